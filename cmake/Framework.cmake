@@ -1,0 +1,67 @@
+# Helpers that keep the per-subsystem build files to a line or two.
+
+set(ORB_COMMON_DEFS WIN32_LEAN_AND_MEAN NOMINMAX _WIN32_WINNT=0x0601 WINVER=0x0601
+    __USE_MINGW_ANSI_STDIO=1 STRICT)
+set(ORB_COMMON_OPTS -msse2 -mfpmath=sse -fno-strict-aliasing -Wall -Wno-unused-function
+    -Wno-unused-variable -Wno-unknown-pragmas -Wno-class-memaccess -Wno-cast-function-type -Wno-delete-non-virtual-dtor)
+set(ORB_LINK_OPTS -static -static-libgcc -static-libstdc++)
+
+# Sources of a list of folders (not recursing into their "tests" folders).
+function(orb_collect_sources out)
+  set(all "")
+  foreach(dir ${ARGN})
+    file(GLOB_RECURSE found CONFIGURE_DEPENDS "${CMAKE_SOURCE_DIR}/${dir}/*.cpp" "${CMAKE_SOURCE_DIR}/${dir}/*.c")
+    foreach(f ${found})
+      file(RELATIVE_PATH rel "${CMAKE_SOURCE_DIR}/${dir}" "${f}")
+      if(NOT rel MATCHES "(^|/)tests/")
+        list(APPEND all "${f}")
+      endif()
+    endforeach()
+  endforeach()
+  set(${out} "${all}" PARENT_SCOPE)
+endfunction()
+
+function(orb_target_defaults target)
+  target_compile_definitions(${target} PRIVATE ${ORB_COMMON_DEFS})
+  target_compile_options(${target} PRIVATE $<$<COMPILE_LANGUAGE:CXX,C>:${ORB_COMMON_OPTS}>)
+  target_link_options(${target} PRIVATE ${ORB_LINK_OPTS})
+  target_include_directories(${target} PUBLIC "${CMAKE_SOURCE_DIR}")
+  set_target_properties(${target} PROPERTIES UNITY_BUILD ON UNITY_BUILD_BATCH_SIZE 16)
+endfunction()
+
+# orb_add_library(name DIRS dir... LIBS lib...)
+function(orb_add_library name)
+  cmake_parse_arguments(A "" "" "DIRS;LIBS" ${ARGN})
+  orb_collect_sources(srcs ${A_DIRS})
+  add_library(${name} STATIC ${srcs})
+  orb_target_defaults(${name})
+  target_link_libraries(${name} PUBLIC ${A_LIBS})
+endfunction()
+
+# orb_add_tests(name DIRS dir... LIBS lib...): one GoogleTest program, one ctest entry.
+function(orb_add_tests name)
+  cmake_parse_arguments(A "" "" "DIRS;LIBS" ${ARGN})
+  set(srcs "")
+  foreach(dir ${A_DIRS})
+    file(GLOB_RECURSE found CONFIGURE_DEPENDS "${CMAKE_SOURCE_DIR}/${dir}/*.cpp")
+    list(APPEND srcs ${found})
+  endforeach()
+  add_executable(${name} ${srcs})
+  orb_target_defaults(${name})
+  target_link_libraries(${name} PRIVATE ${A_LIBS} gtest gtest_main)
+  target_precompile_headers(${name} PRIVATE "${CMAKE_SOURCE_DIR}/core/CmPch.h")
+  add_test(NAME ${name} COMMAND ${name} --gtest_color=no)
+  set_tests_properties(${name} PROPERTIES TIMEOUT 900)
+endfunction()
+
+# The same, for a test folder that may not exist yet.
+function(orb_add_optional_tests name)
+  cmake_parse_arguments(A "" "" "DIRS;LIBS" ${ARGN})
+  foreach(dir ${A_DIRS})
+    file(GLOB_RECURSE found CONFIGURE_DEPENDS "${CMAKE_SOURCE_DIR}/${dir}/*.cpp")
+    if(found)
+      orb_add_tests(${name} DIRS ${A_DIRS} LIBS ${A_LIBS})
+      return()
+    endif()
+  endforeach()
+endfunction()

@@ -1,0 +1,68 @@
+// Run-time class records and the process-wide class registry that finds them by name.
+#pragma once
+
+#include "core/CmObject.h"
+
+class CmClassRecord
+{
+public:
+    CmClassRecord(const char* className, const CmClassRecord* parent, CmFactory factory, uint16 instanceSize,
+                  uint16 version = 0);
+    // Alias record: archives write the alias for objects of the target class; reading it creates them.
+    CmClassRecord(CmClassRecord& target, const char* alias);
+    // Search key; not registered.
+    explicit CmClassRecord(const char* key);
+
+    const char* getClassName() const { return className; }
+    const char* getArchiveName() const { return archiveName; }
+    const CmClassRecord* getParent() const { return parent; }
+    uint16 getInstanceSize() const { return instanceSize; }
+    uint16 getVersion() const { return version; }
+    CmFactory getFactory() const { return factory; }
+
+    bool nameEquals(const char* name) const;
+    bool operator==(const CmClassRecord& other) const;
+    bool isTypeOf(const char* name) const;
+    CmObject* createInstance() const;
+
+private:
+    const char* className;
+    const char* archiveName;
+    const CmClassRecord* parent;
+    uint16 instanceSize;
+    uint16 version;
+    CmFactory factory;
+};
+
+template <class T> class CmTBTree;
+
+class CmClassRegistry
+{
+public:
+    CmClassRegistry();
+    ~CmClassRegistry();
+
+    // The process-wide registry; null before the first registration and after its destruction.
+    static CmClassRegistry* instance();
+
+    CmClassRecord* findRecord(const char* className) const;
+    CmObject* createObject(const char* className) const;
+    void addRecord(CmClassRecord* record);
+    void removeRecord(CmClassRecord* record);
+
+    int32 countRecords() const;
+
+private:
+    friend class CmClassRecord;
+    CmTBTree<CmClassRecord*>* tree;
+};
+
+// Defines the static record of a class declared with CM_CLASS.
+#define CM_REGISTER_CLASS(Name, version)                                                                     \
+    CmClassRecord Name::classRecord(#Name, Name::Inherited::staticRecord(), cmFactoryOf<Name>(),             \
+                                    uint16(sizeof(Name)), version)
+
+// The same for a class that cannot be created by name.
+#define CM_REGISTER_CLASS_NOFACTORY(Name, version)                                                           \
+    CmClassRecord Name::classRecord(#Name, Name::Inherited::staticRecord(), nullptr, uint16(sizeof(Name)),   \
+                                    version)

@@ -1,0 +1,67 @@
+#!/usr/bin/env bash
+# Runs a 32-bit Windows program under Wine in a project-local prefix.
+#   wine-run.sh [--prefix DIR] [--x11] program.exe [args...]
+# The prefix is 32-bit (WINEARCH=win32) and made once; by default it uses Wine's null graphics driver so
+# that programs need no display. --x11 selects a sibling prefix with the X11 driver (for Xvfb runs).
+# One wineserver stays alive for the whole run so that process starts stay cheap.
+set -euo pipefail
+
+prefix="${ORB_WINEPREFIX:-$(cd "$(dirname "$0")/.." && pwd)/build/wineprefix}"
+graphics=null
+while [ $# -gt 0 ]; do
+  case "$1" in
+    --prefix) prefix="$2"; shift 2 ;;
+    --x11) graphics=x11; shift ;;
+    *) break ;;
+  esac
+done
+[ "$graphics" = x11 ] && prefix="${prefix}-x11"
+
+export WINEPREFIX="$prefix" WINEARCH=win32 WINEDEBUG="${WINEDEBUG:--all}" WINEDLLOVERRIDES="mscoree,mshtml="
+
+make_prefix() {
+  mkdir -p "$(dirname "$prefix")"
+  wineboot --init </dev/null >/dev/null 2>&1
+  local reg; reg="$(mktemp --suffix=.reg)"
+  cat > "$reg" <<REG
+REGEDIT4
+
+[HKEY_CURRENT_USER\\Software\\Wine\\Drivers]
+"Graphics"="$graphics"
+
+[HKEY_CURRENT_USER\\Software\\Wine\\Fonts\\Replacements]
+"Arial"="Liberation Sans"
+"Courier New"="Liberation Mono"
+"Times New Roman"="Liberation Serif"
+
+[HKEY_CURRENT_USER\\Software\\Wine\\WineDbg]
+"ShowCrashDialog"=dword:00000000
+REG
+  wine regedit /S "$(winepath -w "$reg" 2>/dev/null)" </dev/null >/dev/null 2>&1
+  rm -f "$reg"
+  wineserver -w
+  touch "$prefix/.orb-ready"
+}
+
+if [ ! -e "$prefix/.orb-ready" ]; then
+  mkdir -p "$(dirname "$prefix")"
+  exec 9>"$prefix.lock"
+  flock 9
+  [ -e "$prefix/.orb-ready" ] || make_prefix
+  flock -u 9
+  exec 9>&-
+fi
+
+# A persistent server, and Wine's own background processes (services, devices) started by a first
+# program with every descriptor closed, so that they never hold the caller's pipes open.
+if ! wineserver -k0 2>/dev/null; then
+  exec 9>"$prefix.lock"
+  flock 9
+  if ! wineserver -k0 2>/dev/null; then
+    wineserver -p </dev/null >/dev/null 2>&1 || true
+    wine cmd /c exit </dev/null >/dev/null 2>&1 || true
+  fi
+  flock -u 9
+  exec 9>&-
+fi
+exec wine "$@"
