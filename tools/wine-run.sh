@@ -52,6 +52,19 @@ if [ ! -e "$prefix/.orb-ready" ]; then
   exec 9>&-
 fi
 
+# Registry files the build writes (stand-in drivers and their settings) are imported when they change.
+regdir="$(dirname "$prefix")/wine-registry"
+if [ -d "$regdir" ] && [ -n "$(find "$regdir" -name '*.reg' -newer "$prefix/.orb-ready" 2>/dev/null | head -n 1)" ]; then
+  exec 9>"$prefix.lock"
+  flock 9
+  for f in "$regdir"/*.reg; do
+    [ "$f" -nt "$prefix/.orb-ready" ] && wine regedit /S "$(winepath -w "$f" 2>/dev/null)" </dev/null >/dev/null 2>&1
+  done
+  touch "$prefix/.orb-ready"
+  flock -u 9
+  exec 9>&-
+fi
+
 # A persistent server, and Wine's own background processes (services, devices) started by a first
 # program with every descriptor closed, so that they never hold the caller's pipes open.
 if ! wineserver -k0 2>/dev/null; then
