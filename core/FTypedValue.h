@@ -1,0 +1,55 @@
+// The 16-byte tagged value exchanged with components through COM-style interfaces; its layout is fixed.
+#pragma once
+
+#include "core/CmTypes.h"
+
+class FInterface;
+
+class FTypedValue
+{
+public:
+    enum Type : int16 {
+        kEmpty = 0,
+        kInt = 1,
+        kFloat = 2,
+        kText = 4,
+        kObject = 8,
+        kOwned = 16 // beside kText or kObject: the value owns its text copy or holds a reference
+    };
+
+    FTypedValue() { zero(); }
+    FTypedValue(const FTypedValue& other);
+    ~FTypedValue() { clear(); }
+    FTypedValue& operator=(const FTypedValue& other);
+
+    void clear();
+    void setInt(int64 value);
+    void setFloat(double value);
+    void setText(const char* text);      // neither copied nor owned
+    void setObject(FInterface* object);  // no reference taken, not owned
+
+    int16 getType() const { return type; }
+    int16 getBaseType() const { return int16(type & ~kOwned); }
+    bool isOwned() const { return (type & kOwned) != 0; }
+    int64 getInt() const;
+    double getFloat() const;
+    const char* getText() const;
+    FInterface* getObject() const;
+
+private:
+    void zero();
+    void copyFrom(const FTypedValue& other);
+
+    int16 type;
+    int16 reserved1;
+    int32 reserved2;
+    union {
+        int64 intValue;
+        double floatValue;
+        const char* textValue;
+        FInterface* objectValue;
+        uint8 raw[8];
+    };
+};
+
+static_assert(sizeof(FTypedValue) == 16, "FTypedValue crosses module boundaries");
