@@ -1,26 +1,26 @@
 #include "core/CmClassRecord.h"
 
+#include "core/containers/CmTBTree.h"
+
 #include <cstring>
-#include <vector>
 
 namespace {
 
 CmClassRegistry* gClassRegistry = nullptr;
 
-// Unsigned byte-wise order of two texts; a prefix orders first.
-int compareNames(const char* a, const char* b)
-{
-    return std::strcmp(a, b); // strcmp compares as unsigned char
-}
-
 } // namespace
 
-// Interim store until the template B-tree lands: a vector kept in name order.
-template <class T> class CmTBTree
+int32 CmClassRecordOrder::compare(const CmClassRecord* a, const CmClassRecord* b)
 {
-public:
-    std::vector<T> items;
-};
+    if (!a || !b)
+        return -1;
+    return std::strcmp(a->getClassName(), b->getClassName()); // compares as unsigned bytes
+}
+
+bool CmClassRecordOrder::equals(const CmClassRecord* a, const CmClassRecord* b)
+{
+    return a && b && std::strcmp(a->getClassName(), b->getClassName()) == 0;
+}
 
 CmClassRecord::CmClassRecord(const char* name, const CmClassRecord* parentRecord, CmFactory factoryFunction,
                              uint16 size, uint16 classVersion)
@@ -62,7 +62,10 @@ bool CmClassRecord::isTypeOf(const char* name) const
 
 CmObject* CmClassRecord::createInstance() const { return factory ? factory() : nullptr; }
 
-CmClassRegistry::CmClassRegistry() : tree(new CmTBTree<CmClassRecord*>()) { gClassRegistry = this; }
+CmClassRegistry::CmClassRegistry() : tree(new CmTBTree<CmClassRecord*, CmClassRecordOrder>(3))
+{
+    gClassRegistry = this;
+}
 
 CmClassRegistry::~CmClassRegistry()
 {
@@ -77,10 +80,8 @@ CmClassRecord* CmClassRegistry::findRecord(const char* className) const
 {
     if (!className)
         return nullptr;
-    for (CmClassRecord* r : tree->items)
-        if (compareNames(r->getClassName(), className) == 0)
-            return r;
-    return nullptr;
+    CmClassRecord key(className);
+    return *tree->find(&key); // the spare element holds null
 }
 
 CmObject* CmClassRegistry::createObject(const char* className) const
@@ -91,21 +92,14 @@ CmObject* CmClassRegistry::createObject(const char* className) const
 
 void CmClassRegistry::addRecord(CmClassRecord* record)
 {
-    auto& v = tree->items;
-    size_t i = 0;
-    while (i < v.size() && compareNames(v[i]->getClassName(), record->getClassName()) <= 0)
-        ++i;
-    v.insert(v.begin() + i, record);
+    if (record)
+        tree->add(record);
 }
 
 void CmClassRegistry::removeRecord(CmClassRecord* record)
 {
-    auto& v = tree->items;
-    for (size_t i = 0; i < v.size(); ++i)
-        if (compareNames(v[i]->getClassName(), record->getClassName()) == 0) {
-            v.erase(v.begin() + i);
-            return;
-        }
+    if (record)
+        tree->remove(record);
 }
 
-int32 CmClassRegistry::countRecords() const { return int32(tree->items.size()); }
+int32 CmClassRegistry::countRecords() const { return tree->getCount(); }

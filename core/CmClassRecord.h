@@ -34,7 +34,15 @@ private:
     CmFactory factory;
 };
 
-template <class T> class CmTBTree;
+template <class T, class Traits> class CmTBTree;
+
+// Order of the registry's records: by class name, as unsigned bytes (a prefix orders first). A null
+// record orders before anything and equals nothing.
+struct CmClassRecordOrder
+{
+    static int32 compare(const CmClassRecord* a, const CmClassRecord* b);
+    static bool equals(const CmClassRecord* a, const CmClassRecord* b);
+};
 
 class CmClassRegistry
 {
@@ -54,7 +62,7 @@ public:
 
 private:
     friend class CmClassRecord;
-    CmTBTree<CmClassRecord*>* tree;
+    CmTBTree<CmClassRecord*, CmClassRecordOrder>* tree;
 };
 
 // Defines the static record of a class declared with CM_CLASS.

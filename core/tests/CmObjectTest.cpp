@@ -232,3 +232,21 @@ TEST(CmRef, HoldsAndReleasesExactlyOnce)
     EXPECT_EQ(detached->getRefCount(), 1);
     detached->decRef();
 }
+
+TEST(CmClassRegistry, AddAndRemoveRecords)
+{
+    CmClassRegistry* registry = CmClassRegistry::instance();
+    ASSERT_NE(registry, nullptr);
+    int32 before = registry->countRecords();
+    EXPECT_GE(before, 3);
+    CmClassRecord extra("TestExtraRecord");
+    registry->addRecord(&extra);
+    EXPECT_EQ(registry->countRecords(), before + 1);
+    EXPECT_EQ(registry->findRecord("TestExtraRecord"), &extra);
+    CmClassRecord key("TestExtraRecord");
+    registry->removeRecord(&key);
+    EXPECT_EQ(registry->findRecord("TestExtraRecord"), nullptr);
+    EXPECT_EQ(registry->countRecords(), before);
+    EXPECT_EQ(registry->findRecord("TestShape"), &TestShape::classRecord) << "the others stay";
+    EXPECT_EQ(registry->findRecord(nullptr), nullptr);
+}
