@@ -14,6 +14,7 @@
 
 #include <windows.h>
 
+#include "core/CmCString.h"
 #include "core/CmClassRecord.h"
 #include "core/CmObject.h"
 #include "core/CmRef.h"

@@ -1,0 +1,918 @@
+#include "core/CmStringBuffer.h"
+
+#include <windows.h>
+
+#include <climits>
+#include <cstdarg>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+
+const char kCmEmptyText[1] = {0};
+
+namespace cmstringbuffer_detail {
+
+bool gCaseSensitiveDefault = true;
+
+const int32 kFormatBufferSize = 4096;
+
+inline bool isBlank(unsigned char c) { return c == ' ' || (c >= '\t' && c <= '\r'); }
+inline bool isAsciiLetter(unsigned char c) { return (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z'); }
+inline bool isAsciiDigit(unsigned char c) { return c >= '0' && c <= '9'; }
+inline unsigned char foldLower(unsigned char c) { return (c >= 'A' && c <= 'Z') ? (unsigned char)(c + 32) : c; }
+inline unsigned char foldUpper(unsigned char c) { return (c >= 'a' && c <= 'z') ? (unsigned char)(c - 32) : c; }
+
+// Length of a source text, limited to `length` characters when that is not negative; stops at the
+// terminating zero either way, so a count never reads past the end of a text.
+inline int32 sourceLength(const char* text, int32 length)
+{
+    if (!text)
+        return 0;
+    if (length < 0)
+        return int32(std::strlen(text));
+    const void* zero = std::memchr(text, 0, size_t(length));
+    return zero ? int32(static_cast<const char*>(zero) - text) : length;
+}
+
+// Compares n characters of two texts in a case mode: -1/0/1 when case-sensitive, the difference of the
+// first differing folded pair otherwise.
+int32 compareChars(const char* a, const char* b, int32 n, bool sensitive)
+{
+    const unsigned char* x = reinterpret_cast<const unsigned char*>(a);
+    const unsigned char* y = reinterpret_cast<const unsigned char*>(b);
+    for (int32 i = 0; i < n; i++) {
+        if (sensitive) {
+            if (x[i] != y[i])
+                return x[i] < y[i] ? -1 : 1;
+        } else {
+            int32 d = int32(foldLower(x[i])) - int32(foldLower(y[i]));
+            if (d != 0)
+                return d;
+        }
+    }
+    return 0;
+}
+
+// Three-way comparison of two zero-terminated texts.
+int32 compareTexts(const char* a, const char* b, bool sensitive)
+{
+    const unsigned char* x = reinterpret_cast<const unsigned char*>(a);
+    const unsigned char* y = reinterpret_cast<const unsigned char*>(b);
+    for (;; x++, y++) {
+        unsigned char c = sensitive ? *x : foldLower(*x);
+        unsigned char d = sensitive ? *y : foldLower(*y);
+        if (c != d) {
+            if (sensitive)
+                return c < d ? -1 : 1;
+            return int32(c) - int32(d);
+        }
+        if (c == 0)
+            return 0;
+    }
+}
+
+inline bool sameChar(char a, char b, bool sensitive)
+{
+    if (sensitive)
+        return a == b;
+    return foldUpper((unsigned char)a) == foldUpper((unsigned char)b);
+}
+
+// Bounded comparison of `ownLength` characters at `own` (null for "no block") with a text.
+int32 compareBounded(const char* own, int32 ownLength, const char* other, int32 length, CmCaseMode mode)
+{
+    if (!own)
+        return length == 0 ? 0 : 1;
+    int32 otherLength = other ? int32(std::strlen(other)) : 0;
+    int32 m = length < 0 ? otherLength : length;
+    int32 n = ownLength;
+    if (otherLength < n)
+        n = otherLength;
+    if (m < n)
+        n = m;
+    int32 result = compareChars(own, other ? other : kCmEmptyText, n, isCaseSensitive(mode));
+    if (result != 0)
+        return result;
+    if (n == m)
+        return 0;
+    if (ownLength < otherLength)
+        return -1;
+    return ownLength > otherLength ? 1 : 0;
+}
+
+} // namespace cmstringbuffer_detail
+
+namespace sbd = cmstringbuffer_detail;
+
+//------------------------------------------------------------------------------------------------------------
+// Free functions
+//------------------------------------------------------------------------------------------------------------
+
+bool isEmptyText(const char* text) { return !text || !text[0]; }
+
+bool isCaseSensitive(CmCaseMode mode)
+{
+    if (mode == kCaseDefault)
+        return sbd::gCaseSensitiveDefault;
+    return mode != kCaseInsensitive;
+}
+
+char toLowerChar(unsigned char c)
+{
+    if (c >= 'A' && c <= 'Z')
+        return char(c + 32);
+    if (c == 0)
+        return 0;
+    // A pointer argument whose high word is zero asks for one character.
+    return char(uintptr_t(CharLowerA(reinterpret_cast<LPSTR>(uintptr_t(c)))) & 0xFF);
+}
+
+char toUpperChar(unsigned char c)
+{
+    if (c >= 'a' && c <= 'z')
+        return char(c - 32);
+    if (c == 0)
+        return 0;
+    return char(uintptr_t(CharUpperA(reinterpret_cast<LPSTR>(uintptr_t(c)))) & 0xFF);
+}
+
+int32 wideTextLength(int32 max, const uint16* text)
+{
+    if (max == 0 || !text)
+        return 0;
+    int32 n = 0;
+    while (max < 0 || n < max) {
+        if (text[n++] == 0)
+            break;
+    }
+    return n;
+}
+
+//------------------------------------------------------------------------------------------------------------
+// CmStringRegion
+//------------------------------------------------------------------------------------------------------------
+
+CmStringRegion::CmStringRegion(CmStringBuffer* owner, int32 offset, int32 count)
+    : start(nullptr), count(count), owner(owner)
+{
+    const char* base = owner ? owner->getText() : kCmEmptyText;
+    if (owner && !owner->isEmpty())
+        start = const_cast<char*>(base) + offset;
+}
+
+CmStringBuffer& CmStringRegion::fill(const char* source, int32 n)
+{
+    if (n > count)
+        n = count;
+    if (start && n > 0) {
+        int32 i = 0;
+        if (source)
+            for (; i < n && source[i]; i++)
+                start[i] = source[i];
+        for (; i < n; i++)
+            start[i] = 0;
+    }
+    return *owner;
+}
+
+CmStringBuffer& CmStringRegion::assign(const CmStringBuffer& source, int32 length)
+{
+    return fill(source.getText(), length < 0 ? source.length() : length);
+}
+
+CmStringBuffer& CmStringRegion::assign(const CmStringRegion& source, int32 length)
+{
+    if (!source.start)
+        return fill(nullptr, length < 0 ? 0 : length);
+    return fill(source.start, length < 0 ? source.count : (length < source.count ? length : source.count));
+}
+
+CmStringBuffer& CmStringRegion::assign(const char* source, int32 length)
+{
+    return fill(source, length < 0 ? sbd::sourceLength(source, -1) : length);
+}
+
+CmStringBuffer& CmStringRegion::copyFrom(const char* source, int32 n) { return fill(source, n < 0 ? 0 : n); }
+
+int32 CmStringRegion::compare(const CmStringBuffer& other, CmCaseMode mode) const
+{
+    return compare(other.isEmpty() ? nullptr : other.getText(), mode);
+}
+
+int32 CmStringRegion::compare(const char* other, CmCaseMode mode) const
+{
+    int32 own = start ? sbd::sourceLength(start, count) : 0;
+    return sbd::compareBounded(start, own, other, count, mode);
+}
+
+//------------------------------------------------------------------------------------------------------------
+// CmStringBuffer: construction and the block
+//------------------------------------------------------------------------------------------------------------
+
+CmStringBuffer::CmStringBuffer(const char* text, int32 length) : text(nullptr) { assign(text, length); }
+
+CmStringBuffer::CmStringBuffer(const CmStringBuffer& other, int32 length) : text(nullptr) { assign(other, length); }
+
+CmStringBuffer::CmStringBuffer(int32 count, char c) : text(nullptr) { assign(c, count); }
+
+CmStringBuffer::CmStringBuffer(const CmStringRegion& region) : text(nullptr)
+{
+    if (region.start && region.count > 0)
+        assign(region.start, region.count);
+}
+
+CmStringBuffer::~CmStringBuffer() { std::free(text); }
+
+void CmStringBuffer::setCaseSensitiveDefault(bool state) { sbd::gCaseSensitiveDefault = state; }
+bool CmStringBuffer::isCaseSensitiveDefault() { return sbd::gCaseSensitiveDefault; }
+
+int32 CmStringBuffer::length() const { return text ? int32(std::strlen(text)) : 0; }
+
+bool CmStringBuffer::resize(int32 newLength)
+{
+    if (newLength < 0 || newLength == INT32_MAX)
+        return false;
+    if (newLength == 0) {
+        std::free(text);
+        text = nullptr;
+        return true;
+    }
+    if (!text) {
+        char* block = static_cast<char*>(std::malloc(size_t(newLength) + 1));
+        if (!block)
+            return false;
+        block[0] = 0;
+        text = block;
+        return true;
+    }
+    int32 oldLength = length();
+    char* block = static_cast<char*>(std::realloc(text, size_t(newLength) + 1));
+    if (!block)
+        return false;
+    text = block;
+    if (newLength < oldLength)
+        text[newLength] = 0;
+    return true;
+}
+
+char* CmStringBuffer::detach()
+{
+    char* block = text;
+    text = nullptr;
+    return block;
+}
+
+CmStringBuffer& CmStringBuffer::takeOver(CmStringBuffer& other)
+{
+    if (&other != this) {
+        std::free(text);
+        text = other.text;
+        other.text = nullptr;
+    }
+    return *this;
+}
+
+CmStringBuffer& CmStringBuffer::adopt(char* block)
+{
+    if (block != text) {
+        std::free(text);
+        text = block;
+    }
+    return *this;
+}
+
+bool CmStringBuffer::splice(int32 index, int32 removeCount, const char* source, int32 n, char fill)
+{
+    int32 oldLength = length();
+    if (index < 0 || index > oldLength || removeCount < 0 || removeCount > oldLength - index || n < 0)
+        return false;
+    if (int64(oldLength) - removeCount + n >= INT32_MAX)
+        return false;
+    int32 newLength = oldLength - removeCount + n;
+    if (newLength == 0)
+        return resize(0);
+
+    // A source inside the own block is copied first: the block may move or be overwritten below.
+    char* copy = nullptr;
+    if (n > 0 && source && text && source >= text && source <= text + oldLength) {
+        copy = static_cast<char*>(std::malloc(size_t(n)));
+        if (!copy)
+            return false;
+        std::memcpy(copy, source, size_t(n));
+        source = copy;
+    }
+    if (newLength > oldLength && !resize(newLength)) {
+        std::free(copy);
+        return false;
+    }
+    int32 tail = oldLength - index - removeCount;
+    if (tail > 0 && removeCount != n)
+        std::memmove(text + index + n, text + index + removeCount, size_t(tail));
+    if (n > 0) {
+        if (source)
+            std::memcpy(text + index, source, size_t(n));
+        else
+            std::memset(text + index, (unsigned char)fill, size_t(n));
+    }
+    text[newLength] = 0;
+    if (newLength < oldLength)
+        resize(newLength); // a failed shrink keeps the larger block, which holds the right text
+    std::free(copy);
+    return true;
+}
+
+//------------------------------------------------------------------------------------------------------------
+// Assign, append, insert, replace, remove
+//------------------------------------------------------------------------------------------------------------
+
+CmStringBuffer& CmStringBuffer::assign(const CmStringBuffer& other, int32 length)
+{
+    if (&other == this)
+        return *this;
+    int32 n = other.length();
+    if (length >= 0 && length < n)
+        n = length;
+    splice(0, this->length(), other.text, n);
+    return *this;
+}
+
+CmStringBuffer& CmStringBuffer::assign(const char* text, int32 length)
+{
+    if (text && text == this->text)
+        return *this;
+    splice(0, this->length(), text, sbd::sourceLength(text, length));
+    return *this;
+}
+
+CmStringBuffer& CmStringBuffer::assign(char c, int32 count)
+{
+    if (count < 0)
+        count = 0;
+    int32 oldLength = length();
+    if (count != oldLength && !resize(count))
+        return *this;
+    if (count > 0) {
+        std::memset(text, (unsigned char)c, size_t(count));
+        text[count] = 0;
+    }
+    return *this;
+}
+
+CmStringBuffer& CmStringBuffer::append(const CmStringBuffer& other, int32 length)
+{
+    if (&other == this)
+        return *this;
+    int32 n = other.length();
+    if (length >= 0 && length < n)
+        n = length;
+    int32 own = this->length();
+    splice(own, 0, other.text, n);
+    return *this;
+}
+
+CmStringBuffer& CmStringBuffer::append(const char* text, int32 length)
+{
+    if (text && text == this->text)
+        return *this;
+    int32 own = this->length();
+    splice(own, 0, text, sbd::sourceLength(text, length));
+    return *this;
+}
+
+CmStringBuffer& CmStringBuffer::append(char c, int32 count) { return insert(length(), c, count); }
+
+CmStringBuffer& CmStringBuffer::insert(int32 index, const CmStringBuffer& other, int32 length)
+{
+    int32 n = other.length();
+    if (length >= 0 && length < n)
+        n = length;
+    splice(index, 0, other.text, n);
+    return *this;
+}
+
+CmStringBuffer& CmStringBuffer::insert(int32 index, const char* text, int32 length)
+{
+    splice(index, 0, text, sbd::sourceLength(text, length));
+    return *this;
+}
+
+CmStringBuffer& CmStringBuffer::insert(int32 index, char c, int32 count) { return replace(index, 0, c, count); }
+
+CmStringBuffer& CmStringBuffer::replace(int32 index, int32 count, const CmStringBuffer& with, int32 length)
+{
+    int32 n = with.length();
+    if (length >= 0 && length < n)
+        n = length;
+    splice(index, count, with.text, n);
+    return *this;
+}
+
+CmStringBuffer& CmStringBuffer::replace(int32 index, int32 count, const char* with, int32 length)
+{
+    splice(index, count, with, sbd::sourceLength(with, length));
+    return *this;
+}
+
+CmStringBuffer& CmStringBuffer::replace(int32 index, int32 count, char c, int32 n)
+{
+    splice(index, count, nullptr, n < 0 ? 0 : n, c);
+    return *this;
+}
+
+CmStringBuffer& CmStringBuffer::remove(int32 index, int32 count)
+{
+    int32 oldLength = length();
+    if (index < 0 || index > oldLength)
+        return *this;
+    if (count < 0)
+        count = oldLength - index;
+    if (count == 0 || count > oldLength - index)
+        return *this;
+    splice(index, count, nullptr, 0);
+    return *this;
+}
+
+CmStringBuffer& CmStringBuffer::replace(char from, char to)
+{
+    if (from == to || !text || from == 0)
+        return *this;
+    for (char* p = text; *p; p++)
+        if (*p == from)
+            *p = to;
+    return *this;
+}
+
+int32 CmStringBuffer::removeChar(char c)
+{
+    if (c == 0 || !text)
+        return length();
+    char* out = text;
+    for (const char* p = text; *p; p++)
+        if (*p != c)
+            *out++ = *p;
+    *out = 0;
+    int32 newLength = int32(out - text);
+    resize(newLength);
+    return newLength;
+}
+
+int32 CmStringBuffer::replaceText(const char* find, const char* with, bool all)
+{
+    if (!find || !with)
+        return 0;
+    int32 findLength = int32(std::strlen(find));
+    int32 withLength = int32(std::strlen(with));
+    int32 index = this->find(find, findLength, kCaseDefault);
+    if (index < 0)
+        return 0;
+    replace(index, findLength, with, withLength);
+    if (!all)
+        return 1;
+
+    // A shorter replacement shrinks the text on every pass, so starting over from the beginning ends.
+    // Otherwise the search goes on after each inserted text: a replacement that contains the searched
+    // text would never run out of occurrences.
+    bool restart = withLength < findLength;
+    int32 replaced = 1;
+    int32 from = index + withLength;
+    for (;;) {
+        int32 at;
+        if (restart) {
+            at = this->find(find, findLength, kCaseDefault);
+        } else {
+            if (from > length())
+                break;
+            CmStringBuffer rest = subString(from, -1);
+            int32 found = rest.find(find, findLength, kCaseDefault);
+            at = found < 0 ? -1 : from + found;
+        }
+        if (at < 0)
+            break;
+        int32 before = length();
+        replace(at, findLength, with, withLength);
+        if (length() != before - findLength + withLength)
+            break; // the block could not grow
+        replaced++;
+        from = at + withLength;
+    }
+    return replaced > 1 ? 2 : 1;
+}
+
+CmStringBuffer& CmStringBuffer::toLower()
+{
+    if (text)
+        for (char* p = text; *p; p++)
+            if (*p >= 'A' && *p <= 'Z')
+                *p = char(*p + 32);
+    return *this;
+}
+
+CmStringBuffer& CmStringBuffer::toUpper()
+{
+    if (text)
+        for (char* p = text; *p; p++)
+            if (*p >= 'a' && *p <= 'z')
+                *p = char(*p - 32);
+    return *this;
+}
+
+namespace cmstringbuffer_detail {
+
+// Cuts the characters that `strip` picks from both ends (or only the start) and resizes.
+template <class Strip> void trimBlock(char*& text, CmStringBuffer& self, bool both, Strip strip)
+{
+    if (!text)
+        return;
+    const char* p = text;
+    while (*p && strip((unsigned char)*p))
+        p++;
+    int32 rest = int32(std::strlen(p));
+    if (p != text)
+        std::memmove(text, p, size_t(rest) + 1);
+    if (both)
+        while (rest > 0 && strip((unsigned char)text[rest - 1]))
+            text[--rest] = 0;
+    self.resize(rest);
+}
+
+} // namespace cmstringbuffer_detail
+
+CmStringBuffer& CmStringBuffer::trim()
+{
+    sbd::trimBlock(text, *this, true, [](unsigned char c) { return sbd::isBlank(c); });
+    return *this;
+}
+
+CmStringBuffer& CmStringBuffer::trimLeft()
+{
+    sbd::trimBlock(text, *this, false, [](unsigned char c) { return sbd::isBlank(c); });
+    return *this;
+}
+
+CmStringBuffer& CmStringBuffer::trimToAlnum(bool lettersOnly)
+{
+    if (lettersOnly)
+        sbd::trimBlock(text, *this, true, [](unsigned char c) { return !sbd::isAsciiLetter(c); });
+    else
+        sbd::trimBlock(text, *this, true,
+                       [](unsigned char c) { return !sbd::isAsciiLetter(c) && !sbd::isAsciiDigit(c); });
+    return *this;
+}
+
+//------------------------------------------------------------------------------------------------------------
+// Searching and comparing
+//------------------------------------------------------------------------------------------------------------
+
+int32 CmStringBuffer::find(const CmStringBuffer& other, int32 length, CmCaseMode mode) const
+{
+    int32 n = other.length();
+    if (length >= 0 && length < n)
+        n = length;
+    return find(other.getText(), n, mode);
+}
+
+int32 CmStringBuffer::find(const char* needle, int32 length, CmCaseMode mode) const
+{
+    if (!needle)
+        return -1;
+    int32 n = sbd::sourceLength(needle, length);
+    int32 own = this->length();
+    if (n == 0 || own == 0)
+        return -1;
+    bool sensitive = isCaseSensitive(mode);
+    for (int32 p = 0; p + n <= own; p++)
+        if (sbd::compareChars(text + p, needle, n, sensitive) == 0)
+            return p;
+    return -1;
+}
+
+int32 CmStringBuffer::find(char c, CmCaseMode mode) const
+{
+    if (!text)
+        return -1;
+    bool sensitive = isCaseSensitive(mode);
+    for (const char* p = text; *p; p++)
+        if (sbd::sameChar(*p, c, sensitive))
+            return int32(p - text);
+    return -1;
+}
+
+int32 CmStringBuffer::findLast(const CmStringBuffer& other, int32 length, CmCaseMode mode) const
+{
+    int32 n = other.length();
+    if (length >= 0 && length < n)
+        n = length;
+    return findLast(other.getText(), n, mode);
+}
+
+int32 CmStringBuffer::findLast(const char* needle, int32 length, CmCaseMode mode) const
+{
+    if (!needle)
+        return -1;
+    int32 n = sbd::sourceLength(needle, length);
+    int32 own = this->length();
+    if (n == 0 || own == 0)
+        return -1;
+    bool sensitive = isCaseSensitive(mode);
+    for (int32 p = own - n; p >= 0; p--)
+        if (sbd::compareChars(text + p, needle, n, sensitive) == 0)
+            return p;
+    return -1;
+}
+
+int32 CmStringBuffer::findLast(char c, CmCaseMode mode) const
+{
+    if (!text)
+        return -1;
+    bool sensitive = isCaseSensitive(mode);
+    for (int32 i = length() - 1; i >= 0; i--)
+        if (sbd::sameChar(text[i], c, sensitive))
+            return i;
+    return -1;
+}
+
+bool CmStringBuffer::findNumber(int32* out) const
+{
+    const char* p = text;
+    if (p)
+        while (*p && !sbd::isAsciiDigit((unsigned char)*p))
+            p++;
+    if (!p || !*p) {
+        if (out)
+            *out = 0;
+        return false;
+    }
+    int64 value = 0;
+    for (; sbd::isAsciiDigit((unsigned char)*p); p++) {
+        value = value * 10 + (*p - '0');
+        if (value > INT32_MAX)
+            value = INT32_MAX; // saturates instead of wrapping
+    }
+    if (out)
+        *out = int32(value);
+    return true;
+}
+
+int32 CmStringBuffer::compare(const CmStringBuffer& other, CmCaseMode mode) const { return compare(other.text, mode); }
+
+int32 CmStringBuffer::compare(const char* other, CmCaseMode mode) const
+{
+    if (!other) {
+        if (!text)
+            return 0;
+        return text[0] ? -1 : 0;
+    }
+    if (!text)
+        return other[0] ? 1 : 0;
+    return sbd::compareTexts(text, other, isCaseSensitive(mode));
+}
+
+int32 CmStringBuffer::compare(const char* other, int32 length, CmCaseMode mode) const
+{
+    return sbd::compareBounded(text, this->length(), other, length, mode);
+}
+
+int32 CmStringBuffer::compare(const CmStringBuffer& other, int32 length, CmCaseMode mode) const
+{
+    return compare(other.text, length, mode);
+}
+
+//------------------------------------------------------------------------------------------------------------
+// Pieces, numbers, formatting
+//------------------------------------------------------------------------------------------------------------
+
+CmStringBuffer CmStringBuffer::subString(int32 start, int32 count) const
+{
+    CmStringBuffer result;
+    int32 own = length();
+    if (start < 0 || start >= own)
+        return result;
+    if (count < 0 || count > own - start)
+        count = own - start;
+    result.assign(text + start, count);
+    return result;
+}
+
+CmStringRegion CmStringBuffer::region(int32 start, int32 count)
+{
+    int32 own = length();
+    if (own == 0)
+        return CmStringRegion(this, 0, 0);
+    if (start < 0)
+        start = 0;
+    if (start > own - 1)
+        start = own - 1;
+    if (count < 0)
+        count = 0;
+    if (count > own - start)
+        count = own - start;
+    return CmStringRegion(this, start, count);
+}
+
+int32 CmStringBuffer::copyTo(char* out, int32 start, int32 count) const
+{
+    int32 own = length();
+    if (count < 0)
+        count = own;
+    if (!out || start < 0 || start > own || count > own - start)
+        return 0;
+    if (count > 0)
+        std::memcpy(out, text + start, size_t(count));
+    out[count] = 0;
+    return count;
+}
+
+int64 CmStringBuffer::toInt64() const
+{
+    const char* p = text;
+    if (!p)
+        return 0;
+    while (sbd::isBlank((unsigned char)*p))
+        p++;
+    bool negative = false;
+    if (*p == '+' || *p == '-')
+        negative = *p++ == '-';
+    uint64 limit = negative ? uint64(INT64_MAX) + 1 : uint64(INT64_MAX);
+    uint64 value = 0;
+    bool overflow = false;
+    for (; sbd::isAsciiDigit((unsigned char)*p); p++) {
+        unsigned digit = unsigned(*p - '0');
+        if (overflow || value > (limit - digit) / 10) {
+            overflow = true;
+            continue;
+        }
+        value = value * 10 + digit;
+    }
+    if (overflow)
+        return negative ? INT64_MIN : INT64_MAX;
+    if (negative)
+        return value == uint64(INT64_MAX) + 1 ? INT64_MIN : -int64(value);
+    return int64(value);
+}
+
+CmStringBuffer& CmStringBuffer::format(const char* fmt, ...)
+{
+    char buffer[sbd::kFormatBufferSize];
+    buffer[0] = 0;
+    if (fmt) {
+        va_list args;
+        va_start(args, fmt);
+        int result = std::vsnprintf(buffer, sizeof(buffer), fmt, args);
+        va_end(args);
+        if (result < 0)
+            buffer[0] = 0;
+    }
+    buffer[sizeof(buffer) - 1] = 0;
+    return assign(buffer, -1);
+}
+
+//------------------------------------------------------------------------------------------------------------
+// Conversions
+//------------------------------------------------------------------------------------------------------------
+
+bool CmStringBuffer::fromWide(const uint16* wide, int32 count)
+{
+    int32 units = count < 0 ? (wide ? wideTextLength(-1, wide) - 1 : 0) : count;
+    if (!wide || units == 0) {
+        resize(0);
+        return true;
+    }
+    // Two bytes per unit hold every double-byte code page; one more byte keeps the terminator.
+    if (units > (INT32_MAX - 1) / 2)
+        return false;
+    int32 size = units * 2 + 1;
+    char* block = static_cast<char*>(std::calloc(size_t(size), 1));
+    if (!block)
+        return false;
+    const wchar_t* source = reinterpret_cast<const wchar_t*>(wide);
+    int written = WideCharToMultiByte(CP_ACP, 0, source, count < 0 ? -1 : count, block, size - 1, nullptr, nullptr);
+    if (written <= 0) {
+        std::free(block);
+        return false;
+    }
+    std::free(text);
+    text = block;
+    return true;
+}
+
+bool CmStringBuffer::toWide(uint16* out, int32 capacity) const
+{
+    if (!out)
+        return false;
+    if (capacity < 0)
+        capacity = length() + 1;
+    if (capacity == 0)
+        return false;
+    int written = MultiByteToWideChar(CP_ACP, 0, getText(), -1, reinterpret_cast<wchar_t*>(out), capacity);
+    return written > 0;
+}
+
+bool CmStringBuffer::fromWideLowBytes(const uint16* wide, int32 count)
+{
+    if (!wide || count == 0) {
+        resize(0);
+        return true;
+    }
+    int32 units = 0;
+    int32 max = count < 0 ? INT32_MAX : count - 1;
+    while (units < max && wide[units] != 0)
+        units++;
+    if (units == 0) {
+        resize(0);
+        return true;
+    }
+    char* block = static_cast<char*>(std::malloc(size_t(units) + 1));
+    if (!block)
+        return false;
+    for (int32 i = 0; i < units; i++)
+        block[i] = char(wide[i] & 0xFF);
+    block[units] = 0;
+    std::free(text);
+    text = block;
+    return true;
+}
+
+bool CmStringBuffer::toWideBytes(uint16* out, int32 capacity) const
+{
+    if (!out)
+        return false;
+    int32 total = length() + 1;
+    if (capacity < 0 || capacity > total)
+        capacity = total;
+    if (capacity == 0)
+        return true;
+    const char* p = getText();
+    for (int32 i = 0; i < capacity - 1; i++)
+        out[i] = uint16(int16(int8(p[i]))); // sign-extended: 0x80-0xFF become 0xFF80-0xFFFF
+    out[capacity - 1] = 0;
+    return true;
+}
+
+bool CmStringBuffer::fromUtf8(const char* utf8)
+{
+    if (!utf8)
+        utf8 = kCmEmptyText;
+    int units = MultiByteToWideChar(CP_UTF8, 0, utf8, -1, nullptr, 0);
+    if (units <= 0)
+        return false;
+    wchar_t* wide = static_cast<wchar_t*>(std::malloc(size_t(units) * sizeof(wchar_t)));
+    if (!wide)
+        return false;
+    bool ok = false;
+    if (MultiByteToWideChar(CP_UTF8, 0, utf8, -1, wide, units) == units) {
+        // The code page answers the size it needs, whatever its bytes per character.
+        int bytes = WideCharToMultiByte(CP_ACP, 0, wide, units, nullptr, 0, nullptr, nullptr);
+        if (bytes > 0) {
+            char* block = static_cast<char*>(std::malloc(size_t(bytes)));
+            if (block && WideCharToMultiByte(CP_ACP, 0, wide, units, block, bytes, nullptr, nullptr) == bytes) {
+                block[bytes - 1] = 0;
+                std::free(text);
+                text = block;
+                ok = true;
+            } else {
+                std::free(block);
+            }
+        }
+    }
+    std::free(wide);
+    return ok;
+}
+
+//------------------------------------------------------------------------------------------------------------
+// Joining
+//------------------------------------------------------------------------------------------------------------
+
+CmStringBuffer operator+(const CmStringBuffer& a, const CmStringBuffer& b)
+{
+    CmStringBuffer result(a);
+    result.append(b.getText(), -1);
+    return result;
+}
+
+CmStringBuffer operator+(const CmStringBuffer& a, const char* b)
+{
+    CmStringBuffer result(a);
+    result.append(b, -1);
+    return result;
+}
+
+CmStringBuffer operator+(const char* a, const CmStringBuffer& b)
+{
+    CmStringBuffer result(a, -1);
+    result.append(b.getText(), -1);
+    return result;
+}
+
+CmStringBuffer operator+(const CmStringBuffer& a, char b)
+{
+    CmStringBuffer result(a);
+    result.append(b, 1);
+    return result;
+}
+
+CmStringBuffer operator+(char a, const CmStringBuffer& b)
+{
+    CmStringBuffer result(1, a);
+    result.append(b.getText(), -1);
+    return result;
+}
