@@ -1,0 +1,53 @@
+// What an object's binary `load` and `save` receive: the stream, the direction, a status that turns
+// negative at the first failure and never returns to 0, and the stored version of the class being read.
+// Subclasses implement the object-graph operations.
+#pragma once
+
+#include "core/CmTypes.h"
+
+class CmClassRecord;
+class CmObject;
+class FStream;
+
+enum FArchiveStatus : int32 {
+    kArchiveOk = 0,
+    kArchiveClassMismatch = -100, // a class name was missing or an object was not of the expected class
+    kArchiveStreamFailed = -99,   // the stream failed (or a typed transfer on it came short)
+    kArchiveReadFailed = -98,     // a read or a reference failed
+    kArchiveLoadFailed = -97      // an object's load failed
+};
+
+class FArchive
+{
+public:
+    FArchive(FStream* stream, bool writing);
+    virtual ~FArchive();
+
+    virtual CmObject* readObject(const char* expectedClass);
+    virtual bool writeObject(CmObject* object);
+    virtual bool writeObjectData(CmObject* object, bool allowReference) = 0;
+    virtual CmObject* readObjectData(const char* expectedClass, bool allowReference) = 0;
+    virtual int32 getTag();
+    virtual int32 getClassTag(const char* className);
+    virtual bool addObjectReference(CmObject* object);
+    virtual bool writeClassHeader(const CmClassRecord* record) = 0;
+    virtual const CmClassRecord* readClassHeader() = 0;
+
+    // 0 while everything succeeded. Turns to -99 when the stream is no longer valid or a typed read or
+    // write on it came short since the archive was made.
+    int32 getStatus();
+    // Records a failure; the first one stays.
+    void setStatus(int32 code);
+
+    FStream* getStream() const { return stream; }
+    bool isWriting() const { return writing; }
+
+protected:
+    FStream* stream;
+    bool writing;
+    int32 status;
+    int32 tag;
+
+private:
+    uint32 failedTransfersAtStart;
+};

@@ -1,0 +1,24 @@
+#include "persistence/streams/UProgressNotifier.h"
+
+UProgressNotifier::UProgressNotifier()
+    : progress(nullptr), text(nullptr), cancelState(false), abortFlag(nullptr), nesting(0), scale(1)
+{
+}
+
+UProgressNotifier::~UProgressNotifier() {}
+
+bool UProgressNotifier::isActive() { return nesting > 0; }
+bool UProgressNotifier::isAborted() { return abortFlag && *abortFlag; }
+void UProgressNotifier::begin() { ++nesting; }
+void UProgressNotifier::end() { --nesting; }
+void UProgressNotifier::setText(const char*) {}
+void UProgressNotifier::setAbortFlag(bool* flag) { abortFlag = flag; }
+bool* UProgressNotifier::getAbortFlag() { return abortFlag; }
+void UProgressNotifier::setMinimum(int32) {}
+void UProgressNotifier::setMaximum(int32) {}
+void UProgressNotifier::setProgress(int32) {}
+int32 UProgressNotifier::getProgress() { return 0; }
+void UProgressNotifier::advance(int32 step) { setProgress(int32(uint32(getProgress()) + uint32(step))); }
+void UProgressNotifier::setCancelState(bool cancelled) { cancelState = cancelled; }
+bool UProgressNotifier::isCancelled() { return cancelState; }
+int32 UProgressNotifier::getScale() { return scale; }
