@@ -123,9 +123,8 @@ void Instrument::describe(ZolInstrumentState& out) const
 
 void Instrument::destroyAtUnload()
 {
-    if (editor)
-        DestroyWindow(editor);
-    editor = nullptr;
+    // The editor's window class goes with its last window, before the window procedure is unmapped.
+    closeEditor();
     delete this;
 }
 

@@ -1,7 +1,11 @@
 // Test hook of the test instrument: configuration switches and the call log, reached through the one
 // exported function "ZolInstrumentTestHook" of every build of the instrument module.
 //
-// Configuration text: "key=value" items separated by new lines or ';'. Keys (defaults in brackets):
+// Configuration text: "key=value" items separated by new lines or ';' ('#' starts a comment line). Before
+// its first use the module applies the file named by the environment variable "ZOL_INSTRUMENT_CONFIG"
+// (same text), so that a program that loads the module by itself can be configured too; the hook's
+// configure applies text on top, reset goes back to the defaults (the file is not read again).
+// Keys (defaults in brackets):
 //   programs, parameters, inputs, outputs [8, 5, 0, 4]   counts of the effect record (taken at entry)
 //   flags [48]                  effect flags (16 overwriting offered, 32 program chunks), taken at entry
 //   pluginId [0x5A6F496E], version [1]                   taken at entry
