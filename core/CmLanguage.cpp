@@ -82,23 +82,23 @@ template <class Fold> bool foldText(int32 lang, char* text, Fold fold)
 
 } // namespace cmlanguage_detail
 
-namespace cld = cmlanguage_detail;
+namespace cmlangd = cmlanguage_detail;
 
 //------------------------------------------------------------------------------------------------------------
 // The table
 //------------------------------------------------------------------------------------------------------------
 
-const char* getLanguageName(int32 index) { return cld::validIndex(index) ? cld::kLanguages[index].name : ""; }
+const char* getLanguageName(int32 index) { return cmlangd::validIndex(index) ? cmlangd::kLanguages[index].name : ""; }
 
-const char* getLanguageCode(int32 index) { return cld::validIndex(index) ? cld::kLanguages[index].code : ""; }
+const char* getLanguageCode(int32 index) { return cmlangd::validIndex(index) ? cmlangd::kLanguages[index].code : ""; }
 
-int32 getPrimaryLanguageId(int32 index) { return cld::validIndex(index) ? cld::kLanguages[index].id : 0; }
+int32 getPrimaryLanguageId(int32 index) { return cmlangd::validIndex(index) ? cmlangd::kLanguages[index].id : 0; }
 
 int32 findLanguageName(const char* name)
 {
     if (name)
         for (int32 i = 0; i < kLanguageCount; i++)
-            if (std::strcmp(cld::kLanguages[i].name, name) == 0)
+            if (std::strcmp(cmlangd::kLanguages[i].name, name) == 0)
                 return i;
     return 0;
 }
@@ -107,7 +107,7 @@ int32 findLanguageCode(const char* code)
 {
     if (code)
         for (int32 i = 0; i < kLanguageCount; i++)
-            if (std::strcmp(cld::kLanguages[i].code, code) == 0)
+            if (std::strcmp(cmlangd::kLanguages[i].code, code) == 0)
                 return i;
     return 0;
 }
@@ -116,7 +116,7 @@ int32 findLanguageId(uint32 languageId)
 {
     int32 primary = int32(languageId & 0x3FF);
     for (int32 i = 0; i < kLanguageCount; i++)
-        if (cld::kLanguages[i].id == primary)
+        if (cmlangd::kLanguages[i].id == primary)
             return i;
     return 0;
 }
@@ -192,7 +192,7 @@ int32 countChars(int32 lang, const char* text)
 {
     int32 n = 0;
     if (text)
-        for (const char* p = text; *p; p += cld::charSize(lang, p))
+        for (const char* p = text; *p; p += cmlangd::charSize(lang, p))
             n++;
     return n;
 }
@@ -202,12 +202,12 @@ bool copyChars(int32 lang, const char* text, int32 start, int32 count, CmStringB
     out.resize(0);
     if (count < 1 && count != -1)
         return false;
-    const char* first = cld::charAt(lang, text, start);
+    const char* first = cmlangd::charAt(lang, text, start);
     if (!first)
         return false;
     const char* end = first;
     for (; *end && count != 0; count = count > 0 ? count - 1 : count)
-        end += cld::charSize(lang, end);
+        end += cmlangd::charSize(lang, end);
     out.assign(first, int32(end - first));
     return true;
 }
@@ -217,7 +217,7 @@ bool replaceChar(int32 lang, char* text, uint8 from, uint8 to)
     if (from == 0)
         return false;
     bool replaced = false;
-    cld::walkSingleBytes(lang, text, [&](const char* p) {
+    cmlangd::walkSingleBytes(lang, text, [&](const char* p) {
         if (uint8(*p) == from) {
             *const_cast<char*>(p) = char(to);
             replaced = true;
@@ -229,14 +229,14 @@ bool replaceChar(int32 lang, char* text, uint8 from, uint8 to)
 
 bool isCharAt(int32 lang, const char* text, int32 index, uint8 byte)
 {
-    const char* p = cld::charAt(lang, text, index);
-    return p && cld::charSize(lang, p) == 1 && uint8(*p) == byte;
+    const char* p = cmlangd::charAt(lang, text, index);
+    return p && cmlangd::charSize(lang, p) == 1 && uint8(*p) == byte;
 }
 
 bool setCharAt(int32 lang, char* text, int32 index, uint8 byte)
 {
-    const char* p = cld::charAt(lang, text, index);
-    if (!p || cld::charSize(lang, p) != 1)
+    const char* p = cmlangd::charAt(lang, text, index);
+    if (!p || cmlangd::charSize(lang, p) != 1)
         return false;
     *const_cast<char*>(p) = char(byte);
     return true;
@@ -244,10 +244,10 @@ bool setCharAt(int32 lang, char* text, int32 index, uint8 byte)
 
 bool getCharAt(int32 lang, const char* text, int32 index, char out[3])
 {
-    const char* p = cld::charAt(lang, text, index);
+    const char* p = cmlangd::charAt(lang, text, index);
     if (!p || !out)
         return false;
-    int32 size = cld::charSize(lang, p);
+    int32 size = cmlangd::charSize(lang, p);
     out[0] = p[0];
     out[1] = size == 2 ? p[1] : 0;
     out[2] = 0;
@@ -258,7 +258,7 @@ const char* findChar(int32 lang, const char* text, uint8 byte)
 {
     const char* found = nullptr;
     if (byte != 0)
-        cld::walkSingleBytes(lang, text, [&](const char* p) {
+        cmlangd::walkSingleBytes(lang, text, [&](const char* p) {
             if (uint8(*p) != byte)
                 return true;
             found = p;
@@ -271,7 +271,7 @@ const char* findLastChar(int32 lang, const char* text, uint8 byte)
 {
     const char* found = nullptr;
     if (byte != 0)
-        cld::walkSingleBytes(lang, text, [&](const char* p) {
+        cmlangd::walkSingleBytes(lang, text, [&](const char* p) {
             if (uint8(*p) == byte)
                 found = p;
             return true;
@@ -283,7 +283,7 @@ int32 countChar(int32 lang, const char* text, uint8 byte)
 {
     int32 n = 0;
     if (byte != 0)
-        cld::walkSingleBytes(lang, text, [&](const char* p) {
+        cmlangd::walkSingleBytes(lang, text, [&](const char* p) {
             if (uint8(*p) == byte)
                 n++;
             return true;
@@ -291,9 +291,9 @@ int32 countChar(int32 lang, const char* text, uint8 byte)
     return n;
 }
 
-bool toLowerText(int32 lang, char* text) { return cld::foldText(lang, text, toLowerChar); }
+bool toLowerText(int32 lang, char* text) { return cmlangd::foldText(lang, text, toLowerChar); }
 
-bool toUpperText(int32 lang, char* text) { return cld::foldText(lang, text, toUpperChar); }
+bool toUpperText(int32 lang, char* text) { return cmlangd::foldText(lang, text, toUpperChar); }
 
 //------------------------------------------------------------------------------------------------------------
 // The same in the system's language

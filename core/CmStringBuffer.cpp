@@ -102,7 +102,7 @@ int32 compareBounded(const char* own, int32 ownLength, const char* other, int32 
 
 } // namespace cmstringbuffer_detail
 
-namespace sbd = cmstringbuffer_detail;
+namespace cmsbd = cmstringbuffer_detail;
 
 //------------------------------------------------------------------------------------------------------------
 // Free functions
@@ -113,7 +113,7 @@ bool isEmptyText(const char* text) { return !text || !text[0]; }
 bool isCaseSensitive(CmCaseMode mode)
 {
     if (mode == kCaseDefault)
-        return sbd::gCaseSensitiveDefault;
+        return cmsbd::gCaseSensitiveDefault;
     return mode != kCaseInsensitive;
 }
 
@@ -189,7 +189,7 @@ CmStringBuffer& CmStringRegion::assign(const CmStringRegion& source, int32 lengt
 
 CmStringBuffer& CmStringRegion::assign(const char* source, int32 length)
 {
-    return fill(source, length < 0 ? sbd::sourceLength(source, -1) : length);
+    return fill(source, length < 0 ? cmsbd::sourceLength(source, -1) : length);
 }
 
 CmStringBuffer& CmStringRegion::copyFrom(const char* source, int32 n) { return fill(source, n < 0 ? 0 : n); }
@@ -201,8 +201,8 @@ int32 CmStringRegion::compare(const CmStringBuffer& other, CmCaseMode mode) cons
 
 int32 CmStringRegion::compare(const char* other, CmCaseMode mode) const
 {
-    int32 own = start ? sbd::sourceLength(start, count) : 0;
-    return sbd::compareBounded(start, own, other, count, mode);
+    int32 own = start ? cmsbd::sourceLength(start, count) : 0;
+    return cmsbd::compareBounded(start, own, other, count, mode);
 }
 
 //------------------------------------------------------------------------------------------------------------
@@ -223,8 +223,8 @@ CmStringBuffer::CmStringBuffer(const CmStringRegion& region) : text(nullptr)
 
 CmStringBuffer::~CmStringBuffer() { std::free(text); }
 
-void CmStringBuffer::setCaseSensitiveDefault(bool state) { sbd::gCaseSensitiveDefault = state; }
-bool CmStringBuffer::isCaseSensitiveDefault() { return sbd::gCaseSensitiveDefault; }
+void CmStringBuffer::setCaseSensitiveDefault(bool state) { cmsbd::gCaseSensitiveDefault = state; }
+bool CmStringBuffer::isCaseSensitiveDefault() { return cmsbd::gCaseSensitiveDefault; }
 
 int32 CmStringBuffer::length() const { return text ? int32(std::strlen(text)) : 0; }
 
@@ -340,7 +340,7 @@ CmStringBuffer& CmStringBuffer::assign(const char* text, int32 length)
 {
     if (text && text == this->text)
         return *this;
-    splice(0, this->length(), text, sbd::sourceLength(text, length));
+    splice(0, this->length(), text, cmsbd::sourceLength(text, length));
     return *this;
 }
 
@@ -375,7 +375,7 @@ CmStringBuffer& CmStringBuffer::append(const char* text, int32 length)
     if (text && text == this->text)
         return *this;
     int32 own = this->length();
-    splice(own, 0, text, sbd::sourceLength(text, length));
+    splice(own, 0, text, cmsbd::sourceLength(text, length));
     return *this;
 }
 
@@ -392,7 +392,7 @@ CmStringBuffer& CmStringBuffer::insert(int32 index, const CmStringBuffer& other,
 
 CmStringBuffer& CmStringBuffer::insert(int32 index, const char* text, int32 length)
 {
-    splice(index, 0, text, sbd::sourceLength(text, length));
+    splice(index, 0, text, cmsbd::sourceLength(text, length));
     return *this;
 }
 
@@ -409,7 +409,7 @@ CmStringBuffer& CmStringBuffer::replace(int32 index, int32 count, const CmString
 
 CmStringBuffer& CmStringBuffer::replace(int32 index, int32 count, const char* with, int32 length)
 {
-    splice(index, count, with, sbd::sourceLength(with, length));
+    splice(index, count, with, cmsbd::sourceLength(with, length));
     return *this;
 }
 
@@ -539,23 +539,23 @@ template <class Strip> void trimBlock(char*& text, CmStringBuffer& self, bool bo
 
 CmStringBuffer& CmStringBuffer::trim()
 {
-    sbd::trimBlock(text, *this, true, [](unsigned char c) { return sbd::isBlank(c); });
+    cmsbd::trimBlock(text, *this, true, [](unsigned char c) { return cmsbd::isBlank(c); });
     return *this;
 }
 
 CmStringBuffer& CmStringBuffer::trimLeft()
 {
-    sbd::trimBlock(text, *this, false, [](unsigned char c) { return sbd::isBlank(c); });
+    cmsbd::trimBlock(text, *this, false, [](unsigned char c) { return cmsbd::isBlank(c); });
     return *this;
 }
 
 CmStringBuffer& CmStringBuffer::trimToAlnum(bool lettersOnly)
 {
     if (lettersOnly)
-        sbd::trimBlock(text, *this, true, [](unsigned char c) { return !sbd::isAsciiLetter(c); });
+        cmsbd::trimBlock(text, *this, true, [](unsigned char c) { return !cmsbd::isAsciiLetter(c); });
     else
-        sbd::trimBlock(text, *this, true,
-                       [](unsigned char c) { return !sbd::isAsciiLetter(c) && !sbd::isAsciiDigit(c); });
+        cmsbd::trimBlock(text, *this, true,
+                       [](unsigned char c) { return !cmsbd::isAsciiLetter(c) && !cmsbd::isAsciiDigit(c); });
     return *this;
 }
 
@@ -575,13 +575,13 @@ int32 CmStringBuffer::find(const char* needle, int32 length, CmCaseMode mode) co
 {
     if (!needle)
         return -1;
-    int32 n = sbd::sourceLength(needle, length);
+    int32 n = cmsbd::sourceLength(needle, length);
     int32 own = this->length();
     if (n == 0 || own == 0)
         return -1;
     bool sensitive = isCaseSensitive(mode);
     for (int32 p = 0; p + n <= own; p++)
-        if (sbd::compareChars(text + p, needle, n, sensitive) == 0)
+        if (cmsbd::compareChars(text + p, needle, n, sensitive) == 0)
             return p;
     return -1;
 }
@@ -592,7 +592,7 @@ int32 CmStringBuffer::find(char c, CmCaseMode mode) const
         return -1;
     bool sensitive = isCaseSensitive(mode);
     for (const char* p = text; *p; p++)
-        if (sbd::sameChar(*p, c, sensitive))
+        if (cmsbd::sameChar(*p, c, sensitive))
             return int32(p - text);
     return -1;
 }
@@ -609,13 +609,13 @@ int32 CmStringBuffer::findLast(const char* needle, int32 length, CmCaseMode mode
 {
     if (!needle)
         return -1;
-    int32 n = sbd::sourceLength(needle, length);
+    int32 n = cmsbd::sourceLength(needle, length);
     int32 own = this->length();
     if (n == 0 || own == 0)
         return -1;
     bool sensitive = isCaseSensitive(mode);
     for (int32 p = own - n; p >= 0; p--)
-        if (sbd::compareChars(text + p, needle, n, sensitive) == 0)
+        if (cmsbd::compareChars(text + p, needle, n, sensitive) == 0)
             return p;
     return -1;
 }
@@ -626,7 +626,7 @@ int32 CmStringBuffer::findLast(char c, CmCaseMode mode) const
         return -1;
     bool sensitive = isCaseSensitive(mode);
     for (int32 i = length() - 1; i >= 0; i--)
-        if (sbd::sameChar(text[i], c, sensitive))
+        if (cmsbd::sameChar(text[i], c, sensitive))
             return i;
     return -1;
 }
@@ -635,7 +635,7 @@ bool CmStringBuffer::findNumber(int32* out) const
 {
     const char* p = text;
     if (p)
-        while (*p && !sbd::isAsciiDigit((unsigned char)*p))
+        while (*p && !cmsbd::isAsciiDigit((unsigned char)*p))
             p++;
     if (!p || !*p) {
         if (out)
@@ -643,7 +643,7 @@ bool CmStringBuffer::findNumber(int32* out) const
         return false;
     }
     int64 value = 0;
-    for (; sbd::isAsciiDigit((unsigned char)*p); p++) {
+    for (; cmsbd::isAsciiDigit((unsigned char)*p); p++) {
         value = value * 10 + (*p - '0');
         if (value > INT32_MAX)
             value = INT32_MAX; // saturates instead of wrapping
@@ -664,12 +664,12 @@ int32 CmStringBuffer::compare(const char* other, CmCaseMode mode) const
     }
     if (!text)
         return other[0] ? 1 : 0;
-    return sbd::compareTexts(text, other, isCaseSensitive(mode));
+    return cmsbd::compareTexts(text, other, isCaseSensitive(mode));
 }
 
 int32 CmStringBuffer::compare(const char* other, int32 length, CmCaseMode mode) const
 {
-    return sbd::compareBounded(text, this->length(), other, length, mode);
+    return cmsbd::compareBounded(text, this->length(), other, length, mode);
 }
 
 int32 CmStringBuffer::compare(const CmStringBuffer& other, int32 length, CmCaseMode mode) const
@@ -727,7 +727,7 @@ int64 CmStringBuffer::toInt64() const
     const char* p = text;
     if (!p)
         return 0;
-    while (sbd::isBlank((unsigned char)*p))
+    while (cmsbd::isBlank((unsigned char)*p))
         p++;
     bool negative = false;
     if (*p == '+' || *p == '-')
@@ -735,7 +735,7 @@ int64 CmStringBuffer::toInt64() const
     uint64 limit = negative ? uint64(INT64_MAX) + 1 : uint64(INT64_MAX);
     uint64 value = 0;
     bool overflow = false;
-    for (; sbd::isAsciiDigit((unsigned char)*p); p++) {
+    for (; cmsbd::isAsciiDigit((unsigned char)*p); p++) {
         unsigned digit = unsigned(*p - '0');
         if (overflow || value > (limit - digit) / 10) {
             overflow = true;
@@ -752,7 +752,7 @@ int64 CmStringBuffer::toInt64() const
 
 CmStringBuffer& CmStringBuffer::format(const char* fmt, ...)
 {
-    char buffer[sbd::kFormatBufferSize];
+    char buffer[cmsbd::kFormatBufferSize];
     buffer[0] = 0;
     if (fmt) {
         va_list args;
@@ -785,7 +785,9 @@ bool CmStringBuffer::fromWide(const uint16* wide, int32 count)
     if (!block)
         return false;
     const wchar_t* source = reinterpret_cast<const wchar_t*>(wide);
-    int written = WideCharToMultiByte(CP_ACP, 0, source, count < 0 ? -1 : count, block, size - 1, nullptr, nullptr);
+    // A whole text converts with its terminator; a counted one leaves the last byte as terminator.
+    int written = count < 0 ? WideCharToMultiByte(CP_ACP, 0, source, -1, block, size, nullptr, nullptr)
+                            : WideCharToMultiByte(CP_ACP, 0, source, count, block, size - 1, nullptr, nullptr);
     if (written <= 0) {
         std::free(block);
         return false;

@@ -13,16 +13,16 @@ namespace {
 
 // A real text in a double-byte code page, with the bytes of each character as the system encodes them
 // one by one, so character boundaries are known without the code under test.
-struct EncodedText
+struct LangEncodedText
 {
     std::string bytes;
     std::vector<std::string> chars;
     std::vector<size_t> offsets;
 };
 
-EncodedText encode(UINT codePage, const wchar_t* wide)
+LangEncodedText langEncode(UINT codePage, const wchar_t* wide)
 {
-    EncodedText e;
+    LangEncodedText e;
     for (const wchar_t* w = wide; *w; w++) {
         char buffer[8] = {0};
         BOOL usedDefault = FALSE;
@@ -40,14 +40,14 @@ EncodedText encode(UINT codePage, const wchar_t* wide)
     return e;
 }
 
-std::wstring decode(UINT codePage, const char* bytes)
+std::wstring langDecode(UINT codePage, const char* bytes)
 {
     wchar_t wide[256] = {0};
     MultiByteToWideChar(codePage, 0, bytes, -1, wide, 256);
     return wide;
 }
 
-struct DoubleByteCase
+struct LangDoubleByteCase
 {
     int32 lang;
     UINT codePage;
@@ -56,7 +56,7 @@ struct DoubleByteCase
 
 // Texts that mix double-byte characters (several with a trail byte equal to an ASCII character, such as
 // '\' 0x5C or '@' 0x40) with single-byte ones.
-const DoubleByteCase kDoubleByteCases[] = {
+const LangDoubleByteCase kLangDoubleByteCases[] = {
     // Japanese: 表示 (0x95 0x5C), ソフト (0x83 0x5C), 能, half-width katakana ｶﾀｶﾅ (single bytes 0xA0-0xDF)
     {kLanguageJapanese, 932, L"\x65E5\x672C\x8A9E\x8868\x793A\\a\x30BD\x30D5\x30C8\x80FD@B\xFF76\xFF80\xFF76\xFF85 z"},
     // Simplified Chinese: 中文字符串 测试, 乗 and characters with the lead bytes 0xFD and 0xFE
@@ -67,7 +67,7 @@ const DoubleByteCase kDoubleByteCases[] = {
     {kLanguageKorean, 949, L"\xD55C\xAD6D\xC5B4 \xD14D\xC2A4\xD2B8\\A\xAC02z"},
 };
 
-bool codePageAvailable(UINT codePage) { return IsValidCodePage(codePage) != 0; }
+bool langCodePageAvailable(UINT codePage) { return IsValidCodePage(codePage) != 0; }
 
 } // namespace
 
@@ -162,7 +162,7 @@ TEST(CmLanguage, LeadBytesMatchTheCodePages)
         UINT codePage;
     } cases[] = {{kLanguageJapanese, 932}, {kLanguageChinese, 936}, {kLanguageChinese, 950}, {kLanguageKorean, 949}};
     for (const Case& c : cases) {
-        if (!codePageAvailable(c.codePage)) {
+        if (!langCodePageAvailable(c.codePage)) {
             ADD_FAILURE() << "code page " << c.codePage << " missing";
             continue;
         }
@@ -178,10 +178,10 @@ TEST(CmLanguage, LeadBytesMatchTheCodePages)
 
 TEST(CmLanguage, RealDoubleByteTexts)
 {
-    for (const DoubleByteCase& c : kDoubleByteCases) {
+    for (const LangDoubleByteCase& c : kLangDoubleByteCases) {
         SCOPED_TRACE(testing::Message() << "code page " << c.codePage);
-        ASSERT_TRUE(codePageAvailable(c.codePage));
-        EncodedText e = encode(c.codePage, c.text);
+        ASSERT_TRUE(langCodePageAvailable(c.codePage));
+        LangEncodedText e = langEncode(c.codePage, c.text);
         const char* text = e.bytes.c_str();
         int32 n = int32(e.chars.size());
 
@@ -210,11 +210,11 @@ TEST(CmLanguage, RealDoubleByteTexts)
                 for (int32 i = start; i < start + count && i < n; i++)
                     expected += e.chars[i];
                 EXPECT_EQ(std::string(piece.text()), expected) << start << ", " << count;
-                EXPECT_EQ(decode(c.codePage, piece.text()), wide.substr(size_t(start), size_t(count)));
+                EXPECT_EQ(langDecode(c.codePage, piece.text()), wide.substr(size_t(start), size_t(count)));
             }
             CmCString rest;
             ASSERT_TRUE(copyChars(c.lang, text, start, -1, rest));
-            EXPECT_EQ(decode(c.codePage, rest.text()), wide.substr(size_t(start)));
+            EXPECT_EQ(langDecode(c.codePage, rest.text()), wide.substr(size_t(start)));
         }
 
         // Single-byte searches find only real single-byte characters, never a trail byte.
@@ -242,7 +242,7 @@ TEST(CmLanguage, RealDoubleByteTexts)
             if (w == L'\\')
                 w = L'/';
         EXPECT_TRUE(replaceChar(c.lang, &copy[0], '\\', '/'));
-        EXPECT_EQ(decode(c.codePage, copy.c_str()), expectedWide);
+        EXPECT_EQ(langDecode(c.codePage, copy.c_str()), expectedWide);
         EXPECT_FALSE(replaceChar(c.lang, &copy[0], '\\', '/'));
 
         // Case changes leave the double-byte characters alone and fold the ASCII letters.
@@ -264,9 +264,9 @@ TEST(CmLanguage, RealDoubleByteTexts)
                 w = wchar_t(w + 32);
         std::string folded = upper;
         EXPECT_TRUE(toUpperText(c.lang, &folded[0]));
-        EXPECT_EQ(decode(c.codePage, folded.c_str()), upperWide);
+        EXPECT_EQ(langDecode(c.codePage, folded.c_str()), upperWide);
         EXPECT_TRUE(toLowerText(c.lang, &folded[0]));
-        EXPECT_EQ(decode(c.codePage, folded.c_str()), lowerWide);
+        EXPECT_EQ(langDecode(c.codePage, folded.c_str()), lowerWide);
     }
 }
 

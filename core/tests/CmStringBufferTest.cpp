@@ -13,7 +13,7 @@
 namespace {
 
 // True when the string holds a heap block (an empty string holds none).
-bool hasBlock(CmStringBuffer& s)
+bool sbHasBlock(CmStringBuffer& s)
 {
     char* block = s.detach();
     s.adopt(block);
@@ -21,7 +21,7 @@ bool hasBlock(CmStringBuffer& s)
 }
 
 // Size of the string's heap block, 0 without one.
-size_t blockSize(CmStringBuffer& s)
+size_t sbBlockSize(CmStringBuffer& s)
 {
     char* block = s.detach();
     size_t size = block ? _msize(block) : 0;
@@ -30,20 +30,20 @@ size_t blockSize(CmStringBuffer& s)
 }
 
 // Restores the process-wide case default when a test ends.
-struct CaseDefaultGuard
+struct SbCaseDefaultGuard
 {
     bool saved = CmStringBuffer::isCaseSensitiveDefault();
-    ~CaseDefaultGuard() { CmStringBuffer::setCaseSensitiveDefault(saved); }
+    ~SbCaseDefaultGuard() { CmStringBuffer::setCaseSensitiveDefault(saved); }
 };
 
-int sign(int32 v) { return v < 0 ? -1 : (v > 0 ? 1 : 0); }
+int sbSign(int32 v) { return v < 0 ? -1 : (v > 0 ? 1 : 0); }
 
 } // namespace
 
 TEST(CmStringBuffer, EmptyStringHasNoBlock)
 {
     CmCString s;
-    EXPECT_FALSE(hasBlock(s));
+    EXPECT_FALSE(sbHasBlock(s));
     EXPECT_STREQ(s.text(), "");
     EXPECT_EQ(s.text(), kCmEmptyText);
     EXPECT_EQ(s.length(), 0);
@@ -53,9 +53,9 @@ TEST(CmStringBuffer, EmptyStringHasNoBlock)
     EXPECT_FALSE(isEmptyText("a"));
 
     CmCString fromNull(nullptr);
-    EXPECT_FALSE(hasBlock(fromNull));
+    EXPECT_FALSE(sbHasBlock(fromNull));
     CmCString fromEmpty("");
-    EXPECT_FALSE(hasBlock(fromEmpty));
+    EXPECT_FALSE(sbHasBlock(fromEmpty));
 }
 
 TEST(CmStringBuffer, Construction)
@@ -93,37 +93,37 @@ TEST(CmStringBuffer, Construction)
 TEST(CmStringBuffer, BlockHoldsExactlyTheText)
 {
     CmCString s("abc");
-    EXPECT_EQ(blockSize(s), 4u);
+    EXPECT_EQ(sbBlockSize(s), 4u);
     s.append("defgh");
-    EXPECT_EQ(blockSize(s), 9u);
+    EXPECT_EQ(sbBlockSize(s), 9u);
     s.remove(0, 4);
-    EXPECT_EQ(blockSize(s), 5u);
+    EXPECT_EQ(sbBlockSize(s), 5u);
     s.insert(1, 'z', 3);
     EXPECT_STREQ(s.text(), "ezzzfgh");
-    EXPECT_EQ(blockSize(s), 8u);
+    EXPECT_EQ(sbBlockSize(s), 8u);
 }
 
 TEST(CmStringBuffer, EmptyResultsFreeTheBlock)
 {
     CmCString a("abc");
     a.assign("", -1);
-    EXPECT_FALSE(hasBlock(a));
+    EXPECT_FALSE(sbHasBlock(a));
 
     CmCString b("abc");
     b.assign("xyz", 0);
-    EXPECT_FALSE(hasBlock(b));
+    EXPECT_FALSE(sbHasBlock(b));
 
     CmCString c("abc");
     c.assign(nullptr);
-    EXPECT_FALSE(hasBlock(c));
+    EXPECT_FALSE(sbHasBlock(c));
 
     CmCString d("  \t");
     d.trim();
-    EXPECT_FALSE(hasBlock(d));
+    EXPECT_FALSE(sbHasBlock(d));
 
     CmCString e("abc");
     e.remove(0, -1);
-    EXPECT_FALSE(hasBlock(e));
+    EXPECT_FALSE(sbHasBlock(e));
 
     CmCString f("abc");
     f.append("", -1).append("zz", 0).append(nullptr);
@@ -178,7 +178,7 @@ TEST(CmStringBuffer, DetachTakeOverAdopt)
     CmCString u("u");
     u.takeOver(t);
     EXPECT_STREQ(u.text(), "text");
-    EXPECT_FALSE(hasBlock(t));
+    EXPECT_FALSE(sbHasBlock(t));
 
     CmCString empty;
     EXPECT_EQ(empty.detach(), nullptr);
@@ -266,12 +266,12 @@ TEST(CmStringBuffer, RemoveAndReplace)
     EXPECT_EQ(chars.removeChar(0), 3);
     CmCString only("xxx");
     EXPECT_EQ(only.removeChar('x'), 0);
-    EXPECT_FALSE(hasBlock(only));
+    EXPECT_FALSE(sbHasBlock(only));
 }
 
 TEST(CmStringBuffer, ReplaceText)
 {
-    CaseDefaultGuard guard;
+    SbCaseDefaultGuard guard;
     CmCString s("one two one two");
     EXPECT_EQ(s.replaceText("two", "2", false), 1);
     EXPECT_STREQ(s.text(), "one 2 one two");
@@ -332,9 +332,9 @@ TEST(CmStringBuffer, CaseAndTrim)
         EXPECT_STREQ(b.trimLeft().getText(), c.trimLeft) << "trimLeft '" << c.in << "'";
         EXPECT_STREQ(d.trimToAlnum(false).getText(), c.alnum) << "trimToAlnum '" << c.in << "'";
         EXPECT_STREQ(e.trimToAlnum(true).getText(), c.letters) << "trimToAlnum letters '" << c.in << "'";
-        EXPECT_EQ(hasBlock(a), !a.isEmpty());
-        EXPECT_EQ(hasBlock(b), !b.isEmpty());
-        EXPECT_EQ(hasBlock(d), !d.isEmpty());
+        EXPECT_EQ(sbHasBlock(a), !a.isEmpty());
+        EXPECT_EQ(sbHasBlock(b), !b.isEmpty());
+        EXPECT_EQ(sbHasBlock(d), !d.isEmpty());
     }
 }
 
@@ -364,7 +364,7 @@ TEST(CmStringBuffer, CaseCharacters)
 
 TEST(CmStringBuffer, CaseModes)
 {
-    CaseDefaultGuard guard;
+    SbCaseDefaultGuard guard;
     EXPECT_TRUE(CmStringBuffer::isCaseSensitiveDefault());
     EXPECT_TRUE(isCaseSensitive(kCaseDefault));
     EXPECT_TRUE(isCaseSensitive(kCaseSensitive));
@@ -379,7 +379,7 @@ TEST(CmStringBuffer, CaseModes)
 
 TEST(CmStringBuffer, Find)
 {
-    CaseDefaultGuard guard;
+    SbCaseDefaultGuard guard;
     struct Case
     {
         const char* hay;
@@ -451,7 +451,7 @@ TEST(CmStringBuffer, FindNumber)
 
 TEST(CmStringBuffer, Compare)
 {
-    CaseDefaultGuard guard;
+    SbCaseDefaultGuard guard;
     struct Case
     {
         const char* a;
@@ -466,8 +466,8 @@ TEST(CmStringBuffer, Compare)
         {"_", "A", kCaseInsensitive, -1},
     };
     for (const Case& c : cases) {
-        EXPECT_EQ(sign(CmCString(c.a).compare(c.b, c.mode)), c.expectedSign) << c.a << " vs " << c.b;
-        EXPECT_EQ(sign(CmCString(c.a).compare(CmCString(c.b), c.mode)), c.expectedSign) << c.a << " vs " << c.b;
+        EXPECT_EQ(sbSign(CmCString(c.a).compare(c.b, c.mode)), c.expectedSign) << c.a << " vs " << c.b;
+        EXPECT_EQ(sbSign(CmCString(c.a).compare(CmCString(c.b), c.mode)), c.expectedSign) << c.a << " vs " << c.b;
     }
 
     // Case-sensitive results are exactly -1, 0 or 1.
@@ -485,7 +485,7 @@ TEST(CmStringBuffer, Compare)
     // A block that holds an empty text orders before every non-empty text.
     CmCString emptyBlock;
     ASSERT_TRUE(emptyBlock.fromUtf8(""));
-    EXPECT_TRUE(hasBlock(emptyBlock));
+    EXPECT_TRUE(sbHasBlock(emptyBlock));
     EXPECT_EQ(emptyBlock.length(), 0);
     EXPECT_LT(emptyBlock.compare("abc"), 0);
     EXPECT_EQ(emptyBlock.compare(nullptr), 0);
@@ -521,10 +521,10 @@ TEST(CmStringBuffer, BoundedCompare)
     };
     for (const Case& c : cases) {
         CmCString own(c.own);
-        EXPECT_EQ(sign(own.compare(c.other, c.length, c.mode)), c.expectedSign)
+        EXPECT_EQ(sbSign(own.compare(c.other, c.length, c.mode)), c.expectedSign)
             << (c.own ? c.own : "null") << " vs " << (c.other ? c.other : "null") << " / " << c.length;
         if (c.other) {
-            EXPECT_EQ(sign(own.compare(CmCString(c.other), c.length, c.mode)), c.expectedSign);
+            EXPECT_EQ(sbSign(own.compare(CmCString(c.other), c.length, c.mode)), c.expectedSign);
         }
     }
 }
@@ -643,7 +643,7 @@ TEST(CmStringBuffer, Format)
     s.format("%.2lf", 3.14159);
     EXPECT_STREQ(s.text(), "3.14");
     s.format("%s", "");
-    EXPECT_FALSE(hasBlock(s));
+    EXPECT_FALSE(sbHasBlock(s));
     s.format(nullptr);
     EXPECT_TRUE(s.isEmpty());
 
@@ -708,9 +708,9 @@ TEST(CmStringBuffer, Resize)
     EXPECT_STREQ(s.text(), "abc");
     ASSERT_TRUE(s.resize(1));
     EXPECT_STREQ(s.text(), "a");
-    EXPECT_EQ(blockSize(s), 2u);
+    EXPECT_EQ(sbBlockSize(s), 2u);
     ASSERT_TRUE(s.resize(0));
-    EXPECT_FALSE(hasBlock(s));
+    EXPECT_FALSE(sbHasBlock(s));
 }
 
 TEST(CmStringBuffer, WideConversions)
@@ -722,7 +722,7 @@ TEST(CmStringBuffer, WideConversions)
     ASSERT_TRUE(s.fromWide(hello, 3));
     EXPECT_STREQ(s.text(), "hel");
     ASSERT_TRUE(s.fromWide(hello, 0));
-    EXPECT_FALSE(hasBlock(s));
+    EXPECT_FALSE(sbHasBlock(s));
     ASSERT_TRUE(s.fromWide(nullptr));
     EXPECT_TRUE(s.isEmpty());
 
@@ -767,6 +767,23 @@ TEST(CmStringBuffer, WideConversionOfDoubleByteTextFitsItsBlock)
     EXPECT_STREQ(s.text(), expected);
     ASSERT_TRUE(s.fromWide(text, 2));
     EXPECT_LE(s.length(), 4);
+
+    // Only double-byte characters: the converted text and its terminator need more than two bytes a unit.
+    const uint16 wideOnly[] = {0x65E5, 0x672C, 0x8A9E, 0};
+    std::memset(expected, 0, sizeof(expected));
+    WideCharToMultiByte(CP_ACP, 0, reinterpret_cast<const wchar_t*>(wideOnly), -1, expected, sizeof(expected),
+                        nullptr, nullptr);
+    ASSERT_TRUE(s.fromWide(wideOnly));
+    EXPECT_STREQ(s.text(), expected);
+    ASSERT_TRUE(s.fromWide(wideOnly, 3));
+    EXPECT_STREQ(s.text(), expected);
+
+    uint16 back[8];
+    ASSERT_TRUE(s.toWide(back));
+    if (GetACP() == 932 || GetACP() == 936 || GetACP() == 949 || GetACP() == 950) {
+        EXPECT_EQ(s.length(), 6);
+        EXPECT_EQ(std::memcmp(back, wideOnly, sizeof(wideOnly)), 0);
+    }
 }
 
 TEST(CmStringBuffer, LowByteConversions)
@@ -780,7 +797,7 @@ TEST(CmStringBuffer, LowByteConversions)
     ASSERT_TRUE(s.fromWideLowBytes(wide, 100));
     EXPECT_STREQ(s.text(), "a\xE9\x42z"); // stops at the terminator
     ASSERT_TRUE(s.fromWideLowBytes(wide, 0));
-    EXPECT_FALSE(hasBlock(s));
+    EXPECT_FALSE(sbHasBlock(s));
     ASSERT_TRUE(s.fromWideLowBytes(wide, 1));
     EXPECT_TRUE(s.isEmpty());
 
@@ -837,8 +854,10 @@ TEST(CmStringBuffer, Utf8)
     std::string longText;
     for (int i = 0; i < 3000; i++)
         longText += "\xC3\xA9x";
+    const wchar_t pair[] = {0x00E9, 'x', 0};
+    int pairBytes = WideCharToMultiByte(CP_ACP, 0, pair, 2, nullptr, 0, nullptr, nullptr);
     ASSERT_TRUE(s.fromUtf8(longText.c_str()));
-    EXPECT_EQ(s.length(), GetACP() == 65001 ? 9000 : 6000);
+    EXPECT_EQ(s.length(), 3000 * pairBytes);
 }
 
 TEST(CmStringBuffer, WideTextLength)
