@@ -40,7 +40,7 @@ REG
   wine regedit /S "$(winepath -w "$reg" 2>/dev/null)" </dev/null >/dev/null 2>&1
   rm -f "$reg"
   wineserver -w
-  touch "$prefix/.orb-ready"
+  touch -d @0 "$prefix/.orb-ready"  # older than any registry file of the build, so they are imported below
 }
 
 if [ ! -e "$prefix/.orb-ready" ]; then
