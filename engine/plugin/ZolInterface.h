@@ -1,8 +1,9 @@
 // Binary interface between the host and a Zol instrument plug-in module (32-bit x86, little-endian).
-// Shared by both sides of the module boundary: plain C++ with fixed-width integers only. Every function
+// Shared by both sides of the module boundary: plain C++ and the standard library only. Every function
 // pointer in either direction is cdecl: arguments pushed right to left and removed by the caller.
 #pragma once
 
+#include <cmath>
 #include <cstddef>
 #include <cstdint>
 
@@ -172,6 +173,16 @@ inline constexpr size_t zolEventBlockSize(int32_t capacity) { return 8 + 4 * sta
 inline constexpr int32_t kZolEngineMaxEvents = 4096;  // audio engine
 inline constexpr int32_t kZolRewireMaxEvents = 1024;  // ReWire slave mode
 
+enum ZolTimeFlags : int32_t
+{
+    kZolTimeTransportRunning = 0x0002,
+    kZolTimeSystemTimeValid = 0x0100,
+    kZolTimeQuarterValid = 0x0200,
+    kZolTimeTempoValid = 0x0400,
+    kZolTimeBarStartValid = 0x0800,
+    kZolTimeSignatureValid = 0x2000
+};
+
 // The process-wide time information (88 bytes), read by the plug-in through kZolHostGetTimeInfo.
 struct ZolTimeInfo
 {
@@ -186,16 +197,53 @@ struct ZolTimeInfo
     int32_t sigDenominator;   // 68
     int32_t reserved72[3];    // 72: not written (0, 30, 0)
     int32_t flags;            // 84: ZolTimeFlags
-};
 
-enum ZolTimeFlags : int32_t
-{
-    kZolTimeTransportRunning = 0x0002,
-    kZolTimeSystemTimeValid = 0x0100,
-    kZolTimeQuarterValid = 0x0200,
-    kZolTimeTempoValid = 0x0400,
-    kZolTimeBarStartValid = 0x0800,
-    kZolTimeSignatureValid = 0x2000
+    // The values the process-wide record starts with.
+    static ZolTimeInfo initial()
+    {
+        ZolTimeInfo t = {};
+        t.sampleRate = 48000.0;
+        t.tempo = 120.0;
+        t.sigNumerator = 4;
+        t.sigDenominator = 4;
+        t.reserved72[1] = 30;
+        return t;
+    }
+
+    // Takes a sample rate of at least 16000 and a tempo of at least 10; the signature always.
+    void setTempo(double rate, double newTempo, int32_t numerator, int32_t denominator)
+    {
+        if (rate >= 16000.0)
+            sampleRate = rate;
+        if (newTempo >= 10.0)
+            tempo = newTempo;
+        sigNumerator = numerator;
+        sigDenominator = denominator;
+    }
+
+    // Once per block before the plug-in runs. systemTimeNow -1.0: no time stamp; quarter -1.0: derived
+    // from the sample position, rate and tempo.
+    void update(double position, double systemTimeNow, double quarter, bool running)
+    {
+        samplePosition = position;
+        int32_t f = kZolTimeTempoValid | kZolTimeSignatureValid;
+        if (systemTimeNow != -1.0)
+        {
+            systemTime = systemTimeNow;
+            f |= kZolTimeSystemTimeValid;
+        }
+        f |= kZolTimeQuarterValid;
+        quarterPosition = quarter == -1.0 ? samplePosition / sampleRate * tempo / 60.0 : quarter;
+        double barLength = static_cast<double>(sigNumerator) / static_cast<double>(sigDenominator) * 4.0;
+        double intoBar = std::fmod(quarterPosition, barLength);
+        // A bar of no length (numerator 0) or no number gives no remainder: the bar starts at 0 then, as for
+        // an endless bar (denominator 0).
+        barStartPosition = std::isnan(intoBar) ? 0.0 : quarterPosition - intoBar;
+        f |= kZolTimeBarStartValid;
+        if (running)
+            f |= kZolTimeTransportRunning;
+        flags = f;
+    }
 };
 
 // Properties of one output (128 bytes), filled by the plug-in for kZolOpGetOutputProperties.
