@@ -7,7 +7,7 @@ build="${ORB_BUILD_DIR:-$root/build}"
 "$root/tools/bootstrap.sh"
 cmake -S "$root" -B "$build" -G Ninja >/dev/null
 cmake --build "$build" -j "$(nproc)" --target Orbelune
-exe="$build/standalone/Orbelune.exe"
+exe="$build/bin/Orbelune.exe"
 if [ -z "${DISPLAY:-}" ]; then
   exec xvfb-run -a "$root/tools/wine-run.sh" --prefix "$build/wineprefix" --x11 "$exe" "$@"
 fi
