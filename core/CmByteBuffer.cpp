@@ -1,5 +1,7 @@
 #include "core/CmByteBuffer.h"
 
+#include "core/CmStringBuffer.h"
+
 #include <cstdlib>
 #include <cstring>
 
@@ -153,6 +155,12 @@ bool CmByteBuffer::appendText(const char* text)
     if (!text)
         return false;
     return append(text, uint32(std::strlen(text)));
+}
+
+bool CmByteBuffer::appendString(const CmStringBuffer& text)
+{
+    const char* characters = text.getText();
+    return append(characters, uint32(std::strlen(characters)) + 1);
 }
 
 bool CmByteBuffer::growAtFront(uint32 count)

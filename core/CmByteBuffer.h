@@ -4,6 +4,8 @@
 
 #include "core/CmTypes.h"
 
+class CmStringBuffer;
+
 class CmByteBuffer
 {
 public:
@@ -40,6 +42,8 @@ public:
     // Returns false when the byte had to be dropped (no memory).
     bool appendByte(uint8 byte);
     bool appendText(const char* text);
+    // The characters and their terminating zero; a null text appends one zero byte.
+    bool appendString(const CmStringBuffer& text);
     bool prependByte(uint8 byte);
     bool prependText(const char* text);
     bool insertSpace(uint32 count, bool clear);

@@ -1,4 +1,5 @@
 #include "core/CmByteBuffer.h"
+#include "core/CmCString.h"
 
 #include <gtest/gtest.h>
 
@@ -152,6 +153,17 @@ TEST(CmByteBuffer, Append)
     EXPECT_TRUE(b.appendText("gh"));
     EXPECT_EQ(b.fill, 8u);
     EXPECT_EQ(byteBufferBytes(b, 8), "abcdefgh");
+}
+
+TEST(CmByteBuffer, AppendStringAddsTheTerminatingZero)
+{
+    CmByteBuffer b;
+    EXPECT_TRUE(b.appendString(CmCString()));
+    EXPECT_EQ(b.fill, 1u);
+    EXPECT_EQ(b.data[0], 0);
+    EXPECT_TRUE(b.appendString(CmCString("ab")));
+    EXPECT_EQ(b.fill, 4u);
+    EXPECT_EQ(byteBufferBytes(b, 4), std::string("\0ab\0", 4));
 }
 
 TEST(CmByteBuffer, AppendByteGrowsByTheStep)

@@ -19,11 +19,15 @@ const uint32 kStreamGrowthStep = 0x10000;
 
 FStream::FStream() : streamPart(this) {}
 
-FStream::FStream(const FStream& other) : CmObject(other), FStreamer(other), streamPart(this) {}
+FStream::FStream(const FStream& other)
+    : CmObject(other), FStreamer(other), streamPart(this), fileType(other.fileType)
+{
+}
 
 FStream& FStream::operator=(const FStream& other)
 {
     FStreamer::operator=(other);
+    fileType = other.fileType;
     return *this;
 }
 

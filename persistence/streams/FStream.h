@@ -6,6 +6,7 @@
 #include "core/CmObject.h"
 #include "persistence/streams/FStreamInterface.h"
 #include "persistence/streams/FStreamer.h"
+#include "platform/files/FFileType.h"
 
 class CmBuffer;
 class CmByteBuffer;
@@ -62,6 +63,11 @@ public:
 
     FStreamInterface* getStreamInterface() { return &streamPart; }
 
+    // The kind of data in the stream; empty after construction.
+    FFileType& getFileType() { return fileType; }
+    const FFileType& getFileType() const { return fileType; }
+    void setFileType(const FFileType& type) { fileType = type; }
+
 private:
     class InterfacePart : public FStreamInterface
     {
@@ -80,4 +86,5 @@ private:
     };
 
     InterfacePart streamPart;
+    FFileType fileType;
 };
