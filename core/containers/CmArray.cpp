@@ -1,0 +1,409 @@
+#include "core/containers/CmArray.h"
+
+#include "core/CmClassRecord.h"
+
+#include <cstdint>
+#include <new>
+#include <vector>
+
+CM_REGISTER_CLASS(CmArray, 0);
+
+namespace {
+
+CmObject** cmArrayAllocate(int32 capacity)
+{
+    if (capacity <= 0 || size_t(capacity) > SIZE_MAX / sizeof(CmObject*))
+        return nullptr;
+    return new (std::nothrow) CmObject*[capacity]();
+}
+
+void cmArrayInsertionSort(CmObject** a, int32 lo, int32 hi)
+{
+    for (int32 i = lo + 1; i <= hi; ++i) {
+        CmObject* v = a[i];
+        int32 j = i - 1;
+        while (j >= lo && v->compare(a[j]) < 0) {
+            a[j + 1] = a[j];
+            --j;
+        }
+        a[j + 1] = v;
+    }
+}
+
+// Quicksort on a[lo..hi]. Every scan is bounded by the range, so an inconsistent `compare` gives a wrong
+// order but never leaves the block.
+void cmArrayQuickSort(CmObject** a, int32 lo, int32 hi)
+{
+    while (hi - lo > 12) {
+        CmObject* pivot = a[lo + (hi - lo) / 2];
+        int32 i = lo, j = hi;
+        while (i <= j) {
+            while (i <= hi && a[i]->compare(pivot) < 0)
+                ++i;
+            while (j >= lo && a[j]->compare(pivot) > 0)
+                --j;
+            if (i <= j) {
+                CmObject* t = a[i];
+                a[i] = a[j];
+                a[j] = t;
+                ++i;
+                --j;
+            }
+        }
+        if (j >= hi || i <= lo)
+            break; // no split: finish by insertion
+        if (j - lo < hi - i) {
+            cmArrayQuickSort(a, lo, j);
+            lo = i;
+        } else {
+            cmArrayQuickSort(a, i, hi);
+            hi = j;
+        }
+    }
+    cmArrayInsertionSort(a, lo, hi);
+}
+
+} // namespace
+
+CmArray::CmArray(int32 capacity, int32 step) : growBy(step), count(0), data(nullptr)
+{
+    if (capacity > 0 && (data = cmArrayAllocate(capacity)) != nullptr)
+        size = capacity;
+}
+
+CmArray::CmArray(const CmContainer& source) : growBy(0), count(0), data(nullptr)
+{
+    int32 n = source.getCount();
+    if (n > 0 && (data = cmArrayAllocate(n)) != nullptr)
+        size = n;
+    copyFrom(source);
+}
+
+CmArray::CmArray(const CmArray& other) : CmContainer(other), growBy(other.growBy), count(0), data(nullptr)
+{
+    if (other.size > 0 && (data = cmArrayAllocate(other.size)) != nullptr)
+        size = other.size;
+    copyFrom(other);
+}
+
+CmArray::~CmArray()
+{
+    removeAll();
+    delete[] data;
+}
+
+CmArray& CmArray::assign(const CmArray& other)
+{
+    if (&other == this)
+        return *this;
+    removeAll();
+    delete[] data;
+    data = nullptr;
+    size = 0;
+    growBy = other.growBy;
+    if (other.size > 0 && (data = cmArrayAllocate(other.size)) != nullptr)
+        size = other.size;
+    copyFrom(other);
+    return *this;
+}
+
+bool CmArray::resize(int32 capacity)
+{
+    if (capacity <= 0) {
+        removeAll();
+        delete[] data;
+        data = nullptr;
+        size = 0;
+        return true;
+    }
+    CmObject** block = cmArrayAllocate(capacity);
+    if (!block)
+        return false;
+    CmObject** old = data;
+    int32 oldCount = count;
+    int32 kept = count < capacity ? count : capacity;
+    for (int32 i = 0; i < kept; ++i)
+        block[i] = old[i];
+    data = block;
+    size = capacity;
+    count = kept;
+    // The array is consistent before the dropped elements are released.
+    for (int32 i = kept; i < oldCount; ++i)
+        releaseElement(old[i]);
+    delete[] old;
+    return true;
+}
+
+bool CmArray::makeRoom()
+{
+    if (count < size)
+        return true;
+    if (growBy <= 0 || size > INT32_MAX - growBy)
+        return false;
+    return resize(size + growBy);
+}
+
+bool CmArray::add(CmObject* object)
+{
+    if (!object || !makeRoom())
+        return false;
+    data[count++] = object;
+    retainElement(object);
+    return true;
+}
+
+bool CmArray::insertAt(int32 index, CmObject* object)
+{
+    if (!object || index < 0 || index > count || !makeRoom())
+        return false;
+    for (int32 i = count; i > index; --i)
+        data[i] = data[i - 1];
+    data[index] = object;
+    ++count;
+    retainElement(object);
+    return true;
+}
+
+bool CmArray::replaceAt(int32 index, CmObject* object)
+{
+    if (!object || index < 0 || index >= count)
+        return false;
+    CmObject* old = data[index];
+    // Count the new element before releasing the old one: they may be the same object.
+    retainElement(object);
+    data[index] = object;
+    releaseElement(old);
+    return true;
+}
+
+bool CmArray::removeAt(int32 index)
+{
+    if (index < 0 || index >= count)
+        return false;
+    CmObject* removed = data[index];
+    for (int32 i = index + 1; i < count; ++i)
+        data[i - 1] = data[i];
+    data[--count] = nullptr;
+    releaseElement(removed);
+    return true;
+}
+
+bool CmArray::removeCurrent(CmIterator& iterator)
+{
+    CmObject* current = iterator.current();
+    if (count == 0 || !current)
+        return false;
+    int32 i = findIdentical(current);
+    return i >= 0 && removeAt(i);
+}
+
+bool CmArray::remove(const CmObject* object)
+{
+    int32 i = findIdentical(object);
+    return i >= 0 && removeAt(i);
+}
+
+void CmArray::removeAll()
+{
+    int32 n = count;
+    count = 0;
+    for (int32 i = 0; i < n; ++i) {
+        CmObject* object = data[i];
+        data[i] = nullptr;
+        releaseElement(object);
+    }
+}
+
+CmObject* CmArray::at(int32 index) const { return index >= 0 && index < count ? data[index] : nullptr; }
+
+int32 CmArray::findIndex(const CmObject* object) const
+{
+    if (!object)
+        return -1;
+    for (int32 i = 0; i < count; ++i)
+        if (data[i]->isEqual(object))
+            return i;
+    return -1;
+}
+
+int32 CmArray::findIdentical(const CmObject* object) const
+{
+    if (!object)
+        return -1;
+    for (int32 i = 0; i < count; ++i)
+        if (data[i] == object)
+            return i;
+    return -1;
+}
+
+CmObject* CmArray::find(const CmObject* object) const
+{
+    int32 i = findIndex(object);
+    return i >= 0 ? data[i] : nullptr;
+}
+
+bool CmArray::contains(const CmObject* object) const { return findIndex(object) >= 0; }
+
+bool CmArray::containsIdentical(const CmObject* object) const { return findIdentical(object) >= 0; }
+
+int32 CmArray::occurrences(const CmObject* object) const
+{
+    if (!object)
+        return 0;
+    int32 n = 0;
+    for (int32 i = 0; i < count; ++i)
+        if (data[i]->isEqual(object))
+            ++n;
+    return n;
+}
+
+int32 CmArray::indexOfCurrent(const CmIterator& iterator) const
+{
+    return count == 0 ? -1 : findIdentical(iterator.current());
+}
+
+bool CmArray::swap(int32 index1, int32 index2)
+{
+    if (index1 < 0 || index1 >= count || index2 < 0 || index2 >= count)
+        return false;
+    CmObject* t = data[index1];
+    data[index1] = data[index2];
+    data[index2] = t;
+    return true;
+}
+
+void CmArray::sort()
+{
+    if (count > 1)
+        cmArrayQuickSort(data, 0, count - 1);
+}
+
+int32 CmArray::findInsertPosition(const CmObject* object, int32 from, int32 to) const
+{
+    if (!object)
+        return -1;
+    if (count == 0)
+        return 0;
+    int32 hi = (to > 0 && to < count) ? to : count - 1;
+    int32 lo = from < 0 ? 0 : (from > count ? count : from);
+    if (hi == count - 1 && object->compare(data[count - 1]) >= 0)
+        return count;
+    if (lo == 0 && object->compare(data[0]) <= 0)
+        return 0;
+    int32 mid = lo;
+    while (lo <= hi) {
+        mid = (lo + hi) / 2;
+        int32 c = object->compare(data[mid]);
+        if (c == 0)
+            break;
+        if (c < 0)
+            hi = mid - 1;
+        else
+            lo = mid + 1;
+    }
+    // Past the elements the object does not compare below, so that it follows its equals.
+    while (mid < count && object->compare(data[mid]) >= 0)
+        ++mid;
+    return mid;
+}
+
+bool CmArray::addSorted(CmObject* object)
+{
+    if (!object)
+        return false;
+    if (count == 0)
+        return add(object);
+    return insertAt(findInsertPosition(object, 0, -1), object);
+}
+
+bool CmArray::mergeSorted(const CmContainer& source)
+{
+    // The source's elements first: `at` may walk, and the source may be this array.
+    std::vector<CmObject*> incoming;
+    CmIterator* it = source.newIterator();
+    while (!it->done())
+        if (CmObject* e = it->next())
+            incoming.push_back(e);
+    delete it;
+    int32 n = int32(incoming.size());
+    if (n == 0)
+        return true;
+    if (n > INT32_MAX - count)
+        return false;
+    if (count + n > size && !resize(count + n))
+        return false;
+
+    if (count == 0 || incoming[0]->compare(data[count - 1]) >= 0) {
+        for (int32 k = 0; k < n; ++k) {
+            data[count + k] = incoming[k];
+            retainElement(incoming[k]);
+        }
+        count += n;
+        return true;
+    }
+    if (incoming[n - 1]->compare(data[0]) <= 0) {
+        for (int32 i = count - 1; i >= 0; --i)
+            data[i + n] = data[i];
+        for (int32 k = 0; k < n; ++k) {
+            data[k] = incoming[k];
+            retainElement(incoming[k]);
+        }
+        count += n;
+        return true;
+    }
+
+    // Insertion indexes, alternately from the front and the back within the narrowing range.
+    std::vector<int32> positions(size_t(n), 0);
+    int32 lo = 0, hi = count - 1;
+    int32 i = 0, j = n - 1;
+    while (i <= j) {
+        int32 p = findInsertPosition(incoming[size_t(i)], lo, hi);
+        positions[size_t(i++)] = p;
+        if (p > lo && p - 1 <= hi)
+            lo = p - 1;
+        if (i > j)
+            break;
+        p = findInsertPosition(incoming[size_t(j)], lo, hi);
+        positions[size_t(j--)] = p;
+        if (p < hi)
+            hi = p;
+    }
+    // Indexes must not fall: a source that is not sorted gives a wrong order, never a broken block.
+    for (int32 k = 0; k < n; ++k) {
+        int32& p = positions[size_t(k)];
+        if (p < 0)
+            p = 0;
+        if (p > count)
+            p = count;
+        if (k > 0 && p < positions[size_t(k - 1)])
+            p = positions[size_t(k - 1)];
+    }
+
+    // Place from the back: every existing element moves once, by the number of source elements before it.
+    for (int32 k = n - 1; k >= 0; --k) {
+        int32 p = positions[size_t(k)];
+        int32 end = k == n - 1 ? count : positions[size_t(k + 1)];
+        for (int32 e = end - 1; e >= p; --e)
+            data[e + k + 1] = data[e];
+        data[p + k] = incoming[size_t(k)];
+        retainElement(incoming[size_t(k)]);
+    }
+    count += n;
+    return true;
+}
+
+CmIterator* CmArray::newIterator() const { return new CmArrayIterator(this); }
+
+CmObject* CmArrayIterator::next()
+{
+    if (done())
+        return nullptr;
+    return container->at(index++);
+}
+
+CmObject* CmArrayIterator::previous()
+{
+    if (done())
+        return nullptr;
+    return container->at(index--);
+}

@@ -1,0 +1,247 @@
+#include "core/containers/CmContainer.h"
+
+#include "core/CmClassRecord.h"
+#include "core/containers/CmLinkedList.h"
+
+#include <vector>
+
+CM_REGISTER_CLASS_NOFACTORY(CmContainer, 0);
+
+int32 CmContainer::getSize() const { return size; }
+int32 CmContainer::getCount() const { return size; }
+bool CmContainer::isEmpty() const { return size == 0; }
+
+CmObject* CmContainer::at(int32 index) const
+{
+    if (index < 0 || index >= getSize())
+        return nullptr;
+    CmIterator* it = newIterator();
+    CmObject* found = nullptr;
+    for (int32 i = 0; !it->done(); ++i) {
+        CmObject* e = it->next();
+        if (i == index) {
+            found = e;
+            break;
+        }
+    }
+    delete it;
+    return found;
+}
+
+CmObject* CmContainer::find(const CmObject* object) const
+{
+    if (!object)
+        return nullptr;
+    CmIterator* it = newIterator();
+    CmObject* found = nullptr;
+    while (!it->done()) {
+        CmObject* e = it->next();
+        if (object->isEqual(e)) {
+            found = e;
+            break;
+        }
+    }
+    delete it;
+    return found;
+}
+
+bool CmContainer::contains(const CmObject* object) const { return CmContainer::find(object) != nullptr; }
+
+bool CmContainer::containsIdentical(const CmObject* object) const
+{
+    if (!object)
+        return false;
+    CmIterator* it = newIterator();
+    bool found = false;
+    while (!found && !it->done())
+        found = it->next() == object;
+    delete it;
+    return found;
+}
+
+int32 CmContainer::occurrences(const CmObject* object) const
+{
+    if (!object)
+        return 0;
+    CmIterator* it = newIterator();
+    int32 n = 0;
+    while (!it->done())
+        if (object->isEqual(it->next()))
+            ++n;
+    delete it;
+    return n;
+}
+
+int32 CmContainer::indexOf(const CmObject* object) const
+{
+    if (!object)
+        return -1;
+    CmIterator* it = newIterator();
+    int32 found = -1;
+    for (int32 i = 0; !it->done(); ++i)
+        if (object->isEqual(it->next())) {
+            found = i;
+            break;
+        }
+    delete it;
+    return found;
+}
+
+bool CmContainer::addCopyOf(CmObject* element)
+{
+    if (ownership != kOwnsElements)
+        return add(element);
+    CmObject* copy = element ? element->clone() : nullptr;
+    if (add(copy))
+        return true;
+    if (copy)
+        copy->decRef();
+    return false;
+}
+
+namespace {
+
+// The elements of a container front to back, so that a container can be copied into itself.
+std::vector<CmObject*> cmContainerSnapshot(const CmContainer& source)
+{
+    std::vector<CmObject*> elements;
+    elements.reserve(size_t(source.getCount() > 0 ? source.getCount() : 0));
+    CmIterator* it = source.newIterator();
+    while (!it->done())
+        elements.push_back(it->next());
+    delete it;
+    return elements;
+}
+
+} // namespace
+
+void CmContainer::copyFrom(const CmContainer& source)
+{
+    ownership = source.ownership;
+    for (CmObject* e : cmContainerSnapshot(source))
+        addCopyOf(e);
+}
+
+bool CmContainer::addAll(const CmContainer& source)
+{
+    for (CmObject* e : cmContainerSnapshot(source))
+        addCopyOf(e);
+    return true;
+}
+
+bool CmContainer::removeAllOf(const CmContainer& source)
+{
+    for (CmObject* e : cmContainerSnapshot(source))
+        remove(e);
+    return true;
+}
+
+void CmContainer::forEach(CmElementFunction function, void* data) const
+{
+    CmIterator* it = newIterator();
+    while (!it->done())
+        if (!function(it->next(), data))
+            break;
+    delete it;
+}
+
+void CmContainer::forEachMethod(CmElementMethod method, void* data) const
+{
+    CmIterator* it = newIterator();
+    while (!it->done())
+        if (!(it->next()->*method)(data))
+            break;
+    delete it;
+}
+
+CmObject* CmContainer::findFirst(CmElementFunction function, void* data) const
+{
+    CmIterator* it = newIterator();
+    CmObject* found = nullptr;
+    while (!found && !it->done()) {
+        CmObject* e = it->next();
+        if (function(e, data))
+            found = e;
+    }
+    delete it;
+    return found;
+}
+
+CmObject* CmContainer::findFirstMethod(CmElementMethod method, void* data) const
+{
+    CmIterator* it = newIterator();
+    CmObject* found = nullptr;
+    while (!found && !it->done()) {
+        CmObject* e = it->next();
+        if ((e->*method)(data))
+            found = e;
+    }
+    delete it;
+    return found;
+}
+
+CmObject* CmContainer::findLast(CmElementFunction function, void* data) const
+{
+    CmIterator* it = newIterator();
+    it->last();
+    CmObject* found = nullptr;
+    while (!found && !it->done()) {
+        CmObject* e = it->previous();
+        if (function(e, data))
+            found = e;
+    }
+    delete it;
+    return found;
+}
+
+CmObject* CmContainer::findLastMethod(CmElementMethod method, void* data) const
+{
+    CmIterator* it = newIterator();
+    it->last();
+    CmObject* found = nullptr;
+    while (!found && !it->done()) {
+        CmObject* e = it->previous();
+        if ((e->*method)(data))
+            found = e;
+    }
+    delete it;
+    return found;
+}
+
+CmLinkedList* CmContainer::selectEqual(const CmObject* object) const
+{
+    CmLinkedList* list = new CmLinkedList();
+    CmIterator* it = newIterator();
+    while (!it->done()) {
+        CmObject* e = it->next();
+        if (e->isEqual(object))
+            list->append(e);
+    }
+    delete it;
+    return list;
+}
+
+CmLinkedList* CmContainer::select(CmElementFunction function, void* data) const
+{
+    CmLinkedList* list = new CmLinkedList();
+    CmIterator* it = newIterator();
+    while (!it->done()) {
+        CmObject* e = it->next();
+        if (function(e, data))
+            list->append(e);
+    }
+    delete it;
+    return list;
+}
+
+void CmContainer::retainElement(CmObject* object) const
+{
+    if (object && ownership == kSharesElements)
+        object->incRef();
+}
+
+void CmContainer::releaseElement(CmObject* object) const
+{
+    if (object && (ownership == kOwnsElements || ownership == kSharesElements))
+        object->decRef();
+}

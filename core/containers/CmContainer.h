@@ -1,0 +1,81 @@
+// The abstract base of the object containers: the ownership mode, the generic operations that work on any
+// container through its iterator, and the callback walks.
+//
+// Ownership modes:
+//   0  the container only refers to its elements;
+//   1  it owns them: an insertion takes over the caller's reference, removal and destruction release it,
+//      copies insert clones;
+//   2  it shares them: every insertion takes a reference of its own, removal and destruction release it.
+// Searches ask `isEqual`; removal by object and `containsIdentical` compare pointers.
+#pragma once
+
+#include "core/CmObject.h"
+#include "core/containers/CmIterator.h"
+
+class CmLinkedList;
+
+// Callbacks of the walks: a plain function taking the element and the data pointer, or a method of the
+// element's class taking the data pointer (static_cast a derived class's method to this type).
+typedef bool (*CmElementFunction)(CmObject* element, void* data);
+typedef bool (CmObject::*CmElementMethod)(void* data);
+
+class CmContainer : public CmObject
+{
+    CM_CLASS(CmContainer, CmObject)
+public:
+    enum : int16 { kReferOnly = 0, kOwnsElements = 1, kSharesElements = 2 };
+
+    // Slots 25 to 40, after the slots of CmObject.
+    virtual int32 getSize() const;
+    virtual int32 getCount() const;
+    virtual bool isEmpty() const;
+    virtual bool add(CmObject* object) = 0;
+    virtual bool removeCurrent(CmIterator& iterator) = 0;
+    virtual bool remove(const CmObject* object) = 0;
+    virtual bool removeAt(int32 index) = 0;
+    virtual void removeAll() = 0;
+    virtual CmObject* at(int32 index) const;
+    virtual CmObject* find(const CmObject* object) const;
+    virtual bool contains(const CmObject* object) const;
+    virtual bool containsIdentical(const CmObject* object) const;
+    virtual int32 occurrences(const CmObject* object) const;
+    virtual int32 indexOf(const CmObject* object) const;
+    virtual CmIterator* newIterator() const = 0;
+    // Takes the source's mode, then adds its elements after the ones already here (clones in mode 1).
+    virtual void copyFrom(const CmContainer& source);
+
+    // Adds the source's elements (clones when this container's mode is 1), keeping this container's mode.
+    bool addAll(const CmContainer& source);
+    bool removeAllOf(const CmContainer& source);
+
+    void forEach(CmElementFunction function, void* data) const;
+    void forEachMethod(CmElementMethod method, void* data) const;
+    CmObject* findFirst(CmElementFunction function, void* data) const;
+    CmObject* findFirstMethod(CmElementMethod method, void* data) const;
+    CmObject* findLast(CmElementFunction function, void* data) const;
+    CmObject* findLastMethod(CmElementMethod method, void* data) const;
+    // New lists in mode 0 that the caller owns.
+    CmLinkedList* selectEqual(const CmObject* object) const;
+    CmLinkedList* select(CmElementFunction function, void* data) const;
+
+    int16 getOwnership() const { return ownership; }
+    // Set before the first insertion; the elements already held are not touched.
+    void setOwnership(int16 mode) { ownership = mode; }
+
+    void retainElement(CmObject* object) const;
+    void releaseElement(CmObject* object) const;
+
+protected:
+    CmContainer() : size(0), ownership(0) {}
+    // A copy starts empty in mode 0; the subclass copies the elements.
+    CmContainer(const CmContainer& other) : CmObject(other), size(0), ownership(0) {}
+    CmContainer& operator=(const CmContainer&) = delete;
+    ~CmContainer() {}
+
+    // Adds what `copyFrom` and `addAll` insert for one source element: a clone in mode 1, else the element.
+    // A clone that is refused is released again.
+    virtual bool addCopyOf(CmObject* element);
+
+    int32 size;
+    int16 ownership;
+};

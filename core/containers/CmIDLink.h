@@ -1,0 +1,23 @@
+// An object that is its own link in an intrusive doubly linked list (CmIDLinkedList).
+#pragma once
+
+#include "core/CmObject.h"
+
+class CmIDLink : public CmObject
+{
+    CM_CLASS(CmIDLink, CmObject)
+public:
+    CmIDLink() : next(nullptr), previous(nullptr) {}
+    // A copy carries the other's neighbours until an insertion sets its fields.
+    CmIDLink(const CmIDLink& other) : CmObject(other), next(other.next), previous(other.previous) {}
+
+    static CmObject* create() { return new CmIDLink(); }
+
+    CmIDLink* getNext() const { return next; }
+    CmIDLink* getPrevious() const { return previous; }
+
+private:
+    friend class CmIDLinkedList;
+    CmIDLink* next;
+    CmIDLink* previous;
+};

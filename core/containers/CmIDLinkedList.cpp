@@ -1,0 +1,378 @@
+#include "core/containers/CmIDLinkedList.h"
+
+#include "core/CmClassRecord.h"
+
+CM_REGISTER_CLASS(CmIDLinkedList, 0);
+
+CmIDLinkedList::CmIDLinkedList() : head(nullptr), tail(nullptr) {}
+
+CmIDLinkedList::CmIDLinkedList(const CmContainer& source) : head(nullptr), tail(nullptr) { copyFrom(source); }
+
+CmIDLinkedList::CmIDLinkedList(const CmIDLinkedList& other) : CmContainer(other), head(nullptr), tail(nullptr)
+{
+    copyFrom(other);
+}
+
+CmIDLinkedList::~CmIDLinkedList() { removeAll(); }
+
+CmIDLinkedList& CmIDLinkedList::assign(const CmContainer& source)
+{
+    if (&source != this) {
+        removeAll();
+        copyFrom(source);
+    }
+    return *this;
+}
+
+bool CmIDLinkedList::add(CmObject* object) { return append(cmCast<CmIDLink>(object)); }
+
+bool CmIDLinkedList::linkBefore(CmIDLink* position, CmIDLink* link)
+{
+    if (!link)
+        return false;
+    link->next = position;
+    link->previous = position ? position->previous : tail;
+    if (link->previous)
+        link->previous->next = link;
+    else
+        head = link;
+    if (link->next)
+        link->next->previous = link;
+    else
+        tail = link;
+    ++size;
+    retainElement(link);
+    return true;
+}
+
+// Judged from the link's own fields in constant time: a head or tail of this list, or a link whose
+// neighbours point back at it.
+bool CmIDLinkedList::isLinkedHere(const CmIDLink* link) const
+{
+    if (!link || !head)
+        return false;
+    if (link == head ? link->previous != nullptr : (!link->previous || link->previous->next != link))
+        return false;
+    if (link == tail ? link->next != nullptr : (!link->next || link->next->previous != link))
+        return false;
+    return true;
+}
+
+bool CmIDLinkedList::append(CmIDLink* link) { return linkBefore(nullptr, link); }
+
+bool CmIDLinkedList::prepend(CmIDLink* link) { return linkBefore(head, link); }
+
+bool CmIDLinkedList::insertAt(int32 index, CmIDLink* link)
+{
+    if (!link || index < 0 || index > size)
+        return false;
+    if (index == size)
+        return append(link);
+    return linkBefore(linkAt(index), link);
+}
+
+bool CmIDLinkedList::insertAfter(CmIDLink* position, CmIDLink* link)
+{
+    if (!position || !link || !isLinkedHere(position))
+        return false;
+    return linkBefore(position->next, link);
+}
+
+bool CmIDLinkedList::insertBefore(CmIDLink* position, CmIDLink* link)
+{
+    if (!position || !link || !isLinkedHere(position))
+        return false;
+    return linkBefore(position, link);
+}
+
+bool CmIDLinkedList::insertAfterCurrent(const CmIterator& iterator, CmIDLink* link)
+{
+    return insertAfter(cmCast<CmIDLink>(iterator.current()), link);
+}
+
+bool CmIDLinkedList::insertBeforeCurrent(const CmIterator& iterator, CmIDLink* link)
+{
+    return insertBefore(cmCast<CmIDLink>(iterator.current()), link);
+}
+
+bool CmIDLinkedList::addSorted(CmIDLink* link)
+{
+    if (!link)
+        return false;
+    if (!head || link->compare(tail) >= 0)
+        return append(link);
+    if (link->compare(head) <= 0)
+        return prepend(link);
+    for (CmIDLink* l = head->next; l; l = l->next)
+        if (link->compare(l) < 0)
+            return linkBefore(l, link);
+    return append(link);
+}
+
+bool CmIDLinkedList::replaceAt(int32 index, CmIDLink* link)
+{
+    CmIDLink* old = linkAt(index);
+    if (!old || !link)
+        return false;
+    retainElement(link);
+    if (link != old) {
+        link->next = old->next;
+        link->previous = old->previous;
+        if (link->previous)
+            link->previous->next = link;
+        else
+            head = link;
+        if (link->next)
+            link->next->previous = link;
+        else
+            tail = link;
+        old->next = old->previous = nullptr;
+    }
+    releaseElement(old);
+    return true;
+}
+
+bool CmIDLinkedList::unlink(CmIDLink* link)
+{
+    if (!isLinkedHere(link))
+        return false;
+    if (link == head)
+        head = link->next;
+    if (link == tail)
+        tail = link->previous;
+    if (link->previous)
+        link->previous->next = link->next;
+    if (link->next)
+        link->next->previous = link->previous;
+    link->next = link->previous = nullptr;
+    --size;
+    releaseElement(link);
+    return true;
+}
+
+CmIDLink* CmIDLinkedList::removeFirst()
+{
+    CmIDLink* link = head;
+    if (!link)
+        return nullptr;
+    head = link->next;
+    if (head)
+        head->previous = nullptr;
+    else
+        tail = nullptr;
+    --size;
+    return link;
+}
+
+CmIDLink* CmIDLinkedList::removeLast()
+{
+    CmIDLink* link = tail;
+    if (!link)
+        return nullptr;
+    tail = link->previous;
+    if (tail)
+        tail->next = nullptr;
+    else
+        head = nullptr;
+    --size;
+    return link;
+}
+
+bool CmIDLinkedList::takeFrom(CmIDLinkedList& other)
+{
+    if (&other == this)
+        return false;
+    removeAll();
+    head = other.head;
+    tail = other.tail;
+    size = other.size;
+    ownership = other.ownership;
+    other.head = other.tail = nullptr;
+    other.size = 0;
+    return true;
+}
+
+bool CmIDLinkedList::swap(CmIDLinkedList& other)
+{
+    if (&other == this)
+        return false;
+    CmIDLink* h = head;
+    CmIDLink* t = tail;
+    int32 n = size;
+    int16 mode = ownership;
+    head = other.head;
+    tail = other.tail;
+    size = other.size;
+    ownership = other.ownership;
+    other.head = h;
+    other.tail = t;
+    other.size = n;
+    other.ownership = mode;
+    return true;
+}
+
+bool CmIDLinkedList::appendList(CmIDLinkedList& other)
+{
+    if (&other == this)
+        return false;
+    if (!head)
+        return takeFrom(other);
+    if (!other.head)
+        return true;
+    tail->next = other.head;
+    other.head->previous = tail;
+    tail = other.tail;
+    size += other.size;
+    other.head = other.tail = nullptr;
+    other.size = 0;
+    return true;
+}
+
+bool CmIDLinkedList::prependList(CmIDLinkedList& other)
+{
+    if (&other == this)
+        return false;
+    if (!head)
+        return takeFrom(other);
+    if (!other.head)
+        return true;
+    other.tail->next = head;
+    head->previous = other.tail;
+    head = other.head;
+    size += other.size;
+    other.head = other.tail = nullptr;
+    other.size = 0;
+    return true;
+}
+
+bool CmIDLinkedList::removeCurrent(CmIterator& iterator)
+{
+    CmIDLink* link = cmCast<CmIDLink>(iterator.current());
+    return link && unlink(link);
+}
+
+bool CmIDLinkedList::remove(const CmObject* object)
+{
+    if (!object || !head || !contains(object))
+        return false;
+    return unlink(cmCast<CmIDLink>(object));
+}
+
+bool CmIDLinkedList::removeAt(int32 index)
+{
+    CmIDLink* link = linkAt(index);
+    return link && unlink(link);
+}
+
+void CmIDLinkedList::removeAll()
+{
+    CmIDLink* link = head;
+    head = tail = nullptr;
+    size = 0;
+    if (ownership == kReferOnly)
+        return;
+    while (link) {
+        CmIDLink* following = link->next;
+        releaseElement(link);
+        link = following;
+    }
+}
+
+CmIDLink* CmIDLinkedList::linkAt(int32 index) const
+{
+    if (index < 0 || index >= size)
+        return nullptr;
+    CmIDLink* link = head;
+    while (index-- > 0)
+        link = link->next;
+    return link;
+}
+
+CmObject* CmIDLinkedList::at(int32 index) const { return linkAt(index); }
+
+CmIDLink* CmIDLinkedList::findEqual(const CmObject* object) const
+{
+    if (!object)
+        return nullptr;
+    for (CmIDLink* l = head; l; l = l->next)
+        if (l->isEqual(object))
+            return l;
+    return nullptr;
+}
+
+CmObject* CmIDLinkedList::find(const CmObject* object) const { return findEqual(object); }
+
+bool CmIDLinkedList::contains(const CmObject* object) const { return findEqual(object) != nullptr; }
+
+int32 CmIDLinkedList::occurrences(const CmObject* object) const
+{
+    if (!object)
+        return 0;
+    int32 n = 0;
+    for (CmIDLink* l = head; l; l = l->next)
+        if (l->isEqual(object))
+            ++n;
+    return n;
+}
+
+int32 CmIDLinkedList::indexOfEqual(const CmObject* object) const
+{
+    if (!object)
+        return -1;
+    int32 i = 0;
+    for (CmIDLink* l = head; l; l = l->next, ++i)
+        if (l->isEqual(object))
+            return i;
+    return -1;
+}
+
+int32 CmIDLinkedList::indexOfCurrent(const CmIterator& iterator) const
+{
+    CmObject* current = iterator.current();
+    if (!current)
+        return -1;
+    int32 i = 0;
+    for (CmIDLink* l = head; l; l = l->next, ++i)
+        if (l == current)
+            return i;
+    return -1;
+}
+
+bool CmIDLinkedList::removeEqual(CmIDLink* link)
+{
+    if (!link || !head || !containsEqual(link))
+        return false;
+    return unlink(link);
+}
+
+bool CmIDLinkedList::addCopyOf(CmObject* element)
+{
+    if (ownership == kReferOnly || !element)
+        return false;
+    CmObject* copy = element->clone();
+    if (!copy)
+        return false;
+    bool added = add(copy);
+    // Mode 1 took over the clone's reference, mode 2 counted one of its own.
+    if (!added || ownership == kSharesElements)
+        copy->decRef();
+    return added;
+}
+
+CmIterator* CmIDLinkedList::newIterator() const { return new CmIDLinkedListIterator(this); }
+
+CmObject* CmIDLinkedListIterator::next()
+{
+    CmIDLink* l = link;
+    if (l)
+        link = l->getNext();
+    return l;
+}
+
+CmObject* CmIDLinkedListIterator::previous()
+{
+    CmIDLink* l = link;
+    if (l)
+        link = l->getPrevious();
+    return l;
+}

@@ -1,0 +1,5 @@
+#include "core/containers/CmQueue.h"
+
+#include "core/CmClassRecord.h"
+
+CM_REGISTER_CLASS(CmQueue, 0);
