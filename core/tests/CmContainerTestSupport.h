@@ -41,6 +41,13 @@ public:
     int32 compare(const CmObject* other) const override { return compareNumber(this, other); }
     int32 hash(int32 size) const override { return (value < 0 ? -value : value) % size; }
     bool isAbove(void* data) { return value > *static_cast<int32*>(data); }
+    // data: {calls, stop value}; counts the call and answers false at the stop value.
+    bool tally(void* data)
+    {
+        int32* d = static_cast<int32*>(data);
+        ++d[0];
+        return value != d[1];
+    }
     int32 value;
 };
 
