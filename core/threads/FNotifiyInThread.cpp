@@ -1,0 +1,79 @@
+#include "core/threads/FNotifiyInThread.h"
+
+#include <windows.h>
+
+#include <cstdlib>
+#include <cstring>
+
+namespace {
+
+struct FNotifiyHooks
+{
+    FNotifiyInThread::DeliverFunction deliverEntry = nullptr;
+    FNotifiyInThread::DeliverFunction postFinished = nullptr;
+};
+
+FNotifiyHooks& fnotifiyHooks()
+{
+    static FNotifiyHooks hooks;
+    return hooks;
+}
+
+char* fnotifiyCopy(const char* text)
+{
+    if (!text)
+        return nullptr;
+    size_t n = std::strlen(text) + 1;
+    char* copy = static_cast<char*>(std::malloc(n));
+    if (copy)
+        std::memcpy(copy, text, n);
+    return copy;
+}
+
+} // namespace
+
+void FNotifiyInThread::setMessengerHooks(DeliverFunction deliverEntry, DeliverFunction postFinished)
+{
+    fnotifiyHooks().deliverEntry = deliverEntry;
+    fnotifiyHooks().postFinished = postFinished;
+}
+
+FNotifiyInThread::FNotifiyInThread(CmObject* t, const char* n, int32 i, bool deferStart)
+: target(t), notifyName(fnotifiyCopy(n)), id(i)
+{
+    if (!deferStart)
+        start(0, "FThread");
+}
+
+FNotifiyInThread::FNotifiyInThread(const FNotifiyInThread& other)
+: FThread(other), CmObject(other), target(other.target), notifyName(fnotifiyCopy(other.notifyName)), id(other.id)
+{
+    // Each object closes the handle it holds: the copy gets a handle of its own.
+    handle = nullptr;
+    if (other.handle)
+        DuplicateHandle(GetCurrentProcess(), other.handle, GetCurrentProcess(), &handle, 0, FALSE, DUPLICATE_SAME_ACCESS);
+}
+
+FNotifiyInThread::~FNotifiyInThread()
+{
+    if (handle) {
+        CloseHandle(handle);
+        handle = nullptr;
+    }
+    std::free(notifyName);
+}
+
+const char* FNotifiyInThread::getName() const { return notifyName ? notifyName : ""; }
+
+int32 FNotifiyInThread::run()
+{
+    const FNotifiyHooks& hooks = fnotifiyHooks();
+    if (target && hooks.deliverEntry) {
+        target->incRef();
+        hooks.deliverEntry(target, id);
+        if (target->decRef() > 0 && hooks.postFinished)
+            hooks.postFinished(target, id);
+    }
+    decRef();
+    return 0;
+}
