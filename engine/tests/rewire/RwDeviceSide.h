@@ -85,8 +85,9 @@ public:
         std::vector<uint8> m(bytes > 12 ? bytes : 12, 0);
         ReWireMessageHeader h = {signature, id, sizeWord};
         memcpy(m.data(), &h, 12);
-        if (payload)
-            memcpy(m.data() + 12, payload, payloadBytes);
+        int32 room = (int32)m.size() - 12;
+        if (payload && payloadBytes > 0)
+            memcpy(m.data() + 12, payload, payloadBytes < room ? payloadBytes : room);
         send(m.data(), bytes, bytes > 8192);
     }
 

@@ -7,6 +7,11 @@
 //   rewire_mixer.exe --ipc NAME --sig SIGNATURE --script FILE --report FILE
 //                    [--device DLL] [--slave "COMMAND LINE"] [--channels K] [--frames F]
 //                    [--control-bytes N] [--audio-bytes N] [--event-bytes N]
+//
+// Script lines: connect MS | expect ID MS | info FRAMES RATE | infoshort FRAMES RATE | send ID SIZEWORD BYTES |
+// control K F | event OFFSET CHANNEL STATUS D1 D2 | fill N OFFSET STEP STATUS D1 D2 | eventcount N |
+// block FRAMES REQUESTEDHEX SONGPOS RUNNING TEMPO NUM DEN [MS] | start MS | oversize | drop | vanish |
+// startvanish | quit | waitslave MS | sleep MS
 #include <windows.h>
 
 #include <cstdarg>
@@ -135,8 +140,9 @@ struct Mixer
         std::vector<uint8_t> m(bytes > 12 ? bytes : 12, 0);
         uint32_t header[3] = {kSignature, id, sizeWord};
         memcpy(m.data(), header, 12);
+        int32_t room = (int32_t)m.size() - 12;
         if (payload && payloadBytes > 0)
-            memcpy(m.data() + 12, payload, payloadBytes);
+            memcpy(m.data() + 12, payload, payloadBytes < room ? payloadBytes : room);
         int32_t ok = api.send(m.data(), bytes, bytes > 8192);
         log("sent %s %u %d %d\n", idText(id).c_str(), sizeWord, bytes, ok);
     }
@@ -306,7 +312,7 @@ int main(int argc, char** argv)
         }
         CloseHandle(pi.hThread);
         mixer.slave = pi.hProcess;
-        mixer.log("slave started\n");
+        mixer.log("slave started pid=%lu\n", (unsigned long)pi.dwProcessId);
     }
 
     char lineText[512];
@@ -388,6 +394,12 @@ int main(int argc, char** argv)
         } else if (c == "drop") {
             mixer.api.drop();
             mixer.log("dropped\n");
+        } else if (c == "startvanish") {
+            // Sets the start signal and ends at once, in the middle of the block.
+            mixer.api.start();
+            mixer.log("vanished\n");
+            fclose(mixer.report);
+            ExitProcess(0);
         } else if (c == "vanish") {
             // The mixer ends at once, without "quit" and without closing anything.
             mixer.log("vanished\n");

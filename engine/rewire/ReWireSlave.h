@@ -1,0 +1,87 @@
+// The program's side of ReWire slave mode: reads the program's device description, opens ReWire,
+// connects to the device DLL the mixer loaded, maps the shared buffers and renders the hosted plug-in
+// block by block on the ReWire thread whenever the mixer sets the start signal.
+#pragma once
+
+#include "core/CmObject.h"
+#include "engine/rewire/ReWireIPCDevice.h"
+
+#include <windows.h>
+
+struct ZolEffect;
+struct ZolEventBlock;
+struct ZolMidiEvent;
+struct ZolTimeInfo;
+class ReWireMidiSource;
+class ReWireThread;
+
+class ReWireSlave : public CmObject, public ReWireIPCDevice
+{
+    CM_CLASS_UNREGISTERED(ReWireSlave, CmObject)
+public:
+    enum { kPumpInterval = 20, kStopTimeout = 5000, kCloseDelay = 1000 };
+
+    // The one instance, made on first use (null when memory runs out).
+    static ReWireSlave* getInstance();
+    static void destroyInstance();
+
+    bool open() override;
+    void close() override;
+    void registerDevice() override;
+    void quit() override;
+    void reportError(const char* text) override;
+    void destroy() override;
+
+    // Attaches the plug-in to render (null detaches it); sends "rInf" and starts the thread.
+    void setPlugin(ZolEffect* effect);
+    // The host's time information, updated before every block (null: not updated).
+    void setTimeInfo(ZolTimeInfo* record);
+    // Live MIDI of hybrid slave mode, added to every block (null: none).
+    void setMidiSource(ReWireMidiSource* source);
+
+    void setAudioInfo(const uint8* payload) override;
+    void renderBlock(ReWireControlBlock* control, float** channels, void* events) override;
+    void startThread() override;
+    void stopThread() override;
+
+    // Where the program's device description lies: <program folder><program name>ReWire.rwdef.
+    static void getDescriptionPath(char* destination, int32 size);
+
+    double getSamplePosition() const { return samplePosition; }
+    bool isReady() const { return ready != 0; }
+    bool hasThread() const { return thread != nullptr; }
+    bool hasTimer() const { return timer != 0; }
+    float* const* getOutputPointers() const { return outputs; }
+    float* getDummyOutput() const { return dummyOutput; }
+    ZolEventBlock* getEventBlock() const;
+
+private:
+    ReWireSlave();
+    ~ReWireSlave();
+
+    ReWireThread* thread;
+    ZolEffect* plugin;
+    bool pluginSuspended;
+    float* dummyInput;
+    float* dummyOutput;
+    float** inputs;
+    float** outputs;
+    int32 inputCount;
+    int32 outputCount;
+    double samplePosition;
+    volatile int32 ready;
+    bool audioInfoApplied;
+    void* eventBlock;          // ZolEventBlockOf<1024>
+    ZolMidiEvent* eventRecords;
+    uintptr_t timer;
+    ZolTimeInfo* timeInfo;
+    ReWireMidiSource* midiSource;
+    CRITICAL_SECTION renderLock;  // keeps reconfiguration and rendering apart
+
+    int32 dispatch(int32 opcode, int32 index, int32 value, void* ptr, float opt);
+    void freePointerArrays();
+    // Dummy buffers and pointer arrays for the current block size, then the plug-in's settings;
+    // answers whether rendering can go on. The render lock is held.
+    bool configureBuffers();
+    static void CALLBACK timerProc(HWND window, UINT message, UINT_PTR id, DWORD time);
+};
