@@ -318,9 +318,10 @@ void ReWireSlave::startThread()
 {
     if (thread)
         return;
-    ReWireThread::setHighPriorityClass();
+    FThread::setProcessPriority(true);
     thread = new ReWireThread(this);
-    thread->start(4);
+    thread->setPriority(4);
+    thread->start(0, "ReWireThread");
 }
 
 void ReWireSlave::stopThread()
