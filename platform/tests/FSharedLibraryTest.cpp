@@ -12,12 +12,21 @@ namespace {
 
 const char* const kSharedLibTestModule = "Orbelune.dll";
 
+// The test instrument beside the test program.
+std::string sharedLibModulePath()
+{
+    char path[MAX_PATH];
+    DWORD length = GetModuleFileNameA(nullptr, path, MAX_PATH);
+    std::string text(path, length);
+    return text.substr(0, text.find_last_of('\\') + 1) + kSharedLibTestModule;
+}
+
 std::string sharedLibTempCopy(const char* name)
 {
     char folder[MAX_PATH];
     GetTempPathA(MAX_PATH, folder);
     std::string path = std::string(folder) + name;
-    CopyFileA(kSharedLibTestModule, path.c_str(), FALSE);
+    CopyFileA(sharedLibModulePath().c_str(), path.c_str(), FALSE);
     return path;
 }
 
@@ -26,7 +35,7 @@ class FSharedLibraryTest : public ::testing::Test
 protected:
     void SetUp() override
     {
-        ASSERT_NE(GetFileAttributesA(kSharedLibTestModule), INVALID_FILE_ATTRIBUTES)
+        ASSERT_NE(GetFileAttributesA(sharedLibModulePath().c_str()), INVALID_FILE_ATTRIBUTES)
             << "the test instrument module is built beside the test program";
         optCopy = sharedLibTempCopy("FSharedLibraryTest.opt");
         upperCopy = sharedLibTempCopy("FSharedLibraryTest.OPT");
