@@ -170,7 +170,7 @@ public:
     }
     T* first() const { return head ? &head->value : this->spare; }
 
-private:
+protected:
     friend class CmTListIterator<T, Traits>;
 
     Node* nodeAt(int32 index) const

@@ -19,17 +19,6 @@ FNotifiyHooks& fnotifiyHooks()
     return hooks;
 }
 
-char* fnotifiyCopy(const char* text)
-{
-    if (!text)
-        return nullptr;
-    size_t n = std::strlen(text) + 1;
-    char* copy = static_cast<char*>(std::malloc(n));
-    if (copy)
-        std::memcpy(copy, text, n);
-    return copy;
-}
-
 } // namespace
 
 void FNotifiyInThread::setMessengerHooks(DeliverFunction deliverEntry, DeliverFunction postFinished)
@@ -39,14 +28,14 @@ void FNotifiyInThread::setMessengerHooks(DeliverFunction deliverEntry, DeliverFu
 }
 
 FNotifiyInThread::FNotifiyInThread(CmObject* t, const char* n, int32 i, bool deferStart)
-: target(t), notifyName(fnotifiyCopy(n)), id(i)
+: target(t), notifyName(n), id(i)
 {
     if (!deferStart)
         start(0, "FThread");
 }
 
 FNotifiyInThread::FNotifiyInThread(const FNotifiyInThread& other)
-: FThread(other), CmObject(other), target(other.target), notifyName(fnotifiyCopy(other.notifyName)), id(other.id)
+: FThread(other), CmObject(other), target(other.target), notifyName(other.notifyName), id(other.id)
 {
     // Each object closes the handle it holds: the copy gets a handle of its own.
     handle = nullptr;
@@ -60,10 +49,9 @@ FNotifiyInThread::~FNotifiyInThread()
         CloseHandle(handle);
         handle = nullptr;
     }
-    std::free(notifyName);
 }
 
-const char* FNotifiyInThread::getName() const { return notifyName ? notifyName : ""; }
+const char* FNotifiyInThread::getName() const { return notifyName.text(); }
 
 int32 FNotifiyInThread::run()
 {

@@ -28,6 +28,6 @@ public:
 
 private:
     CmObject* target;
-    char* notifyName;
+    CmCString notifyName;
     int32 id;
 };

@@ -114,7 +114,7 @@ void unloadMmcss()
 }
 
 FThread::FThread()
-: priority(2), processor(-1), started(false), name(nullptr), handle(nullptr), threadId(0), mmcssTask(nullptr)
+: priority(2), processor(-1), started(false), name(), handle(nullptr), threadId(0), mmcssTask(nullptr)
 {
     loadMmcss();
 }
@@ -123,32 +123,20 @@ FThread::FThread(const FThread& other)
 : priority(other.priority),
   processor(other.processor),
   started(other.started),
-  name(nullptr),
+  name(other.name),
   handle(other.handle),
   threadId(other.threadId),
   mmcssTask(other.mmcssTask)
 {
-    setNameText(other.name);
     loadMmcss();
 }
 
 FThread::~FThread()
 {
     unloadMmcss();
-    std::free(name);
 }
 
-void FThread::setNameText(const char* text)
-{
-    std::free(name);
-    name = nullptr;
-    if (text) {
-        size_t n = std::strlen(text) + 1;
-        name = static_cast<char*>(std::malloc(n));
-        if (name)
-            std::memcpy(name, text, n);
-    }
-}
+void FThread::setNameText(const char* text) { name = text; }
 
 bool FThread::setPriority(int32 index)
 {
@@ -166,7 +154,7 @@ void FThread::hook() {}
 
 int32 FThread::run() { return 0; }
 
-const char* FThread::getName() const { return name ? name : ""; }
+const char* FThread::getName() const { return name.text(); }
 
 bool FThread::start(uint32, const char* threadName)
 {

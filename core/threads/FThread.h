@@ -6,6 +6,7 @@
 // (`terminate`); the base destructor does neither.
 #pragma once
 
+#include "core/CmCString.h"
 #include "core/CmTypes.h"
 
 class FThread
@@ -47,7 +48,7 @@ protected:
     int32 priority;
     int32 processor;
     bool started;
-    char* name;
+    CmCString name;
     void* handle;
     uint32 threadId;
     void* mmcssTask;

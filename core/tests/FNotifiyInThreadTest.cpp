@@ -1,0 +1,115 @@
+#include "core/threads/FNotifiyInThread.h"
+
+#include "core/threads/FEvent.h"
+
+#include <gtest/gtest.h>
+
+#include <windows.h>
+
+#include <atomic>
+
+namespace {
+
+std::atomic<int> gNotifyTargetsDestroyed{0};
+
+class NotifyTestTarget : public CmObject
+{
+    CM_CLASS_UNREGISTERED(NotifyTestTarget, CmObject)
+public:
+    ~NotifyTestTarget() { ++gNotifyTargetsDestroyed; }
+};
+
+struct NotifyTestLog
+{
+    std::atomic<int> entries{0};
+    std::atomic<int> finishes{0};
+    int32 entryId = 0;
+    int32 finishedId = 0;
+    DWORD entryThread = 0;
+    int32 refsDuringEntry = 0;
+    FEvent done;
+};
+NotifyTestLog* gNotifyLog = nullptr;
+
+void notifyTestEntry(CmObject* target, int32 id)
+{
+    gNotifyLog->entryId = id;
+    gNotifyLog->entryThread = GetCurrentThreadId();
+    gNotifyLog->refsDuringEntry = target->getRefCount();
+    ++gNotifyLog->entries;
+}
+
+void notifyTestFinished(CmObject*, int32 id)
+{
+    gNotifyLog->finishedId = id;
+    ++gNotifyLog->finishes;
+    gNotifyLog->done.set();
+}
+
+// Counts the threads' own destruction (the object releases itself at the end of its work).
+std::atomic<int> gNotifyThreadsDestroyed{0};
+class NotifyTestThread : public FNotifiyInThread
+{
+public:
+    using FNotifiyInThread::FNotifiyInThread;
+    ~NotifyTestThread() { ++gNotifyThreadsDestroyed; }
+};
+
+} // namespace
+
+TEST(FNotifiyInThread, ClassNameAndChain)
+{
+    FNotifiyInThread* t = new FNotifiyInThread(nullptr, "Notifier", 3, true);
+    EXPECT_STREQ(t->getClassName(), "FNotifiyInThread");
+    EXPECT_TRUE(t->isTypeOf("FNotifiyInThread"));
+    EXPECT_TRUE(t->isTypeOf("CmObject"));
+    EXPECT_FALSE(t->isTypeOf("FThread"));
+    EXPECT_STREQ(t->getName(), "Notifier");
+    EXPECT_EQ(t->getId(), 3);
+    EXPECT_EQ(t->getHandle(), nullptr); // deferred: not started
+    CmObject* copy = t->clone();
+    ASSERT_NE(copy, nullptr);
+    EXPECT_STREQ(static_cast<FNotifiyInThread*>(copy)->getName(), "Notifier");
+    copy->decRef();
+    t->decRef();
+}
+
+TEST(FNotifiyInThread, TellsTheTargetAndReleasesItself)
+{
+    NotifyTestLog log;
+    gNotifyLog = &log;
+    FNotifiyInThread::setMessengerHooks(&notifyTestEntry, &notifyTestFinished);
+    gNotifyThreadsDestroyed = 0;
+    gNotifyTargetsDestroyed = 0;
+
+    NotifyTestTarget* target = new NotifyTestTarget();
+    new NotifyTestThread(target, "Worker", 42, false);
+    ASSERT_TRUE(log.done.waitFor(30000));
+    for (int i = 0; i < 3000 && gNotifyThreadsDestroyed == 0; ++i)
+        Sleep(1);
+    EXPECT_EQ(log.entries, 1);
+    EXPECT_EQ(log.entryId, 42);
+    EXPECT_NE(log.entryThread, GetCurrentThreadId());
+    EXPECT_EQ(log.refsDuringEntry, 2); // the thread holds the target while it is told
+    EXPECT_EQ(log.finishes, 1);
+    EXPECT_EQ(log.finishedId, 42);
+    EXPECT_EQ(gNotifyThreadsDestroyed, 1);
+    EXPECT_EQ(target->getRefCount(), 1);
+    target->decRef();
+    EXPECT_EQ(gNotifyTargetsDestroyed, 1);
+
+    FNotifiyInThread::setMessengerHooks(nullptr, nullptr);
+    gNotifyLog = nullptr;
+}
+
+TEST(FNotifiyInThread, WithoutMessengerOnlyReleasesItself)
+{
+    gNotifyThreadsDestroyed = 0;
+    NotifyTestTarget* target = new NotifyTestTarget();
+    new NotifyTestThread(target, "Quiet", 1, false);
+    for (int i = 0; i < 30000 && gNotifyThreadsDestroyed == 0; ++i)
+        Sleep(1);
+    EXPECT_EQ(gNotifyThreadsDestroyed, 1);
+    EXPECT_EQ(target->getRefCount(), 1);
+    target->decRef();
+}

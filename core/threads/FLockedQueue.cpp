@@ -1,0 +1,42 @@
+#include "core/threads/FLockedQueue.h"
+
+#include <new>
+
+FLockedQueue::FLockedQueue() : lock("FLock") { *spare = 0; }
+
+FLockedQueue::~FLockedQueue() {}
+
+bool FLockedQueue::pushBack(uintptr_t value)
+{
+    FScopedLock guard(lock);
+    return add(value);
+}
+
+bool FLockedQueue::pushFront(uintptr_t value)
+{
+    FScopedLock guard(lock);
+    Node* n = new (std::nothrow) Node{head, value, nullptr};
+    if (!n)
+        return false;
+    if (head)
+        head->previous = n;
+    else
+        tail = n;
+    head = n;
+    ++size;
+    return true;
+}
+
+uintptr_t FLockedQueue::popFront()
+{
+    FScopedLock guard(lock);
+    return removeFirst();
+}
+
+uintptr_t FLockedQueue::popBack()
+{
+    FScopedLock guard(lock);
+    return removeLast();
+}
+
+bool FLockedQueue::isEmpty() const { return CmTList<uintptr_t>::isEmpty(); }
