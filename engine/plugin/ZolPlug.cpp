@@ -1,0 +1,181 @@
+#include "engine/plugin/ZolPlug.h"
+
+#include "core/CmCString.h"
+#include "core/threads/CmGuard.h"
+#include "platform/modules/FSharedLibrary.h"
+
+#include <cstring>
+
+namespace zolplug_detail {
+
+// Channels of each speaker arrangement by position; later positions take the last name.
+struct SpeakerLayout
+{
+    int32 count;
+    const char* names[6];
+};
+
+const SpeakerLayout kSpeakerLayouts[16] = {
+    {1, {"M"}},
+    {2, {"L", "R"}},
+    {2, {"Ls", "Rs"}},
+    {2, {"Lc", "Rc"}},
+    {2, {"Sl", "Sr"}},
+    {2, {"C", "Lfe"}},
+    {3, {"L", "R", "C"}},
+    {3, {"L", "R", "S"}},
+    {4, {"L", "R", "C", "Lfe"}},
+    {4, {"L", "R", "Lfe", "S"}},
+    {4, {"L", "R", "C", "S"}},
+    {4, {"L", "R", "Ls", "Rs"}},
+    {5, {"L", "R", "C", "Lfe", "S"}},
+    {5, {"L", "R", "Lfe", "Ls", "Rs"}},
+    {5, {"L", "R", "C", "Ls", "Rs"}},
+    {6, {"L", "R", "C", "Lfe", "Ls", "Rs"}},
+};
+
+} // namespace zolplug_detail
+
+ZolPlug::ZolPlug()
+: library(nullptr), effect(nullptr), nameIndex(0), listIndex(0), editorWindow(nullptr), editorHandle(nullptr),
+  wantsMidiFlag(0), needsIdleFlag(0), suspended(1)
+{
+    name[0] = 0;
+}
+
+ZolPlug::~ZolPlug()
+{
+    if (library) {
+        library->free();
+        delete library;
+    }
+}
+
+int32 ZolPlug::dispatch(int32 opcode, int32 index, int32 value, void* ptr, float opt)
+{
+    if (!effect)
+        return 0;
+    return effect->dispatcher(effect, opcode, index, value, ptr, opt);
+}
+
+void ZolPlug::processOverwriting(float** inputs, float** outputs, int32 frames)
+{
+    effect->processOverwriting(effect, inputs, outputs, frames);
+}
+
+void ZolPlug::processAccumulating(float** inputs, float** outputs, int32 frames)
+{
+    effect->processAccumulating(effect, inputs, outputs, frames);
+}
+
+bool ZolPlug::setProgram(int32 index)
+{
+    if (!effect || index < 0 || index >= effect->programCount)
+        return false;
+    ZolEffect* e = effect;
+    return cmGuarded([e, index] { e->dispatcher(e, kZolOpSetProgram, 0, index, nullptr, 0.0f); }, nullptr);
+}
+
+int32 ZolPlug::getProgram() { return dispatch(kZolOpGetProgram); }
+
+int32 ZolPlug::setProgramName(int32 index, const char* text)
+{
+    return dispatch(kZolOpSetProgramName, index, 0, const_cast<char*>(text));
+}
+
+int32 ZolPlug::getProgramName(CmCString& out)
+{
+    char buffer[kZolProgramNameBufferSize];
+    std::memset(buffer, 0, sizeof(buffer));
+    if (dispatch(kZolOpGetProgramName, 0, 0, buffer) < 0)
+        return -1;
+    buffer[sizeof(buffer) - 1] = 0;
+    out = buffer;
+    out.trim();
+    return out.length();
+}
+
+int32 ZolPlug::getOutputProperties(int32 index, ZolOutputProperties& properties)
+{
+    std::memset(&properties, 0, sizeof(properties));
+    int32 answer = dispatch(kZolOpGetOutputProperties, index, 0, &properties);
+    properties.label[sizeof(properties.label) - 1] = 0;
+    return answer;
+}
+
+bool ZolPlug::getOutputName(CmCString& out, int32 index)
+{
+    ZolOutputProperties properties;
+    if (getOutputProperties(index, properties) != 0 && properties.label[0] != 0)
+        out = properties.label;
+    else
+        out.format("Out %d", index);
+    return true;
+}
+
+bool ZolPlug::isStereoOutput(int32 index)
+{
+    ZolOutputProperties properties;
+    getOutputProperties(index, properties);
+    return (properties.flags & kZolOutputStereo) != 0;
+}
+
+int32 ZolPlug::getOutputChannelCount(int32 index)
+{
+    ZolOutputProperties properties;
+    getOutputProperties(index, properties);
+    if (properties.flags & kZolOutputArrangementValid) {
+        int32 type = properties.speakerArrangement;
+        return type >= 0 && type <= 15 ? zolplug_detail::kSpeakerLayouts[type].count : 1;
+    }
+    return (properties.flags & kZolOutputStereo) ? 2 : 1;
+}
+
+bool ZolPlug::getSpeakerName(int32 index, int32 position, char* out)
+{
+    ZolOutputProperties properties;
+    getOutputProperties(index, properties);
+    const char* text = nullptr;
+    if (properties.flags & kZolOutputArrangementValid) {
+        int32 type = properties.speakerArrangement;
+        if (type >= 0 && type <= 15) {
+            const zolplug_detail::SpeakerLayout& layout = zolplug_detail::kSpeakerLayouts[type];
+            int32 at = position < 0 ? 0 : (position < layout.count ? position : layout.count - 1);
+            text = layout.names[at];
+        }
+    } else if (properties.flags & kZolOutputStereo)
+        text = position == 0 ? "L" : "R";
+    else
+        text = "M";
+    if (text)
+        std::strcpy(out, text);
+    return true;
+}
+
+void ZolPlug::resume()
+{
+    if (!suspended)
+        return;
+    dispatch(kZolOpSuspendResume, 0, 1);
+    suspended = 0;
+}
+
+void ZolPlug::suspend()
+{
+    if (suspended)
+        return;
+    dispatch(kZolOpSuspendResume, 0, 0);
+    suspended = 1;
+}
+
+bool ZolPlug::supports(const char* text) { return dispatch(kZolOpCanDo, 0, 0, const_cast<char*>(text)) == 1; }
+
+int32 ZolPlug::setSampleRate(float rate) { return dispatch(kZolOpSetSampleRate, 0, 0, nullptr, rate); }
+
+int32 ZolPlug::setBlockSize(int32 frames) { return dispatch(kZolOpSetBlockSize, 0, frames); }
+
+void ZolPlug::idle()
+{
+    if (needsIdleFlag)
+        dispatch(kZolOpIdle);
+}

@@ -1,0 +1,116 @@
+// One loaded Zol plug-in: owns the module, keeps the effect record its entry answered and turns the
+// dispatcher's numeric requests into typed operations (processing, programs, outputs and speakers,
+// sample rate, block size, suspend and resume, capabilities, idle), plus the program and bank files.
+// The plug-in list loads, opens and removes wrappers; the destructor never talks to the plug-in.
+#pragma once
+
+#include "core/CmObject.h"
+#include "engine/plugin/ZolInterface.h"
+
+class CmCString;
+class FFileType;
+class FNPath;
+class FSharedLibrary;
+class FStreamer;
+
+class ZolPlug : public CmObject
+{
+    CM_CLASS_UNREGISTERED(ZolPlug, CmObject)
+public:
+    enum { kNameSize = 256 };
+
+    ZolPlug();
+    ZolPlug(const ZolPlug&) = delete;
+    ZolPlug& operator=(const ZolPlug&) = delete;
+    ~ZolPlug();
+
+    // The effect's dispatcher; 0 without calling when there is no effect.
+    int32 dispatch(int32 opcode, int32 index = 0, int32 value = 0, void* ptr = nullptr, float opt = 0.0f);
+
+    // Processing, called on the audio thread. Buffers are arrays of `frames`-sample float pointers.
+    int32 getInputCount() const { return effect ? effect->inputCount : 0; }
+    int32 getOutputCount() const { return effect ? effect->outputCount : 0; }
+    bool canOverwrite() const { return effect && (effect->flags & kZolFlagCanOverwrite) != 0; }
+    bool hasProgramChunks() const { return effect && (effect->flags & kZolFlagProgramChunks) != 0; }
+    void processOverwriting(float** inputs, float** outputs, int32 frames);
+    void processAccumulating(float** inputs, float** outputs, int32 frames);
+
+    // Programs. setProgram answers false for an index outside 0 .. programCount-1 and when the plug-in
+    // raised an exception while selecting.
+    bool setProgram(int32 index);
+    int32 getProgram();
+    int32 setProgramName(int32 index, const char* name);
+    // The current program's name without white space at both ends, and its length; -1 (out unchanged)
+    // when the plug-in has none.
+    int32 getProgramName(CmCString& out);
+
+    // Outputs, as the plug-in describes them (opcode 34).
+    bool getOutputName(CmCString& out, int32 index);
+    bool isStereoOutput(int32 index);
+    int32 getOutputChannelCount(int32 index);
+    // The short name of the channel at `position` of output `index` into out (at least 4 bytes).
+    bool getSpeakerName(int32 index, int32 position, char* out);
+
+    void resume();
+    void suspend();
+    bool isSuspended() const { return suspended != 0; }
+    bool supports(const char* text);
+    int32 setSampleRate(float rate);
+    int32 setBlockSize(int32 frames);
+
+    // One idle pass: opcode 53 when the plug-in asked for idle calls.
+    void idle();
+
+    // Program and bank files. The readers and writers use the streamer big-endian (its byte order is
+    // restored afterwards). Writers answer the chunk size for chunk programs and banks, the number of
+    // values or programs written otherwise, and -1 when the stream failed. Readers answer 1 applied,
+    // 0 not applied; a damaged or lying file is refused before the plug-in sees any of it.
+    int32 writeProgram(FStreamer& stream);
+    int32 writeBank(FStreamer& stream);
+    int32 readProgram(FStreamer& stream);
+    int32 readBank(FStreamer& stream);
+    // The files themselves, at a path the caller chose: 1 done, 0 refused (or a bank of a plug-in
+    // without programs), -1 the file could not be opened, created or completely written. While a file
+    // is read or written, host opcode 48 answers its path. A save writes a new file in the target's
+    // folder that replaces the target only once it is complete, so a failed save leaves an existing
+    // file as it was and no partial file behind.
+    int32 saveProgramFile(const FNPath& path);
+    int32 loadProgramFile(const FNPath& path);
+    int32 saveBankFile(const FNPath& path);
+    int32 loadBankFile(const FNPath& path);
+    // "Zol Effect Program" (fxp) and "Zol Effect Bank" (fxb); not in the file-type registry.
+    static const FFileType& getProgramFileType();
+    static const FFileType& getBankFileType();
+
+    // State kept for the list, the audio engine and the editor window.
+    ZolEffect* getEffect() const { return effect; }
+    FSharedLibrary* getLibrary() const { return library; }
+    const char* getName() const { return name; }
+    int32 getNameIndex() const { return nameIndex; }
+    int32 getListIndex() const { return listIndex; }
+    bool wantsMidi() const { return wantsMidiFlag != 0; }
+    bool needsIdle() const { return needsIdleFlag != 0; }
+    void setWantsMidi(bool state) { wantsMidiFlag = state ? 1 : 0; }
+    void setNeedsIdle(bool state) { needsIdleFlag = state ? 1 : 0; }
+    CmObject* getEditorWindow() const { return editorWindow; }
+    void setEditorWindow(CmObject* window) { editorWindow = window; }
+    void* getEditorHandle() const { return editorHandle; }
+    void setEditorHandle(void* handle) { editorHandle = handle; }
+
+private:
+    friend class ZolPlugList;
+
+    // Opcode 34 into a zeroed record; the plug-in's answer.
+    int32 getOutputProperties(int32 index, ZolOutputProperties& properties);
+
+    FSharedLibrary* library;
+    ZolEffect* effect;
+    int32 nameIndex;
+    int32 listIndex;
+    CmObject* editorWindow;
+    void* editorHandle;
+    char name[kNameSize];
+    volatile uint8 wantsMidiFlag;
+    volatile uint8 needsIdleFlag;
+    uint8 suspended;
+};

@@ -1,0 +1,607 @@
+// Program and bank files of ZolPlug: one chunk "CcnK" per file, big-endian, holding a program of
+// parameter values ("FxCk"), a program chunk ("FPCh"), a bank of parameter programs ("FxBk") or a bank
+// chunk ("FBCh").
+//
+// Every size read from a file is bounded by what is left of its enclosing chunk and of the file, and a
+// chunk whose contents do not fit its size is refused before the plug-in is asked or changed; a bank is
+// walked once for this before any of its programs is applied.
+#include "engine/plugin/ZolPlug.h"
+
+#include "core/CmCString.h"
+#include "core/threads/CmGuard.h"
+#include "engine/plugin/ZolPlugList.h"
+#include "persistence/streams/FStream.h"
+#include "platform/files/FFileSystem.h"
+#include "platform/files/FFileType.h"
+#include "platform/files/FNFileSystem.h"
+#include "platform/files/FNPath.h"
+
+#include <windows.h>
+
+#include <cstdlib>
+#include <cstring>
+#include <limits>
+
+namespace zolplug_files_detail {
+
+constexpr uint32 fourChars(const char* c)
+{
+    return (uint32(uint8(c[0])) << 24) | (uint32(uint8(c[1])) << 16) | (uint32(uint8(c[2])) << 8) | uint32(uint8(c[3]));
+}
+
+constexpr uint32 kTagChunk = fourChars("CcnK");
+constexpr uint32 kKindProgram = fourChars("FxCk");
+constexpr uint32 kKindProgramChunk = fourChars("FPCh");
+constexpr uint32 kKindBank = fourChars("FxBk");
+constexpr uint32 kKindBankChunk = fourChars("FBCh");
+
+constexpr int32 kFormatVersion = 1;
+constexpr int32 kNameBytes = 28;
+constexpr int32 kReservedBytes = 128;
+// Bytes after the size field of a program of parameter values before its values, of a program chunk
+// before its data, and of a bank before its programs or its data.
+constexpr int64 kProgramHead = 20 + kNameBytes;          // 48
+constexpr int64 kProgramChunkHead = 20 + kNameBytes + 4; // 52
+constexpr int64 kBankHead = 20 + kReservedBytes;         // 148
+constexpr int64 kBankChunkHead = 20 + kReservedBytes + 4; // 152
+// The smallest complete program chunk: tag, size and the head of a program without values.
+constexpr int64 kSmallestProgram = 8 + kProgramHead;     // 56
+
+constexpr int64 kUnbounded = std::numeric_limits<int64>::max();
+
+// Big-endian for the duration of one file operation.
+class BigEndianScope
+{
+public:
+    explicit BigEndianScope(FStreamer& s) : stream(s), saved(s.byteOrder) { s.byteOrder = 1; }
+    ~BigEndianScope() { stream.byteOrder = saved; }
+
+private:
+    FStreamer& stream;
+    uint16 saved;
+};
+
+// Missing integers of a truncated file read as 0.
+int32 readWord(FStreamer& s)
+{
+    int32 v = 0;
+    if (!s.readInt32(&v))
+        v = 0;
+    return v;
+}
+
+uint32 readTag(FStreamer& s) { return uint32(readWord(s)); }
+
+int64 streamEnd(FStreamer& s)
+{
+    int64 position = s.tell();
+    if (position < 0)
+        return kUnbounded;
+    int64 end = s.seek(0, 2);
+    s.seek(position, 0);
+    return end < 0 ? kUnbounded : end;
+}
+
+// count bytes, read in steps so that a lying count never allocates ahead of the data; null when they
+// do not all come. The caller frees the block.
+uint8* readData(FStreamer& s, int64 count)
+{
+    const int64 step = 1 << 20;
+    uint8* block = nullptr;
+    int64 done = 0;
+    while (done < count) {
+        int64 part = count - done < step ? count - done : step;
+        uint8* grown = static_cast<uint8*>(std::realloc(block, size_t(done + part)));
+        if (!grown || s.read(grown + done, part) != part) {
+            std::free(grown ? grown : block);
+            return nullptr;
+        }
+        block = grown;
+        done += part;
+    }
+    return block;
+}
+
+// Plug-in calls while a file is read. In a bank every call is guarded and the first fault ends the read.
+struct ReadContext
+{
+    bool guardAll;
+    bool faulted;
+
+    template <class F> bool call(F&& f)
+    {
+        if (faulted)
+            return false;
+        if (!guardAll) {
+            f();
+            return true;
+        }
+        if (!cmGuarded(f, nullptr))
+            faulted = true;
+        return !faulted;
+    }
+};
+
+// The header words that the plug-in sees before a program or bank is applied.
+struct ChunkHeader
+{
+    int32 formatVersion;
+    int32 pluginId;
+    int32 pluginVersion;
+    int32 count;
+
+    void read(FStreamer& s)
+    {
+        formatVersion = readWord(s);
+        pluginId = readWord(s);
+        pluginVersion = readWord(s);
+        count = readWord(s);
+    }
+    void toInfo(ZolChunkInfo& info) const
+    {
+        std::memset(&info, 0, sizeof(info));
+        info.formatVersion = formatVersion;
+        info.pluginId = pluginId;
+        info.pluginVersion = pluginVersion;
+        info.count = count;
+    }
+};
+
+// A chunk that starts at `start` with the given size field and needs `need` bytes after it fits its
+// size, its enclosing chunk (ending at limit) and the file.
+bool fits(int64 start, int32 size, int64 need, int64 limit)
+{
+    return need >= 0 && size >= 0 && int64(size) >= need && start + 8 + int64(size) <= limit;
+}
+
+// The writer of one chunk: tag, a size placeholder filled in by finish, then the contents.
+class ChunkWriter
+{
+public:
+    ChunkWriter(FStreamer& s, uint32 kind) : stream(s), ok(true)
+    {
+        sizePosition = -1;
+        word(int32(kTagChunk));
+        sizePosition = s.tell();
+        ok = ok && sizePosition >= 0;
+        word(0);
+        word(int32(kind));
+    }
+
+    void word(int32 v) { ok = stream.writeInt32(v) && ok; }
+    void floatValue(float v) { ok = stream.writeFloat(v) && ok; }
+    void bytes(const void* data, int64 count)
+    {
+        if (count > 0)
+            ok = stream.write(data, count) == count && ok;
+    }
+    void zeros(int32 count)
+    {
+        uint8 none[kReservedBytes];
+        std::memset(none, 0, sizeof(none));
+        while (count > 0) {
+            int32 part = count < kReservedBytes ? count : kReservedBytes;
+            bytes(none, part);
+            count -= part;
+        }
+    }
+    void name(const CmCString& text)
+    {
+        char field[kNameBytes];
+        std::memset(field, 0, sizeof(field));
+        std::strncpy(field, text.text(), kNameBytes - 1);
+        field[kNameBytes - 1] = 0;
+        bytes(field, kNameBytes);
+    }
+    // Fills in the size; false when any write failed.
+    bool finish()
+    {
+        int64 end = stream.tell();
+        if (!ok || end < sizePosition + 4)
+            return false;
+        ok = stream.seek(sizePosition, 0) == sizePosition && stream.writeInt32(int32(end - sizePosition - 4)) &&
+             stream.seek(end, 0) == end;
+        return ok;
+    }
+
+private:
+    FStreamer& stream;
+    int64 sizePosition;
+    bool ok;
+};
+
+// Applies one program chunk that starts at the stream's position and must end by limit. Answers 1 when
+// the program was applied (or, for a program chunk, also when the plug-in refused it), 0 otherwise.
+int32 readProgramChunk(ZolPlug& plug, FStreamer& s, int64 limit, ReadContext& context)
+{
+    ZolEffect* e = plug.getEffect();
+    int64 start = s.tell();
+    if (readTag(s) != kTagChunk)
+        return 0;
+    int32 size = readWord(s);
+    uint32 kind = readTag(s);
+    ChunkHeader header;
+    bool chunkProgram = kind == kKindProgramChunk;
+    if (kind != kKindProgram && !(chunkProgram && plug.hasProgramChunks()))
+        return 0;
+
+    header.read(s);
+    char name[kNameBytes];
+    int32 dataSize = 0;
+    if (chunkProgram) {
+        if (s.read(name, kNameBytes) != kNameBytes)
+            std::memset(name, 0, sizeof(name));
+        dataSize = readWord(s);
+        if (dataSize < 0 || !fits(start, size, kProgramChunkHead + dataSize, limit))
+            return 0;
+    } else if (header.count < 0 || !fits(start, size, kProgramHead + 4 * int64(header.count), limit))
+        return 0;
+
+    ZolChunkInfo info;
+    header.toInfo(info);
+    int32 answer = 0;
+    if (!context.call([&] { answer = e->dispatcher(e, kZolOpBeginLoadProgram, 0, 0, &info, 0.0f); }))
+        return 0;
+    bool accepted = answer > 0 || (answer == 0 && header.pluginId == e->pluginId);
+
+    if (!chunkProgram) {
+        if (!accepted) {
+            s.seek(kNameBytes + 4 * int64(header.count), 1);
+            return 0;
+        }
+        if (s.read(name, kNameBytes) != kNameBytes)
+            std::memset(name, 0, sizeof(name));
+    }
+    name[kNameBytes - 1] = 0;
+    if (accepted) {
+        bool ok = context.call([&] {
+            e->dispatcher(e, kZolOpBeginSetProgram, 0, 0, nullptr, 0.0f);
+            int32 current = e->dispatcher(e, kZolOpGetProgram, 0, 0, nullptr, 0.0f);
+            e->dispatcher(e, kZolOpSetProgramName, current, 0, name, 0.0f);
+        });
+        if (!ok)
+            return 0;
+    }
+
+    if (!chunkProgram) {
+        // Values beyond the plug-in's parameters are read past, never handed over.
+        int32 parameters = e->parameterCount;
+        for (int32 i = 0; i < header.count; i++) {
+            float value = 0.0f;
+            if (!s.readFloat(&value))
+                value = 0.0f;
+            if (i < parameters && !context.call([&] { e->setParameter(e, i, value); }))
+                return 0;
+        }
+    } else if (dataSize > 0) {
+        uint8* data = accepted ? readData(s, dataSize) : nullptr;
+        if (data) {
+            // A fault inside the plug-in while it takes its chunk is caught; the read goes on.
+            cmGuarded([&] { e->dispatcher(e, kZolOpSetChunk, kZolChunkProgram, dataSize, data, 0.0f); }, nullptr);
+            std::free(data);
+        } else if (!accepted)
+            s.seek(dataSize, 1);
+    }
+
+    if (accepted && !context.call([&] { e->dispatcher(e, kZolOpEndSetProgram, 0, 0, nullptr, 0.0f); }))
+        return 0;
+    return 1;
+}
+
+// Walks the programs of a bank as readProgramChunk would read them, without asking the plug-in: false
+// when one of them does not fit its size or the bank. The walk ends where reading would stop.
+bool bankProgramsFit(ZolPlug& plug, FStreamer& s, int32 count, int64 bankEnd)
+{
+    int64 position = s.tell();
+    for (int32 i = 0; i < count; i++) {
+        if (s.seek(position, 0) != position)
+            return false;
+        if (readTag(s) != kTagChunk)
+            return true;
+        int32 size = readWord(s);
+        uint32 kind = readTag(s);
+        ChunkHeader header;
+        header.read(s);
+        int64 need;
+        if (kind == kKindProgram) {
+            if (header.count < 0)
+                return false;
+            need = kProgramHead + 4 * int64(header.count);
+        } else if (kind == kKindProgramChunk && plug.hasProgramChunks()) {
+            s.seek(kNameBytes, 1);
+            int32 dataSize = readWord(s);
+            if (dataSize < 0)
+                return false;
+            need = kProgramChunkHead + dataSize;
+        } else
+            return true;
+        if (!fits(position, size, need, bankEnd))
+            return false;
+        position += 8 + need;
+    }
+    return true;
+}
+
+// Makes the plug-in list answer host opcode 48 with the file's path while it lives.
+class ChunkFileScope
+{
+public:
+    explicit ChunkFileScope(const char* nativePath) : list(ZolPlugList::getInstance())
+    {
+        if (list)
+            list->setChunkFile(nativePath);
+    }
+    ~ChunkFileScope()
+    {
+        if (list)
+            list->setChunkFile(nullptr);
+    }
+
+private:
+    ZolPlugList* list;
+};
+
+typedef int32 (ZolPlug::*FileWriter)(FStreamer& stream);
+typedef int32 (ZolPlug::*FileReader)(FStreamer& stream);
+
+// Writes into a new file in the target's folder; only a complete file replaces the target.
+int32 saveFile(ZolPlug& plug, const FNPath& path, FileWriter writer)
+{
+    char target[FNPath::kMaxNativePath];
+    if (!FNFileSystem::getCheckedNativePath(&path, target, nullptr))
+        return -1;
+    char temporary[MAX_PATH];
+    if (!GetTempFileNameA(path.getFolderText().getText(), "zol", 0, temporary))
+        return -1;
+    FNPath temporaryPath(temporary, FPath::kFile);
+    FNFileSystem* files = FNFileSystem::instance();
+    int32 error = 0;
+    FStream* stream = files->createStream(&temporaryPath, kStreamRead | kStreamWrite, &error);
+    if (!stream) {
+        DeleteFileA(temporary);
+        return -1;
+    }
+    bool complete;
+    {
+        ChunkFileScope current(target);
+        complete = (plug.*writer)(*stream) >= 0;
+    }
+    stream->flush();
+    complete = complete && stream->isValid();
+    files->closeStream(stream);
+    if (complete && MoveFileExA(temporary, target, MOVEFILE_REPLACE_EXISTING | MOVEFILE_WRITE_THROUGH))
+        return 1;
+    DeleteFileA(temporary);
+    return -1;
+}
+
+int32 loadFile(ZolPlug& plug, const FNPath& path, FileReader reader)
+{
+    FNFileSystem* files = FNFileSystem::instance();
+    int32 error = 0;
+    FStream* stream = files->openStream(const_cast<FNPath*>(&path), kStreamRead | kStreamShareRead, &error);
+    if (!stream)
+        return -1;
+    char nativePath[FNPath::kMaxNativePath];
+    path.getNativePath(nativePath);
+    int32 result;
+    {
+        ChunkFileScope current(nativePath);
+        result = (plug.*reader)(*stream);
+    }
+    files->closeStream(stream);
+    return result;
+}
+
+} // namespace zolplug_files_detail
+
+const FFileType& ZolPlug::getProgramFileType()
+{
+    static const FFileType type("Zol Effect Program", "AFxP", "fxp", "fxp",
+                                "application/x-vnd.Ravelmont-zol-effect-program");
+    return type;
+}
+
+const FFileType& ZolPlug::getBankFileType()
+{
+    static const FFileType type("Zol Effect Bank", "AFxB", "fxb", "fxb", "application/x-vnd.Ravelmont-zol-effect-bank");
+    return type;
+}
+
+int32 ZolPlug::saveProgramFile(const FNPath& path)
+{
+    return zolplug_files_detail::saveFile(*this, path, &ZolPlug::writeProgram);
+}
+
+int32 ZolPlug::loadProgramFile(const FNPath& path)
+{
+    return zolplug_files_detail::loadFile(*this, path, &ZolPlug::readProgram);
+}
+
+int32 ZolPlug::saveBankFile(const FNPath& path)
+{
+    if (!effect || effect->programCount <= 0)
+        return 0;
+    return zolplug_files_detail::saveFile(*this, path, &ZolPlug::writeBank);
+}
+
+int32 ZolPlug::loadBankFile(const FNPath& path)
+{
+    return zolplug_files_detail::loadFile(*this, path, &ZolPlug::readBank);
+}
+
+int32 ZolPlug::writeProgram(FStreamer& stream)
+{
+    namespace d = zolplug_files_detail;
+    d::BigEndianScope order(stream);
+    if (!effect)
+        return -1;
+    CmCString programName;
+    getProgramName(programName);
+
+    if (!hasProgramChunks()) {
+        d::ChunkWriter w(stream, d::kKindProgram);
+        w.word(d::kFormatVersion);
+        w.word(effect->pluginId);
+        w.word(effect->version);
+        w.word(effect->parameterCount);
+        w.name(programName);
+        for (int32 i = 0; i < effect->parameterCount; i++)
+            w.floatValue(effect->getParameter(effect, i));
+        return w.finish() ? effect->parameterCount : -1;
+    }
+
+    d::ChunkWriter w(stream, d::kKindProgramChunk);
+    w.word(d::kFormatVersion);
+    w.word(effect->pluginId);
+    w.word(effect->version);
+    w.word(effect->parameterCount);
+    w.name(programName);
+    void* data = nullptr;
+    int32 size = 0;
+    ZolEffect* e = effect;
+    if (!cmGuarded([&] { size = e->dispatcher(e, kZolOpGetChunk, kZolChunkProgram, kZolChunkProgram, &data, 0.0f); },
+                   nullptr) ||
+        size < 1 || !data)
+        size = 0;
+    w.word(size);
+    w.bytes(data, size);
+    return w.finish() ? size : -1;
+}
+
+int32 ZolPlug::writeBank(FStreamer& stream)
+{
+    namespace d = zolplug_files_detail;
+    d::BigEndianScope order(stream);
+    if (!effect)
+        return -1;
+
+    if (!hasProgramChunks()) {
+        d::ChunkWriter w(stream, d::kKindBank);
+        w.word(d::kFormatVersion);
+        w.word(effect->pluginId);
+        w.word(effect->version);
+        w.word(effect->programCount);
+        w.zeros(d::kReservedBytes);
+        int32 current = getProgram();
+        bool ok = true;
+        for (int32 i = 0; i < effect->programCount; i++) {
+            setProgram(i);
+            ok = writeProgram(stream) >= 0 && ok;
+        }
+        setProgram(current);
+        return w.finish() && ok ? effect->programCount : -1;
+    }
+
+    d::ChunkWriter w(stream, d::kKindBankChunk);
+    w.word(d::kFormatVersion);
+    w.word(effect->pluginId);
+    w.word(effect->version);
+    w.word(effect->programCount);
+    w.zeros(d::kReservedBytes);
+    void* data = nullptr;
+    int32 size = 0;
+    ZolEffect* e = effect;
+    if (!cmGuarded([&] { size = e->dispatcher(e, kZolOpGetChunk, kZolChunkBank, kZolChunkBank, &data, 0.0f); },
+                   nullptr) ||
+        size < 1 || !data)
+        size = 0;
+    w.word(size);
+    w.bytes(data, size);
+    return w.finish() ? size : -1;
+}
+
+int32 ZolPlug::readProgram(FStreamer& stream)
+{
+    namespace d = zolplug_files_detail;
+    d::BigEndianScope order(stream);
+    if (!effect)
+        return 0;
+    d::ReadContext context{false, false};
+    return d::readProgramChunk(*this, stream, d::streamEnd(stream), context);
+}
+
+int32 ZolPlug::readBank(FStreamer& stream)
+{
+    namespace d = zolplug_files_detail;
+    d::BigEndianScope order(stream);
+    if (!effect)
+        return 0;
+    int64 fileEnd = d::streamEnd(stream);
+    int64 start = stream.tell();
+    if (d::readTag(stream) != d::kTagChunk)
+        return 0;
+    int32 size = d::readWord(stream);
+    int64 p = stream.tell();
+    uint32 kind = d::readTag(stream);
+    // Moves past the chunk, never past the end of the file.
+    auto skipChunk = [&] {
+        if (size > 0)
+            stream.seek(p + size < fileEnd ? p + size : fileEnd, 0);
+        return 0;
+    };
+
+    ZolEffect* e = effect;
+    d::ReadContext context{true, false};
+    bool chunkBank = kind == d::kKindBankChunk && hasProgramChunks();
+    if (kind != d::kKindBank && !chunkBank)
+        return skipChunk();
+
+    d::ChunkHeader header;
+    header.read(stream);
+    int32 dataSize = 0;
+    if (chunkBank) {
+        stream.seek(d::kReservedBytes, 1);
+        dataSize = d::readWord(stream);
+        if (dataSize < 0 || !d::fits(start, size, d::kBankChunkHead + dataSize, fileEnd))
+            return skipChunk();
+    } else {
+        if (header.count < 0 || !d::fits(start, size, d::kBankHead + d::kSmallestProgram * header.count, fileEnd))
+            return skipChunk();
+        int64 programs = p + d::kBankHead;
+        if (stream.seek(programs, 0) != programs || !d::bankProgramsFit(*this, stream, header.count, p + size))
+            return skipChunk();
+        stream.seek(programs, 0);
+    }
+
+    ZolChunkInfo info;
+    header.toInfo(info);
+    int32 answer = 0;
+    if (!context.call([&] { answer = e->dispatcher(e, kZolOpBeginLoadBank, 0, 0, &info, 0.0f); }))
+        return skipChunk();
+    bool accepted = answer > 0 || (answer == 0 && header.pluginId == e->pluginId && header.pluginVersion <= e->version &&
+                                   header.count <= e->programCount);
+
+    if (chunkBank) {
+        if (dataSize > 0) {
+            uint8* data = accepted ? d::readData(stream, dataSize) : nullptr;
+            if (data) {
+                cmGuarded([&] { e->dispatcher(e, kZolOpSetChunk, kZolChunkBank, dataSize, data, 0.0f); }, nullptr);
+                std::free(data);
+            } else if (!accepted)
+                stream.seek(dataSize, 1);
+        }
+        return 1;
+    }
+
+    if (!accepted)
+        return skipChunk();
+    int32 current = 0;
+    if (!context.call([&] { current = e->dispatcher(e, kZolOpGetProgram, 0, 0, nullptr, 0.0f); }))
+        return skipChunk();
+    for (int32 i = 0; i < header.count; i++) {
+        // A program the plug-in does not have ends the bank; a fault while selecting ends the read.
+        if (i >= e->programCount)
+            break;
+        if (!setProgram(i))
+            return skipChunk();
+        int32 applied = d::readProgramChunk(*this, stream, p + size, context);
+        if (context.faulted)
+            return skipChunk();
+        if (applied == 0)
+            break;
+    }
+    if (!setProgram(current) && current >= 0 && current < e->programCount)
+        return skipChunk();
+    return 1;
+}
