@@ -1,0 +1,235 @@
+#include "core/CmBitSet.h"
+
+#include "core/CmClassRecord.h"
+#include "persistence/streams/FArchive.h"
+#include "persistence/streams/FStream.h"
+
+#include <cstring>
+#include <vector>
+
+CM_REGISTER_CLASS(CmBitSet, 0);
+
+namespace {
+
+int32 cmBitSetWordsFor(int32 bits) { return int32((int64(bits) + 31) / 32); }
+
+} // namespace
+
+CmBitSet::CmBitSet(int32 n) : bitCount(0), wordCount(0), words(nullptr) { setBitCount(n); }
+
+CmBitSet::CmBitSet(const CmBitSet& other) : CmObject(other), bitCount(0), wordCount(0), words(nullptr)
+{
+    *this = other;
+}
+
+CmBitSet::~CmBitSet() { delete[] words; }
+
+CmBitSet& CmBitSet::operator=(const CmBitSet& other)
+{
+    if (&other == this)
+        return *this;
+    CmObject::operator=(other);
+    if (other.wordCount != wordCount) {
+        delete[] words;
+        words = other.wordCount ? new uint32[other.wordCount] : nullptr;
+        wordCount = other.wordCount;
+    }
+    if (wordCount)
+        std::memcpy(words, other.words, size_t(wordCount) * 4);
+    bitCount = other.bitCount;
+    return *this;
+}
+
+void CmBitSet::maskLastWord()
+{
+    int32 used = bitCount % 32;
+    if (wordCount && used)
+        words[wordCount - 1] &= (uint32(1) << used) - 1;
+}
+
+void CmBitSet::setBitCount(int32 n)
+{
+    if (n < 0)
+        return;
+    if (n == 0) {
+        delete[] words;
+        words = nullptr;
+        bitCount = wordCount = 0;
+        return;
+    }
+    int32 w = cmBitSetWordsFor(n);
+    if (w == wordCount) {
+        if (n < bitCount) {
+            bitCount = n;
+            maskLastWord();
+        } else {
+            bitCount = n;
+        }
+        return;
+    }
+    uint32* block = new uint32[w]();
+    if (words)
+        std::memcpy(block, words, size_t(w < wordCount ? w : wordCount) * 4);
+    delete[] words;
+    words = block;
+    wordCount = w;
+    bitCount = n;
+    maskLastWord();
+}
+
+void CmBitSet::setBit(int32 i)
+{
+    if (i < 0 || i == 0x7FFFFFFF)
+        return;
+    if (i >= bitCount)
+        setBitCount(i + 1);
+    words[i / 32] |= uint32(1) << (i % 32);
+}
+
+void CmBitSet::clearBit(int32 i)
+{
+    if (i < 0 || i == 0x7FFFFFFF)
+        return;
+    if (i >= bitCount)
+        setBitCount(i + 1);
+    words[i / 32] &= ~(uint32(1) << (i % 32));
+}
+
+void CmBitSet::toggleBit(int32 i)
+{
+    if (isSet(i))
+        clearBit(i);
+    else
+        setBit(i);
+}
+
+bool CmBitSet::isSet(int32 i) const
+{
+    if (i < 0 || i >= bitCount)
+        return false;
+    return (words[i / 32] >> (i % 32)) & 1;
+}
+
+void CmBitSet::setAll()
+{
+    for (int32 k = 0; k < wordCount; ++k)
+        words[k] = 0xFFFFFFFFu;
+    maskLastWord();
+}
+
+void CmBitSet::clearAll()
+{
+    for (int32 k = 0; k < wordCount; ++k)
+        words[k] = 0;
+}
+
+bool CmBitSet::isEmpty() const
+{
+    for (int32 k = 0; k < wordCount; ++k)
+        if (words[k])
+            return false;
+    return true;
+}
+
+int32 CmBitSet::countSet(int32 n) const
+{
+    int32 limit = (n < 0 || n > bitCount) ? bitCount : n;
+    int32 count = 0;
+    for (int32 i = 0; i < limit; ++i)
+        if (isSet(i))
+            ++count;
+    return count;
+}
+
+int32 CmBitSet::firstSet() const
+{
+    if (isEmpty())
+        return -2;
+    for (int32 i = 0; i < bitCount; ++i)
+        if (isSet(i))
+            return i;
+    return -2;
+}
+
+int32 CmBitSet::lastSet() const
+{
+    if (isEmpty())
+        return -2;
+    for (int32 i = bitCount - 1; i >= 0; --i)
+        if (isSet(i))
+            return i;
+    return -2;
+}
+
+int32 CmBitSet::firstClear() const
+{
+    if (isEmpty())
+        return bitCount ? 0 : -2;
+    for (int32 i = 0; i < bitCount; ++i)
+        if (!isSet(i))
+            return i;
+    return -1;
+}
+
+bool CmBitSet::operator==(const CmBitSet& other) const
+{
+    if (bitCount != other.bitCount)
+        return false;
+    return wordCount == 0 || std::memcmp(words, other.words, size_t(wordCount) * 4) == 0;
+}
+
+bool CmBitSet::save(FArchive& archive)
+{
+    FStream* stream = archive.getStream();
+    if (!stream)
+        return false;
+    stream->writeInt32(bitCount);
+    if (bitCount >= 1) {
+        uint16 order = stream->byteOrder;
+        stream->byteOrder = 0;
+        stream->writeUInt32Array(words, wordCount);
+        stream->byteOrder = order;
+    }
+    return archive.getStatus() == kArchiveOk;
+}
+
+// The stored bit count is read from outside: the words are read in bounded steps into a scratch block
+// before the set changes, so a count beyond the data fails without allocating for it and leaves the set
+// as it was.
+bool CmBitSet::load(FArchive& archive)
+{
+    FStream* stream = archive.getStream();
+    if (!stream)
+        return false;
+    int32 n = 0;
+    if (!stream->readInt32(&n))
+        return false;
+    if (n < 0)
+        return archive.getStatus() == kArchiveOk;
+    const int32 w = cmBitSetWordsFor(n);
+    int64 remaining = stream->getRemaining();
+    if (remaining >= 0 && remaining < int64(w) * 4) {
+        archive.setStatus(kArchiveReadFailed);
+        return false;
+    }
+    std::vector<uint32> scratch;
+    const int32 step = 4096;
+    uint16 order = stream->byteOrder;
+    stream->byteOrder = 0;
+    bool ok = true;
+    for (int32 done = 0; ok && done < w; done += step) {
+        int32 chunk = w - done < step ? w - done : step;
+        scratch.resize(size_t(done + chunk));
+        ok = stream->readUInt32Array(scratch.data() + done, chunk);
+    }
+    stream->byteOrder = order;
+    if (!ok) {
+        archive.setStatus(kArchiveReadFailed);
+        return false;
+    }
+    setBitCount(n);
+    if (w)
+        std::memcpy(words, scratch.data(), size_t(w) * 4);
+    maskLastWord();
+    return archive.getStatus() == kArchiveOk;
+}
