@@ -1,6 +1,7 @@
 #include "core/CmObject.h"
 
 #include "core/CmClassRecord.h"
+#include "core/FDependencies.h"
 
 #include <cstring>
 
@@ -91,10 +92,34 @@ int32 CmObject::decRef()
     return before - 1;
 }
 
-void CmObject::addDependent(CmObject*) {}
-void CmObject::removeDependent(CmObject*) {}
-void CmObject::signal(int32) { changed(); }
-void CmObject::deferSignal(int32) { changed(); }
+// Slots 14 to 17 hand their work to the process-wide dependency manager; once it is gone (at exit) they
+// behave as without one.
+void CmObject::addDependent(CmObject* dependant)
+{
+    if (FDependencies* manager = FDependencies::instance())
+        manager->addDependent(this, dependant);
+}
+
+void CmObject::removeDependent(CmObject* dependant)
+{
+    if (FDependencies* manager = FDependencies::instance())
+        manager->removeDependent(this, dependant);
+}
+
+void CmObject::signal(int32 changeCode)
+{
+    if (FDependencies* manager = FDependencies::instance())
+        manager->signal(this, changeCode);
+    changed();
+}
+
+void CmObject::deferSignal(int32 changeCode)
+{
+    if (FDependencies* manager = FDependencies::instance())
+        manager->deferSignal(this, changeCode);
+    else
+        changed();
+}
 void CmObject::changed() {}
 void CmObject::update(CmObject*, int32) {}
 bool CmObject::load(FArchive&) { return true; }

@@ -1,0 +1,440 @@
+#include "core/FDependencies.h"
+
+#include "core/CmClassRecord.h"
+#include "core/FPlugDependencies.h"
+
+#include <windows.h>
+
+#include <cstring>
+#include <vector>
+
+CM_REGISTER_CLASS(FDependencies, 0);
+
+namespace {
+
+// The process-wide manager; cleared by its destructor.
+FDependencies* gProcessDependencies = nullptr;
+
+uintptr_t fdepAddress(const CmObject* object) { return reinterpret_cast<uintptr_t>(object); }
+
+CmObject* fdepLoad(CmObject* const* slot) { return __atomic_load_n(slot, __ATOMIC_ACQUIRE); }
+void fdepStore(CmObject** slot, CmObject* value) { __atomic_store_n(slot, value, __ATOMIC_RELEASE); }
+
+} // namespace
+
+FDependencies* FDependencies::instance()
+{
+    static FDependencies* const made = [] {
+        static FDependencies manager;
+        gProcessDependencies = &manager;
+        return &manager;
+    }();
+    (void)made;
+    return gProcessDependencies;
+}
+
+FDependencies::FDependencies() : lock("FLock"), queueHead(nullptr), queueTail(nullptr), running(nullptr) {}
+
+FDependencies::FDependencies(const FDependencies& other)
+: CmObject(other), lock("FLock"), queueHead(nullptr), queueTail(nullptr), running(nullptr)
+{
+    FDependencies& source = const_cast<FDependencies&>(other);
+    FScopedLock held(source.lock);
+    for (int32 b = 0; b < kBucketCount; ++b) {
+        const Bucket& from = other.buckets[b];
+        if (!from.count)
+            continue;
+        Bucket& to = buckets[b];
+        to.pairs = new Pair[from.capacity];
+        to.capacity = from.capacity;
+        to.count = from.count;
+        std::memcpy(to.pairs, from.pairs, sizeof(Pair) * size_t(from.count));
+    }
+    for (Deferred* d = other.queueHead; d; d = d->next)
+        appendDeferred(d->subject, d->code);
+}
+
+FDependencies::~FDependencies()
+{
+    if (gProcessDependencies == this)
+        gProcessDependencies = nullptr;
+    lock.lock();
+    while (queueHead) {
+        Deferred* d = queueHead;
+        queueHead = d->next;
+        delete d;
+    }
+    queueTail = nullptr;
+    running = nullptr;
+    for (Bucket& b : buckets) {
+        delete[] b.pairs;
+        b.pairs = nullptr;
+        b.count = b.capacity = 0;
+    }
+    lock.unlock();
+}
+
+// ---- pairs
+
+FDependencies::Bucket& FDependencies::bucketOf(Bucket* table, const CmObject* subject)
+{
+    return table[(fdepAddress(subject) >> 12) & (kBucketCount - 1)];
+}
+
+int32 FDependencies::firstPairOf(const Bucket& bucket, const CmObject* subject)
+{
+    int32 low = 0, high = bucket.count - 1;
+    uintptr_t key = fdepAddress(subject);
+    int32 found = -1;
+    while (low <= high) {
+        int32 mid = (low + high) / 2;
+        uintptr_t at = fdepAddress(bucket.pairs[mid].subject);
+        if (at == key) {
+            found = mid;
+            break;
+        }
+        if (at < key)
+            low = mid + 1;
+        else
+            high = mid - 1;
+    }
+    while (found > 0 && bucket.pairs[found - 1].subject == subject)
+        --found;
+    return found;
+}
+
+void FDependencies::insertPair(CmObject* subject, CmObject* dependant)
+{
+    Bucket& bucket = bucketOf(buckets, subject);
+    if (bucket.count == bucket.capacity) {
+        Pair* grown = new Pair[bucket.capacity + 10];
+        if (bucket.count)
+            std::memcpy(grown, bucket.pairs, sizeof(Pair) * size_t(bucket.count));
+        delete[] bucket.pairs;
+        bucket.pairs = grown;
+        bucket.capacity += 10;
+    }
+    // After the last pair whose subject is not above the new one.
+    uintptr_t key = fdepAddress(subject);
+    int32 at = bucket.count;
+    while (at > 0 && fdepAddress(bucket.pairs[at - 1].subject) > key)
+        --at;
+    std::memmove(bucket.pairs + at + 1, bucket.pairs + at, sizeof(Pair) * size_t(bucket.count - at));
+    bucket.pairs[at] = Pair{subject, dependant};
+    ++bucket.count;
+}
+
+// Removes the pairs matching the subject (any when null) and the dependant (any when null).
+void FDependencies::removePairsWhere(Bucket& bucket, const CmObject* subject, const CmObject* dependant)
+{
+    int32 kept = 0;
+    for (int32 i = 0; i < bucket.count; ++i) {
+        const Pair& p = bucket.pairs[i];
+        bool match = (!subject || p.subject == subject) && (!dependant || p.dependant == dependant);
+        if (!match)
+            bucket.pairs[kept++] = p;
+    }
+    bucket.count = kept;
+}
+
+bool FDependencies::addDependent(CmObject* subject, CmObject* dependant)
+{
+    if (!subject || !dependant)
+        return false;
+    FScopedLock held(lock);
+    insertPair(subject, dependant);
+    return true;
+}
+
+bool FDependencies::hasDependents(const CmObject* subject)
+{
+    if (!subject)
+        return false;
+    FScopedLock held(lock);
+    return firstPairOf(bucketOf(buckets, subject), subject) >= 0;
+}
+
+int32 FDependencies::countDependents(const CmObject* subject)
+{
+    if (!subject)
+        return 0;
+    FScopedLock held(lock);
+    const Bucket& bucket = bucketOf(buckets, subject);
+    int32 n = 0;
+    for (int32 i = firstPairOf(bucket, subject); i >= 0 && i < bucket.count && bucket.pairs[i].subject == subject; ++i)
+        ++n;
+    return n;
+}
+
+// ---- running calls
+
+void FDependencies::pushRunning(Running& record)
+{
+    record.threadId = GetCurrentThreadId();
+    record.next = running;
+    running = &record;
+}
+
+void FDependencies::popRunning(Running& record)
+{
+    // Other threads may have pushed after this record: unlink it wherever it is.
+    for (Running** link = &running; *link; link = &(*link)->next)
+        if (*link == &record) {
+            *link = record.next;
+            return;
+        }
+}
+
+bool FDependencies::isNotifying(const CmObject* subject) const
+{
+    for (const Running* r = running; r; r = r->next)
+        if (r->dependants && r->subject == subject)
+            return true;
+    return false;
+}
+
+template <class Test> void FDependencies::waitForOtherThreads(Test busy)
+{
+    const uint32 self = GetCurrentThreadId();
+    for (;;) {
+        bool waiting = false;
+        for (const Running* r = running; r && !waiting; r = r->next)
+            waiting = r->threadId != self && busy(*r);
+        if (!waiting)
+            return;
+        lock.unlock();
+        Sleep(0);
+        lock.lock();
+    }
+}
+
+// ---- removal
+
+bool FDependencies::removeDependent(CmObject* subject, CmObject* dependant)
+{
+    if (!subject && !dependant)
+        return false;
+    FScopedLock held(lock);
+    if (dependant) {
+        // Running notifications skip the dependant from now on.
+        for (Running* r = running; r; r = r->next)
+            if (r->dependants && (!subject || r->subject == subject))
+                for (int32 i = 0; i < r->count; ++i)
+                    if (fdepLoad(&r->dependants[i]) == dependant)
+                        fdepStore(&r->dependants[i], nullptr);
+    }
+    if (!subject) {
+        for (Bucket& b : buckets)
+            removePairsWhere(b, nullptr, dependant);
+    } else {
+        Bucket& bucket = bucketOf(buckets, subject);
+        removePairsWhere(bucket, subject, dependant);
+        if (!dependant || firstPairOf(bucket, subject) < 0)
+            cancelDeferredLocked(subject);
+    }
+    if (dependant)
+        waitForOtherThreads([subject, dependant](const Running& r) {
+            return r.dependants && fdepLoad(&r.calling) == dependant && (!subject || r.subject == subject);
+        });
+    if (subject && !dependant)
+        waitForOtherThreads([subject](const Running& r) { return !r.dependants && r.subject == subject; });
+    return true;
+}
+
+// ---- signals
+
+bool FDependencies::signal(CmObject* subject, int32 changeCode)
+{
+    if (!subject)
+        return false;
+    std::vector<CmObject*> collected;
+    Running record{nullptr, subject, nullptr, 0, nullptr, 0};
+    lock.lock();
+    const Bucket& bucket = bucketOf(buckets, subject);
+    for (int32 i = firstPairOf(bucket, subject);
+         i >= 0 && i < bucket.count && bucket.pairs[i].subject == subject && int32(collected.size()) < kMaxNotified; ++i)
+        collected.push_back(bucket.pairs[i].dependant);
+    const bool told = !collected.empty();
+    if (told) {
+        record.dependants = collected.data();
+        record.count = int32(collected.size());
+        pushRunning(record);
+    }
+    lock.unlock();
+
+    for (int32 i = 0; i < record.count; ++i) {
+        lock.lock();
+        CmObject* dependant = fdepLoad(&record.dependants[i]);
+        fdepStore(&record.calling, dependant);
+        lock.unlock();
+        if (dependant)
+            dependant->update(subject, changeCode);
+    }
+    if (told) {
+        lock.lock();
+        fdepStore(&record.calling, nullptr);
+        popRunning(record);
+        lock.unlock();
+    }
+
+    bool toldComponents = false;
+    if (FPlugDependencies* plug = FPlugDependencies::current())
+        toldComponents = plug->notify(subject, changeCode);
+    return told || toldComponents;
+}
+
+// ---- deferred signals
+
+void FDependencies::appendDeferred(CmObject* subject, int32 code)
+{
+    Deferred* d = new Deferred{nullptr, subject, code};
+    if (queueTail)
+        queueTail->next = d;
+    else
+        queueHead = d;
+    queueTail = d;
+}
+
+bool FDependencies::findDeferred(const CmObject* subject, int32 code) const
+{
+    for (Deferred* d = queueHead; d; d = d->next)
+        if (d->subject == subject && d->code == code)
+            return true;
+    return false;
+}
+
+bool FDependencies::isQueued(const CmObject* subject, int32 changeCode)
+{
+    FScopedLock held(lock);
+    return findDeferred(subject, changeCode);
+}
+
+int32 FDependencies::queuedCount()
+{
+    FScopedLock held(lock);
+    int32 n = 0;
+    for (Deferred* d = queueHead; d; d = d->next)
+        ++n;
+    return n;
+}
+
+void FDependencies::deferSignal(CmObject* subject, int32 changeCode)
+{
+    if (!subject)
+        return;
+    lock.lock();
+    if (firstPairOf(bucketOf(buckets, subject), subject) < 0) {
+        FPlugDependencies* plug = FPlugDependencies::current();
+        if (!plug || !plug->hasDependents(subject)) {
+            lock.unlock();
+            subject->changed();
+            return;
+        }
+    }
+    if (!findDeferred(subject, changeCode))
+        appendDeferred(subject, changeCode);
+    lock.unlock();
+}
+
+void FDependencies::cancelDeferredLocked(const CmObject* subject)
+{
+    Deferred** link = &queueHead;
+    queueTail = nullptr;
+    while (*link) {
+        Deferred* d = *link;
+        if (d->subject == subject) {
+            *link = d->next;
+            delete d;
+        } else {
+            queueTail = d;
+            link = &d->next;
+        }
+    }
+}
+
+void FDependencies::cancelDeferred(CmObject* subject)
+{
+    if (!subject)
+        return;
+    FScopedLock held(lock);
+    cancelDeferredLocked(subject);
+    // A delivery of the subject that runs on another thread ends before the subject may go.
+    waitForOtherThreads([subject](const Running& r) { return !r.dependants && r.subject == subject; });
+}
+
+// Called without the lock for an entry already unlinked from the queue.
+void FDependencies::deliverTaken(Deferred* entry, Deferred**& asideTail)
+{
+    Running delivery{nullptr, entry->subject, nullptr, 0, nullptr, 0};
+    lock.lock();
+    bool busy = isNotifying(entry->subject);
+    if (!busy)
+        pushRunning(delivery);
+    lock.unlock();
+    if (busy) {
+        entry->next = nullptr;
+        *asideTail = entry;
+        asideTail = &entry->next;
+        return;
+    }
+    CmObject* subject = entry->subject;
+    int32 code = entry->code;
+    delete entry;
+    if (signal(subject, code))
+        subject->changed();
+    lock.lock();
+    popRunning(delivery);
+    lock.unlock();
+}
+
+void FDependencies::putBack(Deferred* aside)
+{
+    if (!aside)
+        return;
+    FScopedLock held(lock);
+    while (aside) {
+        Deferred* d = aside;
+        aside = d->next;
+        if (findDeferred(d->subject, d->code)) {
+            delete d;
+            continue;
+        }
+        d->next = nullptr;
+        if (queueTail)
+            queueTail->next = d;
+        else
+            queueHead = d;
+        queueTail = d;
+    }
+}
+
+void FDependencies::deliverDeferred(CmObject* subject)
+{
+    Deferred* aside = nullptr;
+    Deferred** asideTail = &aside;
+    for (;;) {
+        lock.lock();
+        Deferred** link = &queueHead;
+        if (subject)
+            while (*link && (*link)->subject != subject)
+                link = &(*link)->next;
+        Deferred* entry = *link;
+        if (entry) {
+            *link = entry->next;
+            if (queueTail == entry) {
+                // The new tail is the entry before it.
+                queueTail = nullptr;
+                for (Deferred* d = queueHead; d; d = d->next)
+                    queueTail = d;
+            }
+        }
+        lock.unlock();
+        if (!entry)
+            break;
+        deliverTaken(entry, asideTail);
+    }
+    if (!subject)
+        if (FPlugDependencies* plug = FPlugDependencies::current())
+            plug->deliverDeferred();
+    putBack(aside);
+}

@@ -1,0 +1,98 @@
+// The component-facing dependency registry: lets outside components, which only have COM-style
+// interfaces, register dependants, signal and defer signals. Subjects are keyed by the framework object
+// behind their interface, or else by their IUnknown pointer; component dependants implement
+// `FDependentInterface`. Signals of framework subjects go through the dependency manager, which tells
+// this registry's dependants as well.
+#pragma once
+
+#include "core/FInterface.h"
+#include "core/threads/FLock.h"
+
+// A component dependant: told with the subject's key and the change code.
+class FDependentInterface : public FInterface
+{
+public:
+    virtual tresult CM_COMCALL update(FInterface* subject, int32 changeCode) = 0;
+    static const FUID iid;
+
+protected:
+    ~FDependentInterface() {}
+};
+
+// The registry's face to components. Slots 3 to 6 answer 0, or 1 when the subject leads to no key.
+class FPlugDependenciesInterface : public FInterface
+{
+public:
+    virtual tresult CM_COMCALL addDependent(FInterface* subject, FDependentInterface* dependant) = 0;
+    virtual tresult CM_COMCALL removeDependent(FInterface* subject, FDependentInterface* dependant) = 0;
+    virtual tresult CM_COMCALL signal(FInterface* subject, int32 changeCode) = 0;
+    virtual tresult CM_COMCALL deferSignal(FInterface* subject, int32 changeCode) = 0;
+    static const FUID iid;
+
+protected:
+    ~FPlugDependenciesInterface() {}
+};
+
+class FPlugDependencies : public FPlugDependenciesInterface
+{
+public:
+    // Made on first use; `terminate` destroys it at shut-down.
+    static FPlugDependencies* getInstance();
+    // The registry when it exists, without making it.
+    static FPlugDependencies* current();
+    static void terminate();
+    // The interface that the host hands to a component asking for the registry's identifier.
+    static FInterface* hostGetter();
+
+    // The framework object behind the interface, else its IUnknown pointer (no reference kept); 0.
+    static void* subjectKey(FInterface* subject);
+
+    tresult CM_COMCALL queryInterface(const FUIDBytes iid, void** obj) override;
+    uint32 CM_COMCALL addRef() override { return 1; }
+    uint32 CM_COMCALL release() override { return 1; }
+    tresult CM_COMCALL addDependent(FInterface* subject, FDependentInterface* dependant) override;
+    tresult CM_COMCALL removeDependent(FInterface* subject, FDependentInterface* dependant) override;
+    tresult CM_COMCALL signal(FInterface* subject, int32 changeCode) override;
+    tresult CM_COMCALL deferSignal(FInterface* subject, int32 changeCode) override;
+
+    // Delivers the waiting component signals, oldest first.
+    void deliverDeferred();
+    // Tells the key's component dependants; true when there was any.
+    bool notify(void* key, int32 changeCode);
+    bool hasDependents(const void* key);
+    int32 queuedCount();
+
+    enum { kBucketCount = 16, kMaxNotified = 5000 };
+
+private:
+    FPlugDependencies();
+    ~FPlugDependencies();
+    FPlugDependencies(const FPlugDependencies&) = delete;
+    FPlugDependencies& operator=(const FPlugDependencies&) = delete;
+
+    struct Pair
+    {
+        void* key;
+        FDependentInterface* dependant;
+    };
+    struct Bucket
+    {
+        Pair* pairs = nullptr;
+        int32 count = 0;
+        int32 capacity = 0;
+    };
+    struct Waiting
+    {
+        Waiting* next;
+        FInterface* subject; // holds one reference
+        int32 code;
+    };
+
+    Bucket& bucketOf(const void* key);
+    int32 firstPairOf(const Bucket& bucket, const void* key) const;
+
+    FLock lock;
+    Bucket buckets[kBucketCount];
+    Waiting* queueHead;
+    Waiting* queueTail;
+};

@@ -1,0 +1,432 @@
+// The dependency manager: order of updates, removal during a notification, deferred signals and their
+// delivery, cancelling, the process-wide manager behind CmObject's slots, and threads that register,
+// signal and remove while the main thread delivers.
+#include "core/FDependencies.h"
+#include "core/threads/FThread.h"
+
+#include <gtest/gtest.h>
+
+#include <windows.h>
+
+#include <atomic>
+#include <functional>
+#include <string>
+#include <vector>
+
+namespace {
+
+// Every update and changed call as text: "A:S1" (dependant A told code 1 by S), "S!" (S changed).
+std::vector<std::string>& depLog()
+{
+    static std::vector<std::string> log;
+    return log;
+}
+
+class DepSubject : public CmObject
+{
+    CM_CLASS_UNREGISTERED(DepSubject, CmObject)
+public:
+    explicit DepSubject(const char* name = "S", FDependencies* manager = nullptr) : name(name), manager(manager) {}
+    ~DepSubject()
+    {
+        // The destructor idiom: tell the dependants, then drop what is still queued.
+        if (manager) {
+            manager->signal(this, 2);
+            manager->cancelDeferred(this);
+        }
+    }
+    void changed() override { depLog().push_back(name + "!"); }
+    std::string name;
+    FDependencies* manager;
+};
+
+class DepDependant : public CmObject
+{
+    CM_CLASS_UNREGISTERED(DepDependant, CmObject)
+public:
+    explicit DepDependant(const char* name, FDependencies* manager = nullptr) : name(name), manager(manager) {}
+    ~DepDependant()
+    {
+        if (manager)
+            manager->removeDependent(nullptr, this);
+    }
+    void update(CmObject* subject, int32 code) override
+    {
+        const DepSubject* s = cmCast<DepSubject>(subject);
+        depLog().push_back(name + ":" + (s ? s->name : std::string("?")) + std::to_string(code));
+        if (onUpdate)
+            onUpdate(subject, code);
+    }
+    std::string name;
+    FDependencies* manager;
+    std::function<void(CmObject*, int32)> onUpdate;
+};
+
+typedef std::vector<std::string> DepLog;
+
+struct DependenciesTest : ::testing::Test
+{
+    CmRef<FDependencies> deps = cmNew<FDependencies>();
+    void SetUp() override { depLog().clear(); }
+};
+
+} // namespace
+
+TEST_F(DependenciesTest, SignalTellsDependantsInRegistrationOrder)
+{
+    DepSubject s;
+    DepDependant a("A"), b("B");
+    EXPECT_TRUE(deps->addDependent(&s, &a));
+    EXPECT_TRUE(deps->addDependent(&s, &b));
+    EXPECT_TRUE(deps->signal(&s, 1));
+    EXPECT_EQ(depLog(), (DepLog{"A:S1", "B:S1"}));
+    EXPECT_EQ(deps->countDependents(&s), 2);
+
+    // The same pair twice is told twice.
+    depLog().clear();
+    EXPECT_TRUE(deps->addDependent(&s, &a));
+    deps->signal(&s, 5);
+    EXPECT_EQ(depLog(), (DepLog{"A:S5", "B:S5", "A:S5"}));
+
+    DepSubject lonely("L");
+    EXPECT_FALSE(deps->signal(&lonely, 1));
+    EXPECT_FALSE(deps->signal(nullptr, 1));
+    EXPECT_FALSE(deps->addDependent(nullptr, &a));
+    EXPECT_FALSE(deps->addDependent(&s, nullptr));
+    EXPECT_FALSE(deps->removeDependent(nullptr, nullptr));
+}
+
+TEST_F(DependenciesTest, ManySubjectsShareBucketsAndStayApart)
+{
+    // Subjects at nearby and at far addresses land in the same and in different buckets.
+    std::vector<DepSubject> subjects(600);
+    std::vector<DepDependant*> dependants;
+    for (size_t i = 0; i < subjects.size(); ++i) {
+        subjects[i].name = "S" + std::to_string(i);
+        dependants.push_back(new DepDependant(("D" + std::to_string(i)).c_str()));
+        deps->addDependent(&subjects[i], dependants.back());
+        if (i % 3 == 0)
+            deps->addDependent(&subjects[i], dependants[i / 2]);
+    }
+    for (size_t i = 0; i < subjects.size(); i += 37) {
+        depLog().clear();
+        deps->signal(&subjects[i], 1);
+        DepLog expected{"D" + std::to_string(i) + ":S" + std::to_string(i) + "1"};
+        if (i % 3 == 0)
+            expected.push_back("D" + std::to_string(i / 2) + ":S" + std::to_string(i) + "1");
+        EXPECT_EQ(depLog(), expected);
+    }
+    // A dependant that leaves every subject.
+    deps->removeDependent(nullptr, dependants[0]);
+    EXPECT_EQ(deps->countDependents(&subjects[0]), 0);
+    EXPECT_EQ(deps->countDependents(&subjects[3]), 2) << "D3 and D1 stay";
+    for (DepDependant* d : dependants)
+        d->decRef();
+}
+
+TEST_F(DependenciesTest, RemovalDuringANotificationIsHonoured)
+{
+    DepSubject s;
+    DepDependant a("A"), b("B"), c("C");
+    deps->addDependent(&s, &a);
+    deps->addDependent(&s, &b);
+    deps->addDependent(&s, &c);
+    // A removes B; C registers D (not told in this pass); D is told the next time.
+    DepDependant d("D");
+    a.onUpdate = [&](CmObject*, int32) {
+        deps->removeDependent(&s, &b);
+        deps->addDependent(&s, &d);
+    };
+    deps->signal(&s, 1);
+    EXPECT_EQ(depLog(), (DepLog{"A:S1", "C:S1"}));
+    a.onUpdate = nullptr;
+    depLog().clear();
+    deps->signal(&s, 1);
+    EXPECT_EQ(depLog(), (DepLog{"A:S1", "C:S1", "D:S1"}));
+
+    // A nested signal from inside an update runs a notification of its own.
+    depLog().clear();
+    DepSubject t("T");
+    deps->addDependent(&t, &b);
+    c.onUpdate = [&](CmObject* subject, int32) {
+        if (subject == &s)
+            deps->signal(&t, 7);
+    };
+    deps->signal(&s, 1);
+    EXPECT_EQ(depLog(), (DepLog{"A:S1", "C:S1", "B:T7", "D:S1"}));
+}
+
+TEST_F(DependenciesTest, DeferredSignalsAreQueuedOncePerPairAndDeliveredInOrder)
+{
+    DepSubject s, t("T");
+    DepDependant a("A");
+    deps->addDependent(&s, &a);
+    deps->addDependent(&t, &a);
+    deps->deferSignal(&s, 1);
+    deps->deferSignal(&s, 1);
+    deps->deferSignal(&t, 1);
+    deps->deferSignal(&s, 4);
+    EXPECT_EQ(deps->queuedCount(), 3);
+    EXPECT_TRUE(deps->isQueued(&s, 4));
+    EXPECT_TRUE(depLog().empty());
+    deps->deliverDeferred();
+    EXPECT_EQ(depLog(), (DepLog{"A:S1", "S!", "A:T1", "T!", "A:S4", "S!"}));
+    EXPECT_EQ(deps->queuedCount(), 0);
+
+    // Without dependants: changed at once, nothing queued.
+    depLog().clear();
+    DepSubject lonely("L");
+    deps->deferSignal(&lonely, 1);
+    EXPECT_EQ(depLog(), (DepLog{"L!"}));
+    EXPECT_EQ(deps->queuedCount(), 0);
+    deps->deferSignal(nullptr, 1);
+
+    // One subject only; the others keep waiting.
+    depLog().clear();
+    deps->deferSignal(&s, 1);
+    deps->deferSignal(&t, 2);
+    deps->deferSignal(&s, 3);
+    deps->deliverDeferred(&s);
+    EXPECT_EQ(depLog(), (DepLog{"A:S1", "S!", "A:S3", "S!"}));
+    EXPECT_TRUE(deps->isQueued(&t, 2));
+    deps->cancelDeferred(&t);
+    EXPECT_EQ(deps->queuedCount(), 0);
+}
+
+TEST_F(DependenciesTest, SignalsQueuedDuringDeliveryAreDeliveredInTheSameCall)
+{
+    DepSubject s;
+    DepDependant a("A");
+    deps->addDependent(&s, &a);
+    a.onUpdate = [&](CmObject*, int32 code) {
+        if (code < 3)
+            deps->deferSignal(&s, code + 1);
+    };
+    deps->deferSignal(&s, 1);
+    deps->deliverDeferred();
+    EXPECT_EQ(depLog(), (DepLog{"A:S1", "S!", "A:S2", "S!", "A:S3", "S!"}));
+}
+
+TEST_F(DependenciesTest, SubjectInItsOwnNotificationIsSetAside)
+{
+    DepSubject s, t("T");
+    DepDependant a("A");
+    deps->addDependent(&s, &a);
+    deps->addDependent(&t, &a);
+    // While S notifies, A defers for S and T and asks for delivery of everything.
+    bool once = true;
+    a.onUpdate = [&](CmObject* subject, int32) {
+        if (subject == &s && once) {
+            once = false;
+            deps->deferSignal(&s, 9);
+            deps->deferSignal(&t, 8);
+            deps->deliverDeferred();
+        }
+    };
+    deps->signal(&s, 1);
+    EXPECT_EQ(depLog(), (DepLog{"A:S1", "A:T8", "T!"}));
+    EXPECT_TRUE(deps->isQueued(&s, 9)) << "left for the next call";
+    depLog().clear();
+    deps->deliverDeferred();
+    EXPECT_EQ(depLog(), (DepLog{"A:S9", "S!"}));
+}
+
+TEST_F(DependenciesTest, RemovingDependantsAndDestroyingSubjectsDropTheirSignals)
+{
+    DepSubject s;
+    DepDependant a("A"), b("B");
+    deps->addDependent(&s, &a);
+    deps->addDependent(&s, &b);
+    deps->deferSignal(&s, 1);
+    deps->removeDependent(&s, &a);
+    EXPECT_TRUE(deps->isQueued(&s, 1)) << "one dependant is left";
+    deps->removeDependent(&s, &b);
+    EXPECT_FALSE(deps->isQueued(&s, 1)) << "the last dependant took the signal with it";
+
+    deps->addDependent(&s, &a);
+    deps->deferSignal(&s, 1);
+    deps->removeDependent(&s, nullptr);
+    EXPECT_EQ(deps->queuedCount(), 0);
+    EXPECT_EQ(deps->countDependents(&s), 0);
+
+    // The destructor idiom: dependants hear code 2, nothing queued is delivered afterwards.
+    {
+        DepSubject doomed("X", deps.get());
+        deps->addDependent(&doomed, &a);
+        deps->deferSignal(&doomed, 1);
+        deps->deferSignal(&doomed, 3);
+    }
+    EXPECT_EQ(depLog(), (DepLog{"A:X2"}));
+    deps->deliverDeferred();
+    EXPECT_EQ(depLog(), (DepLog{"A:X2"}));
+    deps->removeDependent(nullptr, &a);
+
+    // A dependant destroyed while a signal of its subject waits is not called.
+    depLog().clear();
+    DepDependant* gone = new DepDependant("G", deps.get());
+    deps->addDependent(&s, gone);
+    deps->addDependent(&s, &b);
+    deps->deferSignal(&s, 1);
+    gone->decRef();
+    deps->deliverDeferred();
+    EXPECT_EQ(depLog(), (DepLog{"B:S1", "S!"}));
+}
+
+TEST_F(DependenciesTest, NotificationTellsAtMostFiveThousand)
+{
+    DepSubject s;
+    std::vector<DepDependant*> many;
+    for (int32 i = 0; i < FDependencies::kMaxNotified + 2; ++i) {
+        many.push_back(new DepDependant("N"));
+        deps->addDependent(&s, many.back());
+    }
+    deps->signal(&s, 1);
+    EXPECT_EQ(depLog().size(), size_t(FDependencies::kMaxNotified));
+    for (DepDependant* d : many)
+        d->decRef();
+}
+
+TEST_F(DependenciesTest, CloneCopiesPairsAndQueue)
+{
+    DepSubject s;
+    DepDependant a("A");
+    deps->addDependent(&s, &a);
+    deps->deferSignal(&s, 6);
+    CmRef<FDependencies> copy = CmRef<FDependencies>::adopt(static_cast<FDependencies*>(deps->clone()));
+    EXPECT_TRUE(copy->isClass("FDependencies"));
+    EXPECT_EQ(copy->countDependents(&s), 1);
+    EXPECT_TRUE(copy->isQueued(&s, 6));
+    copy->deliverDeferred();
+    EXPECT_EQ(depLog(), (DepLog{"A:S6", "S!"}));
+    EXPECT_TRUE(deps->isQueued(&s, 6)) << "the original keeps its queue";
+    deps->cancelDeferred(&s);
+}
+
+// ---- CmObject's slots and the process-wide manager
+
+TEST(DependenciesProcessWide, ObjectSlotsUseTheManager)
+{
+    depLog().clear();
+    FDependencies* manager = FDependencies::instance();
+    ASSERT_NE(manager, nullptr);
+    EXPECT_EQ(FDependencies::instance(), manager);
+    DepSubject s;
+    DepDependant a("A"), b("B");
+    s.addDependent(&a);
+    s.addDependent(&b);
+    EXPECT_EQ(manager->countDependents(&s), 2);
+    s.signal(1);
+    EXPECT_EQ(depLog(), (DepLog{"A:S1", "B:S1", "S!"}));
+
+    depLog().clear();
+    s.deferSignal(2);
+    s.deferSignal(2);
+    EXPECT_TRUE(depLog().empty());
+    manager->deliverDeferred(&s);
+    EXPECT_EQ(depLog(), (DepLog{"A:S2", "B:S2", "S!"}));
+
+    depLog().clear();
+    s.removeDependent(&a);
+    s.signal(3);
+    EXPECT_EQ(depLog(), (DepLog{"B:S3", "S!"}));
+    s.removeDependent(&b);
+
+    // Without dependants signal and deferSignal still call changed at once.
+    depLog().clear();
+    s.signal(1);
+    s.deferSignal(1);
+    EXPECT_EQ(depLog(), (DepLog{"S!", "S!"}));
+    EXPECT_EQ(manager->countDependents(&s), 0);
+
+    // The manager's own deferSignal slot does nothing.
+    CmObject* asObject = manager;
+    asObject->deferSignal(1);
+}
+
+// ---- threads
+
+namespace {
+
+// A dependant that threads register, signal through and then retire: after `retire` returns it must not
+// be called again, nor be inside a call.
+class DepWatched : public CmObject
+{
+    CM_CLASS_UNREGISTERED(DepWatched, CmObject)
+public:
+    void update(CmObject*, int32) override
+    {
+        if (retired.load())
+            lateCalls.fetch_add(1);
+        inUpdate.store(true);
+        Sleep(0);
+        calls.fetch_add(1);
+        inUpdate.store(false);
+    }
+    void retire(FDependencies* manager)
+    {
+        manager->removeDependent(nullptr, this);
+        retired.store(true);
+        if (inUpdate.load())
+            lateCalls.fetch_add(1);
+    }
+    std::atomic<bool> retired{false}, inUpdate{false};
+    std::atomic<int32> calls{0};
+    static std::atomic<int32> lateCalls;
+};
+std::atomic<int32> DepWatched::lateCalls{0};
+
+class DepSignaller : public FThread
+{
+public:
+    DepSignaller(FDependencies* manager, CmObject* shared, int32 rounds) : manager(manager), shared(shared), rounds(rounds) {}
+    int32 run() override
+    {
+        for (int32 i = 0; i < rounds; ++i) {
+            DepWatched* w = new DepWatched();
+            manager->addDependent(shared, w);
+            manager->deferSignal(shared, 1 + i % 3);
+            manager->signal(shared, 10);
+            if (i % 2)
+                Sleep(0);
+            w->retire(manager);
+            w->decRef();
+        }
+        return 0;
+    }
+    FDependencies* manager;
+    CmObject* shared;
+    int32 rounds;
+};
+
+} // namespace
+
+TEST(DependenciesThreads, RegisterSignalAndRetireWhileTheMainThreadDelivers)
+{
+    CmRef<FDependencies> deps = cmNew<FDependencies>();
+    DepSubject shared("Shared");
+    DepWatched steady;
+    deps->addDependent(&shared, &steady);
+    DepWatched::lateCalls = 0;
+    std::vector<DepSignaller*> threads;
+    for (int32 i = 0; i < 4; ++i) {
+        threads.push_back(new DepSignaller(deps.get(), &shared, 150));
+        ASSERT_TRUE(threads.back()->start(0, "Signaller"));
+    }
+    bool allDone = false;
+    DWORD started = GetTickCount();
+    while (!allDone) {
+        deps->deliverDeferred();
+        allDone = true;
+        for (DepSignaller* t : threads)
+            allDone = allDone && t->waitForEnd(0);
+        ASSERT_LT(GetTickCount() - started, 120000u) << "deadlock";
+    }
+    deps->deliverDeferred();
+    for (DepSignaller* t : threads)
+        delete t;
+    EXPECT_EQ(DepWatched::lateCalls.load(), 0);
+    EXPECT_EQ(deps->queuedCount(), 0);
+    EXPECT_EQ(deps->countDependents(&shared), 1) << "every temporary dependant left";
+    EXPECT_GE(steady.calls.load(), 4 * 150) << "every immediate signal reached the steady dependant";
+    deps->removeDependent(&shared, &steady);
+}

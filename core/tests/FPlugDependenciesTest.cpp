@@ -1,0 +1,213 @@
+// The component-facing dependency registry: component subjects and dependants, framework subjects seen
+// from components, deferred component signals and the references they hold.
+#include "core/FDependencies.h"
+#include "core/FPlugDependencies.h"
+
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+namespace {
+
+std::vector<std::string>& plugLog()
+{
+    static std::vector<std::string> log;
+    return log;
+}
+
+// A component object: COM entries with a count of its own, no framework object behind it.
+class PlugSubject : public FInterface
+{
+public:
+    tresult CM_COMCALL queryInterface(const FUIDBytes iid, void** obj) override
+    {
+        if (FUID::equal(iid, FInterface::iid.bytes())) {
+            addRef();
+            *obj = this;
+            return kResultOk;
+        }
+        *obj = nullptr;
+        return kNoInterface;
+    }
+    uint32 CM_COMCALL addRef() override { return uint32(++count); }
+    uint32 CM_COMCALL release() override { return uint32(--count); }
+    int32 count = 1;
+};
+
+// An interface that answers nothing, not even the base identifier.
+class PlugOpaque : public FInterface
+{
+public:
+    tresult CM_COMCALL queryInterface(const FUIDBytes, void** obj) override
+    {
+        *obj = nullptr;
+        return kNoInterface;
+    }
+    uint32 CM_COMCALL addRef() override { return 1; }
+    uint32 CM_COMCALL release() override { return 1; }
+};
+
+class PlugDependant : public FDependentInterface
+{
+public:
+    explicit PlugDependant(const char* name) : name(name) {}
+    tresult CM_COMCALL queryInterface(const FUIDBytes, void** obj) override
+    {
+        *obj = nullptr;
+        return kNoInterface;
+    }
+    uint32 CM_COMCALL addRef() override { return 1; }
+    uint32 CM_COMCALL release() override { return 1; }
+    tresult CM_COMCALL update(FInterface* subject, int32 code) override
+    {
+        lastSubject = subject;
+        plugLog().push_back(name + ":" + std::to_string(code));
+        return kResultOk;
+    }
+    std::string name;
+    FInterface* lastSubject = nullptr;
+};
+
+class PlugFrameworkSubject : public CmObject
+{
+    CM_CLASS_UNREGISTERED(PlugFrameworkSubject, CmObject)
+public:
+    void changed() override { plugLog().push_back("F!"); }
+};
+
+class PlugFrameworkDependant : public CmObject
+{
+    CM_CLASS_UNREGISTERED(PlugFrameworkDependant, CmObject)
+public:
+    void update(CmObject*, int32 code) override { plugLog().push_back("fw:" + std::to_string(code)); }
+};
+
+typedef std::vector<std::string> PlugLogLines;
+
+struct PlugDependenciesTest : ::testing::Test
+{
+    FPlugDependencies* plug = nullptr;
+    void SetUp() override
+    {
+        plugLog().clear();
+        plug = FPlugDependencies::getInstance();
+    }
+    void TearDown() override
+    {
+        FPlugDependencies::terminate();
+        EXPECT_EQ(FPlugDependencies::current(), nullptr);
+    }
+};
+
+} // namespace
+
+TEST_F(PlugDependenciesTest, RegistryIdentityAndKeys)
+{
+    EXPECT_EQ(FPlugDependencies::getInstance(), plug);
+    EXPECT_EQ(FPlugDependencies::current(), plug);
+    EXPECT_EQ(FPlugDependencies::hostGetter(), static_cast<FInterface*>(plug));
+    void* obj = nullptr;
+    EXPECT_EQ(plug->queryInterface(FPlugDependenciesInterface::iid.bytes(), &obj), kResultOk);
+    EXPECT_EQ(obj, static_cast<FPlugDependenciesInterface*>(plug));
+    EXPECT_EQ(plug->queryInterface(FDependentInterface::iid.bytes(), &obj), kNoInterface);
+    EXPECT_EQ(obj, nullptr);
+    EXPECT_EQ(plug->addRef(), 1u);
+    EXPECT_EQ(plug->release(), 1u);
+
+    PlugSubject component;
+    PlugFrameworkSubject framework;
+    PlugOpaque opaque;
+    EXPECT_EQ(FPlugDependencies::subjectKey(&component), &component);
+    EXPECT_EQ(component.count, 1) << "the key holds no reference";
+    EXPECT_EQ(FPlugDependencies::subjectKey(&framework), static_cast<CmObject*>(&framework));
+    EXPECT_EQ(FPlugDependencies::subjectKey(&opaque), nullptr);
+    EXPECT_EQ(FPlugDependencies::subjectKey(nullptr), nullptr);
+
+    PlugDependant d("D");
+    EXPECT_EQ(plug->addDependent(&opaque, &d), kResultFalse);
+    EXPECT_EQ(plug->removeDependent(&opaque, &d), kResultFalse);
+    EXPECT_EQ(plug->signal(&opaque, 1), kResultFalse);
+    EXPECT_EQ(plug->deferSignal(&opaque, 1), kResultFalse);
+}
+
+TEST_F(PlugDependenciesTest, ComponentSubjectSignalsAndDeferredSignals)
+{
+    PlugSubject subject;
+    PlugDependant a("A"), b("B");
+    EXPECT_EQ(plug->addDependent(&subject, &a), kResultOk);
+    EXPECT_EQ(plug->addDependent(&subject, &b), kResultOk);
+    EXPECT_EQ(plug->signal(&subject, 4), kResultOk);
+    EXPECT_EQ(plugLog(), (PlugLogLines{"A:4", "B:4"}));
+    EXPECT_EQ(a.lastSubject, &subject);
+
+    plugLog().clear();
+    EXPECT_EQ(plug->deferSignal(&subject, 1), kResultOk);
+    EXPECT_EQ(plug->deferSignal(&subject, 1), kResultOk);
+    EXPECT_EQ(plug->deferSignal(&subject, 2), kResultOk);
+    EXPECT_EQ(plug->queuedCount(), 2);
+    EXPECT_EQ(subject.count, 3) << "each waiting signal holds a reference";
+    EXPECT_TRUE(plugLog().empty());
+    // The framework manager's delivery pass runs the component queue too.
+    FDependencies::instance()->deliverDeferred();
+    EXPECT_EQ(plugLog(), (PlugLogLines{"A:1", "B:1", "A:2", "B:2"}));
+    EXPECT_EQ(subject.count, 1);
+
+    // Removing the last dependant drops the waiting signals and their references.
+    plugLog().clear();
+    plug->deferSignal(&subject, 5);
+    EXPECT_EQ(plug->removeDependent(&subject, &a), kResultOk);
+    EXPECT_EQ(plug->queuedCount(), 1);
+    EXPECT_EQ(plug->removeDependent(&subject, &b), kResultOk);
+    EXPECT_EQ(plug->queuedCount(), 0);
+    EXPECT_EQ(subject.count, 1);
+    EXPECT_FALSE(plug->hasDependents(&subject));
+    // Without dependants nothing is queued.
+    plug->deferSignal(&subject, 5);
+    EXPECT_EQ(plug->queuedCount(), 0);
+    EXPECT_EQ(subject.count, 1);
+
+    // A waiting signal dropped with the registry gives its reference back.
+    plug->addDependent(&subject, &a);
+    plug->deferSignal(&subject, 6);
+    EXPECT_EQ(subject.count, 2);
+    FPlugDependencies::terminate();
+    EXPECT_EQ(subject.count, 1);
+    plug = FPlugDependencies::getInstance();
+}
+
+TEST_F(PlugDependenciesTest, FrameworkSubjectsReachBothKindsOfDependants)
+{
+    PlugFrameworkSubject subject;
+    PlugFrameworkDependant fw;
+    PlugDependant component("C");
+    subject.addDependent(&fw);
+    plug->addDependent(&subject, &component);
+
+    // A component signalling a framework object: the framework dependants, the component ones, changed.
+    EXPECT_EQ(plug->signal(&subject, 1), kResultOk);
+    EXPECT_EQ(plugLog(), (PlugLogLines{"fw:1", "C:1", "F!"}));
+    EXPECT_EQ(component.lastSubject, static_cast<FInterface*>(static_cast<CmObject*>(&subject)));
+
+    // Deferred through the framework queue, once per pair.
+    plugLog().clear();
+    plug->deferSignal(&subject, 3);
+    subject.deferSignal(3);
+    EXPECT_EQ(plug->queuedCount(), 0);
+    EXPECT_TRUE(FDependencies::instance()->isQueued(&subject, 3));
+    FDependencies::instance()->deliverDeferred(&subject);
+    EXPECT_EQ(plugLog(), (PlugLogLines{"fw:3", "C:3", "F!"}));
+
+    // Only a component dependant: deferred signals still wait for delivery.
+    plugLog().clear();
+    subject.removeDependent(&fw);
+    subject.deferSignal(7);
+    EXPECT_TRUE(plugLog().empty());
+    FDependencies::instance()->deliverDeferred(&subject);
+    EXPECT_EQ(plugLog(), (PlugLogLines{"C:7", "F!"}));
+
+    plug->removeDependent(&subject, &component);
+    plugLog().clear();
+    subject.deferSignal(7);
+    EXPECT_EQ(plugLog(), (PlugLogLines{"F!"})) << "no dependant left: changed at once";
+}
