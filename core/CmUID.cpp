@@ -1,6 +1,8 @@
 #include "core/CmUID.h"
 
 #include "core/CmClassRecord.h"
+#include "persistence/attributes/FAttributes.h"
+#include "persistence/streams/FArchive.h"
 
 #include <cstring>
 
@@ -11,6 +13,42 @@ bool CmUID::isEqual(const CmObject* other) const
     if (!other || !other->isTypeOf("CmUID"))
         return false;
     return FUID::operator==(*static_cast<const CmUID*>(other));
+}
+
+bool CmUID::save(FArchive& archive)
+{
+    char hex[33];
+    toHex(hex);
+    return CmCString(hex).save(archive);
+}
+
+bool CmUID::load(FArchive& archive)
+{
+    CmCString hex;
+    if (!hex.load(archive))
+        return false;
+    return fromHex(hex.text());
+}
+
+bool CmUID::storeAttributes(FAttributes& attributes)
+{
+    char text[33];
+    toString(text);
+    attributes.setCString("GUID", text, true);
+    return true;
+}
+
+bool CmUID::restoreAttributes(FAttributes& attributes)
+{
+    const char* text = attributes.getCString("GUID");
+    return fromString(text ? text : "");
+}
+
+CmCString CmUID::toText() const
+{
+    char text[33];
+    toString(text);
+    return CmCString(text);
 }
 
 void CmUID::toHex(char* buffer) const

@@ -1,6 +1,7 @@
 // A framework object holding a 16-byte identifier.
 #pragma once
 
+#include "core/CmCString.h"
 #include "core/CmObject.h"
 #include "core/FUID.h"
 
@@ -20,6 +21,16 @@ public:
     }
 
     bool isEqual(const CmObject* other) const override;
+
+    // Binary form: `toHex` as a counted string (memory byte order).
+    bool load(FArchive& archive) override;
+    bool save(FArchive& archive) override;
+    // Attribute form: the text member "GUID" in `FUID::toString` form (GUID field order).
+    bool storeAttributes(FAttributes& attributes) override;
+    bool restoreAttributes(FAttributes& attributes) override;
+
+    // `FUID::toString` as a string object.
+    CmCString toText() const;
 
     // The 16 bytes in memory order, two upper-case hexadecimal digits each (33 characters with the zero).
     void toHex(char* buffer33) const;

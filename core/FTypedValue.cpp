@@ -77,6 +77,20 @@ void FTypedValue::setObject(FInterface* object)
     objectValue = object;
 }
 
+void FTypedValue::setOwnedText(char* text)
+{
+    clear();
+    type = text ? int16(kText | kOwned) : int16(kText);
+    textValue = text;
+}
+
+void FTypedValue::setOwnedObject(FInterface* object)
+{
+    clear();
+    type = object ? int16(kObject | kOwned) : int16(kObject);
+    objectValue = object;
+}
+
 int64 FTypedValue::getInt() const { return (type & kInt) ? intValue : 0; }
 double FTypedValue::getFloat() const { return getBaseType() == kFloat ? floatValue : 0.0; }
 const char* FTypedValue::getText() const { return getBaseType() == kText ? textValue : nullptr; }

@@ -27,6 +27,11 @@ public:
     void setFloat(double value);
     void setText(const char* text);      // neither copied nor owned
     void setObject(FInterface* object);  // no reference taken, not owned
+    // Owned forms: the value frees the text (allocated with malloc) or releases the reference it takes over.
+    void setOwnedText(char* text);
+    void setOwnedObject(FInterface* object);
+    // Drops the owned flag: whatever the value owned now belongs to the caller.
+    void disown() { type = int16(type & ~kOwned); }
 
     int16 getType() const { return type; }
     int16 getBaseType() const { return int16(type & ~kOwned); }

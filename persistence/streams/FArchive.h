@@ -38,6 +38,8 @@ public:
     int32 getStatus();
     // Records a failure; the first one stays.
     void setStatus(int32 code);
+    // Forgets a failure that the reader has dealt with (a stream failure shows again in getStatus).
+    void resetStatus() { status = kArchiveOk; }
 
     FStream* getStream() const { return stream; }
     bool isWriting() const { return writing; }

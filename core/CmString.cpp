@@ -1,0 +1,172 @@
+#include "core/CmString.h"
+
+#include "core/CmByteBuffer.h"
+#include "core/CmClassRecord.h"
+#include "core/containers/CmContainer.h"
+#include "persistence/attributes/FAttributes.h"
+#include "persistence/streams/FArchive.h"
+#include "persistence/streams/FStream.h"
+
+#include <cstring>
+
+CM_REGISTER_CLASS(CmString, 0);
+
+//------------------------------------------------------------------------------------------------------------
+// Binary stream form of every string: int32 length counting the zero (0 for the empty string), then the
+// characters and the zero.
+//------------------------------------------------------------------------------------------------------------
+
+namespace cmstring_detail {
+// Longest string a stream may hand in; longer ones are skipped so that the stream stays aligned.
+const int32 kMaxStoredLength = 50000;
+} // namespace cmstring_detail
+
+bool CmStringBuffer::readFrom(FStream& stream)
+{
+    int32 stored = 0;
+    if (!stream.readInt32(&stored))
+        return false;
+    if (stored > cmstring_detail::kMaxStoredLength) {
+        stream.seek(stored, 1);
+        return false;
+    }
+    resize(0);
+    if (stored == 0)
+        return true;
+    if (stored < 0)
+        return false;
+
+    CmByteBuffer block;
+    if (!stream.readBlock(block, uint32(stored))) {
+        stream.noteFailedTransfer();
+        return false;
+    }
+    if (stored == 1)
+        return true; // the zero alone: the empty string
+    block.data[stored - 1] = 0;
+    adopt(reinterpret_cast<char*>(block.detach()));
+    return true;
+}
+
+bool CmStringBuffer::writeTo(FStream& stream) const
+{
+    return stream.writeStr(isEmpty() ? nullptr : text);
+}
+
+bool CmStringBuffer::load(FArchive& archive)
+{
+    FStream* stream = archive.getStream();
+    return stream && readFrom(*stream);
+}
+
+bool CmStringBuffer::save(FArchive& archive) const
+{
+    FStream* stream = archive.getStream();
+    return stream && writeTo(*stream);
+}
+
+//------------------------------------------------------------------------------------------------------------
+// CmString
+//------------------------------------------------------------------------------------------------------------
+
+CmString& CmString::operator=(const CmString& other)
+{
+    CmObject::operator=(other);
+    assign(other, -1);
+    return *this;
+}
+
+CmString& CmString::operator=(const CmCString& other)
+{
+    assign(other, -1);
+    return *this;
+}
+
+CmString& CmString::operator=(const char* other)
+{
+    assign(other, -1);
+    return *this;
+}
+
+CmString& CmString::operator=(const CmString* other)
+{
+    if (other)
+        assign(*other, -1);
+    else
+        resize(0);
+    return *this;
+}
+
+bool CmString::isEqual(const CmObject* other) const
+{
+    if (other && other->isTypeOf("CmString"))
+        return CmCString::compare(*static_cast<const CmString*>(other), kCaseDefault) == 0;
+    return CmObject::isEqual(other);
+}
+
+int32 CmString::compare(const CmObject* other) const
+{
+    if (other && other->isTypeOf("CmString"))
+        return CmCString::compare(*static_cast<const CmString*>(other), kCaseDefault);
+    return CmObject::compare(other);
+}
+
+int32 CmString::hashText(const char* text, uint32 n)
+{
+    if (!text || n == 0)
+        return 0;
+    uint32 h = 0;
+    for (const unsigned char* c = reinterpret_cast<const unsigned char*>(text); *c; ++c)
+        h = ((h << 6) + *c) % n;
+    return int32(h);
+}
+
+int32 CmString::hash(int32 n) const { return hashText(text(), uint32(n)); }
+
+bool CmString::load(FArchive& archive) { return CmStringBuffer::load(archive); }
+
+bool CmString::save(FArchive& archive) { return CmStringBuffer::save(archive); }
+
+bool CmString::storeAttributes(FAttributes& attributes) { return attributes.setString("s", *this, false); }
+
+bool CmString::restoreAttributes(FAttributes& attributes)
+{
+    const char* stored = attributes.getCString("s");
+    if (!stored)
+        return false;
+    if (stored != text())
+        assign(stored, -1);
+    return true;
+}
+
+//------------------------------------------------------------------------------------------------------------
+// splitText
+//------------------------------------------------------------------------------------------------------------
+
+int32 splitText(const char* text, CmContainer* out, char separator, bool trim)
+{
+    if (!out)
+        return 0;
+    CmCString rest(text);
+    out->setOwnership(CmContainer::kOwnsElements);
+    int32 index = rest.find(separator, kCaseDefault);
+    while (index >= 0) {
+        CmString* piece = new CmString(rest, index);
+        if (trim)
+            piece->trim();
+        if (piece->isEmpty())
+            piece->decRef();
+        else if (!out->add(piece))
+            piece->decRef();
+        rest.remove(0, index + 1);
+        index = rest.find(separator, kCaseDefault);
+    }
+    if (trim)
+        rest.trim();
+    if (!rest.isEmpty()) {
+        CmString* piece = new CmString(rest);
+        if (!out->add(piece))
+            piece->decRef();
+    }
+    return out->getCount();
+}

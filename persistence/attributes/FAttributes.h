@@ -1,0 +1,182 @@
+// The container into which every object stores itself: named members (integer, double, text or object)
+// in first-set order, found by name case-sensitively. Object members give it its shape: nested
+// containers, lists, byte blocks and placeholders of archived objects. The member list is
+// reference-counted and may be shared between containers (storeAttributes/restoreAttributes).
+//
+// Texts stored without copying point at the caller's characters: such a container is written at once or
+// flattened (flattenObjects) before the caller changes them.
+#pragma once
+
+#include "core/CmObject.h"
+#include "persistence/attributes/FAttributesInterface.h"
+
+class CmArray;
+class CmCString;
+class CmHashTable;
+class FAttributeSet;
+class FIntAttributeSet;
+class FStringIDAttribute;
+class FTypedValue;
+
+class FAttributes : public CmObject
+{
+    CM_CLASS(FAttributes, CmObject)
+public:
+    FAttributes() : members(nullptr), interfacePart(this) {}
+    // Copies every member not flagged kAttrOwnerBit2: owned objects are cloned, counted ones shared.
+    FAttributes(const FAttributes& other);
+    ~FAttributes();
+
+    static CmObject* create() { return new FAttributes(); }
+    // The creation function offered to components: a new empty container's interface.
+    static FInterface* createHostInstance();
+
+    tresult CM_COMCALL queryInterface(const FUIDBytes iid, void** obj) override;
+    FAttributesInterface* getInterface() { return &interfacePart; }
+
+    // The other container gives up its member list and shares this one's (and the reverse).
+    bool storeAttributes(FAttributes& target) override;
+    bool restoreAttributes(FAttributes& source) override;
+
+    // Member-list primitives. Owner bits (0-3) apply only when the member is created.
+    CmArray* getMemberList();
+    CmArray* peekMemberList() const { return members; }
+    int32 countMembers() const;
+    FStringIDAttribute* memberAt(int32 index) const;
+    FStringIDAttribute* findMember(const char* name) const;
+    int32 indexOfMember(const char* name) const;
+    bool setMemberInt(const char* name, int64 value, uint8 ownerBits = 0);
+    bool setMemberFloat(const char* name, double value, uint8 ownerBits = 0);
+    bool setMemberString(const char* name, const char* text, bool share, uint8 ownerBits = 0);
+    // ownership 1 takes over the caller's reference, 2 takes one of its own, other values keep a plain
+    // pointer. A null object removes an existing member.
+    bool setMemberObject(const char* name, CmObject* object, int32 ownership, uint8 ownerBits = 0);
+    // The member object when it is of the class (null: any); no reference is added.
+    CmObject* getMemberObject(const char* name, const char* className = nullptr) const;
+
+    // Integers. Doubles read as integers truncate toward zero, texts are read as decimal numbers.
+    bool setInt(const char* name, int64 value);
+    bool getInt64(const char* name, int64& out) const;
+    int64 getInt64Value(const char* name) const;
+    bool getInt8(const char* name, int8& out) const;
+    bool getUInt8(const char* name, uint8& out) const;
+    bool getInt16(const char* name, int16& out) const;
+    bool getUInt16(const char* name, uint16& out) const;
+    bool getInt32(const char* name, int32& out) const;
+    bool getUInt32(const char* name, uint32& out) const;
+    bool getLong(const char* name, long& out) const;
+    bool getULong(const char* name, unsigned long& out) const;
+    // True above 0.
+    bool getBool(const char* name, bool& out) const;
+
+    // Doubles.
+    bool setFloat(const char* name, double value);
+    bool getFloat(const char* name, double& out) const;
+    bool getFloat32(const char* name, float& out) const;
+    double getFloatValue(const char* name) const;
+
+    // Texts. copy false keeps a pointer to the caller's characters.
+    bool setString(const char* name, const CmCString& text, bool copy);
+    bool setCString(const char* name, const char* text, bool copy);
+    // A text member or a CmString object; integers and doubles are not converted.
+    bool getString(const char* name, CmCString& out) const;
+    const char* getCString(const char* name) const;
+
+    // Lists. A list member keeps a read position: reads answer the items in order, report the end once
+    // and then start again.
+    bool addToIntList(const char* name, int64 value);
+    bool getIntListItem(const char* name, int64& out);
+    bool getIntListItem32(const char* name, int32& out);
+    bool getIntListItem16(const char* name, int16& out);
+    bool addToFloatList(const char* name, double value);
+    bool getFloatListItem(const char* name, double& out);
+    bool addToStringList(const char* name, const char* text, bool copy);
+    bool getStringListItem(const char* name, CmCString& out);
+    // An owning list takes over the caller's reference.
+    bool addToObjectList(const char* name, CmObject* object, bool owned);
+    // With a new reference for the caller; placeholders answer the object they make.
+    CmObject* getNextListObject(const char* name, const char* className = nullptr);
+    int32 getListCount(const char* name) const;
+    bool resetList(const char* name);
+    void rewindLists();
+
+    // Objects and nested containers.
+    bool setObject(const char* name, CmObject* object, bool owned);
+    bool setOrRemoveObject(const char* name, CmObject* object, bool owned);
+    // With a new reference for the caller; placeholders answer the object they make.
+    CmObject* getObject(const char* name, const char* className = nullptr);
+    FAttributes* getInstanceAttributes(const char* name) const;
+    FAttributes* getAttributes(const char* name) const;
+    // The list takes over the caller's reference.
+    bool addSubAttributes(const char* name, FAttributes* attributes);
+    // With a new reference for the caller.
+    FAttributes* getNextSubAttributes(const char* name);
+    bool storeObject(const char* name, CmObject* object);
+    bool restoreObject(const char* name, CmObject* object);
+    bool appendObject(const char* name, CmObject* object, bool flatten);
+    bool restoreNextObject(const char* name, CmObject* object);
+
+    // Byte blocks: copy true keeps a copy, false refers to the caller's bytes.
+    bool setBinary(const char* name, const void* data, uint32 size, bool copy);
+    const void* getBinaryData(const char* name) const;
+    uint32 getBinarySize(const char* name) const;
+    bool copyBinary(const char* name, void* destination, uint32 count) const;
+
+    // Housekeeping.
+    bool removeMember(const char* name);
+    bool hasMember(const char* name) const;
+    bool removeAll();
+    // Replaces the live objects of the tree by placeholders (and shared texts and borrowed bytes by
+    // copies), so that the tree outlives them.
+    bool flattenObjects();
+    // Nested containers by name, depth first; "a|b" names b below a.
+    FAttributes* findAttributesByPath(const char* path);
+    bool findValueByPath(const char* path, FTypedValue& out);
+
+    // Value sets as nested containers (default name "Additional Attributes").
+    bool setAttributeSet(const FAttributeSet& set, const char* name = nullptr);
+    bool getAttributeSet(FAttributeSet& set, const char* name = nullptr, bool keepExisting = false);
+    bool setIntAttributeSet(const FIntAttributeSet& set, const char* name = nullptr);
+    bool getIntAttributeSet(FIntAttributeSet& set, const char* name = nullptr, bool keepExisting = false);
+
+    static const char* const kDefaultSetName;
+
+private:
+    class InterfacePart : public FAttributesInterface
+    {
+    public:
+        explicit InterfacePart(FAttributes* owner) : owner(owner) {}
+        tresult CM_COMCALL queryInterface(const FUIDBytes iid, void** obj) override;
+        uint32 CM_COMCALL addRef() override;
+        uint32 CM_COMCALL release() override;
+        tresult CM_COMCALL set(const char* name, FTypedValue* value) override;
+        tresult CM_COMCALL append(const char* name, FTypedValue* value) override;
+        tresult CM_COMCALL setBinary(const char* name, const void* data, uint32 size, bool copy) override;
+        tresult CM_COMCALL get(const char* name, FTypedValue* value) override;
+        tresult CM_COMCALL getNext(const char* name, FTypedValue* value) override;
+        int32 CM_COMCALL getListCount(const char* name) override;
+        tresult CM_COMCALL resetList(const char* name) override;
+        tresult CM_COMCALL rewindLists() override;
+        tresult CM_COMCALL copyBinary(const char* name, void* destination, uint32 count) override;
+        uint32 CM_COMCALL getBinarySize(const char* name) override;
+
+    private:
+        FAttributes* owner;
+    };
+
+    FStringIDAttribute* findOrAddMember(const char* name, uint8 ownerBits);
+    CmObject* resolvedMemberObject(const char* name) const;
+    bool findValue(const char* path, FTypedValue& out, bool& found);
+
+    CmArray* members;
+    InterfacePart interfacePart;
+};
+
+// The object of a member value with archived-object placeholders replaced by the objects they make.
+CmObject* resolveArchivedObject(CmObject* object);
+
+// Flattening with a registry of the placeholders made so far (a hash table of FXmlInstance).
+bool flattenMembers(FAttributes& attributes, CmHashTable& registry);
+// The placeholder for an object: a new instance, or a reference when the registry already holds one of
+// the same identity; null on failure.
+CmObject* makeInstance(CmObject* object, CmHashTable& registry);

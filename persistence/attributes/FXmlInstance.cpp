@@ -1,0 +1,45 @@
+#include "persistence/attributes/FXmlInstance.h"
+
+#include "core/CmClassRecord.h"
+#include "persistence/attributes/FAttributes.h"
+
+FXmlInstance::FXmlInstance(uint64 id, const char* className, FAttributes* attributes)
+    : FXmlObject(id), object(nullptr), attributes(attributes), className(className)
+{
+}
+
+FXmlInstance::FXmlInstance(const FXmlInstance& other)
+    : FXmlObject(other), object(other.object), attributes(other.attributes), className(other.className)
+{
+    if (object)
+        object->incRef();
+    if (attributes)
+        attributes->incRef();
+}
+
+FXmlInstance::~FXmlInstance()
+{
+    if (attributes)
+        attributes->decRef();
+    if (object)
+        object->decRef();
+}
+
+CmObject* FXmlInstance::getObject()
+{
+    if (object || !attributes)
+        return object;
+    CmClassRegistry* registry = CmClassRegistry::instance();
+    object = registry ? registry->createObject(className.text()) : nullptr;
+    // The object is in place before it restores itself, so that a reference back to this placeholder
+    // meets the object being restored.
+    if (object && !object->restoreAttributes(*attributes)) {
+        CmObject* failed = object;
+        object = nullptr;
+        failed->decRef();
+    }
+    FAttributes* stored = attributes;
+    attributes = nullptr;
+    stored->decRef();
+    return object;
+}

@@ -1,0 +1,57 @@
+#include "platform/components/FPluginComponent.h"
+
+#include "core/CmDelegatingUnknown.h"
+#include "platform/components/FModuleBase.h"
+
+namespace fplugincomponent_detail {
+
+// A text field of a record, which need not be terminated within its size.
+CmCString fieldText(const char* field, int32 size)
+{
+    int32 n = 0;
+    while (n < size && field[n])
+        ++n;
+    return CmCString(field, n);
+}
+
+} // namespace fplugincomponent_detail
+
+namespace fpcd = fplugincomponent_detail;
+
+FPluginComponent::FPluginComponent(FModule* module, const FClassInfo& info) : module(module)
+{
+    category = fpcd::fieldText(info.category, sizeof(info.category));
+    name = fpcd::fieldText(info.name, sizeof(info.name));
+    classId.assignBytes(info.cid);
+    classFlags = info.classFlags;
+    subCategories = fpcd::fieldText(info.subCategories, sizeof(info.subCategories));
+    version = fpcd::fieldText(info.version, sizeof(info.version));
+    sdkVersion = fpcd::fieldText(info.sdkVersion, sizeof(info.sdkVersion));
+    classVendor = fpcd::fieldText(info.vendor, sizeof(info.vendor));
+    cardinality = info.cardinality == 1 ? 1 : 0x7FFFFFFF;
+}
+
+FInterface* FPluginComponent::createInstance(bool wrap)
+{
+    if (!module)
+        return nullptr;
+    FPluginFactoryInterface* factory = module->getFactory(true);
+    if (!factory)
+        return nullptr;
+    void* instance = nullptr;
+    if (factory->createInstance(classId.bytes(), FInterface::iid.bytes(), &instance) != kResultOk || !instance)
+        return nullptr;
+    FInterface* raw = static_cast<FInterface*>(instance);
+    if (!wrap)
+        return raw;
+    return static_cast<CmObject*>(new CmDelegatingUnknown(raw, module));
+}
+
+CmObject* FPluginComponent::createInstance(CmObject*)
+{
+    FInterface* wrapper = createInstance(true);
+    if (!wrapper)
+        return nullptr;
+    available = true;
+    return static_cast<CmObject*>(wrapper);
+}
