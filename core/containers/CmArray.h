@@ -33,6 +33,10 @@ public:
     int32 occurrences(const CmObject* object) const override;
     CmIterator* newIterator() const override;
 
+    // The growth step (int32), then the container's binary form.
+    bool load(FArchive& archive) override;
+    bool save(FArchive& archive) override;
+
     CmArray& assign(const CmArray& other);
     // 0 empties the array and frees the block; a smaller capacity releases the elements beyond it by the
     // mode. False, with nothing changed, when the block cannot be had.

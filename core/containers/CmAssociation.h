@@ -22,6 +22,10 @@ public:
     // The key's hash, or the association's own when it has no key.
     int32 hash(int32 tableSize) const override;
 
+    // The key, then the value, through the archive's object writer with back references.
+    bool load(FArchive& archive) override;
+    bool save(FArchive& archive) override;
+
     CmObject* getKey() const { return key; }
     CmObject* getValue() const { return value; }
     void setKey(CmObject* object) { key = object; }

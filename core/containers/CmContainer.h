@@ -13,6 +13,7 @@
 #include "core/containers/CmIterator.h"
 
 class CmLinkedList;
+class FStream;
 
 // Callbacks of the walks: a plain function taking the element and the data pointer, or a method of the
 // element's class taking the data pointer (static_cast a derived class's method to this type).
@@ -57,6 +58,17 @@ public:
     // New lists in mode 0 that the caller owns.
     CmLinkedList* selectEqual(const CmObject* object) const;
     CmLinkedList* select(CmElementFunction function, void* data) const;
+
+    // Binary form: int16 mode, int32 count, then the elements through the archive's object writer (with
+    // back references). Loading inserts through `add` and sets the mode read once the elements are in.
+    bool load(FArchive& archive) override;
+    bool save(FArchive& archive) override;
+    // Attribute form: "ownership" (when not 0) and the referring object list "obj" of the elements.
+    bool storeAttributes(FAttributes& attributes) override;
+    bool restoreAttributes(FAttributes& attributes) override;
+    // The mode alone as int16.
+    bool saveOwnership(FStream& stream) const;
+    bool loadOwnership(FStream& stream);
 
     int16 getOwnership() const { return ownership; }
     // Set before the first insertion; the elements already held are not touched.

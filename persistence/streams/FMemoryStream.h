@@ -40,6 +40,9 @@ public:
 
     bool load(FArchive& archive) override;
     bool save(FArchive& archive) override;
+    // The binary member "Data": the stream's bytes, referred to without a copy.
+    bool storeAttributes(FAttributes& attributes) override;
+    bool restoreAttributes(FAttributes& attributes) override;
 
     uint8* getData() const { return data; }
     int64 getSize() const { return size; }
