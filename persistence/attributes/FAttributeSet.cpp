@@ -172,7 +172,7 @@ bool FAttributeSet::setObject(const char* name, CmObject* object, int32 ownershi
     int32 index = indexOf(name);
     if (index >= 0) {
         if (object)
-            static_cast<FStringIDAttribute*>(array->at(index))->setObject(object, bits);
+            static_cast<FStringIDAttribute*>(array->at(index))->setHeldObject(object, bits);
         else
             array->removeAt(index);
         return true;

@@ -128,6 +128,15 @@ void FAttributeValue::setObject(CmObject* object, uint16 bits)
         object->incRef();
 }
 
+void FAttributeValue::setHeldObject(CmObject* object, uint16 bits)
+{
+    bool held = getType() == kAttrObject && value.object == object && object &&
+                (flags & (kAttrShared | kAttrOwned)) != 0;
+    setObject(object, bits);
+    if (held && (bits & kAttrOwned))
+        object->decRef();
+}
+
 void FAttributeValue::setInterface(FInterface* object, uint16 bits)
 {
     if (getType() == kAttrInterface && value.unknown == object)

@@ -47,6 +47,9 @@ public:
     // bits: kAttrShared adds a COM reference; anything else holds the pointer without one.
     void setInterface(FInterface* object, uint16 bits);
     void setPointer(void* pointer);
+    // setObject for containers whose callers hand over a reference (kAttrOwned): when the value already
+    // counts or owns that very object, the handed-over reference is a duplicate and is given back.
+    void setHeldObject(CmObject* object, uint16 bits);
     // The held object, handed to the caller with the reference the value held; null for other values.
     CmObject* detachObject();
 

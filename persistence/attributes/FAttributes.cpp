@@ -255,7 +255,7 @@ bool FAttributes::setMemberObject(const char* name, CmObject* object, int32 owne
     int32 index = indexOfMember(name);
     if (index >= 0) {
         if (object)
-            memberAt(index)->setObject(object, bits);
+            memberAt(index)->setHeldObject(object, bits);
         else
             members->removeAt(index);
         return true;
@@ -328,7 +328,7 @@ int64 FAttributes::getInt64Value(const char* name) const
         int64 value = 0;                                                                                     \
         if (!getInt64(name, value))                                                                          \
             return false;                                                                                    \
-        out = static_cast<Type>(value);                                                                                 \
+        out = static_cast<Type>(value);                                                                      \
         return true;                                                                                         \
     }
 

@@ -81,7 +81,7 @@ bool FIntAttributeSet::setObject(uint32 id, CmObject* object, int32 ownership, u
     int32 index = indexOf(id);
     if (index >= 0) {
         if (object)
-            static_cast<FIntIDAttribute*>(array->at(index))->setObject(object, bits);
+            static_cast<FIntIDAttribute*>(array->at(index))->setHeldObject(object, bits);
         else
             array->removeAt(index);
         return true;
