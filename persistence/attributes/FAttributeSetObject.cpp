@@ -4,11 +4,18 @@
 #include "core/CmDelegatingUnknown.h"
 #include "core/containers/CmOrderedArray.h"
 #include "persistence/attributes/FAttributeValue.h"
+#include "platform/components/FHostClassRegistry.h"
 
 #include <new>
 
 CM_DEFINE_IID(FAttributeSetInterface, 0xedbe024b, 0x94eb4191, 0x9a0ce1e3, 0x9e98018f);
 const FUID FAttributeSetInterface::iid2(0x7eb175d7, 0x6c6d43b4, 0xad946475, 0x746484dc);
+
+// Components ask the host for a new empty set by either identifier.
+static FHostClassRegistrar gAttributeSetHostClass([] {
+    registerHostClass(FAttributeSetInterface::iid.bytes(), &FAttributeSetObject::createHostInstance);
+    registerHostClass(FAttributeSetInterface::iid2.bytes(), &FAttributeSetObject::createHostInstance);
+});
 
 FAttributeSetObject::FAttributeSetObject() : set(new FAttributeSet()), ownsSet(true) {}
 

@@ -18,6 +18,7 @@
 #include "persistence/attributes/FSubList.h"
 #include "persistence/attributes/FXmlObject.h"
 #include "persistence/streams/FMemoryStream.h"
+#include "platform/components/FHostClassRegistry.h"
 
 #include <cstdlib>
 #include <cstring>
@@ -29,6 +30,10 @@ static CmClassRecord gAttributesAliasRecord(FAttributes::classRecord, "Attribute
 
 CM_DEFINE_IID(FAttributesInterface, 0xfa1e32f9, 0xca6d46f5, 0xa982f956, 0xb1191b58);
 CM_DEFINE_IID(FPersistentInterface, 0xba1a4637, 0x3c9f46d0, 0xa65dba0e, 0xb85da829);
+
+// Components ask the host for a new empty container by the interface's identifier.
+static FHostClassRegistrar gAttributesHostClass(
+    [] { registerHostClass(FAttributesInterface::iid.bytes(), &FAttributes::createHostInstance); });
 
 const char* const FAttributes::kDefaultSetName = "Additional Attributes";
 
