@@ -1,5 +1,7 @@
 #include "persistence/streams/FBufferedStream.h"
 
+#include "core/CmBuffer.h"
+#include "core/CmBufferPool.h"
 #include "core/CmClassRecord.h"
 #include "persistence/streams/FFileStream.h"
 #include "persistence/streams/UProgressNotifier.h"
@@ -9,25 +11,38 @@
 CM_REGISTER_CLASS(FBufferedStream, 0);
 
 FBufferedStream::FBufferedStream()
-    : target(nullptr), dirtyStart(0), blockIndex(0), position(0), writeMode(false), dirty(false),
-      observer(nullptr)
+    : target(nullptr), blockSize(0), dirtyStart(0), blockIndex(0), position(0), writeMode(false), dirty(false),
+      observer(nullptr), pool(nullptr)
 {
 }
 
-FBufferedStream::FBufferedStream(FStream* target, uint32 blockSize, bool writeMode)
-    : target(nullptr), dirtyStart(0), blockIndex(0), position(0), writeMode(writeMode), dirty(false),
-      observer(nullptr)
+FBufferedStream::FBufferedStream(FStream* target, uint32 size, bool writeMode, CmBufferPool* pool)
+    : target(nullptr), blockSize(0), dirtyStart(0), blockIndex(0), position(0), writeMode(writeMode),
+      dirty(false), observer(nullptr), pool(pool)
 {
-    if (blockSize > 0)
-        buffer.setSize(blockSize);
+    if (size > 0) {
+        bool ok;
+        if (pool) {
+            CmBuffer holder;
+            ok = pool->reserve(holder, size);
+            buffer.take(holder.getBlock());
+        } else {
+            ok = buffer.setSize(size);
+        }
+        if (ok && buffer.size >= size)
+            blockSize = size;
+        buffer.fill = 0;
+    }
     setTarget(target);
 }
 
 FBufferedStream::FBufferedStream(const FBufferedStream& other)
-    : FStream(other), target(other.target), buffer(other.buffer), dirtyStart(other.dirtyStart),
-      blockIndex(other.blockIndex), position(other.position), writeMode(other.writeMode), dirty(other.dirty),
-      observer(other.observer)
+    : FStream(other), target(other.target), buffer(other.buffer), blockSize(other.blockSize),
+      dirtyStart(other.dirtyStart), blockIndex(other.blockIndex), position(other.position),
+      writeMode(other.writeMode), dirty(other.dirty), observer(other.observer), pool(other.pool)
 {
+    if (buffer.size < blockSize) // the copy of the block could not be had
+        blockSize = 0;
     if (target)
         target->incRef();
 }
@@ -36,6 +51,11 @@ FBufferedStream::~FBufferedStream()
 {
     if (target)
         target->decRef();
+    if (pool && buffer.size > 0) {
+        CmBuffer holder;
+        holder.getBlock().take(buffer);
+        pool->recycle(holder);
+    }
 }
 
 void FBufferedStream::setTarget(FStream* stream)
@@ -50,7 +70,7 @@ void FBufferedStream::setTarget(FStream* stream)
         position = 0;
     if (target)
         byteOrder = target->byteOrder;
-    blockIndex = buffer.size > 0 ? uint32(position / buffer.size) : 0;
+    blockIndex = blockSize > 0 ? uint32(position / blockSize) : 0;
     buffer.fill = 0;
     dirty = false;
     dirtyStart = 0;
@@ -73,7 +93,6 @@ int64 FBufferedStream::read(void* data, int64 count)
         return -1;
     if (!target || count <= 0)
         return 0;
-    uint32 blockSize = buffer.size;
     FFileStream* file = cmCast<FFileStream>(target);
     bool blockPath = blockSize > 0 && ((file && file->getSectorSize() > 1) || (count <= blockSize && !writeMode));
     if (!blockPath) {
@@ -113,7 +132,6 @@ int64 FBufferedStream::write(const void* data, int64 count)
         return -1;
     if (!target || count <= 0)
         return 0;
-    uint32 blockSize = buffer.size;
     if (blockSize == 0 || count > blockSize) {
         flush();
         target->seek(position, 0);
@@ -151,7 +169,7 @@ void FBufferedStream::flush()
 {
     if (!target || !writeMode || !dirty || buffer.fill <= dirtyStart)
         return;
-    target->seek(int64(blockIndex) * buffer.size + dirtyStart, 0);
+    target->seek(int64(blockIndex) * blockSize + dirtyStart, 0);
     target->write(buffer.data + dirtyStart, buffer.fill - dirtyStart);
     dirty = false;
     dirtyStart = 0;
@@ -174,8 +192,8 @@ int64 FBufferedStream::seek(int64 offset, int32 mode)
         int64 end = targetSize();
         if (end < 0)
             return -1;
-        if (writeMode && dirty && buffer.size > 0) {
-            int64 pending = int64(blockIndex) * buffer.size + buffer.fill;
+        if (writeMode && dirty && blockSize > 0) {
+            int64 pending = int64(blockIndex) * blockSize + buffer.fill;
             if (pending > end)
                 end = pending;
         }
@@ -189,8 +207,8 @@ int64 FBufferedStream::seek(int64 offset, int32 mode)
         position = 0;
     if (observer)
         observer->setProgress(int32(uint32(uint64(position))));
-    if (buffer.size > 0) {
-        uint32 block = uint32(position / buffer.size);
+    if (blockSize > 0) {
+        uint32 block = uint32(position / blockSize);
         if (block != blockIndex) {
             if (writeMode)
                 flush();

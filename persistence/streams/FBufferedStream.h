@@ -7,13 +7,16 @@
 #include "core/CmByteBuffer.h"
 #include "persistence/streams/FStream.h"
 
+class CmBufferPool;
+
 class FBufferedStream : public FStream
 {
     CM_CLASS(FBufferedStream, FStream)
 public:
     // No target, no buffer, read mode: transfers answer 0.
     FBufferedStream();
-    FBufferedStream(FStream* target, uint32 blockSize, bool writeMode);
+    // The block comes from the pool when one is given and goes back to it with the stream.
+    FBufferedStream(FStream* target, uint32 blockSize, bool writeMode, CmBufferPool* pool = nullptr);
     FBufferedStream(const FBufferedStream& other);
     ~FBufferedStream();
 
@@ -31,8 +34,8 @@ public:
     // Releases the old target and takes the new one with a reference, at the target's position.
     void setTarget(FStream* target);
     FStream* getTarget() const { return target; }
-    bool hasBuffer() const { return buffer.size > 0; }
-    uint32 getBlockSize() const { return buffer.size; }
+    bool hasBuffer() const { return blockSize > 0; }
+    uint32 getBlockSize() const { return blockSize; }
 
 private:
     FBufferedStream& operator=(const FBufferedStream&) = delete;
@@ -42,11 +45,13 @@ private:
     int64 targetSize();
 
     FStream* target;
-    CmByteBuffer buffer;
+    CmByteBuffer buffer; // its fill counts the valid bytes of the block
+    uint32 blockSize;
     uint32 dirtyStart;
     uint32 blockIndex;
     int64 position;
     bool writeMode;
     bool dirty;
     UProgressNotifier* observer;
+    CmBufferPool* pool;
 };

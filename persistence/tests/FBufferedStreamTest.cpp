@@ -2,6 +2,8 @@
 #include "persistence/tests/StreamTestSupport.h"
 
 #include "core/CmRef.h"
+#include "core/CmBuffer.h"
+#include "core/CmBufferPool.h"
 #include "persistence/streams/FBufferedStream.h"
 
 #include <gtest/gtest.h>
@@ -156,4 +158,21 @@ TEST(FBufferedStream, CopyHasItsOwnBufferAndReference)
     stream = nullptr;
     copy = nullptr;
     EXPECT_EQ(target->getRefCount(), before);
+}
+
+TEST(FBufferedStream, BlockComesFromThePoolAndGoesBack)
+{
+    CmBufferPool pool;
+    pool.give(new CmBuffer(64));
+    EXPECT_EQ(pool.getPooledCount(), 1);
+    auto target = recordingOf(counting(40));
+    {
+        auto stream = cmNew<FBufferedStream>(target, 16, false, &pool);
+        EXPECT_EQ(pool.getPooledCount(), 0);
+        EXPECT_EQ(stream->getBlockSize(), 16u); // a larger pooled block still reads 16 bytes at a time
+        char piece[5];
+        stream->read(piece, 5);
+        EXPECT_EQ(target->reads.back().second, 16);
+    }
+    EXPECT_EQ(pool.getPooledCount(), 1);
 }
