@@ -1,0 +1,77 @@
+// The binary object archive: a graph of framework objects in a compact stream. Every object is written
+// with a reference to its class and the size of its data; every class is written once by name (its base
+// classes too) and referred to afterwards by offset; an object written a second time becomes a reference
+// to its first copy. Reading creates the objects again through the class registry; objects of unknown
+// classes are skipped whole. Offsets count from the stream position at which the archive was made.
+#pragma once
+
+#include "persistence/streams/FArchive.h"
+
+class FFileType;
+class FNPath;
+struct FBinaryObjectEntry;
+struct FBinaryClassEntry;
+struct FBinaryWrittenEntry;
+template <class T> struct CmTTraits;
+template <class T, class Traits> class CmTSortedArray;
+template <class T, class Traits> class CmTHashTable;
+struct FBinaryObjectOrder;
+struct FBinaryClassOrder;
+struct FBinaryWrittenTraits;
+
+class FBinaryArchive : public FArchive
+{
+public:
+    // Nested object loads deeper than this are refused as corrupt (status -98).
+    enum : int32 { kMaxNesting = 256 };
+
+    FBinaryArchive(FStream* stream, bool writing);
+    // Releases each recreated object as often as addObjectReference asked.
+    ~FBinaryArchive() override;
+
+    bool writeObjectData(CmObject* object, bool allowReference) override;
+    CmObject* readObjectData(const char* expectedClass, bool allowReference) override;
+    int32 getClassTag(const char* className) override;
+    bool addObjectReference(CmObject* object) override;
+    bool writeClassHeader(const CmClassRecord* record) override;
+    const CmClassRecord* readClassHeader() override;
+
+    int32 getStartPosition() const { return startPosition; }
+
+    // The binary file type ("Ravelmont BIN File", "DATA", "bin"), registered with the file types.
+    static const FFileType& getFileType();
+    // One object graph in a file of that type in the user's settings folder. The file is written beside
+    // the old one and replaces it only when complete, so a failed save keeps the previous data.
+    static bool saveObjectToFile(const char* name, CmObject* object);
+    // From the settings folder, else from the program's folder.
+    static bool loadObjectFromFile(const char* name, CmObject* object);
+    static bool objectFileExists(const char* name);
+    static bool deleteObjectFile(const char* name);
+
+private:
+    FBinaryArchive(const FBinaryArchive&) = delete;
+    FBinaryArchive& operator=(const FBinaryArchive&) = delete;
+
+    struct ClassReference;
+
+    bool writeClassReference(const CmClassRecord* record);
+    bool writeDefinition(const CmClassRecord* record, int32 marker);
+    int32 writtenOffset(const void* pointer) const;
+    void noteWritten(const void* pointer, int32 offset);
+
+    bool readClassReference(ClassReference& out);
+    // Reads one -2/-1 definition at the current position into the class table.
+    bool readDefinitionAt(int32 offset, ClassReference& out);
+    const FBinaryClassEntry* findClass(int32 offset) const;
+    int32 indexOfObject(int32 offset) const;
+    void skipObject(ClassReference& ref);
+    int32 relativePosition();
+
+    static FNPath* newObjectFilePath(const char* name, int32 folderKind, bool create);
+
+    int32 startPosition;
+    CmTSortedArray<FBinaryObjectEntry, FBinaryObjectOrder>* objectTable;
+    CmTSortedArray<FBinaryClassEntry, FBinaryClassOrder>* classTable;
+    CmTHashTable<FBinaryWrittenEntry, FBinaryWrittenTraits>* writtenMap;
+    int32 nesting;
+};
