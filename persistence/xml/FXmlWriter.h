@@ -1,0 +1,63 @@
+// Writes XML to a stream one line at a time: every start tag, end tag, comment and text line is a line of
+// its own, indented by one TAB per open element and ended with CR LF. The writer keeps the stack of open
+// elements, so an end tag can only close the innermost one. Texts and comments handed in are written so
+// that they cannot change the document's structure: texts are escaped, comments holding "--" refused.
+#pragma once
+
+#include "core/CmObject.h"
+#include "core/containers/CmStack.h"
+#include "persistence/xml/FXmlWriterInterface.h"
+
+class CmContainer;
+class FStream;
+
+class FXmlWriter : public CmObject, public FXmlWriterInterface
+{
+    CM_CLASS_UNREGISTERED(FXmlWriter, CmObject)
+public:
+    enum : uint32 {
+        kSkipEmptyValues = 1,  // attributes whose value is empty are left out
+        kEscapeValues = 2      // attribute values pass through escapeXmlText
+    };
+
+    FXmlWriter(FStream* stream, uint32 flags);
+    FXmlWriter(const FXmlWriter& other);
+    ~FXmlWriter();
+
+    tresult CM_COMCALL queryInterface(const FUIDBytes iid, void** obj) override;
+    uint32 CM_COMCALL addRef() override { return CmObject::addRef(); }
+    uint32 CM_COMCALL release() override { return CmObject::release(); }
+
+    // Depth TABs, the text and CR LF; nothing and true for an empty text; false at the first refused byte.
+    virtual bool writeLine(const char* text, int32 depth);
+
+    // One start tag line from a container of FXmlAttribute (in index order).
+    bool startElement(const char* name, CmContainer* attributes, bool isEmpty);
+    // "<!-- text -->" of the trimmed text at the depth of the open elements; nothing for an empty text.
+    // False, with nothing written, for a text holding "--" (it would end or break the comment).
+    bool writeComment(const char* text);
+
+    // FXmlWriterInterface.
+    tresult CM_COMCALL setStream(FStreamInterface* stream) override;
+    tresult CM_COMCALL startElement(const char* name, int32 count, const char** names, const char** values,
+                                    bool isEmpty) override;
+    // 1 when nothing is open or the name is not the innermost open element's (exact comparison).
+    tresult CM_COMCALL endElement(const char* name) override;
+    // The text cut at every LF; each non-empty piece escaped and written as a line of the content.
+    tresult CM_COMCALL writeText(const char* text, int32 length) override;
+
+    FStream* getStream() const { return stream; }
+    uint32 getFlags() const { return flags; }
+    int32 getDepth() const { return openElements.getCount(); }
+    FXmlWriterInterface* getWriterInterface() { return this; }
+
+    // The creation function offered to components: a writer without stream, values escaped.
+    static FInterface* createHostInstance();
+
+private:
+    bool writeBytes(const void* bytes, int32 count);
+
+    FStream* stream;
+    CmStack openElements; // CmString names, innermost on top
+    uint32 flags;
+};
