@@ -1,0 +1,78 @@
+#include "persistence/attributes/FAttrArchive.h"
+
+#include "core/CmClassRecord.h"
+#include "persistence/attributes/FAttributeValue.h"
+#include "persistence/attributes/FAttributes.h"
+#include "persistence/attributes/FXmlObject.h"
+
+FAttrArchive::FAttrArchive(FStream* stream, bool writing)
+    : referencedRoots(nullptr), storedRoots(nullptr), stream(stream), writing(writing)
+{
+}
+
+FAttrArchive::~FAttrArchive()
+{
+    if (referencedRoots)
+        referencedRoots->release();
+    if (storedRoots)
+        storedRoots->release();
+}
+
+FAttributes* FAttrArchive::getReferencedRoots()
+{
+    if (!referencedRoots)
+        referencedRoots = new FAttributes();
+    return referencedRoots;
+}
+
+FAttributes* FAttrArchive::getStoredRoots()
+{
+    if (!storedRoots)
+        storedRoots = new FAttributes();
+    return storedRoots;
+}
+
+void FAttrArchive::setRootReference(const char* name, CmObject* object)
+{
+    getReferencedRoots()->setMemberObject(name, object, 0);
+}
+
+void FAttrArchive::setRootObject(const char* name, CmObject* object)
+{
+    getStoredRoots()->setMemberObject(name, object, 0);
+}
+
+CmObject* FAttrArchive::getRootObject(const char* name, const char* className)
+{
+    if (!referencedRoots)
+        return nullptr;
+    FXmlObject* placeholder = cmCast<FXmlObject>(referencedRoots->getMemberObject(name));
+    CmObject* object = placeholder ? placeholder->getObject() : nullptr;
+    if (!object || (className && !object->isTypeOf(className)))
+        return nullptr;
+    object->incRef();
+    return object;
+}
+
+bool FAttrArchive::restoreRootObject(const char* name, CmObject* object)
+{
+    FAttributes* stored = storedRoots ? cmCast<FAttributes>(storedRoots->getMemberObject(name)) : nullptr;
+    if (!stored || !object)
+        return false;
+    return object->restoreAttributes(*stored);
+}
+
+int64 attrArchiveIdentity(const CmObject* object)
+{
+    if (const FXmlObject* placeholder = cmCast<FXmlObject>(object))
+        return (int64)placeholder->getID();
+    return (int64)(int32)(intptr_t)object;
+}
+
+const char* attrArchiveClassName(const CmObject* object)
+{
+    const CmClassRecord* record = object->getClassRecord();
+    if (record && record->getArchiveName() && record->getArchiveName()[0])
+        return record->getArchiveName();
+    return object->getClassName();
+}

@@ -1,0 +1,49 @@
+// The base of the attribute archive forms: the stream, the direction and two lists of named root entries
+// (written as references or with their attributes) used by root-objects documents.
+#pragma once
+
+#include "core/CmObject.h"
+
+class FAttributes;
+class FStream;
+
+class FAttrArchive
+{
+public:
+    FAttrArchive(FStream* stream, bool writing);
+    virtual ~FAttrArchive();
+
+    // Named root entries; the archive keeps plain pointers to the objects.
+    void setRootReference(const char* name, CmObject* object);
+    void setRootObject(const char* name, CmObject* object);
+    // The referenced root of that name turned into its object, with a new reference for the caller; null
+    // when missing, when no object results, or when it is not of the class (when one is given).
+    CmObject* getRootObject(const char* name, const char* className = nullptr);
+    // Hands the stored root's attributes to the object's restoreAttributes; false when there is none.
+    bool restoreRootObject(const char* name, CmObject* object);
+
+    // The two lists, made on first use.
+    FAttributes* getReferencedRoots();
+    FAttributes* getStoredRoots();
+    FAttributes* peekReferencedRoots() const { return referencedRoots; }
+    FAttributes* peekStoredRoots() const { return storedRoots; }
+
+    FStream* getStream() const { return stream; }
+    bool isWriting() const { return writing; }
+
+protected:
+    FAttributes* referencedRoots;
+    FAttributes* storedRoots;
+    FStream* stream; // not retained: the caller keeps it open
+    bool writing;
+
+private:
+    FAttrArchive(const FAttrArchive&) = delete;
+    FAttrArchive& operator=(const FAttrArchive&) = delete;
+};
+
+// The identity of an object in archives: the id of a placeholder, otherwise the address as a signed
+// 32-bit number widened to 64 bits.
+int64 attrArchiveIdentity(const CmObject* object);
+// The archive name of the object's class record, or its class name.
+const char* attrArchiveClassName(const CmObject* object);

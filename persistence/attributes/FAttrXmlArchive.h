@@ -1,0 +1,48 @@
+// The XML form of attribute containers: an object document (one root element holding the members of one
+// FAttributes) or a root-objects document (a "rootObjects" section of named root entries). Objects that
+// cannot be written inline are written once with an identifier and referred to by it elsewhere; the reader
+// rebuilds the references after the whole document has been read. Lines end with CR LF, one level is
+// three spaces.
+#pragma once
+
+#include "persistence/attributes/FAttrArchive.h"
+
+class CmContainer;
+class CmStringBuffer;
+
+class FAttrXmlArchive : public FAttrArchive
+{
+public:
+    enum : int32 { kMaxInlineLevel = 8 }; // objects at this level or deeper are written after the root's members
+
+    FAttrXmlArchive(FStream* stream, bool writing);
+    ~FAttrXmlArchive();
+
+    bool writeObject(const char* root, FAttributes* attributes);
+    bool writeRootObjects(const char* root);
+    // Fails with the parser's error for malformed documents, refused elements, data that ends inside an
+    // open element, and a document without the root element.
+    bool readObject(const char* root, FAttributes* attributes);
+    bool readRootObjects(const char* root);
+
+    // The recursive writers.
+    bool writeAttributes(FAttributes* attributes, CmContainer* written, CmContainer* deferred, int32 level);
+    bool writeObjectInstance(CmObject* object, CmContainer* written, CmContainer* deferred, int32 level,
+                             const char* name);
+
+    // The parser's error of the last read (0 none) with its text and "Line %d".
+    int32 getReadError() const { return readError; }
+    const char* getReadErrorText() const;
+    void getReadLineText(CmStringBuffer& out) const;
+
+private:
+    bool read(const char* root, FAttributes* target);
+    bool writeDeferred(CmContainer* written, CmContainer* deferred);
+
+    int32 readError;
+    int32 readLine;
+};
+
+// A reading archive on the stream reads an object document into a new FAttributes; when that succeeds the
+// object's restoreAttributes with it gives the result.
+bool loadObjectFromStream(FStream* stream, const char* root, CmObject* object);

@@ -1,0 +1,355 @@
+#include "persistence/attributes/FAttrXmlReader.h"
+
+#include "persistence/attributes/FAttributeValue.h"
+#include "persistence/attributes/FAttributes.h"
+#include "persistence/attributes/FFloatList.h"
+#include "persistence/attributes/FIntList.h"
+#include "persistence/attributes/FObjectList.h"
+#include "persistence/attributes/FStringList.h"
+#include "persistence/attributes/FSubList.h"
+#include "persistence/attributes/FXmlInstance.h"
+#include "persistence/attributes/FXmlReference.h"
+#include "persistence/streams/FMemoryStream.h"
+#include "persistence/xml/FXmlAttribute.h"
+
+#include <cstring>
+
+namespace attrxmlreader_detail {
+
+const char* valueOf(CmArray* attributes, const char* name)
+{
+    for (int32 i = 0, n = attributes ? attributes->getCount() : 0; i < n; ++i) {
+        FXmlAttribute* attribute = static_cast<FXmlAttribute*>(attributes->at(i));
+        if (attribute->name.compare(name, kCaseDefault) == 0)
+            return attribute->value.text();
+    }
+    return nullptr;
+}
+
+// A signed decimal number: leading blanks and a sign, digits up to the first other character, the
+// largest or smallest 64-bit value beyond the range; 0 without digits.
+int64 readInteger(const char* text)
+{
+    if (!text)
+        return 0;
+    while (*text == ' ' || *text == '\t')
+        ++text;
+    bool negative = false;
+    if (*text == '+' || *text == '-')
+        negative = *text++ == '-';
+    uint64 limit = negative ? (uint64)INT64_MAX + 1 : (uint64)INT64_MAX;
+    uint64 number = 0;
+    bool saturated = false;
+    for (; *text >= '0' && *text <= '9'; ++text) {
+        uint32 digit = (uint32)(*text - '0');
+        if (saturated || number > (limit - digit) / 10) {
+            saturated = true;
+            continue;
+        }
+        number = number * 10 + digit;
+    }
+    if (saturated)
+        number = limit;
+    return negative ? (int64)(0 - number) : (int64)number;
+}
+
+double readDouble(const char* text)
+{
+    double value = 0.0;
+    FAttributeValue::textToFloat(text, &value);
+    return value;
+}
+
+int32 hexDigit(char c)
+{
+    if (c >= '0' && c <= '9')
+        return c - '0';
+    if (c >= 'A' && c <= 'F')
+        return c - 'A' + 10;
+    if (c >= 'a' && c <= 'f')
+        return c - 'a' + 10;
+    return -1;
+}
+
+} // namespace attrxmlreader_detail
+
+namespace axr = attrxmlreader_detail;
+
+FAttrXmlReader::FAttrXmlReader(FStream* stream, FAttrXmlArchive* archive, FAttributes* documentTarget,
+                               FAttributes* referencedRoots, FAttributes* storedRoots)
+    : FXmlParser(stream, true), referencedRoots(referencedRoots), storedRoots(storedRoots),
+      documentTarget(documentTarget), archive(archive), instances(50), rootSeen(false)
+{
+    instances.setOwnership(CmContainer::kSharesElements);
+    references.setOwnership(CmContainer::kSharesElements);
+}
+
+FAttrXmlReader::~FAttrXmlReader() {}
+
+FAttributes* FAttrXmlReader::targetAttributes(const FAttrXmlContext* context) const
+{
+    if (!context)
+        return nullptr;
+    if (context->kind == FAttrXmlContext::kDocument)
+        return documentTarget;
+    return cmCast<FAttributes>(static_cast<CmObject*>(context->target));
+}
+
+bool FAttrXmlReader::readNested(int32 kind, CmObject* target, bool isEmpty)
+{
+    if (isEmpty)
+        return true; // an empty element has no content, and was never pushed
+    FAttrXmlContext nested(kind, target);
+    return parse(&nested);
+}
+
+void FAttrXmlReader::noteInstance(CmObject* instance)
+{
+    instances.add(instance);
+    // Keep lookups short in large documents.
+    if (instances.getCount() > instances.getSize() * 4)
+        instances.rehash(instances.getSize() * 4);
+}
+
+bool FAttrXmlReader::startElement(const char* name, CmArray* attributes, bool isEmpty, void* userData)
+{
+    FAttrXmlContext* context = static_cast<FAttrXmlContext*>(userData);
+    FAttributes* target = targetAttributes(context);
+    const char* memberName = axr::valueOf(attributes, "name");
+    int32 kind = context ? context->kind : -1;
+
+    if (std::strcmp(name, "int") == 0 || std::strcmp(name, "float") == 0) {
+        if (!target)
+            return false;
+        const char* value = axr::valueOf(attributes, "value");
+        if (memberName) {
+            if (name[0] == 'i')
+                target->setMemberInt(memberName, axr::readInteger(value));
+            else
+                target->setMemberFloat(memberName, axr::readDouble(value));
+        }
+        return true;
+    }
+    if (std::strcmp(name, "string") == 0) {
+        if (!target)
+            return false;
+        const char* value = axr::valueOf(attributes, "value");
+        if (memberName && value)
+            target->setMemberString(memberName, value, false);
+        return true;
+    }
+    if (std::strcmp(name, "member") == 0) {
+        if (!memberName || !target)
+            return false;
+        CmCString key(memberName); // the attribute objects are reused by the nested read
+        FAttributes* nested = new FAttributes();
+        readNested(FAttrXmlContext::kMember, nested, isEmpty);
+        target->setMemberObject(key.text(), nested, 1);
+        return true;
+    }
+    if (std::strcmp(name, "list") == 0) {
+        const char* type = axr::valueOf(attributes, "type");
+        if (!target || !memberName || !type)
+            return false;
+        CmObject* list = nullptr;
+        int32 listKind = 0;
+        if (std::strcmp(type, "obj") == 0) {
+            list = new FObjectList(true);
+            listKind = FAttrXmlContext::kObjectList;
+        } else if (std::strcmp(type, "list") == 0) {
+            list = new FSubList();
+            listKind = FAttrXmlContext::kSubList;
+        } else if (std::strcmp(type, "int") == 0) {
+            list = new FIntList();
+            listKind = FAttrXmlContext::kIntList;
+        } else if (std::strcmp(type, "float") == 0) {
+            list = new FFloatList();
+            listKind = FAttrXmlContext::kFloatList;
+        } else if (std::strcmp(type, "string") == 0) {
+            list = new FStringList(true);
+            listKind = FAttrXmlContext::kStringList;
+        } else {
+            return true; // unknown types set nothing; their items meet the surrounding context
+        }
+        CmCString key(memberName);
+        readNested(listKind, list, isEmpty);
+        target->setMemberObject(key.text(), list, 1);
+        return true;
+    }
+    if (std::strcmp(name, "item") == 0) {
+        if (!context)
+            return false;
+        CmObject* list = static_cast<CmObject*>(context->target);
+        const char* value = axr::valueOf(attributes, "value");
+        switch (kind) {
+        case FAttrXmlContext::kIntList:
+        case FAttrXmlContext::kFloatList:
+        case FAttrXmlContext::kStringList:
+            if (!isEmpty)
+                return false;
+            if (kind == FAttrXmlContext::kIntList) {
+                FIntList* ints = cmCast<FIntList>(list);
+                return ints && (ints->append(axr::readInteger(value)), true);
+            }
+            if (kind == FAttrXmlContext::kFloatList) {
+                FFloatList* floats = cmCast<FFloatList>(list);
+                return floats && (floats->append(axr::readDouble(value)), true);
+            } else {
+                FStringList* texts = cmCast<FStringList>(list);
+                if (!texts)
+                    return false;
+                if (value)
+                    texts->addText(value, true);
+                return true;
+            }
+        case FAttrXmlContext::kObjectList: {
+            FObjectList* objects = cmCast<FObjectList>(list);
+            int64 id = axr::readInteger(value);
+            if (!isEmpty || !objects || id == 0)
+                return false;
+            FXmlReference* reference = new FXmlReference((uint64)id);
+            references.add(reference);
+            objects->append(reference);
+            return true;
+        }
+        case FAttrXmlContext::kSubList: {
+            FSubList* subList = cmCast<FSubList>(list);
+            if (isEmpty || !subList)
+                return false;
+            FAttributes* item = new FAttributes();
+            readNested(FAttrXmlContext::kSubListItem, item, isEmpty);
+            subList->append(item);
+            return true;
+        }
+        default:
+            return true;
+        }
+    }
+    if (std::strcmp(name, "obj") == 0) {
+        const char* idText = axr::valueOf(attributes, "ID");
+        int64 id = axr::readInteger(idText);
+        if (!attributes || attributes->getCount() < 1 || id == 0)
+            return false;
+        const char* className = axr::valueOf(attributes, "class");
+        FObjectList* list = (!target && kind == FAttrXmlContext::kObjectList)
+                                ? cmCast<FObjectList>(static_cast<CmObject*>(context->target))
+                                : nullptr;
+        CmCString key(memberName);
+        bool named = memberName != nullptr;
+        if (className) {
+            CmCString archivedClass(className);
+            FAttributes* stored = new FAttributes();
+            readNested(FAttrXmlContext::kObject, stored, isEmpty);
+            FXmlInstance* instance = new FXmlInstance((uint64)id, archivedClass.text(), stored);
+            noteInstance(instance);
+            if (target && named)
+                target->setMemberObject(key.text(), instance, 1);
+            else if (list)
+                list->append(instance);
+            else
+                instance->release(); // kept only in the registry of instances
+            return true;
+        }
+        if (!named || (!target && !list))
+            return false;
+        FXmlReference* reference = new FXmlReference((uint64)id);
+        references.add(reference);
+        if (target)
+            target->setMemberObject(key.text(), reference, 1);
+        else
+            list->append(reference);
+        return true;
+    }
+    if (std::strcmp(name, "bin") == 0) {
+        if (!memberName || !target)
+            return false;
+        CmCString key(memberName);
+        FMemoryStream* bytes = new FMemoryStream();
+        readNested(FAttrXmlContext::kBinary, bytes, isEmpty);
+        bytes->compact();
+        bytes->rewind();
+        target->setMemberObject(key.text(), bytes, 1);
+        return true;
+    }
+    if (std::strcmp(name, "rootObjects") == 0)
+        return true;
+    if (std::strcmp(name, "root") == 0) {
+        FAttributes* roots = isEmpty ? referencedRoots : storedRoots;
+        if (!memberName || !roots)
+            return false;
+        CmCString key(memberName);
+        if (isEmpty) {
+            int64 id = axr::readInteger(axr::valueOf(attributes, "ID"));
+            if (id == 0)
+                return false;
+            FXmlReference* reference = new FXmlReference((uint64)id);
+            references.add(reference);
+            roots->setMemberObject(key.text(), reference, 1);
+            return true;
+        }
+        FAttributes* stored = new FAttributes();
+        readNested(FAttrXmlContext::kObject, stored, isEmpty);
+        roots->setMemberObject(key.text(), stored, 1);
+        return true;
+    }
+    if (kind == FAttrXmlContext::kDocument) {
+        const char* expected = static_cast<const char*>(context->target);
+        if (expected && std::strcmp(name, expected) == 0) {
+            rootSeen = true;
+            return true;
+        }
+        error = kErrorMalformed;
+        return false;
+    }
+    return false;
+}
+
+bool FAttrXmlReader::endElement(const char*, void*) { return true; }
+
+void FAttrXmlReader::characters(const char* text, int32 length, void* userData)
+{
+    FAttrXmlContext* context = static_cast<FAttrXmlContext*>(userData);
+    if (!context || context->kind != FAttrXmlContext::kBinary)
+        return;
+    FMemoryStream* bytes = cmCast<FMemoryStream>(static_cast<CmObject*>(context->target));
+    if (!bytes)
+        return;
+    if (length == 0) {
+        bytes->compact();
+        bytes->rewind();
+        context->digitCount = 0;
+        return;
+    }
+    uint8 chunk[256];
+    int32 n = 0;
+    for (int32 i = 0; i < length; ++i) {
+        int32 digit = axr::hexDigit(text[i]);
+        if (digit < 0)
+            continue;
+        if (context->digitCount == 0) {
+            context->digits[0] = (uint8)digit;
+            context->digitCount = 1;
+            continue;
+        }
+        chunk[n++] = (uint8)((context->digits[0] << 4) | digit);
+        context->digitCount = 0;
+        if (n == (int32)sizeof chunk) {
+            bytes->write(chunk, n);
+            n = 0;
+        }
+    }
+    if (n > 0)
+        bytes->write(chunk, n);
+}
+
+void FAttrXmlReader::resolveReferences()
+{
+    CmIterator* it = references.newIterator();
+    while (!it->done()) {
+        FXmlReference* reference = static_cast<FXmlReference*>(it->next());
+        FXmlObject* instance = static_cast<FXmlObject*>(instances.find(reference));
+        if (instance)
+            reference->setTarget(instance);
+    }
+    delete it;
+}

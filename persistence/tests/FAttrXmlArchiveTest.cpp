@@ -1,0 +1,355 @@
+#include "persistence/tests/StreamTestSupport.h"
+#include "persistence/tests/XmlTestSupport.h"
+
+#include "core/CmBuffer.h"
+#include "core/CmBufferPool.h"
+#include "persistence/attributes/FAttrXmlArchive.h"
+#include "persistence/attributes/FAttributes.h"
+#include "persistence/attributes/FIntList.h"
+#include "persistence/attributes/FObjectList.h"
+#include "persistence/attributes/FStringList.h"
+#include "persistence/attributes/FSubList.h"
+#include "persistence/attributes/FXmlInstance.h"
+#include "persistence/attributes/FXmlReference.h"
+
+#include <gtest/gtest.h>
+
+using xmltest::contentsOf;
+using xmltest::streamOf;
+
+// An archived object with one value and an optional link to another.
+class XmlArchTestNode : public CmObject
+{
+    CM_CLASS(XmlArchTestNode, CmObject)
+public:
+    XmlArchTestNode() {}
+    ~XmlArchTestNode()
+    {
+        if (link)
+            link->release();
+    }
+    bool storeAttributes(FAttributes& a) override
+    {
+        if (failStore)
+            return false;
+        a.setInt("value", value);
+        if (link)
+            a.setMemberObject("link", link, 2);
+        return true;
+    }
+    bool restoreAttributes(FAttributes& a) override
+    {
+        value = a.getInt64Value("value");
+        CmObject* linked = a.getObject("link");
+        if (link)
+            link->release();
+        link = linked; // getObject handed us a reference
+        return true;
+    }
+    int64 value = 0;
+    CmObject* link = nullptr;
+    bool failStore = false;
+};
+CM_REGISTER_CLASS(XmlArchTestNode, 0);
+
+namespace {
+
+std::string writeDocument(FAttributes* attributes, const char* root = "Doc", bool expectOk = true)
+{
+    auto stream = cmNew<FMemoryStream>();
+    FAttrXmlArchive archive(stream, true);
+    EXPECT_EQ(archive.writeObject(root, attributes), expectOk);
+    return contentsOf(stream);
+}
+
+struct ReadResult
+{
+    bool ok;
+    int32 error;
+    CmRef<FAttributes> attributes;
+};
+
+ReadResult readDocument(const std::string& text, const char* root = "Doc")
+{
+    auto stream = streamOf(text);
+    auto attributes = cmNew<FAttributes>();
+    FAttrXmlArchive archive(stream, false);
+    bool ok = archive.readObject(root, attributes);
+    return {ok, archive.getReadError(), attributes};
+}
+
+} // namespace
+
+TEST(FAttrXmlArchive, ValueMembersWriteAndReadBack)
+{
+    auto attributes = cmNew<FAttributes>();
+    attributes->setInt("a", 5);
+    attributes->setFloat("b", 0.5);
+    attributes->setCString("c", "x<y \"q\" \xE9", true);
+    attributes->setInt("big", INT64_MIN);
+    std::string text = writeDocument(attributes);
+    EXPECT_EQ(text, "<Doc>\r\n"
+                    "   <int name=\"a\" value=\"5\"/>\r\n"
+                    "   <float name=\"b\" value=\"0.5\"/>\r\n"
+                    "   <string name=\"c\" value=\"x&lt;y &quot;q&quot; &eacute;\"/>\r\n"
+                    "   <int name=\"big\" value=\"-9223372036854775808\"/>\r\n"
+                    "</Doc>\r\n");
+    ReadResult r = readDocument(text);
+    ASSERT_TRUE(r.ok);
+    ASSERT_EQ(r.attributes->countMembers(), 4);
+    EXPECT_STREQ(r.attributes->memberAt(0)->getID(), "a");
+    EXPECT_EQ(r.attributes->getInt64Value("a"), 5);
+    EXPECT_EQ(r.attributes->getFloatValue("b"), 0.5);
+    EXPECT_STREQ(r.attributes->getCString("c"), "x<y \"q\" \xE9");
+    EXPECT_EQ(r.attributes->getInt64Value("big"), INT64_MIN);
+}
+
+TEST(FAttrXmlArchive, NestedContainersListsAndNumbers)
+{
+    auto attributes = cmNew<FAttributes>();
+    auto inner = cmNew<FAttributes>();
+    inner->setInt("deep", 7);
+    attributes->setMemberObject("inner", inner, 2);
+    attributes->addToIntList("ints", 1);
+    attributes->addToIntList("ints", -2);
+    attributes->addToFloatList("floats", 0.25);
+    attributes->addToStringList("texts", "one & two", true);
+    auto item = cmNew<FAttributes>();
+    item->setCString("k", "v", true);
+    attributes->addSubAttributes("subs", item.detach());
+    attributes->setMemberObject("empty", new FIntList(), 1); // an empty list is not written
+    double tricky = 0.1;
+    attributes->setFloat("tricky", tricky);
+
+    std::string text = writeDocument(attributes);
+    EXPECT_NE(text.find("   <member name=\"inner\">\r\n      <int name=\"deep\" value=\"7\"/>\r\n   </member>\r\n"),
+              std::string::npos);
+    EXPECT_NE(text.find("   <list name=\"ints\" type=\"int\">\r\n      <item value=\"1\"/>\r\n      <item value=\"-2\"/>\r\n"),
+              std::string::npos);
+    EXPECT_NE(text.find("<list name=\"subs\" type=\"list\">\r\n      <item>\r\n         <string name=\"k\" value=\"v\"/>\r\n      </item>"),
+              std::string::npos);
+    EXPECT_EQ(text.find("empty"), std::string::npos);
+
+    ReadResult r = readDocument(text);
+    ASSERT_TRUE(r.ok);
+    EXPECT_EQ(r.attributes->getAttributes("inner")->getInt64Value("deep"), 7);
+    EXPECT_EQ(r.attributes->getListCount("ints"), 2);
+    int64 value = 0;
+    EXPECT_TRUE(r.attributes->getIntListItem("ints", value));
+    EXPECT_EQ(value, 1);
+    EXPECT_TRUE(r.attributes->getIntListItem("ints", value));
+    EXPECT_EQ(value, -2);
+    double real = 0;
+    EXPECT_TRUE(r.attributes->getFloatListItem("floats", real));
+    EXPECT_EQ(real, 0.25);
+    CmCString textItem;
+    EXPECT_TRUE(r.attributes->getStringListItem("texts", textItem));
+    EXPECT_STREQ(textItem.text(), "one & two");
+    CmRef<FAttributes> sub = CmRef<FAttributes>::adopt(r.attributes->getNextSubAttributes("subs"));
+    ASSERT_TRUE(sub);
+    EXPECT_STREQ(sub->getCString("k"), "v");
+    EXPECT_EQ(r.attributes->getFloatValue("tricky"), tricky); // "%.50g" keeps every bit
+}
+
+TEST(FAttrXmlArchive, BinaryBlocksAsHexLines)
+{
+    uint8 bytes[33];
+    for (int i = 0; i < 33; ++i)
+        bytes[i] = (uint8)(i * 37);
+    auto attributes = cmNew<FAttributes>();
+    attributes->setMemberObject("data", new CmBuffer(bytes, 33), 1);
+    attributes->setMemberObject("none", new CmBuffer(), 1);
+    std::string text = writeDocument(attributes);
+    size_t start = text.find("<bin name=\"data\">\r\n");
+    ASSERT_NE(start, std::string::npos);
+    size_t first = text.find("\t\t", start);
+    size_t second = text.find("\t\t", first + 2);
+    EXPECT_EQ(text.find("\r\n", first) - first - 2, 64u);
+    EXPECT_EQ(text.find("\r\n", second) - second - 2, 2u);
+    EXPECT_NE(text.find("\t\tA0\r\n   </bin>"), std::string::npos); // 32 * 37 mod 256
+    EXPECT_NE(text.find("   <bin name=\"none\">\r\n   </bin>\r\n"), std::string::npos);
+
+    ReadResult r = readDocument(text);
+    ASSERT_TRUE(r.ok);
+    ASSERT_EQ(r.attributes->getBinarySize("data"), 33u);
+    EXPECT_EQ(std::memcmp(r.attributes->getBinaryData("data"), bytes, 33), 0);
+    EXPECT_EQ(r.attributes->getBinarySize("none"), 0u);
+
+    ReadResult odd = readDocument("<Doc><bin name=\"x\">\r\n\t\tA1b 2\r\nC</bin></Doc>");
+    ASSERT_TRUE(odd.ok);
+    ASSERT_EQ(odd.attributes->getBinarySize("x"), 2u);
+    EXPECT_EQ(static_cast<const uint8*>(odd.attributes->getBinaryData("x"))[1], 0xB2);
+}
+
+TEST(FAttrXmlArchive, SharedObjectsAreWrittenOnceAndReadAsOne)
+{
+    auto node = cmNew<XmlArchTestNode>();
+    node->value = 42;
+    auto attributes = cmNew<FAttributes>();
+    attributes->setMemberObject("first", node, 2);
+    attributes->setMemberObject("second", node, 2);
+    std::string text = writeDocument(attributes);
+    char id[32];
+    std::snprintf(id, sizeof id, "%lld", (long long)attrArchiveIdentity(node));
+    EXPECT_NE(text.find(std::string("<obj class=\"XmlArchTestNode\" name=\"first\" ID=\"") + id + "\">"), std::string::npos);
+    EXPECT_NE(text.find(std::string("<obj name=\"second\" ID=\"") + id + "\"/>"), std::string::npos);
+
+    ReadResult r = readDocument(text);
+    ASSERT_TRUE(r.ok);
+    CmRef<CmObject> first = CmRef<CmObject>::adopt(r.attributes->getObject("first"));
+    CmRef<CmObject> second = CmRef<CmObject>::adopt(r.attributes->getObject("second"));
+    ASSERT_TRUE(first);
+    EXPECT_EQ(first.get(), second.get());
+    EXPECT_EQ(static_cast<XmlArchTestNode*>(first.get())->value, 42);
+
+    // Written again before anything was made, the placeholders reproduce the document.
+    ReadResult again = readDocument(text);
+    EXPECT_EQ(writeDocument(again.attributes), text);
+}
+
+TEST(FAttrXmlArchive, DeepObjectsAreDeferredAfterTheMembers)
+{
+    auto attributes = cmNew<FAttributes>();
+    FAttributes* level = attributes;
+    for (int i = 1; i < 8; ++i) {
+        FAttributes* nested = new FAttributes();
+        level->setMemberObject("m", nested, 1);
+        level = nested;
+    }
+    auto node = cmNew<XmlArchTestNode>();
+    node->value = 8;
+    level->setMemberObject("deep", node, 2);
+    std::string text = writeDocument(attributes);
+    size_t reference = text.find("<obj name=\"deep\" ID=");
+    size_t closing = text.find("</member>\r\n\r\n   <obj class=\"XmlArchTestNode\" ID=");
+    ASSERT_NE(reference, std::string::npos);
+    ASSERT_NE(closing, std::string::npos) << text;
+    EXPECT_LT(reference, closing);
+    EXPECT_NE(text.find("   </obj>\r\n\r\n</Doc>\r\n"), std::string::npos);
+
+    ReadResult r = readDocument(text);
+    ASSERT_TRUE(r.ok);
+    FAttributes* walk = r.attributes;
+    for (int i = 1; i < 8; ++i)
+        walk = walk->getAttributes("m");
+    CmRef<CmObject> deep = CmRef<CmObject>::adopt(walk->getObject("deep"));
+    ASSERT_TRUE(deep);
+    EXPECT_EQ(static_cast<XmlArchTestNode*>(deep.get())->value, 8);
+}
+
+TEST(FAttrXmlArchive, ObjectListsAndCycles)
+{
+    auto a = cmNew<XmlArchTestNode>();
+    auto b = cmNew<XmlArchTestNode>();
+    a->value = 1;
+    b->value = 2;
+    a->link = b.get();
+    b->incRef();
+    auto attributes = cmNew<FAttributes>();
+    attributes->addToObjectList("objs", a, false);
+    attributes->addToObjectList("objs", b, false);
+    std::string text = writeDocument(attributes);
+    ReadResult r = readDocument(text);
+    ASSERT_TRUE(r.ok);
+    EXPECT_EQ(r.attributes->getListCount("objs"), 2);
+    CmRef<CmObject> ra = CmRef<CmObject>::adopt(r.attributes->getNextListObject("objs"));
+    CmRef<CmObject> rb = CmRef<CmObject>::adopt(r.attributes->getNextListObject("objs"));
+    ASSERT_TRUE(ra && rb);
+    EXPECT_EQ(static_cast<XmlArchTestNode*>(ra.get())->link, rb.get());
+    a->link = nullptr;
+    b->release();
+}
+
+TEST(FAttrXmlArchive, RootObjectsDocument)
+{
+    auto shared = cmNew<XmlArchTestNode>();
+    shared->value = 3;
+    auto stored = cmNew<XmlArchTestNode>();
+    stored->value = 4;
+    stored->link = shared.get();
+    shared->incRef();
+    auto stream = cmNew<FMemoryStream>();
+    {
+        FAttrXmlArchive archive(stream, true);
+        archive.setRootReference("shared", shared);
+        archive.setRootObject("stored", stored);
+        EXPECT_TRUE(archive.writeRootObjects("Pool"));
+    }
+    std::string text = contentsOf(stream);
+    EXPECT_EQ(text.find("<Pool>\r\n   <rootObjects>\r\n      <root name=\"shared\" ID="), 0u);
+    stream->rewind();
+    FAttrXmlArchive reader(stream, false);
+    ASSERT_TRUE(reader.readRootObjects("Pool"));
+    CmRef<CmObject> again = CmRef<CmObject>::adopt(reader.getRootObject("shared", "XmlArchTestNode"));
+    ASSERT_TRUE(again);
+    EXPECT_EQ(static_cast<XmlArchTestNode*>(again.get())->value, 3);
+    EXPECT_EQ(reader.getRootObject("shared", "FAttributes"), nullptr);
+    XmlArchTestNode restored;
+    EXPECT_TRUE(reader.restoreRootObject("stored", &restored));
+    EXPECT_EQ(restored.value, 4);
+    EXPECT_EQ(restored.link, again.get());
+    EXPECT_FALSE(reader.restoreRootObject("missing", &restored));
+
+    // A "root" element in an object document has no receiver.
+    EXPECT_FALSE(readDocument("<Doc><root name=\"x\" ID=\"5\"/></Doc>").ok);
+}
+
+TEST(FAttrXmlArchive, ReadingRules)
+{
+    struct Case
+    {
+        const char* text;
+        bool ok;
+        int32 error;
+    } cases[] = {
+        {"<Doc><int name=\"a\" value=\"1\"/></Doc>", true, 0},
+        {"<Other/>", false, 1},
+        {"<Doc><unknown/></Doc>", false, 1},
+        {"<Doc><member name=\"m\"><unknown/></member></Doc>", false, 2},
+        {"<Doc><list name=\"l\" type=\"list\"><item value=\"1\"/></list></Doc>", false, 2},
+        {"<Doc><list name=\"l\" type=\"int\"><item><int name=\"x\" value=\"1\"/></item></list></Doc>", false, 2},
+        {"<Doc><list name=\"l\" type=\"odd\"><item value=\"1\"/></list></Doc>", true, 0},
+        {"<Doc><obj name=\"x\" ID=\"0\"/></Doc>", false, 2},
+        {"<Doc><obj name=\"x\" ID=\"77\"/></Doc>", true, 0},
+        {"<Doc><obj ID=\"77\"/></Doc>", false, 2},
+        {"<Doc><member><int name=\"a\" value=\"1\"/></member></Doc>", false, 2},
+        {"<Doc><bin value=\"1\"/></Doc>", false, 2},
+        {"<Doc><list name=\"l\" type=\"obj\"><item value=\"0\"/></list></Doc>", false, 2},
+        // The data ends inside open elements, or holds no document at all.
+        {"<Doc><int name=\"a\" value=\"1\"/>", false, 3},
+        {"<Doc><member name=\"m\"><int name=\"a\" value=\"1\"/></member>", false, 3},
+        {"<Do", false, 3},
+        {"", false, 3},
+        {"\x01\xFF\x7F garbage", false, 3},
+    };
+    for (const Case& c : cases) {
+        ReadResult r = readDocument(c.text);
+        EXPECT_EQ(r.ok, c.ok) << c.text;
+        EXPECT_EQ(r.error, c.error) << c.text;
+    }
+    ReadResult odd = readDocument("<Doc><list name=\"l\" type=\"odd\"><item value=\"1\"/></list></Doc>");
+    EXPECT_FALSE(odd.attributes->hasMember("l"));
+    ReadResult unresolved = readDocument("<Doc><obj name=\"x\" ID=\"77\"/></Doc>");
+    FXmlReference* reference = cmCast<FXmlReference>(unresolved.attributes->getMemberObject("x"));
+    ASSERT_NE(reference, nullptr);
+    EXPECT_EQ(reference->getTarget(), nullptr);
+    ReadResult saturated = readDocument("<Doc><int name=\"a\" value=\" -99999999999999999999x\"/></Doc>");
+    EXPECT_EQ(saturated.attributes->getInt64Value("a"), INT64_MIN);
+}
+
+TEST(FAttrXmlArchive, WriteFailures)
+{
+    auto attributes = cmNew<FAttributes>();
+    attributes->setInt("a", 1);
+    auto failing = cmNew<XmlArchTestNode>();
+    failing->failStore = true;
+    attributes->setMemberObject("f", failing, 2);
+    writeDocument(attributes, "Doc", false);
+
+    auto plain = cmNew<FAttributes>();
+    plain->setCString("text", std::string(5000, 'x').c_str(), true);
+    auto full = cmNew<streamtest::LimitedStream>(100);
+    FAttrXmlArchive archive(full, true);
+    EXPECT_FALSE(archive.writeObject("Doc", plain));
+    CmBufferPool::instance().trim(0);
+}
