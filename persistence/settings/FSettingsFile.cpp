@@ -1,0 +1,250 @@
+#include "persistence/settings/FSettingsFile.h"
+
+#include "core/CmRef.h"
+#include "persistence/attributes/FAttrXmlArchive.h"
+#include "persistence/attributes/FAttributes.h"
+#include "persistence/streams/FStream.h"
+#include "persistence/xml/FXmlParser.h"
+#include "platform/UAlert.h"
+#include "platform/files/FFileSystem.h"
+#include "platform/files/FFileType.h"
+#include "platform/files/FNFileSystem.h"
+#include "platform/files/FNPath.h"
+
+namespace settingsfile_detail {
+
+const UTranslatableText kReplaceQuestion = {"Do you want to replace "};
+const UTranslatableText kReplaceButton = {"Replace"};
+const UTranslatableText kCancelButton = {"Cancel"};
+const char* const kBackupSuffix = "_old";
+
+FNFileSystem* files() { return FNFileSystem::instance(); }
+
+CmRef<FNPath> pathOf(const char* name, int32 kind, const char* suffix = nullptr)
+{
+    return CmRef<FNPath>::adopt(newSettingsFilePath(name, kind, suffix));
+}
+
+FStream* openAt(FNPath* path)
+{
+    int32 error = 0;
+    return path ? files()->openStream(path, kStreamRead, &error) : nullptr;
+}
+
+// A parser that only checks that a document is whole: every element closed, at least one there.
+class DocumentCheck : public FXmlParser
+{
+public:
+    explicit DocumentCheck(FStream* stream) : FXmlParser(stream, true), elements(0) {}
+    bool startElement(const char*, CmArray*, bool, void*) override
+    {
+        ++elements;
+        return true;
+    }
+    int32 elements;
+};
+
+bool isWholeDocument(FNPath* path)
+{
+    FStream* stream = openAt(path);
+    if (!stream)
+        return false;
+    DocumentCheck check(stream);
+    bool whole = check.parse(nullptr) && check.elements > 0;
+    files()->closeStream(stream);
+    return whole;
+}
+
+// Reads the document at the path into the attributes; false when it does not open or not read whole.
+bool readAt(FNPath* path, const char* root, FAttributes* attributes)
+{
+    FStream* stream = openAt(path);
+    if (!stream)
+        return false;
+    FAttrXmlArchive archive(stream, false);
+    bool ok = archive.readObject(root, attributes);
+    files()->closeStream(stream);
+    return ok;
+}
+
+// The user's file; when it is missing or does not read, its backup; when neither is there, the program
+// folder's file. A user's file that exists but does not read is never replaced by the program's.
+bool readSettings(const char* name, const char* root, FAttributes* attributes)
+{
+    CmRef<FNPath> user = pathOf(name, 1);
+    bool userExists = user && files()->exists(user);
+    if (userExists && readAt(user, root, attributes))
+        return true;
+    CmRef<FNPath> backup = pathOf(name, 1, kBackupSuffix);
+    if (backup && files()->exists(backup)) {
+        attributes->removeAll();
+        return readAt(backup, root, attributes);
+    }
+    if (userExists)
+        return false;
+    CmRef<FNPath> program = pathOf(name, 3);
+    return program && readAt(program, root, attributes);
+}
+
+bool saveSettings(const char* name, const char* root, FAttributes* attributes, bool askBeforeReplace)
+{
+    FNPath* backup = nullptr;
+    FStream* stream = createSettingsFile(name, askBeforeReplace, &backup);
+    if (!stream)
+        return false;
+    bool ok;
+    {
+        FAttrXmlArchive archive(stream, true);
+        ok = archive.writeObject(root, attributes);
+    }
+    stream->flush();
+    ok = stream->isValid() && ok;
+    ok = files()->closeStream(stream) && ok;
+    return finishSettingsFile(ok, backup, name);
+}
+
+} // namespace settingsfile_detail
+
+namespace sfd = settingsfile_detail;
+
+const FFileType& getSettingsFileType()
+{
+    static const FFileType type("Ravelmont XML File", "TEXT", "xml", "xml", nullptr);
+    return type;
+}
+
+FNPath* newSettingsFilePath(const char* name, int32 folderKind, const char* suffix)
+{
+    if (isEmptyText(name))
+        return nullptr;
+    CmCString fileName(name);
+    if (suffix)
+        fileName.append(suffix);
+    FNPath* path = new FNPath(fileName.text(), folderKind, FPath::kFile, nullptr, folderKind == 1);
+    path->setFileType(getSettingsFileType());
+    path->applyFileTypeExtension(false);
+    return path;
+}
+
+FStream* openSettingsFile(const char* name)
+{
+    CmRef<FNPath> user = sfd::pathOf(name, 1);
+    if (FStream* stream = sfd::openAt(user))
+        return stream;
+    CmRef<FNPath> program = sfd::pathOf(name, 3);
+    return sfd::openAt(program);
+}
+
+bool settingsFileExists(const char* name)
+{
+    CmRef<FNPath> path = sfd::pathOf(name, 1);
+    return path && sfd::files()->exists(path);
+}
+
+bool deleteSettingsFile(const char* name)
+{
+    CmRef<FNPath> path = sfd::pathOf(name, 1);
+    return path && sfd::files()->deleteFile(path);
+}
+
+FStream* createSettingsFile(const char* name, bool askBeforeReplace, FNPath** backupOut)
+{
+    if (backupOut)
+        *backupOut = nullptr;
+    CmRef<FNPath> path = sfd::pathOf(name, 1);
+    if (!path)
+        return nullptr;
+    FNFileSystem* system = sfd::files();
+    bool exists = system->exists(path);
+    if (askBeforeReplace && exists) {
+        CmCString question(sfd::kReplaceQuestion.getText());
+        question.append(name).append("?");
+        if (UAlert::ask(question.text(), sfd::kReplaceButton.getText(), sfd::kCancelButton.getText(), nullptr, 0) != 1)
+            return nullptr;
+    }
+
+    CmRef<FNPath> backup = sfd::pathOf(name, 1, sfd::kBackupSuffix);
+    CmCString backupName = backup->getName();
+    bool haveBackup = system->exists(backup);
+    if (exists) {
+        if (haveBackup && !sfd::isWholeDocument(path)) {
+            // A save was interrupted: the backup is the good copy and stays; the broken file goes.
+            if (!system->deleteFile(path))
+                return nullptr;
+        } else {
+            if (haveBackup && !system->deleteFile(backup))
+                return nullptr;
+            FNPath moving(*path);
+            if (!system->rename(&moving, backupName.text()))
+                return nullptr; // without a backup the previous file would be at risk
+            haveBackup = true;
+        }
+    }
+
+    int32 error = 0;
+    FStream* stream = system->createStream(path, kStreamWrite, &error);
+    if (!stream) {
+        if (haveBackup && exists) {
+            FNPath restoring(*backup);
+            CmCString fileName = path->getName();
+            system->rename(&restoring, fileName.text());
+        }
+        return nullptr;
+    }
+    if (haveBackup && backupOut)
+        *backupOut = backup.detach();
+    return stream;
+}
+
+bool finishSettingsFile(bool ok, FNPath* backup, const char* name)
+{
+    FNFileSystem* system = sfd::files();
+    if (ok) {
+        if (backup)
+            system->deleteFile(backup);
+    } else {
+        CmRef<FNPath> path = sfd::pathOf(name, 1);
+        if (path) {
+            system->deleteFile(path);
+            if (backup) {
+                CmCString fileName = path->getName();
+                system->rename(backup, fileName.text());
+            }
+        }
+    }
+    if (backup)
+        backup->release();
+    return ok;
+}
+
+bool loadObjectFromFile(const char* name, const char* root, CmObject* object)
+{
+    if (!object)
+        return false;
+    auto attributes = cmNew<FAttributes>();
+    if (!sfd::readSettings(name, root, attributes))
+        return false;
+    return object->restoreAttributes(*attributes);
+}
+
+bool loadAttributesFromFile(const char* name, const char* root, FAttributes* attributes)
+{
+    return attributes && sfd::readSettings(name, root, attributes);
+}
+
+bool saveObjectToFile(const char* name, const char* root, CmObject* object, bool askBeforeReplace)
+{
+    if (!object)
+        return false;
+    auto attributes = cmNew<FAttributes>();
+    if (!object->storeAttributes(*attributes)) {
+        // Nothing to write: the previous file stays as it is.
+        return false;
+    }
+    return sfd::saveSettings(name, root, attributes, askBeforeReplace);
+}
+
+bool saveAttributesToFile(const char* name, const char* root, FAttributes* attributes, bool askBeforeReplace)
+{
+    return attributes && sfd::saveSettings(name, root, attributes, askBeforeReplace);
+}

@@ -1,0 +1,200 @@
+#include "core/CmRef.h"
+#include "persistence/attributes/FAttributes.h"
+#include "persistence/settings/FSettingsFile.h"
+#include "persistence/streams/FStream.h"
+#include "platform/UAlert.h"
+#include "platform/files/FFolderLocations.h"
+#include "platform/files/FNFileSystem.h"
+#include "platform/files/FNPath.h"
+
+#include <windows.h>
+
+#include <gtest/gtest.h>
+
+#include <string>
+
+namespace {
+
+// The user's settings folder of these tests is a folder of its own, removed afterwards.
+class SettingsFiles : public ::testing::Test
+{
+protected:
+    void SetUp() override
+    {
+        static int counter = 0;
+        previousApplication = FFolderLocations::getApplicationFolderName();
+        FFolderLocations::setApplicationFolderName(
+            ("settings-test-" + std::to_string(GetCurrentProcessId()) + "-" + std::to_string(++counter)).c_str());
+        CmCString folder;
+        ASSERT_TRUE(FFolderLocations::getFolder(1, folder));
+        userFolder = folder.text();
+        ASSERT_TRUE(FFolderLocations::getFolder(3, folder));
+        programFolder = folder.text();
+    }
+    void TearDown() override
+    {
+        FNPath folder(userFolder.c_str(), FPath::kFolder);
+        FNFileSystem::instance()->removeFolder(&folder, true);
+        DeleteFileA((programFolder + "\\SettingsTestProgram.xml").c_str());
+        FFolderLocations::setApplicationFolderName(previousApplication.text());
+        UAlert::setAskHook(nullptr);
+    }
+
+    std::string userFile(const std::string& name) const { return userFolder + "\\" + name + ".xml"; }
+    static bool fileExists(const std::string& path) { return GetFileAttributesA(path.c_str()) != INVALID_FILE_ATTRIBUTES; }
+    static void writeRaw(const std::string& path, const std::string& bytes)
+    {
+        HANDLE h = CreateFileA(path.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS, 0, nullptr);
+        DWORD done = 0;
+        WriteFile(h, bytes.data(), (DWORD)bytes.size(), &done, nullptr);
+        CloseHandle(h);
+    }
+
+    static bool save(const char* name, int64 value)
+    {
+        auto attributes = cmNew<FAttributes>();
+        attributes->setInt("value", value);
+        return saveAttributesToFile(name, "Root", attributes, false);
+    }
+    // The stored value, or -1 when the file does not load.
+    static int64 load(const char* name)
+    {
+        auto attributes = cmNew<FAttributes>();
+        if (!loadAttributesFromFile(name, "Root", attributes))
+            return -1;
+        return attributes->getInt64Value("value");
+    }
+    // A save that stops half way, as when the program dies while writing.
+    static void interruptedSave(const char* name)
+    {
+        FNPath* backup = nullptr;
+        FStream* stream = createSettingsFile(name, false, &backup);
+        ASSERT_NE(stream, nullptr);
+        stream->writeText("<Root>\r\n   <int name=\"value\" va", false);
+        FNFileSystem::instance()->closeStream(stream);
+        if (backup)
+            backup->release();
+    }
+
+    CmCString previousApplication;
+    std::string userFolder;
+    std::string programFolder;
+};
+
+class FailingObject : public CmObject
+{
+    CM_CLASS_UNREGISTERED(FailingObject, CmObject)
+public:
+    bool storeAttributes(FAttributes&) override { return false; }
+};
+
+} // namespace
+
+TEST_F(SettingsFiles, SaveReplacesTheFileAndDropsTheBackup)
+{
+    EXPECT_FALSE(settingsFileExists("Defaults"));
+    EXPECT_EQ(load("Defaults"), -1);
+    EXPECT_TRUE(save("Defaults", 1));
+    EXPECT_TRUE(fileExists(userFile("Defaults")));
+    EXPECT_TRUE(save("Defaults", 2));
+    EXPECT_EQ(load("Defaults"), 2);
+    EXPECT_FALSE(fileExists(userFile("Defaults_old")));
+    EXPECT_TRUE(settingsFileExists("Defaults"));
+    EXPECT_TRUE(deleteSettingsFile("Defaults"));
+    EXPECT_FALSE(settingsFileExists("Defaults"));
+}
+
+TEST_F(SettingsFiles, FailedWriteKeepsThePreviousFile)
+{
+    EXPECT_TRUE(save("Defaults", 7));
+    auto attributes = cmNew<FAttributes>();
+    attributes->setInt("value", 8);
+    attributes->setMemberObject("bad", new FailingObject(), 1);
+    EXPECT_FALSE(saveAttributesToFile("Defaults", "Root", attributes, false));
+    EXPECT_EQ(load("Defaults"), 7);
+    EXPECT_FALSE(fileExists(userFile("Defaults_old")));
+
+    FailingObject object;
+    EXPECT_FALSE(saveObjectToFile("Defaults", "Root", &object, false));
+    EXPECT_EQ(load("Defaults"), 7);
+}
+
+TEST_F(SettingsFiles, InterruptedSaveLeavesTheBackupThatLoadingUses)
+{
+    EXPECT_TRUE(save("Defaults", 3));
+    interruptedSave("Defaults");
+    EXPECT_TRUE(fileExists(userFile("Defaults_old")));
+    EXPECT_EQ(load("Defaults"), 3); // the cut file does not read: the backup does
+
+    // Another interrupted save must not throw the good backup away.
+    interruptedSave("Defaults");
+    EXPECT_EQ(load("Defaults"), 3);
+
+    EXPECT_TRUE(save("Defaults", 4));
+    EXPECT_EQ(load("Defaults"), 4);
+    EXPECT_FALSE(fileExists(userFile("Defaults_old")));
+}
+
+TEST_F(SettingsFiles, BackupWithoutFileAndStaleBackups)
+{
+    EXPECT_TRUE(save("Defaults", 5));
+    // Died after the file became the backup, before the new file was made.
+    MoveFileA(userFile("Defaults").c_str(), userFile("Defaults_old").c_str());
+    EXPECT_EQ(load("Defaults"), 5);
+    EXPECT_TRUE(save("Defaults", 6));
+    EXPECT_EQ(load("Defaults"), 6);
+    EXPECT_FALSE(fileExists(userFile("Defaults_old")));
+
+    // A whole file next to an old backup: the file counts, and the next save replaces the backup.
+    writeRaw(userFile("Defaults_old"), "<Root><int name=\"value\" value=\"1\"/></Root>");
+    EXPECT_EQ(load("Defaults"), 6);
+    EXPECT_TRUE(save("Defaults", 9));
+    EXPECT_EQ(load("Defaults"), 9);
+    EXPECT_FALSE(fileExists(userFile("Defaults_old")));
+}
+
+TEST_F(SettingsFiles, ProgramFolderOnlyWhenTheUsersFileIsMissing)
+{
+    writeRaw(programFolder + "\\SettingsTestProgram.xml", "<Root><int name=\"value\" value=\"11\"/></Root>");
+    EXPECT_EQ(load("SettingsTestProgram"), 11);
+    EXPECT_FALSE(settingsFileExists("SettingsTestProgram"));
+    FStream* stream = openSettingsFile("SettingsTestProgram");
+    EXPECT_NE(stream, nullptr);
+    FNFileSystem::instance()->closeStream(stream);
+
+    writeRaw(userFile("SettingsTestProgram"), "<Root><int name=\"value\" value=\"12\"/>");
+    EXPECT_EQ(load("SettingsTestProgram"), -1); // unreadable, and not replaced by the program's file
+    EXPECT_FALSE(deleteSettingsFile("NeverThere"));
+    EXPECT_TRUE(deleteSettingsFile("SettingsTestProgram"));
+    EXPECT_EQ(load("SettingsTestProgram"), 11);
+}
+
+namespace {
+std::string askedMessage;
+int32 askAnswer = 0;
+int32 recordingAsk(const char* message, const char* b1, const char* b2, const char* b3, int32)
+{
+    askedMessage = std::string(message) + "|" + b1 + "|" + b2 + "|" + (b3 ? b3 : "-");
+    return askAnswer;
+}
+} // namespace
+
+TEST_F(SettingsFiles, AskBeforeReplacing)
+{
+    UAlert::setAskHook(&recordingAsk);
+    auto attributes = cmNew<FAttributes>();
+    attributes->setInt("value", 1);
+    askedMessage.clear();
+    EXPECT_TRUE(saveAttributesToFile("Layouts", "Root", attributes, true)); // nothing to replace yet
+    EXPECT_EQ(askedMessage, "");
+
+    attributes->setInt("value", 2);
+    askAnswer = 2;
+    EXPECT_FALSE(saveAttributesToFile("Layouts", "Root", attributes, true));
+    EXPECT_EQ(askedMessage, "Do you want to replace Layouts?|Replace|Cancel|-");
+    EXPECT_EQ(load("Layouts"), 1);
+
+    askAnswer = 1;
+    EXPECT_TRUE(saveAttributesToFile("Layouts", "Root", attributes, true));
+    EXPECT_EQ(load("Layouts"), 2);
+}
