@@ -1,0 +1,548 @@
+#include "persistence/attributes/FAttrBinaryArchive.h"
+
+#include "core/CmBuffer.h"
+#include "core/CmClassRecord.h"
+#include "core/containers/CmHashTable.h"
+#include "core/containers/CmLinkedList.h"
+#include "persistence/attributes/FAttrBuffer.h"
+#include "persistence/attributes/FAttributeValue.h"
+#include "persistence/attributes/FAttributes.h"
+#include "persistence/attributes/FFloatList.h"
+#include "persistence/attributes/FIntList.h"
+#include "persistence/attributes/FObjectList.h"
+#include "persistence/attributes/FStringList.h"
+#include "persistence/attributes/FSubList.h"
+#include "persistence/attributes/FXmlInstance.h"
+#include "persistence/attributes/FXmlReference.h"
+#include "persistence/streams/FArchive.h"
+#include "persistence/streams/FMemoryStream.h"
+
+#include <cstring>
+
+namespace attrbinary_detail {
+
+bool isExactly(const CmObject* object, const char* className) { return object && object->isClass(className); }
+
+CmObject* standIn(CmObject* object)
+{
+    if (FXmlReference* reference = cmCast<FXmlReference>(object))
+        if (reference->getTarget())
+            return reference->getTarget();
+    return object;
+}
+
+} // namespace attrbinary_detail
+
+namespace abd = attrbinary_detail;
+
+FAttrBinaryArchive::FAttrBinaryArchive(FStream* stream, bool writing, FArchive* outer)
+    : FAttrArchive(stream, writing), outer(outer)
+{
+}
+
+FAttrBinaryArchive::~FAttrBinaryArchive() {}
+
+//------------------------------------------------------------------------------------------------------------
+// Writing
+//------------------------------------------------------------------------------------------------------------
+
+bool FAttrBinaryArchive::write(FAttributes* attributes)
+{
+    CmHashTable registry(50);
+    return stream && attributes && writeAttributes(attributes, &registry);
+}
+
+bool FAttrBinaryArchive::writeText(const char* text)
+{
+    int32 length = text ? (int32)std::strlen(text) : 0;
+    if (length > kMaxTextLength)
+        return false; // the reader would refuse it
+    return stream->writeInt32(length) && (length == 0 || stream->write(text, length) == length);
+}
+
+bool FAttrBinaryArchive::writeAttributes(FAttributes* attributes, CmContainer* registry)
+{
+    int32 count = attributes ? attributes->countMembers() : 0;
+    if (!stream->writeInt32(count))
+        return false;
+    for (int32 i = 0; i < count; ++i) {
+        FStringIDAttribute* member = attributes->memberAt(i);
+        if (!member)
+            return false;
+        const char* name = member->getID();
+        if (std::strlen(name) >= (size_t)kMaxNameLength)
+            return false;
+        uint16 type = member->getType();
+        if (!stream->writeStr(name) || !stream->writeUInt16(type))
+            return false;
+        bool ok = true;
+        switch (type) {
+        case kAttrInt:
+            ok = stream->writeInt64(member->getInt());
+            break;
+        case kAttrFloat:
+            ok = stream->writeDouble(member->getFloat());
+            break;
+        case kAttrString:
+            ok = writeText(member->getString());
+            break;
+        case kAttrObject:
+            ok = writeObjectMember(member->getObject(), registry);
+            break;
+        default:
+            break; // interfaces, raw pointers, no value: the type alone
+        }
+        if (!ok)
+            return false;
+    }
+    return true;
+}
+
+bool FAttrBinaryArchive::writeObjectMember(CmObject* object, CmContainer* registry)
+{
+    if (!object)
+        return stream->writeUInt16(0);
+    if (abd::isExactly(object, "FAttributes"))
+        return stream->writeUInt16(kTagAttributes) && writeAttributes(static_cast<FAttributes*>(object), registry);
+    if (FAttrList* list = cmCast<FAttrList>(object)) {
+        list->setPosition(0);
+        int32 count = list->getCount();
+        if (FObjectList* objects = cmCast<FObjectList>(object)) {
+            if (!stream->writeUInt16(kTagObjectList) || !stream->writeInt32(count))
+                return false;
+            for (int32 i = 0; i < count; ++i) {
+                CmObject* item = abd::standIn(objects->at(i));
+                FXmlReference* unresolved = cmCast<FXmlReference>(item);
+                if (unresolved || registry->containsIdentical(item)) {
+                    if (!stream->writeUInt16(kTagReference) || !stream->writeUInt64((uint64)attrArchiveIdentity(item)))
+                        return false;
+                } else if (!stream->writeUInt16(kTagInstance) || !writeInstance(item, registry)) {
+                    return false;
+                }
+            }
+            return true;
+        }
+        if (FSubList* subList = cmCast<FSubList>(object)) {
+            if (!stream->writeUInt16(kTagSubList) || !stream->writeInt32(count))
+                return false;
+            for (int32 i = 0; i < count; ++i)
+                if (!writeAttributes(subList->at(i), registry))
+                    return false;
+            return true;
+        }
+        if (FIntList* ints = cmCast<FIntList>(object)) {
+            if (!stream->writeUInt16(kTagIntList) || !stream->writeInt32(count))
+                return false;
+            for (int32 i = 0; i < count; ++i)
+                if (!stream->writeInt64(ints->at(i)))
+                    return false;
+            return true;
+        }
+        if (FFloatList* floats = cmCast<FFloatList>(object)) {
+            if (!stream->writeUInt16(kTagFloatList) || !stream->writeInt32(count))
+                return false;
+            for (int32 i = 0; i < count; ++i)
+                if (!stream->writeDouble(floats->at(i)))
+                    return false;
+            return true;
+        }
+        if (FStringList* texts = cmCast<FStringList>(object)) {
+            if (!stream->writeUInt16(kTagStringList) || !stream->writeInt32(count))
+                return false;
+            for (int32 i = 0; i < count; ++i) {
+                const char* text = texts->textAt(i);
+                if ((text && std::strlen(text) > (size_t)kMaxTextLength) || !stream->writeStr(text))
+                    return false;
+            }
+            return true;
+        }
+    }
+    const uint8* bytes = nullptr;
+    int64 size = -1;
+    if (abd::isExactly(object, "CmBuffer")) {
+        bytes = static_cast<CmBuffer*>(object)->getData();
+        size = static_cast<CmBuffer*>(object)->getSize();
+    } else if (abd::isExactly(object, "FAttrBuffer")) {
+        bytes = static_cast<const uint8*>(static_cast<FAttrBuffer*>(object)->getData());
+        size = static_cast<FAttrBuffer*>(object)->getSize();
+    } else if (abd::isExactly(object, "FMemoryStream")) {
+        bytes = static_cast<FMemoryStream*>(object)->getData();
+        size = static_cast<FMemoryStream*>(object)->getSize();
+    }
+    if (size >= 0) {
+        if (size > 0x7FFFFFFF || !stream->writeUInt16(kTagBytes) || !stream->writeInt32((int32)size))
+            return false;
+        return size == 0 || (bytes && stream->write(bytes, size) == size);
+    }
+    CmObject* target = abd::standIn(object);
+    if (cmCast<FXmlReference>(target) || registry->containsIdentical(target))
+        return stream->writeUInt16(kTagReference) && stream->writeUInt64((uint64)attrArchiveIdentity(target));
+    return stream->writeUInt16(kTagInstance) && writeInstance(target, registry);
+}
+
+bool FAttrBinaryArchive::writeInstance(CmObject* object, CmContainer* registry)
+{
+    if (!object)
+        return false;
+    registry->add(object);
+    CmCString className;
+    CmRef<FAttributes> attributes;
+    if (FXmlInstance* instance = cmCast<FXmlInstance>(object)) {
+        if (FAttributes* stored = instance->getAttributes()) {
+            className = instance->getArchiveClassName();
+            attributes = stored;
+        } else {
+            CmObject* made = instance->getObject();
+            if (!made)
+                return false;
+            className = attrArchiveClassName(made);
+            attributes = cmNew<FAttributes>();
+            if (!made->storeAttributes(*attributes))
+                return false;
+        }
+    } else {
+        className = attrArchiveClassName(object);
+        attributes = cmNew<FAttributes>();
+        if (!object->storeAttributes(*attributes))
+            return false;
+    }
+    return stream->writeStr(className.text()) && stream->writeUInt64((uint64)attrArchiveIdentity(object)) &&
+           writeAttributes(attributes, registry);
+}
+
+//------------------------------------------------------------------------------------------------------------
+// Reading
+//------------------------------------------------------------------------------------------------------------
+
+bool FAttrBinaryArchive::readCount(int32& count, int32 itemSize)
+{
+    if (!stream->readInt32(&count))
+        return false;
+    if (count < 0)
+        count = 0;
+    int64 left = stream->getRemaining();
+    return left < 0 || (int64)count * itemSize <= left;
+}
+
+bool FAttrBinaryArchive::readName(CmCString& out)
+{
+    out = nullptr;
+    int32 length = 0;
+    if (!stream->readInt32(&length) || length < 0)
+        return false;
+    if (length == 0)
+        return true;
+    int64 left = stream->getRemaining();
+    if (left >= 0 && length > left)
+        return false;
+    if (length > kMaxNameLength)
+        return stream->seek(length, 1) >= 0; // skipped: the name stays empty
+    CmByteBuffer block;
+    if (!stream->readBlock(block, (uint32)length))
+        return false;
+    out.assign(reinterpret_cast<const char*>(block.data), length - 1);
+    return true;
+}
+
+bool FAttrBinaryArchive::readCountedText(CmCString& out, bool& present)
+{
+    out = nullptr;
+    int32 length = 0;
+    if (!stream->readInt32(&length) || length < 0)
+        return false;
+    present = length > 0;
+    if (!present)
+        return true;
+    int64 left = stream->getRemaining();
+    if (length > kMaxTextLength + 1 || (left >= 0 && length > left))
+        return false;
+    CmByteBuffer block;
+    if (!stream->readBlock(block, (uint32)length))
+        return false;
+    out.assign(reinterpret_cast<const char*>(block.data), length - 1);
+    return true;
+}
+
+CmObject* FAttrBinaryArchive::createRestored(const char* className, FAttributes* attributes)
+{
+    CmClassRegistry* registry = CmClassRegistry::instance();
+    CmObject* object = registry ? registry->createObject(className) : nullptr;
+    if (object && !object->restoreAttributes(*attributes)) {
+        object->release();
+        object = nullptr;
+    }
+    return object;
+}
+
+FXmlInstance* FAttrBinaryArchive::readInstance(CmHashTable* instances, CmLinkedList* references)
+{
+    CmCString className;
+    bool present = false;
+    uint64 id = 0;
+    if (!readCountedText(className, present) || !stream->readUInt64(&id))
+        return nullptr;
+    FAttributes* attributes = new FAttributes();
+    if (!readAttributes(attributes, instances, references)) {
+        attributes->release();
+        return nullptr;
+    }
+    FXmlInstance* instance = new FXmlInstance(id, className.text(), attributes);
+    instances->add(instance);
+    if (instances->getCount() > instances->getSize() * 4)
+        instances->rehash(instances->getSize() * 4);
+    return instance;
+}
+
+bool FAttrBinaryArchive::readAttributes(FAttributes* attributes, CmHashTable* instances, CmLinkedList* references)
+{
+    int32 count = 0;
+    if (!readCount(count, 6)) // a member takes at least its name length and its type
+        return false;
+    for (int32 i = 0; i < count; ++i) {
+        CmCString name;
+        uint16 type = 0;
+        if (!readName(name) || !stream->readUInt16(&type))
+            return false;
+        const char* key = name.text();
+        switch (type) {
+        case kAttrInt: {
+            int64 value = 0;
+            if (!stream->readInt64(&value))
+                return false;
+            attributes->setMemberInt(key, value);
+            break;
+        }
+        case kAttrFloat: {
+            double value = 0;
+            if (!stream->readDouble(&value))
+                return false;
+            attributes->setMemberFloat(key, value);
+            break;
+        }
+        case kAttrString: {
+            int32 n = 0;
+            if (!stream->readInt32(&n) || n < 0 || n > kMaxTextLength)
+                return false;
+            if (n == 0)
+                break;
+            int64 left = stream->getRemaining();
+            if (left >= 0 && n > left)
+                return false;
+            CmByteBuffer block;
+            if (!stream->readBlock(block, (uint32)n))
+                return false;
+            CmCString text(reinterpret_cast<const char*>(block.data), n);
+            attributes->setMemberString(key, text.text(), false);
+            break;
+        }
+        case kAttrObject: {
+            uint16 tag = 0;
+            if (!stream->readUInt16(&tag))
+                return false;
+            switch (tag) {
+            case kTagAttributes: {
+                FAttributes* nested = new FAttributes();
+                if (!readAttributes(nested, instances, references)) {
+                    nested->release();
+                    return false; // the stream no longer stands at a member
+                }
+                attributes->setMemberObject(key, nested, 1);
+                break;
+            }
+            case kTagBytes: {
+                int32 size = 0;
+                if (!stream->readInt32(&size) || size < 0)
+                    return false;
+                int64 left = stream->getRemaining();
+                if (left >= 0 && size > left)
+                    return false;
+                FMemoryStream* bytes = new FMemoryStream();
+                if (size > 0 && !bytes->copyBytesFrom(stream, (uint32)size)) {
+                    bytes->release();
+                    return false;
+                }
+                bytes->rewind();
+                attributes->setMemberObject(key, bytes, 1);
+                break;
+            }
+            case kTagObjectList: {
+                int32 n = 0;
+                if (!readCount(n, 2))
+                    return false;
+                FObjectList* list = new FObjectList(true);
+                attributes->setMemberObject(key, list, 1);
+                for (int32 k = 0; k < n; ++k) {
+                    uint16 itemTag = 0;
+                    if (!stream->readUInt16(&itemTag))
+                        return false;
+                    if (itemTag == kTagInstance) {
+                        FXmlInstance* instance = readInstance(instances, references);
+                        if (!instance)
+                            return false;
+                        list->append(instance);
+                    } else if (itemTag == kTagReference) {
+                        uint64 id = 0;
+                        if (!stream->readUInt64(&id))
+                            return false;
+                        FXmlReference* reference = new FXmlReference(id);
+                        references->add(reference);
+                        list->append(reference);
+                    }
+                }
+                break;
+            }
+            case kTagSubList: {
+                int32 n = 0;
+                if (!readCount(n, 4))
+                    return false;
+                FSubList* list = new FSubList();
+                attributes->setMemberObject(key, list, 1);
+                for (int32 k = 0; k < n; ++k) {
+                    FAttributes* item = new FAttributes();
+                    if (!readAttributes(item, instances, references)) {
+                        item->release();
+                        return false;
+                    }
+                    list->append(item);
+                }
+                break;
+            }
+            case kTagIntList:
+            case kTagFloatList: {
+                int32 n = 0;
+                if (!readCount(n, 8))
+                    return false;
+                for (int32 k = 0; k < n; ++k) {
+                    if (tag == kTagIntList) {
+                        int64 value = 0;
+                        if (!stream->readInt64(&value))
+                            return false;
+                        attributes->addToIntList(key, value);
+                    } else {
+                        double value = 0;
+                        if (!stream->readDouble(&value))
+                            return false;
+                        attributes->addToFloatList(key, value);
+                    }
+                }
+                break;
+            }
+            case kTagStringList: {
+                int32 n = 0;
+                if (!readCount(n, 4))
+                    return false;
+                FStringList* list = new FStringList(true);
+                attributes->setMemberObject(key, list, 1);
+                for (int32 k = 0; k < n; ++k) {
+                    CmCString text;
+                    bool present = false;
+                    if (!readCountedText(text, present))
+                        return false;
+                    if (present)
+                        list->addText(text.text(), true);
+                }
+                break;
+            }
+            case kTagInstance: {
+                FXmlInstance* instance = readInstance(instances, references);
+                if (!instance)
+                    return false; // the stream no longer stands at a member
+                attributes->setMemberObject(key, instance, 1);
+                break;
+            }
+            case kTagReference: {
+                uint64 id = 0;
+                if (!stream->readUInt64(&id))
+                    return false;
+                FXmlReference* reference = new FXmlReference(id);
+                references->add(reference);
+                attributes->setMemberObject(key, reference, 1);
+                break;
+            }
+            case kTagOuterObjects:
+            case kTagOuterObject: {
+                if (!outer)
+                    return false;
+                int32 n = 1;
+                if (tag == kTagOuterObjects && !readCount(n, 1))
+                    return false;
+                FObjectList* list = tag == kTagOuterObjects ? new FObjectList(true) : nullptr;
+                if (list)
+                    attributes->setMemberObject(key, list, 1);
+                for (int32 k = 0; k < n; ++k) {
+                    CmObject* object = outer->readObject(nullptr);
+                    if (object) {
+                        if (list)
+                            list->append(object);
+                        else
+                            attributes->setMemberObject(key, object, 1);
+                        continue;
+                    }
+                    int32 status = outer->getStatus();
+                    if (status != kArchiveReadFailed && status != kArchiveLoadFailed)
+                        return false;
+                }
+                break;
+            }
+            case kTagNamedBlocks:
+            case kTagNamedBlock: {
+                int32 n = 1;
+                if (tag == kTagNamedBlocks && !readCount(n, 8))
+                    return false;
+                FObjectList* list = tag == kTagNamedBlocks ? new FObjectList(true) : nullptr;
+                if (list)
+                    attributes->setMemberObject(key, list, 1);
+                for (int32 k = 0; k < n; ++k) {
+                    CmCString className;
+                    bool present = false;
+                    if (!readCountedText(className, present))
+                        return false;
+                    auto stored = cmNew<FAttributes>();
+                    if (!readAttributes(stored, instances, references))
+                        return false;
+                    CmObject* object = createRestored(className.text(), stored);
+                    if (!object)
+                        continue;
+                    if (list)
+                        list->append(object);
+                    else
+                        attributes->setMemberObject(key, object, 1);
+                }
+                break;
+            }
+            default:
+                break; // unknown sub-tags carry nothing this reader knows
+            }
+            break;
+        }
+        default:
+            break; // types without payload
+        }
+    }
+    return true;
+}
+
+bool FAttrBinaryArchive::read(FAttributes* attributes)
+{
+    if (!stream || !attributes)
+        return false;
+    CmHashTable instances(50);
+    instances.setOwnership(CmContainer::kSharesElements);
+    CmLinkedList references;
+    references.setOwnership(CmContainer::kSharesElements);
+    if (!readAttributes(attributes, &instances, &references))
+        return false;
+    CmIterator* it = references.newIterator();
+    bool resolved = true;
+    while (!it->done()) {
+        FXmlReference* reference = static_cast<FXmlReference*>(it->next());
+        FXmlObject* instance = static_cast<FXmlObject*>(instances.find(reference));
+        if (!instance) {
+            resolved = false;
+            break;
+        }
+        reference->setTarget(instance);
+    }
+    delete it;
+    return resolved;
+}

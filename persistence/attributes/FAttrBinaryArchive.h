@@ -1,0 +1,61 @@
+// The binary form of attribute containers, as FAttributes travels inside binary archives: a count of
+// members, each a counted name, a 16-bit type and its payload. Objects are written as instance records
+// the first time they are met and as references by identity afterwards. The reader trusts no count or size
+// from the stream: each is checked against the bytes left, the first failed read ends the block, and a
+// block that ends early is a failure.
+#pragma once
+
+#include "persistence/attributes/FAttrArchive.h"
+
+class CmContainer;
+class CmHashTable;
+class CmLinkedList;
+class FArchive;
+class FXmlInstance;
+
+class FAttrBinaryArchive : public FAttrArchive
+{
+public:
+    enum : int32 {
+        kMaxTextLength = 10000,  // text members, on both sides
+        kMaxNameLength = 50000   // longer names are skipped by the reader and refused by the writer
+    };
+    // Sub-tags of object members.
+    enum : uint16 {
+        kTagOuterObjects = 1, // older files: objects written by the outer archive
+        kTagIntList = 2,
+        kTagFloatList = 3,
+        kTagStringList = 4,
+        kTagSubList = 5,
+        kTagAttributes = 6,
+        kTagBytes = 7,
+        kTagOuterObject = 8,  // older files
+        kTagInstance = 20,
+        kTagReference = 21,
+        kTagNamedBlocks = 101, // older files
+        kTagNamedBlock = 108,  // older files
+        kTagObjectList = 201
+    };
+
+    FAttrBinaryArchive(FStream* stream, bool writing, FArchive* outer = nullptr);
+    ~FAttrBinaryArchive();
+
+    bool write(FAttributes* attributes);
+    bool read(FAttributes* attributes);
+
+    bool writeAttributes(FAttributes* attributes, CmContainer* registry);
+    bool readAttributes(FAttributes* attributes, CmHashTable* instances, CmLinkedList* references);
+    bool writeInstance(CmObject* object, CmContainer* registry);
+    // A new placeholder (the caller owns it), also entered in the registry; null on failure.
+    FXmlInstance* readInstance(CmHashTable* instances, CmLinkedList* references);
+
+private:
+    bool writeObjectMember(CmObject* object, CmContainer* registry);
+    bool writeText(const char* text);
+    bool readName(CmCString& out);
+    bool readCountedText(CmCString& out, bool& present);
+    bool readCount(int32& count, int32 itemSize);
+    CmObject* createRestored(const char* className, FAttributes* attributes);
+
+    FArchive* outer;
+};

@@ -1,0 +1,163 @@
+#include "persistence/tests/XmlTestSupport.h"
+
+#include "core/CmBuffer.h"
+#include "persistence/attributes/FAttrBinaryArchive.h"
+#include "persistence/attributes/FAttributes.h"
+#include "persistence/attributes/FXmlInstance.h"
+
+#include <gtest/gtest.h>
+
+using xmltest::contentsOf;
+using xmltest::streamOf;
+
+// An archived object with one value.
+class BinArchTestItem : public CmObject
+{
+    CM_CLASS(BinArchTestItem, CmObject)
+public:
+    BinArchTestItem() {}
+    bool storeAttributes(FAttributes& a) override
+    {
+        a.setInt("v", value);
+        return true;
+    }
+    bool restoreAttributes(FAttributes& a) override
+    {
+        value = a.getInt64Value("v");
+        return true;
+    }
+    int64 value = 0;
+};
+CM_REGISTER_CLASS(BinArchTestItem, 0);
+
+namespace {
+
+std::string writeBinary(FAttributes* attributes, bool expectOk = true, uint16 byteOrder = 0)
+{
+    auto stream = cmNew<FMemoryStream>();
+    stream->byteOrder = byteOrder;
+    FAttrBinaryArchive archive(stream, true);
+    EXPECT_EQ(archive.write(attributes), expectOk);
+    return contentsOf(stream);
+}
+
+bool readBinary(const std::string& bytes, FAttributes* into, uint16 byteOrder = 0)
+{
+    auto stream = streamOf(bytes);
+    stream->byteOrder = byteOrder;
+    FAttrBinaryArchive archive(stream, false);
+    return archive.read(into);
+}
+
+} // namespace
+
+TEST(FAttrBinaryArchive, EmptyAndValueMembers)
+{
+    auto empty = cmNew<FAttributes>();
+    EXPECT_EQ(writeBinary(empty), std::string(4, '\0'));
+    auto back = cmNew<FAttributes>();
+    EXPECT_TRUE(readBinary(std::string(4, '\0'), back));
+    EXPECT_EQ(back->countMembers(), 0);
+
+    for (uint16 order : {(uint16)0, (uint16)1}) {
+        auto attributes = cmNew<FAttributes>();
+        attributes->setInt("i", -5);
+        attributes->setFloat("d", 2.5);
+        attributes->setCString("t", "text", true);
+        attributes->setCString("none", "", true);
+        attributes->addToIntList("il", 7);
+        attributes->addToFloatList("fl", 0.5);
+        attributes->addToStringList("sl", "s", true);
+        auto nested = cmNew<FAttributes>();
+        nested->setInt("n", 1);
+        attributes->setMemberObject("nested", nested, 2);
+        attributes->setMemberObject("bytes", new CmBuffer("abc", 3), 1);
+        std::string bytes = writeBinary(attributes, true, order);
+        auto read = cmNew<FAttributes>();
+        ASSERT_TRUE(readBinary(bytes, read, order)) << order;
+        EXPECT_EQ(read->getInt64Value("i"), -5);
+        EXPECT_EQ(read->getFloatValue("d"), 2.5);
+        EXPECT_STREQ(read->getCString("t"), "text");
+        EXPECT_FALSE(read->hasMember("none"));
+        EXPECT_EQ(read->getListCount("il"), 1);
+        EXPECT_EQ(read->getListCount("fl"), 1);
+        EXPECT_EQ(read->getListCount("sl"), 1);
+        EXPECT_EQ(read->getAttributes("nested")->getInt64Value("n"), 1);
+        EXPECT_EQ(read->getBinarySize("bytes"), 3u);
+    }
+}
+
+TEST(FAttrBinaryArchive, SharedObjectsAreOneInstance)
+{
+    auto item = cmNew<BinArchTestItem>();
+    item->value = 9;
+    auto attributes = cmNew<FAttributes>();
+    attributes->setMemberObject("a", item, 2);
+    attributes->setMemberObject("b", item, 2);
+    std::string bytes = writeBinary(attributes);
+    auto read = cmNew<FAttributes>();
+    ASSERT_TRUE(readBinary(bytes, read));
+    CmRef<CmObject> a = CmRef<CmObject>::adopt(read->getObject("a"));
+    CmRef<CmObject> b = CmRef<CmObject>::adopt(read->getObject("b"));
+    ASSERT_TRUE(a);
+    EXPECT_EQ(a.get(), b.get());
+    EXPECT_EQ(static_cast<BinArchTestItem*>(a.get())->value, 9);
+}
+
+TEST(FAttrBinaryArchive, TextLimitHoldsOnBothSides)
+{
+    auto attributes = cmNew<FAttributes>();
+    attributes->setCString("t", std::string(FAttrBinaryArchive::kMaxTextLength, 'x').c_str(), true);
+    std::string ok = writeBinary(attributes);
+    auto read = cmNew<FAttributes>();
+    EXPECT_TRUE(readBinary(ok, read));
+    attributes->setCString("t", std::string(FAttrBinaryArchive::kMaxTextLength + 1, 'x').c_str(), true);
+    writeBinary(attributes, false);
+
+    // A stream that claims a longer text fails.
+    std::string forged = ok;
+    int32 length = FAttrBinaryArchive::kMaxTextLength + 1;
+    std::memcpy(&forged[4 + 4 + 2 + 2], &length, 4); // count, name "t" (length 2 with zero), type
+    forged += "x";
+    EXPECT_FALSE(readBinary(forged, read));
+}
+
+TEST(FAttrBinaryArchive, TruncatedAndLyingStreamsFail)
+{
+    auto attributes = cmNew<FAttributes>();
+    attributes->setInt("a", 1);
+    attributes->setInt("b", 2);
+    attributes->setInt("c", 3);
+    std::string bytes = writeBinary(attributes);
+    for (size_t cut = 0; cut < bytes.size(); ++cut) {
+        auto read = cmNew<FAttributes>();
+        EXPECT_FALSE(readBinary(bytes.substr(0, cut), read)) << cut;
+    }
+
+    // Counts and sizes far beyond the data: refused before anything is allocated or looped over.
+    struct Forged
+    {
+        uint16 tag;
+    } tags[] = {{2}, {3}, {4}, {5}, {7}, {201}};
+    for (const Forged& f : tags) {
+        std::string doc;
+        int32 one = 1, huge = 0x7FFFFFF0, nameLength = 2;
+        uint16 type = 2;
+        doc.append((const char*)&one, 4).append((const char*)&nameLength, 4).append("x", 2);
+        doc.append((const char*)&type, 2).append((const char*)&f.tag, 2).append((const char*)&huge, 4);
+        auto read = cmNew<FAttributes>();
+        EXPECT_FALSE(readBinary(doc, read)) << f.tag;
+    }
+    std::string hugeCount(4, '\x7F');
+    auto read = cmNew<FAttributes>();
+    EXPECT_FALSE(readBinary(hugeCount, read));
+
+    // A reference to an identity no instance has.
+    std::string doc;
+    int32 one = 1, nameLength = 2;
+    uint16 type = 2, tag = 21;
+    uint64 id = 1234;
+    doc.append((const char*)&one, 4).append((const char*)&nameLength, 4).append("r", 2);
+    doc.append((const char*)&type, 2).append((const char*)&tag, 2).append((const char*)&id, 8);
+    EXPECT_FALSE(readBinary(doc, read));
+}
