@@ -546,3 +546,19 @@ bool FAttrBinaryArchive::read(FAttributes* attributes)
     delete it;
     return resolved;
 }
+
+//------------------------------------------------------------------------------------------------------------
+// FAttributes in binary archives
+//------------------------------------------------------------------------------------------------------------
+
+bool FAttributes::save(FArchive& archive)
+{
+    FAttrBinaryArchive writer(archive.getStream(), true, nullptr);
+    return writer.write(this);
+}
+
+bool FAttributes::load(FArchive& archive)
+{
+    FAttrBinaryArchive reader(archive.getStream(), false, &archive);
+    return reader.read(this);
+}

@@ -34,6 +34,11 @@ public:
     tresult CM_COMCALL queryInterface(const FUIDBytes iid, void** obj) override;
     FAttributesInterface* getInterface() { return &interfacePart; }
 
+    // The binary form of the member tree (FAttrBinaryArchive): load reads it with the archive as outer
+    // archive, save writes it.
+    bool load(FArchive& archive) override;
+    bool save(FArchive& archive) override;
+
     // The other container gives up its member list and shares this one's (and the reverse).
     bool storeAttributes(FAttributes& target) override;
     bool restoreAttributes(FAttributes& source) override;

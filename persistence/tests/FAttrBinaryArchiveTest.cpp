@@ -1,3 +1,4 @@
+#include "persistence/tests/StreamTestSupport.h"
 #include "persistence/tests/XmlTestSupport.h"
 
 #include "core/CmBuffer.h"
@@ -160,4 +161,18 @@ TEST(FAttrBinaryArchive, TruncatedAndLyingStreamsFail)
     doc.append((const char*)&one, 4).append((const char*)&nameLength, 4).append("r", 2);
     doc.append((const char*)&type, 2).append((const char*)&tag, 2).append((const char*)&id, 8);
     EXPECT_FALSE(readBinary(doc, read));
+}
+
+TEST(FAttrBinaryArchive, ContainersSaveAndLoadThroughArchives)
+{
+    auto attributes = cmNew<FAttributes>();
+    attributes->setInt("x", 11);
+    auto stream = cmNew<FMemoryStream>();
+    streamtest::PlainArchive out(stream, true);
+    EXPECT_TRUE(attributes->save(out));
+    stream->rewind();
+    streamtest::PlainArchive in(stream, false);
+    auto read = cmNew<FAttributes>();
+    EXPECT_TRUE(read->load(in));
+    EXPECT_EQ(read->getInt64Value("x"), 11);
 }
