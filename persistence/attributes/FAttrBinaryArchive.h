@@ -7,6 +7,7 @@
 
 #include "persistence/attributes/FAttrArchive.h"
 
+class CmCString;
 class CmContainer;
 class CmHashTable;
 class CmLinkedList;
