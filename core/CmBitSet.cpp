@@ -1,6 +1,7 @@
 #include "core/CmBitSet.h"
 
 #include "core/CmClassRecord.h"
+#include "persistence/attributes/FAttributes.h"
 #include "persistence/streams/FArchive.h"
 #include "persistence/streams/FStream.h"
 
@@ -232,4 +233,42 @@ bool CmBitSet::load(FArchive& archive)
         std::memcpy(words, scratch.data(), size_t(w) * 4);
     maskLastWord();
     return archive.getStatus() == kArchiveOk;
+}
+
+bool CmBitSet::storeAttributes(FAttributes& attributes)
+{
+    if (bitCount == 0)
+        return true;
+    std::vector<uint8> bytes(size_t(wordCount) * 4);
+    for (int32 k = 0; k < wordCount; ++k)
+        for (int32 b = 0; b < 4; ++b)
+            bytes[size_t(k) * 4 + size_t(b)] = uint8(words[k] >> (8 * b));
+    attributes.setInt("Bitsize", bitCount);
+    attributes.setBinary("Bits", bytes.data(), uint32(bytes.size()), true);
+    return true;
+}
+
+bool CmBitSet::restoreAttributes(FAttributes& attributes)
+{
+    int32 n = 0;
+    if (!attributes.getInt32("Bitsize", n))
+        n = 0;
+    setBitCount(n);
+    uint32 size = attributes.getBinarySize("Bits");
+    if (bitCount < 1 || size == 0)
+        return true;
+    std::vector<uint8> bytes(size);
+    if (!attributes.copyBinary("Bits", bytes.data(), size))
+        return false;
+    for (int32 k = 0; k < wordCount; ++k) {
+        uint32 word = 0;
+        for (int32 b = 0; b < 4; ++b) {
+            size_t at = size_t(k) * 4 + size_t(b);
+            if (at < bytes.size())
+                word |= uint32(bytes[at]) << (8 * b);
+        }
+        words[k] = word;
+    }
+    maskLastWord();
+    return true;
 }

@@ -46,6 +46,11 @@ public:
 
     bool load(FArchive& archive) override;
     bool save(FArchive& archive) override;
+    // "Bitsize" (64-bit integer) and "Bits" (the words as bytes, least significant first); neither for a
+    // set without bits.
+    bool storeAttributes(FAttributes& attributes) override;
+    // Bytes missing at the end of "Bits" count as 0; false when "Bits" cannot be copied.
+    bool restoreAttributes(FAttributes& attributes) override;
 
 private:
     // Clears the bits of the last word at and above the bit count.

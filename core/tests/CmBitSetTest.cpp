@@ -2,6 +2,7 @@
 // against stored counts that the data does not hold.
 #include "core/CmBitSet.h"
 #include "core/FIDSet.h"
+#include "persistence/attributes/FAttributes.h"
 #include "persistence/tests/StreamTestSupport.h"
 
 #include <gtest/gtest.h>
@@ -233,4 +234,43 @@ TEST(FIDSet, AllocatesTheLowestFreeIdAndGrows)
 
     FIDSet messenger(1000, 128);
     EXPECT_EQ(messenger.allocateId(), 1000);
+}
+
+TEST(CmBitSet, AttributeForm)
+{
+    CmBitSet set(33);
+    set.setBit(0);
+    set.setBit(9);
+    set.setBit(32);
+    CmRef<FAttributes> attributes = cmNew<FAttributes>();
+    EXPECT_TRUE(set.storeAttributes(*attributes));
+    int64 size = 0;
+    EXPECT_TRUE(attributes->getInt64("Bitsize", size));
+    EXPECT_EQ(size, 33);
+    ASSERT_EQ(attributes->getBinarySize("Bits"), 8u);
+    const uint8* bytes = static_cast<const uint8*>(attributes->getBinaryData("Bits"));
+    EXPECT_EQ(std::string(reinterpret_cast<const char*>(bytes), 8), std::string("\x01\x02\0\0\x01\0\0\0", 8));
+    CmBitSet back(3);
+    EXPECT_TRUE(back.restoreAttributes(*attributes));
+    EXPECT_EQ(back, set);
+
+    // No bits: no members; restoring from nothing empties the set.
+    CmBitSet none;
+    CmRef<FAttributes> empty = cmNew<FAttributes>();
+    EXPECT_TRUE(none.storeAttributes(*empty));
+    EXPECT_EQ(empty->countMembers(), 0);
+    EXPECT_TRUE(back.restoreAttributes(*empty));
+    EXPECT_EQ(back.getBitCount(), 0);
+
+    // Bytes missing at the end count as 0; stray bits above the count are dropped.
+    CmRef<FAttributes> partial = cmNew<FAttributes>();
+    partial->setInt("Bitsize", 40);
+    partial->setBinary("Bits", "\xFF\x01", 2, true);
+    EXPECT_TRUE(back.restoreAttributes(*partial));
+    EXPECT_EQ(back.getBitCount(), 40);
+    EXPECT_EQ(back.countSet(), 9);
+    partial->setInt("Bitsize", 4);
+    EXPECT_TRUE(back.restoreAttributes(*partial));
+    EXPECT_EQ(cmBitSetTestBits(back), "1111");
+    EXPECT_EQ(back.getWords()[0], 0xFu);
 }

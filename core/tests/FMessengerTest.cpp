@@ -1,0 +1,563 @@
+// The messenger: posting and delivery passes, unique posting, skipping and suspending passes,
+// cancelling, component receivers, named receivers and groups, the component interface, receiver ids,
+// the thread notifier's messages, and threads that post, cancel and signal while the main thread runs
+// the UI loop's delivery calls.
+#include "core/FDependencies.h"
+#include "core/FMessage.h"
+#include "core/FMessenger.h"
+#include "core/FPlugDependencies.h"
+#include "core/FReceiver.h"
+#include "core/threads/FNotifiyInThread.h"
+#include "core/threads/FThread.h"
+#include "platform/components/FHostClassRegistry.h"
+
+#include <gtest/gtest.h>
+
+#include <windows.h>
+
+#include <atomic>
+#include <functional>
+#include <mutex>
+#include <string>
+#include <vector>
+
+namespace {
+
+// Records "receiver:message" for each message it handles; a hook may act from inside the handler.
+class MsgReceiver : public CmObject
+{
+    CM_CLASS_UNREGISTERED(MsgReceiver, CmObject)
+public:
+    explicit MsgReceiver(const char* name, std::vector<std::string>* log) : name(name), log(log) {}
+    int32 handleMessage(FMessage& message) override
+    {
+        log->push_back(name + ":" + message.getName() + (message.hasAttribute("n") ? std::to_string(message.getInt("n")) : ""));
+        threadId = GetCurrentThreadId();
+        if (onMessage)
+            onMessage(message);
+        return answer;
+    }
+    std::string name;
+    std::vector<std::string>* log;
+    std::function<void(FMessage&)> onMessage;
+    int32 answer = 1;
+    uint32 threadId = 0;
+};
+
+// A component receiver: only COM entries and the handler interface.
+class MsgComponentHandler : public FMessageHandlerInterface
+{
+public:
+    tresult CM_COMCALL queryInterface(const FUIDBytes iid, void** obj) override
+    {
+        if (FUID::equal(iid, FMessageHandlerInterface::iid.bytes()) || FUID::equal(iid, FInterface::iid.bytes())) {
+            addRef();
+            *obj = this;
+            return kResultOk;
+        }
+        *obj = nullptr;
+        return kNoInterface;
+    }
+    uint32 CM_COMCALL addRef() override { return uint32(++count); }
+    uint32 CM_COMCALL release() override { return uint32(--count); }
+    int32 CM_COMCALL handleMessage(FMessageInterface* message) override
+    {
+        received = message;
+        names.push_back(message->getName());
+        return 1;
+    }
+    int32 count = 1;
+    FMessageInterface* received = nullptr;
+    std::vector<std::string> names;
+};
+
+// Answers no interface at all.
+class MsgDeaf : public FInterface
+{
+public:
+    tresult CM_COMCALL queryInterface(const FUIDBytes, void** obj) override
+    {
+        *obj = nullptr;
+        return kNoInterface;
+    }
+    uint32 CM_COMCALL addRef() override { return 1; }
+    uint32 CM_COMCALL release() override { return 1; }
+};
+
+FMessage* msgMake(const char* name, int32 n = -1)
+{
+    FMessage* m = new FMessage(name);
+    if (n >= 0)
+        m->setInt("n", n);
+    return m;
+}
+
+typedef std::vector<std::string> MsgLog;
+
+struct MessengerTest : ::testing::Test
+{
+    CmRef<FMessenger> messenger = CmRef<FMessenger>::adopt(new FMessenger());
+    MsgLog log;
+    MsgReceiver a{"A", &log}, b{"B", &log};
+};
+
+} // namespace
+
+TEST_F(MessengerTest, PassesDeliverInPostingOrder)
+{
+    messenger->post(&a, msgMake("First"));
+    messenger->post(&b, msgMake("Other"));
+    messenger->post(&a, msgMake("Second"));
+    EXPECT_TRUE(log.empty()) << "posting never delivers";
+    EXPECT_TRUE(messenger->hasPosted());
+    EXPECT_TRUE(messenger->hasPosted(&a));
+    messenger->dispatchPosted();
+    EXPECT_EQ(log, (MsgLog{"A:First", "B:Other", "A:Second"}));
+    EXPECT_FALSE(messenger->hasPosted());
+    EXPECT_FALSE(messenger->hasPosted(&a));
+    messenger->dispatchPosted();
+    EXPECT_EQ(log.size(), 3u);
+
+    // A message posted by a handler waits for the next pass.
+    log.clear();
+    a.onMessage = [&](FMessage& m) {
+        if (m.isNamed("Ping"))
+            messenger->post(&b, msgMake("Pong"));
+    };
+    messenger->post(&a, msgMake("Ping"));
+    messenger->dispatchPosted();
+    EXPECT_EQ(log, (MsgLog{"A:Ping"}));
+    messenger->dispatchPosted();
+    EXPECT_EQ(log, (MsgLog{"A:Ping", "B:Pong"}));
+
+    // Null receivers and messages are refused without leaks.
+    messenger->post(nullptr, msgMake("Lost"));
+    messenger->post(&a, nullptr);
+    EXPECT_FALSE(messenger->hasPosted());
+}
+
+TEST_F(MessengerTest, UniquePostingKeepsTheFirstWaitingMessage)
+{
+    FMessage* first = msgMake("Refresh", 1);
+    FMessage* second = msgMake("Refresh", 2);
+    first->incRef();
+    second->incRef();
+    messenger->post(&a, first, true);
+    messenger->post(&a, second, true);
+    EXPECT_EQ(second->getRefCount(), 1) << "the duplicate was released";
+    messenger->post(&b, msgMake("Refresh", 3), true);
+    messenger->post(&a, msgMake("Other", 4), true);
+    messenger->dispatchPosted();
+    EXPECT_EQ(log, (MsgLog{"A:Refresh1", "B:Refresh3", "A:Other4"}));
+    EXPECT_EQ(first->getRefCount(), 1) << "the delivered entry gave its reference back";
+    first->decRef();
+    second->decRef();
+
+    log.clear();
+    messenger->post(&a, msgMake("Refresh", 5), false);
+    messenger->post(&a, msgMake("Refresh", 6), false);
+    messenger->dispatchPosted();
+    EXPECT_EQ(log, (MsgLog{"A:Refresh5", "A:Refresh6"}));
+
+    // Messages without name count as the empty name.
+    log.clear();
+    messenger->post(&a, new FMessage(), true);
+    messenger->post(&a, new FMessage(""), true);
+    messenger->dispatchPosted();
+    EXPECT_EQ(log, (MsgLog{"A:"}));
+}
+
+TEST_F(MessengerTest, SkippedAndSuspendedPasses)
+{
+    messenger->post(&a, msgMake("M"));
+    messenger->skipNextDispatch();
+    messenger->dispatchPosted();
+    EXPECT_TRUE(log.empty());
+    messenger->dispatchPosted();
+    EXPECT_EQ(log, (MsgLog{"A:M"}));
+
+    log.clear();
+    EXPECT_FALSE(messenger->suspendDelivery(true));
+    EXPECT_TRUE(messenger->isDeliverySuspended());
+    messenger->post(&a, msgMake("Waits"));
+    messenger->dispatchPosted();
+    messenger->dispatchPosted();
+    EXPECT_TRUE(log.empty());
+    EXPECT_TRUE(messenger->hasPosted(&a));
+    EXPECT_TRUE(messenger->suspendDelivery(false));
+    messenger->dispatchPosted();
+    EXPECT_EQ(log, (MsgLog{"A:Waits"}));
+}
+
+TEST_F(MessengerTest, CancelByNameOrAll)
+{
+    messenger->post(&a, msgMake("Keep", 1));
+    messenger->post(&a, msgMake("Drop", 2));
+    messenger->post(&b, msgMake("Drop", 3));
+    messenger->post(&a, msgMake("Drop", 4));
+    CmRef<FMessage> probe = cmNew<FMessage>("Drop");
+    messenger->cancelPosted(&a, probe);
+    messenger->dispatchPosted();
+    EXPECT_EQ(log, (MsgLog{"A:Keep1", "B:Drop3"}));
+
+    log.clear();
+    messenger->post(&a, msgMake("X"));
+    messenger->post(&b, msgMake("Y"));
+    messenger->post(&a, msgMake("Z"));
+    messenger->cancelPosted(&a);
+    EXPECT_FALSE(messenger->hasPosted(&a));
+    EXPECT_TRUE(messenger->hasPosted(&b));
+    messenger->dispatchPosted();
+    EXPECT_EQ(log, (MsgLog{"B:Y"}));
+
+    // A handler cancelling a receiver's messages also removes those still waiting in the running pass.
+    log.clear();
+    a.onMessage = [&](FMessage& m) {
+        if (m.isNamed("Close"))
+            messenger->cancelPosted(&b);
+    };
+    messenger->post(&a, msgMake("Close"));
+    messenger->post(&b, msgMake("Never"));
+    messenger->post(&a, msgMake("After"));
+    messenger->dispatchPosted();
+    EXPECT_EQ(log, (MsgLog{"A:Close", "A:After"}));
+    messenger->cancelPosted(&a);
+}
+
+TEST_F(MessengerTest, ComponentReceiversAndTheComponentInterface)
+{
+    MsgComponentHandler component;
+    MsgDeaf deaf;
+    messenger->post(&component, msgMake("ForComponent"));
+    messenger->post(&deaf, msgMake("Dropped"));
+    messenger->post(&a, msgMake("ForObject"));
+    messenger->dispatchPosted();
+    EXPECT_EQ(component.names, (std::vector<std::string>{"ForComponent"}));
+    EXPECT_EQ(component.count, 1) << "the handler interface was released";
+    EXPECT_EQ(log, (MsgLog{"A:ForObject"}));
+
+    void* obj = nullptr;
+    ASSERT_EQ(messenger->queryInterface(FMessengerInterface::iid.bytes(), &obj), kResultOk);
+    FMessengerInterface* face = static_cast<FMessengerInterface*>(obj);
+    EXPECT_EQ(face, messenger->getInterface());
+    EXPECT_EQ(messenger->addRef(), 1u);
+    EXPECT_EQ(messenger->release(), 1u);
+
+    // post through the interface takes over the reference on the message behind the interface.
+    FMessage* m = msgMake("ViaInterface");
+    EXPECT_EQ(face->post(&a, m->getInterface()), kResultOk);
+    EXPECT_TRUE(face->hasPosted(&a));
+    CmRef<FMessage> probe = cmNew<FMessage>("ViaInterface");
+    EXPECT_EQ(face->cancelPosted(&a, probe->getInterface()), kResultOk);
+    EXPECT_FALSE(face->hasPosted(&a));
+    EXPECT_EQ(face->post(&a, &deaf), kResultFalse) << "not a message";
+    face->post(&a, msgMake("Again")->getInterface());
+    face->cancelPosted(&a, nullptr);
+    EXPECT_FALSE(messenger->hasPosted());
+}
+
+TEST_F(MessengerTest, NamedReceivers)
+{
+    std::vector<std::pair<std::string, std::string>> forwarded;
+    static std::vector<std::pair<std::string, std::string>>* sink;
+    sink = &forwarded;
+    FMessenger::setNetworkForwarder([](const char* name, FMessage* m) { sink->push_back({name, m->getName()}); });
+
+    EXPECT_TRUE(messenger->registerReceiver("Mixer", &a));
+    EXPECT_FALSE(messenger->registerReceiver("Mixer", &b)) << "the first receiver stays";
+    EXPECT_TRUE(messenger->registerReceiver("Panel", &b));
+    EXPECT_EQ(messenger->findReceiver("Mixer"), &a);
+
+    a.answer = 17;
+    CmRef<FMessage> m = cmNew<FMessage>("Volume");
+    EXPECT_EQ(messenger->sendToReceiver("Mixer", m, false), 17);
+    EXPECT_EQ(messenger->sendToReceiver("Nobody", m, true), 0);
+    EXPECT_EQ(messenger->sendToReceiver("Mixer", m, true), 17);
+    EXPECT_EQ(m->getRefCount(), 1) << "the caller keeps its message";
+    EXPECT_EQ(forwarded, (std::vector<std::pair<std::string, std::string>>{{"Mixer", "Volume"}}));
+
+    log.clear();
+    messenger->postToReceiver("Panel", msgMake("Redraw"), true);
+    messenger->postToReceiver("Nobody", msgMake("Lost"), true);
+    EXPECT_EQ(forwarded.size(), 2u);
+    messenger->postToReceiver("Mixer", msgMake("Queued"));
+    EXPECT_TRUE(messenger->hasPosted(&a));
+    // Unregistering cancels what waits for the receiver.
+    EXPECT_TRUE(messenger->unregisterReceiver("Mixer"));
+    EXPECT_FALSE(messenger->unregisterReceiver("Mixer"));
+    EXPECT_EQ(messenger->findReceiver("Mixer"), nullptr);
+    messenger->dispatchPosted();
+    EXPECT_EQ(log, (MsgLog{"B:Redraw"}));
+    EXPECT_TRUE(messenger->registerReceiver("Mixer", &b)) << "the name is free again";
+    FMessenger::setNetworkForwarder(nullptr);
+}
+
+TEST_F(MessengerTest, Groups)
+{
+    MsgReceiver c("C", &log);
+    CmRef<FMessage> m = cmNew<FMessage>("Hello");
+    EXPECT_FALSE(messenger->sendToGroup(1, m)) << "no group yet";
+    EXPECT_EQ(messenger->createGroup(), 1);
+    EXPECT_EQ(messenger->createGroup(), 2);
+    EXPECT_EQ(messenger->createGroup(), 3);
+    EXPECT_TRUE(messenger->addToGroup(1, &a));
+    EXPECT_TRUE(messenger->addToGroup(2, &b));
+    EXPECT_TRUE(messenger->addToGroup(2, &c));
+    EXPECT_FALSE(messenger->addToGroup(4, &a));
+    EXPECT_FALSE(messenger->addToGroup(0, &a));
+
+    EXPECT_TRUE(messenger->sendToGroup(2, m));
+    EXPECT_EQ(log, (MsgLog{"B:Hello", "C:Hello"}));
+    EXPECT_FALSE(messenger->sendToGroup(7, m)) << "an id that names no group";
+    EXPECT_TRUE(messenger->sendToGroup(3, m)) << "an empty group";
+    EXPECT_EQ(m->getRefCount(), 1);
+
+    // Removing group 1 moves the others down.
+    EXPECT_TRUE(messenger->removeGroup(1));
+    EXPECT_FALSE(messenger->removeGroup(3));
+    EXPECT_EQ(messenger->countGroups(), 2);
+    log.clear();
+    messenger->sendToGroup(1, m);
+    EXPECT_EQ(log, (MsgLog{"B:Hello", "C:Hello"}));
+
+    // Posting to a group posts a copy to each member and releases the original.
+    log.clear();
+    FMessage* posted = msgMake("Copy", 9);
+    posted->incRef();
+    messenger->postToGroup(1, posted);
+    EXPECT_EQ(posted->getRefCount(), 1);
+    messenger->postToGroup(5, msgMake("Nowhere"));
+    messenger->dispatchPosted();
+    EXPECT_EQ(log, (MsgLog{"B:Copy9", "C:Copy9"}));
+    posted->decRef();
+
+    EXPECT_TRUE(messenger->removeFromGroup(1, &b));
+    EXPECT_FALSE(messenger->removeFromGroup(1, &b));
+    EXPECT_FALSE(messenger->removeFromGroup(9, &c));
+    log.clear();
+    messenger->sendToGroup(1, m);
+    EXPECT_EQ(log, (MsgLog{"C:Hello"}));
+}
+
+TEST(FReceiver, IdsAreUniqueAndReused)
+{
+    CmRef<FReceiver> first = cmNew<FReceiver>();
+    CmRef<FReceiver> second = cmNew<FReceiver>();
+    EXPECT_GE(first->getId(), 1000);
+    EXPECT_NE(first->getId(), second->getId());
+    EXPECT_EQ(first->compare(second), first->getId() > second->getId() ? 1 : -1);
+    EXPECT_EQ(first->compare(first), 0);
+    int32 freed = first->getId();
+    first = nullptr;
+    CmRef<FReceiver> third = cmNew<FReceiver>();
+    EXPECT_EQ(third->getId(), freed) << "the lowest free id";
+    CmRef<FReceiver> copy = CmRef<FReceiver>::adopt(static_cast<FReceiver*>(third->clone()));
+    EXPECT_NE(copy->getId(), third->getId());
+    int target = 0;
+    third->setTarget(&target);
+    EXPECT_EQ(third->getTarget(), &target);
+    CmRef<CmObject> made = CmRef<CmObject>::adopt(CmClassRegistry::instance()->createObject("FReceiver"));
+    ASSERT_TRUE(made);
+    EXPECT_GE(static_cast<FReceiver*>(made.get())->getId(), 1000);
+}
+
+TEST(FMessengerProcessWide, OneMessengerAndTheThreadNotifier)
+{
+    FMessenger* messenger = FMessenger::instance();
+    ASSERT_NE(messenger, nullptr);
+    EXPECT_EQ(FMessenger::instance(), messenger);
+    FMessenger::installThreadHooks(); // other tests may have replaced them
+
+    MsgLog log;
+    MsgReceiver target("T", &log);
+    uint32 entryThread = 0;
+    target.onMessage = [&](FMessage& m) {
+        if (m.isNamed("threadEntry"))
+            entryThread = GetCurrentThreadId();
+    };
+    new FNotifiyInThread(&target, "Notifier", 7, false);
+    DWORD started = GetTickCount();
+    while (log.size() < 2 && GetTickCount() - started < 60000) {
+        if (!log.empty())
+            messenger->dispatchPosted();
+        Sleep(1);
+    }
+    EXPECT_EQ(log, (MsgLog{"T:threadEntry", "T:threadFinished"}));
+    EXPECT_NE(entryThread, 0u);
+    EXPECT_NE(entryThread, GetCurrentThreadId()) << "threadEntry runs on the new thread";
+    EXPECT_EQ(target.threadId, GetCurrentThreadId()) << "threadFinished arrives on the delivering thread";
+    EXPECT_EQ(target.getRefCount(), 1);
+    messenger->cancelPosted(&target);
+}
+
+// ---- threads
+
+namespace {
+
+// Counts each (thread, sequence) it receives; checks per-thread order and the delivering thread.
+class MsgCounting : public CmObject
+{
+    CM_CLASS_UNREGISTERED(MsgCounting, CmObject)
+public:
+    explicit MsgCounting(int32 threads, int32 perThread) : seen(size_t(threads * perThread), 0), last(size_t(threads), -1), perThread(perThread) {}
+    int32 handleMessage(FMessage& m) override
+    {
+        if (GetCurrentThreadId() != mainThread)
+            ++wrongThread;
+        if (m.isNamed("Cancelled")) {
+            return 1;
+        }
+        int32 t = int32(m.getInt("t")), n = int32(m.getInt("n"));
+        ++seen[size_t(t * perThread + n)];
+        if (n <= last[size_t(t)])
+            ++outOfOrder;
+        last[size_t(t)] = n;
+        return 1;
+    }
+    std::vector<int32> seen, last;
+    int32 perThread;
+    int32 wrongThread = 0, outOfOrder = 0;
+    uint32 mainThread = GetCurrentThreadId();
+};
+
+class MsgSubject : public CmObject
+{
+    CM_CLASS_UNREGISTERED(MsgSubject, CmObject)
+public:
+    void changed() override { changes.fetch_add(1); }
+    std::atomic<int32> changes{0};
+};
+
+class MsgWorker : public FThread
+{
+public:
+    MsgWorker(FMessenger* messenger, MsgCounting* receiver, MsgSubject* subject, int32 index, int32 count)
+    : messenger(messenger), receiver(receiver), subject(subject), index(index), count(count)
+    {
+    }
+    int32 run() override
+    {
+        // Messages for a receiver of this thread, cancelled again; after the last cancel the receiver
+        // must not be called, and it goes when the thread ends.
+        MsgReceiver own("own", &ownLog);
+        std::atomic<bool> retired{false};
+        std::atomic<int32> late{0};
+        own.onMessage = [&](FMessage&) {
+            if (retired.load())
+                late.fetch_add(1);
+        };
+        for (int32 n = 0; n < count; ++n) {
+            FMessage* m = new FMessage("Work");
+            m->setInt("t", index);
+            m->setInt("n", n);
+            messenger->post(receiver, m);
+            if (n % 7 == 0) {
+                messenger->post(&own, new FMessage("Cancelled"));
+                messenger->cancelPosted(&own);
+            }
+            if (n % 5 == 0)
+                subject->deferSignal(1);
+            if (n % 11 == 0)
+                messenger->hasPosted(receiver);
+        }
+        messenger->post(&own, new FMessage("Cancelled"));
+        messenger->cancelPosted(&own);
+        retired.store(true);
+        Sleep(20);
+        return late.load();
+    }
+    FMessenger* messenger;
+    MsgCounting* receiver;
+    MsgSubject* subject;
+    int32 index, count;
+    MsgLog ownLog;
+};
+
+class MsgWatcher : public CmObject
+{
+    CM_CLASS_UNREGISTERED(MsgWatcher, CmObject)
+public:
+    void update(CmObject*, int32) override { updates.fetch_add(1); }
+    std::atomic<int32> updates{0};
+};
+
+} // namespace
+
+TEST(FMessengerThreads, PostCancelAndSignalWhileTheMainThreadDelivers)
+{
+    const int32 threads = 4, perThread = 1500;
+    FMessenger* messenger = FMessenger::instance();
+    FDependencies* deps = FDependencies::instance();
+    ASSERT_TRUE(messenger && deps);
+    MsgCounting receiver(threads, perThread);
+    MsgSubject subject;
+    MsgWatcher watcher;
+    subject.addDependent(&watcher);
+
+    std::vector<MsgWorker*> workers;
+    for (int32 i = 0; i < threads; ++i) {
+        workers.push_back(new MsgWorker(messenger, &receiver, &subject, i, perThread));
+        ASSERT_TRUE(workers.back()->start(0, "Poster"));
+    }
+    // The UI loop's order of delivery calls.
+    auto loopStep = [&] {
+        deps->deliverDeferred();
+        messenger->dispatchPosted();
+        deps->deliverDeferred();
+    };
+    DWORD started = GetTickCount();
+    bool running = true;
+    int32 busyPasses = 0;
+    while (running) {
+        if (messenger->hasPosted())
+            ++busyPasses;
+        loopStep();
+        running = false;
+        for (MsgWorker* w : workers)
+            running = running || !w->waitForEnd(0);
+        ASSERT_LT(GetTickCount() - started, 180000u) << "deadlock";
+    }
+    loopStep();
+    for (MsgWorker* w : workers) {
+        DWORD code = 0;
+        GetExitCodeThread(w->getHandle(), &code);
+        EXPECT_EQ(code, 0u) << "a receiver was called after its messages were cancelled";
+        delete w;
+    }
+    EXPECT_FALSE(messenger->hasPosted(&receiver));
+    EXPECT_GT(busyPasses, 1) << "posting and delivery overlapped";
+    int32 missing = 0, twice = 0;
+    for (int32 s : receiver.seen) {
+        missing += s == 0;
+        twice += s > 1;
+    }
+    EXPECT_EQ(missing, 0) << "nothing lost";
+    EXPECT_EQ(twice, 0) << "nothing delivered twice";
+    EXPECT_EQ(receiver.outOfOrder, 0) << "posting order kept";
+    EXPECT_EQ(receiver.wrongThread, 0) << "handlers run on the delivering thread";
+    EXPECT_GT(watcher.updates.load(), 0);
+    EXPECT_EQ(deps->isQueued(&subject, 1), false);
+    subject.removeDependent(&watcher);
+}
+
+TEST(FMessengerProcessWide, ComponentsFindMessagesTheMessengerAndTheDependencyRegistry)
+{
+    runHostClassRegistrations();
+    FInterface* made = getHostClassInstance(FMessageInterface::iid.bytes());
+    ASSERT_NE(made, nullptr);
+    FMessage* message = FMessage::fromInterface(made);
+    ASSERT_NE(message, nullptr);
+    EXPECT_EQ(made, message->getInterface());
+    EXPECT_EQ(message->getRefCount(), 1) << "the caller's reference";
+    FInterface* other = getHostClassInstance(FMessageInterface::iid.bytes());
+    EXPECT_NE(other, made) << "a new message each time";
+    made->release();
+    other->release();
+
+    EXPECT_EQ(getHostClassInstance(FMessengerInterface::iid.bytes()), FMessenger::instance()->getInterface());
+    FPlugDependencies* registry = FPlugDependencies::current();
+    FInterface* plug = getHostClassInstance(FPlugDependenciesInterface::iid.bytes());
+    EXPECT_EQ(plug, static_cast<FInterface*>(FPlugDependencies::current()));
+    if (!registry)
+        FPlugDependencies::terminate();
+}
