@@ -1,0 +1,143 @@
+#include "platform/files/FFileArchiveNode.h"
+
+#include "core/CmClassRecord.h"
+#include "platform/files/FNPath.h"
+
+#include <cstring>
+
+CM_REGISTER_CLASS_NOFACTORY(FFileArchiveNode, 0);
+
+FFileArchiveNode::FFileArchiveNode() : parent(nullptr), nodeFlags(0), replacement(nullptr)
+{
+    children.setOwnership(CmContainer::kOwnsElements);
+}
+
+FFileArchiveNode::FFileArchiveNode(const FFileArchiveNode& other)
+    : CmILink(other), parent(other.parent), nodeFlags(other.nodeFlags), replacement(other.replacement)
+{
+    CmILink::operator=(CmILink());
+    children.setOwnership(CmContainer::kOwnsElements);
+    if (replacement)
+        replacement->incRef();
+    for (FFileArchiveNode* child = other.getFirstChild(); child; child = child->nextSibling()) {
+        auto copy = static_cast<FFileArchiveNode*>(child->clone());
+        if (copy)
+            addChild(copy);
+    }
+}
+
+FFileArchiveNode::~FFileArchiveNode()
+{
+    for (FFileArchiveNode* child = getFirstChild(); child; child = child->nextSibling())
+        child->parent = nullptr;
+    children.removeAll();
+    if (replacement)
+        replacement->decRef();
+}
+
+bool FFileArchiveNode::isEqual(const CmObject* other) const
+{
+    if (!other || !other->isTypeOf("FFileArchiveNode"))
+        return false;
+    auto node = static_cast<const FFileArchiveNode*>(other);
+    return node->isFolder() == isFolder() && _stricmp(node->getNameText(), getNameText()) == 0;
+}
+
+int32 FFileArchiveNode::compare(const CmObject* other) const
+{
+    if (!other || !other->isTypeOf("FFileArchiveNode"))
+        return CmObject::compare(other);
+    auto node = static_cast<const FFileArchiveNode*>(other);
+    if (isFolder() != node->isFolder())
+        return isFolder() ? -1 : 1;
+    int c = _stricmp(getNameText(), node->getNameText());
+    return c < 0 ? -1 : (c > 0 ? 1 : 0);
+}
+
+bool FFileArchiveNode::addChild(FFileArchiveNode* child)
+{
+    if (!child || child == this)
+        return false;
+    child->parent = this;
+    return children.append(child);
+}
+
+FFileArchiveNode* FFileArchiveNode::findChild(const char* name) const
+{
+    if (!name)
+        return nullptr;
+    for (FFileArchiveNode* child = getFirstChild(); child; child = child->nextSibling())
+        if (_stricmp(child->getNameText(), name) == 0)
+            return child;
+    return nullptr;
+}
+
+int32 FFileArchiveNode::measure(bool countFolders, bool recurse, int64* total) const
+{
+    int32 count = 0;
+    for (FFileArchiveNode* child = getFirstChild(); child; child = child->nextSibling()) {
+        if (child->isFolder()) {
+            if (countFolders)
+                ++count;
+            if (recurse)
+                count += child->measure(countFolders, recurse, total);
+        } else {
+            ++count;
+            if (total)
+                *total += child->getSize();
+        }
+    }
+    return count;
+}
+
+void FFileArchiveNode::getPath(FPath& out) const
+{
+    CmCString folder;
+    const FFileArchiveNode* chain[256];
+    int32 n = 0;
+    for (const FFileArchiveNode* up = parent; up && n < 256; up = up->parent)
+        chain[n++] = up;
+    for (int32 i = n - 1; i >= 0; --i) {
+        folder.append(chain[i]->getNameText());
+        folder.append('\\');
+    }
+    if (!parent)
+        folder = "\\"; // the root
+    out.setFolder(folder.getText());
+    out.setName(parent ? getNameText() : "");
+    out.setPathType(isFolder() || !parent ? FPath::kFolder : FPath::kFile);
+}
+
+int32 FFileArchiveNode::getDepth() const
+{
+    int32 depth = 0;
+    for (const FFileArchiveNode* up = parent; up; up = up->parent)
+        ++depth;
+    return depth;
+}
+
+void FFileArchiveNode::setReplacement(FNPath* path)
+{
+    if (path)
+        path->incRef();
+    if (replacement)
+        replacement->decRef();
+    replacement = path;
+}
+
+bool FFileArchiveNode::isSafeName(const char* name)
+{
+    if (!name || !name[0])
+        return false;
+    size_t n = std::strlen(name);
+    if (n > size_t(kMaxNameLength))
+        return false;
+    if (std::strcmp(name, ".") == 0 || std::strcmp(name, "..") == 0)
+        return false;
+    for (size_t i = 0; i < n; ++i) {
+        unsigned char c = static_cast<unsigned char>(name[i]);
+        if (c < 32 || std::strchr("\\/:*?\"<>|", c))
+            return false;
+    }
+    return name[n - 1] != '.' && name[n - 1] != ' ';
+}

@@ -1,0 +1,303 @@
+#include "platform/files/FFileArchive.h"
+
+#include "platform/tests/FileTestSupport.h"
+
+#include "core/CmRef.h"
+#include "persistence/streams/FMemoryStream.h"
+#include "platform/files/FFileArchiveNode.h"
+#include "platform/files/FFileArchiveSubStream.h"
+#include "platform/files/FFileIterator.h"
+
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+namespace {
+
+// The least archive format: nodes that carry a name and a window on the archive's bytes.
+class PlainArchiveNode : public FFileArchiveNode
+{
+    CM_CLASS_UNREGISTERED(PlainArchiveNode, FFileArchiveNode)
+public:
+    explicit PlainArchiveNode(bool folder = false) : folder(folder), offset(0), size(0) {}
+    bool isFolder() const override { return folder; }
+    void getName(CmCString& out) const override { out = name; }
+    const char* getNameText() const override { return name.getText(); }
+    void setName(const char* text) override { name = text; }
+    int64 getOffset() const override { return offset; }
+    int64 getSize() const override { return size; }
+    int64 getPackedSize() const override { return size; }
+    bool folder;
+    CmCString name;
+    int64 offset;
+    int64 size;
+};
+
+class PlainArchive : public FFileArchive
+{
+    CM_CLASS_UNREGISTERED(PlainArchive, FFileArchive)
+public:
+    explicit PlainArchive(FStream* stream) : FFileArchive(stream) {}
+    explicit PlainArchive(FPath* path) : FFileArchive(path) {}
+    FFileArchiveNode* newNode(bool folder) override { return new PlainArchiveNode(folder); }
+    // Adds a file entry at a path with a window on the archive's bytes.
+    PlainArchiveNode* addFile(const char* path, int64 offset, int64 size)
+    {
+        FPath entry(path, FPath::kFile);
+        auto node = static_cast<PlainArchiveNode*>(createEntry(&entry));
+        if (node) {
+            node->offset = offset;
+            node->size = size;
+        }
+        return node;
+    }
+};
+
+const char kArchiveBytes[] = "0123456789abcdefghijklmnopqrstuvwxyz";
+
+std::string readAll(FStream* stream)
+{
+    std::string out;
+    char buffer[64];
+    int64 n;
+    while ((n = stream->read(buffer, sizeof buffer)) > 0)
+        out.append(buffer, size_t(n));
+    return out;
+}
+
+class FileArchiveTest : public filetest::ScratchFolder
+{
+protected:
+    void SetUp() override
+    {
+        ScratchFolder::SetUp();
+        bytes = cmNew<FMemoryStream>();
+        bytes->write(kArchiveBytes, 36);
+        archive = cmNew<PlainArchive>(bytes.get());
+        ASSERT_NE(archive->addFile("\\Skins\\Bitmaps\\a.bmp", 0, 10), nullptr);
+        ASSERT_NE(archive->addFile("\\Skins\\skin.xml", 10, 5), nullptr);
+        ASSERT_NE(archive->addFile("\\empty.txt", 20, 0), nullptr);
+        ASSERT_NE(archive->addFile("\\readme.txt", 30, 6), nullptr);
+    }
+    void TearDown() override
+    {
+        archive = nullptr;
+        ScratchFolder::TearDown();
+    }
+    CmRef<FMemoryStream> bytes;
+    CmRef<PlainArchive> archive;
+};
+
+} // namespace
+
+TEST_F(FileArchiveTest, FindsEntriesWhateverTheCase)
+{
+    FPath path("\\SKINS\\bitmaps\\A.BMP", FPath::kFile);
+    FFileArchiveNode* node = archive->findEntry(&path);
+    ASSERT_NE(node, nullptr);
+    EXPECT_STREQ(node->getNameText(), "a.bmp");
+    FPath root("\\", FPath::kFolder);
+    EXPECT_EQ(archive->findEntry(&root), archive->getRoot());
+    FPath missing("\\Skins\\nothing", FPath::kFile);
+    EXPECT_EQ(archive->findEntry(&missing), nullptr);
+
+    FPath back;
+    node->getPath(back);
+    EXPECT_STREQ(back.getFullPathText().getText(), "\\Skins\\Bitmaps\\a.bmp");
+    EXPECT_TRUE(back.isFile());
+    int64 total = 0;
+    EXPECT_EQ(archive->getRoot()->measure(false, true, &total), 4);
+    EXPECT_EQ(total, 21);
+    EXPECT_EQ(archive->getRoot()->measure(true, false, nullptr), 3);
+}
+
+TEST_F(FileArchiveTest, EntriesOpenAsWindows)
+{
+    FPath path("\\Skins\\skin.xml", FPath::kFile);
+    auto stream = CmRef<FStream>::adopt(archive->openStream(&path, kStreamRead, nullptr));
+    ASSERT_TRUE(stream);
+    EXPECT_EQ(readAll(stream), "abcde");
+    EXPECT_EQ(archive->getStreamSize(stream), 5);
+    EXPECT_EQ(archive->getFileSize(&path), 5);
+    EXPECT_EQ(archive->getOpenStreamCount(), 1);
+
+    // The window keeps what it reads alive when the archive goes first.
+    PlainArchive* raw = archive.get();
+    raw->incRef();
+    archive = nullptr;
+    bytes = nullptr;
+    stream->rewind();
+    EXPECT_EQ(readAll(stream), "abcde");
+    EXPECT_EQ(raw->getOpenStreamCount(), 1);
+    stream = nullptr;
+    EXPECT_EQ(raw->getOpenStreamCount(), 0);
+    raw->decRef();
+}
+
+TEST_F(FileArchiveTest, EmptyEntryOpensOnlyWhenReplaced)
+{
+    FPath entry("\\empty.txt", FPath::kFile);
+    EXPECT_EQ(archive->openStream(&entry, kStreamRead, nullptr), nullptr);
+    auto native = path("outside.txt");
+    writeFile("outside.txt", "from outside");
+    EXPECT_TRUE(archive->setReplacementFile(&entry, native));
+    auto stream = CmRef<FStream>::adopt(archive->openStream(&entry, kStreamRead, nullptr));
+    ASSERT_TRUE(stream);
+    EXPECT_EQ(readAll(stream), "from outside");
+    EXPECT_EQ(archive->getFileSize(&entry), 12);
+    archive->closeStream(stream.detach());
+    // Deleting the entry leaves the user's own file alone.
+    EXPECT_TRUE(archive->deleteFile(&entry));
+    EXPECT_TRUE(fileExists("outside.txt"));
+}
+
+TEST_F(FileArchiveTest, OpeningForWritingCopiesToTheCache)
+{
+    FPath entry("\\readme.txt", FPath::kFile);
+    {
+        auto writer = CmRef<FStream>::adopt(archive->openStream(&entry, kStreamRead | kStreamWrite, nullptr));
+        ASSERT_TRUE(writer);
+        EXPECT_TRUE(writer->isTypeOf("FFileStream"));
+        EXPECT_EQ(readAll(writer), "uvwxyz");
+        writer->write("!", 1);
+        archive->closeStream(writer.detach());
+    }
+    FFileArchiveNode* node = archive->findEntry(&entry);
+    EXPECT_TRUE(node->isReplaced());
+    auto reader = CmRef<FStream>::adopt(archive->openStream(&entry, kStreamRead, nullptr));
+    ASSERT_TRUE(reader);
+    EXPECT_EQ(readAll(reader), "uvwxyz!");
+    archive->closeStream(reader.detach());
+
+    auto cached = CmRef<FNPath>::adopt(archive->getNativeFile(node));
+    ASSERT_TRUE(cached);
+    EXPECT_TRUE(FNFileSystem::instance()->exists(cached));
+    CmCString cacheText = archive->getCacheFolder()->getFullPathText();
+    archive = nullptr; // the cache folder goes with the archive
+    FNPath cache(cacheText.getText(), FPath::kFolder);
+    EXPECT_FALSE(FNFileSystem::instance()->folderExists(&cache));
+}
+
+TEST_F(FileArchiveTest, NewEntriesAreWrittenToTheCache)
+{
+    FPath entry("\\new\\notes.txt", FPath::kFile);
+    auto stream = CmRef<FStream>::adopt(archive->createStream(&entry, kStreamWrite, nullptr));
+    ASSERT_TRUE(stream);
+    stream->write("hello", 5);
+    archive->closeStream(stream.detach());
+    EXPECT_TRUE(archive->exists(&entry));
+    EXPECT_EQ(archive->getFileSize(&entry), 5);
+}
+
+TEST_F(FileArchiveTest, DeletedEntriesStillShowInIterations)
+{
+    FPath path("\\Skins\\skin.xml", FPath::kFile);
+    EXPECT_TRUE(archive->deleteFile(&path));
+    EXPECT_FALSE(archive->exists(&path));
+    EXPECT_EQ(archive->openStream(&path, kStreamRead, nullptr), nullptr);
+    EXPECT_FALSE(archive->rename(&path, "other.xml"));
+
+    FPath folder("\\Skins\\", FPath::kFolder);
+    auto it = CmRef<FFileIterator>::adopt(archive->newIterator(&folder, 0));
+    ASSERT_TRUE(it);
+    std::vector<std::string> names;
+    while (FPath* item = it->next())
+        names.push_back(item->getFullPathText().getText());
+    std::vector<std::string> expected = {"\\Skins\\Bitmaps", "\\Skins\\skin.xml"};
+    EXPECT_EQ(names, expected);
+    it->restart();
+    EXPECT_NE(it->next(), nullptr);
+    FPath none("\\Nothing\\", FPath::kFolder);
+    EXPECT_EQ(archive->newIterator(&none, 0), nullptr);
+}
+
+TEST_F(FileArchiveTest, UnsafeNamesAreRefused)
+{
+    const char* refused[] = {"\\..\\evil.txt", "\\a\\..\\..\\evil.txt", "\\C:\\evil.txt", "\\a\\b:stream",
+                             "\\..", "\\dots.\\x.txt", "\\tab\tname", "\\star*"};
+    for (const char* text : refused) {
+        FPath path(text, FPath::kFile);
+        EXPECT_EQ(archive->createEntry(&path), nullptr) << text;
+        EXPECT_EQ(archive->createStream(&path, kStreamWrite, nullptr), nullptr) << text;
+    }
+    FPath good("\\readme.txt", FPath::kFile);
+    for (const char* name : {"..", ".", "a\\b", "x/y", "C:", "", "name.", "name "})
+        EXPECT_FALSE(archive->rename(&good, name)) << name;
+    EXPECT_TRUE(archive->rename(&good, "renamed.txt"));
+    FPath renamed("\\renamed.txt", FPath::kFile);
+    EXPECT_TRUE(archive->exists(&renamed));
+}
+
+TEST_F(FileArchiveTest, ExtractsFoldersInsideTheTargetOnly)
+{
+    auto target = path("out", FPath::kFolder);
+    FNFileSystem::instance()->createFolder(target);
+    FPath skins("\\Skins\\", FPath::kFolder);
+    EXPECT_TRUE(archive->extractFolder(&skins, target, nullptr));
+    EXPECT_EQ(readFile("out\\Skins\\Bitmaps\\a.bmp"), "0123456789");
+    EXPECT_EQ(readFile("out\\Skins\\skin.xml"), "abcde");
+
+    // A name that slipped into the tree unchecked is not followed out of the target.
+    FPath entry("\\Skins\\skin.xml", FPath::kFile);
+    archive->findEntry(&entry)->setName("..");
+    auto second = path("second", FPath::kFolder);
+    FNFileSystem::instance()->createFolder(second);
+    EXPECT_FALSE(archive->extractFolder(&skins, second, nullptr));
+    EXPECT_EQ(readFile("second\\Skins\\.."), "<missing>");
+    EXPECT_FALSE(fileExists("Skins"));
+
+    FPath file("\\readme.txt", FPath::kFile);
+    EXPECT_TRUE(archive->extractFile(&file, target, nullptr));
+    EXPECT_EQ(readFile("out\\readme.txt"), "uvwxyz");
+    FPath plainTarget(at("out").c_str(), FPath::kFolder);
+    EXPECT_FALSE(archive->extractFile(&file, &plainTarget, nullptr)); // not a native path
+}
+
+TEST_F(FileArchiveTest, StreamPerEntryOpensTheFileAgain)
+{
+    writeFile("plain.arc", kArchiveBytes);
+    auto file = path("plain.arc");
+    auto onDisk = cmNew<PlainArchive>(file.get());
+    onDisk->setFlags(FFileArchive::kStreamPerEntry);
+    ASSERT_TRUE(onDisk->openArchive());
+    onDisk->addFile("\\one", 0, 3);
+    onDisk->addFile("\\two", 3, 3);
+    FPath one("\\one", FPath::kFile), two("\\two", FPath::kFile);
+    auto a = CmRef<FStream>::adopt(onDisk->openStream(&one, kStreamRead, nullptr));
+    auto b = CmRef<FStream>::adopt(onDisk->openStream(&two, kStreamRead, nullptr));
+    ASSERT_TRUE(a && b);
+    EXPECT_TRUE(static_cast<FFileArchiveSubStream*>(a.get())->hasOwnStream());
+    EXPECT_EQ(onDisk->getOpenStreamCount(), 2);
+    EXPECT_EQ(readAll(b), "345");
+    EXPECT_EQ(readAll(a), "012");
+    a = nullptr;
+    EXPECT_EQ(onDisk->getOpenStreamCount(), 1);
+    b = nullptr;
+    EXPECT_EQ(onDisk->getOpenStreamCount(), 0);
+    EXPECT_TRUE(onDisk->closeArchive());
+    EXPECT_EQ(onDisk->getRoot(), nullptr);
+    EXPECT_EQ(onDisk->getArchiveStream(), nullptr);
+}
+
+TEST_F(FileArchiveTest, OverrideFolderStandsInForEntries)
+{
+    writeFile("plain.arc", kArchiveBytes);
+    CreateDirectoryA(at("plain").c_str(), nullptr);
+    CreateDirectoryA(at("plain\\Skins").c_str(), nullptr);
+    writeFile("plain\\Skins\\skin.xml", "override");
+    writeFile("plain\\extra.txt", "added");
+    auto file = path("plain.arc");
+    auto onDisk = cmNew<PlainArchive>(file.get());
+    ASSERT_TRUE(onDisk->openArchive());
+    onDisk->addFile("\\Skins\\skin.xml", 10, 5);
+    EXPECT_TRUE(onDisk->applyOverrideFolder(false));
+    FPath skin("\\Skins\\skin.xml", FPath::kFile), extra("\\extra.txt", FPath::kFile);
+    auto stream = CmRef<FStream>::adopt(onDisk->openStream(&skin, kStreamRead, nullptr));
+    ASSERT_TRUE(stream);
+    EXPECT_EQ(readAll(stream), "override");
+    onDisk->closeStream(stream.detach());
+    EXPECT_FALSE(onDisk->exists(&extra));
+    EXPECT_TRUE(onDisk->applyOverrideFolder(true));
+    EXPECT_TRUE(onDisk->exists(&extra));
+}
