@@ -1,6 +1,9 @@
 #include "platform/components/FHostClassRegistry.h"
 
+#include "core/CmClassRecord.h"
 #include "core/containers/CmLinkedList.h"
+
+#include <cstring>
 
 #include <vector>
 
@@ -8,6 +11,12 @@ namespace fhostclassregistry_detail {
 
 // Made on first use, so that registrars in any translation unit find them.
 CmLinkedList*& hostClassList()
+{
+    static CmLinkedList* list = nullptr;
+    return list;
+}
+
+CmLinkedList*& wrapperList()
 {
     static CmLinkedList* list = nullptr;
     return list;
@@ -72,6 +81,43 @@ int32 hostCreateInstance(const void* iid16, void** obj)
     if (obj)
         *obj = instance;
     return instance ? 0 : 1;
+}
+
+bool registerHostWrapper(const char* className, FHostWrapperFunction wrapper)
+{
+    CmLinkedList*& list = fhcd::wrapperList();
+    if (!list) {
+        list = new CmLinkedList();
+        list->setOwnership(1);
+    }
+    auto entry = new FWrapperEntry(className, wrapper);
+    if (list->add(entry))
+        return true;
+    entry->decRef();
+    return false;
+}
+
+FInterface* createHostWrapper(CmObject* object)
+{
+    CmLinkedList* list = fhcd::wrapperList();
+    if (!object || !list || list->isEmpty())
+        return nullptr;
+    for (const CmClassRecord* level = object->getClassRecord(); level; level = level->getParent()) {
+        const char* levelName = level->getClassName();
+        if (!levelName)
+            continue;
+        FWrapperEntry* found = nullptr;
+        CmIterator* it = list->newIterator();
+        while (!found && !it->done()) {
+            auto entry = static_cast<FWrapperEntry*>(it->next());
+            if (entry->getWrappedClassName() && std::strcmp(entry->getWrappedClassName(), levelName) == 0)
+                found = entry;
+        }
+        delete it;
+        if (found)
+            return found->getWrapper() ? found->getWrapper()(object) : nullptr;
+    }
+    return nullptr;
 }
 
 FHostClassRegistrar::FHostClassRegistrar(FHostClassRegistration registration)

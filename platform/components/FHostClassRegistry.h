@@ -11,6 +11,8 @@
 typedef FInterface* (*FHostClassGetter)();
 // Makes one or more registrations.
 typedef void (*FHostClassRegistration)();
+// Wraps a framework object into the interface a component receives for it (a new reference), or null.
+typedef FInterface* (*FHostWrapperFunction)(CmObject* object);
 
 class FHostClassEntry : public CmObject
 {
@@ -34,12 +36,37 @@ private:
     FHostClassGetter getter;
 };
 
+// A wrapper for the objects of one framework class (and of its subclasses without a nearer wrapper).
+class FWrapperEntry : public CmObject
+{
+    CM_CLASS_UNREGISTERED(FWrapperEntry, CmObject)
+public:
+    // The class name is not copied: it names a class for the life of the process.
+    FWrapperEntry(const char* className, FHostWrapperFunction wrapper) : className(className), wrapper(wrapper) {}
+    FWrapperEntry(const FWrapperEntry& other) : CmObject(other), className(other.className), wrapper(other.wrapper)
+    {
+    }
+
+    const char* getWrappedClassName() const { return className; }
+    FHostWrapperFunction getWrapper() const { return wrapper; }
+
+private:
+    const char* className;
+    FHostWrapperFunction wrapper;
+};
+
 // Appends an entry; an identifier registered twice is found by its first entry.
 bool registerHostClass(const void* iid16, FHostClassGetter getter);
 // The getter's answer for the first entry of the identifier; null when there is none.
 FInterface* getHostClassInstance(const void* iid16);
 // The create-instance offered to components: 0 with the instance, 1 (and null) when nothing was found.
 int32 hostCreateInstance(const void* iid16, void** obj);
+
+// Appends a wrapper entry for the class of that name.
+bool registerHostWrapper(const char* className, FHostWrapperFunction wrapper);
+// The object wrapped by the first wrapper registered for its own class, else for the nearest parent class
+// that has one (by exact class name); null when none applies.
+FInterface* createHostWrapper(CmObject* object);
 
 // Queues a registration function; static objects of this class fill the queue before the entry runs.
 class FHostClassRegistrar

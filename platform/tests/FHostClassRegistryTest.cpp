@@ -1,5 +1,6 @@
 #include "persistence/attributes/FAttributeSetInterface.h"
 #include "persistence/attributes/FAttributes.h"
+#include "core/CmClassRecord.h"
 #include "platform/components/FHostClassRegistry.h"
 
 #include <gtest/gtest.h>
@@ -64,4 +65,104 @@ TEST(FHostClassRegistry, RegistrationsRunOnceAndTheFirstEntryWins)
         EXPECT_TRUE(set->isEmpty());
         EXPECT_EQ(set->release(), 0u);
     }
+}
+
+namespace {
+
+// Classes with records of their own, to wrap for components.
+class HostWrapBase : public CmObject
+{
+    CM_CLASS(HostWrapBase, CmObject)
+public:
+    HostWrapBase() {}
+};
+
+class HostWrapMiddle : public HostWrapBase
+{
+    CM_CLASS(HostWrapMiddle, HostWrapBase)
+public:
+    HostWrapMiddle() {}
+};
+
+class HostWrapLeaf : public HostWrapMiddle
+{
+    CM_CLASS(HostWrapLeaf, HostWrapMiddle)
+public:
+    HostWrapLeaf() {}
+};
+
+// Without a record of its own: wrapped as its registered base.
+class HostWrapUnregistered : public HostWrapMiddle
+{
+    CM_CLASS_UNREGISTERED(HostWrapUnregistered, HostWrapMiddle)
+public:
+    HostWrapUnregistered() {}
+};
+
+CM_REGISTER_CLASS(HostWrapBase, 0);
+CM_REGISTER_CLASS(HostWrapMiddle, 0);
+CM_REGISTER_CLASS(HostWrapLeaf, 0);
+
+// Each wrapper answers its own face and notes the object it wrapped.
+HostTestSingleton gWrapFaces[3];
+CmObject* gWrapped = nullptr;
+
+template <int N> FInterface* hostTestWrap(CmObject* object)
+{
+    gWrapped = object;
+    return &gWrapFaces[N];
+}
+
+} // namespace
+
+TEST(FHostClassRegistry, WrappersServeTheNearestClass)
+{
+    HostWrapBase base;
+    HostWrapMiddle middle;
+    HostWrapLeaf leaf;
+    HostWrapUnregistered unregistered;
+    CmObject plain;
+    // Without any wrapper nothing is wrapped.
+    EXPECT_EQ(createHostWrapper(&base), nullptr);
+
+    registerHostWrapper("HostWrapBase", hostTestWrap<0>);
+    registerHostWrapper("HostWrapLeaf", hostTestWrap<1>);
+    registerHostWrapper("HostWrapBase", hostTestWrap<2>);  // never reached: the first entry serves
+    registerHostWrapper("hostwrapmiddle", hostTestWrap<2>); // names compare exactly
+    struct Case
+    {
+        CmObject* object;
+        FInterface* face;
+    } cases[] = {
+        {&base, &gWrapFaces[0]},   {&middle, &gWrapFaces[0]}, {&leaf, &gWrapFaces[1]},
+        {&unregistered, &gWrapFaces[0]}, {&plain, nullptr},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.object->getClassName());
+        gWrapped = nullptr;
+        EXPECT_EQ(createHostWrapper(c.object), c.face);
+        EXPECT_EQ(gWrapped, c.face ? c.object : nullptr);
+    }
+    EXPECT_EQ(createHostWrapper(nullptr), nullptr);
+
+    FWrapperEntry entry("HostWrapBase", hostTestWrap<0>);
+    EXPECT_TRUE(entry.isTypeOf("FWrapperEntry"));
+    EXPECT_TRUE(entry.isTypeOf("CmObject"));
+    EXPECT_STREQ(entry.getClassName(), "FWrapperEntry");
+}
+
+TEST(FHostClassRegistry, EntriesCompareByIdentifier)
+{
+    FUID a(1, 2, 3, 4), b(1, 2, 3, 5);
+    FHostClassEntry first(a.bytes(), nullptr), same(a.bytes(), [] { return static_cast<FInterface*>(nullptr); }),
+        other(b.bytes(), nullptr);
+    EXPECT_TRUE(first.isEqual(&same));
+    EXPECT_FALSE(first.isEqual(&other));
+    EXPECT_TRUE(first.matches(a.bytes()));
+    EXPECT_FALSE(first.matches(b.bytes()));
+    CmObject plain;
+    EXPECT_FALSE(first.isEqual(&plain));
+    EXPECT_TRUE(first.isEqual(&first));
+    EXPECT_STREQ(first.getClassName(), "FHostClassEntry");
+    EXPECT_TRUE(first.isTypeOf("CmObject"));
 }
