@@ -1,6 +1,7 @@
 #include "engine/plugin/ZolPlug.h"
 
 #include "core/CmCString.h"
+#include "core/FMessage.h"
 #include "core/threads/CmGuard.h"
 #include "platform/modules/FSharedLibrary.h"
 
@@ -178,4 +179,12 @@ void ZolPlug::idle()
 {
     if (needsIdleFlag)
         dispatch(kZolOpIdle);
+}
+
+int32 ZolPlug::handleMessage(FMessage& message)
+{
+    if (!message.isNamed("Idle"))
+        return 0;
+    idle();
+    return 1;
 }

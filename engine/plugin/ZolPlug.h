@@ -60,6 +60,9 @@ public:
 
     // One idle pass: opcode 53 when the plug-in asked for idle calls.
     void idle();
+    // "Idle" (sent to every idle receiver in each idle pass) reaches `idle`; answers 1 for it, 0 for any
+    // other message.
+    int32 handleMessage(FMessage& message) override;
 
     // Program and bank files. The readers and writers use the streamer big-endian (its byte order is
     // restored afterwards). Writers answer the chunk size for chunk programs and banks, the number of

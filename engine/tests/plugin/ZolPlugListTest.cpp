@@ -3,6 +3,7 @@
 #include "engine/tests/plugin/ZolPlugTestSupport.h"
 
 #include "core/CmCString.h"
+#include "core/FMessage.h"
 #include "engine/plugin/ZolTimeRecord.h"
 
 #include <cstring>
@@ -276,12 +277,17 @@ TEST_F(ZolPlugListLoad, IdleRequestsReachLaterPlugins)
     ASSERT_NE(second, nullptr);
     EXPECT_TRUE(second->needsIdle());
 
+    // The idle pass sends "Idle" to its receivers.
     hook()->clearLog();
-    first->idle();
-    second->idle();
+    FMessage idle("Idle"), other("Idler");
+    EXPECT_EQ(first->handleMessage(idle), 1);
+    EXPECT_EQ(second->handleMessage(idle), 1);
+    EXPECT_EQ(second->handleMessage(other), 0);
     EXPECT_TRUE(dispatchedOpcodes(log(), instance(first)).empty());
     EXPECT_EQ(dispatchedOpcodes(log(), instance(second)), std::vector<int32_t>({kZolOpIdle}));
     EXPECT_EQ(state(second).idleCalls, 1);
+    second->idle();
+    EXPECT_EQ(state(second).idleCalls, 2);
 
     // Asked from inside the entry, the request reaches the plug-in being loaded.
     delete list;
