@@ -2,6 +2,8 @@
 // random runs in several orders, equal elements, the iterator, ownership modes; and the B-tree dictionary.
 #include "core/containers/CmBTree.h"
 #include "core/containers/CmBTreeDictionary.h"
+#include "core/CmString.h"
+#include "core/tests/CmArchiveTestSupport.h"
 #include "core/tests/CmContainerTestSupport.h"
 
 #include <gtest/gtest.h>
@@ -471,4 +473,39 @@ TEST(CmBTreeDictionary, EveryRemovalReleasesTheEntryByTheMode)
         }
         EXPECT_EQ(cmtest::aliveItems(), alive);
     }
+}
+
+TEST(CmBTreeDictionary, BinaryFormRoundTripInsertsThroughAdd)
+{
+    const int32 alive = ArchTestCounted::alive();
+    FMemoryStream stream;
+    {
+        CmBTreeDictionary dict;
+        dict.setOwnership(CmContainer::kOwnsElements);
+        for (const char* name : {"Panel", "Mixer", "Browser", "Editor"})
+            ASSERT_TRUE(dict.insert(new CmString(name), new ArchTestCounted(int32(std::strlen(name)))));
+        archtest::TestArchive out(&stream, true);
+        EXPECT_TRUE(dict.save(out));
+    }
+    EXPECT_EQ(ArchTestCounted::alive(), alive);
+    stream.rewind();
+    {
+        CmBTreeDictionary back;
+        archtest::TestArchive in(&stream, false);
+        EXPECT_TRUE(back.load(in));
+        EXPECT_EQ(back.getOwnership(), CmContainer::kOwnsElements);
+        ASSERT_EQ(back.getCount(), 4);
+        cmBTreeTestCheck(back);
+        std::vector<std::string> keys;
+        CmIterator* it = back.newIterator();
+        while (!it->done())
+            keys.push_back(static_cast<CmString*>(static_cast<CmAssociation*>(it->next())->getKey())->text());
+        delete it;
+        EXPECT_EQ(keys, (std::vector<std::string>{"Browser", "Editor", "Mixer", "Panel"}));
+        CmString probe("Mixer");
+        ArchTestCounted* value = cmCast<ArchTestCounted>(back.lookup(&probe));
+        ASSERT_NE(value, nullptr);
+        EXPECT_EQ(value->value, 5);
+    }
+    EXPECT_EQ(ArchTestCounted::alive(), alive);
 }

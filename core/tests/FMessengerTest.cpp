@@ -473,6 +473,39 @@ public:
     MsgLog ownLog;
 };
 
+// Named receivers from a worker thread: a temporary receiver registered, posted to and unregistered
+// again (which cancels under the delivery lock), and posts to a named receiver of the main thread whose
+// handler sends on to another named receiver (the delivery lock, then the receiver lock).
+class MsgNamedWorker : public FThread
+{
+public:
+    MsgNamedWorker(FMessenger* messenger, int32 count) : messenger(messenger), count(count) {}
+    int32 run() override
+    {
+        MsgLog ownLog;
+        MsgReceiver temp("temp", &ownLog);
+        std::atomic<bool> retired{false};
+        std::atomic<int32> late{0};
+        temp.onMessage = [&](FMessage&) {
+            if (retired.load())
+                late.fetch_add(1);
+        };
+        for (int32 n = 0; n < count; ++n) {
+            messenger->registerReceiver("Temp", &temp);
+            messenger->postToReceiver("Temp", new FMessage("Short"));
+            messenger->postToReceiver("Echo", new FMessage("Echo"));
+            if (n % 3 == 0)
+                Sleep(0);
+            messenger->unregisterReceiver("Temp");
+        }
+        retired.store(true);
+        Sleep(20);
+        return late.load();
+    }
+    FMessenger* messenger;
+    int32 count;
+};
+
 class MsgWatcher : public CmObject
 {
     CM_CLASS_UNREGISTERED(MsgWatcher, CmObject)
@@ -494,6 +527,16 @@ TEST(FMessengerThreads, PostCancelAndSignalWhileTheMainThreadDelivers)
     MsgWatcher watcher;
     subject.addDependent(&watcher);
 
+    // Named receivers of the main thread: "Echo" sends each message on to "Sink".
+    MsgLog echoLog, sinkLog;
+    MsgReceiver echo("Echo", &echoLog), sink("Sink", &sinkLog);
+    echo.onMessage = [&](FMessage& m) { messenger->sendToReceiver("Sink", &m); };
+    ASSERT_TRUE(messenger->registerReceiver("Echo", &echo));
+    ASSERT_TRUE(messenger->registerReceiver("Sink", &sink));
+    const int32 namedRounds = 300;
+    MsgNamedWorker named(messenger, namedRounds);
+    ASSERT_TRUE(named.start(0, "Named"));
+
     std::vector<MsgWorker*> workers;
     for (int32 i = 0; i < threads; ++i) {
         workers.push_back(new MsgWorker(messenger, &receiver, &subject, i, perThread));
@@ -512,7 +555,7 @@ TEST(FMessengerThreads, PostCancelAndSignalWhileTheMainThreadDelivers)
         if (messenger->hasPosted())
             ++busyPasses;
         loopStep();
-        running = false;
+        running = !named.waitForEnd(0);
         for (MsgWorker* w : workers)
             running = running || !w->waitForEnd(0);
         ASSERT_LT(GetTickCount() - started, 180000u) << "deadlock";
@@ -524,6 +567,13 @@ TEST(FMessengerThreads, PostCancelAndSignalWhileTheMainThreadDelivers)
         EXPECT_EQ(code, 0u) << "a receiver was called after its messages were cancelled";
         delete w;
     }
+    DWORD namedCode = 0;
+    GetExitCodeThread(named.getHandle(), &namedCode);
+    EXPECT_EQ(namedCode, 0u) << "a temporary receiver was called after it was unregistered";
+    EXPECT_EQ(echoLog.size(), size_t(namedRounds)) << "each echo delivered once";
+    EXPECT_EQ(sinkLog.size(), size_t(namedRounds));
+    messenger->unregisterReceiver("Echo");
+    messenger->unregisterReceiver("Sink");
     EXPECT_FALSE(messenger->hasPosted(&receiver));
     EXPECT_GT(busyPasses, 1) << "posting and delivery overlapped";
     int32 missing = 0, twice = 0;
