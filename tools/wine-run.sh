@@ -19,9 +19,21 @@ done
 
 export WINEPREFIX="$prefix" WINEARCH=win32 WINEDEBUG="${WINEDEBUG:--all}" WINEDLLOVERRIDES="mscoree,mshtml="
 
+# Runs a command with no descriptor of ours: Wine's background processes (server, services, devices)
+# that it may start must never hold the caller's pipes (ctest's among them) open.
+detached() {
+  (
+    for fd in /proc/self/fd/*; do
+      n="${fd##*/}"
+      [ "$n" -gt 2 ] 2>/dev/null && eval "exec $n>&-" 2>/dev/null
+    done
+    exec "$@"
+  ) </dev/null >/dev/null 2>&1
+}
+
 make_prefix() {
   mkdir -p "$(dirname "$prefix")"
-  wineboot --init </dev/null >/dev/null 2>&1
+  detached wineboot --init
   local reg; reg="$(mktemp --suffix=.reg)"
   cat > "$reg" <<REG
 REGEDIT4
@@ -37,7 +49,7 @@ REGEDIT4
 [HKEY_CURRENT_USER\\Software\\Wine\\WineDbg]
 "ShowCrashDialog"=dword:00000000
 REG
-  wine regedit /S "$(winepath -w "$reg" 2>/dev/null)" </dev/null >/dev/null 2>&1
+  detached wine regedit /S "$(winepath -w "$reg" 2>/dev/null)"
   rm -f "$reg"
   wineserver -w
   touch -d @0 "$prefix/.orb-ready"  # older than any registry file of the build, so they are imported below
@@ -52,29 +64,29 @@ if [ ! -e "$prefix/.orb-ready" ]; then
   exec 9>&-
 fi
 
-# Registry files the build writes (stand-in drivers and their settings) are imported when they change.
-regdir="$(dirname "$prefix")/wine-registry"
-if [ -d "$regdir" ] && [ -n "$(find "$regdir" -name '*.reg' -newer "$prefix/.orb-ready" 2>/dev/null | head -n 1)" ]; then
-  exec 9>"$prefix.lock"
-  flock 9
-  for f in "$regdir"/*.reg; do
-    [ "$f" -nt "$prefix/.orb-ready" ] && wine regedit /S "$(winepath -w "$f" 2>/dev/null)" </dev/null >/dev/null 2>&1
-  done
-  touch "$prefix/.orb-ready"
-  flock -u 9
-  exec 9>&-
-fi
-
 # A persistent server, and Wine's own background processes (services, devices) started by a first
 # program with every descriptor closed, so that they never hold the caller's pipes open.
 if ! wineserver -k0 2>/dev/null; then
   exec 9>"$prefix.lock"
   flock 9
   if ! wineserver -k0 2>/dev/null; then
-    wineserver -p </dev/null >/dev/null 2>&1 || true
-    wine cmd /c exit </dev/null >/dev/null 2>&1 || true
+    detached wineserver -p || true
+    detached wine cmd /c exit || true
   fi
   flock -u 9
   exec 9>&-
 fi
+# Registry files the build writes (stand-in drivers and their settings) are imported when they change.
+regdir="$(dirname "$prefix")/wine-registry"
+if [ -d "$regdir" ] && [ -n "$(find "$regdir" -name '*.reg' -newer "$prefix/.orb-ready" 2>/dev/null | head -n 1)" ]; then
+  exec 9>"$prefix.lock"
+  flock 9
+  for f in "$regdir"/*.reg; do
+    [ "$f" -nt "$prefix/.orb-ready" ] && detached wine regedit /S "$(winepath -w "$f" 2>/dev/null)"
+  done
+  touch "$prefix/.orb-ready"
+  flock -u 9
+  exec 9>&-
+fi
+
 exec wine "$@"
