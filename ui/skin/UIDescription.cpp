@@ -1,0 +1,224 @@
+#include "ui/skin/UIDescription.h"
+
+#include "core/containers/CmContainer.h"
+#include "persistence/streams/FStream.h"
+#include "platform/files/FFileSystem.h"
+#include "ui/skin/UIResourceElements.h"
+#include "ui/skin/UISkinElement.h"
+#include "ui/skin/UIStructureElements.h"
+#include "ui/skin/UIViewElements.h"
+
+#include <cstring>
+#include <vector>
+
+namespace {
+
+const UITagRow kUITagTable[UIDescription::kTagCount] = {
+    {"unknown", UIElement::create},
+    {"comment", UICommentElement::create},
+    {"skin", UISkinElement::create},
+    {"header", UIHeaderElement::create},
+    {"info", UIInfoElement::create},
+    {"include", UIIncludeElement::create},
+    {"resources", UIResourcesElement::create},
+    {"res", UIResElement::create},
+    {"bitmap", UIBitmapElement::create},
+    {"filmstrip", UIFilmstripElement::create},
+    {"dbitmap", UIDBitmapElement::create},
+    {"themebitmap", UIThemeBitmapElement::create},
+    {"collection", UICollectionElement::create},
+    {"section", UISectionElement::create},
+    {"cursor", UICursorElement::create},
+    {"animation", UIAnimationElement::create},
+    {"fontresource", nullptr},
+    {"bitmapfont", UIBitmapFontElement::create},
+    {"shape", UIShapeElement::create},
+    {"area", UIAreaElement::create},
+    {"preset", UIPresetElement::create},
+    {"scheme", UISchemeElement::create},
+    {"color", UIColorElement::create},
+    {"size", UISizeElement::create},
+    {"brush", nullptr},
+    {"pen", nullptr},
+    {"translations", UITranslationsElement::create},
+    {"scripts", UIScriptsElement::create},
+    {"script", UIScriptElement::create},
+    {"definitions", UIDefinitionsElement::create},
+    {"define", UIDefineElement::create},
+    {"customsettings", UICustomSettingsElement::create},
+    {"customitem", UICustomItemElement::create},
+    {"customgroup", UICustomGroupElement::create},
+    {"templates", UITemplatesElement::create},
+    {"frame", UIFrameElement::create},
+    {"row", UIRowElement::create},
+    {"col", UIColElement::create},
+    {"font", UIFontElement::create},
+    {"variant", UIVariantElement::create},
+    {"controller", UIControllerElement::create},
+    {"separated", UISeparatedElement::create},
+    {"property", UIPropertyElement::create},
+    {"for", UIForElement::create},
+    {"set", UISetElement::create},
+    {"mutable", UIMutableElement::create},
+    {"view", UIViewElement::create},
+    {"template", UITemplateElement::create},
+    {"control", UIControlElement::create},
+    {"align", UIAlignElement::create},
+    {"alternative", UIAlternativeElement::create},
+    {"button", UIButtonElement::create},
+    {"helpbutton", UIHelpButtonElement::create},
+    {"switch", UISwitchElement::create},
+    {"checkbox", UICheckBoxElement::create},
+    {"radiobutton", UIRadioButtonElement::create},
+    {"radiogroup", UIRadioGroupElement::create},
+    {"scrollbar", UIScrollBarElement::create},
+    {"slider", UISliderElement::create},
+    {"knob", UIKnobElement::create},
+    {"text", UITextElement::create},
+    {"edit", UIEditElement::create},
+    {"valuebox", UIValueBoxElement::create},
+    {"rationalbox", UIRationalBoxElement::create},
+    {"updownbox", UIUpDownBoxElement::create},
+    {"optmenu", UIOptMenuElement::create},
+    {"opttoggle", UIOptToggleElement::create},
+    {"bitmaptext", UIBitmapTextElement::create},
+    {"image", UIImageElement::create},
+    {"label", UILabelElement::create},
+    {"textview", UITextViewElement::create},
+    {"expandable", UIExpandableElement::create},
+    {"rowcol", UIRowColElement::create},
+    {"rack", UIRackElement::create},
+    {"bitmapscale", UIBitmapScaleElement::create},
+    {"bitmapdisplay", UIBitmapDisplayElement::create},
+    {"decor", UIDecorElement::create},
+    {"multipane", UIMultiPaneElement::create},
+    {"listbox", UIListBoxElement::create},
+    {"progressbar", UIProgressBarElement::create},
+    {"bitmapradiobutton", UIBitmapRadioButtonElement::create},
+    {"graphics", UIGraphicsElement::create},
+    {"a", UILinkElement::create},
+    {"customview", UICustomViewElement::create},
+    {"scrolldisplay", UIScrollDisplayElement::create},
+    {"texteditor", UITextEditorElement::create},
+    {"pathselector", UIPathSelectorElement::create},
+    {"matrix", UIMatrixElement::create},
+    {"columns", UIColumnsElement::create},
+    {"column", UIColumnElement::create},
+    {"extensible", UIExtensibleElement::create},
+    {"hoverpad", UIHoverPadElement::create},
+    {"sizehandle", UISizeHandleElement::create},
+};
+
+UIDescription::TranslationLoader& uiTranslationLoader()
+{
+    static UIDescription::TranslationLoader loader = nullptr;
+    return loader;
+}
+
+} // namespace
+
+UIDescription::UIDescription() : root(new UISkinElement(this)), fileSystem(nullptr) {}
+
+UIDescription::~UIDescription()
+{
+    delete root;
+    if (fileSystem)
+        fileSystem->decRef();
+}
+
+void UIDescription::setFileSystem(FFileSystem* fs, const FPath* newPath)
+{
+    if (fs)
+        fs->incRef();
+    if (fileSystem)
+        fileSystem->decRef();
+    fileSystem = fs;
+    path = newPath ? *newPath : FPath();
+}
+
+void UIDescription::resolveTemplates()
+{
+    UIElement* templates = root->getTemplates();
+    for (int32 i = 0; i < templates->countChildren(); ++i) {
+        UIElement* child = templates->getChild(i);
+        if (child->getType() == UITemplateElement::kType)
+            child->resolve();
+    }
+}
+
+int32 UIDescription::collectTranslations(CmContainer* out)
+{
+    if (!out)
+        return 0;
+    if (root->hasHeader()) {
+        UIElement* header = root->getHeader();
+        for (int32 i = 0; i < header->countChildren(); ++i) {
+            UIElement* child = header->getChild(i);
+            if (child->getType() == UITranslationsElement::kType && !child->getName().isEmpty())
+                out->add(new FPath(child->getName().getText(), FPath::kFile));
+        }
+    }
+    return out->getCount();
+}
+
+void UIDescription::loadTranslations()
+{
+    if (!fileSystem || !root->hasHeader())
+        return;
+    UIElement* header = root->getHeader();
+    for (int32 i = 0; i < header->countChildren(); ++i) {
+        UIElement* child = header->getChild(i);
+        if (child->getType() != UITranslationsElement::kType || child->getName().isEmpty())
+            continue;
+        FPath file(child->getName().getText(), FPath::kFile);
+        int64 size = fileSystem->getFileSize(&file);
+        if (size <= 0 || size > 0x7FFFFFFF)
+            continue;
+        FStream* stream = fileSystem->openStream(&file, kStreamRead, nullptr);
+        if (!stream)
+            continue;
+        std::vector<char> text(size_t(size) + 1, 0);
+        int64 read = stream->read(text.data(), size);
+        if (read > 0 && uiTranslationLoader())
+            uiTranslationLoader()(text.data(), int32(read));
+        fileSystem->closeStream(stream);
+    }
+}
+
+bool UIDescription::hasSchemeEntries() const { return root->hasScheme() && root->getScheme()->countChildren() > 0; }
+
+UIElement* UIDescription::findTemplate(const char* name) const
+{
+    UIElement* found = UIElement::findElement(root->getTemplates(), name, 0);
+    return (found && found->getType() == UITemplateElement::kType) ? found : nullptr;
+}
+
+UIElement* UIDescription::findInfo(const char* name) const
+{
+    if (!root->hasHeader())
+        return nullptr;
+    return UIElement::findChild(root->getHeader(), name, UIInfoElement::kType, false);
+}
+
+void UIDescription::setTranslationLoader(TranslationLoader loader) { uiTranslationLoader() = loader; }
+
+const UITagRow* UIDescription::getTagTable() { return kUITagTable; }
+
+int32 UIDescription::findTag(const char* tag)
+{
+    if (!tag)
+        return -1;
+    for (int32 i = 0; i < kTagCount; ++i)
+        if (std::strcmp(kUITagTable[i].tag, tag) == 0)
+            return i;
+    return -1;
+}
+
+UIElement* UIDescription::createElement(int32 type)
+{
+    if (type < 0 || type >= kTagCount || !kUITagTable[type].factory)
+        return nullptr;
+    return kUITagTable[type].factory();
+}
+
+UIElement* UIDescription::createElement(const char* tag) { return createElement(findTag(tag)); }

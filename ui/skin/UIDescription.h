@@ -1,0 +1,65 @@
+// The in-memory form of a skin description: a reference-counted object that owns the root element of a
+// tree of elements, with the file system its files are read from. The tag table maps each skin.xml tag
+// to its element class; an element's type is its row index.
+#pragma once
+
+#include "core/CmObject.h"
+#include "platform/files/FPath.h"
+
+class CmContainer;
+class FFileSystem;
+class UIElement;
+class UISkinElement;
+
+struct UITagRow
+{
+    const char* tag;
+    UIElement* (*factory)(); // null for a tag that creates no element
+};
+
+class UIDescription : public CmObject
+{
+    CM_CLASS_UNREGISTERED(UIDescription, CmObject)
+public:
+    enum : int32 { kTagCount = 93 };
+
+    UIDescription();
+    ~UIDescription();
+
+    UISkinElement* getRoot() const { return root; }
+    FFileSystem* getFileSystem() const { return fileSystem; }
+    const FPath& getPath() const { return path; }
+    // Retains the file system (null allowed); the path becomes a copy, or empty for null.
+    void setFileSystem(FFileSystem* fs, const FPath* path);
+
+    // `resolve` of every template of the templates section.
+    void resolveTemplates();
+    // New FPaths of the header's "translations" elements; answers the container's count.
+    int32 collectTranslations(CmContainer* out);
+    // Reads the translation files the header names and hands each text to the translation loader.
+    void loadTranslations();
+    // True when the scheme section exists and has children (the section is not created).
+    bool hasSchemeEntries() const;
+
+    UIElement* findTemplate(const char* name) const;
+    UIElement* findInfo(const char* name) const;
+
+    // The translator takes the texts of translation files through this function once it exists.
+    typedef void (*TranslationLoader)(const char* text, int32 length);
+    static void setTranslationLoader(TranslationLoader loader);
+
+    // The tag table: 93 rows, exact and case-sensitive tags.
+    static const UITagRow* getTagTable();
+    // Index of the first row with the tag; -1 for an unknown tag.
+    static int32 findTag(const char* tag);
+    // A new default element of a type; null for a type without factory or outside the table.
+    static UIElement* createElement(int32 type);
+    static UIElement* createElement(const char* tag);
+
+private:
+    UIDescription(const UIDescription&) = delete;
+
+    UISkinElement* root;
+    FFileSystem* fileSystem;
+    FPath path;
+};

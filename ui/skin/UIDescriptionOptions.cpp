@@ -1,0 +1,3 @@
+#include "ui/skin/UIDescriptionOptions.h"
+
+uint32 UIDescriptionOptions = kUIResetDefaultScheme | kUIProcessIncludes | kUISortedSections | kUITranslateTitles;

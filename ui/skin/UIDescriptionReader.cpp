@@ -1,0 +1,421 @@
+#include "ui/skin/UIDescriptionReader.h"
+
+#include "persistence/streams/FMemoryStream.h"
+#include "persistence/xml/FXmlAttributeList.h"
+#include "persistence/xml/FXmlEntities.h"
+#include "ui/skin/UIDescription.h"
+#include "ui/skin/UIDescriptionOptions.h"
+#include "ui/skin/UISkinElement.h"
+#include "ui/skin/UIStructureElements.h"
+#include "ui/skin/UIWizard.h"
+#include "ui/skin/UScheme.h"
+
+#include <cstring>
+
+namespace {
+
+// Tag indexes the placement rules name.
+enum : int32 {
+    kUITagSkin = 2,
+    kUITagHeader = 3,
+    kUITagInfo = 4,
+    kUITagInclude = 5,
+    kUITagResources = 6,
+    kUITagBitmap = 8,
+    kUITagFilmstrip = 9,
+    kUITagDBitmap = 10,
+    kUITagThemeBitmap = 11,
+    kUITagCollection = 12,
+    kUITagSection = 13,
+    kUITagCursor = 14,
+    kUITagAnimation = 15,
+    kUITagBitmapFont = 17,
+    kUITagShape = 18,
+    kUITagArea = 19,
+    kUITagPreset = 20,
+    kUITagScheme = 21,
+    kUITagColor = 22,
+    kUITagSize = 23,
+    kUITagTranslations = 26,
+    kUITagScripts = 27,
+    kUITagScript = 28,
+    kUITagDefinitions = 29,
+    kUITagDefine = 30,
+    kUITagCustomSettings = 31,
+    kUITagCustomItem = 32,
+    kUITagCustomGroup = 33,
+    kUITagTemplates = 34,
+    kUITagRow = 36,
+    kUITagFont = 38,
+    kUITagVariant = 39,
+    kUITagTemplate = 47
+};
+
+bool uiReaderIsWhiteSpace(char c) { return c == ' ' || c == '\t' || c == '\n' || c == '\v' || c == '\f' || c == '\r'; }
+
+} // namespace
+
+UIDescriptionReader::UIDescriptionReader(FStream* stream, FFileSystem* source) : FXmlParser(stream, true)
+{
+    initialize();
+    if (source)
+        description->setFileSystem(source, nullptr);
+}
+
+UIDescriptionReader::UIDescriptionReader(const char* text, int32 length) : FXmlParser(nullptr, true)
+{
+    initialize();
+    if (!text || length < 0)
+        length = 0;
+    FMemoryStream* memory = new FMemoryStream(const_cast<char*>(text), length);
+    setStream(memory);
+    memory->decRef(); // the parser holds the only reference
+}
+
+void UIDescriptionReader::initialize()
+{
+    description = new UIDescription();
+    sectionMask = kAllSections;
+    section = 0;
+    currentElement = nullptr;
+    skipping = false;
+    pendingComment = nullptr;
+    textOptions = kResolveReferences;
+    textBuffer[0] = 0;
+    if (UIDescriptionOptions & kUIDeliverComments)
+        setFlags(getFlags() | kReadComments);
+}
+
+UIDescriptionReader::~UIDescriptionReader()
+{
+    if (description)
+        description->decRef();
+}
+
+UIDescription* UIDescriptionReader::take(bool resolveTemplates)
+{
+    UIDescription* result = description;
+    description = nullptr;
+    currentElement = nullptr;
+    pendingComment = nullptr;
+    if (result && resolveTemplates)
+        result->resolveTemplates();
+    return result;
+}
+
+UIElement* UIDescriptionReader::createElement(const char* tag, FXmlAttributeList* attributes)
+{
+    UIElement* element = UIDescription::createElement(tag);
+    if (element && attributes)
+        element->readAttributes(*attributes);
+    return element;
+}
+
+bool UIDescriptionReader::consumeSkipping(void* userData)
+{
+    bool wasSkipping = skipping;
+    skipping = true;
+    bool ok = parse(userData);
+    skipping = wasSkipping;
+    return ok;
+}
+
+UIDescriptionReader::Placement UIDescriptionReader::place(UIElement* element, void* userData)
+{
+    UISkinElement* root = description->getRoot();
+    int32 type = element->getType();
+    switch (section) {
+    case 0:
+        switch (type) {
+        case kUITagSkin:
+        case kUITagTemplates:
+            if (type == kUITagTemplates && (sectionMask & kTemplatesSection))
+                root->getTemplates();
+            return kSection;
+        case kUITagHeader:
+        case kUITagResources:
+        case kUITagScheme:
+        case kUITagScripts:
+        case kUITagDefinitions: {
+            section = type == kUITagHeader      ? kHeaderSection
+                      : type == kUITagResources ? kResourcesSection
+                      : type == kUITagScheme    ? kSchemeSection
+                      : type == kUITagScripts   ? kScriptsSection
+                                                : kDefinitionsSection;
+            if (sectionMask & section)
+                root->getSection(type);
+            return kSection;
+        }
+        case kUITagTemplate:
+            section = kTemplatesSection;
+            if (!(sectionMask & kTemplatesSection))
+                return kNotPlaced;
+            root->getTemplates()->addChildSorted(element);
+            return kPlaced;
+        case kUITagCustomSettings:
+            section = kResourcesSection;
+            if (!(sectionMask & kResourcesSection))
+                return kNotPlaced;
+            root->getResources()->addChildSorted(element);
+            return kPlaced;
+        case kUITagVariant: return kVariant;
+        default: return kUnexpected;
+        }
+    case kHeaderSection:
+        if (type == kUITagInfo || type == kUITagInclude || type == kUITagBitmap || type == kUITagTranslations) {
+            root->getHeader()->addChild(element);
+            return kPlaced;
+        }
+        return kUnexpected;
+    case kResourcesSection:
+        switch (type) {
+        case kUITagBitmap:
+        case kUITagFilmstrip:
+        case kUITagDBitmap:
+        case kUITagThemeBitmap:
+        case kUITagSection:
+            if (currentElement)
+                currentElement->addChild(element);
+            else
+                root->getResources()->addChildSorted(element);
+            return kPlaced;
+        case kUITagCollection:
+        case kUITagCursor:
+        case kUITagAnimation:
+        case kUITagBitmapFont:
+        case kUITagShape:
+        case kUITagPreset:
+        case kUITagCustomSettings: root->getResources()->addChildSorted(element); return kPlaced;
+        case kUITagArea:
+            if (!currentElement)
+                return kNotPlaced;
+            currentElement->addChild(element);
+            return kPlaced;
+        case kUITagCustomItem:
+        case kUITagCustomGroup:
+            if (!currentElement || currentElement->getType() != kUITagCustomSettings)
+                return kNotPlaced;
+            currentElement->addChild(element);
+            return kPlaced;
+        case kUITagVariant: return kVariant;
+        default: return kUnexpected;
+        }
+    case kSchemeSection:
+        if (type == kUITagCursor || type == kUITagColor || type == kUITagSize || type == kUITagFont) {
+            root->getScheme()->addChild(element);
+            return kPlaced;
+        }
+        return kUnexpected;
+    case kTemplatesSection:
+        if (type >= kUITagRow && currentElement) {
+            currentElement->addChild(element);
+            return kPlaced;
+        }
+        return kUnexpected;
+    case kScriptsSection:
+        if (type == kUITagScript) {
+            root->getScripts()->addChild(element);
+            return kPlaced;
+        }
+        return kUnexpected;
+    case kDefinitionsSection:
+        if (type == kUITagDefine) {
+            root->getDefinitions()->addChild(element);
+            return kPlaced;
+        }
+        if (type == kUITagVariant)
+            return kVariant;
+        return kUnexpected;
+    default: return kUnexpected;
+    }
+    (void)userData;
+}
+
+bool UIDescriptionReader::readVariant(UIElement* element, bool isEmpty, void* userData)
+{
+    UIWizard* wizard = static_cast<UIWizard*>(userData);
+    bool holds = wizard ? wizard->evaluateCondition(element->getName().getText(), nullptr) : true;
+    delete element;
+    if (isEmpty)
+        return true;
+    bool wasSkipping = skipping;
+    if (!holds)
+        skipping = true;
+    bool ok = parse(userData);
+    skipping = wasSkipping;
+    return ok;
+}
+
+bool UIDescriptionReader::startElement(const char* name, CmArray* attributes, bool isEmpty, void* userData)
+{
+    pendingComment = nullptr;
+    if (!description)
+        return false;
+    if (skipping)
+        return isEmpty ? true : (parse(userData), true);
+
+    uint32 savedSection = section;
+    UIElement* savedCurrent = currentElement;
+
+    UIElement* element = nullptr;
+    {
+        FXmlAttributeList list;
+        list.setOwnership(0); // refers to the parser's own attribute objects
+        if (attributes)
+            for (int32 i = 0; i < attributes->getCount(); ++i)
+                list.add(attributes->at(i));
+        element = createElement(name, &list);
+    }
+    if (!element || !element->isValid()) {
+        delete element;
+        if (!isEmpty)
+            consumeSkipping(userData);
+        return true;
+    }
+
+    bool result = true;
+    Placement placement = place(element, userData);
+    switch (placement) {
+    case kUnexpected:
+        delete element;
+        section = savedSection;
+        setError(kErrorUnknownTag);
+        return false;
+    case kVariant:
+        result = readVariant(element, isEmpty, userData);
+        break;
+    case kSection:
+        delete element;
+        element = nullptr;
+        if (!isEmpty) {
+            currentElement = nullptr;
+            result = (section != 0 && !(sectionMask & section)) ? (consumeSkipping(userData), true) : parse(userData);
+        }
+        break;
+    case kPlaced:
+    case kNotPlaced:
+        if (!isEmpty) {
+            if (section != 0 && !(sectionMask & section)) {
+                consumeSkipping(userData);
+            } else {
+                currentElement = element;
+                result = parse(userData);
+            }
+        }
+        if (placement == kNotPlaced)
+            delete element;
+        break;
+    }
+
+    pendingComment = nullptr;
+    section = savedSection;
+    currentElement = savedCurrent;
+    if (savedSection == 0 && placement == kPlaced && element && element->getType() == kUITagTemplate)
+        currentElement = description->getRoot()->getTemplates();
+    return result;
+}
+
+bool UIDescriptionReader::endElement(const char* name, void*)
+{
+    pendingComment = nullptr;
+    if (!description)
+        return true;
+    // Once its section closes, the scheme hands its entries to the default scheme and the header
+    // loads the translations it names.
+    if (section == kSchemeSection && name && std::strcmp(name, "scheme") == 0) {
+        UScheme* scheme = UScheme::getDefault();
+        if (description->hasSchemeEntries() && scheme)
+            scheme->applyElement(description->getRoot()->getScheme());
+    } else if (section == kHeaderSection && name && std::strcmp(name, "header") == 0) {
+        description->loadTranslations();
+    }
+    return true;
+}
+
+void UIDescriptionReader::characters(const char* text, int32 length, void*)
+{
+    if (!currentElement || currentElement->getType() != kUITagScript || length <= 0 || !text)
+        return;
+    UIScriptElement* script = static_cast<UIScriptElement*>(currentElement);
+    while (length > 0) {
+        int32 piece = length < int32(sizeof textBuffer) ? length : int32(sizeof textBuffer);
+        int32 written = normalizeXmlText(textOptions, text, piece, textBuffer);
+        script->appendText(textBuffer, written);
+        text += piece;
+        length -= piece;
+    }
+}
+
+UIElement* UIDescriptionReader::commentReceiver()
+{
+    if (currentElement)
+        return currentElement;
+    UISkinElement* root = description->getRoot();
+    if (!(sectionMask & section))
+        return root; // a section that is not loaded gains no section element
+    if (section == kSchemeSection)
+        return root->getScheme();
+    if (section == kResourcesSection)
+        return root->getResources();
+    return root;
+}
+
+void UIDescriptionReader::comment(const char* text, void*, bool isFinal)
+{
+    if (!description)
+        return;
+    if (pendingComment) {
+        pendingComment->appendToName(text);
+        if (isFinal)
+            pendingComment = nullptr;
+        return;
+    }
+    UIElement* element = new UICommentElement(text);
+    commentReceiver()->addChild(element);
+    if (!isFinal)
+        pendingComment = element;
+}
+
+int32 UIDescriptionReader::normalizeXmlText(uint32 options, const char* text, int32 length, char* out)
+{
+    if (!text || !out || length <= 0)
+        return 0;
+    int32 written = 0;
+    bool lineStart = true;
+    int32 i = 0;
+    while (i < length) {
+        char c = text[i];
+        if (lineStart && (c == ' ' || c == '\t')) {
+            ++i;
+            continue;
+        }
+        if (c == '\r' || c == '\n') {
+            out[written++] = (options & kLineEndsAsBlanks) ? ' ' : '\n';
+            ++i;
+            if (i < length && (text[i] == '\r' || text[i] == '\n'))
+                ++i;
+            lineStart = true;
+            continue;
+        }
+        lineStart = false;
+        if (c == '&' && (options & kResolveReferences)) {
+            char reference[11];
+            int32 n = 0;
+            int32 j = i + 1;
+            while (j < length && n < 10 && text[j] != ';' && !uiReaderIsWhiteSpace(text[j]))
+                reference[n++] = text[j++];
+            reference[n] = 0;
+            if (j < length && text[j] == ';') {
+                char resolved = lookupXmlEntity(reference);
+                if (resolved != 0) {
+                    out[written++] = resolved;
+                    i = j + 1;
+                    continue;
+                }
+            }
+        }
+        out[written++] = c;
+        ++i;
+    }
+    return written;
+}

@@ -1,0 +1,101 @@
+// The base of the skin description's elements: one element class per skin.xml tag. Elements are plain
+// objects (no reference count) owned by their parent; an element's type is the index of its tag in the
+// description's tag table.
+#pragma once
+
+#include "core/CmCString.h"
+#include "core/containers/CmTArray.h"
+
+class FStream;
+class FXmlAttributeList;
+class UIDescription;
+class UIElement;
+
+typedef CmTArray<UIElement*> UIElementArray;
+
+// Per-class boilerplate of an element class: its tag index, the type test along the base classes and the
+// factory of the tag table.
+#define UI_ELEMENT(Name, Base, Type)                                                                         \
+public:                                                                                                      \
+    typedef Base Inherited;                                                                                  \
+    enum : int32 { kType = Type };                                                                           \
+    int32 getType() const override { return Type; }                                                         \
+    bool isType(int32 type) const override { return type == Type || Base::isType(type); }                    \
+    UIElement* newInstance() const override { return new Name(); }                                           \
+    static UIElement* create() { return new Name(); }                                                        \
+                                                                                                             \
+private:
+
+class UIElement
+{
+public:
+    enum : int32 { kType = 0 };
+
+    explicit UIElement(const char* name = nullptr);
+    // Destroys every child in order.
+    virtual ~UIElement();
+
+    // "name" and "data" (absent attributes give empty texts).
+    virtual void readAttributes(const FXmlAttributeList& attributes);
+    virtual void writeAttributes(FXmlAttributeList& attributes) const;
+    // Second pass after loading: the children's `resolve` in order.
+    virtual void resolve();
+    // An element answering false is dropped by the reader.
+    virtual bool isValid() const;
+    // Content text; only the script element keeps it.
+    virtual void setText(const char* text);
+    virtual const char* getText() const;
+    // The parent's description; the root answers its owner.
+    virtual UIDescription* getDescription() const;
+    // The compiled form: the name, then the data text.
+    virtual bool readBinary(FStream& stream);
+    virtual bool writeBinary(FStream& stream) const;
+    virtual UIElement* newInstance() const;
+    virtual int32 getType() const;
+    // True for the own tag index, those of the base classes, and 0.
+    virtual bool isType(int32 type) const;
+
+    static UIElement* create() { return new UIElement(); }
+
+    // Tree. Names compare in the default case mode.
+    void addChild(UIElement* child);
+    // Kept in name order with the option kUISortedSections, appended otherwise.
+    void addChildSorted(UIElement* child);
+    // The index is clamped to 0..count.
+    void insertChild(UIElement* child, int32 index);
+    // The child is neither destroyed nor re-parented: the caller owns it.
+    bool removeChild(UIElement* child);
+    int32 removeChildrenOfType(int32 type);
+    int32 indexOfChild(const UIElement* child) const;
+    int32 countChildren() const { return children.getCount(); }
+    UIElement* getChild(int32 index) const;
+    const UIElementArray& getChildren() const { return children; }
+    UIElement* getParent() const { return parent; }
+    void setParent(UIElement* element) { parent = element; }
+    UIElement* getRoot();
+    UIElement* findAncestor(int32 type) const;
+    bool isAncestorOf(const UIElement* other) const;
+    // Where a child of that name goes in a sorted section: after every child of an equal name.
+    int32 findInsertIndex(const UIElement* child) const;
+
+    // Lookups (null when nothing matches; type 0 stands for any element).
+    static UIElement* findChild(const UIElement* container, const char* name, int32 type, bool recursive);
+    static UIElement* findSorted(const UIElementArray& children, const char* name, int32 type);
+    static UIElement* findElement(const UIElement* container, const char* name, int32 type);
+
+    const CmCString& getName() const { return name; }
+    void setName(const char* text) { name = text; }
+    void appendToName(const char* text) { name.append(text); }
+    const CmCString& getData() const { return data; }
+    void setData(const char* text) { data = text; }
+
+protected:
+    UIElement* parent;
+    UIElementArray children;
+    CmCString name;
+    CmCString data;
+
+private:
+    UIElement(const UIElement&) = delete;
+    UIElement& operator=(const UIElement&) = delete;
+};

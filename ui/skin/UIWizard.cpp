@@ -1,0 +1,81 @@
+#include "ui/skin/UIWizard.h"
+
+#include <cstring>
+
+UIWizard::UIWizard() {}
+
+void UIWizard::define(const char* name)
+{
+    if (!isDefined(name))
+        defines.push_back(CmCString(name));
+}
+
+void UIWizard::undefine(const char* name)
+{
+    for (auto it = defines.begin(); it != defines.end(); ++it) {
+        if (it->compare(name ? name : "", kCaseDefault) == 0) {
+            defines.erase(it);
+            return;
+        }
+    }
+}
+
+void UIWizard::clearDefines() { defines.clear(); }
+
+bool UIWizard::isDefined(const char* name) const
+{
+    const char* text = name ? name : "";
+    for (const CmCString& defined : defines)
+        if (defined.compare(text, kCaseDefault) == 0)
+            return true;
+    return std::strcmp(text, "WINDOWS") == 0;
+}
+
+namespace {
+
+bool uiWizardIsBlank(char c)
+{
+    unsigned char u = static_cast<unsigned char>(c);
+    return u == ' ' || u == '\t' || u == '\n' || u == '\v' || u == '\f' || u == '\r';
+}
+
+} // namespace
+
+bool UIWizard::evaluateCondition(const char* condition, UHandler*) const
+{
+    enum { kNone, kAnd, kOr } op = kNone;
+    bool result = false;
+    bool negate = false;
+    const char* p = condition ? condition : "";
+    CmCString word;
+    for (;;) {
+        char c = *p;
+        if (c != 0 && !uiWizardIsBlank(c)) {
+            word.append(c);
+            ++p;
+            continue;
+        }
+        while (*p && uiWizardIsBlank(*p))
+            ++p;
+        if (!word.isEmpty()) {
+            if (word.compare("NOT", kCaseDefault) == 0) {
+                negate = !negate;
+            } else if (word.compare("AND", kCaseDefault) == 0) {
+                op = kAnd;
+            } else if (word.compare("OR", kCaseDefault) == 0) {
+                op = kOr;
+            } else {
+                bool value = isDefined(word.getText());
+                if (negate)
+                    value = !value;
+                result = op == kAnd ? (result && value) : op == kOr ? (result || value) : value;
+                negate = false;
+                op = kNone;
+            }
+            word = "";
+        }
+        if (*p == 0)
+            break;
+    }
+    return result;
+}

@@ -1,0 +1,136 @@
+#include "ui/skin/UIDescription.h"
+#include "ui/skin/UIDescriptionReader.h"
+#include "ui/skin/UISkinElement.h"
+#include "ui/skin/UIWizard.h"
+#include "ui/skin/tests/UISkinTestSupport.h"
+
+#include <gtest/gtest.h>
+
+#include <string>
+
+namespace {
+
+const char* const kUIRobustSkin =
+    "<skin>\n"
+    "<!-- a skin -->\n"
+    "<header><info name=\"Application\" value=\"Orb\"/><include file=\"more.xml\" condition=\"X\"/>"
+    "<translations file=\"t.xml\"/></header>\n"
+    "<resources>\n"
+    "  <bitmap name=\"knob\" path=\"knob.png\" mask=\"#FF00FF\"/>\n"
+    "  <filmstrip name=\"led\" path=\"led.png\" framecount=\"2\"/>\n"
+    "  <collection name=\"c\"><bitmap name=\"c1\" path=\"c1.png\"/><section name=\"s\" path=\"s.png\" rect=\"0,0,4,4\"/></collection>\n"
+    "  <shape name=\"sh\"><area name=\"a\" bitmap=\"knob\"/></shape>\n"
+    "  <customsettings name=\"cs\"><customitem name=\"i\"/><customgroup name=\"g\"/></customsettings>\n"
+    "  <variant condition=\"big\"><bitmap name=\"v\" path=\"v.png\"/></variant>\n"
+    "</resources>\n"
+    "<scheme><color name=\"frame\" value=\"#101010\"/><size name=\"margin\" value=\"3\"/><font name=\"label\" face=\"Arial\"/></scheme>\n"
+    "<scripts><script name=\"onLoad\">var a = 1 &lt; 2;\n  run();</script></scripts>\n"
+    "<definitions><define name=\"d\" value=\"#FF\"/></definitions>\n"
+    "<templates>\n"
+    "  <template name=\"main\" size=\"0,0,100,50\">\n"
+    "    <row><button name=\"ok\" title=\"OK\"/><variant condition=\"NOT big\"><knob name=\"k\"/></variant>"
+    "<control class=\"x\"/></row>\n"
+    "    <col><text name=\"t\">text</text><for variable=\"$i\" range=\"1,3\"><label name=\"l$i\"/></for></col>\n"
+    "  </template>\n"
+    "</templates>\n"
+    "</skin>\n";
+
+// A small deterministic generator for the mutations.
+struct UIRobustRandom
+{
+    uint32 state;
+    explicit UIRobustRandom(uint32 seed) : state(seed) {}
+    uint32 next()
+    {
+        state = state * 1664525u + 1013904223u;
+        return state >> 8;
+    }
+    uint32 below(uint32 n) { return n ? next() % n : 0; }
+};
+
+// Reads a document with every option the reader has; it must answer, never crash.
+void uiReadSurvives(const std::string& text, uint32 mask, UIWizard* wizard)
+{
+    UIDescriptionReader reader(text.data(), int32(text.size()));
+    reader.setSectionMask(mask);
+    bool ok = reader.parse(wizard);
+    if (!ok)
+        EXPECT_NE(reader.getError(), 0);
+    UIDescription* description = reader.take(true);
+    ASSERT_NE(description, nullptr);
+    description->hasSchemeEntries();
+    description->findTemplate("main");
+    description->decRef();
+}
+
+} // namespace
+
+TEST(UIDescriptionReaderRobustness, TheSampleSkinReads)
+{
+    UIWizard wizard;
+    UIDescriptionReader reader(kUIRobustSkin, int32(std::string(kUIRobustSkin).size()));
+    EXPECT_TRUE(reader.parse(&wizard)) << reader.getErrorText();
+    UIDescription* description = reader.take(true);
+    EXPECT_NE(description->findTemplate("main"), nullptr);
+    description->decRef();
+}
+
+TEST(UIDescriptionReaderRobustness, EveryTruncationIsReadOrRefused)
+{
+    UIOptionsScope options(0x1F); // comments delivered and sorted sections, too
+    UIWizard wizard;
+    const std::string skin = kUIRobustSkin;
+    for (size_t n = 0; n <= skin.size(); ++n)
+        uiReadSurvives(skin.substr(0, n), 255, (n & 1) ? &wizard : nullptr);
+}
+
+TEST(UIDescriptionReaderRobustness, RandomEditsAreReadOrRefused)
+{
+    UIOptionsScope options(0x1F);
+    UIWizard wizard;
+    wizard.define("big");
+    const std::string skin = kUIRobustSkin;
+    const char alphabet[] = "<>/=\"'!-?&;# \n\tabcXYZ\x80\xff";
+    const uint32 masks[] = {255, 1, 2, 4, 8, 16, 32, 0, 0x2D};
+    UIRobustRandom random(20240611u);
+    for (int32 round = 0; round < 1500; ++round) {
+        std::string text = skin;
+        int32 edits = 1 + int32(random.below(6));
+        for (int32 e = 0; e < edits && !text.empty(); ++e) {
+            size_t at = random.below(uint32(text.size()));
+            switch (random.below(5)) {
+            case 0: text[at] = alphabet[random.below(sizeof alphabet - 1)]; break;         // replace a byte
+            case 1: text.erase(at, 1 + random.below(12)); break;                            // drop a run
+            case 2: text.insert(at, 1, alphabet[random.below(sizeof alphabet - 1)]); break; // insert a byte
+            case 3: text.insert(at, text.substr(random.below(uint32(text.size())), 1 + random.below(40))); break;
+            default: text[at] = char(random.below(256)); break;                             // any byte, also 0
+            }
+        }
+        SCOPED_TRACE(round);
+        uiReadSurvives(text, masks[round % 9], (round % 3) ? &wizard : nullptr);
+    }
+}
+
+TEST(UIDescriptionReaderRobustness, DeepNestingAndLongTextsAreRefusedOrRead)
+{
+    std::string deep = "<skin><template name=\"t\">";
+    for (int32 i = 0; i < 400; ++i)
+        deep += "<row>";
+    uiReadSurvives(deep, 255, nullptr);
+    for (int32 i = 0; i < 400; ++i)
+        deep += "</row>";
+    deep += "</template></skin>";
+    uiReadSurvives(deep, 255, nullptr);
+
+    std::string longScript = "<skin><scripts><script name=\"s\">" + std::string(20000, 'x') + "&lt;" +
+                             std::string(9000, ' ') + "\n" + std::string(5000, '&') + "</script></scripts></skin>";
+    UIDescriptionReader reader(longScript.data(), int32(longScript.size()));
+    ASSERT_TRUE(reader.parse(nullptr)) << reader.getErrorText();
+    UIDescription* description = reader.take(false);
+    const char* text = description->getRoot()->getScripts()->getChild(0)->getText();
+    EXPECT_EQ(std::string(text).substr(0, 20000), std::string(20000, 'x'));
+    description->decRef();
+
+    std::string longName = "<skin><header><info name=\"" + std::string(3000, 'n') + "\"/></header></skin>";
+    uiReadSurvives(longName, 255, nullptr);
+}
