@@ -1,0 +1,39 @@
+// Matches texts against a pattern with the wildcards '*' (any run) and '?' (zero or one character) and a
+// backslash that escapes the next character; nothing else. A pattern holding "**" (not escaped) is
+// plain text.
+#pragma once
+
+#include "core/CmCString.h"
+#include "core/CmObject.h"
+
+class CmRegularExpression : public CmObject
+{
+    CM_CLASS(CmRegularExpression, CmObject)
+public:
+    CmRegularExpression() : caseSensitive(1) {}
+    CmRegularExpression(const char* pattern, bool caseSensitive);
+    CmRegularExpression(const CmRegularExpression& other)
+        : CmObject(other), pattern(other.pattern), caseSensitive(other.caseSensitive)
+    {
+    }
+    ~CmRegularExpression() {}
+
+    static CmObject* create() { return new CmRegularExpression(); }
+
+    // The whole text against the whole pattern; a null text reads as the empty text.
+    bool match(const char* text) const;
+
+    const char* getPattern() const { return pattern.text(); }
+    bool isCaseSensitive() const { return caseSensitive != 0; }
+
+    // The pattern as a string, then the case flag as a 16-bit 0 or 1.
+    bool load(FArchive& archive) override;
+    bool save(FArchive& archive) override;
+
+private:
+    bool matchFrom(const char* text, int32 t, int32 p) const;
+    bool sameChar(char a, char b) const;
+
+    CmCString pattern;
+    uint8 caseSensitive;
+};
