@@ -2,8 +2,10 @@
 
 #include "core/CmCString.h"
 #include "core/CmLanguage.h"
+#include "persistence/attributes/FAttributes.h"
 #include "persistence/streams/FArchive.h"
 #include "persistence/streams/FStream.h"
+#include "platform/components/FHostClassRegistry.h"
 
 #include <windows.h>
 #include <oleauto.h>
@@ -13,6 +15,11 @@
 
 CM_REGISTER_CLASS(CmDate, 0);
 CM_DEFINE_IID(CmDateInterface, 0xC7C3FC58, 0x10D14FD0, 0x923DBFF3, 0x6627C573);
+
+// Components create dates by the interface's identifier.
+static FHostClassRegistrar gDateHostClass([] {
+    registerHostClass(CmDateInterface::iid.bytes(), &CmDate::createHostInstance);
+});
 
 static_assert(sizeof(CmDate) == 16, "a date is its object part, its interface part and the day number");
 
@@ -395,3 +402,7 @@ bool CmDate::load(FArchive& archive)
         julian = value;
     return archive.getStatus() == kArchiveOk;
 }
+
+bool CmDate::storeAttributes(FAttributes& attributes) { return attributes.setInt("Julian", int64(julian)); }
+
+bool CmDate::restoreAttributes(FAttributes& attributes) { return attributes.getUInt32("Julian", julian); }

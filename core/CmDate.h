@@ -124,6 +124,9 @@ public:
     // One uint32, the julian number.
     bool load(FArchive& archive) override;
     bool save(FArchive& archive) override;
+    // One unsigned 32-bit member "Julian"; restoring fails, unchanged, without it.
+    bool storeAttributes(FAttributes& attributes) override;
+    bool restoreAttributes(FAttributes& attributes) override;
 
     // The Windows locale of the program's language (its primary language id, default sublanguage).
     static uint32 programLocale();

@@ -3,8 +3,10 @@
 #include "core/CmCString.h"
 #include "core/CmDate.h"
 #include "core/CmDuration.h"
+#include "persistence/attributes/FAttributes.h"
 #include "persistence/streams/FArchive.h"
 #include "persistence/streams/FStream.h"
+#include "platform/components/FHostClassRegistry.h"
 
 #include <windows.h>
 
@@ -13,6 +15,11 @@
 
 CM_REGISTER_CLASS(CmTime, 0);
 CM_DEFINE_IID(CmTimeInterface, 0xAB108A08, 0x4C06492A, 0xB99ED679, 0x43466024);
+
+// Components create times by the interface's identifier.
+static FHostClassRegistrar gTimeHostClass([] {
+    registerHostClass(CmTimeInterface::iid.bytes(), &CmTime::createHostInstance);
+});
 
 static_assert(sizeof(CmTime) == 16, "a time is its object part, its interface part and the seconds");
 
@@ -283,6 +290,10 @@ bool CmTime::load(FArchive& archive)
         seconds = value;
     return archive.getStatus() == kArchiveOk;
 }
+
+bool CmTime::storeAttributes(FAttributes& attributes) { return attributes.setInt("Seconds", int64(seconds)); }
+
+bool CmTime::restoreAttributes(FAttributes& attributes) { return attributes.getUInt32("Seconds", seconds); }
 
 //------------------------------------------------------------------------------------------------------------
 // Runtime wrappers

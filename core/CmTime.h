@@ -97,6 +97,9 @@ public:
     // One uint32, the seconds.
     bool load(FArchive& archive) override;
     bool save(FArchive& archive) override;
+    // One unsigned 32-bit member "Seconds"; restoring fails, unchanged, without it.
+    bool storeAttributes(FAttributes& attributes) override;
+    bool restoreAttributes(FAttributes& attributes) override;
 
     uint32 seconds;
 };

@@ -2,7 +2,10 @@
 
 #include "core/CmCString.h"
 #include "core/CmDate.h"
+#include "core/CmDelegatingUnknown.h"
+#include "core/CmString.h"
 #include "core/CmTime.h"
+#include "persistence/attributes/FAttributes.h"
 
 #include <cmath>
 #include <cstdio>
@@ -105,6 +108,24 @@ void CmVariant::setOwned(bool state)
         type = uint16(type & ~kVariantOwned);
 }
 
+void CmVariant::setInterface(FInterface* unknown)
+{
+    clear();
+    type = kVariantObject;
+    if (!unknown)
+        return;
+    void* object = nullptr;
+    if (unknown->queryInterface(CmObject::iid.bytes(), &object) == kResultOk && object &&
+        static_cast<CmObject*>(object)->isTypeOf("CmObject")) {
+        value.object = static_cast<CmObject*>(object);
+        return;
+    }
+    // A foreign component: held through a wrapper that keeps a reference of its own on it.
+    unknown->addRef();
+    value.object = new CmDelegatingUnknown(unknown, nullptr);
+    type |= kVariantOwned;
+}
+
 CmObject* CmVariant::getObject(const char* className) const
 {
     if (getKind() == kVariantObject && value.object && value.object->isTypeOf(className))
@@ -161,6 +182,10 @@ bool CmVariant::toString(CmCString& out) const
         out.format("%.2lf", value.doubleValue);
         return true;
     case kVariantObject:
+        if (CmString* string = cmCast<CmString>(value.object)) {
+            out.assign(string->text(), -1);
+            return true;
+        }
         if (CmTime* time = cmCast<CmTime>(value.object)) {
             CmDate date;
             CmCString dateText, timeText;
@@ -191,6 +216,9 @@ void CmVariant::assign(const FTypedValue& typed)
         break;
     case FTypedValue::kText:
         setString(typed.getText(), true);
+        break;
+    case FTypedValue::kObject:
+        setInterface(typed.getObject());
         break;
     default:
         break;
@@ -279,4 +307,54 @@ int32 CmVariant::compare(const CmObject* other) const
     if (const CmVariant* variant = cmCast<CmVariant>(other))
         return compareValue(*variant);
     return CmObject::compare(other);
+}
+
+bool CmVariant::storeAttributes(FAttributes& attributes)
+{
+    attributes.setInt("type", type);
+    switch (getKind()) {
+    case kVariantEmpty:
+    case kVariantInt:
+        attributes.setInt("lValue", value.intValue);
+        break;
+    case kVariantDouble:
+        attributes.setFloat("fValue", value.doubleValue);
+        break;
+    case kVariantText:
+        attributes.setCString("str", value.text, false);
+        break;
+    case kVariantObject:
+        if (value.object)
+            attributes.setObject("obj", value.object, false);
+        break;
+    default:
+        break;
+    }
+    return true;
+}
+
+bool CmVariant::restoreAttributes(FAttributes& attributes)
+{
+    clear();
+    int64 stored = 0;
+    if (!attributes.getInt64("type", stored))
+        return false;
+    uint16 kind = uint16(stored & 15);
+    if (kind == kVariantObject) {
+        type = kVariantObject;
+        // The container hands over a reference.
+        value.object = attributes.getObject("obj");
+        if (value.object)
+            type |= kVariantOwned;
+    } else if (kind == kVariantDouble) {
+        type = kVariantDouble;
+        attributes.getFloat("fValue", value.doubleValue);
+    } else if (kind == kVariantText) {
+        setString(attributes.getCString("str"), true);
+    } else {
+        // Other kinds (integers, empty) keep their type word without the owned flag: they own nothing.
+        type = uint16(stored & ~kVariantOwned);
+        attributes.getInt64("lValue", value.intValue);
+    }
+    return true;
 }

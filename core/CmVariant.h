@@ -85,6 +85,13 @@ public:
     bool isEqual(const CmObject* other) const override;
     int32 compare(const CmObject* other) const override;
 
+    // "type" always, then "lValue" (integer and empty), "fValue" (double), "str" (the variant's own text,
+    // not copied: the variant must stay unchanged while the container is in use) or "obj" (the object,
+    // not owned by the container; nothing for a null object).
+    bool storeAttributes(FAttributes& attributes) override;
+    // False without "type"; texts and objects come back owned.
+    bool restoreAttributes(FAttributes& attributes) override;
+
 private:
     uint16 type;
     union {

@@ -1,5 +1,7 @@
 #include "core/CmDate.h"
 #include "core/tests/TimeTestSupport.h"
+#include "persistence/attributes/FAttributes.h"
+#include "platform/components/FHostClassRegistry.h"
 #include "persistence/streams/FMemoryStream.h"
 
 #include <gtest/gtest.h>
@@ -424,4 +426,34 @@ TEST(CmDateInterface, HostInstance)
     EXPECT_EQ(day, 0);
     EXPECT_EQ(made->release(), 1u);
     EXPECT_EQ(made->release(), 0u);
+}
+
+TEST(CmDate, AttributeForm)
+{
+    CmDate date(31, 12, 1999);
+    FAttributes attributes;
+    EXPECT_TRUE(date.storeAttributes(attributes));
+    EXPECT_EQ(attributes.countMembers(), 1);
+    EXPECT_EQ(attributes.getInt64Value("Julian"), 2451544);
+
+    CmDate back;
+    EXPECT_TRUE(back.restoreAttributes(attributes));
+    EXPECT_EQ(back.julian, 2451544u);
+
+    FAttributes empty;
+    CmDate kept(1, 1, 2000);
+    EXPECT_FALSE(kept.restoreAttributes(empty));
+    EXPECT_EQ(kept.julian, julianDay(1, 1, 2000));
+}
+
+TEST(CmDateInterface, ComponentsCreateDatesByIdentifier)
+{
+    runHostClassRegistrations();
+    void* made = nullptr;
+    ASSERT_EQ(hostCreateInstance(CmDateInterface::iid.bytes(), &made), 0);
+    ASSERT_NE(made, nullptr);
+    CmObject* object = castInterface(static_cast<FInterface*>(made), "CmDate");
+    ASSERT_NE(object, nullptr);
+    EXPECT_EQ(static_cast<void*>(static_cast<CmDateInterface*>(cmCast<CmDate>(object))), made);
+    EXPECT_EQ(static_cast<CmDateInterface*>(made)->release(), 0u);
 }

@@ -2,6 +2,8 @@
 #include "core/CmDuration.h"
 #include "core/CmTime.h"
 #include "core/tests/TimeTestSupport.h"
+#include "persistence/attributes/FAttributes.h"
+#include "platform/components/FHostClassRegistry.h"
 #include "persistence/streams/FMemoryStream.h"
 
 #include <gtest/gtest.h>
@@ -380,4 +382,36 @@ TEST(CmTimeInterface, HostInstance)
     ASSERT_TRUE(static_cast<CmObject*>(object)->isTypeOf("CmTime"));
     EXPECT_EQ(cmCast<CmTime>(static_cast<CmObject*>(object))->seconds, 0u);
     EXPECT_EQ(made->release(), 0u);
+}
+
+TEST(CmTime, AttributeForm)
+{
+    CmTime time(0xFFFFFFF0u);
+    FAttributes attributes;
+    EXPECT_TRUE(time.storeAttributes(attributes));
+    EXPECT_EQ(attributes.countMembers(), 1);
+    EXPECT_EQ(attributes.getInt64Value("Seconds"), int64(0xFFFFFFF0u)); // unsigned
+
+    CmTime back;
+    EXPECT_TRUE(back.restoreAttributes(attributes));
+    EXPECT_EQ(back.seconds, 0xFFFFFFF0u);
+
+    FAttributes empty;
+    CmTime kept(9u);
+    EXPECT_FALSE(kept.restoreAttributes(empty));
+    EXPECT_EQ(kept.seconds, 9u);
+}
+
+TEST(CmTimeInterface, ComponentsCreateTimesByIdentifier)
+{
+    runHostClassRegistrations();
+    void* made = nullptr;
+    ASSERT_EQ(hostCreateInstance(CmTimeInterface::iid.bytes(), &made), 0);
+    ASSERT_NE(made, nullptr);
+    CmObject* object = castInterface(static_cast<FInterface*>(made), "CmTime");
+    ASSERT_NE(object, nullptr);
+    void* second = getHostClassInstance(CmTimeInterface::iid.bytes());
+    EXPECT_NE(second, made); // a new time on every request
+    static_cast<CmTimeInterface*>(second)->release();
+    EXPECT_EQ(static_cast<CmTimeInterface*>(made)->release(), 0u);
 }

@@ -1,11 +1,52 @@
 #include "core/CmVariant.h"
+#include "core/CmDelegatingUnknown.h"
+#include "core/CmString.h"
 #include "core/tests/TimeTestSupport.h"
+#include "persistence/attributes/FAttributes.h"
 
 #include <gtest/gtest.h>
 
 #include <cmath>
 #include <cstring>
 #include <limits>
+
+namespace {
+
+// A component object that is no framework object: it answers only the base identifier.
+class ForeignComponent : public FInterface
+{
+public:
+    tresult CM_COMCALL queryInterface(const FUIDBytes iid, void** obj) override
+    {
+        if (FUID::equal(iid, FInterface::iid.bytes())) {
+            addRef();
+            *obj = this;
+            return kResultOk;
+        }
+        *obj = nullptr;
+        return kNoInterface;
+    }
+    uint32 CM_COMCALL addRef() override { return uint32(++count); }
+    uint32 CM_COMCALL release() override { return uint32(--count); }
+    int count = 1;
+};
+
+// An object that counts its destruction.
+class VariantTestObject : public CmObject
+{
+    CM_CLASS_UNREGISTERED(VariantTestObject, CmObject)
+public:
+    explicit VariantTestObject(int* destroyed = nullptr) : destroyed(destroyed) {}
+    VariantTestObject(const VariantTestObject& other) : CmObject(other), destroyed(other.destroyed) {}
+    ~VariantTestObject()
+    {
+        if (destroyed)
+            ++*destroyed;
+    }
+    int* destroyed;
+};
+
+} // namespace
 
 TEST(CmVariant, ConstructionAndKinds)
 {
@@ -239,4 +280,194 @@ TEST(CmVariant, TypedValues)
     EXPECT_EQ(out.getText(), text);
     CmVariant().storeIn(out);
     EXPECT_EQ(out.getType(), FTypedValue::kEmpty);
+}
+
+TEST(CmVariant, Objects)
+{
+    // A framework object behind an interface is held borrowed.
+    int destroyed = 0;
+    auto object = cmNew<VariantTestObject>(&destroyed);
+    CmVariant v;
+    v.setInterface(static_cast<FInterface*>(object.get()));
+    EXPECT_EQ(v.getType(), kVariantObject);
+    EXPECT_EQ(object->getRefCount(), 1);
+    EXPECT_EQ(v.getObject("VariantTestObject"), object.get());
+    EXPECT_EQ(v.getObject("CmObject"), object.get());
+    EXPECT_EQ(v.getObject("CmString"), nullptr);
+    CmCString out("kept");
+    EXPECT_FALSE(v.toString(out)); // no text form
+    EXPECT_STREQ(out.text(), "kept");
+
+    // Copies clone the object and own the clone.
+    {
+        CmVariant copy(v);
+        EXPECT_EQ(copy.getType(), kVariantObject | kVariantOwned);
+        CmObject* clone = copy.getObject("VariantTestObject");
+        ASSERT_NE(clone, nullptr);
+        EXPECT_NE(clone, object.get());
+        EXPECT_EQ(clone->getRefCount(), 1);
+    }
+    EXPECT_EQ(destroyed, 1); // the clone, released with the copy
+    v.clear();
+    EXPECT_EQ(object->getRefCount(), 1);
+
+    // An owned object is released by clear.
+    v.setInterface(static_cast<FInterface*>(object.get()));
+    object->incRef();
+    v.setOwned(true);
+    v.clear();
+    EXPECT_EQ(object->getRefCount(), 1);
+    EXPECT_EQ(destroyed, 1);
+
+    // A foreign component is wrapped; the wrapper holds a reference on it.
+    ForeignComponent foreign;
+    v.setInterface(&foreign);
+    EXPECT_EQ(v.getType(), kVariantObject | kVariantOwned);
+    EXPECT_EQ(foreign.count, 2);
+    CmObject* wrapper = v.getObject("CmDelegatingUnknown");
+    ASSERT_NE(wrapper, nullptr);
+    EXPECT_EQ(static_cast<CmDelegatingUnknown*>(wrapper)->getComponent(), &foreign);
+    v.clear();
+    EXPECT_EQ(foreign.count, 1);
+
+    // The same through a typed value.
+    FTypedValue typed;
+    typed.setObject(&foreign);
+    v.assign(typed);
+    EXPECT_NE(v.getObject("CmDelegatingUnknown"), nullptr);
+    EXPECT_EQ(foreign.count, 2);
+    FTypedValue back;
+    v.storeIn(back);
+    EXPECT_EQ(back.getType(), FTypedValue::kObject);
+    EXPECT_EQ(back.getObject(), static_cast<FInterface*>(v.getObject("CmObject")));
+    v.clear();
+    EXPECT_EQ(foreign.count, 1);
+
+    // A null interface leaves a null object.
+    v.setInterface(nullptr);
+    EXPECT_EQ(v.getType(), kVariantObject);
+    EXPECT_EQ(v.getObject("CmObject"), nullptr);
+    EXPECT_FALSE(v.toString(out));
+    v.storeIn(back);
+    EXPECT_EQ(back.getType(), FTypedValue::kEmpty);
+    EXPECT_FALSE(v.equalsValue(v));
+    EXPECT_EQ(v.compareValue(CmVariant(0)), 0);
+}
+
+TEST(CmVariant, ObjectsByValue)
+{
+    auto a = cmNew<CmTime>(5u), b = cmNew<CmTime>(5u), c = cmNew<CmTime>(6u);
+    CmVariant va, vb, vc;
+    va.setInterface(static_cast<CmTimeInterface*>(a.get()));
+    vb.setInterface(static_cast<CmObject*>(b.get()));
+    vc.setInterface(static_cast<CmObject*>(c.get()));
+    EXPECT_EQ(va.getObject("CmTime"), static_cast<CmObject*>(a.get()));
+    EXPECT_TRUE(va.equalsValue(vb));
+    EXPECT_FALSE(va.equalsValue(vc));
+    EXPECT_EQ(va.compareValue(vc), -1);
+    EXPECT_EQ(vc.compareValue(va), 1);
+    EXPECT_EQ(va.compareValue(vb), 0);
+}
+
+TEST(CmVariant, TextFormsOfObjects)
+{
+    auto string = cmNew<CmString>("string object");
+    CmVariant v;
+    v.setInterface(static_cast<CmObject*>(string.get()));
+    CmCString out;
+    EXPECT_TRUE(v.toString(out));
+    EXPECT_STREQ(out.text(), "string object");
+
+    // A time: its short date, a blank and its time without seconds.
+    timetest::ZoneScope zone("CET-1CEST");
+    timetest::LanguageScope english(kLanguageEnglish);
+    auto time = cmNew<CmTime>(CmDate(1, 7, 2004), 13, 5, 9);
+    v.setInterface(static_cast<CmObject*>(time.get()));
+    EXPECT_TRUE(v.toString(out));
+    EXPECT_STREQ(out.text(), "7/1/2004 1:05 PM");
+    timetest::LanguageScope german(findLanguageCode("de"));
+    EXPECT_TRUE(v.toString(out));
+    CmCString date, clock;
+    CmDate(1, 7, 2004).format(date, 0);
+    time->format(clock, false);
+    EXPECT_EQ(std::string(out.text()), std::string(date.text()) + " " + clock.text());
+}
+
+TEST(CmVariant, AttributeForm)
+{
+    const struct
+    {
+        CmVariant value;
+        const char* member;
+    } cases[] = {
+        {CmVariant(-7), "lValue"},
+        {CmVariant(), "lValue"},
+        {CmVariant(2.25), "fValue"},
+        {CmVariant("text"), "str"},
+    };
+    for (const auto& c : cases) {
+        CmVariant value(c.value);
+        if (value.getKind() == kVariantText)
+            value.setString(c.value.getText(), false);
+        FAttributes attributes;
+        EXPECT_TRUE(value.storeAttributes(attributes));
+        EXPECT_EQ(attributes.countMembers(), 2);
+        EXPECT_EQ(attributes.getInt64Value("type"), value.getType());
+        EXPECT_TRUE(attributes.hasMember(c.member)) << c.member;
+
+        CmVariant back(12345);
+        EXPECT_TRUE(back.restoreAttributes(attributes));
+        EXPECT_EQ(back.getKind(), value.getKind());
+        EXPECT_TRUE(back.equalsValue(value)) << c.member;
+    }
+
+    // The text member refers to the variant's own characters.
+    char text[] = "shared";
+    CmVariant borrowed(text);
+    FAttributes shared;
+    borrowed.storeAttributes(shared);
+    EXPECT_EQ(shared.getCString("str"), text);
+
+    // A stored owned text (type 24) comes back as an owned copy.
+    FAttributes ownedText;
+    ownedText.setInt("type", 24);
+    ownedText.setCString("str", "copied", true);
+    CmVariant restored;
+    EXPECT_TRUE(restored.restoreAttributes(ownedText));
+    EXPECT_EQ(restored.getType(), kVariantText | kVariantOwned);
+    EXPECT_STREQ(restored.getText(), "copied");
+    EXPECT_NE(restored.getText(), ownedText.getCString("str"));
+
+    // A null object writes only its type; an object is written without a reference of the container's.
+    CmVariant nullObject;
+    nullObject.setInterface(nullptr);
+    FAttributes onlyType;
+    nullObject.storeAttributes(onlyType);
+    EXPECT_EQ(onlyType.countMembers(), 1);
+    EXPECT_TRUE(restored.restoreAttributes(onlyType));
+    EXPECT_EQ(restored.getType(), kVariantObject);
+    EXPECT_EQ(restored.getObject("CmObject"), nullptr);
+
+    auto time = cmNew<CmTime>(77u);
+    CmVariant holder;
+    holder.setInterface(static_cast<CmObject*>(time.get()));
+    {
+        FAttributes withObject;
+        holder.storeAttributes(withObject);
+        EXPECT_EQ(time->getRefCount(), 1);
+        EXPECT_EQ(withObject.getMemberObject("obj"), static_cast<CmObject*>(time.get()));
+        // Restoring takes a reference of the variant's own.
+        EXPECT_TRUE(restored.restoreAttributes(withObject));
+        EXPECT_EQ(restored.getType(), kVariantObject | kVariantOwned);
+        EXPECT_EQ(restored.getObject("CmTime"), static_cast<CmObject*>(time.get()));
+        EXPECT_EQ(time->getRefCount(), 2);
+    }
+    restored.clear();
+    EXPECT_EQ(time->getRefCount(), 1);
+
+    // Without "type" nothing is restored, and the variant is empty.
+    FAttributes empty;
+    CmVariant lost(5);
+    EXPECT_FALSE(lost.restoreAttributes(empty));
+    EXPECT_TRUE(lost.isEmpty());
 }

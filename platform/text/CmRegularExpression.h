@@ -3,8 +3,8 @@
 // plain text.
 #pragma once
 
-#include "core/CmCString.h"
 #include "core/CmObject.h"
+#include "core/CmString.h"
 
 class CmRegularExpression : public CmObject
 {
@@ -34,6 +34,6 @@ private:
     bool matchFrom(const char* text, int32 t, int32 p) const;
     bool sameChar(char a, char b) const;
 
-    CmCString pattern;
+    CmString pattern;
     uint8 caseSensitive;
 };
