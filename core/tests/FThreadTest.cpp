@@ -31,6 +31,8 @@ public:
         runThreadId = GetCurrentThreadId();
         comAlreadyOn = CoInitialize(nullptr) == S_FALSE; // the entry routine initialised COM
         CoUninitialize();
+        if (arrived)
+            arrived->set();
         if (gate)
             gate->wait();
         if (fault)
@@ -43,6 +45,7 @@ public:
     DWORD runThreadId = 0;
     bool comAlreadyOn = false;
     FEvent* gate = nullptr;
+    FEvent* arrived = nullptr; // set just before the worker waits at its gate
     bool fault = false;
     volatile uintptr_t badAddress = 16;
 };
@@ -125,10 +128,13 @@ TEST(FThread, WaitForEndWithoutStartAndTimeOut)
 
 TEST(FThread, TerminateEndsARunningThread)
 {
-    FEvent gate;
+    FEvent gate, arrived;
     ThreadTestWorker t;
     t.gate = &gate;
+    t.arrived = &arrived;
     ASSERT_TRUE(t.start(0, "Stuck"));
+    // Terminate the worker where it is stuck, not while the system is still starting the thread.
+    ASSERT_TRUE(arrived.waitFor(10000));
     HANDLE copy = nullptr;
     DuplicateHandle(GetCurrentProcess(), t.getHandle(), GetCurrentProcess(), &copy, SYNCHRONIZE, FALSE, 0);
     t.terminate();
