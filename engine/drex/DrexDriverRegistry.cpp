@@ -3,6 +3,8 @@
 #include "engine/drex/DrexDriverCalls.h"
 #include "engine/drex/DrexInterface.h"
 
+#include "core/threads/CmGuard.h"
+
 #include <objbase.h>
 
 #include <cstring>
@@ -60,7 +62,7 @@ void copyName(char* out, const char* text)
 // Release of a driver object: the driver is outside code, so a fault inside it must not end the host.
 void releaseGuarded(IDrexDriver* driver)
 {
-    driver->release();
+    cmGuarded([driver]() { driver->release(); }, &cmFilterExecuteHandler);
 }
 
 } // namespace drex_registry
