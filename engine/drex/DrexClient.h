@@ -17,4 +17,7 @@ public:
     virtual void processingStopped() = 0;
     // Once per block, on the thread that processes it: fill the output work buffers of the current half.
     virtual void processBlock() = 0;
+
+protected:
+    ~DrexClient() {}
 };

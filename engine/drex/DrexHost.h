@@ -15,8 +15,8 @@ struct DrexTimeRecord;
 class DrexHost : public EventThread
 {
 public:
-    static const int32 kMaxChannels = 128;     // channels of each table
-    static const int32 kMaxListedDrivers = 64; // names the driver choice can show
+    static constexpr int32 kMaxChannels = 128;     // channels of each table
+    static constexpr int32 kMaxListedDrivers = 64; // names the driver choice can show
 
     // openDefault: open "Drex Multimedia Driver" (or the first driver) at once.
     DrexHost(DrexClient* client, bool openDefault);

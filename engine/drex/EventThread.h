@@ -26,7 +26,7 @@ public:
     virtual void run() = 0;
 
     // Exit code of the thread's system thread.
-    static const uint32 kExitCode = 777;
+    static constexpr uint32 kExitCode = 777;
 
 protected:
     volatile uint8 running;

@@ -77,6 +77,16 @@ void setText(HKEY key, const char* name, const char* text)
 }
 } // namespace
 
+void PrivateRegistry::setDriverValue(const char* keyName, const char* valueName, const char* text)
+{
+    HKEY key = nullptr;
+    const std::string path = std::string("software\\drex\\") + keyName;
+    if (RegCreateKeyExA(machine, path.c_str(), 0, nullptr, 0, KEY_ALL_ACCESS, nullptr, &key, nullptr) == ERROR_SUCCESS) {
+        setText(key, valueName, text);
+        RegCloseKey(key);
+    }
+}
+
 void PrivateRegistry::addEmptyDriverKey()
 {
     HKEY key = nullptr;

@@ -33,6 +33,8 @@ public:
     // A driver entry under "software\\drex"; empty texts leave the value out. serverPath empty: the class
     // gets no InprocServer32 key; "-" writes no class at all.
     void addDriver(const char* keyName, const char* classText, const char* description, const char* serverPath);
+    // A text value under a driver's key (the stand-in reads its settings there).
+    void setDriverValue(const char* keyName, const char* valueName, const char* text);
     // Only the key "software\\drex", with no drivers.
     void addEmptyDriverKey();
 

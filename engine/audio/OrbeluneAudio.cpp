@@ -1,0 +1,295 @@
+#include "engine/audio/OrbeluneAudio.h"
+
+#include "engine/audio/OrbeluneSettings.h"
+#include "engine/audio/ZolPlugRouting.h"
+#include "engine/drex/DrexHost.h"
+#include "engine/midi/OrbeluneMidi.h"
+#include "engine/plugin/ZolInterface.h"
+#include "engine/plugin/ZolPlug.h"
+#include "engine/plugin/ZolPlugList.h"
+#include "engine/plugin/ZolTimeRecord.h"
+
+#include <cstdio>
+#include <cstring>
+#include <new>
+
+namespace orbelune_audio {
+
+OrbeluneAudio* instance = nullptr;
+char startError[256] = "";
+
+const char* const kDefaultDriver = "Drex Multimedia Driver";
+const char* const kSettingsGroup = "OrbeluneAudio";
+const char* const kDriverKey = "Drex Driver";
+
+int32 indexOrFirst(DrexHost* host, const char* name)
+{
+    const int32 index = host->findDriver(name);
+    return index < 0 ? 0 : index;
+}
+
+void setError(const char* format, const char* a = "", const char* b = "")
+{
+    snprintf(startError, sizeof(startError), format, a, b);
+}
+
+} // namespace orbelune_audio
+
+// Start and stop
+
+bool OrbeluneAudio::start(ZolPlug* plugin)
+{
+    using namespace orbelune_audio;
+    startError[0] = 0;
+    OrbeluneAudio* engine = new OrbeluneAudio(plugin);
+    DrexHost* host = new DrexHost(engine, false);
+
+    const char* stored = nullptr;
+    if (OrbeluneSettings* settings = OrbeluneSettings::getInstance())
+        stored = settings->getString(kSettingsGroup, kDriverKey);
+    char wanted[32] = "";
+    if (stored && stored[0])
+        snprintf(wanted, sizeof(wanted), "%s", stored);
+    const int32 index = indexOrFirst(host, wanted[0] ? wanted : kDefaultDriver);
+
+    bool opened = host->openDriver(index);
+    if (!opened)
+        opened = host->openDriver(indexOrFirst(host, kDefaultDriver));
+    if (!opened) {
+        if (host->getDriverCount() == 0)
+            setError("No Drex audio driver is installed.");
+        else if (host->getLastDriverError()[0])
+            setError("The Drex audio driver could not be opened: %s", host->getLastDriverError());
+        else
+            setError("No Drex audio driver could be opened.");
+        engine->release();
+        delete host;
+        return false;
+    }
+
+    engine->applyRouting();
+    if (!host->start()) {
+        char name[32] = "";
+        host->getDriverName(name, -1);
+        setError("The Drex audio driver \"%s\" did not start.", name);
+        host->stop();
+        engine->release();
+        delete host;
+        return false;
+    }
+    return true;
+}
+
+const char* OrbeluneAudio::getStartError() { return orbelune_audio::startError; }
+
+OrbeluneAudio* OrbeluneAudio::getInstance() { return orbelune_audio::instance; }
+
+OrbeluneAudio::OrbeluneAudio(ZolPlug* p)
+    : plugin(p), events(nullptr), eventRecords(nullptr), inputs(nullptr), outputs(nullptr), routing(nullptr),
+      blockFrames(0), sampleRate(44100.0), inputCount(0), outputCount(0)
+{
+    orbelune_audio::instance = this;
+    routing = new ZolPlugRouting(plugin);
+    events = (ZolEventBlock*)new uint8[zolEventBlockSize(kMaxEvents)]();
+    eventRecords = new ZolMidiEvent[kMaxEvents]();
+    for (int32 i = 0; i < kMaxEvents; ++i) {
+        eventRecords[i].type = kZolEventTypeMidi;
+        eventRecords[i].recordSize = kZolMidiEventRecordSize;
+        events->events[i] = &eventRecords[i];
+    }
+}
+
+OrbeluneAudio::~OrbeluneAudio()
+{
+    if (DrexHost* host = DrexHost::getInstance()) {
+        char name[32];
+        OrbeluneSettings* settings = OrbeluneSettings::getInstance();
+        if (settings && host->getDriverName(name, -1))
+            settings->setString(orbelune_audio::kSettingsGroup, orbelune_audio::kDriverKey, name);
+    }
+    saveRouting();
+    freeBuffers();
+    delete[] eventRecords;
+    delete[] (uint8*)events;
+    routing->release();
+    if (orbelune_audio::instance == this)
+        orbelune_audio::instance = nullptr;
+}
+
+// Routing
+
+void OrbeluneAudio::applyRouting()
+{
+    routing->reset();
+    DrexHost* host = DrexHost::getInstance();
+    char name[32];
+    if (host && host->getDriverName(name, -1))
+        routing->load(name);
+    if (host)
+        routing->clamp(host->getOutputCount() - 1);
+    updateActiveOutputs();
+}
+
+void OrbeluneAudio::saveRouting()
+{
+    DrexHost* host = DrexHost::getInstance();
+    char name[32];
+    if (host && host->getDriverName(name, -1) && name[0])
+        routing->save(name);
+}
+
+void OrbeluneAudio::updateActiveOutputs()
+{
+    DrexHost* host = DrexHost::getInstance();
+    if (!host)
+        return;
+    const bool wasStarted = host->isStarted();
+    if (wasStarted)
+        host->stop();
+    const int32 count = host->getOutputCount() < DrexHost::kMaxChannels ? host->getOutputCount() : DrexHost::kMaxChannels;
+    bool previous = false;
+    for (int32 c = 0; c < count; ++c) {
+        bool active = routing->isRouted(c);
+        if (!active && (c & 1))
+            active = previous;
+        host->setOutputActive(c, active);
+        previous = active;
+    }
+    if (wasStarted)
+        host->start();
+}
+
+void OrbeluneAudio::idle()
+{
+    if (DrexHost* host = DrexHost::getInstance())
+        host->idle();
+}
+
+// Driver object's calls
+
+void OrbeluneAudio::freeBuffers()
+{
+    for (int32 i = 0; inputs && i < inputCount; ++i)
+        delete[] inputs[i];
+    for (int32 i = 0; outputs && i < outputCount; ++i)
+        delete[] outputs[i];
+    delete[] inputs;
+    delete[] outputs;
+    inputs = outputs = nullptr;
+    inputCount = outputCount = 0;
+}
+
+void OrbeluneAudio::bufferFormatChanged(int32 frames, double rate)
+{
+    if (frames != blockFrames) {
+        freeBuffers();
+        blockFrames = frames;
+        if (plugin) {
+            const int32 ins = plugin->getInputCount() > 0 ? plugin->getInputCount() : 0;
+            const int32 outs = plugin->getOutputCount() > 0 ? plugin->getOutputCount() : 0;
+            // Arrays of at least one pointer: the plug-in gets valid arrays even without channels.
+            inputs = new float*[ins > 0 ? ins : 1]();
+            outputs = new float*[outs > 0 ? outs : 1]();
+            inputCount = ins;
+            outputCount = outs;
+            for (int32 i = 0; i < ins; ++i)
+                inputs[i] = new (std::nothrow) float[frames > 0 ? frames : 1]();
+            for (int32 i = 0; i < outs; ++i)
+                outputs[i] = new (std::nothrow) float[frames > 0 ? frames : 1]();
+            plugin->setBlockSize(frames);
+        }
+    }
+    if (rate != sampleRate) {
+        sampleRate = rate;
+        if (plugin)
+            plugin->setSampleRate((float)rate);
+    }
+    // The plug-in reads its time positions against the driver's rate, not the record's start value.
+    ZolTimeInfo* time = zolTimeRecord();
+    time->setTempo(rate, time->tempo, time->sigNumerator, time->sigDenominator);
+}
+
+void OrbeluneAudio::driverReopened(bool failed)
+{
+    DrexHost* host = DrexHost::getInstance();
+    if (failed || !host)
+        routing->reset();
+    else
+        routing->clamp(host->getOutputCount() - 1);
+    routing->signal(1);
+    updateActiveOutputs();
+}
+
+void OrbeluneAudio::processingStarted()
+{
+    if (OrbeluneMidi* midi = OrbeluneMidi::getInstance())
+        midi->clearNotes();
+    if (plugin)
+        plugin->resume();
+}
+
+void OrbeluneAudio::processingStopped()
+{
+    if (plugin)
+        plugin->suspend();
+    if (OrbeluneMidi* midi = OrbeluneMidi::getInstance())
+        midi->clearNotes();
+}
+
+float* OrbeluneAudio::getOutputBuffer(int32 output) const
+{
+    return outputs && output >= 0 && output < outputCount ? outputs[output] : nullptr;
+}
+
+void OrbeluneAudio::processBlock()
+{
+    DrexHost* host = DrexHost::getInstance();
+    if (!plugin || !host)
+        return;
+    const int32 frames = host->getBlockFrames();
+    if (frames <= 0 || frames > blockFrames)
+        return;
+    for (int32 i = 0; i < inputCount; ++i)
+        if (!inputs[i])
+            return;
+    for (int32 o = 0; o < outputCount; ++o)
+        if (!outputs[o])
+            return;
+
+    if (ZolPlugList::getInstance())
+        zolTimeRecord()->update(DrexHost::getLastSamplePosition(), DrexHost::getLastSystemTime(), -1.0, false);
+
+    if (OrbeluneMidi* midi = OrbeluneMidi::getInstance())
+        if (midi->drainEvents(events, kMaxEvents) > 0)
+            plugin->dispatch(kZolOpProcessEvents, 0, 0, events, 0.0f);
+
+    if (plugin->canOverwrite()) {
+        plugin->processOverwriting(inputs, outputs, frames);
+    } else {
+        for (int32 o = 0; o < outputCount; ++o)
+            memset(outputs[o], 0, sizeof(float) * (size_t)frames);
+        plugin->processAccumulating(inputs, outputs, frames);
+    }
+
+    bool written[DrexHost::kMaxChannels] = {};
+    const int32 routed = outputCount < routing->getCount() ? outputCount : routing->getCount();
+    const int32* channels = routing->getChannels();
+    for (int32 o = 0; o < routed; ++o) {
+        const int32 c = channels[o];
+        float* destination = host->getOutputBuffer(c);
+        if (!destination)
+            continue;
+        const float* source = outputs[o];
+        if (!written[c]) {
+            memcpy(destination, source, sizeof(float) * (size_t)frames);
+            written[c] = true;
+        } else {
+            for (int32 f = 0; f < frames; ++f)
+                destination[f] += source[f];
+        }
+    }
+    for (int32 c = 0; c < DrexHost::kMaxChannels; ++c)
+        if (!written[c] && host->isOutputActive(c))
+            if (float* destination = host->getOutputBuffer(c))
+                memset(destination, 0, sizeof(float) * (size_t)frames);
+}

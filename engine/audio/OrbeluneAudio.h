@@ -1,0 +1,75 @@
+// The audio engine: joins the loaded plug-in to the Drex driver object. On every block it updates the
+// plug-in's time information, hands it the MIDI events that arrived since the last block, runs its
+// processing into the engine's float buffers and mixes each output into the driver channel the routing
+// names. It owns the routing, stores it per plug-in and driver, stores the chosen driver's name and
+// decides which driver outputs are active.
+#pragma once
+
+#include "core/CmObject.h"
+#include "engine/drex/DrexClient.h"
+
+class DrexHost;
+class ZolPlug;
+class ZolPlugRouting;
+struct ZolEventBlock;
+struct ZolMidiEvent;
+
+class OrbeluneAudio : public CmObject, public DrexClient
+{
+    CM_CLASS_UNREGISTERED (OrbeluneAudio, CmObject)
+public:
+    static constexpr int32 kMaxEvents = 4096;  // MIDI events handed over per block
+
+    // Creates the engine and the driver object for the plug-in, opens the stored driver (else the default
+    // one, else the first), applies the routing and starts streaming. False when no driver opens or the
+    // driver does not start; nothing stays alive then, and getStartError tells why.
+    static bool start(ZolPlug* plugin);
+    // Why the last start failed (empty after a successful one).
+    static const char* getStartError();
+    // The running engine, null when none.
+    static OrbeluneAudio* getInstance();
+
+    explicit OrbeluneAudio(ZolPlug* plugin);
+    OrbeluneAudio(const OrbeluneAudio&) = delete;
+    // Stores the open driver's name and the routing; frees the buffers.
+    ~OrbeluneAudio();
+
+    // Routing back to the defaults, then what is stored for the open driver, limited to its outputs;
+    // then the active outputs follow.
+    void applyRouting();
+    void saveRouting();
+    // A pair of driver channels (2k, 2k+1) is active exactly when some output is routed to either.
+    void updateActiveOutputs();
+    // The idle pass: lets the driver object honour a reset request.
+    void idle();
+
+    // Called by the driver object.
+    void bufferFormatChanged(int32 frames, double rate) override;
+    void driverReopened(bool failed) override;
+    void processingStarted() override;
+    void processingStopped() override;
+    void processBlock() override;
+
+    ZolPlug* getPlugin() const { return plugin; }
+    ZolPlugRouting* getRouting() const { return routing; }
+    int32 getBlockFrames() const { return blockFrames; }
+    double getSampleRate() const { return sampleRate; }
+    int32 getInputCount() const { return inputCount; }
+    int32 getOutputCount() const { return outputCount; }
+    float* getOutputBuffer(int32 output) const;
+    ZolEventBlock* getEventBlock() const { return events; }
+
+private:
+    void freeBuffers();
+
+    ZolPlug* plugin;
+    ZolEventBlock* events;
+    ZolMidiEvent* eventRecords;
+    float** inputs;
+    float** outputs;
+    ZolPlugRouting* routing;
+    int32 blockFrames;
+    double sampleRate;
+    int32 inputCount;
+    int32 outputCount;
+};

@@ -1,0 +1,104 @@
+#include "engine/audio/ZolPlugRouting.h"
+
+#include "engine/audio/OrbeluneSettings.h"
+#include "engine/plugin/ZolPlug.h"
+
+#include <cstdio>
+
+ZolPlugRouting::ZolPlugRouting(ZolPlug* plugin) : channel(nullptr), defaults(nullptr), count(0)
+{
+    if (plugin) {
+        name = plugin->getName();
+        count = plugin->getOutputCount();
+    }
+    if (count < 0)
+        count = 0;
+    channel = new int32[count > 0 ? count : 1]();
+    defaults = new int32[count > 0 ? count : 1]();
+    for (int32 o = 0; o < count;) {
+        if (plugin->isStereoOutput(o)) {
+            defaults[o] = 0;
+            if (o + 1 < count)
+                defaults[o + 1] = 1;
+            o += 2;
+        } else {
+            defaults[o++] = 0;
+        }
+    }
+    reset();
+}
+
+ZolPlugRouting::~ZolPlugRouting()
+{
+    signal(2);
+    delete[] channel;
+    delete[] defaults;
+}
+
+void ZolPlugRouting::reset()
+{
+    for (int32 o = 0; o < count; ++o)
+        channel[o] = defaults[o];
+}
+
+void ZolPlugRouting::clamp(int32 maximum)
+{
+    for (int32 o = 0; o < count; ++o)
+        if (channel[o] > maximum)
+            channel[o] = defaults[o];
+}
+
+bool ZolPlugRouting::isRouted(int32 c) const
+{
+    for (int32 o = 0; o < count; ++o)
+        if (channel[o] == c)
+            return true;
+    return false;
+}
+
+int32 ZolPlugRouting::getDefault(int32 output) const
+{
+    return output >= 0 && output < count ? defaults[output] : 0;
+}
+
+int32 ZolPlugRouting::getChannel(int32 output) const
+{
+    return output >= 0 && output < count ? channel[output] : -1;
+}
+
+CmCString ZolPlugRouting::section(const char* driverName) const
+{
+    CmCString text;
+    text.format("ZolPlugRouting\\%s\\%s", name.text(), driverName ? driverName : "");
+    return text;
+}
+
+bool ZolPlugRouting::save(const char* driverName) const
+{
+    OrbeluneSettings* settings = OrbeluneSettings::getInstance();
+    if (!settings)
+        return false;
+    const CmCString group = section(driverName);
+    char key[32];
+    for (int32 o = 0; o < count; ++o) {
+        snprintf(key, sizeof(key), "Port%d", (int)o);
+        settings->setInt(group.text(), key, channel[o]);
+    }
+    return true;
+}
+
+bool ZolPlugRouting::load(const char* driverName)
+{
+    OrbeluneSettings* settings = OrbeluneSettings::getInstance();
+    if (!settings)
+        return false;
+    const CmCString group = section(driverName);
+    char key[32];
+    for (int32 o = 0; o < count; ++o) {
+        snprintf(key, sizeof(key), "Port%d", (int)o);
+        int32 value = 0;
+        if (settings->getInt(group.text(), key, value))
+            channel[o] = value;
+    }
+    return true;
+}

@@ -1,0 +1,48 @@
+// A MIDI event of the studio library: status byte, data bytes and a time. Every event lives in a block of
+// the process-wide event pool, so that events made on MIDI threads and released on the audio thread reuse
+// memory instead of calling the global allocator.
+#pragma once
+
+#include "engine/midi/PEvent.h"
+
+#include <cstddef>
+
+class PMidiEvent : public PEvent
+{
+    CM_CLASS_UNREGISTERED (PMidiEvent, PEvent)
+public:
+    PMidiEvent() : PMidiEvent(0, 0, 0) {}
+    PMidiEvent(uint8 status, uint8 data1, uint8 data2);
+    // Time, length, flags and all four bytes; the attachment pointer without a reference.
+    PMidiEvent(const PMidiEvent& other);
+
+    // From the pool; null when memory is exhausted (the construction is then skipped).
+    static void* operator new(size_t size) noexcept;
+    static void operator delete(void* block);
+
+    // The command (status without the channel bits), or the whole status from 0xF0 up.
+    uint8 getCommand() const { return status < 0xF0 ? (uint8)(status & 0xF0) : status; }
+    void setCommand(uint8 command);
+    uint8 getChannel() const { return (uint8)(status & 0x0F); }
+    void setChannel(uint8 channel);
+    uint8 getStatus() const { return status; }
+    uint8 getData1() const { return data1; }
+    void setData1(uint8 value) { data1 = value; }
+    uint8 getData2() const { return data2; }
+    void setData2(uint8 value) { data2 = value; }
+    uint8 getOffVelocity() const { return offVelocity; }
+
+protected:
+    uint8 status;
+    uint8 data1;
+    uint8 data2;
+    uint8 offVelocity;
+    void* attachment;
+};
+
+// The event pool: blocks of kMidiEventBlockSize bytes, at most kMidiEventPoolLimit kept free.
+inline constexpr size_t kMidiEventBlockSize = 120;
+inline constexpr int32 kMidiEventPoolLimit = 2000;
+void* allocateMidiEvent(size_t size);
+void releaseMidiEvent(void* block);
+int32 getMidiEventPoolFreeCount();

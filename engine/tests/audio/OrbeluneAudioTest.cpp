@@ -1,0 +1,311 @@
+// The audio engine with the test instrument and the stand-in driver: driver choice and its fallbacks,
+// failures at every step, active outputs, the mix, the time information, persistence and the reset.
+#include "engine/audio/OrbeluneAudio.h"
+#include "engine/audio/ZolPlugRouting.h"
+#include "engine/drex/DrexHost.h"
+#include "engine/drex/DrexInterface.h"
+#include "engine/midi/OrbeluneMidi.h"
+#include "engine/midi/PMidiEvent.h"
+#include "engine/plugin/ZolTimeRecord.h"
+#include "engine/tests/audio/OrbeluneAudioTestSupport.h"
+
+namespace {
+
+using namespace audio_test;
+using drex_test::kMainDriver;
+using drex_test::kSecondDriver;
+using drex_test::standin;
+using drex_test::standinState;
+
+class OrbeluneAudioTest : public AudioFixture
+{
+protected:
+    // A glue that the engine drains, with a note-on or note-off queued.
+    void playNote(uint8 status, uint8 key, uint8 velocity)
+    {
+        if (!midi) {
+            midi = new OrbeluneMidi();
+            OrbeluneMidi::setInstance(midi);
+        }
+        PMidiEvent* event = new PMidiEvent(status, key, velocity);
+        event->setTime(0.0);
+        midi->receiveEvent(nullptr, event);
+        event->release();
+    }
+    std::vector<bool> activeOutputs(int32 count)
+    {
+        std::vector<bool> active;
+        for (int32 c = 0; c < count; ++c)
+            active.push_back(DrexHost::getInstance()->isOutputActive(c));
+        return active;
+    }
+    std::string routingGroup(ZolPlug* plug, const char* driver)
+    {
+        return std::string("ZolPlugRouting\\") + plug->getName() + "\\" + driver;
+    }
+};
+
+TEST_F(OrbeluneAudioTest, StartOpensTheStoredDriverOrTheDefault)
+{
+    struct Row {
+        const char* stored;  // null: nothing stored
+        int32 index;
+    };
+    const Row rows[] = {{nullptr, 0}, {"", 0}, {kSecondDriver, 1}, {"Drex Driver That Was Removed", 0}};
+    ZolPlug* plug = loadInstrument("outputs=2");
+    ASSERT_NE(nullptr, plug);
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.stored ? row.stored : "(none)");
+        settings.values.clear();
+        if (row.stored)
+            settings.setString("OrbeluneAudio", "Drex Driver", row.stored);
+        ASSERT_TRUE(drex_test::configure("clock=manual"));
+        ASSERT_TRUE(OrbeluneAudio::start(plug)) << OrbeluneAudio::getStartError();
+        EXPECT_STREQ("", OrbeluneAudio::getStartError());
+        ASSERT_NE(nullptr, engine());
+        ASSERT_NE(nullptr, DrexHost::getInstance());
+        EXPECT_EQ(row.index, DrexHost::getInstance()->getOpenDriverIndex());
+        EXPECT_TRUE(DrexHost::getInstance()->isStarted());
+        EXPECT_FALSE(plug->isSuspended());
+        stopEngine();
+        EXPECT_EQ(nullptr, engine());
+        EXPECT_EQ(nullptr, DrexHost::getInstance());
+        EXPECT_TRUE(plug->isSuspended());
+        // The open driver's name is stored for the next start.
+        EXPECT_EQ(row.index == 1 ? kSecondDriver : kMainDriver, settings.values["OrbeluneAudio"]["Drex Driver"]);
+    }
+}
+
+TEST_F(OrbeluneAudioTest, StartTriesTheDefaultDriverOnceMore)
+{
+    drex_test::PrivateRegistry registry;
+    ASSERT_TRUE(registry.ok());
+    const std::string server = drex_test::besideProgram("DrexStandin.dll");
+    registry.addDriver("A Second", "{8E4869A1-3F5D-4CFC-8D88-14BC7E422E76}", "Second", server.c_str());
+    registry.addDriver("B Main", "{7272B5B7-AF2E-4BFA-95AB-0D5AA4A59A75}", kMainDriver, server.c_str());
+    ZolPlug* plug = loadInstrument("outputs=2");
+    ASSERT_TRUE(drex_test::configure("clock=manual"));
+
+    struct Row {
+        const char* stored;
+        bool secondFails;
+        int32 index;
+    };
+    const Row rows[] = {
+        {nullptr, false, 1},          // nothing stored: the default driver, wherever it is listed
+        {"Gone", false, 0},           // a name no longer registered: the first driver
+        {"Second", false, 0},
+        {"Second", true, 1},          // the stored driver fails: the default once more
+        {"Gone", true, 1},            // the first driver fails: the default once more
+    };
+    for (const Row& row : rows) {
+        SCOPED_TRACE(testing::Message() << (row.stored ? row.stored : "(none)") << " fails " << row.secondFails);
+        registry.setDriverValue("A Second", "fail", row.secondFails ? "initialize" : "none");
+        settings.values.clear();
+        if (row.stored)
+            settings.setString("OrbeluneAudio", "Drex Driver", row.stored);
+        ASSERT_TRUE(OrbeluneAudio::start(plug)) << OrbeluneAudio::getStartError();
+        EXPECT_EQ(row.index, DrexHost::getInstance()->getOpenDriverIndex());
+        stopEngine();
+    }
+}
+
+TEST_F(OrbeluneAudioTest, BadStatesGiveAClearErrorAndLeaveAWorkingProgram)
+{
+    struct Row {
+        const char* settings;  // null: no driver registered at all
+        const char* error;
+    };
+    const Row rows[] = {
+        {nullptr, "No Drex audio driver is installed."},
+        {"fail=initialize; initError=The interface is unplugged",
+         "The Drex audio driver could not be opened: The interface is unplugged"},
+        {"fail=queryBufferSizes", "No Drex audio driver could be opened."},
+        {"fail=createChannelBuffers", "The Drex audio driver \"Drex Multimedia Driver\" did not start."},
+        {"fail=startStreaming", "The Drex audio driver \"Drex Multimedia Driver\" did not start."},
+    };
+    ZolPlug* plug = loadInstrument("outputs=2");
+    ASSERT_NE(nullptr, plug);
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.settings ? row.settings : "(no driver)");
+        {
+            std::unique_ptr<drex_test::PrivateRegistry> empty;
+            if (!row.settings)
+                empty.reset(new drex_test::PrivateRegistry());
+            ASSERT_TRUE(drex_test::configure(std::string("clock=manual;") + (row.settings ? row.settings : "")));
+            EXPECT_FALSE(OrbeluneAudio::start(plug));
+            EXPECT_STREQ(row.error, OrbeluneAudio::getStartError());
+            EXPECT_EQ(nullptr, engine());
+            EXPECT_EQ(nullptr, DrexHost::getInstance());
+            EXPECT_EQ(0, standinState().instancesAlive);
+            EXPECT_TRUE(plug->isSuspended());
+        }
+        // The program goes on: the plug-in answers, and a working driver starts.
+        EXPECT_EQ(2, plug->getOutputCount());
+        ASSERT_TRUE(drex_test::configure("clock=manual"));
+        ASSERT_TRUE(OrbeluneAudio::start(plug)) << OrbeluneAudio::getStartError();
+        stopEngine();
+    }
+}
+
+TEST_F(OrbeluneAudioTest, StereoPairsActivateDriverPairsAndMixAsRouted)
+{
+    ZolPlug* plug = loadInstrument("outputs=2");
+    ASSERT_TRUE(drex_test::configure("clock=manual; capture=20; bufferFrames=16; outputs=8"));
+    ASSERT_TRUE(OrbeluneAudio::start(plug));
+    EXPECT_EQ((std::vector<bool>{true, true, false, false, false, false, false, false}), activeOutputs(8));
+    EXPECT_EQ(2, standinState().slotCount);
+
+    playNote(0x90, 60, 100);
+    ASSERT_EQ(1, standin().step(1));
+    EXPECT_EQ(constantBytes(kDrexInt32LE, 1.0f / 64, 16), capturedBlock(0, kDrexInt32LE, 0, 16));
+    EXPECT_EQ(constantBytes(kDrexInt32LE, 2.0f / 64, 16), capturedBlock(1, kDrexInt32LE, 0, 16));
+
+    // The right output alone on channel 5: channels 4 and 5 become active, 4 carries silence.
+    ZolPlugRouting* routing = engine()->getRouting();
+    routing->getChannels()[1] = 5;
+    engine()->updateActiveOutputs();
+    EXPECT_EQ((std::vector<bool>{true, true, false, false, true, true, false, false}), activeOutputs(8));
+    EXPECT_TRUE(DrexHost::getInstance()->isStarted());
+    playNote(0x90, 60, 100);  // the restart suspended the plug-in, which ended its notes
+    ASSERT_EQ(1, standin().step(1));  // buffers were made anew: captures start again
+    EXPECT_EQ(constantBytes(kDrexInt32LE, 1.0f / 64, 16), capturedBlock(0, kDrexInt32LE, 0, 16));
+    EXPECT_EQ(constantBytes(kDrexInt32LE, 0.0f, 16), capturedBlock(1, kDrexInt32LE, 0, 16));
+    EXPECT_EQ(constantBytes(kDrexInt32LE, 0.0f, 16), capturedBlock(4, kDrexInt32LE, 0, 16));
+    EXPECT_EQ(constantBytes(kDrexInt32LE, 2.0f / 64, 16), capturedBlock(5, kDrexInt32LE, 0, 16));
+
+    // Both outputs on channel 0 are summed there.
+    routing->getChannels()[1] = 0;
+    engine()->updateActiveOutputs();
+    EXPECT_EQ((std::vector<bool>{true, true, false, false, false, false, false, false}), activeOutputs(8));
+    playNote(0x90, 60, 100);
+    ASSERT_EQ(1, standin().step(1));
+    EXPECT_EQ(constantBytes(kDrexInt32LE, 3.0f / 64, 16), capturedBlock(0, kDrexInt32LE, 0, 16));
+    EXPECT_EQ(constantBytes(kDrexInt32LE, 0.0f, 16), capturedBlock(1, kDrexInt32LE, 0, 16));
+}
+
+TEST_F(OrbeluneAudioTest, StoredRoutingIsAppliedWithinTheDriversChannels)
+{
+    ZolPlug* plug = loadInstrument("outputs=4");
+    const std::string group = routingGroup(plug, kMainDriver);
+    settings.setInt(group.c_str(), "Port0", 6);
+    settings.setInt(group.c_str(), "Port1", 7);
+    settings.setInt(group.c_str(), "Port2", -3);   // no channel: mixed nowhere, activates nothing
+    settings.setInt(group.c_str(), "Port3", 12);   // beyond the driver's outputs: back to its default (1)
+    ASSERT_TRUE(drex_test::configure("clock=manual; capture=20; bufferFrames=8; outputs=8"));
+    ASSERT_TRUE(OrbeluneAudio::start(plug));
+    const int32* channels = engine()->getRouting()->getChannels();
+    EXPECT_EQ((std::vector<int32>{6, 7, -3, 1}), std::vector<int32>(channels, channels + 4));
+    EXPECT_EQ((std::vector<bool>{true, true, false, false, false, false, true, true}), activeOutputs(8));
+
+    playNote(0x90, 64, 90);
+    ASSERT_EQ(1, standin().step(1));
+    EXPECT_EQ(constantBytes(kDrexInt32LE, 0.0f, 8), capturedBlock(0, kDrexInt32LE, 0, 8));
+    EXPECT_EQ(constantBytes(kDrexInt32LE, 4.0f / 64, 8), capturedBlock(1, kDrexInt32LE, 0, 8));
+    EXPECT_EQ(constantBytes(kDrexInt32LE, 1.0f / 64, 8), capturedBlock(6, kDrexInt32LE, 0, 8));
+    EXPECT_EQ(constantBytes(kDrexInt32LE, 2.0f / 64, 8), capturedBlock(7, kDrexInt32LE, 0, 8));
+
+    // At the end the routing is stored under the driver's name, as it stands.
+    engine()->getRouting()->getChannels()[0] = 2;
+    stopEngine();
+    EXPECT_EQ("2", settings.values[group]["Port0"]);
+    EXPECT_EQ("-3", settings.values[group]["Port2"]);
+    EXPECT_EQ("1", settings.values[group]["Port3"]);
+}
+
+TEST_F(OrbeluneAudioTest, RoutingToChannelsTheDriverLacksIsHarmless)
+{
+    ZolPlug* plug = loadInstrument("outputs=2");
+    const std::string group = routingGroup(plug, kMainDriver);
+    settings.setInt(group.c_str(), "Port0", 50);
+    settings.setInt(group.c_str(), "Port1", 300);
+    ASSERT_TRUE(drex_test::configure("clock=manual; capture=20; bufferFrames=8; outputs=1"));
+    ASSERT_TRUE(OrbeluneAudio::start(plug));
+    // Both back to their defaults; channel 1 does not exist on this driver and gets nothing.
+    const int32* channels = engine()->getRouting()->getChannels();
+    EXPECT_EQ((std::vector<int32>{0, 1}), std::vector<int32>(channels, channels + 2));
+    playNote(0x90, 60, 100);
+    ASSERT_EQ(2, standin().step(2));
+    EXPECT_EQ(constantBytes(kDrexInt32LE, 1.0f / 64, 8), capturedBlock(0, kDrexInt32LE, 1, 8));
+
+    // Set directly (as the setup dialog may), values beyond every table are skipped as well.
+    engine()->getRouting()->getChannels()[0] = 500;
+    engine()->getRouting()->getChannels()[1] = -7;
+    ASSERT_EQ(1, standin().step(1));
+    EXPECT_EQ(constantBytes(kDrexInt32LE, 0.0f, 8), capturedBlock(0, kDrexInt32LE, 2, 8));
+}
+
+TEST_F(OrbeluneAudioTest, AnAccumulatingPluginGetsZeroedOutputsEveryBlock)
+{
+    ZolPlug* plug = loadInstrument("outputs=2; flags=0");
+    ASSERT_FALSE(plug->canOverwrite());
+    ASSERT_TRUE(drex_test::configure("clock=manual; capture=20; bufferFrames=8"));
+    ASSERT_TRUE(OrbeluneAudio::start(plug));
+    playNote(0x90, 60, 100);
+    ASSERT_EQ(3, standin().step(3));
+    for (int32 block = 0; block < 3; ++block)
+        EXPECT_EQ(constantBytes(kDrexInt32LE, 2.0f / 64, 8), capturedBlock(1, kDrexInt32LE, block, 8)) << block;
+    const auto process = zolplug_test::entriesOf(log(), kZolLogProcess);
+    ASSERT_EQ(3u, process.size());
+    EXPECT_EQ(0, process[0].index);  // accumulating
+}
+
+TEST_F(OrbeluneAudioTest, TheBlockFollowsTheDriversFormatAndTime)
+{
+    ZolPlug* plug = loadInstrument("outputs=2");
+    setTimeInfo(0.0, 90.0, 3, 4);  // no rate: the record keeps its start value until the driver gives one
+    ASSERT_TRUE(drex_test::configure("clock=manual; bufferFrames=32; sampleRate=96000"));
+    ASSERT_TRUE(OrbeluneAudio::start(plug));
+    EXPECT_EQ(32, engine()->getBlockFrames());
+    EXPECT_EQ(96000.0, engine()->getSampleRate());
+    EXPECT_EQ(96000.0, zolTimeRecord()->sampleRate);
+    const ZolInstrumentState state = this->state(plug);
+    EXPECT_EQ(32, state.blockSize);
+    EXPECT_EQ(96000.0f, state.sampleRate);
+    hook()->clearLog();
+    ASSERT_EQ(3, standin().step(3));
+    const auto process = zolplug_test::entriesOf(log(), kZolLogProcess);
+    ASSERT_EQ(3u, process.size());
+    for (int32 b = 0; b < 3; ++b) {
+        SCOPED_TRACE(b);
+        EXPECT_EQ(32, process[b].value);
+        EXPECT_EQ(1, process[b].index);  // overwriting
+        const ZolTimeInfo& t = process[b].time;
+        EXPECT_EQ(32.0 * b, t.samplePosition);
+        EXPECT_EQ(96000.0, t.sampleRate);
+        EXPECT_DOUBLE_EQ(32.0 * b / 96000.0 * 90.0 / 60.0, t.quarterPosition);
+        EXPECT_EQ(0, t.flags & kZolTimeTransportRunning);
+    }
+    setTimeInfo(48000.0, 120.0, 4, 4);
+}
+
+TEST_F(OrbeluneAudioTest, AResetRequestReopensTheDriverAndKeepsPlaying)
+{
+    ZolPlug* plug = loadInstrument("outputs=2");
+    ASSERT_TRUE(drex_test::configure("clock=manual; capture=20; bufferFrames=8; outputs=4"));
+    ASSERT_TRUE(OrbeluneAudio::start(plug));
+    engine()->getRouting()->getChannels()[1] = 3;
+    engine()->updateActiveOutputs();
+    int32 answer = 0;
+    ASSERT_EQ(0, standin().sendMessage(3, 0, nullptr, nullptr, &answer));
+    // The reopened driver has two outputs now: output 1's channel 3 falls back to its default.
+    ASSERT_TRUE(drex_test::configure("clock=manual; capture=20; bufferFrames=16; outputs=2"));
+    engine()->idle();
+    EXPECT_TRUE(DrexHost::getInstance()->isStarted());
+    EXPECT_EQ(16, engine()->getBlockFrames());
+    EXPECT_EQ(1, engine()->getRouting()->getChannel(1));
+    playNote(0x90, 60, 100);
+    ASSERT_EQ(1, standin().step(1));
+    EXPECT_EQ(constantBytes(kDrexInt32LE, 2.0f / 64, 16), capturedBlock(1, kDrexInt32LE, 0, 16));
+
+    // A reopen that finds no working driver resets the routing and leaves the engine without audio.
+    ASSERT_EQ(0, standin().sendMessage(3, 0, nullptr, nullptr, &answer));
+    ASSERT_TRUE(drex_test::configure("fail=initialize"));
+    engine()->getRouting()->getChannels()[0] = 1;
+    engine()->idle();
+    EXPECT_FALSE(DrexHost::getInstance()->isStarted());
+    EXPECT_EQ(0, engine()->getRouting()->getChannel(0));
+    engine()->idle();
+}
+
+} // namespace

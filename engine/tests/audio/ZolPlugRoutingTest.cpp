@@ -1,0 +1,99 @@
+// The routing of the plug-in's outputs: defaults from the stereo pairs, reset, clamp, the routed test and
+// storage per plug-in and driver.
+#include "engine/audio/ZolPlugRouting.h"
+#include "engine/tests/audio/OrbeluneAudioTestSupport.h"
+
+namespace {
+
+using namespace audio_test;
+
+class ZolPlugRoutingTest : public AudioFixture
+{
+};
+
+TEST_F(ZolPlugRoutingTest, DefaultsFollowTheStereoPairs)
+{
+    struct Row {
+        const char* config;
+        std::vector<int32> defaults;
+    };
+    const Row rows[] = {
+        {"outputs=4", {0, 1, 0, 1}},
+        {"outputs=5", {0, 1, 0, 1, 0}},
+        {"outputs=3; out.0.flags=0; out.1.flags=2; out.2.flags=0", {0, 0, 1}},
+        {"outputs=3; out.0.flags=0; out.1.flags=0; out.2.flags=2", {0, 0, 0}},  // a pair with no right half
+        {"outputs=2; out.0.answer=0; out.1.answer=0", {0, 0}},
+        {"outputs=0", {}},
+    };
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.config);
+        hook()->reset();
+        ZolPlug* plug = load(row.config);
+        ASSERT_NE(nullptr, plug);
+        ZolPlugRouting* routing = new ZolPlugRouting(plug);
+        ASSERT_EQ((int32)row.defaults.size(), routing->getCount());
+        for (int32 o = 0; o < routing->getCount(); ++o) {
+            EXPECT_EQ(row.defaults[o], routing->getDefault(o)) << o;
+            EXPECT_EQ(row.defaults[o], routing->getChannel(o)) << o;
+        }
+        EXPECT_STREQ(plug->getName(), routing->getName());
+        routing->release();
+        list->removePlugin(plug);
+    }
+}
+
+TEST_F(ZolPlugRoutingTest, ResetClampAndRoutedChannels)
+{
+    ZolPlug* plug = load("outputs=4");
+    ASSERT_NE(nullptr, plug);
+    ZolPlugRouting* routing = new ZolPlugRouting(plug);
+    int32* channels = routing->getChannels();
+    channels[0] = 7;
+    channels[1] = 3;
+    channels[2] = -1;
+    channels[3] = 12;
+    EXPECT_TRUE(routing->isRouted(7));
+    EXPECT_TRUE(routing->isRouted(-1));
+    EXPECT_FALSE(routing->isRouted(0));
+    routing->clamp(7);
+    EXPECT_EQ((std::vector<int32>{7, 3, -1, 1}), std::vector<int32>(channels, channels + 4));
+    routing->clamp(5);
+    EXPECT_EQ((std::vector<int32>{0, 3, -1, 1}), std::vector<int32>(channels, channels + 4));
+    routing->reset();
+    EXPECT_EQ((std::vector<int32>{0, 1, 0, 1}), std::vector<int32>(channels, channels + 4));
+    EXPECT_EQ(-1, routing->getChannel(4));
+    routing->release();
+}
+
+TEST_F(ZolPlugRoutingTest, StoredPerPluginAndDriver)
+{
+    ZolPlug* plug = load("outputs=3; out.0.flags=0; out.1.flags=0; out.2.flags=0");
+    ASSERT_NE(nullptr, plug);
+    ZolPlugRouting* routing = new ZolPlugRouting(plug);
+    int32* channels = routing->getChannels();
+    channels[0] = 4;
+    channels[1] = 5;
+    channels[2] = 2;
+    ASSERT_TRUE(routing->save("Some Driver"));
+    const std::string group = std::string("ZolPlugRouting\\") + plug->getName() + "\\Some Driver";
+    ASSERT_EQ(1u, settings.values.size());
+    EXPECT_EQ("4", settings.values[group]["Port0"]);
+    EXPECT_EQ("5", settings.values[group]["Port1"]);
+    EXPECT_EQ("2", settings.values[group]["Port2"]);
+
+    // Values missing in the store leave a channel as it is; another driver has its own group.
+    settings.values[group].erase("Port1");
+    routing->reset();
+    ASSERT_TRUE(routing->load("Some Driver"));
+    EXPECT_EQ((std::vector<int32>{4, 0, 2}), std::vector<int32>(channels, channels + 3));
+    routing->reset();
+    ASSERT_TRUE(routing->load("Other Driver"));
+    EXPECT_EQ((std::vector<int32>{0, 0, 0}), std::vector<int32>(channels, channels + 3));
+
+    OrbeluneSettings::setInstance(nullptr);
+    EXPECT_FALSE(routing->save("Some Driver"));
+    EXPECT_FALSE(routing->load("Some Driver"));
+    routing->release();
+}
+
+} // namespace

@@ -1,0 +1,76 @@
+// MIDI events of the studio library as far as the engine uses them: bytes, command and channel, copies,
+// and the pool they live in.
+#include "engine/midi/PMidiEvent.h"
+
+#include <gtest/gtest.h>
+
+#include <vector>
+
+namespace {
+
+TEST(PMidiEvent, CommandAndChannelOfChannelAndSystemMessages)
+{
+    struct Row {
+        uint8 status;
+        uint8 command, channel;
+    };
+    const Row rows[] = {{0x93, 0x90, 3}, {0x80, 0x80, 0}, {0xEF, 0xE0, 15}, {0xF2, 0xF2, 2}, {0xF8, 0xF8, 8},
+                        {0xFF, 0xFF, 15}};
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.status);
+        PMidiEvent* event = new PMidiEvent(row.status, 60, 100);
+        EXPECT_EQ(row.command, event->getCommand());
+        EXPECT_EQ(row.channel, event->getChannel());
+        EXPECT_EQ(60, event->getData1());
+        EXPECT_EQ(100, event->getData2());
+        EXPECT_EQ(0, event->getOffVelocity());
+        EXPECT_EQ(-1.0, event->getTime());
+        EXPECT_TRUE(event->getFlags() & PEvent::kMidiEvent);
+        event->release();
+    }
+    PMidiEvent clock(0xF8, 0, 0);
+    clock.setChannel(5);
+    EXPECT_EQ(0xF8, clock.getStatus());
+    PMidiEvent note(0x93, 0, 0);
+    note.setChannel(0x25);
+    EXPECT_EQ(0x95, note.getStatus());
+    note.setCommand(0x80);
+    EXPECT_EQ(0x85, note.getStatus());
+    note.setCommand(0xF0);
+    EXPECT_EQ(0xF0, note.getStatus());
+}
+
+TEST(PMidiEvent, ACopyCarriesTimeBytesAndFlags)
+{
+    PMidiEvent* event = new PMidiEvent(0xB2, 7, 99);
+    event->setTime(12.5);
+    event->setLength(0.25);
+    PMidiEvent* copy = new PMidiEvent(*event);
+    event->release();
+    EXPECT_EQ(12.5, copy->getTime());
+    EXPECT_EQ(0.25, copy->getLength());
+    EXPECT_EQ(0xB2, copy->getStatus());
+    EXPECT_EQ(7, copy->getData1());
+    EXPECT_EQ(99, copy->getData2());
+    EXPECT_EQ(nullptr, copy->getNext());
+    EXPECT_EQ(1, copy->getRefCount());
+    copy->release();
+}
+
+TEST(PMidiEvent, ThePoolKeepsAtMost2000FreeBlocksAndReusesThem)
+{
+    std::vector<PMidiEvent*> events;
+    for (int32 i = 0; i < 2600; ++i)
+        events.push_back(new PMidiEvent(0x90, 60, 1));
+    EXPECT_EQ(0, getMidiEventPoolFreeCount());
+    for (PMidiEvent* e : events)
+        e->release();
+    EXPECT_EQ(kMidiEventPoolLimit, getMidiEventPoolFreeCount());
+    // A new event takes the block released last.
+    PMidiEvent* again = new PMidiEvent(0x80, 60, 0);
+    EXPECT_EQ(kMidiEventPoolLimit - 1, getMidiEventPoolFreeCount());
+    again->release();
+    EXPECT_EQ(kMidiEventPoolLimit, getMidiEventPoolFreeCount());
+}
+
+} // namespace
