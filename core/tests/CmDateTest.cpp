@@ -319,6 +319,9 @@ TEST(CmDate, FormatInTheProgramsLanguage)
         timetest::LanguageScope brazilian(findLanguageCode("bp"));
         ASSERT_TRUE(date.format(text, 1));
         EXPECT_EQ(std::string(text.text()), systemDate(0x416, DATE_LONGDATE, 1, 7, 2004));
+        timetest::LanguageScope japanese(findLanguageCode("jp"));
+        ASSERT_TRUE(date.format(text, 0));
+        EXPECT_EQ(std::string(text.text()), systemDate(0x411, DATE_SHORTDATE, 1, 7, 2004));
     }
 
     text = "kept";

@@ -11,6 +11,7 @@
 #include <windows.h>
 
 #include <cstring>
+#include <ctime>
 
 namespace {
 
@@ -414,4 +415,21 @@ TEST(CmTimeInterface, ComponentsCreateTimesByIdentifier)
     EXPECT_NE(second, made); // a new time on every request
     static_cast<CmTimeInterface*>(second)->release();
     EXPECT_EQ(static_cast<CmTimeInterface*>(made)->release(), 0u);
+}
+
+TEST(CmTime, RuntimeClock)
+{
+    int64 before = int64(time(nullptr));
+    int64 now = currentTimeValue();
+    EXPECT_GE(now, before);
+    EXPECT_LE(now - before, 5);
+    struct tm local;
+    ASSERT_TRUE(localTimeOf(now, local));
+    time_t t = time_t(now);
+    struct tm* expected = localtime(&t);
+    ASSERT_NE(expected, nullptr);
+    EXPECT_EQ(local.tm_year, expected->tm_year);
+    EXPECT_EQ(local.tm_yday, expected->tm_yday);
+    EXPECT_EQ(local.tm_hour, expected->tm_hour);
+    EXPECT_EQ(local.tm_sec, expected->tm_sec);
 }
