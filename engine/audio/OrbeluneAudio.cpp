@@ -1,5 +1,6 @@
 #include "engine/audio/OrbeluneAudio.h"
 
+#include "core/FMessage.h"
 #include "engine/audio/OrbeluneSettings.h"
 #include "engine/audio/ZolPlugRouting.h"
 #include "engine/drex/DrexHost.h"
@@ -163,6 +164,14 @@ void OrbeluneAudio::idle()
 {
     if (DrexHost* host = DrexHost::getInstance())
         host->idle();
+}
+
+int32 OrbeluneAudio::handleMessage(FMessage& message)
+{
+    if (!message.isNamed("Idle"))
+        return 0;
+    idle();
+    return 1;
 }
 
 // Driver object's calls

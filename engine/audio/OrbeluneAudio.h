@@ -42,6 +42,8 @@ public:
     void updateActiveOutputs();
     // The idle pass: lets the driver object honour a reset request.
     void idle();
+    // "Idle" (the UI controller's idle pass) calls idle and answers 1; other messages answer 0.
+    int32 handleMessage(FMessage& message) override;
 
     // Called by the driver object.
     void bufferFormatChanged(int32 frames, double rate) override;

@@ -2,6 +2,7 @@
 
 #include "engine/audio/OrbeluneSettings.h"
 #include "engine/plugin/ZolPlug.h"
+#include "persistence/attributes/FAttributes.h"
 
 #include <cstdio>
 
@@ -98,6 +99,28 @@ bool ZolPlugRouting::load(const char* driverName)
         snprintf(key, sizeof(key), "Port%d", (int)o);
         int32 value = 0;
         if (settings->getInt(group.text(), key, value))
+            channel[o] = value;
+    }
+    return true;
+}
+
+bool ZolPlugRouting::storeAttributes(FAttributes& attributes)
+{
+    char key[32];
+    for (int32 o = 0; o < count; ++o) {
+        snprintf(key, sizeof(key), "Port%d", (int)o);
+        attributes.setMemberInt(key, channel[o]);
+    }
+    return true;
+}
+
+bool ZolPlugRouting::restoreAttributes(FAttributes& attributes)
+{
+    char key[32];
+    for (int32 o = 0; o < count; ++o) {
+        snprintf(key, sizeof(key), "Port%d", (int)o);
+        int32 value = 0;
+        if (attributes.getInt32(key, value))
             channel[o] = value;
     }
     return true;

@@ -28,6 +28,9 @@ public:
     // False without a settings store.
     bool save(const char* driverName) const;
     bool load(const char* driverName);
+    // The channels as integer members "Port<n>"; restoring leaves channels without a member as they are.
+    bool storeAttributes(FAttributes& attributes) override;
+    bool restoreAttributes(FAttributes& attributes) override;
 
     int32 getCount() const { return count; }
     const char* getName() const { return name.text(); }

@@ -1,5 +1,6 @@
 // The audio engine with the test instrument and the stand-in driver: driver choice and its fallbacks,
 // failures at every step, active outputs, the mix, the time information, persistence and the reset.
+#include "core/FMessage.h"
 #include "engine/audio/OrbeluneAudio.h"
 #include "engine/audio/ZolPlugRouting.h"
 #include "engine/drex/DrexHost.h"
@@ -290,7 +291,13 @@ TEST_F(OrbeluneAudioTest, AResetRequestReopensTheDriverAndKeepsPlaying)
     ASSERT_EQ(0, standin().sendMessage(3, 0, nullptr, nullptr, &answer));
     // The reopened driver has two outputs now: output 1's channel 3 falls back to its default.
     ASSERT_TRUE(drex_test::configure("clock=manual; capture=20; bufferFrames=16; outputs=2"));
-    engine()->idle();
+    FMessage* other = new FMessage("Other");
+    EXPECT_EQ(0, engine()->handleMessage(*other));
+    other->release();
+    EXPECT_TRUE(DrexHost::getInstance()->isResetRequested());
+    FMessage* idle = new FMessage("Idle");
+    EXPECT_EQ(1, engine()->handleMessage(*idle));  // the idle pass reopens the driver
+    idle->release();
     EXPECT_TRUE(DrexHost::getInstance()->isStarted());
     EXPECT_EQ(16, engine()->getBlockFrames());
     EXPECT_EQ(1, engine()->getRouting()->getChannel(1));

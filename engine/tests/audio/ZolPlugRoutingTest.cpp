@@ -2,6 +2,7 @@
 // storage per plug-in and driver.
 #include "engine/audio/ZolPlugRouting.h"
 #include "engine/tests/audio/OrbeluneAudioTestSupport.h"
+#include "persistence/attributes/FAttributes.h"
 
 namespace {
 
@@ -89,6 +90,25 @@ TEST_F(ZolPlugRoutingTest, StoredPerPluginAndDriver)
     routing->reset();
     ASSERT_TRUE(routing->load("Other Driver"));
     EXPECT_EQ((std::vector<int32>{0, 0, 0}), std::vector<int32>(channels, channels + 3));
+
+    // The attribute form: one integer member per output.
+    channels[1] = 9;
+    FAttributes* attributes = new FAttributes();
+    ASSERT_TRUE(routing->storeAttributes(*attributes));
+    EXPECT_EQ(3, attributes->countMembers());
+    int32 value = 0;
+    ASSERT_TRUE(attributes->getInt32("Port1", value));
+    EXPECT_EQ(9, value);
+    routing->reset();
+    ASSERT_TRUE(routing->restoreAttributes(*attributes));
+    EXPECT_EQ((std::vector<int32>{0, 9, 0}), std::vector<int32>(channels, channels + 3));
+    attributes->release();
+    FAttributes* partial = new FAttributes();
+    partial->setMemberInt("Port2", 6);
+    routing->reset();
+    ASSERT_TRUE(routing->restoreAttributes(*partial));
+    EXPECT_EQ((std::vector<int32>{0, 0, 6}), std::vector<int32>(channels, channels + 3));
+    partial->release();
 
     OrbeluneSettings::setInstance(nullptr);
     EXPECT_FALSE(routing->save("Some Driver"));
