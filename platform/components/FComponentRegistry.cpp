@@ -3,12 +3,52 @@
 #include "core/containers/CmLinkedList.h"
 #include "platform/components/FPluginComponent.h"
 
-FComponentRegistry::FComponentRegistry() : descriptions(new CmLinkedList())
+struct FComponentRegistry::Adapter
+{
+    CmCString category;
+    FComponentAdapter function;
+};
+
+FComponentRegistry::FComponentRegistry() : descriptions(new CmLinkedList()), adapters(nullptr), adapterCount(0)
 {
     descriptions->setOwnership(1);
 }
 
-FComponentRegistry::~FComponentRegistry() { descriptions->decRef(); }
+FComponentRegistry::~FComponentRegistry()
+{
+    descriptions->decRef();
+    delete[] adapters;
+}
+
+bool FComponentRegistry::registerWrapper(const char* category, FComponentAdapter adapter)
+{
+    if (!adapter)
+        return false;
+    Adapter* grown = new Adapter[adapterCount + 1];
+    for (int32 i = 0; i < adapterCount; ++i)
+        grown[i] = adapters[i];
+    grown[adapterCount].category = category;
+    grown[adapterCount].function = adapter;
+    delete[] adapters;
+    adapters = grown;
+    ++adapterCount;
+    return true;
+}
+
+CmObject* FComponentRegistry::adaptInstance(CmObject* wrapper, FComponentDescription* description, bool& applied)
+{
+    applied = false;
+    if (!wrapper || !description)
+        return nullptr;
+    for (int32 i = 0; i < adapterCount; ++i) {
+        if (adapters[i].category.compare(description->getCategory(), kCaseDefault) != 0)
+            continue;
+        applied = true;
+        if (CmObject* host = adapters[i].function(wrapper, description))
+            return host;
+    }
+    return nullptr;
+}
 
 FComponentRegistry* FComponentRegistry::instance()
 {

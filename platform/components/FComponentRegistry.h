@@ -9,6 +9,10 @@
 class CmLinkedList;
 class FInterface;
 
+// Turns a new instance of a module class (the framework wrapper around the component) into the host
+// object that the category's users expect, or null. An adapter that keeps the wrapper takes a reference.
+typedef CmObject* (*FComponentAdapter)(CmObject* wrapper, FComponentDescription* description);
+
 class FComponentRegistry
 {
 public:
@@ -36,9 +40,18 @@ public:
     // no module class or cannot be made.
     FInterface* createPluginComponent(const FUID& cid, bool wrap);
 
+    // Adapters for the instances of module classes of a category, asked in registration order.
+    bool registerWrapper(const char* category, FComponentAdapter adapter);
+    // The first host object an applying adapter makes of the wrapper; `applied` tells whether any adapter
+    // was meant for the description's category.
+    CmObject* adaptInstance(CmObject* wrapper, FComponentDescription* description, bool& applied);
+
 private:
     FComponentRegistry(const FComponentRegistry&) = delete;
     FComponentRegistry& operator=(const FComponentRegistry&) = delete;
 
     CmLinkedList* descriptions;
+    struct Adapter;
+    Adapter* adapters;
+    int32 adapterCount;
 };

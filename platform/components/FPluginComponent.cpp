@@ -1,6 +1,7 @@
 #include "platform/components/FPluginComponent.h"
 
 #include "core/CmDelegatingUnknown.h"
+#include "platform/components/FComponentRegistry.h"
 #include "platform/components/FModuleBase.h"
 
 namespace fplugincomponent_detail {
@@ -49,9 +50,19 @@ FInterface* FPluginComponent::createInstance(bool wrap)
 
 CmObject* FPluginComponent::createInstance(CmObject*)
 {
-    FInterface* wrapper = createInstance(true);
-    if (!wrapper)
+    FInterface* made = createInstance(true);
+    if (!made)
         return nullptr;
+    CmObject* wrapper = static_cast<CmObject*>(made);
+    bool applied = false;
+    CmObject* host = FComponentRegistry::instance()->adaptInstance(wrapper, this, applied);
+    if (applied) {
+        // An adapter that made a host object holds the wrapper itself.
+        wrapper->release();
+        if (host)
+            available = true;
+        return host;
+    }
     available = true;
-    return static_cast<CmObject*>(wrapper);
+    return wrapper;
 }
