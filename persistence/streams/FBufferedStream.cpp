@@ -108,6 +108,11 @@ int64 FBufferedStream::read(void* data, int64 count)
     uint8* out = static_cast<uint8*>(data);
     int64 copied = 0;
     while (copied < count) {
+        uint32 wanted = uint32(position / blockSize);
+        if (wanted != blockIndex) { // read mode only: seeking alone keeps the block
+            blockIndex = wanted;
+            buffer.fill = 0;
+        }
         if (buffer.fill == 0) {
             target->seek(int64(blockIndex) * blockSize, 0);
             int64 got = target->read(buffer.data, blockSize);
@@ -207,11 +212,12 @@ int64 FBufferedStream::seek(int64 offset, int32 mode)
         position = 0;
     if (observer)
         observer->setProgress(int32(uint32(uint64(position))));
-    if (blockSize > 0) {
+    // In write mode the block follows the position at once; in read mode the block stays until a read
+    // needs another one, so that a look at the end and back (getRemaining) costs no transfer.
+    if (blockSize > 0 && writeMode) {
         uint32 block = uint32(position / blockSize);
         if (block != blockIndex) {
-            if (writeMode)
-                flush();
+            flush();
             buffer.fill = 0;
             blockIndex = block;
         }

@@ -1,5 +1,5 @@
 // Reads and writes another stream in fixed blocks through one block buffer. In read mode the buffer
-// holds the block of the current position; in write mode it collects one dirty range per block, written
+// holds the block last read, kept across seeks until a read needs another block; in write mode it collects one dirty range per block, written
 // when the position leaves the block, on flush, or before a large direct write. The stream holds a
 // reference to its target. It does not flush when destroyed: writers call flush first.
 #pragma once

@@ -118,6 +118,36 @@ TEST(FBufferedStream, SeekFromTheEnd)
     EXPECT_EQ(blind->seek(0, 2), -1);
 }
 
+TEST(FBufferedStream, LookingAtTheEndKeepsTheBlock)
+{
+    // Readers check the bytes left before each counted read: that must not cost a block transfer.
+    auto target = recordingOf(counting(40));
+    auto stream = cmNew<FBufferedStream>(target, 16, false);
+    char piece[4];
+    std::string all;
+    for (int i = 0; i < 6; ++i) {
+        EXPECT_EQ(stream->getRemaining(), 40 - 4 * i) << i;
+        ASSERT_EQ(stream->read(piece, 4), 4) << i;
+        all.append(piece, 4);
+    }
+    EXPECT_EQ(all, counting(24));
+    std::vector<std::pair<int64, int64>> expected = {{0, 16}, {16, 16}};
+    EXPECT_EQ(target->reads, expected);
+
+    // Away and back to the held block without reading elsewhere: still no transfer.
+    stream->seek(35, 0);
+    stream->seek(17, 0);
+    ASSERT_EQ(stream->read(piece, 2), 2);
+    EXPECT_EQ(piece[0], 17);
+    EXPECT_EQ(target->reads, expected);
+    // Another block is read when a read needs it.
+    stream->seek(34, 0);
+    ASSERT_EQ(stream->read(piece, 4), 4);
+    EXPECT_EQ(piece[0], 34);
+    expected.emplace_back(32, 16);
+    EXPECT_EQ(target->reads, expected);
+}
+
 TEST(FBufferedStream, AbortedObserverRefusesTransfers)
 {
     auto target = recordingOf(counting(40));
