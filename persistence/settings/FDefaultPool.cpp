@@ -1,0 +1,300 @@
+#include "persistence/settings/FDefaultPool.h"
+
+#include "core/CmRef.h"
+#include "core/containers/CmTArray.h"
+#include "persistence/attributes/FAttributeValue.h"
+#include "persistence/attributes/FAttributes.h"
+#include "persistence/settings/FDefaults.h"
+#include "persistence/settings/FSettingsFile.h"
+
+const char* const FDefaultPool::kFileName = "Defaults";
+const char* const FDefaultPool::kRootName = "Defaults";
+
+namespace fdefaultpool_detail {
+
+typedef CmTArray<FDefaultPool::Callback> CallbackList;
+
+// Made by the first registration; deleted with the process-wide pool at exit.
+CallbackList* gRestorers = nullptr;
+CallbackList* gAutoSavers = nullptr;
+FDefaultPool* gInstance = nullptr;
+
+bool addTo(CallbackList*& list, FDefaultPool::Callback callback)
+{
+    if (!list)
+        list = new CallbackList(0, 10);
+    return list->add(callback);
+}
+
+// In registration order; a callback may register further ones, which run too.
+void runAll(CallbackList* list)
+{
+    for (int32 i = 0; list && i < list->getCount(); ++i)
+        if (FDefaultPool::Callback callback = *list->at(i))
+            callback();
+}
+
+const char* const kEntries = "Entries";
+const char* const kAutoSavers = "AutoSavers";
+
+} // namespace fdefaultpool_detail
+
+namespace fdpd = fdefaultpool_detail;
+
+FDefaultPool::FDefaultPool() : pendingAutoSavers(nullptr), loaded(false), closed(false), registryVersion(-1)
+{
+    groups.setOwnership(CmContainer::kOwnsElements);
+}
+
+FDefaultPool::FDefaultPool(const FDefaultPool& other)
+    : CmObject(other), FDefaultsInterface(), pendingAutoSavers(nullptr), loaded(other.loaded),
+      closed(other.closed), registryVersion(other.registryVersion)
+{
+    groups.setOwnership(CmContainer::kOwnsElements);
+    groups.addAll(other.groups); // clones, the list owning them
+    autoSaveObjects.addAll(other.autoSaveObjects);
+}
+
+FDefaultPool::~FDefaultPool()
+{
+    releasePending();
+    autoSaveObjects.removeAll();
+    groups.removeAll();
+    if (this == fdpd::gInstance) {
+        delete fdpd::gRestorers;
+        delete fdpd::gAutoSavers;
+        fdpd::gRestorers = fdpd::gAutoSavers = nullptr;
+        fdpd::gInstance = nullptr;
+    }
+}
+
+FDefaultPool* FDefaultPool::instance()
+{
+    static FDefaultPool pool;
+    fdpd::gInstance = &pool;
+    return &pool;
+}
+
+tresult CM_COMCALL FDefaultPool::queryInterface(const FUIDBytes iid, void** obj)
+{
+    if (FUID::equal(iid, FDefaultsInterface::iid.bytes()) || FUID::equal(iid, FDefaultsInterface::iid2.bytes())) {
+        addRef();
+        *obj = static_cast<FDefaultsInterface*>(this);
+        return kResultOk;
+    }
+    return CmObject::queryInterface(iid, obj);
+}
+
+void FDefaultPool::releasePending()
+{
+    if (pendingAutoSavers)
+        pendingAutoSavers->decRef();
+    pendingAutoSavers = nullptr;
+}
+
+//------------------------------------------------------------------------------------------------------------
+// Groups
+//------------------------------------------------------------------------------------------------------------
+
+FDefaults* FDefaultPool::getDefaults(const char* group, int32 version, bool create)
+{
+    if (closed || isEmptyText(group))
+        return nullptr;
+    for (CmLinkedListIterator it(&groups); !it.done();) {
+        FDefaults* defaults = static_cast<FDefaults*>(it.next());
+        if (defaults->getName().compare(group, kCaseDefault) == 0) {
+            if (defaults->getVersion() == version)
+                return defaults;
+            groups.removeObject(defaults); // another version: the stored group is discarded
+            break;
+        }
+    }
+    if (!create)
+        return nullptr;
+    FDefaults* made = new FDefaults(group, version);
+    groups.addSorted(made);
+    return made;
+}
+
+void FDefaultPool::removeDefaults(const char* group, int32 version)
+{
+    if (isEmptyText(group))
+        return;
+    for (CmLinkedListIterator it(&groups); !it.done();) {
+        FDefaults* defaults = static_cast<FDefaults*>(it.next());
+        if (defaults->getName().compare(group, kCaseDefault) == 0 && defaults->getVersion() == version) {
+            groups.removeObject(defaults);
+            return;
+        }
+    }
+}
+
+bool FDefaultPool::setObject(const char* group, const char* key, CmObject* object, int32 version)
+{
+    FDefaults* defaults = getDefaults(group, version, true);
+    return defaults && defaults->setObject(key, object);
+}
+
+CmObject* FDefaultPool::getObject(const char* group, const char* key, const char* className, int32 version)
+{
+    FDefaults* defaults = getDefaults(group, version, true);
+    return defaults ? defaults->getObject(key, className) : nullptr;
+}
+
+bool FDefaultPool::setInt64(const char* group, const char* key, int64 value)
+{
+    FDefaults* defaults = getDefaults(group, 0, true);
+    return defaults && defaults->setInt64(key, value);
+}
+
+bool FDefaultPool::getInt64(const char* group, const char* key, int64* out)
+{
+    FDefaults* defaults = getDefaults(group, 0, true);
+    return defaults && defaults->getInt64(key, out);
+}
+
+bool CM_COMCALL FDefaultPool::setInt(const char* group, const char* key, int32 value)
+{
+    FDefaults* defaults = getDefaults(group, 0, true);
+    return defaults && defaults->setInt(key, value);
+}
+
+bool CM_COMCALL FDefaultPool::getInt(const char* group, const char* key, int32* out)
+{
+    FDefaults* defaults = getDefaults(group, 0, true);
+    return defaults && defaults->getInt(key, out);
+}
+
+bool CM_COMCALL FDefaultPool::setFloat(const char* group, const char* key, double value)
+{
+    FDefaults* defaults = getDefaults(group, 0, true);
+    return defaults && defaults->setFloat(key, value);
+}
+
+bool CM_COMCALL FDefaultPool::getFloat(const char* group, const char* key, double* out)
+{
+    FDefaults* defaults = getDefaults(group, 0, true);
+    return defaults && defaults->getFloat(key, out);
+}
+
+bool CM_COMCALL FDefaultPool::setString(const char* group, const char* key, const char* text)
+{
+    FDefaults* defaults = getDefaults(group, 0, true);
+    return defaults && defaults->setString(key, text);
+}
+
+const char* CM_COMCALL FDefaultPool::getString(const char* group, const char* key)
+{
+    FDefaults* defaults = getDefaults(group, 0, true);
+    return defaults ? defaults->getString(key) : nullptr;
+}
+
+bool CM_COMCALL FDefaultPool::setObject(const char* group, const char* key, FInterface* object)
+{
+    FDefaults* defaults = getDefaults(group, 0, true);
+    if (!defaults)
+        return false;
+    CmObject* framework = nullptr;
+    if (object && object->queryInterface(CmObject::iid.bytes(), reinterpret_cast<void**>(&framework)) == kResultOk &&
+        framework && framework->isTypeOf("CmObject"))
+        return defaults->setObject(key, framework);
+    return defaults->getValues().setInterface(key, object, 1);
+}
+
+FInterface* CM_COMCALL FDefaultPool::getObject(const char* group, const char* key)
+{
+    FDefaults* defaults = getDefaults(group, 0, true);
+    if (!defaults)
+        return nullptr;
+    if (CmObject* object = defaults->getValues().getObject(key, "CmObject"))
+        return object;
+    FStringIDAttribute* entry = defaults->getValues().find(key);
+    return entry && entry->getType() == kAttrInterface ? entry->getInterface() : nullptr;
+}
+
+//------------------------------------------------------------------------------------------------------------
+// The settings file
+//------------------------------------------------------------------------------------------------------------
+
+bool FDefaultPool::storeAttributes(FAttributes& attributes)
+{
+    CmLinkedListIterator it(&groups);
+    while (!it.done()) {
+        FDefaults* defaults = static_cast<FDefaults*>(it.next());
+        if (!defaults->isEmpty())
+            attributes.appendObject(fdpd::kEntries, defaults, false);
+    }
+    if (!autoSaveObjects.isEmpty()) {
+        FAttributes* savers = new FAttributes();
+        CmLinkedListIterator objects(&autoSaveObjects);
+        while (!objects.done()) {
+            CmObject* object = objects.next();
+            FAttributes* state = new FAttributes();
+            if (object->storeAttributes(*state))
+                savers->setMemberObject(object->getClassName(), state, 1);
+            else
+                state->decRef();
+        }
+        attributes.setMemberObject(fdpd::kAutoSavers, savers, 1);
+    }
+    return true;
+}
+
+bool FDefaultPool::restoreAttributes(FAttributes& attributes)
+{
+    groups.removeAll();
+    for (;;) {
+        FDefaults* defaults = new FDefaults();
+        if (!attributes.restoreNextObject(fdpd::kEntries, defaults)) {
+            defaults->decRef();
+            break;
+        }
+        groups.append(defaults);
+    }
+    releasePending();
+    if (FAttributes* savers = attributes.getAttributes(fdpd::kAutoSavers)) {
+        savers->incRef();
+        pendingAutoSavers = savers;
+    }
+    return true;
+}
+
+bool FDefaultPool::load() { return loadObjectFromFile(kFileName, kRootName, this); }
+
+bool FDefaultPool::restoreAutoSavers()
+{
+    if (pendingAutoSavers) {
+        CmLinkedListIterator it(&autoSaveObjects);
+        while (!it.done()) {
+            CmObject* object = it.next();
+            if (FAttributes* state = pendingAutoSavers->getAttributes(object->getClassName()))
+                object->restoreAttributes(*state);
+        }
+        releasePending();
+    }
+    fdpd::runAll(fdpd::gRestorers);
+    loaded = true;
+    return true;
+}
+
+bool FDefaultPool::save(bool runAutoSavers)
+{
+    if (!loaded)
+        return false;
+    if (runAutoSavers)
+        fdpd::runAll(fdpd::gAutoSavers);
+    return saveObjectToFile(kFileName, kRootName, this, false);
+}
+
+bool FDefaultPool::addAutoSaveObject(CmObject* object) { return autoSaveObjects.add(object); }
+
+void FDefaultPool::close()
+{
+    groups.removeAll();
+    autoSaveObjects.removeAll();
+    closed = true;
+}
+
+bool FDefaultPool::addRestorer(Callback callback) { return fdpd::addTo(fdpd::gRestorers, callback); }
+
+bool FDefaultPool::addAutoSaver(Callback callback) { return fdpd::addTo(fdpd::gAutoSavers, callback); }

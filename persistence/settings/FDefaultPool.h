@@ -1,0 +1,107 @@
+// The settings store: named groups of values (FDefaults), objects that save their whole state into the
+// store (auto-save objects), and two process-wide lists of callbacks that other subsystems register to
+// load their own settings after the store is restored and to save them before it is written.
+//
+// One pool serves the process (instance). Start-up loads it from the settings file "Defaults" (load),
+// then hands the saved state to the auto-save objects and calls the restorers (restoreAutoSavers); only
+// from then on does save write the file, so that a store whose start-up failed never replaces it.
+// Used on the main thread only; nothing here locks.
+#pragma once
+
+#include "core/CmObject.h"
+#include "core/containers/CmLinkedList.h"
+#include "persistence/settings/FDefaultsInterface.h"
+
+class FDefaults;
+
+class FDefaultPool : public CmObject, public FDefaultsInterface
+{
+    CM_CLASS_UNREGISTERED(FDefaultPool, CmObject)
+public:
+    typedef void (*Callback)();
+
+    // Empty lists, neither loaded nor closed, no registry import.
+    FDefaultPool();
+    // Clones of the groups, the same auto-save objects (not owned), the flags; nothing pending.
+    FDefaultPool(const FDefaultPool& other);
+    ~FDefaultPool();
+
+    // The process-wide pool, made on first use.
+    static FDefaultPool* instance();
+
+    // Answers FDefaultsInterface for both of its identifiers, otherwise as CmObject.
+    tresult CM_COMCALL queryInterface(const FUIDBytes iid, void** obj) override;
+    // The pool lives for the whole run: the COM entries do not count (incRef/decRef do).
+    uint32 CM_COMCALL addRef() override { return 1; }
+    uint32 CM_COMCALL release() override { return 1; }
+
+    // The settings file's content: "Entries" (the groups that hold values) and "AutoSavers".
+    bool storeAttributes(FAttributes& attributes) override;
+    // Replaces the groups by the file's; keeps "AutoSavers" for restoreAutoSavers.
+    bool restoreAttributes(FAttributes& attributes) override;
+
+    // The first group of the name (default case mode) when its version matches; one of another version
+    // is discarded with its values. With create a missing group is made, inserted in name order (without
+    // regard to case). Null for a closed pool and a null or empty name.
+    FDefaults* getDefaults(const char* group, int32 version = 0, bool create = true);
+    // Removes the first group of that name and version; others of the name stay.
+    void removeDefaults(const char* group, int32 version);
+
+    // Through getDefaults(group, version, true): the group takes over the caller's reference (which the
+    // caller keeps when the answer is false).
+    bool setObject(const char* group, const char* key, CmObject* object, int32 version);
+    CmObject* getObject(const char* group, const char* key, const char* className, int32 version);
+    // Through getDefaults(group, 0, true).
+    bool setInt64(const char* group, const char* key, int64 value);
+    bool getInt64(const char* group, const char* key, int64* out);
+
+    // FDefaultsInterface: the same through getDefaults(group, 0, true).
+    bool CM_COMCALL setInt(const char* group, const char* key, int32 value) override;
+    bool CM_COMCALL getInt(const char* group, const char* key, int32* out) override;
+    bool CM_COMCALL setFloat(const char* group, const char* key, double value) override;
+    bool CM_COMCALL getFloat(const char* group, const char* key, double* out) override;
+    bool CM_COMCALL setString(const char* group, const char* key, const char* text) override;
+    const char* CM_COMCALL getString(const char* group, const char* key) override;
+    bool CM_COMCALL setObject(const char* group, const char* key, FInterface* object) override;
+    FInterface* CM_COMCALL getObject(const char* group, const char* key) override;
+
+    // Reads the settings file "Defaults"; false when it is missing or does not read.
+    bool load();
+    // Hands the kept "AutoSavers" state to the auto-save objects, calls the restorers in registration
+    // order and marks the pool loaded; true.
+    bool restoreAutoSavers();
+    // Writes the settings file "Defaults" after calling the auto-savers (when asked); false, writing
+    // nothing, before restoreAutoSavers has run; otherwise the result of the file save.
+    bool save(bool runAutoSavers);
+
+    // Objects that store their whole state under their class name; the pool only points at them.
+    bool addAutoSaveObject(CmObject* object);
+    // Empties the groups and the auto-save objects; getDefaults answers null from then on.
+    void close();
+
+    // Process-wide callback lists shared by all pools.
+    static bool addRestorer(Callback callback);
+    static bool addAutoSaver(Callback callback);
+
+    bool isLoaded() const { return loaded; }
+    bool isClosed() const { return closed; }
+    int32 getRegistryVersion() const { return registryVersion; }
+    // The groups in list order (the pool owns them).
+    const CmLinkedList& getGroups() const { return groups; }
+    FDefaultsInterface* getInterface() { return this; }
+
+    // The settings file of the store.
+    static const char* const kFileName;
+    static const char* const kRootName;
+
+private:
+    FDefaultPool& operator=(const FDefaultPool&) = delete;
+    void releasePending();
+
+    CmLinkedList groups;
+    CmLinkedList autoSaveObjects;
+    FAttributes* pendingAutoSavers;
+    bool loaded;
+    bool closed;
+    int32 registryVersion;
+};

@@ -1,0 +1,59 @@
+// One group of the settings store: a name, a version and the group's values keyed by case-sensitive
+// names. Groups compare and match by name without regard to case. Number getters convert as attribute
+// values do (a text is read as a number).
+#pragma once
+
+#include "core/CmCString.h"
+#include "core/CmObject.h"
+#include "persistence/attributes/FAttributeSet.h"
+
+class FDefaults : public CmObject
+{
+    CM_CLASS_UNREGISTERED(FDefaults, CmObject)
+public:
+    explicit FDefaults(const char* name = nullptr, int32 version = 0);
+    // Name, version and a copy of the values.
+    FDefaults(const FDefaults& other);
+    ~FDefaults() {}
+
+    bool isEqual(const CmObject* other) const override;
+    int32 compare(const CmObject* other) const override;
+    // "Group", "Version" (only when not 0) and "Values".
+    bool storeAttributes(FAttributes& attributes) override;
+    bool restoreAttributes(FAttributes& attributes) override;
+
+    // Setters answer true; init setters store only when the key is missing and answer whether they did.
+    bool setInt(const char* key, int32 value);
+    bool getInt(const char* key, int32* out) const;
+    int32 getIntValue(const char* key) const;
+    bool initInt(const char* key, int32 value);
+    bool setInt64(const char* key, int64 value);
+    bool getInt64(const char* key, int64* out) const;
+    int64 getInt64Value(const char* key) const;
+    bool initInt64(const char* key, int64 value);
+    bool setFloat(const char* key, double value);
+    bool getFloat(const char* key, double* out) const;
+    double getFloatValue(const char* key) const;
+    bool initFloat(const char* key, double value);
+    // Copies the text.
+    bool setString(const char* key, const char* text);
+    // The text, also of a held string object; null when missing or not a text.
+    const char* getString(const char* key) const;
+    bool initString(const char* key, const char* text);
+    // Takes over the caller's reference; a null object removes the key.
+    bool setObject(const char* key, CmObject* object);
+    // The object when it is of the class (null: any); no reference is added.
+    CmObject* getObject(const char* key, const char* className = nullptr) const;
+    bool remove(const char* key);
+    bool isEmpty() const;
+
+    const CmCString& getName() const { return name; }
+    int32 getVersion() const { return version; }
+    FAttributeSet& getValues() { return values; }
+    const FAttributeSet& getValues() const { return values; }
+
+private:
+    CmCString name;
+    FAttributeSet values;
+    int32 version;
+};

@@ -1,0 +1,492 @@
+#include <gtest/gtest.h>
+
+#include "persistence/tests/FAttributeTestSupport.h"
+
+#include "core/CmRef.h"
+#include "persistence/attributes/FAttributes.h"
+#include "persistence/settings/FDefaultPool.h"
+#include "persistence/settings/FDefaults.h"
+#include "persistence/settings/FSettingsFile.h"
+#include "platform/files/FFolderLocations.h"
+#include "platform/files/FNFileSystem.h"
+#include "platform/files/FNPath.h"
+
+#include <windows.h>
+
+#include <fstream>
+#include <sstream>
+#include <string>
+#include <vector>
+
+using attrtest::ComObject;
+using attrtest::LeakCheck;
+
+namespace {
+
+std::vector<std::string> defaultPoolGroupNames(const FDefaultPool& pool)
+{
+    std::vector<std::string> names;
+    for (int32 i = 0; i < pool.getGroups().getCount(); ++i)
+        names.push_back(static_cast<FDefaults*>(pool.getGroups().at(i))->getName().text());
+    return names;
+}
+
+// The user's settings folder of these tests is a folder of its own, removed afterwards.
+class DefaultPoolFiles : public ::testing::Test
+{
+protected:
+    void SetUp() override
+    {
+        static int counter = 0;
+        previousApplication = FFolderLocations::getApplicationFolderName();
+        FFolderLocations::setApplicationFolderName(
+            ("defaults-test-" + std::to_string(GetCurrentProcessId()) + "-" + std::to_string(++counter)).c_str());
+        CmCString folder;
+        ASSERT_TRUE(FFolderLocations::getFolder(1, folder));
+        userFolder = folder.text();
+    }
+    void TearDown() override
+    {
+        FNPath folder(userFolder.c_str(), FPath::kFolder);
+        FNFileSystem::instance()->removeFolder(&folder, true);
+        FFolderLocations::setApplicationFolderName(previousApplication.text());
+    }
+
+    std::string defaultsFile() const { return userFolder + "\\Defaults.xml"; }
+    std::string defaultsText() const
+    {
+        std::ifstream in(defaultsFile(), std::ios::binary);
+        std::stringstream text;
+        text << in.rdbuf();
+        return text.str();
+    }
+    CmCString previousApplication;
+    std::string userFolder;
+};
+
+// Auto-save objects: one that keeps a number, one that refuses to store itself.
+class DefaultPoolTestSaver : public CmObject
+{
+    CM_CLASS_UNREGISTERED(DefaultPoolTestSaver, CmObject)
+public:
+    explicit DefaultPoolTestSaver(int32 value = 0) : value(value) {}
+    bool storeAttributes(FAttributes& attributes) override { return attributes.setInt("value", value); }
+    bool restoreAttributes(FAttributes& attributes) override { return attributes.getInt32("value", value); }
+    int32 value;
+};
+
+class DefaultPoolTestRefuser : public DefaultPoolTestSaver
+{
+    CM_CLASS_UNREGISTERED(DefaultPoolTestRefuser, DefaultPoolTestSaver)
+public:
+    explicit DefaultPoolTestRefuser(int32 value = 0) : DefaultPoolTestSaver(value) {}
+    bool storeAttributes(FAttributes&) override { return false; }
+};
+
+class DefaultPoolTestLateSaver : public DefaultPoolTestSaver
+{
+    CM_CLASS_UNREGISTERED(DefaultPoolTestLateSaver, DefaultPoolTestSaver)
+public:
+    explicit DefaultPoolTestLateSaver(int32 value = 0) : DefaultPoolTestSaver(value) {}
+};
+
+class DefaultPoolTestFailing : public CmObject
+{
+    CM_CLASS_UNREGISTERED(DefaultPoolTestFailing, CmObject)
+public:
+    bool storeAttributes(FAttributes&) override { return false; }
+};
+
+// The callback lists are process-wide: these callbacks are registered once and record only while a test
+// points them at its pool.
+FDefaultPool* gDefaultPoolTestTarget = nullptr;
+std::vector<std::string> gDefaultPoolTestCalls;
+void defaultPoolTestRestorerA()
+{
+    if (gDefaultPoolTestTarget)
+        gDefaultPoolTestCalls.push_back("restore A");
+}
+void defaultPoolTestRestorerB()
+{
+    if (gDefaultPoolTestTarget)
+        gDefaultPoolTestCalls.push_back("restore B");
+}
+void defaultPoolTestSaverA()
+{
+    if (gDefaultPoolTestTarget) {
+        gDefaultPoolTestCalls.push_back("save A");
+        gDefaultPoolTestTarget->setInt("FromSaver", "written", 1);
+    }
+}
+void defaultPoolTestSaverB()
+{
+    if (gDefaultPoolTestTarget)
+        gDefaultPoolTestCalls.push_back("save B");
+}
+void registerDefaultPoolTestCallbacks()
+{
+    static bool registered = [] {
+        return FDefaultPool::addRestorer(&defaultPoolTestRestorerA) &&
+               FDefaultPool::addRestorer(&defaultPoolTestRestorerB) &&
+               FDefaultPool::addAutoSaver(&defaultPoolTestSaverA) && FDefaultPool::addAutoSaver(&defaultPoolTestSaverB);
+    }();
+    EXPECT_TRUE(registered);
+}
+
+struct DefaultPoolTestTarget
+{
+    explicit DefaultPoolTestTarget(FDefaultPool* pool)
+    {
+        gDefaultPoolTestTarget = pool;
+        gDefaultPoolTestCalls.clear();
+    }
+    ~DefaultPoolTestTarget() { gDefaultPoolTestTarget = nullptr; }
+};
+
+} // namespace
+
+TEST(FDefaultPool, AnotherVersionDiscardsTheStoredGroup)
+{
+    FDefaultPool pool;
+    FDefaults* first = pool.getDefaults("Layout", 1, true);
+    ASSERT_NE(first, nullptr);
+    first->setInt("width", 10);
+    EXPECT_EQ(pool.getDefaults("Layout", 1, false), first);
+
+    FDefaults* second = pool.getDefaults("Layout", 2, true);
+    ASSERT_NE(second, nullptr);
+    EXPECT_EQ(second->getVersion(), 2);
+    EXPECT_TRUE(second->isEmpty());
+    EXPECT_EQ(pool.getGroups().getCount(), 1);
+
+    second->setInt("width", 20);
+    EXPECT_EQ(pool.getDefaults("Layout", 3, false), nullptr);
+    EXPECT_EQ(pool.getGroups().getCount(), 0); // gone all the same
+}
+
+TEST(FDefaultPool, GroupsStandInNameOrderWithoutCase)
+{
+    FDefaultPool pool;
+    for (const char* name : {"b", "A", "c", "B2", "a0"})
+        pool.getDefaults(name, 0, true);
+    EXPECT_EQ(defaultPoolGroupNames(pool), (std::vector<std::string>{"A", "a0", "b", "B2", "c"}));
+    EXPECT_EQ(pool.getDefaults("c", 0, false), pool.getGroups().at(4));
+}
+
+TEST(FDefaultPool, RemovingAGroupNeedsItsVersion)
+{
+    FDefaultPool pool;
+    pool.getDefaults("Keep", 3, true);
+    pool.getDefaults("Other", 0, true);
+    pool.removeDefaults("Keep", 0);
+    pool.removeDefaults(nullptr, 0);
+    pool.removeDefaults("", 0);
+    EXPECT_EQ(defaultPoolGroupNames(pool), (std::vector<std::string>{"Keep", "Other"}));
+    pool.removeDefaults("Keep", 3);
+    EXPECT_EQ(defaultPoolGroupNames(pool), (std::vector<std::string>{"Other"}));
+}
+
+TEST(FDefaultPool, PoolAccessorsGoThroughVersionZeroGroups)
+{
+    LeakCheck leaks;
+    FDefaultPool pool;
+    int32 value = 5;
+    EXPECT_FALSE(pool.getInt("Missing", "key", &value)); // makes an empty group
+    EXPECT_EQ(value, 5);
+    EXPECT_EQ(defaultPoolGroupNames(pool), (std::vector<std::string>{"Missing"}));
+
+    EXPECT_TRUE(pool.setInt("Values", "int", -7));
+    EXPECT_TRUE(pool.getInt("Values", "int", &value));
+    EXPECT_EQ(value, -7);
+    EXPECT_TRUE(pool.setInt64("Values", "wide", int64(1) << 40));
+    int64 wide = 0;
+    EXPECT_TRUE(pool.getInt64("Values", "wide", &wide));
+    EXPECT_EQ(wide, int64(1) << 40);
+    EXPECT_TRUE(pool.setFloat("Values", "float", 0.5));
+    double number = 0;
+    EXPECT_TRUE(pool.getFloat("Values", "float", &number));
+    EXPECT_EQ(number, 0.5);
+    EXPECT_TRUE(pool.setString("Values", "text", "words"));
+    EXPECT_STREQ(pool.getString("Values", "text"), "words");
+
+    ArchTestCounted* object = new ArchTestCounted(3);
+    EXPECT_TRUE(pool.setObject("Objects", "counted", object, 4));
+    EXPECT_EQ(pool.getObject("Objects", "counted", "ArchTestCounted", 4), object);
+    EXPECT_EQ(pool.getObject("Objects", "counted", "CmString", 4), nullptr);
+    // Asking with version 0 discards the version-4 group and its object.
+    EXPECT_EQ(pool.getObject("Objects", "counted", nullptr, 0), nullptr);
+}
+
+TEST(FDefaultPool, ClosedPoolAndEmptyNamesAnswerNothing)
+{
+    FDefaultPool pool;
+    pool.setInt("Group", "key", 1);
+    DefaultPoolTestSaver saver;
+    pool.addAutoSaveObject(&saver);
+
+    for (const char* name : {(const char*)nullptr, ""}) {
+        EXPECT_EQ(pool.getDefaults(name, 0, true), nullptr);
+        EXPECT_FALSE(pool.setInt(name, "key", 1));
+        EXPECT_EQ(pool.getString(name, "key"), nullptr);
+    }
+
+    pool.close();
+    EXPECT_TRUE(pool.isClosed());
+    EXPECT_EQ(pool.getGroups().getCount(), 0);
+    EXPECT_EQ(pool.getDefaults("Group", 0, true), nullptr);
+    int32 value = 0;
+    EXPECT_FALSE(pool.getInt("Group", "key", &value));
+    EXPECT_FALSE(pool.setInt("Group", "key", 1));
+    EXPECT_FALSE(pool.setFloat("Group", "key", 1.0));
+    EXPECT_FALSE(pool.setString("Group", "key", "x"));
+    EXPECT_FALSE(pool.setInt64("Group", "key", 1));
+    ComObject foreign;
+    EXPECT_FALSE(pool.setObject("Group", "key", &foreign));
+    EXPECT_EQ(pool.getObject("Group", "key"), nullptr);
+    EXPECT_EQ(saver.getRefCount(), 1); // only pointed at, never released
+}
+
+TEST(FDefaultPool, InterfaceDoesNotCountAndStoresForeignPointers)
+{
+    LeakCheck leaks;
+    FDefaultPool pool;
+    FDefaultsInterface* first = nullptr;
+    FDefaultsInterface* second = nullptr;
+    ASSERT_EQ(pool.queryInterface(FDefaultsInterface::iid.bytes(), reinterpret_cast<void**>(&first)), kResultOk);
+    ASSERT_EQ(pool.queryInterface(FDefaultsInterface::iid2.bytes(), reinterpret_cast<void**>(&second)), kResultOk);
+    EXPECT_EQ(first, pool.getInterface());
+    EXPECT_EQ(second, first);
+    EXPECT_EQ(first->addRef(), 1u);
+    EXPECT_EQ(first->release(), 1u);
+    EXPECT_EQ(first->release(), 1u);
+    EXPECT_EQ(pool.getRefCount(), 1);
+    CmObject* self = nullptr;
+    ASSERT_EQ(first->queryInterface(CmObject::iid.bytes(), reinterpret_cast<void**>(&self)), kResultOk);
+    EXPECT_EQ(self, static_cast<CmObject*>(&pool));
+
+    // A foreign interface is kept as it is: no reference taken, none given back.
+    ComObject foreign;
+    EXPECT_TRUE(first->setObject("Component", "foreign", &foreign));
+    EXPECT_EQ(first->getObject("Component", "foreign"), &foreign);
+    EXPECT_EQ(foreign.count, 1);
+    EXPECT_TRUE(first->setObject("Component", "foreign", nullptr));
+    EXPECT_EQ(first->getObject("Component", "foreign"), nullptr);
+    EXPECT_EQ(foreign.count, 1);
+
+    // A framework object is stored owned: the store takes over the caller's reference.
+    ArchTestCounted* object = new ArchTestCounted(1);
+    EXPECT_TRUE(first->setObject("Component", "object", object));
+    EXPECT_EQ(object->getRefCount(), 1);
+    EXPECT_EQ(first->getObject("Component", "object"), static_cast<FInterface*>(object));
+    EXPECT_EQ(pool.getObject("Component", "object", "ArchTestCounted", 0), object);
+
+    int32 value = 0;
+    EXPECT_TRUE(first->setInt("Component", "int", 12));
+    EXPECT_TRUE(first->getInt("Component", "int", &value));
+    EXPECT_EQ(value, 12);
+    EXPECT_TRUE(first->setString("Component", "text", "t"));
+    EXPECT_STREQ(first->getString("Component", "text"), "t");
+}
+
+TEST(FDefaultPool, CloneCopiesGroupsAndSharesAutoSaveObjects)
+{
+    FDefaultPool pool;
+    pool.setInt("Group", "key", 1);
+    DefaultPoolTestSaver saver;
+    pool.addAutoSaveObject(&saver);
+    pool.restoreAutoSavers();
+    CmObject* copy = pool.clone();
+    ASSERT_NE(copy, nullptr);
+    FDefaultPool* clone = static_cast<FDefaultPool*>(copy);
+    EXPECT_TRUE(clone->isLoaded());
+    EXPECT_FALSE(clone->isClosed());
+    EXPECT_EQ(clone->getRegistryVersion(), -1);
+    ASSERT_EQ(clone->getGroups().getCount(), 1);
+    EXPECT_NE(clone->getGroups().at(0), pool.getGroups().at(0));
+    int32 value = 0;
+    EXPECT_TRUE(clone->getInt("Group", "key", &value));
+    EXPECT_EQ(value, 1);
+    clone->setInt("Group", "key", 2);
+    EXPECT_TRUE(pool.getInt("Group", "key", &value));
+    EXPECT_EQ(value, 1);
+    copy->decRef();
+    EXPECT_EQ(saver.getRefCount(), 1);
+}
+
+TEST_F(DefaultPoolFiles, StoreWriteAndReadBackInANewStore)
+{
+    {
+        FDefaultPool pool;
+        pool.getDefaults("Window", 0, true)->setInt("x", 10);
+        pool.setString("Paths", "last", "C:\\Music\\<new> & \xE9");
+        pool.setFloat("Zoom", "factor", 1.5);
+        pool.setInt64("Zoom", "big", -(int64(1) << 50));
+        pool.getDefaults("Versioned", 2, true)->setInt("v", 1);
+        pool.getDefaults("Negative", -1, true)->setInt("n", 1);
+        pool.getDefaults("Emptied", 0, true)->setInt("gone", 1);
+        pool.getDefaults("Emptied", 0, true)->remove("gone");
+        int32 unused = 0;
+        pool.getInt("NeverSet", "key", &unused);
+        pool.getDefaults("Objects", 0, true)->setObject("counted", new ArchTestCounted(42));
+
+        // Nothing is written before the start-up restore has run.
+        EXPECT_FALSE(pool.save(false));
+        EXPECT_FALSE(settingsFileExists("Defaults"));
+        EXPECT_TRUE(pool.restoreAutoSavers());
+        EXPECT_TRUE(pool.isLoaded());
+        EXPECT_TRUE(pool.save(false));
+    }
+    std::string text = defaultsText();
+    EXPECT_NE(text.find("<int name=\"Version\" value=\"2\"/>"), std::string::npos);
+    EXPECT_NE(text.find("<int name=\"Version\" value=\"-1\"/>"), std::string::npos);
+    EXPECT_EQ(text.find("Emptied"), std::string::npos);
+    EXPECT_EQ(text.find("NeverSet"), std::string::npos);
+    EXPECT_EQ(text.find("AutoSavers"), std::string::npos);
+
+    FDefaultPool again;
+    EXPECT_TRUE(again.load());
+    EXPECT_FALSE(again.isLoaded());
+    EXPECT_EQ(defaultPoolGroupNames(again),
+              (std::vector<std::string>{"Negative", "Objects", "Paths", "Versioned", "Window", "Zoom"}));
+    int32 value = 0;
+    EXPECT_TRUE(again.getInt("Window", "x", &value));
+    EXPECT_EQ(value, 10);
+    EXPECT_STREQ(again.getString("Paths", "last"), "C:\\Music\\<new> & \xE9");
+    double factor = 0;
+    EXPECT_TRUE(again.getFloat("Zoom", "factor", &factor));
+    EXPECT_EQ(factor, 1.5);
+    int64 big = 0;
+    EXPECT_TRUE(again.getInt64("Zoom", "big", &big));
+    EXPECT_EQ(big, -(int64(1) << 50));
+    ASSERT_NE(again.getDefaults("Versioned", 2, false), nullptr);
+    EXPECT_EQ(again.getDefaults("Versioned", 2, false)->getIntValue("v"), 1);
+    ASSERT_NE(again.getDefaults("Negative", -1, false), nullptr);
+    CmObject* counted = again.getObject("Objects", "counted", "ArchTestCounted", 0);
+    ASSERT_NE(counted, nullptr);
+    EXPECT_EQ(static_cast<ArchTestCounted*>(counted)->value, 42);
+}
+
+TEST_F(DefaultPoolFiles, FileKeepsTheGroupOrder)
+{
+    {
+        FDefaultPool pool;
+        for (const char* name : {"b", "A", "c"})
+            pool.setInt(name, "k", 1);
+        pool.restoreAutoSavers();
+        EXPECT_TRUE(pool.save(false));
+    }
+    std::string text = defaultsText();
+    size_t a = text.find("value=\"A\""), b = text.find("value=\"b\""), c = text.find("value=\"c\"");
+    ASSERT_NE(a, std::string::npos);
+    EXPECT_LT(a, b);
+    EXPECT_LT(b, c);
+    FDefaultPool again;
+    EXPECT_TRUE(again.load());
+    EXPECT_EQ(defaultPoolGroupNames(again), (std::vector<std::string>{"A", "b", "c"}));
+}
+
+TEST_F(DefaultPoolFiles, MissingFileLeavesThePoolEmpty)
+{
+    FDefaultPool pool;
+    EXPECT_FALSE(pool.load());
+    EXPECT_EQ(pool.getGroups().getCount(), 0);
+    EXPECT_TRUE(pool.restoreAutoSavers());
+}
+
+TEST_F(DefaultPoolFiles, FailedWriteAnswersFalseAndKeepsThePreviousSettings)
+{
+    {
+        FDefaultPool pool;
+        pool.setInt("Group", "value", 1);
+        pool.restoreAutoSavers();
+        ASSERT_TRUE(pool.save(false));
+
+        // A value that cannot be written fails the save; the previous file stays.
+        pool.setInt("Group", "value", 2);
+        pool.getDefaults("Broken", 0, true)->setObject("object", new DefaultPoolTestFailing());
+        EXPECT_FALSE(pool.save(false));
+        pool.getDefaults("Broken", 0, true)->remove("object");
+
+        // A file that cannot be replaced (held open without sharing) fails the save too.
+        HANDLE held = CreateFileA(defaultsFile().c_str(), GENERIC_READ, 0, nullptr, OPEN_EXISTING, 0, nullptr);
+        ASSERT_NE(held, INVALID_HANDLE_VALUE);
+        EXPECT_FALSE(pool.save(false));
+        CloseHandle(held);
+    }
+    FDefaultPool again;
+    ASSERT_TRUE(again.load());
+    int32 value = 0;
+    EXPECT_TRUE(again.getInt("Group", "value", &value));
+    EXPECT_EQ(value, 1);
+    EXPECT_EQ(again.getDefaults("Broken", 0, false), nullptr);
+}
+
+TEST_F(DefaultPoolFiles, AutoSaveObjectsKeepTheirStateUnderTheirClassNames)
+{
+    {
+        FDefaultPool pool;
+        DefaultPoolTestSaver saver(5);
+        DefaultPoolTestRefuser refuser(6);
+        DefaultPoolTestLateSaver late(7);
+        EXPECT_TRUE(pool.addAutoSaveObject(&saver));
+        EXPECT_TRUE(pool.addAutoSaveObject(&refuser));
+        EXPECT_TRUE(pool.addAutoSaveObject(&late));
+        pool.restoreAutoSavers();
+        EXPECT_TRUE(pool.save(false));
+    }
+    std::string text = defaultsText();
+    EXPECT_NE(text.find("DefaultPoolTestSaver"), std::string::npos);
+    EXPECT_NE(text.find("DefaultPoolTestLateSaver"), std::string::npos);
+    EXPECT_EQ(text.find("DefaultPoolTestRefuser"), std::string::npos); // refused: left out
+
+    {
+        // The state waits until the start-up restore hands it out.
+        FDefaultPool pool;
+        DefaultPoolTestSaver saver(0);
+        DefaultPoolTestRefuser refuser(3);
+        pool.addAutoSaveObject(&saver);
+        pool.addAutoSaveObject(&refuser);
+        ASSERT_TRUE(pool.load());
+        EXPECT_EQ(saver.value, 0);
+        pool.restoreAutoSavers();
+        EXPECT_EQ(saver.value, 5);
+        EXPECT_EQ(refuser.value, 3); // no saved state: keeps its own
+        saver.value = 9;
+        EXPECT_TRUE(pool.save(false));
+    }
+    text = defaultsText();
+    EXPECT_EQ(text.find("DefaultPoolTestLateSaver"), std::string::npos); // no object of that class: dropped
+
+    FDefaultPool pool;
+    DefaultPoolTestSaver saver(0);
+    pool.addAutoSaveObject(&saver);
+    ASSERT_TRUE(pool.load());
+    pool.restoreAutoSavers();
+    EXPECT_EQ(saver.value, 9);
+}
+
+TEST_F(DefaultPoolFiles, CallbacksRunAtRestoreAndBeforeTheWrite)
+{
+    registerDefaultPoolTestCallbacks();
+    {
+        FDefaultPool pool;
+        DefaultPoolTestTarget target(&pool);
+        EXPECT_FALSE(pool.save(true)); // before the restore: nothing written, no callback
+        EXPECT_TRUE(gDefaultPoolTestCalls.empty());
+        EXPECT_FALSE(settingsFileExists("Defaults"));
+
+        pool.restoreAutoSavers();
+        EXPECT_EQ(gDefaultPoolTestCalls, (std::vector<std::string>{"restore A", "restore B"}));
+        gDefaultPoolTestCalls.clear();
+        EXPECT_TRUE(pool.save(false));
+        EXPECT_TRUE(gDefaultPoolTestCalls.empty());
+        EXPECT_EQ(defaultsText().find("FromSaver"), std::string::npos);
+        EXPECT_TRUE(pool.save(true));
+        EXPECT_EQ(gDefaultPoolTestCalls, (std::vector<std::string>{"save A", "save B"}));
+    }
+    FDefaultPool again;
+    ASSERT_TRUE(again.load());
+    int32 value = 0;
+    EXPECT_TRUE(again.getInt("FromSaver", "written", &value)); // the saver ran before the file was written
+    EXPECT_EQ(value, 1);
+}
