@@ -57,6 +57,9 @@ int findUpperName(const char* name, const char* const* table, int count)
     return 0;
 }
 
+// A day number, or 0 (no valid date) when the count leaves the range of day numbers instead of wrapping.
+uint32 dayNumber(int64 number) { return (number >= 1 && number <= int64(0xFFFFFFFFu)) ? uint32(number) : 0; }
+
 void copyTerminated(char* out, int capacity, const char* text)
 {
     size_t length = std::strlen(text);
@@ -124,15 +127,17 @@ const char* monthName(int month) { return (month >= 1 && month <= 12) ? cmdated:
 
 CmDate::CmDate(int dayOfYear, int year) : julian(0)
 {
+    int64 before;
     if (year == 0) {
-        julian = uint32(kEpochJulian + dayOfYear);
-        return;
+        before = kEpochJulian;
+    } else {
+        if (year >= 1 && year <= 100)
+            year += 1900;
+        before = julianDay(31, 12, year - 1);
+        if (before == 0)
+            return;
     }
-    if (year >= 1 && year <= 100)
-        year += 1900;
-    uint32 before = julianDay(31, 12, year - 1);
-    if (before)
-        julian = uint32(int64(before) + dayOfYear);
+    julian = cmdated::dayNumber(before + dayOfYear);
 }
 
 FInterface* CmDate::createHostInstance() { return static_cast<CmDateInterface*>(new CmDate()); }
@@ -200,7 +205,7 @@ int CmDate::firstDayOfMonthInYear(int month) const
 
 CmDate& CmDate::addDays(CmDate& out, int32 days) const
 {
-    out.julian = julian + uint32(days);
+    out.julian = julian == 0 ? 0 : cmdated::dayNumber(int64(julian) + days);
     return out;
 }
 
@@ -219,7 +224,7 @@ CmDate& CmDate::previousWeekday(CmDate& out, int weekday) const
     int back = (getDayOfWeek() - weekday + 7) % 7;
     if (back == 0)
         back = 7;
-    out.julian = julian - uint32(back);
+    out.julian = cmdated::dayNumber(int64(julian) - back);
     return out;
 }
 

@@ -55,7 +55,7 @@ public:
     CmDate(int day, int month, int year) : julian(julianDay(day, month, year)) {}
     CmDate(int day, const char* monthName, int year) : julian(julianDay(day, monthFromName(monthName), year)) {}
     // Year 0: days after the epoch day; otherwise days after December 31 of the year before (years 1-100
-    // count as 1901-2000).
+    // count as 1901-2000). 0 when the count leaves the range of day numbers.
     CmDate(int dayOfYear, int year);
     CmDate(const CmDate& other) : CmObject(other), CmDateInterface(), julian(other.julian) {}
     CmDate& operator=(const CmDate& other)
@@ -86,6 +86,7 @@ public:
     int firstDayOfMonthInYear(int month) const;
     int firstDayOfMonthInYear() const { return firstDayOfMonthInYear(getMonth()); }
 
+    // 0 for no valid date, and when the sum leaves the range of day numbers (never wraps around).
     CmDate& addDays(CmDate& out, int32 days) const;
     // A day count held in a date: this julian number minus the other's.
     CmDate& difference(CmDate& out, const CmDate& other) const;

@@ -195,6 +195,39 @@ TEST(CmDate, Arithmetic)
     EXPECT_EQ(date.previousWeekday(out, "Caturday").julian, 0u);
 }
 
+// Day arithmetic at the ends of the day numbers gives no valid date instead of wrapping around.
+TEST(CmDate, ArithmeticNeverWraps)
+{
+    const struct
+    {
+        uint32 julian;
+        int32 days;
+        uint32 result;
+    } sums[] = {
+        {1, 0, 1},           {1, -1, 0},          {10, -10, 0},        {2451544, -2451543, 1},
+        {0xFFFFFFFFu, 0, 0xFFFFFFFFu}, {0xFFFFFFFFu, 1, 0}, {0xFFFFFFF0u, 0x7FFFFFFF, 0}, {5, INT32_MIN, 0},
+        {0, 1, 0},           {0, 2451545, 0}, // no valid date stays none
+    };
+    for (const auto& c : sums) {
+        CmDate out(77u);
+        EXPECT_EQ(CmDate(c.julian).addDays(out, c.days).julian, c.result) << c.julian << " + " << c.days;
+    }
+
+    // Day 3 is a Thursday (3 mod 7 + 1 = 4): the Wednesday before is day 2, the Friday before lies
+    // before day 1.
+    CmDate early(3u), out;
+    EXPECT_EQ(early.previousWeekday(out, 3).julian, 2u);
+    EXPECT_EQ(early.previousWeekday(out, 5).julian, 0u);
+    EXPECT_EQ(CmDate().previousWeekday(out, 1).julian, 0u);
+
+    // Days of the year outside the day numbers.
+    EXPECT_EQ(CmDate(-int(CmDate::kEpochJulian), 0).julian, 0u);
+    EXPECT_EQ(CmDate(1 - int(CmDate::kEpochJulian), 0).julian, 1u);
+    EXPECT_EQ(CmDate(-2000000, 101).julian, 0u);
+    timetest::expectDate(CmDate(0, 2000), 31, 12, 1999);
+    timetest::expectDate(CmDate(367, 2000), 1, 1, 2001);
+}
+
 TEST(CmDate, Setters)
 {
     CmDate date(31, 1, 2000);

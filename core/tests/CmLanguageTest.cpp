@@ -1,10 +1,12 @@
 #include "core/CmCString.h"
 #include "core/CmLanguage.h"
+#include "core/tests/TimeTestSupport.h"
 
 #include <gtest/gtest.h>
 
 #include <windows.h>
 
+#include <cstdlib>
 #include <cstring>
 #include <string>
 #include <vector>
@@ -334,6 +336,69 @@ TEST(CmLanguage, EdgeCases)
     EXPECT_FALSE(toUpperText(nullptr));
     EXPECT_FALSE(toLowerText(nullptr));
     EXPECT_EQ(findChar(kLanguageEnglish, "abc", 0), nullptr);
+}
+
+// The locale test runs name the ANSI code page that their locale must give; the system's language and the
+// forms without a language argument then follow it.
+TEST(CmLanguage, SystemLanguageOfTheLocale)
+{
+    const struct
+    {
+        UINT codePage;
+        int32 lang;
+    } locales[] = {{932, kLanguageJapanese}, {936, kLanguageChinese}, {949, kLanguageKorean}, {950, kLanguageChinese},
+                   {1252, kLanguageEnglish}};
+    UINT acp = GetACP();
+    if (const char* expected = std::getenv("CM_TEST_ANSI_CODE_PAGE")) {
+        ASSERT_EQ(acp, UINT(std::atoi(expected))) << "the locale of this run did not take effect";
+    }
+    for (const auto& l : locales)
+        if (l.codePage == acp) {
+            EXPECT_EQ(CmLanguage::getSystemLanguage(), l.lang);
+        }
+    int32 lang = CmLanguage::getSystemLanguage();
+    EXPECT_EQ(isMultiByteLanguage(lang), acp == 932 || acp == 936 || acp == 949 || acp == 950);
+
+    // The program's choice does not change how the text functions walk texts.
+    timetest::LanguageScope english(kLanguageEnglish);
+    for (const LangDoubleByteCase& c : kLangDoubleByteCases) {
+        if (c.codePage != acp)
+            continue;
+        SCOPED_TRACE(testing::Message() << "code page " << c.codePage);
+        LangEncodedText e = langEncode(c.codePage, c.text);
+        std::string bytes = e.bytes;
+        char* text = &bytes[0];
+        int32 n = int32(e.chars.size());
+        EXPECT_EQ(countTextChars(text), n);
+        for (int32 i = 0; i < n; i++) {
+            char out[3] = {0};
+            ASSERT_TRUE(getTextCharAt(text, i, out));
+            EXPECT_EQ(std::string(out), e.chars[i]) << i;
+            EXPECT_EQ(isTextCharAt(text, i, uint8(e.chars[i][0])), e.chars[i].size() == 1) << i;
+        }
+        CmCString piece;
+        ASSERT_TRUE(copyTextChars(text, 1, 3, piece));
+        EXPECT_EQ(langDecode(c.codePage, piece.text()), std::wstring(c.text).substr(1, 3));
+        // '\' occurs as a character and as trail bytes: only the character is seen.
+        const char* slash = findTextChar(text, '\\');
+        ASSERT_NE(slash, nullptr);
+        EXPECT_EQ(slash, findChar(lang, text, '\\'));
+        EXPECT_EQ(findLastTextChar(text, '\\'), slash);
+        EXPECT_EQ(countTextChar(text, '\\'), 1);
+        EXPECT_TRUE(replaceTextChar(text, '\\', '/'));
+        EXPECT_EQ(countTextChars(text), n);
+        EXPECT_TRUE(toUpperText(text));
+        EXPECT_EQ(countTextChars(text), n);
+        std::wstring upper;
+        for (wchar_t w : std::wstring(c.text))
+            upper += w == L'\\' ? L'/' : ((w >= L'a' && w <= L'z') ? wchar_t(w - 32) : w);
+        EXPECT_EQ(langDecode(c.codePage, text), upper);
+        // Setting a character never lands inside a double-byte one.
+        for (int32 i = 0; i < n; i++)
+            if (e.chars[i].size() == 2) {
+                EXPECT_FALSE(setTextCharAt(text, i, 'x')) << i;
+            }
+    }
 }
 
 TEST(CmLanguage, SystemLanguageForms)

@@ -433,3 +433,49 @@ TEST(CmTime, RuntimeClock)
     EXPECT_EQ(local.tm_hour, expected->tm_hour);
     EXPECT_EQ(local.tm_sec, expected->tm_sec);
 }
+
+// Without TZ the runtime takes the system's zone: the offset and the daylight flag are what the system's
+// zone information answers.
+TEST(CmTimeZone, SystemZoneWithoutTZ)
+{
+    timetest::ZoneScope zone(nullptr);
+    TIME_ZONE_INFORMATION info;
+    ASSERT_NE(GetTimeZoneInformation(&info), TIME_ZONE_ID_INVALID);
+    int32 offset = int32(info.Bias) * 60;
+    if (info.StandardDate.wMonth != 0)
+        offset += int32(info.StandardBias) * 60;
+    EXPECT_EQ(CmTime::getZoneOffset(), offset);
+    EXPECT_EQ(CmTime::hasDaylightSaving(), info.DaylightDate.wMonth != 0);
+}
+
+// Texts made in the program's language read back in it, whatever the user's locale is. (The system's
+// automation parser reads neither the Korean short date "2004. 7. 15." nor a time with the Chinese
+// designator in front, so those languages are left out where the parser fails on its own forms.)
+TEST(CmTime, FormatAndParseRoundTripInEachLanguage)
+{
+    timetest::ZoneScope zone("CET-1CEST");
+    const struct
+    {
+        const char* code;
+        bool timeReadsBack;
+    } languages[] = {{"us", true}, {"de", true}, {"fr", true}, {"es", true}, {"it", true}, {"nl", true},
+                     {"sv", true}, {"pl", true}, {"ru", true}, {"bp", true}, {"jp", true}, {"zh", false}};
+    const CmDate days[] = {CmDate(1, 1, 1901), CmDate(29, 2, 2000), CmDate(31, 12, 2036), CmDate(15, 7, 2004)};
+    for (const auto& l : languages) {
+        timetest::LanguageScope language(findLanguageCode(l.code));
+        for (const CmDate& day : days) {
+            CmCString text;
+            ASSERT_TRUE(day.format(text, 0)) << l.code;
+            CmDate back;
+            EXPECT_TRUE(back.parse(text.text())) << l.code << ": " << text.text();
+            EXPECT_EQ(back.julian, day.julian) << l.code << ": " << text.text();
+        }
+        if (!l.timeReadsBack)
+            continue;
+        CmTime time(CmDate(15, 1, 2004), 13, 5, 9), back(1u);
+        CmCString text;
+        time.format(text, true);
+        EXPECT_TRUE(back.parse(text)) << l.code << ": " << text.text();
+        EXPECT_EQ(back.seconds, CmTime(13, 5, 9).seconds) << l.code << ": " << text.text();
+    }
+}
