@@ -33,7 +33,9 @@ public:
     explicit CmTime(uint32 seconds) : seconds(seconds) {}
     // Local standard time of day on the epoch day.
     CmTime(int hour, int minute, int second);
-    // Local wall-clock time on a date (daylight saving by the rule).
+    // Local wall-clock time on a date (daylight saving by the rule). Like every count it is taken modulo
+    // 2^32: a date outside 1901-01-01 .. 2037-02-06 (or no valid date) gives no meaningful time, which is
+    // why `parse` refuses such texts.
     CmTime(const CmDate& date, int hour, int minute, int second);
     CmTime(const CmTime& other) : CmObject(other), CmTimeInterface(), seconds(other.seconds) {}
     CmTime& operator=(const CmTime& other)

@@ -351,6 +351,7 @@ TEST(CmLanguage, SystemLanguageOfTheLocale)
     UINT acp = GetACP();
     if (const char* expected = std::getenv("CM_TEST_ANSI_CODE_PAGE")) {
         ASSERT_EQ(acp, UINT(std::atoi(expected))) << "the locale of this run did not take effect";
+        EXPECT_EQ(isMetricSystem(), 1); // the locales of these runs all measure in metric units
     }
     for (const auto& l : locales)
         if (l.codePage == acp) {

@@ -165,6 +165,26 @@ TEST(CmTime, EndsOfTheRange)
     EXPECT_EQ(CmTime(CmDate(6, 2, 2037), 6, 28, 15).seconds, 0xFFFFFFFFu);
 }
 
+// Midnight after the last second of February, in leap years and common ones.
+TEST(CmTime, DaysAcrossTheEndOfFebruary)
+{
+    timetest::ZoneScope zone("UTC0");
+    const struct
+    {
+        int year, lastDay;
+    } years[] = {{1904, 29}, {1996, 29}, {2000, 29}, {2001, 28}, {2036, 29}, {1901, 28}};
+    for (const auto& y : years) {
+        CmTime last(CmDate(y.lastDay, 2, y.year), 23, 59, 59);
+        CmDate date;
+        timetest::expectDate(last.toDate(date), y.lastDay, 2, y.year);
+        CmTime next(last.seconds + 1);
+        timetest::expectDate(next.toDate(date), 1, 3, y.year);
+        EXPECT_EQ(next.getHour(), 0) << y.year;
+        EXPECT_EQ(next.seconds, CmTime(CmDate(1, 3, y.year), 0, 0, 0).seconds) << y.year;
+        EXPECT_EQ(next.toDate(date).getDayOfYear(), y.lastDay == 29 ? 61 : 60) << y.year;
+    }
+}
+
 TEST(CmTime, ObjectOperations)
 {
     CmTime a(100u), b(100u), c(101u);
