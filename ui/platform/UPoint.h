@@ -1,0 +1,47 @@
+// A point of screen geometry: pixels, v growing downwards.
+#pragma once
+
+#include "core/CmObject.h"
+
+struct tagPOINT;
+class URect;
+
+class UPoint : public CmObject
+{
+    CM_CLASS(UPoint, CmObject)
+public:
+    UPoint(int32 h = 0, int32 v = 0) : h(h), v(v) {}
+    UPoint(const tagPOINT& point);
+    UPoint(const UPoint& other) : CmObject(other), h(other.h), v(other.v) {}
+    UPoint& operator=(const UPoint& other)
+    {
+        h = other.h;
+        v = other.v;
+        return *this;
+    }
+    UPoint& operator=(const tagPOINT& point);
+    ~UPoint() {}
+
+    UPoint& set(int32 newH, int32 newV)
+    {
+        h = newH;
+        v = newV;
+        return *this;
+    }
+    bool isInRect(const URect& rect) const;
+
+    void toPOINT(tagPOINT& out) const;
+    void fromPOINT(const tagPOINT& point);
+
+    bool operator==(const UPoint& other) const { return h == other.h && v == other.v; }
+    bool operator!=(const UPoint& other) const { return !(*this == other); }
+
+    // Binary form: h, v as 32-bit integers. Attribute form: "H", "V".
+    bool load(FArchive& archive) override;
+    bool save(FArchive& archive) override;
+    bool storeAttributes(FAttributes& attributes) override;
+    bool restoreAttributes(FAttributes& attributes) override;
+
+    int32 h;
+    int32 v;
+};
