@@ -250,8 +250,9 @@ void FMessenger::dispatchPosted()
         return;
     }
     {
+        // Entries left in the delivery queue by a handler that threw go out with the next delivery.
         FScopedLock held(postLock);
-        if (postedQueue->isEmpty())
+        if (postedQueue->isEmpty() && deliveryQueue->isEmpty())
             return;
     }
     FScopedLock delivery(deliveryLock);

@@ -136,6 +136,21 @@ TEST_F(MessengerTest, PassesDeliverInPostingOrder)
     EXPECT_FALSE(messenger->hasPosted());
 }
 
+TEST_F(MessengerTest, MessagesBehindAThrowingHandlerGoOutWithTheNextPass)
+{
+    a.onMessage = [&](FMessage& m) {
+        if (m.isNamed("Throw"))
+            throw 7;
+    };
+    messenger->post(&a, msgMake("Throw"));
+    messenger->post(&b, msgMake("Behind"));
+    EXPECT_THROW(messenger->dispatchPosted(), int);
+    EXPECT_EQ(log, (MsgLog{"A:Throw"}));
+    // Nothing new was posted: the waiting entry alone makes the next pass deliver.
+    messenger->dispatchPosted();
+    EXPECT_EQ(log, (MsgLog{"A:Throw", "B:Behind"}));
+}
+
 TEST_F(MessengerTest, UniquePostingKeepsTheFirstWaitingMessage)
 {
     FMessage* first = msgMake("Refresh", 1);

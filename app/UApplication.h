@@ -1,0 +1,92 @@
+// The application object: one per process. Its constructor creates the UI controller; run hands control
+// to the controller's message loop. This is the part that the UI controller relies on; the application
+// shell completes it (menus, documents, translation, splash, preferences).
+#pragma once
+
+#include "core/CmApplicationTexts.h"
+#include "core/CmObject.h"
+#include "core/FMessage.h"
+#include "platform/components/FHostClassRegistry.h"
+#include "ui/platform/UController.h"
+
+class UKeyCode;
+
+class UApplication : public CmObject
+{
+    CM_CLASS_UNREGISTERED(UApplication, CmObject)
+
+public:
+    // windowMode: the controller's frame mode; name: the application name (null keeps the current one);
+    // startHidden: the MDI frame is not shown by the controller.
+    UApplication(int32 windowMode, const char* name, int32 startHidden) : startHidden(startHidden != 0), active(true)
+    {
+        instance() = this;
+        if (name)
+            CmApplicationTexts::name() = name;
+        controller = new UController(windowMode);
+        runHostClassRegistrations();
+    }
+    UApplication(const UApplication& other)
+        : CmObject(other), controller(other.controller), startHidden(other.startHidden), active(other.active)
+    {
+    }
+    // Releases the controller (which runs the termination hooks) and forgets the global pointers.
+    ~UApplication()
+    {
+        if (instance() == this) {
+            if (controller) {
+                UController::clearInstance();
+                controller->decRef();
+            }
+            instance() = nullptr;
+        }
+    }
+
+    static UApplication* getInstance() { return instance(); }
+
+    // The controller's loop, until the program ends.
+    virtual void run()
+    {
+        if (controller && !controller->isQuitFlagSet())
+            controller->run(this);
+    }
+    // Called by the controller when its loop starts.
+    virtual void startup() {}
+    virtual bool initialize() { return true; }
+    virtual void setActive(bool state) { active = state; }
+    virtual bool isActive() { return active; }
+    virtual bool canQuit() { return true; }
+    virtual CmCString getName() { return CmApplicationTexts::name(); }
+    virtual void setName(const char* name) { CmApplicationTexts::name() = name ? name : ""; }
+    // A key that no view took.
+    virtual bool handleKeyCommand(const UKeyCode&) { return false; }
+
+    // "AppStartedTwice" with "CommandLine": a second start; the frame comes forward.
+    int32 handleMessage(FMessage& message) override
+    {
+        if (message.isNamed("AppStartedTwice")) {
+            if (controller && controller->getFrameWindow() && controller->getFrameMode() == UController::kMdiFrame) {
+                HWND frame = controller->getFrameWindow();
+                if (IsIconic(frame))
+                    ShowWindow(frame, SW_RESTORE);
+                SetForegroundWindow(frame);
+            }
+            return 1;
+        }
+        return 0;
+    }
+
+    bool isStartHidden() const { return startHidden; }
+    UController* getController() const { return controller; }
+
+private:
+    static UApplication*& instance()
+    {
+        static UApplication* application = nullptr;
+        return application;
+    }
+
+    UController* controller;
+    bool startHidden;
+    bool active;
+};

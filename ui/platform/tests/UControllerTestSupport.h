@@ -1,0 +1,158 @@
+// Helpers for the UI controller tests: an application that records what the controller tells it, a
+// scripted input source, a receiver that logs what reaches it, and a fixture that builds the application
+// (and so the controller) in the hidden frame mode.
+#pragma once
+
+#include "app/UApplication.h"
+#include "core/CmObject.h"
+#include "core/FMessage.h"
+#include "ui/platform/UController.h"
+#include "ui/platform/UInputSource.h"
+
+#include <gtest/gtest.h>
+
+#include <windows.h>
+
+#include <functional>
+#include <map>
+#include <string>
+#include <vector>
+
+namespace uctest {
+
+// The application name of the tests: the frame class is this name + "FrameWindowClass".
+const char* const kTestAppName = "UiLoopTestApp";
+
+class TestApplication : public UApplication
+{
+    CM_CLASS_UNREGISTERED(TestApplication, UApplication)
+public:
+    TestApplication(int32 mode, const char* name = kTestAppName, int32 hidden = 0) : UApplication(mode, name, hidden) {}
+
+    void startup() override { ++startups; }
+    void setActive(bool state) override
+    {
+        UApplication::setActive(state);
+        activations.push_back(state);
+    }
+    bool canQuit() override
+    {
+        ++quitQuestions;
+        if (refuseQuit > 0) {
+            --refuseQuit;
+            return false;
+        }
+        return true;
+    }
+    int32 handleMessage(FMessage& message) override
+    {
+        if (message.isNamed("AppStartedTwice")) {
+            const char* line = message.getString("CommandLine");
+            startedTwice.push_back(line ? line : "");
+        }
+        return UApplication::handleMessage(message);
+    }
+
+    int startups = 0;
+    int quitQuestions = 0;
+    int refuseQuit = 0;
+    std::vector<bool> activations;
+    std::vector<std::string> startedTwice;
+};
+
+// Input as the test says: keys and buttons held, the pointer, a clock that the test (and every sleep)
+// moves forward, and an optional step run on every tick-count read.
+class ScriptedInput : public UInputSource
+{
+public:
+    ScriptedInput() { previous = UInputSource::install(this); }
+    ~ScriptedInput() { UInputSource::install(previous); }
+
+    bool isKeyDown(int32 virtualKey) override { return down[virtualKey]; }
+    bool getKeyboardState(uint8 states[256]) override
+    {
+        for (int i = 0; i < 256; ++i)
+            states[i] = down[i] ? 0x80 : 0;
+        return true;
+    }
+    UPoint getCursorPosition() override { return cursor; }
+    void setCursorPosition(const UPoint& where) override { cursor = where; }
+    bool areButtonsSwapped() override { return swapped; }
+    uint32 getTickCount() override
+    {
+        ++tickReads;
+        if (onTick)
+            onTick(*this);
+        return ticks;
+    }
+    uint32 getMessageTime() override { return messageTime; }
+    uint32 getDoubleClickTime() override { return doubleClickTime; }
+    void sleep(uint32 milliseconds) override
+    {
+        sleeps.push_back(milliseconds);
+        ticks += milliseconds;
+    }
+
+    std::map<int32, bool> down;
+    UPoint cursor;
+    bool swapped = false;
+    uint32 ticks = 1000;
+    uint32 messageTime = 1000;
+    uint32 doubleClickTime = 500;
+    int tickReads = 0;
+    std::vector<uint32> sleeps;
+    std::function<void(ScriptedInput&)> onTick;
+
+private:
+    UInputSource* previous;
+};
+
+// Logs the names of the messages it gets (with "Idle" its ticks) and runs an optional action.
+class LogReceiver : public CmObject
+{
+    CM_CLASS_UNREGISTERED(LogReceiver, CmObject)
+public:
+    explicit LogReceiver(std::vector<std::string>* log = nullptr, const char* tag = "") : log(log), tag(tag) {}
+
+    int32 handleMessage(FMessage& message) override
+    {
+        std::string entry = tag + std::string(message.getName() ? message.getName() : "");
+        if (message.isNamed("Idle"))
+            entry += ":" + std::to_string(message.getInt("CurrentTicks"));
+        if (log)
+            log->push_back(entry);
+        ++count;
+        if (action)
+            action(message);
+        return 1;
+    }
+    void update(CmObject*, int32 code) override
+    {
+        if (log)
+            log->push_back(tag + "update:" + std::to_string(code));
+    }
+
+    std::vector<std::string>* log;
+    std::string tag;
+    int count = 0;
+    std::function<void(FMessage&)> action;
+};
+
+// Builds the test application in the hidden frame mode; the controller is torn down with it.
+class ControllerFixture : public ::testing::Test
+{
+protected:
+    void SetUp() override { app = new TestApplication(UController::kHiddenFrame); }
+    void TearDown() override
+    {
+        if (app)
+            app->destroy(1);
+        app = nullptr;
+    }
+
+    UController* controller() { return UController::getInstance(); }
+
+    TestApplication* app = nullptr;
+};
+
+} // namespace uctest
