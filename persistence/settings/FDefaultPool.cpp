@@ -263,6 +263,8 @@ bool FDefaultPool::load() { return loadObjectFromFile(kFileName, kRootName, this
 
 bool FDefaultPool::restoreAutoSavers()
 {
+    if (registryVersion >= 0)
+        restoreAutoSaversFromRegistry();
     if (pendingAutoSavers) {
         CmLinkedListIterator it(&autoSaveObjects);
         while (!it.done()) {

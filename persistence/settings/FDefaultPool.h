@@ -8,6 +8,7 @@
 // Used on the main thread only; nothing here locks.
 #pragma once
 
+#include "core/CmCString.h"
 #include "core/CmObject.h"
 #include "core/containers/CmLinkedList.h"
 #include "persistence/settings/FDefaultsInterface.h"
@@ -79,6 +80,17 @@ public:
     // Empties the groups and the auto-save objects; getDefaults answers null from then on.
     void close();
 
+    // The older form of the store, kept in the registry under HKEY_CURRENT_USER; it is only read.
+    // "Software\<vendor>\<application>\Defaults", followed by "(<version>)" for a version above 0.
+    static void buildRegistryKey(int32 version, CmCString& out);
+    // When the key's default value holds the version as a decimal text, takes that version as the
+    // registry version and imports every subkey except "AutoSavers" as a group; restoreAutoSavers then
+    // loads the auto-save objects from the form first. True when the registry version is not negative.
+    bool importRegistryDefaults(int32 version);
+    // Imports the key prefix + name as the group `name` (when it holds usable values) and each subkey as
+    // the group "name\subkey", to any depth. Unreadable values are skipped.
+    static void importRegistryKey(const char* prefix, const char* name, FDefaultPool* pool);
+
     // Process-wide callback lists shared by all pools.
     static bool addRestorer(Callback callback);
     static bool addAutoSaver(Callback callback);
@@ -97,6 +109,8 @@ public:
 private:
     FDefaultPool& operator=(const FDefaultPool&) = delete;
     void releasePending();
+    // Each auto-save object loads itself from its binary value under the registry form's "AutoSavers".
+    void restoreAutoSaversFromRegistry();
 
     CmLinkedList groups;
     CmLinkedList autoSaveObjects;
