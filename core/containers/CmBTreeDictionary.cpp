@@ -1,6 +1,7 @@
 #include "core/containers/CmBTreeDictionary.h"
 
 #include "core/CmClassRecord.h"
+#include "core/containers/CmAssociationEntries.h"
 
 #include <vector>
 
@@ -53,32 +54,9 @@ bool CmBTreeDictionary::insert(CmObject* key, CmObject* value)
     return true;
 }
 
-bool CmBTreeDictionary::addCopyOf(CmObject* element)
-{
-    CmAssociation* source = cmCast<CmAssociation>(element);
-    if (!source)
-        return false;
-    if (ownership != kOwnsElements)
-        return insert(source->getKey(), source->getValue());
-    CmAssociation* copy = static_cast<CmAssociation*>(source->clone());
-    if (add(copy))
-        return true;
-    if (copy->getKey())
-        copy->getKey()->decRef();
-    if (copy->getValue())
-        copy->getValue()->decRef();
-    copy->decRef();
-    return false;
-}
+bool CmBTreeDictionary::addCopyOf(CmObject* element) { return CmAssociationEntries::addCopy(*this, element); }
 
-void CmBTreeDictionary::releaseEntry(CmAssociation* association)
-{
-    CmObject* key = association->getKey();
-    CmObject* value = association->getValue();
-    association->decRef();
-    releaseElement(key);
-    releaseElement(value);
-}
+void CmBTreeDictionary::releaseEntry(CmAssociation* association) { CmAssociationEntries::release(*this, association); }
 
 bool CmBTreeDictionary::removeEntry(CmAssociation* association)
 {
@@ -140,9 +118,6 @@ bool CmBTreeDictionary::replaceValue(const CmObject* key, CmObject* value)
     CmAssociation* association = findAssociation(key);
     if (!association)
         return false;
-    CmObject* old = association->getValue();
-    retainElement(value);
-    association->setValue(value);
-    releaseElement(old);
+    CmAssociationEntries::replaceValue(*this, association, value);
     return true;
 }

@@ -1,6 +1,7 @@
 #include "core/containers/CmDictionary.h"
 
 #include "core/CmClassRecord.h"
+#include "core/containers/CmAssociationEntries.h"
 
 CM_REGISTER_CLASS(CmDictionary, 0);
 
@@ -54,33 +55,9 @@ bool CmDictionary::insert(CmObject* key, CmObject* value)
     return true;
 }
 
-bool CmDictionary::addCopyOf(CmObject* element)
-{
-    CmAssociation* source = cmCast<CmAssociation>(element);
-    if (!source)
-        return false;
-    if (ownership != kOwnsElements)
-        return insert(source->getKey(), source->getValue());
-    CmAssociation* copy = static_cast<CmAssociation*>(source->clone());
-    if (add(copy))
-        return true;
-    // Refused: the clone and the clones it made go again.
-    if (copy->getKey())
-        copy->getKey()->decRef();
-    if (copy->getValue())
-        copy->getValue()->decRef();
-    copy->decRef();
-    return false;
-}
+bool CmDictionary::addCopyOf(CmObject* element) { return CmAssociationEntries::addCopy(*this, element); }
 
-void CmDictionary::releaseEntry(CmAssociation* association)
-{
-    CmObject* key = association->getKey();
-    CmObject* value = association->getValue();
-    association->decRef();
-    releaseElement(key);
-    releaseElement(value);
-}
+void CmDictionary::releaseEntry(CmAssociation* association) { CmAssociationEntries::release(*this, association); }
 
 bool CmDictionary::removeEntry(CmAssociation* association)
 {
@@ -164,9 +141,6 @@ bool CmDictionary::replaceValue(const CmObject* key, CmObject* value)
     CmAssociation* association = findAssociation(key);
     if (!association)
         return false;
-    CmObject* old = association->getValue();
-    retainElement(value);
-    association->setValue(value);
-    releaseElement(old);
+    CmAssociationEntries::replaceValue(*this, association, value);
     return true;
 }

@@ -1,6 +1,7 @@
 #include "core/containers/CmHashDictionary.h"
 
 #include "core/CmClassRecord.h"
+#include "core/containers/CmAssociationEntries.h"
 
 CM_REGISTER_CLASS(CmHashDictionary, 0);
 
@@ -61,32 +62,9 @@ bool CmHashDictionary::insert(CmObject* key, CmObject* value)
     return true;
 }
 
-bool CmHashDictionary::addCopyOf(CmObject* element)
-{
-    CmAssociation* source = cmCast<CmAssociation>(element);
-    if (!source)
-        return false;
-    if (ownership != kOwnsElements)
-        return insert(source->getKey(), source->getValue());
-    CmAssociation* copy = static_cast<CmAssociation*>(source->clone());
-    if (add(copy))
-        return true;
-    if (copy->getKey())
-        copy->getKey()->decRef();
-    if (copy->getValue())
-        copy->getValue()->decRef();
-    copy->decRef();
-    return false;
-}
+bool CmHashDictionary::addCopyOf(CmObject* element) { return CmAssociationEntries::addCopy(*this, element); }
 
-void CmHashDictionary::releaseEntry(CmAssociation* association)
-{
-    CmObject* key = association->getKey();
-    CmObject* value = association->getValue();
-    association->decRef();
-    releaseElement(key);
-    releaseElement(value);
-}
+void CmHashDictionary::releaseEntry(CmAssociation* association) { CmAssociationEntries::release(*this, association); }
 
 bool CmHashDictionary::removeEntry(CmAssociation* association)
 {
@@ -145,9 +123,6 @@ bool CmHashDictionary::replaceValue(const CmObject* key, CmObject* value)
     CmAssociation* association = findAssociation(key);
     if (!association)
         return false;
-    CmObject* old = association->getValue();
-    retainElement(value);
-    association->setValue(value);
-    releaseElement(old);
+    CmAssociationEntries::replaceValue(*this, association, value);
     return true;
 }
