@@ -1,5 +1,7 @@
 #include "core/containers/CmDLinkedList.h"
 
+#include "core/containers/CmNodeChain.h"
+
 #include "core/CmClassRecord.h"
 
 #include <new>
@@ -170,12 +172,7 @@ void CmDLinkedList::removeAll()
 
 CmDLinkedList::Node* CmDLinkedList::nodeAt(int32 index) const
 {
-    if (index < 0 || index >= size)
-        return nullptr;
-    Node* n = head;
-    while (index-- > 0)
-        n = n->next;
-    return n;
+    return CmNodeChain::nodeAt(head, size, index);
 }
 
 CmObject* CmDLinkedList::at(int32 index) const
@@ -186,48 +183,24 @@ CmObject* CmDLinkedList::at(int32 index) const
 
 CmObject* CmDLinkedList::find(const CmObject* object) const
 {
-    if (!object)
-        return nullptr;
-    for (Node* n = head; n; n = n->next)
-        if (n->object->isEqual(object))
-            return n->object;
-    return nullptr;
+    return CmNodeChain::findEqual(head, object);
 }
 
 bool CmDLinkedList::contains(const CmObject* object) const { return find(object) != nullptr; }
 
 int32 CmDLinkedList::occurrences(const CmObject* object) const
 {
-    if (!object)
-        return 0;
-    int32 count = 0;
-    for (Node* n = head; n; n = n->next)
-        if (n->object->isEqual(object))
-            ++count;
-    return count;
+    return CmNodeChain::countEqual(head, object);
 }
 
 int32 CmDLinkedList::findIndex(const CmObject* object) const
 {
-    if (!object)
-        return -1;
-    int32 i = 0;
-    for (Node* n = head; n; n = n->next, ++i)
-        if (n->object->isEqual(object))
-            return i;
-    return -1;
+    return CmNodeChain::indexOfEqual(head, object);
 }
 
 int32 CmDLinkedList::indexOfCurrent(const CmIterator& iterator) const
 {
-    CmObject* current = iterator.current();
-    if (!current)
-        return -1;
-    int32 i = 0;
-    for (Node* n = head; n; n = n->next, ++i)
-        if (n->object == current)
-            return i;
-    return -1;
+    return CmNodeChain::indexOfIdentical(head, iterator.current());
 }
 
 CmIterator* CmDLinkedList::newIterator() const { return new CmDLinkedListIterator(this); }

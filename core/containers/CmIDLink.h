@@ -18,6 +18,7 @@ public:
 
 private:
     friend class CmIDLinkedList;
+    friend struct CmNodeChain;
     CmIDLink* next;
     CmIDLink* previous;
 };

@@ -1,5 +1,7 @@
 #include "core/containers/CmIDLinkedList.h"
 
+#include "core/containers/CmNodeChain.h"
+
 #include "core/CmClassRecord.h"
 
 CM_REGISTER_CLASS(CmIDLinkedList, 0);
@@ -280,24 +282,14 @@ void CmIDLinkedList::removeAll()
 
 CmIDLink* CmIDLinkedList::linkAt(int32 index) const
 {
-    if (index < 0 || index >= size)
-        return nullptr;
-    CmIDLink* link = head;
-    while (index-- > 0)
-        link = link->next;
-    return link;
+    return CmNodeChain::nodeAt(head, size, index);
 }
 
 CmObject* CmIDLinkedList::at(int32 index) const { return linkAt(index); }
 
 CmIDLink* CmIDLinkedList::findEqual(const CmObject* object) const
 {
-    if (!object)
-        return nullptr;
-    for (CmIDLink* l = head; l; l = l->next)
-        if (l->isEqual(object))
-            return l;
-    return nullptr;
+    return CmNodeChain::findEqual(head, object);
 }
 
 CmObject* CmIDLinkedList::find(const CmObject* object) const { return findEqual(object); }
@@ -306,13 +298,7 @@ bool CmIDLinkedList::contains(const CmObject* object) const { return findEqual(o
 
 int32 CmIDLinkedList::occurrences(const CmObject* object) const
 {
-    if (!object)
-        return 0;
-    int32 n = 0;
-    for (CmIDLink* l = head; l; l = l->next)
-        if (l->isEqual(object))
-            ++n;
-    return n;
+    return CmNodeChain::countEqual(head, object);
 }
 
 int32 CmIDLinkedList::indexOfEqual(const CmObject* object) const
@@ -328,14 +314,7 @@ int32 CmIDLinkedList::indexOfEqual(const CmObject* object) const
 
 int32 CmIDLinkedList::indexOfCurrent(const CmIterator& iterator) const
 {
-    CmObject* current = iterator.current();
-    if (!current)
-        return -1;
-    int32 i = 0;
-    for (CmIDLink* l = head; l; l = l->next, ++i)
-        if (l == current)
-            return i;
-    return -1;
+    return CmNodeChain::indexOfIdentical(head, iterator.current());
 }
 
 bool CmIDLinkedList::removeEqual(CmIDLink* link)

@@ -17,5 +17,6 @@ public:
 
 private:
     friend class CmILinkedList;
+    friend struct CmNodeChain;
     CmILink* next;
 };

@@ -1,5 +1,7 @@
 #include "core/containers/CmILinkedList.h"
 
+#include "core/containers/CmNodeChain.h"
+
 #include "core/CmClassRecord.h"
 
 CM_REGISTER_CLASS(CmILinkedList, 0);
@@ -225,24 +227,14 @@ void CmILinkedList::removeAll()
 
 CmILink* CmILinkedList::linkAt(int32 index) const
 {
-    if (index < 0 || index >= size)
-        return nullptr;
-    CmILink* link = head;
-    while (index-- > 0)
-        link = link->next;
-    return link;
+    return CmNodeChain::nodeAt(head, size, index);
 }
 
 CmObject* CmILinkedList::at(int32 index) const { return linkAt(index); }
 
 CmILink* CmILinkedList::findEqual(const CmObject* object) const
 {
-    if (!object)
-        return nullptr;
-    for (CmILink* l = head; l; l = l->next)
-        if (l->isEqual(object))
-            return l;
-    return nullptr;
+    return CmNodeChain::findEqual(head, object);
 }
 
 CmObject* CmILinkedList::find(const CmObject* object) const { return findEqual(object); }
@@ -251,13 +243,7 @@ bool CmILinkedList::contains(const CmObject* object) const { return findEqual(ob
 
 int32 CmILinkedList::occurrences(const CmObject* object) const
 {
-    if (!object)
-        return 0;
-    int32 n = 0;
-    for (CmILink* l = head; l; l = l->next)
-        if (l->isEqual(object))
-            ++n;
-    return n;
+    return CmNodeChain::countEqual(head, object);
 }
 
 bool CmILinkedList::removeEqual(CmILink* link)
@@ -269,14 +255,7 @@ bool CmILinkedList::removeEqual(CmILink* link)
 
 int32 CmILinkedList::indexOfCurrent(const CmIterator& iterator) const
 {
-    CmObject* current = iterator.current();
-    if (!current)
-        return -1;
-    int32 i = 0;
-    for (CmILink* l = head; l; l = l->next, ++i)
-        if (l == current)
-            return i;
-    return -1;
+    return CmNodeChain::indexOfIdentical(head, iterator.current());
 }
 
 bool CmILinkedList::addCopyOf(CmObject* element)

@@ -1,5 +1,7 @@
 #include "core/containers/CmLinkedList.h"
 
+#include "core/containers/CmNodeChain.h"
+
 #include "core/CmClassRecord.h"
 
 #include <new>
@@ -243,22 +245,13 @@ void CmLinkedList::removeAll()
 
 CmObject* CmLinkedList::at(int32 index) const
 {
-    if (index < 0 || index >= size)
-        return nullptr;
-    Node* n = head;
-    while (index-- > 0)
-        n = n->next;
-    return n->object;
+    Node* n = CmNodeChain::nodeAt(head, size, index);
+    return n ? n->object : nullptr;
 }
 
 CmObject* CmLinkedList::find(const CmObject* object) const
 {
-    if (!object)
-        return nullptr;
-    for (Node* n = head; n; n = n->next)
-        if (n->object->isEqual(object))
-            return n->object;
-    return nullptr;
+    return CmNodeChain::findEqual(head, object);
 }
 
 bool CmLinkedList::contains(const CmObject* object) const { return find(object) != nullptr; }
@@ -267,36 +260,17 @@ bool CmLinkedList::containsIdentical(const CmObject* object) const { return obje
 
 int32 CmLinkedList::occurrences(const CmObject* object) const
 {
-    if (!object)
-        return 0;
-    int32 n = 0;
-    for (Node* node = head; node; node = node->next)
-        if (node->object->isEqual(object))
-            ++n;
-    return n;
+    return CmNodeChain::countEqual(head, object);
 }
 
 int32 CmLinkedList::findIndex(const CmObject* object) const
 {
-    if (!object)
-        return -1;
-    int32 i = 0;
-    for (Node* n = head; n; n = n->next, ++i)
-        if (n->object->isEqual(object))
-            return i;
-    return -1;
+    return CmNodeChain::indexOfEqual(head, object);
 }
 
 int32 CmLinkedList::indexOfCurrent(const CmIterator& iterator) const
 {
-    CmObject* current = iterator.current();
-    if (!current)
-        return -1;
-    int32 i = 0;
-    for (Node* n = head; n; n = n->next, ++i)
-        if (n->object == current)
-            return i;
-    return -1;
+    return CmNodeChain::indexOfIdentical(head, iterator.current());
 }
 
 bool CmLinkedList::appendAll(const CmContainer& source)
