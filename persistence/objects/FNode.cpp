@@ -1,0 +1,281 @@
+#include "persistence/objects/FNode.h"
+
+#include "core/CmClassRecord.h"
+#include "core/containers/CmArray.h"
+#include "persistence/attributes/FAttributes.h"
+
+#include <cstdio>
+
+CM_REGISTER_CLASS(FNode, 0);
+
+namespace fnode_detail {
+
+const int32 kChildStep = 5;
+const int32 kLastNumber = 99999999;
+
+FNode::KeyFinder& keyFinder()
+{
+    static FNode::KeyFinder finder = nullptr;
+    return finder;
+}
+
+// Equal in the default case mode; a name without text equals the empty text.
+bool sameName(const CmCString& a, const char* b)
+{
+    if (!b || !*b)
+        return a.isEmpty();
+    return !a.isEmpty() && a.compare(b, kCaseDefault) == 0;
+}
+
+} // namespace fnode_detail
+
+namespace fnd = fnode_detail;
+
+FNode::FNode() : parent(nullptr), children(nullptr) {}
+
+FNode::FNode(const char* text, FNode* parentNode) : parent(parentNode), children(nullptr) { setName(text); }
+
+FNode::FNode(const FNode& other) : CmObject(other), name(other.name), parent(other.parent), children(nullptr) {}
+
+FNode::~FNode()
+{
+    removeAllChildren();
+    if (children)
+        children->release();
+}
+
+void FNode::setKeyFinder(KeyFinder finder) { fnd::keyFinder() = finder; }
+
+bool FNode::makeChildren()
+{
+    if (!children) {
+        children = new CmArray(fnd::kChildStep, fnd::kChildStep);
+        children->setOwnership(0);
+    }
+    return children != nullptr;
+}
+
+// ---- names ----
+
+bool FNode::hasSameName(const FNode* node) const { return node && fnd::sameName(name, node->getName().getText()); }
+
+const CmCString& FNode::getName() const { return name; }
+
+void FNode::setName(const char* text)
+{
+    if (!text) {
+        name = "";
+        return;
+    }
+    if (!parent) {
+        if (*text)
+            name = text;
+        return;
+    }
+    FNode* holder = parent->findChildExact(text);
+    if (!holder || holder == this) {
+        name = text;
+        return;
+    }
+    char candidate[1024];
+    for (int32 n = 2; n < fnd::kLastNumber; ++n) {
+        std::snprintf(candidate, sizeof(candidate), "%s %d", text, int(n));
+        FNode* other = parent->findChildExact(candidate);
+        if (other == this)
+            return;
+        if (!other) {
+            name = candidate;
+            return;
+        }
+    }
+}
+
+bool FNode::getPath(CmCString& out, const FNode* ancestor) const
+{
+    if (!parent || this == ancestor) {
+        out = "";
+        return true;
+    }
+    parent->getPath(out, ancestor);
+    if (out.isEmpty()) {
+        out = name;
+    } else {
+        out.append('\\');
+        out.append(name.getText());
+    }
+    return true;
+}
+
+// ---- children ----
+
+FNode* FNode::getParent() const { return parent; }
+
+int32 FNode::countChildren() const { return children ? children->getCount() : 0; }
+
+FNode* FNode::getChild(int32 index) const
+{
+    return children && index >= 0 && index < children->getCount() ? static_cast<FNode*>(children->at(index))
+                                                                   : nullptr;
+}
+
+FNode* FNode::findChildExact(const char* text) const
+{
+    for (int32 i = 0; i < countChildren(); ++i) {
+        FNode* child = getChild(i);
+        if (fnd::sameName(child->getName(), text))
+            return child;
+    }
+    return nullptr;
+}
+
+FNode* FNode::findChild(const char* text) const
+{
+    if (FNode* child = findChildExact(text))
+        return child;
+    if (!text || !fnd::keyFinder())
+        return nullptr;
+    const char* key = fnd::keyFinder()(text);
+    return key ? findChildExact(key) : nullptr;
+}
+
+FNode* FNode::findByPath(const char* path, bool selfForEmpty) const
+{
+    if (!path || !*path)
+        return selfForEmpty ? const_cast<FNode*>(this) : nullptr;
+    const FNode* node = this;
+    const char* rest = path;
+    for (;;) {
+        const char* separator = std::strchr(rest, '\\');
+        if (!separator)
+            return node->findChild(rest);
+        CmCString segment;
+        segment.assign(rest, int32(separator - rest));
+        node = node->findChild(segment.getText());
+        if (!node)
+            return nullptr;
+        rest = separator + 1;
+        if (!*rest)
+            return nullptr; // a trailing backslash names nothing
+    }
+}
+
+bool FNode::isSelfOrAncestor(const FNode* node) const
+{
+    for (const FNode* p = this; p; p = p->parent)
+        if (p == node)
+            return true;
+    return false;
+}
+
+void FNode::setParent(FNode* node)
+{
+    parent = node;
+    if (parent && parent->findChildExact(name.getText())) {
+        CmCString current(name);
+        setName(current.getText());
+    }
+}
+
+bool FNode::addChild(FNode* node)
+{
+    if (!node || isSelfOrAncestor(node) || !makeChildren())
+        return false;
+    for (int32 i = 0; i < children->getCount(); ++i)
+        if (node->isEqual(children->at(i)))
+            return true;
+    node->setParent(this);
+    return children->add(node);
+}
+
+bool FNode::insertChild(FNode* node, int32 index)
+{
+    if (!makeChildren())
+        return false;
+    if (index < 0)
+        index = children->getCount();
+    if (!node || index > children->getCount() || isSelfOrAncestor(node))
+        return false;
+    node->setParent(this);
+    return children->insertAt(index, node);
+}
+
+bool FNode::removeChild(FNode* node)
+{
+    if (!node || !children)
+        return false;
+    node->parent = nullptr;
+    return children->remove(node);
+}
+
+int32 FNode::indexOfChild(const FNode* node) const
+{
+    for (int32 i = 0; i < countChildren(); ++i)
+        if (getChild(i)->isEqual(node))
+            return i;
+    return -1;
+}
+
+void FNode::removeAllChildren()
+{
+    while (countChildren() > 0) {
+        int32 last = children->getCount() - 1;
+        FNode* child = static_cast<FNode*>(children->at(last));
+        children->removeAt(last);
+        child->parent = nullptr;
+        child->decRef();
+    }
+}
+
+int32 FNode::getIndex() const { return parent ? parent->indexOfChild(this) : -1; }
+
+void FNode::collectNodes(CmContainer& container, bool recursive, bool includeSelf)
+{
+    if (includeSelf)
+        container.add(this);
+    for (int32 i = 0; i < countChildren(); ++i) {
+        FNode* child = getChild(i);
+        if (recursive)
+            child->collectNodes(container, true, false);
+        container.add(child);
+    }
+}
+
+bool FNode::makeChildNamesUnique()
+{
+    bool unique = true;
+    for (int32 i = 0; i < countChildren(); ++i)
+        for (int32 j = i + 1; j < countChildren(); ++j) {
+            FNode* later = getChild(j);
+            if (!getChild(i)->hasSameName(later))
+                continue;
+            unique = false;
+            CmCString base(later->getName());
+            base.trimToAlnum(true);
+            later->setName(base.getText());
+        }
+    return unique;
+}
+
+// ---- attributes ----
+
+bool FNode::storeAttributes(FAttributes& attributes)
+{
+    attributes.setString("IDString", name, false);
+    for (int32 i = 0; i < countChildren(); ++i)
+        attributes.addToObjectList("Children", getChild(i), false);
+    return true;
+}
+
+bool FNode::restoreAttributes(FAttributes& attributes)
+{
+    while (CmObject* object = attributes.getNextListObject("Children", "FNode")) {
+        FNode* child = static_cast<FNode*>(object);
+        // A child listed twice stays once; a child that is this node or above it would close a cycle.
+        if (indexOfChild(child) >= 0 || !addChild(child))
+            child->decRef();
+    }
+    CmCString stored;
+    if (attributes.getString("IDString", stored))
+        setName(stored.getText());
+    return true;
+}

@@ -1,0 +1,317 @@
+#include "core/CmRef.h"
+#include "core/containers/CmArray.h"
+#include "persistence/attributes/FAttrXmlArchive.h"
+#include "persistence/attributes/FAttributes.h"
+#include "persistence/objects/FNode.h"
+#include "persistence/objects/FNodeID.h"
+#include "persistence/objects/FTree.h"
+#include "persistence/streams/FMemoryStream.h"
+
+#include <gtest/gtest.h>
+
+#include <cstring>
+#include <string>
+#include <vector>
+
+namespace {
+
+// Adds a new child by name and answers it (the parent holds it).
+FNode* add(FNode* parent, const char* name)
+{
+    FNode* child = new FNode(name, nullptr);
+    EXPECT_TRUE(parent->addChild(child));
+    return child;
+}
+
+std::vector<std::string> namesOf(const FNode& node)
+{
+    std::vector<std::string> out;
+    for (int32 i = 0; i < node.countChildren(); ++i)
+        out.push_back(node.getChild(i)->getName().getText());
+    return out;
+}
+
+std::string pathOf(const FNode* node, const FNode* ancestor = nullptr)
+{
+    CmCString out;
+    EXPECT_TRUE(node->getPath(out, ancestor));
+    return out.getText();
+}
+
+const char* testKeys(const char* translated)
+{
+    return translated && std::strcmp(translated, "Basse") == 0 ? "Bass" : nullptr;
+}
+
+} // namespace
+
+TEST(NodeTree, SiblingNamesAreNumberedUntilUnique)
+{
+    auto root = cmNew<FNode>();
+    add(root, "Device");
+    FNode* second = add(root, "Device");
+    add(root, "Device");
+    EXPECT_EQ(namesOf(*root), (std::vector<std::string>{"Device", "Device 2", "Device 3"}));
+
+    // Its own name comes first among the candidates: unchanged.
+    second->setName("Device");
+    EXPECT_STREQ(second->getName().getText(), "Device 2");
+    second->setName("Other");
+    EXPECT_STREQ(second->getName().getText(), "Other");
+    second->setName("Device");
+    EXPECT_STREQ(second->getName().getText(), "Device 2") << "the free number";
+
+    // Null empties; an empty text keeps a detached node's name.
+    auto lone = cmNew<FNode>("Lone", nullptr);
+    lone->setName("");
+    EXPECT_STREQ(lone->getName().getText(), "Lone");
+    lone->setName(nullptr);
+    EXPECT_TRUE(lone->getName().isEmpty());
+
+    // The constructor with a parent names uniquely but leaves adding to the creator.
+    auto made = CmRef<FNode>::adopt(new FNode("Device", root));
+    EXPECT_STREQ(made->getName().getText(), "Device 4") << "Device 2 and 3 are taken";
+    EXPECT_EQ(root->countChildren(), 3);
+    EXPECT_EQ(made->getParent(), root.get());
+}
+
+TEST(NodeTree, PathsAndLookups)
+{
+    auto root = cmNew<FNode>("Root", nullptr);
+    FNode* a = add(root, "A");
+    FNode* b = add(a, "B");
+    add(root, "C");
+    struct PathCase
+    {
+        const FNode* node;
+        const FNode* ancestor;
+        const char* path;
+    } paths[] = {{root, nullptr, ""}, {a, nullptr, "A"}, {b, nullptr, "A\\B"}, {b, a, "B"}, {a, a, ""}};
+    for (const PathCase& c : paths)
+        EXPECT_EQ(pathOf(c.node, c.ancestor), c.path) << c.path;
+
+    struct FindCase
+    {
+        const char* path;
+        bool self;
+        const FNode* found;
+    } finds[] = {
+        {"A\\B", false, b}, {"A", false, a},  {"A\\", false, nullptr}, {"", true, root},
+        {"", false, nullptr}, {nullptr, true, root}, {"A\\X", false, nullptr}, {"X\\B", false, nullptr},
+        {"C", false, root->getChild(1)},
+    };
+    for (const FindCase& c : finds)
+        EXPECT_EQ(root->findByPath(c.path, c.self), c.found) << (c.path ? c.path : "(null)") << " self " << c.self;
+
+    EXPECT_TRUE(root->hasChild("C"));
+    EXPECT_FALSE(root->hasChild("B"));
+    EXPECT_EQ(b->getIndex(), 0);
+    EXPECT_EQ(root->getChild(1)->getIndex(), 1);
+    EXPECT_EQ(root->getIndex(), -1);
+    EXPECT_EQ(root->getChild(2), nullptr);
+    EXPECT_EQ(root->getChild(-1), nullptr);
+}
+
+TEST(NodeTree, TranslatedNamesFindTheChildByItsKey)
+{
+    auto root = cmNew<FNode>();
+    FNode* bass = add(root, "Bass");
+    EXPECT_EQ(root->findChild("Basse"), nullptr) << "no translations";
+    FNode::setKeyFinder(testKeys);
+    EXPECT_EQ(root->findChild("Basse"), bass);
+    EXPECT_EQ(root->findByPath("Basse", false), bass);
+    EXPECT_EQ(root->findChildExact("Basse"), nullptr);
+    EXPECT_EQ(root->findChild("Drums"), nullptr);
+    FNode::setKeyFinder(nullptr);
+}
+
+TEST(NodeTree, InsertRemoveAndReferences)
+{
+    auto root = cmNew<FNode>();
+    auto kept = cmNew<FNode>("Kept", nullptr);
+    kept->incRef(); // the reference handed to the parent
+    EXPECT_TRUE(root->addChild(kept));
+    EXPECT_EQ(kept->getRefCount(), 2);
+    EXPECT_TRUE(root->addChild(kept)) << "already a child";
+    EXPECT_EQ(root->countChildren(), 1);
+
+    FNode* first = new FNode("First", nullptr);
+    EXPECT_TRUE(root->insertChild(first, 0));
+    FNode* last = new FNode("Last", nullptr);
+    EXPECT_TRUE(root->insertChild(last, -1));
+    auto bad = cmNew<FNode>("Bad", nullptr);
+    EXPECT_FALSE(root->insertChild(bad, 5));
+    EXPECT_EQ(bad->getParent(), nullptr);
+    EXPECT_FALSE(root->insertChild(nullptr, 0));
+    EXPECT_FALSE(root->addChild(nullptr));
+    EXPECT_EQ(namesOf(*root), (std::vector<std::string>{"First", "Kept", "Last"}));
+    EXPECT_EQ(root->indexOfChild(last), 2);
+
+    // Removal hands the reference back.
+    EXPECT_TRUE(root->removeChild(kept));
+    EXPECT_EQ(kept->getParent(), nullptr);
+    EXPECT_EQ(kept->getRefCount(), 2);
+    kept->decRef();
+
+    // A stranger loses its parent all the same.
+    auto stranger = cmNew<FNode>("Stranger", nullptr);
+    stranger->setParent(root);
+    EXPECT_FALSE(root->removeChild(stranger));
+    EXPECT_EQ(stranger->getParent(), nullptr);
+
+    // Cycles are refused.
+    FNode* inner = add(first, "Inner");
+    root->incRef();
+    EXPECT_FALSE(inner->addChild(root));
+    EXPECT_FALSE(inner->insertChild(first, 0));
+    EXPECT_FALSE(root->addChild(root));
+    root->decRef();
+
+    auto watched = cmNew<FNode>("Watched", nullptr);
+    watched->incRef();
+    root->addChild(watched);
+    root->removeAllChildren();
+    EXPECT_EQ(root->countChildren(), 0);
+    EXPECT_EQ(watched->getParent(), nullptr);
+    EXPECT_EQ(watched->getRefCount(), 1) << "the parent's reference released";
+}
+
+TEST(NodeTree, CollectNodesOrders)
+{
+    auto p = cmNew<FNode>("P", nullptr);
+    FNode* q = add(p, "Q");
+    add(q, "R");
+    add(q, "S");
+    add(p, "T");
+    struct Case
+    {
+        bool recursive, self;
+        const char* expected;
+    } cases[] = {{true, true, "P R S Q T"}, {false, false, "Q T"}, {true, false, "R S Q T"}, {false, true, "P Q T"}};
+    for (const Case& c : cases) {
+        CmArray collected;
+        collected.setOwnership(0);
+        p->collectNodes(collected, c.recursive, c.self);
+        std::string got;
+        for (int32 i = 0; i < collected.getCount(); ++i)
+            got += std::string(i ? " " : "") + static_cast<FNode*>(collected.at(i))->getName().getText();
+        EXPECT_EQ(got, c.expected) << c.recursive << c.self;
+    }
+}
+
+TEST(NodeTree, MakeChildNamesUnique)
+{
+    // Names that differ only in case become equal when the default case mode turns insensitive.
+    auto root = cmNew<FNode>();
+    FNode* one = add(root, "Bass 2");
+    add(root, "bass 2");
+    add(root, "Keys");
+    EXPECT_TRUE(root->makeChildNamesUnique());
+    bool sensitive = CmStringBuffer::isCaseSensitiveDefault();
+    CmStringBuffer::setCaseSensitiveDefault(false);
+    EXPECT_FALSE(root->makeChildNamesUnique());
+    EXPECT_EQ(namesOf(*root), (std::vector<std::string>{"Bass 2", "bass", "Keys"}));
+    EXPECT_TRUE(root->makeChildNamesUnique());
+    CmStringBuffer::setCaseSensitiveDefault(sensitive);
+
+    // A copy takes name and parent but no children.
+    add(one, "Inner");
+    auto copy = CmRef<FNode>::adopt(static_cast<FNode*>(one->clone()));
+    EXPECT_STREQ(copy->getName().getText(), "Bass 2");
+    EXPECT_EQ(copy->getParent(), root.get());
+    EXPECT_EQ(copy->countChildren(), 0);
+}
+
+TEST(NodeTree, AttributeFormRestoresTheSubtree)
+{
+    auto root = cmNew<FNode>("Root", nullptr);
+    FNode* a = add(root, "A");
+    add(a, "B");
+    add(root, "C");
+    FAttributes attributes;
+    ASSERT_TRUE(root->storeAttributes(attributes));
+    EXPECT_STREQ(attributes.getCString("IDString"), "Root");
+    EXPECT_EQ(attributes.getListCount("Children"), 2);
+
+    auto stream = cmNew<FMemoryStream>();
+    {
+        FAttrXmlArchive writer(stream, true);
+        ASSERT_TRUE(writer.writeObject("Tree", &attributes));
+    }
+    stream->rewind();
+    auto back = cmNew<FNode>();
+    ASSERT_TRUE(loadObjectFromStream(stream, "Tree", back));
+    EXPECT_STREQ(back->getName().getText(), "Root");
+    EXPECT_EQ(namesOf(*back), (std::vector<std::string>{"A", "C"}));
+    FNode* b = back->findByPath("A\\B", false);
+    ASSERT_NE(b, nullptr);
+    EXPECT_EQ(b->getParent(), back->getChild(0));
+    EXPECT_EQ(pathOf(b), "A\\B");
+}
+
+TEST(NodeTree, RestoreTakesEachListedNodeOnceAndRefusesCycles)
+{
+    auto target = cmNew<FNode>();
+    auto child = cmNew<FNode>("Child", nullptr);
+    FAttributes attributes;
+    attributes.setCString("IDString", "Restored", true);
+    attributes.addToObjectList("Children", child, false);
+    attributes.addToObjectList("Children", child, false);
+    attributes.addToObjectList("Children", target, false);
+    ASSERT_TRUE(target->restoreAttributes(attributes));
+    EXPECT_EQ(target->countChildren(), 1);
+    EXPECT_EQ(child->getRefCount(), 2) << "the duplicate's reference is dropped";
+    EXPECT_EQ(target->getRefCount(), 1) << "no node holds itself";
+    EXPECT_STREQ(target->getName().getText(), "Restored");
+}
+
+TEST(NodeTree, TreeHasNoRootOfItsOwn)
+{
+    auto tree = cmNew<FTree>();
+    EXPECT_EQ(tree->getRoot(), nullptr);
+    auto copy = CmRef<CmObject>::adopt(tree->clone());
+    EXPECT_TRUE(copy->isClass("FTree"));
+}
+
+TEST(NodeIdentifier, CompareAndCopyTheBytes)
+{
+    auto a = cmNew<FNodeID>();
+    auto b = cmNew<FNodeID>();
+    EXPECT_TRUE(a->compare(b.get())) << "two empty identifiers";
+    a->writeInt32(0x01020304);
+    EXPECT_EQ(std::string(reinterpret_cast<char*>(a->getData()), 4), std::string("\x01\x02\x03\x04", 4));
+    EXPECT_FALSE(a->compare(b.get()));
+    b->writeInt32(0x01020305);
+    EXPECT_FALSE(a->compare(b.get()));
+    auto copy = CmRef<FNodeID>::adopt(static_cast<FNodeID*>(a->clone()));
+    EXPECT_TRUE(copy->compare(a.get()));
+    EXPECT_EQ(copy->byteOrder, a->byteOrder);
+    EXPECT_EQ(a->tell(), 0) << "the source is rewound";
+    EXPECT_TRUE(copy->isTypeOf("FMemoryStream"));
+}
+
+TEST(NodeIdentifier, ReadPathInEitherByteOrder)
+{
+    for (uint16 order : {uint16(1), uint16(0)}) {
+        auto stream = cmNew<FMemoryStream>();
+        stream->byteOrder = order;
+        for (const char* segment : {"Studio", "Devices", "Synth"}) {
+            stream->writeUInt32(0x434F4E54);
+            stream->writeStr(segment);
+        }
+        stream->writeUInt32(0);
+        stream->byteOrder = 1; // the reader starts with the other order half the time
+        CmCString out;
+        EXPECT_TRUE(readPath(stream, out, true));
+        EXPECT_STREQ(out.getText(), "Studio\\Devices\\Synth");
+        EXPECT_EQ(stream->byteOrder, order);
+        EXPECT_TRUE(readPath(stream, out, false));
+        EXPECT_STREQ(out.getText(), "Devices\\Synth");
+    }
+    auto bad = cmNew<FMemoryStream>();
+    bad->writeUInt32(0x12345678);
+    CmCString out;
+    EXPECT_FALSE(readPath(bad, out, true));
+    auto empty = cmNew<FMemoryStream>();
+    EXPECT_FALSE(readPath(empty, out, true));
+}
