@@ -265,8 +265,15 @@ void OrbeluneAudio::processBlock()
         if (!outputs[o])
             return;
 
-    if (ZolPlugList::getInstance())
-        zolTimeRecord()->update(DrexHost::getLastSamplePosition(), DrexHost::getLastSystemTime(), -1.0, false);
+    if (ZolPlugList::getInstance()) {
+        ZolTimeInfo* time = zolTimeRecord();
+        // A rate the driver reported while streaming reaches the time information too (the rule of
+        // setTempo: only from 16000); tempo and time signature stay the application's.
+        const double rate = host->getSampleRate();
+        if (rate != time->sampleRate && rate >= 16000.0)
+            time->sampleRate = rate;
+        time->update(DrexHost::getLastSamplePosition(), DrexHost::getLastSystemTime(), -1.0, false);
+    }
 
     if (OrbeluneMidi* midi = OrbeluneMidi::getInstance())
         if (midi->drainEvents(events, kMaxEvents) > 0)

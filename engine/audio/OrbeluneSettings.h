@@ -1,5 +1,5 @@
 // The settings store as the audio engine uses it: named groups of values, each group made when it is
-// missing. The application hands the engine its store; without one nothing is read or stored.
+// missing. By default the process-wide settings store; tests may put a store of their own in its place.
 #pragma once
 
 #include "core/CmTypes.h"
@@ -14,7 +14,9 @@ public:
     // The text, or null when the key is missing.
     virtual const char* getString(const char* group, const char* key) = 0;
 
+    // The store set with setInstance, else the process-wide settings store.
     static OrbeluneSettings* getInstance();
+    // Null goes back to the process-wide settings store.
     static void setInstance(OrbeluneSettings* settings);
 
 protected:

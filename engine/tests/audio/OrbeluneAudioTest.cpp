@@ -277,6 +277,27 @@ TEST_F(OrbeluneAudioTest, TheBlockFollowsTheDriversFormatAndTime)
         EXPECT_DOUBLE_EQ(32.0 * b / 96000.0 * 90.0 / 60.0, t.quarterPosition);
         EXPECT_EQ(0, t.flags & kZolTimeTransportRunning);
     }
+
+    // A rate the driver reports while streaming reaches the time information from the next block on,
+    // by the record's rule (nothing below 16000); tempo and time signature stay.
+    struct Reported {
+        double rate;
+        double recordRate;
+    };
+    const Reported reports[] = {{48000.0, 48000.0}, {8000.0, 48000.0}, {88200.0, 88200.0}};
+    for (const Reported& report : reports) {
+        SCOPED_TRACE(report.rate);
+        ASSERT_EQ(0, standin().reportRate(report.rate));
+        hook()->clearLog();
+        ASSERT_EQ(1, standin().step(1));
+        const auto blocks = zolplug_test::entriesOf(log(), kZolLogProcess);
+        ASSERT_EQ(1u, blocks.size());
+        const ZolTimeInfo& t = blocks[0].time;
+        EXPECT_EQ(report.recordRate, t.sampleRate);
+        EXPECT_DOUBLE_EQ(t.samplePosition / report.recordRate * 90.0 / 60.0, t.quarterPosition);
+        EXPECT_EQ(90.0, t.tempo);
+        EXPECT_EQ(3, t.sigNumerator);
+    }
     setTimeInfo(48000.0, 120.0, 4, 4);
 }
 

@@ -3,6 +3,7 @@
 #include "engine/audio/ZolPlugRouting.h"
 #include "engine/tests/audio/OrbeluneAudioTestSupport.h"
 #include "persistence/attributes/FAttributes.h"
+#include "persistence/settings/FDefaultPool.h"
 
 namespace {
 
@@ -110,9 +111,24 @@ TEST_F(ZolPlugRoutingTest, StoredPerPluginAndDriver)
     EXPECT_EQ((std::vector<int32>{0, 0, 6}), std::vector<int32>(channels, channels + 3));
     partial->release();
 
+    // Without a store of its own the routing lives in the process-wide settings store.
     OrbeluneSettings::setInstance(nullptr);
-    EXPECT_FALSE(routing->save("Some Driver"));
-    EXPECT_FALSE(routing->load("Some Driver"));
+    FDefaultPool* pool = FDefaultPool::instance();
+    const std::string processGroup = std::string("ZolPlugRouting\\") + plug->getName() + "\\Process Driver";
+    channels[0] = 3;
+    channels[1] = 1;
+    channels[2] = 7;
+    ASSERT_TRUE(routing->save("Process Driver"));
+    int32 stored = -1;
+    ASSERT_TRUE(pool->getInt(processGroup.c_str(), "Port2", &stored));
+    EXPECT_EQ(7, stored);
+    routing->reset();
+    ASSERT_TRUE(routing->load("Process Driver"));
+    EXPECT_EQ((std::vector<int32>{3, 1, 7}), std::vector<int32>(channels, channels + 3));
+    pool->removeDefaults(processGroup.c_str(), 0);
+    routing->reset();
+    ASSERT_TRUE(routing->load("Process Driver"));
+    EXPECT_EQ((std::vector<int32>{0, 0, 0}), std::vector<int32>(channels, channels + 3));
     routing->release();
 }
 
