@@ -2,6 +2,7 @@
 
 #include "core/CmClassRecord.h"
 #include "core/containers/CmTArray.h"
+#include "persistence/attributes/FAttributes.h"
 #include "persistence/streams/FArchive.h"
 #include "persistence/streams/FStream.h"
 
@@ -181,6 +182,29 @@ bool FFileType::load(FArchive& archive)
     fileTypeReadText(stream, unixExtension);
     fileTypeReadText(stream, description);
     return archive.getStatus() == 0;
+}
+
+bool FFileType::storeAttributes(FAttributes& attributes)
+{
+    if (typeCode != 0)
+        attributes.setInt("MacType", int64(typeCode));
+    if (!extension.isEmpty())
+        attributes.setCString("DosType", extension.getText(), true);
+    if (!unixExtension.isEmpty())
+        attributes.setCString("UnixType", unixExtension.getText(), true);
+    if (!description.isEmpty())
+        attributes.setCString("Name", description.getText(), true);
+    return true;
+}
+
+bool FFileType::restoreAttributes(FAttributes& attributes)
+{
+    clear();
+    attributes.getUInt32("MacType", typeCode);
+    attributes.getString("DosType", extension);
+    attributes.getString("UnixType", unixExtension);
+    attributes.getString("Name", description);
+    return true;
 }
 
 void registerFileType(const FFileType* type)

@@ -57,6 +57,10 @@ public:
     bool isEqual(const CmObject* other) const override;
     bool load(FArchive& archive) override;
     bool save(FArchive& archive) override;
+    // "MacType" (the code, when not 0), "DosType", "UnixType" and "Name" (texts, when not empty). Restoring
+    // starts from an empty type, so members left out read as empty; the texts are taken as stored.
+    bool storeAttributes(FAttributes& attributes) override;
+    bool restoreAttributes(FAttributes& attributes) override;
 
     // The 32-bit value of a code text: first character in the most significant byte.
     static uint32 codeOf(const char* code);

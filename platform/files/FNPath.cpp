@@ -2,6 +2,7 @@
 
 #include "core/CmClassRecord.h"
 #include "core/CmRef.h"
+#include "persistence/attributes/FAttributes.h"
 #include "persistence/streams/FArchive.h"
 #include "persistence/streams/FStream.h"
 #include "platform/files/FFolderLocations.h"
@@ -88,7 +89,10 @@ FNPath::FNPath(const char* entryName, int32 kind, uint16 type, const char* subPa
 
 FNPath& FNPath::operator=(const FNPath& other)
 {
+    // Name, path type, file type and folder; the flags and the listed size stay this path's own.
+    uint16 ownFlags = flags;
     FPath::operator=(other);
+    flags = ownFlags;
     return *this;
 }
 
@@ -157,6 +161,41 @@ bool FNPath::load(FArchive& archive)
         folder.append('\\');
     // Truncated or corrupt data shows in the archive's status.
     return archive.getStatus() == 0;
+}
+
+bool FNPath::storeAttributes(FAttributes& attributes)
+{
+    attributes.setCString("Name", name.getText(), true);
+    if (!folder.isEmpty())
+        attributes.setCString("Path", folder.getText(), true);
+    if (pathType != kFile)
+        attributes.setInt("Type", pathType);
+    if (pathType != kFolder && fileType.isDefined())
+        attributes.storeObject("FileType", &fileType);
+    return true;
+}
+
+bool FNPath::restoreAttributes(FAttributes& attributes)
+{
+    CmCString storedName;
+    if (!attributes.getString("Name", storedName))
+        return false;
+    name = storedName;
+    uint16 type = kFile;
+    attributes.getUInt16("Type", type);
+    pathType = type;
+    // Every field is replaced: nothing of the path restored into survives.
+    fileType.clear();
+    if (pathType != kFolder)
+        attributes.restoreObject("FileType", &fileType);
+    folder = nullptr;
+    attributes.getString("Path", folder);
+    int64 separators = 0;
+    if (attributes.getInt64("PathType", separators) && separators != 1)
+        pathtext::replaceChar(folder, '/', '\\');
+    if (!folder.isEmpty() && !name.isEmpty() && !pathtext::endsWith(folder.getText(), '\\'))
+        folder.append('\\');
+    return true;
 }
 
 bool FNPath::isAbsolute() const { return FNFileSystem::instance()->isAbsolutePath(this); }

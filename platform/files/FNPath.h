@@ -28,6 +28,10 @@ public:
     int32 compare(const CmObject* other) const override;
     bool load(FArchive& archive) override;
     bool save(FArchive& archive) override;
+    // "Name" (always), "Path" (the folder, when not empty), "Type" (the path type, when not 0) and
+    // "FileType" (nested, for a defined type of a path that is no folder). Restoring needs "Name".
+    bool storeAttributes(FAttributes& attributes) override;
+    bool restoreAttributes(FAttributes& attributes) override;
 
     bool makeUnique() override;
     void applyFileTypeExtension(bool replace) override;

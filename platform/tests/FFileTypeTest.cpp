@@ -1,6 +1,8 @@
 #include "platform/files/FFileType.h"
 
 #include "core/CmRef.h"
+#include "persistence/attributes/FAttributeValue.h"
+#include "persistence/attributes/FAttributes.h"
 #include "persistence/streams/FArchive.h"
 #include "persistence/streams/FMemoryStream.h"
 
@@ -141,4 +143,58 @@ TEST(FFileType, BinaryFormSkipsMimeTypes)
     empty->rewind();
     FileTypeTestArchive broken(empty, false);
     EXPECT_FALSE(back.load(broken));
+}
+
+TEST(FFileType, AttributeFormWritesOnlyWhatIsSet)
+{
+    struct Case
+    {
+        const char* description;
+        const char* code;
+        const char* extension;
+        const char* unixExtension;
+        const char* members; // the member names written, in order
+    };
+    const Case cases[] = {
+        {"Zol Effect Bank", "AFxB", "fxb", "fxb", "MacType DosType UnixType Name"},
+        {"XML File", nullptr, "xml", "xml", "DosType UnixType Name"},
+        {nullptr, "PDF ", nullptr, nullptr, "MacType"},
+        {nullptr, "\xFF\xFE\x01\x02", "x", nullptr, "MacType DosType"},
+        {nullptr, nullptr, nullptr, nullptr, ""},
+    };
+    for (const Case& c : cases) {
+        FFileType type(c.description, c.code, c.extension, c.unixExtension, "text/plain");
+        auto attributes = cmNew<FAttributes>();
+        EXPECT_TRUE(type.storeAttributes(*attributes));
+        std::string names;
+        for (int32 i = 0; i < attributes->countMembers(); ++i) {
+            if (i)
+                names += " ";
+            names += attributes->memberAt(i)->getID();
+        }
+        EXPECT_EQ(names, c.members) << (c.description ? c.description : "");
+
+        // Restoring into a type that holds other values gives back exactly the stored fields.
+        FFileType back("Old", "OLD!", "old", "olx", "old/mime", "old/second");
+        EXPECT_TRUE(back.restoreAttributes(*attributes));
+        EXPECT_EQ(back.getTypeCode(), type.getTypeCode());
+        EXPECT_STREQ(back.getExtension().getText(), type.getExtension().getText());
+        EXPECT_STREQ(back.getUnixExtension().getText(), type.getUnixExtension().getText());
+        EXPECT_STREQ(back.getDescription().getText(), type.getDescription().getText());
+        EXPECT_TRUE(back.getMimeType().isEmpty());
+        EXPECT_TRUE(back.getSecondMimeType().isEmpty());
+    }
+}
+
+TEST(FFileType, AttributeRestoreTakesTextsAsStored)
+{
+    auto attributes = cmNew<FAttributes>();
+    attributes->setCString("DosType", "TXT", true);
+    attributes->setInt("MacType", int64(FFileType::codeOf("TEXT")));
+    FFileType type;
+    EXPECT_TRUE(type.restoreAttributes(*attributes));
+    EXPECT_STREQ(type.getExtension().getText(), "TXT"); // no lower-casing on restore
+    EXPECT_EQ(type.getTypeCode(), FFileType::codeOf("TEXT"));
+    EXPECT_TRUE(type.getUnixExtension().isEmpty());
+    EXPECT_TRUE(type.getDescription().isEmpty());
 }

@@ -3,6 +3,9 @@
 #include "platform/tests/FileTestSupport.h"
 
 #include "core/CmRef.h"
+#include "persistence/attributes/FAttrXmlArchive.h"
+#include "persistence/attributes/FAttributeValue.h"
+#include "persistence/attributes/FAttributes.h"
 #include "persistence/streams/FArchive.h"
 #include "persistence/streams/FMemoryStream.h"
 #include "platform/files/FFolderLocations.h"
@@ -86,6 +89,26 @@ TEST(FNPath, EqualityIgnoresCase)
     FPath plain("File.TXT", "C:\\Data\\", FPath::kFile);
     EXPECT_FALSE(a.isEqual(&plain));
     EXPECT_EQ(a.compare(&plain), -1);
+}
+
+TEST(FNPath, CopyTakesFlagsAndListedSizeAssignmentDoesNot)
+{
+    FNPath source("C:\\Data\\hidden.txt", FPath::kFile);
+    source.setFlags(FPath::kHidden);
+    source.setListedSize(1234);
+    source.setFileType(FFileType("Text", "TEXT", "txt", "txt", nullptr));
+
+    FNPath copy(source);
+    EXPECT_FALSE(copy.isVisible());
+    EXPECT_EQ(copy.getListedSize(), 1234);
+
+    FNPath assigned("D:\\x", FPath::kFolder);
+    assigned = source;
+    EXPECT_EQ(npathFull(assigned), "C:\\Data\\hidden.txt");
+    EXPECT_EQ(assigned.getPathType(), FPath::kFile);
+    EXPECT_EQ(assigned.getFileType().getTypeCode(), FFileType::codeOf("TEXT"));
+    EXPECT_TRUE(assigned.isVisible());
+    EXPECT_EQ(assigned.getListedSize(), 0);
 }
 
 TEST(FNPath, NativeTextLimit)
@@ -261,4 +284,90 @@ TEST_F(FNPathUnique, NumbersNamesThatExist)
     untitled.setFolder(root.c_str());
     untitled.makeUnique();
     EXPECT_STREQ(untitled.getNameText().getText(), "Untitled");
+}
+
+TEST(FNPath, AttributeForm)
+{
+    struct Case
+    {
+        const char* text;
+        uint16 pathType;
+        bool typed;
+        const char* members; // the members written, in order
+    };
+    const Case cases[] = {
+        {"C:\\Data\\bank.fxb", FPath::kFile, true, "Name Path FileType"},
+        {"C:\\Data\\notes", FPath::kFile, false, "Name Path"},
+        {"C:\\Data\\Presets", FPath::kFolder, true, "Name Path Type"},
+        {"C:\\Data\\link.lnk", FPath::kShortcut, true, "Name Path Type FileType"},
+        {"bare.txt", FPath::kFile, false, "Name"},
+    };
+    for (const Case& c : cases) {
+        FNPath out(c.text, c.pathType);
+        out.setPathType(c.pathType);
+        if (c.typed)
+            out.setFileType(FFileType("Bank", "AFxB", "fxb", "fxb", nullptr));
+        auto attributes = cmNew<FAttributes>();
+        EXPECT_TRUE(out.storeAttributes(*attributes));
+        std::string names;
+        for (int32 i = 0; i < attributes->countMembers(); ++i)
+            names += std::string(i ? " " : "") + attributes->memberAt(i)->getID();
+        EXPECT_EQ(names, c.members) << c.text;
+
+        // Through the XML form and back into a path that holds something else.
+        auto stream = cmNew<FMemoryStream>();
+        {
+            FAttrXmlArchive writer(stream, true);
+            ASSERT_TRUE(writer.writeObject("Path", attributes));
+        }
+        stream->rewind();
+        auto read = cmNew<FAttributes>();
+        FAttrXmlArchive reader(stream, false);
+        ASSERT_TRUE(reader.readObject("Path", read));
+        FNPath in("D:\\Other\\old.txt", FPath::kFolder);
+        in.setFileType(FFileType("Old", "OLD!", "old", "old", "old/mime"));
+        EXPECT_TRUE(in.restoreAttributes(*read)) << c.text;
+        EXPECT_EQ(npathFull(in), npathFull(out)) << c.text;
+        EXPECT_EQ(in.getPathType(), c.pathType) << c.text;
+        bool typeKept = c.typed && c.pathType != FPath::kFolder;
+        EXPECT_EQ(in.getFileType().getTypeCode(), typeKept ? FFileType::codeOf("AFxB") : 0u) << c.text;
+        EXPECT_TRUE(in.getFileType().getMimeType().isEmpty()) << c.text;
+    }
+}
+
+TEST(FNPath, AttributeRestoreRules)
+{
+    // Nothing is restored without a name.
+    auto nameless = cmNew<FAttributes>();
+    nameless->setCString("Path", "C:\\x\\", true);
+    FNPath kept("D:\\keep\\me.txt", FPath::kFile);
+    EXPECT_FALSE(kept.restoreAttributes(*nameless));
+    EXPECT_EQ(npathFull(kept), "D:\\keep\\me.txt");
+
+    struct Case
+    {
+        const char* folder;
+        bool withPathType;
+        int64 pathTypeValue;
+        const char* expected;
+    };
+    const Case cases[] = {
+        {"C:/a/b", true, 0, "C:\\a\\b\\f.txt"},    // an older form: slashes become backslashes
+        {"C:/a/b/", true, 2, "C:\\a\\b\\f.txt"},
+        {"C:/a/b", true, 1, "C:/a/b\\f.txt"},     // slashes kept; the folder still gets its backslash
+        {"C:\\a\\b", false, 0, "C:\\a\\b\\f.txt"}, // the folder's backslash is added
+        {nullptr, false, 0, "f.txt"},              // no "Path": an empty folder
+    };
+    for (const Case& c : cases) {
+        auto attributes = cmNew<FAttributes>();
+        attributes->setCString("Name", "f.txt", true);
+        if (c.folder)
+            attributes->setCString("Path", c.folder, true);
+        if (c.withPathType)
+            attributes->setInt("PathType", c.pathTypeValue);
+        FNPath path("E:\\previous\\folder\\", FPath::kFolder);
+        EXPECT_TRUE(path.restoreAttributes(*attributes));
+        EXPECT_EQ(npathFull(path), c.expected);
+        EXPECT_EQ(path.getPathType(), FPath::kFile);
+    }
 }
