@@ -1,6 +1,7 @@
 #include "core/containers/CmArray.h"
 
 #include "core/CmClassRecord.h"
+#include "core/containers/CmObjectSlots.h"
 
 #include <cstdint>
 #include <new>
@@ -9,13 +10,6 @@
 CM_REGISTER_CLASS(CmArray, 0);
 
 namespace {
-
-CmObject** cmArrayAllocate(int32 capacity)
-{
-    if (capacity <= 0 || size_t(capacity) > SIZE_MAX / sizeof(CmObject*))
-        return nullptr;
-    return new (std::nothrow) CmObject*[capacity]();
-}
 
 void cmArrayInsertionSort(CmObject** a, int32 lo, int32 hi)
 {
@@ -67,21 +61,21 @@ void cmArrayQuickSort(CmObject** a, int32 lo, int32 hi)
 
 CmArray::CmArray(int32 capacity, int32 step) : growBy(step), count(0), data(nullptr)
 {
-    if (capacity > 0 && (data = cmArrayAllocate(capacity)) != nullptr)
+    if (capacity > 0 && (data = CmObjectSlots::allocate(capacity)) != nullptr)
         size = capacity;
 }
 
 CmArray::CmArray(const CmContainer& source) : growBy(0), count(0), data(nullptr)
 {
     int32 n = source.getCount();
-    if (n > 0 && (data = cmArrayAllocate(n)) != nullptr)
+    if (n > 0 && (data = CmObjectSlots::allocate(n)) != nullptr)
         size = n;
     copyFrom(source);
 }
 
 CmArray::CmArray(const CmArray& other) : CmContainer(other), growBy(other.growBy), count(0), data(nullptr)
 {
-    if (other.size > 0 && (data = cmArrayAllocate(other.size)) != nullptr)
+    if (other.size > 0 && (data = CmObjectSlots::allocate(other.size)) != nullptr)
         size = other.size;
     copyFrom(other);
 }
@@ -101,7 +95,7 @@ CmArray& CmArray::assign(const CmArray& other)
     data = nullptr;
     size = 0;
     growBy = other.growBy;
-    if (other.size > 0 && (data = cmArrayAllocate(other.size)) != nullptr)
+    if (other.size > 0 && (data = CmObjectSlots::allocate(other.size)) != nullptr)
         size = other.size;
     copyFrom(other);
     return *this;
@@ -109,29 +103,9 @@ CmArray& CmArray::assign(const CmArray& other)
 
 bool CmArray::resize(int32 capacity)
 {
-    if (capacity <= 0) {
+    if (capacity <= 0)
         removeAll();
-        delete[] data;
-        data = nullptr;
-        size = 0;
-        return true;
-    }
-    CmObject** block = cmArrayAllocate(capacity);
-    if (!block)
-        return false;
-    CmObject** old = data;
-    int32 oldCount = count;
-    int32 kept = count < capacity ? count : capacity;
-    for (int32 i = 0; i < kept; ++i)
-        block[i] = old[i];
-    data = block;
-    size = capacity;
-    count = kept;
-    // The array is consistent before the dropped elements are released.
-    for (int32 i = kept; i < oldCount; ++i)
-        releaseElement(old[i]);
-    delete[] old;
-    return true;
+    return CmObjectSlots::resize(*this, data, size, count, capacity);
 }
 
 bool CmArray::makeRoom()
@@ -178,14 +152,7 @@ bool CmArray::replaceAt(int32 index, CmObject* object)
 
 bool CmArray::removeAt(int32 index)
 {
-    if (index < 0 || index >= count)
-        return false;
-    CmObject* removed = data[index];
-    for (int32 i = index + 1; i < count; ++i)
-        data[i - 1] = data[i];
-    data[--count] = nullptr;
-    releaseElement(removed);
-    return true;
+    return CmObjectSlots::removeAt(*this, data, count, index);
 }
 
 bool CmArray::removeCurrent(CmIterator& iterator)
@@ -205,35 +172,19 @@ bool CmArray::remove(const CmObject* object)
 
 void CmArray::removeAll()
 {
-    int32 n = count;
-    count = 0;
-    for (int32 i = 0; i < n; ++i) {
-        CmObject* object = data[i];
-        data[i] = nullptr;
-        releaseElement(object);
-    }
+    CmObjectSlots::releaseAll(*this, data, count);
 }
 
 CmObject* CmArray::at(int32 index) const { return index >= 0 && index < count ? data[index] : nullptr; }
 
 int32 CmArray::findIndex(const CmObject* object) const
 {
-    if (!object)
-        return -1;
-    for (int32 i = 0; i < count; ++i)
-        if (data[i]->isEqual(object))
-            return i;
-    return -1;
+    return CmObjectSlots::indexOfEqual(data, count, object);
 }
 
 int32 CmArray::findIdentical(const CmObject* object) const
 {
-    if (!object)
-        return -1;
-    for (int32 i = 0; i < count; ++i)
-        if (data[i] == object)
-            return i;
-    return -1;
+    return CmObjectSlots::indexOfIdentical(data, count, object);
 }
 
 CmObject* CmArray::find(const CmObject* object) const
@@ -248,13 +199,7 @@ bool CmArray::containsIdentical(const CmObject* object) const { return findIdent
 
 int32 CmArray::occurrences(const CmObject* object) const
 {
-    if (!object)
-        return 0;
-    int32 n = 0;
-    for (int32 i = 0; i < count; ++i)
-        if (data[i]->isEqual(object))
-            ++n;
-    return n;
+    return CmObjectSlots::countEqual(data, count, object);
 }
 
 int32 CmArray::indexOfCurrent(const CmIterator& iterator) const

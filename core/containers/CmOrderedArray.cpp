@@ -1,6 +1,7 @@
 #include "core/containers/CmOrderedArray.h"
 
 #include "core/CmClassRecord.h"
+#include "core/containers/CmObjectSlots.h"
 #include "core/containers/CmArray.h"
 
 #include <cstdint>
@@ -8,27 +9,16 @@
 
 CM_REGISTER_CLASS(CmOrderedArray, 0);
 
-namespace {
-
-CmObject** cmOrderedArrayAllocate(int32 capacity)
-{
-    if (capacity <= 0 || size_t(capacity) > SIZE_MAX / sizeof(CmObject*))
-        return nullptr;
-    return new (std::nothrow) CmObject*[capacity]();
-}
-
-} // namespace
-
 CmOrderedArray::CmOrderedArray(int32 capacity, int32 step) : growBy(step), count(0), data(nullptr)
 {
-    if (capacity > 0 && (data = cmOrderedArrayAllocate(capacity)) != nullptr)
+    if (capacity > 0 && (data = CmObjectSlots::allocate(capacity)) != nullptr)
         size = capacity;
 }
 
 CmOrderedArray::CmOrderedArray(const CmContainer& source) : growBy(0), count(0), data(nullptr)
 {
     int32 n = source.getCount();
-    if (n > 0 && (data = cmOrderedArrayAllocate(n)) != nullptr)
+    if (n > 0 && (data = CmObjectSlots::allocate(n)) != nullptr)
         size = n;
     copyFrom(source);
 }
@@ -36,7 +26,7 @@ CmOrderedArray::CmOrderedArray(const CmContainer& source) : growBy(0), count(0),
 CmOrderedArray::CmOrderedArray(const CmOrderedArray& other)
 : CmContainer(other), growBy(other.growBy), count(0), data(nullptr)
 {
-    if (other.size > 0 && (data = cmOrderedArrayAllocate(other.size)) != nullptr)
+    if (other.size > 0 && (data = CmObjectSlots::allocate(other.size)) != nullptr)
         size = other.size;
     copyFrom(other);
 }
@@ -56,7 +46,7 @@ CmOrderedArray& CmOrderedArray::assign(const CmOrderedArray& other)
     data = nullptr;
     size = 0;
     growBy = other.growBy;
-    if (other.size > 0 && (data = cmOrderedArrayAllocate(other.size)) != nullptr)
+    if (other.size > 0 && (data = CmObjectSlots::allocate(other.size)) != nullptr)
         size = other.size;
     copyFrom(other);
     return *this;
@@ -64,28 +54,9 @@ CmOrderedArray& CmOrderedArray::assign(const CmOrderedArray& other)
 
 bool CmOrderedArray::resize(int32 capacity)
 {
-    if (capacity <= 0) {
+    if (capacity <= 0)
         removeAll();
-        delete[] data;
-        data = nullptr;
-        size = 0;
-        return true;
-    }
-    CmObject** block = cmOrderedArrayAllocate(capacity);
-    if (!block)
-        return false;
-    CmObject** old = data;
-    int32 oldCount = count;
-    int32 kept = count < capacity ? count : capacity;
-    for (int32 i = 0; i < kept; ++i)
-        block[i] = old[i];
-    data = block;
-    size = capacity;
-    count = kept;
-    for (int32 i = kept; i < oldCount; ++i)
-        releaseElement(old[i]);
-    delete[] old;
-    return true;
+    return CmObjectSlots::resize(*this, data, size, count, capacity);
 }
 
 bool CmOrderedArray::add(CmObject* object)
@@ -164,25 +135,12 @@ int32 CmOrderedArray::findInsertPosition(const CmObject* object) const
 
 bool CmOrderedArray::removeAt(int32 index)
 {
-    if (index < 0 || index >= count)
-        return false;
-    CmObject* removed = data[index];
-    for (int32 i = index + 1; i < count; ++i)
-        data[i - 1] = data[i];
-    data[--count] = nullptr;
-    releaseElement(removed);
-    return true;
+    return CmObjectSlots::removeAt(*this, data, count, index);
 }
 
 bool CmOrderedArray::removeCurrent(CmIterator& iterator)
 {
-    CmObject* current = iterator.current();
-    if (count == 0 || !current)
-        return false;
-    for (int32 i = 0; i < count; ++i)
-        if (data[i] == current)
-            return removeAt(i);
-    return false;
+    return removeAt(CmObjectSlots::indexOfIdentical(data, count, iterator.current()));
 }
 
 bool CmOrderedArray::remove(const CmObject* object)
@@ -209,13 +167,7 @@ bool CmOrderedArray::removeIdentical(const CmObject* object)
 
 void CmOrderedArray::removeAll()
 {
-    int32 n = count;
-    count = 0;
-    for (int32 i = 0; i < n; ++i) {
-        CmObject* object = data[i];
-        data[i] = nullptr;
-        releaseElement(object);
-    }
+    CmObjectSlots::releaseAll(*this, data, count);
 }
 
 CmObject* CmOrderedArray::at(int32 index) const { return index >= 0 && index < count ? data[index] : nullptr; }
@@ -230,24 +182,12 @@ bool CmOrderedArray::contains(const CmObject* object) const { return findIndex(o
 
 int32 CmOrderedArray::occurrences(const CmObject* object) const
 {
-    if (count == 0 || !object)
-        return 0;
-    int32 n = 0;
-    for (int32 i = 0; i < count; ++i)
-        if (data[i]->isEqual(object))
-            ++n;
-    return n;
+    return CmObjectSlots::countEqual(data, count, object);
 }
 
 int32 CmOrderedArray::indexOfCurrent(const CmIterator& iterator) const
 {
-    CmObject* current = iterator.current();
-    if (count == 0 || !current)
-        return -1;
-    for (int32 i = 0; i < count; ++i)
-        if (data[i] == current)
-            return i;
-    return -1;
+    return CmObjectSlots::indexOfIdentical(data, count, iterator.current());
 }
 
 CmIterator* CmOrderedArray::newIterator() const { return new CmArrayIterator(this); }
