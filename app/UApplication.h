@@ -58,6 +58,8 @@ public:
     virtual bool canQuit() { return true; }
     virtual CmCString getName() { return CmApplicationTexts::name(); }
     virtual void setName(const char* name) { CmApplicationTexts::name() = name ? name : ""; }
+    // The window manager is restoring a layout: windows do not take the focus meanwhile.
+    virtual bool isRestoringLayout() { return false; }
     // A key that no view took.
     virtual bool handleKeyCommand(const UKeyCode&) { return false; }
 

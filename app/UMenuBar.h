@@ -7,6 +7,7 @@
 
 struct HMENU__;
 struct HWND__;
+class UKeyCode;
 class UWindow;
 
 class UMenuBar : public CmObject
@@ -32,6 +33,8 @@ public:
     virtual void refresh() { flags &= ~uint32(kRefreshPending); }
     // A submenu is about to open.
     virtual bool prepareSubmenu(HMENU__*, HMENU__*) { return false; }
+    // A key that may be the shortcut of one of the menu items; true when it ran the item's command.
+    virtual bool handleShortcut(const UKeyCode&) { return false; }
     // The command of a menu item (control handle, command id).
     virtual bool executeCommand(HWND__*, int32) { return false; }
 

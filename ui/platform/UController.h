@@ -276,6 +276,8 @@ private:
     void dispatchMessageGuarded(bool& result);
     void dispatchCurrentMessage();
     void runScheduledActivation();
+    UView* findModifierKeyTarget();
+    bool addWindowToFront(UWindow* window, UWindowPlane* plane);
 
     ServicesPart services;
     bool quitRequested;

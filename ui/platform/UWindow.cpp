@@ -2,6 +2,8 @@
 
 #include "ui/platform/UController.h"
 
+#include <cstring>
+
 UWindow::UWindow() : nativeWindow(nullptr), style(0), state(kUpdatesSuspended), focusView(nullptr), parentWindow(nullptr)
 {
 }
@@ -94,6 +96,25 @@ bool UWindow::isActive()
 {
     UController* controller = UController::getInstance();
     return controller && controller->getActiveWindow() == this;
+}
+
+bool UWindow::hasTitle(const char* text) const { return strcmp(getTitle().text(), text ? text : "") == 0; }
+
+bool UWindow::showsType(const char* className) const
+{
+    if (!className)
+        return false;
+    if (isTypeOf(className))
+        return true;
+    UView* first = getFirstChild();
+    return first && first->isTypeOf(className);
+}
+
+void UWindow::setMinimized(bool minimized)
+{
+    setStateBits(kMinimized, minimized);
+    if (nativeWindow)
+        ShowWindow(nativeWindow, minimized ? SW_MINIMIZE : SW_RESTORE);
 }
 
 UView* UWindow::getFocusView()

@@ -8,6 +8,7 @@
 #include "ui/views/UView.h"
 
 struct HWND__;
+class UMenuBar;
 
 class UWindow : public UView
 {
@@ -52,6 +53,7 @@ public:
     void getWindowOffset(UPoint&) const override {}
 
     virtual uint32 getStyle() const { return style; }
+    void setStyle(uint32 bits) { style = bits; }
     // The close protocol: canClose, then close; false when the window stays.
     virtual bool requestClose();
     // False while a modal loop runs or a window holds the application.
@@ -75,7 +77,22 @@ public:
     uint32 getState() const { return state; }
     void setStateBits(uint32 bits, bool on) { state = on ? (state | bits) : (state & ~bits); }
     UWindow* getParentWindow() const { return parentWindow; }
+    void setParentWindow(UWindow* window) { parentWindow = window; }
     bool hasHandle(HWND__* handle) const { return handle && nativeWindow == handle; }
+    // The title equals the text (case-sensitive; null is the empty text).
+    bool hasTitle(const char* text) const;
+    // The window or its first child is of the type.
+    bool showsType(const char* className) const;
+    // The object that the window reports to (not held).
+    CmObject* getController() const { return controller; }
+    void setController(CmObject* object) { controller = object; }
+    // The name under which the window keeps its settings.
+    const CmCString& getSettingsName() const { return settingsName; }
+    void setSettingsName(const char* name) { settingsName = name ? name : ""; }
+    // The window's own menu bar, or null.
+    virtual UMenuBar* getMenuBar() const { return nullptr; }
+    // Minimises or restores the native window.
+    virtual void setMinimized(bool minimized);
 
     // Binds the native window to this object (its user data) or unbinds it (null).
     void setWindowHandle(HWND__* handle);
@@ -86,4 +103,6 @@ protected:
     uint32 state;
     UView* focusView;
     UWindow* parentWindow;
+    CmObject* controller = nullptr;
+    CmCString settingsName;
 };

@@ -188,6 +188,15 @@ void UView::getWindowOffset(UPoint& point) const
     }
 }
 
+bool UView::scrollIntoView(const URect& rect)
+{
+    if (!parent)
+        return false;
+    URect inParent(rect);
+    inParent.offset(frame.left - size.left, frame.top - size.top);
+    return parent->scrollIntoView(inParent);
+}
+
 void UView::removed()
 {
     for (int32 i = 0; i < countChildren(); ++i)

@@ -89,6 +89,8 @@ public:
     virtual void getWindowOffset(UPoint& point) const;
     virtual void removed();
     virtual void attached();
+    // Asks the ancestors to scroll so that the local rectangle shows; false when none scrolled.
+    virtual bool scrollIntoView(const URect& rect);
 
     UView* getParent() const { return parent; }
     int32 countChildren() const;

@@ -14,6 +14,7 @@
 #include <commctrl.h>
 
 #include <string>
+#include <vector>
 
 using uctest::ControllerFixture;
 using uctest::TestApplication;
@@ -322,4 +323,80 @@ TEST_F(ControllerFixture, ShortPathInTheCommandLineBecomesLong)
     EXPECT_EQ(app->startedTwice[0], expected);
     DestroyWindow(sender);
     DeleteFileA(longName.c_str());
+}
+
+//------------------------------------------------------------------------------------------------------------
+// A second start, as two real processes
+//------------------------------------------------------------------------------------------------------------
+
+namespace {
+
+const char* const kSecondInstanceVariable = "UILOOP_SECOND_INSTANCE";
+
+// Quits the loop once the second process has ended.
+class SecondStartWatcher : public CmObject
+{
+    CM_CLASS_UNREGISTERED(SecondStartWatcher, CmObject)
+public:
+    explicit SecondStartWatcher(HANDLE process) : process(process) {}
+    int32 handleMessage(FMessage& message) override
+    {
+        if (message.isNamed("Idle") && WaitForSingleObject(process, 0) == WAIT_OBJECT_0)
+            UController::getInstance()->quit();
+        return 1;
+    }
+    HANDLE process;
+};
+
+} // namespace
+
+// Runs only as the second process of the test below: its start-up must fail after handing over its
+// command line. The exit code tells the first process.
+TEST(SecondInstance, Child)
+{
+    char flag[8] = {};
+    if (!GetEnvironmentVariableA(kSecondInstanceVariable, flag, sizeof flag))
+        GTEST_SKIP() << "only as the second process of SecondStartHandsItsCommandLineToTheFirst";
+    bool failed = false;
+    {
+        TestApplication app(UController::kHiddenFrame);
+        failed = UController::hasStartupFailed() && app.getController()->getServices()->isQuitRequested() &&
+                 !app.getController()->getFrameWindow();
+    }
+    ExitProcess(failed ? 0 : 3);
+}
+
+TEST_F(ControllerFixture, SecondStartHandsItsCommandLineToTheFirst)
+{
+    char program[MAX_PATH] = {};
+    GetModuleFileNameA(nullptr, program, sizeof program);
+    // Longer than a global atom could carry.
+    std::string argument = "\"C:\\Documents\\" + std::string(300, 'k') + ".fxb\"";
+    std::string commandLine = std::string("\"") + program + "\" --gtest_filter=SecondInstance.Child " + argument;
+    std::vector<char> buffer(commandLine.begin(), commandLine.end());
+    buffer.push_back(0);
+    SetEnvironmentVariableA(kSecondInstanceVariable, "1");
+    STARTUPINFOA startup = {};
+    startup.cb = sizeof startup;
+    PROCESS_INFORMATION process = {};
+    BOOL started = CreateProcessA(nullptr, buffer.data(), nullptr, nullptr, FALSE, 0, nullptr, nullptr, &startup,
+                                  &process);
+    SetEnvironmentVariableA(kSecondInstanceVariable, nullptr);
+    ASSERT_TRUE(started);
+    CloseHandle(process.hThread);
+
+    CmRef<SecondStartWatcher> watcher = cmNew<SecondStartWatcher>(process.hProcess);
+    controller()->addIdleReceiver(watcher.get());
+    app->run();
+    controller()->removeIdleReceiver(watcher.get());
+    DWORD exitCode = 99;
+    GetExitCodeProcess(process.hProcess, &exitCode);
+    CloseHandle(process.hProcess);
+
+    EXPECT_EQ(exitCode, 0u) << "the second start must end without a frame window";
+    ASSERT_EQ(app->startedTwice.size(), 1u);
+    const std::string& received = app->startedTwice[0];
+    EXPECT_NE(received.find("--gtest_filter=SecondInstance.Child"), std::string::npos) << received;
+    ASSERT_GE(received.size(), argument.size());
+    EXPECT_EQ(received.substr(received.size() - argument.size()), argument);
 }
