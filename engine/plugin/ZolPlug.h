@@ -81,6 +81,12 @@ public:
     int32 loadProgramFile(const FNPath& path);
     int32 saveBankFile(const FNPath& path);
     int32 loadBankFile(const FNPath& path);
+    // The same at a path the user chooses in the native file system's file dialog, which starts in the
+    // folder last used for the file type; 0 when the user cancels.
+    int32 saveProgramFile();
+    int32 loadProgramFile();
+    int32 saveBankFile();
+    int32 loadBankFile();
     // "Zol Effect Program" (fxp) and "Zol Effect Bank" (fxb); not in the file-type registry.
     static const FFileType& getProgramFileType();
     static const FFileType& getBankFileType();

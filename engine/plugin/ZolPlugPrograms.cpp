@@ -11,6 +11,7 @@
 #include "core/threads/CmGuard.h"
 #include "engine/plugin/ZolPlugList.h"
 #include "persistence/streams/FStream.h"
+#include "platform/UAlert.h"
 #include "platform/files/FFileSystem.h"
 #include "platform/files/FFileType.h"
 #include "platform/files/FNFileSystem.h"
@@ -393,7 +394,71 @@ int32 loadFile(ZolPlug& plug, const FNPath& path, FileReader reader)
     return result;
 }
 
+const UTranslatableText kEffectProgram = {"Effect Program"};
+const UTranslatableText kEffectBank = {"Effect Bank"};
+const UTranslatableText kSaveProgramTitle = {"Save %s Program"};
+const UTranslatableText kSaveBankTitle = {"Save %s Bank"};
+const UTranslatableText kOpenProgramTitle = {"Open Effect Program"};
+const UTranslatableText kOpenBankTitle = {"Open Effect Bank"};
+
+typedef int32 (ZolPlug::*PathOperation)(const FNPath& path);
+
+// Asks for the file in the file dialog (the file type shown under its short description), then runs the
+// operation on the chosen path; 0 when the user cancels.
+int32 withChosenFile(ZolPlug& plug, bool save, const FFileType& baseType, const UTranslatableText& description,
+                     const char* title, PathOperation operation)
+{
+    FFileType type(baseType);
+    type.setDescription(description.getText());
+    FNFileSystem* files = FNFileSystem::instance();
+    FPath* chosen = save ? files->chooseFileToSaveOfType(title, type, nullptr, nullptr, 0, nullptr)
+                         : files->chooseFileToOpenOfType(title, type, nullptr, nullptr, 0, nullptr);
+    if (!chosen)
+        return 0;
+    int32 result = chosen->isTypeOf("FNPath") ? (plug.*operation)(*static_cast<FNPath*>(chosen)) : -1;
+    chosen->release();
+    return result;
+}
+
+CmCString titleWithName(const UTranslatableText& format, const char* name)
+{
+    CmCString title;
+    title.format(format.getText(), name);
+    return title;
+}
+
 } // namespace zolplug_files_detail
+
+int32 ZolPlug::saveProgramFile()
+{
+    namespace d = zolplug_files_detail;
+    CmCString title = d::titleWithName(d::kSaveProgramTitle, name);
+    return d::withChosenFile(*this, true, getProgramFileType(), d::kEffectProgram, title.getText(),
+                             &ZolPlug::saveProgramFile);
+}
+
+int32 ZolPlug::loadProgramFile()
+{
+    namespace d = zolplug_files_detail;
+    return d::withChosenFile(*this, false, getProgramFileType(), d::kEffectProgram, d::kOpenProgramTitle.getText(),
+                             &ZolPlug::loadProgramFile);
+}
+
+int32 ZolPlug::saveBankFile()
+{
+    namespace d = zolplug_files_detail;
+    if (!effect || effect->programCount <= 0)
+        return 0;
+    CmCString title = d::titleWithName(d::kSaveBankTitle, name);
+    return d::withChosenFile(*this, true, getBankFileType(), d::kEffectBank, title.getText(), &ZolPlug::saveBankFile);
+}
+
+int32 ZolPlug::loadBankFile()
+{
+    namespace d = zolplug_files_detail;
+    return d::withChosenFile(*this, false, getBankFileType(), d::kEffectBank, d::kOpenBankTitle.getText(),
+                             &ZolPlug::loadBankFile);
+}
 
 const FFileType& ZolPlug::getProgramFileType()
 {

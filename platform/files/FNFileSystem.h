@@ -8,9 +8,11 @@
 
 #include "platform/files/FFileSystem.h"
 
+class CmLinkedList;
 class FFileType;
 class FFileStream;
 class FNPath;
+class UWindow;
 
 class FNFileSystem : public FFileSystem
 {
@@ -53,6 +55,11 @@ public:
     bool move(FPath* source, FPath* target, bool updateSource) override;
     FPath* copy(FPath* source, FPath* target, UProgressNotifier* progress, int32* error) override;
     bool createFolder(FPath* path) override;
+    // Folder dialogs starting in `start` (a native path) or else the default path, which then takes
+    // the chosen folder. browseForFolder creates a missing folder; browseForFile accepts only an
+    // existing one. The chosen folder with a reference for the caller; null when cancelled or refused.
+    FPath* browseForFolder(FPath* start, const char* title) override;
+    FPath* browseForFile(FPath* start, const char* title) override;
     bool setCurrentFolder(FPath* path) override;
     bool getVolumeInfo(FPath* path, CmCString& out) override;
     bool removeFolder(FPath* path, bool withContent) override;
@@ -60,6 +67,22 @@ public:
     int64 getFileSize(FPath* path) override;
     bool checkFileName(CmCString& name, int32 replacement) override;
     FFileIterator* newIterator(FPath* folder, int32 mode) override;
+
+    // File dialogs. Without a native start path, the folder remembered for the preselected file type
+    // (settings group "Default Paths") is the start; afterwards the start path, or that remembered
+    // folder, takes the chosen file's folder. The option word counts only with an initial path. The
+    // chosen path with a reference for the caller; null when cancelled.
+    virtual FPath* chooseFileToOpen(const char* title, CmLinkedList* fileTypes, int32 typeIndex, FPath* start,
+                                    FPath* initial, int32 options, UWindow* owner);
+    virtual FPath* chooseFileToOpenOfType(const char* title, const FFileType& type, FPath* start, FPath* initial,
+                                          int32 options, UWindow* owner);
+    // Adds the chosen paths to `result` (which then shares them) in the dialog's order; their number.
+    virtual int32 chooseFilesToOpen(const char* title, CmLinkedList* result, CmLinkedList* fileTypes,
+                                    int32 typeIndex, FPath* start, FPath* initial, int32 options, UWindow* owner);
+    virtual FPath* chooseFileToSave(const char* title, CmLinkedList* fileTypes, int32 typeIndex, FPath* start,
+                                    FPath* initial, int32 options, UWindow* owner);
+    virtual FPath* chooseFileToSaveOfType(const char* title, const FFileType& type, FPath* start, FPath* initial,
+                                          int32 options, UWindow* owner);
 
     virtual bool moveToRecycleBin(FPath* path);
     // Gives the path the type and its extension and renames the file; on failure the path is restored.
@@ -97,9 +120,18 @@ public:
 
     // The folder in which file dialogs start when a caller gives none.
     FNPath* getDefaultPath() const { return defaultPath; }
+    // The settings key under which the folder last chosen for files of the type is remembered.
+    static CmCString defaultPathKey(const FFileType& type);
+    // Stores the default path under "Global Default" in "Default Paths" (an auto-saver of the settings
+    // store, registered by the start-up hook "FNFileSystem").
+    static void saveDefaultPath();
 
 private:
     bool isArchivePath(FPath* path) const;
+    // Runs a file dialog of kind 0, 1 or 2 as the choose operations do; the chosen paths into `chosen`.
+    int32 chooseFiles(int32 kind, const char* title, CmLinkedList* fileTypes, int32 typeIndex, FPath* start,
+                      FPath* initial, int32 options, UWindow* owner, CmLinkedList& chosen);
+    FPath* browse(int32 kind, FPath* start, const char* title);
     bool rootText(FPath* path, CmCString& out);
 
     FNPath* defaultPath;

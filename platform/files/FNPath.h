@@ -58,6 +58,12 @@ public:
     // A new path (the caller owns it) for this relative path applied to base; null when this is absolute.
     FNPath* resolveRelative(const FNPath& base) const;
     bool makeAbsolute(const FNPath& base);
+    // The full path as the text under the key in the settings group "Default Paths" (nothing for a
+    // null or empty key).
+    void storeAsDefaultPath(const char* key) const;
+    // Name, folder and file type from the text under the key, the path type kept; false when the key
+    // holds no text.
+    bool loadDefaultPath(const char* key);
 
     void setListedSize(int32 size) { listedSize = size; }
 

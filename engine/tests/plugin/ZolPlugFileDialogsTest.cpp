@@ -1,0 +1,246 @@
+// The program and bank file commands that ask the user for the file: what the file dialog is asked, the
+// folder remembered per file type, cancelling, files that cannot be created or opened, and the chosen
+// file's path for the plug-in while it is read or written. A scripted dialog answers for the user.
+#include "engine/tests/plugin/ZolPlugProgramsTestSupport.h"
+
+#include "core/CmRef.h"
+#include "core/containers/CmLinkedList.h"
+#include "persistence/settings/FDefaultPool.h"
+#include "persistence/settings/FDefaults.h"
+#include "platform/files/FFileSelectorRunner.h"
+#include "platform/files/FFileType.h"
+#include "platform/files/FNPath.h"
+
+#include <string>
+#include <vector>
+
+namespace zolplug_test {
+namespace {
+
+const char* const kDefaultPaths = "Default Paths";
+
+struct DialogAsked
+{
+    int32 kind;
+    std::string title;
+    std::string description; // of the one offered type
+    std::string extension;
+    std::string start;       // "<none>" without a start folder
+};
+
+// The user's next answers: a path, or "" to cancel.
+struct DialogScript
+{
+    std::vector<DialogAsked> asked;
+    std::vector<std::string> answers;
+};
+
+DialogScript& dialogs()
+{
+    static DialogScript s;
+    return s;
+}
+
+int32 scriptedDialog(const FFileSelectorRequest& request, CmLinkedList& chosen)
+{
+    DialogAsked a;
+    a.kind = request.kind;
+    a.title = request.title ? request.title : "<null>";
+    if (request.fileTypes && request.fileTypes->getCount() == 1) {
+        const FFileType* type = static_cast<const FFileType*>(request.fileTypes->at(0));
+        a.description = type->getDescription().getText();
+        a.extension = type->getExtension().getText();
+    }
+    a.start = "<none>";
+    if (request.startPath) {
+        CmCString text;
+        request.startPath->getFullPath(text);
+        a.start = text.getText();
+    }
+    dialogs().asked.push_back(a);
+    std::string answer;
+    if (!dialogs().answers.empty()) {
+        answer = dialogs().answers.front();
+        dialogs().answers.erase(dialogs().answers.begin());
+    }
+    if (answer.empty())
+        return 0;
+    chosen.append(new FNPath(answer.c_str(), FPath::kFile));
+    return 1;
+}
+
+std::string rememberedFolder(const char* key)
+{
+    FDefaults* group = FDefaultPool::instance()->getDefaults(kDefaultPaths, 0, true);
+    const char* text = group ? group->getString(key) : nullptr;
+    return text ? text : "<none>";
+}
+
+Bytes dialogFileBytes(const std::string& path)
+{
+    Bytes bytes;
+    HANDLE h = CreateFileA(path.c_str(), GENERIC_READ, FILE_SHARE_READ, nullptr, OPEN_EXISTING, 0, nullptr);
+    if (h == INVALID_HANDLE_VALUE)
+        return bytes;
+    uint8_t buffer[4096];
+    DWORD got = 0;
+    while (ReadFile(h, buffer, sizeof buffer, &got, nullptr) && got > 0)
+        bytes.insert(bytes.end(), buffer, buffer + got);
+    CloseHandle(h);
+    return bytes;
+}
+
+class ZolPlugFileDialogs : public ZolPlugFixture
+{
+protected:
+    void SetUp() override
+    {
+        ZolPlugFixture::SetUp();
+        folder = makeTempFolder("ZolPlugFileDialogs");
+        CreateDirectoryA((folder + "Programs").c_str(), nullptr);
+        CreateDirectoryA((folder + "Banks").c_str(), nullptr);
+        previous = setFileSelectorRunner(&scriptedDialog);
+        dialogs() = DialogScript();
+        FDefaultPool::instance()->removeDefaults(kDefaultPaths, 0);
+    }
+    void TearDown() override
+    {
+        FDefaultPool::instance()->removeDefaults(kDefaultPaths, 0);
+        setFileSelectorRunner(previous);
+        for (const char* sub : {"Programs\\", "Banks\\"})
+            removeFolder(folder + sub);
+        removeFolder(folder);
+        ZolPlugFixture::TearDown();
+    }
+
+    std::string folder;
+    FFileSelectorRunner previous = nullptr;
+};
+
+enum Operation { kSaveProgram, kLoadProgram, kSaveBank, kLoadBank };
+
+int32 perform(ZolPlug* plug, Operation operation)
+{
+    switch (operation) {
+    case kSaveProgram:
+        return plug->saveProgramFile();
+    case kLoadProgram:
+        return plug->loadProgramFile();
+    case kSaveBank:
+        return plug->saveBankFile();
+    default:
+        return plug->loadBankFile();
+    }
+}
+
+TEST_F(ZolPlugFileDialogs, ChosenFileIsWrittenAndReadWithItsPathForThePlugin)
+{
+    ZolPlug* plug = load("flags=48;programs=3;parameters=2");
+    ASSERT_NE(plug, nullptr);
+    std::string name = plug->getName();
+    struct Case
+    {
+        Operation operation;
+        int32 kind;
+        std::string title;
+        const char* description;
+        const char* extension;
+        const char* file;
+        const char* key;
+        std::string startBefore; // the remembered folder the dialog starts in
+    } cases[] = {
+        {kSaveProgram, kFileSelectSave, "Save " + name + " Program", "Effect Program", "fxp", "Programs\\Lead.fxp",
+         "Default Path for \".fxp\" Files", "<none>"},
+        {kLoadProgram, kFileSelectOpen, "Open Effect Program", "Effect Program", "fxp", "Programs\\Lead.fxp",
+         "Default Path for \".fxp\" Files", folder + "Programs"},
+        {kSaveBank, kFileSelectSave, "Save " + name + " Bank", "Effect Bank", "fxb", "Banks\\All.fxb",
+         "Default Path for \".fxb\" Files", "<none>"},
+        {kLoadBank, kFileSelectOpen, "Open Effect Bank", "Effect Bank", "fxb", "Banks\\All.fxb",
+         "Default Path for \".fxb\" Files", folder + "Banks"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.title);
+        dialogs() = DialogScript();
+        std::string native = folder + c.file;
+        dialogs().answers.push_back(native);
+        hook()->clearLog();
+        EXPECT_EQ(perform(plug, c.operation), 1);
+        ASSERT_EQ(dialogs().asked.size(), 1u);
+        const DialogAsked& a = dialogs().asked[0];
+        EXPECT_EQ(a.kind, c.kind);
+        EXPECT_EQ(a.title, c.title);
+        EXPECT_EQ(a.description, c.description);
+        EXPECT_EQ(a.extension, c.extension);
+        EXPECT_EQ(a.start, c.startBefore);
+        // The file's folder is remembered for the type.
+        EXPECT_EQ(rememberedFolder(c.key), native.substr(0, native.rfind('\\')));
+
+        // While the file was read or written the plug-in learned its path; afterwards no path.
+        std::vector<ZolInstrumentLogEntry> asked = entriesOf(log(), kZolLogHostCall, kZolHostChunkFilePath);
+        ASSERT_GE(asked.size(), 1u);
+        for (const ZolInstrumentLogEntry& e : asked) {
+            EXPECT_EQ(e.result, 1);
+            EXPECT_STREQ(e.text, native.c_str());
+        }
+        EXPECT_EQ(list->getChunkFile(), nullptr);
+        if (c.operation == kSaveProgram || c.operation == kSaveBank)
+            EXPECT_EQ(dialogFileBytes(native), c.operation == kSaveBank ? writeBankOf(plug) : writeProgramOf(plug));
+        else
+            EXPECT_EQ(entriesOf(log(), kZolLogDispatch, kZolOpSetChunk).size(), 1u);
+    }
+}
+
+TEST_F(ZolPlugFileDialogs, CancelAnswersZeroAndTouchesNothing)
+{
+    ZolPlug* plug = load("flags=16;programs=2;parameters=3");
+    ASSERT_NE(plug, nullptr);
+    for (Operation operation : {kSaveProgram, kLoadProgram, kSaveBank, kLoadBank}) {
+        SCOPED_TRACE(int(operation));
+        dialogs() = DialogScript();
+        dialogs().answers.push_back("");
+        hook()->clearLog();
+        EXPECT_EQ(perform(plug, operation), 0);
+        EXPECT_EQ(dialogs().asked.size(), 1u);
+        EXPECT_TRUE(entriesOf(log(), kZolLogHostCall, kZolHostChunkFilePath).empty());
+        EXPECT_TRUE(entriesOf(log(), kZolLogDispatch, kZolOpBeginLoadProgram).empty());
+    }
+    EXPECT_EQ(rememberedFolder("Default Path for \".fxp\" Files"), "<none>");
+    EXPECT_EQ(rememberedFolder("Default Path for \".fxb\" Files"), "<none>");
+}
+
+TEST_F(ZolPlugFileDialogs, FilesThatCannotBeCreatedOrOpened)
+{
+    ZolPlug* plug = load("flags=16;programs=2;parameters=3");
+    ASSERT_NE(plug, nullptr);
+    struct Case
+    {
+        Operation operation;
+        const char* file;
+    } cases[] = {
+        {kSaveProgram, "No Such Folder\\P.fxp"},
+        {kSaveBank, "No Such Folder\\B.fxb"},
+        {kLoadProgram, "Programs\\Missing.fxp"},
+        {kLoadBank, "Banks\\Missing.fxb"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.file);
+        dialogs().answers.push_back(folder + c.file);
+        hook()->clearLog();
+        EXPECT_EQ(perform(plug, c.operation), -1);
+        EXPECT_EQ(GetFileAttributesA((folder + c.file).c_str()), INVALID_FILE_ATTRIBUTES);
+        EXPECT_EQ(list->getChunkFile(), nullptr);
+    }
+    EXPECT_EQ(GetFileAttributesA((folder + "No Such Folder").c_str()), INVALID_FILE_ATTRIBUTES);
+
+    // A plug-in without programs has no bank to save: no dialog at all.
+    ZolPlug* empty = load("flags=16;programs=0;parameters=3;pluginId=1");
+    ASSERT_NE(empty, nullptr);
+    dialogs() = DialogScript();
+    dialogs().answers.push_back(folder + "Banks\\Empty.fxb");
+    EXPECT_EQ(empty->saveBankFile(), 0);
+    EXPECT_TRUE(dialogs().asked.empty());
+    EXPECT_EQ(GetFileAttributesA((folder + "Banks\\Empty.fxb").c_str()), INVALID_FILE_ATTRIBUTES);
+}
+
+} // namespace
+} // namespace zolplug_test
