@@ -7,7 +7,6 @@
 #include "core/CmObject.h"
 #include "core/containers/CmArray.h"
 #include "core/threads/FLock.h"
-#include "engine/rewire/ReWireMidiSource.h"
 
 class PMidiEvent;
 struct ZolEventBlock;
@@ -22,7 +21,7 @@ protected:
     ~OrbeluneMidiReceiver() {}
 };
 
-class OrbeluneMidi : public CmObject, public OrbeluneMidiReceiver, public ReWireMidiSource
+class OrbeluneMidi : public CmObject, public OrbeluneMidiReceiver
 {
     CM_CLASS_UNREGISTERED (OrbeluneMidi, CmObject)
 public:
@@ -42,7 +41,7 @@ public:
     void receiveEvent(CmObject* source, PMidiEvent* event) override;
     // Writes the queued events in time order into the block (at most `maximum`, the rest is dropped) and
     // empties the list; answers the number written (also the block's count).
-    int32 drainEvents(ZolEventBlock* block, int32 maximum) override;
+    int32 drainEvents(ZolEventBlock* block, int32 maximum);
 
     int32 getQueuedCount() const { return events.getCount(); }
     int32 getSoundingCount(int32 channel, int32 key) const { return noteTable[channel & 0x0F][key & 0x7F]; }

@@ -1,10 +1,14 @@
 #include "engine/rewire/ReWireSlave.h"
 
+#include "core/FMessage.h"
+#include "engine/midi/OrbeluneMidi.h"
 #include "engine/plugin/ZolInterface.h"
+#include "engine/plugin/ZolPlug.h"
+#include "engine/plugin/ZolPlugList.h"
+#include "engine/plugin/ZolTimeRecord.h"
 #include "engine/rewire/ReWireDeviceDescription.h"
 #include "engine/rewire/ReWireFormats.h"
 #include "engine/rewire/ReWireLibrary.h"
-#include "engine/rewire/ReWireMidiSource.h"
 #include "engine/rewire/ReWireOS.h"
 #include "engine/rewire/ReWireThread.h"
 
@@ -40,10 +44,9 @@ void ReWireSlave::destroyInstance()
 }
 
 ReWireSlave::ReWireSlave()
-    : thread(nullptr), plugin(nullptr), pluginSuspended(true), dummyInput(nullptr), dummyOutput(nullptr),
-      inputs(nullptr), outputs(nullptr), inputCount(0), outputCount(0), samplePosition(0.0), ready(0),
-      audioInfoApplied(false), eventBlock(nullptr), eventRecords(nullptr), timer(0), timeInfo(nullptr),
-      midiSource(nullptr)
+    : thread(nullptr), plugin(nullptr), dummyInput(nullptr), dummyOutput(nullptr), inputs(nullptr),
+      outputs(nullptr), inputCount(0), outputCount(0), samplePosition(0.0), ready(0), audioInfoApplied(false),
+      eventBlock(nullptr), eventRecords(nullptr), timer(0)
 {
     InitializeCriticalSection(&renderLock);
     rwslave_detail::EventBlock* block = new rwslave_detail::EventBlock();
@@ -103,8 +106,19 @@ void ReWireSlave::getDescriptionPath(char* destination, int32 size)
 
 void CALLBACK ReWireSlave::timerProc(HWND, UINT, UINT_PTR, DWORD)
 {
-    if (rwslave_detail::instance)
-        rwslave_detail::instance->idle();
+    if (ReWireSlave* slave = rwslave_detail::instance) {
+        FMessage* tick = new FMessage("Timer");
+        slave->handleMessage(*tick);
+        tick->release();
+    }
+}
+
+int32 ReWireSlave::handleMessage(FMessage& message)
+{
+    if (!message.isNamed("Timer"))
+        return 0;
+    idle();
+    return 1;
 }
 
 bool ReWireSlave::open()
@@ -143,20 +157,6 @@ void ReWireSlave::quit() { PostQuitMessage(0); }
 
 void ReWireSlave::reportError(const char*) {}
 
-void ReWireSlave::setTimeInfo(ZolTimeInfo* record) { timeInfo = record; }
-
-void ReWireSlave::setMidiSource(ReWireMidiSource* source)
-{
-    EnterCriticalSection(&renderLock);
-    midiSource = source;
-    LeaveCriticalSection(&renderLock);
-}
-
-int32 ReWireSlave::dispatch(int32 opcode, int32 index, int32 value, void* ptr, float opt)
-{
-    return plugin && plugin->dispatcher ? plugin->dispatcher(plugin, opcode, index, value, ptr, opt) : 0;
-}
-
 void ReWireSlave::freePointerArrays()
 {
     delete[] inputs;
@@ -165,16 +165,15 @@ void ReWireSlave::freePointerArrays()
     inputCount = outputCount = 0;
 }
 
-void ReWireSlave::setPlugin(ZolEffect* effect)
+void ReWireSlave::setPlugin(ZolPlug* wrapper)
 {
     EnterCriticalSection(&renderLock);
     rwAtomicExchange(ready, 0);
     freePointerArrays();
-    plugin = effect;
-    pluginSuspended = true;  // as the plug-in list hands it over: opened, not yet resumed
+    plugin = wrapper && wrapper->getEffect() ? wrapper : nullptr;
     if (plugin) {
-        inputCount = rwslave_detail::clampCount(plugin->inputCount);
-        outputCount = rwslave_detail::clampCount(plugin->outputCount);
+        inputCount = rwslave_detail::clampCount(plugin->getInputCount());
+        outputCount = rwslave_detail::clampCount(plugin->getOutputCount());
         if (inputCount)
             inputs = new float*[inputCount]();
         if (outputCount)
@@ -207,14 +206,10 @@ bool ReWireSlave::configureBuffers()
     for (int32 j = 0; j < outputCount; j++)
         outputs[j] = (j < k && j < kReWireMaxChannels && channels[j]) ? channels[j] : dummyOutput;
     if (plugin) {
-        if (!pluginSuspended) {
-            dispatch(kZolOpSuspendResume, 0, 0, nullptr, 0.0f);
-            pluginSuspended = true;
-        }
-        dispatch(kZolOpSetBlockSize, 0, blockSize, nullptr, 0.0f);
-        dispatch(kZolOpSetSampleRate, 0, 0, nullptr, sampleRate);
-        dispatch(kZolOpSuspendResume, 0, 1, nullptr, 0.0f);
-        pluginSuspended = false;
+        plugin->suspend();
+        plugin->setBlockSize(blockSize);
+        plugin->setSampleRate(sampleRate);
+        plugin->resume();
     }
     return buffersOk && plugin != nullptr;
 }
@@ -253,9 +248,10 @@ void ReWireSlave::renderBlock(ReWireControlBlock* control, float** channels, voi
     const int32 running = rwslave_detail::readShared(control->transportRunning);
     const int32 numerator = rwslave_detail::readShared(control->sigNumerator);
     const int32 denominator = rwslave_detail::readShared(control->sigDenominator);
-    if (timeInfo) {
-        timeInfo->setTempo((double)sampleRate, tempo / 1000.0, numerator, denominator);
-        timeInfo->update(samplePosition, -1.0, songPosition / 15360.0, running != 0);
+    if (ZolPlugList::getInstance()) {
+        ZolTimeInfo* time = zolTimeRecord();
+        time->setTempo((double)sampleRate, tempo / 1000.0, numerator, denominator);
+        time->update(samplePosition, -1.0, songPosition / 15360.0, running != 0);
     }
     samplePosition += frames;
 
@@ -283,23 +279,21 @@ void ReWireSlave::renderBlock(ReWireControlBlock* control, float** channels, voi
             e.data2 = r.data2;
         }
         block->count = n;
-        dispatch(kZolOpProcessEvents, 0, 0, block, 0.0f);
+        plugin->dispatch(kZolOpProcessEvents, 0, 0, block, 0.0f);
     }
-    if (midiSource) {
-        int32 drained = midiSource->drainEvents(block, kReWireMaxEvents);
-        if (drained >= 1) {
-            block->count = drained > kReWireMaxEvents ? kReWireMaxEvents : drained;
-            dispatch(kZolOpProcessEvents, 0, 0, block, 0.0f);
-        }
-    }
+    // Hybrid slave mode: the live MIDI of the application's glue follows the mixer's events.
+    if (OrbeluneMidi* midi = OrbeluneMidi::getInstance())
+        if (midi->drainEvents(block, kReWireMaxEvents) >= 1)
+            plugin->dispatch(kZolOpProcessEvents, 0, 0, block, 0.0f);
 
-    if ((plugin->flags & kZolFlagCanOverwrite) && plugin->processOverwriting) {
-        plugin->processOverwriting(plugin, inputs, outputs, frames);
-    } else if (plugin->processAccumulating) {
+    const ZolEffect* effect = plugin->getEffect();
+    if (plugin->canOverwrite() && effect->processOverwriting) {
+        plugin->processOverwriting(inputs, outputs, frames);
+    } else if (effect->processAccumulating) {
         // As the audio engine does for a plug-in without overwriting: clear, then accumulate.
         for (int32 j = 0; j < outputCount; j++)
             memset(outputs[j], 0, sizeof(float) * (size_t)frames);
-        plugin->processAccumulating(plugin, inputs, outputs, frames);
+        plugin->processAccumulating(inputs, outputs, frames);
     }
 
     int32 k = rwslave_detail::readShared(control->channelCount);

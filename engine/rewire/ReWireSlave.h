@@ -8,12 +8,11 @@
 
 #include <windows.h>
 
-struct ZolEffect;
+class FMessage;
+class ReWireThread;
+class ZolPlug;
 struct ZolEventBlock;
 struct ZolMidiEvent;
-struct ZolTimeInfo;
-class ReWireMidiSource;
-class ReWireThread;
 
 class ReWireSlave : public CmObject, public ReWireIPCDevice
 {
@@ -32,12 +31,15 @@ public:
     void reportError(const char* text) override;
     void destroy() override;
 
-    // Attaches the plug-in to render (null detaches it); sends "rInf" and starts the thread.
-    void setPlugin(ZolEffect* effect);
-    // The host's time information, updated before every block (null: not updated).
-    void setTimeInfo(ZolTimeInfo* record);
-    // Live MIDI of hybrid slave mode, added to every block (null: none).
-    void setMidiSource(ReWireMidiSource* source);
+    // Attaches the plug-in to render (null detaches it); sends "rInf" and starts the thread. The wrapper
+    // stays the plug-in list's; it must outlive its attachment.
+    void setPlugin(ZolPlug* plugin);
+    ZolPlug* getPlugin() const { return plugin; }
+
+    // "Timer" (every tick of the message pump's timer) pumps the ReWire messages and answers 1; any
+    // other message answers 0.
+    int32 handleMessage(FMessage& message) override;
+    using ReWireIPCDevice::handleMessage;
 
     void setAudioInfo(const uint8* payload) override;
     void renderBlock(ReWireControlBlock* control, float** channels, void* events) override;
@@ -60,8 +62,7 @@ private:
     ~ReWireSlave();
 
     ReWireThread* thread;
-    ZolEffect* plugin;
-    bool pluginSuspended;
+    ZolPlug* plugin;
     float* dummyInput;
     float* dummyOutput;
     float** inputs;
@@ -74,11 +75,8 @@ private:
     void* eventBlock;          // ZolEventBlockOf<1024>
     ZolMidiEvent* eventRecords;
     uintptr_t timer;
-    ZolTimeInfo* timeInfo;
-    ReWireMidiSource* midiSource;
     CRITICAL_SECTION renderLock;  // keeps reconfiguration and rendering apart
 
-    int32 dispatch(int32 opcode, int32 index, int32 value, void* ptr, float opt);
     void freePointerArrays();
     // Dummy buffers and pointer arrays for the current block size, then the plug-in's settings;
     // answers whether rendering can go on. The render lock is held.

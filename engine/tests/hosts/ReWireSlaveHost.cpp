@@ -1,12 +1,16 @@
-// A small program that runs the ReWire slave the way the application does: it loads a Zol plug-in,
-// opens the slave, attaches the plug-in and runs a message loop (which pumps the ReWire messages)
-// until the mixer sends "quit" or a time limit passes; then it closes the slave.
+// A small program that runs the ReWire slave the way the application does: the plug-in list finds the
+// instrument beside the program under the program's own name and loads it, the slave opens, the plug-in
+// is attached and a message loop (which pumps the ReWire messages) runs until the mixer sends "quit" or
+// a time limit passes; then the slave closes and the plug-in is removed.
 //
-//   rewire_slave_host.exe --instrument DLL [--timeout MS] [--log FILE]
+//   rewire_slave_host.exe [--timeout MS] [--log FILE]
 // Exit codes: 0 ended by "quit", 2 the slave did not open, 3 time limit, 4 no plug-in.
 // With --log, what the test instrument saw (event blocks and process calls) is written to FILE.
 #include "engine/plugin/ZolInterface.h"
+#include "engine/plugin/ZolPlug.h"
+#include "engine/plugin/ZolPlugList.h"
 #include "engine/rewire/ReWireSlave.h"
+#include "platform/modules/FSharedLibrary.h"
 #include "standins/instrument/ZolInstrumentHook.h"
 
 #include <windows.h>
@@ -18,25 +22,6 @@
 #include <vector>
 
 namespace rwhost {
-
-ZolTimeInfo timeInfo = ZolTimeInfo::initial();
-
-int32_t ZOL_CALL hostCallback(ZolEffect*, int32_t opcode, int32_t, int32_t, void* ptr, float)
-{
-    switch (opcode) {
-    case kZolHostVersion:
-        return kZolHostVersionAnswer;
-    case kZolHostGetTimeInfo:
-        return (int32_t)(intptr_t)&timeInfo;
-    case kZolHostCanDo:
-        return ptr && (strcmp((const char*)ptr, kZolCanRewireSlaveMode) == 0 ||
-                       strcmp((const char*)ptr, kZolCanReceiveMidiEvent) == 0)
-                   ? 1
-                   : 0;
-    default:
-        return 0;
-    }
-}
 
 void writeLog(const ZolInstrumentHook* hook, const char* file)
 {
@@ -70,36 +55,31 @@ void writeLog(const ZolInstrumentHook* hook, const char* file)
 
 int main(int argc, char** argv)
 {
-    std::string instrument, logFile;
+    std::string logFile;
     DWORD timeout = 60000;
     for (int i = 1; i + 1 < argc; i += 2) {
-        if (!strcmp(argv[i], "--instrument"))
-            instrument = argv[i + 1];
-        else if (!strcmp(argv[i], "--timeout"))
+        if (!strcmp(argv[i], "--timeout"))
             timeout = (DWORD)atoi(argv[i + 1]);
         else if (!strcmp(argv[i], "--log"))
             logFile = argv[i + 1];
     }
-    HMODULE module = LoadLibraryA(instrument.c_str());
-    ZolMainEntry entry = module ? (ZolMainEntry)GetProcAddress(module, "ZOLPluginMain") : nullptr;
-    ZolInstrumentHookProc hookProc = module ? (ZolInstrumentHookProc)GetProcAddress(module, kZolInstrumentHookName) : nullptr;
-    const ZolInstrumentHook* hook = hookProc ? hookProc() : nullptr;
-    ZolEffect* effect = entry ? entry(rwhost::hostCallback) : nullptr;
-    if (!effect)
-        return 4;
-    // As the plug-in list leaves it: opened, 44100 Hz, 1024 frames, not yet resumed.
-    effect->dispatcher(effect, kZolOpOpen, 0, 0, nullptr, 0.0f);
-    effect->dispatcher(effect, kZolOpSetSampleRate, 0, 0, nullptr, 44100.0f);
-    effect->dispatcher(effect, kZolOpSetBlockSize, 0, 1024, nullptr, 0.0f);
-
+    // As the application starts: the plug-in list with its plug-in first, then the slave.
+    ZolPlugList* list = new ZolPlugList(nullptr, true);
+    ZolPlug* plug = list->loadPlugin(0);
     ReWireSlave* slave = ReWireSlave::getInstance();
-    slave->setTimeInfo(&rwhost::timeInfo);
-    if (!slave->open()) {
+    const bool slaveMode = slave->open();
+    ZolPlugList::setRewireSlaveMode(slaveMode);
+    if (!plug || !slaveMode) {
         slave->close();
         ReWireSlave::destroyInstance();
-        return 2;
+        list->removeAll();
+        delete list;
+        return plug ? 2 : 4;
     }
-    slave->setPlugin(effect);
+    HMODULE module = (HMODULE)plug->getLibrary()->getHandle();
+    ZolInstrumentHookProc hookProc = (ZolInstrumentHookProc)GetProcAddress(module, kZolInstrumentHookName);
+    const ZolInstrumentHook* hook = hookProc ? hookProc() : nullptr;
+    slave->setPlugin(plug);
 
     int exitCode = 0;
     UINT_PTR limit = SetTimer(nullptr, 0, timeout, nullptr);
@@ -114,8 +94,10 @@ int main(int argc, char** argv)
     KillTimer(nullptr, limit);
     slave->close();
     ReWireSlave::destroyInstance();
-    effect->dispatcher(effect, kZolOpClose, 0, 0, nullptr, 0.0f);
+    // The log lives in the instrument's module, which leaves with the plug-in.
     if (!logFile.empty())
         rwhost::writeLog(hook, logFile.c_str());
+    list->removeAll();
+    delete list;
     return exitCode;
 }

@@ -88,7 +88,7 @@ MixerRun runMixer(const std::string& script, const std::string& instrumentConfig
     rwtest::writeFile(dir.file("instrument.cfg"), instrumentConfig);
     SetEnvironmentVariableA("ZOL_INSTRUMENT_CONFIG", dir.file("instrument.cfg").c_str());
     const std::string bin = rwtest::programFolder();
-    std::string slave = "\\\"" + bin + "rewire_slave_host.exe\\\" --instrument \\\"" + bin + "Orbelune.dll\\\" --log \\\"" +
+    std::string slave = "\\\"" + bin + "rewire_slave_host.exe\\\" --log \\\"" +
                         dir.file("slave.log") + "\\\" --timeout " + std::to_string(slaveTimeout);
     std::string command = "\"" + bin + "rewire_mixer.exe\" --ipc " + ipc + " --sig Orbl --channels 2 --frames 256 " +
                           mixerOptions + " --script \"" + dir.file("script.txt") + "\" --report \"" +

@@ -1,12 +1,16 @@
 // The slave in this process, with the stand-in device DLL as the device side and the test instrument
-// loaded here: description lookup, opening, routing, reconfiguration while rendering, hybrid MIDI.
+// loaded through the plug-in list: description lookup, opening, routing, reconfiguration while
+// rendering, the timer message, hybrid MIDI.
+#include "core/FMessage.h"
+#include "engine/midi/OrbeluneMidi.h"
+#include "engine/midi/PMidiEvent.h"
 #include "engine/plugin/ZolInterface.h"
+#include "engine/plugin/ZolTimeRecord.h"
 #include "engine/rewire/ReWireDeviceDescription.h"
 #include "engine/rewire/ReWireLibrary.h"
-#include "engine/rewire/ReWireMidiSource.h"
 #include "engine/rewire/ReWireSlave.h"
+#include "engine/tests/plugin/ZolPlugTestSupport.h"
 #include "engine/tests/rewire/RwDeviceSide.h"
-#include "standins/instrument/ZolInstrumentHook.h"
 
 #include <gtest/gtest.h>
 
@@ -15,63 +19,6 @@
 #include <vector>
 
 namespace rwslave_test {
-
-ZolTimeInfo timeInfo = ZolTimeInfo::initial();
-
-int32_t ZOL_CALL host(ZolEffect*, int32_t opcode, int32_t, int32_t, void*, float)
-{
-    return opcode == kZolHostGetTimeInfo ? (int32_t)(intptr_t)&timeInfo : 0;
-}
-
-// The test instrument, loaded in this process.
-struct Instrument
-{
-    HMODULE module = nullptr;
-    const ZolInstrumentHook* hook = nullptr;
-    ZolEffect* effect = nullptr;
-
-    explicit Instrument(const char* config)
-    {
-        module = LoadLibraryA((rwtest::programFolder() + "Orbelune.dll").c_str());
-        if (!module)
-            return;
-        hook = ((ZolInstrumentHookProc)GetProcAddress(module, kZolInstrumentHookName))();
-        hook->reset();
-        hook->configure(config);
-        ZolMainEntry entry = (ZolMainEntry)GetProcAddress(module, "ZOLPluginMain");
-        effect = entry(host);
-        effect->dispatcher(effect, kZolOpOpen, 0, 0, nullptr, 0.0f);
-    }
-    ~Instrument()
-    {
-        if (effect)
-            effect->dispatcher(effect, kZolOpClose, 0, 0, nullptr, 0.0f);
-        if (module)
-            FreeLibrary(module);
-    }
-    // Counts of the event blocks the plug-in received, in order.
-    std::vector<int32> eventBlocks()
-    {
-        std::vector<int32> out;
-        int32 n = hook->logCount();
-        std::vector<ZolInstrumentLogEntry> log(n > 0 ? n : 1);
-        n = hook->readLog(0, log.data(), n);
-        for (int32 i = 0; i < n; i++)
-            if (log[i].kind == kZolLogEvents)
-                out.push_back(log[i].value);
-        return out;
-    }
-    int processCalls()
-    {
-        int count = 0;
-        int32 n = hook->logCount();
-        std::vector<ZolInstrumentLogEntry> log(n > 0 ? n : 1);
-        n = hook->readLog(0, log.data(), n);
-        for (int32 i = 0; i < n; i++)
-            count += log[i].kind == kZolLogProcess;
-        return count;
-    }
-};
 
 std::string description(const std::string& ipc, const std::string& signature)
 {
@@ -82,8 +29,9 @@ std::string description(const std::string& ipc, const std::string& signature)
            "</ReWireDeviceInfos></ReWireDeviceDescription>";
 }
 
-// A program folder of its own: the library, the device DLL and (optionally) the description.
-class ReWireSlaveTest : public ::testing::Test
+// A program folder of its own: the library, the device DLL and (optionally) the description; the test
+// instrument comes from the plug-in list of the fixture.
+class ReWireSlaveTest : public zolplug_test::ZolPlugFixture
 {
 protected:
     rwtest::TempFolder folder;
@@ -93,6 +41,7 @@ protected:
 
     void SetUp() override
     {
+        ZolPlugFixture::SetUp();
         ASSERT_TRUE(device.loaded());
         for (const char* file : {"ReWire.dll", "WexaloReWire.dll"})
             ASSERT_TRUE(CopyFileA((rwtest::programFolder() + file).c_str(), folder.file(file).c_str(), FALSE));
@@ -104,7 +53,17 @@ protected:
         EXPECT_EQ(nullptr, ReWireIPCPanel::getCurrent());
         setReWireProgramFolder(nullptr);
         EXPECT_FALSE(isReWireOpen());
+        ZolPlugFixture::TearDown();
     }
+    // Counts of the event blocks the plug-in received, in order.
+    std::vector<int32> eventBlocks()
+    {
+        std::vector<int32> out;
+        for (const ZolInstrumentLogEntry& e : zolplug_test::entriesOf(log(), kZolLogEvents))
+            out.push_back(e.value);
+        return out;
+    }
+    int processCalls() { return (int)zolplug_test::entriesOf(log(), kZolLogProcess).size(); }
     void writeDescription()
     {
         char path[MAX_PATH * 2];
@@ -112,16 +71,15 @@ protected:
         ASSERT_TRUE(rwtest::writeFile(path, description(ipc, signature)));
     }
     // Opened slave with an attached plug-in and applied audio information.
-    ReWireSlave* startSlave(Instrument& instrument, int32 k, int32 f, int32 blockSize)
+    ReWireSlave* startSlave(ZolPlug* plug, int32 k, int32 f, int32 blockSize)
     {
         writeDescription();
-        if (!device.openDevice(ipc, signature, k, f))
+        if (!plug || !device.openDevice(ipc, signature, k, f))
             return nullptr;
         ReWireSlave* slave = ReWireSlave::getInstance();
-        slave->setTimeInfo(&timeInfo);
         if (!slave->open())
             return nullptr;
-        slave->setPlugin(instrument.effect);
+        slave->setPlugin(plug);
         device.sendAudioInfo(blockSize, 44100.0f);
         slave->idle();
         return slave;
@@ -214,11 +172,13 @@ TEST_F(ReWireSlaveTest, OpenFailsWithoutDescriptionOrDevice)
 TEST_F(ReWireSlaveTest, RoutesOutputsToChannelsAndTheDummy)
 {
     rwtest::MixerRunning mixer;
-    rwslave_test::Instrument instrument("marker=1\noutputs=4\n");
-    ASSERT_NE(nullptr, instrument.effect);
-    ReWireSlave* slave = startSlave(instrument, 2, 128, 128);
+    ZolPlug* plug = load("marker=1\noutputs=4\n");
+    ASSERT_NE(nullptr, plug);
+    ReWireSlave* slave = startSlave(plug, 2, 128, 128);
     ASSERT_NE(nullptr, slave);
     ASSERT_TRUE(slave->isReady());
+    EXPECT_EQ(plug, slave->getPlugin());
+    EXPECT_FALSE(plug->isSuspended());
     float* const* outputs = slave->getOutputPointers();
     float** channels = slave->getBuffers().getChannelPointers();
     EXPECT_EQ(channels[0], outputs[0]);
@@ -232,32 +192,49 @@ TEST_F(ReWireSlaveTest, RoutesOutputsToChannelsAndTheDummy)
     EXPECT_EQ(1.0f / 64.0f, ((float*)device.audio())[0]);
     EXPECT_EQ(7.0f / 64.0f, slave->getDummyOutput()[0]);  // outputs 2 and 3 share the dummy
     EXPECT_EQ(100.0, slave->getSamplePosition());
-    EXPECT_EQ(0.0, rwslave_test::timeInfo.samplePosition);  // the position before the block
+    // The plug-in list's time information, as the plug-in reads it: the position before the block, the
+    // audio information's rate and the mixer's tempo and time signature.
+    const ZolTimeInfo* time = zolTimeRecord();
+    EXPECT_EQ(0.0, time->samplePosition);
+    EXPECT_EQ(44100.0, time->sampleRate);
+    EXPECT_EQ(120.0, time->tempo);
+    const auto process = zolplug_test::entriesOf(log(), kZolLogProcess);
+    ASSERT_EQ(1u, process.size());
+    EXPECT_EQ(44100.0, process[0].time.sampleRate);
+    EXPECT_EQ(1, process[0].index);  // overwriting
 
-    // A new "AInf" starts the sample position again.
-    device.sendAudioInfo(128, 44100.0f);
+    // A new "AInf" starts the sample position again, and the wrapper takes the new settings suspended.
+    hook()->clearLog();
+    device.sendAudioInfo(256, 48000.0f);
     slave->idle();
     EXPECT_EQ(0.0, slave->getSamplePosition());
+    EXPECT_EQ((std::vector<int32_t>{kZolOpSuspendResume, kZolOpSetBlockSize, kZolOpSetSampleRate, kZolOpSuspendResume}),
+              zolplug_test::dispatchedOpcodes(log()));
+    const auto settings = zolplug_test::entriesOf(log(), kZolLogDispatch);
+    EXPECT_EQ(0, settings[0].value);
+    EXPECT_EQ(256, settings[1].value);
+    EXPECT_EQ(48000.0f, settings[2].opt);
+    EXPECT_EQ(1, settings[3].value);
+    EXPECT_FALSE(plug->isSuspended());
     slave->close();
 }
 
 TEST_F(ReWireSlaveTest, APlugInWithoutOutputsOrInputs)
 {
     rwtest::MixerRunning mixer;
-    rwslave_test::Instrument instrument("outputs=0\ninputs=0\n");
-    ReWireSlave* slave = startSlave(instrument, 2, 128, 128);
+    ReWireSlave* slave = startSlave(load("outputs=0\ninputs=0\n"), 2, 128, 128);
     ASSERT_NE(nullptr, slave);
     runBlock(64, 0x3);
     EXPECT_EQ(0u, device.block()->served[0]);
-    EXPECT_EQ(1, instrument.processCalls());
+    EXPECT_EQ(1, processCalls());
     slave->close();
 }
 
 TEST_F(ReWireSlaveTest, ReconfiguresWhileTheMixerKeepsRendering)
 {
     rwtest::MixerRunning mixer;
-    rwslave_test::Instrument instrument("marker=1\ninputs=2\n");
-    ReWireSlave* slave = startSlave(instrument, 2, 512, 256);
+    ZolPlug* plug = load("marker=1\ninputs=2\n");
+    ReWireSlave* slave = startSlave(plug, 2, 512, 256);
     ASSERT_NE(nullptr, slave);
     ReWireControlBlock* c = device.block();
     c->requested[0] = 3;
@@ -288,7 +265,7 @@ TEST_F(ReWireSlaveTest, ReconfiguresWhileTheMixerKeepsRendering)
         device.sendAudioInfo(64 + (i % 4) * 64, 44100.0f);
         slave->idle();
         if (i % 5 == 0)
-            slave->setPlugin(i % 10 == 0 ? nullptr : instrument.effect);
+            slave->setPlugin(i % 10 == 0 ? nullptr : plug);
         device.received();
         Sleep(1);
     }
@@ -299,50 +276,71 @@ TEST_F(ReWireSlaveTest, ReconfiguresWhileTheMixerKeepsRendering)
     EXPECT_FALSE(slave->hasThread());
 }
 
-namespace rwslave_test {
-
-struct FakeMidi : ReWireMidiSource
-{
-    int calls = 0;
-    int32 drainEvents(ZolEventBlock* block, int32 maxEvents) override
-    {
-        calls++;
-        EXPECT_EQ(1024, maxEvents);
-        block->events[0]->frameOffset = 0;
-        block->events[0]->status = 0x91;
-        block->events[0]->data1 = 70;
-        block->events[0]->data2 = 99;
-        block->count = 1;
-        return calls == 2 ? 0 : 1;
-    }
-};
-
-}  // namespace rwslave_test
-
 TEST_F(ReWireSlaveTest, HybridModeAddsTheLiveMidiToEveryBlock)
 {
     rwtest::MixerRunning mixer;
-    rwslave_test::Instrument instrument("marker=1\n");
-    ReWireSlave* slave = startSlave(instrument, 2, 128, 128);
+    ReWireSlave* slave = startSlave(load("marker=1\n"), 2, 128, 128);
     ASSERT_NE(nullptr, slave);
-    rwslave_test::FakeMidi midi;
-    slave->setMidiSource(&midi);
+    OrbeluneMidi* midi = new OrbeluneMidi();
+    OrbeluneMidi::setInstance(midi);
+    auto queue = [midi](int32 count, uint8 status) {
+        for (int32 i = 0; i < count; i++) {
+            PMidiEvent* event = new PMidiEvent(status, (uint8)(i & 0x7F), 64);
+            event->setTime((double)i);
+            midi->receiveEvent(nullptr, event);
+            event->release();
+        }
+    };
+    queue(1, 0x91);
     runBlock(32, 3, {rwslave_test::noteOn(4), rwslave_test::noteOn(8, 61)});
-    runBlock(32, 3);
+    runBlock(32, 3);  // nothing from either side: no block at all
+    queue(1100, 0xB0);
     runBlock(32, 3, {rwslave_test::noteOn(1)});
-    slave->setMidiSource(nullptr);
+    OrbeluneMidi::setInstance(nullptr);
+    queue(1, 0x92);
     runBlock(32, 3, {rwslave_test::noteOn(1)});
-    EXPECT_EQ(3, midi.calls);
-    // The device's events, then the drained ones; a drain of 0 sends nothing.
-    EXPECT_EQ((std::vector<int32>{2, 1, 1, 1, 1}), instrument.eventBlocks());
+    // The device's events, then the glue's (at most 1024 a block, the rest dropped); without a glue only
+    // the device's.
+    EXPECT_EQ((std::vector<int32>{2, 1, 1, 1024, 1}), eventBlocks());
+    EXPECT_EQ(1, midi->getQueuedCount());  // queued after the glue was taken away: nobody drained it
+    std::vector<ZolInstrumentEventCopy> second(1);
+    ASSERT_EQ(1, hook()->readEvents(2, second.data(), 1));
+    EXPECT_EQ(0x91, second[0].status);
+    EXPECT_EQ(0, second[0].frameOffset);
+    slave->close();
+    midi->release();
+}
+
+TEST_F(ReWireSlaveTest, TheTimerMessagePumpsTheMessages)
+{
+    rwtest::MixerRunning mixer;
+    writeDescription();
+    ZolPlug* plug = load("marker=1\n");
+    ASSERT_TRUE(device.openDevice(ipc, signature, 2, 128));
+    ReWireSlave* slave = ReWireSlave::getInstance();
+    ASSERT_TRUE(slave->open());
+    slave->setPlugin(plug);
+    device.sendAudioInfo(128, 44100.0f);
+    struct Row {
+        const char* name;
+        int32 answer;
+        bool ready;
+    };
+    const Row rows[] = {{"Idle", 0, false}, {"Timer", 1, true}};
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.name);
+        FMessage* message = new FMessage(row.name);
+        EXPECT_EQ(row.answer, slave->handleMessage(*message));
+        message->release();
+        EXPECT_EQ(row.ready, slave->isReady());
+    }
     slave->close();
 }
 
 TEST_F(ReWireSlaveTest, CloseSendsTheKillMessageAndStopsEverything)
 {
     rwtest::MixerRunning mixer;
-    rwslave_test::Instrument instrument("marker=1\n");
-    ReWireSlave* slave = startSlave(instrument, 2, 128, 128);
+    ReWireSlave* slave = startSlave(load("marker=1\n"), 2, 128, 128);
     ASSERT_NE(nullptr, slave);
     auto messages = device.received();
     ASSERT_EQ(2u, messages.size());
@@ -364,8 +362,7 @@ TEST_F(ReWireSlaveTest, CloseSendsTheKillMessageAndStopsEverything)
 TEST_F(ReWireSlaveTest, QuitEndsTheMessageLoop)
 {
     rwtest::MixerRunning mixer;
-    rwslave_test::Instrument instrument("");
-    ReWireSlave* slave = startSlave(instrument, 2, 128, 128);
+    ReWireSlave* slave = startSlave(load(""), 2, 128, 128);
     ASSERT_NE(nullptr, slave);
     device.sendMessage(kReWireMsgQuit, 12, 12);
     // The pump runs from a 20 ms timer of this thread's message loop.
