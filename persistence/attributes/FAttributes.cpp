@@ -851,6 +851,39 @@ bool skippedInSets(const FAttributeValue* entry)
     return (entry->getFlags() & kAttrOwnerBit1) || entry->getType() == kAttrPointer;
 }
 
+// Copies the members of a nested container into a value set under the keys `keyOf` makes of their names;
+// with `keepExisting` the set's own entries win. Object members are resolved and counted for the set.
+template <class Set, class KeyOf>
+void readMembers(FAttributes& nested, Set& set, KeyOf keyOf, bool keepExisting)
+{
+    int32 n = nested.countMembers();
+    for (int32 i = 0; i < n; ++i) {
+        FStringIDAttribute* member = nested.memberAt(i);
+        auto key = keyOf(member->getID());
+        if (keepExisting && set.find(key))
+            continue;
+        switch (member->getType()) {
+        case kAttrInt:
+            set.setInt(key, member->getInt(), 0);
+            break;
+        case kAttrFloat:
+            set.setFloat(key, member->getFloat(), 0);
+            break;
+        case kAttrString:
+            set.setString(key, member->getString(), false, 0);
+            break;
+        case kAttrObject:
+            if (CmObject* object = resolveArchivedObject(member->getObject())) {
+                object->incRef();
+                set.setObject(key, object, 1, 0);
+            }
+            break;
+        default:
+            break;
+        }
+    }
+}
+
 } // namespace fattributes_detail
 
 bool FAttributes::setAttributeSet(const FAttributeSet& set, const char* name)
@@ -894,32 +927,7 @@ bool FAttributes::getAttributeSet(FAttributeSet& set, const char* name, bool kee
     FAttributes* nested = getAttributes(fad::setNameOr(name));
     if (!nested)
         return false;
-    int32 n = nested->countMembers();
-    for (int32 i = 0; i < n; ++i) {
-        FStringIDAttribute* member = nested->memberAt(i);
-        const char* key = member->getID();
-        if (keepExisting && set.find(key))
-            continue;
-        switch (member->getType()) {
-        case kAttrInt:
-            set.setInt(key, member->getInt(), 0);
-            break;
-        case kAttrFloat:
-            set.setFloat(key, member->getFloat(), 0);
-            break;
-        case kAttrString:
-            set.setString(key, member->getString(), false, 0);
-            break;
-        case kAttrObject:
-            if (CmObject* object = resolveArchivedObject(member->getObject())) {
-                object->incRef();
-                set.setObject(key, object, 1, 0);
-            }
-            break;
-        default:
-            break;
-        }
-    }
+    fad::readMembers(*nested, set, [](const char* id) { return id; }, keepExisting);
     return true;
 }
 
@@ -928,32 +936,7 @@ bool FAttributes::getIntAttributeSet(FIntAttributeSet& set, const char* name, bo
     FAttributes* nested = getAttributes(fad::setNameOr(name));
     if (!nested)
         return false;
-    int32 n = nested->countMembers();
-    for (int32 i = 0; i < n; ++i) {
-        FStringIDAttribute* member = nested->memberAt(i);
-        uint32 id = fad::nameToId(member->getID());
-        if (keepExisting && set.find(id))
-            continue;
-        switch (member->getType()) {
-        case kAttrInt:
-            set.setInt(id, member->getInt(), 0);
-            break;
-        case kAttrFloat:
-            set.setFloat(id, member->getFloat(), 0);
-            break;
-        case kAttrString:
-            set.setString(id, member->getString(), false, 0);
-            break;
-        case kAttrObject:
-            if (CmObject* object = resolveArchivedObject(member->getObject())) {
-                object->incRef();
-                set.setObject(id, object, 1, 0);
-            }
-            break;
-        default:
-            break;
-        }
-    }
+    fad::readMembers(*nested, set, [](const char* id) { return fad::nameToId(id); }, keepExisting);
     return true;
 }
 
