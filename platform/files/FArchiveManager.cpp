@@ -1,6 +1,7 @@
 #include "platform/files/FArchiveManager.h"
 
 #include "core/CmClassRecord.h"
+#include "core/containers/CmLinkedList.h"
 #include "core/containers/CmTHashTable.h"
 #include "platform/files/FFileSystem.h"
 
@@ -269,6 +270,19 @@ FNPath* FArchiveManager::getRootPath(const char* name) const
     root->setNativePath(text.getText());
     root->setPathType(FPath::kFolder);
     return root;
+}
+
+void FArchiveManager::addRootPaths(CmLinkedList& list) const
+{
+    CmTHashIterator<ArchiveTableItem, CmTTraits<ArchiveTableItem>> it(table);
+    while (!it.done()) {
+        ArchiveTableItem* item = it.next();
+        if (!item->entry)
+            continue;
+        FNPath* root = getRootPath(item->entry->name.getText());
+        if (root && (!list.append(root) || list.getOwnership() == 2))
+            root->release();
+    }
 }
 
 FNPath* FArchiveManager::getRootPathAt(int32 index) const

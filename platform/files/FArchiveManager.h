@@ -8,6 +8,7 @@
 #include "platform/files/FFileIterator.h"
 #include "platform/files/FNPath.h"
 
+class CmLinkedList;
 class FFileSystem;
 class FPath;
 struct ArchiveTableItem;
@@ -80,6 +81,8 @@ public:
     FPath* toInnerPath(const FPath* path) const;
     FFileIterator* newIterator(const FPath* path) const;
     FNPath* getRootPath(const char* name) const;
+    // A new folder path "type://name" for each entry, in table order (ownership as FNFileSystem::listVolumes).
+    void addRootPaths(CmLinkedList& list) const;
     FileSystemEntry* findEntry(const char* name) const;
     bool contains(const char* name) const { return findEntry(name) != nullptr; }
     int32 countEntries() const;

@@ -1,7 +1,10 @@
 #include "platform/files/FNFileSystem.h"
 
 #include "core/CmClassRecord.h"
+#include "core/CmDate.h"
 #include "core/CmRef.h"
+#include "core/CmTime.h"
+#include "core/containers/CmLinkedList.h"
 #include "persistence/streams/FFileStream.h"
 #include "platform/files/FArchiveManager.h"
 #include "platform/files/FNFileIterator.h"
@@ -705,6 +708,42 @@ bool FNFileSystem::removeFolder(FPath* path, bool withContent)
     return RemoveDirectoryA(text) != 0;
 }
 
+bool FNFileSystem::getFileTimes(FPath* path, CmTime& modified, CmTime& created)
+{
+    if (!path)
+        return false;
+    if (isArchivePath(path)) {
+        FArchiveManager* manager = FArchiveManager::instance();
+        FFileSystem* archive = manager->getFileSystem(path);
+        FPath* inner = manager->toInnerPath(path);
+        bool ok = archive && inner && archive->getFileTimes(inner, modified, created);
+        if (inner)
+            inner->release();
+        return ok;
+    }
+    char text[FNPath::kMaxNativePath];
+    if (!getCheckedNativePath(path, text, nullptr))
+        return false;
+    NativeQuietErrors quiet;
+    HANDLE h = CreateFileA(text, 0, FILE_SHARE_READ | FILE_SHARE_WRITE, nullptr, OPEN_EXISTING, 0, nullptr);
+    if (h == INVALID_HANDLE_VALUE)
+        return false;
+    FILETIME creation, lastWrite;
+    bool ok = GetFileTime(h, &creation, nullptr, &lastWrite) != 0;
+    CloseHandle(h);
+    if (!ok)
+        return false;
+    auto toLocalTime = [](const FILETIME& utc, CmTime& out) {
+        FILETIME local;
+        SYSTEMTIME parts;
+        if (!FileTimeToLocalFileTime(&utc, &local) || !FileTimeToSystemTime(&local, &parts))
+            return false;
+        out = CmTime(CmDate(parts.wDay, parts.wMonth, parts.wYear), parts.wHour, parts.wMinute, parts.wSecond);
+        return true;
+    };
+    return toLocalTime(lastWrite, modified) && toLocalTime(creation, created);
+}
+
 int64 FNFileSystem::getStreamSize(FStream* stream)
 {
     if (!stream || !stream->isTypeOf("FFileStream"))
@@ -805,6 +844,22 @@ bool FNFileSystem::formatFileSize(FPath* path, CmCString& out, int32 maxUnit)
     char text[64];
     std::snprintf(text, sizeof text, "%.3f %s", size, units[unit]);
     out = text;
+    return true;
+}
+
+bool FNFileSystem::listVolumes(CmLinkedList& out, int32 kindMask)
+{
+    if (kindMask & kDriveArchive)
+        FArchiveManager::instance()->addRootPaths(out);
+    char drives[256];
+    DWORD n = GetLogicalDriveStringsA(sizeof drives, drives);
+    if (n == 0 || n >= sizeof drives)
+        return false;
+    for (const char* root = drives; *root; root += std::strlen(root) + 1) {
+        FNPath* path = new FNPath(root, FPath::kFolder);
+        if ((getDriveKind(path) & kindMask) == 0 || !out.append(path) || out.getOwnership() == 2)
+            path->release();
+    }
     return true;
 }
 

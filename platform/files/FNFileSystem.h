@@ -63,6 +63,9 @@ public:
     bool setCurrentFolder(FPath* path) override;
     bool getVolumeInfo(FPath* path, CmCString& out) override;
     bool removeFolder(FPath* path, bool withContent) override;
+    // The last-write and creation times as local date and time of day to the second; false when the
+    // file cannot be opened or its times cannot be read.
+    bool getFileTimes(FPath* path, CmTime& modified, CmTime& created) override;
     int64 getStreamSize(FStream* stream) override;
     int64 getFileSize(FPath* path) override;
     bool checkFileName(CmCString& name, int32 replacement) override;
@@ -90,6 +93,10 @@ public:
     virtual bool folderExists(FPath* path);
     virtual bool reservedNativeQuery(void* argument);
     virtual bool formatFileSize(FPath* path, CmCString& out, int32 maxUnit);
+    // Adds a new folder path for each volume whose drive kind is in the mask (bit 64: the mounted
+    // archives first). The list should own (mode 1) or share (mode 2) its elements; in mode 0 the
+    // references pass to the caller. False when the system's drive list does not fit its buffer.
+    virtual bool listVolumes(CmLinkedList& out, int32 kindMask);
     virtual int32 getDriveKind(FPath* path);
     virtual const char* getDriveKindName(int32 kind);
     // A new copy of the path taken up to its root; the caller owns it.

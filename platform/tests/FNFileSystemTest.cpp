@@ -2,7 +2,9 @@
 
 #include "platform/tests/FileTestSupport.h"
 
+#include "core/CmDate.h"
 #include "core/CmRef.h"
+#include "core/CmTime.h"
 #include "persistence/streams/FFileStream.h"
 #include "persistence/streams/UProgressNotifier.h"
 #include "platform/files/FFileIterator.h"
@@ -392,4 +394,57 @@ TEST_F(FileSystemTest, ShortcutsResolveToTheirTarget)
     EXPECT_EQ(link->getFullPathText().compare(target->getFullPathText(), kCaseInsensitive), 0);
     auto plain = path("target.txt");
     EXPECT_FALSE(fs->resolveShortcut(*plain));
+}
+
+TEST_F(FileSystemTest, FileTimesAreLocalDateAndTimeOfDay)
+{
+    writeFile("dated.txt", "d");
+    // Creation 2021-03-04 05:06:07 UTC, last write 2022-11-12 13:14:15 UTC.
+    auto fileTimeOf = [](WORD year, WORD month, WORD day, WORD hour, WORD minute, WORD second) {
+        SYSTEMTIME parts = {};
+        parts.wYear = year;
+        parts.wMonth = month;
+        parts.wDay = day;
+        parts.wHour = hour;
+        parts.wMinute = minute;
+        parts.wSecond = second;
+        FILETIME time;
+        SystemTimeToFileTime(&parts, &time);
+        return time;
+    };
+    FILETIME creation = fileTimeOf(2021, 3, 4, 5, 6, 7);
+    FILETIME lastWrite = fileTimeOf(2022, 11, 12, 13, 14, 15);
+    HANDLE h = CreateFileA(at("dated.txt").c_str(), GENERIC_WRITE, FILE_SHARE_READ, nullptr, OPEN_EXISTING, 0, nullptr);
+    ASSERT_NE(h, INVALID_HANDLE_VALUE);
+    ASSERT_TRUE(SetFileTime(h, &creation, nullptr, &lastWrite));
+    // The expectation follows what the system keeps (not every file system keeps a creation time).
+    ASSERT_TRUE(GetFileTime(h, &creation, nullptr, &lastWrite));
+    CloseHandle(h);
+
+    CmTime modified, created;
+    ASSERT_TRUE(fs->getFileTimes(path("dated.txt"), modified, created));
+    struct Case
+    {
+        const char* what;
+        FILETIME utc;
+        const CmTime* got;
+    };
+    for (const Case& c : {Case{"modified", lastWrite, &modified}, Case{"created", creation, &created}}) {
+        FILETIME local;
+        SYSTEMTIME expected;
+        FileTimeToLocalFileTime(&c.utc, &local);
+        FileTimeToSystemTime(&local, &expected);
+        CmDate date;
+        c.got->toDate(date);
+        EXPECT_EQ(date.julian, CmDate(expected.wDay, expected.wMonth, expected.wYear).julian) << c.what;
+        EXPECT_EQ(c.got->getHour(), expected.wHour) << c.what;
+        EXPECT_EQ(c.got->getMinute(), expected.wMinute) << c.what;
+        EXPECT_EQ(c.got->getSecond(), expected.wSecond) << c.what;
+    }
+
+    // Nothing to open: false, the times untouched.
+    CmTime untouched(42u);
+    for (const char* name : {"missing.txt", "CON", "..\\dated.txt"})
+        EXPECT_FALSE(fs->getFileTimes(path(name), untouched, untouched)) << name;
+    EXPECT_EQ(untouched.seconds, 42u);
 }
