@@ -2,7 +2,6 @@
 
 #include "core/CmObject.h"
 #include "core/FDependencies.h"
-#include "platform/components/FHostClassRegistry.h"
 
 #include <cstring>
 #include <vector>
@@ -27,11 +26,6 @@ CmObject* fplugFrameworkObject(FInterface* subject)
 {
     return subject ? castInterface(subject, "CmObject") : nullptr;
 }
-
-// Components that ask the host for the registry's identifier get the registry, made on first use.
-void fplugRegisterHostClass() { registerHostClass(FPlugDependenciesInterface::iid.bytes(), &FPlugDependencies::hostGetter); }
-
-const FHostClassRegistrar fplugRegistrar(&fplugRegisterHostClass);
 
 } // namespace
 

@@ -1,20 +1,6 @@
 #include "persistence/settings/FComponentDefaultPool.h"
 
 #include "persistence/settings/FSettingsFile.h"
-#include "platform/components/FHostClassRegistry.h"
-
-namespace fcomponentdefaultpool_detail {
-
-void registerSettingsHostClasses()
-{
-    registerHostClass(FDefaultsInterface::iid.bytes(), &FComponentDefaultPool::getProcessPoolInterface);
-    registerHostClass(FDefaultsInterface::iid2.bytes(), &FComponentDefaultPool::getProcessPoolInterface);
-    registerHostClass(FDefaultsFileInterface::iid.bytes(), &FComponentDefaultPool::createHostInstance);
-}
-
-const FHostClassRegistrar settingsHostClassRegistrar(&registerSettingsHostClasses);
-
-} // namespace fcomponentdefaultpool_detail
 
 tresult CM_COMCALL FComponentDefaultPool::queryInterface(const FUIDBytes iid, void** obj)
 {

@@ -1,0 +1,55 @@
+#include "platform/startup/FFrameworkStartup.h"
+
+#include "persistence/settings/FDefaultPool.h"
+#include "platform/components/FHostClassRegistry.h"
+#include "platform/startup/FInitializer.h"
+#include "platform/startup/FPostInitializer.h"
+#include "platform/startup/FPreInitializer.h"
+#include "platform/startup/FTerminator.h"
+
+namespace fframeworkstartup_detail {
+
+void disposeHookLists()
+{
+    disposePreInitializers();
+    disposeInitializers();
+    disposePostInitializers();
+    disposeTerminators();
+}
+
+} // namespace fframeworkstartup_detail
+
+bool initializeFramework()
+{
+    if (!coreRegistrationsLinked() || !persistenceRegistrationsLinked() || !platformRegistrationsLinked())
+        return false;
+    runHostClassRegistrations();
+    if (!runPreInitializers()) {
+        fframeworkstartup_detail::disposeHookLists();
+        return false;
+    }
+    FDefaultPool::instance()->load();
+    if (!runInitializers()) {
+        fframeworkstartup_detail::disposeHookLists();
+        return false;
+    }
+    return true;
+}
+
+bool startFramework(bool (*applicationStartup)())
+{
+    if (!runPostInitializers())
+        return false;
+    if (applicationStartup && !applicationStartup())
+        return false;
+    return FDefaultPool::instance()->restoreAutoSavers();
+}
+
+bool exitFramework() { return FDefaultPool::instance()->save(true); }
+
+void terminateFramework()
+{
+    runTerminators();
+    fframeworkstartup_detail::disposeHookLists();
+    disposeHostClassRegistrars();
+}
