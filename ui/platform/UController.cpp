@@ -16,6 +16,7 @@
 #include "platform/startup/FPostInitializer.h"
 #include "platform/startup/FPreInitializer.h"
 #include "platform/startup/FTerminator.h"
+#include "ui/platform/UColorSpace.h"
 #include "ui/platform/UControllerState.h"
 #include "ui/platform/UCursor.h"
 #include "ui/platform/UDesktop.h"
@@ -162,7 +163,7 @@ UController::UController(int32 frameMode)
       savedFocusView(nullptr), application(nullptr), editFocusView(nullptr), modalOwner(nullptr),
       idleLock(nullptr), mouseOverView(nullptr), cursor(nullptr), cursorOwner(nullptr), activeWindow(nullptr),
       clientBackground(0), clientBackgroundSet(false), instanceHandle(nullptr), clientWindow(nullptr),
-      frameWindow(nullptr), clientWindowProc(0), desktop(nullptr), frameMaximized(false)
+      frameWindow(nullptr), clientWindowProc(0), desktop(nullptr), colorSpace(nullptr), frameMaximized(false)
 {
     services.controller = this;
     idleReceivers.reserve(10);
@@ -190,6 +191,7 @@ UController::UController(int32 frameMode)
         disposePostInitializers();
         disposeTerminators();
     }
+    colorSpace = new UColorSpace();
 }
 
 UController::UController(const UController& other)
@@ -204,7 +206,7 @@ UController::UController(const UController& other)
       activeWindow(other.activeWindow), clientBackground(other.clientBackground),
       clientBackgroundSet(other.clientBackgroundSet), instanceHandle(other.instanceHandle),
       clientWindow(other.clientWindow), frameWindow(other.frameWindow), clientWindowProc(other.clientWindowProc),
-      desktop(other.desktop), frameMaximized(other.frameMaximized)
+      desktop(other.desktop), colorSpace(other.colorSpace), frameMaximized(other.frameMaximized)
 {
     // A copy shares the lock and the desktop; only the original releases them.
     services.controller = this;
@@ -236,6 +238,9 @@ UController::~UController()
         desktop->destroy(1);
         desktop = nullptr;
     }
+    if (colorSpace)
+        colorSpace->decRef();
+    colorSpace = nullptr;
     delete idleLock;
     idleLock = nullptr;
     if (state.instance == this)
@@ -627,6 +632,11 @@ LRESULT UController::handleFrameMessage(HWND window, UINT message, WPARAM wParam
             HMENU menu = reinterpret_cast<HMENU>(lParam);
             menuBar->prepareSubmenu(menu, menu ? GetSubMenu(menu, LOWORD(wParam)) : nullptr);
         }
+        break;
+    case WM_DISPLAYCHANGE:
+        if (colorSpace)
+            colorSpace->displayChanged();
+        UDesktop::onDisplayChange();
         break;
     case WM_ENTERMENULOOP:
         state.inMenuLoop = true;

@@ -24,6 +24,7 @@ class FMessage;
 class FNPath;
 class FLock;
 class UApplication;
+class UColorSpace;
 class UCursor;
 class UDesktop;
 class UKeyCode;
@@ -182,6 +183,9 @@ public:
     bool isMouseTrackingSuspended() const { return mouseTrackingSuspended; }
     UView* getMouseOverView() const { return mouseOverView; }
     static void showLastError();
+    // Answers the error box of showLastError in place of the user (tests); null shows the real box.
+    typedef void (*ErrorBoxHook)(const char* text, const char* title);
+    static ErrorBoxHook setErrorBoxHook(ErrorBoxHook hook);
     static bool getToolTipsEnabled();
     static void setToolTipsEnabled(bool enabled);
     void setScreenSaverActive(bool active);
@@ -309,6 +313,7 @@ private:
     HWND frameWindow;
     LONG_PTR clientWindowProc;
     UDesktop* desktop;
+    UColorSpace* colorSpace;
     bool frameMaximized;
     bool ownsShared = true;
 };

@@ -413,13 +413,34 @@ bool UController::setMouseTrackingSuspended(bool suspended)
 // Other services
 //------------------------------------------------------------------------------------------------------------
 
+namespace {
+
+UController::ErrorBoxHook& uservicesErrorBoxHook()
+{
+    static UController::ErrorBoxHook hook = nullptr;
+    return hook;
+}
+
+} // namespace
+
+UController::ErrorBoxHook UController::setErrorBoxHook(ErrorBoxHook hook)
+{
+    ErrorBoxHook previous = uservicesErrorBoxHook();
+    uservicesErrorBoxHook() = hook;
+    return previous;
+}
+
 void UController::showLastError()
 {
     char* text = nullptr;
     FormatMessageA(FORMAT_MESSAGE_ALLOCATE_BUFFER | FORMAT_MESSAGE_FROM_SYSTEM, nullptr, GetLastError(), 0x400,
                    reinterpret_cast<char*>(&text), 0, nullptr);
     UController* controller = getInstance();
-    MessageBoxA(controller ? controller->getClientWindow() : nullptr, text ? text : "", "Error", MB_ICONEXCLAMATION);
+    if (ErrorBoxHook hook = uservicesErrorBoxHook())
+        hook(text ? text : "", "Error");
+    else
+        MessageBoxA(controller ? controller->getClientWindow() : nullptr, text ? text : "", "Error",
+                    MB_ICONEXCLAMATION);
     if (text)
         LocalFree(text);
 }

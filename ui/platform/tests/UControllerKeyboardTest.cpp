@@ -629,3 +629,47 @@ TEST_F(ControllerFixture, LoopOffersKeysToViewsBeforeWindows)
     DestroyWindow(native);
     UnregisterClassA("UiLoopKeyRouting", GetModuleHandleA(nullptr));
 }
+
+TEST_F(ControllerFixture, WaitingWhileAKeyIsHeldEatsItsRepeats)
+{
+    HWND window = CreateWindowExA(0, "STATIC", "", WS_POPUP, 0, 0, 10, 10, nullptr, nullptr, nullptr, nullptr);
+    struct Case
+    {
+        const char* what;
+        UKeyCode key;
+        int32 virtualKey;
+        std::vector<std::pair<UINT, int32>> queued;
+        std::vector<std::pair<UINT, int32>> left; // what waits in the queue afterwards
+    };
+    const Case cases[] = {
+        {"letter repeats are eaten", UKeyCode('a', 145, 0), 'A',
+         {{WM_KEYDOWN, 'A'}, {WM_KEYDOWN, 'A'}, {WM_SYSKEYDOWN, 'A'}}, {}},
+        {"another key ends the wait", UKeyCode('a', 145, 0), 'A',
+         {{WM_KEYDOWN, 'A'}, {WM_KEYDOWN, 'B'}, {WM_KEYDOWN, 'A'}}, {{WM_KEYDOWN, 'B'}, {WM_KEYDOWN, 'A'}}},
+        {"a table key found by its held virtual key", UKeyCode(0, 12, 0), VK_UP, {{WM_KEYDOWN, VK_UP}}, {}},
+        {"a character found through the layout", UKeyCode('-', 0, 0), VK_OEM_MINUS,
+         {{WM_KEYDOWN, VK_OEM_MINUS}}, {}},
+    };
+    for (const Case& c : cases) {
+        MSG msg;
+        while (PeekMessageA(&msg, nullptr, WM_KEYFIRST, WM_KEYLAST, PM_REMOVE))
+            ;
+        for (auto& q : c.queued)
+            PostMessageA(window, q.first, WPARAM(q.second), keyParam(q.second, c.virtualKey == VK_UP));
+        ScriptedInput input;
+        input.down[c.virtualKey] = true;
+        // The key is let go once the queue holds no more of its repeats.
+        int32 virtualKey = c.virtualKey;
+        input.onTick = [virtualKey](ScriptedInput& in) {
+            MSG waiting;
+            if (!PeekMessageA(&waiting, nullptr, WM_KEYDOWN, WM_SYSKEYDOWN, PM_NOREMOVE))
+                in.down[virtualKey] = false;
+        };
+        EXPECT_TRUE(controller()->waitWhileKeyHeld(c.key)) << c.what;
+        std::vector<std::pair<UINT, int32>> left;
+        while (PeekMessageA(&msg, nullptr, WM_KEYFIRST, WM_KEYLAST, PM_REMOVE))
+            left.push_back({msg.message, int32(msg.wParam)});
+        EXPECT_EQ(left, c.left) << c.what;
+    }
+    DestroyWindow(window);
+}

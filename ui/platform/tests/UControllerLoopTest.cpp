@@ -6,6 +6,8 @@
 #include "platform/crashlog/FCrashLog.h"
 #include "platform/crashlog/FException.h"
 #include "ui/platform/UController.h"
+#include "app/UMenuBar.h"
+#include "ui/platform/UDesktop.h"
 #include "ui/platform/UTimer.h"
 #include "ui/platform/tests/UControllerTestSupport.h"
 
@@ -388,6 +390,214 @@ TEST_F(ControllerFixture, PendingInputAndFlushing)
     controller()->flushMessages();
     EXPECT_EQ(handled, 1);
     EXPECT_EQ(controller()->processPendingMessages(), 1);
+    windowAction() = nullptr;
+    DestroyWindow(window);
+}
+
+//------------------------------------------------------------------------------------------------------------
+// Frame messages, activation, menus, scheduled activation and idle views
+//------------------------------------------------------------------------------------------------------------
+
+namespace {
+
+// A window that logs its activation calls and may send the frame a message when it is closed.
+class LoopWindow : public UWindow
+{
+    CM_CLASS_UNREGISTERED(LoopWindow, UWindow)
+public:
+    LoopWindow(const char* name, std::vector<std::string>* log) : UWindow(URect(0, 0, 50, 50), 0, name), log(log) {}
+    void setActiveState(bool active) override
+    {
+        log->push_back(std::string(getTitle().text()) + (active ? ".active" : ".inactive"));
+        UWindow::setActiveState(active);
+    }
+    bool onActivated() override
+    {
+        log->push_back(std::string(getTitle().text()) + ".activated");
+        return true;
+    }
+    void onIdle(uint32 ticks) override { log->push_back(std::string(getTitle().text()) + ".idle:" + std::to_string(ticks)); }
+    void close() override
+    {
+        if (onClose)
+            onClose();
+        UWindow::close();
+    }
+    std::vector<std::string>* log;
+    std::function<void()> onClose;
+};
+
+class CountingMenuBar : public UMenuBar
+{
+    CM_CLASS_UNREGISTERED(CountingMenuBar, UMenuBar)
+public:
+    void refresh() override
+    {
+        ++refreshes;
+        UMenuBar::refresh();
+    }
+    void attach(UWindow* window) override
+    {
+        ++attaches;
+        UMenuBar::attach(window);
+    }
+    int refreshes = 0;
+    int attaches = 0;
+};
+
+} // namespace
+
+TEST_F(ControllerFixture, QuitCheckRunsOnceEvenWhenAWindowClosesTheFrame)
+{
+    std::vector<std::string> log;
+    CmRef<LoopWindow> window = cmNew<LoopWindow>("doc", &log);
+    controller()->addDocumentWindow(window.get());
+    // Closing the window for the quit sends the frame another WM_CLOSE.
+    window->onClose = [&] { SendMessageA(controller()->getFrameWindow(), WM_CLOSE, 0, 0); };
+    PostMessageA(controller()->getFrameWindow(), WM_CLOSE, 0, 0);
+    app->run();
+    EXPECT_EQ(app->quitQuestions, 1);
+    EXPECT_EQ(controller()->getDesktop()->countWindows(), 0);
+    EXPECT_TRUE(IsWindow(controller()->getFrameWindow()));
+}
+
+TEST_F(ControllerFixture, EndOfSessionClosesAllWindows)
+{
+    struct Case
+    {
+        bool modalLoop; // a running modal loop keeps the windows open
+        LRESULT answer;
+        bool quit;
+    };
+    const Case cases[] = {{true, FALSE, false}, {false, TRUE, true}};
+    for (const Case& c : cases) {
+        std::vector<std::string> log;
+        CmRef<LoopWindow> window = cmNew<LoopWindow>("doc", &log);
+        controller()->addDocumentWindow(window.get());
+        controller()->setModalRunning(c.modalLoop);
+        EXPECT_EQ(SendMessageA(controller()->getFrameWindow(), WM_QUERYENDSESSION, 0, 0), c.answer);
+        controller()->setModalRunning(false);
+        EXPECT_EQ(controller()->isQuitFlagSet(), c.quit);
+        EXPECT_EQ(controller()->isQuitCheckRunning(), c.quit);
+        EXPECT_EQ(controller()->getDesktop()->countWindows(), c.quit ? 0 : 1);
+        controller()->windowClosed(window.get());
+    }
+}
+
+TEST_F(ControllerFixture, EndOfSessionEndsTheLoopWithoutTheQuitQuestion)
+{
+    HWND window = makeTestWindow();
+    windowAction() = [&](HWND) { SendMessageA(controller()->getFrameWindow(), WM_QUERYENDSESSION, 0, 0); };
+    PostMessageA(window, WM_APP, 0, 0);
+    app->run();
+    windowAction() = nullptr;
+    DestroyWindow(window);
+    EXPECT_EQ(app->quitQuestions, 0);
+    EXPECT_TRUE(controller()->isQuitFlagSet());
+}
+
+TEST_F(ControllerFixture, ApplicationActivationFollowsTheFrame)
+{
+    std::vector<std::string> log;
+    HWND window = makeTestWindow();
+    windowAction() = [&](HWND) {
+        HWND frame = controller()->getFrameWindow();
+        SendMessageA(frame, WM_ACTIVATEAPP, FALSE, 0);
+        log.push_back(controller()->getServices()->isApplicationActive() ? "active" : "inactive");
+        SendMessageA(frame, WM_ACTIVATEAPP, TRUE, 0);
+        log.push_back(controller()->getServices()->isApplicationActive() ? "active" : "inactive");
+        SendMessageA(frame, WM_ACTIVATEAPP, TRUE, 0); // no change: the application is not told again
+        controller()->quit();
+    };
+    PostMessageA(window, WM_APP, 0, 0);
+    app->run();
+    windowAction() = nullptr;
+    DestroyWindow(window);
+    EXPECT_EQ(log, (std::vector<std::string>{"inactive", "active"}));
+    EXPECT_EQ(app->activations, (std::vector<bool>{false, true}));
+}
+
+TEST_F(ControllerFixture, MenuBarsAreRefreshedAfterTheMessage)
+{
+    CmRef<CountingMenuBar> bar = cmNew<CountingMenuBar>();
+    bar->incRef(); // the controller keeps the reference it is given
+    EXPECT_TRUE(controller()->setMenuBar(bar.get()));
+    EXPECT_EQ(controller()->getMenuBar(), bar.get());
+    EXPECT_EQ(bar->attaches, 0); // a first menu bar waits for the loop
+    controller()->requestMenuRefresh(nullptr); // the main menu bar
+    controller()->requestMenuRefresh(bar.get()); // already pending: not queued twice
+    EXPECT_TRUE(bar->getFlags() & UMenuBar::kRefreshPending);
+    EXPECT_EQ(bar->refreshes, 0);
+    PostMessageA(controller()->getFrameWindow(), WM_NULL, 0, 0);
+    controller()->dispatchNextMessage();
+    EXPECT_EQ(bar->refreshes, 1);
+    EXPECT_FALSE(bar->getFlags() & UMenuBar::kRefreshPending);
+    // The loop attaches the first menu bar when it starts and detaches it at its end.
+    controller()->quit();
+    controller()->run(app);
+    EXPECT_EQ(bar->attaches, 1);
+    EXPECT_FALSE(bar->isAttached());
+}
+
+TEST_F(ControllerFixture, ClosedWindowHandsTheActivationToTheNextOne)
+{
+    ScriptedInput input;
+    std::vector<std::string> log;
+    CmRef<LoopWindow> back = cmNew<LoopWindow>("back", &log);
+    CmRef<LoopWindow> front = cmNew<LoopWindow>("front", &log);
+    controller()->addDocumentWindow(back.get());
+    controller()->addDocumentWindow(front.get());
+    controller()->setActiveWindow(front.get(), true);
+    EXPECT_TRUE(controller()->isActiveWindow(front.get()));
+    EXPECT_FALSE(controller()->isActiveWindow(back.get()));
+    log.clear();
+    front->close();
+    EXPECT_EQ(controller()->getActiveWindow(), nullptr);
+    EXPECT_TRUE(log.empty()); // the activation waits for the idle pass
+    controller()->idle(false);
+    EXPECT_EQ(log, (std::vector<std::string>{"back.active", "back.activated"}));
+    log.clear();
+    controller()->idle(false); // scheduled once
+    EXPECT_TRUE(log.empty());
+    controller()->windowClosed(back.get());
+}
+
+TEST_F(ControllerFixture, IdleViewsGetTheTicks)
+{
+    ScriptedInput input;
+    input.ticks = 4242;
+    std::vector<std::string> log;
+    CmRef<LoopWindow> first = cmNew<LoopWindow>("first", &log);
+    CmRef<LoopWindow> second = cmNew<LoopWindow>("second", &log);
+    controller()->setIdleView(first.get(), true);
+    controller()->setIdleView(second.get(), true);
+    controller()->setIdleView(first.get(), true); // once only
+    controller()->idle(false);
+    EXPECT_EQ(log, (std::vector<std::string>{"first.idle:4242", "second.idle:4242"}));
+    log.clear();
+    controller()->viewRemoved(first.get()); // a view that leaves the tree leaves the idle views
+    controller()->idle(false);
+    EXPECT_EQ(log, (std::vector<std::string>{"second.idle:4242"}));
+    controller()->setIdleView(second.get(), false);
+}
+
+TEST_F(ControllerFixture, CurrentTicksComeFromTheMessage)
+{
+    ScriptedInput input;
+    HWND window = makeTestWindow();
+    uint32 seen = 0;
+    windowAction() = [&](HWND) { seen = controller()->getCurrentTicks(); };
+    PostMessageA(window, WM_APP, 0, 0);
+    while (controller()->hasPendingInput() && !seen)
+        controller()->dispatchNextMessage();
+    EXPECT_EQ(seen, UController::getCurrentMessage().time);
+    // During a menu loop the clock is read.
+    input.ticks = 123456;
+    SendMessageA(controller()->getFrameWindow(), WM_ENTERMENULOOP, 0, 0);
+    EXPECT_EQ(controller()->getCurrentTicks(), 123456u);
+    SendMessageA(controller()->getFrameWindow(), WM_EXITMENULOOP, 0, 0);
+    input.ticks = 999;
+    EXPECT_EQ(controller()->getCurrentTicks(), 123456u); // the last message time, stored from the clock
     windowAction() = nullptr;
     DestroyWindow(window);
 }

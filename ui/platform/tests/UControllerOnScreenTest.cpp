@@ -53,6 +53,16 @@ public:
         log->push_back(std::string(getTitle().text()) + ".leave");
         return true;
     }
+    bool onMouseDown(const UPoint& where) override
+    {
+        log->push_back(std::string(getTitle().text()) + ".down:" + std::to_string(where.h) + "," + std::to_string(where.v));
+        return true;
+    }
+    bool onMouseUp(const UPoint&) override
+    {
+        log->push_back(std::string(getTitle().text()) + ".up");
+        return true;
+    }
     ScreenLog* log;
 };
 
@@ -177,4 +187,28 @@ TEST_F(OnScreen, ActivationFocusesTheWindow)
     window->setStyle(UWindow::kNoFocusOnFirstRedraw);
     controller()->activateWindow(window.get());
     EXPECT_EQ(controller()->getFocusView(), nullptr);
+}
+
+TEST_F(OnScreen, PressesGoToTheWindowUnderThePoint)
+{
+    EXPECT_TRUE(controller()->mouseDownAt(UPoint(310, 160)));
+    EXPECT_EQ(UController::getMouseDownPosition(), UPoint(310, 160));
+    EXPECT_TRUE(controller()->mouseUpAt(UPoint(310, 160)));
+    EXPECT_EQ(log, (ScreenLog{"right.down:10,10", "right.up"}));
+    EXPECT_EQ(GetForegroundWindow(), native); // the press activated the window
+
+    // While another window holds the application, a release elsewhere is not delivered.
+    log.clear();
+    CmRef<UWindow> holder = cmNew<UWindow>(URect(0, 0, 10, 10), 0u, "holder");
+    ASSERT_EQ(controller()->getServices()->disableApplicationBehind(holder.get()), kResultOk);
+    controller()->mouseUpAt(UPoint(310, 160));
+    EXPECT_TRUE(log.empty());
+    ASSERT_EQ(controller()->getServices()->enableApplication(), kResultOk);
+    // While tracking is suspended nothing is delivered, but the press position is kept.
+    log.clear();
+    controller()->setMouseTrackingSuspended(true);
+    controller()->mouseDownAt(UPoint(220, 170));
+    EXPECT_EQ(UController::getMouseDownPosition(), UPoint(220, 170));
+    EXPECT_TRUE(log.empty());
+    controller()->setMouseTrackingSuspended(false);
 }

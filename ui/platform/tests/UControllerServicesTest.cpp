@@ -12,6 +12,9 @@
 
 #include <windows.h>
 
+#include <string>
+#include <vector>
+
 using uctest::ControllerFixture;
 using uctest::ScriptedInput;
 
@@ -208,6 +211,36 @@ TEST_F(ControllerFixture, DragStartsOutsideTwoPixelsAfterTheDelay)
     UController::setDragDelay(0);
 }
 
+namespace {
+
+std::vector<std::string>& servicesErrorBoxes()
+{
+    static std::vector<std::string> boxes;
+    return boxes;
+}
+
+void servicesRecordErrorBox(const char* text, const char* title)
+{
+    servicesErrorBoxes().push_back(std::string(title) + ":" + text);
+}
+
+} // namespace
+
+TEST_F(ControllerFixture, LastErrorIsShownWithTheSystemText)
+{
+    servicesErrorBoxes().clear();
+    UController::ErrorBoxHook previous = UController::setErrorBoxHook(&servicesRecordErrorBox);
+    char expected[512] = {};
+    FormatMessageA(FORMAT_MESSAGE_FROM_SYSTEM, nullptr, ERROR_FILE_NOT_FOUND, 0x400, expected, sizeof expected,
+                   nullptr);
+    SetLastError(ERROR_FILE_NOT_FOUND);
+    UController::showLastError();
+    UController::setErrorBoxHook(previous);
+    ASSERT_EQ(servicesErrorBoxes().size(), 1u);
+    EXPECT_EQ(servicesErrorBoxes()[0], std::string("Error:") + expected);
+    EXPECT_GT(strlen(expected), 0u);
+}
+
 TEST_F(ControllerFixture, ApplicationHold)
 {
     UControllerServices* services = controller()->getServices();
@@ -246,4 +279,22 @@ TEST_F(ControllerFixture, ApplicationHold)
     EXPECT_EQ(controller()->getHoldingWindow(), nullptr);
     EXPECT_FALSE(IsWindow(boxHandle));
     EXPECT_FALSE(services->isBusy());
+}
+
+TEST(UControllerScreenSaver, SettingIsPutBackAtTeardown)
+{
+    BOOL before = FALSE;
+    ASSERT_TRUE(SystemParametersInfoA(SPI_GETSCREENSAVEACTIVE, 0, &before, 0));
+    {
+        uctest::TestApplication app(UController::kHiddenFrame);
+        UController::getInstance()->setScreenSaverActive(!before);
+        BOOL now = before;
+        SystemParametersInfoA(SPI_GETSCREENSAVEACTIVE, 0, &now, 0);
+        EXPECT_EQ(now != FALSE, before == FALSE);
+        UController::getInstance()->setScreenSaverActive(before != FALSE);
+        UController::getInstance()->setScreenSaverActive(!before);
+    }
+    BOOL after = !before;
+    SystemParametersInfoA(SPI_GETSCREENSAVEACTIVE, 0, &after, 0);
+    EXPECT_EQ(after != FALSE, before != FALSE);
 }

@@ -3,6 +3,7 @@
 #include "platform/components/FHostClassRegistry.h"
 #include "platform/files/FNPath.h"
 #include "platform/files/FPath.h"
+#include "ui/platform/UColorSpace.h"
 #include "ui/platform/UController.h"
 #include "ui/platform/UDesktop.h"
 #include "ui/platform/tests/UControllerTestSupport.h"
@@ -145,7 +146,9 @@ TEST(UControllerLifetime, ServicesAnswerFalseWithoutController)
         c = UController::getInstance();
         services = c->getServices();
         EXPECT_TRUE(services->isApplicationActive());
+        EXPECT_NE(UColorSpace::getCurrent(), nullptr); // the display's colour space lives with the controller
     }
+    EXPECT_EQ(UColorSpace::getCurrent(), nullptr);
     EXPECT_EQ(UController::getInstance(), nullptr);
     EXPECT_EQ(getHostClassInstance(UControllerServices::iid.bytes()), nullptr);
     // The classes are gone with the controller.
