@@ -8,6 +8,8 @@
 #include "platform/files/FNPath.h"
 #include "platform/files/FPathText.h"
 #include "platform/startup/FInitializer.h"
+#include "ui/platform/UController.h"
+#include "ui/platform/UWindow.h"
 #include "ui/platform/dialogs/UFileSelectorSystem.h"
 
 #include <dlgs.h>
@@ -56,8 +58,19 @@ UFileSelectorSystem& installedSystem()
 // The folder the browser selects when it opens (one browser at a time).
 char gBrowserFolder[MAX_PATH];
 
-// The dialog's owner: the active window of the program.
-HWND dialogOwner() { return GetActiveWindow(); }
+// The dialog's owner: the given window, else the UI controller's active window, else its frame window.
+HWND dialogOwner(UWindow* owner)
+{
+    if (owner && owner->getWindowHandle())
+        return owner->getWindowHandle();
+    UController* controller = UController::getInstance();
+    if (!controller)
+        return nullptr;
+    UWindow* active = controller->getActiveWindow();
+    if (active && active->getWindowHandle())
+        return active->getWindowHandle();
+    return controller->getFrameWindow();
+}
 
 // Labels of the open and save dialogs in the program's language.
 UINT_PTR fileDialogHook(HWND hookDialog, UINT message, WPARAM, LPARAM lParam, bool save)
@@ -272,6 +285,9 @@ int32 UFileSelector::run()
     default:
         break;
     }
+    // The keyboard focus goes back to the owner, else to the active window.
+    if (UController* controller = UController::getInstance())
+        controller->focusWindow(ownerWindow ? ownerWindow : controller->getActiveWindow());
     return results.getCount();
 }
 
@@ -310,7 +326,7 @@ void UFileSelector::runOpenDialog()
     OPENFILENAMEA info;
     std::memset(&info, 0, sizeof info);
     info.lStructSize = sizeof info;
-    info.hwndOwner = d::dialogOwner();
+    info.hwndOwner = d::dialogOwner(ownerWindow);
     info.lpstrFilter = filter.empty() ? nullptr : filter.data();
     info.nFilterIndex = DWORD(typeIndex + 1);
     info.lpstrFile = file.data();
@@ -396,7 +412,7 @@ void UFileSelector::runSaveDialog()
     OPENFILENAMEA info;
     std::memset(&info, 0, sizeof info);
     info.lStructSize = sizeof info;
-    info.hwndOwner = d::dialogOwner();
+    info.hwndOwner = d::dialogOwner(ownerWindow);
     info.lpstrFilter = filter.empty() ? nullptr : filter.data();
     info.nFilterIndex = filterIndex;
     info.lpstrFile = file;
@@ -446,7 +462,7 @@ void UFileSelector::runFolderBrowser()
     char display[MAX_PATH] = {0};
     BROWSEINFOA info;
     std::memset(&info, 0, sizeof info);
-    info.hwndOwner = d::dialogOwner();
+    info.hwndOwner = d::dialogOwner(ownerWindow);
     info.pidlRoot = nullptr;
     info.pszDisplayName = display;
     info.lpszTitle = title.isEmpty() ? d::kSelectDirectory.getText() : title.getText();

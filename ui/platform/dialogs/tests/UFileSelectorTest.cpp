@@ -1,0 +1,516 @@
+// The file selector against scripted system dialogs: filters and preselection, the dialogs' settings,
+// the chosen paths with their types, several files, the replace question, folders, the owner window and
+// the selector as the native file system's dialog runner.
+#include "ui/platform/dialogs/UFileSelector.h"
+
+#include "core/CmRef.h"
+#include "platform/UAlert.h"
+#include "platform/files/FFileType.h"
+#include "platform/files/FNFileSystem.h"
+#include "platform/files/FNPath.h"
+#include "ui/platform/UWindow.h"
+#include "ui/platform/dialogs/UFileSelectorSystem.h"
+
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+namespace ufileselector_test {
+namespace {
+
+// A system dialog as the selector set it up.
+struct DialogSeen
+{
+    bool save = false;
+    std::string filter; // zero bytes shown as '|'
+    bool hasFilter = false;
+    DWORD filterIndex = 0;
+    DWORD flags = 0;
+    std::string title;
+    std::string initialFolder;
+    std::string presetFile;
+    DWORD maxFile = 0;
+    HWND owner = nullptr;
+    bool hooked = false;
+    std::string selection; // folder browser: the folder it selects when it opens
+};
+
+struct DialogAnswer
+{
+    bool ok;
+    std::string file; // may hold zero bytes (several files)
+    DWORD filterIndex;
+};
+
+struct SystemScript
+{
+    std::vector<DialogSeen> seen;
+    std::vector<DialogAnswer> answers;
+    std::vector<std::string> questions;
+    int32 replaceAnswer = 1;
+};
+
+SystemScript& sys()
+{
+    static SystemScript s;
+    return s;
+}
+
+DialogAnswer nextAnswer()
+{
+    DialogAnswer a = {false, "", 0};
+    if (!sys().answers.empty()) {
+        a = sys().answers.front();
+        sys().answers.erase(sys().answers.begin());
+    }
+    return a;
+}
+
+std::string showZeros(const char* text)
+{
+    std::string out;
+    if (!text)
+        return out;
+    // Up to and including the closing empty entry.
+    for (const char* p = text; *p || p[1]; p++)
+        out.push_back(*p ? *p : '|');
+    return out + "||";
+}
+
+BOOL fileDialog(OPENFILENAMEA* info, bool save)
+{
+    DialogSeen s;
+    s.save = save;
+    s.hasFilter = info->lpstrFilter != nullptr;
+    s.filter = showZeros(info->lpstrFilter);
+    s.filterIndex = info->nFilterIndex;
+    s.flags = info->Flags;
+    s.title = info->lpstrTitle ? info->lpstrTitle : "<null>";
+    s.initialFolder = info->lpstrInitialDir ? info->lpstrInitialDir : "<null>";
+    s.presetFile = info->lpstrFile;
+    s.maxFile = info->nMaxFile;
+    s.owner = info->hwndOwner;
+    s.hooked = info->lpfnHook != nullptr;
+    sys().seen.push_back(s);
+    DialogAnswer a = nextAnswer();
+    if (!a.ok)
+        return FALSE;
+    EXPECT_LT(a.file.size(), size_t(info->nMaxFile));
+    memcpy(info->lpstrFile, a.file.c_str(), a.file.size() + 1);
+    info->nFilterIndex = a.filterIndex;
+    return TRUE;
+}
+
+BOOL WINAPI scriptedOpen(OPENFILENAMEA* info) { return fileDialog(info, false); }
+BOOL WINAPI scriptedSave(OPENFILENAMEA* info) { return fileDialog(info, true); }
+
+// The folder browser asks its callback to select a folder; this window takes that request.
+std::string& selectionAsked()
+{
+    static std::string text;
+    return text;
+}
+
+LRESULT CALLBACK selectionWindowProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam)
+{
+    if (message == BFFM_SETSELECTIONA) {
+        selectionAsked() = reinterpret_cast<const char*>(lParam);
+        return 0;
+    }
+    return DefWindowProcA(window, message, wParam, lParam);
+}
+
+HWND selectionWindow()
+{
+    static HWND window = nullptr;
+    if (!window) {
+        WNDCLASSA c = {};
+        c.lpfnWndProc = &selectionWindowProc;
+        c.hInstance = GetModuleHandleA(nullptr);
+        c.lpszClassName = "UFileSelectorTestBrowser";
+        RegisterClassA(&c);
+        window = CreateWindowA("UFileSelectorTestBrowser", "", 0, 0, 0, 0, 0, HWND_MESSAGE, nullptr,
+                               GetModuleHandleA(nullptr), nullptr);
+    }
+    return window;
+}
+
+bool scriptedBrowse(BROWSEINFOA* info, char* out)
+{
+    DialogSeen s;
+    s.flags = info->ulFlags;
+    s.title = info->lpszTitle ? info->lpszTitle : "<null>";
+    s.owner = info->hwndOwner;
+    selectionAsked() = "<none>";
+    if (info->lpfn)
+        info->lpfn(selectionWindow(), BFFM_INITIALIZED, 0, info->lParam);
+    s.selection = selectionAsked();
+    sys().seen.push_back(s);
+    DialogAnswer a = nextAnswer();
+    if (!a.ok)
+        return false;
+    snprintf(out, MAX_PATH, "%s", a.file.c_str());
+    return true;
+}
+
+int32 scriptedQuestion(const char* message, const char* button1, const char* button2, const char*, int32)
+{
+    sys().questions.push_back(std::string(message) + " [" + button1 + "/" + button2 + "]");
+    return sys().replaceAnswer;
+}
+
+std::string fullPathOf(const FPath* path)
+{
+    CmCString text;
+    if (path)
+        path->getFullPath(text);
+    return path ? text.getText() : "<none>";
+}
+
+FFileType* newType(const char* description, const char* extension, const char* unixExtension)
+{
+    return new FFileType(description, nullptr, extension, unixExtension, nullptr);
+}
+
+class UFileSelectorTest : public ::testing::Test
+{
+protected:
+    void SetUp() override
+    {
+        sys() = SystemScript();
+        UFileSelectorSystem scripted = {&scriptedOpen, &scriptedSave, &scriptedBrowse};
+        previousSystem = setFileSelectorSystem(scripted);
+        previousAsk = UAlert::setAskHook(&scriptedQuestion);
+        char temp[MAX_PATH];
+        GetTempPathA(MAX_PATH, temp);
+        folder = std::string(temp) + "ufs-" + std::to_string(GetCurrentProcessId()) + "\\";
+        CreateDirectoryA(folder.c_str(), nullptr);
+    }
+    void TearDown() override
+    {
+        setFileSelectorSystem(previousSystem);
+        UAlert::setAskHook(previousAsk);
+        FNPath root(folder.c_str(), FPath::kFolder);
+        FNFileSystem::instance()->removeFolder(&root, true);
+    }
+    // A list that owns new types.
+    CmRef<CmLinkedList> typeList(std::vector<FFileType*> types)
+    {
+        auto list = cmNew<CmLinkedList>();
+        list->setOwnership(CmContainer::kOwnsElements);
+        for (FFileType* t : types)
+            list->append(t);
+        return list;
+    }
+    void answer(bool ok, const std::string& file, DWORD filterIndex = 1) { sys().answers.push_back({ok, file, filterIndex}); }
+
+    UFileSelectorSystem previousSystem;
+    UAlert::AskHook previousAsk = nullptr;
+    std::string folder;
+};
+
+TEST_F(UFileSelectorTest, OpenDialogFilters)
+{
+    struct Case
+    {
+        const char* what;
+        std::vector<std::vector<const char*>> types; // description, extension, Unix extension
+        int32 typeIndex;
+        const char* filter;
+        DWORD filterIndex;
+    } cases[] = {
+        {"one type", {{"Program", "fxp", "fxp"}}, -1, "Program (.fxp)|*.fxp|Any Type (*.*)|*.*||", 0},
+        {"two types preselect All Types",
+         {{"Program", "fxp", "fxp"}, {"Bank", "fxb", "fxb"}},
+         -1,
+         "Program (.fxp)|*.fxp|Bank (.fxb)|*.fxb|All Types: (*.fxp;*.fxb)|*.fxp;*.fxb|Any Type (*.*)|*.*||",
+         3},
+        {"two types, the second preselected",
+         {{"Program", "fxp", "fxp"}, {"Bank", "fxb", "fxb"}},
+         1,
+         "Program (.fxp)|*.fxp|Bank (.fxb)|*.fxb|All Types: (*.fxp;*.fxb)|*.fxp;*.fxb|Any Type (*.*)|*.*||",
+         2},
+        {"a second extension", {{"Text", "txt", "text"}}, 0,
+         "Text (.txt,.text)|*.txt;*.text|All Types: (*.txt;*.text)|*.txt;*.text|Any Type (*.*)|*.*||", 1},
+        {"the same extension in other letters", {{"Sound", "aif", "AIF"}}, -1,
+         "Sound (.aif)|*.aif|Any Type (*.*)|*.*||", 0},
+        {"an extension listed once in All Types",
+         {{"Program", "fxp", "fxp"}, {"Old Program", "fxp", "prg"}},
+         -1,
+         "Program (.fxp)|*.fxp|Old Program (.fxp,.prg)|*.fxp;*.prg|All Types: (*.fxp;*.prg)|*.fxp;*.prg|"
+         "Any Type (*.*)|*.*||",
+         3},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        sys() = SystemScript();
+        std::vector<FFileType*> types;
+        for (const auto& t : c.types)
+            types.push_back(newType(t[0], t[1], t[2]));
+        auto list = typeList(types);
+        auto selector = cmNew<UFileSelector>(UFileSelector::kFileOpen, nullptr, list.get(), c.typeIndex, nullptr);
+        EXPECT_EQ(selector->run(), 0);
+        ASSERT_EQ(sys().seen.size(), 1u);
+        EXPECT_EQ(sys().seen[0].filter, c.filter);
+        EXPECT_EQ(sys().seen[0].filterIndex, c.filterIndex);
+    }
+    // Without types there is no filter.
+    sys() = SystemScript();
+    auto plain = cmNew<UFileSelector>(UFileSelector::kFileOpen, "Pick", nullptr);
+    EXPECT_EQ(plain->run(), 0);
+    ASSERT_EQ(sys().seen.size(), 1u);
+    EXPECT_FALSE(sys().seen[0].hasFilter);
+}
+
+TEST_F(UFileSelectorTest, OpenOneFile)
+{
+    auto list = typeList({newType("Program", "fxp", "fxp"), newType("Bank", "fxb", "fxb")});
+    CmRef<FNPath> start = cmNew<FNPath>("C:\\Start", FPath::kFolder);
+    CmRef<FNPath> initial = cmNew<FNPath>("D:\\Sounds\\Preset.fxb", FPath::kFile);
+    struct Case
+    {
+        const char* what;
+        FPath* initialPath;
+        int32 options;
+        const char* answer;
+        DWORD filterIndex; // the entry the user ends on
+        const char* path;
+        int32 typeIndex;
+        const char* chosenExtension; // of the chosen type; "" for none
+        const char* initialFolder;
+        const char* presetFile;
+    } cases[] = {
+        {"the type's extension replaces another", nullptr, 0, "C:\\Start\\Lead.prg", 1, "C:\\Start\\Lead.fxp", 0,
+         "fxp", "C:\\Start", ""},
+        {"the type's extension in other letters stays", nullptr, 0, "C:\\Start\\Lead.FXP", 1,
+         "C:\\Start\\Lead.FXP", 0, "fxp", "C:\\Start", ""},
+        {"the second type", initial.get(), 0x10000, "D:\\Sounds\\Pad.fxb", 2, "D:\\Sounds\\Pad.fxb", 1, "fxb",
+         "D:\\Sounds\\", "Preset.fxb"},
+        {"All Types keeps the name", nullptr, 0, "C:\\Start\\Any.dat", 3, "C:\\Start\\Any.dat", -1, "", "C:\\Start",
+         ""},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        sys() = SystemScript();
+        auto selector = cmNew<UFileSelector>(UFileSelector::kFileOpen, nullptr, list.get(), 0, start.get());
+        if (c.initialPath)
+            selector->setInitialPath(c.initialPath);
+        selector->options = c.options;
+        answer(true, c.answer, c.filterIndex);
+        ASSERT_EQ(selector->run(), 1);
+        const DialogSeen& s = sys().seen[0];
+        EXPECT_FALSE(s.save);
+        EXPECT_EQ(s.title, "Select");
+        EXPECT_EQ(s.initialFolder, c.initialFolder);
+        EXPECT_EQ(s.presetFile, c.presetFile);
+        EXPECT_EQ(s.maxFile, 259u);
+        EXPECT_TRUE(s.hooked);
+        EXPECT_EQ(s.flags, DWORD(OFN_EXPLORER | OFN_ENABLESIZING | OFN_ENABLEHOOK | OFN_HIDEREADONLY |
+                                 OFN_PATHMUSTEXIST | OFN_FILEMUSTEXIST | c.options));
+        EXPECT_EQ(fullPathOf(selector->getPath(0)), c.path);
+        EXPECT_EQ(selector->getPath(1), nullptr);
+        EXPECT_EQ(selector->getTypeIndex(), c.typeIndex);
+        FFileType* chosen = selector->getChosenFileType();
+        EXPECT_STREQ(chosen ? chosen->getExtension().getText() : "", c.chosenExtension);
+        if (chosen)
+            EXPECT_STREQ(selector->getPath(0)->getFileType().getExtension().getText(), c.chosenExtension);
+    }
+    // Cancelled: nothing.
+    auto selector = cmNew<UFileSelector>(UFileSelector::kFileOpen, "Open it", list.get(), 0, nullptr);
+    answer(false, "");
+    EXPECT_EQ(selector->run(), 0);
+    EXPECT_EQ(selector->getPath(0), nullptr);
+    EXPECT_EQ(sys().seen.back().title, "Open it");
+}
+
+TEST_F(UFileSelectorTest, OpenSeveralFiles)
+{
+    struct Case
+    {
+        const char* what;
+        std::string answer;
+        std::vector<std::string> paths;
+    } cases[] = {
+        {"one file comes as its full path", std::string("C:\\Music\\One.fxp\0", 17), {"C:\\Music\\One.fxp"}},
+        {"several are sorted", std::string("C:\\Music\0b.fxp\0A.fxp\0c.fxp\0", 27),
+         {"C:\\Music\\A.fxp", "C:\\Music\\b.fxp", "C:\\Music\\c.fxp"}},
+        {"a root folder keeps its backslash", std::string("C:\\\0y.fxp\0x.fxp\0", 16), {"C:\\x.fxp", "C:\\y.fxp"}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        sys() = SystemScript();
+        auto selector = cmNew<UFileSelector>(UFileSelector::kFileOpenMultiple, nullptr, nullptr);
+        answer(true, c.answer, 0);
+        ASSERT_EQ(selector->run(), int32(c.paths.size()));
+        EXPECT_TRUE(sys().seen[0].flags & OFN_ALLOWMULTISELECT);
+        EXPECT_EQ(sys().seen[0].maxFile, 25999u);
+        for (size_t i = 0; i < c.paths.size(); i++)
+            EXPECT_EQ(fullPathOf(selector->getPath(int32(i))), c.paths[i]);
+    }
+}
+
+TEST_F(UFileSelectorTest, SaveDialog)
+{
+    // The type without an extension is not offered; the filter entries map to the types that are.
+    auto list = typeList({newType("Program", "fxp", "fxp"), newType("Anything", nullptr, nullptr),
+                          newType("Bank", "fxb", "fxb")});
+    std::string existing = folder + "Exists.fxb";
+    HANDLE h = CreateFileA(existing.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS, 0, nullptr);
+    CloseHandle(h);
+    CmRef<FNPath> initial = cmNew<FNPath>((folder + "Old Name.fxb").c_str(), FPath::kFile);
+    struct Case
+    {
+        const char* what;
+        int32 typeIndex;
+        std::string answer;
+        DWORD filterIndex;
+        int32 replace; // the user's answer to the question, when asked
+        int32 count;
+        std::string path;
+        int32 typeIndexAfter;
+        DWORD filterIndexShown;
+        bool asked;
+    } cases[] = {
+        {"extension added", 2, folder + "New", 2, 1, 1, folder + "New.fxb", 2, 2, false},
+        {"another extension gets the type's", 0, folder + "New.dat", 1, 1, 1, folder + "New.dat.fxp", 0, 1, false},
+        {"the type's extension kept", 0, folder + "New.FXP", 1, 1, 1, folder + "New.FXP", 0, 1, false},
+        {"no preselection takes the first", -1, folder + "P", 1, 1, 1, folder + "P.fxp", 0, 1, false},
+        {"replace: yes", 2, folder + "Exists", 2, 1, 1, folder + "Exists.fxb", 2, 2, true},
+        {"replace: no", 2, folder + "Exists.fxb", 2, 2, 0, "<none>", 2, 2, true},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        sys() = SystemScript();
+        sys().replaceAnswer = c.replace;
+        auto selector = cmNew<UFileSelector>(UFileSelector::kFileSave, nullptr, list.get(), c.typeIndex, nullptr);
+        selector->setInitialPath(initial.get());
+        answer(true, c.answer, c.filterIndex);
+        EXPECT_EQ(selector->run(), c.count);
+        const DialogSeen& s = sys().seen[0];
+        EXPECT_TRUE(s.save);
+        EXPECT_EQ(s.title, "Save");
+        EXPECT_EQ(s.filter, "Program (.fxp)|*.fxp|Bank (.fxb)|*.fxb||");
+        EXPECT_EQ(s.filterIndex, c.filterIndexShown);
+        EXPECT_EQ(s.presetFile, "Old Name");
+        EXPECT_EQ(s.initialFolder, folder);
+        EXPECT_EQ(s.flags, DWORD(OFN_EXPLORER | OFN_ENABLESIZING | OFN_ENABLEHOOK | OFN_HIDEREADONLY));
+        EXPECT_EQ(fullPathOf(selector->getPath(0)), c.path);
+        EXPECT_EQ(selector->getTypeIndex(), c.typeIndexAfter);
+        if (c.asked) {
+            ASSERT_EQ(sys().questions.size(), 1u);
+            EXPECT_EQ(sys().questions[0], "Do you want to replace " + folder + "Exists.fxb? [Yes/No]");
+        } else {
+            EXPECT_TRUE(sys().questions.empty());
+        }
+    }
+}
+
+TEST_F(UFileSelectorTest, FolderBrowser)
+{
+    std::string hidden = folder + ".Hidden";
+    CreateDirectoryA(hidden.c_str(), nullptr);
+    SetFileAttributesA(hidden.c_str(), FILE_ATTRIBUTE_HIDDEN | FILE_ATTRIBUTE_DIRECTORY);
+    CmRef<FNPath> drive = cmNew<FNPath>("D:", FPath::kFolder);
+    CmRef<FNPath> file = cmNew<FNPath>("C:\\Music\\Banks\\Set.fxb", FPath::kFile);
+    CmRef<FNPath> inner = cmNew<FNPath>("C:\\Music\\Banks", FPath::kFolder);
+    struct Case
+    {
+        const char* what;
+        int32 kind;
+        const char* title;
+        FPath* start;
+        const char* selection;
+        bool ok;
+        std::string answer;
+        bool hiddenFlag;
+    } cases[] = {
+        {"a bare drive gets its backslash", UFileSelector::kFolderSelect, nullptr, drive.get(), "D:\\", true,
+         folder, false},
+        {"a file selects its folder", UFileSelector::kFolderCreate, "Where?", file.get(), "C:\\Music\\Banks\\", true,
+         hidden, true},
+        {"a folder selects itself", UFileSelector::kFolderSelect, nullptr, inner.get(), "C:\\Music\\Banks", false, "",
+         false},
+        {"no start selects nothing", UFileSelector::kFolderCreate, nullptr, nullptr, "<none>", false, "", false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        sys() = SystemScript();
+        auto selector = cmNew<UFileSelector>(c.kind, c.title, c.start);
+        answer(c.ok, c.answer);
+        EXPECT_EQ(selector->run(), c.ok ? 1 : 0);
+        const DialogSeen& s = sys().seen[0];
+        EXPECT_EQ(s.title, c.title ? c.title : "Select directory");
+        EXPECT_EQ(s.flags, DWORD(BIF_RETURNONLYFSDIRS));
+        EXPECT_EQ(s.selection, c.selection);
+        if (c.ok) {
+            FNPath* got = selector->getPath(0);
+            ASSERT_NE(got, nullptr);
+            EXPECT_TRUE(got->isFolder());
+            std::string expected = c.answer;
+            if (expected.back() == '\\')
+                expected.pop_back();
+            EXPECT_EQ(fullPathOf(got), expected);
+            if (GetFileAttributesA(hidden.c_str()) & FILE_ATTRIBUTE_HIDDEN)
+                EXPECT_EQ((got->getFlags() & FPath::kHidden) != 0, c.hiddenFlag);
+        }
+    }
+}
+
+TEST_F(UFileSelectorTest, OwnerWindow)
+{
+    HWND native = CreateWindowA("STATIC", "", 0, 0, 0, 0, 0, HWND_MESSAGE, nullptr, GetModuleHandleA(nullptr), nullptr);
+    ASSERT_NE(native, nullptr);
+    auto owner = cmNew<UWindow>();
+    owner->setWindowHandle(native);
+    for (int32 kind : {0, 1, 2, 3}) {
+        SCOPED_TRACE(kind);
+        sys() = SystemScript();
+        auto selector = cmNew<UFileSelector>(kind, nullptr, nullptr);
+        selector->setOwnerWindow(owner.get());
+        selector->run();
+        ASSERT_EQ(sys().seen.size(), 1u);
+        EXPECT_EQ(sys().seen[0].owner, native);
+    }
+    owner->setWindowHandle(nullptr);
+    DestroyWindow(native);
+}
+
+TEST_F(UFileSelectorTest, RunsTheNativeFileSystemsDialogs)
+{
+    FFileSelectorRunner previous = setFileSelectorRunner(&UFileSelector::runRequest);
+    FNFileSystem* files = FNFileSystem::instance();
+    FFileType bank("Bank", nullptr, "fxb", "fxb", nullptr);
+    CmRef<FNPath> start = cmNew<FNPath>(folder.c_str(), FPath::kFolder);
+    CmRef<FNPath> initial = cmNew<FNPath>((folder + "Preset.fxb").c_str(), FPath::kFile);
+
+    answer(true, folder + "Chosen.fxb", 1);
+    CmRef<FPath> opened = CmRef<FPath>::adopt(
+        files->chooseFileToOpenOfType("Open Bank", bank, start.get(), initial.get(), 0x200000, nullptr));
+    ASSERT_TRUE(opened);
+    EXPECT_EQ(fullPathOf(opened.get()), folder + "Chosen.fxb");
+    EXPECT_EQ(opened->getRefCount(), 1);
+    EXPECT_EQ(sys().seen[0].title, "Open Bank");
+    EXPECT_EQ(sys().seen[0].presetFile, "Preset.fxb");
+    EXPECT_TRUE(sys().seen[0].flags & 0x200000);
+
+    answer(true, folder + std::string("\0b.fxb\0a.fxb\0", 13), 1);
+    CmLinkedList result;
+    EXPECT_EQ(files->chooseFilesToOpen("Several", &result, nullptr, -1, start.get(), nullptr, 0, nullptr), 2);
+    ASSERT_EQ(result.getCount(), 2);
+    EXPECT_EQ(fullPathOf(static_cast<FPath*>(result.at(0))), folder + "a.fxb");
+    EXPECT_EQ(fullPathOf(static_cast<FPath*>(result.at(1))), folder + "b.fxb");
+
+    answer(true, folder + "Made\\Here");
+    CmRef<FPath> made = CmRef<FPath>::adopt(files->browseForFolder(start.get(), "Folder"));
+    ASSERT_TRUE(made);
+    EXPECT_NE(GetFileAttributesA((folder + "Made\\Here").c_str()), INVALID_FILE_ATTRIBUTES);
+    EXPECT_EQ(sys().seen[2].selection, folder.substr(0, folder.size() - 1));
+
+    answer(false, "");
+    EXPECT_EQ(files->chooseFileToSaveOfType("Save", bank, nullptr, nullptr, 0, nullptr), nullptr);
+    setFileSelectorRunner(previous);
+}
+
+} // namespace
+} // namespace ufileselector_test
