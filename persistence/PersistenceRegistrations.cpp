@@ -1,5 +1,6 @@
-// Start-up registrations of persistence: the XML file type, and the XML parser and writer, the memory
+// Start-up registrations of persistence: the resource archive's and the XML file types, and the XML parser and writer, the memory
 // stream and the settings store that the host offers to components.
+#include "persistence/archive/FResourceArchive.h"
 #include "persistence/settings/FComponentDefaultPool.h"
 #include "persistence/streams/FMemoryStream.h"
 #include "persistence/xml/FXmlComponentParser.h"
@@ -12,6 +13,9 @@
 #include "platform/startup/FPreInitializer.h"
 
 namespace persistenceregistrations_detail {
+
+// The resource archive's file type, its content detector and its file-system handler.
+FPreInitializer resourceArchivePreInitializer(&FResourceArchive::registerType, "FResourceArchive", 0);
 
 bool preInitializeXmlParser()
 {

@@ -1,4 +1,5 @@
 // Start-up registrations of files and components: the native path that the host offers to components.
+#include "platform/UAlertService.h"
 #include "platform/components/FHostClassRegistry.h"
 #include "platform/files/FNPath.h"
 #include "platform/files/FPathInterface.h"
@@ -15,4 +16,9 @@ const FHostClassRegistrar nativePathRegistrar([] {
 
 } // namespace platformregistrations_detail
 
-bool platformRegistrationsLinked() { return true; }
+// The alert service queues its host class beside its own code; referring to it keeps that code linked.
+bool platformRegistrationsLinked()
+{
+    static void (*volatile alertRegistration)() = &UAlertService::registerHostClass;
+    return alertRegistration != nullptr;
+}

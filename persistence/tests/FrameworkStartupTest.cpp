@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include "core/CmDate.h"
+#include "core/CmHostInterfaceIds.h"
 #include "core/CmTime.h"
 #include "core/FPlugDependencies.h"
 #include "core/threads/FAllocator.h"
@@ -41,7 +42,9 @@ bool gStartupRecording = false;
 bool startupPreInitializer()
 {
     const FFileType* xml = findFileType("xml");
-    startupCalls().push_back(std::string("pre, xml type ") + (xml ? xml->getDescription().getText() : "missing"));
+    const FFileType* archive = findFileType("rrf");
+    startupCalls().push_back(std::string("pre, types ") + (archive ? archive->getDescription().getText() : "missing") +
+                             ", " + (xml ? xml->getDescription().getText() : "missing"));
     return true;
 }
 bool startupInitializer()
@@ -106,10 +109,10 @@ TEST(FrameworkStartup, RunsTheProgramsRegistrationsInOrder)
     EXPECT_EQ(getHostClassInstance(FPlugDependenciesInterface::iid.bytes()), nullptr);
 
     ASSERT_TRUE(initializeFramework());
-    EXPECT_EQ(startupCalls(), (std::vector<std::string>{"pre, xml type XML File", "init, store loaded"}));
+    EXPECT_EQ(startupCalls(), (std::vector<std::string>{"pre, types Ravelmont Resource File, XML File", "init, store loaded"}));
     EXPECT_FALSE(FDefaultPool::instance()->isLoaded()) << "the store is not restored before the start-up";
     ASSERT_TRUE(startFramework(&startupApplication));
-    EXPECT_EQ(startupCalls(), (std::vector<std::string>{"pre, xml type XML File", "init, store loaded", "post",
+    EXPECT_EQ(startupCalls(), (std::vector<std::string>{"pre, types Ravelmont Resource File, XML File", "init, store loaded", "post",
                                                        "application", "restore"}));
     EXPECT_TRUE(FDefaultPool::instance()->isLoaded());
     gStartupRecording = false;
@@ -134,6 +137,7 @@ TEST(FrameworkStartup, RunsTheProgramsRegistrationsInOrder)
         {"settings store, second identifier", FDefaultsInterface::iid2, false},
         {"private settings pool", FDefaultsFileInterface::iid, true},
         {"dependency registry", FPlugDependenciesInterface::iid, false},
+        {"alert service", CmHostInterfaceIds::alert(), false},
     };
     for (const HostClass& c : hostClasses) {
         SCOPED_TRACE(c.what);
