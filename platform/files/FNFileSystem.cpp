@@ -10,6 +10,8 @@
 #include "platform/files/FNFileIterator.h"
 #include "platform/files/FNPath.h"
 #include "platform/files/FPathText.h"
+#include "platform/url/FUrl.h"
+#include "platform/url/FUrlHandler.h"
 
 #include <windows.h>
 #include <objbase.h>
@@ -357,6 +359,8 @@ FStream* FNFileSystem::openStream(FPath* path, int32 mode, int32* error)
             inner->release();
         return stream;
     }
+    if (path->isTypeOf("FUrl"))
+        return (mode & kStreamRead) ? openUrlStream(path) : nullptr;
     FNPath* native = nativePathOf(path);
     char text[FNPath::kMaxNativePath];
     if (!native)
@@ -994,6 +998,16 @@ bool FNFileSystem::isHidden(FPath* path)
         return true;
     DWORD attributes = nativeAttributes(text);
     return attributes == INVALID_FILE_ATTRIBUTES || (attributes & FILE_ATTRIBUTE_HIDDEN);
+}
+
+FStream* FNFileSystem::openUrlStream(FPath* path)
+{
+    if (!path || !path->isTypeOf("FUrl"))
+        return nullptr;
+    FUrl* url = static_cast<FUrl*>(path);
+    if (!url->attachHandler() || !url->getHandler()->open())
+        return nullptr;
+    return url->getHandler()->getStream();
 }
 
 bool FNFileSystem::reservedNativeFlag() { return true; }

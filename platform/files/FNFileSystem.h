@@ -105,6 +105,9 @@ public:
     virtual bool isWritable(FPath* path);
     virtual bool setWritable(FPath* path, bool writable);
     virtual bool isHidden(FPath* path);
+    // The stream of a URL's protocol handler (attached when missing), or null. The stream carries the
+    // reference that closeStream drops; the handler keeps one of its own.
+    virtual FStream* openUrlStream(FPath* path);
     virtual bool reservedNativeFlag();
     virtual bool isAbsolutePath(const FPath* path);
     virtual bool isRootPath(const char* text);

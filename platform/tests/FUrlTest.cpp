@@ -1,0 +1,255 @@
+#include "platform/url/FUrl.h"
+
+#include "platform/tests/FileTestSupport.h"
+
+#include "core/CmRef.h"
+#include "persistence/streams/FStream.h"
+#include "platform/files/FNFileSystem.h"
+#include "platform/url/FUrlHandler.h"
+
+#include <gtest/gtest.h>
+
+#include <string>
+
+namespace {
+
+// A handler that opens nothing; it counts the handlers made.
+class UrlTestHandler : public FUrlHandler
+{
+    CM_CLASS_UNREGISTERED(UrlTestHandler, FUrlHandler)
+public:
+    explicit UrlTestHandler(FUrl* url) : FUrlHandler(url) {}
+    bool open() override { return false; }
+    bool close() override { return false; }
+};
+
+int gUrlTestDeclined = 0;
+
+FUrlHandler* urlTestDeclining(FUrl*)
+{
+    ++gUrlTestDeclined;
+    return nullptr;
+}
+
+FUrlHandler* urlTestMaking(FUrl* url) { return new UrlTestHandler(url); }
+
+// "urltest" (port 8123) with a first factory that declines and a second that makes a handler; "file".
+void urlTestRegister()
+{
+    static bool done = false;
+    if (!done) {
+        done = true;
+        registerUrlProtocol("urltest", 8123, &urlTestDeclining);
+        registerUrlProtocol("urltest", 1, &urlTestMaking);
+        FUrlFileHandler::registerProtocol();
+    }
+}
+
+std::string urlText(const FPath& path) { return path.getFullPathText().getText(); }
+
+} // namespace
+
+TEST(FUrl, ParsesItsParts)
+{
+    urlTestRegister();
+    struct Case
+    {
+        const char* text;
+        const char* protocol;
+        const char* host;
+        uint16 port;
+        const char* path;
+        const char* user;
+        const char* password;
+        const char* folder;
+        const char* name;
+        uint16 pathType;
+        const char* textForm;
+    };
+    const Case cases[] = {
+        {"ftp://h:8080/a/b.txt", "ftp", "h", 8080, "a/b.txt", "", "", "ftp://h:8080/a", "b.txt", FPath::kFile,
+         "ftp://h:8080/a/b.txt"},
+        {"  urltest://h/x  ", "urltest", "h", 8123, "x", "", "", "urltest://h:8123", "x", FPath::kFile,
+         "urltest://h:8123/x"}, // the registry's default port
+        {"urltest://h", "urltest", "h", 8123, "", "", "", "urltest://h:8123", "", FPath::kFolder,
+         "urltest://h:8123/"},
+        {"URLTEST://h/x", "URLTEST", "h", 0, "x", "", "", "URLTEST://h", "x", FPath::kFile, "URLTEST://h/x"},
+        {"h/dir/", "", "h", 0, "dir/", "", "", "://h", "dir", FPath::kFolder, "://h/dir/"},
+        {"ftp://me:secret@h:21/f", "ftp", "h", 21, "f", "me", "secret", "ftp://h:21", "f", FPath::kFile,
+         "ftp://h:21/f"},
+        {"ftp://me@h/f", "ftp", "h", 0, "f", "", "", "ftp://h", "f", FPath::kFile, "ftp://h/f"},
+        {"ftp://h: 99x/f", "ftp", "h", 99, "f", "", "", "ftp://h:99", "f", FPath::kFile, "ftp://h:99/f"},
+        {"ftp://h:/f", "ftp", "h", 0, "f", "", "", "ftp://h", "f", FPath::kFile, "ftp://h/f"},
+        {"file:///C:/dir/x.txt", "file", "", 0, "C:/dir/x.txt", "", "", "file:///C:/dir", "x.txt", FPath::kFile,
+         "file:///C:/dir/x.txt"},
+    };
+    for (const Case& c : cases) {
+        FUrl url(c.text);
+        EXPECT_STREQ(url.getProtocol().getText(), c.protocol) << c.text;
+        EXPECT_STREQ(url.getHost().getText(), c.host) << c.text;
+        EXPECT_EQ(url.getPort(), c.port) << c.text;
+        EXPECT_STREQ(url.getPath().getText(), c.path) << c.text;
+        EXPECT_STREQ(url.getUser().getText(), c.user) << c.text;
+        EXPECT_STREQ(url.getPassword().getText(), c.password) << c.text;
+        EXPECT_STREQ(url.getFolderText().getText(), c.folder) << c.text;
+        EXPECT_STREQ(url.getNameText().getText(), c.name) << c.text;
+        EXPECT_EQ(url.getPathType(), c.pathType) << c.text;
+        EXPECT_EQ(urlText(url), c.textForm) << c.text;
+    }
+
+    // A text without "://" keeps the protocol; parts it does not give stay as they were.
+    FUrl kept("ftp://h/a/b");
+    kept.setUrlText("other:7");
+    EXPECT_STREQ(kept.getProtocol().getText(), "ftp");
+    EXPECT_STREQ(kept.getHost().getText(), "other");
+    EXPECT_EQ(kept.getPort(), 7);
+    EXPECT_STREQ(kept.getPath().getText(), "a/b");
+}
+
+TEST(FUrl, EscapingAndUnescaping)
+{
+    struct Case
+    {
+        const char* in;
+        const char* out;
+    };
+    const Case escapes[] = {
+        {"a b", "a%20b"},     {"\n", "%0a"},   {"%", "%25"}, {"\xE9", "%e9"},
+        {"-./&+=?_~Az09", "-./&+=?_~Az09"}, {":@#", "%3a%40%23"},
+    };
+    for (const Case& c : escapes) {
+        CmCString text(c.in);
+        FUrl::escape(text);
+        EXPECT_STREQ(text.getText(), c.out) << c.in;
+    }
+    const Case unescapes[] = {
+        {"%e9", "\xE9"}, {"%E9", "\xE9"}, {"%2541", "%41"}, {"a%zzb", "ab"},
+        {"x%4", "x@"},   {"x%", "x"},     {"My%20Files", "My Files"},
+    };
+    for (const Case& c : unescapes) {
+        CmCString text(c.in);
+        FUrl::unescape(text);
+        EXPECT_STREQ(text.getText(), c.out) << c.in;
+    }
+}
+
+TEST(FUrl, AscendDescendAndEquality)
+{
+    struct Case
+    {
+        const char* path;
+        bool ascends;
+        const char* after;
+    };
+    const Case cases[] = {{"a/b/", true, "a/"}, {"a/b/c", true, "a/b/"}, {"a", true, ""}, {"", false, ""}};
+    for (const Case& c : cases) {
+        FUrl url("ftp", "h", 21, c.path, "", "");
+        EXPECT_EQ(url.ascend(), c.ascends) << c.path;
+        EXPECT_STREQ(url.getPath().getText(), c.after) << c.path;
+        EXPECT_EQ(url.getPathType(), FPath::kFolder) << c.path;
+    }
+    FUrl down("ftp", "h", 21, "a", "", "");
+    down.descend("x", FPath::kFolder);
+    EXPECT_STREQ(down.getPath().getText(), "a/x/");
+    down.descend("f.txt", FPath::kFile);
+    EXPECT_STREQ(down.getPath().getText(), "a/x/f.txt");
+    EXPECT_EQ(urlText(down), "ftp://h:21/a/x/f.txt");
+    EXPECT_FALSE(down.isRoot());
+
+    FUrl a("ftp://u:p@h/x"), b("ftp://u:p@h/x"), otherUser("ftp://v:p@h/x");
+    FPath plain("x", "ftp://h", FPath::kFile);
+    EXPECT_TRUE(a.isEqual(&b));
+    EXPECT_FALSE(a.isEqual(&otherUser)); // the user counts, though the texts are the same
+    EXPECT_EQ(urlText(a), urlText(otherUser));
+    EXPECT_FALSE(a.isEqual(&plain));
+    EXPECT_FALSE(a.isEqual(nullptr));
+}
+
+TEST(FUrl, HandlersComeFromTheRegistry)
+{
+    urlTestRegister();
+    int declinedBefore = gUrlTestDeclined;
+    FUrl url("urltest://h/x");
+    EXPECT_TRUE(url.attachHandler()); // past the factory that declines
+    EXPECT_EQ(gUrlTestDeclined, declinedBefore + 1);
+    ASSERT_NE(url.getHandler(), nullptr);
+    EXPECT_EQ(url.getHandler()->getUrl(), &url);
+    FUrlHandler* first = url.getHandler();
+    EXPECT_TRUE(url.attachHandler());
+    EXPECT_EQ(url.getHandler(), first); // kept
+
+    FUrl copy(url); // a copy attaches its own
+    ASSERT_NE(copy.getHandler(), nullptr);
+    EXPECT_NE(copy.getHandler(), first);
+    EXPECT_EQ(copy.getHandler()->getUrl(), &copy);
+
+    FUrl plain("ftp://h/x"), upper("URLTEST://h/x");
+    for (FUrl* none : {&plain, &upper}) {
+        EXPECT_FALSE(none->attachHandler()) << urlText(*none);
+        EXPECT_EQ(none->getHandler(), nullptr);
+    }
+    plain = url; // assignment attaches one for the new protocol
+    EXPECT_NE(plain.getHandler(), nullptr);
+    FUrl bare("ftp://h/y");
+    plain = bare; // and lets it go when the source has none
+    EXPECT_EQ(plain.getHandler(), nullptr);
+}
+
+class FileUrlTest : public filetest::ScratchFolder
+{
+protected:
+    // A "file" URL of a file in the scratch folder, with the blank of its folder escaped.
+    CmRef<FUrl> fileUrl(const std::string& relative)
+    {
+        std::string text = at(relative);
+        for (char& c : text)
+            if (c == '\\')
+                c = '/';
+        CmCString escaped(text.c_str());
+        FUrl::escape(escaped);
+        return cmNew<FUrl>(("file:///" + std::string(escaped.getText())).c_str());
+    }
+    FNFileSystem* fs = FNFileSystem::instance();
+};
+
+TEST_F(FileUrlTest, NativeFileSystemOpensFileUrlsForReading)
+{
+    urlTestRegister();
+    CreateDirectoryA(at("My Files").c_str(), nullptr);
+    writeFile("My Files\\a.txt", "url content");
+    auto url = fileUrl("My Files\\a.txt");
+
+    FStream* stream = fs->openStream(url, kStreamRead, nullptr);
+    ASSERT_NE(stream, nullptr);
+    EXPECT_EQ(url->getHandler()->getStream(), stream);
+    EXPECT_EQ(url->getHandler()->getContentLength(), 11);
+    char text[32] = {};
+    EXPECT_EQ(stream->read(text, sizeof text), 11);
+    EXPECT_STREQ(text, "url content");
+    EXPECT_TRUE(fs->closeStream(stream)); // the caller's reference; the handler keeps its own
+    EXPECT_TRUE(url->getHandler()->close());
+    EXPECT_FALSE(url->getHandler()->close()); // nothing left to close
+    EXPECT_EQ(url->getHandler()->getStream(), nullptr);
+
+    // Opened again after closing; the URL's end releases the stream it holds.
+    FStream* again = fs->openStream(url, kStreamRead | kStreamShareRead, nullptr);
+    ASSERT_NE(again, nullptr);
+    EXPECT_TRUE(fs->closeStream(again));
+
+    struct Case
+    {
+        const char* what;
+        CmRef<FUrl> url;
+        int32 mode;
+    };
+    const Case refused[] = {
+        {"for writing", fileUrl("My Files\\a.txt"), kStreamWrite},
+        {"missing file", fileUrl("My Files\\none.txt"), kStreamRead},
+        {"no handler", cmNew<FUrl>("ftp://h/a.txt"), kStreamRead},
+        {"unsafe path", cmNew<FUrl>("file:///C:/x/../../CON"), kStreamRead},
+    };
+    for (const Case& c : refused) {
+        EXPECT_EQ(fs->openStream(c.url, c.mode, nullptr), nullptr) << c.what;
+    }
+    EXPECT_EQ(fs->openUrlStream(nullptr), nullptr);
+}

@@ -1,0 +1,293 @@
+#include "platform/url/FUrl.h"
+
+#include "core/CmClassRecord.h"
+#include "core/containers/CmLinkedList.h"
+#include "platform/url/FUrlHandler.h"
+
+#include <cstdio>
+#include <cstring>
+#include <string>
+
+CM_REGISTER_CLASS(FUrl, 0);
+
+namespace {
+
+bool urlIsBlank(char c) { return c == ' ' || c == '\t' || c == '\r' || c == '\n' || c == '\f' || c == '\v'; }
+
+std::string urlTrimmed(const char* text)
+{
+    std::string s(text ? text : "");
+    size_t start = 0;
+    while (start < s.size() && urlIsBlank(s[start]))
+        ++start;
+    size_t end = s.size();
+    while (end > start && urlIsBlank(s[end - 1]))
+        --end;
+    return s.substr(start, end - start);
+}
+
+int urlHexValue(char c)
+{
+    if (c >= '0' && c <= '9')
+        return c - '0';
+    if (c >= 'a' && c <= 'f')
+        return c - 'a' + 10;
+    if (c >= 'A' && c <= 'F')
+        return c - 'A' + 10;
+    return 0;
+}
+
+bool urlKeepsByte(unsigned char c)
+{
+    return (c >= '0' && c <= '9') || (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || std::strchr("-./&+=?_~", c);
+}
+
+// The first registered protocol entry of the name after `after` (null: from the start), or null.
+UrlMetaHandler* urlFindProtocol(const CmCString& name, UrlMetaHandler* after)
+{
+    CmIterator* it = urlProtocolRegistry().newIterator();
+    bool passed = after == nullptr;
+    UrlMetaHandler* found = nullptr;
+    while (CmObject* object = it->next()) {
+        auto entry = static_cast<UrlMetaHandler*>(object);
+        if (!passed) {
+            passed = entry == after;
+            continue;
+        }
+        if (entry->protocol.compare(name, kCaseDefault) == 0) {
+            found = entry;
+            break;
+        }
+    }
+    delete it;
+    return found;
+}
+
+} // namespace
+
+FUrl::FUrl(const char* text) : handler(nullptr), port(0) { setUrlText(text); }
+
+FUrl::FUrl(const char* protocolText, const char* hostText, uint16 portNumber, const char* pathText,
+           const char* userText, const char* passwordText)
+    : handler(nullptr), protocol(protocolText), host(urlTrimmed(hostText).c_str()), port(portNumber),
+      path(urlTrimmed(pathText).c_str()), user(userText), password(passwordText)
+{
+    syncPath();
+}
+
+FUrl::FUrl(const char* protocolText, const char* hostText, const char* pathText)
+    : handler(nullptr), protocol(protocolText), host(urlTrimmed(hostText).c_str()), port(0),
+      path(urlTrimmed(pathText).c_str())
+{
+    applyDefaultPort();
+    syncPath();
+}
+
+FUrl::FUrl(const FUrl& other)
+    : FPath(other), handler(nullptr), protocol(other.protocol), host(other.host), port(other.port), path(other.path),
+      user(other.user), password(other.password)
+{
+    if (other.handler)
+        attachHandler();
+}
+
+FUrl& FUrl::operator=(const FUrl& other)
+{
+    if (&other == this)
+        return *this;
+    folder = other.folder;
+    name = other.name;
+    protocol = other.protocol;
+    host = other.host;
+    port = other.port;
+    path = other.path;
+    user = other.user;
+    password = other.password;
+    if (other.handler) {
+        attachHandler();
+    } else if (handler) {
+        handler->release();
+        handler = nullptr;
+    }
+    return *this;
+}
+
+FUrl::~FUrl()
+{
+    if (handler)
+        handler->release();
+}
+
+bool FUrl::isEqual(const CmObject* other) const
+{
+    return other && other->isTypeOf("FUrl") && equalsUrl(*static_cast<const FUrl*>(other));
+}
+
+bool FUrl::equalsUrl(const FUrl& other) const
+{
+    return protocol.compare(other.protocol, kCaseDefault) == 0 && host.compare(other.host, kCaseDefault) == 0 &&
+           port == other.port && path.compare(other.path, kCaseDefault) == 0 &&
+           user.compare(other.user, kCaseDefault) == 0 && password.compare(other.password, kCaseDefault) == 0;
+}
+
+bool FUrl::getFullPath(CmCString& out) const
+{
+    out = protocol;
+    out.append("://");
+    out.append(host);
+    if (port != 0) {
+        char number[16];
+        std::snprintf(number, sizeof number, ":%d", int(port));
+        out.append(number);
+    }
+    if (!path.isEmpty()) {
+        out.append('/');
+        out.append(path);
+    } else if (!host.isEmpty()) {
+        out.append('/');
+    }
+    return !out.isEmpty();
+}
+
+void FUrl::setUrlText(const char* text)
+{
+    std::string rest = urlTrimmed(text);
+    size_t scheme = rest.find("://");
+    if (scheme != std::string::npos) {
+        protocol = rest.substr(0, scheme).c_str();
+        rest = rest.substr(scheme + 3);
+    }
+    size_t slash = rest.find('/');
+    if (slash != std::string::npos) {
+        path = rest.substr(slash + 1).c_str();
+        rest.resize(slash);
+    }
+    size_t at = rest.find('@');
+    if (at != std::string::npos) {
+        std::string userInfo = rest.substr(0, at);
+        rest = rest.substr(at + 1);
+        size_t colon = userInfo.find(':');
+        if (colon != std::string::npos) {
+            user = userInfo.substr(0, colon).c_str();
+            password = userInfo.substr(colon + 1).c_str();
+        }
+    }
+    size_t colon = rest.find(':');
+    if (colon != std::string::npos) {
+        size_t i = colon + 1;
+        while (i < rest.size() && urlIsBlank(rest[i]))
+            ++i;
+        uint32 value = 0;
+        for (; i < rest.size() && rest[i] >= '0' && rest[i] <= '9'; ++i)
+            value = value * 10 + uint32(rest[i] - '0');
+        port = uint16(value);
+        rest.resize(colon);
+    }
+    host = rest.c_str();
+    if (colon == std::string::npos)
+        applyDefaultPort();
+    syncPath();
+}
+
+void FUrl::syncPath()
+{
+    std::string trimmed(path.getText());
+    if (!trimmed.empty() && trimmed.back() == '/')
+        trimmed.pop_back();
+    CmCString text(protocol);
+    text.append("://");
+    text.append(host);
+    if (port != 0) {
+        char number[16];
+        std::snprintf(number, sizeof number, ":%d", int(port));
+        text.append(number);
+    }
+    size_t last = trimmed.rfind('/');
+    if (last != std::string::npos) {
+        text.append('/');
+        text.append(trimmed.substr(0, last).c_str());
+    }
+    folder = text;
+    name = (last == std::string::npos ? trimmed : trimmed.substr(last + 1)).c_str();
+    pathType = path.isEmpty() || path.getText()[path.length() - 1] == '/' ? kFolder : kFile;
+}
+
+bool FUrl::ascend()
+{
+    pathType = kFolder;
+    if (path.isEmpty())
+        return false;
+    std::string text(path.getText());
+    if (text.back() == '/')
+        text.pop_back();
+    size_t last = text.rfind('/');
+    text.resize(last == std::string::npos ? 0 : last + 1);
+    path = text.c_str();
+    syncPath();
+    return true;
+}
+
+void FUrl::descend(const char* entryName, uint16 type)
+{
+    if (!path.isEmpty() && path.getText()[path.length() - 1] != '/')
+        path.append('/');
+    path.append(entryName);
+    if (type == kFolder)
+        path.append('/');
+    syncPath();
+}
+
+bool FUrl::applyDefaultPort()
+{
+    UrlMetaHandler* entry = urlFindProtocol(protocol, nullptr);
+    if (!entry)
+        return false;
+    port = entry->defaultPort;
+    return true;
+}
+
+bool FUrl::attachHandler()
+{
+    if (handler)
+        return true;
+    for (UrlMetaHandler* entry = urlFindProtocol(protocol, nullptr); entry; entry = urlFindProtocol(protocol, entry))
+        if (entry->factory && (handler = entry->factory(this)) != nullptr)
+            return true;
+    return false;
+}
+
+void FUrl::escape(CmCString& text)
+{
+    static const char kHex[] = "0123456789abcdef";
+    std::string out;
+    for (const char* p = text.getText(); *p; ++p) {
+        unsigned char c = static_cast<unsigned char>(*p);
+        if (urlKeepsByte(c)) {
+            out += char(c);
+        } else {
+            out += '%';
+            out += kHex[c >> 4];
+            out += kHex[c & 15];
+        }
+    }
+    text = out.c_str();
+}
+
+void FUrl::unescape(CmCString& text)
+{
+    std::string in(text.getText());
+    std::string out;
+    for (size_t i = 0; i < in.size(); ++i) {
+        if (in[i] != '%') {
+            out += in[i];
+            continue;
+        }
+        int high = i + 1 < in.size() ? urlHexValue(in[i + 1]) : 0;
+        int low = i + 2 < in.size() ? urlHexValue(in[i + 2]) : 0;
+        i += i + 2 < in.size() ? 2 : in.size() - 1 - i;
+        char byte = char((high << 4) | low);
+        if (byte != 0)
+            out += byte;
+    }
+    text = out.c_str();
+}

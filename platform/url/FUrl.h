@@ -1,0 +1,70 @@
+// A URL as a path object: protocol, host, port, path, user and password kept apart, shown to path-based
+// code as a folder and a name, and opened through the handler of its protocol.
+#pragma once
+
+#include "platform/files/FPath.h"
+
+class FUrlHandler;
+
+class FUrl : public FPath
+{
+    CM_CLASS(FUrl, FPath)
+public:
+    FUrl() : FUrl("") {}
+    explicit FUrl(const char* text);
+    // Host and path trimmed of white space; no default port.
+    FUrl(const char* protocol, const char* host, uint16 port, const char* path, const char* user,
+         const char* password);
+    // Port 0, then the protocol's default port.
+    FUrl(const char* protocol, const char* host, const char* path);
+    // A copy attaches a handler of its own when the source has one.
+    FUrl(const FUrl& other);
+    // Copies the folder, the name and the parts (not the path type).
+    FUrl& operator=(const FUrl& other);
+    ~FUrl();
+
+    bool isEqual(const CmObject* other) const override;
+    // Protocol, host, port, path, user and password all equal (default comparison).
+    bool equalsUrl(const FUrl& other) const;
+
+    // The text form: protocol "://" host, ":" port when not 0, "/" path (or "/" alone after a host).
+    bool getFullPath(CmCString& out) const override;
+    bool getUrlText(CmCString& out) const { return getFullPath(out); }
+    // Parses a URL text; parts the text does not give are left as they were.
+    void setUrlText(const char* text);
+
+    bool ascend() override;
+    void descend(const char* name, uint16 pathType) override;
+    bool isRoot() const override { return path.isEmpty(); }
+
+    // The registry's default port for the protocol; true when a registered protocol matched.
+    bool applyDefaultPort();
+    // True when the URL has a handler afterwards: the first registered factory of the protocol that
+    // answers one.
+    bool attachHandler();
+    FUrlHandler* getHandler() const { return handler; }
+
+    // In place: bytes other than letters, digits and - . / & + = ? _ ~ become "%" and two lower-case hex
+    // digits; each "%xy" becomes the byte (an escape of the byte 0 is dropped).
+    static void escape(CmCString& text);
+    static void unescape(CmCString& text);
+
+    const CmCString& getProtocol() const { return protocol; }
+    const CmCString& getHost() const { return host; }
+    uint16 getPort() const { return port; }
+    const CmCString& getPath() const { return path; }
+    const CmCString& getUser() const { return user; }
+    const CmCString& getPassword() const { return password; }
+
+private:
+    // Folder, name and path type from the parts.
+    void syncPath();
+
+    FUrlHandler* handler;
+    CmCString protocol;
+    CmCString host;
+    uint16 port;
+    CmCString path;
+    CmCString user;
+    CmCString password;
+};
