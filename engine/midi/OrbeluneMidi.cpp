@@ -1,7 +1,15 @@
 #include "engine/midi/OrbeluneMidi.h"
 
-#include "engine/midi/PMidiEvent.h"
+#include "core/CmCString.h"
+#include "core/FMessage.h"
+#include "engine/audio/OrbeluneSettings.h"
 #include "engine/plugin/ZolInterface.h"
+#include "studio/devices/PStudio.h"
+#include "studio/events/PMidiEvent.h"
+#include "studio/midi/PMidiInput.h"
+#include "studio/midi/PMmeMidiDevice.h"
+#include "studio/ports/PPortFilter.h"
+#include "studio/ports/PPortRegistry.h"
 
 #include <cstring>
 
@@ -9,14 +17,24 @@ namespace orbelune_midi {
 OrbeluneMidi* glue = nullptr;
 } // namespace orbelune_midi
 
-OrbeluneMidi::OrbeluneMidi() : events(0, 10), lock("FLock")
+const char* const OrbeluneMidi::kSettingsSection = "OrbeluneMidi";
+const char* const OrbeluneMidi::kPortKey = "MIDI Port";
+
+OrbeluneMidi::OrbeluneMidi() : events(0, 10), lock("FLock"), input(nullptr)
 {
     events.setOwnership(CmContainer::kOwnsElements);
+    input = new PMidiInput(this, "OrbeluneMidiIn", "midi", this, 0);
     clearNotes();
 }
 
 OrbeluneMidi::~OrbeluneMidi()
 {
+    // No port may go on delivering to a glue that is gone.
+    if (input) {
+        input->disconnectAll();
+        input->release();
+        input = nullptr;
+    }
     events.removeAll();
     if (orbelune_midi::glue == this)
         orbelune_midi::glue = nullptr;
@@ -25,6 +43,64 @@ OrbeluneMidi::~OrbeluneMidi()
 OrbeluneMidi* OrbeluneMidi::getInstance() { return orbelune_midi::glue; }
 
 void OrbeluneMidi::setInstance(OrbeluneMidi* glue) { orbelune_midi::glue = glue; }
+
+void OrbeluneMidi::connect()
+{
+    createMidiDevices();
+    if (PStudio* studio = PStudio::getCurrent())
+        studio->open();
+    OrbeluneSettings* settings = OrbeluneSettings::getInstance();
+    const char* stored = settings ? settings->getString(kSettingsSection, kPortKey) : nullptr;
+    if (!stored || !input)
+        return;
+    const CmCString wanted(stored);
+    CmArray ports(0, 10);
+    ports.setOwnership(CmContainer::kReferOnly);
+    PPortFilter filter(0, "midi");
+    PPortRegistry::instance()->findPorts(filter, ports);
+    for (int32 i = 0; i < ports.getCount(); ++i) {
+        PPort* port = static_cast<PPort*>(ports.at(i));
+        if (port->getName() == wanted) {
+            input->connect(port);
+            break;
+        }
+    }
+    ports.removeAll();
+}
+
+void OrbeluneMidi::disconnect()
+{
+    if (input) {
+        OrbeluneSettings* settings = OrbeluneSettings::getInstance();
+        if (input->getConnectionCount() == 0) {
+            if (settings)
+                settings->setString(kSettingsSection, kPortKey, "");
+        } else {
+            for (int32 i = 0; i < input->getConnectionCount(); ++i)
+                if (settings)
+                    settings->setString(kSettingsSection, kPortKey, input->getConnection(i)->getName().text());
+        }
+        input->disconnectAll();
+        input->release();
+        input = nullptr;
+    }
+    if (PStudio* studio = PStudio::getCurrent())
+        studio->close();
+}
+
+void OrbeluneMidi::resetMidi()
+{
+    if (!input)
+        return;
+    FMessage message("Reset MIDI");
+    input->handleMessage(message);
+}
+
+void OrbeluneMidi::receive(uint32, PEvent* event)
+{
+    if (event && (event->getFlags() & PEvent::kMidiEvent))
+        receiveEvent(nullptr, static_cast<PMidiEvent*>(event));
+}
 
 void OrbeluneMidi::clearNotes() { memset(noteTable, 0, sizeof(noteTable)); }
 

@@ -1,5 +1,6 @@
-// The MIDI glue between the studio library's MIDI input and the plug-in: every event the input delivers
-// (on the MIDI threads) is copied into a list ordered by time under a lock; once per audio block the list
+// The MIDI glue between the studio library's MIDI input and the plug-in. It owns the MIDI input
+// "OrbeluneMidiIn", connects it to the MIDI port stored in the settings, and copies every event the input
+// delivers (on the MIDI threads) into a list ordered by time under a lock; once per audio block the list
 // is drained into the plug-in's event block, with a note-off before a repeated note-on of a key that still
 // sounds.
 #pragma once
@@ -7,38 +8,49 @@
 #include "core/CmObject.h"
 #include "core/containers/CmArray.h"
 #include "core/threads/FLock.h"
+#include "studio/midi/PMidiListener.h"
 
 class PMidiEvent;
+class PMidiInput;
 struct ZolEventBlock;
 
-// What a MIDI input calls for every event it delivers, on the delivering thread.
-class OrbeluneMidiReceiver
-{
-public:
-    virtual void receiveEvent(CmObject* source, PMidiEvent* event) = 0;
-
-protected:
-    ~OrbeluneMidiReceiver() {}
-};
-
-class OrbeluneMidi : public CmObject, public OrbeluneMidiReceiver
+class OrbeluneMidi : public CmObject, public PMidiListener
 {
     CM_CLASS_UNREGISTERED (OrbeluneMidi, CmObject)
 public:
     // Events kept between two blocks; later ones are dropped until a block drains the list.
     static constexpr int32 kMaxQueuedEvents = 4096;
 
+    // Settings section and key of the port the input connects to.
+    static const char* const kSettingsSection;  // "OrbeluneMidi"
+    static const char* const kPortKey;          // "MIDI Port"
+
+    // The list, the lock and the input "OrbeluneMidiIn" (port type "midi"), whose events come here.
     OrbeluneMidi();
+    // Releases the list's copies; an input that was not disconnected is disconnected and released.
     ~OrbeluneMidi();
 
     // The application's glue, null when there is none (the application sets it; not owned here).
     static OrbeluneMidi* getInstance();
     static void setInstance(OrbeluneMidi* glue);
 
+    // Adds the studio's MIDI devices, opens the studio, and connects the input to the first "midi" port
+    // whose name is the stored "MIDI Port"; with no such setting or port the input stays unconnected.
+    void connect();
+    // Stores the connected port's name as "MIDI Port" (the empty text when none), disconnects and releases
+    // the input, and closes the studio.
+    void disconnect();
+    // Sends "Reset MIDI" to the input: the reset controllers of every channel arrive in the list.
+    void resetMidi();
+    // The input, null after disconnect.
+    PMidiInput* getInput() const { return input; }
+
     // Forgets which notes sound (at start and stop of processing, while no block runs).
     void clearNotes();
     // Copies the event into the list, after every event of the same or an earlier time.
-    void receiveEvent(CmObject* source, PMidiEvent* event) override;
+    void receiveEvent(CmObject* source, PMidiEvent* event);
+    // The input's delivery: MIDI events go to receiveEvent.
+    void receive(uint32 context, PEvent* event) override;
     // Writes the queued events in time order into the block (at most `maximum`, the rest is dropped) and
     // empties the list; answers the number written (also the block's count).
     int32 drainEvents(ZolEventBlock* block, int32 maximum);
@@ -50,4 +62,5 @@ private:
     CmArray events;
     FLock lock;
     int32 noteTable[16][128];
+    PMidiInput* input;
 };

@@ -6,7 +6,7 @@
 #include "engine/drex/DrexHost.h"
 #include "engine/drex/DrexInterface.h"
 #include "engine/midi/OrbeluneMidi.h"
-#include "engine/midi/PMidiEvent.h"
+#include "studio/events/PMidiEvent.h"
 #include "engine/plugin/ZolTimeRecord.h"
 #include "engine/tests/audio/OrbeluneAudioTestSupport.h"
 

@@ -5,7 +5,7 @@
 #include "engine/drex/DrexHost.h"
 #include "engine/drex/DrexInterface.h"
 #include "engine/midi/OrbeluneMidi.h"
-#include "engine/midi/PMidiEvent.h"
+#include "studio/events/PMidiEvent.h"
 #include "engine/tests/audio/OrbeluneAudioTestSupport.h"
 
 namespace {

@@ -1,12 +1,19 @@
 // The MIDI glue: time order under concurrent delivery, the drain into an event block with note-offs
-// before repeated note-ons, the maximum per block and the bound of the list.
+// before repeated note-ons, the maximum per block and the bound of the list; connecting to the stored
+// port of the studio's Windows MIDI device (a scripted system), events from the system's thread, reset.
+#include "engine/audio/OrbeluneSettings.h"
 #include "engine/midi/OrbeluneMidi.h"
-#include "engine/midi/PMidiEvent.h"
 #include "engine/plugin/ZolInterface.h"
+#include "studio/devices/PStudio.h"
+#include "studio/events/PMidiEvent.h"
+#include "studio/midi/PMidiInput.h"
+#include "studio/tests/support/ScriptedMidiSystem.h"
 
 #include <gtest/gtest.h>
 
+#include <map>
 #include <memory>
+#include <string>
 #include <vector>
 
 namespace {
@@ -233,6 +240,127 @@ TEST_F(OrbeluneMidiTest, EventsFromSeveralThreadsWhileBlocksDrain)
     for (HANDLE h : threads)
         CloseHandle(h);
     EXPECT_EQ(std::vector<int32>(4, 500), perSender);
+}
+
+// Connecting through the studio library
+
+class GlueTestSettings : public OrbeluneSettings
+{
+public:
+    bool setInt(const char* group, const char* key, int32 value) override { return false; }
+    bool getInt(const char* group, const char* key, int32& out) override { return false; }
+    bool setString(const char* group, const char* key, const char* text) override
+    {
+        values[std::string(group) + "/" + key] = text ? text : "";
+        return true;
+    }
+    const char* getString(const char* group, const char* key) override
+    {
+        auto it = values.find(std::string(group) + "/" + key);
+        return it == values.end() ? nullptr : it->second.c_str();
+    }
+    std::map<std::string, std::string> values;
+};
+
+class OrbeluneMidiConnectTest : public OrbeluneMidiTest
+{
+protected:
+    OrbeluneMidiConnectTest() : system({{"Keys"}, {"Pads"}, {"Pads"}}) {}
+    void SetUp() override
+    {
+        PMmeMidiSystem::set(&system);
+        OrbeluneSettings::setInstance(&settings);
+        studio = new PStudio();
+        OrbeluneMidiTest::SetUp();
+    }
+    void TearDown() override
+    {
+        midi->disconnect();
+        OrbeluneMidiTest::TearDown();
+        studio->removeAllDevices();
+        studio->release();
+        OrbeluneSettings::setInstance(nullptr);
+        PMmeMidiSystem::set(nullptr);
+    }
+    ScriptedMidiSystem system;
+    GlueTestSettings settings;
+    PStudio* studio = nullptr;
+};
+
+TEST_F(OrbeluneMidiConnectTest, ConnectsToTheStoredPortAndStoresItAgainOnDisconnect)
+{
+    struct Row {
+        const char* what;
+        const char* stored;  // null: no setting
+        int32 connectedDevice;  // -1: stays unconnected
+        const char* storedAfter;
+    };
+    const Row rows[] = {
+        {"stored port", "Keys", 0, "Keys"},
+        {"the first of two ports of the name", "Pads", 1, "Pads"},
+        {"a port that is gone", "Drums", -1, ""},
+        {"no setting", nullptr, -1, ""},
+    };
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.what);
+        settings.values.clear();
+        if (row.stored)
+            settings.setString("OrbeluneMidi", "MIDI Port", row.stored);
+        OrbeluneMidi* glue = new OrbeluneMidi();
+        ASSERT_NE(nullptr, glue->getInput());
+        EXPECT_STREQ("OrbeluneMidiIn", glue->getInput()->getName().text());
+        EXPECT_TRUE(glue->getInput()->isType("midi"));
+        glue->connect();
+        EXPECT_TRUE(studio->isOpen());
+        ASSERT_NE(nullptr, PStudio::findDevice("Windows MIDI"));
+        for (UINT device = 0; device < 3; ++device)
+            EXPECT_EQ((int32)device == row.connectedDevice, system.isOpen(device)) << device;
+        EXPECT_EQ(row.connectedDevice >= 0 ? 1 : 0, glue->getInput()->getConnectionCount());
+
+        glue->disconnect();
+        EXPECT_EQ(nullptr, glue->getInput());
+        EXPECT_FALSE(studio->isOpen());
+        EXPECT_FALSE(system.isOpen(0) || system.isOpen(1) || system.isOpen(2));
+        ASSERT_NE(nullptr, settings.getString("OrbeluneMidi", "MIDI Port"));
+        EXPECT_STREQ(row.storedAfter, settings.getString("OrbeluneMidi", "MIDI Port"));
+        glue->resetMidi();  // without an input: nothing
+        glue->release();
+    }
+}
+
+TEST_F(OrbeluneMidiConnectTest, EventsFromTheSystemThreadLandInTimeOrder)
+{
+    settings.setString("OrbeluneMidi", "MIDI Port", "Keys");
+    system.clock = 0;
+    midi->connect();
+    ASSERT_TRUE(system.isOpen(0));
+    std::vector<ScriptedMidiSystem::Step> steps = {
+        ScriptedMidiSystem::shortMessage(30, 0xB0, 1, 30),
+        ScriptedMidiSystem::shortMessage(10, 0xB0, 2, 10),
+        ScriptedMidiSystem::shortMessage(20, 0xFE, 0, 0),    // active sensing: no event
+        ScriptedMidiSystem::shortMessage(20, 0xB0, 3, 20),
+        ScriptedMidiSystem::shortMessage(10, 0xB0, 4, 10),   // after the earlier event of its time
+        ScriptedMidiSystem::shortMessage(5, 0x40, 0x40, 0),  // no status byte: no event
+        ScriptedMidiSystem::sysexBytes(25, {0xF0, 0x7E, 0xF7}),
+        ScriptedMidiSystem::shortMessage(40, 0x99, 0xBC, 0xFF),  // data bytes above 127 as given
+    };
+    ASSERT_TRUE(system.play(0, steps));
+    const std::vector<Got> expected = {{0xB0, 2, 10}, {0xB0, 4, 10}, {0xB0, 3, 20}, {0xF0, 0, 0},
+                                       {0xB0, 1, 30}, {0x99, 0xBC, 0xFF}};
+    EXPECT_EQ(expected, drain());
+}
+
+TEST_F(OrbeluneMidiConnectTest, ResetMidiReachesTheLibraryAndComesBackAsControllers)
+{
+    settings.setString("OrbeluneMidi", "MIDI Port", "Keys");
+    midi->connect();
+    midi->resetMidi();
+    const std::vector<Got> got = drain();
+    ASSERT_EQ(112u, got.size());
+    const std::vector<Got> firstChannel = {{0xB0, 1, 0}, {0xB0, 2, 0}, {0xB0, 64, 0}, {0xB0, 121, 0},
+                                           {0xB0, 123, 0}, {0xD0, 0, 127}, {0xE0, 0, 64}};
+    EXPECT_EQ(firstChannel, std::vector<Got>(got.begin(), got.begin() + 7));
+    EXPECT_EQ((Got{0xEF, 0, 64}), got.back());
 }
 
 } // namespace

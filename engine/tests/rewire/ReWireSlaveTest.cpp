@@ -3,7 +3,7 @@
 // rendering, the timer message, hybrid MIDI.
 #include "core/FMessage.h"
 #include "engine/midi/OrbeluneMidi.h"
-#include "engine/midi/PMidiEvent.h"
+#include "studio/events/PMidiEvent.h"
 #include "engine/plugin/ZolInterface.h"
 #include "engine/plugin/ZolTimeRecord.h"
 #include "engine/rewire/ReWireDeviceDescription.h"

@@ -1,6 +1,6 @@
 // MIDI events of the studio library as far as the engine uses them: bytes, command and channel, copies,
 // and the pool they live in.
-#include "engine/midi/PMidiEvent.h"
+#include "studio/events/PMidiEvent.h"
 
 #include <gtest/gtest.h>
 

@@ -3,13 +3,13 @@
 // memory instead of calling the global allocator.
 #pragma once
 
-#include "engine/midi/PEvent.h"
+#include "studio/events/PEvent.h"
 
 #include <cstddef>
 
 class PMidiEvent : public PEvent
 {
-    CM_CLASS_UNREGISTERED (PMidiEvent, PEvent)
+    CM_CLASS (PMidiEvent, PEvent)
 public:
     PMidiEvent() : PMidiEvent(0, 0, 0) {}
     PMidiEvent(uint8 status, uint8 data1, uint8 data2);
@@ -31,6 +31,8 @@ public:
     uint8 getData2() const { return data2; }
     void setData2(uint8 value) { data2 = value; }
     uint8 getOffVelocity() const { return offVelocity; }
+    // The subclass data (a system-exclusive chunk); null in a plain event.
+    void* getAttachment() const { return attachment; }
 
 protected:
     uint8 status;

@@ -1,8 +1,11 @@
-#include "engine/midi/PMidiEvent.h"
+#include "studio/events/PMidiEvent.h"
 
+#include "core/CmClassRecord.h"
 #include "core/threads/FLock.h"
 
 #include <cstdlib>
+
+CM_REGISTER_CLASS(PMidiEvent, 0);
 
 static_assert(sizeof(PMidiEvent) <= kMidiEventBlockSize, "a pooled event must fit its block");
 

@@ -1,0 +1,57 @@
+// A hardware MIDI input of an interface device: a source port of role "system" that opens its driver port
+// only while it is active and connected, assembles system-exclusive messages from the driver's bytes and
+// delivers every event at once, on the driver's thread, to the ports connected to it.
+#pragma once
+
+#include "core/threads/FLock.h"
+#include "studio/midi/PMidiOutput.h"
+
+class PSysexEvent;
+
+class PMidiInSocket : public PMidiOutput
+{
+    CM_CLASS (PMidiInSocket, PMidiOutput)
+public:
+    PMidiInSocket() : PMidiInSocket(nullptr, nullptr) {}
+    PMidiInSocket(CmObject* device, const char* name);
+    // A closed, inactive socket with the other's port state.
+    PMidiInSocket(const PMidiInSocket& other);
+    ~PMidiInSocket();
+
+    // When inactive: opens when connected; marks it active.
+    bool activate() override;
+    // When active: closes when open; marks it inactive.
+    bool deactivate() override;
+    // The connection, then open when connected, closed and active.
+    bool addConnection(PPort* other) override;
+    // The connection, then close when none is left and open.
+    bool removeConnection(PPort* other) override;
+    // Connections change on the main thread while the driver's thread delivers: both hold the socket's
+    // delivery lock.
+    void deliver(PEvent* event) override;
+
+    // Slots after those of PMidiOutput.
+    // Marks it open.
+    virtual bool open();
+    // Drops the message being assembled; marks it closed.
+    virtual bool close();
+    // Thru connections inside the driver; not supported here.
+    virtual bool connectThru(PPort* output, int32 sourceChannel, int32 destinationChannel) { return false; }
+    virtual bool disconnectThru(PPort* output, int32 sourceChannel, int32 destinationChannel) { return false; }
+
+    // Driver bytes of system-exclusive messages: F0 starts a message (dropping an unfinished one), data bytes
+    // below 0x80 are appended, F7 completes and delivers it; other bytes are ignored. The message's time
+    // is the given time of the bytes that held its F0.
+    void receiveSysex(double time, const uint8* bytes, uint32 count);
+
+    bool isOpen() const { return opened; }
+    bool isActive() const { return active; }
+
+protected:
+    void releasePendingSysex();
+
+    volatile bool opened;
+    bool active;
+    PSysexEvent* pendingSysex;
+    FLock deliveryLock;
+};

@@ -1,0 +1,34 @@
+// The Windows MIDI input calls that the MME MIDI device makes, behind one seam: by default they go to the
+// system's multimedia library; tests put a scripted device in its place, which calls the registered
+// callback from a thread of its own as the system does.
+#pragma once
+
+#include <windows.h>
+#include <mmsystem.h>
+
+class PMmeMidiSystem
+{
+public:
+    virtual UINT inGetNumDevs() = 0;
+    virtual MMRESULT inGetDevCaps(UINT_PTR device, MIDIINCAPSA* caps, UINT size) = 0;
+    // A function callback with the given instance data.
+    virtual MMRESULT inOpen(HMIDIIN* handle, UINT device, DWORD_PTR callback, DWORD_PTR instance, DWORD flags) = 0;
+    virtual MMRESULT inPrepareHeader(HMIDIIN handle, MIDIHDR* header, UINT size) = 0;
+    virtual MMRESULT inUnprepareHeader(HMIDIIN handle, MIDIHDR* header, UINT size) = 0;
+    virtual MMRESULT inAddBuffer(HMIDIIN handle, MIDIHDR* header, UINT size) = 0;
+    virtual MMRESULT inStart(HMIDIIN handle) = 0;
+    virtual MMRESULT inStop(HMIDIIN handle) = 0;
+    // Ends input and hands every queued buffer back through the callback.
+    virtual MMRESULT inReset(HMIDIIN handle) = 0;
+    virtual MMRESULT inClose(HMIDIIN handle) = 0;
+    // The system's millisecond clock.
+    virtual DWORD getTime() = 0;
+
+    // The seam in use: the one set last, else the system's.
+    static PMmeMidiSystem* get();
+    // Null goes back to the system's.
+    static void set(PMmeMidiSystem* system);
+
+protected:
+    ~PMmeMidiSystem() {}
+};
