@@ -892,16 +892,21 @@ int32 UController::getSystemVersion()
         v.dwOSVersionInfoSize = sizeof v;
         GetVersionExA(&v);
     }
-    if (v.dwPlatformId == VER_PLATFORM_WIN32_WINDOWS)
-        return v.dwMinorVersion == 0 ? 0 : v.dwMinorVersion == 10 ? 3 : v.dwMinorVersion == 90 ? 4 : 8;
-    if (v.dwPlatformId == VER_PLATFORM_WIN32_NT) {
-        if (v.dwMajorVersion == 3)
+    return systemVersionOf(v.dwPlatformId, v.dwMajorVersion, v.dwMinorVersion);
+}
+
+int32 UController::systemVersionOf(uint32 platform, uint32 major, uint32 minor)
+{
+    if (platform == VER_PLATFORM_WIN32_WINDOWS)
+        return minor == 0 ? 0 : minor == 10 ? 3 : minor == 90 ? 4 : 8;
+    if (platform == VER_PLATFORM_WIN32_NT) {
+        if (major == 3)
             return 1;
-        if (v.dwMajorVersion == 4)
+        if (major == 4)
             return 2;
-        if (v.dwMajorVersion == 5 && v.dwMinorVersion <= 1)
-            return v.dwMinorVersion == 0 ? 5 : 6;
-        if (v.dwMajorVersion == 6 && v.dwMinorVersion == 0)
+        if (major == 5 && minor <= 1)
+            return minor == 0 ? 5 : 6;
+        if (major == 6 && minor == 0)
             return 7;
     }
     return 8;

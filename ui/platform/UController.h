@@ -105,6 +105,8 @@ public:
     static bool getUserName(CmCString& out);
     static bool getComputerName(CmCString& out);
     static int32 getSystemVersion();
+    // The system version number of a platform id with major and minor version.
+    static int32 systemVersionOf(uint32 platform, uint32 major, uint32 minor);
     static bool isUIThread();
     static bool hasStartupFailed();
     // The command line handed to the running instance by a second start (the program's own by default).

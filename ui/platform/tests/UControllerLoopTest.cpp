@@ -601,3 +601,42 @@ TEST_F(ControllerFixture, CurrentTicksComeFromTheMessage)
     windowAction() = nullptr;
     DestroyWindow(window);
 }
+
+namespace {
+
+int loopCrashBoxes = 0;
+
+int32 answerCancel(const char*)
+{
+    ++loopCrashBoxes;
+    return IDCANCEL;
+}
+
+} // namespace
+
+TEST_F(ControllerFixture, CancelSilencesTheCrashBoxForTheRun)
+{
+    FCrashLogDetail::setSilenced(false);
+    loopCrashBoxes = 0;
+    FCrashAnswerFunction previous = setCrashMessageHook(&answerCancel);
+    std::vector<std::string> log;
+    CmRef<LogReceiver> receiver = cmNew<LogReceiver>(&log);
+    receiver->action = [&](FMessage& message) {
+        if (message.isNamed("Crash")) {
+            volatile int* nowhere = nullptr;
+            *nowhere = 1;
+        } else if (message.isNamed("Quit")) {
+            controller()->quit();
+        }
+    };
+    // Each fault leaves the message behind it for the next delivery.
+    for (const char* name : {"Crash", "Between", "Crash", "Quit"})
+        FMessenger::instance()->post(receiver.get(), new FMessage(name));
+    app->run();
+    setCrashMessageHook(previous);
+    bool silenced = FCrashLogDetail::isSilenced();
+    FCrashLogDetail::setSilenced(false);
+    EXPECT_EQ(loopCrashBoxes, 1); // the second fault shows no box
+    EXPECT_TRUE(silenced);
+    EXPECT_EQ(log, (std::vector<std::string>{"Crash", "Between", "Crash", "Quit"}));
+}

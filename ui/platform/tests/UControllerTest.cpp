@@ -403,3 +403,23 @@ TEST_F(ControllerFixture, SecondStartHandsItsCommandLineToTheFirst)
     ASSERT_GE(received.size(), argument.size());
     EXPECT_EQ(received.substr(received.size() - argument.size()), argument);
 }
+
+TEST(UControllerFacts, SystemVersionNumbers)
+{
+    struct Case
+    {
+        uint32 platform, major, minor;
+        int32 expected;
+    };
+    const Case cases[] = {
+        {VER_PLATFORM_WIN32_WINDOWS, 4, 0, 0},  {VER_PLATFORM_WIN32_WINDOWS, 4, 10, 3},
+        {VER_PLATFORM_WIN32_WINDOWS, 4, 90, 4}, {VER_PLATFORM_WIN32_NT, 3, 51, 1},
+        {VER_PLATFORM_WIN32_NT, 4, 0, 2},       {VER_PLATFORM_WIN32_NT, 5, 0, 5},
+        {VER_PLATFORM_WIN32_NT, 5, 1, 6},       {VER_PLATFORM_WIN32_NT, 5, 2, 8},
+        {VER_PLATFORM_WIN32_NT, 6, 0, 7},       {VER_PLATFORM_WIN32_NT, 6, 1, 8},
+        {VER_PLATFORM_WIN32_NT, 10, 0, 8},      {VER_PLATFORM_WIN32s, 3, 1, 8},
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(UController::systemVersionOf(c.platform, c.major, c.minor), c.expected)
+            << c.platform << " " << c.major << "." << c.minor;
+}
