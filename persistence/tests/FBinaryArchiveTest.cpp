@@ -16,24 +16,14 @@ using objarchivetest::countedText;
 using objarchivetest::le16;
 using objarchivetest::le32;
 using objarchivetest::liveObjects;
+using objarchivetest::streamOf;
 using objarchivetest::switches;
 
 namespace {
 
-class BinaryArchiveTest : public ::testing::Test
+class BinaryArchiveTest : public objarchivetest::LeakCheckedTest
 {
 protected:
-    void SetUp() override
-    {
-        switches() = objarchivetest::Switches();
-        liveAtStart = liveObjects();
-    }
-    void TearDown() override
-    {
-        switches() = objarchivetest::Switches();
-        EXPECT_EQ(liveObjects(), liveAtStart) << "objects leaked or released twice";
-    }
-
     CmRef<FMemoryStream> written(std::initializer_list<CmObject*> objects, bool allowReference = true)
     {
         auto stream = cmNew<FMemoryStream>();
@@ -43,16 +33,6 @@ protected:
         stream->rewind();
         return stream;
     }
-
-    static CmRef<FMemoryStream> streamOf(const std::string& bytes)
-    {
-        auto stream = cmNew<FMemoryStream>();
-        stream->write(bytes.data(), int64(bytes.size()));
-        stream->rewind();
-        return stream;
-    }
-
-    int liveAtStart = 0;
 };
 
 std::string definition(int32 marker, const CmClassRecord* record)

@@ -17,24 +17,14 @@ using objarchivetest::countedText;
 using objarchivetest::le16;
 using objarchivetest::le32;
 using objarchivetest::liveObjects;
+using objarchivetest::streamOf;
 using objarchivetest::switches;
 
 namespace {
 
-class ObjectArchiveTest : public ::testing::Test
+class ObjectArchiveTest : public objarchivetest::LeakCheckedTest
 {
 protected:
-    void SetUp() override
-    {
-        switches() = objarchivetest::Switches();
-        liveAtStart = liveObjects();
-    }
-    void TearDown() override
-    {
-        switches() = objarchivetest::Switches();
-        EXPECT_EQ(liveObjects(), liveAtStart) << "objects leaked or released twice";
-    }
-
     static std::string written(std::initializer_list<CmObject*> objects, bool allowReference = true)
     {
         auto stream = cmNew<FMemoryStream>();
@@ -44,16 +34,6 @@ protected:
         EXPECT_EQ(archive.getStatus(), 0);
         return bytesOf(*stream);
     }
-
-    static CmRef<FMemoryStream> streamOf(const std::string& bytes)
-    {
-        auto stream = cmNew<FMemoryStream>();
-        stream->write(bytes.data(), int64(bytes.size()));
-        stream->rewind();
-        return stream;
-    }
-
-    int liveAtStart = 0;
 };
 
 std::string newClass(const CmClassRecord* record)

@@ -1,4 +1,5 @@
 #include "persistence/tests/CompressionTestSupport.h"
+#include "persistence/tests/StreamTestSupport.h"
 #include "platform/tests/FileTestSupport.h"
 
 #include "core/CmRef.h"
@@ -22,6 +23,8 @@
 #include <vector>
 
 namespace {
+
+using streamtest::streamOf;
 
 const std::string kMarker = "Ravelmont Resource File\r\n";
 
@@ -50,14 +53,6 @@ std::string archiveBytes(const std::string& data, const std::string& directory, 
     if (wide)
         out += engineText.empty() ? std::string(32, '\0') : engineText;
     return out + u32(uint32(directory.size())) + u32(count) + u32(wide ? 48 : 16) + signature;
-}
-
-CmRef<FMemoryStream> streamOf(const std::string& bytes)
-{
-    auto stream = cmNew<FMemoryStream>();
-    stream->write(bytes.data(), int64(bytes.size()));
-    stream->rewind();
-    return stream;
 }
 
 std::string readAll(FStream* stream)

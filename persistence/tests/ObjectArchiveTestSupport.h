@@ -4,8 +4,12 @@
 #pragma once
 
 #include "core/CmObject.h"
+#include "core/CmRef.h"
 #include "persistence/streams/FArchive.h"
 #include "persistence/streams/FMemoryStream.h"
+#include "persistence/tests/StreamTestSupport.h"
+
+#include <gtest/gtest.h>
 
 #include <string>
 #include <vector>
@@ -75,6 +79,27 @@ inline std::string countedText(const char* text)
 
 inline std::string le32(uint32 v) { return std::string(reinterpret_cast<const char*>(&v), 4); }
 inline std::string le16(uint16 v) { return std::string(reinterpret_cast<const char*>(&v), 2); }
+
+using streamtest::streamOf;
+
+// Fixture base: every test starts with the switches off and must end with as many test objects alive as
+// it started with.
+class LeakCheckedTest : public ::testing::Test
+{
+protected:
+    void SetUp() override
+    {
+        switches() = Switches();
+        liveAtStart = liveObjects();
+    }
+    void TearDown() override
+    {
+        switches() = Switches();
+        EXPECT_EQ(liveObjects(), liveAtStart) << "objects leaked or released twice";
+    }
+
+    int liveAtStart = 0;
+};
 
 // Fixed-seed byte mutations: each round flips, overwrites, truncates or duplicates a little.
 std::string mutate(const std::string& input, uint32& seed);

@@ -1,6 +1,7 @@
 // Small streams and an archive for the stream tests.
 #pragma once
 
+#include "core/CmRef.h"
 #include "persistence/streams/FArchive.h"
 #include "persistence/streams/FMemoryStream.h"
 
@@ -72,6 +73,14 @@ inline void fill(FMemoryStream& stream, const std::string& bytes)
     stream.setSize(0);
     stream.write(bytes.data(), int64(bytes.size()));
     stream.rewind();
+}
+
+// A new memory stream that reads back the given bytes from the start.
+inline CmRef<FMemoryStream> streamOf(const std::string& bytes)
+{
+    auto stream = cmNew<FMemoryStream>();
+    fill(*stream, bytes);
+    return stream;
 }
 
 } // namespace streamtest

@@ -5,19 +5,13 @@
 #include "persistence/streams/FMemoryStream.h"
 #include "persistence/xml/FXmlAttribute.h"
 #include "persistence/xml/FXmlParser.h"
+#include "persistence/tests/StreamTestSupport.h"
 
 #include <string>
 
 namespace xmltest {
 
-inline CmRef<FMemoryStream> streamOf(const std::string& bytes)
-{
-    auto stream = cmNew<FMemoryStream>();
-    if (!bytes.empty())
-        stream->write(bytes.data(), (int64)bytes.size());
-    stream->rewind();
-    return stream;
-}
+using streamtest::streamOf;
 
 inline std::string contentsOf(FMemoryStream* stream)
 {
