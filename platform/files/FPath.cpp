@@ -12,8 +12,9 @@ const FUID FPathInterface::iid2(0x6A5B5808, 0x6DF24D23, 0x9BE7B86E, 0x0540D4BC);
 
 namespace {
 
-// Caller buffers of the path interface: 260 bytes (the system's path limit).
+// Caller buffers of the path interface: 260 bytes (the system's path limit); 1,024 for the text of a URL.
 const int32 kPathInterfaceBuffer = 260;
+const int32 kUrlInterfaceBuffer = 1024;
 
 tresult pathCopyOut(char* out, const char* text, int32 capacity)
 {
@@ -301,7 +302,8 @@ uint32 CM_COMCALL FPath::InterfacePart::release() { return owner->release(); }
 
 tresult CM_COMCALL FPath::InterfacePart::getFullPath(char* out)
 {
-    return pathCopyOut(out, owner->getFullPathText().getText(), kPathInterfaceBuffer);
+    int32 capacity = owner->isTypeOf("FUrl") ? kUrlInterfaceBuffer : kPathInterfaceBuffer;
+    return pathCopyOut(out, owner->getFullPathText().getText(), capacity);
 }
 
 tresult CM_COMCALL FPath::InterfacePart::setFullPath(const char* text, int32 type)

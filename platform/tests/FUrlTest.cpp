@@ -195,6 +195,24 @@ TEST(FUrl, HandlersComeFromTheRegistry)
     EXPECT_EQ(plain.getHandler(), nullptr);
 }
 
+TEST(FUrl, PathInterfaceGivesTheUrlText)
+{
+    struct Case
+    {
+        size_t pathLength;
+        bool fits;
+    };
+    // "ftp://h/" is 8 characters: the text fits a caller's 1,024 characters up to 1,023 of them.
+    for (const Case& c : {Case{3, true}, Case{400, true}, Case{1015, true}, Case{1016, false}}) {
+        std::string path(c.pathLength, 'p');
+        FUrl url("ftp", "h", 0, path.c_str(), "", "");
+        std::string buffer(1024, '#');
+        tresult result = url.getPathInterface()->getFullPath(&buffer[0]);
+        EXPECT_EQ(result, c.fits ? kResultOk : kResultFalse) << c.pathLength;
+        EXPECT_EQ(std::string(buffer.c_str()), c.fits ? "ftp://h/" + path : "") << c.pathLength;
+    }
+}
+
 class FileUrlTest : public filetest::ScratchFolder
 {
 protected:
