@@ -177,56 +177,42 @@ UWindow* UDesktop::findWindowBySettingsName(const char* name, CmObject* model) c
 
 UWindow* UDesktop::findWindowForModel(const char* className, CmObject* model) const
 {
-    if (!model)
-        return findWindow(&udesktopShowsType, className);
-    CmRef<FMessage> compare = udesktopCompareMessage("Model", model);
-    for (int32 i = 0; i < kPlaneCount; ++i) {
-        UWindowPlane* plane = getPlane(i);
-        for (int32 j = 0; j < plane->countChildren(); ++j)
-            if (udesktopShowsModel(plane->getWindowAt(j), className, *compare))
-                return plane->getWindowAt(j);
-    }
-    return nullptr;
+    return model ? matchWindows(className, "Model", model, nullptr) : findWindow(&udesktopShowsType, className);
 }
 
 UWindow* UDesktop::findWindowForModels(const char* className, CmObject* models) const
 {
-    if (!models)
-        return findWindow(&udesktopShowsType, className);
-    CmRef<FMessage> compare = udesktopCompareMessage("Models", models);
+    return models ? matchWindows(className, "Models", models, nullptr) : findWindow(&udesktopShowsType, className);
+}
+
+UWindow* UDesktop::matchWindows(const char* className, const char* attribute, CmObject* model,
+                                CmContainer* out) const
+{
+    CmRef<FMessage> compare = udesktopCompareMessage(attribute, model);
     for (int32 i = 0; i < kPlaneCount; ++i) {
         UWindowPlane* plane = getPlane(i);
-        for (int32 j = 0; j < plane->countChildren(); ++j)
-            if (udesktopShowsModel(plane->getWindowAt(j), className, *compare))
-                return plane->getWindowAt(j);
+        for (int32 j = 0; j < plane->countChildren(); ++j) {
+            UWindow* window = plane->getWindowAt(j);
+            if (!udesktopShowsModel(window, className, *compare))
+                continue;
+            if (!out)
+                return window;
+            out->add(window);
+        }
     }
     return nullptr;
 }
 
 void UDesktop::collectWindowsForModel(const char* className, CmContainer& out, CmObject* model) const
 {
-    if (!model)
-        return;
-    CmRef<FMessage> compare = udesktopCompareMessage("Model", model);
-    for (int32 i = 0; i < kPlaneCount; ++i) {
-        UWindowPlane* plane = getPlane(i);
-        for (int32 j = 0; j < plane->countChildren(); ++j)
-            if (udesktopShowsModel(plane->getWindowAt(j), className, *compare))
-                out.add(plane->getWindowAt(j));
-    }
+    if (model)
+        matchWindows(className, "Model", model, &out);
 }
 
 void UDesktop::collectWindowsForModels(const char* className, CmContainer& out, CmObject* models) const
 {
-    if (!models)
-        return;
-    CmRef<FMessage> compare = udesktopCompareMessage("Models", models);
-    for (int32 i = 0; i < kPlaneCount; ++i) {
-        UWindowPlane* plane = getPlane(i);
-        for (int32 j = 0; j < plane->countChildren(); ++j)
-            if (udesktopShowsModel(plane->getWindowAt(j), className, *compare))
-                out.add(plane->getWindowAt(j));
-    }
+    if (models)
+        matchWindows(className, "Models", models, &out);
 }
 
 void UDesktop::collectWindows(const char* className, CmContainer& out) const

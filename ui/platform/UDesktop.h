@@ -102,5 +102,9 @@ public:
     virtual void prepareRun() {}
 
 private:
+    // The windows (of the type, when a class name is given) that answer "ModelCompare" with 1 for the
+    // model under the attribute: the first one, or every one added to `out` when it is given.
+    UWindow* matchWindows(const char* className, const char* attribute, CmObject* model, CmContainer* out) const;
+
     int32 monitorCount;
 };
