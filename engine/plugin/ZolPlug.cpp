@@ -4,6 +4,7 @@
 #include "core/FMessage.h"
 #include "core/threads/CmGuard.h"
 #include "platform/modules/FSharedLibrary.h"
+#include "ui/platform/UController.h"
 
 #include <cstring>
 
@@ -42,10 +43,16 @@ ZolPlug::ZolPlug()
   wantsMidiFlag(0), needsIdleFlag(0), suspended(1)
 {
     name[0] = 0;
+    // Every idle pass of the UI controller reaches the wrapper as "Idle"; a wrapper made without a
+    // controller simply gets none.
+    if (UController* controller = UController::getInstance())
+        controller->addIdleReceiver(this);
 }
 
 ZolPlug::~ZolPlug()
 {
+    if (UController* controller = UController::getInstance())
+        controller->removeIdleReceiver(this);
     if (library) {
         library->free();
         delete library;

@@ -1,7 +1,8 @@
 // One loaded Zol plug-in: owns the module, keeps the effect record its entry answered and turns the
 // dispatcher's numeric requests into typed operations (processing, programs, outputs and speakers,
 // sample rate, block size, suspend and resume, capabilities, idle), plus the program and bank files.
-// The plug-in list loads, opens and removes wrappers; the destructor never talks to the plug-in.
+// The plug-in list loads, opens and removes wrappers; the destructor never talks to the plug-in. While it
+// lives, a wrapper is an idle receiver of the UI controller (when there is one).
 #pragma once
 
 #include "core/CmObject.h"

@@ -11,6 +11,8 @@
 #include "engine/rewire/ReWireLibrary.h"
 #include "engine/rewire/ReWireOS.h"
 #include "engine/rewire/ReWireThread.h"
+#include "ui/platform/UController.h"
+#include "ui/platform/UTimer.h"
 
 #include <cstdio>
 #include <cstdlib>
@@ -46,7 +48,7 @@ void ReWireSlave::destroyInstance()
 ReWireSlave::ReWireSlave()
     : thread(nullptr), plugin(nullptr), dummyInput(nullptr), dummyOutput(nullptr), inputs(nullptr),
       outputs(nullptr), inputCount(0), outputCount(0), samplePosition(0.0), ready(0), audioInfoApplied(false),
-      eventBlock(nullptr), eventRecords(nullptr), timer(0)
+      eventBlock(nullptr), eventRecords(nullptr), timer(nullptr)
 {
     InitializeCriticalSection(&renderLock);
     rwslave_detail::EventBlock* block = new rwslave_detail::EventBlock();
@@ -75,8 +77,7 @@ ReWireSlave::~ReWireSlave()
     freePointerArrays();
     free(dummyOutput);
     free(dummyInput);
-    if (timer)
-        KillTimer(nullptr, timer);
+    removeTimer();
     DeleteCriticalSection(&renderLock);
     if (rwslave_detail::instance == this)
         rwslave_detail::instance = nullptr;
@@ -104,13 +105,15 @@ void ReWireSlave::getDescriptionPath(char* destination, int32 size)
     snprintf(destination, size, "%s%s%sReWire.rwdef", folder, separator, base);
 }
 
-void CALLBACK ReWireSlave::timerProc(HWND, UINT, UINT_PTR, DWORD)
+void ReWireSlave::removeTimer()
 {
-    if (ReWireSlave* slave = rwslave_detail::instance) {
-        FMessage* tick = new FMessage("Timer");
-        slave->handleMessage(*tick);
-        tick->release();
-    }
+    if (!timer)
+        return;
+    if (UController* controller = UController::getInstance())
+        controller->removeTimer(timer);
+    else
+        timer->decRef();  // its controller (and with it the frame window's timer) is gone already
+    timer = nullptr;
 }
 
 int32 ReWireSlave::handleMessage(FMessage& message)
@@ -123,8 +126,12 @@ int32 ReWireSlave::handleMessage(FMessage& message)
 
 bool ReWireSlave::open()
 {
+    // The UI controller's timer sends "Timer" every 20 ms, which pumps the ReWire messages; it stays
+    // when a later step fails, until close. Without a controller there is no timer: whoever runs the
+    // slave then pumps the messages with idle itself.
     if (!timer)
-        timer = SetTimer(nullptr, 0, kPumpInterval, timerProc);
+        if (UController* controller = UController::getInstance())
+            timer = controller->addTimer(this, 0, kPumpInterval);
     if (!ReWireIPCPanel::open())
         return false;
     ReWireDeviceDescription& description = ReWireDeviceDescription::getInstance();
@@ -141,10 +148,7 @@ void ReWireSlave::close()
     rwSleep(kCloseDelay);
     stopRenderLoop();
     ReWireIPCPanel::close();
-    if (timer) {
-        KillTimer(nullptr, timer);
-        timer = 0;
-    }
+    removeTimer();
 }
 
 void ReWireSlave::registerDevice()
@@ -153,7 +157,13 @@ void ReWireSlave::registerDevice()
     registerReWireDevice(description.valid ? description.deviceDLLName : "WexaloReWire");
 }
 
-void ReWireSlave::quit() { PostQuitMessage(0); }
+// The application's message loop ends after the current message; without a controller there is no loop
+// to end.
+void ReWireSlave::quit()
+{
+    if (UController* controller = UController::getInstance())
+        controller->quit();
+}
 
 void ReWireSlave::reportError(const char*) {}
 

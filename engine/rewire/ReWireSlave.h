@@ -10,6 +10,7 @@
 
 class FMessage;
 class ReWireThread;
+class UTimer;
 class ZolPlug;
 struct ZolEventBlock;
 struct ZolMidiEvent;
@@ -52,7 +53,10 @@ public:
     double getSamplePosition() const { return samplePosition; }
     bool isReady() const { return ready != 0; }
     bool hasThread() const { return thread != nullptr; }
-    bool hasTimer() const { return timer != 0; }
+    // The message pump's timer of the UI controller; null before open, after close and without a
+    // controller.
+    UTimer* getTimer() const { return timer; }
+    bool hasTimer() const { return timer != nullptr; }
     float* const* getOutputPointers() const { return outputs; }
     float* getDummyOutput() const { return dummyOutput; }
     ZolEventBlock* getEventBlock() const;
@@ -74,12 +78,12 @@ private:
     bool audioInfoApplied;
     void* eventBlock;          // ZolEventBlockOf<1024>
     ZolMidiEvent* eventRecords;
-    uintptr_t timer;
+    UTimer* timer;
     CRITICAL_SECTION renderLock;  // keeps reconfiguration and rendering apart
 
     void freePointerArrays();
     // Dummy buffers and pointer arrays for the current block size, then the plug-in's settings;
     // answers whether rendering can go on. The render lock is held.
     bool configureBuffers();
-    static void CALLBACK timerProc(HWND window, UINT message, UINT_PTR id, DWORD time);
+    void removeTimer();
 };

@@ -1,17 +1,23 @@
-// A small program that runs the ReWire slave the way the application does: the plug-in list finds the
-// instrument beside the program under the program's own name and loads it, the slave opens, the plug-in
-// is attached and a message loop (which pumps the ReWire messages) runs until the mixer sends "quit" or
-// a time limit passes; then the slave closes and the plug-in is removed.
+// A small program that runs the ReWire slave the way the application does: the application object makes
+// the UI controller in the hidden frame mode, the plug-in list finds the instrument beside the program
+// under the program's own name and loads it, the slave opens, the plug-in is attached and the
+// application's loop (whose controller timer pumps the ReWire messages) runs until the mixer's "quit"
+// sets the controller's quit flag or a time limit passes; then the slave closes and the plug-in is
+// removed.
 //
 //   rewire_slave_host.exe [--timeout MS] [--log FILE]
-// Exit codes: 0 ended by "quit", 2 the slave did not open, 3 time limit, 4 no plug-in.
+// Exit codes: 0 ended by "quit", 2 the slave did not open, 3 time limit, 4 no plug-in, 5 the controller
+// did not start (another instance runs).
 // With --log, what the test instrument saw (event blocks and process calls) is written to FILE.
+#include "app/UApplication.h"
+#include "core/FMessage.h"
 #include "engine/plugin/ZolInterface.h"
 #include "engine/plugin/ZolPlug.h"
 #include "engine/plugin/ZolPlugList.h"
 #include "engine/rewire/ReWireSlave.h"
 #include "platform/modules/FSharedLibrary.h"
 #include "standins/instrument/ZolInstrumentHook.h"
+#include "ui/platform/UController.h"
 
 #include <windows.h>
 
@@ -22,6 +28,23 @@
 #include <vector>
 
 namespace rwhost {
+
+// Ends the loop when the time limit passes, and remembers that it did.
+class TimeLimit : public CmObject
+{
+    CM_CLASS_UNREGISTERED(TimeLimit, CmObject)
+public:
+    int32 handleMessage(FMessage& message) override
+    {
+        if (!message.isNamed("Timer"))
+            return 0;
+        passed = true;
+        if (UController* controller = UController::getInstance())
+            controller->quit();
+        return 1;
+    }
+    bool passed = false;
+};
 
 void writeLog(const ZolInstrumentHook* hook, const char* file)
 {
@@ -63,7 +86,14 @@ int main(int argc, char** argv)
         else if (!strcmp(argv[i], "--log"))
             logFile = argv[i + 1];
     }
-    // As the application starts: the plug-in list with its plug-in first, then the slave.
+    // As the application starts: the application object with the controller, the plug-in list with its
+    // plug-in, then the slave.
+    UApplication* app = new UApplication(UController::kHiddenFrame, "ReWireSlaveHost", 0);
+    UController* controller = app->getController();
+    if (UController::hasStartupFailed()) {
+        app->destroy(1);
+        return 5;
+    }
     ZolPlugList* list = new ZolPlugList(nullptr, true);
     ZolPlug* plug = list->loadPlugin(0);
     ReWireSlave* slave = ReWireSlave::getInstance();
@@ -74,6 +104,7 @@ int main(int argc, char** argv)
         ReWireSlave::destroyInstance();
         list->removeAll();
         delete list;
+        app->destroy(1);
         return plug ? 2 : 4;
     }
     HMODULE module = (HMODULE)plug->getLibrary()->getHandle();
@@ -81,17 +112,13 @@ int main(int argc, char** argv)
     const ZolInstrumentHook* hook = hookProc ? hookProc() : nullptr;
     slave->setPlugin(plug);
 
-    int exitCode = 0;
-    UINT_PTR limit = SetTimer(nullptr, 0, timeout, nullptr);
-    MSG msg;
-    while (GetMessageA(&msg, nullptr, 0, 0) > 0) {
-        if (msg.message == WM_TIMER && msg.hwnd == nullptr && msg.wParam == limit) {
-            exitCode = 3;
-            break;
-        }
-        DispatchMessageA(&msg);
-    }
-    KillTimer(nullptr, limit);
+    rwhost::TimeLimit* limit = new rwhost::TimeLimit();
+    UTimer* limitTimer = controller->addTimer(limit, 0, timeout);
+    while (!controller->isQuitFlagSet())
+        controller->dispatchNextMessage();
+    controller->removeTimer(limitTimer);
+    const int exitCode = limit->passed ? 3 : 0;
+    limit->release();
     slave->close();
     ReWireSlave::destroyInstance();
     // The log lives in the instrument's module, which leaves with the plug-in.
@@ -99,5 +126,6 @@ int main(int argc, char** argv)
         rwhost::writeLog(hook, logFile.c_str());
     list->removeAll();
     delete list;
+    app->destroy(1);
     return exitCode;
 }

@@ -1,6 +1,6 @@
-// The slave in this process, with the stand-in device DLL as the device side and the test instrument
-// loaded through the plug-in list: description lookup, opening, routing, reconfiguration while
-// rendering, the timer message, hybrid MIDI.
+// The slave in this process, with the stand-in device DLL as the device side, the test instrument
+// loaded through the plug-in list and the UI controller made as the application makes it: description
+// lookup, opening, routing, reconfiguration while rendering, the controller's timer and quit, hybrid MIDI.
 #include "core/FMessage.h"
 #include "engine/midi/OrbeluneMidi.h"
 #include "studio/events/PMidiEvent.h"
@@ -9,12 +9,14 @@
 #include "engine/rewire/ReWireDeviceDescription.h"
 #include "engine/rewire/ReWireLibrary.h"
 #include "engine/rewire/ReWireSlave.h"
+#include "engine/tests/EngineTestApplication.h"
 #include "engine/tests/plugin/ZolPlugTestSupport.h"
 #include "engine/tests/rewire/RwDeviceSide.h"
 
 #include <gtest/gtest.h>
 
 #include <atomic>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -30,7 +32,7 @@ std::string description(const std::string& ipc, const std::string& signature)
 }
 
 // A program folder of its own: the library, the device DLL and (optionally) the description; the test
-// instrument comes from the plug-in list of the fixture.
+// instrument comes from the plug-in list of the fixture; the controller exists from the start.
 class ReWireSlaveTest : public zolplug_test::ZolPlugFixture
 {
 protected:
@@ -38,9 +40,11 @@ protected:
     rwtest::DeviceSide device;
     std::string ipc = rwtest::uniqueName("RwSlaveTest");
     std::string signature = rwtest::uniqueName("SlaveSig");
+    std::unique_ptr<enginetest::TestController> controller;
 
     void SetUp() override
     {
+        controller.reset(new enginetest::TestController());
         ZolPlugFixture::SetUp();
         ASSERT_TRUE(device.loaded());
         for (const char* file : {"ReWire.dll", "WexaloReWire.dll"})
@@ -54,6 +58,7 @@ protected:
         setReWireProgramFolder(nullptr);
         EXPECT_FALSE(isReWireOpen());
         ZolPlugFixture::TearDown();
+        controller.reset();
     }
     // Counts of the event blocks the plug-in received, in order.
     std::vector<int32> eventBlocks()
@@ -334,7 +339,64 @@ TEST_F(ReWireSlaveTest, TheTimerMessagePumpsTheMessages)
         message->release();
         EXPECT_EQ(row.ready, slave->isReady());
     }
+
+    // The controller's timer is the one that sends "Timer": its tick applies the next audio information.
+    device.sendAudioInfo(256, 48000.0f);
+    ASSERT_TRUE(slave->hasTimer());
+    (*controller)->dispatchTimer(slave->getTimer());
+    EXPECT_EQ(256, state(plug).blockSize);
+    EXPECT_EQ(48000.0f, state(plug).sampleRate);
     slave->close();
+}
+
+TEST_F(ReWireSlaveTest, TheTimerAndQuitGoThroughTheController)
+{
+    for (bool withController : {true, false}) {
+        SCOPED_TRACE(withController ? "with a controller" : "without a controller");
+        if (!withController)
+            controller.reset();
+        ReWireSlave* slave = ReWireSlave::getInstance();
+        EXPECT_FALSE(slave->hasTimer());
+        EXPECT_FALSE(slave->open());  // no mixer
+        ASSERT_EQ(withController, slave->hasTimer());
+        if (withController) {
+            // A 20 ms timer of the controller, with the slave as its target and the argument 0.
+            UTimer* timer = slave->getTimer();
+            EXPECT_EQ(static_cast<CmObject*>(slave), timer->getTarget());
+            EXPECT_EQ(0, timer->getArgument());
+            EXPECT_EQ(20u, timer->getInterval());
+            EXPECT_NE(0u, timer->getTimerId());
+            // Opening again keeps the one timer.
+            EXPECT_FALSE(slave->open());
+            EXPECT_EQ(timer, slave->getTimer());
+            EXPECT_FALSE((*controller)->isQuitFlagSet());
+        }
+        // Quit sets the controller's quit flag; without a controller there is no loop and nothing happens.
+        slave->quit();
+        if (withController) {
+            EXPECT_TRUE((*controller)->isQuitFlagSet());
+        }
+        slave->close();
+        EXPECT_FALSE(slave->hasTimer());
+        ReWireSlave::destroyInstance();
+    }
+}
+
+TEST_F(ReWireSlaveTest, CloseAndTheDestructorRemoveTheTimer)
+{
+    for (bool byClose : {true, false}) {
+        SCOPED_TRACE(byClose ? "close" : "destructor");
+        ReWireSlave* slave = ReWireSlave::getInstance();
+        EXPECT_FALSE(slave->open());
+        UTimer* timer = slave->getTimer();
+        ASSERT_NE(nullptr, timer);
+        timer->incRef();  // readable after the removal
+        if (byClose)
+            slave->close();
+        ReWireSlave::destroyInstance();
+        EXPECT_EQ(0u, timer->getTimerId());
+        timer->decRef();
+    }
 }
 
 TEST_F(ReWireSlaveTest, CloseSendsTheKillMessageAndStopsEverything)
@@ -364,21 +426,11 @@ TEST_F(ReWireSlaveTest, QuitEndsTheMessageLoop)
     rwtest::MixerRunning mixer;
     ReWireSlave* slave = startSlave(load(""), 2, 128, 128);
     ASSERT_NE(nullptr, slave);
+    EXPECT_FALSE((*controller)->isQuitFlagSet());
     device.sendMessage(kReWireMsgQuit, 12, 12);
-    // The pump runs from a 20 ms timer of this thread's message loop.
-    DWORD until = GetTickCount() + 10000;
-    MSG msg;
-    bool quit = false;
-    while (!quit && (int32)(until - GetTickCount()) > 0) {
-        if (PeekMessageA(&msg, nullptr, 0, 0, PM_REMOVE)) {
-            if (msg.message == WM_QUIT)
-                quit = true;
-            else
-                DispatchMessageA(&msg);
-        } else {
-            MsgWaitForMultipleObjects(0, nullptr, FALSE, 50, QS_ALLINPUT);
-        }
-    }
-    EXPECT_TRUE(quit);
+    // The application's loop pumps the ReWire messages with the controller's 20 ms timer; the mixer's
+    // "quit" ends it.
+    EXPECT_TRUE(controller->runUntilQuit(30000));
+    EXPECT_TRUE((*controller)->isQuitFlagSet());
     slave->close();
 }
