@@ -21,6 +21,14 @@
 
 namespace attrbinary_detail {
 
+// Counts one more container being read for the scope.
+struct NestingLevel
+{
+    explicit NestingLevel(int32& nesting) : nesting(nesting) { ++nesting; }
+    ~NestingLevel() { --nesting; }
+    int32& nesting;
+};
+
 bool isExactly(const CmObject* object, const char* className) { return object && object->isClass(className); }
 
 CmObject* standIn(CmObject* object)
@@ -36,7 +44,7 @@ CmObject* standIn(CmObject* object)
 namespace abd = attrbinary_detail;
 
 FAttrBinaryArchive::FAttrBinaryArchive(FStream* stream, bool writing, FArchive* outer)
-    : FAttrArchive(stream, writing), outer(outer)
+    : FAttrArchive(stream, writing), outer(outer), streamEnd(kEndUnknown), nesting(0)
 {
 }
 
@@ -214,13 +222,33 @@ bool FAttrBinaryArchive::writeInstance(CmObject* object, CmContainer* registry)
 // Reading
 //------------------------------------------------------------------------------------------------------------
 
+int64 FAttrBinaryArchive::bytesLeft()
+{
+    int64 position = stream->tell();
+    if (streamEnd == kEndUnknown) {
+        int64 left = stream->getRemaining();
+        streamEnd = left < 0 || position < 0 ? -1 : position + left;
+    }
+    if (streamEnd < 0 || position < 0)
+        return -1;
+    return streamEnd > position ? streamEnd - position : 0;
+}
+
+bool FAttrBinaryArchive::readBytes(CmByteBuffer& block, int32 length)
+{
+    if (!block.setSize((uint32)length) || stream->read(block.data, length) != length)
+        return false;
+    block.fill = (uint32)length;
+    return true;
+}
+
 bool FAttrBinaryArchive::readCount(int32& count, int32 itemSize)
 {
     if (!stream->readInt32(&count))
         return false;
     if (count < 0)
         count = 0;
-    int64 left = stream->getRemaining();
+    int64 left = bytesLeft();
     return left < 0 || (int64)count * itemSize <= left;
 }
 
@@ -232,13 +260,13 @@ bool FAttrBinaryArchive::readName(CmCString& out)
         return false;
     if (length == 0)
         return true;
-    int64 left = stream->getRemaining();
+    int64 left = bytesLeft();
     if (left >= 0 && length > left)
         return false;
     if (length > kMaxNameLength)
         return stream->seek(length, 1) >= 0; // skipped: the name stays empty
     CmByteBuffer block;
-    if (!stream->readBlock(block, (uint32)length))
+    if (!readBytes(block, length))
         return false;
     out.assign(reinterpret_cast<const char*>(block.data), length - 1);
     return true;
@@ -253,11 +281,11 @@ bool FAttrBinaryArchive::readCountedText(CmCString& out, bool& present)
     present = length > 0;
     if (!present)
         return true;
-    int64 left = stream->getRemaining();
+    int64 left = bytesLeft();
     if (length > kMaxTextLength + 1 || (left >= 0 && length > left))
         return false;
     CmByteBuffer block;
-    if (!stream->readBlock(block, (uint32)length))
+    if (!readBytes(block, length))
         return false;
     out.assign(reinterpret_cast<const char*>(block.data), length - 1);
     return true;
@@ -295,6 +323,9 @@ FXmlInstance* FAttrBinaryArchive::readInstance(CmHashTable* instances, CmLinkedL
 
 bool FAttrBinaryArchive::readAttributes(FAttributes* attributes, CmHashTable* instances, CmLinkedList* references)
 {
+    if (nesting >= kMaxNesting)
+        return false;
+    abd::NestingLevel level(nesting);
     int32 count = 0;
     if (!readCount(count, 6)) // a member takes at least its name length and its type
         return false;
@@ -325,11 +356,11 @@ bool FAttrBinaryArchive::readAttributes(FAttributes* attributes, CmHashTable* in
                 return false;
             if (n == 0)
                 break;
-            int64 left = stream->getRemaining();
+            int64 left = bytesLeft();
             if (left >= 0 && n > left)
                 return false;
             CmByteBuffer block;
-            if (!stream->readBlock(block, (uint32)n))
+            if (!readBytes(block, n))
                 return false;
             CmCString text(reinterpret_cast<const char*>(block.data), n);
             attributes->setMemberString(key, text.text(), false);
@@ -353,7 +384,7 @@ bool FAttrBinaryArchive::readAttributes(FAttributes* attributes, CmHashTable* in
                 int32 size = 0;
                 if (!stream->readInt32(&size) || size < 0)
                     return false;
-                int64 left = stream->getRemaining();
+                int64 left = bytesLeft();
                 if (left >= 0 && size > left)
                     return false;
                 FMemoryStream* bytes = new FMemoryStream();

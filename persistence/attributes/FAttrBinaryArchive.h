@@ -7,6 +7,7 @@
 
 #include "persistence/attributes/FAttrArchive.h"
 
+class CmByteBuffer;
 class CmCString;
 class CmContainer;
 class CmHashTable;
@@ -19,7 +20,8 @@ class FAttrBinaryArchive : public FAttrArchive
 public:
     enum : int32 {
         kMaxTextLength = 10000,  // text members, on both sides
-        kMaxNameLength = 50000   // longer names are skipped by the reader and refused by the writer
+        kMaxNameLength = 50000,  // longer names are skipped by the reader and refused by the writer
+        kMaxNesting = 128        // containers inside each other that the reader follows
     };
     // Sub-tags of object members.
     enum : uint16 {
@@ -57,6 +59,14 @@ private:
     bool readCountedText(CmCString& out, bool& present);
     bool readCount(int32& count, int32 itemSize);
     CmObject* createRestored(const char* className, FAttributes* attributes);
+    // Bytes between the stream's position and its end, or -1 when the stream cannot tell. The end is found
+    // once: a stream being read does not grow, and each look at a file's end costs system calls.
+    int64 bytesLeft();
+    // Exactly `length` bytes, already checked against what is left, into the block.
+    bool readBytes(CmByteBuffer& block, int32 length);
 
     FArchive* outer;
+    static const int64 kEndUnknown = -2;
+    int64 streamEnd;
+    int32 nesting;
 };

@@ -123,6 +123,23 @@ TEST(FAttrBinaryArchive, TextLimitHoldsOnBothSides)
     EXPECT_FALSE(readBinary(forged, read));
 }
 
+TEST(FAttrBinaryArchive, NestingIsFollowedToItsLimitOnly)
+{
+    // containers in a chain, the outermost included
+    for (int32 levels : {int32(FAttrBinaryArchive::kMaxNesting), FAttrBinaryArchive::kMaxNesting + 1, 5000}) {
+        auto root = cmNew<FAttributes>();
+        FAttributes* inner = root.get();
+        for (int32 i = 1; i < levels; ++i) {
+            FAttributes* nested = new FAttributes();
+            inner->setMemberObject("n", nested, 1);
+            inner = nested;
+        }
+        inner->setInt("leaf", 1);
+        auto read = cmNew<FAttributes>();
+        EXPECT_EQ(readBinary(writeBinary(root), read), levels <= FAttrBinaryArchive::kMaxNesting) << levels;
+    }
+}
+
 TEST(FAttrBinaryArchive, TruncatedAndLyingStreamsFail)
 {
     auto attributes = cmNew<FAttributes>();
