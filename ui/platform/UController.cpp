@@ -227,6 +227,7 @@ UController::~UController()
         state.screenSaverKnown = false;
     }
     runTerminators();
+    stopAllTimers();
     if (menuBar) {
         menuBar->detach();
         menuBar->decRef();

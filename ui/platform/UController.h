@@ -140,6 +140,8 @@ public:
     bool idle(bool fromTimer);
     UTimer* addTimer(CmObject* target, int32 argument, uint32 interval);
     void removeTimer(UTimer* timer);
+    // Stops every running timer and forgets them (the owners still release theirs with removeTimer).
+    void stopAllTimers();
     void dispatchTimer(UTimer* timer);
     bool setIdleSuspended(bool suspended);
     void addIdleReceiver(CmObject* receiver);

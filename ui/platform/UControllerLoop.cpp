@@ -323,13 +323,24 @@ void UController::removeTimer(UTimer* timer)
 {
     if (!timer)
         return;
+    std::vector<UTimer*>& timers = UControllerState::get().timers;
+    timers.erase(std::remove(timers.begin(), timers.end(), timer), timers.end());
     if (timer->timerId) {
-        std::vector<UTimer*>& timers = UControllerState::get().timers;
-        timers.erase(std::remove(timers.begin(), timers.end(), timer), timers.end());
         KillTimer(frameWindow, timer->timerId);
         timer->timerId = 0;
     }
     timer->decRef();
+}
+
+void UController::stopAllTimers()
+{
+    std::vector<UTimer*>& timers = UControllerState::get().timers;
+    for (UTimer* timer : timers) {
+        if (timer->timerId && frameWindow)
+            KillTimer(frameWindow, timer->timerId);
+        timer->timerId = 0;
+    }
+    timers.clear();
 }
 
 void UController::dispatchTimer(UTimer* timer)

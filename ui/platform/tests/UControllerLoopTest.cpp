@@ -366,6 +366,21 @@ TEST_F(ControllerFixture, TimersSendTimerMessagesUntilRemoved)
     timer->decRef();
 }
 
+TEST_F(ControllerFixture, TheControllersEndStopsAndForgetsItsTimers)
+{
+    CmRef<LogReceiver> target = cmNew<LogReceiver>();
+    UTimer* running = controller()->addTimer(target.get(), 2, 10);
+    ASSERT_NE(running->getTimerId(), 0u);
+    running->incRef(); // the owner's release comes after the controller's end
+    app->destroy(1);
+    app = new uctest::TestApplication(UController::kHiddenFrame);
+    EXPECT_EQ(running->getTimerId(), 0u);
+    // The next controller knows nothing of it.
+    controller()->dispatchTimer(running);
+    EXPECT_EQ(target->count, 0);
+    running->decRef();
+}
+
 TEST_F(ControllerFixture, PendingInputAndFlushing)
 {
     std::vector<std::string> log;
