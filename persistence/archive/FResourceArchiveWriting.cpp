@@ -251,16 +251,7 @@ bool FResourceArchive::writeDirectory(FPath* folder, int16 options, UProgressNot
     if (progress) {
         int64 total = 0;
         frwd::native()->measureFolder(folder, false, (options & kRecurse) != 0, &total);
-        int32 scale = 1;
-        while (total / scale > 0x7FFFFFFF && scale < 1000000000)
-            scale *= 10;
-        progress->setScale(scale);
-        progress->setAbortFlag(&abort);
-        progress->setText("");
-        progress->setMinimum(0);
-        progress->setMaximum(int32(total / scale));
-        progress->setProgress(0);
-        progress->begin();
+        progress->beginCounting(total, &abort);
     }
     bool answer = addFolder(root, folder, options, progress, &abort, output);
     bool complete = finishArchive() && !writeFailed && archiveStream->isValid();

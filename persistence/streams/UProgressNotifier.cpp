@@ -22,3 +22,17 @@ void UProgressNotifier::advance(int32 step) { setProgress(int32(uint32(getProgre
 void UProgressNotifier::setCancelState(bool cancelled) { cancelState = cancelled; }
 bool UProgressNotifier::isCancelled() { return cancelState; }
 int32 UProgressNotifier::getScale() { return scale; }
+
+void UProgressNotifier::beginCounting(int64 total, bool* abort)
+{
+    int32 divisor = 1;
+    while (total / divisor > 0x7FFFFFFF && divisor < 1000000000)
+        divisor *= 10;
+    setScale(divisor);
+    setAbortFlag(abort);
+    setText("");
+    setMinimum(0);
+    setMaximum(int32(total / getScale()));
+    setProgress(0);
+    begin();
+}

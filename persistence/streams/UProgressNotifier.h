@@ -34,6 +34,9 @@ public:
     virtual int32 getScale();
 
     void setScale(int32 divisor) { scale = divisor; }
+    // Starts a run over `total` units: the smallest power-of-ten scale that keeps the range within 32 bits,
+    // the abort flag, an empty text, the range from 0 and the progress at 0, then `begin`.
+    void beginCounting(int64 total, bool* abort);
 
 protected:
     UValue* progress;

@@ -545,16 +545,7 @@ bool FFileArchive::extractFolder(FPath* folderPath, FPath* targetFolder, UProgre
     if (progress) {
         int64 total = 0;
         node->measure(false, true, &total);
-        int32 scale = 1;
-        while (total / scale > 0x7FFFFFFF && scale < 1000000000)
-            scale *= 10;
-        progress->setScale(scale);
-        progress->setAbortFlag(&abort);
-        progress->setText("");
-        progress->setMinimum(0);
-        progress->setMaximum(int32(total / progress->getScale()));
-        progress->setProgress(0);
-        progress->begin();
+        progress->beginCounting(total, &abort);
     }
     bool ok = extractNode(node, target, progress, &abort);
     if (progress) {
