@@ -160,6 +160,17 @@ DWORD nativeShare(int32 mode)
     return ((mode & kStreamShareRead) ? FILE_SHARE_READ : 0) | ((mode & kStreamShareWrite) ? FILE_SHARE_WRITE : 0);
 }
 
+// Runs `operation` (the archive's file system, the inner path) for a path inside a mounted archive;
+// `otherwise` when the archive or the inner path cannot be had.
+template <class Result, class Operation>
+Result fnfsInArchive(FPath* path, Result otherwise, Operation operation)
+{
+    FArchiveManager* manager = FArchiveManager::instance();
+    FFileSystem* archive = manager->getFileSystem(path);
+    CmRef<FPath> inner = CmRef<FPath>::adopt(manager->toInnerPath(path));
+    return archive && inner ? operation(*archive, inner.get()) : otherwise;
+}
+
 } // namespace
 
 FNFileSystem::FNFileSystem() : defaultPath(new FNPath(FPath::kFile)) {}
@@ -351,13 +362,9 @@ FStream* FNFileSystem::openStream(FPath* path, int32 mode, int32* error)
     if (isArchivePath(path)) {
         if (mode & kStreamUnbuffered)
             return nullptr;
-        FArchiveManager* manager = FArchiveManager::instance();
-        FFileSystem* archive = manager->getFileSystem(path);
-        FPath* inner = manager->toInnerPath(path);
-        FStream* stream = archive && inner ? archive->openStream(inner, kStreamRead | kStreamShareRead, error) : nullptr;
-        if (inner)
-            inner->release();
-        return stream;
+        return fnfsInArchive<FStream*>(path, nullptr, [error](FFileSystem& archive, FPath* inner) {
+            return archive.openStream(inner, kStreamRead | kStreamShareRead, error);
+        });
     }
     if (path->isTypeOf("FUrl"))
         return (mode & kStreamRead) ? openUrlStream(path) : nullptr;
@@ -439,13 +446,9 @@ bool FNFileSystem::exists(FPath* path)
     if (!path)
         return false;
     if (isArchivePath(path)) {
-        FArchiveManager* manager = FArchiveManager::instance();
-        FFileSystem* archive = manager->getFileSystem(path);
-        FPath* inner = manager->toInnerPath(path);
-        bool found = archive && inner && inner->isFile() && archive->exists(inner);
-        if (inner)
-            inner->release();
-        return found;
+        return fnfsInArchive(path, false, [](FFileSystem& archive, FPath* inner) {
+            return inner->isFile() && archive.exists(inner);
+        });
     }
     FNPath* native = nativePathOf(path);
     if (!native)
@@ -480,13 +483,9 @@ bool FNFileSystem::folderExists(FPath* path)
     if (!path)
         return false;
     if (isArchivePath(path)) {
-        FArchiveManager* manager = FArchiveManager::instance();
-        FFileSystem* archive = manager->getFileSystem(path);
-        FPath* inner = manager->toInnerPath(path);
-        bool found = archive && inner && inner->isFolder() && archive->exists(inner);
-        if (inner)
-            inner->release();
-        return found;
+        return fnfsInArchive(path, false, [](FFileSystem& archive, FPath* inner) {
+            return inner->isFolder() && archive.exists(inner);
+        });
     }
     FNPath* native = nativePathOf(path);
     char text[FNPath::kMaxNativePath];
@@ -717,13 +716,9 @@ bool FNFileSystem::getFileTimes(FPath* path, CmTime& modified, CmTime& created)
     if (!path)
         return false;
     if (isArchivePath(path)) {
-        FArchiveManager* manager = FArchiveManager::instance();
-        FFileSystem* archive = manager->getFileSystem(path);
-        FPath* inner = manager->toInnerPath(path);
-        bool ok = archive && inner && archive->getFileTimes(inner, modified, created);
-        if (inner)
-            inner->release();
-        return ok;
+        return fnfsInArchive(path, false, [&](FFileSystem& archive, FPath* inner) {
+            return archive.getFileTimes(inner, modified, created);
+        });
     }
     char text[FNPath::kMaxNativePath];
     if (!getCheckedNativePath(path, text, nullptr))
@@ -766,13 +761,9 @@ int64 FNFileSystem::getFileSize(FPath* path)
     if (!path)
         return 0;
     if (isArchivePath(path)) {
-        FArchiveManager* manager = FArchiveManager::instance();
-        FFileSystem* archive = manager->getFileSystem(path);
-        FPath* inner = manager->toInnerPath(path);
-        int64 size = archive && inner ? archive->getFileSize(inner) : 0;
-        if (inner)
-            inner->release();
-        return size;
+        return fnfsInArchive(path, int64(0), [](FFileSystem& archive, FPath* inner) {
+            return archive.getFileSize(inner);
+        });
     }
     char text[FNPath::kMaxNativePath];
     if (!getCheckedNativePath(path, text, nullptr))
