@@ -3,6 +3,7 @@
 #include "core/CmClassRecord.h"
 #include "persistence/attributes/FAttributeValue.h"
 #include "persistence/attributes/FAttributes.h"
+#include "persistence/attributes/FXmlInstance.h"
 #include "persistence/attributes/FXmlObject.h"
 
 FAttrArchive::FAttrArchive(FStream* stream, bool writing)
@@ -75,4 +76,21 @@ const char* attrArchiveClassName(const CmObject* object)
     if (record && record->getArchiveName() && record->getArchiveName()[0])
         return record->getArchiveName();
     return object->getClassName();
+}
+
+bool attrArchiveContent(CmObject* object, CmCString& className, CmRef<FAttributes>& attributes)
+{
+    if (FXmlInstance* instance = cmCast<FXmlInstance>(object)) {
+        if (FAttributes* stored = instance->getAttributes()) {
+            className = instance->getArchiveClassName();
+            attributes = stored;
+            return true;
+        }
+        object = instance->getObject();
+        if (!object)
+            return false;
+    }
+    className = attrArchiveClassName(object);
+    attributes = cmNew<FAttributes>();
+    return object->storeAttributes(*attributes);
 }

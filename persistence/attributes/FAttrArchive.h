@@ -3,7 +3,9 @@
 #pragma once
 
 #include "core/CmObject.h"
+#include "core/CmRef.h"
 
+class CmCString;
 class FAttributes;
 class FStream;
 
@@ -47,3 +49,7 @@ private:
 int64 attrArchiveIdentity(const CmObject* object);
 // The archive name of the object's class record, or its class name.
 const char* attrArchiveClassName(const CmObject* object);
+// What an archive writes for an instance: a placeholder's stored class name and attributes, else the class
+// name of the object (the placeholder's made object) and the attributes it stores of itself. False when a
+// placeholder has neither or the object refuses to store itself.
+bool attrArchiveContent(CmObject* object, CmCString& className, CmRef<FAttributes>& attributes);

@@ -195,25 +195,8 @@ bool FAttrBinaryArchive::writeInstance(CmObject* object, CmContainer* registry)
     registry->add(object);
     CmCString className;
     CmRef<FAttributes> attributes;
-    if (FXmlInstance* instance = cmCast<FXmlInstance>(object)) {
-        if (FAttributes* stored = instance->getAttributes()) {
-            className = instance->getArchiveClassName();
-            attributes = stored;
-        } else {
-            CmObject* made = instance->getObject();
-            if (!made)
-                return false;
-            className = attrArchiveClassName(made);
-            attributes = cmNew<FAttributes>();
-            if (!made->storeAttributes(*attributes))
-                return false;
-        }
-    } else {
-        className = attrArchiveClassName(object);
-        attributes = cmNew<FAttributes>();
-        if (!object->storeAttributes(*attributes))
-            return false;
-    }
+    if (!attrArchiveContent(object, className, attributes))
+        return false;
     return stream->writeStr(className.text()) && stream->writeUInt64((uint64)attrArchiveIdentity(object)) &&
            writeAttributes(attributes, registry);
 }

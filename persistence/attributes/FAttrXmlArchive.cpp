@@ -278,25 +278,8 @@ bool FAttrXmlArchive::writeObjectInstance(CmObject* object, CmContainer* written
     CmCString className;
     int64 id = attrArchiveIdentity(object);
     CmRef<FAttributes> attributes;
-    if (FXmlInstance* instance = cmCast<FXmlInstance>(object)) {
-        if (FAttributes* stored = instance->getAttributes()) {
-            className = instance->getArchiveClassName();
-            attributes = stored;
-        } else {
-            CmObject* made = instance->getObject();
-            if (!made)
-                return false;
-            className = attrArchiveClassName(made);
-            attributes = cmNew<FAttributes>();
-            if (!made->storeAttributes(*attributes))
-                return false;
-        }
-    } else {
-        className = attrArchiveClassName(object);
-        attributes = cmNew<FAttributes>();
-        if (!object->storeAttributes(*attributes))
-            return false;
-    }
+    if (!attrArchiveContent(object, className, attributes))
+        return false;
     axa::Line line(stream);
     line.text("<obj class=\"").escaped(className.text()).text("\" ");
     if (name)
