@@ -159,7 +159,9 @@ bool fits(int64 start, int32 size, int64 need, int64 limit)
 class ChunkWriter
 {
 public:
-    ChunkWriter(FStreamer& s, uint32 kind) : stream(s), ok(true)
+    // Tag, size placeholder, kind, then the header every kind shares: format version, the plug-in's
+    // identifier and version, and the count (parameters of a program, programs of a bank).
+    ChunkWriter(FStreamer& s, uint32 kind, const ZolEffect& effect, int32 count) : stream(s), ok(true)
     {
         sizePosition = -1;
         word(int32(kTagChunk));
@@ -167,6 +169,10 @@ public:
         ok = ok && sizePosition >= 0;
         word(0);
         word(int32(kind));
+        word(kFormatVersion);
+        word(effect.pluginId);
+        word(effect.version);
+        word(count);
     }
 
     void word(int32 v) { ok = stream.writeInt32(v) && ok; }
@@ -194,6 +200,21 @@ public:
         field[kNameBytes - 1] = 0;
         bytes(field, kNameBytes);
     }
+    // The plug-in's program or bank chunk as its size and bytes; size 0 when the plug-in gives none or
+    // fails while giving it. Answers the size.
+    int32 pluginChunk(ZolEffect* effect, int32 which)
+    {
+        void* data = nullptr;
+        int32 size = 0;
+        if (!cmGuarded([&] { size = effect->dispatcher(effect, kZolOpGetChunk, which, which, &data, 0.0f); },
+                       nullptr) ||
+            size < 1 || !data)
+            size = 0;
+        word(size);
+        bytes(data, size);
+        return size;
+    }
+
     // Fills in the size; false when any write failed.
     bool finish()
     {
@@ -505,32 +526,16 @@ int32 ZolPlug::writeProgram(FStreamer& stream)
     getProgramName(programName);
 
     if (!hasProgramChunks()) {
-        d::ChunkWriter w(stream, d::kKindProgram);
-        w.word(d::kFormatVersion);
-        w.word(effect->pluginId);
-        w.word(effect->version);
-        w.word(effect->parameterCount);
+        d::ChunkWriter w(stream, d::kKindProgram, *effect, effect->parameterCount);
         w.name(programName);
         for (int32 i = 0; i < effect->parameterCount; i++)
             w.floatValue(effect->getParameter(effect, i));
         return w.finish() ? effect->parameterCount : -1;
     }
 
-    d::ChunkWriter w(stream, d::kKindProgramChunk);
-    w.word(d::kFormatVersion);
-    w.word(effect->pluginId);
-    w.word(effect->version);
-    w.word(effect->parameterCount);
+    d::ChunkWriter w(stream, d::kKindProgramChunk, *effect, effect->parameterCount);
     w.name(programName);
-    void* data = nullptr;
-    int32 size = 0;
-    ZolEffect* e = effect;
-    if (!cmGuarded([&] { size = e->dispatcher(e, kZolOpGetChunk, kZolChunkProgram, kZolChunkProgram, &data, 0.0f); },
-                   nullptr) ||
-        size < 1 || !data)
-        size = 0;
-    w.word(size);
-    w.bytes(data, size);
+    int32 size = w.pluginChunk(effect, kZolChunkProgram);
     return w.finish() ? size : -1;
 }
 
@@ -542,11 +547,7 @@ int32 ZolPlug::writeBank(FStreamer& stream)
         return -1;
 
     if (!hasProgramChunks()) {
-        d::ChunkWriter w(stream, d::kKindBank);
-        w.word(d::kFormatVersion);
-        w.word(effect->pluginId);
-        w.word(effect->version);
-        w.word(effect->programCount);
+        d::ChunkWriter w(stream, d::kKindBank, *effect, effect->programCount);
         w.zeros(d::kReservedBytes);
         int32 current = getProgram();
         bool ok = true;
@@ -558,21 +559,9 @@ int32 ZolPlug::writeBank(FStreamer& stream)
         return w.finish() && ok ? effect->programCount : -1;
     }
 
-    d::ChunkWriter w(stream, d::kKindBankChunk);
-    w.word(d::kFormatVersion);
-    w.word(effect->pluginId);
-    w.word(effect->version);
-    w.word(effect->programCount);
+    d::ChunkWriter w(stream, d::kKindBankChunk, *effect, effect->programCount);
     w.zeros(d::kReservedBytes);
-    void* data = nullptr;
-    int32 size = 0;
-    ZolEffect* e = effect;
-    if (!cmGuarded([&] { size = e->dispatcher(e, kZolOpGetChunk, kZolChunkBank, kZolChunkBank, &data, 0.0f); },
-                   nullptr) ||
-        size < 1 || !data)
-        size = 0;
-    w.word(size);
-    w.bytes(data, size);
+    int32 size = w.pluginChunk(effect, kZolChunkBank);
     return w.finish() ? size : -1;
 }
 
