@@ -1,5 +1,6 @@
 // A time-stamped event of the studio library: a link of an intrusive list with a start time in seconds
-// (-1.0: as soon as possible), a length and a flag word.
+// (-1.0, any negative time: as soon as possible), a length that never goes negative, a second time that
+// moves with the start, a flag word and a few words and references for subclasses.
 #pragma once
 
 #include "core/containers/CmIDLink.h"
@@ -9,29 +10,59 @@ class PEvent : public CmIDLink
     CM_CLASS (PEvent, CmIDLink)
 public:
     enum : uint16 {
-        kMidiEvent = 0x0004,      // a PMidiEvent (set by its constructors)
-        kGenerated = 0x0010,      // made by a port itself (MIDI reset)
-        kFromInput = 0x0080,      // received from a hardware input
-        kGeneratedReset = 0x0100  // part of a MIDI reset
+        kMidiEvent = 0x0004,       // a PMidiEvent (set by its constructors)
+        kGenerated = 0x0010,       // made by a port itself (MIDI reset)
+        kFromInput = 0x0080,       // received from a hardware input
+        kGeneratedReset = 0x0100,  // part of a MIDI reset
+        kNoAutoNoteOff = 0x0200,   // a note on that gets no generated note off
+        kFlag0800 = 0x0800         // cleared by outputs before sending
     };
 
-    PEvent() : flags(0), time(-1.0), length(0.0) {}
-    // An unlinked copy of the other's time, length and flags.
-    PEvent(const PEvent& other) : CmIDLink(), flags(other.flags), time(other.time), length(other.length) {}
+    PEvent();
+    // An unlinked copy: every member but userWord3 (0 in the copy); the payload is counted once more.
+    PEvent(const PEvent& other);
+    // Releases the payload.
+    ~PEvent();
 
+    static CmObject* create() { return new PEvent(); }
+
+    // Slots after those of CmObject.
     virtual void setTime(double t) { time = t; }
     virtual double getTime() const { return time; }
     virtual void setLength(double l) { length = l < 0.0 ? 0.0 : l; }
     virtual double getLength() const { return length; }
-
-    static CmObject* create() { return new PEvent(); }
+    // The length up to the end; 0 for an end before the start.
+    virtual void setEndTime(double end);
+    virtual double getEndTime() const { return length + time; }
+    virtual void setSecondaryTime(double t) { secondaryTime = t; }
+    virtual double getSecondaryTime() const { return secondaryTime; }
+    // Moves the start by delta and keeps the end; the secondary time moves with the start.
+    virtual void moveStart(double delta);
+    // Shortens the length by delta, not below 0.
+    virtual void shortenBy(double delta);
 
     uint16 getFlags() const { return flags; }
     void setFlags(uint16 f) { flags = f; }
     void addFlags(uint16 f) { flags = (uint16)(flags | f); }
+    void clearFlag0800() { flags = (uint16)(flags & ~kFlag0800); }
+
+    // The producer of the event (not counted).
+    CmObject* getSource() const { return source; }
+    void setSource(CmObject* object) { source = object; }
+    // A counted object that travels with the event (the event takes a reference).
+    CmObject* getPayload() const { return payload; }
+    void setPayload(CmObject* object);
+
+    int32 userWord1;
+    int32 userWord2;
+    int32 userWord3;
+    int32 userWord4;
 
 protected:
+    CmObject* source;
+    CmObject* payload;
     uint16 flags;
     double time;
     double length;
+    double secondaryTime;
 };

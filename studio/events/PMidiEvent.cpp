@@ -75,7 +75,7 @@ PMidiEvent::PMidiEvent(uint8 s, uint8 d1, uint8 d2)
 
 PMidiEvent::PMidiEvent(const PMidiEvent& other)
     : PEvent(other), status(other.status), data1(other.data1), data2(other.data2), offVelocity(other.offVelocity),
-      attachment(other.attachment)
+      attachment(nullptr)
 {
     flags |= kMidiEvent;
 }

@@ -13,7 +13,8 @@ class PMidiEvent : public PEvent
 public:
     PMidiEvent() : PMidiEvent(0, 0, 0) {}
     PMidiEvent(uint8 status, uint8 data1, uint8 data2);
-    // Time, length, flags and all four bytes; the attachment pointer without a reference.
+    // The event part, flag 0x4 and all four bytes. The attachment belongs to the subclass that made it
+    // (a plain copy would hold it without a reference), so the copy has none; subclasses share or copy it.
     PMidiEvent(const PMidiEvent& other);
 
     // From the pool; null when memory is exhausted (the construction is then skipped).

@@ -15,6 +15,7 @@ PSysexEvent::PSysexEvent() : PMidiEvent(0xF0, 0, 0) {}
 
 PSysexEvent::PSysexEvent(const PSysexEvent& other) : PMidiEvent(other)
 {
+    attachment = other.attachment;
     if (PSysexChunk* shared = chunk())
         shared->incRef();
 }

@@ -6,8 +6,6 @@
 #include "core/threads/FLock.h"
 #include "studio/midi/PMidiOutput.h"
 
-class PSysexEvent;
-
 class PMidiInSocket : public PMidiOutput
 {
     CM_CLASS (PMidiInSocket, PMidiOutput)
@@ -31,7 +29,7 @@ public:
     void deliver(PEvent* event) override;
 
     // Slots after those of PMidiOutput.
-    // Marks it open.
+    // Makes the assembly buffer, marks it open.
     virtual bool open();
     // Drops the message being assembled; marks it closed.
     virtual bool close();
@@ -40,18 +38,32 @@ public:
     virtual bool disconnectThru(PPort* output, int32 sourceChannel, int32 destinationChannel) { return false; }
 
     // Driver bytes of system-exclusive messages: F0 starts a message (dropping an unfinished one), data bytes
-    // below 0x80 are appended, F7 completes and delivers it; other bytes are ignored. The message's time
-    // is the given time of the bytes that held its F0.
+    // below 0x80 are appended, F7 completes and delivers it as one PSysexEvent; other bytes are ignored.
+    // The message's time is the given time of the bytes that held its F0. The bytes gather in a buffer of
+    // kMaxSysexBytes made by open on the main thread: a message that would grow beyond it is dropped and
+    // the bytes up to the next F0 are ignored. Without that buffer no message is assembled.
     void receiveSysex(double time, const uint8* bytes, uint32 count);
 
     bool isOpen() const { return opened; }
     bool isActive() const { return active; }
+    bool isAssemblingSysex() const { return sysexState == kAssembling; }
+
+    enum : uint32 { kMaxSysexBytes = 65536 };
 
 protected:
+    // Makes the assembly buffer when there is none (main thread; kept to the end of the socket).
+    bool prepareSysex();
+    // Drops the message being assembled.
     void releasePendingSysex();
 
     volatile bool opened;
     bool active;
-    PSysexEvent* pendingSysex;
     FLock deliveryLock;
+
+private:
+    enum : uint8 { kIdle, kAssembling, kOverflow };
+    uint8* sysexBuffer;
+    uint32 sysexFill;
+    double sysexTime;
+    uint8 sysexState;
 };

@@ -28,6 +28,8 @@ bool PMmeMidiInSocket::open()
 {
     if (opened)
         return true;
+    // Made here, on the main thread: the driver's thread only fills it.
+    prepareSysex();
     PMmeMidiSystem* system = PMmeMidiSystem::get();
     HMIDIIN opening = nullptr;
     if (system->inOpen(&opening, deviceNumber, (DWORD_PTR)&PMmeMidiInSocket::inputCallback, (DWORD_PTR)this,

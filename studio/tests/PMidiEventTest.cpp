@@ -1,6 +1,9 @@
 // MIDI events of the studio library as far as the engine uses them: bytes, command and channel, copies,
 // and the pool they live in.
+#include "studio/events/PCrescendo.h"
 #include "studio/events/PMidiEvent.h"
+#include "studio/events/PMidiString.h"
+#include "studio/events/PSmfEvent.h"
 
 #include <gtest/gtest.h>
 
@@ -71,6 +74,57 @@ TEST(PMidiEvent, ThePoolKeepsAtMost2000FreeBlocksAndReusesThem)
     EXPECT_EQ(kMidiEventPoolLimit - 1, getMidiEventPoolFreeCount());
     again->release();
     EXPECT_EQ(kMidiEventPoolLimit, getMidiEventPoolFreeCount());
+}
+
+TEST(PMidiString, ACopyHoldsClonesOfTheEventsButNotTheTime)
+{
+    PMidiString* string = new PMidiString();
+    string->setTime(4.0);
+    string->appendEvent(new PMidiEvent(0x90, 60, 100));
+    string->appendEvent(new PMidiEvent(0x80, 60, 0));
+    PMidiString* copy = static_cast<PMidiString*>(string->clone());
+    ASSERT_EQ(2, copy->getCount());
+    EXPECT_NE(string->getEvent(0), copy->getEvent(0));
+    EXPECT_EQ(0x80, static_cast<PMidiEvent*>(copy->getEvent(1))->getStatus());
+    EXPECT_EQ(nullptr, copy->getEvent(2));
+    EXPECT_EQ(-1.0, copy->getTime());
+    EXPECT_TRUE(copy->isTypeOf("PMidiStringBase"));
+    string->release();
+    EXPECT_EQ(60, static_cast<PMidiEvent*>(copy->getEvent(0))->getData1());
+    copy->release();
+}
+
+TEST(PSmfEvent, LengthIsZeroAndCopiesOwnTheirBytes)
+{
+    PSmfEvent* event = new PSmfEvent();
+    EXPECT_EQ(0x2F, event->getType());
+    event->setLength(3.0);
+    EXPECT_EQ(0.0, event->getLength());
+    const uint8 tempo[] = {0x07, 0xA1, 0x20};
+    event->setType(0x51);
+    ASSERT_TRUE(event->setData(tempo, 3));
+    PSmfEvent* copy = static_cast<PSmfEvent*>(event->clone());
+    event->release();
+    EXPECT_EQ(0x51, copy->getType());
+    ASSERT_EQ(3u, copy->getDataLength());
+    EXPECT_EQ(0x20, copy->getData()[2]);
+    EXPECT_FALSE(copy->isTypeOf("PMidiEvent"));
+    copy->release();
+}
+
+TEST(PCrescendo, DefaultsAndCopies)
+{
+    PCrescendo* event = new PCrescendo();
+    EXPECT_EQ(100, event->startLevel);
+    EXPECT_EQ(100, event->endLevel);
+    event->endLevel = 40;
+    event->endValue = 2.5;
+    PCrescendo* copy = static_cast<PCrescendo*>(event->clone());
+    EXPECT_EQ(40, copy->endLevel);
+    EXPECT_EQ(2.5, copy->endValue);
+    EXPECT_TRUE(copy->getFlags() & PEvent::kMidiEvent);
+    event->release();
+    copy->release();
 }
 
 } // namespace

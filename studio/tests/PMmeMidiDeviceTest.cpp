@@ -14,6 +14,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <mutex>
 #include <string>
 #include <vector>
@@ -253,6 +254,45 @@ TEST_F(PMmeMidiDeviceTest, SystemExclusiveBytesAreAssembledAcrossBuffers)
     error.kind = MIM_LONGERROR;
     ASSERT_TRUE(system.play(0, {error}));
     EXPECT_EQ(4, system.queuedBuffers(0));
+}
+
+TEST_F(PMmeMidiDeviceTest, ALongMessageUpToTheLimitArrivesAndOneWithoutItsEndIsDropped)
+{
+    openKeys();
+    // body bytes between F0 and F7, spread over full 8192-byte buffers
+    struct Row {
+        const char* what;
+        uint32 body;
+        bool delivered;
+    };
+    const Row rows[] = {
+        {"one full buffer", 8190, true},
+        {"exactly the limit", PMidiInSocket::kMaxSysexBytes - 2, true},
+        {"one byte over the limit", PMidiInSocket::kMaxSysexBytes - 1, false},
+        {"never ending", 9 * 8192, false},
+    };
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.what);
+        std::vector<uint8> message(1, 0xF0);
+        message.resize(row.body + 1, 0x35);
+        if (row.body < 9 * 8192)
+            message.push_back(0xF7);
+        std::vector<MmeStep> steps;
+        for (size_t at = 0; at < message.size(); at += 8192) {
+            const size_t end = std::min(message.size(), at + 8192);
+            steps.push_back(ScriptedMidiSystem::sysexBytes(
+                (DWORD)at, std::vector<uint8>(message.begin() + at, message.begin() + end)));
+        }
+        // The next message comes through whatever happened to this one.
+        steps.push_back(ScriptedMidiSystem::sysexBytes(9999, {0xF0, 0x42, 0xF7}));
+        ASSERT_TRUE(system.play(0, steps));
+        const std::vector<MmeTestEvent> got = listener.take();
+        ASSERT_EQ(row.delivered ? 2u : 1u, got.size());
+        if (row.delivered)
+            EXPECT_EQ(message, got[0].sysex);
+        EXPECT_EQ(std::vector<uint8>({0xF0, 0x42, 0xF7}), got.back().sysex);
+        EXPECT_EQ(4, system.queuedBuffers(0));
+    }
 }
 
 TEST_F(PMmeMidiDeviceTest, ADriverThatClaimsMoreBytesThanTheBufferHoldsIsReadOnlyToItsEnd)
