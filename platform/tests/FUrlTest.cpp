@@ -3,7 +3,13 @@
 #include "platform/tests/FileTestSupport.h"
 
 #include "core/CmRef.h"
+#include "persistence/attributes/FAttributeValue.h"
+#include "persistence/attributes/FAttributes.h"
+#include "persistence/streams/FArchive.h"
+#include "persistence/streams/FMemoryStream.h"
 #include "persistence/streams/FStream.h"
+#include "platform/components/FHostClassRegistry.h"
+#include "platform/files/FNPath.h"
 #include "platform/files/FNFileSystem.h"
 #include "platform/url/FUrlHandler.h"
 
@@ -122,13 +128,20 @@ TEST(FUrl, EscapingAndUnescaping)
         FUrl::escape(text);
         EXPECT_STREQ(text.getText(), c.out) << c.in;
     }
-    const Case unescapes[] = {
-        {"%e9", "\xE9"}, {"%E9", "\xE9"}, {"%2541", "%41"}, {"a%zzb", "ab"},
-        {"x%4", "x@"},   {"x%", "x"},     {"My%20Files", "My Files"},
+    struct Unescape
+    {
+        const char* in;
+        const char* out;
+        bool wellFormed;
     };
-    for (const Case& c : unescapes) {
+    const Unescape unescapes[] = {
+        {"%e9", "\xE9", true}, {"%E9", "\xE9", true}, {"%2541", "%41", true},       {"a%zzb", "ab", false},
+        {"x%4", "x@", false},  {"x%", "x", false},    {"My%20Files", "My Files", true}, {"%4g", "@", false},
+        {"%00a", "a", true},
+    };
+    for (const Unescape& c : unescapes) {
         CmCString text(c.in);
-        FUrl::unescape(text);
+        EXPECT_EQ(FUrl::unescape(text), c.wellFormed) << c.in;
         EXPECT_STREQ(text.getText(), c.out) << c.in;
     }
 }
@@ -211,6 +224,132 @@ TEST(FUrl, PathInterfaceGivesTheUrlText)
         EXPECT_EQ(result, c.fits ? kResultOk : kResultFalse) << c.pathLength;
         EXPECT_EQ(std::string(buffer.c_str()), c.fits ? "ftp://h/" + path : "") << c.pathLength;
     }
+}
+
+// An archive of a given version tag that reads and writes only the stream.
+class UrlTestArchive : public FArchive
+{
+public:
+    UrlTestArchive(FStream* stream, bool writing, int32 version) : FArchive(stream, writing) { tag = version; }
+    bool writeObjectData(CmObject*, bool) override { return false; }
+    CmObject* readObjectData(const char*, bool) override { return nullptr; }
+    bool writeClassHeader(const CmClassRecord*) override { return false; }
+    const CmClassRecord* readClassHeader() override { return nullptr; }
+};
+
+TEST(FUrl, BinaryFormKeepsNoPassword)
+{
+    urlTestRegister();
+    FUrl out("http", "h", 8080, "a/b.txt", "joe", "secret");
+    auto stream = cmNew<FMemoryStream>();
+    {
+        UrlTestArchive writer(stream, true, 1);
+        EXPECT_TRUE(out.save(writer));
+    }
+    std::string stored(reinterpret_cast<char*>(stream->getData()), size_t(stream->getSize()));
+    EXPECT_EQ(stored.find("secret"), std::string::npos);
+
+    for (int32 version : {0, 1}) {
+        stream->rewind();
+        FUrl in("x://old/y");
+        UrlTestArchive reader(stream, false, version);
+        EXPECT_TRUE(in.load(reader)) << version;
+        EXPECT_STREQ(in.getFullPathText().getText(), "http://h:8080/a/b.txt") << version;
+        EXPECT_STREQ(in.getNameText().getText(), "b.txt") << version;
+        EXPECT_STREQ(in.getUser().getText(), version ? "joe" : "") << version;
+        EXPECT_STREQ(in.getPassword().getText(), "") << version;
+    }
+
+    // Every cut of the stored form fails the load.
+    for (size_t cut = 0; cut < stored.size(); ++cut) {
+        auto truncated = cmNew<FMemoryStream>();
+        truncated->write(stored.data(), int64(cut));
+        truncated->rewind();
+        FUrl broken("");
+        UrlTestArchive reader(truncated, false, 1);
+        EXPECT_FALSE(broken.load(reader)) << cut;
+    }
+}
+
+TEST(FUrl, AttributeFormKeepsNoPassword)
+{
+    urlTestRegister();
+    struct Case
+    {
+        const char* user;
+        const char* members;
+    };
+    for (const Case& c : {Case{"joe", "Protocol Host Port File User"}, Case{"", "Protocol Host Port File"}}) {
+        FUrl out("http", "h", 81, "dir/", c.user, "secret");
+        auto attributes = cmNew<FAttributes>();
+        EXPECT_TRUE(out.storeAttributes(*attributes));
+        std::string names;
+        for (int32 i = 0; i < attributes->countMembers(); ++i)
+            names += std::string(i ? " " : "") + attributes->memberAt(i)->getID();
+        EXPECT_EQ(names, c.members);
+
+        FUrl in("other", "o", 1, "x", "u", "p");
+        EXPECT_TRUE(in.restoreAttributes(*attributes));
+        EXPECT_STREQ(in.getFullPathText().getText(), "http://h:81/dir/");
+        EXPECT_EQ(in.getPathType(), FPath::kFolder);
+        EXPECT_STREQ(in.getUser().getText(), c.user);
+        EXPECT_STREQ(in.getPassword().getText(), "") << "a missing member reads as empty";
+    }
+}
+
+TEST(FUrl, FileUrlsAndNativePathsConvert)
+{
+    urlTestRegister();
+    FUrl url("file:///D:/My%20Files/x.txt");
+    CmRef<FNPath> native(FUrl::toNativePath(&url));
+    ASSERT_TRUE(native);
+    EXPECT_STREQ(native->getFullPathText().getText(), "D:\\My Files\\x.txt");
+    EXPECT_EQ(native->getPathType(), FPath::kFile);
+
+    CmRef<FUrl> back(FUrl::fromNativePath(native));
+    ASSERT_TRUE(back);
+    EXPECT_STREQ(back->getFullPathText().getText(), "file:///D:/My Files/x.txt");
+    EXPECT_STREQ(back->getNameText().getText(), "x.txt");
+
+    FUrl other("http://h/x");
+    FUrl malformed("file:///D:/a%zz");
+    EXPECT_EQ(FUrl::toNativePath(&other), nullptr);
+    EXPECT_EQ(FUrl::toNativePath(&malformed), nullptr);
+    EXPECT_EQ(FUrl::toNativePath(native), nullptr);
+    EXPECT_EQ(FUrl::fromNativePath(&url), nullptr);
+    EXPECT_EQ(FUrl::toNativePath(nullptr), nullptr);
+}
+
+TEST(FUrl, ComponentInterface)
+{
+    urlTestRegister();
+    auto url = cmNew<FUrl>("");
+    FUrlInterface* face = nullptr;
+    ASSERT_EQ(url->queryInterface(FUrlInterface::iid.bytes(), reinterpret_cast<void**>(&face)), kResultOk);
+    EXPECT_EQ(face->setUrlText("http://h:8080/a"), kResultOk);
+    char buffer[1024];
+    EXPECT_EQ(face->getUrlText(buffer), kResultOk);
+    EXPECT_STREQ(buffer, "http://h:8080/a");
+    EXPECT_EQ(face->setParts("urltest", " h ", 0, " dir/ "), kResultOk);
+    EXPECT_STREQ(url->getFullPathText().getText(), "urltest://h/dir/") << "no default port";
+    EXPECT_EQ(url->getPathType(), FPath::kFolder);
+
+    FStreamInterface* stream = reinterpret_cast<FStreamInterface*>(1);
+    EXPECT_EQ(face->openStream(nullptr), kInvalidArgument);
+    EXPECT_EQ(face->openStream(&stream), kResultFalse) << "the test handler opens nothing";
+    EXPECT_EQ(stream, nullptr);
+    face->setParts("ftp", "h", 0, "x");
+    EXPECT_EQ(face->openStream(&stream), kResultFalse) << "the assignment dropped the handler; ftp has none";
+    face->release();
+
+    // The host class registry hands components a new URL.
+    runHostClassRegistrations();
+    FInterface* made = getHostClassInstance(FUrlInterface::iid.bytes());
+    ASSERT_NE(made, nullptr);
+    auto madeUrl = static_cast<FUrlInterface*>(made);
+    EXPECT_EQ(madeUrl->getUrlText(buffer), kResultOk);
+    EXPECT_STREQ(buffer, "://");
+    madeUrl->release();
 }
 
 class FileUrlTest : public filetest::ScratchFolder

@@ -2,13 +2,20 @@
 
 #include "core/CmClassRecord.h"
 #include "core/containers/CmLinkedList.h"
+#include "persistence/attributes/FAttributes.h"
+#include "persistence/streams/FArchive.h"
+#include "persistence/streams/FStream.h"
+#include "platform/components/FHostClassRegistry.h"
+#include "platform/files/FNPath.h"
 #include "platform/url/FUrlHandler.h"
 
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
 #include <string>
 
 CM_REGISTER_CLASS(FUrl, 0);
+CM_DEFINE_IID(FUrlInterface, 0xE81976E8, 0xEFDC46B4, 0x8201FD4B, 0xF66433AD);
 
 namespace {
 
@@ -26,6 +33,7 @@ std::string urlTrimmed(const char* text)
     return s.substr(start, end - start);
 }
 
+// The value of a hex digit, -1 for any other character.
 int urlHexValue(char c)
 {
     if (c >= '0' && c <= '9')
@@ -34,8 +42,28 @@ int urlHexValue(char c)
         return c - 'a' + 10;
     if (c >= 'A' && c <= 'F')
         return c - 'A' + 10;
-    return 0;
+    return -1;
 }
+
+bool urlReadText(FStream* stream, CmCString& out)
+{
+    uint32 failedBefore = stream->getFailedTransfers();
+    char* text = stream->readStr();
+    bool complete = text != nullptr || stream->getFailedTransfers() == failedBefore;
+    out = text;
+    std::free(text);
+    return complete;
+}
+
+FInterface* urlHostClassGetter()
+{
+    FUrl* url = new FUrl("");
+    return url->getUrlInterface();
+}
+
+void urlHostClassRegistration() { registerHostClass(FUrlInterface::iid.bytes(), &urlHostClassGetter); }
+
+FHostClassRegistrar gUrlHostClassRegistrar(&urlHostClassRegistration);
 
 bool urlKeepsByte(unsigned char c)
 {
@@ -65,19 +93,19 @@ UrlMetaHandler* urlFindProtocol(const CmCString& name, UrlMetaHandler* after)
 
 } // namespace
 
-FUrl::FUrl(const char* text) : handler(nullptr), port(0) { setUrlText(text); }
+FUrl::FUrl(const char* text) : handler(nullptr), port(0), urlPart(this) { setUrlText(text); }
 
 FUrl::FUrl(const char* protocolText, const char* hostText, uint16 portNumber, const char* pathText,
            const char* userText, const char* passwordText)
     : handler(nullptr), protocol(protocolText), host(urlTrimmed(hostText).c_str()), port(portNumber),
-      path(urlTrimmed(pathText).c_str()), user(userText), password(passwordText)
+      path(urlTrimmed(pathText).c_str()), user(userText), password(passwordText), urlPart(this)
 {
     syncPath();
 }
 
 FUrl::FUrl(const char* protocolText, const char* hostText, const char* pathText)
     : handler(nullptr), protocol(protocolText), host(urlTrimmed(hostText).c_str()), port(0),
-      path(urlTrimmed(pathText).c_str())
+      path(urlTrimmed(pathText).c_str()), urlPart(this)
 {
     applyDefaultPort();
     syncPath();
@@ -85,7 +113,7 @@ FUrl::FUrl(const char* protocolText, const char* hostText, const char* pathText)
 
 FUrl::FUrl(const FUrl& other)
     : FPath(other), handler(nullptr), protocol(other.protocol), host(other.host), port(other.port), path(other.path),
-      user(other.user), password(other.password)
+      user(other.user), password(other.password), urlPart(this)
 {
     if (other.handler)
         attachHandler();
@@ -273,21 +301,176 @@ void FUrl::escape(CmCString& text)
     text = out.c_str();
 }
 
-void FUrl::unescape(CmCString& text)
+bool FUrl::unescape(CmCString& text)
 {
     std::string in(text.getText());
     std::string out;
+    bool wellFormed = true;
     for (size_t i = 0; i < in.size(); ++i) {
         if (in[i] != '%') {
             out += in[i];
             continue;
         }
-        int high = i + 1 < in.size() ? urlHexValue(in[i + 1]) : 0;
-        int low = i + 2 < in.size() ? urlHexValue(in[i + 2]) : 0;
+        int high = i + 1 < in.size() ? urlHexValue(in[i + 1]) : -1;
+        int low = i + 2 < in.size() ? urlHexValue(in[i + 2]) : -1;
+        wellFormed = wellFormed && high >= 0 && low >= 0;
         i += i + 2 < in.size() ? 2 : in.size() - 1 - i;
-        char byte = char((high << 4) | low);
+        char byte = char(((high < 0 ? 0 : high) << 4) | (low < 0 ? 0 : low));
         if (byte != 0)
             out += byte;
     }
     text = out.c_str();
+    return wellFormed;
+}
+
+tresult CM_COMCALL FUrl::queryInterface(const FUIDBytes iid, void** obj)
+{
+    if (obj && FUID::equal(iid, FUrlInterface::iid.bytes())) {
+        incRef();
+        *obj = static_cast<FUrlInterface*>(&urlPart);
+        return kResultOk;
+    }
+    return FPath::queryInterface(iid, obj);
+}
+
+bool FUrl::save(FArchive& archive)
+{
+    FStream* stream = archive.getStream();
+    if (!stream)
+        return false;
+    stream->writeStr(protocol.getText());
+    stream->writeStr(host.getText());
+    stream->writeUInt16(port);
+    stream->writeStr(path.getText());
+    stream->writeStr(user.getText());
+    stream->writeStr("");
+    return archive.getStatus() == 0;
+}
+
+bool FUrl::load(FArchive& archive)
+{
+    FStream* stream = archive.getStream();
+    if (!stream)
+        return false;
+    if (!urlReadText(stream, protocol) || !urlReadText(stream, host))
+        return false;
+    uint16 number = 0;
+    if (!stream->readUInt16(&number))
+        return false;
+    port = number;
+    if (!urlReadText(stream, path))
+        return false;
+    if (archive.getTag() >= 1 && (!urlReadText(stream, user) || !urlReadText(stream, password)))
+        return false;
+    syncPath();
+    return true;
+}
+
+bool FUrl::storeAttributes(FAttributes& attributes)
+{
+    attributes.setCString("Protocol", protocol.getText(), true);
+    attributes.setCString("Host", host.getText(), true);
+    attributes.setInt("Port", port);
+    attributes.setCString("File", path.getText(), true);
+    if (!user.isEmpty())
+        attributes.setCString("User", user.getText(), true);
+    return true;
+}
+
+bool FUrl::restoreAttributes(FAttributes& attributes)
+{
+    protocol = nullptr;
+    host = nullptr;
+    path = nullptr;
+    user = nullptr;
+    password = nullptr;
+    attributes.getString("Protocol", protocol);
+    attributes.getString("Host", host);
+    uint16 number = 0;
+    attributes.getUInt16("Port", number);
+    port = number;
+    attributes.getString("File", path);
+    attributes.getString("User", user);
+    attributes.getString("Password", password);
+    syncPath();
+    return true;
+}
+
+FNPath* FUrl::toNativePath(const CmObject* object)
+{
+    if (!object || !object->isTypeOf("FUrl"))
+        return nullptr;
+    auto url = static_cast<const FUrl*>(object);
+    if (url->protocol.compare("file", kCaseDefault) != 0)
+        return nullptr;
+    CmCString text(url->path);
+    if (!unescape(text))
+        return nullptr;
+    CmCString native;
+    for (const char* p = text.getText(); *p; ++p)
+        native.append(*p == '/' ? '\\' : *p);
+    return new FNPath(native.getText(), kFile);
+}
+
+FUrl* FUrl::fromNativePath(const CmObject* object)
+{
+    if (!object || !cmNameEquals(object->getClassName(), "FNPath"))
+        return nullptr;
+    CmCString native;
+    static_cast<const FNPath*>(object)->getFullPath(native);
+    FUrl* url = new FUrl("file", "", "");
+    CmCString converted;
+    for (const char* p = native.getText(); *p; ++p)
+        converted.append(*p == '\\' ? '/' : *p);
+    url->path = converted;
+    url->syncPath();
+    return url;
+}
+
+tresult CM_COMCALL FUrl::InterfacePart::queryInterface(const FUIDBytes iid, void** obj)
+{
+    return owner->queryInterface(iid, obj);
+}
+
+uint32 CM_COMCALL FUrl::InterfacePart::addRef() { return owner->addRef(); }
+uint32 CM_COMCALL FUrl::InterfacePart::release() { return owner->release(); }
+
+tresult CM_COMCALL FUrl::InterfacePart::setUrlText(const char* text)
+{
+    owner->setUrlText(text);
+    return kResultOk;
+}
+
+tresult CM_COMCALL FUrl::InterfacePart::getUrlText(char* buffer)
+{
+    if (!buffer)
+        return kInvalidArgument;
+    CmCString text;
+    owner->getUrlText(text);
+    if (text.length() > 1023) {
+        buffer[0] = 0; // never hand out a cut URL
+        return kResultFalse;
+    }
+    std::memcpy(buffer, text.getText() ? text.getText() : "", text.length() + 1);
+    return kResultOk;
+}
+
+tresult CM_COMCALL FUrl::InterfacePart::setParts(const char* protocol, const char* host, int32 port, const char* path)
+{
+    FUrl parts(protocol, host, uint16(port), path, "", "");
+    *owner = parts;
+    owner->pathType = parts.pathType;
+    return kResultOk;
+}
+
+tresult CM_COMCALL FUrl::InterfacePart::openStream(FStreamInterface** out)
+{
+    if (!out)
+        return kInvalidArgument;
+    *out = nullptr;
+    if (!owner->attachHandler() || !owner->handler->open())
+        return kResultFalse;
+    FStream* stream = owner->handler->getStream();
+    *out = stream ? stream->getStreamInterface() : nullptr;
+    return kResultOk;
 }

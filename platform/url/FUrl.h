@@ -3,7 +3,9 @@
 #pragma once
 
 #include "platform/files/FPath.h"
+#include "platform/url/FUrlInterface.h"
 
+class FNPath;
 class FUrlHandler;
 
 class FUrl : public FPath
@@ -22,6 +24,23 @@ public:
     // Copies the folder, the name and the parts (not the path type).
     FUrl& operator=(const FUrl& other);
     ~FUrl();
+
+    tresult CM_COMCALL queryInterface(const FUIDBytes iid, void** obj) override;
+    FUrlInterface* getUrlInterface() { return &urlPart; }
+
+    // Protocol, host, port, path, user and an empty text in the password's place.
+    bool save(FArchive& archive) override;
+    // User and password only from archives of version 1 or more; false at the first text that is missing.
+    bool load(FArchive& archive) override;
+    // "Protocol", "Host", "Port", "File", "User" (when set); never the password.
+    bool storeAttributes(FAttributes& attributes) override;
+    bool restoreAttributes(FAttributes& attributes) override;
+
+    // A "file" URL as a native path of type file (a new object), or null for any other URL or a path
+    // with a malformed escape.
+    static FNPath* toNativePath(const CmObject* url);
+    // A native path as a "file" URL (a new object), or null when the object is no native path.
+    static FUrl* fromNativePath(const CmObject* path);
 
     bool isEqual(const CmObject* other) const override;
     // Protocol, host, port, path, user and password all equal (default comparison).
@@ -46,8 +65,10 @@ public:
 
     // In place: bytes other than letters, digits and - . / & + = ? _ ~ become "%" and two lower-case hex
     // digits; each "%xy" becomes the byte (an escape of the byte 0 is dropped).
+    // Unescaping answers false when an escape is cut short or holds a character that is no hex digit
+    // (that digit counts as 0, a missing one too); the text is decoded all the same.
     static void escape(CmCString& text);
-    static void unescape(CmCString& text);
+    static bool unescape(CmCString& text);
 
     const CmCString& getProtocol() const { return protocol; }
     const CmCString& getHost() const { return host; }
@@ -57,6 +78,22 @@ public:
     const CmCString& getPassword() const { return password; }
 
 private:
+    class InterfacePart : public FUrlInterface
+    {
+    public:
+        explicit InterfacePart(FUrl* owner) : owner(owner) {}
+        tresult CM_COMCALL queryInterface(const FUIDBytes iid, void** obj) override;
+        uint32 CM_COMCALL addRef() override;
+        uint32 CM_COMCALL release() override;
+        tresult CM_COMCALL setUrlText(const char* text) override;
+        tresult CM_COMCALL getUrlText(char* buffer) override;
+        tresult CM_COMCALL setParts(const char* protocol, const char* host, int32 port, const char* path) override;
+        tresult CM_COMCALL openStream(FStreamInterface** out) override;
+
+    private:
+        FUrl* owner;
+    };
+
     // Folder, name and path type from the parts.
     void syncPath();
 
@@ -67,4 +104,5 @@ private:
     CmCString path;
     CmCString user;
     CmCString password;
+    InterfacePart urlPart;
 };

@@ -56,7 +56,8 @@ bool FUrlFileHandler::open()
     if (!url)
         return false;
     CmCString text(url->getPath());
-    FUrl::unescape(text);
+    if (!FUrl::unescape(text))
+        return false;
     FNPath* path = new FNPath(FPath::kFile);
     CmCString native;
     for (const char* p = text.getText(); *p; ++p)
