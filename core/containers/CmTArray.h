@@ -53,11 +53,13 @@ public:
     int32 getCount() const override { return count; }
     bool isEmpty() const override { return count == 0; }
 
+    // The value may be one of the array's own elements: it is copied before the block grows.
     bool add(const T& value) override
     {
+        T held(value);
         if (!makeRoom())
             return false;
-        data[count++] = value;
+        data[count++] = held;
         return true;
     }
 

@@ -14,14 +14,16 @@ public:
 
     Container* create() const override { return new CmTSortedArray(0, 10); }
 
+    // The value may be one of the array's own elements: it is copied before the block grows or moves.
     bool add(const T& value) override
     {
+        T held(value);
         if (!this->makeRoom())
             return false;
-        int32 p = findInsertPosition(value);
+        int32 p = findInsertPosition(held);
         for (int32 i = this->count; i > p; --i)
             this->data[i] = this->data[i - 1];
-        this->data[p] = value;
+        this->data[p] = held;
         ++this->count;
         return true;
     }

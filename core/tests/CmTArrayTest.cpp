@@ -26,6 +26,18 @@ struct TArrayKeyedTraits
 
 typedef CmTSortedArray<TArrayKeyed, TArrayKeyedTraits> TArrayKeyedArray;
 
+// A value that spoils itself when destroyed, so that a read from a freed block shows as -1.
+struct TArrayScrubbed
+{
+    int32 value;
+    TArrayScrubbed(int32 v = 0) : value(v) {}
+    TArrayScrubbed(const TArrayScrubbed&) = default;
+    TArrayScrubbed& operator=(const TArrayScrubbed&) = default;
+    ~TArrayScrubbed() { *const_cast<volatile int32*>(&value) = -1; }
+    bool operator==(const TArrayScrubbed& other) const { return value == other.value; }
+    bool operator<(const TArrayScrubbed& other) const { return value < other.value; }
+};
+
 std::vector<int32> tArrayContents(const CmTContainer<int32>& c)
 {
     std::vector<int32> out;
@@ -140,6 +152,22 @@ TEST(CmTArray, ClassElementsStayConstructedAfterRemoveAll)
     EXPECT_EQ(*a.at(0), "gamma");
     EXPECT_EQ(*a.at(2), "epsilon");
     EXPECT_TRUE(a.at(5)->empty());
+}
+
+TEST(CmTArray, AddOfAnOwnElementToAFullArrayCopiesItBeforeTheBlockGrows)
+{
+    CmTArray<TArrayScrubbed> plain(2, 2);
+    CmTSortedArray<TArrayScrubbed> sorted(2, 2);
+    for (CmTArray<TArrayScrubbed>* a : {&plain, static_cast<CmTArray<TArrayScrubbed>*>(&sorted)}) {
+        a->add(7);
+        a->add(8);
+        ASSERT_EQ(a->getCount(), a->getSize());
+        EXPECT_TRUE(a->add(*a->at(1)));
+        ASSERT_EQ(a->getCount(), 3);
+        EXPECT_EQ(a->at(0)->value, 7);
+        EXPECT_EQ(a->at(1)->value, 8);
+        EXPECT_EQ(a->at(2)->value, 8) << "the added value was read from the freed block";
+    }
 }
 
 TEST(CmTArray, IteratorWalksBothWaysAndStaysDone)
