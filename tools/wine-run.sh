@@ -6,11 +6,11 @@
 # One wineserver stays alive for the whole run so that process starts stay cheap.
 set -euo pipefail
 
-prefix="${ORB_WINEPREFIX:-$(cd "$(dirname "$0")/.." && pwd)/build/wineprefix}"
+prefix="$(realpath -m "${ORB_WINEPREFIX:-$(cd "$(dirname "$0")/.." && pwd)/build/wineprefix}")"
 graphics=null
 while [ $# -gt 0 ]; do
   case "$1" in
-    --prefix) prefix="$2"; shift 2 ;;
+    --prefix) prefix="$(realpath -m "$2")"; shift 2 ;;
     --x11) graphics=x11; shift ;;
     *) break ;;
   esac
