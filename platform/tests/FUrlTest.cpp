@@ -301,12 +301,12 @@ TEST(FUrl, FileUrlsAndNativePathsConvert)
 {
     urlTestRegister();
     FUrl url("file:///D:/My%20Files/x.txt");
-    CmRef<FNPath> native(FUrl::toNativePath(&url));
+    auto native = CmRef<FNPath>::adopt(FUrl::toNativePath(&url));
     ASSERT_TRUE(native);
     EXPECT_STREQ(native->getFullPathText().getText(), "D:\\My Files\\x.txt");
     EXPECT_EQ(native->getPathType(), FPath::kFile);
 
-    CmRef<FUrl> back(FUrl::fromNativePath(native));
+    auto back = CmRef<FUrl>::adopt(FUrl::fromNativePath(native));
     ASSERT_TRUE(back);
     EXPECT_STREQ(back->getFullPathText().getText(), "file:///D:/My Files/x.txt");
     EXPECT_STREQ(back->getNameText().getText(), "x.txt");
