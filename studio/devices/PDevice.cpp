@@ -8,8 +8,11 @@ CM_REGISTER_CLASS(PDevice, 0);
 
 namespace studio_device {
 
+// Closes a socket before its connections go, so that no driver thread delivers through a port that is
+// released.
 void unplug(PPort* port)
 {
+    port->deactivate();
     port->disconnectAll();
     if (port->getFlags() & PPort::kPortIsRegistered)
         PPortRegistry::instance()->removePort(port);

@@ -8,14 +8,14 @@
 CM_REGISTER_CLASS(PMidiInSocket, 0);
 
 PMidiInSocket::PMidiInSocket(CmObject* device, const char* name)
-    : PMidiOutput(device, name, "system"), opened(false), active(false), deliveryLock("FLock"), sysexBuffer(nullptr),
+    : PMidiOutput(device, name, "system"), opened(false), active(false), sysexBuffer(nullptr),
       sysexFill(0), sysexTime(0.0), sysexState(kIdle)
 {
     flags |= kPortNoPassThrough;
 }
 
 PMidiInSocket::PMidiInSocket(const PMidiInSocket& other)
-    : PMidiOutput(other), opened(false), active(false), deliveryLock("FLock"), sysexBuffer(nullptr), sysexFill(0),
+    : PMidiOutput(other), opened(false), active(false), sysexBuffer(nullptr), sysexFill(0),
       sysexTime(0.0), sysexState(kIdle)
 {
 }
@@ -44,11 +44,7 @@ bool PMidiInSocket::deactivate()
 
 bool PMidiInSocket::addConnection(PPort* other)
 {
-    bool added;
-    {
-        FScopedLock hold(deliveryLock);
-        added = PMidiOutput::addConnection(other);
-    }
+    const bool added = PMidiOutput::addConnection(other);
     if (getConnectionCount() > 0 && !opened && active)
         open();
     return added;
@@ -56,21 +52,11 @@ bool PMidiInSocket::addConnection(PPort* other)
 
 bool PMidiInSocket::removeConnection(PPort* other)
 {
-    bool removed;
-    {
-        FScopedLock hold(deliveryLock);
-        removed = PMidiOutput::removeConnection(other);
-    }
-    // Closed outside the lock: closing waits for the driver's thread, which may be delivering.
+    // The connection lock is free again: closing waits for the driver's thread, which may be delivering.
+    const bool removed = PMidiOutput::removeConnection(other);
     if (getConnectionCount() == 0 && opened)
         close();
     return removed;
-}
-
-void PMidiInSocket::deliver(PEvent* event)
-{
-    FScopedLock hold(deliveryLock);
-    PMidiOutput::deliver(event);
 }
 
 bool PMidiInSocket::open()

@@ -3,7 +3,6 @@
 // delivers every event at once, on the driver's thread, to the ports connected to it.
 #pragma once
 
-#include "core/threads/FLock.h"
 #include "studio/midi/PMidiOutput.h"
 
 class PMidiInSocket : public PMidiOutput
@@ -24,9 +23,6 @@ public:
     bool addConnection(PPort* other) override;
     // The connection, then close when none is left and open.
     bool removeConnection(PPort* other) override;
-    // Connections change on the main thread while the driver's thread delivers: both hold the socket's
-    // delivery lock.
-    void deliver(PEvent* event) override;
 
     // Slots after those of PMidiOutput.
     // Makes the assembly buffer, marks it open.
@@ -58,7 +54,6 @@ protected:
 
     volatile bool opened;
     bool active;
-    FLock deliveryLock;
 
 private:
     enum : uint8 { kIdle, kAssembling, kOverflow };

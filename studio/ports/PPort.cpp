@@ -1,9 +1,15 @@
 #include "studio/ports/PPort.h"
 
 #include "core/CmClassRecord.h"
+#include "persistence/attributes/FAttributes.h"
+#include "persistence/objects/FNode.h"
+#include "persistence/streams/FArchive.h"
+#include "persistence/streams/FStream.h"
+#include "studio/devices/PDevice.h"
 #include "studio/events/PEvent.h"
 #include "studio/ports/PPortRegistry.h"
 
+#include <cstdlib>
 #include <cstring>
 
 CM_REGISTER_CLASS_NOFACTORY(PPort, 0);
@@ -12,20 +18,36 @@ CM_REGISTER_CLASS(POutput, 0);
 CM_REGISTER_CLASS(PMultiInput, 0);
 CM_REGISTER_CLASS(PMultiOutput, 0);
 
-PPort::PPort() : owner(nullptr), flags(0), serial(0xFFFFFFFFu) {}
+PPort::PPort() : owner(nullptr), flags(0), serial(0xFFFFFFFFu), connectionLock("FLock") {}
 
 PPort::PPort(CmObject* portOwner, const char* portName)
-    : owner(portOwner), flags(0), name(portName), serial(0xFFFFFFFFu)
+    : owner(portOwner), flags(0), name(portName), serial(0xFFFFFFFFu), connectionLock("FLock")
 {
 }
 
 PPort::PPort(const PPort& other)
     : CmObject(other), owner(other.owner), connections(other.connections), flags(other.flags), name(other.name),
-      userName(other.userName), serial(other.serial)
+      userName(other.userName), serial(other.serial), connectionLock("FLock")
 {
 }
 
 PPort::~PPort() { connections.removeAll(); }
+
+bool PPort::getPortID(CmCString& out) const
+{
+    CmCString device;
+    getDeviceName(device);
+    return makePortID(out, device.text(), getName().text(), isSource());
+}
+
+bool PPort::getDeviceName(CmCString& out) const
+{
+    FNode* node = cmCast<FNode>(owner);
+    if (!node)
+        return false;
+    out = node->getName();
+    return out.text()[0] != 0;
+}
 
 void PPort::setUserName(const char* text)
 {
@@ -38,6 +60,22 @@ void PPort::setUserName(const char* text)
 void PPort::getDisplayName(CmCString& out) const
 {
     out = userName.text()[0] ? userName : getSystemName();
+}
+
+void PPort::setVisible(bool visible)
+{
+    if (visible == isVisible())
+        return;
+    flags = visible ? (flags & ~kPortIsHidden) : (flags | kPortIsHidden);
+    PPortRegistry::instance()->notify(this, PPortRegistry::kPortVisibilityChanged);
+}
+
+void PPort::setEnabled(bool enabled)
+{
+    flags = enabled ? (flags & ~kPortIsDisabled) : (flags | kPortIsDisabled);
+    for (int32 i = 0; i < getConnectionCount(); ++i)
+        if (PPort* partner = getConnection(i))
+            partner->partnerEnabledChanged(this);
 }
 
 bool PPort::connect(PPort* other)
@@ -60,8 +98,7 @@ bool PPort::disconnect(PPort* other)
 
 bool PPort::disconnectAll()
 {
-    while (connections.getCount() > 0) {
-        PPort* partner = static_cast<PPort*>(connections.at(0));
+    while (PPort* partner = getConnection(0)) {
         removeConnection(partner);
         partner->removeConnection(this);
     }
@@ -72,15 +109,38 @@ int32 PPort::getConnectionCount() const { return connections.getCount(); }
 
 PPort* PPort::getConnection(int32 index) const
 {
+    FScopedLock hold(connectionLock);
     if (index < 0 || index >= connections.getCount())
         return nullptr;
     return static_cast<PPort*>(connections.at(index));
+}
+
+void PPort::forwardToConnections(CmObject* source)
+{
+    for (int32 i = 0; i < getConnectionCount(); ++i)
+        if (PPort* partner = getConnection(i))
+            partner->forwardThroughDevice(source);
+}
+
+void PPort::forwardThroughDevice(CmObject* source)
+{
+    PDevice* device = cmCast<PDevice>(owner);
+    if ((flags & kPortNoPassThrough) || !device)
+        return;
+    if (isSource()) {
+        for (int32 i = 0; i < device->countInputs(); ++i)
+            device->getInput(i)->forwardToConnections(source);
+    } else {
+        for (int32 i = 0; i < device->countOutputs(); ++i)
+            device->getOutput(i)->forwardToConnections(source);
+    }
 }
 
 void PPort::sendMessage(FMessage* message)
 {
     if (!message)
         return;
+    FScopedLock hold(connectionLock);
     for (int32 i = 0; i < connections.getCount(); ++i)
         static_cast<PPort*>(connections.at(i))->handleMessage(*message);
 }
@@ -89,19 +149,42 @@ void PPort::deliver(PEvent* event)
 {
     if (!event)
         return;
+    FScopedLock hold(connectionLock);
     for (int32 i = 0; i < connections.getCount(); ++i)
         static_cast<PPort*>(connections.at(i))->receive(event);
+}
+
+bool PPort::storeSettings(FAttributes& attributes)
+{
+    if (userName.text()[0] && userName.compare(name, kCaseDefault) != 0)
+        attributes.setCString("UserName", userName.text(), true);
+    if (!isVisible())
+        attributes.setInt("Hidden", 1);
+    return true;
+}
+
+bool PPort::restoreSettings(FAttributes& attributes)
+{
+    CmCString stored;
+    attributes.getString("UserName", stored);
+    userName = stored;
+    int64 hidden = 0;
+    attributes.getInt64("Hidden", hidden);
+    flags = hidden > 0 ? (flags | kPortIsHidden) : (flags & ~kPortIsHidden);
+    return true;
 }
 
 bool PPort::addConnection(PPort* other)
 {
     if (!other || isConnectedTo(other))
         return false;
-    if (!(flags & kPortIsMulti))
+    // A simple port has one connection; an exclusive partner on either side wants to be the only one.
+    if (!(flags & kPortIsMulti) || (other->flags & kPortIsExclusive) || isFirstConnectionExclusive())
         disconnectAll();
-    else if ((other->flags & kPortIsExclusive) || isFirstConnectionExclusive())
-        disconnectAll();
-    connections.append(other);
+    {
+        FScopedLock hold(connectionLock);
+        connections.append(other);
+    }
     deferSignal(1);
     return true;
 }
@@ -110,22 +193,88 @@ bool PPort::removeConnection(PPort* other)
 {
     if (!other)
         return false;
-    for (int32 i = 0; i < connections.getCount(); ++i) {
-        if (connections.at(i) == other) {
-            connections.removeAt(i);
-            deferSignal(1);
-            return true;
+    bool removed = false;
+    {
+        FScopedLock hold(connectionLock);
+        for (int32 i = 0; i < connections.getCount() && !removed; ++i) {
+            if (connections.at(i) == other) {
+                connections.removeAt(i);
+                removed = true;
+            }
         }
     }
-    return false;
+    if (removed)
+        deferSignal(1);
+    return removed;
 }
 
-bool PPort::isConnectedTo(const PPort* other) const { return other && connections.containsIdentical(other); }
+bool PPort::save(FArchive& archive)
+{
+    FStream* stream = archive.getStream();
+    if (!stream || !name.save(archive) || !stream->writeInt32(0))
+        return false;
+    const int32 count = getConnectionCount();
+    bool written = stream->writeInt32(count);
+    for (int32 i = 0; written && i < count; ++i)
+        written = stream->writeStr("") && stream->writeStr("");
+    return written && archive.getStatus() == 0;
+}
+
+bool PPort::load(FArchive& archive)
+{
+    FStream* stream = archive.getStream();
+    int32 ignored = 0, count = 0;
+    if (!stream || !name.load(archive) || !stream->readInt32(&ignored) || !stream->readInt32(&count) || count < 0)
+        return false;
+    for (int32 i = 0; i < count && archive.getStatus() == 0; ++i) {
+        for (int32 j = 0; j < 2; ++j) {
+            char* text = stream->readStr();
+            if (!text) {
+                archive.setStatus(kArchiveStreamFailed);
+                break;
+            }
+            free(text);
+        }
+    }
+    return archive.getStatus() == 0;
+}
+
+bool PPort::isConnectedTo(const PPort* other) const
+{
+    FScopedLock hold(connectionLock);
+    return other && connections.containsIdentical(other);
+}
+
+PPort* PPort::getFirstRegisteredConnection() const
+{
+    FScopedLock hold(connectionLock);
+    for (int32 i = 0; i < connections.getCount(); ++i) {
+        PPort* partner = static_cast<PPort*>(connections.at(i));
+        if (partner->flags & kPortIsRegistered)
+            return partner;
+    }
+    return nullptr;
+}
 
 bool PPort::isFirstConnectionExclusive() const
 {
     const PPort* first = getConnection(0);
     return first && (first->flags & kPortIsExclusive);
+}
+
+void PPort::takeOverConnections(PPort* other)
+{
+    if (!other || other == this)
+        return;
+    CmLinkedList partners;
+    {
+        FScopedLock hold(other->connectionLock);
+        partners.addAll(other->connections);
+    }
+    other->disconnectAll();
+    for (int32 i = 0; i < partners.getCount(); ++i)
+        connect(static_cast<PPort*>(partners.at(i)));
+    partners.removeAll();
 }
 
 bool PPort::isType(const char* type) const
@@ -138,4 +287,47 @@ bool PPort::hasRole(const char* role) const
 {
     const char* own = getRole();
     return own && role && strcmp(own, role) == 0;
+}
+
+bool makePortID(CmCString& out, const char* deviceName, const char* portName, bool source)
+{
+    if (!deviceName || !deviceName[0] || !portName || !portName[0]) {
+        out = "";
+        return false;
+    }
+    out = source ? "I|" : "O|";
+    out.append(deviceName);
+    out.append("|");
+    out.append(portName);
+    return true;
+}
+
+bool isValidPortID(const CmCString& id)
+{
+    const char* text = id.text();
+    return (text[0] == 'I' || text[0] == 'O') && text[1] == '|';
+}
+
+bool isSourcePortID(const CmCString& id) { return isValidPortID(id) && id.text()[0] == 'I'; }
+
+bool getPortIDDevice(const CmCString& id, CmCString& out)
+{
+    const char* text = id.text();
+    const char* first = strchr(text, '|');
+    const char* last = strrchr(text, '|');
+    if (!first || last <= first)
+        return false;
+    out.assign(first + 1, (int32)(last - first - 1));
+    return true;
+}
+
+bool getPortIDName(const CmCString& id, CmCString& out)
+{
+    const char* text = id.text();
+    const char* first = strchr(text, '|');
+    const char* last = strrchr(text, '|');
+    if (!first || last <= first || !last[1])
+        return false;
+    out = last + 1;
+    return true;
 }

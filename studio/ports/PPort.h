@@ -1,13 +1,16 @@
 // A port: the end point through which events pass between devices of the studio. A source port gives
 // events into the studio (a hardware MIDI input socket), an input port takes them (a MIDI input that hands
 // them to a listener). Connections are kept on both sides; a simple port has at most one, a multi port
-// several. Connections change on the main thread; events are delivered on the thread that produced them.
+// several. Connections change on the main thread while events are delivered on the thread that produced
+// them: the connection list is guarded by the port's lock, which a change holds only for the list update.
 #pragma once
 
 #include "core/CmCString.h"
 #include "core/CmObject.h"
 #include "core/containers/CmLinkedList.h"
+#include "core/threads/FLock.h"
 
+class FUID;
 class PEvent;
 
 class PPort : public CmObject
@@ -34,6 +37,13 @@ public:
     // Slots after those of CmObject.
     virtual const char* getType() const { return nullptr; }
     virtual const char* getRole() const { return nullptr; }
+    // "I" (source) or "O" (input), '|', the device name, '|', the port name; false (and empty) when either
+    // name is empty.
+    virtual bool getPortID(CmCString& out) const;
+    // A persistent identifier of the port; none in the base.
+    virtual bool getPortUID(FUID& out) const { return false; }
+    // The owner's name when the owner is a node; false when there is none or it is empty.
+    virtual bool getDeviceName(CmCString& out) const;
     virtual void setName(const char* text) { name = text; }
     virtual const CmCString& getName() const { return name; }
     virtual const CmCString& getSystemName() const { return name; }
@@ -44,6 +54,9 @@ public:
     virtual void getDisplayName(CmCString& out) const;
     virtual bool activate() { return true; }
     virtual bool deactivate() { return true; }
+    // False sets kPortIsDisabled, true clears it; the partners hear partnerEnabledChanged.
+    virtual void setEnabled(bool enabled);
+    virtual void partnerEnabledChanged(PPort* partner) {}
     // Connects both sides; false for null, a port already connected, or a side that refuses.
     virtual bool connect(PPort* other);
     virtual bool disconnect(PPort* other);
@@ -51,20 +64,40 @@ public:
     virtual int32 getConnectionCount() const;
     // Null outside 0..count-1.
     virtual PPort* getConnection(int32 index) const;
+    // forwardThroughDevice on every connected port.
+    virtual void forwardToConnections(CmObject* source);
+    // Passes the notice through the owning device to the ports on its other side; stops at a port with
+    // kPortNoPassThrough.
+    virtual void forwardThroughDevice(CmObject* source);
     // handleMessage on every connected port.
     virtual void sendMessage(FMessage* message);
     // receive on every connected port, on the caller's thread.
     virtual void deliver(PEvent* event);
     // False: the event is ignored.
     virtual bool receive(PEvent* event) { return false; }
+    // "UserName" when it differs from the name, "Hidden" 1 when hidden.
+    virtual bool storeSettings(FAttributes& attributes);
+    // "UserName" (empty when missing) and "Hidden" (above 0 hides).
+    virtual bool restoreSettings(FAttributes& attributes);
     // One side of a connection.
     virtual bool addConnection(PPort* other);
     virtual bool removeConnection(PPort* other);
 
+    // Binary form: the name, 0, the connection count and as many pairs of empty texts; connections are not
+    // restored from it.
+    bool load(FArchive& archive) override;
+    bool save(FArchive& archive) override;
+
     bool isConnectedTo(const PPort* other) const;
+    // The first connected port that is registered, or null.
+    PPort* getFirstRegisteredConnection() const;
     bool isFirstConnectionExclusive() const;
+    // Connects this port to every partner of the other one, which loses them.
+    void takeOverConnections(PPort* other);
     bool isSource() const { return (flags & kPortIsInput) == 0; }
     bool isVisible() const { return (flags & kPortIsHidden) == 0; }
+    // Shows or hides the port; a change is reported by the registry (code 102).
+    void setVisible(bool visible);
     // Exact, case-sensitive comparisons with getType and getRole; false when either side is null.
     bool isType(const char* type) const;
     bool hasRole(const char* role) const;
@@ -82,6 +115,8 @@ protected:
     CmCString name;
     CmCString userName;
     uint32 serial;
+    // Guards `connections` between their changes and the walks of deliver and sendMessage.
+    mutable FLock connectionLock;
 };
 
 // A port that receives events.
@@ -127,3 +162,12 @@ public:
     PMultiOutput(const PMultiOutput& other) : POutput(other) {}
     ~PMultiOutput() {}
 };
+
+// Port identifiers: "I" or "O", '|', device name, '|', port name. The device part may hold '|'.
+bool makePortID(CmCString& out, const char* deviceName, const char* portName, bool source);
+bool isValidPortID(const CmCString& id);
+bool isSourcePortID(const CmCString& id);
+// Between the first and the last '|'.
+bool getPortIDDevice(const CmCString& id, CmCString& out);
+// Behind the last '|'.
+bool getPortIDName(const CmCString& id, CmCString& out);

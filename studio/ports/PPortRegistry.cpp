@@ -1,5 +1,10 @@
 #include "studio/ports/PPortRegistry.h"
 
+#include "core/CmRef.h"
+#include "persistence/attributes/FAttributes.h"
+#include "persistence/settings/FDefaultPool.h"
+#include "persistence/settings/FSettingsFile.h"
+#include "platform/startup/FPreInitializer.h"
 #include "studio/ports/PPort.h"
 #include "studio/ports/PPortFilter.h"
 
@@ -8,16 +13,51 @@
 namespace port_registry {
 // Serial numbers: incremented before use, so the first port gets 1.
 uint32 lastSerial = 0;
+PPortRegistry::ValueNotifier valueNotifier = nullptr;
+
+bool isSystemPort(const PPort* port) { return port->hasRole("system"); }
+
+void saveSetupNow() { PPortRegistry::instance()->saveSetup(); }
+
+bool preInitialize()
+{
+    PPortRegistry::instance()->loadSetup();
+    FDefaultPool::addAutoSaver(&saveSetupNow);
+    return true;
+}
+
+FPreInitializer hook(&preInitialize, "PPortRegistry", 0);
 } // namespace port_registry
 
-PPortRegistry::PPortRegistry() : ports(20, 20), listeners(nullptr), listenerCount(0), listenerCapacity(0)
+const char* const PPortRegistry::kSetupFile = "Port Setup";
+const char* const PPortRegistry::kSetupRoot = "PortSetup";
+
+bool PPortIDMapping::storeAttributes(FAttributes& attributes)
+{
+    return attributes.setCString("SourceID", sourceID.text(), true) &&
+           attributes.setCString("DestID", destID.text(), true);
+}
+
+bool PPortIDMapping::restoreAttributes(FAttributes& attributes)
+{
+    if (!attributes.hasMember("SourceID") || !attributes.hasMember("DestID"))
+        return false;
+    return attributes.getString("SourceID", sourceID) && attributes.getString("DestID", destID);
+}
+
+PPortRegistry::PPortRegistry()
+    : ports(20, 20), mappings(0, 10), settings(0, 10), listeners(nullptr), listenerCount(0), listenerCapacity(0)
 {
     ports.setOwnership(CmContainer::kReferOnly);
+    mappings.setOwnership(CmContainer::kOwnsElements);
+    settings.setOwnership(CmContainer::kOwnsElements);
 }
 
 PPortRegistry::~PPortRegistry()
 {
     ports.removeAll();
+    mappings.removeAll();
+    settings.removeAll();
     free(listeners);
 }
 
@@ -34,6 +74,10 @@ bool PPortRegistry::addPort(PPort* port)
     port->setFlags(port->getFlags() | PPort::kPortIsRegistered);
     if (port->getSerial() == 0xFFFFFFFFu)
         port->setSerial(++port_registry::lastSerial);
+    CmCString id;
+    if (port->getPortID(id) && port_registry::isSystemPort(port))
+        if (FAttributes* record = findSettings(id))
+            port->restoreSettings(*record);
     ports.add(port);
     notify(port, kPortsChanged);
     return true;
@@ -47,6 +91,8 @@ bool PPortRegistry::removePort(PPort* port)
     const int32 index = ports.findIdentical(port);
     if (index >= 0)
         ports.removeAt(index);
+    if (port_registry::isSystemPort(port))
+        storePortSettings(port);
     notify(port, kPortsChanged);
     return true;
 }
@@ -68,6 +114,21 @@ PPort* PPortRegistry::findPortBySerial(uint32 serial) const
     return nullptr;
 }
 
+PPort* PPortRegistry::findPortByID(const CmCString& id, bool resolve) const
+{
+    CmCString own;
+    for (int32 i = 0; i < ports.getCount(); ++i) {
+        PPort* port = static_cast<PPort*>(ports.at(i));
+        if (port->getPortID(own) && own == id)
+            return port;
+    }
+    if (resolve)
+        for (int32 i = 0; i < mappings.getCount(); ++i)
+            if (getMapping(i)->sourceID == id)
+                return findPortByID(getMapping(i)->destID, false);
+    return nullptr;
+}
+
 bool PPortRegistry::findPorts(const PPortFilter& filter, CmArray& out) const
 {
     for (int32 i = 0; i < ports.getCount(); ++i) {
@@ -78,11 +139,99 @@ bool PPortRegistry::findPorts(const PPortFilter& filter, CmArray& out) const
     return out.getCount() > 0;
 }
 
+void PPortRegistry::setValueNotifier(ValueNotifier notifier) { port_registry::valueNotifier = notifier; }
+
 void PPortRegistry::notify(PPort* port, int32 code)
 {
+    if (port_registry::valueNotifier)
+        port_registry::valueNotifier(port, code);
     deferSignal(code);
     for (int32 i = 0; i < listenerCount; ++i)
         listeners[i]->portChanged(port, code);
+}
+
+FAttributes* PPortRegistry::findSettings(const CmCString& id) const
+{
+    CmCString stored;
+    for (int32 i = 0; i < settings.getCount(); ++i) {
+        FAttributes* record = cmCast<FAttributes>(settings.at(i));
+        if (record && record->getString("ID", stored) && stored == id)
+            return record;
+    }
+    return nullptr;
+}
+
+PPortIDMapping* PPortRegistry::getMapping(int32 index) const
+{
+    return index >= 0 && index < mappings.getCount() ? static_cast<PPortIDMapping*>(mappings.at(index)) : nullptr;
+}
+
+void PPortRegistry::storePortSettings(PPort* port)
+{
+    CmCString id;
+    if (!port || !port->getPortID(id))
+        return;
+    FAttributes* record = findSettings(id);
+    if (!record) {
+        record = new FAttributes();
+        settings.add(record);
+    }
+    record->removeAll();
+    record->setCString("ID", id.text(), true);
+    port->storeSettings(*record);
+}
+
+void PPortRegistry::loadSetup()
+{
+    auto root = cmNew<FAttributes>();
+    if (!loadAttributesFromFile(kSetupFile, kSetupRoot, root))
+        return;
+    settings.removeAll();
+    const int32 count = root->getListCount("Settings");
+    for (int32 i = 0; i < count; ++i) {
+        FAttributes* record = root->getNextSubAttributes("Settings");
+        if (!record)
+            break;
+        settings.add(record);
+    }
+    mappings.removeAll();
+    const int32 mappingCount = root->getListCount("Mappings");
+    for (int32 i = 0; i < mappingCount; ++i) {
+        FAttributes* item = root->getNextSubAttributes("Mappings");
+        if (!item)
+            break;
+        PPortIDMapping* mapping = new PPortIDMapping();
+        if (mapping->restoreAttributes(*item))
+            mappings.add(mapping);
+        else
+            mapping->release();
+        item->release();
+    }
+}
+
+bool PPortRegistry::saveSetup()
+{
+    for (int32 i = 0; i < ports.getCount(); ++i)
+        if (port_registry::isSystemPort(getPort(i)))
+            storePortSettings(getPort(i));
+    auto root = cmNew<FAttributes>();
+    for (int32 i = 0; i < settings.getCount(); ++i) {
+        FAttributes* record = cmCast<FAttributes>(settings.at(i));
+        if (record && record->countMembers() > 0) {
+            record->incRef();
+            root->addSubAttributes("Settings", record);
+        }
+    }
+    for (int32 i = 0; i < mappings.getCount(); ++i) {
+        FAttributes* item = new FAttributes();
+        getMapping(i)->storeAttributes(*item);
+        root->addSubAttributes("Mappings", item);
+    }
+    if (root->countMembers() == 0) {
+        deleteSettingsFile(kSetupFile);
+        return true;
+    }
+    return saveAttributesToFile(kSetupFile, kSetupRoot, root, false);
 }
 
 void PPortRegistry::addListener(PPortListener* listener)

@@ -1,10 +1,15 @@
 // The process-wide port registry: every registered port in registration order, serial numbers from 1,
-// lookups by filter and serial number, and change notices to dependants and listeners. Main thread only.
+// lookups by filter, serial number and port ID, change notices to port values, dependants and listeners,
+// and the stored port setup: the user names and hidden state of system ports, kept per port ID in the
+// settings file "Port Setup" (loaded by the pre-initializer "PPortRegistry", saved with the settings store's
+// auto-savers), together with the stored port ID mappings. Main thread only.
 #pragma once
 
+#include "core/CmCString.h"
 #include "core/CmObject.h"
 #include "core/containers/CmArray.h"
 
+class FAttributes;
 class PPort;
 class PPortFilter;
 
@@ -18,11 +23,33 @@ protected:
     ~PPortListener() {}
 };
 
+// A stored mapping: a port asked for under sourceID is the port registered under destID.
+class PPortIDMapping : public CmObject
+{
+    CM_CLASS_UNREGISTERED (PPortIDMapping, CmObject)
+public:
+    PPortIDMapping() {}
+    PPortIDMapping(const PPortIDMapping& other) : CmObject(other), sourceID(other.sourceID), destID(other.destID) {}
+    ~PPortIDMapping() {}
+
+    // "SourceID" and "DestID" as texts.
+    bool storeAttributes(FAttributes& attributes) override;
+    // True only when both members are there.
+    bool restoreAttributes(FAttributes& attributes) override;
+
+    CmCString sourceID;
+    CmCString destID;
+};
+
 class PPortRegistry : public CmObject
 {
     CM_CLASS_UNREGISTERED (PPortRegistry, CmObject)
 public:
     enum : int32 { kPortsChanged = 100, kPortRenamed = 101, kPortVisibilityChanged = 102 };
+
+    // The settings file and its root name.
+    static const char* const kSetupFile;  // "Port Setup"
+    static const char* const kSetupRoot;  // "PortSetup"
 
     PPortRegistry();
     ~PPortRegistry();
@@ -30,20 +57,41 @@ public:
     // Made on first use, kept to the end of the process.
     static PPortRegistry* instance();
 
-    // Marks the port registered, gives it a serial number when it has none, appends it; true.
+    // Marks the port registered, gives it a serial number when it has none; a system port takes its stored
+    // settings; appends it; notifies 100; true. The caller registers a port only while it is not.
     bool addPort(PPort* port);
-    // False for a port that is not registered.
+    // A system port stores its settings; false for a port that is not registered.
     bool removePort(PPort* port);
     int32 getPortCount() const { return ports.getCount(); }
     // Null outside 0..count-1.
     PPort* getPort(int32 index) const;
     // Null for 0 and for a number no registered port has.
     PPort* findPortBySerial(uint32 serial) const;
+    // The registered port with that port ID (default case mode); with `resolve` a stored mapping of the ID
+    // is followed once.
+    PPort* findPortByID(const CmCString& id, bool resolve) const;
     // Appends every registered port the filter matches, in registration order; true when `out` then
     // holds at least one element.
     bool findPorts(const PPortFilter& filter, CmArray& out) const;
-    // deferSignal(code) to the dependants, then portChanged to every listener.
+    // The port values, then deferSignal(code) to the dependants, then portChanged to every listener.
     void notify(PPort* port, int32 code);
+
+    // Reads "Port Setup"; a missing or unreadable file changes nothing.
+    void loadSetup();
+    // Stores every registered system port, then writes the records with members and the mappings to
+    // "Port Setup", or deletes the file when there is nothing to write. False when the write failed.
+    bool saveSetup();
+    // The port's settings into the record of its port ID (made when there is none).
+    void storePortSettings(PPort* port);
+    // The record whose "ID" is the text, or null.
+    FAttributes* findSettings(const CmCString& id) const;
+    int32 getSettingsCount() const { return settings.getCount(); }
+    int32 getMappingCount() const { return mappings.getCount(); }
+    PPortIDMapping* getMapping(int32 index) const;
+
+    // Hears every notice first (the port values); one receiver, null for none.
+    typedef void (*ValueNotifier)(PPort* port, int32 code);
+    static void setValueNotifier(ValueNotifier notifier);
 
     // Slots after those of CmObject.
     virtual void addListener(PPortListener* listener);
@@ -51,6 +99,8 @@ public:
 
 private:
     CmArray ports;
+    CmArray mappings;
+    CmArray settings;
     PPortListener** listeners;
     int32 listenerCount;
     int32 listenerCapacity;

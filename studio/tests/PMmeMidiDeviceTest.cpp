@@ -288,8 +288,9 @@ TEST_F(PMmeMidiDeviceTest, ALongMessageUpToTheLimitArrivesAndOneWithoutItsEndIsD
         ASSERT_TRUE(system.play(0, steps));
         const std::vector<MmeTestEvent> got = listener.take();
         ASSERT_EQ(row.delivered ? 2u : 1u, got.size());
-        if (row.delivered)
+        if (row.delivered) {
             EXPECT_EQ(message, got[0].sysex);
+        }
         EXPECT_EQ(std::vector<uint8>({0xF0, 0x42, 0xF7}), got.back().sysex);
         EXPECT_EQ(4, system.queuedBuffers(0));
     }

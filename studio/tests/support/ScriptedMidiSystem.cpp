@@ -37,7 +37,8 @@ MMRESULT ScriptedMidiSystem::inGetDevCaps(UINT_PTR device, MIDIINCAPSA* caps, UI
     if (device >= ports.size() || ports[device].capsFail || !caps || size < sizeof(MIDIINCAPSA))
         return MMSYSERR_BADDEVICEID;
     memset(caps, 0, sizeof(*caps));
-    strncpy(caps->szPname, ports[device].name.c_str(), sizeof(caps->szPname));
+    // A name of 32 characters fills the field without a terminating zero, as the system's may.
+    memcpy(caps->szPname, ports[device].name.c_str(), std::min(sizeof(caps->szPname), ports[device].name.size()));
     return MMSYSERR_NOERROR;
 }
 

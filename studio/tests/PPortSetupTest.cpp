@@ -1,0 +1,410 @@
+// Port identifiers, the ports' stored settings and binary form, ordering keys, the registry's stored port
+// setup in "Port Setup", and connections changed while another thread delivers.
+#include "core/CmRef.h"
+#include "persistence/attributes/FAttributes.h"
+#include "persistence/objects/FBinaryArchive.h"
+#include "persistence/settings/FSettingsFile.h"
+#include "persistence/streams/FMemoryStream.h"
+#include "platform/files/FFolderLocations.h"
+#include "platform/files/FNFileSystem.h"
+#include "platform/files/FNPath.h"
+#include "studio/devices/PDevice.h"
+#include "studio/events/PMidiEvent.h"
+#include "studio/ports/PPort.h"
+#include "studio/ports/PPortOrder.h"
+#include "studio/ports/PPortRegistry.h"
+
+#include <gtest/gtest.h>
+
+#include <windows.h>
+
+#include <string>
+#include <vector>
+
+namespace {
+
+// A multi port of a device with a role of the test's choice.
+class SetupTestPort : public PMultiOutput
+{
+    CM_CLASS_UNREGISTERED (SetupTestPort, PMultiOutput)
+public:
+    SetupTestPort(CmObject* owner, const char* name, const char* r, bool input = false)
+        : PMultiOutput(owner, name), role(r)
+    {
+        if (input)
+            flags |= kPortIsInput;
+    }
+    const char* getType() const override { return "midi"; }
+    const char* getRole() const override { return role; }
+    bool receive(PEvent*) override
+    {
+        ++received;
+        return true;
+    }
+    const char* role;
+    volatile long received = 0;
+};
+
+TEST(PPortID, MadeFromDirectionDeviceAndPortAndTakenApart)
+{
+    CmCString id;
+    EXPECT_TRUE(makePortID(id, "A", "B", true));
+    EXPECT_STREQ("I|A|B", id.text());
+    EXPECT_TRUE(makePortID(id, "A", "B", false));
+    EXPECT_STREQ("O|A|B", id.text());
+    EXPECT_FALSE(makePortID(id, "", "B", true));
+    EXPECT_STREQ("", id.text());
+    EXPECT_FALSE(makePortID(id, "A", nullptr, true));
+
+    struct Row {
+        const char* id;
+        bool valid, source;
+        const char* device;  // null: none
+        const char* name;
+    };
+    const Row rows[] = {
+        {"I|A|B|C", true, true, "A|B", "C"},
+        {"O|Dev|Port", true, false, "Dev", "Port"},
+        {"I|AB", true, true, nullptr, nullptr},
+        {"X|A|B", false, false, "A", "B"},
+        {"I|A|", true, true, "A", nullptr},
+        {"", false, false, nullptr, nullptr},
+    };
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.id);
+        const CmCString text(row.id);
+        EXPECT_EQ(row.valid, isValidPortID(text));
+        EXPECT_EQ(row.source, isSourcePortID(text));
+        CmCString part;
+        EXPECT_EQ(row.device != nullptr, getPortIDDevice(text, part));
+        if (row.device) {
+            EXPECT_STREQ(row.device, part.text());
+        }
+        EXPECT_EQ(row.name != nullptr, getPortIDName(text, part));
+        if (row.name) {
+            EXPECT_STREQ(row.name, part.text());
+        }
+    }
+
+    PDevice* device = new PDevice("Dev", nullptr);
+    SetupTestPort* port = new SetupTestPort(device, "Port", "system", true);
+    EXPECT_TRUE(port->getPortID(id));
+    EXPECT_STREQ("O|Dev|Port", id.text());
+    SetupTestPort* unnamed = new SetupTestPort(device, "", "system");
+    EXPECT_FALSE(unnamed->getPortID(id));
+    EXPECT_STREQ("", id.text());
+    SetupTestPort* loose = new SetupTestPort(nullptr, "Port", "system");
+    EXPECT_FALSE(loose->getPortID(id));
+    port->release();
+    unnamed->release();
+    loose->release();
+    device->release();
+}
+
+TEST(PPort, StoredSettingsAndBinaryForm)
+{
+    SetupTestPort* port = new SetupTestPort(nullptr, "Keys", "system");
+    FAttributes stored;
+    port->setUserName("Keys");
+    EXPECT_TRUE(port->storeSettings(stored));
+    EXPECT_EQ(0, stored.countMembers());  // a user name equal to the name is not stored
+
+    struct Row {
+        int64 hidden;
+        bool visible;
+    };
+    const Row rows[] = {{-1, true}, {0, true}, {1, false}, {2, false}};
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.hidden);
+        FAttributes settings;
+        settings.setInt("Hidden", row.hidden);
+        EXPECT_TRUE(port->restoreSettings(settings));
+        EXPECT_EQ(row.visible, port->isVisible());
+        EXPECT_STREQ("", port->getUserName().text());
+    }
+    FAttributes named;
+    named.setCString("UserName", "Piano", true);
+    port->restoreSettings(named);
+    EXPECT_STREQ("Piano", port->getUserName().text());
+    EXPECT_TRUE(port->isVisible());
+    port->setFlags(port->getFlags() | PPort::kPortIsHidden);
+    FAttributes back;
+    port->storeSettings(back);
+    EXPECT_STREQ("Piano", back.getCString("UserName"));
+    EXPECT_EQ(1, back.getInt64Value("Hidden"));
+
+    // Binary form: the name and the number of connections, which are not restored.
+    SetupTestPort* partner = new SetupTestPort(nullptr, "partner", "system", true);
+    port->connect(partner);
+    FMemoryStream* stream = new FMemoryStream();
+    {
+        FBinaryArchive archive(stream, true);
+        EXPECT_TRUE(port->save(archive));
+    }
+    stream->rewind();
+    SetupTestPort* loaded = new SetupTestPort(nullptr, "", "system");
+    {
+        FBinaryArchive archive(stream, false);
+        EXPECT_TRUE(loaded->load(archive));
+    }
+    EXPECT_STREQ("Keys", loaded->getName().text());
+    EXPECT_EQ(0, loaded->getConnectionCount());
+    stream->release();
+    port->disconnectAll();
+    for (PPort* p : std::vector<PPort*>{port, partner, loaded})
+        p->release();
+}
+
+TEST(PPort, TakingOverConnectionsAndEnabling)
+{
+    SetupTestPort* alias = new SetupTestPort(nullptr, "alias", "alias");
+    SetupTestPort* real = new SetupTestPort(nullptr, "real", "system");
+    SetupTestPort* a = new SetupTestPort(nullptr, "a", "system", true);
+    SetupTestPort* b = new SetupTestPort(nullptr, "b", "system", true);
+    alias->connect(a);
+    alias->connect(b);
+    real->takeOverConnections(alias);
+    EXPECT_EQ(0, alias->getConnectionCount());
+    EXPECT_EQ(2, real->getConnectionCount());
+    EXPECT_TRUE(a->isConnectedTo(real));
+    EXPECT_FALSE(a->isConnectedTo(alias));
+    EXPECT_EQ(nullptr, real->getFirstRegisteredConnection());
+    b->setFlags(b->getFlags() | PPort::kPortIsRegistered);
+    EXPECT_EQ(b, real->getFirstRegisteredConnection());
+    b->setFlags(b->getFlags() & ~PPort::kPortIsRegistered);
+    real->setEnabled(false);
+    EXPECT_TRUE(real->getFlags() & PPort::kPortIsDisabled);
+    real->setEnabled(true);
+    EXPECT_FALSE(real->getFlags() & PPort::kPortIsDisabled);
+    real->disconnectAll();
+    for (PPort* p : std::vector<PPort*>{alias, real, a, b})
+        p->release();
+}
+
+TEST(PPortOrder, KeysByDirectionTypeRoleDeviceAndIndex)
+{
+    PDevice* root = new PDevice("root", nullptr);
+    PDevice* first = new PDevice("first", nullptr);
+    PDevice* second = new PDevice("second", nullptr);
+    root->addChild(first);
+    root->addChild(second);
+    SetupTestPort* merged = new SetupTestPort(second, "m", "merged");
+    SetupTestPort* system1 = new SetupTestPort(first, "s1", "system");
+    SetupTestPort* system2 = new SetupTestPort(first, "s2", "system");
+    SetupTestPort* other = new SetupTestPort(second, "o", "system");
+    SetupTestPort* input = new SetupTestPort(first, "in", "system", true);
+    SetupTestPort* odd = new SetupTestPort(nullptr, "odd", "zzz");
+    first->addOutput(system1, false);
+    first->addOutput(system2, false);
+    second->addOutput(other, false);
+
+    EXPECT_EQ(-1, comparePortDirection(system1, input));
+    EXPECT_EQ(1, comparePortDirection(input, system1));
+    EXPECT_EQ(-1, comparePortRole(merged, system1));
+    EXPECT_EQ(1, comparePortRole(system1, merged));
+    EXPECT_EQ(0, comparePortRole(system1, other));
+    EXPECT_EQ(1, comparePortRole(odd, system1));  // "zzz" after "system" as bytes
+    EXPECT_EQ(-1, comparePortIndex(system1, system2));
+    EXPECT_EQ(0, comparePortIndex(system1, other));
+    EXPECT_EQ(-1, comparePortDeviceOrder(system1, other));
+    EXPECT_EQ(0, comparePortDeviceOrder(system1, system2));
+    EXPECT_EQ(-1, comparePortDeviceName(system1, other));
+    EXPECT_TRUE(isSamePortGroup(system1, other));
+    EXPECT_FALSE(isSamePortGroup(system1, merged));
+    EXPECT_FALSE(isSamePortGroup(system1, input));
+
+    root->removeChild(first);
+    root->removeChild(second);
+    for (PPort* p : std::vector<PPort*>{merged, input, odd})
+        p->release();
+    first->release();
+    second->release();
+    root->release();
+}
+
+// The user's settings folder of these tests is a folder of its own, removed afterwards.
+class PortSetupFileTest : public ::testing::Test
+{
+protected:
+    void SetUp() override
+    {
+        static int counter = 0;
+        previousApplication = FFolderLocations::getApplicationFolderName();
+        FFolderLocations::setApplicationFolderName(
+            ("port-setup-test-" + std::to_string(GetCurrentProcessId()) + "-" + std::to_string(++counter)).c_str());
+        CmCString folder;
+        ASSERT_TRUE(FFolderLocations::getFolder(1, folder));
+        userFolder = folder.text();
+        registry = PPortRegistry::instance();
+        device = new PDevice(deviceName(), nullptr);
+    }
+    void TearDown() override
+    {
+        device->release();
+        FNPath folder(userFolder.c_str(), FPath::kFolder);
+        FNFileSystem::instance()->removeFolder(&folder, true);
+        FFolderLocations::setApplicationFolderName(previousApplication.text());
+    }
+    // A device name no other test uses, so that the registry's records of earlier tests do not match.
+    const char* deviceName()
+    {
+        static int counter = 0;
+        name = "SetupDevice" + std::to_string(++counter);
+        return name.c_str();
+    }
+    std::string file() const { return userFolder + "\\Port Setup.xml"; }
+    bool fileExists() const { return GetFileAttributesA(file().c_str()) != INVALID_FILE_ATTRIBUTES; }
+
+    CmCString previousApplication;
+    std::string userFolder;
+    std::string name;
+    PPortRegistry* registry = nullptr;
+    PDevice* device = nullptr;
+};
+
+TEST_F(PortSetupFileTest, SystemPortsTakeTheirStoredSettingsAndStoreThemWhenTheyGo)
+{
+    SetupTestPort* keys = new SetupTestPort(device, "Keys", "system");
+    CmCString id;
+    ASSERT_TRUE(keys->getPortID(id));
+
+    // A file as the user left it: a name and a hidden flag for this port, and a mapping.
+    auto root = cmNew<FAttributes>();
+    FAttributes* record = new FAttributes();
+    record->setCString("ID", id.text(), true);
+    record->setCString("UserName", "Piano", true);
+    record->setInt("Hidden", 1);
+    root->addSubAttributes("Settings", record);
+    FAttributes* mapping = new FAttributes();
+    mapping->setCString("SourceID", "I|Old|Keys", true);
+    mapping->setCString("DestID", id.text(), true);
+    root->addSubAttributes("Mappings", mapping);
+    FAttributes* broken = new FAttributes();
+    broken->setCString("SourceID", "I|Old|Pads", true);
+    root->addSubAttributes("Mappings", broken);
+    ASSERT_TRUE(saveAttributesToFile("Port Setup", "PortSetup", root, false));
+    registry->loadSetup();
+    EXPECT_EQ(1, registry->getMappingCount());
+
+    device->addOutput(keys, true);
+    EXPECT_STREQ("Piano", keys->getUserName().text());
+    EXPECT_FALSE(keys->isVisible());
+    EXPECT_EQ(keys, registry->findPortByID(id, false));
+    EXPECT_EQ(keys, registry->findPortByID(CmCString("I|Old|Keys"), true));
+    EXPECT_EQ(nullptr, registry->findPortByID(CmCString("I|Old|Keys"), false));
+
+    // A port that is not a system port gets no stored settings.
+    SetupTestPort* other = new SetupTestPort(device, "Keys2", "virtual");
+    device->addOutput(other, true);
+    EXPECT_STREQ("", other->getUserName().text());
+
+    keys->setUserName("Grand");
+    keys->setVisible(true);
+    device->removeOutput(keys);
+    FAttributes* kept = registry->findSettings(id);
+    ASSERT_NE(nullptr, kept);
+    EXPECT_STREQ("Grand", kept->getCString("UserName"));
+    EXPECT_FALSE(kept->hasMember("Hidden"));
+
+    // The port comes back in the next run: the file holds what it had.
+    ASSERT_TRUE(registry->saveSetup());
+    EXPECT_TRUE(fileExists());
+    auto reread = cmNew<FAttributes>();
+    ASSERT_TRUE(loadAttributesFromFile("Port Setup", "PortSetup", reread));
+    EXPECT_EQ(1, reread->getListCount("Mappings"));
+    bool found = false;
+    for (int32 i = reread->getListCount("Settings"); i > 0; --i) {
+        FAttributes* item = reread->getNextSubAttributes("Settings");
+        ASSERT_NE(nullptr, item);
+        if (CmCString(item->getCString("ID")) == id) {
+            found = true;
+            EXPECT_STREQ("Grand", item->getCString("UserName"));
+        }
+        item->release();
+    }
+    EXPECT_TRUE(found);
+
+    SetupTestPort* again = new SetupTestPort(device, "Keys", "system");
+    registry->loadSetup();
+    device->addOutput(again, true);
+    EXPECT_STREQ("Grand", again->getUserName().text());
+    EXPECT_TRUE(again->isVisible());
+}
+
+TEST_F(PortSetupFileTest, ARecordWhosePortIsAbsentIsWrittenAgainAndNothingToWriteDeletesTheFile)
+{
+    SetupTestPort* pads = new SetupTestPort(device, "Pads", "system");
+    device->addOutput(pads, true);
+    pads->setUserName("Drums");
+    CmCString id;
+    pads->getPortID(id);
+    device->removeOutput(pads);  // stored; the port is gone now
+    ASSERT_TRUE(registry->saveSetup());
+    registry->loadSetup();
+    ASSERT_NE(nullptr, registry->findSettings(id));
+    EXPECT_STREQ("Drums", registry->findSettings(id)->getCString("UserName"));
+
+    // An unreadable file changes nothing.
+    HANDLE h = CreateFileA(file().c_str(), GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS, 0, nullptr);
+    DWORD done = 0;
+    WriteFile(h, "<PortSetup", 10, &done, nullptr);
+    CloseHandle(h);
+    registry->loadSetup();
+    EXPECT_NE(nullptr, registry->findSettings(id));
+
+    // With no record that has members and no mapping, saving deletes the file.
+    auto empty = cmNew<FAttributes>();
+    ASSERT_TRUE(saveAttributesToFile("Port Setup", "PortSetup", empty, false));
+    registry->loadSetup();
+    EXPECT_EQ(0, registry->getSettingsCount());
+    EXPECT_EQ(0, registry->getMappingCount());
+    ASSERT_TRUE(registry->saveSetup());
+    EXPECT_FALSE(fileExists());
+}
+
+struct DeliveryShared {
+    SetupTestPort* source;
+    volatile LONG stop;
+    volatile LONG deliveries;
+};
+
+DWORD WINAPI deliverUntilStopped(LPVOID p)
+{
+    DeliveryShared* s = static_cast<DeliveryShared*>(p);
+    PMidiEvent* event = new PMidiEvent(0x90, 60, 1);
+    while (!s->stop) {
+        s->source->deliver(event);
+        InterlockedIncrement(&s->deliveries);
+    }
+    event->release();
+    return 0;
+}
+
+// The driver's thread delivers while the main thread connects and disconnects: every delivery walks a
+// whole list, and a port that is released after its disconnection is never reached.
+TEST(PPort, DeliveryOnAnotherThreadWhileConnectionsChange)
+{
+    SetupTestPort* source = new SetupTestPort(nullptr, "source", "system");
+    SetupTestPort* steady = new SetupTestPort(nullptr, "steady", "system", true);
+    source->connect(steady);
+    DeliveryShared shared{source, 0, 0};
+    HANDLE thread = CreateThread(nullptr, 0, &deliverUntilStopped, &shared, 0, nullptr);
+    ASSERT_NE(nullptr, thread);
+    for (int32 i = 0; i < 300; ++i) {
+        SetupTestPort* passing = new SetupTestPort(nullptr, "passing", "system", true);
+        source->connect(passing);
+        source->disconnect(passing);
+        passing->release();
+    }
+    while (shared.deliveries < 50)
+        Sleep(1);
+    InterlockedExchange(&shared.stop, 1);
+    EXPECT_EQ(WAIT_OBJECT_0, WaitForSingleObject(thread, 10000));
+    CloseHandle(thread);
+    EXPECT_GE(steady->received, 50);
+    source->disconnectAll();
+    source->release();
+    steady->release();
+}
+
+} // namespace
