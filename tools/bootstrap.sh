@@ -8,7 +8,7 @@ set -euo pipefail
 as_root() { if [ "$(id -u)" -eq 0 ]; then "$@"; else sudo "$@"; fi; }
 
 packages=(wine wine32:i386 wine64 g++-mingw-w64-i686-posix mingw-w64-i686-dev libz-mingw-w64-dev
-          cmake ninja-build xvfb xauth googletest fonts-liberation)
+          g++ cmake ninja-build xvfb xauth googletest fonts-liberation)
 
 installed() { dpkg-query -W -f='${Status}' "$1" 2>/dev/null | grep -q "install ok installed"; }
 

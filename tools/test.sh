@@ -8,6 +8,16 @@ build="${ORB_BUILD_DIR:-$root/build}"
 cmake -S "$root" -B "$build" -G Ninja >/dev/null
 cmake --build "$build" -j "$(nproc)"
 
+# --- Native kernel benchmark (engine) ---
+# The engine's mix and sample-format kernels, built from the program's own sources with the machine's
+# native compiler in a project of their own (outside the cross build), and run on the real processor.
+# It prints ratios against memcpy and shares of the real-time budget; it does not judge them.
+native="$build/native-benchmarks"
+cmake -S "$root/benchmarks/native" -B "$native" -G Ninja >/dev/null
+cmake --build "$native" -j "$(nproc)"
+"$native/kernel_benchmark" 0.05
+# --- end of the native kernel benchmark ---
+
 stop_wine() {
   for p in "$build/wineprefix" "$build/wineprefix-x11"; do
     [ -d "$p" ] && WINEPREFIX="$p" wineserver -k >/dev/null 2>&1 || true

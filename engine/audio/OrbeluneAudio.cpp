@@ -2,6 +2,7 @@
 
 #include "core/FMessage.h"
 #include "engine/audio/OrbeluneSettings.h"
+#include "engine/audio/OutputMix.h"
 #include "engine/audio/ZolPlugRouting.h"
 #include "engine/drex/DrexHost.h"
 #include "engine/midi/OrbeluneMidi.h"
@@ -32,6 +33,23 @@ int32 indexOrFirst(DrexHost* host, const char* name)
 void setError(const char* format, const char* a = "", const char* b = "")
 {
     snprintf(startError, sizeof(startError), format, a, b);
+}
+
+// The driver's output channels of the current half that the mix writes: active ones in a format the
+// host converts to, with their buffers. Answers the number of entries.
+int32 collectTargets(DrexHost* host, MixTarget* targets)
+{
+    const int32 half = host->getCurrentHalf() & 1;
+    int32 count = host->getOutputCount();
+    count = count < 0 ? 0 : (count > kMaxMixTargets ? kMaxMixTargets : count);
+    for (int32 c = 0; c < count; ++c) {
+        const DrexChannel& channel = DrexHost::getOutputChannel(c);
+        if (channel.active && channel.supported && channel.hasBuffers())
+            targets[c] = {&channel, channel.workBuffers[half], channel.driverBuffers[half]};
+        else
+            targets[c] = {nullptr, nullptr, nullptr};
+    }
+    return count;
 }
 
 } // namespace orbelune_audio
@@ -250,20 +268,24 @@ float* OrbeluneAudio::getOutputBuffer(int32 output) const
     return outputs && output >= 0 && output < outputCount ? outputs[output] : nullptr;
 }
 
-void OrbeluneAudio::processBlock()
+bool OrbeluneAudio::processBlock()
 {
     DrexHost* host = DrexHost::getInstance();
-    if (!plugin || !host)
-        return;
+    if (!host)
+        return false;
+    MixTarget targets[kMaxMixTargets];
+    const int32 targetCount = orbelune_audio::collectTargets(host, targets);
     const int32 frames = host->getBlockFrames();
-    if (frames <= 0 || frames > blockFrames)
-        return;
-    for (int32 i = 0; i < inputCount; ++i)
-        if (!inputs[i])
-            return;
-    for (int32 o = 0; o < outputCount; ++o)
-        if (!outputs[o])
-            return;
+    bool ready = plugin && frames > 0 && frames <= blockFrames;
+    for (int32 i = 0; ready && i < inputCount; ++i)
+        ready = inputs[i] != nullptr;
+    for (int32 o = 0; ready && o < outputCount; ++o)
+        ready = outputs[o] != nullptr;
+    if (!ready) {
+        // Nothing to play: silence, never the block the driver's buffers held before.
+        mixOutputs(nullptr, nullptr, 0, targets, targetCount, frames);
+        return true;
+    }
 
     if (ZolPlugList::getInstance()) {
         ZolTimeInfo* time = zolTimeRecord();
@@ -287,25 +309,7 @@ void OrbeluneAudio::processBlock()
         plugin->processAccumulating(inputs, outputs, frames);
     }
 
-    bool written[DrexHost::kMaxChannels] = {};
     const int32 routed = outputCount < routing->getCount() ? outputCount : routing->getCount();
-    const int32* channels = routing->getChannels();
-    for (int32 o = 0; o < routed; ++o) {
-        const int32 c = channels[o];
-        float* destination = host->getOutputBuffer(c);
-        if (!destination)
-            continue;
-        const float* source = outputs[o];
-        if (!written[c]) {
-            memcpy(destination, source, sizeof(float) * (size_t)frames);
-            written[c] = true;
-        } else {
-            for (int32 f = 0; f < frames; ++f)
-                destination[f] += source[f];
-        }
-    }
-    for (int32 c = 0; c < DrexHost::kMaxChannels; ++c)
-        if (!written[c] && host->isOutputActive(c))
-            if (float* destination = host->getOutputBuffer(c))
-                memset(destination, 0, sizeof(float) * (size_t)frames);
+    mixOutputs(outputs, routing->getChannels(), routed, targets, targetCount, frames);
+    return true;
 }

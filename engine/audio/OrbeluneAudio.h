@@ -1,7 +1,7 @@
 // The audio engine: joins the loaded plug-in to the Drex driver object. On every block it updates the
 // plug-in's time information, hands it the MIDI events that arrived since the last block, runs its
 // processing into the engine's float buffers and mixes each output into the driver channel the routing
-// names. It owns the routing, stores it per plug-in and driver, stores the chosen driver's name and
+// names, written straight in the channel's sample format; a block it cannot process plays silence. It owns the routing, stores it per plug-in and driver, stores the chosen driver's name and
 // decides which driver outputs are active.
 #pragma once
 
@@ -50,7 +50,7 @@ public:
     void driverReopened(bool failed) override;
     void processingStarted() override;
     void processingStopped() override;
-    void processBlock() override;
+    bool processBlock() override;
 
     ZolPlug* getPlugin() const { return plugin; }
     ZolPlugRouting* getRouting() const { return routing; }

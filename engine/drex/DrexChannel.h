@@ -26,10 +26,17 @@ struct DrexChannel
 // Bytes one sample of the channel's format occupies in the driver buffer.
 inline int32 drexSampleBytes(const DrexChannel& channel) { return channel.containerBits / 8; }
 
+// Sets the format fields for a driver sample type; for an unsupported type clears shift, isFloat and
+// bigEndian, marks the channel as not convertible and answers false.
+bool drexSetupSampleType(DrexChannel& channel, int32 type);
+
 // Writes `frames` float samples of `work` into `destination` in the channel's format: floats unchanged;
-// integers clamped to -1.0 .. 1.0, scaled by 2147483647.0 and truncated toward zero, then narrowed to the
-// container (a NaN sample becomes 0). `work` may be used as scratch space.
-void drexConvertSamples(const DrexChannel& channel, float* work, void* destination, int32 frames);
+// integers clamped to -1.0 .. 1.0, scaled by 2147483647.0 in double and truncated toward zero, then
+// narrowed to the container (a NaN sample becomes 0); big-endian formats with their bytes reversed.
+// Four or eight samples at a time; `work` is only read, and may be `destination` for little-endian floats.
+void drexConvertSamples(const DrexChannel& channel, const float* work, void* destination, int32 frames);
+// The same bytes, one sample at a time: the reference the vector paths are held to.
+void drexConvertSamplesScalar(const DrexChannel& channel, const float* work, void* destination, int32 frames);
 
 // Reverses the byte order of `count` samples in place: 2 and 4 bytes reversed, with 3 bytes the first and
 // third swap; any other size changes nothing.

@@ -15,8 +15,10 @@ public:
     virtual void processingStarted() = 0;
     // Streaming stopped and the buffers are gone.
     virtual void processingStopped() = 0;
-    // Once per block, on the thread that processes it: fill the output work buffers of the current half.
-    virtual void processBlock() = 0;
+    // Once per block, on the thread that processes it: either fill the output work buffers of the current
+    // half (answer false: the driver object converts them), or write the driver's buffers of the half
+    // itself (answer true).
+    virtual bool processBlock() = 0;
 
 protected:
     ~DrexClient() {}

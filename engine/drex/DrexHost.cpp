@@ -7,6 +7,7 @@
 
 #include <cstring>
 #include <new>
+#include <xmmintrin.h>
 
 namespace drex_host {
 
@@ -22,6 +23,10 @@ volatile long reentry = 0;
 DrexTimeRecord timeCopy;
 
 const char* const kDefaultDriverName = "Drex Multimedia Driver";
+
+// Flush-to-zero and denormals-are-zero in the SSE control register: a plug-in's decaying tail never
+// slows the mix and the conversion down with denormal arithmetic.
+const unsigned int kFlushDenormals = 0x8040;
 
 inline double toDouble(const DrexWord64& word) { return (double)word.high * 4294967296.0 + (double)word.low; }
 
@@ -43,7 +48,8 @@ inline int32 limitOf(int32 count)
 
 DrexHost::DrexHost(DrexClient* c, bool openDefault)
     : sampleRate(44100.0), client(c), blockFrames(0), currentHalf(0), inputCount(0), outputCount(0), initialised(0),
-      started(0), buffersCreated(0), outputReadySupported(0), resetRequested(0), busy(0), pendingHalf(0)
+      started(0), buffersCreated(0), outputReadySupported(0), resetRequested(0), busy(0), pendingHalf(0),
+      stepOwner(0), skippedBlocks(0)
 {
     lastError[0] = 0;
     drex_host::instance = this;
@@ -195,10 +201,10 @@ bool DrexHost::initDriver()
     }
     if (!(rate > 0.0))
         rate = 44100.0;
-    sampleRate = rate;
+    setSampleRate(rate);
 
     if (client)
-        client->bufferFormatChanged(blockFrames, sampleRate);
+        client->bufferFormatChanged(blockFrames, rate);
     outputReadySupported = DrexDriverCalls::outputReady() == kDrexOk;
     initialised = 1;
     return true;
@@ -379,34 +385,7 @@ void DrexHost::idle()
 
 // Sample formats
 
-bool DrexHost::setupSampleType(DrexChannel& channel, int32 type)
-{
-    struct Format {
-        int32 type, containerBits, shift;
-        uint8 isFloat, bigEndian;
-    };
-    static const Format formats[] = {
-        {kDrexInt16BE, 16, 0, 0, 1},   {kDrexInt24BE, 24, 0, 0, 1},   {kDrexInt32BE, 32, 0, 0, 1},
-        {kDrexFloat32BE, 32, 0, 1, 1}, {kDrexIn32_16BE, 32, 16, 0, 1}, {kDrexIn32_18BE, 32, 14, 0, 1},
-        {kDrexIn32_20BE, 32, 12, 0, 1}, {kDrexIn32_24BE, 32, 8, 0, 1}, {kDrexInt16LE, 16, 0, 0, 0},
-        {kDrexInt24LE, 24, 0, 0, 0},   {kDrexInt32LE, 32, 0, 0, 0},   {kDrexFloat32LE, 32, 0, 1, 0},
-        {kDrexIn32_16LE, 32, 16, 0, 0}, {kDrexIn32_18LE, 32, 14, 0, 0}, {kDrexIn32_20LE, 32, 12, 0, 0},
-        {kDrexIn32_24LE, 32, 8, 0, 0}};
-    for (const Format& f : formats)
-        if (f.type == type) {
-            channel.containerBits = f.containerBits;
-            channel.shift = f.shift;
-            channel.isFloat = f.isFloat;
-            channel.bigEndian = f.bigEndian;
-            channel.supported = 1;
-            return true;
-        }
-    channel.shift = 0;
-    channel.isFloat = 0;
-    channel.bigEndian = 0;
-    channel.supported = 0;
-    return false;
-}
+bool DrexHost::setupSampleType(DrexChannel& channel, int32 type) { return drexSetupSampleType(channel, type); }
 
 void DrexHost::convertOutputs()
 {
@@ -421,13 +400,25 @@ void DrexHost::convertOutputs()
 
 // Blocks
 
-void DrexHost::processCurrentBlock()
+// One owner at a time: a driver that mixes process-now and hand-over calls can ask for a step on its own
+// thread while the processing thread runs one. The later caller skips its block: its half plays silence
+// (unless it is the half the running step writes), and the skip is counted.
+bool DrexHost::processStep(int32 half)
 {
-    if (client)
-        client->processBlock();
-    convertOutputs();
-    if (outputReadySupported)
-        DrexDriverCalls::outputReady();
+    const long owner = InterlockedCompareExchange(&stepOwner, half + 1, 0);
+    if (owner != 0) {
+        if (owner != half + 1)
+            silenceHalf(half);
+        InterlockedIncrement(&skippedBlocks);
+        return false;
+    }
+    currentHalf = half;
+    if (!client)
+        silenceHalf(half);
+    else if (!client->processBlock())
+        convertOutputs();
+    InterlockedExchange(&stepOwner, 0);
+    return true;
 }
 
 void DrexHost::silenceHalf(int32 half)
@@ -446,8 +437,13 @@ void DrexHost::dispatchBlock(int32 half, bool processNow)
         return;
     if (InterlockedIncrement(&drex_host::reentry) == 1) {
         if (processNow) {
-            currentHalf = half;
-            processCurrentBlock();
+            // The driver's thread keeps its own floating-point mode: denormals flushed for this step only.
+            const unsigned int mode = _mm_getcsr();
+            _mm_setcsr(mode | drex_host::kFlushDenormals);
+            const bool processed = processStep(half);
+            _mm_setcsr(mode);
+            if (processed && outputReadySupported)
+                DrexDriverCalls::outputReady();
         } else if (InterlockedCompareExchange(&busy, 1, 0) == 0) {
             pendingHalf = half;
             wake();
@@ -463,18 +459,17 @@ void DrexHost::dispatchBlock(int32 half, bool processNow)
 void DrexHost::run()
 {
     SetThreadPriority(GetCurrentThread(), THREAD_PRIORITY_ABOVE_NORMAL);
+    // The host's own thread: denormals are flushed for good.
+    _mm_setcsr(_mm_getcsr() | drex_host::kFlushDenormals);
     while (isRunning()) {
         if (!waitForWake())
             break;
         busy = 1;
-        currentHalf = pendingHalf;
-        if (client)
-            client->processBlock();
-        convertOutputs();
+        const bool processed = processStep(pendingHalf);
         // Ready for the next block before the driver hears of this one: a switch that follows the signal
         // at once is taken, not dropped.
         busy = 0;
-        if (outputReadySupported)
+        if (processed && outputReadySupported)
             DrexDriverCalls::outputReady();
     }
     signalDone();
@@ -511,8 +506,17 @@ DrexTimeRecord* DrexHost::bufferReadyWithTime(DrexTimeRecord* record, int32 half
 void DrexHost::sampleRateChanged(double rate)
 {
     if (DrexHost* host = drex_host::instance)
-        host->sampleRate = rate;
+        host->setSampleRate(rate);
 }
+
+double DrexHost::getSampleRate() const
+{
+    double rate;
+    __atomic_load(&sampleRate, &rate, __ATOMIC_ACQUIRE);
+    return rate;
+}
+
+void DrexHost::setSampleRate(double rate) { __atomic_store(&sampleRate, &rate, __ATOMIC_RELEASE); }
 
 int32 DrexHost::message(int32 selector, int32 value, void*, double*)
 {

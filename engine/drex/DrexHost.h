@@ -65,8 +65,8 @@ public:
     static DrexTimeRecord* __attribute__((cdecl)) bufferReadyWithTime(DrexTimeRecord* record, int32 half,
                                                                      int32 processNow);
 
-    // State.
-    double getSampleRate() const { return sampleRate; }
+    // State. The sample rate is one atomic value: the driver reports it on its own thread.
+    double getSampleRate() const;
     int32 getBlockFrames() const { return blockFrames; }
     int32 getCurrentHalf() const { return currentHalf; }
     int32 getInputCount() const { return inputCount; }
@@ -81,6 +81,9 @@ public:
     // The driver's text after a failed initialisation (empty when none failed).
     const char* getLastDriverError() const { return lastError; }
 
+    // Blocks skipped because the process step was already running on another thread.
+    int32 getSkippedBlocks() const { return skippedBlocks; }
+
     // The driver's last sample position and system time stamp, as of the last buffer switch.
     static double getLastSamplePosition();
     static double getLastSystemTime();
@@ -92,12 +95,13 @@ protected:
 private:
     bool prepareBuffers();
     void freeBuffers();
-    void processCurrentBlock();
+    bool processStep(int32 half);
     void silenceHalf(int32 half);
+    void setSampleRate(double rate);
     int32 outputLimit() const;
     int32 inputLimit() const;
 
-    double sampleRate;
+    alignas(8) double sampleRate;
     DrexClient* client;
     int32 blockFrames;
     volatile int32 currentHalf;
@@ -110,5 +114,7 @@ private:
     volatile uint8 resetRequested;
     volatile long busy;           // the processing thread works on a block or was woken for one
     volatile int32 pendingHalf;   // the half handed to the processing thread with its wake-up
+    volatile long stepOwner;      // while a thread runs the process step: the half it writes + 1; else 0
+    volatile long skippedBlocks;
     char lastError[124];
 };

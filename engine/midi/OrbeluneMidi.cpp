@@ -14,15 +14,66 @@
 #include <cstring>
 
 namespace orbelune_midi {
+
 OrbeluneMidi* glue = nullptr;
+
+typedef OrbeluneMidi::Queued Queued;
+
+// Order of the queue: time, then arrival.
+inline bool before(const Queued& a, const Queued& b)
+{
+    return a.time < b.time || (a.time == b.time && a.arrival < b.arrival);
+}
+
+// Moves heap[index] down to its place in the first `count` records (latest on top); answers the steps.
+int32 siftDown(Queued* heap, int32 count, int32 index)
+{
+    const Queued moving = heap[index];
+    int32 steps = 0;
+    for (;;) {
+        int32 child = 2 * index + 1;
+        if (child >= count)
+            break;
+        if (child + 1 < count && before(heap[child], heap[child + 1]))
+            ++child;
+        if (!before(moving, heap[child]))
+            break;
+        heap[index] = heap[child];
+        index = child;
+        ++steps;
+    }
+    heap[index] = moving;
+    return steps;
+}
+
+// The first `count` records of a heap in time order, in place.
+void sortHeap(Queued* heap, int32 count)
+{
+    for (int32 end = count - 1; end > 0; --end) {
+        const Queued latest = heap[0];
+        heap[0] = heap[end];
+        heap[end] = latest;
+        siftDown(heap, end, 0);
+    }
+}
+
+double seconds()
+{
+    LARGE_INTEGER now, frequency;
+    QueryPerformanceCounter(&now);
+    QueryPerformanceFrequency(&frequency);
+    return frequency.QuadPart > 0 ? (double)now.QuadPart / (double)frequency.QuadPart : 0.0;
+}
+
 } // namespace orbelune_midi
 
 const char* const OrbeluneMidi::kSettingsSection = "OrbeluneMidi";
 const char* const OrbeluneMidi::kPortKey = "MIDI Port";
 
-OrbeluneMidi::OrbeluneMidi() : events(0, 10), lock("FLock"), input(nullptr)
+OrbeluneMidi::OrbeluneMidi()
+    : lock("FLock"), filling(new Queued[kMaxQueuedEvents]), draining(new Queued[kMaxQueuedEvents]), queued(0),
+      arrivals(0), input(nullptr), longestDrainWait(0.0), longestInsertSteps(0)
 {
-    events.setOwnership(CmContainer::kOwnsElements);
     input = new PMidiInput(this, "OrbeluneMidiIn", "midi", this, 0);
     clearNotes();
 }
@@ -35,7 +86,8 @@ OrbeluneMidi::~OrbeluneMidi()
         input->release();
         input = nullptr;
     }
-    events.removeAll();
+    delete[] filling;
+    delete[] draining;
     if (orbelune_midi::glue == this)
         orbelune_midi::glue = nullptr;
 }
@@ -108,28 +160,42 @@ void OrbeluneMidi::receiveEvent(CmObject*, PMidiEvent* event)
 {
     if (!event)
         return;
-    PMidiEvent* copy = new PMidiEvent(*event);
-    if (!copy)
-        return;
-    const double time = copy->getTime();
+    Queued copy = {event->getTime(), 0, event->getStatus(), event->getData1(), event->getData2()};
     lock.lock();
-    int32 count = events.getCount();
-    int32 index = 0;
-    while (index < count && static_cast<PMidiEvent*>(events.at(index))->getTime() <= time)
-        ++index;
-    // A full list keeps the earliest events, as a block would take them.
-    if (count >= kMaxQueuedEvents) {
-        if (index >= count) {
-            lock.unlock();
-            copy->release();
-            return;
-        }
-        events.removeAt(count - 1);
-    }
-    const bool inserted = events.insertAt(index, copy);
+    const int32 steps = insert(copy);
+    if (steps > longestInsertSteps)
+        longestInsertSteps = steps;
     lock.unlock();
-    if (!inserted)
-        copy->release();
+}
+
+// Under the lock: the event joins the filling heap after every event of the same or an earlier time. A
+// full heap keeps the earliest events, as a block would take them: an event at or after all of them is
+// dropped, an earlier one takes the place of the latest. Answers the heap steps taken.
+int32 OrbeluneMidi::insert(const Queued& event)
+{
+    using orbelune_midi::before;
+    Queued copy = event;
+    copy.arrival = arrivals++;
+    int32 count = queued;
+    if (count >= kMaxQueuedEvents) {
+        if (!before(copy, filling[0]))
+            return 0;
+        filling[0] = copy;
+        return orbelune_midi::siftDown(filling, count, 0);
+    }
+    int32 index = count;
+    int32 steps = 0;
+    while (index > 0) {
+        const int32 parent = (index - 1) / 2;
+        if (!before(filling[parent], copy))
+            break;
+        filling[index] = filling[parent];
+        index = parent;
+        ++steps;
+    }
+    filling[index] = copy;
+    queued = count + 1;
+    return steps;
 }
 
 int32 OrbeluneMidi::drainEvents(ZolEventBlock* block, int32 maximum)
@@ -137,21 +203,33 @@ int32 OrbeluneMidi::drainEvents(ZolEventBlock* block, int32 maximum)
     if (!block)
         return 0;
     int32 count = 0;
-    if (events.getCount() == 0) {
+    if (queued == 0) {
         block->count = 0;
         return 0;
     }
+    const double asked = orbelune_midi::seconds();
     lock.lock();
-    const int32 queued = events.getCount();
-    for (int32 i = 0; i < queued && count < maximum; ++i) {
-        const PMidiEvent* e = static_cast<const PMidiEvent*>(events.at(i));
-        const uint8 type = e->getCommand();
-        const uint8 channel = e->getChannel();
-        const uint8 key = (uint8)(e->getData1() & 0x7F);
+    const double waited = orbelune_midi::seconds() - asked;
+    Queued* taken = filling;
+    filling = draining;
+    draining = taken;
+    const int32 queuedEvents = queued;
+    queued = 0;
+    arrivals = 0;
+    lock.unlock();
+    if (waited > longestDrainWait)
+        longestDrainWait = waited;
+
+    orbelune_midi::sortHeap(taken, queuedEvents);
+    for (int32 i = 0; i < queuedEvents && count < maximum; ++i) {
+        const Queued& e = taken[i];
+        const uint8 type = e.status < 0xF0 ? (uint8)(e.status & 0xF0) : e.status;
+        const uint8 channel = (uint8)(e.status & 0x0F);
+        const uint8 key = (uint8)(e.data1 & 0x7F);
         int32& sounding = noteTable[channel][key];
         if (type == 0x90) {
             if (sounding > 0) {
-                if (e->getData2() != 0) {
+                if (e.data2 != 0) {
                     ZolMidiEvent* off = block->events[count++];
                     off->status = (uint8)(0x80 | channel);
                     off->data1 = key;
@@ -170,12 +248,10 @@ int32 OrbeluneMidi::drainEvents(ZolEventBlock* block, int32 maximum)
         }
         ZolMidiEvent* out = block->events[count++];
         out->status = (uint8)(type | channel);
-        out->data1 = e->getData1();
-        out->data2 = e->getData2();
+        out->data1 = e.data1;
+        out->data2 = e.data2;
         out->frameOffset = 0;
     }
-    events.removeAll();
-    lock.unlock();
     block->count = count;
     return count;
 }

@@ -1,12 +1,16 @@
 // The MIDI glue between the studio library's MIDI input and the plug-in. It owns the MIDI input
 // "OrbeluneMidiIn", connects it to the MIDI port stored in the settings, and copies every event the input
-// delivers (on the MIDI threads) into a list ordered by time under a lock; once per audio block the list
-// is drained into the plug-in's event block, with a note-off before a repeated note-on of a key that still
+// delivers (on the MIDI threads) into a bounded queue ordered by time; once per audio block the queue is
+// drained into the plug-in's event block, with a note-off before a repeated note-on of a key that still
 // sounds.
+//
+// The audio thread neither allocates nor waits long: the queue is two fixed heaps of event records made
+// with the glue. Under the lock a MIDI thread only adds one record to the filling heap (O(log n)), and the
+// audio thread only exchanges the filling heap for its empty one (O(1)); it orders its block afterwards,
+// without the lock.
 #pragma once
 
 #include "core/CmObject.h"
-#include "core/containers/CmArray.h"
 #include "core/threads/FLock.h"
 #include "studio/midi/PMidiListener.h"
 
@@ -55,12 +59,31 @@ public:
     // empties the list; answers the number written (also the block's count).
     int32 drainEvents(ZolEventBlock* block, int32 maximum);
 
-    int32 getQueuedCount() const { return events.getCount(); }
+    int32 getQueuedCount() const { return queued; }
     int32 getSoundingCount(int32 channel, int32 key) const { return noteTable[channel & 0x0F][key & 0x7F]; }
 
+    // What the lock costs, kept since construction: the longest wait of drainEvents for the lock in
+    // seconds, and the most heap steps one insertion took under the lock (at most 12 for 4096 events).
+    double getLongestDrainWait() const { return longestDrainWait; }
+    int32 getLongestInsertSteps() const { return longestInsertSteps; }
+
+    // One queued event: its time, its arrival number (equal times keep arrival order) and its bytes.
+    struct Queued {
+        double time;
+        uint32 arrival;
+        uint8 status, data1, data2;
+    };
+
 private:
-    CmArray events;
+    int32 insert(const Queued& event);
+
     FLock lock;
+    Queued* filling;             // heap with the latest event on top, filled by the MIDI threads
+    Queued* draining;            // the audio thread's, empty between blocks
+    volatile int32 queued;       // events in the filling heap
+    uint32 arrivals;             // arrival numbers given since the last drain
     int32 noteTable[16][128];
     PMidiInput* input;
+    double longestDrainWait;
+    int32 longestInsertSteps;
 };

@@ -5,7 +5,11 @@
 
 #include <cstring>
 
-ReWireIPCDevice::ReWireIPCDevice() : stopFlag(0), blockSize(1024), sampleRate(44100.0f) {}
+ReWireIPCDevice::ReWireIPCDevice() : stopFlag(0), stopSignal(rwCreateLocalEvent()), blockSize(1024), sampleRate(44100.0f)
+{
+}
+
+ReWireIPCDevice::~ReWireIPCDevice() { rwCloseHandle(stopSignal); }
 
 void ReWireIPCDevice::handleMessage(const uint8* message, int32 byteCount)
 {
@@ -36,7 +40,7 @@ void ReWireIPCDevice::runRenderLoop()
 {
     while (stopFlag == 0) {
         // Without a start signal to wait on there is nothing to render (and no reason to spin).
-        if (!rwWaitFor(buffers.getStartSignal(), 0xFFFFFFFF) || stopFlag != 0)
+        if (rwWaitForEither(stopSignal, buffers.getStartSignal()) != 1 || stopFlag != 0)
             break;
         renderBlock(buffers.getControlBlock(), buffers.getChannelPointers(), buffers.getEventView());
         rwSetEvent(buffers.getStopSignal());
@@ -46,7 +50,7 @@ void ReWireIPCDevice::runRenderLoop()
 void ReWireIPCDevice::stopRenderLoop()
 {
     rwAtomicExchange(stopFlag, 1);
-    rwSetEvent(buffers.getStartSignal());
+    rwSetEvent(stopSignal);
     stopThread();
     buffers.closeAll();
 }

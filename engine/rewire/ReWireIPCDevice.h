@@ -11,6 +11,7 @@ class ReWireIPCDevice : public ReWireIPCPanel
 {
 public:
     ReWireIPCDevice();
+    ~ReWireIPCDevice() override;
 
     void handleMessage(const uint8* message, int32 byteCount) override;
     // From an "AInf" payload: int32 largest frames per block, float32 sample rate.
@@ -20,9 +21,11 @@ public:
     virtual void startThread() = 0;
     virtual void stopThread() = 0;
 
-    // The body of the render thread.
+    // The body of the render thread: waits for the mixer's start signal or the device's own stop signal,
+    // renders a block for each start and answers it with the stop signal; ends on the stop signal.
     void runRenderLoop();
-    // Stop flag, wake the loop, stop the thread, close every named object.
+    // Stop flag and stop signal, then the thread is joined (a block in progress ends first; the thread
+    // is never cut off, so it never leaves the render lock held); every named object is closed.
     void stopRenderLoop();
     bool mapBuffers(const char* ipcName) { return buffers.mapBuffers(ipcName); }
 
@@ -33,6 +36,7 @@ public:
 protected:
     ReWireIPCBuffers buffers;
     volatile int32 stopFlag;
+    void* stopSignal;  // manual-reset, this process's own: the mixer's signals are never touched to stop
     int32 blockSize;
     float sampleRate;
 };

@@ -27,6 +27,17 @@ bool rwWaitFor(void* handle, uint32 milliseconds)
     return handle && WaitForSingleObject((HANDLE)handle, milliseconds) == WAIT_OBJECT_0;
 }
 
+void* rwCreateLocalEvent() { return CreateEventA(nullptr, TRUE, FALSE, nullptr); }
+
+int32 rwWaitForEither(void* first, void* second)
+{
+    if (!first || !second)
+        return -1;
+    HANDLE handles[2] = {(HANDLE)first, (HANDLE)second};
+    const DWORD result = WaitForMultipleObjects(2, handles, FALSE, INFINITE);
+    return result == WAIT_OBJECT_0 ? 0 : (result == WAIT_OBJECT_0 + 1 ? 1 : -1);
+}
+
 int32 rwAtomicExchange(volatile int32& cell, int32 value) { return __atomic_exchange_n(&cell, value, __ATOMIC_SEQ_CST); }
 
 void rwSleep(uint32 milliseconds) { Sleep(milliseconds); }

@@ -332,8 +332,9 @@ void ReWireSlave::stopThread()
 {
     if (!thread)
         return;
-    if (!thread->waitForEnd(kStopTimeout))
-        thread->terminate();
+    // The render loop ends on the stop signal once its block is done; the thread may hold the render
+    // lock until then, so it is waited for, never terminated.
+    thread->waitForEnd();
     delete thread;
     thread = nullptr;
 }

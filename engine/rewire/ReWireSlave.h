@@ -19,7 +19,7 @@ class ReWireSlave : public CmObject, public ReWireIPCDevice
 {
     CM_CLASS_UNREGISTERED(ReWireSlave, CmObject)
 public:
-    enum { kPumpInterval = 20, kStopTimeout = 5000, kCloseDelay = 1000 };
+    enum { kPumpInterval = 20, kCloseDelay = 1000 };
 
     // The one instance, made on first use (null when memory runs out).
     static ReWireSlave* getInstance();

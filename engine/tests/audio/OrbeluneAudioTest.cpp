@@ -9,6 +9,7 @@
 #include "studio/events/PMidiEvent.h"
 #include "engine/plugin/ZolTimeRecord.h"
 #include "engine/tests/audio/OrbeluneAudioTestSupport.h"
+#include "engine/tests/support/HeapCallWatch.h"
 
 namespace {
 
@@ -234,6 +235,76 @@ TEST_F(OrbeluneAudioTest, RoutingToChannelsTheDriverLacksIsHarmless)
     engine()->getRouting()->getChannels()[1] = -7;
     ASSERT_EQ(1, standin().step(1));
     EXPECT_EQ(constantBytes(kDrexInt32LE, 0.0f, 8), capturedBlock(0, kDrexInt32LE, 2, 8));
+}
+
+// A block the engine cannot process plays silence, never what the driver's half held from an earlier
+// block; the next good block plays again.
+TEST_F(OrbeluneAudioTest, ABlockTheEngineCannotProcessPlaysSilence)
+{
+    ZolPlug* plug = loadInstrument("outputs=2");
+    ASSERT_TRUE(drex_test::configure("clock=manual; capture=20; bufferFrames=8; sampleType=16"));
+    ASSERT_TRUE(OrbeluneAudio::start(plug));
+    playNote(0x90, 60, 100);
+    ASSERT_EQ(2, standin().step(2));  // both halves hold sound
+    EXPECT_EQ(constantBytes(kDrexInt16LE, 1.0f / 64, 8), capturedBlock(0, kDrexInt16LE, 1, 8));
+
+    // Plug-in buffers shorter than the driver's block: the step cannot run.
+    engine()->bufferFormatChanged(4, DrexHost::getInstance()->getSampleRate());
+    ASSERT_EQ(2, standin().step(2));
+    for (int32 block : {2, 3})
+        for (int32 channel : {0, 1})
+            EXPECT_EQ(constantBytes(kDrexInt16LE, 0.0f, 8), capturedBlock(channel, kDrexInt16LE, block, 8))
+                << "block " << block << " channel " << channel;
+
+    engine()->bufferFormatChanged(8, DrexHost::getInstance()->getSampleRate());
+    ASSERT_EQ(1, standin().step(1));
+    EXPECT_EQ(constantBytes(kDrexInt16LE, 1.0f / 64, 8), capturedBlock(0, kDrexInt16LE, 4, 8));
+}
+
+struct NoteFlood {
+    OrbeluneMidi* midi;
+    volatile long* running;
+};
+
+DWORD __attribute__((stdcall)) floodNotes(void* context)
+{
+    NoteFlood* flood = static_cast<NoteFlood*>(context);
+    for (int32 i = 0; i < 3000; ++i) {
+        PMidiEvent* e = new PMidiEvent((uint8)(0x90 | (i & 1)), (uint8)(i & 0x7F), 100);
+        e->setTime((double)(i % 97));
+        flood->midi->receiveEvent(nullptr, e);
+        e->release();
+    }
+    InterlockedDecrement(flood->running);
+    return 0;
+}
+
+// The whole process step (time information, MIDI drain, the plug-in, the mix and the conversion) while
+// two MIDI threads flood the glue: the engine makes no heap call on the audio thread.
+TEST_F(OrbeluneAudioTest, TheProcessStepMakesNoHeapCallUnderAMidiFlood)
+{
+    ZolPlug* plug = loadInstrument("outputs=4");
+    ASSERT_TRUE(drex_test::configure("clock=manual; bufferFrames=64; outputs=4; sampleType=17"));
+    ASSERT_TRUE(OrbeluneAudio::start(plug));
+    playNote(0x90, 60, 100);
+    engine()->getRouting()->getChannels()[2] = 0;  // a sum on channel 0 too
+    volatile long running = 2;
+    NoteFlood flood = {midi, &running};
+    HANDLE threads[2];
+    for (HANDLE& thread : threads)
+        thread = CreateThread(nullptr, 0, &floodNotes, &flood, 0, nullptr);
+    int32 blocks = 0, heapCalls = 0;
+    for (bool last = false; !last;) {
+        last = running == 0;
+        HeapCallWatch watch;
+        blocks += standin().step(1);
+        heapCalls += watch.calls();
+    }
+    WaitForMultipleObjects(2, threads, TRUE, INFINITE);
+    for (HANDLE thread : threads)
+        CloseHandle(thread);
+    EXPECT_GT(blocks, 0);
+    EXPECT_EQ(0, heapCalls);
 }
 
 TEST_F(OrbeluneAudioTest, AnAccumulatingPluginGetsZeroedOutputsEveryBlock)

@@ -12,6 +12,7 @@
 #include <cstring>
 #include <string>
 #include <vector>
+#include <xmmintrin.h>
 
 namespace {
 
@@ -282,6 +283,69 @@ TEST(DrexHost, ADroppedBlockPlaysSilenceAndTheBusyThreadFillsItsOwnHalf)
     EXPECT_EQ(2, (int32)client.blocks);
     host.stop();
     CloseHandle(client.release);
+}
+
+// A driver that mixes the process-now flag: a process-now switch that arrives while the processing thread
+// runs the step skips its block instead of running the step a second time at once. Its half plays
+// silence unless it is the half being written, which the running step finishes.
+TEST(DrexHost, TheStepHasOneOwnerAtATime)
+{
+    ASSERT_TRUE(configure("clock=manual; capture=10; bufferFrames=8; outputs=2; processNow=0"));
+    RecordingClient client;
+    client.entered = CreateEventA(nullptr, FALSE, FALSE, nullptr);
+    client.release = CreateEventA(nullptr, FALSE, FALSE, nullptr);
+    DrexHost host(&client, false);
+    ASSERT_TRUE(host.openDriver(0));
+    ASSERT_TRUE(host.start());
+    DrexBufferSlot slots[2];
+    ASSERT_EQ(2, standin().slots(slots, 2));
+    for (const DrexBufferSlot& slot : slots)
+        memset(slot.buffers[1], 0x11, 8 * 4);
+
+    ASSERT_EQ(1, standin().step(1));  // half 0 goes to the processing thread, which blocks in the client
+    ASSERT_EQ(WAIT_OBJECT_0, WaitForSingleObject(client.entered, 10000));
+    client.entered = nullptr;         // a second step would now run through at once
+    DrexHost::bufferReady(1, 1);      // process-now on the driver's thread while the step runs
+    DrexHost::bufferReady(0, 1);      // ... and for the half being written
+    EXPECT_EQ(1, (int32)client.blocks);
+    EXPECT_EQ(2, host.getSkippedBlocks());
+    for (const DrexBufferSlot& slot : slots)
+        EXPECT_EQ(std::vector<uint8>(32, 0), std::vector<uint8>((uint8*)slot.buffers[1], (uint8*)slot.buffers[1] + 32));
+    SetEvent(client.release);
+    ASSERT_EQ(1, standin().waitDelivered(1, 10000));
+    const std::vector<uint8_t> block0 = expectedBytes(kDrexInt32LE, 0, 0, 1, 8);
+    EXPECT_EQ(0, memcmp(block0.data(), slots[0].buffers[0], block0.size())) << "half 0 was cleared under its step";
+
+    // Once the step is free, process-now runs it again.
+    DrexHost::bufferReady(1, 1);
+    EXPECT_EQ(2, (int32)client.blocks);
+    EXPECT_EQ(2, host.getSkippedBlocks());
+    host.stop();
+    CloseHandle(client.release);
+}
+
+// Denormals are flushed while the step runs: for good on the processing thread, and on the driver's own
+// thread only for the step, its mode restored afterwards.
+TEST(DrexHost, TheStepFlushesDenormalsAndLeavesTheDriversModeAlone)
+{
+    const uint32 flush = 0x8040;  // flush-to-zero, denormals-are-zero
+    for (int32 processNow : {1, 0}) {
+        SCOPED_TRACE(processNow);
+        ASSERT_TRUE(configure("clock=manual; bufferFrames=8; outputs=2; processNow=" + std::to_string(processNow)));
+        RecordingClient client;
+        DrexHost host(&client, false);
+        ASSERT_TRUE(host.openDriver(0));
+        ASSERT_TRUE(host.start());
+        const uint32 mode = _mm_getcsr();
+        ASSERT_EQ(0u, mode & flush);
+        ASSERT_EQ(1, standin().step(1));
+        if (!processNow)
+            ASSERT_EQ(1, standin().waitDelivered(1, 10000));
+        EXPECT_EQ(1, (int32)client.blocks);
+        EXPECT_EQ(flush, client.floatMode & flush);
+        EXPECT_EQ(mode, _mm_getcsr());
+        host.stop();
+    }
 }
 
 DWORD __attribute__((stdcall)) stopOnOtherThread(void* host)

@@ -1,11 +1,12 @@
 // Sample-format conversion: the type table, the float-to-integer rule with clipping and truncation, the
-// containers and the byte order, one row per case.
+// containers and the byte order, one row per case; the vector paths against the one-sample rule.
 #include "engine/drex/DrexChannel.h"
 #include "engine/drex/DrexHost.h"
 #include "engine/drex/DrexInterface.h"
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <cstring>
 #include <limits>
@@ -154,6 +155,82 @@ TEST(DrexSampleFormat, BlocksMatchSampleBySampleConversion)
             EXPECT_EQ(expected, std::vector<uint8>(out.begin(), out.begin() + expected.size()));
             EXPECT_EQ(std::vector<uint8>(4, 0xEE), std::vector<uint8>(out.end() - 4, out.end())) << "wrote past the block";
         }
+}
+
+// The samples where the conversion rule turns: zeros, full scale and just inside and outside it, the
+// smallest steps of each container, the integer boundaries of 16 and 24 bits and their neighbours,
+// denormals, infinities and NaNs of both signs.
+std::vector<float> edgeSamples()
+{
+    std::vector<float> base = {0.0f, 1.0f, 2.0f, 1.0e30f, std::numeric_limits<float>::infinity(),
+                               std::numeric_limits<float>::denorm_min(), std::numeric_limits<float>::min(),
+                               1.0f / 2147483648.0f, 1.0f / 65536.0f, 1.0f / 256.0f, 0.5f, 0.25f};
+    for (int32 k : {1, 2, 3, 255, 256, 257, 4095, 16383, 16384, 32767})
+        base.push_back((float)k / 32768.0f);
+    for (int32 k : {1, 3, 127, 128, 65535, 65536, 4194303, 8388607})
+        base.push_back((float)k / 8388608.0f);
+    std::vector<float> out;
+    for (float b : base)
+        for (float v : {b, std::nextafter(b, 0.0f), std::nextafter(b, 4.0f)})
+            for (float signed_ : {v, -v})
+                out.push_back(signed_);
+    const uint32 nans[] = {0x7FC00000u, 0xFFC00000u, 0x7F800001u, 0xFFBFFFFFu};
+    for (uint32 bits : nans) {
+        float nan;
+        memcpy(&nan, &bits, 4);
+        out.push_back(nan);
+    }
+    return out;
+}
+
+// The vector loops give the bytes of the one-sample rule for every format: the edge samples in every
+// position of a vector, then random bit patterns and random samples around full scale, in blocks whose
+// lengths leave every kind of tail.
+TEST(DrexSampleFormat, VectorPathsGiveTheBytesOfTheScalarRule)
+{
+    std::vector<float> samples;
+    const std::vector<float> edges = edgeSamples();
+    for (int32 shift = 0; shift < 8; ++shift) {  // each edge once in every lane of both 4- and 8-sample steps
+        samples.insert(samples.end(), (size_t)shift, 0.25f);
+        samples.insert(samples.end(), edges.begin(), edges.end());
+    }
+    uint32 seed = 0x2545F491u;
+    auto next = [&seed]() {
+        seed ^= seed << 13;
+        seed ^= seed >> 17;
+        seed ^= seed << 5;
+        return seed;
+    };
+    for (int32 i = 0; i < 20000; ++i) {
+        const uint32 bits = next();
+        float any;
+        memcpy(&any, &bits, 4);
+        samples.push_back(any);
+        samples.push_back((float)((double)(int32)next() / 2147483648.0 * 1.0625));
+    }
+    const int32 types[] = {kDrexInt16LE, kDrexInt16BE,   kDrexInt24LE,   kDrexInt24BE,   kDrexInt32LE,
+                           kDrexInt32BE, kDrexIn32_16LE, kDrexIn32_18BE, kDrexIn32_20LE, kDrexIn32_24BE,
+                           kDrexIn32_24LE, kDrexFloat32LE, kDrexFloat32BE};
+    const int32 lengths[] = {1, 4, 5, 7, 8, 9, 13, 64, 1021};
+    for (int32 type : types) {
+        SCOPED_TRACE(testing::Message() << "type " << type);
+        DrexChannel channel = {};
+        ASSERT_TRUE(drexSetupSampleType(channel, type));
+        const size_t size = (size_t)drexSampleBytes(channel);
+        size_t at = 0;
+        for (int32 n = 0; at < samples.size(); ++n) {
+            const int32 frames = (int32)std::min<size_t>((size_t)lengths[n % 9], samples.size() - at);
+            std::vector<uint8> vector(size * (size_t)frames + 8, 0xEE), scalar(vector.size(), 0xEE);
+            drexConvertSamples(channel, &samples[at], vector.data(), frames);
+            drexConvertSamplesScalar(channel, &samples[at], scalar.data(), frames);
+            for (int32 i = 0; i < frames; ++i)
+                ASSERT_EQ(0, memcmp(&vector[size * i], &scalar[size * i], size))
+                    << "sample " << samples[at + i] << " at " << i << " of " << frames;
+            ASSERT_EQ(std::vector<uint8>(8, 0xEE), std::vector<uint8>(vector.end() - 8, vector.end()))
+                << "wrote past the block of " << frames;
+            at += (size_t)frames;
+        }
+    }
 }
 
 TEST(DrexSampleFormat, SwapSampleBytesBySize)

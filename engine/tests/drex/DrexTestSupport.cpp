@@ -4,6 +4,8 @@
 
 #include <gtest/gtest.h>
 
+#include <xmmintrin.h>
+
 namespace drex_test {
 
 const char* const kMainDriver = "Drex Multimedia Driver";
@@ -145,9 +147,10 @@ float RecordingClient::value(int32 block, int32 channel, int32 frame)
     return (float)((block % 7) + 1) / 16.0f - (float)channel / 8.0f + (float)(frame % 5) / 64.0f;
 }
 
-void RecordingClient::processBlock()
+bool RecordingClient::processBlock()
 {
     const int32 block = (int32)InterlockedIncrement(&blocks) - 1;
+    floatMode = _mm_getcsr();
     if (entered) {
         SetEvent(entered);
         WaitForSingleObject(release, INFINITE);
@@ -158,6 +161,7 @@ void RecordingClient::processBlock()
             for (int32 f = 0; f < host->getBlockFrames(); ++f)
                 out[f] = value(block, c, f);
     InterlockedExchange(&blockReturned, 1);
+    return false;
 }
 
 } // namespace drex_test

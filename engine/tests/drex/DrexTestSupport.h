@@ -55,7 +55,7 @@ public:
     void driverReopened(bool failed) override;
     void processingStarted() override;
     void processingStopped() override;
-    void processBlock() override;
+    bool processBlock() override;
 
     // Per block: output channel c, frame f gets value(block, c, f).
     static float value(int32 block, int32 channel, int32 frame);
@@ -70,6 +70,7 @@ public:
     HANDLE release = nullptr;
     volatile long blockReturned = 0;
     volatile long stoppedAfterReturn = -1;  // processingStopped: 1 when the blocked block had returned
+    volatile uint32 floatMode = 0;          // the SSE control register during the last block
 };
 
 } // namespace drex_test

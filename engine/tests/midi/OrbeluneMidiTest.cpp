@@ -1,9 +1,11 @@
 // The MIDI glue: time order under concurrent delivery, the drain into an event block with note-offs
-// before repeated note-ons, the maximum per block and the bound of the list; connecting to the stored
+// before repeated note-ons, the maximum per block and the bound of the list, a flood against the audio
+// thread's wait and heap; connecting to the stored
 // port of the studio's Windows MIDI device (a scripted system), events from the system's thread, reset.
 #include "engine/audio/OrbeluneSettings.h"
 #include "engine/midi/OrbeluneMidi.h"
 #include "engine/plugin/ZolInterface.h"
+#include "engine/tests/support/HeapCallWatch.h"
 #include "studio/devices/PStudio.h"
 #include "studio/events/PMidiEvent.h"
 #include "studio/midi/PMidiInput.h"
@@ -11,6 +13,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdio>
 #include <map>
 #include <memory>
 #include <string>
@@ -240,6 +243,70 @@ TEST_F(OrbeluneMidiTest, EventsFromSeveralThreadsWhileBlocksDrain)
     for (HANDLE h : threads)
         CloseHandle(h);
     EXPECT_EQ(std::vector<int32>(4, 500), perSender);
+}
+
+struct Flooder {
+    OrbeluneMidi* midi;
+    int32 base;
+    int32 count;
+    volatile long* running;
+};
+
+// Events in a scrambled time order, so that insertions land anywhere in the queue.
+DWORD __attribute__((stdcall)) floodFromThread(void* context)
+{
+    Flooder* f = static_cast<Flooder*>(context);
+    for (int32 i = 0; i < f->count; ++i) {
+        PMidiEvent* e = new PMidiEvent(0xB0, (uint8)f->base, (uint8)(i & 0x7F));
+        e->setTime((double)((i * 7919) % 10007));
+        f->midi->receiveEvent(nullptr, e);
+        e->release();
+    }
+    InterlockedDecrement(f->running);
+    return 0;
+}
+
+// Four MIDI threads flood the queue past its bound while the audio thread drains block after block: the
+// audio thread makes no heap call, an insertion takes at most log2(4096) heap steps under the lock, and
+// the longest wait of a drain for the lock is reported.
+TEST_F(OrbeluneMidiTest, AFloodKeepsTheAudioThreadsWaitShortAndItsHeapUntouched)
+{
+    const int32 perThread = 6000;
+    volatile long running = 4;
+    Flooder flooders[4] = {{midi, 0, perThread, &running}, {midi, 1, perThread, &running},
+                           {midi, 2, perThread, &running}, {midi, 3, perThread, &running}};
+    Block block(4096);
+    std::vector<int32> perSender(4, 0);
+    HANDLE threads[4];
+    for (int32 t = 0; t < 4; ++t)
+        threads[t] = CreateThread(nullptr, 0, &floodFromThread, &flooders[t], 0, nullptr);
+    int32 drains = 0, heapCalls = 0;
+    for (bool last = false; !last;) {
+        last = running == 0;
+        int32 count;
+        {
+            HeapCallWatch watch;
+            count = midi->drainEvents(block.block, 4096);
+            heapCalls += watch.calls();
+        }
+        for (int32 i = 0; i < count; ++i)
+            ++perSender[block.block->events[i]->data1 & 3];
+        ++drains;
+    }
+    WaitForMultipleObjects(4, threads, TRUE, INFINITE);
+    for (HANDLE h : threads)
+        CloseHandle(h);
+
+    const double wait = midi->getLongestDrainWait();
+    RecordProperty("LongestDrainWaitMicroseconds", (int)(wait * 1e6));
+    printf("MIDI flood: %d drains, longest wait for the lock %.1f us, longest insertion %d heap steps\n",
+           (int)drains, wait * 1e6, (int)midi->getLongestInsertSteps());
+    EXPECT_EQ(0, heapCalls);
+    EXPECT_LE(midi->getLongestInsertSteps(), 12);
+    EXPECT_GT(midi->getLongestInsertSteps(), 0);
+    for (int32 t = 0; t < 4; ++t)
+        EXPECT_LE(perSender[t], perThread) << t;
+    EXPECT_EQ(0, midi->getQueuedCount());
 }
 
 // Connecting through the studio library

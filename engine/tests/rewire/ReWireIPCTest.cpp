@@ -31,8 +31,15 @@ public:
         audioInfos++;
         ReWireIPCDevice::setAudioInfo(payload);
     }
+    // When set, renderBlock signals `entered` and waits for `release` first.
+    HANDLE entered = nullptr;
+    HANDLE release = nullptr;
     void renderBlock(ReWireControlBlock* control, float** channels, void*) override
     {
+        if (entered) {
+            SetEvent(entered);
+            WaitForSingleObject(release, INFINITE);
+        }
         // Marks the first sample of every mapped channel and serves channel 0.
         for (int i = 0; i < 256 && channels[i]; i++)
             channels[i][0] = (float)(i + 1);
@@ -52,7 +59,7 @@ public:
     void stopThread() override
     {
         if (thread) {
-            WaitForSingleObject(thread, 5000);
+            WaitForSingleObject(thread, INFINITE);
             CloseHandle(thread);
             thread = nullptr;
         }
@@ -286,6 +293,37 @@ TEST_F(ReWireIPCTest, RenderLoopAnswersEachStartSignal)
     EXPECT_EQ(3, panel->rendered.load());
     EXPECT_EQ(0, device.waitStop(0));
     EXPECT_EQ(nullptr, panel->getBuffers().getControlBlock());
+}
+
+DWORD WINAPI stopPanel(LPVOID panel)
+{
+    static_cast<ReWireIPCDevice*>(panel)->stopRenderLoop();
+    return 0;
+}
+
+// Stopping while a block renders: the stop waits for the block to end (the thread is joined, never cut
+// off with the render lock held) and wakes the loop through its own signal, never through the mixer's
+// start signal, which would be left set for the mixer's next block.
+TEST_F(ReWireIPCTest, StopWaitsForTheBlockAndLeavesTheMixersStartSignalAlone)
+{
+    connectAndMap(2, 64);
+    panel->entered = CreateEventA(nullptr, FALSE, FALSE, nullptr);
+    panel->release = CreateEventA(nullptr, FALSE, FALSE, nullptr);
+    panel->startThread();
+    device.start();
+    ASSERT_EQ(WAIT_OBJECT_0, WaitForSingleObject(panel->entered, 10000));
+    HANDLE stopper = CreateThread(nullptr, 0, stopPanel, panel, 0, nullptr);
+    EXPECT_EQ((DWORD)WAIT_TIMEOUT, WaitForSingleObject(stopper, 50)) << "the stop did not wait for the block";
+    EXPECT_EQ((DWORD)WAIT_TIMEOUT, WaitForSingleObject((HANDLE)panel->getBuffers().getStartSignal(), 0));
+    SetEvent(panel->release);
+    ASSERT_EQ(WAIT_OBJECT_0, WaitForSingleObject(stopper, 10000));
+    CloseHandle(stopper);
+    EXPECT_TRUE(panel->threadEnded());
+    EXPECT_EQ(1, panel->rendered.load());
+    EXPECT_EQ(1, device.waitStop(0));  // the block was answered before the loop ended
+    CloseHandle(panel->entered);
+    CloseHandle(panel->release);
+    panel->entered = panel->release = nullptr;
 }
 
 TEST(ReWireOS, TimerResolutionAndWrappers)
