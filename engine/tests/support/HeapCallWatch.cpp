@@ -1,6 +1,5 @@
 #include "engine/tests/support/HeapCallWatch.h"
 
-#include <cstdlib>
 #include <new>
 
 namespace heap_call_watch {
@@ -17,7 +16,7 @@ inline void note()
 void* allocate(size_t size)
 {
     note();
-    return malloc(size ? size : 1);
+    return HeapAlloc(GetProcessHeap(), 0, size ? size : 1);
 }
 
 void release(void* block)
@@ -25,7 +24,7 @@ void release(void* block)
     if (!block)
         return;
     note();
-    free(block);
+    HeapFree(GetProcessHeap(), 0, block);
 }
 
 } // namespace heap_call_watch
