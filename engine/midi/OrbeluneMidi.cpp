@@ -2,6 +2,7 @@
 
 #include "core/CmCString.h"
 #include "core/FMessage.h"
+#include "core/containers/CmArray.h"
 #include "engine/audio/OrbeluneSettings.h"
 #include "engine/plugin/ZolInterface.h"
 #include "studio/devices/PStudio.h"
@@ -12,6 +13,7 @@
 #include "studio/ports/PPortRegistry.h"
 
 #include <cstring>
+#include <windows.h>
 
 namespace orbelune_midi {
 

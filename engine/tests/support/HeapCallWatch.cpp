@@ -1,6 +1,7 @@
 #include "engine/tests/support/HeapCallWatch.h"
 
 #include <new>
+#include <windows.h>
 
 namespace heap_call_watch {
 
