@@ -1,8 +1,47 @@
 #include "platform/components/FComponentDescription.h"
 
+#include "platform/files/FFolderLocations.h"
+#include "platform/files/FNPath.h"
+
+#include <windows.h>
+
+#include <cstring>
+
 namespace fcomponentdescription_detail {
+
 int32 gSequenceCounter = 0;
+
+// The maker of the classes built into the program.
+const char* const kMakerName = "Ravelmont";
+const char* const kMakerUrl = "http://www.ravelmont.com";
+const char* const kMakerEmail = "support@ravelmont.com";
+
 } // namespace fcomponentdescription_detail
+
+namespace fcdd = fcomponentdescription_detail;
+
+CmCString FComponentDescription::getVendor() const { return fcdd::kMakerName; }
+CmCString FComponentDescription::getUrl() const { return fcdd::kMakerUrl; }
+CmCString FComponentDescription::getEmail() const { return fcdd::kMakerEmail; }
+
+CmCString FComponentDescription::getModuleName() const
+{
+    char file[MAX_PATH] = {};
+    GetModuleFileNameA(nullptr, file, sizeof file);
+    const char* slash = std::strrchr(file, '\\');
+    return CmCString(slash ? slash + 1 : file);
+}
+
+const FNPath* FComponentDescription::getModulePath() const
+{
+    static FNPath* programFile = new FNPath(FPath::kFile);
+    CmCString folder;
+    FFolderLocations::getFolder(FFolderLocations::kProgramFolder, folder);
+    folder.append("\\");
+    folder.append(getModuleName());
+    programFile->setNativePath(folder.getText());
+    return programFile;
+}
 
 FComponentDescription::FComponentDescription(const char* category, const char* name, int32 cardinality,
                                              FComponentCreateFunction create, const FUID* cid)
@@ -43,6 +82,6 @@ int32 FComponentDescription::compare(const CmObject* other) const
 int32 FComponentDescription::getSequenceNumber()
 {
     if (sequence < 0)
-        sequence = ++fcomponentdescription_detail::gSequenceCounter;
+        sequence = ++fcdd::gSequenceCounter;
     return sequence;
 }

@@ -7,6 +7,7 @@
 #include "core/FUID.h"
 
 class FComponentDescription;
+class FNPath;
 
 // Makes a new instance on behalf of a context object (or null); the caller owns it.
 typedef CmObject* (*FComponentCreateFunction)(CmObject* context, FComponentDescription* description);
@@ -25,6 +26,13 @@ public:
     virtual const CmCString& getCategory() const { return category; }
     virtual const FUID& getClassId() const { return classId; }
     virtual int32 getCardinality() const { return cardinality; }
+    // The maker's texts for a class built into the program.
+    virtual CmCString getVendor() const;
+    virtual CmCString getUrl() const;
+    virtual CmCString getEmail() const;
+    // The program file's name and path for a class built into the program.
+    virtual CmCString getModuleName() const;
+    virtual const FNPath* getModulePath() const;
     // A new instance (the caller owns it) or null; a successful creation marks the class available.
     virtual CmObject* createInstance(CmObject* context);
 
@@ -35,7 +43,14 @@ public:
     void setAvailable(bool state) { available = state; }
     const CmCString& getFolder() const { return folder; }
     void setFolder(const char* text) { folder.assign(text, -1); }
+    // Assigned from the process-wide counter on the first request.
     int32 getSequenceNumber();
+    // The number assigned so far, -1 before the first request.
+    int32 peekSequenceNumber() const { return sequence; }
+    uint32 getClassFlags() const { return classFlags; }
+    const CmCString& getSubCategories() const { return subCategories; }
+    const CmCString& getVersion() const { return version; }
+    const CmCString& getSdkVersion() const { return sdkVersion; }
 
 protected:
     uint32 classFlags;

@@ -1,68 +1,162 @@
 #include "platform/components/FComponentRegistry.h"
 
+#include "core/CmClassRecord.h"
+#include "core/CmDelegatingUnknown.h"
+#include "core/CmRef.h"
 #include "core/containers/CmLinkedList.h"
+#include "core/threads/CmGuard.h"
+#include "persistence/registry/FRegistry.h"
+#include "persistence/settings/FDefaultPool.h"
+#include "persistence/settings/FDefaults.h"
+#include "platform/components/FHostClassRegistry.h"
+#include "platform/components/FModuleBase.h"
 #include "platform/components/FPluginComponent.h"
+#include "platform/files/FFileType.h"
+#include "platform/files/FNPath.h"
+#include "platform/startup/FPreInitializer.h"
+#include "platform/startup/FStartupNotice.h"
 
-struct FComponentRegistry::Adapter
-{
-    CmCString category;
-    FComponentAdapter function;
-};
+#include <windows.h>
 
-FComponentRegistry::FComponentRegistry() : descriptions(new CmLinkedList()), adapters(nullptr), adapterCount(0)
+#include <shlobj.h>
+
+#include <cstdio>
+#include <cstring>
+#include <vector>
+
+CM_REGISTER_CLASS(FViewComponent, 0);
+
+CM_DEFINE_IID(FPluginFactoryInterface2, FPluginFactoryInterface2::iidWords[0], FPluginFactoryInterface2::iidWords[1],
+              FPluginFactoryInterface2::iidWords[2], FPluginFactoryInterface2::iidWords[3]);
+CM_DEFINE_IID(FClassLocationInterface, FClassLocationInterface::iidWords[0], FClassLocationInterface::iidWords[1],
+              FClassLocationInterface::iidWords[2], FClassLocationInterface::iidWords[3]);
+CM_DEFINE_IID(FComponentRegistryInterface, FComponentRegistryInterface::iidWords[0],
+              FComponentRegistryInterface::iidWords[1], FComponentRegistryInterface::iidWords[2],
+              FComponentRegistryInterface::iidWords[3]);
+
+namespace fcomponentregistry_detail {
+
+// Process-wide lists: the adapters (owning), the class-information handlers and the modules that failed.
+CmLinkedList& adapters()
 {
-    descriptions->setOwnership(1);
+    static CmLinkedList* list = [] {
+        auto made = new CmLinkedList();
+        made->setOwnership(CmContainer::kOwnsElements);
+        return made;
+    }();
+    return *list;
+}
+
+std::vector<FComponentClassHandler*>& handlers()
+{
+    static std::vector<FComponentClassHandler*>* list = new std::vector<FComponentClassHandler*>();
+    return *list;
+}
+
+CmLinkedList& failedModules()
+{
+    static CmLinkedList* list = [] {
+        auto made = new CmLinkedList();
+        made->setOwnership(CmContainer::kOwnsElements);
+        return made;
+    }();
+    return *list;
+}
+
+const char* const kClassKeyFormat = "Class %02i - %s";
+
+CmCString availableGroup(const CmCString& category)
+{
+    CmCString group("Components\\Category ");
+    group.append(category);
+    group.append("\\Available");
+    return group;
+}
+
+CmCString classKey(int32 index, const char* word)
+{
+    char key[64];
+    std::snprintf(key, sizeof key, kClassKeyFormat, int(index), word);
+    return CmCString(key);
+}
+
+// Copies a text into a record field, cut to the field.
+void copyField(char* field, int32 size, const char* text)
+{
+    std::memset(field, 0, size_t(size));
+    if (text)
+        std::strncpy(field, text, size_t(size - 1));
+}
+
+CmCString fieldText(const char* field, int32 size)
+{
+    int32 n = 0;
+    while (n < size && field[n])
+        ++n;
+    return CmCString(field, n);
+}
+
+bool isHexIdentifier(const char* text)
+{
+    if (!text || std::strlen(text) != 32)
+        return false;
+    for (const char* p = text; *p; ++p)
+        if (!((*p >= '0' && *p <= '9') || (*p >= 'a' && *p <= 'f') || (*p >= 'A' && *p <= 'F')))
+            return false;
+    return true;
+}
+
+bool pathIsFailed(const FPath* path)
+{
+    return path && failedModules().find(path) != nullptr;
+}
+
+FInterface* registryGetter() { return FComponentRegistry::instance()->getInterface(); }
+
+const FHostClassRegistrar registryRegistrar([] {
+    registerHostClass(FComponentRegistryInterface::iid.bytes(), &registryGetter);
+});
+
+FPreInitializer registryPreInitializer(&FComponentRegistry::preInitialize, "FComponentRegistry", 0);
+
+} // namespace fcomponentregistry_detail
+
+namespace fcrd = fcomponentregistry_detail;
+
+FComponentRegistry::FComponentRegistry()
+    : FModuleScanner("Components"), interfacePart(this), descriptions(new CmLinkedList()),
+      viewComponents(new CmLinkedList())
+{
+    descriptions->setOwnership(CmContainer::kOwnsElements);
+    viewComponents->setOwnership(CmContainer::kOwnsElements);
 }
 
 FComponentRegistry::~FComponentRegistry()
 {
-    descriptions->decRef();
-    delete[] adapters;
-}
-
-bool FComponentRegistry::registerWrapper(const char* category, FComponentAdapter adapter)
-{
-    if (!adapter)
-        return false;
-    Adapter* grown = new Adapter[adapterCount + 1];
-    for (int32 i = 0; i < adapterCount; ++i)
-        grown[i] = adapters[i];
-    grown[adapterCount].category = category;
-    grown[adapterCount].function = adapter;
-    delete[] adapters;
-    adapters = grown;
-    ++adapterCount;
-    return true;
-}
-
-CmObject* FComponentRegistry::adaptInstance(CmObject* wrapper, FComponentDescription* description, bool& applied)
-{
-    applied = false;
-    if (!wrapper || !description)
-        return nullptr;
-    for (int32 i = 0; i < adapterCount; ++i) {
-        if (adapters[i].category.compare(description->getCategory(), kCaseDefault) != 0)
-            continue;
-        applied = true;
-        if (CmObject* host = adapters[i].function(wrapper, description))
-            return host;
-    }
-    return nullptr;
+    descriptions->release();
+    viewComponents->release();
 }
 
 FComponentRegistry* FComponentRegistry::instance()
 {
+    // Made by the first user among the static initialisers; lives to exit.
     static FComponentRegistry registry;
     return &registry;
 }
+
+// ---- registration ----
 
 bool FComponentRegistry::registerComponent(FComponentDescription* description)
 {
     if (!description)
         return false;
+    int32 available = 1;
+    if (FDefaults* group = FDefaultPool::instance()->getDefaults(fcrd::availableGroup(description->getCategory()).getText(), 0, true))
+        group->getInt(description->getName().getText(), &available);
+    description->setAvailable(available != 0);
     if (descriptions->addSorted(description))
         return true;
-    description->decRef();
+    description->release();
     return false;
 }
 
@@ -71,6 +165,8 @@ bool FComponentRegistry::registerClass(const char* category, const char* name, i
 {
     return registerComponent(new FComponentDescription(category, name, cardinality, create, cid));
 }
+
+// ---- lookups ----
 
 FComponentDescription* FComponentRegistry::findComponent(const char* category, int32 index) const
 {
@@ -96,19 +192,15 @@ FComponentDescription* FComponentRegistry::findComponent(const char* category, i
     return found;
 }
 
-int32 FComponentRegistry::countComponents(const char* category) const
+FComponentDescription* FComponentRegistry::findComponentByName(const char* category, const char* name) const
 {
-    CmIterator* it = descriptions->newIterator();
-    int32 n = 0;
-    while (!it->done()) {
-        auto description = static_cast<FComponentDescription*>(it->next());
-        if (description->getCategory().compare(category, kCaseDefault) == 0)
-            ++n;
-        else if (n > 0)
-            break;
+    for (int32 i = 0;; ++i) {
+        FComponentDescription* description = findComponent(category, i);
+        if (!description)
+            return nullptr;
+        if (description->getName().compare(name, kCaseInsensitive) == 0)
+            return description;
     }
-    delete it;
-    return n;
 }
 
 FComponentDescription* FComponentRegistry::findComponentById(const FUID& cid) const
@@ -124,9 +216,85 @@ FComponentDescription* FComponentRegistry::findComponentById(const FUID& cid) co
     return found;
 }
 
+FComponentDescription* FComponentRegistry::findComponentMatching(const CmObject* object, const char* category) const
+{
+    if (!object)
+        return nullptr;
+    std::vector<FComponentDescription*> others;
+    for (int32 i = 0;; ++i) {
+        FComponentDescription* description = findComponent(category, i);
+        if (!description)
+            break;
+        if (object->isClass(description->getName().getText()))
+            return description;
+        others.push_back(description);
+    }
+    for (FComponentDescription* description : others)
+        if (object->isTypeOf(description->getName().getText()))
+            return description;
+    return nullptr;
+}
+
+FComponentDescription* FComponentRegistry::findComponentBySequence(const char* category, int32 number) const
+{
+    for (int32 i = 0;; ++i) {
+        FComponentDescription* description = findComponent(category, i);
+        if (!description || description->peekSequenceNumber() == number)
+            return description;
+    }
+}
+
+int32 FComponentRegistry::countComponents(const char* category)
+{
+    scan();
+    CmIterator* it = descriptions->newIterator();
+    int32 n = 0;
+    while (!it->done()) {
+        auto description = static_cast<FComponentDescription*>(it->next());
+        if (description->getCategory().compare(category, kCaseDefault) == 0)
+            ++n;
+        else if (n > 0)
+            break;
+    }
+    delete it;
+    return n;
+}
+
+const char* FComponentRegistry::getComponentName(const char* category, int32 index) const
+{
+    FComponentDescription* description = findComponent(category, index);
+    return description ? description->getName().getText() : nullptr;
+}
+
+const char* FComponentRegistry::getComponentNameById(const FUID& cid) const
+{
+    FComponentDescription* description = findComponentById(cid);
+    return description ? description->getName().getText() : nullptr;
+}
+
+int32 FComponentRegistry::getCardinality(const char* category, int32 index) const
+{
+    FComponentDescription* description = findComponent(category, index);
+    return description ? description->getCardinality() : 1;
+}
+
+bool FComponentRegistry::isAvailable(const FUID& cid) const
+{
+    FComponentDescription* description = findComponentById(cid);
+    return description && description->isAvailable();
+}
+
+// ---- creation ----
+
 CmObject* FComponentRegistry::createComponent(CmObject* context, const char* category, int32 index)
 {
     FComponentDescription* description = findComponent(category, index);
+    return description ? description->createInstance(context) : nullptr;
+}
+
+CmObject* FComponentRegistry::createComponentByName(CmObject* context, const char* category, const char* name)
+{
+    FComponentDescription* description = findComponentByName(category, name);
     return description ? description->createInstance(context) : nullptr;
 }
 
@@ -136,10 +304,473 @@ CmObject* FComponentRegistry::createComponentById(CmObject* context, const FUID&
     return description ? description->createInstance(context) : nullptr;
 }
 
+CmObject* FComponentRegistry::createComponentMatching(CmObject* object, const char* category)
+{
+    FComponentDescription* description = findComponentMatching(object, category);
+    return description ? description->createInstance(object) : nullptr;
+}
+
+namespace fcomponentregistry_detail {
+
+CmObject* ofClass(CmObject* made, const char* className)
+{
+    if (made && !made->isTypeOf(className)) {
+        made->release();
+        return nullptr;
+    }
+    return made;
+}
+
+} // namespace fcomponentregistry_detail
+
+CmObject* FComponentRegistry::createComponentOfClass(const char* className, CmObject* context, const char* category,
+                                                     int32 index)
+{
+    return fcrd::ofClass(createComponent(context, category, index), className);
+}
+
+CmObject* FComponentRegistry::createComponentByNameOfClass(const char* className, CmObject* context,
+                                                           const char* category, const char* name)
+{
+    return fcrd::ofClass(createComponentByName(context, category, name), className);
+}
+
+CmObject* FComponentRegistry::createComponentByIdOfClass(const char* className, CmObject* context, const FUID& cid)
+{
+    return fcrd::ofClass(createComponentById(context, cid), className);
+}
+
 FInterface* FComponentRegistry::createPluginComponent(const FUID& cid, bool wrap)
 {
     FComponentDescription* description = findComponentById(cid);
     if (!description || !description->isTypeOf("FPluginComponent"))
         return nullptr;
     return static_cast<FPluginComponent*>(description)->createInstance(wrap);
+}
+
+// ---- adapters and handlers ----
+
+bool FComponentRegistry::registerWrapper(const char* category, FComponentAdapter adapter)
+{
+    return adapter && fcrd::adapters().append(new FPluginWrapper(category, nullptr, adapter));
+}
+
+bool FComponentRegistry::registerInterfaceWrapper(const FUID& iid, FComponentAdapter adapter)
+{
+    return adapter && fcrd::adapters().append(new FPluginWrapper(nullptr, &iid, adapter));
+}
+
+namespace fcomponentregistry_detail {
+
+bool answers(CmObject* object, const FUID& iid)
+{
+    void* found = nullptr;
+    if (object->queryInterface(iid.bytes(), &found) != kResultOk || !found)
+        return false;
+    static_cast<FInterface*>(found)->release();
+    return true;
+}
+
+} // namespace fcomponentregistry_detail
+
+CmObject* FComponentRegistry::adaptInstance(CmObject* wrapper, FComponentDescription* description, bool& applied)
+{
+    applied = false;
+    if (!wrapper || !description)
+        return nullptr;
+    CmLinkedList& list = fcrd::adapters();
+    for (int32 i = 0; i < list.getCount(); ++i) {
+        auto adapter = static_cast<FPluginWrapper*>(list.at(i));
+        bool applies = (!adapter->category.isEmpty() &&
+                        adapter->category.compare(description->getCategory(), kCaseDefault) == 0) ||
+                       (adapter->iid.isValid() && fcrd::answers(wrapper, adapter->iid));
+        if (!applies)
+            continue;
+        applied = true;
+        if (CmObject* host = adapter->function(wrapper, description))
+            return host;
+    }
+    return nullptr;
+}
+
+CmObject* FComponentRegistry::wrapInterface(FInterface* component)
+{
+    if (!component)
+        return nullptr;
+    CmLinkedList& list = fcrd::adapters();
+    for (int32 i = 0; i < list.getCount(); ++i) {
+        auto adapter = static_cast<FPluginWrapper*>(list.at(i));
+        if (!adapter->iid.isValid())
+            continue;
+        void* found = nullptr;
+        if (component->queryInterface(adapter->iid.bytes(), &found) != kResultOk || !found)
+            continue;
+        static_cast<FInterface*>(found)->release();
+        auto temporary = CmRef<CmObject>::adopt(new CmDelegatingUnknown(component, nullptr));
+        return adapter->function(temporary.get(), nullptr);
+    }
+    return nullptr;
+}
+
+bool FComponentRegistry::addClassInfoHandler(FComponentClassHandler* handler)
+{
+    if (!handler)
+        return false;
+    fcrd::handlers().push_back(handler);
+    return true;
+}
+
+bool FComponentRegistry::removeClassInfoHandler(FComponentClassHandler* handler)
+{
+    auto& list = fcrd::handlers();
+    for (auto it = list.begin(); it != list.end(); ++it)
+        if (*it == handler) {
+            list.erase(it);
+            return true;
+        }
+    return false;
+}
+
+// ---- modules and the class-information cache ----
+
+FModuleBase* FComponentRegistry::createModule(FPath* path) { return path ? new FModule(path) : nullptr; }
+
+void FComponentRegistry::showClassNotice(const FComponentDescription* description)
+{
+    CmCString text(description->getCategory());
+    text.append(" -> ");
+    text.append(description->getName());
+    FStartupNotice::show(text.getText());
+}
+
+bool FComponentRegistry::registerModuleClass(FModule* module, const FClassInfo& info, const char* pathText,
+                                             const char* folder)
+{
+    if (findComponentById(FUID(info.cid)))
+        return false;
+    auto description = new FPluginComponent(module, info, pathText);
+    description->setFolder(folder);
+    registerComponent(description);
+    return true;
+}
+
+bool FComponentRegistry::restoreClassInfo(FDefaults* group, FModuleBase* moduleBase)
+{
+    if (!group || !moduleBase || !moduleBase->isTypeOf("FModule"))
+        return false;
+    auto module = static_cast<FModule*>(moduleBase);
+    FFactoryInfo factoryInfo;
+    std::memset(&factoryInfo, 0, sizeof factoryInfo);
+    fcrd::copyField(factoryInfo.vendor, sizeof factoryInfo.vendor, group->getString("Vendor"));
+    fcrd::copyField(factoryInfo.url, sizeof factoryInfo.url, group->getString("Url"));
+    fcrd::copyField(factoryInfo.email, sizeof factoryInfo.email, group->getString("Email"));
+    int32 flags = 0;
+    group->getInt("Flags", &flags);
+    factoryInfo.flags = flags;
+    module->setFactoryInfo(factoryInfo);
+    if (flags & 1)
+        return false;
+    int32 count = 0;
+    if (!group->getInt("NumClasses", &count) || count <= 0)
+        return false;
+
+    std::vector<FClassInfo> records(static_cast<size_t>(count));
+    for (int32 i = 0; i < count; ++i) {
+        FClassInfo& info = records[size_t(i)];
+        std::memset(&info, 0, sizeof info);
+        const char* cid = group->getString(fcrd::classKey(i, "CID").getText());
+        const char* category = group->getString(fcrd::classKey(i, "Category").getText());
+        const char* name = group->getString(fcrd::classKey(i, "Name").getText());
+        int32 cardinality = 0;
+        FUID id;
+        if (!fcrd::isHexIdentifier(cid) || !id.fromString(cid) || !category || !name ||
+            !group->getInt(fcrd::classKey(i, "Cardinality").getText(), &cardinality))
+            return false;
+        std::memcpy(info.cid, id.bytes(), 16);
+        info.cardinality = cardinality;
+        fcrd::copyField(info.category, sizeof info.category, category);
+        fcrd::copyField(info.name, sizeof info.name, name);
+        int32 classFlags = 0;
+        group->getInt(fcrd::classKey(i, "ClassFlags").getText(), &classFlags);
+        info.classFlags = uint32(classFlags);
+        fcrd::copyField(info.subCategories, sizeof info.subCategories,
+                        group->getString(fcrd::classKey(i, "SubCategories").getText()));
+        fcrd::copyField(info.vendor, sizeof info.vendor, group->getString(fcrd::classKey(i, "Vendor").getText()));
+        fcrd::copyField(info.version, sizeof info.version, group->getString(fcrd::classKey(i, "Version").getText()));
+        fcrd::copyField(info.sdkVersion, sizeof info.sdkVersion,
+                        group->getString(fcrd::classKey(i, "SdkVersion").getText()));
+    }
+
+    CmCString folder;
+    getRelativeFolder(module->getPath(), folder);
+    for (int32 i = 0; i < count; ++i) {
+        const FClassInfo& info = records[size_t(i)];
+        if (!registerModuleClass(module, info, nullptr, folder.getText()))
+            continue;
+        showClassNotice(findComponentById(FUID(info.cid)));
+        for (FComponentClassHandler* handler : fcrd::handlers())
+            handler->classRestored(module, info, i, group);
+    }
+    return true;
+}
+
+namespace fcomponentregistry_detail {
+
+// What a loaded module's factory tells: its record and its class records, read under the guard (a fault
+// in the module's code fails the module, not the program).
+struct FactoryReading
+{
+    FFactoryInfo factoryInfo;
+    int32 count = 0;
+    std::vector<FClassInfo> classes;
+};
+
+bool readFactory(FPluginFactoryInterface* factory, FactoryReading& out)
+{
+    std::memset(&out.factoryInfo, 0, sizeof out.factoryInfo);
+    return cmGuarded(
+        [&] {
+            out.count = factory->countClasses();
+            if (out.count <= 0)
+                return;
+            factory->getFactoryInfo(&out.factoryInfo);
+            FPluginFactoryInterface2* extended = nullptr;
+            void* found = nullptr;
+            if (factory->queryInterface(FPluginFactoryInterface2::iid.bytes(), &found) == kResultOk && found)
+                extended = static_cast<FPluginFactoryInterface2*>(found);
+            for (int32 i = 0; i < factory->countClasses(); ++i) {
+                FClassInfo info;
+                std::memset(&info, 0, sizeof info);
+                if (extended)
+                    extended->getClassInfo2(i, &info);
+                else
+                    factory->getClassInfo(i, &info);
+                out.classes.push_back(info);
+            }
+            if (extended)
+                extended->release();
+        },
+        nullptr);
+}
+
+void writeClassKeys(FDefaults* group, int32 i, const FClassInfo& info)
+{
+    char cid[33];
+    FUID(info.cid).toString(cid);
+    group->setString(classKey(i, "CID").getText(), cid);
+    group->setInt(classKey(i, "Cardinality").getText(), info.cardinality);
+    group->setString(classKey(i, "Category").getText(), fieldText(info.category, sizeof info.category).getText());
+    group->setString(classKey(i, "Name").getText(), fieldText(info.name, sizeof info.name).getText());
+    group->setInt(classKey(i, "ClassFlags").getText(), int32(info.classFlags));
+    group->setString(classKey(i, "SubCategories").getText(),
+                     fieldText(info.subCategories, sizeof info.subCategories).getText());
+    group->setString(classKey(i, "Vendor").getText(), fieldText(info.vendor, sizeof info.vendor).getText());
+    group->setString(classKey(i, "Version").getText(), fieldText(info.version, sizeof info.version).getText());
+    group->setString(classKey(i, "SdkVersion").getText(), fieldText(info.sdkVersion, sizeof info.sdkVersion).getText());
+}
+
+} // namespace fcomponentregistry_detail
+
+bool FComponentRegistry::storeClassInfo(FDefaults* group, FModuleBase* moduleBase)
+{
+    if (!group || !moduleBase || !moduleBase->isTypeOf("FModule"))
+        return false;
+    auto module = static_cast<FModule*>(moduleBase);
+    if (fcrd::pathIsFailed(module->getPath()))
+        return false;
+
+    bool result = false;
+    FPluginFactoryInterface* factory = module->getFactory(true);
+    fcrd::FactoryReading reading;
+    if (factory && fcrd::readFactory(factory, reading) && reading.count > 0) {
+        const FFactoryInfo& factoryInfo = reading.factoryInfo;
+        module->setFactoryInfo(factoryInfo);
+        bool cached = (factoryInfo.flags & 1) == 0;
+        group->setString("Vendor", fcrd::fieldText(factoryInfo.vendor, sizeof factoryInfo.vendor).getText());
+        group->setString("Url", fcrd::fieldText(factoryInfo.url, sizeof factoryInfo.url).getText());
+        group->setString("Email", fcrd::fieldText(factoryInfo.email, sizeof factoryInfo.email).getText());
+        group->setInt("Flags", factoryInfo.flags);
+        group->setInt("NumClasses", cached ? reading.count : -1);
+        CmCString folder;
+        getRelativeFolder(module->getPath(), folder);
+        for (int32 i = 0; i < int32(reading.classes.size()); ++i) {
+            const FClassInfo& info = reading.classes[size_t(i)];
+            if (findComponentById(FUID(info.cid)))
+                continue;
+            if (cached)
+                fcrd::writeClassKeys(group, i, info);
+            result = true;
+            registerModuleClass(module, info, nullptr, folder.getText());
+            showClassNotice(findComponentById(FUID(info.cid)));
+            for (FComponentClassHandler* handler : fcrd::handlers())
+                handler->classStored(module, info, i, group);
+        }
+    }
+    module->decUseCount(0);
+    if (!result && module->getPath())
+        fcrd::failedModules().append(module->getPath()->clone());
+    return result;
+}
+
+tresult FComponentRegistry::registerFactoryClasses(FPluginFactoryInterface* factory, FInterface* locationProvider)
+{
+    FModule* module = nullptr;
+    for (int32 i = 0; factory && i < countModules(); ++i) {
+        FModuleBase* candidate = getModule(i);
+        if (candidate->isTypeOf("FModule") && static_cast<FModule*>(candidate)->getFactory(false) == factory) {
+            module = static_cast<FModule*>(candidate);
+            break;
+        }
+    }
+    if (!module)
+        return kInvalidArgument;
+    void* found = nullptr;
+    FPluginFactoryInterface2* extended = nullptr;
+    if (factory->queryInterface(FPluginFactoryInterface2::iid.bytes(), &found) == kResultOk && found)
+        extended = static_cast<FPluginFactoryInterface2*>(found);
+    FClassLocationInterface* location = nullptr;
+    found = nullptr;
+    if (locationProvider && locationProvider->queryInterface(FClassLocationInterface::iid.bytes(), &found) == kResultOk &&
+        found)
+        location = static_cast<FClassLocationInterface*>(found);
+    int32 count = factory->countClasses();
+    for (int32 i = 0; i < count; ++i) {
+        FClassInfo info;
+        std::memset(&info, 0, sizeof info);
+        if (extended)
+            extended->getClassInfo2(i, &info);
+        else
+            factory->getClassInfo(i, &info);
+        if (findComponentById(FUID(info.cid)))
+            continue;
+        char pathText[1024] = {};
+        char folderText[1024] = {};
+        if (location) {
+            if (location->getClassPath(&info, pathText, sizeof pathText) != kResultOk)
+                pathText[0] = 0;
+            if (location->getClassFolder(&info, folderText, sizeof folderText) != kResultOk)
+                folderText[0] = 0;
+            pathText[sizeof pathText - 1] = 0;
+            folderText[sizeof folderText - 1] = 0;
+        }
+        registerModuleClass(module, info, pathText[0] ? pathText : nullptr, folderText);
+    }
+    if (location)
+        location->release();
+    if (extended)
+        extended->release();
+    return kResultOk;
+}
+
+// ---- start-up and the shared folder ----
+
+bool FComponentRegistry::preInitialize()
+{
+    registerFileType(&instance()->getModuleFileType());
+    return true;
+}
+
+int32 FComponentRegistry::scanSharedComponents()
+{
+    char common[MAX_PATH] = {};
+    CmCString folder;
+    if (SHGetSpecialFolderPathA(nullptr, common, 43 /* common program files */, FALSE)) {
+        folder = common;
+    } else {
+        FPath value("ProgramFilesDir", "Software\\Microsoft\\Windows\\CurrentVersion\\", FPath::kFile);
+        FRegistry::readString(FRegistry::kLocalMachine, &value, folder);
+    }
+    if (!folder.isEmpty())
+        folder.append("\\Ravelmont\\Shared Components");
+    FPath setting("Path", "Software\\Ravelmont\\Shared Components\\", FPath::kFile);
+    CmCString stored;
+    if (FRegistry::readString(FRegistry::kLocalMachine, &setting, stored))
+        folder = stored;
+    else
+        FRegistry::writeString(FRegistry::kLocalMachine, &setting, folder.getText());
+    if (folder.isEmpty())
+        return 0;
+    FNPath path(folder.getText(), FPath::kFolder);
+    return scanFolder(&path, nullptr);
+}
+
+// ---- view components ----
+
+bool FComponentRegistry::registerViewComponent(const char* className, const char* key, const char* viewName,
+                                               FViewComponent::CreateFunction create)
+{
+    return viewComponents->append(new FViewComponent(viewName, className, key, create));
+}
+
+const FViewComponent* FComponentRegistry::viewComponentAt(const CmObject* object, const char* key, int32 index) const
+{
+    if (!object)
+        return nullptr;
+    int32 n = 0;
+    for (int32 i = 0; i < viewComponents->getCount(); ++i) {
+        auto view = static_cast<const FViewComponent*>(viewComponents->at(i));
+        if (!object->isTypeOf(view->className.getText()) || view->key.compare(key, kCaseDefault) != 0)
+            continue;
+        if (index >= 0 && n == index)
+            return view;
+        ++n;
+    }
+    return nullptr;
+}
+
+int32 FComponentRegistry::countViewComponents(const CmObject* object, const char* key) const
+{
+    int32 n = 0;
+    while (viewComponentAt(object, key, n))
+        ++n;
+    return n;
+}
+
+const char* FComponentRegistry::getViewComponentName(const CmObject* object, const char* key, int32 index) const
+{
+    const FViewComponent* view = viewComponentAt(object, key, index);
+    return view ? view->viewName.getText() : nullptr;
+}
+
+// ---- the interface offered to components ----
+
+tresult CM_COMCALL FComponentRegistry::InterfacePart::queryInterface(const FUIDBytes iid, void** obj)
+{
+    if (!obj)
+        return kInvalidArgument;
+    if (FUID::equal(iid, FInterface::iid.bytes()) || FUID::equal(iid, FComponentRegistryInterface::iid.bytes())) {
+        *obj = static_cast<FComponentRegistryInterface*>(this);
+        return kResultOk;
+    }
+    *obj = nullptr;
+    return kNoInterface;
+}
+
+int32 CM_COMCALL FComponentRegistry::InterfacePart::countComponents(const char* category)
+{
+    return owner->countComponents(category);
+}
+
+const char* CM_COMCALL FComponentRegistry::InterfacePart::getComponentName(const char* category, int32 index)
+{
+    return owner->getComponentName(category, index);
+}
+
+FInterface* CM_COMCALL FComponentRegistry::InterfacePart::createPluginInstance(const char* category, const char* name)
+{
+    FComponentDescription* description = owner->findComponentByName(category, name);
+    if (!description || !description->isTypeOf("FPluginComponent"))
+        return nullptr;
+    return static_cast<FPluginComponent*>(description)->createInstance(false);
+}
+
+uint32 CM_COMCALL FComponentRegistry::InterfacePart::releaseInstance(FInterface* instance)
+{
+    return instance ? instance->release() : 0;
+}
+
+tresult CM_COMCALL FComponentRegistry::InterfacePart::registerFactoryClasses(FPluginFactoryInterface* factory,
+                                                                            FInterface* provider)
+{
+    return owner->registerFactoryClasses(factory, provider);
 }

@@ -3,6 +3,7 @@
 #include "core/CmDelegatingUnknown.h"
 #include "platform/components/FComponentRegistry.h"
 #include "platform/components/FModuleBase.h"
+#include "platform/files/FNPath.h"
 
 namespace fplugincomponent_detail {
 
@@ -19,7 +20,8 @@ CmCString fieldText(const char* field, int32 size)
 
 namespace fpcd = fplugincomponent_detail;
 
-FPluginComponent::FPluginComponent(FModule* module, const FClassInfo& info) : module(module)
+FPluginComponent::FPluginComponent(FModule* module, const FClassInfo& info, const char* pathText)
+    : module(module), path(pathText ? new FNPath(pathText, FPath::kFile) : nullptr)
 {
     category = fpcd::fieldText(info.category, sizeof(info.category));
     name = fpcd::fieldText(info.name, sizeof(info.name));
@@ -30,6 +32,56 @@ FPluginComponent::FPluginComponent(FModule* module, const FClassInfo& info) : mo
     sdkVersion = fpcd::fieldText(info.sdkVersion, sizeof(info.sdkVersion));
     classVendor = fpcd::fieldText(info.vendor, sizeof(info.vendor));
     cardinality = info.cardinality == 1 ? 1 : 0x7FFFFFFF;
+}
+
+FPluginComponent::FPluginComponent(const FPluginComponent& other)
+    : FComponentDescription(other), module(other.module), path(other.path ? new FNPath(*other.path) : nullptr),
+      classVendor(other.classVendor)
+{
+}
+
+FPluginComponent::~FPluginComponent()
+{
+    if (path)
+        path->release();
+}
+
+CmCString FPluginComponent::getVendor() const
+{
+    if (!classVendor.isEmpty() || !module)
+        return classVendor;
+    const FFactoryInfo& info = module->getFactoryInfo();
+    return fpcd::fieldText(info.vendor, sizeof(info.vendor));
+}
+
+CmCString FPluginComponent::getUrl() const
+{
+    if (!classVendor.isEmpty() || !module)
+        return CmCString();
+    const FFactoryInfo& info = module->getFactoryInfo();
+    return fpcd::fieldText(info.url, sizeof(info.url));
+}
+
+CmCString FPluginComponent::getEmail() const
+{
+    if (!classVendor.isEmpty() || !module)
+        return CmCString();
+    const FFactoryInfo& info = module->getFactoryInfo();
+    return fpcd::fieldText(info.email, sizeof(info.email));
+}
+
+const FNPath* FPluginComponent::getModulePath() const
+{
+    if (path)
+        return path;
+    FPath* own = module ? module->getPath() : nullptr;
+    return own && own->isTypeOf("FNPath") ? static_cast<FNPath*>(own) : nullptr;
+}
+
+CmCString FPluginComponent::getModuleName() const
+{
+    const FNPath* file = getModulePath();
+    return file ? file->getName() : CmCString();
 }
 
 FInterface* FPluginComponent::createInstance(bool wrap)
@@ -55,7 +107,7 @@ CmObject* FPluginComponent::createInstance(CmObject*)
         return nullptr;
     CmObject* wrapper = static_cast<CmObject*>(made);
     bool applied = false;
-    CmObject* host = FComponentRegistry::instance()->adaptInstance(wrapper, this, applied);
+    CmObject* host = FComponentRegistry::adaptInstance(wrapper, this, applied);
     if (applied) {
         // An adapter that made a host object holds the wrapper itself.
         wrapper->release();

@@ -12,6 +12,8 @@
 
 CM_REGISTER_CLASS(FNFileIterator, 0);
 
+const FUID FNFileIteratorInterface::iid(0x0E02C7B9, 0xED1D4612, 0xAEFCDB68, 0x382D04ED);
+
 namespace {
 
 WIN32_FIND_DATAA* iteratorFindData(void* p) { return static_cast<WIN32_FIND_DATAA*>(p); }
@@ -22,14 +24,14 @@ bool iteratorIsDotEntry(const char* name, const char* dots) { return std::strcmp
 
 FNFileIterator::FNFileIterator(FPath* folderPath, uint8 iteratorMode)
     : FFileIterator(folderPath), mode(iteratorMode), folder(nullptr), findHandle(nullptr),
-      findData(std::calloc(1, sizeof(WIN32_FIND_DATAA))), done(true), position(0)
+      findData(std::calloc(1, sizeof(WIN32_FIND_DATAA))), done(true), position(0), iteratorPart(this)
 {
     init(folderPath, iteratorMode);
 }
 
 FNFileIterator::FNFileIterator(const FNFileIterator& other)
     : FFileIterator(other), mode(other.mode), folder(nullptr), findHandle(nullptr),
-      findData(std::calloc(1, sizeof(WIN32_FIND_DATAA))), done(true), position(0)
+      findData(std::calloc(1, sizeof(WIN32_FIND_DATAA))), done(true), position(0), iteratorPart(this)
 {
     init(other.folderPath, other.mode);
     while (position < other.position && !done)
@@ -147,4 +149,52 @@ FPath* FNFileIterator::next()
     if (entry)
         step();
     return entry;
+}
+
+uint32 FNFileIterator::getCurrentAttributes() const
+{
+    if (done || !folder || !findHandle)
+        return 0;
+    return iteratorFindData(findData)->dwFileAttributes;
+}
+
+tresult CM_COMCALL FNFileIterator::queryInterface(const FUIDBytes iid, void** obj)
+{
+    if (FUID::equal(iid, FNFileIteratorInterface::iid.bytes())) {
+        addRef();
+        *obj = static_cast<FNFileIteratorInterface*>(&iteratorPart);
+        return kResultOk;
+    }
+    return FFileIterator::queryInterface(iid, obj);
+}
+
+FNFileIteratorInterface* FNFileIterator::createHostInstance() { return (new FNFileIterator())->getIteratorInterface(); }
+
+tresult CM_COMCALL FNFileIterator::InterfacePart::queryInterface(const FUIDBytes iid, void** obj)
+{
+    return owner->queryInterface(iid, obj);
+}
+
+uint32 CM_COMCALL FNFileIterator::InterfacePart::addRef() { return owner->addRef(); }
+uint32 CM_COMCALL FNFileIterator::InterfacePart::release() { return owner->release(); }
+
+tresult CM_COMCALL FNFileIterator::InterfacePart::setFolder(FPathInterface* folderInterface, int32 iteratorMode)
+{
+    FNPath* native = folderInterface ? cmCastInterface<FNPath>(folderInterface) : nullptr;
+    if (!native)
+        return kInvalidArgument;
+    owner->init(native, uint8(iteratorMode));
+    return kResultOk;
+}
+
+FPathInterface* CM_COMCALL FNFileIterator::InterfacePart::next()
+{
+    FPath* entry = owner->next();
+    return entry ? entry->getPathInterface() : nullptr;
+}
+
+tresult CM_COMCALL FNFileIterator::InterfacePart::restart()
+{
+    owner->restart();
+    return kResultOk;
 }

@@ -3,6 +3,7 @@
 #pragma once
 
 #include "platform/files/FFileIterator.h"
+#include "platform/files/FNFileIteratorInterface.h"
 #include "platform/files/FNPath.h"
 
 class FNFileIterator : public FFileIterator
@@ -21,7 +22,31 @@ public:
     FPath* next() override;
     void restart() override;
 
+    // The iterator's interface first, then the object's.
+    tresult CM_COMCALL queryInterface(const FUIDBytes iid, void** obj) override;
+
+    // The system attributes of the entry that `getCurrent` answers (0 when there is none).
+    uint32 getCurrentAttributes() const;
+    FNFileIteratorInterface* getIteratorInterface() { return &iteratorPart; }
+    // The creation function offered to components: a new iterator over no folder.
+    static FNFileIteratorInterface* createHostInstance();
+
 private:
+    class InterfacePart : public FNFileIteratorInterface
+    {
+    public:
+        explicit InterfacePart(FNFileIterator* owner) : owner(owner) {}
+        tresult CM_COMCALL queryInterface(const FUIDBytes iid, void** obj) override;
+        uint32 CM_COMCALL addRef() override;
+        uint32 CM_COMCALL release() override;
+        tresult CM_COMCALL setFolder(FPathInterface* folder, int32 mode) override;
+        FPathInterface* CM_COMCALL next() override;
+        tresult CM_COMCALL restart() override;
+
+    private:
+        FNFileIterator* owner;
+    };
+
     void closeSearch();
     bool step();
 
@@ -32,4 +57,5 @@ private:
     void* findData;
     bool done;
     int32 position; // entries stepped over since the search began
+    InterfacePart iteratorPart;
 };

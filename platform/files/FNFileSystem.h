@@ -128,6 +128,19 @@ public:
     bool getDeviceNumberText(FPath* path, CmCString& out);
     static FNPath* newDriveRootPath(uint32 unitMask);
 
+    // Folder trees. Recreates the source's folders (no files) inside the target; false when an entry does
+    // not lead back to the source. A target inside the source is not recreated inside itself.
+    virtual bool copyFolderStructure(FPath* source, FPath* target);
+    // Copies the files of the source into the target and, to the depth (-1: all), its folders with their
+    // contents; shortcuts are skipped. Neither the target nor a folder reached twice is entered.
+    virtual void copyFolderContents(FPath* source, FPath* target, int32 depth);
+    // Removes the empty folders below the folder (the folder stays); true when nothing else was there.
+    virtual bool removeEmptyFolders(FPath* folder);
+    virtual bool isFolderEmpty(FPath* folder);
+    // Adds to `results` a new copy of every entry of that name in the folder's tree, folder by folder in
+    // listing order. Always false: the results are the answer.
+    virtual bool findFiles(const char* name, FPath* folder, CmLinkedList& results);
+
     // The folder in which file dialogs start when a caller gives none.
     FNPath* getDefaultPath() const { return defaultPath; }
     // The settings key under which the folder last chosen for files of the type is remembered.

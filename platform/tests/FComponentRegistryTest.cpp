@@ -1,5 +1,6 @@
 #include "core/CmDelegatingUnknown.h"
 #include "platform/tests/FComponentTestSupport.h"
+#include "platform/tests/StandinModuleSupport.h"
 
 #include <gtest/gtest.h>
 
@@ -117,4 +118,248 @@ TEST(FComponentRegistry, ModuleClassesRawAndWrapped)
     EXPECT_EQ(comptest::aliveComponents(), alive);
 
     EXPECT_EQ(registry->createPluginComponent(FUID(0xBAD, 0, 0, 0), true), nullptr);
+}
+
+namespace {
+
+class MatchBase : public CmObject
+{
+    CM_CLASS_UNREGISTERED(MatchBase, CmObject)
+};
+
+class MatchDerived : public MatchBase
+{
+    CM_CLASS_UNREGISTERED(MatchDerived, MatchBase)
+};
+
+CmObject* createPlain(CmObject*, FComponentDescription*) { return new CmObject(); }
+CmObject* createDerived(CmObject*, FComponentDescription*) { return new MatchDerived(); }
+
+} // namespace
+
+TEST(FComponentRegistry, LookupsByNameAffinityAndSequence)
+{
+    FComponentRegistry registry;
+    FUID first(0xC1, 0, 0, 1), twin(0xC1, 0, 0, 2);
+    registry.registerClass("Lookup", "Twin", 1, &createPlain, &first);
+    registry.registerClass("Lookup", "Twin", 1, &createPlain, &twin);
+    registry.registerClass("Lookup", "CmObject", 1, &createPlain, nullptr);
+    registry.registerClass("Lookup", "MatchBase", 1, &createPlain, nullptr);
+    registry.registerClass("Lookup", "MatchDerived", 1, &createDerived, nullptr);
+
+    // Both twins are kept; by name (without regard to case) the first in list order answers.
+    EXPECT_EQ(registry.findComponentByName("Lookup", "tWIN")->getClassId(), first);
+    EXPECT_EQ(registry.findComponentByName("Lookup", "Nothing"), nullptr);
+    EXPECT_EQ(registry.findComponentByName("lookup", "Twin"), nullptr);
+
+    MatchDerived derived;
+    MatchBase base;
+    CmObject plain;
+    EXPECT_STREQ(registry.findComponentMatching(&derived, "Lookup")->getName().getText(), "MatchDerived");
+    // Not the own class: the first description naming a class the object is a type of (list order).
+    EXPECT_STREQ(registry.findComponentMatching(&base, "Lookup")->getName().getText(), "MatchBase");
+    EXPECT_STREQ(registry.findComponentMatching(&plain, "Lookup")->getName().getText(), "CmObject");
+    EXPECT_EQ(registry.findComponentMatching(&plain, "Elsewhere"), nullptr);
+
+    FComponentDescription* a = registry.findComponent("Lookup", 0);
+    FComponentDescription* b = registry.findComponent("Lookup", 1);
+    int32 na = a->getSequenceNumber();
+    int32 nb = b->getSequenceNumber();
+    EXPECT_EQ(nb, na + 1);
+    EXPECT_EQ(a->getSequenceNumber(), na);
+    EXPECT_EQ(registry.findComponentBySequence("Lookup", nb), b);
+
+    EXPECT_STREQ(registry.getComponentName("Lookup", 1), "MatchBase");
+    EXPECT_EQ(registry.getComponentName("Lookup", 5), nullptr);
+    EXPECT_STREQ(registry.getComponentNameById(twin), "Twin");
+    EXPECT_EQ(registry.getCardinality("Lookup", 9), 1);
+    EXPECT_TRUE(registry.isAvailable(first));
+    EXPECT_FALSE(registry.isAvailable(FUID(0xDEAD, 0, 0, 0)));
+
+    // Creation of a class: another class is released and refused.
+    auto asDerived = CmRef<CmObject>::adopt(registry.createComponentOfClass("MatchBase", nullptr, "Lookup", 2));
+    EXPECT_TRUE(asDerived);
+    EXPECT_EQ(registry.createComponentOfClass("MatchBase", nullptr, "Lookup", 0), nullptr);
+    EXPECT_EQ(registry.createComponentByNameOfClass("MatchDerived", nullptr, "Lookup", "twin"), nullptr);
+    auto byId = CmRef<CmObject>::adopt(registry.createComponentByIdOfClass("CmObject", nullptr, twin));
+    EXPECT_TRUE(byId);
+    auto matching = CmRef<CmObject>::adopt(registry.createComponentMatching(&derived, "Lookup"));
+    EXPECT_TRUE(matching && matching->isClass("MatchDerived"));
+}
+
+TEST(FComponentRegistry, AvailableFlagFromTheSettings)
+{
+    FDefaultPool::instance()->setInt("Components\\Category Flagged\\Available", "Off", 0);
+    FComponentRegistry registry;
+    FUID off(0xF1A6, 0, 0, 1);
+    registry.registerClass("Flagged", "Off", 1, &createPlain, &off);
+    registry.registerClass("Flagged", "On", 1, &createPlain, nullptr);
+    EXPECT_FALSE(registry.isAvailable(off));
+    EXPECT_TRUE(registry.findComponentByName("Flagged", "On")->isAvailable());
+    // Found and created like any other; the creation marks it available.
+    EXPECT_EQ(registry.countComponents("Flagged"), 2);
+    auto made = CmRef<CmObject>::adopt(registry.createComponentById(nullptr, off));
+    EXPECT_TRUE(made);
+    EXPECT_TRUE(registry.isAvailable(off));
+}
+
+namespace {
+
+CmObject* adaptFilter(CmObject* wrapper, FComponentDescription* description)
+{
+    if (!description || description->getName() == "Lying Filter")
+        return nullptr;
+    auto host = new CmLinkedList(); // a host object that holds the wrapper
+    host->setOwnership(CmContainer::kSharesElements);
+    host->append(wrapper);
+    return host;
+}
+
+const FUID kWrappedIid(0x3A3A3A3A, 1, 2, 3);
+
+class WrappedComponent : public FInterface
+{
+public:
+    tresult CM_COMCALL queryInterface(const FUIDBytes iid, void** obj) override
+    {
+        if (FUID::equal(iid, kWrappedIid.bytes()) || FUID::equal(iid, FInterface::iid.bytes())) {
+            addRef();
+            *obj = this;
+            return kResultOk;
+        }
+        *obj = nullptr;
+        return kNoInterface;
+    }
+    uint32 CM_COMCALL addRef() override { return uint32(++count); }
+    uint32 CM_COMCALL release() override { return uint32(--count); }
+    int32 count = 1;
+};
+
+CmObject* adaptWrapped(CmObject* wrapper, FComponentDescription* description)
+{
+    EXPECT_EQ(description, nullptr);
+    wrapper->addRef();
+    return wrapper;
+}
+
+} // namespace
+
+// Instances of the stand-in modules through the registry and the adapters.
+TEST(FComponentRegistry, ModuleInstancesAndAdapters)
+{
+    static bool adapted = FComponentRegistry::registerWrapper(STANDIN_FILTER_CATEGORY, &adaptFilter);
+    ASSERT_TRUE(adapted);
+    FComponentRegistry registry;
+    ASSERT_EQ(registry.countComponents(STANDIN_FILTER_CATEGORY), 4);
+    FModuleBase* tools = registry.findModule("StandinTools");
+    ASSERT_NE(tools, nullptr);
+
+    // No adapter for the category: the wrapper itself; it holds the module loaded while it lives.
+    auto tool = CmRef<CmObject>::adopt(registry.createComponentByName(nullptr, STANDIN_TOOL_CATEGORY, "tool a"));
+    ASSERT_TRUE(tool);
+    EXPECT_TRUE(tool->isClass("CmDelegatingUnknown"));
+    EXPECT_TRUE(tools->isLoaded());
+    EXPECT_EQ(tools->getUseCount(), 1);
+    void* probe = nullptr;
+    ASSERT_EQ(tool->queryInterface(standintest::id(kStandinProbeWords).bytes(), &probe), kResultOk);
+    EXPECT_EQ(static_cast<StandinProbeInterface*>(probe)->getClassWord(), kStandinToolAWords[0]);
+    static_cast<StandinProbeInterface*>(probe)->release();
+    tool = nullptr;
+    EXPECT_FALSE(tools->isLoaded());
+
+    // The category's adapter makes the host object; an adapter that declines leaves nothing.
+    auto filter = CmRef<CmObject>::adopt(registry.createComponentByName(nullptr, STANDIN_FILTER_CATEGORY, "Filter"));
+    ASSERT_TRUE(filter);
+    EXPECT_TRUE(filter->isClass("CmLinkedList"));
+    EXPECT_EQ(tools->getUseCount(), 1);
+    filter = nullptr;
+    EXPECT_EQ(tools->getUseCount(), 0);
+    EXPECT_EQ(registry.createComponentByName(nullptr, STANDIN_FILTER_CATEGORY, "Lying Filter"), nullptr);
+
+    // Raw instances do not count in the module.
+    FInterface* raw = registry.createPluginComponent(standintest::id(kStandinToolBWords), false);
+    ASSERT_NE(raw, nullptr);
+    EXPECT_EQ(castInterface(raw, "CmObject"), nullptr);
+    raw->release();
+
+    // An interface that a component hands in becomes a host object through the interface adapters.
+    static bool interfaceAdapted = FComponentRegistry::registerInterfaceWrapper(kWrappedIid, &adaptWrapped);
+    ASSERT_TRUE(interfaceAdapted);
+    WrappedComponent component;
+    CmObject* host = FComponentRegistry::wrapInterface(&component);
+    ASSERT_NE(host, nullptr);
+    EXPECT_EQ(component.count, 1); // the caller's reference went to the host object
+    host->release();
+    EXPECT_EQ(component.count, 0);
+    FInterface* other = FComponentRegistry::instance()->getInterface();
+    EXPECT_EQ(FComponentRegistry::wrapInterface(other), nullptr);
+}
+
+// The registry as a component sees it, through the host class registry.
+TEST(FComponentRegistry, InterfaceForComponents)
+{
+    // (Its host class registration is checked with the others in the host class registry's test.)
+    FComponentRegistryInterface* registry = FComponentRegistry::instance()->getInterface();
+    void* same = nullptr;
+    EXPECT_EQ(registry->queryInterface(FInterface::iid.bytes(), &same), kResultOk);
+    EXPECT_EQ(same, registry);
+    EXPECT_EQ(registry->queryInterface(FUID(0x1234, 5, 6, 7).bytes(), &same), kNoInterface);
+    EXPECT_EQ(same, nullptr);
+    EXPECT_EQ(registry->addRef(), 1u);
+    EXPECT_EQ(registry->release(), 1u);
+
+    EXPECT_EQ(registry->countComponents(STANDIN_TOOL_CATEGORY), 4);
+    EXPECT_STREQ(registry->getComponentName(STANDIN_TOOL_CATEGORY, 0), "More First");
+    EXPECT_EQ(registry->getComponentName(STANDIN_TOOL_CATEGORY, 4), nullptr);
+    FInterface* instance = registry->createPluginInstance(STANDIN_TOOL_CATEGORY, "TOOL B");
+    ASSERT_NE(instance, nullptr);
+    EXPECT_EQ(registry->releaseInstance(instance), 0u);
+    EXPECT_EQ(registry->createPluginInstance("Registry Test", "Alpha"), nullptr); // no module class
+    comptest::Factory stranger;
+    EXPECT_EQ(registry->registerFactoryClasses(&stranger, nullptr), kInvalidArgument);
+}
+
+namespace {
+
+// Lists module files without taking their classes: the module asks for that itself.
+class ListingRegistry : public FComponentRegistry
+{
+public:
+    bool restoreClassInfo(FDefaults*, FModuleBase*) override { return false; }
+    bool storeClassInfo(FDefaults*, FModuleBase*) override { return true; }
+};
+
+} // namespace
+
+TEST(FComponentRegistry, ModuleRegistersItsOwnClassesWithTheirLocations)
+{
+    ListingRegistry registry;
+    ASSERT_TRUE(registry.addModuleFile(standintest::modulePath("StandinTools.dll")));
+    FDefaultPool::instance()->removeDefaults("Components\\StandinTools", 1);
+    EXPECT_EQ(registry.findComponentById(standintest::id(kStandinToolAWords)), nullptr);
+    auto module = static_cast<FModule*>(registry.findModule("StandinTools"));
+    FPluginFactoryInterface* factory = module->getFactory(true);
+    ASSERT_NE(factory, nullptr);
+    EXPECT_EQ(registry.getInterface()->registerFactoryClasses(factory, factory), kResultOk);
+    FComponentDescription* toolA = registry.findComponentById(standintest::id(kStandinToolAWords));
+    ASSERT_NE(toolA, nullptr);
+    EXPECT_STREQ(toolA->getModulePath()->getFullPathText().getText(), "C:\\Standin\\Tool A.bin");
+    EXPECT_STREQ(toolA->getModuleName().getText(), "Tool A.bin");
+    EXPECT_STREQ(toolA->getFolder().getText(), "Standin Folder\\" STANDIN_TOOL_CATEGORY);
+    // Asked again, every class is known: nothing is added.
+    int32 before = registry.countComponents(STANDIN_TOOL_CATEGORY);
+    EXPECT_EQ(registry.getInterface()->registerFactoryClasses(factory, nullptr), kResultOk);
+    EXPECT_EQ(registry.countComponents(STANDIN_TOOL_CATEGORY), before);
+}
+
+TEST(FComponentRegistry, BuiltInClassesAnswerTheProgramFile)
+{
+    FComponentRegistry registry;
+    registry.registerClass("Built In", "One", 1, &createPlain, nullptr);
+    FComponentDescription* one = registry.findComponent("Built In", 0);
+    char file[MAX_PATH];
+    GetModuleFileNameA(nullptr, file, sizeof file);
+    EXPECT_STREQ(one->getModuleName().getText(), "platform_tests.exe");
+    EXPECT_EQ(_stricmp(one->getModulePath()->getFullPathText().getText(), file), 0);
+    EXPECT_FALSE(one->getVendor().isEmpty());
 }

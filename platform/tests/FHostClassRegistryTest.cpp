@@ -1,6 +1,7 @@
 #include "persistence/attributes/FAttributeSetInterface.h"
 #include "persistence/attributes/FAttributes.h"
 #include "core/CmClassRecord.h"
+#include "platform/components/FComponentRegistry.h"
 #include "platform/components/FHostClassRegistry.h"
 
 #include <gtest/gtest.h>
@@ -48,6 +49,10 @@ TEST(FHostClassRegistry, RegistrationsRunOnceAndTheFirstEntryWins)
     // A getter that answers null is passed on.
     registerHostClass(unknown.bytes(), [] { return static_cast<FInterface*>(nullptr); });
     EXPECT_EQ(hostCreateInstance(unknown.bytes(), &obj), 1);
+
+    // The component registry is offered by its interface.
+    EXPECT_EQ(getHostClassInstance(FComponentRegistryInterface::iid.bytes()),
+              FComponentRegistry::instance()->getInterface());
 
     // The attribute containers and value sets are offered to components; each request makes a new one.
     FInterface* attributes = nullptr;

@@ -1,0 +1,262 @@
+// The stand-in component modules (see StandinComponents.h); built on the interface headers alone, without
+// the framework.
+#include "standins/components/StandinComponents.h"
+
+#include "platform/components/FPluginFactoryInterface.h"
+#include "platform/components/FServiceInterface.h"
+
+#include <windows.h>
+
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+
+#ifndef STANDIN_VARIANT
+#error "STANDIN_VARIANT names the module built"
+#endif
+
+namespace standincomponents {
+
+// The 16 bytes of an identifier from its four source words (COM GUID layout).
+struct Identifier
+{
+    char b[16];
+    explicit Identifier(const uint32* w)
+    {
+        b[0] = char(w[0]);
+        b[1] = char(w[0] >> 8);
+        b[2] = char(w[0] >> 16);
+        b[3] = char(w[0] >> 24);
+        b[4] = char(w[1] >> 16);
+        b[5] = char(w[1] >> 24);
+        b[6] = char(w[1]);
+        b[7] = char(w[1] >> 8);
+        for (int i = 0; i < 4; ++i) {
+            b[8 + i] = char(w[2] >> (24 - 8 * i));
+            b[12 + i] = char(w[3] >> (24 - 8 * i));
+        }
+    }
+    bool is(const char* other) const { return std::memcmp(b, other, 16) == 0; }
+};
+
+const uint32 kUnknownWords[4] = {0x00000000, 0x00000000, 0xC0000000, 0x00000046};
+
+struct ClassEntry
+{
+    const uint32* words;
+    int32 cardinality;
+    const char* category;
+    const char* name;
+    const char* vendor;
+    bool service;
+    bool refusing;
+};
+
+const ClassEntry kTools[] = {
+    {kStandinToolAWords, 1, STANDIN_TOOL_CATEGORY, "Tool A", "", false, false},
+    {kStandinToolBWords, 3, STANDIN_TOOL_CATEGORY, "Tool B", STANDIN_CLASS_VENDOR, false, false},
+    {kStandinFilterWords, 1, STANDIN_FILTER_CATEGORY, "Filter", "", false, false},
+    {kStandinServiceWords, 1, STANDIN_SERVICE_CATEGORY, "Standin Service", "", true, false},
+    {kStandinRefusingServiceWords, 1, STANDIN_SERVICE_CATEGORY, "Refusing Service", "", true, true},
+};
+const ClassEntry kMore[] = {
+    {kStandinMoreFirstWords, 1, STANDIN_TOOL_CATEGORY, "More First", "", false, false},
+    {kStandinToolBWords, 1, STANDIN_TOOL_CATEGORY, "More Duplicate", "", false, false},
+    {kStandinMoreThirdWords, 2, STANDIN_TOOL_CATEGORY, "More Third", "", false, false},
+};
+const ClassEntry kKept[] = {{kStandinKeptWords, 1, STANDIN_FILTER_CATEGORY, "Kept Filter", "", false, false}};
+const ClassEntry kUncached[] = {{kStandinUncachedWords, 1, STANDIN_FILTER_CATEGORY, "Uncached Filter", "", false, false}};
+const ClassEntry kLying[] = {{kStandinLyingWords, 1, STANDIN_FILTER_CATEGORY, "Lying Filter", "", false, false}};
+
+struct Variant
+{
+    const ClassEntry* classes;
+    int32 described;
+    int32 counted;
+    int32 flags;
+    bool extended;
+};
+
+constexpr Variant variant()
+{
+    switch (STANDIN_VARIANT) {
+    case kStandinTools:
+        return {kTools, 5, 5, 0, true};
+    case kStandinMore:
+        return {kMore, 3, 3, 0, true};
+    case kStandinKept:
+        return {kKept, 1, 1, 8, false};
+    case kStandinUncached:
+        return {kUncached, 1, 1, 1, true};
+    case kStandinLyingCount:
+        return {kLying, 1, 3, 0, false};
+    default:
+        return {kTools, 1, 1, 0, false};
+    }
+}
+
+void copyText(char* field, size_t size, const char* text) { std::snprintf(field, size, "%s", text); }
+
+// One instance of a class: the probe, and the service interface for the service classes.
+class Instance : public StandinProbeInterface, public FServiceInterface
+{
+public:
+    explicit Instance(const ClassEntry& entry) : entry(entry) {}
+
+    tresult CM_COMCALL queryInterface(const FUIDBytes iid, void** obj) override
+    {
+        static const Identifier unknown(kUnknownWords), probe(kStandinProbeWords), service(FServiceInterface::iidWords);
+        if (!obj)
+            return kInvalidArgument;
+        if (unknown.is(iid) || probe.is(iid))
+            *obj = static_cast<StandinProbeInterface*>(this);
+        else if (entry.service && service.is(iid))
+            *obj = static_cast<FServiceInterface*>(this);
+        else {
+            *obj = nullptr;
+            return kNoInterface;
+        }
+        addRef();
+        return kResultOk;
+    }
+    uint32 CM_COMCALL addRef() override { return uint32(InterlockedIncrement(&refs)); }
+    uint32 CM_COMCALL release() override
+    {
+        LONG n = InterlockedDecrement(&refs);
+        if (n == 0)
+            delete this;
+        return uint32(n);
+    }
+    uint32 CM_COMCALL getClassWord() override { return entry.words[0]; }
+    tresult CM_COMCALL initialize(FInterface* context) override
+    {
+        if (entry.refusing || !context)
+            return kResultFailed;
+        SetEnvironmentVariableA(STANDIN_SERVICE_STATE, "initialized");
+        return kResultOk;
+    }
+    tresult CM_COMCALL terminate() override
+    {
+        SetEnvironmentVariableA(STANDIN_SERVICE_STATE, "terminated");
+        return kResultOk;
+    }
+
+private:
+    virtual ~Instance() {}
+    const ClassEntry& entry;
+    volatile LONG refs = 1;
+};
+
+// The factory, with the extended interface and the class locations where the variant offers them.
+class Factory : public FPluginFactoryInterface2, public FClassLocationInterface
+{
+public:
+    tresult CM_COMCALL queryInterface(const FUIDBytes iid, void** obj) override
+    {
+        static const Identifier unknown(kUnknownWords), extended(FPluginFactoryInterface2::iidWords),
+            location(FClassLocationInterface::iidWords);
+        if (!obj)
+            return kInvalidArgument;
+        if (unknown.is(iid))
+            *obj = static_cast<FPluginFactoryInterface*>(this);
+        else if (variant().extended && extended.is(iid))
+            *obj = static_cast<FPluginFactoryInterface2*>(this);
+        else if (variant().extended && location.is(iid))
+            *obj = static_cast<FClassLocationInterface*>(this);
+        else {
+            *obj = nullptr;
+            return kNoInterface;
+        }
+        addRef();
+        return kResultOk;
+    }
+    uint32 CM_COMCALL addRef() override { return uint32(InterlockedIncrement(&refs)); }
+    uint32 CM_COMCALL release() override
+    {
+        LONG n = InterlockedDecrement(&refs);
+        if (n == 0)
+            delete this;
+        return uint32(n);
+    }
+    tresult CM_COMCALL getFactoryInfo(FFactoryInfo* info) override
+    {
+        std::memset(info, 0, sizeof *info);
+        copyText(info->vendor, sizeof info->vendor, STANDIN_VENDOR);
+        copyText(info->url, sizeof info->url, STANDIN_URL);
+        copyText(info->email, sizeof info->email, STANDIN_EMAIL);
+        info->flags = variant().flags;
+        return kResultOk;
+    }
+    int32 CM_COMCALL countClasses() override
+    {
+        if (STANDIN_VARIANT == kStandinFaulting)
+            *static_cast<volatile int32*>(nullptr) = 1; // the module's fault
+        return variant().counted;
+    }
+    tresult CM_COMCALL getClassInfo(int32 index, FClassInfo* info) override { return describe(index, info, false); }
+    tresult CM_COMCALL getClassInfo2(int32 index, FClassInfo* info) override { return describe(index, info, true); }
+    tresult CM_COMCALL createInstance(const char* cid, const char* iid, void** obj) override
+    {
+        *obj = nullptr;
+        for (int32 i = 0; i < variant().described; ++i) {
+            const ClassEntry& entry = variant().classes[i];
+            if (!Identifier(entry.words).is(cid))
+                continue;
+            Instance* made = new Instance(entry);
+            tresult result = made->queryInterface(iid, obj);
+            made->release();
+            return result;
+        }
+        return kResultFailed;
+    }
+
+    tresult CM_COMCALL reserved1() override { return kNotImplemented; }
+    tresult CM_COMCALL reserved2() override { return kNotImplemented; }
+    tresult CM_COMCALL getClassPath(const FClassInfo* info, char* buffer, int32 size) override
+    {
+        std::snprintf(buffer, size_t(size), "C:\\Standin\\%s.bin", info->name);
+        return kResultOk;
+    }
+    tresult CM_COMCALL getClassFolder(const FClassInfo* info, char* buffer, int32 size) override
+    {
+        std::snprintf(buffer, size_t(size), "Standin Folder\\%s", info->category);
+        return kResultOk;
+    }
+
+private:
+    tresult describe(int32 index, FClassInfo* info, bool whole)
+    {
+        if (index < 0 || index >= variant().described)
+            return kInvalidArgument;
+        const ClassEntry& entry = variant().classes[index];
+        std::memcpy(info->cid, Identifier(entry.words).b, 16);
+        info->cardinality = entry.cardinality;
+        copyText(info->category, sizeof info->category, entry.category);
+        copyText(info->name, sizeof info->name, entry.name);
+        if (whole) {
+            info->classFlags = uint32(index + 1);
+            copyText(info->subCategories, sizeof info->subCategories, "Standin|Test");
+            copyText(info->vendor, sizeof info->vendor, entry.vendor);
+            copyText(info->version, sizeof info->version, "1.2.3");
+            copyText(info->sdkVersion, sizeof info->sdkVersion, "Standin SDK 1");
+        }
+        return kResultOk;
+    }
+
+    volatile LONG refs = 1;
+};
+
+} // namespace standincomponents
+
+extern "C" FPluginFactoryInterface* CM_COMCALL GetPluginFactory()
+{
+    // Every entry is counted in the process, so that tests see whether a module was read.
+    char text[16] = {};
+    GetEnvironmentVariableA(STANDIN_ENTRY_COUNTER, text, sizeof text);
+    char next[16];
+    std::snprintf(next, sizeof next, "%d", std::atoi(text) + 1);
+    SetEnvironmentVariableA(STANDIN_ENTRY_COUNTER, next);
+    if (STANDIN_VARIANT == kStandinNullFactory)
+        return nullptr;
+    return static_cast<FPluginFactoryInterface2*>(new standincomponents::Factory());
+}
