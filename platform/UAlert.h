@@ -3,6 +3,7 @@
 // of the system's message box.
 #pragma once
 
+#include "core/CmTranslation.h"
 #include "core/CmTypes.h"
 
 class UAlert
@@ -20,12 +21,4 @@ public:
     // Each answers the hook it replaces; null restores the message box.
     static AskHook setAskHook(AskHook hook);
     static ShowHook setShowHook(ShowHook hook);
-};
-
-// A static text record whose translation is asked for where it is shown. Until a translator exists the
-// text is its own translation.
-struct UTranslatableText
-{
-    const char* text;
-    const char* getText() const { return text; }
 };

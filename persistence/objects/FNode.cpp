@@ -1,6 +1,7 @@
 #include "persistence/objects/FNode.h"
 
 #include "core/CmClassRecord.h"
+#include "core/CmTranslation.h"
 #include "core/containers/CmArray.h"
 #include "persistence/attributes/FAttributes.h"
 
@@ -12,12 +13,6 @@ namespace fnode_detail {
 
 const int32 kChildStep = 5;
 const int32 kLastNumber = 99999999;
-
-FNode::KeyFinder& keyFinder()
-{
-    static FNode::KeyFinder finder = nullptr;
-    return finder;
-}
 
 // Equal in the default case mode; a name without text equals the empty text.
 bool sameName(const CmCString& a, const char* b)
@@ -43,8 +38,6 @@ FNode::~FNode()
     if (children)
         children->release();
 }
-
-void FNode::setKeyFinder(KeyFinder finder) { fnd::keyFinder() = finder; }
 
 bool FNode::makeChildren()
 {
@@ -132,9 +125,7 @@ FNode* FNode::findChild(const char* text) const
 {
     if (FNode* child = findChildExact(text))
         return child;
-    if (!text || !fnd::keyFinder())
-        return nullptr;
-    const char* key = fnd::keyFinder()(text);
+    const char* key = CmTranslation::findKey(text);
     return key ? findChildExact(key) : nullptr;
 }
 

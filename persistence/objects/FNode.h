@@ -15,8 +15,6 @@ class FNode : public CmObject
 {
     CM_CLASS(FNode, CmObject)
 public:
-    // The key whose translation is the given display text, or null (the translator's reverse lookup).
-    typedef const char* (*KeyFinder)(const char* translated);
 
     FNode();
     // Sets the parent and then the name (made unique among the parent's children), but does not add the
@@ -73,9 +71,6 @@ public:
     void collectNodes(CmContainer& container, bool recursive, bool includeSelf);
     // Renames each child that repeats an earlier child's name; true when no two names were equal.
     bool makeChildNamesUnique();
-
-    // Sets the translator's reverse lookup (null: no translations).
-    static void setKeyFinder(KeyFinder finder);
 
 private:
     bool isSelfOrAncestor(const FNode* node) const;

@@ -1,4 +1,5 @@
 #include "core/CmRef.h"
+#include "core/CmTranslation.h"
 #include "core/containers/CmArray.h"
 #include "persistence/attributes/FAttrXmlArchive.h"
 #include "persistence/attributes/FAttributes.h"
@@ -42,6 +43,8 @@ const char* testKeys(const char* translated)
 {
     return translated && std::strcmp(translated, "Basse") == 0 ? "Bass" : nullptr;
 }
+
+const CmTranslationFunctions kTestTranslation = {nullptr, testKeys, nullptr};
 
 } // namespace
 
@@ -117,12 +120,12 @@ TEST(NodeTree, TranslatedNamesFindTheChildByItsKey)
     auto root = cmNew<FNode>();
     FNode* bass = add(root, "Bass");
     EXPECT_EQ(root->findChild("Basse"), nullptr) << "no translations";
-    FNode::setKeyFinder(testKeys);
+    const CmTranslationFunctions* previous = CmTranslation::install(&kTestTranslation);
     EXPECT_EQ(root->findChild("Basse"), bass);
     EXPECT_EQ(root->findByPath("Basse", false), bass);
     EXPECT_EQ(root->findChildExact("Basse"), nullptr);
     EXPECT_EQ(root->findChild("Drums"), nullptr);
-    FNode::setKeyFinder(nullptr);
+    CmTranslation::install(previous);
 }
 
 TEST(NodeTree, InsertRemoveAndReferences)

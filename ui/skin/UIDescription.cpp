@@ -1,5 +1,6 @@
 #include "ui/skin/UIDescription.h"
 
+#include "core/CmTranslation.h"
 #include "core/containers/CmContainer.h"
 #include "persistence/streams/FStream.h"
 #include "platform/files/FFileSystem.h"
@@ -109,12 +110,6 @@ const UITagRow kUITagTable[UIDescription::kTagCount] = {
     {"sizehandle", UISizeHandleElement::create},
 };
 
-UIDescription::TranslationLoader& uiTranslationLoader()
-{
-    static UIDescription::TranslationLoader loader = nullptr;
-    return loader;
-}
-
 } // namespace
 
 UIDescription::UIDescription() : root(new UISkinElement(this)), fileSystem(nullptr) {}
@@ -179,8 +174,8 @@ void UIDescription::loadTranslations()
             continue;
         std::vector<char> text(size_t(size) + 1, 0);
         int64 read = stream->read(text.data(), size);
-        if (read > 0 && uiTranslationLoader())
-            uiTranslationLoader()(text.data(), int32(read));
+        if (read > 0)
+            CmTranslation::loadText(text.data(), int32(read), true);
         fileSystem->closeStream(stream);
     }
 }
@@ -199,8 +194,6 @@ UIElement* UIDescription::findInfo(const char* name) const
         return nullptr;
     return UIElement::findChild(root->getHeader(), name, UIInfoElement::kType, false);
 }
-
-void UIDescription::setTranslationLoader(TranslationLoader loader) { uiTranslationLoader() = loader; }
 
 const UITagRow* UIDescription::getTagTable() { return kUITagTable; }
 

@@ -36,17 +36,13 @@ public:
     void resolveTemplates();
     // New FPaths of the header's "translations" elements; answers the container's count.
     int32 collectTranslations(CmContainer* out);
-    // Reads the translation files the header names and hands each text to the translation loader.
+    // Reads the translation files the header names and hands each text to the translator.
     void loadTranslations();
     // True when the scheme section exists and has children (the section is not created).
     bool hasSchemeEntries() const;
 
     UIElement* findTemplate(const char* name) const;
     UIElement* findInfo(const char* name) const;
-
-    // The translator takes the texts of translation files through this function once it exists.
-    typedef void (*TranslationLoader)(const char* text, int32 length);
-    static void setTranslationLoader(TranslationLoader loader);
 
     // The tag table: 93 rows, exact and case-sensitive tags.
     static const UITagRow* getTagTable();

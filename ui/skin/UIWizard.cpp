@@ -2,7 +2,32 @@
 
 #include <cstring>
 
+namespace {
+
+UIWizard*& uiWizardInstance()
+{
+    static UIWizard* instance = nullptr;
+    return instance;
+}
+
+} // namespace
+
 UIWizard::UIWizard() {}
+
+UIWizard::~UIWizard()
+{
+    if (uiWizardInstance() == this)
+        uiWizardInstance() = nullptr;
+}
+
+UIWizard* UIWizard::getInstance()
+{
+    if (!uiWizardInstance())
+        uiWizardInstance() = new UIWizard();
+    return uiWizardInstance();
+}
+
+UIWizard* UIWizard::peekInstance() { return uiWizardInstance(); }
 
 void UIWizard::define(const char* name)
 {

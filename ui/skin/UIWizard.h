@@ -14,7 +14,11 @@ class UIWizard : public CmObject
     CM_CLASS_UNREGISTERED(UIWizard, CmObject)
 public:
     UIWizard();
-    ~UIWizard() {}
+    ~UIWizard();
+
+    // The process-wide skin manager, made by the first call; `peekInstance` answers null until then.
+    static UIWizard* getInstance();
+    static UIWizard* peekInstance();
 
     // Adds the name unless it already holds.
     void define(const char* name);

@@ -1,3 +1,4 @@
+#include "core/CmTranslation.h"
 #include "persistence/streams/FMemoryStream.h"
 #include "platform/files/FFileSystem.h"
 #include "ui/skin/UIDescription.h"
@@ -421,13 +422,19 @@ std::string& uiLoadedTranslations()
     return text;
 }
 
-void uiTestTranslationLoader(const char* text, int32 length) { uiLoadedTranslations().append(text, length).append("|"); }
+bool uiTestTranslationLoader(const char* text, int32 length, bool takeLanguageNames)
+{
+    uiLoadedTranslations().append(text, length).append(takeLanguageNames ? "|" : "?");
+    return true;
+}
+
+const CmTranslationFunctions kUITestTranslation = {nullptr, nullptr, uiTestTranslationLoader};
 
 } // namespace
 
 TEST(UIDescriptionReader, HeaderTranslationsAreLoadedWhenTheHeaderCloses)
 {
-    UIDescription::setTranslationLoader(uiTestTranslationLoader);
+    const CmTranslationFunctions* previous = CmTranslation::install(&kUITestTranslation);
     uiLoadedTranslations().clear();
     UITestFileSystem* files = new UITestFileSystem();
     const std::string text = "<skin><header><translations file=\"lang/de.xml\"/><info name=\"a\"/>"
@@ -450,5 +457,5 @@ TEST(UIDescriptionReader, HeaderTranslationsAreLoadedWhenTheHeaderCloses)
     EXPECT_EQ(files->closed, 1);
     stream->decRef();
     files->decRef();
-    UIDescription::setTranslationLoader(nullptr);
+    CmTranslation::install(previous);
 }

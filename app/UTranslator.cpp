@@ -1,0 +1,397 @@
+#include "app/UTranslator.h"
+
+#include "app/UApplication.h"
+#include "app/UTranslationReader.h"
+#include "core/CmApplicationTexts.h"
+#include "core/CmLanguage.h"
+#include "core/CmTranslation.h"
+#include "persistence/registry/FRegistry.h"
+#include "persistence/streams/FStream.h"
+#include "platform/components/FHostClassRegistry.h"
+#include "platform/files/FNFileSystem.h"
+#include "platform/files/FNPath.h"
+#include "ui/platform/UController.h"
+#include "ui/skin/UIWizard.h"
+
+#include <cstring>
+#include <vector>
+
+#include <windows.h>
+
+namespace {
+
+bool translatorSameText(const char* a, const char* b) { return a && b && std::strcmp(a, b) == 0; }
+
+// The process-wide translator, and the functions through which the lower layers reach it.
+const char* translatorTranslate(const char* key) { return UTranslator::getInstance()->translate(key); }
+const char* translatorFindKey(const char* text) { return UTranslator::getInstance()->findKey(text); }
+bool translatorLoadText(const char* text, int32 length, bool takeLanguageNames)
+{
+    return UTranslator::getInstance()->loadText(text, length, takeLanguageNames);
+}
+
+const CmTranslationFunctions kTranslatorFunctions = {translatorTranslate, translatorFindKey, translatorLoadText};
+
+struct UTranslatorProcessInstance
+{
+    UTranslator translator;
+    UTranslatorProcessInstance() { CmTranslation::install(&kTranslatorFunctions); }
+    ~UTranslatorProcessInstance() { CmTranslation::install(nullptr); }
+};
+
+UTranslatorProcessInstance theTranslator;
+
+FInterface* translatorHostGetter() { return UTranslator::getInstance(); }
+
+void translatorRegisterHostClasses()
+{
+    registerHostClass(UTranslatorInterface::iid().bytes(), translatorHostGetter);
+    registerHostClass(UTranslatorInterface::iid2().bytes(), translatorHostGetter);
+}
+
+FHostClassRegistrar translatorRegistrar(translatorRegisterHostClasses);
+
+} // namespace
+
+const FUID& UTranslatorInterface::iid()
+{
+    static const FUID id(0x739A30DB, 0x22644812, 0x8FE9297A, 0x89EEF4FC);
+    return id;
+}
+
+const FUID& UTranslatorInterface::iid2()
+{
+    static const FUID id(0xBAA3B8AD, 0x4C64430A, 0x96965596, 0xF49206ED);
+    return id;
+}
+
+UTranslator::UTranslator() : table(newTable()), fallback(nullptr), currentLanguage(nullptr), codeBuffer{} {}
+
+UTranslator::~UTranslator()
+{
+    deleteTable(table);
+    delete fallback;
+    for (PoolBlock& block : blocks)
+        delete[] block.data;
+}
+
+UTranslator* UTranslator::getInstance() { return &theTranslator.translator; }
+
+uint32 UTranslator::translationHash(const char* key, uint32 bucketCount)
+{
+    if (!key || bucketCount == 0)
+        return 0;
+    uint32 h = 0;
+    for (int32 i = 0; i < kHashedBytes && key[i]; ++i)
+        h = (h * 63u + uint32(int32(int8(key[i])))) % bucketCount;
+    return h;
+}
+
+UTranslator::Table* UTranslator::newTable()
+{
+    Table* created = new Table;
+    std::memset(created, 0, sizeof *created);
+    return created;
+}
+
+void UTranslator::deleteTable(Table* victim)
+{
+    if (!victim)
+        return;
+    for (Bucket& bucket : victim->buckets) {
+        for (Node* node = bucket.first; node;) {
+            Node* next = node->next;
+            delete node;
+            node = next;
+        }
+    }
+    delete victim;
+}
+
+const char* UTranslator::lookup(const char* key) const
+{
+    if (!table)
+        return nullptr;
+    const Bucket& bucket = table->buckets[translationHash(key, kBucketCount)];
+    for (Node* node = bucket.first; node; node = node->next)
+        if (std::strcmp(node->key, key) == 0)
+            return node->text;
+    return nullptr;
+}
+
+void UTranslator::insert(const char* key, const char* text)
+{
+    Bucket& bucket = table->buckets[translationHash(key, kBucketCount)];
+    Node* node = new Node{nullptr, key, text};
+    if (bucket.last)
+        bucket.last->next = node;
+    else
+        bucket.first = node;
+    bucket.last = node;
+    ++bucket.count;
+    ++table->count;
+}
+
+const char* UTranslator::pool(const char* text)
+{
+    int32 length = int32(std::strlen(text)) + 1;
+    if (blocks.empty() || blocks.back().size - blocks.back().used < length) {
+        int32 size = length > kPoolBlockSize ? length : int32(kPoolBlockSize);
+        blocks.push_back(PoolBlock{new char[size], size, 0});
+    }
+    PoolBlock& block = blocks.back();
+    char* copy = block.data + block.used;
+    std::memcpy(copy, text, size_t(length));
+    block.used += length;
+    return copy;
+}
+
+const char* CM_COMCALL UTranslator::translate(const char* key)
+{
+    if (!key)
+        return nullptr;
+    if (const char* text = lookup(key))
+        return text;
+    if (fallback)
+        for (const Pair& pair : *fallback)
+            if (std::strcmp(pair.first, key) == 0)
+                return pair.second;
+    return key;
+}
+
+const char* UTranslator::findKey(const char* text) const
+{
+    if (!text)
+        return nullptr;
+    if (table) {
+        for (const Bucket& bucket : table->buckets)
+            for (Node* node = bucket.first; node; node = node->next)
+                if (std::strcmp(node->text, text) == 0)
+                    return node->key;
+        return nullptr;
+    }
+    if (fallback)
+        for (const Pair& pair : *fallback)
+            if (std::strcmp(pair.second, text) == 0)
+                return pair.first;
+    return nullptr;
+}
+
+const char* UTranslator::getLanguage() const
+{
+    return currentLanguage ? currentLanguage : getLanguageCode(CmLanguage::getSystemLanguage());
+}
+
+CmCString UTranslator::languageKey()
+{
+    UApplication* application = UApplication::getInstance();
+    CmCString name = application ? application->getName() : CmApplicationTexts::name();
+    return CmCString("Software\\") + UController::getVendorName() + "\\" + name + "\\";
+}
+
+void UTranslator::readLanguageSetting()
+{
+    currentLanguage = codeBuffer;
+    CmCString key = languageKey();
+    FPath path("Language", key.text(), FPath::kFile);
+    CmCString value;
+    if (FRegistry::readString(FRegistry::kCurrentUser, &path, value) && value.length() == 2) {
+        std::memcpy(codeBuffer, value.text(), 2);
+        codeBuffer[2] = 0;
+    } else {
+        codeBuffer[0] = 0;
+        currentLanguage = getLanguageCode(CmLanguage::getSystemLanguage());
+    }
+}
+
+void UTranslator::setLanguageCode(const char* code)
+{
+    currentLanguage = codeBuffer;
+    std::strncpy(codeBuffer, code ? code : "", 3);
+    codeBuffer[3] = 0;
+}
+
+void UTranslator::validateLanguage()
+{
+    const char* code = getLanguage();
+    bool listed = false;
+    for (const Pair& language : languages)
+        if (std::strncmp(language.first, code, 2) == 0)
+            listed = true;
+    if (!listed) {
+        deleteTable(table);
+        table = nullptr;
+        currentLanguage = getLanguageCode(0);
+    }
+    CmLanguage::setLanguage(findLanguageCode(currentLanguage ? currentLanguage : code));
+    UIWizard* wizard = UIWizard::peekInstance();
+    if (wizard && isMultiByteLanguage(CmLanguage::getLanguage()))
+        wizard->define("Language:Asia");
+}
+
+void UTranslator::load()
+{
+    readLanguageSetting();
+    bool loaded = false;
+    if (const FNPath* folder = UController::getModuleFolder()) {
+        FNPath file("translation.xml", *folder, FPath::kFile);
+        loaded = loadFile(file.getFullPathText().text(), true);
+    }
+    if (!loaded)
+        loadResourceText(nullptr, "translation.xml", true);
+    validateLanguage();
+}
+
+bool UTranslator::parse(const char* text, int32 length, bool takeLanguageNames)
+{
+    UTranslationReader reader(this, text, length, takeLanguageNames);
+    if (reader.parseContent(nullptr))
+        return true;
+    reader.showError();
+    return false;
+}
+
+bool UTranslator::loadText(const char* text, int32 length, bool takeLanguageNames)
+{
+    return parse(text, length, takeLanguageNames);
+}
+
+bool UTranslator::loadFile(const char* pathText, bool takeLanguageNames)
+{
+    if (!pathText)
+        return false;
+    FNPath path(pathText, FPath::kFile);
+    FNFileSystem* files = FNFileSystem::instance();
+    int64 size = files->getFileSize(&path);
+    if (size <= 0 || size > 0x7FFFFFFF)
+        return false;
+    FStream* stream = files->openStream(&path, kStreamRead, nullptr);
+    if (!stream)
+        return false;
+    std::vector<char> text(size_t(size), 0);
+    int64 read = stream->read(text.data(), size);
+    files->closeStream(stream);
+    if (read != size)
+        return false;
+    return parse(text.data(), int32(size), takeLanguageNames);
+}
+
+bool UTranslator::loadResourceText(HINSTANCE__* module, const char* name, bool takeLanguageNames)
+{
+    if (!name)
+        return false;
+    HRSRC resource = FindResourceA(module, name, MAKEINTRESOURCEA(10)); // RCDATA
+    if (!resource)
+        return false;
+    DWORD size = SizeofResource(module, resource);
+    HGLOBAL handle = size ? LoadResource(module, resource) : nullptr;
+    const char* bytes = handle ? static_cast<const char*>(LockResource(handle)) : nullptr;
+    if (!bytes || size > 0x7FFFFFFF)
+        return false;
+    return parse(bytes, int32(size), takeLanguageNames);
+}
+
+bool UTranslator::addLanguage(const char* code, const char* name)
+{
+    if (!code || !name)
+        return false;
+    for (const Pair& language : languages)
+        if (std::strncmp(language.first, code, 2) == 0)
+            return false;
+    int32 index = findLanguageCode(code);
+    if (isMultiByteLanguage(index) && index != CmLanguage::getSystemLanguage())
+        return false;
+    const char* pooledName = pool(name);
+    languages.push_back(Pair{pool(code), pooledName});
+    return true;
+}
+
+bool UTranslator::addString(const char* key, const char* code, const char* text)
+{
+    if (!key || !code || !text)
+        return false;
+    if (std::strcmp(text, "=") == 0)
+        text = key;
+    if (currentLanguage && std::strcmp(code, currentLanguage) == 0) {
+        // Once an unlisted language was dropped there is no table: its strings have nowhere to go.
+        if (!table || lookup(key))
+            return false;
+        const char* pooledKey = pool(key);
+        insert(pooledKey, text == key ? pooledKey : pool(text));
+        return true;
+    }
+    if (std::strcmp(code, getLanguageCode(0)) == 0) {
+        if (std::strcmp(text, key) == 0)
+            return false;
+        if (!fallback)
+            fallback = new std::vector<Pair>();
+        const char* pooledKey = pool(key);
+        fallback->push_back(Pair{pooledKey, pool(text)});
+        return true;
+    }
+    return false;
+}
+
+const char* UTranslator::getLanguageCodeAt(int32 index) const
+{
+    return index >= 0 && index < countLanguages() ? languages[size_t(index)].first : nullptr;
+}
+
+const char* UTranslator::getLanguageNameAt(int32 index) const
+{
+    return index >= 0 && index < countLanguages() ? languages[size_t(index)].second : nullptr;
+}
+
+tresult CM_COMCALL UTranslator::queryInterface(const FUIDBytes iid, void** obj)
+{
+    if (!obj)
+        return kInvalidArgument;
+    if (FUID::equal(iid, FInterface::iid.bytes()) || FUID::equal(iid, UTranslatorInterface::iid().bytes()) ||
+        FUID::equal(iid, UTranslatorInterface::iid2().bytes())) {
+        *obj = static_cast<UTranslatorInterface*>(this);
+        return kResultOk;
+    }
+    *obj = nullptr;
+    return kNoInterface;
+}
+
+tresult CM_COMCALL UTranslator::loadText(const char* text, int32 length, int32* reserved)
+{
+    if (reserved)
+        *reserved = 0;
+    return loadText(text, length, false) ? kResultOk : kResultFalse;
+}
+
+tresult CM_COMCALL UTranslator::reserved(void*, void*) { return kNotImplemented; }
+
+tresult CM_COMCALL UTranslator::getLanguage(char* out)
+{
+    if (out) {
+        const char* code = getLanguage();
+        std::strncpy(out, code, 2);
+        out[2] = 0;
+    }
+    return kResultOk;
+}
+
+tresult CM_COMCALL UTranslator::translateInto(const char* key, char* buffer, int32 size)
+{
+    if (!key || !buffer || size <= 0)
+        return kInvalidArgument;
+    std::strncpy(buffer, translate(key), size_t(size));
+    buffer[size - 1] = 0;
+    return kResultOk;
+}
+
+tresult CM_COMCALL UTranslator::loadResource(HINSTANCE__* module, const char* resourceName, const char* uniqueName)
+{
+    if (uniqueName)
+        for (const CmCString& loaded : loadedResources)
+            if (loaded == uniqueName)
+                return kResultOk;
+    if (!loadResourceText(module, resourceName, false))
+        return kResultFalse;
+    if (uniqueName)
+        loadedResources.push_back(CmCString(uniqueName));
+    return kResultOk;
+}

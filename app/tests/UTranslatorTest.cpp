@@ -1,0 +1,403 @@
+#include "app/UTranslationReader.h"
+#include "app/UTranslator.h"
+#include "core/CmApplicationTexts.h"
+#include "core/CmLanguage.h"
+#include "core/CmRef.h"
+#include "core/CmTranslation.h"
+#include "persistence/objects/FNode.h"
+#include "persistence/registry/FRegistry.h"
+#include "persistence/streams/FMemoryStream.h"
+#include "platform/components/FHostClassRegistry.h"
+#include "platform/files/FFileSystem.h"
+#include "platform/files/FPath.h"
+#include "ui/platform/UController.h"
+#include "ui/skin/UIDescription.h"
+#include "ui/skin/UIDescriptionReader.h"
+#include "ui/skin/UIWizard.h"
+
+#include <gtest/gtest.h>
+
+#include <cstdio>
+#include <cstdlib>
+#include <string>
+
+#include <windows.h>
+
+namespace {
+
+// Loads a text, failing the test on a parse error instead of showing the box.
+void translatorLoad(UTranslator& translator, const std::string& text, bool takeNames = true)
+{
+    UTranslationReader::ErrorHook previous =
+        UTranslationReader::setErrorHook([](const char* report) { ADD_FAILURE() << report; });
+    translator.loadText(text.data(), int32(text.size()), takeNames);
+    UTranslationReader::setErrorHook(previous);
+}
+
+const char* const kTranslatorLanguages = "<LanguageTable><language key=\"us\">English</language>"
+                                         "<language key=\"de\">Deutsch</language></LanguageTable>";
+
+// The program's language choice of a test, undone afterwards.
+struct TranslatorLanguageScope
+{
+    ~TranslatorLanguageScope() { CmLanguage::setLanguage(CmLanguage::getSystemLanguage()); }
+};
+
+// The registry value "Language" of the test application, removed afterwards.
+struct TranslatorRegistryScope
+{
+    FPath path;
+    explicit TranslatorRegistryScope(const char* value)
+        : path("Language", (CmApplicationTexts::name() = "TranslatorTest", UTranslator::languageKey().text()),
+               FPath::kFile)
+    {
+        if (value)
+            FRegistry::writeString(FRegistry::kCurrentUser, &path, value);
+        else
+            FRegistry::removeValue(FRegistry::kCurrentUser, &path);
+    }
+    ~TranslatorRegistryScope() { FRegistry::removeValue(FRegistry::kCurrentUser, &path); }
+};
+
+std::string translatorResourceText()
+{
+    HRSRC resource = FindResourceA(nullptr, "translation.xml", MAKEINTRESOURCEA(10));
+    if (!resource)
+        return std::string();
+    const char* bytes = static_cast<const char*>(LockResource(LoadResource(nullptr, resource)));
+    return std::string(bytes, SizeofResource(nullptr, resource));
+}
+
+} // namespace
+
+TEST(UTranslatorHash, SignedBytesOfAtMostThirtyCharacters)
+{
+    EXPECT_EQ(UTranslator::translationHash(nullptr, 2048), 0u);
+    EXPECT_EQ(UTranslator::translationHash("", 2048), 0u);
+    EXPECT_EQ(UTranslator::translationHash("a", 2048), 97u);
+    EXPECT_EQ(UTranslator::translationHash("ab", 2048), (97u * 63u + 98u) % 2048u);
+    EXPECT_EQ(UTranslator::translationHash("\xFF", 2048), 0xFFFFFFFFu % 2048u) << "a byte counts as signed";
+    std::string thirty(30, 'k');
+    EXPECT_EQ(UTranslator::translationHash((thirty + "one").c_str(), 2048),
+              UTranslator::translationHash((thirty + "two").c_str(), 2048));
+
+    UTranslator translator;
+    translator.setLanguageCode("de");
+    translatorLoad(translator, "<StringTable><String Key=\"" + thirty + "one\"><de>1</de></String><String Key=\"" +
+                                   thirty + "two\"><de>2</de></String></StringTable>");
+    EXPECT_STREQ(translator.translate((thirty + "one").c_str()), "1");
+    EXPECT_STREQ(translator.translate((thirty + "two").c_str()), "2") << "one bucket, told apart by the whole key";
+}
+
+TEST(UTranslatorTables, CurrentLanguageFirstThenEnglishThenTheKey)
+{
+    UTranslator translator;
+    translator.setLanguageCode("de");
+    translatorLoad(translator, std::string(kTranslatorLanguages) +
+                                   "<StringTable>"
+                                   "<String Key=\"Open\"><us>Open file</us><de>\xD6""ffnen</de><de>Auf</de></String>"
+                                   "<String Key=\"Open\"><de>Zweite</de></String>"
+                                   "<String Key=\"Quit\"><us>Leave</us></String>"
+                                   "<String Key=\"Quit\"><us>Exit</us></String>"
+                                   "<String Key=\"Same\"><de>=</de><us>=</us></String>"
+                                   "<String Key=\"Mirror\"><us>Mirror</us></String>"
+                                   "</StringTable>");
+    EXPECT_EQ(translator.translate(nullptr), nullptr);
+    const char* none = "No translation";
+    EXPECT_EQ(translator.translate(none), none) << "the same pointer";
+    EXPECT_STREQ(translator.translate("Open"), "\xD6""ffnen") << "the first translation of a key wins";
+    EXPECT_STREQ(translator.translate("Quit"), "Leave") << "the first English entry";
+    EXPECT_STREQ(translator.translate("Same"), "Same") << "\"=\" stands for the key";
+    EXPECT_STREQ(translator.findKey("\xD6""ffnen"), "Open");
+    EXPECT_EQ(translator.findKey("Leave"), nullptr) << "English entries are not searched while the table exists";
+    EXPECT_EQ(translator.findKey(nullptr), nullptr);
+    EXPECT_TRUE(translator.hasTranslations());
+    EXPECT_FALSE(translator.addString("Mirror", "us", "Mirror")) << "an English text equal to its key";
+    EXPECT_FALSE(translator.addString("x", "fr", "y")) << "another language";
+}
+
+TEST(UTranslatorTables, PooledTextsOutliveTheReadersBuffers)
+{
+    UTranslator translator;
+    translator.setLanguageCode("de");
+    std::string big(50000, 'b');
+    translator.addString("Big", "de", big.c_str());
+    for (int i = 0; i < 3000; ++i) {
+        std::string key = "Key " + std::to_string(i);
+        translator.addString(key.c_str(), "de", ("Text " + std::to_string(i)).c_str());
+    }
+    EXPECT_EQ(std::string(translator.translate("Big")), big);
+    EXPECT_STREQ(translator.translate("Key 0"), "Text 0");
+    EXPECT_STREQ(translator.translate("Key 2999"), "Text 2999");
+    EXPECT_STREQ(translator.findKey("Text 1234"), "Key 1234");
+}
+
+TEST(UTranslatorLanguages, ListedOnceAndDoubleByteOnlyOnTheirOwnSystem)
+{
+    UTranslator translator;
+    translatorLoad(translator, "<LanguageTable><language key=\"de\">Deutsch</language>"
+                               "<language key=\"deu\">Again</language><language key=\"jp\">J</language>"
+                               "<language key=\"zh\">Z</language><language key=\"ko\">K</language>"
+                               "<language key=\"xx\">Unknown</language></LanguageTable>");
+    int32 system = CmLanguage::getSystemLanguage();
+    int32 expected = 2 + (isMultiByteLanguage(system) ? 1 : 0);
+    ASSERT_EQ(translator.countLanguages(), expected);
+    EXPECT_STREQ(translator.getLanguageCodeAt(0), "de");
+    if (isMultiByteLanguage(system)) {
+        EXPECT_STREQ(translator.getLanguageCodeAt(1), getLanguageCode(system));
+    }
+    EXPECT_STREQ(translator.getLanguageCodeAt(expected - 1), "xx") << "an unknown code counts as English";
+    EXPECT_EQ(translator.getLanguageCodeAt(expected), nullptr);
+    EXPECT_EQ(translator.getLanguageNameAt(-1), nullptr);
+
+    UTranslator component;
+    translatorLoad(component, kTranslatorLanguages, false);
+    EXPECT_EQ(component.countLanguages(), 0) << "components add no languages";
+}
+
+TEST(UTranslatorLanguages, AnUnlistedLanguageFallsBackToTheBuiltInOne)
+{
+    TranslatorLanguageScope restore;
+    UTranslator translator;
+    translator.setLanguageCode("fr");
+    translatorLoad(translator, std::string(kTranslatorLanguages) +
+                                   "<StringTable><String Key=\"Open\"><fr>Ouvrir</fr><us>Open it</us></String>"
+                                   "</StringTable>");
+    EXPECT_STREQ(translator.translate("Open"), "Ouvrir");
+    translator.validateLanguage();
+    EXPECT_STREQ(translator.getLanguage(), "us");
+    EXPECT_FALSE(translator.hasTranslations());
+    EXPECT_STREQ(translator.translate("Open"), "Open it") << "the English entries serve without the table";
+    EXPECT_STREQ(translator.findKey("Open it"), "Open");
+    // Strings that arrive later for the current language have no table to go to.
+    EXPECT_FALSE(translator.addString("Save", "us", "Store"));
+    translatorLoad(translator, "<StringTable><String Key=\"Close\"><us>Shut</us></String></StringTable>");
+    EXPECT_STREQ(translator.translate("Close"), "Close");
+    EXPECT_EQ(CmLanguage::getLanguage(), 0);
+
+    UTranslator prefixed;
+    prefixed.setLanguageCode("de");
+    translatorLoad(prefixed, "<LanguageTable><language key=\"deu\">Deutsch</language></LanguageTable>"
+                             "<StringTable><String Key=\"Open\"><de>Auf</de></String></StringTable>");
+    prefixed.validateLanguage();
+    EXPECT_STREQ(prefixed.getLanguage(), "de") << "a listed code that begins with the two letters";
+    EXPECT_STREQ(prefixed.translate("Open"), "Auf");
+    EXPECT_EQ(CmLanguage::getLanguage(), findLanguageCode("de"));
+}
+
+TEST(UTranslatorLanguages, TheRegistryChoosesTwoLetterCodesOnly)
+{
+    UTranslator translator;
+    {
+        TranslatorRegistryScope registry("de");
+        translator.readLanguageSetting();
+        EXPECT_STREQ(translator.getLanguage(), "de");
+    }
+    for (const char* value : {"deu", "d", static_cast<const char*>(nullptr)}) {
+        TranslatorRegistryScope registry(value);
+        translator.readLanguageSetting();
+        EXPECT_STREQ(translator.getLanguage(), getLanguageCode(CmLanguage::getSystemLanguage())) << (value ? value : "-");
+    }
+}
+
+TEST(UTranslatorLoad, TheProgramsResourceServesWhenNoFileLiesBesideIt)
+{
+    TranslatorLanguageScope restore;
+    TranslatorRegistryScope registry("de");
+    ASSERT_FALSE(translatorResourceText().empty());
+    UIWizard* wizard = UIWizard::getInstance();
+    wizard->undefine("Language:Asia");
+    UTranslator translator;
+    translator.load();
+    EXPECT_STREQ(translator.getLanguage(), "de");
+    EXPECT_STREQ(translator.translate("Cancel"), "Abbrechen");
+    EXPECT_STREQ(translator.translate("Software"), "Software");
+    EXPECT_STREQ(translator.translate("Do you want to quit %s?"), "M\xF6""chten Sie %s beenden?");
+    EXPECT_STREQ(translator.findKey("Nein"), "No");
+    EXPECT_GE(translator.countLanguages(), 2);
+    EXPECT_EQ(wizard->isDefined("Language:Asia"), isMultiByteLanguage(CmLanguage::getLanguage()));
+}
+
+TEST(UTranslatorLoad, AFileIsReadWholeAndAMissingOneFails)
+{
+    char folder[MAX_PATH];
+    GetTempPathA(MAX_PATH, folder);
+    std::string path = std::string(folder) + "orb-translation-test.xml";
+    std::string text = "<StringTable><String Key=\"Yes\"><de>Ja</de></String></StringTable>";
+    FILE* file = std::fopen(path.c_str(), "wb");
+    ASSERT_NE(file, nullptr);
+    std::fwrite(text.data(), 1, text.size(), file);
+    std::fclose(file);
+    UTranslator translator;
+    translator.setLanguageCode("de");
+    EXPECT_TRUE(translator.loadFile(path.c_str(), true));
+    EXPECT_STREQ(translator.translate("Yes"), "Ja");
+    std::remove(path.c_str());
+    EXPECT_FALSE(translator.loadFile(path.c_str(), true));
+    EXPECT_FALSE(translator.loadFile(nullptr, true));
+}
+
+TEST(UTranslatorInterface, ComponentsReachTheTranslatorThroughItsInterface)
+{
+    UTranslator translator;
+    translator.setLanguageCode("de");
+    UTranslatorInterface* component = &translator;
+    void* out = reinterpret_cast<void*>(1);
+    EXPECT_EQ(component->queryInterface(FInterface::iid.bytes(), &out), kResultOk);
+    EXPECT_EQ(out, component);
+    EXPECT_EQ(component->queryInterface(UTranslatorInterface::iid2().bytes(), &out), kResultOk);
+    EXPECT_EQ(component->queryInterface(FUID(1, 2, 3, 4).bytes(), &out), kNoInterface);
+    EXPECT_EQ(out, nullptr);
+    EXPECT_EQ(component->addRef(), 1u);
+    EXPECT_EQ(component->release(), 1u);
+    EXPECT_EQ(component->reserved(nullptr, nullptr), kNotImplemented);
+
+    std::string text = std::string(kTranslatorLanguages) +
+                       "<StringTable><String Key=\"Save\"><de>Speichern</de></String></StringTable>";
+    int32 reserved = 7;
+    EXPECT_EQ(component->loadText(text.c_str(), int32(text.size()), &reserved), kResultOk);
+    EXPECT_EQ(reserved, 0);
+    EXPECT_EQ(translator.countLanguages(), 0);
+    EXPECT_STREQ(component->translate("Save"), "Speichern");
+
+    char buffer[6] = "xxxxx";
+    EXPECT_EQ(component->translateInto("Save", buffer, 6), kResultOk);
+    EXPECT_STREQ(buffer, "Speic");
+    EXPECT_EQ(component->translateInto("Save", buffer, 1), kResultOk);
+    EXPECT_STREQ(buffer, "");
+    EXPECT_EQ(component->translateInto(nullptr, buffer, 6), kInvalidArgument);
+    EXPECT_EQ(component->translateInto("Save", nullptr, 6), kInvalidArgument);
+    EXPECT_EQ(component->translateInto("Save", buffer, 0), kInvalidArgument);
+    char code[3] = "??";
+    EXPECT_EQ(component->getLanguage(code), kResultOk);
+    EXPECT_STREQ(code, "de");
+    EXPECT_EQ(component->getLanguage(nullptr), kResultOk);
+
+    HINSTANCE module = GetModuleHandleA(nullptr);
+    EXPECT_EQ(component->loadResource(module, "translation.xml", "core"), kResultOk);
+    EXPECT_STREQ(translator.translate("Cancel"), "Abbrechen");
+    EXPECT_EQ(component->loadResource(module, "missing", "core"), kResultOk) << "loaded once under that name";
+    EXPECT_EQ(component->loadResource(module, "missing", nullptr), kResultFalse);
+    EXPECT_EQ(component->loadResource(module, "missing", "other"), kResultFalse);
+}
+
+TEST(UTranslatorProcess, TheLowerLayersAndComponentsUseTheProcessTranslator)
+{
+    UTranslator* translator = UTranslator::getInstance();
+    ASSERT_TRUE(CmTranslation::isInstalled());
+    const UTranslatableText empty = {""};
+    EXPECT_STREQ(empty.getText(), "");
+    EXPECT_EQ(empty.translated, 0);
+    translator->setLanguageCode("de");
+    std::string text = translatorResourceText();
+    translatorLoad(*translator, text);
+
+    const UTranslatableText cancel = {"Cancel"};
+    EXPECT_STREQ(cancel.getText(), "Abbrechen");
+    EXPECT_EQ(cancel.translated, 1);
+    EXPECT_STREQ(CmTranslation::translate("Yes"), "Ja");
+    EXPECT_STREQ(CmTranslation::findKey("Ja"), "Yes");
+
+    auto root = cmNew<FNode>();
+    FNode* no = new FNode("No", nullptr);
+    root->addChild(no);
+    EXPECT_EQ(root->findChild("Nein"), no) << "node trees find children by their shown names";
+
+    runHostClassRegistrations();
+    FInterface* component = getHostClassInstance(UTranslatorInterface::iid().bytes());
+    EXPECT_EQ(component, static_cast<FInterface*>(translator));
+    EXPECT_EQ(getHostClassInstance(UTranslatorInterface::iid2().bytes()), component);
+}
+
+namespace {
+
+class TranslatorSkinFiles : public FFileSystem
+{
+    CM_CLASS_UNREGISTERED(TranslatorSkinFiles, FFileSystem)
+public:
+    int64 getFileSize(FPath*) override { return int64(content().size()); }
+    FStream* openStream(FPath*, int32, int32*) override
+    {
+        FMemoryStream* stream = new FMemoryStream();
+        stream->write(content().data(), int64(content().size()));
+        stream->seek(0, 0);
+        return stream;
+    }
+    bool closeStream(FStream* stream) override
+    {
+        stream->decRef();
+        return true;
+    }
+    static std::string content()
+    {
+        return "<LanguageTable><language key=\"de\">Deutsch</language></LanguageTable>"
+               "<StringTable><String Key=\"Skin text\"><de>Hautsache</de></String></StringTable>";
+    }
+};
+
+} // namespace
+
+TEST(UTranslatorProcess, ASkinsTranslationFilesGoToTheProcessTranslator)
+{
+    UTranslator::getInstance()->setLanguageCode("de");
+    TranslatorSkinFiles* files = new TranslatorSkinFiles();
+    std::string skin = "<skin><header><translations file=\"skin-de.xml\"/></header></skin>";
+    FMemoryStream* stream = new FMemoryStream();
+    stream->write(skin.data(), int64(skin.size()));
+    stream->seek(0, 0);
+    {
+        UIDescriptionReader reader(stream, files);
+        ASSERT_TRUE(reader.parse(nullptr));
+        reader.take(false)->decRef();
+    }
+    stream->decRef();
+    files->decRef();
+    EXPECT_STREQ(CmTranslation::translate("Skin text"), "Hautsache");
+}
+
+TEST(UTranslatorDoubleByte, TheSystemsDoubleByteTranslationLoadsByteForByte)
+{
+    // The texts of "Cancel" in each double-byte code page; the Japanese one's second character ends in a
+    // backslash byte, which Japanese texts keep.
+    struct Case
+    {
+        const char* code;
+        const char* text;
+    } cases[] = {{"jp", "\x83\x4C\x83\x83\x83\x93\x83\x5C\x83\x8B"},
+                 {"zh", GetACP() == 950 ? "\xA8\xFA\xAE\xF8" : "\xC8\xA1\xCF\xFB"},
+                 {"ko", "\xC3\xEB\xBC\xD2"}};
+    int32 system = CmLanguage::getSystemLanguage();
+    if (!isMultiByteLanguage(system)) {
+        if (const char* expected = std::getenv("CM_TEST_ANSI_CODE_PAGE"))
+            FAIL() << "code page " << expected << " did not take effect";
+        GTEST_SKIP() << "a double-byte system language runs under the Asian code-page prefixes";
+    }
+    std::string text = "<LanguageTable><language key=\"us\">English</language>";
+    std::string strings = "<StringTable><String Key=\"Cancel\">";
+    for (const Case& c : cases) {
+        text += std::string("<language key=\"") + c.code + "\">" + c.text + "</language>";
+        strings += std::string("<") + c.code + ">" + c.text + "</" + c.code + ">";
+    }
+    text += "</LanguageTable>" + strings + "</String></StringTable>";
+
+    TranslatorLanguageScope restore;
+    UTranslator translator;
+    translator.setLanguageCode(getLanguageCode(system));
+    translatorLoad(translator, text);
+    ASSERT_EQ(translator.countLanguages(), 2) << "only the system's own double-byte language is offered";
+    EXPECT_STREQ(translator.getLanguageCodeAt(1), getLanguageCode(system));
+    translator.validateLanguage();
+    for (const Case& c : cases)
+        if (std::string(c.code) == getLanguageCode(system)) {
+            EXPECT_STREQ(translator.translate("Cancel"), c.text);
+            EXPECT_STREQ(translator.getLanguageNameAt(1), c.text);
+        }
+    EXPECT_TRUE(isMultiByteLanguage(CmLanguage::getLanguage()));
+
+    if (system == findLanguageCode("jp")) {
+        UTranslator fromFile;
+        fromFile.setLanguageCode("jp");
+        translatorLoad(fromFile, translatorResourceText());
+        EXPECT_STREQ(fromFile.translate("Software"), "\x83\x5C\x83\x74\x83\x67");
+    }
+}
