@@ -9,6 +9,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cmath>
 #include <cstring>
 #include <string>
 #include <vector>
@@ -246,30 +247,55 @@ TEST(DrexHost, ChannelsOfUnsupportedTypesAreLeftAlone)
     EXPECT_EQ(std::vector<uint8_t>(2 * 8 * 4, 0), captured(1));  // the driver's own (zeroed) buffers
 }
 
-TEST(DrexHost, ADroppedBlockPlaysSilenceAndTheBusyThreadFillsItsOwnHalf)
+// Blocks handed to the processing thread, whose client blocks inside the first one (half 0) until
+// released; half 1 of both channels holds old audio from before, which no skipped block may leave behind.
+class DrexHostBusyThread : public ::testing::Test
 {
-    ASSERT_TRUE(configure("clock=manual; capture=10; bufferFrames=8; outputs=2; processNow=0"));
-    RecordingClient client;
-    client.entered = CreateEventA(nullptr, FALSE, FALSE, nullptr);
-    client.release = CreateEventA(nullptr, FALSE, FALSE, nullptr);
-    DrexHost host(&client, false);
-    ASSERT_TRUE(host.openDriver(0));
-    ASSERT_TRUE(host.start());
-    DrexBufferSlot slots[2];
-    ASSERT_EQ(2, standin().slots(slots, 2));
-    // Half 1 holds old audio from before, which a dropped block must not leave behind.
-    for (const DrexBufferSlot& slot : slots)
-        memset(slot.buffers[1], 0x11, 8 * 4);
+protected:
+    void SetUp() override
+    {
+        ASSERT_TRUE(configure("clock=manual; capture=10; bufferFrames=8; outputs=2; processNow=0"));
+        entered = client.entered = CreateEventA(nullptr, FALSE, FALSE, nullptr);
+        client.release = CreateEventA(nullptr, FALSE, FALSE, nullptr);
+        host = new DrexHost(&client, false);
+        ASSERT_TRUE(host->openDriver(0));
+        ASSERT_TRUE(host->start());
+        ASSERT_EQ(2, standin().slots(slots, 2));
+        for (const DrexBufferSlot& slot : slots)
+            memset(slot.buffers[1], 0x11, 8 * 4);
+        ASSERT_EQ(1, standin().step(1));
+        ASSERT_EQ(WAIT_OBJECT_0, WaitForSingleObject(client.entered, 10000));
+    }
+    void TearDown() override
+    {
+        SetEvent(client.release);
+        if (host)
+            host->stop();
+        delete host;
+        CloseHandle(entered);
+        CloseHandle(client.release);
+    }
+    // The block the thread is in, converted into half 0.
+    void expectFirstBlockInHalf0(const char* what)
+    {
+        const std::vector<uint8_t> block0 = expectedBytes(kDrexInt32LE, 0, 0, 1, 8);
+        EXPECT_EQ(0, memcmp(block0.data(), slots[0].buffers[0], block0.size())) << what;
+    }
 
-    ASSERT_EQ(1, standin().step(1));  // half 0 goes to the processing thread, which blocks in the client
-    ASSERT_EQ(WAIT_OBJECT_0, WaitForSingleObject(client.entered, 10000));
+    RecordingClient client;
+    HANDLE entered = nullptr;
+    DrexHost* host = nullptr;
+    DrexBufferSlot slots[2];
+};
+
+TEST_F(DrexHostBusyThread, ADroppedBlockPlaysSilenceAndTheBusyThreadFillsItsOwnHalf)
+{
     ASSERT_EQ(1, standin().step(1));  // half 1 arrives while the thread is busy: dropped
     EXPECT_EQ(1, (int32)client.blocks);
     SetEvent(client.release);
     ASSERT_EQ(2, standin().waitDelivered(2, 10000));
 
-    const std::vector<uint8_t> block0 = expectedBytes(kDrexInt32LE, 0, 0, 1, 8);
-    EXPECT_EQ(0, memcmp(block0.data(), slots[0].buffers[0], block0.size())) << "the thread converted another half";
+    expectFirstBlockInHalf0("the thread converted another half");
     const std::vector<uint8_t> ch0 = captured(0);
     ASSERT_EQ(2u * 8 * 4, ch0.size());
     // Half 0 was delivered at the second switch, before it was ready; half 1 (dropped) by the output-ready
@@ -281,47 +307,58 @@ TEST(DrexHost, ADroppedBlockPlaysSilenceAndTheBusyThreadFillsItsOwnHalf)
     ASSERT_EQ(1, standin().step(1));
     ASSERT_EQ(3, standin().waitDelivered(3, 10000));
     EXPECT_EQ(2, (int32)client.blocks);
-    host.stop();
-    CloseHandle(client.release);
 }
 
 // A driver that mixes the process-now flag: a process-now switch that arrives while the processing thread
 // runs the step skips its block instead of running the step a second time at once. Its half plays
 // silence unless it is the half being written, which the running step finishes.
-TEST(DrexHost, TheStepHasOneOwnerAtATime)
+TEST_F(DrexHostBusyThread, TheStepHasOneOwnerAtATime)
 {
-    ASSERT_TRUE(configure("clock=manual; capture=10; bufferFrames=8; outputs=2; processNow=0"));
-    RecordingClient client;
-    client.entered = CreateEventA(nullptr, FALSE, FALSE, nullptr);
-    client.release = CreateEventA(nullptr, FALSE, FALSE, nullptr);
-    DrexHost host(&client, false);
-    ASSERT_TRUE(host.openDriver(0));
-    ASSERT_TRUE(host.start());
-    DrexBufferSlot slots[2];
-    ASSERT_EQ(2, standin().slots(slots, 2));
-    for (const DrexBufferSlot& slot : slots)
-        memset(slot.buffers[1], 0x11, 8 * 4);
-
-    ASSERT_EQ(1, standin().step(1));  // half 0 goes to the processing thread, which blocks in the client
-    ASSERT_EQ(WAIT_OBJECT_0, WaitForSingleObject(client.entered, 10000));
-    client.entered = nullptr;         // a second step would now run through at once
-    DrexHost::bufferReady(1, 1);      // process-now on the driver's thread while the step runs
-    DrexHost::bufferReady(0, 1);      // ... and for the half being written
+    client.entered = nullptr;     // a second step would now run through at once
+    DrexHost::bufferReady(1, 1);  // process-now on the driver's thread while the step runs
+    DrexHost::bufferReady(0, 1);  // ... and for the half being written
     EXPECT_EQ(1, (int32)client.blocks);
-    EXPECT_EQ(2, host.getSkippedBlocks());
+    EXPECT_EQ(2, host->getSkippedBlocks());
     for (const DrexBufferSlot& slot : slots)
         EXPECT_EQ(std::vector<uint8>(32, 0), std::vector<uint8>((uint8*)slot.buffers[1], (uint8*)slot.buffers[1] + 32));
     SetEvent(client.release);
     ASSERT_EQ(1, standin().waitDelivered(1, 10000));
-    const std::vector<uint8_t> block0 = expectedBytes(kDrexInt32LE, 0, 0, 1, 8);
-    EXPECT_EQ(0, memcmp(block0.data(), slots[0].buffers[0], block0.size())) << "half 0 was cleared under its step";
+    expectFirstBlockInHalf0("half 0 was cleared under its step");
 
     // Once the step is free, process-now runs it again.
     DrexHost::bufferReady(1, 1);
     EXPECT_EQ(2, (int32)client.blocks);
-    EXPECT_EQ(2, host.getSkippedBlocks());
-    host.stop();
-    CloseHandle(client.release);
+    EXPECT_EQ(2, host->getSkippedBlocks());
+}
+
+// The rate the driver reports on its own thread is read as one value, never half of one and half of the
+// other (the two rates differ in both 32-bit words).
+DWORD __attribute__((stdcall)) reportRates(void* done)
+{
+    const double rates[2] = {44100.0, std::nextafter(96000.0, 1.0e6)};
+    for (int32 i = 0; i < 20000; ++i)
+        DrexHost::sampleRateChanged(rates[i & 1]);
+    InterlockedExchange(static_cast<volatile long*>(done), 1);
+    return 0;
+}
+
+TEST(DrexHost, TheDriversRateIsReadAsOneValue)
+{
+    ASSERT_TRUE(configure("clock=manual; bufferFrames=8; sampleRate=44100"));
+    RecordingClient client;
+    DrexHost host(&client, true);
+    volatile long done = 0;
+    HANDLE reporter = CreateThread(nullptr, 0, &reportRates, (void*)&done, 0, nullptr);
+    int32 torn = 0, reads = 0;
+    while (!done) {
+        const double rate = host.getSampleRate();
+        torn += rate != 44100.0 && rate != std::nextafter(96000.0, 1.0e6);
+        ++reads;
+    }
+    WaitForSingleObject(reporter, INFINITE);
+    CloseHandle(reporter);
+    EXPECT_GT(reads, 0);
+    EXPECT_EQ(0, torn);
 }
 
 // Denormals are flushed while the step runs: for good on the processing thread, and on the driver's own
@@ -339,8 +376,9 @@ TEST(DrexHost, TheStepFlushesDenormalsAndLeavesTheDriversModeAlone)
         const uint32 mode = _mm_getcsr();
         ASSERT_EQ(0u, mode & flush);
         ASSERT_EQ(1, standin().step(1));
-        if (!processNow)
+        if (!processNow) {
             ASSERT_EQ(1, standin().waitDelivered(1, 10000));
+        }
         EXPECT_EQ(1, (int32)client.blocks);
         EXPECT_EQ(flush, client.floatMode & flush);
         EXPECT_EQ(mode, _mm_getcsr());
