@@ -1,6 +1,7 @@
 #include "studio/midi/PMmeMidiInSocket.h"
 
 #include "core/CmClassRecord.h"
+#include "core/threads/FThreadList.h"
 #include "studio/events/PMidiEvent.h"
 #include "studio/midi/PMmeMidiDevice.h"
 #include "studio/midi/PMmeMidiSystem.h"
@@ -11,13 +12,17 @@
 CM_REGISTER_CLASS(PMmeMidiInSocket, 0);
 
 PMmeMidiInSocket::PMmeMidiInSocket(PMmeMidiDevice* owningDevice, const char* name, uint32 number)
-    : PMidiInSocket(owningDevice, name), deviceNumber(number), handle(nullptr), startTime(0), device(owningDevice)
+    : PMidiInSocket(owningDevice, name), deviceNumber(number), handle(nullptr), startTime(0),
+      callbackThread(nullptr), device(owningDevice)
 {
     memset(buffers, 0, sizeof(buffers));
+    if (device)
+        device->lookUpPortUID("Input ", name, portUID);
 }
 
 PMmeMidiInSocket::PMmeMidiInSocket(const PMmeMidiInSocket& other)
-    : PMidiInSocket(other), deviceNumber(other.deviceNumber), handle(nullptr), startTime(0), device(other.device)
+    : PMidiInSocket(other), deviceNumber(other.deviceNumber), handle(nullptr), startTime(0), portUID(other.portUID),
+      callbackThread(nullptr), device(other.device)
 {
     memset(buffers, 0, sizeof(buffers));
 }
@@ -31,6 +36,8 @@ bool PMmeMidiInSocket::open()
     // Made here, on the main thread: the driver's thread only fills it.
     prepareSysex();
     PMmeMidiSystem* system = PMmeMidiSystem::get();
+    FThreadList threads;
+    threads.snapshot();
     HMIDIIN opening = nullptr;
     if (system->inOpen(&opening, deviceNumber, (DWORD_PTR)&PMmeMidiInSocket::inputCallback, (DWORD_PTR)this,
                        CALLBACK_FUNCTION) != MMSYSERR_NOERROR) {
@@ -54,6 +61,24 @@ bool PMmeMidiInSocket::open()
     startTime = system->getTime();
     opened = true;
     system->inStart(handle);
+    // The one thread that came with the port is the system's callback thread.
+    threads.collectNew();
+    if (threads.getNewCount() == 1) {
+        callbackThread = threads.openNew(0);
+        applyPriority();
+    }
+    return true;
+}
+
+void PMmeMidiInSocket::applyPriority()
+{
+    if (callbackThread)
+        SetThreadPriority(callbackThread, PMmeMidiDevice::getThreadPriority());
+}
+
+bool PMmeMidiInSocket::getPortUID(FUID& out) const
+{
+    out = portUID;
     return true;
 }
 
@@ -63,6 +88,10 @@ bool PMmeMidiInSocket::close()
         return true;
     // Closed first, so that the buffers the reset hands back are not queued again.
     opened = false;
+    if (callbackThread) {
+        CloseHandle(callbackThread);
+        callbackThread = nullptr;
+    }
     PMmeMidiSystem* system = PMmeMidiSystem::get();
     if (handle) {
         system->inReset(handle);

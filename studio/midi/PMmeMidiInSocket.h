@@ -4,6 +4,7 @@
 // device's "useSystemTimestamp") and delivers it at once to the connected ports.
 #pragma once
 
+#include "core/FUID.h"
 #include "studio/midi/PMidiInSocket.h"
 
 #include <windows.h>
@@ -27,6 +28,7 @@ public:
     bool open() override;
     // Stops input, takes the buffers back and closes the system port.
     bool close() override;
+    bool getPortUID(FUID& out) const override;
 
     // Slots after those of PMidiInSocket.
     virtual bool isOffline() const { return false; }
@@ -37,6 +39,8 @@ public:
     bool receiveLong(DWORD timeStamp, const uint8* data, uint32 length);
 
     uint32 getDeviceNumber() const { return deviceNumber; }
+    // Gives the system's callback thread of the port, when it was found at open, the MIDI thread priority.
+    void applyPriority();
 
     // The function the system calls for the port's messages.
     static void CALLBACK inputCallback(HMIDIIN handle, UINT message, DWORD_PTR instance, DWORD_PTR param1,
@@ -49,5 +53,7 @@ private:
     HMIDIIN handle;
     MIDIHDR* buffers[kBufferCount];
     DWORD startTime;
+    FUID portUID;
+    HANDLE callbackThread;
     PMmeMidiDevice* device;
 };

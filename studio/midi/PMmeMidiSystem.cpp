@@ -31,6 +31,30 @@ public:
     MMRESULT inReset(HMIDIIN handle) override { return midiInReset(handle); }
     MMRESULT inClose(HMIDIIN handle) override { return midiInClose(handle); }
     DWORD getTime() override { return timeGetTime(); }
+    UINT outGetNumDevs() override { return midiOutGetNumDevs(); }
+    MMRESULT outGetDevCaps(UINT_PTR device, MIDIOUTCAPSA* caps, UINT size) override
+    {
+        return midiOutGetDevCapsA(device, caps, size);
+    }
+    MMRESULT outOpen(HMIDIOUT* handle, UINT device, DWORD_PTR callback, DWORD_PTR instance, DWORD flags) override
+    {
+        return midiOutOpen(handle, device, callback, instance, flags);
+    }
+    MMRESULT outPrepareHeader(HMIDIOUT handle, MIDIHDR* header, UINT size) override
+    {
+        return midiOutPrepareHeader(handle, header, size);
+    }
+    MMRESULT outUnprepareHeader(HMIDIOUT handle, MIDIHDR* header, UINT size) override
+    {
+        return midiOutUnprepareHeader(handle, header, size);
+    }
+    MMRESULT outShortMsg(HMIDIOUT handle, DWORD message) override { return midiOutShortMsg(handle, message); }
+    MMRESULT outLongMsg(HMIDIOUT handle, MIDIHDR* header, UINT size) override
+    {
+        return midiOutLongMsg(handle, header, size);
+    }
+    MMRESULT outReset(HMIDIOUT handle) override { return midiOutReset(handle); }
+    MMRESULT outClose(HMIDIOUT handle) override { return midiOutClose(handle); }
 };
 
 PMmeMidiSystem* chosen = nullptr;

@@ -22,12 +22,192 @@ ScriptedMidiSystem::Step ScriptedMidiSystem::sysexBytes(DWORD stamp, std::vector
     return s;
 }
 
-ScriptedMidiSystem::ScriptedMidiSystem(std::vector<Port> list) : ports(std::move(list)), opened(ports.size(), 0) {}
+ScriptedMidiSystem::ScriptedMidiSystem(std::vector<Port> list, std::vector<Port> outputList)
+    : ports(std::move(list)), outputs(std::move(outputList)), sent(outputs.size()), opened(ports.size(), 0)
+{
+}
 
 ScriptedMidiSystem::~ScriptedMidiSystem()
 {
     for (Open* o : opens)
         delete o;
+    for (OutOpen* o : outOpens)
+        delete o;
+}
+
+UINT ScriptedMidiSystem::outGetNumDevs() { return (UINT)outputs.size(); }
+
+MMRESULT ScriptedMidiSystem::outGetDevCaps(UINT_PTR device, MIDIOUTCAPSA* caps, UINT size)
+{
+    if (device >= outputs.size() || outputs[device].capsFail || !caps || size < sizeof(MIDIOUTCAPSA))
+        return MMSYSERR_BADDEVICEID;
+    memset(caps, 0, sizeof(*caps));
+    memcpy(caps->szPname, outputs[device].name.c_str(),
+           std::min(sizeof(caps->szPname), outputs[device].name.size()));
+    return MMSYSERR_NOERROR;
+}
+
+MMRESULT ScriptedMidiSystem::outOpen(HMIDIOUT* handle, UINT device, DWORD_PTR callback, DWORD_PTR instance,
+                                     DWORD flags)
+{
+    if (device >= outputs.size())
+        return MMSYSERR_BADDEVICEID;
+    if (outputs[device].openFail || flags != CALLBACK_FUNCTION || !callback || isOutOpen(device))
+        return MMSYSERR_ALLOCATED;
+    std::lock_guard<std::mutex> hold(guard);
+    OutOpen* o = new OutOpen{device, callback, instance};
+    outOpens.push_back(o);
+    *handle = reinterpret_cast<HMIDIOUT>(o);
+    return MMSYSERR_NOERROR;
+}
+
+ScriptedMidiSystem::OutOpen* ScriptedMidiSystem::findOut(HMIDIOUT handle)
+{
+    for (OutOpen* o : outOpens)
+        if (reinterpret_cast<HMIDIOUT>(o) == handle && o->open)
+            return o;
+    return nullptr;
+}
+
+bool ScriptedMidiSystem::isOutOpen(UINT device) const
+{
+    std::lock_guard<std::mutex> hold(guard);
+    for (OutOpen* o : outOpens)
+        if (o->device == device && o->open)
+            return true;
+    return false;
+}
+
+int32 ScriptedMidiSystem::outPreparedHeaders(UINT device) const
+{
+    std::lock_guard<std::mutex> hold(guard);
+    for (OutOpen* o : outOpens)
+        if (o->device == device && o->open)
+            return o->prepared;
+    return 0;
+}
+
+MMRESULT ScriptedMidiSystem::outPrepareHeader(HMIDIOUT handle, MIDIHDR* header, UINT)
+{
+    std::lock_guard<std::mutex> hold(guard);
+    OutOpen* o = findOut(handle);
+    if (!o || !header)
+        return MMSYSERR_INVALHANDLE;
+    header->dwFlags |= MHDR_PREPARED;
+    ++o->prepared;
+    return MMSYSERR_NOERROR;
+}
+
+MMRESULT ScriptedMidiSystem::outUnprepareHeader(HMIDIOUT handle, MIDIHDR* header, UINT)
+{
+    std::lock_guard<std::mutex> hold(guard);
+    OutOpen* o = findOut(handle);
+    if (!o || !header)
+        return MMSYSERR_INVALHANDLE;
+    if (header->dwFlags & MHDR_INQUEUE)
+        return MIDIERR_STILLPLAYING;
+    header->dwFlags &= ~MHDR_PREPARED;
+    --o->prepared;
+    return MMSYSERR_NOERROR;
+}
+
+MMRESULT ScriptedMidiSystem::outShortMsg(HMIDIOUT handle, DWORD message)
+{
+    std::lock_guard<std::mutex> hold(guard);
+    OutOpen* o = findOut(handle);
+    if (!o)
+        return MMSYSERR_INVALHANDLE;
+    Sent one;
+    one.message = message;
+    sent[o->device].push_back(one);
+    return MMSYSERR_NOERROR;
+}
+
+void ScriptedMidiSystem::done(OutOpen* o, MIDIHDR* header)
+{
+    header->dwFlags &= ~MHDR_INQUEUE;
+    header->dwFlags |= MHDR_DONE;
+    reinterpret_cast<void(CALLBACK*)(HMIDIOUT, UINT, DWORD_PTR, DWORD_PTR, DWORD_PTR)>(o->callback)(
+        reinterpret_cast<HMIDIOUT>(o), MOM_DONE, o->instance, (DWORD_PTR)header, 0);
+}
+
+MMRESULT ScriptedMidiSystem::outLongMsg(HMIDIOUT handle, MIDIHDR* header, UINT)
+{
+    OutOpen* o;
+    {
+        std::lock_guard<std::mutex> hold(guard);
+        o = findOut(handle);
+        if (!o || !header || !(header->dwFlags & MHDR_PREPARED))
+            return MMSYSERR_INVALHANDLE;
+        Sent one;
+        one.isLong = true;
+        one.bytes.assign(reinterpret_cast<uint8*>(header->lpData),
+                         reinterpret_cast<uint8*>(header->lpData) + header->dwBufferLength);
+        sent[o->device].push_back(one);
+        header->dwFlags &= ~MHDR_DONE;
+        header->dwFlags |= MHDR_INQUEUE;
+        if (holdDone) {
+            o->busy.push_back(header);
+            return MMSYSERR_NOERROR;
+        }
+    }
+    done(o, header);
+    return MMSYSERR_NOERROR;
+}
+
+void ScriptedMidiSystem::completeLong()
+{
+    std::thread system([this] {
+        std::vector<std::pair<OutOpen*, MIDIHDR*>> finished;
+        {
+            std::lock_guard<std::mutex> hold(guard);
+            for (OutOpen* o : outOpens) {
+                for (MIDIHDR* h : o->busy)
+                    finished.push_back({o, h});
+                o->busy.clear();
+            }
+        }
+        for (auto& f : finished)
+            done(f.first, f.second);
+    });
+    system.join();
+}
+
+MMRESULT ScriptedMidiSystem::outReset(HMIDIOUT handle)
+{
+    std::vector<MIDIHDR*> back;
+    OutOpen* o;
+    {
+        std::lock_guard<std::mutex> hold(guard);
+        o = findOut(handle);
+        if (!o)
+            return MMSYSERR_INVALHANDLE;
+        back.swap(o->busy);
+    }
+    for (MIDIHDR* h : back)
+        done(o, h);
+    return MMSYSERR_NOERROR;
+}
+
+MMRESULT ScriptedMidiSystem::outClose(HMIDIOUT handle)
+{
+    std::lock_guard<std::mutex> hold(guard);
+    OutOpen* o = findOut(handle);
+    if (!o)
+        return MMSYSERR_INVALHANDLE;
+    if (!o->busy.empty() || o->prepared)
+        return MIDIERR_STILLPLAYING;
+    o->open = false;
+    return MMSYSERR_NOERROR;
+}
+
+std::vector<ScriptedMidiSystem::Sent> ScriptedMidiSystem::takeSent(UINT device)
+{
+    std::lock_guard<std::mutex> hold(guard);
+    std::vector<Sent> out;
+    if (device < sent.size())
+        out.swap(sent[device]);
+    return out;
 }
 
 UINT ScriptedMidiSystem::inGetNumDevs() { return (UINT)ports.size(); }

@@ -31,7 +31,7 @@ public:
     static Step shortMessage(DWORD stamp, uint8 status, uint8 data1, uint8 data2);
     static Step sysexBytes(DWORD stamp, std::vector<uint8> bytes, long reported = -1);
 
-    explicit ScriptedMidiSystem(std::vector<Port> ports);
+    explicit ScriptedMidiSystem(std::vector<Port> ports, std::vector<Port> outputs = {});
     ~ScriptedMidiSystem();
 
     UINT inGetNumDevs() override;
@@ -45,6 +45,30 @@ public:
     MMRESULT inReset(HMIDIIN handle) override;
     MMRESULT inClose(HMIDIIN handle) override;
     DWORD getTime() override { return clock; }
+
+    UINT outGetNumDevs() override;
+    MMRESULT outGetDevCaps(UINT_PTR device, MIDIOUTCAPSA* caps, UINT size) override;
+    MMRESULT outOpen(HMIDIOUT* handle, UINT device, DWORD_PTR callback, DWORD_PTR instance, DWORD flags) override;
+    MMRESULT outPrepareHeader(HMIDIOUT handle, MIDIHDR* header, UINT size) override;
+    MMRESULT outUnprepareHeader(HMIDIOUT handle, MIDIHDR* header, UINT size) override;
+    MMRESULT outShortMsg(HMIDIOUT handle, DWORD message) override;
+    MMRESULT outLongMsg(HMIDIOUT handle, MIDIHDR* header, UINT size) override;
+    MMRESULT outReset(HMIDIOUT handle) override;
+    MMRESULT outClose(HMIDIOUT handle) override;
+
+    // What an output was given, in order: a short message as its packed word, a long one as its bytes.
+    struct Sent {
+        DWORD message = 0;
+        std::vector<uint8> bytes;
+        bool isLong = false;
+    };
+    std::vector<Sent> takeSent(UINT device);
+    // With holdDone, long messages stay in the system until completeLong hands them back (MOM_DONE) from a
+    // thread of the system's, as a late driver does.
+    bool holdDone = false;
+    void completeLong();
+    bool isOutOpen(UINT device) const;
+    int32 outPreparedHeaders(UINT device) const;
 
     // Runs the steps on a thread of its own for the open port of that number and waits for it; false when
     // the port is not open and started.
@@ -72,7 +96,21 @@ private:
     Open* current(UINT device) const;
     void call(Open* o, UINT message, DWORD_PTR p1, DWORD_PTR p2);
 
+    struct OutOpen {
+        UINT device;
+        DWORD_PTR callback;
+        DWORD_PTR instance;
+        bool open = true;
+        int32 prepared = 0;
+        std::vector<MIDIHDR*> busy;
+    };
+    OutOpen* findOut(HMIDIOUT handle);
+    void done(OutOpen* o, MIDIHDR* header);
+
     std::vector<Port> ports;
+    std::vector<Port> outputs;
+    std::vector<OutOpen*> outOpens;
+    std::vector<std::vector<Sent>> sent;
     std::vector<Open*> opens;
     std::vector<int32> opened;
     std::vector<DWORD> threads;

@@ -1,0 +1,168 @@
+#include "studio/midi/PMidiOutSocket.h"
+
+#include "core/CmClassRecord.h"
+#include "studio/events/PMidiEvent.h"
+
+CM_REGISTER_CLASS(PMidiOutSocket, 0);
+
+PMidiOutSocket::PMidiOutSocket(CmObject* device, const char* name)
+    : PMidiInput(device, name, "system", nullptr, 0), opened(false), active(false), scheduleLock("FLock"),
+      lastSentTime(0.0)
+{
+    flags |= kPortNoPassThrough;
+}
+
+PMidiOutSocket::PMidiOutSocket(const PMidiOutSocket& other)
+    : PMidiInput(other), opened(false), active(false), scheduleLock("FLock"), lastSentTime(0.0)
+{
+}
+
+PMidiOutSocket::~PMidiOutSocket() { scheduled.removeAll(); }
+
+bool PMidiOutSocket::activate()
+{
+    if (!active) {
+        if (getConnectionCount() > 0)
+            open();
+        lastSentTime = 0.0;
+        active = true;
+    }
+    return true;
+}
+
+bool PMidiOutSocket::deactivate()
+{
+    if (active) {
+        if (opened)
+            close();
+        active = false;
+    }
+    return true;
+}
+
+bool PMidiOutSocket::addConnection(PPort* other)
+{
+    const bool added = PMidiInput::addConnection(other);
+    if (getConnectionCount() > 0 && !opened && active)
+        open();
+    return added;
+}
+
+bool PMidiOutSocket::removeConnection(PPort* other)
+{
+    const bool removed = PMidiInput::removeConnection(other);
+    if (getConnectionCount() == 0 && opened)
+        close();
+    return removed;
+}
+
+bool PMidiOutSocket::receive(PEvent* event)
+{
+    if (!event || !(event->getFlags() & PEvent::kMidiEvent))
+        return false;
+    event->clearFlag0800();
+    PMidiEvent* midi = static_cast<PMidiEvent*>(event);
+    if (midi->getTime() < 0.0 && midi->getCommand() == 0xB0 && midi->getData1() == 123)
+        flushNotes();
+    FScopedLock hold(scheduleLock);
+    event->incRef();
+    schedule(event);
+    if (midi->getCommand() == 0x90 && midi->getTime() > 0.0 && !(event->getFlags() & PEvent::kNoAutoNoteOff)) {
+        if (PMidiEvent* off = static_cast<PMidiEvent*>(midi->clone())) {
+            off->setCommand(0x80);
+            off->setData2(midi->getOffVelocity());
+            off->setTime(midi->getEndTime());
+            scheduled.insertByTime(off);
+            off->release();
+        }
+    }
+    event->release();
+    return true;
+}
+
+void PMidiOutSocket::schedule(PEvent* event)
+{
+    if (!event)
+        return;
+    if (event->getTime() < 0.0) {
+        sendNow(event);
+        flush();
+        return;
+    }
+    if (PEvent* copy = static_cast<PEvent*>(event->clone())) {
+        scheduled.insertByTime(copy);
+        copy->release();
+    }
+}
+
+double PMidiOutSocket::processDue(double now)
+{
+    if (scheduled.getCount() == 0)
+        return kNothingDue;
+    FScopedLock hold(scheduleLock);
+    while (PEvent* first = scheduled.getFirst()) {
+        if (first->getTime() >= now) {
+            flush();
+            return lastSentTime;
+        }
+        lastSentTime = first->getTime();
+        PEvent* due = scheduled.takeFirst();
+        sendNow(due);
+        due->release();
+    }
+    flush();
+    return kNothingDue;
+}
+
+void PMidiOutSocket::flushNotes()
+{
+    const double t = lastSentTime + 0.1;
+    FScopedLock hold(scheduleLock);
+    PEvent* e = scheduled.getFirst();
+    while (e) {
+        PEvent* next = static_cast<PEvent*>(e->getNext());
+        PMidiEvent* midi = (e->getFlags() & PEvent::kMidiEvent) ? static_cast<PMidiEvent*>(e) : nullptr;
+        if (midi && midi->getCommand() == 0x90) {
+            // A note that has not started needs no note off.
+            for (PEvent* later = next; later; later = static_cast<PEvent*>(later->getNext())) {
+                PMidiEvent* off = (later->getFlags() & PEvent::kMidiEvent) ? static_cast<PMidiEvent*>(later) : nullptr;
+                if (off && off->getCommand() == 0x80 && off->getChannel() == midi->getChannel() &&
+                    off->getData1() == midi->getData1()) {
+                    off->setCommand(0xFE);
+                    break;
+                }
+            }
+        } else if (midi && midi->getCommand() == 0x80) {
+            midi->incRef();
+            scheduled.unlink(midi);
+            midi->setTime(t);
+            sendNow(midi);
+            midi->release();
+        }
+        e = next;
+    }
+    flush();
+    scheduled.removeAll();
+}
+
+void PMidiOutSocket::forwardThroughDevice(CmObject* source)
+{
+    const double t = lastSentTime + 0.1;
+    FScopedLock hold(scheduleLock);
+    PEvent* e = scheduled.getFirst();
+    while (e) {
+        PEvent* next = static_cast<PEvent*>(e->getNext());
+        if (!source || e->getSource() == source) {
+            e->incRef();
+            scheduled.unlink(e);
+            PMidiEvent* midi = (e->getFlags() & PEvent::kMidiEvent) ? static_cast<PMidiEvent*>(e) : nullptr;
+            if (midi && midi->getCommand() == 0x80) {
+                midi->setTime(t);
+                sendNow(midi);
+            }
+            e->release();
+        }
+        e = next;
+    }
+    flush();
+}
