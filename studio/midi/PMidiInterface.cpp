@@ -1,5 +1,66 @@
 #include "studio/midi/PMidiInterface.h"
 
 #include "core/CmClassRecord.h"
+#include "core/FMessage.h"
+#include "persistence/settings/FDefaultPool.h"
+#include "persistence/settings/FDefaults.h"
+#include "studio/midi/PMidiInSocket.h"
+#include "studio/midi/PMidiOutSocket.h"
 
 CM_REGISTER_CLASS(PMidiInterface, 0);
+
+namespace midi_interface {
+
+void applyTo(FDefaults* group, PPort* port, const char* nameKey, const char* flagsKey)
+{
+    CmCString key(nameKey);
+    key.append(port->getName());
+    if (const char* stored = group->getString(key.text())) {
+        port->setUserName(stored);
+        group->remove(key.text());
+    }
+    CmCString flags(flagsKey);
+    flags.append(port->getName());
+    int32 value = 0;
+    if (group->getInt(flags.text(), &value)) {
+        port->setVisible((value & 1) == 0);
+        group->remove(flags.text());
+    }
+}
+
+} // namespace midi_interface
+
+bool PMidiInterface::open()
+{
+    PDevice::open();
+    applyLegacyPortSettings();
+    return true;
+}
+
+void PMidiInterface::applyLegacyPortSettings()
+{
+    FDefaultPool* pool = FDefaultPool::instance();
+    FDefaults* group = pool ? pool->getDefaults(getName().text(), 0, false) : nullptr;
+    if (!group)
+        return;
+    for (int32 i = 0; i < countInputs(); ++i)
+        midi_interface::applyTo(group, getInput(i), "In ", "In Flags ");
+    for (int32 i = 0; i < countOutputs(); ++i)
+        midi_interface::applyTo(group, getOutput(i), "Out ", "Out Flags ");
+}
+
+int32 PMidiInterface::handleMessage(FMessage& message)
+{
+    const bool connect = message.isNamed("ConnectMidiThru");
+    if (!connect && !message.isNamed("DisconnectMidiThru"))
+        return PDevice::handleMessage(message);
+    PMidiOutSocket* output = cmCast<PMidiOutSocket>(message.getObject("Input"));
+    PMidiInSocket* input = cmCast<PMidiInSocket>(message.getObject("Output"));
+    if (!output || !input)
+        return 0;
+    const int32 source = (int32)message.getInt("SourceChannel");
+    const int32 destination = (int32)message.getInt("DestinationChannel");
+    const bool done = connect ? input->connectThru(output, source, destination)
+                              : input->disconnectThru(output, source, destination);
+    return done ? 1 : 0;
+}

@@ -3,9 +3,12 @@
 // real-time messages overtaking them, late and held headers, and the time base thread that is joined on
 // close even while it waits for a header.
 #include "core/FMessage.h"
+#include "persistence/settings/FDefaultPool.h"
+#include "persistence/settings/FDefaults.h"
 #include "studio/events/PSysexEvent.h"
 #include "studio/midi/PMidiOutput.h"
 #include "studio/midi/PMmeMidiDevice.h"
+#include "studio/midi/PMmeMidiInSocket.h"
 #include "studio/midi/PMmeMidiOutSocket.h"
 #include "studio/tests/support/ScriptedMidiSystem.h"
 
@@ -336,6 +339,51 @@ TEST_F(PMmeMidiOutTest, ResetMidiAndPriority)
     priority.setInt("level", 1);
     EXPECT_EQ(1, device->handleMessage(priority));
     EXPECT_EQ(THREAD_PRIORITY_TIME_CRITICAL, PMmeMidiDevice::getThreadPriority());
+}
+
+TEST(PMmeMidiDevice, OpeningAppliesTheLegacyPortSettingsOnceAndThruConnectionsAreRefused)
+{
+    ScriptedMidiSystem system({{"Keys"}}, {{"Synth"}});
+    PMmeMidiSystem::set(&system);
+    FDefaultPool* pool = FDefaultPool::instance();
+    pool->setString("Windows MIDI", "In Synth", "Lead");
+    pool->setInt("Windows MIDI", "In Flags Synth", 1);
+    pool->setString("Windows MIDI", "Out Keys", "Piano");
+    pool->setInt("Windows MIDI", "Out Flags Keys", 0);
+    PMmeMidiDevice* device = new PMmeMidiDevice();
+    PPort* synth = device->getInput(0);
+    PPort* keys = device->getOutput(0);
+    device->open();
+    EXPECT_STREQ("Lead", synth->getUserName().text());
+    EXPECT_FALSE(synth->isVisible());
+    EXPECT_STREQ("Piano", keys->getUserName().text());
+    EXPECT_TRUE(keys->isVisible());
+    FDefaults* group = pool->getDefaults("Windows MIDI", 0, false);
+    ASSERT_NE(nullptr, group);
+    EXPECT_EQ(nullptr, group->getString("In Synth"));
+    EXPECT_EQ(nullptr, group->getString("Out Keys"));
+    int32 flags = 0;
+    EXPECT_FALSE(group->getInt("In Flags Synth", &flags));
+    synth->setUserName("");
+    synth->setVisible(true);
+    device->close();
+    device->open();
+    EXPECT_STREQ("", synth->getUserName().text());  // read once
+
+    // Windows MIDI makes no thru connections; ports of the wrong kind are refused as well.
+    FMessage thru("ConnectMidiThru");
+    thru.setObject("Input", synth, false);
+    thru.setObject("Output", keys, false);
+    thru.setInt("SourceChannel", 1);
+    thru.setInt("DestinationChannel", 2);
+    EXPECT_EQ(0, device->handleMessage(thru));
+    FMessage swapped("DisconnectMidiThru");
+    swapped.setObject("Input", keys, false);
+    swapped.setObject("Output", synth, false);
+    EXPECT_EQ(0, device->handleMessage(swapped));
+    device->close();
+    device->release();
+    PMmeMidiSystem::set(nullptr);
 }
 
 } // namespace

@@ -1,0 +1,158 @@
+#include "studio/ports/PPortValue.h"
+
+#include "core/CmTranslation.h"
+#include "studio/ports/PPort.h"
+#include "studio/ports/PPortOrder.h"
+#include "studio/ports/PPortRegistry.h"
+
+#include <algorithm>
+#include <vector>
+
+namespace port_value {
+
+const UTranslatableText kNotConnected = {"Not Connected", 0};
+
+// Every port value of the process, in the order they were made.
+std::vector<PPortValue*>& values()
+{
+    static std::vector<PPortValue*>* list = new std::vector<PPortValue*>();
+    return *list;
+}
+
+bool before(const PPort* a, const PPort* b)
+{
+    int32 order = comparePortType(a, b);
+    if (!order)
+        order = comparePortRole(a, b);
+    if (!order)
+        order = comparePortDeviceOrder(a, b);
+    if (!order)
+        order = comparePortIndex(a, b);
+    return order < 0;
+}
+
+} // namespace port_value
+
+PPortValue::PPortValue(PPort* port, const PPortFilter& portFilter)
+    : UMenuValue(true), boundPort(nullptr), filter(portFilter)
+{
+    filter.addExcludedRole("alias");
+    bind(port);
+    if (port_value::values().empty())
+        PPortRegistry::setValueNotifier(&PPortValue::portChanged);
+    port_value::values().push_back(this);
+}
+
+PPortValue::PPortValue(const PPortValue& other) : UMenuValue(other), boundPort(other.boundPort), filter(other.filter)
+{
+    if (boundPort)
+        boundPort->incRef();
+}
+
+PPortValue::~PPortValue()
+{
+    std::vector<PPortValue*>& list = port_value::values();
+    list.erase(std::remove(list.begin(), list.end(), this), list.end());
+    bind(nullptr);
+}
+
+void PPortValue::bind(PPort* port)
+{
+    if (boundPort) {
+        boundPort->removeDependent(this);
+        boundPort->decRef();
+    }
+    boundPort = port;
+    if (!port)
+        return;
+    port->incRef();
+    port->addDependent(this);
+    filter.directionSelector = port->isSource() ? 1 : 0;
+    selectPort(port->getFirstRegisteredConnection());
+}
+
+bool PPortValue::selectPort(PPort* port)
+{
+    const int32 serial = port ? (int32)port->getSerial() : 0;
+    if (serial != getValue())
+        setValue(serial);
+    return true;
+}
+
+void PPortValue::updateFromBound()
+{
+    if (boundPort)
+        selectPort(boundPort->getFirstRegisteredConnection());
+}
+
+PPort* PPortValue::getCurrentPort() const { return PPortRegistry::instance()->findPortBySerial((uint32)getValue()); }
+
+const char* PPortValue::getNoneText() const { return port_value::kNotConnected.getText(); }
+
+void PPortValue::update(CmObject* subject, int32 code)
+{
+    if (subject && subject == boundPort && code == 1)
+        updateFromBound();
+}
+
+void PPortValue::getStringForValue(int32 value, CmCString& out) const
+{
+    PPort* port = value ? PPortRegistry::instance()->findPortBySerial((uint32)value) : nullptr;
+    if (port)
+        port->getDisplayName(out);
+    else
+        out = getNoneText();
+}
+
+void PPortValue::toString(CmCString& out) const
+{
+    PPort* port = boundPort ? boundPort->getFirstRegisteredConnection() : getCurrentPort();
+    if (port)
+        port->getDisplayName(out);
+    else
+        out = getNoneText();
+}
+
+void PPortValue::buildEntries()
+{
+    CmArray found(0, 10);
+    found.setOwnership(CmContainer::kReferOnly);
+    PPortRegistry::instance()->findPorts(filter, found);
+    PPort* connected = boundPort ? boundPort->getFirstRegisteredConnection() : nullptr;
+    if (connected && !found.containsIdentical(connected))
+        found.add(connected);
+    std::vector<PPort*> ports;
+    for (int32 i = 0; i < found.getCount(); ++i)
+        if (PPort* port = cmCast<PPort>(found.at(i)))
+            ports.push_back(port);
+    found.removeAll();
+    std::stable_sort(ports.begin(), ports.end(), &port_value::before);
+
+    removeEntries();
+    addEntry(getNoneText(), 0);
+    if (!ports.empty())
+        addSeparator();
+    CmCString title;
+    for (size_t i = 0; i < ports.size(); ++i) {
+        if (i > 0 && !isSamePortGroup(ports[i - 1], ports[i]))
+            addSeparator();
+        ports[i]->getDisplayName(title);
+        addEntry(title.text(), (int32)ports[i]->getSerial());
+    }
+    entriesChanged();
+}
+
+void PPortValue::portChanged(PPort* port, int32 code)
+{
+    if (!port)
+        return;
+    // A copy of the list: a value may go while others are told.
+    const std::vector<PPortValue*> list = port_value::values();
+    for (PPortValue* value : list) {
+        if (value->boundPort && !value->boundPort->isType(port->getType()))
+            continue;
+        if (code != PPortRegistry::kPortRenamed)
+            value->updateFromBound();
+        value->deferSignal(1);
+    }
+}

@@ -1,0 +1,48 @@
+// The menu value that shows which port a bound port is connected to and offers the ports it can connect to:
+// "Not Connected" (tag 0), then the ports the filter selects in groups, each tagged with its serial number.
+// Choosing only sets the value; the value's target makes the connection. It follows the bound port's
+// connections and the registry's notices. Main thread only.
+#pragma once
+
+#include "studio/ports/PPortFilter.h"
+#include "ui/controls/UMenuValue.h"
+
+class PPort;
+
+class PPortValue : public UMenuValue
+{
+    CM_CLASS_UNREGISTERED (PPortValue, UMenuValue)
+public:
+    // Copies the filter (leaving out alias ports) and binds the port; joins the values the registry tells.
+    PPortValue(PPort* boundPort, const PPortFilter& filter);
+    // Shares the bound port with a reference of its own; neither a dependant nor told by the registry.
+    PPortValue(const PPortValue& other);
+    ~PPortValue();
+
+    // Follows a new port (null for none): the filter offers the ports of the other direction, and the
+    // value shows the port's first registered connection.
+    void bind(PPort* port);
+    // The port's serial number, 0 for null.
+    bool selectPort(PPort* port);
+    void updateFromBound();
+    // The registered port whose serial number is the value.
+    PPort* getCurrentPort() const;
+    PPort* getBoundPort() const { return boundPort; }
+    const PPortFilter& getFilter() const { return filter; }
+
+    // Slots after those of UMenuValue.
+    virtual const char* getNoneText() const;
+
+    // Code 1 from the bound port: its connections changed.
+    void update(CmObject* subject, int32 code) override;
+    void getStringForValue(int32 value, CmCString& out) const override;
+    void toString(CmCString& out) const override;
+    void buildEntries() override;
+
+    // Every registry notice comes here first.
+    static void portChanged(PPort* port, int32 code);
+
+private:
+    PPort* boundPort;
+    PPortFilter filter;
+};

@@ -1,0 +1,166 @@
+// The port value: its menu of the ports the bound port can connect to, grouped and in device order, its
+// value following the bound port's connection and the registry's notices.
+#include "core/FDependencies.h"
+#include "studio/devices/PDevice.h"
+#include "studio/ports/PPort.h"
+#include "studio/ports/PPortFilter.h"
+#include "studio/ports/PPortRegistry.h"
+#include "studio/ports/PPortValue.h"
+
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+namespace {
+
+class ValueTestPort : public PMultiOutput
+{
+    CM_CLASS_UNREGISTERED (ValueTestPort, PMultiOutput)
+public:
+    ValueTestPort(CmObject* owner, const char* name, const char* r, bool input = false)
+        : PMultiOutput(owner, name), role(r)
+    {
+        if (input)
+            flags |= kPortIsInput;
+    }
+    const char* getType() const override { return "midi"; }
+    const char* getRole() const override { return role; }
+    const char* role;
+};
+
+// Hears the value's change signals.
+class ValueTestWatcher : public CmObject
+{
+    CM_CLASS_UNREGISTERED (ValueTestWatcher, CmObject)
+public:
+    void update(CmObject*, int32 code) override { codes.push_back(code); }
+    std::vector<int32> codes;
+};
+
+class PPortValueTest : public ::testing::Test
+{
+protected:
+    void SetUp() override
+    {
+        // The registry may hold ports of other tests: only the ports of these devices are looked at.
+        root = new PDevice("ValueRoot", nullptr);
+        first = new PDevice("ValueFirst", nullptr);
+        second = new PDevice("ValueSecond", nullptr);
+        root->addChild(first);
+        root->addChild(second);
+        sink = new ValueTestPort(nullptr, "sink", "system", true);
+    }
+    void TearDown() override
+    {
+        sink->disconnectAll();
+        root->removeChild(first);
+        root->removeChild(second);
+        first->release();
+        second->release();
+        root->release();
+        sink->release();
+        FDependencies::instance()->deliverDeferred();
+    }
+    ValueTestPort* add(PDevice* device, const char* name, const char* role)
+    {
+        ValueTestPort* port = new ValueTestPort(device, name, role);
+        device->addOutput(port, true);
+        return port;
+    }
+    // The menu's titles, those of ports of other tests left out.
+    std::vector<std::string> titles(PPortValue* value)
+    {
+        value->buildEntries();
+        std::vector<std::string> out;
+        for (int32 i = 0; i < value->countEntries(); ++i) {
+            const int32 tag = value->getEntryTag(i);
+            PPort* port = tag ? PPortRegistry::instance()->findPortBySerial((uint32)tag) : nullptr;
+            if (port && port->getOwner() != first && port->getOwner() != second)
+                continue;
+            out.push_back(value->getEntryTitle(i));
+        }
+        // Separators between groups of other tests' ports are left out too.
+        std::vector<std::string> clean;
+        for (const std::string& t : out)
+            if (t != "~-~" || (clean.empty() ? false : clean.back() != "~-~"))
+                clean.push_back(t);
+        return clean;
+    }
+
+    PDevice* root = nullptr;
+    PDevice* first = nullptr;
+    PDevice* second = nullptr;
+    ValueTestPort* sink = nullptr;
+};
+
+TEST_F(PPortValueTest, TheMenuListsVisibleSourcesInGroupsAndDeviceOrder)
+{
+    PPortValue* value = new PPortValue(sink, PPortFilter(0, "midi"));
+    EXPECT_EQ(0, value->getFilter().directionSelector);  // the bound input port is offered sources
+    EXPECT_EQ(std::vector<std::string>{"Not Connected"}, titles(value));
+
+    add(second, "b1", "system");
+    add(first, "a1", "system");
+    add(first, "a2", "system");
+    ValueTestPort* merged = add(second, "All", "merged");
+    ValueTestPort* hidden = add(first, "a3", "system");
+    hidden->setVisible(false);
+    add(first, "alias", "alias");
+    EXPECT_EQ((std::vector<std::string>{"Not Connected", "~-~", "All", "~-~", "a1", "a2", "b1"}), titles(value));
+
+    // The connected port is listed whatever the filter says, and shown.
+    sink->connect(hidden);
+    FDependencies::instance()->deliverDeferred();
+    EXPECT_EQ((int32)hidden->getSerial(), value->getValue());
+    EXPECT_EQ((std::vector<std::string>{"Not Connected", "~-~", "All", "~-~", "a1", "a2", "a3", "b1"}),
+              titles(value));
+    CmCString text;
+    value->toString(text);
+    EXPECT_STREQ("a3", text.text());
+    EXPECT_EQ(hidden, value->getCurrentPort());
+
+    sink->disconnect(hidden);
+    FDependencies::instance()->deliverDeferred();
+    EXPECT_EQ(0, value->getValue());
+    value->toString(text);
+    EXPECT_STREQ("Not Connected", text.text());
+    value->getStringForValue(999999, text);
+    EXPECT_STREQ("Not Connected", text.text());
+    value->getStringForValue((int32)merged->getSerial(), text);
+    EXPECT_STREQ("All", text.text());
+    value->release();
+}
+
+TEST_F(PPortValueTest, RegistryNoticesReselectButARenameOnlyRedraws)
+{
+    ValueTestPort* keys = add(first, "keys", "system");
+    PPortValue* value = new PPortValue(sink, PPortFilter(0, "midi"));
+    ValueTestWatcher* watcher = new ValueTestWatcher();
+    value->addDependent(watcher);
+    value->setImmediateSignal(true);
+
+    // Connected without the value hearing of it: a rename leaves the value, a registration re-selects.
+    sink->addConnection(keys);
+    keys->addConnection(sink);
+    keys->setUserName("Piano");
+    EXPECT_EQ(0, value->getValue());
+    FDependencies::instance()->deliverDeferred();
+    EXPECT_FALSE(watcher->codes.empty());
+    value->setValue(0);
+    keys->setVisible(false);
+    EXPECT_EQ((int32)keys->getSerial(), value->getValue());
+    CmCString text;
+    value->toString(text);
+    EXPECT_STREQ("Piano", text.text());
+
+    PPortValue* copy = static_cast<PPortValue*>(value->clone());
+    EXPECT_EQ(sink, copy->getBoundPort());
+    copy->release();
+    value->removeDependent(watcher);
+    value->release();
+    watcher->release();
+    sink->disconnectAll();
+}
+
+} // namespace
