@@ -4,6 +4,7 @@
 #include "core/containers/CmContainer.h"
 #include "persistence/streams/FStream.h"
 #include "platform/files/FFileSystem.h"
+#include "ui/skin/UIAttributeValues.h"
 #include "ui/skin/UIResourceElements.h"
 #include "ui/skin/UISkinElement.h"
 #include "ui/skin/UIStructureElements.h"
@@ -149,7 +150,8 @@ int32 UIDescription::collectTranslations(CmContainer* out)
         UIElement* header = root->getHeader();
         for (int32 i = 0; i < header->countChildren(); ++i) {
             UIElement* child = header->getChild(i);
-            if (child->getType() == UITranslationsElement::kType && !child->getName().isEmpty())
+            if (child->getType() == UITranslationsElement::kType && !child->getName().isEmpty() &&
+                uivalues::isSkinRelativePath(child->getName().text()))
                 out->add(new FPath(child->getName().getText(), FPath::kFile));
         }
     }
@@ -163,7 +165,8 @@ void UIDescription::loadTranslations()
     UIElement* header = root->getHeader();
     for (int32 i = 0; i < header->countChildren(); ++i) {
         UIElement* child = header->getChild(i);
-        if (child->getType() != UITranslationsElement::kType || child->getName().isEmpty())
+        if (child->getType() != UITranslationsElement::kType || child->getName().isEmpty() ||
+            !uivalues::isSkinRelativePath(child->getName().text()))
             continue;
         FPath file(child->getName().getText(), FPath::kFile);
         int64 size = fileSystem->getFileSize(&file);

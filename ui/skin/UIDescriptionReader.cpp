@@ -3,8 +3,10 @@
 #include "persistence/streams/FMemoryStream.h"
 #include "persistence/xml/FXmlAttributeList.h"
 #include "persistence/xml/FXmlEntities.h"
+#include "ui/skin/UIAttributeValues.h"
 #include "ui/skin/UIDescription.h"
 #include "ui/skin/UIDescriptionOptions.h"
+#include "ui/skin/UIResourceElements.h"
 #include "ui/skin/UISkinElement.h"
 #include "ui/skin/UIStructureElements.h"
 #include "ui/skin/UIWizard.h"
@@ -21,6 +23,7 @@ enum : int32 {
     kUITagInfo = 4,
     kUITagInclude = 5,
     kUITagResources = 6,
+    kUITagRes = 7,
     kUITagBitmap = 8,
     kUITagFilmstrip = 9,
     kUITagDBitmap = 10,
@@ -52,6 +55,17 @@ enum : int32 {
 };
 
 bool uiReaderIsWhiteSpace(char c) { return c == ' ' || c == '\t' || c == '\n' || c == '\v' || c == '\f' || c == '\r'; }
+
+// The file an element names (resource files, includes and translations) stays inside the skin.
+bool skinRelative(const UIElement* element)
+{
+    const CmCString* file = nullptr;
+    if (element->isType(kUITagRes))
+        file = &static_cast<const UIResElement*>(element)->getPath();
+    else if (element->isType(kUITagInclude))
+        file = &element->getName();
+    return !file || file->isEmpty() || uivalues::isSkinRelativePath(file->text());
+}
 
 } // namespace
 
@@ -90,6 +104,11 @@ UIDescriptionReader::~UIDescriptionReader()
 {
     if (description)
         description->decRef();
+}
+
+const char* UIDescriptionReader::getErrorText() const
+{
+    return getError() == kErrorPathOutsideSkin ? "Path outside the skin!" : FXmlParser::getErrorText();
 }
 
 UIDescription* UIDescriptionReader::take(bool resolveTemplates)
@@ -265,6 +284,11 @@ bool UIDescriptionReader::startElement(const char* name, CmArray* attributes, bo
             for (int32 i = 0; i < attributes->getCount(); ++i)
                 list.add(attributes->at(i));
         element = createElement(name, &list);
+    }
+    if (element && !skinRelative(element)) {
+        delete element;
+        setError(kErrorPathOutsideSkin);
+        return false;
     }
     if (!element || !element->isValid()) {
         delete element;

@@ -25,6 +25,9 @@ public:
         kDefinitionsSection = 32,
         kAllSections = 255
     };
+    // Error code of an element whose file lies outside the skin (a path with "..", a drive or a leading
+    // separator); the reader's own codes follow the parser's.
+    enum : int32 { kErrorPathOutsideSkin = 6 };
     // Options of `normalizeXmlText`.
     enum : uint32 { kLineEndsAsBlanks = 1, kResolveReferences = 2 };
 
@@ -34,6 +37,9 @@ public:
     UIDescriptionReader(const char* text, int32 length);
     // Destroys a description that was not taken.
     ~UIDescriptionReader();
+
+    // The parser's texts, and "Path outside the skin!" for kErrorPathOutsideSkin.
+    const char* getErrorText() const;
 
     // `parse` (user data: the skin manager, a UIWizard, or null) fills the description.
     // Hands the description over with its reference, after `resolveTemplates` when asked; null when

@@ -2,8 +2,12 @@
 
 #include "persistence/xml/FXmlAttributeList.h"
 #include "ui/skin/UIDescriptionOptions.h"
+#include "ui/skin/UIWizard.h"
 
 namespace {
+
+// Tag indexes of the view elements, the variant and the property.
+enum : int32 { kUIViewType = 46, kUIVariantType = 39, kUIPropertyType = 42 };
 
 int32 uiCompareNames(const CmCString& a, const char* b) { return a.compare(b ? b : "", kCaseDefault); }
 
@@ -240,4 +244,81 @@ UIElement* UIElement::findElement(const UIElement* container, const char* name, 
     if (UIDescriptionOptions & kUISortedSections)
         return findSorted(container->children, name, type);
     return findChild(container, name, type, false);
+}
+
+UIElement* UIElement::findView(const char* viewName) const
+{
+    for (int32 i = 0; i < children.getCount(); ++i) {
+        UIElement* child = children[i];
+        if (child->isType(kUIViewType) && uiCompareNames(child->getName(), viewName) == 0)
+            return child;
+        if (child->countChildren() == 0)
+            continue;
+        if (child->getType() == kUIVariantType) {
+            UIWizard* wizard = UIWizard::peekInstance();
+            if (wizard && !wizard->evaluateCondition(child->getName().text(), nullptr))
+                continue;
+        }
+        if (UIElement* found = child->findView(viewName))
+            return found;
+    }
+    return nullptr;
+}
+
+UIElement* UIElement::findViewElement(const char* viewName, bool honourVariants) const
+{
+    return honourVariants ? findView(viewName) : findChild(this, viewName, kUIViewType, true);
+}
+
+const UIElement* UIElement::propertyAt(int32 index) const
+{
+    for (int32 i = 0; i < children.getCount(); ++i)
+        if (children[i]->getType() == kUIPropertyType && index-- == 0)
+            return children[i];
+    return nullptr;
+}
+
+int32 UIElement::countProperties() const
+{
+    int32 count = 0;
+    for (int32 i = 0; i < children.getCount(); ++i)
+        if (children[i]->getType() == kUIPropertyType)
+            ++count;
+    return count;
+}
+
+const char* UIElement::getPropertyName(int32 index) const
+{
+    const UIElement* property = propertyAt(index);
+    return property ? property->getName().text() : nullptr;
+}
+
+const char* UIElement::getPropertyValue(int32 index) const
+{
+    const UIElement* property = propertyAt(index);
+    return property ? property->getData().text() : nullptr;
+}
+
+const char* UIElement::getProperty(const char* propertyName) const
+{
+    for (int32 i = 0; i < children.getCount(); ++i)
+        if (children[i]->getType() == kUIPropertyType && uiCompareNames(children[i]->getName(), propertyName) == 0)
+            return children[i]->getData().text();
+    return nullptr;
+}
+
+bool UIElement::getBoolProperty(const char* propertyName, bool dflt) const
+{
+    const char* value = getProperty(propertyName);
+    if (!value)
+        return dflt;
+    CmCString text(value);
+    return text.find("1", -1, kCaseDefault) >= 0 || text.find("yes", -1, kCaseInsensitive) >= 0 ||
+           text.find("true", -1, kCaseInsensitive) >= 0;
+}
+
+int32 UIElement::getIntProperty(const char* propertyName, int32 dflt) const
+{
+    const char* value = getProperty(propertyName);
+    return value ? int32(CmCString(value).toInt64()) : dflt;
 }

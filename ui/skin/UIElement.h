@@ -83,6 +83,20 @@ public:
     static UIElement* findSorted(const UIElementArray& children, const char* name, int32 type);
     static UIElement* findElement(const UIElement* container, const char* name, int32 type);
 
+    // Depth-first: the first view element of the name below this one, not below a variant whose condition
+    // the skin manager finds false. Without honouring variants, a recursive search of view elements.
+    UIElement* findView(const char* name) const;
+    UIElement* findViewElement(const char* name, bool honourVariants) const;
+
+    // The "property" children: their count, name and value texts by index, and values by name.
+    int32 countProperties() const;
+    const char* getPropertyName(int32 index) const;
+    const char* getPropertyValue(int32 index) const;
+    const char* getProperty(const char* name) const;
+    // True for a value containing "1", or "yes" or "true" in any letter case; the default when absent.
+    bool getBoolProperty(const char* name, bool dflt) const;
+    int32 getIntProperty(const char* name, int32 dflt) const;
+
     const CmCString& getName() const { return name; }
     void setName(const char* text) { name = text; }
     void appendToName(const char* text) { name.append(text); }
@@ -96,6 +110,8 @@ protected:
     CmCString data;
 
 private:
+    const UIElement* propertyAt(int32 index) const;
+
     UIElement(const UIElement&) = delete;
     UIElement& operator=(const UIElement&) = delete;
 };

@@ -1,10 +1,41 @@
 #include "ui/skin/UIStructureElements.h"
 
+#include "core/CmObject.h"
+#include "core/CmTranslation.h"
+#include "persistence/streams/FStream.h"
 #include "persistence/xml/FXmlAttributeList.h"
+#include "ui/platform/UColor.h"
 #include "ui/skin/UIAttributeValues.h"
+#include "ui/skin/UIDescriptionOptions.h"
 #include "ui/skin/UScheme.h"
 
-#include <cstdio>
+#include <cstring>
+
+namespace {
+
+const char* uiTranslatedText(const char* text)
+{
+    if (!text)
+        return "";
+    return (UIDescriptionOptions & kUITranslateTitles) ? CmTranslation::translate(text) : text;
+}
+
+bool uiWriteColor(FStream& stream, const UColor& color)
+{
+    return stream.writeUInt16(color.getRed()) && stream.writeUInt16(color.getGreen()) &&
+           stream.writeUInt16(color.getBlue());
+}
+
+bool uiReadColor(FStream& stream, UColor& color)
+{
+    uint16 red = 0, green = 0, blue = 0;
+    if (!stream.readUInt16(&red) || !stream.readUInt16(&green) || !stream.readUInt16(&blue))
+        return false;
+    color.setRGB16(red, green, blue);
+    return true;
+}
+
+} // namespace
 
 void UICommentElement::readAttributes(const FXmlAttributeList& attributes) { name = attributes.getValue("comment"); }
 
@@ -25,6 +56,10 @@ void UIInfoElement::writeAttributes(FXmlAttributeList& attributes) const
     attributes.setValue("value", value.getText());
 }
 
+bool UIInfoElement::readBinary(FStream& stream) { return UIElement::readBinary(stream) && value.readFrom(stream); }
+
+bool UIInfoElement::writeBinary(FStream& stream) const { return UIElement::writeBinary(stream) && value.writeTo(stream); }
+
 void UIIncludeElement::readAttributes(const FXmlAttributeList& attributes)
 {
     name = uivalues::pathText(attributes.getValue("file"));
@@ -35,6 +70,31 @@ void UIIncludeElement::writeAttributes(FXmlAttributeList& attributes) const
 {
     attributes.setValue("file", name.getText());
     attributes.setValue("condition", condition.getText());
+}
+
+UIColorElement::UIColorElement(const char* name) : UIElement(name), color(new UColor(UColor::kBlack)) {}
+
+UIColorElement::~UIColorElement() { color->decRef(); }
+
+void UIColorElement::setColor(const UColor& value) { *color = value; }
+
+void UIColorElement::readAttributes(const FXmlAttributeList& attributes)
+{
+    UIElement::readAttributes(attributes);
+    uivalues::getColor(attributes, "value", *color);
+}
+
+void UIColorElement::writeAttributes(FXmlAttributeList& attributes) const
+{
+    UIElement::writeAttributes(attributes);
+    uivalues::setColor(attributes, "value", *color);
+}
+
+bool UIColorElement::readBinary(FStream& stream) { return UIElement::readBinary(stream) && uiReadColor(stream, *color); }
+
+bool UIColorElement::writeBinary(FStream& stream) const
+{
+    return UIElement::writeBinary(stream) && uiWriteColor(stream, *color);
 }
 
 void UISizeElement::readAttributes(const FXmlAttributeList& attributes)
@@ -54,41 +114,206 @@ void UISizeElement::readAttributes(const FXmlAttributeList& attributes)
 void UISizeElement::writeAttributes(FXmlAttributeList& attributes) const
 {
     UIElement::writeAttributes(attributes);
-    char text[16];
-    std::snprintf(text, sizeof text, "%d", int(value));
-    attributes.setValue("value", text);
+    uivalues::setInt(attributes, "value", value);
 }
 
-void UIScriptElement::setText(const char* newText) { text = newText; }
+bool UISizeElement::readBinary(FStream& stream) { return UIElement::readBinary(stream) && stream.readInt32(&value); }
 
-const char* UIScriptElement::getText() const { return text.getText(); }
+bool UISizeElement::writeBinary(FStream& stream) const { return UIElement::writeBinary(stream) && stream.writeInt32(value); }
+
+UIScriptElement::~UIScriptElement() { setCompiled(nullptr); }
+
+void UIScriptElement::setCompiled(CmObject* script)
+{
+    if (script)
+        script->incRef();
+    if (compiled)
+        compiled->decRef();
+    compiled = script;
+}
+
+void UIScriptElement::readAttributes(const FXmlAttributeList& attributes)
+{
+    UIElement::readAttributes(attributes);
+    setCompiled(nullptr);
+}
+
+bool UIScriptElement::readBinary(FStream& stream)
+{
+    setCompiled(nullptr);
+    return UIElement::readBinary(stream) && text.readFrom(stream);
+}
+
+bool UIScriptElement::writeBinary(FStream& stream) const { return UIElement::writeBinary(stream) && text.writeTo(stream); }
+
+void UIScriptElement::setText(const char* newText)
+{
+    text = newText;
+    setCompiled(nullptr);
+}
+
+const char* UIScriptElement::getText() const { return text.text(); }
 
 void UIScriptElement::appendText(const char* more, int32 length)
 {
-    if (more && length > 0)
+    if (more && length > 0) {
         text.append(more, length);
+        setCompiled(nullptr);
+    }
 }
 
 void UIDefineElement::readAttributes(const FXmlAttributeList& attributes)
 {
     UIElement::readAttributes(attributes);
-    value = 0;
-    uivalues::parseInteger(attributes.getValue("value"), value);
+    value = uivalues::getInt(attributes, "value", 0);
 }
 
 void UIDefineElement::writeAttributes(FXmlAttributeList& attributes) const
 {
     UIElement::writeAttributes(attributes);
-    char text[16];
-    std::snprintf(text, sizeof text, "%d", int(value));
-    attributes.setValue("value", text);
+    uivalues::setInt(attributes, "value", value);
 }
+
+bool UIDefineElement::readBinary(FStream& stream) { return UIElement::readBinary(stream) && stream.readInt32(&value); }
+
+bool UIDefineElement::writeBinary(FStream& stream) const
+{
+    return UIElement::writeBinary(stream) && stream.writeInt32(value);
+}
+
+void UICustomSettingsElement::readAttributes(const FXmlAttributeList& attributes)
+{
+    UIElement::readAttributes(attributes);
+    title = attributes.getValue("title");
+    style = uivalues::parseStyleFlags(attributes.getValue("style"), uivalues::kCustomSettingsStyleWords);
+    category = attributes.getValue("category");
+}
+
+void UICustomSettingsElement::writeAttributes(FXmlAttributeList& attributes) const
+{
+    UIElement::writeAttributes(attributes);
+    attributes.setValue("title", title.text());
+    attributes.setValue("style", uivalues::formatStyleFlags(style, uivalues::kCustomSettingsStyleWords).text());
+    attributes.setValue("category", category.text());
+}
+
+bool UICustomSettingsElement::readBinary(FStream& stream)
+{
+    return UIElement::readBinary(stream) && stream.readInt32(&style) && title.readFrom(stream) &&
+           category.readFrom(stream);
+}
+
+bool UICustomSettingsElement::writeBinary(FStream& stream) const
+{
+    return UIElement::writeBinary(stream) && stream.writeInt32(style) && title.writeTo(stream) &&
+           category.writeTo(stream);
+}
+
+void UICustomItemElement::readAttributes(const FXmlAttributeList& attributes)
+{
+    UIElement::readAttributes(attributes);
+    title = uiTranslatedText(attributes.getValue("title"));
+    style = uivalues::parseStyleFlags(attributes.getValue("style"), uivalues::kCustomItemStyleWords);
+    group = attributes.getValue("group");
+    condition = attributes.getValue("condition");
+    command = attributes.getValue("command");
+    alternative = attributes.getValue("alternative");
+    shortcut = attributes.getValue("shortcut");
+}
+
+void UICustomItemElement::writeAttributes(FXmlAttributeList& attributes) const
+{
+    UIElement::writeAttributes(attributes);
+    attributes.setValue("title", title.text());
+    attributes.setValue("style", uivalues::formatStyleFlags(style, uivalues::kCustomItemStyleWords).text());
+    attributes.setValue("group", group.text());
+    attributes.setValue("condition", condition.text());
+    attributes.setValue("command", command.text());
+    attributes.setValue("alternative", alternative.text());
+    attributes.setValue("shortcut", shortcut.text());
+}
+
+bool UICustomItemElement::readBinary(FStream& stream)
+{
+    return UIElement::readBinary(stream) && stream.readInt32(&style) && title.readFrom(stream) &&
+           group.readFrom(stream) && condition.readFrom(stream);
+}
+
+bool UICustomItemElement::writeBinary(FStream& stream) const
+{
+    return UIElement::writeBinary(stream) && stream.writeInt32(style) && title.writeTo(stream) &&
+           group.writeTo(stream) && condition.writeTo(stream);
+}
+
+void UICustomGroupElement::readAttributes(const FXmlAttributeList& attributes)
+{
+    UIElement::readAttributes(attributes);
+    parentName = attributes.getValue("parent");
+    style = uivalues::parseStyleFlags(attributes.getValue("style"), uivalues::kCustomGroupStyleWords);
+    attach = uivalues::parseAttach(attributes.getValue("attach"));
+}
+
+void UICustomGroupElement::writeAttributes(FXmlAttributeList& attributes) const
+{
+    UIElement::writeAttributes(attributes);
+    attributes.setValue("parent", parentName.text());
+    attributes.setValue("style", uivalues::formatStyleFlags(style, uivalues::kCustomGroupStyleWords).text());
+    attributes.setValue("attach", uivalues::formatAttach(attach).text());
+}
+
+bool UICustomGroupElement::readBinary(FStream& stream)
+{
+    return UIElement::readBinary(stream) && stream.readInt32(&style) && parentName.readFrom(stream);
+}
+
+bool UICustomGroupElement::writeBinary(FStream& stream) const
+{
+    return UIElement::writeBinary(stream) && stream.writeInt32(style) && parentName.writeTo(stream);
+}
+
+UIFontElement::UIFontElement(const char* name)
+    : UIElement(name), size(12), style(0), mode(0), color(new UColor(UColor::kBlack))
+{
+}
+
+UIFontElement::~UIFontElement() { color->decRef(); }
 
 void UIFontElement::readAttributes(const FXmlAttributeList& attributes)
 {
     UIElement::readAttributes(attributes);
     face = attributes.getValue("face");
     uivalues::parseNumber(attributes.getValue("size"), size);
+    style = int16(uivalues::parseStyleFlags(attributes.getValue("style"), uivalues::kFontStyleWords));
+    const char* modeText = attributes.getValue("mode");
+    if (modeText && std::strcmp(modeText, "opaque") == 0)
+        mode = 1;
+    uivalues::getColor(attributes, "color", *color);
+}
+
+void UIFontElement::writeAttributes(FXmlAttributeList& attributes) const
+{
+    UIElement::writeAttributes(attributes);
+    attributes.setValue("face", face.text());
+    uivalues::setInt(attributes, "size", size);
+    attributes.setValue("style", uivalues::formatStyleFlags(style, uivalues::kFontStyleWords).text());
+    attributes.setValue("mode", mode == 1 ? "opaque" : "");
+    uivalues::setColor(attributes, "color", *color);
+}
+
+bool UIFontElement::readBinary(FStream& stream)
+{
+    int16 mode16 = 0;
+    if (!UIElement::readBinary(stream) || !face.readFrom(stream) || !stream.readInt32(&size) ||
+        !stream.readInt16(&style) || !stream.readInt16(&mode16))
+        return false;
+    mode = mode16;
+    return uiReadColor(stream, *color);
+}
+
+bool UIFontElement::writeBinary(FStream& stream) const
+{
+    return UIElement::writeBinary(stream) && face.writeTo(stream) && stream.writeInt32(size) &&
+           stream.writeInt16(style) && stream.writeInt16(int16(mode)) && uiWriteColor(stream, *color);
 }
 
 bool UIFontElement::isValid() const { return !face.isEmpty() || !name.isEmpty(); }
@@ -112,7 +337,25 @@ void UIPropertyElement::writeAttributes(FXmlAttributeList& attributes) const
     attributes.setValue("value", data.getText());
 }
 
-void UIForElement::readAttributes(const FXmlAttributeList& attributes) { name = attributes.getValue("variable"); }
+void UIForElement::readAttributes(const FXmlAttributeList& attributes)
+{
+    name = attributes.getValue("variable");
+    uivalues::getPoint(attributes, "range", range);
+    uivalues::getPoint(attributes, "offset", offset);
+    step = uivalues::getInt(attributes, "step", 1);
+    condition = attributes.getValue("condition");
+    style = uivalues::parseStyleFlags(attributes.getValue("style"), uivalues::kForStyleWords);
+}
+
+void UIForElement::writeAttributes(FXmlAttributeList& attributes) const
+{
+    attributes.setValue("variable", name.getText());
+    uivalues::setPoint(attributes, "range", range[0], range[1]);
+    uivalues::setPoint(attributes, "offset", offset[0], offset[1]);
+    uivalues::setInt(attributes, "step", step);
+    attributes.setValue("condition", condition.text());
+    attributes.setValue("style", uivalues::formatStyleFlags(style, uivalues::kForStyleWords).text());
+}
 
 void UISetElement::readAttributes(const FXmlAttributeList& attributes) { name = attributes.getValue("condition"); }
 
@@ -125,4 +368,10 @@ void UIMutableElement::readAttributes(const FXmlAttributeList& attributes)
 {
     variable = attributes.getValue("variable");
     setting = attributes.getValue("setting");
+}
+
+void UIMutableElement::writeAttributes(FXmlAttributeList& attributes) const
+{
+    attributes.setValue("variable", variable.text());
+    attributes.setValue("setting", setting.text());
 }

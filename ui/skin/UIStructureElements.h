@@ -4,6 +4,9 @@
 
 #include "ui/skin/UIElement.h"
 
+class CmObject;
+class UColor;
+
 class UICommentElement : public UIElement
 {
     UI_ELEMENT(UICommentElement, UIElement, 1)
@@ -26,6 +29,8 @@ public:
     UIInfoElement(const char* name = nullptr, const char* value = nullptr) : UIElement(name), value(value) {}
     void readAttributes(const FXmlAttributeList& attributes) override;
     void writeAttributes(FXmlAttributeList& attributes) const override;
+    bool readBinary(FStream& stream) override;
+    bool writeBinary(FStream& stream) const override;
     const CmCString& getValue() const { return value; }
     void setValue(const char* text) { value = text; }
 
@@ -33,7 +38,7 @@ private:
     CmCString value;
 };
 
-// A further skin file; the file name is held as the name.
+// A further skin file; the file name (relative to the skin, "/" read as "\\") is held as the name.
 class UIIncludeElement : public UIElement
 {
     UI_ELEMENT(UIIncludeElement, UIElement, 5)
@@ -51,11 +56,22 @@ class UISchemeElement : public UIElement
     UI_ELEMENT(UISchemeElement, UIElement, 21)
 };
 
+// A named colour of the scheme (black until read).
 class UIColorElement : public UIElement
 {
     UI_ELEMENT(UIColorElement, UIElement, 22)
 public:
-    explicit UIColorElement(const char* name = nullptr) : UIElement(name) {}
+    explicit UIColorElement(const char* name = nullptr);
+    ~UIColorElement();
+    void readAttributes(const FXmlAttributeList& attributes) override;
+    void writeAttributes(FXmlAttributeList& attributes) const override;
+    bool readBinary(FStream& stream) override;
+    bool writeBinary(FStream& stream) const override;
+    const UColor& getColor() const { return *color; }
+    void setColor(const UColor& value);
+
+private:
+    UColor* color;
 };
 
 // A named metric; without "value" it takes the current scheme's metric of that name.
@@ -66,6 +82,8 @@ public:
     explicit UISizeElement(const char* name = nullptr) : UIElement(name), value(0) {}
     void readAttributes(const FXmlAttributeList& attributes) override;
     void writeAttributes(FXmlAttributeList& attributes) const override;
+    bool readBinary(FStream& stream) override;
+    bool writeBinary(FStream& stream) const override;
     int32 getValue() const { return value; }
     void setValue(int32 v) { value = v; }
 
@@ -89,13 +107,22 @@ class UIScriptElement : public UIElement
 {
     UI_ELEMENT(UIScriptElement, UIElement, 28)
 public:
+    UIScriptElement() : compiled(nullptr) {}
+    ~UIScriptElement();
+    void readAttributes(const FXmlAttributeList& attributes) override;
+    bool readBinary(FStream& stream) override;
+    bool writeBinary(FStream& stream) const override;
     void setText(const char* text) override;
     const char* getText() const override;
     // Appends `length` characters (the reader's character data).
     void appendText(const char* text, int32 length);
+    // The compiled script, held with a reference; forgotten whenever the text or the record changes.
+    CmObject* getCompiled() const { return compiled; }
+    void setCompiled(CmObject* script);
 
 private:
     CmCString text;
+    CmObject* compiled;
 };
 
 class UIDefinitionsElement : public UIElement
@@ -110,29 +137,79 @@ public:
     UIDefineElement() : value(0) {}
     void readAttributes(const FXmlAttributeList& attributes) override;
     void writeAttributes(FXmlAttributeList& attributes) const override;
+    bool readBinary(FStream& stream) override;
+    bool writeBinary(FStream& stream) const override;
     int32 getValue() const { return value; }
 
 private:
     int32 value;
 };
 
+// The definition of a user-customisable view: its items and groups are its children.
 class UICustomSettingsElement : public UIElement
 {
     UI_ELEMENT(UICustomSettingsElement, UIElement, 31)
 public:
-    explicit UICustomSettingsElement(const char* name = nullptr) : UIElement(name) {}
+    explicit UICustomSettingsElement(const char* name = nullptr) : UIElement(name), style(0) {}
+    void readAttributes(const FXmlAttributeList& attributes) override;
+    void writeAttributes(FXmlAttributeList& attributes) const override;
+    bool readBinary(FStream& stream) override;
+    bool writeBinary(FStream& stream) const override;
+    int32 getStyle() const { return style; }
+    const CmCString& getTitle() const { return title; }
+    const CmCString& getCategory() const { return category; }
+
+private:
+    int32 style;
+    CmCString title; // never translated
+    CmCString category;
 };
 
 class UICustomItemElement : public UIElement
 {
     UI_ELEMENT(UICustomItemElement, UIElement, 32)
 public:
-    explicit UICustomItemElement(const char* name = nullptr) : UIElement(name) {}
+    explicit UICustomItemElement(const char* name = nullptr) : UIElement(name), style(0) {}
+    void readAttributes(const FXmlAttributeList& attributes) override;
+    void writeAttributes(FXmlAttributeList& attributes) const override;
+    bool readBinary(FStream& stream) override;
+    bool writeBinary(FStream& stream) const override;
+    const CmCString& getTitle() const { return title; }
+    const CmCString& getAlternative() const { return alternative; }
+    const CmCString& getGroup() const { return group; }
+    int32 getStyle() const { return style; }
+    const CmCString& getCondition() const { return condition; }
+    const CmCString& getCommand() const { return command; }
+    // The key text as the skin gives it.
+    const CmCString& getShortcut() const { return shortcut; }
+
+private:
+    CmCString title;
+    CmCString alternative;
+    CmCString group;
+    int32 style;
+    CmCString condition;
+    CmCString command;
+    CmCString shortcut;
 };
 
 class UICustomGroupElement : public UIElement
 {
     UI_ELEMENT(UICustomGroupElement, UIElement, 33)
+public:
+    UICustomGroupElement() : style(0), attach(0) {}
+    void readAttributes(const FXmlAttributeList& attributes) override;
+    void writeAttributes(FXmlAttributeList& attributes) const override;
+    bool readBinary(FStream& stream) override;
+    bool writeBinary(FStream& stream) const override;
+    const CmCString& getParentName() const { return parentName; }
+    int32 getStyle() const { return style; }
+    int32 getAttach() const { return attach; }
+
+private:
+    CmCString parentName;
+    int32 style;
+    int32 attach;
 };
 
 class UITemplatesElement : public UIElement
@@ -145,15 +222,26 @@ class UIFontElement : public UIElement
 {
     UI_ELEMENT(UIFontElement, UIElement, 38)
 public:
-    explicit UIFontElement(const char* name = nullptr) : UIElement(name), size(12) {}
+    explicit UIFontElement(const char* name = nullptr);
+    ~UIFontElement();
     void readAttributes(const FXmlAttributeList& attributes) override;
+    void writeAttributes(FXmlAttributeList& attributes) const override;
+    bool readBinary(FStream& stream) override;
+    bool writeBinary(FStream& stream) const override;
     bool isValid() const override;
     const CmCString& getFace() const { return face; }
     int32 getSize() const { return size; }
+    int32 getStyle() const { return style; }
+    // 1 for "opaque", else 0.
+    int32 getMode() const { return mode; }
+    const UColor& getColor() const { return *color; }
 
 private:
     CmCString face;
     int32 size;
+    int16 style;
+    int32 mode;
+    UColor* color;
 };
 
 // Conditional content; the condition text is held as the name.
@@ -184,7 +272,21 @@ class UIForElement : public UIElement
 {
     UI_ELEMENT(UIForElement, UIElement, 43)
 public:
+    UIForElement() : range{0, 0}, offset{0, 0}, step(1), style(0) {}
     void readAttributes(const FXmlAttributeList& attributes) override;
+    void writeAttributes(FXmlAttributeList& attributes) const override;
+    const int32* getRange() const { return range; }
+    const int32* getOffset() const { return offset; }
+    const CmCString& getCondition() const { return condition; }
+    int32 getStep() const { return step; }
+    int32 getStyle() const { return style; }
+
+private:
+    int32 range[2];
+    int32 offset[2];
+    CmCString condition;
+    int32 step;
+    int32 style;
 };
 
 // A condition defined for the content below it; the condition text is held as the name.
@@ -201,6 +303,7 @@ class UIMutableElement : public UIElement
     UI_ELEMENT(UIMutableElement, UIElement, 45)
 public:
     void readAttributes(const FXmlAttributeList& attributes) override;
+    void writeAttributes(FXmlAttributeList& attributes) const override;
     const CmCString& getVariable() const { return variable; }
     const CmCString& getSetting() const { return setting; }
 

@@ -1,12 +1,127 @@
 #include "ui/skin/UIViewElements.h"
 
+#include "core/CmTranslation.h"
+#include "persistence/streams/FStream.h"
 #include "persistence/xml/FXmlAttributeList.h"
 #include "ui/skin/UIAttributeValues.h"
+#include "ui/skin/UIDescriptionOptions.h"
+#include "ui/skin/UISkinElement.h"
+#include "ui/skin/UIStructureElements.h"
+#include "ui/skin/UScheme.h"
+
+#include <climits>
+#include <cstdio>
+#include <cstring>
+
+namespace {
+
+// A title or tip as the skin states it, translated with the option bit.
+const char* uiViewTranslated(const char* text)
+{
+    if (!text)
+        return "";
+    return (UIDescriptionOptions & kUITranslateTitles) ? CmTranslation::translate(text) : text;
+}
+
+bool uiIsOperator(char c) { return c == '+' || c == '-' || c == '*' || c == '/'; }
+
+bool uiIsLetter(char c) { return (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z'); }
+
+// Two's-complement arithmetic of the accumulator: sums and products wrap, a division by 0 leaves it.
+int32 uiApply(int32 accumulator, char op, int32 value)
+{
+    switch (op) {
+    case '+': return int32(uint32(accumulator) + uint32(value));
+    case '-': return int32(uint32(accumulator) - uint32(value));
+    case '*': return int32(uint32(int64(accumulator) * int64(value)));
+    case '/':
+        if (value == 0)
+            return accumulator;
+        if (value == -1)
+            return int32(0u - uint32(accumulator)); // INT_MIN / -1 stays INT_MIN
+        return accumulator / value;
+    default: return accumulator;
+    }
+}
+
+// The child views of the container, and the views below its other children.
+bool uiCollectViews(UIElement* container, UIElementArray& list)
+{
+    bool found = false;
+    for (int32 i = 0; i < container->countChildren(); ++i) {
+        UIElement* child = container->getChild(i);
+        if (child->isType(UIViewElement::kType)) {
+            list.add(child);
+            found = true;
+        } else if (uiCollectViews(child, list)) {
+            found = true;
+        }
+    }
+    return found;
+}
+
+} // namespace
+
+UIViewElement::UIViewElement() : x(0), y(0), width(0), height(0), attach(0), noFocus(0) {}
+
+void UIViewElement::readAttributes(const FXmlAttributeList& attributes)
+{
+    UIElement::readAttributes(attributes);
+    int32 values[4];
+    if (uivalues::getSize(attributes, "size", values)) {
+        x = values[0];
+        y = values[1];
+        width = values[2];
+        height = values[3];
+        pendingSize = "";
+    } else if (uivalues::getRect(attributes, "rect", values)) {
+        setRect(URect(values[0], values[1], values[2], values[3]));
+        pendingSize = "";
+    } else {
+        pendingSize = attributes.getValue("size");
+    }
+    if (const char* text = attributes.getValue("attach"))
+        attach = uivalues::parseAttach(text);
+    title = uiViewTranslated(attributes.getValue("title"));
+    tip = uiViewTranslated(attributes.getValue("tip"));
+    cursor = attributes.getValue("cursor");
+    const char* focus = attributes.getValue("focus");
+    noFocus = (focus && std::strstr(focus, "no")) ? 1 : 0;
+}
+
+void UIViewElement::writeAttributes(FXmlAttributeList& attributes) const
+{
+    UIElement::writeAttributes(attributes);
+    if (x || y || width || height)
+        uivalues::setQuad(attributes, "size", x, y, width, height);
+    else
+        attributes.setValue("size", "");
+    attributes.setValue("attach", uivalues::formatAttach(attach).text());
+    attributes.setValue("title", title.text());
+    attributes.setValue("tip", tip.text());
+    attributes.setValue("cursor", cursor.text());
+    if (noFocus)
+        attributes.setValue("focus", "no");
+}
 
 void UIViewElement::resolve()
 {
     resolveSize(0);
     UIElement::resolve();
+}
+
+bool UIViewElement::readBinary(FStream& stream)
+{
+    return UIElement::readBinary(stream) && stream.readInt32(&x) && stream.readInt32(&y) &&
+           stream.readInt32(&width) && stream.readInt32(&height) && stream.readInt32(&attach) &&
+           title.readFrom(stream) && tip.readFrom(stream) && cursor.readFrom(stream);
+}
+
+bool UIViewElement::writeBinary(FStream& stream) const
+{
+    return UIElement::writeBinary(stream) && stream.writeInt32(x) && stream.writeInt32(y) &&
+           stream.writeInt32(width) && stream.writeInt32(height) && stream.writeInt32(attach) &&
+           title.writeTo(stream) && tip.writeTo(stream) && cursor.writeTo(stream);
 }
 
 UIElement* UIViewElement::getTemplate()
@@ -17,7 +132,238 @@ UIElement* UIViewElement::getTemplate()
     return nullptr;
 }
 
-void UIViewElement::resolveSize(int32) {}
+bool UIViewElement::resolveSize(int32 depth)
+{
+    if (pendingSize.isEmpty())
+        return true;
+    if (depth > kMaxSizeDepth)
+        return false;
+    URect rect;
+    CmCString text(pendingSize);
+    if (evaluateSize(text, rect, depth)) {
+        setRect(rect);
+        pendingSize = "";
+    }
+    return true;
+}
+
+URect& UIViewElement::getRect(URect& out) const
+{
+    out = URect(x, y, int32(uint32(x) + uint32(width)), int32(uint32(y) + uint32(height)));
+    return out;
+}
+
+void UIViewElement::setRect(const URect& rect)
+{
+    x = rect.left;
+    y = rect.top;
+    width = int32(uint32(rect.right) - uint32(rect.left));
+    height = int32(uint32(rect.bottom) - uint32(rect.top));
+}
+
+int32 UIViewElement::getCoordinate(const char* coordinate) const
+{
+    if (!coordinate)
+        return 0;
+    if (std::strcmp(coordinate, "left") == 0)
+        return x;
+    if (std::strcmp(coordinate, "top") == 0)
+        return y;
+    if (std::strcmp(coordinate, "right") == 0)
+        return int32(uint32(x) + uint32(width));
+    if (std::strcmp(coordinate, "bottom") == 0)
+        return int32(uint32(y) + uint32(height));
+    if (std::strcmp(coordinate, "width") == 0)
+        return width;
+    if (std::strcmp(coordinate, "height") == 0)
+        return height;
+    return 0;
+}
+
+int32 UIViewElement::evaluateOperand(const CmCString& operand, int32 depth, bool& ok)
+{
+    const char* text = operand.text();
+    if (!uiIsLetter(text[0])) {
+        int value = 0;
+        std::sscanf(text, "%d", &value);
+        return value;
+    }
+    const char* dot = std::strchr(text, '.');
+    if (!dot)
+        return getCoordinate(text);
+    CmCString word(text, int32(dot - text));
+    const char* rest = dot + 1;
+    if (word == "scheme") {
+        UScheme* scheme = UScheme::getDefault();
+        int32 index = UScheme::metricIndexOf(rest);
+        return (scheme && index >= 0) ? scheme->getMetric(index) : 0;
+    }
+    if (word == "def") {
+        UIElement* root = findAncestor(UISkinElement::kType);
+        if (!root)
+            return 0;
+        for (int32 i = 0; i < root->countChildren(); ++i) {
+            UIElement* section = root->getChild(i);
+            if (section->getType() != UIDefinitionsElement::kType)
+                continue;
+            if (UIElement* define = UIElement::findChild(section, rest, UIDefineElement::kType, false))
+                return static_cast<UIDefineElement*>(define)->getValue();
+        }
+        return 0;
+    }
+    UIElement* owner = getTemplate();
+    UIElement* found = owner ? owner->findView(word.text()) : nullptr;
+    if (!found)
+        return 0;
+    UIViewElement* view = static_cast<UIViewElement*>(found);
+    if (view != this && (!view->resolveSize(depth + 1) || !view->getPendingSize().isEmpty())) {
+        ok = false; // a cycle of references stays pending
+        return 0;
+    }
+    return view->getCoordinate(rest);
+}
+
+int32 UIViewElement::evaluatePiece(const char* piece, int32 length, int32 depth, bool& ok)
+{
+    if (piece[0] == '-') {
+        int value = 0;
+        std::sscanf(CmCString(piece, length).text(), "%d", &value);
+        return value;
+    }
+    int32 accumulator = 0;
+    char pending = '+';
+    int32 at = 0;
+    while (at < length) {
+        while (at < length && uiIsOperator(piece[at]))
+            ++at;
+        int32 begin = at;
+        while (at < length && !uiIsOperator(piece[at]))
+            ++at;
+        CmCString operand(piece + begin, at - begin);
+        operand.trim();
+        char ender = at < length ? piece[at] : 0;
+        if (operand.isEmpty())
+            continue;
+        int32 value = evaluateOperand(operand, depth, ok);
+        if (!ok)
+            return 0;
+        accumulator = uiApply(accumulator, pending, value);
+        if (ender)
+            pending = ender;
+    }
+    return accumulator;
+}
+
+bool UIViewElement::evaluateSize(const CmCString& text, URect& out, int32 depth)
+{
+    if (depth > kMaxSizeDepth)
+        return false;
+    int32 values[4] = {0, 0, 0, 0};
+    int32 count = 0;
+    const char* p = text.text();
+    while (count < 4) {
+        const char* comma = std::strchr(p, ',');
+        CmCString piece(p, comma ? int32(comma - p) : -1);
+        piece.trim();
+        if (!piece.isEmpty()) {
+            bool ok = true;
+            values[count++] = evaluatePiece(piece.text(), piece.length(), depth, ok);
+            if (!ok)
+                return false;
+        }
+        if (!comma)
+            break;
+        p = comma + 1;
+    }
+    out = URect(values[0], values[1], int32(uint32(values[0]) + uint32(values[2])),
+                int32(uint32(values[1]) + uint32(values[3])));
+    return true;
+}
+
+bool UIViewElement::collectViews(UIElementArray& list) { return uiCollectViews(this, list); }
+
+URect& UIViewElement::getBounds(URect& out)
+{
+    getRect(out);
+    if (!out.isEmpty())
+        return out;
+    UIElementArray views;
+    if (!collectViews(views))
+        return out;
+    for (int32 i = 0; i < views.getCount(); ++i) {
+        URect bounds;
+        static_cast<UIViewElement*>(views[i])->getBounds(bounds);
+        if (i == 0)
+            out = bounds;
+        else
+            out.join(bounds);
+    }
+    return out;
+}
+
+void UIFrameElement::readAttributes(const FXmlAttributeList& attributes)
+{
+    UIElement::readAttributes(attributes);
+    uivalues::readInt(attributes, "width", width);
+    uivalues::readInt(attributes, "height", height);
+    UScheme* scheme = UScheme::getDefault();
+    int32 schemeMargin = scheme ? scheme->getMetric(0) : 0;
+    if (!uivalues::readInt(attributes, "margin", margin))
+        margin = schemeMargin;
+    if (!uivalues::readInt(attributes, "spacing", spacing))
+        spacing = schemeMargin;
+    if (const char* text = attributes.getValue("attach"))
+        attach = uivalues::parseAttach(text);
+    style = uivalues::parseStyleFlags(attributes.getValue("style"), uivalues::kFrameStyleWords) & ~3;
+    title = uiViewTranslated(attributes.getValue("title"));
+}
+
+void UIFrameElement::writeAttributes(FXmlAttributeList& attributes) const
+{
+    UIElement::writeAttributes(attributes);
+    uivalues::setInt(attributes, "width", width);
+    uivalues::setInt(attributes, "height", height);
+    uivalues::setInt(attributes, "margin", margin);
+    uivalues::setInt(attributes, "spacing", spacing);
+    attributes.setValue("attach", uivalues::formatAttach(attach).text());
+    attributes.setValue("style", uivalues::formatStyleFlags(style & ~3, uivalues::kFrameStyleWords).text());
+    attributes.setValue("title", title.text());
+}
+
+bool UIFrameElement::readBinary(FStream& stream)
+{
+    return UIElement::readBinary(stream) && stream.readInt32(&width) && stream.readInt32(&height) &&
+           stream.readInt32(&margin) && stream.readInt32(&spacing) && stream.readInt32(&style);
+}
+
+bool UIFrameElement::writeBinary(FStream& stream) const
+{
+    return UIElement::writeBinary(stream) && stream.writeInt32(width) && stream.writeInt32(height) &&
+           stream.writeInt32(margin) && stream.writeInt32(spacing) && stream.writeInt32(style);
+}
+
+void UIListBoxElement::readAttributes(const FXmlAttributeList& attributes)
+{
+    UIViewElement::readAttributes(attributes);
+    const char* text = attributes.getValue("style");
+    style |= uivalues::parseStyleFlags(text, uivalues::kListStyleWords) |
+             uivalues::parseStyleFlags(text, uivalues::kListSelectWords);
+}
+
+void UIListBoxElement::writeAttributes(FXmlAttributeList& attributes) const
+{
+    UIViewElement::writeAttributes(attributes);
+    attributes.setValue("style", uivalues::formatStyleFlags(style, uivalues::kListStyleWords).text());
+    uivalues::appendValue(attributes, "style", uivalues::formatStyleFlags(style, uivalues::kListSelectWords).text(),
+                          '|');
+}
+
+bool UIListBoxElement::readBinary(FStream& stream) { return UIViewElement::readBinary(stream) && stream.readInt32(&style); }
+
+bool UIListBoxElement::writeBinary(FStream& stream) const
+{
+    return UIViewElement::writeBinary(stream) && stream.writeInt32(style);
+}
 
 UIControlElement::~UIControlElement()
 {
@@ -35,19 +381,12 @@ void UIControlElement::readAttributes(const FXmlAttributeList& source)
 
 bool UIControlElement::isValid() const { return attributes && attributes->getValue("class") != nullptr; }
 
-namespace {
-
-const UIWordRow kUIExtensibleSides[] = {{"left", 0x20}, {"right", 0x40}, {"top", 0x8}, {"bottom", 0x10}};
-const UIWordRow kUIExtensibleFlags[] = {{"separator", 0x1}, {"inv", 0x2},        {"resize", 0x4},
-                                        {"full-sep", 0x80}, {"reset-sep", 0x100}, {"remember-ext", 0x200}};
-
-} // namespace
-
 void UIExtensibleElement::readAttributes(const FXmlAttributeList& attributes)
 {
     UIViewElement::readAttributes(attributes);
     const char* text = attributes.getValue("style");
-    style = uivalues::parseOneWord(text, kUIExtensibleSides, 4) | uivalues::parseFlagWords(text, kUIExtensibleFlags, 6);
+    style = uint32(uivalues::parseStyleEnum(text, uivalues::kExtensibleSideWords) |
+                   uivalues::parseStyleFlags(text, uivalues::kExtensibleStyleWords));
     base = attributes.getValue("base");
     extension = attributes.getValue("extension");
 }

@@ -2,14 +2,41 @@
 // "row" and "col", and the column definitions of lists. Each class answers its tag index.
 #pragma once
 
+#include "ui/platform/URect.h"
 #include "ui/skin/UIElement.h"
 
 class FXmlAttributeList;
 
-// A row or column of views; "frame" itself is only their base.
+// A row or column of views; "frame" itself is only their base. The direction comes from the tag.
 class UIFrameElement : public UIElement
 {
     UI_ELEMENT(UIFrameElement, UIElement, 35)
+public:
+    UIFrameElement() : width(0), height(0), margin(0), spacing(0), attach(0), style(0) {}
+    // "width", "height" (kept when absent), "margin" and "spacing" (the scheme's margin when absent),
+    // "attach", "style" (without the direction words) and the translated "title".
+    void readAttributes(const FXmlAttributeList& attributes) override;
+    void writeAttributes(FXmlAttributeList& attributes) const override;
+    // Name, data, width, height, margin, spacing, style.
+    bool readBinary(FStream& stream) override;
+    bool writeBinary(FStream& stream) const override;
+
+    int32 getWidth() const { return width; }
+    int32 getHeight() const { return height; }
+    int32 getMargin() const { return margin; }
+    int32 getSpacing() const { return spacing; }
+    int32 getAttach() const { return attach; }
+    int32 getStyle() const { return style; }
+    const CmCString& getTitle() const { return title; }
+
+private:
+    int32 width;
+    int32 height;
+    int32 margin;
+    int32 spacing;
+    int32 attach;
+    int32 style;
+    CmCString title;
 };
 
 class UIRowElement : public UIFrameElement
@@ -22,15 +49,61 @@ class UIColElement : public UIFrameElement
     UI_ELEMENT(UIColElement, UIFrameElement, 37)
 };
 
+// The base of every view element: name, frame (or a pending size expression), attachment, title, tool
+// tip, cursor and focus rule.
 class UIViewElement : public UIElement
 {
     UI_ELEMENT(UIViewElement, UIElement, 46)
 public:
-    // The size expressions first, then the children.
+    enum : int32 { kMaxSizeDepth = 10 };
+
+    UIViewElement();
+    void readAttributes(const FXmlAttributeList& attributes) override;
+    void writeAttributes(FXmlAttributeList& attributes) const override;
+    // The pending size first, then the children.
     void resolve() override;
+    // Name, data, x, y, width, height, attach, title, tip, cursor.
+    bool readBinary(FStream& stream) override;
+    bool writeBinary(FStream& stream) const override;
+
     // The nearest enclosing template; a template answers itself.
     virtual UIElement* getTemplate();
-    virtual void resolveSize(int32 depth);
+    // Evaluates a pending size; false only for a depth above 10 (a failed evaluation stays pending).
+    virtual bool resolveSize(int32 depth);
+
+    URect& getRect(URect& out) const;
+    void setRect(const URect& rect);
+    // "left", "top", "right", "bottom", "width" or "height" of the frame; 0 for any other name.
+    int32 getCoordinate(const char* name) const;
+    // A size expression for this element: up to four comma-separated pieces (x, y, width, height), each a
+    // chain of numbers and references joined by + - * / from left to right.
+    bool evaluateSize(const CmCString& text, URect& out, int32 depth);
+    // The frame, or when it is empty the union of the bounds of the views below.
+    URect& getBounds(URect& out);
+    // Every child view, and the views below every other child; true when any was found.
+    bool collectViews(UIElementArray& list);
+
+    const CmCString& getPendingSize() const { return pendingSize; }
+    int32 getAttach() const { return attach; }
+    const CmCString& getTitle() const { return title; }
+    const CmCString& getTip() const { return tip; }
+    const CmCString& getCursor() const { return cursor; }
+    bool hasNoFocus() const { return noFocus != 0; }
+
+private:
+    int32 evaluatePiece(const char* piece, int32 length, int32 depth, bool& ok);
+    int32 evaluateOperand(const CmCString& operand, int32 depth, bool& ok);
+
+    int32 x;
+    int32 y;
+    int32 width;
+    int32 height;
+    CmCString pendingSize;
+    int32 attach;
+    CmCString title;
+    CmCString tip;
+    CmCString cursor;
+    int32 noFocus;
 };
 
 // One named template of views.
@@ -233,9 +306,20 @@ class UIMultiPaneElement : public UIViewElement
     UI_ELEMENT(UIMultiPaneElement, UIViewElement, 77)
 };
 
+// A list (and, as its subclass, a matrix) with list and selection style words.
 class UIListBoxElement : public UIViewElement
 {
     UI_ELEMENT(UIListBoxElement, UIViewElement, 78)
+public:
+    UIListBoxElement() : style(0) {}
+    void readAttributes(const FXmlAttributeList& attributes) override;
+    void writeAttributes(FXmlAttributeList& attributes) const override;
+    bool readBinary(FStream& stream) override;
+    bool writeBinary(FStream& stream) const override;
+    int32 getStyle() const { return style; }
+
+private:
+    int32 style;
 };
 
 class UIProgressBarElement : public UIViewElement
