@@ -20,13 +20,18 @@ void unplug(PPort* port)
 
 } // namespace studio_device
 
-PDevice::PDevice(const char* name, const char* title) : PDeviceNode(name, title, nullptr), inputs(0, 5), outputs(0, 5)
+CM_DEFINE_IID(PDevicePortConnector, 0x52F474D9, 0xA7284CA5, 0xA9CC0C30, 0x7B17127A);
+
+PDevice::PDevice(const char* name, const char* title)
+    : PDeviceNode(name, title, nullptr), connector(this), channels(nullptr), inputs(0, 5), outputs(0, 5)
 {
     inputs.setOwnership(CmContainer::kOwnsElements);
     outputs.setOwnership(CmContainer::kOwnsElements);
 }
 
-PDevice::PDevice(const PDevice& other) : PDeviceNode(other), inputs(0, 5), outputs(0, 5)
+// The copy has no channels node of its own: the node belongs to the device whose child it is.
+PDevice::PDevice(const PDevice& other)
+    : PDeviceNode(other), connector(this), channels(nullptr), inputs(0, 5), outputs(0, 5)
 {
     inputs.setOwnership(CmContainer::kOwnsElements);
     outputs.setOwnership(CmContainer::kOwnsElements);
@@ -46,8 +51,114 @@ PDevice::~PDevice()
         studio_device::unplug(static_cast<PPort*>(inputs.at(i)));
     for (int32 i = 0; i < outputs.getCount(); ++i)
         studio_device::unplug(static_cast<PPort*>(outputs.at(i)));
+    if (channels && countChildren() > 0 && PDeviceNode::removeChild(channels))
+        channels->release();
+    channels = nullptr;
     inputs.removeAll();
     outputs.removeAll();
+}
+
+tresult CM_COMCALL PDevice::queryInterface(const FUIDBytes iid, void** obj)
+{
+    CM_QUERY_INTERFACE(iid, obj, PDevicePortConnector, &connector)
+    return PDeviceNode::queryInterface(iid, obj);
+}
+
+bool PDevice::removeChild(FNode* node)
+{
+    if (node && node == channels)
+        channels = nullptr;
+    return PDeviceNode::removeChild(node);
+}
+
+int32 PDevice::countChannels() const
+{
+    return channels && countChildren() > 0 ? channels->countChildren() : 0;
+}
+
+PDeviceNode* PDevice::getChannel(int32 index) const
+{
+    return channels && countChildren() > 0 ? cmCast<PDeviceNode>(channels->getChild(index)) : nullptr;
+}
+
+int32 PDevice::indexOfChannel(PDeviceNode* channel) const
+{
+    return channels && countChildren() > 0 ? channels->indexOfChild(channel) : -1;
+}
+
+bool PDevice::insertChannel(PDeviceNode* channel, int32 index)
+{
+    if (!channel)
+        return false;
+    if (!channels) {
+        PDeviceNode* made = new PDeviceNode("Channels", nullptr, this);
+        if (!addChild(made)) {
+            made->release();
+            return false;
+        }
+        channels = made;
+    }
+    return channels->insertChild(channel, index);
+}
+
+bool PDevice::removeChannel(PDeviceNode* channel)
+{
+    if (!channels || countChildren() == 0)
+        return false;
+    return channels->removeChild(channel);
+}
+
+bool PDevice::removeChannelAt(int32 index)
+{
+    PDeviceNode* channel = getChannel(index);
+    return channel && removeChannel(channel);
+}
+
+PPort* PDevice::connectorSide(FInterface* port, PPort** given)
+{
+    void* object = nullptr;
+    if (!port || port->queryInterface(CmObject::iid.bytes(), &object) != kResultOk)
+        return nullptr;
+    PPort* other = cmCast<PPort>(static_cast<CmObject*>(object));
+    if (!other)
+        return nullptr;
+    *given = other;
+    return other->isSource() ? getInput(0) : getOutput(0);
+}
+
+tresult CM_COMCALL PDevice::ConnectorPart::queryInterface(const FUIDBytes iid, void** obj)
+{
+    return device->queryInterface(iid, obj);
+}
+
+uint32 CM_COMCALL PDevice::ConnectorPart::addRef() { return device->addRef(); }
+
+uint32 CM_COMCALL PDevice::ConnectorPart::release() { return device->release(); }
+
+tresult CM_COMCALL PDevice::ConnectorPart::connectPort(FInterface* port)
+{
+    if (!port) {
+        device->disconnectAllPorts();
+        return kResultOk;
+    }
+    PPort* given = nullptr;
+    PPort* own = device->connectorSide(port, &given);
+    if (!given)
+        return kInvalidArgument;
+    if (!own)
+        return kResultFailed;
+    if (!own->isType(given->getType()))
+        return kInvalidArgument;
+    own->disconnectAll();
+    own->connect(given);
+    return kResultOk;
+}
+
+bool CM_COMCALL PDevice::ConnectorPart::isConnectedTo(FInterface* port)
+{
+    PPort* given = nullptr;
+    PPort* own = device->connectorSide(port, &given);
+    return own && own->isConnectedTo(given);
 }
 
 bool PDevice::open()

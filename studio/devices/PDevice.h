@@ -1,11 +1,29 @@
 // A studio device: a device node that owns a list of input ports (receiving into the device) and a list of
-// output ports (emitting from it), and can be opened and closed. Ports change on the main thread only.
+// output ports (emitting from it), may group its channel nodes under a child "Channels", can be opened and
+// closed, and can be connected to a port through PDevicePortConnector. Main thread only.
 #pragma once
 
+#include "core/FInterface.h"
 #include "core/containers/CmArray.h"
 #include "studio/devices/PDeviceNode.h"
 
 class PPort;
+
+// Connects a device to a port, for components: the device's first input for a source port, else its first
+// output.
+class PDevicePortConnector : public FInterface
+{
+public:
+    // Null disconnects every port of the device. 0x80070057 for an object that is not a port or a port of
+    // another type, 0x80004005 when the device has no port on that side.
+    virtual tresult CM_COMCALL connectPort(FInterface* port) = 0;
+    virtual bool CM_COMCALL isConnectedTo(FInterface* port) = 0;
+
+    static const FUID iid;
+
+protected:
+    ~PDevicePortConnector() {}
+};
 
 class PDevice : public PDeviceNode
 {
@@ -18,7 +36,10 @@ public:
     // Disconnects every port, unregisters the registered ones, then releases them.
     ~PDevice();
 
+    tresult CM_COMCALL queryInterface(const FUIDBytes iid, void** obj) override;
     PDevice* getDevice() override { return this; }
+    // Forgets the channels node when it is the one removed.
+    bool removeChild(FNode* node) override;
 
     // Slots after those of PDeviceNode.
     // activate on every output port, then every input port; true.
@@ -26,9 +47,18 @@ public:
     // deactivate on every output port, then every input port; true.
     virtual bool close();
     virtual bool restart();
+    // The nodes under "Channels" (made on the first add); 0, null and -1 without it.
+    virtual int32 countChannels() const;
+    virtual PDeviceNode* getChannel(int32 index) const;
+    virtual int32 indexOfChannel(PDeviceNode* channel) const;
+    virtual bool addChannel(PDeviceNode* channel) { return insertChannel(channel, -1); }
+    virtual bool insertChannel(PDeviceNode* channel, int32 index);
+    virtual bool removeChannel(PDeviceNode* channel);
+    virtual bool removeChannelAt(int32 index);
     // Null when a device name is given and is not this device's name.
     virtual PPort* findPort(const char* deviceName, const char* portName, bool input);
     virtual void disconnectAllPorts();
+    virtual void saveSettings() {}
     virtual const char* getDeviceTypeName() const { return nullptr; }
     // The device takes over the caller's reference; with `registerPort` the port registry knows the port.
     virtual bool addInput(PPort* port, bool registerPort);
@@ -50,7 +80,25 @@ private:
     static PPort* portAt(const CmArray& list, int32 index, const char* type);
     static PPort* findIn(const CmArray& list, const char* portName);
     bool removeFrom(CmArray& list, PPort* port);
+    // The first input for a source port, else the first output; null for an object that is no port.
+    PPort* connectorSide(FInterface* port, PPort** given);
 
+    class ConnectorPart : public PDevicePortConnector
+    {
+    public:
+        explicit ConnectorPart(PDevice* owner) : device(owner) {}
+        tresult CM_COMCALL queryInterface(const FUIDBytes iid, void** obj) override;
+        uint32 CM_COMCALL addRef() override;
+        uint32 CM_COMCALL release() override;
+        tresult CM_COMCALL connectPort(FInterface* port) override;
+        bool CM_COMCALL isConnectedTo(FInterface* port) override;
+
+    private:
+        PDevice* device;
+    };
+
+    ConnectorPart connector;
+    PDeviceNode* channels;
     CmArray inputs;
     CmArray outputs;
 };
