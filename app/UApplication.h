@@ -7,6 +7,7 @@
 #include "core/CmObject.h"
 #include "core/FMessage.h"
 #include "platform/components/FHostClassRegistry.h"
+#include "platform/components/FHostContext.h"
 #include "ui/platform/UController.h"
 
 class UKeyCode;
@@ -25,6 +26,14 @@ public:
             CmApplicationTexts::name() = name;
         controller = new UController(windowMode);
         runHostClassRegistrations();
+        FHostApplication host;
+        host.receiver = static_cast<CmObject*>(this);
+        host.frameWindow = []() -> void* {
+            UController* c = UController::getInstance();
+            return c && c->getFrameMode() == UController::kMdiFrame ? c->getFrameWindow() : nullptr;
+        };
+        host.isMainThread = &UController::isUIThread;
+        FHostContext::install(&host);
     }
     UApplication(const UApplication& other)
         : CmObject(other), controller(other.controller), startHidden(other.startHidden), active(other.active)
@@ -34,6 +43,7 @@ public:
     ~UApplication()
     {
         if (instance() == this) {
+            FHostContext::install(nullptr);
             if (controller) {
                 UController::clearInstance();
                 controller->decRef();

@@ -65,14 +65,6 @@ CmLinkedList& failedModules()
 
 const char* const kClassKeyFormat = "Class %02i - %s";
 
-CmCString availableGroup(const CmCString& category)
-{
-    CmCString group("Components\\Category ");
-    group.append(category);
-    group.append("\\Available");
-    return group;
-}
-
 CmCString classKey(int32 index, const char* word)
 {
     char key[64];
@@ -137,6 +129,14 @@ FComponentRegistry::~FComponentRegistry()
     viewComponents->release();
 }
 
+CmCString FComponentRegistry::availableGroup(const char* category)
+{
+    CmCString group("Components\\Category ");
+    group.append(category);
+    group.append("\\Available");
+    return group;
+}
+
 FComponentRegistry* FComponentRegistry::instance()
 {
     // Made by the first user among the static initialisers; lives to exit.
@@ -151,7 +151,7 @@ bool FComponentRegistry::registerComponent(FComponentDescription* description)
     if (!description)
         return false;
     int32 available = 1;
-    if (FDefaults* group = FDefaultPool::instance()->getDefaults(fcrd::availableGroup(description->getCategory()).getText(), 0, true))
+    if (FDefaults* group = FDefaultPool::instance()->getDefaults(availableGroup(description->getCategory().getText()).getText(), 0, true))
         group->getInt(description->getName().getText(), &available);
     description->setAvailable(available != 0);
     if (descriptions->addSorted(description))

@@ -78,6 +78,8 @@ public:
 
     // The process-wide registry.
     static FComponentRegistry* instance();
+    // The settings group of a category's available flags (an integer under each component's name).
+    static CmCString availableGroup(const char* category);
 
     // Takes over the description (its available flag from the settings) and inserts it in category/name
     // order.

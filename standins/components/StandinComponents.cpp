@@ -2,6 +2,7 @@
 // the framework.
 #include "standins/components/StandinComponents.h"
 
+#include "platform/components/FHostInterfaces.h"
 #include "platform/components/FPluginFactoryInterface.h"
 #include "platform/components/FServiceInterface.h"
 
@@ -128,6 +129,59 @@ public:
         return uint32(n);
     }
     uint32 CM_COMCALL getClassWord() override { return entry.words[0]; }
+    tresult CM_COMCALL useHost(FInterface* context, char* report, int32 size) override
+    {
+        static const Identifier hostIid(FHostInterface::iidWords), classIid(FHostClassInterface::iidWords),
+            listIid(UHostListInterface::iidWords), comparerIid(FHostObjectComparerInterface::iidWords);
+        FHostInterface* host = nullptr;
+        FHostClassInterface* classes = nullptr;
+        if (!context || context->queryInterface(hostIid.b, reinterpret_cast<void**>(&host)) != kResultOk ||
+            host->queryInterface(classIid.b, reinterpret_cast<void**>(&classes)) != kResultOk)
+            return kResultFailed;
+        char folder[260] = {};
+        char* folderBuffer = folder;
+        host->getProgramFolder(&folderBuffer);
+        char language[64] = {};
+        host->getLanguage(language);
+        char fits[16] = {}, cut[16] = {};
+        host->translate("Key", fits, 4);
+        host->translate("Key", cut, 3);
+        void* window = reinterpret_cast<void*>(1);
+        host->getFrameWindow(&window);
+
+        UHostListInterface* list = nullptr;
+        tresult made = classes->createInstance(listIid.b, reinterpret_cast<void**>(&list));
+        int32 two = -1, one = -1;
+        bool outside = false;
+        if (list) {
+            list->add(static_cast<StandinProbeInterface*>(this));
+            list->add(static_cast<FServiceInterface*>(this));
+            list->add(nullptr);
+            two = list->count();
+            outside = list->at(-1) == nullptr && list->at(two) == nullptr;
+            list->remove(static_cast<StandinProbeInterface*>(this));
+            one = list->count();
+            list->release();
+        }
+        FHostObjectComparerInterface* comparer = nullptr;
+        classes->createInstance(comparerIid.b, reinterpret_cast<void**>(&comparer));
+        int32 same = -1, other = -1;
+        if (comparer) {
+            same = comparer->isSameObject(static_cast<StandinProbeInterface*>(this), static_cast<FServiceInterface*>(this));
+            other = comparer->isSameObject(static_cast<StandinProbeInterface*>(this), context);
+            comparer->release();
+        }
+        char unknownIid[16] = {1};
+        void* nothing = reinterpret_cast<void*>(1);
+        tresult missing = classes->createInstance(unknownIid, &nothing);
+        std::snprintf(report, size_t(size), "name=%s;folder=%s;language=%s;translate=%s|%s;list=%d/%d/%d;same=%d/%d;frame=%d;class=%d",
+                      host->getApplicationName(), folder[0] ? "ok" : "bad", language, fits, cut, int(two), int(one),
+                      outside ? 1 : 0, int(same), int(other), window ? 1 : 0, int(missing + (nothing ? 10 : 0)));
+        (void)made;
+        classes->release();
+        host->release();
+        return kResultOk;
+    }
     tresult CM_COMCALL initialize(FInterface* context) override
     {
         if (entry.refusing || !context)

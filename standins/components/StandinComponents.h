@@ -60,6 +60,10 @@ class StandinProbeInterface : public FInterface
 public:
     // The first word of the class identifier the instance was made for.
     virtual uint32 CM_COMCALL getClassWord() = 0;
+    // Uses the host's interfaces from inside the module and reports what they answered:
+    // "name=<application>;folder=<ok|bad>;language=<text>;translate=<text>|<text>;list=<n>/<n>/<null?>;
+    //  same=<0|1>/<0|1>;frame=<0|1>;class=<result>".
+    virtual tresult CM_COMCALL useHost(FInterface* hostContext, char* report, int32 size) = 0;
 
 protected:
     ~StandinProbeInterface() {}

@@ -1,0 +1,175 @@
+#include "platform/components/FServiceManager.h"
+
+#include "core/CmRef.h"
+#include "core/containers/CmLinkedList.h"
+#include "persistence/settings/FDefaultPool.h"
+#include "platform/components/FComponentRegistry.h"
+#include "platform/components/FHostContext.h"
+#include "platform/components/FServiceInterface.h"
+#include "platform/startup/FStartupNotice.h"
+
+CM_DEFINE_IID(FServiceInterface, FServiceInterface::iidWords[0], FServiceInterface::iidWords[1],
+              FServiceInterface::iidWords[2], FServiceInterface::iidWords[3]);
+
+FRunningService::~FRunningService()
+{
+    if (service) {
+        FServiceInterface* held = service;
+        service = nullptr;
+        held->terminate();
+        held->release();
+    }
+    if (instance)
+        instance->release();
+}
+
+FServiceManager::FServiceManager() : categories(new CmLinkedList()), running(new CmLinkedList())
+{
+    categories->setOwnership(CmContainer::kOwnsElements);
+    running->setOwnership(CmContainer::kOwnsElements);
+    addCategory("Service", nullptr);
+}
+
+FServiceManager::~FServiceManager()
+{
+    running->release();
+    categories->release();
+}
+
+FServiceManager* getServiceManager()
+{
+    static FServiceManager* manager = new FServiceManager();
+    return manager;
+}
+
+bool FServiceManager::addCategory(const char* name, FInterface* context)
+{
+    for (int32 i = 0; i < categories->getCount(); ++i) {
+        auto category = static_cast<FServiceCategory*>(categories->at(i));
+        if (category->name.compare(name, kCaseDefault) == 0) {
+            if (context)
+                category->context = context;
+            return true;
+        }
+    }
+    return categories->append(new FServiceCategory(name, context ? context : FHostContext::instance()));
+}
+
+bool FServiceManager::startService(FComponentDescription* description, FInterface* context)
+{
+    if (!description)
+        return false;
+    CmObject* instance = description->createInstance(nullptr);
+    if (!instance)
+        return false;
+    void* found = nullptr;
+    if (instance->queryInterface(FServiceInterface::iid.bytes(), &found) != kResultOk || !found) {
+        instance->release();
+        return false;
+    }
+    auto service = static_cast<FServiceInterface*>(found);
+    FStartupNotice::show(description->getName().getText());
+    if (service->initialize(context) == kResultOk)
+        return running->append(new FRunningService(service, instance, description->getClassId()));
+    service->terminate();
+    service->release();
+    instance->release();
+    return false;
+}
+
+void FServiceManager::startAllServices()
+{
+    FComponentRegistry* registry = FComponentRegistry::instance();
+    for (int32 c = 0; c < categories->getCount(); ++c) {
+        auto category = static_cast<FServiceCategory*>(categories->at(c));
+        int32 n = registry->countComponents(category->name.getText());
+        for (int32 i = 0; i < n; ++i) {
+            FComponentDescription* description = registry->findComponent(category->name.getText(), i);
+            if (description && description->isAvailable() && !startService(description, category->context))
+                description->setAvailable(false);
+        }
+    }
+}
+
+FRunningService* FServiceManager::findRunning(const FUID& cid) const
+{
+    for (int32 i = 0; i < running->getCount(); ++i) {
+        auto record = static_cast<FRunningService*>(running->at(i));
+        if (record->cid == cid)
+            return record;
+    }
+    return nullptr;
+}
+
+bool FServiceManager::startServiceById(const FUID& cid)
+{
+    if (findRunning(cid))
+        return false;
+    FComponentDescription* description = FComponentRegistry::instance()->findComponentById(cid);
+    if (!description)
+        return false;
+    for (int32 c = 0; c < categories->getCount(); ++c) {
+        auto category = static_cast<FServiceCategory*>(categories->at(c));
+        if (category->name.compare(description->getCategory(), kCaseDefault) == 0 &&
+            startService(description, category->context))
+            return true;
+    }
+    return false;
+}
+
+bool FServiceManager::stopService(const FUID& cid)
+{
+    FRunningService* record = findRunning(cid);
+    if (!record)
+        return false;
+    if (record->service->terminate() != kResultOk)
+        return false;
+    FServiceInterface* held = record->service;
+    record->service = nullptr;
+    held->release();
+    running->removeObject(record);
+    return true;
+}
+
+bool FServiceManager::stopAllServices()
+{
+    running->removeAll();
+    return true;
+}
+
+FServiceInterface* FServiceManager::getService(const FUID& cid) const
+{
+    FRunningService* record = findRunning(cid);
+    return record ? record->service : nullptr;
+}
+
+int32 FServiceManager::countRunning() const { return running->getCount(); }
+
+void FServiceManager::collectServices(CmLinkedList& list) const
+{
+    FComponentRegistry* registry = FComponentRegistry::instance();
+    for (int32 c = 0; c < categories->getCount(); ++c) {
+        auto category = static_cast<FServiceCategory*>(categories->at(c));
+        int32 n = registry->countComponents(category->name.getText());
+        for (int32 i = 0; i < n; ++i)
+            if (FComponentDescription* description = registry->findComponent(category->name.getText(), i))
+                list.append(description);
+    }
+}
+
+void FServiceManager::saveAvailableFlags(const char* category) const
+{
+    FComponentRegistry* registry = FComponentRegistry::instance();
+    CmCString group = FComponentRegistry::availableGroup(category);
+    int32 n = registry->countComponents(category);
+    for (int32 i = 0; i < n; ++i)
+        if (FComponentDescription* description = registry->findComponent(category, i))
+            FDefaultPool::instance()->setInt(group.getText(), description->getName().getText(),
+                                             description->isAvailable() ? 1 : 0);
+}
+
+void FServiceManager::saveAllAvailableFlags() const
+{
+    for (int32 c = 0; c < categories->getCount(); ++c)
+        saveAvailableFlags(static_cast<FServiceCategory*>(categories->at(c))->name.getText());
+}

@@ -1,0 +1,84 @@
+#include "core/containers/CmLinkedList.h"
+#include "platform/components/FHostContext.h"
+#include "platform/components/FServiceInterface.h"
+#include "platform/components/FServiceManager.h"
+#include "platform/tests/StandinModuleSupport.h"
+
+#include <gtest/gtest.h>
+
+#include <string>
+
+namespace {
+
+std::string serviceState()
+{
+    char text[32] = {};
+    GetEnvironmentVariableA(STANDIN_SERVICE_STATE, text, sizeof text);
+    return text;
+}
+
+// The stand-in service of the components folder, started and stopped by the manager.
+TEST(FServiceManager, StartsAndStopsModuleServices)
+{
+    FComponentRegistry* registry = FComponentRegistry::instance();
+    ASSERT_EQ(registry->countComponents("Service"), 2);
+    FUID service = standintest::id(kStandinServiceWords);
+    FUID refusing = standintest::id(kStandinRefusingServiceWords);
+    SetEnvironmentVariableA(STANDIN_SERVICE_STATE, "");
+    {
+        FServiceManager manager;
+        EXPECT_TRUE(manager.startServiceById(service));
+        EXPECT_EQ(serviceState(), "initialized");
+        EXPECT_NE(manager.getService(service), nullptr);
+        EXPECT_FALSE(manager.startServiceById(service)); // already running: no second instance
+        EXPECT_EQ(manager.countRunning(), 1);
+        EXPECT_FALSE(manager.startServiceById(refusing)); // its initialize fails: nothing kept
+        EXPECT_EQ(manager.getService(refusing), nullptr);
+        EXPECT_FALSE(manager.stopService(refusing)); // not running
+        EXPECT_TRUE(manager.stopService(service));
+        EXPECT_EQ(serviceState(), "terminated");
+        EXPECT_EQ(manager.getService(service), nullptr);
+        EXPECT_FALSE(manager.startServiceById(standintest::id(kStandinToolAWords))); // no service category
+    }
+    {
+        // All available services; one that fails is switched off, and the flags are saved.
+        SetEnvironmentVariableA(STANDIN_SERVICE_STATE, "");
+        FServiceManager manager;
+        manager.startAllServices();
+        EXPECT_EQ(manager.countRunning(), 1);
+        EXPECT_FALSE(registry->isAvailable(refusing));
+        EXPECT_TRUE(registry->isAvailable(service));
+        manager.saveAllAvailableFlags();
+        int32 flag = -1;
+        EXPECT_TRUE(FDefaultPool::instance()->getInt("Components\\Category Service\\Available", "Refusing Service", &flag));
+        EXPECT_EQ(flag, 0);
+        CmLinkedList all;
+        manager.collectServices(all);
+        EXPECT_EQ(all.getCount(), 2);
+        // The manager's end terminates what runs.
+    }
+    EXPECT_EQ(serviceState(), "terminated");
+    registry->findComponentById(refusing)->setAvailable(true);
+    FDefaultPool::instance()->removeDefaults("Components\\Category Service\\Available", 0);
+}
+
+TEST(FServiceManager, CategoriesAndTheirContexts)
+{
+    FServiceManager manager;
+    FHostContext::instance();
+    EXPECT_TRUE(manager.addCategory("Standin Tool", nullptr));
+    CmLinkedList all;
+    manager.collectServices(all);
+    EXPECT_EQ(all.getCount(), 2 + 4); // "Service" first, then the tools
+    // A tool is no service: the registry makes it, but it does not answer the service interface.
+    EXPECT_FALSE(manager.startServiceById(standintest::id(kStandinToolAWords)));
+    EXPECT_EQ(manager.countRunning(), 0);
+    // An existing category keeps its context when none is given.
+    EXPECT_TRUE(manager.addCategory("Service", nullptr));
+    EXPECT_TRUE(manager.startServiceById(standintest::id(kStandinServiceWords)));
+    EXPECT_TRUE(manager.stopAllServices());
+    EXPECT_EQ(manager.countRunning(), 0);
+    EXPECT_EQ(getServiceManager(), getServiceManager());
+}
+
+} // namespace
