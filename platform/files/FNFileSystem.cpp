@@ -12,6 +12,7 @@
 #include "platform/files/FPathText.h"
 #include "platform/url/FUrl.h"
 #include "platform/url/FUrlHandler.h"
+#include "platform/url/FUrlStream.h"
 
 #include <windows.h>
 #include <objbase.h>
@@ -418,6 +419,17 @@ bool FNFileSystem::closeStream(FStream* stream)
 {
     if (!stream)
         return false;
+    if (stream->isTypeOf("FUrlStream")) {
+        // The handler of the stream's URL keeps the stream and closes it.
+        FUrl* url = static_cast<FUrlStream*>(stream)->getUrl();
+        if (url && url->getHandler()) {
+            url->getHandler()->close();
+            return true;
+        }
+        static_cast<FUrlStream*>(stream)->close();
+        stream->release();
+        return true;
+    }
     if (stream->isTypeOf("FFileStream")) {
         FFileStream* file = static_cast<FFileStream*>(stream);
         file->closeHandle();

@@ -224,27 +224,44 @@ bool NStream::waitReadable()
     return false;
 }
 
+int32 NStream::receiveMore(char* buffer, int32 size)
+{
+    if (closed || timedOut || !waitReadable())
+        return 0;
+    int32 received = socket->receive(buffer, size);
+    if (received <= 0) {
+        peerClosed = true;
+        return 0;
+    }
+    return received;
+}
+
+void NStream::deliver(const char* data, int64 count)
+{
+    bytesRead += count;
+    if (echo && count > 0)
+        echo->write(data, count);
+}
+
 int64 NStream::read(void* buffer, int64 count)
 {
     if (!socket || !buffer || count <= 0)
         return 0;
     char* out = static_cast<char*>(buffer);
     int64 done = 0;
+    if (!pending.empty()) {
+        done = count < int64(pending.size()) ? count : int64(pending.size());
+        std::memcpy(out, pending.data(), size_t(done));
+        pending.erase(0, size_t(done));
+    }
     while (done < count && !closed && !timedOut) {
-        if (!waitReadable())
-            break;
         int64 rest = count - done;
-        int32 chunk = rest > 0x40000000 ? 0x40000000 : int32(rest);
-        int32 received = socket->receive(out + done, chunk);
-        if (received <= 0) {
-            peerClosed = true;
+        int32 received = receiveMore(out + done, rest > 0x40000000 ? 0x40000000 : int32(rest));
+        if (received <= 0)
             break;
-        }
         done += received;
     }
-    bytesRead += done;
-    if (echo && done > 0)
-        echo->write(out, done);
+    deliver(out, done);
     return done;
 }
 
@@ -273,31 +290,48 @@ int32 NStream::readLine(CmCString& out, int32 maxLength)
     out = nullptr;
     if (closed)
         return -1;
-    std::string text;
-    bool ended = false; // a line feed or NUL came
+    // What arrives is taken in blocks; bytes after the line wait in `pending` for the next read.
+    size_t scanned = 0;
+    size_t end = std::string::npos;
     bool gotNothing = false;
     for (;;) {
-        if (maxLength > 0 && int32(text.size()) >= maxLength)
-            return kLineTooLong;
-        char byte = 0;
-        if (closed || read(&byte, 1) != 1) {
+        for (; scanned < pending.size(); ++scanned) {
+            if (pending[scanned] == '\n' || pending[scanned] == 0) {
+                end = scanned;
+                break;
+            }
+        }
+        if (end != std::string::npos)
+            break;
+        if (maxLength > 0 && int32(pending.size()) >= maxLength)
+            break;
+        char block[4096];
+        int32 room = int32(sizeof block);
+        if (maxLength > 0 && maxLength - int32(pending.size()) < room)
+            room = maxLength - int32(pending.size()) + 1;
+        int32 received = closed ? 0 : receiveMore(block, room);
+        if (received <= 0) {
             gotNothing = true;
             break;
         }
-        if (byte == '\n' || byte == 0) {
-            if (byte == '\n' && !text.empty() && text.back() == '\r')
-                text.pop_back();
-            ended = true;
-            break;
-        }
-        text += byte;
+        pending.append(block, size_t(received));
     }
     if (closed)
         return -1;
-    if (gotNothing && text.empty())
+    size_t lineLength = end != std::string::npos ? end : pending.size();
+    if (maxLength > 0 && lineLength >= size_t(maxLength))
+        return kLineTooLong;
+    size_t consumed = end != std::string::npos ? end + 1 : pending.size();
+    bool lineFeed = end != std::string::npos && pending[end] == '\n';
+    std::string text = pending.substr(0, lineLength);
+    if (lineFeed && !text.empty() && text.back() == '\r')
+        text.pop_back();
+    deliver(pending.data(), int64(consumed));
+    pending.erase(0, consumed);
+    if (end == std::string::npos && gotNothing && text.empty())
         return -1;
     out = CmCString(text.data(), int32(text.size()));
-    return ended || !text.empty() ? int32(text.size()) : -1;
+    return int32(text.size());
 }
 
 void NStream::setEchoStream(FStream* stream)

@@ -5,6 +5,8 @@
 #include "core/CmCString.h"
 #include "persistence/streams/FStream.h"
 
+#include <string>
+
 class NSocket;
 
 class NStream : public FStream
@@ -84,6 +86,11 @@ protected:
     // Waits until data can be read within the time limits; false (timed out noted) when they pass.
     bool waitReadable();
     void recordAddresses();
+    // One receive into the buffer within the time limits; 0 when nothing came (peer closed, time-out,
+    // abort).
+    int32 receiveMore(char* buffer, int32 size);
+    // Counts bytes handed to the caller and copies them to the echo stream.
+    void deliver(const char* data, int64 count);
 
     NSocket* socket;
     volatile bool closed;
@@ -99,6 +106,7 @@ protected:
     uint32 deadline;
     bool timedOut;
     bool peerClosed;
+    std::string pending; // received by readLine beyond its line, delivered first by the next read
 };
 
 // The same stream over UDP: `connect` makes a datagram socket with a default peer.
