@@ -3,6 +3,10 @@
 #include "core/CmClassRecord.h"
 #include "platform/components/FComponentRegistry.h"
 #include "platform/components/FHostClassRegistry.h"
+#include "platform/components/FHostContext.h"
+#include "platform/components/UHostList.h"
+#include "platform/files/FNFileIterator.h"
+#include "platform/files/FNFileSystemInterface.h"
 
 #include <gtest/gtest.h>
 
@@ -50,9 +54,20 @@ TEST(FHostClassRegistry, RegistrationsRunOnceAndTheFirstEntryWins)
     registerHostClass(unknown.bytes(), [] { return static_cast<FInterface*>(nullptr); });
     EXPECT_EQ(hostCreateInstance(unknown.bytes(), &obj), 1);
 
-    // The component registry is offered by its interface.
+    // The component registry, the native file system, its iterator and the host's own objects.
     EXPECT_EQ(getHostClassInstance(FComponentRegistryInterface::iid.bytes()),
               FComponentRegistry::instance()->getInterface());
+    for (const FUID* iid : {&FNFileSystemInterface::iid, &FNFileSystemInterface::iid2})
+        EXPECT_EQ(getHostClassInstance(iid->bytes()), FNFileSystemInterface::instance());
+    EXPECT_EQ(getHostClassInstance(FHostObjectComparer::iid.bytes()), FHostObjectComparer::instance());
+    for (const FUID* iid : {&FNFileIteratorInterface::iid, &UHostList::iid}) {
+        FInterface* made = getHostClassInstance(iid->bytes());
+        ASSERT_NE(made, nullptr);
+        FInterface* second = getHostClassInstance(iid->bytes());
+        EXPECT_NE(made, second); // a new object each time
+        EXPECT_EQ(made->release(), 0u);
+        EXPECT_EQ(second->release(), 0u);
+    }
 
     // The attribute containers and value sets are offered to components; each request makes a new one.
     FInterface* attributes = nullptr;
