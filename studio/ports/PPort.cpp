@@ -1,6 +1,7 @@
 #include "studio/ports/PPort.h"
 
 #include "core/CmClassRecord.h"
+#include "core/CmStringHolder.h"
 #include "persistence/attributes/FAttributes.h"
 #include "persistence/objects/FNode.h"
 #include "persistence/streams/FArchive.h"
@@ -18,18 +19,76 @@ CM_REGISTER_CLASS(POutput, 0);
 CM_REGISTER_CLASS(PMultiInput, 0);
 CM_REGISTER_CLASS(PMultiOutput, 0);
 
-PPort::PPort() : owner(nullptr), flags(0), serial(0xFFFFFFFFu), connectionLock("FLock") {}
+CM_DEFINE_IID(PPortInterface, 0xC7241571, 0x2D484403, 0x865285D9, 0xE162758D);
+
+PPort::PPort() : owner(nullptr), flags(0), serial(0xFFFFFFFFu), connectionLock("FLock"), interfacePart(this) {}
 
 PPort::PPort(CmObject* portOwner, const char* portName)
-    : owner(portOwner), flags(0), name(portName), serial(0xFFFFFFFFu), connectionLock("FLock")
+    : owner(portOwner), flags(0), name(portName), serial(0xFFFFFFFFu), connectionLock("FLock"), interfacePart(this)
 {
 }
 
 PPort::PPort(const PPort& other)
     : CmObject(other), owner(other.owner), connections(other.connections), flags(other.flags), name(other.name),
-      userName(other.userName), serial(other.serial), connectionLock("FLock")
+      userName(other.userName), serial(other.serial), connectionLock("FLock"), interfacePart(this)
 {
 }
+
+tresult CM_COMCALL PPort::queryInterface(const FUIDBytes iid, void** obj)
+{
+    CM_QUERY_INTERFACE(iid, obj, PPortInterface, &interfacePart)
+    return CmObject::queryInterface(iid, obj);
+}
+
+tresult CM_COMCALL PPort::InterfacePart::queryInterface(const FUIDBytes iid, void** obj)
+{
+    return port->queryInterface(iid, obj);
+}
+
+uint32 CM_COMCALL PPort::InterfacePart::addRef() { return port->addRef(); }
+
+uint32 CM_COMCALL PPort::InterfacePart::release() { return port->release(); }
+
+bool CM_COMCALL PPort::InterfacePart::getPortID(FStringHolderInterface* receiver)
+{
+    if (!receiver)
+        return false;
+    CmCString id;
+    const bool made = port->getPortID(id);
+    receiver->setText(made ? id.text() : "");
+    return made;
+}
+
+bool CM_COMCALL PPort::InterfacePart::isType(const char* type) { return port->isType(type); }
+
+bool CM_COMCALL PPort::InterfacePart::hasRole(const char* role) { return port->hasRole(role); }
+
+bool CM_COMCALL PPort::InterfacePart::isSource() { return port->isSource(); }
+
+const char* CM_COMCALL PPort::InterfacePart::getName() { return port->getSystemName().text(); }
+
+const char* CM_COMCALL PPort::InterfacePart::getDeviceName()
+{
+    FNode* node = cmCast<FNode>(port->owner);
+    return node ? node->getName().text() : nullptr;
+}
+
+const char* CM_COMCALL PPort::InterfacePart::getDisplayName()
+{
+    return port->userName.text()[0] ? port->userName.text() : port->getSystemName().text();
+}
+
+bool CM_COMCALL PPort::InterfacePart::setUserName(const char* text)
+{
+    port->setUserName(text);
+    return true;
+}
+
+bool CM_COMCALL PPort::InterfacePart::isVisible() { return port->isVisible(); }
+
+void CM_COMCALL PPort::InterfacePart::setVisible(bool visible) { port->setVisible(visible); }
+
+bool CM_COMCALL PPort::InterfacePart::isConnected() { return port->getConnectionCount() > 0; }
 
 PPort::~PPort() { connections.removeAll(); }
 

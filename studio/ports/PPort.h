@@ -9,6 +9,7 @@
 #include "core/CmObject.h"
 #include "core/containers/CmLinkedList.h"
 #include "core/threads/FLock.h"
+#include "studio/ports/PPortInterface.h"
 
 class FUID;
 class PEvent;
@@ -33,6 +34,10 @@ public:
     PPort(const PPort& other);
     // Forgets the connections without telling the partners: disconnect a port before it goes.
     ~PPort();
+
+    // The port interface gives the interface part.
+    tresult CM_COMCALL queryInterface(const FUIDBytes iid, void** obj) override;
+    PPortInterface* getInterface() { return &interfacePart; }
 
     // Slots after those of CmObject.
     virtual const char* getType() const { return nullptr; }
@@ -117,6 +122,32 @@ protected:
     uint32 serial;
     // Guards `connections` between their changes and the walks of deliver and sendMessage.
     mutable FLock connectionLock;
+
+private:
+    class InterfacePart : public PPortInterface
+    {
+    public:
+        explicit InterfacePart(PPort* owner) : port(owner) {}
+        tresult CM_COMCALL queryInterface(const FUIDBytes iid, void** obj) override;
+        uint32 CM_COMCALL addRef() override;
+        uint32 CM_COMCALL release() override;
+        bool CM_COMCALL getPortID(FStringHolderInterface* receiver) override;
+        bool CM_COMCALL isType(const char* type) override;
+        bool CM_COMCALL hasRole(const char* role) override;
+        bool CM_COMCALL isSource() override;
+        const char* CM_COMCALL getName() override;
+        const char* CM_COMCALL getDeviceName() override;
+        const char* CM_COMCALL getDisplayName() override;
+        bool CM_COMCALL setUserName(const char* text) override;
+        bool CM_COMCALL isVisible() override;
+        void CM_COMCALL setVisible(bool visible) override;
+        bool CM_COMCALL isConnected() override;
+
+    private:
+        PPort* port;
+    };
+
+    InterfacePart interfacePart;
 };
 
 // A port that receives events.

@@ -1,9 +1,11 @@
 #include "studio/ports/PPortRegistry.h"
 
 #include "core/CmRef.h"
+#include "core/CmStringHolder.h"
 #include "persistence/attributes/FAttributes.h"
 #include "persistence/settings/FDefaultPool.h"
 #include "persistence/settings/FSettingsFile.h"
+#include "platform/components/FHostClassRegistry.h"
 #include "platform/startup/FPreInitializer.h"
 #include "studio/ports/PPort.h"
 #include "studio/ports/PPortFilter.h"
@@ -27,6 +29,10 @@ bool preInitialize()
 }
 
 FPreInitializer hook(&preInitialize, "PPortRegistry", 0);
+
+FInterface* hostInstance() { return PPortRegistry::instance()->getInterface(); }
+
+const FHostClassRegistrar hostClass([] { registerHostClass(PPortRegistryInterface::iid.bytes(), &hostInstance); });
 } // namespace port_registry
 
 const char* const PPortRegistry::kSetupFile = "Port Setup";
@@ -45,8 +51,11 @@ bool PPortIDMapping::restoreAttributes(FAttributes& attributes)
     return attributes.getString("SourceID", sourceID) && attributes.getString("DestID", destID);
 }
 
+CM_DEFINE_IID(PPortRegistryInterface, 0xB6C29A8E, 0x5476493E, 0xA8E99F1C, 0xB51AB756);
+
 PPortRegistry::PPortRegistry()
-    : ports(20, 20), mappings(0, 10), settings(0, 10), listeners(nullptr), listenerCount(0), listenerCapacity(0)
+    : interfacePart(this), ports(20, 20), mappings(0, 10), settings(0, 10), listeners(nullptr), listenerCount(0),
+      listenerCapacity(0)
 {
     ports.setOwnership(CmContainer::kReferOnly);
     mappings.setOwnership(CmContainer::kOwnsElements);
@@ -232,6 +241,57 @@ bool PPortRegistry::saveSetup()
         return true;
     }
     return saveAttributesToFile(kSetupFile, kSetupRoot, root, false);
+}
+
+tresult CM_COMCALL PPortRegistry::queryInterface(const FUIDBytes iid, void** obj)
+{
+    if (FUID::equal(iid, PPortRegistryInterface::iid.bytes())) {
+        *obj = static_cast<PPortRegistryInterface*>(&interfacePart);
+        return kResultOk;
+    }
+    return CmObject::queryInterface(iid, obj);
+}
+
+tresult CM_COMCALL PPortRegistry::InterfacePart::queryInterface(const FUIDBytes iid, void** obj)
+{
+    return registry->queryInterface(iid, obj);
+}
+
+int32 CM_COMCALL PPortRegistry::InterfacePart::getPortCount() { return registry->getPortCount(); }
+
+PPortInterface* CM_COMCALL PPortRegistry::InterfacePart::getPort(int32 index)
+{
+    PPort* port = registry->getPort(index);
+    return port ? port->getInterface() : nullptr;
+}
+
+PPortInterface* CM_COMCALL PPortRegistry::InterfacePart::findPortByID(const char* id)
+{
+    PPort* port = id ? registry->findPortByID(CmCString(id), false) : nullptr;
+    return port ? port->getInterface() : nullptr;
+}
+
+tresult CM_COMCALL PPortRegistry::InterfacePart::unregisterPort(FInterface* port)
+{
+    void* object = nullptr;
+    if (!port || port->queryInterface(CmObject::iid.bytes(), &object) != kResultOk)
+        return kInvalidArgument;
+    PPort* own = cmCast<PPort>(static_cast<CmObject*>(object));
+    if (!own)
+        return kInvalidArgument;
+    own->disconnectAll();
+    return registry->removePort(own) ? kResultOk : kResultFalse;
+}
+
+tresult CM_COMCALL PPortRegistry::InterfacePart::makePortID(FStringHolderInterface* receiver, const char* deviceName,
+                                                           const char* portName, bool source)
+{
+    if (!receiver)
+        return kInvalidArgument;
+    CmCString id;
+    ::makePortID(id, deviceName, portName, source);
+    receiver->setText(id.text());
+    return kResultOk;
 }
 
 void PPortRegistry::addListener(PPortListener* listener)

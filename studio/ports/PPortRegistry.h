@@ -8,6 +8,7 @@
 #include "core/CmCString.h"
 #include "core/CmObject.h"
 #include "core/containers/CmArray.h"
+#include "studio/ports/PPortInterface.h"
 
 class FAttributes;
 class PPort;
@@ -93,11 +94,34 @@ public:
     typedef void (*ValueNotifier)(PPort* port, int32 code);
     static void setValueNotifier(ValueNotifier notifier);
 
+    // The registry interface gives the interface part (which does no counting).
+    tresult CM_COMCALL queryInterface(const FUIDBytes iid, void** obj) override;
+    PPortRegistryInterface* getInterface() { return &interfacePart; }
+
     // Slots after those of CmObject.
     virtual void addListener(PPortListener* listener);
     virtual void removeListener(PPortListener* listener);
 
 private:
+    class InterfacePart : public PPortRegistryInterface
+    {
+    public:
+        explicit InterfacePart(PPortRegistry* owner) : registry(owner) {}
+        tresult CM_COMCALL queryInterface(const FUIDBytes iid, void** obj) override;
+        uint32 CM_COMCALL addRef() override { return 1; }
+        uint32 CM_COMCALL release() override { return 1; }
+        int32 CM_COMCALL getPortCount() override;
+        PPortInterface* CM_COMCALL getPort(int32 index) override;
+        PPortInterface* CM_COMCALL findPortByID(const char* id) override;
+        tresult CM_COMCALL unregisterPort(FInterface* port) override;
+        tresult CM_COMCALL makePortID(FStringHolderInterface* receiver, const char* deviceName, const char* portName,
+                                      bool source) override;
+
+    private:
+        PPortRegistry* registry;
+    };
+
+    InterfacePart interfacePart;
     CmArray ports;
     CmArray mappings;
     CmArray settings;
