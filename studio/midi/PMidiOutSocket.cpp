@@ -116,16 +116,35 @@ double PMidiOutSocket::processDue(double now)
 
 void PMidiOutSocket::flushNotes()
 {
-    const double t = lastSentTime + 0.1;
     FScopedLock hold(scheduleLock);
+    sendScheduledNoteOffs(lastSentTime + 0.1, true);
+    flush();
+    scheduled.removeAll();
+}
+
+void PMidiOutSocket::forwardThroughDevice(CmObject* source)
+{
+    FScopedLock hold(scheduleLock);
+    takeScheduledOf(source, lastSentTime + 0.1);
+    flush();
+}
+
+namespace midi_out_socket {
+
+PMidiEvent* asMidi(PEvent* e) { return e && (e->getFlags() & PEvent::kMidiEvent) ? static_cast<PMidiEvent*>(e) : nullptr; }
+
+} // namespace midi_out_socket
+
+void PMidiOutSocket::sendScheduledNoteOffs(double time, bool dropUnstarted)
+{
     PEvent* e = scheduled.getFirst();
     while (e) {
         PEvent* next = static_cast<PEvent*>(e->getNext());
-        PMidiEvent* midi = (e->getFlags() & PEvent::kMidiEvent) ? static_cast<PMidiEvent*>(e) : nullptr;
-        if (midi && midi->getCommand() == 0x90) {
+        PMidiEvent* midi = midi_out_socket::asMidi(e);
+        if (midi && dropUnstarted && midi->getCommand() == 0x90) {
             // A note that has not started needs no note off.
             for (PEvent* later = next; later; later = static_cast<PEvent*>(later->getNext())) {
-                PMidiEvent* off = (later->getFlags() & PEvent::kMidiEvent) ? static_cast<PMidiEvent*>(later) : nullptr;
+                PMidiEvent* off = midi_out_socket::asMidi(later);
                 if (off && off->getCommand() == 0x80 && off->getChannel() == midi->getChannel() &&
                     off->getData1() == midi->getData1()) {
                     off->setCommand(0xFE);
@@ -135,34 +154,29 @@ void PMidiOutSocket::flushNotes()
         } else if (midi && midi->getCommand() == 0x80) {
             midi->incRef();
             scheduled.unlink(midi);
-            midi->setTime(t);
+            midi->setTime(time);
             sendNow(midi);
             midi->release();
         }
         e = next;
     }
-    flush();
-    scheduled.removeAll();
 }
 
-void PMidiOutSocket::forwardThroughDevice(CmObject* source)
+void PMidiOutSocket::takeScheduledOf(CmObject* source, double noteOffTime)
 {
-    const double t = lastSentTime + 0.1;
-    FScopedLock hold(scheduleLock);
     PEvent* e = scheduled.getFirst();
     while (e) {
         PEvent* next = static_cast<PEvent*>(e->getNext());
         if (!source || e->getSource() == source) {
             e->incRef();
             scheduled.unlink(e);
-            PMidiEvent* midi = (e->getFlags() & PEvent::kMidiEvent) ? static_cast<PMidiEvent*>(e) : nullptr;
+            PMidiEvent* midi = midi_out_socket::asMidi(e);
             if (midi && midi->getCommand() == 0x80) {
-                midi->setTime(t);
+                midi->setTime(noteOffTime);
                 sendNow(midi);
             }
             e->release();
         }
         e = next;
     }
-    flush();
 }

@@ -56,6 +56,13 @@ public:
     double getLastSentTime() const { return lastSentTime; }
 
 protected:
+    // With scheduleLock held: every scheduled note off goes out now with the time; with dropUnstarted the
+    // note off of a note that is still scheduled is dropped instead (its status becomes FE).
+    void sendScheduledNoteOffs(double time, bool dropUnstarted);
+    // With scheduleLock held: the events of the source (all for null) leave the schedule; note offs are
+    // sent now with the time.
+    void takeScheduledOf(CmObject* source, double noteOffTime);
+
     volatile bool opened;
     bool active;
     FLock scheduleLock;

@@ -268,44 +268,19 @@ double PMmeMidiOutSocket::processDue(double now)
 
 void PMmeMidiOutSocket::flushNotes()
 {
-    const double t = lastSentTime + 0.1;
     FScopedLock hold(scheduleLock);
     {
         FScopedLock holdLong(longLock);
         longQueue.removeAll();
     }
-    PEvent* e = scheduled.getFirst();
-    while (e) {
-        PEvent* next = static_cast<PEvent*>(e->getNext());
-        if ((e->getFlags() & PEvent::kMidiEvent) && static_cast<PMidiEvent*>(e)->getCommand() == 0x80) {
-            e->incRef();
-            scheduled.unlink(e);
-            e->setTime(t);
-            sendNow(e);
-            e->release();
-        }
-        e = next;
-    }
+    sendScheduledNoteOffs(lastSentTime + 0.1, false);
     scheduled.removeAll();
 }
 
 void PMmeMidiOutSocket::forwardThroughDevice(CmObject* source)
 {
     FScopedLock hold(scheduleLock);
-    PEvent* e = scheduled.getFirst();
-    while (e) {
-        PEvent* next = static_cast<PEvent*>(e->getNext());
-        if (!source || e->getSource() == source) {
-            e->incRef();
-            scheduled.unlink(e);
-            if ((e->getFlags() & PEvent::kMidiEvent) && static_cast<PMidiEvent*>(e)->getCommand() == 0x80) {
-                e->setTime(-1.0);
-                sendNow(e);
-            }
-            e->release();
-        }
-        e = next;
-    }
+    takeScheduledOf(source, -1.0);
 }
 
 void CALLBACK PMmeMidiOutSocket::outputCallback(HMIDIOUT, UINT message, DWORD_PTR, DWORD_PTR param1, DWORD_PTR)
