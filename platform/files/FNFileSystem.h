@@ -128,6 +128,21 @@ public:
     bool getDeviceNumberText(FPath* path, CmCString& out);
     static FNPath* newDriveRootPath(uint32 unitMask);
 
+    // Volume messages: "VolMount" and "VolUnmount" with the drive's root folder ("kRootPath") are posted
+    // to every listener (not owned; it removes itself before it goes). The hidden device window that
+    // receives the system's device-change broadcasts exists while there are listeners.
+    virtual void addVolumeListener(CmObject* listener);
+    virtual void removeVolumeListener(CmObject* listener);
+    // Only the two volume message names are accepted.
+    virtual bool postVolumeMessage(const char* name, FNPath* root);
+    // The device window, null while there are no listeners.
+    static void* getDeviceWindow();
+    // The shell "opens" the path (its associated program), or the program with the quoted path as its
+    // parameter; true when the shell reports success.
+    virtual bool shellOpen(const char* program, FPath* path);
+    // The explorer shows an existing item (a file selected in its folder).
+    virtual void showInExplorer(FPath* path);
+
     // Folder trees. Recreates the source's folders (no files) inside the target; false when an entry does
     // not lead back to the source. A target inside the source is not recreated inside itself.
     virtual bool copyFolderStructure(FPath* source, FPath* target);
