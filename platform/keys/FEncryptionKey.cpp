@@ -2,7 +2,12 @@
 
 #include "core/CmClassRecord.h"
 
+#include <windows.h>
+#include <wincrypt.h>
+
+#include <cstdio>
 #include <cstring>
+#include <string>
 
 CM_REGISTER_CLASS(FEncryptionKey, 0);
 
@@ -42,4 +47,86 @@ bool FEncryptionKey::isEqual(const CmObject* other) const
     auto key = static_cast<const FEncryptionKey*>(other);
     return key->getLength() == getLength() &&
            (getLength() == 0 || std::memcmp(key->getBytes(), getBytes(), size_t(getLength())) == 0);
+}
+
+namespace {
+
+int keyHexDigit(char c)
+{
+    if (c >= '0' && c <= '9')
+        return c - '0';
+    if (c >= 'a' && c <= 'f')
+        return c - 'a' + 10;
+    if (c >= 'A' && c <= 'F')
+        return c - 'A' + 10;
+    return -1;
+}
+
+bool keyRandomBytes(uint8* out, uint32 count)
+{
+    HCRYPTPROV provider = 0;
+    if (!::CryptAcquireContextA(&provider, nullptr, nullptr, PROV_RSA_FULL, CRYPT_VERIFYCONTEXT | CRYPT_SILENT))
+        return false;
+    bool ok = ::CryptGenRandom(provider, count, out) != 0;
+    ::CryptReleaseContext(provider, 0);
+    return ok;
+}
+
+} // namespace
+
+void FEncryptionKey::toHexText(CmCString& out) const
+{
+    std::string text;
+    char pair[3];
+    for (int32 i = 0; i < getLength(); ++i) {
+        std::snprintf(pair, sizeof pair, "%02x", getBytes()[i]);
+        text += pair;
+    }
+    out = text.c_str();
+}
+
+bool FEncryptionKey::fromHexText(const char* text, int32 length)
+{
+    CmByteBuffer& block = bytes.getBlock();
+    block.resetFill();
+    if (!text)
+        return true;
+    int32 whole = int32(std::strlen(text));
+    int32 n = length < 0 || length > whole ? whole : length; // never beyond the text's end
+    for (int32 i = 0; i < n; i += 2) {
+        int high = keyHexDigit(text[i]);
+        // The second character of an odd count's last pair lies after the range (the text's zero at most).
+        int low = text[i] ? keyHexDigit(text[i + 1]) : -1;
+        uint8 byte = high < 0 ? 0 : low < 0 ? uint8(high) : uint8((high << 4) | low);
+        if (!block.append(&byte, 1))
+            return false;
+    }
+    return true;
+}
+
+bool FEncryptionKey::generate(int32 digits)
+{
+    int32 n = digits < 1 ? 32 : digits;
+    // The same text form as keys made from identifiers: 32 upper-case hex digits per identifier.
+    int32 identifiers = (n + 31) / 32;
+    std::string random(size_t(identifiers) * 16, '\0');
+    bytes.getBlock().resetFill();
+    if (!keyRandomBytes(reinterpret_cast<uint8*>(&random[0]), uint32(random.size())))
+        return false;
+    std::string text;
+    char pair[3];
+    for (char c : random) {
+        std::snprintf(pair, sizeof pair, "%02X", uint8(c));
+        text += pair;
+    }
+    SecureZeroMemory(&random[0], random.size());
+    bool made = fromHexText(text.c_str(), n);
+    SecureZeroMemory(&text[0], text.size());
+    return made;
+}
+
+const FFileType& FEncryptionKey::keyFileType()
+{
+    static const FFileType type("Key File", "KEY", "key", "key", nullptr);
+    return type;
 }

@@ -3,7 +3,9 @@
 #pragma once
 
 #include "core/CmBuffer.h"
+#include "core/CmCString.h"
 #include "core/CmObject.h"
+#include "platform/files/FFileType.h"
 
 class FEncryptionKey : public CmObject
 {
@@ -24,6 +26,19 @@ public:
 
     // Another key with the same bytes.
     bool isEqual(const CmObject* other) const override;
+
+    // Two lower-case hex digits per byte, no separators; empty for an empty key.
+    void toHexText(CmCString& out) const;
+    // One byte per pair of characters (-1: the whole text; an odd count takes the character after the
+    // range as the last pair's second); a pair that is no hex number gives 0, one whose first character
+    // alone is a hex digit gives that digit's value.
+    bool fromHexText(const char* text, int32 length = -1);
+    // A new random key of that many hex digits (32 below 1), from the system's cryptographic random
+    // generator; false (the key left empty) when the generator fails.
+    bool generate(int32 digits);
+
+    // The file type of key files: "Key File", type code "KEY", extension "key".
+    static const FFileType& keyFileType();
 
 private:
     FEncryptionKey& operator=(const FEncryptionKey&) = delete;
