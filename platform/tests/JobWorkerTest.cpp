@@ -1,0 +1,156 @@
+#include "platform/net/JobWorker.h"
+
+#include "core/threads/FEvent.h"
+#include "core/threads/FLock.h"
+
+#include <gtest/gtest.h>
+
+#include <windows.h>
+
+#include <string>
+
+namespace {
+
+// What the jobs of one test did, in order.
+struct JobLog
+{
+    FLock lock;
+    std::string text;
+    FEvent changed;
+    void add(const std::string& entry)
+    {
+        lock.lock();
+        text += entry;
+        lock.unlock();
+        changed.set();
+    }
+    std::string get()
+    {
+        lock.lock();
+        std::string copy = text;
+        lock.unlock();
+        return copy;
+    }
+    // Waits (bounded) until the log holds the text.
+    bool waitFor(const std::string& wanted)
+    {
+        for (int i = 0; i < 200; ++i) {
+            if (get().find(wanted) != std::string::npos)
+                return true;
+            changed.waitFor(20);
+        }
+        return false;
+    }
+};
+
+// Writes "r<name>" when it runs, "c<name>" when cancelled, "d<name>" when disposed; a held job waits
+// (bounded) for its release or its cancel.
+class LogJob : public FJob
+{
+public:
+    LogJob(JobLog& log, char name, bool held = false) : log(log), name(name), held(held) {}
+    void run(int32 argument) override
+    {
+        log.add(std::string("r") + name + std::to_string(argument));
+        if (held && !cancelled)
+            release.waitFor(3000);
+    }
+    void dispose() override
+    {
+        log.add(std::string("d") + name);
+        delete this;
+    }
+    void cancel() override
+    {
+        log.add(std::string("c") + name);
+        cancelled = true;
+        release.set();
+    }
+    FEvent release;
+    volatile bool cancelled = false;
+
+private:
+    JobLog& log;
+    char name;
+    bool held;
+};
+
+TEST(JobWorker, JobsRunInOrderAndFirstJobsNext)
+{
+    JobLog log;
+    JobWorker* worker = new JobWorker("test", 2);
+    LogJob* held = new LogJob(log, 'h', true);
+    worker->addJob(held, 0);
+    ASSERT_TRUE(log.waitFor("rh0"));
+    EXPECT_STREQ(worker->getName(), "test");
+    worker->addJob(new LogJob(log, 'a'), 1);
+    worker->addJob(new LogJob(log, 'b'), 2);
+    worker->addJob(new LogJob(log, 'c'), 3);
+    worker->addJobFirst(new LogJob(log, 'f'), 4);
+    held->release.set();
+    ASSERT_TRUE(log.waitFor("dc"));
+    EXPECT_EQ(log.get(), "rh0dhrf4dfra1darb2dbrc3dc");
+    worker->shutdown();
+}
+
+TEST(JobWorker, PausedWorkerFinishesItsJobAndWaits)
+{
+    JobLog log;
+    JobWorker* worker = new JobWorker("paused", 2);
+    LogJob* held = new LogJob(log, 'h', true);
+    worker->addJob(held, 0);
+    ASSERT_TRUE(log.waitFor("rh0"));
+    worker->pause();
+    worker->addJob(new LogJob(log, 'a'), 1);
+    held->release.set();
+    ASSERT_TRUE(log.waitFor("dh"));
+    Sleep(20);
+    EXPECT_EQ(log.get(), "rh0dh") << "nothing more runs while paused";
+    EXPECT_EQ(worker->countQueued(), 1);
+    worker->resume();
+    ASSERT_TRUE(log.waitFor("da"));
+    worker->shutdown();
+}
+
+TEST(JobWorker, ShutdownCancelsWhatIsQueuedAndEnds)
+{
+    JobLog log;
+    JobWorker* worker = new JobWorker("stopping", 2);
+    worker->addJob(new LogJob(log, 'h', true), 0);
+    ASSERT_TRUE(log.waitFor("rh0"));
+    worker->addJob(new LogJob(log, 'a'), 1);
+    worker->addJob(new LogJob(log, 'b'), 2);
+    DWORD start = GetTickCount();
+    worker->shutdown(); // the running job ends on its cancel
+    EXPECT_LT(GetTickCount() - start, 1000u);
+    std::string text = log.get();
+    for (const char* done : {"ch", "ca", "da", "cb", "db"})
+        EXPECT_NE(text.find(done), std::string::npos) << done;
+    EXPECT_NE(text.find("dh"), std::string::npos) << "the cancelled running job is disposed after its run";
+    EXPECT_EQ(text.find("ra"), std::string::npos);
+    EXPECT_EQ(text.find("rb"), std::string::npos);
+
+    // A worker that never got a job has no thread to end.
+    JobWorker* idle = new JobWorker("idle", 0);
+    EXPECT_FALSE(idle->isStarted());
+    idle->shutdown();
+}
+
+TEST(JobWorker, CancelledCurrentJobRunsAgainOrIsDiscarded)
+{
+    JobLog log;
+    JobWorker* worker = new JobWorker("cancel", 2);
+    LogJob* held = new LogJob(log, 'h', true);
+    worker->addJob(held, 7);
+    ASSERT_TRUE(log.waitFor("rh7"));
+    worker->cancelCurrent(false); // back to the head: it runs again (its release is set by the cancel)
+    ASSERT_TRUE(log.waitFor("rh7chrh7dh"));
+    LogJob* second = new LogJob(log, 's', true);
+    worker->addJob(second, 1);
+    ASSERT_TRUE(log.waitFor("rs1"));
+    worker->cancelCurrent(true);
+    ASSERT_TRUE(log.waitFor("csds"));
+    worker->shutdown();
+}
+
+} // namespace
