@@ -36,14 +36,17 @@ CM_DEFINE_IID(FComponentRegistryInterface, FComponentRegistryInterface::iidWords
 
 namespace fcomponentregistry_detail {
 
+CmLinkedList* newOwningList()
+{
+    auto made = new CmLinkedList();
+    made->setOwnership(CmContainer::kOwnsElements);
+    return made;
+}
+
 // Process-wide lists: the adapters (owning), the class-information handlers and the modules that failed.
 CmLinkedList& adapters()
 {
-    static CmLinkedList* list = [] {
-        auto made = new CmLinkedList();
-        made->setOwnership(CmContainer::kOwnsElements);
-        return made;
-    }();
+    static CmLinkedList* list = newOwningList();
     return *list;
 }
 
@@ -55,11 +58,7 @@ std::vector<FComponentClassHandler*>& handlers()
 
 CmLinkedList& failedModules()
 {
-    static CmLinkedList* list = [] {
-        auto made = new CmLinkedList();
-        made->setOwnership(CmContainer::kOwnsElements);
-        return made;
-    }();
+    static CmLinkedList* list = newOwningList();
     return *list;
 }
 

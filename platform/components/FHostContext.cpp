@@ -2,6 +2,7 @@
 
 #include "core/CmApplicationTexts.h"
 #include "core/CmRef.h"
+#include "core/CmTranslation.h"
 #include "core/FMessage.h"
 #include "core/FMessenger.h"
 #include "platform/components/FHostClassRegistry.h"
@@ -107,11 +108,9 @@ public:
     {
         if (!key || !buffer || size <= 0)
             return kInvalidArgument;
-        CmCString text(key);
-        if (installed().translate)
-            installed().translate(key, text);
-        if (text.length() < size)
-            std::strcpy(buffer, text.getText());
+        const char* text = CmTranslation::translate(key);
+        if (text && int32(std::strlen(text)) < size)
+            std::strcpy(buffer, text);
         else
             buffer[0] = 0;
         return kResultOk;

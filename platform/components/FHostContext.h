@@ -10,15 +10,14 @@
 class FPath;
 
 // What the application answers for the host context; a null member answers as "no application": no
-// frame window, the main thread is the one that installed it, no language, a key is its own
-// translation, no command can run, no document opens.
+// frame window, the main thread is the one that installed it, no language, no command can run, no
+// document opens. Translations come from the framework's translation seam (CmTranslation).
 struct FHostApplication
 {
     FInterface* receiver = nullptr; // the application object: posted "ServiceAction" messages
     void* (*frameWindow)() = nullptr;
     bool (*isMainThread)() = nullptr;
     bool (*language)(CmCString& out) = nullptr;
-    bool (*translate)(const char* key, CmCString& out) = nullptr;
     // With execute the command runs; otherwise 0 when it can run, 1 when not.
     tresult (*command)(const char* category, const char* name, bool execute) = nullptr;
     // True when the application opened the document.

@@ -1,5 +1,6 @@
 #include "core/CmApplicationTexts.h"
 #include "core/CmRef.h"
+#include "core/CmTranslation.h"
 #include "core/FMessage.h"
 #include "core/FMessenger.h"
 #include "platform/components/FHostClassRegistry.h"
@@ -106,14 +107,14 @@ TEST(FHostContext, ApplicationTextsFolderLanguageAndTranslation)
         out = "Deutsch";
         return true;
     };
-    app.translate = [](const char*, CmCString& out) {
-        out = "Schluessel"; // 10 characters
-        return true;
-    };
     app.command = [](const char*, const char* name, bool execute) -> tresult {
         return execute || std::string(name) == "Possible" ? kResultOk : kResultFalse;
     };
     Installed installed(app);
+    CmTranslationFunctions translator = {[](const char*) { return "Schluessel"; }, // 10 characters
+                                         [](const char*) -> const char* { return nullptr; },
+                                         [](const char*, int32, bool) { return false; }};
+    const CmTranslationFunctions* before = CmTranslation::install(&translator);
     char language[32] = {};
     EXPECT_EQ(host->getLanguage(language), kResultOk);
     EXPECT_STREQ(language, "Deutsch");
@@ -131,6 +132,7 @@ TEST(FHostContext, ApplicationTextsFolderLanguageAndTranslation)
     EXPECT_EQ(host->translate(nullptr, text, 8), kInvalidArgument);
     EXPECT_EQ(host->translate("key", nullptr, 8), kInvalidArgument);
     EXPECT_EQ(host->translate("key", text, 0), kInvalidArgument);
+    CmTranslation::install(before);
     EXPECT_EQ(host->command("Edit", "Possible", false), kResultOk);
     EXPECT_EQ(host->command("Edit", "Impossible", false), kResultFalse);
     EXPECT_EQ(host->callHostExtension(nullptr), kResultFalse);

@@ -5,6 +5,7 @@
 #include "platform/components/FHostInterfaces.h"
 #include "platform/components/FPluginFactoryInterface.h"
 #include "platform/components/FServiceInterface.h"
+#include "standins/StandinIdentifier.h"
 
 #include <windows.h>
 
@@ -18,29 +19,7 @@
 
 namespace standincomponents {
 
-// The 16 bytes of an identifier from its four source words (COM GUID layout).
-struct Identifier
-{
-    char b[16];
-    explicit Identifier(const uint32* w)
-    {
-        b[0] = char(w[0]);
-        b[1] = char(w[0] >> 8);
-        b[2] = char(w[0] >> 16);
-        b[3] = char(w[0] >> 24);
-        b[4] = char(w[1] >> 16);
-        b[5] = char(w[1] >> 24);
-        b[6] = char(w[1]);
-        b[7] = char(w[1] >> 8);
-        for (int i = 0; i < 4; ++i) {
-            b[8 + i] = char(w[2] >> (24 - 8 * i));
-            b[12 + i] = char(w[3] >> (24 - 8 * i));
-        }
-    }
-    bool is(const char* other) const { return std::memcmp(b, other, 16) == 0; }
-};
-
-const uint32 kUnknownWords[4] = {0x00000000, 0x00000000, 0xC0000000, 0x00000046};
+typedef StandinIdentifier Identifier;
 
 struct ClassEntry
 {
@@ -98,15 +77,33 @@ constexpr Variant variant()
 
 void copyText(char* field, size_t size, const char* text) { std::snprintf(field, size, "%s", text); }
 
+// Reference counting of the module's objects, released with their last reference.
+class Counted
+{
+protected:
+    virtual ~Counted() {}
+    uint32 countUp() { return uint32(InterlockedIncrement(&refs)); }
+    uint32 countDown()
+    {
+        LONG n = InterlockedDecrement(&refs);
+        if (n == 0)
+            delete this;
+        return uint32(n);
+    }
+
+private:
+    volatile LONG refs = 1;
+};
+
 // One instance of a class: the probe, and the service interface for the service classes.
-class Instance : public StandinProbeInterface, public FServiceInterface
+class Instance : public StandinProbeInterface, public FServiceInterface, private Counted
 {
 public:
     explicit Instance(const ClassEntry& entry) : entry(entry) {}
 
     tresult CM_COMCALL queryInterface(const FUIDBytes iid, void** obj) override
     {
-        static const Identifier unknown(kUnknownWords), probe(kStandinProbeWords), service(FServiceInterface::iidWords);
+        static const Identifier unknown(kStandinUnknownWords), probe(kStandinProbeWords), service(FServiceInterface::iidWords);
         if (!obj)
             return kInvalidArgument;
         if (unknown.is(iid) || probe.is(iid))
@@ -120,14 +117,8 @@ public:
         addRef();
         return kResultOk;
     }
-    uint32 CM_COMCALL addRef() override { return uint32(InterlockedIncrement(&refs)); }
-    uint32 CM_COMCALL release() override
-    {
-        LONG n = InterlockedDecrement(&refs);
-        if (n == 0)
-            delete this;
-        return uint32(n);
-    }
+    uint32 CM_COMCALL addRef() override { return countUp(); }
+    uint32 CM_COMCALL release() override { return countDown(); }
     uint32 CM_COMCALL getClassWord() override { return entry.words[0]; }
     tresult CM_COMCALL useHost(FInterface* context, char* report, int32 size) override
     {
@@ -196,18 +187,16 @@ public:
     }
 
 private:
-    virtual ~Instance() {}
     const ClassEntry& entry;
-    volatile LONG refs = 1;
 };
 
 // The factory, with the extended interface and the class locations where the variant offers them.
-class Factory : public FPluginFactoryInterface2, public FClassLocationInterface
+class Factory : public FPluginFactoryInterface2, public FClassLocationInterface, private Counted
 {
 public:
     tresult CM_COMCALL queryInterface(const FUIDBytes iid, void** obj) override
     {
-        static const Identifier unknown(kUnknownWords), extended(FPluginFactoryInterface2::iidWords),
+        static const Identifier unknown(kStandinUnknownWords), extended(FPluginFactoryInterface2::iidWords),
             location(FClassLocationInterface::iidWords);
         if (!obj)
             return kInvalidArgument;
@@ -224,14 +213,8 @@ public:
         addRef();
         return kResultOk;
     }
-    uint32 CM_COMCALL addRef() override { return uint32(InterlockedIncrement(&refs)); }
-    uint32 CM_COMCALL release() override
-    {
-        LONG n = InterlockedDecrement(&refs);
-        if (n == 0)
-            delete this;
-        return uint32(n);
-    }
+    uint32 CM_COMCALL addRef() override { return countUp(); }
+    uint32 CM_COMCALL release() override { return countDown(); }
     tresult CM_COMCALL getFactoryInfo(FFactoryInfo* info) override
     {
         std::memset(info, 0, sizeof *info);
@@ -296,8 +279,6 @@ private:
         }
         return kResultOk;
     }
-
-    volatile LONG refs = 1;
 };
 
 } // namespace standincomponents

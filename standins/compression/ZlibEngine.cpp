@@ -2,6 +2,8 @@
 // interface headers alone.
 #include "standins/compression/ZlibStandin.h"
 
+#include "standins/StandinIdentifier.h"
+
 #include "persistence/streams/FCompressionEngineInterface.h"
 #include "persistence/streams/FStreamInterface.h"
 #include "platform/components/FPluginFactoryInterface.h"
@@ -15,33 +17,11 @@
 
 namespace zlibstandin {
 
-// The 16 bytes of an identifier from its four source words (COM GUID layout).
-struct Identifier
-{
-    unsigned char b[16];
-    explicit Identifier(const uint32 (&w)[4])
-    {
-        b[0] = uint8(w[0]);
-        b[1] = uint8(w[0] >> 8);
-        b[2] = uint8(w[0] >> 16);
-        b[3] = uint8(w[0] >> 24);
-        b[4] = uint8(w[1] >> 16);
-        b[5] = uint8(w[1] >> 24);
-        b[6] = uint8(w[1]);
-        b[7] = uint8(w[1] >> 8);
-        for (int i = 0; i < 4; ++i) {
-            b[8 + i] = uint8(w[2] >> (24 - 8 * i));
-            b[12 + i] = uint8(w[3] >> (24 - 8 * i));
-        }
-    }
-    bool is(const char* other) const { return std::memcmp(b, other, 16) == 0; }
-};
-
-const uint32 kUnknownWords[4] = {0x00000000, 0x00000000, 0xC0000000, 0x00000046};
+typedef StandinIdentifier Identifier;
 
 const Identifier& unknownId()
 {
-    static const Identifier id(kUnknownWords);
+    static const Identifier id(kStandinUnknownWords);
     return id;
 }
 
