@@ -4,11 +4,13 @@
 #include "core/containers/CmContainer.h"
 #include "persistence/streams/FStream.h"
 #include "platform/files/FFileSystem.h"
+#include "ui/platform/UColor.h"
 #include "ui/skin/UIAttributeValues.h"
 #include "ui/skin/UIResourceElements.h"
 #include "ui/skin/UISkinElement.h"
 #include "ui/skin/UIStructureElements.h"
 #include "ui/skin/UIViewElements.h"
+#include "ui/skin/UIWizard.h"
 
 #include <cstring>
 #include <vector>
@@ -189,6 +191,120 @@ UIElement* UIDescription::findTemplate(const char* name) const
 {
     UIElement* found = UIElement::findElement(root->getTemplates(), name, 0);
     return (found && found->getType() == UITemplateElement::kType) ? found : nullptr;
+}
+
+UIElement* UIDescription::findScript(const char* name) const
+{
+    return UIElement::findChild(root->getScripts(), name, UIScriptElement::kType, false);
+}
+
+UIElement* UIDescription::findBitmapElement(const char* name) const
+{
+    return UIElement::findElement(root->getResources(), name, UIBitmapElement::kType);
+}
+
+UIElement* UIDescription::findShapeElement(const char* name) const
+{
+    return UIElement::findElement(root->getResources(), name, UIShapeElement::kType);
+}
+
+bool UIDescription::getInfo(const char* name, CmCString& out) const
+{
+    if (!root->hasHeader())
+        return false;
+    UIElement* header = root->getHeader();
+    if (UIElement* info = UIElement::findChild(header, name, UIInfoElement::kType, false)) {
+        out = static_cast<UIInfoElement*>(info)->getValue();
+        return true;
+    }
+    if (UIElement* bitmap = UIElement::findChild(header, name, UIBitmapElement::kType, false)) {
+        out = static_cast<UIBitmapElement*>(bitmap)->getPath();
+        return true;
+    }
+    return false;
+}
+
+bool UIDescription::setInfo(const char* name, const char* value, bool create)
+{
+    if (UIElement* info = findInfo(name)) {
+        static_cast<UIInfoElement*>(info)->setValue(value);
+        return true;
+    }
+    if (!create)
+        return false;
+    root->getHeader()->addChild(new UIInfoElement(name, value));
+    return true;
+}
+
+bool UIDescription::getColor(const char* name, UColor& out) const
+{
+    UIElement* found = UIElement::findChild(root->getScheme(), name, UIColorElement::kType, false);
+    if (!found)
+        return false;
+    out = static_cast<UIColorElement*>(found)->getColor();
+    return true;
+}
+
+void UIDescription::setColor(const char* name, const UColor& color)
+{
+    UIElement* scheme = root->getScheme();
+    UIElement* found = UIElement::findChild(scheme, name, UIColorElement::kType, false);
+    if (!found) {
+        found = new UIColorElement(name);
+        scheme->addChild(found);
+    }
+    static_cast<UIColorElement*>(found)->setColor(color);
+}
+
+bool UIDescription::getDefine(const char* name, int32& out) const
+{
+    UIElement* found = UIElement::findChild(root->getDefinitions(), name, UIDefineElement::kType, false);
+    if (!found)
+        return false;
+    out = static_cast<UIDefineElement*>(found)->getValue();
+    return true;
+}
+
+void UIDescription::merge(UIDescription* other)
+{
+    if (!other || other == this)
+        return;
+    const int32 sections[] = {UIHeaderElement::kType, UITemplatesElement::kType, UIResourcesElement::kType,
+                              UISchemeElement::kType, UIDefinitionsElement::kType};
+    for (int32 type : sections) {
+        UIElement* from = other->root->getSection(type);
+        UIElement* into = root->getSection(type);
+        bool sorted = type == UITemplatesElement::kType || type == UIResourcesElement::kType;
+        while (from->countChildren() > 0) {
+            UIElement* child = from->getChild(0);
+            from->removeChild(child);
+            if (sorted)
+                into->addChildSorted(child);
+            else
+                into->addChild(child);
+        }
+    }
+    other->decRef();
+}
+
+int32 UIDescription::collectIncludes(CmContainer* out)
+{
+    if (!out)
+        return 0;
+    if (root->hasHeader()) {
+        UIElement* header = root->getHeader();
+        UIWizard* wizard = UIWizard::peekInstance();
+        for (int32 i = 0; i < header->countChildren(); ++i) {
+            UIElement* child = header->getChild(i);
+            if (child->getType() != UIIncludeElement::kType || child->getName().isEmpty() ||
+                !uivalues::isSkinRelativePath(child->getName().text()))
+                continue;
+            const CmCString& condition = static_cast<UIIncludeElement*>(child)->getCondition();
+            if (condition.isEmpty() || !wizard || wizard->evaluateCondition(condition.text(), nullptr))
+                out->add(new FPath(child->getName().getText(), FPath::kFile));
+        }
+    }
+    return out->getCount();
 }
 
 UIElement* UIDescription::findInfo(const char* name) const

@@ -10,6 +10,7 @@ class CmContainer;
 class FFileSystem;
 class UIElement;
 class UISkinElement;
+class UColor;
 
 struct UITagRow
 {
@@ -34,7 +35,12 @@ public:
 
     // `resolve` of every template of the templates section.
     void resolveTemplates();
-    // New FPaths of the header's "translations" elements; answers the container's count.
+    // Takes over the other description's header, templates, resources, scheme and definitions children
+    // (after its own) and destroys the other with what it still holds.
+    void merge(UIDescription* other);
+    // New FPaths of the header's include elements whose condition holds (the skin manager decides; true
+    // without one), and of its "translations" elements; each answers the container's count.
+    int32 collectIncludes(CmContainer* out);
     int32 collectTranslations(CmContainer* out);
     // Reads the translation files the header names and hands each text to the translator.
     void loadTranslations();
@@ -43,6 +49,17 @@ public:
 
     UIElement* findTemplate(const char* name) const;
     UIElement* findInfo(const char* name) const;
+    UIElement* findScript(const char* name) const;
+    UIElement* findBitmapElement(const char* name) const;
+    UIElement* findShapeElement(const char* name) const;
+    // The value of the header's info element, or the file of a header bitmap of that name.
+    bool getInfo(const char* name, CmCString& out) const;
+    // Sets an info value; a missing one is created (with its header) only when asked.
+    bool setInfo(const char* name, const char* value, bool create);
+    bool getColor(const char* name, UColor& out) const;
+    // Sets the scheme's colour of that name, creating the colour element when there is none.
+    void setColor(const char* name, const UColor& color);
+    bool getDefine(const char* name, int32& out) const;
 
     // The tag table: 93 rows, exact and case-sensitive tags.
     static const UITagRow* getTagTable();

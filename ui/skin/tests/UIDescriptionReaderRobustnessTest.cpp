@@ -1,6 +1,9 @@
+#include "persistence/streams/FMemoryStream.h"
+#include "persistence/xml/FXmlAttributeList.h"
 #include "ui/skin/UIDescription.h"
 #include "ui/skin/UIDescriptionReader.h"
 #include "ui/skin/UISkinElement.h"
+#include "ui/skin/UIViewElements.h"
 #include "ui/skin/UIWizard.h"
 #include "ui/skin/tests/UISkinTestSupport.h"
 
@@ -14,26 +17,68 @@ const char* const kUIRobustSkin =
     "<skin>\n"
     "<!-- a skin -->\n"
     "<header><info name=\"Application\" value=\"Orb\"/><include file=\"more.xml\" condition=\"X\"/>"
-    "<translations file=\"t.xml\"/></header>\n"
+    "<translations file=\"t.xml\"/><bitmap name=\"Preview\" path=\"p.png\"/></header>\n"
     "<resources>\n"
-    "  <bitmap name=\"knob\" path=\"knob.png\" mask=\"#FF00FF\"/>\n"
-    "  <filmstrip name=\"led\" path=\"led.png\" framecount=\"2\"/>\n"
-    "  <collection name=\"c\"><bitmap name=\"c1\" path=\"c1.png\"/><section name=\"s\" path=\"s.png\" rect=\"0,0,4,4\"/></collection>\n"
-    "  <shape name=\"sh\"><area name=\"a\" bitmap=\"knob\"/></shape>\n"
-    "  <customsettings name=\"cs\"><customitem name=\"i\"/><customgroup name=\"g\"/></customsettings>\n"
+    "  <bitmap name=\"knob\" path=\"knob.png\" mask=\"#FF00FF\" alpha=\"#80\"/>\n"
+    "  <filmstrip name=\"led\" path=\"led.png\" framecount=\"2\" defaultframe=\"1\" framealign=\"horizontal\" interval=\"40\"/>\n"
+    "  <dbitmap name=\"frame\" path=\"frame.png\" style=\"hrepeat|vrepeat\" center=\"4,4,*,8\"/>\n"
+    "  <themebitmap name=\"accent\" path=\"a.png\" group=\"accent\"/>\n"
+    "  <collection name=\"c\"><bitmap name=\"c1\" path=\"c1.png\"/><section name=\"s\" path=\"s.png\" rect=\"0,0,4,4\"/>"
+    "<section name=\"s2\" path=\"s.png\" size=\"1,1,2,2\"/></collection>\n"
+    "  <cursor name=\"hand\" path=\"hand.cur\"/><animation name=\"spin\" bitmap=\"led\" mode=\"repeat|forward\" class=\"x\"/>\n"
+    "  <bitmapfont name=\"digits\" bitmap=\"knob\" chars=\"0123456789\" charwidth=\"7\" columns=\"10\" givenwidth=\"#8\"/>\n"
+    "  <shape name=\"sh\"><area name=\"a\" bitmap=\"knob\" offset=\"2,3\" attach=\"all\"/></shape>\n"
+    "  <preset name=\"factory\" path=\"presets/f.xml\" flags=\"temporary\"/><fontresource name=\"none\"/>\n"
+    "  <customsettings name=\"cs\" title=\"Bar\" style=\"grouping|reorder\" category=\"c\"><customitem name=\"i\" "
+    "title=\"Item\" style=\"fixed|floating\" group=\"g\" command=\"Edit|Undo\" shortcut=\"Ctrl+Z\"/>"
+    "<customgroup name=\"g\" parent=\"p\" style=\"vertical\" attach=\"left|top\"/></customsettings>\n"
     "  <variant condition=\"big\"><bitmap name=\"v\" path=\"v.png\"/></variant>\n"
     "</resources>\n"
-    "<scheme><color name=\"frame\" value=\"#101010\"/><size name=\"margin\" value=\"3\"/><font name=\"label\" face=\"Arial\"/></scheme>\n"
+    "<scheme><color name=\"frame\" value=\"#101010\"/><size name=\"margin\" value=\"3\"/><size name=\"tabwidth\"/>"
+    "<font name=\"label\" face=\"Arial\" size=\"9\" style=\"bold|italic\" mode=\"opaque\" color=\"#FF0000\"/>"
+    "<cursor name=\"arrow\" path=\"arrow.cur\"/></scheme>\n"
     "<scripts><script name=\"onLoad\">var a = 1 &lt; 2;\n  run();</script></scripts>\n"
-    "<definitions><define name=\"d\" value=\"#FF\"/></definitions>\n"
+    "<definitions><define name=\"d\" value=\"#FF\"/><define name=\"zero\" value=\"0\"/>"
+    "<variant condition=\"NOT big\"><define name=\"small\" value=\"1\"/></variant></definitions>\n"
     "<templates>\n"
-    "  <template name=\"main\" size=\"0,0,100,50\">\n"
-    "    <row><button name=\"ok\" title=\"OK\"/><variant condition=\"NOT big\"><knob name=\"k\"/></variant>"
-    "<control class=\"x\"/></row>\n"
-    "    <col><text name=\"t\">text</text><for variable=\"$i\" range=\"1,3\"><label name=\"l$i\"/></for></col>\n"
+    "  <template name=\"main\" size=\"0,0,100,50\" title=\"Main\" tip=\"Tip\" attach=\"all\">\n"
+    "    <row margin=\"2\" spacing=\"#3\" style=\"clip|equalsize\" attach=\"left\"><button name=\"ok\" title=\"OK\" "
+    "size=\"0,0,caption.width/2,20\"/><variant condition=\"NOT big\"><knob name=\"k\" size=\"k2.right,0,10,10\"/>"
+    "<knob name=\"k2\" size=\"k.right,0,10,10\"/></variant>"
+    "<control class=\"x\" size=\"def.d-scheme.margin,def.zero,1/def.zero,*\"/></row>\n"
+    "    <col><text name=\"t\" rect=\"1,2,30,40\" focus=\"nofocus\">text</text><for variable=\"$i\" range=\"1,3\" "
+    "offset=\"0,1\" step=\"#2\" style=\"failskip\"><label name=\"l$i\" size=\"0,$i*10,caption.width,10\"/></for>"
+    "<set condition=\"big\"><view name=\"caption\" size=\"0,0,120,20\"/></set><mutable variable=\"$m\" setting=\"s\"/>"
+    "<listbox name=\"list\" style=\"hscroll|vscroll|select|hlines\"/><matrix name=\"m\" style=\"title|exclusive\" "
+    "cursor=\"hand\"><property name=\"rows\" value=\"yes\"/></matrix></col>\n"
     "  </template>\n"
     "</templates>\n"
     "</skin>\n";
+
+// Everything the model does with what it read: writing, compiling and reading back every element, bounds
+// and lookups of views.
+void uiExercise(UIElement* element)
+{
+    FXmlAttributeList written;
+    element->writeAttributes(written);
+    UIElement* again = element->newInstance();
+    again->readAttributes(written);
+    FMemoryStream* stream = new FMemoryStream();
+    if (element->writeBinary(*stream)) {
+        stream->seek(0, 0);
+        again->readBinary(*stream);
+    }
+    stream->decRef();
+    delete again;
+    if (element->isType(UIViewElement::kType)) {
+        URect bounds;
+        static_cast<UIViewElement*>(element)->getBounds(bounds);
+        element->findView("caption");
+        element->getBoolProperty("rows", false);
+    }
+    for (int32 i = 0; i < element->countChildren(); ++i)
+        uiExercise(element->getChild(i));
+}
 
 // A small deterministic generator for the mutations.
 struct UIRobustRandom
@@ -54,12 +99,14 @@ void uiReadSurvives(const std::string& text, uint32 mask, UIWizard* wizard)
     UIDescriptionReader reader(text.data(), int32(text.size()));
     reader.setSectionMask(mask);
     bool ok = reader.parse(wizard);
-    if (!ok)
+    if (!ok) {
         EXPECT_NE(reader.getError(), 0);
+    }
     UIDescription* description = reader.take(true);
     ASSERT_NE(description, nullptr);
     description->hasSchemeEntries();
     description->findTemplate("main");
+    uiExercise(description->getRoot());
     description->decRef();
 }
 
@@ -71,7 +118,22 @@ TEST(UIDescriptionReaderRobustness, TheSampleSkinReads)
     UIDescriptionReader reader(kUIRobustSkin, int32(std::string(kUIRobustSkin).size()));
     EXPECT_TRUE(reader.parse(&wizard)) << reader.getErrorText();
     UIDescription* description = reader.take(true);
-    EXPECT_NE(description->findTemplate("main"), nullptr);
+    UIElement* main = description->findTemplate("main");
+    ASSERT_NE(main, nullptr);
+    UIViewElement* label = static_cast<UIViewElement*>(main->findView("l$i"));
+    ASSERT_NE(label, nullptr);
+    EXPECT_EQ(label->getCoordinate("width"), 120) << "a reference into a later part of the template";
+    EXPECT_FALSE(static_cast<UIViewElement*>(main->findViewElement("k", false))->getPendingSize().isEmpty())
+        << "the two knobs refer to each other";
+    CmCString value;
+    EXPECT_TRUE(description->getInfo("Preview", value));
+    EXPECT_STREQ(value.text(), "p.png");
+    EXPECT_NE(description->findBitmapElement("led"), nullptr);
+    EXPECT_NE(description->findShapeElement("sh"), nullptr);
+    EXPECT_NE(description->findScript("onLoad"), nullptr);
+    int32 define = 0;
+    EXPECT_TRUE(description->getDefine("small", define)) << "no skin manager defines big";
+    uiExercise(description->getRoot());
     description->decRef();
 }
 
