@@ -1,6 +1,7 @@
 #include "platform/keys/FEncryptionKey.h"
 
 #include "core/CmClassRecord.h"
+#include "platform/text/CmHexDigit.h"
 
 #include <windows.h>
 #include <wincrypt.h>
@@ -51,17 +52,6 @@ bool FEncryptionKey::isEqual(const CmObject* other) const
 
 namespace {
 
-int keyHexDigit(char c)
-{
-    if (c >= '0' && c <= '9')
-        return c - '0';
-    if (c >= 'a' && c <= 'f')
-        return c - 'a' + 10;
-    if (c >= 'A' && c <= 'F')
-        return c - 'A' + 10;
-    return -1;
-}
-
 bool keyRandomBytes(uint8* out, uint32 count)
 {
     HCRYPTPROV provider = 0;
@@ -94,9 +84,9 @@ bool FEncryptionKey::fromHexText(const char* text, int32 length)
     int32 whole = int32(std::strlen(text));
     int32 n = length < 0 || length > whole ? whole : length; // never beyond the text's end
     for (int32 i = 0; i < n; i += 2) {
-        int high = keyHexDigit(text[i]);
+        int high = hexDigitValue(text[i]);
         // The second character of an odd count's last pair lies after the range (the text's zero at most).
-        int low = text[i] ? keyHexDigit(text[i + 1]) : -1;
+        int low = text[i] ? hexDigitValue(text[i + 1]) : -1;
         uint8 byte = high < 0 ? 0 : low < 0 ? uint8(high) : uint8((high << 4) | low);
         if (!block.append(&byte, 1))
             return false;

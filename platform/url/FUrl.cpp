@@ -7,6 +7,7 @@
 #include "persistence/streams/FStream.h"
 #include "platform/components/FHostClassRegistry.h"
 #include "platform/files/FNPath.h"
+#include "platform/text/CmHexDigit.h"
 #include "platform/url/FUrlHandler.h"
 
 #include <cstdio>
@@ -31,18 +32,6 @@ std::string urlTrimmed(const char* text)
     while (end > start && urlIsBlank(s[end - 1]))
         --end;
     return s.substr(start, end - start);
-}
-
-// The value of a hex digit, -1 for any other character.
-int urlHexValue(char c)
-{
-    if (c >= '0' && c <= '9')
-        return c - '0';
-    if (c >= 'a' && c <= 'f')
-        return c - 'a' + 10;
-    if (c >= 'A' && c <= 'F')
-        return c - 'A' + 10;
-    return -1;
 }
 
 bool urlReadText(FStream* stream, CmCString& out)
@@ -311,8 +300,8 @@ bool FUrl::unescape(CmCString& text)
             out += in[i];
             continue;
         }
-        int high = i + 1 < in.size() ? urlHexValue(in[i + 1]) : -1;
-        int low = i + 2 < in.size() ? urlHexValue(in[i + 2]) : -1;
+        int high = i + 1 < in.size() ? hexDigitValue(in[i + 1]) : -1;
+        int low = i + 2 < in.size() ? hexDigitValue(in[i + 2]) : -1;
         wellFormed = wellFormed && high >= 0 && low >= 0;
         i += i + 2 < in.size() ? 2 : in.size() - 1 - i;
         char byte = char(((high < 0 ? 0 : high) << 4) | (low < 0 ? 0 : low));

@@ -6,6 +6,7 @@
 #include "persistence/settings/FDefaultPool.h"
 #include "persistence/settings/FDefaults.h"
 #include "platform/startup/FInitializer.h"
+#include "platform/text/CmHexDigit.h"
 #include "platform/url/FBase64.h"
 #include "platform/url/FHttpLoginPrompt.h"
 #include "platform/url/FUrl.h"
@@ -118,8 +119,7 @@ bool httpUnhex(const char* text, std::string& out)
     for (size_t i = 0; i < length; i += 2) {
         int value = 0;
         for (size_t j = i; j < i + 2; ++j) {
-            char c = text[j];
-            int digit = c >= '0' && c <= '9' ? c - '0' : c >= 'a' && c <= 'f' ? c - 'a' + 10 : -1;
+            int digit = hexDigitValue(text[j]);
             if (digit < 0)
                 return false;
             value = value * 16 + digit;

@@ -1,6 +1,7 @@
 #include "platform/url/FUrlStream.h"
 
 #include "core/CmClassRecord.h"
+#include "platform/text/CmHexDigit.h"
 
 #include <cstring>
 
@@ -11,17 +12,6 @@ namespace {
 // The longest chunk-size or trailer line, and the most trailer lines, accepted in a chunked body.
 const int32 kChunkLineLimit = 1024;
 const int32 kTrailerLineLimit = 100;
-
-int hexDigitValue(char c)
-{
-    if (c >= '0' && c <= '9')
-        return c - '0';
-    if (c >= 'a' && c <= 'f')
-        return c - 'a' + 10;
-    if (c >= 'A' && c <= 'F')
-        return c - 'A' + 10;
-    return -1;
-}
 
 } // namespace
 
