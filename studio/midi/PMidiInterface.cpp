@@ -6,6 +6,9 @@
 #include "persistence/settings/FDefaults.h"
 #include "studio/midi/PMidiInSocket.h"
 #include "studio/midi/PMidiOutSocket.h"
+#include "ui/controls/UValue.h"
+
+#include <cstring>
 
 CM_REGISTER_CLASS(PMidiInterface, 0);
 
@@ -29,6 +32,24 @@ void applyTo(FDefaults* group, PPort* port, const char* nameKey, const char* fla
 }
 
 } // namespace midi_interface
+
+PMidiInterface::PMidiInterface(const char* name) : PDevice(name, nullptr), useSystemTimestamp(new UValue()) {}
+
+PMidiInterface::PMidiInterface(const PMidiInterface& other)
+    : PDevice(other), useSystemTimestamp(static_cast<UValue*>(other.useSystemTimestamp->clone()))
+{
+}
+
+PMidiInterface::~PMidiInterface() { useSystemTimestamp->release(); }
+
+CmObject* PMidiInterface::getObjectByName(const char* name) const
+{
+    return name && strcmp(name, "useSystemTimestamp") == 0 ? useSystemTimestamp : nullptr;
+}
+
+bool PMidiInterface::getUseSystemTimestamp() const { return useSystemTimestamp->getValue() != 0; }
+
+void PMidiInterface::setUseSystemTimestamp(bool on) { useSystemTimestamp->setValue(on ? 1 : 0); }
 
 bool PMidiInterface::open()
 {

@@ -6,14 +6,17 @@
 
 #include "studio/devices/PDevice.h"
 
+class UValue;
+
 class PMidiInterface : public PDevice
 {
     CM_CLASS (PMidiInterface, PDevice)
 public:
     PMidiInterface() : PMidiInterface(nullptr) {}
-    explicit PMidiInterface(const char* name) : PDevice(name, nullptr), useSystemTimestamp(false) {}
-    PMidiInterface(const PMidiInterface& other) : PDevice(other), useSystemTimestamp(other.useSystemTimestamp) {}
-    ~PMidiInterface() {}
+    // "useSystemTimestamp" is an on/off value, off.
+    explicit PMidiInterface(const char* name);
+    PMidiInterface(const PMidiInterface& other);
+    ~PMidiInterface();
 
     const char* getDeviceTypeName() const override { return "MIDI"; }
     // The base's open, then the legacy port settings: "In <port>"/"In Flags <port>" for the input ports,
@@ -23,11 +26,14 @@ public:
     // "SourceChannel", "DestinationChannel"): the input socket's answer; 0 for other ports.
     int32 handleMessage(FMessage& message) override;
 
-    bool getUseSystemTimestamp() const { return useSystemTimestamp; }
-    void setUseSystemTimestamp(bool on) { useSystemTimestamp = on; }
+    // "useSystemTimestamp" gives the value; null for other names.
+    CmObject* getObjectByName(const char* name) const;
+    // Read on the drivers' threads.
+    bool getUseSystemTimestamp() const;
+    void setUseSystemTimestamp(bool on);
 
 private:
     void applyLegacyPortSettings();
 
-    volatile bool useSystemTimestamp;
+    UValue* useSystemTimestamp;
 };

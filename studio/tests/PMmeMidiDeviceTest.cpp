@@ -11,6 +11,7 @@
 #include "studio/ports/PPortFilter.h"
 #include "studio/ports/PPortRegistry.h"
 #include "studio/tests/support/ScriptedMidiSystem.h"
+#include "ui/controls/UValue.h"
 
 #include <gtest/gtest.h>
 
@@ -200,8 +201,13 @@ TEST_F(PMmeMidiDeviceTest, ShortMessagesArriveStampedOnTheSystemThread)
     for (uint32 context : listener.contexts)
         EXPECT_EQ(7u, context);
 
-    // With the system's time stamp: the arrival time.
-    device->setUseSystemTimestamp(true);
+    // With the system's time stamp (the device's named on/off value): the arrival time.
+    UValue* useSystemTime = cmCast<UValue>(device->getObjectByName("useSystemTimestamp"));
+    ASSERT_NE(nullptr, useSystemTime);
+    EXPECT_EQ(0, useSystemTime->getValue());
+    EXPECT_EQ(nullptr, device->getObjectByName("other"));
+    useSystemTime->setValue(1);
+    EXPECT_TRUE(device->getUseSystemTimestamp());
     system.clock = 123456;
     ASSERT_TRUE(system.play(0, {ScriptedMidiSystem::shortMessage(10, 0x90, 1, 1)}));
     const std::vector<MmeTestEvent> late = listener.take();
