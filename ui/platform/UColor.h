@@ -3,6 +3,7 @@
 // Also the program's table of 33 named colours, the text form (#RRGGBB or a colour key), HSV and HLS.
 #pragma once
 
+#include "core/CmCString.h"
 #include "core/CmObject.h"
 
 class UColor : public CmObject

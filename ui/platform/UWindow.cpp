@@ -1,6 +1,7 @@
 #include "ui/platform/UWindow.h"
 
 #include "ui/platform/UController.h"
+#include "ui/platform/UScreen.h"
 
 #include <cstring>
 
@@ -16,6 +17,7 @@ UWindow::UWindow(const URect& frame, uint32 style, const char* title)
 
 UWindow::~UWindow()
 {
+    setDrawDevice(nullptr);
     if (nativeWindow) {
         HWND handle = nativeWindow;
         setWindowHandle(nullptr);
@@ -64,6 +66,7 @@ void UWindow::close()
     incRef();
     if (UController* controller = UController::getInstance())
         controller->windowClosed(this);
+    setDrawDevice(nullptr);
     if (nativeWindow) {
         HWND handle = nativeWindow;
         setWindowHandle(nullptr);
@@ -142,4 +145,21 @@ UPoint& UWindow::screenToClient(UPoint& point) const
         point.fromPOINT(p);
     }
     return point;
+}
+
+UPhysicalDrawDevice* UWindow::getDrawDevice(UPoint&)
+{
+    if (!drawDevice && nativeWindow) {
+        auto screen = new UScreen(this);
+        setDrawDevice(screen);
+        screen->decRef();
+    }
+    if (drawDevice)
+        drawDevice->incRef();
+    return drawDevice;
+}
+
+const UBrush& UWindow::getBackgroundBrush() const
+{
+    return (state & kOwnBackground) ? background : UView::getBackgroundBrush();
 }

@@ -5,10 +5,12 @@
 // kinds, placement, painting and message handling complete it.
 #pragma once
 
+#include "ui/platform/UBrush.h"
 #include "ui/views/UView.h"
 
 struct HWND__;
 class UMenuBar;
+class UScreen;
 
 class UWindow : public UView
 {
@@ -51,6 +53,11 @@ public:
     bool isVisible() const override { return hasFlag(kVisible); }
     bool isAttached() const override { return nativeWindow != nullptr; }
     void getWindowOffset(UPoint&) const override {}
+    // The device set on the view part, else a new screen device on the window, kept there.
+    UPhysicalDrawDevice* getDrawDevice(UPoint& offset) override;
+    // The own background while its state bit is set, else the view's.
+    const UBrush& getBackgroundBrush() const override;
+    void setBackground(const UBrush& brush) { background = brush; }
 
     virtual uint32 getStyle() const { return style; }
     void setStyle(uint32 bits) { style = bits; }
@@ -97,6 +104,10 @@ public:
     // Binds the native window to this object (its user data) or unbinds it (null).
     void setWindowHandle(HWND__* handle);
 
+    // The screen device on the client area while one exists (not held; the device sets and clears it).
+    UScreen* getScreenDevice() const { return screenDevice; }
+    void setScreenDevice(UScreen* device) { screenDevice = device; }
+
 protected:
     HWND__* nativeWindow;
     uint32 style;
@@ -105,4 +116,6 @@ protected:
     UWindow* parentWindow;
     CmObject* controller = nullptr;
     CmCString settingsName;
+    UScreen* screenDevice = nullptr;
+    UBrush background;
 };

@@ -3,8 +3,12 @@
 #include "core/CmClassRecord.h"
 #include "core/containers/CmIterator.h"
 #include "core/containers/CmLinkedList.h"
+#include "ui/platform/UBrush.h"
 #include "ui/platform/UController.h"
+#include "ui/platform/UPhysicalDrawDevice.h"
 #include "ui/platform/UWindow.h"
+
+#include <windows.h>
 
 CM_REGISTER_CLASS(UView, 0);
 
@@ -28,7 +32,63 @@ UView::~UView()
         controller->viewRemoved(this);
     removeAllViews();
     delete children;
+    setDrawDevice(nullptr);
     signal(kChangeDestroyed);
+}
+
+void UView::draw(const URect& updateRect)
+{
+    for (int32 i = 0; i < countChildren(); ++i) {
+        UView* child = getChild(i);
+        URect area(child->frame);
+        if (!child->hasFlag(kVisible) || !area.bound(updateRect))
+            continue;
+        area.offset(child->size.left - child->frame.left, child->size.top - child->frame.top);
+        child->draw(area);
+    }
+}
+
+bool UView::drawBackground(const URect&) { return false; }
+
+const UBrush& UView::getBackgroundBrush() const
+{
+    if (parent)
+        return parent->getBackgroundBrush();
+    // The window background of the system until the scheme carries its brushes.
+    static UBrush* windowBack = nullptr;
+    if (!windowBack) {
+        UColor color;
+        color.setColorRef(GetSysColor(COLOR_WINDOW));
+        windowBack = new UBrush(color);
+    }
+    return *windowBack;
+}
+
+void UView::setDrawDevice(UPhysicalDrawDevice* device)
+{
+    if (device == drawDevice)
+        return;
+    if (device)
+        device->incRef();
+    if (drawDevice)
+        drawDevice->decRef();
+    drawDevice = device;
+}
+
+UPhysicalDrawDevice* UView::getDrawDevice(UPoint& offset)
+{
+    if (drawDevice) {
+        drawDevice->incRef();
+        return drawDevice;
+    }
+    if (!parent)
+        return nullptr;
+    UPhysicalDrawDevice* device = parent->getDrawDevice(offset);
+    if (device) {
+        offset.h += frame.left - size.left;
+        offset.v += frame.top - size.top;
+    }
+    return device;
 }
 
 void UView::setActiveState(bool active) { setFlag(kActiveLook, active); }
@@ -246,6 +306,14 @@ bool UView::getVisibleRect(URect& out) const
         view = view->parent;
     }
     return !out.isEmpty();
+}
+
+bool UView::getVisibleFrame(URect& out) const
+{
+    if (!getVisibleRect(out))
+        return false;
+    out.offset(frame.left - size.left, frame.top - size.top);
+    return true;
 }
 
 UPoint& UView::parentToLocal(UPoint& point) const

@@ -11,7 +11,9 @@
 #include "ui/platform/URect.h"
 
 class CmLinkedList;
+class UBrush;
 class UKeyCode;
+class UPhysicalDrawDevice;
 class UWindow;
 
 class UView : public CmObject
@@ -42,6 +44,13 @@ public:
     UView(const UView& other);
     // Detaches and releases every child, then tells the dependants that the view goes.
     ~UView();
+
+    // Drawing (local coordinates): the view's own look, then its visible children that meet the area.
+    virtual void draw(const URect& updateRect);
+    // Nothing of its own by default; true when it drew.
+    virtual bool drawBackground(const URect& updateRect);
+    // The brush the view is erased with: its parent's; at the root, the window background.
+    virtual const UBrush& getBackgroundBrush() const;
 
     // Look.
     virtual void setActiveState(bool active);
@@ -89,6 +98,11 @@ public:
     virtual void getWindowOffset(UPoint& point) const;
     virtual void removed();
     virtual void attached();
+    // The device the view draws on (retained), or null to take its parent's.
+    virtual void setDrawDevice(UPhysicalDrawDevice* device);
+    // The view's own device, else its parent's with this view's offset in it added to the point; a
+    // reference for the caller; null when there is none.
+    virtual UPhysicalDrawDevice* getDrawDevice(UPoint& offset);
     // Asks the ancestors to scroll so that the local rectangle shows; false when none scrolled.
     virtual bool scrollIntoView(const URect& rect);
 
@@ -109,6 +123,8 @@ public:
     void syncSize() { size.set(0, 0, frame.getWidth(), frame.getHeight()); }
     // The local area clipped by every ancestor; false when nothing is left.
     bool getVisibleRect(URect& out) const;
+    // The frame clipped by every ancestor, in the parent's coordinates; false when nothing is left.
+    bool getVisibleFrame(URect& out) const;
 
     UPoint& parentToLocal(UPoint& point) const;
     UPoint& localToWindow(UPoint& point) const;
@@ -130,4 +146,5 @@ protected:
     UView* parent;
     CmLinkedList* children;
     uint32 flags;
+    UPhysicalDrawDevice* drawDevice = nullptr;
 };
