@@ -223,6 +223,8 @@ public:
     void focusWindow(UWindow* window);
     // The value -1 clears the focus view.
     void setFocusView(UView* view);
+    // The first view under the root (the root included) that can take the focus, or null.
+    UView* findFirstFocusableView(UView* root) const;
     UView* getFocusView() const { return focusView; }
     void setEditFocusView(UView* view);
     UView* getEditFocusView() const { return editFocusView; }

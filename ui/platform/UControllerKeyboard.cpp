@@ -467,6 +467,11 @@ void UController::focusWindow(UWindow* window)
     }
 }
 
+UView* UController::findFirstFocusableView(UView* root) const
+{
+    return root ? ukeyboardFocusableIn(root, true, false) : nullptr;
+}
+
 void UController::setFocusView(UView* view)
 {
     if (view == reinterpret_cast<UView*>(intptr_t(-1))) {

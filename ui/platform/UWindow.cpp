@@ -1,23 +1,72 @@
 #include "ui/platform/UWindow.h"
 
+#include "core/FDependencies.h"
+#include "core/FMessage.h"
+#include "core/FMessenger.h"
+#include "core/containers/CmLinkedList.h"
 #include "ui/platform/UController.h"
+#include "ui/platform/UDesktop.h"
+#include "ui/platform/UDrawPort.h"
+#include "ui/platform/UOffscreen.h"
 #include "ui/platform/UScreen.h"
+#include "ui/platform/UWindowPlane.h"
+#include "ui/skin/UScheme.h"
+
+#include <windows.h>
+#include <commctrl.h>
 
 #include <cstring>
 
-UWindow::UWindow() : nativeWindow(nullptr), style(0), state(kUpdatesSuspended), focusView(nullptr), parentWindow(nullptr)
+namespace {
+
+struct UWindowStatics
 {
+    UWindow* exclusiveRedraw = nullptr;
+    bool closeOverride = false;
+    // The one native paint in progress.
+    PAINTSTRUCT paint = {};
+    HRGN updateRegion = nullptr;
+    URect paintRect;
+};
+
+UWindowStatics& windowStatics()
+{
+    static UWindowStatics statics;
+    return statics;
 }
+
+// Scheme metric of the size-grip side.
+const int32 kGripMetric = 6;
+
+} // namespace
+
+UWindow::UWindow() : nativeWindow(nullptr), style(0), state(0), focusView(nullptr), parentWindow(nullptr) {}
 
 UWindow::UWindow(const URect& frame, uint32 style, const char* title)
     : UView(frame, title), nativeWindow(nullptr), style(style), state(kUpdatesSuspended), focusView(nullptr),
-      parentWindow(nullptr)
+      parentWindow(nullptr), sizeLimits(80, 20, 10000, 10000)
 {
 }
 
 UWindow::~UWindow()
 {
+    if (childWindows) {
+        for (int32 i = 0; i < childWindows->getCount(); ++i)
+            static_cast<UWindow*>(childWindows->at(i))->parentWindow = nullptr;
+        childWindows->removeAll();
+        delete childWindows;
+    }
+    if (parentWindow)
+        parentWindow->removeChildWindow(this);
+    if (windowStatics().exclusiveRedraw == this)
+        windowStatics().exclusiveRedraw = nullptr;
+    UController* ui = UController::getInstance();
+    if (ui && ui->getActiveWindow() == this)
+        ui->setActiveWindow(this, false);
+    setController(nullptr);
     setDrawDevice(nullptr);
+    toolTipWindow = nullptr;
+    sizeGripWindow = nullptr;
     if (nativeWindow) {
         HWND handle = nativeWindow;
         setWindowHandle(nullptr);
@@ -47,39 +96,218 @@ void UWindow::setWindowHandle(HWND handle)
         SetWindowLongPtrA(handle, GWLP_USERDATA, reinterpret_cast<LONG_PTR>(this));
 }
 
+//------------------------------------------------------------------------------------------------------------
+// Controller and messages
+//------------------------------------------------------------------------------------------------------------
+
+void UWindow::setController(CmObject* object)
+{
+    if (object == controller)
+        return;
+    if (object)
+        object->incRef();
+    if (controller)
+        controller->decRef();
+    controller = object;
+}
+
+void UWindow::setControllerFocus(CmObject* handler)
+{
+    if (handler == controller)
+        handler = nullptr;
+    if (handler == focusController)
+        return;
+    if (focusController) {
+        FMessage reset("ResetControllerFocus");
+        focusController->handleMessage(reset);
+    }
+    focusController = handler;
+    FMessage set("SetControllerFocus");
+    if (handler)
+        handler->handleMessage(set);
+    else if (controller)
+        controller->handleMessage(set);
+}
+
+int32 UWindow::tellController(const char* name)
+{
+    if (!controller)
+        return 0;
+    FMessage message(name);
+    message.setObject("Window", this, false);
+    return controller->handleMessage(message);
+}
+
+int32 UWindow::handleMessage(FMessage& message)
+{
+    if (message.isNamed("MenuSelect"))
+        return -1; // window menu entries name their window through the menu bar's own handling
+    if (message.isNamed("Activate")) {
+        activateWindow();
+        return 1;
+    }
+    if (message.isNamed("closeWindow")) {
+        requestClose();
+        return 1;
+    }
+    if (message.isNamed("redrawWindow")) {
+        redraw(true);
+        return 1;
+    }
+    if (focusController)
+        if (int32 answer = focusController->handleMessage(message))
+            return answer;
+    if (controller)
+        return controller->handleMessage(message);
+    return UView::handleMessage(message);
+}
+
+bool UWindow::postClose()
+{
+    if (FMessenger* messenger = FMessenger::instance())
+        messenger->post(this, new FMessage("closeWindow"));
+    return true;
+}
+
+//------------------------------------------------------------------------------------------------------------
+// Closing
+//------------------------------------------------------------------------------------------------------------
+
+bool UWindow::setCloseOverride(bool on)
+{
+    bool old = windowStatics().closeOverride;
+    windowStatics().closeOverride = on;
+    return old;
+}
+
 bool UWindow::requestClose()
 {
     if (!canClose())
         return false;
+    if (controller && tellController("MsgCloseRequest") == -1)
+        return false;
+    while (UWindow* first = getChildWindow(0)) {
+        if (!first->requestClose() || getChildWindow(0) == first)
+            return false;
+    }
     close();
     return true;
 }
 
 bool UWindow::canClose()
 {
-    UController* controller = UController::getInstance();
-    return !controller || (!controller->isModalRunning() && !controller->getModalOwner());
+    UController* ui = UController::getInstance();
+    if (!ui)
+        return true;
+    if (ui->isModalRunning() && !windowStatics().closeOverride)
+        return false;
+    return !ui->getModalOwner();
+}
+
+bool UWindow::canCloseTree()
+{
+    if (!canClose())
+        return false;
+    for (int32 i = 0; i < countChildWindows(); ++i)
+        if (!getChildWindow(i)->canCloseTree())
+            return false;
+    return true;
 }
 
 void UWindow::close()
 {
     incRef();
-    if (UController* controller = UController::getInstance())
-        controller->windowClosed(this);
+    bool shown = (state & kShownOnce) != 0;
+    state |= kUpdatesSuspended;
+    if (parentWindow)
+        parentWindow->removeChildWindow(this);
+    while (UWindow* child = getChildWindow(0)) {
+        child->close();
+        if (getChildWindow(0) == child)
+            removeChildWindow(child);
+    }
+    if (isAttached() && hasFlag(kVisible))
+        removed();
+    setFlag(kVisible, false);
+    UController* ui = UController::getInstance();
+    if (shown) {
+        if (FDependencies* dependencies = FDependencies::instance())
+            dependencies->deliverDeferred();
+        if (ui && ui->getEditFocusView() && ui->getEditFocusView()->isDescendantOf(this))
+            ui->saveFocus();
+    }
+    if (ui)
+        ui->windowClosed(this);
+    if (FMessenger* messenger = FMessenger::instance())
+        messenger->cancelPosted(this);
+    if (windowStatics().exclusiveRedraw == this)
+        windowStatics().exclusiveRedraw = nullptr;
     setDrawDevice(nullptr);
     if (nativeWindow) {
         HWND handle = nativeWindow;
         setWindowHandle(nullptr);
+        toolTipWindow = nullptr;
+        sizeGripWindow = nullptr;
         DestroyWindow(handle);
     }
     decRef();
 }
 
+//------------------------------------------------------------------------------------------------------------
+// Child windows
+//------------------------------------------------------------------------------------------------------------
+
+void UWindow::setParentWindow(UWindow* window)
+{
+    if (window)
+        window->addChildWindow(this);
+    else if (parentWindow)
+        parentWindow->removeChildWindow(this);
+}
+
+int32 UWindow::countChildWindows() const { return childWindows ? childWindows->getCount() : 0; }
+
+UWindow* UWindow::getChildWindow(int32 index) const
+{
+    return index >= 0 && index < countChildWindows() ? static_cast<UWindow*>(childWindows->at(index)) : nullptr;
+}
+
+void UWindow::addChildWindow(UWindow* child)
+{
+    if (!child || child == this || child->parentWindow == this)
+        return;
+    if (child->parentWindow)
+        child->parentWindow->removeChildWindow(child);
+    if (!childWindows)
+        childWindows = new CmLinkedList(); // refers only
+    if (!childWindows->containsIdentical(child))
+        childWindows->append(child);
+    child->parentWindow = this;
+    if (UController* ui = UController::getInstance())
+        if (UDesktop* desktop = ui->getDesktop())
+            desktop->signal(1);
+}
+
+void UWindow::removeChildWindow(UWindow* child)
+{
+    if (!child || !childWindows || !childWindows->containsIdentical(child))
+        return;
+    childWindows->removeObject(child);
+    child->parentWindow = nullptr;
+    if (UController* ui = UController::getInstance())
+        if (UDesktop* desktop = ui->getDesktop())
+            desktop->signal(1);
+}
+
+//------------------------------------------------------------------------------------------------------------
+// Activation and title
+//------------------------------------------------------------------------------------------------------------
+
 bool UWindow::onActivated()
 {
     activate(true);
-    if (UController* controller = UController::getInstance())
-        controller->focusWindow(this);
+    if (UController* ui = UController::getInstance())
+        ui->focusWindow(this);
     return true;
 }
 
@@ -89,16 +317,49 @@ bool UWindow::onDeactivated()
     return true;
 }
 
+void UWindow::activate(bool active)
+{
+    if (UController* ui = UController::getInstance())
+        ui->setActiveWindow(this, active);
+    if (controller) {
+        FMessage message("MsgWindowOnActivate");
+        message.setInt("State", active ? 1 : 0);
+        controller->handleMessage(message);
+    }
+    for (int32 i = 0; i < countChildWindows(); ++i) {
+        UWindow* child = getChildWindow(i);
+        if (!(child->getStyle() & kFollowsParentActivation))
+            continue;
+        child->setFlag(kVisible, active);
+        if (child->nativeWindow)
+            ShowWindow(child->nativeWindow, active ? SW_SHOWNOACTIVATE : SW_HIDE);
+    }
+    UView::activate(active);
+}
+
 void UWindow::activateWindow()
 {
-    if (UController* controller = UController::getInstance())
-        controller->activateWindow(this);
+    if ((state & kMinimized) && !(style & kMinimizable))
+        setMinimized(false);
+    if (UController* ui = UController::getInstance())
+        ui->activateWindow(this);
 }
 
 bool UWindow::isActive()
 {
-    UController* controller = UController::getInstance();
-    return controller && controller->getActiveWindow() == this;
+    UController* ui = UController::getInstance();
+    return ui && ui->getActiveWindow() == this;
+}
+
+void UWindow::setTitle(const char* text)
+{
+    UView::setTitle(text);
+    if (nativeWindow)
+        SetWindowTextA(nativeWindow, getTitle().text());
+    tellController("MsgWindowTitle");
+    if (UController* ui = UController::getInstance())
+        if (UDesktop* desktop = ui->getDesktop())
+            desktop->signal(1);
 }
 
 bool UWindow::hasTitle(const char* text) const { return strcmp(getTitle().text(), text ? text : "") == 0; }
@@ -112,6 +373,8 @@ bool UWindow::showsType(const char* className) const
     UView* first = getFirstChild();
     return first && first->isTypeOf(className);
 }
+
+bool UWindow::isPointInFrame(const UPoint& point) const { return hasFlag(kVisible) && frame.pointInside(point); }
 
 void UWindow::setMinimized(bool minimized)
 {
@@ -147,6 +410,72 @@ UPoint& UWindow::screenToClient(UPoint& point) const
     return point;
 }
 
+void UWindow::getMousePosition(UPoint& out)
+{
+    out = UController::getMousePosition();
+    screenToClient(out);
+}
+
+void UWindow::sizingStarted() { tellController("MsgWindowSizeStart"); }
+
+void UWindow::sizingEnded() { tellController("MsgWindowSizeEnd"); }
+
+bool UWindow::adjustSizingRect(URect&) { return true; }
+
+//------------------------------------------------------------------------------------------------------------
+// Tool tips
+//------------------------------------------------------------------------------------------------------------
+
+namespace {
+
+void fillToolInfo(TOOLINFOA& info, HWND window, UView* view, const char* text)
+{
+    memset(&info, 0, sizeof(info));
+    info.cbSize = TTTOOLINFOA_V2_SIZE;
+    info.hwnd = window;
+    info.uId = reinterpret_cast<UINT_PTR>(view);
+    info.hinst = UController::getInstanceHandle();
+    info.lpszText = const_cast<char*>(text);
+    URect visible;
+    if (view->getVisibleRect(visible)) {
+        UPoint offset(0, 0);
+        view->getWindowOffset(offset);
+        visible.offset(offset);
+        visible.getRECT(info.rect);
+    }
+}
+
+} // namespace
+
+bool UWindow::addToolTip(UView* view, const char* text)
+{
+    if (!view || view->getWindow() != this || !toolTipWindow)
+        return false;
+    TOOLINFOA info;
+    fillToolInfo(info, nativeWindow, view, text ? text : "");
+    return SendMessageA(toolTipWindow, TTM_ADDTOOLA, 0, reinterpret_cast<LPARAM>(&info)) != 0;
+}
+
+bool UWindow::removeToolTip(UView* view)
+{
+    if (view && view->getWindow() && toolTipWindow) {
+        TOOLINFOA info;
+        fillToolInfo(info, nativeWindow, view, nullptr);
+        SendMessageA(toolTipWindow, TTM_DELTOOLA, 0, reinterpret_cast<LPARAM>(&info));
+    }
+    return true;
+}
+
+void UWindow::activateToolTips(bool on)
+{
+    if (toolTipWindow)
+        SendMessageA(toolTipWindow, TTM_ACTIVATE, on ? TRUE : FALSE, 0);
+}
+
+//------------------------------------------------------------------------------------------------------------
+// Drawing
+//------------------------------------------------------------------------------------------------------------
+
 UPhysicalDrawDevice* UWindow::getDrawDevice(UPoint&)
 {
     if (!drawDevice && nativeWindow) {
@@ -162,4 +491,166 @@ UPhysicalDrawDevice* UWindow::getDrawDevice(UPoint&)
 const UBrush& UWindow::getBackgroundBrush() const
 {
     return (state & kOwnBackground) ? background : UView::getBackgroundBrush();
+}
+
+UWindow* UWindow::getExclusiveRedraw() { return windowStatics().exclusiveRedraw; }
+
+void UWindow::setExclusiveRedraw(UWindow* window)
+{
+    UWindowStatics& statics = windowStatics();
+    if (statics.exclusiveRedraw == window)
+        return;
+    UWindow* previous = statics.exclusiveRedraw;
+    statics.exclusiveRedraw = window;
+    if (window)
+        return;
+    UController* ui = UController::getInstance();
+    UDesktop* desktop = ui ? ui->getDesktop() : nullptr;
+    if (!desktop)
+        return;
+    for (int32 p = 0; p < UDesktop::kPlaneCount; ++p) {
+        UWindowPlane* plane = desktop->getPlane(p);
+        for (int32 i = 0; i < plane->countChildren(); ++i)
+            if (UWindow* other = plane->getWindowAt(i))
+                if (other != previous)
+                    other->invalidate();
+    }
+    if (FMessenger* messenger = FMessenger::instance())
+        messenger->post(desktop, new FMessage("redrawWindow"), true);
+}
+
+bool UWindow::invalidateRect(const URect& rect)
+{
+    if (!nativeWindow)
+        return false;
+    UWindow* exclusive = windowStatics().exclusiveRedraw;
+    if (exclusive && exclusive != this)
+        return false;
+    RECT r;
+    rect.getRECT(r);
+    InvalidateRect(nativeWindow, &r, TRUE);
+    return true;
+}
+
+bool UWindow::validateRect(const URect& rect)
+{
+    if (!nativeWindow)
+        return false;
+    RECT r;
+    rect.getRECT(r);
+    ValidateRect(nativeWindow, &r);
+    return true;
+}
+
+bool UWindow::paint(const URect& rect)
+{
+    state |= kPainted;
+    drawBackground(rect);
+    draw(rect);
+    return true;
+}
+
+void UWindow::beginPaint(URect& rect)
+{
+    if (!nativeWindow)
+        return;
+    UWindowStatics& statics = windowStatics();
+    statics.updateRegion = CreateRectRgn(0, 0, 1, 1);
+    GetUpdateRgn(nativeWindow, statics.updateRegion, FALSE);
+    HDC dc = BeginPaint(nativeWindow, &statics.paint);
+    auto screen = new UScreen(this, dc);
+    setDrawDevice(screen);
+    screen->decRef();
+    statics.paintRect.setFromRECT(statics.paint.rcPaint);
+    rect = statics.paintRect;
+}
+
+bool UWindow::endPaint()
+{
+    if (!nativeWindow)
+        return false;
+    UWindowStatics& statics = windowStatics();
+    setDrawDevice(nullptr);
+    EndPaint(nativeWindow, &statics.paint);
+    if (statics.updateRegion)
+        DeleteObject(statics.updateRegion);
+    statics.updateRegion = nullptr;
+    return true;
+}
+
+bool UWindow::redraw(bool buffered)
+{
+    if (!isVisible())
+        return false;
+    UWindow* exclusive = windowStatics().exclusiveRedraw;
+    if (exclusive && exclusive != this)
+        return false;
+    UController* ui = UController::getInstance();
+    if (!(state & kPainted) && !(style & kNoFocusOnFirstRedraw) && ui && ui->getDesktop() &&
+        ui->getDesktop()->getTopDocumentWindow() == this) {
+        if (!getFocusView())
+            setFocusView(ui->findFirstFocusableView(this));
+        ui->focusWindow(this);
+    }
+    if ((state & kUpdatesSuspended) || !nativeWindow)
+        return false;
+
+    UPhysicalDrawDevice* aside = drawDevice; // the view part's own device waits for the paint to end
+    drawDevice = nullptr;
+    URect rect;
+    beginPaint(rect);
+    UPhysicalDrawDevice* paintDevice = drawDevice;
+    if (!rect.isEmpty() && paintDevice) {
+        UOffscreen* offscreen = nullptr;
+        if (buffered && !(style & kNoOffscreen)) {
+            offscreen = new UOffscreen(this, rect);
+            if (offscreen->attachSharedBitmap()) {
+                paintDevice->incRef();
+                setDrawDevice(offscreen);
+            } else {
+                offscreen->decRef();
+                offscreen = nullptr;
+            }
+        }
+        drawDevice->setClipRect(rect);
+        if (!(style & kNoBackgroundFill)) {
+            UDrawPort port(this);
+            port.eraseRect(rect);
+        }
+        paint(rect);
+        if (offscreen) {
+            offscreen->copyToDevice(paintDevice, nullptr, 0);
+            setDrawDevice(paintDevice);
+            paintDevice->decRef();
+            offscreen->decRef();
+        }
+    } else {
+        state |= kPainted;
+    }
+    bool answer = endPaint();
+    drawDevice = aside;
+    if (aside)
+        aside->getStateCache().appliedClip.set(30000, 30000, -30000, -30000);
+    return answer;
+}
+
+bool UWindow::drawBackground(const URect& rect)
+{
+    if (!nativeWindow)
+        return false;
+    if ((style & (kSizable | kSizeGrip)) != (kSizable | kSizeGrip))
+        return true;
+    UScheme* scheme = UScheme::getCurrent();
+    int32 side = scheme ? scheme->getMetric(kGripMetric) : 0;
+    if (GetSystemMetrics(SM_CXHSCROLL) >= side)
+        return true;
+    URect corner(getWidth() - side, getHeight() - side, getWidth(), getHeight());
+    if (!corner.intersects(rect))
+        return true;
+    UColor face;
+    face.setColorRef(GetSysColor(COLOR_3DFACE));
+    UDrawPort port(this);
+    port.setBrush(UBrush(face));
+    port.fillRect(corner);
+    return true;
 }

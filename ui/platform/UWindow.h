@@ -9,6 +9,8 @@
 #include "ui/views/UView.h"
 
 struct HWND__;
+class CmLinkedList;
+class FMessage;
 class UMenuBar;
 class UScreen;
 
@@ -24,8 +26,17 @@ public:
         kSystemMenu = 0x20,
         kCaption = 0x40,
         kNoFocusOnFirstRedraw = 0x100,
+        kNoBackgroundFill = 0x200,
+        kSizeGrip = 0x800,
+        kStoreSize = 0x1000,
+        kStoreLocation = 0x2000,
+        kStoreSubviews = 0x4000,
+        kDragByBackground = 0x8000,
+        kNoOffscreen = 0x10000,
         kFrameless = 0x10000000,
-        kFollowsParentActivation = 0x20000000
+        kFollowsParentActivation = 0x20000000,
+        kOpacityChangeable = 0x40000000,
+        kCaptionedPanel = 0x80000000
     };
     enum State : uint32 {
         kPainted = 0x1,
@@ -35,13 +46,20 @@ public:
         kPlacementGiven = 0x20,
         kOwnBackground = 0x40,
         kAlwaysOnTop = 0x80,
-        kShownOnce = 0x100
+        kShownOnce = 0x100,
+        kClosesOnDeactivation = 0x200,
+        kClosesByItself = 0x400
     };
 
     UWindow();
+    // Size limits 80, 20, 10000, 10000; updates suspended until the first paint.
     UWindow(const URect& frame, uint32 style, const char* title = nullptr);
-    // Destroys a native window that is still there.
+    // Forgets its child windows, releases its controller and destroys a native window still there.
     ~UWindow();
+
+    // Named messages: "Activate", "closeWindow", "redrawWindow", window menu entries; others go to the
+    // focus controller, then to the controller.
+    int32 handleMessage(FMessage& message) override;
 
     // The window object of a native window (its user data), or null.
     static UWindow* fromHandle(HWND__* handle);
@@ -57,18 +75,29 @@ public:
     UPhysicalDrawDevice* getDrawDevice(UPoint& offset) override;
     // The own background while its state bit is set, else the view's.
     const UBrush& getBackgroundBrush() const override;
-    void setBackground(const UBrush& brush) { background = brush; }
+    // Copies the brush and sets the own-background bit.
+    void setBackground(const UBrush& brush)
+    {
+        background = brush;
+        state |= kOwnBackground;
+    }
 
     virtual uint32 getStyle() const { return style; }
     void setStyle(uint32 bits) { style = bits; }
-    // The close protocol: canClose, then close; false when the window stays.
+    // The close protocol: canClose, the controller's "MsgCloseRequest" (-1 refuses), every child window's
+    // own request, then close; false when the window stays.
     virtual bool requestClose();
-    // False while a modal loop runs or a window holds the application.
+    // False while a modal loop runs (unless closing is forced) or a window holds the application.
     virtual bool canClose();
-    // Leaves the desktop through the controller and destroys the native window.
+    // Closes the child windows, leaves the parent and the desktop, and destroys the native window.
     virtual void close();
     virtual bool onActivated();
     virtual bool onDeactivated();
+    // Recorded with the controller, told to the window's controller ("MsgWindowOnActivate"), shown to
+    // the child windows that follow the activation, then passed to the views.
+    void activate(bool active) override;
+    // The view's title, the native window's text, "MsgWindowTitle" to the controller.
+    void setTitle(const char* text) override;
     // The UI controller activates the window.
     virtual void activateWindow();
     // The UI controller's active window is this one.
@@ -84,15 +113,80 @@ public:
     uint32 getState() const { return state; }
     void setStateBits(uint32 bits, bool on) { state = on ? (state | bits) : (state & ~bits); }
     UWindow* getParentWindow() const { return parentWindow; }
-    void setParentWindow(UWindow* window) { parentWindow = window; }
+    // Becomes the other window's child window (null: leaves its parent).
+    void setParentWindow(UWindow* window);
     bool hasHandle(HWND__* handle) const { return handle && nativeWindow == handle; }
     // The title equals the text (case-sensitive; null is the empty text).
     bool hasTitle(const char* text) const;
     // The window or its first child is of the type.
     bool showsType(const char* className) const;
-    // The object that the window reports to (not held).
+    // The object that the window reports to (held while set).
     CmObject* getController() const { return controller; }
-    void setController(CmObject* object) { controller = object; }
+    void setController(CmObject* object);
+    // The first receiver of the window's messages; the window's own controller counts as none. The old
+    // one gets "ResetControllerFocus", the new one (else the controller) "SetControllerFocus".
+    void setControllerFocus(CmObject* handler);
+    CmObject* getControllerFocus() const { return focusController; }
+    // Posts "closeWindow" to the window: it closes later, in the message loop.
+    bool postClose();
+    // This window and every window it owns agree to close.
+    bool canCloseTree();
+    // Owned windows (the list does not hold them).
+    virtual void addChildWindow(UWindow* child);
+    virtual void removeChildWindow(UWindow* child);
+    CmLinkedList* getChildWindows() const { return childWindows; }
+    int32 countChildWindows() const;
+    UWindow* getChildWindow(int32 index) const;
+    // While set, canClose does not refuse during a modal loop (windows closed by the shell's browsers).
+    static bool setCloseOverride(bool on);
+
+    // Sizing notices to the controller, and the sizing rectangle proposed while the user drags.
+    virtual void sizingStarted();
+    virtual void sizingEnded();
+    // True leaves the proposed frame as it is.
+    virtual bool adjustSizingRect(URect& proposed);
+
+    virtual void setSizeLimits(const URect& limits) { sizeLimits = limits; }
+    virtual void getSizeLimits(URect& out) const { out = sizeLimits; }
+    virtual void setMaximizedFrame(const URect& frame) { maximizedFrame = frame; }
+    virtual void getMaximizedFrame(URect& out) const { out = maximizedFrame; }
+    virtual void setHelpTopic(const char* topic) { helpTopic = topic ? topic : ""; }
+    const CmCString& getHelpTopic() const { return helpTopic; }
+    int32 getSettingsVersion() const { return settingsVersion; }
+    void setSettingsVersion(int32 version) { settingsVersion = version; }
+    virtual int32 getTitleBarHeight() { return 20; }
+    // Visible and the point in the frame.
+    virtual bool isPointInFrame(const UPoint& point) const;
+    virtual bool isFocusView(UView* view) { return view && getFocusView() == view; }
+    // The mouse position in window coordinates.
+    virtual void getMousePosition(UPoint& out);
+    // Creates the native window: the kinds do it.
+    virtual bool createWindow() { return false; }
+
+    // Tool tips of the views, on the native tool-tip control the kind makes.
+    bool addToolTip(UView* view, const char* text);
+    bool removeToolTip(UView* view);
+    void activateToolTips(bool on);
+    HWND__* getToolTipWindow() const { return toolTipWindow; }
+    HWND__* getSizeGripWindow() const { return sizeGripWindow; }
+
+    // Painting. redraw paints the invalid area at once, through an offscreen when buffered; false while
+    // invisible or while another window holds the exclusive redraw.
+    virtual bool redraw(bool buffered);
+    // Sets the painted bit, then the background and the views.
+    virtual bool paint(const URect& rect);
+    // Opens the native paint on a new screen device and gives its update rectangle.
+    virtual void beginPaint(URect& rect);
+    virtual bool endPaint();
+    bool invalidateRect(const URect& rect) override;
+    bool validateRect(const URect& rect) override;
+    // The size-grip corner.
+    bool drawBackground(const URect& rect) override;
+    bool isDrawingDeferred() const override { return (state & kUpdatesSuspended) != 0; }
+    void suspendUpdates(bool on) { setStateBits(kUpdatesSuspended, on); }
+    // While a window holds it, every other window neither invalidates nor redraws; null ends it.
+    static void setExclusiveRedraw(UWindow* window);
+    static UWindow* getExclusiveRedraw();
     // The name under which the window keeps its settings.
     const CmCString& getSettingsName() const { return settingsName; }
     void setSettingsName(const char* name) { settingsName = name ? name : ""; }
@@ -109,6 +203,9 @@ public:
     void setScreenDevice(UScreen* device) { screenDevice = device; }
 
 protected:
+    // The controller's answer to a message carrying this window as "Window"; 0 without controller.
+    int32 tellController(const char* name);
+
     HWND__* nativeWindow;
     uint32 style;
     uint32 state;
@@ -118,4 +215,12 @@ protected:
     CmCString settingsName;
     UScreen* screenDevice = nullptr;
     UBrush background;
+    CmObject* focusController = nullptr;
+    URect maximizedFrame;
+    URect sizeLimits;
+    CmCString helpTopic;
+    int32 settingsVersion = 0;
+    CmLinkedList* childWindows = nullptr;
+    HWND__* toolTipWindow = nullptr;
+    HWND__* sizeGripWindow = nullptr;
 };

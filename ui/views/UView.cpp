@@ -50,6 +50,36 @@ void UView::draw(const URect& updateRect)
 
 bool UView::drawBackground(const URect&) { return false; }
 
+bool UView::invalidateRect(const URect& rect)
+{
+    UWindow* window = getWindow();
+    if (!window || window == this)
+        return false;
+    UPoint offset(0, 0);
+    getWindowOffset(offset);
+    URect inWindow(rect);
+    return window->invalidateRect(inWindow.offset(offset));
+}
+
+bool UView::validateRect(const URect& rect)
+{
+    UWindow* window = getWindow();
+    if (!window || window == this)
+        return false;
+    UPoint offset(0, 0);
+    getWindowOffset(offset);
+    URect inWindow(rect);
+    return window->validateRect(inWindow.offset(offset));
+}
+
+bool UView::isDrawingDeferred() const { return parent ? parent->isDrawingDeferred() : true; }
+
+void UView::invalidate()
+{
+    URect local;
+    invalidateRect(getLocalRect(local));
+}
+
 const UBrush& UView::getBackgroundBrush() const
 {
     if (parent)

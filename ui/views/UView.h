@@ -51,6 +51,13 @@ public:
     virtual bool drawBackground(const URect& updateRect);
     // The brush the view is erased with: its parent's; at the root, the window background.
     virtual const UBrush& getBackgroundBrush() const;
+    // A local rectangle becomes invalid (or valid) in the view's window; false without one.
+    virtual bool invalidateRect(const URect& rect);
+    virtual bool validateRect(const URect& rect);
+    // The parent's answer; a view without parent defers.
+    virtual bool isDrawingDeferred() const;
+    // The whole local area becomes invalid.
+    void invalidate();
 
     // Look.
     virtual void setActiveState(bool active);

@@ -1,0 +1,131 @@
+// Window painting on a real display: the invalid area painted through draw ports, directly or through
+// the offscreen, and update suspension batching several changes into one paint.
+#include "core/CmRef.h"
+#include "ui/platform/UDrawPort.h"
+#include "ui/platform/UWindow.h"
+#include "ui/platform/UWindowUpdateLock.h"
+#include "ui/platform/tests/UControllerTestSupport.h"
+
+#include <gtest/gtest.h>
+
+#include <windows.h>
+
+namespace {
+
+// Paints its frame in its colour and counts its draws.
+class SwatchView : public UView
+{
+    CM_CLASS_UNREGISTERED(SwatchView, UView)
+public:
+    SwatchView(const URect& frame, uint32 rgb) : UView(frame), rgb(rgb) {}
+    void draw(const URect& update) override
+    {
+        ++draws;
+        UDrawPort port(this);
+        port.setBrush(UBrush(UColor(rgb)));
+        port.fillRect(update);
+    }
+    uint32 rgb;
+    int draws = 0;
+};
+
+LRESULT CALLBACK paintingWindowProc(HWND handle, UINT message, WPARAM wParam, LPARAM lParam)
+{
+    UWindow* window = UWindow::fromHandle(handle);
+    if (message == WM_PAINT && window) {
+        window->suspendUpdates(false);
+        window->redraw(false);
+        return 0;
+    }
+    if (message == WM_ERASEBKGND)
+        return 1;
+    return DefWindowProcA(handle, message, wParam, lParam);
+}
+
+class OnScreenWindowPaint : public uctest::ControllerFixture
+{
+protected:
+    void SetUp() override
+    {
+        uctest::ControllerFixture::SetUp();
+        WNDCLASSA wc = {};
+        wc.lpfnWndProc = &paintingWindowProc;
+        wc.hInstance = GetModuleHandleA(nullptr);
+        wc.lpszClassName = "UiPaintingTestWindow";
+        RegisterClassA(&wc);
+        window = cmNew<UWindow>(URect(0, 0, 120, 80), 0u, "paint");
+        UBrush back(UColor(0x0000FFu));
+        window->setBackground(back);
+        swatch = new SwatchView(URect(10, 10, 50, 40), 0xFF0000);
+        window->addView(swatch);
+        native = CreateWindowExA(WS_EX_TOPMOST, "UiPaintingTestWindow", "", WS_POPUP, 100, 100, 120, 80, nullptr,
+                                 nullptr, nullptr, nullptr);
+        window->setWindowHandle(native);
+        ShowWindow(native, SW_SHOWNOACTIVATE);
+        UpdateWindow(native);
+    }
+    void TearDown() override
+    {
+        window->setWindowHandle(nullptr);
+        DestroyWindow(native);
+        window = nullptr;
+        uctest::ControllerFixture::TearDown();
+    }
+    uint32 pixel(int32 x, int32 y)
+    {
+        HDC dc = GetDC(native);
+        COLORREF c = GetPixel(dc, x, y);
+        ReleaseDC(native, dc);
+        return uint32(GetRValue(c)) << 16 | uint32(GetGValue(c)) << 8 | GetBValue(c);
+    }
+
+    CmRef<UWindow> window;
+    SwatchView* swatch = nullptr;
+    HWND native = nullptr;
+};
+
+} // namespace
+
+TEST_F(OnScreenWindowPaint, FirstPaintFillsTheBackgroundAndDrawsTheViews)
+{
+    EXPECT_TRUE(window->getState() & UWindow::kPainted);
+    EXPECT_FALSE(window->isDrawingDeferred());
+    EXPECT_EQ(pixel(5, 5), 0x0000FFu);
+    EXPECT_EQ(pixel(20, 20), 0xFF0000u);
+    EXPECT_EQ(pixel(60, 20), 0x0000FFu);
+}
+
+TEST_F(OnScreenWindowPaint, BufferedRedrawPaintsOnlyTheInvalidArea)
+{
+    swatch->rgb = 0x00FF00;
+    int before = swatch->draws;
+    EXPECT_TRUE(window->invalidateRect(URect(10, 10, 20, 20)));
+    EXPECT_TRUE(window->redraw(true));
+    EXPECT_EQ(swatch->draws, before + 1);
+    EXPECT_EQ(pixel(15, 15), 0x00FF00u);
+    EXPECT_EQ(pixel(30, 30), 0xFF0000u); // outside the invalid area: as it was
+    EXPECT_EQ(pixel(5, 5), 0x0000FFu);
+
+    // Without an invalid area nothing is drawn.
+    EXPECT_TRUE(window->redraw(true));
+    EXPECT_EQ(swatch->draws, before + 1);
+}
+
+TEST_F(OnScreenWindowPaint, UpdateLockBatchesChangesIntoOnePaint)
+{
+    int before = swatch->draws;
+    {
+        UWindowUpdateLock lock(window.get());
+        swatch->rgb = 0x00FFFF;
+        swatch->invalidate();
+        EXPECT_FALSE(window->redraw(true)); // redraws wait for the lock's end
+        EXPECT_EQ(swatch->draws, before);
+        URect moved(60, 10, 100, 40);
+        swatch->invalidate();
+        swatch->setFrame(moved);
+        swatch->invalidate();
+        EXPECT_EQ(swatch->draws, before);
+    }
+    EXPECT_EQ(swatch->draws, before + 1);
+    EXPECT_EQ(pixel(70, 20), 0x00FFFFu);
+}

@@ -1,0 +1,332 @@
+// The window object: the close protocol, its controller and focus controller, child windows, activation,
+// titles, and update suspension and exclusive redraws as far as they work without a display.
+#include "core/CmRef.h"
+#include "core/FMessenger.h"
+#include "ui/platform/UDesktop.h"
+#include "ui/platform/UWindow.h"
+#include "ui/platform/UWindowPlane.h"
+#include "ui/platform/UWindowUpdateLock.h"
+#include "ui/platform/tests/UControllerTestSupport.h"
+
+#include <gtest/gtest.h>
+
+#include <map>
+#include <stdexcept>
+#include <string>
+#include <vector>
+
+namespace {
+
+typedef std::vector<std::string> Log;
+
+// Logs "tag:name" of every message and answers from a table (0 for names not in it).
+class ScriptedController : public CmObject
+{
+    CM_CLASS_UNREGISTERED(ScriptedController, CmObject)
+public:
+    ScriptedController(Log* log, const char* tag) : log(log), tag(tag) {}
+    int32 handleMessage(FMessage& message) override
+    {
+        std::string entry = tag + ":" + message.getName();
+        if (message.isNamed("MsgWindowOnActivate"))
+            entry += std::to_string(message.getInt("State"));
+        if (CmObject* window = message.getObject("Window"))
+            entry += std::string("(") + static_cast<UWindow*>(window)->getTitle().text() + ")";
+        log->push_back(entry);
+        auto found = answers.find(message.getName());
+        return found == answers.end() ? 0 : found->second;
+    }
+    Log* log;
+    std::string tag;
+    std::map<std::string, int32> answers;
+};
+
+// A window that logs its closes and redraws; it can be told to stay in its parent's list.
+class LogWindow : public UWindow
+{
+    CM_CLASS_UNREGISTERED(LogWindow, UWindow)
+public:
+    LogWindow(const char* title, Log* log) : UWindow(URect(0, 0, 100, 100), 0, title), log(log) {}
+    bool requestClose() override
+    {
+        log->push_back(std::string("request:") + getTitle().text());
+        if (stays)
+            return true;
+        return UWindow::requestClose();
+    }
+    void close() override
+    {
+        log->push_back(std::string("close:") + getTitle().text());
+        UWindow::close();
+    }
+    bool redraw(bool buffered) override
+    {
+        log->push_back(std::string("redraw:") + getTitle().text() + (buffered ? "+" : "-"));
+        return UWindow::redraw(buffered);
+    }
+    Log* log;
+    bool stays = false;
+};
+
+class WindowTest : public uctest::ControllerFixture
+{
+protected:
+    LogWindow* make(const char* title)
+    {
+        windows.push_back(CmRef<LogWindow>::adopt(new LogWindow(title, &log)));
+        return windows.back().get();
+    }
+    CmRef<ScriptedController> makeController(const char* tag)
+    {
+        return CmRef<ScriptedController>::adopt(new ScriptedController(&log, tag));
+    }
+    void TearDown() override
+    {
+        windows.clear();
+        uctest::ControllerFixture::TearDown();
+    }
+    Log log;
+    std::vector<CmRef<LogWindow>> windows;
+};
+
+} // namespace
+
+TEST_F(WindowTest, CloseRequestAsksTheControllerThenTheChildren)
+{
+    LogWindow* parent = make("parent");
+    LogWindow* first = make("first");
+    LogWindow* second = make("second");
+    parent->addChildWindow(first);
+    parent->addChildWindow(second);
+    auto controller = makeController("c");
+    parent->setController(controller);
+
+    // The controller refuses: nothing closes, no child is asked.
+    controller->answers["MsgCloseRequest"] = -1;
+    EXPECT_FALSE(parent->requestClose());
+    EXPECT_EQ(log, (Log{"request:parent", "c:MsgCloseRequest(parent)"}));
+    EXPECT_EQ(parent->countChildWindows(), 2);
+
+    // A child that agrees but stays first ends the request.
+    log.clear();
+    controller->answers.clear();
+    first->stays = true;
+    EXPECT_FALSE(parent->requestClose());
+    EXPECT_EQ(log, (Log{"request:parent", "c:MsgCloseRequest(parent)", "request:first"}));
+
+    // Otherwise every child closes first, then the window.
+    log.clear();
+    first->stays = false;
+    EXPECT_TRUE(parent->requestClose());
+    EXPECT_EQ(log, (Log{"request:parent", "c:MsgCloseRequest(parent)", "request:first", "close:first",
+                        "request:second", "close:second", "close:parent"}));
+    EXPECT_EQ(parent->countChildWindows(), 0);
+    EXPECT_EQ(first->getParentWindow(), nullptr);
+    EXPECT_FALSE(parent->hasFlag(UView::kVisible));
+}
+
+TEST_F(WindowTest, ClosingAWindowClosesItsChildrenAndLeavesItsParent)
+{
+    LogWindow* top = make("top");
+    LogWindow* middle = make("middle");
+    LogWindow* leaf = make("leaf");
+    top->addChildWindow(middle);
+    middle->addChildWindow(leaf);
+    middle->close();
+    EXPECT_EQ(log, (Log{"close:middle", "close:leaf"}));
+    EXPECT_EQ(top->countChildWindows(), 0);
+    EXPECT_EQ(leaf->getParentWindow(), nullptr);
+}
+
+TEST_F(WindowTest, ChildWindowsMoveBetweenParents)
+{
+    LogWindow* a = make("a");
+    LogWindow* b = make("b");
+    LogWindow* child = make("child");
+    a->addChildWindow(child);
+    a->addChildWindow(child);
+    EXPECT_EQ(a->countChildWindows(), 1);
+    b->addChildWindow(child);
+    EXPECT_EQ(a->countChildWindows(), 0);
+    EXPECT_EQ(child->getParentWindow(), b);
+    child->setParentWindow(nullptr);
+    EXPECT_EQ(b->countChildWindows(), 0);
+    child->setParentWindow(a);
+    EXPECT_EQ(a->getChildWindow(0), child);
+    EXPECT_TRUE(a->canCloseTree());
+}
+
+TEST_F(WindowTest, ControllerFocus)
+{
+    LogWindow* window = make("w");
+    auto controller = makeController("c");
+    auto other = makeController("o");
+    window->setController(controller);
+    EXPECT_EQ(controller->getRefCount(), 2);
+
+    window->setControllerFocus(other);
+    EXPECT_EQ(log, (Log{"o:SetControllerFocus"}));
+    // The window's own controller counts as none.
+    log.clear();
+    window->setControllerFocus(controller);
+    EXPECT_EQ(log, (Log{"o:ResetControllerFocus", "c:SetControllerFocus"}));
+    EXPECT_EQ(window->getControllerFocus(), nullptr);
+
+    // Messages go to the focus controller first; its non-zero answer ends the search.
+    window->setControllerFocus(other);
+    log.clear();
+    other->answers["Ask"] = 5;
+    FMessage ask("Ask");
+    EXPECT_EQ(window->handleMessage(ask), 5);
+    EXPECT_EQ(log, (Log{"o:Ask"}));
+    log.clear();
+    controller->answers["Other"] = 7;
+    FMessage otherMessage("Other");
+    EXPECT_EQ(window->handleMessage(otherMessage), 7);
+    EXPECT_EQ(log, (Log{"o:Other", "c:Other"}));
+
+    window->setController(nullptr);
+    EXPECT_EQ(controller->getRefCount(), 1);
+}
+
+TEST_F(WindowTest, NamedWindowMessages)
+{
+    LogWindow* window = make("w");
+    FMessage redrawMessage("redrawWindow");
+    EXPECT_EQ(window->handleMessage(redrawMessage), 1);
+    FMessage close("closeWindow");
+    EXPECT_EQ(window->handleMessage(close), 1);
+    EXPECT_EQ(log, (Log{"redraw:w+", "request:w", "close:w"}));
+
+    // A posted close waits for the loop.
+    log.clear();
+    LogWindow* later = make("later");
+    EXPECT_TRUE(later->postClose());
+    EXPECT_TRUE(log.empty());
+    FMessenger::instance()->dispatchPosted();
+    EXPECT_EQ(log, (Log{"request:later", "close:later"}));
+}
+
+TEST_F(WindowTest, ActivationTellsTheControllerAndTheFollowers)
+{
+    LogWindow* window = make("w");
+    LogWindow* follower = make("follower");
+    LogWindow* plain = make("plain");
+    follower->setStyle(UWindow::kFollowsParentActivation);
+    window->addChildWindow(follower);
+    window->addChildWindow(plain);
+    auto controller = makeController("c");
+    window->setController(controller);
+
+    window->activate(true);
+    EXPECT_EQ(log, (Log{"c:MsgWindowOnActivate1"}));
+    EXPECT_EQ(this->controller()->getActiveWindow(), window);
+    EXPECT_TRUE(follower->hasFlag(UView::kVisible));
+    window->activate(false);
+    EXPECT_FALSE(follower->hasFlag(UView::kVisible));
+    EXPECT_TRUE(plain->hasFlag(UView::kVisible));
+    EXPECT_EQ(this->controller()->getActiveWindow(), nullptr);
+
+    log.clear();
+    window->setTitle("renamed");
+    EXPECT_EQ(log, (Log{"c:MsgWindowTitle(renamed)"}));
+    EXPECT_TRUE(window->hasTitle("renamed"));
+}
+
+TEST_F(WindowTest, FocusViewIsForgottenWhenItLeaves)
+{
+    LogWindow* window = make("w");
+    UView* view = new UView(URect(0, 0, 10, 10));
+    window->addView(view);
+    window->setFocusView(view);
+    EXPECT_TRUE(window->isFocusView(view));
+    window->removeView(view);
+    EXPECT_EQ(window->getFocusView(), nullptr);
+    view->decRef();
+}
+
+TEST_F(WindowTest, NestedUpdateLocksRedrawOnceAtTheEnd)
+{
+    LogWindow* window = make("w");
+    window->suspendUpdates(false);
+    UView* view = new UView(URect(0, 0, 10, 10));
+    window->addView(view);
+    {
+        UWindowUpdateLock outer(view, true);
+        EXPECT_TRUE(window->isDrawingDeferred());
+        EXPECT_TRUE(view->isDrawingDeferred());
+        {
+            UWindowUpdateLock inner(window);
+        }
+        EXPECT_TRUE(log.empty());
+    }
+    EXPECT_EQ(log, (Log{"redraw:w+"}));
+    EXPECT_FALSE(window->isDrawingDeferred());
+
+    // A lock left by an exception only puts the suspension back.
+    log.clear();
+    try {
+        UWindowUpdateLock lock(window);
+        throw std::runtime_error("left");
+    } catch (const std::runtime_error&) {
+    }
+    EXPECT_TRUE(log.empty());
+    EXPECT_FALSE(window->isDrawingDeferred());
+
+    // A window suspended before the lock stays so and is not redrawn.
+    window->suspendUpdates(true);
+    {
+        UWindowUpdateLock lock(window);
+    }
+    EXPECT_TRUE(log.empty());
+    EXPECT_TRUE(window->isDrawingDeferred());
+}
+
+TEST_F(WindowTest, RedrawNeedsAVisibleWindow)
+{
+    LogWindow* window = make("w");
+    window->setFlag(UView::kVisible, false);
+    EXPECT_FALSE(window->redraw(true));
+    // Without a native window there is nothing to invalidate, validate or paint.
+    window->setFlag(UView::kVisible, true);
+    window->suspendUpdates(false);
+    EXPECT_FALSE(window->redraw(false));
+    EXPECT_FALSE(window->invalidateRect(URect(0, 0, 5, 5)));
+    EXPECT_FALSE(window->validateRect(URect(0, 0, 5, 5)));
+    EXPECT_FALSE(window->drawBackground(URect(0, 0, 5, 5)));
+}
+
+TEST_F(WindowTest, ExclusiveRedraw)
+{
+    HWND nativeA = CreateWindowExA(0, "STATIC", "", WS_POPUP | WS_VISIBLE, 0, 0, 50, 50, nullptr, nullptr, nullptr, nullptr);
+    HWND nativeB = CreateWindowExA(0, "STATIC", "", WS_POPUP | WS_VISIBLE, 0, 0, 50, 50, nullptr, nullptr, nullptr, nullptr);
+    LogWindow* a = make("a");
+    LogWindow* b = make("b");
+    a->setWindowHandle(nativeA);
+    b->setWindowHandle(nativeB);
+    b->suspendUpdates(false);
+    UDesktop* desktop = controller()->getDesktop();
+    desktop->getDocumentPlane()->addView(a);
+    desktop->getDocumentPlane()->addView(b);
+
+    UWindow::setExclusiveRedraw(a);
+    EXPECT_FALSE(b->invalidateRect(URect(0, 0, 10, 10)));
+    EXPECT_TRUE(a->invalidateRect(URect(0, 0, 10, 10)));
+    log.clear();
+    EXPECT_FALSE(b->redraw(true));
+    ValidateRect(nativeB, nullptr);
+
+    // The end invalidates every other window and posts one redraw to the desktop.
+    FMessenger::instance()->cancelPosted(desktop);
+    UWindow::setExclusiveRedraw(nullptr);
+    UWindow::setExclusiveRedraw(nullptr);
+    RECT update;
+    EXPECT_TRUE(GetUpdateRect(nativeB, &update, FALSE));
+    EXPECT_TRUE(FMessenger::instance()->hasPosted(desktop));
+    FMessenger::instance()->dispatchPosted();
+    EXPECT_FALSE(FMessenger::instance()->hasPosted(desktop));
+    EXPECT_EQ(log, (Log{"redraw:b+", "redraw:b+", "redraw:a+"})); // the refused one, then front to back
+
+    desktop->getDocumentPlane()->removeView(a);
+    desktop->getDocumentPlane()->removeView(b);
+}
