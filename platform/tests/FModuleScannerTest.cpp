@@ -328,3 +328,18 @@ TEST(FModuleScanner, ModuleListOperations)
 }
 
 } // namespace
+
+namespace {
+
+// The registry's pre-initializer files the module type with the file types; paths of modules take it.
+TEST(FModuleScanner, PreInitializerRegistersTheModuleFileType)
+{
+    EXPECT_TRUE(FComponentRegistry::preInitialize());
+    const FFileType* type = findFileType("dll");
+    ASSERT_NE(type, nullptr);
+    EXPECT_STREQ(type->getDescription().getText(), "Module");
+    EXPECT_EQ(type->getTypeCode(), FFileType::codeOf("shlb"));
+    EXPECT_TRUE(type->matches(FComponentRegistry::instance()->getModuleFileType()));
+}
+
+} // namespace
