@@ -1,5 +1,9 @@
 #include "platform/net/JobWorker.h"
 
+#include "core/CmObject.h"
+#include "core/CmRef.h"
+#include "platform/net/OwnerJobWorker.h"
+
 #include "core/threads/FEvent.h"
 #include "core/threads/FLock.h"
 
@@ -151,6 +155,55 @@ TEST(JobWorker, CancelledCurrentJobRunsAgainOrIsDiscarded)
     worker->cancelCurrent(true);
     ASSERT_TRUE(log.waitFor("csds"));
     worker->shutdown();
+}
+
+TEST(OwnerJobWorker, OneQueuedJobPerOwnerAndPrioritizedOwners)
+{
+    JobLog log;
+    OwnerJobWorker* worker = new OwnerJobWorker("owners");
+    auto first = cmNew<CmObject>();
+    auto second = cmNew<CmObject>();
+    auto third = cmNew<CmObject>();
+    LogJob* held = new LogJob(log, 'h', true);
+    EXPECT_TRUE(worker->addJob(held, 0));
+    ASSERT_TRUE(log.waitFor("rh0"));
+    EXPECT_TRUE(worker->addOwnedJob(new LogJob(log, 'a'), first, 1));
+    LogJob* refused = new LogJob(log, 'x');
+    EXPECT_FALSE(worker->addOwnedJob(refused, first, 9)) << "the owner's job still waits";
+    delete refused;
+    EXPECT_TRUE(worker->addOwnedJob(new LogJob(log, 'b'), second, 2));
+    EXPECT_TRUE(worker->addOwnedJob(new LogJob(log, 'c'), third, 3));
+    EXPECT_TRUE(worker->prioritize(third));
+    EXPECT_FALSE(worker->prioritize(cmNew<CmObject>()));
+    EXPECT_EQ(worker->countQueued(), 3);
+    held->release.set();
+    ASSERT_TRUE(log.waitFor("db"));
+    EXPECT_EQ(log.get(), "rh0dhrc3dcra1darb2db");
+    worker->shutdown();
+}
+
+TEST(OwnerJobWorker, CancelAllAndShutdownLetOwnersGo)
+{
+    JobLog log;
+    OwnerJobWorker* worker = new OwnerJobWorker("owners");
+    auto owner = cmNew<CmObject>();
+    worker->addJob(new LogJob(log, 'h', true), 0);
+    ASSERT_TRUE(log.waitFor("rh0"));
+    worker->addOwnedJob(new LogJob(log, 'a'), owner, 1);
+    worker->cancelAll();
+    ASSERT_TRUE(log.waitFor("dh"));
+    for (const char* done : {"ch", "ca", "da"})
+        EXPECT_NE(log.get().find(done), std::string::npos) << done;
+    EXPECT_EQ(log.get().find("ra"), std::string::npos);
+    EXPECT_TRUE(worker->addOwnedJob(new LogJob(log, 'b', true), owner, 2)) << "the owner has no job any more";
+    ASSERT_TRUE(log.waitFor("rb2"));
+    worker->addOwnedJob(new LogJob(log, 'q'), cmNew<CmObject>(), 3);
+    worker->shutdown();
+    EXPECT_NE(log.get().find("cb"), std::string::npos);
+    EXPECT_NE(log.get().find("cqdq"), std::string::npos);
+
+    OwnerJobWorker* idle = new OwnerJobWorker("idle");
+    idle->shutdown();
 }
 
 } // namespace
