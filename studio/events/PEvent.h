@@ -3,7 +3,31 @@
 // moves with the start, a flag word and a few words and references for subclasses.
 #pragma once
 
+#include "core/FInterface.h"
 #include "core/containers/CmIDLink.h"
+
+// The event as components read it.
+class PEventInterface : public FInterface
+{
+public:
+    // The interface that the event's source offers for its events, without a reference; null when none.
+    virtual FInterface* CM_COMCALL getSourceInterface() = 0;
+    // For the interface of a queued event: that of the event after it, null after the last or for an
+    // interface of something else.
+    virtual PEventInterface* CM_COMCALL getNextEvent(FInterface* event) = 0;
+    virtual double CM_COMCALL getTimeValue() = 0;
+    virtual double CM_COMCALL getLengthValue() = 0;
+    virtual double CM_COMCALL getEndTimeValue() = 0;
+    virtual double CM_COMCALL getSecondaryTimeValue() = 0;
+    virtual bool CM_COMCALL reservedQuery(void* argument) = 0;
+
+    static const FUID iid;
+    // What getSourceInterface asks the source for.
+    static const FUID sourceIid;
+
+protected:
+    ~PEventInterface() {}
+};
 
 class PEvent : public CmIDLink
 {
@@ -25,6 +49,10 @@ public:
     ~PEvent();
 
     static CmObject* create() { return new PEvent(); }
+
+    // The event interface gives the interface part.
+    tresult CM_COMCALL queryInterface(const FUIDBytes iid, void** obj) override;
+    PEventInterface* getInterface() { return &interfacePart; }
 
     // Slots after those of CmObject.
     virtual void setTime(double t) { time = t; }
@@ -65,4 +93,26 @@ protected:
     double time;
     double length;
     double secondaryTime;
+
+private:
+    class InterfacePart : public PEventInterface
+    {
+    public:
+        explicit InterfacePart(PEvent* owner) : event(owner) {}
+        tresult CM_COMCALL queryInterface(const FUIDBytes iid, void** obj) override;
+        uint32 CM_COMCALL addRef() override;
+        uint32 CM_COMCALL release() override;
+        FInterface* CM_COMCALL getSourceInterface() override;
+        PEventInterface* CM_COMCALL getNextEvent(FInterface* other) override;
+        double CM_COMCALL getTimeValue() override { return event->time; }
+        double CM_COMCALL getLengthValue() override { return event->length; }
+        double CM_COMCALL getEndTimeValue() override { return event->time + event->length; }
+        double CM_COMCALL getSecondaryTimeValue() override { return event->secondaryTime; }
+        bool CM_COMCALL reservedQuery(void*) override { return false; }
+
+    private:
+        PEvent* event;
+    };
+
+    InterfacePart interfacePart;
 };

@@ -141,4 +141,37 @@ TEST(PEventQueueLocked, AClearWithNoOtherClearRunningEmptiesTheQueue)
     EXPECT_FALSE(queue.isClearPending());
 }
 
+TEST(PEventInterface, TimesAndTheNextQueuedEventThroughTheInterface)
+{
+    PEventQueue queue;
+    PEvent* first = makeEvent(1.0);
+    PEvent* second = makeEvent(2.0);
+    first->setLength(0.5);
+    first->setSecondaryTime(7.0);
+    queue.insertByTime(first);
+    queue.insertByTime(second);
+    void* part = nullptr;
+    ASSERT_EQ(kResultOk, first->queryInterface(PEventInterface::iid.bytes(), &part));
+    PEventInterface* face = static_cast<PEventInterface*>(part);
+    EXPECT_EQ(1.0, face->getTimeValue());
+    EXPECT_EQ(0.5, face->getLengthValue());
+    EXPECT_EQ(1.5, face->getEndTimeValue());
+    EXPECT_EQ(7.0, face->getSecondaryTimeValue());
+    EXPECT_EQ(second->getInterface(), face->getNextEvent(face));
+    EXPECT_EQ(nullptr, face->getNextEvent(second->getInterface()));
+    EXPECT_EQ(nullptr, face->getNextEvent(nullptr));
+    EXPECT_EQ(nullptr, face->getSourceInterface());
+    // A source that offers no events' interface.
+    CmBuffer* source = new CmBuffer(1);
+    first->setSource(source);
+    EXPECT_EQ(nullptr, face->getSourceInterface());
+    first->setSource(nullptr);
+    source->release();
+    EXPECT_FALSE(face->reservedQuery(nullptr));
+    face->release();
+    queue.removeAll();
+    first->release();
+    second->release();
+}
+
 } // namespace
