@@ -317,7 +317,7 @@ bool UWindow::onDeactivated()
     return true;
 }
 
-void UWindow::activate(bool active)
+bool UWindow::activate(bool active)
 {
     if (UController* ui = UController::getInstance())
         ui->setActiveWindow(this, active);
@@ -334,7 +334,7 @@ void UWindow::activate(bool active)
         if (child->nativeWindow)
             ShowWindow(child->nativeWindow, active ? SW_SHOWNOACTIVATE : SW_HIDE);
     }
-    UView::activate(active);
+    return UView::activate(active);
 }
 
 void UWindow::activateWindow()

@@ -95,7 +95,7 @@ public:
     virtual bool onDeactivated();
     // Recorded with the controller, told to the window's controller ("MsgWindowOnActivate"), shown to
     // the child windows that follow the activation, then passed to the views.
-    void activate(bool active) override;
+    bool activate(bool active) override;
     // The view's title, the native window's text, "MsgWindowTitle" to the controller.
     void setTitle(const char* text) override;
     // The UI controller activates the window.

@@ -19,23 +19,29 @@ bool UWindowPlane::removeView(UView* window)
     return window && children && children->containsIdentical(window) && children->removeObject(window);
 }
 
-void UWindowPlane::bringToFront(UView* window)
+bool UWindowPlane::bringToFront(UView* window)
 {
-    if (children && children->containsIdentical(window) && children->getFirst() != window) {
+    if (!children)
+        return false;
+    if (children->containsIdentical(window) && children->getFirst() != window) {
         children->removeObject(window);
         children->prepend(window);
     }
+    return true;
 }
 
-void UWindowPlane::sendToBack(UView* window)
+bool UWindowPlane::sendToBack(UView* window)
 {
-    if (children && children->containsIdentical(window)) {
+    if (!children)
+        return false;
+    if (children->containsIdentical(window)) {
         children->removeObject(window);
         children->append(window);
     }
+    return true;
 }
 
-bool UWindowPlane::containsWindow(const UWindow* window) const { return window && containsView(window); }
+bool UWindowPlane::containsWindow(const UWindow* window) const { return window && indexOfChild(window) >= 0; }
 
 UWindow* UWindowPlane::getFrontWindow() const { return static_cast<UWindow*>(getFirstChild()); }
 

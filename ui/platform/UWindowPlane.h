@@ -18,8 +18,8 @@ public:
     bool removeView(UView* window) override;
     // Empties the list; the windows are not the plane's.
     void removeAllViews() override;
-    void bringToFront(UView* window) override;
-    void sendToBack(UView* window) override;
+    bool bringToFront(UView* window) override;
+    bool sendToBack(UView* window) override;
 
     bool containsWindow(const UWindow* window) const;
     UWindow* getFrontWindow() const;

@@ -1,16 +1,35 @@
 #include "ui/views/UView.h"
 
 #include "core/CmClassRecord.h"
+#include "core/containers/CmContainer.h"
 #include "core/containers/CmIterator.h"
 #include "core/containers/CmLinkedList.h"
 #include "ui/platform/UBrush.h"
 #include "ui/platform/UController.h"
 #include "ui/platform/UPhysicalDrawDevice.h"
 #include "ui/platform/UWindow.h"
+#include "ui/skin/UScheme.h"
+
+#include <algorithm>
+#include <vector>
 
 #include <windows.h>
 
 CM_REGISTER_CLASS(UView, 0);
+
+namespace {
+
+enum : uint8 { kUViewKeyPageUp = 15, kUViewKeyPageDown = 16 };
+
+UView* uviewScrollViewAbove(const UView* view)
+{
+    for (UView* up = view->getParent(); up; up = up->getParent())
+        if (up->isTypeOf("UScrollView"))
+            return up;
+    return nullptr;
+}
+
+} // namespace
 
 UView::UView() : parent(nullptr), children(nullptr), flags(kVisible) {}
 
@@ -21,8 +40,8 @@ UView::UView(const URect& frame, const char* title)
 }
 
 UView::UView(const UView& other)
-    : CmObject(other), frame(other.frame), size(other.size), title(other.title), parent(nullptr), children(nullptr),
-      flags(other.flags)
+    : CmObject(other), frame(other.frame), size(other.size), title(other.title), toolTip(other.toolTip),
+      parent(nullptr), children(nullptr), flags(other.flags)
 {
 }
 
@@ -43,7 +62,7 @@ void UView::draw(const URect& updateRect)
         URect area(child->frame);
         if (!child->hasFlag(kVisible) || !area.bound(updateRect))
             continue;
-        area.offset(child->size.left - child->frame.left, child->size.top - child->frame.top);
+        area.offset(-child->frame.left - child->size.left, -child->frame.top - child->size.top);
         child->draw(area);
     }
 }
@@ -115,23 +134,39 @@ UPhysicalDrawDevice* UView::getDrawDevice(UPoint& offset)
         return nullptr;
     UPhysicalDrawDevice* device = parent->getDrawDevice(offset);
     if (device) {
-        offset.h += frame.left - size.left;
-        offset.v += frame.top - size.top;
+        offset.h += frame.left + size.left;
+        offset.v += frame.top + size.top;
     }
     return device;
 }
 
-void UView::setActiveState(bool active) { setFlag(kActiveLook, active); }
 
-void UView::activate(bool active)
+//------------------------------------------------------------------------------------------------------------
+// Look and input
+//------------------------------------------------------------------------------------------------------------
+
+bool UView::setActiveState(bool active)
 {
-    if (!isEnabled())
-        return;
-    for (int32 i = 0; i < countChildren(); ++i)
-        getChild(i)->activate(active);
+    setFlag(kActiveLook, active);
+    return active;
 }
 
-bool UView::isVisible() const { return hasFlag(kVisible) && (!parent || parent->isVisible()); }
+bool UView::setMouseOver(bool on)
+{
+    setFlag(kMouseOverLook, on);
+    return on;
+}
+
+bool UView::activate(bool active)
+{
+    if (!children || !isEnabled())
+        return false;
+    for (int32 i = countChildren() - 1; i >= 0; --i)
+        getChild(i)->activate(active);
+    return true;
+}
+
+bool UView::isVisible() const { return hasFlag(kVisible) && parent && parent->isVisible(); }
 
 void UView::show()
 {
@@ -139,7 +174,7 @@ void UView::show()
         return;
     setFlag(kVisible, true);
     if (isAttached())
-        attached();
+        attached(parent);
 }
 
 void UView::hide()
@@ -147,33 +182,59 @@ void UView::hide()
     if (!hasFlag(kVisible))
         return;
     if (isAttached())
-        removed();
+        removed(parent);
     setFlag(kVisible, false);
 }
 
 bool UView::onMouseDown(const UPoint& where)
 {
+    if (!children || !isEnabled())
+        return false;
     for (int32 i = countChildren() - 1; i >= 0; --i) {
         UView* child = getChild(i);
-        if (!child->hasFlag(kVisible) || !child->isEnabled() || !child->frame.pointInside(where))
+        if (!child->isVisible() || !child->isEnabled() || !child->frame.pointInside(where))
             continue;
         UPoint local(where);
         child->parentToLocal(local);
-        return child->hitTest(local) && child->onMouseDown(local);
+        UController* controller = UController::getInstance();
+        if (controller && child->isFocusable() && UController::getMouseDownButtons() == UController::kPrimaryButton) {
+            UView* focus = controller->getFocusView();
+            if (focus != child) {
+                bool keep = false;
+                if (focus && child->containsView(focus)) {
+                    UPoint inFocus(local);
+                    child->localToScreen(inFocus);
+                    focus->screenToFrame(inFocus);
+                    URect bounds;
+                    keep = focus->getFrameBounds(bounds).pointInside(inFocus);
+                }
+                if (!keep)
+                    controller->setFocusView(child);
+            }
+        }
+        bool taken;
+        if (child->hitTest(local)) {
+            taken = child->onMouseDown(local);
+        } else {
+            UPoint inFrame(where);
+            taken = child->onMouseDownInFrame(child->parentToFrame(inFrame));
+        }
+        if (taken)
+            return true;
     }
     return false;
 }
 
 bool UView::onMouseUp(const UPoint& where)
 {
+    if (!children || !isEnabled())
+        return false;
     for (int32 i = countChildren() - 1; i >= 0; --i) {
         UView* child = getChild(i);
-        if (!child->hasFlag(kVisible) || !child->isEnabled())
-            continue;
         UPoint local(where);
         child->parentToLocal(local);
-        if (child->hitTest(local))
-            return child->onMouseUp(local);
+        if (child->isVisible() && child->isEnabled() && child->hitTest(local) && child->onMouseUp(local))
+            return true;
     }
     return false;
 }
@@ -181,14 +242,93 @@ bool UView::onMouseUp(const UPoint& where)
 bool UView::onMouseMove(const UPoint&) { return false; }
 bool UView::onMouseEnter(const UPoint&) { return false; }
 bool UView::onMouseLeave(const UPoint&) { return true; }
+bool UView::onMouseDownInFrame(const UPoint&) { return false; }
 void UView::setEnabled(bool enabled) { setFlag(kDisabled, !enabled); }
-bool UView::onKeyDown(const UKeyCode&) { return false; }
-bool UView::onKeyUp(const UKeyCode&) { return false; }
+
+void UView::setChildrenEnabled(bool enabled)
+{
+    for (int32 i = 0; i < countChildren(); ++i) {
+        UView* child = getChild(i);
+        if (child->isTypeOf("UControl"))
+            child->setEnabled(enabled);
+        else
+            child->setChildrenEnabled(enabled);
+    }
+}
+
+bool UView::onKeyDown(UKeyCode key)
+{
+    if (key.modifiers != 0 || (key.keyCode != kUViewKeyPageUp && key.keyCode != kUViewKeyPageDown))
+        return false;
+    UView* scrollView = uviewScrollViewAbove(this);
+    return scrollView && scrollView->onKeyDown(key);
+}
+
+bool UView::onKeyUp(UKeyCode) { return false; }
 bool UView::isFocusable() const { return hasFlag(kFocusable); }
 void UView::onFocusGained() {}
 void UView::onFocusLost() {}
-void UView::drawFocus(bool) {}
+
+void UView::drawFocus(bool on)
+{
+    if (UView* scrollView = uviewScrollViewAbove(this))
+        scrollView->drawFocus(on);
+}
+
 void UView::onIdle(uint32) {}
+bool UView::acceptsDrag(const UPoint&, UDragPack*) { return false; }
+bool UView::onDragLeave(const UPoint&, UDragPack*) { return false; }
+bool UView::onDragOver(const UPoint&, UDragPack*) { return true; }
+int32 UView::onDrop(const UPoint&, UDragPack*) { return 0; }
+
+CmCString& UView::getToolTip(CmCString& out) const
+{
+    out = toolTip;
+    return out;
+}
+
+bool UView::hasToolTip() const { return !toolTip.isEmpty(); }
+
+bool UView::acceptsFocus(intptr_t) const { return isFocusable() && isEnabled(); }
+
+bool UView::canTakeFocus(intptr_t) const
+{
+    URect visible;
+    return isFocusable() && isVisible() && isEnabled() && getVisibleRect(visible);
+}
+
+bool UView::hasFocus() const
+{
+    UController* controller = UController::getInstance();
+    return controller && controller->getFocusView() == this;
+}
+
+UView* UView::getFirstFocusCandidate() const { return findFirstDeep(&UView::canTakeFocus, 0); }
+UView* UView::getLastFocusCandidate() const { return findLastDeep(&UView::canTakeFocus, 0); }
+
+void UView::enableIdle(bool on)
+{
+    if (UController* controller = UController::getInstance())
+        controller->setIdleView(this, on);
+}
+
+bool UView::setCursor(UCursor* cursor)
+{
+    UController* controller = UController::getInstance();
+    return controller && controller->setCursor(cursor, this);
+}
+
+int32 UView::getMouseButtons() { return UController::getMouseButtons(); }
+
+UPoint& UView::getMousePosition(UPoint& out) const
+{
+    out = UController::getMousePosition();
+    return screenToLocal(out);
+}
+
+//------------------------------------------------------------------------------------------------------------
+// Tree
+//------------------------------------------------------------------------------------------------------------
 
 bool UView::addView(UView* child) { return insertView(child, countChildren()); }
 
@@ -205,7 +345,7 @@ bool UView::insertView(UView* child, int32 index)
     child->parent = this;
     child->syncSize();
     if (child->isAttached() && child->hasFlag(kVisible))
-        child->attached();
+        child->attached(this);
     return true;
 }
 
@@ -214,7 +354,7 @@ bool UView::removeView(UView* child)
     if (!child || child->parent != this || !children)
         return false;
     if (child->isAttached() && child->hasFlag(kVisible))
-        child->removed();
+        child->removed(this);
     if (UController* controller = UController::getInstance())
         controller->viewRemoved(child);
     children->removeObject(child);
@@ -224,82 +364,37 @@ bool UView::removeView(UView* child)
 
 void UView::removeAllViews()
 {
-    while (UView* child = getLastChild()) {
+    while (UView* child = getFirstChild()) {
         removeView(child);
         child->decRef();
     }
 }
 
-bool UView::containsView(const UView* child) const { return child && children && children->containsIdentical(child); }
+bool UView::containsView(const UView* view) const { return view && view != this && view->isDescendantOf(this); }
 
-void UView::bringToFront(UView* child)
+bool UView::bringToFront(UView* child)
 {
-    if (!containsView(child) || child == getLastChild())
-        return;
-    children->removeObject(child);
-    children->append(child);
+    if (!children)
+        return false;
+    if (child && child->parent == this && child != getLastChild()) {
+        children->removeObject(child);
+        children->append(child);
+    }
+    return true;
 }
 
-void UView::sendToBack(UView* child)
+bool UView::sendToBack(UView* child)
 {
-    if (!containsView(child) || child == getFirstChild())
-        return;
-    children->removeObject(child);
-    children->prepend(child);
+    if (!children)
+        return false;
+    if (child && child->parent == this && child != getFirstChild()) {
+        children->removeObject(child);
+        children->prepend(child);
+    }
+    return true;
 }
 
 void UView::setTitle(const char* text) { title = text ? text : ""; }
-
-void UView::setFrame(const URect& newFrame, bool)
-{
-    frame = newFrame;
-    syncSize();
-}
-
-bool UView::hitTest(const UPoint& where) const
-{
-    URect local;
-    return getLocalRect(local).pointInside(where);
-}
-
-UWindow* UView::getWindow() const { return parent ? parent->getWindow() : nullptr; }
-
-bool UView::isAttached() const
-{
-    UWindow* window = getWindow();
-    return window && window->getWindowHandle() != nullptr;
-}
-
-void UView::getWindowOffset(UPoint& point) const
-{
-    for (const UView* view = this; view && view->parent && view != getWindow(); view = view->parent) {
-        point.h += view->frame.left - view->size.left;
-        point.v += view->frame.top - view->size.top;
-    }
-}
-
-bool UView::scrollIntoView(const URect& rect)
-{
-    if (!parent)
-        return false;
-    URect inParent(rect);
-    inParent.offset(frame.left - size.left, frame.top - size.top);
-    return parent->scrollIntoView(inParent);
-}
-
-void UView::removed()
-{
-    for (int32 i = 0; i < countChildren(); ++i)
-        if (getChild(i)->hasFlag(kVisible))
-            getChild(i)->removed();
-}
-
-void UView::attached()
-{
-    for (int32 i = 0; i < countChildren(); ++i)
-        if (getChild(i)->hasFlag(kVisible))
-            getChild(i)->attached();
-}
 
 int32 UView::countChildren() const { return children ? children->getCount() : 0; }
 
@@ -310,7 +405,24 @@ UView* UView::getChild(int32 index) const
 
 UView* UView::getLastChild() const { return getChild(countChildren() - 1); }
 
-int32 UView::indexOfChild(const UView* child) const { return children ? children->findIndex(child) : -1; }
+UView* UView::getChildAfter(const UView* child) const
+{
+    int32 index = indexOfChild(child);
+    return index < 0 ? nullptr : getChild(index + 1);
+}
+
+UView* UView::getChildBefore(const UView* child) const
+{
+    int32 index = indexOfChild(child);
+    return index <= 0 ? nullptr : getChild(index - 1);
+}
+
+int32 UView::indexOfChild(const UView* child) const
+{
+    return child && children ? children->findIndex(child) : -1;
+}
+
+CmIterator* UView::newChildIterator() const { return children ? children->newIterator() : nullptr; }
 
 bool UView::isDescendantOf(const UView* ancestor) const
 {
@@ -320,21 +432,467 @@ bool UView::isDescendantOf(const UView* ancestor) const
     return false;
 }
 
+bool UView::hasAncestor(const UView* ancestor) const { return parent && parent->isDescendantOf(ancestor); }
+
+int32 UView::getDepth() const
+{
+    int32 depth = 0;
+    for (const UView* view = parent; view; view = view->parent)
+        ++depth;
+    return depth;
+}
+
+UView* UView::findAncestorOfClass(const char* className) const
+{
+    for (UView* view = parent; view; view = view->parent)
+        if (view->isClass(className))
+            return view;
+    return nullptr;
+}
+
+bool UView::removed(UView*)
+{
+    if (!children)
+        return false;
+    for (int32 i = 0; i < countChildren(); ++i)
+        if (getChild(i)->hasFlag(kVisible))
+            getChild(i)->removed(this);
+    return true;
+}
+
+bool UView::attached(UView*)
+{
+    if (!children)
+        return false;
+    for (int32 i = 0; i < countChildren(); ++i)
+        if (getChild(i)->hasFlag(kVisible))
+            getChild(i)->attached(this);
+    return true;
+}
+
+UScheme* UView::getScheme() const { return parent ? parent->getScheme() : UScheme::getCurrent(); }
+
+//------------------------------------------------------------------------------------------------------------
+// Searches
+//------------------------------------------------------------------------------------------------------------
+
+UView* UView::findView(UView* view, Predicate test, intptr_t argument, CmContainer* container, bool deep)
+{
+    if (!view)
+        return nullptr;
+    if ((view->*test)(argument)) {
+        if (!container)
+            return view;
+        container->add(view);
+    }
+    if (!deep)
+        return nullptr;
+    for (int32 i = 0; i < view->countChildren(); ++i)
+        if (UView* found = findView(view->getChild(i), test, argument, container, true))
+            return found;
+    return nullptr;
+}
+
+void UView::collectViews(const char* className, CmContainer* container, bool deep)
+{
+    for (int32 i = 0; i < countChildren(); ++i)
+        findView(getChild(i), &UView::matchesClass, reinterpret_cast<intptr_t>(className), container, deep);
+}
+
+UView* UView::findDescendantView(Predicate test, intptr_t argument, bool deep)
+{
+    for (int32 i = 0; i < countChildren(); ++i)
+        if (UView* found = findView(getChild(i), test, argument, nullptr, deep))
+            return found;
+    return nullptr;
+}
+
+void UView::collectViewsAt(const UPoint& where, CmContainer* container, bool deep)
+{
+    container->add(this);
+    for (int32 i = 0; i < countChildren(); ++i) {
+        UView* child = getChild(i);
+        if (!child->isVisible() || !child->frame.pointInside(where))
+            continue;
+        if (deep) {
+            UPoint local(where);
+            child->collectViewsAt(child->parentToLocal(local), container, true);
+        } else {
+            container->add(child);
+        }
+    }
+}
+
+UView* UView::findFirstChild(Predicate test, intptr_t argument) const
+{
+    for (int32 i = 0; i < countChildren(); ++i)
+        if ((getChild(i)->*test)(argument))
+            return getChild(i);
+    return nullptr;
+}
+
+UView* UView::findLastChild(Predicate test, intptr_t argument) const
+{
+    for (int32 i = countChildren() - 1; i >= 0; --i)
+        if ((getChild(i)->*test)(argument))
+            return getChild(i);
+    return nullptr;
+}
+
+UView* UView::findChildAfter(Predicate test, intptr_t argument, const UView* after) const
+{
+    int32 index = indexOfChild(after);
+    if (index < 0)
+        return nullptr;
+    for (int32 i = index + 1; i < countChildren(); ++i)
+        if ((getChild(i)->*test)(argument))
+            return getChild(i);
+    return nullptr;
+}
+
+UView* UView::findChildBefore(Predicate test, intptr_t argument, const UView* before) const
+{
+    for (int32 i = indexOfChild(before) - 1; i >= 0; --i)
+        if ((getChild(i)->*test)(argument))
+            return getChild(i);
+    return nullptr;
+}
+
+UView* UView::findFirstDeep(Predicate test, intptr_t argument) const
+{
+    for (int32 i = 0; i < countChildren(); ++i) {
+        UView* child = getChild(i);
+        if (UView* found = child->findFirstDeep(test, argument))
+            return found;
+        if ((child->*test)(argument))
+            return child;
+    }
+    return nullptr;
+}
+
+UView* UView::findLastDeep(Predicate test, intptr_t argument) const
+{
+    for (int32 i = countChildren() - 1; i >= 0; --i) {
+        UView* child = getChild(i);
+        if (UView* found = child->findLastDeep(test, argument))
+            return found;
+        if ((child->*test)(argument))
+            return child;
+    }
+    return nullptr;
+}
+
+namespace {
+
+// The walk of findFirstDeep (forward) or findLastDeep: every child's subtree, then the child. `passed`
+// turns true once the start view has gone by; the first match after it ends the walk.
+UView* uviewWalkAfter(const UView* view, UView::Predicate test, intptr_t argument, const UView* start, bool forward,
+                      bool& passed)
+{
+    int32 count = view->countChildren();
+    for (int32 n = 0; n < count; ++n) {
+        UView* child = view->getChild(forward ? n : count - 1 - n);
+        if (UView* found = uviewWalkAfter(child, test, argument, start, forward, passed))
+            return found;
+        if (child == start)
+            passed = true;
+        else if (passed && (child->*test)(argument))
+            return child;
+    }
+    return nullptr;
+}
+
+} // namespace
+
+UView* UView::findNext(Predicate test, intptr_t argument, const UView* start) const
+{
+    bool passed = false;
+    return uviewWalkAfter(this, test, argument, start, true, passed);
+}
+
+UView* UView::findPrevious(Predicate test, intptr_t argument, const UView* start) const
+{
+    bool passed = false;
+    return uviewWalkAfter(this, test, argument, start, false, passed);
+}
+
+UView* UView::findViewAt(const UPoint& where, bool deep)
+{
+    for (int32 i = countChildren() - 1; i >= 0; --i) {
+        UView* child = getChild(i);
+        if (!child->isVisible() || !child->frame.pointInside(where))
+            continue;
+        if (!deep)
+            return child;
+        UPoint local(where);
+        return child->findViewAt(child->parentToLocal(local), true);
+    }
+    return this;
+}
+
+//------------------------------------------------------------------------------------------------------------
+// Shifting insert and remove
+//------------------------------------------------------------------------------------------------------------
+
+namespace {
+
+struct UViewShift
+{
+    bool vertical;
+    bool forward;
+
+    // The leading edge of a rectangle on the shifting side, as a distance along the shifting direction.
+    int32 lead(const URect& r) const
+    {
+        if (vertical)
+            return forward ? r.top : -r.bottom;
+        return forward ? r.left : -r.right;
+    }
+    bool stretches(const UView* view) const
+    {
+        int32 both = vertical ? (UView::kAttachTop | UView::kAttachBottom) : (UView::kAttachLeft | UView::kAttachRight);
+        return (view->getAttach() & both) == both;
+    }
+    // Moves the near side (shrink) or the whole rectangle by d along the shifting direction.
+    void move(URect& r, int32 d, bool nearSideOnly) const
+    {
+        int32& nearSide = vertical ? (forward ? r.top : r.bottom) : (forward ? r.left : r.right);
+        int32& farSide = vertical ? (forward ? r.bottom : r.top) : (forward ? r.right : r.left);
+        int32 signedD = forward ? d : -d;
+        nearSide += signedD;
+        if (!nearSideOnly)
+            farSide += signedD;
+    }
+    // `other` lies entirely beyond the near side of `r`'s far edge.
+    bool beyond(const URect& other, const URect& r) const
+    {
+        if (vertical)
+            return forward ? other.top >= r.bottom : other.bottom <= r.top;
+        return forward ? other.left >= r.right : other.right <= r.left;
+    }
+};
+
+// The other children on the shifting side whose extent across the axis meets the view's, nearest first;
+// `meets` tells whether the view's frame intersects or touches any other child.
+std::vector<UView*> uviewShiftCandidates(const UView* parent, const UView* view, const UViewShift& shift, bool& meets)
+{
+    const URect& v = view->getFrame();
+    std::vector<UView*> candidates;
+    meets = false;
+    for (int32 i = 0; i < parent->countChildren(); ++i) {
+        UView* child = parent->getChild(i);
+        if (child == view)
+            continue;
+        const URect& c = child->getFrame();
+        if (!(v.right < c.left || v.left > c.right || v.bottom < c.top || v.top > c.bottom))
+            meets = true;
+        bool across = shift.vertical ? !(v.right < c.left || v.left > c.right) : !(v.bottom < c.top || v.top > c.bottom);
+        bool onSide = shift.vertical ? (shift.forward ? c.top >= v.top : c.bottom <= v.bottom)
+                                     : (shift.forward ? c.left >= v.left : c.right <= v.right);
+        if (across && onSide)
+            candidates.push_back(child);
+    }
+    for (size_t i = 1; i < candidates.size(); ++i)
+        for (size_t j = i; j > 0 && shift.lead(candidates[j]->getFrame()) < shift.lead(candidates[j - 1]->getFrame());
+             --j)
+            std::swap(candidates[j], candidates[j - 1]);
+    return candidates;
+}
+
+// Moves the candidates by d (negative: back); a stretching candidate gives up or takes back the room on its
+// near side and keeps the candidates beyond it in place.
+void uviewShiftCandidates(UView* parent, std::vector<UView*>& candidates, const UViewShift& shift, int32 d)
+{
+    for (size_t i = 0; i < candidates.size(); ++i) {
+        UView* candidate = candidates[i];
+        if (!candidate)
+            continue;
+        URect r(candidate->getFrame());
+        if (shift.stretches(candidate)) {
+            shift.move(r, d, true);
+            for (size_t j = i + 1; j < candidates.size(); ++j)
+                if (candidates[j] && shift.beyond(candidates[j]->getFrame(), r))
+                    candidates[j] = nullptr;
+        } else {
+            shift.move(r, d, false);
+        }
+        if (r != candidate->getFrame())
+            parent->resizeChild(candidate, r, true);
+    }
+}
+
+} // namespace
+
+bool UView::insertViewShifting(UView* view, int32 gap, int32 direction)
+{
+    if (!view)
+        return false;
+    UViewShift shift{(direction & kShiftVertical) != 0, (direction & kShiftForward) != 0};
+    bool meets = false;
+    std::vector<UView*> candidates;
+    if (children)
+        candidates = uviewShiftCandidates(this, view, shift, meets);
+    if (!children || !meets)
+        return addView(view);
+    URect band(view->getFrame());
+    if (shift.vertical)
+        (shift.forward ? band.bottom : band.top) += shift.forward ? gap : -gap;
+    else
+        (shift.forward ? band.right : band.left) += shift.forward ? gap : -gap;
+    int32 d = shift.vertical ? band.getHeight() : band.getWidth();
+    uviewShiftCandidates(this, candidates, shift, d);
+    addView(view);
+    return true;
+}
+
+bool UView::removeViewShifting(UView* view, int32, int32 direction)
+{
+    if (!view)
+        return false;
+    UViewShift shift{(direction & kShiftVertical) != 0, (direction & kShiftForward) != 0};
+    bool meets = false;
+    std::vector<UView*> candidates = uviewShiftCandidates(this, view, shift, meets);
+    if (candidates.empty())
+        return removeView(view);
+    int32 d = shift.lead(candidates.front()->getFrame()) - shift.lead(view->getFrame());
+    uviewShiftCandidates(this, candidates, shift, -d);
+    removeView(view);
+    return true;
+}
+
+//------------------------------------------------------------------------------------------------------------
+// Geometry
+//------------------------------------------------------------------------------------------------------------
+
+bool UView::setFrame(const URect& newFrame, bool)
+{
+    if (newFrame == frame)
+        return true;
+    URect oldSize(size);
+    bool moved = newFrame.left != frame.left || newFrame.top != frame.top;
+    frame = newFrame;
+    syncSize();
+    sizeChanged(oldSize);
+    if (moved)
+        positionChanged();
+    return true;
+}
+
+bool UView::positionChanged()
+{
+    for (int32 i = 0; i < countChildren(); ++i)
+        getChild(i)->positionChanged();
+    return true;
+}
+
+bool UView::sizeChanged(const URect& oldSize)
+{
+    if (children && !hasFlag(kLayoutSuspended)) {
+        int32 dx = size.getWidth() - oldSize.getWidth();
+        int32 dy = size.getHeight() - oldSize.getHeight();
+        for (int32 i = 0; i < countChildren(); ++i) {
+            UView* child = getChild(i);
+            if (!child->hasFlag(kAttachAll | kResizeNotification))
+                continue;
+            URect r(child->frame);
+            if (child->hasFlag(kAttachRight)) {
+                r.right += dx;
+                if (!child->hasFlag(kAttachLeft))
+                    r.left += dx;
+            }
+            if (child->hasFlag(kAttachBottom)) {
+                r.bottom += dy;
+                if (!child->hasFlag(kAttachTop))
+                    r.top += dy;
+            }
+            if (r != child->frame)
+                child->setFrame(r, child->hasFlag(kVisible));
+            else if (child->hasFlag(kResizeNotification))
+                child->sizeChanged(child->size);
+        }
+    }
+    signal(kChangeSize);
+    return true;
+}
+
+bool UView::resizeChild(UView* child, const URect& newFrame, bool redraw)
+{
+    child->setFrame(newFrame, redraw);
+    return true;
+}
+
+void UView::sizeToFit(int32 marginH, int32 marginV)
+{
+    if (!children)
+        return;
+    URect all(30000, 30000, -30000, -30000);
+    for (int32 i = 0; i < countChildren(); ++i) {
+        const URect& r = getChild(i)->frame;
+        all.set(std::min(all.left, r.left), std::min(all.top, r.top), std::max(all.right, r.right),
+                std::max(all.bottom, r.bottom));
+    }
+    URect fitted(frame);
+    if (marginV >= 0)
+        fitted.bottom = fitted.top + all.bottom + marginV + (frame.getHeight() - size.getHeight());
+    if (marginH >= 0)
+        fitted.right = fitted.left + all.right + marginH + (frame.getWidth() - size.getWidth());
+    if (fitted == frame)
+        return;
+    if (parent)
+        parent->resizeChild(this, fitted, isVisible());
+    else
+        setFrame(fitted, false);
+}
+
+void UView::syncFrame() {}
+
+bool UView::hitTest(const UPoint& where) const
+{
+    URect local;
+    return getLocalRect(local).pointInside(where);
+}
+
+UWindow* UView::getWindow() const { return parent ? parent->getWindow() : nullptr; }
+
+bool UView::isAttached() const { return parent && parent->isAttached(); }
+
+void UView::getWindowOffset(UPoint& point) const
+{
+    if (parent)
+        parent->getWindowOffset(point);
+    point.h += frame.left + size.left;
+    point.v += frame.top + size.top;
+}
+
+bool UView::scrollIntoView(const URect& rect)
+{
+    if (!parent)
+        return false;
+    URect inParent(rect);
+    inParent.offset(frame.left + size.left, frame.top + size.top);
+    return parent->scrollIntoView(inParent);
+}
+
 bool UView::getVisibleRect(URect& out) const
 {
-    getLocalRect(out);
-    const UView* view = this;
-    UPoint offset(0, 0); // this view's origin in the coordinates of `view`'s parent
-    while (view->parent && view != getWindow()) {
-        offset.h += view->frame.left - view->size.left;
-        offset.v += view->frame.top - view->size.top;
-        URect parentArea;
-        view->parent->getLocalRect(parentArea);
-        parentArea.offset(-offset.h, -offset.v);
-        if (!out.bound(parentArea))
-            return false;
-        view = view->parent;
+    out = size;
+    out.offset(frame.left, frame.top);
+    UPoint offset(frame.left, frame.top); // from this view's frame coordinates to the current level
+    bool empty = out.isEmpty();
+    for (const UView* view = isTypeOf("UWindow") ? nullptr : parent; view && !empty; view = view->parent) {
+        out.offset(view->size.left, view->size.top);
+        empty = !out.bound(view->size);
+        out.offset(view->frame.left, view->frame.top);
+        offset.h += view->size.left + view->frame.left;
+        offset.v += view->size.top + view->frame.top;
+        if (view->isTypeOf("UWindow"))
+            break;
     }
+    if (empty) {
+        out.setEmpty();
+        return false;
+    }
+    out.offset(-offset.h - size.left, -offset.v - size.top);
     return !out.isEmpty();
 }
 
@@ -342,20 +900,44 @@ bool UView::getVisibleFrame(URect& out) const
 {
     if (!getVisibleRect(out))
         return false;
-    out.offset(frame.left - size.left, frame.top - size.top);
+    out.offset(frame.left + size.left, frame.top + size.top);
     return true;
+}
+
+UPoint& UView::localToParent(UPoint& point) const
+{
+    point.h += frame.left + size.left;
+    point.v += frame.top + size.top;
+    return point;
 }
 
 UPoint& UView::parentToLocal(UPoint& point) const
 {
-    point.h -= frame.left - size.left;
-    point.v -= frame.top - size.top;
+    point.h -= frame.left + size.left;
+    point.v -= frame.top + size.top;
+    return point;
+}
+
+UPoint& UView::frameToParent(UPoint& point) const
+{
+    point.h += frame.left;
+    point.v += frame.top;
+    return point;
+}
+
+UPoint& UView::parentToFrame(UPoint& point) const
+{
+    point.h -= frame.left;
+    point.v -= frame.top;
     return point;
 }
 
 UPoint& UView::localToWindow(UPoint& point) const
 {
-    getWindowOffset(point);
+    UPoint offset(0, 0);
+    getWindowOffset(offset);
+    point.h += offset.h;
+    point.v += offset.v;
     return point;
 }
 
@@ -365,6 +947,23 @@ UPoint& UView::windowToLocal(UPoint& point) const
     getWindowOffset(offset);
     point.h -= offset.h;
     point.v -= offset.v;
+    return point;
+}
+
+UPoint& UView::frameToWindow(UPoint& point) const
+{
+    localToWindow(point);
+    point.h -= size.left;
+    point.v -= size.top;
+    return point;
+}
+
+UPoint& UView::windowToFrame(UPoint& point) const
+{
+    UPoint origin(0, 0);
+    frameToWindow(origin);
+    point.h -= origin.h;
+    point.v -= origin.v;
     return point;
 }
 
@@ -378,7 +977,26 @@ UPoint& UView::localToScreen(UPoint& point) const
 
 UPoint& UView::screenToLocal(UPoint& point) const
 {
-    if (UWindow* window = getWindow())
-        window->screenToClient(point);
-    return windowToLocal(point);
+    UPoint origin(0, 0);
+    localToScreen(origin);
+    point.h -= origin.h;
+    point.v -= origin.v;
+    return point;
+}
+
+UPoint& UView::frameToScreen(UPoint& point) const
+{
+    localToScreen(point);
+    point.h -= size.left;
+    point.v -= size.top;
+    return point;
+}
+
+UPoint& UView::screenToFrame(UPoint& point) const
+{
+    UPoint origin(0, 0);
+    frameToScreen(origin);
+    point.h -= origin.h;
+    point.v -= origin.v;
+    return point;
 }

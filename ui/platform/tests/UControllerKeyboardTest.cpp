@@ -29,12 +29,12 @@ class KeyView : public UView
     CM_CLASS_UNREGISTERED(KeyView, UView)
 public:
     KeyView(const char* name, KeyLog* log, const URect& frame = URect(0, 0, 50, 20)) : UView(frame, name), log(log) {}
-    bool onKeyDown(const UKeyCode& key) override
+    bool onKeyDown(UKeyCode key) override
     {
         log->push_back(std::string(getTitle().text()) + ".down");
         return takes && (takeOnly == 0 || key.keyCode == takeOnly);
     }
-    bool onKeyUp(const UKeyCode& key) override
+    bool onKeyUp(UKeyCode key) override
     {
         log->push_back(std::string(getTitle().text()) + ".up");
         return takes && (takeOnly == 0 || key.keyCode == takeOnly);
@@ -72,12 +72,12 @@ public:
         : UWindow(frame, 0, name), log(log)
     {
     }
-    bool onKeyDown(const UKeyCode& key) override
+    bool onKeyDown(UKeyCode key) override
     {
         log->push_back(std::string(getTitle().text()) + ".down");
         return takes || UWindow::onKeyDown(key);
     }
-    bool onKeyUp(const UKeyCode&) override
+    bool onKeyUp(UKeyCode) override
     {
         log->push_back(std::string(getTitle().text()) + ".up");
         return takes;

@@ -421,10 +421,10 @@ class LoopWindow : public UWindow
     CM_CLASS_UNREGISTERED(LoopWindow, UWindow)
 public:
     LoopWindow(const char* name, std::vector<std::string>* log) : UWindow(URect(0, 0, 50, 50), 0, name), log(log) {}
-    void setActiveState(bool active) override
+    bool setActiveState(bool active) override
     {
         log->push_back(std::string(getTitle().text()) + (active ? ".active" : ".inactive"));
-        UWindow::setActiveState(active);
+        return UWindow::setActiveState(active);
     }
     bool onActivated() override
     {
