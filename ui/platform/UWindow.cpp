@@ -1,5 +1,6 @@
 #include "ui/platform/UWindow.h"
 
+#include "core/CmRef.h"
 #include "core/FDependencies.h"
 #include "core/FMessage.h"
 #include "core/FMessenger.h"
@@ -9,6 +10,7 @@
 #include "ui/platform/UDrawPort.h"
 #include "ui/platform/UOffscreen.h"
 #include "ui/platform/UScreen.h"
+#include "ui/platform/UWindowMessages.h"
 #include "ui/platform/UWindowPlane.h"
 #include "ui/skin/UScheme.h"
 
@@ -653,4 +655,111 @@ bool UWindow::drawBackground(const URect& rect)
     port.setBrush(UBrush(face));
     port.fillRect(corner);
     return true;
+}
+
+//------------------------------------------------------------------------------------------------------------
+// Native state changes and input
+//------------------------------------------------------------------------------------------------------------
+
+bool UWindow::onMinimized(bool minimized)
+{
+    setStateBits(kMinimized, minimized);
+    return true;
+}
+
+bool UWindow::onMaximized(bool maximized)
+{
+    setStateBits(kMaximized, maximized);
+    if (maximized)
+        tellController("MsgWindowMaximized");
+    return true;
+}
+
+void UWindow::clientSizeChanged(int32 width, int32 height, const URect&)
+{
+    frame.right = frame.left + width;
+    frame.bottom = frame.top + height;
+    syncSize();
+    invalidate();
+}
+
+void UWindow::syncFrame()
+{
+    if (!nativeWindow)
+        return;
+    RECT client;
+    GetClientRect(nativeWindow, &client);
+    POINT origin = {0, 0};
+    ClientToScreen(nativeWindow, &origin);
+    if (HWND parentHandle = GetParent(nativeWindow))
+        if (GetWindowLongA(nativeWindow, GWL_STYLE) & WS_CHILD)
+            ScreenToClient(parentHandle, &origin);
+    frame.set(origin.x, origin.y, origin.x + client.right, origin.y + client.bottom);
+    syncSize();
+}
+
+void UWindow::relayToolTipEvent(HWND handle, uint32 message, uintptr_t wParam, intptr_t lParam)
+{
+    if (!toolTipWindow)
+        return;
+    MSG record;
+    initRelayMessage(record, handle, message, wParam, lParam);
+    SendMessageA(toolTipWindow, TTM_RELAYEVENT, 0, reinterpret_cast<LPARAM>(&record));
+}
+
+bool UWindow::onMouseDown(const UPoint& where)
+{
+    CmRef<UWindow> alive(this);
+    UController* ui = UController::getInstance();
+    bool wasSuspended = ui && ui->setMouseTrackingSuspended(true);
+    bool taken = false;
+    if (!wasSuspended) {
+        if (ui && UController::getMouseDownButtons() == 4) {
+            // Views on the path under the pointer that take secondary presses get it as a press.
+            UView* deepest = this;
+            UPoint local(where);
+            for (UView* view = this;;) {
+                UView* hit = nullptr;
+                for (int32 i = view->countChildren() - 1; i >= 0 && !hit; --i) {
+                    UView* child = view->getChild(i);
+                    UPoint inChild(local);
+                    child->parentToLocal(inChild);
+                    if (child->hasFlag(kVisible) && child->hitTest(inChild)) {
+                        hit = child;
+                        local = inChild;
+                    }
+                }
+                if (!hit)
+                    break;
+                deepest = hit;
+                if (hit->hasFlag(kOwnSecondaryClick) && !taken)
+                    taken = UView::onMouseDown(where);
+                view = hit;
+            }
+            if (!taken && controller) {
+                UPoint origin(0, 0);
+                clientToScreen(origin);
+                FMessage click("RightMouseClick");
+                click.setObject("Window", this, false);
+                click.setObject("MouseView", deepest, false);
+                click.setObject("Position", &origin, false);
+                taken = controller->handleMessage(click) == 1;
+            }
+        } else {
+            taken = UView::onMouseDown(where);
+        }
+    }
+    if (ui)
+        ui->setMouseTrackingSuspended(wasSuspended);
+    return taken;
+}
+
+bool UWindow::onMouseUp(const UPoint& where)
+{
+    UController* ui = UController::getInstance();
+    bool wasSuspended = ui && ui->setMouseTrackingSuspended(true);
+    bool taken = !wasSuspended && UView::onMouseUp(where);
+    if (ui)
+        ui->setMouseTrackingSuspended(wasSuspended);
+    return taken;
 }

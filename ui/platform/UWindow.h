@@ -140,6 +140,25 @@ public:
     // While set, canClose does not refuse during a modal loop (windows closed by the shell's browsers).
     static bool setCloseOverride(bool on);
 
+    // Minimised / maximised state changes of the native window: the state bit follows.
+    virtual bool onMinimized(bool minimized);
+    virtual bool onMaximized(bool maximized);
+    // The client area of the native window took this size: the size rectangle follows and the window
+    // repaints.
+    virtual void clientSizeChanged(int32 width, int32 height, const URect& oldSize);
+    // The frame follows the native window's client position.
+    virtual void syncFrame();
+    // Opacity 0 .. 1 (1 opaque).
+    virtual void setOpacity(float value) { opacity = value; }
+    float getOpacity() const { return opacity; }
+    // Relays a mouse message to the window's tool-tip control.
+    void relayToolTipEvent(HWND__* handle, uint32 message, uintptr_t wParam, intptr_t lParam);
+    // Window-level input: presses with the mouse-over tracking held, secondary presses through the
+    // views that take them, then "RightMouseClick" to the controller.
+    bool onMouseDown(const UPoint& where) override;
+    bool onMouseUp(const UPoint& where) override;
+    bool onMouseLeave(const UPoint&) override { return true; }
+
     // Sizing notices to the controller, and the sizing rectangle proposed while the user drags.
     virtual void sizingStarted();
     virtual void sizingEnded();
@@ -223,4 +242,5 @@ protected:
     CmLinkedList* childWindows = nullptr;
     HWND__* toolTipWindow = nullptr;
     HWND__* sizeGripWindow = nullptr;
+    float opacity = 1.0f;
 };

@@ -10,7 +10,7 @@
 
 #include <windows.h>
 
-namespace {
+namespace uwindowpainttest {
 
 // Paints its frame in its colour and counts its draws.
 class SwatchView : public UView
@@ -84,7 +84,9 @@ protected:
     HWND native = nullptr;
 };
 
-} // namespace
+} // namespace uwindowpainttest
+
+using namespace uwindowpainttest;
 
 TEST_F(OnScreenWindowPaint, FirstPaintFillsTheBackgroundAndDrawsTheViews)
 {

@@ -15,7 +15,7 @@
 #include <string>
 #include <vector>
 
-namespace {
+namespace uwindowtest {
 
 typedef std::vector<std::string> Log;
 
@@ -89,7 +89,9 @@ protected:
     std::vector<CmRef<LogWindow>> windows;
 };
 
-} // namespace
+} // namespace uwindowtest
+
+using namespace uwindowtest;
 
 TEST_F(WindowTest, CloseRequestAsksTheControllerThenTheChildren)
 {

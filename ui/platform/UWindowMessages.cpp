@@ -1,0 +1,428 @@
+#include "ui/platform/UWindowMessages.h"
+
+#include "core/FMessage.h"
+#include "ui/platform/UController.h"
+#include "ui/platform/UCursor.h"
+#include "ui/platform/UDesktop.h"
+#include "ui/platform/UKeyCode.h"
+#include "ui/platform/UWindow.h"
+#include "ui/platform/UWindowPlane.h"
+
+#include <windows.h>
+#include <commctrl.h>
+#include <ole2.h>
+
+#include <vector>
+
+namespace {
+
+HBRUSH& controlColorBrush()
+{
+    static HBRUSH brush = nullptr;
+    return brush;
+}
+
+void deleteControlColorBrush()
+{
+    if (controlColorBrush())
+        DeleteObject(controlColorBrush());
+    controlColorBrush() = nullptr;
+}
+
+UPoint clientPoint(LPARAM lParam) { return UPoint(LOWORD(lParam), HIWORD(lParam)); }
+
+UView* viewOfControl(HWND control)
+{
+    auto object = control ? reinterpret_cast<CmObject*>(GetWindowLongPtrA(control, GWLP_USERDATA)) : nullptr;
+    return object && object->isTypeOf("UView") ? static_cast<UView*>(object) : nullptr;
+}
+
+bool& followMinimize()
+{
+    static bool follow = false;
+    return follow;
+}
+
+// The visible views under a window point, outermost first.
+void collectViewsAt(UView* view, UPoint where, std::vector<UView*>& out)
+{
+    for (;;) {
+        UView* hit = nullptr;
+        for (int32 i = view->countChildren() - 1; i >= 0 && !hit; --i) {
+            UView* child = view->getChild(i);
+            UPoint local(where);
+            child->parentToLocal(local);
+            if (child->hasFlag(UView::kVisible) && child->hitTest(local)) {
+                hit = child;
+                where = local;
+            }
+        }
+        if (!hit)
+            return;
+        out.push_back(hit);
+        view = hit;
+    }
+}
+
+int32 handleSize(UWindow* window, WPARAM type, LPARAM lParam)
+{
+    UController* ui = UController::getInstance();
+    bool saved = followMinimize();
+    if (!saved && ui && (ui->getModifiers() & 1))
+        followMinimize() = true;
+    int32 answer = -1;
+    uint32 style = window->getStyle();
+    HWND handle = window->getWindowHandle();
+    if (type == SIZE_MINIMIZED) {
+        if (!(style & UWindow::kMinimizable)) {
+            ShowWindow(handle, SW_RESTORE);
+            followMinimize() = saved;
+            return 0;
+        }
+        if (!(window->getState() & UWindow::kMinimized))
+            window->onMinimized(true);
+    } else {
+        if (type == SIZE_RESTORED) {
+            if (window->getState() & UWindow::kMinimized)
+                window->onMinimized(false);
+            if (window->getState() & UWindow::kMaximized)
+                window->onMaximized(false);
+        } else if (type == SIZE_MAXIMIZED) {
+            if (!(style & UWindow::kMaximizable)) {
+                ShowWindow(handle, SW_RESTORE);
+                followMinimize() = saved;
+                return 0;
+            }
+            if (!(window->getState() & UWindow::kMaximized))
+                window->onMaximized(true);
+        }
+        int32 width = LOWORD(lParam), height = HIWORD(lParam);
+        if (width != window->getWidth() || height != window->getHeight()) {
+            URect oldSize = window->getSize();
+            window->clientSizeChanged(width, height, oldSize);
+        }
+    }
+    if (HWND grip = window->getSizeGripWindow()) {
+        if (type == SIZE_MAXIMIZED) {
+            ShowWindow(grip, SW_HIDE);
+        } else {
+            int32 side = GetSystemMetrics(SM_CXHSCROLL);
+            if (!IsWindowVisible(grip))
+                ShowWindow(grip, SW_SHOWNA);
+            SetWindowPos(grip, nullptr, LOWORD(lParam) - side, HIWORD(lParam) - side, side, side,
+                         SWP_NOZORDER | SWP_NOACTIVATE);
+            InvalidateRect(grip, nullptr, TRUE);
+        }
+    }
+    followMinimize() = saved;
+    return answer;
+}
+
+int32 handleActivate(UWindow* window, WPARAM wParam)
+{
+    if (!window)
+        return 0;
+    UController* ui = UController::getInstance();
+    switch (LOWORD(wParam)) {
+    case WA_ACTIVE: {
+        UDesktop* desktop = ui ? ui->getDesktop() : nullptr;
+        UWindow* modal = desktop ? desktop->getTopModalWindow() : nullptr;
+        if (!window->isTypeOf("UPopupWindow") && ui && ui->getFrameMode() != UController::kMdiFrame && modal &&
+            modal != window) {
+            UWindowPlane* documents = desktop->getDocumentPlane();
+            for (int32 i = 0; i < documents->countChildren(); ++i)
+                if (HWND other = documents->getWindowAt(i)->getWindowHandle())
+                    PostMessageA(other, WM_NCACTIVATE, 0, 0);
+            SetActiveWindow(modal->getWindowHandle());
+            return 0;
+        }
+        window->onActivated();
+        return 0;
+    }
+    case WA_INACTIVE:
+        window->onDeactivated();
+        return 0;
+    case WA_CLICKACTIVE:
+        window->activate(true);
+        return -1;
+    }
+    return 0;
+}
+
+int32 handleMouseActivate(UWindow* window)
+{
+    UController* ui = UController::getInstance();
+    UDesktop* desktop = ui ? ui->getDesktop() : nullptr;
+    UWindow* modal = desktop ? desktop->getTopModalWindow() : nullptr;
+    if (!ui || !ui->isModalRunning() || !modal || modal == window || (window && ui->getModalOwner() == window) ||
+        (window && desktop->getPopupPlane()->getFrontWindow() == window))
+        return -1;
+    if (ui->getFrameMode() != UController::kMdiFrame && !ui->isApplicationActiveFlag())
+        SetActiveWindow(ui->getFrameWindow());
+    return MA_NOACTIVATEANDEAT;
+}
+
+int32 handleSetCursor(UWindow* window, LPARAM lParam)
+{
+    UController* ui = UController::getInstance();
+    int32 hit = int16(LOWORD(lParam));
+    uint32 mouseMessage = HIWORD(lParam);
+    if (hit == HTCLIENT) {
+        if (ui)
+            ui->setCursor(UController::kCurrentCursor, nullptr);
+        return 1;
+    }
+    if (hit != HTNOWHERE)
+        return -1;
+    if (!window || !(window->getStyle() & (UWindow::kDragByBackground | UWindow::kCaptionedPanel)))
+        return 1;
+    if (mouseMessage == WM_MOUSEMOVE) {
+        if (ui)
+            ui->setCursor(UCursor::getCursor(5), window);
+    } else if (mouseMessage == WM_LBUTTONDOWN) {
+        DWORD position = GetMessagePos();
+        UPoint screen(int16(LOWORD(position)), int16(HIWORD(position)));
+        UController::setMouseDown(screen, 1);
+        UController::setDoubleClickState(-1);
+        window->onMouseDown(screen);
+    }
+    return 1;
+}
+
+int32 handlePress(HWND handle, UWindow* window, UINT message, WPARAM wParam, LPARAM lParam)
+{
+    if ((GetAsyncKeyState(VK_APPS) | GetAsyncKeyState(VK_LWIN) | GetAsyncKeyState(VK_RWIN)) & 0x8000)
+        return -1;
+    UController* ui = UController::getInstance();
+    if (ui)
+        ui->updateModifiers();
+    if (!window)
+        return -1;
+    window->relayToolTipEvent(handle, message, wParam, lParam);
+    int32 buttons = ((wParam & MK_LBUTTON) ? 1 : 0) | ((wParam & MK_RBUTTON) ? 4 : 0) | ((wParam & MK_MBUTTON) ? 2 : 0);
+    UPoint where = clientPoint(lParam);
+    UPoint screen(where);
+    window->clientToScreen(screen);
+    UController::setMouseDown(screen, buttons);
+    UController::setDoubleClickState(-1);
+    window->onMouseDown(where);
+    return -1;
+}
+
+int32 handleRelease(HWND handle, UWindow* window, UINT message, WPARAM wParam, LPARAM lParam)
+{
+    UController* ui = UController::getInstance();
+    if (ui)
+        ui->updateModifiers();
+    UDesktop* desktop = ui ? ui->getDesktop() : nullptr;
+    UWindow* modal = desktop ? desktop->getTopModalWindow() : nullptr;
+    if (!window || (ui && ui->isModalRunning() && modal && modal != window && !ui->getModalOwner()))
+        return -1;
+    window->relayToolTipEvent(handle, message, wParam, lParam);
+    int32 button = message == WM_LBUTTONUP ? 1 : (message == WM_RBUTTONUP ? 4 : 2);
+    UPoint where = clientPoint(lParam);
+    UPoint screen(where);
+    window->clientToScreen(screen);
+    UController::setMouseDown(screen, button);
+    window->onMouseUp(where);
+    return -1;
+}
+
+int32 handleCommand(UWindow* window, WPARAM wParam, LPARAM lParam)
+{
+    if (!window)
+        return -1;
+    UView* view = viewOfControl(reinterpret_cast<HWND>(lParam));
+    UController* ui = UController::getInstance();
+    switch (HIWORD(wParam)) {
+    case 0:
+        if (view && view->isTypeOf("UControl")) {
+            UController::setDoubleClickState(-1);
+            if (view->getParent() && view->getParent()->isTypeOf("URadioGroup"))
+                view = view->getParent();
+            view->incRef();
+            UPoint position = UController::getMousePosition();
+            view->screenToLocal(position);
+            UPoint screen(position);
+            view->localToScreen(screen);
+            UController::setMouseDown(screen, UController::getMouseDownButtons());
+            URect visible;
+            if (ui && view->isFocusable() && view->isEnabled() && view->getVisibleRect(visible))
+                ui->setFocusView(view);
+            view->onMouseDown(position);
+            view->decRef();
+        }
+        return 0;
+    case 1:
+        if (view) {
+            FMessage changed("Selection Changed");
+            view->handleMessage(changed);
+        }
+        return 0;
+    case 3:
+        if (view && ui && view->isFocusable() && view->isEnabled())
+            ui->setFocusView(view);
+        return 0;
+    }
+    return 1;
+}
+
+int32 handleSysCommand(UWindow* window, WPARAM wParam)
+{
+    if (!window)
+        return -1;
+    if (wParam < 0xF000) {
+        if (wParam >= 100 && wParam <= 109) {
+            window->setOpacity(float(110 - int32(wParam)) * 10 / 100);
+            return 0;
+        }
+        return -1;
+    }
+    if ((wParam == SC_MAXIMIZE || wParam == SC_MINIMIZE) && window->getController()) {
+        FMessage will(wParam == SC_MAXIMIZE ? "MsgWindowWillMaximize" : "MsgWindowWillMinimize");
+        if (window->getController()->handleMessage(will) == 1)
+            return 0;
+    }
+    return -1;
+}
+
+int32 handleControlColor(HDC dc, LPARAM lParam)
+{
+    UView* view = viewOfControl(reinterpret_cast<HWND>(lParam));
+    UWindow* window = view ? view->getWindow() : nullptr;
+    if (!window)
+        return -1;
+    COLORREF color = window->getBackgroundBrush().getColor().getColorRef();
+    deleteControlColorBrush();
+    controlColorBrush() = CreateSolidBrush(color);
+    SetBkColor(dc, color);
+    return int32(reinterpret_cast<intptr_t>(controlColorBrush()));
+}
+
+} // namespace
+
+void initRelayMessage(MSG& out, HWND window, uint32 message, uintptr_t wParam, intptr_t lParam)
+{
+    out.hwnd = window;
+    out.message = message;
+    out.wParam = wParam;
+    out.lParam = lParam;
+    out.time = GetMessageTime();
+    DWORD position = GetMessagePos();
+    out.pt.x = int16(LOWORD(position));
+    out.pt.y = int16(HIWORD(position));
+}
+
+bool dispatchMouseWheel(uintptr_t wParam, intptr_t lParam)
+{
+    FMessage wheel("Wheel");
+    wheel.setInt("Distance", int16(HIWORD(wParam)) / WHEEL_DELTA);
+    UController* ui = UController::getInstance();
+    if (!ui)
+        return false;
+    if (UView* focus = ui->getEditFocusView())
+        if (focus->handleMessage(wheel))
+            return true;
+    UDesktop* desktop = ui->getDesktop();
+    UPoint where(int16(LOWORD(lParam)), int16(HIWORD(lParam)));
+    UWindow* window = desktop ? desktop->findWindowAt(where) : nullptr;
+    if (!window)
+        return false;
+    UWindow* popup = desktop->getPopupPlane()->getFrontWindow();
+    if (popup && popup != window)
+        return false;
+    window->screenToClient(where);
+    std::vector<UView*> views;
+    collectViewsAt(window, where, views);
+    for (auto it = views.rbegin(); it != views.rend(); ++it)
+        if ((*it)->handleMessage(wheel))
+            return true;
+    return false;
+}
+
+int32 handleWindowMessage(HWND handle, uint32 message, uintptr_t wParam, intptr_t lParam)
+{
+    UWindow* window = UWindow::fromHandle(handle);
+    UController* ui = UController::getInstance();
+    if (ui && ui->handleWindowKeyMessage(handle, message, wParam, lParam))
+        return 0;
+    switch (message) {
+    case WM_DESTROY:
+        deleteControlColorBrush();
+        RevokeDragDrop(handle);
+        return 0;
+    case WM_MOVE:
+        if (window)
+            window->syncFrame();
+        return -1;
+    case WM_SIZE:
+        return window ? handleSize(window, wParam, lParam) : -1;
+    case WM_ACTIVATE:
+        return handleActivate(window, wParam);
+    case WM_PAINT: {
+        if (!window) {
+            ValidateRect(handle, nullptr);
+            return 0;
+        }
+        if (GetUpdateRect(handle, nullptr, FALSE)) {
+            window->suspendUpdates(false);
+            window->redraw(false);
+        }
+        return 0;
+    }
+    case WM_CLOSE:
+        if (window)
+            window->requestClose();
+        return 0;
+    case WM_ERASEBKGND:
+        return 1;
+    case WM_SETCURSOR:
+        return handleSetCursor(window, lParam);
+    case WM_MOUSEACTIVATE:
+        return handleMouseActivate(window);
+    case WM_COMMAND:
+        return handleCommand(window, wParam, lParam);
+    case WM_SYSCOMMAND:
+        return handleSysCommand(window, wParam);
+    case WM_HSCROLL:
+    case WM_VSCROLL:
+        return 0;
+    case WM_CTLCOLORBTN:
+    case WM_CTLCOLORSTATIC:
+        return handleControlColor(reinterpret_cast<HDC>(wParam), lParam);
+    case WM_MOUSEMOVE:
+        if (window) {
+            window->onMouseMove(clientPoint(lParam));
+            window->relayToolTipEvent(handle, message, wParam, lParam);
+        }
+        return -1;
+    case WM_LBUTTONDOWN:
+    case WM_RBUTTONDOWN:
+    case WM_MBUTTONDOWN:
+        return handlePress(handle, window, message, wParam, lParam);
+    case WM_LBUTTONUP:
+    case WM_RBUTTONUP:
+    case WM_MBUTTONUP:
+        return handleRelease(handle, window, message, wParam, lParam);
+    case WM_MOUSEWHEEL:
+        return window && dispatchMouseWheel(wParam, lParam) ? 0 : -1;
+    case WM_SIZING:
+        if (window) {
+            URect proposed(*reinterpret_cast<RECT*>(lParam));
+            if (!window->adjustSizingRect(proposed)) {
+                proposed.getRECT(*reinterpret_cast<RECT*>(lParam));
+                return 1;
+            }
+        }
+        return -1;
+    case WM_ENTERSIZEMOVE:
+        if (window)
+            window->sizingStarted();
+        return -1;
+    case WM_EXITSIZEMOVE:
+        if (window)
+            window->sizingEnded();
+        return -1;
+    }
+    return -1;
+}

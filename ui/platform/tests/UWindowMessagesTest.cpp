@@ -1,0 +1,148 @@
+// The shared window message handling, driven with messages handed to it directly.
+#include "core/CmRef.h"
+#include "core/FMessage.h"
+#include "ui/platform/UWindow.h"
+#include "ui/platform/UWindowMessages.h"
+#include "ui/platform/tests/UControllerTestSupport.h"
+
+#include <gtest/gtest.h>
+
+#include <windows.h>
+
+#include <string>
+#include <vector>
+
+namespace uwindowmessagestest {
+
+class StateWindow : public UWindow
+{
+    CM_CLASS_UNREGISTERED(StateWindow, UWindow)
+public:
+    StateWindow(uint32 style) : UWindow(URect(0, 0, 100, 80), style, "state") {}
+    bool onMinimized(bool minimized) override
+    {
+        calls.push_back(minimized ? "minimized" : "unminimized");
+        return UWindow::onMinimized(minimized);
+    }
+    void clientSizeChanged(int32 width, int32 height, const URect& oldSize) override
+    {
+        calls.push_back("size:" + std::to_string(width) + "x" + std::to_string(height));
+        UWindow::clientSizeChanged(width, height, oldSize);
+    }
+    bool requestClose() override
+    {
+        calls.push_back("close");
+        return false;
+    }
+    std::vector<std::string> calls;
+};
+
+class WheelView : public UView
+{
+    CM_CLASS_UNREGISTERED(WheelView, UView)
+public:
+    explicit WheelView(const URect& frame) : UView(frame) {}
+    int32 handleMessage(FMessage& message) override
+    {
+        if (!message.isNamed("Wheel"))
+            return 0;
+        distances.push_back(int32(message.getInt("Distance")));
+        return 1;
+    }
+    std::vector<int32> distances;
+};
+
+class WindowMessages : public uctest::ControllerFixture
+{
+protected:
+    void make(uint32 style)
+    {
+        window = CmRef<StateWindow>::adopt(new StateWindow(style));
+        native = CreateWindowExA(0, "STATIC", "", WS_POPUP, 0, 0, 100, 80, nullptr, nullptr, nullptr, nullptr);
+        window->setWindowHandle(native);
+    }
+    void TearDown() override
+    {
+        if (window)
+            window->setWindowHandle(nullptr);
+        if (native)
+            DestroyWindow(native);
+        window = nullptr;
+        uctest::ControllerFixture::TearDown();
+    }
+    int32 send(UINT message, WPARAM wParam = 0, LPARAM lParam = 0)
+    {
+        return handleWindowMessage(native, message, wParam, lParam);
+    }
+    CmRef<StateWindow> window;
+    HWND native = nullptr;
+};
+
+} // namespace uwindowmessagestest
+
+using namespace uwindowmessagestest;
+
+TEST_F(WindowMessages, SizeChanges)
+{
+    make(0);
+    // Minimising a window that may not be minimised restores it at once.
+    EXPECT_EQ(send(WM_SIZE, SIZE_MINIMIZED, 0), 0);
+    EXPECT_TRUE(window->calls.empty());
+
+    // The same client size again changes nothing; a new one is passed on.
+    EXPECT_EQ(send(WM_SIZE, SIZE_RESTORED, MAKELPARAM(100, 80)), -1);
+    EXPECT_TRUE(window->calls.empty());
+    EXPECT_EQ(send(WM_SIZE, SIZE_RESTORED, MAKELPARAM(120, 90)), -1);
+    EXPECT_EQ(window->calls, (std::vector<std::string>{"size:120x90"}));
+    EXPECT_EQ(window->getWidth(), 120);
+
+    window->calls.clear();
+    StateWindow* w = window.get();
+    w->setStyle(UWindow::kMinimizable);
+    EXPECT_EQ(send(WM_SIZE, SIZE_MINIMIZED, 0), -1);
+    EXPECT_EQ(send(WM_SIZE, SIZE_RESTORED, MAKELPARAM(120, 90)), -1);
+    EXPECT_EQ(window->calls, (std::vector<std::string>{"minimized", "unminimized"}));
+}
+
+TEST_F(WindowMessages, FixedAnswers)
+{
+    make(0);
+    EXPECT_EQ(send(WM_ERASEBKGND), 1);
+    EXPECT_EQ(send(WM_CLOSE), 0);
+    EXPECT_EQ(window->calls, (std::vector<std::string>{"close"}));
+    EXPECT_TRUE(IsWindow(native));
+    EXPECT_EQ(send(WM_TIMER), -1);
+    EXPECT_EQ(send(WM_NCHITTEST), -1);
+
+    // The opacity menu's commands.
+    struct Row
+    {
+        WPARAM command;
+        int32 answer;
+        float opacity;
+    } rows[] = {{100, 0, 1.0f}, {109, 0, 0.1f}, {110, -1, 0.1f}, {SC_CLOSE, -1, 0.1f}};
+    for (const Row& row : rows) {
+        EXPECT_EQ(send(WM_SYSCOMMAND, row.command), row.answer) << row.command;
+        EXPECT_FLOAT_EQ(window->getOpacity(), row.opacity) << row.command;
+    }
+
+    // Without a window object: paint requests are validated, other rows need the window.
+    window->setWindowHandle(nullptr);
+    InvalidateRect(native, nullptr, FALSE);
+    EXPECT_EQ(send(WM_PAINT), 0);
+    EXPECT_FALSE(GetUpdateRect(native, nullptr, FALSE));
+    EXPECT_EQ(send(WM_SYSCOMMAND, 100), -1);
+    EXPECT_EQ(send(WM_ACTIVATE, WA_ACTIVE), 0);
+}
+
+TEST_F(WindowMessages, WheelDistanceInNotches)
+{
+    make(0);
+    WheelView* view = new WheelView(URect(0, 0, 100, 80));
+    window->addView(view);
+    controller()->setEditFocusView(view);
+    for (int16 delta : {int16(60), int16(-240), int16(120)})
+        dispatchMouseWheel(MAKEWPARAM(0, uint16(delta)), 0);
+    EXPECT_EQ(view->distances, (std::vector<int32>{0, -2, 1}));
+    controller()->setEditFocusView(nullptr);
+}
