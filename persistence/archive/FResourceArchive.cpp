@@ -7,6 +7,7 @@
 #include "persistence/archive/FVfsHandler.h"
 #include "persistence/streams/FCompressionEngine.h"
 #include "persistence/streams/FCompressionStream.h"
+#include "persistence/streams/FMemoryStream.h"
 #include "persistence/streams/FStreamProxy.h"
 #include "platform/UAlert.h"
 #include "platform/components/FComponentRegistry.h"
@@ -25,6 +26,8 @@ const int32 kMarkerLength = 25;
 const int32 kLineBuffer = 254;
 const char kCategory[] = "Compression Engine";
 const UTranslatableText kCompressionError = {"Resource File Error: Compression not supported!"};
+const UTranslatableText kUnsafeEntryError = {"Resource File Error: The entry \"%s\" has a name that is not safe!"};
+const UTranslatableText kOutsideEntryError = {"Resource File Error: The entry \"%s\" lies outside the file!"};
 
 int32 versionOf(const char signature[4])
 {
@@ -45,6 +48,22 @@ bool isHexText(const char* text, int32 n)
             return false;
     }
     return true;
+}
+
+// The first file entry of the subtree whose stored bytes do not lie inside the file's `end` bytes.
+FResourceEntry* findOutsideEntry(FFileArchiveNode* node, int64 end)
+{
+    for (FFileArchiveNode* child = node->getFirstChild(); child; child = child->nextSibling()) {
+        auto* entry = static_cast<FResourceEntry*>(child);
+        if (entry->isFolder()) {
+            if (FResourceEntry* inner = findOutsideEntry(entry, end))
+                return inner;
+            continue;
+        }
+        if (entry->offset < 0 || entry->storedSize < 0 || entry->offset > end || entry->storedSize > end - entry->offset)
+            return entry;
+    }
+    return nullptr;
 }
 
 bool preInitialize() { return FResourceArchive::registerType(); }
@@ -125,7 +144,7 @@ bool FResourceArchive::setCompressionEngine(const FUID* classId)
     FComponentRegistry* registry = FComponentRegistry::instance();
     if (!registry)
         return false;
-    CmObject* made = classId ? registry->createComponentById(this, *classId)
+    CmObject* made = classId ? registry->createComponentById(this, *classId, frad::kCategory)
                              : registry->createComponent(nullptr, frad::kCategory, 0);
     if (made && made->isTypeOf("FCompressionEngine"))
         engine = static_cast<FCompressionEngine*>(made);
@@ -152,6 +171,7 @@ bool FResourceArchive::closeArchive()
 
 bool FResourceArchive::openArchive()
 {
+    errorText = "";
     if (!FFileArchive::openArchive())
         return false;
     FStream* stream = archiveStream;
@@ -206,6 +226,21 @@ bool FResourceArchive::openArchive()
         closeArchive();
         return false;
     }
+    // Outside input: every name is one safe component and every entry lies inside the file, or the
+    // archive does not open and the error names the entry.
+    const UTranslatableText* problem = nullptr;
+    FFileArchiveNode* bad = findUnsafeName(root);
+    if (bad)
+        problem = &frad::kUnsafeEntryError;
+    else if ((bad = frad::findOutsideEntry(root, end)) != nullptr)
+        problem = &frad::kOutsideEntryError;
+    if (problem) {
+        CmCString message;
+        message.format(problem->getText(), entryPathText(bad).text());
+        closeArchive();
+        reportError(message.text());
+        return false;
+    }
     return true;
 }
 
@@ -240,10 +275,12 @@ FStream* FResourceArchive::openStream(FPath* path, int32 mode, int32* error)
         auto* entry = static_cast<FResourceEntry*>(node);
         // Stored bytes must lie inside the file.
         int64 end = archiveStream->seek(0, 2);
-        if (entry->offset < 0 || entry->storedSize <= 0 || entry->offset > end || entry->storedSize > end - entry->offset)
+        if (entry->offset < 0 || entry->storedSize < 0 || entry->offset > end || entry->storedSize > end - entry->offset)
             return nullptr;
+        if (!(entry->flags & FResourceEntry::kPacked) && entry->storedSize == 0)
+            return new FMemoryStream(); // an empty entry reads as empty (a window of size 0 has no end)
         if (entry->flags & FResourceEntry::kPacked) {
-            if (!engine || entry->unpackedSize < 0)
+            if (!engine || entry->unpackedSize < 0 || entry->storedSize == 0)
                 return nullptr;
             auto window = CmRef<FStream>::adopt(openEntryStream(entry));
             if (!window)

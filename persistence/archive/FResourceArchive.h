@@ -7,8 +7,8 @@
 // record count, trailer size (16 or 48) and the signature "RRFF", "RRF2" or "RRF3". Little-endian.
 // Version 2 is written when the archive packs, version 1 otherwise; version 3 (64-bit numbers) is read.
 //
-// The file is outside input: a marker, trailer, directory or entry that does not fit the file ends in a
-// failed open or a null entry stream. Builds and rewrites go to a new file beside the archive, which
+// The file is outside input: a marker, trailer, directory or entry that does not fit the file, and an
+// entry name that is not one safe component, end in a failed open (with an error text naming the entry). Builds and rewrites go to a new file beside the archive, which
 // replaces the archive only when it was written whole.
 #pragma once
 
@@ -37,8 +37,10 @@ public:
     FResourceArchive(const FResourceArchive& other);
     ~FResourceArchive();
 
-    // Opens the file and reads marker, trailer and directory; false (closed) for anything malformed, and
-    // for a packed archive whose engine cannot be made (shown as an alert).
+    // Opens the file and reads marker, trailer and directory; false (closed) for anything malformed, for
+    // an entry with an unsafe name or stored bytes outside the file, and for a packed archive whose engine
+    // cannot be made (the last two shown as alerts; getErrorText names the entry). The engine named in the
+    // trailer is made only when it is a component of the "Compression Engine" category.
     bool openArchive() override;
     bool closeArchive() override;
     // The engine of the class, or without one the first of the category; true when one is held.

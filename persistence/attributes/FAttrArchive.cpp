@@ -5,10 +5,43 @@
 #include "persistence/attributes/FAttributes.h"
 #include "persistence/attributes/FXmlInstance.h"
 #include "persistence/attributes/FXmlObject.h"
+#include "persistence/streams/FMemoryStream.h"
 
 FAttrArchive::FAttrArchive(FStream* stream, bool writing)
-    : referencedRoots(nullptr), storedRoots(nullptr), stream(stream), writing(writing)
+    : writeError(kWriteErrorNone), referencedRoots(nullptr), storedRoots(nullptr), stream(stream), writing(writing)
 {
+}
+
+const char* FAttrArchive::getWriteErrorText() const
+{
+    switch (writeError) {
+    case kWriteErrorTooDeep: return "Attributes nested too deep!";
+    case kWriteErrorTooLong: return "Attribute text too long!";
+    case kWriteErrorStream: return "Write error!";
+    default: return "";
+    }
+}
+
+FStream* FAttrArchive::beginStaging()
+{
+    writeError = kWriteErrorNone;
+    FStream* target = stream;
+    stream = new FMemoryStream();
+    stream->byteOrder = target->byteOrder;
+    return target;
+}
+
+bool FAttrArchive::endStaging(FStream* target, bool ok)
+{
+    FMemoryStream* staged = static_cast<FMemoryStream*>(stream);
+    stream = target;
+    ok = ok && staged->isValid();
+    if (ok && staged->getSize() > 0)
+        ok = target->write(staged->getData(), staged->getSize()) == staged->getSize();
+    if (!ok)
+        failWrite(kWriteErrorStream);
+    staged->release();
+    return ok;
 }
 
 FAttrArchive::~FAttrArchive()

@@ -12,6 +12,9 @@ class FStream;
 class FAttrArchive
 {
 public:
+    // Why the last write failed: a tree nested deeper, or a text longer, than the form's reader accepts.
+    enum : int32 { kWriteErrorNone = 0, kWriteErrorTooDeep = 1, kWriteErrorTooLong = 2, kWriteErrorStream = 3 };
+
     FAttrArchive(FStream* stream, bool writing);
     virtual ~FAttrArchive();
 
@@ -33,7 +36,22 @@ public:
     FStream* getStream() const { return stream; }
     bool isWriting() const { return writing; }
 
+    int32 getWriteError() const { return writeError; }
+    const char* getWriteErrorText() const;
+
 protected:
+    // A whole document is written into memory first: the archive's stream receives its bytes only when
+    // every part was written, so a refused tree leaves the stream as it was. `beginStaging` points the
+    // archive at a new memory stream and answers the real one; `endStaging` puts it back and copies.
+    FStream* beginStaging();
+    bool endStaging(FStream* target, bool ok);
+    void failWrite(int32 error)
+    {
+        if (writeError == kWriteErrorNone)
+            writeError = error;
+    }
+
+    int32 writeError;
     FAttributes* referencedRoots;
     FAttributes* storedRoots;
     FStream* stream; // not retained: the caller keeps it open

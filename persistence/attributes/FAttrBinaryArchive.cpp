@@ -56,20 +56,37 @@ FAttrBinaryArchive::~FAttrBinaryArchive() {}
 
 bool FAttrBinaryArchive::write(FAttributes* attributes)
 {
+    if (!stream || !attributes)
+        return false;
+    FStream* target = beginStaging();
     CmHashTable registry(50);
-    return stream && attributes && writeAttributes(attributes, &registry);
+    nesting = 0;
+    return endStaging(target, writeAttributes(attributes, &registry));
+}
+
+bool FAttrBinaryArchive::fitsText(const char* text)
+{
+    if (!text || std::strlen(text) <= (size_t)kMaxTextLength)
+        return true;
+    failWrite(kWriteErrorTooLong); // the reader would refuse it
+    return false;
 }
 
 bool FAttrBinaryArchive::writeText(const char* text)
 {
+    if (!fitsText(text))
+        return false;
     int32 length = text ? (int32)std::strlen(text) : 0;
-    if (length > kMaxTextLength)
-        return false; // the reader would refuse it
     return stream->writeInt32(length) && (length == 0 || stream->write(text, length) == length);
 }
 
 bool FAttrBinaryArchive::writeAttributes(FAttributes* attributes, CmContainer* registry)
 {
+    if (nesting >= kMaxNesting) {
+        failWrite(kWriteErrorTooDeep); // the reader follows no deeper
+        return false;
+    }
+    abd::NestingLevel level(nesting);
     int32 count = attributes ? attributes->countMembers() : 0;
     if (!stream->writeInt32(count))
         return false;
@@ -78,8 +95,10 @@ bool FAttrBinaryArchive::writeAttributes(FAttributes* attributes, CmContainer* r
         if (!member)
             return false;
         const char* name = member->getID();
-        if (std::strlen(name) >= (size_t)kMaxNameLength)
+        if (std::strlen(name) >= (size_t)kMaxNameLength) {
+            failWrite(kWriteErrorTooLong);
             return false;
+        }
         uint16 type = member->getType();
         if (!stream->writeStr(name) || !stream->writeUInt16(type))
             return false;
@@ -159,7 +178,7 @@ bool FAttrBinaryArchive::writeObjectMember(CmObject* object, CmContainer* regist
                 return false;
             for (int32 i = 0; i < count; ++i) {
                 const char* text = texts->textAt(i);
-                if ((text && std::strlen(text) > (size_t)kMaxTextLength) || !stream->writeStr(text))
+                if (!fitsText(text) || !stream->writeStr(text))
                     return false;
             }
             return true;

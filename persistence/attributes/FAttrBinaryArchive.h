@@ -43,6 +43,8 @@ public:
     FAttrBinaryArchive(FStream* stream, bool writing, FArchive* outer = nullptr);
     ~FAttrBinaryArchive();
 
+    // Nothing reaches the stream when the tree cannot be written whole, nor when it holds what the reader
+    // refuses (getWriteError tells which).
     bool write(FAttributes* attributes);
     bool read(FAttributes* attributes);
 
@@ -55,6 +57,7 @@ public:
 private:
     bool writeObjectMember(CmObject* object, CmContainer* registry);
     bool writeText(const char* text);
+    bool fitsText(const char* text);
     bool readName(CmCString& out);
     bool readCountedText(CmCString& out, bool& present);
     bool readCount(int32& count, int32 itemSize);

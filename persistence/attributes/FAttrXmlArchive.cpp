@@ -17,6 +17,7 @@
 #include "persistence/attributes/FXmlReference.h"
 #include "persistence/streams/FMemoryStream.h"
 #include "persistence/xml/FXmlEntities.h"
+#include "persistence/xml/FXmlParser.h"
 
 #include <cstdio>
 #include <cstring>
@@ -28,7 +29,7 @@ namespace attrxmlarchive_detail {
 class Line
 {
 public:
-    explicit Line(FStream* stream) : stream(stream), ok(true)
+    Line(FStream* stream, int32& error) : stream(stream), error(error), ok(true)
     {
         CmBufferPool::instance().reserve(buffer, 1024);
         buffer.getBlock().resetFill();
@@ -41,10 +42,15 @@ public:
             ok = buffer.getBlock().appendText(t) && ok;
         return *this;
     }
+    // An attribute value with its references; refused when the parser would find it too long.
     Line& escaped(const char* t)
     {
-        if (t && *t)
+        if (t && *t) {
+            uint32 before = buffer.getBlock().fill;
             ok = escapeXmlText(&buffer, t) && ok;
+            if (buffer.getBlock().fill - before > (uint32)FXmlParser::kMaxValueLength)
+                fail(FAttrArchive::kWriteErrorTooLong);
+        }
         return *this;
     }
     Line& number(int64 value)
@@ -58,6 +64,13 @@ public:
         char digits[96];
         std::snprintf(digits, sizeof digits, "%.50g", value);
         return text(digits);
+    }
+    // Writes a start tag whose element stays open: refused at a level the parser would not open.
+    bool open(int32 level)
+    {
+        if (level >= FXmlParser::kMaxNesting)
+            fail(FAttrArchive::kWriteErrorTooDeep);
+        return write(level);
     }
     // Writes the indentation (three spaces or one TAB per level), the line and CR LF; empties the buffer.
     bool write(int32 level, bool tabs = false)
@@ -76,7 +89,15 @@ public:
     }
 
 private:
+    void fail(int32 code)
+    {
+        ok = false;
+        if (error == FAttrArchive::kWriteErrorNone)
+            error = code;
+    }
+
     FStream* stream;
+    int32& error;
     CmBuffer buffer;
     bool ok;
 };
@@ -88,7 +109,7 @@ bool isByteBlock(const CmObject* object)
     return isExactly(object, "CmBuffer") || isExactly(object, "FAttrBuffer") || isExactly(object, "FMemoryStream");
 }
 
-bool writeBinary(FStream* stream, const CmObject* object, const char* name, int32 level)
+bool writeBinary(FStream* stream, int32& error, const CmObject* object, const char* name, int32 level)
 {
     const uint8* data = nullptr;
     uint32 size = 0;
@@ -102,8 +123,8 @@ bool writeBinary(FStream* stream, const CmObject* object, const char* name, int3
         data = memory->getData();
         size = (uint32)memory->getSize();
     }
-    Line line(stream);
-    if (!line.text("<bin name=\"").escaped(name).text("\">").write(level))
+    Line line(stream, error);
+    if (!line.text("<bin name=\"").escaped(name).text("\">").open(level))
         return false;
     static const char hex[] = "0123456789ABCDEF";
     char digits[65];
@@ -154,7 +175,7 @@ bool FAttrXmlArchive::writeAttributes(FAttributes* attributes, CmContainer* writ
 {
     if (!attributes)
         return false;
-    axa::Line line(stream);
+    axa::Line line(stream, writeError);
     for (int32 i = 0, n = attributes->countMembers(); i < n; ++i) {
         FStringIDAttribute* member = attributes->memberAt(i);
         if (!member)
@@ -182,7 +203,7 @@ bool FAttrXmlArchive::writeAttributes(FAttributes* attributes, CmContainer* writ
         if (!object)
             continue;
         if (axa::isExactly(object, "FAttributes")) {
-            if (!line.text("<member name=\"").escaped(name).text("\">").write(level) ||
+            if (!line.text("<member name=\"").escaped(name).text("\">").open(level) ||
                 !writeAttributes(static_cast<FAttributes*>(object), written, deferred, level + 1) ||
                 !line.text("</member>").write(level))
                 return false;
@@ -204,7 +225,7 @@ bool FAttrXmlArchive::writeAttributes(FAttributes* attributes, CmContainer* writ
                 type = "string";
             if (!type)
                 continue;
-            if (!line.text("<list name=\"").escaped(name).text("\" type=\"").text(type).text("\">").write(level))
+            if (!line.text("<list name=\"").escaped(name).text("\" type=\"").text(type).text("\">").open(level))
                 return false;
             int32 count = list->getCount();
             if (FObjectList* objects = cmCast<FObjectList>(object)) {
@@ -224,7 +245,7 @@ bool FAttrXmlArchive::writeAttributes(FAttributes* attributes, CmContainer* writ
                 }
             } else if (FSubList* subList = cmCast<FSubList>(object)) {
                 for (int32 k = 0; k < count; ++k) {
-                    if (!line.text("<item>").write(level + 1) ||
+                    if (!line.text("<item>").open(level + 1) ||
                         !writeAttributes(subList->at(k), written, deferred, level + 2) ||
                         !line.text("</item>").write(level + 1))
                         return false;
@@ -247,7 +268,7 @@ bool FAttrXmlArchive::writeAttributes(FAttributes* attributes, CmContainer* writ
             continue;
         }
         if (axa::isByteBlock(object)) {
-            if (!axa::writeBinary(stream, object, name, level))
+            if (!axa::writeBinary(stream, writeError, object, name, level))
                 return false;
             continue;
         }
@@ -280,11 +301,11 @@ bool FAttrXmlArchive::writeObjectInstance(CmObject* object, CmContainer* written
     CmRef<FAttributes> attributes;
     if (!attrArchiveContent(object, className, attributes))
         return false;
-    axa::Line line(stream);
+    axa::Line line(stream, writeError);
     line.text("<obj class=\"").escaped(className.text()).text("\" ");
     if (name)
         line.text("name=\"").escaped(name).text("\" ");
-    if (!line.text("ID=\"").number(id).text("\">").write(level))
+    if (!line.text("ID=\"").number(id).text("\">").open(level))
         return false;
     if (!writeAttributes(attributes, written, deferred, level + 1))
         return false;
@@ -296,7 +317,7 @@ bool FAttrXmlArchive::writeDeferred(CmContainer* written, CmContainer* deferred)
     CmLinkedList* queue = static_cast<CmLinkedList*>(deferred);
     if (queue->isEmpty())
         return true;
-    axa::Line line(stream);
+    axa::Line line(stream, writeError);
     if (!line.write(0))
         return false;
     while (CmObject* object = queue->removeFirst()) {
@@ -311,22 +332,34 @@ bool FAttrXmlArchive::writeObject(const char* root, FAttributes* attributes)
 {
     if (!stream || !root || !attributes)
         return false;
-    CmHashTable written(50);
-    CmLinkedList deferred;
-    deferred.setOwnership(CmContainer::kSharesElements);
-    axa::Line line(stream);
-    return line.text("<").text(root).text(">").write(0) && writeAttributes(attributes, &written, &deferred, 1) &&
-           writeDeferred(&written, &deferred) && line.text("</").text(root).text(">").write(0);
+    FStream* target = beginStaging();
+    return endStaging(target, writeObjectDocument(root, attributes));
 }
 
 bool FAttrXmlArchive::writeRootObjects(const char* root)
 {
     if (!stream || !root)
         return false;
+    FStream* target = beginStaging();
+    return endStaging(target, writeRootObjectsDocument(root));
+}
+
+bool FAttrXmlArchive::writeObjectDocument(const char* root, FAttributes* attributes)
+{
     CmHashTable written(50);
     CmLinkedList deferred;
     deferred.setOwnership(CmContainer::kSharesElements);
-    axa::Line line(stream);
+    axa::Line line(stream, writeError);
+    return line.text("<").text(root).text(">").write(0) && writeAttributes(attributes, &written, &deferred, 1) &&
+           writeDeferred(&written, &deferred) && line.text("</").text(root).text(">").write(0);
+}
+
+bool FAttrXmlArchive::writeRootObjectsDocument(const char* root)
+{
+    CmHashTable written(50);
+    CmLinkedList deferred;
+    deferred.setOwnership(CmContainer::kSharesElements);
+    axa::Line line(stream, writeError);
     if (!line.text("<").text(root).text(">").write(0) || !line.text("<rootObjects>").write(1))
         return false;
     for (int32 i = 0, n = referencedRoots ? referencedRoots->countMembers() : 0; i < n; ++i) {
@@ -349,7 +382,7 @@ bool FAttrXmlArchive::writeRootObjects(const char* root)
         auto attributes = cmNew<FAttributes>();
         if (!object->storeAttributes(*attributes))
             return false;
-        if (!line.text("<root name=\"").escaped(entry->getID()).text("\">").write(2) ||
+        if (!line.text("<root name=\"").escaped(entry->getID()).text("\">").open(2) ||
             !writeAttributes(attributes, &written, &deferred, 3) || !line.text("</root>").write(2))
             return false;
     }

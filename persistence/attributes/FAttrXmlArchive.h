@@ -18,6 +18,8 @@ public:
     FAttrXmlArchive(FStream* stream, bool writing);
     ~FAttrXmlArchive();
 
+    // Nothing reaches the stream when the document cannot be written whole, nor when it holds what the
+    // reader refuses (getWriteError tells which).
     bool writeObject(const char* root, FAttributes* attributes);
     bool writeRootObjects(const char* root);
     // Fails with the parser's error for malformed documents, refused elements, data that ends inside an
@@ -36,6 +38,8 @@ public:
     void getReadLineText(CmStringBuffer& out) const;
 
 private:
+    bool writeObjectDocument(const char* root, FAttributes* attributes);
+    bool writeRootObjectsDocument(const char* root);
     bool read(const char* root, FAttributes* target);
     bool writeDeferred(CmContainer* written, CmContainer* deferred);
 

@@ -134,7 +134,10 @@ bool FObjectArchive::writeObjectData(CmObject* object, bool allowReference)
     writeClassHeader(object->getClassRecord());
     if (allowReference)
         registerIndex(object);
-    object->save(*this);
+    if (!object->save(*this)) {
+        setStatus(kArchiveReadFailed);
+        return false;
+    }
     return true;
 }
 

@@ -4,7 +4,6 @@
 #include "persistence/attributes/FAttrXmlArchive.h"
 #include "persistence/attributes/FAttributes.h"
 #include "persistence/streams/FStream.h"
-#include "persistence/xml/FXmlParser.h"
 #include "platform/UAlert.h"
 #include "platform/files/FFileSystem.h"
 #include "platform/files/FFileType.h"
@@ -16,7 +15,10 @@ namespace settingsfile_detail {
 const UTranslatableText kReplaceQuestion = {"Do you want to replace "};
 const UTranslatableText kReplaceButton = {"Replace"};
 const UTranslatableText kCancelButton = {"Cancel"};
+const UTranslatableText kUnreadableText = {"The settings file \"%s\" could not be read. It was kept as \"%s\"."};
+const UTranslatableText kBackupLoadedText = {" The settings saved before it were loaded instead."};
 const char* const kBackupSuffix = "_old";
+const char* const kUnreadableSuffix = "_unreadable";
 
 FNFileSystem* files() { return FNFileSystem::instance(); }
 
@@ -31,30 +33,6 @@ FStream* openAt(FNPath* path)
     return path ? files()->openStream(path, kStreamRead, &error) : nullptr;
 }
 
-// A parser that only checks that a document is whole: every element closed, at least one there.
-class DocumentCheck : public FXmlParser
-{
-public:
-    explicit DocumentCheck(FStream* stream) : FXmlParser(stream, true), elements(0) {}
-    bool startElement(const char*, CmArray*, bool, void*) override
-    {
-        ++elements;
-        return true;
-    }
-    int32 elements;
-};
-
-bool isWholeDocument(FNPath* path)
-{
-    FStream* stream = openAt(path);
-    if (!stream)
-        return false;
-    DocumentCheck check(stream);
-    bool whole = check.parse(nullptr) && check.elements > 0;
-    files()->closeStream(stream);
-    return whole;
-}
-
 // Reads the document at the path into the attributes; false when it does not open or not read whole.
 bool readAt(FNPath* path, const char* root, FAttributes* attributes)
 {
@@ -67,29 +45,70 @@ bool readAt(FNPath* path, const char* root, FAttributes* attributes)
     return ok;
 }
 
+bool readsAsSettings(FNPath* path, const char* root)
+{
+    auto attributes = cmNew<FAttributes>();
+    return readAt(path, root, attributes);
+}
+
+// Moves the user's file that does not read out of the way, under the first free name with the suffix
+// "_unreadable" (then "_unreadable2", ...); its new file name goes to `keptName`. False when it stays.
+bool keepAside(const char* name, CmCString& keptName)
+{
+    CmRef<FNPath> path = pathOf(name, 1);
+    if (!path)
+        return false;
+    for (int32 i = 1; i <= 100; ++i) {
+        CmCString suffix(kUnreadableSuffix);
+        if (i > 1)
+            suffix.format("%s%d", kUnreadableSuffix, (int)i);
+        CmRef<FNPath> aside = pathOf(name, 1, suffix.text());
+        if (!aside || files()->exists(aside))
+            continue;
+        keptName = aside->getName();
+        FNPath moving(*path);
+        return files()->rename(&moving, keptName.text());
+    }
+    return false;
+}
+
 // The user's file; when it is missing or does not read, its backup; when neither is there, the program
-// folder's file. A user's file that exists but does not read is never replaced by the program's.
+// folder's file. A user's file that exists but does not read is never replaced by the program's: it is
+// kept aside (so that no save writes over it) and the person is told once, when that happens.
 bool readSettings(const char* name, const char* root, FAttributes* attributes)
 {
     CmRef<FNPath> user = pathOf(name, 1);
     bool userExists = user && files()->exists(user);
     if (userExists && readAt(user, root, attributes))
         return true;
+    attributes->removeAll();
+    CmCString keptName;
+    bool keptAside = userExists && keepAside(name, keptName);
     CmRef<FNPath> backup = pathOf(name, 1, kBackupSuffix);
+    bool ok = false;
     if (backup && files()->exists(backup)) {
-        attributes->removeAll();
-        return readAt(backup, root, attributes);
+        ok = readAt(backup, root, attributes);
+        if (!ok)
+            attributes->removeAll();
+    } else if (!userExists) {
+        CmRef<FNPath> program = pathOf(name, 3);
+        return program && readAt(program, root, attributes);
     }
-    if (userExists)
-        return false;
-    CmRef<FNPath> program = pathOf(name, 3);
-    return program && readAt(program, root, attributes);
+    if (keptAside) {
+        CmCString fileName = user->getName();
+        CmCString message;
+        message.format(kUnreadableText.getText(), fileName.text(), keptName.text());
+        if (ok)
+            message.append(kBackupLoadedText.getText());
+        UAlert::show(message.text());
+    }
+    return ok;
 }
 
 bool saveSettings(const char* name, const char* root, FAttributes* attributes, bool askBeforeReplace)
 {
     FNPath* backup = nullptr;
-    FStream* stream = createSettingsFile(name, askBeforeReplace, &backup);
+    FStream* stream = createSettingsFile(name, askBeforeReplace, &backup, root);
     if (!stream)
         return false;
     bool ok;
@@ -97,9 +116,14 @@ bool saveSettings(const char* name, const char* root, FAttributes* attributes, b
         FAttrXmlArchive archive(stream, true);
         ok = archive.writeObject(root, attributes);
     }
-    stream->flush();
+    ok = stream->flush() && ok;
     ok = stream->isValid() && ok;
     ok = files()->closeStream(stream) && ok;
+    // The save counts only when the file reads back as these settings.
+    if (ok) {
+        CmRef<FNPath> path = pathOf(name, 1);
+        ok = path && readsAsSettings(path, root);
+    }
     return finishSettingsFile(ok, backup, name);
 }
 
@@ -147,7 +171,7 @@ bool deleteSettingsFile(const char* name)
     return path && sfd::files()->deleteFile(path);
 }
 
-FStream* createSettingsFile(const char* name, bool askBeforeReplace, FNPath** backupOut)
+FStream* createSettingsFile(const char* name, bool askBeforeReplace, FNPath** backupOut, const char* root)
 {
     if (backupOut)
         *backupOut = nullptr;
@@ -167,10 +191,13 @@ FStream* createSettingsFile(const char* name, bool askBeforeReplace, FNPath** ba
     CmCString backupName = backup->getName();
     bool haveBackup = system->exists(backup);
     if (exists) {
-        if (haveBackup && !sfd::isWholeDocument(path)) {
-            // A save was interrupted: the backup is the good copy and stays; the broken file goes.
-            if (!system->deleteFile(path))
+        if (!sfd::readsAsSettings(path, root)) {
+            // A save was interrupted, or the file is not these settings: a backup is the good copy and
+            // stays; the file is kept aside, never written over.
+            CmCString keptName;
+            if (!sfd::keepAside(name, keptName))
                 return nullptr;
+            exists = false;
         } else {
             if (haveBackup && !system->deleteFile(backup))
                 return nullptr;

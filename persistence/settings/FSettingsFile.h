@@ -1,7 +1,7 @@
 // Settings files: one object document of the attribute archive's XML form under a fixed name (extension
 // "xml") in the user's settings folder, read from the program's folder when the user's copy cannot be
 // opened. A save turns the previous file into its "_old" backup and deletes that only once the new file
-// is complete; a load that finds the file missing or unreadable falls back on such a backup.
+// reads back; a load that finds the file missing or unreadable falls back on such a backup.
 #pragma once
 
 #include "core/CmTypes.h"
@@ -15,7 +15,8 @@ class FStream;
 // "Ravelmont XML File": type "TEXT", extension "xml".
 const FFileType& getSettingsFileType();
 // A new path (the caller owns it) of the named settings file in a folder location (1 the user's settings
-// folder, created on demand; 3 the program's folder); `suffix` is appended to the name ("_old").
+// folder, created on demand; 3 the program's folder); `suffix` is appended to the name ("_old",
+// "_unreadable").
 FNPath* newSettingsFilePath(const char* name, int32 folderKind, const char* suffix = nullptr);
 
 // The user's file, else the program folder's; null when neither opens. Close it with the native file
@@ -26,13 +27,18 @@ bool settingsFileExists(const char* name);
 bool deleteSettingsFile(const char* name);
 
 // Prepares a save: asks before replacing when told to, keeps the previous file as backup (its path goes
-// to *backup, the caller releases it) and creates the file. Null when the user declined or the file, or
-// the backup that must protect the previous file, could not be made; nothing on disk changed then.
-FStream* createSettingsFile(const char* name, bool askBeforeReplace, FNPath** backup);
+// to *backup, the caller releases it) and creates the file. A previous file that does not read as an
+// object document with the root element (an interrupted save, or not these settings) never becomes the
+// backup and is never deleted: it is kept aside as "_unreadable" and an existing backup stays. Null when
+// the user declined or the file, or what must protect the previous file, could not be made; nothing on
+// disk changed then.
+FStream* createSettingsFile(const char* name, bool askBeforeReplace, FNPath** backup, const char* root);
 // Completes a save after the stream was closed: the backup goes when ok, else the new file goes and the
 // backup takes the file's name again. Answers ok.
 bool finishSettingsFile(bool ok, FNPath* backup, const char* name);
 
+// A user's file that exists but does not read is kept aside as "_unreadable" (no save writes over it),
+// the "_old" backup is read instead when there is one, and the person is told.
 bool loadObjectFromFile(const char* name, const char* root, CmObject* object);
 bool loadAttributesFromFile(const char* name, const char* root, FAttributes* attributes);
 bool saveObjectToFile(const char* name, const char* root, CmObject* object, bool askBeforeReplace);

@@ -99,11 +99,12 @@ int64 FBlockStreamReader::seek(int64 offset, int32 mode)
     return position;
 }
 
-void FBlockStreamReader::flush()
+bool FBlockStreamReader::flush()
 {
     if (!target)
-        return;
-    target->flush();
+        return true;
+    bool flushed = target->flush();
     back = ahead = 0;
     position = target->tell();
+    return flushed;
 }

@@ -23,7 +23,7 @@ public:
     int64 tell() override { return position; }
     void rewind() override { seek(0, 0); }
     // Flushes the target and drops the buffered bytes.
-    void flush() override;
+    bool flush() override;
 
     uint32 getBack() const { return back; }
     uint32 getAhead() const { return ahead; }

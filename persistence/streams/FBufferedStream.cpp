@@ -170,16 +170,18 @@ int64 FBufferedStream::write(const void* data, int64 count)
     return taken;
 }
 
-void FBufferedStream::flush()
+bool FBufferedStream::flush()
 {
     if (!target || !writeMode || !dirty || buffer.fill <= dirtyStart)
-        return;
+        return true;
     target->seek(int64(blockIndex) * blockSize + dirtyStart, 0);
-    target->write(buffer.data + dirtyStart, buffer.fill - dirtyStart);
+    int64 length = buffer.fill - dirtyStart;
+    bool written = target->write(buffer.data + dirtyStart, length) == length;
     dirty = false;
     dirtyStart = 0;
     buffer.fill = 0;
     target->seek(position, 0);
+    return written;
 }
 
 int64 FBufferedStream::seek(int64 offset, int32 mode)

@@ -28,7 +28,7 @@ public:
     int64 tell() override { return position; }
     void rewind() override { seek(0, 0); }
     // Writes the dirty bytes of the block to the target.
-    void flush() override;
+    bool flush() override;
     void setObserver(UProgressNotifier* observer) override { this->observer = observer; }
 
     // Releases the old target and takes the new one with a reference, at the target's position.

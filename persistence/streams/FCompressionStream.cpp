@@ -39,7 +39,7 @@ FCompressionStream::FCompressionStream(FStream* target, const FUID& engineId)
     : target(target), engine(nullptr), encoder(nullptr), decoder(nullptr), unpackedSize(-1), position(0)
 {
     FComponentCompressionEngine::registerAdapter();
-    engine = fcsd::engineOf(FComponentRegistry::instance()->createComponentById(this, engineId));
+    engine = fcsd::engineOf(FComponentRegistry::instance()->createComponentById(this, engineId, fcsd::kCompressionCategory));
     if (target)
         target->incRef();
 }

@@ -17,7 +17,27 @@ HANDLE fileStreamHandle(void* h) { return static_cast<HANDLE>(h); }
 
 bool fileStreamHandleIsOpen(void* h) { return h != nullptr && h != INVALID_HANDLE_VALUE; }
 
+int32 __stdcall systemFlush(void* h) { return FlushFileBuffers(static_cast<HANDLE>(h)) ? 1 : 0; }
+int32 __stdcall systemClose(void* h) { return CloseHandle(static_cast<HANDLE>(h)) ? 1 : 0; }
+
+FFileStream::HandleCall flushCall = &systemFlush;
+FFileStream::HandleCall closeCall = &systemClose;
+
 } // namespace
+
+FFileStream::HandleCall FFileStream::setFlushCall(HandleCall call)
+{
+    HandleCall previous = flushCall;
+    flushCall = call ? call : &systemFlush;
+    return previous;
+}
+
+FFileStream::HandleCall FFileStream::setCloseCall(HandleCall call)
+{
+    HandleCall previous = closeCall;
+    closeCall = call ? call : &systemClose;
+    return previous;
+}
 
 FFileStream::FFileStream(int32 openMode)
     : path(nullptr), mode(openMode), lastError(0), handle(nullptr), sectorSize(0), observer(nullptr),
@@ -48,11 +68,17 @@ FFileStream::~FFileStream()
         path->release();
 }
 
-void FFileStream::closeHandle()
+bool FFileStream::closeHandle()
 {
-    if (fileStreamHandleIsOpen(handle))
-        CloseHandle(fileStreamHandle(handle));
+    bool closed = true;
+    if (fileStreamHandleIsOpen(handle) && !closeCall(handle)) {
+        // The system may report a write it could not complete only here.
+        setError(GetLastError());
+        writeFailed = true;
+        closed = false;
+    }
     handle = nullptr;
+    return closed;
 }
 
 int64 FFileStream::read(void* buffer, int64 count)
@@ -136,10 +162,13 @@ void FFileStream::rewind()
         setError(GetLastError());
 }
 
-void FFileStream::flush()
+bool FFileStream::flush()
 {
-    if (fileStreamHandleIsOpen(handle) && !FlushFileBuffers(fileStreamHandle(handle)))
-        setError(GetLastError());
+    if (!fileStreamHandleIsOpen(handle) || flushCall(handle))
+        return true;
+    setError(GetLastError());
+    writeFailed = true;
+    return false;
 }
 
 bool FFileStream::isValid() { return !writeFailed; }

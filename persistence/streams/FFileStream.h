@@ -23,7 +23,7 @@ public:
     int64 seek(int64 offset, int32 mode) override;
     int64 tell() override;
     void rewind() override;
-    void flush() override;
+    bool flush() override;
     bool isValid() override;
     void setObserver(UProgressNotifier* observer) override;
 
@@ -35,8 +35,9 @@ public:
     bool isOpen() const { return handle != nullptr; }
     void* getHandle() const { return handle; }
     void setHandle(void* h) { handle = h; }
-    // Closes the handle now (the file system's closeStream).
-    void closeHandle();
+    // Closes the handle now (the file system's closeStream); false, with the error recorded and the stream
+    // invalid, when the system reports a failure.
+    bool closeHandle();
     FPath* getPath() const { return path; }
     // Stores the path without a new reference; the stream releases it when destroyed.
     void setPath(FPath* p) { path = p; }
@@ -53,6 +54,12 @@ public:
     int32 getError(bool native) const;
     void getErrorText(CmStringBuffer& text) const;
     bool hasWriteFailed() const { return writeFailed; }
+
+    // The system calls behind flush and closeHandle (FlushFileBuffers and CloseHandle), replaceable so
+    // that tests can make them fail; each answers the call it replaces, null restores the system's.
+    typedef int32(__stdcall* HandleCall)(void* handle);
+    static HandleCall setFlushCall(HandleCall call);
+    static HandleCall setCloseCall(HandleCall call);
 
 private:
     FPath* path;

@@ -41,7 +41,7 @@ tresult CM_COMCALL FStream::queryInterface(const FUIDBytes iid, void** obj)
     return CmObject::queryInterface(iid, obj);
 }
 
-void FStream::flush() {}
+bool FStream::flush() { return true; }
 bool FStream::isValid() { return true; }
 bool FStream::copyTo(FStream* destination) { return destination && destination->copyFrom(this); }
 void FStream::setObserver(UProgressNotifier*) {}

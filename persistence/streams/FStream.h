@@ -25,7 +25,8 @@ public:
 
     // Stream operations every subclass answers.
     virtual void rewind() = 0;
-    virtual void flush();
+    // Hands buffered bytes on; false when that failed (a file's system buffers included).
+    virtual bool flush();
     // False once the stream has failed; archives then report status -99.
     virtual bool isValid();
     virtual bool copyTo(FStream* destination);

@@ -94,8 +94,4 @@ int64 FStreamProxy::seek(int64 offset, int32 seekMode)
 
 int64 FStreamProxy::tell() { return target ? current - windowStart : -1; }
 
-void FStreamProxy::flush()
-{
-    if (target)
-        target->flush();
-}
+bool FStreamProxy::flush() { return !target || target->flush(); }

@@ -21,7 +21,7 @@ public:
     int64 seek(int64 offset, int32 mode) override;
     int64 tell() override;
     void rewind() override { current = windowStart; }
-    void flush() override;
+    bool flush() override;
 
     FStream* getTarget() const { return target; }
     int64 getWindowStart() const { return windowStart; }

@@ -113,7 +113,10 @@ TEST(FAttrBinaryArchive, TextLimitHoldsOnBothSides)
     auto read = cmNew<FAttributes>();
     EXPECT_TRUE(readBinary(ok, read));
     attributes->setCString("t", std::string(FAttrBinaryArchive::kMaxTextLength + 1, 'x').c_str(), true);
-    writeBinary(attributes, false);
+    EXPECT_EQ(writeBinary(attributes, false), "");
+    attributes->setCString("t", "x", true);
+    attributes->addToStringList("l", std::string(FAttrBinaryArchive::kMaxTextLength + 1, 'x').c_str(), true);
+    EXPECT_EQ(writeBinary(attributes, false), "");
 
     // A stream that claims a longer text fails.
     std::string forged = ok;
@@ -123,20 +126,51 @@ TEST(FAttrBinaryArchive, TextLimitHoldsOnBothSides)
     EXPECT_FALSE(readBinary(forged, read));
 }
 
+namespace {
+
+// Containers in a chain, the outermost included.
+CmRef<FAttributes> binaryChain(int32 levels)
+{
+    auto root = cmNew<FAttributes>();
+    FAttributes* inner = root.get();
+    for (int32 i = 1; i < levels; ++i) {
+        FAttributes* nested = new FAttributes();
+        inner->setMemberObject("n", nested, 1);
+        inner = nested;
+    }
+    inner->setInt("leaf", 1);
+    return root;
+}
+
+} // namespace
+
 TEST(FAttrBinaryArchive, NestingIsFollowedToItsLimitOnly)
 {
-    // containers in a chain, the outermost included
-    for (int32 levels : {int32(FAttrBinaryArchive::kMaxNesting), FAttrBinaryArchive::kMaxNesting + 1, 5000}) {
-        auto root = cmNew<FAttributes>();
-        FAttributes* inner = root.get();
-        for (int32 i = 1; i < levels; ++i) {
-            FAttributes* nested = new FAttributes();
-            inner->setMemberObject("n", nested, 1);
-            inner = nested;
-        }
-        inner->setInt("leaf", 1);
+    // The writer stops where the reader stops, before anything is written.
+    for (int32 levels : {int32(FAttrBinaryArchive::kMaxNesting), FAttrBinaryArchive::kMaxNesting + 1, 140, 5000}) {
+        bool fits = levels <= FAttrBinaryArchive::kMaxNesting;
+        CmRef<FAttributes> root = binaryChain(levels);
+        auto stream = cmNew<FMemoryStream>();
+        FAttrBinaryArchive writer(stream, true);
+        EXPECT_EQ(writer.write(root), fits) << levels;
+        EXPECT_EQ(writer.getWriteError(), fits ? FAttrArchive::kWriteErrorNone : FAttrArchive::kWriteErrorTooDeep);
+        if (!fits)
+            EXPECT_EQ(stream->getSize(), 0) << levels;
         auto read = cmNew<FAttributes>();
-        EXPECT_EQ(readBinary(writeBinary(root), read), levels <= FAttrBinaryArchive::kMaxNesting) << levels;
+        EXPECT_EQ(readBinary(contentsOf(stream), read), fits) << levels;
+    }
+    // The reader refuses deeper streams made by hand: one level is a fixed prefix before the inner level.
+    std::string one = writeBinary(binaryChain(1));
+    std::string two = writeBinary(binaryChain(2));
+    ASSERT_EQ(two.substr(two.size() - one.size()), one);
+    std::string prefix = two.substr(0, two.size() - one.size());
+    for (int32 levels : {int32(FAttrBinaryArchive::kMaxNesting), FAttrBinaryArchive::kMaxNesting + 1, 5000}) {
+        std::string bytes;
+        for (int32 i = 1; i < levels; ++i)
+            bytes += prefix;
+        bytes += one;
+        auto read = cmNew<FAttributes>();
+        EXPECT_EQ(readBinary(bytes, read), levels <= FAttrBinaryArchive::kMaxNesting) << levels;
     }
 }
 

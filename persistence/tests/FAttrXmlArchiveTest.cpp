@@ -353,3 +353,73 @@ TEST(FAttrXmlArchive, WriteFailures)
     EXPECT_FALSE(archive.writeObject("Doc", plain));
     CmBufferPool::instance().trim(0);
 }
+
+namespace {
+
+// A chain of containers inside each other, `levels` of them below the given root, the innermost holding
+// a text; also as sub-list items when asked.
+CmRef<FAttributes> nestedChain(int32 levels, bool asSubLists)
+{
+    auto root = cmNew<FAttributes>();
+    FAttributes* inner = root.get();
+    for (int32 i = 0; i < levels; ++i) {
+        FAttributes* nested = new FAttributes();
+        if (asSubLists)
+            inner->addSubAttributes("l", nested);
+        else
+            inner->setMemberObject("n", nested, 1);
+        inner = nested;
+    }
+    inner->setCString("leaf", "end", true);
+    return root;
+}
+
+} // namespace
+
+TEST(FAttrXmlArchive, WriterRefusesWhatTheReaderRefusesBeforeWriting)
+{
+    struct Case
+    {
+        const char* what;
+        std::string text;
+        int32 levels;
+        bool asSubLists;
+        bool fits;
+    };
+    const int32 maxLength = FXmlParser::kMaxValueLength;
+    const int32 maxMembers = FXmlParser::kMaxNesting - 1;      // the root element is open as well
+    const int32 maxSubLists = (FXmlParser::kMaxNesting - 1) / 2; // a list and an item element each
+    const Case cases[] = {
+        {"longest plain text", std::string(maxLength, 'a'), 0, false, true},
+        {"one character more", std::string(maxLength + 1, 'a'), 0, false, false},
+        {"bytes written as references", std::string(300, '\xE9'), 0, false, false},
+        {"markup characters at the limit", std::string(maxLength / 5, '&'), 0, false, true},
+        {"one markup character more", std::string(maxLength / 5 + 1, '&'), 0, false, false},
+        {"deepest members", "x", maxMembers, false, true},
+        {"one member deeper", "x", maxMembers + 1, false, false},
+        {"140 members deep", "x", 140, false, false},
+        {"deepest sub-lists", "x", maxSubLists, true, true},
+        {"one sub-list deeper", "x", maxSubLists + 1, true, false},
+    };
+    for (const Case& c : cases) {
+        CmRef<FAttributes> tree = nestedChain(c.levels, c.asSubLists);
+        tree->setCString("text", c.text.c_str(), true);
+        auto stream = cmNew<FMemoryStream>();
+        FAttrXmlArchive writer(stream, true);
+        EXPECT_EQ(writer.writeObject("Doc", tree), c.fits) << c.what;
+        ReadResult back = readDocument(contentsOf(stream));
+        if (c.fits) {
+            // What is written reads back whole.
+            EXPECT_TRUE(back.ok) << c.what;
+            EXPECT_STREQ(back.attributes->getCString("text"), c.text.c_str()) << c.what;
+            EXPECT_EQ(writer.getWriteError(), FAttrArchive::kWriteErrorNone) << c.what;
+        } else {
+            // What would not read is not written at all, and the error says why.
+            EXPECT_EQ(stream->getSize(), 0) << c.what;
+            EXPECT_EQ(writer.getWriteError(), c.levels > 0 ? FAttrArchive::kWriteErrorTooDeep
+                                                          : FAttrArchive::kWriteErrorTooLong) << c.what;
+            EXPECT_STRNE(writer.getWriteErrorText(), "") << c.what;
+        }
+    }
+    CmBufferPool::instance().trim(0);
+}

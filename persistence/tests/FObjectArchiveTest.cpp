@@ -177,6 +177,21 @@ TEST_F(ObjectArchiveTest, BackReferenceOfTheWrongClassKeepsTheObjectsReferences)
     EXPECT_EQ(first->getRefCount(), before);
 }
 
+TEST_F(ObjectArchiveTest, FailedSaveIsAnswered)
+{
+    auto leaf = cmNew<ArcTestLeaf>(5);
+    auto node = cmNew<ArcTestNode>(1);
+    node->add(leaf);
+    for (CmObject* object : {static_cast<CmObject*>(leaf.get()), static_cast<CmObject*>(node.get())}) {
+        auto stream = cmNew<FMemoryStream>();
+        FObjectArchive archive(stream, true);
+        switches().failSave = true;
+        EXPECT_FALSE(archive.writeObjectData(object, true)) << object->getClassName();
+        switches().failSave = false;
+        EXPECT_NE(archive.getStatus(), 0) << object->getClassName();
+    }
+}
+
 TEST_F(ObjectArchiveTest, FailedLoadLeavesItsIndexEmpty)
 {
     auto leaf = cmNew<ArcTestLeaf>(1);

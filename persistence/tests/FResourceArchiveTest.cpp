@@ -10,7 +10,9 @@
 #include "persistence/streams/FCompressionEngine.h"
 #include "persistence/streams/FMemoryStream.h"
 #include "persistence/streams/UProgressNotifier.h"
+#include "persistence/streams/FCompressionStream.h"
 #include "platform/UAlert.h"
+#include "platform/components/FComponentRegistry.h"
 #include "platform/files/FFileArchiveNode.h"
 #include "platform/files/FFileIterator.h"
 #include "platform/files/FFileType.h"
@@ -189,7 +191,7 @@ TEST_F(ResourceArchiveTest, OpeningReadsWellFormedDirectories)
         const char* content;
     } cases[] = {
         {"folder with a file", archiveBytes("xyz", folderD, 3), "d/(x)", "\\d\\x", "xyz"},
-        {"file named ..", archiveBytes("abc", record(2, 25, 3, ".."), 1), "..", nullptr, nullptr},
+        {"empty file", archiveBytes("abc", record(2, 25, 0, "e") + record(2, 25, 3, "a"), 2), "e a", "\\e", ""},
         {"version 2 without engine", archiveBytes("abc", record(2, 25, 3, "a"), 1, "RRF2"), "a", "\\a", "abc"},
         {"version 3", archiveBytes("abcd", record(1, 0, 0, "f", -1, 3) + record(2, 25, 4, "b", -1, 3) + endRecord(3) +
                                                record(2, 26, 2, "c", -1, 3), 4, "RRF3"),
@@ -198,8 +200,6 @@ TEST_F(ResourceArchiveTest, OpeningReadsWellFormedDirectories)
                                              endRecord() + endRecord(), 5),
          "a/(b/(q))", "\\a\\b\\q", "q"},
         {"packed entry without engine", archiveBytes("zz", record(6, 25, 2, "p", 40), 1), "p", "\\p", "<null>"},
-        {"entry past the end", archiveBytes("abc", record(2, 25, 300, "big"), 1), "big", "\\big", "<null>"},
-        {"negative offset", archiveBytes("abc", record(2, -5, 3, "neg"), 1), "neg", "\\neg", "<null>"},
     };
     for (const Case& c : cases) {
         auto archive = cmNew<FResourceArchive>(streamOf(c.bytes).get());
@@ -208,11 +208,106 @@ TEST_F(ResourceArchiveTest, OpeningReadsWellFormedDirectories)
         if (c.file)
             EXPECT_EQ(contentOf(*archive, c.file), c.content) << c.name;
     }
-    // A file named ".." stays a file.
-    auto dots = cmNew<FResourceArchive>(streamOf(cases[1].bytes).get());
-    ASSERT_TRUE(dots->openArchive());
-    EXPECT_FALSE(dots->getRoot()->getFirstChild()->isFolder());
     EXPECT_TRUE(shownAlerts().empty());
+}
+
+TEST_F(ResourceArchiveTest, UnsafeNamesAndEntriesOutsideTheFileAreRefusedWhenOpening)
+{
+    struct Case
+    {
+        const char* name;
+        std::string bytes;
+        const char* entry; // as the error text names it
+    } cases[] = {
+        {"file named ..", archiveBytes("abc", record(2, 25, 3, ".."), 1), "\\.."},
+        {"name that climbs", archiveBytes("abc", record(2, 25, 3, "..\\evil.txt"), 1), "\\..\\evil.txt"},
+        {"folder that climbs", archiveBytes("abc", record(1, 0, 0, "..\\up") + record(2, 25, 3, "x") + endRecord(), 3),
+         "\\..\\up"},
+        {"drive path", archiveBytes("abc", record(2, 25, 3, "C:evil"), 1), "\\C:evil"},
+        {"forward separator", archiveBytes("abc", record(2, 25, 3, "a/../b"), 1), "\\a/../b"},
+        {"trailing dot", archiveBytes("abc", record(2, 25, 3, "x.txt."), 1), "\\x.txt."},
+        {"unsafe name deep inside",
+         archiveBytes("abc", record(1, 0, 0, "d") + record(2, 25, 3, "ok") + record(2, 25, 3, "..") + endRecord(), 4),
+         "\\d\\.."},
+        {"entry past the end", archiveBytes("abc", record(2, 25, 300, "big"), 1), "\\big"},
+        {"negative offset", archiveBytes("abc", record(2, -5, 3, "neg"), 1), "\\neg"},
+        {"offset past the end",
+         archiveBytes("abc", record(1, 0, 0, "d") + record(2, 9000, 0, "far") + endRecord(), 3), "\\d\\far"},
+    };
+    for (const Case& c : cases) {
+        shownAlerts().clear();
+        auto archive = cmNew<FResourceArchive>(streamOf(c.bytes).get());
+        EXPECT_FALSE(archive->openArchive()) << c.name;
+        EXPECT_EQ(archive->getRoot(), nullptr) << c.name;
+        std::string text = archive->getErrorText();
+        EXPECT_NE(text.find(std::string("\"") + c.entry + "\""), std::string::npos) << c.name << ": " << text;
+        ASSERT_EQ(shownAlerts().size(), 1u) << c.name;
+        EXPECT_EQ(shownAlerts()[0], text) << c.name;
+    }
+}
+
+TEST_F(ResourceArchiveTest, EngineIdentifierMakesOnlyCompressionEngines)
+{
+    // A component of another category under an identifier that an archive's trailer names.
+    static int made = 0;
+    static const FUID otherId(0x5E7A11u, 0x0BADC0DEu, 0x12345678u, 0x9ABCDEF0u);
+    static bool registered = FComponentRegistry::instance()->registerClass(
+        "Device Detection", "Not An Engine", 1,
+        [](CmObject*, FComponentDescription*) -> CmObject* {
+            ++made;
+            return new compressiontest::TestEngine(0);
+        },
+        &otherId);
+    ASSERT_TRUE(registered);
+    char idText[33];
+    otherId.toString(idText);
+    made = 0;
+    auto archive = cmNew<FResourceArchive>(
+        streamOf(archiveBytes("zz", record(6, 25, 2, "p", 40), 1, "RRF2", std::string(idText, 32))).get());
+    EXPECT_FALSE(archive->openArchive());
+    EXPECT_EQ(made, 0);
+    ASSERT_EQ(shownAlerts().size(), 1u);
+    EXPECT_EQ(shownAlerts()[0], "Resource File Error: Compression not supported!");
+
+    // The compression stream's constructor by identifier holds to the category as well.
+    auto stream = cmNew<FCompressionStream>(cmNew<FMemoryStream>().get(), otherId);
+    EXPECT_EQ(stream->getEngine(), nullptr);
+    EXPECT_EQ(made, 0);
+
+    // A compression engine under its identifier is still made.
+    compressiontest::TestEngine::registerKeyed();
+    FUID keyed = compressiontest::TestEngine::classId();
+    auto keyedStream = cmNew<FCompressionStream>(cmNew<FMemoryStream>().get(), keyed);
+    EXPECT_NE(keyedStream->getEngine(), nullptr);
+}
+
+TEST_F(ResourceArchiveTest, EmptyEntriesReadAsEmptyAndSurviveRewrites)
+{
+    // Builds from folders leave empty files out; an archive made otherwise may hold them.
+    auto archive = archiveAt("empty.rrf");
+    ASSERT_TRUE(archive->createArchive(0, nullptr));
+    for (const char* name : {"empty.txt", "full.txt"}) {
+        auto entry = CmRef<FResourceEntry>::adopt(new FResourceEntry(FResourceEntry::kFile));
+        entry->name = name;
+        ASSERT_TRUE(archive->storeEntry(streamOf(std::strcmp(name, "full.txt") == 0 ? "full" : ""), entry, nullptr));
+        archive->getRoot()->addChild(entry.detach());
+    }
+    ASSERT_TRUE(archive->finishArchive());
+    archive->closeArchive();
+    ASSERT_TRUE(archive->openArchive());
+    EXPECT_EQ(listing(archive->getRoot()), "empty.txt full.txt");
+    EXPECT_EQ(contentOf(*archive, "\\empty.txt"), "");
+    for (int pass = 0; pass < 2; ++pass) {
+        ASSERT_TRUE(archive->saveArchive(0, nullptr, nullptr)) << pass;
+        EXPECT_EQ(listing(archive->getRoot()), "empty.txt full.txt") << pass;
+        EXPECT_EQ(contentOf(*archive, "\\empty.txt"), "") << pass;
+        EXPECT_EQ(contentOf(*archive, "\\full.txt"), "full") << pass;
+    }
+    CreateDirectoryA(at("out").c_str(), nullptr);
+    FPath rootFolder("\\", FPath::kFolder);
+    EXPECT_TRUE(archive->extractFolder(&rootFolder, path("out", FPath::kFolder), nullptr));
+    EXPECT_EQ(readFile("out\\empty.txt"), "");
+    EXPECT_EQ(readFile("out\\full.txt"), "full");
 }
 
 TEST_F(ResourceArchiveTest, MalformedFilesDoNotOpen)
@@ -451,22 +546,35 @@ TEST_F(ResourceArchiveTest, KeyedEngineRewritesWithTheSameKey)
     EXPECT_EQ(contentOf(*archive, "\\secret.txt"), "secret text") << "rewritten under the same key";
 }
 
-TEST_F(ResourceArchiveTest, ExtractionKeepsHostileNamesInsideTheTarget)
+TEST_F(ResourceArchiveTest, ExtractionOfAnUnsafeNameSaysSoAndExtractsNothing)
 {
-    std::string bytes = archiveBytes("evilgood", record(2, 25, 4, "..\\evil.txt") + record(1, 0, 0, "..\\up") +
-                                                     record(2, 25, 4, "x.txt") + endRecord() +
-                                                     record(2, 29, 4, "good.txt") + record(2, 25, 4, ".."),
-                                     6);
-    auto archive = cmNew<FResourceArchive>(streamOf(bytes).get());
+    // Names made in the program (not read from a file) may still be unsafe.
+    auto archive = cmNew<FResourceArchive>(
+        streamOf(archiveBytes("evilgood", record(2, 25, 4, "a.txt") + record(1, 0, 0, "d") + record(2, 25, 4, "x.txt") +
+                                              endRecord() + record(2, 29, 4, "good.txt"),
+                              5))
+            .get());
     ASSERT_TRUE(archive->openArchive());
+    FFileArchiveNode* folder = archive->getRoot()->getFirstChild()->nextSibling();
+    ASSERT_TRUE(folder->isFolder());
+    auto hostile = CmRef<FResourceEntry>::adopt(new FResourceEntry(FResourceEntry::kFile));
+    hostile->name = "..\\evil.txt";
+    hostile->offset = 25;
+    hostile->storedSize = hostile->unpackedSize = 4;
+    folder->addChild(hostile.detach());
+
     CreateDirectoryA(at("out").c_str(), nullptr);
     CreateDirectoryA(at("out\\target").c_str(), nullptr);
     FPath rootFolder("\\", FPath::kFolder);
-    archive->extractFolder(&rootFolder, path("out\\target", FPath::kFolder), nullptr);
+    EXPECT_FALSE(archive->extractFolder(&rootFolder, path("out\\target", FPath::kFolder), nullptr));
+    ASSERT_EQ(shownAlerts().size(), 1u);
+    EXPECT_NE(shownAlerts()[0].find("\"\\d\\..\\evil.txt\""), std::string::npos) << shownAlerts()[0];
+    EXPECT_EQ(std::string(archive->getErrorText()), shownAlerts()[0]);
     EXPECT_FALSE(fileExists("out\\evil.txt"));
-    EXPECT_FALSE(fileExists("evil.txt"));
-    EXPECT_FALSE(fileExists("out\\up"));
-    EXPECT_FALSE(fileExists("up"));
+    EXPECT_FALSE(fileExists("out\\target\\a.txt")) << "nothing is extracted before the unsafe name";
+    EXPECT_FALSE(fileExists("out\\target\\d"));
+
+    // The entries of a safe part still extract.
     FPath good("\\good.txt", FPath::kFile);
     EXPECT_TRUE(archive->extractFile(&good, path("out\\target", FPath::kFolder), nullptr));
     EXPECT_EQ(readFile("out\\target\\good.txt"), "good");

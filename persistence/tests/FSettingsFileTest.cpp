@@ -1,6 +1,7 @@
 #include "core/CmRef.h"
 #include "persistence/attributes/FAttributes.h"
 #include "persistence/settings/FSettingsFile.h"
+#include "persistence/streams/FFileStream.h"
 #include "persistence/streams/FStream.h"
 #include "platform/UAlert.h"
 #include "platform/files/FFolderLocations.h"
@@ -12,6 +13,7 @@
 #include <gtest/gtest.h>
 
 #include <string>
+#include <vector>
 
 namespace {
 
@@ -30,6 +32,8 @@ protected:
         userFolder = folder.text();
         ASSERT_TRUE(FFolderLocations::getFolder(3, folder));
         programFolder = folder.text();
+        shownMessages().clear();
+        UAlert::setShowHook(&recordShown);
     }
     void TearDown() override
     {
@@ -38,7 +42,17 @@ protected:
         DeleteFileA((programFolder + "\\SettingsTestProgram.xml").c_str());
         FFolderLocations::setApplicationFolderName(previousApplication.text());
         UAlert::setAskHook(nullptr);
+        UAlert::setShowHook(nullptr);
+        FFileStream::setFlushCall(nullptr);
+        FFileStream::setCloseCall(nullptr);
     }
+
+    static std::vector<std::string>& shownMessages()
+    {
+        static std::vector<std::string> messages;
+        return messages;
+    }
+    static void recordShown(const char* message) { shownMessages().push_back(message); }
 
     std::string userFile(const std::string& name) const { return userFolder + "\\" + name + ".xml"; }
     static bool fileExists(const std::string& path) { return GetFileAttributesA(path.c_str()) != INVALID_FILE_ATTRIBUTES; }
@@ -68,7 +82,7 @@ protected:
     static void interruptedSave(const char* name)
     {
         FNPath* backup = nullptr;
-        FStream* stream = createSettingsFile(name, false, &backup);
+        FStream* stream = createSettingsFile(name, false, &backup, "Root");
         ASSERT_NE(stream, nullptr);
         stream->writeText("<Root>\r\n   <int name=\"value\" va", false);
         FNFileSystem::instance()->closeStream(stream);
@@ -165,7 +179,9 @@ TEST_F(SettingsFiles, ProgramFolderOnlyWhenTheUsersFileIsMissing)
     writeRaw(userFile("SettingsTestProgram"), "<Root><int name=\"value\" value=\"12\"/>");
     EXPECT_EQ(load("SettingsTestProgram"), -1); // unreadable, and not replaced by the program's file
     EXPECT_FALSE(deleteSettingsFile("NeverThere"));
-    EXPECT_TRUE(deleteSettingsFile("SettingsTestProgram"));
+    // The unreadable file went aside; the next load finds no user's file.
+    EXPECT_FALSE(deleteSettingsFile("SettingsTestProgram"));
+    EXPECT_TRUE(fileExists(userFile("SettingsTestProgram_unreadable")));
     EXPECT_EQ(load("SettingsTestProgram"), 11);
 }
 
@@ -197,4 +213,121 @@ TEST_F(SettingsFiles, AskBeforeReplacing)
     askAnswer = 1;
     EXPECT_TRUE(saveAttributesToFile("Layouts", "Root", attributes, true));
     EXPECT_EQ(load("Layouts"), 2);
+}
+
+namespace {
+std::string readRaw(const std::string& path)
+{
+    HANDLE h = CreateFileA(path.c_str(), GENERIC_READ, FILE_SHARE_READ, nullptr, OPEN_EXISTING, 0, nullptr);
+    if (h == INVALID_HANDLE_VALUE)
+        return "<missing>";
+    char buffer[8192];
+    DWORD got = 0;
+    ReadFile(h, buffer, sizeof buffer, &got, nullptr);
+    CloseHandle(h);
+    return std::string(buffer, got);
+}
+
+int32 __stdcall failingFlush(void*)
+{
+    SetLastError(ERROR_DISK_FULL);
+    return 0;
+}
+
+int32 __stdcall failingClose(void* handle)
+{
+    CloseHandle(static_cast<HANDLE>(handle));
+    SetLastError(ERROR_DISK_FULL);
+    return 0;
+}
+} // namespace
+
+TEST_F(SettingsFiles, TextsTheReaderRefusesAreNeverSaved)
+{
+    EXPECT_TRUE(save("Defaults", 1));
+    auto attributes = cmNew<FAttributes>();
+    attributes->setInt("value", 2);
+    for (const std::string& text : {std::string(3000, 'x'), std::string(300, '\xE9')}) {
+        attributes->setCString("long", text.c_str(), true);
+        EXPECT_FALSE(saveAttributesToFile("Defaults", "Root", attributes, false));
+        EXPECT_EQ(load("Defaults"), 1);
+        EXPECT_FALSE(fileExists(userFile("Defaults_old")));
+    }
+    EXPECT_TRUE(shownMessages().empty());
+}
+
+TEST_F(SettingsFiles, UnreadableFileIsKeptAsideAndTheBackupLoads)
+{
+    const std::string broken = "<Root><string name=\"t\" value=\"" + std::string(2100, 'x') + "\"/></Root>";
+    struct Case
+    {
+        const char* what;
+        bool withBackup;
+    } cases[] = {{"no backup", false}, {"with backup", true}};
+    for (const Case& c : cases) {
+        writeRaw(userFile("Defaults"), broken);
+        if (c.withBackup)
+            writeRaw(userFile("Defaults_old"), "<Root><int name=\"value\" value=\"4\"/></Root>");
+        shownMessages().clear();
+        EXPECT_EQ(load("Defaults"), c.withBackup ? 4 : -1) << c.what;
+        // Kept aside under a name that says so, unchanged; the person is told once.
+        EXPECT_FALSE(fileExists(userFile("Defaults"))) << c.what;
+        std::string aside = userFile(c.withBackup ? "Defaults_unreadable2" : "Defaults_unreadable");
+        EXPECT_EQ(readRaw(aside), broken) << c.what;
+        ASSERT_EQ(shownMessages().size(), 1u) << c.what;
+        EXPECT_NE(shownMessages()[0].find("Defaults.xml"), std::string::npos) << shownMessages()[0];
+        EXPECT_NE(shownMessages()[0].find(c.withBackup ? "Defaults_unreadable2.xml" : "Defaults_unreadable.xml"),
+                  std::string::npos)
+            << shownMessages()[0];
+        EXPECT_EQ(load("Defaults"), c.withBackup ? 4 : -1) << c.what;
+        EXPECT_EQ(shownMessages().size(), 1u) << c.what;
+        // The save at exit writes the settings; the unreadable file stays where it was put.
+        EXPECT_TRUE(save("Defaults", 5)) << c.what;
+        EXPECT_EQ(load("Defaults"), 5) << c.what;
+        EXPECT_EQ(readRaw(aside), broken) << c.what;
+        EXPECT_FALSE(fileExists(userFile("Defaults_old"))) << c.what;
+        DeleteFileA(userFile("Defaults").c_str());
+    }
+}
+
+TEST_F(SettingsFiles, SaveNeverWritesOverAFileThatDoesNotRead)
+{
+    // Not loaded first (as when another part of the program saves): the unreadable file still survives.
+    const std::string foreign = "<Other><int name=\"value\" value=\"8\"/></Other>";
+    writeRaw(userFile("Defaults"), foreign);
+    EXPECT_TRUE(save("Defaults", 6));
+    EXPECT_EQ(load("Defaults"), 6);
+    EXPECT_EQ(readRaw(userFile("Defaults_unreadable")), foreign);
+}
+
+TEST_F(SettingsFiles, WrongRootNextToAGoodBackupKeepsTheBackup)
+{
+    // A well-formed document of another root is not these settings: the backup is the good copy.
+    writeRaw(userFile("Defaults_old"), "<Root><int name=\"value\" value=\"3\"/></Root>");
+    writeRaw(userFile("Defaults"), "<Other><int name=\"value\" value=\"9\"/></Other>");
+    interruptedSave("Defaults");
+    EXPECT_EQ(load("Defaults"), 3);
+    EXPECT_TRUE(save("Defaults", 7));
+    EXPECT_EQ(load("Defaults"), 7);
+}
+
+TEST_F(SettingsFiles, FlushAndCloseFailuresFailTheSave)
+{
+    struct Case
+    {
+        const char* what;
+        bool flush;
+    } cases[] = {{"flush", true}, {"close", false}};
+    for (const Case& c : cases) {
+        EXPECT_TRUE(save("Defaults", 1)) << c.what;
+        if (c.flush)
+            FFileStream::setFlushCall(&failingFlush);
+        else
+            FFileStream::setCloseCall(&failingClose);
+        EXPECT_FALSE(save("Defaults", 2)) << c.what;
+        FFileStream::setFlushCall(nullptr);
+        FFileStream::setCloseCall(nullptr);
+        EXPECT_EQ(load("Defaults"), 1) << c.what;
+        EXPECT_FALSE(fileExists(userFile("Defaults_old"))) << c.what;
+    }
 }

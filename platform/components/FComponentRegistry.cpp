@@ -339,6 +339,14 @@ CmObject* FComponentRegistry::createComponentByIdOfClass(const char* className, 
     return fcrd::ofClass(createComponentById(context, cid), className);
 }
 
+CmObject* FComponentRegistry::createComponentById(CmObject* context, const FUID& cid, const char* category)
+{
+    FComponentDescription* description = findComponentById(cid);
+    if (!description || !category || description->getCategory().compare(category, kCaseDefault) != 0)
+        return nullptr;
+    return description->createInstance(context);
+}
+
 FInterface* FComponentRegistry::createPluginComponent(const FUID& cid, bool wrap)
 {
     FComponentDescription* description = findComponentById(cid);

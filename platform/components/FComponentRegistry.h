@@ -114,6 +114,9 @@ public:
     CmObject* createComponentByNameOfClass(const char* className, CmObject* context, const char* category,
                                            const char* name);
     CmObject* createComponentByIdOfClass(const char* className, CmObject* context, const FUID& cid);
+    // Only a component of that category is made: an identifier read from outside
+    // input never creates a component of another kind.
+    CmObject* createComponentById(CmObject* context, const FUID& cid, const char* category);
     // The instance of a module class by identifier: raw (wrap false) or wrapped; null when the class is
     // no module class or cannot be made.
     FInterface* createPluginComponent(const FUID& cid, bool wrap);

@@ -4,6 +4,7 @@
 #include "core/CmRef.h"
 #include "persistence/archive/UProgressForwarder.h"
 #include "persistence/streams/FFileStream.h"
+#include "platform/UAlert.h"
 #include "platform/files/FFileArchiveIterator.h"
 #include "platform/files/FFileArchiveNode.h"
 #include "platform/files/FFileArchiveSubStream.h"
@@ -21,6 +22,8 @@ CM_REGISTER_CLASS(FFileArchive, 0);
 CM_REGISTER_CLASS(FFileArchiveSubStream, 0);
 
 namespace ffilearchive_detail {
+
+const UTranslatableText kUnsafeNameError = {"Archive Error: The entry \"%s\" has a name that is not safe to extract!"};
 
 struct AlertState
 {
@@ -156,8 +159,42 @@ void FFileArchive::setErrorAlert(ErrorAlert alert) { ffad::alertState().alert = 
 void FFileArchive::showError(const char* message)
 {
     ffad::AlertState& state = ffad::alertState();
-    if (state.enabled && state.alert && message)
+    if (!state.enabled || !message)
+        return;
+    if (state.alert)
         state.alert(message);
+    else
+        UAlert::show(message);
+}
+
+void FFileArchive::reportError(const char* message)
+{
+    errorText = message;
+    showError(message);
+}
+
+CmCString FFileArchive::entryPathText(const FFileArchiveNode* node)
+{
+    std::vector<const char*> names;
+    for (; node && node->getParent(); node = node->getParent())
+        names.push_back(node->getNameText());
+    CmCString text;
+    for (size_t i = names.size(); i > 0; --i)
+        text.append("\\").append(names[i - 1]);
+    return text;
+}
+
+FFileArchiveNode* FFileArchive::findUnsafeName(FFileArchiveNode* node)
+{
+    for (FFileArchiveNode* child = node ? node->getFirstChild() : nullptr; child; child = child->nextSibling()) {
+        if (child->isDeleted())
+            continue;
+        if (!FFileArchiveNode::isSafeName(child->getNameText()))
+            return child;
+        if (FFileArchiveNode* inner = findUnsafeName(child))
+            return inner;
+    }
+    return nullptr;
 }
 
 // ---- entries ----
@@ -517,8 +554,14 @@ bool FFileArchive::extractFile(FPath* entryPath, FPath* targetFolder, UProgressN
     if (!targetFolder || !targetFolder->isTypeOf("FNPath") || !entryPath || !entryPath->isFile())
         return false;
     FFileArchiveNode* node = fileNodeOf(entryPath);
-    if (!node || node->isDeleted() || !FFileArchiveNode::isSafeName(node->getNameText()))
+    if (!node || node->isDeleted())
         return false;
+    if (!FFileArchiveNode::isSafeName(node->getNameText())) {
+        CmCString message;
+        message.format(ffad::kUnsafeNameError.getText(), entryPathText(node).text());
+        reportError(message.text());
+        return false;
+    }
     FNPath target(node->getNameText(), *targetFolder, FPath::kFile);
     FPath* done = FFileSystem::copyFile(this, entryPath, ffad::nativeFiles(), &target, progress, true, nullptr);
     if (done && done != &target)
@@ -533,10 +576,17 @@ bool FFileArchive::extractFolder(FPath* folderPath, FPath* targetFolder, UProgre
     FFileArchiveNode* node = findEntry(folderPath);
     if (!node || !node->isFolder() || node->isDeleted())
         return false;
+    // Nothing is extracted when any name would not land inside the target, and the person is told which.
+    FFileArchiveNode* unsafe = node != root && !FFileArchiveNode::isSafeName(node->getNameText()) ? node
+                                                                                                 : findUnsafeName(node);
+    if (unsafe) {
+        CmCString message;
+        message.format(ffad::kUnsafeNameError.getText(), entryPathText(unsafe).text());
+        reportError(message.text());
+        return false;
+    }
     CmRef<FNPath> target(static_cast<FNPath*>(targetFolder));
     if (node != root) {
-        if (!FFileArchiveNode::isSafeName(node->getNameText()))
-            return false;
         target = CmRef<FNPath>::adopt(new FNPath(node->getNameText(), *targetFolder, FPath::kFolder));
         if (!ffad::nativeFiles()->createFolder(target))
             return false;

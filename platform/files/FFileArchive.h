@@ -5,6 +5,7 @@
 // nodes, is the subclass's task. Paths inside the archive are backslash paths whose root is "\".
 #pragma once
 
+#include "core/CmCString.h"
 #include "platform/files/FFileSystem.h"
 
 class FFileArchiveNode;
@@ -89,7 +90,15 @@ public:
     typedef void (*ErrorAlert)(const char* message);
     static bool& errorAlertsEnabled();
     static void setErrorAlert(ErrorAlert alert);
+    // Shows through the alert given, else through the program's alert function.
     static void showError(const char* message);
+    // The last error an open or an extraction of this archive met, naming the entry; "" when none.
+    const char* getErrorText() const { return errorText.text(); }
+
+    // The entry's path inside the archive ("\\folder\\name") as text.
+    static CmCString entryPathText(const FFileArchiveNode* node);
+    // The first entry of the subtree whose name is not one safe component; null when all are.
+    static FFileArchiveNode* findUnsafeName(FFileArchiveNode* node);
 
 protected:
     friend class FFileArchiveSubStream;
@@ -98,6 +107,8 @@ protected:
     void setRoot(FFileArchiveNode* node);
     bool extractNode(FFileArchiveNode* node, FNPath* target, UProgressNotifier* progress, bool* abort);
     FFileArchiveNode* fileNodeOf(FPath* path) const;
+    // Keeps the text as the last error and shows it.
+    void reportError(const char* message);
 
     FPath* archivePath;
     FStream* archiveStream;
@@ -105,4 +116,5 @@ protected:
     FNPath* cacheFolder;
     uint32 flags;
     volatile int32 openStreamCount;
+    CmCString errorText;
 };

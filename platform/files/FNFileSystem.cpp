@@ -69,11 +69,14 @@ bool nativeIsDeviceName(const std::string& component)
     return false;
 }
 
-// One component between separators: no dots-only steps, no device, no character the system refuses.
+// One component between separators: no dots-only steps, no device, no character the system refuses, and
+// no dot or blank at the end (the system strips those, so "x.txt." would reach "x.txt").
 bool nativeComponentIsValid(const std::string& component)
 {
     if (component.empty())
         return true;
+    if (component.back() == '.' || component.back() == ' ')
+        return false;
     bool onlyDotsAndBlanks = true;
     for (size_t i = 0; i < component.size(); ++i) {
         unsigned char c = static_cast<unsigned char>(component[i]);
@@ -430,14 +433,15 @@ bool FNFileSystem::closeStream(FStream* stream)
         stream->release();
         return true;
     }
+    bool closed = true;
     if (stream->isTypeOf("FFileStream")) {
         FFileStream* file = static_cast<FFileStream*>(stream);
-        file->closeHandle();
+        closed = file->closeHandle();
         if (file->getMode() & (kStreamWrite | kStreamShareWrite))
             notifyChange(1, file->getPath());
     }
     stream->release();
-    return true;
+    return closed;
 }
 
 bool FNFileSystem::deleteFile(FPath* path)

@@ -4,6 +4,7 @@
 
 #include "core/CmRef.h"
 #include "persistence/streams/FMemoryStream.h"
+#include "platform/UAlert.h"
 #include "platform/files/FFileArchiveNode.h"
 #include "platform/files/FFileArchiveSubStream.h"
 #include "platform/files/FFileIterator.h"
@@ -79,12 +80,22 @@ protected:
         ASSERT_NE(archive->addFile("\\Skins\\skin.xml", 10, 5), nullptr);
         ASSERT_NE(archive->addFile("\\empty.txt", 20, 0), nullptr);
         ASSERT_NE(archive->addFile("\\readme.txt", 30, 6), nullptr);
+        shown().clear();
+        previousShow = UAlert::setShowHook(&recordShown);
     }
     void TearDown() override
     {
+        UAlert::setShowHook(previousShow);
         archive = nullptr;
         ScratchFolder::TearDown();
     }
+    static std::vector<std::string>& shown()
+    {
+        static std::vector<std::string> messages;
+        return messages;
+    }
+    static void recordShown(const char* message) { shown().push_back(message); }
+    UAlert::ShowHook previousShow = nullptr;
     CmRef<FMemoryStream> bytes;
     CmRef<PlainArchive> archive;
 };
@@ -246,6 +257,11 @@ TEST_F(FileArchiveTest, ExtractsFoldersInsideTheTargetOnly)
     EXPECT_FALSE(archive->extractFolder(&skins, second, nullptr));
     EXPECT_EQ(readFile("second\\Skins\\.."), "<missing>");
     EXPECT_FALSE(fileExists("Skins"));
+    // The person is told which entry, and nothing of the folder was extracted before it.
+    ASSERT_EQ(shown().size(), 1u);
+    EXPECT_NE(shown()[0].find("\"\\Skins\\..\""), std::string::npos) << shown()[0];
+    EXPECT_STREQ(archive->getErrorText(), shown()[0].c_str());
+    EXPECT_FALSE(fileExists("second\\Skins"));
 
     FPath file("\\readme.txt", FPath::kFile);
     EXPECT_TRUE(archive->extractFile(&file, target, nullptr));

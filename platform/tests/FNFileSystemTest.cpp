@@ -195,6 +195,27 @@ TEST_F(FileSystemTest, UnsafeNamesAreRefusedAsInvalid)
     EXPECT_EQ(GetFileAttributesA((parent + "\\sneaky.txt").c_str()), INVALID_FILE_ATTRIBUTES);
 }
 
+TEST_F(FileSystemTest, TrailingDotsAndBlanksAreRefused)
+{
+    // The system strips them: each of these names would reach "x.txt" or the folder "sub".
+    writeFile("x.txt", "kept");
+    CreateDirectoryA(at("sub").c_str(), nullptr);
+    writeFile("sub\\y.txt", "kept");
+    for (const char* name : {"x.txt.", "x.txt ", "x.txt. .", "x.txt..", "sub.\\y.txt", "sub \\y.txt"}) {
+        int32 code = 0;
+        EXPECT_FALSE(create(path(name), kStreamWrite, &code)) << name;
+        EXPECT_EQ(code, FNFileSystem::kFileErrorInvalidName) << name;
+        EXPECT_FALSE(open(path(name), kStreamRead, &code)) << name;
+        EXPECT_FALSE(fs->deleteFile(path(name))) << name;
+    }
+    EXPECT_FALSE(fs->rename(path("x.txt"), "z.txt."));
+    EXPECT_EQ(readFile("x.txt"), "kept");
+    EXPECT_EQ(readFile("sub\\y.txt"), "kept");
+    // Dots and blanks inside a name stay allowed.
+    int32 code = 0;
+    EXPECT_TRUE(create(path("a. b.txt"), kStreamWrite, &code));
+}
+
 TEST_F(FileSystemTest, ExistenceAndDeletion)
 {
     writeFile("Data.TXT", "x");
