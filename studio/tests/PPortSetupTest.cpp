@@ -5,6 +5,7 @@
 #include "persistence/objects/FBinaryArchive.h"
 #include "persistence/settings/FSettingsFile.h"
 #include "persistence/streams/FMemoryStream.h"
+#include "platform/UAlert.h"
 #include "platform/files/FFolderLocations.h"
 #include "platform/files/FNFileSystem.h"
 #include "platform/files/FNPath.h"
@@ -344,12 +345,17 @@ TEST_F(PortSetupFileTest, ARecordWhosePortIsAbsentIsWrittenAgainAndNothingToWrit
     ASSERT_NE(nullptr, registry->findSettings(id));
     EXPECT_STREQ("Drums", registry->findSettings(id)->getCString("UserName"));
 
-    // An unreadable file changes nothing.
+    // An unreadable file changes nothing; it is kept aside and the person is told.
     HANDLE h = CreateFileA(file().c_str(), GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS, 0, nullptr);
     DWORD done = 0;
     WriteFile(h, "<PortSetup", 10, &done, nullptr);
     CloseHandle(h);
+    static int told = 0;
+    told = 0;
+    UAlert::ShowHook previous = UAlert::setShowHook([](const char*) { ++told; });
     registry->loadSetup();
+    UAlert::setShowHook(previous);
+    EXPECT_EQ(told, 1);
     EXPECT_NE(nullptr, registry->findSettings(id));
 
     // With no record that has members and no mapping, saving deletes the file.
