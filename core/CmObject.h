@@ -114,13 +114,17 @@ template <class T> constexpr CmFactory cmFactoryOf()
 // Per-class boilerplate. Each framework class names itself and its base in one line:
 //   class CmArray : public CmContainer { CM_CLASS (CmArray, CmContainer) ... };    // registers a record
 //   class Helper : public CmObject { CM_CLASS_UNREGISTERED (Helper, CmObject) ... }; // base's record
-// and a registering class defines its record in its source file with CM_REGISTER_CLASS.
+// and a registering class defines its record in its source file with CM_REGISTER_CLASS. A class that
+// stands for its base to the outside (CM_CLASS_AS_BASE) answers the base's record and name as well.
 #define CM_CLASS_BOILERPLATE(Name, Base)                                                                     \
+    CM_CLASS_BOILERPLATE_COMMON(Name, Base)                                                                  \
+    bool isClass(const char* name) const override { return cmNameEquals(name, #Name); }                      \
+    const char* getClassName() const override { return #Name; }
+
+#define CM_CLASS_BOILERPLATE_COMMON(Name, Base)                                                              \
 public:                                                                                                      \
     typedef Base Inherited;                                                                                  \
     static const char* staticClassName() { return #Name; }                                                   \
-    bool isClass(const char* name) const override { return cmNameEquals(name, #Name); }                      \
-    const char* getClassName() const override { return #Name; }                                              \
     bool isTypeOf(const char* name) const override                                                           \
     {                                                                                                        \
         return cmNameEquals(name, #Name) || Base::isTypeOf(name);                                            \
@@ -145,6 +149,15 @@ private:
 
 #define CM_CLASS_UNREGISTERED(Name, Base)                                                                    \
     CM_CLASS_BOILERPLATE(Name, Base)                                                                         \
+    static const CmClassRecord* staticRecord() { return Base::staticRecord(); }                              \
+    const CmClassRecord* getClassRecord() const override { return Base::staticRecord(); }                    \
+                                                                                                             \
+private:
+
+#define CM_CLASS_AS_BASE(Name, Base)                                                                         \
+    CM_CLASS_BOILERPLATE_COMMON(Name, Base)                                                                  \
+    bool isClass(const char* name) const override { return Base::isClass(name); }                            \
+    const char* getClassName() const override { return Base::getClassName(); }                               \
     static const CmClassRecord* staticRecord() { return Base::staticRecord(); }                              \
     const CmClassRecord* getClassRecord() const override { return Base::staticRecord(); }                    \
                                                                                                              \

@@ -2,6 +2,8 @@
 
 #include "core/CmClassRecord.h"
 #include "core/FPlugDependencies.h"
+#include "core/threads/CmGuard.h"
+#include "platform/crashlog/FCrashLog.h"
 
 #include <windows.h>
 
@@ -33,10 +35,13 @@ FDependencies* FDependencies::instance()
     return gProcessDependencies;
 }
 
-FDependencies::FDependencies() : lock("FLock"), queueHead(nullptr), queueTail(nullptr), running(nullptr) {}
+FDependencies::FDependencies()
+    : lock("FLock"), queueHead(nullptr), queueTail(nullptr), running(nullptr), deliveryCalls(0)
+{
+}
 
 FDependencies::FDependencies(const FDependencies& other)
-: CmObject(other), lock("FLock"), queueHead(nullptr), queueTail(nullptr), running(nullptr)
+: CmObject(other), lock("FLock"), queueHead(nullptr), queueTail(nullptr), running(nullptr), deliveryCalls(0)
 {
     FDependencies& source = const_cast<FDependencies&>(other);
     FScopedLock held(source.lock);
@@ -267,8 +272,9 @@ bool FDependencies::signal(CmObject* subject, int32 changeCode)
         CmObject* dependant = fdepLoad(&record.dependants[i]);
         fdepStore(&record.calling, dependant);
         lock.unlock();
+        // A fault in the dependant is reported; the running record is still taken down below.
         if (dependant)
-            dependant->update(subject, changeCode);
+            cmGuarded([dependant, subject, changeCode] { dependant->update(subject, changeCode); }, &showCrashMessage);
     }
     if (told) {
         lock.lock();
@@ -287,7 +293,7 @@ bool FDependencies::signal(CmObject* subject, int32 changeCode)
 
 void FDependencies::appendDeferred(CmObject* subject, int32 code)
 {
-    Deferred* d = new Deferred{nullptr, subject, code};
+    Deferred* d = new Deferred{nullptr, subject, code, 0};
     if (queueTail)
         queueTail->next = d;
     else
@@ -362,79 +368,69 @@ void FDependencies::cancelDeferred(CmObject* subject)
     waitForOtherThreads([subject](const Running& r) { return !r.dependants && r.subject == subject; });
 }
 
-// Called without the lock for an entry already unlinked from the queue.
-void FDependencies::deliverTaken(Deferred* entry, Deferred**& asideTail)
+void FDependencies::removeFromQueue(Deferred* entry)
 {
-    Running delivery{nullptr, entry->subject, nullptr, 0, nullptr, 0};
-    lock.lock();
-    bool busy = isNotifying(entry->subject);
-    if (!busy)
-        pushRunning(delivery);
-    lock.unlock();
-    if (busy) {
-        entry->next = nullptr;
-        *asideTail = entry;
-        asideTail = &entry->next;
-        return;
+    Deferred** link = &queueHead;
+    Deferred* before = nullptr;
+    while (*link && *link != entry) {
+        before = *link;
+        link = &(*link)->next;
     }
-    CmObject* subject = entry->subject;
-    int32 code = entry->code;
-    delete entry;
-    if (signal(subject, code))
-        subject->changed();
-    lock.lock();
-    popRunning(delivery);
-    lock.unlock();
+    if (!*link)
+        return;
+    *link = entry->next;
+    if (queueTail == entry)
+        queueTail = before;
 }
 
-void FDependencies::putBack(Deferred* aside)
+FDependencies::Deferred* FDependencies::takeDeliverable(CmObject* subject, uint32 call, Running& delivery)
 {
-    if (!aside)
-        return;
-    FScopedLock held(lock);
-    while (aside) {
-        Deferred* d = aside;
-        aside = d->next;
-        if (findDeferred(d->subject, d->code)) {
-            delete d;
+    for (Deferred* d = queueHead; d; d = d->next) {
+        if ((subject && d->subject != subject) || d->asideBy == call)
+            continue;
+        if (isNotifying(d->subject)) {
+            d->asideBy = call;
             continue;
         }
-        d->next = nullptr;
-        if (queueTail)
-            queueTail->next = d;
-        else
-            queueHead = d;
-        queueTail = d;
+        // Taken and entered as running at once: a cancel from another thread either removes it first or
+        // waits for its delivery to end.
+        removeFromQueue(d);
+        delivery.subject = d->subject;
+        pushRunning(delivery);
+        return d;
     }
+    return nullptr;
 }
 
 void FDependencies::deliverDeferred(CmObject* subject)
 {
-    Deferred* aside = nullptr;
-    Deferred** asideTail = &aside;
+    lock.lock();
+    uint32 call = ++deliveryCalls;
+    if (call == 0)
+        call = ++deliveryCalls;
+    lock.unlock();
     for (;;) {
+        Running delivery{nullptr, nullptr, nullptr, 0, nullptr, 0};
         lock.lock();
-        Deferred** link = &queueHead;
-        if (subject)
-            while (*link && (*link)->subject != subject)
-                link = &(*link)->next;
-        Deferred* entry = *link;
-        if (entry) {
-            *link = entry->next;
-            if (queueTail == entry) {
-                // The new tail is the entry before it.
-                queueTail = nullptr;
-                for (Deferred* d = queueHead; d; d = d->next)
-                    queueTail = d;
-            }
-        }
+        Deferred* entry = takeDeliverable(subject, call, delivery);
         lock.unlock();
         if (!entry)
             break;
-        deliverTaken(entry, asideTail);
+        CmObject* taken = entry->subject;
+        int32 code = entry->code;
+        delete entry;
+        if (signal(taken, code))
+            cmGuarded([taken] { taken->changed(); }, &showCrashMessage);
+        lock.lock();
+        popRunning(delivery);
+        lock.unlock();
     }
     if (!subject)
         if (FPlugDependencies* plug = FPlugDependencies::current())
             plug->deliverDeferred();
-    putBack(aside);
+    // What this call passed over waits for the next one.
+    FScopedLock held(lock);
+    for (Deferred* d = queueHead; d; d = d->next)
+        if (d->asideBy == call)
+            d->asideBy = 0;
 }

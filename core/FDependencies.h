@@ -49,9 +49,10 @@ public:
     void deferSignal(CmObject* subject, int32 changeCode);
     // Delivers the queued signals of the subject, or of all subjects for null: `signal`, then the
     // subject's `changed` when a dependant was told. A subject whose own notification is running is set
-    // aside and stays queued for a later call.
+    // aside: its signal stays in the queue, passed over by this call, for a later one.
     void deliverDeferred(CmObject* subject = nullptr);
-    // Drops every queued signal of the subject.
+    // Drops every queued signal of the subject, set aside or not; once it returns no deferred signal of
+    // the subject is delivered from any thread.
     void cancelDeferred(CmObject* subject);
 
     bool hasDependents(const CmObject* subject);
@@ -78,6 +79,7 @@ private:
         Deferred* next;
         CmObject* subject;
         int32 code;
+        uint32 asideBy; // the delivery call that passed over it, 0 for none
     };
     // A notification or a deferred delivery that is running now. Lives on the stack of the running call.
     struct Running
@@ -103,13 +105,16 @@ private:
     // Waits, with the lock held on entry and on return, until no other thread runs a call that the test
     // accepts.
     template <class Test> void waitForOtherThreads(Test busy);
-    // Delivers one taken entry: runs it or sets it aside.
-    void deliverTaken(Deferred* entry, Deferred**& asideTail);
-    void putBack(Deferred* aside);
+    // Unlinks the first entry a delivery call may run (of the subject, when given) and enters it as a
+    // running delivery; entries of subjects whose notification runs are marked as passed over by the
+    // call instead. Lock held. Null when none is left.
+    Deferred* takeDeliverable(CmObject* subject, uint32 call, Running& delivery);
+    void removeFromQueue(Deferred* entry);
 
     FLock lock;
     Bucket buckets[kBucketCount];
     Deferred* queueHead;
     Deferred* queueTail;
     Running* running;
+    uint32 deliveryCalls;
 };

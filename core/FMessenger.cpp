@@ -6,8 +6,10 @@
 #include "core/containers/CmBTreeDictionary.h"
 #include "core/containers/CmLinkedList.h"
 #include "core/containers/CmQueue.h"
+#include "core/threads/CmGuard.h"
 #include "core/threads/FNotifiyInThread.h"
 #include "platform/components/FHostClassRegistry.h"
+#include "platform/crashlog/FCrashLog.h"
 
 #include <vector>
 
@@ -30,6 +32,10 @@ void fmessengerRelease(std::vector<FPostedMessage*>& entries)
         e->decRef();
     entries.clear();
 }
+
+// Runs a receiver's handler under the crash guard: a fault inside it is reported and the messenger's
+// locks, queues and entries are left as they were. C++ exceptions pass through.
+template <class F> void fmessengerGuarded(F&& handler) { cmGuarded(handler, &showCrashMessage); }
 
 // Removes from the queue every entry for the receiver (of the message's name only, when given).
 void fmessengerCollect(CmQueue* queue, FInterface* receiver, const FMessage* message,
@@ -261,8 +267,8 @@ void FMessenger::dispatchPosted()
         deliveryQueue->enqueue(e);
     postLock.unlock();
     while (FPostedMessage* entry = static_cast<FPostedMessage*>(deliveryQueue->dequeue())) {
-        deliver(entry);
-        entry->decRef();
+        CmRef<FPostedMessage> held = CmRef<FPostedMessage>::adopt(entry); // released when a handler throws, too
+        fmessengerGuarded([entry] { deliver(entry); });
     }
 }
 
@@ -329,6 +335,10 @@ int32 FMessenger::sendToReceiver(const char* name, FMessage* message, bool forwa
 {
     if (!name || !message)
         return 0;
+    // The receiver stays registered while its handler runs. The delivery lock comes first, as in every
+    // other path that holds both: a handler may cancel posted messages, and a delivery pass on another
+    // thread may send by name.
+    FScopedLock delivery(deliveryLock);
     FScopedLock held(receiverLock);
     CmString probe(name);
     CmObject* receiver = receivers->lookup(&probe);
@@ -336,7 +346,9 @@ int32 FMessenger::sendToReceiver(const char* name, FMessage* message, bool forwa
         return 0;
     if (forwardIt)
         forward(name, message);
-    return receiver->handleMessage(*message);
+    int32 answer = 0;
+    fmessengerGuarded([&answer, receiver, message] { answer = receiver->handleMessage(*message); });
+    return answer;
 }
 
 void FMessenger::postToReceiver(const char* name, FMessage* message, bool forwardIt)
@@ -418,14 +430,23 @@ bool FMessenger::removeFromGroup(int32 id, CmObject* receiver)
 
 bool FMessenger::sendToGroup(int32 id, FMessage* message)
 {
-    FScopedLock held(receiverLock);
-    CmLinkedList* group = groupAt(id);
-    if (!group)
-        return false;
-    if (message) {
+    // The members as they are now, each held: handlers may change or remove the group, and no lock of
+    // the messenger is held while they run.
+    std::vector<CmRef<CmObject>> members;
+    {
+        FScopedLock held(receiverLock);
+        CmLinkedList* group = groupAt(id);
+        if (!group)
+            return false;
+        if (!message)
+            return true;
         CmLinkedListIterator it(group);
         while (!it.done())
-            it.next()->handleMessage(*message);
+            members.emplace_back(it.next());
+    }
+    for (const CmRef<CmObject>& member : members) {
+        CmObject* receiver = member.get();
+        fmessengerGuarded([receiver, message] { receiver->handleMessage(*message); });
     }
     return true;
 }

@@ -4,9 +4,10 @@
 // `FMessageHandlerInterface` gets the message's interface part, a framework object its `handleMessage`.
 // The messenger also keeps receivers under names and in numbered groups.
 //
-// Locks: `postLock` guards the posted queue; `deliveryLock` is held for a whole delivery pass and is
-// always taken before `postLock`; `receiverLock` guards names and groups and is never held while the
-// other two are taken by the messenger itself. The messenger holds no reference on receivers: an object
+// Locks: `postLock` guards the posted queue; `deliveryLock` is held for a whole delivery pass and by a
+// send to a named receiver; `receiverLock` guards names and groups. They are always taken in that order:
+// delivery, receiver, post. Handlers run under the crash guard: a fault is reported and leaves no lock
+// held and no entry behind. A send to a group walks a held copy of its members, without locks. The messenger holds no reference on receivers: an object
 // that may have messages waiting cancels them before it goes; a cancel from another thread waits for a
 // running pass to end.
 #pragma once
@@ -122,7 +123,8 @@ public:
     bool addToGroup(int32 id, CmObject* receiver);
     bool removeFromGroup(int32 id, CmObject* receiver);
     int32 countGroups();
-    // Sends to every member in order; false when there is no such group. The caller keeps its message.
+    // Sends to every member of the group as it was when the send began, in order, even when handlers
+    // change the group; false when there is no such group. The caller keeps its message.
     bool sendToGroup(int32 id, FMessage* message);
     // Posts a clone to every member, then releases the message.
     void postToGroup(int32 id, FMessage* message);

@@ -70,6 +70,18 @@ bool runCase(DrexStandinHooks& standin, int32 type, int32 frames, int32 outputs,
     }
     OrbeluneAudio* engine = OrbeluneAudio::getInstance();
     DrexHost* host = DrexHost::getInstance();
+    // The buffers are filled with the asked counts below: only when the driver took them.
+    if (engine->getBlockFrames() != frames || engine->getOutputCount() != outputs || host->getBlockFrames() != frames ||
+        host->getOutputCount() < outputs) {
+        fprintf(stderr, "the driver took %d frames and %d outputs where %d and %d were asked\n",
+                (int)host->getBlockFrames(), (int)host->getOutputCount(), (int)frames, (int)outputs);
+        host->stop();
+        engine->release();
+        delete host;
+        OrbeluneMidi::setInstance(nullptr);
+        midi->release();
+        return false;
+    }
     int32* channels = engine->getRouting()->getChannels();
     for (int32 o = 0; o < outputs; ++o)
         channels[o] = o;

@@ -258,6 +258,40 @@ TEST(CmHashDictionary, InsertFindAndReplace)
     EXPECT_EQ(HashItem::alive(), leaks.before + 4 + 3);
 }
 
+TEST(CmHashDictionary, RemovalByIteratorOrIndexReleasesKeyAndValueByMode)
+{
+    // Like remove: in mode 1 the association's key and value go with it (the entry alone would leak them);
+    // in mode 2 the dictionary's own counts are given back; in mode 0 both stay the caller's.
+    HashTableLeakCheck leaks;
+    for (int16 mode : {int16(0), int16(1), int16(2)}) {
+        for (bool byIndex : {false, true}) {
+            auto key = CmRef<HashItem>::adopt(new HashItem(7));
+            auto value = CmRef<HashItem>::adopt(new HashItem(70));
+            {
+                CmHashDictionary dictionary(3);
+                dictionary.setOwnership(mode);
+                if (mode == 1) {
+                    key->incRef(); // the dictionary takes these over
+                    value->incRef();
+                }
+                ASSERT_TRUE(dictionary.insert(key, value));
+                if (byIndex) {
+                    EXPECT_TRUE(dictionary.removeAt(0)) << mode;
+                } else {
+                    CmIterator* it = dictionary.newIterator();
+                    EXPECT_TRUE(dictionary.removeCurrent(*it)) << mode;
+                    delete it;
+                }
+                EXPECT_TRUE(dictionary.isEmpty());
+                EXPECT_EQ(key->getRefCount(), 1) << mode << " " << byIndex;
+                EXPECT_EQ(value->getRefCount(), 1) << mode << " " << byIndex;
+            }
+            EXPECT_EQ(key->getRefCount(), 1) << "nothing more is released with the dictionary";
+        }
+    }
+    EXPECT_EQ(HashItem::alive(), leaks.before);
+}
+
 TEST(CmHashDictionary, RemovalReleasesByMode)
 {
     HashTableLeakCheck leaks;

@@ -3,6 +3,7 @@
 // signal and remove while the main thread delivers.
 #include "core/FDependencies.h"
 #include "core/threads/FThread.h"
+#include "platform/crashlog/FCrashLog.h"
 
 #include <gtest/gtest.h>
 
@@ -429,4 +430,60 @@ TEST(DependenciesThreads, RegisterSignalAndRetireWhileTheMainThreadDelivers)
     EXPECT_EQ(deps->countDependents(&shared), 1) << "every temporary dependant left";
     EXPECT_GE(steady.calls.load(), 4 * 150) << "every immediate signal reached the steady dependant";
     deps->removeDependent(&shared, &steady);
+}
+
+TEST_F(DependenciesTest, CancelDropsASignalThatADeliveryHasSetAside)
+{
+    DepSubject s;
+    DepDependant a("A");
+    deps->addDependent(&s, &a);
+    // While S notifies, A defers for S, has it set aside by a delivery, and cancels it.
+    bool once = true;
+    a.onUpdate = [&](CmObject*, int32) {
+        if (!once)
+            return;
+        once = false;
+        deps->deferSignal(&s, 9);
+        deps->deliverDeferred();
+        EXPECT_TRUE(deps->isQueued(&s, 9)) << "set aside, still waiting";
+        deps->cancelDeferred(&s);
+        EXPECT_FALSE(deps->isQueued(&s, 9));
+    };
+    deps->signal(&s, 1);
+    deps->deliverDeferred();
+    EXPECT_EQ(depLog(), (DepLog{"A:S1"})) << "nothing of S after the cancel";
+    EXPECT_EQ(deps->queuedCount(), 0);
+}
+
+TEST_F(DependenciesTest, FaultInADependantLeavesTheManagerConsistent)
+{
+    bool previous = FCrashLogDetail::isSilenced();
+    FCrashLogDetail::setSilenced(true);
+    DepSubject s, t("T");
+    DepDependant a("A"), b("B");
+    deps->addDependent(&s, &a);
+    deps->addDependent(&s, &b);
+    deps->addDependent(&t, &b);
+    a.onUpdate = [&](CmObject*, int32 code) {
+        if (code == 1) {
+            volatile int* nowhere = reinterpret_cast<int*>(12);
+            *nowhere = 1;
+        }
+    };
+    deps->deferSignal(&s, 1);
+    deps->deferSignal(&t, 2);
+    deps->deliverDeferred();
+    // B is still told, the queue goes on and S's change follows.
+    EXPECT_EQ(depLog(), (DepLog{"A:S1", "B:S1", "S!", "B:T2", "T!"}));
+    EXPECT_EQ(deps->queuedCount(), 0);
+    // No running record was left behind: S signals, is set aside nowhere and can be cancelled.
+    depLog().clear();
+    deps->deferSignal(&s, 3);
+    deps->deliverDeferred();
+    EXPECT_EQ(depLog(), (DepLog{"A:S3", "B:S3", "S!"}));
+    deps->deferSignal(&s, 4);
+    deps->cancelDeferred(&s);
+    EXPECT_TRUE(deps->removeDependent(&s, nullptr));
+    EXPECT_FALSE(deps->hasDependents(&s));
+    FCrashLogDetail::setSilenced(previous);
 }

@@ -10,6 +10,7 @@
 #include "core/threads/FNotifiyInThread.h"
 #include "core/threads/FThread.h"
 #include "platform/components/FHostClassRegistry.h"
+#include "platform/crashlog/FCrashLog.h"
 
 #include <gtest/gtest.h>
 
@@ -625,4 +626,168 @@ TEST(FMessengerProcessWide, ComponentsFindMessagesTheMessengerAndTheDependencyRe
     EXPECT_EQ(plug, static_cast<FInterface*>(FPlugDependencies::current()));
     if (!registry)
         FPlugDependencies::terminate();
+}
+
+namespace {
+
+// Faults in these tests are reported without the box; the previous choice comes back afterwards.
+struct QuietCrashes
+{
+    bool previous = FCrashLogDetail::isSilenced();
+    QuietCrashes() { FCrashLogDetail::setSilenced(true); }
+    ~QuietCrashes() { FCrashLogDetail::setSilenced(previous); }
+};
+
+void msgFault()
+{
+    volatile int* nowhere = reinterpret_cast<int*>(8);
+    *nowhere = 1;
+}
+
+DWORD WINAPI msgRunWork(LPVOID p)
+{
+    (*static_cast<std::function<void()>*>(p))();
+    return 0;
+}
+
+// Runs the work on a thread of its own; true when it ended within the time.
+bool msgEndsWithin(std::function<void()> work, DWORD milliseconds)
+{
+    auto* box = new std::function<void()>(std::move(work));
+    HANDLE thread = CreateThread(nullptr, 0, &msgRunWork, box, 0, nullptr);
+    bool ended = WaitForSingleObject(thread, milliseconds) == WAIT_OBJECT_0;
+    CloseHandle(thread);
+    if (ended)
+        delete box;
+    return ended;
+}
+
+} // namespace
+
+TEST_F(MessengerTest, GroupSendsReachTheGroupAsItWasWhenHandlersChangeIt)
+{
+    MsgReceiver c("C", &log), d("D", &log);
+    int32 group = messenger->createGroup();
+    for (MsgReceiver* r : {&a, &b, &c, &d})
+        messenger->addToGroup(group, r);
+    // A removes a later member, then B removes the whole group.
+    a.onMessage = [&](FMessage&) { messenger->removeFromGroup(group, &c); };
+    b.onMessage = [&](FMessage&) { messenger->removeGroup(group); };
+    CmRef<FMessage> m = cmNew<FMessage>("Hello");
+    EXPECT_TRUE(messenger->sendToGroup(group, m));
+    EXPECT_EQ(log, (MsgLog{"A:Hello", "B:Hello", "C:Hello", "D:Hello"}));
+    EXPECT_EQ(m->getRefCount(), 1);
+    EXPECT_EQ(messenger->countGroups(), 0);
+    EXPECT_EQ(a.getRefCount(), 1) << "the send's hold on each member is given back";
+    EXPECT_EQ(d.getRefCount(), 1);
+
+    // Posted copies are delivered whatever the handlers do to the group.
+    log.clear();
+    group = messenger->createGroup();
+    for (MsgReceiver* r : {&a, &b, &c})
+        messenger->addToGroup(group, r);
+    messenger->postToGroup(group, msgMake("Copy"));
+    messenger->dispatchPosted();
+    EXPECT_EQ(log, (MsgLog{"A:Copy", "B:Copy", "C:Copy"}));
+}
+
+TEST_F(MessengerTest, ThrowingHandlerLeavesNoEntryBehind)
+{
+    a.onMessage = [&](FMessage&) { throw 7; };
+    FMessage* posted = msgMake("Throw");
+    posted->incRef();
+    messenger->post(&a, posted);
+    EXPECT_THROW(messenger->dispatchPosted(), int);
+    EXPECT_EQ(posted->getRefCount(), 1) << "the delivered entry and its hold on the message are gone";
+    EXPECT_FALSE(messenger->hasPosted(&a));
+    posted->decRef();
+}
+
+TEST_F(MessengerTest, FaultInAHandlerLeavesNoLockHeldAndNoEntryBehind)
+{
+    QuietCrashes quiet;
+    a.onMessage = [&](FMessage& m) {
+        if (m.isNamed("Fault"))
+            msgFault();
+    };
+    FMessage* posted = msgMake("Fault");
+    posted->incRef();
+    messenger->post(&a, posted);
+    messenger->post(&b, msgMake("Behind"));
+    messenger->dispatchPosted();
+    EXPECT_EQ(log, (MsgLog{"A:Fault", "B:Behind"})) << "the pass goes on behind the fault";
+    EXPECT_EQ(posted->getRefCount(), 1);
+    posted->decRef();
+    // Another thread takes the delivery and receiver locks at once.
+    FMessenger* shared = messenger.get();
+    EXPECT_TRUE(msgEndsWithin([shared] { shared->cancelPosted(nullptr); }, 5000));
+
+    // Sends by name and to groups.
+    log.clear();
+    ASSERT_TRUE(messenger->registerReceiver("Faulty", &a));
+    CmRef<FMessage> fault = cmNew<FMessage>("Fault");
+    EXPECT_EQ(messenger->sendToReceiver("Faulty", fault), 0);
+    int32 group = messenger->createGroup();
+    messenger->addToGroup(group, &a);
+    messenger->addToGroup(group, &b);
+    EXPECT_TRUE(messenger->sendToGroup(group, fault));
+    EXPECT_EQ(log, (MsgLog{"A:Fault", "A:Fault", "B:Fault"}));
+    EXPECT_EQ(a.getRefCount(), 1);
+    EXPECT_TRUE(msgEndsWithin([shared] { shared->findReceiver("Faulty"); shared->cancelPosted(nullptr); }, 5000));
+}
+
+TEST_F(MessengerTest, SendsByNameAndDeliveryPassesOnTwoThreadsTakeTheLocksInOneOrder)
+{
+    // Thread 1 sends by name; its handler cancels posted messages (the delivery lock). Thread 2 runs a
+    // delivery pass whose handler sends by name (the receiver lock). Each waits a moment for the other
+    // to be inside its handler.
+    HANDLE inSend = CreateEventA(nullptr, TRUE, FALSE, nullptr);
+    HANDLE inPass = CreateEventA(nullptr, TRUE, FALSE, nullptr);
+    FMessenger* shared = new FMessenger(); // left alone if the threads never end
+    MsgReceiver* named = new MsgReceiver("N", new MsgLog());
+    MsgReceiver* posted = new MsgReceiver("P", new MsgLog());
+    named->onMessage = [=](FMessage& m) {
+        if (!m.isNamed("FromThread"))
+            return;
+        SetEvent(inSend);
+        WaitForSingleObject(inPass, 300);
+        shared->cancelPosted(posted);
+    };
+    posted->onMessage = [=](FMessage&) {
+        SetEvent(inPass);
+        WaitForSingleObject(inSend, 300);
+        CmRef<FMessage> inner = cmNew<FMessage>("FromPass");
+        shared->sendToReceiver("Named", inner);
+    };
+    ASSERT_TRUE(shared->registerReceiver("Named", named));
+    shared->post(posted, msgMake("Run"));
+    bool sent = false, passed = false;
+    HANDLE threads[2];
+    std::function<void()> sendWork = [&] {
+        CmRef<FMessage> m = cmNew<FMessage>("FromThread");
+        shared->sendToReceiver("Named", m);
+        sent = true;
+    };
+    std::function<void()> passWork = [&] {
+        shared->dispatchPosted();
+        passed = true;
+    };
+    threads[0] = CreateThread(nullptr, 0, &msgRunWork, &passWork, 0, nullptr);
+    WaitForSingleObject(inPass, 2000);
+    threads[1] = CreateThread(nullptr, 0, &msgRunWork, &sendWork, 0, nullptr);
+    bool ended = WaitForMultipleObjects(2, threads, TRUE, 10000) == WAIT_OBJECT_0;
+    EXPECT_TRUE(ended) << "the two threads deadlocked";
+    EXPECT_TRUE(sent && passed);
+    if (!ended)
+        return; // the threads still use what the test made
+    CloseHandle(threads[0]);
+    CloseHandle(threads[1]);
+    CloseHandle(inSend);
+    CloseHandle(inPass);
+    delete named->log;
+    delete posted->log;
+    shared->unregisterReceiver("Named");
+    named->decRef();
+    posted->decRef();
+    delete shared;
 }

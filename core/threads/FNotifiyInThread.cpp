@@ -1,5 +1,8 @@
 #include "core/threads/FNotifiyInThread.h"
 
+#include "core/threads/CmGuard.h"
+#include "platform/crashlog/FCrashLog.h"
+
 #include <windows.h>
 
 #include <cstdlib>
@@ -58,7 +61,11 @@ int32 FNotifiyInThread::run()
     const FNotifiyHooks& hooks = fnotifiyHooks();
     if (target && hooks.deliverEntry) {
         target->incRef();
-        hooks.deliverEntry(target, id);
+        // A fault in the target's "threadEntry" is reported; the reference, the finished message and this
+        // object's own release still follow.
+        CmObject* held = target;
+        int32 number = id;
+        cmGuarded([&hooks, held, number] { hooks.deliverEntry(held, number); }, &showCrashMessage);
         if (target->decRef() > 0 && hooks.postFinished)
             hooks.postFinished(target, id);
     }

@@ -7,7 +7,8 @@
 
 class FAttributeSetObject : public CmObject, public FAttributeSetInterface
 {
-    CM_CLASS_UNREGISTERED(FAttributeSetObject, CmObject)
+    // No record of its own: it answers CmObject's record and name.
+    CM_CLASS_AS_BASE(FAttributeSetObject, CmObject)
 public:
     // A set of its own, released with the object.
     FAttributeSetObject();

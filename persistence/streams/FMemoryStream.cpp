@@ -186,13 +186,13 @@ int64 FMemoryStream::read(void* buffer, int64 count)
 {
     if (!data || position < 0 || !buffer || count <= 0)
         return 0;
-    if (position + count > size) {
-        count = size - position;
-        if (count <= 0) {
-            position = size;
-            return 0;
-        }
+    // Against the bytes left: position + count may not fit in 64 bits.
+    if (position >= size) {
+        position = size;
+        return 0;
     }
+    if (count > size - position)
+        count = size - position;
     std::memcpy(buffer, data + position, size_t(count));
     position += count;
     return count;

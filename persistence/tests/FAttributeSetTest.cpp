@@ -282,4 +282,8 @@ TEST(FAttributeSetObject, WrapsAHostSet)
     FUID other(1, 2, 3, 4);
     EXPECT_EQ(object->queryInterface(other.bytes(), reinterpret_cast<void**>(&part)), kNoInterface);
     EXPECT_EQ(part, nullptr);
+    // No record of its own: CmObject's record and name.
+    EXPECT_STREQ(object->getClassName(), "CmObject");
+    EXPECT_TRUE(object->isClass("CmObject"));
+    EXPECT_EQ(object->getClassRecord(), CmObject::staticRecord());
 }

@@ -6,6 +6,7 @@
 #include <gtest/gtest.h>
 
 #include <cstring>
+#include <string>
 
 using streamtest::contentsOf;
 using streamtest::fill;
@@ -222,4 +223,21 @@ TEST(FMemoryStream, ComponentsCreateMemoryStreamsThroughTheHostInstance)
     EXPECT_EQ(again->release(), 2u);
     EXPECT_EQ(face->release(), 1u);
     EXPECT_EQ(unknown->release(), 0u);
+}
+
+TEST(FMemoryStream, HugeCountsReadOnlyTheBytesLeft)
+{
+    auto stream = cmNew<FMemoryStream>();
+    ASSERT_EQ(stream->write("0123456789", 10), 10);
+    char buffer[16];
+    for (int64 count : {int64(INT64_MAX), INT64_MAX - 3, int64(11), int64(6)}) {
+        std::memset(buffer, '-', sizeof buffer);
+        stream->seek(4, 0);
+        EXPECT_EQ(stream->read(buffer, count), 6) << count;
+        EXPECT_EQ(std::string(buffer, 7), "456789-") << count << ": nothing past the bytes left";
+        EXPECT_EQ(stream->tell(), 10);
+    }
+    stream->seek(12, 0);
+    EXPECT_EQ(stream->read(buffer, INT64_MAX), 0);
+    EXPECT_EQ(stream->write("x", INT64_MAX), 0) << "a write whose end does not fit is refused";
 }

@@ -276,20 +276,27 @@ bool UController::idle(bool fromTimer)
         state.nextIdleTick = ticks + 10;
     }
 
+    // Each call runs under the crash guard: a fault in one view, receiver or listener is reported and the
+    // pass goes on, so that the flag and the lock below are always given back.
     idleSuspended = true;
-    for (size_t i = 0; i < idleViews.size(); ++i)
-        idleViews[i]->onIdle(ticks);
+    for (size_t i = 0; i < idleViews.size(); ++i) {
+        UView* view = idleViews[i];
+        cmGuarded([view, ticks] { view->onIdle(ticks); }, &showCrashMessage);
+    }
 
     idleLock->lock();
     if (!idleReceivers.empty()) {
         CmRef<FMessage> message = CmRef<FMessage>::adopt(new FMessage("Idle"));
         message->setInt("CurrentTicks", int64(int32(ticks)));
+        FMessage* idleMessage = message.get();
         for (size_t i = 0; i < idleReceivers.size(); ++i)
             if (CmObject* receiver = idleReceivers[i])
-                receiver->handleMessage(*message);
+                cmGuarded([receiver, idleMessage] { receiver->handleMessage(*idleMessage); }, &showCrashMessage);
     }
-    for (size_t i = 0; i < state.idleListeners.size(); ++i)
-        state.idleListeners[i]->onIdle();
+    for (size_t i = 0; i < state.idleListeners.size(); ++i) {
+        UIdleListener* listener = state.idleListeners[i];
+        cmGuarded([listener] { listener->onIdle(); }, &showCrashMessage);
+    }
     idleLock->unlock();
 
     idleSuspended = false;
@@ -350,7 +357,10 @@ void UController::dispatchTimer(UTimer* timer)
         return;
     CmRef<FMessage> message = CmRef<FMessage>::adopt(new FMessage("Timer"));
     message->setObject("Timer", timer, false);
-    timer->target->handleMessage(*message);
+    // Guarded here so that a fault in the target still releases the message.
+    CmObject* target = timer->target;
+    FMessage* timerMessage = message.get();
+    cmGuarded([target, timerMessage] { target->handleMessage(*timerMessage); }, &showCrashMessage);
 }
 
 bool UController::setIdleSuspended(bool suspended)

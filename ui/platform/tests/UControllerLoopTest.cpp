@@ -2,6 +2,7 @@
 #include "core/FDependencies.h"
 #include "core/FMessage.h"
 #include "core/FMessenger.h"
+#include "core/threads/CmGuard.h"
 #include "platform/UAlert.h"
 #include "platform/crashlog/FCrashLog.h"
 #include "platform/crashlog/FException.h"
@@ -654,4 +655,77 @@ TEST_F(ControllerFixture, CancelSilencesTheCrashBoxForTheRun)
     EXPECT_EQ(loopCrashBoxes, 1); // the second fault shows no box
     EXPECT_TRUE(silenced);
     EXPECT_EQ(log, (std::vector<std::string>{"Crash", "Between", "Crash", "Quit"}));
+}
+
+namespace {
+
+struct IdleThreadWork
+{
+    UController* controller;
+    CmObject* receiver;
+};
+
+DWORD WINAPI addAndRemoveIdleReceiver(LPVOID p)
+{
+    IdleThreadWork* work = static_cast<IdleThreadWork*>(p);
+    work->controller->addIdleReceiver(work->receiver);
+    work->controller->removeIdleReceiver(work->receiver);
+    return 0;
+}
+
+} // namespace
+
+TEST_F(ControllerFixture, FaultsInIdleReceiversAndTimersLeaveNoFlagSetAndNoLockHeld)
+{
+    bool previousSilence = FCrashLogDetail::isSilenced();
+    FCrashLogDetail::setSilenced(true);
+    std::vector<std::string> log;
+    CmRef<LogReceiver> faulty = cmNew<LogReceiver>(&log, "F.");
+    CmRef<LogReceiver> plugin = cmNew<LogReceiver>(&log, "P.");
+    faulty->action = [&](FMessage&) {
+        volatile int* nowhere = reinterpret_cast<int*>(20);
+        *nowhere = 1;
+    };
+    controller()->addIdleReceiver(faulty.get());
+    controller()->addIdleReceiver(plugin.get());
+    CountingListener listener;
+    controller()->getServices()->addIdleListener(&listener);
+
+    // As inside the loop: the pass runs under an outer guard of its own.
+    for (int pass = 0; pass < 2; ++pass)
+        EXPECT_TRUE(cmGuarded([&] { controller()->idle(false); }, &cmFilterExecuteHandler)) << pass;
+    EXPECT_EQ(plugin->count, 2) << "the receivers behind the fault get every pass";
+    EXPECT_EQ(listener.calls, 2);
+    EXPECT_FALSE(controller()->setIdleSuspended(false)) << "the pass gave its flag back";
+
+    // Another thread adds and removes idle receivers: the idle lock is free.
+    CmRef<LogReceiver> other = cmNew<LogReceiver>();
+    IdleThreadWork work{controller(), other.get()};
+    HANDLE thread = CreateThread(nullptr, 0, &addAndRemoveIdleReceiver, &work, 0, nullptr);
+    EXPECT_EQ(WaitForSingleObject(thread, 5000), WAIT_OBJECT_0) << "the idle lock was left held";
+    CloseHandle(thread);
+    controller()->removeIdleReceiver(faulty.get());
+    controller()->removeIdleReceiver(plugin.get());
+    controller()->getServices()->removeIdleListener(&listener);
+
+    // A timer whose target faults: the timer message is released and the timer keeps working.
+    FMessage* kept = nullptr;
+    CmRef<LogReceiver> target = cmNew<LogReceiver>();
+    target->action = [&](FMessage& message) {
+        if (!kept) {
+            kept = &message;
+            message.incRef();
+            volatile int* nowhere = reinterpret_cast<int*>(24);
+            *nowhere = 1;
+        }
+    };
+    UTimer* timer = controller()->addTimer(target.get(), 1, 1000);
+    EXPECT_TRUE(cmGuarded([&] { controller()->dispatchTimer(timer); }, &cmFilterExecuteHandler));
+    ASSERT_NE(kept, nullptr);
+    EXPECT_EQ(kept->getRefCount(), 1) << "only the test's own hold on the timer message is left";
+    kept->decRef();
+    controller()->dispatchTimer(timer);
+    EXPECT_EQ(target->count, 2);
+    controller()->removeTimer(timer);
+    FCrashLogDetail::setSilenced(previousSilence);
 }
