@@ -1,6 +1,7 @@
 #include "ui/platform/UWindowMessages.h"
 
 #include "core/FMessage.h"
+#include "core/containers/CmLinkedList.h"
 #include "ui/platform/UController.h"
 #include "ui/platform/UCursor.h"
 #include "ui/platform/UDesktop.h"
@@ -12,7 +13,6 @@
 #include <commctrl.h>
 #include <ole2.h>
 
-#include <vector>
 
 namespace {
 
@@ -41,27 +41,6 @@ bool& followMinimize()
 {
     static bool follow = false;
     return follow;
-}
-
-// The visible views under a window point, outermost first.
-void collectViewsAt(UView* view, UPoint where, std::vector<UView*>& out)
-{
-    for (;;) {
-        UView* hit = nullptr;
-        for (int32 i = view->countChildren() - 1; i >= 0 && !hit; --i) {
-            UView* child = view->getChild(i);
-            UPoint local(where);
-            child->parentToLocal(local);
-            if (child->hasFlag(UView::kVisible) && child->hitTest(local)) {
-                hit = child;
-                where = local;
-            }
-        }
-        if (!hit)
-            return;
-        out.push_back(hit);
-        view = hit;
-    }
 }
 
 int32 handleSize(UWindow* window, WPARAM type, LPARAM lParam)
@@ -332,10 +311,10 @@ bool dispatchMouseWheel(uintptr_t wParam, intptr_t lParam)
     if (popup && popup != window)
         return false;
     window->screenToClient(where);
-    std::vector<UView*> views;
-    collectViewsAt(window, where, views);
-    for (auto it = views.rbegin(); it != views.rend(); ++it)
-        if ((*it)->handleMessage(wheel))
+    CmLinkedList views; // refers only
+    window->collectViewsAt(where, &views, true);
+    for (int32 i = views.getCount() - 1; i >= 0; --i)
+        if (views.at(i)->handleMessage(wheel))
             return true;
     return false;
 }
