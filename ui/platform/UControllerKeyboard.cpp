@@ -386,7 +386,7 @@ bool UController::moveFocus(bool forward, bool controlsOnly)
             window = desktop->getTopDocumentWindow();
         if (!window || controlsOnly)
             return false;
-        UView* first = ukeyboardFocusableIn(window, true, false);
+        UView* first = window->getFirstFocusCandidate();
         if (!first)
             return false;
         setFocusView(first);
@@ -415,6 +415,17 @@ bool UController::moveFocus(bool forward, bool controlsOnly)
     UWindow* window = current->getWindow();
     if (!window)
         return false;
+    if (!controlsOnly) {
+        // Depth first over the window's tree, each subtree before its view, wrapping at the ends.
+        UView* next = forward ? window->findNext(&UView::canTakeFocus, 0, current)
+                              : window->findPrevious(&UView::canTakeFocus, 0, current);
+        if (!next)
+            next = forward ? window->getFirstFocusCandidate() : window->getLastFocusCandidate();
+        if (!next || next == current)
+            return false;
+        setFocusView(next);
+        return true;
+    }
     UView* child = current;
     UView* wrapRoot = window;
     while (child != window) {

@@ -353,3 +353,29 @@ TEST(UViewTree, ShiftingInsertAndRemove)
         EXPECT_EQ(root->getLastChild(), distant);
     }
 }
+
+TEST(UViewTree, FocusCandidatesInTabOrder)
+{
+    auto root = CmRef<UWindow>::adopt(newRoot());
+    root->show();
+    CountingView* box = add(root.get(), "box", URect(0, 0, 100, 100));
+    CountingView* inner = add(box, "inner", URect(0, 0, 10, 10));
+    CountingView* off = add(box, "off", URect(200, 200, 210, 210)); // no visible area
+    CountingView* disabled = add(root.get(), "disabled", URect(100, 0, 110, 10));
+    CountingView* last = add(root.get(), "last", URect(120, 0, 130, 10));
+    for (UView* v : {static_cast<UView*>(box), static_cast<UView*>(inner), static_cast<UView*>(off),
+                     static_cast<UView*>(disabled), static_cast<UView*>(last)})
+        v->setFocusable(true);
+    disabled->setEnabled(false);
+    EXPECT_FALSE(off->canTakeFocus());
+    EXPECT_TRUE(disabled->isFocusable() && !disabled->acceptsFocus());
+
+    // A container's subtree comes before the container itself.
+    EXPECT_EQ(root->getFirstFocusCandidate(), inner);
+    EXPECT_EQ(root->findNext(&UView::canTakeFocus, 0, inner), box);
+    EXPECT_EQ(root->findNext(&UView::canTakeFocus, 0, box), last);
+    EXPECT_EQ(root->findNext(&UView::canTakeFocus, 0, last), nullptr);
+    EXPECT_EQ(root->getLastFocusCandidate(), last);
+    EXPECT_EQ(root->findPrevious(&UView::canTakeFocus, 0, last), inner);
+    EXPECT_EQ(root->findPrevious(&UView::canTakeFocus, 0, inner), box);
+}
