@@ -1,6 +1,7 @@
 #include "core/threads/FNotifiyInThread.h"
 
 #include "core/threads/FEvent.h"
+#include "platform/crashlog/FCrashLog.h"
 
 #include <gtest/gtest.h>
 
@@ -100,6 +101,41 @@ TEST(FNotifiyInThread, TellsTheTargetAndReleasesItself)
 
     FNotifiyInThread::setMessengerHooks(nullptr, nullptr);
     gNotifyLog = nullptr;
+}
+
+// An access violation in the target's "threadEntry" is reported; the thread still gives back its
+// reference, posts "threadFinished" and releases itself.
+static void notifyTestFaultingEntry(CmObject* target, int32 id)
+{
+    notifyTestEntry(target, id);
+    volatile int* nowhere = reinterpret_cast<int*>(12);
+    *nowhere = 1;
+}
+
+TEST(FNotifiyInThread, FaultInTheEntryLeavesNoReferenceBehind)
+{
+    bool previous = FCrashLogDetail::isSilenced();
+    FCrashLogDetail::setSilenced(true);
+    NotifyTestLog log;
+    gNotifyLog = &log;
+    FNotifiyInThread::setMessengerHooks(&notifyTestFaultingEntry, &notifyTestFinished);
+    gNotifyThreadsDestroyed = 0;
+
+    NotifyTestTarget* target = new NotifyTestTarget();
+    new NotifyTestThread(target, "Faulting", 7, false);
+    ASSERT_TRUE(log.done.waitFor(60000));
+    for (int i = 0; i < 30000 && gNotifyThreadsDestroyed == 0; ++i)
+        Sleep(1);
+    EXPECT_EQ(log.entries, 1);
+    EXPECT_EQ(log.finishes, 1);
+    EXPECT_EQ(log.finishedId, 7);
+    EXPECT_EQ(gNotifyThreadsDestroyed, 1);
+    EXPECT_EQ(target->getRefCount(), 1);
+    target->decRef();
+
+    FNotifiyInThread::setMessengerHooks(nullptr, nullptr);
+    gNotifyLog = nullptr;
+    FCrashLogDetail::setSilenced(previous);
 }
 
 TEST(FNotifiyInThread, WithoutMessengerOnlyReleasesItself)
