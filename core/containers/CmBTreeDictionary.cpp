@@ -54,7 +54,7 @@ bool CmBTreeDictionary::insert(CmObject* key, CmObject* value)
     return true;
 }
 
-bool CmBTreeDictionary::addCopyOf(CmObject* element) { return CmAssociationEntries::addCopy(*this, element); }
+bool CmBTreeDictionary::addCopyOf(CmObject* element, const CmContainer&) { return CmAssociationEntries::addCopy(*this, element); }
 
 void CmBTreeDictionary::releaseEntry(CmAssociation* association) { CmAssociationEntries::release(*this, association); }
 

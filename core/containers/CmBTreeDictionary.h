@@ -43,7 +43,7 @@ public:
 protected:
     // Mode 1: a clone of the association (with clones of key and value); else a new entry of the same
     // key and value.
-    bool addCopyOf(CmObject* element) override;
+    bool addCopyOf(CmObject* element, const CmContainer& source) override;
 
 private:
     // Unlinks the association and releases its key, value and the association itself.

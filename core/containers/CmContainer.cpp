@@ -87,7 +87,7 @@ int32 CmContainer::indexOf(const CmObject* object) const
     return found;
 }
 
-bool CmContainer::addCopyOf(CmObject* element)
+bool CmContainer::addCopyOf(CmObject* element, const CmContainer&)
 {
     if (ownership != kOwnsElements)
         return add(element);
@@ -119,13 +119,13 @@ void CmContainer::copyFrom(const CmContainer& source)
 {
     ownership = source.ownership;
     for (CmObject* e : cmContainerSnapshot(source))
-        addCopyOf(e);
+        addCopyOf(e, source);
 }
 
 bool CmContainer::addAll(const CmContainer& source)
 {
     for (CmObject* e : cmContainerSnapshot(source))
-        addCopyOf(e);
+        addCopyOf(e, source);
     return true;
 }
 

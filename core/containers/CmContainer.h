@@ -84,9 +84,9 @@ protected:
     CmContainer& operator=(const CmContainer&) = delete;
     ~CmContainer() {}
 
-    // Adds what `copyFrom` and `addAll` insert for one source element: a clone in mode 1, else the element.
-    // A clone that is refused is released again.
-    virtual bool addCopyOf(CmObject* element);
+    // Adds what `copyFrom` and `addAll` insert for one element of the source: a clone in mode 1, else the
+    // element. A clone that is refused is released again.
+    virtual bool addCopyOf(CmObject* element, const CmContainer& source);
 
     int32 size;
     int16 ownership;

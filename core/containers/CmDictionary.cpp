@@ -55,7 +55,7 @@ bool CmDictionary::insert(CmObject* key, CmObject* value)
     return true;
 }
 
-bool CmDictionary::addCopyOf(CmObject* element) { return CmAssociationEntries::addCopy(*this, element); }
+bool CmDictionary::addCopyOf(CmObject* element, const CmContainer&) { return CmAssociationEntries::addCopy(*this, element); }
 
 void CmDictionary::releaseEntry(CmAssociation* association) { CmAssociationEntries::release(*this, association); }
 

@@ -62,7 +62,7 @@ bool CmHashDictionary::insert(CmObject* key, CmObject* value)
     return true;
 }
 
-bool CmHashDictionary::addCopyOf(CmObject* element) { return CmAssociationEntries::addCopy(*this, element); }
+bool CmHashDictionary::addCopyOf(CmObject* element, const CmContainer&) { return CmAssociationEntries::addCopy(*this, element); }
 
 void CmHashDictionary::releaseEntry(CmAssociation* association) { CmAssociationEntries::release(*this, association); }
 

@@ -43,7 +43,7 @@ public:
     bool replaceValue(const CmObject* key, CmObject* value);
 
 protected:
-    bool addCopyOf(CmObject* element) override;
+    bool addCopyOf(CmObject* element, const CmContainer& source) override;
 
 private:
     // Unlinks the entry (that very association) and releases it, its key and its value.

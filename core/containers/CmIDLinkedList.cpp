@@ -324,18 +324,11 @@ bool CmIDLinkedList::removeEqual(CmIDLink* link)
     return unlink(link);
 }
 
-bool CmIDLinkedList::addCopyOf(CmObject* element)
+bool CmIDLinkedList::addCopyOf(CmObject* element, const CmContainer& source)
 {
-    if (ownership == kReferOnly || !element)
+    if (ownership != kOwnsElements && CmNodeChain::isIntrusiveList(source))
         return false;
-    CmObject* copy = element->clone();
-    if (!copy)
-        return false;
-    bool added = add(copy);
-    // Mode 1 took over the clone's reference, mode 2 counted one of its own.
-    if (!added || ownership == kSharesElements)
-        copy->decRef();
-    return added;
+    return CmContainer::addCopyOf(element, source);
 }
 
 CmIterator* CmIDLinkedList::newIterator() const { return new CmIDLinkedListIterator(this); }

@@ -72,9 +72,9 @@ public:
     CmIDLink* getTail() const { return tail; }
 
 protected:
-    // A link cannot stand in two lists: copies insert clones (the list holds their only reference) in
-    // modes 1 and 2, and nothing in mode 0.
-    bool addCopyOf(CmObject* element) override;
+    // Copies insert clones in mode 1 and the source's links themselves in modes 0 and 2, except the links of
+    // an intrusive list: a link cannot stand in two lists, so those are refused.
+    bool addCopyOf(CmObject* element, const CmContainer& source) override;
 
 private:
     friend class CmIDLinkedListIterator;

@@ -258,18 +258,11 @@ int32 CmILinkedList::indexOfCurrent(const CmIterator& iterator) const
     return CmNodeChain::indexOfIdentical(head, iterator.current());
 }
 
-bool CmILinkedList::addCopyOf(CmObject* element)
+bool CmILinkedList::addCopyOf(CmObject* element, const CmContainer& source)
 {
-    if (ownership == kReferOnly || !element)
+    if (ownership != kOwnsElements && CmNodeChain::isIntrusiveList(source))
         return false;
-    CmObject* copy = element->clone();
-    if (!copy)
-        return false;
-    bool added = add(copy);
-    // Mode 1 took over the clone's reference, mode 2 counted one of its own.
-    if (!added || ownership == kSharesElements)
-        copy->decRef();
-    return added;
+    return CmContainer::addCopyOf(element, source);
 }
 
 CmIterator* CmILinkedList::newIterator() const { return new CmILinkedListIterator(this); }

@@ -22,6 +22,12 @@ struct CmNodeChain
         return const_cast<Node*>(n);
     }
 
+    // Whether a container is an intrusive list: its elements are links that stand in it.
+    static bool isIntrusiveList(const CmObject& container)
+    {
+        return container.isTypeOf("CmILinkedList") || container.isTypeOf("CmIDLinkedList");
+    }
+
     // The node at the index, or null when the index is outside 0..count-1.
     template <class Node>
     static Node* nodeAt(Node* head, int32 count, int32 index)

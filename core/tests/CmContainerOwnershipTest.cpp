@@ -71,20 +71,22 @@ TYPED_TEST(CmContainerOwnership, InsertRemoveCopyDestroyInEveryMode)
         EXPECT_TRUE(copy->isClass(c->getClassName()));
         EXPECT_EQ(copy->getOwnership(), mode);
         EXPECT_EQ(copy->getRefCount(), 1);
-        if (TypeParam::intrusive && mode == 0) {
-            EXPECT_TRUE(copy->isEmpty()) << "a link cannot stand in two lists";
+        const bool sharesLinks = TypeParam::intrusive && mode != 1;
+        if (sharesLinks) {
+            EXPECT_TRUE(copy->isEmpty()) << "the links stand in the source: a link cannot stand in two lists";
         } else {
             EXPECT_EQ(numbers(*copy), (std::vector<int32>{3, 4}));
         }
-        if (mode == 1 || (TypeParam::intrusive && mode == 2)) {
-            EXPECT_EQ(aliveItems(), alive + (mode == 1 ? 4 : 6)) << "clones";
+        if (mode == 1) {
+            EXPECT_EQ(aliveItems(), alive + 4) << "clones";
             EXPECT_FALSE(copy->containsIdentical(e[2]));
             EXPECT_EQ(copy->at(0)->getRefCount(), 1);
-        } else if (mode == 2) {
+        } else if (mode == 2 && !sharesLinks) {
             EXPECT_EQ(e[2]->getRefCount(), 3);
             EXPECT_TRUE(copy->containsIdentical(e[2]));
         } else {
-            EXPECT_EQ(e[2]->getRefCount(), 1);
+            EXPECT_EQ(aliveItems(), alive + 4) << "no clones";
+            EXPECT_EQ(e[2]->getRefCount(), held);
         }
         EXPECT_EQ(numbers(*c), (std::vector<int32>{3, 4})) << "the source is untouched";
         copy->decRef();
@@ -102,6 +104,65 @@ TYPED_TEST(CmContainerOwnership, InsertRemoveCopyDestroyInEveryMode)
                 x->decRef();
             }
         EXPECT_EQ(aliveItems(), alive) << "nothing leaked, nothing released twice";
+    }
+}
+
+// An intrusive list made from a container that is no intrusive list takes the links themselves in modes 0
+// and 2 (counted once more in mode 2) and clones in mode 1, through the constructor, `assign` and `addAll`.
+template <class Kind> class CmIntrusiveListCopy : public ::testing::Test
+{
+};
+
+typedef ::testing::Types<CmOwnershipKind<CmIDLinkedList, cmtest::DLinkItem, true>,
+                         CmOwnershipKind<CmILinkedList, cmtest::LinkItem, true>>
+    CmIntrusiveKinds;
+TYPED_TEST_SUITE(CmIntrusiveListCopy, CmIntrusiveKinds);
+
+TYPED_TEST(CmIntrusiveListCopy, TakesTheLinksOfOtherContainers)
+{
+    typedef typename TypeParam::Container Container;
+    typedef typename TypeParam::Element Element;
+    using cmtest::aliveItems;
+    using cmtest::numbers;
+
+    for (int16 mode : {0, 1, 2}) {
+        SCOPED_TRACE(::testing::Message() << "mode " << mode);
+        const int32 alive = aliveItems();
+        CmRef<CmArray> source = cmNew<CmArray>();
+        source->setOwnership(mode);
+        Element* e[2] = {new Element(1), new Element(2)};
+        for (Element* x : e)
+            source->add(x);
+        for (int32 way = 0; way < 3; ++way) {
+            SCOPED_TRACE(::testing::Message() << "way " << way);
+            CmRef<Container> copy;
+            if (way == 0) {
+                copy = CmRef<Container>::adopt(new Container(*source));
+            } else if (way == 1) {
+                copy = cmNew<Container>();
+                copy->assign(*source);
+            } else {
+                copy = cmNew<Container>();
+                copy->setOwnership(mode);
+                EXPECT_TRUE(copy->addAll(*source));
+            }
+            EXPECT_EQ(copy->getOwnership(), mode);
+            EXPECT_EQ(numbers(*copy), (std::vector<int32>{1, 2}));
+            EXPECT_EQ(copy->containsIdentical(e[0]), mode != 1);
+            EXPECT_EQ(aliveItems(), alive + (mode == 1 ? 4 : 2));
+            if (mode == 2) {
+                EXPECT_EQ(e[0]->getRefCount(), 3) << "the caller's, the array's and the list's";
+            }
+            copy = nullptr;
+            EXPECT_EQ(aliveItems(), alive + 2);
+            EXPECT_EQ(e[0]->getRefCount(), mode == 2 ? 2 : 1);
+            EXPECT_EQ(numbers(*source), (std::vector<int32>{1, 2})) << "the source is untouched";
+        }
+        source = nullptr;
+        if (mode != 1)
+            for (Element* x : e)
+                x->decRef();
+        EXPECT_EQ(aliveItems(), alive);
     }
 }
 
