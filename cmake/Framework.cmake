@@ -1,9 +1,20 @@
 # Helpers that keep the per-subsystem build files to a line or two.
 
+# Unity batches for speed; the compile-alone check (tools/compile-alone.sh) configures a tree without them.
+option(ORB_UNITY_BUILD "Compile sources in unity batches" ON)
+
 set(ORB_COMMON_DEFS WIN32_LEAN_AND_MEAN NOMINMAX _WIN32_WINNT=0x0601 WINVER=0x0601
     __USE_MINGW_ANSI_STDIO=1 STRICT)
-set(ORB_COMMON_OPTS -msse2 -mfpmath=sse -fno-strict-aliasing -Wall -Wno-unused-function
-    -Wno-unused-variable -Wno-unknown-pragmas -Wno-class-memaccess -Wno-cast-function-type -Wno-delete-non-virtual-dtor)
+# Warnings switched off for the whole tree, each for a reason:
+#  delete-non-virtual-dtor: objects end through the virtual `destroy` that the class macro defines; their
+#    destructors are not virtual, so that the object model's virtual slots keep their fixed order.
+#  cast-function-type: functions looked up at run time (GetProcAddress) are cast to their real types.
+#  subobject-linkage: a unity batch includes its sources as if they were headers, so a test fixture in a
+#    source's anonymous namespace counts as a header's; each source still stands in one batch only.
+set(ORB_COMMON_OPTS -msse2 -mfpmath=sse -fno-strict-aliasing -Wall -Wno-delete-non-virtual-dtor
+    -Wno-cast-function-type -Wno-subobject-linkage)
+# Product code (the libraries of the framework and the program) also builds with -Wextra.
+set(ORB_PRODUCT_OPTS -Wextra)
 set(ORB_LINK_OPTS -static -static-libgcc -static-libstdc++)
 
 # Sources of a list of folders (not recursing into their "tests" folders).
@@ -26,7 +37,7 @@ function(orb_target_defaults target)
   target_compile_options(${target} PRIVATE $<$<COMPILE_LANGUAGE:CXX,C>:${ORB_COMMON_OPTS}>)
   target_link_options(${target} PRIVATE ${ORB_LINK_OPTS})
   target_include_directories(${target} PUBLIC "${CMAKE_SOURCE_DIR}")
-  set_target_properties(${target} PROPERTIES UNITY_BUILD ON UNITY_BUILD_BATCH_SIZE 16)
+  set_target_properties(${target} PROPERTIES UNITY_BUILD ${ORB_UNITY_BUILD} UNITY_BUILD_BATCH_SIZE 16)
 endfunction()
 
 # orb_add_library(name DIRS dir... LIBS lib...)
@@ -35,6 +46,7 @@ function(orb_add_library name)
   orb_collect_sources(srcs ${A_DIRS})
   add_library(${name} STATIC ${srcs})
   orb_target_defaults(${name})
+  target_compile_options(${name} PRIVATE $<$<COMPILE_LANGUAGE:CXX,C>:${ORB_PRODUCT_OPTS}>)
   target_link_libraries(${name} PUBLIC ${A_LIBS})
 endfunction()
 
@@ -48,7 +60,7 @@ function(orb_add_tests name)
   endforeach()
   add_executable(${name} ${srcs})
   orb_target_defaults(${name})
-  target_link_libraries(${name} PRIVATE ${A_LIBS} gtest gtest_main)
+  target_link_libraries(${name} PRIVATE ${A_LIBS} gtest orb_test_main)
   target_precompile_headers(${name} PRIVATE "${CMAKE_SOURCE_DIR}/core/CmPch.h")
   add_test(NAME ${name} COMMAND ${name} --gtest_color=no)
   set_tests_properties(${name} PROPERTIES TIMEOUT 900)

@@ -201,8 +201,9 @@ TEST(CmBitSet, LoadOfBadDataFailsAndKeepsTheSet)
             EXPECT_EQ(set.load(archive), c.ok);
             EXPECT_EQ(archive.getStatus() == kArchiveOk, c.ok);
             EXPECT_EQ(cmBitSetTestBits(set), c.bits);
-            if (set.getWordCount())
+            if (set.getWordCount()) {
                 EXPECT_EQ(set.getWords()[set.getWordCount() - 1] >> set.getBitCount(), 0u);
+            }
         }
     }
 }

@@ -147,8 +147,9 @@ TEST(CmExpression, ExtendedOperators)
         CmVariant result = evaluateOf(node);
         EXPECT_EQ(result.getKind(), c.expected.getKind()) << c.op;
         EXPECT_TRUE(result.equalsValue(c.expected)) << c.op;
-        if (c.op == kExprJoin)
+        if (c.op == kExprJoin) {
             EXPECT_TRUE(result.isOwned());
+        }
     }
 
     // The plain operator knows neither: integer 0.

@@ -209,8 +209,9 @@ TEST(FAttributeValue, BinaryForm)
             archtest::TestArchive out(stream, true);
             EXPECT_EQ(value.save(out), c.saved) << c.name;
         }
-        if (c.bytes)
+        if (c.bytes) {
             EXPECT_EQ(size_t(stream->getSize()), c.bytes) << c.name;
+        }
         if (!c.saved)
             continue;
         stream->rewind();
@@ -220,10 +221,12 @@ TEST(FAttributeValue, BinaryForm)
         EXPECT_EQ(back.getFlags(), value.getFlags()) << c.name;
         EXPECT_EQ(back.getInt(), value.getInt()) << c.name;
         EXPECT_EQ(back.getFloat(), value.getFloat()) << c.name;
-        if (value.getString())
+        if (value.getString()) {
             EXPECT_STREQ(back.getString(), value.getString()) << c.name;
-        if (value.getObject())
+        }
+        if (value.getObject()) {
             EXPECT_TRUE(back.getObject()->isEqual(value.getObject())) << c.name;
+        }
     }
 
     // Flag word and numbers follow the stream's byte order.

@@ -70,8 +70,9 @@ TEST_F(CompressionStreamTest, PacksAndUnpacksWholeStreams)
         auto unpacked = cmNew<FMemoryStream>();
         ASSERT_TRUE(FCompressionStream::decompressStream(packed, unpacked, nullptr, nullptr, 0));
         EXPECT_EQ(contentsOf(*unpacked), original) << original.size();
-        if (original.size() == 300000)
+        if (original.size() == 300000) {
             EXPECT_LT(packed->getSize(), 100000);
+        }
     }
 }
 

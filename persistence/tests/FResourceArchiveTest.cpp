@@ -205,8 +205,9 @@ TEST_F(ResourceArchiveTest, OpeningReadsWellFormedDirectories)
         auto archive = cmNew<FResourceArchive>(streamOf(c.bytes).get());
         ASSERT_TRUE(archive->openArchive()) << c.name;
         EXPECT_EQ(listing(archive->getRoot()), c.listing) << c.name;
-        if (c.file)
+        if (c.file) {
             EXPECT_EQ(contentOf(*archive, c.file), c.content) << c.name;
+        }
     }
     EXPECT_TRUE(shownAlerts().empty());
 }

@@ -13,9 +13,8 @@ FFileArchiveNode::FFileArchiveNode() : parent(nullptr), nodeFlags(0), replacemen
 }
 
 FFileArchiveNode::FFileArchiveNode(const FFileArchiveNode& other)
-    : CmILink(other), parent(other.parent), nodeFlags(other.nodeFlags), replacement(other.replacement)
+    : CmILink(), parent(other.parent), nodeFlags(other.nodeFlags), replacement(other.replacement)
 {
-    CmILink::operator=(CmILink());
     children.setOwnership(CmContainer::kOwnsElements);
     if (replacement)
         replacement->incRef();

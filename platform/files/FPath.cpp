@@ -29,7 +29,7 @@ tresult pathCopyOut(char* out, const char* text, int32 capacity)
     return kResultOk;
 }
 
-uint16 pathTypeOf(int32 type) { return type >= 1 && type <= 3 ? uint16(type) : FPath::kFile; }
+uint16 pathTypeOf(int32 type) { return type >= 1 && type <= 3 ? uint16(type) : uint16(FPath::kFile); }
 
 } // namespace
 

@@ -30,8 +30,11 @@ public:
     // Drops the message being assembled; marks it closed.
     virtual bool close();
     // Thru connections inside the driver; not supported here.
-    virtual bool connectThru(PPort* output, int32 sourceChannel, int32 destinationChannel) { return false; }
-    virtual bool disconnectThru(PPort* output, int32 sourceChannel, int32 destinationChannel) { return false; }
+    virtual bool connectThru(PPort* /*output*/, int32 /*sourceChannel*/, int32 /*destinationChannel*/) { return false; }
+    virtual bool disconnectThru(PPort* /*output*/, int32 /*sourceChannel*/, int32 /*destinationChannel*/)
+    {
+        return false;
+    }
 
     // Driver bytes of system-exclusive messages: F0 starts a message (dropping an unfinished one), data bytes
     // below 0x80 are appended, F7 completes and delivers it as one PSysexEvent; other bytes are ignored.

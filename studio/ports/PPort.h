@@ -79,7 +79,7 @@ public:
     // receive on every connected port, on the caller's thread.
     virtual void deliver(PEvent* event);
     // False: the event is ignored.
-    virtual bool receive(PEvent* event) { return false; }
+    virtual bool receive(PEvent* /*event*/) { return false; }
     // "UserName" when it differs from the name, "Hidden" 1 when hidden.
     virtual bool storeSettings(FAttributes& attributes);
     // "UserName" (empty when missing) and "Hidden" (above 0 hides).

@@ -86,8 +86,9 @@ TEST_F(ZolTimeRecordTest, PluginReadsTheUpdatedRecord)
         EXPECT_EQ(blocks[0].time.quarterPosition, c.quarter);
         EXPECT_EQ(blocks[0].time.barStartPosition, c.barStart);
         EXPECT_EQ(blocks[0].time.flags, c.flags);
-        if (c.systemTime != -1.0)
+        if (c.systemTime != -1.0) {
             EXPECT_EQ(blocks[0].time.systemTime, c.systemTime);
+        }
     }
 }
 

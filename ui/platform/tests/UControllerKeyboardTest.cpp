@@ -187,8 +187,9 @@ TEST_F(ControllerFixture, KeyTranslationByTheTwoTables)
                   c.result)
             << c.what;
         EXPECT_EQ(keyCode, c.keyCode) << c.what;
-        if (c.character != kAnyCharacter) // the keypad's character is the keyboard layout's business
+        if (c.character != kAnyCharacter) { // the keypad's character is the keyboard layout's business
             EXPECT_EQ(character, c.character) << c.what;
+        }
     }
 }
 

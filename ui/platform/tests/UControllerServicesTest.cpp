@@ -166,8 +166,9 @@ TEST_F(ControllerFixture, DoubleClickWithinThreePixels)
         if (c.secondPress)
             PostMessageA(window, WM_LBUTTONDOWN, MK_LBUTTON, MAKELPARAM(5, 5));
         EXPECT_EQ(controller()->getServices()->isDoubleClick(), c.expected) << c.offset.h << "," << c.offset.v;
-        if (!c.secondPress)
+        if (!c.secondPress) {
             EXPECT_GE(input.ticks, 10400u);
+        }
         // Decided once: the answer stays until the next press resets the state.
         input.cursor = UPoint(1000, 1000);
         EXPECT_EQ(controller()->isDoubleClick(), c.expected);

@@ -313,8 +313,9 @@ TEST_F(UFileSelectorTest, OpenOneFile)
         EXPECT_EQ(selector->getTypeIndex(), c.typeIndex);
         FFileType* chosen = selector->getChosenFileType();
         EXPECT_STREQ(chosen ? chosen->getExtension().getText() : "", c.chosenExtension);
-        if (chosen)
+        if (chosen) {
             EXPECT_STREQ(selector->getPath(0)->getFileType().getExtension().getText(), c.chosenExtension);
+        }
     }
     // Cancelled: nothing.
     auto selector = cmNew<UFileSelector>(UFileSelector::kFileOpen, "Open it", list.get(), 0, nullptr);
@@ -451,8 +452,9 @@ TEST_F(UFileSelectorTest, FolderBrowser)
             if (expected.back() == '\\')
                 expected.pop_back();
             EXPECT_EQ(fullPathOf(got), expected);
-            if (GetFileAttributesA(hidden.c_str()) & FILE_ATTRIBUTE_HIDDEN)
+            if (GetFileAttributesA(hidden.c_str()) & FILE_ATTRIBUTE_HIDDEN) {
                 EXPECT_EQ((got->getFlags() & FPath::kHidden) != 0, c.hiddenFlag);
+            }
         }
     }
 }
