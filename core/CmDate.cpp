@@ -1,6 +1,7 @@
 #include "core/CmDate.h"
 
 #include "core/CmCString.h"
+#include "core/CmClassRecord.h"
 #include "core/CmLanguage.h"
 #include "persistence/attributes/FAttributes.h"
 #include "persistence/streams/FArchive.h"

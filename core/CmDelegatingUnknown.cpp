@@ -1,6 +1,7 @@
 #include "core/CmDelegatingUnknown.h"
 
 #include "core/CmClassRecord.h"
+#include "core/CmRef.h"
 #include "core/CmUID.h"
 #include "persistence/attributes/FAttributes.h"
 #include "persistence/attributes/FPersistentInterface.h"

@@ -1,6 +1,7 @@
 #include "core/CmTime.h"
 
 #include "core/CmCString.h"
+#include "core/CmClassRecord.h"
 #include "core/CmDate.h"
 #include "core/CmDuration.h"
 #include "persistence/attributes/FAttributes.h"

@@ -1,6 +1,7 @@
 #include "core/CmVariant.h"
 
 #include "core/CmCString.h"
+#include "core/CmClassRecord.h"
 #include "core/CmDate.h"
 #include "core/CmDelegatingUnknown.h"
 #include "core/CmString.h"

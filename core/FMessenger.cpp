@@ -1,6 +1,7 @@
 #include "core/FMessenger.h"
 
 #include "core/CmClassRecord.h"
+#include "core/CmRef.h"
 #include "core/CmString.h"
 #include "core/FMessage.h"
 #include "core/containers/CmBTreeDictionary.h"

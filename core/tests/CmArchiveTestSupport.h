@@ -8,6 +8,7 @@
 #include "persistence/streams/FArchive.h"
 #include "persistence/streams/FMemoryStream.h"
 
+#include <cstdlib>
 #include <vector>
 
 // A numbered object, registered as "ArchTestCounted", equal and hashed by its number; it counts the

@@ -1,5 +1,6 @@
 #include "core/threads/FReadWriteLock.h"
 
+#include <initializer_list>
 #include <windows.h>
 
 FReadWriteLock::FReadWriteLock()

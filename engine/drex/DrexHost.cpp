@@ -7,6 +7,7 @@
 
 #include <cstring>
 #include <new>
+#include <windows.h>
 #include <xmmintrin.h>
 
 namespace drex_host {

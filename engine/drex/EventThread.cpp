@@ -1,5 +1,7 @@
 #include "engine/drex/EventThread.h"
 
+#include <windows.h>
+
 static_assert(sizeof(CRITICAL_SECTION) <= 24, "EventThread critical section storage");
 
 EventThread::EventThread() : running(0), wakeEvent(nullptr), doneEvent(nullptr), threadHandle(nullptr)

@@ -2,6 +2,7 @@
 
 #include "core/CmClassRecord.h"
 #include "core/CmDelegatingUnknown.h"
+#include "core/CmRef.h"
 #include "core/CmString.h"
 #include "persistence/streams/FArchive.h"
 #include "persistence/streams/FStream.h"

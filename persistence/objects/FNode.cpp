@@ -6,6 +6,7 @@
 #include "persistence/attributes/FAttributes.h"
 
 #include <cstdio>
+#include <cstring>
 
 CM_REGISTER_CLASS(FNode, 0);
 

@@ -1,5 +1,6 @@
 #include "persistence/settings/FDefaultsRegistryValue.h"
 
+#include "core/CmClassRecord.h"
 #include "persistence/streams/FArchive.h"
 #include "persistence/streams/FStream.h"
 

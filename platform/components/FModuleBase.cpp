@@ -4,6 +4,8 @@
 #include "core/threads/CmGuard.h"
 #include "platform/files/FNPath.h"
 
+#include <algorithm>
+#include <cstring>
 #include <windows.h>
 
 #include <cstring>

@@ -1,5 +1,6 @@
 #include "platform/text/CmRegularExpression.h"
 
+#include "core/CmClassRecord.h"
 #include "persistence/streams/FArchive.h"
 #include "persistence/streams/FStream.h"
 

@@ -1,5 +1,7 @@
 #include "ui/platform/UInputSource.h"
 
+#include <windows.h>
+
 namespace {
 
 class USystemInputSource : public UInputSource

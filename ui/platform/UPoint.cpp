@@ -6,6 +6,8 @@
 #include "persistence/streams/FStream.h"
 #include "ui/platform/URect.h"
 
+#include <windows.h>
+
 CM_REGISTER_CLASS(UPoint, 0);
 
 UPoint::UPoint(const tagPOINT& point) : h(point.x), v(point.y) {}

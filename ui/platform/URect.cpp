@@ -6,6 +6,8 @@
 #include "persistence/streams/FStream.h"
 #include "ui/platform/UPoint.h"
 
+#include <windows.h>
+
 CM_REGISTER_CLASS(URect, 0);
 
 namespace {

@@ -4,6 +4,7 @@
 // handed back by inReset.
 #pragma once
 
+#include "core/CmTypes.h"
 #include "studio/midi/PMmeMidiSystem.h"
 
 #include <mutex>
