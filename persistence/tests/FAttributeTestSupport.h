@@ -4,6 +4,8 @@
 
 #include "core/tests/CmArchiveTestSupport.h"
 
+#include <gtest/gtest.h>
+
 namespace attrtest {
 
 class ComObject : public FInterface
