@@ -84,7 +84,7 @@ protected:
         previousVendor = FFolderLocations::getVendorName();
         previousName = CmApplicationTexts::name();
         FFolderLocations::setVendorName("OrbeluneTests");
-        CmApplicationTexts::name() = "RegistryImport";
+        CmApplicationTexts::name() = application().c_str();
         wipe();
     }
     void TearDown() override
@@ -93,7 +93,9 @@ protected:
         FFolderLocations::setVendorName(previousVendor.getText());
         CmApplicationTexts::name() = previousName;
     }
-    static void wipe() { RegDeleteTreeA(HKEY_CURRENT_USER, "Software\\OrbeluneTests\\RegistryImport"); }
+    // An application name of this process's own, so that two runs of the tests can go side by side.
+    static std::string application() { return "RegistryImport" + std::to_string(GetCurrentProcessId()); }
+    static void wipe() { RegDeleteTreeA(HKEY_CURRENT_USER, ("Software\\OrbeluneTests\\" + application()).c_str()); }
 
     // Key below the store's key of the version ("" for the store's key itself).
     static std::string keyOf(int32 version, const std::string& sub)
@@ -147,17 +149,17 @@ TEST_F(DefaultPoolRegistry, KeyNamesVendorApplicationAndVersion)
     struct Case
     {
         int32 version;
-        const char* key;
+        const char* key; // below "Software\\OrbeluneTests\\<application>\\"
     } cases[] = {
-        {0, "Software\\OrbeluneTests\\RegistryImport\\Defaults"},
-        {-1, "Software\\OrbeluneTests\\RegistryImport\\Defaults"},
-        {3, "Software\\OrbeluneTests\\RegistryImport\\Defaults(3)"},
-        {1234567, "Software\\OrbeluneTests\\RegistryImport\\Defaults(1234567)"},
+        {0, "Defaults"},
+        {-1, "Defaults"},
+        {3, "Defaults(3)"},
+        {1234567, "Defaults(1234567)"},
     };
     for (const Case& c : cases) {
         CmCString key("left over");
         FDefaultPool::buildRegistryKey(c.version, key);
-        EXPECT_STREQ(key.getText(), c.key) << c.version;
+        EXPECT_EQ(std::string(key.getText()), "Software\\OrbeluneTests\\" + application() + "\\" + c.key) << c.version;
     }
 }
 

@@ -15,11 +15,12 @@
 namespace {
 
 // Every test works below this key of HKEY_CURRENT_USER and removes it again.
-const char* const kRegistryTestKey = "Software\\OrbeluneTests\\Registry";
+// A key of this process's own, so that two runs of the tests can go side by side.
+const std::string kRegistryTestKey = "Software\\OrbeluneTests\\Registry" + std::to_string(GetCurrentProcessId());
 
 void registryTestWipe()
 {
-    RegDeleteTreeA(HKEY_CURRENT_USER, kRegistryTestKey);
+    RegDeleteTreeA(HKEY_CURRENT_USER, kRegistryTestKey.c_str());
 }
 
 class FRegistryTest : public ::testing::Test
@@ -31,7 +32,7 @@ protected:
     // A value path "<test key>\<sub>\<name>"; a key path when name is null.
     static CmRef<FPath> at(const char* sub, const char* name)
     {
-        std::string folder = std::string(kRegistryTestKey) + "\\";
+        std::string folder = kRegistryTestKey + "\\";
         if (sub && *sub)
             folder += std::string(sub) + "\\";
         if (!name) {
@@ -45,7 +46,7 @@ protected:
     // Raw look at what is stored, bypassing the class under test.
     static bool rawRead(const char* sub, const char* name, DWORD& type, std::string& data)
     {
-        std::string key = std::string(kRegistryTestKey) + (sub && *sub ? std::string("\\") + sub : "");
+        std::string key = kRegistryTestKey + (sub && *sub ? std::string("\\") + sub : "");
         char buffer[512];
         DWORD size = sizeof buffer;
         if (RegGetValueA(HKEY_CURRENT_USER, key.c_str(), name, RRF_RT_ANY | RRF_NOEXPAND, &type, buffer, &size) !=
@@ -56,7 +57,7 @@ protected:
     }
     static bool rawKeyExists(const char* sub)
     {
-        std::string key = std::string(kRegistryTestKey) + (sub && *sub ? std::string("\\") + sub : "");
+        std::string key = kRegistryTestKey + (sub && *sub ? std::string("\\") + sub : "");
         HKEY handle = nullptr;
         if (RegOpenKeyExA(HKEY_CURRENT_USER, key.c_str(), 0, KEY_READ, &handle) != ERROR_SUCCESS)
             return false;
@@ -241,7 +242,7 @@ TEST_F(FRegistryTest, CountingAndEnumeratingValuesAndSubkeys)
     for (uint32 i = 0; FRegistry::enumerate(out, FRegistry::kCurrentUser, key, i, true); ++i) {
         EXPECT_TRUE(out.isFile());
         values.insert(out.getNameText().getText());
-        EXPECT_STREQ(out.getFolderText().getText(), (std::string(kRegistryTestKey) + "\\Enum\\").c_str());
+        EXPECT_STREQ(out.getFolderText().getText(), (kRegistryTestKey + "\\Enum\\").c_str());
     }
     for (uint32 i = 0; FRegistry::enumerate(out, FRegistry::kCurrentUser, key, i, false); ++i) {
         EXPECT_TRUE(out.isFolder());
@@ -293,7 +294,7 @@ TEST_F(FRegistryTest, BackupPathsFollowTheSuffixRule)
     auto key = CmRef<FPath>::adopt(backup.makeBackupPath(at("K", nullptr)));
     EXPECT_STREQ(key->getNameText().getText(), "orb");
     EXPECT_TRUE(key->isFile());
-    EXPECT_STREQ(key->getFolderText().getText(), (std::string(kRegistryTestKey) + "\\K\\").c_str());
+    EXPECT_STREQ(key->getFolderText().getText(), (kRegistryTestKey + "\\K\\").c_str());
     EXPECT_EQ(backup.makeBackupPath(nullptr), nullptr);
 
     CmCString saved = CmApplicationTexts::name();

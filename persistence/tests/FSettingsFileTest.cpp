@@ -39,7 +39,7 @@ protected:
     {
         FNPath folder(userFolder.c_str(), FPath::kFolder);
         FNFileSystem::instance()->removeFolder(&folder, true);
-        DeleteFileA((programFolder + "\\SettingsTestProgram.xml").c_str());
+        DeleteFileA((programFolder + "\\" + programSettings + ".xml").c_str());
         FFolderLocations::setApplicationFolderName(previousApplication.text());
         UAlert::setAskHook(nullptr);
         UAlert::setShowHook(nullptr);
@@ -53,6 +53,9 @@ protected:
         return messages;
     }
     static void recordShown(const char* message) { shownMessages().push_back(message); }
+
+    // A settings file beside the program, named for this process so that two runs can go side by side.
+    const std::string programSettings = "SettingsTestProgram" + std::to_string(GetCurrentProcessId());
 
     std::string userFile(const std::string& name) const { return userFolder + "\\" + name + ".xml"; }
     static bool fileExists(const std::string& path) { return GetFileAttributesA(path.c_str()) != INVALID_FILE_ATTRIBUTES; }
@@ -169,20 +172,20 @@ TEST_F(SettingsFiles, BackupWithoutFileAndStaleBackups)
 
 TEST_F(SettingsFiles, ProgramFolderOnlyWhenTheUsersFileIsMissing)
 {
-    writeRaw(programFolder + "\\SettingsTestProgram.xml", "<Root><int name=\"value\" value=\"11\"/></Root>");
-    EXPECT_EQ(load("SettingsTestProgram"), 11);
-    EXPECT_FALSE(settingsFileExists("SettingsTestProgram"));
-    FStream* stream = openSettingsFile("SettingsTestProgram");
+    writeRaw(programFolder + "\\" + programSettings + ".xml", "<Root><int name=\"value\" value=\"11\"/></Root>");
+    EXPECT_EQ(load(programSettings.c_str()), 11);
+    EXPECT_FALSE(settingsFileExists(programSettings.c_str()));
+    FStream* stream = openSettingsFile(programSettings.c_str());
     EXPECT_NE(stream, nullptr);
     FNFileSystem::instance()->closeStream(stream);
 
-    writeRaw(userFile("SettingsTestProgram"), "<Root><int name=\"value\" value=\"12\"/>");
-    EXPECT_EQ(load("SettingsTestProgram"), -1); // unreadable, and not replaced by the program's file
+    writeRaw(userFile(programSettings.c_str()), "<Root><int name=\"value\" value=\"12\"/>");
+    EXPECT_EQ(load(programSettings.c_str()), -1); // unreadable, and not replaced by the program's file
     EXPECT_FALSE(deleteSettingsFile("NeverThere"));
     // The unreadable file went aside; the next load finds no user's file.
-    EXPECT_FALSE(deleteSettingsFile("SettingsTestProgram"));
-    EXPECT_TRUE(fileExists(userFile("SettingsTestProgram_unreadable")));
-    EXPECT_EQ(load("SettingsTestProgram"), 11);
+    EXPECT_FALSE(deleteSettingsFile(programSettings.c_str()));
+    EXPECT_TRUE(fileExists(userFile((programSettings + "_unreadable").c_str())));
+    EXPECT_EQ(load(programSettings.c_str()), 11);
 }
 
 namespace {

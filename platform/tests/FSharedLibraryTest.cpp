@@ -25,7 +25,8 @@ std::string sharedLibTempCopy(const char* name)
 {
     char folder[MAX_PATH];
     GetTempPathA(MAX_PATH, folder);
-    std::string path = std::string(folder) + name;
+    // Named for the process, so that two runs of the tests can go side by side.
+    std::string path = std::string(folder) + std::to_string(GetCurrentProcessId()) + "-" + name;
     CopyFileA(sharedLibModulePath().c_str(), path.c_str(), FALSE);
     return path;
 }

@@ -68,7 +68,8 @@ std::string makeTempFolder(const char* name)
 {
     char temp[MAX_PATH];
     GetTempPathA(MAX_PATH, temp);
-    std::string folder = std::string(temp) + name + "\\";
+    // Named for the process, so that two runs of the tests can go side by side.
+    std::string folder = std::string(temp) + name + " " + std::to_string(GetCurrentProcessId()) + "\\";
     removeFolder(folder);
     CreateDirectoryA(folder.c_str(), nullptr);
     return folder;
@@ -178,8 +179,9 @@ void ZolPlugFixture::configure(const char* text) { ASSERT_GE(hook()->configure(t
 
 ZolPlug* ZolPlugFixture::load(const char* config)
 {
-    if (config)
+    if (config) {
         EXPECT_GE(hook()->configure(config), 0) << config;
+    }
     return list->loadPlugin(0);
 }
 
