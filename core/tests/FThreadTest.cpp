@@ -2,6 +2,7 @@
 
 #include "core/threads/FEvent.h"
 #include "platform/crashlog/FCrashLog.h"
+#include "platform/crashlog/tests/FCrashLogTestFile.h"
 
 #include <gtest/gtest.h>
 
@@ -220,8 +221,9 @@ TEST(FThread, ProcessorAffinity)
     for (int cpu = 0; cpu < 32 && outside < 0; ++cpu)
         if (!(processMask & (DWORD_PTR(1) << cpu)))
             outside = cpu;
-    if (outside >= 0)
+    if (outside >= 0) {
         EXPECT_FALSE(t.setProcessor(outside));
+    }
     gate.set();
     EXPECT_TRUE(t.waitForEnd(10000));
 }
@@ -253,6 +255,7 @@ TEST(FThread, NamingExceptionCarriesTheNameAndDoesNotStopTheThread)
 
 TEST(FThread, FaultInRunIsReportedOnceAndEndsTheThread)
 {
+    FCrashLogTestFile crashLog;
     FCrashAnswerFunction previous = setCrashMessageHook(&threadTestAnswerOk);
     bool wasSilenced = FCrashLogDetail::isSilenced();
     FCrashLogDetail::setSilenced(false);

@@ -70,6 +70,7 @@ struct CrashState
     bool pathsKnown = false;
     char modulePath[MAX_PATH + 1] = {};
     char logPath[MAX_PATH + 8] = {};
+    bool logPathSet = false; // a test's own log file in place of the one beside the program
     DWORD linkStamp = 0;
     bool haveLinkStamp = false;
     bool linkStampKnown = false;
@@ -143,7 +144,8 @@ void crashKnowPaths()
         return;
     DWORD n = GetModuleFileNameA(nullptr, s.modulePath, MAX_PATH);
     s.modulePath[n < MAX_PATH ? n : MAX_PATH] = 0;
-    FCrashLogDetail::makeLogPath(s.modulePath, s.logPath, int32(sizeof(s.logPath)));
+    if (!s.logPathSet)
+        FCrashLogDetail::makeLogPath(s.modulePath, s.logPath, int32(sizeof(s.logPath)));
     s.pathsKnown = true;
 }
 
@@ -614,6 +616,17 @@ const char* getCrashLogPath()
 {
     crashKnowPaths();
     return crashState().logPath;
+}
+
+void FCrashLogDetail::setLogPath(const char* path)
+{
+    CrashState& s = crashState();
+    FScopedLock guard(crashReportLock());
+    s.logPathSet = path && *path && std::strlen(path) < sizeof(s.logPath);
+    if (s.logPathSet)
+        std::memcpy(s.logPath, path, std::strlen(path) + 1);
+    s.pathsKnown = false;
+    crashKnowPaths();
 }
 
 bool FCrashLogDetail::isSilenced() { return crashState().suppressed; }

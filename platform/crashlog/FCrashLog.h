@@ -36,6 +36,8 @@ namespace FCrashLogDetail {
 bool isSilenced();
 void setSilenced(bool silenced);                 // tests only: the user's choice lasts for the run
 void setSymbolLibrary(const char* libraryName);  // tests only: "IMAGEHLP.DLL" by default
+// Tests only: reports go to the given file; null goes back to the log beside the program.
+void setLogPath(const char* path);
 // The log path for a module path (the rules that keep it from naming the program itself).
 void makeLogPath(const char* modulePath, char* out, int32 outSize);
 } // namespace FCrashLogDetail

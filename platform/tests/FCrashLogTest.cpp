@@ -2,6 +2,7 @@
 
 #include "core/threads/CmGuard.h"
 #include "platform/crashlog/FException.h"
+#include "platform/crashlog/tests/FCrashLogTestFile.h"
 
 #include <gtest/gtest.h>
 
@@ -68,12 +69,15 @@ const char* crashTestTranslate(const char* text)
     return "Abbrechen";
 }
 
-// Each test starts with the box answered OK, reports on, symbols as the system has them.
+// Each test starts with the box answered OK, reports on, symbols as the system has them, the crash
+// filter of the test program removed and the reports going to a log of the test's own.
 class FCrashLog : public ::testing::Test
 {
 protected:
     void SetUp() override
     {
+        handlerWasInstalled = isCrashHandlerInstalled();
+        removeCrashHandler();
         previousHook = setCrashMessageHook(&crashTestAnswer);
         // Symbol handling is slow under emulation: only the tests of the symbol stack ask for it.
         FCrashLogDetail::setSymbolLibrary("no-such-imagehlp.dll");
@@ -90,6 +94,8 @@ protected:
         FCrashLogDetail::setSymbolLibrary(nullptr);
         setCrashReportSource(nullptr, nullptr, nullptr);
         setCrashMessageHook(previousHook);
+        if (handlerWasInstalled)
+            installCrashHandler();
     }
     // What the run added to the log; earlier reports must be untouched.
     std::string appended()
@@ -103,6 +109,8 @@ protected:
         return cmGuardedCall(fn, nullptr, &showCrashMessage, code);
     }
 
+    FCrashLogTestFile crashLog;
+    bool handlerWasInstalled = false;
     FCrashAnswerFunction previousHook = nullptr;
     std::string logPath;
     std::string before;

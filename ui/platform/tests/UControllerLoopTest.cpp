@@ -6,6 +6,7 @@
 #include "platform/UAlert.h"
 #include "platform/crashlog/FCrashLog.h"
 #include "platform/crashlog/FException.h"
+#include "platform/crashlog/tests/FCrashLogTestFile.h"
 #include "ui/platform/UController.h"
 #include "app/UMenuBar.h"
 #include "ui/platform/UDesktop.h"
@@ -168,6 +169,7 @@ TEST_F(ControllerFixture, StartUpFailureDispatchesNothing)
 
 TEST_F(ControllerFixture, CrashInAHandlerIsLoggedAndTheLoopGoesOn)
 {
+    FCrashLogTestFile crashLog;
     const char* logPath = getCrashLogPath();
     {
         FILE* f = fopen(logPath, "ab");
@@ -201,8 +203,8 @@ TEST_F(ControllerFixture, CrashInAHandlerIsLoggedAndTheLoopGoesOn)
     controller()->addIdleReceiver(pinger.get());
     HWND window = makeTestWindow();
     windowAction() = [&](HWND) {
-        volatile int* nowhere = reinterpret_cast<int*>(16);
-        *nowhere = 2;
+        volatile uintptr_t nowhere = 16;
+        *reinterpret_cast<volatile int*>(nowhere) = 2;
     };
     PostMessageA(window, WM_APP, 0, 0);
     FMessenger::instance()->post(receiver.get(), new FMessage("Crash"));
@@ -632,6 +634,7 @@ int32 answerCancel(const char*)
 
 TEST_F(ControllerFixture, CancelSilencesTheCrashBoxForTheRun)
 {
+    FCrashLogTestFile crashLog;
     FCrashLogDetail::setSilenced(false);
     loopCrashBoxes = 0;
     FCrashAnswerFunction previous = setCrashMessageHook(&answerCancel);

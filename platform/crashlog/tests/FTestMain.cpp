@@ -1,0 +1,49 @@
+// The main of the test programs. The program's crash filter is installed, so that a fault writes the
+// crash report with its stack into the log beside the test program (extension "LOG"), and the output names
+// the test that was running and the log. A fault that ends the program ends the run; one inside a guard
+// that goes on (the message loop, a thread) is reported the same way, its box answered with OK in place of
+// the user, and the run goes on.
+#include "platform/crashlog/FCrashLog.h"
+
+#include <gtest/gtest.h>
+
+#include <windows.h>
+
+#include <cstdio>
+
+namespace {
+
+void tellFault()
+{
+    const ::testing::TestInfo* test = ::testing::UnitTest::GetInstance()->current_test_info();
+    std::fprintf(stderr, "[  FAULT   ] %s%s%s: crash report in %s\n", test ? test->test_suite_name() : "",
+                 test ? "." : "", test ? test->name() : "outside the tests", getCrashLogPath());
+    std::fflush(stderr);
+}
+
+int32 answerCrashBox(const char*)
+{
+    tellFault();
+    return IDOK;
+}
+
+// Called by the crash filter once the report is written: the program ends.
+LONG WINAPI endAfterReport(EXCEPTION_POINTERS*)
+{
+    tellFault();
+    return EXCEPTION_EXECUTE_HANDLER;
+}
+
+} // namespace
+
+int main(int argc, char** argv)
+{
+    ::testing::InitGoogleTest(&argc, argv);
+    SetUnhandledExceptionFilter(&endAfterReport);
+    installCrashHandler();
+    setCrashMessageHook(&answerCrashBox);
+    int result = RUN_ALL_TESTS();
+    setCrashMessageHook(nullptr);
+    removeCrashHandler();
+    return result;
+}
