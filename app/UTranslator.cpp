@@ -20,8 +20,6 @@
 
 namespace {
 
-bool translatorSameText(const char* a, const char* b) { return a && b && std::strcmp(a, b) == 0; }
-
 // The process-wide translator, and the functions through which the lower layers reach it.
 const char* translatorTranslate(const char* key) { return UTranslator::getInstance()->translate(key); }
 const char* translatorFindKey(const char* text) { return UTranslator::getInstance()->findKey(text); }

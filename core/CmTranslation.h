@@ -31,7 +31,7 @@ public:
 struct UTranslatableText
 {
     mutable const char* text;
-    mutable int32 translated;
+    mutable int32 translated = 0; // records are written {"text"}
 
     // "" for a null or empty text.
     const char* getText() const;

@@ -40,7 +40,7 @@ public:
     virtual bool close() { return true; }
     // An event of time below 0 goes out now (then flush); else a clone waits in the schedule.
     virtual void schedule(PEvent* event);
-    virtual void sendNow(PEvent* event) {}
+    virtual void sendNow(PEvent* /*event*/) {}
     // After each batch of sends.
     virtual void flush() {}
     // Sends the events due before `now`; answers the last sent time, or kNothingDue when nothing waits.

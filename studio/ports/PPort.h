@@ -46,7 +46,7 @@ public:
     // name is empty.
     virtual bool getPortID(CmCString& out) const;
     // A persistent identifier of the port; none in the base.
-    virtual bool getPortUID(FUID& out) const { return false; }
+    virtual bool getPortUID(FUID& /*out*/) const { return false; }
     // The owner's name when the owner is a node; false when there is none or it is empty.
     virtual bool getDeviceName(CmCString& out) const;
     virtual void setName(const char* text) { name = text; }
@@ -61,7 +61,7 @@ public:
     virtual bool deactivate() { return true; }
     // False sets kPortIsDisabled, true clears it; the partners hear partnerEnabledChanged.
     virtual void setEnabled(bool enabled);
-    virtual void partnerEnabledChanged(PPort* partner) {}
+    virtual void partnerEnabledChanged(PPort* /*partner*/) {}
     // Connects both sides; false for null, a port already connected, or a side that refuses.
     virtual bool connect(PPort* other);
     virtual bool disconnect(PPort* other);

@@ -27,8 +27,9 @@ protected:
     void step(int32 processNow, int32 delivered)
     {
         ASSERT_EQ(1, standin().step(1));
-        if (!processNow)
+        if (!processNow) {
             ASSERT_EQ(delivered, standin().waitDelivered(delivered, 10000));
+        }
     }
 };
 

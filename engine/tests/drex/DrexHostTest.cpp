@@ -114,8 +114,9 @@ TEST(DrexHost, ARateOfZeroIsSetTo44100AndAskedAgain)
         EXPECT_EQ(row.hostRate, host.getSampleRate());
         EXPECT_EQ((std::vector<double>{row.hostRate}), client.formatRates);
         EXPECT_EQ(row.changeCalls, standinState().changeRateCalls);
-        if (row.changeCalls)
+        if (row.changeCalls) {
             EXPECT_EQ(44100.0, standinState().lastRequestedRate);
+        }
     }
 }
 
@@ -206,8 +207,9 @@ TEST(DrexHost, StreamsBlocksInEveryChannelFormat)
         const int32 blocks = 5;
         for (int32 b = 1; b <= blocks; ++b) {
             ASSERT_EQ(1, standin().step(1));
-            if (mode.processNow == 0)
+            if (mode.processNow == 0) {
                 ASSERT_EQ(b, standin().waitDelivered(b, 10000));
+            }
             EXPECT_EQ((double)((b - 1) * 16), DrexHost::getLastSamplePosition());
         }
         EXPECT_EQ(blocks, (int32)client.blocks);

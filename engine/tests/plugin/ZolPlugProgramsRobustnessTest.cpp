@@ -111,10 +111,12 @@ TEST_F(ZolPlugProgramsRobustness, MutatedFiles)
                     ASSERT_GE(e.index, 0);
                     ASSERT_LT(e.index, plug->getEffect()->parameterCount);
                 }
-                if (e.kind == kZolLogDispatch && e.opcode == kZolOpSetChunk)
+                if (e.kind == kZolLogDispatch && e.opcode == kZolOpSetChunk) {
                     ASSERT_LE(int64_t(e.value), int64_t(file.size()));
-                if (e.kind == kZolLogDispatch && e.opcode == kZolOpSetProgram)
+                }
+                if (e.kind == kZolLogDispatch && e.opcode == kZolOpSetProgram) {
                     ASSERT_LT(e.value, plug->getEffect()->programCount);
+                }
                 if (result == 0 && !(e.kind == kZolLogDispatch && (e.opcode == kZolOpBeginLoadBank ||
                                                                    e.opcode == kZolOpBeginLoadProgram))) {
                     // Not applied: the plug-in was at most asked.

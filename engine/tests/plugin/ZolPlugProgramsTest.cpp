@@ -293,8 +293,9 @@ TEST_F(ZolPlugPrograms, PluginDecidesOnProgramsOfOthers)
             EXPECT_EQ(parametersOf(plug), std::vector<float>({0.9f, 0.9f, 0.9f}));
             EXPECT_EQ(seen.size(), c.asked ? 1u : 0u);
             EXPECT_EQ(setParameterCalls(plug), 0u);
-            if (c.asked)
+            if (c.asked) {
                 EXPECT_EQ(position, int64_t(c.file->size()));
+            }
         } else
             EXPECT_EQ(parametersOf(plug), std::vector<float>({0.5f, 0.5f, 0.5f}));
     }
@@ -361,8 +362,9 @@ TEST_F(ZolPlugPrograms, PluginDecidesOnBanks)
         hook()->clearLog();
         int64_t position = 0;
         EXPECT_EQ(readBankFrom(reader, *c.file, &position), c.result);
-        if (c.result == 0)
+        if (c.result == 0) {
             EXPECT_EQ(position, int64_t(c.file->size()));
+        }
         EXPECT_EQ(setParameterCalls(reader), size_t(2 * c.programsApplied));
         // Programs beyond the plug-in's own are never selected; the selection comes back.
         for (const ZolInstrumentLogEntry& e : entriesOf(log(), kZolLogDispatch, kZolOpSetProgram, instance(reader)))
