@@ -1,6 +1,7 @@
 // One Winsock socket handle (IPv4). Errors answer false, -1, 0, -3001 (no socket) or -3004 (no address).
 #pragma once
 
+#include "core/CmCString.h"
 #include "core/CmObject.h"
 
 enum NSocketResult : int32 { kSocketNone = -3001, kSocketNoAddress = -3004 };

@@ -39,11 +39,13 @@ LONG WINAPI endAfterReport(EXCEPTION_POINTERS*)
 int main(int argc, char** argv)
 {
     ::testing::InitGoogleTest(&argc, argv);
-    SetUnhandledExceptionFilter(&endAfterReport);
+    LPTOP_LEVEL_EXCEPTION_FILTER original = SetUnhandledExceptionFilter(&endAfterReport);
     installCrashHandler();
     setCrashMessageHook(&answerCrashBox);
     int result = RUN_ALL_TESTS();
+    // The exit runs as without the tests' filter.
     setCrashMessageHook(nullptr);
     removeCrashHandler();
+    SetUnhandledExceptionFilter(original);
     return result;
 }
