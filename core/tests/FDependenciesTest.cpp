@@ -466,8 +466,8 @@ TEST_F(DependenciesTest, FaultInADependantLeavesTheManagerConsistent)
     deps->addDependent(&t, &b);
     a.onUpdate = [&](CmObject*, int32 code) {
         if (code == 1) {
-            volatile int* nowhere = reinterpret_cast<int*>(12);
-            *nowhere = 1;
+            volatile uintptr_t nowhere = 12;
+            *reinterpret_cast<volatile int*>(nowhere) = 1;
         }
     };
     deps->deferSignal(&s, 1);

@@ -640,8 +640,8 @@ struct QuietCrashes
 
 void msgFault()
 {
-    volatile int* nowhere = reinterpret_cast<int*>(8);
-    *nowhere = 1;
+    volatile uintptr_t nowhere = 8;
+    *reinterpret_cast<volatile int*>(nowhere) = 1;
 }
 
 DWORD WINAPI msgRunWork(LPVOID p)

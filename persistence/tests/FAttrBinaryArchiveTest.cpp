@@ -154,8 +154,9 @@ TEST(FAttrBinaryArchive, NestingIsFollowedToItsLimitOnly)
         FAttrBinaryArchive writer(stream, true);
         EXPECT_EQ(writer.write(root), fits) << levels;
         EXPECT_EQ(writer.getWriteError(), fits ? FAttrArchive::kWriteErrorNone : FAttrArchive::kWriteErrorTooDeep);
-        if (!fits)
+        if (!fits) {
             EXPECT_EQ(stream->getSize(), 0) << levels;
+        }
         auto read = cmNew<FAttributes>();
         EXPECT_EQ(readBinary(contentsOf(stream), read), fits) << levels;
     }

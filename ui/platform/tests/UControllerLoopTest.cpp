@@ -686,8 +686,8 @@ TEST_F(ControllerFixture, FaultsInIdleReceiversAndTimersLeaveNoFlagSetAndNoLockH
     CmRef<LogReceiver> faulty = cmNew<LogReceiver>(&log, "F.");
     CmRef<LogReceiver> plugin = cmNew<LogReceiver>(&log, "P.");
     faulty->action = [&](FMessage&) {
-        volatile int* nowhere = reinterpret_cast<int*>(20);
-        *nowhere = 1;
+        volatile uintptr_t nowhere = 20;
+        *reinterpret_cast<volatile int*>(nowhere) = 1;
     };
     controller()->addIdleReceiver(faulty.get());
     controller()->addIdleReceiver(plugin.get());
@@ -718,8 +718,8 @@ TEST_F(ControllerFixture, FaultsInIdleReceiversAndTimersLeaveNoFlagSetAndNoLockH
         if (!kept) {
             kept = &message;
             message.incRef();
-            volatile int* nowhere = reinterpret_cast<int*>(24);
-            *nowhere = 1;
+            volatile uintptr_t nowhere = 24;
+            *reinterpret_cast<volatile int*>(nowhere) = 1;
         }
     };
     UTimer* timer = controller()->addTimer(target.get(), 1, 1000);
