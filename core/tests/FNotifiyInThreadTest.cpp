@@ -108,8 +108,8 @@ TEST(FNotifiyInThread, TellsTheTargetAndReleasesItself)
 static void notifyTestFaultingEntry(CmObject* target, int32 id)
 {
     notifyTestEntry(target, id);
-    volatile int* nowhere = reinterpret_cast<int*>(12);
-    *nowhere = 1;
+    volatile uintptr_t nowhere = 12;
+    *reinterpret_cast<volatile int*>(nowhere) = 1;
 }
 
 TEST(FNotifiyInThread, FaultInTheEntryLeavesNoReferenceBehind)
