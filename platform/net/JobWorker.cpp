@@ -121,9 +121,11 @@ void JobWorker::shutdown()
     wakeEvent.set();
     resumeEvent.set();
     if (isStarted() && !waitForEnd(1000)) {
-        // A job that ignores cancel: the thread is ended first, so that its job is not disposed under it.
-        terminate();
+        // A job that ignores cancel: the thread is ended while this side holds the queue lock, so it
+        // cannot die holding it or half way through disposing; then its job is disposed here.
         queueLock.lock();
+        if (!waitForEnd(0))
+            terminate();
         if (hasCurrent) {
             current.job->dispose();
             hasCurrent = false;

@@ -128,9 +128,11 @@ int32 OwnerJobWorker::run()
             continue;
         }
         entry.job->run(entry.argument);
-        entry.job->dispose();
+        // Under the lock: a cancel never reaches a disposed job, and shutdown never ends the thread
+        // half way through the dispose.
         lock.lock();
         hasCurrent = false;
+        entry.job->dispose();
         lock.unlock();
         if (entry.owner)
             entry.owner->release();
@@ -149,9 +151,11 @@ void OwnerJobWorker::shutdown()
     lock.unlock();
     wakeEvent.set();
     if (isStarted() && !waitForEnd(1000)) {
-        // A job that ignores cancel: the thread is ended first, then its job and owner are let go.
-        terminate();
+        // A job that ignores cancel: the thread is ended while this side holds the lock (so it cannot die
+        // holding it), then its job and owner are let go.
         lock.lock();
+        if (!waitForEnd(0))
+            terminate();
         if (hasCurrent) {
             current.job->dispose();
             if (current.owner)

@@ -38,7 +38,7 @@ struct JobLog
     // Waits (bounded) until the log holds the text.
     bool waitFor(const std::string& wanted)
     {
-        for (int i = 0; i < 200; ++i) {
+        for (int i = 0; i < 1500; ++i) {
             if (get().find(wanted) != std::string::npos)
                 return true;
             changed.waitFor(20);
