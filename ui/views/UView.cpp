@@ -950,6 +950,20 @@ UPoint& UView::windowToLocal(UPoint& point) const
     return point;
 }
 
+namespace {
+
+// The inverse of a conversion that only moves points: takes away where it moves the origin.
+UPoint& undoShift(const UView& view, UPoint& point, UPoint& (UView::*forward)(UPoint&) const)
+{
+    UPoint origin(0, 0);
+    (view.*forward)(origin);
+    point.h -= origin.h;
+    point.v -= origin.v;
+    return point;
+}
+
+} // namespace
+
 UPoint& UView::frameToWindow(UPoint& point) const
 {
     localToWindow(point);
@@ -958,14 +972,7 @@ UPoint& UView::frameToWindow(UPoint& point) const
     return point;
 }
 
-UPoint& UView::windowToFrame(UPoint& point) const
-{
-    UPoint origin(0, 0);
-    frameToWindow(origin);
-    point.h -= origin.h;
-    point.v -= origin.v;
-    return point;
-}
+UPoint& UView::windowToFrame(UPoint& point) const { return undoShift(*this, point, &UView::frameToWindow); }
 
 UPoint& UView::localToScreen(UPoint& point) const
 {
@@ -975,14 +982,7 @@ UPoint& UView::localToScreen(UPoint& point) const
     return point;
 }
 
-UPoint& UView::screenToLocal(UPoint& point) const
-{
-    UPoint origin(0, 0);
-    localToScreen(origin);
-    point.h -= origin.h;
-    point.v -= origin.v;
-    return point;
-}
+UPoint& UView::screenToLocal(UPoint& point) const { return undoShift(*this, point, &UView::localToScreen); }
 
 UPoint& UView::frameToScreen(UPoint& point) const
 {
@@ -992,11 +992,4 @@ UPoint& UView::frameToScreen(UPoint& point) const
     return point;
 }
 
-UPoint& UView::screenToFrame(UPoint& point) const
-{
-    UPoint origin(0, 0);
-    frameToScreen(origin);
-    point.h -= origin.h;
-    point.v -= origin.v;
-    return point;
-}
+UPoint& UView::screenToFrame(UPoint& point) const { return undoShift(*this, point, &UView::frameToScreen); }
