@@ -262,9 +262,12 @@ bool UController::dispatchKeyDown(const UKeyCode& key)
     if (UWindow* document = desktop ? desktop->getTopDocumentWindow() : nullptr) {
         if (document->onKeyDown(key))
             return true;
-        if (UMenuBar* bar = document->getMenuBar())
-            if (bar->handleShortcut(key))
-                return true;
+        // The main menu bar serves every window that has no bar of its own.
+        UMenuBar* bar = document->getMenuBar();
+        if (!bar)
+            bar = menuBar;
+        if (bar && bar->handleShortcut(key))
+            return true;
     }
     if (UWindow* fullScreen = desktop ? desktop->getTopFullScreenWindow() : nullptr)
         if (fullScreen->onKeyDown(key))

@@ -1,6 +1,7 @@
 // Keys, focus and activation: key translation, the application-command keys, the modifier texts, the two
 // dispatch orders, the navigation keys with the focus search, the focus calls and the loop's routing of
 // key messages.
+#include "app/UMenuBar.h"
 #include "core/CmRef.h"
 #include "ui/platform/UController.h"
 #include "ui/platform/UDesktop.h"
@@ -351,6 +352,76 @@ TEST(UControllerKeys, DispatchOrders)
         if (c.hold)
             controller->endApplicationHold(holder.get());
         EXPECT_EQ(result, c.result) << c.what;
+        EXPECT_EQ(scene.log, c.expected) << c.what;
+    }
+}
+
+namespace {
+
+// A menu bar whose shortcuts log and may be taken.
+class KeyMenuBar : public UMenuBar
+{
+public:
+    KeyMenuBar(const char* name, KeyLog* log, bool takes) : name(name), log(log), takes(takes) {}
+    bool handleShortcut(const UKeyCode&) override
+    {
+        log->push_back(name);
+        return takes;
+    }
+    const char* name;
+    KeyLog* log;
+    bool takes;
+};
+
+// A document window with a menu bar of its own.
+class KeyWindowWithBar : public KeyWindow
+{
+public:
+    KeyWindowWithBar(const char* name, KeyLog* log, UMenuBar* bar) : KeyWindow(name, log), bar(bar) {}
+    UMenuBar* getMenuBar() const override { return bar; }
+    UMenuBar* bar;
+};
+
+} // namespace
+
+TEST(UControllerKeys, TheMainMenuBarServesDocumentWindowsWithoutABar)
+{
+    KeyLog appLog;
+    KeyApplication app(&appLog);
+    UController* controller = UController::getInstance();
+    const UKeyCode x('x', 0xC8, 0);
+    struct Case
+    {
+        const char* what;
+        bool ownBar;
+        bool mainTakes;
+        bool result;
+        KeyLog expected;
+    };
+    const Case cases[] = {
+        {"the main bar takes a shortcut of a window without a bar", false, true, true,
+         {"focus.down", "modal.down", "document.down", "mainbar"}},
+        {"the main bar passes it on", false, false, false,
+         {"focus.down", "modal.down", "document.down", "mainbar", "fullscreen.down", "app"}},
+        {"a window's own bar stands before the main bar", true, true, false,
+         {"focus.down", "modal.down", "document.down", "ownbar", "fullscreen.down", "app"}},
+    };
+    for (const Case& c : cases) {
+        DispatchScene scene(controller);
+        app.log = &scene.log;
+        app.takes = false;
+        controller->setMenuBar(new KeyMenuBar("mainbar", &scene.log, c.mainTakes));
+        CmRef<KeyMenuBar> own = cmNew<KeyMenuBar>("ownbar", &scene.log, false);
+        CmRef<KeyWindowWithBar> document;
+        if (c.ownBar) {
+            // Above the scene's document, with the focus view still in the scene's own window.
+            document = cmNew<KeyWindowWithBar>("document", &scene.log, own.get());
+            controller->addDocumentWindow(document.get());
+        }
+        EXPECT_EQ(controller->dispatchKeyDown(x), c.result) << c.what;
+        if (c.ownBar)
+            controller->windowClosed(document.get());
+        controller->setMenuBar(nullptr);
         EXPECT_EQ(scene.log, c.expected) << c.what;
     }
 }
