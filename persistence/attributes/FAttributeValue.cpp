@@ -290,6 +290,9 @@ bool FAttributeValue::load(FArchive& archive)
     switch (getType()) {
     case kAttrObject:
         value.object = archive.readObjectData("CmObject", true);
+        // The object is new: whatever the stored form says, the value holds its only reference.
+        if (!(flags & (kAttrShared | kAttrOwned)))
+            flags |= kAttrOwned;
         break;
     case kAttrInterface: {
         auto wrapper = CmRef<CmDelegatingUnknown>::adopt(new CmDelegatingUnknown());

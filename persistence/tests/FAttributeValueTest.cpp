@@ -182,6 +182,27 @@ TEST(FAttributeValue, CopiesCloneOwnedAndShareCounted)
     EXPECT_EQ(com.count, 2);
 }
 
+TEST(FAttributeValue, AnObjectALoadMakesIsOwnedByTheValue)
+{
+    attrtest::LeakCheck leaks;
+    auto object = cmNew<ArchTestCounted>(9);
+    auto stream = cmNew<FMemoryStream>();
+    {
+        FAttributeValue value;
+        value.setObject(object.get(), 0); // a plain pointer, saved as such
+        archtest::TestArchive out(stream, true);
+        EXPECT_TRUE(value.save(out));
+    }
+    stream->rewind();
+    archtest::TestArchive in(stream, false);
+    FAttributeValue back;
+    EXPECT_TRUE(back.load(in));
+    ASSERT_NE(back.getObject(), nullptr);
+    EXPECT_TRUE(back.getObject()->isEqual(object.get()));
+    EXPECT_TRUE(back.getFlags() & kAttrOwned);
+    back.clear(); // gives the loaded object back: the leak check sees every object gone
+}
+
 TEST(FAttributeValue, BinaryForm)
 {
     attrtest::LeakCheck leaks;
