@@ -69,26 +69,35 @@ void UView::draw(const URect& updateRect)
 
 bool UView::drawBackground(const URect&) { return false; }
 
+namespace {
+
+// The window that holds the view (never the view itself), with the rectangle in its coordinates.
+UWindow* uviewHoldingWindow(const UView& view, const URect& rect, URect& inWindow)
+{
+    UWindow* window = view.getWindow();
+    if (!window || static_cast<const UView*>(window) == &view)
+        return nullptr;
+    UPoint offset(0, 0);
+    view.getWindowOffset(offset);
+    inWindow = rect;
+    inWindow.offset(offset);
+    return window;
+}
+
+} // namespace
+
 bool UView::invalidateRect(const URect& rect)
 {
-    UWindow* window = getWindow();
-    if (!window || window == this)
-        return false;
-    UPoint offset(0, 0);
-    getWindowOffset(offset);
-    URect inWindow(rect);
-    return window->invalidateRect(inWindow.offset(offset));
+    URect inWindow;
+    UWindow* window = uviewHoldingWindow(*this, rect, inWindow);
+    return window && window->invalidateRect(inWindow);
 }
 
 bool UView::validateRect(const URect& rect)
 {
-    UWindow* window = getWindow();
-    if (!window || window == this)
-        return false;
-    UPoint offset(0, 0);
-    getWindowOffset(offset);
-    URect inWindow(rect);
-    return window->validateRect(inWindow.offset(offset));
+    URect inWindow;
+    UWindow* window = uviewHoldingWindow(*this, rect, inWindow);
+    return window && window->validateRect(inWindow);
 }
 
 bool UView::isDrawingDeferred() const { return parent ? parent->isDrawingDeferred() : true; }
