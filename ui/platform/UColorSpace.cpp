@@ -1,10 +1,12 @@
 #include "ui/platform/UColorSpace.h"
 
 #include "ui/platform/UColor.h"
+#include "ui/platform/UPalette.h"
 
 #include <windows.h>
 
-#include <vector>
+#include <cstdlib>
+#include <cstring>
 
 namespace {
 UColorSpace*& uColorSpaceCurrent()
@@ -41,6 +43,12 @@ UColorSpace::~UColorSpace()
 
 UColorSpace* UColorSpace::getCurrent() { return uColorSpaceCurrent(); }
 
+bool UColorSpace::isPaletteDisplay()
+{
+    UColorSpace* space = getCurrent();
+    return space && space->palette && uint32(space->colorCount) < 257;
+}
+
 void UColorSpace::measureScreen(int32& count, int32& bits, tagPALETTEENTRY* entries, int32& entryCount)
 {
     count = -1;
@@ -70,31 +78,98 @@ void UColorSpace::setup(int32 count, int32 bits, const tagPALETTEENTRY* entries,
         return;
     if (entryCount > 256)
         entryCount = 256;
-    std::vector<char> block(sizeof(LOGPALETTE) + sizeof(PALETTEENTRY) * size_t(entryCount));
-    LOGPALETTE* log = reinterpret_cast<LOGPALETTE*>(block.data());
-    log->palVersion = 0x300;
-    log->palNumEntries = WORD(entryCount);
+    palette = new UPalette(256);
     for (int32 i = 0; i < entryCount; ++i) {
-        log->palPalEntry[i] = entries[i];
-        log->palPalEntry[i].peFlags = (i >= 10 && i <= 245) ? PC_NOCOLLAPSE : 0;
+        // Red in the third byte, as every palette colour keeps it.
+        uint32 color = paletteColor(entries[i].peRed, entries[i].peGreen, entries[i].peBlue);
+        palette->setEntry(color, i, (i < 10 || i > 245) ? 1 : 0);
     }
-    palette = CreatePalette(log);
-    if (palette)
-        UColor::mapNamedColorsToPalette();
+    palette->realize();
+    UColor::mapNamedColorsToPalette();
 }
+
+HPALETTE UColorSpace::getPaletteHandle() const { return palette ? palette->getHandle() : nullptr; }
+
+int32 UColorSpace::allocateColor(uint32 color) { return palette ? palette->allocateColor(color) : -1; }
+
+int32 UColorSpace::releaseColor(uint32 color) { return palette ? palette->releaseColor(color) : -1; }
 
 int32 UColorSpace::getNearestIndex(uint32 colorRef) const
 {
-    if (!palette)
+    HPALETTE handle = getPaletteHandle();
+    if (!handle)
         return -1;
-    UINT index = GetNearestPaletteIndex(palette, colorRef & 0x00FFFFFF);
+    UINT index = GetNearestPaletteIndex(handle, colorRef & 0x00FFFFFF);
     return index == CLR_INVALID ? -1 : int32(index);
+}
+
+void* UColorSpace::remap8BitDib(const void* packedDib, uint32 size)
+{
+    if (!palette || !packedDib || size < sizeof(BITMAPINFOHEADER))
+        return nullptr;
+    BITMAPINFOHEADER header;
+    memcpy(&header, packedDib, sizeof(header));
+    if (header.biSize < sizeof(BITMAPINFOHEADER) || header.biSize > size || header.biBitCount != 8 ||
+        header.biCompression != BI_RGB || header.biClrUsed > 256)
+        return nullptr;
+    uint32 colors = header.biClrUsed ? header.biClrUsed : 256;
+    uint32 tableEnd = header.biSize + colors * 4;
+    if (tableEnd > size)
+        return nullptr;
+    // The pixel count: the image size field, else whole rows; never more than the block holds.
+    uint32 pixelCount = header.biSizeImage;
+    if (pixelCount == 0 && header.biWidth > 0 && header.biHeight != 0) {
+        uint64 rows = uint64(header.biHeight < 0 ? -int64(header.biHeight) : header.biHeight);
+        uint64 bytes = ((uint64(header.biWidth) * 8 + 31) / 32) * 4 * rows;
+        pixelCount = bytes > size ? size : uint32(bytes);
+    }
+    if (pixelCount > size - tableEnd)
+        return nullptr;
+    const uint8* base = static_cast<const uint8*>(packedDib);
+    const uint8* table = base + header.biSize;
+    const uint8* pixels = base + tableEnd;
+
+    int32 map[256];
+    bool mapped[256] = {};
+    for (int32& m : map)
+        m = 0;
+    for (uint32 i = 0; i < pixelCount; ++i) {
+        uint8 index = pixels[i];
+        if (mapped[index] || index >= colors)
+            continue;
+        mapped[index] = true;
+        const uint8* quad = table + index * 4;
+        uint32 color = paletteColor(quad[2], quad[1], quad[0]);
+        int32 exact = palette->findEntry(color);
+        if (exact >= 0) {
+            palette->retain(exact);
+            map[index] = exact;
+        } else {
+            map[index] = palette->allocateColor(color);
+        }
+    }
+
+    int32 count = palette->getCount();
+    size_t outSize = sizeof(BITMAPINFOHEADER) + size_t(count) * 4 + pixelCount;
+    uint8* out = static_cast<uint8*>(calloc(1, outSize));
+    if (!out)
+        return nullptr;
+    header.biSize = sizeof(BITMAPINFOHEADER);
+    header.biClrUsed = DWORD(count);
+    memcpy(out, &header, sizeof(header));
+    WORD* indexes = reinterpret_cast<WORD*>(out + sizeof(header));
+    for (int32 i = 0; i < count; ++i)
+        indexes[i] = WORD(i);
+    uint8* outPixels = out + sizeof(header) + size_t(count) * 4;
+    for (uint32 i = 0; i < pixelCount; ++i)
+        outPixels[i] = uint8(map[pixels[i]]);
+    return out;
 }
 
 void UColorSpace::deletePalette()
 {
     if (palette)
-        DeleteObject(palette);
+        palette->decRef();
     palette = nullptr;
 }
 
