@@ -2,12 +2,16 @@
 
 #include "core/CmRef.h"
 #include "core/CmStringHolder.h"
+#include "core/FMessage.h"
+#include "core/FMessenger.h"
 #include "persistence/attributes/FAttributes.h"
 #include "persistence/settings/FDefaultPool.h"
 #include "persistence/settings/FSettingsFile.h"
 #include "platform/components/FHostClassRegistry.h"
 #include "platform/startup/FPreInitializer.h"
+#include "studio/ports/PAliasPort.h"
 #include "studio/ports/PPort.h"
+#include "studio/ports/PPortDescriptor.h"
 #include "studio/ports/PPortFilter.h"
 
 #include <cstdlib>
@@ -54,17 +58,23 @@ bool PPortIDMapping::restoreAttributes(FAttributes& attributes)
 CM_DEFINE_IID(PPortRegistryInterface, 0xB6C29A8E, 0x5476493E, 0xA8E99F1C, 0xB51AB756);
 
 PPortRegistry::PPortRegistry()
-    : interfacePart(this), ports(20, 20), mappings(0, 10), settings(0, 10), listeners(nullptr), listenerCount(0),
-      listenerCapacity(0)
+    : interfacePart(this), ports(20, 20), aliases(10, 10), mappings(0, 10), settings(0, 10), listeners(nullptr),
+      listenerCount(0), listenerCapacity(0), descriptors(nullptr)
 {
     ports.setOwnership(CmContainer::kReferOnly);
+    aliases.setOwnership(CmContainer::kOwnsElements);
     mappings.setOwnership(CmContainer::kOwnsElements);
     settings.setOwnership(CmContainer::kOwnsElements);
 }
 
 PPortRegistry::~PPortRegistry()
 {
+    if (FMessenger* messenger = FMessenger::instance())
+        messenger->cancelPosted(this);
     ports.removeAll();
+    aliases.removeAll();
+    if (descriptors)
+        descriptors->decRef();
     mappings.removeAll();
     settings.removeAll();
     free(listeners);
@@ -84,9 +94,13 @@ bool PPortRegistry::addPort(PPort* port)
     if (port->getSerial() == 0xFFFFFFFFu)
         port->setSerial(++port_registry::lastSerial);
     CmCString id;
-    if (port->getPortID(id) && port_registry::isSystemPort(port))
-        if (FAttributes* record = findSettings(id))
-            port->restoreSettings(*record);
+    if (port->getPortID(id)) {
+        if (PAliasPort* alias = findAliasByID(id))
+            port->takeOverConnections(alias);
+        if (port_registry::isSystemPort(port))
+            if (FAttributes* record = findSettings(id))
+                port->restoreSettings(*record);
+    }
     ports.add(port);
     notify(port, kPortsChanged);
     return true;
@@ -123,7 +137,7 @@ PPort* PPortRegistry::findPortBySerial(uint32 serial) const
     return nullptr;
 }
 
-PPort* PPortRegistry::findPortByID(const CmCString& id, bool resolve) const
+PPort* PPortRegistry::findPortByID(const CmCString& id, bool resolve)
 {
     CmCString own;
     for (int32 i = 0; i < ports.getCount(); ++i) {
@@ -131,11 +145,100 @@ PPort* PPortRegistry::findPortByID(const CmCString& id, bool resolve) const
         if (port->getPortID(own) && own == id)
             return port;
     }
-    if (resolve)
-        for (int32 i = 0; i < mappings.getCount(); ++i)
-            if (getMapping(i)->sourceID == id)
-                return findPortByID(getMapping(i)->destID, false);
+    return resolve ? resolvePortID(id, true) : nullptr;
+}
+
+PPort* PPortRegistry::resolvePortID(const CmCString& id, bool createAlias)
+{
+    for (int32 i = 0; i < mappings.getCount(); ++i) {
+        if (getMapping(i)->sourceID == id) {
+            if (PPort* mapped = findPortByID(getMapping(i)->destID, false))
+                return mapped;
+            break;
+        }
+    }
+    PPortDescriptor* descriptor = descriptors ? descriptors->findByID(id) : nullptr;
+    if (!descriptor)
+        return nullptr;
+    PPort* best = nullptr;
+    for (int32 i = 0; i < ports.getCount(); ++i) {
+        PPort* port = static_cast<PPort*>(ports.at(i));
+        if (descriptor->matches(port) && (!best || port->getConnectionCount() < best->getConnectionCount()))
+            best = port;
+    }
+    if (best)
+        return best;
+    return createAlias ? createAliasPort(descriptor) : nullptr;
+}
+
+PAliasPort* PPortRegistry::createAliasPort(PPortDescriptor* descriptor)
+{
+    if (!descriptor)
+        return nullptr;
+    PAliasPort* alias = new PAliasPort(descriptor);
+    alias->setFlags(alias->getFlags() | PPort::kPortIsRegistered);
+    if (alias->getSerial() == 0xFFFFFFFFu)
+        alias->setSerial(++port_registry::lastSerial);
+    ports.add(alias);
+    aliases.add(alias);
+    notify(alias, kPortsChanged);
+    return alias;
+}
+
+PAliasPort* PPortRegistry::findAliasByID(const CmCString& id) const
+{
+    for (int32 i = 0; i < aliases.getCount(); ++i) {
+        PAliasPort* alias = static_cast<PAliasPort*>(aliases.at(i));
+        if (alias->getDescriptor() && alias->getDescriptor()->id == id)
+            return alias;
+    }
     return nullptr;
+}
+
+bool PPortRegistry::removeAliasIfUnused(PPort* port)
+{
+    const int32 index = port ? aliases.findIdentical(port) : -1;
+    if (index < 0 || port->getConnectionCount() > 0)
+        return false;
+    // Alive until the notice is sent, also when the registry held the last reference.
+    CmRef<PPort> hold(port);
+    const int32 registered = ports.findIdentical(port);
+    if (registered >= 0)
+        ports.removeAt(registered);
+    port->setFlags(port->getFlags() & ~PPort::kPortIsRegistered);
+    aliases.removeAt(index);
+    notify(port, kPortsChanged);
+    return true;
+}
+
+bool PPortRegistry::postAliasCheck(PPort* port)
+{
+    FMessenger* messenger = FMessenger::instance();
+    if (!port || !messenger)
+        return false;
+    FMessage* message = new FMessage("CheckAliasPort");
+    port->incRef();
+    message->setObject("Port", port, true);
+    messenger->post(this, message);
+    return true;
+}
+
+int32 PPortRegistry::handleMessage(FMessage& message)
+{
+    if (!message.isNamed("CheckAliasPort"))
+        return CmObject::handleMessage(message);
+    if (PPort* port = cmCast<PPort>(message.getObject("Port")))
+        removeAliasIfUnused(port);
+    return 1;
+}
+
+void PPortRegistry::setDescriptors(PPortDescriptorList* list)
+{
+    if (list)
+        list->incRef();
+    if (descriptors)
+        descriptors->decRef();
+    descriptors = list;
 }
 
 bool PPortRegistry::findPorts(const PPortFilter& filter, CmArray& out) const

@@ -2,7 +2,9 @@
 // lookups by filter, serial number and port ID, change notices to port values, dependants and listeners,
 // and the stored port setup: the user names and hidden state of system ports, kept per port ID in the
 // settings file "Port Setup" (loaded by the pre-initializer "PPortRegistry", saved with the settings store's
-// auto-savers), together with the stored port ID mappings. Main thread only.
+// auto-savers), together with the stored port ID mappings. A port ID that no registered port has resolves,
+// when asked, through the mappings, then the descriptor list, and last to an alias port that stands in for
+// the missing port until the real one is registered. Main thread only.
 #pragma once
 
 #include "core/CmCString.h"
@@ -11,7 +13,10 @@
 #include "studio/ports/PPortInterface.h"
 
 class FAttributes;
+class PAliasPort;
 class PPort;
+class PPortDescriptor;
+class PPortDescriptorList;
 class PPortFilter;
 
 // Hears every registry notice.
@@ -68,9 +73,26 @@ public:
     PPort* getPort(int32 index) const;
     // Null for 0 and for a number no registered port has.
     PPort* findPortBySerial(uint32 serial) const;
-    // The registered port with that port ID (default case mode); with `resolve` a stored mapping of the ID
-    // is followed once.
-    PPort* findPortByID(const CmCString& id, bool resolve) const;
+    // The registered port with that port ID (default case mode); with `resolve`, resolvePortID with alias
+    // creation when there is none.
+    PPort* findPortByID(const CmCString& id, bool resolve);
+    // The first stored mapping of the ID, followed once (the destination must be registered under exactly
+    // that ID); else the registered port that the first descriptor of the ID matches with the fewest
+    // connections; else, when asked, a new alias for that descriptor; else null.
+    PPort* resolvePortID(const CmCString& id, bool createAlias);
+    // Registers a new alias for the descriptor (serial number, notice 100); the registry keeps it.
+    PAliasPort* createAliasPort(PPortDescriptor* descriptor);
+    // The first alias whose descriptor has that ID (default case mode), or null.
+    PAliasPort* findAliasByID(const CmCString& id) const;
+    // Unregisters and releases one of the registry's aliases that has no connection (notice 100); false
+    // for any other port.
+    bool removeAliasIfUnused(PPort* port);
+    // Posts "CheckAliasPort" with the port (the message holds a reference) to the registry.
+    bool postAliasCheck(PPort* port);
+    int32 getAliasCount() const { return aliases.getCount(); }
+    // The list that resolution consults (the registry holds a reference); null for none.
+    void setDescriptors(PPortDescriptorList* list);
+    PPortDescriptorList* getDescriptors() const { return descriptors; }
     // Appends every registered port the filter matches, in registration order; true when `out` then
     // holds at least one element.
     bool findPorts(const PPortFilter& filter, CmArray& out) const;
@@ -97,6 +119,8 @@ public:
     // The registry interface gives the interface part (which does no counting).
     tresult CM_COMCALL queryInterface(const FUIDBytes iid, void** obj) override;
     PPortRegistryInterface* getInterface() { return &interfacePart; }
+    // "CheckAliasPort" with the object "Port": removeAliasIfUnused; handled (1) with or without a port.
+    int32 handleMessage(FMessage& message) override;
 
     // Slots after those of CmObject.
     virtual void addListener(PPortListener* listener);
@@ -123,9 +147,11 @@ private:
 
     InterfacePart interfacePart;
     CmArray ports;
+    CmArray aliases;
     CmArray mappings;
     CmArray settings;
     PPortListener** listeners;
     int32 listenerCount;
     int32 listenerCapacity;
+    PPortDescriptorList* descriptors;
 };

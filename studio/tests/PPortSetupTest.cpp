@@ -14,11 +14,13 @@
 #include "studio/ports/PPort.h"
 #include "studio/ports/PPortOrder.h"
 #include "studio/ports/PPortRegistry.h"
+#include "studio/tests/support/ScopedSettingsFolder.h"
 
 #include <gtest/gtest.h>
 
 #include <windows.h>
 
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -229,22 +231,16 @@ class PortSetupFileTest : public ::testing::Test
 protected:
     void SetUp() override
     {
-        static int counter = 0;
-        previousApplication = FFolderLocations::getApplicationFolderName();
-        FFolderLocations::setApplicationFolderName(
-            ("port-setup-test-" + std::to_string(GetCurrentProcessId()) + "-" + std::to_string(++counter)).c_str());
-        CmCString folder;
-        ASSERT_TRUE(FFolderLocations::getFolder(1, folder));
-        userFolder = folder.text();
+        folder.reset(new ScopedSettingsFolder("port-setup-test"));
+        userFolder = folder->path();
+        ASSERT_FALSE(userFolder.empty());
         registry = PPortRegistry::instance();
         device = new PDevice(deviceName(), nullptr);
     }
     void TearDown() override
     {
         device->release();
-        FNPath folder(userFolder.c_str(), FPath::kFolder);
-        FNFileSystem::instance()->removeFolder(&folder, true);
-        FFolderLocations::setApplicationFolderName(previousApplication.text());
+        folder.reset();
     }
     // A device name no other test uses, so that the registry's records of earlier tests do not match.
     const char* deviceName()
@@ -256,7 +252,7 @@ protected:
     std::string file() const { return userFolder + "\\Port Setup.xml"; }
     bool fileExists() const { return GetFileAttributesA(file().c_str()) != INVALID_FILE_ATTRIBUTES; }
 
-    CmCString previousApplication;
+    std::unique_ptr<ScopedSettingsFolder> folder;
     std::string userFolder;
     std::string name;
     PPortRegistry* registry = nullptr;
