@@ -1,10 +1,12 @@
 #include "ui/controls/UMenuValue.h"
 
 #include "core/CmClassRecord.h"
+#include "platform/components/FHostClassRegistry.h"
 
+#include <climits>
 #include <cstring>
 
-CM_REGISTER_CLASS(UMenuValue, 0);
+CM_DEFINE_IID(UMenuValueInterface, 0x26288B25, 0x9C3943DA, 0x9C4CA12D, 0xB682160E);
 
 namespace menu_value {
 
@@ -19,16 +21,23 @@ public:
     int32 tag;
 };
 
+const FUID kHostClass(0xEAE9229E, 0x58A740AC, 0xA051C4D7, 0x1B496D5A);
+
+FHostClassRegistrar gHostClass([] { registerHostClass(kHostClass.bytes(), &UMenuValue::createHostInstance); });
+
 } // namespace menu_value
 
 const char* const UMenuValue::kSeparator = "~-~";
+const char* const UMenuValue::kNoChoice = " - ";
 
-UMenuValue::UMenuValue(bool tags) : UIntValue(0, 0), entries(0, 10), tagsAsValues(tags)
+UMenuValue::UMenuValue(bool tagMode) : UIntValue(0, 1), menuPart(this), entries(0, 10), byTag(tagMode)
 {
     entries.setOwnership(CmContainer::kOwnsElements);
+    updateRange();
 }
 
-UMenuValue::UMenuValue(const UMenuValue& other) : UIntValue(other), entries(0, 10), tagsAsValues(other.tagsAsValues)
+UMenuValue::UMenuValue(const UMenuValue& other)
+    : UIntValue(other), menuPart(this), entries(0, 10), byTag(other.byTag)
 {
     entries.setOwnership(CmContainer::kOwnsElements);
     entries.addAll(other.entries);
@@ -36,34 +45,82 @@ UMenuValue::UMenuValue(const UMenuValue& other) : UIntValue(other), entries(0, 1
 
 UMenuValue::~UMenuValue() { entries.removeAll(); }
 
-int32 UMenuValue::clamp(int32 value) const { return tagsAsValues ? value : UIntValue::clamp(value); }
+FInterface* UMenuValue::createHostInstance() { return static_cast<UValueInterface*>(new UMenuValue(false)); }
 
-void UMenuValue::getStringForValue(int32 value, CmCString& out) const
+int32 UMenuValue::clamp(int32 v) const { return byTag ? v : UIntValue::clamp(v); }
+
+void UMenuValue::step(int32 direction)
 {
-    for (int32 i = 0; i < countEntries(); ++i) {
-        if (!isSeparator(i) && getEntryTag(i) == value) {
-            out = getEntryTitle(i);
-            return;
-        }
+    int32 index = byTag ? findEntryByTag(value) : value;
+    if (index < 0 && byTag)
+        return;
+    index += direction;
+    while (index >= 0 && index < countEntries() && isSeparator(index))
+        index += direction;
+    if (index < 0 || index >= countEntries())
+        return;
+    setIntValue(byTag ? getEntryTag(index) : index);
+}
+
+void UMenuValue::decrement() { step(-1); }
+
+void UMenuValue::increment() { step(1); }
+
+void UMenuValue::toString(CmCString& out) const
+{
+    const int32 index = byTag ? findEntryByTag(value) : value;
+    const char* title = getEntryTitle(index);
+    out = (title && strcmp(title, kSeparator) != 0) ? title : kNoChoice;
+}
+
+tresult CM_COMCALL UMenuValue::queryInterface(const FUIDBytes iidBytes, void** obj)
+{
+    if (obj && FUID::equal(iidBytes, UMenuValueInterface::iid.bytes())) {
+        addRef();
+        *obj = &menuPart;
+        return kResultOk;
     }
-    UIntValue::getStringForValue(value, out);
+    return UIntValue::queryInterface(iidBytes, obj);
 }
 
-void UMenuValue::addEntry(const char* title, int32 entryTag)
+void UMenuValue::updateRange()
 {
-    entries.add(new menu_value::Entry(title, entryTag));
+    if (!byTag) {
+        setMin(0);
+        setMax(countEntries() - 1);
+        return;
+    }
+    int32 smallest = INT_MAX;
+    int32 largest = INT_MIN;
+    for (int32 i = 0; i < countEntries(); ++i) {
+        const int32 t = getEntryTag(i);
+        if (t < smallest)
+            smallest = t;
+        if (t > largest)
+            largest = t;
+    }
+    if (countEntries() == 0)
+        smallest = largest = 0;
+    setMin(smallest);
+    setMax(largest);
 }
+
+void UMenuValue::addEntry(const char* title, int32 entryTag) { entries.add(new menu_value::Entry(title, entryTag)); }
 
 void UMenuValue::removeEntries() { entries.removeAll(); }
 
 const char* UMenuValue::getEntryTitle(int32 index) const
 {
+    if (index < 0 || index >= countEntries())
+        return nullptr;
     const menu_value::Entry* e = static_cast<const menu_value::Entry*>(entries.at(index));
     return e ? e->title.text() : nullptr;
 }
 
 int32 UMenuValue::getEntryTag(int32 index) const
 {
+    if (index < 0 || index >= countEntries())
+        return 0;
     const menu_value::Entry* e = static_cast<const menu_value::Entry*>(entries.at(index));
     return e ? e->tag : 0;
 }
@@ -74,19 +131,10 @@ bool UMenuValue::isSeparator(int32 index) const
     return title && strcmp(title, kSeparator) == 0;
 }
 
-void UMenuValue::entriesChanged()
+int32 UMenuValue::findEntryByTag(int32 entryTag) const
 {
-    bool any = false;
-    for (int32 i = 0; i < countEntries(); ++i) {
-        if (isSeparator(i))
-            continue;
-        const int32 t = getEntryTag(i);
-        if (!any || t < minimum)
-            minimum = t;
-        if (!any || t > maximum)
-            maximum = t;
-        any = true;
-    }
-    if (!any)
-        minimum = maximum = 0;
+    for (int32 i = 0; i < countEntries(); ++i)
+        if (getEntryTag(i) == entryTag)
+            return i;
+    return -1;
 }
