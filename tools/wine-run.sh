@@ -17,7 +17,9 @@ while [ $# -gt 0 ]; do
 done
 [ "$graphics" = x11 ] && prefix="${prefix}-x11"
 
-export WINEPREFIX="$prefix" WINEARCH=win32 WINEDEBUG="${WINEDEBUG:--all}" WINEDLLOVERRIDES="mscoree,mshtml="
+# The caller's DLL overrides (a test's stand-ins) come after the ones every program gets.
+export WINEPREFIX="$prefix" WINEARCH=win32 WINEDEBUG="${WINEDEBUG:--all}" \
+  WINEDLLOVERRIDES="mscoree,mshtml=${WINEDLLOVERRIDES:+;$WINEDLLOVERRIDES}"
 
 # Runs a command with no descriptor of ours: Wine's background processes (server, services, devices)
 # that it may start must never hold the caller's pipes (ctest's among them) open.

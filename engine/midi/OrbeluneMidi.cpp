@@ -7,8 +7,8 @@
 #include "engine/plugin/ZolInterface.h"
 #include "studio/devices/PStudio.h"
 #include "studio/events/PMidiEvent.h"
+#include "studio/midi/PDirectMusicDevice.h"
 #include "studio/midi/PMidiInput.h"
-#include "studio/midi/PMmeMidiDevice.h"
 #include "studio/ports/PPortFilter.h"
 #include "studio/ports/PPortRegistry.h"
 

@@ -194,14 +194,3 @@ void PMmeMidiDevice::saveSettings()
     PStudio::setDeviceInt(mme_midi_device::kName, mme_midi_device::kUseSystemTimestamp,
                           getUseSystemTimestamp() ? 1 : 0);
 }
-
-bool createMidiDevices()
-{
-    PStudio* studio = PStudio::getCurrent();
-    if (!studio)
-        return false;
-    PMmeMidiDevice* device = new PMmeMidiDevice();
-    if (!studio->addDevice(device, 0x82))
-        device->release();
-    return true;
-}

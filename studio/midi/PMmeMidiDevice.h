@@ -44,6 +44,3 @@ public:
 private:
     PMmeMidiDevice(const PMmeMidiDevice&) = delete;
 };
-
-// Adds the studio's MIDI interface devices (the Windows MIDI device, flags 0x82); false without a studio.
-bool createMidiDevices();

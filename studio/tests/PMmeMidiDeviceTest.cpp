@@ -4,6 +4,7 @@
 #include "core/FMessage.h"
 #include "studio/devices/PStudio.h"
 #include "studio/events/PSysexEvent.h"
+#include "studio/midi/PDirectMusicDevice.h"
 #include "studio/midi/PMidiInput.h"
 #include "studio/midi/PMidiListener.h"
 #include "studio/midi/PMmeMidiDevice.h"
@@ -376,8 +377,9 @@ TEST(PMmeMidiDevice, CreatedIntoTheStudioOnlyWhenOneExists)
     EXPECT_FALSE(createMidiDevices());
     PStudio* studio = new PStudio();
     EXPECT_TRUE(createMidiDevices());
-    EXPECT_TRUE(createMidiDevices());  // a second device of the name is refused
-    ASSERT_EQ(1, studio->countDevices());
+    EXPECT_TRUE(createMidiDevices());  // a studio that has the devices keeps them
+    // Where DirectMusic is present its device comes first.
+    ASSERT_EQ(PStudio::findDevice("DirectMusic") ? 2 : 1, studio->countDevices());
     PDevice* device = PStudio::findDevice("Windows MIDI");
     ASSERT_NE(nullptr, device);
     EXPECT_EQ(0x82u, device->getNodeFlags() & 0x82u);

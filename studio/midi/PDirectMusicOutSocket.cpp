@@ -1,0 +1,301 @@
+#include "studio/midi/PDirectMusicOutSocket.h"
+
+#include "core/CmClassRecord.h"
+#include "studio/events/PSysexEvent.h"
+#include "studio/midi/PDirectMusicDevice.h"
+
+#include <windows.h>
+#include <dmusicc.h>
+
+#include <cstring>
+
+CM_REGISTER_CLASS(PDirectMusicOutSocket, 0);
+
+namespace direct_music_out {
+
+bool isSysex(PEvent* event)
+{
+    return event && (event->getFlags() & PEvent::kMidiEvent) && static_cast<PMidiEvent*>(event)->getStatus() == 0xF0;
+}
+
+// Status, first and second data byte from the low byte up.
+uint32 packShort(PMidiEvent* event)
+{
+    return (uint32)event->getStatus() | ((uint32)event->getData1() << 8) | ((uint32)event->getData2() << 16);
+}
+
+} // namespace direct_music_out
+
+PDirectMusicOutSocket::PDirectMusicOutSocket(PDirectMusicDevice* owningDevice, const char* name, const FUID* uid)
+    : PMidiOutSocket(owningDevice, name), port(nullptr), buffer(nullptr), queueLock("FLock"), asapStamp(kFirstStamp),
+      scheduledStamp(kFirstStamp), sendLock("FLock"), currentLong(nullptr), longSent(0), device(owningDevice)
+{
+    if (uid)
+        portUID = *uid;
+}
+
+PDirectMusicOutSocket::PDirectMusicOutSocket(const PDirectMusicOutSocket& other)
+    : PMidiOutSocket(other), portUID(other.portUID), port(nullptr), buffer(nullptr), queueLock("FLock"),
+      asapStamp(kFirstStamp), scheduledStamp(kFirstStamp), sendLock("FLock"), currentLong(nullptr), longSent(0),
+      device(other.device)
+{
+}
+
+PDirectMusicOutSocket::~PDirectMusicOutSocket()
+{
+    close();
+    longQueue.removeAll();
+    dropLong();
+}
+
+bool PDirectMusicOutSocket::getPortUID(FUID& out) const
+{
+    out = portUID;
+    return true;
+}
+
+bool PDirectMusicOutSocket::open()
+{
+    if (opened)
+        return true;
+    if (!device || !device->getMusic())
+        return false;
+    if (!isOffline()) {
+        FScopedLock hold(device->getOutputLock());
+        DMUS_PORTPARAMS8 params;
+        memset(&params, 0, sizeof(params));
+        params.dwSize = sizeof(params);
+        params.dwValidParams = DMUS_PORTPARAMS_CHANNELGROUPS;
+        params.dwChannelGroups = 1;
+        GUID id;
+        memcpy(&id, portUID.bytes(), sizeof(id));
+        if (device->getMusic()->CreatePort(id, &params, &port, nullptr) != S_OK || !port) {
+            port = nullptr;
+            return false;
+        }
+        if (port->Activate(TRUE) != S_OK) {
+            port->Release();
+            port = nullptr;
+            return false;
+        }
+        DMUS_BUFFERDESC description;
+        memset(&description, 0, sizeof(description));
+        description.dwSize = sizeof(description);
+        description.cbBuffer = kBufferBytes;
+        if (device->getMusic()->CreateMusicBuffer(&description, &buffer, nullptr) != S_OK || !buffer) {
+            buffer = nullptr;
+            port->Activate(FALSE);
+            port->Release();
+            port = nullptr;
+            return false;
+        }
+    }
+    asapStamp = scheduledStamp = kFirstStamp;
+    FScopedLock hold(sendLock);
+    longSent = 0;
+    currentLong = nullptr;
+    opened = true;
+    return true;
+}
+
+bool PDirectMusicOutSocket::close()
+{
+    if (!opened)
+        return true;
+    FLock* outputLock = device ? &device->getOutputLock() : nullptr;
+    if (outputLock)
+        outputLock->lock();
+    flushNotes();
+    opened = false;
+    {
+        FScopedLock hold(scheduleLock);
+        scheduled.removeAll();
+        FScopedLock queued(queueLock);
+        longQueue.removeAll();
+    }
+    if (port)
+        port->Activate(FALSE);
+    if (buffer) {
+        buffer->Release();
+        buffer = nullptr;
+    }
+    if (port) {
+        port->Release();
+        port = nullptr;
+    }
+    {
+        FScopedLock hold(sendLock);
+        dropLong();
+    }
+    if (outputLock)
+        outputLock->unlock();
+    return true;
+}
+
+void PDirectMusicOutSocket::dropLong()
+{
+    if (currentLong) {
+        currentLong->release();
+        currentLong = nullptr;
+    }
+    longSent = 0;
+}
+
+void PDirectMusicOutSocket::sendNow(PEvent* event)
+{
+    if (!opened)
+        return;
+    FScopedLock hold(sendLock);
+    PEvent* toWrite = nullptr;
+    PEvent* taken = nullptr;
+    {
+        FScopedLock queued(queueLock);
+        if (currentLong) {
+            if (event && event != currentLong)
+                longQueue.insertByTime(event);
+            toWrite = currentLong;
+        } else if (longQueue.getCount() > 0) {
+            if (event)
+                longQueue.insertByTime(event);
+            taken = longQueue.takeFirst();
+            // Without a new event a waiting system-exclusive message is dropped (the queue is being emptied).
+            if (!event && direct_music_out::isSysex(taken)) {
+                taken->release();
+                return;
+            }
+            toWrite = taken;
+        } else {
+            toWrite = event;
+        }
+    }
+    if (toWrite)
+        writeEvent(toWrite);
+    if (taken)
+        taken->release();
+}
+
+void PDirectMusicOutSocket::writeEvent(PEvent* event)
+{
+    if (!opened || !event || !(event->getFlags() & PEvent::kMidiEvent))
+        return;
+    FScopedLock hold(sendLock);
+    int64 rt;
+    if (event->getFlags() & PEvent::kGeneratedReset) {
+        rt = scheduledStamp + kStampStep;
+    } else if (event->getTime() < 0.0) {
+        asapStamp += kStampStep;
+        rt = asapStamp;
+    } else {
+        const double offset = device ? device->getClockOffset() : 0.0;
+        rt = (int64)((event->getTime() - offset) * 10000000.0);
+        scheduledStamp += kStampStep;
+        if (rt < scheduledStamp)
+            rt = scheduledStamp;
+        scheduledStamp = rt;
+    }
+    PMidiEvent* midi = static_cast<PMidiEvent*>(event);
+    if (midi->getStatus() != 0xF0) {
+        if (packStructured(rt, 0, direct_music_out::packShort(midi)) == S_OK && getUsedBytes() > kPlayAbove)
+            flush();
+        return;
+    }
+    PSysexEvent* sysex = cmCast<PSysexEvent>(event);
+    if (getUsedBytes() > 0)
+        flush();
+    const uint32 length = sysex ? sysex->getByteCount() : 0;
+    if (length == 0)
+        return;
+    if (!currentLong) {
+        sysex->incRef();
+        currentLong = sysex;
+        longSent = 0;
+        if (sysex->byteAt(0) != 0xF0) {
+            uint8 start = 0xF0;
+            if (packUnstructured(rt, 0, 1, &start) != S_OK) {
+                // A message whose start could not be packed is not sent at all.
+                dropLong();
+                return;
+            }
+            rt += kStampStep;
+        }
+    }
+    const uint32 left = currentLong->getByteCount() - longSent;
+    const uint32 piece = left < (uint32)kPieceBytes ? left : (uint32)kPieceBytes;
+    if (packUnstructured(rt, 0, piece, currentLong->getData() + longSent) != S_OK) {
+        // A piece that could not be packed fails the message: the rest is not sent after the gap.
+        dropLong();
+        return;
+    }
+    longSent += piece;
+    flush();
+    if (longSent >= currentLong->getByteCount())
+        dropLong();
+}
+
+void PDirectMusicOutSocket::flush()
+{
+    if (!opened || !port || !buffer || isOffline())
+        return;
+    FScopedLock hold(sendLock);
+    if (getUsedBytes() <= 0)
+        return;
+    port->PlayBuffer(buffer);
+    buffer->Flush();
+}
+
+int32 PDirectMusicOutSocket::getUsedBytes()
+{
+    DWORD used = 0;
+    if (!buffer || buffer->GetUsedBytes(&used) != S_OK)
+        return 0;
+    return (int32)used;
+}
+
+int32 PDirectMusicOutSocket::packStructured(int64 referenceTime, uint32 channelGroup, uint32 message)
+{
+    return buffer ? buffer->PackStructured(referenceTime, channelGroup, message) : S_FALSE;
+}
+
+int32 PDirectMusicOutSocket::packUnstructured(int64 referenceTime, uint32 channelGroup, uint32 count,
+                                              const uint8* bytes)
+{
+    return buffer ? buffer->PackUnstructured(referenceTime, channelGroup, count, const_cast<uint8*>(bytes))
+                  : S_FALSE;
+}
+
+double PDirectMusicOutSocket::processDue(double now)
+{
+    if (currentLong) {
+        if (sendLock.tryLock()) {
+            if (currentLong)
+                sendNow(currentLong);
+            sendLock.unlock();
+        }
+        return 0.0;
+    }
+    if (longQueue.getCount() == 0)
+        return PMidiOutSocket::processDue(now);
+    FScopedLock hold(sendLock);
+    if (currentLong)
+        return 0.0;
+    PEvent* next;
+    {
+        FScopedLock queued(queueLock);
+        next = longQueue.takeFirst();
+    }
+    if (!next)
+        return 0.0;
+    const double time = next->getTime();
+    writeEvent(next);
+    next->release();
+    return time;
+}
+
+void PDirectMusicOutSocket::flushNotes()
+{
+    while (longQueue.getCount() > 0 && opened)
+        sendNow(nullptr);
+    PMidiOutSocket::flushNotes();
+}
+
+bool PDirectMusicOutSocket::isIdle() const { return longQueue.getCount() == 0 && currentLong == nullptr; }
