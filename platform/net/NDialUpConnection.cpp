@@ -2,6 +2,9 @@
 
 #include "core/CmClassRecord.h"
 #include "platform/components/FHostClassRegistry.h"
+#include "platform/components/FHostContext.h"
+#include "platform/modules/FSharedLibrary.h"
+#include "platform/startup/FTerminator.h"
 
 #include <winsock2.h>
 
@@ -22,6 +25,46 @@ FInterface* dialUpHostClassGetter()
 void dialUpHostClassRegistration() { registerHostClass(NDialUpInterface::iid.bytes(), &dialUpHostClassGetter); }
 
 FHostClassRegistrar gDialUpHostClassRegistrar(&dialUpHostClassRegistration);
+
+const uint32 kAutodialForceOnline = 1;
+
+struct AutodialState
+{
+    NAutodialEntries installed;
+    bool hasInstalled = false;
+    FSharedLibrary* library = nullptr;
+    NAutodialEntries system;
+};
+
+AutodialState& autodial()
+{
+    static AutodialState state;
+    return state;
+}
+
+// The installed entries, or the system's from the auto-dial module loaded on first use.
+const NAutodialEntries& autodialEntries()
+{
+    AutodialState& state = autodial();
+    if (state.hasInstalled)
+        return state.installed;
+    if (!state.library) {
+        state.library = new FSharedLibrary("WININET.DLL", false);
+        state.system.dial = reinterpret_cast<int32(__stdcall*)(uint32, void*)>(
+            state.library->getSymbol("InternetAutodial"));
+        state.system.hangUp =
+            reinterpret_cast<int32(__stdcall*)(uint32)>(state.library->getSymbol("InternetAutodialHangup"));
+    }
+    return state.system;
+}
+
+bool dialUpTerminator()
+{
+    NDialUpConnection::releaseAutodial();
+    return true;
+}
+
+FTerminator gDialUpTerminator(&dialUpTerminator, "NDialUpConnection");
 
 } // namespace
 
@@ -84,6 +127,44 @@ tresult NDialUpConnection::getLocalAddresses(const char** list, const char** nam
     if (name)
         *name = hostName.getText();
     return kResultOk;
+}
+
+bool NDialUpConnection::dial()
+{
+    const NAutodialEntries& entries = autodialEntries();
+    if (!entries.dial)
+        return true;
+    const FHostApplication& application = FHostContext::application();
+    void* owner = application.frameWindow ? application.frameWindow() : nullptr;
+    return entries.dial(kAutodialForceOnline, owner) != 0;
+}
+
+bool NDialUpConnection::hangUp()
+{
+    const NAutodialEntries& entries = autodialEntries();
+    if (!entries.hangUp)
+        return true;
+    return entries.hangUp(0) != 0;
+}
+
+bool NDialUpConnection::setAutodialEntries(const NAutodialEntries* entries)
+{
+    AutodialState& state = autodial();
+    bool had = state.hasInstalled;
+    state.hasInstalled = entries != nullptr;
+    state.installed = entries ? *entries : NAutodialEntries();
+    return had;
+}
+
+void NDialUpConnection::releaseAutodial()
+{
+    AutodialState& state = autodial();
+    if (!state.library)
+        return;
+    state.library->free();
+    delete state.library;
+    state.library = nullptr;
+    state.system = NAutodialEntries();
 }
 
 tresult CM_COMCALL NDialUpConnection::InterfacePart::queryInterface(const FUIDBytes iid, void** obj)

@@ -23,6 +23,14 @@ protected:
     ~NDialUpInterface() {}
 };
 
+// The system's auto-dial entries (the first takes the flags and the owner window, the second a reserved
+// word); tests install their own so that nothing dials.
+struct NAutodialEntries
+{
+    int32(__stdcall* dial)(uint32 flags, void* ownerWindow) = nullptr;
+    int32(__stdcall* hangUp)(uint32 reserved) = nullptr;
+};
+
 class NDialUpConnection : public CmObject
 {
     CM_CLASS(NDialUpConnection, CmObject)
@@ -40,6 +48,17 @@ public:
     static NDialUpConnection* instance();
 
     tresult getLocalAddresses(const char** addresses, const char** hostName);
+
+    // Asks the system to dial its default connection, owned by the application's frame window; true
+    // too when the system offers no auto-dial.
+    static bool dial();
+    // Hangs the auto-dialled connection up; true when the system offers no such entry.
+    static bool hangUp();
+    // Replaces the system's entries (copied; null: the system's, loaded on first use). Answers whether
+    // entries were installed before.
+    static bool setAutodialEntries(const NAutodialEntries* entries);
+    // Frees the system's auto-dial module when it was loaded.
+    static void releaseAutodial();
     const CmCString& getHostName() const { return hostName; }
     int32 countAddresses() const { return addressCount; }
 

@@ -5,6 +5,7 @@
 #include "core/CmRef.h"
 #include "persistence/streams/FMemoryStream.h"
 #include "platform/net/NBroadcastStream.h"
+#include "platform/components/FHostContext.h"
 #include "platform/net/NDialUpConnection.h"
 #include "platform/net/NServer.h"
 #include "platform/net/NSocket.h"
@@ -244,6 +245,73 @@ TEST_F(NetTest, LocalAddressesOfThisMachine)
     // A second call lists them once again.
     ASSERT_EQ(face->getLocalAddresses(addresses, &name), kResultOk);
     EXPECT_EQ(NDialUpConnection::instance()->countAddresses(), count);
+}
+
+// Auto-dial through entries of the test's own: what they are asked and how their answers come back.
+struct DialRecord
+{
+    int32 answer = 1;
+    int32 dials = 0;
+    int32 hangUps = 0;
+    uint32 flags = 99;
+    void* owner = nullptr;
+    uint32 reserved = 99;
+};
+
+DialRecord& dialRecord()
+{
+    static DialRecord record;
+    return record;
+}
+
+int32 __stdcall fakeDial(uint32 flags, void* owner)
+{
+    ++dialRecord().dials;
+    dialRecord().flags = flags;
+    dialRecord().owner = owner;
+    return dialRecord().answer;
+}
+
+int32 __stdcall fakeHangUp(uint32 reserved)
+{
+    ++dialRecord().hangUps;
+    dialRecord().reserved = reserved;
+    return dialRecord().answer;
+}
+
+void* fakeFrameWindow() { return reinterpret_cast<void*>(0x1234); }
+
+TEST(NDialUpConnection, DialsAndHangsUpThroughTheAutodialEntries)
+{
+    FHostApplication application;
+    application.frameWindow = &fakeFrameWindow;
+    FHostContext::install(&application);
+    NAutodialEntries entries;
+    entries.dial = &fakeDial;
+    entries.hangUp = &fakeHangUp;
+    NDialUpConnection::setAutodialEntries(&entries);
+    dialRecord() = DialRecord();
+
+    EXPECT_TRUE(NDialUpConnection::dial());
+    EXPECT_EQ(dialRecord().flags, 1u); // force online
+    EXPECT_EQ(dialRecord().owner, fakeFrameWindow());
+    EXPECT_TRUE(NDialUpConnection::hangUp());
+    EXPECT_EQ(dialRecord().reserved, 0u);
+    dialRecord().answer = 0;
+    EXPECT_FALSE(NDialUpConnection::dial());
+    EXPECT_FALSE(NDialUpConnection::hangUp());
+    EXPECT_EQ(dialRecord().dials, 2);
+    EXPECT_EQ(dialRecord().hangUps, 2);
+
+    // A system without the entries counts as connected.
+    NAutodialEntries none;
+    NDialUpConnection::setAutodialEntries(&none);
+    EXPECT_TRUE(NDialUpConnection::dial());
+    EXPECT_TRUE(NDialUpConnection::hangUp());
+    EXPECT_EQ(dialRecord().dials, 2);
+
+    EXPECT_TRUE(NDialUpConnection::setAutodialEntries(nullptr));
+    FHostContext::install(nullptr);
 }
 
 } // namespace

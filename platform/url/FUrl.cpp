@@ -206,6 +206,14 @@ void FUrl::setUrlText(const char* text)
     syncPath();
 }
 
+void FUrl::setPath(const char* text, bool escapeIt)
+{
+    path = text ? text : "";
+    if (escapeIt)
+        escape(path);
+    syncPath();
+}
+
 void FUrl::syncPath()
 {
     std::string trimmed(path.getText());

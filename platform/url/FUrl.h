@@ -51,6 +51,8 @@ public:
     bool getUrlText(CmCString& out) const { return getFullPath(out); }
     // Parses a URL text; parts the text does not give are left as they were.
     void setUrlText(const char* text);
+    // The path as given (escaped first when asked); folder and name follow it.
+    void setPath(const char* text, bool escapeIt);
 
     bool ascend() override;
     void descend(const char* name, uint16 pathType) override;

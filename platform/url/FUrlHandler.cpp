@@ -7,6 +7,7 @@
 #include "platform/files/FNPath.h"
 #include "platform/startup/FInitializer.h"
 #include "platform/url/FUrl.h"
+#include "platform/url/FUrlFilters.h"
 
 CM_REGISTER_CLASS(UrlMetaHandler, 0);
 CM_REGISTER_CLASS_NOFACTORY(FUrlHandler, 0);
@@ -16,7 +17,8 @@ namespace {
 
 FUrlHandler* makeFileUrlHandler(FUrl* url) { return new FUrlFileHandler(url); }
 
-bool fileUrlHandlerHook() { return FUrlFileHandler::registerProtocol(); }
+// The "file" protocol and the filters between its URLs and native paths.
+bool fileUrlHandlerHook() { return FUrlFileHandler::registerProtocol() && registerUrlFilters(); }
 
 FInitializer gFileUrlHandlerHook(&fileUrlHandlerHook, "FUrlFileHandler");
 
