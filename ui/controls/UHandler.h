@@ -1,0 +1,103 @@
+// The interface through which views, the UI description builder and components reach the controller
+// behind a window, dialog or panel: named objects (values), named sub-controllers, named conditions,
+// custom views and named messages. Not a CmObject: no record, name or reference count of its own.
+// The forwarder passes every operation to one other handler; the handler list asks several in turn.
+#pragma once
+
+#include "core/CmTypes.h"
+#include "core/containers/CmTSList.h"
+
+class CmObject;
+class FMessage;
+class UIDescription;
+class UIElement;
+class UView;
+
+class UHandler
+{
+public:
+    virtual ~UHandler() {}
+    // Adds or gives back a reference on the object behind the handler; nothing here.
+    virtual void retain() {}
+    virtual void releaseRef() {}
+    // The object behind the handler; null here.
+    virtual CmObject* asObject() { return nullptr; }
+    // 0: not handled.
+    virtual int32 handleMessage(FMessage&) { return 0; }
+    // The object (as a rule a value) known under the name; null when none.
+    virtual CmObject* getObjectByName(const char* name) = 0;
+    virtual bool testCondition(const char*) { return false; }
+    virtual UHandler* getSubHandler(const char*) { return nullptr; }
+    // A view for an element of a custom kind; null lets the builder make it.
+    virtual UView* createView(UIElement*, UIDescription*) { return nullptr; }
+    // The view that takes the place of the one built for the element.
+    virtual UView* viewCreated(UView* view, UIElement*) { return view; }
+    virtual void reservedViewHook(void*, void*) {}
+    virtual int32 reservedQuery() { return 0; }
+};
+
+// Passes every operation to its target (not reference-counted); the defaults without one.
+class UHandlerForwarder : public UHandler
+{
+public:
+    explicit UHandlerForwarder(UHandler* target = nullptr) : target(target) {}
+    ~UHandlerForwarder() {}
+
+    void setTarget(UHandler* handler) { target = handler; }
+    UHandler* getTarget() const { return target; }
+
+    void retain() override;
+    void releaseRef() override;
+    CmObject* asObject() override;
+    int32 handleMessage(FMessage& message) override;
+    CmObject* getObjectByName(const char* name) override;
+    bool testCondition(const char* name) override;
+    UHandler* getSubHandler(const char* name) override;
+    UView* createView(UIElement* element, UIDescription* description) override;
+    UView* viewCreated(UView* view, UIElement* element) override;
+    void reservedViewHook(void* a, void* b) override;
+    int32 reservedQuery() override { return 0; }
+
+private:
+    UHandler* target;
+};
+
+// A reference-counted list of handlers asked in the order they were added; an owning list holds one
+// reference (retain) per entry.
+class UHandlerList : public UHandler
+{
+public:
+    explicit UHandlerList(UHandler* first = nullptr, bool ownsHandlers = false);
+    ~UHandlerList();
+
+    // Null does nothing; the same handler may stand more than once.
+    void addHandler(UHandler* handler);
+    // One occurrence; nothing when absent.
+    void removeHandler(UHandler* handler);
+    int32 countHandlers() const { return handlers.getCount(); }
+
+    // The list's own count; the list destroys itself at 0.
+    void retain() override { ++refCount; }
+    void releaseRef() override;
+    CmObject* asObject() override;
+    // The first answer other than 0.
+    int32 handleMessage(FMessage& message) override;
+    CmObject* getObjectByName(const char* name) override;
+    bool testCondition(const char* name) override;
+    UHandler* getSubHandler(const char* name) override;
+    UView* createView(UIElement* element, UIDescription* description) override;
+    // The first answer that differs from the view given.
+    UView* viewCreated(UView* view, UIElement* element) override;
+    void reservedViewHook(void* a, void* b) override;
+    int32 reservedQuery() override { return 0; }
+
+    int32 getRefCount() const { return refCount; }
+
+private:
+    UHandlerList(const UHandlerList&) = delete;
+    UHandlerList& operator=(const UHandlerList&) = delete;
+
+    int32 refCount;
+    bool ownsHandlers;
+    CmTSList<UHandler*> handlers;
+};
