@@ -194,6 +194,8 @@ public:
         return true;
     }
     T* first() const { return head ? &head->value : this->spare; }
+    // The first node (its next pointer and value), null when empty.
+    const Node* firstNode() const { return head; }
 
 private:
     friend class CmTSListIterator<T, Traits>;
