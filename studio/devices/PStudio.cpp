@@ -3,6 +3,7 @@
 #include "persistence/settings/FDefaultPool.h"
 #include "persistence/settings/FDefaults.h"
 #include "studio/devices/PDevice.h"
+#include "studio/devices/PDeviceTree.h"
 
 #include <cstdio>
 
@@ -10,7 +11,7 @@ namespace studio_current {
 PStudio* current = nullptr;
 } // namespace studio_current
 
-PStudio::PStudio() : GModel(""), root(new PDeviceNode("Device Root", nullptr, nullptr)), flags(0)
+PStudio::PStudio() : GModel(""), deviceTree(new PDeviceTree()), root(deviceTree->getRootNode()), flags(0)
 {
     studio_current::current = this;
 }
@@ -18,7 +19,7 @@ PStudio::PStudio() : GModel(""), root(new PDeviceNode("Device Root", nullptr, nu
 PStudio::~PStudio()
 {
     removeAllDevices();
-    root->release();
+    deviceTree->release();
     if (studio_current::current == this)
         studio_current::current = nullptr;
 }
@@ -146,6 +147,8 @@ PDevice* PStudio::findDeviceOfType(const char* className) const
             return getDevice(i);
     return nullptr;
 }
+
+PDeviceNode* PStudio::getRoot() const { return root; }
 
 PDevice* PStudio::findDevice(const char* name)
 {

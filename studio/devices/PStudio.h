@@ -8,6 +8,7 @@
 class CmObject;
 class PDevice;
 class PDeviceNode;
+class PDeviceTree;
 
 class PStudio : public GModel
 {
@@ -40,7 +41,8 @@ public:
     PDevice* getDevice(int32 index) const;
     PDevice* findDeviceByTitle(const char* title) const;
     PDevice* findDeviceOfType(const char* className) const;
-    PDeviceNode* getRoot() const { return root; }
+    PDeviceNode* getRoot() const;
+    PDeviceTree* getDeviceTree() const { return deviceTree; }
 
     // The current studio's device of that name, or null.
     static PDevice* findDevice(const char* name);
@@ -53,6 +55,7 @@ public:
 private:
     PStudio(const PStudio&) = delete;
 
+    PDeviceTree* deviceTree;
     PDeviceNode* root;
     uint32 flags;
 };
