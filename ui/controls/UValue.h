@@ -154,6 +154,8 @@ public:
     void setFromTime(const CmTime& time);
     void setFromTime(const CmDate& date);
     CmObject* getTarget() const { return target; }
+    // The "BeginEdit"/"EndEdit" messages to the target (set for components that answer the edit interface).
+    void setEditMessages(bool on) { setFlagBits(kEditMessages, on); }
     bool ownsTarget() const { return (flags & kOwnsTarget) != 0; }
 
 protected:

@@ -1,0 +1,50 @@
+// Type-ahead selection for list-like views: printable keys build a prefix (ignoring case) and the next
+// entry that begins with it is selected; a second without a key (noticed on an idle pass) forgets the
+// prefix. The view takes part through UKeySelectorClient.
+#pragma once
+
+#include "core/CmObject.h"
+
+#include <string>
+
+class UKeyCode;
+
+class UKeySelectorClient
+{
+public:
+    // The current entry's text and index (null without entries); the client may make a context.
+    virtual const char* getFirstEntry(int32* index, void** context) = 0;
+    // The next entry, from the last back to the first.
+    virtual const char* getNextEntry(int32* index, void* context) = 0;
+    // Selects the entry (nothing for -1) and ends the walk.
+    virtual void selectEntry(int32 index, void* context) = 0;
+
+protected:
+    ~UKeySelectorClient() {}
+};
+
+class UKeySelector : public CmObject
+{
+    CM_CLASS_UNREGISTERED (UKeySelector, CmObject)
+public:
+    enum : uint32 { kNotTyping = 0xFFFFFFFFu, kForgetAfter = 1000 };
+
+    explicit UKeySelector(UKeySelectorClient* client);
+    UKeySelector(const UKeySelector& other);
+    ~UKeySelector();
+
+    // True when an entry was found for the key.
+    bool selectByKey(const UKeyCode& key);
+    // "Idle": the prefix goes after a second without a key.
+    int32 handleMessage(FMessage& message) override;
+
+    int32 getPrefixLength() const { return int32(typed.size()); }
+    bool isTyping() const { return lastKeyTime != kNotTyping; }
+
+private:
+    void endTyping();
+
+    UKeySelectorClient* client;
+    std::string typed; // lower-cased
+    uint32 lastKeyTime;
+};
