@@ -693,9 +693,9 @@ bool UPhysicalDrawDevice::blendBitmap(UPhysicalDrawDevice* device, const URect& 
     UBitmap* sourceBitmap = bitmap;
     URect src(sourceRect);
     auto dib = bitmap->isTypeOf("UDIBitmap") ? static_cast<UDIBitmap*>(bitmap) : nullptr;
-    bool direct = dib && dib->getDIBDepth() >= 24 && src.getWidth() == w && src.getHeight() == h && dib->getBits();
+    bool direct = dib && dib->getDepth() >= 24 && src.getWidth() == w && src.getHeight() == h && dib->getBits();
     sourceBitmap->incRef();
-    if (direct && dib->getDIBDepth() == 24) {
+    if (direct && dib->getDepth() == 24) {
         for (int32 y = 0; y < h; ++y) {
             const uint8* s = dib->getRowFromTop(src.top + y) + src.left * 3;
             uint8* d = a->getRowFromTop(y);
@@ -724,7 +724,7 @@ bool UPhysicalDrawDevice::blendBitmap(UPhysicalDrawDevice* device, const URect& 
             }
         }
     }
-    a->draw(device, whole, dst, 4);
+    a->blit(device, whole, dst, 4);
     a->decRef();
     sourceBitmap->decRef();
     return true;

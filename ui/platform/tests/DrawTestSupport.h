@@ -9,6 +9,7 @@
 #include <windows.h>
 
 #include <string>
+#include <vector>
 
 namespace drawtest {
 
@@ -109,9 +110,17 @@ inline CmRef<UDIBitmap> solidBitmap(int32 width, int32 height, uint32 rgb)
             p[0] = uint8(rgb);
             p[1] = uint8(rgb >> 8);
             p[2] = uint8(rgb >> 16);
-            p[3] = 0;
+            p[3] = 255; // opaque
         }
     return bitmap;
+}
+
+// The stored bytes of pixel (x, y) from the top of a DIB bitmap of 8 bits or more.
+inline std::vector<uint8> pixelBytes(UDIBitmap* bitmap, int32 x, int32 y)
+{
+    int32 bytes = bitmap->getDepth() / 8;
+    const uint8* p = bitmap->getRowFromTop(y) + x * bytes;
+    return std::vector<uint8>(p, p + bytes);
 }
 
 } // namespace drawtest

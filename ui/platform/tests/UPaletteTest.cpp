@@ -13,7 +13,7 @@
 #include <cstring>
 #include <vector>
 
-namespace {
+namespace palettetest {
 
 // A system palette of distinct entries: entry i is (i, 255 - i, i / 2) as red, green, blue.
 std::vector<PALETTEENTRY> systemPalette()
@@ -31,7 +31,9 @@ PALETTEENTRY gdiEntry(HPALETTE palette, int32 index)
     return entry;
 }
 
-} // namespace
+} // namespace palettetest
+
+using namespace palettetest;
 
 TEST(UPalette, StartsWhiteWithEntryOneBlackAndUnused)
 {

@@ -335,13 +335,13 @@ TEST(UPhysicalDrawDevice, SoftwareBlend)
                                                   URect(0, 0, 2, 1), 255));
 
     // Through the device with the system blend turned off; alpha 0 draws nothing.
-    bool was = UBitmap::setSystemBlendAllowed(false);
+    bool was = UBitmap::setMsimg32Hidden(true);
     canvas.clear(kWhite);
     canvas.device->drawBitmapAlpha(source.get(), URect(0, 0, 2, 1), URect(5, 5, 7, 6), 255, 0);
     EXPECT_EQ(canvas.pixel(6, 5), 0x804020u);
     canvas.device->drawBitmapAlpha(source.get(), URect(0, 0, 2, 1), URect(8, 8, 10, 9), 0, 0);
     EXPECT_EQ(canvas.pixel(9, 8), kWhite);
-    UBitmap::setSystemBlendAllowed(was);
+    UBitmap::setMsimg32Hidden(was);
     UPhysicalDrawDevice::releaseBlendBuffers();
 }
 
