@@ -2,12 +2,13 @@
 // class identifiers by which parameter addresses find it, switches for reading and writing automation
 // with an attached automation object, a freeze lock, node flags that the studio sets and reads on its
 // devices, and a parameter protocol (queryParameter) that subclasses answer. Components reach a node
-// through PDeviceNodeInterface. Main thread only.
+// through PDeviceNodeInterface, skins through its handler part. Main thread only.
 #pragma once
 
 #include "core/CmCString.h"
 #include "core/containers/CmLinkedList.h"
 #include "persistence/objects/FNode.h"
+#include "ui/controls/UHandler.h"
 #include "ui/controls/UStringValue.h"
 #include "ui/controls/UValue.h"
 
@@ -60,7 +61,7 @@ protected:
     ~PDeviceNodeInterface() {}
 };
 
-class PDeviceNode : public FNode
+class PDeviceNode : public FNode, public UHandler
 {
     CM_CLASS (PDeviceNode, FNode)
 public:
@@ -172,8 +173,11 @@ public:
     virtual intptr_t queryParameter(int32 selector, int32 tagOrIndex, void* arg);
 
     // Handler operations through which skins reach the node's values.
-    virtual CmObject* getObjectByName(const char* name);
-    virtual bool testCondition(const char* name);
+    void retain() override { incRef(); }
+    void releaseRef() override { decRef(); }
+    CmObject* asObject() override { return this; }
+    CmObject* getObjectByName(const char* name) override;
+    bool testCondition(const char* name) override;
 
     void addClassID(CmUID* id);
     const CmCString& getNodeClassName() const { return className; }

@@ -6,6 +6,7 @@
 #include "persistence/settings/FDefaults.h"
 #include "studio/midi/PMidiInSocket.h"
 #include "studio/midi/PMidiOutSocket.h"
+#include "studio/midi/PMidiParameterNode.h"
 #include "ui/controls/UValue.h"
 
 #include <cstring>
@@ -42,9 +43,65 @@ PMidiInterface::PMidiInterface(const PMidiInterface& other)
 
 PMidiInterface::~PMidiInterface() { useSystemTimestamp->release(); }
 
-CmObject* PMidiInterface::getObjectByName(const char* name) const
+bool PMidiInterface::addInput(PPort* port, bool registerPort)
 {
-    return name && strcmp(name, "useSystemTimestamp") == 0 ? useSystemTimestamp : nullptr;
+    if (!PDevice::addInput(port, registerPort))
+        return false;
+    addPortNode(port);
+    return true;
+}
+
+bool PMidiInterface::addOutput(PPort* port, bool registerPort)
+{
+    if (!PDevice::addOutput(port, registerPort))
+        return false;
+    addPortNode(port);
+    return true;
+}
+
+bool PMidiInterface::removeInput(PPort* port) { return removePortNode(port) && PDevice::removeInput(port); }
+
+bool PMidiInterface::removeOutput(PPort* port) { return removePortNode(port) && PDevice::removeOutput(port); }
+
+void PMidiInterface::addPortNode(PPort* port)
+{
+    PMidiPortNode* node = new PMidiPortNode(this, port);
+    if (!addChild(node))
+        node->release();
+}
+
+bool PMidiInterface::removePortNode(PPort* port)
+{
+    PDeviceNode* node = findPortNode(port);
+    if (!node || !removeChild(node))
+        return false;
+    node->release();
+    return true;
+}
+
+PDeviceNode* PMidiInterface::findPortNode(const PPort* port, int32 channel) const
+{
+    for (int32 i = 0; i < countChildren(); ++i) {
+        PMidiPortNode* node = cmCast<PMidiPortNode>(getChild(i));
+        if (!node || !node->refersTo(port))
+            continue;
+        if (channel < 0 || channel > 15)
+            return node;
+        for (int32 j = 0; j < node->countChildren(); ++j) {
+            PMidiChannelNode* channelNode = cmCast<PMidiChannelNode>(node->getChild(j));
+            if (channelNode && channelNode->getChannel() == channel)
+                return channelNode;
+        }
+        return nullptr;
+    }
+    return nullptr;
+}
+
+CmObject* PMidiInterface::getObjectByName(const char* name)
+{
+    if (name && strcmp(name, "useSystemTimestamp") == 0)
+        return useSystemTimestamp;
+    return PDevice::getObjectByName(name);
 }
 
 bool PMidiInterface::getUseSystemTimestamp() const { return useSystemTimestamp->getValue() != 0; }

@@ -6,6 +6,8 @@
 
 #include "studio/devices/PDevice.h"
 
+class PDeviceNode;
+class PMidiPortNode;
 class UValue;
 
 class PMidiInterface : public PDevice
@@ -26,14 +28,26 @@ public:
     // "SourceChannel", "DestinationChannel"): the input socket's answer; 0 for other ports.
     int32 handleMessage(FMessage& message) override;
 
-    // "useSystemTimestamp" gives the value; null for other names.
-    CmObject* getObjectByName(const char* name) const;
+    // The device's operation; then a port node with its sixteen channel nodes becomes the device's child.
+    bool addInput(PPort* port, bool registerPort) override;
+    bool addOutput(PPort* port, bool registerPort) override;
+    // False, leaving the port, when the port has no node here; otherwise the node goes, then the port.
+    bool removeInput(PPort* port) override;
+    bool removeOutput(PPort* port) override;
+    // The port's node, or for a channel from 0 to 15 that node's channel node; null when none.
+    PDeviceNode* findPortNode(const PPort* port, int32 channel = -1) const;
+
+    // "useSystemTimestamp" gives the value; the node's names otherwise.
+    CmObject* getObjectByName(const char* name) override;
     // Read on the drivers' threads.
     bool getUseSystemTimestamp() const;
     void setUseSystemTimestamp(bool on);
 
 private:
     void applyLegacyPortSettings();
+    void addPortNode(PPort* port);
+    // Removes the port's node; false when there is none or it stays.
+    bool removePortNode(PPort* port);
 
     UValue* useSystemTimestamp;
 };

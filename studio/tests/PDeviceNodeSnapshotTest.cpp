@@ -12,13 +12,6 @@
 
 namespace {
 
-// Counts the change notices (code 1) it hears as a dependant or as a value's target.
-struct ChangeCounter : CmObject
-{
-    int32 changes = 0;
-    void update(CmObject*, int32 code) override { changes += code == 1 ? 1 : 0; }
-};
-
 // Two parameter nodes below a node without parameters.
 struct SnapshotTree
 {

@@ -253,11 +253,7 @@ TEST(PDeviceNode, UpdateParameterMovesValuesWithoutEchoingEdits)
     UIntValue* value = node->parameter(0);
     RecordingApplication target;
     value->setTarget(&target, 0x401, false);
-    struct Watcher : CmObject
-    {
-        int32 changes = 0;
-        void update(CmObject*, int32 code) override { changes += code == 1 ? 1 : 0; }
-    } watcher;
+    ChangeCounter watcher;
     value->addDependent(&watcher);
 
     // The move itself is silent; a changed display text reaches the dependants through the deferred queue.

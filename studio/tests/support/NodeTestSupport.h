@@ -10,6 +10,13 @@
 #include <string>
 #include <vector>
 
+// Counts the change notices (code 1) it hears as a dependant or as a value's target.
+struct ChangeCounter : CmObject
+{
+    int32 changes = 0;
+    void update(CmObject*, int32 code) override { changes += code == 1 ? 1 : 0; }
+};
+
 // Parameters with tags from 0x401 on, each an integer value 0..127 named "P<tag>" with the display text
 // "T<value>"; parameters whose tag is in `flagged` answer the per-parameter flag.
 class ParameterTestNode : public PDeviceNode
