@@ -84,6 +84,7 @@ CmRef<FMessage> udesktopCompareMessage(const char* attribute, CmObject* model)
 UDesktop::UDesktop() : UWindow(getScreenRect(), 0, nullptr), monitorCount(1)
 {
     udesktopInstance() = this;
+    setFlag(kVisible, true);
     updateMonitorCount();
     setFrame(getScreenRect());
     URect screen = getScreenRect();

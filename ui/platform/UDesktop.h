@@ -95,7 +95,7 @@ public:
     static void onDisplayChange() {}
 
     // Its area becomes the screen.
-    void syncFrame();
+    void syncFrame() override;
     // A desktop never closes.
     void close() override {}
     // Called when the controller's run starts; nothing.

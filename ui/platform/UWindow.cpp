@@ -48,6 +48,7 @@ UWindow::UWindow(const URect& frame, uint32 style, const char* title)
     : UView(frame, title), nativeWindow(nullptr), style(style), state(kUpdatesSuspended), focusView(nullptr),
       parentWindow(nullptr), sizeLimits(80, 20, 10000, 10000)
 {
+    setFlag(kVisible, false);
 }
 
 UWindow::~UWindow()
@@ -221,6 +222,8 @@ void UWindow::close()
     incRef();
     bool shown = (state & kShownOnce) != 0;
     state |= kUpdatesSuspended;
+    if (shown)
+        savePlacement();
     if (parentWindow)
         parentWindow->removeChildWindow(this);
     while (UWindow* child = getChildWindow(0)) {
@@ -332,6 +335,7 @@ bool UWindow::activate(bool active)
         UWindow* child = getChildWindow(i);
         if (!(child->getStyle() & kFollowsParentActivation))
             continue;
+        // Shown without taking the activation from this window.
         child->setFlag(kVisible, active);
         if (child->nativeWindow)
             ShowWindow(child->nativeWindow, active ? SW_SHOWNOACTIVATE : SW_HIDE);
@@ -377,13 +381,6 @@ bool UWindow::showsType(const char* className) const
 }
 
 bool UWindow::isPointInFrame(const UPoint& point) const { return hasFlag(kVisible) && frame.pointInside(point); }
-
-void UWindow::setMinimized(bool minimized)
-{
-    setStateBits(kMinimized, minimized);
-    if (nativeWindow)
-        ShowWindow(nativeWindow, minimized ? SW_MINIMIZE : SW_RESTORE);
-}
 
 UView* UWindow::getFocusView()
 {
@@ -660,43 +657,6 @@ bool UWindow::drawBackground(const URect& rect)
 //------------------------------------------------------------------------------------------------------------
 // Native state changes and input
 //------------------------------------------------------------------------------------------------------------
-
-bool UWindow::onMinimized(bool minimized)
-{
-    setStateBits(kMinimized, minimized);
-    return true;
-}
-
-bool UWindow::onMaximized(bool maximized)
-{
-    setStateBits(kMaximized, maximized);
-    if (maximized)
-        tellController("MsgWindowMaximized");
-    return true;
-}
-
-void UWindow::clientSizeChanged(int32 width, int32 height, const URect&)
-{
-    frame.right = frame.left + width;
-    frame.bottom = frame.top + height;
-    syncSize();
-    invalidate();
-}
-
-void UWindow::syncFrame()
-{
-    if (!nativeWindow)
-        return;
-    RECT client;
-    GetClientRect(nativeWindow, &client);
-    POINT origin = {0, 0};
-    ClientToScreen(nativeWindow, &origin);
-    if (HWND parentHandle = GetParent(nativeWindow))
-        if (GetWindowLongA(nativeWindow, GWL_STYLE) & WS_CHILD)
-            ScreenToClient(parentHandle, &origin);
-    frame.set(origin.x, origin.y, origin.x + client.right, origin.y + client.bottom);
-    syncSize();
-}
 
 void UWindow::relayToolTipEvent(HWND handle, uint32 message, uintptr_t wParam, intptr_t lParam)
 {

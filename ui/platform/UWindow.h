@@ -9,8 +9,12 @@
 #include "ui/views/UView.h"
 
 struct HWND__;
+struct tagMINMAXINFO;
+class CmContainer;
 class CmLinkedList;
+class FAttributes;
 class FMessage;
+class UColor;
 class UMenuBar;
 class UScreen;
 
@@ -140,17 +144,70 @@ public:
     // While set, canClose does not refuse during a modal loop (windows closed by the shell's browsers).
     static bool setCloseOverride(bool on);
 
-    // Minimised / maximised state changes of the native window: the state bit follows.
+    //--- Placement, state and opacity (UWindowPlacement.cpp) ------------------------------------------
+    // Coordinates: the frame is the native window's outer rectangle (screen coordinates; a child window's
+    // are its parent's client coordinates; a minimised window's is its restored rectangle). The size
+    // rectangle holds the client area inside it: left/top the border widths, right/bottom those plus
+    // the client size. Position is the outer top-left corner, window size the client size.
+
+    // Minimised / maximised state changes of the native window: the state bits follow; the children
+    // follow a minimise or restore; "MsgWindowMaximized" to the controller.
     virtual bool onMinimized(bool minimized);
     virtual bool onMaximized(bool maximized);
-    // The client area of the native window took this size: the size rectangle follows and the window
-    // repaints.
-    virtual void clientSizeChanged(int32 width, int32 height, const URect& oldSize);
-    // The frame follows the native window's client position.
-    virtual void syncFrame();
-    // Opacity 0 .. 1 (1 opaque).
-    virtual void setOpacity(float value) { opacity = value; }
+    // Minimises or restores: natively with the minimizable flag, else by hiding and showing.
+    virtual void setMinimized(bool minimized);
+    virtual void setMaximized(bool maximized);
+    bool isMinimized() const { return (state & kMinimized) != 0; }
+    bool isMaximized() const { return (state & kMaximized) != 0; }
+    // Moves the outer top-left corner there, keeping at least 50 pixels on the screen.
+    virtual void setPosition(const UPoint& position);
+    virtual void getPosition(UPoint& out);
+    // Sets the client size within the size limits.
+    virtual void setWindowSize(const UPoint& size);
+    virtual void getWindowSize(UPoint& out);
+    // Numbers above 0 replace the stored limits; the client size is limited again.
+    virtual void setSizeLimits(const URect& limits);
+    bool setFrame(const URect& frame, bool redraw = true) override;
+    // Moves the window to the middle of the desktop's main area; false when it cannot move.
+    virtual bool centerOnScreen();
+    // Frame and size rectangle read back from the native window.
+    void syncFrame() override;
+    void syncSize();
+    bool positionChanged() override;
+    // The client size changed: layout, "MsgWindowSized" to the controller, a buffered redraw.
+    bool sizeChanged(const URect& oldSize) override;
+    // The first show applies the stored placement and activates the window; hide suspends updates.
+    void show() override;
+    void hide() override;
+    void setAlwaysOnTop(bool on);
+    void setMaximizable(bool on);
+    // Opacity 0 .. 1 (1 opaque) through a layered window; stored also without layered support.
+    virtual void setOpacity(float value);
     float getOpacity() const { return opacity; }
+    // A colour key through a layered window; white switches it off.
+    void setTransparentColor(const UColor& color);
+    // The system menu's "Opacity" submenu (with the opacity flags).
+    void addOpacityMenu();
+    // Tiles or cascades the windows of the list (null: the child windows), leaving out those of the
+    // other list; at most 128.
+    virtual int32 tileWindows(bool horizontal, CmContainer* windows, CmContainer* leaveOut);
+    virtual int32 cascadeWindows(CmContainer* windows, CmContainer* leaveOut);
+    // Tracking limits and the maximised size (WM_GETMINMAXINFO): 0 handled, -1 default.
+    int32 limitMinMaxInfo(tagMINMAXINFO* info);
+    // "Before Close", then size, location, views and opacity into the window's settings group.
+    void savePlacement();
+    // "Position", "Size", "Minimized", "Maximized", "Opacity", the views.
+    bool storeAttributes(FAttributes& attributes) override;
+    bool restoreAttributes(FAttributes& attributes) override;
+    // Layered windows are there when the system offers their functions; false switches them off
+    // (true only brings them back when the system has them). Answers the previous state.
+    static bool hasLayeredSupport();
+    static bool setLayeredSupport(bool on);
+    // Set while the window mover moves a window: setPosition does not keep it on the screen.
+    static bool setKeepOnScreenSuspended(bool suspended);
+    // Set while a size change happens with Shift held: child windows follow a minimise both ways.
+    static bool isFollowMinimize();
+    static bool setFollowMinimize(bool on);
     // Relays a mouse message to the window's tool-tip control.
     void relayToolTipEvent(HWND__* handle, uint32 message, uintptr_t wParam, intptr_t lParam);
     // Window-level input: presses with the mouse-over tracking held, secondary presses through the
@@ -165,7 +222,6 @@ public:
     // True leaves the proposed frame as it is.
     virtual bool adjustSizingRect(URect& proposed);
 
-    virtual void setSizeLimits(const URect& limits) { sizeLimits = limits; }
     virtual void getSizeLimits(URect& out) const { out = sizeLimits; }
     virtual void setMaximizedFrame(const URect& frame) { maximizedFrame = frame; }
     virtual void getMaximizedFrame(URect& out) const { out = maximizedFrame; }
@@ -206,13 +262,12 @@ public:
     // While a window holds it, every other window neither invalidates nor redraws; null ends it.
     static void setExclusiveRedraw(UWindow* window);
     static UWindow* getExclusiveRedraw();
-    // The name under which the window keeps its settings.
-    const CmCString& getSettingsName() const { return settingsName; }
+    // The name under which the window keeps its settings: the one set, else the first view's class
+    // name (a plain base view's: its controller's), else the window's class name; kept once derived.
+    const CmCString& getSettingsName();
     void setSettingsName(const char* name) { settingsName = name ? name : ""; }
     // The window's own menu bar, or null.
     virtual UMenuBar* getMenuBar() const { return nullptr; }
-    // Minimises or restores the native window.
-    virtual void setMinimized(bool minimized);
 
     // Binds the native window to this object (its user data) or unbinds it (null).
     void setWindowHandle(HWND__* handle);
@@ -224,6 +279,17 @@ public:
 protected:
     // The controller's answer to a message carrying this window as "Window"; 0 without controller.
     int32 tellController(const char* name);
+    // The width and height the native frame adds around the client area (left, top, right, bottom).
+    URect getBorders() const;
+    // The client size limited by the size limits.
+    UPoint limitSize(const UPoint& size) const;
+    // Where a stored "Location" counts from: the MDI client's screen origin for panels, else (0, 0).
+    virtual UPoint getLocationOrigin() const;
+    // The stored placement of the settings group, at the first show.
+    void applyStoredPlacement();
+    // The views' state into and out of attributes.
+    void storeViewState(FAttributes& attributes);
+    void restoreViewState(FAttributes& attributes);
 
     HWND__* nativeWindow;
     uint32 style;

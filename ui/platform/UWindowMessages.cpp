@@ -37,48 +37,50 @@ UView* viewOfControl(HWND control)
     return object && object->isTypeOf("UView") ? static_cast<UView*>(object) : nullptr;
 }
 
-bool& followMinimize()
+// Every way out of a size change puts the follow-minimize flag back as it was.
+struct FollowMinimizeScope
 {
-    static bool follow = false;
-    return follow;
-}
+    FollowMinimizeScope()
+    {
+        UController* ui = UController::getInstance();
+        saved = UWindow::isFollowMinimize();
+        if (!saved && ui && (ui->getModifiers() & UController::kShift))
+            UWindow::setFollowMinimize(true);
+    }
+    ~FollowMinimizeScope() { UWindow::setFollowMinimize(saved); }
+    bool saved;
+};
 
 int32 handleSize(UWindow* window, WPARAM type, LPARAM lParam)
 {
-    UController* ui = UController::getInstance();
-    bool saved = followMinimize();
-    if (!saved && ui && (ui->getModifiers() & 1))
-        followMinimize() = true;
-    int32 answer = -1;
+    FollowMinimizeScope follow;
     uint32 style = window->getStyle();
     HWND handle = window->getWindowHandle();
     if (type == SIZE_MINIMIZED) {
         if (!(style & UWindow::kMinimizable)) {
             ShowWindow(handle, SW_RESTORE);
-            followMinimize() = saved;
             return 0;
         }
-        if (!(window->getState() & UWindow::kMinimized))
+        if (!window->isMinimized())
             window->onMinimized(true);
     } else {
         if (type == SIZE_RESTORED) {
-            if (window->getState() & UWindow::kMinimized)
+            if (window->isMinimized())
                 window->onMinimized(false);
-            if (window->getState() & UWindow::kMaximized)
+            if (window->isMaximized())
                 window->onMaximized(false);
         } else if (type == SIZE_MAXIMIZED) {
             if (!(style & UWindow::kMaximizable)) {
                 ShowWindow(handle, SW_RESTORE);
-                followMinimize() = saved;
                 return 0;
             }
-            if (!(window->getState() & UWindow::kMaximized))
+            if (!window->isMaximized())
                 window->onMaximized(true);
         }
         int32 width = LOWORD(lParam), height = HIWORD(lParam);
         if (width != window->getWidth() || height != window->getHeight()) {
             URect oldSize = window->getSize();
-            window->clientSizeChanged(width, height, oldSize);
+            window->sizeChanged(oldSize);
         }
     }
     if (HWND grip = window->getSizeGripWindow()) {
@@ -93,8 +95,7 @@ int32 handleSize(UWindow* window, WPARAM type, LPARAM lParam)
             InvalidateRect(grip, nullptr, TRUE);
         }
     }
-    followMinimize() = saved;
-    return answer;
+    return -1;
 }
 
 int32 handleActivate(UWindow* window, WPARAM wParam)
@@ -331,9 +332,13 @@ int32 handleWindowMessage(HWND handle, uint32 message, uintptr_t wParam, intptr_
         RevokeDragDrop(handle);
         return 0;
     case WM_MOVE:
-        if (window)
+        if (window) {
             window->syncFrame();
+            window->positionChanged();
+        }
         return -1;
+    case WM_GETMINMAXINFO:
+        return window ? window->limitMinMaxInfo(reinterpret_cast<MINMAXINFO*>(lParam)) : -1;
     case WM_SIZE:
         return window ? handleSize(window, wParam, lParam) : -1;
     case WM_ACTIVATE:

@@ -72,6 +72,7 @@ public:
     KeyWindow(const char* name, KeyLog* log, const URect& frame = URect(0, 0, 400, 300))
         : UWindow(frame, 0, name), log(log)
     {
+        show();
     }
     bool onKeyDown(UKeyCode key) override
     {

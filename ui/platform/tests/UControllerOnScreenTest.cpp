@@ -85,6 +85,7 @@ protected:
         child = CreateWindowExA(0, "BUTTON", "", WS_CHILD | WS_VISIBLE, 250, 150, 40, 40, native, nullptr, nullptr,
                                 nullptr);
         window->setWindowHandle(native);
+        window->setFlag(UView::kVisible, true); // shown natively above
         left = new TrackedView("left", URect(0, 0, 100, 100), &log);
         right = new TrackedView("right", URect(100, 0, 200, 100), &log);
         window->addView(left);

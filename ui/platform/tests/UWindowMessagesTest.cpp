@@ -24,10 +24,11 @@ public:
         calls.push_back(minimized ? "minimized" : "unminimized");
         return UWindow::onMinimized(minimized);
     }
-    void clientSizeChanged(int32 width, int32 height, const URect& oldSize) override
+    bool sizeChanged(const URect& oldSize) override
     {
-        calls.push_back("size:" + std::to_string(width) + "x" + std::to_string(height));
-        UWindow::clientSizeChanged(width, height, oldSize);
+        bool answer = UWindow::sizeChanged(oldSize);
+        calls.push_back("size:" + std::to_string(getWidth()) + "x" + std::to_string(getHeight()));
+        return answer;
     }
     bool requestClose() override
     {
@@ -92,6 +93,7 @@ TEST_F(WindowMessages, SizeChanges)
     // The same client size again changes nothing; a new one is passed on.
     EXPECT_EQ(send(WM_SIZE, SIZE_RESTORED, MAKELPARAM(100, 80)), -1);
     EXPECT_TRUE(window->calls.empty());
+    SetWindowPos(native, nullptr, 0, 0, 120, 90, SWP_NOMOVE | SWP_NOZORDER | SWP_NOACTIVATE);
     EXPECT_EQ(send(WM_SIZE, SIZE_RESTORED, MAKELPARAM(120, 90)), -1);
     EXPECT_EQ(window->calls, (std::vector<std::string>{"size:120x90"}));
     EXPECT_EQ(window->getWidth(), 120);

@@ -61,7 +61,7 @@ protected:
         native = CreateWindowExA(WS_EX_TOPMOST, "UiPaintingTestWindow", "", WS_POPUP, 100, 100, 120, 80, nullptr,
                                  nullptr, nullptr, nullptr);
         window->setWindowHandle(native);
-        ShowWindow(native, SW_SHOWNOACTIVATE);
+        window->show();
         UpdateWindow(native);
     }
     void TearDown() override

@@ -219,6 +219,7 @@ TEST_F(WindowTest, ActivationTellsTheControllerAndTheFollowers)
     window->addChildWindow(plain);
     auto controller = makeController("c");
     window->setController(controller);
+    plain->show();
 
     window->activate(true);
     EXPECT_EQ(log, (Log{"c:MsgWindowOnActivate1"}));

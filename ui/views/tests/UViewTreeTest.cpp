@@ -60,8 +60,13 @@ public:
 };
 int CountingView::alive = 0;
 
-// A window without native window: the root of the trees below.
-UWindow* newRoot(int32 width = 400, int32 height = 300) { return new UWindow(URect(0, 0, width, height), 0, "root"); }
+// A shown window without native window: the root of the trees below.
+UWindow* newRoot(int32 width = 400, int32 height = 300)
+{
+    UWindow* root = new UWindow(URect(0, 0, width, height), 0, "root");
+    root->show();
+    return root;
+}
 
 CountingView* add(UView* parent, const char* name, const URect& frame, std::vector<std::string>* log = nullptr)
 {
