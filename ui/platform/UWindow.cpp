@@ -7,8 +7,10 @@
 #include "core/containers/CmLinkedList.h"
 #include "ui/platform/UController.h"
 #include "ui/platform/UDesktop.h"
+#include "ui/platform/UDocWindow.h"
 #include "ui/platform/UDrawPort.h"
 #include "ui/platform/UOffscreen.h"
+#include "ui/platform/UPanel.h"
 #include "ui/platform/UScreen.h"
 #include "ui/platform/UWindowMessages.h"
 #include "ui/platform/UWindowPlane.h"
@@ -40,6 +42,10 @@ UWindowStatics& windowStatics()
 // Scheme metric of the size-grip side.
 const int32 kGripMetric = 6;
 
+// The window kinds' procedures serve their classes from the controller's registration on.
+const bool uwindowKindProcedures = (UController::setWindowClassProc(UController::kDocClass, &docWindowProc),
+                                    UController::setWindowClassProc(UController::kPanelClass, &panelWindowProc), true);
+
 } // namespace
 
 UWindow::UWindow() : nativeWindow(nullptr), style(0), state(0), focusView(nullptr), parentWindow(nullptr) {}
@@ -66,6 +72,11 @@ UWindow::~UWindow()
     UController* ui = UController::getInstance();
     if (ui && ui->getActiveWindow() == this)
         ui->setActiveWindow(this, false);
+    // A window released without closing leaves no pointer to itself in the desktop's planes.
+    if (UDesktop* desktop = ui && !isTypeOf("UDesktop") ? ui->getDesktop() : nullptr)
+        for (int32 p = 0; p < UDesktop::kPlaneCount; ++p)
+            if (desktop->getPlane(p) && desktop->getPlane(p)->containsWindow(this))
+                desktop->getPlane(p)->removeView(this);
     setController(nullptr);
     setDrawDevice(nullptr);
     toolTipWindow = nullptr;
@@ -253,9 +264,20 @@ void UWindow::close()
         setWindowHandle(nullptr);
         toolTipWindow = nullptr;
         sizeGripWindow = nullptr;
-        DestroyWindow(handle);
+        destroyNativeWindow(handle);
     }
     decRef();
+}
+
+void UWindow::destroyNativeWindow(HWND handle) { DestroyWindow(handle); }
+
+void UWindow::createToolTipControl()
+{
+    if (!nativeWindow)
+        return;
+    toolTipWindow = CreateWindowExA(0, TOOLTIPS_CLASSA, nullptr, WS_POPUP | TTS_NOPREFIX | TTS_ALWAYSTIP,
+                                    CW_USEDEFAULT, CW_USEDEFAULT, CW_USEDEFAULT, CW_USEDEFAULT, nativeWindow, nullptr,
+                                    UController::getInstanceHandle(), nullptr);
 }
 
 //------------------------------------------------------------------------------------------------------------

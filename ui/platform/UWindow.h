@@ -287,6 +287,10 @@ protected:
     virtual UPoint getLocationOrigin() const;
     // The stored placement of the settings group, at the first show.
     void applyStoredPlacement();
+    // Destroys the native window (the kinds' own way).
+    virtual void destroyNativeWindow(HWND__* handle);
+    // The native tool-tip control of the window (the kinds make it).
+    void createToolTipControl();
     // The views' state into and out of attributes.
     void storeViewState(FAttributes& attributes);
     void restoreViewState(FAttributes& attributes);
