@@ -21,9 +21,9 @@
 namespace udocwindowtest {
 
 // Logs the names of the controller messages; answers -1 to "MsgCloseRequest" while refusing.
-class LogController : public CmObject
+class DocController : public CmObject
 {
-    CM_CLASS_UNREGISTERED(LogController, CmObject)
+    CM_CLASS_UNREGISTERED(DocController, CmObject)
 public:
     int32 handleMessage(FMessage& message) override
     {
@@ -161,7 +161,7 @@ TEST_F(OnScreenDocWindow, WindowProcedureReachesTheSharedMessageHandling)
 {
     UDocWindow* window = make<UDocWindow>(URect(100, 100, 400, 300),
                                           UWindow::kSystemMenu | UWindow::kSizable | UWindow::kSizeGrip, "doc");
-    CmRef<LogController> controller = CmRef<LogController>::adopt(new LogController());
+    CmRef<DocController> controller = CmRef<DocController>::adopt(new DocController());
     window->setController(controller);
     window->show();
     HWND native = window->getWindowHandle();

@@ -62,9 +62,9 @@ public:
 };
 
 // Logs the names of the controller messages with their "state".
-class LogController : public CmObject
+class PlacementController : public CmObject
 {
-    CM_CLASS_UNREGISTERED(LogController, CmObject)
+    CM_CLASS_UNREGISTERED(PlacementController, CmObject)
 public:
     int32 handleMessage(FMessage& message) override
     {
@@ -261,7 +261,7 @@ TEST_F(OnScreenWindowPlacement, PlacementIsStoredAtCloseAndAppliedAtTheFirstShow
 TEST_F(OnScreenWindowPlacement, MaximiseAndRestore)
 {
     PlacementWindow* window = make(UWindow::kSizable | UWindow::kMaximizable | UWindow::kMinimizable);
-    CmRef<LogController> controller = CmRef<LogController>::adopt(new LogController());
+    CmRef<PlacementController> controller = CmRef<PlacementController>::adopt(new PlacementController());
     window->setController(controller);
     window->show();
     UPoint restoredPosition = position(window), restoredSize = clientSize(window);
