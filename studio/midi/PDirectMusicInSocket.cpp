@@ -5,6 +5,7 @@
 #include "studio/events/PMidiEvent.h"
 #include "studio/midi/PDirectMusicDevice.h"
 #include "studio/midi/PDirectMusicOutSocket.h"
+#include "studio/midi/PDirectMusicPorts.h"
 
 #include <windows.h>
 #include <dmusicc.h>
@@ -17,22 +18,6 @@ CM_REGISTER_CLASS(PDirectMusicInSocket, 0);
 namespace direct_music_in {
 
 const GUID kDirectMusicThru8 = {0xCED153E7, 0x3606, 0x11D2, {0xB9, 0xF9, 0x00, 0x00, 0xF8, 0x75, 0xAC, 0x12}};
-
-// One channel group; everything else the port's defaults.
-void portParameters(DMUS_PORTPARAMS8& params)
-{
-    memset(&params, 0, sizeof(params));
-    params.dwSize = sizeof(params);
-    params.dwValidParams = DMUS_PORTPARAMS_CHANNELGROUPS;
-    params.dwChannelGroups = 1;
-}
-
-void bufferDescription(DMUS_BUFFERDESC& description, DWORD bytes)
-{
-    memset(&description, 0, sizeof(description));
-    description.dwSize = sizeof(description);
-    description.cbBuffer = bytes;
-}
 
 } // namespace direct_music_in
 
@@ -85,28 +70,17 @@ bool PDirectMusicInSocket::openPort()
     }
     FThreadList threads;
     threads.snapshot();
-    DMUS_PORTPARAMS8 params;
-    direct_music_in::portParameters(params);
-    GUID id;
-    memcpy(&id, portUID.bytes(), sizeof(id));
-    if (device->getMusic()->CreatePort(id, &params, &port, nullptr) != S_OK || !port) {
-        port = nullptr;
+    port = createDirectMusicPort(device->getMusic(), portUID);
+    if (!port)
         return false;
-    }
-    if (port->Activate(TRUE) != S_OK) {
-        releasePort();
-        return false;
-    }
     // The one thread that came with the port is DirectMusic's thread for it.
     threads.collectNew();
     if (threads.getNewCount() == 1) {
         portThread = threads.openNew(0);
         applyPriority();
     }
-    DMUS_BUFFERDESC description;
-    direct_music_in::bufferDescription(description, kBufferBytes);
-    if (device->getMusic()->CreateMusicBuffer(&description, &buffer, nullptr) != S_OK || !buffer) {
-        buffer = nullptr;
+    buffer = createDirectMusicBuffer(device->getMusic(), kBufferBytes);
+    if (!buffer) {
         releasePort();
         return false;
     }

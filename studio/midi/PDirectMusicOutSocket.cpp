@@ -3,6 +3,7 @@
 #include "core/CmClassRecord.h"
 #include "studio/events/PSysexEvent.h"
 #include "studio/midi/PDirectMusicDevice.h"
+#include "studio/midi/PDirectMusicPorts.h"
 
 #include <windows.h>
 #include <dmusicc.h>
@@ -62,28 +63,11 @@ bool PDirectMusicOutSocket::open()
         return false;
     if (!isOffline()) {
         FScopedLock hold(device->getOutputLock());
-        DMUS_PORTPARAMS8 params;
-        memset(&params, 0, sizeof(params));
-        params.dwSize = sizeof(params);
-        params.dwValidParams = DMUS_PORTPARAMS_CHANNELGROUPS;
-        params.dwChannelGroups = 1;
-        GUID id;
-        memcpy(&id, portUID.bytes(), sizeof(id));
-        if (device->getMusic()->CreatePort(id, &params, &port, nullptr) != S_OK || !port) {
-            port = nullptr;
+        port = createDirectMusicPort(device->getMusic(), portUID);
+        if (!port)
             return false;
-        }
-        if (port->Activate(TRUE) != S_OK) {
-            port->Release();
-            port = nullptr;
-            return false;
-        }
-        DMUS_BUFFERDESC description;
-        memset(&description, 0, sizeof(description));
-        description.dwSize = sizeof(description);
-        description.cbBuffer = kBufferBytes;
-        if (device->getMusic()->CreateMusicBuffer(&description, &buffer, nullptr) != S_OK || !buffer) {
-            buffer = nullptr;
+        buffer = createDirectMusicBuffer(device->getMusic(), kBufferBytes);
+        if (!buffer) {
             port->Activate(FALSE);
             port->Release();
             port = nullptr;
