@@ -25,6 +25,7 @@
 #include <mmsystem.h>
 #include <objbase.h>
 
+#include <cstdint>
 #include <cstdlib>
 #include <cstring>
 #include <fstream>
@@ -426,6 +427,37 @@ TEST_F(DirectMusicTest, AtMost63InputPortsAreOpenAtOnce)
         CloseHandle(other);
     device->close();
     EXPECT_EQ(0, control->countLivePorts());
+}
+
+TEST_F(DirectMusicTest, AFailedWaitEndsTheInputThreadAndRequestsDoNotHang)
+{
+    const StandinMusicPortSpec keys = portSpec(1, 0, 2, "Keys");
+    control->addPort(&keys);
+    makeDevice();
+    device->open();
+    // A handle the system does not know makes the thread's next wait fail.
+    HANDLE bogus = reinterpret_cast<HANDLE>(static_cast<uintptr_t>(0x7FFF0FF0));
+    {
+        FScopedLock hold(device->getInputLock());
+        ASSERT_TRUE(device->addWaitEntry(bogus, nullptr));
+    }
+    device->refreshInputWait();
+    // The thread has left its loop: an open request is answered (closed) instead of waiting forever.
+    listenTo(device->getOutput(0));
+    EXPECT_FALSE(inSocket(0)->isOpen());
+    EXPECT_EQ(0, control->countLivePorts());
+    {
+        FScopedLock hold(device->getInputLock());
+        EXPECT_TRUE(device->removeWaitEntry(bogus));
+    }
+    EXPECT_TRUE(device->close());
+    EXPECT_FALSE(device->isInputThreadRunning());
+    // Opened again, the device reads as before.
+    device->open();
+    receiver->disconnectAll();
+    listenTo(device->getOutput(0));
+    EXPECT_TRUE(inSocket(0)->isOpen());
+    device->close();
 }
 
 TEST_F(DirectMusicTest, OutputStampsKeepTheirOrderAndLongMessagesLeaveInPieces)
