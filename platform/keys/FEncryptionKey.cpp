@@ -50,9 +50,7 @@ bool FEncryptionKey::isEqual(const CmObject* other) const
            (getLength() == 0 || std::memcmp(key->getBytes(), getBytes(), size_t(getLength())) == 0);
 }
 
-namespace {
-
-bool keyRandomBytes(uint8* out, uint32 count)
+bool fillRandomBytes(uint8* out, uint32 count)
 {
     HCRYPTPROV provider = 0;
     if (!::CryptAcquireContextA(&provider, nullptr, nullptr, PROV_RSA_FULL, CRYPT_VERIFYCONTEXT | CRYPT_SILENT))
@@ -61,8 +59,6 @@ bool keyRandomBytes(uint8* out, uint32 count)
     ::CryptReleaseContext(provider, 0);
     return ok;
 }
-
-} // namespace
 
 void FEncryptionKey::toHexText(CmCString& out) const
 {
@@ -101,7 +97,7 @@ bool FEncryptionKey::generate(int32 digits)
     int32 identifiers = (n + 31) / 32;
     std::string random(size_t(identifiers) * 16, '\0');
     bytes.getBlock().resetFill();
-    if (!keyRandomBytes(reinterpret_cast<uint8*>(&random[0]), uint32(random.size())))
+    if (!fillRandomBytes(reinterpret_cast<uint8*>(&random[0]), uint32(random.size())))
         return false;
     std::string text;
     char pair[3];

@@ -45,3 +45,6 @@ private:
 
     CmBuffer bytes;
 };
+
+// Bytes from the system's cryptographic random generator; false when it fails.
+bool fillRandomBytes(uint8* out, uint32 count);

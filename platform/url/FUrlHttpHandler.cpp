@@ -5,15 +5,14 @@
 #include "core/FMessenger.h"
 #include "persistence/settings/FDefaultPool.h"
 #include "persistence/settings/FDefaults.h"
+#include "platform/keys/FProtectedData.h"
 #include "platform/startup/FInitializer.h"
-#include "platform/text/CmHexDigit.h"
 #include "platform/url/FBase64.h"
 #include "platform/url/FHttpLoginPrompt.h"
 #include "platform/url/FUrl.h"
 #include "platform/url/FUrlStream.h"
 
 #include <windows.h>
-#include <wincrypt.h>
 
 #include <climits>
 #include <cstdio>
@@ -99,36 +98,6 @@ bool httpHostIsSound(const CmCString& host)
     return true;
 }
 
-std::string httpHex(const uint8* data, uint32 size)
-{
-    static const char kDigits[] = "0123456789abcdef";
-    std::string text;
-    for (uint32 i = 0; i < size; ++i) {
-        text += kDigits[data[i] >> 4];
-        text += kDigits[data[i] & 15];
-    }
-    return text;
-}
-
-bool httpUnhex(const char* text, std::string& out)
-{
-    size_t length = std::strlen(text);
-    if (length == 0 || length % 2 != 0)
-        return false;
-    out.clear();
-    for (size_t i = 0; i < length; i += 2) {
-        int value = 0;
-        for (size_t j = i; j < i + 2; ++j) {
-            int digit = hexDigitValue(text[j]);
-            if (digit < 0)
-                return false;
-            value = value * 16 + digit;
-        }
-        out += char(value);
-    }
-    return true;
-}
-
 // "Basic " and the Base64 of user ":" password as a request line; false when the encoding refuses.
 bool httpBasicLine(const char* header, const CmCString& name, const CmCString& secret, std::string& request)
 {
@@ -199,14 +168,9 @@ bool FUrlHttpHandler::storeProxyPassword(const char* text)
     FDefaults* group = FDefaultPool::instance()->getDefaults(kHttpSettingsGroup, 0, true);
     if (!group || !text)
         return false;
-    DATA_BLOB in;
-    in.pbData = reinterpret_cast<BYTE*>(const_cast<char*>(text));
-    in.cbData = DWORD(std::strlen(text));
-    DATA_BLOB out = {0, nullptr};
-    if (!::CryptProtectData(&in, nullptr, nullptr, nullptr, nullptr, CRYPTPROTECT_UI_FORBIDDEN, &out))
+    std::string stored;
+    if (!protectToHex(text, int32(std::strlen(text)), stored))
         return false;
-    std::string stored = httpHex(out.pbData, out.cbData);
-    ::LocalFree(out.pbData);
     if (!group->setString(kProxyPasswordKey, stored.c_str()))
         return false;
     CmCString back;
@@ -218,18 +182,11 @@ bool FUrlHttpHandler::readProxyPassword(CmCString& out)
     out = nullptr;
     FDefaults* group = FDefaultPool::instance()->getDefaults(kHttpSettingsGroup, 0, false);
     const char* stored = group ? group->getString(kProxyPasswordKey) : nullptr;
-    std::string blob;
-    if (!stored || !httpUnhex(stored, blob))
+    std::string plain;
+    if (!stored || !unprotectFromHex(stored, plain))
         return false;
-    DATA_BLOB in;
-    in.pbData = reinterpret_cast<BYTE*>(&blob[0]);
-    in.cbData = DWORD(blob.size());
-    DATA_BLOB plain = {0, nullptr};
-    if (!::CryptUnprotectData(&in, nullptr, nullptr, nullptr, nullptr, CRYPTPROTECT_UI_FORBIDDEN, &plain))
-        return false;
-    out = CmCString(reinterpret_cast<const char*>(plain.pbData), int32(plain.cbData));
-    SecureZeroMemory(plain.pbData, plain.cbData);
-    ::LocalFree(plain.pbData);
+    out = CmCString(plain.data(), int32(plain.size()));
+    wipeSecret(plain);
     return true;
 }
 

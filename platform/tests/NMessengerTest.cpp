@@ -1,0 +1,401 @@
+#include "platform/net/NMessenger.h"
+
+#include "platform/tests/NetTestSupport.h"
+
+#include "core/CmRef.h"
+#include "core/CmString.h"
+#include "core/FMessage.h"
+#include "core/FMessenger.h"
+#include "core/threads/FThread.h"
+#include "platform/keys/FHmac.h"
+#include "platform/net/NMessageCodec.h"
+#include "platform/net/NMessageSeal.h"
+#include "platform/net/NStream.h"
+
+#include <gtest/gtest.h>
+
+#include <winsock2.h>
+
+#include <functional>
+#include <string>
+#include <vector>
+
+namespace {
+
+std::string hexOf(const uint8* bytes, int32 count)
+{
+    static const char kDigits[] = "0123456789abcdef";
+    std::string text;
+    for (int32 i = 0; i < count; ++i) {
+        text += kDigits[bytes[i] >> 4];
+        text += kDigits[bytes[i] & 15];
+    }
+    return text;
+}
+
+TEST(FHmac, KnownDigests)
+{
+    uint8 digest[FSha256::kDigestSize];
+    FSha256 hash;
+    hash.add("abc", 3);
+    hash.finish(digest);
+    EXPECT_EQ(hexOf(digest, 32), "ba7816bf8f01cfea414140de5dae2223b00361a396177a9cb410ff61f20015ad");
+    // Two blocks, added in uneven pieces.
+    std::string text = "abcdbcdecdefdefgefghfghighijhijkijkljklmklmnlmnomnopnopq";
+    hash.add(text.data(), 5);
+    hash.add(text.data() + 5, int32(text.size()) - 5);
+    hash.finish(digest);
+    EXPECT_EQ(hexOf(digest, 32), "248d6a61d20638b8e5c026930c3e6039a33ce45964ff2167f6ecedd419db06c1");
+
+    struct Case
+    {
+        std::string key;
+        std::string data;
+        const char* mac;
+    };
+    const Case cases[] = {
+        {std::string(20, '\x0b'), "Hi There", "b0344c61d8db38535ca8afceaf0bf12b881dc200c9833da726e9376c2e32cff7"},
+        {"Jefe", "what do ya want for nothing?", "5bdcc146bf60754e6a042426089575c75a003f089d2739839dec58b964ec3843"},
+        // A key longer than a block is hashed first.
+        {std::string(131, '\xaa'), "Test Using Larger Than Block-Size Key - Hash Key First",
+         "60e431591ee0b67f0d8a26aacbf5b77f8e0bc6213728c5140546040f0ee37f54"},
+    };
+    for (const Case& c : cases) {
+        computeHmac(c.key, c.data.data(), int32(c.data.size()), digest);
+        EXPECT_EQ(hexOf(digest, 32), c.mac) << c.data;
+    }
+}
+
+const std::string kKey = "0123456789abcdef-shared-key";
+
+TEST(NMessageSeal, OpensOnlyFreshUntouchedSealsOfTheSameKey)
+{
+    NMessageSeal seal(kKey);
+    ASSERT_TRUE(seal.isUsable());
+    std::string sealed;
+    ASSERT_TRUE(seal.seal("hello", 5, sealed));
+    ASSERT_EQ(sealed.size(), 5u + NMessageSeal::kTrailerSize);
+    EXPECT_EQ(seal.open(sealed.data(), int32(sealed.size())), 5);
+    // The same seal again is a replay.
+    EXPECT_EQ(seal.open(sealed.data(), int32(sealed.size())), -1);
+
+    std::string fresh;
+    ASSERT_TRUE(seal.seal("hello", 5, fresh));
+    EXPECT_NE(fresh, sealed); // a new number each time
+    for (size_t i = 0; i < fresh.size(); ++i) {
+        std::string changed = fresh;
+        changed[i] = char(changed[i] ^ 1);
+        EXPECT_EQ(seal.open(changed.data(), int32(changed.size())), -1) << i;
+    }
+    for (int32 cut = 0; cut < int32(fresh.size()); ++cut)
+        EXPECT_EQ(seal.open(fresh.data(), cut), -1) << cut;
+    NMessageSeal other("another key of enough length");
+    EXPECT_EQ(other.open(fresh.data(), int32(fresh.size())), -1);
+
+    // Stamps outside the window either way.
+    int64 now = NMessageSeal::now();
+    struct Case
+    {
+        int64 stamp;
+        bool opens;
+    };
+    const Case cases[] = {{now - NMessageSeal::kWindow - 1000, false},
+                          {now + NMessageSeal::kWindow + 1000, false},
+                          {now - 1000, true}};
+    for (const Case& c : cases) {
+        std::string stamped;
+        ASSERT_TRUE(seal.sealAt("x", 1, stamped, c.stamp));
+        EXPECT_EQ(seal.openAt(stamped.data(), int32(stamped.size()), now) == 1, c.opens) << c.stamp - now;
+    }
+
+    NMessageSeal shortKey("too short");
+    EXPECT_FALSE(shortKey.isUsable());
+    EXPECT_FALSE(shortKey.seal("x", 1, sealed));
+}
+
+TEST(NMessageCodec, NumbersAndTextsTravelNothingElse)
+{
+    FMessage message("Ping");
+    message.setInt("count", -5);
+    message.setFloat("level", 0.25);
+    message.setString("note", "a text");
+    message.setObject("label", new CmString("object text"), true);
+    message.setObject("other", new FMessage("inner"), true);
+    std::string form;
+    NMessageCodec::encode("Receiver", message, form);
+
+    CmCString receiver;
+    auto back = CmRef<FMessage>::adopt(NMessageCodec::decode(form.data(), int32(form.size()), receiver));
+    ASSERT_NE(back.get(), nullptr);
+    EXPECT_STREQ(receiver.text(), "Receiver");
+    EXPECT_TRUE(back->isNamed("Ping"));
+    EXPECT_EQ(back->getInt("count"), -5);
+    EXPECT_EQ(back->getFloat("level"), 0.25);
+    EXPECT_STREQ(back->getString("note"), "a text");
+    CmObject* label = back->getObject("label");
+    ASSERT_NE(label, nullptr);
+    ASSERT_TRUE(label->isClass("CmString"));
+    EXPECT_STREQ(static_cast<CmString*>(label)->getText(), "object text");
+    EXPECT_FALSE(back->hasAttribute("other"));
+
+    // Every cut, a word after the name that is not 0, and bytes left over are refused.
+    for (int32 cut = 0; cut < int32(form.size()); ++cut)
+        EXPECT_EQ(NMessageCodec::decode(form.data(), cut, receiver), nullptr) << cut;
+    std::string nonZero = form;
+    nonZero[4 + 8 + 3] = 1; // the word after "Receiver"
+    EXPECT_EQ(NMessageCodec::decode(nonZero.data(), int32(nonZero.size()), receiver), nullptr);
+    std::string longer = form + "x";
+    EXPECT_EQ(NMessageCodec::decode(longer.data(), int32(longer.size()), receiver), nullptr);
+    std::string unknownKind = form;
+    unknownKind[form.find("count") + 5] = 9;
+    EXPECT_EQ(NMessageCodec::decode(unknownKind.data(), int32(unknownKind.size()), receiver), nullptr);
+}
+
+// A receiver that keeps copies of what reaches it.
+class Collector : public CmObject
+{
+    CM_CLASS_UNREGISTERED(Collector, CmObject)
+public:
+    int32 handleMessage(FMessage& message) override
+    {
+        received.push_back(CmRef<FMessage>::adopt(new FMessage(message)));
+        return 1;
+    }
+    std::vector<CmRef<FMessage>> received;
+};
+
+const char* textOf(FMessage* message, const char* name)
+{
+    CmObject* object = message->getObject(name);
+    return object && object->isTypeOf("CmString") ? static_cast<CmString*>(object)->getText() : "";
+}
+
+class NMessengerTest : public ::testing::Test
+{
+protected:
+    void SetUp() override
+    {
+        ASSERT_TRUE(winsock.started);
+        ASSERT_TRUE(NMessenger::storeSharedKey(kKey.data(), int32(kKey.size())));
+    }
+    void TearDown() override
+    {
+        NMessenger::clearSharedKey();
+        FMessenger::instance()->dispatchPosted();
+    }
+
+    // Loopback only: listens on 127.0.0.1 on ports the system picks, announces to 127.0.0.1.
+    static NMessenger::Endpoints loopback(uint16 targetPort)
+    {
+        NMessenger::Endpoints where;
+        where.listenAddress = inet_addr("127.0.0.1");
+        where.messagePort = 0;
+        where.presencePort = 0;
+        where.presenceTarget = inet_addr("127.0.0.1");
+        where.presenceTargetPort = targetPort;
+        return where;
+    }
+
+    // Delivers posted messages until the condition holds; false after five seconds.
+    static bool dispatchUntil(const std::function<bool()>& condition)
+    {
+        for (int32 i = 0; i < 1000; ++i) {
+            FMessenger::instance()->dispatchPosted();
+            if (condition())
+                return true;
+            FThread::sleep(5);
+        }
+        return false;
+    }
+
+    static std::string datagram(const std::string& text)
+    {
+        NMessageSeal seal(kKey);
+        std::string sealed;
+        seal.seal(text.c_str(), int32(text.size() + 1), sealed);
+        return sealed;
+    }
+
+    nettest::WinsockUser winsock;
+};
+
+TEST_F(NMessengerTest, RefusesToStartWithoutASharedKey)
+{
+    NMessenger::clearSharedKey();
+    NMessenger messenger;
+    messenger.setEndpoints(loopback(9));
+    EXPECT_FALSE(messenger.start());
+    EXPECT_FALSE(messenger.isStarted());
+    const char shortKey[] = "short";
+    EXPECT_FALSE(NMessenger::storeSharedKey(shortKey, 5));
+    EXPECT_FALSE(messenger.start());
+}
+
+TEST_F(NMessengerTest, AnnouncementsBecomeOneMessagePerAllowedAddress)
+{
+    NMessenger messenger;
+    messenger.setEndpoints(loopback(9));
+    ASSERT_TRUE(messenger.start());
+    Collector collector;
+    messenger.addListener(&collector);
+    messenger.allowPeer("192.168.1.5");
+    FMessenger* posted = FMessenger::instance();
+    posted->cancelPosted(&messenger); // the messenger would greet the peers it hears of
+    posted->dispatchPosted();
+    collector.received.clear();
+
+    const std::string marker = "pock...pock...RAVELMONT ";
+    std::string text = marker + "Synth_A 1.0 6991 HOSTB 127.0.0.1 192.168.1.5 10.0.0.2";
+    std::string sealed = datagram(text);
+    EXPECT_TRUE(messenger.receiveDatagram(sealed.data(), int32(sealed.size()), "127.0.0.1"));
+    posted->cancelPosted(&messenger);
+    posted->dispatchPosted();
+    ASSERT_EQ(collector.received.size(), 2u); // 10.0.0.2 is not allowed
+    FMessage* first = collector.received[0];
+    EXPECT_TRUE(first->isNamed("kNetAvailableMessage"));
+    EXPECT_STREQ(textOf(first, "kMsgRemoteIPAddr"), "127.0.0.1");
+    EXPECT_STREQ(textOf(first, "kNetProgramName"), "Synth A");
+    EXPECT_STREQ(textOf(first, "kNetProgramVersion"), "1.0");
+    EXPECT_STREQ(textOf(first, "Sender"), "HOSTB");
+    EXPECT_EQ(first->getInt("kMsgRemotePort"), 6991);
+    FMessage* second = collector.received[1];
+    EXPECT_STREQ(textOf(second, "kMsgRemoteIPAddr"), "192.168.1.5");
+    EXPECT_FALSE(second->hasAttribute("Sender"));
+    EXPECT_EQ(messenger.countRefused(), 1);
+
+    // A departure, and datagrams that are ignored or refused.
+    collector.received.clear();
+    sealed = datagram("bye byeSynth_A 1.0 6991 HOSTB 127.0.0.1");
+    EXPECT_TRUE(messenger.receiveDatagram(sealed.data(), int32(sealed.size()), "127.0.0.1"));
+    char ownPort[16];
+    std::snprintf(ownPort, sizeof ownPort, "%d", int(messenger.getPort()));
+    struct Case
+    {
+        std::string text;
+        const char* sender;
+        bool sealed;
+    };
+    const Case cases[] = {
+        {marker + "Synth 1.0 0 HOSTB 127.0.0.1", "127.0.0.1", true},      // port 0
+        {marker + "Synth 1.0 x12 HOSTB 127.0.0.1", "127.0.0.1", true},    // no number
+        {marker + "Synth 1.0 6991", "127.0.0.1", true},                   // no host
+        {"hello there", "127.0.0.1", true},                               // foreign
+        {marker + "Synth 1.0 6991 HOSTB 127.0.0.1", "10.1.1.1", true},    // sender not allowed
+        {marker + "Synth 1.0 6991 HOSTB 127.0.0.1", "127.0.0.1", false},  // no seal
+        // This messenger's own announcement, whatever the case of the host.
+        {marker + "Synth 1.0 " + ownPort + " " + std::string(messenger.getHostName().text()) + " 127.0.0.1",
+         "127.0.0.1", true},
+    };
+    for (const Case& c : cases) {
+        std::string bytes = c.sealed ? datagram(c.text) : c.text + std::string(49, '\0');
+        EXPECT_FALSE(messenger.receiveDatagram(bytes.data(), int32(bytes.size()), c.sender)) << c.text;
+    }
+    // A replayed announcement is refused.
+    EXPECT_FALSE(messenger.receiveDatagram(sealed.data(), int32(sealed.size()), "127.0.0.1"));
+    posted->cancelPosted(&messenger);
+    posted->dispatchPosted();
+    ASSERT_EQ(collector.received.size(), 1u);
+    EXPECT_TRUE(collector.received[0]->isNamed("kNetByeByeMessage"));
+    messenger.removeListener(&collector);
+    messenger.stop();
+}
+
+TEST_F(NMessengerTest, PeersAreKeptOnceAndOnlyWhenAllowed)
+{
+    NMessenger messenger;
+    EXPECT_TRUE(messenger.addPeer("127.0.0.1", 7000));
+    EXPECT_TRUE(messenger.addPeer("127.0.0.1", 7000));
+    EXPECT_TRUE(messenger.addPeer("127.0.0.1", 7001));
+    EXPECT_FALSE(messenger.addPeer("10.9.9.9", 7000));
+    EXPECT_FALSE(messenger.addPeer("127.0.0.1", 0));
+    EXPECT_EQ(messenger.countPeers(), 2);
+    messenger.removePeer("127.0.0.1", 7000);
+    EXPECT_FALSE(messenger.hasPeer("127.0.0.1", 7000));
+    EXPECT_TRUE(messenger.hasPeer("127.0.0.1", 7001));
+}
+
+TEST_F(NMessengerTest, TwoMessengersFindEachOtherAndDeliverAllowedMessages)
+{
+    NMessenger b;
+    b.setEndpoints(loopback(9));
+    ASSERT_TRUE(b.start());
+    NMessenger a;
+    a.setEndpoints(loopback(b.getPresencePort()));
+    ASSERT_TRUE(a.start());
+
+    // A's announcement reaches B, which greets A: each knows the other.
+    ASSERT_TRUE(dispatchUntil([&] { return a.hasPeer("127.0.0.1", b.getPort()); }));
+    EXPECT_TRUE(b.hasPeer("127.0.0.1", a.getPort()));
+
+    Collector receiver;
+    ASSERT_TRUE(FMessenger::instance()->registerReceiver("TestReceiver", &receiver));
+    b.allowDelivery("TestReceiver", "Ping");
+    FMessage refused("Pong");
+    a.sendToAll("TestReceiver", &refused);
+    FMessage ping("Ping");
+    ping.setInt("value", 42);
+    a.sendToAll("TestReceiver", &ping);
+    EXPECT_TRUE(dispatchUntil([&] { return !receiver.received.empty(); }));
+    ASSERT_EQ(receiver.received.size(), 1u);
+    FMessage* got = receiver.received[0];
+    EXPECT_TRUE(got->isNamed("Ping"));
+    EXPECT_EQ(got->getInt("value"), 42);
+    EXPECT_STREQ(textOf(got, "kMsgRemoteIPAddr"), "127.0.0.1");
+    EXPECT_GT(b.countRefused(), 0);
+
+    // A peer that stops listening is dropped once a delivery to it fails.
+    uint16 bPort = b.getPort();
+    b.stop();
+    a.sendToAll("TestReceiver", &ping);
+    EXPECT_TRUE(dispatchUntil([&] { return !a.hasPeer("127.0.0.1", bPort); }));
+    a.stop();
+    FMessenger::instance()->unregisterReceiver("TestReceiver");
+}
+
+TEST_F(NMessengerTest, ConnectionsWithoutAValidFreshSealPostNothing)
+{
+    NMessenger messenger;
+    messenger.setEndpoints(loopback(9));
+    ASSERT_TRUE(messenger.start());
+    Collector receiver;
+    ASSERT_TRUE(FMessenger::instance()->registerReceiver("TestReceiver", &receiver));
+    messenger.allowDelivery("TestReceiver", "Ping");
+
+    FMessage ping("Ping");
+    std::string form, sealed;
+    NMessageCodec::encode("TestReceiver", ping, form);
+    NMessageSeal seal(kKey);
+    ASSERT_TRUE(seal.seal(form.data(), int32(form.size()), sealed));
+    auto frame = [](const std::string& bytes, uint32 length) {
+        std::string out;
+        for (int i = 3; i >= 0; --i)
+            out += char(uint8(length >> (8 * i)));
+        return out + bytes;
+    };
+    auto send = [&](const std::string& bytes) {
+        auto stream = cmNew<NStream>();
+        stream->setTimeouts(2000, 2000);
+        ASSERT_TRUE(stream->connect("127.0.0.1", messenger.getPort(), 6));
+        EXPECT_EQ(stream->write(bytes.data(), int64(bytes.size())), int64(bytes.size()));
+        stream->close();
+    };
+    // A silent connection first: it waits on the delivery side, the listener takes the next one.
+    auto silent = cmNew<NStream>();
+    silent->setTimeouts(2000, 2000);
+    ASSERT_TRUE(silent->connect("127.0.0.1", messenger.getPort(), 6));
+    send(frame(sealed, uint32(sealed.size())));
+    send(frame(sealed, uint32(sealed.size())));                 // replayed
+    std::string tampered = sealed;
+    tampered[3] = char(tampered[3] ^ 0x20);
+    send(frame(tampered, uint32(tampered.size())));             // changed
+    send(frame(sealed, NMessenger::kMaxMessage + 1));           // too long
+    EXPECT_TRUE(dispatchUntil([&] { return messenger.countRefused() >= 3; }));
+    EXPECT_TRUE(dispatchUntil([&] { return !receiver.received.empty(); }));
+    FMessenger::instance()->dispatchPosted();
+    EXPECT_EQ(receiver.received.size(), 1u);
+    silent->close();
+    messenger.stop();
+    FMessenger::instance()->unregisterReceiver("TestReceiver");
+}
+
+} // namespace
