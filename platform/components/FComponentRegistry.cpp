@@ -357,6 +357,59 @@ FInterface* FComponentRegistry::createPluginComponent(const FUID& cid, bool wrap
 
 // ---- adapters and handlers ----
 
+namespace fcomponentregistry_detail {
+
+struct ClassAction
+{
+    CmCString className;
+    CmCString actionName;
+    FClassAction action;
+};
+
+std::vector<ClassAction>& classActions()
+{
+    static std::vector<ClassAction>* list = new std::vector<ClassAction>();
+    return *list;
+}
+
+} // namespace fcomponentregistry_detail
+
+bool FComponentRegistry::registerClassAction(const char* className, const char* actionName, FClassAction action)
+{
+    if (!className || !actionName || !action)
+        return false;
+    fcrd::classActions().push_back({className, actionName, action});
+    return true;
+}
+
+bool FComponentRegistry::unregisterClassAction(const char* className, const char* actionName, FClassAction action)
+{
+    std::vector<fcrd::ClassAction>& list = fcrd::classActions();
+    for (size_t i = 0; i < list.size(); ++i) {
+        if (list[i].action == action && list[i].className == (className ? className : "") &&
+            list[i].actionName == (actionName ? actionName : "")) {
+            list.erase(list.begin() + (long)i);
+            return true;
+        }
+    }
+    return false;
+}
+
+int32 FComponentRegistry::runClassAction(CmObject* object, int32 argument, const char* actionName, int32 matchIndex)
+{
+    if (!object || !actionName || matchIndex < 0)
+        return 0;
+    const std::vector<fcrd::ClassAction>& list = fcrd::classActions();
+    for (const CmClassRecord* record = object->getClassRecord(); record; record = record->getParent()) {
+        for (const fcrd::ClassAction& entry : list) {
+            if (entry.actionName.compare(actionName, kCaseSensitive) == 0 &&
+                entry.className.compare(record->getClassName(), kCaseSensitive) == 0 && matchIndex-- == 0)
+                return entry.action(object, argument);
+        }
+    }
+    return 0;
+}
+
 bool FComponentRegistry::registerWrapper(const char* category, FComponentAdapter adapter)
 {
     return adapter && fcrd::adapters().append(new FPluginWrapper(category, nullptr, adapter));

@@ -70,6 +70,10 @@ public:
     CreateFunction create;
 };
 
+// An action that a class offers under a name (the device setup "Setup", for instance): runs on an object
+// of the class or of a subclass with an argument and answers a result.
+typedef int32 (*FClassAction)(CmObject* object, int32 argument);
+
 class FComponentRegistry : public FModuleScanner
 {
 public:
@@ -131,6 +135,13 @@ public:
     // over the caller's reference. Null (the caller keeps its reference) when none applies.
     static CmObject* wrapInterface(FInterface* component);
     static bool addClassInfoHandler(FComponentClassHandler* handler);
+
+    // Class actions, process-wide: an action of a name for the objects of a class.
+    static bool registerClassAction(const char* className, const char* actionName, FClassAction action);
+    static bool unregisterClassAction(const char* className, const char* actionName, FClassAction action);
+    // The actions of the name registered for the object's class, then for its base classes in order; the
+    // match-index-th one found runs with the object and the argument. 0 when there is none.
+    static int32 runClassAction(CmObject* object, int32 argument, const char* actionName, int32 matchIndex);
     static bool removeClassInfoHandler(FComponentClassHandler* handler);
 
     // Scanner operations: modules of the class-information cache.

@@ -1,6 +1,7 @@
 #include "studio/devices/PDevice.h"
 
 #include "core/CmClassRecord.h"
+#include "platform/components/FComponentRegistry.h"
 #include "studio/ports/PPort.h"
 #include "studio/ports/PPortRegistry.h"
 
@@ -62,6 +63,11 @@ tresult CM_COMCALL PDevice::queryInterface(const FUIDBytes iid, void** obj)
 {
     CM_QUERY_INTERFACE(iid, obj, PDevicePortConnector, &connector)
     return PDeviceNode::queryInterface(iid, obj);
+}
+
+int32 PDevice::executeCommand(int32 command)
+{
+    return command == 100 ? FComponentRegistry::runClassAction(this, 0, "Setup", 0) : 0;
 }
 
 bool PDevice::removeChild(FNode* node)

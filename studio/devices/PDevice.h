@@ -38,6 +38,9 @@ public:
 
     tresult CM_COMCALL queryInterface(const FUIDBytes iid, void** obj) override;
     PDevice* getDevice() override { return this; }
+    // Command 100 runs the class action "Setup" registered for the device's class or a base class (its
+    // answer; 0 without one); other commands answer 0.
+    int32 executeCommand(int32 command) override;
     // Forgets the channels node when it is the one removed.
     bool removeChild(FNode* node) override;
 

@@ -1,23 +1,61 @@
 #include "studio/devices/PStudio.h"
 
+#include "core/FDependencies.h"
+#include "core/FMessage.h"
+#include "core/FMessenger.h"
 #include "persistence/settings/FDefaultPool.h"
 #include "persistence/settings/FDefaults.h"
+#include "platform/UAlert.h"
+#include "platform/components/FComponentRegistry.h"
+#include "platform/components/FHostClassRegistry.h"
+#include "platform/components/FHostContext.h"
+#include "platform/components/FServiceInterface.h"
 #include "studio/devices/PDevice.h"
+#include "studio/devices/PDeviceDetector.h"
 #include "studio/devices/PDeviceTree.h"
+#include "studio/ports/PPortRegistry.h"
 
 #include <cstdio>
+#include <cstring>
+
+const FUID PStudioInterface::iid(0x7F60CB8A, 0xB7784BB5, 0x9465FBB7, 0xF9CCC827);
+const FUID PStudioInterface::iid2(0xA2370BD2, 0xDF0D4030, 0x90A65AA5, 0x7A3F3172);
+const FUID PDeviceDetector::iid(0xCD115F16, 0xAD8243A5, 0xA355A7CB, 0xAFBD5D0C);
 
 namespace studio_current {
 PStudio* current = nullptr;
+
+FInterface* currentInterface()
+{
+    return current ? current->getInterface() : nullptr;
+}
+
+void registerStudio()
+{
+    registerHostClass(PStudioInterface::iid.bytes(), &currentInterface);
+    registerHostClass(PStudioInterface::iid2.bytes(), &currentInterface);
+}
+
+FHostClassRegistrar registrar(&registerStudio);
+
+void postDetection(PStudio* studio)
+{
+    FMessenger::instance()->post(static_cast<CmObject*>(studio), new FMessage("DetectDevices"));
+}
+
 } // namespace studio_current
 
-PStudio::PStudio() : GModel(""), deviceTree(new PDeviceTree()), root(deviceTree->getRootNode()), flags(0)
+PStudio::PStudio()
+    : GModel(""), interfacePart(this), deviceTree(new PDeviceTree()), root(deviceTree->getRootNode()), flags(0)
 {
     studio_current::current = this;
 }
 
 PStudio::~PStudio()
 {
+    if (isOpen())
+        PPortRegistry::instance()->removeDependent(this);
+    FMessenger::instance()->cancelPosted(static_cast<CmObject*>(this));
     removeAllDevices();
     deviceTree->release();
     if (studio_current::current == this)
@@ -39,6 +77,8 @@ bool PStudio::open()
     for (int32 i = 0; i < countDevices(); ++i)
         getDevice(i)->onOpened();
     flags |= kOpen;
+    studio_current::postDetection(this);
+    PPortRegistry::instance()->addDependent(this);
     return true;
 }
 
@@ -46,10 +86,13 @@ bool PStudio::close()
 {
     if (!isOpen())
         return true;
+    PPortRegistry::instance()->removeDependent(this);
     for (int32 i = countDevices() - 1; i >= 0; --i) {
         PDevice* device = getDevice(i);
         if (!(device->getNodeFlags() & PDeviceNode::kOpenFailed))
             device->close();
+        if (FDependencies* manager = FDependencies::instance())
+            manager->deliverDeferred();
     }
     flags &= ~kOpen;
     return true;
@@ -103,8 +146,12 @@ bool PStudio::removeDevice(PDevice* device)
 {
     if (!device || root->indexOfChild(device) < 0)
         return false;
-    if (device->getNodeFlags() & PDeviceNode::kProtected)
+    if (device->getNodeFlags() & PDeviceNode::kProtected) {
+        char text[256];
+        snprintf(text, sizeof(text), "This device \"%s\" can not be removed.", device->getTitle().text());
+        UAlert::show(text);
         return false;
+    }
     if (isOpen() && !(device->getNodeFlags() & PDeviceNode::kOpenFailed))
         device->close();
     if (root->removeChild(device)) {
@@ -167,4 +214,184 @@ bool PStudio::getDeviceInt(const char* group, const char* key, int32& value)
 {
     FDefaults* defaults = FDefaultPool::instance()->getDefaults(group, 0, false);
     return defaults && defaults->getInt(key, &value);
+}
+
+int32 PStudio::countDevicesOfClass(const char* className) const
+{
+    int32 n = 0;
+    for (int32 i = 0; i < countDevices(); ++i)
+        if (getDevice(i)->getNodeClassName().compare(className ? className : "", kCaseSensitive) == 0)
+            ++n;
+    return n;
+}
+
+PDevice* PStudio::findDeviceOfClass(const char* className, int32 n) const
+{
+    for (int32 i = 0; i < countDevices(); ++i)
+        if (getDevice(i)->getNodeClassName().compare(className ? className : "", kCaseSensitive) == 0 && n-- == 0)
+            return getDevice(i);
+    return nullptr;
+}
+
+PDevice* PStudio::addCreated(CmObject* made, int32 index, bool keep)
+{
+    PDevice* device = cmCast<PDevice>(made);
+    if (!device) {
+        if (made)
+            made->release();
+        return nullptr;
+    }
+    if (index > 0) {
+        char text[512];
+        snprintf(text, sizeof(text), "%s %d", device->getName().text(), (int)(index + 1));
+        device->setName(text);
+        snprintf(text, sizeof(text), "%s %d", device->getTitle().text(), (int)(index + 1));
+        device->setTitle(text);
+        if (root->findChild(device->getName().text()) == device || findDeviceByTitle(device->getTitle().text()) == device) {
+            device->release();
+            return nullptr;
+        }
+    }
+    if (!addDevice(device, keep ? 0x200 : 0x202)) {
+        device->release();
+        return nullptr;
+    }
+    return device;
+}
+
+PDevice* PStudio::createDeviceById(const char* classId, int32 index, bool keep)
+{
+    FUID id;
+    if (!classId || !(id.fromString(classId) || id.fromRegistryString(classId)))
+        return nullptr;
+    return addCreated(FComponentRegistry::instance()->createComponentById(nullptr, id), index, keep);
+}
+
+PDevice* PStudio::createDeviceByName(const char* category, const char* name, int32 index, bool keep)
+{
+    if (!category || !name)
+        return nullptr;
+    return addCreated(FComponentRegistry::instance()->createComponentByName(nullptr, category, name), index, keep);
+}
+
+void PStudio::detectDevices(const char* infoCategory, const char* infoSubcategory)
+{
+    FComponentRegistry* registry = FComponentRegistry::instance();
+    const int32 count = registry->countComponents("Device Detection");
+    for (int32 i = 0; i < count; ++i) {
+        CmObject* component = registry->createComponent(nullptr, "Device Detection", i);
+        if (!component)
+            continue;
+        void* part = nullptr;
+        FServiceInterface* service = component->queryInterface(FServiceInterface::iid.bytes(), &part) == kResultOk
+                                         ? static_cast<FServiceInterface*>(part)
+                                         : nullptr;
+        part = nullptr;
+        PDeviceDetector* detector = component->queryInterface(PDeviceDetector::iid.bytes(), &part) == kResultOk
+                                        ? static_cast<PDeviceDetector*>(part)
+                                        : nullptr;
+        if (service && detector && service->initialize(FHostContext::instance()) == kResultOk) {
+            PDeviceDetectorInfo info;
+            if (detector->getInfo(&info) == kResultOk && info.category && infoCategory &&
+                strcmp(info.category, infoCategory) == 0 &&
+                (!infoSubcategory || (info.subcategory && strcmp(info.subcategory, infoSubcategory) == 0)))
+                detector->detect();
+            service->terminate();
+        }
+        if (service)
+            service->release();
+        if (detector)
+            detector->release();
+        component->release();
+    }
+}
+
+tresult CM_COMCALL PStudio::queryInterface(const FUIDBytes iid, void** obj)
+{
+    if (FUID::equal(iid, PStudioInterface::iid.bytes()) || FUID::equal(iid, PStudioInterface::iid2.bytes())) {
+        *obj = &interfacePart;
+        return kResultOk;
+    }
+    return GModel::queryInterface(iid, obj);
+}
+
+int32 PStudio::handleMessage(FMessage& message)
+{
+    if (message.isNamed("DetectDevices")) {
+        detectDevices("Remote Devices", "Plug and Play");
+        return 1;
+    }
+    if (message.isNamed("Quitting")) {
+        for (int32 i = 0; i < countDevices(); ++i)
+            getDevice(i)->handleMessage(message);
+        return 1;
+    }
+    return 0;
+}
+
+void PStudio::update(CmObject* subject, int32 code)
+{
+    if (!isOpen())
+        return;
+    if (subject == PPortRegistry::instance() && code == 100)
+        studio_current::postDetection(this);
+    for (int32 i = 0; i < countDevices(); ++i)
+        getDevice(i)->update(subject, code);
+}
+
+bool PStudio::setDeviceSetting(const char* group, const char* key, CmObject* object)
+{
+    return FDefaultPool::instance()->setObject(group, key, object, 0);
+}
+
+CmObject* PStudio::getDeviceSetting(const char* group, const char* key)
+{
+    return FDefaultPool::instance()->getObject(group, key, "CmObject", 0);
+}
+
+// The interface part.
+
+tresult CM_COMCALL PStudio::InterfacePart::queryInterface(const FUIDBytes iid, void** obj)
+{
+    return studio->queryInterface(iid, obj);
+}
+
+int32 CM_COMCALL PStudio::InterfacePart::countDevices() { return studio->countDevices(); }
+
+PDeviceNodeInterface* CM_COMCALL PStudio::InterfacePart::getDevice(int32 index)
+{
+    PDevice* device = studio->getDevice(index);
+    return device ? device->getNodeInterface() : nullptr;
+}
+
+int32 CM_COMCALL PStudio::InterfacePart::countDevicesOfClass(const char* className)
+{
+    return studio->countDevicesOfClass(className);
+}
+
+PDeviceNodeInterface* CM_COMCALL PStudio::InterfacePart::findDeviceOfClass(const char* className, int32 n)
+{
+    PDevice* device = studio->findDeviceOfClass(className, n);
+    return device ? device->getNodeInterface() : nullptr;
+}
+
+PDeviceNodeInterface* CM_COMCALL PStudio::InterfacePart::createDeviceById(const char* classId, int32 index, bool keep)
+{
+    PDevice* device = studio->createDeviceById(classId, index, keep);
+    return device ? device->getNodeInterface() : nullptr;
+}
+
+PDeviceNodeInterface* CM_COMCALL PStudio::InterfacePart::createDeviceByName(const char* category, const char* name,
+                                                                             int32 index, bool keep)
+{
+    PDevice* device = studio->createDeviceByName(category, name, index, keep);
+    return device ? device->getNodeInterface() : nullptr;
+}
+
+tresult CM_COMCALL PStudio::InterfacePart::removeDevice(FInterface* device)
+{
+    PDevice* object = cmCastInterface<PDevice>(device);
+    if (!object || (object->getNodeFlags() & PDeviceNode::kProtected))
+        return kInvalidArgument;
+    return studio->removeDevice(object) ? kResultOk : kResultFalse;
 }

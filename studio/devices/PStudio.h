@@ -4,6 +4,7 @@
 #pragma once
 
 #include "core/GModel.h"
+#include "studio/devices/PStudioInterface.h"
 
 class CmObject;
 class PDevice;
@@ -24,16 +25,26 @@ public:
     // The most recently made studio that still exists, or null.
     static PStudio* getCurrent();
 
-    // Opens every device (a failure marks it kOpenFailed) and calls onOpened on each; nothing when open.
+    // Either studio identifier gives the studio's interface (not counted).
+    tresult CM_COMCALL queryInterface(const FUIDBytes iid, void** obj) override;
+    // "DetectDevices" runs device detection; "Quitting" goes to every device; 1 for both, else 0.
+    int32 handleMessage(FMessage& message) override;
+    // While open: a port registry change (100) posts "DetectDevices" to the studio; every device hears
+    // the update.
+    void update(CmObject* subject, int32 code) override;
+
+    // Opens every device (a failure marks it kOpenFailed) and calls onOpened on each, then posts
+    // "DetectDevices" to itself and follows the port registry; nothing when open.
     bool open();
-    // Closes the devices from the last to the first, skipping the failed ones; nothing when closed.
+    // Stops following the port registry; closes the devices from the last to the first, skipping the
+    // failed ones; nothing when closed.
     bool close();
     bool isOpen() const { return (flags & kOpen) != 0; }
 
     // Refuses null and a device already here (by name or title); makes a repeated title unique (" 2",
     // " 3", ...); the studio keeps the caller's reference; an open studio opens the device at once.
     bool addDevice(PDevice* device, uint32 flags);
-    // Refuses a protected device; closes it while the studio is open; releases it.
+    // Refuses a protected device (telling the person); closes it while the studio is open; releases it.
     bool removeDevice(PDevice* device);
     // From the last to the first; true.
     bool removeAllDevices();
@@ -42,18 +53,55 @@ public:
     PDevice* findDeviceByTitle(const char* title) const;
     PDevice* findDeviceOfType(const char* className) const;
     PDeviceNode* getRoot() const;
+    // Devices whose node class name is the text.
+    int32 countDevicesOfClass(const char* className) const;
+    PDevice* findDeviceOfClass(const char* className, int32 n) const;
+    // A component made by class identifier text, or by category and name, that is a device, renamed
+    // "<name> <index + 1>" for an index above 0, and added (0x200, with 0x2 unless kept); null otherwise.
+    PDevice* createDeviceById(const char* classId, int32 index, bool keep);
+    PDevice* createDeviceByName(const char* category, const char* name, int32 index, bool keep);
+    // Runs every component of the category "Device Detection" whose info matches the category and, when
+    // given, the subcategory.
+    void detectDevices(const char* infoCategory, const char* infoSubcategory);
+    PStudioInterface* getInterface() { return &interfacePart; }
     PDeviceTree* getDeviceTree() const { return deviceTree; }
 
     // The current studio's device of that name, or null.
     static PDevice* findDevice(const char* name);
 
-    // Device settings in the settings store.
+    // Device settings in the settings store. The store takes over the caller's reference on the object.
+    static bool setDeviceSetting(const char* group, const char* key, CmObject* object);
+    // The stored object, or null.
+    static CmObject* getDeviceSetting(const char* group, const char* key);
     static bool setDeviceInt(const char* group, const char* key, int32 value);
     // False when the integer does not exist.
     static bool getDeviceInt(const char* group, const char* key, int32& value);
 
 private:
     PStudio(const PStudio&) = delete;
+    PDevice* addCreated(CmObject* made, int32 index, bool keep);
+
+    class InterfacePart : public PStudioInterface
+    {
+    public:
+        explicit InterfacePart(PStudio* owner) : studio(owner) {}
+        tresult CM_COMCALL queryInterface(const FUIDBytes iid, void** obj) override;
+        uint32 CM_COMCALL addRef() override { return 1; }
+        uint32 CM_COMCALL release() override { return 1; }
+        int32 CM_COMCALL countDevices() override;
+        PDeviceNodeInterface* CM_COMCALL getDevice(int32 index) override;
+        int32 CM_COMCALL countDevicesOfClass(const char* className) override;
+        PDeviceNodeInterface* CM_COMCALL findDeviceOfClass(const char* className, int32 n) override;
+        PDeviceNodeInterface* CM_COMCALL createDeviceById(const char* classId, int32 index, bool keep) override;
+        PDeviceNodeInterface* CM_COMCALL createDeviceByName(const char* category, const char* name, int32 index,
+                                                             bool keep) override;
+        tresult CM_COMCALL removeDevice(FInterface* device) override;
+
+    private:
+        PStudio* studio;
+    };
+
+    InterfacePart interfacePart;
 
     PDeviceTree* deviceTree;
     PDeviceNode* root;

@@ -1,4 +1,5 @@
 // The device base: channels under "Channels", port lookups by type and name, and the port connector.
+#include "platform/components/FComponentRegistry.h"
 #include "studio/devices/PDevice.h"
 #include "studio/ports/PPort.h"
 #include "studio/ports/PPortRegistry.h"
@@ -114,6 +115,36 @@ TEST(PDevice, ThePortConnectorConnectsTheFirstPortOfTheMatchingSide)
     empty->release();
     source->release();
     audioSource->release();
+}
+
+TEST(PDevice, SetupCommandRunsTheNearestSetupAction)
+{
+    PDevice* device = new PDevice("Setup Test", nullptr);
+    EXPECT_EQ(0, device->executeCommand(100));
+    FClassAction nodeSetup = [](CmObject*, int32) -> int32 { return 7; };
+    FClassAction deviceSetup = [](CmObject* object, int32 argument) -> int32 {
+        return cmCast<PDevice>(object) && argument == 0 ? 5 : -1;
+    };
+    FComponentRegistry::registerClassAction("PDeviceNode", "Setup", nodeSetup);
+    EXPECT_EQ(7, device->executeCommand(100));
+    FComponentRegistry::registerClassAction("PDevice", "Setup", deviceSetup);
+    EXPECT_EQ(5, device->executeCommand(100));
+    EXPECT_EQ(0, device->executeCommand(101));
+    EXPECT_EQ(7, FComponentRegistry::runClassAction(device, 0, "Setup", 1));
+    EXPECT_EQ(0, FComponentRegistry::runClassAction(device, 0, "Setup", 2));
+    EXPECT_EQ(0, FComponentRegistry::runClassAction(device, 0, "setup", 0));
+    EXPECT_TRUE(FComponentRegistry::unregisterClassAction("PDevice", "Setup", deviceSetup));
+    EXPECT_TRUE(FComponentRegistry::unregisterClassAction("PDeviceNode", "Setup", nodeSetup));
+    EXPECT_FALSE(FComponentRegistry::unregisterClassAction("PDeviceNode", "Setup", nodeSetup));
+    EXPECT_EQ(0, device->executeCommand(100));
+
+    // A node's command goes up to its device.
+    PDeviceNode* node = new PDeviceNode("child", nullptr, device);
+    device->addChild(node);
+    FComponentRegistry::registerClassAction("PDevice", "Setup", deviceSetup);
+    EXPECT_EQ(5, node->executeCommand(100));
+    FComponentRegistry::unregisterClassAction("PDevice", "Setup", deviceSetup);
+    device->release();
 }
 
 } // namespace

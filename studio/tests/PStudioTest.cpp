@@ -1,7 +1,16 @@
 // The studio: devices in order of addition, unique titles, opening and closing as a group, protected
 // devices.
+#include "core/FDependencies.h"
+#include "core/FMessage.h"
+#include "core/FMessenger.h"
+#include "persistence/settings/FDefaultPool.h"
+#include "platform/UAlert.h"
+#include "platform/components/FComponentRegistry.h"
+#include "platform/components/FServiceInterface.h"
 #include "studio/devices/PDevice.h"
+#include "studio/devices/PDeviceDetector.h"
 #include "studio/devices/PStudio.h"
+#include "studio/ports/PPortRegistry.h"
 
 #include <gtest/gtest.h>
 
@@ -61,8 +70,12 @@ TEST(PStudio, RepeatedTitlesAreNumberedAndDevicesAreRefusedTwice)
     EXPECT_EQ(c, studio->findDeviceByTitle("Synth 3"));
     EXPECT_EQ(nullptr, PStudio::findDevice("D"));
 
-    // Protected (0x80) is refused; the others go.
+    // Protected (0x80) is refused, and the person is told; the others go.
+    static std::string shown;
+    UAlert::ShowHook previous = UAlert::setShowHook([](const char* message) { shown = message; });
     EXPECT_FALSE(studio->removeDevice(c));
+    UAlert::setShowHook(previous);
+    EXPECT_EQ("This device \"Synth 3\" can not be removed.", shown);
     EXPECT_TRUE(studio->removeDevice(b));
     EXPECT_EQ(2, studio->countDevices());
     studio->release();
@@ -89,6 +102,198 @@ TEST(PStudio, OpensInOrderClosesInReverseAndSkipsFailedDevices)
     EXPECT_EQ(expected, studioTestLog);
     EXPECT_TRUE(studio->getDevice(1)->getNodeFlags() & PDeviceNode::kOpenFailed);
     studio->release();
+}
+
+// A detection component: logs its calls, and adds a device through the studio's interface when asked to
+// detect. What it answers is set per test.
+struct DetectorScript
+{
+    std::vector<std::string> log;
+    const char* category = "Remote Devices";
+    const char* subcategory = "Plug and Play";
+    tresult initializeResult = kResultOk;
+    int32 added = 0;
+};
+DetectorScript detectorScript;
+
+class StudioTestDetector : public CmObject, public FServiceInterface, public PDeviceDetector
+{
+    CM_CLASS_UNREGISTERED (StudioTestDetector, CmObject)
+public:
+    tresult CM_COMCALL queryInterface(const FUIDBytes iid, void** obj) override
+    {
+        if (FUID::equal(iid, FServiceInterface::iid.bytes())) {
+            addRef();
+            *obj = static_cast<FServiceInterface*>(this);
+            return kResultOk;
+        }
+        if (FUID::equal(iid, PDeviceDetector::iid.bytes())) {
+            addRef();
+            *obj = static_cast<PDeviceDetector*>(this);
+            return kResultOk;
+        }
+        return CmObject::queryInterface(iid, obj);
+    }
+    uint32 CM_COMCALL addRef() override { return CmObject::addRef(); }
+    uint32 CM_COMCALL release() override { return CmObject::release(); }
+    tresult CM_COMCALL initialize(FInterface* context) override
+    {
+        detectorScript.log.push_back(context ? "initialize" : "initialize without context");
+        return detectorScript.initializeResult;
+    }
+    tresult CM_COMCALL terminate() override
+    {
+        detectorScript.log.push_back("terminate");
+        return kResultOk;
+    }
+    tresult CM_COMCALL getInfo(PDeviceDetectorInfo* info) override
+    {
+        info->category = detectorScript.category;
+        info->subcategory = detectorScript.subcategory;
+        return kResultOk;
+    }
+    tresult CM_COMCALL detect() override
+    {
+        detectorScript.log.push_back("detect");
+        char name[32];
+        snprintf(name, sizeof(name), "Found %d", (int)++detectorScript.added);
+        PStudio::getCurrent()->addDevice(new StudioTestDevice(name, nullptr), 0);
+        return kResultOk;
+    }
+};
+
+TEST(PStudio, DetectionRunsMatchingComponentsWhenOpenedAndWhenPortsChange)
+{
+    detectorScript = DetectorScript();
+    PStudio* studio = new PStudio();
+    // Without detection components nothing happens.
+    studio->detectDevices("Remote Devices", "Plug and Play");
+    EXPECT_TRUE(detectorScript.log.empty());
+    static bool registered = false;
+    if (!registered) {
+        registered = true;
+        FComponentRegistry::instance()->registerClass(
+            "Device Detection", "Studio Test Detector", 1,
+            [](CmObject*, FComponentDescription*) -> CmObject* { return new StudioTestDetector(); }, nullptr);
+    }
+
+    struct Case
+    {
+        const char* what;
+        const char* category;
+        const char* subcategory;
+        tresult initializeResult;
+        const char* askedSubcategory;
+        std::vector<std::string> log;
+    };
+    const Case cases[] = {
+        {"matching", "Remote Devices", "Plug and Play", kResultOk, "Plug and Play", {"initialize", "detect", "terminate"}},
+        {"any subcategory", "Remote Devices", nullptr, kResultOk, nullptr, {"initialize", "detect", "terminate"}},
+        {"other subcategory", "Remote Devices", "Other", kResultOk, "Plug and Play", {"initialize", "terminate"}},
+        {"no subcategory given", "Remote Devices", nullptr, kResultOk, "Plug and Play", {"initialize", "terminate"}},
+        {"other category", "Local", "Plug and Play", kResultOk, "Plug and Play", {"initialize", "terminate"}},
+        {"failed initialize", "Remote Devices", "Plug and Play", kResultFalse, "Plug and Play", {"initialize"}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        detectorScript.log.clear();
+        detectorScript.category = c.category;
+        detectorScript.subcategory = c.subcategory;
+        detectorScript.initializeResult = c.initializeResult;
+        studio->detectDevices("Remote Devices", c.askedSubcategory);
+        EXPECT_EQ(c.log, detectorScript.log);
+    }
+    EXPECT_EQ(2, studio->countDevices());
+
+    // Opening posts one detection; so does every change of the registered ports while open.
+    detectorScript = DetectorScript();
+    studio->open();
+    FMessenger::instance()->dispatchPosted();
+    EXPECT_EQ(1, detectorScript.added);
+    studio->update(PPortRegistry::instance(), 100);
+    studio->update(PPortRegistry::instance(), 100);
+    studio->update(PPortRegistry::instance(), 101);
+    FMessenger::instance()->dispatchPosted();
+    EXPECT_EQ(3, detectorScript.added);
+    studio->close();
+    studio->update(PPortRegistry::instance(), 100);
+    FMessenger::instance()->dispatchPosted();
+    EXPECT_EQ(3, detectorScript.added);
+    studio->release();
+}
+
+TEST(PStudio, ComponentsCountFindAndRemoveDevicesThroughTheInterface)
+{
+    PStudio* studio = new PStudio();
+    StudioTestDevice* a = new StudioTestDevice("A", nullptr);
+    StudioTestDevice* b = new StudioTestDevice("B", nullptr);
+    StudioTestDevice* guarded = new StudioTestDevice("Guarded", nullptr);
+    studio->addDevice(a, 0);
+    studio->addDevice(b, 0);
+    studio->addDevice(guarded, PDeviceNode::kProtected);
+    void* part = nullptr;
+    ASSERT_EQ(kResultOk, studio->queryInterface(PStudioInterface::iid2.bytes(), &part));
+    PStudioInterface* face = static_cast<PStudioInterface*>(part);
+    EXPECT_EQ(studio->getInterface(), face);
+    EXPECT_EQ(3, face->countDevices());
+    EXPECT_EQ(b->getNodeInterface(), face->getDevice(1));
+    EXPECT_EQ(nullptr, face->getDevice(3));
+    EXPECT_EQ(1, face->countDevicesOfClass("B"));
+    EXPECT_EQ(0, face->countDevicesOfClass("b"));
+    EXPECT_EQ(b->getNodeInterface(), face->findDeviceOfClass("B", 0));
+    EXPECT_EQ(nullptr, face->findDeviceOfClass("B", 1));
+    EXPECT_EQ(nullptr, face->createDeviceById("not an identifier", 0, true));
+    EXPECT_EQ(nullptr, face->createDeviceByName("Device Detection", nullptr, 0, true));
+
+    EXPECT_EQ(kInvalidArgument, face->removeDevice(nullptr));
+    EXPECT_EQ(kInvalidArgument, face->removeDevice(guarded->getNodeInterface()));
+    PDeviceNode* plain = new PDeviceNode("plain", nullptr, nullptr);
+    EXPECT_EQ(kInvalidArgument, face->removeDevice(plain->getNodeInterface()));
+    plain->release();
+    EXPECT_EQ(kResultOk, face->removeDevice(a->getNodeInterface()));
+    EXPECT_EQ(2, studio->countDevices());
+
+    // A component that is no device is refused; a device component is numbered by its index.
+    static bool registered = false;
+    if (!registered) {
+        registered = true;
+        FComponentRegistry* registry = FComponentRegistry::instance();
+        registry->registerClass(
+            "Studio Test Devices", "Synth", 1,
+            [](CmObject*, FComponentDescription*) -> CmObject* { return new StudioTestDevice("Synth", "Synth"); },
+            nullptr);
+        registry->registerClass(
+            "Studio Test Devices", "Text", 1, [](CmObject*, FComponentDescription*) -> CmObject* { return new FMessage(); },
+            nullptr);
+    }
+    EXPECT_EQ(nullptr, face->createDeviceByName("Studio Test Devices", "Text", 0, true));
+    PDeviceNodeInterface* made = face->createDeviceByName("Studio Test Devices", "Synth", 1, false);
+    ASSERT_NE(nullptr, made);
+    EXPECT_STREQ("Synth 2", made->getTitleText());
+    PDevice* device = PStudio::findDevice("Synth 2");
+    ASSERT_NE(nullptr, device);
+    EXPECT_EQ(0x202u, device->getNodeFlags() & 0x202u);
+    made = face->createDeviceByName("Studio Test Devices", "Synth", 0, true);
+    ASSERT_NE(nullptr, made);
+    EXPECT_EQ(0x200u, PStudio::findDevice("Synth")->getNodeFlags() & 0x202u);
+    studio->release();
+}
+
+TEST(PStudio, DeviceSettingsLiveInTheSettingsStore)
+{
+    const std::string group = "StudioTest " + std::to_string(GetCurrentProcessId());
+    int32 value = 0;
+    EXPECT_FALSE(PStudio::getDeviceInt(group.c_str(), "Number", value));
+    EXPECT_TRUE(PStudio::setDeviceInt(group.c_str(), "Number", 42));
+    EXPECT_TRUE(PStudio::getDeviceInt(group.c_str(), "Number", value));
+    EXPECT_EQ(42, value);
+    EXPECT_EQ(nullptr, PStudio::getDeviceSetting(group.c_str(), "Object"));
+    FMessage* object = new FMessage("stored");
+    EXPECT_TRUE(PStudio::setDeviceSetting(group.c_str(), "Object", object)); // the store takes it over
+    CmObject* back = PStudio::getDeviceSetting(group.c_str(), "Object");
+    ASSERT_NE(nullptr, cmCast<FMessage>(back));
+    EXPECT_TRUE(cmCast<FMessage>(back)->isNamed("stored"));
+    FDefaultPool::instance()->removeDefaults(group.c_str(), 0);
 }
 
 } // namespace
