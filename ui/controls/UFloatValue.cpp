@@ -209,25 +209,7 @@ float CM_COMCALL UFloatValue::getNormalized()
 
 void CM_COMCALL UFloatValue::setString(const char* text)
 {
-    const UTypedNumber typed(text);
-    double result = typed.number;
-    switch (typed.op) {
-    case '*':
-        result = double(value) * typed.number;
-        break;
-    case '+':
-        result = double(value) + typed.number;
-        break;
-    case '-':
-        result = double(value) - typed.number;
-        break;
-    case '/':
-        result = typed.number == 0.0 ? double(value) : double(value) / typed.number;
-        break;
-    default:
-        break;
-    }
-    setFloatAndUpdateTarget(float(result));
+    setFloatAndUpdateTarget(float(UTypedNumber(text).applyTo(value, false)));
 }
 
 bool CM_COMCALL UFloatValue::resetToDefault()

@@ -25,15 +25,16 @@ UTypedNumber::UTypedNumber(const char* text) : number(0.0), op(0)
         number = read;
 }
 
-double UTypedNumber::applyTo(double current) const
+double UTypedNumber::applyTo(double current, bool wholeSteps) const
 {
+    const double step = wholeSteps ? double(saturateToInt32(number)) : number;
     switch (op) {
     case '*':
         return current * number;
     case '+':
-        return current + double(saturateToInt32(number));
+        return current + step;
     case '-':
-        return current - double(saturateToInt32(number));
+        return current - step;
     case '/':
         return number == 0.0 ? current : current / number;
     default:
@@ -102,5 +103,5 @@ void CM_COMCALL UIntValue::setString(const char* text)
 {
     // The result saturates at the ends of int32 before setValue clamps it to the range.
     const UTypedNumber typed(text);
-    setIntValue(saturateToInt32(typed.applyTo(getValue())));
+    setIntValue(saturateToInt32(typed.applyTo(getValue(), true)));
 }

@@ -72,6 +72,7 @@ struct UTypedNumber
     char op;
 
     explicit UTypedNumber(const char* text);
-    // The number applied to a current value by the operator (division by 0 keeps the value).
-    double applyTo(double current) const;
+    // The number applied to a current value by the operator (division by 0 keeps the value); with whole
+    // steps the fraction of a number added or subtracted is dropped first.
+    double applyTo(double current, bool wholeSteps) const;
 };
