@@ -270,32 +270,27 @@ void PDeviceNode::updateParameter(int32 tag, float normalized)
         parameter->signal(1);
 }
 
-bool PDeviceNode::setWriteEnabled(bool on, bool skipGroups)
-{
-    writeEnable.setValue(on ? 1 : 0);
-    if (automation)
-        automation->writeEnabledChanged(on);
-    for (int32 i = 0; i < countChildren(); ++i) {
-        PDeviceNode* child = cmCast<PDeviceNode>(getChild(i));
-        if (!child || ((child->nodeFlags & kAutomationGroup) && skipGroups))
-            continue;
-        child->setWriteEnabled(on, skipGroups);
-    }
-    if (PDevice* device = getDevice())
-        device->deferSignal(0x401);
-    return true;
-}
+bool PDeviceNode::setWriteEnabled(bool on, bool skipGroups) { return switchAutomation(true, on, skipGroups); }
 
-bool PDeviceNode::setReadEnabled(bool on, bool skipGroups)
+bool PDeviceNode::setReadEnabled(bool on, bool skipGroups) { return switchAutomation(false, on, skipGroups); }
+
+bool PDeviceNode::switchAutomation(bool write, bool on, bool skipGroups)
 {
-    readEnable.setValue(on ? 1 : 0);
-    if (automation)
-        automation->readEnabledChanged(on);
+    (write ? writeEnable : readEnable).setValue(on ? 1 : 0);
+    if (automation) {
+        if (write)
+            automation->writeEnabledChanged(on);
+        else
+            automation->readEnabledChanged(on);
+    }
     for (int32 i = 0; i < countChildren(); ++i) {
         PDeviceNode* child = cmCast<PDeviceNode>(getChild(i));
         if (!child || ((child->nodeFlags & kAutomationGroup) && skipGroups))
             continue;
-        child->setReadEnabled(on, skipGroups);
+        if (write)
+            child->setWriteEnabled(on, skipGroups);
+        else
+            child->setReadEnabled(on, skipGroups);
     }
     if (PDevice* device = getDevice())
         device->deferSignal(0x401);

@@ -203,6 +203,8 @@ protected:
     // The nearest node at or above this one that owns an automation group.
     PDeviceNode* findGroupNode();
     void editSwitch(UValue* value, bool write);
+    // setWriteEnabled (write) or setReadEnabled.
+    bool switchAutomation(bool write, bool on, bool skipGroups);
 
     UStringValue title;
     CmCString className;

@@ -127,7 +127,7 @@ bool PStudio::addDevice(PDevice* device, uint32 deviceFlags)
     device->setNodeFlags(device->getNodeFlags() | deviceFlags);
     // The root holds a reference of its own; the studio keeps the caller's.
     device->incRef();
-    if (!root->addChild(device)) {
+    if (!deviceTree->addNode(device)) {
         device->decRef();
         return false;
     }
@@ -154,7 +154,7 @@ bool PStudio::removeDevice(PDevice* device)
     }
     if (isOpen() && !(device->getNodeFlags() & PDeviceNode::kOpenFailed))
         device->close();
-    if (root->removeChild(device)) {
+    if (deviceTree->removeNode(device)) {
         device->decRef();  // the root's reference
         device->decRef();  // the studio's
     }
@@ -167,7 +167,7 @@ bool PStudio::removeAllDevices()
 {
     for (int32 i = countDevices() - 1; i >= 0; --i) {
         PDevice* device = getDevice(i);
-        if (root->removeChild(device)) {
+        if (deviceTree->removeNode(device)) {
             device->decRef();
             device->decRef();
         }
