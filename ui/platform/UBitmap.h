@@ -89,9 +89,10 @@ public:
     static bool hasAlphaBlend();
     static bool hasTransparentBlt();
 
-protected:
-    // Marks the bitmap changed and signals its dependants.
+    // Marks the bitmap changed and signals its dependants (code 1).
     void noteChanged();
+
+protected:
     // A new picture of the size, compatible with the display.
     static HBITMAP__* newCompatiblePicture(int32 width, int32 height);
 

@@ -17,6 +17,7 @@
 #include "platform/startup/FPreInitializer.h"
 #include "platform/startup/FTerminator.h"
 #include "ui/platform/UColorSpace.h"
+#include "ui/platform/UOffscreen.h"
 #include "ui/platform/UControllerState.h"
 #include "ui/platform/UCursor.h"
 #include "ui/platform/UDesktop.h"
@@ -635,6 +636,7 @@ LRESULT UController::handleFrameMessage(HWND window, UINT message, WPARAM wParam
         }
         break;
     case WM_DISPLAYCHANGE:
+        recreateSharedOffscreenBitmap();
         if (colorSpace)
             colorSpace->displayChanged();
         UDesktop::onDisplayChange();

@@ -1,8 +1,10 @@
 #include "ui/platform/UOffscreen.h"
 
+#include "platform/startup/FInitializer.h"
 #include "platform/startup/FTerminator.h"
 #include "ui/platform/UBitmap.h"
 #include "ui/platform/UController.h"
+#include "ui/platform/UScreen.h"
 #include "ui/views/UView.h"
 
 #include <windows.h>
@@ -37,9 +39,30 @@ bool releaseSharedBitmapHook()
     return true;
 }
 
+bool createSharedBitmapHook()
+{
+    createSharedOffscreenBitmap();
+    return true;
+}
+
 FTerminator gSharedOffscreenTerminator(&releaseSharedBitmapHook, "UOffscreen");
+FInitializer gSharedOffscreenInitializer(&createSharedBitmapHook, "UOffscreen");
 
 } // namespace
+
+void createSharedOffscreenBitmap()
+{
+    if (!sharedBitmap())
+        sharedBitmap() = new UBitmap(UPoint(GetSystemMetrics(SM_CXSCREEN), GetSystemMetrics(SM_CYSCREEN)));
+}
+
+void releaseSharedOffscreenBitmap() { UOffscreen::releaseSharedBitmap(); }
+
+void recreateSharedOffscreenBitmap()
+{
+    UOffscreen::releaseSharedBitmap();
+    createSharedOffscreenBitmap();
+}
 
 UOffscreen::UOffscreen(UBitmap* target) : bitmap(target), view(nullptr), oldBitmap(nullptr), usesShared(false)
 {
@@ -73,10 +96,12 @@ UOffscreen::~UOffscreen()
             SelectObject(dc, oldBitmap);
         DeleteDC(dc);
     }
-    if (bitmap)
+    if (bitmap) {
+        bitmap->noteChanged();
         bitmap->decRef();
-    if (!bitmap)
+    } else {
         --areaOffscreensInUse();
+    }
 }
 
 void UOffscreen::releaseSharedBitmap()
@@ -92,8 +117,7 @@ bool UOffscreen::attachSharedBitmap()
         return dc != nullptr;
     if (areaOffscreensInUse() != 1 || area.isEmpty())
         return false;
-    if (!sharedBitmap())
-        sharedBitmap() = new UBitmap(UPoint(GetSystemMetrics(SM_CXSCREEN), GetSystemMetrics(SM_CYSCREEN)));
+    createSharedOffscreenBitmap();
     UBitmap* shared = sharedBitmap();
     if (!shared->getHandle() || area.left < 0 || area.top < 0 || area.right > shared->getWidth() ||
         area.bottom > shared->getHeight())
@@ -120,6 +144,18 @@ bool UOffscreen::copyToDevice(UPhysicalDrawDevice* target, const URect* clip, in
     DWORD rop = mode == 2 ? 0x990066 : SRCCOPY;
     return BitBlt(target->getDC(), copied.left, copied.top, copied.getWidth(), copied.getHeight(), dc, copied.left,
                   copied.top, rop) != FALSE;
+}
+
+bool UOffscreen::copyFromWindow()
+{
+    UWindow* owner = view ? view->getWindow() : nullptr;
+    if (!owner || !dc)
+        return false;
+    UScreen* screen = new UScreen(owner);
+    bool copied = screen->getDC() && BitBlt(dc, area.left, area.top, area.getWidth(), area.getHeight(),
+                                            screen->getDC(), area.left, area.top, SRCCOPY) != FALSE;
+    screen->decRef();
+    return copied;
 }
 
 int32 UOffscreen::getMaxCoordinate()

@@ -7,11 +7,18 @@
 class UBitmap;
 class UView;
 
+// The shared screen-sized bitmap of double-buffered painting: made at start-up (hook "UOffscreen") or on
+// first use, made again when the display changes, deleted at exit.
+void createSharedOffscreenBitmap();
+void recreateSharedOffscreenBitmap();
+void releaseSharedOffscreenBitmap();
+
 class UOffscreen : public UPhysicalDrawDevice
 {
     CM_CLASS_UNREGISTERED(UOffscreen, UPhysicalDrawDevice)
 public:
-    // Draws into the bitmap (retained).
+    // Draws into the bitmap (retained); when the device ends, the bitmap is marked changed and its
+    // dependants hear of it.
     explicit UOffscreen(UBitmap* bitmap);
     // An area of the view, in the view's coordinates; kept in its window's coordinates.
     UOffscreen(UView* view, const URect& area);
@@ -28,6 +35,9 @@ public:
 
     int32 getMinCoordinate() override { return -5; }
     int32 getMaxCoordinate() override;
+
+    // Copies the area from the view's window into this device; false without window or context.
+    bool copyFromWindow();
 
     // The shared bitmap goes (terminator hook).
     static void releaseSharedBitmap();
