@@ -41,6 +41,15 @@ public:
         return true;
     }
     void onOpened() override { studioTestLog.push_back(std::string("opened ") + getName().text()); }
+    int32 handleMessage(FMessage& message) override
+    {
+        studioTestLog.push_back(std::string(message.getName()) + " " + getName().text());
+        return 1;
+    }
+    void update(CmObject*, int32 code) override
+    {
+        studioTestLog.push_back("update " + std::to_string(code) + " " + getName().text());
+    }
     bool failOpen;
 };
 
@@ -276,6 +285,27 @@ TEST(PStudio, ComponentsCountFindAndRemoveDevicesThroughTheInterface)
     made = face->createDeviceByName("Studio Test Devices", "Synth", 0, true);
     ASSERT_NE(nullptr, made);
     EXPECT_EQ(0x200u, PStudio::findDevice("Synth")->getNodeFlags() & 0x202u);
+    studio->release();
+}
+
+TEST(PStudio, QuittingAndChangesReachEveryDevice)
+{
+    PStudio* studio = new PStudio();
+    studio->addDevice(new StudioTestDevice("A", nullptr), 0);
+    studio->addDevice(new StudioTestDevice("B", nullptr), 0);
+    studioTestLog.clear();
+    FMessage quitting("Quitting");
+    EXPECT_EQ(1, studio->handleMessage(quitting));
+    FMessage other("Other");
+    EXPECT_EQ(0, studio->handleMessage(other));
+    studio->update(PPortRegistry::instance(), 101); // closed: nobody hears it
+    EXPECT_EQ((std::vector<std::string>{"Quitting A", "Quitting B"}), studioTestLog);
+
+    studio->open();
+    studioTestLog.clear();
+    studio->update(PPortRegistry::instance(), 101);
+    EXPECT_EQ((std::vector<std::string>{"update 101 A", "update 101 B"}), studioTestLog);
+    studio->close();
     studio->release();
 }
 
