@@ -1,0 +1,337 @@
+#include "core/CmRef.h"
+#include "core/FDependencies.h"
+#include "edit/presets/FMultiPreset.h"
+#include "edit/presets/FPreset.h"
+#include "edit/presets/FPresetPointer.h"
+#include "edit/tests/PresetTestSupport.h"
+#include "persistence/attributes/FAttrXmlArchive.h"
+#include "persistence/attributes/FAttributes.h"
+#include "persistence/objects/FObjectArchive.h"
+#include "persistence/streams/FMemoryStream.h"
+
+#include <gtest/gtest.h>
+
+namespace {
+
+// Writes the object as an XML object document and reads it back into `into`.
+bool roundTripXml(CmObject* object, CmObject* into)
+{
+    auto stored = cmNew<FAttributes>();
+    if (!object->storeAttributes(*stored))
+        return false;
+    auto stream = cmNew<FMemoryStream>();
+    {
+        FAttrXmlArchive writer(stream, true);
+        if (!writer.writeObject("Doc", stored))
+            return false;
+    }
+    stream->rewind();
+    auto read = cmNew<FAttributes>();
+    FAttrXmlArchive reader(stream, false);
+    return reader.readObject("Doc", read) && into->restoreAttributes(*read);
+}
+
+CmRef<CmObject> roundTripBinary(CmObject* object)
+{
+    auto stream = cmNew<FMemoryStream>();
+    {
+        FObjectArchive writer(stream, true);
+        writer.writeObject(object);
+        EXPECT_EQ(writer.getStatus(), 0);
+    }
+    stream->rewind();
+    FObjectArchive reader(stream, false);
+    return CmRef<CmObject>::adopt(reader.readObject("CmObject"));
+}
+
+int32 dependantsOf(CmObject* object) { return FDependencies::instance()->countDependents(object); }
+
+} // namespace
+
+TEST(FPreset, NewPresetIsModifiableAndNotRenamed)
+{
+    auto value = newTestValue(7);
+    value->addRef();
+    auto preset = CmRef<FPreset>::adopt(new FPreset(value, "A"));
+    EXPECT_STREQ(preset->getName(), "A");
+    EXPECT_TRUE(preset->isModifiable());
+    EXPECT_FALSE(preset->isRenamed());
+    EXPECT_EQ(preset->getObject(), value.get());
+    EXPECT_EQ(value->getRefCount(), 2);
+    preset = nullptr;
+    EXPECT_EQ(value->getRefCount(), 1);
+}
+
+TEST(FPreset, SetNameRenamesOnlyModifiablePresets)
+{
+    FPreset modifiable(nullptr, "A");
+    modifiable.setName("B");
+    EXPECT_STREQ(modifiable.getName(), "B");
+    EXPECT_TRUE(modifiable.isRenamed());
+
+    FPreset readOnly(nullptr, "A");
+    readOnly.setFlags(0);
+    readOnly.setName("B");
+    EXPECT_STREQ(readOnly.getName(), "A");
+    EXPECT_FALSE(readOnly.isRenamed());
+}
+
+TEST(FPreset, FlagsAndObjectSurviveBothStoredForms)
+{
+    const uint32 cases[] = {0, FPreset::kModifiable, FPreset::kRenamed, FPreset::kModifiable | FPreset::kRenamed};
+    for (uint32 flags : cases) {
+        SCOPED_TRACE(flags);
+        auto value = newTestValue(int32(flags) + 40);
+        value->addRef();
+        auto preset = CmRef<FPreset>::adopt(new FPreset(value, "Warm Pad"));
+        preset->setFlags(flags);
+
+        auto fromXml = cmNew<FPreset>();
+        ASSERT_TRUE(roundTripXml(preset, fromXml));
+        auto fromBinary = roundTripBinary(preset);
+        auto binary = cmCast<FPreset>(fromBinary);
+        ASSERT_NE(binary, nullptr);
+        for (FPreset* read : {fromXml.get(), binary}) {
+            EXPECT_STREQ(read->getName(), "Warm Pad");
+            EXPECT_EQ(read->getFlags(), flags);
+            ASSERT_NE(read->getObject(), nullptr);
+            EXPECT_TRUE(read->getObject()->isEqual(value));
+        }
+    }
+}
+
+TEST(FPreset, StoredWithoutObjectReadsBackWithNone)
+{
+    auto preset = CmRef<FPreset>::adopt(new FPreset(nullptr, "Empty"));
+    auto read = CmRef<FPreset>::adopt(new FPreset(newTestValue(1).detach(), "Old"));
+    ASSERT_TRUE(roundTripXml(preset, read));
+    EXPECT_EQ(read->getObject(), nullptr);
+    EXPECT_STREQ(read->getName(), "Empty");
+}
+
+TEST(FPreset, SortsByName)
+{
+    FPreset a(nullptr, "Alpha");
+    FPreset b(nullptr, "Beta");
+    EXPECT_LT(a.compare(&b), 0);
+    EXPECT_GT(b.compare(&a), 0);
+}
+
+TEST(FPresetPointer, RegistryDependsOnceOnEachTarget)
+{
+    auto value = newTestValue(1);
+    FPresetPointerList* registry = presetPointerRegistry();
+    int32 registered = registry->getCount();
+    {
+        auto first = cmNew<FPresetPointer>(value, nullptr);
+        auto second = cmNew<FPresetPointer>(value, nullptr);
+        EXPECT_EQ(registry->getCount(), registered + 2);
+        EXPECT_EQ(dependantsOf(value), 1);
+        EXPECT_EQ(value->getRefCount(), 3);
+        first = nullptr;
+        EXPECT_EQ(dependantsOf(value), 1);
+        second->setTarget(nullptr);
+        EXPECT_EQ(dependantsOf(value), 0);
+        EXPECT_EQ(registry->getCount(), registered);
+    }
+    EXPECT_EQ(value->getRefCount(), 1);
+}
+
+TEST(FPresetPointer, CopyHoldsItsOwnReferenceAndRegistration)
+{
+    auto value = newTestValue(1);
+    FPresetPointerList* registry = presetPointerRegistry();
+    int32 registered = registry->getCount();
+    auto pointer = cmNew<FPresetPointer>(value, nullptr);
+    auto copy = CmRef<CmObject>::adopt(pointer->clone());
+    EXPECT_EQ(static_cast<FPresetPointer*>(copy.get())->getTarget(), value.get());
+    EXPECT_EQ(registry->getCount(), registered + 2);
+    EXPECT_EQ(value->getRefCount(), 3);
+    pointer = nullptr;
+    copy = nullptr;
+    EXPECT_EQ(value->getRefCount(), 1);
+    EXPECT_EQ(registry->getCount(), registered);
+    EXPECT_EQ(dependantsOf(value), 0);
+}
+
+TEST(FPresetPointer, SwitchingTargetsMovesReferenceAndDependency)
+{
+    auto a = newTestValue(1);
+    auto b = newTestValue(2);
+    auto pointer = cmNew<FPresetPointer>(a, nullptr);
+    pointer->setTarget(b);
+    EXPECT_EQ(a->getRefCount(), 1);
+    EXPECT_EQ(b->getRefCount(), 2);
+    EXPECT_EQ(dependantsOf(a), 0);
+    EXPECT_EQ(dependantsOf(b), 1);
+}
+
+TEST(FPresetPointer, RetargetMovesEveryPointerAndTellsTheOtherClients)
+{
+    auto a = newTestValue(1);
+    auto b = newTestValue(2);
+    auto skipped = cmNew<PresetTestClient>();
+    auto told = cmNew<PresetTestClient>();
+    auto first = cmNew<FPresetPointer>(a, skipped);
+    auto second = cmNew<FPresetPointer>(a, told);
+    auto other = newTestValue(3);
+    auto unrelated = cmNew<FPresetPointer>(other, told);
+
+    presetPointerRegistry()->retarget(a, b, skipped);
+
+    EXPECT_EQ(first->getTarget(), b.get());
+    EXPECT_EQ(second->getTarget(), b.get());
+    EXPECT_EQ(unrelated->getTarget(), other.get());
+    EXPECT_EQ(a->getRefCount(), 1);
+    EXPECT_EQ(b->getRefCount(), 3);
+    EXPECT_TRUE(skipped->heard.empty());
+    ASSERT_EQ(told->heard.size(), 1u);
+    EXPECT_EQ(told->heard[0].subject, b.get());
+    EXPECT_EQ(told->heard[0].code, 1);
+    EXPECT_EQ(dependantsOf(a), 0);
+    EXPECT_EQ(dependantsOf(b), 1);
+}
+
+TEST(FPresetPointer, ReplaceTargetFollowsAReplacedObject)
+{
+    auto a = newTestValue(1);
+    auto b = newTestValue(2);
+    auto client = cmNew<PresetTestClient>();
+    auto pointer = cmNew<FPresetPointer>(a, client);
+    auto follower = cmNew<FPresetPointer>(a, nullptr);
+    pointer->replaceTarget(b, client);
+    EXPECT_EQ(pointer->getTarget(), b.get());
+    EXPECT_EQ(follower->getTarget(), b.get());
+    EXPECT_TRUE(client->heard.empty());
+}
+
+TEST(FPresetPointer, ChangesOfTheTargetReachTheClients)
+{
+    auto value = newTestValue(1);
+    auto client = cmNew<PresetTestClient>();
+    auto pointer = cmNew<FPresetPointer>(value, client);
+    auto silent = cmNew<FPresetPointer>(value, nullptr);
+    value->signal(1);
+    ASSERT_EQ(client->heard.size(), 1u);
+    EXPECT_EQ(client->heard[0].subject, value.get());
+}
+
+TEST(FPresetPointer, TargetSurvivesAttributes)
+{
+    auto pointer = cmNew<FPresetPointer>(newTestValue(9), nullptr);
+    auto read = cmNew<FPresetPointer>();
+    ASSERT_TRUE(roundTripXml(pointer, read));
+    ASSERT_NE(read->getTarget(), nullptr);
+    EXPECT_TRUE(read->getTarget()->isEqual(pointer->getTarget()));
+    EXPECT_EQ(read->getTarget()->getRefCount(), 1);
+}
+
+namespace {
+
+CmRef<FMultiPreset> newMulti(std::initializer_list<int32> values)
+{
+    auto multi = cmNew<FMultiPreset>();
+    for (int32 v : values)
+        multi->addReference(newTestValue(v).detach());
+    return multi;
+}
+
+} // namespace
+
+TEST(FMultiPreset, CopyIsEqualAndSharesNoPart)
+{
+    auto multi = newMulti({1, 2, 3});
+    auto copy = CmRef<FMultiPreset>::adopt(static_cast<FMultiPreset*>(multi->clone()));
+    EXPECT_TRUE(copy->isCopy());
+    EXPECT_TRUE(copy->isEqual(multi));
+    EXPECT_TRUE(multi->isEqual(copy));
+    for (int32 i = 0; i < 3; ++i)
+        EXPECT_NE(copy->getObject(i), multi->getObject(i));
+    static_cast<PresetTestValue*>(copy->getObject(1))->value = 20;
+    EXPECT_FALSE(copy->isEqual(multi));
+    EXPECT_FALSE(newMulti({1, 2})->isEqual(multi));
+}
+
+TEST(FMultiPreset, AssignFromNeedsTheSameNumberOfParts)
+{
+    auto multi = newMulti({1, 2});
+    CmObject* before = multi->getObject(0);
+    auto bigger = CmRef<FMultiPreset>::adopt(static_cast<FMultiPreset*>(newMulti({5, 6, 7})->clone()));
+    multi->assignFrom(bigger, nullptr);
+    EXPECT_EQ(multi->getObject(0), before);
+    multi->assignFrom(newTestValue(3), nullptr);
+    EXPECT_EQ(multi->getObject(0), before);
+}
+
+TEST(FMultiPreset, RecallingACopyReplacesThePartsAndTellsTheClients)
+{
+    auto multi = newMulti({1, 2});
+    auto client = cmNew<PresetTestClient>();
+    auto skipped = cmNew<PresetTestClient>();
+    auto toMulti = cmNew<FPresetPointer>(multi, client);
+    auto toMultiSkipped = cmNew<FPresetPointer>(multi, skipped);
+    // A value that shows the first part follows its replacement.
+    auto partClient = cmNew<PresetTestClient>();
+    auto toPart = cmNew<FPresetPointer>(multi->getObject(0), partClient);
+
+    auto stored = CmRef<FMultiPreset>::adopt(static_cast<FMultiPreset*>(newMulti({10, 20})->clone()));
+    toMulti->replaceTarget(stored, skipped);
+
+    EXPECT_EQ(multi->getObject(0), stored->getObject(0));
+    EXPECT_EQ(multi->getObject(1), stored->getObject(1));
+    EXPECT_EQ(toPart->getTarget(), stored->getObject(0));
+    ASSERT_EQ(partClient->heard.size(), 1u);
+    EXPECT_EQ(partClient->heard[0].subject, stored->getObject(0));
+    ASSERT_EQ(client->heard.size(), 1u);
+    EXPECT_EQ(client->heard[0].subject, multi.get());
+    EXPECT_TRUE(skipped->heard.empty());
+}
+
+TEST(FMultiPreset, ChangedPartsAreCollectedUntilTheDeferredSignal)
+{
+    auto multi = newMulti({1, 2});
+    auto watcher = cmNew<PresetTestClient>();
+    multi->addDependent(watcher);
+    CmObject* part = multi->getObject(1);
+    part->signal(1);
+    part->signal(1);
+    CmLinkedList collected;
+    ASSERT_TRUE(multi->collectChanged(collected));
+    EXPECT_EQ(collected.getCount(), 1);
+    EXPECT_EQ(collected.at(0), part);
+    EXPECT_TRUE(watcher->heard.empty());
+
+    FDependencies::instance()->deliverDeferred(multi);
+    ASSERT_EQ(watcher->heard.size(), 1u);
+    EXPECT_EQ(watcher->heard[0].subject, multi.get());
+    CmLinkedList after;
+    EXPECT_FALSE(multi->collectChanged(after));
+    multi->removeDependent(watcher);
+}
+
+TEST(FMultiPreset, PartsSurviveBothStoredForms)
+{
+    auto multi = newMulti({4, 5, 6});
+    auto fromXml = cmNew<FMultiPreset>();
+    ASSERT_TRUE(roundTripXml(multi, fromXml));
+    EXPECT_FALSE(fromXml->isCopy());
+    EXPECT_TRUE(fromXml->isEqual(multi));
+    auto fromBinary = roundTripBinary(multi);
+    ASSERT_NE(cmCast<FMultiPreset>(fromBinary), nullptr);
+    EXPECT_TRUE(fromBinary->isEqual(multi));
+
+    auto copy = CmRef<CmObject>::adopt(multi->clone());
+    auto copyRead = cmNew<FMultiPreset>();
+    ASSERT_TRUE(roundTripXml(copy, copyRead));
+    EXPECT_TRUE(copyRead->isCopy());
+    EXPECT_TRUE(copyRead->isEqual(multi));
+}
+
+TEST(FMultiPreset, RestoringWithoutIsCopyFailsAndLeavesItEmpty)
+{
+    auto multi = newMulti({1});
+    auto attributes = cmNew<FAttributes>();
+    attributes->addToObjectList("Objects", newTestValue(2).detach(), true);
+    EXPECT_FALSE(multi->restoreAttributes(*attributes));
+    EXPECT_EQ(multi->countParts(), 0);
+}
