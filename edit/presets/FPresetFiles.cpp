@@ -1,0 +1,143 @@
+#include "edit/presets/FPresetFiles.h"
+
+#include "core/CmCString.h"
+#include "core/CmRef.h"
+#include "persistence/archive/FFileReplacement.h"
+#include "persistence/attributes/FAttrXmlArchive.h"
+#include "persistence/attributes/FAttributes.h"
+#include "persistence/streams/FStream.h"
+#include "platform/files/FFileType.h"
+#include "platform/files/FNFileSystem.h"
+#include "platform/files/FNPath.h"
+
+#include <cctype>
+#include <cstring>
+
+const FFileType& getPresetFileType()
+{
+    static const FFileType type("Ravelmont Preset File", "TEXT", "xml", "xml", nullptr);
+    return type;
+}
+
+const FFileType& getPresetListFileType()
+{
+    static const FFileType type("Ravelmont Preset File", "TEXT", "pxml", "pxml", nullptr);
+    return type;
+}
+
+namespace preset_files {
+
+bool isDeviceName(const char* name)
+{
+    // The device names count with any extension ("NUL.xml" opens the device too).
+    size_t stem = std::strcspn(name, ".");
+    CmCString base(name, int32(stem));
+    static const char* const fixed[] = {"CON", "PRN", "AUX", "NUL", "CONIN$", "CONOUT$"};
+    for (const char* device : fixed)
+        if (base.compare(device, kCaseInsensitive) == 0)
+            return true;
+    if (stem == 4) {
+        bool com = base.compare("COM", 3, kCaseInsensitive) == 0;
+        bool lpt = base.compare("LPT", 3, kCaseInsensitive) == 0;
+        if ((com || lpt) && name[3] >= '0' && name[3] <= '9')
+            return true;
+    }
+    return false;
+}
+
+} // namespace preset_files
+
+bool isSafePresetName(const char* name)
+{
+    if (!name || !name[0])
+        return false;
+    if (std::strcmp(name, ".") == 0 || std::strcmp(name, "..") == 0)
+        return false;
+    for (const char* c = name; *c; ++c) {
+        unsigned char ch = static_cast<unsigned char>(*c);
+        if (ch < 0x20 || ch == 0x7F || std::strchr("\\/:*?\"<>|", ch))
+            return false;
+    }
+    char last = name[std::strlen(name) - 1];
+    if (last == '.' || last == ' ')
+        return false;
+    return !preset_files::isDeviceName(name);
+}
+
+FNPath* newPresetPathInside(const FPath& folder, const char* name, uint16 pathType, const FFileType* type)
+{
+    if (!isSafePresetName(name))
+        return nullptr;
+    CmCString folderText;
+    if (!folder.getFullPath(folderText) || folderText.isEmpty())
+        return nullptr;
+    FNPath folderPath(folderText.text(), FPath::kFolder);
+    auto path = CmRef<FNPath>::adopt(new FNPath(name, folderPath, pathType));
+    if (type) {
+        path->setFileType(*type);
+        path->applyFileTypeExtension(false);
+    }
+    // The name must stay the last component of a path inside the folder.
+    CmCString made;
+    if (!path->getFullPath(made) || !path->isInside(folderPath) || !isSafePresetName(path->getName().text()))
+        return nullptr;
+    CmCString parent;
+    path->getFolder(parent);
+    FNPath parentPath(parent.text(), FPath::kFolder);
+    if (!(parentPath == folderPath))
+        return nullptr;
+    return path.detach();
+}
+
+bool readPresetDocument(FPath* path, const char* root, FAttributes* attributes)
+{
+    if (!path || !attributes)
+        return false;
+    FNFileSystem* files = FNFileSystem::instance();
+    int32 error = 0;
+    FStream* stream = files->openStream(path, kStreamRead, &error);
+    if (!stream)
+        return false;
+    bool ok;
+    {
+        FAttrXmlArchive archive(stream, false);
+        ok = archive.readObject(root, attributes);
+    }
+    files->closeStream(stream);
+    return ok;
+}
+
+bool writePresetDocument(FPath* target, const char* root, FAttributes* attributes, bool replace)
+{
+    if (!target || !attributes)
+        return false;
+    FNFileSystem* files = FNFileSystem::instance();
+    if (!replace && files->exists(target))
+        return false;
+    auto fresh = CmRef<FNPath>::adopt(FFileReplacement::newSibling(target));
+    if (!fresh)
+        return false;
+    int32 error = 0;
+    FStream* stream = files->createStream(fresh, kStreamWrite, &error);
+    if (!stream)
+        return false;
+    bool ok;
+    {
+        FAttrXmlArchive archive(stream, true);
+        ok = archive.writeObject(root, attributes);
+    }
+    ok = stream->flush() && ok;
+    ok = stream->isValid() && ok;
+    ok = files->closeStream(stream) && ok;
+    if (ok) {
+        auto check = cmNew<FAttributes>();
+        ok = readPresetDocument(fresh, root, check);
+    }
+    if (ok && !replace && files->exists(target))
+        ok = false;
+    if (ok)
+        ok = FFileReplacement::replace(fresh, target);
+    if (!ok)
+        files->deleteFile(fresh);
+    return ok;
+}

@@ -1,0 +1,32 @@
+// Where presets live on disk: stored names and identifiers become exactly one path component inside a
+// given folder, and preset documents are written to a new file that replaces the target only when it
+// is whole and reads back.
+#pragma once
+
+#include "core/CmTypes.h"
+
+class FAttributes;
+class FFileType;
+class FNPath;
+class FPath;
+
+// "Ravelmont Preset File" with the extension "xml" (preset files, the pool file) and "pxml" (lists in
+// files of their own).
+const FFileType& getPresetFileType();
+const FFileType& getPresetListFileType();
+
+// A name that is one path component: not empty, no separator, ':', control or wildcard character, not
+// "." or "..", no trailing dot or blank, and no device name ("CON", "NUL", "COM1", ...).
+bool isSafePresetName(const char* name);
+
+// A new path (the caller releases it) of the name inside the folder, with the file type's extension
+// when a type is given; null when the name is not one safe component or the result is not inside the
+// folder.
+FNPath* newPresetPathInside(const FPath& folder, const char* name, uint16 pathType, const FFileType* type);
+
+// Writes the attributes as an object document with the root element to a new file beside the target,
+// checks every status and that it reads back, then moves it onto the target (replacing an existing one
+// only when `replace`). False, with the target as it was and no new file left, on any failure.
+bool writePresetDocument(FPath* target, const char* root, FAttributes* attributes, bool replace);
+// Reads an object document with the root element; false when it does not open or does not read whole.
+bool readPresetDocument(FPath* path, const char* root, FAttributes* attributes);

@@ -1,0 +1,387 @@
+#include "core/CmRef.h"
+#include "core/containers/CmLinkedList.h"
+#include "edit/presets/FFilePresetList.h"
+#include "edit/presets/FPreset.h"
+#include "edit/presets/FPresetFiles.h"
+#include "edit/presets/FPresetList.h"
+#include "edit/tests/PresetTestSupport.h"
+#include "persistence/attributes/FAttrXmlArchive.h"
+#include "persistence/attributes/FAttributes.h"
+#include "persistence/objects/FObjectArchive.h"
+#include "persistence/streams/FMemoryStream.h"
+#include "platform/files/FNFileSystem.h"
+#include "platform/files/FNPath.h"
+
+#include <gtest/gtest.h>
+
+#include <windows.h>
+
+#include <fstream>
+#include <string>
+#include <vector>
+
+namespace {
+
+std::vector<std::string> namesOf(FPresetList& list)
+{
+    std::vector<std::string> names;
+    for (int32 i = 0; i < list.countPresets(); ++i)
+        names.push_back(list.getPresetName(i));
+    return names;
+}
+
+int32 addValue(FPresetList& list, const char* name, int32 value, bool modifiable = true, int32 index = -1)
+{
+    return list.addPreset(newTestValue(value).detach(), name, modifiable, index);
+}
+
+CmRef<FAttributes> storedForm(FPresetList& list, bool* reported = nullptr)
+{
+    auto attributes = cmNew<FAttributes>();
+    bool ok = list.storeAttributes(*attributes);
+    if (reported)
+        *reported = ok;
+    return attributes;
+}
+
+// Through the XML writer and reader, as the pool's files hold it.
+CmRef<FPresetList> throughXml(FPresetList& list)
+{
+    auto stream = cmNew<FMemoryStream>();
+    {
+        FAttrXmlArchive writer(stream, true);
+        EXPECT_TRUE(writer.writeObject("Doc", storedForm(list)));
+    }
+    stream->rewind();
+    auto read = cmNew<FAttributes>();
+    FAttrXmlArchive reader(stream, false);
+    EXPECT_TRUE(reader.readObject("Doc", read));
+    auto restored = cmNew<FPresetList>();
+    EXPECT_TRUE(restored->restoreAttributes(*read));
+    return restored;
+}
+
+} // namespace
+
+TEST(FPresetList, AddsInOrderOrAtAnIndex)
+{
+    FPresetList list("Pads");
+    EXPECT_EQ(addValue(list, "B", 1), 0);
+    EXPECT_EQ(addValue(list, "A", 2), 1);
+    EXPECT_EQ(addValue(list, "C", 3, true, 1), 1);
+    EXPECT_EQ(addValue(list, "A", 4), 3);
+    EXPECT_EQ(namesOf(list), (std::vector<std::string>{"B", "C", "A", "A"}));
+    EXPECT_EQ(static_cast<PresetTestValue*>(list.getPresetObject(1))->value, 3);
+}
+
+TEST(FPresetList, IndexesOutsideTheListAreRefused)
+{
+    FPresetList list("X");
+    addValue(list, "A", 1);
+    for (int32 index : {-1, 1, 100}) {
+        SCOPED_TRACE(index);
+        EXPECT_EQ(list.getPresetName(index), nullptr);
+        EXPECT_EQ(list.getPresetObject(index), nullptr);
+        EXPECT_FALSE(list.renamePreset(index, "N"));
+        EXPECT_FALSE(list.removePreset(index));
+        EXPECT_FALSE(list.isPresetModifiable(index));
+        EXPECT_EQ(list.getSubList(index), nullptr);
+    }
+    EXPECT_EQ(list.countPresets(), 1);
+}
+
+TEST(FPresetList, ReadOnlyPresetsResistRenameAndRemoveButGoTogether)
+{
+    FPresetList list("X");
+    for (const char* name : {"A", "B", "C"})
+        addValue(list, name, 1, false);
+    EXPECT_FALSE(list.renamePreset(0, "N"));
+    EXPECT_FALSE(list.removePreset(0));
+    EXPECT_STREQ(list.getPresetName(0), "A");
+    EXPECT_TRUE(list.removeReadOnlyPresets());
+    EXPECT_EQ(list.countPresets(), 0);
+    EXPECT_FALSE(list.removeReadOnlyPresets());
+
+    addValue(list, "M", 1);
+    EXPECT_TRUE(list.renamePreset(0, "N"));
+    EXPECT_TRUE(list.isPresetRenamed(0));
+    list.clearPresetRenamed(0);
+    EXPECT_FALSE(list.isPresetRenamed(0));
+    EXPECT_TRUE(list.removePreset(0));
+}
+
+TEST(FPresetList, CollectsTheObjectsOfPresetsThatHaveOne)
+{
+    FPresetList list("X");
+    addValue(list, "A", 1);
+    list.addPreset(nullptr, "Empty", true, -1);
+    addValue(list, "B", 2);
+    CmLinkedList objects;
+    EXPECT_TRUE(list.collectPresetObjects(objects));
+    ASSERT_EQ(objects.getCount(), 2);
+    EXPECT_EQ(objects.at(1), list.getPresetObject(2));
+}
+
+TEST(FPresetList, StoresOnlyModifiablePresetsWithAnObjectAndNonEmptySubLists)
+{
+    FPresetList list("Main");
+    addValue(list, "Kept", 1);
+    addValue(list, "Factory", 2, false);
+    list.addPreset(nullptr, "NoData", true, -1);
+    FPresetList* sub = list.addSubList("Sub");
+    addValue(*sub, "Inner", 3);
+    list.addSubList("Empty");
+
+    auto read = throughXml(list);
+    EXPECT_STREQ(read->getID(), "Main");
+    EXPECT_EQ(namesOf(*read), (std::vector<std::string>{"Kept"}));
+    ASSERT_EQ(read->countSubLists(), 1);
+    EXPECT_STREQ(read->getSubList(0)->getID(), "Sub");
+    EXPECT_EQ(namesOf(*read->getSubList(0)), (std::vector<std::string>{"Inner"}));
+    EXPECT_EQ(static_cast<PresetTestValue*>(read->getPresetObject(0))->value, 1);
+}
+
+TEST(FPresetList, WhatItReportsAboutItsStoredForm)
+{
+    bool reported = true;
+    FPresetList empty("E");
+    storedForm(empty, &reported);
+    EXPECT_FALSE(reported);
+
+    FPresetList onlyEmptySub("S");
+    onlyEmptySub.addSubList("Inner");
+    auto attributes = storedForm(onlyEmptySub, &reported);
+    EXPECT_TRUE(reported);
+    EXPECT_STREQ(attributes->getCString("ID"), "S");
+    EXPECT_EQ(attributes->getListCount("Presets"), 0);
+    EXPECT_EQ(attributes->getListCount("SubLists"), 0);
+
+    auto withoutId = cmNew<FAttributes>();
+    EXPECT_FALSE(FPresetList("Old").restoreAttributes(*withoutId));
+}
+
+TEST(FPresetList, MergeMovesPresetsAndMergesSubListsById)
+{
+    FPresetList mine("L");
+    addValue(mine, "A", 1);
+    addValue(*mine.addSubList("X"), "X1", 2);
+    auto other = cmNew<FPresetList>("L");
+    addValue(*other, "A", 3);
+    addValue(*other->addSubList("X"), "X2", 4);
+    FPresetList* y = other->addSubList("Y");
+    addValue(*y, "Y1", 5);
+    CmObject* moved = other->getPresetObject(0);
+
+    mine.mergeFrom(*other);
+    EXPECT_EQ(namesOf(mine), (std::vector<std::string>{"A", "A"}));
+    EXPECT_EQ(mine.getPresetObject(1), moved);
+    ASSERT_EQ(mine.countSubLists(), 2);
+    EXPECT_EQ(namesOf(*mine.findSubList("X")), (std::vector<std::string>{"X1", "X2"}));
+    EXPECT_EQ(mine.findSubList("Y"), y);
+    EXPECT_EQ(other->countPresets(), 0);
+    EXPECT_EQ(other->countSubLists(), 0);
+    other = nullptr;
+    EXPECT_EQ(namesOf(*mine.findSubList("Y")), (std::vector<std::string>{"Y1"}));
+}
+
+TEST(FPresetList, CopiesAreDeepAndShareTheData)
+{
+    FPresetList list("L");
+    addValue(list, "A", 1);
+    addValue(*list.addSubList("S"), "B", 2);
+    FPresetList copy(list);
+    list.renamePreset(0, "Changed");
+    EXPECT_STREQ(copy.getPresetName(0), "A");
+    EXPECT_EQ(copy.getPresetObject(0), list.getPresetObject(0));
+    EXPECT_NE(copy.getSubList(0), list.getSubList(0));
+
+    FPresetList assigned("Other");
+    addValue(assigned, "Z", 9);
+    assigned = list;
+    EXPECT_STREQ(assigned.getID(), "L");
+    EXPECT_EQ(namesOf(assigned), (std::vector<std::string>{"Changed"}));
+}
+
+TEST(FPresetList, BinaryFormKeepsModifiablePresets)
+{
+    auto list = cmNew<FPresetListOwnFile>("Bin");
+    addValue(*list, "A", 1);
+    addValue(*list, "Factory", 2, false);
+    auto stream = cmNew<FMemoryStream>();
+    {
+        FObjectArchive writer(stream, true);
+        writer.writeObject(list);
+        EXPECT_EQ(writer.getStatus(), 0);
+    }
+    stream->rewind();
+    FObjectArchive reader(stream, false);
+    auto read = CmRef<CmObject>::adopt(reader.readObject("CmObject"));
+    auto readList = cmCast<FPresetListOwnFile>(read);
+    ASSERT_NE(readList, nullptr);
+    EXPECT_EQ(readList->getStorageKind(), 1);
+    EXPECT_STREQ(readList->getID(), "Bin");
+    EXPECT_EQ(namesOf(*readList), (std::vector<std::string>{"A"}));
+    EXPECT_EQ(static_cast<PresetTestValue*>(readList->getPresetObject(0))->value, 1);
+}
+
+namespace {
+
+// A folder of its own in the temporary folder, removed with its content.
+class PresetFolder : public ::testing::Test
+{
+protected:
+    void SetUp() override
+    {
+        static int counter = 0;
+        std::string name = "presets-" + std::to_string(GetCurrentProcessId()) + "-" + std::to_string(++counter);
+        outer = CmRef<FNPath>::adopt(new FNPath(name.c_str(), 2, FPath::kFolder, nullptr, false));
+        ASSERT_TRUE(FNFileSystem::instance()->createFolder(outer));
+        folder = CmRef<FNPath>::adopt(new FNPath("My Pads", *outer, FPath::kFolder));
+        ASSERT_TRUE(FNFileSystem::instance()->createFolder(folder));
+    }
+    void TearDown() override
+    {
+        if (outer)
+            FNFileSystem::instance()->removeFolder(outer, true);
+    }
+
+    CmRef<FFilePresetList> newList()
+    {
+        return CmRef<FFilePresetList>::adopt(new FFilePresetList(static_cast<FPath*>(folder->clone()), nullptr));
+    }
+    std::string fileIn(const FNPath& where, const char* name) const
+    {
+        return FNPath(name, where, FPath::kFile).getFullPathText().text();
+    }
+    bool exists(const std::string& path) const { return GetFileAttributesA(path.c_str()) != INVALID_FILE_ATTRIBUTES; }
+    int32 countEntries(const FNPath& where) const
+    {
+        WIN32_FIND_DATAA data;
+        std::string pattern = std::string(where.getFullPathText().text()) + "\\*";
+        HANDLE find = FindFirstFileA(pattern.c_str(), &data);
+        int32 count = 0;
+        if (find == INVALID_HANDLE_VALUE)
+            return 0;
+        do {
+            std::string entry = data.cFileName;
+            if (entry != "." && entry != "..")
+                ++count;
+        } while (FindNextFileA(find, &data));
+        FindClose(find);
+        return count;
+    }
+
+    CmRef<FNPath> outer;
+    CmRef<FNPath> folder;
+};
+
+} // namespace
+
+TEST_F(PresetFolder, PresetsAreFilesInNameOrder)
+{
+    auto list = newList();
+    EXPECT_STREQ(list->getID(), "My Pads");
+    EXPECT_STREQ(list->getDocumentPrefix(), "My_Pads");
+    EXPECT_EQ(list->getStorageKind(), 2);
+    EXPECT_EQ(addValue(*list, "B", 2), 0);
+    EXPECT_EQ(addValue(*list, "A", 1), 0);
+    EXPECT_EQ(namesOf(*list), (std::vector<std::string>{"A", "B"}));
+    EXPECT_TRUE(exists(fileIn(*folder, "A.xml")));
+    EXPECT_EQ(countEntries(*folder), 2); // no file left from the writing
+
+    // A second list reads what the first wrote; every object is read again from its file.
+    auto again = newList();
+    EXPECT_EQ(namesOf(*again), (std::vector<std::string>{"A", "B"}));
+    EXPECT_TRUE(again->isPresetModifiable(1));
+    auto first = CmRef<CmObject>::adopt(again->getPresetObject(1));
+    auto second = CmRef<CmObject>::adopt(again->getPresetObject(1));
+    ASSERT_NE(first, nullptr);
+    EXPECT_NE(first.get(), second.get());
+    EXPECT_EQ(static_cast<PresetTestValue*>(first.get())->value, 2);
+
+    CmLinkedList objects;
+    EXPECT_FALSE(again->collectPresetObjects(objects));
+    EXPECT_EQ(objects.getCount(), 0);
+}
+
+TEST_F(PresetFolder, AnExistingNameIsNeverWrittenOver)
+{
+    auto list = newList();
+    ASSERT_EQ(addValue(*list, "A", 1), 0);
+    EXPECT_EQ(addValue(*list, "A", 2), -1);
+    EXPECT_EQ(list->countPresets(), 1);
+    auto object = CmRef<CmObject>::adopt(list->getPresetObject(0));
+    EXPECT_EQ(static_cast<PresetTestValue*>(object.get())->value, 1);
+}
+
+TEST_F(PresetFolder, RenameAndRemoveWorkOnTheFiles)
+{
+    auto list = newList();
+    addValue(*list, "A", 1);
+    addValue(*list, "B", 2);
+    EXPECT_FALSE(list->renamePreset(0, "B")); // the file system refuses: B exists
+    EXPECT_TRUE(list->renamePreset(0, "C"));
+    EXPECT_STREQ(list->getPresetName(0), "C");
+    EXPECT_TRUE(exists(fileIn(*folder, "C.xml")));
+    EXPECT_FALSE(exists(fileIn(*folder, "A.xml")));
+    auto object = CmRef<CmObject>::adopt(list->getPresetObject(0));
+    ASSERT_NE(object, nullptr);
+    EXPECT_EQ(static_cast<PresetTestValue*>(object.get())->value, 1);
+
+    EXPECT_TRUE(list->removePreset(1));
+    EXPECT_FALSE(exists(fileIn(*folder, "B.xml")));
+    EXPECT_EQ(namesOf(*list), (std::vector<std::string>{"C"}));
+}
+
+TEST_F(PresetFolder, ANewSubFolderIsNotMadeSoAddingFailsUntilItExists)
+{
+    auto list = newList();
+    FPresetList* sub = list->addSubList("Leads");
+    ASSERT_NE(sub, nullptr);
+    EXPECT_EQ(sub->getStorageKind(), 2);
+    EXPECT_EQ(addValue(*sub, "L", 1), -1);
+    EXPECT_EQ(sub->countPresets(), 0);
+    FNPath made("Leads", *folder, FPath::kFolder);
+    ASSERT_TRUE(FNFileSystem::instance()->createFolder(&made));
+    EXPECT_EQ(addValue(*sub, "L", 1), 0);
+    EXPECT_TRUE(exists(fileIn(made, "L.xml")));
+
+    auto again = newList();
+    ASSERT_EQ(again->countSubLists(), 1);
+    EXPECT_EQ(namesOf(*again->findSubList("Leads")), (std::vector<std::string>{"L"}));
+}
+
+TEST_F(PresetFolder, NamesThatAreNoSinglePathComponentWriteNothing)
+{
+    auto list = newList();
+    addValue(*list, "Good", 1);
+    const char* hostile[] = {"", "..", ".", "../Escaped", "..\\Escaped", "Sub/Name", "Sub\\Name", "C:Escaped",
+                             "C:\\Escaped", "CON", "nul", "Com1", "LPT9.txt", "Tab\there", "Trailing.",
+                             "Trailing ", "Star*", "Pipe|"};
+    for (const char* name : hostile) {
+        SCOPED_TRACE(name);
+        EXPECT_FALSE(isSafePresetName(name));
+        EXPECT_EQ(addValue(*list, name, 2), -1);
+        EXPECT_FALSE(list->renamePreset(0, name));
+        EXPECT_EQ(list->addSubList(name), nullptr);
+    }
+    EXPECT_EQ(namesOf(*list), (std::vector<std::string>{"Good"}));
+    EXPECT_EQ(countEntries(*folder), 1);
+    EXPECT_EQ(countEntries(*outer), 1);
+    for (const char* name : {"Warm Pad", "Bass (old)", "Lead #2", "Café"})
+        EXPECT_TRUE(isSafePresetName(name)) << name;
+}
+
+TEST_F(PresetFolder, TheRegistryHoldsAListWhileItIsUsed)
+{
+    auto list = newList();
+    FFilePresetList* raw = list.get();
+    FFilePresetList::registerList(raw);
+    EXPECT_EQ(FFilePresetList::findRegistered("My Pads"), raw);
+    raw->acquire();
+    raw->releaseList();
+    EXPECT_EQ(FFilePresetList::findRegistered("My Pads"), raw);
+    raw->releaseList();
+    list.detach();
+    EXPECT_EQ(FFilePresetList::findRegistered("My Pads"), nullptr);
+}
