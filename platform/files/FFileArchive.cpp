@@ -2,6 +2,7 @@
 
 #include "core/CmClassRecord.h"
 #include "core/CmRef.h"
+#include "core/CmString.h"
 #include "persistence/archive/UProgressForwarder.h"
 #include "persistence/streams/FFileStream.h"
 #include "platform/UAlert.h"
@@ -15,6 +16,7 @@
 
 #include <windows.h>
 
+#include <cstdio>
 #include <string>
 #include <vector>
 
@@ -139,7 +141,8 @@ FFileArchive::~FFileArchive()
     if (archivePath)
         archivePath->decRef();
     if (cacheFolder) {
-        ffad::nativeFiles()->removeFolder(cacheFolder, true);
+        if (!(flags & kPersistentCache))
+            ffad::nativeFiles()->removeFolder(cacheFolder, true);
         cacheFolder->decRef();
     }
 }
@@ -274,9 +277,18 @@ FNPath* FFileArchive::getCacheFolder()
     CmCString name("File Archive");
     if (archivePath && !archivePath->getNameText().isEmpty())
         name = archivePath->getNameText();
+    bool persistent = archivePath && (flags & kPersistentCache);
+    if (persistent) {
+        // The same archive finds its folder again.
+        char prefix[16];
+        std::snprintf(prefix, sizeof prefix, "(%04X)",
+                      unsigned(CmString::hashText(archivePath->getFullPathText().getText(), 65535)));
+        name.insert(0, prefix);
+    }
     ffad::nativeFiles()->checkFileName(name, '_');
     FNPath* folder = new FNPath(name.getText(), FFolderLocations::kTemporaryFolder, FPath::kFolder, "~Cache", true);
-    folder->makeUnique();
+    if (!persistent)
+        folder->makeUnique();
     if (!ffad::nativeFiles()->createFolder(folder)) {
         folder->release();
         return nullptr;
@@ -293,16 +305,21 @@ FNPath* FFileArchive::getNativeFile(FFileArchiveNode* node)
         replacement->incRef();
         return replacement;
     }
+    FPath inner;
+    node->getPath(inner);
+    return cacheFileOf(inner.getFullPathText().getText(), node->isFolder());
+}
+
+FNPath* FFileArchive::cacheFileOf(const char* entryPathText, bool folderPath)
+{
     FNPath* folder = getCacheFolder();
     if (!folder)
         return nullptr;
-    // Built from the node's own names, which are single safe components.
-    FPath inner;
-    node->getPath(inner);
+    // Only single safe components: nothing leaves the cache folder.
     CmCString text = folder->getFullPathText();
     if (!text.isEmpty() && text.getText()[text.length() - 1] != '\\')
         text.append('\\');
-    for (const std::string& piece : ffad::pathPieces(inner.getFullPathText().getText())) {
+    for (const std::string& piece : ffad::pathPieces(entryPathText)) {
         if (!FFileArchiveNode::isSafeName(piece.c_str()))
             return nullptr;
         text.append(piece.c_str());
@@ -312,7 +329,37 @@ FNPath* FFileArchive::getNativeFile(FFileArchiveNode* node)
         text.resize(text.length() - 1);
     if (text.length() >= FNPath::kMaxNativePath)
         return nullptr;
-    return new FNPath(text.getText(), node->isFolder() ? FPath::kFolder : FPath::kFile);
+    return new FNPath(text.getText(), folderPath ? FPath::kFolder : FPath::kFile);
+}
+
+void FFileArchive::dump(FStream* stream) const
+{
+    if (!stream || !root)
+        return;
+    struct Walker
+    {
+        FStream* out;
+        void walk(const FFileArchiveNode* node, int32 depth)
+        {
+            std::string line(size_t(depth), '\t');
+            char text[600];
+            if (node->isFolder()) {
+                const char* name = node->getNameText();
+                std::snprintf(text, sizeof text, "<%s>\n", name && name[0] ? name : "root");
+                line += text;
+                out->writeText(line.c_str(), false);
+                for (FFileArchiveNode* child = node->getFirstChild(); child; child = child->nextSibling())
+                    walk(child, depth + 1);
+                return;
+            }
+            std::snprintf(text, sizeof text, "\"%s\" size = %lld Bytes, offset = %lld\n", node->getNameText(),
+                          static_cast<long long>(node->getSize()), static_cast<long long>(node->getOffset()));
+            line += text;
+            out->writeText(line.c_str(), false);
+        }
+    };
+    Walker walker = {stream};
+    walker.walk(root, 0);
 }
 
 // ---- file system ----
@@ -344,6 +391,17 @@ FStream* FFileArchive::openStream(FPath* path, int32 mode, int32* error)
     if (!archiveStream)
         return nullptr;
     FFileArchiveNode* node = fileNodeOf(path);
+    if (!node && (flags & kPersistentCache) && path && path->isFile() && !findEntry(path)) {
+        // A copy left in the kept cache folder stands for the entry.
+        auto cached = CmRef<FNPath>::adopt(cacheFileOf(path->getFullPathText().getText(), false));
+        if (!cached || !ffad::nativeFiles()->exists(cached))
+            return nullptr;
+        node = createEntry(path);
+        if (!node)
+            return nullptr;
+        node->setNodeFlag(FFileArchiveNode::kReplaced, true);
+        return ffad::nativeFiles()->openStream(cached, mode, error);
+    }
     if (!node || node->isDeleted())
         return nullptr;
     if ((mode & kStreamWrite) && !node->isReplaced()) {

@@ -17,7 +17,9 @@ class FFileArchive : public FFileSystem
     CM_CLASS(FFileArchive, FFileSystem)
 public:
     enum Flags : uint32 {
-        kStreamPerEntry = 2 // each entry stream opens the archive file anew
+        kPersistentCache = 1, // the cache folder is named after the archive's full path and kept; a missing
+                              // entry whose cache file exists is taken back from it
+        kStreamPerEntry = 2   // each entry stream opens the archive file anew
     };
 
     FFileArchive();
@@ -78,6 +80,9 @@ public:
     FNPath* getNativeFile(FFileArchiveNode* node);
     // The folder of replacement copies, made on first use under the temporary folder.
     FNPath* getCacheFolder();
+    // A listing of the entry tree: folders as "<name>", files with their size and offset, indented by
+    // depth with tabs.
+    void dump(FStream* stream) const;
 
     FPath* getArchivePath() const { return archivePath; }
     FStream* getArchiveStream() const { return archiveStream; }
@@ -107,6 +112,8 @@ protected:
     void setRoot(FFileArchiveNode* node);
     bool extractNode(FFileArchiveNode* node, FNPath* target, UProgressNotifier* progress, bool* abort);
     FFileArchiveNode* fileNodeOf(FPath* path) const;
+    // The native file for an entry path text inside the cache folder; null when it cannot be named.
+    FNPath* cacheFileOf(const char* entryPathText, bool folder);
     // Keeps the text as the last error and shows it.
     void reportError(const char* message);
 

@@ -3,6 +3,7 @@
 #include "platform/tests/FileTestSupport.h"
 
 #include "core/CmRef.h"
+#include "core/CmString.h"
 #include "persistence/streams/FMemoryStream.h"
 #include "platform/UAlert.h"
 #include "platform/files/FFileArchiveNode.h"
@@ -11,6 +12,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdio>
 #include <string>
 #include <vector>
 
@@ -316,4 +318,66 @@ TEST_F(FileArchiveTest, OverrideFolderStandsInForEntries)
     EXPECT_FALSE(onDisk->exists(&extra));
     EXPECT_TRUE(onDisk->applyOverrideFolder(true));
     EXPECT_TRUE(onDisk->exists(&extra));
+}
+
+TEST_F(FileArchiveTest, PersistentCacheIsKeptAndTakenBack)
+{
+    writeFile("plain.arc", kArchiveBytes);
+    auto file = path("plain.arc");
+    FPath entry("\\new\\notes.txt", FPath::kFile);
+    CmCString cacheText;
+    {
+        auto onDisk = cmNew<PlainArchive>(file.get());
+        onDisk->setFlags(FFileArchive::kPersistentCache);
+        ASSERT_TRUE(onDisk->openArchive());
+        auto stream = CmRef<FStream>::adopt(onDisk->createStream(&entry, kStreamWrite, nullptr));
+        ASSERT_TRUE(stream);
+        stream->write("kept", 4);
+        onDisk->closeStream(stream.detach());
+        cacheText = onDisk->getCacheFolder()->getFullPathText();
+    }
+    // Named after the archive's full path, and still there.
+    char prefix[16];
+    std::snprintf(prefix, sizeof prefix, "(%04X)",
+                  unsigned(CmString::hashText(file->getFullPathText().getText(), 65535)));
+    EXPECT_NE(std::string(cacheText.getText()).find(std::string("\\") + prefix + "plain.arc"), std::string::npos)
+        << cacheText.getText();
+    FNPath cache(cacheText.getText(), FPath::kFolder);
+    EXPECT_TRUE(FNFileSystem::instance()->folderExists(&cache));
+
+    // A later archive of the same file takes the entry back from the cache.
+    auto again = cmNew<PlainArchive>(file.get());
+    again->setFlags(FFileArchive::kPersistentCache);
+    ASSERT_TRUE(again->openArchive());
+    FPath missing("\\never.txt", FPath::kFile);
+    EXPECT_EQ(again->openStream(&missing, kStreamRead, nullptr), nullptr);
+    EXPECT_FALSE(again->exists(&missing));
+    auto stream = CmRef<FStream>::adopt(again->openStream(&entry, kStreamRead, nullptr));
+    ASSERT_TRUE(stream);
+    EXPECT_EQ(readAll(stream), "kept");
+    again->closeStream(stream.detach());
+    EXPECT_TRUE(again->exists(&entry));
+    EXPECT_TRUE(again->findEntry(&entry)->isReplaced());
+    EXPECT_STREQ(again->getCacheFolder()->getFullPathText().getText(), cacheText.getText());
+
+    // Without the flag the cache is not consulted.
+    auto plain = cmNew<PlainArchive>(file.get());
+    ASSERT_TRUE(plain->openArchive());
+    EXPECT_EQ(plain->openStream(&entry, kStreamRead, nullptr), nullptr);
+    again = nullptr;
+    FNFileSystem::instance()->removeFolder(&cache, true);
+}
+
+TEST_F(FileArchiveTest, DumpListsTheTree)
+{
+    auto listing = cmNew<FMemoryStream>();
+    archive->dump(listing);
+    std::string text(reinterpret_cast<const char*>(listing->getData()), size_t(listing->getSize()));
+    EXPECT_EQ(text, "<root>\n"
+                    "\t<Skins>\n"
+                    "\t\t<Bitmaps>\n"
+                    "\t\t\t\"a.bmp\" size = 10 Bytes, offset = 0\n"
+                    "\t\t\"skin.xml\" size = 5 Bytes, offset = 10\n"
+                    "\t\"empty.txt\" size = 0 Bytes, offset = 20\n"
+                    "\t\"readme.txt\" size = 6 Bytes, offset = 30\n");
 }
