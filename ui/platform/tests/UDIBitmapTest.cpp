@@ -6,12 +6,14 @@
 #include "persistence/streams/FMemoryStream.h"
 #include "platform/files/FFileType.h"
 #include "platform/UAlert.h"
+#include "platform/components/FHostClassRegistry.h"
 #include "platform/files/FNPath.h"
 #include "ui/platform/UBitmapFileHandler.h"
 #include "ui/platform/UColor.h"
 #include "ui/platform/UDIBitmap.h"
 #include "ui/platform/UDibPalette.h"
 #include "ui/platform/UGraphicFileHandler.h"
+#include "ui/platform/UHostBitmap.h"
 
 #include <gtest/gtest.h>
 
@@ -299,4 +301,64 @@ TEST_F(ImporterRegistryFixture, SavesAndLoadsFiles)
     auto missing = CmRef<FNPath>::adopt(new FNPath(tempFile("missing.bmp").c_str(), FPath::kFile));
     auto none = CmRef<UDIBitmap>::adopt(new UDIBitmap(static_cast<FPath*>(missing.get()), 0));
     EXPECT_EQ(none->getBits(), nullptr);
+}
+
+// The component bitmap object: created through both host classes, it loads a picture from a path
+// object and hands out its size, rows and the bitmap itself.
+TEST_F(ImporterRegistryFixture, HostBitmapLoadsAndDescribesItsPicture)
+{
+    runHostClassRegistrations();
+    const FUID second(0x69D88FB6, 0xBF9E4275, 0xBDEDF5FC, 0x15555752);
+    for (const FUID* id : {&UHostBitmapInterface::iid, &second}) {
+        FInterface* made = getHostClassInstance(id->bytes());
+        ASSERT_NE(made, nullptr);
+        void* asked = nullptr;
+        EXPECT_EQ(made->queryInterface(UHostBitmapInterface::iid.bytes(), &asked), kResultOk);
+        EXPECT_EQ(asked, made);
+        made->release();
+        made->release();
+    }
+
+    auto host = CmRef<UHostBitmap>::adopt(new UHostBitmap);
+    UHostBitmapInterface* bitmap = host->getInterface();
+    UHostBitmapInfo info;
+    memset(&info, 0x55, sizeof info);
+    EXPECT_EQ(bitmap->getInfo(&info), kResultOk);
+    EXPECT_EQ(info.width, 0);
+    EXPECT_EQ(info.pixels, nullptr);
+    EXPECT_EQ(bitmap->getInfo(nullptr), kInvalidArgument);
+    UDIBitmap* out = reinterpret_cast<UDIBitmap*>(1);
+    EXPECT_EQ(bitmap->getBitmap(&out), kResultFalse);
+    EXPECT_EQ(out, nullptr);
+    EXPECT_EQ(bitmap->getRowAddress(0), nullptr);
+    EXPECT_EQ(bitmap->load(nullptr, 0), kInvalidArgument);
+    EXPECT_EQ(bitmap->reserved(), kNotImplemented);
+
+    std::string name = tempFile("host.bmp");
+    auto path = CmRef<FNPath>::adopt(new FNPath(name.c_str(), FPath::kFile));
+    auto source = CmRef<UDIBitmap>::adopt(new UDIBitmap(UPoint(6, 2), 24));
+    source->fill(UColor(0x010203u));
+    ASSERT_TRUE(source->saveToFile(path.get(), false, 0));
+    EXPECT_EQ(bitmap->load(path->getPathInterface(), 0), kResultOk);
+    EXPECT_EQ(bitmap->getInfo(&info), kResultOk);
+    EXPECT_EQ(info.width, 6);
+    EXPECT_EQ(info.height, 2);
+    EXPECT_EQ(info.depth, 24);
+    EXPECT_EQ(info.rowBytes, 20);
+    ASSERT_NE(info.pixels, nullptr);
+    uint8* row = static_cast<uint8*>(bitmap->getRowAddress(1));
+    ASSERT_NE(row, nullptr);
+    EXPECT_EQ(row, static_cast<uint8*>(info.pixels)); // the bottom row comes first in memory
+    EXPECT_EQ(row[0], 3);
+    EXPECT_EQ(bitmap->getBitmap(&out), kResultOk);
+    ASSERT_NE(out, nullptr);
+    EXPECT_EQ(out->getWidth(), 6);
+    out->decRef();
+
+    // A path that holds no picture leaves the loaded bitmap in place.
+    auto missing = CmRef<FNPath>::adopt(new FNPath(tempFile("none.bmp").c_str(), FPath::kFile));
+    EXPECT_EQ(bitmap->load(missing->getPathInterface(), 0), kResultFalse);
+    EXPECT_EQ(bitmap->getInfo(&info), kResultOk);
+    EXPECT_EQ(info.width, 6);
+    DeleteFileA(name.c_str());
 }
