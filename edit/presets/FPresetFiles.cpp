@@ -107,12 +107,14 @@ bool readPresetDocument(FPath* path, const char* root, FAttributes* attributes)
     return ok;
 }
 
-bool writePresetDocument(FPath* target, const char* root, FAttributes* attributes, bool replace)
+namespace preset_files {
+
+// Writes through `write` to a new file beside the target, checks every status and that `check` reads it
+// back, then moves it onto the target; the new file goes on any failure.
+template <class Write, class Check> bool writeReplacing(FPath* target, bool replace, Write write, Check check)
 {
-    if (!target || !attributes)
-        return false;
     FNFileSystem* files = FNFileSystem::instance();
-    if (!replace && files->exists(target))
+    if (!target || (!replace && files->exists(target)))
         return false;
     auto fresh = CmRef<FNPath>::adopt(FFileReplacement::newSibling(target));
     if (!fresh)
@@ -121,18 +123,11 @@ bool writePresetDocument(FPath* target, const char* root, FAttributes* attribute
     FStream* stream = files->createStream(fresh, kStreamWrite, &error);
     if (!stream)
         return false;
-    bool ok;
-    {
-        FAttrXmlArchive archive(stream, true);
-        ok = archive.writeObject(root, attributes);
-    }
+    bool ok = write(stream);
     ok = stream->flush() && ok;
     ok = stream->isValid() && ok;
     ok = files->closeStream(stream) && ok;
-    if (ok) {
-        auto check = cmNew<FAttributes>();
-        ok = readPresetDocument(fresh, root, check);
-    }
+    ok = ok && check(fresh.get());
     if (ok && !replace && files->exists(target))
         ok = false;
     if (ok)
@@ -140,4 +135,49 @@ bool writePresetDocument(FPath* target, const char* root, FAttributes* attribute
     if (!ok)
         files->deleteFile(fresh);
     return ok;
+}
+
+} // namespace preset_files
+
+bool writePresetDocument(FPath* target, const char* root, FAttributes* attributes, bool replace)
+{
+    if (!attributes)
+        return false;
+    return preset_files::writeReplacing(
+        target, replace,
+        [&](FStream* stream) {
+            FAttrXmlArchive archive(stream, true);
+            return archive.writeObject(root, attributes);
+        },
+        [&](FNPath* written) {
+            auto check = cmNew<FAttributes>();
+            return readPresetDocument(written, root, check);
+        });
+}
+
+bool writePresetRootDocument(FPath* target, const char* root, const char* name, CmObject* object)
+{
+    if (!object)
+        return false;
+    return preset_files::writeReplacing(
+        target, true,
+        [&](FStream* stream) {
+            FAttrXmlArchive archive(stream, true);
+            archive.setRootObject(name, object);
+            return archive.writeRootObjects(root);
+        },
+        [&](FNPath* written) {
+            FNFileSystem* files = FNFileSystem::instance();
+            int32 error = 0;
+            FStream* stream = files->openStream(written, kStreamRead, &error);
+            if (!stream)
+                return false;
+            bool ok;
+            {
+                FAttrXmlArchive archive(stream, false);
+                ok = archive.readRootObjects(root) && archive.getStoredRoots()->hasMember(name);
+            }
+            files->closeStream(stream);
+            return ok;
+        });
 }

@@ -5,6 +5,7 @@
 
 #include "core/CmTypes.h"
 
+class CmObject;
 class FAttributes;
 class FFileType;
 class FNPath;
@@ -28,5 +29,7 @@ FNPath* newPresetPathInside(const FPath& folder, const char* name, uint16 pathTy
 // checks every status and that it reads back, then moves it onto the target (replacing an existing one
 // only when `replace`). False, with the target as it was and no new file left, on any failure.
 bool writePresetDocument(FPath* target, const char* root, FAttributes* attributes, bool replace);
+// The same for a root-objects document holding the object under the name (always replacing).
+bool writePresetRootDocument(FPath* target, const char* root, const char* name, CmObject* object);
 // Reads an object document with the root element; false when it does not open or does not read whole.
 bool readPresetDocument(FPath* path, const char* root, FAttributes* attributes);

@@ -22,19 +22,6 @@
 
 namespace {
 
-std::vector<std::string> namesOf(FPresetList& list)
-{
-    std::vector<std::string> names;
-    for (int32 i = 0; i < list.countPresets(); ++i)
-        names.push_back(list.getPresetName(i));
-    return names;
-}
-
-int32 addValue(FPresetList& list, const char* name, int32 value, bool modifiable = true, int32 index = -1)
-{
-    return list.addPreset(newTestValue(value).detach(), name, modifiable, index);
-}
-
 CmRef<FAttributes> storedForm(FPresetList& list, bool* reported = nullptr)
 {
     auto attributes = cmNew<FAttributes>();
@@ -66,18 +53,18 @@ CmRef<FPresetList> throughXml(FPresetList& list)
 TEST(FPresetList, AddsInOrderOrAtAnIndex)
 {
     FPresetList list("Pads");
-    EXPECT_EQ(addValue(list, "B", 1), 0);
-    EXPECT_EQ(addValue(list, "A", 2), 1);
-    EXPECT_EQ(addValue(list, "C", 3, true, 1), 1);
-    EXPECT_EQ(addValue(list, "A", 4), 3);
-    EXPECT_EQ(namesOf(list), (std::vector<std::string>{"B", "C", "A", "A"}));
+    EXPECT_EQ(addTestPreset(list, "B", 1), 0);
+    EXPECT_EQ(addTestPreset(list, "A", 2), 1);
+    EXPECT_EQ(addTestPreset(list, "C", 3, true, 1), 1);
+    EXPECT_EQ(addTestPreset(list, "A", 4), 3);
+    EXPECT_EQ(presetNamesOf(list), (std::vector<std::string>{"B", "C", "A", "A"}));
     EXPECT_EQ(static_cast<PresetTestValue*>(list.getPresetObject(1))->value, 3);
 }
 
 TEST(FPresetList, IndexesOutsideTheListAreRefused)
 {
     FPresetList list("X");
-    addValue(list, "A", 1);
+    addTestPreset(list, "A", 1);
     for (int32 index : {-1, 1, 100}) {
         SCOPED_TRACE(index);
         EXPECT_EQ(list.getPresetName(index), nullptr);
@@ -94,7 +81,7 @@ TEST(FPresetList, ReadOnlyPresetsResistRenameAndRemoveButGoTogether)
 {
     FPresetList list("X");
     for (const char* name : {"A", "B", "C"})
-        addValue(list, name, 1, false);
+        addTestPreset(list, name, 1, false);
     EXPECT_FALSE(list.renamePreset(0, "N"));
     EXPECT_FALSE(list.removePreset(0));
     EXPECT_STREQ(list.getPresetName(0), "A");
@@ -102,7 +89,7 @@ TEST(FPresetList, ReadOnlyPresetsResistRenameAndRemoveButGoTogether)
     EXPECT_EQ(list.countPresets(), 0);
     EXPECT_FALSE(list.removeReadOnlyPresets());
 
-    addValue(list, "M", 1);
+    addTestPreset(list, "M", 1);
     EXPECT_TRUE(list.renamePreset(0, "N"));
     EXPECT_TRUE(list.isPresetRenamed(0));
     list.clearPresetRenamed(0);
@@ -113,9 +100,9 @@ TEST(FPresetList, ReadOnlyPresetsResistRenameAndRemoveButGoTogether)
 TEST(FPresetList, CollectsTheObjectsOfPresetsThatHaveOne)
 {
     FPresetList list("X");
-    addValue(list, "A", 1);
+    addTestPreset(list, "A", 1);
     list.addPreset(nullptr, "Empty", true, -1);
-    addValue(list, "B", 2);
+    addTestPreset(list, "B", 2);
     CmLinkedList objects;
     EXPECT_TRUE(list.collectPresetObjects(objects));
     ASSERT_EQ(objects.getCount(), 2);
@@ -125,19 +112,19 @@ TEST(FPresetList, CollectsTheObjectsOfPresetsThatHaveOne)
 TEST(FPresetList, StoresOnlyModifiablePresetsWithAnObjectAndNonEmptySubLists)
 {
     FPresetList list("Main");
-    addValue(list, "Kept", 1);
-    addValue(list, "Factory", 2, false);
+    addTestPreset(list, "Kept", 1);
+    addTestPreset(list, "Factory", 2, false);
     list.addPreset(nullptr, "NoData", true, -1);
     FPresetList* sub = list.addSubList("Sub");
-    addValue(*sub, "Inner", 3);
+    addTestPreset(*sub, "Inner", 3);
     list.addSubList("Empty");
 
     auto read = throughXml(list);
     EXPECT_STREQ(read->getID(), "Main");
-    EXPECT_EQ(namesOf(*read), (std::vector<std::string>{"Kept"}));
+    EXPECT_EQ(presetNamesOf(*read), (std::vector<std::string>{"Kept"}));
     ASSERT_EQ(read->countSubLists(), 1);
     EXPECT_STREQ(read->getSubList(0)->getID(), "Sub");
-    EXPECT_EQ(namesOf(*read->getSubList(0)), (std::vector<std::string>{"Inner"}));
+    EXPECT_EQ(presetNamesOf(*read->getSubList(0)), (std::vector<std::string>{"Inner"}));
     EXPECT_EQ(static_cast<PresetTestValue*>(read->getPresetObject(0))->value, 1);
 }
 
@@ -163,32 +150,32 @@ TEST(FPresetList, WhatItReportsAboutItsStoredForm)
 TEST(FPresetList, MergeMovesPresetsAndMergesSubListsById)
 {
     FPresetList mine("L");
-    addValue(mine, "A", 1);
-    addValue(*mine.addSubList("X"), "X1", 2);
+    addTestPreset(mine, "A", 1);
+    addTestPreset(*mine.addSubList("X"), "X1", 2);
     auto other = cmNew<FPresetList>("L");
-    addValue(*other, "A", 3);
-    addValue(*other->addSubList("X"), "X2", 4);
+    addTestPreset(*other, "A", 3);
+    addTestPreset(*other->addSubList("X"), "X2", 4);
     FPresetList* y = other->addSubList("Y");
-    addValue(*y, "Y1", 5);
+    addTestPreset(*y, "Y1", 5);
     CmObject* moved = other->getPresetObject(0);
 
     mine.mergeFrom(*other);
-    EXPECT_EQ(namesOf(mine), (std::vector<std::string>{"A", "A"}));
+    EXPECT_EQ(presetNamesOf(mine), (std::vector<std::string>{"A", "A"}));
     EXPECT_EQ(mine.getPresetObject(1), moved);
     ASSERT_EQ(mine.countSubLists(), 2);
-    EXPECT_EQ(namesOf(*mine.findSubList("X")), (std::vector<std::string>{"X1", "X2"}));
+    EXPECT_EQ(presetNamesOf(*mine.findSubList("X")), (std::vector<std::string>{"X1", "X2"}));
     EXPECT_EQ(mine.findSubList("Y"), y);
     EXPECT_EQ(other->countPresets(), 0);
     EXPECT_EQ(other->countSubLists(), 0);
     other = nullptr;
-    EXPECT_EQ(namesOf(*mine.findSubList("Y")), (std::vector<std::string>{"Y1"}));
+    EXPECT_EQ(presetNamesOf(*mine.findSubList("Y")), (std::vector<std::string>{"Y1"}));
 }
 
 TEST(FPresetList, CopiesAreDeepAndShareTheData)
 {
     FPresetList list("L");
-    addValue(list, "A", 1);
-    addValue(*list.addSubList("S"), "B", 2);
+    addTestPreset(list, "A", 1);
+    addTestPreset(*list.addSubList("S"), "B", 2);
     FPresetList copy(list);
     list.renamePreset(0, "Changed");
     EXPECT_STREQ(copy.getPresetName(0), "A");
@@ -196,17 +183,17 @@ TEST(FPresetList, CopiesAreDeepAndShareTheData)
     EXPECT_NE(copy.getSubList(0), list.getSubList(0));
 
     FPresetList assigned("Other");
-    addValue(assigned, "Z", 9);
+    addTestPreset(assigned, "Z", 9);
     assigned = list;
     EXPECT_STREQ(assigned.getID(), "L");
-    EXPECT_EQ(namesOf(assigned), (std::vector<std::string>{"Changed"}));
+    EXPECT_EQ(presetNamesOf(assigned), (std::vector<std::string>{"Changed"}));
 }
 
 TEST(FPresetList, BinaryFormKeepsModifiablePresets)
 {
     auto list = cmNew<FPresetListOwnFile>("Bin");
-    addValue(*list, "A", 1);
-    addValue(*list, "Factory", 2, false);
+    addTestPreset(*list, "A", 1);
+    addTestPreset(*list, "Factory", 2, false);
     auto stream = cmNew<FMemoryStream>();
     {
         FObjectArchive writer(stream, true);
@@ -220,7 +207,7 @@ TEST(FPresetList, BinaryFormKeepsModifiablePresets)
     ASSERT_NE(readList, nullptr);
     EXPECT_EQ(readList->getStorageKind(), 1);
     EXPECT_STREQ(readList->getID(), "Bin");
-    EXPECT_EQ(namesOf(*readList), (std::vector<std::string>{"A"}));
+    EXPECT_EQ(presetNamesOf(*readList), (std::vector<std::string>{"A"}));
     EXPECT_EQ(static_cast<PresetTestValue*>(readList->getPresetObject(0))->value, 1);
 }
 
@@ -283,15 +270,15 @@ TEST_F(PresetFolder, PresetsAreFilesInNameOrder)
     EXPECT_STREQ(list->getID(), "My Pads");
     EXPECT_STREQ(list->getDocumentPrefix(), "My_Pads");
     EXPECT_EQ(list->getStorageKind(), 2);
-    EXPECT_EQ(addValue(*list, "B", 2), 0);
-    EXPECT_EQ(addValue(*list, "A", 1), 0);
-    EXPECT_EQ(namesOf(*list), (std::vector<std::string>{"A", "B"}));
+    EXPECT_EQ(addTestPreset(*list, "B", 2), 0);
+    EXPECT_EQ(addTestPreset(*list, "A", 1), 0);
+    EXPECT_EQ(presetNamesOf(*list), (std::vector<std::string>{"A", "B"}));
     EXPECT_TRUE(exists(fileIn(*folder, "A.xml")));
     EXPECT_EQ(countEntries(*folder), 2); // no file left from the writing
 
     // A second list reads what the first wrote; every object is read again from its file.
     auto again = newList();
-    EXPECT_EQ(namesOf(*again), (std::vector<std::string>{"A", "B"}));
+    EXPECT_EQ(presetNamesOf(*again), (std::vector<std::string>{"A", "B"}));
     EXPECT_TRUE(again->isPresetModifiable(1));
     auto first = CmRef<CmObject>::adopt(again->getPresetObject(1));
     auto second = CmRef<CmObject>::adopt(again->getPresetObject(1));
@@ -307,8 +294,8 @@ TEST_F(PresetFolder, PresetsAreFilesInNameOrder)
 TEST_F(PresetFolder, AnExistingNameIsNeverWrittenOver)
 {
     auto list = newList();
-    ASSERT_EQ(addValue(*list, "A", 1), 0);
-    EXPECT_EQ(addValue(*list, "A", 2), -1);
+    ASSERT_EQ(addTestPreset(*list, "A", 1), 0);
+    EXPECT_EQ(addTestPreset(*list, "A", 2), -1);
     EXPECT_EQ(list->countPresets(), 1);
     auto object = CmRef<CmObject>::adopt(list->getPresetObject(0));
     EXPECT_EQ(static_cast<PresetTestValue*>(object.get())->value, 1);
@@ -317,8 +304,8 @@ TEST_F(PresetFolder, AnExistingNameIsNeverWrittenOver)
 TEST_F(PresetFolder, RenameAndRemoveWorkOnTheFiles)
 {
     auto list = newList();
-    addValue(*list, "A", 1);
-    addValue(*list, "B", 2);
+    addTestPreset(*list, "A", 1);
+    addTestPreset(*list, "B", 2);
     EXPECT_FALSE(list->renamePreset(0, "B")); // the file system refuses: B exists
     EXPECT_TRUE(list->renamePreset(0, "C"));
     EXPECT_STREQ(list->getPresetName(0), "C");
@@ -330,7 +317,7 @@ TEST_F(PresetFolder, RenameAndRemoveWorkOnTheFiles)
 
     EXPECT_TRUE(list->removePreset(1));
     EXPECT_FALSE(exists(fileIn(*folder, "B.xml")));
-    EXPECT_EQ(namesOf(*list), (std::vector<std::string>{"C"}));
+    EXPECT_EQ(presetNamesOf(*list), (std::vector<std::string>{"C"}));
 }
 
 TEST_F(PresetFolder, ANewSubFolderIsNotMadeSoAddingFailsUntilItExists)
@@ -339,33 +326,33 @@ TEST_F(PresetFolder, ANewSubFolderIsNotMadeSoAddingFailsUntilItExists)
     FPresetList* sub = list->addSubList("Leads");
     ASSERT_NE(sub, nullptr);
     EXPECT_EQ(sub->getStorageKind(), 2);
-    EXPECT_EQ(addValue(*sub, "L", 1), -1);
+    EXPECT_EQ(addTestPreset(*sub, "L", 1), -1);
     EXPECT_EQ(sub->countPresets(), 0);
     FNPath made("Leads", *folder, FPath::kFolder);
     ASSERT_TRUE(FNFileSystem::instance()->createFolder(&made));
-    EXPECT_EQ(addValue(*sub, "L", 1), 0);
+    EXPECT_EQ(addTestPreset(*sub, "L", 1), 0);
     EXPECT_TRUE(exists(fileIn(made, "L.xml")));
 
     auto again = newList();
     ASSERT_EQ(again->countSubLists(), 1);
-    EXPECT_EQ(namesOf(*again->findSubList("Leads")), (std::vector<std::string>{"L"}));
+    EXPECT_EQ(presetNamesOf(*again->findSubList("Leads")), (std::vector<std::string>{"L"}));
 }
 
 TEST_F(PresetFolder, NamesThatAreNoSinglePathComponentWriteNothing)
 {
     auto list = newList();
-    addValue(*list, "Good", 1);
+    addTestPreset(*list, "Good", 1);
     const char* hostile[] = {"", "..", ".", "../Escaped", "..\\Escaped", "Sub/Name", "Sub\\Name", "C:Escaped",
                              "C:\\Escaped", "CON", "nul", "Com1", "LPT9.txt", "Tab\there", "Trailing.",
                              "Trailing ", "Star*", "Pipe|"};
     for (const char* name : hostile) {
         SCOPED_TRACE(name);
         EXPECT_FALSE(isSafePresetName(name));
-        EXPECT_EQ(addValue(*list, name, 2), -1);
+        EXPECT_EQ(addTestPreset(*list, name, 2), -1);
         EXPECT_FALSE(list->renamePreset(0, name));
         EXPECT_EQ(list->addSubList(name), nullptr);
     }
-    EXPECT_EQ(namesOf(*list), (std::vector<std::string>{"Good"}));
+    EXPECT_EQ(presetNamesOf(*list), (std::vector<std::string>{"Good"}));
     EXPECT_EQ(countEntries(*folder), 1);
     EXPECT_EQ(countEntries(*outer), 1);
     for (const char* name : {"Warm Pad", "Bass (old)", "Lead #2", "Café"})

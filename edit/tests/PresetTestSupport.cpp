@@ -1,6 +1,7 @@
 #include "edit/tests/PresetTestSupport.h"
 
 #include "core/CmClassRecord.h"
+#include "edit/presets/FPresetList.h"
 #include "persistence/attributes/FAttributes.h"
 #include "persistence/streams/FArchive.h"
 #include "persistence/streams/FStream.h"
@@ -37,4 +38,17 @@ bool PresetTestValue::load(FArchive& archive)
 CmRef<PresetTestValue> newTestValue(int32 value)
 {
     return CmRef<PresetTestValue>::adopt(new PresetTestValue(value));
+}
+
+std::vector<std::string> presetNamesOf(FPresetList& list)
+{
+    std::vector<std::string> names;
+    for (int32 i = 0; i < list.countPresets(); ++i)
+        names.push_back(list.getPresetName(i));
+    return names;
+}
+
+int32 addTestPreset(FPresetList& list, const char* name, int32 value, bool modifiable, int32 index)
+{
+    return list.addPreset(newTestValue(value).detach(), name, modifiable, index);
 }

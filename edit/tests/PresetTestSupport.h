@@ -44,3 +44,9 @@ public:
 };
 
 CmRef<PresetTestValue> newTestValue(int32 value);
+
+class FPresetList;
+// The names of the list's presets, in order.
+std::vector<std::string> presetNamesOf(FPresetList& list);
+// Adds a preset holding a new test value; the list's answer.
+int32 addTestPreset(FPresetList& list, const char* name, int32 value, bool modifiable = true, int32 index = -1);

@@ -1,0 +1,381 @@
+#include "edit/presets/FPresetPool.h"
+
+#include "core/CmClassRecord.h"
+#include "core/CmRef.h"
+#include "edit/presets/FFilePresetList.h"
+#include "edit/presets/FPreset.h"
+#include "edit/presets/FPresetFiles.h"
+#include "edit/presets/FPresetList.h"
+#include "persistence/attributes/FAttrXmlArchive.h"
+#include "persistence/attributes/FAttributes.h"
+#include "persistence/objects/FObjectArchive.h"
+#include "persistence/settings/FDefaultPool.h"
+#include "persistence/streams/FStream.h"
+#include "platform/files/FFileIterator.h"
+#include "platform/files/FFileType.h"
+#include "platform/files/FNFileSystem.h"
+#include "platform/files/FNPath.h"
+#include "platform/startup/FPreInitializer.h"
+
+#include <vector>
+
+CM_REGISTER_CLASS_NOFACTORY(FPresetPool, 0);
+
+namespace preset_pool {
+const char* const kFolderName = "Presets";
+const char* const kPoolFile = "RAMPresets";
+const char* const kLegacyFile = "Presets2.bin";
+const char* const kDocument = "Presets";
+
+// Archives that name the older classes create the current ones.
+CmClassRecord presetAlias("PPreset", nullptr, &cmCreateInstance<FPreset>, 0, 0);
+CmClassRecord presetListAlias("PPresetList", nullptr, &cmCreateInstance<FPresetList>, 0, 0);
+
+std::vector<void (*)()>& loadListeners()
+{
+    static std::vector<void (*)()> listeners;
+    return listeners;
+}
+
+FNFileSystem* files() { return FNFileSystem::instance(); }
+
+CmRef<FNPath> folderIn(int32 location, bool create)
+{
+    return CmRef<FNPath>::adopt(new FNPath(kFolderName, location, FPath::kFolder, nullptr, create));
+}
+
+CmRef<FNPath> fileIn(const FPath& folder, const char* name, const FFileType& type)
+{
+    CmCString folderText;
+    folder.getFullPath(folderText);
+    FNPath folderPath(folderText.text(), FPath::kFolder);
+    auto path = CmRef<FNPath>::adopt(new FNPath(name, folderPath, FPath::kFile));
+    path->setFileType(type);
+    path->applyFileTypeExtension(false);
+    return path;
+}
+
+// Copies the folder's content into the target folder, sub-folders at every depth; false at the first
+// failure.
+bool copyFolder(FPath* from, FPath* to)
+{
+    if (!files()->folderExists(to) && !files()->createFolder(to))
+        return false;
+    auto iterator = CmRef<FFileIterator>::adopt(files()->newIterator(from, 0));
+    bool ok = true;
+    while (ok && iterator) {
+        FPath* entry = iterator->next();
+        if (!entry)
+            break;
+        if (entry->isFolder()) {
+            CmCString toText;
+            to->getFullPath(toText);
+            FNPath target(entry->getName().text(), FNPath(toText.text(), FPath::kFolder), FPath::kFolder);
+            auto source = CmRef<FPath>::adopt(static_cast<FPath*>(entry->clone()));
+            ok = copyFolder(source, &target);
+        } else {
+            int32 error = 0;
+            auto made = CmRef<FPath>::adopt(files()->copy(entry, to, nullptr, &error));
+            ok = made != nullptr;
+        }
+    }
+    return ok;
+}
+
+bool readsAsRootDocument(FPath* file, const char* name)
+{
+    FStream* stream = files()->openStream(file, kStreamRead, nullptr);
+    if (!stream)
+        return false;
+    bool ok;
+    {
+        FAttrXmlArchive archive(stream, false);
+        ok = archive.readRootObjects(kDocument) && archive.getStoredRoots()->hasMember(name);
+    }
+    files()->closeStream(stream);
+    return ok;
+}
+
+// A file that does not read is kept aside under the first free name "<name>_unreadable<n>", never
+// written over; false when it stays where it is.
+bool keepAsideWhenUnreadable(FNPath* file, const char* rootName)
+{
+    if (!files()->exists(file) || readsAsRootDocument(file, rootName))
+        return true;
+    CmCString base;
+    file->getBaseName(base, true);
+    CmCString extension;
+    file->getExtension(extension);
+    for (int32 i = 1; i <= 100; ++i) {
+        CmCString name;
+        name.format("%s_unreadable%d.%s", base.text(), (int)i, extension.text());
+        CmCString folderText;
+        file->getFolder(folderText);
+        FNPath aside(name.text(), FNPath(folderText.text(), FPath::kFolder), FPath::kFile);
+        if (files()->exists(&aside))
+            continue;
+        FNPath moving(*file);
+        return files()->rename(&moving, name.text());
+    }
+    return false;
+}
+
+void startupLoadNow() { FPresetPool::instance()->startupLoad(); }
+void exitSaveNow() { FPresetPool::instance()->exitSave(); }
+
+bool preInitialize()
+{
+    FDefaultPool::addRestorer(&startupLoadNow);
+    FDefaultPool::addAutoSaver(&exitSaveNow);
+    return true;
+}
+
+FPreInitializer hook(&preInitialize, "FPresetPool", 0);
+} // namespace preset_pool
+
+namespace pp = preset_pool;
+
+FPresetPool::FPresetPool() : lists(0, 10)
+{
+    lists.setOwnership(1);
+}
+
+FPresetPool::~FPresetPool()
+{
+    lists.removeAll();
+}
+
+FPresetPool* FPresetPool::instance()
+{
+    static FPresetPool* pool = new FPresetPool();
+    return pool;
+}
+
+FPath* FPresetPool::newUserFolder()
+{
+    // The settings folder is made when missing (by asking for a path in it), "Presets" is not.
+    auto inSettings = CmRef<FNPath>::adopt(new FNPath(pp::kPoolFile, 1, FPath::kFile, nullptr, true));
+    return pp::folderIn(1, false).detach();
+}
+
+FPresetList* FPresetPool::getListAt(int32 index) const
+{
+    if (index < 0 || index >= lists.getCount())
+        return nullptr;
+    return static_cast<FPresetList*>(lists.at(index));
+}
+
+FPresetList* FPresetPool::findOrCreateList(const char* id, bool ownFile)
+{
+    for (int32 i = 0; i < lists.getCount(); ++i)
+        if (CmCString(getListAt(i)->getID()) == (id ? id : ""))
+            return getListAt(i);
+    FPresetList* list = ownFile ? new FPresetListOwnFile(id) : new FPresetList(id);
+    if (!lists.add(list)) {
+        list->release();
+        return nullptr;
+    }
+    return list;
+}
+
+FPresetList* FPresetPool::getList(const char* id, int32 kind, const FPath* folder)
+{
+    if (kind == 0 || kind == 1)
+        return findOrCreateList(id, kind == 1);
+    if (FFilePresetList* found = FFilePresetList::findRegistered(id)) {
+        found->acquire();
+        return found;
+    }
+    CmRef<FPath> base;
+    if (folder) {
+        CmCString text;
+        folder->getFullPath(text);
+        base = CmRef<FPath>::adopt(newPresetPathInside(FNPath(text.text(), FPath::kFolder), pp::kFolderName,
+                                                       FPath::kFolder, nullptr));
+    } else {
+        base = CmRef<FPath>::adopt(newUserFolder());
+    }
+    if (!base)
+        return nullptr;
+    FNPath* path = newPresetPathInside(*base, id, FPath::kFolder, nullptr);
+    if (!path)
+        return nullptr;
+    auto list = new FFilePresetList(path, nullptr);
+    FFilePresetList::registerList(list);
+    return list;
+}
+
+void FPresetPool::removeFolderList(FPresetList* list)
+{
+    FFilePresetList::unregisterList(list);
+}
+
+void FPresetPool::addLoadListener(void (*listener)())
+{
+    if (listener)
+        pp::loadListeners().push_back(listener);
+}
+
+bool FPresetPool::readOwnFileList(FPath* file)
+{
+    FStream* stream = pp::files()->openStream(file, kStreamRead, nullptr);
+    if (!stream)
+        return false;
+    auto loaded = CmRef<FPresetListOwnFile>::adopt(new FPresetListOwnFile());
+    bool ok;
+    {
+        FAttrXmlArchive archive(stream, false);
+        ok = archive.readRootObjects(pp::kDocument) && archive.restoreRootObject("PresetList", loaded);
+    }
+    pp::files()->closeStream(stream);
+    if (!ok)
+        return false;
+    FPresetList* list = findOrCreateList(loaded->getID(), true);
+    if (list)
+        list->mergeFrom(*loaded);
+    else if (lists.add(loaded))
+        loaded.detach();
+    return true;
+}
+
+bool FPresetPool::loadFrom(const FPath& folder)
+{
+    bool result = false;
+    auto poolFile = pp::fileIn(folder, pp::kPoolFile, getPresetFileType());
+    if (FStream* stream = pp::files()->openStream(poolFile, kStreamRead, nullptr)) {
+        {
+            FAttrXmlArchive archive(stream, false);
+            if (archive.readRootObjects(pp::kDocument))
+                archive.restoreRootObject("Pool", this);
+        }
+        pp::files()->closeStream(stream);
+        // A file that opens counts as read, so that older presets elsewhere are not mixed in.
+        result = true;
+    }
+    CmCString folderText;
+    folder.getFullPath(folderText);
+    FNPath folderPath(folderText.text(), FPath::kFolder);
+    auto iterator = CmRef<FFileIterator>::adopt(pp::files()->newIterator(&folderPath, 0));
+    while (iterator) {
+        FPath* entry = iterator->next();
+        if (!entry)
+            break;
+        if (entry->isFolder())
+            continue;
+        entry->updateFileType(false);
+        if (!entry->getFileType().matches(getPresetListFileType()))
+            continue;
+        auto file = CmRef<FPath>::adopt(static_cast<FPath*>(entry->clone()));
+        if (readOwnFileList(file))
+            result = true;
+    }
+    return result;
+}
+
+bool FPresetPool::saveTo(const FPath& folder)
+{
+    if (lists.isEmpty())
+        return true;
+    CmCString folderText;
+    folder.getFullPath(folderText);
+    FNPath folderPath(folderText.text(), FPath::kFolder);
+    // The folder is made, so that the presets of a first run are not lost.
+    if (!pp::files()->folderExists(&folderPath) && !pp::files()->createFolder(&folderPath))
+        return false;
+    bool ok = true;
+    auto poolFile = pp::fileIn(folder, pp::kPoolFile, getPresetFileType());
+    ok = pp::keepAsideWhenUnreadable(poolFile, "Pool") && writePresetRootDocument(poolFile, pp::kDocument, "Pool", this);
+    for (int32 i = 0; i < lists.getCount(); ++i) {
+        FPresetList* list = getListAt(i);
+        if (list->getStorageKind() != 1)
+            continue;
+        auto probe = cmNew<FAttributes>();
+        bool hasContent = list->storeAttributes(*probe);
+        auto file = CmRef<FNPath>::adopt(
+            newPresetPathInside(folderPath, list->getID(), FPath::kFile, &getPresetListFileType()));
+        if (!file) {
+            ok = false; // an ID that is no single file name is never written
+            continue;
+        }
+        if (!hasContent) {
+            // A list without content has no file: it is made again, empty, when next asked for.
+            if (pp::files()->exists(file) && pp::readsAsRootDocument(file, "PresetList"))
+                pp::files()->deleteFile(file);
+            continue;
+        }
+        ok = pp::keepAsideWhenUnreadable(file, "PresetList") &&
+             writePresetRootDocument(file, pp::kDocument, "PresetList", list) && ok;
+    }
+    return ok;
+}
+
+void FPresetPool::startupLoad()
+{
+    auto user = pp::folderIn(1, false);
+    auto program = pp::folderIn(3, false);
+    if (!pp::files()->folderExists(user) && pp::files()->folderExists(program))
+        pp::copyFolder(program, user);
+    bool read = loadFrom(*user);
+    if (!read)
+        read = loadFrom(*program);
+    if (!read) {
+        auto legacy = CmRef<FNPath>::adopt(new FNPath(pp::kLegacyFile, 3, FPath::kFile, nullptr, false));
+        if (FStream* stream = pp::files()->openStream(legacy, kStreamRead, nullptr)) {
+            bool ok;
+            {
+                FObjectArchive archive(stream, false);
+                ok = load(archive);
+            }
+            pp::files()->closeStream(stream);
+            // Kept when it did not read: the presets in it are never lost.
+            if (ok)
+                pp::files()->deleteFile(legacy);
+        }
+    }
+    for (void (*listener)() : pp::loadListeners())
+        listener();
+}
+
+void FPresetPool::exitSave()
+{
+    auto user = CmRef<FPath>::adopt(newUserFolder());
+    saveTo(*user);
+}
+
+bool FPresetPool::storeAttributes(FAttributes& attributes)
+{
+    for (int32 i = 0; i < lists.getCount(); ++i)
+        if (getListAt(i)->getStorageKind() == 0)
+            attributes.appendObject("Lists", getListAt(i), false);
+    return true;
+}
+
+bool FPresetPool::restoreAttributes(FAttributes& attributes)
+{
+    while (true) {
+        auto restored = CmRef<FPresetList>::adopt(new FPresetList());
+        if (!attributes.restoreNextObject("Lists", restored))
+            break;
+        FPresetList* list = findOrCreateList(restored->getID(), false);
+        if (list)
+            list->mergeFrom(*restored);
+        else if (lists.add(restored))
+            restored.detach();
+    }
+    return true;
+}
+
+bool FPresetPool::load(FArchive& archive)
+{
+    CmArray loaded(0, 10);
+    if (!loaded.CmContainer::load(archive))
+        return false;
+    for (int32 i = 0; i < loaded.getCount(); ++i) {
+        auto source = cmCast<FPresetList>(loaded.at(i));
+        if (!source)
+            continue;
+        if (FPresetList* list = findOrCreateList(source->getID(), false))
+            list->mergeFrom(*source);
+    }
+    return archive.getStatus() == 0;
+}

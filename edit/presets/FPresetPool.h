@@ -1,0 +1,51 @@
+// The process-wide preset store: the lists kept in the pool file "RAMPresets.xml" or in files of their
+// own ("<ID>.pxml") in the user's "Presets" folder, and the folder lists handed out to their users.
+#pragma once
+
+#include "core/CmObject.h"
+#include "core/containers/CmArray.h"
+
+class FPath;
+class FPresetList;
+
+class FPresetPool : public CmObject
+{
+    CM_CLASS(FPresetPool, CmObject)
+public:
+    FPresetPool();
+    FPresetPool(const FPresetPool&) = delete;
+    ~FPresetPool();
+
+    static FPresetPool* instance();
+
+    // Kind 0 or 1: a pool list (found whatever its kind, else made). Any other kind: the folder list of
+    // that ID, with one reference for the caller (given back with releaseList), on the folder named by
+    // the ID in "Presets" of the folder or of the user's settings folder; null when the ID is not one
+    // path component.
+    FPresetList* getList(const char* id, int32 kind, const FPath* folder);
+    FPresetList* findOrCreateList(const char* id, bool ownFile);
+    int32 countLists() const { return lists.getCount(); }
+    FPresetList* getListAt(int32 index) const;
+
+    // Reads the pool file and the own-file lists of the folder; true when anything was read.
+    bool loadFrom(const FPath& folder);
+    // Writes the pool file and the own-file lists into the folder (made when missing); each file
+    // replaces the old one only when it is whole. False when a write failed.
+    bool saveTo(const FPath& folder);
+    void startupLoad();
+    void exitSave();
+    static void addLoadListener(void (*listener)());
+    void removeFolderList(FPresetList* list);
+
+    // The folder "Presets" in the user's settings folder (a new path for the caller).
+    static FPath* newUserFolder();
+
+    bool storeAttributes(FAttributes& attributes) override;
+    bool restoreAttributes(FAttributes& attributes) override;
+    bool load(FArchive& archive) override;
+
+private:
+    bool readOwnFileList(FPath* file);
+
+    CmArray lists; // ownership 1
+};

@@ -1,0 +1,213 @@
+#include "core/CmRef.h"
+#include "core/containers/CmArray.h"
+#include "edit/presets/FFilePresetList.h"
+#include "edit/presets/FPresetList.h"
+#include "edit/presets/FPresetPool.h"
+#include "edit/tests/PresetTestSupport.h"
+#include "persistence/objects/FObjectArchive.h"
+#include "persistence/streams/FMemoryStream.h"
+#include "platform/files/FNFileSystem.h"
+#include "platform/files/FNPath.h"
+
+#include <gtest/gtest.h>
+
+#include <windows.h>
+
+#include <fstream>
+#include <sstream>
+#include <string>
+#include <vector>
+
+namespace {
+
+class PresetPoolFolder : public ::testing::Test
+{
+protected:
+    void SetUp() override
+    {
+        static int counter = 0;
+        std::string name = "pool-" + std::to_string(GetCurrentProcessId()) + "-" + std::to_string(++counter);
+        outer = CmRef<FNPath>::adopt(new FNPath(name.c_str(), 2, FPath::kFolder, nullptr, false));
+        ASSERT_TRUE(FNFileSystem::instance()->createFolder(outer));
+        // Not made: saving makes it.
+        folder = CmRef<FNPath>::adopt(new FNPath("Presets", *outer, FPath::kFolder));
+    }
+    void TearDown() override
+    {
+        if (outer)
+            FNFileSystem::instance()->removeFolder(outer, true);
+    }
+
+    std::string fileIn(const FNPath& where, const char* name) const
+    {
+        return FNPath(name, where, FPath::kFile).getFullPathText().text();
+    }
+    std::string contentOf(const std::string& path) const
+    {
+        std::ifstream in(path, std::ios::binary);
+        std::stringstream text;
+        text << in.rdbuf();
+        return text.str();
+    }
+    void writeFile(const std::string& path, const std::string& text) const
+    {
+        std::ofstream out(path, std::ios::binary);
+        out << text;
+    }
+    bool exists(const std::string& path) const { return GetFileAttributesA(path.c_str()) != INVALID_FILE_ATTRIBUTES; }
+
+    CmRef<FNPath> outer;
+    CmRef<FNPath> folder;
+};
+
+} // namespace
+
+TEST(FPresetPool, PoolListsAreFoundByIdWhateverTheKindAskedFor)
+{
+    auto pool = cmNew<FPresetPool>();
+    FPresetList* plain = pool->getList("Synth", 0, nullptr);
+    ASSERT_NE(plain, nullptr);
+    EXPECT_EQ(pool->getList("Synth", 0, nullptr), plain);
+    EXPECT_EQ(pool->getList("Synth", 1, nullptr), plain);
+    EXPECT_EQ(plain->getStorageKind(), 0);
+    EXPECT_EQ(pool->getList("Own", 1, nullptr)->getStorageKind(), 1);
+    EXPECT_EQ(pool->countLists(), 2);
+}
+
+TEST_F(PresetPoolFolder, FolderListsLiveWhileTheirUsersHoldThem)
+{
+    auto pool = cmNew<FPresetPool>();
+    FPresetList* first = pool->getList("Key Commands", 2, outer);
+    ASSERT_NE(first, nullptr);
+    EXPECT_EQ(first->getStorageKind(), 2);
+    EXPECT_EQ(pool->getList("Key Commands", 2, outer), first);
+    EXPECT_EQ(first->getRefCount(), 2);
+    EXPECT_STREQ(static_cast<FFilePresetList*>(first)->getDocumentPrefix(), "Key_Commands");
+    first->releaseList();
+    first->releaseList();
+    EXPECT_EQ(FFilePresetList::findRegistered("Key Commands"), nullptr);
+    FPresetList* again = pool->getList("Key Commands", 2, outer);
+    ASSERT_NE(again, nullptr);
+    again->releaseList();
+    EXPECT_EQ(pool->countLists(), 0);
+
+    for (const char* hostile : {"..", "../Out", "a\\b", "C:x", "NUL"}) {
+        SCOPED_TRACE(hostile);
+        EXPECT_EQ(pool->getList(hostile, 2, outer), nullptr);
+    }
+}
+
+TEST_F(PresetPoolFolder, SavedPresetsReadBackIntoAnotherPool)
+{
+    auto pool = cmNew<FPresetPool>();
+    FPresetList* main = pool->getList("Main", 0, nullptr);
+    addTestPreset(*main, "Kept", 1);
+    addTestPreset(*main, "Factory", 2, false);
+    main->addPreset(nullptr, "NoData", true, -1);
+    addTestPreset(*main->addSubList("Sub"), "Inner", 3);
+    pool->getList("Empty", 0, nullptr);
+    addTestPreset(*pool->getList("Own", 1, nullptr), "OwnPreset", 4);
+
+    ASSERT_TRUE(pool->saveTo(*folder));
+    EXPECT_TRUE(exists(fileIn(*folder, "RAMPresets.xml")));
+    EXPECT_TRUE(exists(fileIn(*folder, "Own.pxml")));
+
+    auto read = cmNew<FPresetPool>();
+    ASSERT_TRUE(read->loadFrom(*folder));
+    EXPECT_EQ(read->countLists(), 2); // the empty list is not stored
+    FPresetList* readMain = read->getList("Main", 0, nullptr);
+    EXPECT_EQ(presetNamesOf(*readMain), (std::vector<std::string>{"Kept"}));
+    EXPECT_EQ(presetNamesOf(*readMain->findSubList("Sub")), (std::vector<std::string>{"Inner"}));
+    FPresetList* own = read->getList("Own", 0, nullptr);
+    EXPECT_EQ(own->getStorageKind(), 1);
+    EXPECT_EQ(presetNamesOf(*own), (std::vector<std::string>{"OwnPreset"}));
+    EXPECT_EQ(static_cast<PresetTestValue*>(own->getPresetObject(0))->value, 4);
+}
+
+TEST_F(PresetPoolFolder, AListInThePoolFileAndInAFileOfItsOwnBecomesOne)
+{
+    auto pool = cmNew<FPresetPool>();
+    addTestPreset(*pool->getList("Both", 0, nullptr), "FromPool", 1);
+    ASSERT_TRUE(pool->saveTo(*folder));
+    auto other = cmNew<FPresetPool>();
+    addTestPreset(*other->getList("Both", 1, nullptr), "FromOwnFile", 2);
+    auto otherFolder = CmRef<FNPath>::adopt(new FNPath("Other", *outer, FPath::kFolder));
+    ASSERT_TRUE(other->saveTo(*otherFolder));
+    ASSERT_TRUE(MoveFileA(fileIn(*otherFolder, "Both.pxml").c_str(), fileIn(*folder, "Both.pxml").c_str()));
+
+    auto read = cmNew<FPresetPool>();
+    ASSERT_TRUE(read->loadFrom(*folder));
+    EXPECT_EQ(read->countLists(), 1);
+    EXPECT_EQ(presetNamesOf(*read->getListAt(0)), (std::vector<std::string>{"FromPool", "FromOwnFile"}));
+}
+
+TEST_F(PresetPoolFolder, NothingToSaveLeavesTheOldFilesAlone)
+{
+    auto pool = cmNew<FPresetPool>();
+    addTestPreset(*pool->getList("Main", 0, nullptr), "A", 1);
+    addTestPreset(*pool->getList("Own", 1, nullptr), "B", 2);
+    ASSERT_TRUE(pool->saveTo(*folder));
+    std::string before = contentOf(fileIn(*folder, "RAMPresets.xml"));
+
+    EXPECT_TRUE(cmNew<FPresetPool>()->saveTo(*folder));
+    EXPECT_EQ(contentOf(fileIn(*folder, "RAMPresets.xml")), before);
+
+    // An own-file list that lost its presets loses its file.
+    pool->getList("Own", 1, nullptr)->removePreset(0);
+    ASSERT_TRUE(pool->saveTo(*folder));
+    EXPECT_FALSE(exists(fileIn(*folder, "Own.pxml")));
+}
+
+TEST_F(PresetPoolFolder, AFileThatDoesNotReadIsKeptAsideNotWrittenOver)
+{
+    ASSERT_TRUE(FNFileSystem::instance()->createFolder(folder));
+    const std::string broken = "<?xml version=\"1.0\"?>\r\n<Presets>\r\n <rootObjects";
+    writeFile(fileIn(*folder, "RAMPresets.xml"), broken);
+    auto pool = cmNew<FPresetPool>();
+    EXPECT_TRUE(pool->loadFrom(*folder)); // it opened: the program's folder is not read instead
+    EXPECT_EQ(pool->countLists(), 0);
+    addTestPreset(*pool->getList("Main", 0, nullptr), "A", 1);
+    ASSERT_TRUE(pool->saveTo(*folder));
+    EXPECT_EQ(contentOf(fileIn(*folder, "RAMPresets_unreadable1.xml")), broken);
+    auto read = cmNew<FPresetPool>();
+    ASSERT_TRUE(read->loadFrom(*folder));
+    EXPECT_EQ(presetNamesOf(*read->getList("Main", 0, nullptr)), (std::vector<std::string>{"A"}));
+}
+
+TEST_F(PresetPoolFolder, AHostileListIdWritesAndDeletesNothingOutsideTheFolder)
+{
+    auto pool = cmNew<FPresetPool>();
+    addTestPreset(*pool->getList("..\\Escaped", 1, nullptr), "A", 1);
+    pool->getList("..\\Victim", 1, nullptr); // empty: its file would be deleted
+    writeFile(fileIn(*outer, "Victim.pxml"), "keep");
+    EXPECT_FALSE(pool->saveTo(*folder));
+    EXPECT_FALSE(exists(fileIn(*outer, "Escaped.pxml")));
+    EXPECT_EQ(contentOf(fileIn(*outer, "Victim.pxml")), "keep");
+    EXPECT_TRUE(exists(fileIn(*folder, "RAMPresets.xml")));
+}
+
+TEST(FPresetPool, TheOlderBinaryFormJoinsListsById)
+{
+    auto stream = cmNew<FMemoryStream>();
+    {
+        CmArray stored(0, 10);
+        stored.setOwnership(1);
+        auto first = new FPresetList("Main");
+        addTestPreset(*first, "Old", 1);
+        addTestPreset(*first, "Factory", 2, false);
+        stored.add(first);
+        auto second = new FPresetList("Other");
+        addTestPreset(*second, "Two", 3);
+        stored.add(second);
+        FObjectArchive writer(stream, true);
+        ASSERT_TRUE(stored.CmContainer::save(writer));
+    }
+    stream->rewind();
+    auto pool = cmNew<FPresetPool>();
+    addTestPreset(*pool->getList("Main", 0, nullptr), "Current", 4);
+    FObjectArchive reader(stream, false);
+    ASSERT_TRUE(pool->load(reader));
+    EXPECT_EQ(pool->countLists(), 2);
+    EXPECT_EQ(presetNamesOf(*pool->getList("Main", 0, nullptr)), (std::vector<std::string>{"Current", "Old"}));
+    EXPECT_EQ(presetNamesOf(*pool->getList("Other", 0, nullptr)), (std::vector<std::string>{"Two"}));
+}
