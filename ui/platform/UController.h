@@ -17,6 +17,7 @@
 
 #include <windows.h>
 
+#include <functional>
 #include <vector>
 
 class CmLinkedList;
@@ -159,6 +160,23 @@ public:
     void scheduleActivation(UWindowPlane* plane);
     bool isInMenuLoop() const;
     bool isQuitCheckRunning() const;
+
+    //--- Modal loops (UControllerModal.cpp) ---------------------------------------------------------
+    // A nested loop with the frame window disabled and the window (when given) on the desktop's modal
+    // plane, until endModal; loops nest. True.
+    bool beginModal(UWindow* window);
+    // Ends the innermost modal loop after the current message; the window stops being the active one.
+    void endModal(UWindow* window);
+    // The outermost modal loop runs.
+    static bool isInModalLoop();
+    // Stands in for the person in every modal loop (tests): called with the running window whenever no
+    // input waits, with the number of the call; it acts on the window as a person would (keys, buttons,
+    // typing) and answers false to give up. A loop that the responder gave up on, or that still runs
+    // after kResponderRounds calls, ends as endModal would, so no scripted loop waits for a person.
+    typedef std::function<bool(UWindow* window, int32 round)> ModalResponder;
+    enum : int32 { kResponderRounds = 200 };
+    static ModalResponder setModalResponder(ModalResponder responder);
+    static bool hasModalResponder();
 
     //--- Services, cursor, mouse, application hold ---------------------------------------------------
     bool setCursor(UCursor* cursor, void* owner);

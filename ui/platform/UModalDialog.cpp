@@ -1,0 +1,296 @@
+#include "ui/platform/UModalDialog.h"
+
+#include "core/CmTranslation.h"
+#include "core/FMessenger.h"
+#include "ui/controls/UValue.h"
+#include "ui/platform/UController.h"
+#include "ui/platform/UDesktop.h"
+#include "ui/platform/UWindowMessages.h"
+#include "ui/platform/dialogs/UDialogControls.h"
+#include "ui/skin/UScheme.h"
+
+#include <windows.h>
+
+#include <commctrl.h>
+
+CM_REGISTER_CLASS(UModalDialog, 0);
+
+namespace {
+
+const uint8 kKeyReturn = 4;
+const uint8 kKeyEsc = 6;
+const uint8 kKeyEnter = 19;
+
+// Built-in scheme metrics when no scheme is current: margin, button height, button width, data field
+// height.
+int32 umodalDefaultMetric(int32 index)
+{
+    static const int32 defaults[] = {8, 22, 80, 20, 80, 2, 18, 16};
+    return index >= 0 && index < int32(sizeof defaults / sizeof defaults[0]) ? defaults[index] : 0;
+}
+
+} // namespace
+
+UModalDialog::UModalDialog() {}
+
+UModalDialog::UModalDialog(const URect& frame, uint32 dialogStyle, const char* title)
+    : UWindow(frame, dialogStyle == kNoCloseBoxStyle ? kCaptionWithoutClose : (dialogStyle | kDialogBits), title)
+{
+    if (style & kFrameless)
+        style &= ~uint32(kFrameBits);
+    createWindow();
+    syncFrame();
+    syncSize();
+    previousScheme = UScheme::getCurrent();
+    if (previousScheme)
+        previousScheme->incRef();
+    centerOnScreen();
+}
+
+UModalDialog::~UModalDialog()
+{
+    if (isAttached())
+        removed();
+    setDefaultButton(nullptr);
+    if (nativeWindow) {
+        HWND handle = nativeWindow;
+        setWindowHandle(nullptr);
+        DestroyWindow(handle);
+    }
+    toolTipWindow = nullptr;
+    if (FMessenger* messenger = FMessenger::instance())
+        messenger->cancelPosted(this);
+    if (previousScheme) {
+        UScheme::setCurrent(previousScheme);
+        previousScheme->decRef();
+        previousScheme = nullptr;
+    }
+}
+
+UModalDialog* UModalDialog::fromHandle(HWND handle)
+{
+    UWindow* window = UWindow::fromHandle(handle);
+    return window && window->isTypeOf("UModalDialog") ? static_cast<UModalDialog*>(window) : nullptr;
+}
+
+uint32 UModalDialog::nativeStyle() const
+{
+    uint32 native;
+    if (style & kCaption)
+        native = WS_POPUP | WS_CAPTION | ((style & kSystemMenu) ? WS_SYSMENU : 0);
+    else if (style & kSystemMenu)
+        native = WS_POPUP | WS_CAPTION | WS_SYSMENU;
+    else if (style & kFrameless)
+        native = WS_POPUP;
+    else
+        native = WS_POPUP | WS_DLGFRAME;
+    if (style & kSizable)
+        native |= WS_THICKFRAME;
+    if (style & kMaximizable)
+        native |= WS_MAXIMIZEBOX;
+    if (style & kMinimizable)
+        native |= WS_MINIMIZEBOX;
+    if (style & kCaptionSystemMenu)
+        native |= WS_CAPTION | WS_SYSMENU;
+    return native;
+}
+
+bool UModalDialog::createWindow()
+{
+    DWORD native = nativeStyle();
+    RECT outer;
+    frame.getRECT(outer);
+    AdjustWindowRectEx(&outer, native, FALSE, 0);
+    UController* ui = UController::getInstance();
+    HWND owner = ui ? ui->getClientWindow() : nullptr;
+    HWND handle = CreateWindowExA(0, UController::kModalWindowClass, title.text(), native, outer.left, outer.top,
+                                  outer.right - outer.left, outer.bottom - outer.top, owner, nullptr,
+                                  UController::getInstanceHandle(), nullptr);
+    if (!handle)
+        return true;
+    setWindowHandle(handle);
+    SetWindowLongPtrA(handle, GWLP_WNDPROC, reinterpret_cast<LONG_PTR>(&modalWindowProc));
+    toolTipWindow = CreateWindowExA(0, "tooltips_class32", nullptr, WS_POPUP | TTS_ALWAYSTIP | TTS_NOPREFIX,
+                                    CW_USEDEFAULT, CW_USEDEFAULT, CW_USEDEFAULT, CW_USEDEFAULT, handle, nullptr,
+                                    UController::getInstanceHandle(), nullptr);
+    syncFrame();
+    syncSize();
+    return true;
+}
+
+LRESULT CALLBACK UModalDialog::modalWindowProc(HWND handle, UINT message, WPARAM wParam, LPARAM lParam)
+{
+    switch (message) {
+    case WM_GETDLGCODE:
+        return DLGC_WANTALLKEYS;
+    case WM_COMMAND:
+        if (HIWORD(wParam) == BN_CLICKED)
+            if (UDialogControl* control = UDialogControl::fromHandle(reinterpret_cast<HWND>(lParam)))
+                if (control->isTypeOf("UDialogButton")) {
+                    static_cast<UDialogButton*>(control)->press();
+                    return 0;
+                }
+        break;
+    case WM_CLOSE:
+        if (UModalDialog* dialog = fromHandle(handle)) {
+            dialog->incRef();
+            dialog->requestClose();
+            dialog->decRef();
+        }
+        return 0;
+    default:
+        break;
+    }
+    int32 result = handleWindowMessage(handle, message, wParam, lParam);
+    if (result == -1)
+        return DefWindowProcA(handle, message, wParam, lParam);
+    return result;
+}
+
+void UModalDialog::centerOnScreen()
+{
+    if (!nativeWindow)
+        return;
+    RECT outer;
+    GetWindowRect(nativeWindow, &outer);
+    URect area(outer);
+    area.center(UDesktop::getScreenRect());
+    SetWindowPos(nativeWindow, nullptr, area.left, area.top, 0, 0, SWP_NOSIZE | SWP_NOZORDER | SWP_NOACTIVATE);
+    syncFrame();
+}
+
+void UModalDialog::setClientSize(int32 width, int32 height)
+{
+    if (!nativeWindow) {
+        frame.right = frame.left + width;
+        frame.bottom = frame.top + height;
+        syncSize();
+        return;
+    }
+    RECT outer = {0, 0, width, height};
+    AdjustWindowRectEx(&outer, DWORD(GetWindowLongA(nativeWindow, GWL_STYLE)), FALSE, 0);
+    SetWindowPos(nativeWindow, nullptr, 0, 0, outer.right - outer.left, outer.bottom - outer.top,
+                 SWP_NOMOVE | SWP_NOZORDER | SWP_NOACTIVATE);
+    syncFrame();
+}
+
+int32 UModalDialog::getMetric(int32 index) const
+{
+    UScheme* scheme = getScheme();
+    return scheme ? scheme->getMetric(index) : umodalDefaultMetric(index);
+}
+
+bool UModalDialog::runModal()
+{
+    if (!(state & kPlacementGiven))
+        centerOnScreen();
+    if (UController* ui = UController::getInstance())
+        ui->beginModal(this);
+    return true;
+}
+
+void UModalDialog::close()
+{
+    if (UController* ui = UController::getInstance())
+        ui->endModal(this);
+}
+
+bool UModalDialog::onKeyDown(UKeyCode key)
+{
+    if ((key.keyCode == kKeyReturn || key.keyCode == kKeyEnter) && defaultButton) {
+        defaultButton->press();
+        return true;
+    }
+    if (key.keyCode == kKeyEsc) {
+        incRef();
+        requestClose();
+        decRef();
+        return true;
+    }
+    return UWindow::onKeyDown(key);
+}
+
+void UModalDialog::update(CmObject* subject, int32 code)
+{
+    if (controller)
+        controller->update(subject, code);
+}
+
+void UModalDialog::setDefaultButton(UDialogButton* button)
+{
+    if (button == defaultButton)
+        return;
+    if (button) {
+        button->incRef();
+        button->setDefaultButton(true);
+    }
+    if (defaultButton) {
+        defaultButton->setDefaultButton(false);
+        defaultButton->decRef();
+    }
+    defaultButton = button;
+}
+
+UDialogButton* UModalDialog::findControlByTag(UView* view, int32 tag)
+{
+    for (int32 i = 0; view && i < view->countChildren(); ++i) {
+        UView* child = view->getChild(i);
+        if (child->isTypeOf("UDialogButton") && static_cast<UDialogButton*>(child)->getTag() == tag)
+            return static_cast<UDialogButton*>(child);
+        if (UDialogButton* found = findControlByTag(child, tag))
+            return found;
+    }
+    return nullptr;
+}
+
+void UModalDialog::addStandardButtons(int32 okTag, int32 cancelTag, UPoint* firstButton)
+{
+    int32 m = getMetric(0);
+    int32 bh = getMetric(1);
+    int32 width = getWidth();
+    int32 height = getHeight();
+    URect row(2 * m, height - 2 * m - bh, width - 2 * m, height);
+    if (style & kSizeGrip)
+        row.right -= getMetric(6);
+    bool skinned = isSkinned();
+    if (skinned)
+        row.offset(0, 2);
+    else
+        row.offset(m, m);
+    int32 spacing = skinned ? -2 : m;
+
+    UDialogButton* ok = new UDialogButton(URect(0, 0, 0, bh), CmTranslation::translate("OK"), this, okTag);
+    UDialogButton* cancel = nullptr;
+    if (cancelTag != kNoCancel)
+        cancel = new UDialogButton(URect(0, 0, 0, bh), CmTranslation::translate("Cancel"), this, cancelTag);
+    int32 okWidth = ok->getFittingWidth();
+    int32 cancelWidth = cancel ? cancel->getFittingWidth() : 0;
+    int32 rowWidth = okWidth + (cancel ? spacing + cancelWidth : 0);
+
+    // The row is right-aligned in its rectangle; a dialog too narrow for it widens.
+    int32 missing = rowWidth + 4 * m - row.getWidth();
+    if (missing > 0) {
+        setClientSize(width + missing, height);
+        row.right += missing;
+    }
+    UView* rowView = new UView(row);
+    rowView->setAttach(UView::kAttachLeft | UView::kAttachRight | UView::kAttachBottom);
+    int32 x = row.getWidth() - rowWidth;
+    if (x < 0)
+        x = 0;
+    ok->setFrame(URect(x, 0, x + okWidth, bh), false);
+    ok->setAttach(UView::kAttachRight);
+    rowView->addView(ok);
+    if (cancel) {
+        int32 cx = x + okWidth + spacing;
+        cancel->setFrame(URect(cx, 0, cx + cancelWidth, bh), false);
+        cancel->setAttach(UView::kAttachRight);
+        rowView->addView(cancel);
+    }
+    setDefaultButton(ok);
+    addView(rowView);
+    if (firstButton) {
+        UPoint where(row.left + x, row.top);
+        *firstButton = where;
+    }
+}
