@@ -8,7 +8,9 @@
 #include "core/FMessage.h"
 #include "platform/components/FHostClassRegistry.h"
 #include "platform/components/FHostContext.h"
+#include "platform/url/FHttpLoginPrompt.h"
 #include "ui/platform/UController.h"
+#include "ui/platform/dialogs/UCommonDialog.h"
 
 class UKeyCode;
 
@@ -34,6 +36,8 @@ public:
         };
         host.isMainThread = &UController::isUIThread;
         FHostContext::install(&host);
+        // Server logins of the HTTP client are asked on this (the UI) thread.
+        setHttpLoginPrompt(&UCommonDialog::askHttpLogin);
     }
     UApplication(const UApplication& other)
         : CmObject(other), controller(other.controller), startHidden(other.startHidden), active(other.active)
@@ -43,6 +47,8 @@ public:
     ~UApplication()
     {
         if (instance() == this) {
+            if (getHttpLoginPrompt() == &UCommonDialog::askHttpLogin)
+                setHttpLoginPrompt(nullptr);
             FHostContext::install(nullptr);
             if (controller) {
                 UController::clearInstance();

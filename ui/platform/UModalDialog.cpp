@@ -1,5 +1,6 @@
 #include "ui/platform/UModalDialog.h"
 
+#include "core/CmClassRecord.h"
 #include "core/CmTranslation.h"
 #include "core/FMessenger.h"
 #include "ui/controls/UValue.h"
@@ -208,6 +209,15 @@ bool UModalDialog::onKeyDown(UKeyCode key)
         return true;
     }
     return UWindow::onKeyDown(key);
+}
+
+bool UModalDialog::onActivated()
+{
+    UWindow::onActivated();
+    if (UView* focus = getFocusView())
+        if (focus->isTypeOf("UDialogControl"))
+            focus->onFocusGained();
+    return true;
 }
 
 void UModalDialog::update(CmObject* subject, int32 code)

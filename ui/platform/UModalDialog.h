@@ -44,6 +44,8 @@ public:
     bool canClose() override { return true; }
     // Return and Enter press the default button, Esc asks the dialog to close.
     bool onKeyDown(UKeyCode key) override;
+    // The window's focus view, when it is a native control, takes the keyboard focus again.
+    bool onActivated() override;
     // Passed on to the dialog's controller.
     void update(CmObject* subject, int32 code) override;
 

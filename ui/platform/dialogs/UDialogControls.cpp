@@ -108,7 +108,12 @@ LRESULT CALLBACK UDialogControl::controlProc(HWND handle, UINT message, WPARAM w
         if (message == WM_KEYDOWN && wParam == VK_TAB) {
             HWND parentHandle = GetParent(handle);
             bool back = (GetKeyState(VK_SHIFT) & 0x8000) != 0;
-            if (HWND nextControl = GetNextDlgTabItem(parentHandle, handle, back ? TRUE : FALSE))
+            HWND nextControl = GetNextDlgTabItem(parentHandle, handle, back ? TRUE : FALSE);
+            UDialogControl* nextView = fromHandle(nextControl);
+            UController* ui = UController::getInstance();
+            if (nextView && ui)
+                ui->setFocusView(nextView);
+            else if (nextControl)
                 SetFocus(nextControl);
             return 0;
         }
@@ -223,6 +228,13 @@ void UDialogTextField::setText(const char* newText)
         SetWindowTextA(control, text.text());
 }
 
+void UDialogTextField::onFocusGained()
+{
+    UDialogControl::onFocusGained();
+    if (control)
+        SendMessageA(control, EM_SETSEL, 0, -1);
+}
+
 HWND UDialogTextField::createControl(HWND parentHandle, const URect& rect)
 {
     DWORD style = WS_CHILD | WS_VISIBLE | WS_TABSTOP | WS_BORDER | ES_AUTOHSCROLL | (password ? ES_PASSWORD : 0);
@@ -233,4 +245,17 @@ HWND UDialogTextField::createControl(HWND parentHandle, const URect& rect)
         SetWindowTextA(handle, text.text());
     }
     return handle;
+}
+
+//------------------------------------------------------------------------------------------------------------
+// UDialogLabel
+//------------------------------------------------------------------------------------------------------------
+
+UDialogLabel::UDialogLabel(const URect& frame, const char* text) : UDialogControl(frame, text) {}
+
+HWND UDialogLabel::createControl(HWND parentHandle, const URect& rect)
+{
+    return CreateWindowExA(0, "STATIC", title.text(), WS_CHILD | WS_VISIBLE | SS_NOPREFIX | SS_LEFT, rect.left,
+                           rect.top, rect.getWidth(), rect.getHeight(), parentHandle, nullptr,
+                           UController::getInstanceHandle(), nullptr);
 }

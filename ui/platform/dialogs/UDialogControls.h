@@ -88,6 +88,8 @@ public:
     // The field's text (from the native control while it exists).
     CmCString getText() const;
     void setText(const char* text);
+    // The whole text is selected, so that typing replaces it.
+    void onFocusGained() override;
     bool isPassword() const { return password; }
 
 protected:
@@ -96,4 +98,17 @@ protected:
 private:
     CmCString text;
     bool password;
+};
+
+class UDialogLabel : public UDialogControl
+{
+    CM_CLASS_UNREGISTERED(UDialogLabel, UDialogControl)
+public:
+    // A static text (its title), without prefix characters.
+    UDialogLabel(const URect& frame, const char* text);
+
+    bool isFocusable() const override { return false; }
+
+protected:
+    HWND__* createControl(HWND__* parent, const URect& rect) override;
 };

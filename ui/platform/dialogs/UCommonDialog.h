@@ -1,0 +1,76 @@
+// The dialogs that ask the person for one line of text, a password, or a name with a password, built
+// from framework views in a modal dialog, and the native text prompt: a Win32 dialog made from an
+// in-memory template that needs no skin and no UI controller. A password field never shows its text, and
+// no password is written to a log or kept in a title.
+#pragma once
+
+#include "core/CmCString.h"
+#include "ui/platform/UModalDialog.h"
+
+#include <windows.h>
+
+class UDialogTextField;
+
+class UCommonDialog : public UModalDialog
+{
+    CM_CLASS(UCommonDialog, UModalDialog)
+public:
+    // Type values: a line of text, a password.
+    enum Type : int32 { kTextInput = 2, kPasswordInput = 4, kMaxType = 6 };
+    // Bits every common dialog sets on its style.
+    enum : uint32 { kCommonStyleBits = 0x800420F2 };
+    // Tags of the buttons: OK confirms, Cancel closes.
+    enum : int32 { kOkTag = 1, kCancelTag = -1 };
+    // The native prompt's template: its size and the ids of its prompt and edit items.
+    enum : int32 { kNativeTemplateSize = 134, kPromptItem = 100, kEditItem = 101, kNativeMaxText = 255 };
+
+    UCommonDialog() {}
+    // Frame (client area), title, style (the common bits are added), type (0 to 6) and prompt.
+    UCommonDialog(const URect& frame, const char* title, uint32 style, int32 type, const char* prompt);
+    UCommonDialog(const UCommonDialog&) = delete;
+    ~UCommonDialog();
+
+    // A value with tag -1 closes the dialog; tag 1 confirms and closes it.
+    void update(CmObject* subject, int32 code) override;
+    // The style with the common bits set.
+    static uint32 getCommonDialogStyle(uint32 style);
+    // The text of the input field; the field, when there is one, takes the focus.
+    void setUserInput(const char* text);
+
+    // One line of text (`text` holds the initial text and receives the result); true when confirmed.
+    static bool askString(const char* title, const char* prompt, const char* label, CmCString& text,
+                          bool password = false);
+    static bool askPassword(const char* title, const char* prompt, const char* label, CmCString& text);
+    // A name and a password below an optional message; both are copied back when confirmed.
+    static bool askNameAndPassword(const char* title, const char* message, int32 nameOption,
+                                   int32 passwordOption, CmCString& name, CmCString& password);
+    // The HTTP client's login question ("Authentication needed") as a name and password dialog.
+    static bool askHttpLogin(const char* title, CmCString& user, CmCString& password);
+
+    // The native text prompt owned by the window: `result` (at least 256 bytes) holds the initial text
+    // and receives at most 255 characters of the typed text, also on Cancel; true for OK.
+    static bool askTextNative(HWND owner, const char* title, const char* prompt, char* result);
+    // The same with a password edit field (its text shows as bullets).
+    static bool askPasswordNative(HWND owner, const char* title, const char* prompt, char* result);
+    // While set, askString asks through the native prompt (as it does without a UI controller).
+    static bool setNativeFallbackForced(bool forced);
+    // The in-memory dialog template of the native prompt.
+    static void buildNativeTemplate(uint8 (&bytes)[kNativeTemplateSize]);
+
+    bool isConfirmed() const { return confirmed; }
+    int32 getType() const { return type; }
+    const CmCString& getPrompt() const { return prompt; }
+    UDialogTextField* getInputView() const { return inputView; }
+
+private:
+    static bool askNative(HWND owner, const char* title, const char* prompt, char* result, bool password);
+    static INT_PTR CALLBACK nativeDialogProc(HWND dialog, UINT message, WPARAM wParam, LPARAM lParam);
+    // A labelled text field in the row at `top` of the container.
+    static UDialogTextField* addField(UView* container, int32 top, const char* label, const char* text,
+                                      bool password, int32 height);
+
+    bool confirmed = false;
+    int32 type = 0;
+    CmCString prompt;
+    UDialogTextField* inputView = nullptr;
+};
