@@ -148,33 +148,6 @@ LRESULT CALLBACK UModalDialog::modalWindowProc(HWND handle, UINT message, WPARAM
     return result;
 }
 
-void UModalDialog::centerOnScreen()
-{
-    if (!nativeWindow)
-        return;
-    RECT outer;
-    GetWindowRect(nativeWindow, &outer);
-    URect area(outer);
-    area.center(UDesktop::getScreenRect());
-    SetWindowPos(nativeWindow, nullptr, area.left, area.top, 0, 0, SWP_NOSIZE | SWP_NOZORDER | SWP_NOACTIVATE);
-    syncFrame();
-}
-
-void UModalDialog::setClientSize(int32 width, int32 height)
-{
-    if (!nativeWindow) {
-        frame.right = frame.left + width;
-        frame.bottom = frame.top + height;
-        syncSize();
-        return;
-    }
-    RECT outer = {0, 0, width, height};
-    AdjustWindowRectEx(&outer, DWORD(GetWindowLongA(nativeWindow, GWL_STYLE)), FALSE, 0);
-    SetWindowPos(nativeWindow, nullptr, 0, 0, outer.right - outer.left, outer.bottom - outer.top,
-                 SWP_NOMOVE | SWP_NOZORDER | SWP_NOACTIVATE);
-    syncFrame();
-}
-
 int32 UModalDialog::getMetric(int32 index) const
 {
     UScheme* scheme = getScheme();
@@ -280,7 +253,7 @@ void UModalDialog::addStandardButtons(int32 okTag, int32 cancelTag, UPoint* firs
     // The row is right-aligned in its rectangle; a dialog too narrow for it widens.
     int32 missing = rowWidth + 4 * m - row.getWidth();
     if (missing > 0) {
-        setClientSize(width + missing, height);
+        setWindowSize(UPoint(width + missing, height));
         row.right += missing;
     }
     UView* rowView = new UView(row);

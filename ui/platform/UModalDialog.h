@@ -61,10 +61,6 @@ public:
     // The first dialog control under the view (all levels) whose tag equals the tag, or null.
     static UDialogButton* findControlByTag(UView* view, int32 tag);
 
-    // The client area takes the size (the native window follows).
-    void setClientSize(int32 width, int32 height);
-    // The window is centred on the screen.
-    void centerOnScreen();
     // The skinned style group is set.
     bool isSkinned() const { return (style & kSkinnedGroup) == kSkinnedGroup; }
     // The scheme metric (the scheme's value, else the built-in default).

@@ -187,7 +187,7 @@ bool UCommonDialog::askNameAndPassword(const char* title, const char* message, i
     int32 m = dialog->getMetric(0);
     int32 dh = dialog->getMetric(3);
     int32 bh = dialog->getMetric(1);
-    dialog->setClientSize(350, 7 * m + 3 * dh + bh);
+    dialog->setWindowSize(UPoint(350, 7 * m + 3 * dh + bh));
 
     UView* area = new UView(URect(m, m, dialog->getWidth() - m, dialog->getHeight() - 2 * m - bh));
     area->setAttach(UView::kAttachAll);

@@ -46,7 +46,7 @@ UStandardDialog::UStandardDialog(UView* content, uint32 dialogStyle, bool withCa
     int32 minimum = (n + 1) * m + n * bw;
     if (width < minimum)
         width = minimum;
-    setClientSize(width, height);
+    setWindowSize(UPoint(width, height));
     setLayoutSuspended(false);
     if (content)
         addView(content);
