@@ -13,10 +13,11 @@
 #include <string>
 
 using drawtest::Canvas;
+using drawtest::kWhite;
 
 namespace bitmaptest {
 
-const uint32 kRed = 0xFF0000, kGreen = 0x00FF00, kBlue = 0x0000FF, kWhite = 0xFFFFFF;
+const uint32 kRed = 0xFF0000, kGreen = 0x00FF00, kBlue = 0x0000FF;
 
 // A display-compatible bitmap whose pixel (x, y) is colorAt(x, y) (0xRRGGBB).
 CmRef<UBitmap> compatibleBitmap(int32 w, int32 h, const std::function<uint32(int32, int32)>& colorAt)
