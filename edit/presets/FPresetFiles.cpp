@@ -89,22 +89,45 @@ FNPath* newPresetPathInside(const FPath& folder, const char* name, uint16 pathTy
     return path.detach();
 }
 
-bool readPresetDocument(FPath* path, const char* root, FAttributes* attributes)
+namespace preset_files {
+
+// Opens the file and hands the reading archive to `read`; false when it does not open.
+template <class Read> bool readWith(FPath* path, bool* opened, Read read)
 {
-    if (!path || !attributes)
-        return false;
+    if (opened)
+        *opened = false;
     FNFileSystem* files = FNFileSystem::instance();
     int32 error = 0;
-    FStream* stream = files->openStream(path, kStreamRead, &error);
+    FStream* stream = path ? files->openStream(path, kStreamRead, &error) : nullptr;
     if (!stream)
         return false;
+    if (opened)
+        *opened = true;
     bool ok;
     {
         FAttrXmlArchive archive(stream, false);
-        ok = archive.readObject(root, attributes);
+        ok = read(archive);
     }
     files->closeStream(stream);
     return ok;
+}
+
+} // namespace preset_files
+
+bool readPresetDocument(FPath* path, const char* root, FAttributes* attributes)
+{
+    return attributes && preset_files::readWith(path, nullptr, [&](FAttrXmlArchive& archive) {
+               return archive.readObject(root, attributes);
+           });
+}
+
+bool readPresetRootObject(FPath* path, const char* root, const char* name, CmObject* object, bool* opened)
+{
+    return preset_files::readWith(path, opened, [&](FAttrXmlArchive& archive) {
+        if (!archive.readRootObjects(root))
+            return false;
+        return object ? archive.restoreRootObject(name, object) : archive.getStoredRoots()->hasMember(name);
+    });
 }
 
 namespace preset_files {
@@ -166,18 +189,5 @@ bool writePresetRootDocument(FPath* target, const char* root, const char* name, 
             archive.setRootObject(name, object);
             return archive.writeRootObjects(root);
         },
-        [&](FNPath* written) {
-            FNFileSystem* files = FNFileSystem::instance();
-            int32 error = 0;
-            FStream* stream = files->openStream(written, kStreamRead, &error);
-            if (!stream)
-                return false;
-            bool ok;
-            {
-                FAttrXmlArchive archive(stream, false);
-                ok = archive.readRootObjects(root) && archive.getStoredRoots()->hasMember(name);
-            }
-            files->closeStream(stream);
-            return ok;
-        });
+        [&](FNPath* written) { return readPresetRootObject(written, root, name, nullptr, nullptr); });
 }

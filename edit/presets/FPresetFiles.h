@@ -33,3 +33,6 @@ bool writePresetDocument(FPath* target, const char* root, FAttributes* attribute
 bool writePresetRootDocument(FPath* target, const char* root, const char* name, CmObject* object);
 // Reads an object document with the root element; false when it does not open or does not read whole.
 bool readPresetDocument(FPath* path, const char* root, FAttributes* attributes);
+// Reads a root-objects document and restores the named root into the object (with no object: checks
+// that the root is there); *opened (when given) tells whether the file opened.
+bool readPresetRootObject(FPath* path, const char* root, const char* name, CmObject* object, bool* opened);

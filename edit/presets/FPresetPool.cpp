@@ -84,16 +84,7 @@ bool copyFolder(FPath* from, FPath* to)
 
 bool readsAsRootDocument(FPath* file, const char* name)
 {
-    FStream* stream = files()->openStream(file, kStreamRead, nullptr);
-    if (!stream)
-        return false;
-    bool ok;
-    {
-        FAttrXmlArchive archive(stream, false);
-        ok = archive.readRootObjects(kDocument) && archive.getStoredRoots()->hasMember(name);
-    }
-    files()->closeStream(stream);
-    return ok;
+    return readPresetRootObject(file, kDocument, name, nullptr, nullptr);
 }
 
 // A file that does not read is kept aside under the first free name "<name>_unreadable<n>", never
@@ -218,16 +209,8 @@ void FPresetPool::addLoadListener(void (*listener)())
 
 bool FPresetPool::readOwnFileList(FPath* file)
 {
-    FStream* stream = pp::files()->openStream(file, kStreamRead, nullptr);
-    if (!stream)
-        return false;
     auto loaded = CmRef<FPresetListOwnFile>::adopt(new FPresetListOwnFile());
-    bool ok;
-    {
-        FAttrXmlArchive archive(stream, false);
-        ok = archive.readRootObjects(pp::kDocument) && archive.restoreRootObject("PresetList", loaded);
-    }
-    pp::files()->closeStream(stream);
+    bool ok = readPresetRootObject(file, pp::kDocument, "PresetList", loaded, nullptr);
     if (!ok)
         return false;
     FPresetList* list = findOrCreateList(loaded->getID(), true);
@@ -242,16 +225,11 @@ bool FPresetPool::loadFrom(const FPath& folder)
 {
     bool result = false;
     auto poolFile = pp::fileIn(folder, pp::kPoolFile, getPresetFileType());
-    if (FStream* stream = pp::files()->openStream(poolFile, kStreamRead, nullptr)) {
-        {
-            FAttrXmlArchive archive(stream, false);
-            if (archive.readRootObjects(pp::kDocument))
-                archive.restoreRootObject("Pool", this);
-        }
-        pp::files()->closeStream(stream);
-        // A file that opens counts as read, so that older presets elsewhere are not mixed in.
+    bool opened = false;
+    readPresetRootObject(poolFile, pp::kDocument, "Pool", this, &opened);
+    // A file that opens counts as read, so that older presets elsewhere are not mixed in.
+    if (opened)
         result = true;
-    }
     CmCString folderText;
     folder.getFullPath(folderText);
     FNPath folderPath(folderText.text(), FPath::kFolder);

@@ -4,6 +4,7 @@
 #include "edit/presets/FPreset.h"
 #include "edit/presets/FPresetFiles.h"
 #include "edit/presets/FPresetList.h"
+#include "edit/tests/PresetTempFolder.h"
 #include "edit/tests/PresetTestSupport.h"
 #include "persistence/attributes/FAttrXmlArchive.h"
 #include "persistence/attributes/FAttributes.h"
@@ -213,34 +214,20 @@ TEST(FPresetList, BinaryFormKeepsModifiablePresets)
 
 namespace {
 
-// A folder of its own in the temporary folder, removed with its content.
-class PresetFolder : public ::testing::Test
+class PresetFolder : public PresetTempFolder
 {
 protected:
     void SetUp() override
     {
-        static int counter = 0;
-        std::string name = "presets-" + std::to_string(GetCurrentProcessId()) + "-" + std::to_string(++counter);
-        outer = CmRef<FNPath>::adopt(new FNPath(name.c_str(), 2, FPath::kFolder, nullptr, false));
-        ASSERT_TRUE(FNFileSystem::instance()->createFolder(outer));
+        PresetTempFolder::SetUp();
         folder = CmRef<FNPath>::adopt(new FNPath("My Pads", *outer, FPath::kFolder));
         ASSERT_TRUE(FNFileSystem::instance()->createFolder(folder));
-    }
-    void TearDown() override
-    {
-        if (outer)
-            FNFileSystem::instance()->removeFolder(outer, true);
     }
 
     CmRef<FFilePresetList> newList()
     {
         return CmRef<FFilePresetList>::adopt(new FFilePresetList(static_cast<FPath*>(folder->clone()), nullptr));
     }
-    std::string fileIn(const FNPath& where, const char* name) const
-    {
-        return FNPath(name, where, FPath::kFile).getFullPathText().text();
-    }
-    bool exists(const std::string& path) const { return GetFileAttributesA(path.c_str()) != INVALID_FILE_ATTRIBUTES; }
     int32 countEntries(const FNPath& where) const
     {
         WIN32_FIND_DATAA data;
@@ -258,7 +245,6 @@ protected:
         return count;
     }
 
-    CmRef<FNPath> outer;
     CmRef<FNPath> folder;
 };
 

@@ -3,6 +3,7 @@
 #include "edit/presets/FFilePresetList.h"
 #include "edit/presets/FPresetList.h"
 #include "edit/presets/FPresetPool.h"
+#include "edit/tests/PresetTempFolder.h"
 #include "edit/tests/PresetTestSupport.h"
 #include "persistence/objects/FObjectArchive.h"
 #include "persistence/streams/FMemoryStream.h"
@@ -20,43 +21,16 @@
 
 namespace {
 
-class PresetPoolFolder : public ::testing::Test
+class PresetPoolFolder : public PresetTempFolder
 {
 protected:
     void SetUp() override
     {
-        static int counter = 0;
-        std::string name = "pool-" + std::to_string(GetCurrentProcessId()) + "-" + std::to_string(++counter);
-        outer = CmRef<FNPath>::adopt(new FNPath(name.c_str(), 2, FPath::kFolder, nullptr, false));
-        ASSERT_TRUE(FNFileSystem::instance()->createFolder(outer));
+        PresetTempFolder::SetUp();
         // Not made: saving makes it.
         folder = CmRef<FNPath>::adopt(new FNPath("Presets", *outer, FPath::kFolder));
     }
-    void TearDown() override
-    {
-        if (outer)
-            FNFileSystem::instance()->removeFolder(outer, true);
-    }
 
-    std::string fileIn(const FNPath& where, const char* name) const
-    {
-        return FNPath(name, where, FPath::kFile).getFullPathText().text();
-    }
-    std::string contentOf(const std::string& path) const
-    {
-        std::ifstream in(path, std::ios::binary);
-        std::stringstream text;
-        text << in.rdbuf();
-        return text.str();
-    }
-    void writeFile(const std::string& path, const std::string& text) const
-    {
-        std::ofstream out(path, std::ios::binary);
-        out << text;
-    }
-    bool exists(const std::string& path) const { return GetFileAttributesA(path.c_str()) != INVALID_FILE_ATTRIBUTES; }
-
-    CmRef<FNPath> outer;
     CmRef<FNPath> folder;
 };
 
