@@ -116,6 +116,8 @@ void exitSaveNow() { FPresetPool::instance()->exitSave(); }
 
 bool preInitialize()
 {
+    registerFileType(&getPresetFileType());
+    registerFileType(&getPresetListFileType());
     FDefaultPool::addRestorer(&startupLoadNow);
     FDefaultPool::addAutoSaver(&exitSaveNow);
     return true;
