@@ -1,10 +1,8 @@
 #include "core/containers/CmArray.h"
 
 #include "core/CmClassRecord.h"
-#include "core/containers/CmObjectSlots.h"
 
 #include <cstdint>
-#include <new>
 #include <vector>
 
 CM_REGISTER_CLASS(CmArray, 0);
@@ -59,62 +57,18 @@ void cmArrayQuickSort(CmObject** a, int32 lo, int32 hi)
 
 } // namespace
 
-CmArray::CmArray(int32 capacity, int32 step) : growBy(step), count(0), data(nullptr)
-{
-    if (capacity > 0 && (data = CmObjectSlots::allocate(capacity)) != nullptr)
-        size = capacity;
-}
+CmArray::CmArray(int32 capacity, int32 step) : CmSlotArray(capacity, step) {}
 
-CmArray::CmArray(const CmContainer& source) : growBy(0), count(0), data(nullptr)
-{
-    int32 n = source.getCount();
-    if (n > 0 && (data = CmObjectSlots::allocate(n)) != nullptr)
-        size = n;
-    copyFrom(source);
-}
+CmArray::CmArray(const CmContainer& source) : CmSlotArray(source) { copyFrom(source); }
 
-CmArray::CmArray(const CmArray& other) : CmContainer(other), growBy(other.growBy), count(0), data(nullptr)
-{
-    if (other.size > 0 && (data = CmObjectSlots::allocate(other.size)) != nullptr)
-        size = other.size;
-    copyFrom(other);
-}
+CmArray::CmArray(const CmArray& other) : CmSlotArray(other) { copyFrom(other); }
 
-CmArray::~CmArray()
-{
-    removeAll();
-    delete[] data;
-}
+CmArray::~CmArray() { removeAll(); }
 
 CmArray& CmArray::assign(const CmArray& other)
 {
-    if (&other == this)
-        return *this;
-    removeAll();
-    delete[] data;
-    data = nullptr;
-    size = 0;
-    growBy = other.growBy;
-    if (other.size > 0 && (data = CmObjectSlots::allocate(other.size)) != nullptr)
-        size = other.size;
-    copyFrom(other);
+    assignFrom(other);
     return *this;
-}
-
-bool CmArray::resize(int32 capacity)
-{
-    if (capacity <= 0)
-        removeAll();
-    return CmObjectSlots::resize(*this, data, size, count, capacity);
-}
-
-bool CmArray::makeRoom()
-{
-    if (count < size)
-        return true;
-    if (growBy <= 0 || size > INT32_MAX - growBy)
-        return false;
-    return resize(size + growBy);
 }
 
 bool CmArray::add(CmObject* object)
@@ -150,61 +104,16 @@ bool CmArray::replaceAt(int32 index, CmObject* object)
     return true;
 }
 
-bool CmArray::removeAt(int32 index)
-{
-    return CmObjectSlots::removeAt(*this, data, count, index);
-}
-
-bool CmArray::removeCurrent(CmIterator& iterator)
-{
-    CmObject* current = iterator.current();
-    if (count == 0 || !current)
-        return false;
-    int32 i = findIdentical(current);
-    return i >= 0 && removeAt(i);
-}
-
 bool CmArray::remove(const CmObject* object)
 {
     int32 i = findIdentical(object);
     return i >= 0 && removeAt(i);
 }
 
-void CmArray::removeAll()
-{
-    CmObjectSlots::releaseAll(*this, data, count);
-}
-
-CmObject* CmArray::at(int32 index) const { return index >= 0 && index < count ? data[index] : nullptr; }
-
-int32 CmArray::findIndex(const CmObject* object) const
-{
-    return CmObjectSlots::indexOfEqual(data, count, object);
-}
-
-int32 CmArray::findIdentical(const CmObject* object) const
-{
-    return CmObjectSlots::indexOfIdentical(data, count, object);
-}
-
 CmObject* CmArray::find(const CmObject* object) const
 {
     int32 i = findIndex(object);
     return i >= 0 ? data[i] : nullptr;
-}
-
-bool CmArray::contains(const CmObject* object) const { return findIndex(object) >= 0; }
-
-bool CmArray::containsIdentical(const CmObject* object) const { return findIdentical(object) >= 0; }
-
-int32 CmArray::occurrences(const CmObject* object) const
-{
-    return CmObjectSlots::countEqual(data, count, object);
-}
-
-int32 CmArray::indexOfCurrent(const CmIterator& iterator) const
-{
-    return count == 0 ? -1 : findIdentical(iterator.current());
 }
 
 bool CmArray::swap(int32 index1, int32 index2)
@@ -335,20 +244,4 @@ bool CmArray::mergeSorted(const CmContainer& source)
     }
     count += n;
     return true;
-}
-
-CmIterator* CmArray::newIterator() const { return new CmArrayIterator(this); }
-
-CmObject* CmArrayIterator::next()
-{
-    if (done())
-        return nullptr;
-    return container->at(index++);
-}
-
-CmObject* CmArrayIterator::previous()
-{
-    if (done())
-        return nullptr;
-    return container->at(index--);
 }

@@ -1,30 +1,22 @@
 #include "core/containers/CmDLinkedList.h"
 
-#include "core/containers/CmNodeChain.h"
-
 #include "core/CmClassRecord.h"
 
 #include <new>
 
 CM_REGISTER_CLASS(CmDLinkedList, 0);
 
-CmDLinkedList::CmDLinkedList() : head(nullptr), tail(nullptr) {}
+CmDLinkedList::CmDLinkedList() {}
 
-CmDLinkedList::CmDLinkedList(const CmContainer& source) : head(nullptr), tail(nullptr) { copyFrom(source); }
+CmDLinkedList::CmDLinkedList(const CmContainer& source) { copyFrom(source); }
 
-CmDLinkedList::CmDLinkedList(const CmDLinkedList& other) : CmContainer(other), head(nullptr), tail(nullptr)
-{
-    copyFrom(other);
-}
+CmDLinkedList::CmDLinkedList(const CmDLinkedList& other) : CmChainList(other) { copyFrom(other); }
 
 CmDLinkedList::~CmDLinkedList() { removeAll(); }
 
 CmDLinkedList& CmDLinkedList::assign(const CmContainer& source)
 {
-    if (&source != this) {
-        removeAll();
-        copyFrom(source);
-    }
+    assignFrom(source);
     return *this;
 }
 
@@ -33,18 +25,10 @@ bool CmDLinkedList::linkBefore(Node* position, CmObject* object)
 {
     if (!object)
         return false;
-    Node* n = new (std::nothrow) Node{position, object, position ? position->previous : tail};
+    Node* n = new (std::nothrow) Node{nullptr, object, nullptr};
     if (!n)
         return false;
-    if (n->previous)
-        n->previous->next = n;
-    else
-        head = n;
-    if (n->next)
-        n->next->previous = n;
-    else
-        tail = n;
-    ++size;
+    linkNodeAfter(position ? position->previous : tail, n);
     retainElement(object);
     return true;
 }
@@ -55,22 +39,14 @@ bool CmDLinkedList::prepend(CmObject* object) { return linkBefore(head, object);
 
 bool CmDLinkedList::insertAfter(const CmObject* position, CmObject* object)
 {
-    if (!position || !object || !head)
-        return false;
-    for (Node* n = head; n; n = n->next)
-        if (n->object->isEqual(position))
-            return linkBefore(n->next, object);
-    return false;
+    Node* n = firstEqualNode(position);
+    return n && linkBefore(n->next, object);
 }
 
 bool CmDLinkedList::insertBefore(const CmObject* position, CmObject* object)
 {
-    if (!position || !object || !head)
-        return false;
-    for (Node* n = head; n; n = n->next)
-        if (n->object->isEqual(position))
-            return linkBefore(n, object);
-    return false;
+    Node* n = firstEqualNode(position);
+    return n && linkBefore(n, object);
 }
 
 bool CmDLinkedList::insertAfterCurrent(const CmDLinkedListIterator& iterator, CmObject* object)
@@ -108,15 +84,7 @@ bool CmDLinkedList::replaceAt(int32 index, CmObject* object)
 
 CmObject* CmDLinkedList::unlinkNode(Node* n)
 {
-    if (n->previous)
-        n->previous->next = n->next;
-    else
-        head = n->next;
-    if (n->next)
-        n->next->previous = n->previous;
-    else
-        tail = n->previous;
-    --size;
+    unchainNode(n, n->previous);
     CmObject* object = n->object;
     delete n;
     return object;
@@ -124,14 +92,11 @@ CmObject* CmDLinkedList::unlinkNode(Node* n)
 
 bool CmDLinkedList::removeObject(const CmObject* object)
 {
-    if (!object || !head)
+    Node* n = nodeOf(object);
+    if (!n)
         return false;
-    for (Node* n = head; n; n = n->next)
-        if (n->object == object) {
-            releaseElement(unlinkNode(n));
-            return true;
-        }
-    return false;
+    releaseElement(unlinkNode(n));
+    return true;
 }
 
 CmObject* CmDLinkedList::removeFirst() { return head ? unlinkNode(head) : nullptr; }
@@ -158,67 +123,11 @@ bool CmDLinkedList::removeAt(int32 index)
 // The list is empty before the first element is released.
 void CmDLinkedList::removeAll()
 {
-    Node* n = head;
-    head = tail = nullptr;
-    size = 0;
-    while (n) {
-        Node* following = n->next;
+    dropAllNodes([this](Node* n) {
         CmObject* object = n->object;
         delete n;
         releaseElement(object);
-        n = following;
-    }
-}
-
-CmDLinkedList::Node* CmDLinkedList::nodeAt(int32 index) const
-{
-    return CmNodeChain::nodeAt(head, size, index);
-}
-
-CmObject* CmDLinkedList::at(int32 index) const
-{
-    Node* n = nodeAt(index);
-    return n ? n->object : nullptr;
-}
-
-CmObject* CmDLinkedList::find(const CmObject* object) const
-{
-    return CmNodeChain::findEqual(head, object);
-}
-
-bool CmDLinkedList::contains(const CmObject* object) const { return find(object) != nullptr; }
-
-int32 CmDLinkedList::occurrences(const CmObject* object) const
-{
-    return CmNodeChain::countEqual(head, object);
-}
-
-int32 CmDLinkedList::findIndex(const CmObject* object) const
-{
-    return CmNodeChain::indexOfEqual(head, object);
-}
-
-int32 CmDLinkedList::indexOfCurrent(const CmIterator& iterator) const
-{
-    return CmNodeChain::indexOfIdentical(head, iterator.current());
+    });
 }
 
 CmIterator* CmDLinkedList::newIterator() const { return new CmDLinkedListIterator(this); }
-
-CmObject* CmDLinkedListIterator::next()
-{
-    if (!node)
-        return nullptr;
-    CmObject* object = node->object;
-    node = node->next;
-    return object;
-}
-
-CmObject* CmDLinkedListIterator::previous()
-{
-    if (!node)
-        return nullptr;
-    CmObject* object = node->object;
-    node = node->previous;
-    return object;
-}

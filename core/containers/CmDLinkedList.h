@@ -1,7 +1,7 @@
 // Doubly linked list of objects with constant-time steps both ways, and its iterator. Base of CmDictionary.
 #pragma once
 
-#include "core/containers/CmContainer.h"
+#include "core/containers/CmChainList.h"
 
 struct CmDLinkedListNode
 {
@@ -12,7 +12,7 @@ struct CmDLinkedListNode
 
 class CmDLinkedListIterator;
 
-class CmDLinkedList : public CmContainer
+class CmDLinkedList : public CmChainList<CmDLinkedListNode>
 {
     CM_CLASS(CmDLinkedList, CmContainer)
 public:
@@ -25,19 +25,11 @@ public:
 
     static CmObject* create() { return new CmDLinkedList(); }
 
-    int32 getSize() const override { return size; }
-    int32 getCount() const override { return size; }
-    bool isEmpty() const override { return size == 0; }
     bool add(CmObject* object) override { return append(object); }
     bool removeCurrent(CmIterator& iterator) override;
     bool remove(const CmObject* object) override;
     bool removeAt(int32 index) override;
     void removeAll() override;
-    CmObject* at(int32 index) const override;
-    // The searches ask each element's own `isEqual` with the argument.
-    CmObject* find(const CmObject* object) const override;
-    bool contains(const CmObject* object) const override;
-    int32 occurrences(const CmObject* object) const override;
     CmIterator* newIterator() const override;
 
     CmDLinkedList& assign(const CmContainer& source);
@@ -56,39 +48,21 @@ public:
     bool removeObject(const CmObject* object);
     CmObject* removeFirst();
     CmObject* removeLast();
-    int32 findIndex(const CmObject* object) const;
-    int32 indexOfCurrent(const CmIterator& iterator) const;
 
 protected:
     Node* firstNode() const { return head; }
-    Node* nodeAt(int32 index) const;
     // Unlinks a node and frees it; answers its object, not released.
     CmObject* unlinkNode(Node* node);
 
 private:
-    friend class CmDLinkedListIterator;
-
     bool linkBefore(Node* position, CmObject* object);
-
-    Node* head;
-    Node* tail;
 };
 
-class CmDLinkedListIterator : public CmIterator
+class CmDLinkedListIterator : public CmChainListIterator<CmDLinkedListNode>
 {
 public:
-    explicit CmDLinkedListIterator(const CmDLinkedList* list) : list(list), node(list->head) {}
-
-    bool done() const override { return node == nullptr; }
-    CmObject* next() override;
-    CmObject* previous() override;
-    CmObject* current() const override { return node ? node->object : nullptr; }
-    void first() override { node = list->head; }
-    void last() override { node = list->tail; }
+    explicit CmDLinkedListIterator(const CmDLinkedList* list) : CmChainListIterator(list) {}
 
 private:
     friend class CmDLinkedList;
-
-    const CmDLinkedList* list;
-    CmDLinkedListNode* node;
 };

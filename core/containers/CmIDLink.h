@@ -18,7 +18,10 @@ public:
 
 private:
     friend class CmIDLinkedList;
-    friend struct CmNodeChain;
+    template <class>
+    friend class CmChainList;
+    template <class>
+    friend class CmChainListIterator;
     CmIDLink* next;
     CmIDLink* previous;
 };

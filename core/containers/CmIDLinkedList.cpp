@@ -1,28 +1,20 @@
 #include "core/containers/CmIDLinkedList.h"
 
-#include "core/containers/CmNodeChain.h"
-
 #include "core/CmClassRecord.h"
 
 CM_REGISTER_CLASS(CmIDLinkedList, 0);
 
-CmIDLinkedList::CmIDLinkedList() : head(nullptr), tail(nullptr) {}
+CmIDLinkedList::CmIDLinkedList() {}
 
-CmIDLinkedList::CmIDLinkedList(const CmContainer& source) : head(nullptr), tail(nullptr) { copyFrom(source); }
+CmIDLinkedList::CmIDLinkedList(const CmContainer& source) { copyFrom(source); }
 
-CmIDLinkedList::CmIDLinkedList(const CmIDLinkedList& other) : CmContainer(other), head(nullptr), tail(nullptr)
-{
-    copyFrom(other);
-}
+CmIDLinkedList::CmIDLinkedList(const CmIDLinkedList& other) : CmChainList(other) { copyFrom(other); }
 
 CmIDLinkedList::~CmIDLinkedList() { removeAll(); }
 
 CmIDLinkedList& CmIDLinkedList::assign(const CmContainer& source)
 {
-    if (&source != this) {
-        removeAll();
-        copyFrom(source);
-    }
+    assignFrom(source);
     return *this;
 }
 
@@ -32,17 +24,7 @@ bool CmIDLinkedList::linkBefore(CmIDLink* position, CmIDLink* link)
 {
     if (!link)
         return false;
-    link->next = position;
-    link->previous = position ? position->previous : tail;
-    if (link->previous)
-        link->previous->next = link;
-    else
-        head = link;
-    if (link->next)
-        link->next->previous = link;
-    else
-        tail = link;
-    ++size;
+    linkNodeAfter(position ? position->previous : tail, link);
     retainElement(link);
     return true;
 }
@@ -70,7 +52,7 @@ bool CmIDLinkedList::insertAt(int32 index, CmIDLink* link)
         return false;
     if (index == size)
         return append(link);
-    return linkBefore(linkAt(index), link);
+    return linkBefore(nodeAt(index), link);
 }
 
 bool CmIDLinkedList::insertAfter(CmIDLink* position, CmIDLink* link)
@@ -113,7 +95,7 @@ bool CmIDLinkedList::addSorted(CmIDLink* link)
 
 bool CmIDLinkedList::replaceAt(int32 index, CmIDLink* link)
 {
-    CmIDLink* old = linkAt(index);
+    CmIDLink* old = nodeAt(index);
     if (!old || !link)
         return false;
     retainElement(link);
@@ -138,16 +120,8 @@ bool CmIDLinkedList::unlink(CmIDLink* link)
 {
     if (!isLinkedHere(link))
         return false;
-    if (link == head)
-        head = link->next;
-    if (link == tail)
-        tail = link->previous;
-    if (link->previous)
-        link->previous->next = link->next;
-    if (link->next)
-        link->next->previous = link->previous;
+    unchainNode(link, link->previous);
     link->next = link->previous = nullptr;
-    --size;
     releaseElement(link);
     return true;
 }
@@ -155,28 +129,16 @@ bool CmIDLinkedList::unlink(CmIDLink* link)
 CmIDLink* CmIDLinkedList::removeFirst()
 {
     CmIDLink* link = head;
-    if (!link)
-        return nullptr;
-    head = link->next;
-    if (head)
-        head->previous = nullptr;
-    else
-        tail = nullptr;
-    --size;
+    if (link)
+        unchainNode(link, nullptr);
     return link;
 }
 
 CmIDLink* CmIDLinkedList::removeLast()
 {
     CmIDLink* link = tail;
-    if (!link)
-        return nullptr;
-    tail = link->previous;
-    if (tail)
-        tail->next = nullptr;
-    else
-        head = nullptr;
-    --size;
+    if (link)
+        unchainNode(link, link->previous);
     return link;
 }
 
@@ -262,59 +224,19 @@ bool CmIDLinkedList::remove(const CmObject* object)
 
 bool CmIDLinkedList::removeAt(int32 index)
 {
-    CmIDLink* link = linkAt(index);
+    CmIDLink* link = nodeAt(index);
     return link && unlink(link);
 }
 
 void CmIDLinkedList::removeAll()
 {
-    CmIDLink* link = head;
-    head = tail = nullptr;
-    size = 0;
-    if (ownership == kReferOnly)
+    if (ownership == kReferOnly) {
+        // The links keep their fields; nothing to release.
+        head = tail = nullptr;
+        size = 0;
         return;
-    while (link) {
-        CmIDLink* following = link->next;
-        releaseElement(link);
-        link = following;
     }
-}
-
-CmIDLink* CmIDLinkedList::linkAt(int32 index) const
-{
-    return CmNodeChain::nodeAt(head, size, index);
-}
-
-CmObject* CmIDLinkedList::at(int32 index) const { return linkAt(index); }
-
-CmIDLink* CmIDLinkedList::findEqual(const CmObject* object) const
-{
-    return CmNodeChain::findEqual(head, object);
-}
-
-CmObject* CmIDLinkedList::find(const CmObject* object) const { return findEqual(object); }
-
-bool CmIDLinkedList::contains(const CmObject* object) const { return findEqual(object) != nullptr; }
-
-int32 CmIDLinkedList::occurrences(const CmObject* object) const
-{
-    return CmNodeChain::countEqual(head, object);
-}
-
-int32 CmIDLinkedList::indexOfEqual(const CmObject* object) const
-{
-    if (!object)
-        return -1;
-    int32 i = 0;
-    for (CmIDLink* l = head; l; l = l->next, ++i)
-        if (l->isEqual(object))
-            return i;
-    return -1;
-}
-
-int32 CmIDLinkedList::indexOfCurrent(const CmIterator& iterator) const
-{
-    return CmNodeChain::indexOfIdentical(head, iterator.current());
+    dropAllNodes([this](CmIDLink* link) { releaseElement(link); });
 }
 
 bool CmIDLinkedList::removeEqual(CmIDLink* link)
@@ -324,27 +246,4 @@ bool CmIDLinkedList::removeEqual(CmIDLink* link)
     return unlink(link);
 }
 
-bool CmIDLinkedList::addCopyOf(CmObject* element, const CmContainer& source)
-{
-    if (ownership != kOwnsElements && CmNodeChain::isIntrusiveList(source))
-        return false;
-    return CmContainer::addCopyOf(element, source);
-}
-
 CmIterator* CmIDLinkedList::newIterator() const { return new CmIDLinkedListIterator(this); }
-
-CmObject* CmIDLinkedListIterator::next()
-{
-    CmIDLink* l = link;
-    if (l)
-        link = l->getNext();
-    return l;
-}
-
-CmObject* CmIDLinkedListIterator::previous()
-{
-    CmIDLink* l = link;
-    if (l)
-        link = l->getPrevious();
-    return l;
-}

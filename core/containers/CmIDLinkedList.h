@@ -3,10 +3,10 @@
 // between lists in constant time. A link belongs to at most one list at a time.
 #pragma once
 
-#include "core/containers/CmContainer.h"
+#include "core/containers/CmChainList.h"
 #include "core/containers/CmIDLink.h"
 
-class CmIDLinkedList : public CmContainer
+class CmIDLinkedList : public CmChainList<CmIDLink>
 {
     CM_CLASS(CmIDLinkedList, CmContainer)
 public:
@@ -17,9 +17,6 @@ public:
 
     static CmObject* create() { return new CmIDLinkedList(); }
 
-    int32 getSize() const override { return size; }
-    int32 getCount() const override { return size; }
-    bool isEmpty() const override { return size == 0; }
     // Appends a link; false for an object that is not a CmIDLink.
     bool add(CmObject* object) override;
     bool removeCurrent(CmIterator& iterator) override;
@@ -28,11 +25,6 @@ public:
     bool removeAt(int32 index) override;
     // Releases the links by the mode; their own fields are left as they were.
     void removeAll() override;
-    CmObject* at(int32 index) const override;
-    // The searches ask each link's own `isEqual` with the argument.
-    CmObject* find(const CmObject* object) const override;
-    bool contains(const CmObject* object) const override;
-    int32 occurrences(const CmObject* object) const override;
     CmIterator* newIterator() const override;
 
     CmIDLinkedList& assign(const CmContainer& source);
@@ -62,45 +54,22 @@ public:
     // The other's chain joins this one (this list keeps its mode); the other becomes empty.
     bool appendList(CmIDLinkedList& other);
     bool prependList(CmIDLinkedList& other);
-    CmIDLink* findEqual(const CmObject* object) const;
+    CmIDLink* findEqual(const CmObject* object) const { return findElement(object); }
     bool containsEqual(const CmObject* object) const { return findEqual(object) != nullptr; }
-    int32 indexOfEqual(const CmObject* object) const;
-    int32 indexOfCurrent(const CmIterator& iterator) const;
+    int32 indexOfEqual(const CmObject* object) const { return findIndex(object); }
     bool removeEqual(CmIDLink* link);
 
     CmIDLink* getHead() const { return head; }
     CmIDLink* getTail() const { return tail; }
 
-protected:
-    // Copies insert clones in mode 1 and the source's links themselves in modes 0 and 2, except the links of
-    // an intrusive list: a link cannot stand in two lists, so those are refused.
-    bool addCopyOf(CmObject* element, const CmContainer& source) override;
-
 private:
-    friend class CmIDLinkedListIterator;
-
-    CmIDLink* linkAt(int32 index) const;
     bool isLinkedHere(const CmIDLink* link) const;
     // Links before `position` (at the tail when null).
     bool linkBefore(CmIDLink* position, CmIDLink* link);
-
-    CmIDLink* head;
-    CmIDLink* tail;
 };
 
-class CmIDLinkedListIterator : public CmIterator
+class CmIDLinkedListIterator : public CmChainListIterator<CmIDLink>
 {
 public:
-    explicit CmIDLinkedListIterator(const CmIDLinkedList* list) : list(list), link(list->head) {}
-
-    bool done() const override { return link == nullptr; }
-    CmObject* next() override;
-    CmObject* previous() override;
-    CmObject* current() const override { return link; }
-    void first() override { link = list->head; }
-    void last() override { link = list->tail; }
-
-private:
-    const CmIDLinkedList* list;
-    CmIDLink* link;
+    explicit CmIDLinkedListIterator(const CmIDLinkedList* list) : CmChainListIterator(list) {}
 };

@@ -17,6 +17,9 @@ public:
 
 private:
     friend class CmILinkedList;
-    friend struct CmNodeChain;
+    template <class>
+    friend class CmChainList;
+    template <class>
+    friend class CmChainListIterator;
     CmILink* next;
 };

@@ -3,10 +3,10 @@
 // head.
 #pragma once
 
-#include "core/containers/CmContainer.h"
+#include "core/containers/CmChainList.h"
 #include "core/containers/CmILink.h"
 
-class CmILinkedList : public CmContainer
+class CmILinkedList : public CmChainList<CmILink>
 {
     CM_CLASS(CmILinkedList, CmContainer)
 public:
@@ -17,9 +17,6 @@ public:
 
     static CmObject* create() { return new CmILinkedList(); }
 
-    int32 getSize() const override { return size; }
-    int32 getCount() const override { return size; }
-    bool isEmpty() const override { return size == 0; }
     // Appends a link; false for an object that is not a CmILink.
     bool add(CmObject* object) override;
     bool removeCurrent(CmIterator& iterator) override;
@@ -27,11 +24,6 @@ public:
     bool remove(const CmObject* object) override;
     bool removeAt(int32 index) override;
     void removeAll() override;
-    CmObject* at(int32 index) const override;
-    // The searches ask each link's own `isEqual` with the argument.
-    CmObject* find(const CmObject* object) const override;
-    bool contains(const CmObject* object) const override;
-    int32 occurrences(const CmObject* object) const override;
     CmIterator* newIterator() const override;
 
     CmILinkedList& assign(const CmContainer& source);
@@ -51,43 +43,20 @@ public:
     // Unlink and hand over without releasing; null when empty.
     CmILink* removeFirst();
     CmILink* removeLast();
-    CmILink* findEqual(const CmObject* object) const;
+    CmILink* findEqual(const CmObject* object) const { return findElement(object); }
     bool containsEqual(const CmObject* object) const { return findEqual(object) != nullptr; }
     bool removeEqual(CmILink* link);
-    int32 indexOfCurrent(const CmIterator& iterator) const;
 
     CmILink* getHead() const { return head; }
     CmILink* getTail() const { return tail; }
 
-protected:
-    // Copies insert clones in mode 1 and the source's links themselves in modes 0 and 2, except the links of
-    // an intrusive list: a link cannot stand in two lists, so those are refused.
-    bool addCopyOf(CmObject* element, const CmContainer& source) override;
-
 private:
-    friend class CmILinkedListIterator;
-
-    CmILink* linkAt(int32 index) const;
-    CmILink* predecessorOf(const CmILink* link, bool& found) const;
     bool linkAfter(CmILink* before, CmILink* link);
-
-    CmILink* head;
-    CmILink* tail;
 };
 
-class CmILinkedListIterator : public CmIterator
+class CmILinkedListIterator : public CmChainListIterator<CmILink>
 {
 public:
-    explicit CmILinkedListIterator(const CmILinkedList* list) : list(list), link(list->head) {}
-
-    bool done() const override { return link == nullptr; }
-    CmObject* next() override;
-    CmObject* previous() override;
-    CmObject* current() const override { return link; }
-    void first() override { link = list->head; }
-    void last() override { link = list->tail; }
-
-private:
-    const CmILinkedList* list;
-    CmILink* link;
+    // Steps back by a walk from the head.
+    explicit CmILinkedListIterator(const CmILinkedList* list) : CmChainListIterator(list) {}
 };

@@ -1,7 +1,7 @@
 // Singly linked list of objects with head and tail, and its iterator. Base of the stack and the queue.
 #pragma once
 
-#include "core/containers/CmContainer.h"
+#include "core/containers/CmChainList.h"
 
 struct CmLinkedListNode
 {
@@ -9,7 +9,7 @@ struct CmLinkedListNode
     CmObject* object;
 };
 
-class CmLinkedList : public CmContainer
+class CmLinkedList : public CmChainList<CmLinkedListNode>
 {
     CM_CLASS(CmLinkedList, CmContainer)
 public:
@@ -23,20 +23,12 @@ public:
 
     static CmObject* create() { return new CmLinkedList(); }
 
-    int32 getSize() const override { return size; }
-    int32 getCount() const override { return size; }
-    bool isEmpty() const override { return size == 0; }
     bool add(CmObject* object) override { return append(object); }
     bool removeCurrent(CmIterator& iterator) override;
     bool remove(const CmObject* object) override;
     bool removeAt(int32 index) override;
     void removeAll() override;
-    CmObject* at(int32 index) const override;
-    // The searches ask each element's own `isEqual` with the argument.
-    CmObject* find(const CmObject* object) const override;
-    bool contains(const CmObject* object) const override;
-    bool containsIdentical(const CmObject* object) const override;
-    int32 occurrences(const CmObject* object) const override;
+    bool containsIdentical(const CmObject* object) const override { return nodeOf(object) != nullptr; }
     CmIterator* newIterator() const override;
 
     CmLinkedList& assign(const CmContainer& source);
@@ -59,35 +51,17 @@ public:
     CmObject* removeFirst();
     CmObject* removeLast();
     CmObject* getFirst() const { return head ? head->object : nullptr; }
-    int32 findIndex(const CmObject* object) const;
-    int32 indexOfCurrent(const CmIterator& iterator) const;
     // `add` of every element of the container, never a clone.
     bool appendAll(const CmContainer& source);
 
 private:
-    friend class CmLinkedListIterator;
-
-    Node* nodeOf(const CmObject* object, Node** before = nullptr) const;
     bool linkAfter(Node* before, CmObject* object);
-
-    Node* head;
-    Node* tail;
+    CmObject* unlinkAndFree(Node* n, Node* before);
 };
 
-class CmLinkedListIterator : public CmIterator
+class CmLinkedListIterator : public CmChainListIterator<CmLinkedListNode>
 {
 public:
-    explicit CmLinkedListIterator(const CmLinkedList* list) : list(list), node(list->head) {}
-
-    bool done() const override { return node == nullptr; }
-    CmObject* next() override;
-    // Moves to the predecessor, found by walking from the head; at the head the iterator becomes done.
-    CmObject* previous() override;
-    CmObject* current() const override { return node ? node->object : nullptr; }
-    void first() override { node = list->head; }
-    void last() override { node = list->tail; }
-
-private:
-    const CmLinkedList* list;
-    CmLinkedListNode* node;
+    // Steps back by a walk from the head.
+    explicit CmLinkedListIterator(const CmLinkedList* list) : CmChainListIterator(list) {}
 };

@@ -1,72 +1,28 @@
 #include "core/containers/CmOrderedArray.h"
 
 #include "core/CmClassRecord.h"
-#include "core/containers/CmObjectSlots.h"
-#include "core/containers/CmArray.h"
 
-#include <cstdint>
-#include <new>
 
 CM_REGISTER_CLASS(CmOrderedArray, 0);
 
-CmOrderedArray::CmOrderedArray(int32 capacity, int32 step) : growBy(step), count(0), data(nullptr)
-{
-    if (capacity > 0 && (data = CmObjectSlots::allocate(capacity)) != nullptr)
-        size = capacity;
-}
+CmOrderedArray::CmOrderedArray(int32 capacity, int32 step) : CmSlotArray(capacity, step) {}
 
-CmOrderedArray::CmOrderedArray(const CmContainer& source) : growBy(0), count(0), data(nullptr)
-{
-    int32 n = source.getCount();
-    if (n > 0 && (data = CmObjectSlots::allocate(n)) != nullptr)
-        size = n;
-    copyFrom(source);
-}
+CmOrderedArray::CmOrderedArray(const CmContainer& source) : CmSlotArray(source) { copyFrom(source); }
 
-CmOrderedArray::CmOrderedArray(const CmOrderedArray& other)
-: CmContainer(other), growBy(other.growBy), count(0), data(nullptr)
-{
-    if (other.size > 0 && (data = CmObjectSlots::allocate(other.size)) != nullptr)
-        size = other.size;
-    copyFrom(other);
-}
+CmOrderedArray::CmOrderedArray(const CmOrderedArray& other) : CmSlotArray(other) { copyFrom(other); }
 
-CmOrderedArray::~CmOrderedArray()
-{
-    removeAll();
-    delete[] data;
-}
+CmOrderedArray::~CmOrderedArray() { removeAll(); }
 
 CmOrderedArray& CmOrderedArray::assign(const CmOrderedArray& other)
 {
-    if (&other == this)
-        return *this;
-    removeAll();
-    delete[] data;
-    data = nullptr;
-    size = 0;
-    growBy = other.growBy;
-    if (other.size > 0 && (data = CmObjectSlots::allocate(other.size)) != nullptr)
-        size = other.size;
-    copyFrom(other);
+    assignFrom(other);
     return *this;
-}
-
-bool CmOrderedArray::resize(int32 capacity)
-{
-    if (capacity <= 0)
-        removeAll();
-    return CmObjectSlots::resize(*this, data, size, count, capacity);
 }
 
 bool CmOrderedArray::add(CmObject* object)
 {
-    if (!object)
+    if (!object || !makeRoom())
         return false;
-    if (count >= size) {
-        if (growBy <= 0 || size > INT32_MAX - growBy || !resize(size + growBy))
-            return false;
-    }
     int32 p = findInsertPosition(object);
     if (p < 0)
         return false;
@@ -133,16 +89,6 @@ int32 CmOrderedArray::findInsertPosition(const CmObject* object) const
     return mid;
 }
 
-bool CmOrderedArray::removeAt(int32 index)
-{
-    return CmObjectSlots::removeAt(*this, data, count, index);
-}
-
-bool CmOrderedArray::removeCurrent(CmIterator& iterator)
-{
-    return removeAt(CmObjectSlots::indexOfIdentical(data, count, iterator.current()));
-}
-
 bool CmOrderedArray::remove(const CmObject* object)
 {
     int32 i = findIndex(object);
@@ -165,29 +111,8 @@ bool CmOrderedArray::removeIdentical(const CmObject* object)
     return false;
 }
 
-void CmOrderedArray::removeAll()
-{
-    CmObjectSlots::releaseAll(*this, data, count);
-}
-
-CmObject* CmOrderedArray::at(int32 index) const { return index >= 0 && index < count ? data[index] : nullptr; }
-
 CmObject* CmOrderedArray::find(const CmObject* object) const
 {
     int32 i = findIndex(object);
     return i >= 0 ? data[i] : nullptr;
 }
-
-bool CmOrderedArray::contains(const CmObject* object) const { return findIndex(object) >= 0; }
-
-int32 CmOrderedArray::occurrences(const CmObject* object) const
-{
-    return CmObjectSlots::countEqual(data, count, object);
-}
-
-int32 CmOrderedArray::indexOfCurrent(const CmIterator& iterator) const
-{
-    return CmObjectSlots::indexOfIdentical(data, count, iterator.current());
-}
-
-CmIterator* CmOrderedArray::newIterator() const { return new CmArrayIterator(this); }

@@ -103,6 +103,28 @@ TEST(CmLinkedList, PositionalInsertion)
     extra->decRef();
 }
 
+// An index or iterator position acts on the first node that holds the object found there.
+TEST(CmLinkedList, PositionsOfARepeatedObjectActOnItsFirstNode)
+{
+    Item a(1), b(2), x(9), y(8);
+    CmRef<CmLinkedList> list = cmNew<CmLinkedList>();
+    list->add(&a);
+    list->add(&b);
+    list->add(&a);
+    EXPECT_TRUE(list->insertAt(2, &x));
+    EXPECT_EQ(numbers(*list), (std::vector<int32>{9, 1, 2, 1}));
+    CmIterator* it = list->newIterator();
+    it->last();
+    EXPECT_EQ(list->indexOfCurrent(*it), 1);
+    EXPECT_TRUE(list->insertBeforeCurrent(*it, &y));
+    EXPECT_EQ(numbers(*list), (std::vector<int32>{9, 8, 1, 2, 1}));
+    delete it;
+    EXPECT_TRUE(list->removeAt(4));
+    EXPECT_EQ(numbers(*list), (std::vector<int32>{9, 8, 2, 1}));
+    EXPECT_EQ(numbersBackwards(*list), (std::vector<int32>{1, 2, 8, 9})) << "the tail stayed";
+    list->removeAll();
+}
+
 TEST(CmLinkedList, RemovalAndHandOver)
 {
     int32 alive = cmtest::aliveItems();

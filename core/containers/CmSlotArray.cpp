@@ -1,0 +1,155 @@
+#include "core/containers/CmSlotArray.h"
+
+#include <cstdint>
+#include <new>
+
+CmObject** CmSlotArray::allocate(int32 capacity)
+{
+    if (capacity <= 0 || size_t(capacity) > SIZE_MAX / sizeof(CmObject*))
+        return nullptr;
+    return new (std::nothrow) CmObject*[capacity]();
+}
+
+void CmSlotArray::allocateBlock(int32 capacity)
+{
+    if (capacity > 0 && (data = allocate(capacity)) != nullptr)
+        size = capacity;
+}
+
+CmSlotArray::CmSlotArray(int32 capacity, int32 step) : growBy(step), count(0), data(nullptr)
+{
+    allocateBlock(capacity);
+}
+
+CmSlotArray::CmSlotArray(const CmContainer& source) : growBy(0), count(0), data(nullptr)
+{
+    allocateBlock(source.getCount());
+}
+
+CmSlotArray::CmSlotArray(const CmSlotArray& other) : CmContainer(other), growBy(other.growBy), count(0), data(nullptr)
+{
+    allocateBlock(other.size);
+}
+
+CmSlotArray::~CmSlotArray()
+{
+    removeAll();
+    delete[] data;
+}
+
+void CmSlotArray::assignFrom(const CmSlotArray& other)
+{
+    if (&other == this)
+        return;
+    removeAll();
+    delete[] data;
+    data = nullptr;
+    size = 0;
+    growBy = other.growBy;
+    allocateBlock(other.size);
+    copyFrom(other);
+}
+
+bool CmSlotArray::resize(int32 capacity)
+{
+    if (capacity <= 0) {
+        removeAll();
+        delete[] data;
+        data = nullptr;
+        size = 0;
+        return true;
+    }
+    CmObject** block = allocate(capacity);
+    if (!block)
+        return false;
+    CmObject** old = data;
+    int32 oldCount = count;
+    int32 kept = count < capacity ? count : capacity;
+    for (int32 i = 0; i < kept; ++i)
+        block[i] = old[i];
+    data = block;
+    size = capacity;
+    count = kept;
+    for (int32 i = kept; i < oldCount; ++i)
+        releaseElement(old[i]);
+    delete[] old;
+    return true;
+}
+
+bool CmSlotArray::makeRoom()
+{
+    if (count < size)
+        return true;
+    if (growBy <= 0 || size > INT32_MAX - growBy)
+        return false;
+    return resize(size + growBy);
+}
+
+bool CmSlotArray::removeAt(int32 index)
+{
+    if (index < 0 || index >= count)
+        return false;
+    CmObject* removed = data[index];
+    for (int32 i = index + 1; i < count; ++i)
+        data[i - 1] = data[i];
+    data[--count] = nullptr;
+    releaseElement(removed);
+    return true;
+}
+
+bool CmSlotArray::removeCurrent(CmIterator& iterator) { return removeAt(indexOfIdentical(iterator.current())); }
+
+void CmSlotArray::removeAll()
+{
+    int32 n = count;
+    count = 0;
+    for (int32 i = 0; i < n; ++i) {
+        CmObject* object = data[i];
+        data[i] = nullptr;
+        releaseElement(object);
+    }
+}
+
+int32 CmSlotArray::indexOfEqual(const CmObject* object) const
+{
+    if (object)
+        for (int32 i = 0; i < count; ++i)
+            if (data[i]->isEqual(object))
+                return i;
+    return -1;
+}
+
+int32 CmSlotArray::indexOfIdentical(const CmObject* object) const
+{
+    if (object)
+        for (int32 i = 0; i < count; ++i)
+            if (data[i] == object)
+                return i;
+    return -1;
+}
+
+int32 CmSlotArray::occurrences(const CmObject* object) const
+{
+    int32 n = 0;
+    if (object)
+        for (int32 i = 0; i < count; ++i)
+            if (data[i]->isEqual(object))
+                ++n;
+    return n;
+}
+
+CmIterator* CmSlotArray::newIterator() const { return new CmArrayIterator(this); }
+
+CmObject* CmArrayIterator::next()
+{
+    if (done())
+        return nullptr;
+    return container->at(index++);
+}
+
+CmObject* CmArrayIterator::previous()
+{
+    if (done())
+        return nullptr;
+    return container->at(index--);
+}

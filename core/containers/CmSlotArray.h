@@ -1,0 +1,78 @@
+// The block of element pointers behind CmArray and CmOrderedArray: capacity (the container's size), count
+// and growth step, allocation, resizing, removal and the searches that need no order; and the iterator that
+// walks any array-like container by index. Elements are counted in and out by the container's mode. The
+// class declares no virtual function of its own, so the arrays keep the slots of CmContainer.
+#pragma once
+
+#include "core/containers/CmContainer.h"
+
+class CmSlotArray : public CmContainer
+{
+public:
+    int32 getSize() const override { return size; }
+    int32 getCount() const override { return count; }
+    bool isEmpty() const override { return count == 0; }
+    // The element the iterator stands on, found by identity.
+    bool removeCurrent(CmIterator& iterator) override;
+    // Takes the element at the index out, closing the gap, and releases it; false outside 0..count-1.
+    bool removeAt(int32 index) override;
+    // Empties the slots first, then releases the elements (their destruction may look at the array).
+    void removeAll() override;
+    CmObject* at(int32 index) const override { return index >= 0 && index < count ? data[index] : nullptr; }
+    int32 occurrences(const CmObject* object) const override;
+    CmIterator* newIterator() const override;
+
+    // 0 empties the array and frees the block; a smaller capacity releases the elements beyond it by the
+    // mode, after the array is consistent again. False, with nothing changed, when the block cannot be had.
+    bool resize(int32 capacity);
+    int32 indexOfCurrent(const CmIterator& iterator) const { return indexOfIdentical(iterator.current()); }
+
+    int32 getGrowBy() const { return growBy; }
+    void setGrowBy(int32 step) { growBy = step; }
+
+protected:
+    // A block of `capacity` slots when capacity > 0 (none when it cannot be had); `growBy` 0 never grows.
+    CmSlotArray(int32 capacity, int32 growBy);
+    // `growBy` 0 and a block of the source's count; the array then copies the elements.
+    explicit CmSlotArray(const CmContainer& source);
+    // The other's step and capacity; the array then copies the elements.
+    CmSlotArray(const CmSlotArray& other);
+    ~CmSlotArray();
+
+    // Drops everything, takes the other's step and capacity, then `copyFrom`; nothing when given itself.
+    void assignFrom(const CmSlotArray& other);
+    // Room for one more element: grows by the step when full; false when it cannot.
+    bool makeRoom();
+    // Searches by the elements' own `isEqual`, and by identity; -1 for a null object.
+    int32 indexOfEqual(const CmObject* object) const;
+    int32 indexOfIdentical(const CmObject* object) const;
+
+    int32 growBy;
+    int32 count;
+    CmObject** data;
+
+private:
+    // A zeroed block, or null for a capacity below 1, too large to address, or exhausted memory.
+    static CmObject** allocate(int32 capacity);
+    void allocateBlock(int32 capacity);
+};
+
+// Walks any container by index through `getCount` and `at` (the arrays and the ordered array).
+class CmArrayIterator : public CmIterator
+{
+public:
+    explicit CmArrayIterator(const CmContainer* container) : container(container), index(0) {}
+
+    bool done() const override { return index < 0 || index >= container->getCount(); }
+    CmObject* next() override;
+    CmObject* previous() override;
+    CmObject* current() const override { return container->at(index); }
+    void first() override { index = 0; }
+    void last() override { index = container->getCount() - 1; }
+
+    int32 getIndex() const { return index; }
+
+private:
+    const CmContainer* container;
+    int32 index;
+};
