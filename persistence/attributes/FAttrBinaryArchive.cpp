@@ -337,220 +337,262 @@ bool FAttrBinaryArchive::readAttributes(FAttributes* attributes, CmHashTable* in
         if (!readName(name) || !stream->readUInt16(&type))
             return false;
         const char* key = name.text();
+        bool read = true;
         switch (type) {
         case kAttrInt: {
             int64 value = 0;
-            if (!stream->readInt64(&value))
-                return false;
-            attributes->setMemberInt(key, value);
+            if ((read = stream->readInt64(&value)))
+                attributes->setMemberInt(key, value);
             break;
         }
         case kAttrFloat: {
             double value = 0;
-            if (!stream->readDouble(&value))
-                return false;
-            attributes->setMemberFloat(key, value);
+            if ((read = stream->readDouble(&value)))
+                attributes->setMemberFloat(key, value);
             break;
         }
-        case kAttrString: {
-            int32 n = 0;
-            if (!stream->readInt32(&n) || n < 0 || n > kMaxTextLength)
-                return false;
-            if (n == 0)
-                break;
-            int64 left = bytesLeft();
-            if (left >= 0 && n > left)
-                return false;
-            CmByteBuffer block;
-            if (!readBytes(block, n))
-                return false;
-            CmCString text(reinterpret_cast<const char*>(block.data), n);
-            attributes->setMemberString(key, text.text(), false);
+        case kAttrString:
+            read = readTextMember(attributes, key);
             break;
-        }
-        case kAttrObject: {
-            uint16 tag = 0;
-            if (!stream->readUInt16(&tag))
-                return false;
-            switch (tag) {
-            case kTagAttributes: {
-                FAttributes* nested = new FAttributes();
-                if (!readAttributes(nested, instances, references)) {
-                    nested->release();
-                    return false; // the stream no longer stands at a member
-                }
-                attributes->setMemberObject(key, nested, 1);
-                break;
-            }
-            case kTagBytes: {
-                int32 size = 0;
-                if (!stream->readInt32(&size) || size < 0)
-                    return false;
-                int64 left = bytesLeft();
-                if (left >= 0 && size > left)
-                    return false;
-                FMemoryStream* bytes = new FMemoryStream();
-                if (size > 0 && !bytes->copyBytesFrom(stream, (uint32)size)) {
-                    bytes->release();
-                    return false;
-                }
-                bytes->rewind();
-                attributes->setMemberObject(key, bytes, 1);
-                break;
-            }
-            case kTagObjectList: {
-                int32 n = 0;
-                if (!readCount(n, 2))
-                    return false;
-                FObjectList* list = new FObjectList(true);
-                attributes->setMemberObject(key, list, 1);
-                for (int32 k = 0; k < n; ++k) {
-                    uint16 itemTag = 0;
-                    if (!stream->readUInt16(&itemTag))
-                        return false;
-                    if (itemTag == kTagInstance) {
-                        FXmlInstance* instance = readInstance(instances, references);
-                        if (!instance)
-                            return false;
-                        list->append(instance);
-                    } else if (itemTag == kTagReference) {
-                        uint64 id = 0;
-                        if (!stream->readUInt64(&id))
-                            return false;
-                        FXmlReference* reference = new FXmlReference(id);
-                        references->add(reference);
-                        list->append(reference);
-                    }
-                }
-                break;
-            }
-            case kTagSubList: {
-                int32 n = 0;
-                if (!readCount(n, 4))
-                    return false;
-                FSubList* list = new FSubList();
-                attributes->setMemberObject(key, list, 1);
-                for (int32 k = 0; k < n; ++k) {
-                    FAttributes* item = new FAttributes();
-                    if (!readAttributes(item, instances, references)) {
-                        item->release();
-                        return false;
-                    }
-                    list->append(item);
-                }
-                break;
-            }
-            case kTagIntList:
-            case kTagFloatList: {
-                int32 n = 0;
-                if (!readCount(n, 8))
-                    return false;
-                for (int32 k = 0; k < n; ++k) {
-                    if (tag == kTagIntList) {
-                        int64 value = 0;
-                        if (!stream->readInt64(&value))
-                            return false;
-                        attributes->addToIntList(key, value);
-                    } else {
-                        double value = 0;
-                        if (!stream->readDouble(&value))
-                            return false;
-                        attributes->addToFloatList(key, value);
-                    }
-                }
-                break;
-            }
-            case kTagStringList: {
-                int32 n = 0;
-                if (!readCount(n, 4))
-                    return false;
-                FStringList* list = new FStringList(true);
-                attributes->setMemberObject(key, list, 1);
-                for (int32 k = 0; k < n; ++k) {
-                    CmCString text;
-                    bool present = false;
-                    if (!readCountedText(text, present))
-                        return false;
-                    if (present)
-                        list->addText(text.text(), true);
-                }
-                break;
-            }
-            case kTagInstance: {
-                FXmlInstance* instance = readInstance(instances, references);
-                if (!instance)
-                    return false; // the stream no longer stands at a member
-                attributes->setMemberObject(key, instance, 1);
-                break;
-            }
-            case kTagReference: {
-                uint64 id = 0;
-                if (!stream->readUInt64(&id))
-                    return false;
-                FXmlReference* reference = new FXmlReference(id);
-                references->add(reference);
-                attributes->setMemberObject(key, reference, 1);
-                break;
-            }
-            case kTagOuterObjects:
-            case kTagOuterObject: {
-                if (!outer)
-                    return false;
-                int32 n = 1;
-                if (tag == kTagOuterObjects && !readCount(n, 1))
-                    return false;
-                FObjectList* list = tag == kTagOuterObjects ? new FObjectList(true) : nullptr;
-                if (list)
-                    attributes->setMemberObject(key, list, 1);
-                for (int32 k = 0; k < n; ++k) {
-                    CmObject* object = outer->readObject(nullptr);
-                    if (object) {
-                        if (list)
-                            list->append(object);
-                        else
-                            attributes->setMemberObject(key, object, 1);
-                        continue;
-                    }
-                    int32 status = outer->getStatus();
-                    if (status != kArchiveReadFailed && status != kArchiveLoadFailed)
-                        return false;
-                }
-                break;
-            }
-            case kTagNamedBlocks:
-            case kTagNamedBlock: {
-                int32 n = 1;
-                if (tag == kTagNamedBlocks && !readCount(n, 8))
-                    return false;
-                FObjectList* list = tag == kTagNamedBlocks ? new FObjectList(true) : nullptr;
-                if (list)
-                    attributes->setMemberObject(key, list, 1);
-                for (int32 k = 0; k < n; ++k) {
-                    CmCString className;
-                    bool present = false;
-                    if (!readCountedText(className, present))
-                        return false;
-                    auto stored = cmNew<FAttributes>();
-                    if (!readAttributes(stored, instances, references))
-                        return false;
-                    CmObject* object = createRestored(className.text(), stored);
-                    if (!object)
-                        continue;
-                    if (list)
-                        list->append(object);
-                    else
-                        attributes->setMemberObject(key, object, 1);
-                }
-                break;
-            }
-            default:
-                break; // unknown sub-tags carry nothing this reader knows
-            }
+        case kAttrObject:
+            read = readObjectMember(attributes, key, instances, references);
             break;
-        }
         default:
             break; // types without payload
         }
+        if (!read)
+            return false; // the stream no longer stands at a member
+    }
+    return true;
+}
+
+bool FAttrBinaryArchive::readTextMember(FAttributes* attributes, const char* key)
+{
+    int32 n = 0;
+    if (!stream->readInt32(&n) || n < 0 || n > kMaxTextLength)
+        return false;
+    if (n == 0)
+        return true;
+    int64 left = bytesLeft();
+    if (left >= 0 && n > left)
+        return false;
+    CmByteBuffer block;
+    if (!readBytes(block, n))
+        return false;
+    CmCString text(reinterpret_cast<const char*>(block.data), n);
+    attributes->setMemberString(key, text.text(), false);
+    return true;
+}
+
+// An object member: its tag says what follows.
+bool FAttrBinaryArchive::readObjectMember(FAttributes* attributes, const char* key, CmHashTable* instances,
+                                          CmLinkedList* references)
+{
+    uint16 tag = 0;
+    if (!stream->readUInt16(&tag))
+        return false;
+    switch (tag) {
+    case kTagAttributes: {
+        FAttributes* nested = new FAttributes();
+        if (!readAttributes(nested, instances, references)) {
+            nested->release();
+            return false;
+        }
+        attributes->setMemberObject(key, nested, 1);
+        return true;
+    }
+    case kTagBytes: {
+        int32 size = 0;
+        if (!stream->readInt32(&size) || size < 0)
+            return false;
+        int64 left = bytesLeft();
+        if (left >= 0 && size > left)
+            return false;
+        FMemoryStream* bytes = new FMemoryStream();
+        if (size > 0 && !bytes->copyBytesFrom(stream, (uint32)size)) {
+            bytes->release();
+            return false;
+        }
+        bytes->rewind();
+        attributes->setMemberObject(key, bytes, 1);
+        return true;
+    }
+    case kTagObjectList:
+        return readObjectListMember(attributes, key, instances, references);
+    case kTagSubList:
+        return readSubListMember(attributes, key, instances, references);
+    case kTagIntList:
+    case kTagFloatList:
+        return readNumberListMember(tag, attributes, key);
+    case kTagStringList:
+        return readStringListMember(attributes, key);
+    case kTagInstance: {
+        FXmlInstance* instance = readInstance(instances, references);
+        if (!instance)
+            return false;
+        attributes->setMemberObject(key, instance, 1);
+        return true;
+    }
+    case kTagReference: {
+        uint64 id = 0;
+        if (!stream->readUInt64(&id))
+            return false;
+        FXmlReference* reference = new FXmlReference(id);
+        references->add(reference);
+        attributes->setMemberObject(key, reference, 1);
+        return true;
+    }
+    case kTagOuterObjects:
+    case kTagOuterObject:
+        return readOuterObjectsMember(tag, attributes, key);
+    case kTagNamedBlocks:
+    case kTagNamedBlock:
+        return readNamedBlocksMember(tag, attributes, key, instances, references);
+    default:
+        return true; // unknown sub-tags carry nothing this reader knows
+    }
+}
+
+// Instances stored here and references to instances stored elsewhere; other item tags carry nothing.
+bool FAttrBinaryArchive::readObjectListMember(FAttributes* attributes, const char* key, CmHashTable* instances,
+                                              CmLinkedList* references)
+{
+    int32 n = 0;
+    if (!readCount(n, 2))
+        return false;
+    FObjectList* list = new FObjectList(true);
+    attributes->setMemberObject(key, list, 1);
+    for (int32 k = 0; k < n; ++k) {
+        uint16 itemTag = 0;
+        if (!stream->readUInt16(&itemTag))
+            return false;
+        if (itemTag == kTagInstance) {
+            FXmlInstance* instance = readInstance(instances, references);
+            if (!instance)
+                return false;
+            list->append(instance);
+        } else if (itemTag == kTagReference) {
+            uint64 id = 0;
+            if (!stream->readUInt64(&id))
+                return false;
+            FXmlReference* reference = new FXmlReference(id);
+            references->add(reference);
+            list->append(reference);
+        }
+    }
+    return true;
+}
+
+bool FAttrBinaryArchive::readSubListMember(FAttributes* attributes, const char* key, CmHashTable* instances,
+                                           CmLinkedList* references)
+{
+    int32 n = 0;
+    if (!readCount(n, 4))
+        return false;
+    FSubList* list = new FSubList();
+    attributes->setMemberObject(key, list, 1);
+    for (int32 k = 0; k < n; ++k) {
+        FAttributes* item = new FAttributes();
+        if (!readAttributes(item, instances, references)) {
+            item->release();
+            return false;
+        }
+        list->append(item);
+    }
+    return true;
+}
+
+bool FAttrBinaryArchive::readNumberListMember(uint16 tag, FAttributes* attributes, const char* key)
+{
+    int32 n = 0;
+    if (!readCount(n, 8))
+        return false;
+    for (int32 k = 0; k < n; ++k) {
+        if (tag == kTagIntList) {
+            int64 value = 0;
+            if (!stream->readInt64(&value))
+                return false;
+            attributes->addToIntList(key, value);
+        } else {
+            double value = 0;
+            if (!stream->readDouble(&value))
+                return false;
+            attributes->addToFloatList(key, value);
+        }
+    }
+    return true;
+}
+
+bool FAttrBinaryArchive::readStringListMember(FAttributes* attributes, const char* key)
+{
+    int32 n = 0;
+    if (!readCount(n, 4))
+        return false;
+    FStringList* list = new FStringList(true);
+    attributes->setMemberObject(key, list, 1);
+    for (int32 k = 0; k < n; ++k) {
+        CmCString text;
+        bool present = false;
+        if (!readCountedText(text, present))
+            return false;
+        if (present)
+            list->addText(text.text(), true);
+    }
+    return true;
+}
+
+// Objects the outer archive writes in its own form; one that cannot be read or loaded is left out.
+bool FAttrBinaryArchive::readOuterObjectsMember(uint16 tag, FAttributes* attributes, const char* key)
+{
+    if (!outer)
+        return false;
+    int32 n = 1;
+    if (tag == kTagOuterObjects && !readCount(n, 1))
+        return false;
+    FObjectList* list = tag == kTagOuterObjects ? new FObjectList(true) : nullptr;
+    if (list)
+        attributes->setMemberObject(key, list, 1);
+    for (int32 k = 0; k < n; ++k) {
+        CmObject* object = outer->readObject(nullptr);
+        if (object) {
+            if (list)
+                list->append(object);
+            else
+                attributes->setMemberObject(key, object, 1);
+            continue;
+        }
+        int32 status = outer->getStatus();
+        if (status != kArchiveReadFailed && status != kArchiveLoadFailed)
+            return false;
+    }
+    return true;
+}
+
+// Objects stored as their class name and attributes; one whose class cannot restore them is left out.
+bool FAttrBinaryArchive::readNamedBlocksMember(uint16 tag, FAttributes* attributes, const char* key,
+                                               CmHashTable* instances, CmLinkedList* references)
+{
+    int32 n = 1;
+    if (tag == kTagNamedBlocks && !readCount(n, 8))
+        return false;
+    FObjectList* list = tag == kTagNamedBlocks ? new FObjectList(true) : nullptr;
+    if (list)
+        attributes->setMemberObject(key, list, 1);
+    for (int32 k = 0; k < n; ++k) {
+        CmCString className;
+        bool present = false;
+        if (!readCountedText(className, present))
+            return false;
+        auto stored = cmNew<FAttributes>();
+        if (!readAttributes(stored, instances, references))
+            return false;
+        CmObject* object = createRestored(className.text(), stored);
+        if (!object)
+            continue;
+        if (list)
+            list->append(object);
+        else
+            attributes->setMemberObject(key, object, 1);
     }
     return true;
 }

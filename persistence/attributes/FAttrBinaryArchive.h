@@ -53,6 +53,18 @@ public:
     bool writeInstance(CmObject* object, CmContainer* registry);
     // A new placeholder (the caller owns it), also entered in the registry; null on failure.
     FXmlInstance* readInstance(CmHashTable* instances, CmLinkedList* references);
+    bool readTextMember(FAttributes* attributes, const char* key);
+    bool readObjectMember(FAttributes* attributes, const char* key, CmHashTable* instances,
+                          CmLinkedList* references);
+    bool readObjectListMember(FAttributes* attributes, const char* key, CmHashTable* instances,
+                              CmLinkedList* references);
+    bool readSubListMember(FAttributes* attributes, const char* key, CmHashTable* instances,
+                           CmLinkedList* references);
+    bool readNumberListMember(uint16 tag, FAttributes* attributes, const char* key);
+    bool readStringListMember(FAttributes* attributes, const char* key);
+    bool readOuterObjectsMember(uint16 tag, FAttributes* attributes, const char* key);
+    bool readNamedBlocksMember(uint16 tag, FAttributes* attributes, const char* key, CmHashTable* instances,
+                               CmLinkedList* references);
 
 private:
     bool writeObjectMember(CmObject* object, CmContainer* registry);

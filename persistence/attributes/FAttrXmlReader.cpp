@@ -111,6 +111,155 @@ void FAttrXmlReader::noteInstance(CmObject* instance)
         instances.rehash(instances.getSize() * 4);
 }
 
+// A list member of the type the element names; unknown types set nothing and their items meet the
+// surrounding context.
+bool FAttrXmlReader::startList(FAttributes* target, const char* memberName, CmArray* attributes, bool isEmpty)
+{
+    const char* type = axr::valueOf(attributes, "type");
+    if (!target || !memberName || !type)
+        return false;
+    CmObject* list = nullptr;
+    int32 listKind = 0;
+    if (std::strcmp(type, "obj") == 0) {
+        list = new FObjectList(true);
+        listKind = FAttrXmlContext::kObjectList;
+    } else if (std::strcmp(type, "list") == 0) {
+        list = new FSubList();
+        listKind = FAttrXmlContext::kSubList;
+    } else if (std::strcmp(type, "int") == 0) {
+        list = new FIntList();
+        listKind = FAttrXmlContext::kIntList;
+    } else if (std::strcmp(type, "float") == 0) {
+        list = new FFloatList();
+        listKind = FAttrXmlContext::kFloatList;
+    } else if (std::strcmp(type, "string") == 0) {
+        list = new FStringList(true);
+        listKind = FAttrXmlContext::kStringList;
+    } else {
+        return true; // unknown types set nothing; their items meet the surrounding context
+    }
+    CmCString key(memberName);
+    readNested(listKind, list, isEmpty);
+    target->setMemberObject(key.text(), list, 1);
+    return true;
+}
+
+// An item of the list being read: a value of a simple list, a reference in an object list, a nested set of
+// attributes in a list of lists.
+bool FAttrXmlReader::startItem(FAttrXmlContext* context, CmArray* attributes, bool isEmpty)
+{
+    if (!context)
+        return false;
+    int32 kind = context->kind;
+    CmObject* list = static_cast<CmObject*>(context->target);
+    const char* value = axr::valueOf(attributes, "value");
+    switch (kind) {
+    case FAttrXmlContext::kIntList:
+    case FAttrXmlContext::kFloatList:
+    case FAttrXmlContext::kStringList:
+        if (!isEmpty)
+            return false;
+        if (kind == FAttrXmlContext::kIntList) {
+            FIntList* ints = cmCast<FIntList>(list);
+            return ints && (ints->append(axr::readInteger(value)), true);
+        }
+        if (kind == FAttrXmlContext::kFloatList) {
+            FFloatList* floats = cmCast<FFloatList>(list);
+            return floats && (floats->append(axr::readDouble(value)), true);
+        } else {
+            FStringList* texts = cmCast<FStringList>(list);
+            if (!texts)
+                return false;
+            if (value)
+                texts->addText(value, true);
+            return true;
+        }
+    case FAttrXmlContext::kObjectList: {
+        FObjectList* objects = cmCast<FObjectList>(list);
+        int64 id = axr::readInteger(value);
+        if (!isEmpty || !objects || id == 0)
+            return false;
+        FXmlReference* reference = new FXmlReference((uint64)id);
+        references.add(reference);
+        objects->append(reference);
+        return true;
+    }
+    case FAttrXmlContext::kSubList: {
+        FSubList* subList = cmCast<FSubList>(list);
+        if (isEmpty || !subList)
+            return false;
+        FAttributes* item = new FAttributes();
+        readNested(FAttrXmlContext::kSubListItem, item, isEmpty);
+        subList->append(item);
+        return true;
+    }
+    default:
+        return true;
+    }
+}
+
+// An object: stored here when it names its class, else a reference to one stored elsewhere.
+bool FAttrXmlReader::startObject(FAttrXmlContext* context, FAttributes* target, const char* memberName,
+                                 CmArray* attributes, bool isEmpty)
+{
+    int32 kind = context ? context->kind : -1;
+    const char* idText = axr::valueOf(attributes, "ID");
+    int64 id = axr::readInteger(idText);
+    if (!attributes || attributes->getCount() < 1 || id == 0)
+        return false;
+    const char* className = axr::valueOf(attributes, "class");
+    FObjectList* list = (!target && kind == FAttrXmlContext::kObjectList)
+                            ? cmCast<FObjectList>(static_cast<CmObject*>(context->target))
+                            : nullptr;
+    CmCString key(memberName);
+    bool named = memberName != nullptr;
+    if (className) {
+        CmCString archivedClass(className);
+        FAttributes* stored = new FAttributes();
+        readNested(FAttrXmlContext::kObject, stored, isEmpty);
+        FXmlInstance* instance = new FXmlInstance((uint64)id, archivedClass.text(), stored);
+        noteInstance(instance);
+        if (target && named)
+            target->setMemberObject(key.text(), instance, 1);
+        else if (list)
+            list->append(instance);
+        else
+            instance->release(); // kept only in the registry of instances
+        return true;
+    }
+    if (!named || (!target && !list))
+        return false;
+    FXmlReference* reference = new FXmlReference((uint64)id);
+    references.add(reference);
+    if (target)
+        target->setMemberObject(key.text(), reference, 1);
+    else
+        list->append(reference);
+    return true;
+}
+
+// A root object: a reference when empty, else stored.
+bool FAttrXmlReader::startRoot(const char* memberName, CmArray* attributes, bool isEmpty)
+{
+    FAttributes* roots = isEmpty ? referencedRoots : storedRoots;
+    if (!memberName || !roots)
+        return false;
+    CmCString key(memberName);
+    if (isEmpty) {
+        int64 id = axr::readInteger(axr::valueOf(attributes, "ID"));
+        if (id == 0)
+            return false;
+        FXmlReference* reference = new FXmlReference((uint64)id);
+        references.add(reference);
+        roots->setMemberObject(key.text(), reference, 1);
+        return true;
+    }
+    FAttributes* stored = new FAttributes();
+    readNested(FAttrXmlContext::kObject, stored, isEmpty);
+    roots->setMemberObject(key.text(), stored, 1);
+    return true;
+}
+
 bool FAttrXmlReader::startElement(const char* name, CmArray* attributes, bool isEmpty, void* userData)
 {
     FAttrXmlContext* context = static_cast<FAttrXmlContext*>(userData);
@@ -147,119 +296,12 @@ bool FAttrXmlReader::startElement(const char* name, CmArray* attributes, bool is
         target->setMemberObject(key.text(), nested, 1);
         return true;
     }
-    if (std::strcmp(name, "list") == 0) {
-        const char* type = axr::valueOf(attributes, "type");
-        if (!target || !memberName || !type)
-            return false;
-        CmObject* list = nullptr;
-        int32 listKind = 0;
-        if (std::strcmp(type, "obj") == 0) {
-            list = new FObjectList(true);
-            listKind = FAttrXmlContext::kObjectList;
-        } else if (std::strcmp(type, "list") == 0) {
-            list = new FSubList();
-            listKind = FAttrXmlContext::kSubList;
-        } else if (std::strcmp(type, "int") == 0) {
-            list = new FIntList();
-            listKind = FAttrXmlContext::kIntList;
-        } else if (std::strcmp(type, "float") == 0) {
-            list = new FFloatList();
-            listKind = FAttrXmlContext::kFloatList;
-        } else if (std::strcmp(type, "string") == 0) {
-            list = new FStringList(true);
-            listKind = FAttrXmlContext::kStringList;
-        } else {
-            return true; // unknown types set nothing; their items meet the surrounding context
-        }
-        CmCString key(memberName);
-        readNested(listKind, list, isEmpty);
-        target->setMemberObject(key.text(), list, 1);
-        return true;
-    }
-    if (std::strcmp(name, "item") == 0) {
-        if (!context)
-            return false;
-        CmObject* list = static_cast<CmObject*>(context->target);
-        const char* value = axr::valueOf(attributes, "value");
-        switch (kind) {
-        case FAttrXmlContext::kIntList:
-        case FAttrXmlContext::kFloatList:
-        case FAttrXmlContext::kStringList:
-            if (!isEmpty)
-                return false;
-            if (kind == FAttrXmlContext::kIntList) {
-                FIntList* ints = cmCast<FIntList>(list);
-                return ints && (ints->append(axr::readInteger(value)), true);
-            }
-            if (kind == FAttrXmlContext::kFloatList) {
-                FFloatList* floats = cmCast<FFloatList>(list);
-                return floats && (floats->append(axr::readDouble(value)), true);
-            } else {
-                FStringList* texts = cmCast<FStringList>(list);
-                if (!texts)
-                    return false;
-                if (value)
-                    texts->addText(value, true);
-                return true;
-            }
-        case FAttrXmlContext::kObjectList: {
-            FObjectList* objects = cmCast<FObjectList>(list);
-            int64 id = axr::readInteger(value);
-            if (!isEmpty || !objects || id == 0)
-                return false;
-            FXmlReference* reference = new FXmlReference((uint64)id);
-            references.add(reference);
-            objects->append(reference);
-            return true;
-        }
-        case FAttrXmlContext::kSubList: {
-            FSubList* subList = cmCast<FSubList>(list);
-            if (isEmpty || !subList)
-                return false;
-            FAttributes* item = new FAttributes();
-            readNested(FAttrXmlContext::kSubListItem, item, isEmpty);
-            subList->append(item);
-            return true;
-        }
-        default:
-            return true;
-        }
-    }
-    if (std::strcmp(name, "obj") == 0) {
-        const char* idText = axr::valueOf(attributes, "ID");
-        int64 id = axr::readInteger(idText);
-        if (!attributes || attributes->getCount() < 1 || id == 0)
-            return false;
-        const char* className = axr::valueOf(attributes, "class");
-        FObjectList* list = (!target && kind == FAttrXmlContext::kObjectList)
-                                ? cmCast<FObjectList>(static_cast<CmObject*>(context->target))
-                                : nullptr;
-        CmCString key(memberName);
-        bool named = memberName != nullptr;
-        if (className) {
-            CmCString archivedClass(className);
-            FAttributes* stored = new FAttributes();
-            readNested(FAttrXmlContext::kObject, stored, isEmpty);
-            FXmlInstance* instance = new FXmlInstance((uint64)id, archivedClass.text(), stored);
-            noteInstance(instance);
-            if (target && named)
-                target->setMemberObject(key.text(), instance, 1);
-            else if (list)
-                list->append(instance);
-            else
-                instance->release(); // kept only in the registry of instances
-            return true;
-        }
-        if (!named || (!target && !list))
-            return false;
-        FXmlReference* reference = new FXmlReference((uint64)id);
-        references.add(reference);
-        if (target)
-            target->setMemberObject(key.text(), reference, 1);
-        else
-            list->append(reference);
-        return true;
-    }
+    if (std::strcmp(name, "list") == 0)
+        return startList(target, memberName, attributes, isEmpty);
+    if (std::strcmp(name, "item") == 0)
+        return startItem(context, attributes, isEmpty);
+    if (std::strcmp(name, "obj") == 0)
+        return startObject(context, target, memberName, attributes, isEmpty);
     if (std::strcmp(name, "bin") == 0) {
         if (!memberName || !target)
             return false;
@@ -273,25 +315,8 @@ bool FAttrXmlReader::startElement(const char* name, CmArray* attributes, bool is
     }
     if (std::strcmp(name, "rootObjects") == 0)
         return true;
-    if (std::strcmp(name, "root") == 0) {
-        FAttributes* roots = isEmpty ? referencedRoots : storedRoots;
-        if (!memberName || !roots)
-            return false;
-        CmCString key(memberName);
-        if (isEmpty) {
-            int64 id = axr::readInteger(axr::valueOf(attributes, "ID"));
-            if (id == 0)
-                return false;
-            FXmlReference* reference = new FXmlReference((uint64)id);
-            references.add(reference);
-            roots->setMemberObject(key.text(), reference, 1);
-            return true;
-        }
-        FAttributes* stored = new FAttributes();
-        readNested(FAttrXmlContext::kObject, stored, isEmpty);
-        roots->setMemberObject(key.text(), stored, 1);
-        return true;
-    }
+    if (std::strcmp(name, "root") == 0)
+        return startRoot(memberName, attributes, isEmpty);
     if (kind == FAttrXmlContext::kDocument) {
         const char* expected = static_cast<const char*>(context->target);
         if (expected && std::strcmp(name, expected) == 0) {

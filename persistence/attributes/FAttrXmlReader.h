@@ -55,6 +55,11 @@ public:
 private:
     FAttributes* targetAttributes(const FAttrXmlContext* context) const;
     bool readNested(int32 kind, CmObject* target, bool isEmpty);
+    bool startList(FAttributes* target, const char* memberName, CmArray* attributes, bool isEmpty);
+    bool startItem(FAttrXmlContext* context, CmArray* attributes, bool isEmpty);
+    bool startObject(FAttrXmlContext* context, FAttributes* target, const char* memberName, CmArray* attributes,
+                     bool isEmpty);
+    bool startRoot(const char* memberName, CmArray* attributes, bool isEmpty);
     void noteInstance(CmObject* instance);
 
     FAttributes* referencedRoots;

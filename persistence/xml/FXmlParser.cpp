@@ -276,121 +276,136 @@ int32 FXmlParser::nextToken(char* buffer, int64* capacity, bool inTag)
         return token.finish(kTokenLineEnd);
     }
 
-    if (inTag) {
-        if (c == '/' || c == '?') {
-            char d = readChar();
-            if (!d)
-                return kTokenEnd;
-            if (d != '>')
-                return kTokenMalformed;
-            token.put(c);
-            token.put(d);
-            return token.finish(c == '/' ? kTokenEmptyTagEnd : kTokenPIEnd);
-        }
-        if (c == '>') {
-            token.put(c);
-            return token.finish(kTokenTagEnd);
-        }
-        // An attribute: the name part up to and including "=", blanks and line ends, then a quoted value.
-        if (!token.put(c))
-            return kTokenMalformed;
-        while (c != '=') {
-            c = readChar();
-            if (!c || !token.put(c))
-                return kTokenMalformed;
-        }
-        char quote;
-        do {
-            quote = readChar();
-        } while (isXmlSpace(quote));
-        if (quote != '"' && quote != '\'')
-            return kTokenMalformed;
-        if (!token.put(quote))
-            return kTokenMalformed;
-        char previous = 0;
-        for (;;) {
-            char d = readChar();
-            if (!d || !token.put(d))
-                return kTokenMalformed;
-            if (d == quote && !((flags & kBackslashQuotes) && previous == '\\'))
-                break;
-            previous = d;
-        }
-        return token.finish(kTokenAttribute);
-    }
+    if (inTag)
+        return nextTagToken(token, c);
+    if (c == '<')
+        return nextMarkupToken(token);
+    return nextTextToken(buffer, capacity, c);
+}
 
-    if (c == '<') {
+// Inside a tag: its end, an empty tag's or a processing instruction's end, or an attribute.
+int32 FXmlParser::nextTagToken(xmlparser_detail::TokenText& token, char c)
+{
+    if (c == '/' || c == '?') {
         char d = readChar();
         if (!d)
             return kTokenEnd;
+        if (d != '>')
+            return kTokenMalformed;
         token.put(c);
         token.put(d);
-        if (d == '/') {
-            for (;;) {
-                char e = readChar();
-                if (!e)
-                    return kTokenEnd;
-                if (isXmlSpace(e) || !token.put(e))
-                    return kTokenMalformed;
-                if (e == '>')
-                    return token.finish(kTokenEndTag);
-            }
-        }
-        if (d == '?') {
-            for (;;) {
-                char e = readChar();
-                if (!e)
-                    return kTokenEnd;
-                if (isXmlSpace(e)) {
-                    unreadChar(e);
-                    return token.finish(kTokenPIStart);
-                }
-                if (!token.put(e))
-                    return kTokenMalformed;
-            }
-        }
-        if (d == '!') {
-            char e = readChar();
-            int32 more;
-            int32 kind;
-            if (e == '-') {
-                more = 1;
-                kind = kTokenComment;
-            } else if (e == '[') {
-                more = 6;
-                kind = kTokenCData;
-            } else if (e == 'D' || e == 'd') {
-                more = 6;
-                kind = kTokenDocType;
-            } else {
-                return kTokenMalformed; // also the end of the data right after "<!"
-            }
-            token.put(e);
-            for (int32 i = 0; i < more; ++i) {
-                char f = readChar();
-                if (!f)
-                    break; // the section's own reader reports the end of the data
-                token.put(f);
-            }
-            return token.finish(kind);
-        }
-        // A start tag: the name runs to a blank, a line end, "/" or ">", which is pushed back.
-        token.length = 1;
-        c = d;
+        return token.finish(c == '/' ? kTokenEmptyTagEnd : kTokenPIEnd);
+    }
+    if (c == '>') {
+        token.put(c);
+        return token.finish(kTokenTagEnd);
+    }
+    // An attribute: the name part up to and including "=", blanks and line ends, then a quoted value.
+    if (!token.put(c))
+        return kTokenMalformed;
+    while (c != '=') {
+        c = readChar();
+        if (!c || !token.put(c))
+            return kTokenMalformed;
+    }
+    char quote;
+    do {
+        quote = readChar();
+    } while (isXmlSpace(quote));
+    if (quote != '"' && quote != '\'')
+        return kTokenMalformed;
+    if (!token.put(quote))
+        return kTokenMalformed;
+    char previous = 0;
+    for (;;) {
+        char d = readChar();
+        if (!d || !token.put(d))
+            return kTokenMalformed;
+        if (d == quote && !((flags & kBackslashQuotes) && previous == '\\'))
+            break;
+        previous = d;
+    }
+    return token.finish(kTokenAttribute);
+}
+
+// After "<": an end tag, a processing instruction's start, a comment, CDATA or DOCTYPE opening, or a start
+// tag's name.
+int32 FXmlParser::nextMarkupToken(xmlparser_detail::TokenText& token)
+{
+    char c = '<';
+    char d = readChar();
+    if (!d)
+        return kTokenEnd;
+    token.put(c);
+    token.put(d);
+    if (d == '/') {
         for (;;) {
-            if (isXmlSpace(c) || c == '/' || c == '>') {
-                unreadChar(c);
-                return token.finish(kTokenStartTag);
-            }
-            if (!token.put(c))
-                return kTokenMalformed;
-            c = readChar();
-            if (!c)
+            char e = readChar();
+            if (!e)
                 return kTokenEnd;
+            if (isXmlSpace(e) || !token.put(e))
+                return kTokenMalformed;
+            if (e == '>')
+                return token.finish(kTokenEndTag);
         }
     }
+    if (d == '?') {
+        for (;;) {
+            char e = readChar();
+            if (!e)
+                return kTokenEnd;
+            if (isXmlSpace(e)) {
+                unreadChar(e);
+                return token.finish(kTokenPIStart);
+            }
+            if (!token.put(e))
+                return kTokenMalformed;
+        }
+    }
+    if (d == '!') {
+        char e = readChar();
+        int32 more;
+        int32 kind;
+        if (e == '-') {
+            more = 1;
+            kind = kTokenComment;
+        } else if (e == '[') {
+            more = 6;
+            kind = kTokenCData;
+        } else if (e == 'D' || e == 'd') {
+            more = 6;
+            kind = kTokenDocType;
+        } else {
+            return kTokenMalformed; // also the end of the data right after "<!"
+        }
+        token.put(e);
+        for (int32 i = 0; i < more; ++i) {
+            char f = readChar();
+            if (!f)
+                break; // the section's own reader reports the end of the data
+            token.put(f);
+        }
+        return token.finish(kind);
+    }
+    // A start tag: the name runs to a blank, a line end, "/" or ">", which is pushed back.
+    token.length = 1;
+    c = d;
+    for (;;) {
+        if (isXmlSpace(c) || c == '/' || c == '>') {
+            unreadChar(c);
+            return token.finish(kTokenStartTag);
+        }
+        if (!token.put(c))
+            return kTokenMalformed;
+        c = readChar();
+        if (!c)
+            return kTokenEnd;
+    }
+}
 
-    // Character data: runs to the end tag of the innermost open element (or to any "<" outside elements).
+// Character data: runs to the end tag of the innermost open element (or to any "<" outside elements).
+int32 FXmlParser::nextTextToken(char* buffer, int64* capacity, char c)
+{
     int64 room = *capacity;
     int64 n = 0;
     buffer[n++] = c;

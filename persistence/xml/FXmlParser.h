@@ -14,6 +14,10 @@ class CmStringBuffer;
 class FStream;
 class FFileType;
 
+namespace xmlparser_detail {
+struct TokenText;
+}
+
 class FXmlParser
 {
 public:
@@ -127,6 +131,9 @@ private:
     FXmlParser& operator=(const FXmlParser&) = delete;
 
     bool refill();
+    int32 nextTagToken(xmlparser_detail::TokenText& token, char c);
+    int32 nextMarkupToken(xmlparser_detail::TokenText& token);
+    int32 nextTextToken(char* buffer, int64* capacity, char c);
     void noteLineEnd(char c, char& pending);
     void readStartTag(const char* name, void* userData);
     bool readTagAttributes(CmArray& attributes, bool& isEmpty);
