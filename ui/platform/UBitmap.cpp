@@ -468,16 +468,8 @@ bool UBitmap::drawGrayed(UPhysicalDrawDevice* device, const URect& source, const
     buffer->copyFromBitmap(this, source, whole, 4);
     bool deep = getDepth() == 32;
     // A 32-bit picture without alpha (every alpha byte 0, as display bitmaps are) is opaque.
-    if (deep) {
-        bool anyAlpha = false;
-        for (int32 y = 0; y < h && !anyAlpha; ++y) {
-            const uint8* p = buffer->getRowFromTop(y);
-            for (int32 x = 0; x < w && !anyAlpha; ++x)
-                anyAlpha = p[x * 4 + 3] != 0;
-        }
-        if (!anyAlpha)
-            buffer->setAlphaChannel(255);
-    }
+    if (deep && !buffer->hasAlphaValues())
+        buffer->setAlphaChannel(255);
     bool useKey = keyColor || keyed;
     uint32 key = (keyColor ? *keyColor : getSchemeTransparentColor()).getRGB();
     uint8 keyRed = uint8(key >> 16), keyGreen = uint8(key >> 8), keyBlue = uint8(key);

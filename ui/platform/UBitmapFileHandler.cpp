@@ -244,11 +244,8 @@ bool UBitmapFileHandler::read(UDIBitmap* target, FStream* input, int32 options, 
         }
     }
     if (h.depth == 32) {
-        bool anyAlpha = false;
-        for (int64 i = 3; i < imageBytes && !anyAlpha; i += 4)
-            anyAlpha = bits[i] != 0;
         // A file without alpha (every alpha byte 0) is an opaque picture.
-        if (anyAlpha)
+        if (target->hasAlphaValues())
             target->premultiplyAlpha();
         else
             target->setAlphaChannel(255);
@@ -294,11 +291,8 @@ bool UBitmapFileHandler::write(UDIBitmap* source, FStream* output, int32)
             // Stored colours are premultiplied by their alpha: divided back, as the file holds none.
             uint8* to = row.data();
             for (int32 x = 0; x < width; ++x, from += 4, to += 3) {
-                uint32 a = from[3];
-                for (int32 c = 0; c < 3; ++c) {
-                    uint32 v = a == 0 || a == 255 ? from[c] : (uint32(from[c]) * 256) / a;
-                    to[c] = uint8(v > 255 ? 255 : v);
-                }
+                for (int32 c = 0; c < 3; ++c)
+                    to[c] = UDIBitmap::unpremultiplied(from[c], from[3]);
             }
             ok = output->write(row.data(), rowBytes) == int64(rowBytes);
         } else {

@@ -175,6 +175,19 @@ void UDIBitmap::setAlphaChannel(uint8 value)
     noteChanged();
 }
 
+bool UDIBitmap::hasAlphaValues()
+{
+    if (getDepth() != 32 || !getBits())
+        return false;
+    for (int32 y = 0; y < size.v; ++y) {
+        const uint8* p = getRowFromTop(y);
+        for (int32 x = 0; x < size.h; ++x)
+            if (p[x * 4 + 3] != 0)
+                return true;
+    }
+    return false;
+}
+
 void UDIBitmap::premultiplyAlpha()
 {
     if (getDepth() == 32 && getBits()) {
@@ -200,13 +213,8 @@ void UDIBitmap::unpremultiplyAlpha()
         for (int32 y = 0; y < size.v; ++y) {
             uint8* p = getRowFromTop(y);
             for (int32 x = 0; x < size.h; ++x, p += 4) {
-                uint32 a = p[3];
-                if (a == 0 || a == 255)
-                    continue;
-                for (int32 c = 0; c < 3; ++c) {
-                    uint32 v = (uint32(p[c]) * 256) / a;
-                    p[c] = uint8(v > 255 ? 255 : v);
-                }
+                for (int32 c = 0; c < 3; ++c)
+                    p[c] = unpremultiplied(p[c], p[3]);
             }
         }
     }

@@ -68,10 +68,20 @@ public:
     UDibPalette* createPalette() const;
     // 32 bits: every pixel gets the alpha.
     void setAlphaChannel(uint8 alpha);
+    // 32 bits: some pixel has an alpha other than 0 (pictures without alpha leave every alpha byte 0).
+    bool hasAlphaValues();
     // Alpha 0 clears a pixel, 255 keeps it, others scale the colours by alpha / 256.
     void premultiplyAlpha();
     // The colours divided back by their alpha (alpha 0 and 255 keep the pixel; results stay at most 255).
     void unpremultiplyAlpha();
+    // One colour byte divided back by its alpha.
+    static uint8 unpremultiplied(uint8 channel, uint8 alpha)
+    {
+        if (alpha == 0 || alpha == 255)
+            return channel;
+        uint32 v = (uint32(channel) * 256) / alpha;
+        return uint8(v > 255 ? 255 : v);
+    }
 
     // The constant alpha of drawing: 0..255 blends, other values draw normally.
     int16 getAlpha() const { return alpha; }
