@@ -7,6 +7,8 @@
 #include "edit/tests/PresetTestSupport.h"
 #include "persistence/objects/FObjectArchive.h"
 #include "persistence/streams/FMemoryStream.h"
+#include "persistence/streams/FStream.h"
+#include "platform/files/FFolderLocations.h"
 #include "platform/files/FNFileSystem.h"
 #include "platform/files/FNPath.h"
 
@@ -184,4 +186,103 @@ TEST(FPresetPool, TheOlderBinaryFormJoinsListsById)
     EXPECT_EQ(pool->countLists(), 2);
     EXPECT_EQ(presetNamesOf(*pool->getList("Main", 0, nullptr)), (std::vector<std::string>{"Current", "Old"}));
     EXPECT_EQ(presetNamesOf(*pool->getList("Other", 0, nullptr)), (std::vector<std::string>{"Two"}));
+}
+
+namespace {
+
+// The start-up load between a user's settings folder of the test's own and the program's folder: both
+// "Presets" folders and the older file go when the test ends.
+class PresetPoolStartup : public ::testing::Test
+{
+protected:
+    void SetUp() override
+    {
+        previousName = FFolderLocations::getApplicationFolderName();
+        std::string name = "poolstart-" + std::to_string(GetCurrentProcessId());
+        FFolderLocations::setApplicationFolderName(name.c_str());
+        CmCString settings;
+        ASSERT_TRUE(FFolderLocations::getFolder(1, settings));
+        settingsFolder = settings.text();
+        user = CmRef<FPath>::adopt(FPresetPool::newUserFolder());
+        program = CmRef<FNPath>::adopt(new FNPath("Presets", 3, FPath::kFolder, nullptr, false));
+        legacy = CmRef<FNPath>::adopt(new FNPath("Presets2.bin", 3, FPath::kFile, nullptr, false));
+        ASSERT_FALSE(FNFileSystem::instance()->folderExists(program));
+    }
+    void TearDown() override
+    {
+        FNFileSystem* files = FNFileSystem::instance();
+        files->removeFolder(program, true);
+        files->deleteFile(legacy);
+        FNPath settings(settingsFolder.c_str(), FPath::kFolder);
+        files->removeFolder(&settings, true);
+        FFolderLocations::setApplicationFolderName(previousName.text());
+    }
+
+    CmCString previousName;
+    std::string settingsFolder;
+    CmRef<FPath> user;
+    CmRef<FNPath> program;
+    CmRef<FNPath> legacy;
+};
+
+void writeLegacy(FNPath* path, bool whole)
+{
+    auto stream = cmNew<FMemoryStream>();
+    {
+        CmArray stored(0, 10);
+        stored.setOwnership(1);
+        auto list = new FPresetList("Legacy");
+        addTestPreset(*list, "Old", 1);
+        stored.add(list);
+        FObjectArchive writer(stream, true);
+        stored.CmContainer::save(writer);
+    }
+    FStream* file = FNFileSystem::instance()->createStream(path, kStreamWrite, nullptr);
+    ASSERT_NE(file, nullptr);
+    int64 size = stream->getSize();
+    file->write(stream->getData(), whole ? size : size / 2);
+    FNFileSystem::instance()->closeStream(file);
+}
+
+} // namespace
+
+TEST_F(PresetPoolStartup, TheProgramsPresetsAreCopiedAtTheFirstStartAndSavedToTheUser)
+{
+    auto shipped = cmNew<FPresetPool>();
+    addTestPreset(*shipped->getList("Factory", 0, nullptr), "Init", 1);
+    ASSERT_TRUE(shipped->saveTo(*program));
+    auto sub = CmRef<FNPath>::adopt(new FNPath("Deep", *program, FPath::kFolder));
+    ASSERT_TRUE(FNFileSystem::instance()->createFolder(sub));
+    auto deepList = CmRef<FFilePresetList>::adopt(new FFilePresetList(static_cast<FPath*>(sub->clone()), nullptr));
+    ASSERT_EQ(addTestPreset(*deepList, "Deep One", 2), 0);
+
+    auto pool = cmNew<FPresetPool>();
+    pool->startupLoad();
+    EXPECT_EQ(presetNamesOf(*pool->getList("Factory", 0, nullptr)), (std::vector<std::string>{"Init"}));
+    FNPath copiedDeep("Deep", *static_cast<FNPath*>(user.get()), FPath::kFolder);
+    auto copiedList = CmRef<FFilePresetList>::adopt(new FFilePresetList(static_cast<FPath*>(copiedDeep.clone()), nullptr));
+    EXPECT_EQ(presetNamesOf(*copiedList), (std::vector<std::string>{"Deep One"}));
+
+    addTestPreset(*pool->getList("Factory", 0, nullptr), "Mine", 3);
+    pool->exitSave();
+    auto again = cmNew<FPresetPool>();
+    ASSERT_TRUE(again->loadFrom(*user));
+    EXPECT_EQ(presetNamesOf(*again->getList("Factory", 0, nullptr)), (std::vector<std::string>{"Init", "Mine"}));
+    auto programOnly = cmNew<FPresetPool>();
+    ASSERT_TRUE(programOnly->loadFrom(*program));
+    EXPECT_EQ(presetNamesOf(*programOnly->getList("Factory", 0, nullptr)), (std::vector<std::string>{"Init"}));
+}
+
+TEST_F(PresetPoolStartup, TheOlderFileGoesOnlyWhenItWasRead)
+{
+    for (bool whole : {false, true}) {
+        SCOPED_TRACE(whole);
+        writeLegacy(legacy, whole);
+        auto pool = cmNew<FPresetPool>();
+        pool->startupLoad();
+        EXPECT_EQ(FNFileSystem::instance()->exists(legacy), !whole);
+        if (whole) {
+            EXPECT_EQ(presetNamesOf(*pool->getList("Legacy", 0, nullptr)), (std::vector<std::string>{"Old"}));
+        }
+    }
 }
