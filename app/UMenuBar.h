@@ -37,6 +37,10 @@ public:
     virtual bool handleShortcut(const UKeyCode&) { return false; }
     // The command of a menu item (control handle, command id).
     virtual bool executeCommand(HWND__*, int32) { return false; }
+    // The window menus' entry of a window: added, removed, given the window's new title.
+    virtual void addWindowEntry(UWindow*) {}
+    virtual void removeWindowEntry(UWindow*) {}
+    virtual void retitleWindowEntry(UWindow*) {}
 
     uint32 getFlags() const { return flags; }
     void setFlag(uint32 flag, bool on) { flags = on ? (flags | flag) : (flags & ~flag); }

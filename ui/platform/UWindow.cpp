@@ -1,5 +1,7 @@
 #include "ui/platform/UWindow.h"
 
+#include "app/UApplication.h"
+#include "app/UMenuBar.h"
 #include "core/CmRef.h"
 #include "core/FDependencies.h"
 #include "core/FMessage.h"
@@ -78,6 +80,7 @@ UWindow::~UWindow()
             if (desktop->getPlane(p) && desktop->getPlane(p)->containsWindow(this))
                 desktop->getPlane(p)->removeView(this);
     setController(nullptr);
+    setMenuBar(nullptr);
     setDrawDevice(nullptr);
     toolTipWindow = nullptr;
     sizeGripWindow = nullptr;
@@ -233,6 +236,7 @@ void UWindow::close()
     incRef();
     bool shown = (state & kShownOnce) != 0;
     state |= kUpdatesSuspended;
+    tellListeners();
     if (shown)
         savePlacement();
     if (parentWindow)
@@ -310,6 +314,8 @@ void UWindow::addChildWindow(UWindow* child)
     if (!childWindows->containsIdentical(child))
         childWindows->append(child);
     child->parentWindow = this;
+    if (UMenuBar* bar = getWindowMenuBar(this))
+        bar->addWindowEntry(child);
     if (UController* ui = UController::getInstance())
         if (UDesktop* desktop = ui->getDesktop())
             desktop->signal(1);
@@ -321,6 +327,8 @@ void UWindow::removeChildWindow(UWindow* child)
         return;
     childWindows->removeObject(child);
     child->parentWindow = nullptr;
+    if (UMenuBar* bar = getWindowMenuBar(this))
+        bar->removeWindowEntry(child);
     if (UController* ui = UController::getInstance())
         if (UDesktop* desktop = ui->getDesktop())
             desktop->signal(1);
@@ -384,10 +392,75 @@ void UWindow::setTitle(const char* text)
     UView::setTitle(text);
     if (nativeWindow)
         SetWindowTextA(nativeWindow, getTitle().text());
+    if (UMenuBar* bar = getWindowMenuBar(parentWindow))
+        bar->retitleWindowEntry(this);
     tellController("MsgWindowTitle");
     if (UController* ui = UController::getInstance())
         if (UDesktop* desktop = ui->getDesktop())
             desktop->signal(1);
+}
+
+UMenuBar* UWindow::getWindowMenuBar(UWindow* owner) const
+{
+    UController* ui = UController::getInstance();
+    if (!ui)
+        return nullptr;
+    if (ui->getFrameMode() == UController::kHiddenFrame)
+        return owner ? owner->getMenuBar() : nullptr;
+    return ui->getMenuBar();
+}
+
+void UWindow::setMenuBar(UMenuBar* bar)
+{
+    if (bar == menuBar)
+        return;
+    if (menuBar) {
+        menuBar->detach();
+        menuBar->decRef();
+    }
+    menuBar = bar;
+    if (bar) {
+        bar->incRef();
+        bar->attach(this);
+    }
+}
+
+bool UWindow::setActiveState(bool active)
+{
+    if (!nativeWindow)
+        return false;
+    UApplication* app = UApplication::getInstance();
+    if (!app || !app->isRestoringLayout())
+        PostMessageA(nativeWindow, WM_NCACTIVATE, active ? TRUE : FALSE, 0);
+    UView::setActiveState(active);
+    return active;
+}
+
+UScheme* UWindow::getScheme() const { return UScheme::getCurrent(); }
+
+namespace {
+
+// The window's only view when it is a base view (it speaks for the window), else null.
+UView* onlyBaseView(const UWindow* window)
+{
+    return window->countChildren() == 1 && window->getFirstChild()->isTypeOf("UBaseView") ? window->getFirstChild()
+                                                                                         : nullptr;
+}
+
+} // namespace
+
+bool UWindow::onKeyDown(UKeyCode key)
+{
+    if (UView* base = onlyBaseView(this))
+        return base->onKeyDown(key);
+    return UView::onKeyDown(key);
+}
+
+bool UWindow::onKeyUp(UKeyCode key)
+{
+    if (UView* base = onlyBaseView(this))
+        return base->onKeyUp(key);
+    return UView::onKeyUp(key);
 }
 
 bool UWindow::hasTitle(const char* text) const { return strcmp(getTitle().text(), text ? text : "") == 0; }

@@ -6,7 +6,10 @@
 #pragma once
 
 #include "ui/platform/UBrush.h"
+#include "ui/platform/UWindowServices.h"
 #include "ui/views/UView.h"
+
+#include <vector>
 
 struct HWND__;
 struct tagMINMAXINFO;
@@ -64,6 +67,21 @@ public:
     // Named messages: "Activate", "closeWindow", "redrawWindow", window menu entries; others go to the
     // focus controller, then to the controller.
     int32 handleMessage(FMessage& message) override;
+    // The window identifier answers the services part; everything else as a view.
+    tresult CM_COMCALL queryInterface(const FUIDBytes iid, void** obj) override;
+    UWindowServices* getServices() { return &services; }
+    // The window behind a services part of a window.
+    static UWindow* fromServices(UWindowServices* services);
+    // Told when the window closes, then forgotten.
+    void addListener(UWindowListener* listener);
+    void removeListener(UWindowListener* listener);
+    // Posts WM_NCACTIVATE with the state (not while a layout is restored); false without native window.
+    bool setActiveState(bool active) override;
+    // The current scheme.
+    UScheme* getScheme() const override;
+    // The window's only base view answers keys first.
+    bool onKeyDown(UKeyCode key) override;
+    bool onKeyUp(UKeyCode key) override;
 
     // The window object of a native window (its user data), or null.
     static UWindow* fromHandle(HWND__* handle);
@@ -266,8 +284,10 @@ public:
     // name (a plain base view's: its controller's), else the window's class name; kept once derived.
     const CmCString& getSettingsName();
     void setSettingsName(const char* name) { settingsName = name ? name : ""; }
-    // The window's own menu bar, or null.
-    virtual UMenuBar* getMenuBar() const { return nullptr; }
+    // The window's own menu bar, or null (the main menu bar serves). The old one is detached and
+    // released, the new one retained and attached to the window.
+    virtual UMenuBar* getMenuBar() const { return menuBar; }
+    void setMenuBar(UMenuBar* bar);
 
     // Binds the native window to this object (its user data) or unbinds it (null).
     void setWindowHandle(HWND__* handle);
@@ -291,6 +311,11 @@ protected:
     virtual void destroyNativeWindow(HWND__* handle);
     // The native tool-tip control of the window (the kinds make it).
     void createToolTipControl();
+    // Every listener hears of the close; the list is emptied.
+    void tellListeners();
+    // The menu bar that shows this window's entry in its window menu: the parent's own in the
+    // hidden-frame mode, else the main menu bar.
+    UMenuBar* getWindowMenuBar(UWindow* owner) const;
     // The views' state into and out of attributes.
     void storeViewState(FAttributes& attributes);
     void restoreViewState(FAttributes& attributes);
@@ -313,4 +338,31 @@ protected:
     HWND__* toolTipWindow = nullptr;
     HWND__* sizeGripWindow = nullptr;
     float opacity = 1.0f;
+    UMenuBar* menuBar = nullptr;
+    std::vector<UWindowListener*> listeners;
+
+    // The services part: every operation goes to the window.
+    class ServicesPart : public UWindowServices
+    {
+    public:
+        explicit ServicesPart(UWindow* owner) : owner(owner) {}
+        tresult CM_COMCALL queryInterface(const FUIDBytes iid, void** obj) override;
+        uint32 CM_COMCALL addRef() override;
+        uint32 CM_COMCALL release() override;
+        tresult CM_COMCALL bringToFront() override;
+        tresult CM_COMCALL attachToParent(FInterface* parent) override;
+        tresult CM_COMCALL show(bool show) override;
+        tresult CM_COMCALL setState(int32 state) override;
+        tresult CM_COMCALL activate() override;
+        const char* CM_COMCALL getTitle() override;
+        tresult CM_COMCALL setTitle(const char* title) override;
+        tresult CM_COMCALL close() override;
+        tresult CM_COMCALL redraw(bool buffered) override;
+        tresult CM_COMCALL addListener(UWindowListener* listener) override;
+        tresult CM_COMCALL removeListener(UWindowListener* listener) override;
+        FInterface* CM_COMCALL getControllerValue(const char* name) override;
+
+        UWindow* owner;
+    };
+    ServicesPart services{this};
 };

@@ -1,7 +1,10 @@
 #include "ui/platform/UWindowMessages.h"
 
+#include "app/UMenuBar.h"
+#include "core/CmRef.h"
 #include "core/FMessage.h"
 #include "core/containers/CmLinkedList.h"
+#include "ui/platform/UColorSpace.h"
 #include "ui/platform/UController.h"
 #include "ui/platform/UCursor.h"
 #include "ui/platform/UDesktop.h"
@@ -231,6 +234,11 @@ int32 handleCommand(UWindow* window, WPARAM wParam, LPARAM lParam)
                 ui->setFocusView(view);
             view->onMouseDown(position);
             view->decRef();
+        } else if (!view && window->getMenuBar()) {
+            // A command of the window's own menus.
+            CmRef<UMenuBar> bar(window->getMenuBar());
+            window->onActivated();
+            bar->executeCommand(reinterpret_cast<HWND>(lParam), int32(LOWORD(wParam)));
         }
         return 0;
     case 1:
@@ -277,6 +285,37 @@ int32 handleControlColor(HDC dc, LPARAM lParam)
     controlColorBrush() = CreateSolidBrush(color);
     SetBkColor(dc, color);
     return int32(reinterpret_cast<intptr_t>(controlColorBrush()));
+}
+
+// The program's palette, selected into the window's DC in the foreground and realized: 1; 0 without.
+int32 realizePalette(HWND handle)
+{
+    UColorSpace* space = UColorSpace::getCurrent();
+    HPALETTE palette = space ? space->getPaletteHandle() : nullptr;
+    if (!palette)
+        return 0;
+    HDC dc = GetDC(handle);
+    if (!dc)
+        return 0;
+    HPALETTE previous = SelectPalette(dc, palette, FALSE);
+    RealizePalette(dc);
+    if (previous)
+        SelectPalette(dc, previous, FALSE);
+    ReleaseDC(handle, dc);
+    return 1;
+}
+
+// An application command (a media or browser key) as the key it stands for.
+int32 handleAppCommand(LPARAM lParam)
+{
+    UController* ui = UController::getInstance();
+    if (!ui)
+        return -1;
+    UKeyCode key;
+    int32 command = GET_APPCOMMAND_LPARAM(lParam) & 0xFFF;
+    if (ui->keyFromAppCommand(command, GET_KEYSTATE_LPARAM(lParam), key) && ui->dispatchKeyDown(key))
+        return 1;
+    return -1;
 }
 
 } // namespace
@@ -390,6 +429,16 @@ int32 handleWindowMessage(HWND handle, uint32 message, uintptr_t wParam, intptr_
         return handleRelease(handle, window, message, wParam, lParam);
     case WM_MOUSEWHEEL:
         return window && dispatchMouseWheel(wParam, lParam) ? 0 : -1;
+    case WM_MENUSELECT:
+        if (UMenuBar* bar = window ? window->getMenuBar() : nullptr) {
+            HMENU menu = reinterpret_cast<HMENU>(lParam);
+            bar->prepareSubmenu(menu, menu ? GetSubMenu(menu, LOWORD(wParam)) : nullptr);
+        }
+        return -1;
+    case WM_QUERYNEWPALETTE:
+        return realizePalette(handle);
+    case WM_APPCOMMAND:
+        return handleAppCommand(lParam);
     case WM_SIZING:
         if (window) {
             URect proposed(*reinterpret_cast<RECT*>(lParam));

@@ -1,4 +1,5 @@
 // The shared window message handling, driven with messages handed to it directly.
+#include "app/UMenuBar.h"
 #include "core/CmRef.h"
 #include "core/FMessage.h"
 #include "ui/platform/UWindow.h"
@@ -51,6 +52,40 @@ public:
         return 1;
     }
     std::vector<int32> distances;
+};
+
+// Logs the submenus prepared and the commands executed.
+class CommandMenuBar : public UMenuBar
+{
+    CM_CLASS_UNREGISTERED(CommandMenuBar, UMenuBar)
+public:
+    bool prepareSubmenu(HMENU__* menu, HMENU__* submenu) override
+    {
+        prepared.push_back(std::make_pair(menu, submenu));
+        return true;
+    }
+    bool executeCommand(HWND__*, int32 command) override
+    {
+        commands.push_back(command);
+        return true;
+    }
+    std::vector<std::pair<HMENU__*, HMENU__*>> prepared;
+    std::vector<int32> commands;
+};
+
+// Takes the keys it is told to and logs their codes.
+class AppKeyView : public UView
+{
+    CM_CLASS_UNREGISTERED(AppKeyView, UView)
+public:
+    explicit AppKeyView(const URect& frame) : UView(frame) { setFocusable(true); }
+    bool onKeyDown(UKeyCode key) override
+    {
+        codes.push_back(key.keyCode);
+        return takes;
+    }
+    std::vector<int32> codes;
+    bool takes = true;
 };
 
 class WindowMessages : public uctest::ControllerFixture
@@ -147,4 +182,61 @@ TEST_F(WindowMessages, WheelDistanceInNotches)
         dispatchMouseWheel(MAKEWPARAM(0, uint16(delta)), 0);
     EXPECT_EQ(view->distances, (std::vector<int32>{0, -2, 1}));
     controller()->setEditFocusView(nullptr);
+}
+
+TEST_F(WindowMessages, OwnMenusAndApplicationCommands)
+{
+    make(0);
+    window->show();
+    CmRef<CommandMenuBar> bar = CmRef<CommandMenuBar>::adopt(new CommandMenuBar());
+
+    // Without a menu bar of its own the window leaves menus alone.
+    HMENU menu = CreateMenu();
+    HMENU submenu = CreatePopupMenu();
+    AppendMenuA(menu, MF_POPUP, reinterpret_cast<UINT_PTR>(submenu), "File");
+    EXPECT_EQ(send(WM_MENUSELECT, MAKEWPARAM(0, MF_POPUP), reinterpret_cast<LPARAM>(menu)), -1);
+    EXPECT_EQ(send(WM_COMMAND, MAKEWPARAM(42, 0), 0), 0);
+    EXPECT_TRUE(bar->prepared.empty());
+
+    window->setMenuBar(bar.get());
+    EXPECT_EQ(send(WM_MENUSELECT, MAKEWPARAM(0, MF_POPUP), reinterpret_cast<LPARAM>(menu)), -1);
+    ASSERT_EQ(bar->prepared.size(), 1u);
+    EXPECT_EQ(bar->prepared[0].first, menu);
+    EXPECT_EQ(bar->prepared[0].second, submenu);
+    EXPECT_EQ(send(WM_COMMAND, MAKEWPARAM(42, 0), 0), 0);
+    EXPECT_EQ(bar->commands, (std::vector<int32>{42}));
+    EXPECT_EQ(controller()->getActiveWindow(), window.get()) << "the window was activated first";
+    window->setMenuBar(nullptr);
+    DestroyMenu(menu);
+
+    // An application command reaches the focus view as its key; one nobody takes is left to the system.
+    AppKeyView* view = new AppKeyView(URect(0, 0, 50, 50));
+    window->addView(view);
+    controller()->setFocusView(view);
+    const int32 playPause = 14, playKey = 59;
+    EXPECT_EQ(send(WM_APPCOMMAND, 0, MAKELPARAM(0, playPause)), 1);
+    view->takes = false;
+    EXPECT_EQ(send(WM_APPCOMMAND, 0, MAKELPARAM(0, playPause)), -1);
+    EXPECT_EQ(view->codes, (std::vector<int32>{playKey, playKey}));
+    EXPECT_EQ(send(WM_APPCOMMAND, 0, MAKELPARAM(0, 999)), -1) << "no key for the command";
+    controller()->setFocusView(reinterpret_cast<UView*>(intptr_t(-1)));
+}
+
+TEST_F(WindowMessages, ActiveStateIsPostedToTheNativeWindow)
+{
+    make(0);
+    MSG pending;
+    while (PeekMessageA(&pending, native, WM_NCACTIVATE, WM_NCACTIVATE, PM_REMOVE)) {
+    }
+    EXPECT_TRUE(window->setActiveState(true));
+    ASSERT_TRUE(PeekMessageA(&pending, native, WM_NCACTIVATE, WM_NCACTIVATE, PM_REMOVE));
+    EXPECT_EQ(pending.wParam, WPARAM(TRUE));
+    EXPECT_FALSE(window->setActiveState(false));
+    ASSERT_TRUE(PeekMessageA(&pending, native, WM_NCACTIVATE, WM_NCACTIVATE, PM_REMOVE));
+    EXPECT_EQ(pending.wParam, WPARAM(FALSE));
+
+    // Without native window nothing is posted.
+    window->setWindowHandle(nullptr);
+    EXPECT_FALSE(window->setActiveState(true));
+    EXPECT_FALSE(PeekMessageA(&pending, native, WM_NCACTIVATE, WM_NCACTIVATE, PM_REMOVE));
 }

@@ -1,7 +1,11 @@
 // The window object: the close protocol, its controller and focus controller, child windows, activation,
 // titles, and update suspension and exclusive redraws as far as they work without a display.
+#include "app/UMenuBar.h"
 #include "core/CmRef.h"
 #include "core/FMessenger.h"
+#include "ui/controls/FController.h"
+#include "ui/controls/UIntValue.h"
+#include "ui/controls/UValueInterface.h"
 #include "ui/platform/UDesktop.h"
 #include "ui/platform/UWindow.h"
 #include "ui/platform/UWindowPlane.h"
@@ -87,6 +91,59 @@ protected:
     }
     Log log;
     std::vector<CmRef<LogWindow>> windows;
+};
+
+// Tells the log which window closed.
+class LogListener : public UWindowListener
+{
+public:
+    explicit LogListener(Log* log) : log(log) {}
+    void CM_COMCALL windowClosed(UWindowServices* window) override
+    {
+        log->push_back(std::string("closed:") + window->getTitle());
+    }
+    Log* log;
+};
+
+// A menu bar that logs what the windows ask of it.
+class LogMenuBar : public UMenuBar
+{
+    CM_CLASS_UNREGISTERED(LogMenuBar, UMenuBar)
+public:
+    explicit LogMenuBar(Log* log) : log(log) {}
+    void attach(UWindow* target) override
+    {
+        UMenuBar::attach(target);
+        log->push_back(std::string("attach:") + (target ? target->getTitle().text() : "frame"));
+    }
+    void detach() override
+    {
+        log->push_back("detach");
+        UMenuBar::detach();
+    }
+    void addWindowEntry(UWindow* window) override { log->push_back(std::string("add:") + window->getTitle().text()); }
+    void removeWindowEntry(UWindow* window) override
+    {
+        log->push_back(std::string("remove:") + window->getTitle().text());
+    }
+    void retitleWindowEntry(UWindow* window) override
+    {
+        log->push_back(std::string("retitle:") + window->getTitle().text());
+    }
+    Log* log;
+};
+
+// A controller with one value, "level".
+class ValueController : public FController
+{
+    CM_CLASS_UNREGISTERED(ValueController, FController)
+public:
+    ValueController() : level(CmRef<UIntValue>::adopt(new UIntValue(0, 10))) {}
+    CmObject* getObjectByName(const char* name) override
+    {
+        return std::string(name) == "level" ? level.get() : nullptr;
+    }
+    CmRef<UIntValue> level;
 };
 
 } // namespace uwindowtest
@@ -332,4 +389,113 @@ TEST_F(WindowTest, ExclusiveRedraw)
 
     desktop->getDocumentPlane()->removeView(a);
     desktop->getDocumentPlane()->removeView(b);
+}
+
+TEST_F(WindowTest, ServicesDriveTheWindow)
+{
+    LogWindow* window = make("w");
+    UWindowServices* services = nullptr;
+    int32 before = window->getRefCount();
+    ASSERT_EQ(window->queryInterface(UWindowServices::iid.bytes(), reinterpret_cast<void**>(&services)), kResultOk);
+    EXPECT_EQ(services, window->getServices());
+    EXPECT_EQ(window->getRefCount(), before + 1);
+    EXPECT_EQ(UWindow::fromServices(services), window);
+    services->release();
+    EXPECT_EQ(window->getRefCount(), before);
+
+    EXPECT_STREQ(services->getTitle(), "w");
+    services->setTitle("renamed");
+    EXPECT_TRUE(window->hasTitle("renamed"));
+    services->show(true);
+    EXPECT_TRUE(window->isVisible());
+    services->show(false);
+    EXPECT_FALSE(window->isVisible());
+
+    // A window, found behind another window's services, takes this one as its child; other objects do not.
+    LogWindow* parent = make("parent");
+    EXPECT_EQ(services->attachToParent(parent->getServices()), kResultOk);
+    EXPECT_EQ(window->getParentWindow(), parent);
+    CmRef<CmObject> plain = CmRef<CmObject>::adopt(new CmObject());
+    EXPECT_EQ(services->attachToParent(plain.get()), kResultFalse);
+    EXPECT_EQ(window->getParentWindow(), parent);
+
+    // The front of its plane.
+    UWindowPlane* plane = controller()->getDesktop()->getDocumentPlane();
+    plane->addView(window);
+    plane->addView(parent);
+    EXPECT_EQ(services->bringToFront(), kResultOk);
+    EXPECT_EQ(plane->getFrontWindow(), window);
+    EXPECT_EQ(parent->getServices()->bringToFront(), kResultOk);
+    EXPECT_EQ(plane->getFrontWindow(), parent);
+    plane->removeView(window);
+    plane->removeView(parent);
+    EXPECT_EQ(services->bringToFront(), kResultFalse);
+
+    // Values of the controller by name.
+    EXPECT_EQ(services->getControllerValue("level"), nullptr);
+    CmRef<ValueController> values = CmRef<ValueController>::adopt(new ValueController());
+    window->setController(values.get());
+    FInterface* level = services->getControllerValue("level");
+    ASSERT_NE(level, nullptr);
+    EXPECT_EQ(UValue::fromInterface(level), values->level.get());
+    level->release();
+    EXPECT_EQ(services->getControllerValue("other"), nullptr);
+    window->setController(nullptr);
+}
+
+TEST_F(WindowTest, ListenersHearOfTheCloseOnce)
+{
+    LogWindow* window = make("w");
+    LogListener first(&log), second(&log);
+    UWindowServices* services = window->getServices();
+    EXPECT_EQ(services->addListener(&first), kResultOk);
+    services->addListener(&first);
+    services->addListener(&second);
+    services->removeListener(&second);
+    EXPECT_EQ(services->addListener(nullptr), kInvalidArgument);
+
+    // A refused close tells nobody.
+    auto controller = makeController("c");
+    window->setController(controller);
+    controller->answers["MsgCloseRequest"] = -1;
+    EXPECT_EQ(services->close(), kResultFalse);
+    EXPECT_EQ(log, (Log{"request:w", "c:MsgCloseRequest(w)"}));
+
+    log.clear();
+    controller->answers.clear();
+    EXPECT_EQ(services->close(), kResultOk);
+    EXPECT_EQ(log, (Log{"request:w", "c:MsgCloseRequest(w)", "close:w", "closed:w"}));
+    log.clear();
+    window->close();
+    EXPECT_EQ(log, (Log{"close:w"})) << "the list was emptied";
+    window->setController(nullptr);
+}
+
+TEST_F(WindowTest, MenuBarsAndWindowMenuEntries)
+{
+    LogWindow* parent = make("parent");
+    LogWindow* child = make("child");
+    CmRef<LogMenuBar> bar = CmRef<LogMenuBar>::adopt(new LogMenuBar(&log));
+    CmRef<LogMenuBar> other = CmRef<LogMenuBar>::adopt(new LogMenuBar(&log));
+    int32 references = bar->getRefCount();
+    parent->setMenuBar(bar.get());
+    EXPECT_EQ(parent->getMenuBar(), bar.get());
+    EXPECT_EQ(bar->getRefCount(), references + 1);
+    EXPECT_EQ(bar->getWindow(), parent);
+
+    // In the hidden-frame mode a child's entry lives in its parent's own menu bar.
+    parent->addChildWindow(child);
+    child->setTitle("renamed");
+    parent->removeChildWindow(child);
+    EXPECT_EQ(log, (Log{"attach:parent", "add:child", "retitle:renamed", "remove:renamed"}));
+
+    // A new bar replaces the old one, which is detached and released.
+    log.clear();
+    parent->setMenuBar(other.get());
+    EXPECT_EQ(bar->getRefCount(), references);
+    EXPECT_EQ(log, (Log{"detach", "attach:parent"}));
+    log.clear();
+    parent->setMenuBar(nullptr);
+    EXPECT_EQ(log, (Log{"detach"}));
+    EXPECT_EQ(parent->getMenuBar(), nullptr);
 }
