@@ -138,6 +138,20 @@ public:
     std::function<void(FMessage&)> action;
 };
 
+// Installs a responder for every modal run of the scope (the previous one comes back at its end).
+class ModalResponderScope
+{
+public:
+    explicit ModalResponderScope(UController::ModalResponder responder)
+    {
+        previous = UController::setModalResponder(responder);
+    }
+    ~ModalResponderScope() { UController::setModalResponder(previous); }
+
+private:
+    UController::ModalResponder previous;
+};
+
 // Builds the test application in the hidden frame mode; the controller is torn down with it.
 class ControllerFixture : public ::testing::Test
 {

@@ -58,19 +58,7 @@ public:
     CmObject* began = nullptr;
 };
 
-// Installs a responder for the test's lifetime.
-class ResponderScope
-{
-public:
-    explicit ResponderScope(UController::ModalResponder responder)
-    {
-        previous = UController::setModalResponder(responder);
-    }
-    ~ResponderScope() { UController::setModalResponder(previous); }
-
-private:
-    UController::ModalResponder previous;
-};
+using ResponderScope = uctest::ModalResponderScope;
 
 // Posts a key press to the window as the system would deliver it.
 void postKey(UWindow* window, int32 virtualKey, bool extended = false)

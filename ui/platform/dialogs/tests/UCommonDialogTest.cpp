@@ -20,18 +20,7 @@
 
 namespace ucommondialogtest {
 
-class ResponderScope
-{
-public:
-    explicit ResponderScope(UController::ModalResponder responder)
-    {
-        previous = UController::setModalResponder(responder);
-    }
-    ~ResponderScope() { UController::setModalResponder(previous); }
-
-private:
-    UController::ModalResponder previous;
-};
+using ResponderScope = uctest::ModalResponderScope;
 
 void postKey(HWND target, int32 virtualKey)
 {
