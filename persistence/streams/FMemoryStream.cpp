@@ -79,6 +79,8 @@ FInterface* FMemoryStream::createHostInstance()
 
 bool FMemoryStream::setSize(int64 newSize)
 {
+    if (readOnly)
+        return false;
     if (newSize <= 0) {
         freeBlock();
         return true;
@@ -152,14 +154,16 @@ void FMemoryStream::take(FMemoryStream& other)
     size = other.size;
     position = other.position;
     byteOrder = other.byteOrder;
+    readOnly = other.readOnly;
     other.data = nullptr;
     other.capacity = other.size = other.position = 0;
     other.ownsMemory = true;
+    other.readOnly = false;
 }
 
 int64 FMemoryStream::write(const void* buffer, int64 count)
 {
-    if (allocFailed || !buffer || count <= 0 || position < 0)
+    if (readOnly || allocFailed || !buffer || count <= 0 || position < 0)
         return 0;
     if (count > INT64_MAX - position)
         return 0;

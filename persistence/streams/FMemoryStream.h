@@ -48,6 +48,9 @@ public:
     int64 getSize() const { return size; }
     int64 getCapacity() const { return capacity; }
     bool ownsBlock() const { return ownsMemory; }
+    // A read-only stream refuses every write and change of size (a lent block the caller may not change).
+    void setReadOnly(bool on) { readOnly = on; }
+    bool isReadOnly() const { return readOnly; }
 
     // Sets the size, growing the block in steps of 4096 bytes; the capacity never shrinks here. False,
     // with the data kept and the stream marked failed, when the block cannot grow.
@@ -84,4 +87,5 @@ private:
     bool ownsMemory;
     bool allocFailed;
     int64 position;
+    bool readOnly = false;
 };

@@ -20,6 +20,7 @@
 #include "ui/platform/UOffscreen.h"
 #include "ui/platform/UControllerState.h"
 #include "ui/platform/UCursor.h"
+#include "ui/platform/UModalLock.h"
 #include "ui/platform/UDesktop.h"
 #include "ui/platform/UWindowPlane.h"
 
@@ -707,7 +708,7 @@ void UController::setApplicationActive(bool active)
             mouseOverView->onMouseUp(UPoint(0, 0));
     }
     applicationActive = active;
-    if (desktop)
+    if (desktop && UModalLock::getModalCount() == 0) // a modal window keeps the panels hidden
         desktop->showPanels(active);
     application->setActive(active);
     if (active)

@@ -28,7 +28,17 @@ public:
         v = newV;
         return *this;
     }
+    // Inside when left <= h < right and top <= v < bottom.
     bool isInRect(const URect& rect) const;
+    // Limits h to left .. right and v to top .. bottom, both ends included; true.
+    bool clampToRect(int32 left, int32 top, int32 right, int32 bottom);
+    double distanceTo(const UPoint& other) const;
+    // The angle of the line to the other point (arc tangent of dv / dh; a vertical line gives a right angle).
+    double angleTo(const UPoint& other) const;
+    // The point projected onto the line through the origin and the direction, truncated toward zero.
+    UPoint projectOnto(const UPoint& direction) const;
+    // Distance from the origin.
+    double length() const;
 
     void toPOINT(tagPOINT& out) const;
     void fromPOINT(const tagPOINT& point);

@@ -106,11 +106,20 @@ UWindow* UWindow::fromHandleOrAncestor(HWND handle)
 
 void UWindow::setWindowHandle(HWND handle)
 {
+    if (handle == nativeWindow)
+        return;
+    // The views of a visible window leave the attached state when the native window goes and enter it
+    // when one appears.
+    bool notify = hasFlag(kVisible);
+    if (nativeWindow && notify)
+        removed();
     if (nativeWindow && fromHandle(nativeWindow) == this)
         SetWindowLongPtrA(nativeWindow, GWLP_USERDATA, 0);
     nativeWindow = handle;
     if (handle)
         SetWindowLongPtrA(handle, GWLP_USERDATA, reinterpret_cast<LONG_PTR>(this));
+    if (handle && notify)
+        attached();
 }
 
 //------------------------------------------------------------------------------------------------------------

@@ -6,6 +6,7 @@
 #include "core/containers/CmLinkedList.h"
 #include "ui/platform/UBrush.h"
 #include "ui/platform/UController.h"
+#include "ui/platform/UCursor.h"
 #include "ui/platform/UPhysicalDrawDevice.h"
 #include "ui/platform/UWindow.h"
 #include "ui/skin/UScheme.h"
@@ -323,8 +324,11 @@ void UView::enableIdle(bool on)
 
 bool UView::setCursor(UCursor* cursor)
 {
-    UController* controller = UController::getInstance();
-    return controller && controller->setCursor(cursor, this);
+    if (UController* controller = UController::getInstance())
+        return controller->setCursor(cursor, this);
+    if (cursor && cursor != UController::kCurrentCursor)
+        cursor->decRef(); // the reference handed over goes nowhere
+    return false;
 }
 
 int32 UView::getMouseButtons() { return UController::getMouseButtons(); }
@@ -333,6 +337,15 @@ UPoint& UView::getMousePosition(UPoint& out) const
 {
     out = UController::getMousePosition();
     return screenToLocal(out);
+}
+
+UView* UView::getScrollView() const
+{
+    UView* up = parent;
+    for (int32 level = 0; up && level < 3; ++level, up = up->parent)
+        if (up->isTypeOf("UScrollView"))
+            return up;
+    return nullptr;
 }
 
 //------------------------------------------------------------------------------------------------------------

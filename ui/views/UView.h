@@ -214,9 +214,20 @@ public:
 
     // Idle calls, the cursor and the mouse.
     void enableIdle(bool on);
+    // Takes over the caller's reference of the cursor.
     bool setCursor(UCursor* cursor);
     static int32 getMouseButtons();
     UPoint& getMousePosition(UPoint& out) const;
+    // The nearest scroll view among the parent, grandparent and great-grandparent; null otherwise.
+    UView* getScrollView() const;
+
+    // View state: the frame and, breadth first, the records of the persistent views below (the view
+    // itself never among them) with their depths. A view without children stores and reads nothing.
+    bool storeViewState(FAttributes& attributes);
+    // Lays the tree out at the stored frame while the records are applied, then at the current one again;
+    // the records are applied only when their number matches the persistent views, and stop at the first
+    // depth that differs. False when the frame is missing.
+    bool restoreViewState(FAttributes& attributes);
 
     const URect& getFrame() const { return frame; }
     const URect& getSize() const { return size; }
