@@ -133,12 +133,8 @@ COLORREF colorRefOf(const UColor& color)
 
 bool UBitmap::loadMsimg32()
 {
+    releaseMsimg32();
     Msimg32& b = msimg32Raw();
-    if (b.module)
-        FreeLibrary(b.module);
-    bool hidden = b.hidden;
-    b = Msimg32();
-    b.hidden = hidden;
     b.loaded = true;
     b.module = LoadLibraryA("MSIMG32");
     if (b.module) {

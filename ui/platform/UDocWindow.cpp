@@ -67,27 +67,15 @@ void UDocWindow::destroyNativeWindow(HWND handle)
 void UDocWindow::nativeStylesFor(uint32 style, int32 frameMode, uint32& native, uint32& extended)
 {
     if (style & kFrameless) {
-        native = WS_POPUP | WS_CLIPCHILDREN;
+        native = WS_POPUP | WS_CLIPCHILDREN | frameStyleBits(style & (kMaximizable | kMinimizable));
         if (style & kSystemMenu)
             native |= WS_SYSMENU;
         extended = frameMode == UController::kHiddenFrame ? WS_EX_APPWINDOW : WS_EX_TOOLWINDOW;
     } else {
-        native = WS_CLIPCHILDREN;
-        if (style & kSystemMenu)
-            native |= WS_CAPTION | WS_SYSMENU;
-        if (style & kCaption)
-            native |= WS_CAPTION;
-        if (style & kSizable)
-            native |= WS_THICKFRAME;
-        if (style & kCaptionSystemMenu)
-            native |= WS_CLIPCHILDREN | WS_CAPTION | WS_SYSMENU;
+        native = WS_CLIPCHILDREN | frameStyleBits(style);
         extended = frameMode == UController::kMdiFrame ? uint32(WS_EX_MDICHILD)
                                                        : uint32(WS_EX_APPWINDOW | WS_EX_WINDOWEDGE);
     }
-    if (style & kMaximizable)
-        native |= WS_MAXIMIZEBOX;
-    if (style & kMinimizable)
-        native |= WS_MINIMIZEBOX;
 }
 
 bool UDocWindow::getFrameInsets(URect& out)

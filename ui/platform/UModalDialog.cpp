@@ -76,23 +76,9 @@ UModalDialog* UModalDialog::fromHandle(HWND handle)
 
 uint32 UModalDialog::nativeStyle() const
 {
-    uint32 native;
-    if (style & kCaption)
-        native = WS_POPUP | WS_CAPTION | ((style & kSystemMenu) ? WS_SYSMENU : 0);
-    else if (style & kSystemMenu)
-        native = WS_POPUP | WS_CAPTION | WS_SYSMENU;
-    else if (style & kFrameless)
-        native = WS_POPUP;
-    else
-        native = WS_POPUP | WS_DLGFRAME;
-    if (style & kSizable)
-        native |= WS_THICKFRAME;
-    if (style & kMaximizable)
-        native |= WS_MAXIMIZEBOX;
-    if (style & kMinimizable)
-        native |= WS_MINIMIZEBOX;
-    if (style & kCaptionSystemMenu)
-        native |= WS_CAPTION | WS_SYSMENU;
+    uint32 native = WS_POPUP | frameStyleBits(style);
+    if (!(style & (kCaption | kSystemMenu | kFrameless)))
+        native |= WS_DLGFRAME;
     return native;
 }
 

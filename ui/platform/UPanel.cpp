@@ -71,19 +71,7 @@ UPanel::~UPanel()
 
 uint32 UPanel::nativeStyleFor(uint32 style)
 {
-    uint32 native = WS_POPUP | WS_CLIPCHILDREN | WS_BORDER;
-    if (style & kSystemMenu)
-        native |= WS_CAPTION | WS_SYSMENU;
-    if (style & kCaption)
-        native |= WS_CAPTION;
-    if (style & kSizable)
-        native |= WS_THICKFRAME;
-    if (style & kCaptionSystemMenu)
-        native |= WS_CAPTION | WS_SYSMENU;
-    if (style & kMaximizable)
-        native |= WS_MAXIMIZEBOX;
-    if (style & kMinimizable)
-        native |= WS_MINIMIZEBOX;
+    uint32 native = WS_POPUP | WS_CLIPCHILDREN | WS_BORDER | frameStyleBits(style);
     if (style & kFrameless)
         native &= ~uint32(WS_BORDER);
     return native;

@@ -155,6 +155,22 @@ void UWindow::setControllerFocus(CmObject* handler)
         controller->handleMessage(set);
 }
 
+uint32 UWindow::frameStyleBits(uint32 style)
+{
+    uint32 native = 0;
+    if (style & (kSystemMenu | kCaptionSystemMenu))
+        native |= WS_CAPTION | WS_SYSMENU;
+    if (style & kCaption)
+        native |= WS_CAPTION;
+    if (style & kSizable)
+        native |= WS_THICKFRAME;
+    if (style & kMaximizable)
+        native |= WS_MAXIMIZEBOX;
+    if (style & kMinimizable)
+        native |= WS_MINIMIZEBOX;
+    return native;
+}
+
 int32 UWindow::tellController(const char* name)
 {
     if (!controller)

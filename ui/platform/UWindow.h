@@ -297,6 +297,8 @@ public:
     void setScreenDevice(UScreen* device) { screenDevice = device; }
 
 protected:
+    // The native caption, system menu, sizing frame and box bits the style flags ask for.
+    static uint32 frameStyleBits(uint32 style);
     // The controller's answer to a message carrying this window as "Window"; 0 without controller.
     int32 tellController(const char* name);
     // The width and height the native frame adds around the client area (left, top, right, bottom).
