@@ -29,7 +29,7 @@ bool same(REFIID a, const GUID& b) { return memcmp(&a, &b, sizeof(GUID)) == 0; }
 // Everything the tests set and read, under one lock.
 struct State {
     CRITICAL_SECTION lock;
-    std::vector<StandinMusicPortSpec> ports;
+    std::vector<StandinMusicPortInfo> ports;
     uint32_t failures = 0;
     bool clockPresent = true;
     int64_t clockTime = 0;
@@ -204,8 +204,8 @@ std::vector<Port*>& portList()
 class Port : public IDirectMusicPort, public IDirectMusicThru
 {
 public:
-    explicit Port(const StandinMusicPortSpec& portSpec)
-        : refs(1), spec(portSpec), notification(nullptr), feeder(nullptr), wake(CreateEventA(nullptr, FALSE, FALSE, nullptr)),
+    explicit Port(const StandinMusicPortInfo& portInfo)
+        : refs(1), info(portInfo), notification(nullptr), feeder(nullptr), wake(CreateEventA(nullptr, FALSE, FALSE, nullptr)),
           stopping(false), active(false)
     {
         InterlockedIncrement(&state().livePorts);
@@ -251,7 +251,7 @@ public:
 
     HRESULT STDMETHODCALLTYPE PlayBuffer(IDirectMusicBuffer* buffer) override
     {
-        if (!buffer || spec.portClass != 1)
+        if (!buffer || info.portClass != 1)
             return E_INVALIDARG;
         buffer->ResetReadPtr();
         REFERENCE_TIME rt = 0;
@@ -284,7 +284,7 @@ public:
     }
     HRESULT STDMETHODCALLTYPE Read(IDirectMusicBuffer* buffer) override
     {
-        if (!buffer || spec.portClass != 0)
+        if (!buffer || info.portClass != 0)
             return E_INVALIDARG;
         Hold hold;
         if (pending.empty())
@@ -321,7 +321,7 @@ public:
     {
         if (on && failing(StandinDirectMusicControl::kActivatePort))
             return E_FAIL;
-        if (on && !active && spec.portClass == 0) {
+        if (on && !active && info.portClass == 0) {
             stopping = false;
             feeder = CreateThread(nullptr, 0, &Port::feederMain, this, 0, nullptr);
         } else if (!on && active) {
@@ -340,13 +340,13 @@ public:
                                           DWORD destinationChannel, IDirectMusicPort* destination) override
     {
         StandinThruRecord record = {};
-        memcpy(record.sourcePort, spec.guid, 16);
+        memcpy(record.sourcePort, info.guid, 16);
         record.sourceGroup = sourceGroup;
         record.sourceChannel = sourceChannel;
         record.destinationGroup = destinationGroup;
         record.destinationChannel = destinationChannel;
         if (destination)
-            memcpy(record.destinationPort, static_cast<Port*>(destination)->spec.guid, 16);
+            memcpy(record.destinationPort, static_cast<Port*>(destination)->info.guid, 16);
         Hold hold;
         state().thru.push_back(record);
         return S_OK;
@@ -370,7 +370,7 @@ public:
     }
 
     LONG refs;
-    StandinMusicPortSpec spec;
+    StandinMusicPortInfo info;
     std::vector<StandinMusicEvent> played;
 
 private:
@@ -485,18 +485,18 @@ public:
         Hold hold;
         if (index >= state().ports.size())
             return S_FALSE;
-        const StandinMusicPortSpec& spec = state().ports[index];
-        caps->dwFlags = spec.flags;
-        memcpy(&caps->guidPort, spec.guid, 16);
-        caps->dwClass = spec.portClass;
-        caps->dwType = spec.type;
+        const StandinMusicPortInfo& info = state().ports[index];
+        caps->dwFlags = info.flags;
+        memcpy(&caps->guidPort, info.guid, 16);
+        caps->dwClass = info.portClass;
+        caps->dwType = info.type;
         caps->dwMemorySize = 0;
         caps->dwMaxChannelGroups = 1;
         caps->dwMaxVoices = 0;
-        caps->dwMaxAudioChannels = spec.maxAudioChannels;
+        caps->dwMaxAudioChannels = info.maxAudioChannels;
         caps->dwEffectFlags = 0;
         memset(caps->wszDescription, 0, sizeof(caps->wszDescription));
-        MultiByteToWideChar(CP_ACP, 0, spec.name, -1, caps->wszDescription, DMUS_MAX_DESCRIPTION - 1);
+        MultiByteToWideChar(CP_ACP, 0, info.name, -1, caps->wszDescription, DMUS_MAX_DESCRIPTION - 1);
         return S_OK;
     }
     HRESULT STDMETHODCALLTYPE CreateMusicBuffer(DMUS_BUFFERDESC* desc, IDirectMusicBuffer** out, IUnknown*) override
@@ -519,9 +519,9 @@ public:
         if (!params || params->dwSize != sizeof(DMUS_PORTPARAMS8) || failing(StandinDirectMusicControl::kCreatePort))
             return E_FAIL;
         Hold hold;
-        for (const StandinMusicPortSpec& spec : state().ports) {
-            if (memcmp(spec.guid, &id, 16) == 0) {
-                *out = new Port(spec);
+        for (const StandinMusicPortInfo& info : state().ports) {
+            if (memcmp(info.guid, &id, 16) == 0) {
+                *out = new Port(info);
                 return S_OK;
             }
         }
@@ -598,11 +598,11 @@ public:
         for (Port* port : portList())
             port->played.clear();
     }
-    void __stdcall addPort(const StandinMusicPortSpec* spec) override
+    void __stdcall addPort(const StandinMusicPortInfo* info) override
     {
         Hold hold;
-        if (spec)
-            state().ports.push_back(*spec);
+        if (info)
+            state().ports.push_back(*info);
     }
     void __stdcall setClock(bool present, int64_t time) override
     {
@@ -668,7 +668,7 @@ private:
     {
         Hold hold;
         for (size_t i = portList().size(); i-- > 0;)
-            if (guid && memcmp(portList()[i]->spec.guid, guid, 16) == 0)
+            if (guid && memcmp(portList()[i]->info.guid, guid, 16) == 0)
                 return portList()[i];
         return nullptr;
     }

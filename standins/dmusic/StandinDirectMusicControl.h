@@ -6,7 +6,7 @@
 
 #include <cstdint>
 
-struct StandinMusicPortSpec {
+struct StandinMusicPortInfo {
     uint32_t portClass;        // 0 input, 1 output
     uint32_t type;             // 2 kernel mode; any other value: emulated
     uint32_t flags;            // capability flags
@@ -48,7 +48,7 @@ public:
 
     // No ports, no failures, a master clock at 0, nothing recorded.
     virtual void __stdcall reset() = 0;
-    virtual void __stdcall addPort(const StandinMusicPortSpec* spec) = 0;
+    virtual void __stdcall addPort(const StandinMusicPortInfo* info) = 0;
     virtual void __stdcall setClock(bool present, int64_t time) = 0;
     virtual void __stdcall setFailures(uint32_t failures) = 0;
     // Queued for the port's feeder thread, which hands it to the port and signals its notification; false

@@ -61,21 +61,21 @@ void initializeCom()
     (void)done;
 }
 
-StandinMusicPortSpec portSpec(uint8 number, uint32 portClass, uint32 type, const char* name, uint32 flags = 0,
+StandinMusicPortInfo portInfo(uint8 number, uint32 portClass, uint32 type, const char* name, uint32 flags = 0,
                               uint32 audioChannels = 0)
 {
-    StandinMusicPortSpec spec = {};
-    spec.portClass = portClass;
-    spec.type = type;
-    spec.flags = flags;
-    spec.maxAudioChannels = audioChannels;
-    spec.guid[0] = number;
-    spec.guid[15] = 0x5A;
-    strncpy(spec.name, name, sizeof(spec.name) - 1);
-    return spec;
+    StandinMusicPortInfo info = {};
+    info.portClass = portClass;
+    info.type = type;
+    info.flags = flags;
+    info.maxAudioChannels = audioChannels;
+    info.guid[0] = number;
+    info.guid[15] = 0x5A;
+    strncpy(info.name, name, sizeof(info.name) - 1);
+    return info;
 }
 
-void useGuid(StandinMusicPortSpec& spec, const FUID& id) { memcpy(spec.guid, id.bytes(), 16); }
+void useGuid(StandinMusicPortInfo& info, const FUID& id) { memcpy(info.guid, id.bytes(), 16); }
 
 const FUID kTimeBaseInput(0x1D6BDE90, 0xA1DF4570, 0x9407BA2F, 0x6DC61586);
 const FUID kTimeBaseOutput(0x52698C80, 0x131A4E7D, 0x9E044AA2, 0x1AF9DE54);
@@ -175,15 +175,15 @@ protected:
             receiver = new PMidiInput(nullptr, "collector", "virtual", &collector, 0);
         receiver->connect(socket);
     }
-    void feed(const StandinMusicPortSpec& spec, int64 time, std::vector<uint8> bytes)
+    void feed(const StandinMusicPortInfo& info, int64 time, std::vector<uint8> bytes)
     {
-        EXPECT_TRUE(control->feedInput(spec.guid, time, bytes.data(), (uint32)bytes.size()));
+        EXPECT_TRUE(control->feedInput(info.guid, time, bytes.data(), (uint32)bytes.size()));
     }
-    std::vector<StandinMusicEvent> played(const StandinMusicPortSpec& spec)
+    std::vector<StandinMusicEvent> played(const StandinMusicPortInfo& info)
     {
-        std::vector<StandinMusicEvent> out(control->countPlayed(spec.guid));
+        std::vector<StandinMusicEvent> out(control->countPlayed(info.guid));
         for (size_t i = 0; i < out.size(); ++i)
-            control->getPlayed(spec.guid, (int32)i, &out[i]);
+            control->getPlayed(info.guid, (int32)i, &out[i]);
         return out;
     }
     // An output socket opened by a connected source port.
@@ -204,22 +204,22 @@ protected:
 
 TEST_F(DirectMusicTest, TheKernelPassTakesUsablePortsAndTheTimeBaseStaysUnregistered)
 {
-    StandinMusicPortSpec timeBase = portSpec(9, 0, 2, "Time Base In");
+    StandinMusicPortInfo timeBase = portInfo(9, 0, 2, "Time Base In");
     useGuid(timeBase, kTimeBaseInput);
-    const std::vector<StandinMusicPortSpec> ports = {
-        portSpec(1, 0, 2, "Keys In"),
-        portSpec(2, 1, 2, "Synth Out"),
-        portSpec(3, 0, 0, "Emulated In"),                     // other type: not in this pass
-        portSpec(4, 2, 2, "Odd Class"),                       // neither input nor output
-        portSpec(5, 1, 2, "Sound Out", 0x80),                 // DirectSound
-        portSpec(6, 1, 2, "Wave Out", 0x800),
-        portSpec(7, 1, 2, "Audio Out", 0, 2),                 // audio channels
-        portSpec(8, 1, 2, "Memory Out", 0, 0x7FFFFFFF),       // the "system memory" count is no channel count
-        portSpec(10, 0, 2, "Nurix Hub", 0x80),                // taken at once in this pass
+    const std::vector<StandinMusicPortInfo> ports = {
+        portInfo(1, 0, 2, "Keys In"),
+        portInfo(2, 1, 2, "Synth Out"),
+        portInfo(3, 0, 0, "Emulated In"),                     // other type: not in this pass
+        portInfo(4, 2, 2, "Odd Class"),                       // neither input nor output
+        portInfo(5, 1, 2, "Sound Out", 0x80),                 // DirectSound
+        portInfo(6, 1, 2, "Wave Out", 0x800),
+        portInfo(7, 1, 2, "Audio Out", 0, 2),                 // audio channels
+        portInfo(8, 1, 2, "Memory Out", 0, 0x7FFFFFFF),       // the "system memory" count is no channel count
+        portInfo(10, 0, 2, "Nurix Hub", 0x80),                // taken at once in this pass
         timeBase,
     };
-    for (const StandinMusicPortSpec& spec : ports)
-        control->addPort(&spec);
+    for (const StandinMusicPortInfo& info : ports)
+        control->addPort(&info);
     makeDevice();
     EXPECT_TRUE(device->hasDirectMusic());
     EXPECT_EQ((std::vector<std::string>{"Keys In", "Nurix Hub", "Time Base In"}), socketNames(true));
@@ -236,19 +236,19 @@ TEST_F(DirectMusicTest, TheKernelPassTakesUsablePortsAndTheTimeBaseStaysUnregist
 
 TEST_F(DirectMusicTest, MarkerFilesBringInEmulatedPortsAndTheDuplicateTest)
 {
-    StandinMusicPortSpec nurixTimeBase = portSpec(6, 1, 0, "Time Base Out");
+    StandinMusicPortInfo nurixTimeBase = portInfo(6, 1, 0, "Time Base Out");
     useGuid(nurixTimeBase, kTimeBaseOutput);
-    const std::vector<StandinMusicPortSpec> ports = {
-        portSpec(1, 0, 2, "Keys"),
-        portSpec(2, 0, 0, "Keys [Emulated]"),  // begins with a kernel input's name
-        portSpec(3, 1, 0, "Keys Out"),         // an output: compared with the outputs only
-        portSpec(4, 0, 0, "Nurix Emulated"),
-        portSpec(5, 1, 0, "Time Base Other"),  // not the time-base identifier
+    const std::vector<StandinMusicPortInfo> ports = {
+        portInfo(1, 0, 2, "Keys"),
+        portInfo(2, 0, 0, "Keys [Emulated]"),  // begins with a kernel input's name
+        portInfo(3, 1, 0, "Keys Out"),         // an output: compared with the outputs only
+        portInfo(4, 0, 0, "Nurix Emulated"),
+        portInfo(5, 1, 0, "Time Base Other"),  // not the time-base identifier
         nurixTimeBase,
-        portSpec(7, 1, 0, "Emulated Wave", 0x800),
+        portInfo(7, 1, 0, "Emulated Wave", 0x800),
     };
-    for (const StandinMusicPortSpec& spec : ports)
-        control->addPort(&spec);
+    for (const StandinMusicPortInfo& info : ports)
+        control->addPort(&info);
     makeDevice();
     ScopedSettingsFolder folder("dmusic-markers");
     ASSERT_FALSE(folder.path().empty());
@@ -295,7 +295,7 @@ TEST_F(DirectMusicTest, MarkerFilesBringInEmulatedPortsAndTheDuplicateTest)
 
 TEST_F(DirectMusicTest, InputIsReadOnItsThreadStampedAndDelivered)
 {
-    const StandinMusicPortSpec keys = portSpec(1, 0, 2, "Keys");
+    const StandinMusicPortInfo keys = portInfo(1, 0, 2, "Keys");
     control->addPort(&keys);
     control->setClock(true, 50000000);  // 5 s
     makeDevice();
@@ -391,8 +391,8 @@ TEST_F(DirectMusicTest, InputIsReadOnItsThreadStampedAndDelivered)
 
 TEST_F(DirectMusicTest, AtMost63InputPortsAreOpenAtOnce)
 {
-    const StandinMusicPortSpec first = portSpec(1, 0, 2, "First");
-    const StandinMusicPortSpec second = portSpec(2, 0, 2, "Second");
+    const StandinMusicPortInfo first = portInfo(1, 0, 2, "First");
+    const StandinMusicPortInfo second = portInfo(2, 0, 2, "Second");
     control->addPort(&first);
     control->addPort(&second);
     makeDevice();
@@ -431,7 +431,7 @@ TEST_F(DirectMusicTest, AtMost63InputPortsAreOpenAtOnce)
 
 TEST_F(DirectMusicTest, AFailedWaitEndsTheInputThreadAndRequestsDoNotHang)
 {
-    const StandinMusicPortSpec keys = portSpec(1, 0, 2, "Keys");
+    const StandinMusicPortInfo keys = portInfo(1, 0, 2, "Keys");
     control->addPort(&keys);
     makeDevice();
     device->open();
@@ -462,7 +462,7 @@ TEST_F(DirectMusicTest, AFailedWaitEndsTheInputThreadAndRequestsDoNotHang)
 
 TEST_F(DirectMusicTest, OutputStampsKeepTheirOrderAndLongMessagesLeaveInPieces)
 {
-    const StandinMusicPortSpec synth = portSpec(2, 1, 2, "Synth");
+    const StandinMusicPortInfo synth = portInfo(2, 1, 2, "Synth");
     control->addPort(&synth);
     makeDevice();
     device->open();
@@ -537,7 +537,7 @@ TEST_F(DirectMusicTest, OutputStampsKeepTheirOrderAndLongMessagesLeaveInPieces)
 
 TEST_F(DirectMusicTest, FlushingNotesDropsAWaitingLongMessageAndAFailedPieceFailsTheMessage)
 {
-    const StandinMusicPortSpec synth = portSpec(2, 1, 2, "Synth");
+    const StandinMusicPortInfo synth = portInfo(2, 1, 2, "Synth");
     control->addPort(&synth);
     makeDevice();
     device->open();
@@ -584,8 +584,8 @@ TEST_F(DirectMusicTest, FlushingNotesDropsAWaitingLongMessageAndAFailedPieceFail
 
 TEST_F(DirectMusicTest, ThruConnectsAnInputPortToAnOutputPort)
 {
-    const StandinMusicPortSpec keys = portSpec(1, 0, 2, "Keys");
-    const StandinMusicPortSpec synth = portSpec(2, 1, 2, "Synth");
+    const StandinMusicPortInfo keys = portInfo(1, 0, 2, "Keys");
+    const StandinMusicPortInfo synth = portInfo(2, 1, 2, "Synth");
     control->addPort(&keys);
     control->addPort(&synth);
     makeDevice();
@@ -624,8 +624,8 @@ TEST_F(DirectMusicTest, ThruConnectsAnInputPortToAnOutputPort)
 
 TEST_F(DirectMusicTest, FailuresLeaveSocketsClosedOrTheDeviceWithoutPorts)
 {
-    const StandinMusicPortSpec keys = portSpec(1, 0, 2, "Keys");
-    const StandinMusicPortSpec synth = portSpec(2, 1, 2, "Synth");
+    const StandinMusicPortInfo keys = portInfo(1, 0, 2, "Keys");
+    const StandinMusicPortInfo synth = portInfo(2, 1, 2, "Synth");
     control->addPort(&keys);
     control->addPort(&synth);
 
