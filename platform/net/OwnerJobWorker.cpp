@@ -143,13 +143,7 @@ int32 OwnerJobWorker::run()
 void OwnerJobWorker::shutdown()
 {
     stopping = true;
-    paused = false;
-    lock.lock();
-    if (hasCurrent)
-        current.job->cancel();
-    dropQueued();
-    lock.unlock();
-    wakeEvent.set();
+    cancelAll();
     if (isStarted() && !waitForEnd(1000)) {
         // A job that ignores cancel: the thread is ended while this side holds the lock (so it cannot die
         // holding it), then its job and owner are let go.
