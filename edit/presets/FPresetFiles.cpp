@@ -49,19 +49,7 @@ bool isDeviceName(const char* name)
 
 bool isSafePresetName(const char* name)
 {
-    if (!name || !name[0])
-        return false;
-    if (std::strcmp(name, ".") == 0 || std::strcmp(name, "..") == 0)
-        return false;
-    for (const char* c = name; *c; ++c) {
-        unsigned char ch = static_cast<unsigned char>(*c);
-        if (ch < 0x20 || ch == 0x7F || std::strchr("\\/:*?\"<>|", ch))
-            return false;
-    }
-    char last = name[std::strlen(name) - 1];
-    if (last == '.' || last == ' ')
-        return false;
-    return !preset_files::isDeviceName(name);
+    return FNPath::isSafeComponent(name) && !std::strchr(name, 0x7F) && !preset_files::isDeviceName(name);
 }
 
 FNPath* newPresetPathInside(const FPath& folder, const char* name, uint16 pathType, const FFileType* type)

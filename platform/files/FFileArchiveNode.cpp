@@ -126,17 +126,5 @@ void FFileArchiveNode::setReplacement(FNPath* path)
 
 bool FFileArchiveNode::isSafeName(const char* name)
 {
-    if (!name || !name[0])
-        return false;
-    size_t n = std::strlen(name);
-    if (n > size_t(kMaxNameLength))
-        return false;
-    if (std::strcmp(name, ".") == 0 || std::strcmp(name, "..") == 0)
-        return false;
-    for (size_t i = 0; i < n; ++i) {
-        unsigned char c = static_cast<unsigned char>(name[i]);
-        if (c < 32 || std::strchr("\\/:*?\"<>|", c))
-            return false;
-    }
-    return name[n - 1] != '.' && name[n - 1] != ' ';
+    return FNPath::isSafeComponent(name) && std::strlen(name) <= size_t(kMaxNameLength);
 }

@@ -548,3 +548,16 @@ bool FNPath::makeAbsolute(const FNPath& base)
     resolved->release();
     return true;
 }
+
+bool FNPath::isSafeComponent(const char* name)
+{
+    if (!name || !name[0] || std::strcmp(name, ".") == 0 || std::strcmp(name, "..") == 0)
+        return false;
+    size_t n = 0;
+    for (; name[n]; ++n) {
+        unsigned char c = static_cast<unsigned char>(name[n]);
+        if (c < 32 || std::strchr("\\/:*?\"<>|", c))
+            return false;
+    }
+    return name[n - 1] != '.' && name[n - 1] != ' ';
+}

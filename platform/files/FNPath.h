@@ -69,6 +69,9 @@ public:
 
     // The creation function offered to components: a new empty native file path's interface.
     static FPathInterface* createHostInstance();
+    // Whether a name can only stand as one component inside its folder: not empty, not "." or "..", no
+    // control characters or \ / : * ? " < > |, no trailing dot or blank.
+    static bool isSafeComponent(const char* name);
 
 private:
     int32 listedSize;
