@@ -1,0 +1,102 @@
+// The observable value behind every preset control. Its integer is a flat index into the presets of one
+// list and its sub-lists (breadth first: the list's own presets, then those of each sub-list, then of their
+// sub-lists ...), followed by one separator and the commands of each command provider. Setting it recalls
+// the preset at that index; the value stores the current state as a preset (asking for a name), renames
+// and removes the current preset. The presets capture either a target object, followed through a preset
+// pointer (object mode: a copy of the object; attribute mode: its attributes), or whatever the owner's
+// handler makes and takes. Main thread only.
+#pragma once
+
+#include "core/CmCString.h"
+#include "edit/presets/FPresetPointer.h"
+#include "edit/presets/UPresetInterfaces.h"
+#include "ui/controls/UValue.h"
+
+class FPresetList;
+class UHostListInterface;
+
+class UPresetListValue : public UValue
+{
+    CM_CLASS(UPresetListValue, UValue)
+public:
+    // Recall modes: attributes of the target, or copies of the target object (any other number).
+    enum RecallMode : uint16 { kAttributeMode = 1, kObjectMode = 2 };
+
+    // Asks the person for a name (title, prompt, text in and out); true when confirmed.
+    typedef bool (*NameAskHook)(const char* title, const char* prompt, CmCString& text);
+
+    // Index -1, object mode, no target, list, handler, providers or namer.
+    UPresetListValue();
+    // Presets made and taken by the handler (not counted); the list is acquired.
+    UPresetListValue(uint32 context, FPresetList* list, UPresetHandler* handler);
+    // Presets of the target (may be null); the index starts at the preset whose object equals it.
+    UPresetListValue(CmObject* target, FPresetList* list, uint16 recallMode);
+    // Index, mode, target, context, handler and namer; a list hold and provider references of its own.
+    UPresetListValue(const UPresetListValue& other);
+    ~UPresetListValue();
+
+    // Replaces the question for a name (tests); answers the hook it replaces, null restores the dialog.
+    static NameAskHook setNameAskHook(NameAskHook hook);
+
+    //--- UValue
+    // Recalls the preset (again when it is the current one) or runs a provider's command.
+    void setValue(int32 value) override;
+    int32 getValue() const override { return index; }
+    int32 getMin() const override;
+    int32 getMax() const override;
+    void toString(CmCString& out) const override;
+    // Renames the current preset to the text, without a question and without a signal.
+    void CM_COMCALL setString(const char* text) override;
+    // "MenuSelect" selects its "Tag"; every message counts as handled.
+    int32 handleMessage(FMessage& message) override;
+    // The target changed: in object mode the index follows the preset equal to it.
+    void update(CmObject* subject, int32 changeCode) override;
+
+    //--- Preset operations
+    virtual bool storePreset(const char* title);
+    virtual bool removeCurrentPreset();
+    virtual bool renameCurrentPreset();
+    virtual bool isCurrentPresetModifiable();
+
+    bool recallCurrentPreset();
+    // -3 empty or to be asked again, -2 cancelled, -1 free, i >= 0 overwrite preset i of the list.
+    int32 checkPresetName(FPresetList* list, const CmCString& name, bool mayOverwrite);
+    // The flat index to (list holding it, local index); left as given when the list has no sub-lists or
+    // the index is below its own count.
+    static bool resolveIndex(int32& index, FPresetList*& list);
+    bool getCurrentPreset(FPresetList*& list, int32& localIndex) const;
+    // The flat index of the sub-list's first preset: 0 for the list itself, -1 outside the tree.
+    int32 indexOfList(FPresetList* subList) const;
+    // Presets in the whole tree.
+    int32 countListPresets() const;
+    // Appends a provider (with a reference of the list's own).
+    void addCommandProvider(FInterface* provider);
+
+    void setNamer(UPresetNamer* newNamer) { namer = newNamer; }
+    UPresetNamer* getNamer() const { return namer; }
+    UPresetHandler* getHandler() const { return handler; }
+    FPresetList* getList() const { return list; }
+    CmObject* getPresetTarget() const { return pointer.getTarget(); }
+    uint32 getContext() const { return context; }
+    uint16 getRecallMode() const { return recallMode; }
+
+private:
+    void takeList(FPresetList* newList);
+    void makeProviderList();
+    // Object mode over a target and a list that is not a folder: the index follows the target's changes.
+    bool followsTarget() const;
+    // The index of the first own preset whose object equals the target, or -1.
+    int32 findTargetPreset();
+    // The object to store for this value, a new reference; null when there is none.
+    CmObject* makePresetObject(CmObject* fromHandler, FPresetList* into);
+    bool askName(const char* title, CmCString& name);
+
+    int32 index;
+    uint16 recallMode;
+    FPresetPointer pointer;
+    uint32 context;
+    FPresetList* list;            // acquired
+    UPresetHandler* handler;      // not counted
+    UHostListInterface* providers; // one reference
+    UPresetNamer* namer;          // not counted
+};
