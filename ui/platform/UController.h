@@ -177,6 +177,11 @@ public:
     enum : int32 { kResponderRounds = 200 };
     static ModalResponder setModalResponder(ModalResponder responder);
     static bool hasModalResponder();
+    // One turn of a nested loop run for the window (a modal dialog, a popup): with a responder and no
+    // input waiting the responder acts first, else the next message is dispatched. False when the
+    // responder gave up or ran out of rounds: the caller ends its loop. `running` tells whether the loop
+    // still runs after the responder acted.
+    bool nestedLoopTurn(UWindow* window, int32& round, const std::function<bool()>& running);
 
     //--- Services, cursor, mouse, application hold ---------------------------------------------------
     bool setCursor(UCursor* cursor, void* owner);

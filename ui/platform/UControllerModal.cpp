@@ -93,21 +93,11 @@ bool UController::beginModal(UWindow* window)
     }
 
     int32 round = 0;
-    while (modalRunning) {
-        if (loop.responder && !umodalInputWaiting()) {
-            ModalResponder responder = loop.responder;
-            bool goOn = responder(window, round++);
-            if (!modalRunning)
-                break;
-            if (!goOn || round >= kResponderRounds) {
-                endModal(window);
-                break;
-            }
-            if (!umodalInputWaiting())
-                continue;
+    while (modalRunning)
+        if (!nestedLoopTurn(window, round, [this] { return modalRunning; })) {
+            endModal(window);
+            break;
         }
-        dispatchNextMessage();
-    }
 
     if (window) {
         window->onFocusLost();
@@ -133,6 +123,23 @@ bool UController::beginModal(UWindow* window)
         panel->setActiveState(true);
     if (window)
         window->decRef();
+    return true;
+}
+
+bool UController::nestedLoopTurn(UWindow* window, int32& round, const std::function<bool()>& running)
+{
+    UModalLoopState& loop = modalLoopState();
+    if (loop.responder && !umodalInputWaiting()) {
+        ModalResponder responder = loop.responder;
+        bool goOn = responder(window, round++);
+        if (!running())
+            return true;
+        if (!goOn || round >= kResponderRounds)
+            return false;
+        if (!umodalInputWaiting())
+            return true;
+    }
+    dispatchNextMessage();
     return true;
 }
 

@@ -13,6 +13,7 @@
 #include "ui/platform/UDrawPort.h"
 #include "ui/platform/UOffscreen.h"
 #include "ui/platform/UPanel.h"
+#include "ui/platform/UPopupWindow.h"
 #include "ui/platform/UScreen.h"
 #include "ui/platform/UWindowMessages.h"
 #include "ui/platform/UWindowPlane.h"
@@ -46,7 +47,8 @@ const int32 kGripMetric = 6;
 
 // The window kinds' procedures serve their classes from the controller's registration on.
 const bool uwindowKindProcedures = (UController::setWindowClassProc(UController::kDocClass, &docWindowProc),
-                                    UController::setWindowClassProc(UController::kPanelClass, &panelWindowProc), true);
+                                    UController::setWindowClassProc(UController::kPanelClass, &panelWindowProc),
+                                    UController::setWindowClassProc(UController::kPopupClass, &popupWindowProc), true);
 
 } // namespace
 

@@ -7,6 +7,7 @@
 #include "ui/platform/UColorSpace.h"
 #include "ui/platform/UController.h"
 #include "ui/platform/UCursor.h"
+#include "ui/platform/UPopupWindow.h"
 #include "ui/platform/UDesktop.h"
 #include "ui/platform/UKeyCode.h"
 #include "ui/platform/UWindow.h"
@@ -347,7 +348,9 @@ bool dispatchMouseWheel(uintptr_t wParam, intptr_t lParam)
     UWindow* window = desktop ? desktop->findWindowAt(where) : nullptr;
     if (!window)
         return false;
-    UWindow* popup = desktop->getPopupPlane()->getFrontWindow();
+    UWindow* popup = UPopupWindow::getRunningPopup();
+    if (!popup)
+        popup = desktop->getPopupPlane()->getFrontWindow();
     if (popup && popup != window)
         return false;
     window->screenToClient(where);

@@ -1,0 +1,180 @@
+#include "ui/platform/UPopupListWindow.h"
+
+#include "core/CmRef.h"
+#include "ui/platform/UController.h"
+#include "ui/platform/UControllerServices.h"
+#include "ui/platform/UDesktop.h"
+
+namespace {
+
+const uint8 kKeyReturn = 4;
+const uint8 kKeyEsc = 6;
+
+UPopupListWindow*& currentPopupList()
+{
+    static UPopupListWindow* list = nullptr;
+    return list;
+}
+
+} // namespace
+
+UPopupListWindow::UPopupListWindow(UPopupListClient* client, uint32 style, UView* listView, const URect& frame,
+                                   int32* row, int32* column, bool* chosen)
+    : UPopupWindow(frame, style), client(client), rowResult(row), columnResult(column), chosen(chosen)
+{
+    if (listView)
+        addView(listView);
+    *chosen = false;
+    setFocusable(true);
+    // Without a selection nothing is highlighted, whatever the caller's variables held.
+    if (!client->getSelection(*rowResult, *columnResult))
+        *rowResult = *columnResult = -1;
+}
+
+UPopupListWindow::~UPopupListWindow()
+{
+    if (currentPopupList() == this)
+        currentPopupList() = nullptr;
+}
+
+UPopupListWindow* UPopupListWindow::getCurrentPopupList() { return currentPopupList(); }
+
+UPoint UPopupListWindow::toListView(const UPoint& windowPoint) const
+{
+    UPoint p(windowPoint);
+    if (UView* list = client->getListView())
+        list->windowToLocal(p);
+    return p;
+}
+
+bool UPopupListWindow::onMouseMove(const UPoint& where)
+{
+    UView* list = client->getListView();
+    UPoint p = toListView(where);
+    int32 row = -1, column = -1;
+    if (list && list->hitTest(p) && !client->getCellAt(p, row, column))
+        row = column = -1;
+    if (row == *rowResult && column == *columnResult)
+        return true;
+    if (*rowResult != -1 || *columnResult != -1)
+        client->setHighlight(*rowResult, *columnResult, false);
+    *rowResult = row;
+    *columnResult = column;
+    if (row != -1 || column != -1)
+        client->setHighlight(row, column, true);
+    return true;
+}
+
+bool UPopupListWindow::onMouseDown(const UPoint& where)
+{
+    UView* list = client->getListView();
+    UPoint p = toListView(where);
+    if (!list || !list->hitTest(p))
+        return true;
+    if (client->handleClick(p))
+        return true;
+    UView* deepest = list->findViewAt(p, true);
+    if (deepest && deepest != list && deepest->isTypeOf("UControl"))
+        return list->onMouseDown(p);
+    trackMouse();
+    return true;
+}
+
+void UPopupListWindow::trackMouse()
+{
+    CmRef<UPopupListWindow> alive(this);
+    UController* ui = UController::getInstance();
+    while (UView::getMouseButtons() != 0) {
+        UPoint mouse;
+        getMousePosition(mouse);
+        onMouseMove(mouse);
+        if (ui) {
+            UControllerServices* services = ui->getServices();
+            services->processPendingMessages();
+            if (services->isEscapePressed()) {
+                *chosen = false;
+                onDeactivated();
+                return;
+            }
+        }
+        if (!nativeWindow)
+            return; // closed while the messages were processed
+    }
+    UPoint mouse;
+    getMousePosition(mouse);
+    UView* list = client->getListView();
+    if (list && list->hitTest(toListView(mouse)))
+        finish(true);
+}
+
+void UPopupListWindow::finish(bool choose)
+{
+    if (*rowResult == -1 && *columnResult == -1)
+        choose = false;
+    *chosen = choose;
+    onDeactivated();
+}
+
+bool UPopupListWindow::onDeactivated()
+{
+    if (currentPopupList() == this)
+        currentPopupList() = nullptr;
+    if (nativeWindow)
+        close();
+    return true;
+}
+
+bool UPopupListWindow::offerKey(UView* view, const UKeyCode& key)
+{
+    if (view->onKeyDown(key))
+        return true;
+    for (int32 i = 0; i < view->countChildren(); ++i)
+        if (offerKey(view->getChild(i), key))
+            return true;
+    return false;
+}
+
+bool UPopupListWindow::onKeyDown(UKeyCode key)
+{
+    if (key.keyCode == kKeyEsc) {
+        *chosen = false;
+        onDeactivated();
+        return true;
+    }
+    if (key.keyCode == kKeyReturn) {
+        if (client->getSelection(*rowResult, *columnResult))
+            finish(true);
+        return true;
+    }
+    UView* list = client->getListView();
+    return list && offerKey(list, key);
+}
+
+bool UPopupListClient::popup(const UPoint& where, int32* row, int32* column, uint32 style)
+{
+    if (currentPopupList() || !listView || !row || !column)
+        return false;
+    URect bounds = listView->getFrame();
+    bounds.offset(-bounds.left, -bounds.top);
+    listView->setFrame(bounds, false);
+    URect area = bounds;
+    area.offset(where.h, where.v);
+    UDesktop::moveOntoMonitorAt(where, area, UPopupListWindow::kMonitorMargin);
+    UController* ui = UController::getInstance();
+    if (ui)
+        ui->clearEditFocusView(nullptr);
+    bool chosen = false;
+    listView->incRef(); // the popup takes this reference over
+    UPopupListWindow* list = new UPopupListWindow(this, style, listView, area, row, column, &chosen);
+    currentPopupList() = list;
+    list->show();
+    if (ui)
+        ui->setFocusView(list);
+    list->incRef();
+    list->runNestedLoop([] { return currentPopupList() != nullptr; });
+    // The list view goes back to its owner before the popup is released.
+    if (list->removeView(listView))
+        listView->decRef();
+    list->decRef();
+    return chosen;
+}

@@ -1,0 +1,41 @@
+// A static text: the view's title drawn in a font of its own with an alignment inside the view; with
+// auto-size the frame follows the text.
+#pragma once
+
+#include "ui/platform/UFont.h"
+#include "ui/views/UView.h"
+
+class ULabel : public UView
+{
+    CM_CLASS_UNREGISTERED(ULabel, UView)
+public:
+    // Alignment word: horizontal part & 0x0F (1 left, 2 right, else centred), vertical part & 0xF0 (0x10 top,
+    // 0x20 bottom, else centred). Flag bit 0: auto-size.
+    enum : int32 { kAlignLeft = 1, kAlignRight = 2, kAlignTop = 0x10, kAlignBottom = 0x20 };
+    enum : int32 { kAutoSize = 1 };
+
+    ULabel();
+    // The current scheme's label font; sized to its text with auto-size.
+    ULabel(const URect& frame, const char* text, int32 alignment, int32 flags);
+    ULabel(const ULabel& other);
+
+    // Refits with auto-size.
+    virtual void setFont(const UFont& font);
+    const UFont& getFont() const { return font; }
+    int32 getAlignment() const { return alignment; }
+    bool isAutoSize() const { return (labelFlags & kAutoSize) != 0; }
+
+    // The same text again changes nothing; else the title, a refit with auto-size, and a redraw.
+    void setTitle(const char* text) override;
+    // The title inside the local area moved in by one pixel at top and bottom.
+    void draw(const URect& updateRect) override;
+    // Redraws when the change moves the text inside the view.
+    bool sizeChanged(const URect& oldSize) override;
+    // The frame takes the text's size, anchored as the alignment says; margins are not used.
+    void sizeToFit(int32 marginH = 0, int32 marginV = 0) override;
+
+private:
+    UFont font;
+    int32 alignment;
+    int32 labelFlags;
+};
