@@ -1,0 +1,441 @@
+// The standard parts a scheme draws: field and button bevels, group boxes, tabs, separators, progress
+// bars and marks, each in the scheme's pens, brushes and fonts.
+#include "ui/skin/UScheme.h"
+
+#include "ui/platform/UDrawPort.h"
+#include "ui/platform/UPoint.h"
+#include "ui/platform/URect.h"
+#include "ui/views/UView.h"
+
+#include <initializer_list>
+
+namespace {
+
+// A polyline: a moveTo to the first point and a lineTo to each further one.
+void uschemePolyline(UDrawPort& port, std::initializer_list<UPoint> points)
+{
+    bool first = true;
+    for (const UPoint& p : points) {
+        if (first)
+            port.moveTo(p);
+        else
+            port.lineTo(p);
+        first = false;
+    }
+}
+
+void uschemeLine(UDrawPort& port, int32 x1, int32 y1, int32 x2, int32 y2)
+{
+    port.moveTo(UPoint(x1, y1));
+    port.lineTo(UPoint(x2, y2));
+}
+
+} // namespace
+
+bool UScheme::drawPart(UDrawPort& port, const URect& rect, int32 part, const char* title)
+{
+    switch (part) {
+    case -3:
+        port.frameRect(rect);
+        break;
+    case -2:
+        port.fillRoundRect(rect, 15);
+        break;
+    case -1:
+        port.fillRect(rect);
+        break;
+    case 0:
+    case 1:
+        drawField(port, rect, part == 1);
+        break;
+    case 2:
+        drawGroupBox(port, rect, title);
+        break;
+    case 3:
+        drawEtchedGroupBox(port, rect, title);
+        break;
+    case 4:
+        drawButton(port, rect, title);
+        break;
+    case 5:
+    case 6:
+        drawPressedButton(port, rect, title, part == 6);
+        break;
+    case 7:
+        drawFieldBox(port, rect);
+        break;
+    case 8:
+        drawFieldBoxDisabled(port, rect);
+        break;
+    case 9:
+        drawRaisedBox(port, rect);
+        break;
+    case 10:
+        drawFlatBox(port, rect);
+        break;
+    case 11:
+    case 12:
+        drawGroupFrame(port, rect);
+        break;
+    case 13:
+    case 14:
+        drawTab(port, rect, part == 13);
+        break;
+    case 15:
+    case 16:
+        drawBottomTab(port, rect, part == 15);
+        break;
+    case 17:
+        drawSeparator(port, rect);
+        break;
+    default:
+        break;
+    }
+    return true;
+}
+
+void UScheme::drawField(UDrawPort& port, const URect& rect, bool cornerCut)
+{
+    const int32 L = rect.left, T = rect.top, R = rect.right, B = rect.bottom;
+    const int32 m = getMetric(kMetricScrollBarWidth);
+    port.setPen(getPen(kColorFrameBottom));
+    uschemePolyline(port, {{L, B - 2}, {L, T}, {R - 1, T}});
+    port.setPen(getPen(kColorFrameTop));
+    if (cornerCut)
+        uschemePolyline(port, {{L, B - 1}, {R - 1 - m, B - 1}, {R - 1 - m, B - 1 - m}, {R - 1, B - 1 - m}, {R - 1, T}});
+    else
+        uschemePolyline(port, {{L, B - 1}, {R - 1, B - 1}, {R - 1, T}});
+    port.setPen(getPen(kColorFrame));
+    uschemePolyline(port, {{L + 1, B - 3}, {L + 1, T + 1}, {R - 2, T + 1}});
+    port.setPen(getPen(kColorFrameBottom));
+    if (cornerCut)
+        uschemePolyline(port,
+                        {{L + 1, B - 2}, {R - 2 - m, B - 2}, {R - 2 - m, B - 2 - m}, {R - 2, B - 2 - m}, {R - 2, T + 1}});
+    else
+        uschemePolyline(port, {{L + 1, B - 2}, {R - 2, B - 2}, {R - 2, T + 1}});
+}
+
+void UScheme::drawGroupBox(UDrawPort& port, const URect& rect, const char* title)
+{
+    const int32 L = rect.left, T = rect.top, R = rect.right, B = rect.bottom;
+    const int32 margin = getMetric(kMetricMargin);
+    int32 frameTop = T;
+    URect titleRect;
+    if (title) {
+        port.setFont(getFont(kFontLabel));
+        port.getStringRect(title, titleRect);
+        int32 h = titleRect.getHeight();
+        titleRect.set(0, 0, titleRect.getWidth() + margin, h + 4);
+        titleRect.offset(L + margin, T);
+        frameTop = T + (h + 4) / 2;
+    }
+    port.setPen(getPen(kColorFrameTop));
+    uschemePolyline(port, {{L, B - 1}, {L, frameTop}, {R - 2, frameTop}});
+    port.setPen(getPen(kColorFrameBottom));
+    uschemePolyline(port, {{L + 1, B - 1}, {R - 1, B - 1}, {R - 1, frameTop + 1}});
+    if (title) {
+        port.setBrush(getBrush(kColorDialogBack));
+        port.fillRect(titleRect);
+        port.drawStringInRect(title, titleRect, 0, margin / 2);
+    }
+}
+
+void UScheme::drawEtchedGroupBox(UDrawPort& port, const URect& rect, const char* title)
+{
+    const int32 L = rect.left, T = rect.top, R = rect.right, B = rect.bottom;
+    const int32 margin = getMetric(kMetricMargin);
+    int32 frameTop = T;
+    URect titleRect;
+    if (title) {
+        port.setFont(getFont(kFontLabel));
+        port.getStringRect(title, titleRect);
+        int32 h = titleRect.getHeight();
+        titleRect.set(0, 0, titleRect.getWidth() + margin, h);
+        titleRect.offset(L + margin, T);
+        frameTop = T + h / 2;
+    }
+    port.setPen(getPen(kColorFrameTop));
+    port.frameRect(URect(L + 1, frameTop + 1, R, B));
+    port.setPen(getPen(kColorFrameBottom));
+    port.frameRect(URect(L, frameTop, R - 1, B - 1));
+    if (title) {
+        UView* view = port.getView();
+        port.setBrush(view ? view->getBackgroundBrush() : getBrush(kColorDialogBack));
+        port.fillRect(titleRect);
+        port.drawStringInRect(title, titleRect, 0, margin / 2);
+    }
+}
+
+void UScheme::drawButton(UDrawPort& port, const URect& rect, const char* title)
+{
+    const int32 L = rect.left, T = rect.top, R = rect.right, B = rect.bottom;
+    port.setBrush(getBrush(kColorButtonFace));
+    port.fillRect(rect);
+    if (title) {
+        port.setFont(getFont(kFontMessage));
+        port.drawStringInRect(title, rect, 0, 0);
+    }
+    port.setPen(getPen(kColorButtonTop2));
+    uschemePolyline(port, {{L, B - 2}, {L, T}, {R - 2, T}});
+    port.setPen(getPen(kColorButtonBottom2));
+    uschemePolyline(port, {{L, B - 1}, {R - 1, B - 1}, {R - 1, T}});
+    port.setPen(getPen(kColorButtonTop));
+    uschemePolyline(port, {{L + 1, B - 3}, {L + 1, T + 1}, {R - 2, T + 1}});
+    port.setPen(getPen(kColorButtonBottom));
+    uschemePolyline(port, {{L + 1, B - 2}, {R - 2, B - 2}, {R - 2, T + 1}});
+}
+
+void UScheme::drawPressedButton(UDrawPort& port, const URect& rect, const char* title, bool highlighted)
+{
+    const int32 L = rect.left, T = rect.top, R = rect.right, B = rect.bottom;
+    port.setBrush(getBrush(highlighted ? kColorButtonHilight : kColorButtonFace));
+    port.fillRect(rect);
+    if (title) {
+        port.setFont(getFont(kFontMessage));
+        port.drawStringInRect(title, rect, 0, 0);
+    }
+    port.setPen(getPen(kColorButtonBottom));
+    uschemePolyline(port, {{L, B - 2}, {L, T}, {R - 1, T}});
+    port.setPen(getPen(kColorButtonTop2));
+    uschemePolyline(port, {{L, B - 1}, {R - 1, B - 1}, {R - 1, T}});
+    port.setPen(getPen(kColorButtonBottom2));
+    uschemePolyline(port, {{L + 1, B - 3}, {L + 1, T + 1}, {R - 2, T + 1}});
+    port.setPen(getPen(kColorButtonTop));
+    uschemePolyline(port, {{L + 1, B - 2}, {R - 2, B - 2}, {R - 2, T + 1}});
+}
+
+void UScheme::drawBevel(UDrawPort& port, const URect& rect, bool sunken)
+{
+    const int32 L = rect.left, T = rect.top, R = rect.right, B = rect.bottom;
+    if (sunken) {
+        port.setPen(getPen(kColorButtonBottom));
+        uschemePolyline(port, {{L, B - 1}, {L, T}, {R, T}});
+        port.setPen(getPen(kColorButtonTop2));
+        uschemePolyline(port, {{L, B}, {R, B}, {R, T}});
+    } else {
+        port.setPen(getPen(kColorButtonTop2));
+        uschemePolyline(port, {{L, B - 1}, {L, T}, {R - 1, T}});
+        port.setPen(getPen(kColorButtonBottom));
+        uschemePolyline(port, {{L, B}, {R, B}, {R, T}});
+    }
+}
+
+void UScheme::drawFieldBox(UDrawPort& port, const URect& rect)
+{
+    port.setBrush(getBrush(kColorDataFieldBack));
+    port.fillRect(rect);
+    drawField(port, rect, false);
+}
+
+void UScheme::drawFieldBoxDisabled(UDrawPort& port, const URect& rect)
+{
+    port.setBrush(getBrush(kColorDialogBack));
+    port.fillRect(rect);
+    drawField(port, rect, false);
+}
+
+void UScheme::drawRaisedBox(UDrawPort& port, const URect& rect)
+{
+    const int32 L = rect.left, T = rect.top, R = rect.right, B = rect.bottom;
+    port.setBrush(getBrush(kColorButtonFace));
+    port.fillRect(URect(L, T, R - 1, B - 1));
+    port.setPen(getPen(kColorButtonTop));
+    uschemePolyline(port, {{L, B - 2}, {L, T}, {R - 1, T}});
+    port.setPen(getPen(kColorButtonBottom2));
+    uschemePolyline(port, {{L, B - 1}, {R - 1, B - 1}, {R - 1, T - 1}});
+    port.setPen(getPen(kColorButtonTop2));
+    uschemePolyline(port, {{L + 1, B - 3}, {L + 1, T + 1}, {R - 2, T + 1}});
+    port.setPen(getPen(kColorButtonBottom));
+    uschemePolyline(port, {{L + 1, B - 2}, {R - 2, B - 2}, {R - 2, T}});
+}
+
+void UScheme::drawFlatBox(UDrawPort& port, const URect& rect)
+{
+    port.setBrush(getBrush(kColorButtonFace));
+    port.fillRect(rect);
+    port.setPen(getPen(kColorButtonBottom2));
+    port.frameRect(rect);
+}
+
+void UScheme::drawGroupFrame(UDrawPort& port, const URect& rect) { drawGroupBox(port, rect, nullptr); }
+
+void UScheme::drawTab(UDrawPort& port, const URect& rect, bool front)
+{
+    const int32 L = rect.left, T = rect.top, R = rect.right, B = rect.bottom;
+    port.setBrush(getBrush(kColorWindowBack));
+    port.fillRect(rect);
+    port.setPen(getPen(kColorButtonTop2));
+    uschemePolyline(port, {{L, B - 2}, {L, T + 2}, {L + 2, T}, {R - 3, T}});
+    port.setPen(getPen(kColorButtonBottom));
+    uschemePolyline(port, {{R - 3, T + 1}, {R - 2, T + 2}, {R - 2, B - 2}});
+    port.setPen(getPen(kColorButtonBottom2));
+    uschemePolyline(port, {{R - 1, T + 3}, {R - 1, B - 2}});
+    if (!front) {
+        port.setPen(getPen(kColorButtonTop2));
+        uschemePolyline(port, {{L, B - 2}, {R, B - 2}});
+    }
+}
+
+void UScheme::drawBottomTab(UDrawPort& port, const URect& rect, bool front)
+{
+    const int32 L = rect.left, T = rect.top, R = rect.right, B = rect.bottom;
+    port.setBrush(getBrush(kColorWindowBack));
+    port.fillRect(rect);
+    port.setPen(getPen(kColorButtonTop2));
+    uschemePolyline(port, {{L, B - 3}, {L, T + 1}});
+    port.setPen(getPen(kColorButtonBottom2));
+    uschemePolyline(port, {{L + 2, B - 1}, {R - 3, B - 1}, {R - 1, B - 3}, {R - 1, T}});
+    port.setPen(getPen(kColorButtonBottom));
+    uschemePolyline(port, {{L + 1, B - 3}, {L + 1, B - 2}, {R - 3, B - 2}, {R - 2, B - 3}});
+    uschemePolyline(port, {{R - 3, B - 3}, {R - 2, B - 3}, {R - 2, T + 1}});
+    if (!front) {
+        port.setPen(getPen(kColorButtonBottom));
+        uschemePolyline(port, {{L - 1, T}, {R, T}});
+        port.setPen(getPen(kColorButtonBottom2));
+        uschemePolyline(port, {{L, T + 1}, {R - 1, T + 1}});
+    }
+}
+
+void UScheme::drawSeparator(UDrawPort& port, const URect& rect)
+{
+    const int32 L = rect.left, T = rect.top, R = rect.right, B = rect.bottom;
+    if (R - L >= B - T) {
+        port.setPen(getPen(kColorFrameTop));
+        uschemeLine(port, L, T, R, T);
+        port.setPen(getPen(kColorFrameBottom));
+        uschemeLine(port, L, T + 1, R, T + 1);
+    } else {
+        port.setPen(getPen(kColorFrameTop));
+        uschemeLine(port, L, T, L, B);
+        port.setPen(getPen(kColorFrameBottom));
+        uschemeLine(port, L + 1, T, L + 1, B);
+    }
+}
+
+void UScheme::drawDataFieldEdges(UDrawPort& port, const URect& rect, bool sidesOnly)
+{
+    const int32 L = rect.left, T = rect.top, R = rect.right, B = rect.bottom;
+    port.setBrush(getBrush(kColorWindowBack));
+    port.fillRect(rect);
+    if (sidesOnly) {
+        port.setPen(getPen(kColorDataFieldBottom));
+        uschemeLine(port, L, T, L, B - 1);
+        port.setPen(getPen(kColorDataFieldTop));
+        uschemeLine(port, R - 1, B - 2, R - 1, T + 1);
+    } else {
+        port.setPen(getPen(kColorDataFieldBottom));
+        uschemePolyline(port, {{L, B - 2}, {L, T}, {R, T}});
+        port.setPen(getPen(kColorDataFieldTop));
+        uschemePolyline(port, {{L, B - 1}, {R - 1, B - 1}, {R - 1, T + 1}});
+    }
+}
+
+void UScheme::drawProgressBar(UDrawPort& port, const URect& rect, float fraction, const char* text)
+{
+    UFont font(getFont(kFontData));
+    font.setColor(getColor(kColorDataFieldFore));
+    UBrush bar(UColor::kBlue);
+    drawProgressBarStyled(port, rect, fraction, text, bar, font);
+}
+
+void UScheme::drawProgressBarStyled(UDrawPort& port, const URect& rect, float fraction, const char* text,
+                                    const UBrush& bar, const UFont& font)
+{
+    if (fraction < 0) {
+        port.setBrush(getBrush(kColorWindowBack));
+        port.fillRect(rect);
+        return;
+    }
+    int32 x = rect.left + int32(fraction * float(rect.right - rect.left));
+    port.setBrush(getBrush(kColorDataFieldBack));
+    port.fillRect(URect(x, rect.top, rect.right, rect.bottom));
+    port.setBrush(bar);
+    port.fillRect(URect(rect.left, rect.top, x, rect.bottom));
+    if (text) {
+        port.setFont(font);
+        port.drawStringInRect(text, rect, 0, 0);
+    }
+}
+
+void UScheme::drawRaisedFrame(UDrawPort& port, const URect& rect, int32) { drawFrame(port, rect, true); }
+
+void UScheme::drawLabelText(UDrawPort& port, const URect& rect, const char* text)
+{
+    port.drawStringInRect(text, rect, 1, 5);
+}
+
+void UScheme::drawSortMarker(UDrawPort& port, const URect& rect, bool down)
+{
+    const int32 L = rect.left, T = rect.top;
+    if (!down) {
+        port.setPen(getPen(kColorFrameBottom));
+        uschemeLine(port, L + 1, T + 7, L + 5, T);
+        uschemeLine(port, L + 1, T + 6, L + 4, T + 1);
+        port.setPen(getPen(kColorFrameTop));
+        uschemeLine(port, L + 8, T + 7, L + 5, T + 1);
+        uschemeLine(port, L + 9, T + 8, L + 6, T + 2);
+        uschemeLine(port, L + 1, T + 7, L + 8, T + 7);
+    } else {
+        port.setPen(getPen(kColorFrameBottom));
+        uschemeLine(port, L + 1, T + 1, L + 5, T + 8);
+        uschemeLine(port, L + 1, T + 2, L + 4, T + 7);
+        port.setPen(getPen(kColorFrameTop));
+        uschemeLine(port, L + 8, T + 1, L + 5, T + 7);
+        uschemeLine(port, L + 9, T, L + 6, T + 6);
+        port.setPen(getPen(kColorFrameBottom));
+        uschemeLine(port, L + 1, T + 1, L + 8, T + 1);
+    }
+}
+
+void UScheme::drawFrame(UDrawPort& port, const URect& rect, bool raised)
+{
+    const int32 L = rect.left, T = rect.top, R = rect.right, B = rect.bottom;
+    port.setPen(getPen(raised ? kColorFrameTop : kColorFrameBottom));
+    uschemePolyline(port, {{L, B - 1}, {L, T}, {R - 2, T}});
+    port.setPen(getPen(raised ? kColorFrameBottom : kColorFrameTop));
+    uschemePolyline(port, {{L + 1, B - 1}, {R - 1, B - 1}, {R - 1, T}});
+}
+
+void UScheme::drawCross(UDrawPort& port, const URect& rect, const UColor& color)
+{
+    UPen pen(color);
+    pen.setWidth(2);
+    pen.setAntialias(true);
+    port.setPen(pen);
+    URect square(rect);
+    if (square.getWidth() > square.getHeight()) {
+        square.right = square.left + square.getHeight();
+        square.centerH(rect);
+    } else if (square.getHeight() > square.getWidth()) {
+        square.bottom = square.top + square.getWidth();
+        square.centerV(rect);
+    }
+    square.right = square.left + 2 * (square.getWidth() / 2);
+    square.bottom = square.top + 2 * (square.getHeight() / 2);
+    uschemeLine(port, square.left, square.top, square.right, square.bottom);
+    uschemeLine(port, square.right, square.top, square.left, square.bottom);
+}
+
+void UScheme::drawCrossBox(UDrawPort& port, const URect& rect, bool checked, const UColor& color, int32 size)
+{
+    URect box(rect.left, rect.top, rect.left + size, rect.top + size);
+    box.offset((rect.getWidth() - size) / 2, (rect.getHeight() - size) / 2);
+    port.setPenColor(UColor::kGray90);
+    port.setBrush(getBrush(kColorListBack));
+    port.fillRect(box);
+    port.frameRect(box);
+    if (checked) {
+        URect inner(box);
+        inner.inset(3);
+        drawCross(port, inner, color);
+    }
+}
+
+void UScheme::drawCheckMark(UDrawPort& port, const URect& rect, const UColor& color)
+{
+    port.setPen(UPen(color));
+    const int32 x0 = rect.left + (rect.getWidth() - 7) / 2;
+    const int32 y0 = rect.top + (rect.getHeight() - 7) / 2;
+    for (int32 i = 0; i < 3; ++i)
+        uschemePolyline(port, {{x0, y0 + 2 + i}, {x0 + 2, y0 + 4 + i}, {x0 + 7, y0 - 1 + i}});
+}
