@@ -1,6 +1,7 @@
 #include "ui/platform/UModalDialog.h"
 
 #include "core/CmClassRecord.h"
+#include "core/CmRef.h"
 #include "core/CmTranslation.h"
 #include "core/FMessenger.h"
 #include "ui/controls/UValue.h"
@@ -110,14 +111,6 @@ LRESULT CALLBACK UModalDialog::modalWindowProc(HWND handle, UINT message, WPARAM
     switch (message) {
     case WM_GETDLGCODE:
         return DLGC_WANTALLKEYS;
-    case WM_COMMAND:
-        if (HIWORD(wParam) == BN_CLICKED)
-            if (UDialogControl* control = UDialogControl::fromHandle(reinterpret_cast<HWND>(lParam)))
-                if (control->isTypeOf("UDialogButton")) {
-                    static_cast<UDialogButton*>(control)->press();
-                    return 0;
-                }
-        break;
     case WM_CLOSE:
         if (UModalDialog* dialog = fromHandle(handle)) {
             dialog->incRef();
@@ -158,7 +151,8 @@ void UModalDialog::close()
 bool UModalDialog::onKeyDown(UKeyCode key)
 {
     if ((key.keyCode == kKeyReturn || key.keyCode == kKeyEnter) && defaultButton) {
-        defaultButton->press();
+        CmRef<UControl> button(defaultButton);
+        button->onMouseDown(UPoint(0, 0));
         return true;
     }
     if (key.keyCode == kKeyEsc) {
@@ -185,7 +179,7 @@ void UModalDialog::update(CmObject* subject, int32 code)
         controller->update(subject, code);
 }
 
-void UModalDialog::setDefaultButton(UDialogButton* button)
+void UModalDialog::setDefaultButton(UControl* button)
 {
     if (button == defaultButton)
         return;

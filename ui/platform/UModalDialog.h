@@ -9,6 +9,7 @@
 #include <windows.h>
 
 struct HWND__;
+class UControl;
 class UDialogButton;
 class UScheme;
 
@@ -42,7 +43,7 @@ public:
     void close() override;
     // A modal dialog may always close.
     bool canClose() override { return true; }
-    // Return and Enter press the default button, Esc asks the dialog to close.
+    // Return and Enter press the default button (as a click on it), Esc asks the dialog to close.
     bool onKeyDown(UKeyCode key) override;
     // The window's focus view, when it is a native control, takes the keyboard focus again.
     bool onActivated() override;
@@ -50,8 +51,8 @@ public:
     void update(CmObject* subject, int32 code) override;
 
     // The previous default button loses the default look and is released; the new one is retained.
-    void setDefaultButton(UDialogButton* button);
-    UDialogButton* getDefaultButton() const { return defaultButton; }
+    void setDefaultButton(UControl* button);
+    UControl* getDefaultButton() const { return defaultButton; }
     // The OK button (target the dialog with okTag) and, unless cancelTag is kNoCancel, the Cancel button,
     // right-aligned in a row at the bottom; the OK button becomes the default button. Nothing when the
     // controller answers the condition "hasOwnButtons". With `firstButton`, the row's first button's
@@ -73,6 +74,6 @@ protected:
     static LRESULT CALLBACK modalWindowProc(HWND handle, UINT message, WPARAM wParam, LPARAM lParam);
     uint32 nativeStyle() const;
 
-    UDialogButton* defaultButton = nullptr;
+    UControl* defaultButton = nullptr;
     UScheme* previousScheme = nullptr;
 };

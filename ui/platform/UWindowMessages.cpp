@@ -4,6 +4,7 @@
 #include "core/CmRef.h"
 #include "core/FMessage.h"
 #include "core/containers/CmLinkedList.h"
+#include "ui/controls/UScrollBar.h"
 #include "ui/platform/UColorSpace.h"
 #include "ui/platform/UController.h"
 #include "ui/platform/UCursor.h"
@@ -412,6 +413,11 @@ int32 handleWindowMessage(HWND handle, uint32 message, uintptr_t wParam, intptr_
         return handleSysCommand(window, wParam);
     case WM_HSCROLL:
     case WM_VSCROLL:
+        if (UDialogControl* control = UDialogControl::fromHandle(reinterpret_cast<HWND>(lParam)))
+            if (control->isTypeOf("UScrollBar")) {
+                CmRef<UScrollBar> bar(static_cast<UScrollBar*>(control));
+                bar->onScroll(int32(LOWORD(wParam)), int32(int16(HIWORD(wParam))));
+            }
         return 0;
     case WM_CTLCOLORBTN:
     case WM_CTLCOLORSTATIC:

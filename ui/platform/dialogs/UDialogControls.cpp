@@ -1,5 +1,6 @@
 #include "ui/platform/dialogs/UDialogControls.h"
 
+#include "core/CmRef.h"
 #include "ui/controls/UValue.h"
 #include "ui/platform/UController.h"
 #include "ui/platform/UKeyCode.h"
@@ -19,90 +20,133 @@ const uint8 kKeyEnter = 19;
 
 HFONT udialogFont() { return static_cast<HFONT>(GetStockObject(DEFAULT_GUI_FONT)); }
 
+// The value of a dialog button: on/off, its target told at once.
+UValue* newButtonValue(CmObject* target, int32 tag)
+{
+    UValue* value = new UValue();
+    value->setTarget(target, tag, false);
+    value->setImmediateSignal(true);
+    return value;
+}
+
 } // namespace
 
 //------------------------------------------------------------------------------------------------------------
-// UDialogControl
+// UDialogButton
 //------------------------------------------------------------------------------------------------------------
 
-UDialogControl::UDialogControl(const URect& frame, const char* title) : UView(frame, title) {}
-
-UDialogControl::~UDialogControl() { destroyControl(); }
-
-UDialogControl* UDialogControl::fromHandle(HWND handle)
+UDialogButton::UDialogButton(const URect& frame, const char* text, CmObject* target, int32 tag)
+    : UTextButton(frame, 0, CmRef<UValue>::adopt(newButtonValue(target, tag)).get(), text)
 {
-    if (!handle || GetPropA(handle, "UDialogControl") == nullptr)
-        return nullptr;
-    return reinterpret_cast<UDialogControl*>(GetWindowLongPtrA(handle, GWLP_USERDATA));
 }
 
-bool UDialogControl::attached(UView* parentView)
+void UDialogButton::press()
 {
-    UWindow* window = getWindow();
-    HWND parentHandle = window ? window->getWindowHandle() : nullptr;
-    if (!control && parentHandle) {
-        UPoint origin(0, 0);
-        localToWindow(origin);
-        control = createControl(parentHandle, URect(origin, getWidth(), getHeight()));
-        if (control) {
-            SetWindowLongPtrA(control, GWLP_USERDATA, reinterpret_cast<LONG_PTR>(this));
-            SetPropA(control, "UDialogControl", reinterpret_cast<HANDLE>(1));
-            SendMessageA(control, WM_SETFONT, reinterpret_cast<WPARAM>(udialogFont()), FALSE);
-            nativeProc = SetWindowLongPtrA(control, GWLP_WNDPROC, reinterpret_cast<LONG_PTR>(&controlProc));
-            EnableWindow(control, isEnabled() ? TRUE : FALSE);
-        }
+    CmRef<UDialogButton> self(this);
+    CmRef<UValue> held(value);
+    if (!held->isEnabled())
+        return;
+    held->setIntValue(held->getMax());
+    held->enableSignals(false);
+    held->setValue(held->getMin());
+    held->enableSignals(true);
+}
+
+bool UDialogButton::onMouseDown(const UPoint&)
+{
+    press();
+    return true;
+}
+
+bool UDialogButton::onKeyDown(UKeyCode key)
+{
+    if (key.keyCode != kKeyReturn)
+        return false;
+    press();
+    return true;
+}
+
+int32 UDialogButton::getFittingWidth() const
+{
+    UScheme* scheme = getScheme();
+    int32 width = scheme ? scheme->getMetric(2) : UScheme().getMetric(2);
+    int32 fitting = getTitleWidth() + 16;
+    return fitting > width ? fitting : width;
+}
+
+//------------------------------------------------------------------------------------------------------------
+// UDialogTextField
+//------------------------------------------------------------------------------------------------------------
+
+WNDPROC UDialogTextField::systemEditProc = nullptr;
+
+UDialogTextField::UDialogTextField(const URect& frame, const char* initial, bool password)
+    : UDialogControl(frame, nullptr, nullptr), text(initial ? initial : ""), password(password)
+{
+    setFocusable(true);
+}
+
+UDialogTextField::~UDialogTextField()
+{
+    destroyNativeWindow();
+    // A password does not outlive the field in freed memory.
+    if (password && !text.isEmpty())
+        SecureZeroMemory(const_cast<char*>(text.text()), size_t(text.length()));
+}
+
+bool UDialogTextField::attached(UView* parentView)
+{
+    DWORD style = WS_TABSTOP | WS_BORDER | ES_AUTOHSCROLL | (password ? ES_PASSWORD : 0);
+    if (!nativeWindow && createNativeWindow("EDIT", "", style, WS_EX_CLIENTEDGE)) {
+        WNDPROC previous = reinterpret_cast<WNDPROC>(
+            SetWindowLongPtrA(nativeWindow, GWLP_WNDPROC, reinterpret_cast<LONG_PTR>(&fieldProc)));
+        if (!systemEditProc)
+            systemEditProc = previous;
+        SendMessageA(nativeWindow, WM_SETFONT, reinterpret_cast<WPARAM>(udialogFont()), FALSE);
+        SendMessageA(nativeWindow, EM_LIMITTEXT, kMaxText, 0);
+        SetWindowTextA(nativeWindow, text.text());
+        EnableWindow(nativeWindow, isEnabled() ? TRUE : FALSE);
     }
-    return UView::attached(parentView);
+    UControl::attached(parentView);
+    return true;
 }
 
-bool UDialogControl::removed(UView* parentView)
+bool UDialogTextField::removed(UView* parentView)
 {
-    destroyControl();
+    if (nativeWindow)
+        text = getText();
+    destroyNativeWindow();
     return UView::removed(parentView);
 }
 
-void UDialogControl::destroyControl()
+CmCString UDialogTextField::getText() const
 {
-    if (!control)
-        return;
-    HWND handle = control;
-    control = nullptr;
-    SetWindowLongPtrA(handle, GWLP_WNDPROC, nativeProc);
-    RemovePropA(handle, "UDialogControl");
-    SetWindowLongPtrA(handle, GWLP_USERDATA, 0);
-    DestroyWindow(handle);
-    nativeProc = 0;
-}
-
-bool UDialogControl::setFrame(const URect& newFrame, bool redraw)
-{
-    bool result = UView::setFrame(newFrame, redraw);
-    if (control) {
-        UPoint origin(0, 0);
-        localToWindow(origin);
-        MoveWindow(control, origin.h, origin.v, getWidth(), getHeight(), redraw ? TRUE : FALSE);
-    }
+    if (!nativeWindow)
+        return text;
+    std::vector<char> buffer(kMaxText + 1, 0);
+    GetWindowTextA(nativeWindow, buffer.data(), int(buffer.size()));
+    CmCString result(buffer.data());
+    SecureZeroMemory(buffer.data(), buffer.size());
     return result;
 }
 
-void UDialogControl::onFocusGained()
+void UDialogTextField::setText(const char* newText)
 {
-    UView::onFocusGained();
-    if (control && GetFocus() != control)
-        SetFocus(control);
+    text = newText ? newText : "";
+    if (nativeWindow)
+        SetWindowTextA(nativeWindow, text.text());
 }
 
-void UDialogControl::setEnabled(bool enabled)
+void UDialogTextField::onFocusGained()
 {
-    UView::setEnabled(enabled);
-    if (control)
-        EnableWindow(control, enabled ? TRUE : FALSE);
+    UDialogControl::onFocusGained();
+    if (nativeWindow)
+        SendMessageA(nativeWindow, EM_SETSEL, 0, -1);
 }
 
-LRESULT CALLBACK UDialogControl::controlProc(HWND handle, UINT message, WPARAM wParam, LPARAM lParam)
+LRESULT CALLBACK UDialogTextField::fieldProc(HWND handle, UINT message, WPARAM wParam, LPARAM lParam)
 {
     UDialogControl* view = fromHandle(handle);
-    WNDPROC next = view ? reinterpret_cast<WNDPROC>(view->nativeProc) : nullptr;
     if (view && (message == WM_KEYDOWN || message == WM_CHAR)) {
         bool toWindow = wParam == VK_RETURN || wParam == VK_ESCAPE;
         if (message == WM_KEYDOWN && wParam == VK_TAB) {
@@ -120,142 +164,34 @@ LRESULT CALLBACK UDialogControl::controlProc(HWND handle, UINT message, WPARAM w
         if (message == WM_CHAR && (toWindow || wParam == '\t'))
             return 0; // no beep for keys the window took
         if (toWindow) {
-            UWindow* window = view->getWindow();
             uint8 code = wParam == VK_ESCAPE ? kKeyEsc : ((lParam & 0x1000000) ? kKeyEnter : kKeyReturn);
-            if (window) {
-                window->incRef();
-                window->onKeyDown(UKeyCode(0, code, 0));
-                window->decRef();
+            if (UWindow* window = view->getWindow()) {
+                CmRef<UWindow> held(window);
+                held->onKeyDown(UKeyCode(0, code, 0));
             }
             return 0;
         }
     }
-    return next ? CallWindowProcA(next, handle, message, wParam, lParam) : DefWindowProcA(handle, message, wParam, lParam);
-}
-
-//------------------------------------------------------------------------------------------------------------
-// UDialogButton
-//------------------------------------------------------------------------------------------------------------
-
-UDialogButton::UDialogButton(const URect& frame, const char* text, CmObject* target, int32 tag)
-    : UDialogControl(frame, text), value(new UValue())
-{
-    value->setTarget(target, tag, false);
-    value->setImmediateSignal(true);
-}
-
-UDialogButton::~UDialogButton()
-{
-    destroyControl();
-    value->decRef();
-}
-
-int32 UDialogButton::getTag() const { return value->getTag(); }
-
-void UDialogButton::press()
-{
-    incRef();
-    value->incRef();
-    value->setIntValue(value->getMax());
-    value->enableSignals(false);
-    value->setValue(value->getMin());
-    value->enableSignals(true);
-    value->decRef();
-    decRef();
-}
-
-void UDialogButton::setDefaultButton(bool on)
-{
-    defaultLook = on;
-    if (control)
-        SendMessageA(control, BM_SETSTYLE, on ? BS_DEFPUSHBUTTON : BS_PUSHBUTTON, TRUE);
-}
-
-int32 UDialogButton::getFittingWidth() const
-{
-    UScheme* scheme = getScheme();
-    int32 width = scheme ? scheme->getMetric(2) : 80;
-    HDC dc = GetDC(nullptr);
-    HGDIOBJ old = SelectObject(dc, udialogFont());
-    SIZE extent = {};
-    GetTextExtentPoint32A(dc, title.text(), int(title.length()), &extent);
-    SelectObject(dc, old);
-    ReleaseDC(nullptr, dc);
-    return extent.cx + 16 > width ? extent.cx + 16 : width;
-}
-
-HWND UDialogButton::createControl(HWND parentHandle, const URect& rect)
-{
-    DWORD style = WS_CHILD | WS_VISIBLE | WS_TABSTOP | (defaultLook ? BS_DEFPUSHBUTTON : BS_PUSHBUTTON);
-    return CreateWindowExA(0, "BUTTON", title.text(), style, rect.left, rect.top, rect.getWidth(), rect.getHeight(),
-                           parentHandle, nullptr, UController::getInstanceHandle(), nullptr);
-}
-
-//------------------------------------------------------------------------------------------------------------
-// UDialogTextField
-//------------------------------------------------------------------------------------------------------------
-
-UDialogTextField::UDialogTextField(const URect& frame, const char* initial, bool password)
-    : UDialogControl(frame, nullptr), text(initial ? initial : ""), password(password)
-{
-}
-
-UDialogTextField::~UDialogTextField()
-{
-    if (control)
-        text = getText();
-    destroyControl();
-    // A password does not outlive the field in freed memory.
-    if (password && !text.isEmpty())
-        SecureZeroMemory(const_cast<char*>(text.text()), size_t(text.length()));
-}
-
-CmCString UDialogTextField::getText() const
-{
-    if (!control)
-        return text;
-    std::vector<char> buffer(kMaxText + 1, 0);
-    GetWindowTextA(control, buffer.data(), int(buffer.size()));
-    CmCString result(buffer.data());
-    SecureZeroMemory(buffer.data(), buffer.size());
-    return result;
-}
-
-void UDialogTextField::setText(const char* newText)
-{
-    text = newText ? newText : "";
-    if (control)
-        SetWindowTextA(control, text.text());
-}
-
-void UDialogTextField::onFocusGained()
-{
-    UDialogControl::onFocusGained();
-    if (control)
-        SendMessageA(control, EM_SETSEL, 0, -1);
-}
-
-HWND UDialogTextField::createControl(HWND parentHandle, const URect& rect)
-{
-    DWORD style = WS_CHILD | WS_VISIBLE | WS_TABSTOP | WS_BORDER | ES_AUTOHSCROLL | (password ? ES_PASSWORD : 0);
-    HWND handle = CreateWindowExA(WS_EX_CLIENTEDGE, "EDIT", "", style, rect.left, rect.top, rect.getWidth(),
-                                  rect.getHeight(), parentHandle, nullptr, UController::getInstanceHandle(), nullptr);
-    if (handle) {
-        SendMessageA(handle, EM_LIMITTEXT, kMaxText, 0);
-        SetWindowTextA(handle, text.text());
-    }
-    return handle;
+    return systemEditProc ? CallWindowProcA(systemEditProc, handle, message, wParam, lParam)
+                          : DefWindowProcA(handle, message, wParam, lParam);
 }
 
 //------------------------------------------------------------------------------------------------------------
 // UDialogLabel
 //------------------------------------------------------------------------------------------------------------
 
-UDialogLabel::UDialogLabel(const URect& frame, const char* text) : UDialogControl(frame, text) {}
+UDialogLabel::UDialogLabel(const URect& frame, const char* text) : UDialogControl(frame, text, nullptr) {}
 
-HWND UDialogLabel::createControl(HWND parentHandle, const URect& rect)
+bool UDialogLabel::attached(UView* parentView)
 {
-    return CreateWindowExA(0, "STATIC", title.text(), WS_CHILD | WS_VISIBLE | SS_NOPREFIX | SS_LEFT, rect.left,
-                           rect.top, rect.getWidth(), rect.getHeight(), parentHandle, nullptr,
-                           UController::getInstanceHandle(), nullptr);
+    if (!nativeWindow && createNativeWindow("STATIC", title.text(), SS_NOPREFIX | SS_LEFT))
+        SendMessageA(nativeWindow, WM_SETFONT, reinterpret_cast<WPARAM>(udialogFont()), FALSE);
+    UControl::attached(parentView);
+    return true;
+}
+
+bool UDialogLabel::removed(UView* parentView)
+{
+    destroyNativeWindow();
+    return UView::removed(parentView);
 }
