@@ -263,20 +263,28 @@ void UPresetListValue::setValue(int32 value)
         valueChanged();
         return;
     }
-    int32 start = total;
+    int32 local = 0;
+    if (UPresetCommandInterface* commands = findCommandEntry(value, total, local)) {
+        commands->executeCommand(local, context, handler);
+        commands->release();
+    }
+}
+
+UPresetCommandInterface* UPresetListValue::findCommandEntry(int32 value, int32 start, int32& local) const
+{
     for (int32 i = 0; providers && i < providers->count(); ++i) {
         UPresetCommandInterface* commands = commandsOf(providers->at(i));
         if (!commands)
             continue;
         int32 count = commands->countCommands();
-        if (value <= start + count) {
-            commands->executeCommand(value - start - 1, context, handler);
-            commands->release();
-            return;
+        if (value >= start && value <= start + count) {
+            local = value - start - 1;
+            return commands;
         }
         start += count + 1;
         commands->release();
     }
+    return nullptr;
 }
 
 void UPresetListValue::toString(CmCString& out) const
@@ -310,20 +318,12 @@ void UPresetListValue::toString(CmCString& out) const
         }
         return;
     }
-    int32 start = total;
-    for (int32 i = 0; providers && i < providers->count(); ++i) {
-        UPresetCommandInterface* commands = commandsOf(providers->at(i));
-        if (!commands)
-            continue;
-        int32 count = commands->countCommands();
-        if (index <= start + count) {
-            const char* title = index == start ? kSeparator : commands->getCommandTitle(index - start - 1);
-            out = title ? title : "";
-            commands->release();
-            return;
-        }
-        start += count + 1;
+    int32 local = 0;
+    if (UPresetCommandInterface* commands = findCommandEntry(index, total, local)) {
+        const char* title = local < 0 ? kSeparator : commands->getCommandTitle(local);
+        out = title ? title : "";
         commands->release();
+        return;
     }
     out = "-";
 }

@@ -85,6 +85,9 @@ private:
     void makeProviderList();
     // Object mode over a target and a list that is not a folder: the index follows the target's changes.
     bool followsTarget() const;
+    // The provider whose block (its separator, then its commands; the first block starts at `start`)
+    // holds the value, with a reference the caller releases; `local` is -1 for the separator.
+    UPresetCommandInterface* findCommandEntry(int32 value, int32 start, int32& local) const;
     // The index of the first own preset whose object equals the target, or -1.
     int32 findTargetPreset();
     // The object to store for this value, a new reference; null when there is none.

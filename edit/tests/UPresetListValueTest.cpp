@@ -13,6 +13,8 @@
 #include "platform/components/FHostClassRegistry.h"
 #include "platform/components/UHostList.h"
 
+#include "ui/controls/tests/ValueTestSupport.h"
+
 #include <gtest/gtest.h>
 
 #include <deque>
@@ -61,28 +63,6 @@ bool answerName(const char* title, const char*, CmCString& text)
     text = typed;
     return true;
 }
-
-// Counts the change signals of one subject, delivered from the deferred queue.
-class SignalCounter : public CmObject
-{
-    CM_CLASS_UNREGISTERED(SignalCounter, CmObject)
-public:
-    explicit SignalCounter(CmObject* subject) : subject(subject) { subject->addDependent(this); }
-    ~SignalCounter() { subject->removeDependent(this); }
-    void update(CmObject*, int32 code) override
-    {
-        if (code == 1)
-            ++changes;
-    }
-    int32 delivered()
-    {
-        FDependencies::instance()->deliverDeferred();
-        return changes;
-    }
-
-    CmObject* subject;
-    int32 changes = 0;
-};
 
 // An owner that makes and takes the preset objects itself.
 class RecordingHandler : public UPresetHandler
@@ -170,23 +150,33 @@ public:
     bool full = false;
 };
 
-class PresetValueTest : public ::testing::Test
+// The person answers the alerts and name questions while it exists.
+class AnsweringPerson
 {
-protected:
-    void SetUp() override
+public:
+    explicit AnsweringPerson(Person& answers)
     {
         runHostClassRegistrations();
         person = &answers;
         previousAlert = UAlert::setAskHook(&answerAlert);
         previousName = UPresetListValue::setNameAskHook(&answerName);
     }
-    void TearDown() override
+    ~AnsweringPerson()
     {
         FDependencies::instance()->deliverDeferred();
         UAlert::setAskHook(previousAlert);
         UPresetListValue::setNameAskHook(previousName);
         person = nullptr;
     }
+
+private:
+    UAlert::AskHook previousAlert = nullptr;
+    UPresetListValue::NameAskHook previousName = nullptr;
+};
+
+class PresetValueTest : public ::testing::Test
+{
+protected:
 
     static std::string shown(UPresetListValue& value)
     {
@@ -206,8 +196,7 @@ protected:
     }
 
     Person answers;
-    UAlert::AskHook previousAlert = nullptr;
-    UPresetListValue::NameAskHook previousName = nullptr;
+    AnsweringPerson answering{answers};
     RecordingHandler handler;
 };
 
@@ -301,7 +290,7 @@ TEST_F(PresetValueTest, SettingRecallsThroughTheHandlerAndSignalsOnlyANewIndex)
 {
     auto list = newMixedList();
     UPresetListValue value(42, list, &handler);
-    SignalCounter counter(&value);
+    valuetest::Watcher counter(&value);
     value.setValue(1);
     EXPECT_EQ(counter.delivered(), 1);
     value.setValue(1); // recalled again, no signal
@@ -327,7 +316,7 @@ TEST_F(PresetValueTest, APresetWithoutObjectIsReportedAndDeselected)
     list->addPreset(nullptr, "Empty", true, -1);
     UPresetListValue value(0, list, &handler);
     value.setValue(0);
-    SignalCounter counter(&value);
+    valuetest::Watcher counter(&value);
     value.setValue(1);
     EXPECT_EQ(answers.alerts, (std::vector<std::string>{"Preset is invalid!"}));
     EXPECT_EQ(value.getValue(), -1);
@@ -388,7 +377,7 @@ TEST_F(PresetValueTest, StoreAddsANewPresetAndSelectsIt)
     UPresetListValue value(target, list, UPresetListValue::kObjectMode);
     value.setValue(0); // recalls A: the target is now a copy of A's object
     static_cast<PresetTestValue*>(value.getPresetTarget())->value = 9;
-    SignalCounter counter(&value);
+    valuetest::Watcher counter(&value);
     answers.names = {"New"};
     ASSERT_TRUE(value.storePreset("Store As"));
     EXPECT_EQ(answers.titles, (std::vector<std::string>{"Store As"}));
@@ -544,7 +533,7 @@ TEST_F(PresetValueTest, RenamingToATakenNameSaysSoAndAsksAgain)
         list->renamePreset(1, "B");
         UPresetListValue value(0, list, &handler);
         value.setValue(0);
-        SignalCounter counter(&value);
+        valuetest::Watcher counter(&value);
         answers = Person();
         answers.buttons.assign(c.buttons.begin(), c.buttons.end());
         answers.names.assign(c.names.begin(), c.names.end());
@@ -586,7 +575,7 @@ TEST_F(PresetValueTest, TypedTextRenamesTheCurrentPresetWithoutASignal)
     auto list = newMixedList();
     UPresetListValue value(0, list, &handler);
     value.setValue(3);
-    SignalCounter counter(&value);
+    valuetest::Watcher counter(&value);
     value.setString("Renamed");
     EXPECT_STREQ(list->getSubList(0)->getPresetName(0), "Renamed");
     EXPECT_EQ(counter.delivered(), 0);
@@ -659,20 +648,12 @@ protected:
     void SetUp() override
     {
         PresetTempFolder::SetUp();
-        runHostClassRegistrations();
-        person = &answers;
-        previousAlert = UAlert::setAskHook(&answerAlert);
-        previousName = UPresetListValue::setNameAskHook(&answerName);
         folder = CmRef<FNPath>::adopt(new FNPath("Leads", *outer, FPath::kFolder));
         ASSERT_TRUE(FNFileSystem::instance()->createFolder(folder));
         list = CmRef<FFilePresetList>::adopt(new FFilePresetList(static_cast<FPath*>(folder->clone()), nullptr));
     }
     void TearDown() override
     {
-        FDependencies::instance()->deliverDeferred();
-        UAlert::setAskHook(previousAlert);
-        UPresetListValue::setNameAskHook(previousName);
-        person = nullptr;
         list = nullptr;
         PresetTempFolder::TearDown();
     }
@@ -684,8 +665,7 @@ protected:
     }
 
     Person answers;
-    UAlert::AskHook previousAlert = nullptr;
-    UPresetListValue::NameAskHook previousName = nullptr;
+    AnsweringPerson answering{answers};
     CmRef<FNPath> folder;
     CmRef<FFilePresetList> list;
 };
@@ -729,7 +709,7 @@ TEST_F(PresetValueFolder, AFailedOverwriteKeepsTheOldPreset)
 
     target->value = 2;
     full->full = true;
-    SignalCounter counter(&value);
+    valuetest::Watcher counter(&value);
     answers.names = {"Lead"};
     answers.buttons = {1};
     EXPECT_FALSE(value.storePreset(nullptr));
