@@ -17,6 +17,7 @@
 #include "platform/net/NServer.h"
 #include "platform/net/NStream.h"
 #include "platform/net/NUrlMsgHandler.h"
+#include "platform/startup/FTerminator.h"
 #include "platform/url/FUrl.h"
 
 #include <winsock2.h>
@@ -39,6 +40,9 @@ const uint32 kConnectionReadTimeout = 2000;
 const uint32 kConnectionDeadline = 5000;
 
 NMessenger* gInstance = nullptr;
+
+bool destroyProcessMessengerHook() { return NMessenger::destroyProcessMessenger(); }
+FTerminator gMessengerTerminator(&destroyProcessMessengerHook, "NMessenger");
 
 void forwardToNetwork(const char* receiverName, FMessage* message)
 {
@@ -247,6 +251,38 @@ private:
     volatile bool cancelled = false;
 };
 
+// One address-to-name lookup on the "Name Server" worker; holds the receiver until it is done.
+class NMessenger::LookupJob : public FJob
+{
+public:
+    LookupJob(const char* address, CmObject* receiver) : address(address), receiver(receiver) { receiver->addRef(); }
+
+    void run(int32) override
+    {
+        CmCString host;
+        addressToHostName(address.text(), host);
+        FMessenger* messenger = FMessenger::instance();
+        // Nobody but this job holds the receiver any more: nobody waits for the answer.
+        if (!cancelled && messenger && receiver->getRefCount() > 1) {
+            FMessage* result = new FMessage("IpToNameResult");
+            result->setString("IP", address.text());
+            result->setString("Host", host.text());
+            messenger->post(receiver, result, false);
+        }
+    }
+    void dispose() override
+    {
+        receiver->release();
+        delete this;
+    }
+    void cancel() override { cancelled = true; }
+
+private:
+    CmCString address;
+    CmObject* receiver;
+    volatile bool cancelled = false;
+};
+
 // One connection read on the delivery worker, so that a silent peer never holds up the listener.
 class NMessenger::ReadJob : public FJob
 {
@@ -279,7 +315,7 @@ private:
 // ---- the messenger
 
 NMessenger::NMessenger()
-    : receiver(nullptr), presence(nullptr), sender(nullptr), reader(nullptr), timeSource(nullptr),
+    : receiver(nullptr), presence(nullptr), sender(nullptr), reader(nullptr), nameServer(nullptr), timeSource(nullptr),
       programName(CmApplicationTexts::name()), programVersion(CmApplicationTexts::version()), messagePort(0),
       seal(nullptr), refused(0), waitingConnections(0)
 {
@@ -312,9 +348,18 @@ NMessenger::~NMessenger()
     peerLock.lock();
     peers.removeAll();
     peerLock.unlock();
+    if (nameServer)
+        nameServer->shutdown();
 }
 
 NMessenger* NMessenger::instance() { return gInstance; }
+
+bool NMessenger::destroyProcessMessenger()
+{
+    if (NMessenger* messenger = gInstance)
+        messenger->destroy(1);
+    return true;
+}
 
 bool NMessenger::storeSharedKey(const void* key, int32 length)
 {
@@ -597,6 +642,33 @@ bool NMessenger::resolveHostName(const char* host, CmCString& address)
     std::snprintf(text, sizeof text, "%u.%u.%u.%u", b[0], b[1], b[2], b[3]);
     address = text;
     return true;
+}
+
+bool NMessenger::addressToHostName(const char* address, CmCString& name)
+{
+    name = address ? address : "";
+    if (!address)
+        return false;
+    unsigned long value = ::inet_addr(address);
+    if (value == INADDR_NONE && std::strcmp(address, "255.255.255.255") != 0)
+        return false;
+    const hostent* entry = ::gethostbyaddr(reinterpret_cast<const char*>(&value), sizeof value, AF_INET);
+    if (!entry || !entry->h_name || !entry->h_name[0])
+        return false;
+    name = entry->h_name;
+    return true;
+}
+
+bool NMessenger::lookupHostName(const char* address, CmObject* receiver)
+{
+    if (!address || !receiver)
+        return false;
+    nameServerLock.lock();
+    if (!nameServer)
+        nameServer = new JobWorker("Name Server", 0);
+    nameServer->addJob(new LookupJob(address, receiver), 0);
+    nameServerLock.unlock();
+    return false;
 }
 
 void NMessenger::setTimeSource(NTimeSource* source)

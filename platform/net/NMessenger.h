@@ -102,6 +102,13 @@ public:
     // The machine's name in capitals.
     const CmCString& getHostName();
     static bool resolveHostName(const char* host, CmCString& address);
+    // The name of a dotted address; on failure the address text itself and false.
+    static bool addressToHostName(const char* address, CmCString& name);
+    // Looks the address's name up on the "Name Server" worker and posts "IpToNameResult" ("IP", "Host")
+    // to the receiver, unless only the lookup still holds it. Answers false at once.
+    bool lookupHostName(const char* address, CmObject* receiver);
+    // The terminator "NMessenger": destroys the process-wide messenger at exit.
+    static bool destroyProcessMessenger();
 
     void setTimeSource(NTimeSource* source);
     NTimeSource* getTimeSource() const { return timeSource; }
@@ -130,6 +137,7 @@ private:
     class PresenceThread;
     class SendJob;
     class ReadJob;
+    class LookupJob;
 
     void refuse(const char* what, const char* address);
     void postAnnouncement(FMessage* message);
@@ -148,6 +156,8 @@ private:
     PresenceThread* presence;
     JobWorker* sender;
     JobWorker* reader;
+    JobWorker* nameServer;
+    FLock nameServerLock;
     NTimeSource* timeSource;
     CmCString hostName;
     CmCString programName;

@@ -398,4 +398,71 @@ TEST_F(NMessengerTest, ConnectionsWithoutAValidFreshSealPostNothing)
     FMessenger::instance()->unregisterReceiver("TestReceiver");
 }
 
+TEST_F(NMessengerTest, AddressesAreNamedOnTheNameServer)
+{
+    struct Case
+    {
+        const char* address;
+        bool named;
+    } const cases[] = {
+        {"127.0.0.1", true},  // the loopback's name comes from the hosts file, no server is asked
+        {"not an address", false},
+        {"", false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.address);
+        CmCString name;
+        EXPECT_EQ(NMessenger::addressToHostName(c.address, name), c.named);
+        if (c.named) {
+            EXPECT_FALSE(name.isEmpty());
+        } else {
+            EXPECT_STREQ(name.text(), c.address);
+        }
+    }
+    CmCString none("old");
+    EXPECT_FALSE(NMessenger::addressToHostName(nullptr, none));
+    EXPECT_TRUE(none.isEmpty());
+
+    // The lookup answers at once; the result is posted to the receiver, the address text standing in
+    // for a name that cannot be found.
+    Collector receiver;
+    {
+        NMessenger messenger;
+        EXPECT_FALSE(messenger.lookupHostName("127.0.0.1", &receiver));
+        EXPECT_FALSE(messenger.lookupHostName("not an address", &receiver));
+        EXPECT_FALSE(messenger.lookupHostName(nullptr, &receiver));
+        EXPECT_FALSE(messenger.lookupHostName("127.0.0.1", nullptr));
+        ASSERT_TRUE(dispatchUntil([&] { return receiver.received.size() >= 2; }));
+        CmCString loopbackName;
+        NMessenger::addressToHostName("127.0.0.1", loopbackName);
+        ASSERT_EQ(receiver.received.size(), 2u);
+        for (FMessage* result : {receiver.received[0].get(), receiver.received[1].get()})
+            EXPECT_TRUE(result->isNamed("IpToNameResult"));
+        EXPECT_STREQ(receiver.received[0]->getString("IP"), "127.0.0.1");
+        EXPECT_STREQ(receiver.received[0]->getString("Host"), loopbackName.text());
+        EXPECT_STREQ(receiver.received[1]->getString("IP"), "not an address");
+        EXPECT_STREQ(receiver.received[1]->getString("Host"), "not an address");
+
+        // Lookups still queued when the messenger goes are cancelled and give their receiver back.
+        for (int i = 0; i < 8; ++i)
+            messenger.lookupHostName("not an address", &receiver);
+    }
+    EXPECT_EQ(receiver.getRefCount(), 1);
+    FMessenger::instance()->dispatchPosted();
+}
+
+TEST_F(NMessengerTest, TheTerminatorDestroysTheProcessMessenger)
+{
+    ASSERT_EQ(NMessenger::instance(), nullptr);
+    EXPECT_TRUE(NMessenger::destroyProcessMessenger());
+    NMessenger* first = new NMessenger;
+    {
+        NMessenger second;
+        EXPECT_EQ(NMessenger::instance(), first);
+    }
+    EXPECT_EQ(NMessenger::instance(), first);
+    EXPECT_TRUE(NMessenger::destroyProcessMessenger());
+    EXPECT_EQ(NMessenger::instance(), nullptr);
+}
+
 } // namespace

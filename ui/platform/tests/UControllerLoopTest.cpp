@@ -137,7 +137,7 @@ TEST_F(ControllerFixture, LoopDeliversDeferredSignalsAndPostedMessagesInOrder)
     EXPECT_EQ(app->quitQuestions, 1);
     char title[64] = {};
     GetWindowTextA(controller()->getFrameWindow(), title, sizeof title);
-    EXPECT_STREQ(title, uctest::kTestAppName);
+    EXPECT_STREQ(title, uctest::testAppName());
     subjectA->removeDependent(watcherA.get());
     subjectB->removeDependent(watcherB.get());
 }

@@ -43,6 +43,22 @@ void removePlacement(const char* appName)
 
 std::string frameClass(const char* appName) { return std::string(appName) + "FrameWindowClass"; }
 
+// At the end of the run the registry keys of this process's application names go.
+class ProcessAppKeys : public ::testing::Environment
+{
+public:
+    void TearDown() override
+    {
+        for (const auto& entry : uctest::processAppNames()) {
+            std::string key = std::string("Software\\") + UController::getVendorName().text() + "\\" + entry.second + "\\";
+            FPath path(key.c_str(), FPath::kFolder);
+            FRegistry::removeKey(FRegistry::kCurrentUser, &path);
+        }
+    }
+};
+
+::testing::Environment* const processAppKeys = ::testing::AddGlobalTestEnvironment(new ProcessAppKeys);
+
 } // namespace
 
 TEST_F(ControllerFixture, StartUpMakesTheFrameWindowClassesAndFolders)
@@ -58,7 +74,7 @@ TEST_F(ControllerFixture, StartUpMakesTheFrameWindowClassesAndFolders)
     char name[64] = {};
     GetClassNameA(c->getClientWindow(), name, sizeof name);
     EXPECT_EQ(lstrcmpiA(name, "MDICLIENT"), 0) << name;
-    EXPECT_EQ(FindWindowA(frameClass(uctest::kTestAppName).c_str(), nullptr), frame);
+    EXPECT_EQ(FindWindowA(frameClass(uctest::testAppName()).c_str(), nullptr), frame);
     // The hidden frame mode never shows the frame.
     EXPECT_FALSE(IsWindowVisible(frame));
     EXPECT_EQ(GetWindowLongA(frame, GWL_STYLE) & (WS_OVERLAPPEDWINDOW | WS_CLIPCHILDREN),
@@ -154,12 +170,12 @@ TEST(UControllerLifetime, ServicesAnswerFalseWithoutController)
     // The classes are gone with the controller.
     WNDCLASSA info;
     EXPECT_FALSE(GetClassInfoA(GetModuleHandleA(nullptr), UController::kPanelWindowClass, &info));
-    EXPECT_FALSE(FindWindowA(frameClass(uctest::kTestAppName).c_str(), nullptr));
+    EXPECT_FALSE(FindWindowA(frameClass(uctest::testAppName()).c_str(), nullptr));
 }
 
 TEST(UControllerPlacement, StoredPlacementOffTheScreenOpensAtTheOrigin)
 {
-    const char* name = "UiLoopPlacementApp";
+    const char* name = uctest::processAppName("UiLoopPlacementApp");
     writePlacement(name, 0, 20000, 20000, 400, 300);
     {
         TestApplication app(UController::kHiddenFrame, name);
@@ -198,7 +214,7 @@ TEST(UControllerPlacement, StoredPlacementOffTheScreenOpensAtTheOrigin)
 
 TEST(UControllerPlacement, EmbeddedModeNeitherReadsNorWritesIt)
 {
-    const char* name = "UiLoopEmbeddedApp";
+    const char* name = uctest::processAppName("UiLoopEmbeddedApp");
     writePlacement(name, 0, 10, 10, 300, 200);
     {
         TestApplication app(UController::kEmbedded, name);
@@ -222,7 +238,7 @@ TEST(UControllerPlacement, EmbeddedModeNeitherReadsNorWritesIt)
 
 TEST(UControllerPlacement, MdiFrameIsShownAndCanBeShownMaximisedLater)
 {
-    const char* name = "UiLoopMdiApp";
+    const char* name = uctest::processAppName("UiLoopMdiApp");
     removePlacement(name);
     {
         TestApplication app(UController::kMdiFrame, name);
@@ -357,12 +373,13 @@ public:
 // command line. The exit code tells the first process.
 TEST(SecondInstance, Child)
 {
-    char flag[8] = {};
-    if (!GetEnvironmentVariableA(kSecondInstanceVariable, flag, sizeof flag))
+    // The variable names the first process's application.
+    char firstName[64] = {};
+    if (!GetEnvironmentVariableA(kSecondInstanceVariable, firstName, sizeof firstName))
         GTEST_SKIP() << "only as the second process of SecondStartHandsItsCommandLineToTheFirst";
     bool failed = false;
     {
-        TestApplication app(UController::kHiddenFrame);
+        TestApplication app(UController::kHiddenFrame, firstName);
         failed = UController::hasStartupFailed() && app.getController()->getServices()->isQuitRequested() &&
                  !app.getController()->getFrameWindow();
     }
@@ -378,7 +395,7 @@ TEST_F(ControllerFixture, SecondStartHandsItsCommandLineToTheFirst)
     std::string commandLine = std::string("\"") + program + "\" --gtest_filter=SecondInstance.Child " + argument;
     std::vector<char> buffer(commandLine.begin(), commandLine.end());
     buffer.push_back(0);
-    SetEnvironmentVariableA(kSecondInstanceVariable, "1");
+    SetEnvironmentVariableA(kSecondInstanceVariable, uctest::testAppName());
     STARTUPINFOA startup = {};
     startup.cb = sizeof startup;
     PROCESS_INFORMATION process = {};

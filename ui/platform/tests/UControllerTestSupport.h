@@ -20,14 +20,30 @@
 
 namespace uctest {
 
-// The application name of the tests: the frame class is this name + "FrameWindowClass".
-const char* const kTestAppName = "UiLoopTestApp";
+// An application name of the tests: the base with the process id, so that the frame placement stored
+// under the name's registry key keeps two runs side by side apart. Each name is made once per process.
+inline std::map<std::string, std::string>& processAppNames()
+{
+    static std::map<std::string, std::string> names;
+    return names;
+}
+
+inline const char* processAppName(const char* base)
+{
+    std::string& name = processAppNames()[base];
+    if (name.empty())
+        name = std::string(base) + std::to_string(GetCurrentProcessId());
+    return name.c_str();
+}
+
+// The application name of most tests: the frame class is this name + "FrameWindowClass".
+inline const char* testAppName() { return processAppName("UiLoopTestApp"); }
 
 class TestApplication : public UApplication
 {
     CM_CLASS_UNREGISTERED(TestApplication, UApplication)
 public:
-    TestApplication(int32 mode, const char* name = kTestAppName, int32 hidden = 0) : UApplication(mode, name, hidden) {}
+    TestApplication(int32 mode, const char* name = testAppName(), int32 hidden = 0) : UApplication(mode, name, hidden) {}
 
     void startup() override { ++startups; }
     void setActive(bool state) override
