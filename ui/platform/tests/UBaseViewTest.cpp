@@ -1,0 +1,332 @@
+// Base views moving between the view tree, document windows, panels and popups, the stored kind and
+// the settings names, the views speaking for their windows; the window controller's named values
+// driving a window.
+#include "core/CmRef.h"
+#include "core/FMessage.h"
+#include "persistence/settings/FDefaultPool.h"
+#include "persistence/settings/FDefaults.h"
+#include "ui/controls/FController.h"
+#include "ui/controls/UIntValue.h"
+#include "ui/controls/UStringValue.h"
+#include "ui/controls/UValue.h"
+#include "ui/platform/UBaseView.h"
+#include "ui/platform/UDocWindow.h"
+#include "ui/platform/UWindowController.h"
+#include "ui/platform/tests/UControllerTestSupport.h"
+
+#include <gtest/gtest.h>
+
+#include <windows.h>
+
+#include <string>
+#include <vector>
+
+namespace ubaseviewtest {
+
+// A controller that logs the messages it gets.
+class PaneController : public FController
+{
+    CM_CLASS_UNREGISTERED(PaneController, FController)
+public:
+    CmObject* getObjectByName(const char*) override { return nullptr; }
+    int32 handleMessage(FMessage& message) override
+    {
+        log.push_back(message.getName() ? message.getName() : "");
+        if (message.isNamed("Windowized"))
+            windowized = message.getObject("Window");
+        return 0;
+    }
+    std::vector<std::string> log;
+    CmObject* windowized = nullptr;
+};
+
+class EditorPane : public UBaseView
+{
+    CM_CLASS_UNREGISTERED(EditorPane, UBaseView)
+public:
+    EditorPane() : UBaseView(URect(0, 0, 200, 100), UWindow::kSystemMenu | UWindow::kSizable, "Editor") {}
+};
+
+class BaseViewTest : public uctest::ControllerFixture
+{
+protected:
+    static int32 storedState(const char* name)
+    {
+        FDefaults* group = FDefaultPool::instance()->getDefaults(name, 0, false);
+        int32 state = -1;
+        if (group)
+            group->getInt("State", &state);
+        return state;
+    }
+    static UPoint clientOrigin(UWindow* window)
+    {
+        POINT p = {0, 0};
+        ClientToScreen(window->getWindowHandle(), &p);
+        return UPoint(p.x, p.y);
+    }
+};
+
+TEST_F(BaseViewTest, SettingsNamesComeFromTheSubclassOrThePlainViewsController)
+{
+    auto plain = CmRef<UBaseView>::adopt(new UBaseView(URect(0, 0, 10, 10), 0, "plain"));
+    auto controllerObject = CmRef<PaneController>::adopt(new PaneController());
+    plain->setController(controllerObject.get());
+    EXPECT_STREQ("PaneController", plain->getSettingsName().text());
+
+    auto pane = CmRef<EditorPane>::adopt(new EditorPane());
+    pane->setController(controllerObject.get());
+    EXPECT_TRUE(pane->getSettingsName().isEmpty()) << "a subclass is named when it stores";
+    EXPECT_TRUE(pane->storeState(2, true));
+    EXPECT_STREQ("EditorPane", pane->getSettingsName().text());
+    EXPECT_EQ(2, storedState("EditorPane"));
+    EXPECT_FALSE(pane->storeState(1, false)) << "an existing entry is kept unless forced";
+    EXPECT_EQ(2, storedState("EditorPane"));
+}
+
+TEST_F(BaseViewTest, TheStoredKindComesBackAndTheMenuEntrySwitchesBetweenPanelAndDocument)
+{
+    auto controllerObject = CmRef<PaneController>::adopt(new PaneController());
+    auto pane = CmRef<EditorPane>::adopt(new EditorPane());
+    pane->setController(controllerObject.get());
+    ASSERT_TRUE(pane->storeState(UBaseView::kPanel, true));
+
+    UWindow* panel = pane->setWindowState(UBaseView::kStoredKind, false, true);
+    ASSERT_NE(panel, nullptr);
+    EXPECT_TRUE(panel->isTypeOf("UPanel"));
+    EXPECT_EQ(UBaseView::kPanel, pane->getWindowKind());
+    EXPECT_EQ(1u, pane->getMenuFlags() & 1);
+    EXPECT_EQ(panel, pane->getOwnWindow());
+    EXPECT_EQ(controllerObject.get(), panel->getController());
+    EXPECT_EQ(panel, controllerObject->windowized);
+    EXPECT_STREQ("Editor", panel->getTitle().text());
+    HWND panelHandle = panel->getWindowHandle();
+
+    FMessage select("MenuSelect");
+    select.setInt("Tag", UBaseView::kAlwaysOnTopTag);
+    EXPECT_EQ(1, pane->handleMessage(select));
+    UWindow* document = pane->getOwnWindow();
+    ASSERT_NE(document, nullptr);
+    EXPECT_TRUE(document->isTypeOf("UDocWindow"));
+    EXPECT_FALSE(IsWindow(panelHandle)) << "the panel was closed";
+    EXPECT_EQ(UBaseView::kDocument, pane->getWindowKind());
+    EXPECT_EQ(UBaseView::kDocument, storedState("EditorPane"));
+
+    FMessage other("MenuSelect");
+    other.setInt("Tag", 5);
+    EXPECT_EQ(0, pane->handleMessage(other));
+    EXPECT_EQ(document, pane->getOwnWindow());
+
+    HWND documentHandle = document->getWindowHandle();
+    pane->setWindowState(UBaseView::kInViewTree, false, false);
+    EXPECT_EQ(UBaseView::kInViewTree, pane->getWindowKind());
+    EXPECT_EQ(nullptr, pane->getParent());
+    EXPECT_FALSE(IsWindow(documentHandle));
+}
+
+TEST_F(BaseViewTest, MovingIntoANewWindowClosesTheOldAndKeepsTheScreenPositionUnlessCentred)
+{
+    auto pane = CmRef<EditorPane>::adopt(new EditorPane());
+    pane->setSettingsName("BaseViewMoveTest");
+    UWindow* first = pane->setWindowState(UBaseView::kDocument, false, true);
+    ASSERT_NE(first, nullptr);
+    pane->setPosition(UPoint(120, 130));
+    UPoint before = clientOrigin(first);
+    HWND firstHandle = first->getWindowHandle();
+
+    UWindow* second = pane->setWindowState(UBaseView::kDocument, false, true);
+    ASSERT_NE(second, nullptr);
+    EXPECT_FALSE(IsWindow(firstHandle));
+    EXPECT_NE(firstHandle, second->getWindowHandle());
+    UPoint position;
+    second->getPosition(position);
+    EXPECT_EQ(before, position) << "the new window's corner is where the view was on the screen";
+    EXPECT_EQ(0, pane->getFrame().left);
+    EXPECT_EQ(UView::kAttachAll, pane->getAttach());
+
+    UWindow* popup = pane->setWindowState(UBaseView::kPopup, false, true);
+    ASSERT_NE(popup, nullptr);
+    EXPECT_TRUE(popup->isTypeOf("UPopupWindow"));
+    EXPECT_EQ(UBaseView::kPopup, pane->getWindowKind());
+    pane->setWindowState(UBaseView::kInViewTree, false, false);
+}
+
+TEST_F(BaseViewTest, OutsideAWindowOnlyTheKindChangesAndUnknownKindsMakeNoWindow)
+{
+    auto holder = CmRef<UView>::adopt(new UView(URect(0, 0, 300, 300)));
+    auto pane = CmRef<EditorPane>::adopt(new EditorPane());
+    pane->setSettingsName("BaseViewUnknownKind");
+    pane->incRef();
+    holder->addView(pane.get());
+    pane->setWindowKind(UBaseView::kDocument);
+    EXPECT_EQ(nullptr, pane->setWindowState(UBaseView::kInViewTree, false, false));
+    EXPECT_EQ(UBaseView::kInViewTree, pane->getWindowKind());
+    EXPECT_EQ(holder.get(), pane->getParent());
+
+    auto loose = CmRef<EditorPane>::adopt(new EditorPane());
+    loose->setSettingsName("BaseViewUnknownKind");
+    EXPECT_EQ(nullptr, loose->setWindowState(9, false, true));
+    EXPECT_EQ(9, loose->getWindowKind());
+    EXPECT_EQ(nullptr, loose->getParent());
+}
+
+TEST_F(BaseViewTest, TheOnlyViewSpeaksForItsWindow)
+{
+    auto pane = CmRef<EditorPane>::adopt(new EditorPane());
+    pane->setSettingsName("BaseViewOnlyView");
+    UWindow* window = pane->setWindowState(UBaseView::kDocument, true, true);
+    ASSERT_NE(window, nullptr);
+    pane->setTitle("Renamed");
+    EXPECT_STREQ("Renamed", window->getTitle().text());
+    pane->setWindowSize(UPoint(260, 140));
+    UPoint size;
+    window->getWindowSize(size);
+    EXPECT_EQ(UPoint(260, 140), size);
+    pane->getWindowSize(size);
+    EXPECT_EQ(UPoint(260, 140), size);
+    pane->setHelpTopic("editing");
+    EXPECT_STREQ("editing", window->getHelpTopic().text());
+
+    // A second view in the window: the base view no longer speaks for it.
+    window->addView(new UView(URect(0, 0, 5, 5)));
+    EXPECT_EQ(nullptr, pane->getOwnWindow());
+    pane->setTitle("Inner");
+    EXPECT_STREQ("Renamed", window->getTitle().text());
+    pane->setWindowSize(UPoint(50, 40));
+    window->getWindowSize(size);
+    EXPECT_EQ(UPoint(260, 140), size);
+    EXPECT_EQ(50, pane->getWidth());
+    pane->closeWindow();
+    EXPECT_EQ(nullptr, window->getWindowHandle());
+}
+
+//------------------------------------------------------------------------------------------------------------
+// Window controller
+//------------------------------------------------------------------------------------------------------------
+
+// A window controller that knows its window.
+class KnownWindowController : public UWindowController
+{
+    CM_CLASS_UNREGISTERED(KnownWindowController, UWindowController)
+public:
+    UWindow* getWindow() override { return window; }
+    UWindow* window = nullptr;
+};
+
+class WindowControllerTest : public uctest::ControllerFixture
+{
+protected:
+    static void deliver() { UController::deliverPosted(); }
+};
+
+TEST_F(WindowControllerTest, NamesGiveTheFiveValuesExactly)
+{
+    auto controllerObject = CmRef<UWindowController>::adopt(new UWindowController());
+    const char* names[] = {"window.minimize", "window.maximize", "window.close", "window.title", "window.opacity"};
+    std::vector<CmObject*> values;
+    for (const char* name : names) {
+        CmObject* value = controllerObject->getObjectByName(name);
+        ASSERT_NE(value, nullptr) << name;
+        EXPECT_TRUE(value->isTypeOf("UValue")) << name;
+        values.push_back(value);
+    }
+    EXPECT_TRUE(values[3]->isTypeOf("UStringValue"));
+    EXPECT_EQ(100, static_cast<UIntValue*>(values[4])->getMax());
+    EXPECT_EQ(0, static_cast<UIntValue*>(values[4])->getValue());
+    for (const char* other : {"Window.minimize", "window", "", "window.opacity "})
+        EXPECT_EQ(nullptr, controllerObject->getObjectByName(other)) << other;
+    EXPECT_EQ(nullptr, controllerObject->getWindow()) << "no window without key";
+}
+
+TEST_F(WindowControllerTest, ValueChangesDriveTheWindowAsItsStyleAllows)
+{
+    struct Case
+    {
+        const char* name;
+        uint32 style;
+        const char* value;
+        int32 set;
+        int32 valueAfter;
+        bool minimized, maximized, closed;
+    };
+    const uint32 all = UWindow::kSystemMenu | UWindow::kMinimizable | UWindow::kMaximizable | UWindow::kSizable;
+    const Case cases[] = {
+        {"minimize set to 1 does nothing", all, "window.minimize", 1, 1, false, false, false},
+        {"maximize without the flag snaps back", UWindow::kSystemMenu, "window.maximize", 1, 0, false, false, false},
+        {"maximize with the flag", all, "window.maximize", 1, 1, false, true, false},
+        {"close set to 1 does nothing", all, "window.close", 1, 1, false, false, false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        auto window = CmRef<UDocWindow>::adopt(new UDocWindow(URect(60, 60, 300, 200), c.style, "driven"));
+        window->show();
+        auto controllerObject = CmRef<KnownWindowController>::adopt(new KnownWindowController());
+        controllerObject->window = window.get();
+        UValue* value = static_cast<UValue*>(controllerObject->getObjectByName(c.value));
+        value->setValue(c.set);
+        deliver();
+        EXPECT_EQ(c.valueAfter, value->getValue());
+        EXPECT_EQ(c.minimized, window->isMinimized());
+        EXPECT_EQ(c.maximized, window->isMaximized());
+        EXPECT_EQ(c.closed, window->getWindowHandle() == nullptr);
+        window->close();
+    }
+}
+
+TEST_F(WindowControllerTest, SettingBackToZeroMinimisesOrClosesAndOpacityFollowsItsFlag)
+{
+    const uint32 style = UWindow::kSystemMenu | UWindow::kMinimizable | UWindow::kOpacityChangeable;
+    for (bool minimizable : {true, false}) {
+        auto window = CmRef<UDocWindow>::adopt(
+            new UDocWindow(URect(60, 60, 300, 200), minimizable ? style : UWindow::kSystemMenu, "driven"));
+        window->show();
+        auto controllerObject = CmRef<KnownWindowController>::adopt(new KnownWindowController());
+        controllerObject->window = window.get();
+        UValue* minimize = static_cast<UValue*>(controllerObject->getObjectByName("window.minimize"));
+        minimize->setValue(1);
+        deliver();
+        minimize->setValue(0);
+        deliver();
+        EXPECT_EQ(minimizable, window->isMinimized()) << minimizable;
+
+        UIntValue* opacity = static_cast<UIntValue*>(controllerObject->getObjectByName("window.opacity"));
+        opacity->setValue(40);
+        deliver();
+        EXPECT_FLOAT_EQ(minimizable ? 0.4f : 1.0f, window->getOpacity()) << minimizable;
+
+        UValue* closeValue = static_cast<UValue*>(controllerObject->getObjectByName("window.close"));
+        closeValue->setValue(1);
+        deliver();
+        closeValue->setValue(0);
+        deliver();
+        EXPECT_EQ(nullptr, window->getWindowHandle());
+    }
+}
+
+TEST_F(WindowControllerTest, WindowMessagesKeepTheValuesInStepAndNoWindowIgnoresChanges)
+{
+    auto window = CmRef<UDocWindow>::adopt(new UDocWindow(URect(60, 60, 300, 200), UWindow::kSystemMenu, "Title one"));
+    auto controllerObject = CmRef<KnownWindowController>::adopt(new KnownWindowController());
+    UStringValue* title = static_cast<UStringValue*>(controllerObject->getObjectByName("window.title"));
+    UValue* maximize = static_cast<UValue*>(controllerObject->getObjectByName("window.maximize"));
+
+    FMessage titleMessage("MsgWindowTitle");
+    EXPECT_EQ(1, controllerObject->handleMessage(titleMessage));
+    EXPECT_TRUE(title->getText().isEmpty()) << "no window, no title";
+    maximize->setValue(1);
+    deliver();
+    EXPECT_EQ(1, maximize->getValue()) << "without window nothing snaps back";
+
+    controllerObject->window = window.get();
+    EXPECT_EQ(1, controllerObject->handleMessage(titleMessage));
+    EXPECT_STREQ("Title one", title->getText().text());
+
+    FMessage maximized("MsgWindowMaximized");
+    maximized.setInt("state", 0);
+    EXPECT_EQ(1, controllerObject->handleMessage(maximized));
+    EXPECT_EQ(0, maximize->getValue());
+    FMessage other("SomethingElse");
+    EXPECT_EQ(0, controllerObject->handleMessage(other));
+    window->close();
+}
+
+} // namespace ubaseviewtest
