@@ -7,8 +7,8 @@
 
 namespace {
 
-const uint8 kKeyReturn = 4;
-const uint8 kKeyEsc = 6;
+const uint8 kPopupKeyReturn = 4;
+const uint8 kPopupKeyEsc = 6;
 
 UPopupListWindow*& currentPopupList()
 {
@@ -136,12 +136,12 @@ bool UPopupListWindow::offerKey(UView* view, const UKeyCode& key)
 
 bool UPopupListWindow::onKeyDown(UKeyCode key)
 {
-    if (key.keyCode == kKeyEsc) {
+    if (key.keyCode == kPopupKeyEsc) {
         *chosen = false;
         onDeactivated();
         return true;
     }
-    if (key.keyCode == kKeyReturn) {
+    if (key.keyCode == kPopupKeyReturn) {
         if (client->getSelection(*rowResult, *columnResult))
             finish(true);
         return true;

@@ -25,9 +25,9 @@ UPopupState& popupState()
 // The popup backgrounds until the scheme has brushes of its own: the face colour for popups, the
 // tool-tip colour for messages.
 UBrush popupBackground() { return UBrush(UColor(uint32(GetSysColor(COLOR_3DFACE)))); }
-UBrush messageBackground() { return UBrush(UColor(uint32(GetSysColor(COLOR_INFOBK)))); }
+UBrush popupMessageBackground() { return UBrush(UColor(uint32(GetSysColor(COLOR_INFOBK)))); }
 
-UFont messageFont()
+UFont popupMessageFont()
 {
     UFont font(UFont::kHelvetica, 12);
     font.setColor(UColor(uint32(GetSysColor(COLOR_INFOTEXT))));
@@ -184,7 +184,7 @@ UPopupWindow* UPopupWindow::showMessage(const char* text, int32 milliseconds)
     if (desktop)
         desktop->closeWindowsOfType("UPopupWindow");
     ULabel* label = new ULabel(URect(0, 0, 10, 10), text, 0, ULabel::kAutoSize);
-    label->setFont(messageFont());
+    label->setFont(popupMessageFont());
     URect area = label->getFrame();
     area.left -= 5;
     area.right += 5;
@@ -193,7 +193,7 @@ UPopupWindow* UPopupWindow::showMessage(const char* text, int32 milliseconds)
     if (desktop)
         desktop->centerInMainArea(area);
     UPopupWindow* popup = new UPopupWindow(area, kDialogFrame, nullptr);
-    popup->setBackground(messageBackground());
+    popup->setBackground(popupMessageBackground());
     popup->addView(label);
     popup->show();
     popup->state |= kClosesOnDeactivation;
