@@ -11,6 +11,7 @@
 #include "ui/skin/UIStructureElements.h"
 #include "ui/skin/UIViewElements.h"
 #include "ui/skin/UIWizard.h"
+#include "ui/skin/UScheme.h"
 
 #include <cstring>
 #include <vector>
@@ -183,6 +184,18 @@ void UIDescription::loadTranslations()
             CmTranslation::loadText(text.data(), int32(read), true);
         fileSystem->closeStream(stream);
     }
+}
+
+void UIDescription::exportScheme(UScheme* scheme)
+{
+    if (!scheme)
+        scheme = UScheme::getDefault();
+    if (!scheme)
+        return;
+    UIElement* section = root->getScheme();
+    scheme->exportColors(section, true);
+    scheme->exportMetrics(section, true);
+    scheme->exportFonts(section, true);
 }
 
 bool UIDescription::hasSchemeEntries() const { return root->hasScheme() && root->getScheme()->countChildren() > 0; }

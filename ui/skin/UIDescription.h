@@ -11,6 +11,7 @@ class FFileSystem;
 class UIElement;
 class UISkinElement;
 class UColor;
+class UScheme;
 
 struct UITagRow
 {
@@ -60,6 +61,9 @@ public:
     // Sets the scheme's colour of that name, creating the colour element when there is none.
     void setColor(const char* name, const UColor& color);
     bool getDefine(const char* name, int32& out) const;
+    // Writes the scheme's colours, metrics and fonts into the scheme section, replacing those there; the
+    // default scheme when null.
+    void exportScheme(UScheme* scheme);
 
     // The tag table: 93 rows, exact and case-sensitive tags.
     static const UITagRow* getTagTable();

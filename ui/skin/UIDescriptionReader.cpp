@@ -122,6 +122,13 @@ UIDescription* UIDescriptionReader::take(bool resolveTemplates)
     return result;
 }
 
+void UIDescriptionReader::applyScheme()
+{
+    UScheme* scheme = UScheme::getDefault();
+    if (description && description->hasSchemeEntries() && scheme)
+        scheme->applyElement(description->getRoot()->getScheme());
+}
+
 UIElement* UIDescriptionReader::createElement(const char* tag, FXmlAttributeList* attributes)
 {
     UIElement* element = UIDescription::createElement(tag);
@@ -308,14 +315,20 @@ bool UIDescriptionReader::startElement(const char* name, CmArray* attributes, bo
     case kVariant:
         result = readVariant(element, isEmpty, userData);
         break;
-    case kSection:
+    case kSection: {
+        bool isRoot = savedSection == 0 && element->getType() == kUITagSkin;
         delete element;
         element = nullptr;
         if (!isEmpty) {
             currentElement = nullptr;
             result = (section != 0 && !(sectionMask & section)) ? (consumeSkipping(userData), true) : parse(userData);
         }
+        // Only a skin read to its end hands its scheme entries to the default scheme: one that fails
+        // leaves the scheme as it was.
+        if (isRoot && result && getError() == 0)
+            applyScheme();
         break;
+    }
     case kPlaced:
     case kNotPlaced:
         if (!isEmpty) {
@@ -344,13 +357,8 @@ bool UIDescriptionReader::endElement(const char* name, void*)
     pendingComment = nullptr;
     if (!description)
         return true;
-    // Once its section closes, the scheme hands its entries to the default scheme and the header
-    // loads the translations it names.
-    if (section == kSchemeSection && name && std::strcmp(name, "scheme") == 0) {
-        UScheme* scheme = UScheme::getDefault();
-        if (description->hasSchemeEntries() && scheme)
-            scheme->applyElement(description->getRoot()->getScheme());
-    } else if (section == kHeaderSection && name && std::strcmp(name, "header") == 0) {
+    // Once its section closes, the header loads the translations it names.
+    if (section == kHeaderSection && name && std::strcmp(name, "header") == 0) {
         description->loadTranslations();
     }
     return true;

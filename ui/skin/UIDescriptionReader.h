@@ -71,6 +71,8 @@ private:
     bool readVariant(UIElement* element, bool isEmpty, void* userData);
     bool consumeSkipping(void* userData);
     UIElement* commentReceiver();
+    // The scheme entries of a skin read to its end go to the default scheme.
+    void applyScheme();
 
     UIDescription* description;
     uint32 sectionMask;

@@ -1,8 +1,12 @@
 #include "ui/skin/UIElement.h"
 
 #include "persistence/xml/FXmlAttributeList.h"
+#include "ui/platform/UFont.h"
 #include "ui/skin/UIDescriptionOptions.h"
+#include "ui/skin/UIStructureElements.h"
 #include "ui/skin/UIWizard.h"
+
+#include <cstring>
 
 namespace {
 
@@ -152,6 +156,24 @@ UIElement* UIElement::findAncestor(int32 type) const
         if (element->getType() == type)
             return element;
     return nullptr;
+}
+
+void UIElement::collectChildren(UIElementArray& list, const UIElement* container, const char* prefix, int32 type)
+{
+    if (!container)
+        return;
+    size_t length = prefix ? std::strlen(prefix) : 0;
+    for (int32 i = 0; i < container->countChildren(); ++i) {
+        UIElement* child = container->getChild(i);
+        if (type == 0 || (child->isType(type) && std::strncmp(child->getName().text(), prefix ? prefix : "", length) == 0))
+            list.add(child);
+    }
+}
+
+bool UIElement::getFont(UFont& out) const
+{
+    const UIFontElement* font = static_cast<const UIFontElement*>(findAncestor(UIFontElement::kType));
+    return font && (font->createFontFromTable(out) || font->createFontFromFamily(out) || font->createFontFromScheme(out));
 }
 
 bool UIElement::isAncestorOf(const UIElement* other) const

@@ -10,6 +10,7 @@ class FStream;
 class FXmlAttributeList;
 class UIDescription;
 class UIElement;
+class UFont;
 
 typedef CmTArray<UIElement*> UIElementArray;
 
@@ -86,6 +87,12 @@ public:
     // Depth-first: the first view element of the name below this one, not below a variant whose condition
     // the skin manager finds false. Without honouring variants, a recursive search of view elements.
     UIElement* findView(const char* name) const;
+    // Appends every child of the container when type is 0, else every child that isType the type and
+    // whose name begins with the prefix (case-sensitive).
+    static void collectChildren(UIElementArray& list, const UIElement* container, const char* prefix, int32 type);
+    // The font of the nearest enclosing "font" element (from the font table, a portable family or the
+    // current scheme, in this order); false without one or when none of them makes a font.
+    bool getFont(UFont& out) const;
     UIElement* findViewElement(const char* name, bool honourVariants) const;
 
     // The "property" children: their count, name and value texts by index, and values by name.

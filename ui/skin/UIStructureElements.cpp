@@ -5,6 +5,8 @@
 #include "persistence/streams/FStream.h"
 #include "persistence/xml/FXmlAttributeList.h"
 #include "ui/platform/UColor.h"
+#include "ui/platform/UFont.h"
+#include "ui/platform/UFontTable.h"
 #include "ui/skin/UIAttributeValues.h"
 #include "ui/skin/UIDescriptionOptions.h"
 #include "ui/skin/UScheme.h"
@@ -33,6 +35,24 @@ bool uiReadColor(FStream& stream, UColor& color)
         return false;
     color.setRGB16(red, green, blue);
     return true;
+}
+
+// Calls found for each trimmed piece of a comma-separated face list until it answers true.
+template <class Found> bool uiEachFace(const CmCString& faces, Found found)
+{
+    const char* text = faces.text();
+    while (*text) {
+        const char* end = std::strchr(text, ',');
+        int32 length = end ? int32(end - text) : int32(std::strlen(text));
+        CmCString piece(text, length);
+        piece.trim();
+        if (!piece.isEmpty() && found(piece.text()))
+            return true;
+        if (!end)
+            break;
+        text = end + 1;
+    }
+    return false;
 }
 
 } // namespace
@@ -317,6 +337,56 @@ bool UIFontElement::writeBinary(FStream& stream) const
 }
 
 bool UIFontElement::isValid() const { return !face.isEmpty() || !name.isEmpty(); }
+
+bool UIFontElement::createFontFromTable(UFont& out) const
+{
+    return uiEachFace(face, [&](const char* piece) {
+        const UFontTable::Entry* entry = UFontTable::getInstance().findFont(piece);
+        if (!entry)
+            return false;
+        UFont font(uint16(0), entry->getFaceName(), size, uint16(style), uint16(mode));
+        font.setColor(*color);
+        out = font;
+        return true;
+    });
+}
+
+bool UIFontElement::createFontFromFamily(UFont& out) const
+{
+    return uiEachFace(face, [&](const char* piece) {
+        int32 family = UFont::familyIndex(piece);
+        if (family < 0)
+            return false;
+        UFont font(family, size, uint16(style), uint16(mode), 1.0f);
+        font.setColor(*color);
+        out = font;
+        return true;
+    });
+}
+
+bool UIFontElement::createFontFromScheme(UFont& out) const
+{
+    UScheme* scheme = UScheme::getCurrent();
+    int32 index = UScheme::fontIndexOf(name.text());
+    if (name.isEmpty() || !scheme || index < 0)
+        return false;
+    out = scheme->getFont(index);
+    if (*color != UColor(UColor::kBlack))
+        out.setColor(*color);
+    if (style != 0)
+        out.setStyle(uint16(style));
+    out.setMode(uint16(mode));
+    return true;
+}
+
+void UIFontElement::setFromFont(const UFont& font)
+{
+    face = font.getFaceName() ? font.getFaceName() : "";
+    size = font.getSize();
+    style = int16(font.getStyle());
+    mode = font.getMode();
+    *color = font.getColor();
+}
 
 void UIVariantElement::readAttributes(const FXmlAttributeList& attributes) { name = attributes.getValue("condition"); }
 

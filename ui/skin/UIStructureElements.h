@@ -6,6 +6,7 @@
 
 class CmObject;
 class UColor;
+class UFont;
 
 class UICommentElement : public UIElement
 {
@@ -235,6 +236,17 @@ public:
     // 1 for "opaque", else 0.
     int32 getMode() const { return mode; }
     const UColor& getColor() const { return *color; }
+
+    // The font makers, tried in this order by UIElement::getFont; false leaves out as it is.
+    // The first of the comma-separated faces that the font table knows, with this size, style, mode, colour.
+    bool createFontFromTable(UFont& out) const;
+    // The first face that is a portable family name.
+    bool createFontFromFamily(UFont& out) const;
+    // The current scheme's font of this element's name; a colour other than black, a style other than 0
+    // and the mode of the element replace the scheme font's.
+    bool createFontFromScheme(UFont& out) const;
+    // Face, size, style, mode and colour from a font.
+    void setFromFont(const UFont& font);
 
 private:
     CmCString face;

@@ -1,7 +1,9 @@
 #include "ui/skin/UScheme.h"
 
 #include "core/CmLanguage.h"
+#include "ui/platform/UCursor.h"
 #include "ui/skin/UIElement.h"
+#include "ui/skin/UIResourceElements.h"
 #include "ui/skin/UIStructureElements.h"
 #include "ui/skin/USkinColorEntry.h"
 
@@ -265,13 +267,82 @@ bool UScheme::applyElement(UIElement* schemeElement)
         return true;
     for (int32 i = 0; i < schemeElement->countChildren(); ++i) {
         UIElement* child = schemeElement->getChild(i);
-        if (child->getType() == UISizeElement::kType) {
-            int32 index = metricIndexOf(child->getName().getText());
+        const char* name = child->getName().text();
+        switch (child->getType()) {
+        case UIColorElement::kType: {
+            const UColor& color = static_cast<UIColorElement*>(child)->getColor();
+            int32 index = colorIndexOf(name);
+            if (index >= 0)
+                setColor(index, color);
+            else
+                setNamedColor(name, color);
+            break;
+        }
+        case UISizeElement::kType: {
+            int32 index = metricIndexOf(name);
             if (index >= 0)
                 setMetric(index, static_cast<UISizeElement*>(child)->getValue());
+            break;
+        }
+        case UIFontElement::kType: {
+            int32 index = fontIndexOf(name);
+            UIFontElement* element = static_cast<UIFontElement*>(child);
+            UFont font;
+            if (index >= 0 && (element->createFontFromTable(font) || element->createFontFromFamily(font)))
+                setFont(index, font);
+            break;
+        }
+        case UICursorElement::kType: {
+            int32 id = UCursor::findCursorId(name);
+            CmObject* cursor = static_cast<UICursorElement*>(child)->getCursor();
+            if (id >= 0 && cursor && cursor->isTypeOf("UCursor"))
+                UCursor::registerCursor(id, static_cast<UCursor*>(cursor));
+            break;
+        }
+        default:
+            break;
         }
     }
     return true;
+}
+
+void UScheme::exportColors(UIElement* element, bool replace) const
+{
+    if (!element)
+        return;
+    if (replace)
+        element->removeChildrenOfType(UIColorElement::kType);
+    for (int32 i = 0; i < kColorCount; ++i) {
+        UIColorElement* child = new UIColorElement(colorName(i));
+        child->setColor(getColor(i));
+        element->addChild(child);
+    }
+}
+
+void UScheme::exportMetrics(UIElement* element, bool replace) const
+{
+    if (!element)
+        return;
+    if (replace)
+        element->removeChildrenOfType(UISizeElement::kType);
+    for (int32 i = 0; i < kMetricCount; ++i) {
+        UISizeElement* child = new UISizeElement(metricName(i));
+        child->setValue(getMetric(i));
+        element->addChild(child);
+    }
+}
+
+void UScheme::exportFonts(UIElement* element, bool replace) const
+{
+    if (!element)
+        return;
+    if (replace)
+        element->removeChildrenOfType(UIFontElement::kType);
+    for (int32 i = 0; i < kFontCount; ++i) {
+        UIFontElement* child = new UIFontElement(fontName(i));
+        child->setFromFont(getFont(i));
+        element->addChild(child);
+    }
 }
 
 int32 UScheme::colorIndexOf(const char* key) { return uschemeIndexOf(kUSchemeColorKeys, kColorCount, key); }

@@ -117,8 +117,17 @@ public:
     // Not skin-defined, no named colours, colours and fonts to their defaults; metrics other than
     // "scrollbarwidth" keep their values. True.
     bool reset();
-    // Takes over what a skin's scheme element defines; marks the scheme as skin-defined; true.
+    // Takes over what a skin's scheme element defines, child by child: "color" (a key's pen and brush, any
+    // other name a named colour), "size" (a metric key), "font" (a font key, when the element resolves a
+    // face from the font table or a portable family), "cursor" (a cursor name whose element holds a
+    // cursor); marks the scheme as skin-defined; true.
     virtual bool applyElement(UIElement* schemeElement);
+    // The 39 colours, 16 metrics or 14 fonts as "color", "size" or "font" children of a scheme element
+    // in key order; replace first removes the element's children of that tag. Named colours are not
+    // exported.
+    void exportColors(UIElement* element, bool replace) const;
+    void exportMetrics(UIElement* element, bool replace) const;
+    void exportFonts(UIElement* element, bool replace) const;
 
     bool isSkinDefined() const { return skinDefined; }
 
