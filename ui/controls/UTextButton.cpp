@@ -11,7 +11,7 @@
 
 namespace {
 
-const uint8 kKeyReturn = 4;
+const uint8 kButtonKeyReturn = 4;
 
 int32 buttonMetric(const UView& view, int32 index)
 {
@@ -106,7 +106,7 @@ bool UTextButton::onMouseDown(const UPoint&)
 
 bool UTextButton::onKeyDown(UKeyCode key)
 {
-    if (key.keyCode != kKeyReturn)
+    if (key.keyCode != kButtonKeyReturn)
         return false;
     press();
     return true;

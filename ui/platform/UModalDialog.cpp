@@ -19,9 +19,9 @@ CM_REGISTER_CLASS(UModalDialog, 0);
 
 namespace {
 
-const uint8 kKeyReturn = 4;
-const uint8 kKeyEsc = 6;
-const uint8 kKeyEnter = 19;
+const uint8 kModalKeyReturn = 4;
+const uint8 kModalKeyEsc = 6;
+const uint8 kModalKeyEnter = 19;
 
 // Built-in scheme metrics when no scheme is current: margin, button height, button width, data field
 // height.
@@ -150,12 +150,12 @@ void UModalDialog::close()
 
 bool UModalDialog::onKeyDown(UKeyCode key)
 {
-    if ((key.keyCode == kKeyReturn || key.keyCode == kKeyEnter) && defaultButton) {
+    if ((key.keyCode == kModalKeyReturn || key.keyCode == kModalKeyEnter) && defaultButton) {
         CmRef<UControl> button(defaultButton);
         button->onMouseDown(UPoint(0, 0));
         return true;
     }
-    if (key.keyCode == kKeyEsc) {
+    if (key.keyCode == kModalKeyEsc) {
         incRef();
         requestClose();
         decRef();

@@ -14,9 +14,9 @@
 namespace {
 
 // Key codes of the keys a native control hands to its window.
-const uint8 kKeyReturn = 4;
-const uint8 kKeyEsc = 6;
-const uint8 kKeyEnter = 19;
+const uint8 kDialogKeyReturn = 4;
+const uint8 kDialogKeyEsc = 6;
+const uint8 kDialogKeyEnter = 19;
 
 HFONT udialogFont() { return static_cast<HFONT>(GetStockObject(DEFAULT_GUI_FONT)); }
 
@@ -60,7 +60,7 @@ bool UDialogButton::onMouseDown(const UPoint&)
 
 bool UDialogButton::onKeyDown(UKeyCode key)
 {
-    if (key.keyCode != kKeyReturn)
+    if (key.keyCode != kDialogKeyReturn)
         return false;
     press();
     return true;
@@ -164,7 +164,7 @@ LRESULT CALLBACK UDialogTextField::fieldProc(HWND handle, UINT message, WPARAM w
         if (message == WM_CHAR && (toWindow || wParam == '\t'))
             return 0; // no beep for keys the window took
         if (toWindow) {
-            uint8 code = wParam == VK_ESCAPE ? kKeyEsc : ((lParam & 0x1000000) ? kKeyEnter : kKeyReturn);
+            uint8 code = wParam == VK_ESCAPE ? kDialogKeyEsc : ((lParam & 0x1000000) ? kDialogKeyEnter : kDialogKeyReturn);
             if (UWindow* window = view->getWindow()) {
                 CmRef<UWindow> held(window);
                 held->onKeyDown(UKeyCode(0, code, 0));
