@@ -11,6 +11,8 @@ class FFileSystem;
 class UIElement;
 class UISkinElement;
 class UColor;
+class UCursor;
+class FStream;
 class UScheme;
 
 struct UITagRow
@@ -61,6 +63,16 @@ public:
     // Sets the scheme's colour of that name, creating the colour element when there is none.
     void setColor(const char* name, const UColor& color);
     bool getDefine(const char* name, int32& out) const;
+    // Resource objects, made from their elements on first use and cached there; the description hands
+    // out the element's object without a new reference. Files are opened through the file system and
+    // only at paths inside the skin.
+    // The resources' cursor of that name, else the built-in cursor of that name; null for neither.
+    UCursor* getCursor(const char* name);
+    // The element's cached cursor, else one read from its file (cached).
+    UCursor* loadCursorFile(UIElement* cursorElement);
+    // Reads the cursor files of the scheme section's cursor elements into them.
+    void loadSchemeCursors();
+
     // Writes the scheme's colours, metrics and fonts into the scheme section, replacing those there; the
     // default scheme when null.
     void exportScheme(UScheme* scheme);
@@ -75,6 +87,10 @@ public:
 
 private:
     UIDescription(const UIDescription&) = delete;
+    // A resource file inside the skin, opened for shared reading; null without a file system, for a path
+    // that leaves the skin (absolute, or with a ".." step) or a file that cannot be opened.
+    FStream* openResource(const CmCString& path) const;
+    void closeResource(FStream* stream) const;
 
     UISkinElement* root;
     FFileSystem* fileSystem;
