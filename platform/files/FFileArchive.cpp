@@ -104,7 +104,8 @@ FFileArchiveSubStream::~FFileArchiveSubStream()
 // ---- archive ----
 
 FFileArchive::FFileArchive()
-    : archivePath(nullptr), archiveStream(nullptr), root(nullptr), cacheFolder(nullptr), flags(0), openStreamCount(0)
+    : archivePath(nullptr), archiveStream(nullptr), root(nullptr), treeModel(nullptr), cacheFolder(nullptr), flags(0),
+      openStreamCount(0)
 {
 }
 
@@ -123,7 +124,7 @@ FFileArchive::FFileArchive(FStream* stream) : FFileArchive()
 
 FFileArchive::FFileArchive(const FFileArchive& other)
     : FFileSystem(other), archivePath(other.archivePath ? static_cast<FPath*>(other.archivePath->clone()) : nullptr),
-      archiveStream(other.archiveStream), root(other.root), cacheFolder(nullptr), flags(other.flags),
+      archiveStream(other.archiveStream), root(other.root), treeModel(nullptr), cacheFolder(nullptr), flags(other.flags),
       openStreamCount(0)
 {
     if (archiveStream)
@@ -134,6 +135,7 @@ FFileArchive::FFileArchive(const FFileArchive& other)
 
 FFileArchive::~FFileArchive()
 {
+    setTreeModel(nullptr);
     if (archiveStream)
         archiveStream->decRef();
     if (root)
@@ -145,6 +147,15 @@ FFileArchive::~FFileArchive()
             ffad::nativeFiles()->removeFolder(cacheFolder, true);
         cacheFolder->decRef();
     }
+}
+
+void FFileArchive::setTreeModel(CmObject* model)
+{
+    if (model)
+        model->incRef();
+    if (treeModel)
+        treeModel->decRef();
+    treeModel = model;
 }
 
 void FFileArchive::setRoot(FFileArchiveNode* node)
@@ -545,6 +556,7 @@ bool FFileArchive::closeArchive()
         archiveStream = nullptr;
     }
     setRoot(nullptr);
+    setTreeModel(nullptr);
     return true;
 }
 

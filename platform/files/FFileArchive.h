@@ -90,6 +90,11 @@ public:
     uint32 getFlags() const { return flags; }
     void setFlags(uint32 value) { flags = value; }
     int32 getOpenStreamCount() const { return openStreamCount; }
+    // The tree view model over the entries, made on demand by the layer that shows trees (which this
+    // library does not know): the archive keeps the object that holds it until the archive closes.
+    CmObject* getTreeModel() const { return treeModel; }
+    // Holds the object with a reference of its own (null releases the one held).
+    void setTreeModel(CmObject* model);
 
     // Whether archive errors are shown to the user (on unless turned off), and who shows them.
     typedef void (*ErrorAlert)(const char* message);
@@ -120,6 +125,7 @@ protected:
     FPath* archivePath;
     FStream* archiveStream;
     FFileArchiveNode* root;
+    CmObject* treeModel;
     FNPath* cacheFolder;
     uint32 flags;
     volatile int32 openStreamCount;
