@@ -11,8 +11,6 @@
 
 namespace {
 
-const uint8 kButtonKeyReturn = 4;
-
 int32 buttonMetric(const UView& view, int32 index)
 {
     UScheme* scheme = view.getScheme();
@@ -106,7 +104,7 @@ bool UTextButton::onMouseDown(const UPoint&)
 
 bool UTextButton::onKeyDown(UKeyCode key)
 {
-    if (key.keyCode != kButtonKeyReturn)
+    if (key.keyCode != UKeyCode::kKeyReturn)
         return false;
     press();
     return true;

@@ -10,6 +10,13 @@ class UKeyCode
 public:
     enum Modifier : uint8 { kShift = 1, kAlt = 2, kCtrl = 4, kMeta = 8 };
     enum : int32 { kNamedKeyCount = 64, kCharacterBase = 0x50, kFirstCharacterKey = 0x80, kLastCharacterKey = 0xAA };
+    // Key codes of the key-name table.
+    enum Key : uint8 {
+        kKeyBackspace = 1, kKeyTab = 2, kKeyClear = 3, kKeyReturn = 4, kKeyPause = 5, kKeyEsc = 6, kKeySpace = 7,
+        kKeyEnd = 9, kKeyHome = 10, kKeyLeft = 11, kKeyUp = 12, kKeyRight = 13, kKeyDown = 14, kKeyPageUp = 15,
+        kKeyPageDown = 16, kKeyEnter = 19, kKeyInsert = 21, kKeyDelete = 22, kKeyHelp = 23, kKeyF1 = 40,
+        kKeyAppKey = 58
+    };
 
     UKeyCode(char character = 0, uint8 keyCode = 0, uint8 modifiers = 0)
         : character(character), keyCode(keyCode), modifiers(modifiers)

@@ -7,6 +7,7 @@
 #include "ui/controls/UValue.h"
 #include "ui/platform/UController.h"
 #include "ui/platform/UDesktop.h"
+#include "ui/platform/UKeyCode.h"
 #include "ui/platform/UWindowMessages.h"
 #include "ui/platform/dialogs/UDialogControls.h"
 #include "ui/skin/UScheme.h"
@@ -18,10 +19,6 @@
 CM_REGISTER_CLASS(UModalDialog, 0);
 
 namespace {
-
-const uint8 kModalKeyReturn = 4;
-const uint8 kModalKeyEsc = 6;
-const uint8 kModalKeyEnter = 19;
 
 // Built-in scheme metrics when no scheme is current: margin, button height, button width, data field
 // height.
@@ -150,12 +147,12 @@ void UModalDialog::close()
 
 bool UModalDialog::onKeyDown(UKeyCode key)
 {
-    if ((key.keyCode == kModalKeyReturn || key.keyCode == kModalKeyEnter) && defaultButton) {
+    if ((key.keyCode == UKeyCode::kKeyReturn || key.keyCode == UKeyCode::kKeyEnter) && defaultButton) {
         CmRef<UControl> button(defaultButton);
         button->onMouseDown(UPoint(0, 0));
         return true;
     }
-    if (key.keyCode == kModalKeyEsc) {
+    if (key.keyCode == UKeyCode::kKeyEsc) {
         incRef();
         requestClose();
         decRef();

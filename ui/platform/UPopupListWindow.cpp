@@ -4,11 +4,9 @@
 #include "ui/platform/UController.h"
 #include "ui/platform/UControllerServices.h"
 #include "ui/platform/UDesktop.h"
+#include "ui/platform/UKeyCode.h"
 
 namespace {
-
-const uint8 kPopupKeyReturn = 4;
-const uint8 kPopupKeyEsc = 6;
 
 UPopupListWindow*& currentPopupList()
 {
@@ -136,12 +134,12 @@ bool UPopupListWindow::offerKey(UView* view, const UKeyCode& key)
 
 bool UPopupListWindow::onKeyDown(UKeyCode key)
 {
-    if (key.keyCode == kPopupKeyEsc) {
+    if (key.keyCode == UKeyCode::kKeyEsc) {
         *chosen = false;
         onDeactivated();
         return true;
     }
-    if (key.keyCode == kPopupKeyReturn) {
+    if (key.keyCode == UKeyCode::kKeyReturn) {
         if (client->getSelection(*rowResult, *columnResult))
             finish(true);
         return true;

@@ -13,11 +13,6 @@
 
 namespace {
 
-// Key codes of the keys a native control hands to its window.
-const uint8 kDialogKeyReturn = 4;
-const uint8 kDialogKeyEsc = 6;
-const uint8 kDialogKeyEnter = 19;
-
 HFONT udialogFont() { return static_cast<HFONT>(GetStockObject(DEFAULT_GUI_FONT)); }
 
 // The value of a dialog button: on/off, its target told at once.
@@ -60,7 +55,7 @@ bool UDialogButton::onMouseDown(const UPoint&)
 
 bool UDialogButton::onKeyDown(UKeyCode key)
 {
-    if (key.keyCode != kDialogKeyReturn)
+    if (key.keyCode != UKeyCode::kKeyReturn)
         return false;
     press();
     return true;
@@ -164,7 +159,7 @@ LRESULT CALLBACK UDialogTextField::fieldProc(HWND handle, UINT message, WPARAM w
         if (message == WM_CHAR && (toWindow || wParam == '\t'))
             return 0; // no beep for keys the window took
         if (toWindow) {
-            uint8 code = wParam == VK_ESCAPE ? kDialogKeyEsc : ((lParam & 0x1000000) ? kDialogKeyEnter : kDialogKeyReturn);
+            uint8 code = wParam == VK_ESCAPE ? UKeyCode::kKeyEsc : ((lParam & 0x1000000) ? UKeyCode::kKeyEnter : UKeyCode::kKeyReturn);
             if (UWindow* window = view->getWindow()) {
                 CmRef<UWindow> held(window);
                 held->onKeyDown(UKeyCode(0, code, 0));
