@@ -117,7 +117,7 @@ void UControl::update(CmObject* subject, int32 changeCode)
         if (!enabled && window && window->isFocusView(this))
             window->setFocusView(nullptr);
         URect local;
-        invalidateRect(getLocalRect(local));
+        redrawRect(getLocalRect(local));
     } else if (changeCode == 2) {
         UValue* old = value;
         old->removeDependent(this);

@@ -14,8 +14,8 @@ public:
     enum Key : uint8 {
         kKeyBackspace = 1, kKeyTab = 2, kKeyClear = 3, kKeyReturn = 4, kKeyPause = 5, kKeyEsc = 6, kKeySpace = 7,
         kKeyEnd = 9, kKeyHome = 10, kKeyLeft = 11, kKeyUp = 12, kKeyRight = 13, kKeyDown = 14, kKeyPageUp = 15,
-        kKeyPageDown = 16, kKeyEnter = 19, kKeyInsert = 21, kKeyDelete = 22, kKeyHelp = 23, kKeyF1 = 40,
-        kKeyAppKey = 58
+        kKeyPageDown = 16, kKeyEnter = 19, kKeyInsert = 21, kKeyDelete = 22, kKeyHelp = 23, kKeyPad0 = 24,
+        kKeyPad9 = 33, kKeyPadPlus = 35, kKeyPadMinus = 37, kKeyF1 = 40, kKeyAppKey = 58
     };
 
     UKeyCode(char character = 0, uint8 keyCode = 0, uint8 modifiers = 0)

@@ -190,7 +190,7 @@ public:
     virtual bool centerOnScreen();
     // Frame and size rectangle read back from the native window.
     void syncFrame() override;
-    void syncSize();
+    void syncSize() override;
     bool positionChanged() override;
     // The client size changed: layout, "MsgWindowSized" to the controller, a buffered redraw.
     bool sizeChanged(const URect& oldSize) override;

@@ -7,6 +7,7 @@
 #include "ui/platform/UBrush.h"
 #include "ui/platform/UController.h"
 #include "ui/platform/UCursor.h"
+#include "ui/platform/UDrawPort.h"
 #include "ui/platform/UPhysicalDrawDevice.h"
 #include "ui/platform/UWindow.h"
 #include "ui/skin/UScheme.h"
@@ -99,6 +100,20 @@ bool UView::validateRect(const URect& rect)
     URect inWindow;
     UWindow* window = uviewHoldingWindow(*this, rect, inWindow);
     return window && window->validateRect(inWindow);
+}
+
+bool UView::redrawRect(const URect& rect)
+{
+    if (!isVisible())
+        return true;
+    if (isDrawingDeferred()) {
+        invalidateRect(rect);
+        return true;
+    }
+    UDrawPort port(this);
+    port.eraseRect(rect);
+    draw(rect);
+    return true;
 }
 
 bool UView::isDrawingDeferred() const { return parent ? parent->isDrawingDeferred() : true; }

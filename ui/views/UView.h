@@ -69,6 +69,9 @@ public:
     // A local rectangle becomes invalid (or valid) in the view's window; false without one.
     virtual bool invalidateRect(const URect& rect);
     virtual bool validateRect(const URect& rect);
+    // Draws a local rectangle now (erased with the window background first), or only invalidates it while
+    // drawing is deferred; nothing while hidden. True.
+    virtual bool redrawRect(const URect& rect);
     // The parent's answer; a view without parent defers.
     virtual bool isDrawingDeferred() const;
     // The whole local area becomes invalid.
@@ -234,7 +237,8 @@ public:
     int32 getWidth() const { return size.right - size.left; }
     int32 getHeight() const { return size.bottom - size.top; }
     URect& getLocalRect(URect& out) const { return out.set(0, 0, getWidth(), getHeight()); }
-    void syncSize() { size.set(0, 0, frame.getWidth(), frame.getHeight()); }
+    // The size (content) rectangle from the frame; views with a content area of their own override it.
+    virtual void syncSize() { size.set(0, 0, frame.getWidth(), frame.getHeight()); }
     URect& getFrameBounds(URect& out) const { return out.set(0, 0, frame.getWidth(), frame.getHeight()); }
     // The local area clipped by every ancestor; false when nothing is left.
     bool getVisibleRect(URect& out) const;
