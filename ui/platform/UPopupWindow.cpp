@@ -4,6 +4,7 @@
 #include "ui/platform/UDesktop.h"
 #include "ui/platform/UInputSource.h"
 #include "ui/platform/UWindowMessages.h"
+#include "ui/skin/UScheme.h"
 #include "ui/views/ULabel.h"
 
 #include <windows.h>
@@ -22,15 +23,22 @@ UPopupState& popupState()
     return state;
 }
 
-// The popup backgrounds until the scheme has brushes of its own: the face colour for popups, the
-// tool-tip colour for messages.
-UBrush popupBackground() { return UBrush(UColor(uint32(GetSysColor(COLOR_3DFACE)))); }
-UBrush popupMessageBackground() { return UBrush(UColor(uint32(GetSysColor(COLOR_INFOBK)))); }
+// The scheme's brush (popups 19, messages 12); the face colour without a scheme.
+UBrush popupSchemeBrush(int32 index)
+{
+    if (UScheme* scheme = UScheme::getCurrent())
+        return scheme->getBrush(index);
+    return UBrush(UColor(uint32(GetSysColor(COLOR_3DFACE))));
+}
 
+// The scheme's font 6 in its colour 13.
 UFont popupMessageFont()
 {
-    UFont font(UFont::kHelvetica, 12);
-    font.setColor(UColor(uint32(GetSysColor(COLOR_INFOTEXT))));
+    UScheme* scheme = UScheme::getCurrent();
+    if (!scheme)
+        return UFont();
+    UFont font(scheme->getFont(6));
+    font.setColor(scheme->getColor(13));
     return font;
 }
 
@@ -49,7 +57,7 @@ UPopupWindow::UPopupWindow(const URect& requested, uint32 style, const char* tit
     syncSize();
     if (UController* ui = UController::getInstance())
         ui->addPopupWindow(this);
-    setBackground(popupBackground());
+    setBackground(popupSchemeBrush(19));
 }
 
 UPopupWindow::UPopupWindow(const UPopupWindow& other)
@@ -193,7 +201,7 @@ UPopupWindow* UPopupWindow::showMessage(const char* text, int32 milliseconds)
     if (desktop)
         desktop->centerInMainArea(area);
     UPopupWindow* popup = new UPopupWindow(area, kDialogFrame, nullptr);
-    popup->setBackground(popupMessageBackground());
+    popup->setBackground(popupSchemeBrush(12));
     popup->addView(label);
     popup->show();
     popup->state |= kClosesOnDeactivation;

@@ -2,12 +2,17 @@
 
 #include "ui/platform/UBrush.h"
 #include "ui/platform/UDrawPort.h"
+#include "ui/skin/UScheme.h"
 
 ULabel::ULabel() : alignment(0), labelFlags(0) {}
 
 ULabel::ULabel(const URect& frame, const char* text, int32 alignment, int32 flags)
     : UView(frame, text), alignment(alignment), labelFlags(flags)
 {
+    if (UScheme* scheme = UScheme::getCurrent()) {
+        font = scheme->getFont(1);
+        font.setColor(scheme->getColor(20));
+    }
     if (isAutoSize())
         sizeToFit();
 }

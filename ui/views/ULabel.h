@@ -15,7 +15,7 @@ public:
     enum : int32 { kAutoSize = 1 };
 
     ULabel();
-    // The current scheme's label font; sized to its text with auto-size.
+    // The current scheme's label font (1) in its label colour (20); sized to its text with auto-size.
     ULabel(const URect& frame, const char* text, int32 alignment, int32 flags);
     ULabel(const ULabel& other);
 
