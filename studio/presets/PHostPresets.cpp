@@ -1,0 +1,310 @@
+#include "studio/presets/PHostPresets.h"
+
+#include "core/CmClassRecord.h"
+#include "core/CmRef.h"
+#include "edit/presets/FPresetFiles.h"
+#include "edit/presets/FPresetList.h"
+#include "edit/presets/FPresetPool.h"
+#include "edit/presets/UPresetListValue.h"
+#include "persistence/attributes/FAttributes.h"
+#include "persistence/objects/FBinaryArchive.h"
+#include "persistence/streams/FArchive.h"
+#include "persistence/streams/FMemoryStream.h"
+#include "persistence/streams/FStream.h"
+#include "studio/devices/PDeviceNode.h"
+#include "studio/presets/FAttribPreset.h"
+
+#include <cstdint>
+#include <cstring>
+
+CM_REGISTER_CLASS(PHostPresets, 0);
+
+namespace {
+
+// The object's binary form in a new memory stream; null when writing failed.
+CmRef<FMemoryStream> binaryFormOf(CmObject* object)
+{
+    auto stream = CmRef<FMemoryStream>::adopt(new FMemoryStream());
+    bool written;
+    {
+        FBinaryArchive archive(stream, true);
+        written = archive.writeObject(object) && archive.getStatus() == kArchiveOk;
+    }
+    return written ? stream : CmRef<FMemoryStream>();
+}
+
+CmObject* contextObject(uint32 context)
+{
+    return reinterpret_cast<CmObject*>(static_cast<uintptr_t>(context));
+}
+
+} // namespace
+
+PHostPresets::PHostPresets()
+    : handler(this), namer(this), storageType(0), presetList(nullptr), listHeld(false), pendingName(nullptr)
+{
+}
+
+PHostPresets::PHostPresets(FPresetList* list, PHostPresets* parent)
+    : PPresetBank(list && list->getID() ? list->getID() : "", parent), handler(this), namer(this),
+      storageType(parent ? parent->storageType : 0), bankID(parent ? parent->bankID : CmCString()),
+      presetList(list), listHeld(list && !parent), pendingName(nullptr)
+{
+    addSubBanks();
+}
+
+PHostPresets::PHostPresets(const PHostPresets& other)
+    : PPresetBank(other), handler(this), namer(this), storageType(other.storageType), bankID(other.bankID),
+      presetList(other.presetList), listHeld(other.listHeld), pendingName(nullptr)
+{
+    if (listHeld)
+        presetList->acquire();
+}
+
+PHostPresets::~PHostPresets()
+{
+    // The sub-banks refer to sub-lists of this bank's list: they go first.
+    removeAllChildren();
+    if (listHeld)
+        presetList->releaseList();
+    presetList = nullptr;
+}
+
+void PHostPresets::addSubBanks()
+{
+    if (!presetList)
+        return;
+    for (int32 i = 0; i < presetList->countSubLists(); ++i)
+        if (FPresetList* sub = presetList->getSubList(i)) {
+            auto bank = new PHostPresets(sub, this);
+            if (!addChild(bank))
+                bank->release();
+        }
+}
+
+FPresetList* PHostPresets::getPresetList()
+{
+    // The ID names a folder inside the presets folder: nothing else is ever opened.
+    if (!presetList && isSafePresetName(bankID.text()))
+        if (FPresetPool* pool = FPresetPool::instance()) {
+            presetList = pool->getList(bankID.text(), 2, nullptr);
+            listHeld = presetList != nullptr;
+        }
+    return presetList;
+}
+
+int32 PHostPresets::countPresets()
+{
+    FPresetList* list = getPresetList();
+    return list ? list->countPresets() : 0;
+}
+
+const char* PHostPresets::getPresetName(int32 local)
+{
+    FPresetList* list = getPresetList();
+    return list ? list->getPresetName(local) : nullptr;
+}
+
+bool PHostPresets::removePreset(int32 local)
+{
+    FPresetList* list = getPresetList();
+    return list && list->removePreset(local);
+}
+
+const char* PHostPresets::getPresetNameOf(CmObject* data)
+{
+    int32 local = indexOfPreset(data);
+    return local < 0 ? nullptr : getPresetName(local);
+}
+
+bool PHostPresets::applyPreset(CmObject* data, PDeviceNode* node)
+{
+    if (!data || !data->isTypeOf("FAttributes"))
+        return false;
+    const bool before = beforeApplyPreset(-1, node, data);
+    const bool restored = node && node->restoreSnapshot(*static_cast<FAttributes*>(data));
+    const bool after = afterApplyPreset(-1, node, data);
+    return before && restored && after;
+}
+
+bool PHostPresets::loadPreset(int32 local, PDeviceNode* node)
+{
+    if (!node)
+        return false;
+    CmRef<CmObject> data = CmRef<CmObject>::adopt(getPresetData(local));
+    if (!data || !applyPreset(data, node))
+        return false;
+    return PPresetBank::loadPreset(local, node);
+}
+
+CmObject* PHostPresets::getPresetData(int32 local)
+{
+    FPresetList* list = getPresetList();
+    if (!list)
+        return nullptr;
+    CmObject* object = list->getPresetObject(local);
+    if (!object)
+        return nullptr;
+    // Folder lists read the object anew with a reference for the caller; pool lists lend theirs.
+    if (list->getStorageKind() != 2)
+        object->addRef();
+    if (!object->isTypeOf("FAttributes")) {
+        object->release();
+        return nullptr;
+    }
+    return object;
+}
+
+int32 PHostPresets::indexOfPreset(CmObject* data)
+{
+    if (!data)
+        return -1;
+    CmRef<FMemoryStream> wanted = binaryFormOf(data);
+    if (!wanted)
+        return -1;
+    for (int32 i = 0; i < countPresets(); ++i) {
+        CmRef<CmObject> preset = CmRef<CmObject>::adopt(getPresetData(i));
+        if (!preset)
+            continue;
+        CmRef<FMemoryStream> form = binaryFormOf(preset);
+        if (form && form->getSize() == wanted->getSize() &&
+            (wanted->getSize() == 0 ||
+             std::memcmp(form->getData(), wanted->getData(), size_t(wanted->getSize())) == 0))
+            return i;
+    }
+    return -1;
+}
+
+bool PHostPresets::storePreset(CmObject* data, const char* name)
+{
+    FPresetList* list = getPresetList();
+    if (!data || !list)
+        return false;
+    auto value = CmRef<UPresetListValue>::adopt(
+        new UPresetListValue(uint32(reinterpret_cast<uintptr_t>(data)), list, &handler));
+    if (name) {
+        pendingName = name;
+        value->setNamer(&namer);
+    }
+    value->storePreset(nullptr);
+    pendingName = nullptr;
+    return true;
+}
+
+bool PHostPresets::replacePreset(int32 local, CmObject* data, const char* name)
+{
+    return removePreset(local) && storePreset(data, name);
+}
+
+PPresetBank* PHostPresets::createSubBank(const char* name)
+{
+    FPresetList* list = getPresetList();
+    FPresetList* sub = list ? list->addSubList(name) : nullptr;
+    if (!sub)
+        return nullptr;
+    auto bank = new PHostPresets(sub, this);
+    if (!addChild(bank)) {
+        bank->release();
+        return nullptr;
+    }
+    return bank;
+}
+
+void PHostPresets::openStoredList()
+{
+    if (getPresetList())
+        addSubBanks();
+}
+
+bool PHostPresets::save(FArchive& archive)
+{
+    FStream* stream = archive.getStream();
+    if (!stream)
+        return false;
+    stream->writeInt32(0);
+    getName().save(archive);
+    stream->writeInt32(storageType);
+    bankID.save(archive);
+    return archive.getStatus() == kArchiveOk;
+}
+
+bool PHostPresets::load(FArchive& archive)
+{
+    FStream* stream = archive.getStream();
+    int32 version = 0;
+    if (!stream || !stream->readInt32(&version) || version > kMaxRecordVersion)
+        return false;
+    CmCString text;
+    int32 type = 0;
+    CmCString id;
+    // A record that does not read whole changes nothing.
+    if (!text.load(archive) || !stream->readInt32(&type) || !id.load(archive))
+        return false;
+    setName(text.text());
+    storageType = type;
+    bankID = id;
+    openStoredList();
+    return true;
+}
+
+bool PHostPresets::storeAttributes(FAttributes& attributes)
+{
+    attributes.setCString("Bank Name", getName().text(), true);
+    attributes.setInt("Storage Type", storageType);
+    attributes.setCString("Bank ID", bankID.text(), true);
+    return true;
+}
+
+bool PHostPresets::restoreAttributes(FAttributes& attributes)
+{
+    CmCString text;
+    setName(attributes.getString("Bank Name", text) ? text.text() : "");
+    attributes.getInt32("Storage Type", storageType);
+    bankID = attributes.getString("Bank ID", text) ? text : CmCString();
+    openStoredList();
+    return true;
+}
+
+//--- handler and namer
+
+tresult CM_COMCALL PHostPresets::HandlerPart::queryInterface(const FUIDBytes iid, void** obj)
+{
+    return owner->queryInterface(iid, obj);
+}
+uint32 CM_COMCALL PHostPresets::HandlerPart::addRef() { return owner->addRef(); }
+uint32 CM_COMCALL PHostPresets::HandlerPart::release() { return owner->release(); }
+
+CmObject* CM_COMCALL PHostPresets::HandlerPart::createPresetObject(uint32 context)
+{
+    CmObject* object = contextObject(context);
+    if (!object)
+        return nullptr;
+    if (object->isTypeOf("PDeviceNode")) {
+        auto preset = new FAttribPreset();
+        if (!static_cast<PDeviceNode*>(object)->storeSnapshot(*preset, nullptr)) {
+            preset->release();
+            return nullptr;
+        }
+        return preset;
+    }
+    if (object->isTypeOf("FAttributes")) {
+        object->addRef();
+        return object;
+    }
+    return nullptr;
+}
+
+tresult CM_COMCALL PHostPresets::NamerPart::queryInterface(const FUIDBytes iid, void** obj)
+{
+    return owner->queryInterface(iid, obj);
+}
+uint32 CM_COMCALL PHostPresets::NamerPart::addRef() { return owner->addRef(); }
+uint32 CM_COMCALL PHostPresets::NamerPart::release() { return owner->release(); }
+
+bool CM_COMCALL PHostPresets::NamerPart::getPresetName(CmObject*, CmCString& name)
+{
+    if (!owner->pendingName)
+        return false;
+    name = owner->pendingName;
+    return true;
+}
