@@ -5,6 +5,7 @@
 
 #include "core/CmApplicationTexts.h"
 #include "core/CmObject.h"
+#include "core/CmTranslation.h"
 #include "core/FMessage.h"
 #include "platform/components/FHostClassRegistry.h"
 #include "platform/components/FHostContext.h"
@@ -60,9 +61,11 @@ public:
 
     static UApplication* getInstance() { return instance(); }
 
-    // The controller's loop, until the program ends.
+    // The translator's start-up load (once per run of the program), then the controller's loop until the
+    // program ends.
     virtual void run()
     {
+        CmTranslation::startupLoad();
         if (controller && !controller->isQuitFlagSet())
             controller->run(this);
     }

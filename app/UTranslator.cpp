@@ -28,7 +28,14 @@ bool translatorLoadText(const char* text, int32 length, bool takeLanguageNames)
     return UTranslator::getInstance()->loadText(text, length, takeLanguageNames);
 }
 
-const CmTranslationFunctions kTranslatorFunctions = {translatorTranslate, translatorFindKey, translatorLoadText};
+void translatorStartupLoad()
+{
+    if (UTranslator* translator = UTranslator::getInstance())
+        translator->load();
+}
+
+const CmTranslationFunctions kTranslatorFunctions = {translatorTranslate, translatorFindKey, translatorLoadText,
+                                                     translatorStartupLoad};
 
 struct UTranslatorProcessInstance
 {
@@ -229,6 +236,10 @@ void UTranslator::validateLanguage()
 
 void UTranslator::load()
 {
+    // Once per translator: the language chosen at start-up stays for the run.
+    if (startupLoaded)
+        return;
+    startupLoaded = true;
     readLanguageSetting();
     bool loaded = false;
     if (const FNPath* folder = UController::getModuleFolder()) {

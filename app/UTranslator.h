@@ -58,7 +58,7 @@ public:
     const char* getLanguage() const;
 
     // The start-up load: language setting, "translation.xml" beside the program or in its resources, then
-    // the validation of the chosen language.
+    // the validation of the chosen language. Only the first call loads.
     void load();
     bool loadFile(const char* path, bool takeLanguageNames);
     // The RCDATA resource of the module (null: the program).
@@ -140,4 +140,5 @@ private:
     char codeBuffer[4];
     std::vector<PoolBlock> blocks; // every pooled text, freed with the translator
     std::vector<CmCString> loadedResources;
+    bool startupLoaded = false;    // load ran: the language is fixed for the run
 };

@@ -43,6 +43,15 @@ bool CmTranslation::loadText(const char* text, int32 length, bool takeLanguageNa
     return functions->loadText(text, length, takeLanguageNames);
 }
 
+bool CmTranslation::startupLoad()
+{
+    const CmTranslationFunctions* functions = cmInstalledTranslation();
+    if (!functions || !functions->startupLoad)
+        return false;
+    functions->startupLoad();
+    return true;
+}
+
 const char* UTranslatableText::getText() const
 {
     if (!text || !*text)

@@ -10,6 +10,8 @@ struct CmTranslationFunctions
     const char* (*translate)(const char* key);
     const char* (*findKey)(const char* text);
     bool (*loadText)(const char* text, int32 length, bool takeLanguageNames);
+    // The start-up load of the program's translation (null: none).
+    void (*startupLoad)();
 };
 
 class CmTranslation
@@ -24,6 +26,8 @@ public:
     static const char* findKey(const char* text);
     // Translation text for the translator; false without one.
     static bool loadText(const char* text, int32 length, bool takeLanguageNames);
+    // The translator's start-up load, which the application's run asks for; false without a translator.
+    static bool startupLoad();
 };
 
 // A static program text: the English key until its first use, the translation from then on. Records

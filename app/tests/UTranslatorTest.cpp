@@ -1,3 +1,4 @@
+#include "app/UApplication.h"
 #include "app/UTranslationReader.h"
 #include "app/UTranslator.h"
 #include "core/CmApplicationTexts.h"
@@ -216,6 +217,49 @@ TEST(UTranslatorLoad, TheProgramsResourceServesWhenNoFileLiesBesideIt)
     EXPECT_STREQ(translator.findKey("Nein"), "No");
     EXPECT_GE(translator.countLanguages(), 2);
     EXPECT_EQ(wizard->isDefined("Language:Asia"), isMultiByteLanguage(CmLanguage::getLanguage()));
+}
+
+TEST(UTranslatorLoad, OnlyTheFirstLoadChoosesTheLanguage)
+{
+    TranslatorLanguageScope restore;
+    UIWizard::getInstance()->undefine("Language:Asia");
+    UTranslator translator;
+    {
+        TranslatorRegistryScope registry("de");
+        translator.load();
+    }
+    ASSERT_STREQ(translator.getLanguage(), "de");
+    int32 languages = translator.countLanguages();
+    TranslatorRegistryScope registry("us");
+    translator.load();
+    EXPECT_STREQ(translator.getLanguage(), "de");
+    EXPECT_STREQ(translator.translate("Cancel"), "Abbrechen");
+    EXPECT_EQ(translator.countLanguages(), languages);
+}
+
+namespace {
+
+int translatorStartupLoads = 0;
+void countTranslatorStartupLoad() { ++translatorStartupLoads; }
+
+} // namespace
+
+TEST(UTranslatorLoad, TheApplicationsRunAsksForTheStartupLoad)
+{
+    static const CmTranslationFunctions counting = {nullptr, nullptr, nullptr, &countTranslatorStartupLoad};
+    const CmTranslationFunctions* previous = CmTranslation::install(&counting);
+    translatorStartupLoads = 0;
+    {
+        UApplication app(UController::kHiddenFrame, nullptr, 0);
+        app.getController()->quit();
+        app.run();
+    }
+    CmTranslation::install(previous);
+    EXPECT_EQ(translatorStartupLoads, 1);
+    // Without a translator there is nothing to load.
+    previous = CmTranslation::install(nullptr);
+    EXPECT_FALSE(CmTranslation::startupLoad());
+    CmTranslation::install(previous);
 }
 
 TEST(UTranslatorLoad, AFileIsReadWholeAndAMissingOneFails)
