@@ -1,6 +1,7 @@
 #include "ui/controls/UDialogControl.h"
 
 #include "ui/controls/UValue.h"
+#include "ui/platform/UBaseView.h"
 #include "ui/platform/UController.h"
 #include "ui/platform/UPoint.h"
 #include "ui/platform/URect.h"
@@ -152,4 +153,11 @@ bool UDialogControl::sizeChanged(const URect& oldSize)
         moveNativeWindow();
     syncNativeVisibility();
     return true;
+}
+
+void UDialogControl::activateEnclosingController()
+{
+    for (UView* view = getParent(); view; view = view->getParent())
+        if (view->isTypeOf("UBaseView") && static_cast<UBaseView*>(view)->applyControllerFocus())
+            return;
 }

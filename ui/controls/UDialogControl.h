@@ -41,6 +41,10 @@ public:
     bool positionChanged() override;
     bool sizeChanged(const URect& oldSize) override;
 
+    // Walks up the parents: the first base view that makes its controller the window's focus controller
+    // ends the walk.
+    void activateEnclosingController();
+
     HWND__* getControlHandle() const { return nativeWindow; }
     // The control of a native window made by createNativeWindow, or null.
     static UDialogControl* fromHandle(HWND__* handle);

@@ -108,6 +108,7 @@ void UScrollBar::onScroll(int32 request, int32 position)
         return;
     }
     if (!hasFlag(kScrollGesture)) {
+        activateEnclosingController();
         FMessage start(vertical ? "VerticalScroll" : "HorizontalScroll");
         heldWindow->handleMessage(start);
         setFlag(kScrollGesture, true);

@@ -4,12 +4,16 @@
 #include "core/FMessage.h"
 #include "ui/controls/UValue.h"
 #include "ui/platform/UController.h"
+#include "ui/platform/UDrawPort.h"
+#include "ui/platform/UFont.h"
 #include "ui/platform/UKeyCode.h"
 #include "ui/platform/UModalDialog.h"
 #include "ui/platform/UWindow.h"
 #include "ui/skin/UScheme.h"
 
 namespace {
+
+const int32 kLabelFont = 1;
 
 int32 buttonMetric(const UView& view, int32 index)
 {
@@ -18,11 +22,10 @@ int32 buttonMetric(const UView& view, int32 index)
 }
 
 // The scheme's label font as a native font the caller owns.
-HFONT createLabelFont()
+HFONT createLabelFont(const UView& view)
 {
-    LOGFONTA description = {};
-    GetObjectA(GetStockObject(DEFAULT_GUI_FONT), sizeof description, &description);
-    return CreateFontIndirectA(&description);
+    UScheme* scheme = view.getScheme();
+    return scheme ? scheme->getFont(kLabelFont).createHandle() : UScheme().getFont(kLabelFont).createHandle();
 }
 
 } // namespace
@@ -61,7 +64,7 @@ bool UTextButton::attached(UView* parentView)
         if (!systemButtonProc)
             systemButtonProc = previous;
         if (!nativeFont)
-            nativeFont = createLabelFont();
+            nativeFont = createLabelFont(*this);
         SendMessageA(nativeWindow, WM_SETFONT, reinterpret_cast<WPARAM>(nativeFont), FALSE);
         if (!value->isEnabled()) {
             EnableWindow(nativeWindow, FALSE);
@@ -180,16 +183,10 @@ bool UTextButton::activate(bool state)
 
 int32 UTextButton::getTitleWidth() const
 {
-    HFONT font = nativeFont ? nativeFont : createLabelFont();
-    HDC dc = GetDC(nullptr);
-    HGDIOBJ old = SelectObject(dc, font);
-    SIZE extent = {};
-    GetTextExtentPoint32A(dc, title.text(), int(title.length()), &extent);
-    SelectObject(dc, old);
-    ReleaseDC(nullptr, dc);
-    if (font != nativeFont)
-        DeleteObject(font);
-    return extent.cx;
+    UScheme* scheme = getScheme();
+    if (scheme)
+        return UDrawPort::measureStringWidth(scheme->getFont(kLabelFont), title.text());
+    return UDrawPort::measureStringWidth(UScheme().getFont(kLabelFont), title.text());
 }
 
 void UTextButton::sizeToFit(int32, int32)

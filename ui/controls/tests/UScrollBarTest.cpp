@@ -4,10 +4,12 @@
 #include "core/CmRef.h"
 #include "core/FDependencies.h"
 #include "core/FMessage.h"
+#include "ui/controls/FController.h"
 #include "ui/controls/UIntValue.h"
 #include "ui/controls/UScrollBar.h"
 #include "ui/controls/UScrollValue.h"
 #include "ui/controls/tests/ValueTestSupport.h"
+#include "ui/platform/UBaseView.h"
 #include "ui/platform/UModalDialog.h"
 #include "ui/platform/UWindowMessages.h"
 #include "ui/platform/tests/UControllerTestSupport.h"
@@ -38,6 +40,14 @@ public:
     }
 };
 
+// The controller of a pane: it names no values.
+class PaneController : public FController
+{
+    CM_CLASS_UNREGISTERED(PaneController, FController)
+public:
+    CmObject* getObjectByName(const char*) override { return nullptr; }
+};
+
 class ScrollFixture : public uctest::ControllerFixture
 {
 protected:
@@ -56,12 +66,12 @@ protected:
         uctest::ControllerFixture::TearDown();
     }
     // A bar over the value in the dialog; signals reach it at once.
-    UScrollBar* addBar(UValue* value, bool vertical)
+    UScrollBar* addBar(UValue* value, bool vertical, UView* parent = nullptr)
     {
         value->setImmediateSignal(true);
         value->setTarget(&target, 7, false);
         UScrollBar* bar = new UScrollBar(URect(10, 10, 200, 150), vertical, value);
-        dialog->addView(bar);
+        (parent ? parent : dialog.get())->addView(bar);
         return bar;
     }
     int32 scroll(UScrollBar* bar, int32 request, int32 position = 0)
@@ -367,4 +377,35 @@ TEST_F(ScrollBarTest, WithoutAValueTheBarMakesItsOwnScrollValue)
     CmRef<UScrollBar> copy = CmRef<UScrollBar>::adopt(static_cast<UScrollBar*>(bar->clone()));
     EXPECT_EQ(bar->getValueObject(), copy->getValueObject());
     EXPECT_EQ(nullptr, copy->getControlHandle());
+}
+
+TEST_F(ScrollBarTest, AGestureMakesTheEnclosingBaseViewsControllerTheFocusController)
+{
+    struct Case
+    {
+        const char* name;
+        bool focusFlag;
+        bool becomesFocus;
+    };
+    const Case cases[] = {{"base view asks for it", true, true}, {"base view without the flag", false, false}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        dialog->setControllerFocus(nullptr);
+        auto pane = CmRef<PaneController>::adopt(new PaneController());
+        UBaseView* base = new UBaseView(URect(0, 0, 250, 180), 0, "pane");
+        base->setController(pane.get());
+        if (c.focusFlag)
+            base->setControllerFocusEnabled();
+        UView* inner = new UView(URect(0, 0, 250, 180));
+        base->addView(inner);
+        dialog->addView(base);
+        auto value = CmRef<UIntValue>::adopt(new UIntValue(0, 100));
+        UScrollBar* bar = addBar(value.get(), true, inner);
+        scroll(bar, UScrollBar::kLineDown);
+        EXPECT_EQ(c.becomesFocus, dialog->getControllerFocus() == pane.get());
+        scroll(bar, UScrollBar::kEndScroll);
+        dialog->setControllerFocus(nullptr);
+        dialog->removeView(base);
+        base->decRef();
+    }
 }
