@@ -9,6 +9,8 @@
 #include "persistence/streams/FStream.h"
 #include "platform/components/FHostContext.h"
 #include "studio/devices/PDevice.h"
+#include "studio/devices/PPresetChoiceValue.h"
+#include "studio/presets/PPresetBank.h"
 
 #include <cctype>
 #include <cstdlib>
@@ -350,10 +352,41 @@ void PDeviceNode::update(CmObject* subject, int32 code)
     UValue* value = cmCast<UValue>(subject);
     if (code != 1 || !value)
         return;
+    if (presetValue && value == presetValue) {
+        if (PPresetBank* bank = presetValue->getBank()) {
+            int32 local = 0;
+            if (PPresetBank* holder = bank->getPresetAt(presetValue->getValue(), local))
+                holder->loadPreset(local, this);
+        }
+        return;
+    }
     if (value->getTag() == kWriteEnableTag)
         editSwitch(value, true);
     else if (value->getTag() == kReadEnableTag)
         editSwitch(value, false);
+}
+
+UValue* PDeviceNode::getPresetChoiceValue()
+{
+    if (!presetValue)
+        if (PPresetBank* bank = getPresetChoice(0)) {
+            presetValue = new PPresetChoiceValue(this, bank, bank->getCurrentPresetIndex(this));
+            presetValue->setTarget(this, 0, false);
+        }
+    return presetValue;
+}
+
+bool PDeviceNode::selectStoredPreset(int32 index)
+{
+    PPresetBank* bank = getPresetChoice(0);
+    if (!bank)
+        return false;
+    auto value = new PPresetChoiceValue(this, bank, index);
+    value->setTarget(this, 0, false);
+    if (presetValue)
+        presetValue->release();
+    presetValue = value;
+    return true;
 }
 
 int32 PDeviceNode::executeCommand(int32 command)
@@ -523,6 +556,9 @@ bool PDeviceNode::storeAttributes(FAttributes& attributes)
 bool PDeviceNode::restoreAttributes(FAttributes& attributes)
 {
     bool result = true;
+    int32 selected = 0;
+    if (attributes.getInt32("Selected Preset", selected) && !selectStoredPreset(selected))
+        result = false;
     CmCString text;
     if (attributes.getString("DeviceNode Name", text) || attributes.getString("Name", text))
         title.setText(text.text());
@@ -590,8 +626,14 @@ bool PDeviceNode::load(FArchive& archive)
     int8 hasPreset = 0;
     if (!stream->readInt8(&hasPreset))
         return false;
-    if (hasPreset == 1)
-        return false; // no node of this system has a preset bank to select from
+    if (hasPreset == 1) {
+        if (!getPresetChoice(0))
+            return false;
+        int32 selected = 0;
+        if (!stream->readInt32(&selected) || !selectStoredPreset(selected))
+            return false;
+        return archive.getStatus() == 0;
+    }
     if (presetValue)
         presetValue->release();
     presetValue = nullptr;

@@ -16,6 +16,7 @@ class CmUID;
 class PDevice;
 class PDeviceNode;
 class PPresetBank;
+class PPresetChoiceValue;
 class PSnapshotFilter;
 
 // An automation object that the application may attach to a node (counted).
@@ -162,8 +163,9 @@ public:
     // Asked by a host preset bank before and after it restores a snapshot into the node.
     virtual bool reservedQueryF(int32, CmObject*, PPresetBank*) { return true; }
     virtual bool reservedQueryG(int32, CmObject*, PPresetBank*) { return true; }
-    // The value that selects the node's preset; null while the node has no preset bank.
-    virtual UValue* getPresetChoiceValue() { return presetValue; }
+    // The value that selects the node's preset, made over the top bank on first demand (targeted at this
+    // node); null while the node has no preset bank.
+    virtual UValue* getPresetChoiceValue();
     virtual int32 getPresetChoiceKind() { return 0; }
     virtual PDeviceNode* getPresetNode(int32) { return nullptr; }
     // The parent's answer; 0 without parent.
@@ -205,6 +207,8 @@ protected:
     void editSwitch(UValue* value, bool write);
     // setWriteEnabled (write) or setReadEnabled.
     bool switchAutomation(bool write, bool on, bool skipGroups);
+    // A new preset value over the top bank at the index; false (and the old value kept) without a bank.
+    bool selectStoredPreset(int32 index);
 
     UStringValue title;
     CmCString className;
@@ -212,7 +216,7 @@ protected:
     UValue writeEnable;
     UValue readEnable;
     uint32 nodeFlags;
-    UValue* presetValue;
+    PPresetChoiceValue* presetValue; // one reference
     CmLinkedList classIDs;
     bool modified;
 
