@@ -7,9 +7,11 @@
 #include "core/CmTranslation.h"
 #include "persistence/registry/FRegistry.h"
 #include "persistence/streams/FStream.h"
+#include "platform/UAlert.h"
 #include "platform/components/FHostClassRegistry.h"
 #include "platform/files/FNFileSystem.h"
 #include "platform/files/FNPath.h"
+#include "ui/controls/UValue.h"
 #include "ui/platform/UController.h"
 #include "ui/skin/UIWizard.h"
 
@@ -339,6 +341,37 @@ bool UTranslator::addString(const char* key, const char* code, const char* text)
         return true;
     }
     return false;
+}
+
+int32 UTranslator::indexOfCurrentLanguage() const
+{
+    const char* current = getLanguage();
+    for (int32 i = 0; i < countLanguages(); ++i)
+        if (current && std::strcmp(languages[size_t(i)].first, current) == 0)
+            return i;
+    return 0;
+}
+
+void UTranslator::switchLanguage(int32 index)
+{
+    const char* code = getLanguageCodeAt(index);
+    const char* current = getLanguage();
+    if (!code || (current && std::strcmp(code, current) == 0))
+        return;
+    CmCString key = languageKey();
+    FPath path("Language", key.text(), FPath::kFile);
+    FRegistry::writeString(FRegistry::kCurrentUser, &path, code);
+    UAlert::show(CmTranslation::translate("You must restart the application for the language switch to take effect."));
+}
+
+void UTranslator::onLanguagePreference(UValue* value, bool apply)
+{
+    if (!value || value->getTag() != kLanguagePreferenceTag)
+        return;
+    if (apply)
+        switchLanguage(value->getValue());
+    else
+        value->setValue(indexOfCurrentLanguage());
 }
 
 const char* UTranslator::getLanguageCodeAt(int32 index) const

@@ -13,6 +13,8 @@
 struct HINSTANCE__;
 
 // The translator's interface for components, in slot order after the three base operations.
+class UValue;
+
 class UTranslatorInterface : public FInterface
 {
 public:
@@ -41,6 +43,8 @@ class UTranslator : public UTranslatorInterface
 {
 public:
     enum : int32 { kBucketCount = 2048, kPoolBlockSize = 40960, kHashedBytes = 30 };
+    // The tag of the Language preference's value.
+    enum : int32 { kLanguagePreferenceTag = 1000 };
 
     UTranslator();
     ~UTranslator();
@@ -77,6 +81,13 @@ public:
     void validateLanguage();
     // Tests and the language preference: a code as if it had been read from the registry.
     void setLanguageCode(const char* code);
+
+    // The Language preference: the index of the first listed language whose code is the current one (0 when
+    // none is); a switch stores the chosen language for the next start and says so; the preference's
+    // callback (tag 1000 only) loads the value with the current index or applies the value's index.
+    int32 indexOfCurrentLanguage() const;
+    void switchLanguage(int32 index);
+    void onLanguagePreference(UValue* value, bool apply);
 
     int32 countLanguages() const { return int32(languages.size()); }
     const char* getLanguageCodeAt(int32 index) const;

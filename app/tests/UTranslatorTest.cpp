@@ -10,7 +10,9 @@
 #include "persistence/streams/FMemoryStream.h"
 #include "platform/components/FHostClassRegistry.h"
 #include "platform/files/FFileSystem.h"
+#include "platform/UAlert.h"
 #include "platform/files/FPath.h"
+#include "ui/controls/UIntValue.h"
 #include "ui/platform/UController.h"
 #include "ui/skin/UIDescription.h"
 #include "ui/skin/UIDescriptionReader.h"
@@ -235,6 +237,65 @@ TEST(UTranslatorLoad, OnlyTheFirstLoadChoosesTheLanguage)
     EXPECT_STREQ(translator.getLanguage(), "de");
     EXPECT_STREQ(translator.translate("Cancel"), "Abbrechen");
     EXPECT_EQ(translator.countLanguages(), languages);
+}
+
+namespace {
+
+std::vector<std::string>& shownAlerts()
+{
+    static std::vector<std::string> alerts;
+    return alerts;
+}
+
+} // namespace
+
+TEST(UTranslatorLanguage, ASwitchIsStoredForTheNextStartOnly)
+{
+    TranslatorLanguageScope restore;
+    TranslatorRegistryScope registry("de");
+    UAlert::ShowHook previous = UAlert::setShowHook([](const char* message) { shownAlerts().push_back(message); });
+    shownAlerts().clear();
+    auto stored = [&] {
+        CmCString value;
+        FRegistry::readString(FRegistry::kCurrentUser, &registry.path, value);
+        return std::string(value.text());
+    };
+
+    UTranslator empty;
+    empty.setLanguageCode("de");
+    EXPECT_EQ(empty.indexOfCurrentLanguage(), 0);
+    empty.switchLanguage(0);  // nothing listed: nothing to switch to
+
+    UTranslator translator;
+    translatorLoad(translator, kTranslatorLanguages);
+    translator.setLanguageCode("de");
+    EXPECT_EQ(translator.indexOfCurrentLanguage(), 1);
+    for (int32 index : {1, 2, -1})
+        translator.switchLanguage(index);  // the current one, or no entry
+    EXPECT_EQ(stored(), "de");
+    EXPECT_TRUE(shownAlerts().empty());
+
+    translator.switchLanguage(0);
+    EXPECT_EQ(stored(), "us");
+    ASSERT_EQ(shownAlerts().size(), 1u);
+    EXPECT_EQ(shownAlerts()[0], "You must restart the application for the language switch to take effect.");
+    EXPECT_STREQ(translator.getLanguage(), "de");  // the running program keeps its language
+
+    // The preference's callback: only its own value; loading shows the current language, applying switches.
+    FRegistry::writeString(FRegistry::kCurrentUser, &registry.path, "de");
+    UIntValue value(0, 1);
+    value.setTag(7);
+    translator.onLanguagePreference(&value, false);
+    EXPECT_EQ(value.getValue(), 0);
+    value.setTag(UTranslator::kLanguagePreferenceTag);
+    translator.onLanguagePreference(&value, false);
+    EXPECT_EQ(value.getValue(), 1);
+    value.setValue(0);
+    translator.onLanguagePreference(&value, true);
+    EXPECT_EQ(stored(), "us");
+    translator.setLanguageCode("fr");
+    EXPECT_EQ(translator.indexOfCurrentLanguage(), 0);
+    UAlert::setShowHook(previous);
 }
 
 namespace {
