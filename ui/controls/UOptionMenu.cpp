@@ -1,0 +1,577 @@
+#include "ui/controls/UOptionMenu.h"
+
+#include "core/CmRef.h"
+#include "core/FMessage.h"
+#include "ui/controls/UControlLook.h"
+#include "ui/controls/UMenuValue.h"
+#include "ui/controls/UValueProxy.h"
+#include "ui/platform/UController.h"
+#include "ui/platform/UDrawPort.h"
+#include "ui/platform/UPen.h"
+#include "ui/platform/UPhysicalDrawDevice.h"
+#include "ui/platform/UWindow.h"
+#include "ui/skin/UScheme.h"
+
+#include <windows.h>
+
+CM_DEFINE_IID(UMenuPopupInterface, 0xE6D7CD01, 0xFD384476, 0x9EEBF970, 0x5C05E337);
+
+namespace {
+
+UOptionMenu::ChoicePopup& optionMenuChoicePopup()
+{
+    static UOptionMenu::ChoicePopup popup;
+    return popup;
+}
+
+// The native popup menu of the choices; the chosen index or -1.
+int32 optionMenuNativePopup(const UPoint& where, const UChoiceList& choices)
+{
+    HMENU menu = CreatePopupMenu();
+    if (!menu)
+        return -1;
+    for (size_t i = 0; i < choices.size(); ++i) {
+        const UChoiceEntry& entry = choices[i];
+        if (entry.separator)
+            AppendMenuA(menu, MF_SEPARATOR, 0, nullptr);
+        else
+            AppendMenuA(menu, MF_STRING | (entry.checked ? MF_CHECKED : 0), UINT_PTR(i + 1), entry.title.text());
+    }
+    UController* controller = UController::getInstance();
+    HWND owner = controller ? controller->getFrameWindow() : nullptr;
+    if (!owner)
+        owner = GetActiveWindow();
+    const int chosen = int(TrackPopupMenu(menu, TPM_RETURNCMD | TPM_NONOTIFY | TPM_LEFTALIGN, where.h, where.v, 0,
+                                          owner, nullptr));
+    DestroyMenu(menu);
+    return chosen > 0 ? chosen - 1 : -1;
+}
+
+// The arrow strokes of the four directions, offsets from the centre: three pairs of points each.
+const int8 kOptionMenuArrowStrokes[4][12] = {
+    {-1, 0, -1, -1, 0, -2, 0, 1, 1, -3, 1, 2},
+    {-1, -3, -1, 2, 0, -2, 0, 1, 1, -1, 1, 0},
+    {-3, 1, 2, 1, -2, 0, 1, 0, -1, -1, 0, -1},
+    {-2, -1, 3, -1, -1, 0, 2, 0, 0, 1, 1, 1},
+};
+
+// The one font that the option menus' getTextFont fills.
+UFont& optionMenuSharedFont()
+{
+    static UFont* shared = new UFont();
+    return *shared;
+}
+
+} // namespace
+
+//------------------------------------------------------------------------------------------------------------
+// Choices
+//------------------------------------------------------------------------------------------------------------
+
+UOptionMenu::ChoicePopup UOptionMenu::setChoicePopup(ChoicePopup popup)
+{
+    ChoicePopup previous = optionMenuChoicePopup();
+    optionMenuChoicePopup() = popup;
+    return previous;
+}
+
+int32 UOptionMenu::popupChoices(const UPoint& where, const UChoiceList& choices)
+{
+    if (optionMenuChoicePopup())
+        return optionMenuChoicePopup()(where, choices);
+    return optionMenuNativePopup(where, choices);
+}
+
+UChoiceList UOptionMenu::buildChoicesFromValue(UValue* value, bool noCheck)
+{
+    UChoiceList choices;
+    const int32 current = value->getValue();
+    for (int32 i = value->getMin(); i <= value->getMax(); ++i) {
+        UChoiceEntry entry;
+        value->getStringForValue(i, entry.title);
+        entry.tag = i;
+        entry.checked = !noCheck && i == current;
+        choices.push_back(entry);
+        if (i == INT32_MAX)
+            break;
+    }
+    return choices;
+}
+
+UChoiceList UOptionMenu::choicesOfMenuValue(UMenuValue* menuValue, bool check)
+{
+    UChoiceList choices;
+    const int32 current = menuValue->getValue();
+    const int32 checkedIndex = menuValue->isByTag() ? menuValue->findEntryByTag(current) : current;
+    for (int32 i = 0; i < menuValue->countEntries(); ++i) {
+        UChoiceEntry entry;
+        entry.separator = menuValue->isSeparator(i);
+        entry.title = menuValue->getEntryTitle(i);
+        entry.tag = menuValue->getEntryTag(i);
+        entry.checked = check && i == checkedIndex && !entry.separator;
+        choices.push_back(entry);
+    }
+    return choices;
+}
+
+int32 UOptionMenu::popupValueMenu(const UPoint& where, UValue* value, bool, bool noCheck)
+{
+    if (!value)
+        return -1;
+    CmRef<UValue> hold(value);
+    UMenuValue* menuValue = cmCast<UMenuValue>(value);
+    UChoiceList choices;
+    if (menuValue) {
+        menuValue->buildEntries();
+        if (menuValue->countEntries() > 0)
+            choices = choicesOfMenuValue(menuValue, !noCheck);
+    }
+    const bool fromMenu = !choices.empty();
+    if (!fromMenu)
+        choices = buildChoicesFromValue(value, noCheck);
+    const int32 chosen = popupChoices(where, choices);
+    if (menuValue)
+        menuValue->clearEntries();
+    if (chosen < 0 || chosen >= int32(choices.size()))
+        return -1;
+    if (fromMenu && menuValue->isByTag()) {
+        value->beginEdit();
+        value->setIntValue(choices[chosen].tag);
+        value->endEdit();
+        return chosen;
+    }
+    const int32 set = fromMenu ? chosen : chosen + value->getMin();
+    value->beginEdit();
+    value->setIntValue(set);
+    value->endEdit();
+    return set;
+}
+
+//------------------------------------------------------------------------------------------------------------
+// UOptionMenu
+//------------------------------------------------------------------------------------------------------------
+
+UOptionMenu::UOptionMenu() { alignment = kAlignLeft; }
+
+UOptionMenu::UOptionMenu(const URect& frame, int32 style, UValue* value, const char* title, int32 fieldWidth)
+    : UTextDisplay(frame, style, value, title, fieldWidth)
+{
+    alignment = kAlignLeft;
+    syncSize();
+    if (!this->title.isEmpty() && !hasStyle(kNoTitle)) {
+        setFocusable(true);
+        if (!hasStyle(kSizeDisplay))
+            sizeToFit();
+    }
+}
+
+UOptionMenu::UOptionMenu(const UOptionMenu& other) : UTextDisplay(other), popupRect(other.popupRect) {}
+
+UMenuValue* UOptionMenu::getMenuValue() const
+{
+    if (UMenuValue* menuValue = cmCast<UMenuValue>(value))
+        return menuValue;
+    if (UValueProxy* proxy = cmCast<UValueProxy>(value))
+        return cmCast<UMenuValue>(proxy->getInnermostValue());
+    return nullptr;
+}
+
+void UOptionMenu::syncSize()
+{
+    if (hasStyle(kRollover | kInvisible)) {
+        size.set(0, 0, frame.getWidth(), frame.getHeight());
+        return;
+    }
+    UTextDisplay::syncSize();
+    if (!hasStyle(kNoDropDown))
+        size.right -= arrowWidth();
+}
+
+void UOptionMenu::sizeToFit(int32, int32)
+{
+    if (title.isEmpty() || hasStyle(kCommandMenu))
+        return;
+    syncSize();
+    const UFont& titleFont =
+        UControlLook::getScheme(this).getFont(isLed() ? UScheme::kFontSmallLabel : UScheme::kFontLabel);
+    const int32 field = fieldWidth > 0 ? fieldWidth : size.getWidth();
+    int32 wanted = field + UDrawPort::measureStringWidth(titleFont, title.text()) + 4 + arrowWidth();
+    if (hasStyle(kBorder))
+        wanted += isLed() ? 1 : 2 * borderMetric();
+    if (wanted == frame.getWidth())
+        return;
+    URect fitted(frame);
+    fitted.right = fitted.left + wanted;
+    if (parent)
+        parent->resizeChild(this, fitted, isVisible());
+    else
+        setFrame(fitted, false);
+}
+
+bool UOptionMenu::sizeChanged(const URect& oldSize)
+{
+    UView::sizeChanged(oldSize);
+    if (oldSize != size) {
+        syncSize();
+        if (parent)
+            parent->invalidateRect(frame);
+    }
+    return true;
+}
+
+CmCString& UOptionMenu::getDisplayText(CmCString& out) const
+{
+    if (hasStyle(kCommandMenu)) {
+        out = title;
+        return out;
+    }
+    return UTextDisplay::getDisplayText(out);
+}
+
+const UFont& UOptionMenu::getTextFont() const
+{
+    if (!hasStyle(kRollover) || (isMouseOver() && !hasStyle(kTransparent)))
+        return UTextDisplay::getTextFont();
+    UFont& shared = optionMenuSharedFont();
+    UScheme& scheme = UControlLook::getScheme(this);
+    shared = (ownResources & kOwnFont) ? font : scheme.getFont(UScheme::kFontLabel);
+    if (value->isEnabled()) {
+        if (!(ownResources & kOwnFont))
+            shared.setColor(scheme.getColor(UScheme::kColorLabelColor));
+    } else {
+        shared.setColor(scheme.getColor(UScheme::kColorLabelColorInactive));
+    }
+    shared.setMode(0);
+    return shared;
+}
+
+int32 UOptionMenu::handleMessage(FMessage& message)
+{
+    if (!message.isNamed("Wheel"))
+        return UTextDisplay::handleMessage(message);
+    if (message.getInt("Axis") == 2 || !value->isEnabled() || hasStyle(kCommandMenu))
+        return 1;
+    int64 direction = message.getInt("Distance");
+    if (value->getMode() != UValue::kModeReversedRange)
+        direction = -direction;
+    CmRef<UOptionMenu> holdSelf(this);
+    CmRef<UWindow> holdWindow(getWindow());
+    for (int32 step = 0; step < 2; ++step) {
+        if (direction >= 0)
+            value->increment();
+        else
+            value->decrement();
+        CmCString text;
+        value->toString(text);
+        if (text.compare(UMenuValue::kSeparator, kCaseSensitive) != 0)
+            break;
+    }
+    return 1;
+}
+
+bool UOptionMenu::onKeyDown(UKeyCode key)
+{
+    if (hasStyle(kCommandMenu) || !value->isEnabled() || key.modifiers != 0)
+        return false;
+    const int32 current = value->getValue();
+    int32 next;
+    switch (key.keyCode) {
+    case UKeyCode::kKeyEnd:
+        next = value->getMax();
+        break;
+    case UKeyCode::kKeyHome:
+        next = value->getMin();
+        break;
+    case UKeyCode::kKeyUp:
+    case UKeyCode::kKeyPageUp:
+    case UKeyCode::kKeyPadMinus:
+        next = current > value->getMin() ? current - 1 : value->getMin();
+        break;
+    case UKeyCode::kKeyDown:
+    case UKeyCode::kKeyPageDown:
+    case UKeyCode::kKeyPadPlus:
+        next = current < value->getMax() ? current + 1 : value->getMax();
+        break;
+    default:
+        return false;
+    }
+    if (next != current)
+        value->setIntValue(next);
+    return true;
+}
+
+bool UOptionMenu::onMouseEnter(const UPoint&)
+{
+    if (!hasStyle(kRollover))
+        return false;
+    setMouseOver(true);
+    invalidate();
+    return true;
+}
+
+bool UOptionMenu::onMouseLeave(const UPoint&)
+{
+    if (hasStyle(kRollover)) {
+        setMouseOver(false);
+        invalidate();
+    }
+    return true;
+}
+
+bool UOptionMenu::onMouseDownInFrame(const UPoint& where)
+{
+    if (hasStyle(kRollover))
+        return false;
+    if (!value->isEnabled())
+        return true;
+    onMouseDown(where);
+    return true;
+}
+
+void UOptionMenu::showPressedLook()
+{
+    if (hasStyle(kNoDropDown) || (hasStyle(kTransparent) && !hasStyle(kRollover)) || !parent)
+        return;
+    if (isDrawingDeferred()) {
+        parent->invalidateRect(frame);
+        return;
+    }
+    {
+        UDrawPort port(parent);
+        drawArrowButton(port);
+    }
+    URect local;
+    draw(getLocalRect(local));
+}
+
+bool UOptionMenu::onMouseDown(const UPoint&)
+{
+    if (!value->isEnabled())
+        return true;
+    CmRef<UOptionMenu> holdSelf(this);
+    CmRef<UWindow> holdWindow(getWindow());
+    UPoint where(0, frame.getHeight());
+    localToScreen(where);
+    ownResources |= kPressed;
+    showPressedLook();
+
+    CmRef<UMenuValue> menuValue(getMenuValue());
+    const bool command = hasStyle(kCommandMenu);
+    const bool asList = hasStyle(kPopupSelect) && !hasStyle(kCommandMenu | kUpdateEnabled);
+    if (menuValue && asList) {
+        void* custom = nullptr;
+        if (menuValue->queryInterface(UMenuPopupInterface::iid.bytes(), &custom) == kResultOk && custom) {
+            UMenuPopupInterface* popup = static_cast<UMenuPopupInterface*>(custom);
+            popup->showPopup(where);
+            popup->release();
+            menuValue = nullptr;
+        }
+    }
+    if (menuValue) {
+        menuValue->buildEntries();
+        if (!command)
+            menuValue->updateRange();
+        UChoiceList choices = choicesOfMenuValue(menuValue.get(), !command);
+        if (asList) {
+            // The list opens below the field, moved by the popup rectangle's offset.
+            where.h += popupRect.left;
+            where.v += popupRect.top;
+        }
+        const int32 chosen = popupChoices(where, choices);
+        if (chosen >= 0 && chosen < int32(choices.size()) && !choices[chosen].separator) {
+            value->beginEdit();
+            value->setIntValue(menuValue->isByTag() ? choices[chosen].tag : chosen);
+            value->endEdit();
+        }
+        menuValue->clearEntries();
+    } else if (!getMenuValue()) {
+        CmRef<CmObject> holdTarget(value->getTarget());
+        const int32 minimum = value->getMin();
+        const int32 current = value->getValue();
+        UChoiceList choices = buildChoicesFromValue(value, command);
+        if (asList) {
+            where.h += popupRect.left;
+            where.v += popupRect.top;
+        }
+        const int32 chosen = popupChoices(where, choices);
+        if (chosen >= 0 && chosen < int32(choices.size()) && (command || chosen + minimum != current)) {
+            value->beginEdit();
+            value->setIntValue(chosen + minimum);
+            value->endEdit();
+        }
+    }
+
+    ownResources &= ~kPressed;
+    if (!hasStyle(kRollover) || isMouseOver())
+        showPressedLook();
+    return true;
+}
+
+void UOptionMenu::drawArrow(UDrawPort& port, const URect& rect, int32 direction)
+{
+    if (direction < 0 || direction > 3)
+        return;
+    const int32 cx = rect.left + rect.getWidth() / 2 - 1;
+    const int32 cy = rect.top + rect.getHeight() / 2;
+    const int8* strokes = kOptionMenuArrowStrokes[direction];
+    for (int32 i = 0; i < 12; i += 4) {
+        port.moveTo(UPoint(cx + strokes[i], cy + strokes[i + 1]));
+        port.lineTo(UPoint(cx + strokes[i + 2], cy + strokes[i + 3]));
+    }
+}
+
+void UOptionMenu::drawArrowButton(UDrawPort& port)
+{
+    UScheme& scheme = UControlLook::getScheme(this);
+    URect strip;
+    if (hasStyle(kRollover)) {
+        port.useLocalCoordinates();
+        URect local;
+        getLocalRect(local);
+        strip.set(local.right - 1 - arrowWidth(), local.top + 2, local.right - 1, local.bottom - 1);
+    } else {
+        URect field(size);
+        field.offset(frame.left, frame.top);
+        strip.set(field.right, field.top, field.right + arrowWidth(), field.bottom);
+        if (hasStyle(kBorder) && !isLed()) {
+            const int32 grow = borderMetric() - 1;
+            strip.inset(-grow, -grow);
+            strip.top += 1;
+        }
+    }
+    if (!isLed()) {
+        if (ownResources & kPressed) {
+            scheme.drawPart(port, strip, 10);
+        } else {
+            URect raised(strip);
+            raised.right -= 1;
+            scheme.drawPart(port, raised, 9);
+        }
+        port.setPen(value->isEnabled() ? UPen(UColor(UColor::kBlack)) : scheme.getPen(UScheme::kColorLabelColorInactive));
+    } else {
+        if (!hasStyle(kTransparent | kRollover)) {
+            UBrush fieldBrush;
+            getFieldBrush(fieldBrush);
+            port.setBrush(fieldBrush);
+            port.fillRect(strip);
+        }
+        port.setPen(UPen(getLedGadgetColor()));
+    }
+    drawArrow(port, strip, kArrowDown);
+}
+
+void UOptionMenu::draw(const URect& updateRect)
+{
+    if (hasStyle(kInvisible))
+        return;
+    URect local;
+    getLocalRect(local);
+    if (hasStyle(kHideFirst) && value->getValue() == value->getMin()) {
+        if (!hasStyle(kTransparent)) {
+            UDrawPort port(this);
+            UBrush fieldBrush;
+            getFieldBrush(fieldBrush);
+            port.setBrush(fieldBrush);
+            port.fillRect(local);
+        }
+        return;
+    }
+    if (hasStyle(kRollover)) {
+        UDrawPort port(this);
+        if (isMouseOver() && value->isEnabled())
+            drawArrowButton(port);
+        port.useLocalCoordinates();
+        URect textRect(local);
+        textRect.left += 3;
+        drawText(port, textRect);
+        return;
+    }
+    UTextDisplay::draw(updateRect);
+}
+
+bool UOptionMenu::drawBackground(const URect&)
+{
+    if (hasStyle(kInvisible))
+        return true;
+    if (hasStyle(kNoDropDown) && !hasStyle(kBorder) && title.isEmpty())
+        return true;
+    UScheme& scheme = UControlLook::getScheme(this);
+    UDrawPort port(parent ? parent : this);
+    URect outer(size);
+    outer.offset(frame.left, frame.top);
+    if (hasStyle(kRollover)) {
+        if (isMouseOver() && value->isEnabled()) {
+            if (hasStyle(kTransparent))
+                scheme.drawField(port, outer, false);
+            else
+                scheme.drawPart(port, outer, kPartFieldBox);
+        }
+        return true;
+    }
+    if (!hasStyle(kNoDropDown))
+        outer.right += arrowWidth();
+    if (hasStyle(kBorder)) {
+        if (isLed()) {
+            port.setPen(UPen(font.getColor()));
+            port.frameRect(outer);
+        } else {
+            const int32 border = borderMetric();
+            outer.inset(-border, -border);
+            if (hasStyle(kTransparent))
+                scheme.drawField(port, outer, false);
+            else
+                scheme.drawPart(port, outer, value->isEnabled() ? kPartFieldBox : kPartFieldBoxDisabled);
+        }
+    }
+    if (!hasStyle(kNoDropDown) || (hasStyle(kTransparent) && hasStyle(kBorder)))
+        drawArrowButton(port);
+    drawTitle(port, outer);
+    return true;
+}
+
+bool UOptionMenu::redrawRect(const URect& rect)
+{
+    if (hasStyle(kInvisible))
+        return true;
+    return UTextDisplay::redrawRect(rect);
+}
+
+void UOptionMenu::drawFocus(bool on)
+{
+    if (!hasStyle(kBorder) || isLed() || title.isEmpty())
+        return;
+    const UFont& titleFont = UControlLook::getScheme(this).getFont(UScheme::kFontLabel);
+    const int32 width = UDrawPort::measureStringWidth(titleFont, title.text());
+    URect outer(size);
+    outer.offset(frame.left, frame.top);
+    const int32 border = borderMetric();
+    outer.inset(-border, -border);
+    outer.right += arrowWidth();
+    URect mark(-1, 0, width + 1, frame.getHeight() - 1);
+    mark.offset(hasStyle(kTitleRight) ? outer.left - width - 2 - 3 : outer.right + 3, frame.top);
+    UDrawPort port(parent ? parent : this);
+    const UBrush& back = parent ? parent->getBackgroundBrush() : UView::getBackgroundBrush();
+    port.setPen(UPen(back.getColor()));
+    port.frameRect(mark);
+    if (!on)
+        return;
+    UPhysicalDrawDevice* device = port.getDevice();
+    if (device && device->getDC()) {
+        UPoint offset(0, 0);
+        if (parent)
+            parent->getWindowOffset(offset);
+        RECT r = {mark.left + offset.h, mark.top + offset.v, mark.right + offset.h, mark.bottom + offset.v};
+        DrawFocusRect(device->getDC(), &r);
+    }
+}
+
+//------------------------------------------------------------------------------------------------------------
+// UOptionPopup
+//------------------------------------------------------------------------------------------------------------
+
+bool UOptionPopup::onMouseDown(const UPoint&)
+{
+    if (!value->isEnabled())
+        return true;
+    return openPopup();
+}
