@@ -23,6 +23,7 @@
 #include "ui/platform/UModalLock.h"
 #include "ui/platform/UDesktop.h"
 #include "ui/platform/UWindowPlane.h"
+#include "ui/skin/UScheme.h"
 
 #include <commctrl.h>
 #include <ole2.h>
@@ -244,6 +245,7 @@ UController::~UController()
     if (colorSpace)
         colorSpace->decRef();
     colorSpace = nullptr;
+    UScheme::releaseSchemes();
     delete idleLock;
     idleLock = nullptr;
     if (state.instance == this)
@@ -585,6 +587,7 @@ LRESULT UController::handleFrameMessage(HWND window, UINT message, WPARAM wParam
         ULONG_PTR previous = SetClassLongPtrA(window, GCLP_HBRBACKGROUND, reinterpret_cast<LONG_PTR>(brush));
         if (previous)
             DeleteObject(reinterpret_cast<HGDIOBJ>(previous));
+        UScheme::systemColorsChanged();
         break;
     }
     case WM_SETTINGCHANGE:

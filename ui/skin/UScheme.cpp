@@ -384,3 +384,19 @@ void UScheme::setDialogScheme(UScheme* scheme) { uschemeHold(kSlotDialog, scheme
 UScheme* UScheme::getMenuScheme() { return uschemeSlot(kSlotMenu); }
 
 void UScheme::setMenuScheme(UScheme* scheme) { uschemeHold(kSlotMenu, scheme); }
+
+void UScheme::systemColorsChanged()
+{
+    UScheme* scheme = getDefault();
+    if (scheme && !scheme->isSkinDefined())
+        scheme->initColors();
+    UScheme* dialog = getDialogScheme();
+    if (dialog && dialog != scheme && !dialog->isSkinDefined())
+        dialog->initColors();
+}
+
+void UScheme::releaseSchemes()
+{
+    for (int32 slot = 0; slot < kSlotCount; ++slot)
+        uschemeHold(slot, nullptr);
+}

@@ -149,6 +149,11 @@ public:
     static void setDialogScheme(UScheme* scheme);
     static UScheme* getMenuScheme();
     static void setMenuScheme(UScheme* scheme);
+    // The system's colours changed: the default scheme, and the dialog scheme when it is another object,
+    // take them again unless a skin or theme set their colours.
+    static void systemColorsChanged();
+    // Gives back the references of the four process-wide slots (the UI controller's teardown).
+    static void releaseSchemes();
 
 private:
     UScheme& operator=(const UScheme&) = delete;

@@ -1,17 +1,21 @@
 // The scheme's standard parts drawn into a real window, checked in pixels computed from the scheme's own
-// colours and metrics. The scheme under test gives every colour key a colour of its own, so that a pixel
-// tells which pen or brush drew it.
+// colours and metrics. The scheme under test takes them from a small test skin that gives every colour key
+// a colour of its own, so that a pixel tells which pen or brush drew it.
 #include "core/CmRef.h"
 #include "ui/platform/UDrawPort.h"
 #include "ui/platform/UWindow.h"
 #include "ui/platform/tests/UControllerTestSupport.h"
+#include "ui/skin/UIDescription.h"
+#include "ui/skin/UIDescriptionReader.h"
 #include "ui/skin/UScheme.h"
 
 #include <gtest/gtest.h>
 
 #include <windows.h>
 
+#include <cstdio>
 #include <functional>
+#include <string>
 
 namespace uschemedrawtest {
 
@@ -58,10 +62,7 @@ protected:
         scheme = CmRef<UScheme>::adopt(new UScheme());
         scheme->initColors();
         scheme->initFonts();
-        for (int32 i = 0; i < UScheme::kColorCount; ++i)
-            scheme->setColor(i, UColor(keyColor(i)));
-        scheme->setMetric(UScheme::kMetricScrollBarWidth, 7);
-        scheme->setMetric(UScheme::kMetricMargin, 6);
+        applyTestSkin();
 
         WNDCLASSA wc = {};
         wc.lpfnWndProc = &canvasWindowProc;
@@ -76,6 +77,24 @@ protected:
         window->setWindowHandle(native);
         window->show();
         UpdateWindow(native);
+    }
+    // The test skin's scheme: every colour key a colour of its own, and two metrics of its own.
+    void applyTestSkin()
+    {
+        std::string text = "<skin><scheme>";
+        for (int32 i = 0; i < UScheme::kColorCount; ++i) {
+            char value[8];
+            std::snprintf(value, sizeof value, "#%06X", unsigned(keyColor(i)));
+            text += std::string("<color name=\"") + UScheme::colorName(i) + "\" value=\"" + value + "\"/>";
+        }
+        text += "<size name=\"scrollbarwidth\" value=\"7\"/><size name=\"margin\" value=\"6\"/></scheme></skin>";
+        CmRef<UScheme> saved(UScheme::getDefault());
+        UScheme::setDefault(scheme);
+        UIDescriptionReader reader(text.c_str(), int32(text.size()));
+        EXPECT_TRUE(reader.parse(nullptr));
+        CmRef<UIDescription> description = CmRef<UIDescription>::adopt(reader.take(false));
+        UScheme::setDefault(saved);
+        ASSERT_TRUE(scheme->isSkinDefined());
     }
     void TearDown() override
     {

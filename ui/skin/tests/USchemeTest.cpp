@@ -266,3 +266,58 @@ TEST(UScheme, ProcessWideSlotsHoldReferencesAndCurrentFallsBackToDefault)
     EXPECT_EQ(UScheme::getCurrent(), savedDefault);
     EXPECT_EQ(UScheme::getDialogScheme(), nullptr);
 }
+
+TEST(UScheme, SystemColorChangesReachOnlySchemesWithoutSkinColors)
+{
+    CmRef<UScheme> savedDefault(UScheme::getDefault());
+    CmRef<UScheme> savedDialog(UScheme::getDialogScheme());
+    const UColor face = systemColor(COLOR_BTNFACE);
+    const UColor odd(0x123456u);
+    struct Case
+    {
+        bool skinDefault, skinDialog, sameObject;
+    };
+    const Case cases[] = {{false, false, false}, {true, false, false}, {false, true, false}, {true, true, true},
+                          {false, false, true}};
+    for (const Case& c : cases) {
+        CmRef<UScheme> standard = initialisedScheme();
+        CmRef<UScheme> dialog = c.sameObject ? standard : initialisedScheme();
+        if (c.skinDefault)
+            standard->applyElement(nullptr);
+        if (c.skinDialog)
+            dialog->applyElement(nullptr);
+        standard->setColor(UScheme::kColorButtonFace, odd);
+        dialog->setColor(UScheme::kColorButtonFace, odd);
+        UScheme::setDefault(standard);
+        UScheme::setDialogScheme(dialog);
+
+        UScheme::systemColorsChanged();
+        EXPECT_EQ(standard->getColor(UScheme::kColorButtonFace).getRGB(), (c.skinDefault ? odd : face).getRGB());
+        EXPECT_EQ(dialog->getColor(UScheme::kColorButtonFace).getRGB(),
+                  (c.sameObject ? (c.skinDefault ? odd : face) : (c.skinDialog ? odd : face)).getRGB());
+    }
+    UScheme::setDefault(savedDefault);
+    UScheme::setDialogScheme(savedDialog);
+}
+
+TEST(UScheme, ReleasingTheSchemesEmptiesEverySlot)
+{
+    CmRef<UScheme> savedDefault(UScheme::getDefault()), savedCurrent(UScheme::getCurrent()),
+        savedDialog(UScheme::getDialogScheme()), savedMenu(UScheme::getMenuScheme());
+    CmRef<UScheme> scheme = initialisedScheme();
+    UScheme::setDefault(scheme);
+    UScheme::setCurrent(scheme);
+    UScheme::setDialogScheme(scheme);
+    UScheme::setMenuScheme(scheme);
+    EXPECT_EQ(scheme->getRefCount(), 5);
+    UScheme::releaseSchemes();
+    EXPECT_EQ(scheme->getRefCount(), 1);
+    EXPECT_EQ(UScheme::getCurrent(), nullptr);
+    EXPECT_EQ(UScheme::getDialogScheme(), nullptr);
+    EXPECT_EQ(UScheme::getMenuScheme(), nullptr);
+    UScheme::setDefault(savedDefault);
+    UScheme::setDialogScheme(savedDialog);
+    UScheme::setMenuScheme(savedMenu);
+    if (savedCurrent != savedDefault)
+        UScheme::setCurrent(savedCurrent);
+}
