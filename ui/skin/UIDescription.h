@@ -6,10 +6,13 @@
 #include "core/CmObject.h"
 #include "platform/files/FPath.h"
 
+#include <vector>
+
 class CmContainer;
 class FFileSystem;
 class UIElement;
 class UISkinElement;
+class UBitmap;
 class UColor;
 class UCursor;
 class FStream;
@@ -73,6 +76,18 @@ public:
     // Reads the cursor files of the scheme section's cursor elements into them.
     void loadSchemeCursors();
 
+    // The bitmap of the named bitmap element (any kind); null for a null or empty name or no element.
+    UBitmap* getBitmap(const char* name, bool useMask);
+    // By the element's kind: a section's rectangle, else the plain bitmap file. useMask matters only for
+    // sections. Null for the kinds the platform cannot make.
+    UBitmap* getElementBitmap(UIElement* element, bool useMask);
+    // The element's cached bitmap, else its file read (its alpha, and its mask colour with useMask) and
+    // cached.
+    UBitmap* loadBitmapFile(UIElement* element, bool useMask);
+    // A copy of the section's rectangle of its file, else of the bitmap resource its path names; a section
+    // that reaches itself through the resources it names gives none.
+    UBitmap* getSectionBitmap(UIElement* element, bool useMask);
+
     // Writes the scheme's colours, metrics and fonts into the scheme section, replacing those there; the
     // default scheme when null.
     void exportScheme(UScheme* scheme);
@@ -91,6 +106,11 @@ private:
     // that leaves the skin (absolute, or with a ".." step) or a file that cannot be opened.
     FStream* openResource(const CmCString& path) const;
     void closeResource(FStream* stream) const;
+    // A new bitmap from the element's file (not cached); null when there is none.
+    UBitmap* readBitmapFile(UIElement* element, bool useMask) const;
+
+    // The section elements whose bitmaps are being made, to find circles of sections.
+    std::vector<const UIElement*> sectionsInProgress;
 
     UISkinElement* root;
     FFileSystem* fileSystem;

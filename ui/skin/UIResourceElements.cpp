@@ -8,6 +8,7 @@
 #include "ui/skin/UIAttributeValues.h"
 
 #include <cstdio>
+#include <cstring>
 
 namespace {
 
@@ -76,6 +77,10 @@ UIBitmapElement::UIBitmapElement(const char* name, const char* path)
 UIBitmapElement::~UIBitmapElement() { forgetCache(); }
 
 void UIBitmapElement::setBitmap(CmObject* object) { uiHold(bitmap, object); }
+
+bool UIBitmapElement::isReference() const { return std::strstr(data.text(), "reference") != nullptr; }
+
+bool UIBitmapElement::isTemporary() const { return std::strstr(data.text(), "temporary") != nullptr; }
 
 void UIBitmapElement::forgetCache()
 {

@@ -47,6 +47,10 @@ public:
 
     const UColor* getMask() const { return mask; }
     uint16 getAlpha() const { return alpha; }
+    // The options of the data text: it contains "reference" (a section shares its source's pixels) or
+    // "temporary".
+    bool isReference() const;
+    bool isTemporary() const;
     CmObject* getBitmap() const { return bitmap; }
     // Holds the bitmap with a reference (null forgets it).
     void setBitmap(CmObject* object);

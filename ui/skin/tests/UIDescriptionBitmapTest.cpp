@@ -1,0 +1,193 @@
+// Bitmaps of a skin description: files read on first use and cached in their elements, sections of files
+// and of other bitmap resources, and sections that name themselves directly or in a circle.
+#include "core/CmRef.h"
+#include "persistence/streams/FMemoryStream.h"
+#include "platform/files/FFileSystem.h"
+#include "ui/platform/UDIBitmap.h"
+#include "ui/skin/UIDescription.h"
+#include "ui/skin/UIDescriptionReader.h"
+#include "ui/skin/UIResourceElements.h"
+#include "ui/skin/UISkinElement.h"
+
+#include <gtest/gtest.h>
+
+#include <map>
+#include <string>
+#include <vector>
+
+namespace {
+
+// A 24-bit bottom-up BMP file of the size, every pixel grey.
+std::vector<uint8> bmpFile(int32 width, int32 height)
+{
+    const int32 row = ((width * 3 + 3) / 4) * 4;
+    const uint32 pixels = uint32(row * height);
+    std::vector<uint8> out;
+    auto put = [&](uint32 v, int bytes) {
+        for (int i = 0; i < bytes; ++i)
+            out.push_back(uint8(v >> (8 * i)));
+    };
+    put('B' | ('M' << 8), 2);
+    put(54 + pixels, 4);
+    put(0, 4);
+    put(54, 4);
+    put(40, 4);
+    put(uint32(width), 4);
+    put(uint32(height), 4);
+    put(1, 2);
+    put(24, 2);
+    put(0, 4);
+    put(pixels, 4);
+    put(0, 16);
+    out.resize(out.size() + pixels, 0x80);
+    return out;
+}
+
+// Skin files served from memory; records every path it is asked to open.
+class BitmapSkinFiles : public FFileSystem
+{
+    CM_CLASS_UNREGISTERED(BitmapSkinFiles, FFileSystem)
+public:
+    std::map<std::string, std::vector<uint8>> files;
+    std::vector<std::string> asked;
+
+    FStream* openStream(FPath* path, int32, int32*) override
+    {
+        CmCString full;
+        path->getFullPath(full);
+        asked.push_back(full.text());
+        auto found = files.find(full.text());
+        if (found == files.end())
+            return nullptr;
+        FMemoryStream* stream = new FMemoryStream();
+        stream->write(found->second.data(), int64(found->second.size()));
+        stream->seek(0, 0);
+        return stream;
+    }
+    bool closeStream(FStream* stream) override
+    {
+        stream->decRef();
+        return true;
+    }
+};
+
+class UIDescriptionBitmaps : public ::testing::Test
+{
+protected:
+    void SetUp() override
+    {
+        files = CmRef<BitmapSkinFiles>::adopt(new BitmapSkinFiles());
+        files->files["img\\sheet.bmp"] = bmpFile(40, 30);
+    }
+    CmRef<UIDescription> read(const std::string& resources)
+    {
+        const std::string text = "<skin><resources>" + resources + "</resources></skin>";
+        UIDescriptionReader reader(text.c_str(), int32(text.size()));
+        EXPECT_TRUE(reader.parse(nullptr)) << text;
+        auto description = CmRef<UIDescription>::adopt(reader.take(false));
+        description->setFileSystem(files, nullptr);
+        return description;
+    }
+    static URect sectionRect(UIDescription* description, const char* name)
+    {
+        const int32* r = static_cast<UISectionElement*>(description->findBitmapElement(name))->getRect();
+        return URect(r[0], r[1], r[2], r[3]);
+    }
+
+    CmRef<BitmapSkinFiles> files;
+};
+
+} // namespace
+
+TEST_F(UIDescriptionBitmaps, FilesAreReadOnceIntoTheirElements)
+{
+    CmRef<UIDescription> description = read("<bitmap name=\"sheet\" path=\"img/sheet.bmp\" alpha=\"128\"/>"
+                                            "<bitmap name=\"gone\" path=\"img/gone.bmp\"/>");
+    UBitmap* sheet = description->getBitmap("sheet", true);
+    ASSERT_NE(sheet, nullptr);
+    EXPECT_EQ(sheet->getWidth(), 40);
+    EXPECT_EQ(sheet->getHeight(), 30);
+    ASSERT_TRUE(sheet->isTypeOf("UDIBitmap"));
+    EXPECT_EQ(static_cast<UDIBitmap*>(sheet)->getAlpha(), 128);
+    EXPECT_EQ(description->getBitmap("sheet", true), sheet);
+    EXPECT_EQ(sheet->getRefCount(), 1); // the element's reference only
+    EXPECT_EQ(files->asked.size(), 1u);
+
+    // A missing file gives none, caches nothing and is asked for again.
+    EXPECT_EQ(description->getBitmap("gone", true), nullptr);
+    EXPECT_EQ(description->getBitmap("gone", true), nullptr);
+    EXPECT_EQ(files->asked.size(), 3u);
+    EXPECT_EQ(description->getBitmap("nothing", true), nullptr);
+    EXPECT_EQ(description->getBitmap("", true), nullptr);
+    EXPECT_EQ(description->getBitmap(nullptr, true), nullptr);
+}
+
+TEST_F(UIDescriptionBitmaps, SectionsCopyARectangleOfAFileOrOfAnotherResource)
+{
+    CmRef<UIDescription> description =
+        read("<bitmap name=\"sheet\" path=\"img/sheet.bmp\"/>"
+             "<section name=\"ofFile\" path=\"img/sheet.bmp\" rect=\"2,3,12,8\"/>"
+             "<section name=\"ofResource\" path=\"sheet\" rect=\"4,4,9,20\" mask=\"#FF00FF\" alpha=\"40\"/>"
+             "<section name=\"ofSection\" path=\"ofResource\" rect=\"0,0,2,2\"/>"
+             "<section name=\"shared\" path=\"sheet\" rect=\"0,0,5,5\" data=\"reference\"/>");
+    struct Case
+    {
+        const char* name;
+        bool ownMask;
+        int16 alpha; // the section's own, 0 for none
+    };
+    const Case cases[] = {{"ofFile", false, 0}, {"ofResource", true, 40}, {"ofSection", false, 0}};
+    UBitmap* sheet = description->getBitmap("sheet", true);
+    ASSERT_NE(sheet, nullptr);
+    for (const Case& c : cases) {
+        UBitmap* section = description->getBitmap(c.name, true);
+        ASSERT_NE(section, nullptr) << c.name;
+        const URect rect = sectionRect(description, c.name);
+        EXPECT_EQ(section->getWidth(), rect.getWidth()) << c.name;
+        EXPECT_EQ(section->getHeight(), rect.getHeight()) << c.name;
+        EXPECT_NE(section, sheet) << c.name; // an independent copy
+        if (c.ownMask) {
+            ASSERT_NE(section->getTransparentColor(), nullptr) << c.name;
+            EXPECT_EQ(section->getTransparentColor()->getRGB(), 0xFF00FFu) << c.name;
+        }
+        if (c.alpha) {
+            ASSERT_TRUE(section->isTypeOf("UDIBitmap")) << c.name;
+            EXPECT_EQ(static_cast<UDIBitmap*>(section)->getAlpha(), c.alpha) << c.name;
+        }
+        EXPECT_EQ(description->getBitmap(c.name, true), section) << c.name; // cached
+    }
+    // A section sharing its source's pixels is not made.
+    EXPECT_EQ(description->getBitmap("shared", true), nullptr);
+}
+
+TEST_F(UIDescriptionBitmaps, SectionsThatReachThemselvesFailInsteadOfRecursing)
+{
+    CmRef<UIDescription> description =
+        read("<section name=\"self\" path=\"self\" rect=\"0,0,4,4\"/>"
+             "<section name=\"ring1\" path=\"ring2\" rect=\"0,0,4,4\"/>"
+             "<section name=\"ring2\" path=\"ring3\" rect=\"0,0,4,4\"/>"
+             "<section name=\"ring3\" path=\"ring1\" rect=\"0,0,4,4\"/>"
+             "<section name=\"intoRing\" path=\"ring2\" rect=\"0,0,2,2\"/>"
+             "<bitmap name=\"sheet\" path=\"img/sheet.bmp\"/>"
+             "<section name=\"fine\" path=\"sheet\" rect=\"0,0,4,4\"/>");
+    for (const char* name : {"self", "ring1", "ring2", "ring3", "intoRing"}) {
+        EXPECT_EQ(description->getBitmap(name, true), nullptr) << name;
+        EXPECT_EQ(static_cast<UIBitmapElement*>(description->findBitmapElement(name))->getBitmap(), nullptr) << name;
+    }
+    // The guard is left behind each time: a sound section still builds afterwards.
+    EXPECT_NE(description->getBitmap("fine", true), nullptr);
+}
+
+TEST_F(UIDescriptionBitmaps, PathsOutsideTheSkinAreNeverOpened)
+{
+    CmRef<UIDescription> description = read("");
+    UIElement* resources = description->getRoot()->getResources();
+    const char* paths[] = {"..\\img\\sheet.bmp", "img\\..\\..\\sheet.bmp", "C:\\sheet.bmp", "\\sheet.bmp"};
+    int32 n = 0;
+    for (const char* path : paths) {
+        std::string name = "b" + std::to_string(n++);
+        resources->addChild(new UIBitmapElement(name.c_str(), path));
+        EXPECT_EQ(description->getBitmap(name.c_str(), true), nullptr) << path;
+    }
+    EXPECT_TRUE(files->asked.empty());
+}
