@@ -14,6 +14,8 @@
 class UDrawPort;
 class UIElement;
 class URect;
+class UValue;
+class UView;
 
 class UScheme : public CmObject
 {
@@ -60,6 +62,9 @@ public:
     virtual const UBrush& getBrush(int32 index) const;
     virtual const UPen& getPen(int32 index) const;
     virtual const UFont& getFont(int32 index) const;
+    // A new standard control, owned by the caller, with the arguments passed through: kind 0 a text button
+    // (style: the button kind), 4 a scroll bar (style: vertical when not 0). Null for the other kinds.
+    virtual UView* createControl(int32 kind, const URect& frame, int32 style, UValue* value, const char* title);
     // One standard part by number (-3 .. 17; others draw nothing); the title is used by parts 2 to 6. True.
     //   -3 frame, -2 round fill, -1 fill (port's pen and brush); 0/1 field (1 corner cut); 2 group box;
     //   3 etched group box; 4 button; 5/6 pressed button (6 highlighted); 7/8 field box enabled/disabled;

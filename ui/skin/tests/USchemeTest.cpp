@@ -1,5 +1,9 @@
 #include "core/CmLanguage.h"
 #include "core/CmRef.h"
+#include "ui/controls/UIntValue.h"
+#include "ui/controls/UScrollBar.h"
+#include "ui/controls/UTextButton.h"
+#include "ui/platform/URect.h"
 #include "ui/skin/UGrayScheme.h"
 #include "ui/skin/UScheme.h"
 
@@ -320,4 +324,29 @@ TEST(UScheme, ReleasingTheSchemesEmptiesEverySlot)
     UScheme::setMenuScheme(savedMenu);
     if (savedCurrent != savedDefault)
         UScheme::setCurrent(savedCurrent);
+}
+
+TEST(UScheme, StandardControlsByKindTakeTheirArgumentsUnchanged)
+{
+    CmRef<UScheme> scheme = initialisedScheme();
+    auto value = CmRef<UIntValue>::adopt(new UIntValue());
+    {
+        auto button = CmRef<UView>::adopt(scheme->createControl(0, URect(10, 20, 90, 42), 1, value, "OK"));
+        ASSERT_TRUE(button);
+        ASSERT_TRUE(button->isTypeOf("UTextButton"));
+        EXPECT_EQ(static_cast<UTextButton*>(button.get())->getKind(), 1);
+        EXPECT_EQ(static_cast<UTextButton*>(button.get())->getValueObject(), value.get());
+        EXPECT_EQ(button->getTitle(), "OK");
+        EXPECT_EQ(button->getFrame(), URect(10, 20, 90, 42));
+    }
+    for (int32 vertical : {0, 1}) {
+        auto bar = CmRef<UView>::adopt(scheme->createControl(4, URect(0, 0, 18, 100), vertical, value, nullptr));
+        ASSERT_TRUE(bar);
+        ASSERT_TRUE(bar->isTypeOf("UScrollBar"));
+        EXPECT_EQ(static_cast<UScrollBar*>(bar.get())->isVertical(), vertical != 0);
+        EXPECT_EQ(static_cast<UScrollBar*>(bar.get())->getValueObject(), value.get());
+    }
+    // Kinds outside the factory make nothing.
+    for (int32 kind : {-1, 6, 100})
+        EXPECT_EQ(scheme->createControl(kind, URect(0, 0, 10, 10), 0, value, "x"), nullptr) << kind;
 }

@@ -1,0 +1,18 @@
+// The standard controls a scheme makes by kind.
+#include "ui/skin/UScheme.h"
+
+#include "ui/controls/UScrollBar.h"
+#include "ui/controls/UTextButton.h"
+#include "ui/platform/URect.h"
+
+UView* UScheme::createControl(int32 kind, const URect& frame, int32 style, UValue* value, const char* title)
+{
+    switch (kind) {
+    case 0:
+        return new UTextButton(frame, style, value, title);
+    case 4:
+        return new UScrollBar(frame, style != 0, value);
+    default:
+        return nullptr;
+    }
+}
