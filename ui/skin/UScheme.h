@@ -162,6 +162,10 @@ public:
 
 private:
     UScheme& operator=(const UScheme&) = delete;
+    // A button: the face filled, the title centred, then the outer top-left, outer bottom-right, inner
+    // top-left and inner bottom-right edges in the four pens; the outer top edge ends topInset from the right.
+    void drawButtonFace(UDrawPort& port, const URect& rect, int32 face, const char* title, const int32 pens[4],
+                        int32 topInset);
 
     UPen pens[kColorCount];
     UBrush brushes[kColorCount];

@@ -168,39 +168,33 @@ void UScheme::drawEtchedGroupBox(UDrawPort& port, const URect& rect, const char*
 
 void UScheme::drawButton(UDrawPort& port, const URect& rect, const char* title)
 {
-    const int32 L = rect.left, T = rect.top, R = rect.right, B = rect.bottom;
-    port.setBrush(getBrush(kColorButtonFace));
-    port.fillRect(rect);
-    if (title) {
-        port.setFont(getFont(kFontMessage));
-        port.drawStringInRect(title, rect, 0, 0);
-    }
-    port.setPen(getPen(kColorButtonTop2));
-    uschemePolyline(port, {{L, B - 2}, {L, T}, {R - 2, T}});
-    port.setPen(getPen(kColorButtonBottom2));
-    uschemePolyline(port, {{L, B - 1}, {R - 1, B - 1}, {R - 1, T}});
-    port.setPen(getPen(kColorButtonTop));
-    uschemePolyline(port, {{L + 1, B - 3}, {L + 1, T + 1}, {R - 2, T + 1}});
-    port.setPen(getPen(kColorButtonBottom));
-    uschemePolyline(port, {{L + 1, B - 2}, {R - 2, B - 2}, {R - 2, T + 1}});
+    const int32 pens[4] = {kColorButtonTop2, kColorButtonBottom2, kColorButtonTop, kColorButtonBottom};
+    drawButtonFace(port, rect, kColorButtonFace, title, pens, 2);
 }
 
 void UScheme::drawPressedButton(UDrawPort& port, const URect& rect, const char* title, bool highlighted)
 {
+    const int32 pens[4] = {kColorButtonBottom, kColorButtonTop2, kColorButtonBottom2, kColorButtonTop};
+    drawButtonFace(port, rect, highlighted ? kColorButtonHilight : kColorButtonFace, title, pens, 1);
+}
+
+void UScheme::drawButtonFace(UDrawPort& port, const URect& rect, int32 face, const char* title, const int32 pens[4],
+                             int32 topInset)
+{
     const int32 L = rect.left, T = rect.top, R = rect.right, B = rect.bottom;
-    port.setBrush(getBrush(highlighted ? kColorButtonHilight : kColorButtonFace));
+    port.setBrush(getBrush(face));
     port.fillRect(rect);
     if (title) {
         port.setFont(getFont(kFontMessage));
         port.drawStringInRect(title, rect, 0, 0);
     }
-    port.setPen(getPen(kColorButtonBottom));
-    uschemePolyline(port, {{L, B - 2}, {L, T}, {R - 1, T}});
-    port.setPen(getPen(kColorButtonTop2));
+    port.setPen(getPen(pens[0]));
+    uschemePolyline(port, {{L, B - 2}, {L, T}, {R - topInset, T}});
+    port.setPen(getPen(pens[1]));
     uschemePolyline(port, {{L, B - 1}, {R - 1, B - 1}, {R - 1, T}});
-    port.setPen(getPen(kColorButtonBottom2));
+    port.setPen(getPen(pens[2]));
     uschemePolyline(port, {{L + 1, B - 3}, {L + 1, T + 1}, {R - 2, T + 1}});
-    port.setPen(getPen(kColorButtonTop));
+    port.setPen(getPen(pens[3]));
     uschemePolyline(port, {{L + 1, B - 2}, {R - 2, B - 2}, {R - 2, T + 1}});
 }
 

@@ -1,8 +1,6 @@
 // Bitmaps of a skin description: files read on first use and cached in their elements, sections of files
 // and of other bitmap resources, and sections that name themselves directly or in a circle.
 #include "core/CmRef.h"
-#include "persistence/streams/FMemoryStream.h"
-#include "platform/files/FFileSystem.h"
 #include "ui/platform/UColor.h"
 #include "ui/platform/UDIBitmap.h"
 #include "ui/platform/URect.h"
@@ -10,10 +8,10 @@
 #include "ui/skin/UIDescriptionReader.h"
 #include "ui/skin/UIResourceElements.h"
 #include "ui/skin/UISkinElement.h"
+#include "ui/skin/tests/UISkinTestSupport.h"
 
 #include <gtest/gtest.h>
 
-#include <map>
 #include <string>
 #include <vector>
 
@@ -45,40 +43,12 @@ std::vector<uint8> bmpFile(int32 width, int32 height)
     return out;
 }
 
-// Skin files served from memory; records every path it is asked to open.
-class BitmapSkinFiles : public FFileSystem
-{
-    CM_CLASS_UNREGISTERED(BitmapSkinFiles, FFileSystem)
-public:
-    std::map<std::string, std::vector<uint8>> files;
-    std::vector<std::string> asked;
-
-    FStream* openStream(FPath* path, int32, int32*) override
-    {
-        CmCString full;
-        path->getFullPath(full);
-        asked.push_back(full.text());
-        auto found = files.find(full.text());
-        if (found == files.end())
-            return nullptr;
-        FMemoryStream* stream = new FMemoryStream();
-        stream->write(found->second.data(), int64(found->second.size()));
-        stream->seek(0, 0);
-        return stream;
-    }
-    bool closeStream(FStream* stream) override
-    {
-        stream->decRef();
-        return true;
-    }
-};
-
 class UIDescriptionBitmaps : public ::testing::Test
 {
 protected:
     void SetUp() override
     {
-        files = CmRef<BitmapSkinFiles>::adopt(new BitmapSkinFiles());
+        files = CmRef<UIMemoryFileSystem>::adopt(new UIMemoryFileSystem());
         files->files["img\\sheet.bmp"] = bmpFile(40, 30);
     }
     CmRef<UIDescription> read(const std::string& resources)
@@ -96,7 +66,7 @@ protected:
         return URect(r[0], r[1], r[2], r[3]);
     }
 
-    CmRef<BitmapSkinFiles> files;
+    CmRef<UIMemoryFileSystem> files;
 };
 
 } // namespace

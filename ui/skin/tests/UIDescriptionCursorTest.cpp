@@ -1,8 +1,6 @@
 // Cursors of a skin description: read from the skin's files on first use and cached in their elements,
 // built-in cursors by name, scheme cursors installed by the scheme, and paths that leave the skin.
 #include "core/CmRef.h"
-#include "persistence/streams/FMemoryStream.h"
-#include "platform/files/FFileSystem.h"
 #include "ui/platform/UCursor.h"
 #include "ui/platform/tests/UCursorFileBuilder.h"
 #include "ui/skin/UIDescription.h"
@@ -10,47 +8,16 @@
 #include "ui/skin/UIResourceElements.h"
 #include "ui/skin/UISkinElement.h"
 #include "ui/skin/UScheme.h"
+#include "ui/skin/tests/UISkinTestSupport.h"
 
 #include <gtest/gtest.h>
 
-#include <map>
 #include <string>
 #include <vector>
 
 namespace {
 
-// Skin files served from memory; records every path it is asked to open.
-class CursorSkinFiles : public FFileSystem
-{
-    CM_CLASS_UNREGISTERED(CursorSkinFiles, FFileSystem)
-public:
-    std::map<std::string, std::vector<uint8>> files;
-    std::vector<std::string> asked;
-    int32 open = 0;
-
-    FStream* openStream(FPath* path, int32, int32*) override
-    {
-        CmCString full;
-        path->getFullPath(full);
-        asked.push_back(full.text());
-        auto found = files.find(full.text());
-        if (found == files.end())
-            return nullptr;
-        FMemoryStream* stream = new FMemoryStream();
-        stream->write(found->second.data(), int64(found->second.size()));
-        stream->seek(0, 0);
-        ++open;
-        return stream;
-    }
-    bool closeStream(FStream* stream) override
-    {
-        --open;
-        stream->decRef();
-        return true;
-    }
-};
-
-CmRef<UIDescription> readSkin(const std::string& text, CursorSkinFiles* files)
+CmRef<UIDescription> readSkin(const std::string& text, UIMemoryFileSystem* files)
 {
     UIDescriptionReader reader(text.c_str(), int32(text.size()));
     EXPECT_TRUE(reader.parse(nullptr)) << text;
@@ -63,7 +30,7 @@ CmRef<UIDescription> readSkin(const std::string& text, CursorSkinFiles* files)
 
 TEST(UIDescriptionCursors, ResourceCursorsAreReadOnceAndOtherNamesAreBuiltIn)
 {
-    auto files = CmRef<CursorSkinFiles>::adopt(new CursorSkinFiles());
+    auto files = CmRef<UIMemoryFileSystem>::adopt(new UIMemoryFileSystem());
     files->files["cursors\\grab.cur"] = ucursorfile::cursorFile({32});
     CmRef<UIDescription> description = readSkin(
         "<skin><resources><cursor name=\"grab\" path=\"cursors/grab.cur\"/>"
@@ -95,7 +62,7 @@ TEST(UIDescriptionCursors, ResourceCursorsAreReadOnceAndOtherNamesAreBuiltIn)
 
 TEST(UIDescriptionCursors, PathsOutsideTheSkinAreNeverOpened)
 {
-    auto files = CmRef<CursorSkinFiles>::adopt(new CursorSkinFiles());
+    auto files = CmRef<UIMemoryFileSystem>::adopt(new UIMemoryFileSystem());
     CmRef<UIDescription> description = readSkin("<skin/>", files);
     UIElement* resources = description->getRoot()->getResources();
     UIElement* scheme = description->getRoot()->getScheme();
@@ -120,7 +87,7 @@ TEST(UIDescriptionCursors, SchemeCursorsAreInstalledAndReplacedWithoutLeaking)
     const int32 id = 4;
     const char* name = UCursor::getCursorName(id);
     ASSERT_NE(name, nullptr);
-    auto files = CmRef<CursorSkinFiles>::adopt(new CursorSkinFiles());
+    auto files = CmRef<UIMemoryFileSystem>::adopt(new UIMemoryFileSystem());
     files->files["hand.cur"] = ucursorfile::cursorFile({32});
     CmRef<UIDescription> description =
         readSkin(std::string("<skin><scheme><cursor name=\"") + name + "\" path=\"hand.cur\"/></scheme></skin>", files);

@@ -1,7 +1,15 @@
 // Helpers of the skin model tests.
 #pragma once
 
+#include "core/CmCString.h"
+#include "persistence/streams/FMemoryStream.h"
+#include "platform/files/FFileSystem.h"
+#include "platform/files/FPath.h"
 #include "ui/skin/UIDescriptionOptions.h"
+
+#include <map>
+#include <string>
+#include <vector>
 
 // Sets the description option word for one test and restores it afterwards.
 class UIOptionsScope
@@ -12,4 +20,36 @@ public:
 
 private:
     uint32 saved;
+};
+
+// Skin files served from memory by their full path; records every path it is asked to open and counts
+// the streams still open.
+class UIMemoryFileSystem : public FFileSystem
+{
+    CM_CLASS_UNREGISTERED(UIMemoryFileSystem, FFileSystem)
+public:
+    std::map<std::string, std::vector<uint8>> files;
+    std::vector<std::string> asked;
+    int32 open = 0;
+
+    FStream* openStream(FPath* path, int32, int32*) override
+    {
+        CmCString full;
+        path->getFullPath(full);
+        asked.push_back(full.text());
+        auto found = files.find(full.text());
+        if (found == files.end())
+            return nullptr;
+        FMemoryStream* stream = new FMemoryStream();
+        stream->write(found->second.data(), int64(found->second.size()));
+        stream->seek(0, 0);
+        ++open;
+        return stream;
+    }
+    bool closeStream(FStream* stream) override
+    {
+        --open;
+        stream->decRef();
+        return true;
+    }
 };
