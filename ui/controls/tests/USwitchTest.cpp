@@ -1,0 +1,406 @@
+#include "core/CmRef.h"
+#include "core/FMessage.h"
+#include "ui/controls/UBlinkSwitch.h"
+#include "ui/controls/UIntValue.h"
+#include "ui/controls/USwitch.h"
+#include "ui/controls/USwitchBase.h"
+#include "ui/controls/tests/PressTestSupport.h"
+#include "ui/controls/tests/ValueTestSupport.h"
+#include "ui/platform/tests/DrawTestSupport.h"
+#include "ui/platform/UDIBitmap.h"
+#include "ui/platform/UKeyCode.h"
+
+#include <gtest/gtest.h>
+
+#include <vector>
+
+using valuetest::RecordingTarget;
+
+namespace {
+
+class USwitchTest : public presstest::PressFixture
+{
+protected:
+    // A value of the range with a recording target; the switch of the style over it joins the window.
+    USwitchBase* makeSwitch(int32 style, int32 min, int32 max, int32 start = -1)
+    {
+        value = CmRef<UIntValue>::adopt(new UIntValue(min, max));
+        value->setValue(start < 0 ? min : start);
+        target = CmRef<RecordingTarget>::adopt(new RecordingTarget());
+        value->setTarget(target, 7, false);
+        return place(new USwitchBase(URect(10, 10, 40, 30), value, nullptr, style));
+    }
+    bool returnKey(USwitchBase* control) { return control->onKeyDown(UKeyCode(0, UKeyCode::kKeyReturn)); }
+
+    CmRef<UIntValue> value;
+    CmRef<RecordingTarget> target;
+    const UPoint inside{5, 5};
+};
+
+// A 32-bit strip of the frames, each frame filled with its own grey level (10, 20, 30 ...) so that a
+// drawn pixel tells the frame.
+CmRef<UDIBitmap> makeStrip(int32 width, int32 frameHeight, int32 frames)
+{
+    CmRef<UDIBitmap> strip = CmRef<UDIBitmap>::adopt(new UDIBitmap(UPoint(width, frameHeight * frames), 32));
+    for (int32 y = 0; y < frameHeight * frames; ++y) {
+        uint8* row = strip->getRowFromTop(y);
+        const uint8 level = uint8(10 * (y / frameHeight + 1));
+        for (int32 x = 0; x < width; ++x) {
+            row[x * 4] = row[x * 4 + 1] = row[x * 4 + 2] = level;
+            row[x * 4 + 3] = 255;
+        }
+    }
+    return strip;
+}
+
+} // namespace
+
+TEST_F(USwitchTest, EachPressModeMovesTheValueAsAPersonExpects)
+{
+    struct Case
+    {
+        const char* name;
+        int32 style;
+        int32 max;
+        int32 start;
+        int32 presses;
+        int32 expected;                 // the value after the presses
+        std::vector<int32> targetSaw;   // values the target was told, in order
+    };
+    const Case cases[] = {
+        {"button steps through a range", USwitchBase::kButton, 3, 0, 4, 0, {1, 2, 3, 0}},
+        {"button on/off pulses", USwitchBase::kButton, 1, 0, 1, 0, {1, 0}},
+        {"toggle", USwitchBase::kToggle, 1, 0, 3, 1, {1, 0, 1}},
+        {"on", USwitchBase::kOn, 1, 0, 2, 1, {1, 1}},
+        {"off", USwitchBase::kOff, 1, 1, 1, 0, {0}},
+        {"quiet button", USwitchBase::kQuietButton, 1, 0, 1, 0, {1}},
+        {"quiet button steps", USwitchBase::kQuietButton, 2, 2, 1, 0, {0}},
+        {"multi-state steps", USwitchBase::kMultiState, 3, 2, 2, 0, {3, 0}},
+        {"unknown mode acts as a button", 12, 1, 0, 1, 0, {1, 0}},
+        {"act on press", USwitchBase::kToggle | USwitchBase::kActOnPress, 1, 0, 1, 1, {1}},
+    };
+    for (const Case& c : cases) {
+        USwitchBase* control = makeSwitch(c.style, 0, c.max, c.start);
+        for (int32 i = 0; i < c.presses; ++i)
+            EXPECT_TRUE(press(control, inside)) << c.name;
+        EXPECT_EQ(c.expected, value->getValue()) << c.name;
+        EXPECT_EQ(c.targetSaw, target->valuesSeen) << c.name;
+        EXPECT_FALSE(control->hasFlag(UView::kActiveLook)) << c.name;
+    }
+}
+
+TEST_F(USwitchTest, APressReleasedOutsideChangesNothing)
+{
+    for (int32 mode : {USwitchBase::kButton, USwitchBase::kToggle, USwitchBase::kOn}) {
+        USwitchBase* control = makeSwitch(mode, 0, 1);
+        const UPoint away(100, 100);
+        EXPECT_TRUE(press(control, inside, 40, &away)) << mode;
+        EXPECT_EQ(0, value->getValue()) << mode;
+        EXPECT_TRUE(target->valuesSeen.empty()) << mode;
+        EXPECT_FALSE(control->hasFlag(UView::kActiveLook)) << mode;
+    }
+}
+
+TEST_F(USwitchTest, TheRepeatButtonSetsMaxAgainAfterTheDelaysWhileHeld)
+{
+    value = CmRef<UIntValue>::adopt(new UIntValue(0, 1));
+    class TickTarget : public CmObject
+    {
+    public:
+        TickTarget(uctest::ScriptedInput& input) : input(input) {}
+        void update(CmObject* subject, int32) override
+        {
+            values.push_back(static_cast<UValue*>(subject)->getValue());
+            ticks.push_back(input.ticks);
+        }
+        uctest::ScriptedInput& input;
+        std::vector<int32> values;
+        std::vector<uint32> ticks;
+    };
+    CmRef<TickTarget> ticks = CmRef<TickTarget>::adopt(new TickTarget(input));
+    value->setTarget(ticks, 0, false);
+    USwitchBase* control = place(new USwitchBase(URect(0, 0, 20, 20), value, nullptr, USwitchBase::kRepeat));
+    const uint32 start = input.ticks;
+    press(control, inside, 1000);
+    ASSERT_GE(ticks->values.size(), 6u);
+    EXPECT_EQ(0, ticks->values.back());
+    EXPECT_EQ(start, ticks->ticks[0]);
+    // Max once at the press, then after more than 650 ms, then after more than 50 ms each.
+    const uint32 first = ticks->ticks[1] - ticks->ticks[0];
+    EXPECT_GT(first, 650u);
+    EXPECT_LT(first, 700u);
+    for (size_t i = 2; i + 1 < ticks->ticks.size(); ++i) {
+        const uint32 gap = ticks->ticks[i] - ticks->ticks[i - 1];
+        EXPECT_GT(gap, 50u) << i;
+        EXPECT_LT(gap, 80u) << i;
+        EXPECT_EQ(1, ticks->values[i]) << i;
+    }
+    EXPECT_GE(ticks->ticks.back() - start, 1000u);
+}
+
+TEST_F(USwitchTest, TheReturnKeyActsByModeAndIsTakenEvenWhenNothingHappens)
+{
+    struct Case
+    {
+        int32 mode;
+        int32 max;
+        int32 start;
+        std::vector<int32> targetSaw;
+        std::vector<uint32> sleeps;
+    };
+    const Case cases[] = {
+        {USwitchBase::kButton, 1, 0, {1, 0}, {130}},  {USwitchBase::kButton, 3, 3, {0}, {130}},
+        {USwitchBase::kToggle, 1, 0, {1}, {}},        {USwitchBase::kOn, 1, 0, {1, 0}, {130}},
+        {USwitchBase::kOff, 1, 1, {}, {}},            {USwitchBase::kQuietButton, 1, 0, {1}, {130}},
+        {USwitchBase::kMenu, 1, 0, {}, {}},           {USwitchBase::kActionMenu, 1, 0, {}, {}},
+        {USwitchBase::kRepeat, 1, 0, {1, 0}, {130}},  {USwitchBase::kMultiState, 3, 0, {}, {}},
+    };
+    for (const Case& c : cases) {
+        input.sleeps.clear();
+        USwitchBase* control = makeSwitch(c.mode, 0, c.max, c.start);
+        EXPECT_TRUE(returnKey(control)) << c.mode;
+        EXPECT_EQ(c.targetSaw, target->valuesSeen) << c.mode;
+        EXPECT_EQ(c.sleeps, input.sleeps) << c.mode;
+        EXPECT_FALSE(control->hasFlag(UView::kActiveLook)) << c.mode;
+        EXPECT_FALSE(control->onKeyDown(UKeyCode(0, UKeyCode::kKeySpace))) << c.mode;
+    }
+}
+
+TEST_F(USwitchTest, DisabledValuesAndMissingModifiersKeepTheirHandsOff)
+{
+    USwitchBase* control = makeSwitch(USwitchBase::kToggle, 0, 1);
+    value->setEnabled(false);
+    EXPECT_TRUE(press(control, inside));
+    EXPECT_TRUE(returnKey(control));
+    EXPECT_EQ(0, value->getValue());
+    EXPECT_TRUE(target->valuesSeen.empty());
+
+    USwitchBase* needsKey = makeSwitch(USwitchBase::kToggle | USwitchBase::kNeedsModifier, 0, 1);
+    EXPECT_FALSE(press(needsKey, inside));
+    EXPECT_EQ(0, value->getValue());
+    setModifiers(UController::kShift);
+    EXPECT_TRUE(press(needsKey, inside));
+    EXPECT_EQ(1, value->getValue());
+    setModifiers(0);
+}
+
+TEST_F(USwitchTest, ActAndPassChangesAtOnceAndLetsThePressGoOn)
+{
+    USwitchBase* control = makeSwitch(USwitchBase::kToggle | USwitchBase::kActAndPass, 0, 1);
+    EXPECT_FALSE(press(control, inside));
+    EXPECT_EQ(1, value->getValue());
+}
+
+TEST_F(USwitchTest, ABracketedToggleOpensOneEditGestureForThePress)
+{
+    USwitchBase* control = makeSwitch(USwitchBase::kToggle, 0, 1);
+    value->setUsesEditBrackets(true);
+    value->setEditMessages(true);
+    press(control, inside, 40);
+    EXPECT_EQ(1, value->getValue());
+    EXPECT_FALSE(value->isEditing());
+    EXPECT_EQ((std::vector<std::string>{"BeginEdit", "EndEdit"}), target->messages);
+}
+
+TEST_F(USwitchTest, TheMessageModeSendsSwitchMouseDownToTheTarget)
+{
+    class MessageTarget : public CmObject
+    {
+    public:
+        int32 handleMessage(FMessage& message) override
+        {
+            if (!message.isNamed("Switch Mouse Down"))
+                return 0;
+            tags.push_back(message.getInt("Tag"));
+            controls.push_back(message.getObject("Control"));
+            return 1;
+        }
+        std::vector<int64> tags;
+        std::vector<CmObject*> controls;
+    };
+    CmRef<MessageTarget> heard = CmRef<MessageTarget>::adopt(new MessageTarget());
+    value = CmRef<UIntValue>::adopt(new UIntValue(0, 1));
+    value->setTarget(heard, 42, false);
+    USwitchBase* control = place(new USwitchBase(URect(0, 0, 20, 20), value, nullptr, USwitchBase::kMessage));
+    EXPECT_TRUE(press(control, inside));
+    input.sleeps.clear();
+    EXPECT_TRUE(returnKey(control));
+    EXPECT_EQ((std::vector<int64>{42, 42}), heard->tags);
+    EXPECT_EQ(control, heard->controls[0]);
+    EXPECT_EQ(0, value->getValue());
+    ASSERT_EQ(1u, input.sleeps.size());
+    EXPECT_LE(input.sleeps[0], 130u);
+    EXPECT_FALSE(control->hasFlag(UView::kActiveLook));
+
+    value->setTarget(nullptr, 0, false);
+    EXPECT_FALSE(control->sendMouseDownMessage());
+    value->setTarget(heard, 42, false);
+    value->setEnabled(false);
+    EXPECT_FALSE(control->sendMouseDownMessage());
+    value->setTarget(nullptr, 0, false);
+}
+
+TEST_F(USwitchTest, FramesFollowValuePressAndRollover)
+{
+    struct Case
+    {
+        int32 style;
+        int32 max;
+        int32 value;
+        bool pressed;
+        bool over;
+        int32 groups;
+        int32 frame;
+    };
+    const Case cases[] = {
+        {USwitchBase::kToggle, 1, 0, false, false, 2, 0},
+        {USwitchBase::kToggle, 1, 0, true, false, 2, 1},
+        {USwitchBase::kToggle, 1, 1, false, false, 2, 2},
+        {USwitchBase::kToggle, 1, 1, true, false, 2, 3},
+        {USwitchBase::kToggle | USwitchBase::kRollover, 1, 1, false, true, 2, 5},
+        {USwitchBase::kToggle, 1, 1, false, true, 2, 2},
+        {USwitchBase::kButton, 1, 1, false, false, 1, 0},
+        {USwitchBase::kButton | USwitchBase::kPressedWhileNotMin, 1, 1, false, false, 1, 1},
+        {USwitchBase::kOff, 1, 1, false, false, 1, 1},
+        {USwitchBase::kMultiState, 3, 2, false, false, 3, 4},
+        {USwitchBase::kMultiState, 3, 3, false, false, 3, 4},   // the last group, never beyond the strip
+        {USwitchBase::kMultiState, 0, 0, false, false, 1, 0},
+    };
+    for (const Case& c : cases) {
+        USwitchBase* control = makeSwitch(c.style, 0, c.max, c.value);
+        control->setFlag(UView::kActiveLook, c.pressed);
+        control->setFlag(UView::kMouseOverLook, c.over);
+        EXPECT_EQ(c.groups, control->getGroupCount()) << c.style << " " << c.value;
+        EXPECT_EQ(c.frame, control->getFrameIndex()) << c.style << " " << c.value;
+    }
+    USwitchBase* disabled = makeSwitch(USwitchBase::kToggle, 0, 1, 1);
+    value->setEnabled(false);
+    EXPECT_EQ(0, disabled->getGroupIndex());
+}
+
+TEST_F(USwitchTest, RolloverTakesTheMouseOverLookOnlyWithItsStyle)
+{
+    USwitchBase* plain = makeSwitch(USwitchBase::kToggle, 0, 1);
+    EXPECT_FALSE(plain->onMouseEnter(inside));
+    EXPECT_FALSE(plain->hasFlag(UView::kMouseOverLook));
+    EXPECT_TRUE(plain->onMouseLeave(inside));
+    USwitchBase* rollover = makeSwitch(USwitchBase::kToggle | USwitchBase::kRollover, 0, 1);
+    EXPECT_TRUE(rollover->onMouseEnter(inside));
+    EXPECT_EQ(2, rollover->getLookState());
+    EXPECT_TRUE(rollover->onMouseLeave(inside));
+    EXPECT_EQ(0, rollover->getLookState());
+}
+
+TEST_F(USwitchTest, TheBitmapSwitchTakesOneFrameAndIgnoresTheWheel)
+{
+    CmRef<UDIBitmap> strip = makeStrip(16, 12, 4);
+    USwitch* control = place(new USwitch(URect(5, 6, 100, 100), strip.get(), USwitchBase::kToggle));
+    EXPECT_EQ(URect(5, 6, 21, 18), control->getFrame());
+    EXPECT_EQ(12, control->getFrameHeight());
+    FMessage wheel("Wheel");
+    wheel.setInt("Distance", 1);
+    EXPECT_EQ(0, control->handleMessage(wheel));
+    EXPECT_EQ(0, control->getValue());
+}
+
+TEST_F(USwitchTest, APixelHitTestLetsPressesOnTransparentPixelsThrough)
+{
+    CmRef<UDIBitmap> strip = makeStrip(10, 10, 4);
+    // The current frame (0) is transparent in its left half.
+    for (int32 y = 0; y < 10; ++y)
+        for (int32 x = 0; x < 5; ++x)
+            strip->getRowFromTop(y)[x * 4 + 3] = 0;
+    USwitch* control = place(new USwitch(URect(0, 0, 10, 10), strip.get(), USwitchBase::kToggle | USwitchBase::kPixelHitTest));
+    EXPECT_FALSE(press(control, UPoint(2, 5)));
+    EXPECT_EQ(0, control->getValue());
+    EXPECT_TRUE(press(control, UPoint(7, 5)));
+    EXPECT_EQ(1, control->getValue());
+    // Beyond the strip nothing is read and the press is taken.
+    EXPECT_FALSE(control->isTransparentAt(UPoint(50, 50)));
+}
+
+TEST_F(USwitchTest, TheBlinkSwitchBlinksOnIdlePassesWhileOnAndTheBlinkValueOff)
+{
+    CmRef<UIntValue> own = CmRef<UIntValue>::adopt(new UIntValue(0, 1));
+    CmRef<UIntValue> blink = CmRef<UIntValue>::adopt(new UIntValue(0, 1));
+    own->setImmediateSignal(true);
+    blink->setImmediateSignal(true);
+    own->setValue(1);
+    UBlinkSwitch* control = place(new UBlinkSwitch(URect(0, 0, 20, 20), nullptr, own, blink));
+    EXPECT_TRUE(control->isBlinking());
+    struct Moment
+    {
+        uint32 tick;
+        bool pressed;
+    };
+    for (const Moment& m : {Moment{5000, false}, Moment{5250, false}, Moment{5251, true}, Moment{5499, true},
+                            Moment{5500, false}}) {
+        input.ticks = m.tick;
+        FMessage idle("Idle");
+        EXPECT_EQ(1, control->handleMessage(idle));
+        EXPECT_EQ(m.pressed, control->hasFlag(UView::kActiveLook)) << m.tick;
+    }
+    input.ticks = 5300;
+    FMessage idle("Idle");
+    control->handleMessage(idle);
+    blink->setValue(1);
+    EXPECT_FALSE(control->isBlinking());
+    EXPECT_FALSE(control->hasFlag(UView::kActiveLook));
+    blink->setValue(0);
+    EXPECT_TRUE(control->isBlinking());
+    own->setValue(0);
+    EXPECT_FALSE(control->isBlinking());
+}
+
+TEST_F(USwitchTest, ABlinkSwitchOutlivesItsBlinkValueAsAPlainToggle)
+{
+    CmRef<UIntValue> own = CmRef<UIntValue>::adopt(new UIntValue(0, 1));
+    UIntValue* blink = new UIntValue(0, 1);
+    own->setImmediateSignal(true);
+    blink->setImmediateSignal(true);
+    own->setValue(1);
+    UBlinkSwitch* control = place(new UBlinkSwitch(URect(0, 0, 20, 20), nullptr, own, blink));
+    EXPECT_TRUE(control->isBlinking());
+    blink->release();
+    EXPECT_EQ(nullptr, control->getBlinkValue());
+    EXPECT_FALSE(control->isBlinking());
+    // The controller's idle pass no longer reaches it; a press still toggles at once.
+    controller()->idle(false);
+    EXPECT_TRUE(press(control, inside));
+    EXPECT_EQ(0, own->getValue());
+}
+
+TEST_F(USwitchTest, TheStripFrameOfValueAndPressIsDrawnOverTheWholeSwitch)
+{
+    drawtest::Canvas canvas(64, 64);
+    window->setDrawDevice(canvas.device.get());
+    CmRef<UDIBitmap> strip = makeStrip(16, 12, 4);
+    CmRef<UIntValue> own = CmRef<UIntValue>::adopt(new UIntValue(0, 1));
+    USwitch* control = place(new USwitch(URect(8, 4, 8, 4), own, strip.get(), USwitchBase::kToggle));
+    struct Case
+    {
+        int32 value;
+        bool pressed;
+        uint32 grey;
+    };
+    for (const Case& c : {Case{0, false, 10}, Case{0, true, 20}, Case{1, false, 30}, Case{1, true, 40}}) {
+        own->setValue(c.value);
+        control->setFlag(UView::kActiveLook, c.pressed);
+        URect local;
+        control->draw(control->getLocalRect(local));
+        const uint32 expected = c.grey << 16 | c.grey << 8 | c.grey;
+        EXPECT_EQ(expected, canvas.pixel(8, 4)) << c.value << c.pressed;
+        EXPECT_EQ(expected, canvas.pixel(23, 15)) << c.value << c.pressed;
+        EXPECT_EQ(drawtest::kWhite, canvas.pixel(24, 15));
+        EXPECT_EQ(drawtest::kWhite, canvas.pixel(23, 16));
+    }
+    // A disabled value draws the frame greyed, not as it stands.
+    own->setValue(1);
+    control->setFlag(UView::kActiveLook, false);
+    own->setEnabled(false);
+    URect local;
+    control->draw(control->getLocalRect(local));
+    EXPECT_NE(uint32(0x0A0A0A), canvas.pixel(10, 6));
+    EXPECT_NE(drawtest::kWhite, canvas.pixel(10, 6));
+    window->setDrawDevice(nullptr);
+}
