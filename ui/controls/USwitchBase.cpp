@@ -2,6 +2,7 @@
 
 #include "core/CmRef.h"
 #include "core/FMessage.h"
+#include "ui/controls/UOptionMenu.h"
 #include "ui/controls/UPressTracking.h"
 #include "ui/controls/UValue.h"
 #include "ui/platform/UBitmap.h"
@@ -246,9 +247,18 @@ bool USwitchBase::onMouseDown(const UPoint&)
         redrawRect(local);
         break;
     case kMenu:
-    case kActionMenu:
-        // The value's menu pops up with the option menu; until then the press is taken without effect.
+    case kActionMenu: {
+        UPressTracking::showPressed(this, true);
+        passModifiersToTarget();
+        UPoint corner(0, getHeight());
+        localToScreen(corner);
+        UOptionMenu::popupValueMenu(corner, value, true, mode == kActionMenu);
+        redrawRect(local);
+        if (mode == kActionMenu)
+            value->setValue(0);
+        UPressTracking::showPressed(this, false);
         break;
+    }
     case kMessage: {
         CmRef<USwitchBase> keep(this);
         UPressTracking::showPressed(this, true);

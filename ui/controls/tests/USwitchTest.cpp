@@ -2,6 +2,7 @@
 #include "core/FMessage.h"
 #include "ui/controls/UBlinkSwitch.h"
 #include "ui/controls/UIntValue.h"
+#include "ui/controls/UOptionMenu.h"
 #include "ui/controls/USwitch.h"
 #include "ui/controls/USwitchBase.h"
 #include "ui/controls/tests/PressTestSupport.h"
@@ -403,4 +404,32 @@ TEST_F(USwitchTest, TheStripFrameOfValueAndPressIsDrawnOverTheWholeSwitch)
     EXPECT_NE(uint32(0x0A0A0A), canvas.pixel(10, 6));
     EXPECT_NE(drawtest::kWhite, canvas.pixel(10, 6));
     window->setDrawDevice(nullptr);
+}
+
+TEST_F(USwitchTest, MenuModesPopUpTheValuesChoicesUnderTheSwitch)
+{
+    struct Case
+    {
+        int32 mode;
+        int32 expected;
+    };
+    for (const Case& c : {Case{USwitchBase::kMenu, 2}, Case{USwitchBase::kActionMenu, 0}}) {
+        std::vector<UPoint> shownAt;
+        UOptionMenu::ChoicePopup previous =
+            UOptionMenu::setChoicePopup([&shownAt](const UPoint& where, const UChoiceList&) {
+                shownAt.push_back(where);
+                return 2;
+            });
+        USwitchBase* control = makeSwitch(c.mode, 0, 3);
+        EXPECT_TRUE(press(control, inside));
+        UOptionMenu::setChoicePopup(previous);
+        UPoint corner(0, control->getHeight());
+        control->localToScreen(corner);
+        ASSERT_EQ(1u, shownAt.size()) << c.mode;
+        EXPECT_EQ(corner, shownAt[0]);
+        EXPECT_EQ(c.expected, value->getValue()) << c.mode;
+        ASSERT_FALSE(target->valuesSeen.empty()) << c.mode;
+        EXPECT_EQ(2, target->valuesSeen.back()) << c.mode;
+        EXPECT_FALSE(control->hasFlag(UView::kActiveLook));
+    }
 }
