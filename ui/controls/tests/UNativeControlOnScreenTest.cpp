@@ -1,0 +1,99 @@
+// Native child controls on a real display: a text button paints its face where its view is in the
+// window, and a control moved out of its clipping parent leaves the window's own background there.
+#include "core/CmRef.h"
+#include "ui/controls/UIntValue.h"
+#include "ui/controls/UTextButton.h"
+#include "ui/platform/UBrush.h"
+#include "ui/platform/UColor.h"
+#include "ui/platform/UWindow.h"
+#include "ui/platform/tests/UControllerTestSupport.h"
+
+#include <gtest/gtest.h>
+
+#include <windows.h>
+
+namespace unativescreentest {
+
+LRESULT CALLBACK nativeHostProc(HWND handle, UINT message, WPARAM wParam, LPARAM lParam)
+{
+    UWindow* window = UWindow::fromHandle(handle);
+    if (message == WM_PAINT && window) {
+        window->suspendUpdates(false);
+        window->redraw(false);
+        return 0;
+    }
+    if (message == WM_ERASEBKGND)
+        return 1;
+    return DefWindowProcA(handle, message, wParam, lParam);
+}
+
+uint32 rgbOf(COLORREF c) { return uint32(GetRValue(c)) << 16 | uint32(GetGValue(c)) << 8 | GetBValue(c); }
+
+class OnScreenNativeControl : public uctest::ControllerFixture
+{
+protected:
+    void SetUp() override
+    {
+        uctest::ControllerFixture::SetUp();
+        WNDCLASSA wc = {};
+        wc.lpfnWndProc = &nativeHostProc;
+        wc.hInstance = GetModuleHandleA(nullptr);
+        wc.lpszClassName = "UiNativeControlHostWindow";
+        RegisterClassA(&wc);
+        window = CmRef<UWindow>::adopt(new UWindow(URect(0, 0, 200, 120), 0u, "native"));
+        window->setBackground(UBrush(UColor(0x0000FFu)));
+        native = CreateWindowExA(WS_EX_TOPMOST, "UiNativeControlHostWindow", "", WS_POPUP | WS_CLIPCHILDREN, 100,
+                                 100, 200, 120, nullptr, nullptr, nullptr, nullptr);
+        window->setWindowHandle(native);
+        window->show();
+        paint();
+    }
+    void TearDown() override
+    {
+        window->removeAllViews();
+        window->setWindowHandle(nullptr);
+        DestroyWindow(native);
+        window = nullptr;
+        uctest::ControllerFixture::TearDown();
+    }
+    void paint() { RedrawWindow(native, nullptr, nullptr, RDW_INVALIDATE | RDW_ERASE | RDW_UPDATENOW | RDW_ALLCHILDREN); }
+    uint32 pixel(int32 x, int32 y)
+    {
+        HDC dc = GetDC(native);
+        COLORREF c = GetPixel(dc, x, y);
+        ReleaseDC(native, dc);
+        return rgbOf(c);
+    }
+
+    CmRef<UWindow> window;
+    HWND native = nullptr;
+};
+
+} // namespace unativescreentest
+
+using namespace unativescreentest;
+
+TEST_F(OnScreenNativeControl, AButtonPaintsWhereItsViewIsAndNothingWhenScrolledOut)
+{
+    UView* clip = new UView(URect(10, 10, 150, 100));
+    window->addView(clip);
+    auto value = CmRef<UIntValue>::adopt(new UIntValue(0, 1));
+    UTextButton* button = new UTextButton(URect(20, 20, 100, 44), 0, value.get(), "");
+    clip->addView(button);
+    paint();
+    const uint32 face = rgbOf(GetSysColor(COLOR_BTNFACE));
+    ASSERT_NE(0x0000FFu, face);
+    // The button sits at (30, 30) .. (110, 54) in the window; sample inside its bevel.
+    EXPECT_EQ(face, pixel(70, 42));
+    EXPECT_EQ(face, pixel(34, 34));
+    EXPECT_EQ(0x0000FFu, pixel(26, 42)) << "left of the button: the window's background";
+    EXPECT_EQ(0x0000FFu, pixel(114, 42));
+
+    button->setFrame(URect(20, 120, 100, 144), false);
+    paint();
+    EXPECT_EQ(0x0000FFu, pixel(70, 42)) << "moved out of its parent, the button is hidden";
+
+    button->setFrame(URect(60, 50, 140, 74), false);
+    paint();
+    EXPECT_EQ(face, pixel(110, 72)) << "back in view at its new place";
+}
