@@ -168,8 +168,10 @@ void UDrawPort::useParentCoordinates()
     if (parentCoordinates || !view)
         return;
     parentCoordinates = true;
+    // The local origin lies at the frame's corner plus the border (the size rectangle's corner).
     const URect& frame = view->getFrame();
-    transform.translate(UPoint(-frame.left, -frame.top));
+    const URect& size = view->getSize();
+    transform.translate(UPoint(-frame.left - size.left, -frame.top - size.top));
     URect clipHere(deviceClip);
     transform.untransformRect(clipHere);
     if (!view->getVisibleFrame(visibleRect) || !visibleRect.bound(clipHere))
@@ -183,7 +185,8 @@ void UDrawPort::useLocalCoordinates()
         return;
     parentCoordinates = false;
     const URect& frame = view->getFrame();
-    transform.translate(UPoint(frame.left, frame.top));
+    const URect& size = view->getSize();
+    transform.translate(UPoint(frame.left + size.left, frame.top + size.top));
     URect clipHere(deviceClip);
     transform.untransformRect(clipHere);
     if (!view->getVisibleRect(visibleRect) || !visibleRect.bound(clipHere))

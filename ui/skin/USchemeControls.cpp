@@ -2,6 +2,7 @@
 #include "ui/skin/UScheme.h"
 
 #include "ui/controls/UScrollBar.h"
+#include "ui/controls/USlider.h"
 #include "ui/controls/UTextButton.h"
 #include "ui/platform/URect.h"
 
@@ -12,6 +13,8 @@ UView* UScheme::createControl(int32 kind, const URect& frame, int32 style, UValu
         return new UTextButton(frame, style, value, title);
     case 4:
         return new UScrollBar(frame, style != 0, value);
+    case 5:
+        return new USlider(frame, style, value);
     default:
         return nullptr;
     }

@@ -910,35 +910,51 @@ bool UView::scrollIntoView(const URect& rect)
     return parent->scrollIntoView(inParent);
 }
 
+namespace view_geometry {
+
+// Clips a rectangle in the local coordinates of the view's parent by the content area of every ancestor
+// up to the window; it stays in the parent's local coordinates. False when nothing is left.
+bool clipByAncestors(const UView* view, URect& rect)
+{
+    UPoint offset(0, 0); // from the parent's local coordinates to the current level
+    bool empty = rect.isEmpty();
+    for (const UView* up = view->isTypeOf("UWindow") ? nullptr : view->getParent(); up && !empty;
+         up = up->getParent()) {
+        const URect& upSize = up->getSize();
+        const URect& upFrame = up->getFrame();
+        rect.offset(upSize.left, upSize.top);
+        empty = !rect.bound(upSize);
+        rect.offset(upFrame.left, upFrame.top);
+        offset.h += upSize.left + upFrame.left;
+        offset.v += upSize.top + upFrame.top;
+        if (up->isTypeOf("UWindow"))
+            break;
+    }
+    if (empty) {
+        rect.setEmpty();
+        return false;
+    }
+    rect.offset(-offset.h, -offset.v);
+    return !rect.isEmpty();
+}
+
+} // namespace view_geometry
+
 bool UView::getVisibleRect(URect& out) const
 {
     out = size;
     out.offset(frame.left, frame.top);
-    UPoint offset(frame.left, frame.top); // from this view's frame coordinates to the current level
-    bool empty = out.isEmpty();
-    for (const UView* view = isTypeOf("UWindow") ? nullptr : parent; view && !empty; view = view->parent) {
-        out.offset(view->size.left, view->size.top);
-        empty = !out.bound(view->size);
-        out.offset(view->frame.left, view->frame.top);
-        offset.h += view->size.left + view->frame.left;
-        offset.v += view->size.top + view->frame.top;
-        if (view->isTypeOf("UWindow"))
-            break;
-    }
-    if (empty) {
-        out.setEmpty();
+    if (!view_geometry::clipByAncestors(this, out))
         return false;
-    }
-    out.offset(-offset.h - size.left, -offset.v - size.top);
-    return !out.isEmpty();
+    out.offset(-frame.left - size.left, -frame.top - size.top);
+    return true;
 }
 
 bool UView::getVisibleFrame(URect& out) const
 {
-    if (!getVisibleRect(out))
-        return false;
-    out.offset(frame.left + size.left, frame.top + size.top);
-    return true;
+    // The whole frame, border included.
+    out = frame;
+    return view_geometry::clipByAncestors(this, out);
 }
 
 UPoint& UView::localToParent(UPoint& point) const

@@ -31,7 +31,35 @@ struct PortFixture
     CmRef<UWindow> window;
 };
 
+// A view whose content lies two pixels inside its frame.
+class BorderedView : public UView
+{
+    CM_CLASS_UNREGISTERED(BorderedView, UView)
+public:
+    explicit BorderedView(const URect& frame) : UView(frame) { syncSize(); }
+    void syncSize() override { size.set(2, 2, frame.getWidth() - 2, frame.getHeight() - 2); }
+};
+
 } // namespace
+
+TEST(UDrawPort, ParentCoordinatesReachTheBorderOfAnInsetView)
+{
+    PortFixture f;
+    auto view = new BorderedView(URect(10, 20, 40, 50));
+    f.window->addView(view);
+    UDrawPort port(view);
+    port.moveTo(UPoint(0, 0));
+    EXPECT_EQ(f.canvas.device->getPenPosition(), UPoint(12, 22)); // the content's corner
+    port.useParentCoordinates();
+    port.moveTo(UPoint(10, 20));
+    EXPECT_EQ(f.canvas.device->getPenPosition(), UPoint(10, 20)); // the frame's corner
+    port.setFillColor(UColor::kBlack);
+    port.fillRect(URect(0, 0, 64, 64)); // clipped to the whole frame, border included
+    EXPECT_EQ(f.canvas.inked(), URect(10, 20, 40, 50));
+    port.useLocalCoordinates();
+    port.moveTo(UPoint(0, 0));
+    EXPECT_EQ(f.canvas.device->getPenPosition(), UPoint(12, 22));
+}
 
 TEST(UDrawPort, MapsAViewsCoordinatesIntoTheDevice)
 {

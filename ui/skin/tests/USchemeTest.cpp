@@ -2,6 +2,7 @@
 #include "core/CmRef.h"
 #include "ui/controls/UIntValue.h"
 #include "ui/controls/UScrollBar.h"
+#include "ui/controls/USlider.h"
 #include "ui/controls/UTextButton.h"
 #include "ui/platform/URect.h"
 #include "ui/skin/UGrayScheme.h"
@@ -345,6 +346,14 @@ TEST(UScheme, StandardControlsByKindTakeTheirArgumentsUnchanged)
         ASSERT_TRUE(bar->isTypeOf("UScrollBar"));
         EXPECT_EQ(static_cast<UScrollBar*>(bar.get())->isVertical(), vertical != 0);
         EXPECT_EQ(static_cast<UScrollBar*>(bar.get())->getValueObject(), value.get());
+    }
+    {
+        auto slider = CmRef<UView>::adopt(scheme->createControl(5, URect(0, 0, 116, 20), 8, value, nullptr));
+        ASSERT_TRUE(slider);
+        ASSERT_TRUE(slider->isTypeOf("USlider"));
+        EXPECT_EQ(static_cast<USlider*>(slider.get())->getStyle(), 8);
+        EXPECT_EQ(static_cast<USlider*>(slider.get())->getValueObject(), value.get());
+        EXPECT_EQ(slider->getFrame(), URect(0, 0, 116, 20));
     }
     // Kinds outside the factory make nothing.
     for (int32 kind : {-1, 6, 100})

@@ -1,0 +1,139 @@
+// Helpers of the control tests that press, drag and hold as a person would: a window without a native
+// window (its coordinates are the screen's) holding the controls, a scripted input whose pointer,
+// buttons and keys follow a timed gesture, a target that notes when and to what a value was set, and a
+// current scheme of known colours for the drawing tests.
+#pragma once
+
+#include "core/CmRef.h"
+#include "ui/controls/UValue.h"
+#include "ui/platform/UController.h"
+#include "ui/platform/UWindow.h"
+#include "ui/platform/tests/UControllerTestSupport.h"
+#include "ui/skin/UScheme.h"
+
+#include <gtest/gtest.h>
+
+#include <windows.h>
+
+#include <vector>
+
+namespace gesturetest {
+
+// One moment of a gesture: from `at` ms after the press on, the pointer is at the local point, the
+// primary button is held or not and the modifier keys (Shift 1, Alt 2, Ctrl 4) are down.
+struct Moment
+{
+    uint32 at;
+    UPoint where;
+    bool held;
+    int32 modifiers;
+};
+
+// Notes the tick and the normalized value of every update it gets from a value.
+class TimedTarget : public CmObject
+{
+    CM_CLASS_UNREGISTERED(TimedTarget, CmObject)
+public:
+    explicit TimedTarget(uctest::ScriptedInput& input) : input(input) {}
+    void update(CmObject* subject, int32) override
+    {
+        if (UValue* value = cmCast<UValue>(subject)) {
+            ticks.push_back(input.ticks);
+            positions.push_back(value->getNormalized());
+        }
+    }
+    uctest::ScriptedInput& input;
+    std::vector<uint32> ticks;
+    std::vector<float> positions;
+};
+
+// Makes a scheme with the default colours and some known ones the current scheme (the caller clears it
+// with UScheme::setCurrent(nullptr)): "buttonface" C0C0C0, "buttonbottom" 404040, "buttontop2" E0E0E0,
+// "framebottom" 202020, "frametop" F0F0F0, "datafieldledback" 006000.
+inline CmRef<UScheme> installKnownScheme()
+{
+    auto scheme = CmRef<UScheme>::adopt(new UScheme());
+    scheme->initColors();
+    scheme->setColor(UScheme::kColorButtonFace, UColor(uint32(0xC0C0C0)));
+    scheme->setColor(UScheme::kColorButtonBottom, UColor(uint32(0x404040)));
+    scheme->setColor(UScheme::kColorButtonTop2, UColor(uint32(0xE0E0E0)));
+    scheme->setColor(UScheme::kColorFrameBottom, UColor(uint32(0x202020)));
+    scheme->setColor(UScheme::kColorFrameTop, UColor(uint32(0xF0F0F0)));
+    scheme->setColor(UScheme::kColorDataFieldLedBack, UColor(uint32(0x006000)));
+    UScheme::setCurrent(scheme);
+    return scheme;
+}
+
+class GestureFixture : public uctest::ControllerFixture
+{
+protected:
+    void SetUp() override
+    {
+        uctest::ControllerFixture::SetUp();
+        window = CmRef<UWindow>::adopt(new UWindow(URect(0, 0, 400, 400), 0));
+    }
+    void TearDown() override
+    {
+        input.onTick = nullptr;
+        window = nullptr;
+        uctest::ControllerFixture::TearDown();
+    }
+
+    // The view joins the window (which takes the caller's reference).
+    template <class T> T* place(T* view)
+    {
+        window->addView(view);
+        return view;
+    }
+
+    void setKeys(int32 modifiers)
+    {
+        input.down[VK_SHIFT] = (modifiers & 1) != 0;
+        input.down[VK_MENU] = (modifiers & 2) != 0;
+        input.down[VK_CONTROL] = (modifiers & 4) != 0;
+        controller()->setModifiers(modifiers);
+    }
+
+    void apply(UView* view, const Moment& moment)
+    {
+        UPoint screen = moment.where;
+        view->localToScreen(screen);
+        input.cursor = screen;
+        input.down[VK_LBUTTON] = moment.held;
+        setKeys(moment.modifiers);
+    }
+
+    // Presses the primary button at the first moment's point and plays the later moments by the clock;
+    // the view's press handling runs the gesture. Answers what onMouseDown answered.
+    bool play(UView* view, std::vector<Moment> moments)
+    {
+        apply(view, moments[0]);
+        UPoint screen = moments[0].where;
+        view->localToScreen(screen);
+        UController::setMouseDown(screen, 1);
+        const uint32 start = input.ticks;
+        input.onTick = [this, view, moments, start](uctest::ScriptedInput& in) {
+            const Moment* now = &moments[0];
+            for (const Moment& m : moments)
+                if (in.ticks - start >= m.at)
+                    now = &m;
+            apply(view, *now);
+        };
+        const bool result = view->onMouseDown(moments[0].where);
+        input.onTick = nullptr;
+        input.down[VK_LBUTTON] = false;
+        setKeys(0);
+        return result;
+    }
+
+    // A click: press, hold still for 30 ms and release, with the modifiers held.
+    bool click(UView* view, const UPoint& where, int32 modifiers = 0)
+    {
+        return play(view, {{0, where, true, modifiers}, {30, where, false, modifiers}});
+    }
+
+    uctest::ScriptedInput input;
+    CmRef<UWindow> window;
+};
+
+} // namespace gesturetest
