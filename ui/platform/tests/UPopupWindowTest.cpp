@@ -1,8 +1,10 @@
 // Popup windows and popup lists: native styles, the default frame, auto-close by idle time and by lost
 // activation, message popups, and popup lists run in their nested loop with the responder standing in
-// for the person (mouse, Return, Esc), placed on the monitor.
+// for the person (mouse, Return, Esc), placed on the monitor; on a real display a click on an entry
+// chooses it and a click on another window dismisses the list.
 #include "core/CmRef.h"
 #include "ui/platform/UDesktop.h"
+#include "ui/platform/UDocWindow.h"
 #include "ui/platform/UPopupListWindow.h"
 #include "ui/platform/UPopupWindow.h"
 #include "ui/platform/UWindowPlane.h"
@@ -388,6 +390,66 @@ TEST_F(PopupListTest, ASecondListWhileOneRunsIsRefused)
     });
     client.popup(UPoint(200, 200), &row, &column, 0);
     EXPECT_FALSE(secondAnswer);
+}
+
+//------------------------------------------------------------------------------------------------------------
+// On a real display: synthetic mouse input through the system's queue
+//------------------------------------------------------------------------------------------------------------
+
+class OnScreenPopupList : public uctest::ControllerFixture
+{
+};
+
+TEST_F(OnScreenPopupList, AClickOnAnEntryChoosesItAndAClickElsewhereDismissesTheList)
+{
+    struct Case
+    {
+        const char* name;
+        bool onEntry;
+        bool chosen;
+        int32 row;
+    };
+    const Case cases[] = {
+        {"click on the third entry", true, true, 2},
+        {"click on another window", false, false, -1},
+    };
+    auto document = CmRef<UDocWindow>::adopt(
+        new UDocWindow(URect(400, 100, 700, 300), UWindow::kSystemMenu | UWindow::kSizable, "elsewhere"));
+    document->show();
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        auto list = CmRef<RowList>::adopt(new RowList(5));
+        RowClient client(list.get());
+        int32 row = 0, column = 0;
+        int rounds = 0;
+        uctest::ModalResponderScope scope([&](UWindow* window, int32 round) {
+            rounds = round + 1;
+            if (round == 0) {
+                SetForegroundWindow(window->getWindowHandle());
+                POINT where;
+                if (c.onEntry) {
+                    where = POINT{50, 2 * 20 + 10};
+                    ClientToScreen(window->getWindowHandle(), &where);
+                } else {
+                    where = POINT{550, 200};
+                }
+                std::vector<INPUT> inputs;
+                uctest::pushClick(inputs, where);
+                SendInput(UINT(inputs.size()), inputs.data(), sizeof(INPUT));
+            } else {
+                Sleep(5);
+            }
+            return round < 200;
+        });
+        bool chosen = client.popup(UPoint(100, 100), &row, &column, 0);
+        EXPECT_EQ(c.chosen, chosen);
+        if (c.chosen) {
+            EXPECT_EQ(c.row, row);
+        }
+        EXPECT_LT(rounds, 200) << "the list ended only because the responder gave up";
+        EXPECT_EQ(nullptr, UPopupListWindow::getCurrentPopupList());
+    }
+    document->close();
 }
 
 } // namespace upopuptest

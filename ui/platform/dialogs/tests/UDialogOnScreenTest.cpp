@@ -25,20 +25,6 @@ void pushKey(std::vector<INPUT>& inputs, WORD virtualKey)
     inputs.push_back(input);
 }
 
-void pushClick(std::vector<INPUT>& inputs, const POINT& where)
-{
-    INPUT input = {};
-    input.type = INPUT_MOUSE;
-    input.mi.dx = LONG((where.x * 65535 + GetSystemMetrics(SM_CXSCREEN) / 2) / (GetSystemMetrics(SM_CXSCREEN) - 1));
-    input.mi.dy = LONG((where.y * 65535 + GetSystemMetrics(SM_CYSCREEN) / 2) / (GetSystemMetrics(SM_CYSCREEN) - 1));
-    input.mi.dwFlags = MOUSEEVENTF_MOVE | MOUSEEVENTF_ABSOLUTE;
-    inputs.push_back(input);
-    input.mi.dwFlags = MOUSEEVENTF_LEFTDOWN | MOUSEEVENTF_ABSOLUTE;
-    inputs.push_back(input);
-    input.mi.dwFlags = MOUSEEVENTF_LEFTUP | MOUSEEVENTF_ABSOLUTE;
-    inputs.push_back(input);
-}
-
 POINT centerOf(HWND control)
 {
     RECT rect;
@@ -75,7 +61,7 @@ TEST_F(OnScreenDialog, APersonTypesANameAndAPasswordAndEndsTheDialog)
                     pushKey(inputs, key);
                 if (c.ending == kClickOk || c.ending == kClickCancel) {
                     int32 tag = c.ending == kClickOk ? UCommonDialog::kOkTag : UCommonDialog::kCancelTag;
-                    pushClick(inputs, centerOf(UModalDialog::findControlByTag(window, tag)->getControlHandle()));
+                    uctest::pushClick(inputs, centerOf(UModalDialog::findControlByTag(window, tag)->getControlHandle()));
                 } else {
                     pushKey(inputs, c.ending == kReturn ? VK_RETURN : VK_ESCAPE);
                 }
