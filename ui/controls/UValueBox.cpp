@@ -1,0 +1,347 @@
+#include "ui/controls/UValueBox.h"
+
+#include "core/CmRef.h"
+#include "core/FDependencies.h"
+#include "core/FMessage.h"
+#include "ui/controls/UControlLook.h"
+#include "ui/controls/UIntValue.h"
+#include "ui/platform/UController.h"
+#include "ui/platform/UDrawPort.h"
+#include "ui/platform/UPen.h"
+#include "ui/platform/UWindow.h"
+#include "ui/skin/UScheme.h"
+
+namespace {
+
+int32& valueBoxMouseMode()
+{
+    static int32 mode = 0;
+    return mode;
+}
+
+// A new integer value of the range at the value, its change signal dropped.
+UIntValue* valueBoxIntValue(int32 v, int32 min, int32 max)
+{
+    UIntValue* made = new UIntValue(min, max);
+    made->setValue(v);
+    FDependencies::instance()->cancelDeferred(made);
+    return made;
+}
+
+} // namespace
+
+int32 UValueBox::getMouseMode() { return valueBoxMouseMode(); }
+
+void UValueBox::setMouseMode(int32 mode) { valueBoxMouseMode() = mode; }
+
+UValueBox::UValueBox() { cell.attach(this, value); }
+
+UValueBox::UValueBox(const URect& frame, int32 style, UValue* v, const char* title, int32 fieldWidth)
+    : UTextDisplay(frame, style, v ? v : valueBoxIntValue(0, 0, 100), title, fieldWidth)
+{
+    if (!v)
+        value->decRef();
+    setup();
+}
+
+UValueBox::UValueBox(const URect& frame, int32 style, int32 v, int32 min, int32 max, const char* title,
+                     int32 fieldWidth)
+    : UTextDisplay(frame, style, valueBoxIntValue(v, min, max), title, fieldWidth)
+{
+    value->decRef();
+    setup();
+}
+
+UValueBox::UValueBox(const UValueBox& other) : UTextDisplay(other), cell(other.cell) { cell.attach(this, value); }
+
+UValueBox::~UValueBox()
+{
+    if (cell.isOpen())
+        cell.close();
+}
+
+void UValueBox::setup()
+{
+    if (!hasStyle(kSizeDisplay) && !title.isEmpty())
+        sizeToFit();
+    syncSize();
+    cell.attach(this, value);
+    cell.setFlag(UTextEditCell::kCloseWindow, hasStyle(kCloseOnReturnEscape));
+    setFocusable(true);
+    setFlag(kOwnSecondaryClick, true);
+}
+
+void UValueBox::setValueObject(UValue* newValue)
+{
+    UTextDisplay::setValueObject(newValue);
+    cell.setValue(value);
+}
+
+void UValueBox::syncSize()
+{
+    UTextDisplay::syncSize();
+    if (!hasStyle(kNoUpDown))
+        size.right -= arrowWidth();
+    if (hasStyle(kHorizValueBar)) {
+        size.top += 2;
+        size.bottom -= 4;
+    }
+}
+
+void UValueBox::sizeToFit(int32, int32)
+{
+    if (title.isEmpty())
+        return;
+    syncSize();
+    int32 wanted = size.getWidth() + getTitleWidth() + 4;
+    if (!hasStyle(kNoUpDown))
+        wanted += arrowWidth();
+    if (hasStyle(kBorder))
+        wanted += isLed() ? 1 : 2 * borderMetric();
+    int32 height = frame.getHeight() + (hasStyle(kHorizValueBar) ? 7 : 0);
+    if (wanted == frame.getWidth() && height == frame.getHeight())
+        return;
+    URect fitted(frame.left, frame.top, frame.left + wanted, frame.top + height);
+    if (parent)
+        parent->resizeChild(this, fitted, isVisible());
+    else
+        setFrame(fitted, false);
+}
+
+bool UValueBox::isFocusable() const
+{
+    return hasFlag(kFocusable) && getMouseMode() == 0 && !hasStyle(kPopupSlider | kPopupVertiSlider);
+}
+
+void UValueBox::onFocusGained()
+{
+    cell.setFlag(UTextEditCell::kKeepFocus, hasStyle(kNoNavigation));
+    UBrush fieldBrush;
+    getFieldBrush(fieldBrush);
+    cell.open(getTextFont(), fieldBrush, alignment);
+}
+
+void UValueBox::stepBy(int32 delta)
+{
+    if (!value->isDiscrete() && int64(value->getMax()) - value->getMin() >= 150) {
+        const float unit = value->isFineStep() ? 0.05f * 0.01f : 0.01f;
+        float position = value->getNormalized() + float(delta) * unit;
+        if (position < 0.0f)
+            position = 0.0f;
+        if (position > 1.0f)
+            position = 1.0f;
+        value->setNormalized(position);
+        value->updateTarget();
+        return;
+    }
+    for (int32 i = 0; i < (delta < 0 ? -delta : delta); ++i) {
+        if (delta < 0)
+            value->decrement();
+        else
+            value->increment();
+    }
+}
+
+void UValueBox::beginEditGesture()
+{
+    if (value->usesEditBrackets())
+        value->beginEdit();
+}
+
+void UValueBox::endEditGesture()
+{
+    if (value->usesEditBrackets())
+        value->endEdit();
+    if (hasStyle(kCloseAfterChange))
+        if (UWindow* window = getWindow())
+            window->postClose();
+}
+
+int32 UValueBox::handleMessage(FMessage& message)
+{
+    if (!message.isNamed("Wheel"))
+        return UTextDisplay::handleMessage(message);
+    if (!value->isEnabled() || message.getInt("Axis") == 2)
+        return 1;
+    int64 distance = message.getInt("Distance");
+    if (value->getMode() == UValue::kModeReversedRange)
+        distance = -distance;
+    value->beginEdit();
+    stepBy(distance > 0 ? 1 : -1);
+    value->setEditing(false);
+    return 1;
+}
+
+bool UValueBox::onKeyDown(UKeyCode key)
+{
+    auto steps = [this](int32 count, bool up) {
+        beginEditGesture();
+        for (int32 i = 0; i < count; ++i) {
+            if (up)
+                value->increment();
+            else
+                value->decrement();
+        }
+        endEditGesture();
+        return true;
+    };
+    if (key.modifiers == UKeyCode::kCtrl && (key.character == '+' || key.character == '-'))
+        return steps(1, key.character == '+');
+    if (key.modifiers == 0) {
+        switch (key.keyCode) {
+        case UKeyCode::kKeyUp:
+            return steps(1, true);
+        case UKeyCode::kKeyDown:
+            return steps(1, false);
+        case UKeyCode::kKeyPageUp:
+            return steps(10, true);
+        case UKeyCode::kKeyPageDown:
+            return steps(10, false);
+        default:
+            break;
+        }
+    }
+    return cell.onKeyDown(key);
+}
+
+bool UValueBox::onMouseDown(const UPoint& where)
+{
+    if (!value->isEnabled())
+        return true;
+    if (resetToDefaultOnClick())
+        return true;
+    const int32 buttons = UController::getMouseDownButtons();
+    const bool secondary = buttons == UController::kSecondaryButton;
+    if (getMouseMode() == 0 && !hasStyle(kPopupSlider | kPopupVertiSlider))
+        return secondary ? false : cell.onMouseDown(where);
+    if (getMouseMode() == 1 && (buttons == UController::kPrimaryButton || secondary)) {
+        beginEditGesture();
+        int32 delta = secondary ? 1 : -1;
+        if (value->getMode() == UValue::kModeReversedRange)
+            delta = -delta;
+        stepBy(delta);
+        endEditGesture();
+        return true;
+    }
+    return cell.onMouseDown(where);
+}
+
+int32 UValueBox::arrowAt(const UPoint& inFrame) const
+{
+    if (hasStyle(kNoUpDown))
+        return kNoArrow;
+    const int32 right = size.right;
+    const int32 half = frame.getHeight() / 2;
+    if (inFrame.h < right || inFrame.h >= right + 10 || inFrame.v < 0 || inFrame.v >= frame.getHeight())
+        return kNoArrow;
+    return inFrame.v < half ? kUpArrow : kDownArrow;
+}
+
+bool UValueBox::onMouseDownInFrame(const UPoint& where)
+{
+    if (!value->isEnabled())
+        return true;
+    if (resetToDefaultOnClick())
+        return false;
+    const int32 arrow = arrowAt(where);
+    if (arrow == kNoArrow)
+        return false;
+    bool up = arrow == kUpArrow;
+    if (value->getMode() == UValue::kModeReversedRange)
+        up = !up;
+    beginEditGesture();
+    if (up)
+        value->increment();
+    else
+        value->decrement();
+    endEditGesture();
+    return true;
+}
+
+void UValueBox::draw(const URect& updateRect)
+{
+    if (!cell.fillBackground(updateRect))
+        UTextDisplay::draw(updateRect);
+}
+
+bool UValueBox::redrawRect(const URect& rect)
+{
+    if (cell.isOpen()) {
+        cell.updateFromValue();
+        return true;
+    }
+    return UTextDisplay::redrawRect(rect);
+}
+
+void UValueBox::drawUpDown(UDrawPort& port, int32 pressed)
+{
+    UScheme& scheme = UControlLook::getScheme(this);
+    URect area(size);
+    area.offset(frame.left, frame.top);
+    area.left = area.right;
+    area.right = area.left + arrowWidth();
+    if (hasStyle(kBorder)) {
+        const int32 grow = borderMetric() - 1;
+        area.top -= grow;
+        area.bottom += grow;
+        area.right += grow;
+    }
+    const int32 middle = area.top + area.getHeight() / 2;
+    URect upper(area.left, area.top, area.right, middle), lower(area.left, middle, area.right, area.bottom);
+    if (!isLed()) {
+        port.setBrush(scheme.getBrush(UScheme::kColorButtonFace));
+        port.fillRect(area);
+        scheme.drawPart(port, upper, pressed == kUpArrow ? 10 : 9);
+        scheme.drawPart(port, lower, pressed == kDownArrow ? 10 : 9);
+        port.setPen(value->isEnabled() ? UPen(UColor(UColor::kBlack)) : scheme.getPen(UScheme::kColorLabelColorInactive));
+    } else {
+        if (!hasStyle(kTransparent)) {
+            UBrush fieldBrush;
+            getFieldBrush(fieldBrush);
+            port.setBrush(fieldBrush);
+            port.fillRect(area);
+        }
+        port.setPen(UPen(getLedGadgetColor()));
+    }
+    const int32 cx = area.left + area.getWidth() / 2;
+    const int32 upY = upper.top + upper.getHeight() / 2 - 1;
+    const int32 downY = lower.top + lower.getHeight() / 2;
+    const int8 upStrokes[12] = {0, -1, 0, -1, -1, 0, 1, 0, -2, 1, 2, 1};
+    const int8 downStrokes[12] = {-2, -1, 2, -1, -1, 0, 1, 0, 0, 1, 0, 1};
+    for (int32 i = 0; i < 12; i += 4) {
+        port.moveTo(UPoint(cx + upStrokes[i], upY + upStrokes[i + 1]));
+        port.lineTo(UPoint(cx + upStrokes[i + 2], upY + upStrokes[i + 3]));
+        port.moveTo(UPoint(cx + downStrokes[i], downY + downStrokes[i + 1]));
+        port.lineTo(UPoint(cx + downStrokes[i + 2], downY + downStrokes[i + 3]));
+    }
+}
+
+bool UValueBox::drawBackground(const URect&)
+{
+    if (hasStyle(kNoUpDown) && !hasStyle(kBorder) && !hasStyle(kHorizValueBar) && title.isEmpty())
+        return true;
+    UScheme& scheme = UControlLook::getScheme(this);
+    UDrawPort port(parent ? parent : this);
+    URect outer(size);
+    outer.offset(frame.left, frame.top);
+    if (hasStyle(kHorizValueBar))
+        outer.bottom += 7;
+    if (!hasStyle(kNoUpDown))
+        outer.right += arrowWidth();
+    if (isLed() && !hasStyle(kNoUpDown))
+        drawUpDown(port, kNoArrow);
+    if (hasStyle(kBorder)) {
+        if (isLed()) {
+            port.setPen(UPen(font.getColor()));
+            port.frameRect(outer);
+        } else {
+            const int32 border = borderMetric();
+            outer.inset(-border, -border);
+            scheme.drawPart(port, outer, value->isEnabled() ? kPartFieldBox : kPartFieldBoxDisabled);
+        }
+    }
+    if (!hasStyle(kNoUpDown) && !isLed())
+        drawUpDown(port, kNoArrow);
+    drawTitle(port, outer);
+    return true;
+}

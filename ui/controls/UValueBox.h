@@ -1,0 +1,71 @@
+// A text display for a numeric value that the person can also change: by typing into the edit cell's
+// field while the box has the focus, by the small up and down arrows at its right, by the keyboard and
+// by the mouse wheel. An optional value bar under the field shows the value's place in its range.
+#pragma once
+
+#include "ui/controls/UTextDisplay.h"
+#include "ui/controls/UTextEditCell.h"
+
+class UValueBox : public UTextDisplay
+{
+    CM_CLASS_UNREGISTERED (UValueBox, UTextDisplay)
+public:
+    enum Style : int32 {
+        kNoUpDown = 0x8000,
+        kPopupSlider = 0x10000,
+        kPopupVertiSlider = 0x20000,
+        kNoSlider = 0x40000,
+        kHorizValueBar = 0x80000,
+        kBilinear = 0x100000,
+        kCloseOnReturnEscape = 0x200000,
+        kCloseAfterChange = 0x400000
+    };
+    enum Arrow : int32 { kNoArrow = 0, kUpArrow = 1, kDownArrow = 2 };
+
+    UValueBox();
+    // A null value binds a new integer value 0..100 that only the box holds.
+    UValueBox(const URect& frame, int32 style, UValue* value, const char* title, int32 fieldWidth);
+    // Over a new integer value of the range, set to the value without a change signal.
+    UValueBox(const URect& frame, int32 style, int32 value, int32 min, int32 max, const char* title,
+              int32 fieldWidth);
+    UValueBox(const UValueBox& other);
+    ~UValueBox();
+
+    void setValueObject(UValue* newValue) override;
+    // Steps the value; always taken.
+    int32 handleMessage(FMessage& message) override;
+    void draw(const URect& updateRect) override;
+    bool drawBackground(const URect& updateRect) override;
+    bool redrawRect(const URect& rect) override;
+    bool onMouseDown(const UPoint& where) override;
+    bool onMouseDownInFrame(const UPoint& where) override;
+    bool onKeyDown(UKeyCode key) override;
+    bool onKeyUp(UKeyCode key) override { return cell.onKeyUp(key); }
+    bool isFocusable() const override;
+    void onFocusGained() override;
+    void onFocusLost() override { cell.close(); }
+    void sizeToFit(int32 marginH = 0, int32 marginV = 0) override;
+    void syncSize() override;
+
+    // Normalized steps of a hundredth (a twentieth of that for fine steps) for a wide continuous range,
+    // else single steps.
+    void stepBy(int32 delta);
+    void beginEditGesture();
+    // Ends the gesture; with "close-after-change" asks the window to close.
+    void endEditGesture();
+    // Draws the arrows beside the field (parent coordinates), one of them pressed.
+    void drawUpDown(UDrawPort& port, int32 pressed);
+    // The arrow under a point of the frame, kNoArrow outside both.
+    int32 arrowAt(const UPoint& inFrame) const;
+    UTextEditCell& getCell() { return cell; }
+
+    // The process-wide reaction to a plain click: 0 typing, 1 stepping by click, 2 stepping by drag.
+    static int32 getMouseMode();
+    static void setMouseMode(int32 mode);
+
+protected:
+    void setup();
+    int32 arrowWidth() const { return isLed() ? 7 : 10; }
+
+    UTextEditCell cell;
+};
