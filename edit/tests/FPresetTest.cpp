@@ -3,6 +3,7 @@
 #include "edit/presets/FMultiPreset.h"
 #include "edit/presets/FPreset.h"
 #include "edit/presets/FPresetPointer.h"
+#include "edit/tests/ArchiveRoundTrip.h"
 #include "edit/tests/PresetTestSupport.h"
 #include "persistence/attributes/FAttrXmlArchive.h"
 #include "persistence/attributes/FAttributes.h"
@@ -12,37 +13,6 @@
 #include <gtest/gtest.h>
 
 namespace {
-
-// Writes the object as an XML object document and reads it back into `into`.
-bool roundTripXml(CmObject* object, CmObject* into)
-{
-    auto stored = cmNew<FAttributes>();
-    if (!object->storeAttributes(*stored))
-        return false;
-    auto stream = cmNew<FMemoryStream>();
-    {
-        FAttrXmlArchive writer(stream, true);
-        if (!writer.writeObject("Doc", stored))
-            return false;
-    }
-    stream->rewind();
-    auto read = cmNew<FAttributes>();
-    FAttrXmlArchive reader(stream, false);
-    return reader.readObject("Doc", read) && into->restoreAttributes(*read);
-}
-
-CmRef<CmObject> roundTripBinary(CmObject* object)
-{
-    auto stream = cmNew<FMemoryStream>();
-    {
-        FObjectArchive writer(stream, true);
-        writer.writeObject(object);
-        EXPECT_EQ(writer.getStatus(), 0);
-    }
-    stream->rewind();
-    FObjectArchive reader(stream, false);
-    return CmRef<CmObject>::adopt(reader.readObject("CmObject"));
-}
 
 int32 dependantsOf(CmObject* object) { return FDependencies::instance()->countDependents(object); }
 

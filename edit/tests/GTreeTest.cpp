@@ -2,6 +2,7 @@
 #include "core/GModel.h"
 #include "core/containers/CmArray.h"
 #include "core/containers/CmIDLinkedList.h"
+#include "edit/tests/ArchiveRoundTrip.h"
 #include "edit/trees/GTree.h"
 #include "edit/trees/GTreeEntry.h"
 #include "edit/trees/GTreeInformer.h"
@@ -129,36 +130,6 @@ struct NamedTree
         c = tree->addNamedEntry(root, "c", -1);
     }
 };
-
-CmRef<CmObject> binaryRoundTrip(CmObject* object)
-{
-    auto stream = cmNew<FMemoryStream>();
-    {
-        FObjectArchive writer(stream, true);
-        writer.writeObject(object);
-        EXPECT_EQ(writer.getStatus(), 0);
-    }
-    stream->rewind();
-    FObjectArchive reader(stream, false);
-    return CmRef<CmObject>::adopt(reader.readObject("CmObject"));
-}
-
-bool xmlRoundTrip(CmObject* object, CmObject* into)
-{
-    auto stored = cmNew<FAttributes>();
-    if (!object->storeAttributes(*stored))
-        return false;
-    auto stream = cmNew<FMemoryStream>();
-    {
-        FAttrXmlArchive writer(stream, true);
-        if (!writer.writeObject("Doc", stored))
-            return false;
-    }
-    stream->rewind();
-    auto read = cmNew<FAttributes>();
-    FAttrXmlArchive reader(stream, false);
-    return reader.readObject("Doc", read) && into->restoreAttributes(*read);
-}
 
 } // namespace
 
@@ -517,7 +488,7 @@ TEST(GTreeStoring, BinaryFormKeepsStructureAndDropsFilledEntries)
     kept->setFlags(uint16(kept->getFlags() | GTreeEntry::kFilled | GTreeEntry::kStoreFilled));
     tree->setModified(true);
 
-    CmRef<CmObject> read = binaryRoundTrip(tree);
+    CmRef<CmObject> read = roundTripBinary(tree);
     EXPECT_FALSE(tree->isModified());
     auto copy = cmCast<GTree>(read);
     ASSERT_NE(copy, nullptr);
@@ -552,7 +523,7 @@ TEST(GTreeStoring, AttributeFormKeepsStoredFlags)
     filled->setFlags(uint16(filled->getFlags() | GTreeEntry::kFilled));
 
     auto copy = CmRef<GTree>::adopt(new GTree());
-    ASSERT_TRUE(xmlRoundTrip(tree, copy));
+    ASSERT_TRUE(roundTripXml(tree, copy));
     EXPECT_EQ(walk(*copy, GTreeIterator::kAll), (std::vector<std::string>{"root", "a", "a1", "filled"}));
     GTreeEntry* copyFilled = copy->findByPath("root/filled", '/', nullptr, true);
     ASSERT_NE(copyFilled, nullptr);

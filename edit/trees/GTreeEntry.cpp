@@ -345,16 +345,22 @@ int32 GTreeEntry::compareEntries(GTree* tree, GTreeEntry* a, GTreeEntry* b)
     return descending ? -result : result;
 }
 
+std::vector<GTreeEntry*> GTreeEntry::takeSubEntries()
+{
+    std::vector<GTreeEntry*> entries = entriesOf(subEntries);
+    // The list lets go of the entries without releasing them; the caller puts them back.
+    subEntries->setOwnership(CmContainer::kReferOnly);
+    subEntries->removeAll();
+    subEntries->setOwnership(CmContainer::kOwnsElements);
+    return entries;
+}
+
 void GTreeEntry::sortSubEntries()
 {
     if (!isSorted() || !subEntries || subEntries->getCount() < 2)
         return;
     GTree* tree = getTree();
-    std::vector<GTreeEntry*> entries = entriesOf(subEntries);
-    // The list lets go of the entries without releasing them and takes them back in order.
-    subEntries->setOwnership(CmContainer::kReferOnly);
-    subEntries->removeAll();
-    subEntries->setOwnership(CmContainer::kOwnsElements);
+    std::vector<GTreeEntry*> entries = takeSubEntries();
     if (int32(entries.size()) <= kMaxInsertionSort) {
         for (GTreeEntry* e : entries)
             insertSorted(tree, e);
@@ -373,10 +379,7 @@ void GTreeEntry::reverseSortOrder()
     if (!isSorted() || !hasSubEntries())
         return;
     sortKey = int16(-sortKey);
-    std::vector<GTreeEntry*> entries = entriesOf(subEntries);
-    subEntries->setOwnership(CmContainer::kReferOnly);
-    subEntries->removeAll();
-    subEntries->setOwnership(CmContainer::kOwnsElements);
+    std::vector<GTreeEntry*> entries = takeSubEntries();
     for (GTreeEntry* e : entries)
         subEntries->prepend(e);
     invalidateRowCount();

@@ -6,6 +6,8 @@
 #include "core/CmCString.h"
 #include "core/containers/CmIDLink.h"
 
+#include <vector>
+
 class CmIDLinkedList;
 class GTree;
 
@@ -119,6 +121,8 @@ private:
     bool placeSubEntry(GTree* tree, GTreeEntry* entry, int32 index);
     bool insertSorted(GTree* tree, GTreeEntry* entry);
     CmIDLinkedList* ensureSubEntries();
+    // The sub-entries in order, taken out of the list with the list's references.
+    std::vector<GTreeEntry*> takeSubEntries();
     void releaseEmptyList();
     // Appends an entry that was read; refuses one that already stands in the tree or is being read
     // (a stored reference back to it would make a cycle).
