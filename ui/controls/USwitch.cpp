@@ -3,6 +3,7 @@
 #include "core/FMessage.h"
 #include "ui/controls/UValue.h"
 #include "ui/platform/UBitmap.h"
+#include "ui/platform/UColor.h"
 #include "ui/platform/UDIBitmap.h"
 #include "ui/platform/UDrawPort.h"
 #include "ui/platform/UPoint.h"
@@ -179,4 +180,70 @@ void UCustomSwitch::draw(const URect& updateRect)
     UDrawPort port(this);
     URect local;
     drawFunction(&port, getLocalRect(local), getLookState() == 1, value);
+}
+
+//------------------------------------------------------------------------------------------------------------
+// State text switch
+//------------------------------------------------------------------------------------------------------------
+
+UStateTextSwitch::UStateTextSwitch(const URect& frame, UBitmap* strip, const char* off, const char* on,
+                                   int32 styleWord)
+    : USwitch(frame, strip, styleWord)
+{
+    takeTexts(frame, off, on);
+}
+
+UStateTextSwitch::UStateTextSwitch(const URect& frame, UBitmap* strip, const char* off, const char* on,
+                                   UValue* given, int32 styleWord)
+    : USwitch(frame, given, strip, styleWord)
+{
+    takeTexts(frame, off, on);
+}
+
+void UStateTextSwitch::takeTexts(const URect& frame, const char* off, const char* on)
+{
+    offText = off ? off : "";
+    onText = on ? on : "";
+    textRect.set(0, 0, frame.getWidth(), frame.getHeight());
+    if (UScheme* scheme = getScheme())
+        onFont = scheme->getFont(UScheme::kFontLargeData);
+    onFont.setColor(UColor(0));
+    onFont.setMode(0);
+    offFont = onFont;
+}
+
+const char* UStateTextSwitch::getShownText(const UFont** font) const
+{
+    bool on;
+    switch (style) {
+    case 0:
+    case 4:
+        on = getLookState() != 0;
+        break;
+    case 1:
+    case 2: {
+        const int32 index = getFrameIndex();
+        on = index == 1 || index == 2;
+        break;
+    }
+    default:
+        return nullptr;
+    }
+    if (font)
+        *font = on ? &onFont : &offFont;
+    return on ? onText.text() : offText.text();
+}
+
+void UStateTextSwitch::draw(const URect& updateRect)
+{
+    USwitch::draw(updateRect);
+    if (!value->isEnabled())
+        return;
+    const UFont* font = nullptr;
+    const char* text = getShownText(&font);
+    if (!text)
+        return;
+    UDrawPort port(this);
+    port.setFont(*font);
+    port.drawStringInRect(text, textRect, 0, 0);
 }

@@ -4,7 +4,10 @@
 // over the frame or a function of the caller's.
 #pragma once
 
+#include "core/CmCString.h"
 #include "ui/controls/USwitchBase.h"
+#include "ui/platform/UFont.h"
+#include "ui/platform/URect.h"
 
 class UIconSwitch;
 
@@ -72,4 +75,32 @@ public:
 
 protected:
     DrawFunction drawFunction;
+};
+
+// A switch that draws one of two texts centred in a text rectangle over its frame: the on text for
+// the pressed look (style words 0 and 4) or for frames 1 and 2 (style words 1 and 2); other style
+// words and a disabled value draw no text.
+class UStateTextSwitch : public USwitch
+{
+    CM_CLASS_UNREGISTERED (UStateTextSwitch, USwitch)
+public:
+    UStateTextSwitch() {}
+    UStateTextSwitch(const URect& frame, UBitmap* bitmap, const char* offText, const char* onText, int32 style);
+    UStateTextSwitch(const URect& frame, UBitmap* bitmap, const char* offText, const char* onText, UValue* value,
+                     int32 style);
+
+    void draw(const URect& updateRect) override;
+
+    void setTextRect(const URect& rect) { textRect = rect; }
+    // The text the switch shows now and its font; null for none.
+    const char* getShownText(const UFont** font) const;
+
+protected:
+    void takeTexts(const URect& frame, const char* offText, const char* onText);
+
+    UFont onFont;
+    UFont offFont;
+    CmCString onText;
+    CmCString offText;
+    URect textRect;
 };

@@ -433,3 +433,30 @@ TEST_F(USwitchTest, MenuModesPopUpTheValuesChoicesUnderTheSwitch)
         EXPECT_FALSE(control->hasFlag(UView::kActiveLook));
     }
 }
+
+TEST_F(USwitchTest, TheStateTextSwitchShowsTheOnOrOffTextByStyleWordAndLook)
+{
+    struct Case
+    {
+        int32 style;
+        int32 value;
+        bool pressed;
+        const char* shown;
+    };
+    const Case cases[] = {
+        {0, 0, false, "Stop"}, {0, 0, true, "Play"}, {4, 0, true, "Play"},
+        {1, 0, true, "Play"},  {1, 1, false, "Play"}, {1, 1, true, "Stop"},
+        {2, 0, false, "Stop"}, {0x401, 1, false, nullptr}, {3, 1, false, nullptr},
+    };
+    for (const Case& c : cases) {
+        CmRef<UIntValue> own = CmRef<UIntValue>::adopt(new UIntValue(0, 1));
+        own->setValue(c.value);
+        UStateTextSwitch* control = place(new UStateTextSwitch(URect(0, 0, 40, 20), nullptr, "Stop", "Play", own, c.style));
+        control->setFlag(UView::kActiveLook, c.pressed);
+        const char* shown = control->getShownText(nullptr);
+        if (c.shown)
+            EXPECT_STREQ(c.shown, shown) << c.style << " " << c.value << " " << c.pressed;
+        else
+            EXPECT_EQ(nullptr, shown) << c.style;
+    }
+}
