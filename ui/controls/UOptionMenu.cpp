@@ -510,19 +510,7 @@ bool UOptionMenu::drawBackground(const URect&)
     }
     if (!hasStyle(kNoDropDown))
         outer.right += arrowWidth();
-    if (hasStyle(kBorder)) {
-        if (isLed()) {
-            port.setPen(UPen(font.getColor()));
-            port.frameRect(outer);
-        } else {
-            const int32 border = borderMetric();
-            outer.inset(-border, -border);
-            if (hasStyle(kTransparent))
-                scheme.drawField(port, outer, false);
-            else
-                scheme.drawPart(port, outer, value->isEnabled() ? kPartFieldBox : kPartFieldBoxDisabled);
-        }
-    }
+    drawFieldFrame(port, outer);
     if (!hasStyle(kNoDropDown) || (hasStyle(kTransparent) && hasStyle(kBorder)))
         drawArrowButton(port);
     drawTitle(port, outer);

@@ -277,22 +277,27 @@ bool UTextDisplay::drawBackground(const URect&)
     UDrawPort port(parent ? parent : this);
     URect outer(size);
     outer.offset(frame.left, frame.top);
-    if (hasStyle(kBorder)) {
-        if (isLed()) {
-            port.setPen(UPen(font.getColor()));
-            port.frameRect(outer);
-        } else {
-            const int32 border = borderMetric();
-            outer.inset(-border, -border);
-            UScheme& scheme = UControlLook::getScheme(this);
-            if (hasStyle(kTransparent))
-                scheme.drawField(port, outer, false);
-            else
-                scheme.drawPart(port, outer, value->isEnabled() ? kPartFieldBox : kPartFieldBoxDisabled);
-        }
-    }
+    drawFieldFrame(port, outer);
     drawTitle(port, outer);
     return true;
+}
+
+void UTextDisplay::drawFieldFrame(UDrawPort& port, URect& outer)
+{
+    if (!hasStyle(kBorder))
+        return;
+    if (isLed()) {
+        port.setPen(UPen(font.getColor()));
+        port.frameRect(outer);
+        return;
+    }
+    const int32 border = borderMetric();
+    outer.inset(-border, -border);
+    UScheme& scheme = UControlLook::getScheme(this);
+    if (hasStyle(kTransparent))
+        scheme.drawField(port, outer, false);
+    else
+        scheme.drawPart(port, outer, value->isEnabled() ? kPartFieldBox : kPartFieldBoxDisabled);
 }
 
 void UTextDisplay::draw(const URect& updateRect)

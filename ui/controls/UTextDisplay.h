@@ -99,6 +99,9 @@ public:
     int32 getTitleWidth() const;
     // The font and colour the title is drawn in.
     void getTitleFont(UFont& out) const;
+    // With "border" draws the field's frame around the outer rectangle (parent coordinates), which grows
+    // by the border metric outside the LED look.
+    void drawFieldFrame(UDrawPort& port, URect& outer);
     // Draws the title beside an outer field rectangle (parent coordinates).
     void drawTitle(UDrawPort& port, const URect& outer);
     // Shortens a text in the middle with "..." until it fits the width in the port's font.
