@@ -1,12 +1,9 @@
-// Helpers of the tests that press controls as a person would: a window without a native window (its
-// coordinates are the screen's) holding the controls, and a scripted input whose pointer and primary
-// button follow a timed press by the clock that every tracking step moves on.
+// Helpers of the tests that press controls as a person would: a timed press whose pointer and primary
+// button follow the clock that every tracking step moves on.
 #pragma once
 
-#include "core/CmRef.h"
+#include "ui/controls/tests/GestureTestSupport.h"
 #include "ui/platform/UController.h"
-#include "ui/platform/UWindow.h"
-#include "ui/platform/tests/UControllerTestSupport.h"
 
 #include <gtest/gtest.h>
 
@@ -14,35 +11,12 @@
 
 namespace presstest {
 
-class PressFixture : public uctest::ControllerFixture
+// The gesture fixture's window and input, with a press that holds the button for a time and leaves the
+// modifier keys as the test set them.
+class PressFixture : public gesturetest::GestureFixture
 {
 protected:
-    void SetUp() override
-    {
-        uctest::ControllerFixture::SetUp();
-        window = CmRef<UWindow>::adopt(new UWindow(URect(0, 0, 400, 400), 0));
-    }
-    void TearDown() override
-    {
-        input.onTick = nullptr;
-        window = nullptr;
-        uctest::ControllerFixture::TearDown();
-    }
-
-    // The view joins the window (which takes the caller's reference).
-    template <class T> T* place(T* view)
-    {
-        window->addView(view);
-        return view;
-    }
-
-    void setModifiers(int32 modifiers)
-    {
-        input.down[VK_SHIFT] = (modifiers & 1) != 0;
-        input.down[VK_MENU] = (modifiers & 2) != 0;
-        input.down[VK_CONTROL] = (modifiers & 4) != 0;
-        controller()->setModifiers(modifiers);
-    }
+    void setModifiers(int32 modifiers) { setKeys(modifiers); }
 
     void pointAt(UView* view, const UPoint& local)
     {
@@ -73,8 +47,6 @@ protected:
         return taken;
     }
 
-    uctest::ScriptedInput input;
-    CmRef<UWindow> window;
 };
 
 } // namespace presstest

@@ -7,6 +7,7 @@
 #include "ui/platform/UColor.h"
 #include "ui/platform/UWindow.h"
 #include "ui/platform/tests/UControllerTestSupport.h"
+#include "ui/platform/tests/UScreenTestWindow.h"
 
 #include <gtest/gtest.h>
 
@@ -14,36 +15,15 @@
 
 namespace unativescreentest {
 
-LRESULT CALLBACK nativeHostProc(HWND handle, UINT message, WPARAM wParam, LPARAM lParam)
-{
-    UWindow* window = UWindow::fromHandle(handle);
-    if (message == WM_PAINT && window) {
-        window->suspendUpdates(false);
-        window->redraw(false);
-        return 0;
-    }
-    if (message == WM_ERASEBKGND)
-        return 1;
-    return DefWindowProcA(handle, message, wParam, lParam);
-}
-
-uint32 rgbOf(COLORREF c) { return uint32(GetRValue(c)) << 16 | uint32(GetGValue(c)) << 8 | GetBValue(c); }
-
 class OnScreenNativeControl : public uctest::ControllerFixture
 {
 protected:
     void SetUp() override
     {
         uctest::ControllerFixture::SetUp();
-        WNDCLASSA wc = {};
-        wc.lpfnWndProc = &nativeHostProc;
-        wc.hInstance = GetModuleHandleA(nullptr);
-        wc.lpszClassName = "UiNativeControlHostWindow";
-        RegisterClassA(&wc);
         window = CmRef<UWindow>::adopt(new UWindow(URect(0, 0, 200, 120), 0u, "native"));
         window->setBackground(UBrush(UColor(0x0000FFu)));
-        native = CreateWindowExA(WS_EX_TOPMOST, "UiNativeControlHostWindow", "", WS_POPUP | WS_CLIPCHILDREN, 100,
-                                 100, 200, 120, nullptr, nullptr, nullptr, nullptr);
+        native = uctest::createScreenWindow(100, 100, 200, 120, WS_POPUP | WS_CLIPCHILDREN);
         window->setWindowHandle(native);
         window->show();
         paint();
@@ -57,13 +37,7 @@ protected:
         uctest::ControllerFixture::TearDown();
     }
     void paint() { RedrawWindow(native, nullptr, nullptr, RDW_INVALIDATE | RDW_ERASE | RDW_UPDATENOW | RDW_ALLCHILDREN); }
-    uint32 pixel(int32 x, int32 y)
-    {
-        HDC dc = GetDC(native);
-        COLORREF c = GetPixel(dc, x, y);
-        ReleaseDC(native, dc);
-        return rgbOf(c);
-    }
+    uint32 pixel(int32 x, int32 y) { return uctest::screenPixel(native, x, y); }
 
     CmRef<UWindow> window;
     HWND native = nullptr;
@@ -81,7 +55,7 @@ TEST_F(OnScreenNativeControl, AButtonPaintsWhereItsViewIsAndNothingWhenScrolledO
     UTextButton* button = new UTextButton(URect(20, 20, 100, 44), 0, value.get(), "");
     clip->addView(button);
     paint();
-    const uint32 face = rgbOf(GetSysColor(COLOR_BTNFACE));
+    const uint32 face = uctest::rgbOf(GetSysColor(COLOR_BTNFACE));
     ASSERT_NE(0x0000FFu, face);
     // The button sits at (30, 30) .. (110, 54) in the window; sample inside its bevel.
     EXPECT_EQ(face, pixel(70, 42));

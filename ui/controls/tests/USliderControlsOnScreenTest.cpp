@@ -10,6 +10,7 @@
 #include "ui/platform/UBrush.h"
 #include "ui/platform/UWindow.h"
 #include "ui/platform/tests/UControllerTestSupport.h"
+#include "ui/platform/tests/UScreenTestWindow.h"
 #include "ui/skin/UScheme.h"
 
 #include <gtest/gtest.h>
@@ -17,19 +18,6 @@
 #include <windows.h>
 
 namespace slidercontrolsscreen {
-
-LRESULT CALLBACK paintingProc(HWND handle, UINT message, WPARAM wParam, LPARAM lParam)
-{
-    UWindow* window = UWindow::fromHandle(handle);
-    if (message == WM_PAINT && window) {
-        window->suspendUpdates(false);
-        window->redraw(false);
-        return 0;
-    }
-    if (message == WM_ERASEBKGND)
-        return 1;
-    return DefWindowProcA(handle, message, wParam, lParam);
-}
 
 class OnScreenSliderControls : public uctest::ControllerFixture
 {
@@ -44,11 +32,6 @@ protected:
         scheme->setNamedColor("valuebarhandle", UColor(uint32(0x0000FF)));
         scheme->setNamedColor("valuebarback", UColor(uint32(0x00FF00)));
         UScheme::setCurrent(scheme);
-        WNDCLASSA wc = {};
-        wc.lpfnWndProc = &paintingProc;
-        wc.hInstance = GetModuleHandleA(nullptr);
-        wc.lpszClassName = "SliderControlsTestWindow";
-        RegisterClassA(&wc);
         window = cmNew<UWindow>(URect(0, 0, 200, 140), 0u, "controls");
         window->setBackground(UBrush(UColor(uint32(0xFFFFFF))));
         value = CmRef<UFloatValue>::adopt(new UFloatValue());
@@ -57,8 +40,7 @@ protected:
         window->addView(new USlider(URect(10, 10, 118, 18), USlider::kHorizontal | USlider::kPopup, value));
         window->addView(new UUpDownBox(URect(130, 10, 150, 30), UUpDownBox::kStacked, steps, nullptr));
         window->addView(new UKnob(URect(10, 30, 110, 130), 0, value));
-        native = CreateWindowExA(WS_EX_TOPMOST, "SliderControlsTestWindow", "", WS_POPUP, 50, 50, 200, 140, nullptr,
-                                 nullptr, nullptr, nullptr);
+        native = uctest::createScreenWindow(50, 50, 200, 140);
         window->setWindowHandle(native);
         window->show();
         UpdateWindow(native);
@@ -71,13 +53,7 @@ protected:
         UScheme::setCurrent(nullptr);
         uctest::ControllerFixture::TearDown();
     }
-    uint32 pixel(int32 x, int32 y)
-    {
-        HDC dc = GetDC(native);
-        COLORREF c = GetPixel(dc, x, y);
-        ReleaseDC(native, dc);
-        return uint32(GetRValue(c)) << 16 | uint32(GetGValue(c)) << 8 | GetBValue(c);
-    }
+    uint32 pixel(int32 x, int32 y) { return uctest::screenPixel(native, x, y); }
 
     CmRef<UScheme> scheme;
     CmRef<UWindow> window;

@@ -5,6 +5,7 @@
 #include "ui/platform/UWindow.h"
 #include "ui/platform/UWindowUpdateLock.h"
 #include "ui/platform/tests/UControllerTestSupport.h"
+#include "ui/platform/tests/UScreenTestWindow.h"
 
 #include <gtest/gtest.h>
 
@@ -29,37 +30,18 @@ public:
     int draws = 0;
 };
 
-LRESULT CALLBACK paintingWindowProc(HWND handle, UINT message, WPARAM wParam, LPARAM lParam)
-{
-    UWindow* window = UWindow::fromHandle(handle);
-    if (message == WM_PAINT && window) {
-        window->suspendUpdates(false);
-        window->redraw(false);
-        return 0;
-    }
-    if (message == WM_ERASEBKGND)
-        return 1;
-    return DefWindowProcA(handle, message, wParam, lParam);
-}
-
 class OnScreenWindowPaint : public uctest::ControllerFixture
 {
 protected:
     void SetUp() override
     {
         uctest::ControllerFixture::SetUp();
-        WNDCLASSA wc = {};
-        wc.lpfnWndProc = &paintingWindowProc;
-        wc.hInstance = GetModuleHandleA(nullptr);
-        wc.lpszClassName = "UiPaintingTestWindow";
-        RegisterClassA(&wc);
         window = cmNew<UWindow>(URect(0, 0, 120, 80), 0u, "paint");
         UBrush back(UColor(0x0000FFu));
         window->setBackground(back);
         swatch = new SwatchView(URect(10, 10, 50, 40), 0xFF0000);
         window->addView(swatch);
-        native = CreateWindowExA(WS_EX_TOPMOST, "UiPaintingTestWindow", "", WS_POPUP, 100, 100, 120, 80, nullptr,
-                                 nullptr, nullptr, nullptr);
+        native = uctest::createScreenWindow(100, 100, 120, 80);
         window->setWindowHandle(native);
         window->show();
         UpdateWindow(native);
@@ -71,13 +53,7 @@ protected:
         window = nullptr;
         uctest::ControllerFixture::TearDown();
     }
-    uint32 pixel(int32 x, int32 y)
-    {
-        HDC dc = GetDC(native);
-        COLORREF c = GetPixel(dc, x, y);
-        ReleaseDC(native, dc);
-        return uint32(GetRValue(c)) << 16 | uint32(GetGValue(c)) << 8 | GetBValue(c);
-    }
+    uint32 pixel(int32 x, int32 y) { return uctest::screenPixel(native, x, y); }
 
     CmRef<UWindow> window;
     SwatchView* swatch = nullptr;

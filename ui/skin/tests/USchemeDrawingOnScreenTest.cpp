@@ -5,6 +5,7 @@
 #include "ui/platform/UDrawPort.h"
 #include "ui/platform/UWindow.h"
 #include "ui/platform/tests/UControllerTestSupport.h"
+#include "ui/platform/tests/UScreenTestWindow.h"
 #include "ui/skin/UIDescription.h"
 #include "ui/skin/UIDescriptionReader.h"
 #include "ui/skin/UScheme.h"
@@ -40,19 +41,6 @@ public:
     std::function<void(UDrawPort&)> paint;
 };
 
-LRESULT CALLBACK canvasWindowProc(HWND handle, UINT message, WPARAM wParam, LPARAM lParam)
-{
-    UWindow* window = UWindow::fromHandle(handle);
-    if (message == WM_PAINT && window) {
-        window->suspendUpdates(false);
-        window->redraw(false);
-        return 0;
-    }
-    if (message == WM_ERASEBKGND)
-        return 1;
-    return DefWindowProcA(handle, message, wParam, lParam);
-}
-
 class OnScreenSchemeDrawing : public uctest::ControllerFixture
 {
 protected:
@@ -64,16 +52,10 @@ protected:
         scheme->initFonts();
         applyTestSkin();
 
-        WNDCLASSA wc = {};
-        wc.lpfnWndProc = &canvasWindowProc;
-        wc.hInstance = GetModuleHandleA(nullptr);
-        wc.lpszClassName = "SchemeDrawingTestWindow";
-        RegisterClassA(&wc);
         window = cmNew<UWindow>(URect(0, 0, 200, 120), 0u, "scheme");
         canvas = new CanvasView(URect(0, 0, 200, 120));
         window->addView(canvas);
-        native = CreateWindowExA(WS_EX_TOPMOST, "SchemeDrawingTestWindow", "", WS_POPUP, 60, 60, 200, 120, nullptr,
-                                 nullptr, nullptr, nullptr);
+        native = uctest::createScreenWindow(60, 60, 200, 120);
         window->setWindowHandle(native);
         window->show();
         UpdateWindow(native);
@@ -110,13 +92,7 @@ protected:
         window->invalidateRect(URect(0, 0, 200, 120));
         window->redraw(false);
     }
-    uint32 pixel(int32 x, int32 y)
-    {
-        HDC dc = GetDC(native);
-        COLORREF c = GetPixel(dc, x, y);
-        ReleaseDC(native, dc);
-        return uint32(GetRValue(c)) << 16 | uint32(GetGValue(c)) << 8 | GetBValue(c);
-    }
+    uint32 pixel(int32 x, int32 y) { return uctest::screenPixel(native, x, y); }
     struct Probe
     {
         int32 x, y;

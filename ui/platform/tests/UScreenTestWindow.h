@@ -1,0 +1,49 @@
+// Native windows of the screen tests: a topmost popup whose window procedure paints the UWindow attached
+// to it and never erases its background, and its pixels read as 0xRRGGBB.
+#pragma once
+
+#include "core/CmTypes.h"
+#include "ui/platform/UWindow.h"
+
+#include <windows.h>
+
+namespace uctest {
+
+inline LRESULT CALLBACK screenPaintingProc(HWND handle, UINT message, WPARAM wParam, LPARAM lParam)
+{
+    UWindow* window = UWindow::fromHandle(handle);
+    if (message == WM_PAINT && window) {
+        window->suspendUpdates(false);
+        window->redraw(false);
+        return 0;
+    }
+    if (message == WM_ERASEBKGND)
+        return 1;
+    return DefWindowProcA(handle, message, wParam, lParam);
+}
+
+// A topmost window of the painting class at the place (the class is registered on first use).
+inline HWND createScreenWindow(int32 x, int32 y, int32 width, int32 height, DWORD style = WS_POPUP)
+{
+    const char* const kClass = "UiScreenTestWindow";
+    WNDCLASSA wc = {};
+    if (!GetClassInfoA(GetModuleHandleA(nullptr), kClass, &wc)) {
+        wc.lpfnWndProc = &screenPaintingProc;
+        wc.hInstance = GetModuleHandleA(nullptr);
+        wc.lpszClassName = kClass;
+        RegisterClassA(&wc);
+    }
+    return CreateWindowExA(WS_EX_TOPMOST, kClass, "", style, x, y, width, height, nullptr, nullptr, nullptr, nullptr);
+}
+
+inline uint32 rgbOf(COLORREF c) { return uint32(GetRValue(c)) << 16 | uint32(GetGValue(c)) << 8 | GetBValue(c); }
+
+inline uint32 screenPixel(HWND native, int32 x, int32 y)
+{
+    HDC dc = GetDC(native);
+    COLORREF c = GetPixel(dc, x, y);
+    ReleaseDC(native, dc);
+    return rgbOf(c);
+}
+
+} // namespace uctest
