@@ -4,6 +4,7 @@
 #include "core/containers/CmContainer.h"
 #include "core/containers/CmIterator.h"
 #include "core/containers/CmLinkedList.h"
+#include "ui/controls/UControl.h"
 #include "ui/platform/UBrush.h"
 #include "ui/platform/UController.h"
 #include "ui/platform/UCursor.h"
@@ -275,7 +276,7 @@ void UView::setChildrenEnabled(bool enabled)
     for (int32 i = 0; i < countChildren(); ++i) {
         UView* child = getChild(i);
         if (child->isTypeOf("UControl"))
-            child->setEnabled(enabled);
+            static_cast<UControl*>(child)->setValueEnabled(enabled);
         else
             child->setChildrenEnabled(enabled);
     }

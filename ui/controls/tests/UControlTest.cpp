@@ -146,6 +146,32 @@ TEST_F(UControlTest, TheControlAlwaysHasAValue)
     EXPECT_TRUE(ranged->isEnabled());
 }
 
+TEST_F(UControlTest, EnablingChildrenReachesTheControlsThroughTheirValues)
+{
+    // A plain container holding a control and another plain container with a control.
+    CmRef<UView> top = CmRef<UView>::adopt(new UView(URect(0, 0, 100, 100)));
+    UView* inner = new UView(URect(0, 0, 50, 50));
+    CmRef<UIntValue> shared = CmRef<UIntValue>::adopt(new UIntValue(0, 10));
+    UControl* first = new UControl(URect(0, 0, 10, 10), "a", shared);
+    UControl* own = new UControl(URect(0, 0, 10, 10), "c", 0, 0, 10);
+    top->addView(first);
+    top->addView(inner);
+    inner->addView(own);
+
+    top->setChildrenEnabled(false);
+    EXPECT_FALSE(shared->isEnabled());
+    EXPECT_FALSE(own->isValueEnabled());
+    EXPECT_FALSE(first->isEnabled());
+    EXPECT_FALSE(own->isEnabled());
+    // Plain containers pass the state down without being disabled themselves.
+    EXPECT_TRUE(inner->isEnabled());
+
+    top->setChildrenEnabled(true);
+    EXPECT_TRUE(shared->isEnabled());
+    EXPECT_TRUE(own->isValueEnabled());
+    EXPECT_TRUE(first->isEnabled());
+}
+
 TEST_F(UControlTest, AResetClickNeedsThePrimaryButtonAndExactlyTheResetModifiers)
 {
     struct Case
