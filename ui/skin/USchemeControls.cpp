@@ -1,6 +1,8 @@
 // The standard controls a scheme makes by kind.
 #include "ui/skin/UScheme.h"
 
+#include "ui/controls/UCheckBox.h"
+#include "ui/controls/URadioButton.h"
 #include "ui/controls/UScrollBar.h"
 #include "ui/controls/USlider.h"
 #include "ui/controls/UTextButton.h"
@@ -11,6 +13,10 @@ UView* UScheme::createControl(int32 kind, const URect& frame, int32 style, UValu
     switch (kind) {
     case 0:
         return new UTextButton(frame, style, value, title);
+    case 2:
+        return new UCheckBox(frame, value, title);
+    case 3:
+        return new URadioButton(frame, value, title);
     case 4:
         return new UScrollBar(frame, style != 0, value);
     case 5:

@@ -1,5 +1,6 @@
 #include "core/CmLanguage.h"
 #include "core/CmRef.h"
+#include "ui/controls/UControl.h"
 #include "ui/controls/UIntValue.h"
 #include "ui/controls/UScrollBar.h"
 #include "ui/controls/USlider.h"
@@ -340,6 +341,21 @@ TEST(UScheme, StandardControlsByKindTakeTheirArgumentsUnchanged)
         EXPECT_EQ(button->getTitle(), "OK");
         EXPECT_EQ(button->getFrame(), URect(10, 20, 90, 42));
     }
+    struct Box
+    {
+        int32 kind;
+        const char* className;
+    } const boxes[] = {{2, "UCheckBox"}, {3, "URadioButton"}};
+    for (const Box& b : boxes) {
+        auto box = CmRef<UView>::adopt(scheme->createControl(b.kind, URect(5, 5, 105, 25), 0, value, "Loud"));
+        ASSERT_TRUE(box) << b.className;
+        EXPECT_STREQ(box->getClassName(), b.className);
+        EXPECT_EQ(static_cast<UControl*>(box.get())->getValueObject(), value.get());
+        EXPECT_EQ(box->getTitle(), "Loud");
+        // Boxes fit their width to the title; the place stays.
+        EXPECT_EQ(box->getFrame().left, 5);
+        EXPECT_EQ(box->getFrame().top, 5);
+    }
     for (int32 vertical : {0, 1}) {
         auto bar = CmRef<UView>::adopt(scheme->createControl(4, URect(0, 0, 18, 100), vertical, value, nullptr));
         ASSERT_TRUE(bar);
@@ -355,7 +371,7 @@ TEST(UScheme, StandardControlsByKindTakeTheirArgumentsUnchanged)
         EXPECT_EQ(static_cast<USlider*>(slider.get())->getValueObject(), value.get());
         EXPECT_EQ(slider->getFrame(), URect(0, 0, 116, 20));
     }
-    // Kinds outside the factory make nothing.
-    for (int32 kind : {-1, 6, 100})
+    // Kinds outside the factory, and the help button that does not exist yet, make nothing.
+    for (int32 kind : {-1, 1, 6, 100})
         EXPECT_EQ(scheme->createControl(kind, URect(0, 0, 10, 10), 0, value, "x"), nullptr) << kind;
 }
