@@ -40,9 +40,14 @@ UModalDialog::UModalDialog(const URect& frame, uint32 dialogStyle, const char* t
     createWindow();
     syncFrame();
     syncSize();
+    // The views built for the dialog take the dialog look.
     previousScheme = UScheme::getCurrent();
     if (previousScheme)
         previousScheme->incRef();
+    if (UScheme* dialogScheme = UScheme::getDialogScheme()) {
+        UScheme::setCurrent(dialogScheme);
+        schemeSwitched = true;
+    }
     centerOnScreen();
 }
 
@@ -59,11 +64,17 @@ UModalDialog::~UModalDialog()
     toolTipWindow = nullptr;
     if (FMessenger* messenger = FMessenger::instance())
         messenger->cancelPosted(this);
-    if (previousScheme) {
+    if (previousScheme || schemeSwitched)
         UScheme::setCurrent(previousScheme);
+    if (previousScheme)
         previousScheme->decRef();
-        previousScheme = nullptr;
-    }
+    previousScheme = nullptr;
+}
+
+UScheme* UModalDialog::getScheme() const
+{
+    UScheme* dialogScheme = UScheme::getDialogScheme();
+    return dialogScheme ? dialogScheme : UWindow::getScheme();
 }
 
 UModalDialog* UModalDialog::fromHandle(HWND handle)

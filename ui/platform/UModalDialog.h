@@ -30,7 +30,8 @@ public:
 
     UModalDialog();
     // The native window is created at once with the frame (the client area, screen coordinates) and
-    // centred on the screen; the current scheme is kept and put back by the destructor.
+    // centred on the screen; the dialog scheme (when set) becomes current until the destructor puts back
+    // the scheme that was current before.
     UModalDialog(const URect& frame, uint32 style, const char* title);
     UModalDialog(const UModalDialog&) = delete;
     ~UModalDialog();
@@ -64,6 +65,8 @@ public:
 
     // The skinned style group is set.
     bool isSkinned() const { return (style & kSkinnedGroup) == kSkinnedGroup; }
+    // The dialog scheme, else the window's.
+    UScheme* getScheme() const override;
     // The scheme metric (the scheme's value, else the built-in default).
     int32 getMetric(int32 index) const;
 
@@ -76,4 +79,5 @@ protected:
 
     UControl* defaultButton = nullptr;
     UScheme* previousScheme = nullptr;
+    bool schemeSwitched = false; // the dialog scheme was made current
 };

@@ -9,6 +9,7 @@
 #include "ui/platform/UWindowPlane.h"
 #include "ui/platform/dialogs/UDialogControls.h"
 #include "ui/platform/tests/UControllerTestSupport.h"
+#include "ui/skin/UScheme.h"
 
 #include <gtest/gtest.h>
 
@@ -183,6 +184,45 @@ TEST_F(ModalDialogTest, AResponderThatNeverAnswersEndsTheRunInsteadOfHanging)
     EXPECT_EQ(int32(UController::kResponderRounds), calls);
     EXPECT_FALSE(controller()->isModalRunning());
     EXPECT_TRUE(IsWindowEnabled(controller()->getFrameWindow()));
+}
+
+TEST_F(ModalDialogTest, TheDialogSchemeIsCurrentWhileTheDialogLives)
+{
+    CmRef<UScheme> window = CmRef<UScheme>::adopt(new UScheme());
+    CmRef<UScheme> dialogLook = CmRef<UScheme>::adopt(new UScheme());
+    dialogLook->setMetric(0, 17);
+    UScheme* savedCurrent = UScheme::getCurrent();
+    if (savedCurrent)
+        savedCurrent->incRef();
+    UScheme* savedDialog = UScheme::getDialogScheme();
+    if (savedDialog)
+        savedDialog->incRef();
+
+    struct Case
+    {
+        const char* what;
+        UScheme* dialogScheme;
+    } const cases[] = {{"with a dialog scheme", dialogLook.get()}, {"without one", nullptr}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        UScheme::setCurrent(window);
+        UScheme::setDialogScheme(c.dialogScheme);
+        {
+            auto dialog = CmRef<UModalDialog>::adopt(new UModalDialog(URect(0, 0, 200, 100), 0, "look"));
+            UScheme* expected = c.dialogScheme ? c.dialogScheme : window.get();
+            EXPECT_EQ(UScheme::getCurrent(), expected);
+            EXPECT_EQ(dialog->getScheme(), expected);
+            EXPECT_EQ(dialog->getMetric(0), expected->getMetric(0));
+        }
+        EXPECT_EQ(UScheme::getCurrent(), window.get());
+    }
+
+    UScheme::setDialogScheme(savedDialog);
+    UScheme::setCurrent(savedCurrent);
+    if (savedDialog)
+        savedDialog->decRef();
+    if (savedCurrent)
+        savedCurrent->decRef();
 }
 
 TEST_F(ModalDialogTest, StyleBitsMakeTheNativeStyle)
