@@ -72,16 +72,7 @@ void UCheckBoxBase::drawTitle(UDrawPort* port)
     port->drawString(title.text() ? title.text() : "", at);
 }
 
-bool UCheckBoxBase::redrawRect(const URect& rect)
-{
-    if (!isVisible())
-        return true;
-    invalidateRect(rect);
-    if (!isDrawingDeferred())
-        if (UWindow* window = getWindow())
-            window->redraw(false);
-    return true;
-}
+bool UCheckBoxBase::redrawRect(const URect& rect) { return redrawThroughWindow(rect, false); }
 
 void UCheckBoxBase::onFocusGained() { invalidate(); }
 

@@ -101,6 +101,17 @@ void UControl::setValueEnabled(bool enabled)
     UView::setEnabled(enabled);
 }
 
+bool UControl::redrawThroughWindow(const URect& rect, bool erase)
+{
+    if (!isVisible())
+        return true;
+    invalidateRect(rect);
+    if (!isDrawingDeferred())
+        if (UWindow* window = getWindow())
+            window->redraw(erase);
+    return true;
+}
+
 bool UControl::isValueEnabled() const { return value->isEnabled(); }
 void UControl::setTarget(CmObject* target, int32 tag) { value->setTarget(target, tag, false); }
 void UControl::setTag(int32 tag) { value->setTag(tag); }

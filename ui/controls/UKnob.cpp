@@ -216,16 +216,7 @@ void UKnob::draw(const URect&)
     drawHandle(port, point, false);
 }
 
-bool UKnob::redrawRect(const URect& rect)
-{
-    if (!isVisible())
-        return true;
-    invalidateRect(rect);
-    if (!isDrawingDeferred())
-        if (UWindow* window = getWindow())
-            window->redraw(true);
-    return true;
-}
+bool UKnob::redrawRect(const URect& rect) { return redrawThroughWindow(rect, true); }
 
 void UKnob::eraseHandle(UDrawPort& port, bool) { drawFace(port, true); }
 

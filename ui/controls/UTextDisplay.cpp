@@ -345,16 +345,7 @@ void UTextDisplay::drawFocus(bool on)
     }
 }
 
-bool UTextDisplay::redrawRect(const URect& rect)
-{
-    if (!isVisible())
-        return true;
-    invalidateRect(rect);
-    if (!isDrawingDeferred())
-        if (UWindow* window = getWindow())
-            window->redraw(false);
-    return true;
-}
+bool UTextDisplay::redrawRect(const URect& rect) { return redrawThroughWindow(rect, false); }
 
 void UTextDisplay::setTitle(const char* text)
 {
