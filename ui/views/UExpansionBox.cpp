@@ -1,0 +1,91 @@
+#include "ui/views/UExpansionBox.h"
+
+#include "core/CmStringBuffer.h"
+#include "ui/controls/UValue.h"
+#include "ui/platform/UBrush.h"
+#include "ui/platform/UDrawPort.h"
+#include "ui/platform/UPen.h"
+#include "ui/skin/UScheme.h"
+
+#include <cstring>
+
+UExpansionBox::UExpansionBox() : boxStyle(kFramed), backColor(UColor::kWhite), penColor(UColor::kBlack) {}
+
+UExpansionBox::UExpansionBox(const URect& frame, UValue* value, int32 boxStyle, int32 switchStyle)
+    : USwitchBase(frame, value, nullptr,
+                  (boxStyle & (kAlwaysMinus | kAlwaysPlus)) ? switchStyle : ((switchStyle & ~kModeMask) | kToggle)),
+      boxStyle(boxStyle), backColor(UColor::kWhite), penColor(UColor::kBlack)
+{
+}
+
+UExpansionBox::UExpansionBox(const UExpansionBox& other)
+    : USwitchBase(other), boxStyle(other.boxStyle), backColor(other.backColor), penColor(other.penColor)
+{
+}
+
+int32 UExpansionBox::parseBoxStyle(const char* text)
+{
+    if (!text)
+        return kFramed;
+    int32 result = std::strstr(text, "transparent") ? kTransparent : kFramed;
+    if (std::strstr(text, "plus"))
+        result |= kAlwaysPlus;
+    else if (std::strstr(text, "minus"))
+        result |= kAlwaysMinus;
+    return result;
+}
+
+URect& UExpansionBox::getBoxRect(URect& out) const
+{
+    URect local;
+    getLocalRect(local);
+    out.set(0, 0, kBoxSize, kBoxSize);
+    out.center(local);
+    if (out.getWidth() % 2 == 0)
+        out.right -= 1;
+    if (out.getHeight() % 2 == 0)
+        out.bottom -= 1;
+    return out;
+}
+
+bool UExpansionBox::showsPlus() const
+{
+    if (boxStyle & kAlwaysPlus)
+        return true;
+    if (boxStyle & kAlwaysMinus)
+        return false;
+    UValue* v = getValueObject();
+    return !v || v->getValue() <= v->getMin();
+}
+
+void UExpansionBox::draw(const URect&)
+{
+    UDrawPort port(this);
+    URect box;
+    getBoxRect(box);
+    if (boxStyle & kFramed) {
+        port.setPen(UPen(penColor));
+        port.setBrush(UBrush(backColor));
+        port.fillRect(box);
+        port.frameRect(box);
+    } else if (UScheme* scheme = getScheme()) {
+        scheme->drawBevel(port, box, true);
+    }
+    port.setPen(UPen(penColor));
+    const int32 half = box.getWidth() / 2;
+    port.moveTo(UPoint(box.left + 2, box.top + half));
+    port.lineTo(UPoint(box.right - 3, box.top + half));
+    if (showsPlus()) {
+        port.moveTo(UPoint(box.left + half, box.top + 2));
+        port.lineTo(UPoint(box.left + half, box.bottom - 3));
+    }
+}
+
+bool UExpansionBox::redrawRect(const URect& rect)
+{
+    if (!(boxStyle & kTransparent) && getWidth() <= kBoxSize)
+        return USwitchBase::redrawRect(rect);
+    if (isVisible())
+        redrawThroughWindow(rect, true);
+    return true;
+}
