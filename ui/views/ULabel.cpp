@@ -1,7 +1,10 @@
 #include "ui/views/ULabel.h"
 
+#include "core/FMessage.h"
 #include "ui/platform/UBrush.h"
+#include "ui/platform/UController.h"
 #include "ui/platform/UDrawPort.h"
+#include "ui/platform/UInputSource.h"
 #include "ui/skin/UScheme.h"
 
 ULabel::ULabel() : alignment(0), labelFlags(0) {}
@@ -91,4 +94,47 @@ void ULabel::sizeToFit(int32, int32)
         parent->resizeChild(this, next, isVisible());
     else
         setFrame(next, false);
+}
+
+UBlinkLabel::UBlinkLabel(const URect& frame, const char* text, int32 alignment, int32 flags)
+    : ULabel(frame, text, alignment, flags), blinking(false), period(kBlinkPeriod)
+{
+}
+
+UBlinkLabel::UBlinkLabel(const UBlinkLabel& other) : ULabel(other), blinking(false), period(other.period) {}
+
+UBlinkLabel::~UBlinkLabel()
+{
+    if (blinking)
+        if (UController* controller = UController::getInstance())
+            controller->removeIdleReceiver(this);
+}
+
+void UBlinkLabel::setBlinking(bool on)
+{
+    if (on == blinking)
+        return;
+    blinking = on;
+    UController* controller = UController::getInstance();
+    if (on) {
+        if (controller)
+            controller->addIdleReceiver(this);
+        return;
+    }
+    if (controller)
+        controller->removeIdleReceiver(this);
+    show();
+}
+
+int32 UBlinkLabel::handleMessage(FMessage& message)
+{
+    if (!message.isNamed("Idle"))
+        return 0;
+    // Unsigned: the rhythm goes on when the tick count passes 2^31 and when it wraps.
+    const uint32 phase = UInputSource::get().getTickCount() % uint32(period);
+    if (phase <= uint32(period) / 2)
+        hide();
+    else
+        show();
+    return 1;
 }

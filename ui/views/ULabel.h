@@ -1,9 +1,12 @@
 // A static text: the view's title drawn in a font of its own with an alignment inside the view; with
-// auto-size the frame follows the text.
+// auto-size the frame follows the text. The blinking label hides and shows itself in a 500 ms rhythm on
+// the UI controller's idle passes while it blinks.
 #pragma once
 
 #include "ui/platform/UFont.h"
 #include "ui/views/UView.h"
+
+class FMessage;
 
 class ULabel : public UView
 {
@@ -38,4 +41,28 @@ private:
     UFont font;
     int32 alignment;
     int32 labelFlags;
+};
+
+class UBlinkLabel : public ULabel
+{
+    CM_CLASS_AS_BASE(UBlinkLabel, ULabel)
+public:
+    enum : uint32 { kBlinkPeriod = 500 };
+
+    UBlinkLabel(const URect& frame, const char* text, int32 alignment, int32 flags);
+    // A copy does not blink.
+    UBlinkLabel(const UBlinkLabel& other);
+    ~UBlinkLabel();
+
+    // On: an idle receiver of the UI controller. Off: no longer one, and shown.
+    void setBlinking(bool on);
+    bool isBlinking() const { return blinking; }
+    int32 getPeriod() const { return period; }
+    // "Idle": hidden for the first half of each period of the tick count (remainders 0 to half the
+    // period), shown for the rest; 1. Every other message: 0.
+    int32 handleMessage(FMessage& message) override;
+
+private:
+    bool blinking;
+    int32 period;
 };
