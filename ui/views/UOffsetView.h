@@ -1,0 +1,35 @@
+// A control that pans its children as one group inside its frame by an x value and a y value: at 0 the
+// group touches the left (top) edge, at 1 its right (bottom) edge touches the view's. The children keep
+// their arrangement. Style 0x1 inverts the x value, 0x2 the y value.
+#pragma once
+
+#include "ui/controls/UControl.h"
+
+class UOffsetView : public UControl
+{
+    CM_CLASS_UNREGISTERED(UOffsetView, UControl)
+public:
+    enum Style : int32 { kInvertX = 0x1, kInvertY = 0x2 };
+
+    // Retains and watches both values (either may be null), then applies the offset.
+    UOffsetView(const URect& frame, UValue* xValue, UValue* yValue, int32 style);
+    // Watches the same values.
+    UOffsetView(const UOffsetView& other);
+    ~UOffsetView();
+
+    void applyOffset();
+
+    // Change code 1 of either value applies the offset again; anything else is ignored.
+    void update(CmObject* subject, int32 changeCode) override;
+    bool attached(UView* parent = nullptr) override;
+    bool removed(UView* parent = nullptr) override;
+
+    UValue* getXValue() const { return xValue; }
+    UValue* getYValue() const { return yValue; }
+    int32 getStyle() const { return style; }
+
+private:
+    UValue* xValue;
+    UValue* yValue;
+    int32 style;
+};
