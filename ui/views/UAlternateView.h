@@ -1,0 +1,44 @@
+// A page switcher: shows exactly the child whose position (counted from the value's minimum) equals its
+// value, hides and disables the others, and can size itself, and its ancestors, to the shown child. It is
+// a container to the outside: it does not answer as a control.
+#pragma once
+
+#include "ui/controls/UControl.h"
+
+class UAlternateView : public UControl
+{
+    // Named after UView so that the class test skips the control: the view counts as a container.
+    CM_CLASS_UNREGISTERED(UAlternateView, UView)
+public:
+    enum Option : int32 {
+        kResizeToChild = 0x1,
+        kResizeAncestors = 0x2,
+        kIgnoreValueEnabled = 0x4,
+        kLastChildByDefault = 0x8
+    };
+
+    UAlternateView(const URect& frame, UValue* value, int32 options);
+    UAlternateView(const UAlternateView& other);
+    ~UAlternateView() {}
+
+    // Shows the child of the value (Algorithms of switching).
+    void applyValue();
+    int32 getOptions() const { return options; }
+    void setOptions(int32 bits) { options = bits; }
+    // The options of the style text of a description element ("resizeToChild", "resizeToParents").
+    static int32 optionsFromStyle(const char* style);
+
+    // Like sizeToFit, but the frame is applied directly, also under a parent.
+    static void fitToChildren(UView* view, int32 marginH, int32 marginV);
+
+    void update(CmObject* subject, int32 changeCode) override;
+    bool attached(UView* parent = nullptr) override;
+    bool addView(UView* child) override;
+    // "Wheel" is refused; any other message goes to the shown child's position, else to the control.
+    int32 handleMessage(FMessage& message) override;
+
+private:
+    void resizeToShownChild(UView* shown);
+
+    int32 options;
+};
