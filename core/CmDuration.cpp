@@ -1,6 +1,7 @@
 #include "core/CmDuration.h"
 
 #include "core/CmCString.h"
+#include "core/CmTranslation.h"
 
 namespace cmduration_detail {
 
@@ -24,7 +25,7 @@ const char* getTimeUnitName(int32 unit, bool singular)
 {
     if (unit < 0 || unit > 2)
         return "";
-    return cmduration_detail::kUnitWords[unit][singular ? 0 : 1];
+    return CmTranslation::translate(cmduration_detail::kUnitWords[unit][singular ? 0 : 1]);
 }
 
 void formatDuration(CmCString& out, uint32 seconds, bool dropSeconds)

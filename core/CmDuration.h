@@ -9,5 +9,6 @@ class CmCString;
 // (not wrapped into days), minutes and seconds that are not 0, joined by ", ". With dropSeconds the
 // seconds are left out once there are hours.
 void formatDuration(CmCString& out, uint32 seconds, bool dropSeconds);
-// Unit 0 "hour"/"hours", 1 "minute"/"minutes", 2 "second"/"seconds"; the empty text for any other unit.
+// Unit 0 "hour"/"hours", 1 "minute"/"minutes", 2 "second"/"seconds", translated; the empty text for any
+// other unit.
 const char* getTimeUnitName(int32 unit, bool singular);
