@@ -12,6 +12,7 @@
 #include "ui/platform/UPhysicalDrawDevice.h"
 #include "ui/platform/UWindow.h"
 #include "ui/skin/UScheme.h"
+#include "ui/views/UScrollView.h"
 
 #include <algorithm>
 #include <vector>
@@ -902,14 +903,7 @@ void UView::getWindowOffset(UPoint& point) const
     point.v += frame.top + size.top;
 }
 
-bool UView::scrollIntoView(const URect& rect)
-{
-    if (!parent)
-        return false;
-    URect inParent(rect);
-    inParent.offset(frame.left + size.left, frame.top + size.top);
-    return parent->scrollIntoView(inParent);
-}
+bool UView::scrollIntoView(const URect& rect) { return UScrollView::scrollViewIntoView(this, rect); }
 
 namespace view_geometry {
 

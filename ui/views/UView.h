@@ -162,6 +162,7 @@ public:
     virtual UPhysicalDrawDevice* getDrawDevice(UPoint& offset);
     // Asks the ancestors to scroll so that the local rectangle shows; false when none scrolled.
     virtual bool scrollIntoView(const URect& rect);
+    bool scrollPointIntoView(const UPoint& point) { return scrollIntoView(URect(point.h, point.v, point.h, point.v)); }
 
     UView* getParent() const { return parent; }
     int32 countChildren() const;
