@@ -2,6 +2,7 @@
 
 #include "core/CmClassRecord.h"
 #include "core/CmLanguage.h"
+#include "ui/platform/UFontDesc.h"
 #include "ui/platform/UFontTable.h"
 
 #include <windows.h>
@@ -151,7 +152,7 @@ void UFont::toLogFont(LOGFONTA& out) const
 
 void UFont::fromLogFont(const LOGFONTA& record)
 {
-    if (const UFontTable::Entry* entry = UFontTable::getInstance().findFont(record.lfFaceName))
+    if (const UFontDesc* entry = UFontTable::getInstance().findFont(record.lfFaceName))
         setFace(uint16(record.lfCharSet << 8 | record.lfPitchAndFamily), entry->getFaceName());
     else
         setFamily(kSystem);

@@ -1,90 +1,233 @@
 #include "ui/platform/UFontTable.h"
 
+#include "core/CmRef.h"
+#include "core/CmString.h"
+#include "core/containers/CmArray.h"
+#include "platform/files/FFileType.h"
+#include "platform/files/FNFileIterator.h"
+#include "platform/files/FNPath.h"
+#include "platform/startup/FTerminator.h"
+#include "ui/platform/UController.h"
+#include "ui/platform/UFontDesc.h"
+
 #include <windows.h>
 
-#include <cstdlib>
 #include <cstring>
+#include <string>
 
 namespace {
 
-bool containsIgnoringCase(const char* text, const char* part)
+UFontTable* gFontTable = nullptr;
+
+FTerminator gFontTableTerminator(&UFontTable::destroyInstance, "UFontTable");
+
+bool faceOccursIn(const char* name, const char* face)
 {
-    size_t n = strlen(part);
+    size_t n = strlen(face);
     if (n == 0)
-        return true;
-    for (; *text; ++text)
-        if (_strnicmp(text, part, n) == 0)
+        return false;
+    for (; *name; ++name)
+        if (_strnicmp(name, face, n) == 0)
             return true;
     return false;
+}
+
+// The program's folder: the controller's, else the folder of the program file.
+CmRef<FNPath> programFolder()
+{
+    if (const FNPath* folder = UController::getModuleFolder())
+        return CmRef<FNPath>::adopt(new FNPath(*folder));
+    char buffer[MAX_PATH];
+    DWORD n = GetModuleFileNameA(nullptr, buffer, sizeof buffer);
+    std::string path(buffer, n < sizeof buffer ? n : 0);
+    size_t slash = path.find_last_of("\\/");
+    path = slash == std::string::npos ? std::string() : path.substr(0, slash);
+    return CmRef<FNPath>::adopt(new FNPath(path.c_str(), FPath::kFolder));
 }
 
 } // namespace
 
 UFontTable& UFontTable::getInstance()
 {
-    static UFontTable* table = new UFontTable(); // lives to the end of the process: fonts keep its faces
-    return *table;
+    if (!gFontTable)
+        gFontTable = new UFontTable();
+    return *gFontTable;
 }
 
-UFontTable::UFontTable() : entries(nullptr), count(0), capacity(0)
+bool UFontTable::destroyInstance()
 {
-    HDC screen = GetDC(nullptr);
-    if (!screen)
-        return;
-    LOGFONTA pattern = {};
-    pattern.lfCharSet = DEFAULT_CHARSET;
-    EnumFontFamiliesExA(screen, &pattern, reinterpret_cast<FONTENUMPROCA>(&UFontTable::collectFace),
-                        reinterpret_cast<LPARAM>(this), 0);
-    ReleaseDC(nullptr, screen);
+    UFontTable* table = gFontTable;
+    gFontTable = nullptr;
+    if (table)
+        table->decRef();
+    return true;
+}
+
+UFontTable::UFontTable()
+    : fonts(new CmArray(64, 32)), usedFonts(new CmArray(16, 16)), defaultFont(nullptr)
+{
+    fonts->setOwnership(CmContainer::kOwnsElements);
+    usedFonts->setOwnership(CmContainer::kSharesElements);
+    loadPrivateFonts(true);
+    listDisplayFonts();
+    fonts->sort();
 }
 
 UFontTable::~UFontTable()
 {
-    for (int32 i = 0; i < count; ++i)
-        delete entries[i];
-    free(entries);
+    loadPrivateFonts(false);
+    usedFonts->decRef();
+    fonts->decRef();
 }
 
-int __stdcall UFontTable::collectFace(const void* logFont, const void*, unsigned long, long table)
+void UFontTable::listDisplayFonts()
 {
-    reinterpret_cast<UFontTable*>(table)->add(static_cast<const LOGFONTA*>(logFont)->lfFaceName);
+    HDC display = CreateDCA("DISPLAY", nullptr, nullptr, nullptr);
+    if (!display)
+        return;
+    EnumFontsA(display, nullptr, reinterpret_cast<FONTENUMPROCA>(&UFontTable::collectFont),
+               reinterpret_cast<LPARAM>(this));
+    DeleteDC(display);
+}
+
+int __stdcall UFontTable::collectFont(const void* logFont, const void*, unsigned long, long table)
+{
+    reinterpret_cast<UFontTable*>(table)->addFont(*static_cast<const LOGFONTA*>(logFont));
     return 1;
 }
 
-void UFontTable::add(const char* face)
+void UFontTable::addFont(const LOGFONTA& description)
 {
-    if (!face || !*face || face[0] == '@') // vertical variants are not faces of their own
+    char face[LF_FACESIZE + 1];
+    memcpy(face, description.lfFaceName, LF_FACESIZE);
+    face[LF_FACESIZE] = 0;
+    auto font = new UFontDesc(uint16(description.lfCharSet << 8 | description.lfPitchAndFamily), face);
+    if (!fonts->add(font)) {
+        font->decRef();
         return;
-    for (int32 i = 0; i < count; ++i)
-        if (strcmp(entries[i]->getFaceName(), face) == 0)
-            return;
-    if (count == capacity) {
-        int32 grown = capacity ? capacity * 2 : 64;
-        auto bigger = static_cast<Entry**>(realloc(entries, sizeof(Entry*) * grown));
-        if (!bigger)
-            return;
-        entries = bigger;
-        capacity = grown;
     }
-    entries[count++] = new Entry(face);
+    if (strcmp(face, "Arial") == 0)
+        defaultFont = font;
 }
 
-int32 UFontTable::countFonts() const { return count; }
-
-const UFontTable::Entry* UFontTable::getFont(int32 index) const
+void UFontTable::reload()
 {
-    return index >= 0 && index < count ? entries[index] : nullptr;
+    loadPrivateFonts(true);
+    listDisplayFonts();
 }
 
-const UFontTable::Entry* UFontTable::findFont(const char* name) const
+int32 UFontTable::loadPrivateFonts(bool add)
+{
+    CmRef<FNPath> program = programFolder();
+    FNPath folder("Fonts", *program, FPath::kFolder);
+    return loadPrivateFontsFrom(folder, add);
+}
+
+int32 UFontTable::loadPrivateFontsFrom(const FNPath& folder, bool add)
+{
+    FFileType trueType("TrueType Font", nullptr, "ttf", nullptr, nullptr);
+    CmRef<FNPath> where = CmRef<FNPath>::adopt(new FNPath(folder));
+    FNFileIterator iterator(where, 0);
+    int32 done = 0;
+    while (FPath* entry = iterator.next()) {
+        if (entry->isFolder())
+            continue;
+        CmCString extension;
+        entry->getExtension(extension);
+        FFileType entryType;
+        entryType.setExtension(extension.getText());
+        if (!entryType.matches(trueType) || !entry->isTypeOf("FNPath"))
+            continue;
+        char path[FNPath::kMaxNativePath];
+        static_cast<FNPath*>(entry)->getNativePath(path);
+        if (!path[0])
+            continue;
+        if (add ? AddFontResourceExA(path, FR_PRIVATE, nullptr) > 0
+                : RemoveFontResourceExA(path, FR_PRIVATE, nullptr) != 0)
+            ++done;
+    }
+    return done;
+}
+
+int32 UFontTable::useFontByName(const char* face)
+{
+    if (!face || !*face)
+        return -1;
+    UFontDesc probe(0, face);
+    for (int32 i = 0; i < usedFonts->getCount(); ++i)
+        if (probe.isEqual(usedFonts->at(i)))
+            return i;
+    if (CmObject* known = fonts->find(&probe)) {
+        usedFonts->add(known);
+        signal(1);
+    } else {
+        auto own = new UFontDesc(0, face);
+        usedFonts->add(own);
+        own->decRef(); // the list holds it
+    }
+    return usedFonts->getCount() - 1;
+}
+
+int32 UFontTable::useFont(const UFont& font) { return useFontByName(font.getFaceName()); }
+
+UFontDesc* UFontTable::getUsedFont(int16 index) const
+{
+    return index >= 0 && index < usedFonts->getCount() ? static_cast<UFontDesc*>(usedFonts->at(index)) : nullptr;
+}
+
+bool UFontTable::isUsedFontNamed(int16 index, const char* face) const
+{
+    UFontDesc* font = getUsedFont(index);
+    return font && face && strcmp(font->getOwnFaceName().getText(), face) == 0;
+}
+
+int32 UFontTable::getUsedCount() const { return usedFonts->getCount(); }
+
+void UFontTable::clearUsedFonts() { usedFonts->removeAll(); }
+
+int32 UFontTable::getFontCount() const { return fonts->getCount(); }
+
+UFontDesc* UFontTable::getFont(int32 index) const
+{
+    return index >= 0 && index < fonts->getCount() ? static_cast<UFontDesc*>(fonts->at(index)) : nullptr;
+}
+
+int32 UFontTable::indexOfFont(const char* face) const
+{
+    if (!face)
+        return -1;
+    for (int32 i = 0; i < fonts->getCount(); ++i)
+        if (strcmp(getFont(i)->getOwnFaceName().getText(), face) == 0)
+            return i;
+    return -1;
+}
+
+UFontDesc* UFontTable::findFont(const char* name) const
 {
     if (!name)
         return nullptr;
-    for (int32 i = 0; i < count; ++i)
-        if (_stricmp(entries[i]->getFaceName(), name) == 0)
-            return entries[i];
-    for (int32 i = 0; i < count; ++i)
-        if (containsIgnoringCase(entries[i]->getFaceName(), name))
-            return entries[i];
+    for (int32 i = 0; i < fonts->getCount(); ++i)
+        if (_stricmp(getFont(i)->getOwnFaceName().getText(), name) == 0)
+            return getFont(i);
+    for (int32 i = 0; i < fonts->getCount(); ++i)
+        if (faceOccursIn(name, getFont(i)->getOwnFaceName().getText()))
+            return getFont(i);
     return nullptr;
+}
+
+void UFontTable::collectFontNames(FontFilter usedFilter, FontFilter allFilter, CmContainer& out) const
+{
+    out.setOwnership(CmContainer::kOwnsElements);
+    for (int32 i = 0; i < usedFonts->getCount(); ++i) {
+        const UFontDesc* font = getUsedFont(int16(i));
+        if (!usedFilter || usedFilter(*font))
+            out.add(new CmString(font->getOwnFaceName().getText()));
+    }
+    if (out.getCount() > 0)
+        out.add(new CmString("~-~"));
+    for (int32 i = 0; i < fonts->getCount(); ++i) {
+        const UFontDesc* font = getFont(i);
+        if (!allFilter || allFilter(*font))
+            out.add(new CmString(font->getOwnFaceName().getText()));
+    }
 }

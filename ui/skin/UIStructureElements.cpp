@@ -6,6 +6,7 @@
 #include "persistence/xml/FXmlAttributeList.h"
 #include "ui/platform/UColor.h"
 #include "ui/platform/UFont.h"
+#include "ui/platform/UFontDesc.h"
 #include "ui/platform/UFontTable.h"
 #include "ui/skin/UIAttributeValues.h"
 #include "ui/skin/UIDescriptionOptions.h"
@@ -341,7 +342,7 @@ bool UIFontElement::isValid() const { return !face.isEmpty() || !name.isEmpty();
 bool UIFontElement::createFontFromTable(UFont& out) const
 {
     return uiEachFace(face, [&](const char* piece) {
-        const UFontTable::Entry* entry = UFontTable::getInstance().findFont(piece);
+        const UFontDesc* entry = UFontTable::getInstance().findFont(piece);
         if (!entry)
             return false;
         UFont font(uint16(0), entry->getFaceName(), size, uint16(style), uint16(mode));

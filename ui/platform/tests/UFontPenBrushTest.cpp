@@ -6,6 +6,7 @@
 #include "ui/platform/UBitmap.h"
 #include "ui/platform/UBrush.h"
 #include "ui/platform/UFont.h"
+#include "ui/platform/UFontDesc.h"
 #include "ui/platform/UFontTable.h"
 #include "ui/platform/UPen.h"
 
@@ -13,9 +14,21 @@
 
 #include <windows.h>
 
+#include <cctype>
 #include <cstring>
+#include <string>
 
 namespace {
+
+bool faceOccursInName(const char* face, std::string name)
+{
+    std::string lowered = face;
+    for (char& c : lowered)
+        c = char(tolower(c));
+    for (char& c : name)
+        c = char(tolower(c));
+    return name.find(lowered) != std::string::npos;
+}
 
 // An archive over a memory stream that reports the given class version while reading.
 struct VersionedArchive : public FArchive
@@ -89,7 +102,7 @@ TEST(UFont, ToLogFont)
 TEST(UFont, FromLogFontFindsTheFaceInTheTable)
 {
     const UFontTable& table = UFontTable::getInstance();
-    ASSERT_GT(table.countFonts(), 0);
+    ASSERT_GT(table.getFontCount(), 0);
     const char* known = table.getFont(0)->getFaceName();
 
     LOGFONTA record = {};
@@ -120,15 +133,16 @@ TEST(UFont, FromLogFontFindsTheFaceInTheTable)
 TEST(UFont, TableSearchesExactThenContained)
 {
     const UFontTable& table = UFontTable::getInstance();
-    ASSERT_GT(table.countFonts(), 0);
+    ASSERT_GT(table.getFontCount(), 0);
     std::string face = table.getFont(0)->getFaceName();
     std::string lower = face;
     for (char& c : lower)
         c = char(tolower(c));
     EXPECT_STREQ(table.findFont(lower.c_str())->getFaceName(), face.c_str());
-    if (face.size() > 2) {
-        EXPECT_NE(table.findFont(face.substr(1, face.size() - 2).c_str()), nullptr);
-    }
+    // A face followed by a style word still finds a face that occurs in the name.
+    const UFontDesc* styled = table.findFont((lower + " Bold Italic").c_str());
+    ASSERT_NE(styled, nullptr);
+    EXPECT_TRUE(faceOccursInName(styled->getFaceName(), lower + " Bold Italic"));
     EXPECT_EQ(table.findFont("zz no face zz"), nullptr);
 }
 

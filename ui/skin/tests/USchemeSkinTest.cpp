@@ -2,6 +2,7 @@
 // default scheme; skins that fail to load; the scheme written back into a description; the fonts of font
 // elements.
 #include "core/CmRef.h"
+#include "ui/platform/UFontDesc.h"
 #include "ui/platform/UFontTable.h"
 #include "ui/skin/UIDescription.h"
 #include "ui/skin/UIDescriptionReader.h"
@@ -124,7 +125,7 @@ TEST_F(SchemeSkinTest, AnExportedSchemeReadsBackIntoAnEqualScheme)
     ASSERT_TRUE(read(std::string("<skin>") + kTestSkinScheme + "</skin>", &description));
     scheme->setMetric(UScheme::kMetricTabOverlap, 4);
     // A face the font table knows, so that the font reads back.
-    ASSERT_GT(UFontTable::getInstance().countFonts(), 0);
+    ASSERT_GT(UFontTable::getInstance().getFontCount(), 0);
     scheme->setFont(UScheme::kFontLabel, UFont(uint16(0), UFontTable::getInstance().getFont(0)->getFaceName(), 15,
                                                UFont::kBold));
 
@@ -161,7 +162,7 @@ TEST_F(SchemeSkinTest, AnExportedSchemeReadsBackIntoAnEqualScheme)
 TEST_F(SchemeSkinTest, FontElementsResolveFromTheTableAFamilyOrTheScheme)
 {
     const UFontTable& table = UFontTable::getInstance();
-    ASSERT_GT(table.countFonts(), 0);
+    ASSERT_GT(table.getFontCount(), 0);
     const std::string tableFace = table.getFont(0)->getFaceName();
     scheme->setFont(UScheme::kFontSmallLabel, UFont(UFont::kGeneva, 11, UFont::kItalic));
 
