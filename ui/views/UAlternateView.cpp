@@ -4,6 +4,7 @@
 #include "ui/controls/UValue.h"
 #include "ui/platform/UController.h"
 #include "ui/platform/UWindow.h"
+#include "ui/views/URowColumn.h"
 
 #include <algorithm>
 #include <cstring>
@@ -102,13 +103,14 @@ void UAlternateView::resizeToShownChild(UView* shown)
     if (!(options & kResizeAncestors))
         return;
     for (UView* ancestor = getParent(); ancestor; ancestor = ancestor->getParent()) {
-        // Row and column layouts place their children by their own rule.
-        if (ancestor->isTypeOf("URowColumn"))
-            continue;
         const bool suspended = ancestor->hasFlag(kLayoutSuspended);
         ancestor->setLayoutSuspended(true);
-        fitToChildren(ancestor, 0, 0);
-        ancestor->invalidate();
+        if (ancestor->isTypeOf("URowColumn")) {
+            static_cast<URowColumn*>(ancestor)->layout();
+        } else {
+            fitToChildren(ancestor, 0, 0);
+            ancestor->invalidate();
+        }
         ancestor->setLayoutSuspended(suspended);
     }
     if (UWindow* window = getWindow()) {

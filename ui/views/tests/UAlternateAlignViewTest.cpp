@@ -7,6 +7,7 @@
 #include "ui/platform/tests/UControllerTestSupport.h"
 #include "ui/views/UAlignView.h"
 #include "ui/views/UAlternateView.h"
+#include "ui/views/URowColumn.h"
 
 #include <gtest/gtest.h>
 
@@ -93,6 +94,25 @@ TEST(UAlternateViewTest, ResizingTheAncestorsFitsThemToTheirChildren)
     view->update(value.get(), 1);
     EXPECT_EQ(view->getFrame(), URect(5, 5, 85, 75));
     EXPECT_EQ(outer->getFrame(), URect(0, 0, 85, 75));
+}
+
+TEST(UAlternateViewTest, AColumnAboveLaysItsChildrenOutAgain)
+{
+    auto value = CmRef<UIntValue>::adopt(new UIntValue(0, 1));
+    auto column = CmRef<URowColumn>::adopt(new URowColumn(URect(0, 0, 200, 200), URowColumnLayout::kVertical));
+    auto view = new UAlternateView(URect(0, 0, 100, 100), value.get(),
+                                   UAlternateView::kResizeToChild | UAlternateView::kResizeAncestors);
+    column->addView(view);
+    UView* below = new UView(URect(0, 0, 50, 10));
+    column->addView(below);
+    view->addView(new UView(URect(0, 0, 40, 30)));
+    view->addView(new UView(URect(0, 0, 80, 70)));
+    column->layout();
+    const int32 gap = below->getFrame().top - view->getFrame().bottom;
+    value->setValue(1);
+    view->update(value.get(), 1);
+    EXPECT_EQ(view->getFrame().getHeight(), 70);
+    EXPECT_EQ(below->getFrame().top, view->getFrame().bottom + gap) << "the view below moved with the taller page";
 }
 
 TEST(UAlternateViewTest, MessagesGoToTheSelectedChildExceptTheWheel)
