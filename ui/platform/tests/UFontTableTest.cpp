@@ -117,12 +117,12 @@ TEST(UFontDesc, StoresFamilyAndFaceAndReadsTheNotationFaceUnderItsLegacyName)
         UFontDesc font(0x4231, c.stored);
         auto stream = CmRef<FMemoryStream>::adopt(new FMemoryStream());
         {
-            StreamArchive out(stream, true);
+            fonttabletest::StreamArchive out(stream, true);
             ASSERT_TRUE(font.save(out)) << c.stored;
         }
         stream->rewind();
         UFontDesc loaded(0, "Before");
-        StreamArchive in(stream, false);
+        fonttabletest::StreamArchive in(stream, false);
         ASSERT_TRUE(loaded.load(in)) << c.stored;
         EXPECT_STREQ(loaded.getFaceName(), c.loaded);
         EXPECT_EQ(loaded.getFamilyWord(), 0x4231) << c.stored;
@@ -134,7 +134,7 @@ TEST(UFontDesc, StoresFamilyAndFaceAndReadsTheNotationFaceUnderItsLegacyName)
     stream->writeStr("Face");
     stream->rewind();
     UFontDesc loaded;
-    StreamArchive in(stream, false);
+    fonttabletest::StreamArchive in(stream, false);
     ASSERT_TRUE(loaded.load(in));
     EXPECT_EQ(loaded.getFamilyWord(), 0x0022);
     EXPECT_STREQ(loaded.getFaceName(), "Face");

@@ -130,14 +130,14 @@ TEST(UPolygon, SavedPointsLoadIntoASmallerPolygon)
     polygon.lineTo(UPoint(-5, 6));
     auto stream = CmRef<FMemoryStream>::adopt(new FMemoryStream());
     {
-        StreamArchive out(stream, true);
+        polygontest::StreamArchive out(stream, true);
         ASSERT_TRUE(polygon.save(out));
     }
     EXPECT_EQ(stream->getSize(), 4 + 6 * 4);
     stream->rewind();
     UPolygon loaded(2);
     loaded.moveTo(UPoint(50, 50));
-    StreamArchive in(stream, false);
+    polygontest::StreamArchive in(stream, false);
     ASSERT_TRUE(loaded.load(in));
     EXPECT_EQ(coordsOf(loaded), coordsOf(polygon));
     expectRect(loaded.getBounds(), 50, 50, 50, 50); // the bounds are not stored
@@ -163,7 +163,7 @@ TEST(UPolygon, LoadRefusesCountsTheStreamCannotHold)
         stream->rewind();
         UPolygon polygon;
         polygon.moveTo(UPoint(7, 8));
-        StreamArchive in(stream, false);
+        polygontest::StreamArchive in(stream, false);
         EXPECT_FALSE(polygon.load(in)) << c.what;
         EXPECT_EQ(coordsOf(polygon), (std::vector<int32>{7, 8})) << c.what;
         EXPECT_EQ(polygon.getCapacity(), 48) << c.what;
