@@ -77,6 +77,7 @@ TEST_F(USeparatorTest, TheLineRunsAlongTheLongerSide)
             EXPECT_EQ(drawtest::kWhite, canvas.pixel(x + 2, y));
         }
         window->removeView(separator);
+        separator->release();
     }
 }
 
@@ -95,5 +96,6 @@ TEST_F(USeparatorTest, AResizeWithRedrawRepaintsTheWholeSeparator)
             whole += rect == URect(0, 0, 140, 2);
         EXPECT_EQ(c.wholeInvalidations, whole) << c.redraw;
         window->removeView(separator);
+        separator->release();
     }
 }
