@@ -7,6 +7,8 @@
 #include "persistence/streams/FStream.h"
 #include "ui/views/UTextEditorView.h"
 
+#include <cstring>
+
 CM_REGISTER_CLASS(UTextEditorBuffer, 0);
 
 UTextEditorBuffer::UTextEditorBuffer(const UTextEditorBuffer& other) : CmBuffer(other), cursor(other.cursor) {}

@@ -3,6 +3,7 @@
 #include "core/FMessage.h"
 #include "ui/platform/UBrush.h"
 #include "ui/platform/UColor.h"
+#include "ui/views/UTextEditorBuffer.h"
 #include "ui/views/UTextEditorView.h"
 
 namespace {
