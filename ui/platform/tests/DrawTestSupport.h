@@ -115,6 +115,25 @@ inline CmRef<UDIBitmap> solidBitmap(int32 width, int32 height, uint32 rgb)
     return bitmap;
 }
 
+// A 24-bit bitmap whose pixel (x, y) is colorAt(x, y) (0xRRGGBB), drawn by plain copies (no alpha).
+template <class ColorAt> CmRef<UDIBitmap> patternBitmap(int32 width, int32 height, ColorAt colorAt)
+{
+    auto bitmap = CmRef<UDIBitmap>::adopt(new UDIBitmap(UPoint(width, height), 24));
+    bitmap->setAlpha(-1);
+    for (int32 y = 0; y < height; ++y)
+        for (int32 x = 0; x < width; ++x) {
+            uint8* p = bitmap->getRowFromTop(y) + x * 3;
+            uint32 rgb = colorAt(x, y);
+            p[0] = uint8(rgb);
+            p[1] = uint8(rgb >> 8);
+            p[2] = uint8(rgb >> 16);
+        }
+    return bitmap;
+}
+
+// A colour that tells the pixel's place: red x * 4, green y * 4, blue 0x80.
+inline uint32 placeColor(int32 x, int32 y) { return uint32(x * 4) << 16 | uint32(y * 4) << 8 | 0x80; }
+
 // The stored bytes of pixel (x, y) from the top of a DIB bitmap of 8 bits or more.
 inline std::vector<uint8> pixelBytes(UDIBitmap* bitmap, int32 x, int32 y)
 {
