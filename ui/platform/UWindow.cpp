@@ -10,6 +10,7 @@
 #include "ui/platform/UController.h"
 #include "ui/platform/UDesktop.h"
 #include "ui/platform/UDocWindow.h"
+#include "ui/platform/UDropTarget.h"
 #include "ui/platform/UDrawPort.h"
 #include "ui/platform/UOffscreen.h"
 #include "ui/platform/UPanel.h"
@@ -115,11 +116,16 @@ void UWindow::setWindowHandle(HWND handle)
     bool notify = hasFlag(kVisible);
     if (nativeWindow && notify)
         removed();
-    if (nativeWindow && fromHandle(nativeWindow) == this)
+    if (nativeWindow && fromHandle(nativeWindow) == this) {
         SetWindowLongPtrA(nativeWindow, GWLP_USERDATA, 0);
+        UDropTarget::revokeWindow(nativeWindow);
+    }
     nativeWindow = handle;
     if (handle)
         SetWindowLongPtrA(handle, GWLP_USERDATA, reinterpret_cast<LONG_PTR>(this));
+    // Every program window but a popup takes drops.
+    if (handle && !isTypeOf("UPopupWindow"))
+        UDropTarget::registerWindow(this);
     if (handle && notify)
         attached();
 }
