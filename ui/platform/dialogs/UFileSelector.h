@@ -9,9 +9,12 @@
 #include "core/containers/CmLinkedList.h"
 #include "platform/files/FFileSelectorRunner.h"
 
+struct HWND__;
 class FFileType;
 class FNPath;
 class FPath;
+class UAddedWindow;
+class UView;
 class UWindow;
 
 class UFileSelector : public CmObject
@@ -39,6 +42,10 @@ public:
     void setInitialPath(FPath* path);
     // The window that owns the dialog; null: the active window.
     void setOwnerWindow(UWindow* window) { ownerWindow = window; }
+    // A view of the caller shown inside the open and save dialogs (retained); it hears of the dialog's
+    // events as "FileSelector" messages.
+    void setAddedView(UView* view);
+    UView* getAddedView() const { return addedView; }
 
     // Shows the dialog; the chosen paths are added to the result list. Their number, 0 when cancelled.
     int32 run();
@@ -50,6 +57,18 @@ public:
     // The entry the open or save dialog ended on; null for none.
     FFileType* getChosenFileType() const { return chosenType; }
     int32 getTypeIndex() const { return typeIndex; }
+    // The first entry of the type list with the four-character type code; null when none has it.
+    FFileType* findFileType(uint32 typeCode) const;
+
+    // The dialog's position from the settings group "UFileSelector" ("Location", default (300, 200)),
+    // applied only when it lies inside the screen made 5 pixels smaller at its right and bottom edges.
+    static void restoreDialogPosition(HWND__* dialog);
+    // Stores the dialog's top-left corner as "Location".
+    static void storeDialogPosition(HWND__* dialog);
+    // Sends the added window a "FileSelector" message of the event ("Type"); the path (taken over) goes
+    // out as "SelectedPath", the type as "FileType". Nothing without added window.
+    void notify(const char* event, FPath* path, FFileType* type);
+    UAddedWindow* getAddedWindow() const { return addedWindow; }
 
     // Further bits of the open and save dialogs' system flag word.
     int32 options;
@@ -63,6 +82,9 @@ private:
     void runFolderBrowser();
     // Adds a chosen path (taking over the reference), marking a hidden item.
     void addResult(FNPath* path, bool sorted);
+    void closeAddedWindow();
+
+    friend struct UFileSelectorHooks;
 
     FFileType* chosenType;
     int32 typeIndex;
@@ -73,4 +95,6 @@ private:
     CmLinkedList* typeList;
     CmLinkedList results;
     UWindow* ownerWindow;
+    UAddedWindow* addedWindow;
+    UView* addedView;
 };

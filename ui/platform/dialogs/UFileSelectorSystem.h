@@ -11,6 +11,8 @@ struct UFileSelectorSystem
     BOOL(WINAPI* getSaveFileName)(OPENFILENAMEA* info);
     // The folder browser: the chosen folder's text into `out` (260 bytes); false when cancelled.
     bool (*browseForFolder)(BROWSEINFOA* info, char* out);
+    // The name of a new folder (`result`, 260 bytes); false when cancelled. Null: the native text prompt.
+    bool (*askFolderName)(HWND owner, const char* title, const char* prompt, char* result);
 };
 
 // The system's own dialogs.

@@ -8,11 +8,22 @@
 #include "platform/files/FFileType.h"
 #include "platform/files/FNFileSystem.h"
 #include "platform/files/FNPath.h"
+#include "core/CmString.h"
+#include "core/FMessage.h"
+#include "persistence/settings/FDefaultPool.h"
+#include "persistence/settings/FDefaults.h"
+#include "ui/platform/UDesktop.h"
 #include "ui/platform/UWindow.h"
+#include "ui/platform/dialogs/UFileSelectorAddedWindow.h"
 #include "ui/platform/dialogs/UFileSelectorSystem.h"
+#include "ui/views/UView.h"
 
 #include <gtest/gtest.h>
 
+#include <dlgs.h>
+
+#include <cstring>
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -49,6 +60,15 @@ struct SystemScript
     std::vector<DialogAnswer> answers;
     std::vector<std::string> questions;
     int32 replaceAnswer = 1;
+    // When set, the open and save dialogs stand up a dialog window with its hook dialog, start the hook
+    // and run these steps before they end it; the folder browser stands up a window with an OK button.
+    std::function<void(OPENFILENAMEA* info, HWND dialog, HWND hook)> dialogSteps;
+    std::function<void(HWND dialog)> browserSteps;
+    // What the dialog window answers and was told.
+    std::string filePath, folderPath;
+    std::vector<std::string> controlTexts;
+    std::vector<std::string> shown;
+    std::vector<std::string> folderNames;
 };
 
 SystemScript& sys()
@@ -78,8 +98,76 @@ std::string showZeros(const char* text)
     return out + "||";
 }
 
+LRESULT CALLBACK dialogWindowProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam)
+{
+    switch (message) {
+    case CDM_GETFILEPATH:
+    case CDM_GETFOLDERPATH: {
+        const std::string& text = message == CDM_GETFILEPATH ? sys().filePath : sys().folderPath;
+        snprintf(reinterpret_cast<char*>(lParam), size_t(wParam), "%s", text.c_str());
+        return LRESULT(text.size() + 1);
+    }
+    case CDM_SETCONTROLTEXT:
+        sys().controlTexts.push_back(std::to_string(wParam) + "=" + reinterpret_cast<const char*>(lParam));
+        return 0;
+    default:
+        return DefWindowProcA(window, message, wParam, lParam);
+    }
+}
+
+void registerDialogClasses()
+{
+    static bool done = false;
+    if (done)
+        return;
+    done = true;
+    WNDCLASSA c = {};
+    c.lpfnWndProc = &dialogWindowProc;
+    c.hInstance = GetModuleHandleA(nullptr);
+    c.lpszClassName = "UFileSelectorTestDialog";
+    RegisterClassA(&c);
+    c.lpfnWndProc = &DefWindowProcA;
+    c.cbWndExtra = DLGWINDOWEXTRA;
+    c.lpszClassName = "UFileSelectorTestHook";
+    RegisterClassA(&c);
+}
+
+// A dialog window at (0, 0) of 500 x 400 with an OK button whose right edge is at 480.
+HWND makeDialogWindow(const char* title, const char* className = "UFileSelectorTestDialog")
+{
+    registerDialogClasses();
+    HWND dialog = CreateWindowExA(0, className, title, WS_POPUP, 0, 0, 500, 400, nullptr, nullptr,
+                                  GetModuleHandleA(nullptr), nullptr);
+    CreateWindowA("BUTTON", "OK", WS_CHILD | BS_PUSHBUTTON, 400, 340, 80, 24, dialog, HMENU(IDOK),
+                  GetModuleHandleA(nullptr), nullptr);
+    return dialog;
+}
+
+void runHook(OPENFILENAMEA* info)
+{
+    HWND dialog = makeDialogWindow(info->Flags & OFN_FILEMUSTEXIST ? "Open - old" : "Save - old");
+    HWND hook = CreateWindowExA(0, "UFileSelectorTestHook", "", WS_CHILD, 0, 0, 500, 20, dialog, nullptr,
+                                GetModuleHandleA(nullptr), nullptr);
+    info->lpfnHook(hook, WM_INITDIALOG, 0, LPARAM(info));
+    sys().dialogSteps(info, dialog, hook);
+    info->lpfnHook(hook, WM_DESTROY, 0, 0);
+    DestroyWindow(dialog);
+}
+
+// Tells the hook of a dialog event.
+void notifyHook(OPENFILENAMEA* info, HWND dialog, HWND hook, UINT code)
+{
+    OFNOTIFYA note = {};
+    note.hdr.hwndFrom = dialog;
+    note.hdr.code = code;
+    note.lpOFN = info;
+    info->lpfnHook(hook, WM_NOTIFY, 0, LPARAM(&note));
+}
+
 BOOL fileDialog(OPENFILENAMEA* info, bool save)
 {
+    if (sys().dialogSteps)
+        runHook(info);
     DialogSeen s;
     s.save = save;
     s.hasFilter = info->lpstrFilter != nullptr;
@@ -143,14 +231,35 @@ bool scriptedBrowse(BROWSEINFOA* info, char* out)
     s.title = info->lpszTitle ? info->lpszTitle : "<null>";
     s.owner = info->hwndOwner;
     selectionAsked() = "<none>";
-    if (info->lpfn)
+    if (sys().browserSteps) {
+        selectionWindow(); // registers the browser's class
+        HWND dialog = makeDialogWindow("Browse", "UFileSelectorTestBrowser");
+        info->lpfn(dialog, BFFM_INITIALIZED, 0, info->lParam);
+        s.selection = selectionAsked();
+        sys().browserSteps(dialog);
+        DestroyWindow(dialog);
+    } else if (info->lpfn) {
         info->lpfn(selectionWindow(), BFFM_INITIALIZED, 0, info->lParam);
-    s.selection = selectionAsked();
+    }
+    if (!sys().browserSteps)
+        s.selection = selectionAsked();
     sys().seen.push_back(s);
     DialogAnswer a = nextAnswer();
     if (!a.ok)
         return false;
     snprintf(out, MAX_PATH, "%s", a.file.c_str());
+    return true;
+}
+
+void scriptedShow(const char* message) { sys().shown.push_back(message); }
+
+bool scriptedFolderName(HWND, const char* title, const char* prompt, char* result)
+{
+    sys().questions.push_back(std::string(title) + ": " + prompt);
+    if (sys().folderNames.empty())
+        return false;
+    snprintf(result, MAX_PATH, "%s", sys().folderNames.front().c_str());
+    sys().folderNames.erase(sys().folderNames.begin());
     return true;
 }
 
@@ -179,9 +288,10 @@ protected:
     void SetUp() override
     {
         sys() = SystemScript();
-        UFileSelectorSystem scripted = {&scriptedOpen, &scriptedSave, &scriptedBrowse};
+        UFileSelectorSystem scripted = {&scriptedOpen, &scriptedSave, &scriptedBrowse, &scriptedFolderName};
         previousSystem = setFileSelectorSystem(scripted);
         previousAsk = UAlert::setAskHook(&scriptedQuestion);
+        previousShow = UAlert::setShowHook(&scriptedShow);
         char temp[MAX_PATH];
         GetTempPathA(MAX_PATH, temp);
         folder = std::string(temp) + "ufs-" + std::to_string(GetCurrentProcessId()) + "\\";
@@ -191,6 +301,8 @@ protected:
     {
         setFileSelectorSystem(previousSystem);
         UAlert::setAskHook(previousAsk);
+        UAlert::setShowHook(previousShow);
+        sys() = SystemScript();
         FNPath root(folder.c_str(), FPath::kFolder);
         FNFileSystem::instance()->removeFolder(&root, true);
     }
@@ -207,6 +319,7 @@ protected:
 
     UFileSelectorSystem previousSystem;
     UAlert::AskHook previousAsk = nullptr;
+    UAlert::ShowHook previousShow = nullptr;
     std::string folder;
 };
 
@@ -281,7 +394,7 @@ TEST_F(UFileSelectorTest, OpenOneFile)
         const char* initialFolder;
         const char* presetFile;
     } cases[] = {
-        {"the type's extension replaces another", nullptr, 0, "C:\\Start\\Lead.prg", 1, "C:\\Start\\Lead.fxp", 0,
+        {"the picked file keeps its own extension", nullptr, 0, "C:\\Start\\Lead.prg", 1, "C:\\Start\\Lead.prg", 0,
          "fxp", "C:\\Start", ""},
         {"the type's extension in other letters stays", nullptr, 0, "C:\\Start\\Lead.FXP", 1,
          "C:\\Start\\Lead.FXP", 0, "fxp", "C:\\Start", ""},
@@ -313,7 +426,9 @@ TEST_F(UFileSelectorTest, OpenOneFile)
         EXPECT_EQ(selector->getTypeIndex(), c.typeIndex);
         FFileType* chosen = selector->getChosenFileType();
         EXPECT_STREQ(chosen ? chosen->getExtension().getText() : "", c.chosenExtension);
-        if (chosen) {
+        // The path carries the chosen type when its name has that type's extension.
+        size_t length = std::strlen(c.path);
+        if (chosen && length > 3 && _stricmp(c.path + length - 3, c.chosenExtension) == 0) {
             EXPECT_STREQ(selector->getPath(0)->getFileType().getExtension().getText(), c.chosenExtension);
         }
     }
@@ -512,6 +627,221 @@ TEST_F(UFileSelectorTest, RunsTheNativeFileSystemsDialogs)
     answer(false, "");
     EXPECT_EQ(files->chooseFileToSaveOfType("Save", bank, nullptr, nullptr, 0, nullptr), nullptr);
     setFileSelectorRunner(previous);
+}
+
+
+// A view inside the dialogs that logs the "FileSelector" messages it hears.
+class RecordingView : public UView
+{
+    CM_CLASS_UNREGISTERED(RecordingView, UView)
+public:
+    RecordingView() : UView(URect(0, 0, 50, 30)) {}
+    int32 handleMessage(FMessage& message) override
+    {
+        if (!message.isNamed("FileSelector"))
+            return 0;
+        CmObject* type = message.getObject("Type");
+        std::string entry = type && type->isTypeOf("CmString") ? static_cast<CmString*>(type)->getText() : "?";
+        if (CmObject* path = message.getObject("SelectedPath"))
+            entry += " " + fullPathOf(static_cast<FPath*>(path));
+        if (CmObject* fileType = message.getObject("FileType"))
+            entry += std::string(" .") + static_cast<FFileType*>(fileType)->getExtension().getText();
+        log.push_back(entry);
+        return 1;
+    }
+    std::vector<std::string> log;
+};
+
+TEST_F(UFileSelectorTest, OpenDialogTellsItsAddedViewWhatThePersonDoes)
+{
+    std::string file = folder + "Lead.fxp";
+    CloseHandle(CreateFileA(file.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS, 0, nullptr));
+    std::string bare = folder.substr(0, folder.size() - 1);
+    auto list = typeList({newType("Program", "fxp", "fxp"), newType("Bank", "fxb", "fxb")});
+    auto view = cmNew<RecordingView>();
+    URect addedFrame, widenedFrame;
+    bool addedDuringDialog = false;
+    sys().dialogSteps = [&](OPENFILENAMEA* info, HWND dialog, HWND hook) {
+        addedDuringDialog = UAddedWindow::getCurrent() != nullptr;
+        if (addedDuringDialog)
+            addedFrame = view->getFrame();
+        notifyHook(info, dialog, hook, CDN_INITDONE);
+        sys().folderPath = bare;
+        notifyHook(info, dialog, hook, CDN_FOLDERCHANGE);
+        char title[400];
+        GetWindowTextA(dialog, title, sizeof title);
+        sys().shown.push_back(title);
+        sys().filePath = file;
+        notifyHook(info, dialog, hook, CDN_SELCHANGE);
+        notifyHook(info, dialog, hook, CDN_SELCHANGE); // the same selection is not told twice
+        sys().filePath = folder + "Missing.fxp";
+        notifyHook(info, dialog, hook, CDN_SELCHANGE);
+        info->nFilterIndex = 2;
+        notifyHook(info, dialog, hook, CDN_TYPECHANGE);
+        info->nFilterIndex = 3; // "All Types": no type
+        notifyHook(info, dialog, hook, CDN_TYPECHANGE);
+        info->lpfnHook(hook, WM_SIZE, 0, 0);
+        if (UAddedWindow* window = UAddedWindow::getCurrent())
+            widenedFrame = window->getFrame();
+    };
+    auto selector = cmNew<UFileSelector>(UFileSelector::kFileOpen, nullptr, list.get(), 0, nullptr);
+    selector->setAddedView(view.get());
+    answer(true, file, 2);
+    ASSERT_EQ(selector->run(), 1);
+    EXPECT_EQ(nullptr, UAddedWindow::getCurrent());
+    ASSERT_TRUE(addedDuringDialog);
+    EXPECT_EQ(105, addedFrame.left);
+    EXPECT_EQ(480, addedFrame.right);
+    EXPECT_EQ(500, widenedFrame.getWidth());
+    EXPECT_EQ((std::vector<std::string>{"NewSelectedPath " + bare, "NewSelectedPath " + file, "NewFileType .fxb",
+                                        "NewFileType", "OkClicked " + file}),
+              view->log);
+    EXPECT_EQ((std::vector<std::string>{std::to_string(stc2) + "=Files of type:", std::to_string(stc3) + "=File name:",
+                                        std::to_string(stc4) + "=Look in:", "2=Cancel", "1=Open"}),
+              sys().controlTexts);
+    EXPECT_EQ((std::vector<std::string>{"Open - [" + bare + "]"}), sys().shown);
+
+    // Cancelled the second time: the result of the first run stays.
+    view->log.clear();
+    sys().dialogSteps = [](OPENFILENAMEA*, HWND, HWND) {};
+    answer(false, "");
+    EXPECT_EQ(1, selector->run());
+    EXPECT_EQ(std::vector<std::string>{"CancelClicked"}, view->log);
+}
+
+TEST_F(UFileSelectorTest, SaveDialogTellsItsAddedViewOfFolderAndTypeChanges)
+{
+    auto list = typeList({newType("Program", "fxp", "fxp"), newType("Anything", nullptr, nullptr),
+                          newType("Bank", "fxb", "fxb")});
+    auto view = cmNew<RecordingView>();
+    sys().dialogSteps = [&](OPENFILENAMEA* info, HWND dialog, HWND hook) {
+        notifyHook(info, dialog, hook, CDN_INITDONE);
+        sys().folderPath = folder;
+        notifyHook(info, dialog, hook, CDN_FOLDERCHANGE);
+        info->nFilterIndex = 2; // the second entry listed is the third type
+        notifyHook(info, dialog, hook, CDN_TYPECHANGE);
+    };
+    auto selector = cmNew<UFileSelector>(UFileSelector::kFileSave, "Keep", list.get(), 0, nullptr);
+    selector->setAddedView(view.get());
+    answer(true, folder + "New", 2);
+    ASSERT_EQ(selector->run(), 1);
+    EXPECT_EQ((std::vector<std::string>{"NewSelectedFolder", "NewFileType .fxb", "OkClicked " + folder + "New.fxb"}),
+              view->log);
+    EXPECT_EQ("1=Save", sys().controlTexts.back());
+}
+
+TEST_F(UFileSelectorTest, DialogPositionIsRestoredOnlyInsideTheScreenAndStoredAtTheEnd)
+{
+    URect screen = UDesktop::getScreenRect();
+    struct Case
+    {
+        const char* what;
+        UPoint stored;
+        UPoint expected;
+    } cases[] = {
+        {"inside", UPoint(screen.left + 40, screen.top + 30), UPoint(screen.left + 40, screen.top + 30)},
+        {"near the right edge", UPoint(screen.right - 3, screen.top + 30), UPoint(0, 0)},
+        {"near the bottom edge", UPoint(screen.left + 40, screen.bottom - 5), UPoint(0, 0)},
+    };
+    UPoint left;
+    sys().dialogSteps = [&](OPENFILENAMEA* info, HWND dialog, HWND hook) {
+        notifyHook(info, dialog, hook, CDN_INITDONE);
+        RECT r;
+        GetWindowRect(dialog, &r);
+        left = UPoint(r.left, r.top);
+    };
+    FDefaults* group = FDefaultPool::instance()->getDefaults("UFileSelector", 0, true);
+    ASSERT_NE(nullptr, group);
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        group->setObject("Location", new UPoint(c.stored));
+        auto selector = cmNew<UFileSelector>(UFileSelector::kFileOpen, nullptr, nullptr);
+        selector->run();
+        EXPECT_EQ(c.expected, left);
+        auto stored = static_cast<UPoint*>(group->getObject("Location", "UPoint"));
+        ASSERT_NE(nullptr, stored);
+        EXPECT_EQ(c.expected, *stored);
+    }
+}
+
+TEST_F(UFileSelectorTest, OpenRemembersTheFolderOfEachType)
+{
+    std::string file = folder + "Lead.fxp";
+    auto list = typeList({newType("Program", "fxp", "fxp")});
+    auto first = cmNew<UFileSelector>(UFileSelector::kFileOpen, nullptr, list.get(), 0, nullptr);
+    answer(true, file, 1);
+    ASSERT_EQ(first->run(), 1);
+    auto second = cmNew<UFileSelector>(UFileSelector::kFileOpen, nullptr, list.get(), 0, nullptr);
+    second->run();
+    ASSERT_EQ(2u, sys().seen.size());
+    std::string seen = sys().seen[1].initialFolder;
+    if (!seen.empty() && seen.back() != '\\')
+        seen += '\\';
+    EXPECT_EQ(folder, seen);
+}
+
+TEST_F(UFileSelectorTest, TheBrowsersCreateButtonMakesAFolderAndOpensTheBrowserAgainOnIt)
+{
+    std::string bare = folder.substr(0, folder.size() - 1);
+    CreateDirectoryA((folder + "Taken").c_str(), nullptr);
+    CmRef<FNPath> start = cmNew<FNPath>(bare.c_str(), FPath::kFolder);
+    struct Case
+    {
+        const char* what;
+        const char* name;
+        int32 browsers;
+        const char* message; // "" for none
+    } cases[] = {
+        {"a new folder", "Fresh", 2, ""},
+        {"a folder that exists", "Taken", 1, "The directory:\n%s\nalready exists!"},
+        {"a name that leads elsewhere", "..\\Out", 1, "The selected path:\n%s\nis not valid."},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        sys() = SystemScript();
+        sys().folderNames = {c.name};
+        bool clicked = false;
+        HWND created = nullptr;
+        sys().browserSteps = [&](HWND dialog) {
+            created = FindWindowExA(dialog, nullptr, "BUTTON", "Create");
+            if (!created || clicked)
+                return;
+            clicked = true;
+            SendMessageA(created, WM_LBUTTONUP, 0, 0);
+        };
+        answer(false, "");
+        answer(true, folder + c.name);
+        auto selector = cmNew<UFileSelector>(UFileSelector::kFolderCreate, nullptr, start.get());
+        int32 count = selector->run();
+        ASSERT_NE(nullptr, created);
+        EXPECT_EQ(c.browsers, int32(sys().seen.size()));
+        EXPECT_EQ(c.browsers == 2 ? 1 : 0, count);
+        ASSERT_FALSE(sys().questions.empty());
+        EXPECT_EQ("Select/Create new directory: In directory:\n\n" + bare, sys().questions[0]);
+        std::string made = folder + c.name;
+        if (c.browsers == 2) {
+            EXPECT_EQ(made, sys().seen[1].selection);
+            EXPECT_NE(INVALID_FILE_ATTRIBUTES, GetFileAttributesA(made.c_str()));
+            EXPECT_TRUE(sys().shown.empty());
+        } else {
+            char expected[400];
+            snprintf(expected, sizeof expected, c.message, made.c_str());
+            EXPECT_EQ(std::vector<std::string>{expected}, sys().shown);
+        }
+    }
+    EXPECT_EQ(INVALID_FILE_ATTRIBUTES, GetFileAttributesA((folder + "..\\Out").c_str()));
+}
+
+TEST_F(UFileSelectorTest, FindsTypesByTheirCode)
+{
+    auto list = cmNew<CmLinkedList>();
+    list->setOwnership(CmContainer::kOwnsElements);
+    list->append(new FFileType("Program", "FxCk", "fxp", "fxp", nullptr));
+    list->append(new FFileType("Bank", "FxBk", "fxb", "fxb", nullptr));
+    auto selector = cmNew<UFileSelector>(UFileSelector::kFileOpen, nullptr, list.get(), -1, nullptr);
+    EXPECT_EQ(list->at(1), selector->findFileType(FFileType::codeOf("FxBk")));
+    EXPECT_EQ(list->at(0), selector->findFileType(FFileType::codeOf("FxCk")));
+    EXPECT_EQ(nullptr, selector->findFileType(FFileType::codeOf("None")));
 }
 
 } // namespace
