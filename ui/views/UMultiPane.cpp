@@ -10,8 +10,6 @@
 
 namespace {
 
-enum { kWindowBackBrush = 17 };
-
 uint16 umultiPaneFlags(int32 style)
 {
     uint16 flags = 0;
@@ -193,7 +191,7 @@ bool UMultiPane::drawBackground(const URect&)
 const UBrush& UMultiPane::getBackgroundBrush() const
 {
     if (UScheme* scheme = getScheme())
-        return scheme->getBrush(kWindowBackBrush);
+        return scheme->getBrush(UScheme::kColorWindowBack);
     return UView::getBackgroundBrush();
 }
 

@@ -10,19 +10,13 @@
 
 #include <algorithm>
 
-namespace {
-
-enum { kTabFont = 10, kLabelColor = 20 };
-
-} // namespace
-
 int32 UTabRow::measureTabWidth(const CmLinkedList& panes, int32 fixedWidth, int32 available, UScheme* scheme)
 {
     if (fixedWidth > 0)
         return fixedWidth;
     UFont font;
     if (scheme)
-        font = scheme->getFont(kTabFont);
+        font = scheme->getFont(UScheme::kFontTab);
     font.addStyle(UFont::kBold);
     int32 width = 0;
     for (int32 i = 0; i < panes.getCount(); ++i) {
@@ -58,8 +52,8 @@ void UTabRow::drawTabs(UDrawPort& port, const CmLinkedList& panes, int32 active,
 {
     UFont font;
     if (scheme) {
-        font = scheme->getFont(kTabFont);
-        font.setColor(scheme->getColor(kLabelColor));
+        font = scheme->getFont(UScheme::kFontTab);
+        font.setColor(scheme->getColor(UScheme::kColorLabelColor));
     }
     URect savedClip;
     port.getClipRect(savedClip);
