@@ -5,6 +5,7 @@
 #include "ui/platform/UDesktop.h"
 #include "ui/platform/UWindow.h"
 #include "ui/platform/UWindowPlane.h"
+#include "ui/views/UToolTip.h"
 
 #include <windows.h>
 
@@ -53,6 +54,7 @@ bool UController::beginModal(UWindow* window)
 {
     UModalLoopState& loop = modalLoopState();
     setMouseTrackingSuspended(false);
+    UToolTipCollection::getInstance()->hideCurrent();
 
     UWindow* document = desktop ? desktop->getTopDocumentWindow() : nullptr;
     if (document) {

@@ -7,6 +7,7 @@
 #include "ui/platform/UInputSource.h"
 #include "ui/platform/UWaitCursor.h"
 #include "ui/platform/UWindowPlane.h"
+#include "ui/views/UToolTip.h"
 
 #include <algorithm>
 
@@ -306,6 +307,11 @@ bool UController::mouseDownAt(const UPoint& where)
     if (mouseTrackingSuspended || !desktop)
         return true;
     UWindow* window = desktop->findWindowAt(where);
+    if (window && window->isActive()) {
+        UPoint inWindow(where);
+        window->screenToLocal(inWindow);
+        UToolTipCollection::getInstance()->mouseMoved(window, inWindow);
+    }
     if (!window)
         return true;
     if (!window->isActive())

@@ -585,7 +585,8 @@ bool UWindow::addToolTip(UView* view, const char* text)
 
 bool UWindow::removeToolTip(UView* view)
 {
-    if (view && view->getWindow() && toolTipWindow) {
+    // The view may have left the window already (it is going): the registration goes all the same.
+    if (view && toolTipWindow) {
         TOOLINFOA info;
         fillToolInfo(info, nativeWindow, view, nullptr);
         SendMessageA(toolTipWindow, TTM_DELTOOLA, 0, reinterpret_cast<LPARAM>(&info));

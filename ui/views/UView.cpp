@@ -13,6 +13,7 @@
 #include "ui/platform/UWindow.h"
 #include "ui/skin/UScheme.h"
 #include "ui/views/UScrollView.h"
+#include "ui/views/UToolTip.h"
 
 #include <algorithm>
 #include <vector>
@@ -51,6 +52,7 @@ UView::UView(const UView& other)
 
 UView::~UView()
 {
+    UToolTipCollection::forgetView(this);
     if (UController* controller = UController::getInstance())
         controller->viewRemoved(this);
     removeAllViews();
@@ -206,6 +208,7 @@ void UView::show()
 
 void UView::hide()
 {
+    UToolTipCollection::forgetView(this);
     if (!hasFlag(kVisible))
         return;
     if (isAttached())
@@ -491,6 +494,8 @@ UView* UView::findAncestorOfClass(const char* className) const
 
 bool UView::removed(UView*)
 {
+    if (hasToolTip())
+        UToolTipCollection::forgetView(this);
     if (!children)
         return false;
     for (int32 i = 0; i < countChildren(); ++i)
