@@ -77,7 +77,6 @@ void tellWindow(UWindow* window, const char* name)
 
 } // namespace scroll_view
 
-using namespace scroll_view;
 
 UScrollView::UScrollView() {}
 
@@ -85,7 +84,7 @@ UScrollView::UScrollView(const URect& frame, uint64 styleBits, uint32 optionBits
     : UView(frame), style(styleBits), options(optionBits), headerHeight(height)
 {
     if (headerHeight < 0)
-        headerHeight = schemeOf(*this).getMetric(kMetricColumnHeader);
+        headerHeight = scroll_view::schemeOf(*this).getMetric(scroll_view::kMetricColumnHeader);
     syncSize();
     build(contentView);
 }
@@ -138,7 +137,7 @@ int32 UScrollView::borderWidth() const
     return hasStyle(kGroupFrame) ? 1 : 0;
 }
 
-int32 UScrollView::barWidth() const { return schemeOf(*this).getMetric(UScheme::kMetricScrollBarWidth); }
+int32 UScrollView::barWidth() const { return scroll_view::schemeOf(*this).getMetric(UScheme::kMetricScrollBarWidth); }
 
 void UScrollView::syncSize()
 {
@@ -429,7 +428,7 @@ void UScrollView::createHorizontalBar()
     hValue->setMax(10);
     URect r;
     getHorizontalBarRect(r);
-    UView* made = schemeOf(*this).createControl(kControlScrollBar, r, 0, hValue, nullptr);
+    UView* made = scroll_view::schemeOf(*this).createControl(scroll_view::kControlScrollBar, r, 0, hValue, nullptr);
     if (!made)
         return;
     hBar = static_cast<UScrollBar*>(made);
@@ -445,7 +444,7 @@ void UScrollView::createVerticalBar()
     vValue->setMax(10);
     URect r;
     getVerticalBarRect(r);
-    UView* made = schemeOf(*this).createControl(kControlScrollBar, r, 1, vValue, nullptr);
+    UView* made = scroll_view::schemeOf(*this).createControl(scroll_view::kControlScrollBar, r, 1, vValue, nullptr);
     if (!made)
         return;
     vBar = static_cast<UScrollBar*>(made);
@@ -570,9 +569,9 @@ void UScrollView::updateScrollRanges()
     if (!content || !client)
         return;
     if (hValue && !hasStyle(kFixedHorizontalRange))
-        loadRange(hValue, client->getWidth(), content->getFrame().getWidth(), hUnit);
+        scroll_view::loadRange(hValue, client->getWidth(), content->getFrame().getWidth(), hUnit);
     if (vValue && !hasStyle(kFixedVerticalRange))
-        loadRange(vValue, client->getHeight(), content->getFrame().getHeight(), vUnit);
+        scroll_view::loadRange(vValue, client->getHeight(), content->getFrame().getHeight(), vUnit);
 }
 
 bool UScrollView::scrollByPage(int32 direction)
@@ -623,14 +622,14 @@ void UScrollView::applyScroll()
     int32 dx = 0;
     int32 dy = 0;
     if (hValue) {
-        const int32 px = toPixels(hValue->getValue(), hUnit);
+        const int32 px = scroll_view::toPixels(hValue->getValue(), hUnit);
         if (px != hPos || px != -content->getFrame().left) {
             dx = px + content->getFrame().left;
             hPos = px;
         }
     }
     if (vValue) {
-        const int32 py = toPixels(vValue->getValue(), vUnit);
+        const int32 py = scroll_view::toPixels(vValue->getValue(), vUnit);
         if (py != vPos || py != -content->getFrame().top) {
             dy = py + content->getFrame().top;
             vPos = py;
@@ -673,7 +672,7 @@ void UScrollView::moveHeader(int32 dx)
     header->setFrame(f, false);
     URect visible;
     if (live && !hasStyle(kNoBlit) && header->getVisibleRect(visible))
-        redrawBuffered(header, visible);
+        scroll_view::redrawBuffered(header, visible);
     else
         header->invalidate();
 }
@@ -697,7 +696,7 @@ void UScrollView::repaintClient(int32 dx, int32 dy)
             client->invalidate();
             window->redraw(true);
         } else {
-            redrawBuffered(client, URect(0, 0, client->getWidth(), client->getHeight()));
+            scroll_view::redrawBuffered(client, URect(0, 0, client->getWidth(), client->getHeight()));
         }
         return;
     }
@@ -714,7 +713,7 @@ int32 UScrollView::handleMessage(FMessage& message)
         UController* controller = UController::getInstance();
         const int32 modifiers = controller ? controller->getModifiers() : 0;
         const int64 axis = message.getInt("Axis");
-        const bool vertical = !(modifiers & (kShift | kCtrl)) && !hasStyle(kWheelHorizontal) && axis != 2 && vValue;
+        const bool vertical = !(modifiers & (scroll_view::kShift | scroll_view::kCtrl)) && !hasStyle(kWheelHorizontal) && axis != 2 && vValue;
         UScrollValue* value = vertical ? vValue : hValue;
         if (!value)
             return 1;
@@ -738,21 +737,21 @@ int32 UScrollView::handleMessage(FMessage& message)
 
 bool UScrollView::onKeyDown(UKeyCode key)
 {
-    if (key.modifiers == 0 && (key.keyCode == kKeyPageUp || key.keyCode == kKeyPageDown))
-        return scrollByPage(key.keyCode == kKeyPageUp ? kUp : kDown);
+    if (key.modifiers == 0 && (key.keyCode == scroll_view::kKeyPageUp || key.keyCode == scroll_view::kKeyPageDown))
+        return scrollByPage(key.keyCode == scroll_view::kKeyPageUp ? kUp : kDown);
     return UView::onKeyDown(key);
 }
 
 bool UScrollView::onMouseDown(const UPoint& where)
 {
-    if (!(UController::getMouseDownButtons() & kMiddleButton))
+    if (!(UController::getMouseDownButtons() & scroll_view::kMiddleButton))
         return UView::onMouseDown(where);
     UWindow* window = getWindow();
     if (!window)
         return false;
     CmRef<UScrollView> self(this);
     CmRef<UWindow> heldWindow(window);
-    tellWindow(window, "WillScroll");
+    scroll_view::tellWindow(window, "WillScroll");
     UController* controller = UController::getInstance();
     const int32 startV = vValue ? vValue->getValue() : 0;
     const int32 startH = hValue ? hValue->getValue() : 0;
@@ -776,7 +775,7 @@ bool UScrollView::onMouseDown(const UPoint& where)
     }
     if (saved)
         setCursor(saved);
-    tellWindow(window, "ScrollDone");
+    scroll_view::tellWindow(window, "ScrollDone");
     return true;
 }
 
@@ -814,7 +813,7 @@ bool UScrollView::scrollViewIntoView(UView* view, const URect& rect)
         const bool sticksOut = (a.rLow < a.vLow && a.rHigh < a.vHigh) || (a.rLow > a.vLow && a.rHigh > a.vHigh);
         if (!sticksOut || !a.value)
             continue;
-        const int32 p = toPixels(a.value->getValue(), a.unit);
+        const int32 p = scroll_view::toPixels(a.value->getValue(), a.unit);
         int32 wanted;
         if (a.rLow < a.vLow || a.rHigh - a.rLow > a.vHigh - a.vLow)
             wanted = p - (a.vLow - a.rLow);
@@ -831,7 +830,12 @@ bool UScrollView::scrollViewIntoView(UView* view, const URect& rect)
         }
         const int32 before = a.value->getValue();
         a.value->setIntValue(wanted);
-        scrolled = scrolled || a.value->getValue() != before;
+        if (a.value->getValue() != before) {
+            scrolled = true;
+            // The content follows at once, so that a second request sees where it is now.
+            if (FDependencies* dependencies = FDependencies::instance())
+                dependencies->deliverDeferred(a.value);
+        }
     }
     if (scrolled && !view->isDrawingDeferred())
         if (UController* controller = UController::getInstance())
@@ -851,7 +855,7 @@ bool UScrollView::drawBackground(const URect&)
     URect outer(frame);
     if (!parent)
         outer.offset(-frame.left - size.left, -frame.top - size.top);
-    UScheme& scheme = schemeOf(*this);
+    UScheme& scheme = scroll_view::schemeOf(*this);
     if (hasStyle(kFieldFrame))
         scheme.drawField(port, outer, gripCorner || (hasStyle(kHorizontalBar) && hasStyle(kVerticalBar)));
     else

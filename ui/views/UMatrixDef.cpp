@@ -1,0 +1,55 @@
+#include "ui/views/UMatrixDef.h"
+
+#include "ui/platform/UColor.h"
+#include "ui/platform/UDrawPort.h"
+#include "ui/platform/UFont.h"
+#include "ui/skin/UScheme.h"
+#include "ui/views/UMatrixClient.h"
+#include "ui/views/UMatrixView.h"
+
+bool UMatrixDef::drawCell(UDrawPort&, const URect&, int32, int32) { return true; }
+bool UMatrixDef::drawRowBackground(UDrawPort&, const URect&, int32) { return false; }
+bool UMatrixDef::onCellMouseDown(const URect&, int32, int32, int32) { return false; }
+bool UMatrixDef::canFocusCell(int32, int32) { return true; }
+bool UMatrixDef::currentCellChanged(int32, int32, bool) { return true; }
+bool UMatrixDef::selectRow(int32) { return true; }
+bool UMatrixDef::deselectRow(int32) { return true; }
+bool UMatrixDef::isRowSelected(int32) { return true; }
+void UMatrixDef::willSelectRow(int32) {}
+bool UMatrixDef::acceptsDrop(UDragPack*, int32, int32) { return false; }
+bool UMatrixDef::dropOnCell(UDragPack*, int32, int32) { return false; }
+bool UMatrixDef::onKeyDown(UKeyCode) { return false; }
+bool UMatrixDef::onMouseOverCell(int32, int32) { return false; }
+const char* UMatrixDef::getRowText(int32) { return nullptr; }
+
+int32 UMatrixDef::getTextWidth(const char* text, bool bold)
+{
+    if (!view || !text)
+        return 0;
+    UScheme* scheme = view->getScheme();
+    if (!scheme)
+        return 0;
+    UFont font(scheme->getFont(UScheme::kFontList));
+    font.setStyle(bold ? UFont::kBold : 0);
+    return UDrawPort::measureStringWidth(font, text);
+}
+
+void UMatrixDef::setColor(int32 index, const UColor& color)
+{
+    if (view && view->getMatrixClient())
+        view->getMatrixClient()->setColor(index, color);
+}
+
+void UMatrixDef::setColorByName(int32 index, const char* name)
+{
+    UScheme* scheme = UScheme::getCurrent();
+    UColor color;
+    if (scheme && name && scheme->findColor(name, color))
+        setColor(index, color);
+}
+
+const UColor& UMatrixDef::getColor(int32 index) const
+{
+    static const UColor none;
+    return view && view->getMatrixClient() ? view->getMatrixClient()->getColor(index) : none;
+}
