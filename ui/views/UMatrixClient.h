@@ -10,6 +10,7 @@
 class UDrawPort;
 class UFont;
 class UMatrixView;
+class UValue;
 
 class UMatrixClient : public UView, public UKeySelectorClient
 {
