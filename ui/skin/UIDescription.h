@@ -13,6 +13,7 @@ class FFileSystem;
 class UIElement;
 class UISkinElement;
 class UBitmap;
+class UBitmapCollection;
 class UColor;
 class UCursor;
 class FStream;
@@ -88,6 +89,15 @@ public:
     // that reaches itself through the resources it names gives none.
     UBitmap* getSectionBitmap(UIElement* element, bool useMask);
 
+    // The film strip or nine-slice bitmap of such an element over the element's file, else over the
+    // bitmap its path names (cached); an element that reaches itself through the names gives none.
+    UBitmap* getDerivedBitmap(UIElement* element);
+    // The collection of the named "collection" element, made on first use from the bitmaps of its bitmap
+    // children (cached); null without element or when no child gives a bitmap.
+    UBitmapCollection* getCollection(const char* name);
+    // The collection of the number-th "collection" element of the resources (counted from 0).
+    UBitmapCollection* getCollectionAt(int32 number);
+
     // Writes the scheme's colours, metrics and fonts into the scheme section, replacing those there; the
     // default scheme when null.
     void exportScheme(UScheme* scheme);
@@ -109,7 +119,12 @@ private:
     // A new bitmap from the element's file (not cached); null when there is none.
     UBitmap* readBitmapFile(UIElement* element, bool useMask) const;
 
-    // The section elements whose bitmaps are being made, to find circles of sections.
+    UBitmapCollection* getElementCollection(UIElement* element);
+    // The source of a derived bitmap: the element's file, else the bitmap its path names; one reference
+    // for the caller, null when there is none.
+    UBitmap* takeSourceBitmap(UIElement* element);
+
+    // The section and derived elements whose bitmaps are being made, to find circles of names.
     std::vector<const UIElement*> sectionsInProgress;
 
     UISkinElement* root;

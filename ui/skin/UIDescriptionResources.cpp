@@ -4,8 +4,12 @@
 
 #include "persistence/streams/FStream.h"
 #include "platform/files/FFileSystem.h"
+#include "ui/platform/UBitmapCollection.h"
+#include "ui/platform/UBitmapSection.h"
 #include "ui/platform/UCursor.h"
 #include "ui/platform/UDIBitmap.h"
+#include "ui/platform/UDynamicBitmap.h"
+#include "ui/platform/UFilmStrip.h"
 #include "ui/platform/URect.h"
 #include "ui/skin/UIAttributeValues.h"
 #include "ui/skin/UIResourceElements.h"
@@ -110,9 +114,9 @@ UBitmap* UIDescription::getElementBitmap(UIElement* element, bool useMask)
         return getSectionBitmap(element, useMask);
     case UIFilmstripElement::kType:
     case UIDBitmapElement::kType:
+        return getDerivedBitmap(element);
     case UIThemeBitmapElement::kType:
-        // Film strips, stretchable and theme bitmaps are the platform's to make; only one set on the
-        // element is answered.
+        // Theme bitmaps are the colour themes' to make; only one set on the element is answered.
         return static_cast<UBitmap*>(static_cast<UIBitmapElement*>(element)->getBitmap());
     default:
         return loadBitmapFile(element, true);
@@ -151,12 +155,16 @@ UBitmap* UIDescription::getSectionBitmap(UIElement* element, bool useMask)
         copy = file->copyRect(rect);
         file->decRef();
     } else {
-        // A section sharing its source's pixels needs a section bitmap of the platform, which it has not.
-        if (section->isReference())
-            return nullptr;
         sectionsInProgress.push_back(element);
         UBitmap* source = getBitmap(section->getPath().text(), useMask);
         sectionsInProgress.pop_back();
+        if (source && section->isReference()) {
+            // Shares the source's pixels; takes neither mask nor alpha.
+            UBitmap* shared = new UBitmapSection(source, rect);
+            section->setBitmap(shared);
+            shared->decRef();
+            return shared;
+        }
         if (source)
             copy = source->copyRect(rect);
     }
@@ -169,4 +177,91 @@ UBitmap* UIDescription::getSectionBitmap(UIElement* element, bool useMask)
     section->setBitmap(copy);
     copy->decRef();
     return copy;
+}
+
+UBitmap* UIDescription::takeSourceBitmap(UIElement* element)
+{
+    if (UBitmap* file = readBitmapFile(element, true))
+        return file;
+    if (std::find(sectionsInProgress.begin(), sectionsInProgress.end(), element) != sectionsInProgress.end())
+        return nullptr;
+    sectionsInProgress.push_back(element);
+    UBitmap* named = getBitmap(static_cast<UIBitmapElement*>(element)->getPath().text(), true);
+    sectionsInProgress.pop_back();
+    if (named)
+        named->incRef();
+    return named;
+}
+
+UBitmap* UIDescription::getDerivedBitmap(UIElement* element)
+{
+    if (!element || (element->getType() != UIFilmstripElement::kType && element->getType() != UIDBitmapElement::kType))
+        return nullptr;
+    UIBitmapElement* bitmapElement = static_cast<UIBitmapElement*>(element);
+    if (bitmapElement->getBitmap())
+        return static_cast<UBitmap*>(bitmapElement->getBitmap());
+    UBitmap* source = takeSourceBitmap(element);
+    if (!source)
+        return nullptr;
+    UBitmap* made = nullptr;
+    if (element->getType() == UIFilmstripElement::kType) {
+        auto strip = static_cast<UIFilmstripElement*>(element);
+        made = new UFilmStrip(source, strip->getFrameCount(), strip->getFrameAlign() == 1 ? 1 : 0, strip->getInterval(),
+                              strip->getDefaultFrame());
+    } else {
+        auto stretchable = static_cast<UIDBitmapElement*>(element);
+        const int32* c = stretchable->getCenter();
+        made = new UDynamicBitmap(source, stretchable->getStyle(), URect(c[0], c[1], c[2], c[3]));
+    }
+    source->decRef();
+    bitmapElement->setBitmap(made); // the element holds the only reference
+    made->decRef();
+    return made;
+}
+
+UBitmapCollection* UIDescription::getElementCollection(UIElement* element)
+{
+    if (!element || element->getType() != UICollectionElement::kType)
+        return nullptr;
+    UICollectionElement* collectionElement = static_cast<UICollectionElement*>(element);
+    if (collectionElement->getCollection())
+        return static_cast<UBitmapCollection*>(collectionElement->getCollection());
+    UBitmapCollection* collection = nullptr;
+    for (int32 i = 0; i < element->countChildren(); ++i) {
+        UIElement* child = element->getChild(i);
+        if (!child->isType(UIBitmapElement::kType))
+            continue;
+        UBitmap* bitmap = getElementBitmap(child, true);
+        if (!bitmap)
+            continue;
+        if (!collection)
+            collection = new UBitmapCollection(bitmap);
+        else
+            collection->add(bitmap);
+    }
+    if (!collection)
+        return nullptr;
+    collectionElement->setCollection(collection); // the element holds the only reference
+    collection->decRef();
+    return collection;
+}
+
+UBitmapCollection* UIDescription::getCollection(const char* name)
+{
+    if (!name || !*name)
+        return nullptr;
+    return getElementCollection(UIElement::findElement(root->getResources(), name, UICollectionElement::kType));
+}
+
+UBitmapCollection* UIDescription::getCollectionAt(int32 number)
+{
+    if (number < 0)
+        return nullptr;
+    UIElement* resources = root->getResources();
+    for (int32 i = 0; i < resources->countChildren(); ++i) {
+        UIElement* child = resources->getChild(i);
+        if (child->getType() == UICollectionElement::kType && number-- == 0)
+            return getElementCollection(child);
+    }
+    return nullptr;
 }

@@ -1,5 +1,8 @@
 #include "ui/skin/UIWizard.h"
 
+#include "ui/skin/UIDescription.h"
+
+#include <algorithm>
 #include <cstring>
 
 namespace {
@@ -103,4 +106,48 @@ bool UIWizard::evaluateCondition(const char* condition, UHandler*) const
             break;
     }
     return result;
+}
+
+UIDescription* UIWizard::getDescription()
+{
+    if (!description)
+        description.assignAdopt(new UIDescription());
+    return description.get();
+}
+
+void UIWizard::setDescription(UIDescription* newDescription)
+{
+    description = newDescription;
+    if (description && description->hasSchemeEntries())
+        description->loadSchemeCursors();
+}
+
+void UIWizard::addListener(UIWizardListener* listener)
+{
+    if (listener)
+        listeners.push_back(listener);
+}
+
+void UIWizard::removeListener(UIWizardListener* listener)
+{
+    auto found = std::find(listeners.begin(), listeners.end(), listener);
+    if (found != listeners.end())
+        listeners.erase(found);
+}
+
+void UIWizard::notifyListeners()
+{
+    // Listeners may leave while others hear the notice: those that left are not told.
+    std::vector<UIWizardListener*> snapshot(listeners);
+    for (UIWizardListener* listener : snapshot)
+        if (std::find(listeners.begin(), listeners.end(), listener) != listeners.end())
+            listener->descriptionChanged();
+}
+
+UIWizardListener::UIWizardListener() { UIWizard::getInstance()->addListener(this); }
+
+UIWizardListener::~UIWizardListener()
+{
+    if (UIWizard* wizard = UIWizard::peekInstance())
+        wizard->removeListener(this);
 }

@@ -1,6 +1,7 @@
 // Bitmaps of a skin description: files read on first use and cached in their elements, sections of files
 // and of other bitmap resources, and sections that name themselves directly or in a circle.
 #include "core/CmRef.h"
+#include "ui/platform/UBitmapSection.h"
 #include "ui/platform/UColor.h"
 #include "ui/platform/UDIBitmap.h"
 #include "ui/platform/URect.h"
@@ -128,8 +129,14 @@ TEST_F(UIDescriptionBitmaps, SectionsCopyARectangleOfAFileOrOfAnotherResource)
         }
         EXPECT_EQ(description->getBitmap(c.name, true), section) << c.name; // cached
     }
-    // A section sharing its source's pixels is not made.
-    EXPECT_EQ(description->getBitmap("shared", true), nullptr);
+    // A section sharing its source's pixels shows the source's rectangle without a copy.
+    UBitmap* shared = description->getBitmap("shared", true);
+    ASSERT_NE(shared, nullptr);
+    ASSERT_TRUE(shared->isTypeOf("UBitmapSection"));
+    EXPECT_EQ(static_cast<UBitmapSection*>(shared)->getTarget(), sheet);
+    EXPECT_EQ(shared->getWidth(), 5);
+    EXPECT_EQ(shared->getHandle(), sheet->getHandle());
+    EXPECT_EQ(description->getBitmap("shared", true), shared);
 }
 
 TEST_F(UIDescriptionBitmaps, SectionsThatReachThemselvesFailInsteadOfRecursing)
