@@ -4,6 +4,7 @@
 #include "core/FMessage.h"
 #include "ui/platform/UController.h"
 #include "ui/platform/UDrawPort.h"
+#include "ui/platform/UPhysicalDrawDevice.h"
 #include "ui/platform/URect.h"
 #include "ui/platform/UTimer.h"
 #include "ui/platform/UWindow.h"
@@ -16,7 +17,7 @@ UAnimation::UAnimation(CmObject* target, uint32 interval)
 }
 
 UAnimation::UAnimation(const UAnimation& other)
-    : CmObject(other), interval(other.interval), target(other.target), timer(nullptr), flags(other.flags)
+    : UAnimatedBitmap::Drawer(other), interval(other.interval), target(other.target), timer(nullptr), flags(other.flags)
 {
 }
 
@@ -28,6 +29,11 @@ UAnimation::~UAnimation()
 }
 
 bool UAnimation::draw(UDrawDevice*, const URect&, const URect&) { return false; }
+
+bool UAnimation::drawBitmap(UPhysicalDrawDevice* device, const URect& source, const URect& destination)
+{
+    return draw(device, source, destination);
+}
 
 bool UAnimation::prepare() { return true; }
 

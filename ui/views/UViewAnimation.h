@@ -1,17 +1,18 @@
 // Timer-driven animations of a view: an animation changes something on its target at a fixed rate, one
 // step per tick of a UI controller timer, until a step answers false or it is stopped. At its natural end
 // it tells the target "AnimationDone" (object "Animation": the animation) and signals change 1. The target
-// draws the animation's current state through draw.
+// draws the animation's current state through draw. An animation can also be the drawing object of an
+// animated bitmap, which then lets it draw first.
 #pragma once
 
-#include "core/CmObject.h"
+#include "ui/platform/UDelegatedBitmap.h"
 
 class FMessage;
 class UDrawDevice;
 class URect;
 class UTimer;
 
-class UAnimation : public CmObject
+class UAnimation : public UAnimatedBitmap::Drawer
 {
     CM_CLASS_UNREGISTERED(UAnimation, CmObject)
 public:
@@ -39,6 +40,8 @@ public:
 
     // Draws the current state from the source rectangle into the target rectangle; false when it did not.
     virtual bool draw(UDrawDevice* device, const URect& source, const URect& target);
+    // As the drawing object of an animated bitmap: draw.
+    bool drawBitmap(UPhysicalDrawDevice* device, const URect& source, const URect& destination) override;
     // Readies the first step; false keeps the animation from starting.
     virtual bool prepare();
     // One step; false ends the animation.
@@ -55,6 +58,10 @@ public:
     void requestStop();
     // Invalidates a view target; with now its window paints at once, buffered.
     void redraw(bool now);
+
+    // The named animations of an animated bitmap: "blend" fades back and forth, "rotate" turns once; null
+    // for any other name or a bitmap that is not animated.
+    static UAnimation* createAnimation(const char* name, CmObject* target, UBitmap* bitmap);
 
     bool isRunning() const { return timer != nullptr; }
     UTimer* getTimer() const { return timer; }
