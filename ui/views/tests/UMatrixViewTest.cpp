@@ -21,6 +21,7 @@
 #include <gtest/gtest.h>
 
 #include <functional>
+#include <set>
 #include <string>
 #include <utility>
 #include <vector>
@@ -608,4 +609,109 @@ TEST_F(UMatrixViewInput, DialogListsAnswerEscAsCancel)
     EXPECT_EQ(dialog->tags.size(), 1u);
     UMatrixView* plain = make(UMatrixView::kRowSelection, new RecordingDef(), 3);
     EXPECT_FALSE(plain->getMatrixClient()->onKeyDown(UKeyCode(0, UMatrixClient::kKeyEsc, 0)));
+}
+
+namespace matrixtest {
+
+// A definition that keeps the selection itself.
+class SelectingDef : public RecordingDef
+{
+    CM_CLASS_UNREGISTERED(SelectingDef, RecordingDef)
+public:
+    bool selectRow(int32 row) override
+    {
+        selected.insert(row);
+        return true;
+    }
+    bool deselectRow(int32 row) override
+    {
+        selected.erase(row);
+        return true;
+    }
+    bool isRowSelected(int32 row) override { return selected.count(row) != 0; }
+    std::set<int32> selected;
+};
+
+// Counts the change signals of a view.
+class SignalCounter : public CmObject
+{
+    CM_CLASS_UNREGISTERED(SignalCounter, CmObject)
+public:
+    void update(CmObject*, int32 code) override
+    {
+        if (code == 1)
+            ++count;
+    }
+    int count = 0;
+};
+
+} // namespace matrixtest
+
+TEST_F(UMatrixViewBasics, TheDefinitionMayKeepTheSelection)
+{
+    auto def = new matrixtest::SelectingDef();
+    def->selected = {3};
+    auto view = make(UMatrixView::kRowSelection | UMatrixView::kDefinitionSelects, def, 6);
+    EXPECT_EQ(view->getCurrentRow(), 3); // the first row the definition reports
+    EXPECT_EQ(view->getFirstSelectedRow(), 3);
+    view->selectRow(1);
+    view->deselectRow(3);
+    EXPECT_EQ(def->selected, (std::set<int32>{1}));
+    EXPECT_EQ(selectedRows(view), (std::vector<int32>{1}));
+    EXPECT_TRUE(view->getSelection().isEmpty()); // the view's own bits stay unused
+    EXPECT_FALSE(view->isRowSelected(-1));
+}
+
+TEST_F(UMatrixViewBasics, UnchangedRowCountsAndRowsOutsideChangeNothing)
+{
+    auto def = new RecordingDef();
+    auto view = make(UMatrixView::kRowSelection, def, 5);
+    FDependencies::instance()->deliverDeferred();
+    matrixtest::SignalCounter counter;
+    view->addDependent(&counter);
+    view->setRowCount(5);
+    view->setRowCount(-3);
+    view->invalidateRow(5);
+    view->deselectRow(-1);
+    FDependencies::instance()->deliverDeferred();
+    EXPECT_EQ(counter.count, 0);
+    view->setRowCount(6);
+    FDependencies::instance()->deliverDeferred();
+    EXPECT_EQ(counter.count, 1);
+    view->removeDependent(&counter);
+}
+
+TEST_F(UMatrixViewBasics, EmptyTablesDrawOnlyTheirFullColumnLines)
+{
+    auto def = new RecordingDef();
+    auto view = CmRef<UMatrixView>::adopt(new UMatrixView(URect(0, 0, 60, 60), UMatrixView::kFullColumnLines, def,
+                                                          columnsOf({10, 20, 15}), 16, 0));
+    EXPECT_TRUE(view->hasStyle(UMatrixView::kColumnLines));
+    def->setColor(UMatrixClient::kGridColor, UColor(uint32(0x202020)));
+    drawtest::Canvas canvas(60, 60);
+    UMatrixClient* client = view->getMatrixClient();
+    client->setDrawDevice(canvas.device);
+    client->draw(URect(0, 0, 60, 60));
+    client->setDrawDevice(nullptr);
+    EXPECT_TRUE(def->drawn.empty());
+    // Down the whole client: the view's height less one row.
+    EXPECT_EQ(client->getHeight(), 60 - 16);
+    EXPECT_EQ(canvas.column(9, 0, 49), std::string(44, '#') + std::string(6, '.'));
+    EXPECT_EQ(canvas.pixel(29, 40), 0x202020u);
+    EXPECT_EQ(canvas.pixel(5, 5), drawtest::kWhite);
+}
+
+TEST_F(UMatrixViewBasics, ShiftArrowsExtendFromTheAnchorAndTheSelectionColumnLimitsClicks)
+{
+    auto view = make(UMatrixView::kRowSelection, nullptr, 10);
+    UMatrixClient* client = view->getMatrixClient();
+    view->selectRow(4);
+    client->setCurrentRow(4);
+    client->onKeyDown(UKeyCode(0, UMatrixClient::kKeyUp, UKeyCode::kShift));
+    client->onKeyDown(UKeyCode(0, UMatrixClient::kKeyUp, UKeyCode::kShift));
+    EXPECT_EQ(selectedRows(view), (std::vector<int32>{2, 3, 4}));
+    client->onKeyDown(UKeyCode(0, UMatrixClient::kKeyDown, UKeyCode::kShift));
+    EXPECT_EQ(selectedRows(view), (std::vector<int32>{3, 4}));
+    client->onKeyDown(UKeyCode(0, UMatrixClient::kKeyPageDown, 0));
+    EXPECT_EQ(selectedRows(view), (std::vector<int32>{9})); // a page of 8 rows from the top, at most the last
 }
