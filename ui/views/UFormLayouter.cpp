@@ -9,6 +9,7 @@
 #include "ui/skin/UScheme.h"
 #include "ui/views/UFrame.h"
 #include "ui/views/ULabel.h"
+#include "ui/views/UStringList.h"
 
 #include <algorithm>
 
@@ -190,6 +191,19 @@ UTextEdit* UFormLayouter::addTextEdit(int32 margin, const char* title, const cha
 {
     return addTextEdit(fullWidth(), margin, title, text, attach);
 }
+
+UStringList* UFormLayouter::addStringList(int32 width, int32 height)
+{
+    URect r;
+    nextRect(width, r);
+    r.bottom = r.top + height;
+    auto* list = new UStringList(r, 0x80010, 0, nullptr);
+    place(list, 0);
+    advance(height);
+    return list;
+}
+
+UStringList* UFormLayouter::addStringList(int32 height) { return addStringList(fullWidth(), height); }
 
 UFrame* UFormLayouter::addFrame(int32 width, int32 height, int32 style, const char* title)
 {

@@ -10,6 +10,7 @@ class CmIterator;
 class CmLinkedList;
 class UFrame;
 class ULabel;
+class UStringList;
 class USeparator;
 class UTextButton;
 class UTextEdit;
@@ -49,6 +50,8 @@ public:
     UTextButton* addButton(const char* title, uint16 attach, int32 kind);
     UTextEdit* addTextEdit(int32 width, int32 margin, const char* title, const char* text, uint16 attach);
     UTextEdit* addTextEdit(int32 margin, const char* title, const char* text, uint16 attach);
+    UStringList* addStringList(int32 width, int32 height);
+    UStringList* addStringList(int32 height);
     UFrame* addFrame(int32 width, int32 height, int32 style, const char* title);
     UFrame* addFrame(int32 height, int32 style, const char* title);
     void reserveRect(int32 height, URect& out);

@@ -14,6 +14,7 @@
 #include "ui/views/UFormLayouter.h"
 #include "ui/views/UFrame.h"
 #include "ui/views/ULabel.h"
+#include "ui/views/UStringList.h"
 
 #include <gtest/gtest.h>
 
@@ -240,6 +241,25 @@ TEST_F(UFormLayouterTest, ItemsGoToTheContainerRowByRow)
     EXPECT_EQ(URect(0, 107, 400, 110), line->getFrame());
     EXPECT_EQ(116, form.getY());
     EXPECT_EQ(5, container->countChildren());
+}
+
+TEST_F(UFormLayouterTest, AStringListTakesItsHeightCutToWholeRows)
+{
+    scheme->setMetric(UScheme::kMetricListRowHeight, 16);
+    auto container = CmRef<UView>::adopt(new UView(URect(0, 0, 400, 300)));
+    UFormLayouter form(container);
+    UStringList* list = form.addStringList(100);
+    EXPECT_EQ(container.get(), list->getParent());
+    EXPECT_EQ(URect(6, 6, 394, 106).left, list->getFrame().left);
+    EXPECT_EQ(388, list->getFrame().getWidth());
+    EXPECT_LE(list->getFrame().bottom, 106);
+    EXPECT_EQ(0, list->getHeight() % 16);
+    EXPECT_EQ(6 + 100 + 6, form.getY());
+    UStringList* narrow = form.addStringList(120, 40);
+    EXPECT_EQ(112, narrow->getFrame().top);
+    EXPECT_EQ(120, narrow->getFrame().getWidth());
+    EXPECT_EQ(0, narrow->getHeight() % 16);
+    EXPECT_EQ(112 + 40 + 6, form.getY());
 }
 
 TEST_F(UFormLayouterTest, LinesBottomSectionAndTheRemainingRect)
