@@ -201,6 +201,24 @@ TEST_F(ToolTipTest, WithoutTheListenerFlagListenersHearNothing)
     collection.removeListener(&listener);
 }
 
+TEST_F(ToolTipTest, RefreshingAtTheMouseTellsTheListenersAboutTheViewThere)
+{
+    uctest::ScriptedInput input;
+    TipView* view = place(new TipView(URect(0, 0, 100, 100), "tip"));
+    Listener listener;
+    collection.addListener(&listener);
+    input.cursor = UPoint(30, 40); // the window lies at the screen's origin
+    collection.refreshAtMouse(window.get());
+    ASSERT_EQ(1u, listener.shown.size());
+    EXPECT_EQ(view, listener.shown[0]);
+    EXPECT_EQ(UPoint(30, 40), listener.positions[0]);
+    EXPECT_EQ(nullptr, collection.getCurrentView()) << "refreshing registers nothing";
+    input.cursor = UPoint(250, 150);
+    collection.refreshAtMouse(window.get());
+    EXPECT_EQ(1u, listener.shown.size()) << "no tip view there";
+    collection.removeListener(&listener);
+}
+
 TEST_F(ToolTipTest, TheDisplayMirrorsTheTipAndFollowsTheMouse)
 {
     uctest::ScriptedInput input;

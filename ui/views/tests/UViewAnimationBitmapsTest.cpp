@@ -10,6 +10,7 @@
 #include "ui/platform/UTimer.h"
 #include "ui/platform/tests/DrawTestSupport.h"
 #include "ui/platform/tests/UControllerTestSupport.h"
+#include "ui/views/tests/AnimationTestSupport.h"
 #include "ui/views/UView.h"
 #include "ui/views/UViewAnimation.h"
 #include "ui/views/UViewAnimationBitmaps.h"
@@ -62,32 +63,20 @@ CmRef<UFilmStrip> colourStrip()
     return CmRef<UFilmStrip>::adopt(new UFilmStrip(pixels.get(), 4, 1, 50, 0));
 }
 
-class PictureAnimationTest : public uctest::ControllerFixture
+class PictureAnimationTest : public animationtest::AnimationClockFixture
 {
 protected:
     void SetUp() override
     {
-        uctest::ControllerFixture::SetUp();
+        animationtest::AnimationClockFixture::SetUp();
         stage = CmRef<StageView>::adopt(new StageView());
     }
     void TearDown() override
     {
         stage = nullptr;
-        uctest::ControllerFixture::TearDown();
-    }
-    // Advances the clock by the interval and fires the timer, up to `limit` times while it runs.
-    int runTicks(UAnimation* animation, int limit)
-    {
-        int ticks = 0;
-        while (animation->isRunning() && ticks < limit) {
-            input.ticks += animation->getInterval();
-            controller()->dispatchTimer(animation->getTimer());
-            ++ticks;
-        }
-        return ticks;
+        animationtest::AnimationClockFixture::TearDown();
     }
 
-    uctest::ScriptedInput input;
     CmRef<StageView> stage;
 };
 

@@ -8,6 +8,7 @@
 #include "ui/platform/UWindow.h"
 #include "ui/platform/tests/DrawTestSupport.h"
 #include "ui/platform/tests/UControllerTestSupport.h"
+#include "ui/views/tests/AnimationTestSupport.h"
 #include "ui/skin/UScheme.h"
 #include "ui/views/UViewAnimation.h"
 
@@ -38,12 +39,12 @@ public:
     std::vector<uint32> stepTicks;
 };
 
-class AnimationTest : public uctest::ControllerFixture
+class AnimationTest : public animationtest::AnimationClockFixture
 {
 protected:
     void SetUp() override
     {
-        uctest::ControllerFixture::SetUp();
+        animationtest::AnimationClockFixture::SetUp();
         target = cmNew<uctest::LogReceiver>(&log, "target:");
         watcher = cmNew<uctest::LogReceiver>(&log, "watcher:");
     }
@@ -51,22 +52,9 @@ protected:
     {
         target = nullptr;
         watcher = nullptr;
-        uctest::ControllerFixture::TearDown();
-    }
-    // The clock moves by the animation's interval and its timer fires, as long as it runs; at most `limit`
-    // ticks.
-    int runTicks(UAnimation* animation, int limit)
-    {
-        int ticks = 0;
-        while (animation->isRunning() && ticks < limit) {
-            input.ticks += animation->getInterval();
-            controller()->dispatchTimer(animation->getTimer());
-            ++ticks;
-        }
-        return ticks;
+        animationtest::AnimationClockFixture::TearDown();
     }
 
-    uctest::ScriptedInput input;
     std::vector<std::string> log;
     CmRef<uctest::LogReceiver> target;
     CmRef<uctest::LogReceiver> watcher;
