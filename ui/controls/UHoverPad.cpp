@@ -1,5 +1,6 @@
 #include "ui/controls/UHoverPad.h"
 
+#include "core/CmClassRecord.h"
 #include "core/FMessage.h"
 #include "ui/controls/UIntValue.h"
 #include "ui/platform/UController.h"
