@@ -3,6 +3,7 @@
 #include "core/FMessage.h"
 #include "ui/platform/UBitmap.h"
 #include "ui/platform/UDrawPort.h"
+#include "ui/platform/UResourceBitmap.h"
 
 UImage::UImage() : bitmaps(5, 5) { bitmaps.setOwnership(CmContainer::kSharesElements); }
 
@@ -18,6 +19,14 @@ UImage::UImage(const URect& requested, UBitmap* picture) : UView(requested), bit
     }
     bitmaps.add(picture);
     bitmap = picture;
+}
+
+UImage::UImage(const URect& requested, int32 firstId, int16 count, HINSTANCE__* module)
+    : UView(requested), bitmaps(5, 5)
+{
+    bitmaps.setOwnership(CmContainer::kSharesElements);
+    for (int32 i = 0; i < count; ++i)
+        addBitmapResource(firstId + i, module);
 }
 
 UImage::UImage(const UImage& other)
@@ -40,6 +49,14 @@ bool UImage::addBitmap(UBitmap* picture)
         bitmap = static_cast<UBitmap*>(bitmaps.at(0));
         invalidate();
     }
+    return true;
+}
+
+bool UImage::addBitmapResource(int32 id, HINSTANCE__* module)
+{
+    auto resource = new UBitmapResource(id, module);
+    addBitmap(resource);
+    resource->decRef();
     return true;
 }
 

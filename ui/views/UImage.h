@@ -6,6 +6,7 @@
 #include "ui/views/UView.h"
 
 class UBitmap;
+struct HINSTANCE__;
 
 class UImage : public UView
 {
@@ -15,12 +16,17 @@ public:
     // With a bitmap, a frame without width or height takes the bitmap's size at the frame's top-left;
     // the bitmap (one reference taken) is listed and shown.
     UImage(const URect& frame, UBitmap* bitmap);
+    // Resource bitmaps firstId to firstId + count - 1 of the module (none for a count below 1); the
+    // first is shown.
+    UImage(const URect& frame, int32 firstId, int16 count, HINSTANCE__* module);
     // Shares the bitmaps (references of its own), the target and the draw mode.
     UImage(const UImage& other);
     ~UImage();
 
     // Listed with a reference; the first listed bitmap is shown when none is. True.
     bool addBitmap(UBitmap* bitmap);
+    // The same with a new resource bitmap.
+    bool addBitmapResource(int32 id, HINSTANCE__* module);
     // The shown bitmap leaves the list; a new one is listed and shown. True.
     bool setBitmap(UBitmap* bitmap);
     // Shows the listed bitmap at the index.
@@ -28,6 +34,8 @@ public:
     UBitmap* getBitmap() const { return bitmap; }
     int32 countBitmaps() const { return bitmaps.getCount(); }
     void setDrawMode(int16 mode) { drawMode = mode; }
+    int16 getDrawMode() const { return drawMode; }
+    CmObject* getEventTarget() const { return eventTarget; }
     // The target of the mouse messages (not held); null sends none.
     void setEventTarget(CmObject* target) { eventTarget = target; }
 
@@ -38,6 +46,11 @@ public:
     bool onMouseMove(const UPoint& where) override;
     // True exactly when there is a target.
     bool onMouseEnter(const UPoint& where) override;
+
+    // The image view of a skin's style word (low byte): 1 scaled (0x100 keeps the aspect), 2, 4, 6
+    // repeated, 8 animated, 0x10 and 0x11 custom (none without bitmap), 0x20 tiled margins, 0x40 tiled
+    // border, anything else plain.
+    static UImage* createImageView(const URect& frame, UBitmap* bitmap, int32 style);
 
 private:
     void tellTarget(const char* name, const UPoint& where);
