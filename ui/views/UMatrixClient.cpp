@@ -6,6 +6,7 @@
 #include "ui/controls/UControl.h"
 #include "ui/controls/UValue.h"
 #include "ui/platform/UController.h"
+#include "ui/platform/UDragPack.h"
 #include "ui/platform/UDrawPort.h"
 #include "ui/platform/UFont.h"
 #include "ui/platform/UPen.h"
@@ -565,7 +566,7 @@ int32 UMatrixClient::onDrop(const UPoint& where, UDragPack* pack)
         column = row = -1;
     UMatrixDef* def = owner->getDef();
     // A refused drop is no copy: the source must not think the data arrived.
-    return def && def->dropOnCell(pack, column, row) ? 2 : 0;
+    return def && def->dropOnCell(pack, column, row) ? UDragPack::kCopied : UDragPack::kNothing;
 }
 
 //------------------------------------------------------------------------------------------------------------
