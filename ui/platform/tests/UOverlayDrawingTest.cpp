@@ -12,6 +12,7 @@
 #include <string>
 #include <vector>
 
+namespace uoverlaydrawingtest {
 namespace {
 
 std::string rectText(const URect& r)
@@ -193,3 +194,4 @@ TEST_F(OverlayDrawingTest, OpenPortNeedsAView)
 }
 
 } // namespace
+} // namespace uoverlaydrawingtest

@@ -12,6 +12,7 @@
 
 #include <cstdio>
 
+namespace utransparentwindowonscreen {
 namespace {
 
 class RedSquare : public UTransparentWindow
@@ -75,3 +76,4 @@ TEST_F(OnScreenTransparentWindow, ALayeredWindowShowsWhatDrawOverlayDrewAndKeysO
 }
 
 } // namespace
+} // namespace utransparentwindowonscreen

@@ -10,6 +10,7 @@
 
 #include <vector>
 
+namespace utransparentwindowtest {
 namespace {
 
 // A window without native window at (0, 0), so that local and screen coordinates agree, holding a
@@ -125,3 +126,4 @@ TEST_F(TransparentWindowTest, ItsBackgroundIsWhatDrawOverlayDraws)
 }
 
 } // namespace
+} // namespace utransparentwindowtest
