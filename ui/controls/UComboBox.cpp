@@ -1,0 +1,232 @@
+#include "ui/controls/UComboBox.h"
+
+#include "core/CmCString.h"
+#include "ui/controls/UControlLook.h"
+#include "ui/controls/UTextDisplay.h"
+#include "ui/controls/UTextEdit.h"
+#include "ui/controls/UUpDownBox.h"
+#include "ui/controls/UValue.h"
+#include "ui/platform/UPopupListWindow.h"
+#include "ui/platform/UWindow.h"
+#include "ui/skin/UScheme.h"
+#include "ui/views/UStringList.h"
+
+namespace {
+
+UComboBox::ListPopup& comboListPopup()
+{
+    static UComboBox::ListPopup popup;
+    return popup;
+}
+
+// The string list's side of the popup list: rows of one column, highlighted by selection.
+class StringListClient : public UPopupListClient
+{
+public:
+    explicit StringListClient(UStringList* list) : UPopupListClient(list), list(list) {}
+
+    bool getCellAt(const UPoint& where, int32& row, int32& column) override
+    {
+        return list->getCellAt(where, column, row);
+    }
+    void setHighlight(int32 row, int32, bool on) override
+    {
+        if (on)
+            list->selectRow(row);
+        else
+            list->deselectRow(row);
+    }
+    bool getSelection(int32& row, int32& column) override
+    {
+        row = list->getSelectedIndex();
+        column = 0;
+        return row >= 0;
+    }
+
+private:
+    UStringList* list;
+};
+
+int32 runListPopup(const UPoint& where, UStringList& list)
+{
+    if (comboListPopup())
+        return comboListPopup()(where, list);
+    StringListClient client(&list);
+    int32 row = -1;
+    int32 column = -1;
+    return client.popup(where, &row, &column, 0) ? row : -1;
+}
+
+} // namespace
+
+UComboBox::ListPopup UComboBox::setListPopup(ListPopup popup)
+{
+    ListPopup previous = comboListPopup();
+    comboListPopup() = popup;
+    return previous;
+}
+
+UComboBox::UComboBox(const URect& frame, int32 style, UValue* value, UValue* choice, const char* title,
+                     int32 fieldWidth)
+    : UControl(frame, nullptr, value), choiceValue(choice), textView(nullptr), listHeight(kDefaultListHeight),
+      comboFlags(0)
+{
+    makeButton();
+    const URect field(0, 0, frame.getWidth() - kButtonWidth, frame.getHeight());
+    UTextEdit* edit = new UTextEdit(field, style, this->value, title, fieldWidth);
+    edit->setFrame(field, true);
+    edit->setAttach(kAttachLeft | kAttachRight);
+    textView = edit;
+    addView(edit);
+}
+
+UComboBox::UComboBox(const URect& frame, UValue* value, UValue* choice, UView* view)
+    : UControl(frame, nullptr, value), choiceValue(choice), textView(nullptr), listHeight(kDefaultListHeight),
+      comboFlags(0)
+{
+    makeButton();
+    setTextView(view);
+}
+
+UComboBox::UComboBox(const UComboBox& other)
+    : UControl(other), choiceValue(other.choiceValue), textView(nullptr), listHeight(other.listHeight),
+      comboFlags(other.comboFlags)
+{
+    if (choiceValue)
+        choiceValue->addRef();
+}
+
+UComboBox::~UComboBox()
+{
+    if (choiceValue)
+        choiceValue->release();
+}
+
+void UComboBox::makeButton()
+{
+    comboFlags |= kUpdateTargetOnSelect;
+    if (choiceValue)
+        choiceValue->addRef();
+    const int32 width = getFrame().getWidth();
+    const int32 height = getFrame().getHeight();
+    UUpDownBox* button =
+        new UUpDownBox(URect(width - kButtonWidth, 0, width, height - 1), UUpDownBox::kArrowDown, nullptr, nullptr);
+    button->setTarget(this, kButtonTag);
+    button->setAttach(kAttachRight);
+    addView(button);
+}
+
+void UComboBox::setTextView(UView* view)
+{
+    if (textView) {
+        UView* old = textView;
+        textView = nullptr;
+        if (removeView(old))
+            old->release();
+    }
+    if (!view)
+        return;
+    const URect field(0, 0, getFrame().getWidth() - kButtonWidth, getFrame().getHeight());
+    view->setFrame(field, true);
+    textView = view;
+    addView(view);
+}
+
+void UComboBox::setChoiceValue(UValue* newValue)
+{
+    if (newValue)
+        newValue->addRef();
+    if (choiceValue)
+        choiceValue->release();
+    choiceValue = newValue;
+}
+
+void UComboBox::setFont(const UFont& font)
+{
+    if (textView && textView->isTypeOf("UTextDisplay"))
+        static_cast<UTextDisplay*>(textView)->setFont(font);
+}
+
+void UComboBox::setTextAlignment(int8 alignment)
+{
+    if (textView && textView->isTypeOf("UTextEdit"))
+        static_cast<UTextEdit*>(textView)->setAlignment(alignment);
+}
+
+void UComboBox::setUpdateTargetOnSelect(bool on)
+{
+    comboFlags = on ? (comboFlags | kUpdateTargetOnSelect) : (comboFlags & ~kUpdateTargetOnSelect);
+}
+
+UPoint UComboBox::bottomLeftOnScreen() const
+{
+    UPoint corner(0, getFrame().getHeight());
+    return localToScreen(corner);
+}
+
+int32 UComboBox::dropDown()
+{
+    if (!choiceValue)
+        return -1;
+    UValue* choice = choiceValue;
+    choice->addRef();
+    choice->enableSignals(false);
+    const int32 minimum = choice->getMin();
+    const int32 maximum = choice->getMax();
+    const int32 current = choice->getValue();
+    const int32 width = getFrame().getWidth() + UControlLook::getScheme(this).getMetric(UScheme::kMetricScrollBarWidth);
+    UStringList* list = new UStringList(URect(0, 0, width, listHeight), kPopupListStyle, 0, nullptr);
+    CmCString text;
+    for (int32 v = minimum; v <= maximum && v >= minimum; v++) {
+        choice->getStringForValue(v, text);
+        list->appendString(text.text());
+    }
+    if (current >= minimum && current <= maximum)
+        list->selectRow(current - minimum);
+    choice->setValue(current);
+    choice->enableSignals(true);
+
+    const int32 row = runListPopup(bottomLeftOnScreen(), *list);
+    list->release();
+    if (row >= 0 && row <= maximum - minimum) {
+        choice->setIntValue(minimum + row);
+        choice->toString(text);
+        // Without the flag the value's target is set aside (not released) for the call.
+        value->setStringEx(text.text(), (comboFlags & kUpdateTargetOnSelect) != 0);
+    }
+    if (textView) {
+        if (UWindow* window = getWindow())
+            window->setFocusView(textView);
+    }
+    choice->release();
+    return row >= 0 && row <= maximum - minimum ? row : -1;
+}
+
+void UComboBox::onFocusGained()
+{
+    if (!textView)
+        return;
+    if (UWindow* window = getWindow())
+        window->setFocusView(textView);
+}
+
+bool UComboBox::onKeyDown(UKeyCode key)
+{
+    if (key.keyCode == UKeyCode::kKeyDown) {
+        dropDown();
+        return true;
+    }
+    return UView::onKeyDown(key);
+}
+
+void UComboBox::update(CmObject* subject, int32 changeCode)
+{
+    if (subject != value) {
+        UValue* other = subject && subject->isTypeOf("UValue") ? static_cast<UValue*>(subject) : nullptr;
+        if (other && other->getTag() == kButtonTag && other->getValue() != 0)
+            dropDown();
+        return;
+    }
+    if (changeCode == 2)
+        UControl::update(subject, changeCode);
+}
