@@ -5,8 +5,10 @@
 #include "ui/platform/UBitmap.h"
 #include "ui/platform/UDrawPort.h"
 #include "ui/platform/UDynamicBitmap.h"
+#include "ui/platform/UFilmStrip.h"
 #include "ui/views/UCustomImage.h"
 #include "ui/views/UViewAnimation.h"
+#include "ui/views/UViewAnimationBitmaps.h"
 
 #include <cstring>
 
@@ -110,9 +112,13 @@ bool UTiledBorderImage::drawBackground(const URect&)
     return true;
 }
 
-UAnimatedImage::UAnimatedImage(const URect& frame, UBitmap* bitmap, int32 flags, UValue* value, int32)
+UAnimatedImage::UAnimatedImage(const URect& frame, UBitmap* bitmap, int32 flags, UValue* value, int32 mode)
     : UImage(frame, bitmap), flags(flags), controlValue(value)
 {
+    if (bitmap && bitmap->isTypeOf("UFilmStrip")) {
+        animation = CmRef<UAnimation>::adopt(new UFilmStripAnimation(this, static_cast<UFilmStrip*>(bitmap)));
+        animation->setFlags(uint16((animation->getFlags() & ~UAnimation::kRepeatMask) | (mode & 0x0F)));
+    }
 }
 
 UAnimatedImage::UAnimatedImage(const UAnimatedImage& other)

@@ -8,6 +8,7 @@
 #include "ui/controls/UIntValue.h"
 #include "ui/platform/UColor.h"
 #include "ui/platform/UDragPack.h"
+#include "ui/platform/UFilmStrip.h"
 #include "ui/platform/UWindow.h"
 #include "ui/platform/tests/DrawTestSupport.h"
 #include "ui/platform/tests/UControllerTestSupport.h"
@@ -15,6 +16,8 @@
 #include "ui/views/UCustomImage.h"
 #include "ui/views/UImageView.h"
 #include "ui/views/UViewAnimation.h"
+#include "ui/views/UViewAnimationBitmaps.h"
+#include "ui/views/tests/AnimationTestSupport.h"
 
 #include <gtest/gtest.h>
 
@@ -159,7 +162,7 @@ TEST(ImageViews, MouseMessagesGoToTheTargetOnly)
     EXPECT_EQ(log, (std::vector<std::string>{"MouseDown", "MouseMove", "MouseUp"}));
 }
 
-class AnimatedImageTest : public uctest::ControllerFixture
+class AnimatedImageTest : public animationtest::AnimationClockFixture
 {
 };
 
@@ -209,6 +212,60 @@ TEST_F(AnimatedImageTest, TheAnimationFollowsTheViewAndItsControlValue)
     FMessage other("Other");
     EXPECT_EQ(image->handleMessage(other), 0);
     window->removeView(image.get());
+}
+
+// A film strip gets its own animation, timed by the strip's animation value, that repeats as the low four
+// bits of the mode say; shown, it steps through the frames on the clock, and a strip played once ends
+// with "AnimationDone" at the event target.
+TEST_F(AnimatedImageTest, AFilmStripPlaysInItsOwnAnimation)
+{
+    struct Case {
+        int32 mode;
+        int32 repeat;
+        bool ends;
+    } cases[] = {
+        {0x00, 0, true},
+        {0x11, 1, false},
+        {0xF0, 0, true},
+        {0x0F, 15, false},
+    };
+    for (const Case& c : cases) {
+        auto strip = CmRef<UFilmStrip>::adopt(new UFilmStrip(patternBitmap(30, 10, placeColor).get(), 3, 1, 40, 0));
+        auto image = CmRef<UAnimatedImage>::adopt(new UAnimatedImage(URect(0, 0, 10, 10), strip.get(), 1, nullptr, c.mode));
+        auto* animation = dynamic_cast<UFilmStripAnimation*>(image->getAnimation());
+        ASSERT_NE(animation, nullptr) << c.mode;
+        EXPECT_EQ(animation->getStrip(), strip.get()) << c.mode;
+        EXPECT_EQ(animation->getInterval(), 40u) << c.mode;
+        EXPECT_EQ(animation->getRepeat(), c.repeat) << c.mode;
+
+        std::vector<std::string> log;
+        auto target = cmNew<uctest::LogReceiver>(&log, "");
+        image->setEventTarget(target.get());
+        auto window = CmRef<UWindow>::adopt(new UWindow(URect(0, 0, 50, 50), 0));
+        image->incRef();
+        window->addView(image.get());
+        image->attached(window.get());
+        image->show();
+        ASSERT_TRUE(animation->isRunning()) << c.mode;
+
+        std::vector<int32> frames;
+        for (int tick = 0; tick < 8 && animation->isRunning(); ++tick) {
+            runTicks(animation, 1);
+            frames.push_back(animation->getFrame());
+        }
+        if (c.ends) {
+            EXPECT_EQ(frames, (std::vector<int32>{1, 2, 3, 0})) << c.mode; // the frame to show next
+            EXPECT_FALSE(animation->isRunning()) << c.mode;
+            EXPECT_EQ(log, (std::vector<std::string>{"AnimationDone"})) << c.mode;
+        } else {
+            EXPECT_EQ(frames.size(), 8u) << c.mode;
+            EXPECT_TRUE(animation->isRunning()) << c.mode;
+            EXPECT_TRUE(log.empty()) << c.mode;
+        }
+        image->removed(window.get());
+        EXPECT_FALSE(animation->isRunning()) << c.mode;
+        window->removeView(image.get());
+    }
 }
 
 class CustomImageTest : public uctest::ControllerFixture
