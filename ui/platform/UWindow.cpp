@@ -18,6 +18,7 @@
 #include "ui/platform/UScreen.h"
 #include "ui/platform/UWindowMessages.h"
 #include "ui/platform/UWindowPlane.h"
+#include "ui/platform/UWindowShape.h"
 #include "ui/skin/UScheme.h"
 
 #include <windows.h>
@@ -85,6 +86,9 @@ UWindow::~UWindow()
     setController(nullptr);
     setMenuBar(nullptr);
     setDrawDevice(nullptr);
+    if (windowShape)
+        windowShape->release();
+    windowShape = nullptr;
     toolTipWindow = nullptr;
     sizeGripWindow = nullptr;
     if (nativeWindow) {

@@ -20,6 +20,7 @@ class FMessage;
 class UColor;
 class UMenuBar;
 class UScreen;
+class UWindowShape;
 
 class UWindow : public UView
 {
@@ -125,6 +126,10 @@ public:
     // The UI controller's active window is this one.
     virtual bool isActive();
     virtual HWND__* getWindowHandle() const { return nativeWindow; }
+    // Releases the old shape; a new one is held and applied at once (again at the first show and after
+    // every size change). Null after a shape makes the window rectangular again.
+    void setWindowShape(UWindowShape* shape);
+    UWindowShape* getWindowShape() const { return windowShape; }
     // The focus view while it is still inside the window.
     virtual UView* getFocusView();
     virtual void setFocusView(UView* view) { focusView = view; }
@@ -341,6 +346,7 @@ protected:
     HWND__* sizeGripWindow = nullptr;
     float opacity = 1.0f;
     UMenuBar* menuBar = nullptr;
+    UWindowShape* windowShape = nullptr;
     std::vector<UWindowListener*> listeners;
 
     // The services part: every operation goes to the window.

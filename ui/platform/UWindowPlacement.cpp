@@ -16,7 +16,9 @@
 #include "ui/platform/UColor.h"
 #include "ui/platform/UController.h"
 #include "ui/platform/UDesktop.h"
+#include "ui/platform/URegion.h"
 #include "ui/platform/UWindowPlane.h"
+#include "ui/platform/UWindowShape.h"
 #include "ui/skin/UScheme.h"
 
 #include <windows.h>
@@ -380,6 +382,8 @@ bool UWindow::sizeChanged(const URect& oldSize)
         int32 widen = widthChange > 0 ? widthChange : -widthChange;
         invalidateRect(URect(getWidth() - side - widen, getHeight() - side, getWidth() + 1, getHeight() + 1));
     }
+    if (windowShape)
+        windowShape->windowResized(this);
     if (controller) {
         FMessage sized("MsgWindowSized");
         sized.setObject("Window", this, false);
@@ -410,6 +414,8 @@ void UWindow::show()
         return;
     bool shownBefore = (state & kShownOnce) != 0;
     state |= kShownOnce;
+    if (windowShape && !shownBefore)
+        windowShape->applyToWindow(this);
     UApplication* app = UApplication::getInstance();
     bool restoring = app && app->isRestoringLayout();
     uint32 requested = state & (kMinimized | kMaximized);
@@ -950,4 +956,22 @@ bool UWindow::restoreAttributes(FAttributes& attributes)
     if (style & kStoreSubviews)
         restoreViewState(attributes);
     return true;
+}
+
+void UWindow::setWindowShape(UWindowShape* shape)
+{
+    if (shape == windowShape)
+        return;
+    UWindowShape* old = windowShape;
+    windowShape = shape;
+    if (shape) {
+        shape->addRef();
+        shape->applyToWindow(this);
+    } else if (old) {
+        auto rectangular = new URegion(); // no region: the rectangular outline
+        rectangular->applyToWindow(this);
+        rectangular->release();
+    }
+    if (old)
+        old->release();
 }

@@ -1,0 +1,21 @@
+// The outline of a native window: a COM-style object that a window holds while it is set, applies
+// when it is set or shown, and tells again whenever the window's size changes.
+#pragma once
+
+#include "core/FInterface.h"
+
+class UWindow;
+
+class UWindowShape : public FInterface
+{
+public:
+    // Gives the window's native window its outline (nothing without a native window).
+    virtual tresult CM_COMCALL applyToWindow(UWindow* window) = 0;
+    // The window's size changed.
+    virtual tresult CM_COMCALL windowResized(UWindow* window) = 0;
+
+    static const FUID iid;
+
+protected:
+    ~UWindowShape() {}
+};
