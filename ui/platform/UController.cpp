@@ -314,7 +314,7 @@ bool UController::registerWindowClasses()
         for (int32 i = 0; i < kClassCount; ++i) {
             WindowProc proc = state.classProcs[i];
             wc.lpfnWndProc = proc ? reinterpret_cast<WNDPROC>(proc) : &ucontrollerDefaultClassProc;
-            wc.hIcon = (i == kDocClass || i == kModalClass) ? moduleIcon : plainIcon;
+            wc.hIcon = (i == kDocClass || i == kModalClass || i == kFullScreenClass) ? moduleIcon : plainIcon;
             wc.lpszClassName = ucontrollerClassNames[i];
             if (!RegisterClassA(&wc))
                 return false;
