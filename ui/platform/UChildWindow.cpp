@@ -100,6 +100,10 @@ bool UChildWindow::resizeNativeChain(int32 width, int32 height)
 {
     if (width == lastSize.h && height == lastSize.v)
         return true;
+    // The window's own rectangle before it takes the size: the holders keep their margins around it.
+    RECT before = {0, 0, 0, 0};
+    if (nativeWindow)
+        GetWindowRect(nativeWindow, &before);
     URect sized(frame.left, frame.top, frame.left + width, frame.top + height);
     setFrame(sized, true);
 
@@ -121,7 +125,10 @@ bool UChildWindow::resizeNativeChain(int32 width, int32 height)
         if (strcmp(className, "MDIClient") == 0)
             break;
         RECT own, outer;
-        GetWindowRect(current, &own);
+        if (current == nativeWindow)
+            own = before;
+        else
+            GetWindowRect(current, &own);
         GetWindowRect(parent, &outer);
         resizeWithoutMoving(current, width + extraWidth, height + extraHeight);
         extraWidth = (outer.right - outer.left) - (own.right - own.left);
