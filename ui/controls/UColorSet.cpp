@@ -1,5 +1,6 @@
 #include "ui/controls/UColorSet.h"
 
+#include "core/CmClassRecord.h"
 #include "core/CmTranslation.h"
 #include "persistence/attributes/FAttributes.h"
 #include "persistence/streams/FArchive.h"

@@ -4,6 +4,7 @@
 #pragma once
 
 #include "ui/controls/USwitchBase.h"
+#include "ui/platform/UColor.h"
 
 class UTransparentButton : public USwitchBase
 {
