@@ -26,38 +26,26 @@ uint16 umultiPaneFlags(int32 style)
 
 } // namespace
 
-UMultiPane::UMultiPane() : style(0), paneFlags(0), tabWidth(0), fixedTabWidth(0), activeIndex(-1), value(nullptr) {}
+UMultiPane::UMultiPane() : panes(this), style(0), paneFlags(0), tabWidth(0), fixedTabWidth(0), activeIndex(-1) {}
 
 UMultiPane::UMultiPane(const URect& frame, int32 style)
-    : UView(frame), style(style), paneFlags(umultiPaneFlags(style)), tabWidth(0), fixedTabWidth(0), activeIndex(-1),
-      value(nullptr)
+    : UView(frame), panes(this), style(style), paneFlags(umultiPaneFlags(style)), tabWidth(0), fixedTabWidth(0),
+      activeIndex(-1)
 {
     syncSize();
     setFocusable(true);
 }
 
 UMultiPane::UMultiPane(const UMultiPane& other)
-    : UView(other), panes(other.panes), style(other.style), paneFlags(other.paneFlags), tabWidth(other.tabWidth),
-      fixedTabWidth(other.fixedTabWidth), tabBar(other.tabBar), activeIndex(other.activeIndex), value(other.value)
+    : UView(other), panes(other.panes, this), style(other.style), paneFlags(other.paneFlags), tabWidth(other.tabWidth),
+      fixedTabWidth(other.fixedTabWidth), tabBar(other.tabBar), activeIndex(other.activeIndex)
 {
-    for (int32 i = 0; i < panes.getCount(); ++i)
-        panes.at(i)->addRef();
-    if (value) {
-        value->addRef();
-        value->addDependent(this);
-    }
 }
 
 UMultiPane::~UMultiPane()
 {
     while (UView* child = getFirstChild())
         UView::removeView(child);
-    while (CmObject* pane = panes.removeFirst())
-        pane->release();
-    if (value) {
-        value->removeDependent(this);
-        value->release();
-    }
 }
 
 int32 UMultiPane::metric(int32 index) const
@@ -87,7 +75,7 @@ void UMultiPane::setActivePane(int32 index)
         pane->handleMessage(notice);
     }
     activeIndex = index;
-    if (value)
+    if (UValue* value = panes.getValue())
         value->setIntValue(index);
     if (window && window->isDrawingDeferred()) {
         window->suspendUpdates(false);
@@ -99,23 +87,16 @@ URect& UMultiPane::getTabRect(int32 index, URect& out) const { return UTabRow::g
 
 void UMultiPane::setValueObject(UValue* newValue)
 {
-    if (value) {
-        value->removeDependent(this);
-        value->release();
-    }
-    value = newValue;
-    if (!value)
+    if (!panes.replaceValue(newValue))
         return;
-    if (value->getMax() < getPaneCount() - 1)
-        value->setMax(getPaneCount() - 1);
     if (activeIndex >= 0)
-        value->setValue(activeIndex);
-    value->addRef();
-    value->addDependent(this);
+        newValue->setValue(activeIndex);
+    panes.holdValue();
 }
 
 void UMultiPane::update(CmObject* subject, int32)
 {
+    UValue* value = panes.getValue();
     if (!value || subject != value)
         return;
     const int32 wanted = value->getValue();
@@ -131,7 +112,7 @@ void UMultiPane::layoutTabs()
         return;
     const int32 width = frame.getWidth();
     const int32 height = frame.getHeight();
-    tabWidth = UTabRow::measureTabWidth(panes, fixedTabWidth, width, getScheme());
+    tabWidth = UTabRow::measureTabWidth(panes.getList(), fixedTabWidth, width, getScheme());
     if (style & kHideFrame)
         tabBar.left = 0, tabBar.right = width;
     else
@@ -182,7 +163,7 @@ bool UMultiPane::drawBackground(const URect&)
             first.top -= metric(UTabRow::kTabOverlap);
         first.offset(dx, dy);
         const bool top = (style & kTabsTop) != 0;
-        UTabRow::drawTabs(port, panes, activeIndex, first, tabWidth, top ? UTabRow::kPartTopTab : UTabRow::kPartBottomTab,
+        UTabRow::drawTabs(port, panes.getList(), activeIndex, first, tabWidth, top ? UTabRow::kPartTopTab : UTabRow::kPartBottomTab,
                           top ? UTabRow::kPartTopTabBack : UTabRow::kPartBottomTabBack, scheme);
     }
     return true;
@@ -218,8 +199,6 @@ bool UMultiPane::addView(UView* pane)
     if (countChildren() == 0 && !(paneFlags & kFlagRespectValue))
         setActivePane(0);
     layoutTabs();
-    if (value && value->getMax() < getPaneCount() - 1)
-        value->setMax(getPaneCount() - 1);
     return true;
 }
 
@@ -228,7 +207,7 @@ bool UMultiPane::removeView(UView* pane)
     const bool wasActive = pane && pane == getPane(activeIndex);
     if (wasActive)
         UView::removeView(pane);
-    panes.removeObject(pane);
+    panes.remove(pane);
     if (wasActive)
         setActivePane(0);
     return false;
@@ -243,7 +222,7 @@ bool UMultiPane::sizeChanged(const URect& oldSize)
         invalidateInParent();
     // The attach rule of the plain view, applied to every pane, shown or not.
     CmLinkedList* shown = children;
-    children = &panes;
+    children = &panes.getList();
     UView::sizeChanged(oldSize);
     children = shown;
     return true;
@@ -273,6 +252,7 @@ void UMultiPane::sizeToFit(int32 extraWidth, int32 extraHeight)
 
 bool UMultiPane::onMouseDownInFrame(const UPoint& where)
 {
+    UValue* value = panes.getValue();
     if (value && !value->isEnabled())
         return true;
     const int32 hit = UTabRow::findTab(tabBar, tabWidth, getPaneCount(), where);
@@ -287,14 +267,9 @@ bool UMultiPane::onMouseDownInFrame(const UPoint& where)
 
 bool UMultiPane::attached(UView* parentView)
 {
-    if ((paneFlags & kFlagRespectValue) && value)
-        setActivePane(value->getValue());
+    if ((paneFlags & kFlagRespectValue) && panes.getValue())
+        setActivePane(panes.getValue()->getValue());
     layoutTabs();
-    if (UView* shown = getFirstChild()) {
-        FMessage notice("SetActivePane");
-        notice.setInt("Index", activeIndex);
-        notice.setInt("onAttach", 1);
-        shown->handleMessage(notice);
-    }
+    UPaneSet::tellAttached(getFirstChild(), activeIndex);
     return UView::attached(parentView);
 }

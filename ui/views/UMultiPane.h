@@ -2,7 +2,7 @@
 // row of tabs titled by the panes to switch between them; a linked value can follow and drive the choice.
 #pragma once
 
-#include "core/containers/CmLinkedList.h"
+#include "ui/views/UPaneSet.h"
 #include "ui/views/UView.h"
 
 class UValue;
@@ -32,14 +32,14 @@ public:
     virtual void setActivePane(int32 index);
     int32 getActiveIndex() const { return activeIndex; }
     int32 getPaneCount() const { return panes.getCount(); }
-    UView* getPane(int32 index) const { return static_cast<UView*>(panes.at(index)); }
+    UView* getPane(int32 index) const { return panes.getPane(index); }
     void setTabWidth(int32 width) { fixedTabWidth = width; }
     int32 getTabWidth() const { return tabWidth; }
     const URect& getTabBar() const { return tabBar; }
     // In frame coordinates, without the overlap.
     URect& getTabRect(int32 index, URect& out) const;
     void setValueObject(UValue* value);
-    UValue* getValueObject() const { return value; }
+    UValue* getValueObject() const { return panes.getValue(); }
     uint16 getPaneFlags() const { return paneFlags; }
     // The tab width and the tab bar; only while attached and with tabs.
     void layoutTabs();
@@ -66,12 +66,11 @@ private:
     int32 metric(int32 index) const;
     void invalidateInParent();
 
-    CmLinkedList panes; // one reference per pane; the shown pane's is the child list's
+    UPaneSet panes; // the shown pane's reference is the child list's
     int32 style;
     uint16 paneFlags;
     int32 tabWidth;
     int32 fixedTabWidth;
     URect tabBar;
     int32 activeIndex;
-    UValue* value;
 };

@@ -1,15 +1,14 @@
 #include "ui/views/UTabView.h"
 
-#include "core/FMessage.h"
 #include "ui/controls/UValue.h"
 #include "ui/platform/UDrawPort.h"
 #include "ui/skin/UScheme.h"
 #include "ui/views/UTabRow.h"
 
-UTabView::UTabView() : style(0), paneFlags(0), tabWidth(0), fixedTabWidth(0), activeIndex(0), value(nullptr) {}
+UTabView::UTabView() : panes(this), style(0), paneFlags(0), tabWidth(0), fixedTabWidth(0), activeIndex(0) {}
 
 UTabView::UTabView(const URect& frame, int32 style)
-    : UView(frame), style(style), paneFlags(0), tabWidth(0), fixedTabWidth(0), activeIndex(0), value(nullptr)
+    : UView(frame), panes(this), style(style), paneFlags(0), tabWidth(0), fixedTabWidth(0), activeIndex(0)
 {
     if (style & kSkipResize)
         paneFlags |= kFlagSkipResize;
@@ -19,38 +18,26 @@ UTabView::UTabView(const URect& frame, int32 style)
 }
 
 UTabView::UTabView(const UTabView& other)
-    : UView(other), panes(other.panes), style(other.style), paneFlags(other.paneFlags), tabWidth(other.tabWidth),
-      fixedTabWidth(other.fixedTabWidth), tabBar(other.tabBar), activeIndex(other.activeIndex), value(other.value)
+    : UView(other), panes(other.panes, this), style(other.style), paneFlags(other.paneFlags), tabWidth(other.tabWidth),
+      fixedTabWidth(other.fixedTabWidth), tabBar(other.tabBar), activeIndex(other.activeIndex)
 {
-    for (int32 i = 0; i < panes.getCount(); ++i)
-        panes.at(i)->addRef();
-    if (value) {
-        value->addRef();
-        value->addDependent(this);
-    }
 }
 
 UTabView::~UTabView()
 {
     while (UView* child = getFirstChild()) {
         UView::removeView(child);
-        if (panes.removeObject(child))
+        if (panes.remove(child))
             child->release();
         else
             child->decRef();
-    }
-    while (CmObject* pane = panes.removeFirst())
-        pane->release();
-    if (value) {
-        value->removeDependent(this);
-        value->release();
     }
 }
 
 void UTabView::setActivePane(int32 index)
 {
     activeIndex = index;
-    if (value)
+    if (UValue* value = panes.getValue())
         value->setIntValue(index);
 }
 
@@ -58,34 +45,27 @@ URect& UTabView::getTabRect(int32 index, URect& out) const { return UTabRow::get
 
 void UTabView::setValueObject(UValue* newValue)
 {
-    if (value) {
-        value->removeDependent(this);
-        value->release();
-    }
-    value = newValue;
-    if (!value)
+    if (!panes.replaceValue(newValue))
         return;
-    if (value->getMax() < getPaneCount() - 1)
-        value->setMax(getPaneCount() - 1);
     if (paneFlags & kFlagRespectValue)
-        setActivePane(value->getValue());
+        setActivePane(newValue->getValue());
     else if (activeIndex >= 0)
-        value->setValue(activeIndex);
-    value->addRef();
-    value->addDependent(this);
+        newValue->setValue(activeIndex);
+    panes.holdValue();
 }
 
 void UTabView::layoutTabs()
 {
     if (!isAttached())
         return;
-    tabWidth = UTabRow::measureTabWidth(panes, fixedTabWidth, size.getWidth(), getScheme());
+    tabWidth = UTabRow::measureTabWidth(panes.getList(), fixedTabWidth, size.getWidth(), getScheme());
     UScheme* scheme = getScheme();
     tabBar.set(0, 0, size.getWidth(), scheme ? scheme->getMetric(UTabRow::kTabHeight) : 0);
 }
 
 void UTabView::update(CmObject* subject, int32)
 {
+    UValue* value = panes.getValue();
     if (!value || subject != value)
         return;
     if (value->getValue() != activeIndex) {
@@ -99,11 +79,12 @@ void UTabView::draw(const URect&)
     UDrawPort port(this);
     URect first(tabBar);
     first.right = first.left + tabWidth;
-    UTabRow::drawTabs(port, panes, activeIndex, first, tabWidth, UTabRow::kPartTopTab, UTabRow::kPartTopTabBack, getScheme());
+    UTabRow::drawTabs(port, panes.getList(), activeIndex, first, tabWidth, UTabRow::kPartTopTab, UTabRow::kPartTopTabBack, getScheme());
 }
 
 bool UTabView::onMouseDown(const UPoint& where)
 {
+    UValue* value = panes.getValue();
     if (value && !value->isEnabled())
         return true;
     const int32 hit = UTabRow::findTab(tabBar, tabWidth, getPaneCount(), where);
@@ -122,27 +103,20 @@ bool UTabView::addView(UView* pane)
     if (countChildren() == 0 && !(paneFlags & kFlagRespectValue))
         setActivePane(0);
     layoutTabs();
-    if (value && value->getMax() < getPaneCount() - 1)
-        value->setMax(getPaneCount() - 1);
     return true;
 }
 
 bool UTabView::removeView(UView* pane)
 {
-    panes.removeObject(pane);
+    panes.remove(pane);
     return true;
 }
 
 bool UTabView::attached(UView* parentView)
 {
-    if ((paneFlags & kFlagRespectValue) && value)
-        setActivePane(value->getValue());
+    if ((paneFlags & kFlagRespectValue) && panes.getValue())
+        setActivePane(panes.getValue()->getValue());
     layoutTabs();
-    if (UView* first = getFirstChild()) {
-        FMessage notice("SetActivePane");
-        notice.setInt("Index", activeIndex);
-        notice.setInt("onAttach", 1);
-        first->handleMessage(notice);
-    }
+    UPaneSet::tellAttached(getFirstChild(), activeIndex);
     return UView::attached(parentView);
 }

@@ -2,7 +2,7 @@
 // never shown; the index lives in the view and in a linked value, which other views can follow.
 #pragma once
 
-#include "core/containers/CmLinkedList.h"
+#include "ui/views/UPaneSet.h"
 #include "ui/views/UView.h"
 
 class UValue;
@@ -29,7 +29,7 @@ public:
     URect& getTabRect(int32 index, URect& out) const;
     // With kRespectValue the view takes the value's index, otherwise the value takes the view's.
     void setValueObject(UValue* value);
-    UValue* getValueObject() const { return value; }
+    UValue* getValueObject() const { return panes.getValue(); }
     // Only while attached: the tab width for the size rectangle's width and the bar across the top.
     void layoutTabs();
 
@@ -43,12 +43,11 @@ public:
     bool attached(UView* parent = nullptr) override;
 
 private:
-    CmLinkedList panes;
+    UPaneSet panes;
     int32 style;
     uint16 paneFlags;
     int32 tabWidth;
     int32 fixedTabWidth;
     URect tabBar;
     int32 activeIndex;
-    UValue* value;
 };

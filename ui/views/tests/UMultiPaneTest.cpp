@@ -377,3 +377,37 @@ TEST_F(UTabViewTest, RespectValueTakesTheValuesIndexAndTheTabWidthStaysAfterResi
 }
 
 } // namespace
+
+// A copy holds its own reference on every pane and on the value and follows the value by itself; each view gives
+// back exactly what it took, whichever goes first.
+template <typename View>
+void checkCopiesShareAndGiveBack()
+{
+    auto pane = CmRef<UView>::adopt(new UView(URect(0, 0, 10, 10), "A"));
+    auto value = CmRef<UIntValue>::adopt(new UIntValue(0, 5));
+    auto original = CmRef<View>::adopt(new View(URect(0, 0, 100, 100), 0));
+    pane->addRef();
+    original->addView(pane);
+    original->setValueObject(value);
+    const int32 paneRefs = pane->getRefCount();
+    const int32 valueRefs = value->getRefCount();
+    {
+        auto copy = CmRef<View>::adopt(new View(*original));
+        EXPECT_EQ(value.get(), copy->getValueObject());
+        EXPECT_EQ(1, copy->getPaneCount());
+        EXPECT_EQ(paneRefs + 1, pane->getRefCount());
+        EXPECT_EQ(valueRefs + 1, value->getRefCount());
+        original = nullptr;
+        value->setValue(0);
+        copy->setActivePane(0);
+        EXPECT_EQ(0, value->getValue());
+    }
+    EXPECT_EQ(1, pane->getRefCount());
+    EXPECT_EQ(1, value->getRefCount());
+}
+
+TEST_F(UMultiPaneTest, CopiesOfBothTabbedViewsShareTheirPanesAndValueAndGiveThemBack)
+{
+    checkCopiesShareAndGiveBack<UMultiPane>();
+    checkCopiesShareAndGiveBack<UTabView>();
+}

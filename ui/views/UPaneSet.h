@@ -1,0 +1,48 @@
+// The panes of a tabbed view and the value that follows its active pane, each held with one reference of the
+// set's own; the owning view is the value's dependant.
+#pragma once
+
+#include "core/containers/CmLinkedList.h"
+#include "core/CmTypes.h"
+
+class CmObject;
+class UValue;
+class UView;
+
+class UPaneSet
+{
+public:
+    explicit UPaneSet(CmObject* owner);
+    // Shares the panes and the value of the other set, each with a reference of its own.
+    UPaneSet(const UPaneSet& other, CmObject* owner);
+    ~UPaneSet();
+    UPaneSet(const UPaneSet&) = delete;
+    UPaneSet& operator=(const UPaneSet&) = delete;
+
+    CmLinkedList& getList() { return panes; }
+    const CmLinkedList& getList() const { return panes; }
+    int32 getCount() const { return panes.getCount(); }
+    UView* getPane(int32 index) const;
+    // Takes over the caller's reference and lets a linked value reach the new last index.
+    void append(UView* pane);
+    // Takes the pane out (the caller gets the reference back); true when it was in the set.
+    bool remove(UView* pane);
+
+    UValue* getValue() const { return value; }
+    // Lets go of the old value and keeps the new one without holding it yet, its maximum raised to the last pane;
+    // true when there is a new value. The owner sets it up, then calls holdValue.
+    bool replaceValue(UValue* newValue);
+    // Takes a reference on the value and makes the owner its dependant.
+    void holdValue();
+
+    // Tells the shown pane, if any, "SetActivePane" with its index on attaching.
+    static void tellAttached(UView* shown, int32 index);
+
+private:
+    void raiseMax();
+    void dropValue();
+
+    CmObject* owner;
+    CmLinkedList panes;
+    UValue* value;
+};
