@@ -16,6 +16,7 @@ class FStream;
 class UAbstractPalette;
 class UDibPalette;
 class UGraphicFileHandler;
+class UWindow;
 
 class UDIBitmap : public UBitmap
 {
@@ -104,8 +105,16 @@ public:
     // Drops every handler (tests; the registry is made again on the next lookup).
     static void releaseImporters();
 
+    // The open dialog over every registered image type, "all types" preselected, with a preview of the
+    // selected file when asked; the save dialog over the types that are written, "Bitmap File" preselected,
+    // starting at the initial path when it is a native path; `flags` are further system dialog flags.
+    // The chosen path with a reference for the caller; null when cancelled.
+    static FPath* openImageFileDialog(UWindow* owner, bool withPreview);
+    static FPath* saveImageFileDialog(UWindow* owner, FPath* initialPath, int32 flags);
+
     // Writes through the handler of the stream's file type, else the "Bitmap File" handler. Interactive
-    // saving shows a failing handler's error text.
+    // saving first shows the handler's options view in the dialog "Image Options" (Cancel writes nothing
+    // and answers false) and shows a failing handler's error text.
     bool saveToStream(FStream* stream, bool interactive, int32 options);
     // A new file at the path; false when it cannot be created or the writing fails.
     bool saveToFile(FPath* path, bool interactive, int32 options);

@@ -2,14 +2,21 @@
 #include "core/containers/CmAssociation.h"
 #include "core/containers/CmDictionary.h"
 #include "core/containers/CmIterator.h"
+#include "core/containers/CmLinkedList.h"
+#include "core/CmRef.h"
+#include "core/CmTranslation.h"
 #include "persistence/streams/FMemoryStream.h"
 #include "platform/UAlert.h"
 #include "platform/files/FFileType.h"
+#include "platform/files/FNPath.h"
 #include "platform/files/FNFileSystem.h"
 #include "platform/files/FPath.h"
 #include "ui/platform/UBitmapFileHandler.h"
 #include "ui/platform/UDIBitmap.h"
 #include "ui/platform/UGraphicFileHandler.h"
+#include "ui/platform/dialogs/UFileSelector.h"
+#include "ui/platform/dialogs/UStandardDialog.h"
+#include "ui/views/UImagePreview.h"
 
 #include <windows.h>
 
@@ -151,6 +158,12 @@ bool UDIBitmap::saveToStream(FStream* stream, bool interactive, int32 options)
         handler = findImporter(getBitmapFileType());
     if (!handler)
         return false;
+    if (interactive) {
+        if (UView* optionsView = handler->getOptionsView()) {
+            if (!UStandardDialog::run(optionsView, 0, true, CmTranslation::translate("Image Options")))
+                return false;
+        }
+    }
     if (handler->write(this, stream, options))
         return true;
     const char* text = handler->getErrorText();
@@ -170,4 +183,52 @@ bool UDIBitmap::saveToFile(FPath* path, bool interactive, int32 options)
     bool saved = saveToStream(stream, interactive, options) && stream->flush();
     stream->decRef();
     return saved;
+}
+
+namespace {
+
+// The chosen path of a selector that ran (a reference for the caller), null when cancelled.
+FPath* chosenPath(UFileSelector& selector)
+{
+    if (selector.run() < 1)
+        return nullptr;
+    FPath* path = selector.getPath(0);
+    if (path)
+        path->addRef();
+    return path;
+}
+
+} // namespace
+
+FPath* UDIBitmap::openImageFileDialog(UWindow* owner, bool withPreview)
+{
+    auto types = CmRef<CmLinkedList>::adopt(new CmLinkedList());
+    types->setOwnership(1);
+    getImporterTypes(types.get(), false);
+    auto selector = CmRef<UFileSelector>::adopt(
+        new UFileSelector(UFileSelector::kFileOpen, nullptr, types.get(), types->getCount(), nullptr));
+    selector->setOwnerWindow(owner);
+    if (withPreview) {
+        auto preview = CmRef<UImagePreview>::adopt(new UImagePreview());
+        selector->setAddedView(preview.get());
+    }
+    return chosenPath(*selector);
+}
+
+FPath* UDIBitmap::saveImageFileDialog(UWindow* owner, FPath* initialPath, int32 flags)
+{
+    auto types = CmRef<CmLinkedList>::adopt(new CmLinkedList());
+    types->setOwnership(1);
+    getImporterTypes(types.get(), true);
+    int32 bitmapIndex = 0;
+    for (int32 i = 0; i < types->getCount(); ++i)
+        if (static_cast<FFileType*>(types->at(i))->isEqual(&getBitmapFileType()))
+            bitmapIndex = i;
+    auto selector = CmRef<UFileSelector>::adopt(
+        new UFileSelector(UFileSelector::kFileSave, nullptr, types.get(), bitmapIndex, nullptr));
+    selector->setOwnerWindow(owner);
+    if (cmCast<FNPath>(initialPath))
+        selector->setInitialPath(initialPath);
+    selector->options = flags;
+    return chosenPath(*selector);
 }

@@ -23,7 +23,7 @@ public:
     virtual bool read(UDIBitmap* target, FStream* input, int32 options, FAttributeSet* info, int32 reserved) = 0;
     virtual bool canWrite() { return false; }
     virtual bool write(UDIBitmap*, FStream*, int32) { return false; }
-    // A view with writing options, or null.
+    // A new view with writing options (the caller's reference), or null.
     virtual UView* getOptionsView() { return nullptr; }
     // The text of the last failure; empty when none.
     virtual const char* getErrorText() { return errorText.getText(); }

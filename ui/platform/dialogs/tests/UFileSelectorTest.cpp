@@ -8,20 +8,28 @@
 #include "platform/files/FFileType.h"
 #include "platform/files/FNFileSystem.h"
 #include "platform/files/FNPath.h"
+#include "platform/url/FUrl.h"
 #include "core/CmString.h"
 #include "core/FMessage.h"
 #include "persistence/settings/FDefaultPool.h"
 #include "persistence/settings/FDefaults.h"
+#include "ui/platform/UBitmapFileHandler.h"
+#include "ui/platform/UColor.h"
+#include "ui/platform/UDIBitmap.h"
 #include "ui/platform/UDesktop.h"
+#include "ui/platform/UGraphicFileHandler.h"
 #include "ui/platform/UWindow.h"
 #include "ui/platform/dialogs/UFileSelectorAddedWindow.h"
 #include "ui/platform/dialogs/UFileSelectorSystem.h"
+#include "ui/views/UImagePreview.h"
+#include "ui/views/UImageView.h"
 #include "ui/views/UView.h"
 
 #include <gtest/gtest.h>
 
 #include <dlgs.h>
 
+#include <algorithm>
 #include <cstring>
 #include <functional>
 #include <string>
@@ -842,6 +850,151 @@ TEST_F(UFileSelectorTest, FindsTypesByTheirCode)
     EXPECT_EQ(list->at(1), selector->findFileType(FFileType::codeOf("FxBk")));
     EXPECT_EQ(list->at(0), selector->findFileType(FFileType::codeOf("FxCk")));
     EXPECT_EQ(nullptr, selector->findFileType(FFileType::codeOf("None")));
+}
+
+// The entries of a filter as showZeros gives it ("text|pattern|text|pattern|...||"), text and pattern joined.
+std::vector<std::string> filterEntries(const std::string& filter)
+{
+    std::vector<std::string> parts;
+    size_t start = 0;
+    for (size_t bar = filter.find('|'); bar != std::string::npos && bar > start; bar = filter.find('|', start)) {
+        parts.push_back(filter.substr(start, bar - start));
+        start = bar + 1;
+    }
+    std::vector<std::string> entries;
+    for (size_t i = 0; i + 1 < parts.size(); i += 2)
+        entries.push_back(parts[i] + "|" + parts[i + 1]);
+    return entries;
+}
+
+// An image type the program reads but never writes.
+class SketchHandler : public UGraphicFileHandler
+{
+public:
+    bool read(UDIBitmap*, FStream*, int32, FAttributeSet*, int32) override { return false; }
+};
+
+// A second type that is written.
+class PosterHandler : public SketchHandler
+{
+public:
+    bool canWrite() override { return true; }
+};
+
+class ImageDialogTest : public UFileSelectorTest
+{
+protected:
+    void SetUp() override
+    {
+        UFileSelectorTest::SetUp();
+        UDIBitmap::releaseImporters();
+        ASSERT_TRUE(UDIBitmap::registerImporter(FFileType("Sketch", "SKCH", "skc", "skc", nullptr), new SketchHandler()));
+    }
+    void TearDown() override
+    {
+        UDIBitmap::releaseImporters();
+        UFileSelectorTest::TearDown();
+    }
+    // A 40 x 20 red picture saved as a bitmap file.
+    std::string savePicture(const char* name)
+    {
+        std::string file = folder + name;
+        auto bitmap = cmNew<UDIBitmap>(UPoint(40, 20), 24);
+        bitmap->fill(UColor(0xFF0000u));
+        FNPath path(file.c_str(), FPath::kFile);
+        EXPECT_TRUE(bitmap->saveToFile(&path, false, 0));
+        return file;
+    }
+};
+
+TEST_F(ImageDialogTest, OpenDialogOffersEveryImageTypeAndPreviewsTheSelectedPicture)
+{
+    std::string picture = savePicture("Red.bmp");
+    std::string notes = folder + "Notes.txt";
+    CloseHandle(CreateFileA(notes.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS, 0, nullptr));
+    std::vector<std::string> seenInDialog;
+    sys().dialogSteps = [&](OPENFILENAMEA* info, HWND dialog, HWND hook) {
+        UAddedWindow* window = UAddedWindow::getCurrent();
+        auto preview = window ? cmCast<UImagePreview>(window->getView()) : nullptr;
+        if (!preview) {
+            seenInDialog.push_back("no preview");
+            return;
+        }
+        seenInDialog.push_back("preview " + std::to_string(preview->getFrame().getHeight()) + " high");
+        UBitmap* before = preview->getImageView()->getBitmap();
+        seenInDialog.push_back(before ? "a picture at first" : "empty at first");
+        sys().filePath = picture;
+        notifyHook(info, dialog, hook, CDN_SELCHANGE);
+        UBitmap* shown = preview->getImageView()->getBitmap();
+        if (!shown)
+            return;
+        seenInDialog.push_back("shows " + std::to_string(shown->getWidth()) + "x" + std::to_string(shown->getHeight()));
+        sys().filePath = notes;
+        notifyHook(info, dialog, hook, CDN_SELCHANGE);
+        seenInDialog.push_back(preview->getImageView()->getBitmap() == shown ? "a text file keeps it" : "replaced");
+        FMessage untyped("FileSelector");
+        FMessage other("Other");
+        seenInDialog.push_back("untyped " + std::to_string(preview->handleMessage(untyped)) + ", other " +
+                               std::to_string(preview->handleMessage(other)));
+    };
+    answer(true, picture, 3);
+    auto chosen = CmRef<FPath>::adopt(UDIBitmap::openImageFileDialog(nullptr, true));
+    ASSERT_NE(nullptr, chosen.get());
+    EXPECT_EQ(picture, fullPathOf(chosen.get()));
+    EXPECT_EQ((std::vector<std::string>{"preview 150 high", "empty at first", "shows 40x20", "a text file keeps it",
+                                        "untyped -1, other 0"}),
+              seenInDialog);
+    ASSERT_EQ(1u, sys().seen.size());
+    std::vector<std::string> entries = filterEntries(sys().seen[0].filter);
+    ASSERT_EQ(4u, entries.size()) << sys().seen[0].filter;
+    EXPECT_NE(entries.end(), std::find(entries.begin(), entries.end(), "Sketch (.skc)|*.skc"));
+    // The two image types come first; "All Types" is preselected (entries count from 1).
+    EXPECT_EQ(3u, sys().seen[0].filterIndex);
+    EXPECT_EQ(0u, entries[2].find("All Types"));
+
+    // Without preview nothing is added to the dialog; cancelling answers no path.
+    seenInDialog.clear();
+    answer(false, "");
+    EXPECT_EQ(nullptr, UDIBitmap::openImageFileDialog(nullptr, false));
+    EXPECT_EQ(std::vector<std::string>{"no preview"}, seenInDialog);
+}
+
+TEST_F(ImageDialogTest, SaveDialogOffersOnlyWrittenTypesWithTheBitmapTypeChosen)
+{
+    ASSERT_TRUE(UDIBitmap::registerImporter(FFileType("Poster", "PSTR", "pst", "pst", nullptr), new PosterHandler()));
+    std::string initial = folder + "Old.bmp";
+    FNPath native(initial.c_str(), FPath::kFile);
+    FUrl remote("http://127.0.0.1/Old.bmp");
+    struct Case
+    {
+        const char* what;
+        FPath* initialPath;
+        const char* presetFile;
+    } cases[] = {
+        {"a native initial path is offered", &native, "Old"},
+        {"a path that is not native is not", &remote, ""},
+        {"no initial path", nullptr, ""},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        sys() = SystemScript();
+        answer(true, folder + "New", 0);
+        auto chosen = CmRef<FPath>::adopt(UDIBitmap::saveImageFileDialog(nullptr, c.initialPath, OFN_NOREADONLYRETURN));
+        ASSERT_NE(nullptr, chosen.get());
+        EXPECT_EQ(folder + "New.bmp", fullPathOf(chosen.get()));
+        ASSERT_EQ(1u, sys().seen.size());
+        const DialogSeen& seen = sys().seen[0];
+        EXPECT_TRUE(seen.save);
+        EXPECT_EQ(c.presetFile, seen.presetFile);
+        EXPECT_NE(0u, seen.flags & OFN_NOREADONLYRETURN);
+        // The written types only (not the sketch), the bitmap type chosen wherever the registry lists it.
+        std::vector<std::string> entries = filterEntries(seen.filter);
+        ASSERT_EQ(2u, entries.size()) << seen.filter;
+        EXPECT_EQ(std::string::npos, seen.filter.find("*.skc"));
+        ASSERT_GE(seen.filterIndex, 1u);
+        ASSERT_LE(seen.filterIndex, 2u);
+        EXPECT_NE(std::string::npos, entries[seen.filterIndex - 1].find("*.bmp"));
+    }
 }
 
 } // namespace
