@@ -3,6 +3,7 @@
 #include "ui/platform/UDrawDevice.h"
 #include "ui/platform/UFont.h"
 #include "ui/platform/URect.h"
+#include "ui/platform/UTextLayout.h"
 
 #include <windows.h>
 
@@ -58,6 +59,31 @@ bool hasLeadByte(const char* text)
             return true;
     return false;
 }
+
+// Lines measured and drawn with the glyphs of a bitmap font; the lines are one drawn height apart.
+class GlyphLayout : public UTextLayout
+{
+public:
+    GlyphLayout(UBitmapFont& font, const char* text, const URect& box)
+        : UTextLayout(box, UFont()), glyphs(font)
+    {
+        breakLines(text);
+    }
+
+    int32 getStringWidth(const char* text) override { return glyphs.getStringWidth(text); }
+    void getStringRect(const char* text, URect& out) override
+    {
+        out.set(0, 0, glyphs.getStringWidth(text), glyphs.getFontHeight());
+    }
+    void drawLine(UDrawDevice* device, const char* text, const URect& lineRect, int32 alignment,
+                  int32 inset) override
+    {
+        glyphs.drawText(text, device, lineRect, alignment, inset, UBitmapFont::kLineMode);
+    }
+
+private:
+    UBitmapFont& glyphs;
+};
 
 } // namespace
 
@@ -194,6 +220,11 @@ void UBitmapFont::drawString(const char* text, UDrawDevice* device, const UPoint
 void UBitmapFont::drawTextInRect(const char* text, UDrawDevice* device, const URect& box, int32 flags, int32 margin,
                                  int32 mode)
 {
+    if (flags & kWrap) {
+        GlyphLayout layout(*this, text, box);
+        layout.draw(device, flags);
+        return;
+    }
     int32 w = getStringWidth(text);
     int32 x, y;
     switch (flags & 15) {
@@ -234,5 +265,8 @@ void UBitmapFont::drawTextWithFont(const char* text, UDrawDevice* device, const 
     if (!device || !textFont)
         return;
     device->setFont(*textFont);
-    device->drawStringInRect(text, box, flags, margin);
+    if (flags & kWrap)
+        UTextLayout(text, box, *textFont).draw(device, kWrappedTextFlags);
+    else
+        device->drawStringInRect(text, box, flags, margin);
 }

@@ -17,6 +17,10 @@ class UBitmapFont : public CmObject
     CM_CLASS_UNREGISTERED(UBitmapFont, CmObject)
 public:
     enum : uint16 { kNoCell = 0xFFFF };
+    // Drawing flag: the text is broken into lines that fit the box, drawn from its top.
+    enum : int32 { kWrap = 64 };
+    // The bitmap mode of wrapped lines, and the layout flags of wrapped text-font lines (left, from the top).
+    enum : int32 { kLineMode = 4, kWrappedTextFlags = 17 };
 
     // The character list of a set name ("standard", "extended", "capitals"; any other text is the list
     // itself), then the constructor.
@@ -38,7 +42,8 @@ public:
     virtual void drawText(const char* text, UDrawDevice* device, const URect& box, int32 flags, int32 margin,
                           int32 mode);
     // Aligned in the box: low nibble 1 left, 2 right, else centred; high nibble 16 top, 32 bottom, else
-    // centred; the margin keeps left and right texts off the edge.
+    // centred; the margin keeps left and right texts off the edge. With kWrap the text is broken into
+    // lines measured with the glyphs, each aligned by the low bits of the flags.
     virtual void drawTextInRect(const char* text, UDrawDevice* device, const URect& box, int32 flags, int32 margin,
                                 int32 mode);
     // The glyphs from the top-left point; those outside the device's clip are skipped.

@@ -24,10 +24,16 @@ bool isEscapedLineEnd(const char* p) { return p[0] == '\\' && (p[1] == 'n' || p[
 } // namespace
 
 UTextLayout::UTextLayout(const char* text, const URect& rect, const UFont& font)
-    : lines(new CmLinkedList()), lineHeight(0), font(font), rect(rect)
+    : lines(new CmLinkedList()), lineHeight(0), font(font), rect(rect), measuredBySubclass(false)
 {
     lines->setOwnership(CmContainer::kOwnsElements);
     breakLines(text);
+}
+
+UTextLayout::UTextLayout(const URect& rect, const UFont& font)
+    : lines(new CmLinkedList()), lineHeight(0), font(font), rect(rect), measuredBySubclass(true)
+{
+    lines->setOwnership(CmContainer::kOwnsElements);
 }
 
 UTextLayout::~UTextLayout() { lines->release(); }
@@ -40,6 +46,20 @@ void UTextLayout::drawLine(UDrawDevice* device, const char* text, const URect& l
                            int32 inset)
 {
     device->drawStringInRect(text, lineRect, alignment, inset);
+}
+
+// The breaking measures in the layout's font unless a subclass measures the lines itself.
+int32 UTextLayout::measureWidth(const char* text)
+{
+    return measuredBySubclass ? getStringWidth(text) : UTextLayout::getStringWidth(text);
+}
+
+void UTextLayout::measureRect(const char* text, URect& out)
+{
+    if (measuredBySubclass)
+        getStringRect(text, out);
+    else
+        UTextLayout::getStringRect(text, out);
 }
 
 int32 UTextLayout::countLines() const { return lines->getCount(); }
@@ -79,7 +99,7 @@ void UTextLayout::breakWords(const char* text, int32 width)
                 continue;
             }
             // A boundary: the line so far, without it, must fit.
-            if (UTextLayout::getStringWidth(buffer.c_str()) > width) {
+            if (measureWidth(buffer.c_str()) > width) {
                 if (breakAt == lineStart)
                     breakAt = p; // a word wider than the line stays whole on a line of its own
                 addLine(lineStart, breakAt, false);
@@ -129,7 +149,7 @@ void UTextLayout::breakCharacters(const char* text, int32 width, int32 language)
             const int32 size = CmLanguage::isLeadByte(language, uint8(*p)) && p[1] ? 2 : 1;
             buffer.append(p, size_t(size));
             // The first character of a line always stays on it.
-            if (p != lineStart && UTextLayout::getStringWidth(buffer.c_str()) > width) {
+            if (p != lineStart && measureWidth(buffer.c_str()) > width) {
                 addLine(lineStart, p, true);
                 next = p;
                 break;
@@ -184,7 +204,7 @@ void UTextLayout::addLine(const char* from, const char* to, bool doubleByte)
     lines->append(line);
     if (lineHeight == 0) {
         URect measured;
-        UTextLayout::getStringRect(line->text(), measured);
+        measureRect(line->text(), measured);
         lineHeight = measured.bottom - measured.top + (doubleByte ? 2 : 1);
     }
 }

@@ -50,6 +50,12 @@ public:
     // not zero.
     static bool measureText(const char* text, const UFont& font, UPoint& size);
 
+protected:
+    // For a subclass whose getStringWidth and getStringRect measure the lines: the text is not broken
+    // here; the subclass calls breakLines once it is constructed, and the breaking measures through the
+    // subclass's operations.
+    UTextLayout(const URect& rect, const UFont& font);
+
 private:
     UTextLayout(const UTextLayout&) = delete;
     UTextLayout& operator=(const UTextLayout&) = delete;
@@ -59,6 +65,8 @@ private:
     // Adds the text between the pointers as a line (nothing when empty); leading tabs become five spaces.
     void addLine(const char* from, const char* to, bool doubleByte);
     void addEmptyLines(int32 count);
+    int32 measureWidth(const char* text);
+    void measureRect(const char* text, URect& out);
     // At a line end: adds the empty lines of the run that starts there and answers where the next line
     // starts.
     const char* passLineEnds(const char* at, bool doubleByte);
@@ -67,6 +75,7 @@ private:
     int32 lineHeight;
     UFont font;
     URect rect;
+    bool measuredBySubclass;
 };
 
 // Shortens a one-line text of 8 or more characters with "..." so that it fits the rectangle's width:

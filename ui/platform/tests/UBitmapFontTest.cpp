@@ -94,3 +94,45 @@ TEST(UBitmapFont, AlignmentInTheBox)
         EXPECT_EQ(canvas.inked(), c.inked) << c.flags;
     }
 }
+
+// Wrapped text breaks where the glyphs, not a system font, run out of room: at 16 pixels a character
+// only one word fits a line of 40, and the lines stand one drawn height (plus the layout's gap) apart.
+TEST(UBitmapFont, WrappingMeasuresWithTheGlyphs)
+{
+    CmRef<UBitmapFont> font = standardFont();
+    font->setHeight(24); // 16 x 24 glyphs
+    struct Case
+    {
+        int32 flags;
+        URect inked;
+    } cases[] = {
+        {UBitmapFont::kWrap | 1, URect(3, 2, 35, 76)},  // left, one pixel in; three lines of 25
+        {UBitmapFont::kWrap | 2, URect(9, 2, 41, 76)},  // right, one pixel in
+        {UBitmapFont::kWrap | 0x20 | 1, URect(3, 15, 35, 89)}, // from the bottom
+    };
+    for (const Case& c : cases) {
+        Canvas canvas(60, 100);
+        font->drawText("AB CD EF", canvas.device.get(), URect(2, 2, 42, 90), c.flags, 0, 0);
+        EXPECT_EQ(canvas.inked(), c.inked) << c.flags;
+    }
+    // The second line starts with "C" (row 2, column 3 of the sheet), drawn four times as large.
+    Canvas canvas(60, 100);
+    font->drawText("AB CD EF", canvas.device.get(), URect(2, 2, 42, 90), UBitmapFont::kWrap | 1, 0, 0);
+    EXPECT_EQ(canvas.pixel(3, 27), placeColor(12, 12));
+    EXPECT_EQ(canvas.pixel(3 + 16, 27), placeColor(16, 12)); // "D"
+}
+
+// The text font path breaks the text into lines too when asked to wrap.
+TEST(UBitmapFont, WrappingWithTheTextFont)
+{
+    CmRef<UBitmapFont> font = standardFont();
+    font->setFont(UFont());
+    const char* text = "wrap this text into lines";
+    Canvas single(200, 200), wrapped(200, 200);
+    font->drawTextWithFont(text, single.device.get(), URect(0, 0, 200, 200), 0x11, 0, 0);
+    font->drawTextWithFont(text, wrapped.device.get(), URect(0, 0, 40, 200), UBitmapFont::kWrap | 1, 0, 0);
+    const URect line = single.inked(), lines = wrapped.inked();
+    ASSERT_FALSE(line.isEmpty());
+    EXPECT_GE(lines.getHeight(), 3 * line.getHeight());
+    EXPECT_LE(lines.right, 40 + 1);
+}
