@@ -1,0 +1,335 @@
+// The find controller's history, options and searches, and the text file controller's view, open and save.
+#include "core/CmRef.h"
+#include "core/CmString.h"
+#include "core/FMessage.h"
+#include "core/containers/CmLinkedList.h"
+#include "persistence/settings/FDefaultPool.h"
+#include "persistence/settings/FDefaults.h"
+#include "persistence/streams/FMemoryStream.h"
+#include "platform/files/FFileSelectorRunner.h"
+#include "platform/files/FNFileSystem.h"
+#include "platform/files/FNPath.h"
+#include "ui/controls/UStringListValue.h"
+#include "ui/controls/UStringValue.h"
+#include "ui/controls/UTextEdit.h"
+#include "ui/platform/UDesktop.h"
+#include "ui/platform/UPanel.h"
+#include "ui/platform/UWindowPlane.h"
+#include "ui/platform/tests/UControllerTestSupport.h"
+#include "ui/skin/UIViewElements.h"
+#include "ui/views/UScrollView.h"
+#include "ui/views/UTextEditController.h"
+#include "ui/views/UTextEditorBuffer.h"
+#include "ui/views/UTextEditorView.h"
+#include "ui/views/UTextFindConroller.h"
+#include "ui/views/UTextStreamViewer.h"
+
+#include <gtest/gtest.h>
+#include <windows.h>
+
+#include <cstdio>
+#include <fstream>
+#include <sstream>
+#include <string>
+#include <vector>
+
+namespace textfindtest {
+
+// A settings group name of its own for each use.
+std::string freshGroup()
+{
+    static int counter = 0;
+    return "FindTest" + std::to_string(GetCurrentProcessId()) + "_" + std::to_string(++counter);
+}
+
+FDefaults* group(const std::string& name) { return FDefaultPool::instance()->getDefaults(name.c_str(), 0, true); }
+
+std::vector<std::string> historyOf(UTextFindConroller& controller)
+{
+    auto* value = static_cast<UStringListValue*>(controller.getObjectByName("history"));
+    std::vector<std::string> out;
+    for (int32 i = 0; i < value->getCount(); ++i)
+        out.push_back(value->getStringAt(i));
+    return out;
+}
+
+std::vector<std::string> textsOf(CmLinkedList* list)
+{
+    std::vector<std::string> out;
+    for (int32 i = 0; i < list->getCount(); ++i)
+        out.push_back(static_cast<CmString*>(list->at(i))->getText());
+    return out;
+}
+
+// The user types into a value: the value's target hears of it.
+void userSets(UTextFindConroller& controller, const char* name, const char* text)
+{
+    static_cast<UValue*>(controller.getObjectByName(name))->setString(text);
+}
+void userPresses(CmObject* value) { static_cast<UValue*>(value)->setIntValue(1); }
+
+std::string tempFile(const char* name)
+{
+    char folder[MAX_PATH] = {};
+    GetTempPathA(MAX_PATH, folder);
+    return std::string(folder) + name + std::to_string(GetCurrentProcessId()) + ".txt";
+}
+
+std::string contentOf(const std::string& path)
+{
+    std::ifstream in(path, std::ios::binary);
+    std::stringstream text;
+    text << in.rdbuf();
+    return text.str();
+}
+
+// The file dialogs answer this path (none: cancelled) and record their titles.
+struct DialogAnswer
+{
+    static std::string& path()
+    {
+        static std::string chosen;
+        return chosen;
+    }
+    static std::vector<std::string>& titles()
+    {
+        static std::vector<std::string> seen;
+        return seen;
+    }
+    static int32 run(const FFileSelectorRequest& request, CmLinkedList& chosen)
+    {
+        titles().push_back(request.title ? request.title : "");
+        if (path().empty())
+            return 0;
+        chosen.append(new FNPath(path().c_str(), FPath::kFile));
+        return 1;
+    }
+};
+
+class UTextEditControllerTest : public uctest::ControllerFixture
+{
+protected:
+    void SetUp() override
+    {
+        ControllerFixture::SetUp();
+        previous = setFileSelectorRunner(&DialogAnswer::run);
+        DialogAnswer::path().clear();
+        DialogAnswer::titles().clear();
+    }
+    void TearDown() override
+    {
+        setFileSelectorRunner(previous);
+        for (const std::string& file : files)
+            DeleteFileA(file.c_str());
+        ControllerFixture::TearDown();
+    }
+    std::string writeFile(const char* name, const std::string& text)
+    {
+        std::string path = tempFile(name);
+        std::ofstream(path, std::ios::binary) << text;
+        files.push_back(path);
+        return path;
+    }
+
+    FFileSelectorRunner previous = nullptr;
+    std::vector<std::string> files;
+};
+
+} // namespace textfindtest
+
+using namespace textfindtest;
+
+// The history shows at most 31 stored searches, the last search first; the options come from the group.
+TEST(UTextFindConrollerTest, StartsFromTheStoredHistoryAndOptions)
+{
+    const std::string name = freshGroup();
+    auto stored = new CmLinkedList();
+    stored->setOwnership(CmContainer::kOwnsElements);
+    for (int i = 0; i < 40; ++i)
+        stored->append(new CmString(("search " + std::to_string(i)).c_str()));
+    group(name)->setObject("FindHistory", stored);
+    group(name)->setInt("Match Case", 1);
+
+    auto buffer = CmRef<UTextEditorBuffer>::adopt(new UTextEditorBuffer());
+    auto controller = CmRef<UTextFindConroller>::adopt(new UTextFindConroller(buffer.get(), name.c_str()));
+    std::vector<std::string> shown = historyOf(*controller);
+    ASSERT_EQ(shown.size(), 31u);
+    EXPECT_EQ(shown.front(), "search 0");
+    EXPECT_EQ(shown.back(), "search 30");
+    EXPECT_EQ(static_cast<UStringValue*>(controller->getObjectByName("findText"))->getText(), "search 0");
+    EXPECT_EQ(static_cast<UValue*>(controller->getObjectByName("matchCase"))->getValue(), 1);
+    EXPECT_EQ(static_cast<UValue*>(controller->getObjectByName("matchWholeWord"))->getValue(), 0);
+    EXPECT_EQ(controller->getHistory(), stored);
+    EXPECT_STREQ(controller->getClassName(), "UTextFindConroller");
+}
+
+TEST(UTextFindConrollerTest, WithoutHistoryTheGroupGetsAnEmptyOne)
+{
+    const std::string name = freshGroup();
+    auto controller = CmRef<UTextFindConroller>::adopt(new UTextFindConroller(nullptr, name.c_str()));
+    EXPECT_EQ(group(name)->getObject("FindHistory", "CmLinkedList"), controller->getHistory());
+    EXPECT_EQ(controller->getHistory()->getCount(), 0);
+    EXPECT_TRUE(static_cast<UStringValue*>(controller->getObjectByName("findText"))->getText().isEmpty());
+    EXPECT_TRUE(historyOf(*controller).empty());
+}
+
+// Each search runs in the buffer's view with the options and moves its text to the top of the history;
+// closing stores the history and the options in the group.
+TEST(UTextFindConrollerTest, SearchesRememberTheirTextAndClosingStoresIt)
+{
+    const std::string name = freshGroup();
+    auto buffer = CmRef<UTextEditorBuffer>::adopt(new UTextEditorBuffer());
+    buffer->setText("alpha beta gamma");
+    auto view = CmRef<UTextEditorView>::adopt(new UTextEditorView(URect(0, 0, 200, 100), buffer.get(), 0));
+    auto controller = CmRef<UTextFindConroller>::adopt(new UTextFindConroller(buffer.get(), name.c_str()));
+
+    userSets(*controller, "findText", "beta");
+    EXPECT_EQ(view->getFindText(), "beta");
+    EXPECT_EQ(view->getFindOptions(), 0);
+    static_cast<UValue*>(controller->getObjectByName("matchCase"))->setIntValue(1);
+    static_cast<UValue*>(controller->getObjectByName("matchWholeWord"))->setIntValue(1);
+    userSets(*controller, "findText", "gamma");
+    EXPECT_EQ(view->getFindOptions(), UTextEditorView::kMatchCase | UTextEditorView::kMatchWholeWord);
+    userSets(*controller, "findText", "beta");
+    userSets(*controller, "findText", "");
+    EXPECT_EQ(view->getFindText(), "beta") << "an empty text searches nothing";
+    EXPECT_EQ(historyOf(*controller), (std::vector<std::string>{"beta", "gamma"}));
+
+    userSets(*controller, "findText", "alpha");
+    view->find("", 0);
+    userPresses(controller->getObjectByName("findNext"));
+    EXPECT_EQ(view->getFindText(), "alpha");
+    EXPECT_EQ(historyOf(*controller), (std::vector<std::string>{"alpha", "beta", "gamma"}));
+
+    userPresses(controller->getObjectByName("close"));
+    EXPECT_EQ(textsOf(controller->getHistory()), (std::vector<std::string>{"alpha", "beta", "gamma"}));
+    EXPECT_EQ(group(name)->getIntValue("Match Case"), 1);
+    EXPECT_EQ(group(name)->getIntValue("Match Whole Word"), 1);
+
+    // The next find window starts where this one ended.
+    auto next = CmRef<UTextFindConroller>::adopt(new UTextFindConroller(buffer.get(), name.c_str()));
+    EXPECT_EQ(historyOf(*next), (std::vector<std::string>{"alpha", "beta", "gamma"}));
+    EXPECT_EQ(static_cast<UStringValue*>(next->getObjectByName("findText"))->getText(), "alpha");
+}
+
+TEST(UTextFindConrollerTest, ABufferWithoutViewIsNotSearched)
+{
+    auto buffer = CmRef<UTextEditorBuffer>::adopt(new UTextEditorBuffer());
+    auto controller = CmRef<UTextFindConroller>::adopt(new UTextFindConroller(buffer.get(), freshGroup().c_str()));
+    userSets(*controller, "findText", "word");
+    EXPECT_TRUE(historyOf(*controller).empty());
+}
+
+TEST(UTextFindConrollerTest, KnowsItsBufferAndFocusesTheFindFieldWhenWindowized)
+{
+    auto buffer = CmRef<UTextEditorBuffer>::adopt(new UTextEditorBuffer());
+    auto other = CmRef<UTextEditorBuffer>::adopt(new UTextEditorBuffer());
+    auto controller = CmRef<UTextFindConroller>::adopt(new UTextFindConroller(buffer.get(), freshGroup().c_str()));
+    struct Case
+    {
+        CmObject* model;
+        int32 answer;
+    } cases[] = {{buffer.get(), 1}, {other.get(), 0}, {nullptr, 0}};
+    for (const Case& c : cases) {
+        FMessage compare("ModelCompare");
+        compare.setObject("Model", c.model, false);
+        EXPECT_EQ(controller->handleMessage(compare), c.answer);
+    }
+
+    auto panel = CmRef<UPanel>::adopt(new UPanel(URect(0, 0, 300, 100), 0, "Find"));
+    auto* value = static_cast<UValue*>(controller->getObjectByName("findText"));
+    UTextEdit* other1 = new UTextEdit(URect(0, 40, 100, 60), 0, static_cast<UValue*>(controller->getObjectByName("matchCase")), nullptr, 0);
+    UTextEdit* field = new UTextEdit(URect(0, 0, 100, 20), 0, value, nullptr, 0);
+    panel->addView(other1);
+    panel->addView(field);
+    FMessage windowized("Windowized");
+    windowized.setObject("Window", panel.get(), false);
+    EXPECT_EQ(controller->handleMessage(windowized), 1);
+    EXPECT_EQ(panel->getFocusView(), field);
+    FMessage alone("Windowized");
+    EXPECT_EQ(controller->handleMessage(alone), 1);
+    FMessage unknown("Something");
+    EXPECT_EQ(controller->handleMessage(unknown), 0);
+}
+
+TEST(UTextEditControllerViewTest, TheEditViewIsAViewerInAScrollView)
+{
+    auto stream = CmRef<FMemoryStream>::adopt(new FMemoryStream());
+    stream->write("one\ntwo\n", 8);
+    stream->rewind();
+    auto controller = CmRef<UTextEditController>::adopt(new UTextEditController(stream.get()));
+    UIViewElement element;
+    element.setName("editView");
+    element.setRect(URect(10, 20, 310, 220));
+    auto view = CmRef<UView>::adopt(controller->createView(&element, nullptr));
+    ASSERT_TRUE(view && view->isTypeOf("UScrollView"));
+    EXPECT_EQ(view->getFrame(), URect(10, 20, 310, 220));
+    UTextStreamViewer* viewer = controller->getViewer();
+    ASSERT_NE(viewer, nullptr);
+    EXPECT_EQ(viewer->getStream(), stream.get());
+    EXPECT_EQ(viewer->countLines(), 2);
+
+    element.setName("otherView");
+    EXPECT_EQ(controller->createView(&element, nullptr), nullptr);
+    EXPECT_EQ(controller->getCount(), 2);
+    EXPECT_EQ(controller->getNameOfTag(0), std::string("openFile"));
+    EXPECT_EQ(controller->getNameOfTag(1), std::string("saveFile"));
+}
+
+// Open shows the chosen file and names the window after it; save copies the shown text byte for byte.
+TEST_F(UTextEditControllerTest, OpensAndSavesThroughTheFileDialogs)
+{
+    const std::string text = "first line\r\nsecond\rthird\n\x01\xff end";
+    const std::string source = writeFile("ViewerSource", text);
+    auto controller = CmRef<UTextEditController>::adopt(new UTextEditController());
+    UIViewElement element;
+    element.setName("editView");
+    element.setRect(URect(0, 0, 200, 100));
+    auto view = CmRef<UView>::adopt(controller->createView(&element, nullptr));
+    auto panel = CmRef<UPanel>::adopt(new UPanel(URect(0, 0, 300, 200), 0, "Before"));
+    panel->setController(controller.get());
+    UDesktop::getInstance()->getPlane(UDesktop::kPanelPlane)->addView(panel.get());
+
+    FMessage before("Before Open");
+    EXPECT_EQ(controller->handleMessage(before), 1);
+    EXPECT_EQ(panel->getTitle(), "Untitled");
+
+    DialogAnswer::path() = source;
+    userPresses(controller->getObjectByName("openFile"));
+    ASSERT_NE(controller->getStream(), nullptr);
+    EXPECT_EQ(controller->getViewer()->getStream(), controller->getStream());
+    EXPECT_EQ(controller->getViewer()->countLines(), 4);
+    EXPECT_EQ(panel->getTitle(), FNPath(source.c_str(), FPath::kFile).getName());
+
+    const std::string copy = tempFile("ViewerCopy");
+    files.push_back(copy);
+    DialogAnswer::path() = copy;
+    userPresses(controller->getObjectByName("saveFile"));
+    EXPECT_EQ(contentOf(copy), text);
+    EXPECT_EQ(contentOf(source), text);
+    EXPECT_EQ(panel->getTitle(), FNPath(copy.c_str(), FPath::kFile).getName());
+
+    // Saving onto the shown file leaves it whole.
+    DialogAnswer::path() = source;
+    userPresses(controller->getObjectByName("saveFile"));
+    EXPECT_EQ(contentOf(source), text);
+
+    // A cancelled dialog changes nothing.
+    DialogAnswer::path().clear();
+    FStream* shown = controller->getStream();
+    userPresses(controller->getObjectByName("openFile"));
+    EXPECT_EQ(controller->getStream(), shown);
+    EXPECT_EQ(DialogAnswer::titles(), (std::vector<std::string>{"Open File", "Save File", "Save File", "Open File"}));
+    controller->setStream(nullptr);
+    UDesktop::getInstance()->getPlane(UDesktop::kPanelPlane)->removeView(panel.get());
+}
+
+TEST(UTextEditControllerTextFileType, IsPlainText)
+{
+    const FFileType& type = UTextEditController::textFileType();
+    EXPECT_EQ(type.getDescription(), "Text File");
+    EXPECT_EQ(type.getExtension(), "txt");
+    EXPECT_EQ(type.getUnixExtension(), "txt");
+    EXPECT_EQ(type.getTypeCode(), FFileType::codeOf("TXT"));
+    EXPECT_TRUE(type.getMimeType().isEmpty());
+}
