@@ -14,6 +14,7 @@ class UIElement;
 class UISkinElement;
 class UBitmap;
 class UBitmapCollection;
+class UBitmapFont;
 class UColor;
 class UCursor;
 class FStream;
@@ -97,6 +98,10 @@ public:
     UBitmapCollection* getCollection(const char* name);
     // The collection of the number-th "collection" element of the resources (counted from 0).
     UBitmapCollection* getCollectionAt(int32 number);
+    // The bitmap font of the resources' "bitmapfont" element of that name, made on first use from the
+    // bitmap resource it names (with its character widths and fallback font) and cached; null without
+    // element or bitmap.
+    UBitmapFont* getBitmapFont(const char* name);
 
     // Writes the scheme's colours, metrics and fonts into the scheme section, replacing those there; the
     // default scheme when null.

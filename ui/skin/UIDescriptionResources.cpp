@@ -5,6 +5,8 @@
 #include "persistence/streams/FStream.h"
 #include "platform/files/FFileSystem.h"
 #include "ui/platform/UBitmapCollection.h"
+#include "ui/platform/UBitmapFont.h"
+#include "ui/platform/UFont.h"
 #include "ui/platform/UBitmapSection.h"
 #include "ui/platform/UCursor.h"
 #include "ui/platform/UDIBitmap.h"
@@ -251,6 +253,33 @@ UBitmapCollection* UIDescription::getCollection(const char* name)
     if (!name || !*name)
         return nullptr;
     return getElementCollection(UIElement::findElement(root->getResources(), name, UICollectionElement::kType));
+}
+
+UBitmapFont* UIDescription::getBitmapFont(const char* name)
+{
+    if (!name || !root)
+        return nullptr;
+    auto* element = static_cast<UIBitmapFontElement*>(
+        UIElement::findChild(root->getResources(), name, UIBitmapFontElement::kType, false));
+    if (!element)
+        return nullptr;
+    if (element->getFont())
+        return static_cast<UBitmapFont*>(element->getFont());
+    if (element->getBitmap().isEmpty())
+        return nullptr;
+    UBitmap* sheet = getBitmap(element->getBitmap().text(), true);
+    if (!sheet)
+        return nullptr;
+    UBitmapFont* font = UBitmapFont::create(sheet, element->getChars().text(), element->getColumns(),
+                                            element->getGivenWidth());
+    element->applyCharWidths(*font);
+    UFont* fallback = element->loadFallbackFont();
+    font->setFont(*fallback);
+    element->setFonts(font, fallback);
+    // The element holds both now.
+    font->release();
+    fallback->release();
+    return font;
 }
 
 UBitmapCollection* UIDescription::getCollectionAt(int32 number)

@@ -4,11 +4,15 @@
 #include "persistence/streams/FStream.h"
 #include "persistence/xml/FXmlAttribute.h"
 #include "persistence/xml/FXmlAttributeList.h"
+#include "ui/platform/UBitmapFont.h"
 #include "ui/platform/UColor.h"
+#include "ui/platform/UFont.h"
 #include "ui/skin/UIAttributeValues.h"
+#include "ui/skin/UIStructureElements.h"
 
 #include <cstdio>
 #include <cstring>
+#include <string>
 
 namespace {
 
@@ -360,6 +364,70 @@ void UIBitmapFontElement::writeAttributes(FXmlAttributeList& attributes) const
     uivalues::setInt(attributes, "columns", columns);
     uivalues::setInt(attributes, "givenwidth", givenWidth);
     attributes.setValue("fallback", fallback.text());
+}
+
+void UIBitmapFontElement::applyCharWidths(UBitmapFont& target) const
+{
+    enum { kKey, kWait, kValue } state = kKey;
+    uint8 key = 0;
+    std::string number;
+    for (const char* p = charWidth.text(); p && *p; ++p) {
+        const char c = *p;
+        switch (state) {
+        case kKey:
+            key = uint8(c);
+            state = kWait;
+            break;
+        case kWait:
+            if (c == '=')
+                state = kValue;
+            break;
+        case kValue:
+            if ((c >= '0' && c <= '9') || c == '.') {
+                number += c;
+            } else if (c == ',' || c == ';') {
+                float value = 0;
+                if (std::sscanf(number.c_str(), "%f", &value) == 1) {
+                    if (number.find('.') == std::string::npos || value > 1.0f)
+                        target.setCharWidth(key, uint16(int32(value)));
+                    else
+                        target.setCharWidthFactor(key, value);
+                }
+                number.clear();
+                state = kKey;
+            }
+            break;
+        }
+    }
+}
+
+UFont* UIBitmapFontElement::loadFallbackFont() const
+{
+    FXmlAttributeList attributes;
+    std::string text = fallback.text() ? fallback.text() : "";
+    size_t start = 0;
+    while (start <= text.size()) {
+        size_t end = text.find('|', start);
+        if (end == std::string::npos)
+            end = text.size();
+        std::string piece = text.substr(start, end - start);
+        const size_t first = piece.find_first_not_of(" \t\r\n");
+        const size_t last = piece.find_last_not_of(" \t\r\n");
+        piece = first == std::string::npos ? std::string() : piece.substr(first, last - first + 1);
+        if (!piece.empty()) {
+            const size_t colon = piece.find(':');
+            const std::string name = piece.substr(0, colon);
+            const std::string value = colon == std::string::npos ? std::string() : piece.substr(colon + 1);
+            attributes.setValue(name.c_str(), value.c_str());
+        }
+        start = end + 1;
+    }
+    UIFontElement element;
+    element.readAttributes(attributes);
+    UFont made;
+    if (element.createFontFromTable(made) || element.createFontFromFamily(made) || element.createFontFromScheme(made))
+        return new UFont(made);
+    return new UFont(UFont::kSystem, 12, 0, 0);
 }
 
 bool UIBitmapFontElement::readBinary(FStream& stream)

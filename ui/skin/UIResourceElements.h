@@ -194,6 +194,9 @@ private:
     FXmlAttributeList* attributes;
 };
 
+class UBitmapFont;
+class UFont;
+
 // A font drawn from a bitmap of character cells.
 class UIBitmapFontElement : public UIElement
 {
@@ -214,6 +217,12 @@ public:
     CmObject* getFont() const { return font; }
     CmObject* getSecondFont() const { return secondFont; }
     void setFonts(CmObject* first, CmObject* second);
+    // The charwidth text ("A=5,i=0.5;" ...) applied to the font: whole widths, or factors of the cell
+    // width for values of at most 1 written with a point. A value not ended by ',' or ';' is not applied.
+    void applyCharWidths(UBitmapFont& target) const;
+    // The font of the fallback text ("face:Arial|size:12" ...), else the system font at size 12; a new
+    // font the caller owns.
+    UFont* loadFallbackFont() const;
 
 private:
     CmCString bitmap;

@@ -18,32 +18,6 @@
 
 namespace {
 
-// A 24-bit bottom-up BMP file of the size, every pixel grey.
-std::vector<uint8> bmpFile(int32 width, int32 height)
-{
-    const int32 row = ((width * 3 + 3) / 4) * 4;
-    const uint32 pixels = uint32(row * height);
-    std::vector<uint8> out;
-    auto put = [&](uint32 v, int bytes) {
-        for (int i = 0; i < bytes; ++i)
-            out.push_back(uint8(v >> (8 * i)));
-    };
-    put('B' | ('M' << 8), 2);
-    put(54 + pixels, 4);
-    put(0, 4);
-    put(54, 4);
-    put(40, 4);
-    put(uint32(width), 4);
-    put(uint32(height), 4);
-    put(1, 2);
-    put(24, 2);
-    put(0, 4);
-    put(pixels, 4);
-    put(0, 16);
-    out.resize(out.size() + pixels, 0x80);
-    return out;
-}
-
 class UIDescriptionBitmaps : public ::testing::Test
 {
 protected:
