@@ -10,8 +10,15 @@
 
 namespace {
 
-// The position of any object that offers the value interface; 0 for one that does not.
-float normalizedOf(CmObject* object)
+int32 truncated(double v) { return int32(v); }
+
+const int32 kChanged = 1;
+const int32 kDestroyed = 2;
+const int32 kInvertedMode = 4;
+
+} // namespace
+
+float UBarScale::normalizedOf(CmObject* object)
 {
     if (!object)
         return 0.0f;
@@ -23,14 +30,6 @@ float normalizedOf(CmObject* object)
     valueInterface->release();
     return position;
 }
-
-int32 truncated(double v) { return int32(v); }
-
-const int32 kChanged = 1;
-const int32 kDestroyed = 2;
-const int32 kInvertedMode = 4;
-
-} // namespace
 
 UBarScale::UBarScale(const URect& frame, int32 style, UBarScaleDrawProc drawProc, UValue* value,
                      CmObject* maximum)

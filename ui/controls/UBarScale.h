@@ -34,6 +34,9 @@ public:
     // The maximum value's normalized position; 0 without one.
     virtual float getNormalizedMaximum() const;
 
+    // The normalized position of any object that offers the value interface; 0 for null or another object.
+    static float normalizedOf(CmObject* object);
+
     bool offersValue() const override { return false; }
     // Stops watching the old maximum value and watches the new one (null: none).
     void setMaximumValue(CmObject* maximum);

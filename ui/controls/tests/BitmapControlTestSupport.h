@@ -1,0 +1,65 @@
+// Helpers of the tests of controls drawn from bitmaps: the press fixture's window drawing onto a white
+// canvas that stands for its screen, controls placed at (10, 10) of it, and pictures whose every pixel
+// tells where in the picture it lies.
+#pragma once
+
+#include "core/CmRef.h"
+#include "ui/controls/tests/PressTestSupport.h"
+#include "ui/platform/UBrush.h"
+#include "ui/platform/UColor.h"
+#include "ui/platform/tests/DrawTestSupport.h"
+#include "ui/skin/UScheme.h"
+
+#include <gtest/gtest.h>
+
+namespace bitmaptest {
+
+// A colour that tells a picture's pixel: red x, green y, blue 0x80 (pictures up to 256 x 256).
+inline uint32 placeColor(int32 x, int32 y) { return uint32(x) << 16 | uint32(y) << 8 | 0x80; }
+
+// A picture whose pixel (x, y) has placeColor plus the tint in blue's upper bits (two pictures of one
+// size told apart by their tints).
+inline CmRef<UDIBitmap> placePicture(int32 width, int32 height, uint32 tint = 0)
+{
+    return drawtest::patternBitmap(width, height, [tint](int32 x, int32 y) { return placeColor(x, y) ^ tint; });
+}
+
+inline bool isGrey(uint32 rgb) { return (rgb >> 16 & 0xFF) == (rgb >> 8 & 0xFF) && (rgb >> 8 & 0xFF) == (rgb & 0xFF); }
+
+class BitmapControlFixture : public presstest::PressFixture
+{
+protected:
+    void SetUp() override
+    {
+        PressFixture::SetUp();
+        scheme = gesturetest::installKnownScheme();
+        window->setBackground(UBrush(UColor(uint32(drawtest::kWhite))));
+        window->setDrawDevice(canvas.device.get());
+    }
+    void TearDown() override
+    {
+        window->setDrawDevice(nullptr);
+        UScheme::setCurrent(nullptr);
+        PressFixture::TearDown();
+    }
+    // The window shows and draws at once, so that redraws reach the canvas.
+    void drawAtOnce()
+    {
+        window->suspendUpdates(false);
+        window->setFlag(UView::kVisible, true);
+    }
+    // The whole view drawn onto the canvas.
+    void drawWhole(UView* view)
+    {
+        URect local;
+        view->draw(view->getLocalRect(local));
+    }
+    // The canvas pixel at a point of a control placed at (10, 10).
+    uint32 at(int32 h, int32 v) { return canvas.pixel(10 + h, 10 + v); }
+    URect frameAt(int32 width, int32 height) { return URect(10, 10, 10 + width, 10 + height); }
+
+    drawtest::Canvas canvas{240, 240};
+    CmRef<UScheme> scheme;
+};
+
+} // namespace bitmaptest
