@@ -108,6 +108,15 @@ UColumn* UColumnList::insertColumn(int32 position, int32 width, const char* titl
     return column;
 }
 
+bool UColumnList::appendColumn(UColumn* column)
+{
+    if (!column)
+        return false;
+    column->incRef();
+    columns.append(column);
+    return true;
+}
+
 bool UColumnList::removeColumn(UColumn* column)
 {
     return column && columns.indexOf(column) >= 0 && columns.removeObject(column);

@@ -63,6 +63,8 @@ public:
     // Number position at the position (0..count); the numbers from there on grow by one.
     UColumn* insertColumn(int32 position, int32 width, const char* title, int32 minWidth = -1, int32 options = 0,
                           const char* tip = nullptr);
+    // Appends a column as it is (number and flags kept); the list takes a reference of its own.
+    bool appendColumn(UColumn* column);
     // Releases that column; other numbers stay.
     bool removeColumn(UColumn* column);
     // Removes the visible column there and closes the gap in the numbers.

@@ -12,6 +12,7 @@
 #include "ui/skin/UScheme.h"
 #include "ui/views/UColumn.h"
 #include "ui/views/UColumnList.h"
+#include "ui/views/UColumnView.h"
 #include "ui/views/UMatrixClient.h"
 #include "ui/views/UMatrixDef.h"
 #include "ui/views/UScrollClient.h"
@@ -76,8 +77,10 @@ UMatrixView::UMatrixView(const URect& frame, uint64 styleBits, UMatrixDef* def, 
         client->setCurrentColumn(0);
         client->setCurrentRow(0);
     }
-    if (hasStyle(kHasHeader))
+    if (hasStyle(kHasHeader)) {
         style |= kHeaderScrolls; // the header moves with horizontal scrolling
+        setHeaderView(new UColumnView(URect(0, 0, getWidth(), headerHeight), columns, client));
+    }
     setScrollUnits(-1, getRowHeight());
     applyClientFrame(true);
     setDef(def);
@@ -95,6 +98,8 @@ UMatrixView::UMatrixView(const UMatrixView& other)
         definition->incRef();
     const int32 width = std::max(getClientWidth(), columns->getVisibleWidth());
     setContentView(new UMatrixClient(URect(0, 0, width, 100), this, hasStyle(kTypeAhead)));
+    if (hasStyle(kHasHeader))
+        setHeaderView(new UColumnView(URect(0, 0, getWidth(), headerHeight), columns, getMatrixClient()));
     applyClientFrame(false);
 }
 
@@ -195,6 +200,8 @@ void UMatrixView::setColumnList(UColumnList* list)
     columns = list;
     columns->addDependent(this);
     update(columns, 1);
+    if (header && header->isTypeOf("UColumnView"))
+        static_cast<UColumnView*>(header)->setColumnList(columns);
 }
 
 void UMatrixView::setRowScale(UScale* scale)

@@ -1,0 +1,261 @@
+#include "ui/views/UColumnChooser.h"
+
+#include "core/CmRef.h"
+#include "core/CmStringBuffer.h"
+#include "core/CmTranslation.h"
+#include "ui/controls/UTextButton.h"
+#include "ui/controls/UTextEdit.h"
+#include "ui/controls/UValue.h"
+#include "ui/platform/UController.h"
+#include "ui/platform/UDesktop.h"
+#include "ui/platform/UModalDialog.h"
+#include "ui/platform/UWindow.h"
+#include "ui/skin/UIElement.h"
+#include "ui/skin/UScheme.h"
+#include "ui/skin/UIViewElements.h"
+#include "ui/views/UColumn.h"
+#include "ui/views/UColumnChooserDef.h"
+#include "ui/views/UColumnList.h"
+#include "ui/views/ULabel.h"
+#include "ui/views/UMatrixView.h"
+
+namespace column_chooser {
+
+const char* const kColumnsElement = "columns";
+
+// A button of the dialog bound to the controller's value of that name.
+UTextButton* buttonFor(UColumnChooser& chooser, const char* name, const char* title, const URect& frame)
+{
+    auto value = cmCast<UValue>(chooser.getObjectByName(name));
+    return new UTextButton(frame, 0, value, CmTranslation::translate(title));
+}
+
+} // namespace column_chooser
+
+UColumnChooser::UColumnChooser(UColumnList* list, bool editLive) : live(editLive)
+{
+    list->incRef();
+    if (live) {
+        working = list;
+        other = new UColumnList(*list);
+    } else {
+        working = new UColumnList(*list);
+        other = list;
+    }
+    working->addDependent(this);
+    addBoolValue(this, kUp, "up");
+    addBoolValue(this, kDown, "down");
+    addBoolValue(this, kShow, "show");
+    addBoolValue(this, kHide, "hide");
+    addBoolValue(this, kOk, "ok");
+    addBoolValue(this, kCancel, "cancel");
+    addIntValue(0, kMaxWidth, this, kWidth, "width");
+}
+
+UColumnChooser::~UColumnChooser()
+{
+    forgetMatrix();
+    // The values still point at this object as their target.
+    removeAll();
+    working->removeDependent(this);
+    working->decRef();
+    other->decRef();
+}
+
+void UColumnChooser::forgetMatrix()
+{
+    if (!matrix)
+        return;
+    matrix->removeDependent(this);
+    if (auto def = static_cast<UColumnChooserDef*>(matrix->getDef()))
+        def->forgetChooser();
+    matrix = nullptr;
+}
+
+UView* UColumnChooser::createView(UIElement* element, UIDescription*)
+{
+    if (!element || matrix || element->getName().compare(column_chooser::kColumnsElement) != 0 ||
+        !element->isType(UIViewElement::kType))
+        return nullptr;
+    URect rect;
+    static_cast<UIViewElement*>(element)->getRect(rect);
+    return createColumnsView(rect);
+}
+
+UMatrixView* UColumnChooser::createColumnsView(const URect& rect)
+{
+    if (matrix)
+        return nullptr;
+    auto columns = new UColumnList(UColumnList::kColumnsMovable | UColumnList::kColumnsInteractive);
+    columns->appendColumn(CmRef<UColumn>::adopt(new UColumn(kCheckWidth, nullptr, -1, false, nullptr)).get());
+    columns->appendColumn(CmRef<UColumn>::adopt(new UColumn(kTitleWidth, nullptr, -1, false, nullptr)).get());
+    columns->getColumn(0)->number = 0;
+    columns->getColumn(1)->number = 1;
+    matrix = new UMatrixView(rect, kListStyle, new UColumnChooserDef(this), columns, kHeaderHeight, 0);
+    matrix->setRowCount(working->getColumnCount());
+    matrix->addDependent(this);
+    return matrix;
+}
+
+int32 UColumnChooser::getSelectedRow() const
+{
+    if (!matrix)
+        return -1;
+    const int32 first = matrix->getSelection().firstSet();
+    return first < 0 ? -1 : first;
+}
+
+void UColumnChooser::updateControls(int32 row)
+{
+    UColumn* column = working->getColumn(row);
+    if (!column)
+        return;
+    setIntValue(kWidth, column->width);
+    setEnabled("show", !column->isVisible());
+    setEnabled("hide", column->isVisible());
+    const int32 selected = getSelectedRow();
+    const bool movable = column->hasFlag(UColumn::kColumnMovable);
+    setEnabled("up", movable && selected > 0);
+    setEnabled("down", movable && selected < working->getColumnCount() - 1);
+}
+
+void UColumnChooser::toggleVisibility(int32 row)
+{
+    UColumn* column = working->getColumn(row);
+    if (!column || !column->hasFlag(UColumn::kColumnHideable))
+        return;
+    CmBitSet visible;
+    if (!working->getVisibleSet(visible))
+        return;
+    visible.toggleBit(column->number);
+    working->applyVisibleSet(visible);
+    updateControls(row);
+}
+
+void UColumnChooser::closeDialog()
+{
+    UController* controller = UController::getInstance();
+    UDesktop* desktop = controller ? controller->getDesktop() : nullptr;
+    if (UWindow* window = desktop ? desktop->findWindowForController(this) : nullptr) {
+        CmRef<UWindow> held(window);
+        window->requestClose();
+    }
+}
+
+void UColumnChooser::update(CmObject* subject, int32 changeCode)
+{
+    if (!subject)
+        return;
+    if (subject == matrix) {
+        // The view goes with its definition: only the pair with the view is left to remove.
+        if (changeCode == UView::kChangeDestroyed) {
+            matrix->removeDependent(this);
+            matrix = nullptr;
+        }
+        return;
+    }
+    if (subject == working) {
+        if (matrix) {
+            matrix->invalidate();
+            if (UWindow* window = matrix->getWindow())
+                window->redraw(true);
+        }
+        return;
+    }
+    UValue* value = cmCast<UValue>(subject);
+    if (!value)
+        return;
+    CmRef<UColumnChooser> alive(this);
+    switch (value->getTag()) {
+    case kUp:
+    case kDown: {
+        if (value->getValue() == 0 || !matrix)
+            break;
+        const int32 row = getSelectedRow();
+        const int32 target = value->getTag() == kUp ? row - 1 : row + 1;
+        if (row >= 0 && target >= 0 && target < matrix->getRowCount()) {
+            working->moveColumn(row, target);
+            matrix->selectRow(target);
+            matrix->showCurrentRow(0, target);
+        }
+        break;
+    }
+    case kShow:
+    case kHide:
+        if (value->getValue() != 0 && matrix)
+            toggleVisibility(getSelectedRow());
+        break;
+    case kWidth:
+        if (matrix)
+            if (UColumn* column = working->getColumn(getSelectedRow()))
+                working->setWidth(column->number, value->getIntValue());
+        break;
+    case kOk:
+        ended = true;
+        if (!live) {
+            *other = *working;
+            other->signal(1);
+        }
+        closeDialog();
+        break;
+    case kCancel:
+        ended = true;
+        if (live) {
+            *working = *other;
+            working->signal(1);
+        }
+        closeDialog();
+        break;
+    default:
+        break;
+    }
+}
+
+void UColumnChooser::runDialog()
+{
+    // The layout of the dialog: the list with its buttons beside it under a line of text, the width
+    // field below, OK and Cancel at the bottom right.
+    auto dialog = CmRef<UModalDialog>::adopt(new UModalDialog(URect(0, 0, 100, 100), 0, CmTranslation::translate("Choose Columns")));
+    const int32 margin = dialog->getMetric(UScheme::kMetricMargin);
+    const int32 bh = dialog->getMetric(UScheme::kMetricButtonHeight);
+    const int32 bw = dialog->getMetric(UScheme::kMetricButtonWidth);
+    const int32 dh = dialog->getMetric(UScheme::kMetricDataFieldHeight);
+    dialog->setController(this);
+    dialog->setSettingsName("chooseColumnsDlg");
+
+    int32 y = margin;
+    const int32 right = margin + kListWidth + margin + bw;
+    dialog->addView(new ULabel(URect(margin, y, right, y + dh),
+                               CmTranslation::translate("Select the columns you want to display."), ULabel::kAlignLeft, 0));
+    y += dh + margin;
+    UMatrixView* list = createColumnsView(URect(margin, y, margin + kListWidth, y + kListHeight));
+    dialog->addView(list);
+    const char* const names[] = {"up", "down", "show", "hide"};
+    const char* const titles[] = {"Move Up", "Move Down", "Show", "Hide"};
+    const int32 buttonsLeft = margin + kListWidth + margin;
+    for (int32 i = 0; i < 4; ++i) {
+        const int32 top = y + i * (bh + margin);
+        dialog->addView(column_chooser::buttonFor(*this, names[i], titles[i], URect(buttonsLeft, top, buttonsLeft + bw, top + bh)));
+    }
+    y += kListHeight + margin;
+    const char* widthTitle = CmTranslation::translate("Width of selected column (in pixels):");
+    const int32 labelWidth = kListWidth;
+    dialog->addView(new ULabel(URect(margin, y, margin + labelWidth, y + dh), widthTitle, ULabel::kAlignLeft, 0));
+    dialog->addView(new UTextEdit(URect(margin + labelWidth, y, margin + labelWidth + kWidthFieldWidth, y + dh),
+                                  UTextDisplay::kBorder | UTextDisplay::kNoTitle,
+                                  cmCast<UValue>(getObjectByName("width")), nullptr, kWidthFieldWidth));
+    y += dh + margin;
+    UTextButton* ok = column_chooser::buttonFor(*this, "ok", "OK", URect(right - 2 * bw - margin, y, right - bw - margin, y + bh));
+    UTextButton* cancel = column_chooser::buttonFor(*this, "cancel", "Cancel", URect(right - bw, y, right, y + bh));
+    dialog->addView(ok);
+    dialog->addView(cancel);
+    dialog->setWindowSize(UPoint(right + margin, y + bh + margin));
+    dialog->setDefaultButton(ok);
+    ended = false;
+    dialog->runModal();
+    dialog->setController(nullptr);
+    if (live && !ended) {
+        *working = *other;
+        working->signal(1);
+    }
+}

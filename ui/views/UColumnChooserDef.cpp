@@ -1,0 +1,56 @@
+#include "ui/views/UColumnChooserDef.h"
+
+#include "ui/platform/UController.h"
+#include "ui/platform/UDrawPort.h"
+#include "ui/platform/URect.h"
+#include "ui/skin/UScheme.h"
+#include "ui/views/UColumn.h"
+#include "ui/views/UColumnChooser.h"
+#include "ui/views/UColumnList.h"
+#include "ui/views/UMatrixView.h"
+
+UColumnChooserDef::UColumnChooserDef(UColumnChooser* owner) : chooser(owner) {}
+
+UColumnChooserDef::UColumnChooserDef(const UColumnChooserDef& other) : UMatrixDef(other), chooser(other.chooser) {}
+
+bool UColumnChooserDef::drawCell(UDrawPort& port, const URect& cell, int32 column, int32 row)
+{
+    UColumn* shown = chooser ? chooser->getWorkingList()->getColumn(row) : nullptr;
+    if (!shown)
+        return false;
+    if (column == 1) {
+        port.drawStringInRect(shown->getTitle().text(), cell, 1, 0);
+    } else if (column == 0) {
+        UScheme* scheme = view ? view->getScheme() : UScheme::getCurrent();
+        if (!scheme)
+            return true;
+        URect square(0, 0, kBoxSize, kBoxSize);
+        square.offset(cell.left + (cell.getWidth() - kBoxSize) / 2, cell.top + (cell.getHeight() - kBoxSize) / 2);
+        scheme->drawPart(port, square, kPartBox, nullptr);
+        if (shown->isVisible()) {
+            URect mark(square);
+            mark.inset(kMarkInset);
+            const int32 color = shown->hasFlag(UColumn::kColumnHideable) ? UScheme::kColorDataFieldFore
+                                                                          : UScheme::kColorLabelColorInactive;
+            scheme->drawCheckMark(port, mark, scheme->getColor(color));
+        }
+    }
+    return true;
+}
+
+bool UColumnChooserDef::onCellMouseDown(const URect&, int32 column, int32 row, int32)
+{
+    if (!chooser || row < 0 || row >= chooser->getWorkingList()->getColumnCount())
+        return false;
+    UController* controller = UController::getInstance();
+    if (column == 0 || (controller && controller->isDoubleClick()))
+        chooser->toggleVisibility(row);
+    return true;
+}
+
+bool UColumnChooserDef::selectRow(int32 row)
+{
+    if (chooser)
+        chooser->updateControls(row);
+    return true;
+}
