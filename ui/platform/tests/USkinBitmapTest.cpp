@@ -36,12 +36,7 @@ protected:
 
     CmRef<UIDescription> read(const std::string& resources)
     {
-        const std::string text = "<skin><resources>" + resources + "</resources></skin>";
-        UIDescriptionReader reader(text.c_str(), int32(text.size()));
-        EXPECT_TRUE(reader.parse(nullptr)) << text;
-        auto description = CmRef<UIDescription>::adopt(reader.take(false));
-        description->setFileSystem(files, nullptr);
-        return description;
+        return readResources(resources, files.get());
     }
     // Installs the description and tells the listeners, as a reload does.
     void reload(const std::string& resources)

@@ -4,7 +4,6 @@
 #include "ui/platform/UBitmapFont.h"
 #include "ui/platform/UFont.h"
 #include "ui/skin/UIDescription.h"
-#include "ui/skin/UIDescriptionReader.h"
 #include "ui/skin/UIResourceElements.h"
 #include "ui/skin/tests/UISkinTestSupport.h"
 
@@ -24,13 +23,7 @@ protected:
     }
     CmRef<UIDescription> read(const std::string& fonts)
     {
-        const std::string text =
-            "<skin><resources><bitmap name=\"sheet\" path=\"img/digits.bmp\"/>" + fonts + "</resources></skin>";
-        UIDescriptionReader reader(text.c_str(), int32(text.size()));
-        EXPECT_TRUE(reader.parse(nullptr)) << text;
-        auto description = CmRef<UIDescription>::adopt(reader.take(false));
-        description->setFileSystem(files, nullptr);
-        return description;
+        return readResources("<bitmap name=\"sheet\" path=\"img/digits.bmp\"/>" + fonts, files.get());
     }
 
     CmRef<UIMemoryFileSystem> files;

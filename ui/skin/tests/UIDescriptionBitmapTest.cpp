@@ -28,12 +28,7 @@ protected:
     }
     CmRef<UIDescription> read(const std::string& resources)
     {
-        const std::string text = "<skin><resources>" + resources + "</resources></skin>";
-        UIDescriptionReader reader(text.c_str(), int32(text.size()));
-        EXPECT_TRUE(reader.parse(nullptr)) << text;
-        auto description = CmRef<UIDescription>::adopt(reader.take(false));
-        description->setFileSystem(files, nullptr);
-        return description;
+        return readResources(resources, files.get());
     }
     static URect sectionRect(UIDescription* description, const char* name)
     {

@@ -2,10 +2,15 @@
 #pragma once
 
 #include "core/CmCString.h"
+#include "core/CmRef.h"
 #include "persistence/streams/FMemoryStream.h"
 #include "platform/files/FFileSystem.h"
 #include "platform/files/FPath.h"
+#include "ui/skin/UIDescription.h"
 #include "ui/skin/UIDescriptionOptions.h"
+#include "ui/skin/UIDescriptionReader.h"
+
+#include <gtest/gtest.h>
 
 #include <map>
 #include <string>
@@ -78,4 +83,15 @@ inline std::vector<uint8> bmpFile(int32 width, int32 height)
     put(0, 16);
     out.resize(out.size() + pixels, 0x80);
     return out;
+}
+
+// A description read from the resources section's text, over the file system.
+inline CmRef<UIDescription> readResources(const std::string& resources, FFileSystem* files)
+{
+    const std::string text = "<skin><resources>" + resources + "</resources></skin>";
+    UIDescriptionReader reader(text.c_str(), int32(text.size()));
+    EXPECT_TRUE(reader.parse(nullptr)) << text;
+    auto description = CmRef<UIDescription>::adopt(reader.take(false));
+    description->setFileSystem(files, nullptr);
+    return description;
 }

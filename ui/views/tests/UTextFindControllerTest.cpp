@@ -6,6 +6,7 @@
 #include "persistence/settings/FDefaultPool.h"
 #include "persistence/settings/FDefaults.h"
 #include "persistence/streams/FMemoryStream.h"
+#include "platform/UAlert.h"
 #include "platform/files/FFileSelectorRunner.h"
 #include "platform/files/FNFileSystem.h"
 #include "platform/files/FNPath.h"
@@ -13,6 +14,7 @@
 #include "ui/controls/UStringValue.h"
 #include "ui/controls/UTextEdit.h"
 #include "ui/platform/UDesktop.h"
+#include "ui/platform/UDocWindow.h"
 #include "ui/platform/UPanel.h"
 #include "ui/platform/UWindowPlane.h"
 #include "ui/platform/tests/UControllerTestSupport.h"
@@ -133,6 +135,59 @@ protected:
 
     FFileSelectorRunner previous = nullptr;
     std::vector<std::string> files;
+};
+
+std::vector<std::string>* gAlerts = nullptr;
+void recordAlert(const char* message) { gAlerts->push_back(message ? message : ""); }
+
+// An editor with its native control in a shown window, and a find window with a field for the text and a
+// control for "findNext", as the find window's template binds them.
+class UTextFindWithEditorTest : public uctest::ControllerFixture
+{
+protected:
+    void SetUp() override
+    {
+        ControllerFixture::SetUp();
+        gAlerts = &alerts;
+        previousAlert = UAlert::setShowHook(&recordAlert);
+        window = CmRef<UDocWindow>::adopt(new UDocWindow(URect(40, 40, 440, 340), 0, "editor"));
+        window->show();
+        buffer = CmRef<UTextEditorBuffer>::adopt(new UTextEditorBuffer());
+        editor = new UTextEditorView(URect(10, 10, 310, 210), buffer.get(), 0);
+        window->addView(editor);
+    }
+    void TearDown() override
+    {
+        if (findWindow)
+            UDesktop::getInstance()->getPlane(UDesktop::kPanelPlane)->removeView(findWindow.get());
+        findWindow = nullptr;
+        window->close();
+        window = nullptr;
+        buffer = nullptr;
+        UAlert::setShowHook(previousAlert);
+        gAlerts = nullptr;
+        ControllerFixture::TearDown();
+    }
+    void openFindWindow(UTextFindConroller& controller)
+    {
+        findWindow = CmRef<UPanel>::adopt(new UPanel(URect(0, 0, 320, 90), 0, "Find"));
+        findWindow->setController(&controller);
+        field = new UTextEdit(URect(10, 10, 210, 30), 0, static_cast<UValue*>(controller.getObjectByName("findText")), nullptr, 0);
+        next = new UTextEdit(URect(230, 10, 310, 30), 0, static_cast<UValue*>(controller.getObjectByName("findNext")), nullptr, 0);
+        findWindow->addView(field);
+        findWindow->addView(next);
+        UDesktop::getInstance()->getPlane(UDesktop::kPanelPlane)->addView(findWindow.get());
+        findWindow->setFocusView(field);
+    }
+
+    UAlert::ShowHook previousAlert = nullptr;
+    std::vector<std::string> alerts;
+    CmRef<UDocWindow> window;
+    CmRef<UTextEditorBuffer> buffer;
+    UTextEditorView* editor = nullptr;
+    CmRef<UPanel> findWindow;
+    UTextEdit* field = nullptr;
+    UTextEdit* next = nullptr;
 };
 
 } // namespace textfindtest
@@ -332,4 +387,54 @@ TEST(UTextEditControllerTextFileType, IsPlainText)
     EXPECT_EQ(type.getUnixExtension(), "txt");
     EXPECT_EQ(type.getTypeCode(), FFileType::codeOf("TXT"));
     EXPECT_TRUE(type.getMimeType().isEmpty());
+}
+
+// A selection of fewer than 50 characters is the text to find; a longer one leaves the last search.
+TEST_F(UTextFindWithEditorTest, AShortSelectionStartsTheFindField)
+{
+    std::string text;
+    for (int i = 0; i < 10; ++i)
+        text += "abcdefghij";
+    buffer->setText(text.c_str());
+    editor->syncFromValue();
+    const std::string name = freshGroup();
+    auto stored = new CmLinkedList();
+    stored->setOwnership(CmContainer::kOwnsElements);
+    stored->append(new CmString("last search"));
+    group(name)->setObject("FindHistory", stored);
+    struct Case
+    {
+        int32 start, end;
+        std::string expected;
+    } cases[] = {{2, 12, "cdefghijab"}, {0, 49, text.substr(0, 49)}, {0, 60, "last search"}, {5, 5, "last search"}};
+    for (const Case& c : cases) {
+        editor->setSelection(c.start, c.end);
+        auto controller = CmRef<UTextFindConroller>::adopt(new UTextFindConroller(buffer.get(), name.c_str()));
+        EXPECT_EQ(static_cast<UStringValue*>(controller->getObjectByName("findText"))->getText(), c.expected.c_str())
+            << c.start << "-" << c.end;
+    }
+}
+
+// A text typed and found moves the focus to the find button, so that Return finds the next one; the
+// button itself and a text not found leave the focus where it is.
+TEST_F(UTextFindWithEditorTest, AFoundTextFocusesTheFindButton)
+{
+    buffer->setText("one needle two needle");
+    editor->syncFromValue();
+    auto controller = CmRef<UTextFindConroller>::adopt(new UTextFindConroller(buffer.get(), freshGroup().c_str()));
+    openFindWindow(*controller);
+    EXPECT_EQ(controller->getWindow(), findWindow.get());
+
+    userSets(*controller, "findText", "haystack");
+    EXPECT_EQ(findWindow->getFocusView(), field);
+    EXPECT_EQ(alerts.size(), 1u);
+
+    userPresses(controller->getObjectByName("findNext"));
+    EXPECT_EQ(findWindow->getFocusView(), field) << "the button searches without moving the focus";
+
+    userSets(*controller, "findText", "needle");
+    EXPECT_EQ(findWindow->getFocusView(), next);
+    int32 start = 0, end = 0;
+    ASSERT_TRUE(editor->getSelection(start, end));
+    EXPECT_EQ(end - start, 6);
 }
