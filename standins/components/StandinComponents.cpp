@@ -6,6 +6,7 @@
 #include "platform/components/FPluginFactoryInterface.h"
 #include "platform/components/FServiceInterface.h"
 #include "standins/StandinIdentifier.h"
+#include "standins/components/StandinCounted.h"
 
 #include <windows.h>
 
@@ -77,23 +78,7 @@ constexpr Variant variant()
 
 void copyText(char* field, size_t size, const char* text) { std::snprintf(field, size, "%s", text); }
 
-// Reference counting of the module's objects, released with their last reference.
-class Counted
-{
-protected:
-    virtual ~Counted() {}
-    uint32 countUp() { return uint32(InterlockedIncrement(&refs)); }
-    uint32 countDown()
-    {
-        LONG n = InterlockedDecrement(&refs);
-        if (n == 0)
-            delete this;
-        return uint32(n);
-    }
-
-private:
-    volatile LONG refs = 1;
-};
+typedef StandinCounted Counted;
 
 // One instance of a class: the probe, and the service interface for the service classes.
 class Instance : public StandinProbeInterface, public FServiceInterface, private Counted

@@ -4,6 +4,7 @@
 
 #include "platform/components/FPluginFactoryInterface.h"
 #include "standins/StandinIdentifier.h"
+#include "standins/components/StandinCounted.h"
 #include "ui/controls/UValueInterface.h"
 #include "ui/views/UComponentInterfaces.h"
 
@@ -67,32 +68,11 @@ tresult refuse(void** obj)
     return kNoInterface;
 }
 
-// Reference counting of the module's objects: each one alive counts once until its last release.
-class Counted
+// Every object of the module counts as alive until its last release; the probe and the factory do not.
+class Counted : public StandinCounted
 {
 protected:
-    explicit Counted(bool counted = true) : counted(counted)
-    {
-        if (counted)
-            InterlockedIncrement(&gLive);
-    }
-    virtual ~Counted()
-    {
-        if (counted)
-            InterlockedDecrement(&gLive);
-    }
-    uint32 countUp() { return uint32(InterlockedIncrement(&refs)); }
-    uint32 countDown()
-    {
-        LONG n = InterlockedDecrement(&refs);
-        if (n == 0)
-            delete this;
-        return uint32(n);
-    }
-
-private:
-    volatile LONG refs = 1;
-    bool counted;
+    explicit Counted(bool counted = true) : StandinCounted(counted ? &gLive : nullptr) {}
 };
 
 //------------------------------------------------------------------------------------------------------------
@@ -680,6 +660,175 @@ public:
     }
 };
 
+class MatrixModel : public UPlugMatrixModel, private Counted
+{
+public:
+    tresult CM_COMCALL queryInterface(const FUIDBytes iid, void** obj) override
+    {
+        if (!obj)
+            return kInvalidArgument;
+        if (asks(iid, kStandinUnknownWords))
+            return answer(static_cast<UPlugMatrixModel*>(this), obj);
+        return refuse(obj);
+    }
+    uint32 CM_COMCALL addRef() override { return countUp(); }
+    uint32 CM_COMCALL release() override { return countDown(); }
+    tresult CM_COMCALL getText(int32 row, const char* column, const char** text) override
+    {
+        note("model.getText(%d,%s)", int(row), column);
+        if (row == 1 || row < 0 || row > 2)
+            return kResultFalse;
+        std::snprintf(texts[row], sizeof texts[row], "%s %d", column, int(row));
+        *text = texts[row];
+        return kResultOk;
+    }
+    tresult CM_COMCALL setText(int32 row, const char* column, const char* text) override
+    {
+        note("model.setText(%d,%s,%s)", int(row), column, text);
+        return std::strcmp(text, "refuse") == 0 ? kResultFalse : kResultOk;
+    }
+    tresult CM_COMCALL getFlag(int32 row, const char* column, uint8* flag) override
+    {
+        note("model.getFlag(%d,%s)", int(row), column);
+        if (row < 0 || row > 2)
+            return kResultFalse;
+        *flag = flags[row];
+        return kResultOk;
+    }
+    tresult CM_COMCALL setFlag(int32 row, const char* column, uint8 flag) override
+    {
+        note("model.setFlag(%d,%s,%d)", int(row), column, int(flag));
+        if (row == 2)
+            return kResultFalse;
+        flags[row] = flag;
+        return kResultOk;
+    }
+
+private:
+    char texts[3][64] = {};
+    uint8 flags[3] = {1, 0, 0};
+};
+
+class HostClient;
+HostClient* gLastClient = nullptr;
+
+class HostClient : public UHostViewClient, public UPlugViewExInterface, private Counted
+{
+public:
+    HostClient() { gLastClient = this; }
+    ~HostClient()
+    {
+        if (gLastClient == this)
+            gLastClient = nullptr;
+        if (polygon)
+            polygon->release();
+    }
+    tresult CM_COMCALL queryInterface(const FUIDBytes iid, void** obj) override
+    {
+        if (!obj)
+            return kInvalidArgument;
+        if (asks(iid, kStandinUnknownWords))
+            return answer(static_cast<UHostViewClient*>(this), obj);
+        if (asks<UPlugViewInterface>(iid) || asks<UPlugViewExInterface>(iid))
+            return answer(static_cast<UPlugViewExInterface*>(this), obj);
+        return refuse(obj);
+    }
+    uint32 CM_COMCALL addRef() override { return countUp(); }
+    uint32 CM_COMCALL release() override { return countDown(); }
+
+    tresult CM_COMCALL draw(FInterface* drawInterface, const int32* update) override
+    {
+        note("client.draw(%d,%d,%d,%d)", int(update[0]), int(update[1]), int(update[2]), int(update[3]));
+        UHostDrawInterface* port = nullptr;
+        if (!drawInterface ||
+            drawInterface->queryInterface(Identifier(UHostDrawInterface::iidWords).b, reinterpret_cast<void**>(&port)) !=
+                kResultOk)
+            return kResultFailed;
+        const int32 blue[4] = {0, 0, 10, 10};
+        port->setBrush(0x0000FF, 1.0f);
+        port->drawRect(blue, 1);
+        const int32 none[4] = {20, 0, 30, 10};
+        port->setPen(0xFF0000, 1, 1.0f);
+        port->drawRect(none, 3);
+        port->setBrush(0x00FF00, 1.0f);
+        if (polygon)
+            port->drawPolygon(polygon, 1);
+        port->drawPolygon(static_cast<UHostViewClient*>(this), 1);
+        int32 width = 0;
+        port->getStringWidth("abc", &width);
+        note("client.width(%s)", width > 0 ? "some" : "none");
+        port->release();
+        return kResultOk;
+    }
+    tresult CM_COMCALL onMouseDown(int32 x, int32 y, int32 modifiers) override
+    {
+        note("client.onMouseDown(%d,%d,%d)", int(x), int(y), int(modifiers));
+        return x < 50 ? kResultOk : kResultFalse;
+    }
+
+    tresult CM_COMCALL attached(void* windowHandle) override
+    {
+        note("client.attached(%s)", windowHandle ? "window" : "null");
+        return kResultOk;
+    }
+    tresult CM_COMCALL removed() override
+    {
+        note("client.removed");
+        return kResultOk;
+    }
+    tresult CM_COMCALL onIdle() override
+    {
+        note("client.onIdle");
+        return kResultOk;
+    }
+    tresult CM_COMCALL onWheel(float distance) override
+    {
+        note("client.onWheel(%.1f)", double(distance));
+        return kResultOk;
+    }
+    tresult CM_COMCALL onKeyDown(int32 character, int32 keyCode, int32 modifiers) override
+    {
+        note("client.onKeyDown(%d,%d,%d)", int(character), int(keyCode), int(modifiers));
+        return character == 'A' ? kResultOk : kResultFalse;
+    }
+    tresult CM_COMCALL setRect(const int32* rect) override
+    {
+        note("client.setRect(%d,%d,%d,%d)", int(rect[0]), int(rect[1]), int(rect[2]), int(rect[3]));
+        return kResultOk;
+    }
+    tresult CM_COMCALL setFocus(bool on) override
+    {
+        note("client.setFocus(%d)", on ? 1 : 0);
+        return kResultOk;
+    }
+    tresult CM_COMCALL getRect(int32* rect) override
+    {
+        rect[0] = 0;
+        rect[1] = 0;
+        rect[2] = 64;
+        rect[3] = 32;
+        return kResultOk;
+    }
+    tresult CM_COMCALL setFrame(FInterface*) override { return kResultOk; }
+    tresult CM_COMCALL onKeyUp(int32 character, int32 keyCode, int32 modifiers) override
+    {
+        note("client.onKeyUp(%d,%d,%d)", int(character), int(keyCode), int(modifiers));
+        return kResultOk;
+    }
+
+    void takePolygon(FInterface* given)
+    {
+        if (given)
+            given->addRef();
+        if (polygon)
+            polygon->release();
+        polygon = given;
+    }
+
+private:
+    FInterface* polygon = nullptr;
+};
+
 //------------------------------------------------------------------------------------------------------------
 // Probe, factory
 //------------------------------------------------------------------------------------------------------------
@@ -714,6 +863,11 @@ public:
     {
         return gLastController && gLastController->change(name, value);
     }
+    void CM_COMCALL giveClientPolygon(FInterface* polygon) override
+    {
+        if (gLastClient)
+            gLastClient->takePolygon(polygon);
+    }
 };
 
 struct ClassEntry
@@ -727,6 +881,8 @@ const ClassEntry kClasses[] = {
     {kStandinViewFailingWords, "Failing Controller"},
     {kStandinViewNativeWords, "Native Views"},
     {kStandinViewDescriptionWords, "Described Views"},
+    {kStandinViewMatrixModelWords, "Table Model"},
+    {kStandinViewHostClientWords, "Host View Client"},
     {kStandinViewProbeClassWords, "View Probe"},
 };
 const int32 kClassCount = int32(sizeof kClasses / sizeof kClasses[0]);
@@ -742,6 +898,10 @@ FInterface* make(int32 index)
         return new NativeProvider();
     case 3:
         return static_cast<UPlugDescriptionProvider*>(new DescriptionProvider());
+    case 4:
+        return new MatrixModel();
+    case 5:
+        return static_cast<UHostViewClient*>(new HostClient());
     default:
         return new Probe();
     }

@@ -7,7 +7,12 @@
 //   a controller whose apply fails and whose operations raise an access violation for names starting
 //     with "Crash";
 //   component views with a child window of their own inside the window they are given;
-//   a native-view provider, and a description provider with a file system.
+//   a native-view provider, and a description provider with a file system;
+//   a table model of three rows: texts "<column> <row>" (row 1 answers none), flags (row 0 set; row 2
+//     refuses new flags as handled), new texts taken unless they are "refuse";
+//   a client of the host view: it fills (0, 0, 10, 10) blue, asks for a frame-only rectangle of mode 3
+//     in red at (20, 0, 30, 10), fills the polygon it was given green and one that is no polygon, takes
+//     presses left of x = 50, the key 'A', and wants the size 64 x 32.
 // Every object logs its calls and counts its references; the probe reads the log and the number of
 // objects alive, so that tests prove every reference the host takes is given back.
 #pragma once
@@ -19,6 +24,8 @@ constexpr uint32 kStandinViewControllerWords[4] = {0x5D7B0001, 0x2E3F4A5B, 0x8C9
 constexpr uint32 kStandinViewFailingWords[4] = {0x5D7B0002, 0x2E3F4A5B, 0x8C9D0E1F, 0x20314253};
 constexpr uint32 kStandinViewNativeWords[4] = {0x5D7B0003, 0x2E3F4A5B, 0x8C9D0E1F, 0x20314253};
 constexpr uint32 kStandinViewDescriptionWords[4] = {0x5D7B0004, 0x2E3F4A5B, 0x8C9D0E1F, 0x20314253};
+constexpr uint32 kStandinViewMatrixModelWords[4] = {0x5D7B0005, 0x2E3F4A5B, 0x8C9D0E1F, 0x20314253};
+constexpr uint32 kStandinViewHostClientWords[4] = {0x5D7B0006, 0x2E3F4A5B, 0x8C9D0E1F, 0x20314253};
 constexpr uint32 kStandinViewProbeClassWords[4] = {0x5D7B00FF, 0x2E3F4A5B, 0x8C9D0E1F, 0x20314253};
 
 #define STANDIN_VIEW_CATEGORY "Standin View"
@@ -46,6 +53,8 @@ public:
     // Sets a parameter of the last controller made as the component would; a parameter with listeners
     // tells them. False for a name the controller does not have.
     virtual bool CM_COMCALL changeParameter(const char* name, int32 value) = 0;
+    // Hands the last host view client made a polygon to draw (it keeps a reference).
+    virtual void CM_COMCALL giveClientPolygon(FInterface* polygon) = 0;
 
     static constexpr uint32 iidWords[4] = {0x5D7BFFFF, 0x2E3F4A5B, 0x8C9D0E1F, 0x20314253};
 

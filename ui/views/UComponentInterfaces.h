@@ -232,3 +232,154 @@ public:
 protected:
     ~UPlugFrameInterface() {}
 };
+
+// A component's table model: cells by row and column name.
+class UPlugMatrixModel : public FInterface
+{
+public:
+    // 0 and a zero-terminated text the component keeps.
+    virtual tresult CM_COMCALL getText(int32 row, const char* column, const char** text) = 0; // 3
+    // 0 when the new text was taken.
+    virtual tresult CM_COMCALL setText(int32 row, const char* column, const char* text) = 0;  // 4
+    // 0 and a byte flag (checked, marked, bitmap shown).
+    virtual tresult CM_COMCALL getFlag(int32 row, const char* column, uint8* flag) = 0;       // 5
+    // 0 when the flag was taken; any other answer counts as handled without a redraw.
+    virtual tresult CM_COMCALL setFlag(int32 row, const char* column, uint8 flag) = 0;        // 6
+
+protected:
+    ~UPlugMatrixModel() {}
+};
+
+// The host's table value as a component reaches it. Yes/no answers are 0 for yes, 1 for no.
+class UPlugMatrixInterface : public FInterface
+{
+public:
+    virtual tresult CM_COMCALL setModel(UPlugMatrixModel* model) = 0;              // 3
+    virtual tresult CM_COMCALL setRowCount(int32 count) = 0;                       // 4
+    virtual tresult CM_COMCALL invalidateRow(int32 row) = 0;                       // 5
+    // -1: every row.
+    virtual tresult CM_COMCALL selectRow(int32 row) = 0;                           // 6
+    virtual tresult CM_COMCALL deselectRow(int32 row) = 0;                         // 7
+    virtual int32 CM_COMCALL getRowCount() = 0;                                    // 8
+    virtual tresult CM_COMCALL isRowSelected(int32 row) = 0;                       // 9
+    // -1 without a selection or a view.
+    virtual int32 CM_COMCALL getFirstSelectedRow() = 0;                            // 10
+    // Scrolls the cell of the first column of that name (else column 0) into view.
+    virtual tresult CM_COMCALL showCell(const char* column, int32 row) = 0;        // 11
+
+    static constexpr uint32 iidWords[4] = {0x27394E7F, 0x5D124630, 0x9A0A04BB, 0xC58F9AAF};
+
+protected:
+    ~UPlugMatrixInterface() {}
+};
+
+// The host class a component creates a table value by (the answer is the value's UValueInterface).
+constexpr uint32 kUMatrixValueClassWords[4] = {0x41D044E8, 0x3C8641ED, 0x8C35949E, 0xA64E65FF};
+
+// The component's side of a host view: it draws and takes presses; the same object answers the component
+// view interfaces for everything else.
+class UHostViewClient : public FInterface
+{
+public:
+    // drawInterface: a UHostDrawInterface valid during the call; updateRect: local coordinates.
+    virtual tresult CM_COMCALL draw(FInterface* drawInterface, const int32* updateRect) = 0; // 3
+    // 0 when handled.
+    virtual tresult CM_COMCALL onMouseDown(int32 x, int32 y, int32 modifiers) = 0;           // 4
+
+protected:
+    ~UHostViewClient() {}
+};
+
+// A view in the host's view tree that a component draws through.
+class UHostViewInterface : public FInterface
+{
+public:
+    virtual tresult CM_COMCALL setClient(UHostViewClient* client) = 0;       // 3
+    // Null: the whole view.
+    virtual tresult CM_COMCALL invalidate(const int32* rect) = 0;            // 4
+    virtual tresult CM_COMCALL redraw(const int32* rect) = 0;                // 5
+    // 1 primary, 2 middle, 4 secondary; also the answer.
+    virtual int32 CM_COMCALL getMouseButtons(int32* buttons) = 0;            // 6
+    // Local coordinates.
+    virtual tresult CM_COMCALL getMousePosition(int32* x, int32* y) = 0;     // 7
+    // The view's scheme part, without a reference.
+    virtual tresult CM_COMCALL getScheme(FInterface** scheme) = 0;           // 8
+
+    static constexpr uint32 iidWords[4] = {0xFE89F65F, 0xC2784099, 0xAD9C9424, 0xA61BC938};
+
+protected:
+    ~UHostViewInterface() {}
+};
+
+class UHostCoordinateInterface : public FInterface
+{
+public:
+    // A point (x, y) converted in place; 0.
+    virtual tresult CM_COMCALL localToWindow(int32* point) = 0; // 3
+    virtual tresult CM_COMCALL localToScreen(int32* point) = 0; // 4
+
+    static constexpr uint32 iidWords[4] = {0xD47F0778, 0x0AAA4C74, 0x897CA808, 0xAC43B590};
+
+protected:
+    ~UHostCoordinateInterface() {}
+};
+
+// The current scheme of a host view: 0 with the answer, 1 for an index or name it does not know.
+class UHostSchemeInterface : public FInterface
+{
+public:
+    // Colours as 0x00RRGGBB.
+    virtual tresult CM_COMCALL getColor(int32 index, uint32* colour) = 0;            // 3
+    virtual tresult CM_COMCALL getMetric(const char* name, int32* value) = 0;        // 4
+    // The scheme's font of that role, with a reference for the caller.
+    virtual tresult CM_COMCALL getFont(const char* name, FInterface** font) = 0;     // 5
+
+    static constexpr uint32 iidWords[4] = {0xA142ACAC, 0xFCE644C3, 0x9771DD29, 0x5901F67F};
+
+protected:
+    ~UHostSchemeInterface() {}
+};
+
+// Drawing during one draw call of a host view. Colours are 0x00RRGGBB, pen and brush alphas 0 .. 1; modes of the
+// shapes: 0 frame, 1 fill, 2 both (fill first). Every operation answers 0.
+class UHostDrawInterface : public FInterface
+{
+public:
+    virtual tresult CM_COMCALL setPen(uint32 colour, int32 width, float alpha) = 0;                          // 3
+    virtual tresult CM_COMCALL setBrush(uint32 colour, float alpha) = 0;                                      // 4
+    // A null or empty face keeps the current font's face.
+    virtual tresult CM_COMCALL setFont(const char* face, int32 size, int32 style, float scale) = 0;          // 5
+    virtual tresult CM_COMCALL setFontObject(FInterface* font) = 0;                                           // 6
+    virtual tresult CM_COMCALL setTextColor(uint32 colour) = 0;                                               // 7
+    virtual tresult CM_COMCALL drawLine(const int32* from, const int32* to) = 0;                              // 8
+    virtual tresult CM_COMCALL drawRect(const int32* rect, int32 mode) = 0;                                   // 9
+    virtual tresult CM_COMCALL drawEllipse(const int32* rect, int32 mode) = 0;                                // 10
+    virtual tresult CM_COMCALL drawPolygon(FInterface* polygon, int32 mode) = 0;                              // 11
+    virtual tresult CM_COMCALL drawPolyline(FInterface* polygon) = 0;                                         // 12
+    virtual tresult CM_COMCALL drawString(const char* text, const int32* rect, int32 alignment, int32 flags) = 0; // 13
+    virtual tresult CM_COMCALL getStringWidth(const char* text, int32* width) = 0;                            // 14
+    virtual tresult CM_COMCALL drawBitmapRect(FInterface* bitmap, const int32* source, const int32* target) = 0; // 15
+    virtual tresult CM_COMCALL drawBitmap(FInterface* bitmap, const int32* point) = 0;                        // 16
+    virtual tresult CM_COMCALL setClipRect(const int32* rect) = 0;                                            // 17
+    virtual tresult CM_COMCALL getClipRect(int32* rect) = 0;                                                  // 18
+    virtual tresult CM_COMCALL scrollRect(const int32* rect, const int32* offset) = 0;                        // 19
+    virtual tresult CM_COMCALL drawBitmapAlpha(FInterface* bitmap, const int32* source, const int32* target, int32 alpha) = 0; // 20
+
+    static constexpr uint32 iidWords[4] = {0x16F6C1B5, 0x6D8948E9, 0xAAF45D33, 0xB5EE82F2};
+
+protected:
+    ~UHostDrawInterface() {}
+};
+
+// A polygon a component builds for drawing.
+class UHostPolygonInterface : public FInterface
+{
+public:
+    virtual tresult CM_COMCALL addPoint(const int32* point) = 0; // 3
+    virtual tresult CM_COMCALL clear() = 0;                      // 4
+
+    static constexpr uint32 iidWords[4] = {0x5C208435, 0xB7864DC6, 0xBD23ED67, 0x324F04E1};
+
+protected:
+    ~UHostPolygonInterface() {}
+};

@@ -115,23 +115,26 @@ int32 UPlugView::handleMessage(FMessage& message)
     return 0;
 }
 
-bool UPlugView::onKeyDown(UKeyCode key)
+bool UPlugView::keyDownTo(UPlugViewInterface* view, UKeyCode key)
 {
-    if (!componentView)
-        return false;
-    return plugCall<tresult>(kResultFailed, [&] {
-               return componentView->onKeyDown(int32(key.character), int32(key.keyCode), int32(key.modifiers));
-           }) == kResultOk;
+    return view && plugCall<tresult>(kResultFailed, [&] {
+                       return view->onKeyDown(int32(key.character), int32(key.keyCode), int32(key.modifiers));
+                   }) == kResultOk;
 }
+
+bool UPlugView::keyUpTo(UPlugViewExInterface* view, UKeyCode key)
+{
+    return view && plugCall<tresult>(kResultFailed, [&] {
+                       return view->onKeyUp(int32(key.character), int32(key.keyCode), int32(key.modifiers));
+                   }) == kResultOk;
+}
+
+bool UPlugView::onKeyDown(UKeyCode key) { return keyDownTo(componentView, key); }
 
 bool UPlugView::onKeyUp(UKeyCode key)
 {
     UPlugHold<UPlugViewExInterface> ex(extended());
-    if (!ex)
-        return false;
-    return plugCall<tresult>(kResultFailed, [&] {
-               return ex->onKeyUp(int32(key.character), int32(key.keyCode), int32(key.modifiers));
-           }) == kResultOk;
+    return keyUpTo(ex.get(), key);
 }
 
 void UPlugView::onFocusGained()

@@ -32,6 +32,10 @@ public:
     static bool unregisterClass();
     static LRESULT CALLBACK windowProc(HWND handle, UINT message, WPARAM wParam, LPARAM lParam);
 
+    // A key to a component view (down) or its extended interface (up); true when the component took it.
+    static bool keyDownTo(UPlugViewInterface* view, UKeyCode key);
+    static bool keyUpTo(UPlugViewExInterface* view, UKeyCode key);
+
     // Operation 3 of the frame part: the component asks for the size of the rect (left and top stay).
     // 0 when done; 1 for another view or a null rect.
     tresult resizeView(FInterface* view, const int32* rect);
