@@ -97,10 +97,9 @@ bool UColorSelector::runDialog()
 
 bool UColorSelector::runSystemChooser()
 {
-    const double scale = 255.0 / double(UColor(UColor::kWhite).getRed());
-    const uint32 r = uint32(double(color.getRed()) * scale);
-    const uint32 g = uint32(double(color.getGreen()) * scale);
-    const uint32 b = uint32(double(color.getBlue()) * scale);
+    const uint32 r = uint32(UColorSelectorDialog::channelToField(color.getRed(), false));
+    const uint32 g = uint32(UColorSelectorDialog::channelToField(color.getGreen(), false));
+    const uint32 b = uint32(UColorSelectorDialog::channelToField(color.getBlue(), false));
 
     CHOOSECOLORA info = {};
     info.lStructSize = sizeof(CHOOSECOLORA);
