@@ -231,6 +231,11 @@ CmCString& UTextDisplay::shortenTextToWidth(UDrawPort& port, CmCString& text, in
 
 void UTextDisplay::drawText(UDrawPort& port, const URect& rect)
 {
+    drawDisplayText(port, rect, getTextInset(), hasStyle(kFitString));
+}
+
+void UTextDisplay::drawDisplayText(UDrawPort& port, const URect& rect, int32 inset, bool fit)
+{
     CmCString text;
     getDisplayText(text);
     if ((value->isEnabled() || !hasStyle(kHideInactive)) && !unitText.isEmpty()) {
@@ -242,8 +247,7 @@ void UTextDisplay::drawText(UDrawPort& port, const URect& rect)
     port.setBrush(fieldBrush);
     const UFont& textFont = getTextFont();
     port.setFont(textFont);
-    const int32 inset = getTextInset();
-    if (hasStyle(kFitString))
+    if (fit)
         shortenTextToWidth(port, text, rect.getWidth() - inset);
     UFont transparent(textFont);
     transparent.setMode(0);

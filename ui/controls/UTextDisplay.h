@@ -113,6 +113,9 @@ public:
 protected:
     bool isLed() const { return (style & kLed) != 0; }
     bool hasStyle(int32 bits) const { return (style & bits) != 0; }
+    // The display text with the unit in the field brush and the text font, with the inset and, with fit,
+    // shortened in the middle to the rectangle.
+    void drawDisplayText(UDrawPort& port, const URect& rect, int32 inset, bool fit);
     // Brush and font from the scheme, the automatic field width, the field.
     void setUpFromScheme();
     int32 borderMetric() const;
