@@ -288,12 +288,14 @@ TEST_F(UScrollDisplayTest, TheDefaultCopiesAreTransparentTextDisplaysMeasuredInT
     const int32 plain = UDrawPort::measureStringWidth(copy->getTextFont(), "Ticker text");
     EXPECT_EQ(plain, first->getFrame().getWidth());
 
-    UFont larger(UScheme::getCurrent()->getFont(UScheme::kFontLargeData));
+    UFont larger(copy->getTextFont(), 24);
+    larger.setStyle(UFont::kBold);
     larger.setMode(UFont::kOpaque);
     display->setFont(larger);
-    const int32 wide = display->getFirstCopy()->getFrame().getWidth();
-    EXPECT_GT(wide, plain);
-    EXPECT_EQ(UDrawPort::measureStringWidth(larger, "Ticker text"), wide);
+    EXPECT_TRUE(copy->getOwnResources() & UTextDisplay::kOwnFont);
+    EXPECT_EQ(24, copy->getTextFont().getSize());
+    EXPECT_EQ(UDrawPort::measureStringWidth(copy->getTextFont(), "Ticker text"),
+              display->getFirstCopy()->getFrame().getWidth());
     EXPECT_EQ(300, display->getSecondCopy()->getFrame().left);
 
     const UBrush brush(UColor(uint32(0x123456)));
