@@ -13,12 +13,12 @@
 #include "ui/skin/UScheme.h"
 #include "ui/views/ULabel.h"
 
-namespace {
+namespace path_selector {
 
 // Styles of the field: "border" and "fit-string", with "hide-inactive" when asked.
 const int32 kFieldStyle = UTextDisplay::kBorder | UTextDisplay::kFitString;
 
-} // namespace
+} // namespace path_selector
 
 UPathSelectorView::UPathSelectorView() : style(0), path(nullptr), value(nullptr), browseButton(nullptr)
 {
@@ -119,7 +119,7 @@ void UPathSelectorView::layout(const char* label, const char* buttonText)
     URect field(x, y, fieldRight, y + m3);
     if (browseButton && m1 > m3)
         field.offset(0, (m1 - m3) / 2);
-    UTextEdit* edit = new UTextEdit(field, kFieldStyle | ((style & kHideInactive) ? UTextDisplay::kHideInactive : 0),
+    UTextEdit* edit = new UTextEdit(field, path_selector::kFieldStyle | ((style & kHideInactive) ? UTextDisplay::kHideInactive : 0),
                                     value, nullptr, 0);
     edit->setAlignment(UTextDisplay::kAlignLeft);
     edit->setAttach(kAttachLeft | kAttachRight);

@@ -17,12 +17,12 @@
 
 #include <algorithm>
 
-namespace {
+namespace scroll_display {
 
 const int32 kPositionMax = 0x7fffffff;
 const int32 kHeaderHeight = 16;
 
-} // namespace
+} // namespace scroll_display
 
 UScrollDisplay::UScrollDisplay()
     : spacing(kDefaultSpacing), step(kDefaultStep), interval(kDefaultInterval), running(false), builtStyle(0),
@@ -94,10 +94,10 @@ void UScrollDisplay::build(UValue* given, int32 scrollStyle, UScrollDisplayDef* 
         content->addView(secondCopy);
 
     positionValue = new UScrollValue();
-    positionValue->setMax(kPositionMax);
+    positionValue->setMax(scroll_display::kPositionMax);
     // The style word widened with its sign, as the scroll view's style is 64 bits wide.
     const uint64 style = uint64(int64(scrollStyle | kScrollStyleAdded));
-    scrollView = new UScrollView(whole, style, 0, content, kHeaderHeight);
+    scrollView = new UScrollView(whole, style, 0, content, scroll_display::kHeaderHeight);
     scrollView->setHorizontalValue(positionValue);
     addView(scrollView);
 

@@ -14,11 +14,11 @@
 
 const char* const UTextSwitch::kRemoveEditMessage = "Remove EditControl";
 
-namespace {
+namespace text_switch {
 
 bool isBlack(const UColor& color) { return color.getRGB() == 0; }
 
-} // namespace
+} // namespace text_switch
 
 UTextSwitch::UTextSwitch() : textValue(nullptr), editControl(nullptr), textAlign(0) {}
 
@@ -138,7 +138,7 @@ void UTextSwitch::draw(const URect& updateRect)
             port.fillRect(local);
             scheme->drawBevel(port, URect(0, 0, local.right - 1, local.bottom - 1), lit);
         }
-        if (!isBlack(font.getColor()))
+        if (!text_switch::isBlack(font.getColor()))
             textColor = font.getColor();
     } else if (!(style & kNoFace)) {
         if (scheme) {
@@ -160,7 +160,7 @@ void UTextSwitch::draw(const URect& updateRect)
         textRect.offset(1, 1);
     if (!enabled)
         textColor = scheme ? scheme->getColor(UScheme::kColorLabelColorInactive) : UColor(UColor::kGray50);
-    else if (!isBlack(font.getColor()))
+    else if (!text_switch::isBlack(font.getColor()))
         textColor = font.getColor();
     UFont shown(font);
     shown.setColor(textColor);
