@@ -1,6 +1,8 @@
 #include "ui/controls/UScrollDisplayDef.h"
 
 #include "core/CmCString.h"
+#include "ui/controls/UBitmapTextDisplay.h"
+#include "ui/platform/UBitmapFont.h"
 #include "ui/platform/UDrawPort.h"
 #include "ui/platform/URect.h"
 #include "ui/views/UView.h"
@@ -18,6 +20,41 @@ int32 UScrollDisplayDef::getTextWidth(UView* textView)
     CmCString text;
     display->getDisplayText(text);
     return UDrawPort::measureStringWidth(display->getTextFont(), text.text());
+}
+
+UBitmapScrollDisplayDef::UBitmapScrollDisplayDef(UBitmapFont* bitmapFont) : font(bitmapFont)
+{
+    if (font)
+        font->incRef();
+}
+
+UBitmapScrollDisplayDef::UBitmapScrollDisplayDef(const UBitmapScrollDisplayDef& other)
+    : UScrollDisplayDef(other), font(other.font)
+{
+    if (font)
+        font->incRef();
+}
+
+UBitmapScrollDisplayDef::~UBitmapScrollDisplayDef()
+{
+    if (font)
+        font->decRef();
+    font = nullptr;
+}
+
+UControl* UBitmapScrollDisplayDef::createTextView(const URect& frame, UValue* value)
+{
+    return new UBitmapTextDisplay(frame, 0, value, font, nullptr, -1);
+}
+
+int32 UBitmapScrollDisplayDef::getTextWidth(UView* textView)
+{
+    UBitmapTextDisplay* display = cmCast<UBitmapTextDisplay>(textView);
+    if (!display || !font)
+        return 0;
+    CmCString text;
+    display->getDisplayText(text);
+    return font->getStringWidth(text.text());
 }
 
 void UScrollDisplayText::drawText(UDrawPort& port, const URect& rect)

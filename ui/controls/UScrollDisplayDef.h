@@ -6,6 +6,7 @@
 #include "core/CmObject.h"
 #include "ui/controls/UTextDisplay.h"
 
+class UBitmapFont;
 class UControl;
 class URect;
 class UValue;
@@ -24,6 +25,26 @@ public:
     virtual UControl* createTextView(const URect& frame, UValue* value);
     // The width of a text display's display text in its font; 0 for other views.
     virtual int32 getTextWidth(UView* textView);
+};
+
+// Copies drawn in a bitmap font (a reference of its own, shared by its copies).
+class UBitmapScrollDisplayDef : public UScrollDisplayDef
+{
+    CM_CLASS_UNREGISTERED (UBitmapScrollDisplayDef, UScrollDisplayDef)
+public:
+    explicit UBitmapScrollDisplayDef(UBitmapFont* font = nullptr);
+    UBitmapScrollDisplayDef(const UBitmapScrollDisplayDef& other);
+    ~UBitmapScrollDisplayDef();
+
+    // A new bitmap text display in the font, style 0, without title, field width -1.
+    UControl* createTextView(const URect& frame, UValue* value) override;
+    // The font's width of a bitmap text display's display text; 0 for other views.
+    int32 getTextWidth(UView* textView) override;
+
+    UBitmapFont* getFont() const { return font; }
+
+protected:
+    UBitmapFont* font;
 };
 
 // One copy of a scrolling text: a text display whose text is never shortened, inset by 3 when left

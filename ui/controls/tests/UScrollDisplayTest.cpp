@@ -3,12 +3,14 @@
 // drags that move the text with wrapping; the default definition's copies, their width and their drawing.
 #include "core/CmRef.h"
 #include "core/FMessage.h"
+#include "ui/controls/UBitmapTextDisplay.h"
 #include "ui/controls/UIntValue.h"
 #include "ui/controls/UScrollDisplay.h"
 #include "ui/controls/UScrollDisplayDef.h"
 #include "ui/controls/UScrollValue.h"
 #include "ui/controls/UStringValue.h"
 #include "ui/controls/tests/GestureTestSupport.h"
+#include "ui/platform/UBitmapFont.h"
 #include "ui/platform/UController.h"
 #include "ui/platform/UDrawPort.h"
 #include "ui/platform/UTimer.h"
@@ -346,6 +348,27 @@ TEST_F(UScrollDisplayTest, TheCopyDrawsItsWholeTextInsetByAlignment)
         EXPECT_EQ(0, differing) << int(c.align);
     }
     window->setDrawDevice(nullptr);
+}
+
+TEST_F(UScrollDisplayTest, BitmapCopiesAreMeasuredInTheirBitmapFont)
+{
+    auto sheet = drawtest::patternBitmap(64, 36, [](int32, int32) { return 0xFF0000u; });
+    auto font = CmRef<UBitmapFont>::adopt(UBitmapFont::create(sheet.get(), "standard", 16, 0));
+    auto value = CmRef<UStringValue>::adopt(new UStringValue("ABCDEFGH"));
+    UScrollDisplay* display =
+        place(new UScrollDisplay(URect(0, 0, 20, 10), value.get(), 0, new UBitmapScrollDisplayDef(font.get()), nullptr, nullptr));
+    ASSERT_TRUE(display->getFirstCopy()->isTypeOf("UBitmapTextDisplay"));
+    EXPECT_EQ(value.get(), display->getFirstCopy()->getValueObject());
+    const int32 width = font->getStringWidth("ABCDEFGH");
+    ASSERT_GT(width, 0);
+    EXPECT_EQ(width, display->getFirstCopy()->getFrame().getWidth());
+    EXPECT_EQ(width + 10, display->getSecondCopy()->getFrame().left);
+    // A copy of the definition holds the same font.
+    auto copy = CmRef<UBitmapScrollDisplayDef>::adopt(
+        static_cast<UBitmapScrollDisplayDef*>(display->getDefinition()->clone()));
+    EXPECT_EQ(font.get(), copy->getFont());
+    UView plain(URect(0, 0, 10, 10));
+    EXPECT_EQ(0, copy->getTextWidth(&plain));
 }
 
 } // namespace scrolldisplay_test
