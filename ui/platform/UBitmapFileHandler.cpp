@@ -1,6 +1,7 @@
 #include "ui/platform/UBitmapFileHandler.h"
 
 #include "core/CmRef.h"
+#include "core/CmTranslation.h"
 #include "persistence/attributes/FAttributeSet.h"
 #include "persistence/streams/FStream.h"
 #include "platform/files/FFileType.h"
@@ -114,11 +115,17 @@ private:
 
 } // namespace
 
-const FFileType& getBitmapFileType()
+namespace {
+
+FFileType& bitmapFileType()
 {
     static FFileType type("Bitmap File", "BMP", "bmp", "bmp", "image/bitmap");
     return type;
 }
+
+} // namespace
+
+const FFileType& getBitmapFileType() { return bitmapFileType(); }
 
 void registerBitmapFileHandler()
 {
@@ -129,6 +136,7 @@ void registerBitmapFileHandler()
     }
     if (!gHandlerRegistered) {
         gHandlerRegistered = true;
+        bitmapFileType().setDescription(CmTranslation::translate("Bitmap File"));
         UDIBitmap::registerImporter(getBitmapFileType(), new UBitmapFileHandler());
     }
 }

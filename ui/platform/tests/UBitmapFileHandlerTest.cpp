@@ -1,6 +1,7 @@
 #include "DrawTestSupport.h"
 
 #include "core/CmRef.h"
+#include "core/CmTranslation.h"
 #include "persistence/attributes/FAttributeSet.h"
 #include "persistence/streams/FMemoryStream.h"
 #include "platform/files/FFileType.h"
@@ -491,4 +492,21 @@ TEST(UBitmapFileHandler, DetectorAndRegistryKnowTheBitmapFileType)
     auto notBmp = CmRef<FMemoryStream>::adopt(new FMemoryStream(other, 4));
     const FFileType* found = detectFileType(notBmp.get());
     EXPECT_TRUE(found == nullptr || found != &type);
+}
+
+// The type's description is the translated text once the handler is registered, and follows the
+// translator of the run that registers it.
+TEST(UBitmapFileHandler, TheTypeTakesItsTranslatedDescriptionWhenRegistered)
+{
+    static const CmTranslationFunctions german = {
+        [](const char* key) { return std::strcmp(key, "Bitmap File") == 0 ? "Bitmap-Datei" : key; }, nullptr, nullptr,
+        nullptr};
+    const CmTranslationFunctions* previous = CmTranslation::install(&german);
+    UDIBitmap::releaseImporters();
+    EXPECT_NE(nullptr, UDIBitmap::findImporter(getBitmapFileType()));
+    EXPECT_STREQ("Bitmap-Datei", getBitmapFileType().getDescription().getText());
+    CmTranslation::install(previous);
+    UDIBitmap::releaseImporters();
+    EXPECT_NE(nullptr, UDIBitmap::findImporter(getBitmapFileType()));
+    EXPECT_STREQ(CmTranslation::translate("Bitmap File"), getBitmapFileType().getDescription().getText());
 }
