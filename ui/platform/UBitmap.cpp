@@ -11,6 +11,7 @@
 #include "ui/platform/UOffscreen.h"
 #include "ui/platform/UPhysicalDrawDevice.h"
 #include "ui/platform/URect.h"
+#include "ui/platform/UWindow.h"
 
 #include <windows.h>
 
@@ -321,8 +322,17 @@ bool UBitmap::copyFromDevice(UPhysicalDrawDevice* device, const URect& source, c
     if (!getHandle() || !device || !device->getDC())
         return true;
     SelectedBitmap ownContext(device->getDC(), handle);
-    if (ownContext.get())
+    if (ownContext.get()) {
+        // While a window paints, only the pixels of its update region are copied.
+        if (HRGN update = UWindow::getPaintUpdateRegion()) {
+            HRGN clip = CreateRectRgn(0, 0, 0, 0);
+            CombineRgn(clip, update, nullptr, RGN_COPY);
+            OffsetRgn(clip, destination.left - source.left, destination.top - source.top);
+            SelectClipRgn(ownContext.get(), clip);
+            DeleteObject(clip);
+        }
         copyArea(ownContext.get(), destination, device->getDC(), source);
+    }
     noteChanged();
     return true;
 }

@@ -697,6 +697,8 @@ void UWindow::beginPaint(URect& rect)
     rect = statics.paintRect;
 }
 
+HRGN__* UWindow::getPaintUpdateRegion() { return windowStatics().updateRegion; }
+
 bool UWindow::endPaint()
 {
     if (!nativeWindow)

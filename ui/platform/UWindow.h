@@ -11,6 +11,7 @@
 
 #include <vector>
 
+struct HRGN__;
 struct HWND__;
 struct tagMINMAXINFO;
 class CmContainer;
@@ -275,6 +276,9 @@ public:
     virtual bool paint(const URect& rect);
     // Opens the native paint on a new screen device and gives its update rectangle.
     virtual void beginPaint(URect& rect);
+    // The update region of the window being painted (window coordinates; owned by the window), null while
+    // no window paints.
+    static HRGN__* getPaintUpdateRegion();
     virtual bool endPaint();
     bool invalidateRect(const URect& rect) override;
     bool validateRect(const URect& rect) override;

@@ -1,6 +1,8 @@
 // Window painting on a real display: the invalid area painted through draw ports, directly or through
 // the offscreen, and update suspension batching several changes into one paint.
 #include "core/CmRef.h"
+#include "ui/platform/UBitmap.h"
+#include "ui/platform/UColor.h"
 #include "ui/platform/UDrawPort.h"
 #include "ui/platform/UWindow.h"
 #include "ui/platform/UWindowUpdateLock.h"
@@ -28,6 +30,22 @@ public:
     }
     uint32 rgb;
     int draws = 0;
+};
+
+// While it draws, copies the whole window from the window's draw device into its bitmap.
+class CopyingView : public UView
+{
+    CM_CLASS_UNREGISTERED(CopyingView, UView)
+public:
+    CopyingView(const URect& frame, UBitmap* target) : UView(frame), target(target) {}
+    void draw(const URect&) override
+    {
+        UPoint offset;
+        UWindow* window = getWindow();
+        if (UPhysicalDrawDevice* device = window ? window->getDrawDevice(offset) : nullptr)
+            target->copyFromDevice(device, URect(0, 0, 120, 80), URect(0, 0, 120, 80), 0);
+    }
+    UBitmap* target;
 };
 
 class OnScreenWindowPaint : public uctest::ControllerFixture
@@ -106,4 +124,29 @@ TEST_F(OnScreenWindowPaint, UpdateLockBatchesChangesIntoOnePaint)
     }
     EXPECT_EQ(swatch->draws, before + 1);
     EXPECT_EQ(pixel(70, 20), 0x00FFFFu);
+}
+
+TEST_F(OnScreenWindowPaint, CopyingFromTheWindowWhileItPaintsTakesOnlyTheUpdateRegion)
+{
+    auto copy = CmRef<UBitmap>::adopt(new UBitmap(UPoint(120, 80)));
+    copy->fill(UColor(0x000000u));
+    window->addView(new CopyingView(URect(0, 0, 120, 80), copy.get()));
+    EXPECT_EQ(nullptr, UWindow::getPaintUpdateRegion());
+    window->invalidateRect(URect(60, 10, 80, 30));
+    EXPECT_TRUE(window->redraw(false));
+    EXPECT_EQ(nullptr, UWindow::getPaintUpdateRegion()) << "the region goes when the paint ends";
+
+    auto pixelOf = [&](int32 x, int32 y) {
+        HDC screen = GetDC(nullptr);
+        HDC memory = CreateCompatibleDC(screen);
+        HGDIOBJ old = SelectObject(memory, copy->getHandle());
+        uint32 rgb = uctest::rgbOf(GetPixel(memory, x, y));
+        SelectObject(memory, old);
+        DeleteDC(memory);
+        ReleaseDC(nullptr, screen);
+        return rgb;
+    };
+    EXPECT_EQ(0x0000FFu, pixelOf(65, 15)); // inside the update region: the window's background
+    EXPECT_EQ(0x000000u, pixelOf(20, 20)) << "the swatch lies outside the update region";
+    EXPECT_EQ(0x000000u, pixelOf(100, 60));
 }
