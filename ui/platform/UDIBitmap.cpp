@@ -2,6 +2,7 @@
 
 #include "ui/platform/UColor.h"
 #include "ui/platform/UDibPalette.h"
+#include "ui/platform/UPhysicalDrawDevice.h"
 #include "ui/platform/URect.h"
 
 #include <windows.h>
@@ -42,6 +43,8 @@ void UDIBitmap::freeDib()
 {
     if (handle)
         DeleteObject(handle);
+    else
+        free(pixels); // plain memory without a section
     handle = nullptr;
     if (mask)
         DeleteObject(mask);
@@ -65,6 +68,16 @@ int32 UDIBitmap::getRowBytes() const
 }
 
 bool UDIBitmap::createDib(const UPoint& newSize, int32 depth, UAbstractPalette* palette)
+{
+    return makePicture(newSize, depth, palette, true);
+}
+
+bool UDIBitmap::createPixelMemory(const UPoint& newSize, int32 depth, UAbstractPalette* palette)
+{
+    return makePicture(newSize, depth, palette, false);
+}
+
+bool UDIBitmap::makePicture(const UPoint& newSize, int32 depth, UAbstractPalette* palette, bool section)
 {
     freeDib();
     size = newSize;
@@ -94,6 +107,14 @@ bool UDIBitmap::createDib(const UPoint& newSize, int32 depth, UAbstractPalette* 
         uint32 c = palette->getEntry(i);
         header->bmiColors[i] = RGBQUAD{paletteBlue(c), paletteGreen(c), paletteRed(c), 0};
     }
+    const size_t bytes = size_t(getRowBytes()) * size_t(size.v);
+    if (!section) {
+        pixels = static_cast<uint8*>(calloc(1, bytes));
+        if (!pixels)
+            return false;
+        noteChanged();
+        return true;
+    }
     void* memory = nullptr;
     handle = CreateDIBSection(nullptr, header, DIB_RGB_COLORS, &memory, nullptr, 0);
     if (!handle || !memory) {
@@ -103,7 +124,7 @@ bool UDIBitmap::createDib(const UPoint& newSize, int32 depth, UAbstractPalette* 
         return false;
     }
     pixels = static_cast<uint8*>(memory);
-    memset(pixels, 0, size_t(getRowBytes()) * size_t(size.v));
+    memset(pixels, 0, bytes);
     noteChanged();
     return true;
 }
@@ -114,6 +135,19 @@ HBITMAP UDIBitmap::getHandle()
 {
     if (!handle && !header)
         createHandle();
+    else if (!handle && pixels) {
+        // Plain pixel memory becomes a DIB section holding the same rows.
+        void* memory = nullptr;
+        HBITMAP section = CreateDIBSection(nullptr, header, DIB_RGB_COLORS, &memory, nullptr, 0);
+        if (section && memory) {
+            memcpy(memory, pixels, size_t(getRowBytes()) * size_t(size.v));
+            free(pixels);
+            pixels = static_cast<uint8*>(memory);
+            handle = section;
+        } else if (section) {
+            DeleteObject(section);
+        }
+    }
     return handle;
 }
 
@@ -150,7 +184,7 @@ UDibPalette* UDIBitmap::createPalette() const
 
 uint8* UDIBitmap::getBits()
 {
-    if (pixels)
+    if (handle && pixels)
         GdiFlush();
     return pixels;
 }
@@ -300,5 +334,12 @@ bool UDIBitmap::draw(UPhysicalDrawDevice* device, const URect& source, const URe
         return UBitmap::draw(device, source, destination, mode);
     if (alpha >= 0 && alpha <= 255)
         return drawAlpha(device, source, destination, alpha, 6);
+    if (!handle && pixels && !keyColor && mode != kTransparentMode && device && device->getDC()) {
+        // Straight from the pixel memory, without making a section.
+        StretchDIBits(device->getDC(), destination.left, destination.top, destination.getWidth(),
+                      destination.getHeight(), source.left, size.v - source.getHeight() - source.top,
+                      source.getWidth(), source.getHeight(), pixels, header, DIB_RGB_COLORS, SRCCOPY);
+        return true;
+    }
     return blit(device, source, destination, mode);
 }

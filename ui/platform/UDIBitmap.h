@@ -60,6 +60,9 @@ public:
     // empty or oversized picture, or a missing palette.
     bool createDib(const UPoint& newSize, int32 depth, UAbstractPalette* palette);
     bool createDib(int32 depth, UAbstractPalette* palette);
+    // The same picture in plain pixel memory, without a section, for handlers that fill it: drawing reads
+    // the memory directly until the first getHandle turns it into a section with the same rows.
+    bool createPixelMemory(const UPoint& newSize, int32 depth, UAbstractPalette* palette);
     // 0 without header or above 8 bits; else the colour count of the header (2 to the depth when 0).
     int32 getColorCount() const;
     // Bytes of one row: the width's bits rounded up to whole 32-bit words.
@@ -122,6 +125,7 @@ public:
 private:
     UDIBitmap& operator=(const UDIBitmap&) = delete;
     void freeDib();
+    bool makePicture(const UPoint& newSize, int32 depth, UAbstractPalette* palette, bool section);
     void loadFromStream(FStream* stream, int32 options);
 
     int16 alpha;

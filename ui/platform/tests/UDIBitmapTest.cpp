@@ -193,6 +193,52 @@ TEST(UDIBitmap, FillsAndCopiesRectangles)
     EXPECT_EQ(small->getWidth(), 2);
 }
 
+// A picture in plain pixel memory draws straight from it (any part, the right way up) and becomes a section
+// holding the same rows only when its handle is asked for; a key colour or the transparent mode takes the
+// section path at once.
+TEST(UDIBitmap, PixelMemoryDrawsDirectlyAndBecomesASectionOnDemand)
+{
+    using dibtest::setPixel;
+    auto picture = CmRef<UDIBitmap>::adopt(new UDIBitmap());
+    EXPECT_FALSE(picture->createPixelMemory(UPoint(3, 2), 8, nullptr)) << "indexed pictures need a palette";
+    ASSERT_TRUE(picture->createPixelMemory(UPoint(3, 2), 24, nullptr));
+    setPixel(picture.get(), 0, 0, {0x00, 0x00, 0xFF}); // top row: red, green, blue
+    setPixel(picture.get(), 1, 0, {0x00, 0xFF, 0x00});
+    setPixel(picture.get(), 2, 0, {0xFF, 0x00, 0x00});
+    setPixel(picture.get(), 0, 1, {0x40, 0x40, 0x40}); // bottom row: greys
+    setPixel(picture.get(), 1, 1, {0x80, 0x80, 0x80});
+    setPixel(picture.get(), 2, 1, {0xC0, 0xC0, 0xC0});
+    uint8* memory = picture->getBits();
+
+    auto drawRightOfTopRow = [&](Canvas& canvas, int32 mode) {
+        canvas.clear(drawtest::kWhite);
+        EXPECT_TRUE(picture->draw(canvas.device.get(), URect(1, 0, 3, 1), URect(2, 2, 4, 3), mode));
+        return std::vector<uint32>{canvas.pixel(2, 2), canvas.pixel(3, 2), canvas.pixel(2, 3), canvas.pixel(1, 2)};
+    };
+    const std::vector<uint32> expected = {0x00FF00, 0x0000FF, drawtest::kWhite, drawtest::kWhite};
+    Canvas canvas(8, 8);
+    EXPECT_EQ(expected, drawRightOfTopRow(canvas, 0));
+    EXPECT_EQ(memory, picture->getBits()) << "drawing made no section";
+
+    ASSERT_NE(nullptr, picture->getHandle());
+    EXPECT_NE(memory, picture->getBits()) << "the rows moved into a section";
+    EXPECT_EQ((std::vector<uint8>{0x00, 0xFF, 0x00}), drawtest::pixelBytes(picture.get(), 1, 0));
+    EXPECT_EQ((std::vector<uint8>{0xC0, 0xC0, 0xC0}), drawtest::pixelBytes(picture.get(), 2, 1));
+    EXPECT_EQ(expected, drawRightOfTopRow(canvas, 0)) << "the section draws the same";
+
+    for (bool keyed : {false, true}) {
+        SCOPED_TRACE(keyed ? "key colour" : "transparent mode");
+        auto other = CmRef<UDIBitmap>::adopt(new UDIBitmap());
+        ASSERT_TRUE(other->createPixelMemory(UPoint(2, 1), 24, nullptr));
+        uint8* plain = other->getBits();
+        if (keyed)
+            other->setTransparentColor(UColor(0x123456u));
+        Canvas target(4, 4);
+        other->draw(target.device.get(), URect(0, 0, 2, 1), URect(0, 0, 2, 1), keyed ? 0 : UBitmap::kTransparentMode);
+        EXPECT_NE(plain, other->getBits());
+    }
+}
+
 // Drawing at a constant alpha blends with it (mode 6); alpha outside 0..255 draws plainly.
 TEST(UDIBitmap, DrawsWithItsConstantAlpha)
 {
