@@ -387,13 +387,7 @@ int32 UBitmapScrollBar::handleMessage(FMessage& message)
             value->increment();
         return 1;
     }
-    const float factor = (currentModifiers() & UController::kShift) ? 0.002f : 0.01f;
-    float position = value->getNormalized() + float(distance) * factor;
-    if (position < 0.0f)
-        position = 0.0f;
-    if (position > 1.0f)
-        position = 1.0f;
-    value->setNormalized(position);
+    value->setNormalized(wheelPosition(distance));
     value->setIntValue(value->getValue());
     return 1;
 }

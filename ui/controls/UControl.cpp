@@ -157,17 +157,22 @@ int32 UControl::handleMessage(FMessage& message)
         else
             value->increment();
     } else {
-        const float factor = (currentModifiers() & 1) ? 0.002f : 0.01f;
-        float position = value->getNormalized() + float(distance) * factor;
-        if (position < 0.0f)
-            position = 0.0f;
-        if (position > 1.0f)
-            position = 1.0f;
-        value->setNormalized(position);
+        value->setNormalized(wheelPosition(distance));
         value->updateTarget();
     }
     value->setEditing(false);
     return 1;
+}
+
+float UControl::wheelPosition(int64 distance) const
+{
+    const float factor = (currentModifiers() & 1) ? 0.002f : 0.01f;
+    float position = value->getNormalized() + float(distance) * factor;
+    if (position < 0.0f)
+        position = 0.0f;
+    if (position > 1.0f)
+        position = 1.0f;
+    return position;
 }
 
 CmCString& UControl::getToolTipAt(CmCString& out, const UPoint& where) const

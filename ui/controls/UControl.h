@@ -85,6 +85,9 @@ protected:
     void bind(UValue* newValue, bool watch);
     // The current modifier mask (Shift 1, Alt 2, Ctrl 4).
     static int32 currentModifiers();
+    // The value's position moved by a wheel distance of a hundredth each (a five-hundredth with Shift),
+    // held to 0..1.
+    float wheelPosition(int64 distance) const;
     // Invalidates the rectangle of a visible control and, unless drawing is deferred, has its window
     // repaint at once (erase: the window's redraw argument); true.
     bool redrawThroughWindow(const URect& rect, bool erase);

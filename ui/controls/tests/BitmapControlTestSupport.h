@@ -12,6 +12,10 @@
 
 #include <gtest/gtest.h>
 
+#include <initializer_list>
+#include <string>
+#include <utility>
+
 namespace bitmaptest {
 
 // A colour that tells a picture's pixel: red x, green y, blue 0x80 (pictures up to 256 x 256).
@@ -22,6 +26,15 @@ inline uint32 placeColor(int32 x, int32 y) { return uint32(x) << 16 | uint32(y) 
 inline CmRef<UDIBitmap> placePicture(int32 width, int32 height, uint32 tint = 0)
 {
     return drawtest::patternBitmap(width, height, [tint](int32 x, int32 y) { return placeColor(x, y) ^ tint; });
+}
+
+// Letters repeated: runs({{'a', 2}, {'b', 1}}) is "aab".
+inline std::string runs(std::initializer_list<std::pair<char, int>> parts)
+{
+    std::string out;
+    for (const auto& part : parts)
+        out.append(size_t(part.second), part.first);
+    return out;
 }
 
 inline bool isGrey(uint32 rgb) { return (rgb >> 16 & 0xFF) == (rgb >> 8 & 0xFF) && (rgb >> 8 & 0xFF) == (rgb & 0xFF); }

@@ -9,7 +9,7 @@
 
 using bitmaptest::placeColor;
 
-namespace {
+namespace bitmapdisplaytest {
 
 class UBitmapDisplayTest : public bitmaptest::BitmapControlFixture
 {
@@ -24,7 +24,9 @@ protected:
     CmRef<UIntValue> value;
 };
 
-} // namespace
+} // namespace bitmapdisplaytest
+
+using namespace bitmapdisplaytest;
 
 TEST_F(UBitmapDisplayTest, EachStepShowsItsPictureOfTheStrip)
 {

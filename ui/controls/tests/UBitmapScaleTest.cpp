@@ -11,7 +11,7 @@
 using bitmaptest::placeColor;
 using gesturetest::Moment;
 
-namespace {
+namespace bitmapscaletest {
 
 const uint32 kTint = 0x000040; // the background picture's tint
 
@@ -62,7 +62,9 @@ protected:
     CmRef<UFloatValue> value;
 };
 
-} // namespace
+} // namespace bitmapscaletest
+
+using namespace bitmapscaletest;
 
 TEST_F(UBitmapScaleTest, TheLitPartGrowsInWholeSegments)
 {
@@ -169,7 +171,7 @@ TEST_F(UBitmapScaleTest, ASegmentSizeBelowOneCountsAsOne)
     EXPECT_EQ("LB", row(5, 36, 37));
 }
 
-namespace {
+namespace bitmapscaletest {
 
 class UBitmapScaleDragTest : public UBitmapScaleTest
 {
@@ -187,7 +189,7 @@ protected:
     CmRef<UIntValue> intValue;
 };
 
-} // namespace
+} // namespace bitmapscaletest
 
 TEST_F(UBitmapScaleDragTest, APressSetsTheNearestStep)
 {

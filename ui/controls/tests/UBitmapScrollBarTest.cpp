@@ -14,9 +14,10 @@
 #include <utility>
 #include <vector>
 
+using bitmaptest::runs;
 using gesturetest::Moment;
 
-namespace {
+namespace bitmapscrollbartest {
 
 // The pictures' colours and the letters that stand for them in traces.
 const std::pair<uint32, char> kColors[] = {
@@ -132,20 +133,15 @@ protected:
         }
         return out;
     }
-    static std::string runs(std::initializer_list<std::pair<char, int>> parts)
-    {
-        std::string out;
-        for (const auto& part : parts)
-            out.append(size_t(part.second), part.first);
-        return out;
-    }
 
     CmRef<UBitmapCollection> bitmaps;
     std::vector<std::string> messages;
     CmRef<uctest::LogReceiver> log;
 };
 
-} // namespace
+} // namespace bitmapscrollbartest
+
+using namespace bitmapscrollbartest;
 
 TEST_F(UBitmapScrollBarTest, TheBarTakesItsThicknessAndArrowsFromTheArrowPictures)
 {

@@ -11,8 +11,9 @@
 #include <string>
 
 using bitmaptest::placeColor;
+using bitmaptest::runs;
 
-namespace {
+namespace bitmapslidertest {
 
 const int32 kH = USlider::kHorizontal;
 const int32 kV = USlider::kVertical;
@@ -55,18 +56,13 @@ protected:
         }
         return out;
     }
-    static std::string runs(std::initializer_list<std::pair<char, int>> parts)
-    {
-        std::string out;
-        for (const auto& part : parts)
-            out.append(size_t(part.second), part.first);
-        return out;
-    }
 
     CmRef<UFloatValue> value;
 };
 
-} // namespace
+} // namespace bitmapslidertest
+
+using namespace bitmapslidertest;
 
 TEST_F(UBitmapSliderTest, TheHandleLengthComesFromTheHandleBitmap)
 {

@@ -12,7 +12,7 @@
 #include <string>
 #include <vector>
 
-namespace {
+namespace bitmaptextdisplaytest {
 
 const uint32 kInk = 0xFF0000;
 
@@ -67,7 +67,9 @@ protected:
     CmRef<UBitmapFont> font;
 };
 
-} // namespace
+} // namespace bitmaptextdisplaytest
+
+using namespace bitmaptextdisplaytest;
 
 TEST_F(UBitmapTextDisplayTest, ALongTextIsShortenedInTheMiddleToTheFirstCandidateThatFits)
 {
@@ -187,7 +189,7 @@ TEST_F(UBitmapTextDisplayTest, ARedrawAsksTheWindowUnlessDrawingIsDeferred)
     EXPECT_EQ(0, canvas.countInked()); // the window, not the display, paints
 }
 
-namespace {
+namespace bitmaptextdisplaytest {
 
 class UBitmapRotateTextDisplayTest : public UBitmapTextDisplayTest
 {
@@ -201,7 +203,7 @@ protected:
     }
 };
 
-} // namespace
+} // namespace bitmaptextdisplaytest
 
 TEST_F(UBitmapRotateTextDisplayTest, TheTextIsRenderedIntoATurnedImageWhenAttached)
 {

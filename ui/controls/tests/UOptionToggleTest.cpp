@@ -11,7 +11,7 @@
 #include <string>
 #include <vector>
 
-namespace {
+namespace optiontoggletest {
 
 class UOptionToggleTest : public presstest::PressFixture
 {
@@ -22,7 +22,9 @@ protected:
     }
 };
 
-} // namespace
+} // namespace optiontoggletest
+
+using namespace optiontoggletest;
 
 TEST_F(UOptionToggleTest, EachClickStepsOnAndWrapsToTheMinimum)
 {

@@ -7,7 +7,7 @@
 
 #include <gtest/gtest.h>
 
-namespace {
+namespace ribbonslidertest {
 
 const uint32 kFrameColors[4] = {0xFF0000, 0x00FF00, 0x0000FF, 0xFFFF00};
 
@@ -40,7 +40,9 @@ protected:
     CmRef<UFloatValue> value;
 };
 
-} // namespace
+} // namespace ribbonslidertest
+
+using namespace ribbonslidertest;
 
 TEST_F(URibbonSliderTest, SixteenLoopsRunThroughEveryFrameSixteenTimes)
 {
