@@ -5,6 +5,8 @@
 #include "core/FMessage.h"
 #include "ui/controls/UControlLook.h"
 #include "ui/controls/UIntValue.h"
+#include "ui/controls/UPopupSlider.h"
+#include "ui/controls/USlider.h"
 #include "ui/platform/UController.h"
 #include "ui/platform/UDrawPort.h"
 #include "ui/platform/UPen.h"
@@ -26,6 +28,15 @@ UIntValue* valueBoxIntValue(int32 v, int32 min, int32 max)
     made->setValue(v);
     FDependencies::instance()->cancelDeferred(made);
     return made;
+}
+
+// A value bar colour by name, else the scheme's "datafieldtop".
+UBrush valueBarBrush(const UScheme& scheme, const char* name)
+{
+    UColor color;
+    if (!scheme.findColor(name, color))
+        color = scheme.getColor(UScheme::kColorDataFieldTop);
+    return UBrush(color);
 }
 
 } // namespace
@@ -77,6 +88,15 @@ void UValueBox::setValueObject(UValue* newValue)
     cell.setValue(value);
 }
 
+void UValueBox::update(CmObject* subject, int32 changeCode)
+{
+    if (subject == value && changeCode == 1 && isVisible() && hasStyle(kHorizValueBar) && parent) {
+        UDrawPort port(parent);
+        drawValueBar(port);
+    }
+    UTextDisplay::update(subject, changeCode);
+}
+
 void UValueBox::syncSize()
 {
     UTextDisplay::syncSize();
@@ -110,7 +130,13 @@ void UValueBox::sizeToFit(int32, int32)
 
 bool UValueBox::isFocusable() const
 {
-    return hasFlag(kFocusable) && getMouseMode() == 0 && !hasStyle(kPopupSlider | kPopupVertiSlider);
+    if (!hasFlag(kFocusable) || getMouseMode() != 0 || hasStyle(kPopupSlider | kPopupVertiSlider))
+        return false;
+    if (hasStyle(kHorizValueBar) && UController::getMouseDownButtons() == UController::kPrimaryButton) {
+        UPoint pressed = UController::getMouseDownPosition();
+        return !onValueBar(screenToLocal(pressed));
+    }
+    return true;
 }
 
 void UValueBox::onFocusGained()
@@ -212,8 +238,25 @@ bool UValueBox::onMouseDown(const UPoint& where)
         return true;
     const int32 buttons = UController::getMouseDownButtons();
     const bool secondary = buttons == UController::kSecondaryButton;
-    if (getMouseMode() == 0 && !hasStyle(kPopupSlider | kPopupVertiSlider))
-        return secondary ? false : cell.onMouseDown(where);
+    if (buttons == UController::kPrimaryButton && onValueBar(where)) {
+        if (USlider::getSliderMode() == 1)
+            return false;
+        showPopupSlider(true);
+        return true;
+    }
+    if (currentModifiers() == UController::kAlt && !hasStyle(kNoSlider)) {
+        showPopupSlider(false);
+        return true;
+    }
+    if (getMouseMode() == 0) {
+        if (!hasStyle(kPopupSlider | kPopupVertiSlider))
+            return secondary ? false : cell.onMouseDown(where);
+        if (buttons == UController::kPrimaryButton) {
+            showPopupSlider(!hasStyle(kPopupVertiSlider));
+            return true;
+        }
+        return cell.onMouseDown(where);
+    }
     if (getMouseMode() == 1 && (buttons == UController::kPrimaryButton || secondary)) {
         beginEditGesture();
         int32 delta = secondary ? 1 : -1;
@@ -244,8 +287,22 @@ bool UValueBox::onMouseDownInFrame(const UPoint& where)
     if (resetToDefaultOnClick())
         return false;
     const int32 arrow = arrowAt(where);
-    if (arrow == kNoArrow)
-        return false;
+    if (arrow == kNoArrow) {
+        if (!hasStyle(kHorizValueBar))
+            return false;
+        URect bar = valueBarArea();
+        bar.offset(-frame.left, -frame.top);
+        if (USlider::getSliderMode() == 1) {
+            URect strip(bar);
+            getValueBarHandleRect(strip.inset(1, 1, 1, 4), bar);
+        } else {
+            bar.left += 1;
+        }
+        if (!bar.pointInside(where))
+            return false;
+        showPopupSlider(true);
+        return true;
+    }
     bool up = arrow == kUpArrow;
     if (value->getMode() == UValue::kModeReversedRange)
         up = !up;
@@ -271,6 +328,71 @@ bool UValueBox::redrawRect(const URect& rect)
         return true;
     }
     return UTextDisplay::redrawRect(rect);
+}
+
+void UValueBox::showPopupSlider(bool below)
+{
+    UPoint anchor = below ? UPoint(size.left + size.getWidth() / 2, size.bottom + 5)
+                          : UPoint(size.right + 10, size.top + size.getHeight() / 2);
+    localToScreen(anchor);
+    UPopupSlider::showPopupSlider(this, anchor, value, below ? UPopupSlider::kHorizontal : UPopupSlider::kVertical);
+}
+
+void UValueBox::getValueBarHandleRect(const URect& bar, URect& out) const
+{
+    const float offset = value->getNormalized() * float(bar.getWidth() - 3);
+    out = bar;
+    out.left = bar.left + int32(offset + 0.5f);
+    out.right = out.left + 3;
+}
+
+URect UValueBox::valueBarArea() const
+{
+    URect bar(size);
+    bar.offset(frame.left, frame.top);
+    if (hasStyle(kBorder)) {
+        const int32 grow = borderMetric() - 1;
+        bar.inset(-grow, -grow);
+    }
+    bar.right -= 1;
+    bar.top = bar.bottom;
+    bar.bottom = bar.top + 7;
+    return bar;
+}
+
+void UValueBox::drawValueBar(UDrawPort& port)
+{
+    if (!hasStyle(kHorizValueBar))
+        return;
+    if (!hasStyle(kTransparent)) {
+        URect field(size);
+        field.offset(frame.left, frame.top);
+        field.top -= 2;
+        field.bottom += 4;
+        port.setBrush(getBackgroundBrush());
+        port.fillRect(field);
+    }
+    URect strip = valueBarArea();
+    strip.inset(1, 1, 1, 4);
+    UScheme& scheme = UControlLook::getScheme(this);
+    port.setBrush(valueBarBrush(scheme, "valuebarback"));
+    port.fillRect(strip);
+    URect handle;
+    getValueBarHandleRect(strip, handle);
+    URect filled(strip.left, strip.top, handle.left, strip.bottom);
+    if (hasStyle(kBilinear)) {
+        const int32 centre = strip.left + (strip.getWidth() - 3) / 2;
+        if (handle.left > centre)
+            filled.left = centre;
+        else
+            filled = URect(handle.right, strip.top, centre, strip.bottom);
+    }
+    if (filled.right > filled.left) {
+        port.setBrush(valueBarBrush(scheme, "valuebar"));
+        port.fillRect(filled);
+    }
+    port.setBrush(valueBarBrush(scheme, "valuebarhandle"));
+    port.fillRect(handle);
 }
 
 void UValueBox::drawUpDown(UDrawPort& port, int32 pressed)
@@ -342,6 +464,7 @@ bool UValueBox::drawBackground(const URect&)
     }
     if (!hasStyle(kNoUpDown) && !isLed())
         drawUpDown(port, kNoArrow);
+    drawValueBar(port);
     drawTitle(port, outer);
     return true;
 }

@@ -32,6 +32,8 @@ public:
     ~UValueBox();
 
     void setValueObject(UValue* newValue) override;
+    // A change of the bound value redraws the value bar at once.
+    void update(CmObject* subject, int32 changeCode) override;
     // Steps the value; always taken.
     int32 handleMessage(FMessage& message) override;
     void draw(const URect& updateRect) override;
@@ -53,6 +55,12 @@ public:
     void beginEditGesture();
     // Ends the gesture; with "close-after-change" asks the window to close.
     void endEditGesture();
+    // Runs the popup slider over the value, below the field or to its right, until the button is up.
+    void showPopupSlider(bool below);
+    // The 3-pixel handle in the value bar's strip at the value's place in its range.
+    void getValueBarHandleRect(const URect& bar, URect& out) const;
+    // Draws the value bar under the field (parent coordinates).
+    void drawValueBar(UDrawPort& port);
     // Draws the arrows beside the field (parent coordinates), one of them pressed.
     void drawUpDown(UDrawPort& port, int32 pressed);
     // The arrow under a point of the frame, kNoArrow outside both.
@@ -66,6 +74,14 @@ public:
 protected:
     void setup();
     int32 arrowWidth() const { return isLed() ? 7 : 10; }
+    // A local point (the field's top-left is the origin) that counts as a press on the value bar: 6
+    // pixels or less above the field's bottom edge.
+    bool onValueBar(const UPoint& where) const
+    {
+        return hasStyle(kHorizValueBar) && size.getHeight() - where.v <= 6;
+    }
+    // The bar's 7-pixel area under the field, parent coordinates.
+    URect valueBarArea() const;
 
     UTextEditCell cell;
 };
