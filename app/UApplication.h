@@ -12,6 +12,7 @@
 #include "platform/url/FHttpLoginPrompt.h"
 #include "ui/platform/UController.h"
 #include "ui/platform/dialogs/UCommonDialog.h"
+#include "ui/views/UWindowMover.h"
 
 class UKeyCode;
 
@@ -44,13 +45,15 @@ public:
         : CmObject(other), controller(other.controller), startHidden(other.startHidden), active(other.active)
     {
     }
-    // Releases the controller (which runs the termination hooks) and forgets the global pointers.
+    // Releases the window mover and the controller (which runs the termination hooks) and forgets the
+    // global pointers.
     ~UApplication()
     {
         if (instance() == this) {
             if (getHttpLoginPrompt() == &UCommonDialog::askHttpLogin)
                 setHttpLoginPrompt(nullptr);
             FHostContext::install(nullptr);
+            UWindowMover::releaseGlobal();
             if (controller) {
                 UController::clearInstance();
                 controller->decRef();
@@ -61,14 +64,18 @@ public:
 
     static UApplication* getInstance() { return instance(); }
 
-    // The translator's start-up load (once per run of the program), then the controller's loop until the
-    // program ends.
+    // The translator's start-up load (once per run of the program), the window mover, then the
+    // controller's loop until the program ends.
     virtual void run()
     {
         CmTranslation::startupLoad();
+        createWindowMover();
         if (controller && !controller->isQuitFlagSet())
             controller->run(this);
     }
+    // The process-wide window mover that moves and resizes windows by the mouse (kept until the
+    // application goes).
+    virtual void createWindowMover() { UWindowMover::createGlobal(); }
     // Called by the controller when its loop starts.
     virtual void startup() {}
     virtual bool initialize() { return true; }

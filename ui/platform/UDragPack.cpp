@@ -15,6 +15,7 @@
 #include "ui/platform/UDrawPort.h"
 #include "ui/platform/UPen.h"
 #include "ui/platform/UWindow.h"
+#include "ui/views/UScroller.h"
 #include "ui/views/UView.h"
 
 #include <windows.h>
@@ -43,6 +44,8 @@ UDragStatics& dragStatics()
 }
 
 const uint32 kAxisFlags = UDragPack::kVertical | UDragPack::kHorizontal;
+// How close to the edge of a scroll view the pointer makes it scroll.
+const int32 kAutoScrollMargin = 20;
 
 void addDroppedFile(UDataPackage& pack, const char* name)
 {
@@ -130,7 +133,8 @@ CmString* readDroppedText(const void* block, size_t size)
 
 UDragPack::UDragPack(CmObject* object, UView* source, uint16 options)
     : modifiers(0), feedback(nullptr), keySettings(nullptr), dragRect(0, 0, 20, 20), targetView(nullptr),
-      sourceView(source), window(nullptr), foreignData(nullptr), flags(0), dropResult(kNothing)
+      sourceView(source), window(nullptr), foreignData(nullptr), autoScroller(new UScroller(kAutoScrollMargin)),
+      flags(0), dropResult(kNothing)
 {
     std::memset(&fileMedium, 0, sizeof fileMedium);
     if (options & kOptConstrain)
@@ -157,7 +161,8 @@ UDragPack::UDragPack(CmObject* object, UView* source, uint16 options)
 
 UDragPack::UDragPack(IDataObject* data)
     : modifiers(0), feedback(nullptr), keySettings(nullptr), dragRect(0, 0, 20, 20), targetView(nullptr),
-      sourceView(nullptr), window(nullptr), foreignData(nullptr), flags(kFromOutside), dropResult(kNothing)
+      sourceView(nullptr), window(nullptr), foreignData(nullptr), autoScroller(new UScroller(kAutoScrollMargin)),
+      flags(kFromOutside), dropResult(kNothing)
 {
     std::memset(&fileMedium, 0, sizeof fileMedium);
     becomeCurrent();
@@ -187,6 +192,7 @@ UDragPack::~UDragPack()
         foreignData->Release();
     delete keySettings;
     delete feedback;
+    autoScroller->decRef();
 }
 
 void UDragPack::becomeCurrent()
@@ -394,6 +400,8 @@ void UDragPack::moveTo(const UPoint& screenPoint, int32 modifierBits)
                 }
             }
             currentPoint = p;
+            if (!targetView->hasFlag(UView::kNoDragScroll))
+                autoScroll();
             return;
         }
         leaveTarget(local);
@@ -437,7 +445,38 @@ void UDragPack::leaveTarget(const UPoint& where)
     delete feedback;
     feedback = nullptr;
     flags &= ~(kAccepted | kAxisFlags);
+    if (targetView != sourceView)
+        autoScroller->stop();
     setTarget(nullptr);
+}
+
+void UDragPack::autoScroll()
+{
+    UController* ui = UController::getInstance();
+    const UPoint noted = UController::getMousePosition();
+    while (targetView && UController::getMouseButtons() != 0) {
+        if (!autoScroller->check(targetView))
+            break;
+        if (hasFlag(kAccepted)) {
+            hideFeedback();
+            autoScroller->scroll();
+            showFeedback();
+            // The content moved under the pointer: the target is asked again where the pointer is now.
+            UPoint local = currentPoint;
+            targetView->screenToLocal(local);
+            const bool accepted = targetView->onDragOver(local, this);
+            if (accepted != hasFlag(kAccepted)) {
+                flags = accepted ? (flags | kAccepted) : (flags & ~kAccepted);
+                if (accepted)
+                    showFeedback();
+                else
+                    hideFeedback();
+            }
+        }
+        if (!ui || UController::getMousePosition() != noted)
+            break;
+        ui->dispatchOrDeliver();
+    }
 }
 
 int32 UDragPack::drop(const UPoint& screenPoint)
@@ -464,9 +503,12 @@ void UDragPack::leave()
         hideFeedback();
         delete feedback;
         feedback = nullptr;
+        if (targetView != sourceView && dropResult == kNothing)
+            autoScroller->stop();
         setTarget(nullptr);
     }
     window = nullptr;
+    autoScroller->reset();
     flags &= ~kAccepted;
     if (foreignData && !hasFlag(kFromOutside)) {
         foreignData->Release();

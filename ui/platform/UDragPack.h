@@ -15,6 +15,7 @@
 #include <vector>
 
 class UDragPack;
+class UScroller;
 class UView;
 class UWindow;
 
@@ -89,6 +90,7 @@ public:
     int32 getModifiers() const { return modifiers; }
     int32 getDropResult() const { return dropResult; }
     IDataObject* getForeignData() const { return foreignData; }
+    UScroller* getAutoScroller() const { return autoScroller; }
 
     // The copy decision and the constraint key on modifier bits (1 Shift, 2 Alt, 4 Ctrl).
     bool isCopy(int32 modifierBits) const;
@@ -119,6 +121,9 @@ private:
     void setTarget(UView* view);
     bool findTarget(UView* view, const UPoint& where);
     void leaveTarget(const UPoint& where);
+    // While a button is held and the pointer rests near the edge of the scroll view around the target,
+    // scrolls step by step, pumping the events between the steps.
+    void autoScroll();
     void showFeedback();
     void hideFeedback();
     void drawOutline();
@@ -135,6 +140,7 @@ private:
     UView* sourceView;
     UWindow* window;
     IDataObject* foreignData;
+    UScroller* autoScroller;
     uint32 flags;
     int32 dropResult;
     STGMEDIUM fileMedium;

@@ -1,6 +1,7 @@
 #include "ui/platform/UWindow.h"
 
 #include "app/UApplication.h"
+#include "app/UContextMenu.h"
 #include "app/UMenuBar.h"
 #include "core/CmRef.h"
 #include "core/FDependencies.h"
@@ -20,6 +21,7 @@
 #include "ui/platform/UWindowPlane.h"
 #include "ui/platform/UWindowShape.h"
 #include "ui/skin/UScheme.h"
+#include "ui/views/UWindowMover.h"
 
 #include <windows.h>
 #include <commctrl.h>
@@ -194,8 +196,15 @@ int32 UWindow::tellController(const char* name)
 
 int32 UWindow::handleMessage(FMessage& message)
 {
-    if (message.isNamed("MenuSelect"))
-        return -1; // window menu entries name their window through the menu bar's own handling
+    if (message.isNamed("MenuSelect")) {
+        // A window menu's entry for a window has a negative tag and the window as its target.
+        CmObject* object = message.getObject("MenuItem");
+        UMenuItem* item = object && object->isTypeOf("UMenuItem") ? static_cast<UMenuItem*>(object) : nullptr;
+        if (!item || item->getTag() >= 0 || item->getTarget() != this)
+            return -1;
+        activateWindow();
+        return 1;
+    }
     if (message.isNamed("Activate")) {
         activateWindow();
         return 1;
@@ -488,6 +497,13 @@ UView* onlyBaseView(const UWindow* window)
 
 bool UWindow::onKeyDown(UKeyCode key)
 {
+    if (key.keyCode == UKeyCode::kKeyAppKey) {
+        // The context menu of the focus view, at its top-left corner.
+        UContextMenu menu("Popup Menu", this);
+        UView* focus = getFocusView();
+        if (menu.show(focus ? focus : this, false))
+            return true;
+    }
     if (UView* base = onlyBaseView(this))
         return base->onKeyDown(key);
     return UView::onKeyDown(key);
@@ -840,21 +856,51 @@ bool UWindow::onMouseDown(const UPoint& where)
                 click.setObject("Position", &origin, false);
                 taken = controller->handleMessage(click) == 1;
             }
+            if (!taken) {
+                UContextMenu menu("Popup Menu", this);
+                taken = menu.show(deepest, true);
+            }
         } else {
             taken = UView::onMouseDown(where);
         }
     }
     if (ui)
         ui->setMouseTrackingSuspended(wasSuspended);
+    // A press that no view took may move the window by its background or resize it by its border.
+    UWindowMover* mover = UWindowMover::getGlobal();
+    if (!taken && mover && UController::getMouseButtons() != 0)
+        taken = mover->onMouseDown(this);
     return taken;
 }
 
 bool UWindow::onMouseUp(const UPoint& where)
 {
+    UWindowMover* mover = UWindowMover::getGlobal();
+    if (mover && (getStyle() & kDragByBackground))
+        mover->stopMove();
     UController* ui = UController::getInstance();
     bool wasSuspended = ui && ui->setMouseTrackingSuspended(true);
     bool taken = !wasSuspended && UView::onMouseUp(where);
     if (ui)
         ui->setMouseTrackingSuspended(wasSuspended);
     return taken;
+}
+
+bool UWindow::onMouseMove(const UPoint&)
+{
+    UWindowMover* mover = UWindowMover::getGlobal();
+    if (!mover || !(getStyle() & kDragByBackground))
+        return false;
+    if (UController::getMouseButtons() != 0) {
+        mover->moveStep(this);
+        return true;
+    }
+    mover->stopMove();
+    return false;
+}
+
+bool UWindow::onMouseEnter(const UPoint& where)
+{
+    UWindowMover* mover = UWindowMover::getGlobal();
+    return mover && mover->onMouseOver(this, where);
 }

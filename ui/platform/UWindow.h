@@ -235,9 +235,15 @@ public:
     // Relays a mouse message to the window's tool-tip control.
     void relayToolTipEvent(HWND__* handle, uint32 message, uintptr_t wParam, intptr_t lParam);
     // Window-level input: presses with the mouse-over tracking held, secondary presses through the
-    // views that take them, then "RightMouseClick" to the controller.
+    // views that take them, then "RightMouseClick" to the controller; a press that nothing took goes to
+    // the window mover. A release ends the mover's drag.
     bool onMouseDown(const UPoint& where) override;
     bool onMouseUp(const UPoint& where) override;
+    // With the drag-by-background flag: the mover follows the mouse while a button is held (true), else
+    // it ends its drag (false).
+    bool onMouseMove(const UPoint& where) override;
+    // The window mover's size cursors over the border of a sizable frameless window.
+    bool onMouseEnter(const UPoint& where) override;
     bool onMouseLeave(const UPoint&) override { return true; }
 
     // Sizing notices to the controller, and the sizing rectangle proposed while the user drags.

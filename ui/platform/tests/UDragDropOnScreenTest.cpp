@@ -4,12 +4,14 @@
 #include "core/CmString.h"
 #include "ui/platform/UDocWindow.h"
 #include "ui/platform/UDragPack.h"
+#include "ui/platform/UDropTarget.h"
 #include "ui/platform/tests/UControllerTestSupport.h"
 
 #include <gtest/gtest.h>
 
 #include <windows.h>
 
+#include <cstdint>
 #include <string>
 #include <vector>
 
@@ -113,6 +115,33 @@ protected:
     DropSpot* target = nullptr;
 };
 
+// The screen's pixels of a rectangle (0x00RRGGBB, row by row).
+std::vector<uint32_t> grabScreen(const RECT& area)
+{
+    const int width = area.right - area.left, height = area.bottom - area.top;
+    BITMAPINFO info = {};
+    info.bmiHeader.biSize = sizeof info.bmiHeader;
+    info.bmiHeader.biWidth = width;
+    info.bmiHeader.biHeight = -height;
+    info.bmiHeader.biPlanes = 1;
+    info.bmiHeader.biBitCount = 32;
+    void* bits = nullptr;
+    HDC screen = GetDC(nullptr);
+    HDC memory = CreateCompatibleDC(screen);
+    HBITMAP bitmap = CreateDIBSection(screen, &info, DIB_RGB_COLORS, &bits, nullptr, 0);
+    HGDIOBJ old = SelectObject(memory, bitmap);
+    BitBlt(memory, 0, 0, width, height, screen, area.left, area.top, SRCCOPY);
+    GdiFlush();
+    std::vector<uint32_t> pixels(static_cast<const uint32_t*>(bits), static_cast<const uint32_t*>(bits) + width * height);
+    SelectObject(memory, old);
+    DeleteObject(bitmap);
+    DeleteDC(memory);
+    ReleaseDC(nullptr, screen);
+    for (uint32_t& pixel : pixels)
+        pixel &= 0xFFFFFF;
+    return pixels;
+}
+
 } // namespace udragdroponscreen
 
 using namespace udragdroponscreen;
@@ -142,4 +171,57 @@ TEST_F(OnScreenDragDrop, TheSystemDragLoopCarriesThePackToTheViewUnderTheMouse)
     EXPECT_EQ("carried", target->dropped);
     EXPECT_EQ(UPoint(60, 40), target->dropPoint);
     EXPECT_EQ(nullptr, UDragPack::getCurrent());
+}
+
+TEST_F(OnScreenDragDrop, TheDefaultOutlineInvertsTheDragRectangleFrameAndASecondDrawingErasesIt)
+{
+    uctest::ScriptedInput input; // the pointer the pack reads
+    UPoint start(50, 50), over(50, 50);
+    source->localToScreen(start);
+    target->localToScreen(over);
+    UController::setMouseDown(start, 1);
+    input.cursor = over;
+    UDropTarget* dropTarget = new UDropTarget(window);
+    {
+        UDragPack pack(nullptr, source, 0);
+        // The press lies 20 right of and 10 below the rectangle's corner: the outline is 60 x 40 with its
+        // corner at the pointer less that offset.
+        pack.setDragRect(URect(30, 40, 90, 80));
+        const RECT outline = {over.h - 20, over.v - 10, over.h + 40, over.v + 30};
+        const RECT area = {outline.left - 6, outline.top - 6, outline.right + 6, outline.bottom + 6};
+        const int width = area.right - area.left;
+        const std::vector<uint32_t> before = grabScreen(area);
+
+        DWORD effect = DROPEFFECT_COPY | DROPEFFECT_MOVE;
+        dropTarget->DragEnter(UDragPack::getDragDataObject(), MK_LBUTTON, POINTL{over.h, over.v}, &effect);
+        ASSERT_TRUE(pack.hasFlag(UDragPack::kFeedbackShown));
+        const std::vector<uint32_t> shown = grabScreen(area);
+        int changedPerEdge[4] = {};
+        for (int y = area.top; y < area.bottom; ++y)
+            for (int x = area.left; x < area.right; ++x) {
+                const size_t at = size_t((y - area.top) * width + (x - area.left));
+                const bool inFrameBand = x >= outline.left - 1 && x <= outline.right && y >= outline.top - 1 &&
+                                         y <= outline.bottom &&
+                                         !(x >= outline.left + 3 && x < outline.right - 3 && y >= outline.top + 3 &&
+                                           y < outline.bottom - 3);
+                if (!inFrameBand) {
+                    EXPECT_EQ(before[at], shown[at]) << "untouched at " << x << "," << y;
+                    continue;
+                }
+                if (shown[at] == before[at])
+                    continue;
+                EXPECT_EQ(before[at] ^ 0xFFFFFFu, shown[at]) << "inverted at " << x << "," << y;
+                changedPerEdge[0] += x <= outline.left + 2;
+                changedPerEdge[1] += x >= outline.right - 3;
+                changedPerEdge[2] += y <= outline.top + 2;
+                changedPerEdge[3] += y >= outline.bottom - 3;
+            }
+        for (int edge = 0; edge < 4; ++edge)
+            EXPECT_GT(changedPerEdge[edge], 10) << "edge " << edge;
+
+        dropTarget->DragLeave();
+        EXPECT_FALSE(pack.hasFlag(UDragPack::kFeedbackShown));
+        EXPECT_EQ(before, grabScreen(area)) << "the second drawing erases the outline";
+    }
+    dropTarget->Release();
 }

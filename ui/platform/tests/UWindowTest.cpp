@@ -1,5 +1,6 @@
 // The window object: the close protocol, its controller and focus controller, child windows, activation,
 // titles, and update suspension and exclusive redraws as far as they work without a display.
+#include "app/UContextMenu.h"
 #include "app/UMenuBar.h"
 #include "core/CmRef.h"
 #include "core/FMessenger.h"
@@ -67,6 +68,11 @@ public:
     {
         log->push_back(std::string("redraw:") + getTitle().text() + (buffered ? "+" : "-"));
         return UWindow::redraw(buffered);
+    }
+    void activateWindow() override
+    {
+        log->push_back(std::string("activate:") + getTitle().text());
+        UWindow::activateWindow();
     }
     Log* log;
     bool stays = false;
@@ -264,6 +270,42 @@ TEST_F(WindowTest, NamedWindowMessages)
     EXPECT_TRUE(log.empty());
     FMessenger::instance()->dispatchPosted();
     EXPECT_EQ(log, (Log{"request:later", "close:later"}));
+}
+
+TEST_F(WindowTest, AWindowMenuEntryActivatesTheWindowItNames)
+{
+    LogWindow* window = make("w");
+    LogWindow* other = make("other");
+    CmObject plain;
+    struct Case
+    {
+        const char* name;
+        const char* itemTitle; // null: no item
+        int32 tag;
+        CmObject* target;
+        CmObject* attribute; // given in place of an item when set
+        int32 answer;
+    } cases[] = {
+        {"entry for the window", "w", -2, window, nullptr, 1},
+        {"entry for another window", "other", -1, other, nullptr, -1},
+        {"an item with a tag of its own", "w", 3, window, nullptr, -1},
+        {"no item", nullptr, -1, nullptr, nullptr, -1},
+        {"not a menu item", nullptr, -1, nullptr, &plain, -1},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        log.clear();
+        FMessage select("MenuSelect");
+        CmRef<UMenuItem> item;
+        if (c.itemTitle) {
+            item = CmRef<UMenuItem>::adopt(new UMenuItem(c.itemTitle, c.tag, c.target, nullptr, 0));
+            select.setObject("MenuItem", item.get(), false);
+        } else if (c.attribute) {
+            select.setObject("MenuItem", c.attribute, false);
+        }
+        EXPECT_EQ(window->handleMessage(select), c.answer);
+        EXPECT_EQ(log, c.answer == 1 ? Log{"activate:w"} : Log{});
+    }
 }
 
 TEST_F(WindowTest, ActivationTellsTheControllerAndTheFollowers)

@@ -237,3 +237,130 @@ TEST_F(UWindowMoverTest, AResizeHandleResizesTheCornerWithTheDiagonalCursor)
     UWindowMover::releaseGlobal();
     EXPECT_FALSE(handle->onMouseEnter(UPoint(2, 2))) << "no mover, no cursor";
 }
+
+namespace {
+
+// A view that takes every press.
+class PressTaker : public UView
+{
+    CM_CLASS_UNREGISTERED(PressTaker, UView)
+public:
+    explicit PressTaker(const URect& frame) : UView(frame) {}
+    bool onMouseDown(const UPoint&) override { return true; }
+};
+
+} // namespace
+
+TEST_F(UWindowMoverTest, WindowsHandThePressesNoViewTookToTheMover)
+{
+    struct Case
+    {
+        const char* name;
+        uint32 style;
+        bool withMover;
+        bool viewTakes;
+        bool held;
+        UPoint at;
+        bool taken;
+        bool moving;
+        URect frame;
+    };
+    const Case cases[] = {
+        {"background of a movable window", UWindowMover::kMovable, true, false, true, UPoint(100, 70), true, true,
+         URect(0, 0, 200, 150)},
+        {"a view takes the press", UWindowMover::kMovable, true, true, true, UPoint(100, 70), true, false,
+         URect(0, 0, 200, 150)},
+        {"no mover", UWindowMover::kMovable, false, false, true, UPoint(100, 70), false, false, URect(0, 0, 200, 150)},
+        {"no button held any more", UWindowMover::kMovable, true, false, false, UPoint(100, 70), false, false,
+         URect(0, 0, 200, 150)},
+        {"not movable", 0, true, false, true, UPoint(100, 70), false, false, URect(0, 0, 200, 150)},
+        // The resize loop follows the path: 30 pixels to the right.
+        {"border of a resizable frameless window", kResizable, true, false, true, UPoint(197, 20), true, false,
+         URect(0, 0, 230, 150)},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        if (c.withMover)
+            UWindowMover::createGlobal();
+        auto window = makeWindow(c.style);
+        window->show();
+        if (c.viewTakes)
+            window->addView(new PressTaker(URect(50, 50, 150, 100)));
+        input->next = 0;
+        input->polls = 0;
+        press(c.at);
+        input->down[VK_LBUTTON] = c.held;
+        input->path = {UPoint(c.at.h + 30, c.at.v)};
+        EXPECT_EQ(window->onMouseDown(c.at), c.taken);
+        UWindowMover* global = UWindowMover::getGlobal();
+        EXPECT_EQ(global && global->isMoving(), c.moving);
+        EXPECT_EQ(window->getFrame(), c.frame);
+        if (global)
+            global->stopMove();
+        UWindowMover::releaseGlobal();
+    }
+}
+
+TEST_F(UWindowMoverTest, AMovableWindowFollowsMouseMovesUntilTheButtonIsReleased)
+{
+    uctest::ScriptedInput held; // the button stays as the test sets it
+    auto pressAt = [&](const UPoint& screen) {
+        held.cursor = screen;
+        held.down[VK_LBUTTON] = true;
+        UController::setMouseDown(screen, UController::kPrimaryButton);
+    };
+    UWindowMover* global = UWindowMover::createGlobal();
+    auto window = makeWindow(UWindowMover::kMovable);
+    pressAt(UPoint(50, 20));
+    ASSERT_TRUE(window->onMouseDown(UPoint(50, 20)));
+    held.cursor = UPoint(80, 50);
+    EXPECT_TRUE(window->onMouseMove(UPoint(80, 50)));
+    EXPECT_EQ(window->getFrame(), URect(30, 30, 230, 180));
+    held.down[VK_LBUTTON] = false;
+    held.cursor = UPoint(120, 90);
+    EXPECT_FALSE(window->onMouseMove(UPoint(90, 60))) << "no button: the drag ends";
+    EXPECT_FALSE(global->isMoving());
+    EXPECT_EQ(window->getFrame(), URect(30, 30, 230, 180));
+
+    // A release ends the drag as well.
+    pressAt(UPoint(40, 40));
+    ASSERT_TRUE(window->onMouseDown(UPoint(10, 10)));
+    ASSERT_TRUE(global->isMoving());
+    window->onMouseUp(UPoint(10, 10));
+    EXPECT_FALSE(global->isMoving());
+
+    // Without the drag-by-background flag mouse moves leave the window where it is.
+    auto fixed = makeWindow(0);
+    pressAt(UPoint(40, 40));
+    global->startMove(fixed.get());
+    held.cursor = UPoint(60, 60);
+    EXPECT_FALSE(fixed->onMouseMove(UPoint(60, 60)));
+    EXPECT_EQ(fixed->getFrame(), URect(0, 0, 200, 150));
+    global->stopMove();
+}
+
+TEST_F(UWindowMoverTest, AFramelessResizableWindowShowsTheSizeCursorsOverItsBorder)
+{
+    auto window = makeWindow(kResizable);
+    EXPECT_FALSE(window->onMouseEnter(UPoint(197, 20))) << "no mover";
+    UWindowMover::createGlobal();
+    controller()->setCursor(nullptr, nullptr);
+    EXPECT_FALSE(window->onMouseEnter(UPoint(100, 70))) << "the interior";
+    EXPECT_TRUE(window->onMouseEnter(UPoint(197, 20)));
+    EXPECT_EQ(cursorHandle(controller()), LoadCursorA(nullptr, IDC_SIZEWE));
+    auto movable = makeWindow(UWindowMover::kMovable);
+    EXPECT_FALSE(movable->onMouseEnter(UPoint(197, 20))) << "movable but not resizable";
+}
+
+TEST_F(UWindowMoverTest, TheApplicationMakesTheMoverWhenItRunsAndReleasesItWhenItGoes)
+{
+    ASSERT_EQ(nullptr, UWindowMover::getGlobal());
+    controller()->quit(); // run returns before the loop
+    app->run();
+    UWindowMover* global = UWindowMover::getGlobal();
+    ASSERT_NE(nullptr, global);
+    EXPECT_TRUE(global->isEnabled());
+    app->destroy(1);
+    app = nullptr;
+    EXPECT_EQ(nullptr, UWindowMover::getGlobal());
+}
