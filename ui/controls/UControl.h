@@ -60,6 +60,8 @@ public:
     virtual int32 getTag() const;
     virtual bool offersValue() const { return true; }
     virtual bool reservedControlHook(void*) { return false; }
+    // Asked before the control's value is handed to a component.
+    virtual bool acceptsValueAccess() const { return true; }
 
     UValue* getValueObject() const { return value; }
 

@@ -4,11 +4,14 @@
 // back. It also answers questions about the screen and its monitors.
 #pragma once
 
+#include "ui/platform/UDesktopServices.h"
 #include "ui/platform/UWindow.h"
 
+class CmCString;
 class CmContainer;
 class CmString;
 class FMessage;
+class UValue;
 class UWindowPlane;
 
 class UDesktop : public UWindow
@@ -29,6 +32,13 @@ public:
 
     uint32 CM_COMCALL addRef() override { return 1; }
     uint32 CM_COMCALL release() override { return 1; }
+    // The desktop services under their two identifiers; everything else as a window.
+    tresult CM_COMCALL queryInterface(const FUIDBytes iid, void** obj) override;
+    UDesktopServices* getDesktopServices() { return &desktopServices; }
+    // The topmost control under the mouse: its value (not held) and its name (title, else what the
+    // value's target answers to "Get Value Name", else its tool tip there). With the test, only a control
+    // that accepts outside access. True when the control has a value.
+    bool findControlAt(UValue*& value, CmCString& name, bool test) const;
 
     //--- Planes and windows
     UWindowPlane* getPlane(int32 index) const;
@@ -107,4 +117,5 @@ private:
     UWindow* matchWindows(const char* className, const char* attribute, CmObject* model, CmContainer* out) const;
 
     int32 monitorCount;
+    UDesktopServicesPart desktopServices{this};
 };

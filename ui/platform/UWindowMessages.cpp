@@ -4,15 +4,21 @@
 #include "core/CmRef.h"
 #include "core/FMessage.h"
 #include "core/containers/CmLinkedList.h"
+#include "ui/controls/UControl.h"
 #include "ui/controls/UScrollBar.h"
+#include "ui/controls/UTextDisplay.h"
+#include "ui/controls/UTextEditCell.h"
 #include "ui/platform/UColorSpace.h"
 #include "ui/platform/UController.h"
 #include "ui/platform/UCursor.h"
 #include "ui/platform/UPopupWindow.h"
 #include "ui/platform/UDesktop.h"
+#include "ui/platform/UDrawPort.h"
 #include "ui/platform/UKeyCode.h"
+#include "ui/platform/UScreen.h"
 #include "ui/platform/UWindow.h"
 #include "ui/platform/UWindowPlane.h"
+#include "ui/skin/UScheme.h"
 
 #include <windows.h>
 #include <commctrl.h>
@@ -289,6 +295,76 @@ int32 handleControlColor(HDC dc, LPARAM lParam)
     return int32(reinterpret_cast<intptr_t>(controlColorBrush()));
 }
 
+// An owner-drawn native push button whose user data is a view: the view's scheme draws the button face
+// (pressed while selected), the title centred in the scheme's first font (greyed while disabled), the
+// default button's frame and the focus rectangle, on the item's device context.
+void drawOwnerButton(const DRAWITEMSTRUCT* item)
+{
+    if (!item || item->CtlType != ODT_BUTTON || !item->hDC)
+        return;
+    UView* view = viewOfControl(item->hwndItem);
+    UScheme* scheme = view ? view->getScheme() : nullptr;
+    if (!scheme)
+        return;
+    const bool selected = (item->itemState & ODS_SELECTED) != 0;
+    const bool disabled = (item->itemState & ODS_DISABLED) != 0;
+    URect rect;
+    view->getLocalRect(rect);
+    // A view of its own over the item's context, so that the port draws in the button's coordinates.
+    auto canvas = CmRef<UView>::adopt(new UView(rect));
+    auto screen = CmRef<UScreen>::adopt(new UScreen(nullptr, item->hDC));
+    canvas->setDrawDevice(screen.get());
+    {
+        UDrawPort port(canvas.get());
+        scheme->drawPart(port, rect, selected ? 5 : 4);
+        UFont font(scheme->getFont(0));
+        if (disabled)
+            font.setColor(scheme->getColor(21));
+        port.setFont(font);
+        port.setClipRect(rect);
+        URect text(rect);
+        if (selected)
+            text.offset(1, 1);
+        port.drawStringInRect(view->getTitle().text(), text, UDrawDevice::kAlignHCenter | UDrawDevice::kAlignVCenter, 0);
+        if (!disabled && view->isTypeOf("UControl") && static_cast<UControl*>(view)->isDefaultButton()) {
+            port.setPen(scheme->getPen(6));
+            port.frameRect(rect);
+        }
+    }
+    canvas->setDrawDevice(nullptr);
+    if (!disabled && (item->itemState & ODS_FOCUS)) {
+        URect focus(rect);
+        focus.inset(4, 4);
+        if (selected)
+            focus.offset(1, 1);
+        RECT native;
+        focus.getRECT(native);
+        DrawFocusRect(item->hDC, &native);
+    }
+}
+
+// The open field of a text edit cell whose owner is a text display: the display's text colour on its
+// field colour (inverted when both are the same), on the brush the cell keeps for its field.
+int32 handleEditColor(HDC dc, LPARAM lParam)
+{
+    HWND control = reinterpret_cast<HWND>(lParam);
+    if (!control || !(GetWindowLongA(control, GWL_STYLE) & WS_CHILD))
+        return -1;
+    UTextEditCell* cell = UTextEditCell::fromHandle(control);
+    UTextDisplay* display = cell ? cmCast<UTextDisplay>(cell->getOwner()) : nullptr;
+    if (!display)
+        return -1;
+    const UColor text = display->getTextFont().getColor();
+    UBrush field;
+    display->getFieldBrush(field);
+    UColor back = field.getColor();
+    if (back == text)
+        back.invert();
+    SetTextColor(dc, text.getColorRef());
+    SetBkColor(dc, back.getColorRef());
+    return int32(reinterpret_cast<intptr_t>(cell->getNativeBrush()));
+}
+
 // The program's palette, selected into the window's DC in the foreground and realized: 1; 0 without.
 int32 realizePalette(HWND handle)
 {
@@ -419,6 +495,11 @@ int32 handleWindowMessage(HWND handle, uint32 message, uintptr_t wParam, intptr_
                 bar->onScroll(int32(LOWORD(wParam)), int32(int16(HIWORD(wParam))));
             }
         return 0;
+    case WM_DRAWITEM:
+        drawOwnerButton(reinterpret_cast<const DRAWITEMSTRUCT*>(lParam));
+        return -1;
+    case WM_CTLCOLOREDIT:
+        return handleEditColor(reinterpret_cast<HDC>(wParam), lParam);
     case WM_CTLCOLORBTN:
     case WM_CTLCOLORSTATIC:
         return handleControlColor(reinterpret_cast<HDC>(wParam), lParam);

@@ -800,6 +800,14 @@ void UWindow::setTransparentColor(const UColor& color)
     placementStatics().setLayeredAttributes(nativeWindow, color.getColorRef(), 0, LWA_COLORKEY);
 }
 
+void UWindow::setTransparentSchemeColor(const char* name)
+{
+    UScheme* scheme = UScheme::getCurrent();
+    UColor color;
+    if (scheme && scheme->findColor(name, color))
+        setTransparentColor(color);
+}
+
 void UWindow::addOpacityMenu()
 {
     if ((style & (kOpacityChangeable | kSystemMenu)) != (kOpacityChangeable | kSystemMenu) || !nativeWindow)

@@ -5,16 +5,21 @@
 #include "core/FMessage.h"
 #include "ui/controls/UIntValue.h"
 #include "ui/controls/UTextButton.h"
+#include "ui/controls/tests/GestureTestSupport.h"
 #include "ui/controls/tests/ValueTestSupport.h"
 #include "ui/platform/UController.h"
 #include "ui/platform/UModalDialog.h"
+#include "ui/platform/UWindowMessages.h"
 #include "ui/platform/tests/UControllerTestSupport.h"
 
 #include <gtest/gtest.h>
 
 #include <windows.h>
 
+#include <algorithm>
+#include <cstdint>
 #include <string>
+#include <vector>
 
 namespace utextbuttontest {
 
@@ -298,4 +303,141 @@ TEST_F(DialogControlTest, SetValueEnabledDrivesValueViewAndNativeWindow)
     EXPECT_TRUE(button->getValueObject()->isEnabled());
     EXPECT_TRUE(button->isEnabled());
     EXPECT_TRUE(IsWindowEnabled(button->getControlHandle()));
+}
+
+namespace utextbuttontest {
+
+// A 32-bit top-down picture of a device context's drawing (0x00RRGGBB).
+class Picture
+{
+public:
+    Picture(int32 width, int32 height) : width(width), height(height)
+    {
+        BITMAPINFO info = {};
+        info.bmiHeader.biSize = sizeof info.bmiHeader;
+        info.bmiHeader.biWidth = width;
+        info.bmiHeader.biHeight = -height;
+        info.bmiHeader.biPlanes = 1;
+        info.bmiHeader.biBitCount = 32;
+        dc = CreateCompatibleDC(nullptr);
+        bitmap = CreateDIBSection(dc, &info, DIB_RGB_COLORS, reinterpret_cast<void**>(&bits), nullptr, 0);
+        old = SelectObject(dc, bitmap);
+    }
+    ~Picture()
+    {
+        SelectObject(dc, old);
+        DeleteObject(bitmap);
+        DeleteDC(dc);
+    }
+    uint32_t at(int32 x, int32 y) const
+    {
+        GdiFlush();
+        return bits[y * width + x] & 0xFFFFFF;
+    }
+    // The smallest rectangle holding every pixel of the colour (empty when none).
+    URect boundsOf(uint32_t color) const
+    {
+        URect found;
+        bool any = false;
+        for (int32 y = 0; y < height; ++y)
+            for (int32 x = 0; x < width; ++x)
+                if (at(x, y) == color) {
+                    found = any ? URect(std::min(found.left, x), std::min(found.top, y), std::max(found.right, x + 1),
+                                        std::max(found.bottom, y + 1))
+                                : URect(x, y, x + 1, y + 1);
+                    any = true;
+                }
+        return found;
+    }
+
+    HDC dc;
+    int32 width, height;
+
+private:
+    HBITMAP bitmap;
+    HGDIOBJ old;
+    uint32_t* bits = nullptr;
+};
+
+} // namespace utextbuttontest
+
+TEST_F(TextButtonTest, AnOwnerDrawnButtonIsDrawnByTheViewsScheme)
+{
+    CmRef<UScheme> scheme = gesturetest::installKnownScheme();
+    const uint32_t face = 0xC0C0C0, raisedEdge = 0xE0E0E0, pressedEdge = 0x404040, frame = 0x800080,
+                   greyed = 0x00FF00, ink = 0x102030;
+    scheme->setColor(UScheme::kColorFrame, UColor(uint32(frame)));
+    scheme->setColor(UScheme::kColorLabelColorInactive, UColor(uint32(greyed)));
+    UFont font(scheme->getFont(0));
+    font.setColor(UColor(uint32(ink)));
+    scheme->setFont(0, font);
+    UTextButton* button = addButton(dialog.get(), URect(10, 10, 110, 34), "MW");
+    ASSERT_NE(nullptr, button->getControlHandle());
+
+    struct Case
+    {
+        const char* name;
+        UINT state;
+        bool isDefault;
+        uint32_t leftEdge;  // the pixel at (0, 12)
+        uint32_t textColor;
+        bool textMoved;     // by (1, 1) against the plain button
+        bool focusDrawn;
+    } cases[] = {
+        {"plain", 0, false, raisedEdge, ink, false, false},
+        {"pressed", ODS_SELECTED, false, pressedEdge, ink, true, false},
+        {"default button", 0, true, frame, ink, false, false},
+        {"disabled default button", ODS_DISABLED, true, raisedEdge, greyed, false, false},
+        {"focused", ODS_FOCUS, false, raisedEdge, ink, false, true},
+        {"focused and pressed", ODS_FOCUS | ODS_SELECTED, false, pressedEdge, ink, true, true},
+    };
+    URect plainText;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        button->setDefaultButton(c.isDefault);
+        Picture picture(100, 24);
+        DRAWITEMSTRUCT item = {};
+        item.CtlType = ODT_BUTTON;
+        item.hwndItem = button->getControlHandle();
+        item.hDC = picture.dc;
+        item.itemState = c.state;
+        SetRect(&item.rcItem, 0, 0, 100, 24);
+        EXPECT_EQ(-1, handleWindowMessage(dialog->getWindowHandle(), WM_DRAWITEM, 0, reinterpret_cast<LPARAM>(&item)));
+        EXPECT_EQ(c.leftEdge, picture.at(0, 12));
+        EXPECT_EQ(face, picture.at(10, 20));
+        const URect text = picture.boundsOf(c.textColor);
+        ASSERT_FALSE(text.isEmpty());
+        EXPECT_LT(30, text.left) << "the title is centred";
+        EXPECT_GT(70, text.right);
+        if (c.state == 0 && !c.isDefault)
+            plainText = text;
+        if (c.textMoved) {
+            EXPECT_EQ(URect(plainText).offset(1, 1), text);
+        }
+        if (c.textColor != ink) {
+            EXPECT_TRUE(picture.boundsOf(ink).isEmpty()) << "no text in the enabled colour";
+        }
+        // The focus rectangle's top line, 4 pixels inside (5 when pressed), left of the title.
+        const int32 line = (c.state & ODS_SELECTED) ? 5 : 4;
+        int32 marked = 0;
+        for (int32 x = 8; x < 26; ++x)
+            marked += picture.at(x, line) != face;
+        EXPECT_EQ(c.focusDrawn, marked > 0) << marked;
+    }
+    button->setDefaultButton(false);
+
+    // Only buttons whose user data is a view are drawn.
+    Picture picture(100, 24);
+    PatBlt(picture.dc, 0, 0, 100, 24, WHITENESS);
+    HWND plain = CreateWindowExA(0, "BUTTON", "x", WS_CHILD, 0, 0, 100, 24, dialog->getWindowHandle(), nullptr,
+                                 nullptr, nullptr);
+    DRAWITEMSTRUCT item = {};
+    item.CtlType = ODT_BUTTON;
+    item.hwndItem = plain;
+    item.hDC = picture.dc;
+    SetRect(&item.rcItem, 0, 0, 100, 24);
+    handleWindowMessage(dialog->getWindowHandle(), WM_DRAWITEM, 0, reinterpret_cast<LPARAM>(&item));
+    EXPECT_EQ(0xFFFFFFu, picture.at(0, 12));
+    DestroyWindow(plain);
+    UScheme::setCurrent(nullptr);
 }

@@ -11,6 +11,7 @@
 #include "ui/controls/tests/ValueTestSupport.h"
 #include "ui/platform/UController.h"
 #include "ui/platform/UDocWindow.h"
+#include "ui/platform/UWindowMessages.h"
 #include "ui/platform/tests/UControllerTestSupport.h"
 
 #include <gtest/gtest.h>
@@ -394,4 +395,47 @@ TEST_F(UTextEditTest, APasswordIsNeverShownNorOffered)
     EXPECT_STREQ(password->getDisplayText(shown).text(), "***");
     password->onFocusLost();
     EXPECT_STREQ(secret->getText().text(), "xyz");
+}
+
+TEST_F(UTextEditTest, TheWindowColoursTheOpenFieldLikeItsDisplay)
+{
+    struct Case
+    {
+        const char* name;
+        uint32 text, back, shownBack;
+    } cases[] = {
+        {"the text on its field", 0x102030, 0xF0E0D0, 0xF0E0D0},
+        {"one colour for both: the field inverted", 0x405060, 0x405060, 0xBFAF9F},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        auto value = makeInt(5);
+        UTextEdit* edit = addEdit(value.get());
+        UFont font(edit->getTextFont());
+        font.setColor(UColor(c.text));
+        edit->setFont(font);
+        edit->setBackgroundBrush(UBrush(UColor(c.back)));
+        focus(edit);
+        HWND handle = field(edit);
+        ASSERT_NE(handle, nullptr);
+        HDC dc = CreateCompatibleDC(nullptr);
+        const int32 brush = handleWindowMessage(window->getWindowHandle(), WM_CTLCOLOREDIT,
+                                                reinterpret_cast<WPARAM>(dc), reinterpret_cast<LPARAM>(handle));
+        EXPECT_EQ(brush, int32(reinterpret_cast<intptr_t>(edit->getCell().getNativeBrush())));
+        EXPECT_NE(brush, 0);
+        EXPECT_EQ(GetTextColor(dc), UColor(c.text).getColorRef());
+        EXPECT_EQ(GetBkColor(dc), UColor(c.shownBack).getColorRef());
+        DeleteDC(dc);
+        focus(parent);
+        parent->removeView(edit);
+        edit->decRef();
+    }
+    // A field that belongs to no text edit keeps the system's colours.
+    HWND other = CreateWindowExA(0, "EDIT", "", WS_CHILD, 0, 0, 50, 20, window->getWindowHandle(), nullptr, nullptr,
+                                 nullptr);
+    HDC dc = CreateCompatibleDC(nullptr);
+    EXPECT_EQ(-1, handleWindowMessage(window->getWindowHandle(), WM_CTLCOLOREDIT, reinterpret_cast<WPARAM>(dc),
+                                      reinterpret_cast<LPARAM>(other)));
+    DeleteDC(dc);
+    DestroyWindow(other);
 }

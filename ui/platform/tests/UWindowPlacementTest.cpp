@@ -12,6 +12,7 @@
 #include "ui/platform/UWindow.h"
 #include "ui/platform/UWindowMessages.h"
 #include "ui/platform/tests/UControllerTestSupport.h"
+#include "ui/skin/UScheme.h"
 
 #include <gtest/gtest.h>
 
@@ -490,6 +491,28 @@ TEST_F(OnScreenWindowPlacement, OpacityThroughLayeredWindows)
     EXPECT_FALSE(layered());
     window->setTransparentColor(UColor(UColor::kRed));
     EXPECT_FALSE(layered());
+}
+
+TEST_F(OnScreenWindowPlacement, ASchemeColourNamedByTheSkinBecomesTheColourKey)
+{
+    ASSERT_TRUE(UWindow::hasLayeredSupport());
+    auto scheme = CmRef<UScheme>::adopt(new UScheme());
+    scheme->setNamedColor("shapekey", UColor(uint32(0x00FF80)));
+    UScheme::setCurrent(scheme);
+    PlacementWindow* window = make(UWindow::kSizable);
+    window->show();
+    HWND handle = window->getWindowHandle();
+    window->setTransparentSchemeColor("nosuchcolour");
+    EXPECT_FALSE(GetWindowLongA(handle, GWL_EXSTYLE) & WS_EX_LAYERED) << "an unknown name changes nothing";
+    window->setTransparentSchemeColor("shapekey");
+    EXPECT_TRUE(GetWindowLongA(handle, GWL_EXSTYLE) & WS_EX_LAYERED);
+    BYTE alpha = 0;
+    DWORD flags = 0;
+    COLORREF key = 0;
+    ASSERT_TRUE(GetLayeredWindowAttributes(handle, &key, &alpha, &flags));
+    EXPECT_EQ(flags, DWORD(LWA_COLORKEY));
+    EXPECT_EQ(key, UColor(uint32(0x00FF80)).getColorRef());
+    UScheme::setCurrent(nullptr);
 }
 
 TEST_F(OnScreenWindowPlacement, OpacityMenuInTheSystemMenu)
