@@ -98,7 +98,9 @@ bool UModalDialog::createWindow()
     frame.getRECT(outer);
     AdjustWindowRectEx(&outer, native, FALSE, 0);
     UController* ui = UController::getInstance();
-    HWND owner = ui ? ui->getClientWindow() : nullptr;
+    HWND owner = modalLock.getDisabledWindow();
+    if (!owner)
+        owner = ui ? ui->getClientWindow() : nullptr;
     HWND handle = CreateWindowExA(0, UController::kModalWindowClass, title.text(), native, outer.left, outer.top,
                                   outer.right - outer.left, outer.bottom - outer.top, owner, nullptr,
                                   UController::getInstanceHandle(), nullptr);
@@ -152,6 +154,8 @@ bool UModalDialog::runModal()
 
 void UModalDialog::close()
 {
+    if (modalLock.isLocked())
+        modalLock.unlock();
     if (UController* ui = UController::getInstance())
         ui->endModal(this);
 }

@@ -4,6 +4,7 @@
 // the caller reads the dialog's fields after the run.
 #pragma once
 
+#include "ui/platform/UModalLock.h"
 #include "ui/platform/UWindow.h"
 
 #include <windows.h>
@@ -40,7 +41,7 @@ public:
     // Centred on the screen unless the placement was given, then the controller's modal loop until the
     // dialog closes; always true (the dialog's own fields tell how it ended).
     virtual bool runModal();
-    // Ends the modal loop; the native window stays.
+    // Releases the modal lock when it holds a window, then ends the modal loop; the native window stays.
     void close() override;
     // A modal dialog may always close.
     bool canClose() override { return true; }
@@ -63,6 +64,11 @@ public:
     // The first dialog control under the view (all levels) whose tag equals the tag, or null.
     static UDialogButton* findControlByTag(UView* view, int32 tag);
 
+    // The owner window held while the dialog runs and the native window it disabled (empty unless a
+    // caller locks it); a native window made while it holds one is owned by that window. The dialog
+    // releases it when it closes or goes.
+    UModalLock& getModalLock() { return modalLock; }
+
     // The skinned style group is set.
     bool isSkinned() const { return (style & kSkinnedGroup) == kSkinnedGroup; }
     // The dialog scheme, else the window's.
@@ -78,6 +84,7 @@ protected:
     uint32 nativeStyle() const;
 
     UControl* defaultButton = nullptr;
+    UModalLock modalLock;
     UScheme* previousScheme = nullptr;
     bool schemeSwitched = false; // the dialog scheme was made current
 };

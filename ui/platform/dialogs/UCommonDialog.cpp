@@ -3,7 +3,12 @@
 #include "core/CmClassRecord.h"
 #include "core/CmRef.h"
 #include "core/CmTranslation.h"
+#include "ui/controls/UComboBox.h"
+#include "ui/controls/UFloatValue.h"
+#include "ui/controls/UStringValue.h"
 #include "ui/controls/UValue.h"
+#include "ui/controls/UValueBox.h"
+#include "ui/views/UFrame.h"
 #include "ui/platform/UController.h"
 #include "ui/platform/dialogs/UDialogControls.h"
 
@@ -211,6 +216,54 @@ bool UCommonDialog::askNameAndPassword(const char* title, const char* message, i
         password = passwordField->getText();
     }
     return ok;
+}
+
+bool UCommonDialog::askText(const char* title, const char* label, const char* initial, CmCString& result,
+                            UValue* choices)
+{
+    UController* ui = UController::getInstance();
+    if (!ui)
+        return false;
+    auto dialog = CmRef<UCommonDialog>::adopt(new UCommonDialog(URect(150, 150, 500, 240), title, 0, kTextInput, nullptr));
+    const int32 m = dialog->getMetric(0);
+    const int32 dh = dialog->getMetric(3);
+    const int32 bh = dialog->getMetric(1);
+    auto value = CmRef<UStringValue>::adopt(new UStringValue(initial));
+    const int32 above = dialog->getHeight() - 2 * m - bh;
+    const int32 top = (above - dh) / 2;
+    auto combo = new UComboBox(URect(m, top, dialog->getWidth() - m, top + dh), 0, value.get(), choices, label, -1);
+    combo->setAttach(UView::kAttachLeft | UView::kAttachRight | UView::kAttachTop);
+    dialog->addView(combo);
+    dialog->addStandardButtons(kOkTag, kCancelTag);
+    ui->setFocusView(combo);
+    dialog->runModal();
+    const bool ok = dialog->confirmed;
+    if (ok)
+        value->toString(result);
+    return ok;
+}
+
+float UCommonDialog::askNumber(const char* title, const char* label, float initial, float minimum, float maximum)
+{
+    UController* ui = UController::getInstance();
+    if (!ui)
+        return 0.0f;
+    auto dialog = CmRef<UCommonDialog>::adopt(new UCommonDialog(URect(150, 150, 400, 250), title, 0, kTextInput, nullptr));
+    const int32 m = dialog->getMetric(0);
+    const int32 dh = dialog->getMetric(3);
+    const int32 bh = dialog->getMetric(1);
+    auto value = CmRef<UFloatValue>::adopt(new UFloatValue(minimum, maximum));
+    value->setFloatValue(initial, false);
+    auto frame = new UFrame(URect(m, m, dialog->getWidth() - m, dialog->getHeight() - 2 * m - bh), 3, nullptr);
+    frame->setAttach(UView::kAttachAll);
+    dialog->addView(frame);
+    const int32 top = (frame->getHeight() - dh) / 2;
+    auto box = new UValueBox(URect(m, top, frame->getWidth() - m, top + dh), 0, value.get(), label, -1);
+    frame->addView(box);
+    dialog->addStandardButtons(kOkTag, kCancelTag);
+    ui->setFocusView(box);
+    dialog->runModal();
+    return dialog->confirmed ? value->getFloatValue() : 0.0f;
 }
 
 bool UCommonDialog::askHttpLogin(const char* title, CmCString& user, CmCString& password)

@@ -10,6 +10,7 @@
 #include <windows.h>
 
 class UDialogTextField;
+class UValue;
 
 class UCommonDialog : public UModalDialog
 {
@@ -44,6 +45,13 @@ public:
     // A name and a password below an optional message; both are copied back when confirmed.
     static bool askNameAndPassword(const char* title, const char* message, int32 nameOption,
                                    int32 passwordOption, CmCString& name, CmCString& password);
+    // One line of text in a combo box titled with the label that offers the choice value's entries (null:
+    // none); the result takes the text when confirmed.
+    static bool askText(const char* title, const char* label, const char* initial, CmCString& result,
+                        UValue* choices);
+    // A number between the minimum and the maximum in a value box titled with the label; the edited value
+    // when confirmed, else 0.
+    static float askNumber(const char* title, const char* label, float initial, float minimum, float maximum);
     // The HTTP client's login question ("Authentication needed") as a name and password dialog.
     static bool askHttpLogin(const char* title, CmCString& user, CmCString& password);
 

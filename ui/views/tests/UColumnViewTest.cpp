@@ -554,3 +554,20 @@ TEST_F(UColumnViewTest, ATableWithTheHeaderStyleGetsAHeaderOverItsColumns)
     auto without = CmRef<UMatrixView>::adopt(new UMatrixView(URect(0, 0, 200, 100), 0, new UMatrixDef(), nullptr, 16, 0));
     EXPECT_EQ(nullptr, without->getHeaderView());
 }
+
+TEST_F(UColumnViewTest, DraggingABorderPastTheVisibleEdgeWidensTheColumnAndScrollsTheHeader)
+{
+    auto columns = headerColumns({100, 80});
+    auto table = place(new UMatrixView(URect(0, 0, 200, 100), UScrollView::kHasHeader | UScrollView::kHorizontalBar,
+                                       new UMatrixDef(), CmRef<UColumnList>(columns).detach(), 16, 0));
+    auto view = cmCast<UColumnView>(table->getHeaderView());
+    ASSERT_NE(nullptr, view);
+    view->onMouseMove(UPoint(100, 8));
+    ASSERT_NE(nullptr, view->getResizeColumn());
+    UController::setDoubleClickState(0);
+    // The pointer rests right of the table while the button is held.
+    EXPECT_TRUE(play(view, {{0, UPoint(100, 8), true, 0}, {20, UPoint(260, 8), true, 0},
+                            {300, UPoint(260, 8), true, 0}, {320, UPoint(260, 8), false, 0}}));
+    EXPECT_GT(columns->findColumn(0)->width, 160) << "wider than the pointer's own way";
+    EXPECT_LT(view->getFrame().left, 0) << "the header scrolled with the table";
+}
