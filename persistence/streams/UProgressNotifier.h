@@ -1,7 +1,8 @@
-// The interface that long operations report their progress to. Streams and file copies keep a notifier
-// without owning it. The base keeps the nesting, the abort flag, the cancel state and the scale; progress
-// and text values are supplied by the notifiers derived from it (the base's progress operations do
-// nothing without them).
+// The interface that long operations report their progress to. Streams, file copies, archives and the
+// console keep a notifier without owning it. The base keeps the nesting, the abort flag, the cancel state
+// and the scale; the notifiers derived from it supply the progress value (its range and position take
+// the progress operations) and the text value (its value interface takes the texts). Without them the
+// base's progress and text operations do nothing.
 #pragma once
 
 #include "core/CmTypes.h"
@@ -20,13 +21,17 @@ public:
     virtual bool isAborted();
     virtual void begin();
     virtual void end();
+    // The text value's setString, when there is one.
     virtual void setText(const char* text);
     virtual void setAbortFlag(bool* flag);
     virtual bool* getAbortFlag();
+    // The progress value's setMin, setMax and setValue.
     virtual void setMinimum(int32 value);
     virtual void setMaximum(int32 value);
     virtual void setProgress(int32 value);
+    // The progress value's getValue; 0 without one.
     virtual int32 getProgress();
+    // setProgress (getProgress + step).
     virtual void advance(int32 step);
     virtual void setCancelState(bool cancelled);
     virtual bool isCancelled();
@@ -39,8 +44,8 @@ public:
     void beginCounting(int64 total, bool* abort);
 
 protected:
-    UValue* progress;
-    UValueInterface* text;
+    UValue* progress;       // set by the derived notifier; not owned
+    UValueInterface* text;  // set by the derived notifier; not owned
     bool cancelState;
     bool* abortFlag;
     int32 nesting;
