@@ -54,7 +54,16 @@ UProgressDialog::UProgressDialog(const char* title, bool* flag, uint32 dialogOpt
     centerOnScreen();
 }
 
-UProgressDialog::~UProgressDialog() {}
+UProgressDialog::~UProgressDialog() { endHold(); }
+
+void UProgressDialog::endHold()
+{
+    if (!holding)
+        return;
+    holding = false;
+    if (UController* ui = UController::getInstance())
+        ui->endApplicationHold(this);
+}
 
 void UProgressDialog::addTextView(const URect& frame, int32 style, int32 tag)
 {
@@ -179,16 +188,16 @@ void UProgressDialog::show()
     if (HWND handle = getWindowHandle())
         ShowWindow(handle, SW_SHOW);
     UWindow::show();
-    if (UController* ui = UController::getInstance())
+    if (UController* ui = UController::getInstance()) {
         ui->beginApplicationHold(this);
+        holding = true;
+    }
     pumpBusyMessages();
 }
 
 void UProgressDialog::close()
 {
-    if (isVisible())
-        if (UController* ui = UController::getInstance())
-            ui->endApplicationHold(this);
+    endHold();
     UWindow::close();
 }
 

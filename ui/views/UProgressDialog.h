@@ -35,6 +35,7 @@ public:
 
     // A null title gives the translated "Progress". A given abort flag is set to false.
     UProgressDialog(const char* title, bool* abortFlag, uint32 options);
+    // A dialog that goes while shown first gives the application back.
     ~UProgressDialog();
 
     // Replaces the flag. The first flag of a dialog that had none shows the Abort button (made now when
@@ -96,6 +97,8 @@ protected:
     // The layout by code: the information line, the main bar and, with its option, the remaining-time
     // line (its clock starts now).
     void layOutMain();
+    // Ends the application hold of a shown dialog.
+    void endHold();
 
     class HandlerPart : public UHandler
     {
@@ -121,6 +124,7 @@ protected:
     uint32 lastShownSeconds = kNothingShown;
     bool* abortFlag = nullptr;
     bool aborted = false;
+    bool holding = false; // shown: the UI controller holds the application behind the dialog
     UValueList values;
     uint32 options = 0;
 };

@@ -31,9 +31,13 @@ UProgressService::UProgressService() : part(this) {}
 
 UProgressService::~UProgressService()
 {
-    if (dialog)
-        dialog->decRef();
+    // A component that forgot to close its dialog must not leave the application held behind it.
+    UProgressDialog* held = dialog;
     dialog = nullptr;
+    if (!held)
+        return;
+    held->close();
+    held->decRef();
 }
 
 FInterface* UProgressService::create() { return (new UProgressService())->getInterface(); }

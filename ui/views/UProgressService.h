@@ -43,7 +43,7 @@ class UProgressService : public CmObject
     CM_CLASS_UNREGISTERED(UProgressService, CmObject)
 public:
     UProgressService();
-    // Releases a dialog still held.
+    // Closes and releases a dialog still open.
     ~UProgressService();
 
     // The service interface for its identifier; everything else as any object.

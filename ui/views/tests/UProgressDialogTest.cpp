@@ -6,6 +6,8 @@
 #include "ui/controls/UStringValue.h"
 #include "ui/controls/UValue.h"
 #include "ui/platform/UController.h"
+#include "ui/platform/UDesktop.h"
+#include "ui/platform/UWindowPlane.h"
 #include "ui/platform/UKeyCode.h"
 #include "ui/skin/UIElement.h"
 #include "ui/views/UProgressBar.h"
@@ -227,6 +229,21 @@ TEST_F(ProgressDialogTest, ShownItHoldsTheApplicationUntilItCloses)
     }
     EXPECT_FALSE(dialog->isVisible());
     EXPECT_FALSE(IsWindow(handle));
+}
+
+TEST_F(ProgressDialogTest, ADialogThatGoesWhileShownGivesTheApplicationBack)
+{
+    HWND frame = controller()->getFrameWindow();
+    {
+        auto dialog = CmRef<UMultiStepProgressDialog>::adopt(new UMultiStepProgressDialog("Work", nullptr, 0));
+        dialog->show();
+        ASSERT_EQ(dialog.get(), controller()->getModalOwner());
+    }
+    EXPECT_EQ(nullptr, controller()->getModalOwner());
+    if (frame) {
+        EXPECT_TRUE(IsWindowEnabled(frame));
+    }
+    EXPECT_EQ(0, controller()->getDesktop()->getModalPlane()->countChildren());
 }
 
 TEST_F(ProgressDialogTest, ClosedUnshownItLeavesTheApplicationAlone)

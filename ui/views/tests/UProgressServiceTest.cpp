@@ -13,6 +13,8 @@
 
 #include <gtest/gtest.h>
 
+#include <windows.h>
+
 #include <functional>
 #include <string>
 #include <vector>
@@ -186,6 +188,21 @@ TEST_F(ProgressServiceTest, ADialogStillOpenGoesWithTheService)
     service->release();
     service = nullptr;
     EXPECT_EQ(1, dialog->getRefCount());
+}
+
+TEST_F(ProgressServiceTest, AShownDialogLeftOpenIsClosedWithTheService)
+{
+    ASSERT_EQ(kResultOk, service->open(1, "Work", nullptr));
+    ASSERT_EQ(kResultOk, service->show());
+    CmRef<UProgressDialog> dialog(owner->getDialog());
+    EXPECT_EQ(dialog.get(), controller()->getModalOwner());
+    service->release();
+    service = nullptr;
+    EXPECT_EQ(nullptr, controller()->getModalOwner()) << "the application stayed held";
+    EXPECT_FALSE(dialog->isVisible());
+    if (HWND frame = controller()->getFrameWindow()) {
+        EXPECT_TRUE(IsWindowEnabled(frame));
+    }
 }
 
 } // namespace uprogressservicetest
