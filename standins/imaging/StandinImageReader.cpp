@@ -5,6 +5,7 @@
 #include "platform/components/FPluginFactoryInterface.h"
 #include "platform/files/FPathInterface.h"
 #include "standins/StandinIdentifier.h"
+#include "standins/components/StandinCounted.h"
 #include "ui/platform/UHostBitmap.h"
 
 #include <windows.h>
@@ -21,47 +22,34 @@ constexpr uint32 kHostBitmapWords[4] = {0x09DBE9EC, 0x892B4721, 0x908E53D0, 0x94
 
 volatile LONG gLivePaths = 0;
 
-// Reference counting of the module's objects, released with their last reference.
-class Counted
+// The one interface of an object, asked by the unknown identifier or the object's own (when it has one).
+template <class Interface>
+tresult answerInterface(Interface* self, const FUIDBytes iid, void** obj, const uint32* ownWords = nullptr)
 {
-protected:
-    virtual ~Counted() {}
-    uint32 countUp() { return uint32(InterlockedIncrement(&refs)); }
-    uint32 countDown()
-    {
-        LONG n = InterlockedDecrement(&refs);
-        if (n == 0)
-            delete this;
-        return uint32(n);
+    static const Identifier unknown(kStandinUnknownWords);
+    if (!obj)
+        return kInvalidArgument;
+    if (!unknown.is(iid) && !(ownWords && Identifier(ownWords).is(iid))) {
+        *obj = nullptr;
+        return kNoInterface;
     }
-
-private:
-    volatile LONG refs = 1;
-};
+    *obj = self;
+    self->addRef();
+    return kResultOk;
+}
 
 // A path object of the module: it knows its full path text and nothing else.
-class Path : public FPathInterface, private Counted
+class Path : public FPathInterface, private StandinCounted
 {
 public:
-    explicit Path(const char* text)
+    explicit Path(const char* text) : StandinCounted(&gLivePaths)
     {
         std::snprintf(full, sizeof full, "%s", text ? text : "");
-        InterlockedIncrement(&gLivePaths);
     }
-    ~Path() { InterlockedDecrement(&gLivePaths); }
 
     tresult CM_COMCALL queryInterface(const FUIDBytes iid, void** obj) override
     {
-        static const Identifier unknown(kStandinUnknownWords);
-        if (!obj)
-            return kInvalidArgument;
-        if (!unknown.is(iid)) {
-            *obj = nullptr;
-            return kNoInterface;
-        }
-        *obj = static_cast<FPathInterface*>(this);
-        addRef();
-        return kResultOk;
+        return answerInterface<FPathInterface>(this, iid, obj);
     }
     uint32 CM_COMCALL addRef() override { return countUp(); }
     uint32 CM_COMCALL release() override { return countDown(); }
@@ -112,21 +100,12 @@ tresult loadPath(UHostBitmapInterface* bitmap, const char* text)
     return result;
 }
 
-class Reader : public StandinImageReaderInterface, private Counted
+class Reader : public StandinImageReaderInterface, private StandinCounted
 {
 public:
     tresult CM_COMCALL queryInterface(const FUIDBytes iid, void** obj) override
     {
-        static const Identifier unknown(kStandinUnknownWords), reader(kStandinImageReaderIidWords);
-        if (!obj)
-            return kInvalidArgument;
-        if (!unknown.is(iid) && !reader.is(iid)) {
-            *obj = nullptr;
-            return kNoInterface;
-        }
-        *obj = static_cast<StandinImageReaderInterface*>(this);
-        addRef();
-        return kResultOk;
+        return answerInterface<StandinImageReaderInterface>(this, iid, obj, kStandinImageReaderIidWords);
     }
     uint32 CM_COMCALL addRef() override { return countUp(); }
     uint32 CM_COMCALL release() override { return countDown(); }
@@ -194,21 +173,12 @@ public:
     }
 };
 
-class Factory : public FPluginFactoryInterface, private Counted
+class Factory : public FPluginFactoryInterface, private StandinCounted
 {
 public:
     tresult CM_COMCALL queryInterface(const FUIDBytes iid, void** obj) override
     {
-        static const Identifier unknown(kStandinUnknownWords);
-        if (!obj)
-            return kInvalidArgument;
-        if (!unknown.is(iid)) {
-            *obj = nullptr;
-            return kNoInterface;
-        }
-        *obj = static_cast<FPluginFactoryInterface*>(this);
-        addRef();
-        return kResultOk;
+        return answerInterface<FPluginFactoryInterface>(this, iid, obj);
     }
     uint32 CM_COMCALL addRef() override { return countUp(); }
     uint32 CM_COMCALL release() override { return countDown(); }
