@@ -29,8 +29,11 @@ UOverlayDrawing::~UOverlayDrawing() { setWindow(nullptr); }
 
 void UOverlayDrawing::update(CmObject* subject, int32 changeCode)
 {
-    if (subject && subject == window && changeCode == UView::kChangeDestroyed)
+    if (subject && subject == window && changeCode == UView::kChangeDestroyed) {
+        // The registry keeps a destroyed subject's pairs: leave it, without a release.
+        window->removeDependent(this);
         window = nullptr;
+    }
     CmObject::update(subject, changeCode);
 }
 

@@ -1,6 +1,7 @@
 #include "ui/platform/UOverlayDrawing.h"
 
 #include "core/CmRef.h"
+#include "core/FDependencies.h"
 #include "ui/platform/UDrawPort.h"
 #include "ui/platform/UTransform2D.h"
 #include "ui/platform/UTransparentWindow.h"
@@ -180,6 +181,8 @@ TEST_F(OverlayDrawingTest, TheWindowIsHeldUntilLeftAndForgottenWhenItGoesAway)
     drawing.setWindow(overlay.get());
     drawing.update(overlay.get(), UView::kChangeDestroyed);
     EXPECT_EQ(nullptr, drawing.getWindow());
+    EXPECT_FALSE(FDependencies::instance()->hasDependents(overlay.get()))
+        << "a pair left with the destroyed window would reach the drawing through the next object at its address";
     overlay->decRef();
 }
 
