@@ -1,6 +1,5 @@
 #include "ui/platform/UCompositeRegion.h"
 
-#include "core/CmAtomic.h"
 #include "ui/platform/UPoint.h"
 #include "ui/platform/URect.h"
 #include "ui/platform/URegion.h"
@@ -28,38 +27,11 @@ URegionView::~URegionView()
         region->release();
 }
 
-UCompositeRegion::UCompositeRegion() : refCount(1), container(new UView(URect(0, 0, 100, 100)))
-{
-    incrementObjectCount();
-}
+UCompositeRegion::UCompositeRegion() : container(new UView(URect(0, 0, 100, 100))) {}
 
 UCompositeRegion::~UCompositeRegion()
 {
     container->decRef();
-    decrementObjectCount();
-}
-
-tresult CM_COMCALL UCompositeRegion::queryInterface(const FUIDBytes iid, void** obj)
-{
-    if (!obj)
-        return kInvalidArgument;
-    if (FUID::equal(iid, UWindowShape::iid.bytes()) || FUID::equal(iid, FInterface::iid.bytes())) {
-        addRef();
-        *obj = static_cast<UWindowShape*>(this);
-        return kResultOk;
-    }
-    *obj = nullptr;
-    return kNoInterface;
-}
-
-uint32 CM_COMCALL UCompositeRegion::addRef() { return uint32(++refCount); }
-
-uint32 CM_COMCALL UCompositeRegion::release()
-{
-    int32 left = --refCount;
-    if (left == 0)
-        delete this;
-    return uint32(left);
 }
 
 void UCompositeRegion::addRegion(URegion* piece, int32 flags, const UPoint* offset)

@@ -25,7 +25,7 @@ private:
     URegion* region;
 };
 
-class UCompositeRegion : public UWindowShape
+class UCompositeRegion : public UWindowShapeObject
 {
 public:
     // An empty container of 100 x 100.
@@ -33,9 +33,6 @@ public:
     UCompositeRegion(const UCompositeRegion&) = delete;
     UCompositeRegion& operator=(const UCompositeRegion&) = delete;
 
-    tresult CM_COMCALL queryInterface(const FUIDBytes iid, void** obj) override;
-    uint32 CM_COMCALL addRef() override;
-    uint32 CM_COMCALL release() override;
     // The window's rectangle less, for every piece, the part of its box outside its region.
     tresult CM_COMCALL applyToWindow(UWindow* window) override;
     tresult CM_COMCALL windowResized(UWindow* window) override { return applyToWindow(window); }
@@ -47,9 +44,8 @@ public:
     UView* getContainer() const { return container; }
 
 protected:
-    virtual ~UCompositeRegion();
+    ~UCompositeRegion();
 
 private:
-    int32 refCount;
     UView* container;
 };

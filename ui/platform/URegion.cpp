@@ -1,6 +1,5 @@
 #include "ui/platform/URegion.h"
 
-#include "core/CmAtomic.h"
 #include "ui/platform/UBitmap.h"
 #include "ui/platform/UColor.h"
 #include "ui/platform/UPoint.h"
@@ -8,8 +7,6 @@
 #include "ui/platform/UWindow.h"
 
 #include <windows.h>
-
-CM_DEFINE_IID(UWindowShape, 0x526C5A2B, 0x7B754B24, 0x9095C654, 0x7CA89757);
 
 namespace {
 
@@ -58,47 +55,19 @@ HRGN regionOfColor(HBITMAP bitmap, uint32 color)
     return scanBitmap(bitmap, COLORREF(color), CreateRectRgn(0, 0, 0, 0), RGN_OR);
 }
 
-URegion::URegion() : refCount(1), region(nullptr) { incrementObjectCount(); }
+URegion::URegion() : region(nullptr) {}
 
-URegion::URegion(const URect& rect) : refCount(1), region(CreateRectRgn(rect.left, rect.top, rect.right, rect.bottom))
-{
-    incrementObjectCount();
-}
+URegion::URegion(const URect& rect) : region(CreateRectRgn(rect.left, rect.top, rect.right, rect.bottom)) {}
 
 URegion::URegion(UBitmap* bitmap, const UColor& key)
-    : refCount(1), region(regionFromBitmap(bitmap ? bitmap->getHandle() : nullptr, key.getColorRef()))
+    : region(regionFromBitmap(bitmap ? bitmap->getHandle() : nullptr, key.getColorRef()))
 {
-    incrementObjectCount();
 }
 
 URegion::~URegion()
 {
     if (region)
         DeleteObject(region);
-    decrementObjectCount();
-}
-
-tresult CM_COMCALL URegion::queryInterface(const FUIDBytes iid, void** obj)
-{
-    if (!obj)
-        return kInvalidArgument;
-    if (FUID::equal(iid, UWindowShape::iid.bytes()) || FUID::equal(iid, FInterface::iid.bytes())) {
-        addRef();
-        *obj = static_cast<UWindowShape*>(this);
-        return kResultOk;
-    }
-    *obj = nullptr;
-    return kNoInterface;
-}
-
-uint32 CM_COMCALL URegion::addRef() { return uint32(++refCount); }
-
-uint32 CM_COMCALL URegion::release()
-{
-    int32 left = --refCount;
-    if (left == 0)
-        delete this;
-    return uint32(left);
 }
 
 HRGN URegion::getHandle(bool copy) const

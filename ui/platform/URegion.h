@@ -12,7 +12,7 @@ class UColor;
 class UPoint;
 class URect;
 
-class URegion : public UWindowShape
+class URegion : public UWindowShapeObject
 {
 public:
     enum CombineMode : int32 { kUnion = 0, kIntersection = 1, kExclusiveOr = 2, kDifference = 3 };
@@ -25,9 +25,6 @@ public:
     URegion(const URegion&) = delete;
     URegion& operator=(const URegion&) = delete;
 
-    tresult CM_COMCALL queryInterface(const FUIDBytes iid, void** obj) override;
-    uint32 CM_COMCALL addRef() override;
-    uint32 CM_COMCALL release() override;
     tresult CM_COMCALL applyToWindow(UWindow* window) override;
     tresult CM_COMCALL windowResized(UWindow*) override { return kResultOk; }
 
@@ -43,7 +40,6 @@ public:
 private:
     ~URegion();
 
-    int32 refCount;
     HRGN__* region;
 };
 

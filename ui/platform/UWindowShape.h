@@ -19,3 +19,20 @@ public:
 protected:
     ~UWindowShape() {}
 };
+
+// What the program's own shapes share: one reference count (a shape ends with its last release, counted
+// among the live objects meanwhile) and the answer to the shape's interface identifiers.
+class UWindowShapeObject : public UWindowShape
+{
+public:
+    tresult CM_COMCALL queryInterface(const FUIDBytes iid, void** obj) override;
+    uint32 CM_COMCALL addRef() override;
+    uint32 CM_COMCALL release() override;
+
+protected:
+    UWindowShapeObject();
+    virtual ~UWindowShapeObject();
+
+private:
+    int32 refCount;
+};
