@@ -32,6 +32,7 @@ ZolPlugRouting::ZolPlugRouting(ZolPlug* plugin) : channel(nullptr), defaults(nul
 ZolPlugRouting::~ZolPlugRouting()
 {
     signal(2);
+    CmObject::removeDependent(nullptr);
     delete[] channel;
     delete[] defaults;
 }

@@ -89,6 +89,7 @@ PDeviceNode::PDeviceNode(const PDeviceNode& other)
 PDeviceNode::~PDeviceNode()
 {
     signal(2);
+    CmObject::removeDependent(nullptr);
     if (presetValue)
         presetValue->release();
     presetValue = nullptr;

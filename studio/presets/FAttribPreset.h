@@ -10,5 +10,9 @@ public:
     FAttribPreset() {}
     FAttribPreset(const FAttribPreset& other) : FAttributes(other) {}
     // Dependants hear change code 2 first.
-    ~FAttribPreset() { signal(2); }
+    ~FAttribPreset()
+    {
+        signal(2);
+        CmObject::removeDependent(nullptr);
+    }
 };

@@ -19,6 +19,7 @@ PPresetBank* bankOf(FNode* node)
 PPresetBank::~PPresetBank()
 {
     signal(2);
+    CmObject::removeDependent(nullptr);
 }
 
 bool PPresetBank::rename(const char* text)

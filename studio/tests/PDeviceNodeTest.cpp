@@ -9,6 +9,7 @@
 #include "studio/devices/PDevice.h"
 #include "studio/devices/PDeviceNode.h"
 #include "studio/devices/PDeviceTree.h"
+#include "studio/presets/PHostPresets.h"
 #include "studio/tests/support/NodeTestSupport.h"
 
 #include <gtest/gtest.h>
@@ -582,3 +583,15 @@ TEST(PDeviceNode, ModifiedMarksAndRootsCoverTheSubtree)
 }
 
 } // namespace
+
+TEST(PDeviceNode, DestroyedNodesAndBanksKeepNoDependantThatDidNotLeave)
+{
+    CmObject* subjects[] = {new PDeviceNode("node", nullptr, nullptr), new PHostPresets()};
+    for (CmObject* subject : subjects) {
+        CmObject* formerAddress = subject;
+        CmObject stays;
+        subject->addDependent(&stays);
+        subject->release();
+        EXPECT_FALSE(FDependencies::instance()->hasDependents(formerAddress)) << formerAddress;
+    }
+}

@@ -88,8 +88,10 @@ UValue::~UValue()
     target = nullptr;
     flags &= ~kOwnsTarget;
     CmObject::signal(2);
-    if (FDependencies* manager = FDependencies::instance())
+    if (FDependencies* manager = FDependencies::instance()) {
         manager->cancelDeferred(this);
+        manager->removeDependent(this, nullptr); // a later object at this address must not inherit them
+    }
 }
 
 UValueInterface* UValue::getInterface(UValue* value)

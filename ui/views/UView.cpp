@@ -59,6 +59,7 @@ UView::~UView()
     delete children;
     setDrawDevice(nullptr);
     signal(kChangeDestroyed);
+    CmObject::removeDependent(nullptr); // a later object at this address must not inherit them
 }
 
 void UView::draw(const URect& updateRect)

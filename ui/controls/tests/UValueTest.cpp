@@ -325,3 +325,17 @@ TEST(UValueTest, ComponentsCreateTheSixValueKinds)
         made->release();
     }
 }
+
+TEST(UValueTest, ADestroyedValueKeepsNoDependantThatDidNotLeave)
+{
+    // A dependant that ignores the destruction notice must not be told about a later object that the
+    // allocator places at the same address.
+    UValue* value = new UValue();
+    CmObject* formerAddress = value;
+    CmObject stays;
+    value->addDependent(&stays);
+    value->setValue(1); // queued
+    value->release();
+    EXPECT_FALSE(FDependencies::instance()->hasDependents(formerAddress));
+    EXPECT_FALSE(FDependencies::instance()->isQueued(formerAddress, 1));
+}

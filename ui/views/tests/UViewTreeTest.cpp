@@ -2,6 +2,7 @@
 // hit testing back to front, searches and the shifting insert and remove.
 #include "core/CmRef.h"
 #include "core/containers/CmArray.h"
+#include "core/FDependencies.h"
 #include "ui/platform/UWindow.h"
 #include "ui/views/UView.h"
 
@@ -383,4 +384,14 @@ TEST(UViewTree, FocusCandidatesInTabOrder)
     EXPECT_EQ(root->getLastFocusCandidate(), last);
     EXPECT_EQ(root->findPrevious(&UView::canTakeFocus, 0, last), inner);
     EXPECT_EQ(root->findPrevious(&UView::canTakeFocus, 0, inner), box);
+}
+
+TEST(UViewTree, ADestroyedViewKeepsNoDependantThatDidNotLeave)
+{
+    UView* view = new UView(URect(0, 0, 10, 10));
+    CmObject* formerAddress = view;
+    CmObject stays;
+    view->addDependent(&stays);
+    view->release();
+    EXPECT_FALSE(FDependencies::instance()->hasDependents(formerAddress));
 }
