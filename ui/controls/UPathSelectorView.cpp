@@ -165,12 +165,24 @@ bool UPathSelectorView::isFolderType() const { return (style & 0xF0) != kFilesOn
 
 bool UPathSelectorView::pathExists(FPath* candidate) const
 {
-    if (!(style & kPathMustExist))
-        return true;
+    return !(style & kPathMustExist) || existsAs(candidate, isFolderType());
+}
+
+bool UPathSelectorView::existsAs(FPath* candidate, bool folder)
+{
     FNFileSystem* files = FNFileSystem::instance();
     if (!files || !candidate)
         return false;
-    return isFolderType() ? files->folderExists(candidate) : files->exists(candidate);
+    return folder ? files->folderExists(candidate) : files->exists(candidate);
+}
+
+bool UPathSelectorView::takeTypedPath(FPath& current, const char* text, bool folder, bool mustExist)
+{
+    auto typed = CmRef<FNPath>::adopt(new FNPath(text ? text : "", folder ? FPath::kFolder : FPath::kFile));
+    if (mustExist && !existsAs(typed.get(), folder))
+        return false;
+    current = *typed;
+    return true;
 }
 
 int32 UPathSelectorView::getBrowseKind() const
@@ -199,12 +211,8 @@ void UPathSelectorView::applyText()
         return;
     CmCString text;
     value->toString(text);
-    auto typed = CmRef<FNPath>::adopt(new FNPath(text.text(), isFolderType() ? FPath::kFolder : FPath::kFile));
-    if (!pathExists(typed.get())) {
+    if (!takeTypedPath(*path, text.text(), isFolderType(), (style & kPathMustExist) != 0))
         value->setString(path->getFullPathText().text());
-        return;
-    }
-    *path = *typed;
 }
 
 void UPathSelectorView::updateText()

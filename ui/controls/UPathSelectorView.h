@@ -54,6 +54,11 @@ public:
     bool isFolderType() const;
     // True unless the path must exist; else whether the file (or folder, for the folder type) exists.
     bool pathExists(FPath* candidate) const;
+    // Whether the native file system holds the path as a folder (or as a file); false for null.
+    static bool existsAs(FPath* candidate, bool folder);
+    // The text made a native path of the type; `current` takes it over (name, type, file type and folder)
+    // unless it must exist and does not, which answers false and leaves `current` as it was.
+    static bool takeTypedPath(FPath& current, const char* text, bool folder, bool mustExist);
     // The dialog the button opens: open or save a file with "files-only", else an existing folder or one
     // created when missing; the existing kinds with "path-must-exists".
     int32 getBrowseKind() const;

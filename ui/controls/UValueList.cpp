@@ -7,6 +7,7 @@
 #include "ui/controls/UIntValue.h"
 #include "ui/controls/UStringListValue.h"
 #include "ui/controls/UStringValue.h"
+#include "ui/controls/UValue.h"
 #include "ui/controls/UValueProxy.h"
 
 #include <cstring>
@@ -119,6 +120,13 @@ UValueProxy* UValueList::getValueProxy(int32 tag)
 {
     UValue* value = findValue(tag);
     return (value && value->isTypeOf("UValueProxy")) ? static_cast<UValueProxy*>(value) : nullptr;
+}
+
+void UValueList::setAllTargets(CmObject* target)
+{
+    for (int32 i = 0; i < values.getCount(); ++i)
+        if (UValue* value = getValueAt(i))
+            value->setTarget(target, value->getTag(), false);
 }
 
 void UValueList::setAllEnabled(bool enabled)

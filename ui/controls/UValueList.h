@@ -48,6 +48,8 @@ public:
     const char* getNameOfTag(int32 tag);
     UValueProxy* getValueProxy(int32 tag);
     void setAllEnabled(bool enabled);
+    // Every value's target becomes the object (not owned; null: none), each keeping its tag.
+    void setAllTargets(CmObject* target);
 
     //--- Adders: a new value added with target, tag and name.
     UValue* addBoolValue(CmObject* target, int32 tag, const char* name);

@@ -26,9 +26,7 @@ UTextEditController::UTextEditController(FStream* shown) : stream(shown), viewer
 
 UTextEditController::~UTextEditController()
 {
-    for (int32 i = 0; i < getCount(); ++i)
-        if (UValue* value = getValueAt(i))
-            value->setTarget(nullptr, value->getTag(), false);
+    setAllTargets(nullptr);
     removeAll();
     if (stream)
         stream->release();

@@ -7,6 +7,7 @@
 #include "ui/controls/UStringValue.h"
 #include "ui/controls/UTextEdit.h"
 #include "ui/controls/tests/GestureTestSupport.h"
+#include "ui/controls/tests/PathDialogTestSupport.h"
 #include "ui/platform/UController.h"
 #include "ui/platform/dialogs/UFileSelector.h"
 #include "ui/platform/dialogs/UFileSelectorSystem.h"
@@ -19,54 +20,14 @@
 
 #include <cstdio>
 #include <cstring>
+#include <memory>
 #include <string>
 #include <vector>
 
 namespace pathselector_test {
 
-// The system dialogs as the test answers them: the dialogs called, and the path they give (none: cancel).
-struct DialogScript
-{
-    std::vector<std::string> called;
-    std::string answer;
-};
-
-DialogScript& script()
-{
-    static DialogScript s;
-    return s;
-}
-
-BOOL answerFile(OPENFILENAMEA* info)
-{
-    if (script().answer.empty() || !info->lpstrFile)
-        return FALSE;
-    snprintf(info->lpstrFile, info->nMaxFile, "%s", script().answer.c_str());
-    const char* slash = strrchr(info->lpstrFile, '\\');
-    info->nFileOffset = WORD(slash ? slash - info->lpstrFile + 1 : 0);
-    return TRUE;
-}
-
-BOOL WINAPI scriptedOpen(OPENFILENAMEA* info)
-{
-    script().called.push_back("open");
-    return answerFile(info);
-}
-
-BOOL WINAPI scriptedSave(OPENFILENAMEA* info)
-{
-    script().called.push_back("save");
-    return answerFile(info);
-}
-
-bool scriptedFolder(BROWSEINFOA*, char* out)
-{
-    script().called.push_back("folder");
-    if (script().answer.empty())
-        return false;
-    snprintf(out, MAX_PATH, "%s", script().answer.c_str());
-    return true;
-}
+using pathdialogtest::script;
+using pathdialogtest::DialogScript;
 
 class UPathSelectorViewTest : public gesturetest::GestureFixture
 {
@@ -75,12 +36,7 @@ protected:
     {
         GestureFixture::SetUp();
         scheme = gesturetest::installKnownScheme();
-        script() = DialogScript();
-        UFileSelectorSystem scripted = defaultFileSelectorSystem();
-        scripted.getOpenFileName = &scriptedOpen;
-        scripted.getSaveFileName = &scriptedSave;
-        scripted.browseForFolder = &scriptedFolder;
-        previousSystem = setFileSelectorSystem(scripted);
+        dialogs.reset(new pathdialogtest::ScriptedDialogsScope());
         char folder[MAX_PATH] = {};
         GetTempPathA(MAX_PATH, folder);
         tempFolder = folder;
@@ -90,7 +46,7 @@ protected:
     }
     void TearDown() override
     {
-        setFileSelectorSystem(previousSystem);
+        dialogs.reset();
         DeleteFileA(existingFile.c_str());
         UScheme::setCurrent(nullptr);
         GestureFixture::TearDown();
@@ -117,7 +73,7 @@ protected:
     }
 
     CmRef<UScheme> scheme;
-    UFileSelectorSystem previousSystem;
+    std::unique_ptr<pathdialogtest::ScriptedDialogsScope> dialogs;
     std::string tempFolder;
     std::string existingFile;
 };
