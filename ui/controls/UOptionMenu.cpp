@@ -8,7 +8,6 @@
 #include "ui/platform/UController.h"
 #include "ui/platform/UDrawPort.h"
 #include "ui/platform/UPen.h"
-#include "ui/platform/UPhysicalDrawDevice.h"
 #include "ui/platform/UWindow.h"
 #include "ui/skin/UScheme.h"
 
@@ -528,29 +527,7 @@ void UOptionMenu::drawFocus(bool on)
 {
     if (!hasStyle(kBorder) || isLed() || title.isEmpty())
         return;
-    const UFont& titleFont = UControlLook::getScheme(this).getFont(UScheme::kFontLabel);
-    const int32 width = UDrawPort::measureStringWidth(titleFont, title.text());
-    URect outer(size);
-    outer.offset(frame.left, frame.top);
-    const int32 border = borderMetric();
-    outer.inset(-border, -border);
-    outer.right += arrowWidth();
-    URect mark(-1, 0, width + 1, frame.getHeight() - 1);
-    mark.offset(hasStyle(kTitleRight) ? outer.left - width - 2 - 3 : outer.right + 3, frame.top);
-    UDrawPort port(parent ? parent : this);
-    const UBrush& back = parent ? parent->getBackgroundBrush() : UView::getBackgroundBrush();
-    port.setPen(UPen(back.getColor()));
-    port.frameRect(mark);
-    if (!on)
-        return;
-    UPhysicalDrawDevice* device = port.getDevice();
-    if (device && device->getDC()) {
-        UPoint offset(0, 0);
-        if (parent)
-            parent->getWindowOffset(offset);
-        RECT r = {mark.left + offset.h, mark.top + offset.v, mark.right + offset.h, mark.bottom + offset.v};
-        DrawFocusRect(device->getDC(), &r);
-    }
+    drawTitleFocusMark(on, arrowWidth(), 0, 3);
 }
 
 //------------------------------------------------------------------------------------------------------------

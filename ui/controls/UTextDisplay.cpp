@@ -325,14 +325,21 @@ void UTextDisplay::drawFocus(bool on)
 {
     if (isLed() || title.isEmpty())
         return;
+    drawTitleFocusMark(on, 0, 0, 0);
+}
+
+void UTextDisplay::drawTitleFocusMark(bool on, int32 growRight, int32 growBottom, int32 leftGap)
+{
     const UFont& titleFont = UControlLook::getScheme(this).getFont(UScheme::kFontLabel);
     const int32 width = UDrawPort::measureStringWidth(titleFont, title.text());
     URect outer(size);
     outer.offset(frame.left, frame.top);
     const int32 border = borderMetric();
     outer.inset(-border, -border);
+    outer.right += growRight;
+    outer.bottom += growBottom;
     URect mark(-1, 0, width + 1, frame.getHeight() - 1);
-    mark.offset(hasStyle(kTitleRight) ? outer.left - width - 2 : outer.right + 3, frame.top);
+    mark.offset(hasStyle(kTitleRight) ? outer.left - (width + 2) - leftGap : outer.right + 3, frame.top);
     UDrawPort port(parent ? parent : this);
     const UBrush& back = parent ? parent->getBackgroundBrush() : UView::getBackgroundBrush();
     port.setPen(UPen(back.getColor()));

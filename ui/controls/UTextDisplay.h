@@ -104,6 +104,11 @@ public:
     void drawFieldFrame(UDrawPort& port, URect& outer);
     // Draws the title beside an outer field rectangle (parent coordinates).
     void drawTitle(UDrawPort& port, const URect& outer);
+    // The focus mark beside the title: as high as the frame and one pixel wider than the title on each
+    // side, 3 pixels right of the outer field (the field grown by the border metric, then by growRight
+    // and growBottom), or with "title-right" left of it, leftGap pixels further off. It is framed in the
+    // parent's background, erasing an old mark, and when on drawn as the system's dotted focus rectangle.
+    void drawTitleFocusMark(bool on, int32 growRight, int32 growBottom, int32 leftGap);
     // Shortens a text in the middle with "..." until it fits the width in the port's font.
     static CmCString& shortenTextToWidth(UDrawPort& port, CmCString& text, int32 width);
     // The colours of values at their default and of the LED-look gadgets.

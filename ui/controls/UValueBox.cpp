@@ -6,9 +6,11 @@
 #include "ui/controls/UControlLook.h"
 #include "ui/controls/UIntValue.h"
 #include "ui/controls/UPopupSlider.h"
+#include "ui/controls/UPressTracking.h"
 #include "ui/controls/USlider.h"
 #include "ui/platform/UController.h"
 #include "ui/platform/UDrawPort.h"
+#include "ui/platform/UInputSource.h"
 #include "ui/platform/UPen.h"
 #include "ui/platform/UWindow.h"
 #include "ui/skin/UScheme.h"
@@ -237,8 +239,9 @@ bool UValueBox::onMouseDown(const UPoint& where)
     if (resetToDefaultOnClick())
         return true;
     const int32 buttons = UController::getMouseDownButtons();
+    const bool primary = buttons == UController::kPrimaryButton;
     const bool secondary = buttons == UController::kSecondaryButton;
-    if (buttons == UController::kPrimaryButton && onValueBar(where)) {
+    if (primary && onValueBar(where)) {
         if (USlider::getSliderMode() == 1)
             return false;
         showPopupSlider(true);
@@ -248,25 +251,113 @@ bool UValueBox::onMouseDown(const UPoint& where)
         showPopupSlider(false);
         return true;
     }
-    if (getMouseMode() == 0) {
+    if (buttons == UController::kMiddleButton) {
+        trackMiddleDrag(where);
+        return true;
+    }
+    const int32 mode = getMouseMode();
+    if (mode == 0) {
         if (!hasStyle(kPopupSlider | kPopupVertiSlider))
             return secondary ? false : cell.onMouseDown(where);
-        if (buttons == UController::kPrimaryButton) {
+        if (primary) {
             showPopupSlider(!hasStyle(kPopupVertiSlider));
             return true;
         }
         return cell.onMouseDown(where);
     }
-    if (getMouseMode() == 1 && (buttons == UController::kPrimaryButton || secondary)) {
-        beginEditGesture();
+    // While the field is open (after a double click) the presses belong to the typing.
+    if ((mode != 1 && mode != 2) || (!primary && !secondary) || (mode == 2 && secondary) || cell.isOpen())
+        return cell.onMouseDown(where);
+    UController* controller = UController::getInstance();
+    if (controller && controller->isDoubleClick()) {
+        controller->setFocusView(this);
+        return true;
+    }
+    if (mode == 1) {
         int32 delta = secondary ? 1 : -1;
         if (value->getMode() == UValue::kModeReversedRange)
             delta = -delta;
-        stepBy(delta);
-        endEditGesture();
-        return true;
+        trackClickSteps(delta);
+    } else {
+        trackDragSteps();
     }
-    return cell.onMouseDown(where);
+    return true;
+}
+
+bool UValueBox::trackingGoesOn() { return getMouseButtons() != 0 && UPressTracking::idleWhileTracking(); }
+
+bool UValueBox::holdUntil(uint32 tick)
+{
+    UInputSource& input = UInputSource::get();
+    while (int32(tick - input.getTickCount()) > 0)
+        if (!trackingGoesOn())
+            return false;
+    return true;
+}
+
+void UValueBox::trackMiddleDrag(const UPoint& where)
+{
+    CmRef<UValueBox> keep(this);
+    beginEditGesture();
+    UPoint mouse(where);
+    bool up = true;
+    while (trackingGoesOn()) {
+        if (mouse.v != where.v)
+            up = mouse.v < where.v;
+        const int32 count = (currentModifiers() & UController::kShift) ? 2 : 1;
+        for (int32 i = 0; i < count; ++i) {
+            if (up)
+                value->increment();
+            else
+                value->decrement();
+        }
+        getMousePosition(mouse);
+    }
+    endEditGesture();
+}
+
+void UValueBox::trackClickSteps(int32 delta)
+{
+    CmRef<UValueBox> keep(this);
+    UInputSource& input = UInputSource::get();
+    const uint32 delays[] = {kClickSecondDelay, kClickThirdDelay, kClickRepeatDelay};
+    beginEditGesture();
+    uint32 stepped = input.getTickCount();
+    stepBy(delta);
+    for (int32 step = 0; trackingGoesOn() && holdUntil(stepped + delays[step < 2 ? step : 2]); ++step) {
+        stepped = input.getTickCount();
+        stepBy(delta);
+    }
+    endEditGesture();
+}
+
+void UValueBox::trackDragSteps()
+{
+    CmRef<UValueBox> keep(this);
+    int32 previous = UController::getMousePosition().v;
+    beginEditGesture();
+    int32 upward = 0;
+    bool moved = false;
+    while (trackingGoesOn()) {
+        const int32 height = UController::getMousePosition().v;
+        if (height == previous)
+            continue;
+        upward += previous - height;
+        previous = height;
+        int32 steps;
+        if (!moved) {
+            steps = upward > 0 ? 1 : -1;
+            moved = true;
+        } else {
+            steps = upward / kDragPixelsPerStep;
+            upward %= kDragPixelsPerStep;
+        }
+        if (value->getMode() == UValue::kModeReversedRange)
+            steps = -steps;
+        if (steps != 0)
+            stepBy(steps);
+    }
+    endEditGesture();
 }
 
 int32 UValueBox::arrowAt(const UPoint& inFrame) const
@@ -303,16 +394,54 @@ bool UValueBox::onMouseDownInFrame(const UPoint& where)
         showPopupSlider(true);
         return true;
     }
-    bool up = arrow == kUpArrow;
-    if (value->getMode() == UValue::kModeReversedRange)
-        up = !up;
-    beginEditGesture();
-    if (up)
-        value->increment();
-    else
-        value->decrement();
-    endEditGesture();
+    trackArrows(arrow);
     return true;
+}
+
+void UValueBox::trackArrows(int32 arrow)
+{
+    CmRef<UValueBox> keep(this);
+    UInputSource& input = UInputSource::get();
+    int32 pressed = arrow;
+    drawArrows(pressed);
+    uint32 due = input.getTickCount();
+    uint32 delay = kArrowFirstDelay;
+    for (;;) {
+        const uint32 now = input.getTickCount();
+        if (int32(now - due) >= 0) {
+            due = now + delay;
+            delay = kArrowRepeatDelay;
+            if (pressed != kNoArrow) {
+                bool up = pressed == kUpArrow;
+                if (value->getMode() == UValue::kModeReversedRange)
+                    up = !up;
+                beginEditGesture();
+                if (up)
+                    value->increment();
+                else
+                    value->decrement();
+                endEditGesture();
+            }
+        }
+        if (!trackingGoesOn())
+            break;
+        UPoint mouse;
+        getMousePosition(mouse);
+        const int32 under = arrowAt(UPoint(mouse.h + size.left, mouse.v + size.top));
+        if (under != pressed) {
+            pressed = under;
+            drawArrows(pressed);
+        }
+    }
+    drawArrows(kNoArrow);
+}
+
+void UValueBox::drawArrows(int32 pressed)
+{
+    if (isLed() || hasStyle(kNoUpDown))
+        return;
+    UDrawPort port(parent ? parent : this);
+    drawUpDown(port, pressed);
 }
 
 void UValueBox::draw(const URect& updateRect)
@@ -467,4 +596,11 @@ bool UValueBox::drawBackground(const URect&)
     drawValueBar(port);
     drawTitle(port, outer);
     return true;
+}
+
+void UValueBox::drawFocus(bool on)
+{
+    if (!hasStyle(kBorder) || isLed() || title.isEmpty())
+        return;
+    drawTitleFocusMark(on, hasStyle(kNoUpDown) ? 0 : 10, hasStyle(kHorizValueBar) ? 7 : 0, 3);
 }

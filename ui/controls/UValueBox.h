@@ -1,6 +1,8 @@
 // A text display for a numeric value that the person can also change: by typing into the edit cell's
-// field while the box has the focus, by the small up and down arrows at its right, by the keyboard and
-// by the mouse wheel. An optional value bar under the field shows the value's place in its range.
+// field while the box has the focus, by the small up and down arrows at its right (held, they repeat),
+// by the keyboard, by the mouse wheel, by dragging with the middle button and, in the stepping mouse
+// modes, by holding or dragging a plain click. An optional value bar under the field shows the value's
+// place in its range.
 #pragma once
 
 #include "ui/controls/UTextDisplay.h"
@@ -46,6 +48,8 @@ public:
     bool isFocusable() const override;
     void onFocusGained() override;
     void onFocusLost() override { cell.close(); }
+    // The dotted mark beside the title of a framed box.
+    void drawFocus(bool on) override;
     void sizeToFit(int32 marginH = 0, int32 marginV = 0) override;
     void syncSize() override;
 
@@ -71,8 +75,30 @@ public:
     static int32 getMouseMode();
     static void setMouseMode(int32 mode);
 
+    // Delays of a held arrow: the first repeat, then every later one (ms).
+    enum : uint32 { kArrowFirstDelay = 200, kArrowRepeatDelay = 50 };
+    // Delays of a held click in mouse mode 1: before the second step, the third, every later one (ms).
+    enum : uint32 { kClickSecondDelay = 300, kClickThirdDelay = 100, kClickRepeatDelay = 30 };
+    // Pixels of upward drag per step in mouse mode 2 after the first step.
+    enum : int32 { kDragPixelsPerStep = 3 };
+
 protected:
     void setup();
+    // While a button is held: steps up or down, two at a time with Shift, by where the pointer lies
+    // against the press point; level, on in the last direction (up at first).
+    void trackMiddleDrag(const UPoint& where);
+    // Mouse mode 1: steps at once and again while the button is held, ever faster.
+    void trackClickSteps(int32 delta);
+    // Mouse mode 2: steps by the upward distance the pointer moves while the button is held.
+    void trackDragSteps();
+    // Steps with the arrow under the pointer at once, after the first delay and then repeatedly, until
+    // the buttons are up; the arrow under the pointer shows pressed.
+    void trackArrows(int32 arrow);
+    // One tracking pass of a press loop: false when the buttons are up or the controller stops.
+    static bool trackingGoesOn();
+    // Runs tracking passes until the clock reaches the tick; false when the press ended first.
+    static bool holdUntil(uint32 tick);
+    void drawArrows(int32 pressed);
     int32 arrowWidth() const { return isLed() ? 7 : 10; }
     // A local point (the field's top-left is the origin) that counts as a press on the value bar: 6
     // pixels or less above the field's bottom edge.

@@ -11,6 +11,7 @@
 #include "ui/controls/tests/ValueTestSupport.h"
 #include "ui/platform/UController.h"
 #include "ui/platform/UDesktop.h"
+#include "ui/platform/UDocWindow.h"
 #include "ui/platform/UDrawPort.h"
 #include "ui/platform/tests/DrawTestSupport.h"
 #include "ui/platform/tests/UControllerTestSupport.h"
@@ -18,8 +19,11 @@
 
 #include <gtest/gtest.h>
 
+#include <windows.h>
+
 #include <algorithm>
 #include <string>
+#include <vector>
 
 using valuetest::RecordingTarget;
 
@@ -213,7 +217,7 @@ protected:
         view->decRef();
     }
 
-    drawtest::Canvas canvas{140, 60};
+    drawtest::Canvas canvas{200, 60};
     CmRef<UScheme> scheme;
 };
 
@@ -325,6 +329,133 @@ TEST_F(UValueBoxBarTest, CloseAfterChangeAsksTheWindowToCloseAfterEachArrowClick
     }
 }
 
+TEST_F(UValueBoxBarTest, TheArrowsAreStrokedAroundTheCentresOfTheirHalves)
+{
+    scheme->setColor(UScheme::kColorButtonTop, UColor(uint32(0xE8E8E8)));
+    scheme->setColor(UScheme::kColorButtonBottom2, UColor(uint32(0x303030)));
+    scheme->setColor(UScheme::kColorLabelColorInactive, UColor(uint32(0x7F7F00)));
+    const uint32 raised = 0xE8E8E8, flat = 0x303030;
+    const uint32 gadget = UTextDisplay::getLedGadgetColor().getRGB() & 0xFFFFFF;
+    struct Case
+    {
+        const char* what;
+        int32 style;
+        bool enabled;
+        int32 pressed;
+        uint32 ink;
+        uint32 upCorner;   // the top-left pixel of each half; 0 for the LED look, whose halves have no bevel
+        uint32 downCorner;
+    };
+    const Case cases[] = {
+        {"enabled", 0, true, UValueBox::kNoArrow, drawtest::kBlack, raised, raised},
+        {"up pressed", 0, true, UValueBox::kUpArrow, drawtest::kBlack, flat, raised},
+        {"down pressed", 0, true, UValueBox::kDownArrow, drawtest::kBlack, raised, flat},
+        {"disabled", 0, false, UValueBox::kNoArrow, 0x7F7F00, raised, raised},
+        {"LED look", UTextDisplay::kLed, true, UValueBox::kNoArrow, gadget, 0, 0},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        canvas.clear(drawtest::kWhite);
+        UValueBox* box = place(new UValueBox(URect(10, 10, 90, 30), UTextDisplay::kSizeDisplay | c.style, 50, 0, 100, "", 0));
+        box->getValueObject()->setEnabled(c.enabled);
+        const int32 width = (c.style & UTextDisplay::kLed) ? 7 : 10;
+        ASSERT_EQ(URect(0, 0, 80 - width, 20), box->getSize());
+        UDrawPort port(window);
+        box->drawUpDown(port, c.pressed);
+        // The area right of the field in window coordinates, its halves 10 rows high.
+        const int32 left = 10 + 80 - width, cx = left + width / 2, upY = 10 + 5 - 1, downY = 20 + 5;
+        std::vector<UPoint> strokes = {{cx, upY - 1}, {cx, downY + 1}};
+        for (int32 dx = -2; dx <= 2; ++dx) {
+            strokes.push_back(UPoint(cx + dx, upY + 1));
+            strokes.push_back(UPoint(cx + dx, downY - 1));
+            if (dx >= -1 && dx <= 1) {
+                strokes.push_back(UPoint(cx + dx, upY));
+                strokes.push_back(UPoint(cx + dx, downY));
+            }
+        }
+        for (int32 y = 10; y < 30; ++y)
+            for (int32 x = left; x < left + width; ++x) {
+                const bool stroke = std::find(strokes.begin(), strokes.end(), UPoint(x, y)) != strokes.end();
+                if (stroke)
+                    EXPECT_EQ(c.ink, canvas.pixel(x, y)) << x << "," << y;
+                else
+                    EXPECT_NE(c.ink, canvas.pixel(x, y)) << x << "," << y;
+            }
+        if (c.upCorner) {
+            EXPECT_EQ(c.upCorner, canvas.pixel(left, 10));
+            EXPECT_EQ(c.downCorner, canvas.pixel(left, 20));
+        }
+        EXPECT_EQ(drawtest::kWhite, canvas.pixel(left + width, 15));
+        drop(box);
+    }
+}
+
+TEST_F(UValueBoxBarTest, AFramedBoxWithATitleMarksItsFocusBesideTheTitle)
+{
+    const int32 border = UScheme::kMetricDataFieldBorder;
+    const int32 bar = UValueBox::kHorizValueBar;
+    struct Case
+    {
+        const char* what;
+        int32 style;
+        const char* title;
+        bool marked;
+    };
+    const Case cases[] = {
+        {"title right of the field", UTextDisplay::kBorder, "Tempo", true},
+        {"title left of the field", UTextDisplay::kBorder | UTextDisplay::kTitleRight, "Tempo", true},
+        {"no arrows", UTextDisplay::kBorder | UValueBox::kNoUpDown, "Tempo", true},
+        {"value bar", UTextDisplay::kBorder | bar, "Tempo", true},
+        {"no frame", 0, "Tempo", false},
+        {"LED look", UTextDisplay::kBorder | UTextDisplay::kLed, "Tempo", false},
+        {"no title", UTextDisplay::kBorder, "", false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        canvas.clear(drawtest::kWhite);
+        UValueBox* box = place(new UValueBox(URect(60, 10, 140, 40), UTextDisplay::kSizeDisplay | c.style, 50, 0, 100,
+                                             c.title, 30));
+        box->drawFocus(true);
+        if (!c.marked) {
+            EXPECT_EQ(0, canvas.countInked());
+            drop(box);
+            continue;
+        }
+        const int32 w = UDrawPort::measureStringWidth(scheme->getFont(UScheme::kFontLabel), c.title);
+        URect outer(box->getSize());
+        outer.offset(60, 10);
+        const int32 grow = scheme->getMetric(border);
+        outer.inset(-grow, -grow);
+        if (!(c.style & UValueBox::kNoUpDown))
+            outer.right += 10;
+        if (c.style & bar)
+            outer.bottom += 7;
+        URect mark(-1, 0, w + 1, 30 - 1);
+        mark.offset((c.style & UTextDisplay::kTitleRight) ? outer.left - (w + 2) - 3 : outer.right + 3, 10);
+        ASSERT_GE(mark.left, 0);
+        ASSERT_LE(mark.right, canvas.width());
+        // A dotted outline: every other pixel of each edge, nothing off the outline.
+        int32 onEdges = 0;
+        for (int32 y = 0; y < canvas.height(); ++y)
+            for (int32 x = 0; x < canvas.width(); ++x) {
+                if (canvas.pixel(x, y) == drawtest::kWhite)
+                    continue;
+                const bool inside = mark.pointInside(UPoint(x, y));
+                const bool edge = x == mark.left || x == mark.right - 1 || y == mark.top || y == mark.bottom - 1;
+                EXPECT_TRUE(inside && edge) << x << "," << y;
+                ++onEdges;
+            }
+        const int32 perimeter = 2 * (mark.getWidth() + mark.getHeight()) - 4;
+        EXPECT_GE(onEdges, perimeter / 2 - 2);
+        EXPECT_LT(onEdges, perimeter / 2 + 4);
+        EXPECT_NE(canvas.pixel(mark.left + 1, mark.top), canvas.pixel(mark.left + 2, mark.top));
+        // Losing the focus erases the mark in the window's background.
+        box->drawFocus(false);
+        EXPECT_EQ(0, canvas.countInked());
+        drop(box);
+    }
+}
+
 namespace {
 
 // Popup sliders of value boxes on a real display, the press played by the scripted input.
@@ -405,4 +536,483 @@ TEST_F(OnScreenValueBox, TheBarThePopupStylesAndAltOpenThePopupSlider)
         EXPECT_EQ(0, countPopups());
         drop(box);
     }
+}
+
+namespace {
+
+// Value boxes held, dragged and double-clicked through the scripted input and clock: every tracking pass
+// of a press loop takes 5 ms of the clock.
+class UValueBoxHoldTest : public gesturetest::GestureFixture
+{
+protected:
+    void SetUp() override
+    {
+        GestureFixture::SetUp();
+        // No double click to wait for unless a test asks for one.
+        input.doubleClickTime = 0;
+        input.messageTime = 0;
+    }
+    void TearDown() override
+    {
+        UValueBox::setMouseMode(0);
+        GestureFixture::TearDown();
+    }
+
+    struct Held
+    {
+        CmRef<UIntValue> value;
+        CmRef<gesturetest::TimedTarget> steps;
+        UValueBox* box;
+        // The value after each step; the step times from a tick on.
+        std::vector<int32> values() const
+        {
+            std::vector<int32> out;
+            for (float p : steps->positions)
+                out.push_back(int32(p * float(value->getMax() - value->getMin()) + 0.5f) + value->getMin());
+            return out;
+        }
+        std::vector<uint32> times(uint32 from) const
+        {
+            std::vector<uint32> out;
+            for (uint32 t : steps->ticks)
+                out.push_back(t - from);
+            return out;
+        }
+    };
+
+    // A box at (10, 10) of 80 by 20 over 0..100 (steps of one) at 50: the field is (0, 0, 70, 20), the
+    // arrows lie at x 70 to 80 of the frame, the up arrow in rows 0 to 9.
+    Held make(int32 start = 50, int32 mode = 0)
+    {
+        Held made;
+        made.value = CmRef<UIntValue>::adopt(new UIntValue(0, 100));
+        made.value->setValue(start);
+        if (mode)
+            made.value->setMode(mode);
+        made.steps = CmRef<gesturetest::TimedTarget>::adopt(new gesturetest::TimedTarget(input));
+        made.value->setTarget(made.steps.get(), 0, false);
+        made.box = place(new UValueBox(URect(10, 10, 90, 30), UTextDisplay::kSizeDisplay, made.value.get(), "", 0));
+        return made;
+    }
+
+    // Presses the buttons at the moments' first point (local to the field; in the frame with inFrame),
+    // plays the moments by the clock (held: the buttons stay down) and answers what the press handling
+    // answered.
+    bool press(UValueBox* box, int32 buttons, std::vector<gesturetest::Moment> moments, bool inFrame = false)
+    {
+        const UPoint origin = inFrame ? UPoint(-box->getSize().left, -box->getSize().top) : UPoint(0, 0);
+        auto apply = [this, box, buttons, origin](const gesturetest::Moment& m) {
+            UPoint screen(m.where.h + origin.h, m.where.v + origin.v);
+            box->localToScreen(screen);
+            input.cursor = screen;
+            input.down[VK_LBUTTON] = m.held && (buttons & UController::kPrimaryButton);
+            input.down[VK_MBUTTON] = m.held && (buttons & UController::kMiddleButton);
+            input.down[VK_RBUTTON] = m.held && (buttons & UController::kSecondaryButton);
+            setKeys(m.modifiers);
+        };
+        // One pass first, so that every pass of the press takes the same 5 ms.
+        controller()->processPendingMessages();
+        pressTick = input.ticks;
+        apply(moments[0]);
+        UController::setMouseDown(input.cursor, buttons);
+        UController::setDoubleClickState(-1);
+        const uint32 start = input.ticks;
+        input.onTick = [&apply, moments, start](uctest::ScriptedInput& in) {
+            const gesturetest::Moment* now = &moments[0];
+            for (const gesturetest::Moment& m : moments)
+                if (in.ticks - start >= m.at)
+                    now = &m;
+            apply(*now);
+        };
+        const bool taken = inFrame ? box->onMouseDownInFrame(moments[0].where) : box->onMouseDown(moments[0].where);
+        input.onTick = nullptr;
+        input.down[VK_LBUTTON] = input.down[VK_MBUTTON] = input.down[VK_RBUTTON] = false;
+        setKeys(0);
+        return taken;
+    }
+
+    // The directions of the steps as runs: "+-" is a run of steps up followed by a run of steps down.
+    static std::string runsOf(const std::vector<int32>& values, int32 start)
+    {
+        std::string out;
+        int32 before = start;
+        for (int32 v : values) {
+            const char c = v > before ? '+' : v < before ? '-' : '=';
+            if (out.empty() || out.back() != c)
+                out += c;
+            before = v;
+        }
+        return out;
+    }
+
+    uint32 pressTick = 0;
+};
+
+// Checks that each step came the given delay after the one before (within one tracking pass or two).
+void expectGaps(const std::vector<uint32>& times, const std::vector<uint32>& gaps)
+{
+    ASSERT_EQ(gaps.size() + 1, times.size());
+    EXPECT_EQ(0u, times[0]);
+    for (size_t i = 1; i < times.size(); ++i) {
+        EXPECT_GE(times[i] - times[i - 1], gaps[i - 1]) << "step " << i;
+        EXPECT_LT(times[i] - times[i - 1], gaps[i - 1] + 10) << "step " << i;
+    }
+}
+
+} // namespace
+
+TEST_F(UValueBoxHoldTest, AHeldArrowStepsAtOnceAfter200MsAndThenEvery50)
+{
+    Held h = make();
+    EXPECT_TRUE(press(h.box, UController::kPrimaryButton, {{0, UPoint(75, 2), true, 0}, {320, UPoint(75, 2), false, 0}},
+                      true));
+    EXPECT_EQ((std::vector<int32>{51, 52, 53, 54}), h.values());
+    expectGaps(h.times(pressTick), {200, 50, 50});
+}
+
+TEST_F(UValueBoxHoldTest, TheArrowUnderThePointerStepsWhileHeld)
+{
+    struct Case
+    {
+        const char* what;
+        int32 mode;
+        UPoint first;
+        UPoint later; // from 220 ms on
+        std::vector<int32> values;
+    };
+    const Case cases[] = {
+        {"a click on the up arrow", 0, UPoint(75, 2), UPoint(75, 2), {51}},
+        {"a click on the down arrow", 0, UPoint(75, 15), UPoint(75, 15), {49}},
+        {"moving onto the down arrow", 0, UPoint(75, 2), UPoint(75, 15), {51, 52, 51, 50}},
+        {"moving off both arrows", 0, UPoint(75, 2), UPoint(40, 2), {51, 52}},
+        {"a reversed value", UValue::kModeReversedRange, UPoint(75, 2), UPoint(75, 2), {49}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        Held h = make(50, c.mode);
+        const bool held = c.values.size() > 1;
+        const uint32 release = held ? 320 : 0;
+        EXPECT_TRUE(press(h.box, UController::kPrimaryButton,
+                          {{0, c.first, held, 0}, {210, c.later, held, 0}, {release, c.later, false, 0}}, true));
+        EXPECT_EQ(c.values, h.values());
+        window->removeView(h.box);
+        h.box->decRef();
+    }
+}
+
+TEST_F(UValueBoxHoldTest, AHeldClickInTheStepModeStepsAfter300Then100ThenEvery30)
+{
+    struct Case
+    {
+        int32 buttons;
+        int32 mode;
+        int32 direction;
+    };
+    const Case cases[] = {
+        {UController::kPrimaryButton, 0, -1},
+        {UController::kSecondaryButton, 0, 1},
+        {UController::kPrimaryButton, UValue::kModeReversedRange, 1},
+    };
+    UValueBox::setMouseMode(1);
+    for (const Case& c : cases) {
+        SCOPED_TRACE(testing::Message() << "buttons " << c.buttons << " mode " << c.mode);
+        Held h = make(50, c.mode);
+        EXPECT_TRUE(press(h.box, c.buttons, {{0, UPoint(20, 5), true, 0}, {475, UPoint(20, 5), false, 0}}));
+        std::vector<int32> expected;
+        for (int32 i = 1; i <= 5; ++i)
+            expected.push_back(50 + i * c.direction);
+        EXPECT_EQ(expected, h.values());
+        expectGaps(h.times(pressTick), {300, 100, 30, 30});
+        window->removeView(h.box);
+        h.box->decRef();
+    }
+}
+
+TEST_F(UValueBoxHoldTest, DraggingInTheDragModeStepsByAThirdOfTheDistance)
+{
+    struct Case
+    {
+        const char* what;
+        int32 mode;
+        std::vector<int32> heights; // the pointer's height from 20 ms on, one more every 20 ms
+        int32 expected;
+    };
+    const Case cases[] = {
+        {"ten up, then two more", 0, {-10, -12}, 55},
+        {"ten down, then two more", 0, {10, 12}, 45},
+        {"one up steps once at once", 0, {-1}, 51},
+        {"then two more make a third", 0, {-1, -3}, 52},
+        {"then one more leaves a remainder", 0, {-1, -3, -4}, 52},
+        // The first movement's ten still count: fifteen down leave five down, one step.
+        {"up, then down past the start", 0, {-10, 5}, 50},
+        {"a reversed value", UValue::kModeReversedRange, {-10, -12}, 45},
+        {"held still", 0, {0, 0}, 50},
+    };
+    UValueBox::setMouseMode(2);
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        Held h = make(50, c.mode);
+        std::vector<gesturetest::Moment> moments = {{0, UPoint(20, 10), true, 0}};
+        uint32 at = 20;
+        for (int32 dv : c.heights) {
+            moments.push_back({at, UPoint(20, 10 + dv), true, 0});
+            at += 20;
+        }
+        moments.push_back({at, moments.back().where, false, 0});
+        EXPECT_TRUE(press(h.box, UController::kPrimaryButton, moments));
+        EXPECT_EQ(c.expected, h.value->getValue());
+        window->removeView(h.box);
+        h.box->decRef();
+    }
+}
+
+TEST_F(UValueBoxHoldTest, TheMiddleButtonStepsTowardsThePointerAndOnWhenLevel)
+{
+    struct Case
+    {
+        const char* what;
+        int32 later; // the pointer's height against the press from 30 ms on
+        int32 final; // and from 60 ms on
+        const char* runs;
+    };
+    const Case cases[] = {
+        {"held level", 0, 0, "+"},
+        {"above", -5, -5, "+"},
+        {"below", 5, 5, "+-"},
+        {"below, then level again", 5, 0, "+-"},
+        {"below, then above", 5, -5, "+-+"},
+    };
+    for (int32 mode : {0, 1, 2}) {
+        UValueBox::setMouseMode(mode);
+        for (const Case& c : cases) {
+            SCOPED_TRACE(testing::Message() << c.what << " in mouse mode " << mode);
+            Held h = make();
+            EXPECT_TRUE(press(h.box, UController::kMiddleButton,
+                              {{0, UPoint(20, 10), true, 0},
+                               {30, UPoint(20, 10 + c.later), true, 0},
+                               {60, UPoint(20, 10 + c.final), true, 0},
+                               {90, UPoint(20, 10 + c.final), false, 0}}));
+            EXPECT_EQ(c.runs, runsOf(h.values(), 50));
+            window->removeView(h.box);
+            h.box->decRef();
+        }
+    }
+}
+
+TEST_F(UValueBoxHoldTest, ShiftDoublesTheMiddleButtonsSteps)
+{
+    int32 moved[2] = {};
+    for (int32 shift : {0, 1}) {
+        Held h = make();
+        press(h.box, UController::kMiddleButton,
+              {{0, UPoint(20, 10), true, shift}, {50, UPoint(20, 10), false, shift}});
+        moved[shift] = h.value->getValue() - 50;
+        window->removeView(h.box);
+        h.box->decRef();
+    }
+    EXPECT_GT(moved[0], 2);
+    EXPECT_EQ(2 * moved[0], moved[1]);
+}
+
+TEST_F(UValueBoxHoldTest, ADoubleClickInTheSteppingModesGivesTheFocusInsteadOfStepping)
+{
+    HWND frame = controller()->getFrameWindow();
+    ASSERT_NE(nullptr, frame);
+    struct Case
+    {
+        int32 mode;
+        bool secondPress;
+        bool focused;
+        int32 expected;
+    };
+    const Case cases[] = {{1, true, true, 50}, {1, false, false, 49}, {2, true, true, 50}, {2, false, false, 50}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(testing::Message() << "mode " << c.mode << (c.secondPress ? " double click" : " single click"));
+        UValueBox::setMouseMode(c.mode);
+        controller()->setFocusView(reinterpret_cast<UView*>(intptr_t(-1)));
+        Held h = make();
+        input.messageTime = input.ticks;
+        input.doubleClickTime = 200;
+        UController::getCurrentMessage().message = WM_NULL;
+        if (c.secondPress)
+            PostMessageA(frame, WM_LBUTTONDOWN, MK_LBUTTON, MAKELPARAM(5, 5));
+        EXPECT_TRUE(press(h.box, UController::kPrimaryButton, {{0, UPoint(20, 5), false, 0}}));
+        MSG left;
+        while (PeekMessageA(&left, frame, WM_LBUTTONDOWN, WM_LBUTTONDOWN, PM_REMOVE)) {
+        }
+        EXPECT_EQ(c.focused, controller()->getFocusView() == h.box);
+        EXPECT_EQ(c.expected, h.value->getValue());
+        // Without a second press the wait lasts the double-click time.
+        if (!c.secondPress) {
+            EXPECT_GE(input.ticks - input.messageTime, 200u);
+        }
+        input.doubleClickTime = 0;
+        input.messageTime = 0;
+        controller()->setFocusView(reinterpret_cast<UView*>(intptr_t(-1)));
+        window->removeView(h.box);
+        h.box->decRef();
+    }
+}
+
+namespace {
+
+// Typing into value boxes in a window with a native window: the focus opens the edit cell's field over
+// the box, Return commits the typed number, Escape drops it.
+class UValueBoxTypingTest : public uctest::ControllerFixture
+{
+protected:
+    void SetUp() override
+    {
+        uctest::ControllerFixture::SetUp();
+        window = CmRef<UDocWindow>::adopt(new UDocWindow(URect(40, 40, 340, 200), 0, "boxes"));
+        window->show();
+    }
+    void TearDown() override
+    {
+        UValueBox::setMouseMode(0);
+        window->close();
+        window = nullptr;
+        uctest::ControllerFixture::TearDown();
+    }
+    UValueBox* addBox(UValue* value, int32 style = 0)
+    {
+        UValueBox* box = new UValueBox(URect(10, 10, 90, 30), UTextDisplay::kSizeDisplay | style, value, "", 0);
+        window->addView(box);
+        return box;
+    }
+    void drop(UValueBox* box)
+    {
+        window->removeView(box);
+        box->decRef();
+    }
+    static HWND field(UValueBox* box) { return box->getCell().getWindowHandle(); }
+    static void typeText(HWND handle, const char* text)
+    {
+        for (const char* c = text; *c; ++c)
+            SendMessageA(handle, WM_CHAR, WPARAM(uint8(*c)), 1);
+    }
+    static void pressKey(HWND handle, int32 virtualKey)
+    {
+        SendMessageA(handle, WM_KEYDOWN, WPARAM(virtualKey), 1 | LPARAM(MapVirtualKeyA(UINT(virtualKey), 0) << 16));
+    }
+    static std::string fieldText(HWND handle)
+    {
+        char buffer[64] = {};
+        GetWindowTextA(handle, buffer, sizeof buffer);
+        return buffer;
+    }
+
+    uctest::ScriptedInput input;
+    CmRef<UDocWindow> window;
+};
+
+} // namespace
+
+TEST_F(UValueBoxTypingTest, ReturnCommitsTheTypedNumberAndEscapeDropsIt)
+{
+    struct Case
+    {
+        const char* typed;
+        int32 key;
+        int32 expected;
+        int32 updates;
+    };
+    const Case cases[] = {
+        {"42", VK_RETURN, 42, 1},
+        {"42", VK_ESCAPE, 5, 0},
+        {"", VK_RETURN, 5, 0},     // nothing typed: the text stands, nothing changes
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(testing::Message() << "'" << c.typed << "' then key " << c.key);
+        auto value = CmRef<UIntValue>::adopt(new UIntValue(0, 100));
+        value->setValue(5);
+        auto target = CmRef<RecordingTarget>::adopt(new RecordingTarget());
+        value->setTarget(target.get(), 1, false);
+        UValueBox* box = addBox(value.get());
+        controller()->setFocusView(box);
+        HWND handle = field(box);
+        ASSERT_NE(nullptr, handle);
+        EXPECT_EQ("5", fieldText(handle));
+        if (*c.typed)
+            SetWindowTextA(handle, "");
+        typeText(handle, c.typed);
+        pressKey(handle, c.key);
+        EXPECT_EQ(nullptr, field(box));
+        EXPECT_FALSE(IsWindow(handle));
+        EXPECT_EQ(c.expected, value->getValue());
+        EXPECT_EQ(c.updates, target->updates());
+        drop(box);
+    }
+}
+
+TEST_F(UValueBoxTypingTest, AnOpenFieldFollowsTheValueAndLeavingCommits)
+{
+    auto value = CmRef<UIntValue>::adopt(new UIntValue(0, 100));
+    value->setValue(5);
+    UValueBox* box = addBox(value.get());
+    controller()->setFocusView(box);
+    HWND handle = field(box);
+    ASSERT_NE(nullptr, handle);
+    // A change from elsewhere redraws the box, which shows in the field.
+    value->setValue(7);
+    box->redrawRect(URect(0, 0, 70, 20));
+    EXPECT_EQ("7", fieldText(handle));
+    SetWindowTextA(handle, "33");
+    box->onFocusLost();
+    EXPECT_EQ(nullptr, field(box));
+    EXPECT_EQ(33, value->getValue());
+    drop(box);
+}
+
+TEST_F(UValueBoxTypingTest, PressesThatStartTyping)
+{
+    struct Case
+    {
+        const char* what;
+        int32 mouseMode;
+        int32 style;
+        int32 buttons;
+        bool opens;
+    };
+    const Case cases[] = {
+        {"a secondary click with the popup slider", 0, UValueBox::kPopupSlider, UController::kSecondaryButton, true},
+        {"a primary click hands the press to the cell", 0, 0, UController::kPrimaryButton, true},
+        {"a secondary click is left to the window", 0, 0, UController::kSecondaryButton, false},
+        {"a secondary click in the drag mode", 2, 0, UController::kSecondaryButton, true},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        UValueBox::setMouseMode(c.mouseMode);
+        auto value = CmRef<UIntValue>::adopt(new UIntValue(0, 100));
+        value->setValue(5);
+        UValueBox* box = addBox(value.get(), c.style);
+        UPoint screen(20, 5);
+        box->localToScreen(screen);
+        UController::setMouseDown(screen, c.buttons);
+        EXPECT_EQ(c.opens, box->onMouseDown(UPoint(20, 5)));
+        EXPECT_EQ(c.opens, field(box) != nullptr);
+        EXPECT_EQ(5, value->getValue());
+        controller()->setFocusView(reinterpret_cast<UView*>(intptr_t(-1)));
+        box->onFocusLost();
+        drop(box);
+    }
+}
+
+TEST_F(UValueBoxTypingTest, WhileTheFieldIsOpenPressesInTheSteppingModeDoNotStep)
+{
+    UValueBox::setMouseMode(1);
+    auto value = CmRef<UIntValue>::adopt(new UIntValue(0, 100));
+    value->setValue(5);
+    UValueBox* box = addBox(value.get());
+    controller()->setFocusView(box);
+    ASSERT_NE(nullptr, field(box));
+    UPoint screen(20, 5);
+    box->localToScreen(screen);
+    UController::setMouseDown(screen, UController::kPrimaryButton);
+    UController::setDoubleClickState(-1);
+    EXPECT_FALSE(box->onMouseDown(UPoint(20, 5)));
+    EXPECT_EQ(5, value->getValue());
+    EXPECT_NE(nullptr, field(box));
+    box->onFocusLost();
+    drop(box);
 }
