@@ -12,10 +12,13 @@ class CmContainer;
 class FFileSystem;
 class UIElement;
 class UISkinElement;
+class UAnimatedBitmap;
+class UAnimation;
 class UBitmap;
 class UBitmapCollection;
 class UBitmapFont;
 class UColor;
+class UCompositeRegion;
 class UCursor;
 class FStream;
 class UScheme;
@@ -80,9 +83,15 @@ public:
 
     // The bitmap of the named bitmap element (any kind); null for a null or empty name or no element.
     UBitmap* getBitmap(const char* name, bool useMask);
-    // By the element's kind: a section's rectangle, else the plain bitmap file. useMask matters only for
-    // sections. Null for the kinds the platform cannot make.
+    // By the element's kind: a section's rectangle, a film strip, a nine-slice bitmap, else the plain
+    // bitmap file. useMask matters only for sections. Theme bitmaps answer only a bitmap set on their
+    // element.
     UBitmap* getElementBitmap(UIElement* element, bool useMask);
+    // The bitmap of the header's "Preview-Bitmap" element; null without header or element.
+    UBitmap* getPreviewBitmap();
+    // The first bitmap element of the resources that caches exactly this bitmap forgets it; the caller
+    // takes over the element's reference. False when none held it.
+    bool forgetBitmap(UBitmap* bitmap);
     // The element's cached bitmap, else its file read (its alpha, and its mask colour with useMask) and
     // cached.
     UBitmap* loadBitmapFile(UIElement* element, bool useMask);
@@ -102,6 +111,18 @@ public:
     // bitmap resource it names (with its character widths and fallback font) and cached; null without
     // element or bitmap.
     UBitmapFont* getBitmapFont(const char* name);
+    // The window shape of the resources' "shape" element of that name, made on first use (cached): a
+    // composite of one region per "area" whose bitmap resource has a mask colour (the bitmap less the
+    // pixels of that colour), placed by the area's attach flags and offset. Null without element or
+    // without children.
+    UCompositeRegion* getShape(const char* name);
+    // A new animation for the target: the resources' "animation" element of that name over the film
+    // strip its "bitmap" names (repeat and direction from its mode), else the built-in animation of that
+    // name for the animated bitmap; null for neither. The caller owns it.
+    UAnimation* createAnimation(const char* name, CmObject* target, UAnimatedBitmap* bitmap);
+    // Builds every bitmap, collection, cursor and bitmap font of the resources, then lets the "temporary"
+    // bitmaps go (they live on only inside what was built from them), then the preview bitmap.
+    void preloadResources();
 
     // Writes the scheme's colours, metrics and fonts into the scheme section, replacing those there; the
     // default scheme when null.
@@ -125,6 +146,7 @@ private:
     UBitmap* readBitmapFile(UIElement* element, bool useMask) const;
 
     UBitmapCollection* getElementCollection(UIElement* element);
+    UBitmapFont* getElementBitmapFont(UIElement* element);
     // The source of a derived bitmap: the element's file, else the bitmap its path names; one reference
     // for the caller, null when there is none.
     UBitmap* takeSourceBitmap(UIElement* element);

@@ -1,5 +1,5 @@
-// The resource objects of a description: bitmaps, sections of bitmaps and cursors, and the files they
-// are read from.
+// The resource objects of a description: bitmaps of every kind, collections, bitmap fonts, cursors,
+// window shapes and animations, and the files they are read from.
 #include "ui/skin/UIDescription.h"
 
 #include "persistence/streams/FStream.h"
@@ -11,8 +11,13 @@
 #include "ui/platform/UCursor.h"
 #include "ui/platform/UDIBitmap.h"
 #include "ui/platform/UDynamicBitmap.h"
+#include "ui/platform/UCompositeRegion.h"
 #include "ui/platform/UFilmStrip.h"
+#include "ui/platform/UPoint.h"
 #include "ui/platform/URect.h"
+#include "ui/platform/URegion.h"
+#include "ui/views/UViewAnimation.h"
+#include "ui/views/UViewAnimationBitmaps.h"
 #include "ui/skin/UIAttributeValues.h"
 #include "ui/skin/UIResourceElements.h"
 #include "ui/skin/UISkinElement.h"
@@ -259,10 +264,14 @@ UBitmapFont* UIDescription::getBitmapFont(const char* name)
 {
     if (!name || !root)
         return nullptr;
-    auto* element = static_cast<UIBitmapFontElement*>(
-        UIElement::findChild(root->getResources(), name, UIBitmapFontElement::kType, false));
-    if (!element)
+    return getElementBitmapFont(UIElement::findChild(root->getResources(), name, UIBitmapFontElement::kType, false));
+}
+
+UBitmapFont* UIDescription::getElementBitmapFont(UIElement* fontElement)
+{
+    if (!fontElement || fontElement->getType() != UIBitmapFontElement::kType)
         return nullptr;
+    auto* element = static_cast<UIBitmapFontElement*>(fontElement);
     if (element->getFont())
         return static_cast<UBitmapFont*>(element->getFont());
     if (element->getBitmap().isEmpty())
@@ -293,4 +302,103 @@ UBitmapCollection* UIDescription::getCollectionAt(int32 number)
             return getElementCollection(child);
     }
     return nullptr;
+}
+
+UBitmap* UIDescription::getPreviewBitmap()
+{
+    if (!root->hasHeader())
+        return nullptr;
+    return getElementBitmap(UIElement::findChild(root->getHeader(), "Preview-Bitmap", UIBitmapElement::kType, false),
+                            true);
+}
+
+bool UIDescription::forgetBitmap(UBitmap* bitmap)
+{
+    if (!bitmap)
+        return false;
+    UIElement* resources = root->getResources();
+    for (int32 i = 0; i < resources->countChildren(); ++i) {
+        UIElement* child = resources->getChild(i);
+        if (child->isType(UIBitmapElement::kType) && static_cast<UIBitmapElement*>(child)->getBitmap() == bitmap) {
+            static_cast<UIBitmapElement*>(child)->takeBitmap();
+            return true;
+        }
+    }
+    return false;
+}
+
+UCompositeRegion* UIDescription::getShape(const char* name)
+{
+    if (!name || !*name)
+        return nullptr;
+    UIElement* found = findShapeElement(name);
+    if (!found || found->getType() != UIShapeElement::kType)
+        return nullptr;
+    auto* element = static_cast<UIShapeElement*>(found);
+    if (element->getRegion())
+        return static_cast<UCompositeRegion*>(element->getRegion());
+    if (element->countChildren() == 0)
+        return nullptr;
+    UCompositeRegion* shape = new UCompositeRegion();
+    for (int32 i = 0; i < element->countChildren(); ++i) {
+        UIElement* child = element->getChild(i);
+        if (child->getType() != UIAreaElement::kType)
+            continue;
+        auto* area = static_cast<UIAreaElement*>(child);
+        auto* bitmapElement = static_cast<UIBitmapElement*>(findBitmapElement(area->getBitmap().text()));
+        if (!bitmapElement || !bitmapElement->getMask())
+            continue;
+        const UColor key = *bitmapElement->getMask();
+        UBitmap* bitmap = getElementBitmap(bitmapElement, false);
+        if (!bitmap)
+            continue;
+        const UPoint offset(area->getOffset()[0], area->getOffset()[1]);
+        shape->addRegion(new URegion(bitmap, key), int32(uint16(area->getAttach())), &offset);
+    }
+    element->setRegion(shape); // the element holds the only reference
+    shape->release();
+    return shape;
+}
+
+UAnimation* UIDescription::createAnimation(const char* name, CmObject* target, UAnimatedBitmap* bitmap)
+{
+    UIElement* found =
+        (name && *name) ? UIElement::findElement(root->getResources(), name, UIAnimationElement::kType) : nullptr;
+    if (found && found->getType() == UIAnimationElement::kType) {
+        auto* element = static_cast<UIAnimationElement*>(found);
+        CmCString stripName;
+        UBitmap* strip = element->getBitmapName(stripName) ? getBitmap(stripName.text(), true) : nullptr;
+        if (strip && strip->isTypeOf("UFilmStrip")) {
+            auto* animation = new UFilmStripAnimation(target, static_cast<UFilmStrip*>(strip));
+            // The repeat and direction fields come from the mode.
+            const uint16 fields = UAnimation::kRepeatMask | UAnimation::kDirectionMask;
+            animation->setFlags(uint16((animation->getFlags() & ~fields) | (uint16(element->getMode()) & fields)));
+            return animation;
+        }
+    }
+    return UAnimation::createAnimation(name, target, bitmap);
+}
+
+void UIDescription::preloadResources()
+{
+    std::vector<UIBitmapElement*> temporary;
+    UIElement* resources = root->getResources();
+    for (int32 i = 0; i < resources->countChildren(); ++i) {
+        UIElement* child = resources->getChild(i);
+        if (child->isType(UIBitmapElement::kType)) {
+            getElementBitmap(child, true);
+            if (static_cast<UIBitmapElement*>(child)->isTemporary())
+                temporary.push_back(static_cast<UIBitmapElement*>(child));
+            continue;
+        }
+        switch (child->getType()) {
+        case UICollectionElement::kType: getElementCollection(child); break;
+        case UICursorElement::kType: loadCursorFile(child); break;
+        case UIBitmapFontElement::kType: getElementBitmapFont(child); break;
+        default: break;
+        }
+    }
+    for (UIBitmapElement* element : temporary)
+        element->setBitmap(nullptr);
+    getPreviewBitmap();
 }

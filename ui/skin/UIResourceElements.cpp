@@ -7,6 +7,7 @@
 #include "ui/platform/UBitmapFont.h"
 #include "ui/platform/UColor.h"
 #include "ui/platform/UFont.h"
+#include "ui/platform/UWindowShape.h"
 #include "ui/skin/UIAttributeValues.h"
 #include "ui/skin/UIStructureElements.h"
 
@@ -81,6 +82,13 @@ UIBitmapElement::UIBitmapElement(const char* name, const char* path)
 UIBitmapElement::~UIBitmapElement() { forgetCache(); }
 
 void UIBitmapElement::setBitmap(CmObject* object) { uiHold(bitmap, object); }
+
+CmObject* UIBitmapElement::takeBitmap()
+{
+    CmObject* taken = bitmap;
+    bitmap = nullptr;
+    return taken;
+}
 
 bool UIBitmapElement::isReference() const { return std::strstr(data.text(), "reference") != nullptr; }
 
@@ -446,7 +454,14 @@ bool UIBitmapFontElement::writeBinary(FStream& stream) const
 
 UIShapeElement::~UIShapeElement() { setRegion(nullptr); }
 
-void UIShapeElement::setRegion(CmObject* object) { uiHold(region, object); }
+void UIShapeElement::setRegion(UWindowShape* shape)
+{
+    if (shape)
+        shape->addRef();
+    if (region)
+        region->release();
+    region = shape;
+}
 
 void UIAreaElement::readAttributes(const FXmlAttributeList& attributes)
 {

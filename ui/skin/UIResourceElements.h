@@ -54,6 +54,8 @@ public:
     CmObject* getBitmap() const { return bitmap; }
     // Holds the bitmap with a reference (null forgets it).
     void setBitmap(CmObject* object);
+    // Forgets the cached bitmap without releasing it: the caller takes over the element's reference.
+    CmObject* takeBitmap();
 
 private:
     void forgetCache();
@@ -235,6 +237,8 @@ private:
     CmObject* secondFont;
 };
 
+class UWindowShape;
+
 // A window shape composed of the areas below it.
 class UIShapeElement : public UIElement
 {
@@ -242,11 +246,12 @@ class UIShapeElement : public UIElement
 public:
     UIShapeElement() : region(nullptr) {}
     ~UIShapeElement();
-    CmObject* getRegion() const { return region; }
-    void setRegion(CmObject* object);
+    UWindowShape* getRegion() const { return region; }
+    // Holds the shape with a reference (null forgets it).
+    void setRegion(UWindowShape* shape);
 
 private:
-    CmObject* region;
+    UWindowShape* region;
 };
 
 // One part of a shape: a bitmap's outline at an offset; valid with a bitmap name.

@@ -15,24 +15,11 @@
 #include <string>
 #include <vector>
 
-namespace {
-
-CmRef<UIDescription> readSkin(const std::string& text, UIMemoryFileSystem* files)
-{
-    UIDescriptionReader reader(text.c_str(), int32(text.size()));
-    EXPECT_TRUE(reader.parse(nullptr)) << text;
-    auto description = CmRef<UIDescription>::adopt(reader.take(false));
-    description->setFileSystem(files, nullptr);
-    return description;
-}
-
-} // namespace
-
 TEST(UIDescriptionCursors, ResourceCursorsAreReadOnceAndOtherNamesAreBuiltIn)
 {
     auto files = CmRef<UIMemoryFileSystem>::adopt(new UIMemoryFileSystem());
     files->files["cursors\\grab.cur"] = ucursorfile::cursorFile({32});
-    CmRef<UIDescription> description = readSkin(
+    CmRef<UIDescription> description = readSkinDescription(
         "<skin><resources><cursor name=\"grab\" path=\"cursors/grab.cur\"/>"
         "<cursor name=\"missing\" path=\"cursors/missing.cur\"/></resources></skin>",
         files);
@@ -63,7 +50,7 @@ TEST(UIDescriptionCursors, ResourceCursorsAreReadOnceAndOtherNamesAreBuiltIn)
 TEST(UIDescriptionCursors, PathsOutsideTheSkinAreNeverOpened)
 {
     auto files = CmRef<UIMemoryFileSystem>::adopt(new UIMemoryFileSystem());
-    CmRef<UIDescription> description = readSkin("<skin/>", files);
+    CmRef<UIDescription> description = readSkinDescription("<skin/>", files);
     UIElement* resources = description->getRoot()->getResources();
     UIElement* scheme = description->getRoot()->getScheme();
     // Elements made by code (or read from a compiled skin) are checked where their files are opened.
@@ -89,8 +76,8 @@ TEST(UIDescriptionCursors, SchemeCursorsAreInstalledAndReplacedWithoutLeaking)
     ASSERT_NE(name, nullptr);
     auto files = CmRef<UIMemoryFileSystem>::adopt(new UIMemoryFileSystem());
     files->files["hand.cur"] = ucursorfile::cursorFile({32});
-    CmRef<UIDescription> description =
-        readSkin(std::string("<skin><scheme><cursor name=\"") + name + "\" path=\"hand.cur\"/></scheme></skin>", files);
+    CmRef<UIDescription> description = readSkinDescription(
+        std::string("<skin><scheme><cursor name=\"") + name + "\" path=\"hand.cur\"/></scheme></skin>", files);
     UICursorElement* element = static_cast<UICursorElement*>(description->getRoot()->getScheme()->getChild(0));
 
     description->loadSchemeCursors();

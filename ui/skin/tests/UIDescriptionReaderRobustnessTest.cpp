@@ -1,11 +1,13 @@
 #include "persistence/streams/FMemoryStream.h"
 #include "persistence/xml/FXmlAttributeList.h"
+#include "ui/platform/tests/UCursorFileBuilder.h"
 #include "ui/skin/UIDescription.h"
 #include "ui/skin/UIDescriptionReader.h"
 #include "ui/skin/UISkinElement.h"
 #include "ui/skin/UIViewElements.h"
 #include "ui/skin/UIWizard.h"
 #include "ui/skin/tests/UISkinTestSupport.h"
+#include "ui/views/UViewAnimation.h"
 
 #include <gtest/gtest.h>
 
@@ -17,7 +19,8 @@ const char* const kUIRobustSkin =
     "<skin>\n"
     "<!-- a skin -->\n"
     "<header><info name=\"Application\" value=\"Orb\"/><include file=\"more.xml\" condition=\"X\"/>"
-    "<translations file=\"t.xml\"/><bitmap name=\"Preview\" path=\"p.png\"/></header>\n"
+    "<translations file=\"t.xml\"/><bitmap name=\"Preview\" path=\"p.png\"/>"
+    "<bitmap name=\"Preview-Bitmap\" path=\"p.png\"/></header>\n"
     "<resources>\n"
     "  <bitmap name=\"knob\" path=\"knob.png\" mask=\"#FF00FF\" alpha=\"#80\"/>\n"
     "  <filmstrip name=\"led\" path=\"led.png\" framecount=\"2\" defaultframe=\"1\" framealign=\"horizontal\" interval=\"40\"/>\n"
@@ -28,6 +31,8 @@ const char* const kUIRobustSkin =
     "  <cursor name=\"hand\" path=\"hand.cur\"/><animation name=\"spin\" bitmap=\"led\" mode=\"repeat|forward\" class=\"x\"/>\n"
     "  <bitmapfont name=\"digits\" bitmap=\"knob\" chars=\"0123456789\" charwidth=\"7\" columns=\"10\" givenwidth=\"#8\"/>\n"
     "  <shape name=\"sh\"><area name=\"a\" bitmap=\"knob\" offset=\"2,3\" attach=\"all\"/></shape>\n"
+    "  <bitmap name=\"once\" path=\"c1.png\" mask=\"#FF00FF\" data=\"temporary\"/><section name=\"r\" path=\"once\" "
+    "rect=\"1,1,3,3\" data=\"reference\"/><shape name=\"sh2\"><area bitmap=\"once\"/><area bitmap=\"r\"/></shape>\n"
     "  <preset name=\"factory\" path=\"presets/f.xml\" flags=\"temporary\"/><fontresource name=\"none\"/>\n"
     "  <customsettings name=\"cs\" title=\"Bar\" style=\"grouping|reorder\" category=\"c\"><customitem name=\"i\" "
     "title=\"Item\" style=\"fixed|floating\" group=\"g\" command=\"Edit|Undo\" shortcut=\"Ctrl+Z\"/>"
@@ -80,6 +85,37 @@ void uiExercise(UIElement* element)
         uiExercise(element->getChild(i));
 }
 
+// The files the sample skin names, as tiny pictures (with pixels of the mask colour) and cursors.
+UIMemoryFileSystem* uiRobustFiles()
+{
+    static UIMemoryFileSystem* files = [] {
+        auto made = new UIMemoryFileSystem();
+        for (const char* name : {"knob.png", "led.png", "frame.png", "a.png", "c1.png", "s.png", "v.png", "p.png"})
+            made->files[name] = bmpFile(4, 4, [](int32 x, int32 y) { return x == y ? 0xFF00FFu : 0x336699u; });
+        for (const char* name : {"hand.cur", "arrow.cur"})
+            made->files[name] = ucursorfile::cursorFile({32});
+        return made;
+    }();
+    return files;
+}
+
+// Builds every resource object of what was read, over the sample's files; every file is closed again.
+void uiBuildResources(UIDescription* description)
+{
+    UIMemoryFileSystem* files = uiRobustFiles();
+    description->setFileSystem(files, nullptr);
+    description->preloadResources();
+    description->loadSchemeCursors();
+    for (const char* name : {"sh", "sh2"})
+        description->getShape(name);
+    if (UAnimation* animation = description->createAnimation("spin", nullptr, nullptr))
+        animation->decRef();
+    description->getBitmap("accent", true);
+    description->getCursor("hand");
+    EXPECT_EQ(files->open, 0);
+    description->setFileSystem(nullptr, nullptr);
+}
+
 // A small deterministic generator for the mutations.
 struct UIRobustRandom
 {
@@ -107,6 +143,7 @@ void uiReadSurvives(const std::string& text, uint32 mask, UIWizard* wizard)
     description->hasSchemeEntries();
     description->findTemplate("main");
     uiExercise(description->getRoot());
+    uiBuildResources(description);
     description->decRef();
 }
 
@@ -134,6 +171,9 @@ TEST(UIDescriptionReaderRobustness, TheSampleSkinReads)
     int32 define = 0;
     EXPECT_TRUE(description->getDefine("small", define)) << "no skin manager defines big";
     uiExercise(description->getRoot());
+    uiBuildResources(description);
+    EXPECT_NE(description->getShape("sh"), nullptr);
+    EXPECT_NE(description->getPreviewBitmap(), nullptr);
     description->decRef();
 }
 

@@ -12,6 +12,7 @@
 
 #include <gtest/gtest.h>
 
+#include <functional>
 #include <map>
 #include <string>
 #include <vector>
@@ -59,8 +60,9 @@ public:
     }
 };
 
-// A 24-bit bottom-up BMP file of the size, every pixel grey.
-inline std::vector<uint8> bmpFile(int32 width, int32 height)
+// A 24-bit bottom-up BMP file of the size; every pixel grey, or the colour (0xRRGGBB) the function gives
+// for its column and row (row 0 at the top).
+inline std::vector<uint8> bmpFile(int32 width, int32 height, std::function<uint32(int32, int32)> pixel = nullptr)
 {
     const int32 row = ((width * 3 + 3) / 4) * 4;
     const uint32 pixels = uint32(row * height);
@@ -82,16 +84,30 @@ inline std::vector<uint8> bmpFile(int32 width, int32 height)
     put(pixels, 4);
     put(0, 16);
     out.resize(out.size() + pixels, 0x80);
+    if (pixel)
+        for (int32 y = 0; y < height; ++y)
+            for (int32 x = 0; x < width; ++x) {
+                const uint32 rgb = pixel(x, y);
+                const size_t at = 54 + size_t(height - 1 - y) * size_t(row) + size_t(x) * 3;
+                out[at] = uint8(rgb);
+                out[at + 1] = uint8(rgb >> 8);
+                out[at + 2] = uint8(rgb >> 16);
+            }
     return out;
 }
 
-// A description read from the resources section's text, over the file system.
-inline CmRef<UIDescription> readResources(const std::string& resources, FFileSystem* files)
+// A description read from a whole skin text, over the file system.
+inline CmRef<UIDescription> readSkinDescription(const std::string& text, FFileSystem* files)
 {
-    const std::string text = "<skin><resources>" + resources + "</resources></skin>";
     UIDescriptionReader reader(text.c_str(), int32(text.size()));
     EXPECT_TRUE(reader.parse(nullptr)) << text;
     auto description = CmRef<UIDescription>::adopt(reader.take(false));
     description->setFileSystem(files, nullptr);
     return description;
+}
+
+// A description read from the resources section's text, over the file system.
+inline CmRef<UIDescription> readResources(const std::string& resources, FFileSystem* files)
+{
+    return readSkinDescription("<skin><resources>" + resources + "</resources></skin>", files);
 }
