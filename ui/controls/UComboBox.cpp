@@ -6,9 +6,9 @@
 #include "ui/controls/UTextEdit.h"
 #include "ui/controls/UUpDownBox.h"
 #include "ui/controls/UValue.h"
-#include "ui/platform/UPopupListWindow.h"
 #include "ui/platform/UWindow.h"
 #include "ui/skin/UScheme.h"
+#include "ui/views/UMatrixPopupClient.h"
 #include "ui/views/UStringList.h"
 
 namespace {
@@ -19,39 +19,11 @@ UComboBox::ListPopup& comboListPopup()
     return popup;
 }
 
-// The string list's side of the popup list: rows of one column, highlighted by selection.
-class StringListClient : public UPopupListClient
-{
-public:
-    explicit StringListClient(UStringList* list) : UPopupListClient(list), list(list) {}
-
-    bool getCellAt(const UPoint& where, int32& row, int32& column) override
-    {
-        return list->getCellAt(where, column, row);
-    }
-    void setHighlight(int32 row, int32, bool on) override
-    {
-        if (on)
-            list->selectRow(row);
-        else
-            list->deselectRow(row);
-    }
-    bool getSelection(int32& row, int32& column) override
-    {
-        row = list->getSelectedIndex();
-        column = 0;
-        return row >= 0;
-    }
-
-private:
-    UStringList* list;
-};
-
 int32 runListPopup(const UPoint& where, UStringList& list)
 {
     if (comboListPopup())
         return comboListPopup()(where, list);
-    StringListClient client(&list);
+    UMatrixPopupClient client(&list);
     int32 row = -1;
     int32 column = -1;
     return client.popup(where, &row, &column, 0) ? row : -1;

@@ -1,6 +1,7 @@
 #include "ui/controls/UMenuValue.h"
 
 #include "core/CmClassRecord.h"
+#include "core/FMessage.h"
 #include "platform/components/FHostClassRegistry.h"
 
 #include <climits>
@@ -15,10 +16,15 @@ class Entry : public CmObject
 {
     CM_CLASS_UNREGISTERED (Entry, CmObject)
 public:
-    Entry(const char* t, int32 g) : title(t), tag(g) {}
-    Entry(const Entry& other) : CmObject(other), title(other.title), tag(other.tag) {}
+    Entry(const char* t, int32 g, CmObject* r) : title(t), tag(g), target(r), enabled(true) {}
+    Entry(const Entry& other)
+        : CmObject(other), title(other.title), tag(other.tag), target(other.target), enabled(other.enabled)
+    {
+    }
     CmCString title;
     int32 tag;
+    CmObject* target; // not owned
+    bool enabled;
 };
 
 const FUID kHostClass(0xEAE9229E, 0x58A740AC, 0xA051C4D7, 0x1B496D5A);
@@ -105,7 +111,10 @@ void UMenuValue::updateRange()
     setMax(largest);
 }
 
-void UMenuValue::addEntry(const char* title, int32 entryTag) { entries.add(new menu_value::Entry(title, entryTag)); }
+void UMenuValue::addEntry(const char* title, int32 entryTag, CmObject* entryTarget)
+{
+    entries.add(new menu_value::Entry(title, entryTag, entryTarget));
+}
 
 void UMenuValue::removeEntries() { entries.removeAll(); }
 
@@ -123,6 +132,40 @@ int32 UMenuValue::getEntryTag(int32 index) const
         return 0;
     const menu_value::Entry* e = static_cast<const menu_value::Entry*>(entries.at(index));
     return e ? e->tag : 0;
+}
+
+bool UMenuValue::isEntryEnabled(int32 index) const
+{
+    if (index < 0 || index >= countEntries())
+        return false;
+    const menu_value::Entry* e = static_cast<const menu_value::Entry*>(entries.at(index));
+    return e && e->enabled;
+}
+
+void UMenuValue::setEntryEnabled(int32 index, bool on)
+{
+    if (index < 0 || index >= countEntries())
+        return;
+    if (menu_value::Entry* e = static_cast<menu_value::Entry*>(entries.at(index)))
+        e->enabled = on;
+}
+
+void UMenuValue::updateEnabledStates()
+{
+    for (int32 i = 0; i < countEntries(); ++i) {
+        menu_value::Entry* e = static_cast<menu_value::Entry*>(entries.at(i));
+        if (!e)
+            continue;
+        if (!e->target) {
+            e->enabled = false;
+            continue;
+        }
+        FMessage query("MenuCanSelect");
+        query.setInt("Tag", e->tag);
+        const int32 answer = e->target->handleMessage(query);
+        if (answer != kLeaveEnabledState)
+            e->enabled = answer == 1;
+    }
 }
 
 bool UMenuValue::isSeparator(int32 index) const

@@ -30,6 +30,8 @@ public:
     static const char* const kSeparator;  // "~-~"
     // The text of no choice.
     static const char* const kNoChoice;   // " - "
+    // The answer to "MenuCanSelect" that leaves an entry's enabled state as it is.
+    enum : int32 { kLeaveEnabledState = 100 };
 
     explicit UMenuValue(bool byTag = false);
     // Copies the entries and the mode.
@@ -63,7 +65,8 @@ public:
     UMenuValueInterface* getMenuInterface() { return &menuPart; }
 
     //--- The entries.
-    void addEntry(const char* title, int32 entryTag);
+    // The target (not owned) is asked whether the entry can be chosen; it outlives the entry.
+    void addEntry(const char* title, int32 entryTag, CmObject* entryTarget = nullptr);
     void addSeparator() { addEntry(kSeparator, 0); }
     void removeEntries();
     int32 countEntries() const { return entries.getCount(); }
@@ -71,6 +74,12 @@ public:
     const char* getEntryTitle(int32 index) const;
     int32 getEntryTag(int32 index) const;
     bool isSeparator(int32 index) const;
+    // Entries start enabled; false outside 0..count-1.
+    bool isEntryEnabled(int32 index) const;
+    void setEntryEnabled(int32 index, bool on);
+    // Asks each entry's target "MenuCanSelect" with the entry's "Tag": 1 enables the entry, 100 leaves
+    // its state, any other answer disables it; an entry without a target is disabled.
+    void updateEnabledStates();
     // The first entry with the tag, -1 when none.
     int32 findEntryByTag(int32 entryTag) const;
     // The entries changed: updateRange.

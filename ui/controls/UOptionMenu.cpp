@@ -10,6 +10,8 @@
 #include "ui/platform/UPen.h"
 #include "ui/platform/UWindow.h"
 #include "ui/skin/UScheme.h"
+#include "ui/views/UMatrixPopupClient.h"
+#include "ui/views/UStringList.h"
 
 #include <windows.h>
 
@@ -23,6 +25,51 @@ UOptionMenu::ChoicePopup& optionMenuChoicePopup()
     return popup;
 }
 
+// The system's menu metrics, read once: the height of an entry, of a separator and of the work area.
+struct MenuMetrics
+{
+    int32 itemHeight = 0;
+    int32 separatorHeight = 0;
+    int32 areaHeight = 0;
+};
+
+const MenuMetrics& systemMenuMetrics()
+{
+    static MenuMetrics metrics;
+    static bool measured = false;
+    if (measured)
+        return metrics;
+    measured = true;
+    NONCLIENTMETRICSA nonClient = {};
+    nonClient.cbSize = sizeof(nonClient);
+    int32 menuHeight = GetSystemMetrics(SM_CYMENU);
+    if (SystemParametersInfoA(SPI_GETNONCLIENTMETRICS, sizeof(nonClient), &nonClient, 0)) {
+        menuHeight = nonClient.iMenuHeight;
+        if (HDC display = CreateDCA("DISPLAY", nullptr, nullptr, nullptr)) {
+            HFONT font = CreateFontIndirectA(&nonClient.lfMenuFont);
+            HGDIOBJ previous = font ? SelectObject(display, font) : nullptr;
+            TEXTMETRICA text = {};
+            if (GetTextMetricsA(display, &text)) {
+                const int32 leading = text.tmInternalLeading + text.tmExternalLeading;
+                metrics.itemHeight = text.tmInternalLeading || text.tmExternalLeading ? text.tmHeight + leading + 2
+                                                                                       : text.tmHeight + 3;
+            }
+            if (previous)
+                SelectObject(display, previous);
+            if (font)
+                DeleteObject(font);
+            DeleteDC(display);
+        }
+    }
+    if (metrics.itemHeight <= 0)
+        metrics.itemHeight = menuHeight;
+    metrics.separatorHeight = menuHeight / 2;
+    RECT work;
+    metrics.areaHeight = SystemParametersInfoA(SPI_GETWORKAREA, 0, &work, 0) ? int32(work.bottom - work.top)
+                                                                             : GetSystemMetrics(SM_CYSCREEN);
+    return metrics;
+}
+
 // The native popup menu of the choices; the chosen index or -1.
 int32 optionMenuNativePopup(const UPoint& where, const UChoiceList& choices)
 {
@@ -31,10 +78,13 @@ int32 optionMenuNativePopup(const UPoint& where, const UChoiceList& choices)
         return -1;
     for (size_t i = 0; i < choices.size(); ++i) {
         const UChoiceEntry& entry = choices[i];
+        const UINT breakFlag = entry.columnBreak ? MF_MENUBARBREAK : 0;
         if (entry.separator)
-            AppendMenuA(menu, MF_SEPARATOR, 0, nullptr);
+            AppendMenuA(menu, MF_SEPARATOR | breakFlag, 0, nullptr);
         else
-            AppendMenuA(menu, MF_STRING | (entry.checked ? MF_CHECKED : 0), UINT_PTR(i + 1), entry.title.text());
+            AppendMenuA(menu,
+                        MF_STRING | breakFlag | (entry.checked ? MF_CHECKED : 0) | (entry.enabled ? 0 : MF_GRAYED),
+                        UINT_PTR(i + 1), entry.title.text());
     }
     UController* controller = UController::getInstance();
     HWND owner = controller ? controller->getFrameWindow() : nullptr;
@@ -44,6 +94,12 @@ int32 optionMenuNativePopup(const UPoint& where, const UChoiceList& choices)
                                           owner, nullptr));
     DestroyMenu(menu);
     return chosen > 0 ? chosen - 1 : -1;
+}
+
+// A choice a person can make: inside the list, no separator, enabled.
+bool isChoosable(const UChoiceList& choices, int32 chosen)
+{
+    return chosen >= 0 && chosen < int32(choices.size()) && !choices[chosen].separator && choices[chosen].enabled;
 }
 
 // The arrow strokes of the four directions, offsets from the centre: three pairs of points each.
@@ -74,8 +130,24 @@ UOptionMenu::ChoicePopup UOptionMenu::setChoicePopup(ChoicePopup popup)
     return previous;
 }
 
-int32 UOptionMenu::popupChoices(const UPoint& where, const UChoiceList& choices)
+void UOptionMenu::markColumnBreaks(UChoiceList& choices, int32 itemHeight, int32 separatorHeight, int32 areaHeight)
 {
+    int32 height = 0;
+    for (size_t i = 0; i < choices.size(); ++i) {
+        UChoiceEntry& entry = choices[i];
+        entry.columnBreak = i > 0 && height > areaHeight;
+        if (entry.columnBreak)
+            height = 0;
+        height += entry.separator ? separatorHeight : itemHeight;
+    }
+}
+
+int32 UOptionMenu::popupChoices(const UPoint& where, UChoiceList& choices, bool menuBreak)
+{
+    if (menuBreak) {
+        const MenuMetrics& metrics = systemMenuMetrics();
+        markColumnBreaks(choices, metrics.itemHeight, metrics.separatorHeight, metrics.areaHeight);
+    }
     if (optionMenuChoicePopup())
         return optionMenuChoicePopup()(where, choices);
     return optionMenuNativePopup(where, choices);
@@ -108,12 +180,13 @@ UChoiceList UOptionMenu::choicesOfMenuValue(UMenuValue* menuValue, bool check)
         entry.title = menuValue->getEntryTitle(i);
         entry.tag = menuValue->getEntryTag(i);
         entry.checked = check && i == checkedIndex && !entry.separator;
+        entry.enabled = menuValue->isEntryEnabled(i);
         choices.push_back(entry);
     }
     return choices;
 }
 
-int32 UOptionMenu::popupValueMenu(const UPoint& where, UValue* value, bool, bool noCheck)
+int32 UOptionMenu::popupValueMenu(const UPoint& where, UValue* value, bool menuBreak, bool noCheck)
 {
     if (!value)
         return -1;
@@ -128,10 +201,10 @@ int32 UOptionMenu::popupValueMenu(const UPoint& where, UValue* value, bool, bool
     const bool fromMenu = !choices.empty();
     if (!fromMenu)
         choices = buildChoicesFromValue(value, noCheck);
-    const int32 chosen = popupChoices(where, choices);
+    const int32 chosen = popupChoices(where, choices, menuBreak && !fromMenu);
     if (menuValue)
         menuValue->clearEntries();
-    if (chosen < 0 || chosen >= int32(choices.size()))
+    if (!isChoosable(choices, chosen))
         return -1;
     if (fromMenu && menuValue->isByTag()) {
         value->beginEdit();
@@ -356,44 +429,31 @@ bool UOptionMenu::onMouseDown(const UPoint&)
 
     CmRef<UMenuValue> menuValue(getMenuValue());
     const bool command = hasStyle(kCommandMenu);
-    const bool asList = hasStyle(kPopupSelect) && !hasStyle(kCommandMenu | kUpdateEnabled);
-    if (menuValue && asList) {
-        void* custom = nullptr;
-        if (menuValue->queryInterface(UMenuPopupInterface::iid.bytes(), &custom) == kResultOk && custom) {
-            UMenuPopupInterface* popup = static_cast<UMenuPopupInterface*>(custom);
-            popup->showPopup(where);
-            popup->release();
-            menuValue = nullptr;
-        }
-    }
-    if (menuValue) {
+    const bool menuBreak = hasStyle(kMenuBreak);
+    const bool listFirst = hasStyle(kPopupSelect) && !hasStyle(kCommandMenu | kUpdateEnabled);
+    if (menuValue && !listFirst) {
         menuValue->buildEntries();
+        if (hasStyle(kUpdateEnabled))
+            menuValue->updateEnabledStates();
         if (!command)
             menuValue->updateRange();
         UChoiceList choices = choicesOfMenuValue(menuValue.get(), !command);
-        if (asList) {
-            // The list opens below the field, moved by the popup rectangle's offset.
-            where.h += popupRect.left;
-            where.v += popupRect.top;
-        }
-        const int32 chosen = popupChoices(where, choices);
-        if (chosen >= 0 && chosen < int32(choices.size()) && !choices[chosen].separator) {
+        const int32 chosen = popupChoices(where, choices, menuBreak);
+        if (isChoosable(choices, chosen)) {
             value->beginEdit();
             value->setIntValue(menuValue->isByTag() ? choices[chosen].tag : chosen);
             value->endEdit();
         }
         menuValue->clearEntries();
-    } else if (!getMenuValue()) {
+    } else if (hasStyle(kPopupSelect)) {
+        popupList(menuValue.get());
+    } else {
         CmRef<CmObject> holdTarget(value->getTarget());
         const int32 minimum = value->getMin();
         const int32 current = value->getValue();
         UChoiceList choices = buildChoicesFromValue(value, command);
-        if (asList) {
-            where.h += popupRect.left;
-            where.v += popupRect.top;
-        }
-        const int32 chosen = popupChoices(where, choices);
-        if (chosen >= 0 && chosen < int32(choices.size()) && (command || chosen + minimum != current)) {
+        const int32 chosen = popupChoices(where, choices, menuBreak);
+        if (isChoosable(choices, chosen) && (command || chosen + minimum != current)) {
             value->beginEdit();
             value->setIntValue(chosen + minimum);
             value->endEdit();
@@ -404,6 +464,75 @@ bool UOptionMenu::onMouseDown(const UPoint&)
     if (!hasStyle(kRollover) || isMouseOver())
         showPressedLook();
     return true;
+}
+
+std::vector<int32> UOptionMenu::fillList(UStringList& list, UMenuValue* menuValue) const
+{
+    std::vector<int32> rowValues;
+    const int32 current = value->getValue();
+    int32 currentRow = -1;
+    if (menuValue && menuValue->isByTag()) {
+        for (int32 i = 0; i < menuValue->countEntries(); ++i) {
+            const char* title = menuValue->getEntryTitle(i);
+            list.appendString(title ? title : "");
+            rowValues.push_back(menuValue->getEntryTag(i));
+            if (rowValues.back() == current)
+                currentRow = i;
+        }
+    } else {
+        CmCString text;
+        for (int32 v = value->getMin(); v <= value->getMax(); ++v) {
+            value->getStringForValue(v, text);
+            list.appendString(text.text() ? text.text() : "");
+            if (v == current)
+                currentRow = int32(rowValues.size());
+            rowValues.push_back(v);
+            if (v == INT32_MAX)
+                break;
+        }
+    }
+    if (currentRow >= 0) {
+        list.selectRow(currentRow);
+        list.showCurrentRow(0, currentRow);
+    }
+    return rowValues;
+}
+
+void UOptionMenu::popupList(UMenuValue* menuValue)
+{
+    if (menuValue) {
+        void* custom = nullptr;
+        if (menuValue->queryInterface(UMenuPopupInterface::iid.bytes(), &custom) == kResultOk && custom) {
+            UPoint where(0, frame.getHeight());
+            localToScreen(where);
+            UMenuPopupInterface* popup = static_cast<UMenuPopupInterface*>(custom);
+            popup->showPopup(where);
+            popup->release();
+            return;
+        }
+        menuValue->updateRange();
+    }
+    const int32 width = popupRect.getWidth() > 0 ? popupRect.getWidth()
+                        : fieldWidth > 0         ? fieldWidth
+                                                 : frame.getWidth();
+    const int32 height = popupRect.getHeight() > 0 ? popupRect.getHeight() : int32(kListPopupHeight);
+    const int32 scrollBar = UControlLook::getScheme(this).getMetric(UScheme::kMetricScrollBarWidth);
+    CmRef<UStringList> list =
+        CmRef<UStringList>::adopt(new UStringList(URect(0, 0, width + scrollBar, height), kListPopupStyle, 0, nullptr));
+    const std::vector<int32> rowValues = fillList(*list, menuValue);
+
+    UPoint where(0, size.getHeight());
+    localToScreen(where);
+    where.h += popupRect.left;
+    where.v += popupRect.top;
+    UMatrixPopupClient client(list.get());
+    int32 row = -1;
+    int32 column = -1;
+    if (!client.popup(where, &row, &column, 0) || row < 0 || row >= int32(rowValues.size()))
+        return;
+    value->beginEdit();
+    value->setIntValue(rowValues[size_t(row)]);
+    value->endEdit();
 }
 
 void UOptionMenu::drawArrow(UDrawPort& port, const URect& rect, int32 direction)

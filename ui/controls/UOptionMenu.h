@@ -10,6 +10,7 @@
 #include <vector>
 
 class UMenuValue;
+class UStringList;
 
 // The custom popup a menu value may offer in place of the list of choices.
 class UMenuPopupInterface : public FInterface
@@ -23,13 +24,16 @@ protected:
     ~UMenuPopupInterface() {}
 };
 
-// One choice of a popup: a title with its tag, or a separator.
+// One choice of a popup: a title with its tag, or a separator. A disabled choice cannot be chosen; a
+// column break starts a new column of the popup with this choice.
 struct UChoiceEntry
 {
     CmCString title;
     int32 tag = 0;
     bool checked = false;
     bool separator = false;
+    bool enabled = true;
+    bool columnBreak = false;
 };
 typedef std::vector<UChoiceEntry> UChoiceList;
 
@@ -48,6 +52,10 @@ public:
         kInvisible = 0x400000,
         kHideFirst = 0x800000
     };
+    // The list popup's table: type-ahead, a field frame and a vertical scroll bar.
+    enum : uint64 { kListPopupStyle = 0x8000012 };
+    // The list popup's height when the popup rectangle gives none.
+    enum : int32 { kListPopupHeight = 100 };
     // The pressed look of the arrow, in the own-resources byte.
     enum : uint8 { kPressed = 0x10 };
     enum Direction : int32 { kArrowLeft, kArrowRight, kArrowUp, kArrowDown };
@@ -87,14 +95,19 @@ public:
     // One choice per value of the range, tagged with the value; the current one checked unless noCheck.
     static UChoiceList buildChoicesFromValue(UValue* value, bool noCheck);
     // Pops up the value's choices at the screen point and sets the chosen one as a user edit; -1 when
-    // cancelled, else the chosen index (tag mode) or the value set.
-    static int32 popupValueMenu(const UPoint& where, UValue* value, bool menuFlag4, bool noCheck);
+    // cancelled, else the chosen index (tag mode) or the value set. A menu built from the range breaks
+    // into columns with menuBreak (see popupChoices).
+    static int32 popupValueMenu(const UPoint& where, UValue* value, bool menuBreak, bool noCheck);
 
     // Shows choices at a screen point and answers the chosen index, -1 for none. The default shows a
     // native popup menu; tests put a person's choice in its place (null restores the default).
     typedef std::function<int32(const UPoint& where, const UChoiceList& choices)> ChoicePopup;
     static ChoicePopup setChoicePopup(ChoicePopup popup);
-    static int32 popupChoices(const UPoint& where, const UChoiceList& choices);
+    // With menuBreak the choices first get their column breaks for the system's menu metrics.
+    static int32 popupChoices(const UPoint& where, UChoiceList& choices, bool menuBreak = false);
+    // Marks the choices that start a new column: a choice starts one when the choices above it in its
+    // column are already taller than the area; separators count separatorHeight, others itemHeight.
+    static void markColumnBreaks(UChoiceList& choices, int32 itemHeight, int32 separatorHeight, int32 areaHeight);
 
 protected:
     int32 arrowWidth() const { return isLed() ? 7 : 12; }
@@ -103,6 +116,11 @@ protected:
     void showPressedLook();
     // The choices of a menu value, the current one checked when asked.
     static UChoiceList choicesOfMenuValue(UMenuValue* menuValue, bool check);
+    // The menu value's own popup or the scrolling list of the choices below the field; the chosen row
+    // sets the value as a user edit.
+    void popupList(UMenuValue* menuValue);
+    // Fills the list with the choices and answers the value of each row.
+    std::vector<int32> fillList(UStringList& list, UMenuValue* menuValue) const;
 
     URect popupRect;
 };

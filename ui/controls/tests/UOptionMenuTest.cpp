@@ -2,6 +2,7 @@
 // native menu), the wheel and the arrow keys step through them, and the styles change what is shown.
 #include "core/CmRef.h"
 #include "core/FMessage.h"
+#include "ui/controls/UControlLook.h"
 #include "ui/controls/UIntValue.h"
 #include "ui/controls/UMenuValue.h"
 #include "ui/controls/UOptionMenu.h"
@@ -9,12 +10,19 @@
 #include "ui/controls/tests/ValueTestSupport.h"
 #include "ui/platform/UDrawPort.h"
 #include "ui/platform/UPen.h"
+#include "ui/platform/UDocWindow.h"
+#include "ui/platform/UPopupListWindow.h"
 #include "ui/platform/UWindow.h"
 #include "ui/platform/tests/DrawTestSupport.h"
 #include "ui/platform/tests/UControllerTestSupport.h"
+#include "ui/skin/UScheme.h"
+#include "ui/views/UMatrixClient.h"
+#include "ui/views/UStringList.h"
 
 #include <gtest/gtest.h>
 
+#include <functional>
+#include <map>
 #include <string>
 #include <vector>
 
@@ -152,7 +160,6 @@ TEST_F(UOptionMenuTest, ARangeWithoutMenuOffersEveryValue)
         {0, 1, 4, 1},                         // the second entry
         {0, 0, 3, 0},                         // the current entry sets nothing
         {0, -1, 3, 0},                        // cancelled
-        {UOptionMenu::kPopupSelect, 2, 5, 1}, // as a list
         {UOptionMenu::kCommandMenu, 0, 3, 1}, // a command menu sets even the current entry
     };
     for (const Case& c : cases) {
@@ -330,4 +337,471 @@ TEST_F(UOptionMenuTest, ArrowsAreThreeStrokesAroundTheCentre)
         EXPECT_EQ(rows, c.rows);
     }
     window->setDrawDevice(nullptr);
+}
+
+//------------------------------------------------------------------------------------------------------------
+// Enabled states and column breaks of the popup menu
+//------------------------------------------------------------------------------------------------------------
+
+namespace {
+
+// Answers "MenuCanSelect" from its table by tag (0 for a tag it does not know) and notes what it was asked.
+class CanSelectTarget : public CmObject
+{
+    CM_CLASS_UNREGISTERED(CanSelectTarget, CmObject)
+public:
+    int32 handleMessage(FMessage& message) override
+    {
+        if (!message.isNamed("MenuCanSelect"))
+            return 0;
+        const int32 tag = int32(message.getInt("Tag"));
+        asked.push_back(tag);
+        const auto found = answers.find(tag);
+        return found == answers.end() ? 0 : found->second;
+    }
+    std::map<int32, int32> answers;
+    std::vector<int32> asked;
+};
+
+} // namespace
+
+TEST_F(UOptionMenuTest, TheUpdateStyleLetsEachEntrysTargetDecideWhetherItCanBeChosen)
+{
+    struct Case
+    {
+        const char* name;
+        int32 style;
+        int32 pick;
+        std::vector<bool> expectEnabled;
+        std::vector<int32> expectAsked;
+        int32 expectValue;
+    };
+    // "On" answers 1, "Off" 0, "Kept on" and "Kept off" 100 (leave as it is), "Loose" has no target.
+    const std::vector<Case> cases = {
+        {"without the style nobody is asked", 0, 1, {true, true, true, false, true}, {}, 1},
+        {"a disabled entry cannot be chosen", UOptionMenu::kUpdateEnabled, 1, {true, false, true, false, false},
+         {1, 2, 3, 4}, 4},
+        {"an enabled entry can", UOptionMenu::kUpdateEnabled, 2, {true, false, true, false, false}, {1, 2, 3, 4}, 2},
+        {"an entry left disabled stays so", UOptionMenu::kUpdateEnabled, 3, {true, false, true, false, false},
+         {1, 2, 3, 4}, 4},
+        {"with the style the menu pops up, not the list", UOptionMenu::kUpdateEnabled | UOptionMenu::kPopupSelect, 0,
+         {true, false, true, false, false}, {1, 2, 3, 4}, 0},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        auto target = CmRef<CanSelectTarget>::adopt(new CanSelectTarget());
+        target->answers = {{1, 1}, {2, 0}, {3, UMenuValue::kLeaveEnabledState}, {4, UMenuValue::kLeaveEnabledState}};
+        auto menuValue = CmRef<UMenuValue>::adopt(new UMenuValue(false));
+        menuValue->addEntry("On", 1, target.get());
+        menuValue->addEntry("Off", 2, target.get());
+        menuValue->addEntry("Kept on", 3, target.get());
+        menuValue->addEntry("Kept off", 4, target.get());
+        menuValue->addEntry("Loose", 5);
+        menuValue->setEntryEnabled(3, false);
+        menuValue->updateRange();
+        menuValue->setValue(4);
+        auto menu = makeMenu(menuValue.get(), c.style);
+        ChoiceScope person(c.pick);
+        menu->onMouseDown(UPoint(2, 2));
+        ASSERT_EQ(person.popups, 1);
+        std::vector<bool> enabled;
+        for (const UChoiceEntry& entry : person.offered)
+            enabled.push_back(entry.enabled);
+        EXPECT_EQ(enabled, c.expectEnabled);
+        EXPECT_EQ(target->asked, c.expectAsked);
+        EXPECT_EQ(menuValue->getValue(), c.expectValue);
+    }
+}
+
+TEST(UOptionMenuColumns, AChoiceStartsAColumnOnceTheChoicesAboveItAreTallerThanTheArea)
+{
+    struct Case
+    {
+        const char* name;
+        const char* entries; // "x" an entry 10 high, "-" a separator 4 high
+        int32 area;
+        const char* breaks;  // "|" where a choice starts a column
+    };
+    const Case cases[] = {
+        {"all fit", "xxx", 30, "..."},
+        {"a full column is not taller", "xxxx", 30, "...."},
+        {"a taller one starts a column", "xxxxx", 25, "...|."},
+        {"separators count their own height", "x-xxx", 25, "....|"},
+        {"each column starts anew", "xxxxxxx", 15, "..|.|.|"},
+        {"no area: every choice but the first", "xxx", 0, ".||"},
+        {"no choices", "", 10, ""},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        UChoiceList choices;
+        for (const char* e = c.entries; *e; ++e) {
+            UChoiceEntry entry;
+            entry.separator = *e == '-';
+            choices.push_back(entry);
+        }
+        UOptionMenu::markColumnBreaks(choices, 10, 4, c.area);
+        std::string breaks;
+        for (const UChoiceEntry& entry : choices)
+            breaks += entry.columnBreak ? '|' : '.';
+        EXPECT_EQ(breaks, c.breaks);
+    }
+}
+
+TEST_F(UOptionMenuTest, MenuBreakSplitsAMenuTallerThanTheScreenIntoColumns)
+{
+    // A thousand entries are taller than any work area.
+    struct Case
+    {
+        const char* name;
+        bool menuBreak;
+        bool viaPopupValueMenu;
+        bool expectColumns;
+    };
+    const Case cases[] = {
+        {"option menu with menubreak", true, false, true},
+        {"option menu without", false, false, false},
+        {"popupValueMenu asked to break", true, true, true},
+        {"popupValueMenu not asked", false, true, false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        auto value = CmRef<UIntValue>::adopt(new UIntValue(0, 999));
+        ChoiceScope person(-1);
+        if (c.viaPopupValueMenu) {
+            UOptionMenu::popupValueMenu(UPoint(0, 0), value.get(), c.menuBreak, false);
+        } else {
+            auto menu = makeMenu(value.get(), c.menuBreak ? UOptionMenu::kMenuBreak : 0);
+            menu->onMouseDown(UPoint(2, 2));
+        }
+        ASSERT_EQ(person.offered.size(), 1000u);
+        EXPECT_FALSE(person.offered[0].columnBreak);
+        int32 breaks = 0;
+        for (const UChoiceEntry& entry : person.offered)
+            breaks += entry.columnBreak ? 1 : 0;
+        EXPECT_EQ(breaks > 0, c.expectColumns);
+    }
+}
+
+//------------------------------------------------------------------------------------------------------------
+// The scrolling list of "popupselect"
+//------------------------------------------------------------------------------------------------------------
+
+namespace {
+
+// A menu value that shows a popup of its own and notes where.
+class OwnPopupValue : public UMenuValue
+{
+    CM_CLASS_UNREGISTERED(OwnPopupValue, UMenuValue)
+public:
+    OwnPopupValue() : part(this) {}
+    tresult CM_COMCALL queryInterface(const FUIDBytes iid, void** obj) override
+    {
+        if (obj && FUID::equal(iid, UMenuPopupInterface::iid.bytes())) {
+            addRef();
+            *obj = &part;
+            return kResultOk;
+        }
+        return UMenuValue::queryInterface(iid, obj);
+    }
+
+    std::vector<UPoint> shownAt;
+    bool listWasOpen = false;
+
+private:
+    class Part : public UMenuPopupInterface
+    {
+    public:
+        explicit Part(OwnPopupValue* owner) : owner(owner) {}
+        tresult CM_COMCALL queryInterface(const FUIDBytes iid, void** obj) override
+        {
+            return owner->queryInterface(iid, obj);
+        }
+        uint32 CM_COMCALL addRef() override { return owner->addRef(); }
+        uint32 CM_COMCALL release() override { return owner->release(); }
+        void CM_COMCALL showPopup(const UPoint& where) override
+        {
+            owner->shownAt.push_back(where);
+            owner->listWasOpen = UPopupListWindow::getCurrentPopupList() != nullptr;
+        }
+
+    private:
+        OwnPopupValue* owner;
+    };
+    Part part;
+};
+
+// The list of the running popup list.
+UStringList* runningList()
+{
+    UPopupListWindow* window = UPopupListWindow::getCurrentPopupList();
+    return window && window->countChildren() > 0 ? cmCast<UStringList>(window->getChild(0)) : nullptr;
+}
+
+// The middle of a row in the popup list window's coordinates.
+UPoint rowInWindow(UStringList* list, int32 row)
+{
+    URect cell;
+    list->getCellRect(0, row, cell);
+    UPoint middle((cell.left + cell.right) / 2, (cell.top + cell.bottom) / 2);
+    return list->getMatrixClient()->localToWindow(middle);
+}
+
+std::vector<std::string> rowsOf(UStringList* list)
+{
+    std::vector<std::string> rows;
+    for (int32 i = 0; list && i < list->getStringCount(); ++i)
+        rows.push_back(list->getString(i).text());
+    return rows;
+}
+
+// A person at the running list: hovers over the row and presses Return, or presses Esc for a row below 0.
+void choose(int32 row)
+{
+    UPopupListWindow* window = UPopupListWindow::getCurrentPopupList();
+    if (!window)
+        return;
+    if (row < 0) {
+        window->onKeyDown(UKeyCode(0, UKeyCode::kKeyEsc, 0));
+        return;
+    }
+    window->onMouseMove(rowInWindow(runningList(), row));
+    window->onKeyDown(UKeyCode(0, UKeyCode::kKeyReturn, 0));
+}
+
+class UOptionMenuListTest : public UOptionMenuTest
+{
+};
+
+} // namespace
+
+TEST_F(UOptionMenuListTest, TheListOffersEveryChoiceWithTheCurrentOneSelected)
+{
+    struct Case
+    {
+        const char* name;
+        std::function<CmRef<UValue>()> makeValue;
+        int32 start;
+        int32 pick;
+        std::vector<std::string> expectRows;
+        int32 expectSelected;
+        int32 expectValue;
+    };
+    const auto range = [] { return CmRef<UValue>::adopt(new UIntValue(3, 5)); };
+    const std::vector<Case> cases = {
+        {"a range, the third row", range, 3, 2, {"3", "4", "5"}, 0, 5},
+        {"a range, dismissed", range, 4, -1, {"3", "4", "5"}, 1, 4},
+        {"a menu by tag: its entries' titles", [] { return CmRef<UValue>(makeMenuValue(true).get()); }, 30, 0,
+         {"A", UMenuValue::kSeparator, "B"}, 2, 10},
+        {"a menu by position: the value's texts", [] { return CmRef<UValue>(makeMenuValue(false).get()); }, 0, 2,
+         {"A", UMenuValue::kNoChoice, "B"}, 0, 2},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        CmRef<UValue> value = c.makeValue();
+        value->setValue(c.start);
+        auto target = CmRef<RecordingTarget>::adopt(new RecordingTarget());
+        value->setTarget(target.get(), 0, false);
+        auto menu = makeMenu(value.get(), UOptionMenu::kPopupSelect, "Choice");
+        ChoiceScope nativeMenu(0);
+        std::vector<std::string> rows;
+        int32 selected = -2;
+        int32 rounds = 0;
+        uctest::ModalResponderScope person([&](UWindow*, int32 round) {
+            rounds = round + 1;
+            if (round == 0 && runningList()) {
+                rows = rowsOf(runningList());
+                selected = runningList()->getFirstSelectedRow();
+                choose(c.pick);
+            }
+            return round < 5;
+        });
+        EXPECT_TRUE(menu->onMouseDown(UPoint(2, 2)));
+        EXPECT_EQ(nativeMenu.popups, 0);
+        EXPECT_EQ(rows, c.expectRows);
+        EXPECT_EQ(selected, c.expectSelected);
+        EXPECT_EQ(value->getValue(), c.expectValue);
+        EXPECT_EQ(target->updates(), c.expectValue != c.start ? 1 : 0);
+        EXPECT_LT(rounds, 5) << "the list ended only because the responder gave up";
+        EXPECT_EQ(UPopupListWindow::getCurrentPopupList(), nullptr);
+        EXPECT_EQ(menu->getOwnResources() & UOptionMenu::kPressed, 0);
+    }
+}
+
+TEST_F(UOptionMenuListTest, TheListTakesItsSizeAndPlaceFromThePopupRectangle)
+{
+    struct Case
+    {
+        const char* name;
+        int32 fieldWidth;
+        URect popupRect;
+        int32 expectWidth; // before the scroll bar
+        int32 expectHeight;
+    };
+    const Case cases[] = {
+        {"the frame's width", 0, URect(), 120, 100},
+        {"the field's width", 70, URect(), 70, 100},
+        {"the popup rectangle's size and offset", 70, URect(10, 6, 160, 66), 150, 60},
+        {"only an offset", 0, URect(-4, 3, -4, 3), 120, 100},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        auto value = CmRef<UIntValue>::adopt(new UIntValue(0, 20));
+        auto menu = CmRef<UOptionMenu>::adopt(new UOptionMenu(URect(200, 150, 320, 170),
+                                                              UTextDisplay::kSizeDisplay | UOptionMenu::kPopupSelect,
+                                                              value.get(), "", c.fieldWidth));
+        menu->setPopupRect(c.popupRect);
+        const int32 scrollBar = UControlLook::getScheme(menu.get()).getMetric(UScheme::kMetricScrollBarWidth);
+        URect listFrame;
+        int32 rowHeight = 0;
+        URect placed;
+        uctest::ModalResponderScope person([&](UWindow* window, int32) {
+            if (UStringList* list = runningList()) {
+                listFrame = list->getFrame();
+                rowHeight = list->getRowHeight();
+                RECT r;
+                GetClientRect(window->getWindowHandle(), &r);
+                MapWindowPoints(window->getWindowHandle(), nullptr, reinterpret_cast<POINT*>(&r), 2);
+                placed = URect(r);
+            }
+            choose(-1);
+            return true;
+        });
+        menu->onMouseDown(UPoint(2, 2));
+        EXPECT_EQ(listFrame.getWidth(), c.expectWidth + scrollBar);
+        ASSERT_GT(rowHeight, 0);
+        // The string list may cut the height to whole rows.
+        EXPECT_LE(listFrame.getHeight(), c.expectHeight);
+        EXPECT_GT(listFrame.getHeight(), c.expectHeight - rowHeight);
+        UPoint below(0, menu->getSize().getHeight());
+        menu->localToScreen(below);
+        EXPECT_EQ(placed.left, below.h + c.popupRect.left);
+        EXPECT_EQ(placed.top, below.v + c.popupRect.top);
+    }
+}
+
+TEST_F(UOptionMenuListTest, TheCurrentRowIsScrolledIntoView)
+{
+    auto value = CmRef<UIntValue>::adopt(new UIntValue(0, 49));
+    value->setValue(40);
+    auto menu = makeMenu(value.get(), UOptionMenu::kPopupSelect);
+    bool rowUnderItsMiddle = false;
+    uctest::ModalResponderScope person([&](UWindow*, int32) {
+        if (UStringList* list = runningList()) {
+            UPoint middle = rowInWindow(list, 40);
+            list->windowToLocal(middle);
+            int32 row = -1, column = -1;
+            rowUnderItsMiddle = list->getCellAt(middle, column, row) && row == 40;
+        }
+        choose(-1);
+        return true;
+    });
+    menu->onMouseDown(UPoint(2, 2));
+    EXPECT_TRUE(rowUnderItsMiddle);
+    EXPECT_EQ(value->getValue(), 40);
+}
+
+TEST_F(UOptionMenuListTest, AMenuValueWithItsOwnPopupShowsThatInsteadOfAnyList)
+{
+    struct Case
+    {
+        const char* name;
+        int32 style;
+        size_t expectOwnPopups;
+        int32 expectNativeMenus;
+    };
+    const Case cases[] = {
+        {"popupselect", UOptionMenu::kPopupSelect, 1, 0},
+        {"without popupselect the menu", 0, 0, 1},
+        {"a command menu pops up its menu", UOptionMenu::kPopupSelect | UOptionMenu::kCommandMenu, 0, 1},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        auto value = CmRef<OwnPopupValue>::adopt(new OwnPopupValue());
+        value->addEntry("A", 1);
+        value->updateRange();
+        auto menu = CmRef<UOptionMenu>::adopt(new UOptionMenu(URect(40, 30, 160, 50), c.style, value.get(), "", 0));
+        ChoiceScope nativeMenu(-1);
+        int32 rounds = 0;
+        uctest::ModalResponderScope person([&](UWindow*, int32) {
+            ++rounds;
+            choose(-1);
+            return true;
+        });
+        menu->onMouseDown(UPoint(2, 2));
+        ASSERT_EQ(value->shownAt.size(), c.expectOwnPopups);
+        if (c.expectOwnPopups) {
+            UPoint below(0, menu->getFrame().getHeight());
+            menu->localToScreen(below);
+            EXPECT_EQ(value->shownAt[0], below);
+            EXPECT_FALSE(value->listWasOpen);
+        }
+        EXPECT_EQ(nativeMenu.popups, c.expectNativeMenus);
+        EXPECT_EQ(rounds, 0);
+        EXPECT_EQ(value->getRefCount(), 2) << "the test's and the menu's references";
+    }
+}
+
+TEST_F(UOptionMenuListTest, ASecondListWhileOneRunsIsRefusedAndLeavesItsValue)
+{
+    auto first = CmRef<UIntValue>::adopt(new UIntValue(0, 3));
+    auto second = CmRef<UIntValue>::adopt(new UIntValue(0, 3));
+    second->setValue(1);
+    auto firstMenu = makeMenu(first.get(), UOptionMenu::kPopupSelect);
+    auto secondMenu = makeMenu(second.get(), UOptionMenu::kPopupSelect);
+    int32 rounds = 0;
+    uctest::ModalResponderScope person([&](UWindow*, int32 round) {
+        ++rounds;
+        if (round == 0)
+            secondMenu->onMouseDown(UPoint(2, 2));
+        choose(2);
+        return round < 3;
+    });
+    firstMenu->onMouseDown(UPoint(2, 2));
+    EXPECT_EQ(rounds, 1) << "only the first list ran";
+    EXPECT_EQ(first->getValue(), 2);
+    EXPECT_EQ(second->getValue(), 1);
+    EXPECT_EQ(secondMenu->getOwnResources() & UOptionMenu::kPressed, 0);
+}
+
+//------------------------------------------------------------------------------------------------------------
+// On a real display: a click through the system's queue
+//------------------------------------------------------------------------------------------------------------
+
+class OnScreenOptionMenuList : public uctest::ControllerFixture
+{
+};
+
+TEST_F(OnScreenOptionMenuList, AClickOnARowOfTheListSetsThatChoice)
+{
+    const char* texts[] = {"Low", "Middle", "High", "Extreme", nullptr};
+    auto value = CmRef<UStringListValue>::adopt(new UStringListValue(texts));
+    value->setValue(0);
+    auto window = CmRef<UDocWindow>::adopt(
+        new UDocWindow(URect(100, 100, 400, 300), UWindow::kSystemMenu | UWindow::kSizable, "options"));
+    UOptionMenu* menu =
+        new UOptionMenu(URect(10, 10, 130, 30), UOptionMenu::kPopupSelect | UTextDisplay::kSizeDisplay, value.get(), "", 0);
+    window->addView(menu);
+    window->show();
+    int32 rounds = 0;
+    uctest::ModalResponderScope person([&](UWindow* popup, int32 round) {
+        rounds = round + 1;
+        if (round == 0) {
+            UStringList* list = runningList();
+            SetForegroundWindow(popup->getWindowHandle());
+            UPoint row = list ? rowInWindow(list, 2) : UPoint(0, 0);
+            POINT where = {row.h, row.v};
+            ClientToScreen(popup->getWindowHandle(), &where);
+            std::vector<INPUT> inputs;
+            uctest::pushClick(inputs, where);
+            SendInput(UINT(inputs.size()), inputs.data(), sizeof(INPUT));
+        } else {
+            Sleep(5);
+        }
+        return round < 200;
+    });
+    menu->onMouseDown(UPoint(2, 2));
+    EXPECT_EQ(value->getValue(), 2);
+    EXPECT_LT(rounds, 200) << "the list ended only because the responder gave up";
+    EXPECT_EQ(UPopupListWindow::getCurrentPopupList(), nullptr);
+    window->close();
 }
