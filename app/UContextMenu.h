@@ -23,7 +23,8 @@ class UMenuItem : public CmObject
     CM_CLASS_UNREGISTERED(UMenuItem, CmObject)
 public:
     UMenuItem(const char* itemTitle, int32 itemTag, CmObject* itemTarget, const char* itemKey, int32 itemFlags)
-        : title(itemTitle), key(itemKey), tag(itemTag), flags(itemFlags), target(itemTarget), enabled(true)
+        : title(itemTitle), key(itemKey), tag(itemTag), flags(itemFlags), target(itemTarget), enabled(true),
+          checked(false)
     {
     }
 
@@ -35,6 +36,9 @@ public:
     CmObject* getTarget() const { return target; }
     bool isEnabled() const { return enabled; }
     void setEnabled(bool state) { enabled = state; }
+    // The item shows a check mark.
+    bool isChecked() const { return checked; }
+    void setChecked(bool state) { checked = state; }
 
 private:
     CmCString title;
@@ -43,6 +47,7 @@ private:
     int32 flags;
     CmObject* target;
     bool enabled;
+    bool checked;
 };
 
 class UContextMenu : public CmObject
@@ -181,7 +186,8 @@ public:
                 text.append('\t');
                 text.append(item->getKey());
             }
-            AppendMenuA(handle, MF_STRING | (item->isEnabled() ? 0u : MF_GRAYED), UINT_PTR(i + 1), text.text());
+            const UINT state = (item->isEnabled() ? 0u : UINT(MF_GRAYED)) | (item->isChecked() ? UINT(MF_CHECKED) : 0u);
+            AppendMenuA(handle, MF_STRING | state, UINT_PTR(i + 1), text.text());
         }
         const int32 chosen = int32(TrackPopupMenu(handle, TPM_RETURNCMD | TPM_NONOTIFY | TPM_RIGHTBUTTON, where.h,
                                                   where.v, 0, ownerHandle, nullptr));

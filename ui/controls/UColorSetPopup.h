@@ -8,9 +8,9 @@
 #include "ui/platform/UColor.h"
 #include "ui/platform/UPopupListWindow.h"
 #include "ui/platform/URect.h"
+#include "ui/platform/URegion.h"
 
 class UColorSet;
-class URegion;
 
 class UColorSetPopup : public UOptionPopup
 {
@@ -67,8 +67,9 @@ public:
     bool getCellAt(const UPoint& where, int32& row, int32& column) override;
     void setHighlight(int32 row, int32 column, bool on) override;
     bool getSelection(int32& row, int32& column) override;
-    // The cells grown by one pixel and the caption; made on the first call, owned by the strip.
-    URegion* getWindowShape();
+    // The cells grown by one pixel and the caption; made on the first call, owned by the strip. The
+    // strip's popup takes it as its outline.
+    URegion* getWindowShape() override;
 
     int32 getHighlight() const { return highlighted; }
     const UColor& getFirstColor() const { return firstColor; }

@@ -1,11 +1,14 @@
 #include "ui/platform/UBaseView.h"
 
+#include "app/UContextMenu.h"
 #include "core/CmRef.h"
+#include "core/CmTranslation.h"
 #include "core/FMessage.h"
 #include "persistence/settings/FDefaultPool.h"
 #include "persistence/settings/FDefaults.h"
 #include "ui/controls/UHandler.h"
 #include "ui/platform/UController.h"
+#include "ui/platform/UDialog.h"
 #include "ui/platform/UDocWindow.h"
 #include "ui/platform/UPanel.h"
 #include "ui/platform/UPopupWindow.h"
@@ -131,10 +134,18 @@ int32 UBaseView::handleMessage(FMessage& message)
     UWindow* window = getWindow();
     bool ask = controllerIsAsked(window);
     if (message.isNamed("ContextMenu")) {
+        bool added = false;
+        UContextMenu* menu = cmCast<UContextMenu>(message.getObject("ContextMenu"));
+        if ((menuFlags & kOffersWindowKind) && menu && parentWindowOf()) {
+            UMenuItem* item = menu->addItem(CmTranslation::translate("Always on Top"), kAlwaysOnTopTag, this);
+            item->setChecked(windowKind == kPanel);
+            added = true;
+        }
         CmObject* object = ask ? controller->asObject() : nullptr;
         if (ask && !(object && object->isTypeOf("GEditUnitController")))
-            return controller->handleMessage(message);
-        return 0;
+            if (int32 answer = controller->handleMessage(message))
+                return answer;
+        return added ? 2 : 0;
     }
     if (message.isNamed("MenuSelect")) {
         if (ask)
@@ -386,6 +397,8 @@ UWindow* UBaseView::makeWindow(int32 state, const URect& area)
         popup->incRef();
         return popup;
     }
+    case kDialog:
+        return new UDialog(area, windowStyle, text);
     default:
         return nullptr;
     }
@@ -396,7 +409,7 @@ UWindow* UBaseView::setWindowState(int32 state, bool center, bool show)
     CmRef<UBaseView> alive(this);
     nameSubclassSettings();
     if (state == kStoredKind) {
-        menuFlags |= 1;
+        menuFlags |= kOffersWindowKind;
         state = kDocument;
         if (FDefaults* group = baseViewSettings(settingsName)) {
             int32 stored = kDocument;

@@ -1,5 +1,5 @@
 // The view that panes, editors and tool palettes are built on: it sits in a view tree or moves into a
-// window of its own (a document window, a panel or a popup) and back. While it is its window's only view
+// window of its own (a document window, a panel, a popup or a non-modal dialog) and back. While it is its window's only view
 // it speaks for the window: title, position, size, limits, help topic and stored attributes are the
 // window's, and its controller becomes the window's controller. It remembers in the settings store in
 // which kind of window it was last shown ("State" of its settings group).
@@ -18,14 +18,16 @@ class UBaseView : public UView
 {
     CM_CLASS_UNREGISTERED(UBaseView, UView)
 public:
-    // Where the view is: the view tree, a document window, a panel, a popup window; 4 asks for the
-    // stored kind.
-    enum WindowKind : int32 { kInViewTree = 0, kDocument = 1, kPanel = 2, kPopup = 3, kStoredKind = 4 };
+    // Where the view is: the view tree, a document window, a panel, a popup window, a non-modal dialog;
+    // 4 asks for the stored kind.
+    enum WindowKind : int32 { kInViewTree = 0, kDocument = 1, kPanel = 2, kPopup = 3, kStoredKind = 4, kDialog = 5 };
     // Flags: its position was set; its own background; its controller becomes the window's focus
     // controller on a click.
     enum : uint32 { kPositionSet = 0x1, kOwnBackgroundSet = 0x2, kControllerFocus = 0x4 };
     // The context-menu entry that switches between document window and panel.
     enum : int32 { kAlwaysOnTopTag = 111000 };
+    // Menu flags: the view offers that entry (set when it was placed by its stored kind).
+    enum : uint32 { kOffersWindowKind = 0x1 };
 
     UBaseView();
     // Size limits 80, 20, 10000, 10000; in the view tree; no controller.
@@ -40,6 +42,8 @@ public:
     // otherwise nothing. True.
     bool storeAttributes(FAttributes& attributes) override;
     bool restoreAttributes(FAttributes& attributes) override;
+    // "ContextMenu" gains "Always on Top" (checked in a panel) while the view offers it and lies in a
+    // window; choosing it switches between document window and panel. The controller is asked too.
     int32 handleMessage(FMessage& message) override;
     void show() override;
     void hide() override;
@@ -52,8 +56,8 @@ public:
     bool attached(UView* parent = nullptr) override;
 
     //--- Own operations
-    // Moves the view into a new window of the kind (1 document window, 2 panel, 3 popup; 4 the stored
-    // kind) or back into the view tree (0). Answers the window it ends in, or for 0 the window it left
+    // Moves the view into a new window of the kind (1 document window, 2 panel, 3 popup, 5 dialog; 4 the
+    // stored kind) or back into the view tree (0). Answers the window it ends in, or for 0 the window it left
     // (the view's reference on it is gone: compare, do not use).
     UWindow* setWindowState(int32 state, bool center, bool show);
     // "State" of the settings group; an existing entry is kept unless forced. True when written.

@@ -1,10 +1,14 @@
 #include "ui/platform/UPopupListWindow.h"
 
 #include "core/CmRef.h"
+#include "core/containers/CmArray.h"
 #include "ui/platform/UController.h"
 #include "ui/platform/UControllerServices.h"
 #include "ui/platform/UDesktop.h"
+#include "ui/platform/UInputSource.h"
 #include "ui/platform/UKeyCode.h"
+#include "ui/skin/UScheme.h"
+#include "ui/views/UScrollView.h"
 
 namespace {
 
@@ -14,12 +18,27 @@ UPopupListWindow*& currentPopupList()
     return list;
 }
 
+// The list's scroll view: the only one among its descendants, else the list view itself.
+UScrollView* findListScrollView(UView* listView)
+{
+    if (!listView)
+        return nullptr;
+    CmArray found;
+    listView->collectViews("UScrollView", &found, true);
+    if (found.getCount() == 1)
+        return static_cast<UScrollView*>(found.at(0));
+    return listView->isTypeOf("UScrollView") ? static_cast<UScrollView*>(listView) : nullptr;
+}
+
 } // namespace
 
 UPopupListWindow::UPopupListWindow(UPopupListClient* client, uint32 style, UView* listView, const URect& frame,
                                    int32* row, int32* column, bool* chosen)
-    : UPopupWindow(frame, style), client(client), rowResult(row), columnResult(column), chosen(chosen)
+    : UPopupWindow(frame, style), scrollView(findListScrollView(listView)), client(client), rowResult(row),
+      columnResult(column), chosen(chosen)
 {
+    if (UWindowShape* shape = client->getWindowShape())
+        setWindowShape(shape);
     if (listView)
         addView(listView);
     *chosen = false;
@@ -78,13 +97,45 @@ bool UPopupListWindow::onMouseDown(const UPoint& where)
     return true;
 }
 
+int32 UPopupListWindow::scrollInterval(int32 distance)
+{
+    const int32 interval = (7 - distance / 10) * 15;
+    return interval < 5 ? 5 : interval;
+}
+
+void UPopupListWindow::scrollWhileOutside(const UPoint& mouse, bool& stepped, uint32& lastStep)
+{
+    UView* list = client->getListView();
+    if (!scrollView || !list)
+        return;
+    const int32 y = toListView(mouse).v;
+    const int32 height = list->getHeight();
+    if (y >= 0 && y <= height)
+        return;
+    const int32 distance = y < 0 ? -y : y - height;
+    const uint32 now = UInputSource::get().getTickCount();
+    if (stepped && int32(now - lastStep) < scrollInterval(distance))
+        return;
+    int32 step = 1;
+    if (scrollView->getVerticalUnit() < 2) {
+        UScheme* scheme = list->getScheme();
+        step = scheme ? scheme->getMetric(UScheme::kMetricListRowHeight) : 1;
+    }
+    scrollView->setVerticalPosition(scrollView->getVerticalPosition() + (y < 0 ? -step : step));
+    stepped = true;
+    lastStep = now;
+}
+
 void UPopupListWindow::trackMouse()
 {
     CmRef<UPopupListWindow> alive(this);
     UController* ui = UController::getInstance();
+    bool stepped = false;
+    uint32 lastStep = 0;
     while (UView::getMouseButtons() != 0) {
         UPoint mouse;
         getMousePosition(mouse);
+        scrollWhileOutside(mouse, stepped, lastStep);
         onMouseMove(mouse);
         if (ui) {
             UControllerServices* services = ui->getServices();

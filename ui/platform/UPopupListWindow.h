@@ -6,7 +6,9 @@
 
 #include "ui/platform/UPopupWindow.h"
 
+class UScrollView;
 class UView;
+class UWindowShape;
 
 // The list view's side of a popup list. Entries are (row, column); (-1, -1) is no entry.
 class UPopupListClient
@@ -22,6 +24,8 @@ public:
     virtual bool getSelection(int32& row, int32& column) = 0;
     // Lets the client take a click itself.
     virtual bool handleClick(const UPoint&) { return false; }
+    // The outline of the popup window (the popup holds its own reference); none: rectangular.
+    virtual UWindowShape* getWindowShape() { return nullptr; }
 
     // Shows the list view in a popup list whose top-left corner is at the screen point (kept 8 pixels
     // inside the monitor that holds it) and runs it. The caller's row and column start as the
@@ -44,8 +48,9 @@ public:
     // Distance kept from the monitor's edges.
     enum : int32 { kMonitorMargin = 8 };
 
-    // The list view is added (the caller's reference is taken over); the client's selection fills the
-    // caller's row and column, (-1, -1) without one; the chosen flag starts false.
+    // The list view is added (the caller's reference is taken over); the popup takes the client's window
+    // shape; the client's selection fills the caller's row and column, (-1, -1) without one; the
+    // chosen flag starts false.
     UPopupListWindow(UPopupListClient* client, uint32 style, UView* listView, const URect& frame, int32* row,
                      int32* column, bool* chosen);
     UPopupListWindow(const UPopupListWindow&) = delete;
@@ -62,8 +67,9 @@ public:
     // then to its descendants, depth first.
     bool onKeyDown(UKeyCode key) override;
     bool onKeyUp(UKeyCode) override { return true; }
-    // While a button is held the highlight follows the mouse; Esc ends it without a choice; releasing
-    // the button over the list chooses.
+    // While a button is held the highlight follows the mouse and, with a scroll view, the list scrolls
+    // while the mouse is above or below it (faster the farther away); Esc ends it without a choice;
+    // releasing the button over the list chooses.
     virtual void trackMouse();
     // Ends the run: chosen when asked and an entry is highlighted.
     virtual void finish(bool chosen);
@@ -72,12 +78,21 @@ public:
 
     // The popup list being run, or null.
     static UPopupListWindow* getCurrentPopupList();
+    // The view that scrolls the list: the only scroll view among the list view's descendants, else the
+    // list view when it is a scroll view, else null.
+    UScrollView* getScrollView() const { return scrollView; }
+    // Milliseconds between two scroll steps while the mouse is that many pixels above or below the list.
+    static int32 scrollInterval(int32 distance);
 
 private:
     friend class UPopupListClient;
     UPoint toListView(const UPoint& windowPoint) const;
     bool offerKey(UView* view, const UKeyCode& key);
+    // One scroll step when the mouse (window coordinates) is outside the list vertically and the
+    // interval since the last step has passed; lastStep holds the tick count of that step.
+    void scrollWhileOutside(const UPoint& mouse, bool& stepped, uint32& lastStep);
 
+    UScrollView* scrollView;
     UPopupListClient* client;
     int32* rowResult;
     int32* columnResult;

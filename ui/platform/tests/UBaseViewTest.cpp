@@ -1,6 +1,7 @@
-// Base views moving between the view tree, document windows, panels and popups, the stored kind and
-// the settings names, the views speaking for their windows; the window controller's named values
-// driving a window.
+// Base views moving between the view tree, document windows, panels, popups and non-modal dialogs, the
+// stored kind and the settings names, the "Always on Top" entry of their context menus, the views
+// speaking for their windows; the window controller's named values driving a window.
+#include "app/UContextMenu.h"
 #include "core/CmRef.h"
 #include "core/FMessage.h"
 #include "persistence/settings/FDefaultPool.h"
@@ -34,10 +35,17 @@ public:
         log.push_back(message.getName() ? message.getName() : "");
         if (message.isNamed("Windowized"))
             windowized = message.getObject("Window");
+        if (message.isNamed("ContextMenu")) {
+            UContextMenu* menu = cmCast<UContextMenu>(message.getObject("ContextMenu"));
+            itemsSeen = menu ? menu->getItemCount() : -1;
+            return contextAnswer;
+        }
         return 0;
     }
     std::vector<std::string> log;
     CmObject* windowized = nullptr;
+    int32 contextAnswer = 0;
+    int32 itemsSeen = -1;
 };
 
 class EditorPane : public UBaseView
@@ -121,6 +129,173 @@ TEST_F(BaseViewTest, TheStoredKindComesBackAndTheMenuEntrySwitchesBetweenPanelAn
     EXPECT_EQ(UBaseView::kInViewTree, pane->getWindowKind());
     EXPECT_EQ(nullptr, pane->getParent());
     EXPECT_FALSE(IsWindow(documentHandle));
+}
+
+TEST_F(BaseViewTest, EveryKindMakesItsWindowIsStoredComesBackAndClosesOnTheWayOut)
+{
+    struct Case
+    {
+        int32 kind;
+        const char* type;
+    };
+    const Case cases[] = {
+        {UBaseView::kDocument, "UDocWindow"},
+        {UBaseView::kPanel, "UPanel"},
+        {UBaseView::kPopup, "UPopupWindow"},
+        {UBaseView::kDialog, "UDialog"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.type);
+        auto controllerObject = CmRef<PaneController>::adopt(new PaneController());
+        auto pane = CmRef<EditorPane>::adopt(new EditorPane());
+        pane->setController(controllerObject.get());
+        pane->setSettingsName("BaseViewKinds");
+        pane->setHelpTopic("kinds");
+
+        UWindow* window = pane->setWindowState(c.kind, true, true);
+        ASSERT_NE(window, nullptr);
+        EXPECT_TRUE(window->isTypeOf(c.type));
+        EXPECT_EQ(c.kind, pane->getWindowKind());
+        EXPECT_EQ(c.kind, storedState("BaseViewKinds"));
+        EXPECT_EQ(window, pane->getOwnWindow());
+        EXPECT_EQ(window, controllerObject->windowized);
+        EXPECT_EQ(controllerObject.get(), window->getController());
+        EXPECT_STREQ("Editor", window->getTitle().text());
+        EXPECT_STREQ("kinds", window->getHelpTopic().text());
+        EXPECT_TRUE(IsWindowVisible(window->getWindowHandle()));
+        HWND first = window->getWindowHandle();
+
+        // The stored kind makes a new window of the same kind; the old one is closed.
+        UWindow* again = pane->setWindowState(UBaseView::kStoredKind, false, true);
+        ASSERT_NE(again, nullptr);
+        EXPECT_TRUE(again->isTypeOf(c.type));
+        EXPECT_FALSE(IsWindow(first));
+        EXPECT_EQ(c.kind, pane->getWindowKind());
+
+        HWND second = again->getWindowHandle();
+        EXPECT_EQ(again, pane->setWindowState(UBaseView::kInViewTree, false, false));
+        EXPECT_FALSE(IsWindow(second));
+        EXPECT_EQ(UBaseView::kInViewTree, pane->getWindowKind());
+        EXPECT_EQ(nullptr, pane->getParent());
+        EXPECT_EQ(c.kind, storedState("BaseViewKinds")) << "leaving a window keeps the stored kind";
+    }
+}
+
+TEST_F(BaseViewTest, TheContextMenuOffersAlwaysOnTopOnlyToViewsPlacedByTheirStoredKind)
+{
+    struct Case
+    {
+        const char* name;
+        bool byStoredKind;
+        int32 kind;
+        bool ownController; // else the view's controller is its window's, which is not asked
+        int32 controllerAnswer;
+        int32 answer;
+        int32 items;
+        bool checked;
+    };
+    const Case cases[] = {
+        {"stored panel: checked entry", true, UBaseView::kPanel, true, 0, 2, 1, true},
+        {"stored document window: entry without check mark", true, UBaseView::kDocument, true, 0, 2, 1, false},
+        {"the controller's non-zero answer holds", true, UBaseView::kPanel, true, 1, 1, 1, true},
+        {"the window's own controller is not asked", true, UBaseView::kPanel, false, 1, 2, 1, true},
+        {"placed directly: no entry", false, UBaseView::kPanel, true, 0, 0, 0, false},
+        {"placed directly: the controller cancels", false, UBaseView::kDocument, true, -1, -1, 0, false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        auto windowController = CmRef<PaneController>::adopt(new PaneController());
+        auto paneController = CmRef<PaneController>::adopt(new PaneController());
+        auto pane = CmRef<EditorPane>::adopt(new EditorPane());
+        pane->setController(windowController.get());
+        pane->setSettingsName("BaseViewContextMenu");
+        ASSERT_TRUE(pane->storeState(c.kind, true));
+        UWindow* window = pane->setWindowState(c.byStoredKind ? UBaseView::kStoredKind : c.kind, false, false);
+        ASSERT_NE(window, nullptr);
+        ASSERT_EQ(windowController.get(), window->getController());
+        PaneController* asked = c.ownController ? paneController.get() : windowController.get();
+        asked->contextAnswer = c.controllerAnswer;
+        if (c.ownController)
+            pane->setController(paneController.get());
+
+        auto menu = CmRef<UContextMenu>::adopt(new UContextMenu("Popup Menu", window));
+        FMessage message("ContextMenu");
+        message.setObject("ContextMenu", menu.get(), false);
+        message.setObject("BaseView", pane.get(), false);
+        EXPECT_EQ(c.answer, pane->handleMessage(message));
+        ASSERT_EQ(c.items, menu->getItemCount());
+        EXPECT_EQ(c.ownController ? c.items : -1, asked->itemsSeen) << "the entry comes before the controller";
+        if (c.items == 1) {
+            UMenuItem* item = menu->getItem(0);
+            EXPECT_STREQ("Always on Top", item->getTitle().text());
+            EXPECT_EQ(UBaseView::kAlwaysOnTopTag, item->getTag());
+            EXPECT_EQ(pane.get(), item->getTarget());
+            EXPECT_EQ(c.checked, item->isChecked());
+        }
+        pane->setWindowState(UBaseView::kInViewTree, false, false);
+
+        // Out of the window the view offers nothing, whatever its flags.
+        auto outside = CmRef<UContextMenu>::adopt(new UContextMenu());
+        message.setObject("ContextMenu", outside.get(), false);
+        pane->handleMessage(message);
+        EXPECT_EQ(0, outside->getItemCount());
+    }
+}
+
+// Picks the item with the title given and notes what the menu showed.
+struct EntryPicker
+{
+    static int32 pick(UContextMenu& menu, const UPoint&)
+    {
+        shown.clear();
+        for (int32 i = 0; i < menu.getItemCount(); ++i) {
+            UMenuItem* item = menu.getItem(i);
+            shown.push_back(std::string(item->getTitle().text()) + (item->isChecked() ? " (checked)" : ""));
+        }
+        for (int32 i = 0; i < menu.getItemCount(); ++i)
+            if (std::string(menu.getItem(i)->getTitle().text()) == "Always on Top")
+                return i;
+        return -1;
+    }
+    static std::vector<std::string> shown;
+};
+std::vector<std::string> EntryPicker::shown;
+
+TEST_F(BaseViewTest, ChoosingAlwaysOnTopFromTheWindowsMenuSwitchesPanelAndDocumentWindow)
+{
+    UContextMenu::Popup previous = UContextMenu::setPopup(&EntryPicker::pick);
+    auto pane = CmRef<EditorPane>::adopt(new EditorPane());
+    pane->setSettingsName("BaseViewMenuSwitch");
+    ASSERT_TRUE(pane->storeState(UBaseView::kPanel, true));
+    UWindow* panel = pane->setWindowState(UBaseView::kStoredKind, false, true);
+    ASSERT_NE(panel, nullptr);
+    HWND panelHandle = panel->getWindowHandle();
+
+    struct Step
+    {
+        const char* shown;
+        const char* type;
+        int32 kind;
+    };
+    const Step steps[] = {
+        {"Always on Top (checked)", "UDocWindow", UBaseView::kDocument},
+        {"Always on Top", "UPanel", UBaseView::kPanel},
+    };
+    for (const Step& step : steps) {
+        SCOPED_TRACE(step.type);
+        UWindow* window = pane->getOwnWindow();
+        ASSERT_NE(window, nullptr);
+        UContextMenu menu("Popup Menu", window);
+        EXPECT_TRUE(menu.show(pane.get(), false));
+        EXPECT_EQ(std::vector<std::string>{step.shown}, EntryPicker::shown);
+        ASSERT_NE(pane->getOwnWindow(), nullptr);
+        EXPECT_TRUE(pane->getOwnWindow()->isTypeOf(step.type));
+        EXPECT_EQ(step.kind, pane->getWindowKind());
+        EXPECT_EQ(step.kind, storedState("BaseViewMenuSwitch"));
+    }
+    EXPECT_FALSE(IsWindow(panelHandle));
+    pane->setWindowState(UBaseView::kInViewTree, false, false);
+    UContextMenu::setPopup(previous);
 }
 
 TEST_F(BaseViewTest, MovingIntoANewWindowClosesTheOldAndKeepsTheScreenPositionUnlessCentred)

@@ -123,6 +123,29 @@ private:
     UInputSource* previous;
 };
 
+// Input for tracking loops, which ask once a turn whether Esc is held: every turn runs the step and then
+// moves the clock one millisecond, and nothing else moves it (sleeps are only noted); the primary button
+// goes up at the end of the last turn.
+class TrackingInput : public ScriptedInput
+{
+public:
+    void sleep(uint32 milliseconds) override { sleeps.push_back(milliseconds); }
+    bool isKeyDown(int32 virtualKey) override
+    {
+        if (virtualKey == VK_ESCAPE && turnsLeft > 0) {
+            if (eachTurn)
+                eachTurn(*this);
+            ticks += 1;
+            if (--turnsLeft == 0)
+                down[VK_LBUTTON] = false;
+        }
+        return ScriptedInput::isKeyDown(virtualKey);
+    }
+
+    int32 turnsLeft = 0;
+    std::function<void(TrackingInput&)> eachTurn;
+};
+
 // Logs the names of the messages it gets (with "Idle" its ticks) and runs an optional action.
 class LogReceiver : public CmObject
 {

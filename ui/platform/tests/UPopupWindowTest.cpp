@@ -1,15 +1,20 @@
 // Popup windows and popup lists: native styles, the default frame, auto-close by idle time and by lost
 // activation, message popups, and popup lists run in their nested loop with the responder standing in
-// for the person (mouse, Return, Esc), placed on the monitor; on a real display a click on an entry
-// chooses it and a click on another window dismisses the list.
+// for the person (mouse, Return, Esc), placed on the monitor, scrolled while dragging outside the list,
+// outlined by their client's shape; on a real display a click on an entry chooses it and a click on
+// another window dismisses the list.
 #include "core/CmRef.h"
+#include "ui/controls/UScrollValue.h"
 #include "ui/platform/UDesktop.h"
 #include "ui/platform/UDocWindow.h"
 #include "ui/platform/UPopupListWindow.h"
 #include "ui/platform/UPopupWindow.h"
+#include "ui/platform/URegion.h"
 #include "ui/platform/UWindowPlane.h"
 #include "ui/platform/tests/UControllerTestSupport.h"
+#include "ui/skin/UScheme.h"
 #include "ui/views/ULabel.h"
+#include "ui/views/UScrollView.h"
 
 #include <gtest/gtest.h>
 
@@ -225,11 +230,13 @@ public:
         column = 0;
         return true;
     }
+    UWindowShape* getWindowShape() override { return shape; }
     int32 selected = -1;
     int32 releaseAt = -1;
     bool releaseOnAnyChange = false;
     uctest::ScriptedInput* input = nullptr;
     std::vector<std::string> log;
+    UWindowShape* shape = nullptr;
 };
 
 class PopupListTest : public PopupTest
@@ -390,6 +397,181 @@ TEST_F(PopupListTest, ASecondListWhileOneRunsIsRefused)
     });
     client.popup(UPoint(200, 200), &row, &column, 0);
     EXPECT_FALSE(secondAnswer);
+}
+
+TEST_F(PopupListTest, TheScrollViewIsTheOnlyOneBelowTheListElseTheListItself)
+{
+    struct Case
+    {
+        const char* name;
+        int32 nestedScrollViews;
+        bool listScrolls;
+        int32 expected; // -1 none, 0 the list view, 1 the nested one
+    };
+    const Case cases[] = {
+        {"plain list", 0, false, -1},
+        {"the list is a scroll view", 0, true, 0},
+        {"one scroll view below the list", 1, false, 1},
+        {"two below a scrolling list: the list", 2, true, 0},
+        {"two below a plain list: none", 2, false, -1},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        CmRef<UView> listView = c.listScrolls
+                                    ? CmRef<UView>::adopt(new UScrollView(URect(0, 0, 100, 100), 0, 0, nullptr, 0))
+                                    : CmRef<UView>::adopt(new UView(URect(0, 0, 100, 100)));
+        UScrollView* nested = nullptr;
+        for (int32 i = 0; i < c.nestedScrollViews; ++i) {
+            nested = new UScrollView(URect(0, 0, 50, 50), 0, 0, nullptr, 0);
+            listView->addView(nested);
+        }
+        RowClient client(listView.get());
+        int32 row = 0, column = 0;
+        UScrollView* found = reinterpret_cast<UScrollView*>(-1);
+        ResponderScope scope([&](UWindow* w, int32) {
+            found = static_cast<UPopupListWindow*>(w)->getScrollView();
+            w->onDeactivated();
+            return true;
+        });
+        client.popup(UPoint(200, 200), &row, &column, 0);
+        UScrollView* expected = c.expected < 0 ? nullptr
+                                : c.expected == 0 ? static_cast<UScrollView*>(listView.get())
+                                                  : nested;
+        EXPECT_EQ(expected, found);
+    }
+}
+
+TEST_F(PopupListTest, DraggingAboveOrBelowTheListScrollsFasterTheFartherAway)
+{
+    struct Case
+    {
+        const char* name;
+        int32 mouseY;   // in the popup, whose list is 200 pixels high
+        int32 unit;     // the scroll view's vertical unit in pixels
+        int32 turns;    // milliseconds the button stays down
+        int32 interval; // expected milliseconds between steps
+        int32 direction;
+        bool rowSteps;  // the step is the scheme's row height, else one unit
+    };
+    const Case cases[] = {
+        {"25 below: a row every 75 ms", 225, 0, 240, 75, 1, true},
+        {"25 above: a row up every 75 ms", -25, 0, 240, 75, -1, true},
+        {"64 below: every 15 ms", 264, 0, 60, 15, 1, true},
+        {"70 below: every 5 ms", 270, 0, 30, 5, 1, true},
+        {"300 below: still every 5 ms", 500, 0, 30, 5, 1, true},
+        {"units of 10 pixels step one unit", 225, 10, 160, 75, 1, false},
+        {"on the list's bottom edge nothing scrolls", 200, 0, 100, 0, 0, false},
+        {"over the list nothing scrolls", 100, 0, 100, 0, 0, false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        auto scroller = CmRef<UScrollView>::adopt(new UScrollView(URect(300, 300, 400, 500),
+                                                                  UScrollView::kVerticalBar, 0,
+                                                                  new UView(URect(0, 0, 100, 2000)), 0));
+        scroller->setScrollUnits(0, c.unit);
+        UScrollValue* value = scroller->getVerticalValue();
+        ASSERT_NE(value, nullptr);
+        const int32 start = (c.unit >= 2 ? 2000 / c.unit : 2000) / 3;
+        scroller->setVerticalPosition(start);
+        ASSERT_EQ(start, scroller->getVerticalPosition());
+        // A scheme whose list rows are 12 pixels high.
+        auto scheme = CmRef<UScheme>::adopt(new UScheme());
+        const int32 rowHeight = 12;
+        scheme->setMetric(UScheme::kMetricListRowHeight, rowHeight);
+        UScheme::setCurrent(scheme.get());
+
+        // The list's vertical position, noted with the time whenever it changed.
+        uctest::TrackingInput input;
+        int32 position = start;
+        std::vector<std::pair<uint32, int32>> steps;
+        input.eachTurn = [&](uctest::TrackingInput& in) {
+            if (scroller->getVerticalPosition() != position) {
+                position = scroller->getVerticalPosition();
+                steps.push_back({in.ticks, position});
+            }
+        };
+        RowClient client(scroller.get());
+        int32 row = 0, column = 0;
+        ResponderScope scope([&](UWindow* w, int32 round) {
+            UPopupListWindow* popupList = static_cast<UPopupListWindow*>(w);
+            if (round == 0) {
+                // Pressed on the second row, then held with the mouse away from the list.
+                input.turnsLeft = c.turns;
+                input.down[VK_LBUTTON] = true;
+                UPoint mouse(50, c.mouseY);
+                popupList->clientToScreen(mouse);
+                input.cursor = mouse;
+                popupList->onMouseDown(rowInWindow(1));
+            } else {
+                popupList->onDeactivated();
+            }
+            return round < 3;
+        });
+        const bool chosen = client.popup(UPoint(200, 200), &row, &column, 0);
+        UScheme::setCurrent(nullptr);
+        if (c.direction == 0) {
+            EXPECT_TRUE(steps.empty());
+            continue;
+        }
+        EXPECT_FALSE(chosen) << "released outside the list";
+        ASSERT_GE(steps.size(), 2u);
+        EXPECT_EQ((c.turns - 1) / c.interval + 1, int32(steps.size())) << "the first step comes at once";
+        const int32 step = c.direction * (c.rowSteps ? rowHeight : 1);
+        int32 expectedPosition = start;
+        for (size_t i = 0; i < steps.size(); ++i) {
+            expectedPosition += step;
+            EXPECT_EQ(expectedPosition, steps[i].second) << i;
+            if (i > 0) {
+                EXPECT_EQ(uint32(c.interval), steps[i].first - steps[i - 1].first) << i;
+            }
+        }
+    }
+}
+
+TEST(PopupListScroll, IntervalsShrinkWithTheDistanceDownToFiveMilliseconds)
+{
+    const std::pair<int32, int32> cases[] = {{1, 105}, {9, 105}, {10, 90}, {25, 75}, {59, 30},
+                                             {60, 15}, {69, 15}, {70, 5},  {500, 5}};
+    for (const auto& c : cases)
+        EXPECT_EQ(c.second, UPopupListWindow::scrollInterval(c.first)) << c.first;
+}
+
+TEST_F(PopupListTest, TheClientsShapeOutlinesThePopupWhileItRuns)
+{
+    RowClient client(list.get());
+    URegion* shape = new URegion(URect(0, 0, 60, 40));
+    client.shape = shape;
+    int32 row = 0, column = 0;
+    UWindowShape* seen = nullptr;
+    RECT box = {0, 0, 0, 0};
+    int regionKind = ERROR;
+    ResponderScope scope([&](UWindow* w, int32) {
+        seen = w->getWindowShape();
+        HRGN region = CreateRectRgn(0, 0, 0, 0);
+        regionKind = GetWindowRgn(w->getWindowHandle(), region);
+        GetRgnBox(region, &box);
+        DeleteObject(region);
+        w->onDeactivated();
+        return true;
+    });
+    client.popup(UPoint(200, 200), &row, &column, 0);
+    EXPECT_EQ(shape, seen);
+    EXPECT_NE(ERROR, regionKind);
+    EXPECT_EQ(60, box.right);
+    EXPECT_EQ(40, box.bottom);
+    EXPECT_EQ(1u, shape->addRef() - 1) << "the popup gave its reference back when it went";
+    shape->release();
+    shape->release();
+
+    // Without a shape the popup stays rectangular.
+    client.shape = nullptr;
+    ResponderScope plain([&](UWindow* w, int32) {
+        seen = w->getWindowShape();
+        w->onDeactivated();
+        return true;
+    });
+    client.popup(UPoint(200, 200), &row, &column, 0);
+    EXPECT_EQ(nullptr, seen);
 }
 
 //------------------------------------------------------------------------------------------------------------
