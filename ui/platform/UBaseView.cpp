@@ -7,12 +7,16 @@
 #include "persistence/settings/FDefaultPool.h"
 #include "persistence/settings/FDefaults.h"
 #include "ui/controls/UHandler.h"
+#include "ui/platform/UCompositeRegion.h"
 #include "ui/platform/UController.h"
 #include "ui/platform/UDialog.h"
 #include "ui/platform/UDocWindow.h"
 #include "ui/platform/UPanel.h"
 #include "ui/platform/UPopupWindow.h"
 #include "ui/platform/UWindow.h"
+#include "ui/skin/UIDescription.h"
+#include "ui/skin/UIViewElements.h"
+#include "ui/skin/UIWizard.h"
 
 #include <windows.h>
 
@@ -231,10 +235,26 @@ bool UBaseView::removed(UView* from)
 
 bool UBaseView::attached(UView* to)
 {
-    if (UWindow* window = getWindow())
+    if (UWindow* window = getWindow()) {
         if (!helpTopic.isEmpty())
             window->setHelpTopic(helpTopic.text());
+        // A view among others leaves the outline to the view that speaks for the window.
+        if (isOnlyViewOf(window))
+            window->setWindowShape(getTemplateShape());
+    }
     return UView::attached(to);
+}
+
+UWindowShape* UBaseView::getTemplateShape() const
+{
+    UIWizard* wizard = UIWizard::peekInstance();
+    UIDescription* description = wizard ? wizard->peekDescription() : nullptr;
+    if (!description || templateName.isEmpty())
+        return nullptr;
+    UIElement* element = description->findTemplate(templateName.text());
+    if (!element || element->getType() != UITemplateElement::kType)
+        return nullptr;
+    return description->getShape(static_cast<UITemplateElement*>(element)->getShape().text());
 }
 
 void UBaseView::closeWindow()

@@ -13,6 +13,7 @@ class FMessage;
 class UHandler;
 class UScheme;
 class UWindow;
+class UWindowShape;
 
 class UBaseView : public UView
 {
@@ -53,6 +54,8 @@ public:
     // With exactly one child the view fits around it and tells its parent.
     bool resizeChild(UView* child, const URect& frame, bool redraw) override;
     bool removed(UView* parent = nullptr) override;
+    // Gives the window the help topic and, as its only view, the window shape of the skin template
+    // (none: rectangular).
     bool attached(UView* parent = nullptr) override;
 
     //--- Own operations
@@ -90,6 +93,9 @@ public:
     int32 getWindowKind() const { return windowKind; }
     void setScheme(UScheme* value) { scheme = value; }
     const CmCString& getTemplateName() const { return templateName; }
+    // The window shape of the current skin's template named by the template name (the skin holds it),
+    // or null.
+    UWindowShape* getTemplateShape() const;
     void setTemplateName(const char* name) { templateName = name ? name : ""; }
     const CmCString& getSettingsName() const { return settingsName; }
     void setSettingsName(const char* name) { settingsName = name ? name : ""; }

@@ -89,6 +89,20 @@ void UIViewElement::readAttributes(const FXmlAttributeList& attributes)
     noFocus = (focus && std::strstr(focus, "no")) ? 1 : 0;
 }
 
+void UITemplateElement::readAttributes(const FXmlAttributeList& attributes)
+{
+    UIViewElement::readAttributes(attributes);
+    const char* name = attributes.getValue("shape");
+    shape = name ? name : "";
+}
+
+void UITemplateElement::writeAttributes(FXmlAttributeList& attributes) const
+{
+    UIViewElement::writeAttributes(attributes);
+    if (!shape.isEmpty())
+        attributes.setValue("shape", shape.text());
+}
+
 void UIViewElement::writeAttributes(FXmlAttributeList& attributes) const
 {
     UIElement::writeAttributes(attributes);

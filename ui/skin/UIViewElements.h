@@ -112,6 +112,14 @@ class UITemplateElement : public UIViewElement
     UI_ELEMENT(UITemplateElement, UIViewElement, 47)
 public:
     UIElement* getTemplate() override { return this; }
+    // The view attributes and "shape"; "shape" is written only when the template names one.
+    void readAttributes(const FXmlAttributeList& attributes) override;
+    void writeAttributes(FXmlAttributeList& attributes) const override;
+    // The name of the shape resource that outlines the template's window; empty for none.
+    const CmCString& getShape() const { return shape; }
+
+private:
+    CmCString shape;
 };
 
 // A control of a registered control class; valid when it has a "class" attribute.

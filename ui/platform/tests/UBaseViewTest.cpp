@@ -12,8 +12,13 @@
 #include "ui/controls/UValue.h"
 #include "ui/platform/UBaseView.h"
 #include "ui/platform/UDocWindow.h"
+#include "ui/platform/UCompositeRegion.h"
 #include "ui/platform/UWindowController.h"
 #include "ui/platform/tests/UControllerTestSupport.h"
+#include "ui/skin/UIDescription.h"
+#include "ui/skin/UIViewElements.h"
+#include "ui/skin/UIWizard.h"
+#include "ui/skin/tests/UISkinTestSupport.h"
 
 #include <gtest/gtest.h>
 
@@ -296,6 +301,57 @@ TEST_F(BaseViewTest, ChoosingAlwaysOnTopFromTheWindowsMenuSwitchesPanelAndDocume
     EXPECT_FALSE(IsWindow(panelHandle));
     pane->setWindowState(UBaseView::kInViewTree, false, false);
     UContextMenu::setPopup(previous);
+}
+
+TEST_F(BaseViewTest, TheSkinTemplatesShapeOutlinesTheWindowTheViewSpeaksFor)
+{
+    auto files = CmRef<UIMemoryFileSystem>::adopt(new UIMemoryFileSystem());
+    files->files["img\\outline.bmp"] = bmpFile(40, 30, [](int32 x, int32 y) { return x < 5 && y < 5 ? 0xFF00FFu : 0x204020u; });
+    CmRef<UIDescription> skin = readSkinDescription(
+        "<skin><resources><bitmap name=\"outline\" path=\"img/outline.bmp\" mask=\"#FF00FF\"/>"
+        "<shape name=\"rounded\"><area bitmap=\"outline\"/></shape></resources>"
+        "<templates><template name=\"shaped\" shape=\"rounded\"/><template name=\"plain\"/>"
+        "<template name=\"unknown shape\" shape=\"nothing\"/></templates></skin>",
+        files.get());
+    UIWizard* wizard = UIWizard::getInstance();
+    CmRef<UIDescription> previous(wizard->peekDescription());
+    wizard->setDescription(skin.get());
+    UWindowShape* rounded = skin->getShape("rounded");
+    ASSERT_NE(rounded, nullptr);
+
+    struct Case
+    {
+        const char* templateName;
+        UWindowShape* shape;
+    };
+    const Case cases[] = {{"shaped", rounded}, {"plain", nullptr}, {"unknown shape", nullptr}, {"missing", nullptr},
+                          {"", nullptr}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.templateName);
+        auto pane = CmRef<EditorPane>::adopt(new EditorPane());
+        pane->setSettingsName("BaseViewShape");
+        pane->setTemplateName(c.templateName);
+        EXPECT_EQ(c.shape, pane->getTemplateShape());
+        UWindow* window = pane->setWindowState(UBaseView::kDocument, true, true);
+        ASSERT_NE(window, nullptr);
+        EXPECT_EQ(c.shape, window->getWindowShape());
+        HRGN region = CreateRectRgn(0, 0, 0, 0);
+        EXPECT_EQ(c.shape != nullptr, GetWindowRgn(window->getWindowHandle(), region) != ERROR);
+        DeleteObject(region);
+
+        // A second base view in the window leaves the outline alone.
+        auto inner = CmRef<EditorPane>::adopt(new EditorPane());
+        inner->incRef();
+        window->addView(inner.get());
+        EXPECT_EQ(c.shape, window->getWindowShape());
+        pane->setWindowState(UBaseView::kInViewTree, false, false);
+    }
+    // Without a skin there is no template.
+    wizard->setDescription(nullptr);
+    auto pane = CmRef<EditorPane>::adopt(new EditorPane());
+    pane->setTemplateName("shaped");
+    EXPECT_EQ(nullptr, pane->getTemplateShape());
+    wizard->setDescription(previous.get());
 }
 
 TEST_F(BaseViewTest, MovingIntoANewWindowClosesTheOldAndKeepsTheScreenPositionUnlessCentred)
