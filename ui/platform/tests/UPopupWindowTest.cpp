@@ -634,4 +634,46 @@ TEST_F(OnScreenPopupList, AClickOnAnEntryChoosesItAndAClickElsewhereDismissesThe
     document->close();
 }
 
+TEST_F(OnScreenPopupList, PointsCutAwayByTheClientsShapeBelongToTheWindowBelow)
+{
+    auto document = CmRef<UDocWindow>::adopt(
+        new UDocWindow(URect(50, 50, 450, 350), UWindow::kSystemMenu | UWindow::kSizable, "below"));
+    document->show();
+    auto list = CmRef<RowList>::adopt(new RowList(5));
+    RowClient client(list.get());
+    // Only the first two rows are left of the 100 x 100 list.
+    URegion* shape = new URegion(URect(0, 0, 100, 40));
+    client.shape = shape;
+    int32 row = 0, column = 0;
+    HWND kept = nullptr, cut = nullptr, popupHandle = nullptr;
+    int rounds = 0;
+    uctest::ModalResponderScope scope([&](UWindow* window, int32 round) {
+        rounds = round + 1;
+        if (round == 0) {
+            popupHandle = window->getWindowHandle();
+            POINT inside = {50, 10}, outside = {50, 90};
+            ClientToScreen(popupHandle, &inside);
+            ClientToScreen(popupHandle, &outside);
+            kept = WindowFromPoint(inside);
+            cut = WindowFromPoint(outside);
+            // A click on the cut-away part reaches the window below and dismisses the list.
+            SetForegroundWindow(popupHandle);
+            std::vector<INPUT> inputs;
+            uctest::pushClick(inputs, outside);
+            SendInput(UINT(inputs.size()), inputs.data(), sizeof(INPUT));
+        } else {
+            Sleep(5);
+        }
+        return round < 200;
+    });
+    EXPECT_FALSE(client.popup(UPoint(150, 150), &row, &column, 0));
+    EXPECT_EQ(popupHandle, kept);
+    EXPECT_NE(popupHandle, cut);
+    EXPECT_EQ(document->getWindowHandle(), GetAncestor(cut, GA_ROOT));
+    EXPECT_LT(rounds, 200) << "the list ended only because the responder gave up";
+    EXPECT_EQ(nullptr, UPopupListWindow::getCurrentPopupList());
+    shape->release();
+    document->close();
+}
+
 } // namespace upopuptest
