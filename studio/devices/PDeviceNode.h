@@ -70,7 +70,9 @@ public:
         kAutomationGroup = 0x0008, // the node owns an automation group
         kFreezeLocked = 0x0040,
         kProtected = 0x80,         // the studio does not remove the device
-        kOpenFailed = 0x400        // opening failed; not closed later
+        kRestoresState = 0x100,    // takes its stored state when added to an open studio; counts as modified
+        kOpenFailed = 0x400,       // opening failed; not closed later
+        kTracksModified = 0x800    // counts in the studio's modified state
     };
     enum : int32 {
         kTitleTag = 0x400,

@@ -1,6 +1,8 @@
 #include "studio/devices/PStudio.h"
 
+#include "core/CmString.h"
 #include "core/FDependencies.h"
+#include "core/containers/CmLinkedList.h"
 #include "core/FMessage.h"
 #include "core/FMessenger.h"
 #include "persistence/settings/FDefaultPool.h"
@@ -10,10 +12,17 @@
 #include "platform/components/FHostClassRegistry.h"
 #include "platform/components/FHostContext.h"
 #include "platform/components/FServiceInterface.h"
+#include "platform/startup/FStartupNotice.h"
 #include "studio/devices/PDevice.h"
 #include "studio/devices/PDeviceDetector.h"
 #include "studio/devices/PDeviceTree.h"
+#include "studio/devices/PStudioStoredState.h"
 #include "studio/ports/PPortRegistry.h"
+#include "ui/platform/UBaseView.h"
+#include "ui/platform/UController.h"
+#include "ui/platform/UDocWindow.h"
+#include "ui/platform/UWindow.h"
+#include "ui/skin/UScheme.h"
 
 #include <cstdio>
 #include <cstring>
@@ -46,9 +55,22 @@ void postDetection(PStudio* studio)
 } // namespace studio_current
 
 PStudio::PStudio()
-    : GModel(""), interfacePart(this), deviceTree(new PDeviceTree()), root(deviceTree->getRootNode()), flags(0)
+    : GModel(""),
+      interfacePart(this),
+      deviceTree(new PDeviceTree()),
+      root(deviceTree->getRootNode()),
+      storedStates(new CmLinkedList()),
+      categories(new CmLinkedList()),
+      panelEntries(new CmLinkedList()),
+      panelListeners(new CmLinkedList()),
+      flags(0)
 {
+    storedStates->setOwnership(CmContainer::kOwnsElements);
+    categories->setOwnership(CmContainer::kOwnsElements);
+    panelEntries->setOwnership(CmContainer::kSharesElements);
+    panelListeners->setOwnership(CmContainer::kReferOnly);
     studio_current::current = this;
+    addCategory("Device Class");
 }
 
 PStudio::~PStudio()
@@ -58,6 +80,10 @@ PStudio::~PStudio()
     FMessenger::instance()->cancelPosted(static_cast<CmObject*>(this));
     removeAllDevices();
     deviceTree->release();
+    storedStates->release();
+    categories->release();
+    panelEntries->release();
+    panelListeners->release();
     if (studio_current::current == this)
         studio_current::current = nullptr;
 }
@@ -71,6 +97,7 @@ bool PStudio::open()
     FDefaultPool::instance()->removeDefaults("MIDIPortReassign", 0);
     for (int32 i = 0; i < countDevices(); ++i) {
         PDevice* device = getDevice(i);
+        FStartupNotice::show(device->getTitle().text());
         if (!device->open())
             device->setNodeFlags(device->getNodeFlags() | PDeviceNode::kOpenFailed);
     }
@@ -132,10 +159,13 @@ bool PStudio::addDevice(PDevice* device, uint32 deviceFlags)
         return false;
     }
     if (isOpen()) {
-        if (device->open())
+        if (device->open()) {
             device->onOpened();
-        else
+            if (device->getNodeFlags() & PDeviceNode::kRestoresState)
+                restoreStoredState(device);
+        } else {
             device->setNodeFlags(device->getNodeFlags() | PDeviceNode::kOpenFailed);
+        }
     }
     deferSignal(102);
     root->deferSignal(1);
@@ -172,8 +202,163 @@ bool PStudio::removeAllDevices()
             device->decRef();
         }
     }
+    panelEntries->removeAll();
     return true;
 }
+
+void PStudio::restoreStoredState(PDevice* device)
+{
+    for (int32 i = 0; i < storedStates->getCount(); ++i) {
+        PStudioStoredState* state = static_cast<PStudioStoredState*>(storedStates->at(i));
+        // Stored node flags replace the device's own; the flags the studio holds stay, and the device did
+        // open.
+        const uint32 held = device->getNodeFlags();
+        if (state->restoreInto(device)) {
+            device->setNodeFlags((device->getNodeFlags() | held) & ~PDeviceNode::kOpenFailed);
+            storedStates->removeAt(i);
+            return;
+        }
+    }
+}
+
+bool PStudio::isModified()
+{
+    for (int32 i = 0; i < countDevices(); ++i) {
+        PDevice* device = getDevice(i);
+        if ((device->getNodeFlags() & (PDeviceNode::kRestoresState | PDeviceNode::kTracksModified)) &&
+            device->isModified())
+            return true;
+    }
+    return false;
+}
+
+void PStudio::clearModified()
+{
+    for (int32 i = 0; i < countDevices(); ++i) {
+        PDevice* device = getDevice(i);
+        if (device->getNodeFlags() & (PDeviceNode::kRestoresState | PDeviceNode::kTracksModified))
+            device->clearModified();
+    }
+}
+
+void PStudio::addCategory(const char* name)
+{
+    const char* text = name ? name : "";
+    for (int32 i = 0; i < categories->getCount(); ++i)
+        if (static_cast<CmString*>(categories->at(i))->compare(text, kCaseSensitive) == 0)
+            return;
+    categories->append(new CmString(text));
+}
+
+int32 PStudio::countCategories() const { return categories->getCount(); }
+
+const char* PStudio::getCategory(int32 index) const
+{
+    CmString* name = static_cast<CmString*>(categories->at(index));
+    return name ? name->text() : nullptr;
+}
+
+bool PStudio::addStoredState(PStudioStoredState* state) { return state && storedStates->append(state); }
+
+int32 PStudio::countStoredStates() const { return storedStates->getCount(); }
+
+PStudioStoredState* PStudio::getStoredState(int32 index) const
+{
+    return static_cast<PStudioStoredState*>(storedStates->at(index));
+}
+
+bool PStudio::addDevicePanel(const char* name, PStudioPanelCreator create, void* argument)
+{
+    if (isEmptyText(name) || !create)
+        return false;
+    PStudioPanelEntry* entry = new PStudioPanelEntry(name, create, argument);
+    const bool added = panelEntries->append(entry);
+    entry->release();
+    return added;
+}
+
+int32 PStudio::countDevicePanels() const { return panelEntries->getCount(); }
+
+bool PStudio::getDevicePanelName(int32 index, CmCString& name) const
+{
+    PStudioPanelEntry* entry = static_cast<PStudioPanelEntry*>(panelEntries->at(index));
+    if (!entry)
+        return false;
+    name = *entry;
+    return true;
+}
+
+UWindow* PStudio::openDevicePanel(PStudioPanelEntry* entry, bool show)
+{
+    if (!entry)
+        return nullptr;
+    // The panel is built with the program's scheme.
+    UScheme::setCurrent(UScheme::getDefault());
+    UView* view = entry->createView();
+    if (!view)
+        return nullptr;
+    UWindow* window = cmCast<UWindow>(view);
+    if (!window) {
+        if (UBaseView* base = cmCast<UBaseView>(view)) {
+            window = base->setWindowState(UBaseView::kStoredKind, false, show);
+            base->release(); // a window holds the view now; without one it goes
+        } else {
+            const int32 width = view->getWidth();
+            const int32 height = view->getHeight();
+            window = new UDocWindow(URect(100, 100, 100 + width, 100 + height), 0xFF, view->getTitle().text());
+            view->setFrame(URect(0, 0, width, height), false);
+            window->addView(view); // the window takes over the view
+        }
+    }
+    if (!window)
+        return nullptr;
+    // Every window kind joins the desktop's window list when it is made.
+    if (show)
+        window->show();
+    for (int32 i = 0; i < panelListeners->getCount(); ++i) {
+        FMessage message("Device Panel OpenClose");
+        message.setString("ID", entry->text());
+        message.setObject("Window", window, false);
+        panelListeners->at(i)->handleMessage(message);
+    }
+    return window;
+}
+
+UWindow* PStudio::toggleDevicePanel(int32 index)
+{
+    PStudioPanelEntry* entry = static_cast<PStudioPanelEntry*>(panelEntries->at(index));
+    if (!entry)
+        return nullptr;
+    UView* view = entry->getView();
+    UWindow* window = view ? view->getWindow() : nullptr;
+    // A panel whose window was closed opens again.
+    if (!window || !window->isAttached())
+        return openDevicePanel(entry, true);
+    if (!window->isTypeOf("UPanel") && !window->isActive()) {
+        window->activateWindow();
+        return window;
+    }
+    UController* ui = UController::getInstance();
+    if ((ui && ui->isQuitFlagSet()) || window->canClose())
+        window->close();
+    return nullptr;
+}
+
+UWindow* PStudio::toggleDevicePanelByName(const char* name)
+{
+    for (int32 i = 0; i < panelEntries->getCount(); ++i)
+        if (static_cast<PStudioPanelEntry*>(panelEntries->at(i))->compare(name ? name : "", kCaseSensitive) == 0)
+            return toggleDevicePanel(i);
+    return nullptr;
+}
+
+void PStudio::addPanelListener(CmObject* listener)
+{
+    if (listener && !panelListeners->containsIdentical(listener))
+        panelListeners->append(listener);
+}
+
+void PStudio::removePanelListener(CmObject* listener) { panelListeners->removeObject(listener); }
 
 int32 PStudio::countDevices() const { return root->countChildren(); }
 
@@ -317,6 +502,14 @@ tresult CM_COMCALL PStudio::queryInterface(const FUIDBytes iid, void** obj)
 
 int32 PStudio::handleMessage(FMessage& message)
 {
+    if (message.isNamed("MenuSelect")) {
+        const int64 tag = message.getInt("Tag");
+        if ((tag & 0xFFFFF000) == 0x12000) {
+            toggleDevicePanel(int32(tag & 0xFFF));
+            return 1;
+        }
+        return 0;
+    }
     if (message.isNamed("DetectDevices")) {
         detectDevices("Remote Devices", "Plug and Play");
         return 1;

@@ -5,11 +5,16 @@
 
 #include "core/GModel.h"
 #include "studio/devices/PStudioInterface.h"
+#include "studio/devices/PStudioPanelEntry.h"
 
+class CmCString;
+class CmLinkedList;
 class CmObject;
 class PDevice;
 class PDeviceNode;
 class PDeviceTree;
+class PStudioStoredState;
+class UWindow;
 
 class PStudio : public GModel
 {
@@ -27,14 +32,21 @@ public:
 
     // Either studio identifier gives the studio's interface (not counted).
     tresult CM_COMCALL queryInterface(const FUIDBytes iid, void** obj) override;
-    // "DetectDevices" runs device detection; "Quitting" goes to every device; 1 for both, else 0.
+    // "MenuSelect" with a tag 0x12000 + n toggles panel n; "DetectDevices" runs device detection;
+    // "Quitting" goes to every device; 1 for these, else 0.
     int32 handleMessage(FMessage& message) override;
     // While open: a port registry change (100) posts "DetectDevices" to the studio; every device hears
     // the update.
     void update(CmObject* subject, int32 code) override;
 
-    // Opens every device (a failure marks it kOpenFailed) and calls onOpened on each, then posts
-    // "DetectDevices" to itself and follows the port registry; nothing when open.
+    // Some device with flag kRestoresState or kTracksModified reports changes.
+    bool isModified() override;
+    // Clears the changes of those devices.
+    void clearModified() override;
+
+    // Opens every device, its title on the start-up notice (a failure marks it kOpenFailed), and calls
+    // onOpened on each, then posts "DetectDevices" to itself and follows the port registry; nothing when
+    // open.
     bool open();
     // Stops following the port registry; closes the devices from the last to the first, skipping the
     // failed ones; nothing when closed.
@@ -42,11 +54,12 @@ public:
     bool isOpen() const { return (flags & kOpen) != 0; }
 
     // Refuses null and a device already here (by name or title); makes a repeated title unique (" 2",
-    // " 3", ...); the studio keeps the caller's reference; an open studio opens the device at once.
+    // " 3", ...); the studio keeps the caller's reference; an open studio opens the device at once, and a
+    // device with kRestoresState that opened takes the first stored state of its name, which is dropped.
     bool addDevice(PDevice* device, uint32 flags);
     // Refuses a protected device (telling the person); closes it while the studio is open; releases it.
     bool removeDevice(PDevice* device);
-    // From the last to the first; true.
+    // From the last to the first, then the panel entries; true.
     bool removeAllDevices();
     int32 countDevices() const;
     PDevice* getDevice(int32 index) const;
@@ -63,6 +76,40 @@ public:
     // Runs every component of the category "Device Detection" whose info matches the category and, when
     // given, the subcategory.
     void detectDevices(const char* infoCategory, const char* infoSubcategory);
+    // Appends the category name unless an equal one is there; "Device Class" is there from the start.
+    void addCategory(const char* name);
+    int32 countCategories() const;
+    // The category name at the index, or null.
+    const char* getCategory(int32 index) const;
+
+    //--- Stored device states
+    // Takes over the caller's reference; false for null.
+    bool addStoredState(PStudioStoredState* state);
+    int32 countStoredStates() const;
+    PStudioStoredState* getStoredState(int32 index) const;
+
+    //--- Device panels
+    // A panel entry (the name is also its identifier); false for an empty name or no function.
+    bool addDevicePanel(const char* name, PStudioPanelCreator create, void* argument);
+    // The number of panel entries.
+    int32 countDevicePanels() const;
+    // The name of the entry at the index; false when there is none.
+    bool getDevicePanelName(int32 index, CmCString& name) const;
+    // The entry's view made again and put into a window: the view itself when it is a window, the base
+    // view's own window, else a document window at 100, 100 of the view's size. A window is shown when
+    // asked and announced to the panel listeners ("Device Panel OpenClose" with "ID" and "Window").
+    // Answers the window, or null.
+    UWindow* openDevicePanel(PStudioPanelEntry* entry, bool show);
+    // No entry: null. No view (or its window closed): opened and answered. A window that is no panel and
+    // not active: activated and answered. Otherwise closed when the program quits or the window agrees;
+    // null.
+    UWindow* toggleDevicePanel(int32 index);
+    // The first entry of the name; null when none.
+    UWindow* toggleDevicePanelByName(const char* name);
+    // Objects told of panels that open (not held).
+    void addPanelListener(CmObject* listener);
+    void removePanelListener(CmObject* listener);
+
     PStudioInterface* getInterface() { return &interfacePart; }
     PDeviceTree* getDeviceTree() const { return deviceTree; }
 
@@ -80,6 +127,8 @@ public:
 private:
     PStudio(const PStudio&) = delete;
     PDevice* addCreated(CmObject* made, int32 index, bool keep);
+    // The first stored state that accepts the device, applied and dropped.
+    void restoreStoredState(PDevice* device);
 
     class InterfacePart : public PStudioInterface
     {
@@ -105,5 +154,9 @@ private:
 
     PDeviceTree* deviceTree;
     PDeviceNode* root;
+    CmLinkedList* storedStates;   // owns its states
+    CmLinkedList* categories;     // owns its texts
+    CmLinkedList* panelEntries;   // holds a reference of its own
+    CmLinkedList* panelListeners; // refers only
     uint32 flags;
 };

@@ -1,18 +1,26 @@
 // The studio: devices in order of addition, unique titles, opening and closing as a group, protected
 // devices.
+#include "core/CmCString.h"
 #include "core/FDependencies.h"
 #include "core/FMessage.h"
 #include "core/FMessenger.h"
+#include "persistence/attributes/FAttributes.h"
+#include "persistence/objects/FBinaryArchive.h"
 #include "persistence/settings/FDefaultPool.h"
+#include "persistence/streams/FMemoryStream.h"
 #include "platform/UAlert.h"
 #include "platform/components/FComponentRegistry.h"
 #include "platform/components/FServiceInterface.h"
+#include "platform/startup/FStartupNotice.h"
 #include "studio/devices/PDevice.h"
 #include "studio/devices/PDeviceDetector.h"
 #include "studio/devices/PStudio.h"
+#include "studio/devices/PStudioStoredState.h"
 #include "studio/ports/PPortRegistry.h"
 
 #include <gtest/gtest.h>
+
+#include <windows.h>
 
 #include <string>
 #include <vector>
@@ -50,6 +58,7 @@ public:
     {
         studioTestLog.push_back("update " + std::to_string(code) + " " + getName().text());
     }
+    void markModified() { modified = true; }
     bool failOpen;
 };
 
@@ -324,6 +333,180 @@ TEST(PStudio, DeviceSettingsLiveInTheSettingsStore)
     ASSERT_NE(nullptr, cmCast<FMessage>(back));
     EXPECT_TRUE(cmCast<FMessage>(back)->isNamed("stored"));
     FDefaultPool::instance()->removeDefaults(group.c_str(), 0);
+}
+
+TEST(PStudio, TitlesOfOpeningDevicesGoToTheStartupNotice)
+{
+    static std::vector<std::string> shown;
+    shown.clear();
+    FStartupNotice::install([](const char* text) { shown.push_back(text); });
+    PStudio* studio = new PStudio();
+    studio->addDevice(new StudioTestDevice("A", "First"), 0);
+    studio->addDevice(new StudioTestDevice("B", "Second", true), 0);
+    studio->open();
+    FStartupNotice::install(nullptr);
+    EXPECT_EQ((std::vector<std::string>{"First", "Second"}), shown);
+    studio->close();
+    studio->release();
+}
+
+TEST(PStudio, CategoriesStartWithTheDeviceClassAndKeepNoDuplicates)
+{
+    PStudio* studio = new PStudio();
+    studio->addCategory("Remote");
+    studio->addCategory("Device Class");
+    studio->addCategory("Remote");
+    ASSERT_EQ(2, studio->countCategories());
+    EXPECT_STREQ("Device Class", studio->getCategory(0));
+    EXPECT_STREQ("Remote", studio->getCategory(1));
+    EXPECT_EQ(nullptr, studio->getCategory(2));
+    studio->release();
+}
+
+TEST(PStudio, OnlyDevicesWithTheModifiedFlagsCountAndAreCleared)
+{
+    struct Case
+    {
+        const char* what;
+        uint32 flags;
+        bool modifiedChannel; // the change is in a channel node, not the device itself
+        bool counts;
+    };
+    const Case cases[] = {
+        {"no flag", 0, false, false},
+        {"restoring flag", PDeviceNode::kRestoresState, false, true},
+        {"tracking flag", PDeviceNode::kTracksModified, false, true},
+        {"tracking flag, changed channel", PDeviceNode::kTracksModified, true, true},
+        {"protected only", PDeviceNode::kProtected, false, false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        PStudio* studio = new PStudio();
+        StudioTestDevice* quiet = new StudioTestDevice("Quiet", nullptr);
+        StudioTestDevice* device = new StudioTestDevice("Changed", nullptr);
+        studio->addDevice(quiet, PDeviceNode::kTracksModified);
+        studio->addDevice(device, c.flags);
+        EXPECT_FALSE(studio->isModified());
+        if (c.modifiedChannel) {
+            StudioTestDevice* channel = new StudioTestDevice("Channel", nullptr);
+            channel->markModified();
+            ASSERT_TRUE(device->addChannel(channel)); // the device takes the channel over
+        } else {
+            device->markModified();
+        }
+        EXPECT_EQ(c.counts, studio->isModified());
+        studio->clearModified();
+        EXPECT_FALSE(studio->isModified());
+        EXPECT_EQ(!c.counts, device->isModified()) << "a device without the flags keeps its change";
+        studio->release();
+    }
+}
+
+// The binary form of a device node whose title is the text.
+FMemoryStream* savedNode(const char* name, const char* title)
+{
+    PDevice* source = new PDevice(name, title);
+    FMemoryStream* stream = new FMemoryStream();
+    {
+        FBinaryArchive archive(stream, true);
+        EXPECT_TRUE(source->save(archive));
+    }
+    source->release();
+    return stream;
+}
+
+TEST(PStudio, StoredStatesGoToTheFirstOpenedRestoringDeviceOfTheirName)
+{
+    struct Case
+    {
+        const char* what;
+        bool open;
+        uint32 flags;
+        bool failOpen;
+        const char* name;
+        const char* title;  // after the addition
+        int32 statesLeft;
+    };
+    const Case cases[] = {
+        {"restoring device in an open studio", true, PDeviceNode::kRestoresState, false, "Synth", "Saved", 1},
+        {"without the restoring flag", true, 0, false, "Synth", "Synth", 2},
+        {"closed studio", false, PDeviceNode::kRestoresState, false, "Synth", "Synth", 2},
+        {"failed to open", true, PDeviceNode::kRestoresState, true, "Synth", "Synth", 2},
+        {"another name", true, PDeviceNode::kRestoresState, false, "Drums", "Drums", 2},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        PStudio* studio = new PStudio();
+        PStudioStoredState* first = new PStudioStoredState("Synth", savedNode("Synth", "Saved"), nullptr);
+        PStudioStoredState* second = new PStudioStoredState("Synth", savedNode("Synth", "Later"), nullptr);
+        EXPECT_TRUE(studio->addStoredState(first));
+        EXPECT_TRUE(studio->addStoredState(second));
+        EXPECT_FALSE(studio->addStoredState(nullptr));
+        if (c.open)
+            studio->open();
+        StudioTestDevice* device = new StudioTestDevice(c.name, c.name, c.failOpen);
+        ASSERT_TRUE(studio->addDevice(device, c.flags));
+        EXPECT_STREQ(c.title, device->getTitle().text());
+        ASSERT_EQ(c.statesLeft, studio->countStoredStates());
+        EXPECT_EQ(second, studio->getStoredState(c.statesLeft - 1));
+        studio->close();
+        studio->release();
+    }
+}
+
+TEST(PStudio, AStoredStateTakesItsAttributesOverItsStreamAndLeavesTheStudiosFlags)
+{
+    // A state captured from a device that had failed to open carries that flag in its attributes.
+    StudioTestDevice* source = new StudioTestDevice("Synth", "From Attributes");
+    source->setNodeFlags(PDeviceNode::kOpenFailed | PDeviceNode::kFreezeLocked);
+    PStudioStoredState* captured = PStudioStoredState::capture(source, true);
+    ASSERT_NE(nullptr, captured);
+    ASSERT_NE(nullptr, captured->getAttributes());
+    source->release(); // the state does not lean on the device's texts
+    FAttributes* attributes = new FAttributes(*captured->getAttributes());
+    captured->release();
+    PStudioStoredState* state = new PStudioStoredState("Synth", savedNode("Synth", "From Stream"), attributes);
+
+    StudioTestDevice* other = new StudioTestDevice("Other", "Other");
+    EXPECT_FALSE(state->restoreInto(other));
+    EXPECT_STREQ("Other", other->getTitle().text());
+    other->release();
+
+    PStudio* studio = new PStudio();
+    studio->addStoredState(state);
+    studio->open();
+    StudioTestDevice* device = new StudioTestDevice("Synth", "Synth");
+    ASSERT_TRUE(studio->addDevice(device, PDeviceNode::kRestoresState | PDeviceNode::kTracksModified));
+    EXPECT_STREQ("From Attributes", device->getTitle().text());
+    EXPECT_EQ(0, studio->countStoredStates());
+    const uint32 expected = PDeviceNode::kRestoresState | PDeviceNode::kTracksModified | PDeviceNode::kFreezeLocked;
+    EXPECT_EQ(expected, device->getNodeFlags());
+    studioTestLog.clear();
+    studio->close();
+    EXPECT_EQ((std::vector<std::string>{"close Synth"}), studioTestLog) << "the device opened, so it is closed";
+    studio->release();
+}
+
+TEST(PStudio, ACapturedStateRestoresTheDevicesBinaryForm)
+{
+    StudioTestDevice* source = new StudioTestDevice("Synth", "Captured");
+    PStudioStoredState* state = PStudioStoredState::capture(source, false);
+    source->release();
+    ASSERT_NE(nullptr, state);
+    EXPECT_EQ(nullptr, state->getAttributes());
+    EXPECT_EQ(nullptr, PStudioStoredState::capture(nullptr, false));
+    PStudioStoredState* copy = static_cast<PStudioStoredState*>(state->clone());
+    ASSERT_NE(nullptr, copy);
+    state->release();
+
+    StudioTestDevice* device = new StudioTestDevice("Synth", "Synth");
+    EXPECT_TRUE(copy->restoreInto(device));
+    EXPECT_STREQ("Captured", device->getTitle().text());
+    device->setTitle("Again");
+    EXPECT_TRUE(copy->restoreInto(device)) << "the stream is read from its start each time";
+    EXPECT_STREQ("Captured", device->getTitle().text());
+    device->release();
+    copy->release();
 }
 
 } // namespace
