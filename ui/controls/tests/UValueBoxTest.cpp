@@ -1,6 +1,9 @@
 // Value boxes as people use them: the wheel, the keys, clicks on the arrows and plain clicks change the
-// value as user edits (the target hears each), by single steps or by hundredths of a wide range.
+// value as user edits (the target hears each), by single steps or by hundredths of a wide range; held
+// arrows and clicks repeat by the clock, drags step by distance, typing goes through the edit cell; the
+// arrows, the value bar and the focus mark are drawn where the box's geometry puts them.
 #include "core/CmRef.h"
+#include "core/FDependencies.h"
 #include "core/FMessage.h"
 #include "core/FMessenger.h"
 #include "core/containers/CmLinkedList.h"
@@ -15,6 +18,7 @@
 #include "ui/platform/UDrawPort.h"
 #include "ui/platform/tests/DrawTestSupport.h"
 #include "ui/platform/tests/UControllerTestSupport.h"
+#include "ui/platform/tests/UScreenTestWindow.h"
 #include "ui/skin/UScheme.h"
 
 #include <gtest/gtest.h>
@@ -1015,4 +1019,95 @@ TEST_F(UValueBoxTypingTest, WhileTheFieldIsOpenPressesInTheSteppingModeDoNotStep
     EXPECT_NE(nullptr, field(box));
     box->onFocusLost();
     drop(box);
+}
+
+namespace {
+
+// Value boxes painted into a real window on a display and read back: the arrows and the value bar where
+// the box's geometry puts them, in the scheme's colours, following the value.
+class OnScreenValueBoxPaint : public uctest::ControllerFixture
+{
+protected:
+    void SetUp() override
+    {
+        uctest::ControllerFixture::SetUp();
+        scheme = gesturetest::installKnownScheme();
+        scheme->setNamedColor("valuebar", UColor(uint32(0xFF0000)));
+        scheme->setNamedColor("valuebarhandle", UColor(uint32(0x0000FF)));
+        scheme->setNamedColor("valuebarback", UColor(uint32(0x00FF00)));
+        window = cmNew<UWindow>(URect(0, 0, 200, 80), 0u, "boxes");
+        window->setBackground(UBrush(UColor(uint32(0xFFFFFF))));
+        value = CmRef<UIntValue>::adopt(new UIntValue(0, 100));
+        value->setValue(50);
+        // Field (0, 2, 70, 16) of the frame: the arrows at x 80 to 90 and y 12 to 26 of the window, the
+        // bar's strip from x 11 to 78 in rows 27 and 28.
+        box = new UValueBox(URect(10, 10, 90, 30), UTextDisplay::kSizeDisplay | UValueBox::kHorizValueBar, value.get(),
+                            "", 0);
+        window->addView(box);
+        // A second box bound to the same value.
+        other = new UValueBox(URect(110, 10, 190, 30), UTextDisplay::kSizeDisplay | UValueBox::kHorizValueBar,
+                              value.get(), "", 0);
+        window->addView(other);
+        native = uctest::createScreenWindow(50, 50, 200, 80);
+        window->setWindowHandle(native);
+        window->show();
+        UpdateWindow(native);
+    }
+    void TearDown() override
+    {
+        window->setWindowHandle(nullptr);
+        DestroyWindow(native);
+        window = nullptr;
+        UScheme::setCurrent(nullptr);
+        uctest::ControllerFixture::TearDown();
+    }
+    uint32 pixel(int32 x, int32 y) { return uctest::screenPixel(native, x, y); }
+    // The strip's row 27 as letters from x to x + 66: 'f' filled, 'h' handle, 'b' back, '?' other.
+    std::string strip(int32 x)
+    {
+        std::string out;
+        for (int32 i = 0; i < 67; ++i) {
+            const uint32 rgb = pixel(x + i, 27);
+            out += rgb == 0xFF0000u ? 'f' : rgb == 0x0000FFu ? 'h' : rgb == 0x00FF00u ? 'b' : '?';
+        }
+        return out;
+    }
+
+    CmRef<UScheme> scheme;
+    CmRef<UWindow> window;
+    CmRef<UIntValue> value;
+    UValueBox* box = nullptr;
+    UValueBox* other = nullptr;
+    HWND native = nullptr;
+};
+
+} // namespace
+
+TEST_F(OnScreenValueBoxPaint, ArrowsAndValueBarAreWhereTheGeometryPutsThem)
+{
+    ASSERT_EQ(URect(0, 2, 70, 16), box->getSize());
+    // The arrows and the bar lie in the boxes' backgrounds, which the window's paint leaves out: drawn here.
+    for (UValueBox* each : {box, other})
+        each->drawBackground(each->getFrame());
+    // The halves are 7 rows high: the up arrow's centre (85, 14), the down arrow's (85, 22).
+    for (const UPoint& black : {UPoint(85, 13), UPoint(84, 14), UPoint(86, 14), UPoint(83, 15), UPoint(87, 15),
+                                UPoint(83, 21), UPoint(87, 21), UPoint(84, 22), UPoint(86, 22), UPoint(85, 23)})
+        EXPECT_EQ(0x000000u, pixel(black.h, black.v)) << black.h << "," << black.v;
+    for (const UPoint& face : {UPoint(85, 12), UPoint(82, 14), UPoint(88, 15), UPoint(85, 24)})
+        EXPECT_NE(0x000000u, pixel(face.h, face.v)) << face.h << "," << face.v;
+    // A travel of 64 for the 3-pixel handle: at 50 it starts 32 pixels in.
+    const std::string half = std::string(32, 'f') + "hhh" + std::string(32, 'b');
+    EXPECT_EQ(half, strip(11));
+    EXPECT_EQ(half, strip(111));
+    EXPECT_NE(0xFF0000u, pixel(40, 29)); // two rows high
+}
+
+TEST_F(OnScreenValueBoxPaint, AChangeRedrawsTheBarOfEveryBoxBoundToTheValue)
+{
+    box->stepBy(25);
+    FDependencies::instance()->deliverDeferred(); // the boxes hear the change and draw their bars at once
+    // 75: the handle starts 48 pixels in.
+    const std::string threeQuarters = std::string(48, 'f') + "hhh" + std::string(16, 'b');
+    EXPECT_EQ(threeQuarters, strip(11));
+    EXPECT_EQ(threeQuarters, strip(111));
 }
