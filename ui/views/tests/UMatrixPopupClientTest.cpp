@@ -12,6 +12,7 @@
 
 #include <windows.h>
 
+#include <algorithm>
 #include <functional>
 #include <vector>
 
@@ -20,15 +21,6 @@ namespace matrixpopuptest {
 const uint8 kKeyReturn = 4;
 const uint8 kKeyEsc = 6;
 const int32 kRowHeight = 20;
-
-std::vector<int32> selectedRows(UMatrixView* view)
-{
-    std::vector<int32> rows;
-    for (int32 i = 0; i < view->getRowCount(); ++i)
-        if (view->isRowSelected(i))
-            rows.push_back(i);
-    return rows;
-}
 
 // The middle of a row in the popup's coordinates (the table sits at the popup's corner).
 UPoint rowInWindow(int32 row) { return UPoint(40, row * kRowHeight + kRowHeight / 2); }
@@ -99,7 +91,10 @@ TEST_F(MatrixPopupTest, CellsSelectionsAndKeysActAsTheListsEntries)
         });
         EXPECT_EQ(c.chosen, client.popup(UPoint(200, 200), &row, &column, 0));
         EXPECT_EQ(c.row, row);
-        EXPECT_EQ(c.selectedAfter, selectedRows(table.get()));
+        for (int32 r = 0; r < table->getRowCount(); ++r) {
+            const bool expected = std::find(c.selectedAfter.begin(), c.selectedAfter.end(), r) != c.selectedAfter.end();
+            EXPECT_EQ(expected, table->isRowSelected(r)) << "row " << r;
+        }
         EXPECT_EQ(table.get(), scroller) << "the table scrolls its own rows";
         EXPECT_EQ(nullptr, UPopupListWindow::getCurrentPopupList());
     }
