@@ -23,7 +23,9 @@ FRunningService::~FRunningService()
         instance->release();
 }
 
-FServiceManager::FServiceManager() : categories(new CmLinkedList()), running(new CmLinkedList())
+FServiceManager::FServiceManager(FComponentRegistry* source)
+    : registry(source ? source : FComponentRegistry::instance()), categories(new CmLinkedList()),
+      running(new CmLinkedList())
 {
     categories->setOwnership(CmContainer::kOwnsElements);
     running->setOwnership(CmContainer::kOwnsElements);
@@ -79,7 +81,6 @@ bool FServiceManager::startService(FComponentDescription* description, FInterfac
 
 void FServiceManager::startAllServices()
 {
-    FComponentRegistry* registry = FComponentRegistry::instance();
     for (int32 c = 0; c < categories->getCount(); ++c) {
         auto category = static_cast<FServiceCategory*>(categories->at(c));
         int32 n = registry->countComponents(category->name.getText());
@@ -105,7 +106,7 @@ bool FServiceManager::startServiceById(const FUID& cid)
 {
     if (findRunning(cid))
         return false;
-    FComponentDescription* description = FComponentRegistry::instance()->findComponentById(cid);
+    FComponentDescription* description = registry->findComponentById(cid);
     if (!description)
         return false;
     for (int32 c = 0; c < categories->getCount(); ++c) {
@@ -147,7 +148,6 @@ int32 FServiceManager::countRunning() const { return running->getCount(); }
 
 void FServiceManager::collectServices(CmLinkedList& list) const
 {
-    FComponentRegistry* registry = FComponentRegistry::instance();
     for (int32 c = 0; c < categories->getCount(); ++c) {
         auto category = static_cast<FServiceCategory*>(categories->at(c));
         int32 n = registry->countComponents(category->name.getText());
@@ -159,7 +159,6 @@ void FServiceManager::collectServices(CmLinkedList& list) const
 
 void FServiceManager::saveAvailableFlags(const char* category) const
 {
-    FComponentRegistry* registry = FComponentRegistry::instance();
     CmCString group = FComponentRegistry::availableGroup(category);
     int32 n = registry->countComponents(category);
     for (int32 i = 0; i < n; ++i)

@@ -9,6 +9,7 @@
 
 class CmLinkedList;
 class FComponentDescription;
+class FComponentRegistry;
 class FServiceInterface;
 
 class FServiceCategory : public CmObject
@@ -46,7 +47,8 @@ class FServiceManager : public CmObject
 {
     CM_CLASS_UNREGISTERED(FServiceManager, CmObject)
 public:
-    FServiceManager();
+    // The components come from the registry (null: the process-wide one).
+    explicit FServiceManager(FComponentRegistry* source = nullptr);
     ~FServiceManager();
 
     // A category of that name gets the context when one is given; a new one is appended with the context
@@ -68,11 +70,13 @@ public:
     void saveAllAvailableFlags() const;
 
     int32 countRunning() const;
+    FComponentRegistry* getRegistry() const { return registry; }
 
 private:
     FServiceManager(const FServiceManager&) = delete;
     FRunningService* findRunning(const FUID& cid) const;
 
+    FComponentRegistry* registry;
     CmLinkedList* categories;
     CmLinkedList* running;
 };

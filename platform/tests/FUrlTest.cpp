@@ -128,6 +128,25 @@ TEST(FUrl, EscapingAndUnescaping)
         FUrl::escape(text);
         EXPECT_STREQ(text.getText(), c.out) << c.in;
     }
+    // A part of a URL keeps only the unreserved bytes and those it is told to keep.
+    struct Component
+    {
+        const char* in;
+        const char* kept;
+        const char* out;
+    };
+    const Component components[] = {
+        {"a@b.c?cc=d&e", "@", "a@b.c%3fcc%3dd%26e"},
+        {"a@b.c", nullptr, "a%40b.c"},
+        {"Tool 1/2+3", "", "Tool%201%2f2%2b3"},
+        {"-._~Az09", nullptr, "-._~Az09"},
+        {"\r\n%", "", "%0d%0a%25"},
+    };
+    for (const Component& c : components) {
+        CmCString text(c.in);
+        FUrl::escapeComponent(text, c.kept);
+        EXPECT_STREQ(text.getText(), c.out) << c.in;
+    }
     struct Unescape
     {
         const char* in;

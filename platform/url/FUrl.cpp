@@ -59,6 +59,29 @@ bool urlKeepsByte(unsigned char c)
     return (c >= '0' && c <= '9') || (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || std::strchr("-./&+=?_~", c);
 }
 
+bool urlComponentKeepsByte(unsigned char c)
+{
+    return (c >= '0' && c <= '9') || (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || std::strchr("-._~", c);
+}
+
+// Bytes the test keeps, or that are among the extra ones, stay; every other becomes "%xy".
+void urlEscapeBytes(CmCString& text, bool (*keeps)(unsigned char), const char* extra)
+{
+    static const char kHex[] = "0123456789abcdef";
+    std::string out;
+    for (const char* p = text.getText(); *p; ++p) {
+        unsigned char c = static_cast<unsigned char>(*p);
+        if (keeps(c) || (extra && std::strchr(extra, c))) {
+            out += char(c);
+        } else {
+            out += '%';
+            out += kHex[c >> 4];
+            out += kHex[c & 15];
+        }
+    }
+    text = out.c_str();
+}
+
 // The first registered protocol entry of the name after `after` (null: from the start), or null.
 UrlMetaHandler* urlFindProtocol(const CmCString& name, UrlMetaHandler* after)
 {
@@ -281,21 +304,11 @@ bool FUrl::attachHandler()
     return false;
 }
 
-void FUrl::escape(CmCString& text)
+void FUrl::escape(CmCString& text) { urlEscapeBytes(text, &urlKeepsByte, nullptr); }
+
+void FUrl::escapeComponent(CmCString& text, const char* alsoKept)
 {
-    static const char kHex[] = "0123456789abcdef";
-    std::string out;
-    for (const char* p = text.getText(); *p; ++p) {
-        unsigned char c = static_cast<unsigned char>(*p);
-        if (urlKeepsByte(c)) {
-            out += char(c);
-        } else {
-            out += '%';
-            out += kHex[c >> 4];
-            out += kHex[c & 15];
-        }
-    }
-    text = out.c_str();
+    urlEscapeBytes(text, &urlComponentKeepsByte, alsoKept);
 }
 
 bool FUrl::unescape(CmCString& text)

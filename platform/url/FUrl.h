@@ -71,6 +71,9 @@ public:
     // (that digit counts as 0, a missing one too); the text is decoded all the same.
     static void escape(CmCString& text);
     static bool unescape(CmCString& text);
+    // In place, for one part of a URL (a mail address, a query value): every byte but letters, digits,
+    // - . _ ~ and the given ones becomes "%" and two lower-case hex digits.
+    static void escapeComponent(CmCString& text, const char* alsoKept);
 
     const CmCString& getProtocol() const { return protocol; }
     const CmCString& getHost() const { return host; }

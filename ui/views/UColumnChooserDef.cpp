@@ -21,19 +21,9 @@ bool UColumnChooserDef::drawCell(UDrawPort& port, const URect& cell, int32 colum
     if (column == 1) {
         port.drawStringInRect(shown->getTitle().text(), cell, 1, 0);
     } else if (column == 0) {
-        UScheme* scheme = view ? view->getScheme() : UScheme::getCurrent();
-        if (!scheme)
-            return true;
-        URect square(0, 0, kBoxSize, kBoxSize);
-        square.offset(cell.left + (cell.getWidth() - kBoxSize) / 2, cell.top + (cell.getHeight() - kBoxSize) / 2);
-        scheme->drawPart(port, square, kPartBox, nullptr);
-        if (shown->isVisible()) {
-            URect mark(square);
-            mark.inset(kMarkInset);
-            const int32 color = shown->hasFlag(UColumn::kColumnHideable) ? UScheme::kColorDataFieldFore
-                                                                          : UScheme::kColorLabelColorInactive;
-            scheme->drawCheckMark(port, mark, scheme->getColor(color));
-        }
+        drawCheckBox(port, cell, shown->isVisible(),
+                     shown->hasFlag(UColumn::kColumnHideable) ? UScheme::kColorDataFieldFore
+                                                              : UScheme::kColorLabelColorInactive);
     }
     return true;
 }

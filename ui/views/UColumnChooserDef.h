@@ -11,11 +11,6 @@ class UColumnChooserDef : public UMatrixDef
 {
     CM_CLASS_UNREGISTERED(UColumnChooserDef, UMatrixDef)
 public:
-    // The sides of the check box square.
-    enum : int32 { kBoxSize = 13, kMarkInset = 3 };
-    // The scheme's part of the check box.
-    enum : int32 { kPartBox = 7 };
-
     // The chooser is not held: it forgets the definition before it goes.
     explicit UColumnChooserDef(UColumnChooser* chooser);
     UColumnChooserDef(const UColumnChooserDef& other);

@@ -3,6 +3,7 @@
 #include "ui/platform/UColor.h"
 #include "ui/platform/UDrawPort.h"
 #include "ui/platform/UFont.h"
+#include "ui/platform/URect.h"
 #include "ui/skin/UScheme.h"
 #include "ui/views/UMatrixClient.h"
 #include "ui/views/UMatrixView.h"
@@ -52,4 +53,19 @@ const UColor& UMatrixDef::getColor(int32 index) const
 {
     static const UColor none;
     return view && view->getMatrixClient() ? view->getMatrixClient()->getColor(index) : none;
+}
+
+void UMatrixDef::drawCheckBox(UDrawPort& port, const URect& cell, bool checked, int32 markColorKey) const
+{
+    UScheme* scheme = view ? view->getScheme() : UScheme::getCurrent();
+    if (!scheme)
+        return;
+    URect square(0, 0, kCheckBoxSize, kCheckBoxSize);
+    square.offset(cell.left + (cell.getWidth() - kCheckBoxSize) / 2, cell.top + (cell.getHeight() - kCheckBoxSize) / 2);
+    scheme->drawPart(port, square, kCheckBoxPart, nullptr);
+    if (!checked)
+        return;
+    URect mark(square);
+    mark.inset(kCheckMarkInset);
+    scheme->drawCheckMark(port, mark, scheme->getColor(markColorKey));
 }

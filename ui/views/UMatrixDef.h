@@ -63,6 +63,13 @@ public:
 
     UMatrixView* getView() const { return view; }
 
+    // The check box of a cell: a square of the scheme's check box part centred in the cell.
+    enum : int32 { kCheckBoxSize = 13, kCheckMarkInset = 3, kCheckBoxPart = 7 };
+
 protected:
+    // The check box centred in the cell, ticked in the scheme's colour of the key when checked; nothing
+    // without a scheme (the view's, else the current one).
+    void drawCheckBox(UDrawPort& port, const URect& cell, bool checked, int32 markColorKey) const;
+
     UMatrixView* view = nullptr;
 };
