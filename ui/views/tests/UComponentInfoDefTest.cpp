@@ -20,7 +20,10 @@
 
 #include <gtest/gtest.h>
 
+#include <windows.h>
+
 #include <algorithm>
+#include <cstring>
 #include <string>
 #include <vector>
 
