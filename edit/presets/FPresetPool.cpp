@@ -16,6 +16,7 @@
 #include "platform/files/FNFileSystem.h"
 #include "platform/files/FNPath.h"
 #include "platform/startup/FPreInitializer.h"
+#include "ui/skin/UIDescription.h"
 
 #include <vector>
 
@@ -120,6 +121,7 @@ bool preInitialize()
     registerFileType(&getPresetListFileType());
     FDefaultPool::addRestorer(&startupLoadNow);
     FDefaultPool::addAutoSaver(&exitSaveNow);
+    UIDescription::setPresetSink(&FPresetPool::takeSkinPreset);
     return true;
 }
 
@@ -149,6 +151,15 @@ FPath* FPresetPool::newUserFolder()
     // The settings folder is made when missing (by asking for a path in it), "Presets" is not.
     auto inSettings = CmRef<FNPath>::adopt(new FNPath(pp::kPoolFile, 1, FPath::kFile, nullptr, true));
     return pp::folderIn(1, false).detach();
+}
+
+void FPresetPool::takeSkinPreset(const char* listId, CmObject* preset, const char* name, bool modifiable)
+{
+    FPresetList* list = instance()->getList(listId, 0, nullptr);
+    if (list)
+        list->addPreset(preset, name, modifiable, -1);
+    else
+        preset->release();
 }
 
 FPresetList* FPresetPool::getListAt(int32 index) const

@@ -24,6 +24,9 @@ public:
     // path component.
     FPresetList* getList(const char* id, int32 kind, const FPath* folder);
     FPresetList* findOrCreateList(const char* id, bool ownFile);
+    // A skin's preset: appended to the pool list of that ID, which adopts the caller's reference. The
+    // skin descriptions hand their presets here.
+    static void takeSkinPreset(const char* listId, CmObject* preset, const char* name, bool modifiable);
     int32 countLists() const { return lists.getCount(); }
     FPresetList* getListAt(int32 index) const;
 

@@ -5,12 +5,16 @@
 #include "edit/presets/FPresetPool.h"
 #include "edit/tests/PresetTempFolder.h"
 #include "edit/tests/PresetTestSupport.h"
+#include "persistence/attributes/FAttrXmlArchive.h"
+#include "persistence/attributes/FAttributes.h"
 #include "persistence/objects/FObjectArchive.h"
 #include "persistence/streams/FMemoryStream.h"
 #include "persistence/streams/FStream.h"
 #include "platform/files/FFolderLocations.h"
 #include "platform/files/FNFileSystem.h"
 #include "platform/files/FNPath.h"
+#include "ui/skin/UIDescription.h"
+#include "ui/skin/tests/UISkinTestSupport.h"
 
 #include <gtest/gtest.h>
 
@@ -285,4 +289,48 @@ TEST_F(PresetPoolStartup, TheOlderFileGoesOnlyWhenItWasRead)
             EXPECT_EQ(presetNamesOf(*pool->getList("Legacy", 0, nullptr)), (std::vector<std::string>{"Old"}));
         }
     }
+}
+
+TEST(FPresetPool, SkinPresetsJoinThePoolListTheirSkinNames)
+{
+    // A skin's preset file, read through a skin description whose presets go to the pool.
+    auto files = CmRef<UIMemoryFileSystem>::adopt(new UIMemoryFileSystem());
+    {
+        auto attributes = cmNew<FAttributes>();
+        auto value = newTestValue(42);
+        attributes->setMemberObject("Preset", value.get(), 2);
+        auto stream = cmNew<FMemoryStream>();
+        FAttrXmlArchive archive(stream.get(), true);
+        ASSERT_TRUE(archive.writeObject("SkinPoolTestPreset", attributes.get()));
+        std::vector<uint8>& bytes = files->files["presets\\warm.xml"];
+        bytes.resize(size_t(stream->getSize()));
+        stream->seek(0, 0);
+        stream->read(bytes.data(), int64(bytes.size()));
+    }
+    CmRef<UIDescription> description =
+        readResources("<preset name=\"Warm\" path=\"presets/warm.xml\" data=\"SkinPoolTest\"/>"
+                      "<preset name=\"Scratch\" path=\"presets/warm.xml\" data=\"SkinPoolTest\" flags=\"temporary\"/>",
+                      files.get());
+    UIDescription::PresetSink saved = UIDescription::getPresetSink();
+    UIDescription::setPresetSink(&FPresetPool::takeSkinPreset);
+    description->loadPresets();
+    UIDescription::setPresetSink(saved);
+
+    FPresetList* list = FPresetPool::instance()->getList("SkinPoolTest", 0, nullptr);
+    ASSERT_NE(list, nullptr);
+    ASSERT_EQ(list->countPresets(), 2);
+    for (int32 i = 0; i < 2; ++i) {
+        const bool scratch = std::string(list->getPresetName(i)) == "Scratch";
+        EXPECT_EQ(list->isPresetModifiable(i), !scratch) << list->getPresetName(i);
+        CmObject* object = list->getPresetObject(i);
+        ASSERT_NE(object, nullptr);
+        ASSERT_TRUE(object->isTypeOf("PresetTestValue"));
+        EXPECT_EQ(static_cast<PresetTestValue*>(object)->value, 42);
+        EXPECT_EQ(object->getRefCount(), 1); // the pool's only
+    }
+    // The process-wide pool is left as it was.
+    list->removeReadOnlyPresets();
+    for (int32 i = list->countPresets() - 1; i >= 0; --i)
+        list->removePreset(i);
+    EXPECT_EQ(list->countPresets(), 0);
 }

@@ -120,6 +120,15 @@ public:
     // strip its "bitmap" names (repeat and direction from its mode), else the built-in animation of that
     // name for the animated bitmap; null for neither. The caller owns it.
     UAnimation* createAnimation(const char* name, CmObject* target, UAnimatedBitmap* bitmap);
+    // Where the presets of skins go: the preset list of that identifier adopts the object's reference under
+    // the name, modifiable or not. The preset pool sets it; without one no preset file is read.
+    typedef void (*PresetSink)(const char* listId, CmObject* preset, const char* name, bool modifiable);
+    static void setPresetSink(PresetSink sink);
+    static PresetSink getPresetSink();
+    // Reads the object "Preset" of every "preset" file of the resources (an object document whose root is
+    // the element's data followed by "Preset") into the list its data names; a "temporary" preset cannot
+    // be modified.
+    void loadPresets();
     // Builds every bitmap, collection, cursor and bitmap font of the resources, then lets the "temporary"
     // bitmaps go (they live on only inside what was built from them), then the preview bitmap.
     void preloadResources();

@@ -2,6 +2,8 @@
 // window shapes and animations, and the files they are read from.
 #include "ui/skin/UIDescription.h"
 
+#include "persistence/attributes/FAttrXmlArchive.h"
+#include "persistence/attributes/FAttributes.h"
 #include "persistence/streams/FStream.h"
 #include "platform/files/FFileSystem.h"
 #include "ui/platform/UBitmapCollection.h"
@@ -23,6 +25,16 @@
 #include "ui/skin/UISkinElement.h"
 
 #include <algorithm>
+
+namespace {
+
+UIDescription::PresetSink uiPresetSink = nullptr;
+
+} // namespace
+
+void UIDescription::setPresetSink(PresetSink sink) { uiPresetSink = sink; }
+
+UIDescription::PresetSink UIDescription::getPresetSink() { return uiPresetSink; }
 
 FStream* UIDescription::openResource(const CmCString& path) const
 {
@@ -401,4 +413,29 @@ void UIDescription::preloadResources()
     for (UIBitmapElement* element : temporary)
         element->setBitmap(nullptr);
     getPreviewBitmap();
+}
+
+void UIDescription::loadPresets()
+{
+    if (!fileSystem || !uiPresetSink)
+        return;
+    UIElement* resources = root->getResources();
+    for (int32 i = 0; i < resources->countChildren(); ++i) {
+        UIElement* child = resources->getChild(i);
+        if (child->getType() != UIPresetElement::kType)
+            continue;
+        auto* element = static_cast<UIPresetElement*>(child);
+        FStream* stream = openResource(element->getPath());
+        if (!stream)
+            continue;
+        CmCString rootName(element->getData());
+        rootName.append("Preset");
+        FAttrXmlArchive archive(stream, false);
+        auto attributes = cmNew<FAttributes>();
+        if (archive.readObject(rootName.text(), attributes))
+            if (CmObject* preset = attributes->getObject("Preset", "CmObject"))
+                uiPresetSink(element->getData().text(), preset, element->getName().text(),
+                             (element->getFlags() & 1) == 0);
+        closeResource(stream);
+    }
 }

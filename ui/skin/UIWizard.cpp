@@ -117,8 +117,13 @@ UIDescription* UIWizard::getDescription()
 
 void UIWizard::setDescription(UIDescription* newDescription)
 {
+    const bool isNew = newDescription && newDescription != description.get();
     description = newDescription;
-    if (description && description->hasSchemeEntries())
+    if (!description)
+        return;
+    if (isNew)
+        description->loadPresets();
+    if (description->hasSchemeEntries())
         description->loadSchemeCursors();
 }
 

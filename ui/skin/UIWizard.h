@@ -39,7 +39,7 @@ public:
     UIDescription* getDescription();
     // The description, or null while there is none.
     UIDescription* peekDescription() const { return description.get(); }
-    // Holds the new description (null leaves none) and reads its scheme cursors.
+    // Holds the new description (null leaves none); a new one reads its presets, and its scheme cursors.
     void setDescription(UIDescription* newDescription);
 
     // Objects told that the description was reloaded, in the order they were added (not owned).
