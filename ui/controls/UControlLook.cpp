@@ -7,13 +7,7 @@ UScheme& UControlLook::getScheme(const UView* view)
 {
     if (UScheme* scheme = view ? view->getScheme() : UScheme::getCurrent())
         return *scheme;
-    static UScheme* fallback = nullptr;
-    if (!fallback) {
-        fallback = new UScheme();
-        fallback->initColors();
-        fallback->initFonts();
-    }
-    return *fallback;
+    return UScheme::getStandard();
 }
 
 int UControlLook::getMetric(const UView* view, int index) { return getScheme(view).getMetric(index); }

@@ -57,8 +57,7 @@ UTextButton::~UTextButton()
 
 bool UTextButton::attached(UView* parentView)
 {
-    if (!nativeWindow &&
-        createNativeWindow("BUTTON", title.text(), defaultButton ? BS_DEFPUSHBUTTON : BS_PUSHBUTTON)) {
+    if (!nativeWindow && createNativeWindow("BUTTON", title.text(), BS_OWNERDRAW)) {
         WNDPROC previous = reinterpret_cast<WNDPROC>(
             SetWindowLongPtrA(nativeWindow, GWLP_WNDPROC, reinterpret_cast<LONG_PTR>(&buttonProc)));
         if (!systemButtonProc)
@@ -141,14 +140,8 @@ void UTextButton::setDefaultButton(bool on)
     defaultButton = on;
     if (!nativeWindow)
         return;
-    if (on) {
-        SendMessageA(nativeWindow, BM_SETSTYLE, BS_DEFPUSHBUTTON, TRUE);
-    } else {
-        LONG style = WS_CHILD | WS_VISIBLE | BS_PUSHBUTTON;
-        if (!IsWindowEnabled(nativeWindow))
-            style |= WS_DISABLED;
-        SetWindowLongA(nativeWindow, GWL_STYLE, style);
-    }
+    // The window draws the default button's frame from the flag; the native button stays owner-drawn (a
+    // default push button style would make the system draw it instead).
     InvalidateRect(nativeWindow, nullptr, TRUE);
     UpdateWindow(nativeWindow);
 }

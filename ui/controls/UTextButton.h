@@ -1,6 +1,7 @@
-// The push button with a text, operated by a native "BUTTON" child window. A press, by the mouse or by
-// Return while it has the keyboard focus, sets the value to its maximum, which tells the value's target.
-// Dialogs make one of their buttons the default button.
+// The push button with a text, operated by a native owner-drawn "BUTTON" child window that its window
+// draws in the scheme's look (WM_DRAWITEM). A press, by the mouse or by Return while it has the keyboard
+// focus, sets the value to its maximum, which tells the value's target. Dialogs make one of their buttons
+// the default button.
 #pragma once
 
 #include "ui/controls/UDialogControl.h"
@@ -23,7 +24,7 @@ public:
     UTextButton(const UTextButton& other);
     ~UTextButton();
 
-    // The native button with the label font.
+    // The native owner-drawn button with the label font.
     bool attached(UView* parent = nullptr) override;
     bool removed(UView* parent = nullptr) override;
     // Called by the window when the native button reports a click: an enabled value goes to its maximum.
@@ -36,6 +37,7 @@ public:
     void update(CmObject* subject, int32 changeCode) override;
     // Focusable exactly when enabled.
     void setValueEnabled(bool enabled) override;
+    // Stores the flag and repaints the native button, whose default frame the window draws.
     void setDefaultButton(bool on) override;
     bool isDefaultButton() const override { return defaultButton; }
     // In a modal dialog a button of kind kDefaultOnFocus becomes the default button first.

@@ -638,7 +638,7 @@ UPhysicalDrawDevice* UWindow::getDrawDevice(UPoint&)
 
 const UBrush& UWindow::getBackgroundBrush() const
 {
-    return (state & kOwnBackground) ? background : UView::getBackgroundBrush();
+    return (state & kOwnBackground) ? background : getSchemeBackground();
 }
 
 UWindow* UWindow::getExclusiveRedraw() { return windowStatics().exclusiveRedraw; }

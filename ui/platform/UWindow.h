@@ -97,7 +97,7 @@ public:
     void getWindowOffset(UPoint&) const override {}
     // The device set on the view part, else a new screen device on the window, kept there.
     UPhysicalDrawDevice* getDrawDevice(UPoint& offset) override;
-    // The own background while its state bit is set, else the view's.
+    // The own background while its state bit is set, else the scheme's window background.
     const UBrush& getBackgroundBrush() const override;
     // Copies the brush and sets the own-background bit.
     void setBackground(const UBrush& brush)

@@ -303,9 +303,10 @@ void drawOwnerButton(const DRAWITEMSTRUCT* item)
     if (!item || item->CtlType != ODT_BUTTON || !item->hDC)
         return;
     UView* view = viewOfControl(item->hwndItem);
-    UScheme* scheme = view ? view->getScheme() : nullptr;
-    if (!scheme)
+    if (!view)
         return;
+    UScheme* own = view->getScheme();
+    UScheme* scheme = own ? own : &UScheme::getStandard();
     const bool selected = (item->itemState & ODS_SELECTED) != 0;
     const bool disabled = (item->itemState & ODS_DISABLED) != 0;
     URect rect;

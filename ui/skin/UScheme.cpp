@@ -385,8 +385,31 @@ UScheme* UScheme::getMenuScheme() { return uschemeSlot(kSlotMenu); }
 
 void UScheme::setMenuScheme(UScheme* scheme) { uschemeHold(kSlotMenu, scheme); }
 
+namespace {
+
+UScheme*& uschemeStandard()
+{
+    static UScheme* standard = nullptr;
+    return standard;
+}
+
+} // namespace
+
+UScheme& UScheme::getStandard()
+{
+    UScheme*& standard = uschemeStandard();
+    if (!standard) {
+        standard = new UScheme();
+        standard->initColors();
+        standard->initFonts();
+    }
+    return *standard;
+}
+
 void UScheme::systemColorsChanged()
 {
+    if (UScheme* standard = uschemeStandard())
+        standard->initColors();
     UScheme* scheme = getDefault();
     if (scheme && !scheme->isSkinDefined())
         scheme->initColors();

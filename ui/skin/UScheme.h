@@ -154,8 +154,11 @@ public:
     static void setDialogScheme(UScheme* scheme);
     static UScheme* getMenuScheme();
     static void setMenuScheme(UScheme* scheme);
+    // A process-wide scheme of the system's colours and the standard fonts (made on first use), for views
+    // drawn while no scheme is set.
+    static UScheme& getStandard();
     // The system's colours changed: the default scheme, and the dialog scheme when it is another object,
-    // take them again unless a skin or theme set their colours.
+    // take them again unless a skin or theme set their colours; so does the standard scheme.
     static void systemColorsChanged();
     // Gives back the references of the four process-wide slots (the UI controller's teardown).
     static void releaseSchemes();

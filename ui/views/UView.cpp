@@ -131,16 +131,13 @@ void UView::invalidate()
 
 const UBrush& UView::getBackgroundBrush() const
 {
-    if (parent)
-        return parent->getBackgroundBrush();
-    // The window background of the system until the scheme carries its brushes.
-    static UBrush* windowBack = nullptr;
-    if (!windowBack) {
-        UColor color;
-        color.setColorRef(GetSysColor(COLOR_WINDOW));
-        windowBack = new UBrush(color);
-    }
-    return *windowBack;
+    return parent ? parent->getBackgroundBrush() : getSchemeBackground();
+}
+
+const UBrush& UView::getSchemeBackground() const
+{
+    UScheme* scheme = getScheme();
+    return (scheme ? *scheme : UScheme::getStandard()).getBrush(UScheme::kColorWindowBack);
 }
 
 void UView::setDrawDevice(UPhysicalDrawDevice* device)

@@ -64,8 +64,10 @@ public:
     virtual void draw(const URect& updateRect);
     // Nothing of its own by default; true when it drew.
     virtual bool drawBackground(const URect& updateRect);
-    // The brush the view is erased with: its parent's; at the root, the window background.
+    // The brush the view is erased with: its parent's; at the root, the scheme's window background.
     virtual const UBrush& getBackgroundBrush() const;
+    // The scheme's window background ("windowback"), of the standard scheme while none is set.
+    const UBrush& getSchemeBackground() const;
     // A local rectangle becomes invalid (or valid) in the view's window; false without one.
     virtual bool invalidateRect(const URect& rect);
     virtual bool validateRect(const URect& rect);

@@ -198,14 +198,15 @@ TEST_F(TextButtonTest, InAModalDialogAFocusedButtonOfTheDefaultKindBecomesTheDef
     UTextButton* second = addButton(dialog.get(), URect(100, 10, 180, 32), "Second", UTextButton::kDefaultOnFocus);
     UTextButton* plain = addButton(dialog.get(), URect(190, 10, 270, 32), "Plain");
     dialog->setDefaultButton(first);
-    EXPECT_EQ(LONG(BS_DEFPUSHBUTTON), GetWindowLongA(first->getControlHandle(), GWL_STYLE) & 0xF);
+    EXPECT_TRUE(first->isDefaultButton());
 
     controller()->setFocusView(second);
     EXPECT_EQ(second, dialog->getDefaultButton());
     EXPECT_TRUE(second->isDefaultButton());
     EXPECT_FALSE(first->isDefaultButton());
-    EXPECT_EQ(LONG(BS_DEFPUSHBUTTON), GetWindowLongA(second->getControlHandle(), GWL_STYLE) & 0xF);
-    EXPECT_EQ(LONG(BS_PUSHBUTTON), GetWindowLongA(first->getControlHandle(), GWL_STYLE) & 0xF);
+    // The default look is the window's drawing of the flag: both native buttons stay owner-drawn.
+    for (UTextButton* button : {first, second})
+        EXPECT_EQ(LONG(BS_OWNERDRAW), GetWindowLongA(button->getControlHandle(), GWL_STYLE) & BS_TYPEMASK);
 
     controller()->setFocusView(plain);
     EXPECT_EQ(second, dialog->getDefaultButton()) << "a plain button leaves the default where it is";

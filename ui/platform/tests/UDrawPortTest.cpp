@@ -3,6 +3,7 @@
 #include "ui/platform/UDrawPort.h"
 #include "ui/platform/UWindow.h"
 #include "ui/platform/tests/DrawTestSupport.h"
+#include "ui/skin/UScheme.h"
 
 #include <gtest/gtest.h>
 
@@ -30,6 +31,27 @@ struct PortFixture
     Canvas canvas;
     CmRef<UWindow> window;
 };
+
+// A window that draws in a scheme of its own (as dialogs do).
+class SchemedWindow : public UWindow
+{
+    CM_CLASS_UNREGISTERED(SchemedWindow, UWindow)
+public:
+    SchemedWindow(const URect& frame, UScheme* scheme) : UWindow(frame, 0), scheme(scheme) {}
+    UScheme* getScheme() const override { return scheme.get(); }
+
+private:
+    CmRef<UScheme> scheme;
+};
+
+// A scheme of the system's colours whose window background is the colour.
+CmRef<UScheme> schemeWithWindowBack(uint32 rgb)
+{
+    auto scheme = CmRef<UScheme>::adopt(new UScheme());
+    scheme->initColors();
+    scheme->setColor(UScheme::kColorWindowBack, UColor(rgb));
+    return scheme;
+}
 
 // A view whose content lies two pixels inside its frame.
 class BorderedView : public UView
@@ -175,6 +197,46 @@ TEST(UDrawPort, PenBrushAndEraseLiveOnTheDevice)
     }
     EXPECT_EQ(f.canvas.pixel(2, 2), 0x336699u);
     EXPECT_EQ(f.canvas.pixel(6, 6), kWhite);
+}
+
+TEST(UDrawPort, EraseFillsWithTheSchemesWindowBackgroundUnlessTheWindowHasItsOwn)
+{
+    const uint32 current = 0x204060, windowOwn = 0x80A0C0, own = 0x336699;
+    const uint32 standard = UScheme::getStandard().getBrush(UScheme::kColorWindowBack).getColor().getRGB();
+    struct Case
+    {
+        const char* name;
+        bool currentScheme;   // a current scheme whose window background is `current`
+        bool schemedWindow;   // the window draws in a scheme of its own (`windowOwn`)
+        bool ownBackground;   // the window's own background (`own`)
+        uint32 erased;
+    } cases[] = {
+        {"no scheme set: the standard scheme's", false, false, false, standard},
+        {"the current scheme's", true, false, false, current},
+        {"the window's own scheme's", true, true, false, windowOwn},
+        {"the window's own background", true, true, true, own},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        CmRef<UScheme> scheme = schemeWithWindowBack(current);
+        UScheme::setCurrent(c.currentScheme ? scheme.get() : nullptr);
+        Canvas canvas;
+        CmRef<UWindow> window = c.schemedWindow
+                                    ? CmRef<UWindow>::adopt(new SchemedWindow(URect(0, 0, 64, 64),
+                                                                              schemeWithWindowBack(windowOwn).get()))
+                                    : CmRef<UWindow>::adopt(new UWindow(URect(0, 0, 64, 64), 0));
+        window->setDrawDevice(canvas.device.get());
+        if (c.ownBackground)
+            window->setBackground(UBrush(UColor(own)));
+        auto view = new UView(URect(10, 10, 30, 30));
+        window->addView(view);
+        UDrawPort(view).eraseRect(URect(0, 0, 5, 5));
+        EXPECT_EQ(c.erased, canvas.pixel(12, 12));
+        EXPECT_EQ(c.erased, window->getBackgroundBrush().getColor().getRGB());
+        EXPECT_EQ(kWhite, canvas.pixel(16, 16)) << "outside the erased rectangle";
+        window->setDrawDevice(nullptr);
+    }
+    UScheme::setCurrent(nullptr);
 }
 
 TEST(UDrawPort, DoubleBufferedPortCopiesExactlyItsArea)

@@ -6,6 +6,7 @@
 #include "ui/controls/UValue.h"
 #include "ui/platform/UDesktop.h"
 #include "ui/platform/UModalDialog.h"
+#include "ui/platform/UWindowMessages.h"
 #include "ui/platform/UWindowPlane.h"
 #include "ui/platform/dialogs/UDialogControls.h"
 #include "ui/platform/tests/UControllerTestSupport.h"
@@ -71,6 +72,37 @@ void postKey(UWindow* window, int32 virtualKey, bool extended = false)
 
 class ModalDialogTest : public uctest::ControllerFixture
 {
+protected:
+    // The pixel in the middle of a button's left edge as its window draws the owner-drawn button
+    // (WM_DRAWITEM), as 0xRRGGBB.
+    static uint32 drawnLeftEdge(UWindow* window, UControl* button)
+    {
+        BITMAPINFO info = {};
+        info.bmiHeader.biSize = sizeof info.bmiHeader;
+        info.bmiHeader.biWidth = button->getWidth();
+        info.bmiHeader.biHeight = -button->getHeight();
+        info.bmiHeader.biPlanes = 1;
+        info.bmiHeader.biBitCount = 32;
+        HDC dc = CreateCompatibleDC(nullptr);
+        void* bits = nullptr;
+        HBITMAP bitmap = CreateDIBSection(dc, &info, DIB_RGB_COLORS, &bits, nullptr, 0);
+        HGDIOBJ old = SelectObject(dc, bitmap);
+        HBRUSH unpainted = CreateSolidBrush(RGB(0x12, 0x34, 0x56));
+        RECT all = {0, 0, button->getWidth(), button->getHeight()};
+        FillRect(dc, &all, unpainted);
+        DeleteObject(unpainted);
+        DRAWITEMSTRUCT item = {};
+        item.CtlType = ODT_BUTTON;
+        item.hwndItem = static_cast<UDialogButton*>(button)->getControlHandle();
+        item.hDC = dc;
+        SetRect(&item.rcItem, 0, 0, button->getWidth(), button->getHeight());
+        handleWindowMessage(window->getWindowHandle(), WM_DRAWITEM, 0, reinterpret_cast<LPARAM>(&item));
+        COLORREF pixel = GetPixel(dc, 0, button->getHeight() / 2);
+        SelectObject(dc, old);
+        DeleteObject(bitmap);
+        DeleteDC(dc);
+        return uint32(GetRValue(pixel)) << 16 | uint32(GetGValue(pixel)) << 8 | GetBValue(pixel);
+    }
 };
 
 TEST_F(ModalDialogTest, KeysAndButtonsEndTheRunThroughTheLoop)
@@ -312,9 +344,16 @@ TEST_F(ModalDialogTest, SettingADefaultButtonMovesTheDefaultLook)
     dialog->setDefaultButton(cancel);
     EXPECT_FALSE(ok->isDefaultButton());
     EXPECT_TRUE(cancel->isDefaultButton());
-    EXPECT_EQ(uint32(BS_DEFPUSHBUTTON), uint32(GetWindowLongA(cancel->getControlHandle(), GWL_STYLE)) & 0xF);
+    UScheme* own = cancel->getScheme();
+    const UScheme& scheme = own ? *own : UScheme::getStandard();
+    const uint32 frame = scheme.getPen(UScheme::kColorFrame).getColor().getRGB();
+    const uint32 raised = scheme.getPen(UScheme::kColorButtonTop2).getColor().getRGB();
+    ASSERT_NE(frame, raised);
+    EXPECT_EQ(frame, drawnLeftEdge(dialog.get(), cancel)) << "the default button's frame";
+    EXPECT_EQ(raised, drawnLeftEdge(dialog.get(), ok));
     dialog->setDefaultButton(nullptr);
     EXPECT_FALSE(cancel->isDefaultButton());
+    EXPECT_EQ(raised, drawnLeftEdge(dialog.get(), cancel));
     EXPECT_FALSE(dialog->onKeyDown(UKeyCode(0, 4, 0))) << "Return without a default button is not taken";
 }
 

@@ -1,9 +1,11 @@
 // Native windows of the screen tests: a topmost popup whose window procedure paints the UWindow attached
-// to it and never erases its background, and its pixels read as 0xRRGGBB.
+// to it, draws its owner-drawn buttons as the window kinds do and never erases its background, and its
+// pixels read as 0xRRGGBB.
 #pragma once
 
 #include "core/CmTypes.h"
 #include "ui/platform/UWindow.h"
+#include "ui/platform/UWindowMessages.h"
 
 #include <windows.h>
 
@@ -19,6 +21,11 @@ inline LRESULT CALLBACK screenPaintingProc(HWND handle, UINT message, WPARAM wPa
     }
     if (message == WM_ERASEBKGND)
         return 1;
+    if (message == WM_DRAWITEM || message == WM_CTLCOLORBTN) {
+        int32 answer = handleWindowMessage(handle, message, wParam, lParam);
+        if (answer != -1)
+            return answer;
+    }
     return DefWindowProcA(handle, message, wParam, lParam);
 }
 
