@@ -51,16 +51,10 @@ UColumn* UColumnList::makeColumn(int32 width, const char* title, int32 minWidth,
                                  bool fit)
 {
     if (fit && width < 0 && title && *title) {
+        // Before the start-up made the default scheme, the standard one measures.
         UScheme* scheme = UScheme::getDefault();
-        if (!scheme) {
-            static UScheme* fallback = nullptr; // before the start-up made the default scheme
-            if (!fallback) {
-                fallback = new UScheme();
-                fallback->initFonts();
-            }
-            scheme = fallback;
-        }
-        width = UDrawPort::measureStringWidth(scheme->getFont(UScheme::kFontColumn), title) + kTitleMargin;
+        const UScheme& measuring = scheme ? *scheme : UScheme::getStandard();
+        width = UDrawPort::measureStringWidth(measuring.getFont(UScheme::kFontColumn), title) + kTitleMargin;
     }
     if (width <= 0)
         return nullptr;

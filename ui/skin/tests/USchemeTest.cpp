@@ -304,6 +304,12 @@ TEST(UScheme, SystemColorChangesReachOnlySchemesWithoutSkinColors)
     }
     UScheme::setDefault(savedDefault);
     UScheme::setDialogScheme(savedDialog);
+
+    // The standard scheme, which draws while no scheme is set, takes them too ("windowback" is the face).
+    UScheme& fallback = UScheme::getStandard();
+    fallback.setColor(UScheme::kColorWindowBack, odd);
+    UScheme::systemColorsChanged();
+    EXPECT_EQ(fallback.getColor(UScheme::kColorWindowBack).getRGB(), face.getRGB());
 }
 
 TEST(UScheme, ReleasingTheSchemesEmptiesEverySlot)
