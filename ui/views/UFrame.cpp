@@ -89,12 +89,6 @@ int32 UFrame::handleMessage(FMessage& message)
     return CmObject::handleMessage(message);
 }
 
-void UFrame::draw(const URect& updateRect)
-{
-    drawBackground(updateRect);
-    UView::draw(updateRect);
-}
-
 bool UFrame::drawBackground(const URect&)
 {
     UDrawPort port(this);

@@ -37,7 +37,6 @@ public:
     void setContentSize(const URect& content, bool redraw);
 
     int32 handleMessage(FMessage& message) override;
-    void draw(const URect& updateRect) override;
     bool drawBackground(const URect& updateRect) override;
     // The parent's for a style of 0 or more; the own brush otherwise.
     const UBrush& getBackgroundBrush() const override;

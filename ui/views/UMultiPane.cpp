@@ -132,12 +132,6 @@ void UMultiPane::syncSize()
         size.bottom = frame.getHeight() - metric(UTabRow::kTabHeight);
 }
 
-void UMultiPane::draw(const URect& updateRect)
-{
-    drawBackground(updateRect);
-    UView::draw(updateRect);
-}
-
 bool UMultiPane::drawBackground(const URect&)
 {
     UDrawPort port(this);

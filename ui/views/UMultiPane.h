@@ -45,7 +45,6 @@ public:
     void layoutTabs();
 
     void update(CmObject* subject, int32 changeCode) override;
-    void draw(const URect& updateRect) override;
     // The frame around the content and the tabs, in frame coordinates.
     bool drawBackground(const URect& updateRect) override;
     const UBrush& getBackgroundBrush() const override;

@@ -863,12 +863,6 @@ bool UScrollView::drawBackground(const URect&)
     return true;
 }
 
-void UScrollView::draw(const URect& updateRect)
-{
-    drawBackground(updateRect);
-    UView::draw(updateRect);
-}
-
 bool UScrollView::redrawRect(const URect& rect)
 {
     if (!isVisible())

@@ -114,7 +114,6 @@ public:
     // "Wheel"; every other message but "ContextMenu" goes to the content.
     int32 handleMessage(FMessage& message) override;
     bool drawBackground(const URect& updateRect) override;
-    void draw(const URect& updateRect) override;
     bool redrawRect(const URect& rect) override;
     // The middle button drags the content.
     bool onMouseDown(const UPoint& where) override;

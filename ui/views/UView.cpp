@@ -64,13 +64,24 @@ UView::~UView()
 
 void UView::draw(const URect& updateRect)
 {
+    if (countChildren() == 0)
+        return;
+    UDrawPort port(this); // clips the children's drawing to this view's visible part
+    UController* controller = UController::getInstance();
     for (int32 i = 0; i < countChildren(); ++i) {
         UView* child = getChild(i);
         URect area(child->frame);
         if (!child->hasFlag(kVisible) || !area.bound(updateRect))
             continue;
-        area.offset(-child->frame.left - child->size.left, -child->frame.top - child->size.top);
+        // Background in the child's frame coordinates: it may paint a border outside its size rectangle.
+        area.offset(-child->frame.left, -child->frame.top);
+        child->drawBackground(area);
+        if (!area.bound(child->size))
+            area = URect();
+        area.offset(-child->size.left, -child->size.top);
         child->draw(area);
+        if (child->isFocusable())
+            child->drawFocus(controller && controller->getFocusView() == child);
     }
 }
 

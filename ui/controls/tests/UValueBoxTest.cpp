@@ -1086,9 +1086,7 @@ protected:
 TEST_F(OnScreenValueBoxPaint, ArrowsAndValueBarAreWhereTheGeometryPutsThem)
 {
     ASSERT_EQ(URect(0, 2, 70, 16), box->getSize());
-    // The arrows and the bar lie in the boxes' backgrounds, which the window's paint leaves out: drawn here.
-    for (UValueBox* each : {box, other})
-        each->drawBackground(each->getFrame());
+    // The arrows and the bar lie in the boxes' backgrounds, which the window's paint draws.
     // The halves are 7 rows high: the up arrow's centre (85, 14), the down arrow's (85, 22).
     for (const UPoint& black : {UPoint(85, 13), UPoint(84, 14), UPoint(86, 14), UPoint(83, 15), UPoint(87, 15),
                                 UPoint(83, 21), UPoint(87, 21), UPoint(84, 22), UPoint(86, 22), UPoint(85, 23)})

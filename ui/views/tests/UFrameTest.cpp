@@ -141,7 +141,7 @@ TEST_F(UFrameTest, AnInvisibleFrameDrawsNothingAndALineFrameDrawsItsBrushColour)
         frame->setBrush(UBrush(UColor(uint32(0xFF0000))));
         root->addView(frame);
         URect local;
-        frame->draw(frame->getLocalRect(local));
+        root->draw(root->getLocalRect(local)); // the parent draws the frame's background
         EXPECT_EQ(c.inked, !canvas.inked().isEmpty()) << c.style;
         if (c.inked) {
             EXPECT_EQ(0xFF0000u, canvas.pixel(10, 10)) << c.style;

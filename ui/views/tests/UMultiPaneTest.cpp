@@ -310,14 +310,14 @@ TEST_F(UMultiPaneTest, AViewWithoutPanesDrawsItsFrameAndNoTabs)
     drawtest::Canvas canvas(220, 170);
     root->setDrawDevice(canvas.device.get());
     UMultiPane* empty = makePanes(URect(10, 10, 210, 160), UMultiPane::kTabsTop, {});
-    URect local;
-    empty->draw(empty->getLocalRect(local));
+    // The frame and the tab row are the view's background, drawn in frame coordinates.
+    empty->drawBackground(URect(0, 0, empty->getWidth(), empty->getHeight()));
     EXPECT_FALSE(canvas.inked().isEmpty());
     // Nothing in the tab row: the frame lies below it.
     EXPECT_EQ(30, canvas.inked().top);
     canvas.clear(drawtest::kWhite);
     UMultiPane* tabs = makePanes(URect(10, 10, 210, 160), UMultiPane::kTabsTop, {"A", "B"});
-    tabs->draw(tabs->getLocalRect(local));
+    tabs->drawBackground(URect(0, 0, tabs->getWidth(), tabs->getHeight()));
     EXPECT_LT(canvas.inked().top, 30);
     root->setDrawDevice(nullptr);
 }

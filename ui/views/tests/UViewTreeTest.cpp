@@ -395,3 +395,66 @@ TEST(UViewTree, ADestroyedViewKeepsNoDependantThatDidNotLeave)
     view->release();
     EXPECT_FALSE(FDependencies::instance()->hasDependents(formerAddress));
 }
+
+namespace viewdrawtest {
+
+// A view with a 5-pixel border around its content that records how the tree draws it.
+class RecordingView : public UView
+{
+    CM_CLASS_UNREGISTERED (RecordingView, UView)
+public:
+    explicit RecordingView(const URect& frame) : UView(frame) { syncSize(); }
+    void syncSize() override
+    {
+        size.set(5, 5, frame.getWidth() - 5, frame.getHeight() - 5);
+    }
+    bool drawBackground(const URect& area) override
+    {
+        calls.push_back("background");
+        backgroundArea = area;
+        return true;
+    }
+    void draw(const URect& area) override
+    {
+        calls.push_back("draw");
+        drawArea = area;
+    }
+    void drawFocus(bool on) override { calls.push_back(on ? "focus on" : "focus off"); }
+
+    std::vector<std::string> calls;
+    URect backgroundArea;
+    URect drawArea;
+};
+
+} // namespace viewdrawtest
+
+TEST(UViewTree, ChildrenDrawTheirBackgroundInFrameCoordinatesThenTheirContentThenTheirFocus)
+{
+    using viewdrawtest::RecordingView;
+    auto root = CmRef<UView>::adopt(new UView(URect(0, 0, 200, 200)));
+    auto* plain = new RecordingView(URect(10, 10, 60, 60));
+    auto* focusable = new RecordingView(URect(100, 100, 150, 150));
+    auto* hidden = new RecordingView(URect(10, 100, 60, 150));
+    focusable->setFocusable(true);
+    hidden->hide();
+    root->addView(plain);
+    root->addView(focusable);
+    root->addView(hidden);
+
+    // The update touches the plain view's border only and half of the focusable view.
+    root->draw(URect(0, 0, 125, 125));
+    EXPECT_EQ((std::vector<std::string>{"background", "draw"}), plain->calls);
+    EXPECT_EQ(URect(0, 0, 50, 50), plain->backgroundArea);
+    EXPECT_EQ(URect(0, 0, 40, 40), plain->drawArea);
+    EXPECT_EQ((std::vector<std::string>{"background", "draw", "focus off"}), focusable->calls);
+    EXPECT_EQ(URect(0, 0, 25, 25), focusable->backgroundArea);
+    EXPECT_EQ(URect(0, 0, 20, 20), focusable->drawArea);
+    EXPECT_TRUE(hidden->calls.empty());
+
+    // Only the border is touched: the content is still asked, with nothing to draw.
+    plain->calls.clear();
+    root->draw(URect(10, 10, 13, 60));
+    EXPECT_EQ((std::vector<std::string>{"background", "draw"}), plain->calls);
+    EXPECT_EQ(URect(0, 0, 3, 50), plain->backgroundArea);
+    EXPECT_TRUE(plain->drawArea.isEmpty());
+}
