@@ -805,17 +805,25 @@ TEST_F(UValueBoxHoldTest, TheMiddleButtonStepsTowardsThePointerAndOnWhenLevel)
 
 TEST_F(UValueBoxHoldTest, ShiftDoublesTheMiddleButtonsSteps)
 {
-    int32 moved[2] = {};
+    // How many passes the loop makes in 50 ms depends on what else the message queue holds, so the steps
+    // are counted per pass: each pass steps at one tick of the clock.
     for (int32 shift : {0, 1}) {
+        SCOPED_TRACE(shift ? "Shift" : "no modifier");
         Held h = make();
         press(h.box, UController::kMiddleButton,
               {{0, UPoint(20, 10), true, shift}, {50, UPoint(20, 10), false, shift}});
-        moved[shift] = h.value->getValue() - 50;
+        std::vector<int32> stepsPerPass;
+        for (size_t i = 0; i < h.steps->ticks.size(); ++i) {
+            if (i == 0 || h.steps->ticks[i] != h.steps->ticks[i - 1])
+                stepsPerPass.push_back(0);
+            ++stepsPerPass.back();
+        }
+        EXPECT_GT(stepsPerPass.size(), 2u);
+        EXPECT_EQ(std::vector<int32>(stepsPerPass.size(), shift ? 2 : 1), stepsPerPass);
+        EXPECT_EQ(int32(h.steps->ticks.size()), h.value->getValue() - 50); // every step upwards
         window->removeView(h.box);
         h.box->decRef();
     }
-    EXPECT_GT(moved[0], 2);
-    EXPECT_EQ(2 * moved[0], moved[1]);
 }
 
 TEST_F(UValueBoxHoldTest, ADoubleClickInTheSteppingModesGivesTheFocusInsteadOfStepping)
