@@ -39,15 +39,11 @@ protected:
         strip = drawtest::patternBitmap(20, 40, [](int32, int32 y) { return y < 20 ? 0xFF0000u : 0x00FF00u; });
         strip->setTransparentColor(UColor(uint32(0x00FF00)));
         window->addView(new UBitmapDisplay(URect(10, 50, 30, 70), step, strip, 0));
-        native = uctest::createScreenWindow(50, 50, 200, 100);
-        window->setWindowHandle(native);
-        window->show();
-        UpdateWindow(native);
+        native = uctest::showOnScreen(window.get(), 50, 50, 200, 100);
     }
     void TearDown() override
     {
-        window->setWindowHandle(nullptr);
-        DestroyWindow(native);
+        uctest::closeOnScreen(window.get(), native);
         window = nullptr;
         uctest::ControllerFixture::TearDown();
     }

@@ -40,15 +40,11 @@ protected:
         window->addView(new USlider(URect(10, 10, 118, 18), USlider::kHorizontal | USlider::kPopup, value));
         window->addView(new UUpDownBox(URect(130, 10, 150, 30), UUpDownBox::kStacked, steps, nullptr));
         window->addView(new UKnob(URect(10, 30, 110, 130), 0, value));
-        native = uctest::createScreenWindow(50, 50, 200, 140);
-        window->setWindowHandle(native);
-        window->show();
-        UpdateWindow(native);
+        native = uctest::showOnScreen(window.get(), 50, 50, 200, 140);
     }
     void TearDown() override
     {
-        window->setWindowHandle(nullptr);
-        DestroyWindow(native);
+        uctest::closeOnScreen(window.get(), native);
         window = nullptr;
         UScheme::setCurrent(nullptr);
         uctest::ControllerFixture::TearDown();

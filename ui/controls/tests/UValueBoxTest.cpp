@@ -1056,15 +1056,11 @@ protected:
         other = new UValueBox(URect(110, 10, 190, 30), UTextDisplay::kSizeDisplay | UValueBox::kHorizValueBar,
                               value.get(), "", 0);
         window->addView(other);
-        native = uctest::createScreenWindow(50, 50, 200, 80);
-        window->setWindowHandle(native);
-        window->show();
-        UpdateWindow(native);
+        native = uctest::showOnScreen(window.get(), 50, 50, 200, 80);
     }
     void TearDown() override
     {
-        window->setWindowHandle(nullptr);
-        DestroyWindow(native);
+        uctest::closeOnScreen(window.get(), native);
         window = nullptr;
         UScheme::setCurrent(nullptr);
         uctest::ControllerFixture::TearDown();

@@ -43,6 +43,23 @@ inline HWND createScreenWindow(int32 x, int32 y, int32 width, int32 height, DWOR
     return CreateWindowExA(WS_EX_TOPMOST, kClass, "", style, x, y, width, height, nullptr, nullptr, nullptr, nullptr);
 }
 
+// Gives the window object a native screen window at the place, shows it and lets it paint once.
+inline HWND showOnScreen(UWindow* window, int32 x, int32 y, int32 width, int32 height)
+{
+    HWND native = createScreenWindow(x, y, width, height);
+    window->setWindowHandle(native);
+    window->show();
+    UpdateWindow(native);
+    return native;
+}
+
+// Takes the native window back from the window object and destroys it.
+inline void closeOnScreen(UWindow* window, HWND native)
+{
+    window->setWindowHandle(nullptr);
+    DestroyWindow(native);
+}
+
 inline uint32 rgbOf(COLORREF c) { return uint32(GetRValue(c)) << 16 | uint32(GetGValue(c)) << 8 | GetBValue(c); }
 
 inline uint32 screenPixel(HWND native, int32 x, int32 y)

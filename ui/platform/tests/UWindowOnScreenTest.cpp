@@ -59,15 +59,11 @@ protected:
         window->setBackground(back);
         swatch = new SwatchView(URect(10, 10, 50, 40), 0xFF0000);
         window->addView(swatch);
-        native = uctest::createScreenWindow(100, 100, 120, 80);
-        window->setWindowHandle(native);
-        window->show();
-        UpdateWindow(native);
+        native = uctest::showOnScreen(window.get(), 100, 100, 120, 80);
     }
     void TearDown() override
     {
-        window->setWindowHandle(nullptr);
-        DestroyWindow(native);
+        uctest::closeOnScreen(window.get(), native);
         window = nullptr;
         uctest::ControllerFixture::TearDown();
     }

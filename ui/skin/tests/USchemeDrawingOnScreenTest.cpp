@@ -55,10 +55,7 @@ protected:
         window = cmNew<UWindow>(URect(0, 0, 200, 120), 0u, "scheme");
         canvas = new CanvasView(URect(0, 0, 200, 120));
         window->addView(canvas);
-        native = uctest::createScreenWindow(60, 60, 200, 120);
-        window->setWindowHandle(native);
-        window->show();
-        UpdateWindow(native);
+        native = uctest::showOnScreen(window.get(), 60, 60, 200, 120);
     }
     // The test skin's scheme: every colour key a colour of its own, and two metrics of its own.
     void applyTestSkin()
@@ -80,8 +77,7 @@ protected:
     }
     void TearDown() override
     {
-        window->setWindowHandle(nullptr);
-        DestroyWindow(native);
+        uctest::closeOnScreen(window.get(), native);
         window = nullptr;
         scheme = nullptr;
         uctest::ControllerFixture::TearDown();
