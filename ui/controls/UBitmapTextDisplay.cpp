@@ -118,12 +118,7 @@ void UBitmapTextDisplay::sizeToFit(int32 marginH, int32 marginV)
 
 bool UBitmapTextDisplay::redrawRect(const URect& rect)
 {
-    if (!isVisible())
-        return true;
-    if (isDrawingDeferred()) {
-        invalidateRect(rect);
-        return true;
-    }
+    // Deferred drawing only marks the rectangle; otherwise the whole display repaints through its window.
     URect local;
-    return redrawThroughWindow(getLocalRect(local), true);
+    return redrawThroughWindow(isDrawingDeferred() ? rect : getLocalRect(local), true);
 }

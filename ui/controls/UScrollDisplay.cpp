@@ -239,15 +239,9 @@ void UScrollDisplay::update(CmObject* subject, int32 changeCode)
 
 bool UScrollDisplay::redrawRect(const URect& rect)
 {
-    if (!isVisible())
-        return true;
-    if (isDrawingDeferred()) {
-        invalidateRect(rect);
-        return true;
-    }
+    // Deferred drawing only marks the rectangle; otherwise the whole display repaints through its window.
     URect local;
-    redrawThroughWindow(getLocalRect(local), true);
-    return true;
+    return redrawThroughWindow(isDrawingDeferred() ? rect : getLocalRect(local), true);
 }
 
 //------------------------------------------------------------------------------------------------------------
