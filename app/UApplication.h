@@ -88,6 +88,9 @@ public:
     virtual bool isRestoringLayout() { return false; }
     // A key that no view took.
     virtual bool handleKeyCommand(const UKeyCode&) { return false; }
+    // A usage-profile entry (category, name) grows by count. The base application keeps no usage profile,
+    // so nothing is counted until a profiling application overrides this.
+    virtual void profileAction(const char* /*category*/, const char* /*name*/, int32 /*count*/) {}
 
     // "AppStartedTwice" with "CommandLine": a second start; the frame comes forward.
     int32 handleMessage(FMessage& message) override

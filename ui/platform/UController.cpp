@@ -162,7 +162,7 @@ void UController::setWindowClassProc(int32 windowClass, WindowProc proc)
 
 UController::UController(int32 frameMode)
     : quitRequested(false), modalRunning(false), applicationActive(true), mouseTrackingSuspended(false),
-      idleSuspended(false), modifiers(0), frameMode(frameMode), menuBar(nullptr), focusView(nullptr),
+      idleSuspended(false), idleDispatching(false), modifiers(0), frameMode(frameMode), menuBar(nullptr), focusView(nullptr),
       savedFocusView(nullptr), application(nullptr), editFocusView(nullptr), modalOwner(nullptr),
       idleLock(nullptr), mouseOverView(nullptr), cursor(nullptr), cursorOwner(nullptr), activeWindow(nullptr),
       clientBackground(0), clientBackgroundSet(false), instanceHandle(nullptr), clientWindow(nullptr),
@@ -200,7 +200,7 @@ UController::UController(int32 frameMode)
 UController::UController(const UController& other)
     : CmObject(other), quitRequested(other.quitRequested), modalRunning(other.modalRunning),
       applicationActive(other.applicationActive), mouseTrackingSuspended(other.mouseTrackingSuspended),
-      idleSuspended(other.idleSuspended), modifiers(other.modifiers), frameMode(other.frameMode),
+      idleSuspended(other.idleSuspended), idleDispatching(false), modifiers(other.modifiers), frameMode(other.frameMode),
       menuBar(other.menuBar), focusView(other.focusView), savedFocusView(other.savedFocusView),
       application(other.application), editFocusView(other.editFocusView), modalOwner(other.modalOwner),
       idleViews(other.idleViews), idleLock(other.idleLock), idleReceivers(other.idleReceivers),

@@ -145,6 +145,9 @@ public:
     void stopAllTimers();
     void dispatchTimer(UTimer* timer);
     bool setIdleSuspended(bool suspended);
+    // The idle pass is sending "Idle" to its receivers and running the idle listeners: a command fired
+    // meanwhile is posted rather than run.
+    bool isDispatchingIdle() const { return idleDispatching; }
     void addIdleReceiver(CmObject* receiver);
     void removeIdleReceiver(CmObject* receiver);
     void setIdleView(UView* view, bool on);
@@ -318,6 +321,7 @@ private:
     bool applicationActive;
     bool mouseTrackingSuspended;
     bool idleSuspended;
+    bool idleDispatching;
     int32 modifiers;
     int32 frameMode;
     UMenuBar* menuBar;

@@ -285,6 +285,7 @@ bool UController::idle(bool fromTimer)
     }
 
     idleLock->lock();
+    idleDispatching = true;
     if (!idleReceivers.empty()) {
         CmRef<FMessage> message = CmRef<FMessage>::adopt(new FMessage("Idle"));
         message->setInt("CurrentTicks", int64(int32(ticks)));
@@ -297,6 +298,7 @@ bool UController::idle(bool fromTimer)
         UIdleListener* listener = state.idleListeners[i];
         cmGuarded([listener] { listener->onIdle(); }, &showCrashMessage);
     }
+    idleDispatching = false;
     idleLock->unlock();
 
     idleSuspended = false;

@@ -1,0 +1,429 @@
+#include "app/commands/GCommandManager.h"
+
+#include "app/UApplication.h"
+#include "app/commands/GAction.h"
+#include "app/commands/GCommand.h"
+#include "app/commands/GCommandCategory.h"
+#include "core/CmClassRecord.h"
+#include "core/CmCString.h"
+#include "core/FDependencies.h"
+#include "core/FMessage.h"
+#include "core/FMessenger.h"
+#include "core/containers/CmIterator.h"
+#include "ui/platform/UDesktop.h"
+
+#include <vector>
+
+CM_REGISTER_CLASS(GCommandManager, 1);
+
+namespace {
+
+GCommandManager* gSingleton = nullptr;
+bool gSingletonMade = false;
+GCommandManager::AlternateKeySetLoader gAlternateKeySetLoader = nullptr;
+
+// The process-wide manager, made once. The messenger and the dependency manager are made first, so that
+// they outlive it at exit.
+GCommandManager& processManager()
+{
+    static GCommandManager* const made = [] {
+        FMessenger::instance();
+        FDependencies::instance();
+        static GCommandManager manager;
+        return &manager;
+    }();
+    return *made;
+}
+
+// The start-up instance.
+const bool gManagerMadeAtStartup = (processManager(), true);
+
+bool isAllZero(const UKeyCode& key) { return key.character == 0 && key.keyCode == 0; }
+
+const char* textOr(const char* text) { return text ? text : ""; }
+
+} // namespace
+
+GCommandManager::GCommandManager() : keyCommands(0, 10), flags(kStoreKeyCommands), registrationLocked(false)
+{
+    categories.setOwnership(CmContainer::kOwnsElements);
+    keyCommands.setOwnership(CmContainer::kOwnsElements);
+    pendingKeyCommands.setOwnership(CmContainer::kOwnsElements);
+    if (!gSingletonMade) {
+        gSingletonMade = true;
+        gSingleton = this;
+        handlers.append(this);
+    }
+}
+
+GCommandManager::~GCommandManager()
+{
+    if (gSingleton == this)
+        gSingleton = nullptr;
+    if (FMessenger* messenger = FMessenger::instance())
+        messenger->cancelPosted(this);
+    if (FDependencies* dependencies = FDependencies::instance())
+        dependencies->cancelDeferred(this);
+    handlers.removeAll();
+    keyCommands.removeAll();
+    pendingKeyCommands.removeAll();
+    categories.removeAll();
+}
+
+GCommandManager* GCommandManager::getInstance()
+{
+    (void)gManagerMadeAtStartup;
+    processManager();
+    return gSingleton;
+}
+
+void GCommandManager::setAlternateKeySetLoader(AlternateKeySetLoader loader) { gAlternateKeySetLoader = loader; }
+
+//------------------------------------------------------------------------------------------------------------
+// Registry
+//------------------------------------------------------------------------------------------------------------
+
+GCommandCategory* GCommandManager::findCategory(const char* name) const
+{
+    for (CmLinkedListIterator it(&categories); !it.done(); it.next()) {
+        GCommandCategory* category = static_cast<GCommandCategory*>(it.current());
+        if (category->getName() == textOr(name))
+            return category;
+    }
+    return nullptr;
+}
+
+GCommand* GCommandManager::findCommand(const char* category, const char* name) const
+{
+    GCommandCategory* group = findCategory(category);
+    return group ? group->findCommand(name) : nullptr;
+}
+
+bool GCommandManager::addCategory(const char* name)
+{
+    categories.append(new GCommandCategory(textOr(name)));
+    return true;
+}
+
+bool GCommandManager::removeCategory(const char* name)
+{
+    if (GCommandCategory* category = findCategory(name))
+        categories.removeObject(category);
+    return false;
+}
+
+GCommand* GCommandManager::addCommand(const char* category, const char* name, const char* title)
+{
+    if (registrationLocked)
+        return nullptr;
+    if (GCommand* command = findCommand(category, name))
+        return command;
+    return insertCommand(new GCommand(textOr(category), textOr(name), title));
+}
+
+GCommand* GCommandManager::newCommand(const char* category, const char* name, const UKeyCode* key, const char* title)
+{
+    if (registrationLocked)
+        return nullptr;
+    GCommand* command = key ? new GCommand(textOr(category), textOr(name), *key)
+                            : new GCommand(textOr(category), textOr(name), title);
+    return insertCommand(command);
+}
+
+GCommand* GCommandManager::insertCommand(GCommand* command)
+{
+    if (!command)
+        return nullptr;
+    const char* category = command->getCategory().text();
+    const char* name = command->getName().text();
+    GCommandCategory* group = findCategory(category);
+    if (!group) {
+        addCategory(category);
+        group = findCategory(category);
+    }
+    group->addCommand(command);
+    for (CmLinkedListIterator it(&pendingKeyCommands); !it.done(); it.next()) {
+        GKeyCommand* pending = static_cast<GKeyCommand*>(it.current());
+        if (pending->isCommand(category, name))
+            addKeyCommand(category, name, pending->getKey());
+    }
+    deferSignal(1);
+    return command;
+}
+
+GCommand* GCommandManager::addCommandWithKey(const char* category, const char* name, const UKeyCode& key)
+{
+    if (registrationLocked)
+        return nullptr;
+    GCommand* command = findCommand(category, name);
+    if (command) {
+        command->addDefaultKey(key);
+    } else {
+        command = newCommand(category, name, &key, nullptr);
+        if (!command)
+            return nullptr;
+    }
+    addKeyCommand(category, name, key);
+    return command;
+}
+
+void GCommandManager::addDefaultKeyCommands(const GDefaultKeyCommand* table, int32 count)
+{
+    for (int32 i = 0; table && i < count; ++i)
+        addCommandWithKey(table[i].category, table[i].name, table[i].key);
+}
+
+void GCommandManager::removeCommand(const char* category, const char* name)
+{
+    GCommandCategory* group = findCategory(category);
+    if (!group)
+        return;
+    if (GCommand* command = group->findCommand(name)) {
+        removeKeyCommandsOf(category, name);
+        group->removeCommand(command);
+        deferSignal(1);
+    }
+}
+
+void GCommandManager::renameCommand(const char* category, const char* oldName, const char* newName)
+{
+    GCommand* command = findCommand(category, oldName);
+    if (!command)
+        return;
+    command->setName(textOr(newName));
+    command->setTitle(textOr(newName));
+    std::vector<UKeyCode> keys;
+    for (int32 i = 0; i < keyCommands.getCount(); ++i) {
+        GKeyCommand* binding = getKeyCommandAt(i);
+        if (binding->isCommand(category, oldName))
+            keys.push_back(binding->getKey());
+    }
+    removeKeyCommandsOf(category, oldName);
+    for (const UKeyCode& key : keys)
+        insertKeyCommand(new GKeyCommand(textOr(category), textOr(newName), key));
+}
+
+CmIterator* GCommandManager::newCategoryIterator() const { return categories.newIterator(); }
+
+GCommandCategory* GCommandManager::getCategoryAt(int32 index) const
+{
+    return static_cast<GCommandCategory*>(categories.at(index));
+}
+
+void GCommandManager::removeAll()
+{
+    keyCommands.removeAll();
+    pendingKeyCommands.removeAll();
+    while (GCommandCategory* category = getCategoryAt(0)) {
+        while (category->getCommandCount() > 0) {
+            CmCString name(category->getCommandAt(0)->getName());
+            removeCommand(category->getName().text(), name.text());
+        }
+        categories.removeObject(category);
+    }
+}
+
+//------------------------------------------------------------------------------------------------------------
+// Key bindings
+//------------------------------------------------------------------------------------------------------------
+
+void GCommandManager::insertKeyCommand(GKeyCommand* binding) { keyCommands.add(binding); }
+
+GKeyCommand* GCommandManager::getKeyCommandAt(int32 index) const
+{
+    return static_cast<GKeyCommand*>(keyCommands.at(index));
+}
+
+bool GCommandManager::addKeyCommand(const char* category, const char* name, const UKeyCode& key)
+{
+    if (isAllZero(key))
+        return true;
+    if (findKeyCommand(key))
+        return false;
+    insertKeyCommand(new GKeyCommand(textOr(category), textOr(name), key));
+    return true;
+}
+
+GKeyCommand* GCommandManager::findKeyCommand(const UKeyCode& key) const
+{
+    const uint32 packed = GKeyCommand::packNormalized(key);
+    for (int32 i = 0; i < keyCommands.getCount(); ++i)
+        if (getKeyCommandAt(i)->getPackedKey() == packed)
+            return getKeyCommandAt(i);
+    return nullptr;
+}
+
+bool GCommandManager::removeKeyCommand(const UKeyCode& key)
+{
+    GKeyCommand* binding = findKeyCommand(key);
+    return binding && keyCommands.removeIdentical(binding);
+}
+
+bool GCommandManager::getKeyCommands(const char* category, const char* name, CmContainer& out) const
+{
+    bool found = false;
+    for (int32 i = 0; i < keyCommands.getCount(); ++i) {
+        GKeyCommand* binding = getKeyCommandAt(i);
+        if (binding->isCommand(category, name)) {
+            out.add(binding);
+            found = true;
+        }
+    }
+    return found;
+}
+
+bool GCommandManager::removeKeyCommandsOf(const char* category, const char* name)
+{
+    bool removed = false;
+    for (int32 i = keyCommands.getCount() - 1; i >= 0; --i)
+        if (getKeyCommandAt(i)->isCommand(category, name)) {
+            keyCommands.removeAt(i);
+            removed = true;
+        }
+    return removed;
+}
+
+bool GCommandManager::getKeyText(const char* category, const char* name, CmCString& out) const
+{
+    out = "";
+    bool found = false;
+    for (int32 i = 0; i < keyCommands.getCount(); ++i) {
+        GKeyCommand* binding = getKeyCommandAt(i);
+        if (!binding->isCommand(category, name))
+            continue;
+        CmCString text;
+        binding->getKey().toString(text, true);
+        if (found)
+            out.append(", ");
+        out.append(text);
+        found = true;
+    }
+    return found;
+}
+
+bool GCommandManager::clearKeyCommands()
+{
+    keyCommands.removeAll();
+    pendingKeyCommands.removeAll();
+    return true;
+}
+
+bool GCommandManager::resetKeys()
+{
+    clearKeyCommands();
+    for (CmLinkedListIterator groups(&categories); !groups.done(); groups.next()) {
+        GCommandCategory* category = static_cast<GCommandCategory*>(groups.current());
+        for (int32 c = 0; c < category->getCommandCount(); ++c) {
+            GCommand* command = category->getCommandAt(c);
+            for (int32 k = 0; k < command->getDefaultKeyCount(); ++k)
+                addKeyCommand(category->getName().text(), command->getName().text(), command->getDefaultKey(k));
+        }
+    }
+    return true;
+}
+
+bool GCommandManager::executeKeyCommand(const UKeyCode& key)
+{
+    if (key.keyCode == kShiftKeyCode || key.keyCode == kCtrlKeyCode || key.keyCode == kAltKeyCode)
+        return false;
+    GKeyCommand* binding = findKeyCommand(key);
+    if (!binding)
+        return false;
+    GCommand* command = findCommand(binding->getCategory().text(), binding->getName().text());
+    if (!command)
+        return true;
+    const int32 result = command->execute(int32(key.pack()));
+    return result != 0 || (key.modifiers & UKeyCode::kAlt) != 0;
+}
+
+void GCommandManager::addPendingKeyCommand(GKeyCommand* binding)
+{
+    if (binding)
+        pendingKeyCommands.append(binding);
+}
+
+//------------------------------------------------------------------------------------------------------------
+// Handlers and dispatch
+//------------------------------------------------------------------------------------------------------------
+
+void GCommandManager::addHandler(CmObject* handler)
+{
+    if (handler && !handlers.contains(handler))
+        handlers.append(handler);
+}
+
+void GCommandManager::removeHandler(CmObject* handler) { handlers.removeObject(handler); }
+
+int32 GCommandManager::askHandlers(FMessage& message)
+{
+    // A handler may add or remove handlers while it answers: the walk goes over the list as it was, and
+    // skips a handler that has left it meanwhile.
+    std::vector<CmObject*> snapshot;
+    for (CmLinkedListIterator it(&handlers); !it.done(); it.next())
+        snapshot.push_back(it.current());
+    for (CmObject* handler : snapshot) {
+        if (!handlers.containsIdentical(handler))
+            continue;
+        if (int32 answer = handler->handleMessage(message))
+            return answer;
+    }
+    return 0;
+}
+
+bool GCommandManager::editorInterpret(UWindow*, FMessage& message)
+{
+    CmObject* action = message.getObject("Action");
+    if (!action)
+        return false;
+    FMessage question("EditorCanInterpret");
+    question.setObject("Action", action, false);
+    std::vector<CmObject*> snapshot;
+    for (CmLinkedListIterator it(&handlers); !it.done(); it.next())
+        snapshot.push_back(it.current());
+    for (CmObject* handler : snapshot) {
+        if (!handlers.containsIdentical(handler))
+            continue;
+        if (handler->handleMessage(question) > 0)
+            return handler->handleMessage(message) > 0;
+    }
+    return false;
+}
+
+int32 GCommandManager::handleMessage(FMessage& message)
+{
+    if (message.isNamed("PerformAction")) {
+        if (GAction* action = cmCast<GAction>(message.getObject("Action")))
+            action->interpret();
+        return 1;
+    }
+    const bool asking = message.isNamed("CanInterpret");
+    if (asking || message.isNamed("Interpret")) {
+        GAction* action = cmCast<GAction>(message.getObject("Action"));
+        if (!action || !(action->getName() == "Toggle Alternate Key Commands"))
+            return 0;
+        if (asking)
+            return 1;
+        return gAlternateKeySetLoader && gAlternateKeySetLoader(*this) ? 1 : -1;
+    }
+    return 0;
+}
+
+int32 dispatchCommandMessage(FMessage& message)
+{
+    if (UDesktop* desktop = UDesktop::getInstance()) {
+        if (UWindow* modal = desktop->getTopModalWindow())
+            return modal->handleMessage(message);
+        if (UWindow* panel = desktop->getTopPanel())
+            if (int32 answer = panel->handleMessage(message))
+                return answer;
+        if (UWindow* document = desktop->getTopDocumentWindow())
+            if (int32 answer = document->handleMessage(message))
+                return answer;
+    }
+    if (GCommandManager* manager = GCommandManager::getInstance())
+        if (int32 answer = manager->askHandlers(message))
+            return answer;
+    if (UApplication* application = UApplication::getInstance())
+        return application->handleMessage(message);
+    return 0;
+}

@@ -1,0 +1,135 @@
+// The process-wide registry of commands and key bindings, and the owner of the command dispatch chain.
+// Commands are registered by (category, name) in categories; key bindings map a key to a command by name
+// and stay sorted by category and name; bindings restored for commands that are not registered yet wait
+// as pending bindings until the command arrives. Every "Interpret" and "CanInterpret" travels
+// `dispatchCommandMessage`: the running modal dialog alone, else the front panel, the front document
+// window, the registered handlers (the manager first) and last the application.
+//
+// Main thread only.
+#pragma once
+
+#include "app/commands/GKeyCommand.h"
+#include "core/CmObject.h"
+#include "core/containers/CmLinkedList.h"
+#include "core/containers/CmOrderedArray.h"
+#include "ui/platform/UKeyCode.h"
+
+class CmCString;
+class CmContainer;
+class CmIterator;
+class FMessage;
+class GCommand;
+class GCommandCategory;
+class UWindow;
+
+// One row of a table of commands with their default keys.
+struct GDefaultKeyCommand
+{
+    const char* category;
+    const char* name;
+    UKeyCode key;
+};
+
+// The dispatch chain: the answer of the first station that answers other than 0 (the modal dialog's
+// answer is final even when it is 0); 0 when nobody took the message.
+int32 dispatchCommandMessage(FMessage& message);
+
+class GCommandManager : public CmObject
+{
+    CM_CLASS(GCommandManager, CmObject)
+public:
+    enum Flags : uint32 { kStoreKeyCommands = 1, kMacroSupport = 4 };
+    // Key codes of the modifier keys themselves, which fire nothing.
+    enum : uint8 { kShiftKeyCode = 54, kCtrlKeyCode = 55, kAltKeyCode = 56 };
+
+    // The first manager ever made becomes the process-wide one and its own first handler.
+    GCommandManager();
+    GCommandManager(const GCommandManager&) = delete;
+    GCommandManager& operator=(const GCommandManager&) = delete;
+    ~GCommandManager();
+
+    // The process-wide manager (made at start-up); null once it has gone at exit.
+    static GCommandManager* getInstance();
+
+    //--- Registry
+    GCommandCategory* findCategory(const char* name) const;
+    GCommand* findCommand(const char* category, const char* name) const;
+    // Appends a new category. True.
+    bool addCategory(const char* name);
+    // Removes the category of that name with its commands; false either way.
+    bool removeCategory(const char* name);
+    // The registered command (its title unchanged), else a new one titled with the title or the translated
+    // name; null while registration is locked.
+    GCommand* addCommand(const char* category, const char* name, const char* title = nullptr);
+    // A new command with the key as default key when one is given, else with the title.
+    GCommand* newCommand(const char* category, const char* name, const UKeyCode* key, const char* title);
+    // Files the command (the category takes the caller's reference) and applies its pending bindings.
+    GCommand* insertCommand(GCommand* command);
+    // Registers or finds the command; the key joins its default keys and is bound (unless all zero).
+    GCommand* addCommandWithKey(const char* category, const char* name, const UKeyCode& key);
+    void addDefaultKeyCommands(const GDefaultKeyCommand* table, int32 count);
+    void removeCommand(const char* category, const char* name);
+    // The command's name and title become the new name; its bindings follow.
+    void renameCommand(const char* category, const char* oldName, const char* newName);
+    // The caller deletes the iterator.
+    CmIterator* newCategoryIterator() const;
+    GCommandCategory* getCategoryAt(int32 index) const;
+    int32 getCategoryCount() const { return categories.getCount(); }
+    // Every binding, pending binding, command and category.
+    void removeAll();
+    // While locked, the registering calls above do nothing and answer null.
+    void setRegistrationLocked(bool state) { registrationLocked = state; }
+    bool isRegistrationLocked() const { return registrationLocked; }
+
+    //--- Key bindings
+    // True for the all-zero key (nothing bound); false when another binding has the key already.
+    bool addKeyCommand(const char* category, const char* name, const UKeyCode& key);
+    GKeyCommand* findKeyCommand(const UKeyCode& key) const;
+    bool removeKeyCommand(const UKeyCode& key);
+    // Appends the command's bindings in binding order; true when it has any.
+    bool getKeyCommands(const char* category, const char* name, CmContainer& out) const;
+    bool removeKeyCommandsOf(const char* category, const char* name);
+    // The translated key texts of the command joined by ", "; false when it has no binding.
+    bool getKeyText(const char* category, const char* name, CmCString& out) const;
+    bool clearKeyCommands();
+    // Rebuilds the bindings from the default keys of the registered commands; pending bindings go.
+    bool resetKeys();
+    // Fires the command bound to a key that no view and no menu took; true when the key counts as taken.
+    bool executeKeyCommand(const UKeyCode& key);
+    // A binding restored for a command that is not registered yet (the list takes the reference).
+    void addPendingKeyCommand(GKeyCommand* binding);
+    int32 getKeyCommandCount() const { return keyCommands.getCount(); }
+    GKeyCommand* getKeyCommandAt(int32 index) const;
+    int32 getPendingKeyCommandCount() const { return pendingKeyCommands.getCount(); }
+
+    //--- Handlers and dispatch
+    // Appends unless an equal object is listed already.
+    void addHandler(CmObject* handler);
+    void removeHandler(CmObject* handler);
+    bool hasHandler(const CmObject* handler) const { return handlers.containsIdentical(handler); }
+    // Offers the message's action as "EditorCanInterpret" to the handlers; the first that claims it (> 0)
+    // gets the message itself. True when that answer is > 0. The window is not looked at.
+    bool editorInterpret(UWindow* window, FMessage& message);
+    // "Toggle Alternate Key Commands" (any category) and "PerformAction".
+    int32 handleMessage(FMessage& message) override;
+
+    // The loader of the next alternate key set, installed by the alternate key sets; without one the
+    // toggle command fails.
+    typedef bool (*AlternateKeySetLoader)(GCommandManager& manager);
+    static void setAlternateKeySetLoader(AlternateKeySetLoader loader);
+
+    uint32 getFlags() const { return flags; }
+
+private:
+    friend int32 dispatchCommandMessage(FMessage& message);
+    // The answer of the first handler (in order) that answers other than 0.
+    int32 askHandlers(FMessage& message);
+    void insertKeyCommand(GKeyCommand* binding);
+
+    CmLinkedList handlers;
+    CmLinkedList categories;
+    CmOrderedArray keyCommands;
+    CmLinkedList pendingKeyCommands;
+    uint32 flags;
+    bool registrationLocked;
+};
