@@ -18,6 +18,7 @@ public:
     enum Flags : uint16 {
         kOwnsData = 0x0001,
         kSorted = 0x0002,
+        kMarked = 0x0004, // chosen in a check column (the preference editor's "Store")
         kOpen = 0x0008,
         kExpanded = 0x0010,
         kMovable = 0x0020,
