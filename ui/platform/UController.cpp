@@ -231,6 +231,13 @@ UController::~UController()
     }
     runTerminators();
     stopAllTimers();
+    // Messages posted to the controller or its desktop ("triggerMouseMove", "redrawWindow") must not reach
+    // them once they are gone.
+    if (FMessenger* messenger = FMessenger::instance()) {
+        messenger->cancelPosted(this);
+        if (desktop)
+            messenger->cancelPosted(desktop);
+    }
     if (menuBar) {
         menuBar->detach();
         menuBar->decRef();

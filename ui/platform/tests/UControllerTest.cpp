@@ -1,4 +1,6 @@
 #include "core/CmRef.h"
+#include "core/FMessage.h"
+#include "core/FMessenger.h"
 #include "persistence/registry/FRegistry.h"
 #include "platform/components/FHostClassRegistry.h"
 #include "platform/files/FNPath.h"
@@ -171,6 +173,28 @@ TEST(UControllerLifetime, ServicesAnswerFalseWithoutController)
     WNDCLASSA info;
     EXPECT_FALSE(GetClassInfoA(GetModuleHandleA(nullptr), UController::kPanelWindowClass, &info));
     EXPECT_FALSE(FindWindowA(frameClass(uctest::testAppName()).c_str(), nullptr));
+}
+
+// A message posted to the controller or its desktop and not yet delivered when they go must never be
+// delivered to the freed objects (the next controller's loop would run it).
+TEST(UControllerLifetime, MessagesPostedToTheControllerAndDesktopGoWithThem)
+{
+    FMessenger* messenger = FMessenger::instance();
+    ASSERT_NE(messenger, nullptr);
+    FInterface* controllerReceiver = nullptr;
+    FInterface* desktopReceiver = nullptr;
+    {
+        TestApplication app(UController::kHiddenFrame);
+        UController* c = UController::getInstance();
+        controllerReceiver = c;
+        desktopReceiver = c->getDesktop();
+        messenger->post(controllerReceiver, new FMessage("triggerMouseMove"), true);
+        messenger->post(desktopReceiver, new FMessage("redrawWindow"), true);
+        ASSERT_TRUE(messenger->hasPosted(controllerReceiver));
+        ASSERT_TRUE(messenger->hasPosted(desktopReceiver));
+    }
+    EXPECT_FALSE(messenger->hasPosted(controllerReceiver));
+    EXPECT_FALSE(messenger->hasPosted(desktopReceiver));
 }
 
 TEST(UControllerPlacement, StoredPlacementOffTheScreenOpensAtTheOrigin)
