@@ -93,26 +93,41 @@ protected:
     void TearDown() override
     {
         studio->release();
-        for (UWindow* window : made) {
-            if (window->isAttached())
-                window->close();
-            window->release();
+        for (const Kept& kept : made) {
+            if (kept.window->isAttached())
+                kept.window->close();
+            if (kept.callerOwned)
+                kept.window->release();
+            kept.window->release(); // the test's own
         }
         ControllerFixture::TearDown();
         FDefaultPool::instance()->removeDefaults(kEditorSettings, 0);
     }
     // Keeps a window the studio made so that the test closes and releases it (the controller must not
     // be torn down under open windows).
+    // A base view's window belongs to the view, which gives it back when the window closes; the other
+    // windows the studio makes are the caller's.
     UWindow* keep(UWindow* window)
     {
-        if (window)
-            made.push_back(window);
+        if (!window)
+            return window;
+        for (const Kept& kept : made)
+            if (kept.window == window)
+                return window;
+        const bool baseView = window->countChildren() == 1 && cmCast<UBaseView>(window->getChild(0));
+        window->incRef();
+        made.push_back(Kept{window, !baseView});
         return window;
     }
+    struct Kept
+    {
+        UWindow* window;
+        bool callerOwned;
+    };
 
     PStudio* studio = nullptr;
     PanelListener listener;
-    std::vector<UWindow*> made;
+    std::vector<Kept> made;
 };
 
 TEST_F(StudioPanelTest, EachKindOfViewGetsItsWindowAndTheListenersHearOfIt)

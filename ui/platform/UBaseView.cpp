@@ -63,6 +63,10 @@ UBaseView::UBaseView(const UBaseView& other)
 
 UBaseView::~UBaseView()
 {
+    if (heldWindow) {
+        heldWindow->removeListener(&heldWindowListener);
+        releaseHeldWindow();
+    }
     removeAllViews();
     if (controller)
         controller->releaseRef();
@@ -259,8 +263,17 @@ UWindowShape* UBaseView::getTemplateShape() const
 
 void UBaseView::closeWindow()
 {
+    CmRef<UBaseView> alive(this); // closing gives back the window, which may hold the last reference
     if (UWindow* window = getWindow())
         window->close();
+}
+
+void UBaseView::releaseHeldWindow()
+{
+    UWindow* window = heldWindow;
+    heldWindow = nullptr;
+    if (window)
+        window->decRef();
 }
 
 void UBaseView::setHelpTopic(const char* topic)
@@ -451,12 +464,8 @@ UWindow* UBaseView::setWindowState(int32 state, bool center, bool show)
         copy.offset(screen.h - copy.left, screen.v - copy.top);
         if (window->removeView(this))
             decRef(); // the window's reference
-        window->close();
+        window->close(); // gives back the held window
         setFrame(copy, true);
-        if (heldWindow == window) {
-            heldWindow = nullptr;
-            window->decRef();
-        }
         return window;
     }
 
@@ -492,6 +501,7 @@ UWindow* UBaseView::setWindowState(int32 state, bool center, bool show)
     incRef(); // the window takes this reference over
     window->addView(this);
     heldWindow = window;
+    window->addListener(&heldWindowListener);
 
     if (center)
         window->centerOnScreen();

@@ -7,6 +7,7 @@
 
 #include "core/CmCString.h"
 #include "ui/platform/UBrush.h"
+#include "ui/platform/UWindowServices.h"
 #include "ui/views/UView.h"
 
 class FMessage;
@@ -124,6 +125,15 @@ private:
     UBrush background;
     uint32 baseFlags = 0;
     UScheme* scheme = nullptr;
-    // The window this view made and lives in (one reference), or null.
+    // The window this view made and lives in (one reference), or null. The reference goes when the
+    // window closes, however it is closed, so that the window and this view do not keep each other.
     UWindow* heldWindow = nullptr;
+    void releaseHeldWindow();
+    struct HeldWindowListener : UWindowListener
+    {
+        explicit HeldWindowListener(UBaseView* owner) : owner(owner) {}
+        void CM_COMCALL windowClosed(UWindowServices*) override { owner->releaseHeldWindow(); }
+        UBaseView* owner;
+    };
+    HeldWindowListener heldWindowListener{this};
 };

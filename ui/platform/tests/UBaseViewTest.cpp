@@ -426,7 +426,21 @@ TEST_F(BaseViewTest, TheOnlyViewSpeaksForItsWindow)
     window->getWindowSize(size);
     EXPECT_EQ(UPoint(260, 140), size);
     EXPECT_EQ(50, pane->getWidth());
+    CmRef<UWindow> held(window); // closing gives back the view's reference
     pane->closeWindow();
+    EXPECT_EQ(nullptr, held->getWindowHandle());
+}
+
+TEST_F(BaseViewTest, AWindowClosedByItsCloseRequestGivesBackTheViewsReference)
+{
+    // However the window closes, the view and the window must not keep each other alive.
+    auto pane = CmRef<EditorPane>::adopt(new EditorPane());
+    pane->setSettingsName("BaseViewClosedByRequest");
+    CmRef<UWindow> window(pane->setWindowState(UBaseView::kDocument, true, true));
+    ASSERT_NE(nullptr, window.get());
+    EXPECT_EQ(2, window->getRefCount()); // the view's and this test's
+    EXPECT_TRUE(window->requestClose());
+    EXPECT_EQ(1, window->getRefCount());
     EXPECT_EQ(nullptr, window->getWindowHandle());
 }
 
