@@ -231,13 +231,10 @@ UController::~UController()
     }
     runTerminators();
     stopAllTimers();
-    // Messages posted to the controller or its desktop ("triggerMouseMove", "redrawWindow") must not reach
-    // them once they are gone.
-    if (FMessenger* messenger = FMessenger::instance()) {
+    // Messages posted to the controller ("triggerMouseMove") must not reach it once it is gone; its desktop
+    // cancels its own as a window.
+    if (FMessenger* messenger = FMessenger::instance())
         messenger->cancelPosted(this);
-        if (desktop)
-            messenger->cancelPosted(desktop);
-    }
     if (menuBar) {
         menuBar->detach();
         menuBar->decRef();

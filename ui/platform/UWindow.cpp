@@ -85,6 +85,9 @@ UWindow::~UWindow()
         for (int32 p = 0; p < UDesktop::kPlaneCount; ++p)
             if (desktop->getPlane(p) && desktop->getPlane(p)->containsWindow(this))
                 desktop->getPlane(p)->removeView(this);
+    // Nor a message posted to it ("closeWindow", the desktop's "redrawWindow") waiting for delivery.
+    if (FMessenger* messenger = FMessenger::instance())
+        messenger->cancelPosted(this);
     setController(nullptr);
     setMenuBar(nullptr);
     setDrawDevice(nullptr);

@@ -8,6 +8,8 @@
 #include "ui/platform/UColorSpace.h"
 #include "ui/platform/UController.h"
 #include "ui/platform/UDesktop.h"
+#include "ui/platform/URect.h"
+#include "ui/platform/UWindow.h"
 #include "ui/platform/tests/UControllerTestSupport.h"
 
 #include <gtest/gtest.h>
@@ -175,9 +177,9 @@ TEST(UControllerLifetime, ServicesAnswerFalseWithoutController)
     EXPECT_FALSE(FindWindowA(frameClass(uctest::testAppName()).c_str(), nullptr));
 }
 
-// A message posted to the controller or its desktop and not yet delivered when they go must never be
-// delivered to the freed objects (the next controller's loop would run it).
-TEST(UControllerLifetime, MessagesPostedToTheControllerAndDesktopGoWithThem)
+// A message posted to the controller, its desktop or a window and not yet delivered when they go must never
+// be delivered to the freed objects (a later loop would run it).
+TEST(UControllerLifetime, MessagesPostedToTheControllerDesktopAndWindowsGoWithThem)
 {
     FMessenger* messenger = FMessenger::instance();
     ASSERT_NE(messenger, nullptr);
@@ -192,6 +194,14 @@ TEST(UControllerLifetime, MessagesPostedToTheControllerAndDesktopGoWithThem)
         messenger->post(desktopReceiver, new FMessage("redrawWindow"), true);
         ASSERT_TRUE(messenger->hasPosted(controllerReceiver));
         ASSERT_TRUE(messenger->hasPosted(desktopReceiver));
+
+        // A window released without being closed.
+        UWindow* window = new UWindow(URect(0, 0, 50, 50), 0, "Posted");
+        FInterface* windowReceiver = window;
+        window->postClose();
+        ASSERT_TRUE(messenger->hasPosted(windowReceiver));
+        window->decRef();
+        EXPECT_FALSE(messenger->hasPosted(windowReceiver));
     }
     EXPECT_FALSE(messenger->hasPosted(controllerReceiver));
     EXPECT_FALSE(messenger->hasPosted(desktopReceiver));

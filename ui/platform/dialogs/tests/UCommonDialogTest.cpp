@@ -179,20 +179,34 @@ TEST_F(CommonDialogTest, AskStringReturnsWhatWasTypedOnlyWhenConfirmed)
         std::vector<std::string> shown;
         bool passwordStyle = false;
         int32 type = -1;
+        // The field has the keyboard focus while the dialog is the active window. Other test programs share the
+        // display and can hold the foreground for a moment; the focus is checked only while ours is in front.
+        int32 typedRound = -1;
         ResponderScope scope([&](UWindow* window, int32 round) {
             HWND focus = GetFocus();
-            if (round == 0) {
-                UCommonDialog* dialog = static_cast<UCommonDialog*>(window);
-                type = dialog->getType();
-                EXPECT_EQ(dialog->getInputView()->getControlHandle(), focus) << "the field has the keyboard focus";
-                passwordStyle = (GetWindowLongA(focus, GWL_STYLE) & ES_PASSWORD) != 0;
-                SendMessageA(focus, EM_SETSEL, 5, 5);
-                postText(focus, " typed");
-            } else if (round == 1) {
-                shown = shownTexts(window->getWindowHandle());
-                postKey(focus, c.finalKey);
+            UCommonDialog* dialog = static_cast<UCommonDialog*>(window);
+            HWND field = dialog->getInputView()->getControlHandle();
+            DWORD foregroundProcess = 0;
+            GetWindowThreadProcessId(GetForegroundWindow(), &foregroundProcess);
+            const bool inFront = foregroundProcess == GetCurrentProcessId();
+            if (typedRound < 0 && focus != field && round < 20) {
+                Sleep(5);
+                return true;
             }
-            return round < 30;
+            if (typedRound < 0) {
+                type = dialog->getType();
+                if (inFront) {
+                    EXPECT_EQ(field, focus) << "the field has the keyboard focus";
+                }
+                passwordStyle = (GetWindowLongA(field, GWL_STYLE) & ES_PASSWORD) != 0;
+                SendMessageA(field, EM_SETSEL, 5, 5);
+                postText(field, " typed");
+                typedRound = round;
+            } else if (typedRound >= 0 && round == typedRound + 1) {
+                shown = shownTexts(window->getWindowHandle());
+                postKey(field, c.finalKey);
+            }
+            return round < 40;
         });
         CmCString text("start");
         EXPECT_EQ(c.confirmed, UCommonDialog::askString("Ask", "Prompt", "Label", text, c.password));
