@@ -17,7 +17,6 @@
 #include <string>
 #include <vector>
 
-using preftest::ManagerScope;
 
 namespace {
 
@@ -188,7 +187,7 @@ TEST_F(GPreferenceManagerSettingsTest, TheStoreLoadsAndSavesEveryItemInTreeOrder
 {
     std::vector<std::string> log;
     {
-        ManagerScope scope;
+        preftest::PreferenceManagerScope scope;
         const char* general[] = {"General", nullptr};
         const char* editing[] = {"Editing", nullptr};
         const char* tools[] = {"Editing", "Tools", nullptr};
@@ -213,7 +212,7 @@ TEST_F(GPreferenceManagerSettingsTest, ASettingChangedInOneRunIsLoadedInTheNext)
     static bool tips = false;
     const char* general[] = {"General", nullptr};
     {
-        ManagerScope scope;
+        preftest::PreferenceManagerScope scope;
         tips = false;
         auto item = new GPrefBoolValue("Tips", &tips);
         item->setLocation(group.c_str(), "Tips");
@@ -223,7 +222,7 @@ TEST_F(GPreferenceManagerSettingsTest, ASettingChangedInOneRunIsLoadedInTheNext)
     }
     reloadStore();
     {
-        ManagerScope scope;
+        preftest::PreferenceManagerScope scope;
         tips = false;
         auto item = new GPrefBoolValue("Tips", &tips);
         item->setLocation(group.c_str(), "Tips");

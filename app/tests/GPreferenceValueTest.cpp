@@ -26,7 +26,7 @@ using preftest::Owner;
 
 namespace {
 
-std::string textOf(const UValue* value)
+std::string preferenceText(const UValue* value)
 {
     CmCString text;
     value->toString(text);
@@ -59,7 +59,7 @@ TEST(GPreferenceValue, AnItemWithoutAValueMakesOneByItsKind)
         EXPECT_TRUE(live->isClass(c.className)) << live->getClassName();
         EXPECT_EQ(live->getMax(), c.maximum);
         if (c.text) {
-            EXPECT_EQ(textOf(live), c.text);
+            EXPECT_EQ(preferenceText(live), c.text);
         }
         ASSERT_NE(defaults, nullptr);
         EXPECT_NE(defaults, live) << "the default is a copy";
@@ -413,7 +413,7 @@ std::vector<SettingKind> settingKinds()
     return {
         {"text", [] { return new GPreferenceValue(GPreferenceValue::kText, "User Name", new UStringValue("Anna")); },
          [](GPreference* item) { static_cast<UStringValue*>(valueItem(item)->getValue())->setText("Bert"); },
-         [](GPreference* item) { return textOf(valueItem(item)->getValue()); }, kAttrString, spoilWithPath},
+         [](GPreference* item) { return preferenceText(valueItem(item)->getValue()); }, kAttrString, spoilWithPath},
         {"float",
          [] {
              auto value = new UFloatValue(0.0f, 10.0f);
@@ -434,7 +434,7 @@ std::vector<SettingKind> settingKinds()
          spoilWithPath},
         {"list", [] { return new GPreferenceValue(GPreferenceValue::kOptionMenu, "Mode", new UStringListValue(kListEntries)); },
          [](GPreference* item) { valueItem(item)->getValue()->setValue(2); },
-         [](GPreference* item) { return textOf(valueItem(item)->getValue()); }, kAttrInt, spoilWithPath},
+         [](GPreference* item) { return preferenceText(valueItem(item)->getValue()); }, kAttrInt, spoilWithPath},
         {"switch",
          [] {
              gBoolVariables.push_back(false);
@@ -530,7 +530,7 @@ TEST_F(GPreferenceSettingsTest, AMissingKeyReadsAsEmptyTextOrZero)
     settings()->remove("Delay");
     text->loadSettings();
     number->loadSettings();
-    EXPECT_EQ(textOf(text->getValue()), "");
+    EXPECT_EQ(preferenceText(text->getValue()), "");
     EXPECT_EQ(number->getValue()->getValue(), 0);
 }
 

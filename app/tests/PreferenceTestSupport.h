@@ -107,15 +107,15 @@ protected:
 };
 
 // The process-wide manager of a test, released at its end.
-struct ManagerScope
+struct PreferenceManagerScope
 {
     GPreferenceManager* manager;
     GPreferenceManager* previous;
-    ManagerScope() : manager(new GPreferenceManager()), previous(GPreferenceManager::getInstance())
+    PreferenceManagerScope() : manager(new GPreferenceManager()), previous(GPreferenceManager::getInstance())
     {
         GPreferenceManager::setInstance(manager);
     }
-    ~ManagerScope()
+    ~PreferenceManagerScope()
     {
         GPreferenceManager::setInstance(previous);
         manager->release();
