@@ -2,6 +2,8 @@
 
 #include "app/UApplication.h"
 #include "app/UTranslationReader.h"
+#include "app/preferences/GPreferenceManager.h"
+#include "app/preferences/GPreferenceValue.h"
 #include "core/CmApplicationTexts.h"
 #include "core/CmLanguage.h"
 #include "core/CmTranslation.h"
@@ -11,6 +13,8 @@
 #include "platform/components/FHostClassRegistry.h"
 #include "platform/files/FNFileSystem.h"
 #include "platform/files/FNPath.h"
+#include "platform/startup/FInitializer.h"
+#include "ui/controls/UStringListValue.h"
 #include "ui/controls/UValue.h"
 #include "ui/platform/UController.h"
 #include "ui/skin/UIWizard.h"
@@ -57,6 +61,14 @@ void translatorRegisterHostClasses()
 }
 
 FHostClassRegistrar translatorRegistrar(translatorRegisterHostClasses);
+
+FInitializer languagePreferenceHook(&UTranslator::createLanguagePreference, "UTranslator");
+
+// The Language preference's change callback: code 0 fills the value, code 1 applies it.
+void languagePreferenceChanged(UValue* value, int32 code)
+{
+    UTranslator::getInstance()->onLanguagePreference(value, code != GPreferenceValue::kFillValue);
+}
 
 } // namespace
 
@@ -372,6 +384,29 @@ void UTranslator::onLanguagePreference(UValue* value, bool apply)
         switchLanguage(value->getValue());
     else
         value->setValue(indexOfCurrentLanguage());
+}
+
+void UTranslator::fillLanguageList(UStringListValue& list) const
+{
+    for (int32 i = 0; i < countLanguages(); ++i)
+        list.addString(getLanguageNameAt(i));
+    if (countLanguages() == 0)
+        list.addString("American English (built-in)");
+}
+
+bool UTranslator::createLanguagePreference()
+{
+    GPreferenceManager* manager = GPreferenceManager::getInstance();
+    if (!manager)
+        return true;
+    auto languages = new UStringListValue();
+    getInstance()->fillLanguageList(*languages);
+    auto item = new GPreferenceValue(GPreferenceValue::kOptionMenu, CmTranslation::translate("Language"),
+                                     &languagePreferenceChanged, kLanguagePreferenceTag, languages);
+    item->setTitle("a language");
+    const char* page[] = {CmTranslation::translate("General"), nullptr};
+    manager->addPreference(item, page, nullptr);
+    return true;
 }
 
 const char* UTranslator::getLanguageCodeAt(int32 index) const

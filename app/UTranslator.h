@@ -13,6 +13,7 @@
 struct HINSTANCE__;
 
 // The translator's interface for components, in slot order after the three base operations.
+class UStringListValue;
 class UValue;
 
 class UTranslatorInterface : public FInterface
@@ -88,6 +89,11 @@ public:
     int32 indexOfCurrentLanguage() const;
     void switchLanguage(int32 index);
     void onLanguagePreference(UValue* value, bool apply);
+    // The start-up initializer "UTranslator": the process translator's "Language" preference of the listed
+    // languages on the page "General", when there is a preference manager.
+    static bool createLanguagePreference();
+    // The names of the listed languages in list order, or the built-in English alone.
+    void fillLanguageList(UStringListValue& list) const;
 
     int32 countLanguages() const { return int32(languages.size()); }
     const char* getLanguageCodeAt(int32 index) const;

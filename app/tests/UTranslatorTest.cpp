@@ -1,10 +1,15 @@
 #include "app/UApplication.h"
 #include "app/UTranslationReader.h"
 #include "app/UTranslator.h"
+#include "app/preferences/GPreferenceManager.h"
+#include "app/preferences/GPreferenceValue.h"
 #include "core/CmApplicationTexts.h"
 #include "core/CmLanguage.h"
 #include "core/CmRef.h"
 #include "core/CmTranslation.h"
+#include "core/containers/CmLinkedList.h"
+#include "edit/trees/GTree.h"
+#include "edit/trees/GTreeEntry.h"
 #include "persistence/objects/FNode.h"
 #include "persistence/registry/FRegistry.h"
 #include "persistence/streams/FMemoryStream.h"
@@ -12,7 +17,10 @@
 #include "platform/files/FFileSystem.h"
 #include "platform/UAlert.h"
 #include "platform/files/FPath.h"
+#include "platform/startup/FInitializer.h"
+#include "platform/startup/FStartupLists.h"
 #include "ui/controls/UIntValue.h"
+#include "ui/controls/UStringListValue.h"
 #include "ui/platform/UController.h"
 #include "ui/skin/UIDescription.h"
 #include "ui/skin/UIDescriptionReader.h"
@@ -23,6 +31,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <string>
+#include <vector>
 
 #include <windows.h>
 
@@ -505,4 +514,98 @@ TEST(UTranslatorDoubleByte, TheSystemsDoubleByteTranslationLoadsByteForByte)
         translatorLoad(fromFile, translatorResourceText());
         EXPECT_STREQ(fromFile.translate("Software"), "\x83\x5C\x83\x74\x83\x67");
     }
+}
+
+namespace {
+
+// The start-up initializer registered under a name, or null.
+FInitializer* translatorInitializerNamed(const char* name)
+{
+    CmLinkedList* hooks = fstartup_detail::listOf(fstartup_detail::kInitializers, false);
+    if (!hooks)
+        return nullptr;
+    CmLinkedListIterator it(hooks);
+    while (!it.done()) {
+        FInitializer* hook = cmCast<FInitializer>(it.next());
+        if (hook && hook->getName() && std::string(hook->getName()) == name)
+            return hook;
+    }
+    return nullptr;
+}
+
+std::vector<std::string> translatorListEntries(UStringListValue& list)
+{
+    std::vector<std::string> entries;
+    for (int32 i = 0; i < list.getCount(); ++i)
+        entries.push_back(list.getStringAt(i));
+    return entries;
+}
+
+} // namespace
+
+TEST(UTranslatorLanguage, ThePreferenceListsTheLanguagesOrTheBuiltInOne)
+{
+    UTranslator empty;
+    UStringListValue builtIn;
+    empty.fillLanguageList(builtIn);
+    EXPECT_EQ(translatorListEntries(builtIn), (std::vector<std::string>{"American English (built-in)"}));
+
+    UTranslator loaded;
+    translatorLoad(loaded, kTranslatorLanguages);
+    UStringListValue listed;
+    loaded.fillLanguageList(listed);
+    EXPECT_EQ(translatorListEntries(listed), (std::vector<std::string>{"English", "Deutsch"}));
+}
+
+TEST(UTranslatorLanguage, TheStartupHookRegistersThePreferenceWhenThereIsAManager)
+{
+    TranslatorLanguageScope restore;
+    TranslatorRegistryScope registry("de");
+    UAlert::ShowHook previous = UAlert::setShowHook([](const char* message) { shownAlerts().push_back(message); });
+    shownAlerts().clear();
+    UTranslator* translator = UTranslator::getInstance();
+    translator->setLanguageCode("de");
+    translatorLoad(*translator, translatorResourceText());
+    const int32 german = translator->indexOfCurrentLanguage();
+    ASSERT_STREQ(translator->getLanguageCodeAt(german), "de");
+
+    FInitializer* hook = translatorInitializerNamed("UTranslator");
+    ASSERT_NE(hook, nullptr);
+    ASSERT_EQ(hook->getPrerequisite(), nullptr);
+    GPreferenceManager* before = GPreferenceManager::getInstance();
+    GPreferenceManager::setInstance(nullptr);
+    EXPECT_TRUE(hook->getFunction()()) << "no manager: nothing to register, and no failure";
+
+    auto manager = CmRef<GPreferenceManager>::adopt(new GPreferenceManager());
+    GPreferenceManager::setInstance(manager);
+    EXPECT_TRUE(hook->getFunction()());
+    GPreferenceManager::setInstance(before);
+
+    const char* path[] = {"General", "Sprache", nullptr};
+    auto item = cmCast<GPreferenceValue>(manager->findPreference(path));
+    ASSERT_NE(item, nullptr) << "the translated name on the page \"General\"";
+    EXPECT_EQ(manager->getTree()->getRoot()->countSubEntries(true), 2) << "one page, one item";
+    EXPECT_EQ(item->getKind(), GPreferenceValue::kOptionMenu);
+    EXPECT_STREQ(item->getTitle().text(), "a language");
+    UStringListValue* languages = cmCast<UStringListValue>(item->getValue());
+    ASSERT_NE(languages, nullptr);
+    UStringListValue expected;
+    translator->fillLanguageList(expected);
+    EXPECT_EQ(translatorListEntries(*languages), translatorListEntries(expected));
+    EXPECT_EQ(languages->getTag(), UTranslator::kLanguagePreferenceTag);
+    EXPECT_EQ(languages->getValue(), german) << "the preference shows the current language";
+
+    // Choosing the current language again stores nothing; another one is stored for the next start.
+    UValue* edit = item->prepareEditValue();
+    item->applyValues();
+    EXPECT_TRUE(shownAlerts().empty());
+    const int32 other = german == 0 ? 1 : 0;
+    edit->setValue(other);
+    item->applyValues();
+    CmCString stored;
+    FRegistry::readString(FRegistry::kCurrentUser, &registry.path, stored);
+    EXPECT_STREQ(stored.text(), translator->getLanguageCodeAt(other));
+    EXPECT_EQ(shownAlerts().size(), 1u);
+    EXPECT_STREQ(translator->getLanguage(), "de");
+    UAlert::setShowHook(previous);
 }
