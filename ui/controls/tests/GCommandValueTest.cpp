@@ -1,0 +1,92 @@
+// The command value: a control's on state fires the bound command through the dispatch chain, every
+// time it is set on; a value for an unregistered command only changes; the command stays borrowed.
+#include "app/commands/GCommand.h"
+#include "app/commands/GCommandManager.h"
+#include "app/tests/CommandTestSupport.h"
+#include "core/CmClassRecord.h"
+#include "core/CmRef.h"
+#include "ui/controls/GCommandValue.h"
+#include "ui/controls/tests/ValueTestSupport.h"
+
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+using cmdtest::ManagerScope;
+using cmdtest::ScriptedHandler;
+using valuetest::Watcher;
+
+namespace {
+
+typedef std::vector<std::string> Log;
+
+class GCommandValueTest : public ::testing::Test
+{
+protected:
+    void SetUp() override
+    {
+        scope.addHandler(&handler);
+        command = ManagerScope::manager()->addCommand("Transport", "Start");
+    }
+    ManagerScope scope;
+    Log log;
+    ScriptedHandler handler{&log, "H", 1};
+    GCommand* command = nullptr;
+};
+
+} // namespace
+
+TEST_F(GCommandValueTest, SettingItOnFiresTheCommandEachTime)
+{
+    auto value = CmRef<GCommandValue>::adopt(new GCommandValue("Transport", "Start"));
+    EXPECT_EQ(value->getCommand(), command);
+    EXPECT_EQ(value->getTag(), 0);
+    EXPECT_EQ(value->getFlags(), 0x201u);
+    UValueInterface* face = value.get(); // as a control sets it
+    face->setIntValue(1);
+    EXPECT_EQ(value->getValue(), 1);
+    face->setIntValue(1);
+    EXPECT_EQ(log, (Log{"H:Interpret Transport/Start", "H:Interpret Transport/Start"}));
+    face->setIntValue(0);
+    EXPECT_EQ(log.size(), 2u);
+}
+
+TEST_F(GCommandValueTest, WithoutARegisteredCommandItOnlyChanges)
+{
+    auto value = CmRef<GCommandValue>::adopt(new GCommandValue("Transport", "Missing"));
+    EXPECT_EQ(value->getTarget(), nullptr);
+    EXPECT_EQ(value->getCommand(), nullptr);
+    Watcher watcher(value);
+    static_cast<UValueInterface*>(value.get())->setIntValue(1);
+    EXPECT_EQ(watcher.delivered(), 1);
+    EXPECT_TRUE(log.empty());
+    auto none = CmRef<GCommandValue>::adopt(new GCommandValue(static_cast<GCommand*>(nullptr)));
+    EXPECT_EQ(none->getTarget(), nullptr);
+}
+
+TEST_F(GCommandValueTest, TheCommandStaysBorrowed)
+{
+    const int32 references = command->getRefCount();
+    {
+        auto value = CmRef<GCommandValue>::adopt(new GCommandValue(command));
+        EXPECT_EQ(value->getCommand(), command);
+        auto copy = CmRef<CmObject>::adopt(value->clone());
+        ASSERT_NE(cmCast<GCommandValue>(copy), nullptr);
+        EXPECT_EQ(cmCast<GCommandValue>(copy)->getCommand(), command);
+    }
+    EXPECT_EQ(command->getRefCount(), references);
+    // A target that is not a command is no command.
+    auto other = CmRef<GCommandValue>::adopt(new GCommandValue());
+    other->setTarget(&handler, 0, false);
+    EXPECT_EQ(other->getCommand(), nullptr);
+}
+
+TEST_F(GCommandValueTest, ItsClassRecordMakesValuesWithoutCommand)
+{
+    auto made = CmRef<CmObject>::adopt(CmClassRegistry::instance()->createObject("GCommandValue"));
+    ASSERT_NE(made, nullptr);
+    EXPECT_TRUE(made->isTypeOf("UValue"));
+    EXPECT_TRUE(made->isTypeOf("GCommandValue"));
+    EXPECT_EQ(cmCast<GCommandValue>(made)->getTarget(), nullptr);
+}
