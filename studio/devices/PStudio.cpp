@@ -1,5 +1,7 @@
 #include "studio/devices/PStudio.h"
 
+#include "app/commands/GAction.h"
+#include "app/commands/GCommandManager.h"
 #include "core/CmString.h"
 #include "core/FDependencies.h"
 #include "core/containers/CmLinkedList.h"
@@ -77,6 +79,8 @@ PStudio::~PStudio()
 {
     if (isOpen())
         PPortRegistry::instance()->removeDependent(this);
+    if (GCommandManager* commands = GCommandManager::getInstance())
+        commands->removeHandler(this);
     FMessenger::instance()->cancelPosted(static_cast<CmObject*>(this));
     removeAllDevices();
     deviceTree->release();
@@ -103,6 +107,8 @@ bool PStudio::open()
     }
     for (int32 i = 0; i < countDevices(); ++i)
         getDevice(i)->onOpened();
+    if (GCommandManager* commands = GCommandManager::getInstance())
+        commands->addHandler(this);
     flags |= kOpen;
     studio_current::postDetection(this);
     PPortRegistry::instance()->addDependent(this);
@@ -114,6 +120,8 @@ bool PStudio::close()
     if (!isOpen())
         return true;
     PPortRegistry::instance()->removeDependent(this);
+    if (GCommandManager* commands = GCommandManager::getInstance())
+        commands->removeHandler(this);
     for (int32 i = countDevices() - 1; i >= 0; --i) {
         PDevice* device = getDevice(i);
         if (!(device->getNodeFlags() & PDeviceNode::kOpenFailed))
@@ -509,6 +517,16 @@ int32 PStudio::handleMessage(FMessage& message)
             return 1;
         }
         return 0;
+    }
+    // The "Devices" commands toggle the device panel of their name; "Setup" is not the studio's, and
+    // "Show Panels" waits for the panel strip.
+    if (message.isNamed("Interpret")) {
+        GAction* action = cmCast<GAction>(message.getObject("Action"));
+        if (!action || !(action->getCategory() == "Devices") || action->getName() == "Setup" ||
+            action->getName() == "Show Panels")
+            return 0;
+        toggleDevicePanelByName(action->getName().text());
+        return 1;
     }
     if (message.isNamed("DetectDevices")) {
         detectDevices("Remote Devices", "Plug and Play");

@@ -1,6 +1,11 @@
 #include "studio/solo/PSoloManager.h"
 
+#include "app/commands/GAction.h"
+#include "app/commands/GCommandManager.h"
+#include "core/FMessage.h"
 #include "platform/components/FHostClassRegistry.h"
+#include "platform/startup/FInitializer.h"
+#include "platform/startup/FTerminator.h"
 #include "ui/controls/UValue.h"
 
 CM_DEFINE_IID(PSoloManagerInterface, 0x9CA540D4, 0xF5D54822, 0xA7CD4CEC, 0x32EB4212);
@@ -47,6 +52,12 @@ void setFlag(PSoloParticipant* p, uint32 flag, bool on)
 FInterface* hostInstance() { return PSoloManager::instance()->getInterface(); }
 
 const FHostClassRegistrar hostClass([] { registerHostClass(PSoloManagerInterface::iid.bytes(), &hostInstance); });
+
+const char* const kDeactivateAllSolo = "Deactivate All Solo";
+const char* const kUnmuteAll = "Unmute All";
+
+FInitializer commandsHook(&PSoloManager::registerCommands, "PSoloManager");
+FTerminator commandsTerminator(&PSoloManager::unregisterCommands, "PSoloManager");
 
 } // namespace solo_manager
 
@@ -337,4 +348,44 @@ void PSoloManager::update(CmObject* subject, int32 changeCode)
         deactivateAllSolo();
     else
         CmObject::update(subject, changeCode);
+}
+
+bool PSoloManager::registerCommands()
+{
+    if (GCommandManager* commands = GCommandManager::getInstance()) {
+        commands->addCommand("Edit", solo_manager::kDeactivateAllSolo);
+        commands->addCommand("Edit", solo_manager::kUnmuteAll);
+        commands->addHandler(instance());
+    }
+    return true;
+}
+
+bool PSoloManager::unregisterCommands()
+{
+    if (GCommandManager* commands = GCommandManager::getInstance())
+        commands->removeHandler(instance());
+    return true;
+}
+
+int32 PSoloManager::handleMessage(FMessage& message)
+{
+    const bool asking = message.isNamed("CanInterpret");
+    if (!asking && !message.isNamed("Interpret"))
+        return 0;
+    GAction* action = cmCast<GAction>(message.getObject("Action"));
+    if (!action)
+        return -1;
+    if (!(action->getCategory() == "Edit"))
+        return 0;
+    if (action->getName() == solo_manager::kDeactivateAllSolo) {
+        if (!asking)
+            deactivateAllSolo();
+        return 1;
+    }
+    if (action->getName() == solo_manager::kUnmuteAll) {
+        if (!asking)
+            unmuteAll();
+        return 1;
+    }
+    return 0;
 }

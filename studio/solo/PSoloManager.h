@@ -92,6 +92,14 @@ public:
     void unmuteAll();
     // From the mute indicator: unmuteAll; from the solo indicator: deactivateAllSolo.
     void update(CmObject* subject, int32 changeCode) override;
+    // "Interpret" and "CanInterpret" of "Edit"/"Deactivate All Solo" and "Edit"/"Unmute All": always
+    // available (1), carried out for "Interpret"; -1 without an action; other actions 0.
+    int32 handleMessage(FMessage& message) override;
+    // The start-up hook "PSoloManager": registers the two commands and makes the manager a command
+    // handler. True.
+    static bool registerCommands();
+    // The terminator "PSoloManager": the manager leaves the command handlers. True.
+    static bool unregisterCommands();
 
     void setSoloMode(int32 mode) { soloMode = mode; }
     int32 getSoloMode() const { return soloMode; }

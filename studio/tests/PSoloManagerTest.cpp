@@ -1,5 +1,9 @@
 // The solo manager: saved and restored mutes, exclusive solo, signal paths and groups, muting under a solo,
 // the two indicators and their commands, solo-safe participants, re-entrant requests and the host interface.
+#include "app/commands/GAction.h"
+#include "app/commands/GCommand.h"
+#include "app/commands/GCommandManager.h"
+#include "core/FMessage.h"
 #include "studio/solo/PSoloManager.h"
 #include "ui/controls/UValue.h"
 
@@ -208,6 +212,58 @@ TEST_F(SoloManagerTest, ComponentsReachTheManagerThroughItsHostInterface)
     EXPECT_EQ((std::vector<std::string>{"a", "b", "c", "d", "e"}), names);
     face->setSoloMode(PSoloManager::kSoloExclusive);
     EXPECT_EQ(PSoloManager::kSoloExclusive, manager->getSoloMode());
+}
+
+TEST_F(SoloManagerTest, TheSoloCommandsAreAlwaysAvailableAndCarriedOutWhenInterpreted)
+{
+    manager->setSolo(&a, true, 0);
+    struct Case
+    {
+        const char* message;
+        const char* category; // null: no action
+        const char* name;
+        int32 answer;
+        const char* statesAfter;
+    };
+    const Case cases[] = {
+        {"CanInterpret", "Edit", "Deactivate All Solo", 1, "SMMMM"},
+        {"CanInterpret", "Edit", "Unmute All", 1, "SMMMM"},
+        {"Interpret", "Edit", "Unmute All", 1, "SMMMM"}, // nothing while a solo is active
+        {"Interpret", "Edit", "Copy", 0, "SMMMM"},
+        {"Interpret", "Mixer", "Deactivate All Solo", 0, "SMMMM"},
+        {"Interpret", nullptr, nullptr, -1, "SMMMM"},
+        {"CanInterpret", nullptr, nullptr, -1, "SMMMM"},
+        {"MenuSelect", "Edit", "Unmute All", 0, "SMMMM"},
+        {"Interpret", "Edit", "Deactivate All Solo", 1, "-----"},
+        {"CanInterpret", "Edit", "Deactivate All Solo", 1, "-----"}, // even with nothing soloed
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::string(c.message) + " " + (c.name ? c.name : "-"));
+        GAction action(c.category ? c.category : "", c.name ? c.name : "");
+        FMessage message(c.message);
+        if (c.category)
+            message.setObject("Action", &action, false);
+        EXPECT_EQ(c.answer, manager->handleMessage(message));
+        EXPECT_EQ(c.statesAfter, states());
+    }
+}
+
+TEST_F(SoloManagerTest, ItsStartUpHookRegistersTheCommandsAndTheHandler)
+{
+    GCommandManager* commands = GCommandManager::getInstance();
+    EXPECT_TRUE(PSoloManager::registerCommands());
+    EXPECT_NE(nullptr, commands->findCommand("Edit", "Deactivate All Solo"));
+    EXPECT_NE(nullptr, commands->findCommand("Edit", "Unmute All"));
+    EXPECT_TRUE(commands->hasHandler(manager));
+    manager->setSolo(&b, true, 0);
+    EXPECT_EQ(1, commands->findCommand("Edit", "Deactivate All Solo")->execute(0));
+    EXPECT_EQ("-----", states());
+    EXPECT_TRUE(PSoloManager::unregisterCommands());
+    EXPECT_FALSE(commands->hasHandler(manager));
+    GAction action("Edit", "Unmute All");
+    EXPECT_FALSE(action.canInterpret());
+    commands->removeCommand("Edit", "Deactivate All Solo");
+    commands->removeCommand("Edit", "Unmute All");
 }
 
 } // namespace

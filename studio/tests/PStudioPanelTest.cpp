@@ -1,5 +1,7 @@
 // The studio's device panels in real (hidden-frame) windows: the three window kinds, the listeners'
 // notice, toggling between opening, activating and closing, and the menu tags that toggle them.
+#include "app/commands/GAction.h"
+#include "app/commands/GCommandManager.h"
 #include "core/CmCString.h"
 #include "core/CmRef.h"
 #include "core/FMessage.h"
@@ -303,3 +305,60 @@ TEST(StudioPanelEntry, AViewThatGoesIsForgotten)
 }
 
 } // namespace
+
+TEST_F(StudioPanelTest, DevicesCommandsTogglePanelsByName)
+{
+    PanelRecipe mixer{PanelRecipe::kPlainView};
+    ASSERT_TRUE(studio->addDevicePanel("Mixer Panel", &makePanel, &mixer));
+    struct Case
+    {
+        const char* message;
+        const char* category;
+        const char* name;
+        int32 answer;
+        int32 mixerMade;
+    };
+    const Case cases[] = {
+        {"Interpret", "Edit", "Mixer Panel", 0, 0},       // another category
+        {"Interpret", "Devices", "Setup", 0, 0},          // not the studio's
+        {"Interpret", "Devices", "Show Panels", 0, 0},    // the panel strip's
+        {"CanInterpret", "Devices", "Mixer Panel", 0, 0}, // the studio does not answer availability
+        {"Interpret", "Devices", "Unknown Panel", 1, 0},  // taken, no such panel
+        {"Interpret", "Devices", "Mixer Panel", 1, 1},    // opens the mixer
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::string(c.message) + " " + c.category + "/" + c.name);
+        GAction action(c.category, c.name);
+        FMessage message(c.message);
+        message.setObject("Action", &action, false);
+        EXPECT_EQ(c.answer, studio->handleMessage(message));
+        EXPECT_EQ(c.mixerMade, mixer.made);
+    }
+    FMessage noAction("Interpret");
+    EXPECT_EQ(0, studio->handleMessage(noAction));
+    ASSERT_EQ(1u, listener.windows.size());
+    keep(cmCast<UWindow>(listener.windows[0]));
+}
+
+TEST_F(StudioPanelTest, AnOpenStudioTakesItsCommandsFromTheDispatchChain)
+{
+    PanelRecipe mixer{PanelRecipe::kPlainView};
+    ASSERT_TRUE(studio->addDevicePanel("Mixer Panel", &makePanel, &mixer));
+    GCommandManager* commands = GCommandManager::getInstance();
+    GAction action("Devices", "Mixer Panel");
+    EXPECT_EQ(0, action.interpret()); // a closed studio is no handler
+    EXPECT_TRUE(studio->open());
+    EXPECT_TRUE(commands->hasHandler(studio));
+    EXPECT_EQ(1, action.interpret());
+    EXPECT_EQ(1, mixer.made);
+    ASSERT_EQ(1u, listener.windows.size());
+    keep(cmCast<UWindow>(listener.windows[0]));
+    EXPECT_TRUE(studio->close());
+    EXPECT_FALSE(commands->hasHandler(studio));
+    // A studio that goes while open leaves no handler behind.
+    PStudio* other = new PStudio();
+    EXPECT_TRUE(other->open());
+    EXPECT_TRUE(commands->hasHandler(other));
+    other->release();
+    EXPECT_FALSE(commands->hasHandler(other));
+}
