@@ -4,6 +4,7 @@
 #include "app/commands/GAction.h"
 #include "app/commands/GCommand.h"
 #include "app/commands/GCommandCategory.h"
+#include "app/commands/GMacroCommand.h"
 #include "core/CmClassRecord.h"
 #include "core/CmCString.h"
 #include "core/FDependencies.h"
@@ -180,6 +181,11 @@ void GCommandManager::removeCommand(const char* category, const char* name)
         return;
     if (GCommand* command = group->findCommand(name)) {
         removeKeyCommandsOf(category, name);
+        // No macro keeps a step that is about to go.
+        if (GCommandCategory* macros = findCategory("Macro"))
+            for (int32 i = 0; i < macros->getCommandCount(); ++i)
+                if (GMacroCommand* macro = cmCast<GMacroCommand>(macros->getCommandAt(i)))
+                    macro->removeCommand(command);
         group->removeCommand(command);
         deferSignal(1);
     }
@@ -221,6 +227,44 @@ void GCommandManager::removeAll()
         }
         categories.removeObject(category);
     }
+}
+
+//------------------------------------------------------------------------------------------------------------
+// Macros
+//------------------------------------------------------------------------------------------------------------
+
+void GCommandManager::setMacroSupport(bool state)
+{
+    flags = state ? (flags | kMacroSupport) : (flags & ~uint32(kMacroSupport));
+}
+
+GMacroCommand* GCommandManager::addMacro(const char* name, const char* title)
+{
+    if (!hasMacroSupport() || registrationLocked)
+        return nullptr;
+    if (GCommand* existing = findCommand("Macro", name))
+        return cmCast<GMacroCommand>(existing);
+    GMacroCommand* macro = new GMacroCommand(textOr(name), title);
+    insertCommand(macro);
+    return macro;
+}
+
+GMacroCommand* GCommandManager::addMacroWithKey(const char* name, const UKeyCode& key)
+{
+    if (!hasMacroSupport() || registrationLocked)
+        return nullptr;
+    GMacroCommand* macro = nullptr;
+    if (GCommand* existing = findCommand("Macro", name)) {
+        macro = cmCast<GMacroCommand>(existing);
+        if (!macro)
+            return nullptr;
+        macro->addDefaultKey(key);
+    } else {
+        macro = new GMacroCommand(textOr(name), key);
+        insertCommand(macro);
+    }
+    addKeyCommand("Macro", name, key);
+    return macro;
 }
 
 //------------------------------------------------------------------------------------------------------------

@@ -20,6 +20,7 @@ class CmIterator;
 class FMessage;
 class GCommand;
 class GCommandCategory;
+class GMacroCommand;
 class UWindow;
 
 // One row of a table of commands with their default keys.
@@ -101,6 +102,15 @@ public:
     int32 getKeyCommandCount() const { return keyCommands.getCount(); }
     GKeyCommand* getKeyCommandAt(int32 index) const;
     int32 getPendingKeyCommandCount() const { return pendingKeyCommands.getCount(); }
+
+    //--- Macros (without macro support these do nothing and answer null)
+    void setMacroSupport(bool state);
+    bool hasMacroSupport() const { return (flags & kMacroSupport) != 0; }
+    // The registered macro of that name, null when "Macro"/name is another kind of command; else a new
+    // macro.
+    GMacroCommand* addMacro(const char* name, const char* title);
+    // Registers or finds the macro; the key joins its default keys and is bound (unless all zero).
+    GMacroCommand* addMacroWithKey(const char* name, const UKeyCode& key);
 
     //--- Handlers and dispatch
     // Appends unless an equal object is listed already.

@@ -1,0 +1,232 @@
+// Macro commands: steps fired in order with an idle pass between them, the stop at a failing step, the
+// collection of undoable changes into one action, nested macros, the modal-dialog rule, and the manager's
+// macro registry with its rule that no macro keeps a removed command.
+#include "app/commands/GAction.h"
+#include "app/commands/GCommand.h"
+#include "app/commands/GCommandManager.h"
+#include "app/commands/GMacroCommand.h"
+#include "app/tests/CommandTestSupport.h"
+#include "core/CmRef.h"
+#include "core/FMessage.h"
+#include "ui/platform/UController.h"
+#include "ui/platform/UDesktop.h"
+#include "ui/platform/UWindow.h"
+#include "ui/platform/UWindowPlane.h"
+#include "ui/platform/tests/UControllerTestSupport.h"
+
+#include <gtest/gtest.h>
+
+#include <map>
+#include <string>
+#include <vector>
+
+using cmdtest::ManagerScope;
+
+namespace {
+
+typedef std::vector<std::string> Log;
+
+// Answers "Interpret" per command name and logs each one with the controller's busy state; a name listed
+// in `undoable` adds an undoable sub-action to the open collection, as an action processor would.
+class StepHandler : public CmObject
+{
+    CM_CLASS_UNREGISTERED(StepHandler, CmObject)
+public:
+    int32 handleMessage(FMessage& message) override
+    {
+        GAction* action = cmCast<GAction>(message.getObject("Action"));
+        if (!action || (!message.isNamed("Interpret") && !message.isNamed("CanInterpret")))
+            return 0;
+        std::string name = action->getName().text();
+        if (message.isNamed("CanInterpret"))
+            return available.count(name) ? available[name] : 0;
+        UController* controller = UController::getInstance();
+        log.push_back(name + (controller && controller->isWaitCursor() ? " busy" : ""));
+        keys.push_back(action->getInt("KeyCommand"));
+        if (undoable.count(name) && GMacroCommand::getCollectingAction()) {
+            GAction* change = new GAction("Edit", name.c_str());
+            change->setUndoable(true);
+            GMacroCommand::getCollectingAction()->addSubAction(change);
+            collections.push_back(GMacroCommand::getCollectingAction());
+        }
+        return answers.count(name) ? answers[name] : 1;
+    }
+    Log log;
+    std::vector<int64> keys;
+    std::map<std::string, int32> answers;
+    std::map<std::string, int32> available;
+    std::map<std::string, bool> undoable;
+    std::vector<GAction*> collections;
+};
+
+// Counts idle passes.
+class IdleCounter : public CmObject
+{
+    CM_CLASS_UNREGISTERED(IdleCounter, CmObject)
+public:
+    int32 handleMessage(FMessage& message) override
+    {
+        if (message.isNamed("Idle"))
+            ++passes;
+        return 1;
+    }
+    int passes = 0;
+};
+
+} // namespace
+
+class MacroTest : public uctest::ControllerFixture
+{
+protected:
+    void SetUp() override
+    {
+        ControllerFixture::SetUp();
+        scope.addHandler(&steps);
+        manager()->setMacroSupport(true);
+    }
+    void TearDown() override
+    {
+        manager()->setMacroSupport(false);
+        ControllerFixture::TearDown();
+    }
+    GCommandManager* manager() { return ManagerScope::manager(); }
+    GMacroCommand* macroOf(std::initializer_list<const char*> names, const char* macroName = "M")
+    {
+        GMacroCommand* macro = manager()->addMacro(macroName, nullptr);
+        for (const char* name : names)
+            macro->addStep("Tools", name);
+        return macro;
+    }
+    ManagerScope scope;
+    StepHandler steps;
+};
+
+TEST_F(MacroTest, StepsRunInOrderWithTheKeyAndAnIdlePassBetweenThem)
+{
+    IdleCounter idle;
+    controller()->addIdleReceiver(&idle);
+    GMacroCommand* macro = macroOf({"A", "B", "C"});
+    steps.answers["C"] = 0;
+    const UKeyCode key('M', 0, UKeyCode::kCtrl);
+    EXPECT_EQ(macro->execute(int32(key.pack())), 0); // the last step's answer
+    controller()->removeIdleReceiver(&idle);
+    EXPECT_EQ(steps.log, (Log{"A busy", "B busy", "C busy"}));
+    EXPECT_EQ(steps.keys, (std::vector<int64>{int64(key.pack()), int64(key.pack()), int64(key.pack())}));
+    EXPECT_EQ(idle.passes, 2);
+    EXPECT_FALSE(controller()->isWaitCursor()); // the busy state is back as it was
+    EXPECT_EQ(GMacroCommand::getCollectingAction(), nullptr);
+}
+
+TEST_F(MacroTest, AFailingStepEndsTheRun)
+{
+    GMacroCommand* macro = macroOf({"A", "B", "C"});
+    steps.answers["B"] = -1;
+    EXPECT_EQ(macro->execute(0), -1);
+    EXPECT_EQ(steps.log, (Log{"A busy", "B busy"}));
+    // Changes collected before the failure still count as one undoable step.
+    steps.log.clear();
+    steps.undoable["A"] = true;
+    EXPECT_EQ(macro->execute(0), 1);
+    EXPECT_EQ(steps.log, (Log{"A busy", "B busy"}));
+}
+
+TEST_F(MacroTest, UndoableChangesOfNestedMacrosGoIntoOneCollection)
+{
+    GMacroCommand* inner = macroOf({"B", "C"}, "Inner");
+    GMacroCommand* outer = macroOf({"A"}, "Outer");
+    outer->appendCommand(inner);
+    steps.undoable["A"] = true;
+    steps.undoable["C"] = true;
+    steps.answers["C"] = 0;
+    EXPECT_EQ(outer->execute(0), 1);
+    EXPECT_EQ(steps.log, (Log{"A busy", "B busy", "C busy"}));
+    ASSERT_EQ(steps.collections.size(), 2u);
+    EXPECT_EQ(steps.collections[0], steps.collections[1]);
+    EXPECT_EQ(GMacroCommand::getCollectingAction(), nullptr);
+    // Without undoable changes the answer is the last step's.
+    steps.undoable.clear();
+    EXPECT_EQ(outer->execute(0), 0);
+}
+
+TEST_F(MacroTest, NothingRunsWithoutStepsOrWhileAModalDialogRuns)
+{
+    GMacroCommand* empty = macroOf({});
+    EXPECT_EQ(empty->execute(0), 0);
+    EXPECT_FALSE(empty->canExecute(nullptr));
+    GMacroCommand* macro = macroOf({"A"}, "One");
+    auto dialog = CmRef<UWindow>::adopt(new UWindow(URect(0, 0, 50, 50), 0, "Dialog"));
+    UWindowPlane* modal = controller()->getDesktop()->getModalPlane();
+    modal->addView(dialog);
+    EXPECT_EQ(macro->execute(0), 0);
+    modal->removeView(dialog);
+    EXPECT_TRUE(steps.log.empty());
+    EXPECT_EQ(macro->execute(0), 1);
+    EXPECT_EQ(steps.log, (Log{"A busy"}));
+}
+
+TEST_F(MacroTest, AMacroCanRunWhenItsFirstStepCan)
+{
+    GMacroCommand* macro = macroOf({"A", "B"});
+    steps.available["B"] = 1;
+    EXPECT_FALSE(macro->canExecute(nullptr));
+    steps.available["A"] = 1;
+    EXPECT_TRUE(macro->canExecute(nullptr));
+}
+
+TEST_F(MacroTest, StepListOperations)
+{
+    GMacroCommand* macro = macroOf({"A", "B"});
+    EXPECT_NE(manager()->findCommand("Tools", "A"), nullptr); // addStep registers a missing command
+    GCommand* c = manager()->addCommand("Tools", "C");
+    macro->insertCommandAt(1, c);
+    macro->appendCommand(c);
+    ASSERT_EQ(macro->getStepCount(), 4);
+    EXPECT_STREQ(macro->getStepAt(1)->getName().text(), "C");
+    EXPECT_TRUE(macro->removeCommand(c)); // every occurrence
+    EXPECT_EQ(macro->getStepCount(), 2);
+    EXPECT_FALSE(macro->removeCommand(c));
+    EXPECT_TRUE(macro->removeStep("Tools", "A"));
+    EXPECT_FALSE(macro->removeStep("Tools", "Missing"));
+    EXPECT_TRUE(macro->removeCommandAt(0));
+    EXPECT_EQ(macro->getStepCount(), 0);
+    EXPECT_STREQ(macro->getCategory().text(), "Macro");
+}
+
+TEST_F(MacroTest, ARemovedCommandLeavesEveryMacro)
+{
+    GMacroCommand* first = macroOf({"A", "B"}, "First");
+    GMacroCommand* second = macroOf({"B"}, "Second");
+    second->appendCommand(first);
+    manager()->removeCommand("Tools", "B");
+    EXPECT_EQ(first->getStepCount(), 1);
+    EXPECT_EQ(second->getStepCount(), 1);
+    manager()->removeCommand("Macro", "First");
+    EXPECT_EQ(second->getStepCount(), 0);
+    EXPECT_EQ(second->execute(0), 0);
+    EXPECT_TRUE(steps.log.empty());
+}
+
+TEST_F(MacroTest, TheManagerRegistersMacrosOnlyWithMacroSupport)
+{
+    GMacroCommand* macro = manager()->addMacro("Mine", "My Macro");
+    ASSERT_NE(macro, nullptr);
+    EXPECT_STREQ(macro->getTitle().text(), "My Macro");
+    EXPECT_EQ(manager()->findCommand("Macro", "Mine"), macro);
+    EXPECT_EQ(manager()->addMacro("Mine", "Other"), macro);
+    manager()->addCommand("Macro", "Plain");
+    EXPECT_EQ(manager()->addMacro("Plain", nullptr), nullptr); // not a macro
+    EXPECT_EQ(manager()->addMacroWithKey("Plain", UKeyCode('P', 0, UKeyCode::kAlt)), nullptr);
+
+    GMacroCommand* keyed = manager()->addMacroWithKey("Keyed", UKeyCode('K', 0, UKeyCode::kAlt));
+    ASSERT_NE(keyed, nullptr);
+    EXPECT_EQ(manager()->addMacroWithKey("Keyed", UKeyCode(0, 44, UKeyCode::kAlt)), keyed);
+    EXPECT_EQ(keyed->getDefaultKeyCount(), 2);
+    GKeyCommand* binding = manager()->findKeyCommand(UKeyCode('K', 0, UKeyCode::kAlt));
+    ASSERT_NE(binding, nullptr);
+    EXPECT_STREQ(binding->getName().text(), "Keyed");
+
+    manager()->setMacroSupport(false);
+    EXPECT_EQ(manager()->addMacro("Other", nullptr), nullptr);
+    EXPECT_EQ(manager()->addMacroWithKey("Other", UKeyCode('O', 0, UKeyCode::kAlt)), nullptr);
+    EXPECT_EQ(manager()->findCommand("Macro", "Other"), nullptr);
+}
