@@ -15,6 +15,7 @@
 #include "ui/views/UWindowMover.h"
 
 class UKeyCode;
+class UMenu;
 
 class UApplication : public CmObject
 {
@@ -91,6 +92,8 @@ public:
     // A usage-profile entry (category, name) grows by count. The base application keeps no usage profile,
     // so nothing is counted until a profiling application overrides this.
     virtual void profileAction(const char* /*category*/, const char* /*name*/, int32 /*count*/) {}
+    // A menu is going away: the application forgets it.
+    virtual void removeMenu(UMenu*) {}
 
     // "AppStartedTwice" with "CommandLine": a second start; the frame comes forward.
     int32 handleMessage(FMessage& message) override

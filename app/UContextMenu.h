@@ -4,6 +4,8 @@
 // item's "Tag" and the item as "MenuItem".
 #pragma once
 
+#include "app/menus/UCommandMenuItem.h"
+#include "app/menus/UNativeMenu.h"
 #include "core/CmCString.h"
 #include "core/CmObject.h"
 #include "core/CmRef.h"
@@ -15,40 +17,7 @@
 
 #include <windows.h>
 
-#include <cstring>
 #include <vector>
-
-class UMenuItem : public CmObject
-{
-    CM_CLASS_UNREGISTERED(UMenuItem, CmObject)
-public:
-    UMenuItem(const char* itemTitle, int32 itemTag, CmObject* itemTarget, const char* itemKey, int32 itemFlags)
-        : title(itemTitle), key(itemKey), tag(itemTag), flags(itemFlags), target(itemTarget), enabled(true),
-          checked(false)
-    {
-    }
-
-    const CmCString& getTitle() const { return title; }
-    const CmCString& getKey() const { return key; }
-    int32 getTag() const { return tag; }
-    int32 getFlags() const { return flags; }
-    // Not owned: the target outlives the menu that is built for it.
-    CmObject* getTarget() const { return target; }
-    bool isEnabled() const { return enabled; }
-    void setEnabled(bool state) { enabled = state; }
-    // The item shows a check mark.
-    bool isChecked() const { return checked; }
-    void setChecked(bool state) { checked = state; }
-
-private:
-    CmCString title;
-    CmCString key;
-    int32 tag;
-    int32 flags;
-    CmObject* target;
-    bool enabled;
-    bool checked;
-};
 
 class UContextMenu : public CmObject
 {
@@ -61,12 +30,13 @@ public:
     // The windows' context menus are titled "Popup Menu" and owned by the window.
     UContextMenu(const char* menuTitle, UView* menuOwner) : title(menuTitle), owner(menuOwner) {}
 
-    // Appends an item (enabled) and answers it; the menu holds it. "~-~" is a separator.
-    UMenuItem* addItem(const char* title, int32 tag, CmObject* target, const char* key = nullptr,
-                       int32 flags = 0)
+    // Appends a command item (enabled) and answers it; the menu holds it. "~-~" is a separator.
+    UCommandMenuItem* addItem(const char* title, int32 tag, CmObject* target, CmObject* icon = nullptr,
+                              uint32 flags = 0)
     {
-        items.push_back(CmRef<UMenuItem>::adopt(new UMenuItem(title, tag, target, key, flags)));
-        return items.back().get();
+        UCommandMenuItem* item = new UCommandMenuItem(title, tag, target, icon, flags);
+        items.push_back(CmRef<UMenuItem>::adopt(item));
+        return item;
     }
     int32 getItemCount() const { return int32(items.size()); }
     // Null outside 0 .. count - 1.
@@ -76,7 +46,7 @@ public:
     }
     const CmCString& getTitle() const { return title; }
     UView* getOwner() const { return owner; }
-    static bool isSeparator(const UMenuItem* item) { return item && std::strcmp(item->getTitle().text(), "~-~") == 0; }
+    static bool isSeparator(const UMenuItem* item) { return item && item->isSeparator(); }
 
     // Collects the items of the view and its parents ("ContextMenu" with "ContextMenu", "BaseView",
     // "Window" and "Where", the menu's point in the receiver's coordinates; a receiver answering 1 ends
@@ -147,11 +117,7 @@ public:
         UMenuItem* item = getItem(index);
         if (!item || !item->isEnabled() || isSeparator(item) || !item->getTarget())
             return false;
-        CmRef<UMenuItem> held(item);
-        FMessage message("MenuSelect");
-        message.setInt("Tag", item->getTag());
-        message.setObject("MenuItem", item, false);
-        item->getTarget()->handleMessage(message);
+        item->select();
         return true;
     }
 
@@ -181,11 +147,7 @@ public:
                 AppendMenuA(handle, MF_SEPARATOR, 0, nullptr);
                 continue;
             }
-            CmCString text(item->getTitle());
-            if (!item->getKey().isEmpty()) {
-                text.append('\t');
-                text.append(item->getKey());
-            }
+            const CmCString text(getNativeMenuText(item));
             const UINT state = (item->isEnabled() ? 0u : UINT(MF_GRAYED)) | (item->isChecked() ? UINT(MF_CHECKED) : 0u);
             AppendMenuA(handle, MF_STRING | state, UINT_PTR(i + 1), text.text());
         }

@@ -1,7 +1,7 @@
 #include "ui/platform/UController.h"
 
 #include "app/UApplication.h"
-#include "app/UMenuBar.h"
+#include "app/menus/UMenuBar.h"
 #include "core/CmApplicationTexts.h"
 #include "core/CmRef.h"
 #include "core/CmString.h"
@@ -629,7 +629,7 @@ LRESULT UController::handleFrameMessage(HWND window, UINT message, WPARAM wParam
         break;
     case WM_COMMAND:
         if (menuBar)
-            menuBar->executeCommand(reinterpret_cast<HWND>(lParam), int32(LOWORD(wParam)));
+            menuBar->handleCommand(int32(HIWORD(wParam)), int32(LOWORD(wParam)));
         break;
     case WM_TIMER:
         if (wParam == 1)
@@ -640,7 +640,7 @@ LRESULT UController::handleFrameMessage(HWND window, UINT message, WPARAM wParam
     case WM_MENUSELECT:
         if (!modalRunning && !modalOwner && menuBar) {
             HMENU menu = reinterpret_cast<HMENU>(lParam);
-            menuBar->prepareSubmenu(menu, menu ? GetSubMenu(menu, LOWORD(wParam)) : nullptr);
+            menuBar->prepareMenu(menu, menu ? GetSubMenu(menu, LOWORD(wParam)) : nullptr);
         }
         break;
     case WM_DISPLAYCHANGE:

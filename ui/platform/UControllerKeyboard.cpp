@@ -4,7 +4,7 @@
 #include "ui/platform/UController.h"
 
 #include "app/UApplication.h"
-#include "app/UMenuBar.h"
+#include "app/menus/UMenuBar.h"
 #include "ui/platform/UControllerState.h"
 #include "ui/platform/UDesktop.h"
 #include "ui/platform/UFocusNavigator.h"
@@ -266,7 +266,7 @@ bool UController::dispatchKeyDown(const UKeyCode& key)
         UMenuBar* bar = document->getMenuBar();
         if (!bar)
             bar = menuBar;
-        if (bar && bar->handleShortcut(key))
+        if (bar && bar->handleKey(key))
             return true;
     }
     if (UWindow* fullScreen = desktop ? desktop->getTopFullScreenWindow() : nullptr)

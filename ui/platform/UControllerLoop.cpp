@@ -1,7 +1,7 @@
 #include "ui/platform/UController.h"
 
 #include "app/UApplication.h"
-#include "app/UMenuBar.h"
+#include "app/menus/UMenuBar.h"
 #include "core/CmRef.h"
 #include "core/CmString.h"
 #include "core/FDependencies.h"

@@ -2,7 +2,7 @@
 
 #include "app/UApplication.h"
 #include "app/UContextMenu.h"
-#include "app/UMenuBar.h"
+#include "app/menus/UMenuBar.h"
 #include "core/CmRef.h"
 #include "core/FDependencies.h"
 #include "core/FMessage.h"

@@ -1,6 +1,6 @@
 #include "ui/platform/UWindowMessages.h"
 
-#include "app/UMenuBar.h"
+#include "app/menus/UMenuBar.h"
 #include "core/CmRef.h"
 #include "core/FMessage.h"
 #include "core/containers/CmLinkedList.h"
@@ -246,7 +246,7 @@ int32 handleCommand(UWindow* window, WPARAM wParam, LPARAM lParam)
             // A command of the window's own menus.
             CmRef<UMenuBar> bar(window->getMenuBar());
             window->onActivated();
-            bar->executeCommand(reinterpret_cast<HWND>(lParam), int32(LOWORD(wParam)));
+            bar->handleCommand(int32(HIWORD(wParam)), int32(LOWORD(wParam)));
         }
         return 0;
     case 1:
@@ -523,7 +523,7 @@ int32 handleWindowMessage(HWND handle, uint32 message, uintptr_t wParam, intptr_
     case WM_MENUSELECT:
         if (UMenuBar* bar = window ? window->getMenuBar() : nullptr) {
             HMENU menu = reinterpret_cast<HMENU>(lParam);
-            bar->prepareSubmenu(menu, menu ? GetSubMenu(menu, LOWORD(wParam)) : nullptr);
+            bar->prepareMenu(menu, menu ? GetSubMenu(menu, LOWORD(wParam)) : nullptr);
         }
         return -1;
     case WM_QUERYNEWPALETTE:

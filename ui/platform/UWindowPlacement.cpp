@@ -4,7 +4,7 @@
 #include "ui/platform/UWindow.h"
 
 #include "app/UApplication.h"
-#include "app/UMenuBar.h"
+#include "app/menus/UMenuBar.h"
 #include "core/CmString.h"
 #include "core/CmTranslation.h"
 #include "core/FMessage.h"

@@ -1,7 +1,7 @@
 // The window's services part: the component-facing interface of every window, and its listeners.
 #include "ui/platform/UWindowServices.h"
 
-#include "app/UMenuBar.h"
+#include "app/menus/UMenuBar.h"
 #include "core/CmObject.h"
 #include "ui/controls/FController.h"
 #include "ui/controls/UValueInterface.h"

@@ -1,7 +1,7 @@
 // Keys, focus and activation: key translation, the application-command keys, the modifier texts, the two
 // dispatch orders, the navigation keys with the focus search, the focus calls and the loop's routing of
 // key messages.
-#include "app/UMenuBar.h"
+#include "app/menus/UMenuBar.h"
 #include "core/CmRef.h"
 #include "ui/platform/UController.h"
 #include "ui/platform/UDesktop.h"
@@ -364,7 +364,7 @@ class KeyMenuBar : public UMenuBar
 {
 public:
     KeyMenuBar(const char* name, KeyLog* log, bool takes) : name(name), log(log), takes(takes) {}
-    bool handleShortcut(const UKeyCode&) override
+    bool handleKey(const UKeyCode&) override
     {
         log->push_back(name);
         return takes;

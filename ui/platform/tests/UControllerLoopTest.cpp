@@ -8,7 +8,7 @@
 #include "platform/crashlog/FException.h"
 #include "platform/crashlog/tests/FCrashLogTestFile.h"
 #include "ui/platform/UController.h"
-#include "app/UMenuBar.h"
+#include "app/menus/UMenuBar.h"
 #include "ui/platform/UDesktop.h"
 #include "ui/platform/UTimer.h"
 #include "ui/platform/tests/UControllerTestSupport.h"

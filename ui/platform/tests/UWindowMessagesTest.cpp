@@ -1,5 +1,5 @@
 // The shared window message handling, driven with messages handed to it directly.
-#include "app/UMenuBar.h"
+#include "app/menus/UMenuBar.h"
 #include "core/CmRef.h"
 #include "core/FMessage.h"
 #include "ui/platform/UWindow.h"
@@ -59,12 +59,12 @@ class CommandMenuBar : public UMenuBar
 {
     CM_CLASS_UNREGISTERED(CommandMenuBar, UMenuBar)
 public:
-    bool prepareSubmenu(HMENU__* menu, HMENU__* submenu) override
+    bool prepareMenu(HMENU__* menu, HMENU__* submenu) override
     {
         prepared.push_back(std::make_pair(menu, submenu));
         return true;
     }
-    bool executeCommand(HWND__*, int32 command) override
+    bool handleCommand(int32, int32 command) override
     {
         commands.push_back(command);
         return true;

@@ -1,7 +1,7 @@
 // The window object: the close protocol, its controller and focus controller, child windows, activation,
 // titles, and update suspension and exclusive redraws as far as they work without a display.
 #include "app/UContextMenu.h"
-#include "app/UMenuBar.h"
+#include "app/menus/UMenuBar.h"
 #include "core/CmRef.h"
 #include "core/FMessenger.h"
 #include "ui/controls/FController.h"
@@ -298,7 +298,7 @@ TEST_F(WindowTest, AWindowMenuEntryActivatesTheWindowItNames)
         FMessage select("MenuSelect");
         CmRef<UMenuItem> item;
         if (c.itemTitle) {
-            item = CmRef<UMenuItem>::adopt(new UMenuItem(c.itemTitle, c.tag, c.target, nullptr, 0));
+            item = CmRef<UMenuItem>::adopt(new UCommandMenuItem(c.itemTitle, c.tag, c.target, nullptr, 0));
             select.setObject("MenuItem", item.get(), false);
         } else if (c.attribute) {
             select.setObject("MenuItem", c.attribute, false);

@@ -1,0 +1,100 @@
+#include "app/menus/UCommandMenuItem.h"
+
+#include "core/FMessage.h"
+
+namespace {
+
+const char kSeparatorTitle[] = "~-~";
+
+// "MenuSelect" or "MenuCanSelect" with the item and its tag, sent to the target.
+int32 askTarget(const char* name, UCommandMenuItem* item, CmObject* target)
+{
+    FMessage message(name);
+    message.setObject("MenuItem", item, false);
+    message.setInt("Tag", item->getTag());
+    return target->handleMessage(message);
+}
+
+} // namespace
+
+UCommandMenuItem::UCommandMenuItem(const char* itemTitle, int32 itemTag, CmObject* itemTarget, CmObject* itemIcon,
+                                   uint32 itemFlags)
+    : UMenuItem(itemTitle, itemFlags & ~uint32(kOwnsTarget), itemIcon), target(itemTarget), tag(itemTag)
+{
+}
+
+UCommandMenuItem::UCommandMenuItem(const UCommandMenuItem& other)
+    : UMenuItem(other), target(other.target), tag(other.tag), key(other.key)
+{
+    if (target && (flags & kOwnsTarget))
+        target->incRef();
+}
+
+UCommandMenuItem::~UCommandMenuItem()
+{
+    if (target && (flags & kOwnsTarget))
+        target->decRef();
+}
+
+bool UCommandMenuItem::isSeparator() const
+{
+    return title.compare(kSeparatorTitle) == 0;
+}
+
+void UCommandMenuItem::setChecked(bool check)
+{
+    if (isChecked() == check)
+        return;
+    setFlag(kChecked, check);
+    update(kCheckedChanged);
+}
+
+bool UCommandMenuItem::setTarget(CmObject* newTarget, bool owned)
+{
+    if (target && (flags & kOwnsTarget))
+        target->decRef();
+    target = newTarget;
+    setFlag(kOwnsTarget, owned);
+    return true;
+}
+
+void UCommandMenuItem::setKey(const UKeyCode& newKey)
+{
+    if (key.character == newKey.character && key.keyCode == newKey.keyCode && key.modifiers == newKey.modifiers)
+        return;
+    key = newKey;
+    update(kKeyChanged);
+}
+
+bool UCommandMenuItem::getKey(UKeyCode& out) const
+{
+    if (key.character == 0 && key.keyCode == 0)
+        return false;
+    out = key;
+    return true;
+}
+
+bool UCommandMenuItem::canSelect()
+{
+    if (flags & kFixedState)
+        return isEnabled();
+    if (!target)
+        return false;
+    const int32 answer = askTarget("MenuCanSelect", this, target);
+    if (answer == kCanSelectUnchanged)
+        return isEnabled();
+    return answer == 1;
+}
+
+bool UCommandMenuItem::select()
+{
+    if (!target)
+        return true;
+    CmObject* receiver = target;
+    receiver->incRef();
+    incRef();
+    askTarget("MenuSelect", this, receiver);
+    decRef();
+    receiver->decRef();
+    return true;
+}

@@ -1,0 +1,399 @@
+#include "app/menus/UMenu.h"
+
+#include "app/UApplication.h"
+#include "app/menus/UMenuBar.h"
+#include "app/menus/UNativeMenu.h"
+#include "core/CmRef.h"
+#include "ui/platform/UController.h"
+#include "ui/platform/UKeyCode.h"
+#include "ui/platform/UPoint.h"
+
+namespace {
+
+bool sameKey(const UKeyCode& a, const UKeyCode& b)
+{
+    return toUpperChar(uint8(a.character)) == toUpperChar(uint8(b.character)) && a.keyCode == b.keyCode &&
+           a.modifiers == b.modifiers;
+}
+
+} // namespace
+
+UMenu::UMenu(const char* menuTitle, uint32 menuFlags, CmObject* menuIcon)
+    : UMenuItem(menuTitle, menuFlags, menuIcon), native(nullptr), items(10, 5)
+{
+}
+
+UMenu::UMenu(const char* menuTitle, uint32 menuFlags, CmObject* menuIcon, const char* const* texts)
+    : UMenu(menuTitle, menuFlags, menuIcon)
+{
+    for (; texts && *texts; ++texts)
+        addItem(*texts, 0, nullptr);
+}
+
+UMenu::UMenu(const UMenu& other) : UMenuItem(other), native(nullptr), items(10, 5)
+{
+    for (int32 i = 0; i < other.getItemCount(); ++i)
+        if (CmObject* copy = other.getItemAt(i)->clone())
+            insertItem(static_cast<UMenuItem*>(copy), -1);
+}
+
+UMenu::~UMenu()
+{
+    if (UApplication* app = UApplication::getInstance())
+        app->removeMenu(this);
+    destroyNative();
+    for (int32 i = 0; i < items.getCount(); ++i)
+        items.at(i)->decRef();
+    items.removeAll();
+}
+
+//------------------------------------------------------------------------------------------------------------
+// Items
+//------------------------------------------------------------------------------------------------------------
+
+UMenuItem* UMenu::insertItem(UMenuItem* item, int32 index)
+{
+    if (!item)
+        return nullptr;
+    if (index < 0 || index > items.getCount())
+        index = items.getCount();
+    if (!items.insertAt(index, item))
+        return nullptr;
+    item->setParent(this);
+    if (item->getSubMenu())
+        item->setFlag(kFixedMnemonic, (flags & kFixedMnemonic) != 0);
+    if (native) {
+        assignMenuMnemonics(items);
+        if (!item->isHidden())
+            showItem(item, true);
+    }
+    return item;
+}
+
+UCommandMenuItem* UMenu::insertNewItem(int32 index, const char* itemTitle, int32 tag, CmObject* target,
+                                       CmObject* itemIcon, uint32 itemFlags)
+{
+    if (!itemTitle)
+        return nullptr;
+    UCommandMenuItem* item = new UCommandMenuItem(itemTitle, tag, target, itemIcon, itemFlags);
+    insertItem(item, index);
+    return item;
+}
+
+bool UMenu::removeItem(UMenuItem* item)
+{
+    const int32 index = item ? items.findIdentical(item) : -1;
+    if (index < 0)
+        return true;
+    if (native && item->isEntered() && native->removeItem(item, getNativeMenuPosition(items, item)))
+        item->setFlag(kRealized, false);
+    item->destroyNative();
+    items.removeAt(index);
+    item->decRef();
+    return true;
+}
+
+bool UMenu::removeAllItems()
+{
+    while (getItemCount() > 0)
+        removeItem(getItemAt(0));
+    return true;
+}
+
+//------------------------------------------------------------------------------------------------------------
+// Searches and leaf numbers
+//------------------------------------------------------------------------------------------------------------
+
+UMenuItem* UMenu::findItemByTag(int32 tag) const
+{
+    for (int32 i = 0; i < getItemCount(); ++i) {
+        UMenuItem* item = getItemAt(i);
+        if (item->getTag() == tag && !item->isSeparator())
+            return item;
+    }
+    for (int32 i = 0; i < getItemCount(); ++i)
+        if (UMenu* sub = getItemAt(i)->getSubMenu())
+            if (UMenuItem* found = sub->findItemByTag(tag))
+                return found;
+    return nullptr;
+}
+
+UMenuItem* UMenu::findSubMenuByName(const char* text) const
+{
+    for (int32 i = 0; text && i < getItemCount(); ++i)
+        if (getItemAt(i)->getName().compare(text, kCaseInsensitive) == 0)
+            return getItemAt(i);
+    return nullptr;
+}
+
+UMenuItem* UMenu::findItemByTitle(const char* text) const
+{
+    for (int32 i = 0; text && i < getItemCount(); ++i)
+        if (getItemAt(i)->getTitle().compare(text) == 0)
+            return getItemAt(i);
+    return nullptr;
+}
+
+int32 UMenu::getLeafCount() const
+{
+    int32 count = 0;
+    for (int32 i = 0; i < getItemCount(); ++i) {
+        UMenu* sub = getItemAt(i)->getSubMenu();
+        count += sub ? sub->getLeafCount() : 1;
+    }
+    return count;
+}
+
+int32 UMenu::getVisibleLeafCount() const
+{
+    int32 count = 0;
+    for (int32 i = 0; i < getItemCount(); ++i) {
+        UMenuItem* item = getItemAt(i);
+        if (UMenu* sub = item->getSubMenu())
+            count += sub->getVisibleLeafCount();
+        else if (!item->isHidden())
+            ++count;
+    }
+    return count;
+}
+
+UMenuItem* UMenu::findLeaf(int32 index, int32& count) const
+{
+    for (int32 i = 0; i < getItemCount(); ++i) {
+        UMenuItem* item = getItemAt(i);
+        if (UMenu* sub = item->getSubMenu()) {
+            if (UMenuItem* found = sub->findLeaf(index, count))
+                return found;
+        } else if (count == index) {
+            return item;
+        } else {
+            ++count;
+        }
+    }
+    return nullptr;
+}
+
+UMenuItem* UMenu::getItemByFlatIndex(int32 index) const
+{
+    int32 count = 0;
+    return index < 0 ? nullptr : findLeaf(index, count);
+}
+
+bool UMenu::findLeafNumber(const UMenuItem* wanted, int32& count) const
+{
+    for (int32 i = 0; i < getItemCount(); ++i) {
+        UMenuItem* item = getItemAt(i);
+        if (UMenu* sub = item->getSubMenu()) {
+            if (sub->findLeafNumber(wanted, count))
+                return true;
+        } else if (item == wanted) {
+            return true;
+        } else {
+            ++count;
+        }
+    }
+    return false;
+}
+
+int32 UMenu::getFlatIndex(const UMenuItem* item) const
+{
+    int32 count = 0;
+    return item && findLeafNumber(item, count) ? count : -1;
+}
+
+int32 UMenu::getTotalCount() const
+{
+    int32 count = getItemCount();
+    for (int32 i = 0; i < getItemCount(); ++i)
+        if (UMenu* sub = getItemAt(i)->getSubMenu())
+            count += sub->getTotalCount();
+    return count;
+}
+
+UMenuItem* UMenu::findItemById(int32 itemId) const
+{
+    for (int32 i = 0; i < getItemCount(); ++i) {
+        UMenuItem* item = getItemAt(i);
+        if (item->getId() == itemId)
+            return item;
+        if (UMenu* sub = item->getSubMenu())
+            if (UMenuItem* found = sub->findItemById(itemId))
+                return found;
+    }
+    return nullptr;
+}
+
+UMenuItem* UMenu::findItemForCommand(int32 code, int32 itemId) const
+{
+    for (int32 i = 0; i < getItemCount(); ++i) {
+        UMenuItem* item = getItemAt(i);
+        if (item->isHidden())
+            continue;
+        if (UMenu* sub = item->getSubMenu()) {
+            if (UMenuItem* found = sub->findItemForCommand(code, itemId))
+                return found;
+        } else if (code == 0 && item->getId() == itemId) {
+            return item;
+        }
+    }
+    return nullptr;
+}
+
+bool UMenu::executeKey(const UKeyCode& key)
+{
+    for (int32 i = 0; i < getItemCount(); ++i) {
+        UMenuItem* item = getItemAt(i);
+        UKeyCode own;
+        if (item->getKey(own) && sameKey(own, key)) {
+            item->select();
+            return true;
+        }
+        if (UMenu* sub = item->getSubMenu())
+            if (sub->executeKey(key))
+                return true;
+    }
+    return false;
+}
+
+//------------------------------------------------------------------------------------------------------------
+// Update and clean-up
+//------------------------------------------------------------------------------------------------------------
+
+bool UMenu::canSelect()
+{
+    if (flags & kFixedState)
+        return isEnabled();
+    CmRef<UMenu> held(this);
+    for (int32 i = 0; i < getItemCount(); ++i) {
+        UMenuItem* item = getItemAt(i);
+        if (item->canSelect())
+            item->setEnabled(true);
+        else if (!item->getSubMenu())
+            item->setEnabled(false);
+    }
+    if (!parent || !parent->isTypeOf("UMenuBar"))
+        setEnabled(getItemCount() > 0);
+    return isEnabled();
+}
+
+bool UMenu::cleanUp()
+{
+    if (flags & kNoCleanUp)
+        return false;
+    for (int32 i = 0; i < getItemCount(); ++i) {
+        UMenu* sub = getItemAt(i)->getSubMenu();
+        if (sub && !(sub->getFlags() & kNoCleanUp)) {
+            sub->cleanUp();
+            if (sub->getVisibleLeafCount() == 0)
+                sub->setHidden(true);
+        }
+    }
+    UMenuItem* previous = nullptr;
+    for (int32 i = 0; i < getItemCount(); ++i) {
+        UMenuItem* item = getItemAt(i);
+        if (item->isSeparator()) {
+            const bool needed = previous && !previous->isSeparator();
+            if (!item->isHidden() && !needed)
+                item->setHidden(true);
+            else if (item->isHidden() && needed)
+                item->setHidden(false);
+        }
+        if (!item->isHidden())
+            previous = item;
+    }
+    if (previous && previous->isSeparator())
+        previous->setHidden(true);
+    return true;
+}
+
+//------------------------------------------------------------------------------------------------------------
+// Native menu
+//------------------------------------------------------------------------------------------------------------
+
+void UMenu::createNative()
+{
+    if (native)
+        return;
+    assignMenuMnemonics(items);
+    native = UNativeMenu::create(false);
+    if (!native)
+        return;
+    for (int32 i = 0; i < getItemCount(); ++i) {
+        UMenuItem* item = getItemAt(i);
+        if (item->isHidden())
+            continue;
+        item->createNative();
+        if (native->insertItem(item, getNativeMenuPosition(items, item), nullptr))
+            item->setFlag(kRealized, true);
+    }
+}
+
+void UMenu::destroyNative()
+{
+    if (!native)
+        return;
+    for (int32 i = 0; i < getItemCount(); ++i) {
+        UMenuItem* item = getItemAt(i);
+        item->destroyNative();
+        item->setFlag(kRealized, false);
+    }
+    delete native;
+    native = nullptr;
+}
+
+void UMenu::showItem(UMenuItem* item, bool show)
+{
+    if (!native || !item || item->isEntered() == show)
+        return;
+    if (show) {
+        assignMenuMnemonics(items);
+        item->createNative();
+        if (native->insertItem(item, getNativeMenuPosition(items, item), nullptr))
+            item->setFlag(kRealized, true);
+        return;
+    }
+    if (native->removeItem(item, getNativeMenuPosition(items, item))) {
+        item->setFlag(kRealized, false);
+        item->destroyNative();
+    }
+}
+
+//------------------------------------------------------------------------------------------------------------
+// Popup
+//------------------------------------------------------------------------------------------------------------
+
+int32 UMenu::popup(const UPoint& where, int32 checkIndex, int32* outTag, int32 defaultTag, UMenuItem** outItem)
+{
+    if (getItemCount() == 0)
+        return -1;
+    if (checkIndex != -1)
+        if (UMenuItem* item = getItemAt(checkIndex))
+            item->setChecked(true);
+    CmRef<UMenu> held(this);
+    const bool realizedHere = !native;
+    createNative();
+    if (defaultTag != kNoDefaultTag) {
+        if (UMenuItem* item = findItemByTag(defaultTag)) {
+            for (UMenu* menu = item->getParentMenu(); menu; item = menu, menu = menu->getParentMenu())
+                if (menu->getNative())
+                    menu->getNative()->setDefaultItem(item, getNativeMenuPosition(menu->getItems(), item));
+        }
+    }
+    UMenuItem* chosen = native ? native->track(this, where) : nullptr;
+    int32 answer = -1;
+    if (chosen) {
+        CmRef<UMenuItem> keep(chosen);
+        if (UController* ui = UController::getInstance())
+            ui->updateModifiers();
+        if (outTag)
+            *outTag = chosen->getTag();
+        answer = getFlatIndex(chosen);
+        if (outItem)
+            *outItem = chosen;
+        else
+            chosen->select();
+    }
+    if (realizedHere)
+        destroyNative();
+    return answer;
+}

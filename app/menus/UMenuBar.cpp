@@ -1,0 +1,229 @@
+#include "app/menus/UMenuBar.h"
+
+#include "app/menus/UMenu.h"
+#include "app/menus/UNativeMenu.h"
+#include "core/CmRef.h"
+#include "core/FMessage.h"
+#include "ui/platform/UController.h"
+#include "ui/views/UView.h"
+
+UMenuBar::UMenuBar() : menus(10, 5), windowMenu(nullptr), helpMenu(nullptr), window(nullptr), native(nullptr), flags(0)
+{
+}
+
+UMenuBar::UMenuBar(const UMenuBar& other)
+    : CmObject(other), menus(10, 5), windowMenu(nullptr), helpMenu(nullptr), window(nullptr), native(nullptr), flags(0)
+{
+}
+
+UMenuBar::~UMenuBar()
+{
+    if (native)
+        detach();
+    for (int32 i = 0; i < menus.getCount(); ++i)
+        menus.at(i)->decRef();
+    menus.removeAll();
+    delete native;
+}
+
+UMenu* UMenuBar::getMenuAt(int32 index) const
+{
+    return static_cast<UMenu*>(menus.at(index));
+}
+
+void UMenuBar::addMenu(UMenu* menu)
+{
+    if (!menu || !menus.insertAt(menus.getCount(), menu))
+        return;
+    menu->setParent(this);
+    if (native && !menu->isHidden())
+        showMenu(menu, true);
+}
+
+void UMenuBar::insertMenu(UMenu* menu, UMenu* other)
+{
+    if (!menu)
+        return;
+    const int32 at = other ? menus.findIdentical(other) : -1;
+    if (!menus.insertAt(at > 0 ? at : menus.getCount(), menu))
+        return;
+    menu->setParent(this);
+    if (native && !menu->isHidden())
+        showMenu(menu, true);
+}
+
+void UMenuBar::setHelpMenu(UMenu* menu)
+{
+    if (!menu)
+        return;
+    menu->setFlag(UMenuItem::kFixedState, true);
+    helpMenu = menu;
+    addMenu(menu);
+}
+
+bool UMenuBar::removeMenu(UMenu* menu)
+{
+    const int32 index = menu ? menus.findIdentical(menu) : -1;
+    if (index < 0)
+        return true;
+    if (native)
+        showMenu(menu, false);
+    menus.removeAt(index);
+    if (menu == helpMenu)
+        helpMenu = nullptr;
+    if (menu == windowMenu)
+        windowMenu = nullptr;
+    return true;
+}
+
+UMenu* UMenuBar::findMenuByName(const char* name) const
+{
+    for (int32 i = 0; name && i < menus.getCount(); ++i)
+        if (getMenuAt(i)->getName().compare(name, kCaseInsensitive) == 0)
+            return getMenuAt(i);
+    return nullptr;
+}
+
+//------------------------------------------------------------------------------------------------------------
+// Native bar
+//------------------------------------------------------------------------------------------------------------
+
+void UMenuBar::attach(UWindow* target)
+{
+    window = target;
+    if (!native) {
+        assignMenuMnemonics(menus);
+        native = UNativeMenu::create(true);
+        if (native) {
+            for (int32 i = 0; i < menus.getCount(); ++i) {
+                UMenu* menu = getMenuAt(i);
+                if (menu->isHidden())
+                    continue;
+                menu->createNative();
+                if (native->insertItem(menu, getNativeMenuPosition(menus, menu), nullptr))
+                    menu->setFlag(UMenuItem::kRealized, true);
+            }
+            native->attach(window);
+            native->redraw(window);
+        }
+    }
+    setFlag(kAttached, true);
+}
+
+void UMenuBar::detach()
+{
+    if (native) {
+        for (int32 i = 0; i < menus.getCount(); ++i) {
+            UMenu* menu = getMenuAt(i);
+            menu->destroyNative();
+            menu->setFlag(UMenuItem::kRealized, false);
+        }
+        native->detach(window);
+        delete native;
+        native = nullptr;
+    }
+    window = nullptr;
+    setFlag(kAttached, false);
+}
+
+void UMenuBar::refresh()
+{
+    setFlag(kRefreshPending, false);
+    if (native)
+        native->redraw(window);
+}
+
+void UMenuBar::showMenu(UMenu* menu, bool show)
+{
+    if (!native || !menu)
+        return;
+    if (show) {
+        if (!menu->isEntered()) {
+            assignMenuMnemonics(menus);
+            menu->createNative();
+            if (native->insertItem(menu, getNativeMenuPosition(menus, menu), nullptr))
+                menu->setFlag(UMenuItem::kRealized, true);
+        }
+    } else if (menu->isEntered()) {
+        if (native->removeItem(menu, getNativeMenuPosition(menus, menu))) {
+            menu->setFlag(UMenuItem::kRealized, false);
+            menu->destroyNative();
+        }
+    }
+    native->redraw(window);
+}
+
+void UMenuBar::cleanUp()
+{
+    if (native)
+        native->setRedraw(false);
+    for (int32 i = 0; i < menus.getCount(); ++i)
+        if (!(getMenuAt(i)->getFlags() & UMenuItem::kNoCleanUp))
+            getMenuAt(i)->cleanUp();
+    if (native) {
+        native->setRedraw(true);
+        native->redraw(window);
+    }
+}
+
+bool UMenuBar::setDisabled(bool disable)
+{
+    if (((flags & kDisabled) != 0) == disable)
+        return true;
+    setFlag(kDisabled, disable);
+    if (native)
+        native->setEnabled(!disable);
+    for (int32 i = 0; i < menus.getCount(); ++i)
+        getMenuAt(i)->setFlag(UMenuItem::kDisabledByBar, disable);
+    if (native)
+        native->redraw(window);
+    return true;
+}
+
+//------------------------------------------------------------------------------------------------------------
+// Events from the window procedures
+//------------------------------------------------------------------------------------------------------------
+
+bool UMenuBar::prepareMenu(HMENU__* barHandle, HMENU__* popupHandle)
+{
+    if (!native || !native->isHandle(barHandle))
+        return false;
+    for (int32 i = 0; i < menus.getCount(); ++i) {
+        UMenu* menu = getMenuAt(i);
+        if (menu->getNative() && menu->getNative()->isHandle(popupHandle)) {
+            menu->canSelect();
+            return true;
+        }
+    }
+    return false;
+}
+
+bool UMenuBar::handleCommand(int32 code, int32 id)
+{
+    if (!isAttached())
+        return false;
+    UMenuItem* item = nullptr;
+    for (int32 i = 0; !item && i < menus.getCount(); ++i)
+        item = getMenuAt(i)->findItemForCommand(code, id);
+    if (!item)
+        return false;
+    CmRef<UMenuItem> held(item);
+    const int32 tag = item->getTag();
+    UController* ui = UController::getInstance();
+    if (UView* edit = ui && tag >= kFirstEditTag && tag <= kLastEditTag ? ui->getEditFocusView() : nullptr) {
+        FMessage message("MenuSelect");
+        message.setInt("Tag", tag);
+        if (edit->handleMessage(message) != 0)
+            return true;
+    }
+    item->select();
+    return true;
+}
+
+bool UMenuBar::handleKey(const UKeyCode& key)
+{
+    for (int32 i = 0; i < menus.getCount(); ++i)
+        if (getMenuAt(i)->executeKey(key))
+            return true;
+    return false;
+}

@@ -1,0 +1,84 @@
+// The top-level menus of a window (the main frame window has the application's bar; a window may have
+// one of its own). Attaching it builds the native menu bar; the UI controller's window procedures hand it
+// the menu about to open (its items are updated by asking their targets), chosen commands and keys that
+// no view took.
+#pragma once
+
+#include "core/CmObject.h"
+#include "core/containers/CmArray.h"
+
+struct HMENU__;
+class CmIterator;
+class UKeyCode;
+class UMenu;
+class UNativeMenu;
+class UWindow;
+
+class UMenuBar : public CmObject
+{
+    CM_CLASS_UNREGISTERED(UMenuBar, CmObject)
+public:
+    enum Flags : uint32 { kAttached = 1, kRefreshPending = 2, kDisabled = 4 };
+    // The tags of the standard Edit menu, which a focused edit field gets first.
+    enum : int32 { kFirstEditTag = 8, kLastEditTag = 15 };
+
+    UMenuBar();
+    // A copy starts empty and unattached.
+    UMenuBar(const UMenuBar& other);
+    ~UMenuBar();
+
+    // Takes over the caller's reference and sets the menu's parent.
+    void addMenu(UMenu* menu);
+    // Inserts at the position of the other menu when it stands after the first place, else appends.
+    void insertMenu(UMenu* menu, UMenu* other);
+    // Like addMenu; the menu's items are not asked before it opens.
+    void setHelpMenu(UMenu* menu);
+    UMenu* getHelpMenu() const { return helpMenu; }
+    UMenu* getWindowMenu() const { return windowMenu; }
+    // Takes the menu out (natively too); its reference passes back to the caller.
+    bool removeMenu(UMenu* menu);
+    int32 getMenuCount() const { return menus.getCount(); }
+    UMenu* getMenuAt(int32 index) const;
+    const CmArray& getMenus() const { return menus; }
+    // The first menu whose name equals the name ignoring case.
+    UMenu* findMenuByName(const char* name) const;
+
+    // Records the window (null: the main frame) and builds the native bar when there is none yet.
+    virtual void attach(UWindow* target);
+    // Destroys the native bar.
+    virtual void detach();
+    // Redraws the native bar; clears the refresh-pending mark.
+    virtual void refresh();
+    // A menu of the bar is about to open: updates it when the bar handle is this bar's.
+    virtual bool prepareMenu(HMENU__* barHandle, HMENU__* popupHandle);
+    // A native command notice (notification code, command identifier).
+    virtual bool handleCommand(int32 code, int32 id);
+    // A key that no view took: selects the item with that shortcut.
+    virtual bool handleKey(const UKeyCode& key);
+    // The window menus' entry of a window: added, removed, given the window's new title.
+    virtual void addWindowEntry(UWindow*) {}
+    virtual void removeWindowEntry(UWindow*) {}
+    virtual void retitleWindowEntry(UWindow*) {}
+
+    // Enters a menu into the realized bar, or takes it out; redraws the bar.
+    void showMenu(UMenu* menu, bool show);
+    // Cleans up every menu without bit 0x100.
+    void cleanUp();
+    bool setDisabled(bool disable);
+    CmIterator* newIterator() const { return menus.newIterator(); }
+
+    bool isRealized() const { return native != nullptr; }
+    UNativeMenu* getNative() const { return native; }
+    uint32 getFlags() const { return flags; }
+    void setFlag(uint32 flag, bool on) { flags = on ? (flags | flag) : (flags & ~flag); }
+    bool isAttached() const { return (flags & kAttached) != 0; }
+    UWindow* getWindow() const { return window; }
+
+private:
+    CmArray menus;
+    UMenu* windowMenu;
+    UMenu* helpMenu;
+    UWindow* window;
+    UNativeMenu* native;
+    uint32 flags;
+};
