@@ -2,7 +2,7 @@
 
 #include "core/FMessage.h"
 
-namespace {
+namespace commanditem {
 
 const char kSeparatorTitle[] = "~-~";
 
@@ -15,7 +15,9 @@ int32 askTarget(const char* name, UCommandMenuItem* item, CmObject* target)
     return target->handleMessage(message);
 }
 
-} // namespace
+} // namespace commanditem
+
+using namespace commanditem;
 
 UCommandMenuItem::UCommandMenuItem(const char* itemTitle, int32 itemTag, CmObject* itemTarget, CmObject* itemIcon,
                                    uint32 itemFlags)

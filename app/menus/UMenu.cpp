@@ -8,7 +8,7 @@
 #include "ui/platform/UKeyCode.h"
 #include "ui/platform/UPoint.h"
 
-namespace {
+namespace menumodel {
 
 bool sameKey(const UKeyCode& a, const UKeyCode& b)
 {
@@ -16,7 +16,9 @@ bool sameKey(const UKeyCode& a, const UKeyCode& b)
            a.modifiers == b.modifiers;
 }
 
-} // namespace
+} // namespace menumodel
+
+using namespace menumodel;
 
 UMenu::UMenu(const char* menuTitle, uint32 menuFlags, CmObject* menuIcon)
     : UMenuItem(menuTitle, menuFlags, menuIcon), native(nullptr), items(10, 5)

@@ -12,7 +12,7 @@
 
 #include <windows.h>
 
-namespace {
+namespace nativemenu {
 
 UNativeMenu::TrackResponder& trackResponder()
 {
@@ -221,7 +221,9 @@ private:
     int32 height;
 };
 
-} // namespace
+} // namespace nativemenu
+
+using namespace nativemenu;
 
 UNativeMenu* UNativeMenu::create(bool menuBar)
 {

@@ -13,7 +13,7 @@
 #include <string>
 #include <vector>
 
-namespace {
+namespace menutest {
 
 // A target that logs what it is asked and answers "MenuCanSelect" as told.
 class MenuTarget : public CmObject
@@ -49,7 +49,9 @@ UMenu* addSubMenu(UMenu& parent, const char* title, uint32 flags = 0)
     return sub;
 }
 
-} // namespace
+} // namespace menutest
+
+using namespace menutest;
 
 TEST(UMenuItem, LongTitlesAreCutToNinetySixCharactersAndAnEllipsis)
 {
