@@ -39,7 +39,7 @@ GCommandManager& processManager()
 // The start-up instance.
 const bool gManagerMadeAtStartup = (processManager(), true);
 
-bool isAllZero(const UKeyCode& key) { return key.character == 0 && key.keyCode == 0; }
+bool isUnsetKey(const UKeyCode& key) { return key.character == 0 && key.keyCode == 0; }
 
 const char* textOr(const char* text) { return text ? text : ""; }
 
@@ -280,7 +280,7 @@ GKeyCommand* GCommandManager::getKeyCommandAt(int32 index) const
 
 bool GCommandManager::addKeyCommand(const char* category, const char* name, const UKeyCode& key)
 {
-    if (isAllZero(key))
+    if (isUnsetKey(key))
         return true;
     if (findKeyCommand(key))
         return false;
