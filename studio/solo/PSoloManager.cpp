@@ -2,6 +2,9 @@
 
 #include "app/commands/GAction.h"
 #include "app/commands/GCommandManager.h"
+#include "app/preferences/GPrefBoolValue.h"
+#include "app/preferences/GPreferenceManager.h"
+#include "core/CmTranslation.h"
 #include "core/FMessage.h"
 #include "platform/components/FHostClassRegistry.h"
 #include "platform/startup/FInitializer.h"
@@ -56,8 +59,8 @@ const FHostClassRegistrar hostClass([] { registerHostClass(PSoloManagerInterface
 const char* const kDeactivateAllSolo = "Deactivate All Solo";
 const char* const kUnmuteAll = "Unmute All";
 
-FInitializer commandsHook(&PSoloManager::registerCommands, "PSoloManager");
-FTerminator commandsTerminator(&PSoloManager::unregisterCommands, "PSoloManager");
+FInitializer commandsHook(&PSoloManager::joinShell, "PSoloManager");
+FTerminator commandsTerminator(&PSoloManager::leaveShell, "PSoloManager");
 
 } // namespace solo_manager
 
@@ -350,8 +353,15 @@ void PSoloManager::update(CmObject* subject, int32 changeCode)
         CmObject::update(subject, changeCode);
 }
 
-bool PSoloManager::registerCommands()
+bool PSoloManager::joinShell()
 {
+    if (GPreferenceManager* preferences = GPreferenceManager::getInstance()) {
+        auto* item = new GPrefBoolValue(CmTranslation::translate("Group Channels: Mute Sources as well"),
+                                        &solo_manager::muteGroupSources);
+        item->setLocation("ZOL", "Mute Group Sources");
+        const char* page[] = {"ZOL", nullptr};
+        preferences->addPreference(item, page);
+    }
     if (GCommandManager* commands = GCommandManager::getInstance()) {
         commands->addCommand("Edit", solo_manager::kDeactivateAllSolo);
         commands->addCommand("Edit", solo_manager::kUnmuteAll);
@@ -360,7 +370,7 @@ bool PSoloManager::registerCommands()
     return true;
 }
 
-bool PSoloManager::unregisterCommands()
+bool PSoloManager::leaveShell()
 {
     if (GCommandManager* commands = GCommandManager::getInstance())
         commands->removeHandler(instance());

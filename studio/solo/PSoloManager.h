@@ -95,11 +95,11 @@ public:
     // "Interpret" and "CanInterpret" of "Edit"/"Deactivate All Solo" and "Edit"/"Unmute All": always
     // available (1), carried out for "Interpret"; -1 without an action; other actions 0.
     int32 handleMessage(FMessage& message) override;
-    // The start-up hook "PSoloManager": registers the two commands and makes the manager a command
-    // handler. True.
-    static bool registerCommands();
+    // The start-up hook "PSoloManager": registers the "Mute Group Sources" preference (when there is a
+    // preference manager) and the two commands, and makes the manager a command handler. True.
+    static bool joinShell();
     // The terminator "PSoloManager": the manager leaves the command handlers. True.
-    static bool unregisterCommands();
+    static bool leaveShell();
 
     void setSoloMode(int32 mode) { soloMode = mode; }
     int32 getSoloMode() const { return soloMode; }

@@ -3,6 +3,9 @@
 #include "app/commands/GAction.h"
 #include "app/commands/GCommand.h"
 #include "app/commands/GCommandManager.h"
+#include "app/preferences/GPrefBoolValue.h"
+#include "app/preferences/GPreferenceManager.h"
+#include "core/CmRef.h"
 #include "core/FMessage.h"
 #include "studio/solo/PSoloManager.h"
 #include "ui/controls/UValue.h"
@@ -251,17 +254,52 @@ TEST_F(SoloManagerTest, TheSoloCommandsAreAlwaysAvailableAndCarriedOutWhenInterp
 TEST_F(SoloManagerTest, ItsStartUpHookRegistersTheCommandsAndTheHandler)
 {
     GCommandManager* commands = GCommandManager::getInstance();
-    EXPECT_TRUE(PSoloManager::registerCommands());
+    EXPECT_TRUE(PSoloManager::joinShell());
     EXPECT_NE(nullptr, commands->findCommand("Edit", "Deactivate All Solo"));
     EXPECT_NE(nullptr, commands->findCommand("Edit", "Unmute All"));
     EXPECT_TRUE(commands->hasHandler(manager));
     manager->setSolo(&b, true, 0);
     EXPECT_EQ(1, commands->findCommand("Edit", "Deactivate All Solo")->execute(0));
     EXPECT_EQ("-----", states());
-    EXPECT_TRUE(PSoloManager::unregisterCommands());
+    EXPECT_TRUE(PSoloManager::leaveShell());
     EXPECT_FALSE(commands->hasHandler(manager));
     GAction action("Edit", "Unmute All");
     EXPECT_FALSE(action.canInterpret());
+    commands->removeCommand("Edit", "Deactivate All Solo");
+    commands->removeCommand("Edit", "Unmute All");
+}
+
+TEST_F(SoloManagerTest, ItsStartUpHookRegistersTheMuteGroupSourcesPreference)
+{
+    auto preferences = CmRef<GPreferenceManager>::adopt(new GPreferenceManager());
+    GPreferenceManager* previous = GPreferenceManager::getInstance();
+    GPreferenceManager::setInstance(preferences.get());
+    EXPECT_TRUE(PSoloManager::joinShell());
+    PSoloManager::leaveShell();
+
+    // On the page "ZOL", kept under "ZOL" / "Mute Group Sources"; it switches the muting of a participant's
+    // sources.
+    const char* path[] = {"ZOL", "Group Channels: Mute Sources as well", nullptr};
+    auto* item = cmCast<GPrefBoolValue>(preferences->findPreference(path));
+    ASSERT_NE(item, nullptr);
+    EXPECT_STREQ("ZOL", item->getGroup().text());
+    EXPECT_STREQ("Mute Group Sources", item->getEntry().text());
+    PSoloList sources;
+    sources.add(&e);
+    a.muteSources = &sources;
+    for (bool on : {true, false}) {
+        SCOPED_TRACE(on);
+        // As the preference editor changes it: the row's value, then Apply.
+        item->prepareEditValue()->setIntValue(on ? 1 : 0);
+        item->applyValues();
+        EXPECT_EQ(on, PSoloManager::getMuteGroupSources());
+        manager->setMute(&a, true);
+        EXPECT_EQ(on ? "M---M" : "M----", states());
+        manager->unmuteAll();
+    }
+    a.muteSources = nullptr;
+    GPreferenceManager::setInstance(previous);
+    GCommandManager* commands = GCommandManager::getInstance();
     commands->removeCommand("Edit", "Deactivate All Solo");
     commands->removeCommand("Edit", "Unmute All");
 }
