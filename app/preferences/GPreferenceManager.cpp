@@ -1,14 +1,21 @@
 #include "app/preferences/GPreferenceManager.h"
 
+#include "app/commands/GAction.h"
+#include "app/commands/GCommandManager.h"
 #include "app/preferences/GPreference.h"
+#include "app/preferences/GPreferenceValue.h"
 #include "core/CmCString.h"
 #include "core/CmClassRecord.h"
+#include "core/CmTranslation.h"
+#include "core/FMessage.h"
 #include "core/containers/CmContainer.h"
 #include "edit/trees/GTree.h"
 #include "edit/trees/GTreeEntry.h"
 #include "edit/trees/GTreeIterator.h"
 #include "persistence/attributes/FAttributes.h"
 #include "persistence/settings/FDefaultPool.h"
+#include "ui/controls/UValue.h"
+#include "ui/platform/UPopupWindow.h"
 
 #include <cstring>
 
@@ -29,6 +36,48 @@ struct PreferenceCallbacks
 
 PreferenceCallbacks gPreferenceCallbacks;
 
+const char* const kCommandCategory = "Preferences";
+const int32 kMessageMilliseconds = 2200;
+const int32 kMaxMessageLength = 1023;
+
+// The English key of a shown text, else the text itself.
+const char* keyOf(const char* shown)
+{
+    const char* key = CmTranslation::findKey(shown);
+    return key && *key ? key : shown;
+}
+
+// The translated text with its first "%s" replaced by the argument; the translation is data and never
+// a format.
+CmCString fillIn(const char* english, const char* argument)
+{
+    CmCString text(CmTranslation::translate(english));
+    const int32 at = text.find("%s");
+    if (at >= 0)
+        text.replace(at, 2, argument ? argument : "");
+    return text;
+}
+
+// The text shown after a key command stepped an item to its new value.
+CmCString stepMessage(GPreferenceValue* item, const char* description)
+{
+    UValue* value = item->getValue();
+    if (item->getKind() == GPreferenceValue::kCheckBox)
+        return fillIn(value->getValue() != 0 ? "Activated: %s" : "Deactivated: %s", description);
+    CmCString text(description);
+    text.append(": ");
+    CmCString shown;
+    value->toString(shown);
+    text.append(shown);
+    return text;
+}
+
+void showBriefly(const CmCString& text)
+{
+    CmCString shown(text, kMaxMessageLength);
+    UPopupWindow::showMessage(shown.text(), kMessageMilliseconds);
+}
+
 } // namespace
 
 GPreferenceManager::GPreferenceManager()
@@ -37,7 +86,7 @@ GPreferenceManager::GPreferenceManager()
 {
 }
 
-GPreferenceManager::~GPreferenceManager() {}
+GPreferenceManager::~GPreferenceManager() { setCommandsEnabled(false); }
 
 GPreferenceManager* GPreferenceManager::getInstance() { return gManager; }
 
@@ -95,6 +144,9 @@ bool GPreferenceManager::addPreference(GPreference* item, const char** pagePath,
         item->release();
         return false;
     }
+    if (commandsEnabled)
+        if (GPreferenceValue* value = cmCast<GPreferenceValue>(item))
+            addKeyCommand(page, value);
     if (item->isPageRow())
         entry->setFlag(GTreeEntry::kFolder, false);
     if (title)
@@ -168,4 +220,67 @@ bool GPreferenceManager::restoreAttributes(FAttributes& attributes)
             item->setTouched(true);
     }
     return true;
+}
+
+void GPreferenceManager::addKeyCommand(GTreeEntry* page, GPreferenceValue* item)
+{
+    if (item->getKind() != GPreferenceValue::kCheckBox && item->getKind() != GPreferenceValue::kOptionMenu)
+        return;
+    const char* pageName = nameOf(page);
+    const char* itemName = item->getName();
+    CmCString name(keyOf(pageName));
+    name.append(" - ");
+    name.append(keyOf(itemName));
+    item->setCommandName(name.text());
+    CmCString title(pageName);
+    title.append(" - ");
+    title.append(itemName);
+    if (GCommandManager* commands = GCommandManager::getInstance())
+        commands->addCommand(kCommandCategory, name.text(), title.text());
+}
+
+void GPreferenceManager::setCommandsEnabled(bool state)
+{
+    if (state == commandsEnabled)
+        return;
+    commandsEnabled = state;
+    GCommandManager* commands = GCommandManager::getInstance();
+    if (!commands)
+        return;
+    if (state)
+        commands->addHandler(this);
+    else
+        commands->removeHandler(this);
+}
+
+GPreferenceValue* GPreferenceManager::findCommandItem(const CmCString& name)
+{
+    for (GTreeIterator it(tree, GTreeIterator::kDescend); !it.isDone();) {
+        GTreeEntry* entry = it.next();
+        GPreferenceValue* item = entry ? cmCast<GPreferenceValue>(entry->getDataObject()) : nullptr;
+        if (item && item->getCommandName() == name)
+            return item;
+    }
+    return nullptr;
+}
+
+int32 GPreferenceManager::handleMessage(FMessage& message)
+{
+    const bool interpret = message.isNamed("Interpret");
+    if (!interpret && !message.isNamed("CanInterpret"))
+        return 0;
+    GAction* action = cmCast<GAction>(message.getObject("Action"));
+    if (!action || action->getCategory() != kCommandCategory)
+        return 0;
+    if (!interpret)
+        return 1;
+    const char* description = action->getDescription().text();
+    GPreferenceValue* item = findCommandItem(action->getName());
+    if (!item) {
+        showBriefly(fillIn("Changed: %s", description));
+        return 0;
+    }
+    if (item->stepValue() >= 0)
+        showBriefly(stepMessage(item, description));
+    return 1;
 }

@@ -2,7 +2,8 @@
 // registers them; the manager loads every item from the settings store after start-up, saves every item
 // before the store writes its file, and stores and restores all items as one set of attributes (the
 // preference configurations). The application creates the one manager before any subsystem registers
-// and releases it at exit; a subsystem registers nothing while there is none.
+// and releases it at exit; a subsystem registers nothing while there is none. With commands enabled,
+// switches and choices get key commands of the category "Preferences" that step them.
 #pragma once
 
 #include "core/CmObject.h"
@@ -11,6 +12,7 @@
 class CmCString;
 class CmContainer;
 class GPreference;
+class GPreferenceValue;
 class GTree;
 class GTreeEntry;
 
@@ -20,7 +22,7 @@ class GPreferenceManager : public CmObject
 public:
     // The tree: root "Preferences" without data; entries own their items. All switches off.
     GPreferenceManager();
-    // Releases the tree and with it every item.
+    // Leaves the command handlers; releases the tree and with it every item.
     ~GPreferenceManager();
 
     // The process-wide manager, or null. The holder of the pointer keeps the manager's reference.
@@ -31,8 +33,9 @@ public:
     // byte by page name or item name. With create a missing page is appended to its parent.
     GTreeEntry* findPage(const char** names, bool create);
     // Appends the item to its page (made when missing); the tree takes over the item's reference. Items
-    // shown as rows are not listed in the page tree. On failure the item is released and the answer is
-    // false.
+    // shown as rows are not listed in the page tree. With commands enabled a switch or choice gets the
+    // command "<page key> - <item key>" (the English keys of the shown names) titled with the shown names.
+    // On failure the item is released and the answer is false.
     bool addPreference(GPreference* item, const char** pagePath, const char* title = nullptr);
     // The item at a path whose last text may name an item; null when none.
     GPreference* findPreference(const char** path);
@@ -48,6 +51,14 @@ public:
     bool storeAttributes(FAttributes& attributes) override;
     // Every item whose member is there takes it and is touched.
     bool restoreAttributes(FAttributes& attributes) override;
+
+    // "CanInterpret" of the category "Preferences": 1. "Interpret": the first value item with the action's
+    // name as its command name steps and shows its new state for a moment (1); without one "Changed: %s"
+    // is shown and the answer is 0, so that the search goes on. Everything else: 0.
+    int32 handleMessage(FMessage& message) override;
+    // Joins or leaves the command manager's handlers when the switch changes.
+    void setCommandsEnabled(bool state);
+    bool areCommandsEnabled() const { return commandsEnabled; }
 
     void setConfigurationsEnabled(bool state) { configurationsEnabled = state; }
     bool areConfigurationsEnabled() const { return configurationsEnabled; }
@@ -70,6 +81,8 @@ private:
     // The name an entry is matched by: the item's name, or the page's.
     static const char* nameOf(GTreeEntry* entry);
     static void storeItem(FAttributes& attributes, GPreference* item);
+    void addKeyCommand(GTreeEntry* page, GPreferenceValue* item);
+    GPreferenceValue* findCommandItem(const CmCString& name);
 
     CmRef<GTree> tree;
     bool configurationsEnabled;

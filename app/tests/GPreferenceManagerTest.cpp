@@ -1,16 +1,29 @@
 // The preference manager: pages made once and matched exactly, items listed in the page tree or shown as
 // rows, lookups, configurations of all items or of the marked entries, and loading and saving every item
 // through the settings store's start-up and exit callbacks.
+#include "app/UApplication.h"
+#include "app/UTranslator.h"
+#include "app/commands/GAction.h"
+#include "app/commands/GCommand.h"
+#include "app/commands/GCommandManager.h"
 #include "app/preferences/GPrefBoolValue.h"
 #include "app/preferences/GPreferenceManager.h"
 #include "app/preferences/GPreferenceValue.h"
+#include "app/tests/CommandTestSupport.h"
 #include "app/tests/PreferenceTestSupport.h"
 #include "core/CmRef.h"
+#include "core/CmTranslation.h"
+#include "core/FMessage.h"
 #include "core/containers/CmArray.h"
 #include "edit/trees/GTree.h"
 #include "edit/trees/GTreeEntry.h"
 #include "persistence/attributes/FAttributes.h"
 #include "ui/controls/UIntValue.h"
+#include "ui/controls/UStringListValue.h"
+#include "ui/platform/UController.h"
+#include "ui/platform/UDesktop.h"
+#include "ui/platform/UWindowPlane.h"
+#include "ui/views/ULabel.h"
 
 #include <gtest/gtest.h>
 
@@ -19,6 +32,8 @@
 
 
 namespace {
+
+const char* kManagerListEntries[] = {"First", "Second", "Third", nullptr};
 
 // A preference with a page of its own, which records what the manager asked of it.
 class PageItem : public GPreference
@@ -231,4 +246,128 @@ TEST_F(GPreferenceManagerSettingsTest, ASettingChangedInOneRunIsLoadedInTheNext)
         pool()->restoreAutoSavers();
         EXPECT_TRUE(tips);
     }
+}
+
+// Key commands of the category "Preferences": the messages they show come up as popups of the UI
+// controller's desktop.
+class GPreferenceManagerCommandTest : public ::testing::Test
+{
+protected:
+    void SetUp() override
+    {
+        app = new UApplication(UController::kHiddenFrame, nullptr, 0);
+        manager = CmRef<GPreferenceManager>::adopt(new GPreferenceManager());
+        manager->setCommandsEnabled(true);
+    }
+    void TearDown() override
+    {
+        closeMessages();
+        manager = nullptr;
+        app->destroy(1);
+    }
+
+    static UDesktop* desktop() { return UController::getInstance()->getDesktop(); }
+    static void closeMessages() { desktop()->closeWindowsOfType("UPopupWindow"); }
+    // The text of the message popup in front, or "" when none is up.
+    static std::string shownMessage()
+    {
+        UWindow* popup = desktop()->getPopupPlane()->getFrontWindow();
+        ULabel* label = popup ? cmCast<ULabel>(popup->getFirstChild()) : nullptr;
+        return label ? label->getTitle().text() : "";
+    }
+    // Sends "Interpret" or "CanInterpret" with an action to the manager.
+    int32 send(const char* message, const char* category, const char* name, const char* description = "")
+    {
+        auto action = CmRef<GAction>::adopt(new GAction(category, name));
+        action->setDescription(description);
+        FMessage sent(message);
+        sent.setObject("Action", action, false);
+        return manager->handleMessage(sent);
+    }
+
+    cmdtest::ManagerScope commands;
+    UApplication* app = nullptr;
+    CmRef<GPreferenceManager> manager;
+};
+
+TEST_F(GPreferenceManagerCommandTest, SwitchesAndChoicesGetCommandsNamedByTheirEnglishKeys)
+{
+    GCommandManager* registry = GCommandManager::getInstance();
+    EXPECT_TRUE(registry->hasHandler(manager));
+    const char* general[] = {"General", nullptr};
+    auto tips = new GPreferenceValue(GPreferenceValue::kCheckBox, "Show Tips", nullptr);
+    auto mode = new GPreferenceValue(GPreferenceValue::kOptionMenu, "Mode", new UStringListValue(kManagerListEntries));
+    auto delay = numberItem("Delay");
+    manager->addPreference(tips, general);
+    manager->addPreference(mode, general);
+    manager->addPreference(delay, general);
+    EXPECT_STREQ(tips->getCommandName().text(), "General - Show Tips");
+    EXPECT_STREQ(mode->getCommandName().text(), "General - Mode");
+    EXPECT_TRUE(delay->getCommandName().isEmpty());
+    GCommand* command = registry->findCommand("Preferences", "General - Show Tips");
+    ASSERT_NE(command, nullptr);
+    EXPECT_STREQ(command->getTitle().text(), "General - Show Tips");
+    EXPECT_NE(registry->findCommand("Preferences", "General - Mode"), nullptr);
+    EXPECT_EQ(registry->findCommand("Preferences", "General - Delay"), nullptr);
+
+    // Under a translation the name is built from the English keys, the title from the shown texts.
+    UTranslator* translator = UTranslator::getInstance();
+    translator->setLanguageCode("de");
+    const std::string text = "<StringTable><String Key=\"Editing\"><de>Bearbeiten</de></String>"
+                             "<String Key=\"Snap to Grid\"><de>Am Raster ausrichten</de></String></StringTable>";
+    ASSERT_TRUE(translator->loadText(text.data(), int32(text.size()), false));
+    const char* editing[] = {CmTranslation::translate("Editing"), nullptr};
+    auto snap = new GPreferenceValue(GPreferenceValue::kCheckBox, CmTranslation::translate("Snap to Grid"), nullptr);
+    manager->addPreference(snap, editing);
+    EXPECT_STREQ(snap->getCommandName().text(), "Editing - Snap to Grid");
+    command = registry->findCommand("Preferences", "Editing - Snap to Grid");
+    ASSERT_NE(command, nullptr);
+    EXPECT_STREQ(command->getTitle().text(), "Bearbeiten - Am Raster ausrichten");
+
+    GPreferenceManager* gone = manager;
+    manager = nullptr;
+    EXPECT_FALSE(registry->hasHandler(gone)) << "a released manager leaves the command search";
+}
+
+TEST_F(GPreferenceManagerCommandTest, AKeyCommandStepsItsItemAndSaysWhatItDid)
+{
+    preftest::Owner::reset(0);
+    const char* general[] = {"General", nullptr};
+    auto tips = new GPreferenceValue(GPreferenceValue::kCheckBox, "Show Tips", &preftest::Owner::callback, 1003, nullptr);
+    auto mode = new GPreferenceValue(GPreferenceValue::kOptionMenu, "Mode", new UStringListValue(kManagerListEntries));
+    manager->addPreference(tips, general);
+    manager->addPreference(mode, general);
+
+    EXPECT_EQ(send("CanInterpret", "Preferences", "General - Show Tips"), 1);
+    EXPECT_EQ(send("CanInterpret", "Edit", "General - Show Tips"), 0);
+    EXPECT_EQ(send("Execute", "Preferences", "General - Show Tips"), 0);
+    FMessage bare("Interpret");
+    EXPECT_EQ(manager->handleMessage(bare), 0) << "no action";
+    EXPECT_EQ(shownMessage(), "");
+
+    struct Step
+    {
+        const char* name;
+        const char* description;
+        int32 answer;
+        const char* shown;
+    };
+    const Step steps[] = {{"General - Show Tips", "Tips", 1, "Activated: Tips"},
+                          {"General - Show Tips", "Tips", 1, "Deactivated: Tips"},
+                          {"General - Mode", "Mode", 1, "Mode: Second"},
+                          {"General - Gone", "Gone", 0, "Changed: Gone"}};
+    for (const Step& step : steps) {
+        SCOPED_TRACE(step.shown);
+        EXPECT_EQ(send("Interpret", "Preferences", step.name, step.description), step.answer);
+        EXPECT_EQ(shownMessage(), step.shown);
+    }
+    EXPECT_EQ(preftest::Owner::setting(), 0);
+    EXPECT_EQ(preftest::Owner::calls().size(), 3u) << "filled once, then told of each step";
+
+    // While the editor shows the row the command is taken but changes nothing and says nothing.
+    tips->prepareEditValue();
+    closeMessages();
+    EXPECT_EQ(send("Interpret", "Preferences", "General - Show Tips", "Tips"), 1);
+    EXPECT_EQ(shownMessage(), "");
+    EXPECT_EQ(tips->getValue()->getValue(), 0);
 }
