@@ -398,7 +398,7 @@ void GCommandManager::addHandler(CmObject* handler)
 
 void GCommandManager::removeHandler(CmObject* handler) { handlers.removeObject(handler); }
 
-int32 GCommandManager::askHandlers(FMessage& message)
+CmObject* GCommandManager::askEachHandler(FMessage& message, int32& answer, bool positiveOnly)
 {
     // A handler may add or remove handlers while it answers: the walk goes over the list as it was, and
     // skips a handler that has left it meanwhile.
@@ -408,10 +408,19 @@ int32 GCommandManager::askHandlers(FMessage& message)
     for (CmObject* handler : snapshot) {
         if (!handlers.containsIdentical(handler))
             continue;
-        if (int32 answer = handler->handleMessage(message))
-            return answer;
+        answer = handler->handleMessage(message);
+        if (positiveOnly ? answer > 0 : answer != 0)
+            return handler;
     }
-    return 0;
+    answer = 0;
+    return nullptr;
+}
+
+int32 GCommandManager::askHandlers(FMessage& message)
+{
+    int32 answer = 0;
+    askEachHandler(message, answer, false);
+    return answer;
 }
 
 bool GCommandManager::editorInterpret(UWindow*, FMessage& message)
@@ -421,16 +430,10 @@ bool GCommandManager::editorInterpret(UWindow*, FMessage& message)
         return false;
     FMessage question("EditorCanInterpret");
     question.setObject("Action", action, false);
-    std::vector<CmObject*> snapshot;
-    for (CmLinkedListIterator it(&handlers); !it.done(); it.next())
-        snapshot.push_back(it.current());
-    for (CmObject* handler : snapshot) {
-        if (!handlers.containsIdentical(handler))
-            continue;
-        if (handler->handleMessage(question) > 0)
-            return handler->handleMessage(message) > 0;
-    }
-    return false;
+    // The first handler that claims the action (> 0) gets the message.
+    int32 claim = 0;
+    CmObject* claimer = askEachHandler(question, claim, true);
+    return claimer && claimer->handleMessage(message) > 0;
 }
 
 int32 GCommandManager::handleMessage(FMessage& message)

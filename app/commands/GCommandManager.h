@@ -134,6 +134,9 @@ private:
     friend int32 dispatchCommandMessage(FMessage& message);
     // The answer of the first handler (in order) that answers other than 0.
     int32 askHandlers(FMessage& message);
+    // Asks the handlers in order until one answers other than 0 (positiveOnly: more than 0); that handler
+    // (null when none) with its answer (0 when none).
+    CmObject* askEachHandler(FMessage& message, int32& answer, bool positiveOnly);
     void insertKeyCommand(GKeyCommand* binding);
 
     CmLinkedList handlers;

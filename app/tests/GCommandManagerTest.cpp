@@ -360,21 +360,22 @@ INSTANTIATE_TEST_SUITE_P(
 
 TEST_F(ManagerTest, EditorInterpretGoesToTheFirstHandlerThatClaimsTheAction)
 {
-    ScriptedHandler passive(&log, "A", 1);
-    ScriptedHandler editor(&log, "E", 1);
-    scope.addHandler(&passive);
-    scope.addHandler(&editor);
+    // Answers "EditorCanInterpret" with its claim.
     struct Claim : ScriptedHandler
     {
-        using ScriptedHandler::ScriptedHandler;
+        Claim(Log* log, const char* tag, int32 claim) : ScriptedHandler(log, tag, -1), claim(claim) {}
         int32 handleMessage(FMessage& message) override
         {
             int32 answer = ScriptedHandler::handleMessage(message);
             return message.isNamed("EditorCanInterpret") ? claim : answer;
         }
-        int32 claim = 1;
+        int32 claim;
     };
-    Claim claimer(&log, "C", -1);
+    ScriptedHandler passive(&log, "A", 1); // answers 0 to the question
+    Claim refuser(&log, "R", -1);          // a refusal does not end the search
+    Claim claimer(&log, "C", 1);
+    scope.addHandler(&passive);
+    scope.addHandler(&refuser);
     scope.addHandler(&claimer);
     GAction action("Edit", "Cut");
     FMessage message("Interpret");
@@ -382,10 +383,12 @@ TEST_F(ManagerTest, EditorInterpretGoesToTheFirstHandlerThatClaimsTheAction)
     EXPECT_TRUE(log.empty());
     message.setObject("Action", &action, false);
     EXPECT_FALSE(manager()->editorInterpret(nullptr, message)); // claimed, but the claimer failed
-    EXPECT_EQ(log, (Log{"A:EditorCanInterpret Edit/Cut", "E:EditorCanInterpret Edit/Cut",
+    EXPECT_EQ(log, (Log{"A:EditorCanInterpret Edit/Cut", "R:EditorCanInterpret Edit/Cut",
                         "C:EditorCanInterpret Edit/Cut", "C:Interpret Edit/Cut"}));
     claimer.interpretAnswer = 1;
     EXPECT_TRUE(manager()->editorInterpret(nullptr, message));
     claimer.claim = 0;
+    log.clear();
     EXPECT_FALSE(manager()->editorInterpret(nullptr, message));
+    EXPECT_EQ(log.size(), 3u); // asked all three, gave the message to none
 }
