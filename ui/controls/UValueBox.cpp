@@ -1,12 +1,16 @@
 #include "ui/controls/UValueBox.h"
 
+#include "app/preferences/GPreferenceManager.h"
+#include "app/preferences/GPreferenceValue.h"
 #include "core/CmRef.h"
+#include "core/CmTranslation.h"
 #include "core/FDependencies.h"
 #include "core/FMessage.h"
 #include "ui/controls/UControlLook.h"
 #include "ui/controls/UIntValue.h"
 #include "ui/controls/UPopupSlider.h"
 #include "ui/controls/UPressTracking.h"
+#include "ui/controls/UStringListValue.h"
 #include "ui/controls/USlider.h"
 #include "ui/platform/UController.h"
 #include "ui/platform/UDrawPort.h"
@@ -41,11 +45,43 @@ UBrush valueBarBrush(const UScheme& scheme, const char* name)
     return UBrush(color);
 }
 
+void mouseModePreferenceChanged(UValue* value, int32 code)
+{
+    UValueBox::syncMouseModePreference(value, code != GPreferenceValue::kFillValue);
+}
+
 } // namespace
 
 int32 UValueBox::getMouseMode() { return valueBoxMouseMode(); }
 
 void UValueBox::setMouseMode(int32 mode) { valueBoxMouseMode() = mode; }
+
+void UValueBox::registerMouseModePreference()
+{
+    GPreferenceManager* manager = GPreferenceManager::getInstance();
+    if (!manager)
+        return;
+    static const char* const choices[] = {"Text Input on Left-Click", "Increment/Decrement on Left/Right-Click",
+                                          "Increment/Decrement on Left-Click and Drag"};
+    auto modes = new UStringListValue();
+    for (const char* choice : choices)
+        modes->addString(CmTranslation::translate(choice));
+    auto item = new GPreferenceValue(GPreferenceValue::kOptionMenu, CmTranslation::translate("Value Box/Time Control Mode"),
+                                     &mouseModePreferenceChanged, kMouseModeTag, modes);
+    item->setLocation("UValueBox", "Mouse Mode");
+    const char* page[] = {CmTranslation::translate("Editing"), CmTranslation::translate("Controls"), nullptr};
+    manager->addPreference(item, page, nullptr);
+}
+
+void UValueBox::syncMouseModePreference(UValue* preferenceValue, bool apply)
+{
+    if (!preferenceValue || preferenceValue->getTag() != kMouseModeTag)
+        return;
+    if (!apply)
+        preferenceValue->setValue(valueBoxMouseMode());
+    else if (preferenceValue->getValue() != valueBoxMouseMode())
+        valueBoxMouseMode() = preferenceValue->getValue();
+}
 
 UValueBox::UValueBox() { cell.attach(this, value); }
 

@@ -74,6 +74,13 @@ public:
     // The process-wide reaction to a plain click: 0 typing, 1 stepping by click, 2 stepping by drag.
     static int32 getMouseMode();
     static void setMouseMode(int32 mode);
+    // The preference "Value Box/Time Control Mode" of the mouse mode on the page Editing / Controls,
+    // stored at ("UValueBox", "Mouse Mode"); nothing while there is no preference manager.
+    static void registerMouseModePreference();
+    // The preference's callback (its value only, tag kMouseModeTag): fills the value with the mouse mode,
+    // or applies the chosen entry.
+    static void syncMouseModePreference(UValue* preferenceValue, bool apply);
+    enum : int32 { kMouseModeTag = 123 };
 
     // Delays of a held arrow: the first repeat, then every later one (ms).
     enum : uint32 { kArrowFirstDelay = 200, kArrowRepeatDelay = 50 };

@@ -2,12 +2,19 @@
 // value as user edits (the target hears each), by single steps or by hundredths of a wide range; held
 // arrows and clicks repeat by the clock, drags step by distance, typing goes through the edit cell; the
 // arrows, the value bar and the focus mark are drawn where the box's geometry puts them.
+#include "app/preferences/GPreferenceManager.h"
+#include "app/preferences/GPreferenceValue.h"
 #include "core/CmRef.h"
 #include "core/FDependencies.h"
 #include "core/FMessage.h"
 #include "core/FMessenger.h"
 #include "core/containers/CmLinkedList.h"
+#include "edit/trees/GTree.h"
+#include "edit/trees/GTreeEntry.h"
+#include "persistence/settings/FDefaultPool.h"
+#include "persistence/settings/FDefaults.h"
 #include "ui/controls/UIntValue.h"
+#include "ui/controls/UStringListValue.h"
 #include "ui/controls/USlider.h"
 #include "ui/controls/UValueBox.h"
 #include "ui/controls/tests/GestureTestSupport.h"
@@ -1112,4 +1119,52 @@ TEST_F(OnScreenValueBoxPaint, AChangeRedrawsTheBarOfEveryBoxBoundToTheValue)
     const std::string threeQuarters = std::string(48, 'f') + "hhh" + std::string(16, 'b');
     EXPECT_EQ(threeQuarters, strip(11));
     EXPECT_EQ(threeQuarters, strip(111));
+}
+
+TEST(UValueBoxMouseMode, ThePreferenceShowsStoresAndAppliesTheMouseMode)
+{
+    FDefaultPool::instance()->removeDefaults("UValueBox", 0);
+    GPreferenceManager* before = GPreferenceManager::getInstance();
+    GPreferenceManager::setInstance(nullptr);
+    UValueBox::registerMouseModePreference(); // no manager: nothing to register
+
+    auto manager = CmRef<GPreferenceManager>::adopt(new GPreferenceManager());
+    GPreferenceManager::setInstance(manager);
+    UValueBox::setMouseMode(2);
+    UValueBox::registerMouseModePreference();
+    GPreferenceManager::setInstance(before);
+
+    const char* path[] = {"Editing", "Controls", "Value Box/Time Control Mode", nullptr};
+    GPreferenceValue* item = cmCast<GPreferenceValue>(manager->findPreference(path));
+    ASSERT_NE(item, nullptr);
+    EXPECT_EQ(manager->getTree()->getRoot()->countDataEntries(true), 1);
+    EXPECT_EQ(item->getKind(), GPreferenceValue::kOptionMenu);
+    UStringListValue* modes = cmCast<UStringListValue>(item->getValue());
+    ASSERT_NE(modes, nullptr);
+    ASSERT_EQ(modes->getCount(), 3);
+    EXPECT_STREQ(modes->getStringAt(0), "Text Input on Left-Click");
+    EXPECT_STREQ(modes->getStringAt(2), "Increment/Decrement on Left-Click and Drag");
+    EXPECT_EQ(modes->getTag(), UValueBox::kMouseModeTag);
+    EXPECT_EQ(modes->getValue(), 2) << "the preference shows the mode";
+    FDefaults* stored = FDefaultPool::instance()->getDefaults("UValueBox", 0, false);
+    ASSERT_NE(stored, nullptr);
+    EXPECT_EQ(stored->getIntValue("Mouse Mode"), 2) << "the first run stores the mode";
+
+    UValue* edit = item->prepareEditValue();
+    edit->setValue(1);
+    item->applyValues();
+    EXPECT_EQ(UValueBox::getMouseMode(), 1);
+    item->viewClosed();
+    item->saveSettings();
+    EXPECT_EQ(stored->getIntValue("Mouse Mode"), 1);
+    stored->setInt("Mouse Mode", 0);
+    item->loadSettings();
+    EXPECT_EQ(UValueBox::getMouseMode(), 0) << "a stored mode reaches the value box";
+
+    UIntValue other(0, 2);
+    other.setValue(2);
+    UValueBox::syncMouseModePreference(&other, true);
+    EXPECT_EQ(UValueBox::getMouseMode(), 0) << "another value's tag";
+    UValueBox::setMouseMode(0);
+    FDefaultPool::instance()->removeDefaults("UValueBox", 0);
 }
