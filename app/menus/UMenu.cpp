@@ -1,6 +1,9 @@
 #include "app/menus/UMenu.h"
 
 #include "app/UApplication.h"
+#include "app/commands/GCommand.h"
+#include "app/commands/GCommandManager.h"
+#include "app/commands/GKeyCommand.h"
 #include "app/menus/UMenuBar.h"
 #include "app/menus/UNativeMenu.h"
 #include "core/CmRef.h"
@@ -78,6 +81,30 @@ UCommandMenuItem* UMenu::insertNewItem(int32 index, const char* itemTitle, int32
     if (!itemTitle)
         return nullptr;
     UCommandMenuItem* item = new UCommandMenuItem(itemTitle, tag, target, itemIcon, itemFlags);
+    insertItem(item, index);
+    return item;
+}
+
+UCommandMenuItem* UMenu::addCommandItem(const char* category, const char* name, const char* itemTitle, int32 index,
+                                        int32 tag, CmObject* itemIcon)
+{
+    GCommandManager* manager = GCommandManager::getInstance();
+    GCommand* command = manager ? manager->addCommand(category, name, itemTitle) : nullptr;
+    if (!itemTitle)
+        itemTitle = command ? command->getTitle().text() : "";
+    uint32 itemFlags = 0;
+    if (command && !command->canDeactivate())
+        itemFlags = kNeverHidden;
+    else if (command && !command->isActive())
+        itemFlags = kHidden;
+    UCommandMenuItem* item = new UCommandMenuItem(itemTitle, tag, command, itemIcon, itemFlags);
+    CmArray bindings(0, 4);
+    if (command && manager->getKeyCommands(category, name, bindings)) {
+        UKeyCode key = static_cast<GKeyCommand*>(bindings.at(0))->getKey();
+        if (key.character >= 'a' && key.character <= 'z')
+            key.character = char(key.character - 'a' + 'A');
+        item->setKey(key);
+    }
     insertItem(item, index);
     return item;
 }

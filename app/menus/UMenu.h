@@ -43,6 +43,11 @@ public:
     {
         return insertNewItem(-1, title, tag, target, icon, flags);
     }
+    // An item whose target is the registered (or newly registered) command: titled with the title, else
+    // the command's title; shown always when the command cannot be switched off, hidden while it is off;
+    // its key is the command's first key binding.
+    UCommandMenuItem* addCommandItem(const char* category, const char* name, const char* title = nullptr,
+                                     int32 index = -1, int32 tag = 0, CmObject* icon = nullptr);
     // Takes the item out (also natively) and releases the menu's reference; its parent stays set.
     bool removeItem(UMenuItem* item);
     bool removeAllItems();

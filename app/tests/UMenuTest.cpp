@@ -1,6 +1,9 @@
 // The menu model: titles, identifiers, searches, leaf numbers, the enabled update through the targets,
 // selection, shortcut keys and the clean-up of menus.
+#include "app/commands/GCommand.h"
+#include "app/commands/GCommandManager.h"
 #include "app/menus/UCommandMenuItem.h"
+#include "app/tests/CommandTestSupport.h"
 #include "app/menus/UMenu.h"
 #include "app/menus/UMenuBar.h"
 #include "core/CmRef.h"
@@ -544,4 +547,55 @@ TEST(UMenu, CopiesHoldItemsOfTheirOwn)
     EXPECT_EQ(2, copy->findItemByTag(2)->getTag());
     copy->decRef();
     EXPECT_EQ(&menu, menu.getItemAt(0)->getParent());
+}
+
+TEST(UMenu, CommandItemsTakeTitleVisibilityAndKeyFromTheCommand)
+{
+    cmdtest::ManagerScope scope;
+    GCommandManager* manager = cmdtest::ManagerScope::manager();
+    ASSERT_NE(nullptr, manager);
+    GCommand* fixed = manager->addCommand("File", "Save", "Save Now");
+    manager->addKeyCommand("File", "Save", UKeyCode('s', 0, UKeyCode::kCtrl));
+    manager->addKeyCommand("File", "Save", UKeyCode(0, UKeyCode::kKeyF1, 0));
+    GCommand* off = manager->addCommand("View", "Grid", "Grid");
+    off->setFlags(GCommand::kUserSwitchable);
+    GCommand* on = manager->addCommand("View", "Rulers", "Rulers");
+    on->setFlags(GCommand::kUserSwitchable | GCommand::kActive);
+    ASSERT_TRUE(off->canDeactivate());
+    ASSERT_FALSE(fixed->canDeactivate());
+
+    struct Case
+    {
+        const char* category;
+        const char* name;
+        const char* title;
+        const char* expectedTitle;
+        uint32 expectedFlags; // of kNeverHidden and kHidden
+        UKeyCode key;
+    } cases[] = {
+        {"File", "Save", nullptr, "Save Now", UMenuItem::kNeverHidden, UKeyCode('S', 0, UKeyCode::kCtrl)},
+        {"File", "Save", "Store", "Store", UMenuItem::kNeverHidden, UKeyCode('S', 0, UKeyCode::kCtrl)},
+        {"View", "Grid", nullptr, "Grid", UMenuItem::kHidden, UKeyCode()},
+        {"View", "Rulers", nullptr, "Rulers", 0, UKeyCode()},
+    };
+    UMenu menu("m");
+    menu.addItem("First", 1, nullptr);
+    for (const Case& c : cases) {
+        UCommandMenuItem* item = menu.addCommandItem(c.category, c.name, c.title, 0, 42);
+        ASSERT_NE(nullptr, item) << c.name;
+        EXPECT_EQ(item, menu.getItemAt(0)) << c.name;
+        EXPECT_STREQ(c.expectedTitle, item->getTitle().text()) << c.name;
+        EXPECT_EQ(c.expectedFlags, item->getFlags() & (UMenuItem::kNeverHidden | UMenuItem::kHidden)) << c.name;
+        EXPECT_EQ(manager->findCommand(c.category, c.name), item->getTarget()) << c.name;
+        EXPECT_EQ(42, item->getTag());
+        UKeyCode key;
+        EXPECT_EQ(c.key.character != 0, item->getKey(key)) << c.name;
+        EXPECT_EQ(c.key.character, key.character) << c.name;
+        EXPECT_EQ(c.key.modifiers, key.modifiers) << c.name;
+    }
+    // A command that is not registered yet is registered.
+    UCommandMenuItem* fresh = menu.addCommandItem("Edit", "Shine", "Shine");
+    EXPECT_EQ(menu.getItemAt(menu.getItemCount() - 1), fresh);
+    EXPECT_NE(nullptr, manager->findCommand("Edit", "Shine"));
+    EXPECT_EQ(manager->findCommand("Edit", "Shine"), fresh->getTarget());
 }
