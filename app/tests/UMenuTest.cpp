@@ -4,6 +4,7 @@
 #include "app/commands/GCommandManager.h"
 #include "app/menus/UCommandMenuItem.h"
 #include "app/tests/CommandTestSupport.h"
+#include "app/tests/MenuTestSupport.h"
 #include "app/menus/UMenu.h"
 #include "app/menus/UMenuBar.h"
 #include "core/CmRef.h"
@@ -17,23 +18,6 @@
 #include <vector>
 
 namespace menutest {
-
-// A target that logs what it is asked and answers "MenuCanSelect" as told.
-class MenuTarget : public CmObject
-{
-    CM_CLASS_UNREGISTERED(MenuTarget, CmObject)
-public:
-    explicit MenuTarget(int32 canSelectAnswer = 1) : answer(canSelectAnswer) {}
-    int32 handleMessage(FMessage& message) override
-    {
-        CmObject* item = message.getObject("MenuItem");
-        const std::string title = item && item->isTypeOf("UMenuItem") ? static_cast<UMenuItem*>(item)->getTitle().text() : "-";
-        log.push_back(std::string(message.getName()) + ":" + title + ":" + std::to_string(message.getInt("Tag")));
-        return message.isNamed("MenuCanSelect") ? answer : 1;
-    }
-    int32 answer;
-    std::vector<std::string> log;
-};
 
 // The titles of a menu's items that are not hidden.
 std::vector<std::string> visibleTitles(const UMenu& menu)

@@ -5,6 +5,7 @@
 #include "app/menus/UMenu.h"
 #include "app/menus/UMenuBar.h"
 #include "app/menus/UNativeMenu.h"
+#include "app/tests/MenuTestSupport.h"
 #include "core/CmLanguage.h"
 #include "core/CmRef.h"
 #include "core/FMessage.h"
@@ -24,19 +25,7 @@
 
 namespace nativemenutest {
 
-class LogTarget : public CmObject
-{
-    CM_CLASS_UNREGISTERED(LogTarget, CmObject)
-public:
-    explicit LogTarget(int32 canSelectAnswer = 1) : answer(canSelectAnswer) {}
-    int32 handleMessage(FMessage& message) override
-    {
-        log.push_back(std::string(message.getName()) + ":" + std::to_string(message.getInt("Tag")));
-        return message.isNamed("MenuCanSelect") ? answer : 1;
-    }
-    int32 answer;
-    std::vector<std::string> log;
-};
+using menutest::MenuTarget;
 
 struct Entry
 {
@@ -213,7 +202,7 @@ TEST(UNativeMenu, FixedMnemonicsAreKeptButTheirLettersCountAsUsed)
 TEST(UNativeMenu, EntriesCarryIdentifierStateAndSubmenu)
 {
     UMenu menu("m");
-    CmRef<LogTarget> icon = CmRef<LogTarget>::adopt(new LogTarget);
+    CmRef<MenuTarget> icon = CmRef<MenuTarget>::adopt(new MenuTarget);
     UCommandMenuItem* plain = menu.addItem("Plain", 1, nullptr);
     UCommandMenuItem* off = menu.addItem("Off", 2, nullptr);
     off->setEnabled(false);
@@ -325,14 +314,14 @@ TEST(UMenuPopup, AnswersTheLeafNumberOfTheChoice)
         int32 tag;
         std::vector<std::string> sent;
     } cases[] = {
-        {"third leaf after a submenu", "Third", false, 3, 30, {"MenuSelect:30"}},
-        {"leaf inside the submenu", "Two", false, 2, 20, {"MenuSelect:20"}},
-        {"first leaf", "First", false, 0, 10, {"MenuSelect:10"}},
+        {"third leaf after a submenu", "Third", false, 3, 30, {"MenuSelect:Third:30"}},
+        {"leaf inside the submenu", "Two", false, 2, 20, {"MenuSelect:Two:20"}},
+        {"first leaf", "First", false, 0, 10, {"MenuSelect:First:10"}},
         {"the caller takes the item", "Third", true, 3, 30, {}},
         {"dismissed", "", false, -1, -5, {}},
     };
     for (const Case& c : cases) {
-        LogTarget target;
+        MenuTarget target;
         UMenu menu("m");
         menu.addItem("First", 10, &target);
         UMenu* sub = new UMenu("Sub");
@@ -470,8 +459,8 @@ protected:
     HWND native = nullptr;
     CmRef<BarWindow> window;
     CmRef<UMenuBar> bar;
-    LogTarget target{0};
-    LogTarget other{1};
+    MenuTarget target{0};
+    MenuTarget other{1};
     UMenu* file = nullptr;
     UMenu* edit = nullptr;
     UMenu* help = nullptr;
@@ -529,7 +518,7 @@ TEST_F(MenuBarOnWindow, TheMenuAboutToOpenAsksItsTargets)
     HMENU handle = GetMenu(native);
     // The window procedure's menu-select notice for the File menu of the bar.
     send(WM_MENUSELECT, MAKEWPARAM(0, MF_POPUP), reinterpret_cast<LPARAM>(handle));
-    EXPECT_EQ((std::vector<std::string>{"MenuCanSelect:2", "MenuCanSelect:10"}), target.log);
+    EXPECT_EQ((std::vector<std::string>{"MenuCanSelect:Open:2", "MenuCanSelect:Cut:10"}), target.log);
     EXPECT_FALSE(open->isEnabled());
     EXPECT_EQ(UINT(MFS_GRAYED), entryAt(entryAt(handle, 0).sub, 0).state & MFS_GRAYED);
     // The help menu's items are not asked.
@@ -559,10 +548,10 @@ TEST_F(MenuBarOnWindow, CommandsReachTheItemsTargetAndEditCommandsTheEditField)
         std::vector<std::string> targetLog;
         std::vector<std::string> editLog;
     } runs[] = {
-        {"no edit field", false, 1, true, {"MenuSelect:10"}, {}},
+        {"no edit field", false, 1, true, {"MenuSelect:Cut:10"}, {}},
         {"edit field takes Cut", true, 1, true, {}, {"MenuSelect:10"}},
-        {"edit field leaves Cut", true, 0, true, {"MenuSelect:10"}, {"MenuSelect:10"}},
-        {"Open is no edit command", true, 1, false, {"MenuSelect:2"}, {}},
+        {"edit field leaves Cut", true, 0, true, {"MenuSelect:Cut:10"}, {"MenuSelect:10"}},
+        {"Open is no edit command", true, 1, false, {"MenuSelect:Open:2"}, {}},
     };
     for (const Run& r : runs) {
         target.log.clear();
@@ -587,7 +576,7 @@ TEST_F(MenuBarOnWindow, CommandsReachTheItemsTargetAndEditCommandsTheEditField)
 TEST_F(MenuBarOnWindow, ShortcutKeysSelectTheirItem)
 {
     EXPECT_TRUE(bar->handleKey(UKeyCode('o', 0, UKeyCode::kCtrl)));
-    EXPECT_EQ((std::vector<std::string>{"MenuSelect:2"}), target.log);
+    EXPECT_EQ((std::vector<std::string>{"MenuSelect:Open:2"}), target.log);
     EXPECT_FALSE(bar->handleKey(UKeyCode('o', 0, 0)));
 }
 
