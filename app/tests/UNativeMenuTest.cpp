@@ -597,3 +597,32 @@ TEST_F(MenuBarOnWindow, CleanUpAndDisabling)
     EXPECT_TRUE(bar->setDisabled(false));
     EXPECT_FALSE(edit->getFlags() & UMenuItem::kDisabledByBar);
 }
+
+namespace nativemenutest {
+
+// Notes the menus the application is told to forget.
+class ForgettingApplication : public uctest::TestApplication
+{
+    CM_CLASS_UNREGISTERED(ForgettingApplication, uctest::TestApplication)
+public:
+    ForgettingApplication() : uctest::TestApplication(UController::kHiddenFrame) {}
+    void removeMenu(UMenu* menu) override { forgotten.push_back(menu); }
+    std::vector<const void*> forgotten;
+};
+
+} // namespace nativemenutest
+
+TEST(UMenuLifetime, AMenuGoingAwayIsForgottenByTheApplicationBeforeItsItems)
+{
+    ForgettingApplication* app = new ForgettingApplication;
+    UMenu* menu = new UMenu("Top");
+    UMenu* sub = new UMenu("Sub");
+    menu->addItemObject(sub);
+    sub->addItem("Leaf", 1, nullptr);
+    menu->createNative();
+    const void* top = menu;
+    const void* inner = sub;
+    menu->decRef();
+    EXPECT_EQ((std::vector<const void*>{top, inner}), app->forgotten);
+    app->destroy(1);
+}
