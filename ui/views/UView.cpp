@@ -12,6 +12,7 @@
 #include "ui/platform/UPhysicalDrawDevice.h"
 #include "ui/platform/UWindow.h"
 #include "ui/skin/UScheme.h"
+#include "ui/skin/events/UIEventCollection.h"
 #include "ui/views/UScrollView.h"
 #include "ui/views/UToolTip.h"
 
@@ -53,6 +54,7 @@ UView::UView(const UView& other)
 UView::~UView()
 {
     UToolTipCollection::forgetView(this);
+    UIEventCollection::forgetView(this);
     if (UController* controller = UController::getInstance())
         controller->viewRemoved(this);
     removeAllViews();
