@@ -10,6 +10,7 @@
 #include "ui/controls/UValue.h"
 #include "ui/platform/UKeyCode.h"
 #include "ui/platform/UModalDialog.h"
+#include "ui/platform/UWindow.h"
 
 #include <gtest/gtest.h>
 
@@ -434,5 +435,38 @@ TEST_F(HelpControls, PressedTheyShowTheirTopicOnceWhenHelpExists)
         dialog->getController(); // let nothing else run in between
         EXPECT_EQ(c.log, takeLog());
         EXPECT_EQ(c.control->getValue(), c.control->getMin()) << "the control is back at rest";
+    }
+}
+
+TEST_F(OnlineHelpTopics, F1InAWindowShowsTheWindowsHelpTopic)
+{
+    auto window = CmRef<UWindow>::adopt(new UWindow(URect(0, 0, 200, 100), 0, "help"));
+    const int32 all = UKeyCode::kShift | UKeyCode::kAlt | UKeyCode::kCtrl;
+    struct Case
+    {
+        const char* name;
+        bool loaded;
+        const char* topic;
+        uint8 modifiers;
+        bool taken;
+        Log log;
+    };
+    const Case cases[] = {
+        {"no online help", false, "Mixer", 0, true, {}},
+        {"plain F1", true, "Mixer", 0, true, {"close all", "topic " + file("manual.chm") + "::mixer.htm"}},
+        {"F1 with Shift, Alt and Ctrl", true, "Mixer", uint8(all), true,
+         {"topic " + file("manual.chm") + "::mixer.htm"}},
+        {"no help topic", true, "", 0, true, {}},
+        {"F1 with Shift alone", true, "Mixer", UKeyCode::kShift, false, {}},
+        {"F2", true, "Mixer", 0, false, {}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        if (c.loaded && !UOnlineHelp::getInstance())
+            load("<manual>\nMixer: mixer.htm\n");
+        window->setHelpTopic(c.topic);
+        const uint8 key = std::string(c.name) == "F2" ? UKeyCode::kKeyF1 + 1 : UKeyCode::kKeyF1;
+        EXPECT_EQ(c.taken, window->onKeyDown(UKeyCode(0, key, c.modifiers)));
+        EXPECT_EQ(c.log, takeLog());
     }
 }

@@ -9,6 +9,7 @@
 #include "ui/platform/UDrawPort.h"
 #include "ui/platform/UInputSource.h"
 #include "ui/platform/UPen.h"
+#include "ui/skin/events/UIEventCollection.h"
 #include "ui/platform/UPoint.h"
 #include "ui/platform/URect.h"
 
@@ -225,19 +226,23 @@ bool USwitchBase::onMouseDown(const UPoint&)
     URect local;
     getLocalRect(local);
     switch (mode) {
-    case kToggle:
+    case kToggle: {
         passModifiersToTarget();
         if (bracketed)
             value->beginEdit();
-        value->setIntValue(value->getValue() == value->getMin() ? value->getMax() : value->getMin());
+        const bool switchingOn = value->getValue() == value->getMin();
+        UIEventCollection::fireEvent(this, switchingOn ? UIEventCollection::kSwitchOn : UIEventCollection::kSwitchOff);
+        value->setIntValue(switchingOn ? value->getMax() : value->getMin());
         if (bracketed) {
             redrawRect(local);
             UPressTracking::waitForRelease();
             value->endEdit();
         }
         break;
+    }
     case kOn:
         passModifiersToTarget();
+        UIEventCollection::fireEvent(this, UIEventCollection::kSwitchOn);
         value->setIntValue(value->getMax());
         redrawRect(local);
         break;

@@ -2,6 +2,7 @@
 
 #include "app/UApplication.h"
 #include "app/UContextMenu.h"
+#include "app/help/UOnlineHelp.h"
 #include "app/menus/UMenuBar.h"
 #include "core/CmRef.h"
 #include "core/FDependencies.h"
@@ -21,6 +22,7 @@
 #include "ui/platform/UWindowPlane.h"
 #include "ui/platform/UWindowShape.h"
 #include "ui/skin/UScheme.h"
+#include "ui/skin/events/UIEventCollection.h"
 #include "ui/views/UWindowMover.h"
 
 #include <windows.h>
@@ -500,6 +502,13 @@ UView* onlyBaseView(const UWindow* window)
 
 bool UWindow::onKeyDown(UKeyCode key)
 {
+    const int32 allModifiers = UKeyCode::kShift | UKeyCode::kAlt | UKeyCode::kCtrl;
+    if (key.keyCode == UKeyCode::kKeyF1 && (key.modifiers == 0 || key.modifiers == allModifiers)) {
+        UOnlineHelp* help = UOnlineHelp::getInstance();
+        if (help && !helpTopic.isEmpty())
+            help->showTopic(helpTopic.text());
+        return true;
+    }
     if (key.keyCode == UKeyCode::kKeyAppKey) {
         // The context menu of the focus view, at its top-left corner.
         UContextMenu menu("Popup Menu", this);
@@ -828,6 +837,8 @@ bool UWindow::onMouseDown(const UPoint& where)
     bool wasSuspended = ui && ui->setMouseTrackingSuspended(true);
     bool taken = false;
     if (!wasSuspended) {
+        if (UIEventCollection* events = UIEventCollection::getActive())
+            events->mouseDown(this, where);
         if (ui && UController::getMouseDownButtons() == 4) {
             // Views on the path under the pointer that take secondary presses get it as a press.
             UView* deepest = this;
@@ -883,14 +894,19 @@ bool UWindow::onMouseUp(const UPoint& where)
         mover->stopMove();
     UController* ui = UController::getInstance();
     bool wasSuspended = ui && ui->setMouseTrackingSuspended(true);
+    if (!wasSuspended)
+        if (UIEventCollection* events = UIEventCollection::getActive())
+            events->mouseUp(this, where);
     bool taken = !wasSuspended && UView::onMouseUp(where);
     if (ui)
         ui->setMouseTrackingSuspended(wasSuspended);
     return taken;
 }
 
-bool UWindow::onMouseMove(const UPoint&)
+bool UWindow::onMouseMove(const UPoint& where)
 {
+    if (UIEventCollection* events = UIEventCollection::getActive())
+        events->mouseMoved(this, where);
     UWindowMover* mover = UWindowMover::getGlobal();
     if (!mover || !(getStyle() & kDragByBackground))
         return false;

@@ -1,6 +1,7 @@
 // The standard controls a scheme makes by kind.
 #include "ui/skin/UScheme.h"
 
+#include "app/help/UHelpButton.h"
 #include "ui/controls/UCheckBox.h"
 #include "ui/controls/URadioButton.h"
 #include "ui/controls/UScrollBar.h"
@@ -13,6 +14,9 @@ UView* UScheme::createControl(int32 kind, const URect& frame, int32 style, UValu
     switch (kind) {
     case 0:
         return new UTextButton(frame, style, value, title);
+    case 1:
+        // The help button carries the text as its help key and takes the standard title.
+        return new UHelpButton(frame, style, nullptr, title);
     case 2:
         return new UCheckBox(frame, value, title);
     case 3:

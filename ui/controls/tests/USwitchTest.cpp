@@ -10,14 +10,32 @@
 #include "ui/platform/tests/DrawTestSupport.h"
 #include "ui/platform/UDIBitmap.h"
 #include "ui/platform/UKeyCode.h"
+#include "ui/skin/events/UIEventCollection.h"
+#include "ui/skin/events/UIEventHandler.h"
 
 #include <gtest/gtest.h>
 
+#include <string>
 #include <vector>
 
 using valuetest::RecordingTarget;
 
 namespace {
+
+// Notes the value of the switch when its UI event runs.
+class SwitchEventRecorder : public UIEventHandler
+{
+public:
+    SwitchEventRecorder(const char* name, UValue* value, std::vector<std::string>* log)
+        : name(name), value(value), log(log)
+    {
+    }
+    void execute() override { log->push_back(name + " at " + std::to_string(value->getValue())); }
+
+    std::string name;
+    UValue* value;
+    std::vector<std::string>* log;
+};
 
 class USwitchTest : public presstest::PressFixture
 {
@@ -458,5 +476,42 @@ TEST_F(USwitchTest, TheStateTextSwitchShowsTheOnOrOffTextByStyleWordAndLook)
             EXPECT_STREQ(c.shown, shown) << c.style << " " << c.value << " " << c.pressed;
         else
             EXPECT_EQ(nullptr, shown) << c.style;
+    }
+}
+
+TEST_F(USwitchTest, TogglesAndOnSwitchesRunTheSkinsSwitchEventsBeforeTheValueChanges)
+{
+    struct Case
+    {
+        const char* name;
+        int32 style;
+        int32 presses;
+        bool returnKey;
+        std::vector<std::string> log;
+    };
+    const Case cases[] = {
+        {"toggle", USwitchBase::kToggle, 3, false, {"on at 0", "off at 1", "on at 0"}},
+        {"on", USwitchBase::kOn, 2, false, {"on at 0", "on at 1"}},
+        {"button", USwitchBase::kButton, 1, false, {}},
+        {"off", USwitchBase::kOff, 1, false, {}},
+        {"the Return key fires neither", USwitchBase::kToggle, 1, true, {}},
+    };
+    UIEventCollection* events = UIEventCollection::getInstance();
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        std::vector<std::string> log;
+        USwitchBase* control = makeSwitch(c.style, 0, 1);
+        events->addHandler(control, UIEventCollection::kSwitchOn, new SwitchEventRecorder("on", value, &log));
+        events->addHandler(control, UIEventCollection::kSwitchOff, new SwitchEventRecorder("off", value, &log));
+        for (int32 i = 0; i < c.presses; ++i) {
+            if (c.returnKey)
+                returnKey(control);
+            else
+                press(control, inside);
+        }
+        EXPECT_EQ(c.log, log);
+        control->getParent()->removeView(control);
+        control->decRef();
+        EXPECT_FALSE(events->hasHandlers(control)) << "the switch took its handlers along";
     }
 }

@@ -1,3 +1,4 @@
+#include "app/help/UHelpButton.h"
 #include "core/CmLanguage.h"
 #include "core/CmRef.h"
 #include "ui/controls/UControl.h"
@@ -377,7 +378,18 @@ TEST(UScheme, StandardControlsByKindTakeTheirArgumentsUnchanged)
         EXPECT_EQ(static_cast<USlider*>(slider.get())->getValueObject(), value.get());
         EXPECT_EQ(slider->getFrame(), URect(0, 0, 116, 20));
     }
-    // Kinds outside the factory, and the help button that does not exist yet, make nothing.
-    for (int32 kind : {-1, 1, 6, 100})
+    {
+        // The help button carries the text as its help key under the standard title, with no value given.
+        auto help = CmRef<UView>::adopt(scheme->createControl(1, URect(10, 20, 90, 42), 1, value, "Mixer"));
+        ASSERT_TRUE(help);
+        ASSERT_TRUE(help->isTypeOf("UHelpButton"));
+        EXPECT_EQ(static_cast<UHelpButton*>(help.get())->getTopic(), "Mixer");
+        EXPECT_EQ(static_cast<UHelpButton*>(help.get())->getKind(), 1);
+        EXPECT_NE(static_cast<UHelpButton*>(help.get())->getValueObject(), value.get());
+        EXPECT_EQ(help->getTitle(), "Help");
+        EXPECT_EQ(help->getFrame(), URect(10, 20, 90, 42));
+    }
+    // Kinds outside the factory make nothing.
+    for (int32 kind : {-1, 6, 100})
         EXPECT_EQ(scheme->createControl(kind, URect(0, 0, 10, 10), 0, value, "x"), nullptr) << kind;
 }
