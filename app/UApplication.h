@@ -3,6 +3,7 @@
 // shell completes it (menus, documents, translation, splash, preferences).
 #pragma once
 
+#include "app/commands/GCommandManager.h"
 #include "core/CmApplicationTexts.h"
 #include "core/CmObject.h"
 #include "core/CmTranslation.h"
@@ -92,8 +93,13 @@ public:
     // A usage-profile entry (category, name) grows by count. The base application keeps no usage profile,
     // so nothing is counted until a profiling application overrides this.
     virtual void profileAction(const char* /*category*/, const char* /*name*/, int32 /*count*/) {}
-    // A menu is going away: the application forgets it.
-    virtual void removeMenu(UMenu*) {}
+    // A menu is going away: the application forgets it, and the command manager drops it from its macro
+    // menus.
+    virtual void removeMenu(UMenu* menu)
+    {
+        if (GCommandManager* commands = GCommandManager::getInstance())
+            commands->removeMenu(menu);
+    }
 
     // "AppStartedTwice" with "CommandLine": a second start; the frame comes forward.
     int32 handleMessage(FMessage& message) override

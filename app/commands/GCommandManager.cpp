@@ -10,9 +10,15 @@
 #include "core/FDependencies.h"
 #include "core/FMessage.h"
 #include "core/FMessenger.h"
+#include "app/menus/UMenu.h"
+#include "app/menus/UMenuBar.h"
+#include "core/CmTranslation.h"
+#include "core/containers/CmArray.h"
 #include "core/containers/CmIterator.h"
+#include "ui/platform/UController.h"
 #include "ui/platform/UDesktop.h"
 
+#include <algorithm>
 #include <vector>
 
 CM_REGISTER_CLASS(GCommandManager, 1);
@@ -43,6 +49,49 @@ bool isUnsetKey(const UKeyCode& key) { return key.character == 0 && key.keyCode 
 
 const char* textOr(const char* text) { return text ? text : ""; }
 
+// The key as menus show it: a lower-case letter upper-cased.
+UKeyCode menuKeyOf(const UKeyCode& key)
+{
+    UKeyCode shown = key;
+    if (shown.character >= 'a' && shown.character <= 'z')
+        shown.character = char(shown.character - 'a' + 'A');
+    return shown;
+}
+
+// Every item of the menus of the controller's menu bar and of the menu bars of the desktop's windows,
+// breadth first (a submenu's items after those of the menus before it).
+template <class F> void forEachMenuItem(F visit)
+{
+    std::vector<UMenuBar*> bars;
+    if (UController* controller = UController::getInstance())
+        if (UMenuBar* bar = controller->getMenuBar())
+            bars.push_back(bar);
+    if (UDesktop* desktop = UDesktop::getInstance()) {
+        CmArray windows;
+        desktop->collectWindows("UWindow", windows);
+        for (int32 i = 0; i < windows.getCount(); ++i)
+            if (UMenuBar* bar = static_cast<UWindow*>(windows.at(i))->getMenuBar())
+                if (std::find(bars.begin(), bars.end(), bar) == bars.end())
+                    bars.push_back(bar);
+        windows.removeAll();
+    }
+    std::vector<UMenu*> queue;
+    for (UMenuBar* bar : bars)
+        for (int32 i = 0; i < bar->getMenuCount(); ++i)
+            if (UMenu* menu = bar->getMenuAt(i))
+                queue.push_back(menu);
+    for (size_t next = 0; next < queue.size(); ++next) {
+        UMenu* menu = queue[next];
+        for (int32 i = 0; i < menu->getItemCount(); ++i) {
+            UMenuItem* item = menu->getItemAt(i);
+            if (UMenu* submenu = item->getSubMenu())
+                queue.push_back(submenu);
+            else
+                visit(item);
+        }
+    }
+}
+
 } // namespace
 
 GCommandManager::GCommandManager() : keyCommands(0, 10), flags(kStoreKeyCommands), registrationLocked(false)
@@ -66,6 +115,7 @@ GCommandManager::~GCommandManager()
     if (FDependencies* dependencies = FDependencies::instance())
         dependencies->cancelDeferred(this);
     handlers.removeAll();
+    macroMenus.removeAll();
     keyCommands.removeAll();
     pendingKeyCommands.removeAll();
     categories.removeAll();
@@ -189,6 +239,8 @@ void GCommandManager::removeCommand(const char* category, const char* name)
         group->removeCommand(command);
         deferSignal(1);
     }
+    if (CmCString(textOr(category)).compare("Macro", kCaseSensitive) == 0)
+        refreshMacroMenus();
 }
 
 void GCommandManager::renameCommand(const char* category, const char* oldName, const char* newName)
@@ -207,6 +259,8 @@ void GCommandManager::renameCommand(const char* category, const char* oldName, c
     removeKeyCommandsOf(category, oldName);
     for (const UKeyCode& key : keys)
         insertKeyCommand(new GKeyCommand(textOr(category), textOr(newName), key));
+    if (!keys.empty())
+        updateMenuKeys(command, keys.front());
 }
 
 CmIterator* GCommandManager::newCategoryIterator() const { return categories.newIterator(); }
@@ -230,6 +284,72 @@ void GCommandManager::removeAll()
 }
 
 //------------------------------------------------------------------------------------------------------------
+// Menus
+//------------------------------------------------------------------------------------------------------------
+
+GKeyCommand* GCommandManager::firstKeyCommandOf(const char* category, const char* name) const
+{
+    for (int32 i = 0; i < keyCommands.getCount(); ++i)
+        if (getKeyCommandAt(i)->isCommand(category, name))
+            return getKeyCommandAt(i);
+    return nullptr;
+}
+
+void GCommandManager::updateMenuKeys(GCommand* command, const UKeyCode& key)
+{
+    const UKeyCode shown = menuKeyOf(key);
+    forEachMenuItem([command, &shown](UMenuItem* item) {
+        if (command && item->getTarget() == command)
+            item->setKey(shown);
+    });
+}
+
+void GCommandManager::refreshMenuKeys()
+{
+    forEachMenuItem([this](UMenuItem* item) {
+        if (GCommand* command = cmCast<GCommand>(item->getTarget())) {
+            GKeyCommand* first = firstKeyCommandOf(command->getCategory().text(), command->getName().text());
+            item->setKey(first ? menuKeyOf(first->getKey()) : UKeyCode());
+        }
+    });
+}
+
+UMenu* GCommandManager::createMacroMenu()
+{
+    if (!hasMacroSupport())
+        return nullptr;
+    UMenu* menu = new UMenu(CmTranslation::translate("Macros"), UMenuItem::kFixedMnemonic);
+    macroMenus.append(menu);
+    buildMacroMenu(menu);
+    return menu;
+}
+
+void GCommandManager::buildMacroMenu(UMenu* menu)
+{
+    if (!menu)
+        return;
+    menu->removeAllItems();
+    GCommandCategory* macros = hasMacroSupport() ? findCategory("Macro") : nullptr;
+    for (int32 i = 0; macros && i < macros->getCommandCount(); ++i) {
+        GCommand* macro = macros->getCommandAt(i);
+        UCommandMenuItem* item = menu->addItem(macro->getTitle().text(), 0, macro);
+        GKeyCommand* first = firstKeyCommandOf("Macro", macro->getName().text());
+        if (item && first)
+            item->setKey(menuKeyOf(first->getKey()));
+    }
+}
+
+void GCommandManager::refreshMacroMenus()
+{
+    if (!hasMacroSupport())
+        return;
+    for (CmLinkedListIterator it(&macroMenus); !it.done(); it.next())
+        buildMacroMenu(static_cast<UMenu*>(it.current()));
+}
+
+bool GCommandManager::removeMenu(UMenu* menu) { return menu && macroMenus.removeObject(menu); }
+
+//------------------------------------------------------------------------------------------------------------
 // Macros
 //------------------------------------------------------------------------------------------------------------
 
@@ -246,6 +366,7 @@ GMacroCommand* GCommandManager::addMacro(const char* name, const char* title)
         return cmCast<GMacroCommand>(existing);
     GMacroCommand* macro = new GMacroCommand(textOr(name), title);
     insertCommand(macro);
+    refreshMacroMenus();
     return macro;
 }
 
@@ -264,6 +385,7 @@ GMacroCommand* GCommandManager::addMacroWithKey(const char* name, const UKeyCode
         insertCommand(macro);
     }
     addKeyCommand("Macro", name, key);
+    refreshMacroMenus();
     return macro;
 }
 

@@ -21,6 +21,7 @@ class FMessage;
 class GCommand;
 class GCommandCategory;
 class GMacroCommand;
+class UMenu;
 class UWindow;
 
 // One row of a table of commands with their default keys.
@@ -103,6 +104,20 @@ public:
     GKeyCommand* getKeyCommandAt(int32 index) const;
     int32 getPendingKeyCommandCount() const { return pendingKeyCommands.getCount(); }
 
+    //--- Menus
+    // Shows the key in every menu item whose target is the command, in the controller's menu bar and in
+    // the menu bars of the desktop's windows.
+    void updateMenuKeys(GCommand* command, const UKeyCode& key);
+    // Every menu item whose target is a command shows that command's first key, or none.
+    void refreshMenuKeys();
+    // With macro support: a new menu "Macros" listing the macros, kept up to date; null otherwise.
+    UMenu* createMacroMenu();
+    // Empties the menu and, with macro support, lists each macro with its first key.
+    void buildMacroMenu(UMenu* menu);
+    void refreshMacroMenus();
+    // A menu that goes leaves the macro menus; true when it was one.
+    bool removeMenu(UMenu* menu);
+
     //--- Macros (without macro support these do nothing and answer null)
     void setMacroSupport(bool state);
     bool hasMacroSupport() const { return (flags & kMacroSupport) != 0; }
@@ -138,9 +153,12 @@ private:
     // (null when none) with its answer (0 when none).
     CmObject* askEachHandler(FMessage& message, int32& answer, bool positiveOnly);
     void insertKeyCommand(GKeyCommand* binding);
+    // The first binding of the command, or null.
+    GKeyCommand* firstKeyCommandOf(const char* category, const char* name) const;
 
     CmLinkedList handlers;
     CmLinkedList categories;
+    CmLinkedList macroMenus;
     CmOrderedArray keyCommands;
     CmLinkedList pendingKeyCommands;
     uint32 flags;
