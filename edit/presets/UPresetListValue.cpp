@@ -1,5 +1,7 @@
 #include "edit/presets/UPresetListValue.h"
 
+#include "app/menus/UCommandMenuItem.h"
+#include "app/menus/UMenu.h"
 #include "core/CmClassRecord.h"
 #include "core/CmRef.h"
 #include "core/CmTranslation.h"
@@ -11,10 +13,12 @@
 #include "platform/UAlert.h"
 #include "platform/components/FHostClassRegistry.h"
 #include "platform/components/UHostList.h"
+#include "ui/platform/UPoint.h"
 #include "ui/platform/dialogs/UCommonDialog.h"
 
 #include <cstdio>
 #include <deque>
+#include <utility>
 
 CM_REGISTER_CLASS(UPresetListValue, 0);
 
@@ -598,4 +602,75 @@ bool UPresetListValue::isCurrentPresetModifiable()
     FPresetList* holder = nullptr;
     int32 local = 0;
     return getCurrentPreset(holder, local) && holder->isPresetModifiable(local);
+}
+
+//------------------------------------------------------------------------------------------------------------
+// Preset menu
+//------------------------------------------------------------------------------------------------------------
+
+UMenu* UPresetListValue::buildPresetMenu(FPresetList* root, int32 current, CmObject* target, UMenu* menu,
+                                         bool separatorFirst)
+{
+    if (!root)
+        return menu;
+    if (!menu)
+        menu = new UMenu();
+    menu->setFlag(UMenuItem::kFixedMnemonic, true);
+    bool separatorDue = separatorFirst;
+    int32 flat = 0;
+    std::deque<std::pair<FPresetList*, UMenu*>> queue(1, std::make_pair(root, menu));
+    while (!queue.empty()) {
+        FPresetList* visiting = queue.front().first;
+        UMenu* into = queue.front().second;
+        queue.pop_front();
+        const int32 subLists = visiting->countSubLists();
+        const int32 presets = visiting->countPresets();
+        if (separatorDue && (subLists > 0 || presets > 0)) {
+            into->addItem(kSeparator, 0, nullptr);
+            separatorDue = false;
+        }
+        for (int32 i = 0; i < subLists; ++i) {
+            FPresetList* sub = visiting->getSubList(i);
+            if (!sub)
+                continue;
+            auto subMenu = new UMenu(sub->getID());
+            into->addItemObject(subMenu);
+            queue.push_back(std::make_pair(sub, subMenu));
+        }
+        for (int32 i = 0; i < presets; ++i, ++flat) {
+            const char* name = visiting->getPresetName(i);
+            if (UCommandMenuItem* item = into->addItem(name ? name : "", flat, target))
+                if (flat == current)
+                    item->setChecked(true);
+        }
+        separatorDue = false;
+    }
+    return menu;
+}
+
+UMenu* UPresetListValue::buildMenu()
+{
+    return buildPresetMenu(list, index, this, nullptr, false);
+}
+
+CmObject* UPresetListValue::popupPresetMenu(const UPoint& where, FPresetList* root)
+{
+    if (!root)
+        return nullptr;
+    auto menu = CmRef<UMenu>::adopt(buildPresetMenu(root, -1, nullptr, nullptr, false));
+    int32 tag = -1;
+    UMenuItem* chosen = nullptr;
+    if (menu->popup(where, -1, &tag, UMenu::kNoDefaultTag, &chosen) < 0 || !chosen)
+        return nullptr;
+    FPresetList* holder = root;
+    int32 local = tag;
+    if (!resolveIndex(local, holder) || local >= holder->countPresets())
+        return nullptr;
+    // Folder lists answer a fresh object of the caller's; the others their own.
+    if (holder->getStorageKind() == 2)
+        return holder->getPresetObject(local);
+    CmObject* object = holder->getPresetObject(local);
+    if (object)
+        object->addRef();
+    return object;
 }

@@ -14,6 +14,8 @@
 
 class FPresetList;
 class UHostListInterface;
+class UMenu;
+class UPoint;
 
 class UPresetListValue : public UValue
 {
@@ -71,6 +73,17 @@ public:
     int32 countListPresets() const;
     // Appends a provider (with a reference of the list's own).
     void addCommandProvider(FInterface* provider);
+
+    // Fills the menu (a new one for the caller when null) with the presets of the list tree, lists in the
+    // order of the flat index: each list's menu first gets a submenu per sub-list, titled with its ID, then
+    // one item per preset, titled with its name, tagged with its flat index and aimed at the target; the
+    // current preset is checked. separatorFirst puts "~-~" before the first entry. Null without a list.
+    static UMenu* buildPresetMenu(FPresetList* root, int32 current, CmObject* target, UMenu* menu, bool separatorFirst);
+    // The preset menu of this value's list, the current preset checked and the value as target.
+    UMenu* buildMenu();
+    // Pops up the preset menu of the list (nothing checked) at the screen point: the chosen preset's
+    // object, a reference for the caller; null when nothing was chosen or the preset has no object.
+    static CmObject* popupPresetMenu(const UPoint& where, FPresetList* root);
 
     void setNamer(UPresetNamer* newNamer) { namer = newNamer; }
     UPresetNamer* getNamer() const { return namer; }
