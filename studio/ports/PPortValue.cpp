@@ -34,7 +34,7 @@ bool before(const PPort* a, const PPort* b)
 } // namespace port_value
 
 PPortValue::PPortValue(PPort* port, const PPortFilter& portFilter)
-    : UMenuValue(true), boundPort(nullptr), filter(portFilter)
+    : UMenuValue(nullptr, true), boundPort(nullptr), filter(portFilter)
 {
     filter.addExcludedRole("alias");
     bind(port);
@@ -128,18 +128,19 @@ void PPortValue::buildEntries()
     found.removeAll();
     std::stable_sort(ports.begin(), ports.end(), &port_value::before);
 
-    removeEntries();
-    addEntry(getNoneText(), 0);
+    UMenu* menu = getMenu();
+    menu->removeAllItems();
+    menu->addItem(getNoneText(), 0, nullptr);
     if (!ports.empty())
-        addSeparator();
+        menu->addItem(kSeparator, 0, nullptr);
     CmCString title;
     for (size_t i = 0; i < ports.size(); ++i) {
         if (i > 0 && !isSamePortGroup(ports[i - 1], ports[i]))
-            addSeparator();
+            menu->addItem(kSeparator, 0, nullptr);
         ports[i]->getDisplayName(title);
-        addEntry(title.text(), (int32)ports[i]->getSerial());
+        menu->addItem(title.text(), (int32)ports[i]->getSerial(), nullptr);
     }
-    entriesChanged();
+    updateRange();
 }
 
 void PPortValue::portChanged(PPort* port, int32 code)

@@ -1,5 +1,6 @@
 // The port value: its menu of the ports the bound port can connect to, grouped and in device order, its
 // value following the bound port's connection and the registry's notices.
+#include "app/menus/UMenu.h"
 #include "core/FDependencies.h"
 #include "studio/devices/PDevice.h"
 #include "studio/ports/PPort.h"
@@ -73,12 +74,13 @@ protected:
     {
         value->buildEntries();
         std::vector<std::string> out;
-        for (int32 i = 0; i < value->countEntries(); ++i) {
-            const int32 tag = value->getEntryTag(i);
+        const UMenu* menu = value->getMenu();
+        for (int32 i = 0; i < menu->getItemCount(); ++i) {
+            const int32 tag = menu->getItemAt(i)->getTag();
             PPort* port = tag ? PPortRegistry::instance()->findPortBySerial((uint32)tag) : nullptr;
             if (port && port->getOwner() != first && port->getOwner() != second)
                 continue;
-            out.push_back(value->getEntryTitle(i));
+            out.push_back(menu->getItemAt(i)->getTitle().text());
         }
         // Separators between groups of other tests' ports are left out too.
         std::vector<std::string> clean;

@@ -1,10 +1,12 @@
 // An integer value whose choices are the entries of a menu (title and tag, "~-~" for a separator). In
-// index mode the integer is the chosen entry's position; in tag mode it is the chosen entry's tag, which
-// the range does not limit. The text is the chosen entry's title (" - " for none or a separator); steps
-// skip separators. buildEntries refills the entries on demand; updateRange brings the range in line.
+// index mode the integer is the chosen entry's leaf index (its position among the leaves of the menu and
+// its submenus, depth first); in tag mode it is the chosen entry's tag, which the range does not limit.
+// The text is the chosen entry's title (" - " for none or a separator); steps skip separators.
+// buildEntries refills the menu on demand; updateRange brings the range in line.
 #pragma once
 
-#include "core/containers/CmArray.h"
+#include "app/menus/UMenu.h"
+#include "core/CmRef.h"
 #include "ui/controls/UIntValue.h"
 
 // The menu value's own interface for components.
@@ -33,8 +35,9 @@ public:
     // The answer to "MenuCanSelect" that leaves an entry's enabled state as it is.
     enum : int32 { kLeaveEnabledState = 100 };
 
-    explicit UMenuValue(bool byTag = false);
-    // Copies the entries and the mode.
+    // Holds the menu, or makes an empty one of its own without one; its entries show no mnemonics.
+    explicit UMenuValue(UMenu* menu = nullptr, bool byTag = false);
+    // Shares the menu; copies the mode.
     UMenuValue(const UMenuValue& other);
     ~UMenuValue();
 
@@ -52,38 +55,22 @@ public:
     uint32 CM_COMCALL release() override { return CmObject::release(); }
 
     //--- Slots after those of UValue.
-    // Fills the entries; nothing here.
+    // Fills the menu; nothing here.
     virtual void buildEntries() {}
-    // Empties the entries; nothing here.
+    // Empties the menu; nothing here.
     virtual void clearEntries() {}
 
     // The range is not updated.
     void setByTag(bool on) { byTag = on; }
     bool isByTag() const { return byTag; }
-    // Index mode: 0..count - 1. Tag mode: the smallest to the largest tag (0..0 without entries).
+    // Index mode: 0..leaf count - 1 (0..-1 without a menu). Tag mode: the smallest to the largest tag of
+    // the leaves (0..0 without any).
     void updateRange();
     UMenuValueInterface* getMenuInterface() { return &menuPart; }
 
-    //--- The entries.
-    // The target (not owned) is asked whether the entry can be chosen; it outlives the entry.
-    void addEntry(const char* title, int32 entryTag, CmObject* entryTarget = nullptr);
-    void addSeparator() { addEntry(kSeparator, 0); }
-    void removeEntries();
-    int32 countEntries() const { return entries.getCount(); }
-    // Null outside 0..count-1.
-    const char* getEntryTitle(int32 index) const;
-    int32 getEntryTag(int32 index) const;
-    bool isSeparator(int32 index) const;
-    // Entries start enabled; false outside 0..count-1.
-    bool isEntryEnabled(int32 index) const;
-    void setEntryEnabled(int32 index, bool on);
-    // Asks each entry's target "MenuCanSelect" with the entry's "Tag": 1 enables the entry, 100 leaves
-    // its state, any other answer disables it; an entry without a target is disabled.
-    void updateEnabledStates();
-    // The first entry with the tag, -1 when none.
-    int32 findEntryByTag(int32 entryTag) const;
-    // The entries changed: updateRange.
-    void entriesChanged() { updateRange(); }
+    UMenu* getMenu() const { return menu.get(); }
+    // The chosen entry: in tag mode the first with the value's tag, in index mode the leaf at the value.
+    UMenuItem* findChosenItem() const;
 
 private:
     // The menu interface of the value, sharing its reference count.
@@ -99,7 +86,7 @@ private:
         uint32 CM_COMCALL release() override { return owner->release(); }
         void CM_COMCALL setByTag(bool on) override { owner->setByTag(on); }
         bool CM_COMCALL isByTag() override { return owner->isByTag(); }
-        // The entries are the value's own list: there is no menu object to hand out.
+        // The menu offers no component interface of its own.
         FInterface* CM_COMCALL getMenu() override { return nullptr; }
         void CM_COMCALL updateRange() override { owner->updateRange(); }
         void CM_COMCALL buildEntries() override { owner->buildEntries(); }
@@ -111,6 +98,6 @@ private:
     void step(int32 direction);
 
     MenuPart menuPart;
-    CmArray entries;
+    CmRef<UMenu> menu;
     bool byTag;
 };

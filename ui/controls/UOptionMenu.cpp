@@ -1,6 +1,7 @@
 #include "ui/controls/UOptionMenu.h"
 
 #include "core/CmRef.h"
+#include "app/menus/UMenu.h"
 #include "core/FMessage.h"
 #include "ui/controls/UControlLook.h"
 #include "ui/controls/UMenuValue.h"
@@ -169,21 +170,17 @@ UChoiceList UOptionMenu::buildChoicesFromValue(UValue* value, bool noCheck)
     return choices;
 }
 
-UChoiceList UOptionMenu::choicesOfMenuValue(UMenuValue* menuValue, bool check)
+UMenuItem* UOptionMenu::findCurrentItem(UMenuValue& menuValue, int32& preselectedTag)
 {
-    UChoiceList choices;
-    const int32 current = menuValue->getValue();
-    const int32 checkedIndex = menuValue->isByTag() ? menuValue->findEntryByTag(current) : current;
-    for (int32 i = 0; i < menuValue->countEntries(); ++i) {
-        UChoiceEntry entry;
-        entry.separator = menuValue->isSeparator(i);
-        entry.title = menuValue->getEntryTitle(i);
-        entry.tag = menuValue->getEntryTag(i);
-        entry.checked = check && i == checkedIndex && !entry.separator;
-        entry.enabled = menuValue->isEntryEnabled(i);
-        choices.push_back(entry);
-    }
-    return choices;
+    UMenu* menu = menuValue.getMenu();
+    if (!menu)
+        return nullptr;
+    if (!menuValue.isByTag())
+        return menu->getItemAt(menuValue.getValue());
+    UMenuItem* item = menu->findItemByTag(menuValue.getValue());
+    if (item)
+        preselectedTag = item->getTag();
+    return item;
 }
 
 int32 UOptionMenu::popupValueMenu(const UPoint& where, UValue* value, bool menuBreak, bool noCheck)
@@ -191,32 +188,43 @@ int32 UOptionMenu::popupValueMenu(const UPoint& where, UValue* value, bool menuB
     if (!value)
         return -1;
     CmRef<UValue> hold(value);
-    UMenuValue* menuValue = cmCast<UMenuValue>(value);
-    UChoiceList choices;
+    CmRef<UMenuValue> menuValue(cmCast<UMenuValue>(value));
+    CmRef<UMenu> menu;
     if (menuValue) {
         menuValue->buildEntries();
-        if (menuValue->countEntries() > 0)
-            choices = choicesOfMenuValue(menuValue, !noCheck);
+        if (menuValue->getMenu() && menuValue->getMenu()->getItemCount() > 0)
+            menu = menuValue->getMenu();
     }
-    const bool fromMenu = !choices.empty();
-    if (!fromMenu)
-        choices = buildChoicesFromValue(value, noCheck);
-    const int32 chosen = popupChoices(where, choices, menuBreak && !fromMenu);
-    if (menuValue)
-        menuValue->clearEntries();
-    if (!isChoosable(choices, chosen))
-        return -1;
-    if (fromMenu && menuValue->isByTag()) {
+    if (!menu) {
+        if (menuValue)
+            menuValue->clearEntries();
+        UChoiceList choices = buildChoicesFromValue(value, noCheck);
+        const int32 chosen = popupChoices(where, choices, menuBreak);
+        if (!isChoosable(choices, chosen))
+            return -1;
+        const int32 set = chosen + value->getMin();
         value->beginEdit();
-        value->setIntValue(choices[chosen].tag);
+        value->setIntValue(set);
         value->endEdit();
-        return chosen;
+        return set;
     }
-    const int32 set = fromMenu ? chosen : chosen + value->getMin();
-    value->beginEdit();
-    value->setIntValue(set);
-    value->endEdit();
-    return set;
+    int32 preselectedTag = UMenu::kNoDefaultTag;
+    UMenuItem* current = findCurrentItem(*menuValue, preselectedTag);
+    if (current && !noCheck)
+        current->setChecked(true);
+    int32 tag = 0;
+    const int32 chosen = menu->popup(where, -1, &tag, preselectedTag);
+    menuValue->clearEntries();
+    int32 answer = -1;
+    if (chosen >= 0) {
+        const bool byTag = menuValue->isByTag();
+        answer = byTag ? chosen : chosen + value->getMin();
+        value->beginEdit();
+        value->setIntValue(byTag ? tag : answer);
+        value->endEdit();
+    }
+    menuValue->clearEntries();
+    return answer;
 }
 
 //------------------------------------------------------------------------------------------------------------
@@ -237,6 +245,15 @@ UOptionMenu::UOptionMenu(const URect& frame, int32 style, UValue* value, const c
     }
 }
 
+UOptionMenu::UOptionMenu(const URect& frame, int32 style, UMenu* menu, const char* title, int32 fieldWidth, bool byTag)
+    : UOptionMenu(frame, style, CmRef<UValue>::adopt(new UMenuValue(menu, byTag)).get(), title, fieldWidth)
+{
+    if (hasStyle(kMenuBreak))
+        if (UMenu* own = getMenu())
+            own->setFlag(kMenuFlagBreak, true);
+    syncSize();
+}
+
 UOptionMenu::UOptionMenu(const UOptionMenu& other) : UTextDisplay(other), popupRect(other.popupRect) {}
 
 UMenuValue* UOptionMenu::getMenuValue() const
@@ -246,6 +263,26 @@ UMenuValue* UOptionMenu::getMenuValue() const
     if (UValueProxy* proxy = cmCast<UValueProxy>(value))
         return cmCast<UMenuValue>(proxy->getInnermostValue());
     return nullptr;
+}
+
+UMenu* UOptionMenu::getMenu() const
+{
+    UMenuValue* menuValue = getMenuValue();
+    return menuValue ? menuValue->getMenu() : nullptr;
+}
+
+void UOptionMenu::setMenu(UMenu* menu)
+{
+    CmRef<UMenuValue> menuValue = CmRef<UMenuValue>::adopt(new UMenuValue(menu, false));
+    if (value) {
+        // A target the old value owns is released with it: the new value holds a reference of its own.
+        CmObject* target = value->getTarget();
+        const bool owned = value->ownsTarget() && target;
+        if (owned)
+            target->incRef();
+        menuValue->setTarget(target, value->getTag(), owned);
+    }
+    setValueObject(menuValue.get());
 }
 
 void UOptionMenu::syncSize()
@@ -294,7 +331,8 @@ bool UOptionMenu::sizeChanged(const URect& oldSize)
 CmCString& UOptionMenu::getDisplayText(CmCString& out) const
 {
     if (hasStyle(kCommandMenu)) {
-        out = title;
+        const UMenu* menu = getMenu();
+        out = menu ? menu->getTitle() : title;
         return out;
     }
     return UTextDisplay::getDisplayText(out);
@@ -431,17 +469,29 @@ bool UOptionMenu::onMouseDown(const UPoint&)
     const bool command = hasStyle(kCommandMenu);
     const bool menuBreak = hasStyle(kMenuBreak);
     const bool listFirst = hasStyle(kPopupSelect) && !hasStyle(kCommandMenu | kUpdateEnabled);
-    if (menuValue && !listFirst) {
+    if (menuValue && menuValue->getMenu() && !listFirst) {
         menuValue->buildEntries();
+        CmRef<UMenu> menu(menuValue->getMenu());
+        if (menuBreak)
+            menu->setFlag(kMenuFlagBreak, true);
         if (hasStyle(kUpdateEnabled))
-            menuValue->updateEnabledStates();
-        if (!command)
-            menuValue->updateRange();
-        UChoiceList choices = choicesOfMenuValue(menuValue.get(), !command);
-        const int32 chosen = popupChoices(where, choices, menuBreak);
-        if (isChoosable(choices, chosen)) {
+            menu->canSelect();
+        int32 preselectedTag = UMenu::kNoDefaultTag;
+        UMenuItem* current = nullptr;
+        if (!command) {
+            menuValue->getMenuInterface()->updateRange();
+            current = findCurrentItem(*menuValue, preselectedTag);
+            if (current)
+                current->setChecked(true);
+        }
+        CmRef<UMenuItem> holdCurrent(current);
+        int32 tag = 0;
+        const int32 chosen = menu->popup(where, -1, &tag, preselectedTag);
+        if (current)
+            current->setChecked(false);
+        if (chosen >= 0) {
             value->beginEdit();
-            value->setIntValue(menuValue->isByTag() ? choices[chosen].tag : chosen);
+            value->setIntValue(menuValue->isByTag() ? tag : chosen);
             value->endEdit();
         }
         menuValue->clearEntries();
@@ -471,11 +521,12 @@ std::vector<int32> UOptionMenu::fillList(UStringList& list, UMenuValue* menuValu
     std::vector<int32> rowValues;
     const int32 current = value->getValue();
     int32 currentRow = -1;
-    if (menuValue && menuValue->isByTag()) {
-        for (int32 i = 0; i < menuValue->countEntries(); ++i) {
-            const char* title = menuValue->getEntryTitle(i);
-            list.appendString(title ? title : "");
-            rowValues.push_back(menuValue->getEntryTag(i));
+    UMenu* menu = menuValue ? menuValue->getMenu() : nullptr;
+    if (menu && menuValue->isByTag()) {
+        for (int32 i = 0; i < menu->getItemCount(); ++i) {
+            const UMenuItem* item = menu->getItemAt(i);
+            list.appendString(item->getTitle().text() ? item->getTitle().text() : "");
+            rowValues.push_back(item->getTag());
             if (rowValues.back() == current)
                 currentRow = i;
         }

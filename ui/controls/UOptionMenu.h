@@ -1,5 +1,5 @@
 // A text display that shows the current choice of its value and, when clicked, pops up all choices:
-// the entries of its menu value, or the texts of every value of an integer range. Arrow keys and the
+// the entries of its menu value's menu, or the texts of every value of an integer range. Arrow keys and the
 // wheel step through the choices. Styles make it a framed field with a drop-down arrow, an LED-look
 // field, a rollover field, a command button with a fixed title, or an invisible hot area.
 #pragma once
@@ -9,6 +9,8 @@
 #include <functional>
 #include <vector>
 
+class UMenu;
+class UMenuItem;
 class UMenuValue;
 class UStringList;
 
@@ -59,10 +61,14 @@ public:
     // The pressed look of the arrow, in the own-resources byte.
     enum : uint8 { kPressed = 0x10 };
     enum Direction : int32 { kArrowLeft, kArrowRight, kArrowUp, kArrowDown };
+    // The menu flag that "menubreak" sets.
+    enum : uint32 { kMenuFlagBreak = 0x4 };
 
     UOptionMenu();
     // Left-aligned text; with a title and without "no-title" focusable and, unless "size-display", sized.
     UOptionMenu(const URect& frame, int32 style, UValue* value, const char* title, int32 fieldWidth);
+    // Over a new menu value of the menu (null: an empty menu of its own); "menubreak" sets the menu's flag 0x4.
+    UOptionMenu(const URect& frame, int32 style, UMenu* menu, const char* title, int32 fieldWidth, bool byTag);
     UOptionMenu(const UOptionMenu& other);
     ~UOptionMenu() {}
 
@@ -84,6 +90,12 @@ public:
     bool onMouseDownInFrame(const UPoint& where) override;
     CmCString& getDisplayText(CmCString& out) const override;
     const UFont& getTextFont() const override;
+
+    //--- Slots after those of UTextDisplay.
+    // The menu of the menu value; null without one.
+    virtual UMenu* getMenu() const;
+    // Binds a new menu value of the menu in index mode, with the old value's target and tag.
+    virtual void setMenu(UMenu* menu);
 
     // The bound value when it is a menu value, or the innermost value of a proxy when that is one.
     UMenuValue* getMenuValue() const;
@@ -114,8 +126,9 @@ protected:
     bool isMouseOver() const { return hasFlag(kMouseOverLook); }
     // Redraws the arrow and the field now (or invalidates while drawing is deferred).
     void showPressedLook();
-    // The choices of a menu value, the current one checked when asked.
-    static UChoiceList choicesOfMenuValue(UMenuValue* menuValue, bool check);
+    // The menu value's current entry (tag mode: the entry with the value's tag, which becomes the
+    // preselected tag; index mode: the menu's own item at the value); null for none.
+    static UMenuItem* findCurrentItem(UMenuValue& menuValue, int32& preselectedTag);
     // The menu value's own popup or the scrolling list of the choices below the field; the chosen row
     // sets the value as a user edit.
     void popupList(UMenuValue* menuValue);

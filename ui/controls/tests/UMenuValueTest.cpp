@@ -1,4 +1,5 @@
 #include "core/CmClassRecord.h"
+#include "app/menus/UMenu.h"
 #include "core/CmRef.h"
 #include "ui/controls/UMenuValue.h"
 #include "ui/controls/tests/ValueTestSupport.h"
@@ -6,6 +7,8 @@
 #include <gtest/gtest.h>
 
 #include <string>
+#include <utility>
+#include <vector>
 
 using namespace valuetest;
 
@@ -14,10 +17,10 @@ namespace {
 // "A" (10), a separator (0), "B" (30).
 CmRef<UMenuValue> makeMenu(bool byTag)
 {
-    CmRef<UMenuValue> value = CmRef<UMenuValue>::adopt(new UMenuValue(byTag));
-    value->addEntry("A", 10);
-    value->addSeparator();
-    value->addEntry("B", 30);
+    CmRef<UMenuValue> value = CmRef<UMenuValue>::adopt(new UMenuValue(nullptr, byTag));
+    value->getMenu()->addItem("A", 10, nullptr);
+    value->getMenu()->addItem(UMenuValue::kSeparator, 0, nullptr);
+    value->getMenu()->addItem("B", 30, nullptr);
     value->updateRange();
     return value;
 }
@@ -74,7 +77,7 @@ TEST(UMenuValueTest, AnEmptyMenuShowsNoChoice)
     EXPECT_EQ(0, value->getMin());
     EXPECT_EQ(-1, value->getMax());
     EXPECT_EQ(" - ", shown(value));
-    CmRef<UMenuValue> tags = CmRef<UMenuValue>::adopt(new UMenuValue(true));
+    CmRef<UMenuValue> tags = CmRef<UMenuValue>::adopt(new UMenuValue(nullptr, true));
     EXPECT_EQ(0, tags->getMin());
     EXPECT_EQ(0, tags->getMax());
 }
@@ -98,8 +101,78 @@ TEST(UMenuValueTest, TheMenuInterfaceSwitchesModeWithoutTouchingTheRange)
     CmRef<CmObject> copy = CmRef<CmObject>::adopt(value->clone());
     UMenuValue* other = static_cast<UMenuValue*>(copy.get());
     EXPECT_TRUE(other->isByTag());
-    EXPECT_EQ(3, other->countEntries());
-    EXPECT_STREQ("B", other->getEntryTitle(2));
+    EXPECT_EQ(value->getMenu(), other->getMenu());  // shared
+    EXPECT_STREQ("B", other->getMenu()->getItemAt(2)->getTitle().text());
     EXPECT_TRUE(other->isTypeOf("UIntValue"));
     EXPECT_STREQ("UIntValue", other->getClassRecord()->getClassName());
+}
+
+namespace {
+
+// "A" (1), then a submenu "More" with "C" (5) and "D" (7), then an empty submenu.
+CmRef<UMenu> makeNestedMenu()
+{
+    CmRef<UMenu> menu = CmRef<UMenu>::adopt(new UMenu());
+    menu->addItem("A", 1, nullptr);
+    UMenu* more = new UMenu("More");
+    more->addItem("C", 5, nullptr);
+    more->addItem("D", 7, nullptr);
+    menu->addItemObject(more);
+    menu->addItemObject(new UMenu("Empty"));
+    return menu;
+}
+
+} // namespace
+
+TEST(UMenuValueTest, LeavesOfSubmenusAreChoicesAndSubmenusAreNot)
+{
+    CmRef<UMenu> menu = makeNestedMenu();
+    struct Case
+    {
+        bool byTag;
+        int32 min, max;
+        std::vector<std::pair<int32, std::string>> shown; // value -> text
+        int32 from, afterIncrement;
+    };
+    const Case cases[] = {
+        {false, 0, 2, {{0, "A"}, {1, "C"}, {2, "D"}}, 0, 1},
+        // the empty submenu is passed over: the tags of the leaves alone bound the range
+        {true, 1, 7, {{1, "A"}, {5, "C"}, {7, "D"}, {3, " - "}}, 1, 5},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.byTag ? "tags" : "leaf indexes");
+        CmRef<UMenuValue> value = CmRef<UMenuValue>::adopt(new UMenuValue(menu, c.byTag));
+        EXPECT_EQ(c.min, value->getMin());
+        EXPECT_EQ(c.max, value->getMax());
+        for (const auto& s : c.shown) {
+            value->setValue(s.first);
+            EXPECT_EQ(s.second, shown(value)) << s.first;
+        }
+        value->setValue(c.from);
+        value->increment();
+        EXPECT_EQ(c.afterIncrement, value->getValue());
+    }
+}
+
+TEST(UMenuValueTest, ValuesHoldAndShareTheirMenuWhichShowsNoMnemonics)
+{
+    UMenu* menu = new UMenu();
+    EXPECT_EQ(0u, menu->getFlags() & UMenuItem::kFixedMnemonic);
+    {
+        CmRef<UMenuValue> value = CmRef<UMenuValue>::adopt(new UMenuValue(menu, false));
+        EXPECT_EQ(menu, value->getMenu());
+        EXPECT_EQ(2, menu->getRefCount());
+        EXPECT_NE(0u, menu->getFlags() & UMenuItem::kFixedMnemonic);
+        CmRef<CmObject> copy = CmRef<CmObject>::adopt(value->clone());
+        EXPECT_EQ(menu, static_cast<UMenuValue*>(copy.get())->getMenu());
+        EXPECT_EQ(3, menu->getRefCount());
+    }
+    EXPECT_EQ(1, menu->getRefCount()) << "each copy released its reference once";
+    menu->decRef();
+
+    CmRef<UMenuValue> own = CmRef<UMenuValue>::adopt(new UMenuValue());
+    ASSERT_NE(nullptr, own->getMenu());
+    EXPECT_EQ(0, own->getMenu()->getItemCount());
+    EXPECT_EQ(1, own->getMenu()->getRefCount());
+    EXPECT_NE(0u, own->getMenu()->getFlags() & UMenuItem::kFixedMnemonic);
 }

@@ -1,5 +1,7 @@
 // Option menus as people use them: a press pops up the choices (a person's choice stands in for the
-// native menu), the wheel and the arrow keys step through them, and the styles change what is shown.
+// native menus' tracking), the wheel and the arrow keys step through them, and the styles change what is shown.
+#include "app/menus/UMenu.h"
+#include "app/menus/UNativeMenu.h"
 #include "core/CmRef.h"
 #include "core/FMessage.h"
 #include "ui/controls/UControlLook.h"
@@ -20,6 +22,7 @@
 #include "ui/views/UStringList.h"
 
 #include <gtest/gtest.h>
+#include <windows.h>
 
 #include <functional>
 #include <map>
@@ -31,6 +34,8 @@ using valuetest::RecordingTarget;
 namespace {
 
 // Stands in for the person at the popup: remembers what was offered and picks an index (-1 cancels).
+// Built choices are taken where they are shown; a menu's native popup is read entry by entry, and only
+// an entry a person could choose (enabled, no separator) is picked.
 struct ChoiceScope
 {
     explicit ChoiceScope(int32 pick) : pick(pick)
@@ -40,8 +45,43 @@ struct ChoiceScope
             ++popups;
             return this->pick;
         });
+        previousTrack = UNativeMenu::setTrackResponder([this](HMENU__* handle, const UPoint&) {
+            ++popups;
+            readNative(handle);
+            if (this->pick < 0 || this->pick >= int32(offered.size()) || offered[size_t(this->pick)].separator ||
+                !offered[size_t(this->pick)].enabled)
+                return int32(0);
+            return int32(GetMenuItemID(handle, this->pick));
+        });
     }
-    ~ChoiceScope() { UOptionMenu::setChoicePopup(previous); }
+    ~ChoiceScope()
+    {
+        UOptionMenu::setChoicePopup(previous);
+        UNativeMenu::setTrackResponder(previousTrack);
+    }
+
+    void readNative(HMENU handle)
+    {
+        offered.clear();
+        const int count = GetMenuItemCount(handle);
+        for (int i = 0; i < count; ++i) {
+            MENUITEMINFOA info = {};
+            info.cbSize = sizeof(info);
+            info.fMask = MIIM_FTYPE | MIIM_STATE;
+            GetMenuItemInfoA(handle, UINT(i), TRUE, &info);
+            char text[128] = {};
+            GetMenuStringA(handle, UINT(i), text, sizeof(text), MF_BYPOSITION);
+            UChoiceEntry entry;
+            entry.title = text;
+            entry.separator = (info.fType & MFT_SEPARATOR) != 0;
+            entry.checked = (info.fState & MFS_CHECKED) != 0;
+            entry.enabled = (info.fState & (MFS_DISABLED | MFS_GRAYED)) == 0;
+            entry.columnBreak = (info.fType & MFT_MENUBARBREAK) != 0;
+            offered.push_back(entry);
+        }
+        const UINT preselected = GetMenuDefaultItem(handle, TRUE, 0);
+        defaultPosition = preselected == UINT(-1) ? -1 : int32(preselected);
+    }
 
     std::vector<std::string> titles() const
     {
@@ -61,7 +101,9 @@ struct ChoiceScope
     int32 pick;
     int32 popups = 0;
     UChoiceList offered;
+    int32 defaultPosition = -1;
     UOptionMenu::ChoicePopup previous;
+    UNativeMenu::TrackResponder previousTrack;
 };
 
 class UOptionMenuTest : public uctest::ControllerFixture
@@ -73,10 +115,10 @@ protected:
     }
     static CmRef<UMenuValue> makeMenuValue(bool byTag)
     {
-        auto value = CmRef<UMenuValue>::adopt(new UMenuValue(byTag));
-        value->addEntry("A", 10);
-        value->addSeparator();
-        value->addEntry("B", 30);
+        auto value = CmRef<UMenuValue>::adopt(new UMenuValue(nullptr, byTag));
+        value->getMenu()->addItem("A", 10, nullptr);
+        value->getMenu()->addItem(UMenuValue::kSeparator, 0, nullptr);
+        value->getMenu()->addItem("B", 30, nullptr);
         value->updateRange();
         value->setMode(UValue::kModeRange);
         return value;
@@ -391,13 +433,13 @@ TEST_F(UOptionMenuTest, TheUpdateStyleLetsEachEntrysTargetDecideWhetherItCanBeCh
         SCOPED_TRACE(c.name);
         auto target = CmRef<CanSelectTarget>::adopt(new CanSelectTarget());
         target->answers = {{1, 1}, {2, 0}, {3, UMenuValue::kLeaveEnabledState}, {4, UMenuValue::kLeaveEnabledState}};
-        auto menuValue = CmRef<UMenuValue>::adopt(new UMenuValue(false));
-        menuValue->addEntry("On", 1, target.get());
-        menuValue->addEntry("Off", 2, target.get());
-        menuValue->addEntry("Kept on", 3, target.get());
-        menuValue->addEntry("Kept off", 4, target.get());
-        menuValue->addEntry("Loose", 5);
-        menuValue->setEntryEnabled(3, false);
+        auto menuValue = CmRef<UMenuValue>::adopt(new UMenuValue(nullptr, false));
+        UMenu* entries = menuValue->getMenu();
+        entries->addItem("On", 1, target.get());
+        entries->addItem("Off", 2, target.get());
+        entries->addItem("Kept on", 3, target.get());
+        entries->addItem("Kept off", 4, target.get())->setEnabled(false);
+        entries->addItem("Loose", 5, nullptr);
         menuValue->updateRange();
         menuValue->setValue(4);
         auto menu = makeMenu(menuValue.get(), c.style);
@@ -717,7 +759,7 @@ TEST_F(UOptionMenuListTest, AMenuValueWithItsOwnPopupShowsThatInsteadOfAnyList)
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         auto value = CmRef<OwnPopupValue>::adopt(new OwnPopupValue());
-        value->addEntry("A", 1);
+        value->getMenu()->addItem("A", 1, nullptr);
         value->updateRange();
         auto menu = CmRef<UOptionMenu>::adopt(new UOptionMenu(URect(40, 30, 160, 50), c.style, value.get(), "", 0));
         ChoiceScope nativeMenu(-1);
@@ -804,4 +846,181 @@ TEST_F(OnScreenOptionMenuList, AClickOnARowOfTheListSetsThatChoice)
     EXPECT_LT(rounds, 200) << "the list ended only because the responder gave up";
     EXPECT_EQ(UPopupListWindow::getCurrentPopupList(), nullptr);
     window->close();
+}
+
+//------------------------------------------------------------------------------------------------------------
+// The menu of an option menu
+//------------------------------------------------------------------------------------------------------------
+
+TEST_F(UOptionMenuTest, TheMenuConstructorBuildsAMenuValueOverTheMenu)
+{
+    struct Case
+    {
+        int32 style;
+        bool byTag;
+        uint32 expectBreakFlag;
+    };
+    const Case cases[] = {
+        {0, false, 0},
+        {UOptionMenu::kMenuBreak, true, UOptionMenu::kMenuFlagBreak},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(testing::Message() << "style " << c.style);
+        auto menu = CmRef<UMenu>::adopt(new UMenu("Commands"));
+        menu->addItem("A", 10, nullptr);
+        menu->addItem("B", 30, nullptr);
+        auto control = CmRef<UOptionMenu>::adopt(new UOptionMenu(URect(0, 0, 120, 20), c.style, menu.get(), "", 0, c.byTag));
+        ASSERT_NE(control->getMenuValue(), nullptr);
+        EXPECT_EQ(control->getMenu(), menu.get());
+        EXPECT_EQ(control->getMenuValue()->isByTag(), c.byTag);
+        EXPECT_EQ(control->getMenuValue()->getRefCount(), 1) << "the creation reference was dropped";
+        EXPECT_EQ(menu->getFlags() & UOptionMenu::kMenuFlagBreak, c.expectBreakFlag);
+        EXPECT_EQ(control->getMax(), c.byTag ? 30 : 1);
+    }
+    auto own = CmRef<UOptionMenu>::adopt(new UOptionMenu(URect(0, 0, 120, 20), 0, nullptr, "", 0, false));
+    ASSERT_NE(own->getMenu(), nullptr);
+    EXPECT_EQ(own->getMenu()->getItemCount(), 0);
+
+    auto plain = CmRef<UIntValue>::adopt(new UIntValue(0, 3));
+    EXPECT_EQ(makeMenu(plain.get())->getMenu(), nullptr);
+}
+
+TEST_F(UOptionMenuTest, ACommandMenuShowsItsMenusTitle)
+{
+    auto menu = CmRef<UMenu>::adopt(new UMenu("Actions"));
+    menu->addItem("Cut", 1, nullptr);
+    auto control = CmRef<UOptionMenu>::adopt(
+        new UOptionMenu(URect(0, 0, 120, 20), UOptionMenu::kCommandMenu, menu.get(), "Own title", 0, false));
+    CmCString text;
+    EXPECT_STREQ(control->getDisplayText(text).text(), "Actions");
+    auto plain = CmRef<UIntValue>::adopt(new UIntValue(0, 3));
+    EXPECT_STREQ(makeMenu(plain.get(), UOptionMenu::kCommandMenu, "Own title")->getDisplayText(text).text(),
+                 "Own title");
+}
+
+TEST_F(UOptionMenuTest, SetMenuBindsANewMenuValueWithTheOldTargetAndTag)
+{
+    struct Case
+    {
+        const char* name;
+        bool owned;
+    };
+    const Case cases[] = {{"borrowed target", false}, {"owned target outlives the old value", true}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        bool destroyed = false;
+        // The creation reference: the old value takes it over when it owns the target.
+        RecordingTarget* target = new RecordingTarget(&destroyed);
+        auto control = makeMenu(CmRef<UIntValue>::adopt(new UIntValue(0, 3)).get());
+        control->getValueObject()->setTarget(target, 77, c.owned);
+
+        auto menu = CmRef<UMenu>::adopt(new UMenu());
+        menu->addItem("A", 1, nullptr);
+        menu->addItem("B", 2, nullptr);
+        control->setMenu(menu.get());
+        ASSERT_FALSE(destroyed) << "the old value freed a target the new one still uses";
+        UMenuValue* menuValue = control->getMenuValue();
+        ASSERT_NE(menuValue, nullptr);
+        EXPECT_EQ(control->getMenu(), menu.get());
+        EXPECT_FALSE(menuValue->isByTag());
+        EXPECT_EQ(menuValue->getTarget(), target);
+        EXPECT_EQ(menuValue->getTag(), 77);
+        menuValue->setIntValue(1);
+        EXPECT_EQ(target->valuesSeen.back(), 1);
+        if (!c.owned) {
+            target->decRef();
+            continue;
+        }
+        control = nullptr;
+        EXPECT_TRUE(destroyed) << "the new value releases the target it owns";
+    }
+}
+
+namespace {
+
+// A target that answers every question with yes and notes the messages its items send.
+struct MenuSelectTarget : public valuetest::RecordingTarget
+{
+    MenuSelectTarget() { answer = 1; }
+};
+
+} // namespace
+
+TEST_F(UOptionMenuTest, TheMenuPopsUpWithTheCurrentEntryCheckedAndPreselected)
+{
+    struct Case
+    {
+        const char* name;
+        bool byTag;
+        int32 style;
+        int32 start;
+        int32 pick;
+        int32 expectChecked;
+        int32 expectDefault;
+        int32 expectValue;
+    };
+    const Case cases[] = {
+        {"index mode checks the item at the value", false, 0, 2, 0, 2, -1, 0},
+        {"tag mode preselects the tag", true, 0, 30, 0, 2, 2, 10},
+        {"a command menu checks nothing", true, UOptionMenu::kCommandMenu, 30, 2, -1, -1, 30},
+        {"cancelled", true, 0, 10, -1, 0, 0, 10},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        auto target = CmRef<MenuSelectTarget>::adopt(new MenuSelectTarget());
+        auto menu = CmRef<UMenu>::adopt(new UMenu("Menu"));
+        menu->addItem("A", 10, target.get());
+        menu->addItem(UMenuValue::kSeparator, 0, nullptr);
+        menu->addItem("B", 30, target.get());
+        auto control =
+            CmRef<UOptionMenu>::adopt(new UOptionMenu(URect(0, 0, 120, 20), c.style, menu.get(), "", 0, c.byTag));
+        control->setValue(c.start);
+        ChoiceScope person(c.pick);
+        EXPECT_TRUE(control->onMouseDown(UPoint(2, 2)));
+        ASSERT_EQ(person.popups, 1);
+        EXPECT_EQ(person.titles(), (std::vector<std::string>{"A", "-", "B"}));
+        EXPECT_EQ(person.checkedIndex(), c.expectChecked);
+        EXPECT_EQ(person.defaultPosition, c.expectDefault);
+        EXPECT_EQ(control->getValue(), c.expectValue);
+        for (int32 i = 0; i < menu->getItemCount(); ++i)
+            EXPECT_FALSE(menu->getItemAt(i)->isChecked()) << "the check mark is removed again: " << i;
+        const std::vector<std::string> selected =
+            c.pick >= 0 ? std::vector<std::string>{"MenuSelect"} : std::vector<std::string>{};
+        EXPECT_EQ(target->messages, selected) << "the chosen item's own selection is sent";
+    }
+}
+
+TEST_F(UOptionMenuTest, AChoiceInASubmenuSetsItsLeafIndexOrItsTag)
+{
+    for (bool byTag : {false, true}) {
+        SCOPED_TRACE(byTag ? "tags" : "leaf indexes");
+        auto menu = CmRef<UMenu>::adopt(new UMenu());
+        menu->addItem("A", 1, nullptr);
+        UMenu* more = new UMenu("More");
+        more->addItem("C", 5, nullptr);
+        UMenuItem* d = more->addItem("D", 7, nullptr);
+        menu->addItemObject(more);
+        auto control =
+            CmRef<UOptionMenu>::adopt(new UOptionMenu(URect(0, 0, 120, 20), 0, menu.get(), "", 0, byTag));
+        control->setValue(byTag ? 1 : 0);
+        UNativeMenu::TrackResponder previous =
+            UNativeMenu::setTrackResponder([d](HMENU__*, const UPoint&) { return d->getId(); });
+        control->onMouseDown(UPoint(2, 2));
+        UNativeMenu::setTrackResponder(previous);
+        EXPECT_EQ(control->getValue(), byTag ? 7 : 2);
+        CmCString text;
+        EXPECT_STREQ(control->getDisplayText(text).text(), "D");
+    }
+}
+
+TEST_F(UOptionMenuTest, TheMenuBreakStyleMarksTheMenuItPopsUp)
+{
+    auto value = CmRef<UMenuValue>::adopt(new UMenuValue());
+    value->getMenu()->addItem("A", 1, nullptr);
+    value->updateRange();
+    auto control = makeMenu(value.get(), UOptionMenu::kMenuBreak);
+    EXPECT_EQ(value->getMenu()->getFlags() & UOptionMenu::kMenuFlagBreak, 0u);
+    ChoiceScope person(-1);
+    control->onMouseDown(UPoint(2, 2));
+    EXPECT_EQ(value->getMenu()->getFlags() & UOptionMenu::kMenuFlagBreak, UOptionMenu::kMenuFlagBreak);
 }

@@ -29,10 +29,10 @@ using namespace optiontoggletest;
 TEST_F(UOptionToggleTest, EachClickStepsOnAndWrapsToTheMinimum)
 {
     auto menu = CmRef<UMenuValue>::adopt(new UMenuValue());
-    menu->addEntry("Low", 1);
-    menu->addEntry("Mid", 2);
-    menu->addEntry("High", 3);
-    menu->entriesChanged();
+    menu->getMenu()->addItem("Low", 1, nullptr);
+    menu->getMenu()->addItem("Mid", 2, nullptr);
+    menu->getMenu()->addItem("High", 3, nullptr);
+    menu->updateRange();
     menu->setValue(0);
     auto onOff = CmRef<UValue>::adopt(new UValue());
     auto range = CmRef<UIntValue>::adopt(new UIntValue(-1, 1));
