@@ -13,6 +13,8 @@
 
 class UDrawPort;
 class UIElement;
+class UMenuItem;
+class UPoint;
 class URect;
 class UValue;
 class UView;
@@ -104,6 +106,23 @@ public:
     // A size x size box centred in the rectangle, with a cross when checked.
     virtual void drawCrossBox(UDrawPort& port, const URect& rect, bool checked, const UColor& color, int32 size);
     virtual void drawCheckMark(UDrawPort& port, const URect& rect, const UColor& color);
+
+    // The states of a menu item the program draws.
+    enum MenuItemState : int32 {
+        kMenuItemChecked = 1,
+        kMenuItemDefault = 2,
+        kMenuItemDisabled = 4,
+        kMenuItemGrayed = 8,
+        kMenuItemSelected = 16
+    };
+    // A separator measures (1, 5); other items their title, key text and icon (or check mark space) in
+    // the font "label".
+    virtual void measureMenuItem(UMenuItem* item, UPoint& size);
+    // The item on its back, the check mark or icon, the title left and the key text right.
+    virtual void drawMenuItem(UMenuItem* item, UDrawPort& port, const URect& rect, int32 flags);
+    // The system's frame control of that type and state, rendered into a picture of the rectangle's size
+    // and drawn at its corner with white transparent. Type 2 is the menu, state 1 its check mark.
+    static void drawFrameControlImage(UDrawPort& port, const URect& rect, int32 type, int32 state);
     // All colour keys to their defaults (system colours, three named ones); true.
     virtual bool initColors();
     // All fonts to their defaults and "scrollbarwidth" to the system's scroll arrow width; true.

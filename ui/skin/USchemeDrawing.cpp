@@ -1,12 +1,19 @@
 // The standard parts a scheme draws: field and button bevels, group boxes, tabs, separators, progress
-// bars and marks, each in the scheme's pens, brushes and fonts.
+// bars and marks, and the menu items the program draws, each in the scheme's pens, brushes and fonts.
 #include "ui/skin/UScheme.h"
 
+#include "app/menus/UMenuItem.h"
+#include "core/CmRef.h"
+#include "ui/platform/UBitmap.h"
 #include "ui/platform/UDrawPort.h"
+#include "ui/platform/UKeyCode.h"
 #include "ui/platform/UPoint.h"
 #include "ui/platform/URect.h"
 #include "ui/views/UView.h"
 
+#include <windows.h>
+
+#include <algorithm>
 #include <initializer_list>
 
 namespace {
@@ -28,6 +35,22 @@ void uschemeLine(UDrawPort& port, int32 x1, int32 y1, int32 x2, int32 y2)
 {
     port.moveTo(UPoint(x1, y1));
     port.lineTo(UPoint(x2, y2));
+}
+
+const char* const kUSchemeSeparatorTitle = "~-~";
+// The room of the check mark left of a title.
+const int32 kUSchemeMenuCheckWidth = 14;
+
+bool uschemeIsMenuSeparator(const UMenuItem& item) { return item.getTitle().compare(kUSchemeSeparatorTitle, kCaseDefault) == 0; }
+
+// The key text of a leaf with a key binding; false for a submenu or an item without a key.
+bool uschemeMenuKeyText(UMenuItem& item, CmCString& out)
+{
+    UKeyCode key;
+    if (item.getSubMenu() || !item.getKey(key))
+        return false;
+    key.toString(out, true);
+    return true;
 }
 
 } // namespace
@@ -432,4 +455,114 @@ void UScheme::drawCheckMark(UDrawPort& port, const URect& rect, const UColor& co
     const int32 y0 = rect.top + (rect.getHeight() - 7) / 2;
     for (int32 i = 0; i < 3; ++i)
         uschemePolyline(port, {{x0, y0 + 2 + i}, {x0 + 2, y0 + 4 + i}, {x0 + 7, y0 - 1 + i}});
+}
+
+//------------------------------------------------------------------------------------------------------------
+// Menu items
+//------------------------------------------------------------------------------------------------------------
+
+void UScheme::measureMenuItem(UMenuItem* item, UPoint& size)
+{
+    if (!item)
+        return;
+    if (uschemeIsMenuSeparator(*item)) {
+        size.h = 1;
+        size.v = 5;
+        return;
+    }
+    const UFont& label = getFont(kFontLabel);
+    URect text;
+    UDrawPort::measureStringRect(label, item->getTitle().text() ? item->getTitle().text() : "", text);
+    int32 width = text.getWidth();
+    int32 height = text.getHeight();
+    CmCString keyText;
+    if (uschemeMenuKeyText(*item, keyText))
+        width += UDrawPort::measureStringWidth(label, keyText.text()) + 10;
+    width += 4;
+    height += 4;
+    if (UBitmap* icon = cmCast<UBitmap>(item->getIcon())) {
+        width += icon->getWidth() + 4;
+        height = std::max(height, icon->getHeight() + 4);
+    } else {
+        width += kUSchemeMenuCheckWidth;
+    }
+    size.h = width;
+    size.v = height;
+}
+
+void UScheme::drawMenuItem(UMenuItem* item, UDrawPort& port, const URect& rect, int32 flags)
+{
+    if (!item)
+        return;
+    const bool highlighted = (flags & kMenuItemSelected) && !(flags & kMenuItemDisabled);
+    port.setBrush(getBrush(highlighted ? kColorSelect : kColorMenuBack));
+    port.fillRect(rect);
+    if (uschemeIsMenuSeparator(*item)) {
+        port.setPenColor(UColor::kGray50);
+        const int32 middle = rect.top + rect.getHeight() / 2;
+        uschemeLine(port, rect.left, middle, rect.right, middle);
+        return;
+    }
+    URect text(rect);
+    text.inset(2);
+    UFont font(getFont(kFontLabel));
+    if (highlighted)
+        font.setColor(UColor(UColor::kWhite));
+    else if (flags & kMenuItemGrayed)
+        font.setColor(UColor(UColor::kGray50));
+    if (flags & kMenuItemDefault)
+        font.setStyle(uint16(font.getStyle() | UFont::kBold));
+    port.setFont(font);
+
+    if (UBitmap* icon = cmCast<UBitmap>(item->getIcon())) {
+        const int32 iconWidth = icon->getWidth();
+        if (highlighted) {
+            port.setBrush(getBrush(kColorMenuBack));
+            port.fillRect(URect(rect.left, rect.top, rect.left + iconWidth + 4, rect.bottom + 1));
+            const int32 l = rect.left;
+            const int32 t = rect.top;
+            const int32 r = rect.left + iconWidth + 3;
+            const int32 b = rect.bottom - 1;
+            port.setPen(getPen(kColorFrameTop));
+            uschemePolyline(port, {{l, b}, {l, t}, {r - 1, t}});
+            port.setPen(getPen(kColorFrameBottom));
+            uschemePolyline(port, {{l + 1, b}, {r, b}, {r, t + 1}});
+        }
+        port.drawBitmap(icon, UPoint(text.left, text.top), 4);
+        text.left += std::max(iconWidth, kUSchemeMenuCheckWidth) + 2;
+    } else {
+        if (flags & kMenuItemChecked)
+            drawFrameControlImage(port, URect(rect.left, rect.top + 2, rect.left + kUSchemeMenuCheckWidth, rect.bottom + 2),
+                                  DFC_MENU, DFCS_MENUCHECK);
+        text.left += kUSchemeMenuCheckWidth;
+    }
+    port.drawStringInRect(item->getTitle().text() ? item->getTitle().text() : "", text, 1, 0);
+    CmCString keyText;
+    if (uschemeMenuKeyText(*item, keyText))
+        port.drawStringInRect(keyText.text(), text, 2, 0);
+}
+
+void UScheme::drawFrameControlImage(UDrawPort& port, const URect& rect, int32 type, int32 state)
+{
+    const int32 width = rect.getWidth();
+    const int32 height = rect.getHeight();
+    if (width <= 0 || height <= 0)
+        return;
+    HDC memory = CreateCompatibleDC(nullptr);
+    if (!memory)
+        return;
+    HBITMAP picture = CreateCompatibleBitmap(memory, width, height);
+    if (!picture) {
+        DeleteDC(memory);
+        return;
+    }
+    HGDIOBJ previous = SelectObject(memory, picture);
+    PatBlt(memory, 0, 0, width, height, WHITENESS);
+    RECT area = {0, 0, width, height};
+    DrawFrameControl(memory, &area, UINT(type), UINT(state));
+    SelectObject(memory, previous);
+    DeleteDC(memory);
+    CmRef<UBitmap> image = CmRef<UBitmap>::adopt(new UBitmap(picture));
+    image->setTransparentColor(UColor(UColor::kWhite));
+    port.drawBitmap(image.get(), UPoint(rect.left, rect.top), UBitmap::kTransparentMode);
 }
