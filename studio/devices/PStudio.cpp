@@ -2,6 +2,7 @@
 
 #include "app/commands/GAction.h"
 #include "app/commands/GCommandManager.h"
+#include "core/CmRef.h"
 #include "core/CmString.h"
 #include "core/FDependencies.h"
 #include "core/containers/CmLinkedList.h"
@@ -18,6 +19,7 @@
 #include "studio/devices/PDevice.h"
 #include "studio/devices/PDeviceDetector.h"
 #include "studio/devices/PDeviceTree.h"
+#include "studio/devices/PPanelStrip.h"
 #include "studio/devices/PStudioStoredState.h"
 #include "studio/ports/PPortRegistry.h"
 #include "ui/platform/UBaseView.h"
@@ -25,6 +27,7 @@
 #include "ui/platform/UDocWindow.h"
 #include "ui/platform/UWindow.h"
 #include "ui/skin/UScheme.h"
+#include "ui/views/UView.h"
 
 #include <cstdio>
 #include <cstring>
@@ -65,6 +68,7 @@ PStudio::PStudio()
       categories(new CmLinkedList()),
       panelEntries(new CmLinkedList()),
       panelListeners(new CmLinkedList()),
+      panelStrip(nullptr),
       flags(0)
 {
     storedStates->setOwnership(CmContainer::kOwnsElements);
@@ -82,6 +86,7 @@ PStudio::~PStudio()
     if (GCommandManager* commands = GCommandManager::getInstance())
         commands->removeHandler(this);
     FMessenger::instance()->cancelPosted(static_cast<CmObject*>(this));
+    closePanelStrip();
     removeAllDevices();
     deviceTree->release();
     storedStates->release();
@@ -129,6 +134,7 @@ bool PStudio::close()
         if (FDependencies* manager = FDependencies::instance())
             manager->deliverDeferred();
     }
+    closePanelStrip();
     flags &= ~kOpen;
     return true;
 }
@@ -360,6 +366,28 @@ UWindow* PStudio::toggleDevicePanelByName(const char* name)
     return nullptr;
 }
 
+void PStudio::showPanels()
+{
+    if (panelStrip) {
+        panelStrip->activateWindow();
+        return;
+    }
+    panelStrip = new PPanelStrip();
+    panelStrip->addDependent(this);
+}
+
+void PStudio::closePanelStrip()
+{
+    // The strip goes when it closes and its destruction makes the studio forget it; a strip that is
+    // no longer open is only let go of.
+    if (PPanelStrip* strip = panelStrip) {
+        CmRef<PPanelStrip> held(strip);
+        strip->removeDependent(this);
+        panelStrip = nullptr;
+        strip->close();
+    }
+}
+
 void PStudio::addPanelListener(CmObject* listener)
 {
     if (listener && !panelListeners->containsIdentical(listener))
@@ -518,14 +546,16 @@ int32 PStudio::handleMessage(FMessage& message)
         }
         return 0;
     }
-    // The "Devices" commands toggle the device panel of their name; "Setup" is not the studio's, and
-    // "Show Panels" waits for the panel strip.
+    // The "Devices" commands show the panel strip or toggle the device panel of their name; "Setup" is
+    // not the studio's.
     if (message.isNamed("Interpret")) {
         GAction* action = cmCast<GAction>(message.getObject("Action"));
-        if (!action || !(action->getCategory() == "Devices") || action->getName() == "Setup" ||
-            action->getName() == "Show Panels")
+        if (!action || !(action->getCategory() == "Devices") || action->getName() == "Setup")
             return 0;
-        toggleDevicePanelByName(action->getName().text());
+        if (action->getName() == "Show Panels")
+            showPanels();
+        else
+            toggleDevicePanelByName(action->getName().text());
         return 1;
     }
     if (message.isNamed("DetectDevices")) {
@@ -542,6 +572,11 @@ int32 PStudio::handleMessage(FMessage& message)
 
 void PStudio::update(CmObject* subject, int32 code)
 {
+    if (panelStrip && subject == static_cast<CmObject*>(panelStrip) && code == UView::kChangeDestroyed) {
+        subject->removeDependent(this);
+        panelStrip = nullptr;
+        return;
+    }
     if (!isOpen())
         return;
     if (subject == PPortRegistry::instance() && code == 100)

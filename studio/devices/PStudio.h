@@ -13,6 +13,7 @@ class CmObject;
 class PDevice;
 class PDeviceNode;
 class PDeviceTree;
+class PPanelStrip;
 class PStudioStoredState;
 class UWindow;
 
@@ -24,7 +25,7 @@ public:
 
     // Becomes the current studio.
     PStudio();
-    // Releases every device, then the tree; no longer the current studio.
+    // Closes the panel strip; releases every device, then the tree; no longer the current studio.
     ~PStudio();
 
     // The most recently made studio that still exists, or null.
@@ -32,10 +33,11 @@ public:
 
     // Either studio identifier gives the studio's interface (not counted).
     tresult CM_COMCALL queryInterface(const FUIDBytes iid, void** obj) override;
-    // "MenuSelect" with a tag 0x12000 + n toggles panel n; "DetectDevices" runs device detection;
-    // "Quitting" goes to every device; 1 for these, else 0.
+    // "MenuSelect" with a tag 0x12000 + n toggles panel n; the "Devices" command "Show Panels" shows the
+    // panel strip, any other but "Setup" toggles the panel of its name; "DetectDevices" runs device
+    // detection; "Quitting" goes to every device; 1 for these, else 0.
     int32 handleMessage(FMessage& message) override;
-    // While open: a port registry change (100) posts "DetectDevices" to the studio; every device hears
+    // The panel strip going (2) is forgotten. While open: a port registry change (100) posts "DetectDevices" to the studio; every device hears
     // the update.
     void update(CmObject* subject, int32 code) override;
 
@@ -49,7 +51,7 @@ public:
     // open.
     bool open();
     // Stops following the port registry; closes the devices from the last to the first, skipping the
-    // failed ones; nothing when closed.
+    // failed ones, then the panel strip; nothing when closed.
     bool close();
     bool isOpen() const { return (flags & kOpen) != 0; }
 
@@ -89,6 +91,10 @@ public:
     PStudioStoredState* getStoredState(int32 index) const;
 
     //--- Device panels
+    // Makes the panel strip when there is none and watches it; otherwise activates it.
+    void showPanels();
+    // The open panel strip, or null.
+    PPanelStrip* getPanelStrip() const { return panelStrip; }
     // A panel entry (the name is also its identifier); false for an empty name or no function.
     bool addDevicePanel(const char* name, PStudioPanelCreator create, void* argument);
     // The number of panel entries.
@@ -126,6 +132,8 @@ public:
 
 private:
     PStudio(const PStudio&) = delete;
+    // The panel strip closed (it goes with its window) and forgotten.
+    void closePanelStrip();
     PDevice* addCreated(CmObject* made, int32 index, bool keep);
     // The first stored state that accepts the device, applied and dropped.
     void restoreStoredState(PDevice* device);
@@ -158,5 +166,6 @@ private:
     CmLinkedList* categories;     // owns its texts
     CmLinkedList* panelEntries;   // holds a reference of its own
     CmLinkedList* panelListeners; // refers only
+    PPanelStrip* panelStrip;      // not held: the strip holds itself while open
     uint32 flags;
 };

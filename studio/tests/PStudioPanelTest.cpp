@@ -321,7 +321,7 @@ TEST_F(StudioPanelTest, DevicesCommandsTogglePanelsByName)
     const Case cases[] = {
         {"Interpret", "Edit", "Mixer Panel", 0, 0},       // another category
         {"Interpret", "Devices", "Setup", 0, 0},          // not the studio's
-        {"Interpret", "Devices", "Show Panels", 0, 0},    // the panel strip's
+        {"Interpret", "Devices", "Show Panels", 1, 0},    // shows the panel strip
         {"CanInterpret", "Devices", "Mixer Panel", 0, 0}, // the studio does not answer availability
         {"Interpret", "Devices", "Unknown Panel", 1, 0},  // taken, no such panel
         {"Interpret", "Devices", "Mixer Panel", 1, 1},    // opens the mixer
@@ -336,6 +336,7 @@ TEST_F(StudioPanelTest, DevicesCommandsTogglePanelsByName)
     }
     FMessage noAction("Interpret");
     EXPECT_EQ(0, studio->handleMessage(noAction));
+    EXPECT_NE(nullptr, studio->getPanelStrip()) << "\"Show Panels\" made the strip";
     ASSERT_EQ(1u, listener.windows.size());
     keep(cmCast<UWindow>(listener.windows[0]));
 }
