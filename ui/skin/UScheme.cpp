@@ -2,6 +2,7 @@
 
 #include "core/CmLanguage.h"
 #include "ui/platform/UCursor.h"
+#include "ui/skin/UColorTheme.h"
 #include "ui/skin/UIElement.h"
 #include "ui/skin/UIResourceElements.h"
 #include "ui/skin/UIStructureElements.h"
@@ -257,6 +258,28 @@ bool UScheme::reset()
     namedColors.removeAll();
     initColors();
     initFonts();
+    return true;
+}
+
+bool UScheme::applyColorTheme(UColorTheme* theme)
+{
+    skinDefined = true;
+    if (!theme)
+        return true;
+    static const char kPrefix[] = "scheme.";
+    const int32 prefixLength = int32(sizeof kPrefix - 1);
+    for (int32 i = 0; i < theme->countItems(); ++i) {
+        UColorThemeItem* item = theme->getItem(i);
+        const CmCString& id = item->getID();
+        if (std::strncmp(id.text(), kPrefix, size_t(prefixLength)) != 0)
+            continue;
+        const int32 key = colorIndexOf(id.text() + prefixLength);
+        if (key < 0)
+            continue;
+        UColor color;
+        item->getColor(color);
+        setColor(key, color);
+    }
     return true;
 }
 

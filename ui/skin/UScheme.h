@@ -11,6 +11,7 @@
 #include "ui/platform/UFont.h"
 #include "ui/platform/UPen.h"
 
+class UColorTheme;
 class UDrawPort;
 class UIElement;
 class UMenuItem;
@@ -146,6 +147,9 @@ public:
     // face from the font table or a portable family), "cursor" (a cursor name whose element holds a
     // cursor); marks the scheme as skin-defined; true.
     virtual bool applyElement(UIElement* schemeElement);
+    // Marks the scheme as skin-defined; each theme item whose id is "scheme." and a colour key, in item
+    // order, gives that key its colour in pen and brush. Other items are left to bitmaps and views. True.
+    bool applyColorTheme(UColorTheme* theme);
     // The 39 colours, 16 metrics or 14 fonts as "color", "size" or "font" children of a scheme element
     // in key order; replace first removes the element's children of that tag. Named colours are not
     // exported.

@@ -1,0 +1,227 @@
+#include "ui/skin/UColorThemeManager.h"
+
+#include "persistence/attributes/FAttributes.h"
+#include "persistence/settings/FDefaultPool.h"
+#include "platform/startup/FInitializer.h"
+#include "ui/platform/UDesktop.h"
+#include "ui/platform/UWaitCursor.h"
+#include "ui/platform/UWindow.h"
+#include "ui/skin/UColorTheme.h"
+#include "ui/skin/UScheme.h"
+
+#include <vector>
+
+namespace {
+
+const char* const kEditorClass = "UColorThemePanel";
+
+UColorThemeManager*& themeManager()
+{
+    static UColorThemeManager* manager = nullptr;
+    return manager;
+}
+
+// Ends the process-wide manager when the program exits.
+struct ThemeManagerEnd
+{
+    ~ThemeManagerEnd() { UColorThemeManager::releaseInstance(); }
+} themeManagerEnd;
+
+bool createThemeManager()
+{
+    UColorThemeManager::createInstance();
+    return true;
+}
+
+bool registerThemeSaver()
+{
+    FDefaultPool::addAutoSaver(&UColorThemeManager::saveCurrentTheme);
+    return true;
+}
+
+FInitializer themeManagerHook(&createThemeManager, "UColorThemeManager");
+FInitializer themeSaverHook(&registerThemeSaver, "UColorThemeAutoSaver", "UColorThemeManager");
+
+} // namespace
+
+//------------------------------------------------------------------------------------------------------------
+// UColorThemeListenerEntry
+//------------------------------------------------------------------------------------------------------------
+
+bool UColorThemeListenerEntry::isEqual(const CmObject* other) const
+{
+    return other && other->isTypeOf("UColorThemeListenerEntry") &&
+           static_cast<const UColorThemeListenerEntry*>(other)->listener == listener;
+}
+
+int32 UColorThemeListenerEntry::compare(const CmObject* other) const
+{
+    if (!other || !other->isTypeOf("UColorThemeListenerEntry"))
+        return CmObject::compare(other);
+    return int32(priority) - int32(static_cast<const UColorThemeListenerEntry*>(other)->priority);
+}
+
+//------------------------------------------------------------------------------------------------------------
+// UColorThemeManager
+//------------------------------------------------------------------------------------------------------------
+
+UColorThemeManager::UColorThemeManager() : currentTheme(nullptr)
+{
+    themes.setOwnership(1);
+    listeners.setOwnership(1);
+}
+
+UColorThemeManager::UColorThemeManager(const UColorThemeManager& other) : CmObject(other), currentTheme(nullptr)
+{
+    themes.setOwnership(1);
+    listeners.setOwnership(1);
+    CmLinkedListIterator it(&other.themes);
+    while (!it.done()) {
+        auto theme = static_cast<UColorTheme*>(it.next());
+        auto copy = new UColorTheme(*theme);
+        themes.append(copy);
+        if (theme == other.currentTheme)
+            currentTheme = copy;
+    }
+}
+
+UColorThemeManager::~UColorThemeManager()
+{
+    currentTheme = nullptr;
+    listeners.removeAll();
+    themes.removeAll();
+}
+
+UColorThemeManager* UColorThemeManager::getInstance() { return themeManager(); }
+
+UColorThemeManager* UColorThemeManager::createInstance()
+{
+    if (!themeManager())
+        themeManager() = new UColorThemeManager();
+    return themeManager();
+}
+
+void UColorThemeManager::releaseInstance()
+{
+    UColorThemeManager* manager = themeManager();
+    themeManager() = nullptr;
+    if (manager)
+        manager->decRef();
+}
+
+void UColorThemeManager::saveCurrentTheme()
+{
+    if (UColorThemeManager* manager = getInstance())
+        manager->getCurrentTheme()->saveState();
+}
+
+UColorTheme* UColorThemeManager::findTheme(const char* name, bool create)
+{
+    const char* wanted = name ? name : "";
+    CmLinkedListIterator it(&themes);
+    while (!it.done()) {
+        auto theme = static_cast<UColorTheme*>(it.next());
+        if (theme->getName().compare(wanted, kCaseDefault) == 0)
+            return theme;
+    }
+    if (!create)
+        return nullptr;
+    auto theme = new UColorTheme(wanted);
+    themes.append(theme);
+    return theme;
+}
+
+UColorTheme* UColorThemeManager::getCurrentTheme()
+{
+    if (!currentTheme)
+        currentTheme = findTheme(UColorTheme::kDefaultName, true);
+    return currentTheme;
+}
+
+void UColorThemeManager::selectTheme(const char* name)
+{
+    if (currentTheme)
+        currentTheme->saveState();
+    if (UDesktop* desktop = UDesktop::getInstance())
+        if (UWindow* editor = desktop->findWindowForModel(kEditorClass, nullptr))
+            editor->close();
+    if (!name || !*name)
+        name = UColorTheme::kDefaultName;
+    currentTheme = findTheme(name, true);
+    currentTheme->loadState();
+}
+
+void UColorThemeManager::applyTheme(UColorTheme* theme, UColorThemeItem* item)
+{
+    if (!theme)
+        theme = getCurrentTheme();
+    UWaitCursor wait;
+    if (UScheme* scheme = UScheme::getDefault())
+        scheme->applyColorTheme(theme);
+    // A listener may remove itself or another while it is told: each is told only while still listed.
+    std::vector<UColorThemeListener*> told;
+    CmLinkedListIterator it(&listeners);
+    while (!it.done())
+        told.push_back(static_cast<UColorThemeListenerEntry*>(it.next())->getListener());
+    for (UColorThemeListener* listener : told)
+        if (isListening(listener))
+            listener->themeChanged(theme, item);
+}
+
+void UColorThemeManager::addListener(UColorThemeListener* listener, int16 priority)
+{
+    if (!listener)
+        return;
+    auto entry = new UColorThemeListenerEntry(listener, priority);
+    // After every entry of lower or equal priority, so that equal priorities keep their order.
+    CmLinkedListIterator it(&listeners);
+    while (!it.done()) {
+        CmObject* next = it.next();
+        if (entry->compare(next) < 0) {
+            listeners.insertBefore(next, entry);
+            return;
+        }
+    }
+    listeners.append(entry);
+}
+
+bool UColorThemeManager::isListening(UColorThemeListener* listener) const
+{
+    CmLinkedListIterator it(&listeners);
+    while (!it.done())
+        if (static_cast<UColorThemeListenerEntry*>(it.next())->getListener() == listener)
+            return true;
+    return false;
+}
+
+void UColorThemeManager::removeListener(UColorThemeListener* listener)
+{
+    CmLinkedListIterator it(&listeners);
+    while (!it.done()) {
+        auto entry = static_cast<UColorThemeListenerEntry*>(it.next());
+        if (entry->getListener() == listener) {
+            listeners.removeObject(entry);
+            return;
+        }
+    }
+}
+
+FAttributes* UColorThemeManager::makePresetData(CmObject* object)
+{
+    if (!object || !object->isTypeOf("UColorTheme"))
+        return nullptr;
+    auto data = new FAttributes();
+    object->storeAttributes(*data);
+    return data;
+}
+
+bool UColorThemeManager::applyPresetData(CmObject* object, FAttributes* data)
+{
+    if (!object || !data || !object->isTypeOf("UColorTheme") || !data->isTypeOf("FAttributes"))
+        return true;
+    auto theme = static_cast<UColorTheme*>(object);
+    theme->restoreAttributes(*data);
+    if (theme == currentTheme)
+        applyTheme(theme, nullptr);
+    return true;
+}
