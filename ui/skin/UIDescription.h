@@ -83,9 +83,8 @@ public:
 
     // The bitmap of the named bitmap element (any kind); null for a null or empty name or no element.
     UBitmap* getBitmap(const char* name, bool useMask);
-    // By the element's kind: a section's rectangle, a film strip, a nine-slice bitmap, else the plain
-    // bitmap file. useMask matters only for sections. Theme bitmaps answer only a bitmap set on their
-    // element.
+    // By the element's kind: a section's rectangle, a film strip, a nine-slice bitmap, a theme bitmap,
+    // else the plain bitmap file. useMask matters only for sections.
     UBitmap* getElementBitmap(UIElement* element, bool useMask);
     // The bitmap of the header's "Preview-Bitmap" element; null without header or element.
     UBitmap* getPreviewBitmap();
@@ -102,6 +101,10 @@ public:
     // The film strip or nine-slice bitmap of such an element over the element's file, else over the
     // bitmap its path names (cached); an element that reaches itself through the names gives none.
     UBitmap* getDerivedBitmap(UIElement* element);
+    // The theme bitmap of a "themebitmap" element, tinted by the current colour theme's item of the
+    // element's group (cached): over the element's file read as a 32-bit bitmap, else over the bitmap its
+    // path names when that is a device-independent bitmap; none otherwise.
+    UBitmap* getThemeBitmap(UIElement* element);
     // The collection of the named "collection" element, made on first use from the bitmaps of its bitmap
     // children (cached); null without element or when no child gives a bitmap.
     UBitmapCollection* getCollection(const char* name);

@@ -4,6 +4,7 @@
 
 #include "persistence/attributes/FAttrXmlArchive.h"
 #include "persistence/attributes/FAttributes.h"
+#include "core/CmRef.h"
 #include "persistence/streams/FStream.h"
 #include "platform/files/FFileSystem.h"
 #include "ui/platform/UBitmapCollection.h"
@@ -20,6 +21,7 @@
 #include "ui/platform/URegion.h"
 #include "ui/views/UViewAnimation.h"
 #include "ui/views/UViewAnimationBitmaps.h"
+#include "ui/skin/UColorThemeBitmap.h"
 #include "ui/skin/UIAttributeValues.h"
 #include "ui/skin/UIResourceElements.h"
 #include "ui/skin/UISkinElement.h"
@@ -135,8 +137,7 @@ UBitmap* UIDescription::getElementBitmap(UIElement* element, bool useMask)
     case UIDBitmapElement::kType:
         return getDerivedBitmap(element);
     case UIThemeBitmapElement::kType:
-        // Theme bitmaps are the colour themes' to make; only one set on the element is answered.
-        return static_cast<UBitmap*>(static_cast<UIBitmapElement*>(element)->getBitmap());
+        return getThemeBitmap(element);
     default:
         return loadBitmapFile(element, true);
     }
@@ -234,6 +235,22 @@ UBitmap* UIDescription::getDerivedBitmap(UIElement* element)
     }
     source->decRef();
     bitmapElement->setBitmap(made); // the element holds the only reference
+    made->decRef();
+    return made;
+}
+
+UBitmap* UIDescription::getThemeBitmap(UIElement* element)
+{
+    if (!element || element->getType() != UIThemeBitmapElement::kType)
+        return nullptr;
+    auto themeElement = static_cast<UIThemeBitmapElement*>(element);
+    if (themeElement->getBitmap())
+        return static_cast<UBitmap*>(themeElement->getBitmap());
+    auto source = CmRef<UBitmap>::adopt(takeSourceBitmap(element));
+    if (!source || !source->isTypeOf("UDIBitmap"))
+        return nullptr;
+    UBitmap* made = new UColorThemeBitmap(static_cast<UDIBitmap*>(source.get()), themeElement->getGroup().text());
+    themeElement->setBitmap(made); // the element holds the only reference
     made->decRef();
     return made;
 }
