@@ -14,6 +14,7 @@
 #include "ui/platform/UPen.h"
 #include "ui/platform/UPoint.h"
 #include "ui/skin/UIAttributeValues.h"
+#include "ui/skin/UIViewElements.h"
 #include "ui/skin/UScheme.h"
 #include "ui/views/UFrame.h"
 
@@ -226,6 +227,22 @@ UColorCell* UColorCell::createForSkin(const char* name, const char* styleText, c
         cellValue = static_cast<UValue*>(object);
     }
     return new UColorCell(frame, cellValue.get(), parseStyle(styleText), radius);
+}
+
+UView* UColorCell::createFromElement(UIElement* element, UHandler* controller)
+{
+    if (!element || !element->isType(UIViewElement::kType))
+        return nullptr;
+    URect frame;
+    static_cast<UIViewElement*>(element)->getRect(frame);
+    const char* style = "";
+    int32 radius = 0;
+    if (element->isType(UIControlElement::kType)) {
+        UIControlElement* control = static_cast<UIControlElement*>(element);
+        style = control->getAttribute("style");
+        control->getIntAttribute("radius", radius);
+    }
+    return createForSkin(element->getName().text(), style, frame, radius, controller);
 }
 
 //------------------------------------------------------------------------------------------------------------

@@ -10,6 +10,7 @@ class UColor;
 class UColorValue;
 class UDrawPort;
 class UHandler;
+class UIElement;
 
 class UColorCell : public UControl
 {
@@ -61,6 +62,9 @@ public:
     // there is none. The style words give the flags.
     static UColorCell* createForSkin(const char* name, const char* styleText, const URect& frame, int32 radius,
                                      UHandler* controller);
+    // The "colorcell" control element's cell: createForSkin with the element's name, "style", frame and
+    // "radius" (0 when absent).
+    static UView* createFromElement(UIElement* element, UHandler* controller);
     // The flags of the style words ("offscreen", "selection", "border", "outline", "click", "dblclick",
     // "clickthrough") that stand in the text.
     static int32 parseStyle(const char* styleText);

@@ -2,14 +2,19 @@
 
 #include "core/CmCString.h"
 #include "ui/controls/UControlLook.h"
+#include "ui/controls/UHandler.h"
 #include "ui/controls/UTextDisplay.h"
 #include "ui/controls/UTextEdit.h"
 #include "ui/controls/UUpDownBox.h"
 #include "ui/controls/UValue.h"
 #include "ui/platform/UWindow.h"
+#include "ui/platform/UFont.h"
+#include "ui/skin/UIControlElements.h"
 #include "ui/skin/UScheme.h"
 #include "ui/views/UMatrixPopupClient.h"
 #include "ui/views/UStringList.h"
+
+#include <cstring>
 
 namespace {
 
@@ -201,4 +206,39 @@ void UComboBox::update(CmObject* subject, int32 changeCode)
     }
     if (changeCode == 2)
         UControl::update(subject, changeCode);
+}
+
+UView* UComboBox::createFromElement(UIElement* element, UHandler* controller)
+{
+    if (!element || !element->isType(UIViewElement::kType))
+        return nullptr;
+    UIViewElement* viewElement = static_cast<UIViewElement*>(element);
+    UIControlElement* control = element->isType(UIControlElement::kType) ? static_cast<UIControlElement*>(element) : nullptr;
+    auto named = [controller](const char* name) -> UValue* {
+        CmObject* object = controller && name && *name ? controller->getObjectByName(name) : nullptr;
+        return object && object->isTypeOf("UValue") ? static_cast<UValue*>(object) : nullptr;
+    };
+    URect frame;
+    viewElement->getRect(frame);
+    UScheme* scheme = UScheme::getCurrent() ? UScheme::getCurrent() : &UScheme::getStandard();
+    if (frame.getWidth() == 0)
+        frame.right = frame.left + scheme->getMetric(4); // "datafieldwidth"
+    if (frame.getHeight() == 0)
+        frame.bottom = frame.top + scheme->getMetric(3); // "datafieldheight"
+    int32 style = 0;
+    int32 just = 0;
+    const char* menu = nullptr;
+    if (control) {
+        control->getStyle(style);
+        menu = control->getAttribute("menu");
+    }
+    UComboBox* combo = new UComboBox(frame, style, named(element->getName().text()), named(menu), nullptr, 0);
+    if (control && control->getJustification(just))
+        combo->setTextAlignment(int8(just));
+    UFont font;
+    if (element->getFont(font))
+        combo->setFont(font);
+    if (control && std::strstr(control->getAttribute("style"), "noTargetUpdateOnSelect"))
+        combo->setUpdateTargetOnSelect(false);
+    return combo;
 }

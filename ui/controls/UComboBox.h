@@ -11,6 +11,9 @@
 class UFont;
 class UStringList;
 
+class UHandler;
+class UIElement;
+
 class UComboBox : public UControl
 {
     CM_CLASS_UNREGISTERED (UComboBox, UControl)
@@ -46,6 +49,12 @@ public:
     // Without the flag a choice changes the shown text without telling the value's target.
     void setUpdateTargetOnSelect(bool on);
     bool updatesTargetOnSelect() const { return (comboFlags & kUpdateTargetOnSelect) != 0; }
+
+    // The skin's combo box of a "combobox" control element: the controller's value of the element's name,
+    // the choice value named by "menu", the style words, "just" and the element's frame (an empty width
+    // or height from the scheme's data field metrics) and font; "noTargetUpdateOnSelect" in the style
+    // keeps a choice from telling the value's target. Any element gives a combo box.
+    static UView* createFromElement(UIElement* element, UHandler* controller);
 
     // Offers the choices; the index of the chosen one, or -1.
     int32 dropDown();

@@ -4,8 +4,10 @@
 #include "core/CmRef.h"
 #include "ui/controls/UIntValue.h"
 #include "ui/controls/URadioButton.h"
+#include "ui/controls/USwitch.h"
 #include "ui/controls/UStringListValue.h"
 #include "ui/controls/UValue.h"
+#include "ui/platform/UBitmap.h"
 #include "ui/platform/URect.h"
 #include "ui/platform/UWindow.h"
 
@@ -157,8 +159,8 @@ UValue* givenOrMade(UValue* given, CmRef<UValue>& made, bool stringList)
 
 } // namespace
 
-URadioGroupControl::URadioGroupControl(const URect& frame, int16 styleWord, UValue* given)
-    : UControl(frame, nullptr, nullptr), style(int32(styleWord))
+URadioGroupControl::URadioGroupControl(const URect& frame, int16 styleWord, UValue* given, UBitmapCollection* collection)
+    : UControl(frame, nullptr, nullptr), style(int32(styleWord)), bitmaps(collection)
 {
     CmRef<UValue> made;
     setValueObject(givenOrMade(given, made, true));
@@ -174,7 +176,10 @@ URadioGroupControl::URadioGroupControl(UValue* given) : UControl(URect(), nullpt
     UView::setEnabled(value->isEnabled());
 }
 
-URadioGroupControl::URadioGroupControl(const URadioGroupControl& other) : UControl(other), style(other.style) {}
+URadioGroupControl::URadioGroupControl(const URadioGroupControl& other)
+    : UControl(other), style(other.style), bitmaps(other.bitmaps)
+{
+}
 
 URadioGroupControl::~URadioGroupControl()
 {
@@ -223,7 +228,16 @@ void URadioGroupControl::buildButtons()
             cell.offset(i * step, 0);
         else
             cell.offset(0, i * step);
-        URadioButton* button = new URadioButton(cell, nullptr, text.text());
+        UControl* button;
+        if (bitmaps) {
+            UBitmap* picture = bitmaps->getAt(i);
+            URect box(cell.left, cell.top, cell.left, cell.top);
+            if (picture)
+                box.set(cell.left, cell.top, cell.left + picture->getWidth(), cell.top + picture->getHeight());
+            button = new USwitch(box, nullptr, picture, USwitchBase::kToggle);
+        } else {
+            button = new URadioButton(cell, nullptr, text.text());
+        }
         button->getValueObject()->addDependent(this);
         addView(button);
     }

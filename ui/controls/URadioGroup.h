@@ -5,7 +5,9 @@
 // URadioValueGroup keeps named values and an index value without any view.
 #pragma once
 
+#include "core/CmRef.h"
 #include "ui/controls/UControl.h"
+#include "ui/platform/UBitmapCollection.h"
 #include "ui/controls/UHandler.h"
 
 #include <vector>
@@ -47,9 +49,11 @@ public:
     // Buttons laid out left to right instead of top to bottom.
     enum : int32 { kHorizontal = 0x200 };
 
-    // One radio button per choice of the value, titled with the value's text for it; no button for a
-    // value whose maximum lies below its minimum. Without a value an empty string list of its own.
-    URadioGroupControl(const URect& frame, int16 style, UValue* value);
+    // One radio button per choice of the value, titled with the value's text for it, or with a
+    // collection one toggle switch per choice drawn from the collection's bitmap at its index; no button
+    // for a value whose maximum lies below its minimum. Without a value an empty string list of its own.
+    // The collection is held with a reference.
+    URadioGroupControl(const URect& frame, int16 style, UValue* value, UBitmapCollection* bitmaps = nullptr);
     // No buttons; the value or a new one of 0..1.
     explicit URadioGroupControl(UValue* value);
     URadioGroupControl(const URadioGroupControl& other);
@@ -68,11 +72,13 @@ public:
     // The control child at the position among the control children; null beyond.
     UControl* getControlAt(int32 index) const;
     int32 getStyle() const { return style; }
+    UBitmapCollection* getBitmaps() const { return bitmaps.get(); }
 
 private:
     void buildButtons();
 
     int32 style;
+    CmRef<UBitmapCollection> bitmaps;
 };
 
 class URadioValueGroup : public CmObject, public UHandler

@@ -1,5 +1,6 @@
 #include "ui/skin/UIAttributeValues.h"
 
+#include "persistence/streams/FStream.h"
 #include "persistence/xml/FXmlAttributeList.h"
 #include "ui/platform/UColor.h"
 
@@ -269,6 +270,21 @@ void appendValue(FXmlAttributeList& list, const char* name, const char* text, ch
         value.append(&separator, 1);
     value.append(text ? text : "");
     list.setValue(name, value.text());
+}
+
+bool readColor(FStream& stream, UColor& color)
+{
+    uint16 red = 0, green = 0, blue = 0;
+    if (!stream.readUInt16(&red) || !stream.readUInt16(&green) || !stream.readUInt16(&blue))
+        return false;
+    color.setRGB16(red, green, blue);
+    return true;
+}
+
+bool writeColor(FStream& stream, const UColor& color)
+{
+    return stream.writeUInt16(color.getRed()) && stream.writeUInt16(color.getGreen()) &&
+           stream.writeUInt16(color.getBlue());
 }
 
 } // namespace uivalues

@@ -5,6 +5,7 @@
 
 #include "core/CmCString.h"
 
+class FStream;
 class FXmlAttributeList;
 class UColor;
 
@@ -67,6 +68,10 @@ void setQuad(FXmlAttributeList& list, const char* name, int32 a, int32 b, int32 
 void setColor(FXmlAttributeList& list, const char* name, const UColor& color);
 // The current value, the separator when both parts are not empty, then the text.
 void appendValue(FXmlAttributeList& list, const char* name, const char* text, char separator);
+
+// The compiled form of a colour: its three 16-bit components.
+bool readColor(FStream& stream, UColor& color);
+bool writeColor(FStream& stream, const UColor& color);
 
 // The word tables of the element model.
 extern const UIWordRow kJustWords[];

@@ -6,6 +6,7 @@
 #include "platform/files/FFileSystem.h"
 #include "ui/platform/UColor.h"
 #include "ui/skin/UIAttributeValues.h"
+#include "ui/skin/UIControlElements.h"
 #include "ui/skin/UIResourceElements.h"
 #include "ui/skin/UISkinElement.h"
 #include "ui/skin/UIStructureElements.h"

@@ -23,21 +23,6 @@ const char* uiTranslatedText(const char* text)
     return (UIDescriptionOptions & kUITranslateTitles) ? CmTranslation::translate(text) : text;
 }
 
-bool uiWriteColor(FStream& stream, const UColor& color)
-{
-    return stream.writeUInt16(color.getRed()) && stream.writeUInt16(color.getGreen()) &&
-           stream.writeUInt16(color.getBlue());
-}
-
-bool uiReadColor(FStream& stream, UColor& color)
-{
-    uint16 red = 0, green = 0, blue = 0;
-    if (!stream.readUInt16(&red) || !stream.readUInt16(&green) || !stream.readUInt16(&blue))
-        return false;
-    color.setRGB16(red, green, blue);
-    return true;
-}
-
 // Calls found for each trimmed piece of a comma-separated face list until it answers true.
 template <class Found> bool uiEachFace(const CmCString& faces, Found found)
 {
@@ -111,11 +96,11 @@ void UIColorElement::writeAttributes(FXmlAttributeList& attributes) const
     uivalues::setColor(attributes, "value", *color);
 }
 
-bool UIColorElement::readBinary(FStream& stream) { return UIElement::readBinary(stream) && uiReadColor(stream, *color); }
+bool UIColorElement::readBinary(FStream& stream) { return UIElement::readBinary(stream) && uivalues::readColor(stream, *color); }
 
 bool UIColorElement::writeBinary(FStream& stream) const
 {
-    return UIElement::writeBinary(stream) && uiWriteColor(stream, *color);
+    return UIElement::writeBinary(stream) && uivalues::writeColor(stream, *color);
 }
 
 void UISizeElement::readAttributes(const FXmlAttributeList& attributes)
@@ -328,13 +313,13 @@ bool UIFontElement::readBinary(FStream& stream)
         !stream.readInt16(&style) || !stream.readInt16(&mode16))
         return false;
     mode = mode16;
-    return uiReadColor(stream, *color);
+    return uivalues::readColor(stream, *color);
 }
 
 bool UIFontElement::writeBinary(FStream& stream) const
 {
     return UIElement::writeBinary(stream) && face.writeTo(stream) && stream.writeInt32(size) &&
-           stream.writeInt16(style) && stream.writeInt16(int16(mode)) && uiWriteColor(stream, *color);
+           stream.writeInt16(style) && stream.writeInt16(int16(mode)) && uivalues::writeColor(stream, *color);
 }
 
 bool UIFontElement::isValid() const { return !face.isEmpty() || !name.isEmpty(); }

@@ -4,6 +4,7 @@
 #include "persistence/streams/FStream.h"
 #include "persistence/xml/FXmlAttributeList.h"
 #include "ui/skin/UIAttributeValues.h"
+#include "ui/skin/UIControlElements.h"
 #include "ui/skin/UIDescriptionOptions.h"
 #include "ui/skin/UISkinElement.h"
 #include "ui/skin/UIStructureElements.h"
@@ -394,6 +395,65 @@ void UIControlElement::readAttributes(const FXmlAttributeList& source)
 }
 
 bool UIControlElement::isValid() const { return attributes && attributes->getValue("class") != nullptr; }
+
+const char* UIControlElement::getAttribute(const char* name) const
+{
+    const char* text = attributes ? attributes->getValue(name) : nullptr;
+    return text ? text : "";
+}
+
+bool UIControlElement::getAttributeText(const char* name, CmCString& out) const
+{
+    out = getAttribute(name);
+    return !out.isEmpty();
+}
+
+bool UIControlElement::getIntAttribute(const char* name, int32& out) const
+{
+    const char* text = getAttribute(name);
+    if (!*text)
+        return false;
+    out = 0;
+    uivalues::parseNumber(text, out);
+    return true;
+}
+
+bool UIControlElement::getJustification(int32& out) const
+{
+    const char* text = getAttribute("just");
+    if (!*text)
+        return false;
+    out = uivalues::parseAlignment(text, 0);
+    return true;
+}
+
+bool UIControlElement::getStyle(int32& out) const
+{
+    out = 0;
+    const char* text = getAttribute("style");
+    if (!*text)
+        return false;
+    out = uivalues::parseStyleFlags(text, uivalues::kTextStyleWords);
+    return true;
+}
+
+bool UIControlElement::getEditStyle(int32& out) const
+{
+    if (!getStyle(out))
+        return false;
+    out |= uivalues::parseStyleFlags(getAttribute("style"), uivalues::kEditStyleWords);
+    return true;
+}
+
+bool UIControlElement::getSwitchStyle(int32& out) const
+{
+    const char* text = getAttribute("style");
+    if (!*text)
+        return false;
+    out = uivalues::parseStyleEnum(text, uivalues::kSwitchKindWords) |
+          uivalues::parseStyleFlags(text, uivalues::kSwitchFlagWords);
+    return true;
+}
 
 void UIExtensibleElement::readAttributes(const FXmlAttributeList& attributes)
 {

@@ -134,6 +134,24 @@ public:
     // All attributes of the element as read; null before reading.
     const FXmlAttributeList* getAttributes() const { return attributes; }
 
+    // Readers of the kept attributes; an element without them answers as one with none.
+    // The text of "class".
+    const char* getClass() const { return getAttribute("class"); }
+    // The text, the empty text when absent.
+    const char* getAttribute(const char* name) const;
+    // Copies the text; true when it is not empty.
+    bool getAttributeText(const char* name, CmCString& out) const;
+    // False when absent or empty, else the decimal number ("%d"; 0 when the text starts with none).
+    bool getIntAttribute(const char* name, int32& out) const;
+    // False when "just" is absent or empty, else its justification with the default 0.
+    bool getJustification(int32& out) const;
+    // False (out 0) when "style" is absent or empty, else the text style words.
+    bool getStyle(int32& out) const;
+    // As getStyle, with the edit field's own words.
+    bool getEditStyle(int32& out) const;
+    // False when "style" is absent or empty, else one switch kind word with the switch flag words.
+    bool getSwitchStyle(int32& out) const;
+
 private:
     FXmlAttributeList* attributes;
 };
@@ -177,91 +195,6 @@ class UIAlignElement : public UIViewElement
 class UIAlternativeElement : public UIViewElement
 {
     UI_ELEMENT(UIAlternativeElement, UIViewElement, 50)
-};
-
-class UIButtonElement : public UIViewElement
-{
-    UI_ELEMENT(UIButtonElement, UIViewElement, 51)
-};
-
-class UIHelpButtonElement : public UIViewElement
-{
-    UI_ELEMENT(UIHelpButtonElement, UIViewElement, 52)
-};
-
-class UISwitchElement : public UIViewElement
-{
-    UI_ELEMENT(UISwitchElement, UIViewElement, 53)
-};
-
-class UICheckBoxElement : public UIViewElement
-{
-    UI_ELEMENT(UICheckBoxElement, UIViewElement, 54)
-};
-
-class UIRadioButtonElement : public UIViewElement
-{
-    UI_ELEMENT(UIRadioButtonElement, UIViewElement, 55)
-};
-
-class UIRadioGroupElement : public UIViewElement
-{
-    UI_ELEMENT(UIRadioGroupElement, UIViewElement, 56)
-};
-
-class UIScrollBarElement : public UIViewElement
-{
-    UI_ELEMENT(UIScrollBarElement, UIViewElement, 57)
-};
-
-class UISliderElement : public UIViewElement
-{
-    UI_ELEMENT(UISliderElement, UIViewElement, 58)
-};
-
-class UIKnobElement : public UIViewElement
-{
-    UI_ELEMENT(UIKnobElement, UIViewElement, 59)
-};
-
-class UITextElement : public UIViewElement
-{
-    UI_ELEMENT(UITextElement, UIViewElement, 60)
-};
-
-class UIEditElement : public UITextElement
-{
-    UI_ELEMENT(UIEditElement, UITextElement, 61)
-};
-
-class UIValueBoxElement : public UITextElement
-{
-    UI_ELEMENT(UIValueBoxElement, UITextElement, 62)
-};
-
-class UIRationalBoxElement : public UITextElement
-{
-    UI_ELEMENT(UIRationalBoxElement, UITextElement, 63)
-};
-
-class UIUpDownBoxElement : public UIViewElement
-{
-    UI_ELEMENT(UIUpDownBoxElement, UIViewElement, 64)
-};
-
-class UIOptMenuElement : public UITextElement
-{
-    UI_ELEMENT(UIOptMenuElement, UITextElement, 65)
-};
-
-class UIOptToggleElement : public UITextElement
-{
-    UI_ELEMENT(UIOptToggleElement, UITextElement, 66)
-};
-
-class UIBitmapTextElement : public UITextElement
-{
-    UI_ELEMENT(UIBitmapTextElement, UITextElement, 67)
 };
 
 class UIImageElement : public UIViewElement
@@ -333,11 +266,6 @@ private:
 class UIProgressBarElement : public UIViewElement
 {
     UI_ELEMENT(UIProgressBarElement, UIViewElement, 79)
-};
-
-class UIBitmapRadioButtonElement : public UIViewElement
-{
-    UI_ELEMENT(UIBitmapRadioButtonElement, UIViewElement, 80)
 };
 
 class UIGraphicsElement : public UIViewElement
