@@ -1,5 +1,6 @@
 #include "ui/skin/UIControlBuilder.h"
 
+#include "app/help/UHelpButton.h"
 #include "core/CmRef.h"
 #include "ui/controls/UBitmapKnob.h"
 #include "ui/controls/UBitmapRotateTextDisplay.h"
@@ -128,9 +129,12 @@ UView* UIControlBuilder::build(UIViewElement* element, UValue* value)
         defaultSize(frame, kButtonHeight, kButtonHeight);
         return new UUpDownBox(frame, static_cast<UIUpDownBoxElement*>(element)->getStyle(), value,
                               element->getTitle().text());
-    case UIHelpButtonElement::kType:
-        // No help button control exists in this system: the element builds nothing.
-        return nullptr;
+    case UIHelpButtonElement::kType: {
+        defaultSize(frame, kButtonWidth, kButtonHeight);
+        const CmCString& title = element->getTitle();
+        return new UHelpButton(frame, 0, title.isEmpty() ? nullptr : title.text(),
+                               static_cast<UIHelpButtonElement*>(element)->getLocator().text());
+    }
     default:
         return buildText(element, value, frame);
     }

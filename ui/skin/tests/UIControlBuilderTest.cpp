@@ -1,6 +1,7 @@
 // The view builder's control kinds: every control element of a skin text becomes its control, with the
 // element's attributes, the bound value and the description's resources applied, and falls back to a
 // plainer form when a resource is missing.
+#include "app/help/UHelpButton.h"
 #include "core/CmRef.h"
 #include "ui/controls/UBitmapKnob.h"
 #include "ui/controls/UBitmapRotateTextDisplay.h"
@@ -9,6 +10,9 @@
 #include "ui/controls/UBitmapTextDisplay.h"
 #include "ui/controls/UBlinkSwitch.h"
 #include "ui/controls/UCheckBox.h"
+#include "ui/controls/UColorCell.h"
+#include "ui/controls/UColorValue.h"
+#include "ui/controls/UComboBox.h"
 #include "ui/controls/UHandler.h"
 #include "ui/controls/UIntValue.h"
 #include "ui/controls/UKnob.h"
@@ -68,6 +72,7 @@ std::string uiBuiltKind(UView* view)
     UI_KIND(UTextSwitch);
     UI_KIND(USwitch);
     UI_KIND(UTransparentButton);
+    UI_KIND(UHelpButton);
     UI_KIND(UTextButton);
     UI_KIND(UBitmapCheckBox);
     UI_KIND(UCrossCheckBox);
@@ -184,6 +189,12 @@ struct UIControlCase
 const UIControlCase kControlCases[] = {
     {"<button name=\"e\" data=\"level\" title=\"Go\" size=\"3,4,50,20\"/>", "UTextButton",
      [](UView* v) { return std::string(v->getTitle().text()) + " " + uiBuiltRect(v->getFrame()); }, "Go 3,4,53,24"},
+    {"<helpbutton name=\"e\" title=\"Explain\" locator=\"edit/find\"/>", "UHelpButton",
+     [](UView* v) {
+         return std::string(v->getTitle().text()) + " " + static_cast<UHelpButton*>(v)->getTopic().text() + " " +
+                std::to_string(v->getFrame().getHeight() == uiBuiltScheme()->getMetric(1));
+     },
+     "Explain edit/find 1"},
     // Switches without a title: by bitmap, icon and blink value.
     {"<switch name=\"e\" size=\"0,0,20,10\"/>", "UTransparentButton",
      [](UView* v) { return std::to_string(static_cast<USwitchBase*>(v)->getBitmap() != nullptr); }, "0"},
@@ -453,7 +464,7 @@ TEST_F(UIControlBuilderTest, OtherElementsAndMissingResourcesNeverFail)
 {
     // Elements that are not control kinds build nothing here.
     const char* const others[] = {"<view name=\"e\"/>", "<label name=\"e\"/>", "<control name=\"e\" class=\"x\"/>",
-                                  "<helpbutton name=\"e\" locator=\"x\"/>"};
+                                  "<decor name=\"e\"/>"};
     for (const char* text : others) {
         SCOPED_TRACE(text);
         EXPECT_EQ(build(text).get(), nullptr);
@@ -479,5 +490,75 @@ TEST_F(UIControlBuilderTest, OtherElementsAndMissingResourcesNeverFail)
         UIControlBuilder bare(nullptr, nullptr);
         CmRef<UView> view = CmRef<UView>::adopt(bare.build(static_cast<UIViewElement*>(element), nullptr));
         EXPECT_NE(view.get(), nullptr);
+    }
+}
+
+TEST_F(UIControlBuilderTest, ComboBoxCreatorTakesTheElementsValuesStyleAndFrame)
+{
+    auto text = CmRef<UStringValue>::adopt(new UStringValue("x"));
+    controller.objects["e"] = text.get();
+    const struct
+    {
+        const char* text;
+        bool updatesTarget;
+    } cases[] = {
+        {"<control name=\"e\" class=\"combobox\" menu=\"choices\" just=\"right\" style=\"border\"/>", true},
+        {"<control name=\"e\" class=\"combobox\" menu=\"choices\" style=\"border|noTargetUpdateOnSelect\"/>", false},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.text);
+        UIElement* element = read(c.text);
+        ASSERT_NE(element, nullptr);
+        CmRef<UView> view = CmRef<UView>::adopt(UComboBox::createFromElement(element, &controller));
+        ASSERT_NE(view.get(), nullptr);
+        UComboBox* combo = static_cast<UComboBox*>(view.get());
+        EXPECT_EQ(combo->getValueObject(), text.get());
+        EXPECT_EQ(combo->getChoiceValue(), controller.getObjectByName("choices"));
+        EXPECT_EQ(combo->updatesTargetOnSelect(), c.updatesTarget);
+        EXPECT_EQ(view->getFrame().getWidth(), uiBuiltScheme()->getMetric(4));
+        EXPECT_EQ(view->getFrame().getHeight(), uiBuiltScheme()->getMetric(3));
+    }
+    // Without controller the combo box has values of its own.
+    UIElement* element = read("<control name=\"e\" class=\"combobox\" size=\"1,2,90,20\"/>");
+    CmRef<UView> view = CmRef<UView>::adopt(UComboBox::createFromElement(element, nullptr));
+    ASSERT_NE(view.get(), nullptr);
+    EXPECT_EQ(uiBuiltRect(view->getFrame()), "1,2,91,22");
+    EXPECT_EQ(UComboBox::createFromElement(nullptr, &controller), nullptr);
+}
+
+TEST_F(UIControlBuilderTest, ColorCellCreatorNeedsAColourValue)
+{
+    auto colour = CmRef<UColorValue>::adopt(new UColorValue());
+    const struct
+    {
+        const char* text;
+        CmObject* bound; // the controller's object of the name "e"
+        bool made;
+        int32 style;
+        int32 radius;
+    } cases[] = {
+        {"<control name=\"e\" class=\"colorcell\" style=\"border|outline\" radius=\"6\" size=\"0,0,20,20\"/>",
+         colour.get(), true, 6, 6},
+        {"<control name=\"e\" class=\"colorcell\" size=\"0,0,20,20\"/>", colour.get(), true, 0, 0},
+        {"<control name=\"e\" class=\"colorcell\" radius=\"round\" size=\"0,0,20,20\"/>", colour.get(), true, 0, 0},
+        {"<control name=\"e\" class=\"colorcell\" size=\"0,0,20,20\"/>", controller.getObjectByName("level"), false,
+         0, 0},
+        {"<control name=\"e\" class=\"colorcell\" size=\"0,0,20,20\"/>", nullptr, false, 0, 0},
+        {"<control name=\"e\" class=\"colorcell\" style=\"schemelookup\" size=\"0,0,20,20\"/>", colour.get(),
+         false, 0, 0},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.text);
+        controller.objects["e"] = c.bound;
+        UIElement* element = read(c.text);
+        ASSERT_NE(element, nullptr);
+        CmRef<UView> view = CmRef<UView>::adopt(UColorCell::createFromElement(element, &controller));
+        ASSERT_EQ(view.get() != nullptr, c.made);
+        if (!c.made)
+            continue;
+        UColorCell* cell = static_cast<UColorCell*>(view.get());
+        EXPECT_EQ(cell->getValueObject(), colour.get());
+        EXPECT_EQ(cell->getStyle(), c.style);
+        EXPECT_EQ(cell->getRadius(), c.radius);
     }
 }
