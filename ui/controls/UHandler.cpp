@@ -43,6 +43,12 @@ void UHandlerForwarder::reservedViewHook(void* a, void* b)
         target->reservedViewHook(a, b);
 }
 
+void UHandlerForwarder::templateBuilt(UView* view, UIElement* element)
+{
+    if (target)
+        target->templateBuilt(view, element);
+}
+
 UHandlerList::UHandlerList(UHandler* first, bool owns) : refCount(1), ownsHandlers(owns)
 {
     addHandler(first);
@@ -158,6 +164,11 @@ UView* UHandlerList::viewCreated(UView* view, UIElement* element)
 void UHandlerList::reservedViewHook(void* a, void* b)
 {
     UHANDLERLIST_EACH(handler) { handler->reservedViewHook(a, b); }
+}
+
+void UHandlerList::templateBuilt(UView* view, UIElement* element)
+{
+    UHANDLERLIST_EACH(handler) { handler->templateBuilt(view, element); }
 }
 
 #undef UHANDLERLIST_EACH

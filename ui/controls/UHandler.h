@@ -34,6 +34,8 @@ public:
     virtual UView* viewCreated(UView* view, UIElement*) { return view; }
     virtual void reservedViewHook(void*, void*) {}
     virtual int32 reservedQuery() { return 0; }
+    // Every view that the skin builder made from a template, with the template's element.
+    virtual void templateBuilt(UView*, UIElement*) {}
 };
 
 // Passes every operation to its target (not reference-counted); the defaults without one.
@@ -57,6 +59,7 @@ public:
     UView* viewCreated(UView* view, UIElement* element) override;
     void reservedViewHook(void* a, void* b) override;
     int32 reservedQuery() override { return 0; }
+    void templateBuilt(UView* view, UIElement* element) override;
 
 private:
     UHandler* target;
@@ -90,6 +93,8 @@ public:
     UView* viewCreated(UView* view, UIElement* element) override;
     void reservedViewHook(void* a, void* b) override;
     int32 reservedQuery() override { return 0; }
+    // Every handler is told.
+    void templateBuilt(UView* view, UIElement* element) override;
 
     int32 getRefCount() const { return refCount; }
 

@@ -79,6 +79,10 @@ public:
     void setWindowSize(const UPoint& size);
     void getWindowSize(UPoint& out) const;
     void setSizeLimits(const URect& limits);
+    const URect& getSizeLimits() const { return sizeLimits; }
+    // The style of the windows the view is put in.
+    void setWindowStyle(uint32 style) { windowStyle = style; }
+    uint32 getWindowStyle() const { return windowStyle; }
     void setMaximizedFrame(const URect& frame);
     void setBackground(const UBrush& brush);
     void setPlacementGiven(bool given);

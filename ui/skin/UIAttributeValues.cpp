@@ -38,6 +38,21 @@ const UIWordRow kCustomItemStyleWords[] = {{"fixed", 1}, {"hidden", 2}, {"varian
                                            {"floating", 0x20}, {}};
 const UIWordRow kCustomGroupStyleWords[] = {{"vertical", 1}, {}};
 const UIWordRow kForStyleWords[] = {{"failskip", 1}, {"failspace", 2}, {}};
+const UIWordRow kWindowKindWords[] = {{"windowstyle", 0xFF}, {"panelstyle", 0xD2}, {"dialogstyle", 0x400F2},
+                                      {"skinstyle", 0x10008200}, {}};
+const UIWordRow kWindowFlagWords[] = {{"noframe", 0x10000000},    {"noerase", 0x200},      {"nooffscreen", 0x10000},
+                                      {"title", 0x40},            {"menu", 0x20},          {"sizable", 0x1},
+                                      {"remembersize", 0x1000},   {"rememberpos", 0x2000}, {"rememberviews", 0x4000},
+                                      {"sizegrip", 0x800},        {"transparent", 0x40000000},
+                                      {"clientmovable", 0x8000},  {"minimize", 0x8},       {}};
+const UIWordRow kSeparatedStyleWords[] = {{"horizontal", 0},  {"vertical", 1},   {"tl-max", 2},        {"br-max", 4},
+                                          {"keep-tl", 8},     {"keep-br", 0x10}, {"attach-tl", 0x20},  {"update", 0x40},
+                                          {"simple", 0x100},  {"multiple", 0x80}, {"no-touch", 0x400}, {"reset-dclick", 0x800},
+                                          {}};
+const UIWordRow kTemplateButtonWords[] = {{"ok", 1}, {"cancel", 2}, {}};
+const UIWordRow kImageStyleWords[] = {{"scale", 0x1},  {"hrepeat", 0x2},     {"vrepeat", 0x4},     {"animate", 0x8},
+                                      {"custom", 0x10}, {"tiledmargin", 0x20}, {"tiledborder", 0x40}, {"keepaspect", 0x100},
+                                      {}};
 
 namespace {
 

@@ -90,5 +90,12 @@ extern const UIWordRow kCustomSettingsStyleWords[];
 extern const UIWordRow kCustomItemStyleWords[];
 extern const UIWordRow kCustomGroupStyleWords[];
 extern const UIWordRow kForStyleWords[];
+// Templates: the window kind, the window flags, the buttons and the background bitmap's style (which are
+// the image style words).
+extern const UIWordRow kWindowKindWords[];
+extern const UIWordRow kWindowFlagWords[];
+extern const UIWordRow kTemplateButtonWords[];
+extern const UIWordRow kImageStyleWords[];
+extern const UIWordRow kSeparatedStyleWords[];
 
 } // namespace uivalues

@@ -93,15 +93,48 @@ void UIViewElement::readAttributes(const FXmlAttributeList& attributes)
 void UITemplateElement::readAttributes(const FXmlAttributeList& attributes)
 {
     UIViewElement::readAttributes(attributes);
+    background = attributes.getValue("background");
     const char* name = attributes.getValue("shape");
     shape = name ? name : "";
+    scheme = attributes.getValue("scheme");
+    buttons = uivalues::parseStyleFlags(attributes.getValue("buttons"), uivalues::kTemplateButtonWords) & 0xFF;
+    const char* styleText = attributes.getValue("style");
+    windowKind = uivalues::parseStyleEnum(styleText, uivalues::kWindowKindWords);
+    style = uivalues::parseStyleFlags(styleText, uivalues::kWindowFlagWords) | windowKind;
+    backgroundStyle = uivalues::parseStyleFlags(attributes.getValue("background-style"), uivalues::kImageStyleWords);
+    int32 limits[4];
+    if (uivalues::getRect(attributes, "sizelimit", limits))
+        sizeLimits.set(limits[0], limits[1], limits[2], limits[3]);
+    help = attributes.getValue("help");
 }
 
 void UITemplateElement::writeAttributes(FXmlAttributeList& attributes) const
 {
+    // Only what the template sets is written, so that a template read back gives the same element.
     UIViewElement::writeAttributes(attributes);
+    if (!background.isEmpty())
+        attributes.setValue("background", background.text());
     if (!shape.isEmpty())
         attributes.setValue("shape", shape.text());
+    if (!scheme.isEmpty())
+        attributes.setValue("scheme", scheme.text());
+    if (buttons)
+        attributes.setValue("buttons", uivalues::formatStyleFlags(buttons, uivalues::kTemplateButtonWords).text());
+    if (style) {
+        CmCString styleText(uivalues::formatStyleEnum(windowKind, uivalues::kWindowKindWords));
+        CmCString flags(uivalues::formatStyleFlags(style, uivalues::kWindowFlagWords));
+        if (!styleText.isEmpty() && !flags.isEmpty())
+            styleText.append('|');
+        styleText.append(flags);
+        attributes.setValue("style", styleText.text());
+    }
+    if (backgroundStyle)
+        attributes.setValue("background-style",
+                            uivalues::formatStyleFlags(backgroundStyle, uivalues::kImageStyleWords).text());
+    if (hasSizeLimits())
+        uivalues::setQuad(attributes, "sizelimit", sizeLimits.left, sizeLimits.top, sizeLimits.right, sizeLimits.bottom);
+    if (!help.isEmpty())
+        attributes.setValue("help", help.text());
 }
 
 void UIViewElement::writeAttributes(FXmlAttributeList& attributes) const
@@ -378,6 +411,26 @@ bool UIListBoxElement::readBinary(FStream& stream) { return UIViewElement::readB
 bool UIListBoxElement::writeBinary(FStream& stream) const
 {
     return UIViewElement::writeBinary(stream) && stream.writeInt32(style);
+}
+
+void UISeparatedElement::readAttributes(const FXmlAttributeList& attributes)
+{
+    UIViewElement::readAttributes(attributes);
+    style = uivalues::parseStyleFlags(attributes.getValue("style"), uivalues::kSeparatedStyleWords);
+    bitmap = attributes.getValue("bitmap");
+    uivalues::readInt(attributes, "min-topleft", minimumBefore);
+    uivalues::readInt(attributes, "min-bottomright", minimumAfter);
+}
+
+void UISeparatedElement::writeAttributes(FXmlAttributeList& attributes) const
+{
+    UIViewElement::writeAttributes(attributes);
+    if (style)
+        attributes.setValue("style", uivalues::formatStyleFlags(style, uivalues::kSeparatedStyleWords).text());
+    if (!bitmap.isEmpty())
+        attributes.setValue("bitmap", bitmap.text());
+    uivalues::setInt(attributes, "min-topleft", minimumBefore);
+    uivalues::setInt(attributes, "min-bottomright", minimumAfter);
 }
 
 UIControlElement::~UIControlElement()

@@ -111,15 +111,38 @@ class UITemplateElement : public UIViewElement
 {
     UI_ELEMENT(UITemplateElement, UIViewElement, 47)
 public:
+    UITemplateElement() : buttons(0), style(0), windowKind(0), backgroundStyle(0) {}
     UIElement* getTemplate() override { return this; }
-    // The view attributes and "shape"; "shape" is written only when the template names one.
+    // The view attributes, "background", "shape", "scheme", "buttons", "style" (one window kind word and
+    // window flag words), "background-style", "sizelimit" and "help". "shape" is written only when the
+    // template names one.
     void readAttributes(const FXmlAttributeList& attributes) override;
     void writeAttributes(FXmlAttributeList& attributes) const override;
     // The name of the shape resource that outlines the template's window; empty for none.
     const CmCString& getShape() const { return shape; }
+    // The name of the bitmap behind the template's views and its image style words.
+    const CmCString& getBackground() const { return background; }
+    int32 getBackgroundStyle() const { return backgroundStyle; }
+    // A registered scheme's name.
+    const CmCString& getScheme() const { return scheme; }
+    int32 getButtons() const { return buttons; }
+    // The window flags combined with the window kind.
+    int32 getStyle() const { return style; }
+    int32 getWindowKind() const { return windowKind; }
+    const CmCString& getHelp() const { return help; }
+    const URect& getSizeLimits() const { return sizeLimits; }
+    bool hasSizeLimits() const { return !sizeLimits.isEmpty(); }
 
 private:
+    CmCString background;
     CmCString shape;
+    CmCString scheme;
+    int32 buttons;
+    int32 style;
+    int32 windowKind;
+    int32 backgroundStyle;
+    CmCString help;
+    URect sizeLimits;
 };
 
 // A control of a registered control class; valid when it has a "class" attribute.
@@ -182,9 +205,25 @@ class UIColumnElement : public UIElement
     UI_ELEMENT(UIColumnElement, UIElement, 89)
 };
 
+// Views with movable separators between them: "style" (separator style words), "bitmap", "min-topleft"
+// and "min-bottomright" (35 when absent).
 class UISeparatedElement : public UIViewElement
 {
     UI_ELEMENT(UISeparatedElement, UIViewElement, 41)
+public:
+    UISeparatedElement() : style(0), minimumBefore(35), minimumAfter(35) {}
+    void readAttributes(const FXmlAttributeList& attributes) override;
+    void writeAttributes(FXmlAttributeList& attributes) const override;
+    int32 getStyle() const { return style; }
+    int32 getMinimumBefore() const { return minimumBefore; }
+    int32 getMinimumAfter() const { return minimumAfter; }
+    const CmCString& getBitmap() const { return bitmap; }
+
+private:
+    int32 style;
+    int32 minimumBefore;
+    int32 minimumAfter;
+    CmCString bitmap;
 };
 
 class UIAlignElement : public UIViewElement

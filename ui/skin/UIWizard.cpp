@@ -1,6 +1,8 @@
 #include "ui/skin/UIWizard.h"
 
+#include "ui/controls/UHandler.h"
 #include "ui/skin/UIDescription.h"
+#include "ui/skin/UIWizardVariable.h"
 
 #include <algorithm>
 #include <cstring>
@@ -15,10 +17,11 @@ UIWizard*& uiWizardInstance()
 
 } // namespace
 
-UIWizard::UIWizard() {}
+UIWizard::UIWizard() { variables.setOwnership(CmContainer::kOwnsElements); }
 
 UIWizard::~UIWizard()
 {
+    variables.removeAll();
     if (uiWizardInstance() == this)
         uiWizardInstance() = nullptr;
 }
@@ -69,7 +72,7 @@ bool uiWizardIsBlank(char c)
 
 } // namespace
 
-bool UIWizard::evaluateCondition(const char* condition, UHandler*) const
+bool UIWizard::evaluateCondition(const char* condition, UHandler* controller)
 {
     enum { kNone, kAnd, kOr } op = kNone;
     bool result = false;
@@ -93,7 +96,8 @@ bool UIWizard::evaluateCondition(const char* condition, UHandler*) const
             } else if (word.compare("OR", kCaseDefault) == 0) {
                 op = kOr;
             } else {
-                bool value = isDefined(word.getText());
+                const CmCString name(substituteVariables(word.getText()));
+                bool value = (controller && controller->testCondition(name.getText())) || isDefined(name.getText());
                 if (negate)
                     value = !value;
                 result = op == kAnd ? (result && value) : op == kOr ? (result || value) : value;
@@ -107,6 +111,43 @@ bool UIWizard::evaluateCondition(const char* condition, UHandler*) const
     }
     return result;
 }
+
+const char* UIWizard::substituteVariables(const char* text)
+{
+    if (variables.isEmpty())
+        return text;
+    substitution = text ? text : "";
+    CmCString result;
+    CmCString value;
+    for (int32 i = 0; i < variables.getCount(); ++i) {
+        const UIWizardVariable* variable = static_cast<const UIWizardVariable*>(variables.at(i));
+        const CmCString* name = variable->getName();
+        if (!name || name->isEmpty())
+            continue;
+        variable->formatValue(value);
+        const char* nameText = name->getText();
+        const size_t nameLength = std::strlen(nameText);
+        result = "";
+        const char* p = substitution.getText();
+        // Scanning goes on after each inserted value, so a value is never searched again for this name.
+        for (const char* found = std::strstr(p, nameText); found; found = std::strstr(p, nameText)) {
+            result.append(p, int32(found - p));
+            result.append(value);
+            p = found + nameLength;
+        }
+        result.append(p);
+        substitution = result;
+    }
+    return substitution.getText();
+}
+
+void UIWizard::pushVariable(UIWizardVariable* variable)
+{
+    if (variable)
+        variables.push(variable);
+}
+
+UIWizardVariable* UIWizard::popVariable() { return static_cast<UIWizardVariable*>(variables.pop()); }
 
 UIDescription* UIWizard::getDescription()
 {

@@ -1,16 +1,25 @@
-// The skin manager. This form holds the defined condition names and evaluates conditions; loading,
-// variables and building join it with the skin subsystem.
+// The skin manager: the skin description, the defined condition names and the variables of a build, and
+// the builder that turns the description's templates into views.
 #pragma once
 
 #include "core/CmObject.h"
 #include "core/CmCString.h"
 #include "core/CmRef.h"
+#include "core/containers/CmStack.h"
 
 #include <vector>
 
+class CmObject;
+class UBaseView;
 class UHandler;
 class UIDescription;
+class UIElement;
+class UITemplateElement;
+class URect;
+class UView;
+class UWindow;
 class UIWizardListener;
+class UIWizardVariable;
 
 class UIWizard : public CmObject
 {
@@ -32,8 +41,17 @@ public:
     bool isDefined(const char* name) const;
 
     // Blank-separated names joined by "NOT", "AND" and "OR", combined strictly from left to right; an
-    // empty condition is false. Names that a controller answers come with the controllers.
-    bool evaluateCondition(const char* condition, UHandler* controller) const;
+    // empty condition is false. A name (variables substituted) holds when the controller answers it as a
+    // condition or when it is defined.
+    bool evaluateCondition(const char* condition, UHandler* controller);
+
+    // The text with every variable's name replaced by its value, innermost variable first; the text itself
+    // while no variable is in scope. The answer stays valid until the next substitution.
+    const char* substituteVariables(const char* text);
+    // The stack takes over the caller's reference; popping hands it back (null when empty).
+    void pushVariable(UIWizardVariable* variable);
+    UIWizardVariable* popVariable();
+    int32 countVariables() const { return variables.getCount(); }
 
     // The skin description; an empty one is made on first use.
     UIDescription* getDescription();
@@ -41,6 +59,33 @@ public:
     UIDescription* peekDescription() const { return description.get(); }
     // Holds the new description (null leaves none); a new one reads its presets, and its scheme cursors.
     void setDescription(UIDescription* newDescription);
+
+    //--- Building views from the description's templates
+    // The root view of the named template, or null without description or template. A new root view
+    // comes with one reference for the caller; an existing one is built anew.
+    UView* createView(const char* templateName, UHandler* controller, UBaseView* existing);
+    // The root view of the template; null when the template reaches itself through the views it names
+    // or when templates nest deeper than kMaxTemplateDepth.
+    UBaseView* buildTemplate(UITemplateElement* element, UHandler* controller, UBaseView* existing);
+    // The element's children, in document order, into the parent.
+    void buildChildren(UView* parent, UIElement* element, UHandler* controller);
+    // Frames, rows and columns; separated groups; loops.
+    void buildFrame(UView* parent, UIElement* element, UHandler* controller);
+    void buildSeparated(UView* parent, UIElement* element, UHandler* controller);
+    void buildFor(UView* parent, UIElement* element, UHandler* controller);
+    // One view element into one view, added to the parent when there is one; null when it makes nothing.
+    // The answer is the parent's when there is a parent, else the caller's (one reference).
+    UView* buildView(UView* parent, UIElement* element, UHandler* controller);
+    // The template in a modal dialog with the dialog scheme; false without template or view.
+    bool runModalTemplate(const char* templateName, UHandler* controller, uint32 windowStyle, const char* title,
+                          int32 margin);
+    // Adds the view to the window and fits the window around it with the margin on every side (a negative
+    // margin: the window scheme's margin); the current size becomes the least size.
+    static void placeInWindow(UView* view, UWindow* window, int32 margin);
+
+    // Limits that keep a replaced skin from running away: template nesting, loop passes and views made by
+    // one build from the outermost template.
+    enum : int32 { kMaxTemplateDepth = 32, kMaxLoopPasses = 10000, kMaxBuildViews = 20000 };
 
     // Objects told that the description was reloaded, in the order they were added (not owned).
     void addListener(UIWizardListener* listener);
@@ -50,9 +95,19 @@ public:
 private:
     UIWizard(const UIWizard&) = delete;
 
+    // The kind step of view elements; the step of control elements (UIWizardControls.cpp).
+    UView* makeViewOfKind(UIElement* element, UHandler* controller, CmObject* value, const URect& frame);
+    UView* makeControl(UIElement* element, UHandler* controller, CmObject* value, const URect& frame);
+    // Counts one more view of the running build; false once the build made too many.
+    bool takeBuildBudget();
+
     std::vector<CmCString> defines; // in the order of definition
+    CmStack variables;               // the innermost on top; owns its variables
+    CmCString substitution;
     CmRef<UIDescription> description;
     std::vector<UIWizardListener*> listeners;
+    std::vector<const UIElement*> templatesInBuild; // outermost first
+    int32 buildViews = 0;                           // views made since the outermost template began
 };
 
 // An object that follows the skin: made, it joins the listeners of the skin manager (which it makes when

@@ -23,6 +23,7 @@ public:
     UView* createView(UIElement*, UIDescription*) override { return made; }
     UView* viewCreated(UView* view, UIElement*) override { return replacement ? replacement : view; }
     void reservedViewHook(void*, void*) override { ++hooks; }
+    void templateBuilt(UView* view, UIElement*) override { built = view; }
 
     std::string name;
     std::string condition;
@@ -33,6 +34,7 @@ public:
     int32 answer = 0;
     int32 refs = 0;
     int32 hooks = 0;
+    UView* built = nullptr;
 };
 
 UView* fakeView(uintptr_t n) { return reinterpret_cast<UView*>(n); }
@@ -85,6 +87,8 @@ TEST(UHandlerTest, AForwarderPassesEveryOperationToItsTarget)
     forwarder.releaseRef();
     forwarder.reservedViewHook(nullptr, nullptr);
     EXPECT_EQ(1, target.hooks);
+    forwarder.templateBuilt(fakeView(64), nullptr);
+    EXPECT_EQ(fakeView(64), target.built);
     forwarder.setTarget(nullptr);
     expectEmptyAnswers(forwarder);
 }
@@ -114,6 +118,9 @@ TEST(UHandlerTest, AListAsksItsEntriesInOrderAndStopsAtTheFirstAnswer)
     list->reservedViewHook(nullptr, nullptr);
     EXPECT_EQ(1, first.hooks);
     EXPECT_EQ(1, second.hooks);
+    list->templateBuilt(fakeView(64), nullptr); // every entry hears of a built template
+    EXPECT_EQ(fakeView(64), first.built);
+    EXPECT_EQ(fakeView(64), second.built);
     EXPECT_EQ(0, first.refs);  // a list that does not own its entries
     list->releaseRef();
 }
