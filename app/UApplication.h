@@ -15,7 +15,10 @@
 #include "ui/platform/dialogs/UCommonDialog.h"
 #include "ui/views/UWindowMover.h"
 
+class UHandler;
+class UIElement;
 class UKeyCode;
+class UView;
 class UMenu;
 
 class UApplication : public CmObject
@@ -93,6 +96,8 @@ public:
     // A usage-profile entry (category, name) grows by count. The base application keeps no usage profile,
     // so nothing is counted until a profiling application overrides this.
     virtual void profileAction(const char* /*category*/, const char* /*name*/, int32 /*count*/) {}
+    // The view of a skin "control" element whose class no one registered; none here.
+    virtual UView* createCustomView(UIElement* /*element*/, UHandler* /*controller*/) { return nullptr; }
     // A menu is going away: the application forgets it, and the command manager drops it from its macro
     // menus.
     virtual void removeMenu(UMenu* menu)

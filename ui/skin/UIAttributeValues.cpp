@@ -49,6 +49,19 @@ const UIWordRow kSeparatedStyleWords[] = {{"horizontal", 0},  {"vertical", 1},  
                                           {"keep-tl", 8},     {"keep-br", 0x10}, {"attach-tl", 0x20},  {"update", 0x40},
                                           {"simple", 0x100},  {"multiple", 0x80}, {"no-touch", 0x400}, {"reset-dclick", 0x800},
                                           {}};
+const UIWordRow kAlignViewWords[] = {{"hcenter", 0x1}, {"vcenter", 0x2}, {"right", 0x4},     {"bottom", 0x8},
+                                     {"hadjust", 0x10}, {"vadjust", 0x20}, {}};
+const UIWordRow kAlternativeWords[] = {{"resizeToChild", 0x1}, {"resizeParents", 0x2}, {"alwaysActive", 0x4},
+                                       {"limitLast", 0x8},     {}};
+const UIWordRow kLabelStyleWords[] = {{"autowidth", 0x1}, {}};
+const UIWordRow kDecorKindWords[] = {{"workarea", 0},          {"dialogframe", 2},  {"groupframe", 3},
+                                     {"toptab-inactive", 14},  {"separator", 17},   {"solidrect", -1},
+                                     {"solidroundrect", -2},   {"framerect", -3},   {"invisible", -4},
+                                     {"mousedowntrue", -5},    {"wheelmovetrue", -6}, {}};
+const UIWordRow kDecorModeWords[] = {{"refresh-color", 1}, {}};
+const UIWordRow kMultiPaneWords[] = {{"tabsTop", 0x1},    {"tabsBottom", 0x2},  {"hideTabs", 0x4},
+                                     {"hideFrame", 0x8},  {"skipResize", 0x10}, {"respectValue", 0x20}, {}};
+const UIWordRow kHoverPadWords[] = {{"hesitate", 0x1}, {"modified", 0x2}, {}};
 const UIWordRow kTemplateButtonWords[] = {{"ok", 1}, {"cancel", 2}, {}};
 const UIWordRow kImageStyleWords[] = {{"scale", 0x1},  {"hrepeat", 0x2},     {"vrepeat", 0x4},     {"animate", 0x8},
                                       {"custom", 0x10}, {"tiledmargin", 0x20}, {"tiledborder", 0x40}, {"keepaspect", 0x100},

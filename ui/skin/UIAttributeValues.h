@@ -97,5 +97,13 @@ extern const UIWordRow kWindowFlagWords[];
 extern const UIWordRow kTemplateButtonWords[];
 extern const UIWordRow kImageStyleWords[];
 extern const UIWordRow kSeparatedStyleWords[];
+// View element kinds.
+extern const UIWordRow kAlignViewWords[];
+extern const UIWordRow kAlternativeWords[];
+extern const UIWordRow kLabelStyleWords[];
+extern const UIWordRow kDecorKindWords[];
+extern const UIWordRow kDecorModeWords[];
+extern const UIWordRow kMultiPaneWords[];
+extern const UIWordRow kHoverPadWords[];
 
 } // namespace uivalues

@@ -433,6 +433,129 @@ void UISeparatedElement::writeAttributes(FXmlAttributeList& attributes) const
     uivalues::setInt(attributes, "min-bottomright", minimumAfter);
 }
 
+void UIStyledViewElement::readAttributes(const FXmlAttributeList& attributes)
+{
+    UIViewElement::readAttributes(attributes);
+    if (const char* text = attributes.getValue("style"))
+        style = uivalues::parseStyleFlags(text, words);
+}
+
+void UIStyledViewElement::writeAttributes(FXmlAttributeList& attributes) const
+{
+    UIViewElement::writeAttributes(attributes);
+    if (style)
+        attributes.setValue("style", uivalues::formatStyleFlags(style, words).text());
+}
+
+UIAlignElement::UIAlignElement() : UIStyledViewElement(uivalues::kAlignViewWords, 3) {}
+
+void UIAlignElement::readAttributes(const FXmlAttributeList& attributes)
+{
+    UIStyledViewElement::readAttributes(attributes);
+    if (style == 0)
+        style = 3;
+}
+
+UIAlternativeElement::UIAlternativeElement() : UIStyledViewElement(uivalues::kAlternativeWords) {}
+
+UIImageElement::UIImageElement() : UIStyledViewElement(uivalues::kImageStyleWords) {}
+
+void UIImageElement::readAttributes(const FXmlAttributeList& attributes)
+{
+    UIStyledViewElement::readAttributes(attributes);
+    bitmap = attributes.getValue("bitmap");
+}
+
+void UIImageElement::writeAttributes(FXmlAttributeList& attributes) const
+{
+    UIStyledViewElement::writeAttributes(attributes);
+    if (!bitmap.isEmpty())
+        attributes.setValue("bitmap", bitmap.text());
+}
+
+UILabelElement::UILabelElement() : UIStyledViewElement(uivalues::kLabelStyleWords), justification(1) {}
+
+void UILabelElement::readAttributes(const FXmlAttributeList& attributes)
+{
+    UIStyledViewElement::readAttributes(attributes);
+    justification = uivalues::parseAlignment(attributes.getValue("just"), 1);
+}
+
+void UILabelElement::writeAttributes(FXmlAttributeList& attributes) const
+{
+    UIStyledViewElement::writeAttributes(attributes);
+    if (justification != 1)
+        uivalues::setInt(attributes, "just", justification);
+}
+
+void UITextViewElement::readAttributes(const FXmlAttributeList& attributes)
+{
+    UIViewElement::readAttributes(attributes);
+    justification = uivalues::parseAlignment(attributes.getValue("just"), 1);
+}
+
+void UITextViewElement::writeAttributes(FXmlAttributeList& attributes) const
+{
+    UIViewElement::writeAttributes(attributes);
+    if (justification != 1)
+        uivalues::setInt(attributes, "just", justification);
+}
+
+void UIRowColElement::readAttributes(const FXmlAttributeList& attributes)
+{
+    UIViewElement::readAttributes(attributes);
+    style = uivalues::parseStyleFlags(attributes.getValue("style"), uivalues::kFrameStyleWords);
+    uivalues::parseQuad(attributes.getValue("spacing"), spacing);
+    uivalues::readInt(attributes, (style & 2) ? "rowheight" : "colwidth", cellSize);
+}
+
+void UIRowColElement::writeAttributes(FXmlAttributeList& attributes) const
+{
+    UIViewElement::writeAttributes(attributes);
+    if (style)
+        attributes.setValue("style", uivalues::formatStyleFlags(style, uivalues::kFrameStyleWords).text());
+    uivalues::setQuad(attributes, "spacing", spacing[0], spacing[1], spacing[2], spacing[3]);
+    if (cellSize != -1)
+        uivalues::setInt(attributes, (style & 2) ? "rowheight" : "colwidth", cellSize);
+}
+
+void UIDecorElement::readAttributes(const FXmlAttributeList& attributes)
+{
+    UIViewElement::readAttributes(attributes);
+    kind = uivalues::parseStyleEnum(attributes.getValue("style"), uivalues::kDecorKindWords);
+    mode = uivalues::parseStyleEnum(attributes.getValue("mode"), uivalues::kDecorModeWords);
+    backgroundColor = attributes.getValue("bgcolor");
+}
+
+void UIDecorElement::writeAttributes(FXmlAttributeList& attributes) const
+{
+    UIViewElement::writeAttributes(attributes);
+    if (kind)
+        attributes.setValue("style", uivalues::formatStyleEnum(kind, uivalues::kDecorKindWords).text());
+    if (!backgroundColor.isEmpty())
+        attributes.setValue("bgcolor", backgroundColor.text());
+    if (mode)
+        attributes.setValue("mode", uivalues::formatStyleEnum(mode, uivalues::kDecorModeWords).text());
+}
+
+UIMultiPaneElement::UIMultiPaneElement() : UIStyledViewElement(uivalues::kMultiPaneWords, 2), tabWidth(-1) {}
+
+void UIMultiPaneElement::readAttributes(const FXmlAttributeList& attributes)
+{
+    style = 0;
+    UIStyledViewElement::readAttributes(attributes);
+    uivalues::readInt(attributes, "tabwidth", tabWidth);
+}
+
+void UIMultiPaneElement::writeAttributes(FXmlAttributeList& attributes) const
+{
+    UIStyledViewElement::writeAttributes(attributes);
+    if (tabWidth != -1)
+        uivalues::setInt(attributes, "tabwidth", tabWidth);
+}
+
+UIHoverPadElement::UIHoverPadElement() : UIStyledViewElement(uivalues::kHoverPadWords) {}
+
 UIControlElement::~UIControlElement()
 {
     if (attributes)

@@ -6,6 +6,7 @@
 #include "ui/skin/UIElement.h"
 
 class FXmlAttributeList;
+struct UIWordRow;
 
 // A row or column of views; "frame" itself is only their base. The direction comes from the tag.
 class UIFrameElement : public UIElement
@@ -226,29 +227,77 @@ private:
     CmCString bitmap;
 };
 
-class UIAlignElement : public UIViewElement
+// The view element kinds that carry one style word of their own table ("align", "alternative",
+// "multipane", "hoverpad", "image" with its bitmap name, "label" and "textview" with their justification).
+class UIStyledViewElement : public UIViewElement
+{
+public:
+    explicit UIStyledViewElement(const UIWordRow* words, int32 style = 0) : style(style), words(words) {}
+    void readAttributes(const FXmlAttributeList& attributes) override;
+    void writeAttributes(FXmlAttributeList& attributes) const override;
+    int32 getStyle() const { return style; }
+
+protected:
+    int32 style;
+
+private:
+    const UIWordRow* words;
+};
+
+// Its style 0 (absent included) reads as 3 (centred both ways).
+class UIAlignElement : public UIStyledViewElement
 {
     UI_ELEMENT(UIAlignElement, UIViewElement, 49)
+public:
+    UIAlignElement();
+    void readAttributes(const FXmlAttributeList& attributes) override;
 };
 
-class UIAlternativeElement : public UIViewElement
+class UIAlternativeElement : public UIStyledViewElement
 {
     UI_ELEMENT(UIAlternativeElement, UIViewElement, 50)
+public:
+    UIAlternativeElement();
 };
 
-class UIImageElement : public UIViewElement
+class UIImageElement : public UIStyledViewElement
 {
     UI_ELEMENT(UIImageElement, UIViewElement, 68)
+public:
+    UIImageElement();
+    void readAttributes(const FXmlAttributeList& attributes) override;
+    void writeAttributes(FXmlAttributeList& attributes) const override;
+    const CmCString& getBitmap() const { return bitmap; }
+
+private:
+    CmCString bitmap;
 };
 
-class UILabelElement : public UIViewElement
+// "just" (default 1) and "style" ("autowidth").
+class UILabelElement : public UIStyledViewElement
 {
     UI_ELEMENT(UILabelElement, UIViewElement, 69)
+public:
+    UILabelElement();
+    void readAttributes(const FXmlAttributeList& attributes) override;
+    void writeAttributes(FXmlAttributeList& attributes) const override;
+    int32 getJustification() const { return justification; }
+
+private:
+    int32 justification;
 };
 
 class UITextViewElement : public UIViewElement
 {
     UI_ELEMENT(UITextViewElement, UIViewElement, 70)
+public:
+    UITextViewElement() : justification(1) {}
+    void readAttributes(const FXmlAttributeList& attributes) override;
+    void writeAttributes(FXmlAttributeList& attributes) const override;
+    int32 getJustification() const { return justification; }
+
+private:
+    int32 justification;
 };
 
 class UIExpandableElement : public UIViewElement
@@ -256,9 +305,23 @@ class UIExpandableElement : public UIViewElement
     UI_ELEMENT(UIExpandableElement, UIViewElement, 71)
 };
 
+// "style" (row and column words), "spacing" (horizontal and vertical margin, horizontal and vertical
+// spacing) and, for a vertical one "rowheight", else "colwidth" (-1 when absent).
 class UIRowColElement : public UIViewElement
 {
     UI_ELEMENT(UIRowColElement, UIViewElement, 72)
+public:
+    UIRowColElement() : style(0), spacing{0, 0, 0, 0}, cellSize(-1) {}
+    void readAttributes(const FXmlAttributeList& attributes) override;
+    void writeAttributes(FXmlAttributeList& attributes) const override;
+    int32 getStyle() const { return style; }
+    const int32* getSpacing() const { return spacing; }
+    int32 getCellSize() const { return cellSize; }
+
+private:
+    int32 style;
+    int32 spacing[4];
+    int32 cellSize;
 };
 
 class UIRackElement : public UIRowColElement
@@ -276,14 +339,37 @@ class UIBitmapDisplayElement : public UIViewElement
     UI_ELEMENT(UIBitmapDisplayElement, UIViewElement, 75)
 };
 
+// A decoration: "style" (one decoration kind word), "bgcolor" (kept as text) and "mode" ("refresh-color").
 class UIDecorElement : public UIViewElement
 {
     UI_ELEMENT(UIDecorElement, UIViewElement, 76)
+public:
+    enum : int32 { kRefreshColor = 1 };
+    UIDecorElement() : kind(0), mode(0) {}
+    void readAttributes(const FXmlAttributeList& attributes) override;
+    void writeAttributes(FXmlAttributeList& attributes) const override;
+    int32 getKind() const { return kind; }
+    int32 getMode() const { return mode; }
+    const CmCString& getBackgroundColor() const { return backgroundColor; }
+
+private:
+    int32 kind;
+    int32 mode;
+    CmCString backgroundColor;
 };
 
-class UIMultiPaneElement : public UIViewElement
+// "style" (pane words) and "tabwidth" (-1 when absent).
+class UIMultiPaneElement : public UIStyledViewElement
 {
     UI_ELEMENT(UIMultiPaneElement, UIViewElement, 77)
+public:
+    UIMultiPaneElement();
+    void readAttributes(const FXmlAttributeList& attributes) override;
+    void writeAttributes(FXmlAttributeList& attributes) const override;
+    int32 getTabWidth() const { return tabWidth; }
+
+private:
+    int32 tabWidth;
 };
 
 // A list (and, as its subclass, a matrix) with list and selection style words.
@@ -342,9 +428,11 @@ class UIMatrixElement : public UIListBoxElement
     UI_ELEMENT(UIMatrixElement, UIListBoxElement, 87)
 };
 
-class UIHoverPadElement : public UIViewElement
+class UIHoverPadElement : public UIStyledViewElement
 {
     UI_ELEMENT(UIHoverPadElement, UIViewElement, 91)
+public:
+    UIHoverPadElement();
 };
 
 class UISizeHandleElement : public UIViewElement

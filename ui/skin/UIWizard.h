@@ -96,7 +96,8 @@ private:
     UIWizard(const UIWizard&) = delete;
 
     // The kind step of view elements; the step of control elements (UIWizardControls.cpp).
-    UView* makeViewOfKind(UIElement* element, UHandler* controller, CmObject* value, const URect& frame);
+    // A template's view sets the frame to the size it placed the view at.
+    UView* makeViewOfKind(UIElement* element, UHandler* controller, CmObject* value, URect& frame);
     UView* makeControl(UIElement* element, UHandler* controller, CmObject* value, const URect& frame);
     // Counts one more view of the running build; false once the build made too many.
     bool takeBuildBudget();

@@ -1,0 +1,315 @@
+// The view builder: the common steps of every view element and the kinds that make views.
+#include "ui/skin/UIWizard.h"
+
+#include "app/UApplication.h"
+#include "persistence/xml/FXmlAttributeList.h"
+#include "ui/controls/UCheckBoxBase.h"
+#include "ui/controls/UHandler.h"
+#include "ui/controls/UHoverPad.h"
+#include "ui/controls/UTextDisplay.h"
+#include "ui/controls/UValue.h"
+#include "ui/platform/UBaseView.h"
+#include "ui/platform/UBrush.h"
+#include "ui/platform/UColor.h"
+#include "ui/platform/UFont.h"
+#include "ui/platform/URect.h"
+#include "ui/skin/UIAttributeValues.h"
+#include "ui/skin/UIDescription.h"
+#include "ui/skin/UIViewElements.h"
+#include "ui/skin/UScheme.h"
+#include "ui/skin/USkinClasses.h"
+#include "ui/views/UAlignView.h"
+#include "ui/views/UAlternateView.h"
+#include "ui/views/UCursorView.h"
+#include "ui/views/UFrame.h"
+#include "ui/views/UImage.h"
+#include "ui/views/ULabel.h"
+#include "ui/views/UListBox.h"
+#include "ui/views/UMultiPane.h"
+#include "ui/views/URackView.h"
+#include "ui/views/URowColumn.h"
+#include "ui/views/UTabView.h"
+#include "ui/views/UTextView.h"
+#include "ui/views/UView.h"
+
+namespace {
+
+// The bound value when it is a value object.
+UValue* uiWizardValue(CmObject* object)
+{
+    return object && object->isTypeOf("UValue") ? static_cast<UValue*>(object) : nullptr;
+}
+
+// The element kinds whose name means something other than a bound value.
+bool uiWizardNameBindsValue(int32 type)
+{
+    return type != UIViewElement::kType && type != UIControlElement::kType && type != UIAlignElement::kType &&
+           type != UICustomViewElement::kType;
+}
+
+// The control kinds: the text family, buttons, switches, radio buttons and groups, scroll bars, sliders,
+// knobs and the up/down box.
+bool uiWizardIsControlKind(int32 type)
+{
+    return (type >= UIButtonElement::kType && type <= UIBitmapTextElement::kType) ||
+           type == UIBitmapRadioButtonElement::kType;
+}
+
+bool uiWizardIsTextFamily(int32 type)
+{
+    return (type >= UITextElement::kType && type <= UIBitmapTextElement::kType);
+}
+
+// The element's name, variable-substituted, for the length of a kind step.
+class UIWizardNameScope
+{
+public:
+    UIWizardNameScope(UIWizard& wizard, UIElement* element) : element(element), saved(element->getName())
+    {
+        const CmCString substituted(wizard.substituteVariables(saved.getText()));
+        element->setName(substituted.getText());
+    }
+    ~UIWizardNameScope() { element->setName(saved.getText()); }
+
+private:
+    UIElement* element;
+    CmCString saved;
+};
+
+// Fits the view around its content with its layout suspended meanwhile.
+void uiWizardFitView(UView* view)
+{
+    const bool wasSuspended = view->hasFlag(UView::kLayoutSuspended);
+    view->setLayoutSuspended(true);
+    view->sizeToFit(0, 0);
+    view->setLayoutSuspended(wasSuspended);
+}
+
+} // namespace
+
+UView* UIWizard::buildView(UView* parent, UIElement* element, UHandler* controller)
+{
+    if (!element || !element->isType(UIViewElement::kType) || !takeBuildBudget())
+        return nullptr;
+    UIViewElement* viewElement = static_cast<UIViewElement*>(element);
+    const int32 type = element->getType();
+    URect frame;
+    viewElement->getRect(frame);
+
+    CmObject* value = nullptr;
+    if (uiWizardNameBindsValue(type) && !element->getName().isEmpty() && controller) {
+        const CmCString name(substituteVariables(element->getName().getText()));
+        value = controller->getObjectByName(name.getText());
+    }
+
+    UView* view = uiWizardIsControlKind(type) ? makeControl(element, controller, value, frame)
+                                              : makeViewOfKind(element, controller, value, frame);
+    if (!view)
+        return nullptr;
+
+    UFont font;
+    const bool hasFont = element->getFont(font);
+    if (view->isTypeOf("UTextDisplay")) {
+        UTextDisplay* display = static_cast<UTextDisplay*>(view);
+        if (hasFont)
+            display->setFont(font);
+        if (type == UIControlElement::kType) {
+            const FXmlAttributeList* attributes = static_cast<UIControlElement*>(element)->getAttributes();
+            UColor color;
+            if (attributes && uivalues::getColor(*attributes, "bgcolor", color))
+                display->setBackgroundBrush(UBrush(color));
+        }
+    } else if (view->isTypeOf("ULabel")) {
+        if (hasFont)
+            static_cast<ULabel*>(view)->setFont(font);
+    } else if (view->isTypeOf("UCheckBoxBase")) {
+        if (hasFont)
+            static_cast<UCheckBoxBase*>(view)->setFont(font);
+    }
+    if (!viewElement->getTip().isEmpty())
+        view->setToolTip(substituteVariables(viewElement->getTip().getText()));
+    if (viewElement->getAttach())
+        view->setAttach(viewElement->getAttach());
+    if (frame.isEmpty())
+        uiWizardFitView(view);
+    if (viewElement->hasNoFocus())
+        view->setFocusable(false);
+
+    if (controller) {
+        UView* answer = controller->viewCreated(view, element);
+        if (answer != view) {
+            // The controller took another view (or none): the one made here goes.
+            view->decRef();
+            view = answer;
+        }
+        if (!view)
+            return nullptr;
+    }
+
+    if (parent) {
+        if (!viewElement->getCursor().isEmpty() && description) {
+            if (UCursor* cursor = description->getCursor(viewElement->getCursor().getText()))
+                parent->addView(new UCursorView(view->getFrame(), cursor));
+        }
+        parent->addView(view);
+    }
+    return view;
+}
+
+UView* UIWizard::makeViewOfKind(UIElement* element, UHandler* controller, CmObject* value, URect& frame)
+{
+    UIViewElement* viewElement = static_cast<UIViewElement*>(element);
+    const char* title = viewElement->getTitle().getText();
+    switch (element->getType()) {
+    case UIViewElement::kType: {
+        UIWizardNameScope name(*this, element);
+        if (controller)
+            if (UView* made = controller->createView(element, description.get()))
+                return made;
+        UIElement* found = description ? description->findTemplate(element->getName().getText()) : nullptr;
+        if (found && found->isType(UITemplateElement::kType)) {
+            UHandler* templateController = controller;
+            if (controller && !element->getData().isEmpty())
+                if (UHandler* sub = controller->getSubHandler(element->getData().getText()))
+                    templateController = sub;
+            UBaseView* view = buildTemplate(static_cast<UITemplateElement*>(found), templateController, nullptr);
+            if (!view)
+                return nullptr;
+            const URect& made = view->getFrame();
+            const int32 width = frame.getWidth() > 0 ? frame.getWidth() : made.getWidth();
+            const int32 height = frame.getHeight() > 0 ? frame.getHeight() : made.getHeight();
+            const URect placed(frame.left, frame.top, frame.left + width, frame.top + height);
+            if (!(placed == made))
+                view->setFrame(placed, true);
+            frame = placed; // the template gave the size: nothing to fit
+            return view;
+        }
+        if (UViewClass* entry = UViewClass::find(element->getName().getText())) {
+            UView* view = entry->getCreator() ? entry->getCreator()(element, controller) : nullptr;
+            if (view && viewElement->getAttach())
+                view->setAttach(viewElement->getAttach());
+            return view;
+        }
+        return new UView(frame, title);
+    }
+    case UIControlElement::kType: {
+        UIWizardNameScope name(*this, element);
+        if (controller)
+            if (UView* made = controller->createView(element, description.get()))
+                return made;
+        const FXmlAttributeList* attributes = static_cast<UIControlElement*>(element)->getAttributes();
+        const char* className = attributes ? attributes->getValue("class") : nullptr;
+        if (className && *className) {
+            if (UControlClass* entry = UControlClass::find(className)) {
+                UView* view = entry->getCreator() ? entry->getCreator()(element, controller) : nullptr;
+                if (view && viewElement->getAttach())
+                    view->setAttach(viewElement->getAttach());
+                return view;
+            }
+        }
+        UApplication* application = UApplication::getInstance();
+        return application ? application->createCustomView(element, controller) : nullptr;
+    }
+    case UIAlignElement::kType:
+        return new UAlignView(frame, static_cast<UIAlignElement*>(element)->getStyle());
+    case UIAlternativeElement::kType:
+        return new UAlternateView(frame, uiWizardValue(value), static_cast<UIAlternativeElement*>(element)->getStyle());
+    case UIImageElement::kType: {
+        UIImageElement* image = static_cast<UIImageElement*>(element);
+        UBitmap* bitmap = nullptr;
+        if (description && !image->getBitmap().isEmpty())
+            bitmap = description->getBitmap(substituteVariables(image->getBitmap().getText()), true);
+        UImage* view = UImage::createImageView(frame, bitmap, image->getStyle());
+        if (view)
+            view->setTitle(title);
+        return view;
+    }
+    case UILabelElement::kType: {
+        UILabelElement* label = static_cast<UILabelElement*>(element);
+        URect sized(frame);
+        UScheme* scheme = UScheme::getCurrent();
+        if (sized.getWidth() == 0 && scheme)
+            sized.right = sized.left + scheme->getMetric(UScheme::kMetricDataFieldWidth);
+        if (sized.getHeight() == 0 && scheme)
+            sized.bottom = sized.top + scheme->getMetric(UScheme::kMetricDataFieldHeight);
+        CmCString text(substituteVariables(title));
+        if (UValue* bound = uiWizardValue(value))
+            bound->toString(text);
+        return new ULabel(sized, text.getText(), label->getJustification(), label->getStyle());
+    }
+    case UITextViewElement::kType: {
+        UTextView* text =
+            new UTextView(frame, title, static_cast<UITextViewElement*>(element)->getJustification(), uiWizardValue(value));
+        UFont font;
+        if (element->getFont(font))
+            text->setFont(font);
+        return text;
+    }
+    case UIRowColElement::kType:
+    case UIRackElement::kType: {
+        UIRowColElement* rowCol = static_cast<UIRowColElement*>(element);
+        const int32* spacing = rowCol->getSpacing();
+        URowColumn* view = element->getType() == UIRackElement::kType
+                               ? new URackView(frame, uiWizardValue(value))
+                               : new URowColumn(frame, rowCol->getStyle());
+        view->setTitle(title);
+        view->setMargins(spacing[0], spacing[1], spacing[2], spacing[3]);
+        if (element->getType() == UIRowColElement::kType)
+            view->getLayout().cellSize = rowCol->getCellSize();
+        return view;
+    }
+    case UIDecorElement::kType: {
+        UIDecorElement* decor = static_cast<UIDecorElement*>(element);
+        UFrame* view = new UFrame(frame, decor->getKind(), nullptr);
+        UColor color;
+        const CmCString colorText(substituteVariables(decor->getBackgroundColor().getText()));
+        bool hasColor = false;
+        if (!colorText.isEmpty()) {
+            if (decor->getMode() == UIDecorElement::kRefreshColor) {
+                UScheme* scheme = UScheme::getDefault();
+                hasColor = scheme && scheme->findColor(colorText.getText(), color);
+            }
+            if (!hasColor)
+                hasColor = UColor::parseColor(colorText.getText(), color);
+        }
+        if (hasColor)
+            view->setBrush(UBrush(color));
+        if (*title)
+            view->setTitle(title);
+        if (decor->getAttach())
+            view->setAttach(decor->getAttach());
+        return view;
+    }
+    case UIMultiPaneElement::kType: {
+        UIMultiPaneElement* panes = static_cast<UIMultiPaneElement*>(element);
+        const int32 style = panes->getStyle();
+        if (style & 8) {
+            UTabView* view = new UTabView(frame, style);
+            if (*title)
+                view->setTitle(title);
+            view->setValueObject(uiWizardValue(value));
+            if (panes->getTabWidth() > 0)
+                view->setTabWidth(panes->getTabWidth());
+            return view;
+        }
+        UMultiPane* view = new UMultiPane(frame, style);
+        if (*title)
+            view->setTitle(title);
+        view->setValueObject(uiWizardValue(value));
+        if (panes->getTabWidth() > 0)
+            view->setTabWidth(panes->getTabWidth());
+        return view;
+    }
+    case UIListBoxElement::kType: {
+        if (controller)
+            if (UView* made = controller->createView(element, description.get()))
+                return made;
+        return new UListBox(frame, static_cast<UIListBoxElement*>(element)->getStyle(), title, uiWizardValue(value));
+    }
+    case UIHoverPadElement::kType:
+        return new UHoverPad(frame, uiWizardValue(value), static_cast<UIHoverPadElement*>(element)->getStyle());
+    default:
+        // template, columns and column make nothing among views; the kinds not built here make nothing.
+        return nullptr;
+    }
+}

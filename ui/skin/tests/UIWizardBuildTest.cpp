@@ -1,0 +1,438 @@
+#include "ui/skin/UIWizard.h"
+
+#include "core/CmRef.h"
+#include "core/containers/CmILinkedList.h"
+#include "ui/controls/UHandler.h"
+#include "ui/controls/UStringValue.h"
+#include "ui/platform/UBaseView.h"
+#include "ui/platform/URect.h"
+#include "ui/skin/UIDescription.h"
+#include "ui/skin/UIDescriptionReader.h"
+#include "ui/skin/UIViewElements.h"
+#include "ui/skin/UScheme.h"
+#include "ui/skin/USkinClasses.h"
+#include "ui/views/UCursorView.h"
+#include "ui/views/ULabel.h"
+#include "ui/views/URowColumn.h"
+#include "ui/views/USeparatorView.h"
+#include "ui/views/UView.h"
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <map>
+#include <set>
+#include <string>
+#include <vector>
+
+namespace {
+
+// A controller with named values, conditions, sub-controllers and views of its own; it records the
+// templates it is told of and may refuse or keep the views the builder offers.
+class UIBuildTestController : public UHandler
+{
+public:
+    std::map<std::string, CmObject*> values;
+    std::set<std::string> conditions;
+    std::map<std::string, UHandler*> subs;
+    std::map<std::string, URect> ownViews; // element name -> frame of a view the controller makes
+    std::set<std::string> refused;         // element names whose views the controller refuses
+    std::vector<std::string> built;        // names of the templates built
+    std::vector<std::string> asked;        // names asked as values
+
+    CmObject* getObjectByName(const char* name) override
+    {
+        asked.push_back(name);
+        auto found = values.find(name);
+        return found == values.end() ? nullptr : found->second;
+    }
+    bool testCondition(const char* name) override { return conditions.count(name) != 0; }
+    UHandler* getSubHandler(const char* name) override
+    {
+        auto found = subs.find(name);
+        return found == subs.end() ? nullptr : found->second;
+    }
+    UView* createView(UIElement* element, UIDescription*) override
+    {
+        auto found = ownViews.find(element->getName().getText());
+        return found == ownViews.end() ? nullptr : new UView(found->second, "own");
+    }
+    UView* viewCreated(UView* view, UIElement* element) override
+    {
+        return refused.count(element->getName().getText()) ? nullptr : view;
+    }
+    void templateBuilt(UView*, UIElement* element) override { built.push_back(element->getName().getText()); }
+};
+
+// The titles of the view's children in order.
+std::vector<std::string> childTitles(UView* view)
+{
+    std::vector<std::string> titles;
+    for (int32 i = 0; view && i < view->countChildren(); ++i)
+        titles.push_back(view->getChild(i)->getTitle().getText());
+    return titles;
+}
+
+class UIWizardBuild : public ::testing::Test
+{
+protected:
+    UIWizard wizard;
+    UIBuildTestController controller;
+
+    // Reads the templates into the wizard's description; false when the reader refuses the text.
+    bool load(const std::string& templates)
+    {
+        const std::string text = "<skin><templates>" + templates + "</templates></skin>";
+        UIDescriptionReader reader(text.c_str(), int32(text.size()));
+        if (!reader.parse(nullptr))
+            return false;
+        auto description = CmRef<UIDescription>::adopt(reader.take(true));
+        wizard.setDescription(description.get());
+        return description.get() != nullptr;
+    }
+    CmRef<UView> build(const char* name = "t", UHandler* handler = nullptr)
+    {
+        return CmRef<UView>::adopt(wizard.createView(name, handler ? handler : &controller, nullptr));
+    }
+};
+
+UView* makeRegisteredView(UIElement* element, UHandler*) { return new UView(URect(0, 0, 7, 9), element->getName().getText()); }
+
+} // namespace
+
+TEST_F(UIWizardBuild, MissingTemplatesAndDescriptionsBuildNothing)
+{
+    EXPECT_EQ(wizard.createView("t", nullptr, nullptr), nullptr); // no description yet
+    ASSERT_TRUE(load("<template name='t' size='0,0,10,10'/>"));
+    EXPECT_EQ(wizard.createView("other", nullptr, nullptr), nullptr);
+    EXPECT_EQ(wizard.createView("T", nullptr, nullptr), nullptr);
+    auto view = build();
+    ASSERT_TRUE(view);
+    EXPECT_TRUE(view->isTypeOf("UBaseView"));
+    EXPECT_STREQ(static_cast<UBaseView*>(view.get())->getTemplateName().getText(), "t");
+    EXPECT_EQ(static_cast<UBaseView*>(view.get())->getController(), &controller);
+    EXPECT_EQ(controller.built, std::vector<std::string>{"t"});
+}
+
+TEST_F(UIWizardBuild, TemplatesWithoutSizeFitTheirChildrenAndMoveToTheirPosition)
+{
+    const struct
+    {
+        const char* size;
+        int32 left, top, width, height;
+    } cases[] = {
+        {"10,20,0,0", 10, 20, 50, 30}, // fitted, then placed
+        {"0,0,80,90", 0, 0, 80, 90},   // the template's own size
+        {"5,6,80,90", 5, 6, 80, 90},
+    };
+    for (const auto& c : cases) {
+        ASSERT_TRUE(load(std::string("<template name='t' size='") + c.size +
+                         "'><view title='a' size='0,0,50,30'/></template>"));
+        auto view = build();
+        ASSERT_TRUE(view) << c.size;
+        const URect& frame = view->getFrame();
+        EXPECT_EQ(frame.getWidth(), c.width) << c.size;
+        EXPECT_EQ(frame.getHeight(), c.height) << c.size;
+        EXPECT_EQ(frame.left, c.left) << c.size;
+        EXPECT_EQ(frame.top, c.top) << c.size;
+    }
+    // At (0, 20) the template stays where fitting left it.
+    ASSERT_TRUE(load("<template name='t' size='0,20,0,0'><view size='0,0,50,30'/></template>"));
+    auto view = build();
+    EXPECT_EQ(view->getFrame().getWidth(), 50);
+    EXPECT_EQ(view->getFrame().left, 0);
+}
+
+TEST_F(UIWizardBuild, VariantsSetsAndControllersChooseWhatIsBuilt)
+{
+    UIBuildTestController sub;
+    controller.subs["sub"] = &sub;
+    controller.conditions = {"drexMode"};
+    ASSERT_TRUE(load("<template name='t'>"
+                     "<variant condition='drexMode'><view title='drex' size='0,0,5,5'/></variant>"
+                     "<variant condition='NOT drexMode'><view title='plain' size='0,0,5,5'/></variant>"
+                     "<variant><view title='always' size='0,0,5,5'/></variant>"
+                     "<set condition='x'><variant condition='x'><view title='inSet' size='0,0,5,5'/></variant></set>"
+                     "<variant condition='x'><view title='afterSet' size='0,0,5,5'/></variant>"
+                     "<controller name='sub'><view name='subView' title='sub' size='0,0,5,5'/></controller>"
+                     "<controller name='none'><view title='unknownSub' size='0,0,5,5'/></controller>"
+                     "<font name='f'><view title='inFont' size='0,0,5,5'/></font>"
+                     "</template>"));
+    for (bool definedBefore : {false, true}) {
+        if (definedBefore)
+            wizard.define("x");
+        auto view = build();
+        ASSERT_TRUE(view);
+        EXPECT_EQ(childTitles(view.get()), (std::vector<std::string>{"drex", "always", "inSet", "sub", "inFont"}));
+        EXPECT_FALSE(wizard.isDefined("x")) << "a set element undefines its name, defined before or not";
+    }
+}
+
+TEST_F(UIWizardBuild, LoopsCountStepAndLeaveGaps)
+{
+    const struct
+    {
+        const char* loop;
+        std::vector<std::string> titles;
+    } cases[] = {
+        {"range='0,10' step='3'", {"v0", "v3", "v6"}},
+        {"range='0,3'", {"v0", "v1", "v2", "v3"}},
+        {"range='3,1'", {"v3", "v2", "v1"}},
+        {"range='4,4'", {"v4"}},
+        {"range='0,3' step='0'", {}},                        // no step, no pass
+        {"range='0,2147483647'", {}},                        // more passes than any skin needs
+        {"range='0,3' condition='ok$i'", {"v0"}},            // the first failing pass ends the loop
+        {"range='0,3' condition='ok$i' style='failskip'", {"v0", "v2"}},
+    };
+    controller.conditions = {"ok0", "ok2"};
+    for (const auto& c : cases) {
+        ASSERT_TRUE(load(std::string("<template name='t' size='0,0,100,100'><for variable='$i' ") + c.loop +
+                         "><label title='v$i' size='0,0,5,5'/></for></template>"));
+        auto view = build();
+        ASSERT_TRUE(view) << c.loop;
+        EXPECT_EQ(childTitles(view.get()), c.titles) << c.loop;
+        EXPECT_EQ(wizard.countVariables(), 0) << c.loop;
+    }
+    // A failing pass with failspace leaves the gap of one offset.
+    ASSERT_TRUE(load("<template name='t' size='0,0,100,100'><for variable='$i' range='0,2' offset='0,20' "
+                     "condition='ok$i' style='failspace'><label title='v$i' size='0,0,5,5'/></for></template>"));
+    auto view = build();
+    ASSERT_EQ(view->countChildren(), 2);
+    EXPECT_EQ(view->getChild(0)->getFrame().top, 0);
+    EXPECT_EQ(view->getChild(1)->getFrame().top, 40);
+}
+
+TEST_F(UIWizardBuild, MutableElementsSetTheirVariablesForTheirChildren)
+{
+    const struct
+    {
+        const char* variable;
+        const char* setting;
+        const char* title;
+    } cases[] = {
+        {"$a|$b", "1|2", "12"},
+        {" $a | | $b ", "x |y", "xy"}, // trimmed, empty pieces dropped
+        {"$a|$b", "1", "1"},           // a name without its setting stands for nothing
+    };
+    for (const auto& c : cases) {
+        ASSERT_TRUE(load(std::string("<template name='t' size='0,0,10,10'><mutable variable='") + c.variable +
+                         "' setting='" + c.setting + "'><label title='$a$b' size='0,0,5,5'/></mutable></template>"));
+        auto view = build();
+        ASSERT_TRUE(view);
+        EXPECT_EQ(childTitles(view.get()), std::vector<std::string>{c.title}) << c.variable;
+        EXPECT_EQ(wizard.countVariables(), 0);
+    }
+}
+
+TEST_F(UIWizardBuild, RowsKeepTheirWidthOrGrowToTheirChildren)
+{
+    const struct
+    {
+        int32 child;
+        int32 expected;
+    } cases[] = {{150, 200}, {250, 250}};
+    for (const auto& c : cases) {
+        ASSERT_TRUE(load("<template name='t'><row width='200' margin='0' spacing='0'><view size='0,0," +
+                         std::to_string(c.child) + ",10'/></row></template>"));
+        auto view = build();
+        ASSERT_TRUE(view);
+        ASSERT_EQ(view->countChildren(), 1);
+        UView* row = view->getChild(0);
+        EXPECT_TRUE(row->isTypeOf("URowColumn"));
+        EXPECT_EQ(row->getFrame().getWidth(), c.expected) << c.child;
+    }
+}
+
+TEST_F(UIWizardBuild, SeparatedGroupsGetASeparatorBetweenNeighbours)
+{
+    ASSERT_TRUE(load("<template name='t' size='0,0,300,100'><separated min-topleft='20'>"
+                     "<view title='a' size='0,0,50,50'/><view title='b' size='60,0,50,50'/>"
+                     "<view title='c' size='120,0,50,50'/></separated></template>"));
+    auto view = build();
+    ASSERT_TRUE(view);
+    ASSERT_EQ(view->countChildren(), 5);
+    for (int32 i = 0; i < 3; ++i)
+        EXPECT_FALSE(view->getChild(i)->isTypeOf("USeparatorView"));
+    for (int32 i = 3; i < 5; ++i) {
+        ASSERT_TRUE(view->getChild(i)->isTypeOf("USeparatorView"));
+        EXPECT_EQ(static_cast<USeparatorView*>(view->getChild(i))->getMinimumBefore(), 20);
+        EXPECT_EQ(static_cast<USeparatorView*>(view->getChild(i))->getMinimumAfter(), 35);
+    }
+}
+
+TEST_F(UIWizardBuild, TemplatesTakeTheirSchemeStyleAndLimits)
+{
+    UScheme scheme;
+    USchemeClass::registerClass("UIWizardBuild.scheme", &scheme);
+    UScheme* saved = UScheme::getCurrent();
+    ASSERT_TRUE(load("<template name='t' size='0,0,10,10' scheme='UIWizardBuild.scheme' style='dialogstyle|sizable' "
+                     "sizelimit='10,20,300,400' attach='right'/>"));
+    auto view = build();
+    UScheme* current = UScheme::getCurrent();
+    UScheme::setCurrent(saved);
+    CmILinkedList& list = USchemeClass::getList();
+    list.removeLast()->decRef();
+    ASSERT_TRUE(view);
+    UBaseView* base = static_cast<UBaseView*>(view.get());
+    EXPECT_EQ(current, &scheme);
+    EXPECT_EQ(base->getScheme(), &scheme);
+    EXPECT_EQ(base->getWindowStyle(), 0x400F2u | 1u);
+    EXPECT_EQ(base->getSizeLimits(), URect(10, 20, 300, 400));
+    EXPECT_NE(base->getFlags() & UView::kAttachAll, 0u);
+}
+
+TEST_F(UIWizardBuild, AnExistingBaseViewIsBuiltAnew)
+{
+    ASSERT_TRUE(load("<template name='t' title='New' size='3,4,60,70'><view title='a' size='0,0,5,5'/></template>"));
+    auto existing = CmRef<UBaseView>::adopt(new UBaseView(URect(0, 0, 10, 10), 0, "Old"));
+    existing->addView(new UView(URect(0, 0, 1, 1), "old child"));
+    UIBuildTestController other;
+    existing->setController(&other);
+    EXPECT_EQ(wizard.createView("t", &controller, existing.get()), existing.get());
+    EXPECT_EQ(childTitles(existing.get()), std::vector<std::string>{"a"});
+    EXPECT_STREQ(existing->getTitle().getText(), "New");
+    EXPECT_EQ(existing->getFrame(), URect(3, 4, 63, 74));
+    EXPECT_EQ(existing->getController(), &other); // an existing view keeps its controller
+    existing->setController(nullptr);
+}
+
+TEST_F(UIWizardBuild, ViewElementsMakeTheControllersTemplatesOrRegisteredViews)
+{
+    UViewClass::registerClass("UIWizardBuild.registered", makeRegisteredView);
+    controller.ownViews["mine"] = URect(0, 0, 11, 12);
+    ASSERT_TRUE(load("<template name='inner' size='0,0,40,30'><view title='innerChild' size='0,0,5,5'/></template>"
+                     "<template name='mine' size='0,0,99,99'/>"
+                     "<template name='t' size='0,0,200,200'>"
+                     "<view name='inner' size='5,6,0,0'/>"
+                     "<view name='inner' size='5,6,70,0'/>"
+                     "<view name='mine' size='0,0,11,12'/>"
+                     "<view name='UIWizardBuild.registered' attach='left'/>"
+                     "<view name='nothing' title='plain' size='1,2,3,4'/>"
+                     "</template>"));
+    auto view = build();
+    ASSERT_TRUE(view);
+    ASSERT_EQ(view->countChildren(), 5);
+    EXPECT_EQ(view->getChild(0)->getFrame(), URect(5, 6, 45, 36)); // the template's size at the element's place
+    EXPECT_EQ(childTitles(view->getChild(0)), std::vector<std::string>{"innerChild"});
+    EXPECT_EQ(view->getChild(1)->getFrame(), URect(5, 6, 75, 36));
+    EXPECT_STREQ(view->getChild(2)->getTitle().getText(), "own"); // the controller's view; no template looked for
+    EXPECT_STREQ(view->getChild(3)->getTitle().getText(), "UIWizardBuild.registered");
+    EXPECT_EQ(view->getChild(4)->getFrame(), URect(1, 2, 4, 6));
+    EXPECT_STREQ(view->getChild(4)->getTitle().getText(), "plain");
+    EXPECT_EQ(controller.built, (std::vector<std::string>{"inner", "inner", "t"}));
+}
+
+TEST_F(UIWizardBuild, ControlElementsMakeRegisteredClassesCaseSensitively)
+{
+    UControlClass::registerClass("UIWizardBuild.combobox", makeRegisteredView);
+    ASSERT_TRUE(load("<template name='t' size='0,0,100,100'>"
+                     "<control name='c$n' class='UIWizardBuild.combobox'/>"
+                     "<control name='d' class='UIWizardBuild.ComboBox'/>"
+                     "</template>"));
+    auto view = build();
+    ASSERT_TRUE(view);
+    // The unregistered capitals find nothing, and no application makes a view.
+    EXPECT_EQ(childTitles(view.get()), std::vector<std::string>{"c$n"});
+}
+
+TEST_F(UIWizardBuild, CommonStepsBindFocusTipsCursorsAndTheControllersWord)
+{
+    auto level = CmRef<UStringValue>::adopt(new UStringValue("bound text"));
+    controller.values["level"] = level.get();
+    controller.refused = {"refused"};
+    ASSERT_TRUE(load("<template name='t' size='0,0,300,300'>"
+                     "<label name='level' title='Title' size='0,0,50,10'/>"
+                     "<label title='unbound' size='0,20,50,10'/>"
+                     "<view name='nofocus' focus='no' size='0,40,5,5'/>"
+                     "<view name='tip' tip='a tip' size='0,50,5,5'/>"
+                     "<view name='refused' size='0,60,5,5'/>"
+                     "<view name='pointer' cursor='UIWizardBuild.noSuchCursor' size='0,70,5,5'/>"
+                     "<view name='fit' size='3,80,0,0'><view size='0,0,20,8'/></view>"
+                     "<view name='beamed' title='beamed' cursor='beam' size='0,90,5,6'/>"
+                     "</template>"));
+    auto view = build();
+    ASSERT_TRUE(view);
+    ASSERT_EQ(view->countChildren(), 8);
+    ASSERT_TRUE(view->getChild(0)->isTypeOf("ULabel"));
+    EXPECT_STREQ(static_cast<ULabel*>(view->getChild(0))->getTitle().getText(), "bound text");
+    EXPECT_STREQ(static_cast<ULabel*>(view->getChild(1))->getTitle().getText(), "unbound");
+    EXPECT_FALSE(view->getChild(2)->hasFlag(UView::kFocusable));
+    CmCString tip;
+    EXPECT_STREQ(view->getChild(3)->getToolTip(tip).getText(), "a tip");
+    EXPECT_FALSE(view->getChild(4)->isTypeOf("UCursorView")); // no such cursor: no cursor view
+    const URect& fitted = view->getChild(5)->getFrame();
+    EXPECT_EQ(fitted.left, 3);
+    EXPECT_EQ(fitted.getWidth(), 20);
+    EXPECT_EQ(fitted.getHeight(), 8);
+    // A cursor view over the view's frame goes in first.
+    ASSERT_TRUE(view->getChild(6)->isTypeOf("UCursorView"));
+    EXPECT_EQ(view->getChild(6)->getFrame(), URect(0, 90, 5, 96));
+    EXPECT_STREQ(view->getChild(7)->getTitle().getText(), "beamed");
+    // The view, align and control kinds do not bind their names.
+    EXPECT_EQ(std::count(controller.asked.begin(), controller.asked.end(), "nofocus"), 0);
+}
+
+// A replaced skin may hold anything: each of these templates builds a view or nothing, ends, and leaves the
+// wizard without variables or defined names; a sound template builds as before afterwards.
+TEST_F(UIWizardBuild, MalformedTemplatesBuildSomethingOrNothingAndEnd)
+{
+    std::string deep;
+    for (int32 i = 0; i < 60; ++i)
+        deep += "<row>";
+    deep += "<view size='0,0,5,5'/>";
+    for (int32 i = 0; i < 60; ++i)
+        deep += "</row>";
+    const std::string cases[] = {
+        "<template name='t'><view name='t'/></template>",                                  // reaches itself
+        "<template name='t'><view name='a'/></template><template name='a'><view name='b'/></template>"
+        "<template name='b'><view name='a'/></template>",                                  // a cycle of three
+        "<template name='t'><for variable='$i' range='0,149'><for variable='$j' range='0,149'>"
+        "<view size='0,0,1,1'/></for></for></template>",                                   // too many views
+        "<template name='t'><for variable='$i' range='-2147483647,2147483647'><view/></for></template>",
+        "<template name='t'><for variable='$i' range='0,5' step='-3'><view/></for></template>",
+        "<template name='t'><for range='0,2'><view title='$i'/></for></template>",         // no variable name
+        "<template name='t'><mutable variable='' setting='1|2|3'><view/></mutable></template>",
+        "<template name='t'><mutable variable='$a|$b|$c'><view title='$a$b$c'/></mutable></template>",
+        "<template name='t'><set><view/></set><set condition='NOT'><view/></set></template>",
+        "<template name='t'><controller><view/></controller></template>",
+        "<template name='t' size='0,0,2147483647,2147483647'><view size='-5,-5,-10,-10'/></template>",
+        "<template name='t' size='2147483647,2147483647,2147483647,2147483647'><view/></template>",
+        "<template name='t' background='none' scheme='none' shape='none' sizelimit='9,9,1,1'/>",
+        "<template name='t'><separated bitmap='none'><view/></separated><separated/></template>",
+        "<template name='t'><label/><image/><image bitmap='none'/><align/><decor bgcolor='nonsense'/>"
+        "<rowcol spacing='1,2'/><multipane style='hideFrame' tabwidth='-3'/><listbox/><hoverpad/>"
+        "<alternative/><textview/><rack/><template name='inner'/><columns/><column/></template>",
+        "<template name='t'><extensible/><matrix/><graphics/><a/><scrolldisplay/><progressbar/>"
+        "<customview/><bitmapscale/><bitmapdisplay/><texteditor/><pathselector/><sizehandle/>"
+        "<expandable/></template>",
+        "<template name='t'><button/><slider/><knob/><text/><edit/><radiogroup><radiobutton/></radiogroup>"
+        "<control class=''/></template>",
+        "<template name='t'><variant condition='AND OR NOT'><view/></variant><variant condition='   '/></template>",
+        "<template name='t'>" + deep + "</template>",
+    };
+    for (const std::string& templates : cases) {
+        if (!load(templates))
+            continue; // the reader refused the text: nothing to build
+        auto view = build();
+        if (view) {
+            EXPECT_TRUE(view->isTypeOf("UBaseView")) << templates;
+        }
+        EXPECT_EQ(wizard.countVariables(), 0) << templates;
+        EXPECT_FALSE(wizard.isDefined("NOT")) << templates;
+    }
+    ASSERT_TRUE(load("<template name='t' size='0,0,10,10'><view title='a' size='0,0,5,5'/></template>"));
+    auto view = build();
+    ASSERT_TRUE(view);
+    EXPECT_EQ(childTitles(view.get()), std::vector<std::string>{"a"});
+}
+
+TEST_F(UIWizardBuild, ACycleOfTemplatesStopsAtItsFirstRepeat)
+{
+    ASSERT_TRUE(load("<template name='t' size='0,0,50,50'><view title='top' size='0,0,5,5'/><view name='a'/></template>"
+                     "<template name='a' size='0,0,40,40'><view title='inA' size='0,0,5,5'/><view name='t'/></template>"));
+    auto view = build();
+    ASSERT_TRUE(view);
+    ASSERT_EQ(childTitles(view.get()), (std::vector<std::string>{"top", ""}));
+    // "a" was built once; its reference back to "t" made nothing.
+    EXPECT_EQ(childTitles(view->getChild(1)), std::vector<std::string>{"inA"});
+}
