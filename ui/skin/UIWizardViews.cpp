@@ -55,11 +55,6 @@ bool uiWizardIsControlKind(int32 type)
            type == UIBitmapRadioButtonElement::kType;
 }
 
-bool uiWizardIsTextFamily(int32 type)
-{
-    return (type >= UITextElement::kType && type <= UIBitmapTextElement::kType);
-}
-
 // The element's name, variable-substituted, for the length of a kind step.
 class UIWizardNameScope
 {
