@@ -2,6 +2,7 @@
 
 #include "core/CmRef.h"
 #include "core/FMessage.h"
+#include "platform/startup/FInitializer.h"
 #include "ui/controls/UColorValue.h"
 #include "ui/controls/UHandler.h"
 #include "ui/controls/UValue.h"
@@ -16,6 +17,7 @@
 #include "ui/skin/UIAttributeValues.h"
 #include "ui/skin/UIViewElements.h"
 #include "ui/skin/UScheme.h"
+#include "ui/skin/USkinClasses.h"
 #include "ui/views/UFrame.h"
 
 #include <cstring>
@@ -53,6 +55,15 @@ void drawRing(UDrawPort& port, const URect& r, UColor::Named first, UColor::Name
     port.lineTo(UPoint(r.right - 1, r.bottom - 1));
     port.lineTo(UPoint(r.left + 1, r.bottom - 1));
 }
+
+// Skins make colour cells from control elements of the class "colorcell".
+bool registerSkinClass()
+{
+    UControlClass::registerClass("colorcell", &UColorCell::createFromElement);
+    return true;
+}
+
+FInitializer skinClassHook(&registerSkinClass, "UColorCell");
 
 } // namespace color_cell
 

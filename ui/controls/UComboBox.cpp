@@ -1,6 +1,7 @@
 #include "ui/controls/UComboBox.h"
 
 #include "core/CmCString.h"
+#include "platform/startup/FInitializer.h"
 #include "ui/controls/UControlLook.h"
 #include "ui/controls/UHandler.h"
 #include "ui/controls/UTextDisplay.h"
@@ -11,6 +12,7 @@
 #include "ui/platform/UFont.h"
 #include "ui/skin/UIControlElements.h"
 #include "ui/skin/UScheme.h"
+#include "ui/skin/USkinClasses.h"
 #include "ui/views/UMatrixPopupClient.h"
 #include "ui/views/UStringList.h"
 
@@ -207,6 +209,19 @@ void UComboBox::update(CmObject* subject, int32 changeCode)
     if (changeCode == 2)
         UControl::update(subject, changeCode);
 }
+
+namespace combo_box {
+
+// Skins make combo boxes from control elements of the class "combobox".
+bool registerSkinClass()
+{
+    UControlClass::registerClass("combobox", &UComboBox::createFromElement);
+    return true;
+}
+
+FInitializer skinClassHook(&registerSkinClass, "UComboBox");
+
+} // namespace combo_box
 
 UView* UComboBox::createFromElement(UIElement* element, UHandler* controller)
 {

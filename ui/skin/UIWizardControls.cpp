@@ -1,13 +1,25 @@
 // The control kinds of the view builder: buttons, switches, check boxes, radio buttons and groups, scroll
 // bars, sliders, knobs and the text family. The builder hands each such element here with the bound
-// value and the frame; the answer is a new view (one reference for the builder) or null.
+// value and the frame; the control builder makes it, building a radio group's own buttons through the
+// view builder and reading texts with the skin's variables substituted.
 #include "ui/skin/UIWizard.h"
 
+#include "core/CmCString.h"
+#include "ui/controls/UValue.h"
 #include "ui/platform/URect.h"
+#include "ui/skin/UIControlBuilder.h"
 #include "ui/skin/UIElement.h"
+#include "ui/skin/UIViewElements.h"
 
-UView* UIWizard::makeControl(UIElement*, UHandler*, CmObject*, const URect&)
+UView* UIWizard::makeControl(UIElement* element, UHandler* controller, CmObject* value, const URect&)
 {
-    // No control kind is made yet: such an element builds nothing, and so none of its children.
-    return nullptr;
+    if (!UIControlBuilder::isControlKind(element))
+        return nullptr;
+    UIControlBuilder builder(
+        getDescription(), controller,
+        [this](UView* parent, UIElement* child, UHandler* childController) {
+            return buildView(parent, child, childController);
+        },
+        [this](const char* text) { return CmCString(substituteVariables(text)); });
+    return builder.build(static_cast<UIViewElement*>(element), cmCast<UValue>(value));
 }

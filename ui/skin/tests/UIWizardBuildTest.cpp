@@ -2,7 +2,13 @@
 
 #include "core/CmRef.h"
 #include "core/containers/CmILinkedList.h"
+#include "core/containers/CmLinkedList.h"
+#include "platform/startup/FInitializer.h"
+#include "platform/startup/FStartupLists.h"
+#include "ui/controls/UColorValue.h"
+#include "ui/controls/UControl.h"
 #include "ui/controls/UHandler.h"
+#include "ui/controls/UIntValue.h"
 #include "ui/controls/UStringValue.h"
 #include "ui/platform/UBaseView.h"
 #include "ui/platform/URect.h"
@@ -333,6 +339,81 @@ TEST_F(UIWizardBuild, ControlElementsMakeRegisteredClassesCaseSensitively)
     ASSERT_TRUE(view);
     // The unregistered capitals find nothing, and no application makes a view.
     EXPECT_EQ(childTitles(view.get()), std::vector<std::string>{"c$n"});
+}
+
+// The start-up hook of that name, or null.
+FInitializer* uiBuildInitializerNamed(const char* name)
+{
+    CmLinkedList* hooks = fstartup_detail::listOf(fstartup_detail::kInitializers, false);
+    if (!hooks)
+        return nullptr;
+    CmLinkedListIterator it(hooks);
+    while (!it.done()) {
+        FInitializer* hook = cmCast<FInitializer>(it.next());
+        if (hook && hook->getName() && std::string(hook->getName()) == name)
+            return hook;
+    }
+    return nullptr;
+}
+
+TEST_F(UIWizardBuild, ControlKindsAreMadeByTheControlBuilderWithTheirBoundValues)
+{
+    auto level = CmRef<UIntValue>::adopt(new UIntValue(0, 10));
+    controller.values["level"] = level.get();
+    ASSERT_TRUE(load("<template name='t' size='0,0,200,200'>"
+                     "<button name='level' title='Go' size='3,4,50,20'/>"
+                     "<checkbox name='level' title='Box' size='0,30,60,45'/>"
+                     "<radiogroup name='level' align='vert' spacing='4' size='0,50,80,0'>"
+                     "<radiobutton title='A' size='0,0,50,10'/><radiobutton title='B' size='0,0,50,10'/>"
+                     "</radiogroup>"
+                     "</template>"));
+    auto view = build();
+    ASSERT_TRUE(view);
+    ASSERT_EQ(view->countChildren(), 3);
+    const char* const kinds[] = {"UTextButton", "UCheckBox", "URadioGroup"};
+    for (int32 i = 0; i < 3; ++i) {
+        SCOPED_TRACE(kinds[i]);
+        UView* child = view->getChild(i);
+        EXPECT_STREQ(child->getClassName(), kinds[i]);
+        ASSERT_TRUE(child->isTypeOf("UControl"));
+        EXPECT_EQ(static_cast<UControl*>(child)->getValueObject(), level.get());
+    }
+    EXPECT_EQ(view->getChild(0)->getFrame(), URect(3, 4, 53, 24));
+    // The group's buttons are built once, through the view builder, and stacked.
+    UView* group = view->getChild(2);
+    ASSERT_EQ(group->countChildren(), 2);
+    EXPECT_STREQ(group->getChild(0)->getTitle().getText(), "A");
+    EXPECT_STREQ(group->getChild(1)->getTitle().getText(), "B");
+    EXPECT_EQ(group->getChild(1)->getFrame().top, 14);
+}
+
+TEST_F(UIWizardBuild, TheComboBoxAndColourCellClassesRegisterAtStartUp)
+{
+    const struct
+    {
+        const char* hook;
+        const char* className;
+    } classes[] = {{"UComboBox", "combobox"}, {"UColorCell", "colorcell"}};
+    for (const auto& c : classes) {
+        SCOPED_TRACE(c.hook);
+        FInitializer* hook = uiBuildInitializerNamed(c.hook);
+        ASSERT_NE(hook, nullptr);
+        if (!UControlClass::isRegistered(c.className)) {
+            EXPECT_TRUE(hook->getFunction()());
+        }
+        EXPECT_TRUE(UControlClass::isRegistered(c.className));
+    }
+    auto colour = CmRef<UColorValue>::adopt(new UColorValue());
+    controller.values["cell"] = colour.get();
+    ASSERT_TRUE(load("<template name='t' size='0,0,200,200'>"
+                     "<control name='box' class='combobox' size='0,0,120,20'/>"
+                     "<control name='cell' class='colorcell' size='0,30,20,50'/>"
+                     "</template>"));
+    auto view = build();
+    ASSERT_TRUE(view);
+    ASSERT_EQ(view->countChildren(), 2);
+    EXPECT_TRUE(view->getChild(0)->isTypeOf("UComboBox"));
+    EXPECT_TRUE(view->getChild(1)->isTypeOf("UColorCell"));
 }
 
 TEST_F(UIWizardBuild, CommonStepsBindFocusTipsCursorsAndTheControllersWord)
