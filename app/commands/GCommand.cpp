@@ -20,8 +20,6 @@ const char* translatedName(const char* name)
     return text ? text : "";
 }
 
-bool isAllZero(const UKeyCode& key) { return key.character == 0 && key.keyCode == 0; }
-
 } // namespace
 
 GCommand::GCommand() : flags(kActive | kUserSwitchable) {}
@@ -116,7 +114,7 @@ UKeyCode GCommand::getDefaultKey(int32 index) const
 
 bool GCommand::addDefaultKey(const UKeyCode& key)
 {
-    if (isAllZero(key))
+    if (key.isEmpty())
         return false;
     defaultKeys.push_back(key);
     return true;

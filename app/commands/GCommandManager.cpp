@@ -45,8 +45,6 @@ GCommandManager& processManager()
 // The start-up instance.
 const bool gManagerMadeAtStartup = (processManager(), true);
 
-bool isUnsetKey(const UKeyCode& key) { return key.character == 0 && key.keyCode == 0; }
-
 const char* textOr(const char* text) { return text ? text : ""; }
 
 // The key as menus show it: a lower-case letter upper-cased.
@@ -402,7 +400,7 @@ GKeyCommand* GCommandManager::getKeyCommandAt(int32 index) const
 
 bool GCommandManager::addKeyCommand(const char* category, const char* name, const UKeyCode& key)
 {
-    if (isUnsetKey(key))
+    if (key.isEmpty())
         return true;
     if (findKeyCommand(key))
         return false;

@@ -70,7 +70,7 @@ void UCommandMenuItem::setKey(const UKeyCode& newKey)
 
 bool UCommandMenuItem::getKey(UKeyCode& out) const
 {
-    if (key.character == 0 && key.keyCode == 0)
+    if (key.isEmpty())
         return false;
     out = key;
     return true;

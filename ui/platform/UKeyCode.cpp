@@ -119,7 +119,7 @@ CmCString& UKeyCode::toString(CmCString& out, bool translated, bool modifiersOnl
         }
     if (modifiersOnly)
         return out;
-    if (key.keyCode == 0 && key.character == 0) {
+    if (key.isEmpty()) {
         out = "";
         return out;
     }

@@ -29,6 +29,8 @@ public:
     // upper case. Different key codes never compare equal.
     bool isEqual(const UKeyCode& other) const;
     bool operator!=(const UKeyCode& other) const { return !isEqual(other); }
+    // Neither character nor key code: no key at all.
+    bool isEmpty() const { return character == 0 && keyCode == 0; }
     // Upper case; digits and letters get their key code; a key code clears the character; Shift with a
     // character without case is the character alone.
     void normalize();
