@@ -170,6 +170,20 @@ UChoiceList UOptionMenu::buildChoicesFromValue(UValue* value, bool noCheck)
     return choices;
 }
 
+UMenu* UOptionMenu::buildMenuFromValue(UValue* value, CmObject* target, bool menuBreak, bool noCheck)
+{
+    UMenu* menu = new UMenu("", UMenuItem::kFixedMnemonic);
+    menu->setFlag(kMenuFlagBreak, menuBreak);
+    if (!value)
+        return menu;
+    for (const UChoiceEntry& entry : buildChoicesFromValue(value, noCheck)) {
+        UMenuItem* item = menu->addItem(entry.title.text(), entry.tag, target);
+        if (item && entry.checked)
+            item->setChecked(true);
+    }
+    return menu;
+}
+
 UMenuItem* UOptionMenu::findCurrentItem(UMenuValue& menuValue, int32& preselectedTag)
 {
     UMenu* menu = menuValue.getMenu();

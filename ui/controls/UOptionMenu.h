@@ -106,6 +106,9 @@ public:
 
     // One choice per value of the range, tagged with the value; the current one checked unless noCheck.
     static UChoiceList buildChoicesFromValue(UValue* value, bool noCheck);
+    // A new menu (the caller's) with one entry per value of the range: its text, the value as tag and the
+    // target; flag 0x400, and 0x4 with menuBreak; the current value's entry checked unless noCheck.
+    static UMenu* buildMenuFromValue(UValue* value, CmObject* target, bool menuBreak, bool noCheck);
     // Pops up the value's choices at the screen point and sets the chosen one as a user edit; -1 when
     // cancelled, else the chosen index (tag mode) or the value set. A menu built from the range breaks
     // into columns with menuBreak (see popupChoices).

@@ -221,6 +221,45 @@ TEST_F(UOptionMenuTest, ARangeWithoutMenuOffersEveryValue)
     }
 }
 
+TEST_F(UOptionMenuTest, AMenuBuiltFromAValueHasAnEntryPerValue)
+{
+    struct Case
+    {
+        bool menuBreak;
+        bool noCheck;
+        int32 checkedIndex;
+    };
+    const Case cases[] = {{false, false, 1}, {true, false, 1}, {false, true, -1}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(testing::Message() << "break " << c.menuBreak << " noCheck " << c.noCheck);
+        auto value = CmRef<UIntValue>::adopt(new UIntValue(3, 5));
+        value->setValue(4);
+        auto target = CmRef<RecordingTarget>::adopt(new RecordingTarget());
+        auto menu = CmRef<UMenu>::adopt(UOptionMenu::buildMenuFromValue(value.get(), target.get(), c.menuBreak, c.noCheck));
+        ASSERT_TRUE(menu);
+        EXPECT_STREQ(menu->getTitle().text(), "");
+        EXPECT_NE(menu->getFlags() & UMenuItem::kFixedMnemonic, 0u);
+        EXPECT_EQ((menu->getFlags() & UOptionMenu::kMenuFlagBreak) != 0, c.menuBreak);
+        ASSERT_EQ(menu->getItemCount(), 3);
+        int32 checked = -1;
+        for (int32 i = 0; i < 3; ++i) {
+            UMenuItem* item = menu->getItemAt(i);
+            EXPECT_EQ(std::string(item->getTitle().text()), std::to_string(3 + i));
+            EXPECT_EQ(item->getTag(), 3 + i);
+            EXPECT_EQ(item->getTarget(), target.get());
+            if (item->isChecked())
+                checked = i;
+        }
+        EXPECT_EQ(checked, c.checkedIndex);
+        EXPECT_EQ(value->getValue(), 4) << "the value is left as it was";
+        EXPECT_EQ(target->updates(), 0);
+    }
+    // Without a value: an empty menu.
+    auto empty = CmRef<UMenu>::adopt(UOptionMenu::buildMenuFromValue(nullptr, nullptr, false, false));
+    ASSERT_TRUE(empty);
+    EXPECT_EQ(empty->getItemCount(), 0);
+}
+
 TEST_F(UOptionMenuTest, AMenuValueOffersItsEntriesByPositionOrByTag)
 {
     struct Case
