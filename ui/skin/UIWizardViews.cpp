@@ -14,6 +14,7 @@
 #include "ui/platform/UFont.h"
 #include "ui/platform/URect.h"
 #include "ui/skin/UIAttributeValues.h"
+#include "ui/skin/UIControlBuilder.h"
 #include "ui/skin/UIDescription.h"
 #include "ui/skin/UIViewElements.h"
 #include "ui/skin/UScheme.h"
@@ -45,14 +46,6 @@ bool uiWizardNameBindsValue(int32 type)
 {
     return type != UIViewElement::kType && type != UIControlElement::kType && type != UIAlignElement::kType &&
            type != UICustomViewElement::kType;
-}
-
-// The control kinds: the text family, buttons, switches, radio buttons and groups, scroll bars, sliders,
-// knobs and the up/down box.
-bool uiWizardIsControlKind(int32 type)
-{
-    return (type >= UIButtonElement::kType && type <= UIBitmapTextElement::kType) ||
-           type == UIBitmapRadioButtonElement::kType;
 }
 
 // The element's name, variable-substituted, for the length of a kind step.
@@ -97,7 +90,7 @@ UView* UIWizard::buildView(UView* parent, UIElement* element, UHandler* controll
         value = controller->getObjectByName(name.getText());
     }
 
-    UView* view = uiWizardIsControlKind(type) ? makeControl(element, controller, value, frame)
+    UView* view = UIControlBuilder::isControlKind(element) ? makeControl(element, controller, value, frame)
                                               : makeViewOfKind(element, controller, value, frame);
     if (!view)
         return nullptr;
