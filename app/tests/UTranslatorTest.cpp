@@ -7,7 +7,6 @@
 #include "core/CmLanguage.h"
 #include "core/CmRef.h"
 #include "core/CmTranslation.h"
-#include "core/containers/CmLinkedList.h"
 #include "edit/trees/GTree.h"
 #include "edit/trees/GTreeEntry.h"
 #include "persistence/objects/FNode.h"
@@ -18,7 +17,7 @@
 #include "platform/UAlert.h"
 #include "platform/files/FPath.h"
 #include "platform/startup/FInitializer.h"
-#include "platform/startup/FStartupLists.h"
+#include "platform/tests/FInitializerLookup.h"
 #include "ui/controls/UIntValue.h"
 #include "ui/controls/UStringListValue.h"
 #include "ui/platform/UController.h"
@@ -518,21 +517,6 @@ TEST(UTranslatorDoubleByte, TheSystemsDoubleByteTranslationLoadsByteForByte)
 
 namespace {
 
-// The start-up initializer registered under a name, or null.
-FInitializer* translatorInitializerNamed(const char* name)
-{
-    CmLinkedList* hooks = fstartup_detail::listOf(fstartup_detail::kInitializers, false);
-    if (!hooks)
-        return nullptr;
-    CmLinkedListIterator it(hooks);
-    while (!it.done()) {
-        FInitializer* hook = cmCast<FInitializer>(it.next());
-        if (hook && hook->getName() && std::string(hook->getName()) == name)
-            return hook;
-    }
-    return nullptr;
-}
-
 std::vector<std::string> translatorListEntries(UStringListValue& list)
 {
     std::vector<std::string> entries;
@@ -569,7 +553,7 @@ TEST(UTranslatorLanguage, TheStartupHookRegistersThePreferenceWhenThereIsAManage
     const int32 german = translator->indexOfCurrentLanguage();
     ASSERT_STREQ(translator->getLanguageCodeAt(german), "de");
 
-    FInitializer* hook = translatorInitializerNamed("UTranslator");
+    FInitializer* hook = fstartup_test::findInitializer("UTranslator");
     ASSERT_NE(hook, nullptr);
     ASSERT_EQ(hook->getPrerequisite(), nullptr);
     GPreferenceManager* before = GPreferenceManager::getInstance();

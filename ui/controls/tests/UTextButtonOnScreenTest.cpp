@@ -58,17 +58,7 @@ protected:
         uctest::ControllerFixture::TearDown();
     }
     // Delivers what is queued (paints included), a bounded number of rounds.
-    static void pump()
-    {
-        for (int round = 0; round < 5; ++round) {
-            MSG message;
-            while (PeekMessageA(&message, nullptr, 0, 0, PM_REMOVE)) {
-                TranslateMessage(&message);
-                DispatchMessageA(&message);
-            }
-            Sleep(2);
-        }
-    }
+    static void pump() { uctest::pumpMessages(5); }
     // The button's pixels as they are on the screen (0xRRGGBB, row by row).
     std::vector<uint32> capture() const
     {

@@ -6,6 +6,7 @@
 #include "ui/platform/UDragPack.h"
 #include "ui/platform/UDropTarget.h"
 #include "ui/platform/tests/UControllerTestSupport.h"
+#include "ui/platform/tests/UScreenTestWindow.h"
 
 #include <gtest/gtest.h>
 
@@ -98,17 +99,7 @@ protected:
         window = nullptr;
         uctest::ControllerFixture::TearDown();
     }
-    void pump()
-    {
-        for (int round = 0; round < 5; ++round) {
-            MSG message;
-            while (PeekMessageA(&message, nullptr, 0, 0, PM_REMOVE)) {
-                TranslateMessage(&message);
-                DispatchMessageA(&message);
-            }
-            Sleep(2);
-        }
-    }
+    void pump() { uctest::pumpMessages(5); }
 
     CmRef<UDocWindow> window;
     DropSpot* source = nullptr;

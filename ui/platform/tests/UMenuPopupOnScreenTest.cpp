@@ -8,6 +8,7 @@
 #include "ui/platform/UDocWindow.h"
 #include "ui/platform/UPoint.h"
 #include "ui/platform/tests/UControllerTestSupport.h"
+#include "ui/platform/tests/UScreenTestWindow.h"
 
 #include <gtest/gtest.h>
 
@@ -85,16 +86,7 @@ protected:
         window = nullptr;
         uctest::ControllerFixture::TearDown();
     }
-    void pump()
-    {
-        for (int round = 0; round < 5; ++round) {
-            MSG message;
-            while (PeekMessageA(&message, nullptr, 0, 0, PM_REMOVE)) {
-                TranslateMessage(&message);
-                DispatchMessageA(&message);
-            }
-        }
-    }
+    void pump() { uctest::pumpMessages(5); }
     // Pops the menu up with the keys queued for its loop.
     int32 popupWithKeys(std::vector<WORD> keys, int32* tag)
     {

@@ -60,6 +60,19 @@ inline void closeOnScreen(UWindow* window, HWND native)
     DestroyWindow(native);
 }
 
+// Dispatches what the queue holds, rounds times, with 2 ms between the rounds for the display to follow.
+inline void pumpMessages(int rounds = 5)
+{
+    for (int round = 0; round < rounds; ++round) {
+        MSG message;
+        while (PeekMessageA(&message, nullptr, 0, 0, PM_REMOVE)) {
+            TranslateMessage(&message);
+            DispatchMessageA(&message);
+        }
+        Sleep(2);
+    }
+}
+
 inline uint32 rgbOf(COLORREF c) { return uint32(GetRValue(c)) << 16 | uint32(GetGValue(c)) << 8 | GetBValue(c); }
 
 inline uint32 screenPixel(HWND native, int32 x, int32 y)

@@ -30,17 +30,7 @@ public:
 class OnScreenTransparentWindow : public uctest::ControllerFixture
 {
 protected:
-    void pump()
-    {
-        for (int round = 0; round < 10; ++round) {
-            MSG message;
-            while (PeekMessageA(&message, nullptr, 0, 0, PM_REMOVE)) {
-                TranslateMessage(&message);
-                DispatchMessageA(&message);
-            }
-            Sleep(2);
-        }
-    }
+    void pump() { uctest::pumpMessages(10); }
 };
 
 TEST_F(OnScreenTransparentWindow, ALayeredWindowShowsWhatDrawOverlayDrewAndKeysOutTheRest)

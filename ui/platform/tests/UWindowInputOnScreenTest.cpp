@@ -4,6 +4,7 @@
 #include "core/CmRef.h"
 #include "ui/platform/UDocWindow.h"
 #include "ui/platform/tests/UControllerTestSupport.h"
+#include "ui/platform/tests/UScreenTestWindow.h"
 
 #include <gtest/gtest.h>
 
@@ -72,14 +73,8 @@ protected:
     // Delivers what is queued, a bounded number of rounds.
     void pump(size_t wanted = 0)
     {
-        for (int round = 0; round < 200 && (wanted == 0 ? round < 5 : log.size() < wanted); ++round) {
-            MSG message;
-            while (PeekMessageA(&message, nullptr, 0, 0, PM_REMOVE)) {
-                TranslateMessage(&message);
-                DispatchMessageA(&message);
-            }
-            Sleep(2);
-        }
+        for (int round = 0; round < 200 && (wanted == 0 ? round < 5 : log.size() < wanted); ++round)
+            uctest::pumpMessages(1);
     }
     void click(UView* view, const UPoint& local)
     {

@@ -2,9 +2,8 @@
 
 #include "core/CmRef.h"
 #include "core/containers/CmILinkedList.h"
-#include "core/containers/CmLinkedList.h"
 #include "platform/startup/FInitializer.h"
-#include "platform/startup/FStartupLists.h"
+#include "platform/tests/FInitializerLookup.h"
 #include "ui/controls/UColorValue.h"
 #include "ui/controls/UControl.h"
 #include "ui/controls/UHandler.h"
@@ -341,21 +340,6 @@ TEST_F(UIWizardBuild, ControlElementsMakeRegisteredClassesCaseSensitively)
     EXPECT_EQ(childTitles(view.get()), std::vector<std::string>{"c$n"});
 }
 
-// The start-up hook of that name, or null.
-FInitializer* uiBuildInitializerNamed(const char* name)
-{
-    CmLinkedList* hooks = fstartup_detail::listOf(fstartup_detail::kInitializers, false);
-    if (!hooks)
-        return nullptr;
-    CmLinkedListIterator it(hooks);
-    while (!it.done()) {
-        FInitializer* hook = cmCast<FInitializer>(it.next());
-        if (hook && hook->getName() && std::string(hook->getName()) == name)
-            return hook;
-    }
-    return nullptr;
-}
-
 TEST_F(UIWizardBuild, ControlKindsAreMadeByTheControlBuilderWithTheirBoundValues)
 {
     auto level = CmRef<UIntValue>::adopt(new UIntValue(0, 10));
@@ -396,7 +380,7 @@ TEST_F(UIWizardBuild, TheComboBoxAndColourCellClassesRegisterAtStartUp)
     } classes[] = {{"UComboBox", "combobox"}, {"UColorCell", "colorcell"}};
     for (const auto& c : classes) {
         SCOPED_TRACE(c.hook);
-        FInitializer* hook = uiBuildInitializerNamed(c.hook);
+        FInitializer* hook = fstartup_test::findInitializer(c.hook);
         ASSERT_NE(hook, nullptr);
         if (!UControlClass::isRegistered(c.className)) {
             EXPECT_TRUE(hook->getFunction()());
