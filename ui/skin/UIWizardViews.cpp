@@ -2,6 +2,7 @@
 #include "ui/skin/UIWizard.h"
 
 #include "app/UApplication.h"
+#include "core/CmRef.h"
 #include "persistence/xml/FXmlAttributeList.h"
 #include "ui/controls/UCheckBoxBase.h"
 #include "ui/controls/UHandler.h"
@@ -16,6 +17,7 @@
 #include "ui/skin/UIAttributeValues.h"
 #include "ui/skin/UIControlBuilder.h"
 #include "ui/skin/UIDescription.h"
+#include "ui/skin/UINamedValueRegistry.h"
 #include "ui/skin/UIViewElements.h"
 #include "ui/skin/UScheme.h"
 #include "ui/skin/USkinClasses.h"
@@ -84,10 +86,17 @@ UView* UIWizard::buildView(UView* parent, UIElement* element, UHandler* controll
     URect frame;
     viewElement->getRect(frame);
 
+    // A value that the name describes comes first (its reference goes when the build returns; the view
+    // keeps one of its own), else the controller's value of that name.
     CmObject* value = nullptr;
-    if (uiWizardNameBindsValue(type) && !element->getName().isEmpty() && controller) {
+    CmRef<UValue> namedValue;
+    if (uiWizardNameBindsValue(type) && !element->getName().isEmpty()) {
         const CmCString name(substituteVariables(element->getName().getText()));
-        value = controller->getObjectByName(name.getText());
+        namedValue.assignAdopt(findNamedUiValue(name.getText(), controller));
+        if (namedValue)
+            value = namedValue.get();
+        else if (controller)
+            value = controller->getObjectByName(name.getText());
     }
 
     UView* view = UIControlBuilder::isControlKind(element) ? makeControl(element, controller, value, frame)

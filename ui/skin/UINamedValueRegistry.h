@@ -1,0 +1,57 @@
+// Values that a skin describes in a control's name: "ctrl:" values are shared by the controls of one owner,
+// "glob:" values by every control of the program. The descriptor is cut at ':' into trimmed, non-empty
+// pieces: scope ("ctrl" or "glob"), type ("bool" or "int") and the type's parameters: for "bool" the
+// initial state ("true" switches it on), for "int" minimum, maximum and initial value.
+#pragma once
+
+#include "core/CmCString.h"
+#include "core/CmObject.h"
+
+#include <vector>
+
+class UValue;
+
+class UINamedValueRegistry : public CmObject
+{
+    CM_CLASS_UNREGISTERED(UINamedValueRegistry, CmObject)
+public:
+    UINamedValueRegistry();
+    // Releases the global values and stops hearing of the owner-bound values that still exist.
+    ~UINamedValueRegistry();
+
+    // The process-wide registry, made on first use and destroyed at exit; `peekInstance` answers null
+    // until then.
+    static UINamedValueRegistry* getInstance();
+    static UINamedValueRegistry* peekInstance();
+
+    // The value of the descriptor for the owner (ignored for "glob:"), made on first request; null for a
+    // descriptor that describes no value. The caller receives one reference. An owner-bound value lives
+    // while others hold it: the registry keeps no reference, only listens for its destruction. A global
+    // value keeps a reference of the registry for the registry's life.
+    UValue* find(const char* descriptor, void* owner);
+    // A new value as the descriptor describes it (one reference for the caller), or null.
+    static UValue* createValue(const char* descriptor);
+
+    // Code 2 from an owner-bound value: its entry goes.
+    void update(CmObject* subject, int32 changeCode) override;
+
+    int32 countOwnerValues() const { return int32(ownerValues.size()); }
+    int32 countGlobalValues() const { return int32(globalValues.size()); }
+
+private:
+    UINamedValueRegistry(const UINamedValueRegistry&) = delete;
+    UINamedValueRegistry& operator=(const UINamedValueRegistry&) = delete;
+
+    struct Entry
+    {
+        CmCString descriptor; // the whole descriptor as asked
+        void* owner;          // not owned; null in the global list
+        UValue* value;
+    };
+    std::vector<Entry> ownerValues;
+    std::vector<Entry> globalValues;
+};
+
+// The process-wide registry's value for the descriptor and owner; null, without making the registry, for a
+// descriptor that does not begin with exactly "ctrl:" or "glob:". One reference for the caller.
+UValue* findNamedUiValue(const char* descriptor, void* owner);
