@@ -21,6 +21,7 @@ class UColor;
 class UCompositeRegion;
 class UCursor;
 class FStream;
+class UCustomViewSettings;
 class UScheme;
 
 struct UITagRow
@@ -135,6 +136,14 @@ public:
     // Builds every bitmap, collection, cursor and bitmap font of the resources, then lets the "temporary"
     // bitmaps go (they live on only inside what was built from them), then the preview bitmap.
     void preloadResources();
+
+    // New custom view settings from the resources' "customsettings" element of that name (not nested);
+    // null when there is none. The caller owns them.
+    UCustomViewSettings* getCustomSettings(const char* name);
+    // New settings from a "customsettings" element: extended ones for the style "extended" (with the
+    // category and groups), with the element's name, title (translated when titles are) and style; its
+    // items and variants from the "customitem" children; finished loading. Null for another element.
+    static UCustomViewSettings* createCustomSettings(UIElement* element);
 
     // Writes the scheme's colours, metrics and fonts into the scheme section, replacing those there; the
     // default scheme when null.

@@ -1,0 +1,82 @@
+// Custom view settings made from the skin's "customsettings" elements.
+#include "ui/skin/UIDescription.h"
+
+#include "core/CmTranslation.h"
+#include "ui/platform/UKeyCode.h"
+#include "ui/skin/UIDescriptionOptions.h"
+#include "ui/skin/UISkinElement.h"
+#include "ui/skin/UIStructureElements.h"
+#include "ui/skin/custom/UCustomSettingsItem.h"
+#include "ui/skin/custom/UCustomViewSettings.h"
+#include "ui/skin/custom/UExtCustomViewSettings.h"
+
+#include <cstdio>
+
+UCustomViewSettings* UIDescription::getCustomSettings(const char* name)
+{
+    if (!name || !root)
+        return nullptr;
+    return createCustomSettings(UIElement::findChild(root->getResources(), name, UICustomSettingsElement::kType, false));
+}
+
+UCustomViewSettings* UIDescription::createCustomSettings(UIElement* element)
+{
+    if (!element || element->getType() != UICustomSettingsElement::kType)
+        return nullptr;
+    auto definition = static_cast<UICustomSettingsElement*>(element);
+    const char* title = definition->getTitle().text();
+    if (UIDescriptionOptions & kUITranslateTitles)
+        title = CmTranslation::translate(title);
+    const bool extended = (definition->getStyle() & UCustomViewSettings::kExtended) != 0;
+    UExtCustomViewSettings* extendedSettings =
+        extended ? new UExtCustomViewSettings(element->getName().text(), title, definition->getCategory().text())
+                 : nullptr;
+    UCustomViewSettings* settings =
+        extended ? extendedSettings : new UCustomViewSettings(element->getName().text(), title);
+    settings->setFlags(uint16(definition->getStyle()));
+
+    for (int32 i = 0; i < element->countChildren(); ++i) {
+        UIElement* child = element->getChild(i);
+        if (child->getType() != UICustomItemElement::kType)
+            continue;
+        auto itemElement = static_cast<UICustomItemElement*>(child);
+        const uint16 itemFlags = uint16(itemElement->getStyle());
+        UCustomSettingsItem* item = nullptr;
+        if (extended) {
+            auto extendedItem = new UExtCustomSettingsItem(child->getName().text(), itemElement->getTitle().text(),
+                                                           itemFlags, itemElement->getCondition().text());
+            extendedItem->setGroupName(itemElement->getGroup().text());
+            extendedItem->setCommand(itemElement->getCommand().text());
+            UKeyCode shortcut;
+            shortcut.fromString(itemElement->getShortcut().text());
+            extendedItem->setShortcut(shortcut);
+            item = extendedItem;
+        } else {
+            item = new UCustomSettingsItem(child->getName().text(), itemElement->getTitle().text(),
+                                           itemElement->getCondition().text(), itemFlags);
+            int groupIndex = 0;
+            if (sscanf(itemElement->getGroup().text(), "%d", &groupIndex) == 1)
+                item->setGroupIndex(uint16(groupIndex));
+            item->setAlternative(itemElement->getAlternative().text());
+        }
+        if (item->isVariant())
+            settings->addVariant(item);
+        else
+            settings->addItem(item);
+    }
+    if (extendedSettings) {
+        for (int32 i = 0; i < element->countChildren(); ++i) {
+            UIElement* child = element->getChild(i);
+            if (child->getType() != UICustomGroupElement::kType)
+                continue;
+            auto groupElement = static_cast<UICustomGroupElement*>(child);
+            const uint32 attach = uint32(groupElement->getAttach());
+            extendedSettings->addGroup(new UCustomSettingsGroup(child->getName().text(),
+                                                                groupElement->getParentName().text(),
+                                                                uint16(groupElement->getStyle()),
+                                                                attach ? attach : UCustomSettingsGroup::kAttachAll));
+        }
+    }
+    settings->finishLoading();
+    return settings;
+}
