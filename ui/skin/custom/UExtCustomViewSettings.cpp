@@ -20,6 +20,25 @@
 #include <cctype>
 #include <cstring>
 
+namespace uextcustomviewsettings_detail {
+
+// Visits the extended items of the list in order until the visitor answers true; answers the item it
+// stopped at, or null.
+template <class Visit> UExtCustomSettingsItem* eachItem(const CmLinkedList& list, Visit visit)
+{
+    CmLinkedListIterator it(&list);
+    while (!it.done()) {
+        CmObject* element = it.next();
+        if (element->isTypeOf("UExtCustomSettingsItem") && visit(static_cast<UExtCustomSettingsItem*>(element)))
+            return static_cast<UExtCustomSettingsItem*>(element);
+    }
+    return nullptr;
+}
+
+} // namespace uextcustomviewsettings_detail
+
+namespace uecvs = uextcustomviewsettings_detail;
+
 const char* const UExtCustomViewSettings::kVisiblePrefix = "customview.visible.";
 const char* const UExtCustomViewSettings::kWindowPosKey = "WindowPos";
 
@@ -62,19 +81,11 @@ void UExtCustomViewSettings::post(FMessage* message)
 
 UExtCustomSettingsItem* UExtCustomViewSettings::findByValue(const CmObject* value, bool inVariants, int32& index) const
 {
-    const CmLinkedList& list = inVariants ? variants : items;
-    index = 0;
-    CmLinkedListIterator it(&list);
-    while (!it.done()) {
-        CmObject* element = it.next();
-        if (element->isTypeOf("UExtCustomSettingsItem")) {
-            auto item = static_cast<UExtCustomSettingsItem*>(element);
-            if (static_cast<const CmObject*>(&item->getVisibilityValue()) == value)
-                return item;
-        }
+    index = -1;
+    return uecvs::eachItem(inVariants ? variants : items, [&](UExtCustomSettingsItem* item) {
         ++index;
-    }
-    return nullptr;
+        return static_cast<const CmObject*>(&item->getVisibilityValue()) == value;
+    });
 }
 
 void UExtCustomViewSettings::update(CmObject* subject, int32 changeCode)
@@ -117,23 +128,19 @@ int32 UExtCustomViewSettings::handleMessage(FMessage& message)
         GAction* action = static_cast<GAction*>(object);
         if (action->getCategory().compare(category, kCaseDefault) != 0)
             return 0;
-        CmLinkedListIterator it(&items);
-        while (!it.done()) {
-            CmObject* element = it.next();
-            if (!element->isTypeOf("UExtCustomSettingsItem"))
-                continue;
-            auto item = static_cast<UExtCustomSettingsItem*>(element);
-            if (item->getCommand().isEmpty() || item->getCommand().compare(action->getName(), kCaseDefault) != 0)
-                continue;
-            const bool shown = item->getVisibilityValue().getValue() == 1;
-            const bool usable = shown || isItemAvailable(item);
-            if (message.isNamed("CanInterpret"))
-                return usable ? 1 : 0;
-            if (usable)
-                setItemVisible(item, item->getVisibilityValue().getValue() == 0);
-            return 1;
-        }
-        return 0;
+        UExtCustomSettingsItem* item = uecvs::eachItem(items, [&](UExtCustomSettingsItem* candidate) {
+            return !candidate->getCommand().isEmpty() &&
+                   candidate->getCommand().compare(action->getName(), kCaseDefault) == 0;
+        });
+        if (!item)
+            return 0;
+        const bool shown = item->getVisibilityValue().getValue() == 1;
+        const bool usable = shown || isItemAvailable(item);
+        if (message.isNamed("CanInterpret"))
+            return usable ? 1 : 0;
+        if (usable)
+            setItemVisible(item, !shown);
+        return 1;
     }
     if (message.isNamed("ShowItem")) {
         CmObject* object = message.getObject("Item");
@@ -157,19 +164,14 @@ bool UExtCustomViewSettings::finishLoading()
     if (!(flags & kCommands) || category.isEmpty() || !manager)
         return true;
     bool anyCommand = false;
-    CmLinkedListIterator it(&items);
-    while (!it.done()) {
-        CmObject* element = it.next();
-        if (!element->isTypeOf("UExtCustomSettingsItem"))
-            continue;
-        auto item = static_cast<UExtCustomSettingsItem*>(element);
+    uecvs::eachItem(items, [&](UExtCustomSettingsItem* item) {
         if (item->getCommand().isEmpty())
-            continue;
+            return false;
         anyCommand = true;
         const char* command = item->getCommand().text();
         GCommand* registered = manager->addCommand(category.text(), command, CmTranslation::translate(command));
         if (!registered || item->getShortcut().isEmpty())
-            continue;
+            return false;
         bool known = false;
         for (int32 i = 0; i < registered->getDefaultKeyCount() && !known; ++i)
             known = registered->getDefaultKey(i).isEqual(item->getShortcut());
@@ -177,7 +179,8 @@ bool UExtCustomViewSettings::finishLoading()
             registered->addDefaultKey(item->getShortcut());
             manager->addKeyCommand(category.text(), command, item->getShortcut());
         }
-    }
+        return false;
+    });
     if (anyCommand && !handlesCommands) {
         manager->addHandler(this);
         handlesCommands = true;
@@ -190,12 +193,15 @@ void UExtCustomViewSettings::clearItemViews()
     UCustomViewSettings::clearItemViews();
     if (view && view->countChildren() > 0)
         return; // the views stayed
-    CmLinkedListIterator it(&items);
-    while (!it.done()) {
-        CmObject* element = it.next();
-        if (element->isTypeOf("UExtCustomSettingsItem"))
-            static_cast<UExtCustomSettingsItem*>(element)->setView(nullptr);
-    }
+    forgetItemViews();
+}
+
+void UExtCustomViewSettings::forgetItemViews()
+{
+    uecvs::eachItem(items, [](UExtCustomSettingsItem* item) {
+        item->setView(nullptr);
+        return false;
+    });
 }
 
 void UExtCustomViewSettings::restoreState(FDefaultPool* pool)
@@ -230,12 +236,7 @@ bool UExtCustomViewSettings::storeState(FDefaultPool* pool)
 
 void UExtCustomViewSettings::buildItemViews()
 {
-    CmLinkedListIterator it(&items);
-    while (!it.done()) {
-        CmObject* element = it.next();
-        if (element->isTypeOf("UExtCustomSettingsItem"))
-            static_cast<UExtCustomSettingsItem*>(element)->setView(nullptr);
-    }
+    forgetItemViews();
     layOutItems(&handlerPart, true);
     updateItemValues();
 }
@@ -268,24 +269,17 @@ bool UExtCustomViewSettings::getItemKey(UCustomSettingsItem* item, UKeyCode& out
 
 void UExtCustomViewSettings::updateItemValues()
 {
-    CmLinkedListIterator it(&items);
-    while (!it.done()) {
-        CmObject* element = it.next();
-        if (!element->isTypeOf("UExtCustomSettingsItem"))
-            continue;
-        auto item = static_cast<UExtCustomSettingsItem*>(element);
+    uecvs::eachItem(items, [this](UExtCustomSettingsItem* item) {
         UValue& value = item->getVisibilityValue();
         value.setValue(!item->isHidden() && item->getView() ? 1 : 0);
         value.setEnabled(!item->isFixed() && isItemAvailable(item));
-    }
+        return false;
+    });
     int32 index = 0;
-    CmLinkedListIterator variant(&variants);
-    while (!variant.done()) {
-        CmObject* element = variant.next();
-        if (element->isTypeOf("UExtCustomSettingsItem"))
-            static_cast<UExtCustomSettingsItem*>(element)->getVisibilityValue().setValue(index == variantIndex ? 1 : 0);
-        ++index;
-    }
+    uecvs::eachItem(variants, [&](UExtCustomSettingsItem* variant) {
+        variant->getVisibilityValue().setValue(index++ == variantIndex ? 1 : 0);
+        return false;
+    });
 }
 
 void UExtCustomViewSettings::addGroup(UCustomSettingsGroup* group)

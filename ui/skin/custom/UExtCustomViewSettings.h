@@ -73,6 +73,8 @@ private:
     // The item whose visibility value is the subject; in the variants when asked.
     UExtCustomSettingsItem* findByValue(const CmObject* value, bool inVariants, int32& index) const;
     void post(FMessage* message);
+    // Every item forgets its view.
+    void forgetItemViews();
 
     CmCString category;
     CmLinkedList groups; // owning, in declaration order
