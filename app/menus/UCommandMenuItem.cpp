@@ -1,10 +1,11 @@
 #include "app/menus/UCommandMenuItem.h"
 
 #include "core/FMessage.h"
+#include "platform/components/FHostClassRegistry.h"
 
 namespace commanditem {
 
-const char kSeparatorTitle[] = "~-~";
+FHostClassRegistrar gHostClass([] { registerHostClass(UMenuItem::itemIid.bytes(), &UCommandMenuItem::createHostInstance); });
 
 // "MenuSelect" or "MenuCanSelect" with the item and its tag, sent to the target.
 int32 askTarget(const char* name, UCommandMenuItem* item, CmObject* target)
@@ -36,6 +37,11 @@ UCommandMenuItem::~UCommandMenuItem()
 {
     if (target && (flags & kOwnsTarget))
         target->decRef();
+}
+
+FInterface* UCommandMenuItem::createHostInstance()
+{
+    return (new UCommandMenuItem(nullptr, 0, nullptr, nullptr, 0))->getItemInterface();
 }
 
 bool UCommandMenuItem::isSeparator() const

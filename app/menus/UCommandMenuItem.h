@@ -10,6 +10,8 @@ class UCommandMenuItem : public UMenuItem
     CM_CLASS_UNREGISTERED(UCommandMenuItem, UMenuItem)
 public:
     enum : int32 { kCanSelectUnchanged = 100 };
+    // The title of a separator.
+    static constexpr const char* kSeparatorTitle = "~-~";
 
     // The target is stored without a reference (see setTarget).
     UCommandMenuItem(const char* title, int32 tag, CmObject* target, CmObject* icon = nullptr, uint32 flags = 0);
@@ -31,6 +33,9 @@ public:
     int32 getTag() const override { return tag; }
 
     void setTag(int32 value) { tag = value; }
+
+    // The host class: a new empty item's interface (the caller has the initial reference).
+    static FInterface* createHostInstance();
 
 private:
     CmObject* target;

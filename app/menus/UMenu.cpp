@@ -7,6 +7,7 @@
 #include "app/menus/UMenuBar.h"
 #include "app/menus/UNativeMenu.h"
 #include "core/CmRef.h"
+#include "platform/components/FHostClassRegistry.h"
 #include "ui/platform/UController.h"
 #include "ui/platform/UKeyCode.h"
 #include "ui/platform/UPoint.h"
@@ -19,12 +20,22 @@ bool sameKey(const UKeyCode& a, const UKeyCode& b)
            a.modifiers == b.modifiers;
 }
 
+// The item interface of an item, null for none.
+UMenuItemInterface* interfaceOf(UMenuItem* item) { return item ? item->getItemInterface() : nullptr; }
+
+FHostClassRegistrar gHostClass([] { registerHostClass(UMenu::menuIid.bytes(), &UMenu::createHostInstance); });
+
 } // namespace menumodel
 
 using namespace menumodel;
 
+const FUID UMenu::menuIid(UMenuInterface::iidWords[0], UMenuInterface::iidWords[1], UMenuInterface::iidWords[2],
+                          UMenuInterface::iidWords[3]);
+const FUID UMenu::popupIid(UPopupMenuInterface::iidWords[0], UPopupMenuInterface::iidWords[1],
+                           UPopupMenuInterface::iidWords[2], UPopupMenuInterface::iidWords[3]);
+
 UMenu::UMenu(const char* menuTitle, uint32 menuFlags, CmObject* menuIcon)
-    : UMenuItem(menuTitle, menuFlags, menuIcon), native(nullptr), items(10, 5)
+    : UMenuItem(menuTitle, menuFlags, menuIcon), menuPart(this), popupPart(this), native(nullptr), items(10, 5)
 {
 }
 
@@ -35,7 +46,8 @@ UMenu::UMenu(const char* menuTitle, uint32 menuFlags, CmObject* menuIcon, const 
         addItem(*texts, 0, nullptr);
 }
 
-UMenu::UMenu(const UMenu& other) : UMenuItem(other), native(nullptr), items(10, 5)
+UMenu::UMenu(const UMenu& other)
+    : UMenuItem(other), menuPart(this), popupPart(this), native(nullptr), items(10, 5)
 {
     for (int32 i = 0; i < other.getItemCount(); ++i)
         if (CmObject* copy = other.getItemAt(i)->clone())
@@ -425,4 +437,81 @@ int32 UMenu::popup(const UPoint& where, int32 checkIndex, int32* outTag, int32 d
     if (realizedHere)
         destroyNative();
     return answer;
+}
+
+//------------------------------------------------------------------------------------------------------------
+// The menu and popup interfaces
+//------------------------------------------------------------------------------------------------------------
+
+tresult CM_COMCALL UMenu::queryInterface(const FUIDBytes iidBytes, void** obj)
+{
+    if (!obj)
+        return kInvalidArgument;
+    FInterface* part = nullptr;
+    if (FUID::equal(iidBytes, menuIid.bytes()))
+        part = &menuPart;
+    else if (FUID::equal(iidBytes, popupIid.bytes()))
+        part = &popupPart;
+    if (!part)
+        return UMenuItem::queryInterface(iidBytes, obj);
+    addRef();
+    *obj = part;
+    return kResultOk;
+}
+
+UMenu* UMenu::fromInterface(FInterface* unknown) { return cmCastInterface<UMenu>(unknown); }
+
+FInterface* UMenu::createHostInstance() { return (new UMenu(nullptr, 0, nullptr))->getMenuInterface(); }
+
+tresult CM_COMCALL UMenu::MenuPart::insertItem(UMenuItemInterface* itemInterface, int32 index)
+{
+    if (!itemInterface) {
+        owner->insertNewItem(index, UCommandMenuItem::kSeparatorTitle, 0, nullptr);
+        return kResultOk;
+    }
+    UMenuItem* item = UMenuItem::fromInterface(itemInterface);
+    if (!item)
+        return kInvalidArgument;
+    owner->insertItem(item, index);
+    return kResultOk;
+}
+
+UMenuItemInterface* CM_COMCALL UMenu::MenuPart::addCommandItem(const char* category, const char* name, int32 index)
+{
+    return interfaceOf(owner->addCommandItem(category, name, nullptr, index, 0, nullptr));
+}
+
+tresult CM_COMCALL UMenu::MenuPart::removeItem(UMenuItemInterface* itemInterface)
+{
+    UMenuItem* item = UMenuItem::fromInterface(itemInterface);
+    if (!item)
+        return kInvalidArgument;
+    owner->removeItem(item);
+    return kResultOk;
+}
+
+tresult CM_COMCALL UMenu::MenuPart::removeAllItems()
+{
+    owner->removeAllItems();
+    return kResultOk;
+}
+
+UMenuItemInterface* CM_COMCALL UMenu::MenuPart::findItemByTag(int32 tag) { return interfaceOf(owner->findItemByTag(tag)); }
+
+UMenuItemInterface* CM_COMCALL UMenu::MenuPart::getItemAt(int32 index) { return interfaceOf(owner->getItemAt(index)); }
+
+UMenuItemInterface* CM_COMCALL UMenu::MenuPart::getItemByFlatIndex(int32 index)
+{
+    return interfaceOf(owner->getItemByFlatIndex(index));
+}
+
+int32 CM_COMCALL UMenu::MenuPart::getFlatIndex(UMenuItemInterface* itemInterface)
+{
+    UMenuItem* item = UMenuItem::fromInterface(itemInterface);
+    return item ? owner->getFlatIndex(item) : -1;
+}
+
+tresult CM_COMCALL UMenu::PopupPart::popup(int32 x, int32 y, int32 checkIndex, int32* outTag, int32 defaultTag)
+{
+    return owner->popup(UPoint(x, y), checkIndex, outTag, defaultTag, nullptr) >= 0 ? kResultOk : kResultFalse;
 }

@@ -1,7 +1,7 @@
 // A menu: an item that holds items and serves as submenu. It owns one reference to each of its items.
 // Searches, leaf numbering (the flat index over the menu and its submenus), the enabled update before it
 // opens, shortcut keys, the clean-up of empty submenus and stray separators, its native menu and the
-// popup.
+// popup. Components reach a menu through its menu and popup interface parts (see UMenuInterfaces.h).
 #pragma once
 
 #include "app/menus/UCommandMenuItem.h"
@@ -94,10 +94,59 @@ public:
     int32 popup(const UPoint& where, int32 checkIndex = -1, int32* outTag = nullptr, int32 defaultTag = kNoDefaultTag,
                 UMenuItem** outItem = nullptr);
 
+    // The menu and popup interfaces, then those of an item.
+    tresult CM_COMCALL queryInterface(const FUIDBytes iid, void** obj) override;
+    UMenuInterface* getMenuInterface() { return &menuPart; }
+    UPopupMenuInterface* getPopupInterface() { return &popupPart; }
+    // The menu behind an interface pointer of a component; null when it leads to no menu.
+    static UMenu* fromInterface(FInterface* unknown);
+    static const FUID menuIid;
+    static const FUID popupIid;
+    // The host class: a new empty menu's interface (the caller has the initial reference).
+    static FInterface* createHostInstance();
+
 private:
+    // The menu as components see it, sharing the menu's reference count.
+    class MenuPart : public UMenuInterface
+    {
+    public:
+        explicit MenuPart(UMenu* owner) : owner(owner) {}
+        tresult CM_COMCALL queryInterface(const FUIDBytes iid, void** obj) override { return owner->queryInterface(iid, obj); }
+        uint32 CM_COMCALL addRef() override { return owner->addRef(); }
+        uint32 CM_COMCALL release() override { return owner->release(); }
+        tresult CM_COMCALL insertItem(UMenuItemInterface* item, int32 index) override;
+        UMenuItemInterface* CM_COMCALL addCommandItem(const char* category, const char* name, int32 index) override;
+        tresult CM_COMCALL removeItem(UMenuItemInterface* item) override;
+        tresult CM_COMCALL removeAllItems() override;
+        UMenuItemInterface* CM_COMCALL findItemByTag(int32 tag) override;
+        UMenuItemInterface* CM_COMCALL getItemAt(int32 index) override;
+        UMenuItemInterface* CM_COMCALL getItemByFlatIndex(int32 index) override;
+        int32 CM_COMCALL getItemCount() override { return owner->getItemCount(); }
+        int32 CM_COMCALL getLeafCount() override { return owner->getLeafCount(); }
+        int32 CM_COMCALL getFlatIndex(UMenuItemInterface* item) override;
+
+    private:
+        UMenu* owner;
+    };
+
+    class PopupPart : public UPopupMenuInterface
+    {
+    public:
+        explicit PopupPart(UMenu* owner) : owner(owner) {}
+        tresult CM_COMCALL queryInterface(const FUIDBytes iid, void** obj) override { return owner->queryInterface(iid, obj); }
+        uint32 CM_COMCALL addRef() override { return owner->addRef(); }
+        uint32 CM_COMCALL release() override { return owner->release(); }
+        tresult CM_COMCALL popup(int32 x, int32 y, int32 checkIndex, int32* outTag, int32 defaultTag) override;
+
+    private:
+        UMenu* owner;
+    };
+
     UMenuItem* findLeaf(int32 index, int32& count) const;
     bool findLeafNumber(const UMenuItem* item, int32& count) const;
 
+    MenuPart menuPart;
+    PopupPart popupPart;
     UNativeMenu* native;
     CmArray items;
 };

@@ -3,16 +3,29 @@
 #include "app/menus/UMenu.h"
 #include "app/menus/UNativeMenu.h"
 #include "core/CmRef.h"
+#include "core/CmString.h"
 #include "core/FMessage.h"
+#include "platform/components/FHostClassRegistry.h"
 #include "ui/platform/UController.h"
 #include "ui/views/UView.h"
 
-UMenuBar::UMenuBar() : menus(10, 5), windowMenu(nullptr), helpMenu(nullptr), window(nullptr), native(nullptr), flags(0)
+namespace menubar {
+
+FHostClassRegistrar gHostClass([] { registerHostClass(UMenuBar::barIid.bytes(), &UMenuBar::getHostInstance); });
+
+} // namespace menubar
+
+const FUID UMenuBar::barIid(UMenuBarInterface::iidWords[0], UMenuBarInterface::iidWords[1],
+                            UMenuBarInterface::iidWords[2], UMenuBarInterface::iidWords[3]);
+
+UMenuBar::UMenuBar()
+    : barPart(this), menus(10, 5), windowMenu(nullptr), helpMenu(nullptr), window(nullptr), native(nullptr), flags(0)
 {
 }
 
 UMenuBar::UMenuBar(const UMenuBar& other)
-    : CmObject(other), menus(10, 5), windowMenu(nullptr), helpMenu(nullptr), window(nullptr), native(nullptr), flags(0)
+    : CmObject(other), barPart(this), menus(10, 5), windowMenu(nullptr), helpMenu(nullptr), window(nullptr),
+      native(nullptr), flags(0)
 {
 }
 
@@ -226,4 +239,73 @@ bool UMenuBar::handleKey(const UKeyCode& key)
         if (getMenuAt(i)->executeKey(key))
             return true;
     return false;
+}
+
+//------------------------------------------------------------------------------------------------------------
+// The bar interface
+//------------------------------------------------------------------------------------------------------------
+
+tresult CM_COMCALL UMenuBar::queryInterface(const FUIDBytes iidBytes, void** obj)
+{
+    if (!obj)
+        return kInvalidArgument;
+    if (FUID::equal(iidBytes, barIid.bytes())) {
+        addRef();
+        *obj = static_cast<UMenuBarInterface*>(&barPart);
+        return kResultOk;
+    }
+    return CmObject::queryInterface(iidBytes, obj);
+}
+
+FInterface* UMenuBar::getHostInstance()
+{
+    UController* controller = UController::getInstance();
+    UMenuBar* bar = controller ? controller->getMenuBar() : nullptr;
+    if (!bar)
+        return nullptr;
+    bar->addRef();
+    return bar->getBarInterface();
+}
+
+UMenuInterface* CM_COMCALL UMenuBar::BarPart::getMenuAt(int32 index)
+{
+    UMenu* menu = owner->getMenuAt(index);
+    return menu ? menu->getMenuInterface() : nullptr;
+}
+
+UMenuInterface* CM_COMCALL UMenuBar::BarPart::findMenu(const char* path)
+{
+    CmArray segments(4, 4);
+    splitText(path, &segments, '/', true);
+    UMenu* found = nullptr;
+    for (int32 i = 0; i < segments.getCount(); ++i) {
+        const char* segment = static_cast<CmString*>(segments.at(i))->text();
+        if (!found) {
+            found = owner->findMenuByName(segment); // until a menu is found, each segment names one of the bar
+            continue;
+        }
+        UMenuItem* item = found->findSubMenuByName(segment);
+        found = item ? cmCast<UMenu>(item) : nullptr;
+        if (!found)
+            return nullptr;
+    }
+    return found ? found->getMenuInterface() : nullptr;
+}
+
+tresult CM_COMCALL UMenuBar::BarPart::addMenu(UMenuInterface* menuInterface)
+{
+    UMenu* menu = UMenu::fromInterface(menuInterface);
+    if (!menu)
+        return kResultFalse;
+    owner->addMenu(menu);
+    return kResultOk;
+}
+
+tresult CM_COMCALL UMenuBar::BarPart::removeMenu(UMenuInterface* menuInterface)
+{
+    UMenu* menu = UMenu::fromInterface(menuInterface);
+    if (!menu)
+        return kResultFalse;
+    owner->removeMenu(menu);
+    return kResultOk;
 }

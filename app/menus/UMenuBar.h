@@ -1,9 +1,10 @@
 // The top-level menus of a window (the main frame window has the application's bar; a window may have
 // one of its own). Attaching it builds the native menu bar; the UI controller's window procedures hand it
 // the menu about to open (its items are updated by asking their targets), chosen commands and keys that
-// no view took.
+// no view took. Components reach a bar through its bar interface part (see UMenuInterfaces.h).
 #pragma once
 
+#include "app/menus/UMenuInterfaces.h"
 #include "core/CmObject.h"
 #include "core/containers/CmArray.h"
 
@@ -74,7 +75,34 @@ public:
     bool isAttached() const { return (flags & kAttached) != 0; }
     UWindow* getWindow() const { return window; }
 
+    // The bar interface, then those of CmObject.
+    tresult CM_COMCALL queryInterface(const FUIDBytes iid, void** obj) override;
+    UMenuBarInterface* getBarInterface() { return &barPart; }
+    static const FUID barIid;
+    // The host class: the UI controller's menu bar (a reference added), null without one.
+    static FInterface* getHostInstance();
+
 private:
+    // The bar as components see it, sharing the bar's reference count.
+    class BarPart : public UMenuBarInterface
+    {
+    public:
+        explicit BarPart(UMenuBar* owner) : owner(owner) {}
+        tresult CM_COMCALL queryInterface(const FUIDBytes iid, void** obj) override { return owner->queryInterface(iid, obj); }
+        uint32 CM_COMCALL addRef() override { return owner->addRef(); }
+        uint32 CM_COMCALL release() override { return owner->release(); }
+        int32 CM_COMCALL getMenuCount() override { return owner->getMenuCount(); }
+        UMenuInterface* CM_COMCALL getMenuAt(int32 index) override;
+        UMenuInterface* CM_COMCALL findMenu(const char* path) override;
+        tresult CM_COMCALL addMenu(UMenuInterface* menu) override;
+        tresult CM_COMCALL removeMenu(UMenuInterface* menu) override;
+        void CM_COMCALL update() override { owner->cleanUp(); }
+
+    private:
+        UMenuBar* owner;
+    };
+
+    BarPart barPart;
     CmArray menus;
     UMenu* windowMenu;
     UMenu* helpMenu;

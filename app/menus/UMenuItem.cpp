@@ -1,15 +1,20 @@
 #include "app/menus/UMenuItem.h"
 
+#include "app/menus/UCommandMenuItem.h"
 #include "app/menus/UMenu.h"
 #include "app/menus/UMenuBar.h"
 #include "app/menus/UNativeMenu.h"
+#include "app/menus/UPluginMenuTarget.h"
 #include "core/CmMenuItemIds.h"
 #include "core/CmString.h"
 #include "core/CmTranslation.h"
 #include "core/FIDSet.h"
 
+const FUID UMenuItem::itemIid(UMenuItemInterface::iidWords[0], UMenuItemInterface::iidWords[1],
+                              UMenuItemInterface::iidWords[2], UMenuItemInterface::iidWords[3]);
+
 UMenuItem::UMenuItem(const char* itemTitle, uint32 itemFlags, CmObject* itemIcon)
-    : mnemonic(0), flags(itemFlags | kEnabled), id(CmMenuItemIds::get().allocateId()), parent(nullptr), icon(itemIcon)
+    : itemPart(this), mnemonic(0), flags(itemFlags | kEnabled), id(CmMenuItemIds::get().allocateId()), parent(nullptr), icon(itemIcon)
 {
     if (icon)
         icon->incRef();
@@ -17,7 +22,7 @@ UMenuItem::UMenuItem(const char* itemTitle, uint32 itemFlags, CmObject* itemIcon
 }
 
 UMenuItem::UMenuItem(const UMenuItem& other)
-    : CmObject(other), title(other.title), name(other.name), mnemonic(other.mnemonic),
+    : CmObject(other), itemPart(this), title(other.title), name(other.name), mnemonic(other.mnemonic),
       flags(other.flags & ~uint32(kRealized)), id(CmMenuItemIds::get().allocateId()), parent(nullptr), icon(other.icon)
 {
     if (icon)
@@ -143,4 +148,75 @@ bool UMenuItem::update(int32 code)
         return done;
     }
     return true;
+}
+
+//------------------------------------------------------------------------------------------------------------
+// The item interface
+//------------------------------------------------------------------------------------------------------------
+
+tresult CM_COMCALL UMenuItem::queryInterface(const FUIDBytes iidBytes, void** obj)
+{
+    if (!obj)
+        return kInvalidArgument;
+    if (FUID::equal(iidBytes, itemIid.bytes())) {
+        addRef();
+        *obj = static_cast<UMenuItemInterface*>(&itemPart);
+        return kResultOk;
+    }
+    return CmObject::queryInterface(iidBytes, obj);
+}
+
+UMenuItem* UMenuItem::fromInterface(FInterface* unknown) { return cmCastInterface<UMenuItem>(unknown); }
+
+int32 CM_COMCALL UMenuItem::ItemPart::getKind()
+{
+    if (owner->getSubMenu())
+        return 1;
+    return owner->isSeparator() ? 2 : 0;
+}
+
+UMenuInterface* CM_COMCALL UMenuItem::ItemPart::getParentMenu()
+{
+    UMenu* menu = owner->getParentMenu();
+    return menu ? menu->getMenuInterface() : nullptr;
+}
+
+int32 CM_COMCALL UMenuItem::ItemPart::getState()
+{
+    return (owner->isEnabled() ? 1 : 0) | (owner->isChecked() ? 2 : 0);
+}
+
+tresult CM_COMCALL UMenuItem::ItemPart::setState(int32 state)
+{
+    const bool enable = (state & 1) != 0;
+    if (enable != owner->isEnabled())
+        owner->setEnabled(enable);
+    const bool check = (state & 2) != 0;
+    if (check != owner->isChecked())
+        owner->setChecked(check);
+    return kResultOk;
+}
+
+void CM_COMCALL UMenuItem::ItemPart::setTag(int32 tag)
+{
+    if (UCommandMenuItem* item = cmCast<UCommandMenuItem>(owner))
+        item->setTag(tag);
+}
+
+tresult CM_COMCALL UMenuItem::ItemPart::setTarget(UMenuTargetInterface* target)
+{
+    if (!target) {
+        owner->setTarget(nullptr, false);
+        return kResultOk;
+    }
+    UPluginMenuTarget* wrapper = new UPluginMenuTarget(target);
+    if (!owner->setTarget(wrapper, true))
+        wrapper->decRef(); // no command item: it takes no target
+    return kResultOk;
+}
+
+UMenuTargetInterface* CM_COMCALL UMenuItem::ItemPart::getTarget()
+{
+    UPluginMenuTarget* wrapper = cmCast<UPluginMenuTarget>(owner->getTarget());
+    return wrapper ? wrapper->getComponentTarget() : nullptr;
 }

@@ -1,9 +1,10 @@
 // A menu item: title, name, mnemonic, flags, identifier and icon. Items live in a UMenu (or, for the
 // top-level menus, in a UMenuBar); the native menus that mirror them are kept up to date item by item
 // through `update`. An item's identifier is unique among living items and serves as the native command
-// identifier.
+// identifier. Components reach an item through its item interface part (see UMenuInterfaces.h).
 #pragma once
 
+#include "app/menus/UMenuInterfaces.h"
 #include "core/CmCString.h"
 #include "core/CmObject.h"
 
@@ -60,6 +61,14 @@ public:
     // The number sent as "Tag"; 0 for items that are no command items.
     virtual int32 getTag() const { return 0; }
 
+    // The item interface, the all-zero identifier (the object itself, no reference added) and those of
+    // CmObject.
+    tresult CM_COMCALL queryInterface(const FUIDBytes iid, void** obj) override;
+    UMenuItemInterface* getItemInterface() { return &itemPart; }
+    // The item behind an interface pointer of a component; null when it leads to no item.
+    static UMenuItem* fromInterface(FInterface* unknown);
+    static const FUID itemIid;
+
     // Longer titles keep their first 96 characters and get "...".
     void setTitle(const char* text);
     const CmCString& getTitle() const { return title; }
@@ -99,6 +108,30 @@ public:
     void assignMnemonic(uint16 character);
 
 protected:
+    // The item as components see it, sharing the item's reference count.
+    class ItemPart : public UMenuItemInterface
+    {
+    public:
+        explicit ItemPart(UMenuItem* owner) : owner(owner) {}
+        tresult CM_COMCALL queryInterface(const FUIDBytes iid, void** obj) override { return owner->queryInterface(iid, obj); }
+        uint32 CM_COMCALL addRef() override { return owner->addRef(); }
+        uint32 CM_COMCALL release() override { return owner->release(); }
+        int32 CM_COMCALL getKind() override;
+        const char* CM_COMCALL getTitle() override { return owner->title.text(); }
+        void CM_COMCALL setTitle(const char* text) override { owner->setTitle(text); }
+        UMenuInterface* CM_COMCALL getParentMenu() override;
+        int32 CM_COMCALL getState() override;
+        tresult CM_COMCALL setState(int32 state) override;
+        int32 CM_COMCALL getTag() override { return owner->getTag(); }
+        void CM_COMCALL setTag(int32 tag) override;
+        tresult CM_COMCALL setTarget(UMenuTargetInterface* target) override;
+        UMenuTargetInterface* CM_COMCALL getTarget() override;
+
+    private:
+        UMenuItem* owner;
+    };
+
+    ItemPart itemPart;
     CmCString title;
     CmCString name;
     uint16 mnemonic;
