@@ -11,6 +11,9 @@
 #include "core/CmRef.h"
 #include "core/FMessage.h"
 #include "platform/components/FHostClassRegistry.h"
+#include "platform/components/FHostContext.h"
+#include "platform/files/FFolderLocations.h"
+#include "standins/components/StandinMenus.h"
 #include "ui/platform/tests/UControllerTestSupport.h"
 
 #include <gtest/gtest.h>
@@ -537,4 +540,73 @@ TEST(UMenuInterfaces, HostClassesHandOutNewItemsAndMenusAndTheMainBar)
         UController::getInstance()->setMenuBar(nullptr);
         EXPECT_EQ(1, f.bar->getRefCount());
     }
+}
+
+TEST(UMenuInterfaces, AComponentModuleBuildsOnTheHostsMenusThroughTheInterfaces)
+{
+    runHostClassRegistrations(); // as the application's start does
+    CmCString program;
+    FFolderLocations::getFolder(FFolderLocations::kProgramFolder, program);
+    const std::string path = std::string(program.getText()) + "\\MenuComponents\\StandinMenus.dll";
+    HMODULE module = LoadLibraryA(path.c_str());
+    ASSERT_NE(nullptr, module) << path;
+    auto entry = reinterpret_cast<StandinMenuEntry>(GetProcAddress(module, "GetStandinMenuComponent"));
+    ASSERT_NE(nullptr, entry);
+    StandinMenuComponentInterface* component = entry();
+    ASSERT_NE(nullptr, component);
+    char report[512] = {};
+    EXPECT_EQ(kResultFailed, component->build(FHostContext::instance(), report, sizeof report)) << "no main bar";
+    EXPECT_EQ(0, component->countLiveTargets());
+    {
+        uctest::TestApplication app(UController::kHiddenFrame);
+        BarFixture f;
+        f.bar->incRef();
+        UController::getInstance()->setMenuBar(f.bar);
+        ASSERT_EQ(kResultOk, component->build(FHostContext::instance(), report, sizeof report));
+        // Edit/Recent is [One, Standin Entry, separator]; an item and a target are no menus or items.
+        EXPECT_STREQ("recent=1;items=3;leaves=3;byTag=1;flat=1;parent=1;kinds=0/2;target=1;wrongItem=-2147024809;"
+                     "wrongMenu=1;menus=3;emptyPopup=1;missing=1",
+                     report);
+        EXPECT_EQ(2, f.bar->getRefCount()) << "the component gave the bar back";
+
+        UMenuItem* added = f.recent->findItemByTag(kStandinMenuEntryTag);
+        ASSERT_NE(nullptr, added);
+        EXPECT_STREQ(STANDIN_MENU_ENTRY, added->getTitle().text());
+        EXPECT_EQ(1, added->getRefCount());
+        EXPECT_TRUE(f.recent->getItemAt(2)->isSeparator());
+        UMenu* made = f.bar->getMenuAt(2);
+        ASSERT_NE(nullptr, made);
+        EXPECT_STREQ(STANDIN_MENU_TITLE, made->getTitle().text());
+        EXPECT_EQ(1, made->getRefCount());
+        ASSERT_EQ(1, made->getItemCount());
+        EXPECT_STREQ(STANDIN_MENU_SUB_ENTRY, made->getItemAt(0)->getTitle().text());
+        EXPECT_EQ(1, component->countLiveTargets());
+
+        // The component's target hears the choice and answers the update before the menu opens.
+        added->select();
+        made->getItemAt(0)->select();
+        struct Case
+        {
+            tresult answer;
+            bool before, after;
+        } cases[] = {{kNotImplemented, false, false}, {kNotImplemented, true, true}, {kResultOk, false, true},
+                     {kResultFalse, true, false}};
+        for (const Case& c : cases) {
+            component->setCanSelectAnswer(c.answer);
+            added->setEnabled(c.before);
+            f.recent->canSelect();
+            EXPECT_EQ(c.after, added->isEnabled()) << c.answer << " " << c.before;
+        }
+        const std::string selects = "select:" STANDIN_MENU_ENTRY ";select:" STANDIN_MENU_SUB_ENTRY ";";
+        const std::string ask = "can:" STANDIN_MENU_ENTRY ";";
+        EXPECT_EQ(selects + ask + ask + ask + ask, std::string(component->getHeard()));
+
+        // The target lives while an item holds it.
+        f.recent->removeItem(added);
+        EXPECT_EQ(1, component->countLiveTargets());
+        UController::getInstance()->setMenuBar(nullptr);
+    }
+    EXPECT_EQ(0, component->countLiveTargets()) << "the last item let the component's target go";
+    component->release();
+    FreeLibrary(module);
 }
