@@ -1,5 +1,6 @@
 #include "core/FTypedValue.h"
 
+#include "core/FHostAllocator.h"
 #include "core/FInterface.h"
 
 #include <cstdlib>
@@ -40,7 +41,9 @@ void FTypedValue::copyFrom(const FTypedValue& other)
 
 void FTypedValue::clear()
 {
-    if (type & kOwned) {
+    if ((type & kHostText) && getBaseType() == kText)
+        FHostAllocator::instance()->free(const_cast<char*>(textValue));
+    else if (type & kOwned) {
         if (getBaseType() == kText)
             std::free(const_cast<char*>(textValue));
         else if (getBaseType() == kObject && objectValue)
@@ -90,6 +93,22 @@ void FTypedValue::setOwnedObject(FInterface* object)
     type = object ? int16(kObject | kOwned) : int16(kObject);
     objectValue = object;
 }
+
+void FTypedValue::setHostText(char* text)
+{
+    clear();
+    type = text ? int16(kText | kHostText) : int16(kText);
+    textValue = text;
+}
+
+void FTypedValue::setFunction(void* handle)
+{
+    clear();
+    type = kFunction;
+    handleValue = handle;
+}
+
+void* FTypedValue::getFunction() const { return type == kFunction ? handleValue : nullptr; }
 
 int64 FTypedValue::getInt() const { return (type & kInt) ? intValue : 0; }
 double FTypedValue::getFloat() const { return getBaseType() == kFloat ? floatValue : 0.0; }

@@ -1,9 +1,12 @@
 #include "core/CmAtomic.h"
 #include "core/CmRef.h"
 #include "core/CmUID.h"
+#include "core/FHostAllocator.h"
 #include "core/FTypedValue.h"
 
 #include <gtest/gtest.h>
+
+#include <cstring>
 
 namespace {
 CmUID sampleUid() { return CmUID(0x9B3554AA, 0x04E94449, 0x9034D05B, 0x61F454F0); }
@@ -146,4 +149,35 @@ TEST(CmAtomic, CountersAnswerThePreviousValue)
     EXPECT_EQ(getObjectCount(), before + 1);
     decrementObjectCount();
     EXPECT_EQ(getObjectCount(), before);
+}
+
+TEST(FTypedValue, HostTextsAndFunctionReferences)
+{
+    const char source[] = "from a component";
+    char* text = static_cast<char*>(FHostAllocator::instance()->allocate(sizeof source));
+    std::memcpy(text, source, sizeof source);
+    FTypedValue hosted;
+    hosted.setHostText(text);
+    EXPECT_EQ(hosted.getType(), FTypedValue::kText | FTypedValue::kHostText);
+    EXPECT_EQ(hosted.getBaseType(), FTypedValue::kText);
+    EXPECT_EQ(hosted.getText(), text);
+    // A copy is the value's own heap copy; the original goes back to the allocator when cleared.
+    FTypedValue copy(hosted);
+    EXPECT_EQ(copy.getType(), FTypedValue::kText | FTypedValue::kOwned);
+    EXPECT_NE(copy.getText(), text);
+    hosted.clear();
+    EXPECT_EQ(hosted.getType(), FTypedValue::kEmpty);
+    EXPECT_STREQ(copy.getText(), source);
+
+    int handle = 0;
+    FTypedValue function;
+    function.setFunction(&handle);
+    EXPECT_EQ(function.getType(), FTypedValue::kFunction);
+    EXPECT_EQ(function.getFunction(), &handle);
+    EXPECT_EQ(function.getInt(), 0);
+    EXPECT_EQ(function.getText(), nullptr);
+    EXPECT_EQ(function.getObject(), nullptr);
+    FTypedValue functionCopy(function);
+    EXPECT_EQ(functionCopy.getFunction(), &handle);
+    EXPECT_EQ(copy.getFunction(), nullptr);
 }
