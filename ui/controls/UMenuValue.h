@@ -17,7 +17,8 @@ public:
 
     virtual void CM_COMCALL setByTag(bool byTag) = 0;   // 3: the range is not updated
     virtual bool CM_COMCALL isByTag() = 0;              // 4
-    virtual FInterface* CM_COMCALL getMenu() = 0;       // 5
+    // The menu's own interface, no reference added; null without a menu.
+    virtual UMenuInterface* CM_COMCALL getMenu() = 0;   // 5
     virtual void CM_COMCALL updateRange() = 0;          // 6
     virtual void CM_COMCALL buildEntries() = 0;         // 7
 
@@ -86,8 +87,11 @@ private:
         uint32 CM_COMCALL release() override { return owner->release(); }
         void CM_COMCALL setByTag(bool on) override { owner->setByTag(on); }
         bool CM_COMCALL isByTag() override { return owner->isByTag(); }
-        // The menu offers no component interface of its own.
-        FInterface* CM_COMCALL getMenu() override { return nullptr; }
+        UMenuInterface* CM_COMCALL getMenu() override
+        {
+            UMenu* menu = owner->getMenu();
+            return menu ? menu->getMenuInterface() : nullptr;
+        }
         void CM_COMCALL updateRange() override { owner->updateRange(); }
         void CM_COMCALL buildEntries() override { owner->buildEntries(); }
 

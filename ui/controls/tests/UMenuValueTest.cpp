@@ -94,7 +94,10 @@ TEST(UMenuValueTest, TheMenuInterfaceSwitchesModeWithoutTouchingTheRange)
     EXPECT_EQ(2, value->getMax());
     menu->updateRange();
     EXPECT_EQ(30, value->getMax());
-    EXPECT_EQ(nullptr, menu->getMenu());
+    // The menu's own menu interface, without a reference.
+    EXPECT_EQ(value->getMenu()->getMenuInterface(), menu->getMenu());
+    EXPECT_EQ(3, menu->getMenu()->getItemCount());
+    EXPECT_EQ(1, value->getMenu()->getRefCount());
     menu->release();
     EXPECT_EQ(1, value->getRefCount());
 
