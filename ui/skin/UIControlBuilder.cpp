@@ -35,6 +35,11 @@
 #include "ui/skin/UIStructureElements.h"
 #include "ui/skin/UIWizard.h"
 #include "ui/skin/UScheme.h"
+#include "ui/skin/events/UIEventCollection.h"
+#include "ui/skin/events/UIEventHandler.h"
+#include "ui/skin/scripts/UIScriptContext.h"
+
+#include <cstring>
 
 namespace {
 
@@ -102,8 +107,11 @@ UView* UIControlBuilder::build(UIViewElement* element, UValue* value)
     switch (element->getType()) {
     case UIButtonElement::kType:
         return buildButton(element, value, frame);
-    case UISwitchElement::kType:
-        return buildSwitch(element, value, frame);
+    case UISwitchElement::kType: {
+        UView* made = buildSwitch(element, value, frame);
+        registerEventScripts(static_cast<UISwitchElement*>(element), made);
+        return made;
+    }
     case UICheckBoxElement::kType:
         return buildCheckBox(element, value, frame);
     case UIRadioButtonElement::kType:
@@ -193,6 +201,28 @@ UView* UIControlBuilder::buildSwitch(UIViewElement* element, UValue* value, URec
     if (element->getFont(font))
         made->setFont(font);
     return made;
+}
+
+void UIControlBuilder::registerEventScripts(UISwitchElement* element, UView* control)
+{
+    if (!control || !element->hasEventScripts())
+        return;
+    static const char kScriptPrefix[] = "script:";
+    static const char kInlinePrefix[] = "inline:";
+    for (int32 kind = 0; kind < UISwitchElement::kEventCount; ++kind) {
+        const char* action = element->getEvent(kind).text();
+        CmRef<UIScript> script;
+        if (std::strncmp(action, kScriptPrefix, sizeof kScriptPrefix - 1) == 0) {
+            if (description)
+                script = description->getScript(action + sizeof kScriptPrefix - 1);
+        } else if (std::strncmp(action, kInlinePrefix, sizeof kInlinePrefix - 1) == 0) {
+            if (UIScriptContext* context = UIScriptContext::getInstance())
+                if (void* handle = context->compile(action + sizeof kInlinePrefix - 1, -1, nullptr))
+                    script = CmRef<UIScript>::adopt(new UIScript(handle));
+        }
+        if (script)
+            UIEventCollection::getInstance()->addHandler(control, kind, new UIScriptExecutor(script.get(), control));
+    }
 }
 
 UView* UIControlBuilder::buildCheckBox(UIViewElement* element, UValue* value, URect& frame)

@@ -16,6 +16,7 @@ class UScheme;
 class URect;
 class UValue;
 class UView;
+class UISwitchElement;
 class UIViewElement;
 
 class UIControlBuilder
@@ -44,6 +45,8 @@ public:
 private:
     UView* buildButton(UIViewElement* element, UValue* value, URect& frame);
     UView* buildSwitch(UIViewElement* element, UValue* value, URect& frame);
+    // The switch's "script:" and "inline:" event actions, registered with the UI events for the control.
+    void registerEventScripts(UISwitchElement* element, UView* control);
     UView* buildCheckBox(UIViewElement* element, UValue* value, URect& frame);
     UView* buildRadioGroup(UIViewElement* element, UValue* value, URect& frame);
     UView* buildScrollBar(UIViewElement* element, UValue* value, URect& frame);

@@ -11,6 +11,7 @@
 class CmContainer;
 class FFileSystem;
 class UIElement;
+class UIScript;
 class UISkinElement;
 class UAnimatedBitmap;
 class UAnimation;
@@ -124,6 +125,12 @@ public:
     // strip its "bitmap" names (repeat and direction from its mode), else the built-in animation of that
     // name for the animated bitmap; null for neither. The caller owns it.
     UAnimation* createAnimation(const char* name, CmObject* target, UAnimatedBitmap* bitmap);
+    // The compiled script of the scripts section's "script" element of that name (cached there), compiled
+    // on first use as "<description file>@<name>" while the UI script context exists; null without element,
+    // without context or when it does not compile.
+    UIScript* getScript(const char* name);
+    // Runs the script "onLoad", when there is one and the UI script context exists.
+    void runOnLoad();
     // Where the presets of skins go: the preset list of that identifier adopts the object's reference under
     // the name, modifiable or not. The preset pool sets it; without one no preset file is read.
     typedef void (*PresetSink)(const char* listId, CmObject* preset, const char* name, bool modifiable);

@@ -25,6 +25,8 @@
 #include "ui/skin/UIAttributeValues.h"
 #include "ui/skin/UIResourceElements.h"
 #include "ui/skin/UISkinElement.h"
+#include "ui/skin/UIStructureElements.h"
+#include "ui/skin/scripts/UIScriptContext.h"
 
 #include <algorithm>
 
@@ -455,4 +457,34 @@ void UIDescription::loadPresets()
                              (element->getFlags() & 1) == 0);
         closeResource(stream);
     }
+}
+
+UIScript* UIDescription::getScript(const char* name)
+{
+    UIElement* found = name && *name ? findScript(name) : nullptr;
+    if (!found)
+        return nullptr;
+    UIScriptElement* element = static_cast<UIScriptElement*>(found);
+    if (element->getCompiled())
+        return static_cast<UIScript*>(element->getCompiled());
+    UIScriptContext* context = UIScriptContext::getInstance();
+    if (!context)
+        return nullptr;
+    CmCString source = path.getName();
+    source.append("@").append(name);
+    FScriptCompileOptions options = {int32(sizeof options), source.getText(), 0};
+    void* handle = context->compile(element->getText(), -1, &options);
+    if (!handle)
+        return nullptr;
+    CmRef<UIScript> script = CmRef<UIScript>::adopt(new UIScript(handle));
+    element->setCompiled(script.get());
+    return script.get();
+}
+
+void UIDescription::runOnLoad()
+{
+    if (!UIScriptContext::getInstance())
+        return;
+    if (UIScript* script = getScript("onLoad"))
+        script->run(static_cast<UView*>(nullptr));
 }

@@ -458,6 +458,27 @@ void UIAlignElement::readAttributes(const FXmlAttributeList& attributes)
 
 UIAlternativeElement::UIAlternativeElement() : UIStyledViewElement(uivalues::kAlternativeWords) {}
 
+void UIGraphicsElement::readAttributes(const FXmlAttributeList& attributes)
+{
+    UIViewElement::readAttributes(attributes);
+    script = attributes.getValue("script");
+}
+
+void UIGraphicsElement::writeAttributes(FXmlAttributeList& attributes) const
+{
+    UIViewElement::writeAttributes(attributes);
+    attributes.setValue("script", script.text());
+}
+
+bool UIGraphicsElement::readBinary(FStream& stream) { return UIViewElement::readBinary(stream) && script.readFrom(stream); }
+
+bool UIGraphicsElement::writeBinary(FStream& stream) const
+{
+    return UIViewElement::writeBinary(stream) && script.writeTo(stream);
+}
+
+bool UIGraphicsElement::isValid() const { return !script.isEmpty(); }
+
 UIImageElement::UIImageElement() : UIStyledViewElement(uivalues::kImageStyleWords) {}
 
 void UIImageElement::readAttributes(const FXmlAttributeList& attributes)

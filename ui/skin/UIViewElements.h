@@ -393,9 +393,21 @@ class UIProgressBarElement : public UIViewElement
     UI_ELEMENT(UIProgressBarElement, UIViewElement, 79)
 };
 
+// A view that a script of the skin draws: "script" names the script.
 class UIGraphicsElement : public UIViewElement
 {
     UI_ELEMENT(UIGraphicsElement, UIViewElement, 81)
+public:
+    void readAttributes(const FXmlAttributeList& attributes) override;
+    void writeAttributes(FXmlAttributeList& attributes) const override;
+    bool readBinary(FStream& stream) override;
+    bool writeBinary(FStream& stream) const override;
+    // A script is named.
+    bool isValid() const override;
+    const CmCString& getScript() const { return script; }
+
+private:
+    CmCString script;
 };
 
 class UILinkElement : public UIViewElement

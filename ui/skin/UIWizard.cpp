@@ -162,8 +162,10 @@ void UIWizard::setDescription(UIDescription* newDescription)
     description = newDescription;
     if (!description)
         return;
-    if (isNew)
+    if (isNew) {
         description->loadPresets();
+        description->runOnLoad();
+    }
     if (description->hasSchemeEntries())
         description->loadSchemeCursors();
 }

@@ -57,7 +57,8 @@ public:
     UIDescription* getDescription();
     // The description, or null while there is none.
     UIDescription* peekDescription() const { return description.get(); }
-    // Holds the new description (null leaves none); a new one reads its presets, and its scheme cursors.
+    // Holds the new description (null leaves none); a new one reads its presets and runs its "onLoad"
+    // script, then its scheme cursors are read.
     void setDescription(UIDescription* newDescription);
 
     //--- Building views from the description's templates
@@ -99,6 +100,8 @@ private:
     // A template's view sets the frame to the size it placed the view at.
     UView* makeViewOfKind(UIElement* element, UHandler* controller, CmObject* value, URect& frame);
     UView* makeControl(UIElement* element, UHandler* controller, CmObject* value, const URect& frame);
+    // The "graphics" kind (UIWizardGraphics.cpp): a view drawn by the skin's script; null without it.
+    UView* makeGraphicsView(UIElement* element, const URect& frame);
     // Counts one more view of the running build; false once the build made too many.
     bool takeBuildBudget();
 

@@ -305,6 +305,8 @@ UView* UIWizard::makeViewOfKind(UIElement* element, UHandler* controller, CmObje
     }
     case UIHoverPadElement::kType:
         return new UHoverPad(frame, uiWizardValue(value), static_cast<UIHoverPadElement*>(element)->getStyle());
+    case UIGraphicsElement::kType:
+        return makeGraphicsView(element, frame);
     default:
         // template, columns and column make nothing among views; the kinds not built here make nothing.
         return nullptr;

@@ -1,6 +1,7 @@
 #include "ui/skin/events/UIEventHandler.h"
 
 #include "ui/platform/UDelegatedBitmap.h"
+#include "ui/skin/scripts/UIScriptContext.h"
 #include "ui/views/UViewAnimation.h"
 
 void UIEventHandler::finished()
@@ -50,6 +51,16 @@ void UAnimationExecutor::update(CmObject* subject, int32)
         bitmap->setDrawer(nullptr);
     animation->redraw(false);
     finished();
+}
+
+UIScriptExecutor::UIScriptExecutor(UIScript* script, UView* view) : script(script), view(view) {}
+
+UIScriptExecutor::~UIScriptExecutor() {}
+
+void UIScriptExecutor::execute()
+{
+    if (script)
+        script->run(view);
 }
 
 UIEventHandlerSet::UIEventHandlerSet() : running(nullptr)

@@ -9,6 +9,8 @@
 class UAnimatedBitmap;
 class UAnimation;
 class UIEventHandlerSet;
+class UIScript;
+class UView;
 
 class UIEventHandler : public CmObject
 {
@@ -56,6 +58,26 @@ public:
 private:
     CmRef<UAnimation> animation;
     CmRef<UAnimatedBitmap> bitmap;
+};
+
+// Runs a script of the skin for the view (not held). It never finishes: it stays the running handler of
+// its set until another handler of the set replaces it.
+class UIScriptExecutor : public UIEventHandler
+{
+    CM_CLASS_UNREGISTERED(UIScriptExecutor, UIEventHandler)
+public:
+    // Holds the script.
+    UIScriptExecutor(UIScript* script, UView* view);
+    ~UIScriptExecutor();
+
+    void execute() override;
+
+    UIScript* getScript() const { return script.get(); }
+    UView* getView() const { return view; }
+
+private:
+    CmRef<UIScript> script;
+    UView* view;
 };
 
 class UIEventHandlerSet : public CmObject
