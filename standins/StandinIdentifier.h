@@ -29,3 +29,19 @@ struct StandinIdentifier
 
 // The COM IUnknown identifier.
 constexpr uint32 kStandinUnknownWords[4] = {0x00000000, 0x00000000, 0xC0000000, 0x00000046};
+
+// The one interface of an object, asked by the unknown identifier or by the object's own (when it has
+// one): the object with a reference for the caller, else null and "no interface".
+template <class Interface>
+tresult standinAnswerInterface(Interface* self, const char* iid, void** obj, const uint32* ownWords = nullptr)
+{
+    if (!obj)
+        return kInvalidArgument;
+    if (!StandinIdentifier(kStandinUnknownWords).is(iid) && !(ownWords && StandinIdentifier(ownWords).is(iid))) {
+        *obj = nullptr;
+        return kNoInterface;
+    }
+    *obj = self;
+    self->addRef();
+    return kResultOk;
+}

@@ -22,22 +22,6 @@ constexpr uint32 kHostBitmapWords[4] = {0x09DBE9EC, 0x892B4721, 0x908E53D0, 0x94
 
 volatile LONG gLivePaths = 0;
 
-// The one interface of an object, asked by the unknown identifier or the object's own (when it has one).
-template <class Interface>
-tresult answerInterface(Interface* self, const FUIDBytes iid, void** obj, const uint32* ownWords = nullptr)
-{
-    static const Identifier unknown(kStandinUnknownWords);
-    if (!obj)
-        return kInvalidArgument;
-    if (!unknown.is(iid) && !(ownWords && Identifier(ownWords).is(iid))) {
-        *obj = nullptr;
-        return kNoInterface;
-    }
-    *obj = self;
-    self->addRef();
-    return kResultOk;
-}
-
 // A path object of the module: it knows its full path text and nothing else.
 class Path : public FPathInterface, private StandinCounted
 {
@@ -49,7 +33,7 @@ public:
 
     tresult CM_COMCALL queryInterface(const FUIDBytes iid, void** obj) override
     {
-        return answerInterface<FPathInterface>(this, iid, obj);
+        return standinAnswerInterface<FPathInterface>(this, iid, obj);
     }
     uint32 CM_COMCALL addRef() override { return countUp(); }
     uint32 CM_COMCALL release() override { return countDown(); }
@@ -105,7 +89,7 @@ class Reader : public StandinImageReaderInterface, private StandinCounted
 public:
     tresult CM_COMCALL queryInterface(const FUIDBytes iid, void** obj) override
     {
-        return answerInterface<StandinImageReaderInterface>(this, iid, obj, kStandinImageReaderIidWords);
+        return standinAnswerInterface<StandinImageReaderInterface>(this, iid, obj, kStandinImageReaderIidWords);
     }
     uint32 CM_COMCALL addRef() override { return countUp(); }
     uint32 CM_COMCALL release() override { return countDown(); }
@@ -178,7 +162,7 @@ class Factory : public FPluginFactoryInterface, private StandinCounted
 public:
     tresult CM_COMCALL queryInterface(const FUIDBytes iid, void** obj) override
     {
-        return answerInterface<FPluginFactoryInterface>(this, iid, obj);
+        return standinAnswerInterface<FPluginFactoryInterface>(this, iid, obj);
     }
     uint32 CM_COMCALL addRef() override { return countUp(); }
     uint32 CM_COMCALL release() override { return countDown(); }

@@ -24,22 +24,6 @@
 
 namespace standinscript {
 
-template <class I> bool asks(const char* iid) { return StandinIdentifier(I::iidWords).is(iid); }
-bool asksUnknown(const char* iid) { return StandinIdentifier(kStandinUnknownWords).is(iid); }
-
-template <class I> tresult answer(I* part, void** obj)
-{
-    part->addRef();
-    *obj = part;
-    return kResultOk;
-}
-
-tresult refuse(void** obj)
-{
-    *obj = nullptr;
-    return kNoInterface;
-}
-
 // The host's allocator, found at initialize; texts handed to the host are allocated there.
 FHostAllocator* gAllocator = nullptr;
 
@@ -495,11 +479,7 @@ public:
 
     tresult CM_COMCALL queryInterface(const FUIDBytes iid, void** obj) override
     {
-        if (!obj)
-            return kInvalidArgument;
-        if (asksUnknown(iid))
-            return answer(static_cast<FScriptEngineContext*>(this), obj);
-        return refuse(obj);
+        return standinAnswerInterface<FScriptEngineContext>(this, iid, obj);
     }
     uint32 CM_COMCALL addRef() override { return countUp(); }
     uint32 CM_COMCALL release() override { return countDown(); }
@@ -889,13 +869,9 @@ class Engine : public FScriptEngineInterface, private StandinCounted
 public:
     tresult CM_COMCALL queryInterface(const FUIDBytes iid, void** obj) override
     {
-        if (!obj)
-            return kInvalidArgument;
-        if (asksUnknown(iid))
-            return answer(static_cast<FScriptEngineInterface*>(this), obj);
-        if (STANDIN_SCRIPT_VARIANT != 3 && asks<FScriptEngineInterface>(iid))
-            return answer(static_cast<FScriptEngineInterface*>(this), obj);
-        return refuse(obj);
+        // The variant without the engine interface answers the unknown identifier only.
+        return standinAnswerInterface<FScriptEngineInterface>(
+            this, iid, obj, STANDIN_SCRIPT_VARIANT != 3 ? FScriptEngineInterface::iidWords : nullptr);
     }
     uint32 CM_COMCALL addRef() override { return countUp(); }
     uint32 CM_COMCALL release() override { return countDown(); }
@@ -931,11 +907,7 @@ class Factory : public FPluginFactoryInterface, private StandinCounted
 public:
     tresult CM_COMCALL queryInterface(const FUIDBytes iid, void** obj) override
     {
-        if (!obj)
-            return kInvalidArgument;
-        if (asksUnknown(iid))
-            return answer(static_cast<FPluginFactoryInterface*>(this), obj);
-        return refuse(obj);
+        return standinAnswerInterface<FPluginFactoryInterface>(this, iid, obj);
     }
     uint32 CM_COMCALL addRef() override { return countUp(); }
     uint32 CM_COMCALL release() override { return countDown(); }

@@ -152,7 +152,18 @@ TEST_F(ScriptHostTest, PublishedObjectsAndClassesAreThereByName)
         ASSERT_TRUE(run((std::string("return ") + made).c_str(), result));
         EXPECT_NE(result.getObject(), nullptr);
     }
-    EXPECT_EQ(run("return Console().print(\"x\")", result), true);
+    ASSERT_TRUE(run("return Console()", result) == false) << "scripts cannot make a console";
+
+    // The console's creator binds the context that the calling engine context belongs to.
+    clearOutput();
+    FScriptArguments caller = {0, nullptr, context()->getEngineContext()};
+    FScriptInterface* made = USConsole::descriptor.creator(&caller);
+    ASSERT_NE(made, nullptr);
+    FTypedValue text, ignored;
+    text.setText("x");
+    FScriptArguments one = {1, &text, nullptr};
+    EXPECT_EQ(made->invoke(USConsole::kPrint, &one, &ignored), kResultOk);
+    made->release();
     EXPECT_EQ(output(), "x");
 }
 
