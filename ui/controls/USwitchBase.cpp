@@ -1,5 +1,6 @@
 #include "ui/controls/USwitchBase.h"
 
+#include "app/commands/GAction.h"
 #include "core/CmRef.h"
 #include "core/FMessage.h"
 #include "ui/controls/UOptionMenu.h"
@@ -25,7 +26,7 @@ UValue* valueOrOnOff(UValue* given, CmRef<UValue>& made)
 
 } // namespace
 
-USwitchBase::USwitchBase() : style(0), bitmap(nullptr) {}
+USwitchBase::USwitchBase() : style(0), bitmap(nullptr), action(nullptr) {}
 
 USwitchBase::USwitchBase(const URect& frame, UBitmap* strip, int32 styleWord)
     : USwitchBase(frame, nullptr, strip, styleWord)
@@ -33,17 +34,20 @@ USwitchBase::USwitchBase(const URect& frame, UBitmap* strip, int32 styleWord)
 }
 
 USwitchBase::USwitchBase(const URect& frame, UValue* given, UBitmap* strip, int32 styleWord)
-    : UControl(frame, nullptr, nullptr), style(styleWord), bitmap(strip)
+    : UControl(frame, nullptr, nullptr), style(styleWord), bitmap(strip), action(nullptr)
 {
     takeOwnValue(given);
     if (bitmap)
         bitmap->incRef();
 }
 
-USwitchBase::USwitchBase(const USwitchBase& other) : UControl(other), style(other.style), bitmap(other.bitmap)
+USwitchBase::USwitchBase(const USwitchBase& other)
+    : UControl(other), style(other.style), bitmap(other.bitmap), action(other.action)
 {
     if (bitmap)
         bitmap->incRef();
+    if (action)
+        action->incRef();
 }
 
 USwitchBase::~USwitchBase()
@@ -51,6 +55,9 @@ USwitchBase::~USwitchBase()
     if (bitmap)
         bitmap->decRef();
     bitmap = nullptr;
+    if (action)
+        action->decRef();
+    action = nullptr;
 }
 
 void USwitchBase::takeOwnValue(UValue* given)
@@ -68,6 +75,23 @@ void USwitchBase::setBitmap(UBitmap* newBitmap)
         bitmap->decRef();
     bitmap = newBitmap;
     invalidate();
+}
+
+void USwitchBase::setAction(const char* category, const char* name)
+{
+    if (!action) {
+        action = new GAction(category, name);
+        return;
+    }
+    action->setCategory(category);
+    action->setName(name);
+}
+
+void USwitchBase::update(CmObject* subject, int32 changeCode)
+{
+    if (action && (style & kActionOnChange) && changeCode == 1 && subject == value)
+        action->interpret();
+    UControl::update(subject, changeCode);
 }
 
 //------------------------------------------------------------------------------------------------------------

@@ -3,11 +3,13 @@
 // button, menu, action menu, repeat, multi-state, message); further bits act on press, add a rollover
 // look, need a modifier key, and so on. An optional film strip holds one frame per value state (group)
 // and look (normal, pressed, mouse-over); the base maps value, press and rollover to a frame and draws
-// it, its subclasses decide when.
+// it, its subclasses decide when. An optional command action is interpreted on every change of the value
+// when the style asks for it.
 #pragma once
 
 #include "ui/controls/UControl.h"
 
+class GAction;
 class UBitmap;
 class UDrawPort;
 
@@ -49,7 +51,7 @@ public:
     USwitchBase(const URect& frame, UBitmap* bitmap, int32 style);
     // The value (a new on/off value for null).
     USwitchBase(const URect& frame, UValue* value, UBitmap* bitmap, int32 style);
-    // The same style and a reference of its own on the strip.
+    // The same style and references of its own on the strip and the action.
     USwitchBase(const USwitchBase& other);
     ~USwitchBase();
 
@@ -58,6 +60,11 @@ public:
     virtual int32 getStyle() const { return style; }
     // Keeps a reference on the new strip (null allowed) and invalidates the view.
     virtual void setBitmap(UBitmap* newBitmap);
+    // Makes the command action with the two texts, or renames the one the switch has.
+    virtual void setAction(const char* category, const char* name);
+
+    // Code 1 from the value interprets the action first when the style has kActionOnChange.
+    void update(CmObject* subject, int32 changeCode) override;
 
     bool onMouseDown(const UPoint& where) override;
     bool onMouseMove(const UPoint&) override { return true; }
@@ -67,6 +74,7 @@ public:
     void drawFocus(bool show) override;
 
     UBitmap* getBitmap() const { return bitmap; }
+    GAction* getAction() const { return action; }
     int32 getMode() const { return style & kModeMask; }
 
     // Looks per frame group: 3 with rollover, else 2.
@@ -97,4 +105,5 @@ protected:
 
     int32 style;
     UBitmap* bitmap;
+    GAction* action;
 };

@@ -18,6 +18,7 @@
 #include "ui/controls/URibbonSlider.h"
 #include "ui/controls/UStringValue.h"
 #include "ui/controls/USwitch.h"
+#include "ui/controls/USwitchBase.h"
 #include "ui/controls/UTextDisplay.h"
 #include "ui/controls/UTextEdit.h"
 #include "ui/controls/UTextSwitch.h"
@@ -38,6 +39,8 @@
 #include "ui/skin/events/UIEventCollection.h"
 #include "ui/skin/events/UIEventHandler.h"
 #include "ui/skin/scripts/UIScriptContext.h"
+
+#include <cstring>
 
 #include <cstring>
 
@@ -73,6 +76,20 @@ void uiStripFrame(URect& frame, UFilmStrip* strip)
 {
     if (frame.getWidth() <= 0 || frame.getHeight() <= 0)
         frame.set(0, 0, strip->getFrameWidth(), strip->getFrameHeight());
+}
+
+// With the style word "action", the property "action" as category|name becomes the switch's action; a
+// text without "|", or one that begins with it, sets nothing.
+void uiSwitchAction(UISwitchElement* element, UView* control)
+{
+    if (!(element->getStyle() & UISwitchElement::kAction) || !control || !control->isTypeOf("USwitchBase"))
+        return;
+    const char* text = element->getProperty("action");
+    const char* bar = text ? std::strchr(text, '|') : nullptr;
+    if (!bar || bar == text)
+        return;
+    const CmCString category(text, int32(bar - text));
+    static_cast<USwitchBase*>(control)->setAction(category.text(), bar + 1);
 }
 
 void uiTitle(UView* view, const CmCString& title)
@@ -161,6 +178,15 @@ UView* UIControlBuilder::buildSwitch(UIViewElement* element, UValue* value, URec
     if (style & UISwitchElement::kScheme)
         if (UView* made = scheme()->createControl(kStandardSwitch, frame, style, value, nullptr))
             return made;
+    UView* made = makeSwitch(element, value, frame);
+    uiSwitchAction(sw, made);
+    return made;
+}
+
+UView* UIControlBuilder::makeSwitch(UIViewElement* element, UValue* value, URect& frame)
+{
+    UISwitchElement* sw = static_cast<UISwitchElement*>(element);
+    const int32 style = sw->getStyle();
 
     const CmCString& title = element->getTitle();
     if (title.isEmpty()) {

@@ -45,6 +45,7 @@ public:
 private:
     UView* buildButton(UIViewElement* element, UValue* value, URect& frame);
     UView* buildSwitch(UIViewElement* element, UValue* value, URect& frame);
+    UView* makeSwitch(UIViewElement* element, UValue* value, URect& frame);
     // The switch's "script:" and "inline:" event actions, registered with the UI events for the control.
     void registerEventScripts(UISwitchElement* element, UView* control);
     UView* buildCheckBox(UIViewElement* element, UValue* value, URect& frame);

@@ -1,4 +1,7 @@
+#include "app/commands/GAction.h"
+#include "app/tests/CommandTestSupport.h"
 #include "core/CmRef.h"
+#include "core/FDependencies.h"
 #include "core/FMessage.h"
 #include "ui/controls/UBlinkSwitch.h"
 #include "ui/controls/UIntValue.h"
@@ -514,4 +517,59 @@ TEST_F(USwitchTest, TogglesAndOnSwitchesRunTheSkinsSwitchEventsBeforeTheValueCha
         control->decRef();
         EXPECT_FALSE(events->hasHandlers(control)) << "the switch took its handlers along";
     }
+}
+
+TEST_F(USwitchTest, TheActionIsInterpretedOnEveryChangeOnlyWithItsStyle)
+{
+    struct Case
+    {
+        const char* name;
+        int32 style;
+        int32 presses;
+        std::vector<std::string> log;
+    };
+    const Case cases[] = {
+        {"toggle with the style", USwitchBase::kToggle | USwitchBase::kActionOnChange, 2,
+         {"H:Interpret Transport/Loop", "H:Interpret Transport/Loop"}},
+        {"button: on and back off in one change signal", USwitchBase::kButton | USwitchBase::kActionOnChange, 1,
+         {"H:Interpret Transport/Loop"}},
+        {"on again changes nothing", USwitchBase::kOn | USwitchBase::kActionOnChange, 2, {"H:Interpret Transport/Loop"}},
+        {"without the style", USwitchBase::kToggle, 2, {}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        cmdtest::ManagerScope scope;
+        std::vector<std::string> log;
+        cmdtest::ScriptedHandler handler(&log, "H", 1);
+        scope.addHandler(&handler);
+        USwitchBase* control = makeSwitch(c.style, 0, 1);
+        control->setAction("Transport", "Loop");
+        for (int32 i = 0; i < c.presses; ++i) {
+            press(control, inside);
+            FDependencies::instance()->deliverDeferred();
+        }
+        EXPECT_EQ(c.log, log);
+        control->getParent()->removeView(control);
+        control->decRef();
+    }
+}
+
+TEST_F(USwitchTest, SetActionRenamesTheOneActionAndACopyHoldsItsOwnReference)
+{
+    USwitchBase* control = makeSwitch(USwitchBase::kToggle, 0, 1);
+    EXPECT_EQ(control->getAction(), nullptr);
+    control->setAction("Edit", "Undo");
+    GAction* action = control->getAction();
+    ASSERT_NE(action, nullptr);
+    control->setAction("View", "Zoom");
+    EXPECT_EQ(control->getAction(), action);
+    EXPECT_STREQ(action->getCategory().text(), "View");
+    EXPECT_STREQ(action->getName().text(), "Zoom");
+
+    CmRef<USwitchBase> copy = CmRef<USwitchBase>::adopt(cmCast<USwitchBase>(control->clone()));
+    ASSERT_NE(copy.get(), nullptr);
+    EXPECT_EQ(copy->getAction(), action);
+    control->getParent()->removeView(control);
+    control->decRef(); // the original goes with its reference
+    EXPECT_STREQ(copy->getAction()->getName().text(), "Zoom");
 }

@@ -1,6 +1,7 @@
 // The view builder's control kinds: every control element of a skin text becomes its control, with the
 // element's attributes, the bound value and the description's resources applied, and falls back to a
 // plainer form when a resource is missing.
+#include "app/commands/GAction.h"
 #include "app/help/UHelpButton.h"
 #include "core/CmRef.h"
 #include "ui/controls/UBitmapKnob.h"
@@ -404,6 +405,36 @@ TEST_F(UIControlBuilderTest, StandardButtonOnlyForAPlainPushSwitchOfButtonHeight
         SCOPED_TRACE(c.text);
         CmRef<UView> view = build(c.text);
         EXPECT_EQ(uiBuiltKind(view.get()), c.kind);
+    }
+}
+
+TEST_F(UIControlBuilderTest, SwitchActionComesFromTheActionPropertyWithTheActionStyle)
+{
+    const struct
+    {
+        const char* style;
+        const char* property; // null: no property
+        const char* expected; // "category/name", or "none"
+    } cases[] = {
+        {"toggle|action", "Transport|Start", "Transport/Start"},
+        {"toggle|action", "Edit|Find|Next", "Edit/Find|Next"},
+        {"toggle|action", "A|", "A/"},
+        {"toggle|action", "NoSeparator", "none"},
+        {"toggle|action", "|Leading", "none"},
+        {"toggle|action", nullptr, "none"},
+        {"toggle", "Transport|Start", "none"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(std::string(c.style) + " " + (c.property ? c.property : "(none)"));
+        std::string text = std::string("<switch name=\"e\" bitmap=\"pic\" style=\"") + c.style +
+                           "\" size=\"0,0,20,10\">";
+        if (c.property)
+            text += std::string("<property name=\"action\" value=\"") + c.property + "\"/>";
+        CmRef<UView> view = build(text + "</switch>");
+        ASSERT_EQ(uiBuiltKind(view.get()), "USwitch");
+        GAction* action = static_cast<USwitchBase*>(view.get())->getAction();
+        EXPECT_EQ(action ? std::string(action->getCategory().text()) + "/" + action->getName().text() : "none",
+                  c.expected);
     }
 }
 
