@@ -2,6 +2,7 @@
 
 #include "app/help/UHelpButton.h"
 #include "core/CmRef.h"
+#include "ui/controls/UAnimatedKnob.h"
 #include "ui/controls/UBitmapKnob.h"
 #include "ui/controls/UBitmapRotateTextDisplay.h"
 #include "ui/controls/UBitmapScrollBar.h"
@@ -352,8 +353,10 @@ UView* UIControlBuilder::buildKnob(UIViewElement* element, UValue* value, URect&
     UIKnobElement* knob = static_cast<UIKnobElement*>(element);
     const int16 style = int16(knob->getStyle());
     UView* made = nullptr;
-    // No knob is drawn from a film strip in this system: a strip knob takes the next form.
-    if (UBitmap* background = bitmap(knob->getBackground().text()))
+    if (UFilmStrip* strip = uiFilmStrip(bitmap(knob->getBitmap().text()))) {
+        uiStripFrame(frame, strip);
+        made = new UAnimatedKnob(frame, style, value, strip);
+    } else if (UBitmap* background = bitmap(knob->getBackground().text()))
         made = new UBitmapKnob(frame, style, value, bitmap(knob->getHandle().text()), background, knob->getOffset());
     if (!made)
         made = scheme()->createControl(kStandardKnob, frame, knob->getStyle(), value, nullptr);

@@ -2,9 +2,11 @@
 #include "core/FMessage.h"
 #include "ui/controls/UFloatValue.h"
 #include "ui/controls/UIntValue.h"
+#include "ui/controls/UAnimatedKnob.h"
 #include "ui/controls/UBitmapKnob.h"
 #include "ui/controls/UKnob.h"
 #include "ui/controls/tests/GestureTestSupport.h"
+#include "ui/platform/UFilmStrip.h"
 #include "ui/platform/tests/DrawTestSupport.h"
 
 #include <gtest/gtest.h>
@@ -273,4 +275,49 @@ TEST_F(UKnobDrawTest, ABitmapKnobDrawsItsFaceAndTheHandleOnTheCircle)
     window->removeView(k);
     k->release();
     EXPECT_EQ(1, face->getRefCount());
+}
+
+TEST_F(UKnobDrawTest, AnAnimatedKnobDrawsTheStripFrameNearestToTheValue)
+{
+    // Five frames of 20 by 20 in a column, frame i filled with the colour 0x10 * (i + 1) in red.
+    auto column = drawtest::patternBitmap(20, 100, [](int32, int32 y) { return uint32(0x10 * (y / 20 + 1)) << 16; });
+    auto strip = CmRef<UFilmStrip>::adopt(new UFilmStrip(column, 5, 0, 0, 0));
+    const struct
+    {
+        float position;
+        int32 frame; // nearest to 4 x position
+    } cases[] = {{0.0f, 0}, {0.12f, 0}, {0.13f, 1}, {0.5f, 2}, {0.62f, 2}, {0.63f, 3}, {0.9f, 4}, {1.0f, 4}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.position);
+        canvas.clear(drawtest::kWhite);
+        auto value = floatValue(c.position);
+        UAnimatedKnob* k = place(new UAnimatedKnob(URect(10, 10, 40, 40), 0, value, strip));
+        k->draw(URect(0, 0, 30, 30));
+        const uint32 expected = uint32(0x10 * (c.frame + 1)) << 16;
+        EXPECT_EQ(expected, canvas.pixel(10, 10));
+        EXPECT_EQ(expected, canvas.pixel(10 + 19, 10 + 19));
+        EXPECT_EQ(drawtest::kWhite, canvas.pixel(10 + 20, 10 + 20)) << "only one frame's size is drawn";
+        UPoint handle;
+        EXPECT_EQ(k->getHandlePoint(handle), k->getLastHandlePoint());
+        window->removeView(k);
+        k->release();
+    }
+}
+
+TEST_F(UKnobDrawTest, AnAnimatedKnobAndItsCopyEachHoldTheStrip)
+{
+    auto strip = CmRef<UFilmStrip>::adopt(new UFilmStrip(drawtest::solidBitmap(10, 30, 0x00FF00), 3, 0, 0, 0));
+    auto value = floatValue(0.0f);
+    auto k = CmRef<UAnimatedKnob>::adopt(new UAnimatedKnob(URect(0, 0, 10, 10), 0, value, strip));
+    EXPECT_EQ(2, strip->getRefCount());
+    {
+        auto copy = CmRef<UAnimatedKnob>::adopt(cmCast<UAnimatedKnob>(k->clone()));
+        ASSERT_NE(copy.get(), nullptr);
+        EXPECT_EQ(strip.get(), copy->getFilmStrip());
+        EXPECT_EQ(3, strip->getRefCount());
+        EXPECT_STREQ("UAnimatedKnob", copy->getClassName());
+        EXPECT_TRUE(copy->isTypeOf("UKnob"));
+    }
+    k = CmRef<UAnimatedKnob>();
+    EXPECT_EQ(1, strip->getRefCount());
 }

@@ -4,6 +4,7 @@
 #include "app/commands/GAction.h"
 #include "app/help/UHelpButton.h"
 #include "core/CmRef.h"
+#include "ui/controls/UAnimatedKnob.h"
 #include "ui/controls/UBitmapKnob.h"
 #include "ui/controls/UBitmapRotateTextDisplay.h"
 #include "ui/controls/UBitmapScrollBar.h"
@@ -86,6 +87,7 @@ std::string uiBuiltKind(UView* view)
     UI_KIND(URibbonSlider);
     UI_KIND(UBitmapSlider);
     UI_KIND(USlider);
+    UI_KIND(UAnimatedKnob);
     UI_KIND(UBitmapKnob);
     UI_KIND(UKnob);
     UI_KIND(UBitmapRotateTextDisplay);
@@ -307,6 +309,17 @@ const UIControlCase kControlCases[] = {
                 std::to_string(k->getOffset().v);
      },
      "8192 3,4"},
+    {"<knob name=\"e\" bitmap=\"strip\" background=\"pic\" style=\"alphaDial\" title=\"A\"/>", "UAnimatedKnob",
+     [](UView* v) {
+         UAnimatedKnob* k = static_cast<UAnimatedKnob*>(v);
+         return uiBuiltRect(v->getFrame()) + " " + std::to_string(k->getStyle()) + " " +
+                std::to_string(k->getFilmStrip() != nullptr) + " " + v->getTitle().text();
+     },
+     "0,0,20,10 1024 1 A"},
+    {"<knob name=\"e\" bitmap=\"strip\" size=\"5,6,30,30\"/>", "UAnimatedKnob",
+     [](UView* v) { return uiBuiltRect(v->getFrame()); }, "5,6,35,36"},
+    {"<knob name=\"e\" bitmap=\"pic\" size=\"0,0,30,30\"/>", "UKnob", // not a film strip: taken as absent
+     [](UView* v) { return uiBuiltRect(v->getFrame()); }, "0,0,30,30"},
     {"<knob name=\"e\" handle=\"pic\" title=\"K\" size=\"0,0,30,30\"/>", "UKnob",
      [](UView* v) { return std::string(v->getTitle().text()); }, "K"},
     // The text family.
