@@ -65,6 +65,7 @@ public:
     uint16 getPosition(uint8 character) const { return positions[character]; }
     uint16 getCharWidth(uint8 character) const { return widths[character]; }
     UFont* getFont() const { return textFont; }
+    UBitmap* getSheet() const { return sheet.get(); }
     // The rectangle of the character's glyph in the sheet; empty without a cell.
     URect getGlyphRect(uint8 character) const;
 

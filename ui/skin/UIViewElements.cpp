@@ -16,6 +16,21 @@
 
 namespace {
 
+const UIWordRow kBitmapScaleWords[] = {{"horizontal", 0}, {"vertical", 0x1}, {"manipulate", 0x2}, {nullptr, 0}};
+const UIWordRow kBitmapDisplayWords[] = {{"inactive-dimmed", 0x1}, {"inactive-nodraw", 0x2}, {nullptr, 0}};
+const UIWordRow kProgressBarWords[] = {{"border", 0x1}, {"nodigits", 0x2}, {"animated", 0x4}, {nullptr, 0}};
+const UIWordRow kTextEditorWords[] = {
+    {"border", 0x1}, {"wordwrap", 0x2}, {"sync-on-detach", 0x4}, {"sync-on-focus", 0x8}, {nullptr, 0}};
+const UIWordRow kPathSelectorWords[] = {{"lable-top", 0x1},           {"hide-inactive", 0x2}, {"path-must-exists", 0x4},
+                                        {"allow-open-packages", 0x8}, {"files-only", 0x10},   {"dirs-only", 0x20},
+                                        {nullptr, 0}};
+
+bool uiReadOffset(FStream& stream, UPoint& point) { return stream.readInt32(&point.h) && stream.readInt32(&point.v); }
+bool uiWriteOffset(FStream& stream, const UPoint& point)
+{
+    return stream.writeInt32(point.h) && stream.writeInt32(point.v);
+}
+
 // A title or tip as the skin states it, translated with the option bit.
 const char* uiViewTranslated(const char* text)
 {
@@ -663,3 +678,150 @@ void UIExtensibleElement::readAttributes(const FXmlAttributeList& attributes)
 }
 
 bool UIExtensibleElement::isValid() const { return !base.isEmpty() && !extension.isEmpty() && style != 0; }
+
+// --- bitmap scale and bitmap display
+
+void UIBitmapScaleElement::readAttributes(const FXmlAttributeList& attributes)
+{
+    UIViewElement::readAttributes(attributes);
+    maximum = attributes.getValue("maximum");
+    style = uivalues::parseStyleFlags(attributes.getValue("style"), kBitmapScaleWords);
+    bitmap = attributes.getValue("bitmap");
+    uivalues::readInt(attributes, "segmentsize", segmentSize);
+    background = attributes.getValue("background");
+    int32 pair[2];
+    if (uivalues::getPoint(attributes, "offset", pair))
+        offset = UPoint(pair[0], pair[1]);
+}
+
+void UIBitmapScaleElement::writeAttributes(FXmlAttributeList& attributes) const
+{
+    UIViewElement::writeAttributes(attributes);
+    attributes.setValue("maximum", maximum.text());
+    attributes.setValue("style", uivalues::formatStyleFlags(style, kBitmapScaleWords).text());
+    attributes.setValue("bitmap", bitmap.text());
+    uivalues::setInt(attributes, "segmentsize", segmentSize);
+    attributes.setValue("background", background.text());
+    uivalues::setPoint(attributes, "offset", offset.h, offset.v);
+}
+
+bool UIBitmapScaleElement::readBinary(FStream& stream)
+{
+    return UIViewElement::readBinary(stream) && stream.readInt32(&style) && stream.readInt32(&segmentSize) &&
+           maximum.readFrom(stream) && bitmap.readFrom(stream) && background.readFrom(stream) &&
+           uiReadOffset(stream, offset);
+}
+
+bool UIBitmapScaleElement::writeBinary(FStream& stream) const
+{
+    return UIViewElement::writeBinary(stream) && stream.writeInt32(style) && stream.writeInt32(segmentSize) &&
+           maximum.writeTo(stream) && bitmap.writeTo(stream) && background.writeTo(stream) &&
+           uiWriteOffset(stream, offset);
+}
+
+bool UIBitmapScaleElement::isValid() const { return !bitmap.isEmpty() && !background.isEmpty(); }
+
+void UIBitmapDisplayElement::readAttributes(const FXmlAttributeList& attributes)
+{
+    UIViewElement::readAttributes(attributes);
+    bitmap = attributes.getValue("bitmap");
+    style = uivalues::parseStyleFlags(attributes.getValue("style"), kBitmapDisplayWords);
+}
+
+void UIBitmapDisplayElement::writeAttributes(FXmlAttributeList& attributes) const
+{
+    UIViewElement::writeAttributes(attributes);
+    attributes.setValue("bitmap", bitmap.text());
+    attributes.setValue("style", uivalues::formatStyleFlags(style, kBitmapDisplayWords).text());
+}
+
+bool UIBitmapDisplayElement::readBinary(FStream& stream)
+{
+    return UIViewElement::readBinary(stream) && bitmap.readFrom(stream) && stream.readInt32(&style);
+}
+
+bool UIBitmapDisplayElement::writeBinary(FStream& stream) const
+{
+    return UIViewElement::writeBinary(stream) && bitmap.writeTo(stream) && stream.writeInt32(style);
+}
+
+bool UIBitmapDisplayElement::isValid() const { return !bitmap.isEmpty(); }
+
+// --- progress bar, scrolling display, text editor and path selector
+
+UIProgressBarElement::UIProgressBarElement() : UIStyledViewElement(kProgressBarWords) {}
+
+void UIScrollDisplayElement::readAttributes(const FXmlAttributeList& attributes)
+{
+    UIViewElement::readAttributes(attributes);
+    bitmapFont = attributes.getValue("bitmapfont");
+    step = uivalues::getInt(attributes, "step", 1);
+    distance = uivalues::getInt(attributes, "distance", 0);
+    modeValue = attributes.getValue("modeval");
+    rate = uivalues::getInt(attributes, "rate", 0);
+}
+
+void UIScrollDisplayElement::writeAttributes(FXmlAttributeList& attributes) const
+{
+    UIViewElement::writeAttributes(attributes);
+    attributes.setValue("bitmapfont", bitmapFont.text());
+    uivalues::setInt(attributes, "step", step);
+    uivalues::setInt(attributes, "distance", distance);
+    attributes.setValue("modeval", modeValue.text());
+    uivalues::setInt(attributes, "rate", rate);
+}
+
+bool UIScrollDisplayElement::readBinary(FStream& stream)
+{
+    return UIViewElement::readBinary(stream) && stream.readInt32(&step) && stream.readInt32(&distance) &&
+           stream.readInt32(&rate) && modeValue.readFrom(stream);
+}
+
+bool UIScrollDisplayElement::writeBinary(FStream& stream) const
+{
+    return UIViewElement::writeBinary(stream) && stream.writeInt32(step) && stream.writeInt32(distance) &&
+           stream.writeInt32(rate) && modeValue.writeTo(stream);
+}
+
+void UIStyledColorElement::readAttributes(const FXmlAttributeList& attributes)
+{
+    UIStyledViewElement::readAttributes(attributes);
+    UColor read;
+    if (uivalues::getColor(attributes, "bgcolor", read)) {
+        color = read;
+        hasColor = true;
+    }
+}
+
+void UIStyledColorElement::writeAttributes(FXmlAttributeList& attributes) const
+{
+    UIStyledViewElement::writeAttributes(attributes);
+    if (hasColor)
+        uivalues::setColor(attributes, "bgcolor", color);
+}
+
+bool UIStyledColorElement::readBinary(FStream& stream)
+{
+    int32 flag = 0;
+    if (!UIViewElement::readBinary(stream) || !stream.readInt32(&style) || !stream.readInt32(&flag))
+        return false;
+    hasColor = flag == 1;
+    return !hasColor || uivalues::readColor(stream, color);
+}
+
+bool UIStyledColorElement::writeBinary(FStream& stream) const
+{
+    return UIViewElement::writeBinary(stream) && stream.writeInt32(style) && stream.writeInt32(hasColor ? 1 : 0) &&
+           (!hasColor || uivalues::writeColor(stream, color));
+}
+
+bool UIStyledColorElement::getBackgroundColor(UColor& out) const
+{
+    if (hasColor)
+        out = color;
+    return hasColor;
+}
+
+UITextEditorElement::UITextEditorElement() : UIStyledColorElement(kTextEditorWords) {}
+
+UIPathSelectorElement::UIPathSelectorElement() : UIStyledColorElement(kPathSelectorWords) {}

@@ -2,6 +2,8 @@
 // "row" and "col", and the column definitions of lists. Each class answers its tag index.
 #pragma once
 
+#include "ui/platform/UColor.h"
+#include "ui/platform/UPoint.h"
 #include "ui/platform/URect.h"
 #include "ui/skin/UIElement.h"
 
@@ -329,14 +331,57 @@ class UIRackElement : public UIRowColElement
     UI_ELEMENT(UIRackElement, UIRowColElement, 73)
 };
 
+// A scale drawn from "bitmap" over "background": "maximum" (a value name), "style" ("vertical",
+// "manipulate"), "segmentsize" (1 when absent) and "offset".
 class UIBitmapScaleElement : public UIViewElement
 {
     UI_ELEMENT(UIBitmapScaleElement, UIViewElement, 74)
+public:
+    UIBitmapScaleElement() : style(0), segmentSize(1) {}
+    void readAttributes(const FXmlAttributeList& attributes) override;
+    void writeAttributes(FXmlAttributeList& attributes) const override;
+    // Style, segment size, maximum, bitmap, background, offset.
+    bool readBinary(FStream& stream) override;
+    bool writeBinary(FStream& stream) const override;
+    // Bitmap and background are named.
+    bool isValid() const override;
+
+    const CmCString& getMaximum() const { return maximum; }
+    int32 getStyle() const { return style; }
+    const CmCString& getBitmap() const { return bitmap; }
+    const CmCString& getBackground() const { return background; }
+    const UPoint& getOffset() const { return offset; }
+    int32 getSegmentSize() const { return segmentSize; }
+
+private:
+    CmCString maximum;
+    int32 style;
+    CmCString bitmap;
+    CmCString background;
+    UPoint offset;
+    int32 segmentSize;
 };
 
+// A bitmap that reflects a value: "bitmap" and "style" ("inactive-dimmed", "inactive-nodraw").
 class UIBitmapDisplayElement : public UIViewElement
 {
     UI_ELEMENT(UIBitmapDisplayElement, UIViewElement, 75)
+public:
+    UIBitmapDisplayElement() : style(0) {}
+    void readAttributes(const FXmlAttributeList& attributes) override;
+    void writeAttributes(FXmlAttributeList& attributes) const override;
+    // Bitmap, style.
+    bool readBinary(FStream& stream) override;
+    bool writeBinary(FStream& stream) const override;
+    // A bitmap is named.
+    bool isValid() const override;
+
+    const CmCString& getBitmap() const { return bitmap; }
+    int32 getStyle() const { return style; }
+
+private:
+    CmCString bitmap;
+    int32 style;
 };
 
 // A decoration: "style" (one decoration kind word), "bgcolor" (kept as text) and "mode" ("refresh-color").
@@ -388,9 +433,12 @@ private:
     int32 style;
 };
 
-class UIProgressBarElement : public UIViewElement
+// "style" ("border", "nodigits", "animated"); the compiled record keeps only the view's part.
+class UIProgressBarElement : public UIStyledViewElement
 {
     UI_ELEMENT(UIProgressBarElement, UIViewElement, 79)
+public:
+    UIProgressBarElement();
 };
 
 // A view that a script of the skin draws: "script" names the script.
@@ -420,19 +468,63 @@ class UICustomViewElement : public UIViewElement
     UI_ELEMENT(UICustomViewElement, UIViewElement, 83)
 };
 
+// A text scrolling in a bitmap font: "bitmapfont", "step" (1 when absent), "distance", "modeval" (a value
+// name) and "rate" (0 when absent).
 class UIScrollDisplayElement : public UIViewElement
 {
     UI_ELEMENT(UIScrollDisplayElement, UIViewElement, 84)
+public:
+    UIScrollDisplayElement() : step(1), distance(0), rate(150) {}
+    void readAttributes(const FXmlAttributeList& attributes) override;
+    void writeAttributes(FXmlAttributeList& attributes) const override;
+    // Step, distance, rate, mode value; the bitmap font is not compiled.
+    bool readBinary(FStream& stream) override;
+    bool writeBinary(FStream& stream) const override;
+
+    const CmCString& getBitmapFont() const { return bitmapFont; }
+    int32 getStep() const { return step; }
+    int32 getDistance() const { return distance; }
+    const CmCString& getModeValue() const { return modeValue; }
+    int32 getRate() const { return rate; }
+
+private:
+    CmCString bitmapFont;
+    int32 step;
+    int32 distance;
+    CmCString modeValue;
+    int32 rate;
 };
 
-class UITextEditorElement : public UIViewElement
+// "style" of its own words and "bgcolor", a background colour only when the text is a colour.
+class UIStyledColorElement : public UIStyledViewElement
+{
+public:
+    explicit UIStyledColorElement(const UIWordRow* words) : UIStyledViewElement(words), hasColor(false) {}
+    void readAttributes(const FXmlAttributeList& attributes) override;
+    void writeAttributes(FXmlAttributeList& attributes) const override;
+    // Style, a colour flag and the colour with the flag 1.
+    bool readBinary(FStream& stream) override;
+    bool writeBinary(FStream& stream) const override;
+    // False without a background colour.
+    bool getBackgroundColor(UColor& out) const;
+
+private:
+    bool hasColor;
+    UColor color;
+};
+
+class UITextEditorElement : public UIStyledColorElement
 {
     UI_ELEMENT(UITextEditorElement, UIViewElement, 85)
+public:
+    UITextEditorElement();
 };
 
-class UIPathSelectorElement : public UIViewElement
+class UIPathSelectorElement : public UIStyledColorElement
 {
     UI_ELEMENT(UIPathSelectorElement, UIViewElement, 86)
+public:
+    UIPathSelectorElement();
 };
 
 class UIMatrixElement : public UIListBoxElement

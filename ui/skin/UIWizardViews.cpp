@@ -309,6 +309,6 @@ UView* UIWizard::makeViewOfKind(UIElement* element, UHandler* controller, CmObje
         return makeGraphicsView(element, frame);
     default:
         // template, columns and column make nothing among views; the kinds not built here make nothing.
-        return nullptr;
+        return makeDisplayView(element, controller, value, frame);
     }
 }

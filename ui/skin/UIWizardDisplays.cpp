@@ -1,0 +1,128 @@
+// The display kinds of the view builder: views that show a value from the skin's bitmaps, fonts and
+// colours (bitmap scale and display, progress bar, scrolling display) and the text editor and path
+// selector views.
+#include "ui/skin/UIWizard.h"
+
+#include "core/CmCString.h"
+#include "core/CmTranslation.h"
+#include "ui/controls/UBitmapDisplay.h"
+#include "ui/controls/UBitmapScale.h"
+#include "ui/controls/UHandler.h"
+#include "ui/controls/UPathSelectorView.h"
+#include "ui/controls/UScrollDisplay.h"
+#include "ui/controls/UScrollDisplayDef.h"
+#include "ui/controls/UValue.h"
+#include "ui/platform/UBitmap.h"
+#include "ui/platform/UBitmapFont.h"
+#include "ui/platform/UBrush.h"
+#include "ui/platform/UColor.h"
+#include "ui/platform/UFont.h"
+#include "ui/platform/URect.h"
+#include "ui/skin/UIDescription.h"
+#include "ui/skin/UIElement.h"
+#include "ui/skin/UIViewElements.h"
+#include "ui/skin/UScheme.h"
+#include "ui/views/UProgressBar.h"
+#include "ui/views/UTextEditorView.h"
+
+namespace {
+
+// The scheme brush behind a bitmap font without key colour ("listback").
+enum : int32 { kListBackBrush = 28 };
+// The scroll style of a bitmap font with key colour.
+enum : int32 { kTransparentScroll = 0x880 };
+
+UValue* uiDisplayValue(CmObject* object) { return cmCast<UValue>(object); }
+
+UBitmap* uiDisplayBitmap(UIDescription* description, const CmCString& name)
+{
+    return description && !name.isEmpty() ? description->getBitmap(name.text(), true) : nullptr;
+}
+
+} // namespace
+
+UView* UIWizard::makeDisplayView(UIElement* element, UHandler* controller, CmObject* value, const URect& frame)
+{
+    UIDescription* skin = description.get();
+    switch (element->getType()) {
+    case UIBitmapScaleElement::kType: {
+        UIBitmapScaleElement* scale = static_cast<UIBitmapScaleElement*>(element);
+        UBitmap* bitmap = uiDisplayBitmap(skin, scale->getBitmap());
+        UBitmap* background = uiDisplayBitmap(skin, scale->getBackground());
+        if (!bitmap || !background)
+            return nullptr;
+        CmObject* maximum = controller && !scale->getMaximum().isEmpty()
+                                ? controller->getObjectByName(scale->getMaximum().text())
+                                : nullptr;
+        UBitmapScale* view =
+            maximum ? new UBitmapScale(frame, uiDisplayValue(value), maximum, scale->getStyle(), bitmap, background,
+                                       scale->getOffset())
+                    : new UBitmapScale(frame, uiDisplayValue(value), scale->getStyle(), bitmap, background,
+                                       scale->getOffset());
+        view->setSegmentSize(scale->getSegmentSize());
+        view->setTitle(scale->getTitle().text());
+        return view;
+    }
+    case UIBitmapDisplayElement::kType: {
+        UIBitmapDisplayElement* display = static_cast<UIBitmapDisplayElement*>(element);
+        UBitmap* bitmap = uiDisplayBitmap(skin, display->getBitmap());
+        if (!bitmap)
+            return nullptr;
+        UBitmapDisplay* view = new UBitmapDisplay(frame, uiDisplayValue(value), bitmap, display->getStyle());
+        view->setTitle(display->getTitle().text());
+        return view;
+    }
+    case UIProgressBarElement::kType: {
+        UIProgressBarElement* bar = static_cast<UIProgressBarElement*>(element);
+        UProgressBar* view = new UProgressBar(frame, uiDisplayValue(value), uint32(bar->getStyle()));
+        if (!bar->getTitle().isEmpty())
+            view->setText(bar->getTitle().text());
+        return view;
+    }
+    case UIScrollDisplayElement::kType: {
+        UIScrollDisplayElement* scroll = static_cast<UIScrollDisplayElement*>(element);
+        UValue* mode = controller && !scroll->getModeValue().isEmpty()
+                           ? uiDisplayValue(controller->getObjectByName(scroll->getModeValue().text()))
+                           : nullptr;
+        UBitmapFont* font =
+            skin && !scroll->getBitmapFont().isEmpty() ? skin->getBitmapFont(scroll->getBitmapFont().text()) : nullptr;
+        UScrollDisplay* view;
+        if (font) {
+            UBitmap* sheet = font->getSheet();
+            const bool keyed = sheet && sheet->hasTransparentColor();
+            view = new UScrollDisplay(frame, uiDisplayValue(value), keyed ? kTransparentScroll : 0,
+                                      new UBitmapScrollDisplayDef(font), mode, scroll->getTitle().text());
+            UScheme* scheme = UScheme::getCurrent() ? UScheme::getCurrent() : &UScheme::getStandard();
+            if (!keyed)
+                view->setBackgroundBrush(scheme->getBrush(kListBackBrush));
+        } else {
+            view = new UScrollDisplay(frame, uiDisplayValue(value), 0, nullptr, mode, scroll->getTitle().text());
+            UFont enclosing;
+            if (element->getFont(enclosing))
+                view->setFont(enclosing);
+        }
+        view->setStep(scroll->getStep());
+        view->setSpacing(scroll->getDistance());
+        view->setInterval(scroll->getRate());
+        return view;
+    }
+    case UITextEditorElement::kType: {
+        UITextEditorElement* editor = static_cast<UITextEditorElement*>(element);
+        UTextEditorView* view = new UTextEditorView(frame, uiDisplayValue(value), editor->getStyle());
+        UColor background;
+        if (editor->getBackgroundColor(background))
+            view->setBackgroundColor(background);
+        UFont enclosing;
+        if (element->getFont(enclosing))
+            view->setFont(enclosing);
+        return view;
+    }
+    case UIPathSelectorElement::kType: {
+        UIPathSelectorElement* selector = static_cast<UIPathSelectorElement*>(element);
+        return new UPathSelectorView(frame, selector->getStyle(), nullptr, selector->getTitle().text(),
+                                     CmTranslation::translate("Browse..."), uiDisplayValue(value));
+    }
+    default:
+        return nullptr;
+    }
+}

@@ -1,0 +1,263 @@
+// The view builder's display kinds from skin text: each element makes its exact class with the frame,
+// style, bound value and attributes of the element, and a missing bitmap drops the view without a crash.
+#include "core/CmRef.h"
+#include "persistence/streams/FMemoryStream.h"
+#include "persistence/xml/FXmlAttributeList.h"
+#include "ui/controls/UBitmapDisplay.h"
+#include "ui/controls/UBitmapScale.h"
+#include "ui/controls/UHandler.h"
+#include "ui/controls/UIntValue.h"
+#include "ui/controls/UPathSelectorView.h"
+#include "ui/controls/UScrollDisplay.h"
+#include "ui/controls/UScrollDisplayDef.h"
+#include "ui/controls/UStringValue.h"
+#include "ui/skin/UIDescription.h"
+#include "ui/skin/UIViewElements.h"
+#include "ui/skin/UIWizard.h"
+#include "ui/skin/tests/UISkinTestSupport.h"
+#include "ui/views/UProgressBar.h"
+#include "ui/views/UTextEditorView.h"
+
+#include <gtest/gtest.h>
+
+#include <functional>
+#include <map>
+#include <memory>
+#include <string>
+
+namespace {
+
+class UIDisplayTestController : public UHandler
+{
+public:
+    CmObject* getObjectByName(const char* name) override
+    {
+        auto found = objects.find(name ? name : "");
+        return found == objects.end() ? nullptr : found->second.get();
+    }
+    std::map<std::string, CmRef<CmObject>> objects;
+};
+
+std::string uiDisplayRect(const URect& r)
+{
+    return std::to_string(r.left) + "," + std::to_string(r.top) + "," + std::to_string(r.right) + "," +
+           std::to_string(r.bottom);
+}
+
+class UIWizardDisplayTest : public ::testing::Test
+{
+protected:
+    void SetUp() override
+    {
+        files = CmRef<UIMemoryFileSystem>::adopt(new UIMemoryFileSystem());
+        files->files["img\\pic.bmp"] = bmpFile(20, 10);
+        level = CmRef<UIntValue>::adopt(new UIntValue(0, 100));
+        controller.objects["level"] = level.get();
+        controller.objects["top"] = CmRef<UIntValue>::adopt(new UIntValue(0, 10)).get();
+        controller.objects["mode"] = CmRef<UIntValue>::adopt(new UIntValue(0, 1)).get();
+        controller.objects["text"] = CmRef<UStringValue>::adopt(new UStringValue("abc")).get();
+    }
+
+    // The template's first element built alone, its name binding the controller's value.
+    CmRef<UView> build(const std::string& elements)
+    {
+        description = readSkinDescription(
+            "<skin><resources><bitmap name=\"pic\" path=\"img/pic.bmp\"/>"
+            "<bitmapfont name=\"digits\" bitmap=\"pic\" chars=\"0123456789\" columns=\"10\"/>"
+            "</resources><templates><template name=\"t\">" +
+                elements + "</template></templates></skin>",
+            files.get());
+        if (!description)
+            return CmRef<UView>();
+        wizard.setDescription(description.get());
+        UIElement* found = description->findTemplate("t");
+        if (!found || found->countChildren() == 0)
+            return CmRef<UView>();
+        UIElement* element = found->getChild(0);
+        return CmRef<UView>::adopt(wizard.buildView(nullptr, element, &controller));
+    }
+
+    UIWizard wizard;
+    CmRef<UIMemoryFileSystem> files;
+    CmRef<UIDescription> description;
+    CmRef<UIntValue> level;
+    UIDisplayTestController controller;
+};
+
+struct UIDisplayCase
+{
+    const char* text; // the element, named "level" to bind that value
+    const char* className;
+    std::function<std::string(UView*)> show;
+    const char* expected;
+};
+
+} // namespace
+
+TEST_F(UIWizardDisplayTest, EachDisplayElementMakesItsViewWithItsAttributes)
+{
+    UIntValue* bound = level.get();
+    const UIDisplayCase cases[] = {
+        {"<bitmapscale name=\"level\" bitmap=\"pic\" background=\"pic\" maximum=\"top\" style=\"vertical|manipulate\" "
+         "segmentsize=\"4\" offset=\"2,3\" title=\"S\" size=\"1,2,20,30\"/>",
+         "UBitmapScale",
+         [&](UView* v) {
+             UBitmapScale* s = static_cast<UBitmapScale*>(v);
+             return uiDisplayRect(v->getFrame()) + " style " + std::to_string(s->getStyle()) + " segment " +
+                    std::to_string(s->getSegmentSize()) + " offset " + std::to_string(s->getOffset().h) + "," +
+                    std::to_string(s->getOffset().v) + " max " +
+                    std::to_string(s->getMaximumValue() == controller.objects["top"].get()) + " bound " +
+                    std::to_string(s->getValueObject() == bound) + " " + v->getTitle().text();
+         },
+         "1,2,21,32 style 3 segment 4 offset 2,3 max 1 bound 1 S"},
+        {"<bitmapscale name=\"level\" bitmap=\"pic\" background=\"pic\" maximum=\"unknown\" size=\"0,0,20,30\"/>",
+         "UBitmapScale",
+         [](UView* v) {
+             UBitmapScale* s = static_cast<UBitmapScale*>(v);
+             return std::to_string(s->getMaximumValue() != nullptr) + " segment " + std::to_string(s->getSegmentSize());
+         },
+         "0 segment 1"},
+        {"<bitmapdisplay name=\"level\" bitmap=\"pic\" style=\"inactive-nodraw\" title=\"D\" size=\"0,0,20,10\"/>",
+         "UBitmapDisplay",
+         [&](UView* v) {
+             UBitmapDisplay* d = static_cast<UBitmapDisplay*>(v);
+             return std::to_string(d->getStyle()) + " " + std::to_string(d->getBitmap() != nullptr) + " bound " +
+                    std::to_string(d->getValueObject() == bound) + " " + v->getTitle().text();
+         },
+         "2 1 bound 1 D"},
+        {"<progressbar name=\"level\" style=\"border|animated\" title=\"Busy\" size=\"0,0,100,12\"/>", "UProgressBar",
+         [&](UView* v) {
+             UProgressBar* b = static_cast<UProgressBar*>(v);
+             return std::to_string(b->getStyle()) + " " + b->getText().text() + " bound " +
+                    std::to_string(b->getValueObject() == bound);
+         },
+         "5 Busy bound 1"},
+        {"<scrolldisplay name=\"level\" bitmapfont=\"digits\" modeval=\"mode\" step=\"3\" distance=\"9\" rate=\"40\" "
+         "size=\"0,0,100,12\"/>",
+         "UScrollDisplay",
+         [&](UView* v) {
+             UScrollDisplay* d = static_cast<UScrollDisplay*>(v);
+             return std::to_string(d->getStep()) + " " + std::to_string(d->getSpacing()) + " " +
+                    std::to_string(d->getInterval()) + " def " +
+                    std::to_string(d->getDefinition() && d->getDefinition()->isTypeOf("UBitmapScrollDisplayDef")) +
+                    " mode " + std::to_string(d->getModeValue() == controller.objects["mode"].get());
+         },
+         "3 9 40 def 1 mode 1"},
+        {"<scrolldisplay name=\"level\" bitmapfont=\"missing\" size=\"0,0,100,12\"/>", "UScrollDisplay",
+         [](UView* v) {
+             UScrollDisplay* d = static_cast<UScrollDisplay*>(v);
+             return std::to_string(d->getStep()) + " " + std::to_string(d->getSpacing()) + " " +
+                    std::to_string(d->getInterval()) + " def " +
+                    std::to_string(d->getDefinition() && d->getDefinition()->isTypeOf("UBitmapScrollDisplayDef"));
+         },
+         "1 0 0 def 0"},
+        {"<texteditor name=\"text\" style=\"border|wordwrap\" bgcolor=\"#102030\" size=\"0,0,100,50\"/>",
+         "UTextEditorView",
+         [](UView* v) {
+             UTextEditorView* t = static_cast<UTextEditorView*>(v);
+             return std::to_string(t->getStyle()) + " " + std::to_string(t->getBackgroundColor().getRGB());
+         },
+         "3 1056816"},
+        {"<pathselector name=\"text\" style=\"lable-top|files-only\" title=\"Folder\" size=\"0,0,200,40\"/>",
+         "UPathSelectorView",
+         [&](UView* v) {
+             UPathSelectorView* p = static_cast<UPathSelectorView*>(v);
+             return std::to_string(p->getStyle()) + " bound " +
+                    std::to_string(p->getValue() == controller.objects["text"].get());
+         },
+         "17 bound 1"},
+    };
+    for (const UIDisplayCase& c : cases) {
+        SCOPED_TRACE(c.text);
+        std::string text = c.text;
+        CmRef<UView> view = build(text);
+        ASSERT_NE(view.get(), nullptr);
+        EXPECT_STREQ(view->getClassName(), c.className);
+        if (std::string(view->getClassName()) == c.className) {
+            EXPECT_EQ(c.show(view.get()), c.expected);
+        }
+    }
+}
+
+TEST_F(UIWizardDisplayTest, MissingBitmapsDropTheViewAndInvalidElementsAreNotRead)
+{
+    const char* const dropped[] = {
+        "<bitmapscale name=\"e\" bitmap=\"nope\" background=\"pic\" size=\"0,0,20,30\"/>",
+        "<bitmapscale name=\"e\" bitmap=\"pic\" background=\"nope\" size=\"0,0,20,30\"/>",
+        "<bitmapdisplay name=\"e\" bitmap=\"nope\" size=\"0,0,20,10\"/>",
+    };
+    for (const char* text : dropped) {
+        SCOPED_TRACE(text);
+        EXPECT_EQ(build(text).get(), nullptr);
+        ASSERT_NE(description.get(), nullptr);
+        EXPECT_NE(UIElement::findChild(description->getRoot(), "e", 0, true), nullptr) << "the element was read";
+    }
+    // Without the bitmaps the element is not valid and the reader drops it.
+    const char* const invalid[] = {
+        "<bitmapscale name=\"e\" bitmap=\"pic\"/>",
+        "<bitmapscale name=\"e\" background=\"pic\"/>",
+        "<bitmapdisplay name=\"e\"/>",
+    };
+    for (const char* text : invalid) {
+        SCOPED_TRACE(text);
+        EXPECT_EQ(build(text).get(), nullptr);
+        ASSERT_NE(description.get(), nullptr);
+        EXPECT_EQ(UIElement::findChild(description->getRoot(), "e", 0, true), nullptr);
+    }
+}
+
+TEST_F(UIWizardDisplayTest, DisplayElementsWriteAndCompileWhatTheyRead)
+{
+    const struct
+    {
+        const char* text;
+        const char* written; // the attributes of the element's own, as written
+    } cases[] = {
+        {"<bitmapscale name=\"e\" bitmap=\"b\" background=\"g\" maximum=\"m\" style=\"manipulate\"/>",
+         "maximum=m style=manipulate bitmap=b segmentsize=1 background=g offset=0,0"},
+        {"<bitmapdisplay name=\"e\" bitmap=\"b\" style=\"inactive-dimmed\"/>", "style=inactive-dimmed bitmap=b"},
+        {"<scrolldisplay name=\"e\"/>", "bitmapfont= step=1 distance=0 modeval= rate=0"},
+        {"<scrolldisplay name=\"e\" bitmapfont=\"f\" step=\"2\" distance=\"5\" modeval=\"v\" rate=\"30\"/>",
+         "bitmapfont=f step=2 distance=5 modeval=v rate=30"},
+        {"<texteditor name=\"e\" style=\"sync-on-focus\" bgcolor=\"not a colour\"/>", "style=sync-on-focus"},
+        {"<pathselector name=\"e\" style=\"dirs-only\" bgcolor=\"#A0B0C0\"/>", "style=dirs-only bgcolor=#A0B0C0"},
+        {"<progressbar name=\"e\" style=\"nodigits\"/>", "style=nodigits"},
+    };
+    const char* const own[] = {"maximum", "style", "bitmap", "segmentsize", "background", "offset", "bitmapfont",
+                               "step", "distance", "modeval", "rate", "bgcolor"};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.text);
+        build(c.text);
+        ASSERT_NE(description.get(), nullptr);
+        UIElement* element = UIElement::findChild(description->getRoot(), "e", 0, true);
+        ASSERT_NE(element, nullptr);
+        FXmlAttributeList written;
+        element->writeAttributes(written);
+        std::string shown;
+        for (const char* name : own)
+            if (const char* value = written.getValue(name))
+                shown += std::string(shown.empty() ? "" : " ") + name + "=" + value;
+        EXPECT_EQ(shown, c.written);
+
+        // The compiled record reads back into an element that writes the same.
+        auto stream = CmRef<FMemoryStream>::adopt(new FMemoryStream());
+        ASSERT_TRUE(element->writeBinary(*stream));
+        stream->rewind();
+        std::unique_ptr<UIElement> copy(element->newInstance());
+        ASSERT_TRUE(copy->readBinary(*stream));
+        FXmlAttributeList again;
+        copy->writeAttributes(again);
+        std::string shownAgain;
+        for (const char* name : own)
+            if (const char* value = again.getValue(name))
+                shownAgain += std::string(shownAgain.empty() ? "" : " ") + name + "=" + value;
+        if (element->getType() == UIProgressBarElement::kType)
+            EXPECT_EQ(shownAgain, "") << "the style is not compiled";
+        else if (element->getType() == UIScrollDisplayElement::kType)
+            EXPECT_EQ(shownAgain.substr(shownAgain.find(' ')), std::string(c.written).substr(std::string(c.written).find(' ')))
+                << "all but the bitmap font";
+        else
+            EXPECT_EQ(shownAgain, c.written);
+
+    }
+}
