@@ -191,6 +191,8 @@ public:
     void readAttributes(const FXmlAttributeList& attributes) override;
     bool isValid() const override;
     uint32 getStyle() const { return style; }
+    const CmCString& getBase() const { return base; }
+    const CmCString& getExtension() const { return extension; }
 
 private:
     uint32 style;

@@ -1,6 +1,6 @@
 // The display kinds of the view builder: views that show a value from the skin's bitmaps, fonts and
-// colours (bitmap scale and display, progress bar, scrolling display) and the text editor and path
-// selector views.
+// colours (bitmap scale and display, progress bar, scrolling display), the text editor and path
+// selector views, and the extensible view over its base template.
 #include "ui/skin/UIWizard.h"
 
 #include "core/CmCString.h"
@@ -14,6 +14,7 @@
 #include "ui/controls/UValue.h"
 #include "ui/platform/UBitmap.h"
 #include "ui/platform/UBitmapFont.h"
+#include "ui/platform/UBaseView.h"
 #include "ui/platform/UBrush.h"
 #include "ui/platform/UColor.h"
 #include "ui/platform/UFont.h"
@@ -22,6 +23,7 @@
 #include "ui/skin/UIElement.h"
 #include "ui/skin/UIViewElements.h"
 #include "ui/skin/UScheme.h"
+#include "ui/views/UExtensibleView.h"
 #include "ui/views/UProgressBar.h"
 #include "ui/views/UTextEditorView.h"
 
@@ -121,6 +123,22 @@ UView* UIWizard::makeDisplayView(UIElement* element, UHandler* controller, CmObj
         UIPathSelectorElement* selector = static_cast<UIPathSelectorElement*>(element);
         return new UPathSelectorView(frame, selector->getStyle(), nullptr, selector->getTitle().text(),
                                      CmTranslation::translate("Browse..."), uiDisplayValue(value));
+    }
+    case UIExtensibleElement::kType: {
+        UIExtensibleElement* extensible = static_cast<UIExtensibleElement*>(element);
+        UIElement* base = skin ? skin->findTemplate(extensible->getBase().text()) : nullptr;
+        if (!uiDisplayValue(value) || !base || !base->isType(UITemplateElement::kType))
+            return nullptr;
+        UHandler* handler = controller;
+        if (controller && !element->getData().isEmpty())
+            if (UHandler* sub = controller->getSubHandler(element->getData().text()))
+                handler = sub;
+        UBaseView* baseView = buildTemplate(static_cast<UITemplateElement*>(base), handler, nullptr);
+        if (!baseView)
+            return nullptr;
+        // The base view joins the extensible view's children with the reference made here.
+        return new UExtensibleView(frame, uiDisplayValue(value), int32(extensible->getStyle()), baseView, handler,
+                                   extensible->getExtension().text());
     }
     default:
         return nullptr;

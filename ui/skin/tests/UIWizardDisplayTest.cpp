@@ -179,6 +179,30 @@ TEST_F(UIWizardDisplayTest, EachDisplayElementMakesItsViewWithItsAttributes)
     }
 }
 
+TEST_F(UIWizardDisplayTest, AnExtensibleViewIsBuiltOverItsBaseTemplateWithABoundValue)
+{
+    const std::string base = "<template name=\"base\" size=\"0,0,40,20\"><view name=\"inner\" title=\"in base\" "
+                              "size=\"1,1,5,5\"/></template>";
+    CmRef<UView> view = build("<extensible name=\"level\" base=\"base\" extension=\"more\" style=\"right|separator\" "
+                              "size=\"2,3,100,20\"/></template>" + base + "<template name=\"unused\">");
+    ASSERT_NE(view.get(), nullptr);
+    EXPECT_STREQ(view->getClassName(), "UExtensibleView");
+    EXPECT_EQ(uiDisplayRect(view->getFrame()), "2,3,102,23");
+    ASSERT_EQ(view->countChildren(), 1);
+    UView* baseView = view->getChild(0);
+    EXPECT_EQ(uiDisplayRect(baseView->getFrame()), "0,0,100,20") << "the base fills the view";
+    ASSERT_EQ(baseView->countChildren(), 1);
+    EXPECT_STREQ(baseView->getChild(0)->getTitle().text(), "in base");
+
+    // Without a bound value, or with a base that names no template, nothing is made.
+    EXPECT_EQ(build("<extensible name=\"unbound\" base=\"base\" extension=\"more\" style=\"right\"/></template>" +
+                    base + "<template name=\"unused\">")
+                  .get(),
+              nullptr);
+    EXPECT_EQ(build("<extensible name=\"level\" base=\"nothing\" extension=\"more\" style=\"right\"/>").get(),
+              nullptr);
+}
+
 TEST_F(UIWizardDisplayTest, MissingBitmapsDropTheViewAndInvalidElementsAreNotRead)
 {
     const char* const dropped[] = {
