@@ -18,6 +18,8 @@ namespace {
 
 const UIWordRow kBitmapScaleWords[] = {{"horizontal", 0}, {"vertical", 0x1}, {"manipulate", 0x2}, {nullptr, 0}};
 const UIWordRow kBitmapDisplayWords[] = {{"inactive-dimmed", 0x1}, {"inactive-nodraw", 0x2}, {nullptr, 0}};
+const UIWordRow kExpandableWords[] = {
+    {"title", 0x1}, {"exchange", 0x2}, {"start-expand", 0x4}, {"static-expand", 0x8}, {"title-expand", 0x10}, {nullptr, 0}};
 const UIWordRow kProgressBarWords[] = {{"border", 0x1}, {"nodigits", 0x2}, {"animated", 0x4}, {nullptr, 0}};
 const UIWordRow kTextEditorWords[] = {
     {"border", 0x1}, {"wordwrap", 0x2}, {"sync-on-detach", 0x4}, {"sync-on-focus", 0x8}, {nullptr, 0}};
@@ -825,3 +827,33 @@ bool UIStyledColorElement::getBackgroundColor(UColor& out) const
 UITextEditorElement::UITextEditorElement() : UIStyledColorElement(kTextEditorWords) {}
 
 UIPathSelectorElement::UIPathSelectorElement() : UIStyledColorElement(kPathSelectorWords) {}
+
+// --- expandable
+
+UIExpandableElement::UIExpandableElement() : UIStyledViewElement(kExpandableWords) {}
+
+void UIExpandableElement::readAttributes(const FXmlAttributeList& attributes)
+{
+    UIStyledViewElement::readAttributes(attributes);
+    expandTemplate = attributes.getValue("expandtemplate");
+    identifier = attributes.getValue("id");
+}
+
+void UIExpandableElement::writeAttributes(FXmlAttributeList& attributes) const
+{
+    UIStyledViewElement::writeAttributes(attributes);
+    attributes.setValue("expandtemplate", expandTemplate.text());
+    attributes.setValue("id", identifier.text());
+}
+
+bool UIExpandableElement::readBinary(FStream& stream)
+{
+    return UIViewElement::readBinary(stream) && stream.readInt32(&style) && expandTemplate.readFrom(stream) &&
+           identifier.readFrom(stream);
+}
+
+bool UIExpandableElement::writeBinary(FStream& stream) const
+{
+    return UIViewElement::writeBinary(stream) && stream.writeInt32(style) && expandTemplate.writeTo(stream) &&
+           identifier.writeTo(stream);
+}

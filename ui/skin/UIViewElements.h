@@ -304,9 +304,25 @@ private:
     int32 justification;
 };
 
-class UIExpandableElement : public UIViewElement
+// A view that expands to show a further template: "style" ("title", "exchange", "start-expand",
+// "static-expand", "title-expand"), "expandtemplate" and "id".
+class UIExpandableElement : public UIStyledViewElement
 {
     UI_ELEMENT(UIExpandableElement, UIViewElement, 71)
+public:
+    UIExpandableElement();
+    void readAttributes(const FXmlAttributeList& attributes) override;
+    void writeAttributes(FXmlAttributeList& attributes) const override;
+    // Style, expand template, id.
+    bool readBinary(FStream& stream) override;
+    bool writeBinary(FStream& stream) const override;
+
+    const CmCString& getExpandTemplate() const { return expandTemplate; }
+    const CmCString& getIdentifier() const { return identifier; }
+
+private:
+    CmCString expandTemplate;
+    CmCString identifier;
 };
 
 // "style" (row and column words), "spacing" (horizontal and vertical margin, horizontal and vertical

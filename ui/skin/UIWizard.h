@@ -103,7 +103,7 @@ private:
     // The "graphics" kind (UIWizardGraphics.cpp): a view drawn by the skin's script; null without it.
     UView* makeGraphicsView(UIElement* element, const URect& frame);
     // The display kinds (UIWizardDisplays.cpp): bitmap scale and display, progress bar, scrolling display,
-    // text editor, path selector and extensible view; null when a bitmap, template or value the kind needs
+    // text editor, path selector, expandable and extensible view; null when a bitmap, template or value the kind needs
     // is missing, or for another kind.
     UView* makeDisplayView(UIElement* element, UHandler* controller, CmObject* value, const URect& frame);
     // Counts one more view of the running build; false once the build made too many.

@@ -1,6 +1,6 @@
 // The display kinds of the view builder: views that show a value from the skin's bitmaps, fonts and
 // colours (bitmap scale and display, progress bar, scrolling display), the text editor and path
-// selector views, and the extensible view over its base template.
+// selector views, the expandable view and the extensible view over its base template.
 #include "ui/skin/UIWizard.h"
 
 #include "core/CmCString.h"
@@ -23,6 +23,7 @@
 #include "ui/skin/UIElement.h"
 #include "ui/skin/UIViewElements.h"
 #include "ui/skin/UScheme.h"
+#include "ui/views/UExpandView.h"
 #include "ui/views/UExtensibleView.h"
 #include "ui/views/UProgressBar.h"
 #include "ui/views/UTextEditorView.h"
@@ -123,6 +124,13 @@ UView* UIWizard::makeDisplayView(UIElement* element, UHandler* controller, CmObj
         UIPathSelectorElement* selector = static_cast<UIPathSelectorElement*>(element);
         return new UPathSelectorView(frame, selector->getStyle(), nullptr, selector->getTitle().text(),
                                      CmTranslation::translate("Browse..."), uiDisplayValue(value));
+    }
+    case UIExpandableElement::kType: {
+        UIExpandableElement* expandable = static_cast<UIExpandableElement*>(element);
+        UExpandView* view =
+            new UExpandView(frame, expandable->getStyle(), expandable->getTitle().text(), uiDisplayValue(value));
+        view->setTemplate(expandable->getExpandTemplate().text(), controller);
+        return view;
     }
     case UIExtensibleElement::kType: {
         UIExtensibleElement* extensible = static_cast<UIExtensibleElement*>(element);

@@ -15,6 +15,7 @@
 #include "ui/skin/UIViewElements.h"
 #include "ui/skin/UIWizard.h"
 #include "ui/skin/tests/UISkinTestSupport.h"
+#include "ui/views/UExpandView.h"
 #include "ui/views/UProgressBar.h"
 #include "ui/views/UTextEditorView.h"
 
@@ -83,6 +84,17 @@ protected:
     CmRef<UIntValue> level;
     UIDisplayTestController controller;
 };
+
+// What the expand view's template builder was asked for.
+std::string uiExpandAsked;
+UHandler* uiExpandHandler = nullptr;
+
+UView* uiExpandBuilder(const char* templateName, UHandler* handler, int32)
+{
+    uiExpandAsked = templateName ? templateName : "";
+    uiExpandHandler = handler;
+    return new UView(URect(0, 0, 30, 40), "content");
+}
 
 struct UIDisplayCase
 {
@@ -203,6 +215,26 @@ TEST_F(UIWizardDisplayTest, AnExtensibleViewIsBuiltOverItsBaseTemplateWithABound
               nullptr);
 }
 
+TEST_F(UIWizardDisplayTest, AnExpandableViewExpandsIntoItsTemplateForTheController)
+{
+    UExpandView::TemplateBuilder previous = UExpandView::getTemplateBuilder();
+    UExpandView::setTemplateBuilder(uiExpandBuilder);
+    uiExpandAsked.clear();
+    CmRef<UView> view = build("<expandable name=\"level\" style=\"title|start-expand\" title=\"More\" "
+                              "expandtemplate=\"details\" id=\"x1\" size=\"0,0,80,16\"/>");
+    UExpandView::setTemplateBuilder(previous);
+    ASSERT_NE(view.get(), nullptr);
+    ASSERT_STREQ(view->getClassName(), "UExpandView");
+    UExpandView* expand = static_cast<UExpandView*>(view.get());
+    EXPECT_EQ(expand->getStyle(), 5);
+    ASSERT_GE(view->countChildren(), 1);
+    EXPECT_STREQ(view->getChild(0)->getTitle().text(), "More") << "the title's label";
+    EXPECT_EQ(expand->getValueObject(), level.get());
+    EXPECT_TRUE(expand->isExpanded());
+    EXPECT_EQ(uiExpandAsked, "details");
+    EXPECT_EQ(uiExpandHandler, &controller);
+}
+
 TEST_F(UIWizardDisplayTest, MissingBitmapsDropTheViewAndInvalidElementsAreNotRead)
 {
     const char* const dropped[] = {
@@ -246,9 +278,11 @@ TEST_F(UIWizardDisplayTest, DisplayElementsWriteAndCompileWhatTheyRead)
         {"<texteditor name=\"e\" style=\"sync-on-focus\" bgcolor=\"not a colour\"/>", "style=sync-on-focus"},
         {"<pathselector name=\"e\" style=\"dirs-only\" bgcolor=\"#A0B0C0\"/>", "style=dirs-only bgcolor=#A0B0C0"},
         {"<progressbar name=\"e\" style=\"nodigits\"/>", "style=nodigits"},
+        {"<expandable name=\"e\" style=\"exchange|static-expand\" expandtemplate=\"x\" id=\"i\"/>",
+         "style=exchange|static-expand expandtemplate=x id=i"},
     };
     const char* const own[] = {"maximum", "style", "bitmap", "segmentsize", "background", "offset", "bitmapfont",
-                               "step", "distance", "modeval", "rate", "bgcolor"};
+                               "step", "distance", "modeval", "rate", "bgcolor", "expandtemplate", "id"};
     for (const auto& c : cases) {
         SCOPED_TRACE(c.text);
         build(c.text);
