@@ -1,9 +1,11 @@
 #include "ui/platform/UModalDialog.h"
 
+#include "app/help/UOnlineHelp.h"
 #include "core/CmClassRecord.h"
 #include "core/CmRef.h"
 #include "core/CmTranslation.h"
 #include "core/FMessenger.h"
+#include "ui/controls/UHandler.h"
 #include "ui/controls/UValue.h"
 #include "ui/platform/UController.h"
 #include "ui/platform/UDesktop.h"
@@ -56,6 +58,11 @@ UModalDialog::~UModalDialog()
     if (isAttached())
         removed();
     setDefaultButton(nullptr);
+    // The window part releases the controller object itself.
+    if (UHandler* handler = controllerHandler) {
+        controllerHandler = nullptr;
+        handler->releaseRef();
+    }
     if (nativeWindow) {
         HWND handle = nativeWindow;
         setWindowHandle(nullptr);
@@ -218,8 +225,46 @@ UDialogButton* UModalDialog::findControlByTag(UView* view, int32 tag)
     return nullptr;
 }
 
+void UModalDialog::setControllerHandler(UHandler* handler)
+{
+    if (handler)
+        handler->retain();
+    UHandler* old = controllerHandler;
+    controllerHandler = handler;
+    setController(handler ? handler->asObject() : nullptr);
+    if (old)
+        old->releaseRef();
+}
+
+UHandler* UModalDialog::getControllerHandler() const
+{
+    return controllerHandler && controllerHandler->asObject() == controller ? controllerHandler : nullptr;
+}
+
+UView* UModalDialog::addHelpButton(const char* helpKey)
+{
+    if (!UOnlineHelp::getInstance())
+        return nullptr;
+    UScheme* scheme = getScheme();
+    if (!scheme)
+        scheme = &UScheme::getStandard();
+    const int32 m = getMetric(0);
+    const int32 bh = getMetric(1);
+    const int32 bw = getMetric(2);
+    const int32 height = getHeight();
+    UView* button = scheme->createControl(1, URect(m, height - m - bh, m + bw, height - m), 0, nullptr, helpKey);
+    if (!button)
+        return nullptr;
+    button->setAttach(UView::kAttachBottom);
+    addView(button);
+    return button;
+}
+
 void UModalDialog::addStandardButtons(int32 okTag, int32 cancelTag, UPoint* firstButton)
 {
+    if (UHandler* handler = getControllerHandler())
+        if (handler->testCondition("hasOwnButtons"))
+            return;
     int32 m = getMetric(0);
     int32 bh = getMetric(1);
     int32 width = getWidth();

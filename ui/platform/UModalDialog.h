@@ -12,6 +12,7 @@
 struct HWND__;
 class UControl;
 class UDialogButton;
+class UHandler;
 class UScheme;
 
 class UModalDialog : public UWindow
@@ -61,6 +62,14 @@ public:
     // position in the dialog's coordinates is stored there.
     enum : int32 { kNoCancel = -2 };
     void addStandardButtons(int32 okTag, int32 cancelTag, UPoint* firstButton = nullptr);
+    // While online help exists: the scheme's help button carrying the key at the bottom left, attached to
+    // the bottom edge. Answers the button, or null.
+    UView* addHelpButton(const char* helpKey);
+    // The handler (retained) becomes the dialog's controller: its object is the window's controller, and
+    // the handler is asked for conditions such as "hasOwnButtons". Null removes both.
+    void setControllerHandler(UHandler* handler);
+    // The handler while its object is still the window's controller, else null.
+    UHandler* getControllerHandler() const;
     // The first dialog control under the view (all levels) whose tag equals the tag, or null.
     static UDialogButton* findControlByTag(UView* view, int32 tag);
 
@@ -84,6 +93,7 @@ protected:
     uint32 nativeStyle() const;
 
     UControl* defaultButton = nullptr;
+    UHandler* controllerHandler = nullptr; // retained
     UModalLock modalLock;
     UScheme* previousScheme = nullptr;
     bool schemeSwitched = false; // the dialog scheme was made current

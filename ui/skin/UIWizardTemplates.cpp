@@ -375,14 +375,10 @@ void UIWizard::buildFor(UView* parent, UIElement* element, UHandler* controller)
 bool UIWizard::runModalTemplate(const char* templateName, UHandler* controller, uint32 windowStyle, const char* title,
                                 int32 margin)
 {
-    UScheme* saved = UScheme::getCurrent();
-    if (UScheme* dialogScheme = UScheme::getDialogScheme())
-        UScheme::setCurrent(dialogScheme);
+    USchemeSwitch current(USchemeSwitch::kCurrentScheme, UScheme::getDialogScheme());
     UView* view = createView(templateName, controller, nullptr);
-    if (!view) {
-        UScheme::setCurrent(saved);
+    if (!view)
         return false;
-    }
     const CmCString viewTitle(view->getTitle());
     if (!title)
         title = viewTitle.getText();
@@ -403,7 +399,6 @@ bool UIWizard::runModalTemplate(const char* templateName, UHandler* controller, 
     dialog->centerOnScreen();
     dialog->runModal();
     dialog->decRef();
-    UScheme::setCurrent(saved);
     return true;
 }
 

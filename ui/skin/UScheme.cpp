@@ -446,3 +446,26 @@ void UScheme::releaseSchemes()
     for (int32 slot = 0; slot < kSlotCount; ++slot)
         uschemeHold(slot, nullptr);
 }
+
+USchemeSwitch::USchemeSwitch(Slot which, UScheme* scheme)
+    : slot(which), saved(which == kDialogScheme ? UScheme::getDialogScheme() : UScheme::getCurrent())
+{
+    if (saved)
+        saved->incRef();
+    if (!scheme)
+        return;
+    if (slot == kDialogScheme)
+        UScheme::setDialogScheme(scheme);
+    else
+        UScheme::setCurrent(scheme);
+}
+
+USchemeSwitch::~USchemeSwitch()
+{
+    if (slot == kDialogScheme)
+        UScheme::setDialogScheme(saved);
+    else
+        UScheme::setCurrent(saved);
+    if (saved)
+        saved->decRef();
+}

@@ -201,3 +201,22 @@ private:
     bool skinDefined;
     CmLinkedList namedColors;
 };
+
+// Makes a scheme the current or the dialog scheme for the length of a scope and puts back the one there
+// was (held meanwhile, so that it outlives the switch).
+class USchemeSwitch
+{
+public:
+    enum Slot : int32 { kCurrentScheme, kDialogScheme };
+
+    // A null scheme leaves the slot as it is (it is put back all the same).
+    USchemeSwitch(Slot slot, UScheme* scheme);
+    ~USchemeSwitch();
+
+private:
+    USchemeSwitch(const USchemeSwitch&) = delete;
+    USchemeSwitch& operator=(const USchemeSwitch&) = delete;
+
+    Slot slot;
+    UScheme* saved;
+};

@@ -9,6 +9,7 @@
 #include "ui/skin/UIDescription.h"
 #include "ui/skin/UIDescriptionOptions.h"
 #include "ui/skin/UIDescriptionReader.h"
+#include "ui/skin/UIWizard.h"
 
 #include <gtest/gtest.h>
 
@@ -111,3 +112,24 @@ inline CmRef<UIDescription> readResources(const std::string& resources, FFileSys
 {
     return readSkinDescription("<skin><resources>" + resources + "</resources></skin>", files);
 }
+
+// The skin manager's description read from a whole skin text for one test; the description it had
+// before comes back at the end (none: none).
+class UIWizardSkinScope
+{
+public:
+    explicit UIWizardSkinScope(const std::string& skin) : saved(UIWizard::getInstance()->peekDescription())
+    {
+        UIDescriptionReader reader(skin.c_str(), int32(skin.size()));
+        EXPECT_TRUE(reader.parse(nullptr)) << skin;
+        auto description = CmRef<UIDescription>::adopt(reader.take(true));
+        UIWizard::getInstance()->setDescription(description.get());
+    }
+    ~UIWizardSkinScope() { UIWizard::getInstance()->setDescription(saved.get()); }
+
+private:
+    UIWizardSkinScope(const UIWizardSkinScope&) = delete;
+    UIWizardSkinScope& operator=(const UIWizardSkinScope&) = delete;
+
+    CmRef<UIDescription> saved;
+};
