@@ -2,6 +2,7 @@
 
 #include "ui/controls/UHandler.h"
 #include "ui/skin/UIDescription.h"
+#include "ui/skin/UIDescriptionReader.h"
 #include "ui/skin/UIWizardVariable.h"
 
 #include <algorithm>
@@ -168,6 +169,25 @@ void UIWizard::setDescription(UIDescription* newDescription)
     }
     if (description->hasSchemeEntries())
         description->loadSchemeCursors();
+}
+
+bool UIWizard::loadDescriptionText(const char* text)
+{
+    if (!text)
+        return false;
+    UIDescriptionReader reader(text, int32(std::strlen(text)));
+    if (!reader.parse(this))
+        return false;
+    UIDescription* read = reader.take(true);
+    if (!read)
+        return false;
+    if (description) {
+        description->merge(read); // takes the read description's reference
+    } else {
+        description.assignAdopt(read);
+        description->runOnLoad();
+    }
+    return true;
 }
 
 void UIWizard::addListener(UIWizardListener* listener)

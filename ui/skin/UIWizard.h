@@ -60,6 +60,10 @@ public:
     // Holds the new description (null leaves none); a new one reads its presets and runs its "onLoad"
     // script, then its scheme cursors are read.
     void setDescription(UIDescription* newDescription);
+    // Reads a description text (built-in templates) and merges it into the description, or makes it the
+    // description when there is none (running its "onLoad" script, without the rest of setDescription's
+    // preparation). A text the reader refuses changes nothing: false.
+    bool loadDescriptionText(const char* text);
 
     //--- Building views from the description's templates
     // The root view of the named template, or null without description or template. A new root view

@@ -9,15 +9,34 @@
 #include "ui/controls/UControl.h"
 #include "ui/controls/UStringListValue.h"
 #include "ui/controls/UStringValue.h"
+#include "ui/platform/UBaseView.h"
 #include "ui/platform/UController.h"
 #include "ui/platform/UDesktop.h"
 #include "ui/platform/UWindow.h"
+#include "ui/platform/UWindowPlane.h"
+#include "ui/skin/UIDescription.h"
+#include "ui/skin/UIWizard.h"
 #include "ui/views/UTextEditorBuffer.h"
 #include "ui/views/UTextEditorView.h"
 
 #include <memory>
 
 namespace {
+
+const char* const kFindTemplate = "FindTextDialog";
+const char* const kFindTemplateText =
+    "<skin><templates>"
+    "<template name=\"FindTextDialog\" title=\"Find\" style=\"panelstyle|rememberpos\" size=\"50,50,320,90\">"
+    "<font name=\"label\">"
+    "<control class=\"combobox\" name=\"findText\" menu=\"history\" size=\"10,10,200,20\""
+    " style=\"border|always-notify|no-navigation\" just=\"left\"/>"
+    "</font>"
+    "<checkbox name=\"matchCase\" title=\"Match case\" size=\"10,40,10,20\" attach=\"left\"/>"
+    "<checkbox name=\"matchWholeWord\" title=\"Match whole word\" size=\"10,60,10,20\" attach=\"left\"/>"
+    "<button name=\"findNext\" title=\"Find Next\" size=\"230,10,80,scheme.buttonheight\" attach=\"left\"/>"
+    "<button name=\"close\" title=\"Close\" size=\"230,findNext.bottom+5,80,scheme.buttonheight\" attach=\"left\"/>"
+    "</template>"
+    "</templates></skin>";
 
 const char* const kHistoryKey = "FindHistory";
 const char* const kMatchCaseKey = "Match Case";
@@ -81,6 +100,32 @@ UTextFindConroller::~UTextFindConroller()
         if (UValue* value = values.getValueAt(i))
             value->setTarget(nullptr, value->getTag(), false);
     values.removeAll();
+}
+
+const char* UTextFindConroller::getBuiltInTemplateText() { return kFindTemplateText; }
+
+UWindow* UTextFindConroller::openDialog(UDesktop* desktop, const char* templateName)
+{
+    UIWizard* wizard = UIWizard::getInstance();
+    if (!templateName) {
+        templateName = kFindTemplate;
+        UIDescription* description = wizard->peekDescription();
+        if (!description || !description->findTemplate(kFindTemplate))
+            wizard->loadDescriptionText(kFindTemplateText);
+    }
+    CmRef<UView> view = CmRef<UView>::adopt(wizard->createView(templateName, this, nullptr));
+    if (!view || !view->isTypeOf("UBaseView"))
+        return nullptr;
+    UBaseView* base = static_cast<UBaseView*>(view.get());
+    base->setTitle(name.getText());
+    UWindow* window = base->setWindowState(UBaseView::kPanel, true, true);
+    if (!window)
+        return nullptr;
+    if (!desktop)
+        desktop = UDesktop::getInstance();
+    if (desktop)
+        desktop->getPanelPlane()->addView(window);
+    return window;
 }
 
 UWindow* UTextFindConroller::getWindow() const

@@ -14,6 +14,7 @@ class UStringListValue;
 class UStringValue;
 class UTextEditorBuffer;
 class UValue;
+class UDesktop;
 class UWindow;
 
 class UTextFindConroller : public FController
@@ -38,6 +39,14 @@ public:
     void update(CmObject* subject, int32 code) override;
     // "ModelCompare" (1 for the buffer) and "Windowized" (focus to the find field; always taken).
     int32 handleMessage(FMessage& message) override;
+
+    // The find window: the view of the template (null: the built-in "FindTextDialog", merged into the skin
+    // description when the description lacks it) built with this controller, titled with the controller's
+    // name, in a panel, centred and shown, on the desktop (null: the global one). Answers the window, or
+    // null when the template gave no view.
+    UWindow* openDialog(UDesktop* desktop = nullptr, const char* templateName = nullptr);
+    // The built-in template's skin text.
+    static const char* getBuiltInTemplateText();
 
     UValueList& getValues() { return values; }
     // The history in the settings group, last search first.

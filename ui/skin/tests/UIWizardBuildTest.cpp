@@ -501,3 +501,27 @@ TEST_F(UIWizardBuild, ACycleOfTemplatesStopsAtItsFirstRepeat)
     // "a" was built once; its reference back to "t" made nothing.
     EXPECT_EQ(childTitles(view->getChild(1)), std::vector<std::string>{"inA"});
 }
+
+TEST_F(UIWizardBuild, DescriptionTextsBecomeTheDescriptionOrMergeIntoIt)
+{
+    EXPECT_FALSE(wizard.loadDescriptionText(nullptr));
+    EXPECT_FALSE(wizard.loadDescriptionText("<skin><templates><template name='a'></skin>"));
+    EXPECT_EQ(wizard.peekDescription(), nullptr) << "a refused text leaves no description";
+
+    ASSERT_TRUE(wizard.loadDescriptionText("<skin><templates><template name='a' size='0,0,10,10'/></templates></skin>"));
+    UIDescription* first = wizard.peekDescription();
+    ASSERT_NE(first, nullptr);
+    ASSERT_TRUE(wizard.loadDescriptionText(
+        "<skin><templates><template name='b' size='0,0,40,10'><view name='v' size='0,0,20,5'/>"
+        "<view size='v.right+3,0,5,5'/></template></templates></skin>"));
+    EXPECT_EQ(wizard.peekDescription(), first) << "merged into the description there was";
+    EXPECT_NE(first->findTemplate("a"), nullptr);
+    EXPECT_NE(first->findTemplate("b"), nullptr);
+    auto view = build("b");
+    ASSERT_TRUE(view);
+    ASSERT_EQ(view->countChildren(), 2);
+    EXPECT_EQ(view->getChild(1)->getFrame().left, 23) << "the merged templates' sizes are resolved";
+
+    EXPECT_FALSE(wizard.loadDescriptionText("<skin><templates><template name='c'></skin>"));
+    EXPECT_EQ(first->findTemplate("c"), nullptr) << "a refused text changes nothing";
+}

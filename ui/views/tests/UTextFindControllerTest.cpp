@@ -13,12 +13,17 @@
 #include "ui/controls/UStringListValue.h"
 #include "ui/controls/UStringValue.h"
 #include "ui/controls/UTextEdit.h"
+#include "platform/tests/FInitializerLookup.h"
 #include "ui/platform/UDesktop.h"
 #include "ui/platform/UDocWindow.h"
 #include "ui/platform/UPanel.h"
 #include "ui/platform/UWindowPlane.h"
 #include "ui/platform/tests/UControllerTestSupport.h"
+#include "ui/skin/UIDescription.h"
 #include "ui/skin/UIViewElements.h"
+#include "ui/skin/UScheme.h"
+#include "ui/skin/USkinClasses.h"
+#include "ui/skin/tests/UISkinTestSupport.h"
 #include "ui/views/UScrollView.h"
 #include "ui/views/UTextEditController.h"
 #include "ui/views/UTextEditorBuffer.h"
@@ -69,6 +74,29 @@ void userSets(UTextFindConroller& controller, const char* name, const char* text
     static_cast<UValue*>(controller.getObjectByName(name))->setString(text);
 }
 void userPresses(CmObject* value) { static_cast<UValue*>(value)->setIntValue(1); }
+
+// The control below the view bound to the value, depth first.
+UControl* controlOf(UView* view, CmObject* value)
+{
+    for (int32 i = 0; view && i < view->countChildren(); ++i) {
+        UView* child = view->getChild(i);
+        if (child->isTypeOf("UControl") && static_cast<UControl*>(child)->getValueObject() == value)
+            return static_cast<UControl*>(child);
+        if (UControl* found = controlOf(child, value))
+            return found;
+    }
+    return nullptr;
+}
+
+// The combo box control class, registered by its start-up hook when the tests did not run it yet.
+void registerComboBox()
+{
+    if (UControlClass::isRegistered("combobox"))
+        return;
+    FInitializer* hook = fstartup_test::findInitializer("UComboBox");
+    ASSERT_NE(hook, nullptr);
+    EXPECT_TRUE(hook->getFunction()());
+}
 
 std::string tempFile(const char* name)
 {
@@ -437,4 +465,108 @@ TEST_F(UTextFindWithEditorTest, AFoundTextFocusesTheFindButton)
     int32 start = 0, end = 0;
     ASSERT_TRUE(editor->getSelection(start, end));
     EXPECT_EQ(end - start, 6);
+}
+
+// The find window of the built-in template: merged into the skin description (whose templates stay), its
+// controls bound to the controller's values, titled with the controller's name, a shown panel on the
+// desktop with the find field focused; a text typed and found moves the focus to its Find Next button.
+TEST_F(UTextFindWithEditorTest, OpenDialogBuildsTheBuiltInFindWindow)
+{
+    registerComboBox();
+    // The template's button height is the default scheme's.
+    CmRef<UScheme> savedDefault(UScheme::getDefault());
+    auto scheme = CmRef<UScheme>::adopt(new UScheme());
+    scheme->setMetric(UScheme::kMetricButtonHeight, 23);
+    UScheme::setDefault(scheme.get());
+    UIWizardSkinScope skin("<skin><templates><template name='other' size='0,0,10,10'/></templates></skin>");
+    buffer->setText("one needle two needle");
+    editor->syncFromValue();
+    const std::string name = freshGroup();
+    auto controller = CmRef<UTextFindConroller>::adopt(new UTextFindConroller(buffer.get(), name.c_str()));
+
+    UWindow* opened = controller->openDialog(nullptr, nullptr);
+    ASSERT_NE(opened, nullptr);
+    EXPECT_TRUE(opened->isTypeOf("UPanel"));
+    EXPECT_EQ(opened->getTitle(), name.c_str());
+    EXPECT_TRUE(opened->isVisible());
+    EXPECT_EQ(controller->getWindow(), opened);
+    EXPECT_TRUE(UDesktop::getInstance()->getPanelPlane()->containsWindow(opened));
+    UIDescription* description = UIWizard::getInstance()->peekDescription();
+    EXPECT_NE(description->findTemplate("FindTextDialog"), nullptr);
+    EXPECT_NE(description->findTemplate("other"), nullptr) << "merged into the skin, not in its place";
+
+    const struct
+    {
+        const char* value;
+        const char* className;
+    } bound[] = {{"findText", "UComboBox"},
+                 {"matchCase", "UCheckBox"},
+                 {"matchWholeWord", "UCheckBox"},
+                 {"findNext", "UTextButton"},
+                 {"close", "UTextButton"}};
+    for (const auto& b : bound) {
+        UControl* control = controlOf(opened, controller->getObjectByName(b.value));
+        ASSERT_NE(control, nullptr) << b.value;
+        EXPECT_TRUE(control->isTypeOf(b.className)) << b.value << " is a " << control->getClassName();
+    }
+    UControl* combo = controlOf(opened, controller->getObjectByName("findText"));
+    UControl* findNext = controlOf(opened, controller->getObjectByName("findNext"));
+    UControl* close = controlOf(opened, controller->getObjectByName("close"));
+    EXPECT_EQ(findNext->getFrame().getHeight(), 23);
+    EXPECT_EQ(close->getFrame().top, findNext->getFrame().bottom + 5);
+    UView* focus = opened->getFocusView();
+    ASSERT_TRUE(focus && focus->isTypeOf("UControl"));
+    EXPECT_EQ(static_cast<UControl*>(focus)->getValueObject(), combo->getValueObject())
+        << "the find field (the combo box's edit) takes the focus";
+
+    userSets(*controller, "findText", "needle");
+    EXPECT_EQ(opened->getFocusView(), findNext);
+    int32 start = 0, end = 0;
+    ASSERT_TRUE(editor->getSelection(start, end));
+    EXPECT_EQ(end - start, 6);
+    opened->close();
+    EXPECT_EQ(controller->getWindow(), nullptr);
+    UScheme::setDefault(savedDefault.get());
+}
+
+// A skin's own find template serves instead of the built-in one; a template name of the skin is built as
+// it stands; an unknown name opens nothing and merges nothing.
+TEST_F(UTextFindWithEditorTest, OpenDialogTakesTheSkinsTemplates)
+{
+    UIWizardSkinScope skin("<skin><templates>"
+                           "<template name='FindTextDialog' size='0,0,100,40'><view title='skin find' size='0,0,100,40'/></template>"
+                           "<template name='myFind' size='0,0,100,40'><view title='my find' size='0,0,100,40'/></template>"
+                           "</templates></skin>");
+    const struct
+    {
+        const char* templateName;
+        const char* child; // title of the window's view's child, null: no window
+    } cases[] = {{nullptr, "skin find"}, {"myFind", "my find"}, {"missing", nullptr}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.templateName ? c.templateName : "(built-in)");
+        auto controller = CmRef<UTextFindConroller>::adopt(new UTextFindConroller(buffer.get(), freshGroup().c_str()));
+        UWindow* opened = controller->openDialog(UDesktop::getInstance(), c.templateName);
+        if (!c.child) {
+            EXPECT_EQ(opened, nullptr);
+            continue;
+        }
+        ASSERT_NE(opened, nullptr);
+        ASSERT_EQ(opened->countChildren(), 1);
+        UView* view = opened->getChild(0);
+        ASSERT_EQ(view->countChildren(), 1);
+        EXPECT_STREQ(view->getChild(0)->getTitle().text(), c.child);
+        opened->close();
+    }
+    UIElement* found = UIWizard::getInstance()->peekDescription()->findTemplate("FindTextDialog");
+    ASSERT_NE(found, nullptr);
+    EXPECT_EQ(found->countChildren(), 1) << "the skin's template was not replaced";
+}
+
+// The built-in template is a skin text the description reader takes as it stands.
+TEST(UTextFindConrollerTest, TheBuiltInTemplateReads)
+{
+    auto description = readSkinDescription(UTextFindConroller::getBuiltInTemplateText(), nullptr);
+    UIElement* found = description->findTemplate("FindTextDialog");
+    ASSERT_NE(found, nullptr);
+    EXPECT_STREQ(static_cast<UIViewElement*>(found)->getTitle().text(), "Find");
 }
