@@ -210,8 +210,9 @@ public:
     float getOpacity() const { return opacity; }
     // A colour key through a layered window; white switches it off.
     void setTransparentColor(const UColor& color);
-    // The current scheme's colour of that name as the colour key; nothing for a name it does not know.
-    void setTransparentSchemeColor(const char* name);
+    // The scheme's (null: the current scheme's) colour of that name as the colour key; nothing for a name
+    // it does not know.
+    void setTransparentSchemeColor(const char* name, UScheme* scheme = nullptr);
     // The system menu's "Opacity" submenu (with the opacity flags).
     void addOpacityMenu();
     // Tiles or cascades the windows of the list (null: the child windows), leaving out those of the

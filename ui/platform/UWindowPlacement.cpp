@@ -800,9 +800,10 @@ void UWindow::setTransparentColor(const UColor& color)
     placementStatics().setLayeredAttributes(nativeWindow, color.getColorRef(), 0, LWA_COLORKEY);
 }
 
-void UWindow::setTransparentSchemeColor(const char* name)
+void UWindow::setTransparentSchemeColor(const char* name, UScheme* scheme)
 {
-    UScheme* scheme = UScheme::getCurrent();
+    if (!scheme)
+        scheme = UScheme::getCurrent();
     UColor color;
     if (scheme && scheme->findColor(name, color))
         setTransparentColor(color);

@@ -5,12 +5,17 @@
 #include "core/CmTranslation.h"
 #include "ui/controls/UComboBox.h"
 #include "ui/controls/UFloatValue.h"
+#include "ui/controls/UIntValue.h"
 #include "ui/controls/UStringValue.h"
 #include "ui/controls/UValue.h"
 #include "ui/controls/UValueBox.h"
 #include "ui/views/UFrame.h"
 #include "ui/platform/UController.h"
+#include "ui/platform/UBaseView.h"
 #include "ui/platform/dialogs/UDialogControls.h"
+#include "ui/skin/UIDescription.h"
+#include "ui/skin/UIViewElements.h"
+#include "ui/skin/UIWizard.h"
 
 #include <cstring>
 
@@ -84,11 +89,93 @@ UCommonDialog::UCommonDialog(const URect& frame, const char* title, uint32 dialo
     : UModalDialog(frame, getCommonDialogStyle(dialogStyle), title),
       type(dialogType < 0 ? 0 : (dialogType > kMaxType ? kMaxType : dialogType)), prompt(promptText ? promptText : "")
 {
+    values.addStringValue(this, kTitleValue, "title")->setText(title);
+    values.addIntValue(0, kMaxType, this, kTypeValue, "type")->setValue(type);
+    values.addStringValue(this, kPromptValue, "prompt")->setText(prompt.text());
+    values.addStringValue(this, kUserInputValue, "userinput");
+    buildTemplate();
 }
 
-UCommonDialog::~UCommonDialog() {}
+UCommonDialog::~UCommonDialog()
+{
+    // Views that outlive the dialog no longer reach it through its values or its handler.
+    for (int32 i = 0; i < values.getCount(); ++i)
+        if (UValue* value = values.getValueAt(i))
+            value->setTarget(nullptr, value->getTag(), false);
+    if (templateView && indexOfChild(templateView) >= 0 && templateView->isTypeOf("UBaseView")) {
+        UBaseView* view = static_cast<UBaseView*>(templateView);
+        if (view->getController() == &handler)
+            view->setController(nullptr);
+    }
+}
 
-uint32 UCommonDialog::getCommonDialogStyle(uint32 dialogStyle) { return dialogStyle | kCommonStyleBits; }
+namespace {
+
+// The skin's "CommonDialog" template, or null.
+UITemplateElement* ucommonTemplate()
+{
+    UIWizard* wizard = UIWizard::peekInstance();
+    UIDescription* description = wizard ? wizard->peekDescription() : nullptr;
+    UIElement* element = description ? description->findTemplate(UCommonDialog::kTemplateName) : nullptr;
+    return element && element->isType(UITemplateElement::kType) ? static_cast<UITemplateElement*>(element) : nullptr;
+}
+
+} // namespace
+
+uint32 UCommonDialog::getCommonDialogStyle(uint32 dialogStyle)
+{
+    UITemplateElement* element = ucommonTemplate();
+    if (element && element->getStyle() != 0)
+        return uint32(element->getStyle()) | kTemplateStyleBit;
+    return dialogStyle | kCommonStyleBits;
+}
+
+void UCommonDialog::buildTemplate()
+{
+    if (!ucommonTemplate())
+        return;
+    UView* view = UIWizard::getInstance()->createView(kTemplateName, &handler, nullptr);
+    if (!view)
+        return;
+    templateView = view;
+    if (isSkinned())
+        setTransparentSchemeColor("windowTransparency");
+    const bool wasSuspended = hasFlag(kLayoutSuspended);
+    setLayoutSuspended(true);
+    addView(view);
+    sizeToFit(0, 0);
+    setLayoutSuspended(wasSuspended);
+    centerOnScreen();
+}
+
+CmCString UCommonDialog::getUserInput()
+{
+    UValue* value = values.findValue(kUserInputValue);
+    CmCString text;
+    if (value)
+        value->toString(text);
+    return text;
+}
+
+UDialogTextField* UCommonDialog::getInputField() const
+{
+    return inputView && inputView->isTypeOf("UDialogTextField") ? static_cast<UDialogTextField*>(inputView) : nullptr;
+}
+
+void UCommonDialog::Handler::retain() {}
+
+void UCommonDialog::Handler::releaseRef() {}
+
+CmObject* UCommonDialog::Handler::asObject() { return owner; }
+
+CmObject* UCommonDialog::Handler::getObjectByName(const char* name) { return owner->values.getObjectByName(name); }
+
+UView* UCommonDialog::Handler::viewCreated(UView* view, UIElement* element)
+{
+    if (view && element && element->getName() == "userinput")
+        owner->inputView = view;
+    return view;
+}
 
 void UCommonDialog::update(CmObject* subject, int32 code)
 {
@@ -107,9 +194,12 @@ void UCommonDialog::update(CmObject* subject, int32 code)
 
 void UCommonDialog::setUserInput(const char* text)
 {
+    if (UValue* value = values.findValue(kUserInputValue))
+        value->setString(text);
     if (!inputView)
         return;
-    inputView->setText(text);
+    if (UDialogTextField* field = getInputField())
+        field->setText(text);
     if (UController* ui = UController::getInstance())
         ui->setFocusView(inputView);
 }
@@ -148,6 +238,17 @@ bool UCommonDialog::askString(const char* title, const char* promptText, const c
         new UCommonDialog(URect(0, 0, 350, 90), title, 0, password ? kPasswordInput : kTextInput, promptText));
     dialog->setSizeLimits(URect(300, dialog->getHeight(), 1000, dialog->getHeight()));
     dialog->setAttach(UView::kAttachAll);
+    if (dialog->templateView) {
+        // The skin's template shows the values; the typed text comes back through "userinput".
+        dialog->setUserInput(text.text());
+        dialog->addStandardButtons(kOkTag, kCancelTag);
+        dialog->runModal();
+        const bool confirmed = dialog->confirmed;
+        if (confirmed)
+            text = dialog->getUserInput();
+        dialog->values.setStringValue(kUserInputValue, ""); // a password stays no longer than the run
+        return confirmed;
+    }
     int32 m = dialog->getMetric(0);
     int32 dh = dialog->getMetric(3);
     int32 bh = dialog->getMetric(1);

@@ -5,12 +5,16 @@
 #pragma once
 
 #include "core/CmCString.h"
+#include "ui/controls/UHandler.h"
+#include "ui/controls/UValueList.h"
 #include "ui/platform/UModalDialog.h"
 
 #include <windows.h>
 
 class UDialogTextField;
+class UIElement;
 class UValue;
+class UView;
 
 class UCommonDialog : public UModalDialog
 {
@@ -24,18 +28,25 @@ public:
     enum : int32 { kOkTag = 1, kCancelTag = -1 };
     // The native prompt's template: its size and the ids of its prompt and edit items.
     enum : int32 { kNativeTemplateSize = 134, kPromptItem = 100, kEditItem = 101, kNativeMaxText = 255 };
+    // Tags of the dialog's named values.
+    enum : int32 { kTitleValue = 2000, kTypeValue = 2001, kPromptValue = 2002, kUserInputValue = 2003 };
+    // The skin template of common dialogs, and the bit that marks its style.
+    static constexpr const char* kTemplateName = "CommonDialog";
+    enum : uint32 { kTemplateStyleBit = 0x80000000 };
 
     UCommonDialog() {}
-    // Frame (client area), title, style (the common bits are added), type (0 to 6) and prompt.
+    // Frame (client area), title, style (as getCommonDialogStyle makes it), type (0 to 6) and prompt. When
+    // the skin has a "CommonDialog" template, its view, built with the dialog's handler, fills the dialog.
     UCommonDialog(const URect& frame, const char* title, uint32 style, int32 type, const char* prompt);
     UCommonDialog(const UCommonDialog&) = delete;
     ~UCommonDialog();
 
     // A value with tag -1 closes the dialog; tag 1 confirms and closes it.
     void update(CmObject* subject, int32 code) override;
-    // The style with the common bits set.
+    // The style of the skin's "CommonDialog" template with kTemplateStyleBit, when the template carries one;
+    // else the style with the common bits set.
     static uint32 getCommonDialogStyle(uint32 style);
-    // The text of the input field; the field, when there is one, takes the focus.
+    // The "userinput" value takes the text; the input view, when there is one, takes the focus.
     void setUserInput(const char* text);
 
     // One line of text (`text` holds the initial text and receives the result); true when confirmed.
@@ -68,7 +79,15 @@ public:
     bool isConfirmed() const { return confirmed; }
     int32 getType() const { return type; }
     const CmCString& getPrompt() const { return prompt; }
-    UDialogTextField* getInputView() const { return inputView; }
+    // The view made for "userinput" (by the template, or the framework's field), or null.
+    UView* getInputView() const { return inputView; }
+    // The framework's text field when the dialog has one, else null.
+    UDialogTextField* getInputField() const;
+    // The view built from the skin's template, or null.
+    UView* getTemplateView() const { return templateView; }
+    // The handler the template's views talk to: the named values, and the input view recorded.
+    UHandler* getHandler() { return &handler; }
+    UValueList& getValues() { return values; }
 
 private:
     static bool askNative(HWND owner, const char* title, const char* prompt, char* result, bool password);
@@ -77,8 +96,31 @@ private:
     static UDialogTextField* addField(UView* container, int32 top, const char* label, const char* text,
                                       bool password, int32 height);
 
+    // The handler part: values by name, the "userinput" view recorded, references and object the dialog's.
+    class Handler : public UHandler
+    {
+    public:
+        explicit Handler(UCommonDialog* owner) : owner(owner) {}
+        void retain() override;
+        void releaseRef() override;
+        CmObject* asObject() override;
+        CmObject* getObjectByName(const char* name) override;
+        UView* viewCreated(UView* view, UIElement* element) override;
+
+    private:
+        UCommonDialog* owner;
+    };
+
+    // The named values, and the skin's template built into the dialog when there is one.
+    void buildTemplate();
+    // The "userinput" value's text.
+    CmCString getUserInput();
+
+    Handler handler{this};
     bool confirmed = false;
+    UValueList values;
     int32 type = 0;
     CmCString prompt;
-    UDialogTextField* inputView = nullptr;
+    UView* inputView = nullptr;
+    UView* templateView = nullptr;
 };

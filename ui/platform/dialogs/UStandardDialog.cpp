@@ -3,11 +3,21 @@
 #include "core/CmClassRecord.h"
 #include "core/CmRef.h"
 #include "core/FMessage.h"
+#include "core/containers/CmArray.h"
+#include "ui/controls/UControl.h"
+#include "ui/controls/UHandler.h"
 #include "ui/controls/UValue.h"
+#include "ui/skin/UIDescription.h"
+#include "ui/skin/UIViewElements.h"
+#include "ui/skin/UIWizard.h"
+#include "ui/skin/UScheme.h"
 
 CM_REGISTER_CLASS(UStandardDialog, 0);
 
 namespace {
+
+// The template's Cancel flag.
+const int32 kTemplateCancel = 0x2;
 
 const char* ustandardTitle(const char* title, UView* content)
 {
@@ -52,6 +62,8 @@ UStandardDialog::UStandardDialog(UView* content, uint32 dialogStyle, bool withCa
         addView(content);
 
     addStandardButtons(1, withCancel ? -1 : kNoCancel);
+    if (helpKey && *helpKey)
+        addHelpButton(helpKey);
     if (content)
         setSettingsName(content->getClassName());
     setSizeLimits(URect(getWidth(), getHeight(), 0x7FFFFFFF, 0x7FFFFFFF));
@@ -60,6 +72,57 @@ UStandardDialog::UStandardDialog(UView* content, uint32 dialogStyle, bool withCa
 bool UStandardDialog::run(UView* content, uint32 dialogStyle, bool withCancel, const char* title)
 {
     auto dialog = CmRef<UStandardDialog>::adopt(new UStandardDialog(content, dialogStyle, withCancel, title));
+    dialog->runModal();
+    return !withCancel || !dialog->cancelled;
+}
+
+bool UStandardDialog::runTemplate(const char* templateName, UHandler* controller, uint32 dialogStyle,
+                                  const char* title, UIWizard* wizard, const char* windowName, UScheme* scheme)
+{
+    USchemeSwitch current(USchemeSwitch::kCurrentScheme, scheme ? scheme : UScheme::getDialogScheme());
+    if (!wizard)
+        wizard = UIWizard::getInstance();
+    UView* view = wizard->createView(templateName, controller, nullptr);
+    if (!view)
+        return false;
+
+    UIDescription* description = wizard->peekDescription();
+    UIElement* found = description ? description->findTemplate(templateName) : nullptr;
+    UITemplateElement* element =
+        found && found->isType(UITemplateElement::kType) ? static_cast<UITemplateElement*>(found) : nullptr;
+    bool withCancel = false;
+    const char* helpKey = nullptr;
+    if (element) {
+        withCancel = (element->getButtons() & kTemplateCancel) != 0;
+        if (!element->getHelp().isEmpty())
+            helpKey = element->getHelp().text();
+        if (!title && !element->getTitle().isEmpty())
+            title = element->getTitle().text();
+        if (dialogStyle == 0)
+            dialogStyle = uint32(element->getStyle());
+    }
+    const CmCString viewTitle(view->getTitle());
+    if (!title)
+        title = viewTitle.isEmpty() ? templateName : viewTitle.text();
+
+    auto dialog = CmRef<UStandardDialog>::adopt(new UStandardDialog(view, dialogStyle, withCancel, title, helpKey,
+                                                                    controller ? controller->asObject() : nullptr));
+    dialog->setSettingsName(windowName ? windowName : templateName);
+    if (!dialog->getDefaultButton()) {
+        CmArray controls;
+        view->collectViews("UControl", &controls, true);
+        for (int32 i = 0; i < controls.getCount(); ++i) {
+            UControl* control = static_cast<UControl*>(controls.at(i));
+            if (control->isDefaultButton()) {
+                dialog->setDefaultButton(control);
+                break;
+            }
+        }
+    }
+    if (element && element->hasSizeLimits())
+        dialog->setSizeLimits(element->getSizeLimits());
+    if (dialog->isSkinned())
+        dialog->setTransparentSchemeColor("windowTransparency", scheme ? scheme : UScheme::getDialogScheme());
     dialog->runModal();
     return !withCancel || !dialog->cancelled;
 }

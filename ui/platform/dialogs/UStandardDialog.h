@@ -5,6 +5,10 @@
 
 #include "ui/platform/UModalDialog.h"
 
+class UHandler;
+class UIWizard;
+class UScheme;
+
 class UStandardDialog : public UModalDialog
 {
     CM_CLASS(UStandardDialog, UModalDialog)
@@ -18,6 +22,14 @@ public:
 
     // A dialog around the view, run modally: true when it has no Cancel button or was not cancelled.
     static bool run(UView* content, uint32 style, bool withCancel, const char* title = nullptr);
+    // A dialog around the view the wizard (null: the application's) builds from the template with the
+    // controller, run modally with the scheme (null: the dialog scheme) as the current scheme. The template
+    // gives the Cancel button, the help key, the title (unless given; else the view's, else the template
+    // name), the style (unless not 0) and the size limits; the window name (null: the template name)
+    // names the dialog's settings. False when the template gives no view; the current scheme comes back
+    // in every case. Otherwise as run.
+    static bool runTemplate(const char* templateName, UHandler* controller, uint32 style, const char* title,
+                            UIWizard* wizard = nullptr, const char* windowName = nullptr, UScheme* scheme = nullptr);
 
     // "modal ok" and "modal cancel" clear the cancelled flag and count as handled.
     int32 handleMessage(FMessage& message) override;

@@ -185,7 +185,7 @@ TEST_F(CommonDialogTest, AskStringReturnsWhatWasTypedOnlyWhenConfirmed)
         ResponderScope scope([&](UWindow* window, int32 round) {
             HWND focus = GetFocus();
             UCommonDialog* dialog = static_cast<UCommonDialog*>(window);
-            HWND field = dialog->getInputView()->getControlHandle();
+            HWND field = dialog->getInputField()->getControlHandle();
             DWORD foregroundProcess = 0;
             GetWindowThreadProcessId(GetForegroundWindow(), &foregroundProcess);
             const bool inFront = foregroundProcess == GetCurrentProcessId();
