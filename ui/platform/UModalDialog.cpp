@@ -5,6 +5,8 @@
 #include "core/CmRef.h"
 #include "core/CmTranslation.h"
 #include "core/FMessenger.h"
+#include "core/containers/CmArray.h"
+#include "ui/controls/UControl.h"
 #include "ui/controls/UHandler.h"
 #include "ui/controls/UValue.h"
 #include "ui/platform/UController.h"
@@ -211,6 +213,22 @@ void UModalDialog::setDefaultButton(UControl* button)
         defaultButton->decRef();
     }
     defaultButton = button;
+}
+
+bool UModalDialog::takeDefaultButtonOf(UView* view)
+{
+    if (!view)
+        return false;
+    CmArray controls;
+    view->collectViews("UControl", &controls, true);
+    for (int32 i = 0; i < controls.getCount(); ++i) {
+        UControl* control = static_cast<UControl*>(controls.at(i));
+        if (control->isDefaultButton()) {
+            setDefaultButton(control);
+            return true;
+        }
+    }
+    return false;
 }
 
 UDialogButton* UModalDialog::findControlByTag(UView* view, int32 tag)

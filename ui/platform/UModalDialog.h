@@ -56,6 +56,9 @@ public:
     // The previous default button loses the default look and is released; the new one is retained.
     void setDefaultButton(UControl* button);
     UControl* getDefaultButton() const { return defaultButton; }
+    // The first control below the view (all levels) that answers isDefaultButton becomes the default
+    // button; false when none does.
+    bool takeDefaultButtonOf(UView* view);
     // The OK button (target the dialog with okTag) and, unless cancelTag is kNoCancel, the Cancel button,
     // right-aligned in a row at the bottom; the OK button becomes the default button. Nothing when the
     // controller answers the condition "hasOwnButtons". With `firstButton`, the row's first button's

@@ -1,8 +1,6 @@
 // Template instantiation: the root view of a template and the walk over the structure elements below it.
 #include "ui/skin/UIWizard.h"
 
-#include "core/containers/CmArray.h"
-#include "ui/controls/UControl.h"
 #include "ui/controls/UHandler.h"
 #include "ui/controls/URadioGroup.h"
 #include "ui/platform/UBaseView.h"
@@ -384,15 +382,7 @@ bool UIWizard::runModalTemplate(const char* templateName, UHandler* controller, 
         title = viewTitle.getText();
     UModalDialog* dialog = new UModalDialog(URect(0, 0, 100, 100), windowStyle, title);
     placeInWindow(view, dialog, margin);
-    CmArray controls;
-    dialog->collectViews("UControl", &controls, true);
-    for (int32 i = 0; i < controls.getCount(); ++i) {
-        UControl* control = static_cast<UControl*>(controls.at(i));
-        if (control->isDefaultButton()) {
-            dialog->setDefaultButton(control);
-            break;
-        }
-    }
+    dialog->takeDefaultButtonOf(dialog);
     if (controller)
         dialog->setController(controller->asObject());
     dialog->setSettingsName(templateName);

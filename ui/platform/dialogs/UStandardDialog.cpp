@@ -3,8 +3,6 @@
 #include "core/CmClassRecord.h"
 #include "core/CmRef.h"
 #include "core/FMessage.h"
-#include "core/containers/CmArray.h"
-#include "ui/controls/UControl.h"
 #include "ui/controls/UHandler.h"
 #include "ui/controls/UValue.h"
 #include "ui/skin/UIDescription.h"
@@ -108,17 +106,8 @@ bool UStandardDialog::runTemplate(const char* templateName, UHandler* controller
     auto dialog = CmRef<UStandardDialog>::adopt(new UStandardDialog(view, dialogStyle, withCancel, title, helpKey,
                                                                     controller ? controller->asObject() : nullptr));
     dialog->setSettingsName(windowName ? windowName : templateName);
-    if (!dialog->getDefaultButton()) {
-        CmArray controls;
-        view->collectViews("UControl", &controls, true);
-        for (int32 i = 0; i < controls.getCount(); ++i) {
-            UControl* control = static_cast<UControl*>(controls.at(i));
-            if (control->isDefaultButton()) {
-                dialog->setDefaultButton(control);
-                break;
-            }
-        }
-    }
+    if (!dialog->getDefaultButton())
+        dialog->takeDefaultButtonOf(view);
     if (element && element->hasSizeLimits())
         dialog->setSizeLimits(element->getSizeLimits());
     if (dialog->isSkinned())

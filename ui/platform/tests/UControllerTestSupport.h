@@ -8,6 +8,7 @@
 #include "core/FMessage.h"
 #include "ui/platform/UController.h"
 #include "ui/platform/UInputSource.h"
+#include "ui/views/UView.h"
 
 #include <gtest/gtest.h>
 
@@ -207,6 +208,19 @@ protected:
 
     TestApplication* app = nullptr;
 };
+
+// The first view of the class below the view, depth first; null when none.
+inline UView* findViewOfClass(UView* view, const char* className)
+{
+    for (int32 i = 0; view && i < view->countChildren(); ++i) {
+        UView* child = view->getChild(i);
+        if (child->isTypeOf(className))
+            return child;
+        if (UView* found = findViewOfClass(child, className))
+            return found;
+    }
+    return nullptr;
+}
 
 // A left click at the screen point, as synthetic input for SendInput.
 inline void pushClick(std::vector<INPUT>& inputs, const POINT& where)

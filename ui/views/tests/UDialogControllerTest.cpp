@@ -98,18 +98,6 @@ struct Seen
     UScheme* dialogScheme = nullptr;
 };
 
-UView* findOfClass(UView* view, const char* className)
-{
-    for (int32 i = 0; view && i < view->countChildren(); ++i) {
-        UView* child = view->getChild(i);
-        if (child->isTypeOf(className))
-            return child;
-        if (UView* found = findOfClass(child, className))
-            return found;
-    }
-    return nullptr;
-}
-
 const char* const kSkin =
     "<skin><templates>"
     "<template name='plain' size='0,0,120,40'><view size='0,0,120,40'/></template>"
@@ -149,10 +137,10 @@ protected:
             seen.buttonWidth = dialog->getMetric(UScheme::kMetricButtonWidth);
             seen.ok = UModalDialog::findControlByTag(dialog, 1) != nullptr;
             seen.cancel = UModalDialog::findControlByTag(dialog, -1) != nullptr;
-            seen.help = findOfClass(dialog, "UHelpButton") != nullptr;
+            seen.help = uctest::findViewOfClass(dialog, "UHelpButton") != nullptr;
             if (UView* button = dialog->getDefaultButton())
                 seen.defaultButton = button->getTitle().text();
-            if (UView* view = findOfClass(dialog, "UBaseView")) {
+            if (UView* view = uctest::findViewOfClass(dialog, "UBaseView")) {
                 seen.view = view->getFrame();
                 seen.viewScheme = view->getScheme();
             }

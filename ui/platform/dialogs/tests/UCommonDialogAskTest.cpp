@@ -20,19 +20,6 @@
 
 namespace commonasktest {
 
-// The first view of the class under the view, depth first.
-UView* findOfClass(UView* view, const char* className)
-{
-    for (int32 i = 0; i < view->countChildren(); ++i) {
-        UView* child = view->getChild(i);
-        if (child->isTypeOf(className))
-            return child;
-        if (UView* found = findOfClass(child, className))
-            return found;
-    }
-    return nullptr;
-}
-
 void pressKey(UWindow* window, uint8 keyCode) { window->onKeyDown(UKeyCode(0, keyCode)); }
 
 } // namespace commonasktest
@@ -63,7 +50,7 @@ TEST_F(CommonDialogAskTest, AskTextAnswersTheTypedTextWhenConfirmed)
         uctest::ModalResponderScope scope([&](UWindow* window, int32 round) {
             if (round == 0) {
                 title = window->getTitle().text();
-                auto combo = static_cast<UComboBox*>(commonasktest::findOfClass(window, "UComboBox"));
+                auto combo = static_cast<UComboBox*>(uctest::findViewOfClass(window, "UComboBox"));
                 comboFound = combo != nullptr;
                 if (combo && c.typed)
                     combo->getValueObject()->setStringEx(c.typed, true);
@@ -100,7 +87,7 @@ TEST_F(CommonDialogAskTest, AskNumberAnswersTheEditedValueOrZero)
         bool boxFound = false;
         uctest::ModalResponderScope scope([&](UWindow* window, int32 round) {
             if (round == 0) {
-                auto box = static_cast<UValueBox*>(commonasktest::findOfClass(window, "UValueBox"));
+                auto box = static_cast<UValueBox*>(uctest::findViewOfClass(window, "UValueBox"));
                 boxFound = box != nullptr;
                 if (box && c.typed >= 0)
                     box->getValueObject()->setFloatValue(c.typed, true);
