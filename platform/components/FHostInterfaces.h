@@ -98,3 +98,22 @@ public:
 protected:
     ~UHostListInterface() {}
 };
+
+// The application's menu bar as a component asks for it by this identifier: command items a component
+// adds to a menu of the bar, marked with its tag. Asked for the menu bar interface, it answers the bar's
+// own.
+class UHostMenuBarInterface : public FInterface
+{
+public:
+    // Adds an item for the command (registered when missing) to the bar's menu of that name, at the
+    // separator with that number among the menu's separators (appended when there is none).
+    virtual tresult CM_COMCALL insertCommandItem(int32 tag, const char* menuName, const char* title, int32 separatorIndex,
+                                                 const char* category, const char* name) = 0;
+    // Removes every item that insertCommandItem added with the tag.
+    virtual tresult CM_COMCALL removeCommandItems(int32 tag) = 0;
+
+    static constexpr uint32 iidWords[4] = {0x231C02C4, 0x81A04725, 0x9C48705D, 0x5EDC66B3};
+
+protected:
+    ~UHostMenuBarInterface() {}
+};
