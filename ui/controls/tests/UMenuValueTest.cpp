@@ -63,12 +63,16 @@ TEST(UMenuValueTest, TagModeTakesAnyTagAndStepsByTags)
     EXPECT_EQ("A", shown(value));
     value->increment();
     EXPECT_EQ(30, value->getValue());
-    value->setValue(99);  // no entry carries it: kept, shown as none, no steps from it
-    EXPECT_EQ(99, value->getValue());
-    EXPECT_EQ(" - ", shown(value));
-    value->increment();
-    value->decrement();
-    EXPECT_EQ(99, value->getValue());
+    // No entry carries 99; the separator's 0 is no entry either (a tag search never answers a separator):
+    // kept, shown as none, no steps from it.
+    for (int32 unchosen : {99, 0}) {
+        value->setValue(unchosen);
+        EXPECT_EQ(unchosen, value->getValue());
+        EXPECT_EQ(" - ", shown(value));
+        value->increment();
+        value->decrement();
+        EXPECT_EQ(unchosen, value->getValue());
+    }
 }
 
 TEST(UMenuValueTest, AnEmptyMenuShowsNoChoice)
