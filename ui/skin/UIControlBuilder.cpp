@@ -28,6 +28,7 @@
 #include "ui/controls/UValue.h"
 #include "ui/controls/UValueBox.h"
 #include "ui/platform/UBitmap.h"
+#include "ui/platform/UDelegatedBitmap.h"
 #include "ui/platform/UFilmStrip.h"
 #include "ui/platform/UFont.h"
 #include "ui/platform/UPoint.h"
@@ -40,8 +41,7 @@
 #include "ui/skin/events/UIEventCollection.h"
 #include "ui/skin/events/UIEventHandler.h"
 #include "ui/skin/scripts/UIScriptContext.h"
-
-#include <cstring>
+#include "ui/views/UViewAnimation.h"
 
 #include <cstring>
 
@@ -125,11 +125,8 @@ UView* UIControlBuilder::build(UIViewElement* element, UValue* value)
     switch (element->getType()) {
     case UIButtonElement::kType:
         return buildButton(element, value, frame);
-    case UISwitchElement::kType: {
-        UView* made = buildSwitch(element, value, frame);
-        registerEventScripts(static_cast<UISwitchElement*>(element), made);
-        return made;
-    }
+    case UISwitchElement::kType:
+        return buildSwitch(element, value, frame);
     case UICheckBoxElement::kType:
         return buildCheckBox(element, value, frame);
     case UIRadioButtonElement::kType:
@@ -179,12 +176,15 @@ UView* UIControlBuilder::buildSwitch(UIViewElement* element, UValue* value, URec
     if (style & UISwitchElement::kScheme)
         if (UView* made = scheme()->createControl(kStandardSwitch, frame, style, value, nullptr))
             return made;
-    UView* made = makeSwitch(element, value, frame);
+    CmRef<UAnimatedBitmap> animated;
+    UView* made = makeSwitch(element, value, frame, animated);
+    registerEventActions(sw, made, animated.get());
     uiSwitchAction(sw, made);
     return made;
 }
 
-UView* UIControlBuilder::makeSwitch(UIViewElement* element, UValue* value, URect& frame)
+UView* UIControlBuilder::makeSwitch(UIViewElement* element, UValue* value, URect& frame,
+                                   CmRef<UAnimatedBitmap>& animated)
 {
     UISwitchElement* sw = static_cast<UISwitchElement*>(element);
     const int32 style = sw->getStyle();
@@ -193,6 +193,13 @@ UView* UIControlBuilder::makeSwitch(UIViewElement* element, UValue* value, URect
     if (title.isEmpty()) {
         UBitmap* picture = bitmap(substituted(sw->getBitmap().text()).text());
         UBitmap* icon = bitmap(substituted(sw->getIcon().text()).text());
+        // Event actions may animate the picture: the icon, else the bitmap, is drawn through an animated
+        // bitmap that takes its place.
+        if (sw->hasEventScripts() && (icon || picture)) {
+            UBitmap*& wrapped = icon ? icon : picture;
+            animated = CmRef<UAnimatedBitmap>::adopt(new UAnimatedBitmap(wrapped));
+            wrapped = animated.get();
+        }
         CmObject* blink = sw->getBlink().isEmpty() ? nullptr : object(sw->getBlink().text());
         if (blink && blink->isTypeOf("UValue") && picture)
             return new UBlinkSwitch(frame, picture, value, static_cast<UValue*>(blink));
@@ -230,14 +237,17 @@ UView* UIControlBuilder::makeSwitch(UIViewElement* element, UValue* value, URect
     return made;
 }
 
-void UIControlBuilder::registerEventScripts(UISwitchElement* element, UView* control)
+void UIControlBuilder::registerEventActions(UISwitchElement* element, UView* control, UAnimatedBitmap* animated)
 {
     if (!control || !element->hasEventScripts())
         return;
     static const char kScriptPrefix[] = "script:";
     static const char kInlinePrefix[] = "inline:";
+    UIEventCollection* events = UIEventCollection::getInstance();
     for (int32 kind = 0; kind < UISwitchElement::kEventCount; ++kind) {
         const char* action = element->getEvent(kind).text();
+        if (!*action)
+            continue;
         CmRef<UIScript> script;
         if (std::strncmp(action, kScriptPrefix, sizeof kScriptPrefix - 1) == 0) {
             if (description)
@@ -246,9 +256,16 @@ void UIControlBuilder::registerEventScripts(UISwitchElement* element, UView* con
             if (UIScriptContext* context = UIScriptContext::getInstance())
                 if (void* handle = context->compile(action + sizeof kInlinePrefix - 1, -1, nullptr))
                     script = CmRef<UIScript>::adopt(new UIScript(handle));
+        } else if (animated && description) {
+            // Any other text names an animation of the skin, played on the switch's animated bitmap.
+            if (UAnimation* animation = description->createAnimation(action, control, animated)) {
+                events->addHandler(control, kind, new UAnimationExecutor(animation, animated));
+                animation->release();
+            }
+            continue;
         }
         if (script)
-            UIEventCollection::getInstance()->addHandler(control, kind, new UIScriptExecutor(script.get(), control));
+            events->addHandler(control, kind, new UIScriptExecutor(script.get(), control));
     }
 }
 

@@ -5,11 +5,13 @@
 #pragma once
 
 #include "core/CmCString.h"
+#include "core/CmRef.h"
 #include "ui/skin/UIElement.h"
 
 #include <functional>
 
 class CmObject;
+class UAnimatedBitmap;
 class UBitmap;
 class UHandler;
 class UScheme;
@@ -45,9 +47,12 @@ public:
 private:
     UView* buildButton(UIViewElement* element, UValue* value, URect& frame);
     UView* buildSwitch(UIViewElement* element, UValue* value, URect& frame);
-    UView* makeSwitch(UIViewElement* element, UValue* value, URect& frame);
-    // The switch's "script:" and "inline:" event actions, registered with the UI events for the control.
-    void registerEventScripts(UISwitchElement* element, UView* control);
+    // The switch without the scheme's form; with event actions its icon (else its bitmap) is wrapped in
+    // an animated bitmap, handed out in animated.
+    UView* makeSwitch(UIViewElement* element, UValue* value, URect& frame, CmRef<UAnimatedBitmap>& animated);
+    // The switch's event actions, registered with the UI events for the control: "script:" and "inline:"
+    // scripts, and animations of the skin played on the animated bitmap (when there is one).
+    void registerEventActions(UISwitchElement* element, UView* control, UAnimatedBitmap* animated);
     UView* buildCheckBox(UIViewElement* element, UValue* value, URect& frame);
     UView* buildRadioGroup(UIViewElement* element, UValue* value, URect& frame);
     UView* buildScrollBar(UIViewElement* element, UValue* value, URect& frame);

@@ -34,15 +34,21 @@
 #include "ui/controls/UTransparentButton.h"
 #include "ui/controls/UUpDownBox.h"
 #include "ui/controls/UValueBox.h"
+#include "ui/platform/UDelegatedBitmap.h"
 #include "ui/platform/UFilmStrip.h"
 #include "ui/skin/UIControlBuilder.h"
 #include "ui/skin/UIControlElements.h"
 #include "ui/skin/UISkinElement.h"
 #include "ui/skin/UScheme.h"
+#include "ui/skin/events/UIEventCollection.h"
+#include "ui/skin/events/UIEventHandler.h"
+#include "ui/views/UViewAnimation.h"
+#include "ui/views/UViewAnimationBitmaps.h"
 #include "ui/skin/tests/UISkinTestSupport.h"
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <functional>
 #include <map>
 #include <string>
@@ -146,6 +152,7 @@ protected:
             "<collection name=\"bars\"><bitmap name=\"bar0\" path=\"img/pic.bmp\"/>"
             "<bitmap name=\"bar1\" path=\"img/pic.bmp\"/></collection>"
             "<bitmapfont name=\"digits\" bitmap=\"pic\" chars=\"0123456789\" columns=\"10\"/>"
+            "<animation name=\"spin\" bitmap=\"strip\"/>"
             "</resources><templates><template name=\"t\">" +
                 elements + "</template></templates></skin>",
             files.get());
@@ -448,6 +455,77 @@ TEST_F(UIControlBuilderTest, SwitchActionComesFromTheActionPropertyWithTheAction
         GAction* action = static_cast<USwitchBase*>(view.get())->getAction();
         EXPECT_EQ(action ? std::string(action->getCategory().text()) + "/" + action->getName().text() : "none",
                   c.expected);
+    }
+}
+
+TEST_F(UIControlBuilderTest, SwitchAnimationActionsPlayOnTheAnimatedIconOrBitmap)
+{
+    const struct
+    {
+        const char* text;
+        const char* kind;
+        const char* wrapped;  // "icon", "bitmap" or "none": what the animated bitmap took the place of
+        const char* handlers; // per event kind 0-5: "-" none, "b" blend, "r" rotate, "f" film strip
+    } cases[] = {
+        {"<switch name=\"e\" bitmap=\"pic\" icon=\"icon\" onMouseover=\"blend\" onMousedown=\"rotate\" "
+         "onSwitchon=\"spin\" onSwitchoff=\"nosuch\" size=\"0,0,20,10\"/>",
+         "UIconSwitch", "icon", "b-r-f-"},
+        {"<switch name=\"e\" bitmap=\"pic\" onMouseout=\"blend\" size=\"0,0,20,10\"/>", "USwitch", "bitmap", "-b----"},
+        {"<switch name=\"e\" icon=\"icon\" onMouseover=\"blend\" size=\"0,0,20,10\"/>", "UTransparentButton", "icon",
+         "b-----"},
+        // Without picture, or with a title, there is nothing an animation could play on.
+        {"<switch name=\"e\" onMouseover=\"blend\" size=\"0,0,20,10\"/>", "UTransparentButton", "none", "------"},
+        {"<switch name=\"e\" bitmap=\"pic\" title=\"Go\" style=\"toggle\" onMouseover=\"blend\"/>", "UTextSwitch",
+         "none", "------"},
+        // Without event actions the pictures stay as they are.
+        {"<switch name=\"e\" bitmap=\"pic\" icon=\"icon\" size=\"0,0,20,10\"/>", "UIconSwitch", "none", "------"},
+    };
+    UIEventCollection* events = UIEventCollection::getInstance();
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.text);
+        CmRef<UView> view = build(c.text);
+        ASSERT_EQ(uiBuiltKind(view.get()), c.kind);
+        USwitchBase* control = static_cast<USwitchBase*>(view.get());
+        UBitmap* icon = view->isTypeOf("UIconSwitch") ? static_cast<UIconSwitch*>(control)->getIcon()
+                                                     : (view->isTypeOf("UTransparentButton") ? control->getBitmap()
+                                                                                              : nullptr);
+        UBitmap* picture = view->isTypeOf("UTransparentButton") ? nullptr : control->getBitmap();
+        UAnimatedBitmap* animated = nullptr;
+        std::string wrapped = "none";
+        if (icon && icon->isTypeOf("UAnimatedBitmap")) {
+            animated = static_cast<UAnimatedBitmap*>(icon);
+            wrapped = "icon";
+            EXPECT_EQ(animated->getTarget(), description->getBitmap("icon", true));
+        }
+        if (picture && picture->isTypeOf("UAnimatedBitmap")) {
+            animated = static_cast<UAnimatedBitmap*>(picture);
+            wrapped = wrapped == "none" ? "bitmap" : "both";
+            EXPECT_EQ(animated->getTarget(), description->getBitmap("pic", true));
+        }
+        EXPECT_EQ(wrapped, c.wrapped);
+        if (animated) {
+            const int32 executors = int32(std::count_if(c.handlers, c.handlers + 6, [](char h) { return h != '-'; }));
+            EXPECT_EQ(animated->getRefCount(), 1 + executors)
+                << "the control and each executor hold it; the builder gave its reference back";
+        }
+        std::string found;
+        for (int32 kind = 0; kind < 6; ++kind) {
+            UIEventHandler* handler = events->getHandler(view.get(), kind);
+            if (!handler) {
+                found += '-';
+                continue;
+            }
+            ASSERT_TRUE(handler->isClass("UAnimationExecutor"));
+            UAnimationExecutor* executor = static_cast<UAnimationExecutor*>(handler);
+            EXPECT_EQ(executor->getBitmap(), animated);
+            EXPECT_EQ(executor->getAnimation()->getTarget(), view.get());
+            UAnimation* animation = executor->getAnimation();
+            found += animation->isTypeOf("UFilmStripAnimation") ? 'f'
+                     : animation->isTypeOf("UBlendAnimation")   ? 'b'
+                     : animation->isTypeOf("URotateAnimation")  ? 'r'
+                                                                : '?';
+        }
+        EXPECT_EQ(found, c.handlers);
     }
 }
 
