@@ -1,137 +1,167 @@
-// The application object: one per process. Its constructor creates the UI controller; run hands control
-// to the controller's message loop. This is the part that the UI controller relies on; the application
-// shell completes it (menus, documents, translation, splash, preferences).
+// The application object: one per process. Its constructor creates the UI controller; run performs the
+// start-up on the main thread (translation, look scheme, splash, start-up hooks, menus, splash hold) and
+// hands control to the controller's message loop, which calls startup when it begins. It answers the
+// standard Quit and About menu items and a second start of the program, loads skins and remembers the
+// last one, and its destruction tears the framework's singletons down in a fixed order.
 #pragma once
 
-#include "app/commands/GCommandManager.h"
-#include "core/CmApplicationTexts.h"
+#include "core/CmCString.h"
 #include "core/CmObject.h"
-#include "core/CmTranslation.h"
-#include "core/FMessage.h"
-#include "platform/components/FHostClassRegistry.h"
-#include "platform/components/FHostContext.h"
-#include "platform/url/FHttpLoginPrompt.h"
-#include "ui/platform/UController.h"
-#include "ui/platform/dialogs/UCommonDialog.h"
-#include "ui/views/UWindowMover.h"
+#include "core/CmTypes.h"
+#include "platform/files/FNPath.h"
 
+class CmContainer;
+class FMainThread;
+class FMessage;
+class FPath;
+class UController;
 class UHandler;
 class UIElement;
 class UKeyCode;
-class UView;
 class UMenu;
+class UMenuBar;
+class UMenuItem;
+class UView;
+class UWindow;
+class UWindowMover;
 
 class UApplication : public CmObject
 {
     CM_CLASS_UNREGISTERED(UApplication, CmObject)
 
 public:
-    // windowMode: the controller's frame mode; name: the application name (null keeps the current one);
-    // startHidden: the MDI frame is not shown by the controller.
-    UApplication(int32 windowMode, const char* name, int32 startHidden) : startHidden(startHidden != 0), active(true)
-    {
-        instance() = this;
-        if (name)
-            CmApplicationTexts::name() = name;
-        controller = new UController(windowMode);
-        runHostClassRegistrations();
-        FHostApplication host;
-        host.receiver = static_cast<CmObject*>(this);
-        host.frameWindow = []() -> void* {
-            UController* c = UController::getInstance();
-            return c && c->getFrameMode() == UController::kMdiFrame ? c->getFrameWindow() : nullptr;
-        };
-        host.isMainThread = &UController::isUIThread;
-        FHostContext::install(&host);
-        // Server logins of the HTTP client are asked on this (the UI) thread.
-        setHttpLoginPrompt(&UCommonDialog::askHttpLogin);
-    }
-    UApplication(const UApplication& other)
-        : CmObject(other), controller(other.controller), startHidden(other.startHidden), active(other.active)
-    {
-    }
-    // Releases the window mover and the controller (which runs the termination hooks) and forgets the
-    // global pointers.
-    ~UApplication()
-    {
-        if (instance() == this) {
-            if (getHttpLoginPrompt() == &UCommonDialog::askHttpLogin)
-                setHttpLoginPrompt(nullptr);
-            FHostContext::install(nullptr);
-            UWindowMover::releaseGlobal();
-            if (controller) {
-                UController::clearInstance();
-                controller->decRef();
-            }
-            instance() = nullptr;
-        }
-    }
+    // The skin load in the background: none started, loading, loaded, failed.
+    enum SkinLoadState : int32 { kSkinLoadNone = -2, kSkinLoading = 1, kSkinLoaded = 0, kSkinLoadFailed = -1 };
+    // The standard menu items' tags: File 1-7, Edit 8-15, About 16 (in the help menu).
+    enum StandardTag : int32 {
+        kNewTag = 1, kOpenTag, kCloseTag, kSaveTag, kSaveAsTag, kRevertTag, kQuitTag,
+        kUndoTag, kRedoTag, kCutTag, kCopyTag, kPasteTag, kDeleteTag, kSelectAllTag, kSelectNoneTag, kAboutTag
+    };
+    // The longest command-line text that start-up hands to openFile.
+    enum : int32 { kMaxCommandLine = 259 };
+    // The splash hold's pause between two checks; the background skin load's poll interval.
+    enum : uint32 { kSplashCheckInterval = 20, kSkinLoadPollInterval = 100, kDefaultSplashTime = 8000 };
 
-    static UApplication* getInstance() { return instance(); }
+    // windowMode: the controller's frame mode; name: the application name (null: the translated
+    // "Application"); deferFrameWindow: in the MDI frame mode the frame stays hidden until startup.
+    UApplication(int32 windowMode, const char* name, bool deferFrameWindow);
+    // A member-wise copy; only the original is the process's application.
+    UApplication(const UApplication& other);
+    // Clears the clipboard, tears the singletons down (destroySingletons), deletes the main thread and
+    // forgets the process's application.
+    ~UApplication();
 
-    // The translator's start-up load (once per run of the program), the window mover, then the
-    // controller's loop until the program ends.
-    virtual void run()
-    {
-        CmTranslation::startupLoad();
-        createWindowMover();
-        if (controller && !controller->isQuitFlagSet())
-            controller->run(this);
-    }
-    // The process-wide window mover that moves and resizes windows by the mouse (kept until the
-    // application goes).
-    virtual void createWindowMover() { UWindowMover::createGlobal(); }
-    // Called by the controller when its loop starts.
-    virtual void startup() {}
-    virtual bool initialize() { return true; }
+    static UApplication* getInstance() { return theApp(); }
+
+    //--- Start-up ----------------------------------------------------------------------------------------
+    // The whole start-up, then the controller's loop until the program ends.
+    virtual void run();
+    // The end of start-up, called by the controller when its loop starts.
+    virtual void startup();
+    // Runs the pre-initializers; their result.
+    virtual bool initialize();
     virtual void setActive(bool state) { active = state; }
     virtual bool isActive() { return active; }
-    virtual bool canQuit() { return true; }
-    virtual CmCString getName() { return CmApplicationTexts::name(); }
-    virtual void setName(const char* name) { CmApplicationTexts::name() = name ? name : ""; }
-    // The window manager is restoring a layout: windows do not take the focus meanwhile.
-    virtual bool isRestoringLayout() { return false; }
-    // A key that no view took.
-    virtual bool handleKeyCommand(const UKeyCode&) { return false; }
-    // A usage-profile entry (category, name) grows by count. The base application keeps no usage profile,
-    // so nothing is counted until a profiling application overrides this.
-    virtual void profileAction(const char* /*category*/, const char* /*name*/, int32 /*count*/) {}
+    // The standard File and Edit menus in a new bar (the caller's reference).
+    virtual UMenuBar* createMenuBar();
+    // Tags 1-7: the File menu's item; 8-15: the Edit menu's; 16: the controller's help menu's; else null.
+    virtual UMenuItem* getStandardMenuItem(int32 tag);
+    virtual UMenu* getFileMenu() { return fileMenu; }
+    virtual UMenu* getEditMenu() { return editMenu; }
+    // A menu is going away: the command manager drops it from its macro menus.
+    virtual void removeMenu(UMenu* menu);
+    // One new scheme in the four process-wide scheme slots; true.
+    virtual bool createScheme();
+    // Asked by loadSkin after a skin was applied; false makes the load fail.
+    virtual bool hookReturningTrue() { return true; }
     // The view of a skin "control" element whose class no one registered; none here.
     virtual UView* createCustomView(UIElement* /*element*/, UHandler* /*controller*/) { return nullptr; }
-    // A menu is going away: the application forgets it, and the command manager drops it from its macro
-    // menus.
-    virtual void removeMenu(UMenu* menu)
-    {
-        if (GCommandManager* commands = GCommandManager::getInstance())
-            commands->removeMenu(menu);
-    }
+    // The process-wide window mover that moves and resizes windows by the mouse.
+    virtual UWindowMover* createWindowMover();
+    virtual bool canQuit() { return true; }
+    virtual void reservedHook() {}
+    virtual CmCString getName();
+    virtual void setName(const char* name);
+    virtual CmCString getVersion();
+    virtual CmCString getBuild();
+    virtual void setVersion(const char* version, const char* build);
+    virtual int32 hookReturningOne() { return 1; }
+    virtual void setApplicationTag(int32 tag);
+    virtual int32 getApplicationTag();
+    // The four-character creator code of the application's files: '????'.
+    virtual uint32 getCreatorCode() { return 0x3F3F3F3F; }
+    // Not as splash: an alert with the application's name; as splash nothing (a subclass shows its about
+    // box and hands it to setSplashWindow).
+    virtual void showAbout(bool asSplash);
+    // Closes the splash window (a modal dialog is also released) and forgets it.
+    virtual void closeSplash();
+    // A status text on the about box while it is open: on the splash "Initializing: " and the text.
+    virtual void showInitializing(const char* text);
+    virtual bool openDocument(FPath* /*path*/, FPath* /*projectFolder*/) { return false; }
+    // openDocument with each path of the container, in order; true when one of them opened.
+    virtual bool openDocuments(CmContainer* paths);
+    virtual bool canOpenDocument(FPath* /*path*/) { return false; }
+    // openDocument with the native path text as a file path.
+    virtual bool openFile(const char* pathText);
+    // A key that no view took: the controller's menu bar's shortcut keys; false for a key without character.
+    virtual bool handleKeyCommand(const UKeyCode& key);
+    // A usage-profile entry (category, name) grows by count; the base application keeps no usage profile.
+    virtual void profileAction(const char* /*category*/, const char* /*name*/, int32 /*count*/) {}
+    virtual void setUsageProfiling(bool /*on*/) {}
+    virtual bool isUsageProfiling() { return false; }
+    virtual CmObject* getHostExtension() { return nullptr; }
+    // The component registry added a class description.
+    virtual void componentClassAdded(CmObject* /*description*/) {}
+    // The window manager is restoring a layout: windows do not take the focus meanwhile.
+    virtual bool isRestoringLayout() { return false; }
 
-    // "AppStartedTwice" with "CommandLine": a second start; the frame comes forward.
-    int32 handleMessage(FMessage& message) override
-    {
-        if (message.isNamed("AppStartedTwice")) {
-            if (controller && controller->getFrameWindow() && controller->getFrameMode() == UController::kMdiFrame) {
-                HWND frame = controller->getFrameWindow();
-                if (IsIconic(frame))
-                    ShowWindow(frame, SW_RESTORE);
-                SetForegroundWindow(frame);
-            }
-            return 1;
-        }
-        return 0;
-    }
+    // "MenuSelect" and "MenuCanSelect" of the Quit and About items, "AppStartedTwice".
+    int32 handleMessage(FMessage& message) override;
 
-    bool isStartHidden() const { return startHidden; }
-    UController* getController() const { return controller; }
+    //--- Scheme, skins -----------------------------------------------------------------------------------
+    // createScheme, then the system's colours, fonts and metrics into the distinct schemes of the slots.
+    bool setupScheme();
+
+    //--- Fields ------------------------------------------------------------------------------------------
+    bool isQuitFlagSet() const { return quitFlag; }
+    bool isDeferFrameWindow() const { return deferFrameWindow; }
+    int32 getSkinLoadState() const { return skinLoadState; }
+    void setPath(const FNPath& newPath) { path = newPath; }
+    const FNPath& getPath() const { return path; }
+    UWindow* getSplashWindow() const { return splashWindow; }
+    // The window shown as splash (its reference passes to the application; null: none).
+    void setSplashWindow(UWindow* window) { splashWindow = window; }
+    FMainThread* getMainThread() const { return mainThread; }
+    UController* getController() const;
+
+    //--- Class-wide values -------------------------------------------------------------------------------
+    static void setSplashTime(int32 milliseconds);
+    static int32 getSplashTime();
+    // The settings-folder name, or the application name while that is empty.
+    static CmCString getSettingsFolderName();
+    // Milliseconds since 1970 (whole seconds) plus the tick count's milliseconds, always above the last.
+    static int64 makeUniqueTimeStamp();
+    // Tears the framework's singletons down, each only when it exists (the application's destruction).
+    static void destroySingletons();
+
+protected:
+    bool quitFlag;
+    bool deferFrameWindow;
+    volatile int32 skinLoadState;
+    UMenu* fileMenu;
+    UMenu* editMenu;
+    UWindow* splashWindow;
 
 private:
-    static UApplication*& instance()
-    {
-        static UApplication* application = nullptr;
-        return application;
-    }
+    static UApplication*& theApp();
+    static void showStartupNotice(const char* text);
+    static void noteComponentClass(CmObject* description);
+    // The splash stays until a button or modifier is pressed or the splash time since start has passed.
+    void holdSplash(uint32 start);
+    void discardHookLists();
+    void openCommandLine();
 
-    UController* controller;
-    bool startHidden;
     bool active;
+    FNPath path;
+    FMainThread* mainThread;
 };

@@ -23,6 +23,7 @@
 #include "ui/platform/UController.h"
 #include "ui/platform/UDesktop.h"
 #include "ui/platform/UWindowPlane.h"
+#include "ui/platform/tests/UControllerTestSupport.h"
 #include "ui/views/ULabel.h"
 
 #include <gtest/gtest.h>
@@ -255,7 +256,7 @@ class GPreferenceManagerCommandTest : public ::testing::Test
 protected:
     void SetUp() override
     {
-        app = new UApplication(UController::kHiddenFrame, nullptr, 0);
+        app = new UApplication(UController::kHiddenFrame, uctest::processAppName("GPreferenceManagerApp"), false);
         manager = CmRef<GPreferenceManager>::adopt(new GPreferenceManager());
         manager->setCommandsEnabled(true);
     }

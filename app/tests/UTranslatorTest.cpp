@@ -18,6 +18,8 @@
 #include "platform/files/FPath.h"
 #include "platform/startup/FInitializer.h"
 #include "platform/tests/FInitializerLookup.h"
+#include "platform/tests/FStartupHooksAside.h"
+#include "ui/platform/tests/UControllerTestSupport.h"
 #include "ui/controls/UIntValue.h"
 #include "ui/controls/UStringListValue.h"
 #include "ui/platform/UController.h"
@@ -319,7 +321,8 @@ TEST(UTranslatorLoad, TheApplicationsRunAsksForTheStartupLoad)
     const CmTranslationFunctions* previous = CmTranslation::install(&counting);
     translatorStartupLoads = 0;
     {
-        UApplication app(UController::kHiddenFrame, nullptr, 0);
+        fstartup_test::StartupHooksAside aside;
+        UApplication app(UController::kHiddenFrame, uctest::processAppName("UTranslatorTestApp"), false);
         app.getController()->quit();
         app.run();
     }

@@ -7,6 +7,7 @@
 #include "app/UApplication.h"
 #include "core/CmObject.h"
 #include "core/FMessage.h"
+#include "platform/tests/FStartupHooksAside.h"
 #include "ui/platform/UController.h"
 #include "ui/platform/UTimer.h"
 
@@ -32,7 +33,11 @@ public:
     {
         Guard* guard = new Guard(get());
         UTimer* timer = get()->addTimer(guard, 0, limitMs);
-        app->run();
+        {
+            // The test program's start-up hooks stay for the tests after this one.
+            fstartup_test::StartupHooksAside aside;
+            app->run();
+        }
         get()->removeTimer(timer);
         bool ended = !guard->fired;
         guard->release();

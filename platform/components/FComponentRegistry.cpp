@@ -9,6 +9,7 @@
 #include "persistence/settings/FDefaultPool.h"
 #include "persistence/settings/FDefaults.h"
 #include "platform/components/FHostClassRegistry.h"
+#include "platform/components/FHostContext.h"
 #include "platform/components/FModuleBase.h"
 #include "platform/components/FPluginComponent.h"
 #include "platform/files/FFileType.h"
@@ -153,6 +154,8 @@ bool FComponentRegistry::registerComponent(FComponentDescription* description)
     if (FDefaults* group = FDefaultPool::instance()->getDefaults(availableGroup(description->getCategory().getText()).getText(), 0, true))
         group->getInt(description->getName().getText(), &available);
     description->setAvailable(available != 0);
+    if (void (*classAdded)(CmObject*) = FHostContext::application().componentClassAdded)
+        classAdded(description);
     if (descriptions->addSorted(description))
         return true;
     description->release();

@@ -7,6 +7,7 @@
 #include "core/FUID.h"
 #include "platform/components/FHostInterfaces.h"
 
+class CmObject;
 class FPath;
 
 // What the application answers for the host context; a null member answers as "no application": no
@@ -22,6 +23,8 @@ struct FHostApplication
     tresult (*command)(const char* category, const char* name, bool execute) = nullptr;
     // True when the application opened the document.
     bool (*openDocument)(FPath* path, FPath* projectFolder) = nullptr;
+    // The component registry added a class description.
+    void (*componentClassAdded)(CmObject* description) = nullptr;
 };
 
 class FHostContext

@@ -17,6 +17,12 @@ void disposeHookLists()
     disposeTerminators();
 }
 
+bool& singletonTeardown()
+{
+    static bool on = true;
+    return on;
+}
+
 } // namespace fframeworkstartup_detail
 
 bool initializeFramework()
@@ -53,3 +59,7 @@ void terminateFramework()
     fframeworkstartup_detail::disposeHookLists();
     disposeHostClassRegistrars();
 }
+
+void setSingletonTeardown(bool on) { fframeworkstartup_detail::singletonTeardown() = on; }
+
+bool isSingletonTeardownOn() { return fframeworkstartup_detail::singletonTeardown(); }

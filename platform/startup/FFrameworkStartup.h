@@ -22,6 +22,12 @@ bool startFramework(bool (*applicationStartup)());
 bool exitFramework();
 void terminateFramework();
 
+// Whether the application object's destruction tears the process-wide singletons down (the class
+// registry, the messengers, the skin manager, the hook lists): on by default, as the program's exit. A
+// process that outlives several application objects (a test program) switches it off and keeps them.
+void setSingletonTeardown(bool on);
+bool isSingletonTeardownOn();
+
 // Each subsystem's registrations file defines one of these; initializeFramework refers to them, so that
 // the linker keeps the static registrations of those files in every program that starts the framework.
 bool coreRegistrationsLinked();

@@ -31,6 +31,13 @@ CmLinkedList* takeList(HookKind kind)
 
 void disposeList(HookKind kind) { delete takeList(kind); }
 
+CmLinkedList* exchangeList(HookKind kind, CmLinkedList* list)
+{
+    CmLinkedList* previous = lists()[kind];
+    lists()[kind] = list;
+    return previous;
+}
+
 bool runInOrder(HookKind kind, bool (*call)(CmObject* hook))
 {
     CmLinkedList* list = takeList(kind);

@@ -16,6 +16,8 @@ CmLinkedList* listOf(HookKind kind, bool make);
 // Hands the list over to the caller (who deletes it); the kind has no list afterwards.
 CmLinkedList* takeList(HookKind kind);
 void disposeList(HookKind kind);
+// Gives the kind the list (null: none) and hands back the one it had, which the caller then owns.
+CmLinkedList* exchangeList(HookKind kind, CmLinkedList* list);
 
 // Runs the hooks of a list in order until one answers false, deletes the list and answers the last
 // answer (true without a list).

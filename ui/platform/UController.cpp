@@ -363,7 +363,7 @@ bool UController::registerWindowClasses()
     SetTimer(frameWindow, 1, 10, nullptr);
     if (frameMode == kMdiFrame) {
         UApplication* app = UApplication::getInstance();
-        if (!app || !app->isStartHidden()) {
+        if (!app || !app->isDeferFrameWindow()) {
             ShowWindow(frameWindow, frameMaximized ? SW_MAXIMIZE : SW_SHOW);
             UpdateWindow(frameWindow);
         }

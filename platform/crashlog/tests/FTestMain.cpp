@@ -2,8 +2,9 @@
 // crash report with its stack into the log beside the test program (extension "LOG"), and the output names
 // the test that was running and the log. A fault that ends the program ends the run; one inside a guard
 // that goes on (the message loop, a thread) is reported the same way, its box answered with OK in place of
-// the user, and the run goes on.
+// the user, and the run goes on. The process-wide singletons outlive each test's application object.
 #include "platform/crashlog/FCrashLog.h"
+#include "platform/startup/FFrameworkStartup.h"
 
 #include <gtest/gtest.h>
 
@@ -39,6 +40,8 @@ LONG WINAPI endAfterReport(EXCEPTION_POINTERS*)
 int main(int argc, char** argv)
 {
     ::testing::InitGoogleTest(&argc, argv);
+    // The tests build and destroy many application objects in one process.
+    setSingletonTeardown(false);
     LPTOP_LEVEL_EXCEPTION_FILTER original = SetUnhandledExceptionFilter(&endAfterReport);
     installCrashHandler();
     setCrashMessageHook(&answerCrashBox);

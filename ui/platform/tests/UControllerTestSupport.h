@@ -6,6 +6,7 @@
 #include "app/UApplication.h"
 #include "core/CmObject.h"
 #include "core/FMessage.h"
+#include "platform/tests/FStartupHooksAside.h"
 #include "ui/platform/UController.h"
 #include "ui/platform/UInputSource.h"
 #include "ui/views/UView.h"
@@ -44,7 +45,14 @@ class TestApplication : public UApplication
 {
     CM_CLASS_UNREGISTERED(TestApplication, UApplication)
 public:
-    TestApplication(int32 mode, const char* name = testAppName(), int32 hidden = 0) : UApplication(mode, name, hidden) {}
+    TestApplication(int32 mode, const char* name = testAppName(), int32 hidden = 0) : UApplication(mode, name, hidden != 0) {}
+
+    // The start-up runs without the test program's start-up hooks, which stay for the tests after it.
+    void run() override
+    {
+        fstartup_test::StartupHooksAside aside;
+        UApplication::run();
+    }
 
     void startup() override { ++startups; }
     void setActive(bool state) override

@@ -1,0 +1,580 @@
+#include "app/UApplication.h"
+
+#include "app/commands/GCommandManager.h"
+#include "app/menus/UMenu.h"
+#include "app/menus/UMenuBar.h"
+#include "core/CmApplicationTexts.h"
+#include "core/CmClassRecord.h"
+#include "core/CmRef.h"
+#include "core/CmString.h"
+#include "core/CmTranslation.h"
+#include "core/FMessage.h"
+#include "core/FMessenger.h"
+#include "core/containers/CmContainer.h"
+#include "core/containers/CmIterator.h"
+#include "core/threads/FMainThread.h"
+#include "platform/UAlert.h"
+#include "platform/components/FHostClassRegistry.h"
+#include "platform/components/FHostContext.h"
+#include "platform/files/FNFileSystem.h"
+#include "platform/net/NMessenger.h"
+#include "platform/startup/FFrameworkStartup.h"
+#include "platform/startup/FInitializer.h"
+#include "platform/startup/FPostInitializer.h"
+#include "platform/startup/FPreInitializer.h"
+#include "platform/startup/FStartupNotice.h"
+#include "platform/startup/FTerminator.h"
+#include "platform/url/FHttpLoginPrompt.h"
+#include "ui/platform/UAboutDialog.h"
+#include "ui/platform/UClipboard.h"
+#include "ui/platform/UController.h"
+#include "ui/platform/UInputSource.h"
+#include "ui/platform/UKeyCode.h"
+#include "ui/platform/UModalDialog.h"
+#include "ui/platform/dialogs/UCommonDialog.h"
+#include "ui/skin/UIWizard.h"
+#include "ui/skin/UScheme.h"
+#include "ui/views/UWindowMover.h"
+
+#include <windows.h>
+
+#include <ctime>
+#include <string>
+
+namespace uapplication_detail {
+
+const UTranslatableText kApplication = {"Application"};
+const UTranslatableText kInitializing = {"Initializing: "};
+
+int32& splashTime()
+{
+    static int32 milliseconds = UApplication::kDefaultSplashTime;
+    return milliseconds;
+}
+
+int32& applicationTag()
+{
+    static int32 tag = -1;
+    return tag;
+}
+
+// One row of a standard menu: tag (0 with the title "~-~" for a separator), title, the letter of its Ctrl
+// shortcut (0 none; kept as character and key code, as typed keys come), item flags.
+struct MenuRow
+{
+    int32 tag;
+    UTranslatableText title;
+    char ctrlLetter;
+    uint32 flags;
+};
+
+const MenuRow kFileRows[] = {
+    {UApplication::kNewTag, {"New"}, 'N', 0},
+    {UApplication::kOpenTag, {"Open..."}, 'O', 0},
+    {UApplication::kCloseTag, {"Close"}, 'W', 0},
+    {0, {"~-~"}, 0, 0},
+    {UApplication::kSaveTag, {"Save"}, 'S', 0},
+    {UApplication::kSaveAsTag, {"Save As..."}, 0, 0},
+    {UApplication::kRevertTag, {"Revert"}, 0, 0},
+    {0, {"~-~"}, 0, 0},
+    {UApplication::kQuitTag, {"Quit"}, 'Q', 0},
+};
+
+const MenuRow kEditRows[] = {
+    {UApplication::kUndoTag, {"Undo"}, 'Z', UMenuItem::kFixedState},
+    {UApplication::kRedoTag, {"Redo"}, 'Y', UMenuItem::kFixedState},
+    {0, {"~-~"}, 0, 0},
+    {UApplication::kCutTag, {"Cut"}, 'X', 0},
+    {UApplication::kCopyTag, {"Copy"}, 'C', 0},
+    {UApplication::kPasteTag, {"Paste"}, 'V', 0},
+    {UApplication::kDeleteTag, {"Delete"}, 0, 0},
+    {0, {"~-~"}, 0, 0},
+    {UApplication::kSelectAllTag, {"Select All"}, 'A', 0},
+    {UApplication::kSelectNoneTag, {"Select None"}, 0, 0},
+};
+
+const UTranslatableText kFileTitle = {"File"};
+const UTranslatableText kEditTitle = {"Edit"};
+
+// The menu of the rows, every item aimed at the target.
+UMenu* buildMenu(const UTranslatableText& title, uint32 flags, const MenuRow* rows, int32 count, CmObject* target)
+{
+    UMenu* menu = new UMenu(title.getText(), flags);
+    for (int32 i = 0; i < count; ++i) {
+        const MenuRow& row = rows[i];
+        if (row.tag == 0) {
+            menu->addItem("~-~", 0, nullptr);
+            continue;
+        }
+        UCommandMenuItem* item = menu->addItem(row.title.getText(), row.tag, target, nullptr, row.flags);
+        if (!item)
+            continue;
+        if (row.ctrlLetter)
+            item->setKey(UKeyCode(row.ctrlLetter, uint8(uint8(row.ctrlLetter) + UKeyCode::kCharacterBase), UKeyCode::kCtrl));
+        else if (row.tag == UApplication::kDeleteTag)
+            item->setKey(UKeyCode(0, UKeyCode::kKeyDelete, 0));
+        if (row.flags & UMenuItem::kFixedState)
+            item->setEnabled(false);
+        if (row.tag == UApplication::kQuitTag)
+            item->setName("quit item");
+    }
+    return menu;
+}
+
+// The text of "AppStartedTwice": without white space at both ends and without any double quote.
+std::string cleanCommandLine(const char* text)
+{
+    std::string line(text ? text : "");
+    size_t first = line.find_first_not_of(" \t\r\n\v\f");
+    size_t last = line.find_last_not_of(" \t\r\n\v\f");
+    line = first == std::string::npos ? std::string() : line.substr(first, last - first + 1);
+    std::string out;
+    for (char c : line)
+        if (c != '"')
+            out += c;
+    return out;
+}
+
+} // namespace uapplication_detail
+
+using namespace uapplication_detail;
+
+UApplication*& UApplication::theApp()
+{
+    static UApplication* application = nullptr;
+    return application;
+}
+
+//------------------------------------------------------------------------------------------------------------
+// Construction and destruction
+//------------------------------------------------------------------------------------------------------------
+
+UApplication::UApplication(int32 windowMode, const char* name, bool deferFrameWindow)
+    : quitFlag(false), deferFrameWindow(deferFrameWindow), skinLoadState(kSkinLoadNone), fileMenu(nullptr),
+      editMenu(nullptr), splashWindow(nullptr), active(true), path(), mainThread(nullptr)
+{
+    mainThread = new FMainThread();
+    CmApplicationTexts::name() = name ? name : kApplication.getText();
+    theApp() = this;
+    UController* controller = new UController(windowMode);
+    (void)controller;
+    if (UController::hasStartupFailed())
+        quitFlag = true;
+    else
+        runHostClassRegistrations();
+
+    FHostApplication host;
+    host.receiver = static_cast<CmObject*>(this);
+    host.frameWindow = []() -> void* {
+        UController* c = UController::getInstance();
+        return c && c->getFrameMode() == UController::kMdiFrame ? c->getFrameWindow() : nullptr;
+    };
+    host.isMainThread = &UController::isUIThread;
+    host.componentClassAdded = &UApplication::noteComponentClass;
+    FHostContext::install(&host);
+    FStartupNotice::install(&UApplication::showStartupNotice);
+    // Server logins of the HTTP client are asked on this (the UI) thread.
+    setHttpLoginPrompt(&UCommonDialog::askHttpLogin);
+}
+
+UApplication::UApplication(const UApplication& other)
+    : CmObject(other), quitFlag(other.quitFlag), deferFrameWindow(other.deferFrameWindow),
+      skinLoadState(other.skinLoadState), fileMenu(other.fileMenu), editMenu(other.editMenu),
+      splashWindow(other.splashWindow), active(other.active), path(other.path), mainThread(nullptr)
+{
+}
+
+UApplication::~UApplication()
+{
+    if (theApp() != this)
+        return;
+    if (UClipboard* clipboard = UClipboard::getInstance())
+        clipboard->removeAll();
+    if (getHttpLoginPrompt() == &UCommonDialog::askHttpLogin)
+        setHttpLoginPrompt(nullptr);
+    FStartupNotice::install(nullptr);
+    FHostContext::install(nullptr);
+    destroySingletons();
+    delete mainThread;
+    mainThread = nullptr;
+    theApp() = nullptr;
+}
+
+void UApplication::destroySingletons()
+{
+    const bool all = isSingletonTeardownOn();
+    if (all) {
+        if (NMessenger* lan = NMessenger::instance())
+            lan->stop();
+        if (FMessenger::instance())
+            FMessenger::clearInstance();
+        delete CmClassRegistry::instance();
+        if (UIWizard* wizard = UIWizard::peekInstance())
+            wizard->release();
+    }
+    UWindowMover::releaseGlobal();
+    if (UController* controller = UController::getInstance()) {
+        UController::clearInstance();
+        controller->decRef();
+    }
+    if (all) {
+        disposePreInitializers();
+        disposeInitializers();
+        disposePostInitializers();
+        disposeTerminators();
+        disposeHostClassRegistrars();
+    }
+}
+
+UController* UApplication::getController() const { return UController::getInstance(); }
+
+//------------------------------------------------------------------------------------------------------------
+// Class-wide values
+//------------------------------------------------------------------------------------------------------------
+
+CmCString UApplication::getName() { return CmApplicationTexts::name(); }
+
+void UApplication::setName(const char* name) { CmApplicationTexts::name() = name ? name : ""; }
+
+CmCString UApplication::getVersion() { return CmApplicationTexts::version(); }
+
+CmCString UApplication::getBuild() { return CmApplicationTexts::build(); }
+
+void UApplication::setVersion(const char* version, const char* build)
+{
+    CmApplicationTexts::version() = version ? version : "";
+    CmApplicationTexts::build() = build ? build : "";
+}
+
+void UApplication::setApplicationTag(int32 tag) { applicationTag() = tag; }
+
+int32 UApplication::getApplicationTag() { return applicationTag(); }
+
+void UApplication::setSplashTime(int32 milliseconds) { splashTime() = milliseconds; }
+
+int32 UApplication::getSplashTime() { return splashTime(); }
+
+CmCString UApplication::getSettingsFolderName() { return CmApplicationTexts::getSettingsFolderComponent(); }
+
+int64 UApplication::makeUniqueTimeStamp()
+{
+    static int64 last = 0;
+    int64 stamp = int64(std::time(nullptr)) * 1000 + int64(GetTickCount() % 1000);
+    if (stamp <= last)
+        stamp = last + 1;
+    last = stamp;
+    return stamp;
+}
+
+//------------------------------------------------------------------------------------------------------------
+// Start-up
+//------------------------------------------------------------------------------------------------------------
+
+bool UApplication::createScheme()
+{
+    UScheme* scheme = new UScheme();
+    UScheme::setDefault(scheme);
+    UScheme::setDialogScheme(scheme);
+    UScheme::setMenuScheme(scheme);
+    UScheme::setCurrent(scheme);
+    scheme->decRef();
+    return true;
+}
+
+bool UApplication::setupScheme()
+{
+    if (!createScheme())
+        return false;
+    UScheme* standard = UScheme::getDefault();
+    if (standard) {
+        standard->initColors();
+        standard->initFonts();
+    }
+    UScheme* dialog = UScheme::getDialogScheme();
+    if (dialog && dialog != standard) {
+        dialog->initColors();
+        dialog->initFonts();
+    }
+    UScheme* third = UScheme::getMenuScheme();
+    if (third && third != standard && third != dialog) {
+        third->initColors();
+        third->initFonts();
+    }
+    return true;
+}
+
+UWindowMover* UApplication::createWindowMover() { return UWindowMover::createGlobal(); }
+
+bool UApplication::initialize() { return runPreInitializers(); }
+
+void UApplication::discardHookLists()
+{
+    disposePreInitializers();
+    disposeInitializers();
+    disposePostInitializers();
+    disposeTerminators();
+}
+
+void UApplication::run()
+{
+    if (UController::hasStartupFailed()) {
+        quitFlag = true;
+        return;
+    }
+    CmTranslation::startupLoad();
+    setupScheme();
+    uint32 start = UInputSource::get().getTickCount();
+    showAbout(true);
+    UController* controller = getController();
+    if (splashWindow && controller)
+        controller->flushMessages();
+    initialize();
+    if (quitFlag) {
+        closeSplash();
+        discardHookLists();
+        return;
+    }
+    if (!runInitializers()) {
+        closeSplash();
+        discardHookLists();
+        quitFlag = true;
+        return;
+    }
+    if (UMenuBar* menuBar = createMenuBar()) {
+        if (controller)
+            controller->setMenuBar(menuBar);
+        else
+            menuBar->decRef();
+    }
+    holdSplash(start);
+    createWindowMover();
+    if (controller)
+        controller->run(this);
+}
+
+void UApplication::holdSplash(uint32 start)
+{
+    UInputSource& input = UInputSource::get();
+    UController* controller = getController();
+    while (splashWindow) {
+        if (UController::getMouseButtons() != 0)
+            return;
+        if (controller && controller->getModifiers() != 0)
+            return;
+        if (int32(input.getTickCount() - start) > splashTime())
+            return;
+        input.sleep(kSplashCheckInterval);
+    }
+}
+
+void UApplication::startup()
+{
+    runPostInitializers();
+    if (const FNPath* folder = UController::getModuleFolder()) {
+        FNPath current(*folder);
+        FNFileSystem::instance()->setCurrentFolder(&current);
+    }
+    if (skinLoadState != kSkinLoadNone) {
+        while (skinLoadState == kSkinLoading)
+            UInputSource::get().sleep(kSkinLoadPollInterval);
+        if (skinLoadState == kSkinLoadFailed)
+            if (UController* controller = getController())
+                controller->quit();
+    }
+    closeSplash();
+    UController* controller = getController();
+    if (controller && controller->getMenuBar())
+        controller->getMenuBar()->attach(nullptr);
+    if (controller && deferFrameWindow && controller->getFrameMode() == UController::kMdiFrame)
+        controller->showFrameWindow();
+    openCommandLine();
+}
+
+void UApplication::openCommandLine()
+{
+    const char* commandLine = UController::getCommandLine();
+    if (!commandLine || !*commandLine)
+        return;
+    std::string text(commandLine, strnlen(commandLine, kMaxCommandLine));
+    typedef DWORD(WINAPI * LongPathFunction)(LPCSTR, LPSTR, DWORD);
+    if (HMODULE kernel = GetModuleHandleA("KERNEL32.DLL")) {
+        LongPathFunction longPath = reinterpret_cast<LongPathFunction>(
+            reinterpret_cast<void*>(GetProcAddress(kernel, "GetLongPathNameA")));
+        if (longPath) {
+            char converted[kMaxCommandLine + 1] = {};
+            DWORD n = longPath(text.c_str(), converted, kMaxCommandLine);
+            if (n > 0 && n < DWORD(kMaxCommandLine))
+                text.assign(converted, n);
+        }
+    }
+    size_t begin = !text.empty() && text[0] == '"' ? 1 : 0;
+    size_t quote = text.find('"', begin);
+    text = text.substr(begin, quote == std::string::npos ? std::string::npos : quote - begin);
+    openFile(text.c_str());
+}
+
+//------------------------------------------------------------------------------------------------------------
+// Menus, about box and splash
+//------------------------------------------------------------------------------------------------------------
+
+UMenuBar* UApplication::createMenuBar()
+{
+    UMenuBar* bar = new UMenuBar();
+    fileMenu = buildMenu(kFileTitle, 0, kFileRows, int32(sizeof kFileRows / sizeof kFileRows[0]), this);
+    bar->addMenu(fileMenu);
+    editMenu = buildMenu(kEditTitle, UMenuItem::kStaysEnabled, kEditRows, int32(sizeof kEditRows / sizeof kEditRows[0]),
+                         this);
+    bar->addMenu(editMenu);
+    return bar;
+}
+
+UMenuItem* UApplication::getStandardMenuItem(int32 tag)
+{
+    UMenu* menu = nullptr;
+    if (tag >= kNewTag && tag <= kQuitTag)
+        menu = fileMenu;
+    else if (tag >= kUndoTag && tag <= kSelectNoneTag)
+        menu = editMenu;
+    else if (tag == kAboutTag) {
+        UController* controller = getController();
+        UMenuBar* bar = controller ? controller->getMenuBar() : nullptr;
+        menu = bar ? bar->getHelpMenu() : nullptr;
+    }
+    return menu ? menu->findItemByTag(tag) : nullptr;
+}
+
+void UApplication::removeMenu(UMenu* menu)
+{
+    if (GCommandManager* commands = GCommandManager::getInstance())
+        commands->removeMenu(menu);
+}
+
+void UApplication::showAbout(bool asSplash)
+{
+    if (!asSplash)
+        UAlert::show(getName().text());
+}
+
+void UApplication::closeSplash()
+{
+    UWindow* splash = splashWindow;
+    if (!splash)
+        return;
+    splashWindow = nullptr;
+    splash->close();
+    if (splash->isTypeOf("UModalDialog"))
+        splash->decRef();
+}
+
+void UApplication::showInitializing(const char* text)
+{
+    if (!splashWindow || !splashWindow->isTypeOf("UAboutDialog"))
+        return;
+    UAboutDialog* about = static_cast<UAboutDialog*>(splashWindow);
+    const char* shown = text ? text : "";
+    CmCString status;
+    if (about->isSplash()) {
+        status = kInitializing.getText();
+        status.append(shown);
+    } else if (*shown) {
+        status = shown;
+    } else {
+        return;
+    }
+    about->setStatusText(status.text());
+    if (UController* controller = getController())
+        controller->processPendingMessages();
+}
+
+void UApplication::showStartupNotice(const char* text)
+{
+    if (UApplication* application = theApp())
+        application->showInitializing(text);
+}
+
+void UApplication::noteComponentClass(CmObject* description)
+{
+    if (UApplication* application = theApp())
+        application->componentClassAdded(description);
+}
+
+//------------------------------------------------------------------------------------------------------------
+// Documents and keys
+//------------------------------------------------------------------------------------------------------------
+
+bool UApplication::openDocuments(CmContainer* paths)
+{
+    if (!paths)
+        return false;
+    bool opened = false;
+    CmIterator* it = paths->newIterator();
+    while (!it->done()) {
+        CmObject* element = it->next();
+        if (element && element->isTypeOf("FPath") && openDocument(static_cast<FPath*>(element), nullptr))
+            opened = true;
+    }
+    delete it;
+    return opened;
+}
+
+bool UApplication::openFile(const char* pathText)
+{
+    CmRef<FNPath> file = CmRef<FNPath>::adopt(new FNPath(pathText ? pathText : "", FPath::kFile));
+    return openDocument(file.get(), nullptr);
+}
+
+bool UApplication::handleKeyCommand(const UKeyCode& key)
+{
+    if (key.character == 0)
+        return false;
+    UController* controller = getController();
+    UMenuBar* bar = controller ? controller->getMenuBar() : nullptr;
+    return bar && bar->handleKey(key);
+}
+
+//------------------------------------------------------------------------------------------------------------
+// Messages
+//------------------------------------------------------------------------------------------------------------
+
+int32 UApplication::handleMessage(FMessage& message)
+{
+    if (message.isNamed("MenuSelect")) {
+        int64 tag = message.getInt("Tag");
+        if (tag == kQuitTag) {
+            if (canQuit())
+                if (UController* controller = getController())
+                    controller->quit();
+            return 1;
+        }
+        if (tag == kAboutTag) {
+            showAbout(false);
+            return 1;
+        }
+        return 0;
+    }
+    if (message.isNamed("MenuCanSelect")) {
+        int64 tag = message.getInt("Tag");
+        return tag == kQuitTag || tag == kAboutTag ? 1 : 0;
+    }
+    if (message.isNamed("AppStartedTwice")) {
+        // The text comes as a string object, or as the plain text that the controller's hand-over sends.
+        const char* text = nullptr;
+        CmObject* object = message.getObject("CommandLine");
+        if (object && object->isTypeOf("CmString"))
+            text = static_cast<CmString*>(object)->text();
+        else if (!object)
+            text = message.getString("CommandLine");
+        if (!text)
+            return 1;
+        std::string line = cleanCommandLine(text);
+        UController* controller = getController();
+        if (controller && controller->getFrameMode() == UController::kMdiFrame && controller->getFrameWindow()) {
+            HWND frame = controller->getFrameWindow();
+            ShowWindow(frame, SW_RESTORE);
+            SetForegroundWindow(frame);
+        }
+        openFile(line.c_str());
+        return 1;
+    }
+    return 0;
+}
