@@ -34,6 +34,7 @@
 #include "ui/platform/dialogs/UCommonDialog.h"
 #include "ui/skin/UIWizard.h"
 #include "ui/skin/UScheme.h"
+#include "ui/skin/scripts/UIScriptContext.h"
 #include "ui/views/UWindowMover.h"
 
 #include <windows.h>
@@ -211,6 +212,7 @@ void UApplication::destroySingletons()
         delete CmClassRegistry::instance();
         if (UIWizard* wizard = UIWizard::peekInstance())
             wizard->release();
+        UIScriptContext::destroyInstance();
     }
     UWindowMover::releaseGlobal();
     if (UController* controller = UController::getInstance()) {

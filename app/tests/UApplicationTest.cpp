@@ -9,6 +9,8 @@
 #include "core/CmString.h"
 #include "core/CmTranslation.h"
 #include "core/FMessage.h"
+#include "core/FMessenger.h"
+#include "core/CmClassRecord.h"
 #include "core/containers/CmArray.h"
 #include "core/containers/CmLinkedList.h"
 #include "core/threads/FMainThread.h"
@@ -16,6 +18,7 @@
 #include "platform/components/FComponentDescription.h"
 #include "platform/components/FComponentRegistry.h"
 #include "platform/files/FNPath.h"
+#include "platform/startup/FFrameworkStartup.h"
 #include "platform/startup/FInitializer.h"
 #include "platform/startup/FPostInitializer.h"
 #include "platform/startup/FPreInitializer.h"
@@ -28,13 +31,18 @@
 #include "ui/platform/UFont.h"
 #include "ui/platform/UKeyCode.h"
 #include "ui/platform/tests/UControllerTestSupport.h"
+#include "ui/platform/UClipboard.h"
+#include "ui/skin/UIWizard.h"
+#include "ui/skin/scripts/UIScriptContext.h"
 #include "ui/views/ULabel.h"
+#include "ui/views/UWindowMover.h"
 
 #include <gtest/gtest.h>
 
 #include <windows.h>
 
 #include <algorithm>
+#include <cstdio>
 #include <string>
 #include <vector>
 
@@ -639,6 +647,53 @@ TEST_F(UApplicationTest, ClassWideValues)
     EXPECT_EQ(GetCurrentThreadId(), app->getMainThread()->getThreadId());
     EXPECT_TRUE(app->getMainThread()->isStarted());
     EXPECT_EQ(2, app->getMainThread()->getPriority());
+}
+
+TEST_F(UApplicationTest, ItsDestructionEmptiesTheClipboardAndLetsTheControllerAndTheMoverGo)
+{
+    UClipboard::getInstance()->addItem(new CmString("copied"));
+    ASSERT_EQ(1, UClipboard::getInstance()->getCount());
+    app->createWindowMover();
+    app->destroy(1);
+    app = nullptr;
+    EXPECT_EQ(0, UClipboard::getInstance()->getCount());
+    EXPECT_EQ(nullptr, UController::getInstance());
+    EXPECT_EQ(nullptr, UWindowMover::getGlobal());
+    EXPECT_EQ(nullptr, UApplication::getInstance());
+    EXPECT_NE(nullptr, CmClassRegistry::instance()) << "a test program keeps the process's singletons";
+}
+
+// In a process of its own, as at the program's exit: every singleton that exists goes, and those that
+// never existed (the script context) are skipped.
+TEST(UApplicationExit, TheApplicationTearsTheSingletonsDown)
+{
+    GTEST_FLAG_SET(death_test_style, "threadsafe");
+    {
+        EXPECT_EXIT(
+            {
+                setSingletonTeardown(true);
+                UApplication* app =
+                    new UApplication(UController::kHiddenFrame, uctest::processAppName("UApplicationExitApp"), false);
+                UIWizard::getInstance();
+                FMessenger::instance();
+                app->createWindowMover();
+                app->destroy(1);
+                int gone = 0;
+                gone += FMessenger::instance() == nullptr;
+                gone += CmClassRegistry::instance() == nullptr;
+                gone += UIWizard::peekInstance() == nullptr;
+                gone += UIScriptContext::getEngines() == nullptr;
+                gone += UWindowMover::getGlobal() == nullptr;
+                gone += UController::getInstance() == nullptr;
+                gone += UApplication::getInstance() == nullptr;
+                for (int32 kind = 0; kind < fstartup_detail::kHookKinds; ++kind)
+                    gone += fstartup_detail::listOf(fstartup_detail::HookKind(kind), false) == nullptr;
+                std::fprintf(stderr, "gone: %d\n", gone);
+                std::fflush(stderr);
+                ExitProcess(0);
+            },
+            ::testing::ExitedWithCode(0), "gone: 11");
+    }
 }
 
 TEST(UApplicationName, ANullNameIsTheTranslatedApplication)
