@@ -297,10 +297,21 @@ void UModalDialog::addStandardButtons(int32 okTag, int32 cancelTag, UPoint* firs
         row.offset(m, m);
     int32 spacing = skinned ? -2 : m;
 
-    UDialogButton* ok = new UDialogButton(URect(0, 0, 0, bh), CmTranslation::translate("OK"), this, okTag);
+    // The controller's "ok" and "cancel" values, when it has them, are the buttons' values; otherwise the
+    // buttons tell the dialog with their tags.
+    UHandler* handler = getControllerHandler();
+    UValue* okValue = handler ? cmCast<UValue>(handler->getObjectByName("ok")) : nullptr;
+    UValue* cancelValue = handler ? cmCast<UValue>(handler->getObjectByName("cancel")) : nullptr;
+    const URect blank(0, 0, 0, bh);
+    const char* okText = CmTranslation::translate("OK");
+    UDialogButton* ok =
+        okValue ? new UDialogButton(blank, okText, okValue) : new UDialogButton(blank, okText, this, okTag);
     UDialogButton* cancel = nullptr;
-    if (cancelTag != kNoCancel)
-        cancel = new UDialogButton(URect(0, 0, 0, bh), CmTranslation::translate("Cancel"), this, cancelTag);
+    if (cancelTag != kNoCancel) {
+        const char* cancelText = CmTranslation::translate("Cancel");
+        cancel = cancelValue ? new UDialogButton(blank, cancelText, cancelValue)
+                             : new UDialogButton(blank, cancelText, this, cancelTag);
+    }
     int32 okWidth = ok->getFittingWidth();
     int32 cancelWidth = cancel ? cancel->getFittingWidth() : 0;
     int32 rowWidth = okWidth + (cancel ? spacing + cancelWidth : 0);

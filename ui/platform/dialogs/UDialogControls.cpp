@@ -35,6 +35,10 @@ UDialogButton::UDialogButton(const URect& frame, const char* text, CmObject* tar
 {
 }
 
+UDialogButton::UDialogButton(const URect& frame, const char* text, UValue* bound) : UTextButton(frame, 0, bound, text)
+{
+}
+
 void UDialogButton::press()
 {
     CmRef<UDialogButton> self(this);

@@ -17,6 +17,8 @@ class UDialogButton : public UTextButton
 public:
     // A button whose value (a new on/off value) has the tag and the target (not held).
     UDialogButton(const URect& frame, const char* text, CmObject* target, int32 tag);
+    // A button bound to a value of someone else (a controller's "ok" or "cancel").
+    UDialogButton(const URect& frame, const char* text, UValue* bound);
     UDialogButton(const UDialogButton&) = delete;
     ~UDialogButton() {}
 

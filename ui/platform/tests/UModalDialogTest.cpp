@@ -3,6 +3,7 @@
 // is answered by a scripted responder, so no test waits for a person.
 #include "core/CmRef.h"
 #include "core/FMessage.h"
+#include "ui/controls/UHandler.h"
 #include "ui/controls/UValue.h"
 #include "ui/platform/UDesktop.h"
 #include "ui/platform/UModalDialog.h"
@@ -41,6 +42,49 @@ public:
             close();
     }
     std::vector<int32> tags;
+};
+
+// Records the tags of the values that tell it they were pressed.
+class PressRecorder : public CmObject
+{
+    CM_CLASS_UNREGISTERED(PressRecorder, CmObject)
+public:
+    void update(CmObject* subject, int32 code) override
+    {
+        UValue* value = cmCast<UValue>(subject);
+        if (value && code == 1 && value->getValue() != value->getMin())
+            tags.push_back(value->getTag());
+    }
+    std::vector<int32> tags;
+};
+
+// A controller that offers its own "ok" (tag 7) and "cancel" (tag 8) values, each only when asked to.
+class ButtonValuesController : public UHandler
+{
+public:
+    ButtonValuesController(bool withOk, bool withCancel)
+    {
+        if (withOk)
+            ok = makeValue(7);
+        if (withCancel)
+            cancel = makeValue(8);
+    }
+    CmObject* getObjectByName(const char* name) override
+    {
+        const std::string wanted(name ? name : "");
+        return wanted == "ok" ? ok.get() : wanted == "cancel" ? cancel.get() : nullptr;
+    }
+    PressRecorder recorder;
+    CmRef<UValue> ok, cancel;
+
+private:
+    CmRef<UValue> makeValue(int32 tag)
+    {
+        auto value = CmRef<UValue>::adopt(new UValue());
+        value->setTarget(&recorder, tag, false);
+        value->setImmediateSignal(true);
+        return value;
+    }
 };
 
 // Answers "MsgCloseRequest" with -1 (refuses) and records "Window beginModal".
@@ -332,6 +376,44 @@ TEST_F(ModalDialogTest, TheStandardRowSitsAtTheBottomRightAndWidensANarrowDialog
         RECT native;
         ASSERT_TRUE(GetWindowRect(ok->getControlHandle(), &native));
         EXPECT_EQ(ok->getWidth(), native.right - native.left) << "the native button follows the view";
+    }
+}
+
+TEST_F(ModalDialogTest, StandardButtonsUseTheControllersOkAndCancelValues)
+{
+    const struct
+    {
+        bool withOk, withCancel;
+        std::vector<int32> dialogHears, controllerHears; // after OK, then Cancel, were pressed
+    } cases[] = {
+        {false, false, {1, -1}, {}},
+        {true, false, {-1}, {7}},
+        {false, true, {1}, {8}},
+        {true, true, {}, {7, 8}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(std::string("ok value ") + (c.withOk ? "yes" : "no") + ", cancel value " +
+                     (c.withCancel ? "yes" : "no"));
+        ButtonValuesController controller(c.withOk, c.withCancel);
+        auto dialog = CmRef<RecordingDialog>::adopt(new RecordingDialog());
+        dialog->setControllerHandler(&controller);
+        dialog->addStandardButtons(1, -1);
+        UDialogButton* ok = UModalDialog::findControlByTag(dialog.get(), c.withOk ? 7 : 1);
+        UDialogButton* cancel = UModalDialog::findControlByTag(dialog.get(), c.withCancel ? 8 : -1);
+        ASSERT_NE(ok, nullptr);
+        ASSERT_NE(cancel, nullptr);
+        EXPECT_EQ(dialog->getDefaultButton(), ok);
+        if (c.withOk) {
+            EXPECT_EQ(ok->getValueObject(), controller.ok.get());
+        }
+        if (c.withCancel) {
+            EXPECT_EQ(cancel->getValueObject(), controller.cancel.get());
+        }
+        ok->press();
+        cancel->press();
+        EXPECT_EQ(dialog->tags, c.dialogHears);
+        EXPECT_EQ(controller.recorder.tags, c.controllerHears);
+        dialog->setControllerHandler(nullptr);
     }
 }
 
