@@ -27,16 +27,7 @@ public:
     Target() : StandinCounted(&liveTargets) {}
     tresult CM_COMCALL queryInterface(const FUIDBytes iid, void** obj) override
     {
-        static const Identifier unknown(kStandinUnknownWords);
-        if (!obj)
-            return kInvalidArgument;
-        if (!unknown.is(iid)) {
-            *obj = nullptr;
-            return kNoInterface;
-        }
-        *obj = this;
-        addRef();
-        return kResultOk;
+        return standinAnswerInterface(this, iid, obj);
     }
     uint32 CM_COMCALL addRef() override { return countUp(); }
     uint32 CM_COMCALL release() override { return countDown(); }
@@ -69,16 +60,7 @@ class Component : public StandinMenuComponentInterface, private StandinCounted
 public:
     tresult CM_COMCALL queryInterface(const FUIDBytes iid, void** obj) override
     {
-        static const Identifier unknown(kStandinUnknownWords);
-        if (!obj)
-            return kInvalidArgument;
-        if (!unknown.is(iid)) {
-            *obj = nullptr;
-            return kNoInterface;
-        }
-        *obj = this;
-        addRef();
-        return kResultOk;
+        return standinAnswerInterface(this, iid, obj);
     }
     uint32 CM_COMCALL addRef() override { return countUp(); }
     uint32 CM_COMCALL release() override { return countDown(); }

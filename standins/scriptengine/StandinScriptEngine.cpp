@@ -602,14 +602,7 @@ public:
     tresult CM_COMCALL run(void* handle, FTypedValue* result) override
     {
         Script* script = findScript(handle);
-        if (!script)
-            return kInvalidArgument;
-        Value answer;
-        if (!execute(script->body, script->source, answer))
-            return kResultFalse;
-        if (result)
-            answer.give(*result);
-        return kResultOk;
+        return script ? runBody(script->body, script->source, result) : kInvalidArgument;
     }
 
     tresult CM_COMCALL releaseScript(void* handle) override
@@ -625,14 +618,7 @@ public:
     tresult CM_COMCALL callFunction(int32, void* reference, FScriptArguments*, FTypedValue* result) override
     {
         Function* function = findFunction(reference);
-        if (!function)
-            return kInvalidArgument;
-        Value answer;
-        if (!execute(function->body, function->source, answer))
-            return kResultFalse;
-        if (result)
-            answer.give(*result);
-        return kResultOk;
+        return function ? runBody(function->body, function->source, result) : kInvalidArgument;
     }
 
 private:
@@ -669,6 +655,17 @@ private:
     void report(int32 code, const std::string& text, const std::string& description)
     {
         report(code, text, description, runningSource, runningLine);
+    }
+
+    // Runs a script's or a function's body; its answer, when asked for, goes to the caller.
+    tresult runBody(const Block& block, const std::string& source, FTypedValue* result)
+    {
+        Value answer;
+        if (!execute(block, source, answer))
+            return kResultFalse;
+        if (result)
+            answer.give(*result);
+        return kResultOk;
     }
 
     // Runs the statements; false after an error (reported). A return ends the block with its value.
