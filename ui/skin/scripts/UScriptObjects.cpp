@@ -3,7 +3,6 @@
 #include "app/UApplication.h"
 #include "app/commands/GCommand.h"
 #include "app/commands/GCommandManager.h"
-#include "core/CmApplicationTexts.h"
 #include "platform/UAlert.h"
 #include "platform/console/FConsole.h"
 #include "ui/platform/UBitmap.h"
@@ -259,7 +258,7 @@ tresult USApplication::getProperty(int32 id, FTypedValue& value)
     if (id == kName)
         answer = application->getName();
     else if (id == kVersion)
-        answer = CmApplicationTexts::version();
+        answer = application->getVersion();
     else
         return kResultOk;
     value.setText(answer.getText());

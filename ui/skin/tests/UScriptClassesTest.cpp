@@ -251,6 +251,13 @@ TEST_F(UScriptClasses, ApplicationNamesAndFiresOnlyRegisteredCommands)
     FTypedValue result;
     ASSERT_TRUE(run("return theApp.name", result));
     EXPECT_STREQ(result.getText(), app->getName().getText());
+    const CmCString oldVersion = app->getVersion(), oldBuild = app->getBuild();
+    app->setVersion("2.5", "77");
+    FTypedValue version;
+    const bool ran = run("return theApp.version", version);
+    app->setVersion(oldVersion.getText(), oldBuild.getText());
+    ASSERT_TRUE(ran);
+    EXPECT_STREQ(version.getText(), "2.5");
 
     EXPECT_EQ(resultInt("return theApp.command(\"View\", \"Zoom\", 1)"), 1);
     EXPECT_EQ(log, std::vector<std::string>{"h:Interpret View/Zoom"});
