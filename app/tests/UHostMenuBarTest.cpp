@@ -6,6 +6,7 @@
 #include "app/menus/UHostMenuBar.h"
 #include "app/menus/UMenu.h"
 #include "app/menus/UMenuBar.h"
+#include "app/model/GApplication.h"
 #include "app/tests/CommandTestSupport.h"
 #include "core/CmRef.h"
 #include "platform/components/FHostClassRegistry.h"
@@ -18,12 +19,12 @@
 
 namespace hostmenubartest {
 
-// The application model as far as the host menu bar asks for it (its class name).
-class GApplication : public uctest::TestApplication
+// The application model that the host menu bar asks for.
+class ModelApplication : public GApplication
 {
-    CM_CLASS_UNREGISTERED(GApplication, uctest::TestApplication)
+    CM_CLASS_UNREGISTERED(ModelApplication, GApplication)
 public:
-    GApplication() : uctest::TestApplication(UController::kHiddenFrame) {}
+    ModelApplication() : GApplication(UController::kHiddenFrame, uctest::testAppName(), false) {}
 };
 
 // The controller's bar: "Tools" (named) with [A, separator, B, separator, C], and "Help" (named) with
@@ -90,7 +91,7 @@ TEST(UHostMenuBar, ComponentsGetANewOneThatPassesTheBarIdentifierOnToTheApplicat
     EXPECT_EQ(kNoInterface, hostBar->queryInterface(UMenuBar::barIid.bytes(), &part));
     EXPECT_EQ(nullptr, part);
     {
-        GApplication app;
+        ModelApplication app;
         part = reinterpret_cast<void*>(1);
         EXPECT_EQ(kNoInterface, hostBar->queryInterface(UMenuBar::barIid.bytes(), &part));
         EXPECT_EQ(nullptr, part);
@@ -111,7 +112,7 @@ TEST(UHostMenuBar, InsertedCommandItemsGoToTheNumberedSeparatorMarkedWithTheirTa
     GCommandManager* manager = cmdtest::ManagerScope::manager();
     GCommand* existing = manager->addCommand("Tools", "Existing", "Existing Title");
     existing->setFlags(GCommand::kActive | GCommand::kUserSwitchable);
-    GApplication app;
+    ModelApplication app;
     ToolsBar f;
     UHostMenuBar host;
     struct Case
@@ -148,7 +149,7 @@ TEST(UHostMenuBar, InsertedCommandItemsGoToTheNumberedSeparatorMarkedWithTheirTa
 TEST(UHostMenuBar, RemovingByTagTakesOutEveryItemOfTheTagInEveryMenu)
 {
     cmdtest::ManagerScope scope;
-    GApplication app;
+    ModelApplication app;
     ToolsBar f;
     UHostMenuBar host;
     ASSERT_EQ(kResultOk, host.insertCommandItem(5, "Tools", "Five", 0, "Tools", "Five"));
@@ -182,7 +183,7 @@ TEST(UHostMenuBar, WithoutTheApplicationModelOrABarTheMenusAreOutOfReach)
         EXPECT_EQ(kResultFailed, host.removeCommandItems(1));
         EXPECT_EQ(5, f.tools->getItemCount());
     }
-    GApplication app;
+    ModelApplication app;
     EXPECT_EQ(kResultFailed, host.insertCommandItem(1, "Tools", "X", 0, "Tools", "X")) << "no bar";
     EXPECT_EQ(kResultFailed, host.removeCommandItems(1));
 }

@@ -1,0 +1,381 @@
+#include "app/model/GApplication.h"
+
+#include "app/commands/GAction.h"
+#include "app/commands/GCommandManager.h"
+#include "app/help/UOnlineHelp.h"
+#include "app/model/GDocument.h"
+#include "app/model/GRecentDocumentPaths.h"
+#include "app/preferences/GPreferenceManager.h"
+#include "core/CmRef.h"
+#include "core/FMessage.h"
+#include "core/FMessenger.h"
+#include "persistence/settings/FDefaultPool.h"
+#include "persistence/settings/FDefaults.h"
+#include "platform/files/FPath.h"
+#include "platform/startup/FInitializer.h"
+#include "ui/platform/UController.h"
+#include "ui/platform/UDesktop.h"
+#include "ui/platform/UKeyCode.h"
+#include "ui/platform/UWindow.h"
+
+namespace gapplication_detail {
+
+FInitializer gRegisterDefaults(&GApplication::registerDefaults, "GApplication");
+
+struct AutoSaverRegistration
+{
+    AutoSaverRegistration() { FDefaultPool::addAutoSaver(&GApplication::storeDefaults); }
+};
+AutoSaverRegistration gAutoSaver;
+
+// The preference manager the application made (and holds); null when it did not make the current one.
+GPreferenceManager*& ownedPreferenceManager()
+{
+    static GPreferenceManager* manager = nullptr;
+    return manager;
+}
+
+// The process's application model, or null.
+GApplication* theModel() { return cmCast<GApplication>(UApplication::getInstance()); }
+
+// The integer of a key, when the group holds one.
+void readInt(FDefaults& group, const char* key, int32& field)
+{
+    int32 value = 0;
+    if (group.getInt(key, &value))
+        field = value;
+}
+
+void postToApplication(FMessage* message)
+{
+    FMessenger* messenger = FMessenger::instance();
+    UApplication* application = UApplication::getInstance();
+    if (messenger && application)
+        messenger->post(application, message, false);
+    else
+        message->release();
+}
+
+} // namespace gapplication_detail
+
+using namespace gapplication_detail;
+
+const char* const GApplication::kSettingsGroup = "GApplication";
+
+//------------------------------------------------------------------------------------------------------------
+// Construction and destruction
+//------------------------------------------------------------------------------------------------------------
+
+GApplication::GApplication(int32 mode, const char* name, bool deferFrameWindow)
+    : UApplication(mode, name, deferFrameWindow), actionProcessor(nullptr), ownActionProcessor(nullptr),
+      autoSave(false), autoSaveInterval(kDefaultAutoSaveInterval), autoSaveFiles(1), startupAction(kDoNothing),
+      usageProfiling(false), hostExtension(nullptr), windowMode(mode), primary(true)
+{
+    documents.setOwnership(CmContainer::kSharesElements);
+    usageProfiles.setOwnership(CmContainer::kOwnsElements);
+    if (UController::hasStartupFailed())
+        return;
+    GRecentDocumentPaths::instance().setApplication(this);
+    createPreferenceManager();
+}
+
+GApplication::GApplication(const GApplication& other)
+    : UApplication(other), actionProcessor(other.actionProcessor), ownActionProcessor(other.ownActionProcessor),
+      autoSave(other.autoSave), autoSaveInterval(other.autoSaveInterval), autoSaveFiles(other.autoSaveFiles),
+      startupAction(other.startupAction), usageProfiling(other.usageProfiling), hostExtension(nullptr),
+      windowMode(other.windowMode), primary(false)
+{
+    documents.setOwnership(CmContainer::kSharesElements);
+    usageProfiles.setOwnership(CmContainer::kOwnsElements);
+}
+
+GApplication::~GApplication()
+{
+    if (!primary)
+        return;
+    UController* controller = UController::getInstance();
+    if (controller && UApplication::getInstance())
+        controller->removeIdleReceiver(UApplication::getInstance());
+    if (GPreferenceManager* manager = ownedPreferenceManager()) {
+        if (GPreferenceManager::getInstance() == manager)
+            GPreferenceManager::setInstance(nullptr);
+        ownedPreferenceManager() = nullptr;
+        manager->release();
+    }
+    if (GRecentDocumentPaths::instance().getApplication() == this)
+        GRecentDocumentPaths::instance().setApplication(nullptr);
+    setHostExtension(nullptr);
+    usageProfiles.removeAll();
+    menus.removeAll();
+    documents.removeAll();
+}
+
+GPreferenceManager* GApplication::createPreferenceManager()
+{
+    if (GPreferenceManager* existing = GPreferenceManager::getInstance())
+        return existing;
+    GPreferenceManager* manager = new GPreferenceManager();
+    GPreferenceManager::setInstance(manager);
+    ownedPreferenceManager() = manager;
+    return manager;
+}
+
+void GApplication::setHostExtension(CmObject* object)
+{
+    if (object)
+        object->incRef();
+    if (hostExtension)
+        hostExtension->decRef();
+    hostExtension = object;
+}
+
+//------------------------------------------------------------------------------------------------------------
+// Settings
+//------------------------------------------------------------------------------------------------------------
+
+bool GApplication::registerDefaults()
+{
+    if (!UController::getInstance())
+        return true;
+    FDefaultPool* pool = FDefaultPool::instance();
+    static bool recentListAdded = false;
+    if (!recentListAdded)
+        recentListAdded = pool->addAutoSaveObject(&GRecentDocumentPaths::instance());
+    if (FDefaults* group = pool->getDefaults(kSettingsGroup, 0, true)) {
+        GApplication* app = theModel();
+        const int32 mode = app ? app->getWindowMode() : UController::getInstance()->getFrameMode();
+        group->initInt("Auto Save State", 0);
+        group->initInt("Auto Save Interval", kDefaultAutoSaveInterval);
+        group->initInt("Startup Action", mode == UController::kHiddenFrame ? kShowOpenOptions : kDoNothing);
+        group->initInt("Usage Profile", 0);
+    }
+    UOnlineHelp::loadHelpMap();
+    return true;
+}
+
+void GApplication::storeDefaults()
+{
+    GApplication* app = theModel();
+    if (!app)
+        return;
+    FDefaults* group = FDefaultPool::instance()->getDefaults(kSettingsGroup, 0, true);
+    if (!group)
+        return;
+    group->setInt("Auto Save State", app->isAutoSave() ? 1 : 0);
+    group->setInt("Auto Save Interval", app->getAutoSaveInterval());
+    group->setInt("Auto Save Files", app->getAutoSaveFiles());
+    group->setInt("Startup Action", app->getStartupAction());
+    group->setInt("Usage Profile", app->isUsageProfiling() ? 1 : 0);
+    app->saveUsageProfile();
+}
+
+void GApplication::setAutoSave(bool state)
+{
+    if (state == autoSave)
+        return;
+    autoSave = state;
+    if (UController* controller = UController::getInstance()) {
+        if (state)
+            controller->addIdleReceiver(this);
+        else
+            controller->removeIdleReceiver(this);
+    }
+}
+
+//------------------------------------------------------------------------------------------------------------
+// Start-up
+//------------------------------------------------------------------------------------------------------------
+
+void GApplication::run()
+{
+    UApplication::run();
+    FDefaultPool* pool = FDefaultPool::instance();
+    if (primary && pool->isLoaded())
+        pool->save(true);
+}
+
+bool GApplication::initialize()
+{
+    const bool done = UApplication::initialize();
+    FDefaultPool::instance()->load();
+    return done;
+}
+
+void GApplication::startup()
+{
+    FDefaultPool* pool = FDefaultPool::instance();
+    pool->restoreAutoSavers();
+    int32 autoSaveState = 0;
+    int32 profiling = 0;
+    if (FDefaults* group = pool->getDefaults(kSettingsGroup, 0, true)) {
+        readInt(*group, "Auto Save State", autoSaveState);
+        readInt(*group, "Auto Save Interval", autoSaveInterval);
+        readInt(*group, "Auto Save Files", autoSaveFiles);
+        readInt(*group, "Startup Action", startupAction);
+        readInt(*group, "Usage Profile", profiling);
+    } else {
+        autoSaveState = autoSave ? 1 : 0;
+        profiling = usageProfiling ? 1 : 0;
+    }
+    setAutoSave(autoSaveState != 0);
+    setUsageProfiling(profiling != 0);
+    loadUsageProfile();
+    UApplication::startup();
+    updateRecentMenu(nullptr);
+    if (!documents.isEmpty())
+        return;
+    UController* controller = getController();
+    if (controller && (controller->updateModifiers() & UController::kCtrl)) {
+        showOpenDocumentOptions();
+        return;
+    }
+    runStartupAction(windowMode == UController::kHiddenFrame ? startupAction + 1 : startupAction);
+}
+
+void GApplication::runStartupAction(int32 action)
+{
+    switch (action) {
+    case kDoNothing:
+        return;
+    case kOpenLastProject: {
+        FPath* last = GRecentDocumentPaths::instance().getPathAt(0);
+        if (!last)
+            return;
+        auto copy = CmRef<FPath>::adopt(static_cast<FPath*>(last->clone()));
+        CmRef<CmObject>::adopt(loadDocument(copy, false));
+        return;
+    }
+    case kOpenDefaultTemplate:
+        CmRef<CmObject>::adopt(loadDocument(nullptr, true));
+        return;
+    case kShowOpenDialog:
+        CmRef<CmObject>::adopt(loadDocument(nullptr, false));
+        return;
+    case kShowTemplateDialog:
+        CmRef<CmObject>::adopt(newDocument(nullptr));
+        return;
+    default:
+        showOpenDocumentOptions();
+        return;
+    }
+}
+
+//------------------------------------------------------------------------------------------------------------
+// Keys and messages
+//------------------------------------------------------------------------------------------------------------
+
+bool GApplication::handleKeyCommand(const UKeyCode& key)
+{
+    if (UApplication::handleKeyCommand(key))
+        return true;
+    GCommandManager* commands = GCommandManager::getInstance();
+    return commands && commands->executeKeyCommand(key);
+}
+
+int32 GApplication::handleMessage(FMessage& message)
+{
+    if (message.isNamed("UpdateEditMenus"))
+        return 1;
+    if (message.isNamed("StartupAction")) {
+        const int64 type = message.getInt("Type");
+        if (type == 0) {
+            CmRef<CmObject>::adopt(newDocument(nullptr));
+        } else if (type == 1) {
+            CmRef<FPath> copy;
+            if (FPath* path = cmCast<FPath>(message.getObject("Path")))
+                copy = CmRef<FPath>::adopt(static_cast<FPath*>(path->clone()));
+            CmRef<CmObject>::adopt(loadDocument(copy, false));
+            FMessage* next = new FMessage("StartupAction");
+            next->setInt("Type", 2);
+            postToApplication(next);
+        } else if (windowMode == UController::kHiddenFrame && documents.isEmpty()) {
+            showOpenDocumentOptions();
+        }
+        return 1;
+    }
+    if (message.isNamed("ServiceAction")) {
+        const char* command = message.getString("Command");
+        if (!command || CmCString(command) != "OpenFile")
+            return 0;
+        if (UApplication* application = UApplication::getInstance())
+            application->openDocument(cmCast<FPath>(message.getObject("Path")),
+                                      cmCast<FPath>(message.getObject("ProjectDir")));
+        return 1;
+    }
+    const bool ask = message.isNamed("CanInterpret");
+    if (ask || message.isNamed("Interpret")) {
+        if (GAction* action = cmCast<GAction>(message.getObject("Action"))) {
+            CmRef<GAction> held(action);
+            int32 answer = 0;
+            if (action->getCategory() == "File")
+                answer = interpretFileCommand(action->getName(), ask);
+            else if (action->getCategory() == "Edit")
+                answer = interpretEditCommand(action->getName(), ask);
+            if (answer != 0)
+                return answer;
+        }
+    }
+    return UApplication::handleMessage(message);
+}
+
+int32 GApplication::interpretFileCommand(const CmCString& name, bool ask)
+{
+    if (name == "New") {
+        if (!ask)
+            CmRef<CmObject>::adopt(newDocument(nullptr));
+        return 1;
+    }
+    if (name == "Open") {
+        if (ask)
+            return 1;
+        UController* controller = getController();
+        if (controller)
+            controller->setWaitCursor(true);
+        CmRef<CmObject>::adopt(loadDocument(nullptr, false));
+        if (controller)
+            controller->setWaitCursor(false);
+        return -1;
+    }
+    if (name == "Close") {
+        UController* controller = getController();
+        UDesktop* desktop = controller ? controller->getDesktop() : nullptr;
+        UWindow* window = desktop ? desktop->getTopDocumentWindow() : nullptr;
+        if (ask)
+            return window ? 1 : -1;
+        if (window)
+            window->requestClose();
+        return -1;
+    }
+    if (name == "Save" || name == "Save New Version") {
+        CmObject* document = getActiveDocument();
+        if (ask)
+            return document && document->isTypeOf("GDocument") && static_cast<GDocument*>(document)->canSave() ? 1 : -1;
+        return saveActiveDocument(name == "Save New Version");
+    }
+    if (name == "Save As") {
+        if (ask)
+            return getActiveDocument() ? 1 : -1;
+        return saveActiveDocumentAs();
+    }
+    if (name == "Revert") {
+        if (ask)
+            return pathOf(getActiveDocument()) ? 1 : -1;
+        return revertActiveDocument();
+    }
+    if (name == "Preferences" || name == "Key Commands")
+        return 1;
+    if (name == "Quit") {
+        if (!ask && canQuit())
+            if (UController* controller = getController())
+                controller->quit();
+        return 1;
+    }
+    return 0;
+}
+
+int32 GApplication::interpretEditCommand(const CmCString& name, bool /*ask*/)
+{
+    if (name == "Undo" || name == "Redo")
+        return 1;
+    return 0;
+}

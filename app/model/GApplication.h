@@ -1,0 +1,156 @@
+// The application model of a document program, over the application object: the open documents and the
+// File commands that create, open, save and revert them, the recently used documents with their menus,
+// the standard File and Edit items bound to commands, the undo processor behind Edit Undo and Redo, the
+// auto-save settings, the start-up action, the application preferences and the usage profiler. It creates
+// the process-wide preference manager, loads the help map at start-up and gives keys that no view and no
+// menu took to the command manager. A program derives its application from it.
+//
+// Sources: GApplication.cpp (construction, settings, start-up, messages, keys), GApplicationDocuments.cpp
+// (documents and recent menus), GApplicationProfile.cpp (usage profiler).
+#pragma once
+
+#include "app/UApplication.h"
+#include "core/containers/CmLinkedList.h"
+
+class FFileType;
+class FNPath;
+class GActionProcessorBase;
+class GRecentDocumentPaths;
+class GPreferenceManager;
+
+class GApplication : public UApplication
+{
+    CM_CLASS_UNREGISTERED(GApplication, UApplication)
+public:
+    // What start-up does when no document is open (window mode 1 stores each one less).
+    enum StartupAction : int32 {
+        kDoNothing = 0,
+        kOpenLastProject = 1,
+        kOpenDefaultTemplate = 2,
+        kShowOpenDialog = 3,
+        kShowTemplateDialog = 4,
+        kShowOpenOptions = 5
+    };
+    enum : int32 { kDefaultAutoSaveInterval = 600000 };
+    static const char* const kSettingsGroup;
+
+    // The three arguments go to the application object unchanged. Unless start-up failed (another
+    // instance runs) the recent list's application becomes this one and the preference manager exists.
+    GApplication(int32 windowMode, const char* name, bool deferFrameWindow);
+    // A member-wise copy that owns nothing and is not the process's application model.
+    GApplication(const GApplication& other);
+    ~GApplication();
+
+    // The process-wide preference manager, made (and kept by the application) when there is none yet.
+    static GPreferenceManager* createPreferenceManager();
+
+    //--- Start-up --------------------------------------------------------------------------------------
+    // The application object's run; at its end the settings store is saved with its auto-savers.
+    void run() override;
+    // The pre-initializers, then the settings store is read.
+    bool initialize() override;
+    // The stored settings (auto save, start-up action, usage profile), the auto-saved objects and every
+    // preference restored, the application object's start-up, the recent menus filled; then, while no
+    // document is open, the start-up action (the open options dialog with Ctrl held).
+    void startup() override;
+    // The start-up initializer "GApplication": the recent list joins the settings file, the settings group
+    // gets its first-run values, the help map is loaded. True.
+    static bool registerDefaults();
+    // The settings store's auto-saver: the settings group and the usage profile.
+    static void storeDefaults();
+
+    //--- Keys, messages --------------------------------------------------------------------------------
+    // The menu bar's shortcuts first, then the command bound to the key.
+    bool handleKeyCommand(const UKeyCode& key) override;
+    // "UpdateEditMenus", "StartupAction", "ServiceAction" and the File and Edit commands.
+    int32 handleMessage(FMessage& message) override;
+
+    //--- Documents -------------------------------------------------------------------------------------
+    // Opens the path when its type is one of the openable document types.
+    bool openDocument(FPath* path, FPath* projectFolder) override;
+    bool canOpenDocument(FPath* path) override;
+    // A new document from a template (null: none); the caller's reference. None in this class.
+    virtual CmObject* newDocument(CmObject* templateDocument);
+    // Reads the document of the path (null: the open dialog; an open document of the chosen path is found
+    // unless reload); the caller's reference, or null.
+    virtual CmObject* loadDocument(FPath* path, bool reload);
+    // Writes the document to the path (null: its own). A new file is written beside the target and
+    // replaces it only once it is whole; false when anything failed (the old file is unchanged then).
+    virtual bool saveDocument(CmObject* document, FNPath* path);
+    // The document that the File commands act on; none in this class.
+    virtual CmObject* getActiveDocument() { return nullptr; }
+    // Appends the document types (mode 1: to open, 0: to save); true.
+    virtual bool getDocumentFileTypes(int32 mode, CmLinkedList& types);
+    virtual FFileType& getDocumentFileType();
+    // A new recent-documents menu (the application's menus list keeps it).
+    virtual UMenu* addMenu(const char* title);
+    // The path joins the recent list; the menus are rebuilt when the list changed. True (false for null).
+    virtual bool addRecentDocument(FPath* path);
+    // Fills the recent-documents menu (null: every one) with the recent paths.
+    virtual void updateRecentMenu(UMenu* menu);
+    void removeMenu(UMenu* menu) override;
+    // The documents list holds a reference on each document while it is listed.
+    void addDocument(CmObject* document);
+    void removeDocument(CmObject* document);
+    const CmLinkedList& getDocuments() const { return documents; }
+    const CmLinkedList& getRecentMenus() const { return menus; }
+    static GRecentDocumentPaths& getRecentDocumentPaths();
+    static CmLinkedList& getRecentDocumentList();
+    // The open document options (none in this class yet).
+    virtual void showOpenDocumentOptions() {}
+
+    //--- Usage profiler --------------------------------------------------------------------------------
+    // Counts an action while profiling is on; any thread.
+    void profileAction(const char* category, const char* name, int32 count) override;
+    void setUsageProfiling(bool on) override { usageProfiling = on; }
+    bool isUsageProfiling() override { return usageProfiling; }
+    // The settings file "Usage Profile", read into or written from the counts while profiling is on.
+    void loadUsageProfile();
+    void saveUsageProfile();
+    const CmLinkedList& getUsageProfiles() const { return usageProfiles; }
+
+    //--- Settings and objects ---------------------------------------------------------------------------
+    // Joins or leaves the controller's idle receivers with the flag; no save is made on idle.
+    void setAutoSave(bool state);
+    bool isAutoSave() const { return autoSave; }
+    void setAutoSaveInterval(int32 milliseconds) { autoSaveInterval = milliseconds; }
+    int32 getAutoSaveInterval() const { return autoSaveInterval; }
+    void setAutoSaveFiles(int32 count) { autoSaveFiles = count; }
+    int32 getAutoSaveFiles() const { return autoSaveFiles; }
+    void setStartupAction(int32 action) { startupAction = action; }
+    int32 getStartupAction() const { return startupAction; }
+    CmObject* getHostExtension() override { return hostExtension; }
+    // Releases the previous object, holds the new one.
+    void setHostExtension(CmObject* object);
+    // The window mode given to the constructor: 0 frame window, 1 separate windows.
+    int32 getWindowMode() const { return windowMode; }
+
+protected:
+    // The File command of the action: "CanInterpret" (ask) or "Interpret"; 0 for names it does not know.
+    int32 interpretFileCommand(const CmCString& name, bool ask);
+    int32 interpretEditCommand(const CmCString& name, bool ask);
+    void runStartupAction(int32 action);
+    // The document's path, or null.
+    static FPath* pathOf(CmObject* document);
+
+    CmLinkedList documents;
+    CmLinkedList menus;
+    GActionProcessorBase* actionProcessor;
+    GActionProcessorBase* ownActionProcessor;
+    bool autoSave;
+    int32 autoSaveInterval;
+    int32 autoSaveFiles;
+    int32 startupAction;
+    CmLinkedList usageProfiles;
+    bool usageProfiling;
+    CmObject* hostExtension;
+    int32 windowMode;
+    // This object is the process's application model (not a copy).
+    bool primary;
+
+private:
+    // The save commands of the active document.
+    int32 saveActiveDocument(bool newVersion);
+    int32 saveActiveDocumentAs();
+    int32 revertActiveDocument();
+};
