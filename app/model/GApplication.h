@@ -6,7 +6,8 @@
 // menu took to the command manager. A program derives its application from it.
 //
 // Sources: GApplication.cpp (construction, settings, start-up, messages, keys), GApplicationDocuments.cpp
-// (documents and recent menus), GApplicationProfile.cpp (usage profiler).
+// (documents and recent menus), GApplicationMenus.cpp (standard menus), GApplicationProfile.cpp (usage
+// profiler).
 #pragma once
 
 #include "app/UApplication.h"
@@ -64,6 +65,21 @@ public:
     bool handleKeyCommand(const UKeyCode& key) override;
     // "UpdateEditMenus", "StartupAction", "ServiceAction" and the File and Edit commands.
     int32 handleMessage(FMessage& message) override;
+
+    //--- Standard menus --------------------------------------------------------------------------------
+    // The application object's File and Edit menus with their items bound to the standard commands (whose
+    // default keys are registered first), and "Preferences..." and "Key Commands..." behind Revert.
+    UMenuBar* createMenuBar() override;
+    // The item of the tag in the menu, bound to the command; null when the menu has no such item.
+    virtual UMenuItem* bindMenuItem(UMenu* menu, int32 tag, const char* category, const char* name);
+    // The item fires the command (registered when missing): fixed while the command cannot be switched
+    // off, hidden while it is off, showing the command's first key.
+    virtual void bindMenuItemToCommand(UMenuItem* item, const char* category, const char* name, const char* title);
+    // A new item of the menu bound to the command, at the index.
+    virtual UMenuItem* addCommandMenuItem(UMenu* menu, const char* category, const char* name, const char* title,
+                                          int32 index);
+    // The standard commands of File, Edit and Navigate with their default keys.
+    static void registerStandardKeyCommands();
 
     //--- Documents -------------------------------------------------------------------------------------
     // Opens the path when its type is one of the openable document types.

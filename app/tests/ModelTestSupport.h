@@ -6,6 +6,7 @@
 #include "app/model/GApplication.h"
 #include "app/model/GDocument.h"
 #include "app/model/GRecentDocumentPaths.h"
+#include "app/tests/CommandTestSupport.h"
 #include "app/tests/PreferenceTestSupport.h"
 #include "core/CmClassRecord.h"
 #include "core/CmRef.h"
@@ -140,7 +141,7 @@ struct DialogScript
     }
 };
 
-// Settings in a folder of the test's own, file dialogs answered by the script, the recent list and the settings group "GApplication" empty
+// Settings in a folder of the test's own, an empty command registry, file dialogs answered by the script, the recent list and the settings group "GApplication" empty
 // before and after, and one model application (made by the test through `make`).
 class ModelFixture : public preftest::SettingsStoreFixture
 {
@@ -220,6 +221,7 @@ protected:
         return bytes;
     }
 
+    cmdtest::ManagerScope commands;
     ModelApp* app = nullptr;
     std::string folder;
     std::vector<std::string> written;
