@@ -93,6 +93,9 @@ GApplication::~GApplication()
 {
     if (!primary)
         return;
+    // Nothing still waiting for the model reaches it once it is gone.
+    if (FMessenger* messenger = FMessenger::instance())
+        messenger->cancelPosted(this);
     UController* controller = UController::getInstance();
     if (controller && UApplication::getInstance())
         controller->removeIdleReceiver(UApplication::getInstance());

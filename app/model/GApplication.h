@@ -112,8 +112,8 @@ public:
     const CmLinkedList& getRecentMenus() const { return menus; }
     static GRecentDocumentPaths& getRecentDocumentPaths();
     static CmLinkedList& getRecentDocumentList();
-    // The open document options (none in this class yet).
-    virtual void showOpenDocumentOptions() {}
+    // The open document options dialog, run modally, unless one is open or the program is quitting.
+    virtual void showOpenDocumentOptions();
 
     //--- Usage profiler --------------------------------------------------------------------------------
     // Counts an action while profiling is on; any thread.

@@ -4,6 +4,7 @@
 
 #include "app/menus/UMenu.h"
 #include "app/model/GDocument.h"
+#include "app/model/GOpenDocumentOptions.h"
 #include "app/model/GRecentDocumentPaths.h"
 #include "core/CmRef.h"
 #include "core/CmTranslation.h"
@@ -393,4 +394,14 @@ void GApplication::removeMenu(UMenu* menu)
         return;
     }
     UApplication::removeMenu(menu);
+}
+
+void GApplication::showOpenDocumentOptions()
+{
+    UController* controller = getController();
+    if (GOpenDocumentOptions::isOpen() || (controller && controller->isQuitFlagSet()))
+        return;
+    GOpenDocumentOptions* dialog = new GOpenDocumentOptions();
+    dialog->runModal();
+    dialog->release();
 }

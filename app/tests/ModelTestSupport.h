@@ -89,7 +89,12 @@ public:
                         (reload ? " reload" : ""));
         return GApplication::loadDocument(path, reload);
     }
-    void showOpenDocumentOptions() override { calls.push_back("options"); }
+    void showOpenDocumentOptions() override
+    {
+        calls.push_back("options");
+        if (realOptions)
+            GApplication::showOpenDocumentOptions();
+    }
     CmObject* getActiveDocument() override { return active; }
     bool canQuit() override { return allowQuit; }
     void startup() override
@@ -111,6 +116,7 @@ public:
     std::vector<int64> startupMessages;
     CmObject* active = nullptr;
     bool allowQuit = true;
+    bool realOptions = false; // the real dialog, or only the record
     int32 idles = 0;
     std::function<void()> onStartup;
 };
