@@ -102,8 +102,8 @@ void uiTitle(UView* view, const CmCString& title)
 } // namespace
 
 UIControlBuilder::UIControlBuilder(UIDescription* description, UHandler* controller, ChildBuilder buildChild,
-                                   Substituter substitute)
-    : description(description), controller(controller), buildChild(buildChild), substitute(substitute)
+                                   Substituter substitute, UIWizard* wizard)
+    : description(description), controller(controller), buildChild(buildChild), substitute(substitute), wizard(wizard)
 {
 }
 
@@ -305,7 +305,7 @@ UView* UIControlBuilder::buildRadioGroup(UIViewElement* element, UValue* value, 
     }
     URadioGroup* made = new URadioGroup(frame, nullptr, value, group->getStyle());
     UIElementArray list;
-    if (!buildChild || !collectVariantElements(element, controller, list))
+    if (!buildChild || !collectVariantElements(element, controller, list, wizard))
         return made;
     int32 offset = 0;
     for (int32 i = 0; i < list.getCount(); ++i) {
@@ -430,18 +430,21 @@ UView* UIControlBuilder::buildText(UIViewElement* element, UValue* value, URect&
     return made;
 }
 
-bool UIControlBuilder::collectVariantElements(UIElement* element, UHandler* controller, UIElementArray& out)
+bool UIControlBuilder::collectVariantElements(UIElement* element, UHandler* controller, UIElementArray& out,
+                                               UIWizard* wizard)
 {
+    if (!wizard)
+        wizard = UIWizard::getCurrent();
     for (int32 i = 0; element && i < element->countChildren(); ++i) {
         UIElement* child = element->getChild(i);
         if (child->getType() == UIVariantElement::kType) {
             // The condition is held as the variant's name.
             if (child->getName().isEmpty() ||
-                !UIWizard::getInstance()->evaluateCondition(child->getName().text(), controller))
+                !wizard->evaluateCondition(child->getName().text(), controller))
                 continue;
         }
         out.add(child);
-        collectVariantElements(child, controller, out);
+        collectVariantElements(child, controller, out, wizard);
     }
     return out.getCount() > 0;
 }

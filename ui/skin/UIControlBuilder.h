@@ -20,6 +20,7 @@ class UValue;
 class UView;
 class UISwitchElement;
 class UIViewElement;
+class UIWizard;
 
 class UIControlBuilder
 {
@@ -30,9 +31,10 @@ public:
     typedef std::function<CmCString(const char* text)> Substituter;
 
     // The description may be null (no resources then); without a child builder a radio group builds
-    // no buttons of its own; without a substituter texts stand as written.
+    // no buttons of its own; without a substituter texts stand as written. Variant conditions are the
+    // building skin manager's (without one: the current skin manager's).
     UIControlBuilder(UIDescription* description, UHandler* controller, ChildBuilder buildChild = nullptr,
-                     Substituter substitute = nullptr);
+                     Substituter substitute = nullptr, UIWizard* wizard = nullptr);
 
     // True for the element kinds made here.
     static bool isControlKind(const UIElement* element);
@@ -41,8 +43,9 @@ public:
     UView* build(UIViewElement* element, UValue* value);
 
     // The element's descendants in document order, without a variant whose condition the skin manager
-    // finds false (or that has none) and its subtree; true when any was listed.
-    static bool collectVariantElements(UIElement* element, UHandler* controller, UIElementArray& out);
+    // (null: the current one) finds false (or that has none) and its subtree; true when any was listed.
+    static bool collectVariantElements(UIElement* element, UHandler* controller, UIElementArray& out,
+                                       UIWizard* wizard = nullptr);
 
 private:
     UView* buildButton(UIViewElement* element, UValue* value, URect& frame);
@@ -72,4 +75,5 @@ private:
     UHandler* controller;
     ChildBuilder buildChild;
     Substituter substitute;
+    UIWizard* wizard;
 };

@@ -96,6 +96,9 @@ void UIDescriptionReader::initialize()
     pendingComment = nullptr;
     textOptions = kResolveReferences;
     textBuffer[0] = 0;
+    insideElement = false;
+    skinClosed = false;
+    topLevelCount = 0;
     if (UIDescriptionOptions & kUIDeliverComments)
         setFlags(getFlags() | kReadComments);
 }
@@ -137,11 +140,70 @@ UIElement* UIDescriptionReader::createElement(const char* tag, FXmlAttributeList
     return element;
 }
 
+bool UIDescriptionReader::parse(void* userData)
+{
+    if (insideElement)
+        return parseContent(userData);
+    bool ok = parseContent(userData) && getError() == kErrorNone;
+    if (ok)
+        applyScheme();
+    return ok;
+}
+
+bool UIDescriptionReader::acceptTopLevel(const char* name)
+{
+    const bool isSkin = name && std::strcmp(name, "skin") == 0;
+    if (skinClosed || (isSkin && topLevelCount > 0)) {
+        setError(kErrorMalformed);
+        return false;
+    }
+    ++topLevelCount;
+    return true;
+}
+
+void UIDescriptionReader::readTrailer()
+{
+    for (;;) {
+        char c = readChar();
+        if (!c)
+            return;
+        if (c == '\n')
+            ++line;
+        if (uiReaderIsWhiteSpace(c))
+            continue;
+        if (c != '<') {
+            setError(kErrorMalformed);
+            return;
+        }
+        const char kind = readChar();
+        const char* end = kind == '?' ? "?>" : kind == '!' && readChar() == '-' && readChar() == '-' ? "-->" : nullptr;
+        if (!end) {
+            setError(kErrorMalformed);
+            return;
+        }
+        // Up to the end mark (the last characters read equal it); the data ending before it is an error.
+        const size_t length = std::strlen(end);
+        char last[4] = {0, 0, 0, 0};
+        while (std::memcmp(last + 3 - length, end, length) != 0) {
+            char d = readChar();
+            if (!d) {
+                setError(kErrorEndOfFile);
+                return;
+            }
+            if (d == '\n')
+                ++line;
+            last[0] = last[1];
+            last[1] = last[2];
+            last[2] = d;
+        }
+    }
+}
+
 bool UIDescriptionReader::consumeSkipping(void* userData)
 {
     bool wasSkipping = skipping;
     skipping = true;
-    bool ok = parse(userData);
+    bool ok = parseContent(userData);
     skipping = wasSkipping;
     return ok;
 }
@@ -267,7 +329,7 @@ bool UIDescriptionReader::readVariant(UIElement* element, bool isEmpty, void* us
     bool wasSkipping = skipping;
     if (!holds)
         skipping = true;
-    bool ok = parse(userData);
+    bool ok = parseContent(userData);
     skipping = wasSkipping;
     return ok;
 }
@@ -277,8 +339,20 @@ bool UIDescriptionReader::startElement(const char* name, CmArray* attributes, bo
     pendingComment = nullptr;
     if (!description)
         return false;
+    if (!insideElement) {
+        if (!acceptTopLevel(name))
+            return false;
+        insideElement = true;
+        bool result = startElement(name, attributes, isEmpty, userData);
+        insideElement = false;
+        if (result && getError() == kErrorNone && name && std::strcmp(name, "skin") == 0) {
+            skinClosed = true;
+            readTrailer();
+        }
+        return result;
+    }
     if (skipping)
-        return isEmpty ? true : (parse(userData), true);
+        return isEmpty ? true : (parseContent(userData), true);
 
     uint32 savedSection = section;
     UIElement* savedCurrent = currentElement;
@@ -316,17 +390,12 @@ bool UIDescriptionReader::startElement(const char* name, CmArray* attributes, bo
         result = readVariant(element, isEmpty, userData);
         break;
     case kSection: {
-        bool isRoot = savedSection == 0 && element->getType() == kUITagSkin;
         delete element;
         element = nullptr;
         if (!isEmpty) {
             currentElement = nullptr;
-            result = (section != 0 && !(sectionMask & section)) ? (consumeSkipping(userData), true) : parse(userData);
+            result = (section != 0 && !(sectionMask & section)) ? (consumeSkipping(userData), true) : parseContent(userData);
         }
-        // Only a skin read to its end hands its scheme entries to the default scheme: one that fails
-        // leaves the scheme as it was.
-        if (isRoot && result && getError() == 0)
-            applyScheme();
         break;
     }
     case kPlaced:
@@ -336,7 +405,7 @@ bool UIDescriptionReader::startElement(const char* name, CmArray* attributes, bo
                 consumeSkipping(userData);
             } else {
                 currentElement = element;
-                result = parse(userData);
+                result = parseContent(userData);
             }
         }
         if (placement == kNotPlaced)
@@ -366,6 +435,14 @@ bool UIDescriptionReader::endElement(const char* name, void*)
 
 void UIDescriptionReader::characters(const char* text, int32 length, void*)
 {
+    if (!insideElement) {
+        for (int32 i = 0; text && i < length; ++i)
+            if (!uiReaderIsWhiteSpace(text[i])) {
+                setError(kErrorMalformed); // text between or after the top-level elements
+                return;
+            }
+        return;
+    }
     if (!currentElement || currentElement->getType() != kUITagScript || length <= 0 || !text)
         return;
     UIScriptElement* script = static_cast<UIScriptElement*>(currentElement);

@@ -41,7 +41,12 @@ public:
     // The parser's texts, and "Path outside the skin!" for kErrorPathOutsideSkin.
     const char* getErrorText() const;
 
-    // `parse` (user data: the skin manager, a UIWizard, or null) fills the description.
+    // Reads the whole document (user data: the skin manager, a UIWizard, or null) into the description;
+    // false with the parser's error. A document is one "skin" element, or a sequence of sections and
+    // templates as the writer leaves them; anything after a "skin" element other than blanks, comments
+    // and processing instructions, and text between top-level elements, fail as malformed. Only a
+    // document read to its end hands its scheme entries to the default scheme.
+    bool parse(void* userData);
     // Hands the description over with its reference, after `resolveTemplates` when asked; null when
     // it was taken already.
     UIDescription* take(bool resolveTemplates);
@@ -73,6 +78,13 @@ private:
     UIElement* commentReceiver();
     // The scheme entries of a skin read to its end go to the default scheme.
     void applyScheme();
+    // The content of the open element, through the parser.
+    bool parseContent(void* userData) { return FXmlParser::parse(userData); }
+    // A top-level start tag: false (with the error set) when the document's form forbids it.
+    bool acceptTopLevel(const char* name);
+    // Reads what follows the "skin" element to the end of the data: blanks, comments and processing
+    // instructions only, else the error is set.
+    void readTrailer();
 
     UIDescription* description;
     uint32 sectionMask;
@@ -81,5 +93,8 @@ private:
     bool skipping;
     UIElement* pendingComment;
     uint32 textOptions;
+    bool insideElement;  // a start tag's handling is under way (its content included)
+    bool skinClosed;     // a top-level "skin" element was read
+    int32 topLevelCount; // top-level elements read so far
     char textBuffer[4096];
 };

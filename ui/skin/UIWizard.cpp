@@ -1,9 +1,12 @@
 #include "ui/skin/UIWizard.h"
 
+#include "platform/startup/FInitializer.h"
 #include "ui/controls/UHandler.h"
 #include "ui/skin/UIDescription.h"
 #include "ui/skin/UIDescriptionReader.h"
 #include "ui/skin/UIWizardVariable.h"
+#include "ui/views/UComponentView.h"
+#include "ui/views/UExpandView.h"
 
 #include <algorithm>
 #include <cstring>
@@ -16,15 +19,58 @@ UIWizard*& uiWizardInstance()
     return instance;
 }
 
+UIWizard*& uiWizardCurrent()
+{
+    static UIWizard* current = nullptr;
+    return current;
+}
+
+// Expandable and extensible views build their templates with the skin manager that builds dialogs.
+UView* uiWizardBuildExpansion(const char* templateName, UHandler* handler, int32)
+{
+    return UIWizard::getCurrent()->createView(templateName, handler, nullptr);
+}
+
+// A component's view from its own description: a skin manager of its own builds it, current for the build.
+UView* uiWizardBuildComponentView(UIDescription* description, const char* templateName, UHandler* controller)
+{
+    if (!description || !description->findTemplate(templateName))
+        return nullptr;
+    UIWizard wizard;
+    wizard.setDescription(description);
+    UIWizard* previous = UIWizard::setCurrent(&wizard);
+    UView* view = wizard.createView(templateName, controller, nullptr);
+    UIWizard::setCurrent(previous);
+    wizard.setDescription(nullptr);
+    return view;
+}
+
+// The view classes that build from skins learn their builders at start-up.
+bool uiWizardInstallBuilders()
+{
+    UExpandView::setTemplateBuilder(&uiWizardBuildExpansion);
+    setComponentViewBuilder(&uiWizardBuildComponentView);
+    return true;
+}
+
+FInitializer gUIWizardInitializer(&uiWizardInstallBuilders, "UIWizard");
+
 } // namespace
 
-UIWizard::UIWizard() { variables.setOwnership(CmContainer::kOwnsElements); }
+UIWizard::UIWizard()
+{
+    variables.setOwnership(CmContainer::kOwnsElements);
+    if (!uiWizardCurrent())
+        uiWizardCurrent() = this;
+}
 
 UIWizard::~UIWizard()
 {
     variables.removeAll();
     if (uiWizardInstance() == this)
         uiWizardInstance() = nullptr;
+    if (uiWizardCurrent() == this)
+        uiWizardCurrent() = nullptr;
 }
 
 UIWizard* UIWizard::getInstance()
@@ -35,6 +81,21 @@ UIWizard* UIWizard::getInstance()
 }
 
 UIWizard* UIWizard::peekInstance() { return uiWizardInstance(); }
+
+UIWizard* UIWizard::getCurrent()
+{
+    UIWizard* current = uiWizardCurrent();
+    return current ? current : getInstance();
+}
+
+UIWizard* UIWizard::peekCurrent() { return uiWizardCurrent(); }
+
+UIWizard* UIWizard::setCurrent(UIWizard* wizard)
+{
+    UIWizard* previous = uiWizardCurrent();
+    uiWizardCurrent() = wizard;
+    return previous;
+}
 
 void UIWizard::define(const char* name)
 {

@@ -10,6 +10,9 @@
 #include <vector>
 
 class CmObject;
+class FFileSystem;
+class FMessage;
+class FPath;
 class UBaseView;
 class UHandler;
 class UIDescription;
@@ -20,6 +23,7 @@ class UView;
 class UWindow;
 class UIWizardListener;
 class UIWizardVariable;
+class UResourceRef;
 
 class UIWizard : public CmObject
 {
@@ -31,6 +35,42 @@ public:
     // The process-wide skin manager, made by the first call; `peekInstance` answers null until then.
     static UIWizard* getInstance();
     static UIWizard* peekInstance();
+    // The skin manager that standard dialogs, alerts and dialog controllers build with: the first one
+    // made while there was none (the instance in the program), or the one a skin host put in its place
+    // for the length of its call. `getCurrent` falls back to the instance while there is none.
+    static UIWizard* getCurrent();
+    static UIWizard* peekCurrent();
+    // Answers the one it replaces.
+    static UIWizard* setCurrent(UIWizard* wizard);
+
+    //--- Loading
+    // The file system a skin is read from (one reference for the caller), and in `descriptionFile` the
+    // description's path inside it: for an XML file its folder mounted and its name, for a resource
+    // archive the archive mounted and "skin.xml"; null for another kind of file or a failed mount.
+    static FFileSystem* openSkin(const FPath& skinPath, FPath& descriptionFile);
+    // Reads the skin file with its includes into a new description that replaces this one; false leaves
+    // the description as it was, with the reader's texts (or "Invalid Skin File!") in the error texts.
+    bool loadSkin(const FPath& skinPath);
+    // The description file with the include files its header names (below depth 2, each merged in header
+    // order), templates resolved at depth 0; one reference for the caller, or null. The error texts hold
+    // the top file's reader texts afterwards; a file that does not open leaves them alone.
+    UIDescription* parseDescription(FFileSystem* fileSystem, const FPath& file, int32 depth);
+    // A description stored as a data resource of a module: merged into the description (or becoming it
+    // without preparation) when asked to merge, else replacing it through setDescription.
+    bool loadDescriptionResource(UResourceRef& resource, bool merge);
+    // A resource archive stored as a data resource of a module: its "skin.xml" replaces the description.
+    bool loadSkinPackageResource(UResourceRef& resource);
+    // Reads the description's file again; on success the new description replaces the old one and the
+    // listeners hear of it. False for a description that did not come from a file or that fails to read.
+    bool reloadDescription();
+    // "ReloadDescription" reloads and is handled whatever the reload gave.
+    int32 handleMessage(FMessage& message) override;
+    // The alert "Skin validation failed: " with the error text and, on the next line, the context text.
+    void showValidationError();
+    const CmCString& getErrorText() const { return errorText; }
+    const CmCString& getContextText() const { return contextText; }
+    // Include files nest at most this many levels below the top file.
+    enum : int32 { kMaxIncludeDepth = 2 };
 
     // Adds the name unless it already holds.
     void define(const char* name);
@@ -113,6 +153,8 @@ private:
     // Counts one more view of the running build; false once the build made too many.
     bool takeBuildBudget();
 
+    CmCString errorText;
+    CmCString contextText;
     std::vector<CmCString> defines; // in the order of definition
     CmStack variables;               // the innermost on top; owns its variables
     CmCString substitution;

@@ -20,6 +20,6 @@ UView* UIWizard::makeControl(UIElement* element, UHandler* controller, CmObject*
         [this](UView* parent, UIElement* child, UHandler* childController) {
             return buildView(parent, child, childController);
         },
-        [this](const char* text) { return CmCString(substituteVariables(text)); });
+        [this](const char* text) { return CmCString(substituteVariables(text)); }, this);
     return builder.build(static_cast<UIViewElement*>(element), cmCast<UValue>(value));
 }

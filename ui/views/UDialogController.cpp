@@ -61,12 +61,12 @@ UControl* UDialogController::findControl(UView* view, int32 tag)
 
 UView* UDialogController::createView()
 {
-    return UIWizard::getInstance()->createView(templateName.getText(), this, nullptr);
+    return UIWizard::getCurrent()->createView(templateName.getText(), this, nullptr);
 }
 
 UITemplateElement* UDialogController::getTemplate() const
 {
-    UIDescription* description = UIWizard::getInstance()->peekDescription();
+    UIDescription* description = UIWizard::getCurrent()->peekDescription();
     UIElement* element = description ? description->findTemplate(templateName.getText()) : nullptr;
     return element && element->isType(UITemplateElement::kType) ? static_cast<UITemplateElement*>(element) : nullptr;
 }

@@ -114,8 +114,7 @@ namespace {
 // The skin's "CommonDialog" template, or null.
 UITemplateElement* ucommonTemplate()
 {
-    UIWizard* wizard = UIWizard::peekInstance();
-    UIDescription* description = wizard ? wizard->peekDescription() : nullptr;
+    UIDescription* description = UIWizard::getCurrent()->peekDescription();
     UIElement* element = description ? description->findTemplate(UCommonDialog::kTemplateName) : nullptr;
     return element && element->isType(UITemplateElement::kType) ? static_cast<UITemplateElement*>(element) : nullptr;
 }
@@ -134,7 +133,7 @@ void UCommonDialog::buildTemplate()
 {
     if (!ucommonTemplate())
         return;
-    UView* view = UIWizard::getInstance()->createView(kTemplateName, &handler, nullptr);
+    UView* view = UIWizard::getCurrent()->createView(kTemplateName, &handler, nullptr);
     if (!view)
         return;
     templateView = view;

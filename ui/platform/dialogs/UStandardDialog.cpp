@@ -79,7 +79,7 @@ bool UStandardDialog::runTemplate(const char* templateName, UHandler* controller
 {
     USchemeSwitch current(USchemeSwitch::kCurrentScheme, scheme ? scheme : UScheme::getDialogScheme());
     if (!wizard)
-        wizard = UIWizard::getInstance();
+        wizard = UIWizard::getCurrent();
     UView* view = wizard->createView(templateName, controller, nullptr);
     if (!view)
         return false;

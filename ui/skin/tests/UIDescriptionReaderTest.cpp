@@ -378,6 +378,65 @@ TEST(UIDescriptionReader, MalformedDocumentsStopWithTheParsersErrors)
     EXPECT_TRUE(empty.ok);
 }
 
+TEST(UIDescriptionReader, NothingButBlanksAndCommentsMayFollowTheSkinElement)
+{
+    struct Case
+    {
+        const char* document;
+        bool ok;
+    };
+    const Case cases[] = {
+        {"<skin></skin></skin>", false},
+        {"<skin></skin>trailing", false},
+        {"<skin></skin>\r\n<skin></skin>", false},
+        {"<skin/><templates/>", false},
+        {"<header/><skin></skin>", false},
+        {"text<skin></skin>", false},
+        {"<skin></skin> \r\n\t<!-- done --> <?pi?>\r\n", true},
+        // The writer's form: sections and templates at the top level.
+        {"<header><info name=\"a\" value=\"1\"/></header>\r\n<template name=\"t\"/>\r\n<template name=\"u\"/>", true},
+        {"<template name=\"t\"/>\r\nx\r\n<template name=\"u\"/>", false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.document);
+        UIReadResult r;
+        uiRead(r, c.document);
+        EXPECT_EQ(r.ok, c.ok);
+        if (!c.ok) {
+            EXPECT_EQ(r.error, 1) << "malformed";
+        }
+    }
+}
+
+TEST(UIDescriptionReader, ADocumentThatFailsAfterItsSchemeLeavesTheDefaultSchemeAlone)
+{
+    UScheme* scheme = new UScheme();
+    UScheme* saved = UScheme::getDefault();
+    UScheme::setDefault(scheme);
+    const int32 height = UScheme::metricIndexOf("buttonheight");
+    scheme->setMetric(height, 20);
+    const std::string section = "<scheme><size name=\"buttonheight\" value=\"33\"/></scheme>";
+    for (const std::string& failing : {"<skin>" + section + "</skin></skin>", "<skin>" + section + "</skin>x",
+                                       "<skin>" + section + "<templates>", section + "<skin/>"}) {
+        SCOPED_TRACE(failing);
+        UIReadResult r;
+        uiRead(r, failing);
+        EXPECT_FALSE(r.ok);
+        EXPECT_EQ(scheme->getMetric(height), 20);
+        EXPECT_FALSE(scheme->isSkinDefined());
+    }
+    for (const std::string& good : {"<skin>" + section + "</skin>", section}) {
+        SCOPED_TRACE(good);
+        scheme->setMetric(height, 20);
+        UIReadResult r;
+        uiRead(r, good);
+        EXPECT_TRUE(r.ok);
+        EXPECT_EQ(scheme->getMetric(height), 33);
+    }
+    UScheme::setDefault(saved);
+    scheme->decRef();
+}
+
 namespace {
 
 // Translation files served from memory.

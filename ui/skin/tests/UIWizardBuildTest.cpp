@@ -16,7 +16,9 @@
 #include "ui/skin/UIViewElements.h"
 #include "ui/skin/UScheme.h"
 #include "ui/skin/USkinClasses.h"
+#include "ui/views/UComponentView.h"
 #include "ui/views/UCursorView.h"
+#include "ui/views/UExpandView.h"
 #include "ui/views/ULabel.h"
 #include "ui/views/URowColumn.h"
 #include "ui/views/USeparatorView.h"
@@ -524,4 +526,73 @@ TEST_F(UIWizardBuild, DescriptionTextsBecomeTheDescriptionOrMergeIntoIt)
 
     EXPECT_FALSE(wizard.loadDescriptionText("<skin><templates><template name='c'></skin>"));
     EXPECT_EQ(first->findTemplate("c"), nullptr) << "a refused text changes nothing";
+}
+
+TEST(UIWizardBuildWiring, ARadioGroupsVariantsAskTheSkinManagerThatBuilds)
+{
+    UIWizard* savedCurrent = UIWizard::setCurrent(UIWizard::getInstance());
+    UIWizard building;
+    building.define("extra");
+    ASSERT_TRUE(building.loadDescriptionText(
+        "<skin><templates><template name=\"t\" size=\"0,0,100,100\">"
+        "<radiogroup name=\"level\" align=\"vert\" size=\"0,0,80,60\">"
+        "<variant condition=\"extra\"><radiobutton title=\"a\" size=\"0,0,50,10\"/>"
+        "<radiobutton title=\"b\" size=\"0,0,50,10\"/></variant>"
+        "</radiogroup></template></templates></skin>"));
+    EXPECT_FALSE(UIWizard::getInstance()->isDefined("extra"));
+    auto view = CmRef<UView>::adopt(building.createView("t", nullptr, nullptr));
+    ASSERT_TRUE(view);
+    ASSERT_EQ(view->countChildren(), 1);
+    EXPECT_EQ(view->getChild(0)->countChildren(), 2) << "the building skin manager's names hold";
+    UIWizard::setCurrent(savedCurrent);
+}
+
+TEST(UIWizardBuildWiring, StartUpInstallsTheBuildersOfExpandableAndComponentViews)
+{
+    UExpandView::TemplateBuilder previousExpand = UExpandView::getTemplateBuilder();
+    UComponentViewBuilder previousComponent = setComponentViewBuilder(nullptr);
+    UExpandView::setTemplateBuilder(nullptr);
+    FInitializer* hook = fstartup_test::findInitializer("UIWizard");
+    ASSERT_NE(hook, nullptr) << "the skin layer registers its start-up hook";
+    ASSERT_TRUE(hook->getFunction()());
+    EXPECT_NE(UExpandView::getTemplateBuilder(), nullptr);
+
+    UIWizard* savedCurrent = UIWizard::setCurrent(nullptr);
+    {
+        UIWizard skin; // the current skin manager, as the instance is in the program
+        ASSERT_TRUE(skin.loadDescriptionText(
+            "<skin><templates>"
+            "<template name=\"main\" size=\"0,0,200,100\"><expandable name=\"open\" title=\"More\" "
+            "style=\"title\" expandtemplate=\"details\" size=\"0,0,200,16\"/></template>"
+            "<template name=\"details\" size=\"0,0,200,40\"><label title=\"inside\" size=\"0,0,100,16\"/></template>"
+            "</templates></skin>"));
+        UIBuildTestController controller;
+        auto view = CmRef<UView>::adopt(skin.createView("main", &controller, nullptr));
+        ASSERT_TRUE(view);
+        ASSERT_EQ(view->countChildren(), 1);
+        ASSERT_STREQ(view->getChild(0)->getClassName(), "UExpandView");
+        auto expand = static_cast<UExpandView*>(view->getChild(0));
+        EXPECT_TRUE(expand->setExpanded(true)) << "the content comes from the skin's template";
+        EXPECT_TRUE(expand->isExpanded());
+        ASSERT_NE(expand->getContentView(), nullptr);
+        EXPECT_EQ(expand->getContentView()->countChildren(), 1);
+
+        // A component's description builds with a skin manager of its own.
+        UComponentViewBuilder component = setComponentViewBuilder(nullptr);
+        ASSERT_NE(component, nullptr);
+        const std::string text =
+            "<skin><templates><template name=\"c\" size=\"0,0,30,20\" title=\"from component\"/></templates></skin>";
+        UIDescriptionReader reader(text.c_str(), int32(text.size()));
+        ASSERT_TRUE(reader.parse(nullptr));
+        auto description = CmRef<UIDescription>::adopt(reader.take(true));
+        auto built = CmRef<UView>::adopt(component(description.get(), "c", nullptr));
+        ASSERT_TRUE(built);
+        EXPECT_STREQ(built->getTitle().text(), "from component");
+        EXPECT_EQ(component(description.get(), "absent", nullptr), nullptr);
+        EXPECT_EQ(description->getRefCount(), 1) << "the builder's skin manager let the description go";
+        EXPECT_EQ(UIWizard::peekCurrent(), &skin);
+    }
+    UIWizard::setCurrent(savedCurrent);
+    UExpandView::setTemplateBuilder(previousExpand);
+    setComponentViewBuilder(previousComponent);
 }

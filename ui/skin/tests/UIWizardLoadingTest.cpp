@@ -1,0 +1,225 @@
+#include "ui/skin/UIWizard.h"
+
+#include "core/CmRef.h"
+#include "core/FMessage.h"
+#include "persistence/archive/FResourceArchive.h"
+#include "platform/UAlert.h"
+#include "platform/files/FNPath.h"
+#include "ui/skin/UIDescription.h"
+#include "ui/skin/UIDescriptionOptions.h"
+#include "ui/skin/UIElement.h"
+#include "ui/skin/UISkinElement.h"
+#include "ui/skin/tests/SkinFolderTestSupport.h"
+#include "ui/skin/tests/UISkinTestSupport.h"
+
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+namespace {
+
+// The names of the description's templates, in section order.
+std::string uiTemplateNames(UIDescription* description)
+{
+    std::string names;
+    UIElement* templates = description->getRoot()->getTemplates();
+    for (int32 i = 0; i < templates->countChildren(); ++i)
+        names += (names.empty() ? "" : ",") + std::string(templates->getChild(i)->getName().text());
+    return names;
+}
+
+std::string uiSkinWithTemplate(const std::string& header, const char* templateName)
+{
+    return "<skin>\r\n<header>" + header + "</header>\r\n<templates><template name=\"" + templateName +
+           "\" size=\"0,0,10,10\"/></templates>\r\n</skin>\r\n";
+}
+
+std::string uiInclude(const char* file, const char* condition = nullptr)
+{
+    return std::string("<include file=\"") + file + "\"" + (condition ? std::string(" condition=\"") + condition + "\"" : "") +
+           "/>";
+}
+
+std::vector<std::string>& uiAlerts()
+{
+    static std::vector<std::string> shown;
+    return shown;
+}
+
+class UIWizardLoadingTest : public ::testing::Test
+{
+protected:
+    void SetUp() override
+    {
+        uiAlerts().clear();
+        previousHook = UAlert::setShowHook([](const char* text) { uiAlerts().push_back(text); });
+    }
+    void TearDown() override { UAlert::setShowHook(previousHook); }
+
+    SkinTestFolder folder{"skinload"};
+    UIOptionsScope options{kUIProcessIncludes | kUISortedSections};
+    UAlert::ShowHook previousHook = nullptr;
+};
+
+} // namespace
+
+TEST_F(UIWizardLoadingTest, ASkinFolderLoadsWithItsIncludesInHeaderOrder)
+{
+    folder.write("skin.xml", uiSkinWithTemplate(uiInclude("first.xml") + uiInclude("second.xml") +
+                                                    uiInclude("absent.xml", "NOT WINDOWS"),
+                                                "top"));
+    folder.makeFolder("parts");
+    folder.write("first.xml", uiSkinWithTemplate(uiInclude("parts\\nested.xml"), "one"));
+    folder.write("parts\\nested.xml", uiSkinWithTemplate("", "nested"));
+    folder.write("second.xml", uiSkinWithTemplate("<info name=\"Author\" value=\"me\"/>", "two"));
+
+    UIWizard wizard;
+    ASSERT_TRUE(wizard.loadSkin(folder.path("skin.xml"))) << wizard.getErrorText().text();
+    UIDescription* description = wizard.peekDescription();
+    ASSERT_NE(description, nullptr);
+    EXPECT_EQ(uiTemplateNames(description), "nested,one,top,two") << "merged, sorted by name";
+    CmCString author;
+    EXPECT_TRUE(description->getInfo("Author", author));
+    EXPECT_STREQ(author.text(), "me");
+    EXPECT_NE(description->getFileSystem(), nullptr);
+    EXPECT_STREQ(description->getPath().getName().text(), "skin.xml");
+    EXPECT_EQ(wizard.getErrorText().length(), 0);
+    EXPECT_STREQ(wizard.getContextText().text(), "Line 5") << "the top file's reader stopped at its end";
+
+    // Without the include option only the top file is read.
+    UIOptionsScope noIncludes(kUISortedSections);
+    ASSERT_TRUE(wizard.loadSkin(folder.path("skin.xml")));
+    EXPECT_EQ(uiTemplateNames(wizard.peekDescription()), "top");
+}
+
+TEST_F(UIWizardLoadingTest, IncludesNestTwoLevelsAndAFailingIncludeFailsTheLoad)
+{
+    folder.write("skin.xml", uiSkinWithTemplate(uiInclude("a.xml"), "top"));
+    folder.write("a.xml", uiSkinWithTemplate(uiInclude("b.xml"), "a"));
+    folder.write("b.xml", uiSkinWithTemplate("", "b"));
+    UIWizard wizard;
+    ASSERT_TRUE(wizard.loadSkin(folder.path("skin.xml")));
+    UIDescription* loaded = wizard.peekDescription();
+
+    struct Case
+    {
+        const char* b;
+        const char* why;
+    };
+    const Case cases[] = {
+        {"<skin><header><include file=\"c.xml\"/></header></skin>", "a third level"},
+        {"<skin><header></skin>", "a malformed include"},
+        {"<skin><header><include file=\"missing.xml\"/></header></skin>", "a missing include"},
+        {"<skin><header><include file=\"skin.xml\"/></header></skin>", "a circle of includes"},
+    };
+    folder.write("c.xml", uiSkinWithTemplate("", "c"));
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.why);
+        folder.write("b.xml", c.b);
+        EXPECT_FALSE(wizard.loadSkin(folder.path("skin.xml")));
+        EXPECT_EQ(wizard.peekDescription(), loaded) << "a failed load keeps the description";
+        EXPECT_EQ(wizard.getErrorText().length(), 0) << "the texts are the top file's reader's";
+    }
+}
+
+TEST_F(UIWizardLoadingTest, FailedLoadsLeaveTheReadersTextsOrInvalidSkinFile)
+{
+    UIWizard wizard;
+    folder.write("skin.xml", "<skin>\n<templates>\n<template name=\"a\">\n</skin>\n");
+    EXPECT_FALSE(wizard.loadSkin(folder.path("skin.xml")));
+    EXPECT_STREQ(wizard.getErrorText().text(), "Xml data malformed!");
+    EXPECT_STREQ(wizard.getContextText().text(), "Line 4");
+    EXPECT_EQ(wizard.peekDescription(), nullptr);
+
+    wizard.showValidationError();
+    ASSERT_EQ(uiAlerts().size(), 1u);
+    EXPECT_EQ(uiAlerts()[0], "Skin validation failed: Xml data malformed!\nLine 4");
+
+    folder.write("skin.txt", uiSkinWithTemplate("", "a"));
+    EXPECT_FALSE(wizard.loadSkin(folder.path("skin.txt")));
+    EXPECT_STREQ(wizard.getErrorText().text(), "Invalid Skin File!");
+    EXPECT_STREQ(wizard.getContextText().text(), "Line 4") << "the context stays";
+
+    // A missing file reads nothing and records nothing.
+    wizard.showValidationError();
+    EXPECT_FALSE(wizard.loadSkin(folder.path("none.xml")));
+    EXPECT_STREQ(wizard.getErrorText().text(), "Invalid Skin File!");
+}
+
+TEST_F(UIWizardLoadingTest, AResourceArchiveLoadsItsSkinXml)
+{
+    folder.makeFolder("src");
+    folder.write("src\\skin.xml", uiSkinWithTemplate(uiInclude("inner.xml"), "packed"));
+    folder.write("src\\inner.xml", uiSkinWithTemplate("", "inner"));
+    {
+        FNPath archivePath = folder.path("skin.rrf");
+        auto archive = CmRef<FResourceArchive>::adopt(new FResourceArchive(&archivePath));
+        FNPath source = folder.path("src", FPath::kFolder);
+        ASSERT_TRUE(archive->writeDirectory(&source, FResourceArchive::kRecurse, nullptr, nullptr));
+        archive->closeArchive();
+    }
+    UIWizard wizard;
+    ASSERT_TRUE(wizard.loadSkin(folder.path("skin.rrf"))) << wizard.getErrorText().text();
+    EXPECT_EQ(uiTemplateNames(wizard.peekDescription()), "inner,packed");
+}
+
+namespace {
+
+class UIWizardLoadingListener : public UIWizardListener
+{
+public:
+    int32 told = 0;
+    void descriptionChanged() override { ++told; }
+};
+
+} // namespace
+
+TEST_F(UIWizardLoadingTest, ReloadDescriptionReadsTheFileAgainAndTellsTheListeners)
+{
+    UIWizard* wizard = UIWizard::getInstance();
+    CmRef<UIDescription> saved(wizard->peekDescription());
+    UIWizardLoadingListener listener;
+
+    // A description made from text has no file: no reload, but the message counts as handled.
+    FMessage reload("ReloadDescription");
+    wizard->setDescription(nullptr);
+    ASSERT_TRUE(wizard->loadDescriptionText("<skin><templates><template name=\"text\"/></templates></skin>"));
+    EXPECT_FALSE(wizard->reloadDescription());
+    EXPECT_EQ(wizard->handleMessage(reload), 1);
+    EXPECT_EQ(listener.told, 0);
+
+    folder.write("skin.xml", uiSkinWithTemplate("", "before"));
+    ASSERT_TRUE(wizard->loadSkin(folder.path("skin.xml")));
+    EXPECT_EQ(listener.told, 0) << "a load is no reload";
+    folder.write("skin.xml", uiSkinWithTemplate("", "after"));
+    EXPECT_EQ(wizard->handleMessage(reload), 1);
+    EXPECT_EQ(uiTemplateNames(wizard->peekDescription()), "after");
+    EXPECT_EQ(listener.told, 1);
+
+    // A file that no longer reads keeps the description; the message is still handled.
+    folder.write("skin.xml", "<skin><templates>");
+    UIDescription* before = wizard->peekDescription();
+    EXPECT_EQ(wizard->handleMessage(reload), 1);
+    EXPECT_EQ(wizard->peekDescription(), before);
+    EXPECT_EQ(listener.told, 1);
+    FMessage other("Other");
+    EXPECT_EQ(wizard->handleMessage(other), 0);
+
+    wizard->setDescription(saved.get());
+}
+
+TEST_F(UIWizardLoadingTest, TheCurrentSkinManagerIsTheFirstOneMade)
+{
+    UIWizard* instance = UIWizard::getInstance();
+    UIWizard* saved = UIWizard::setCurrent(nullptr);
+    {
+        UIWizard first;
+        UIWizard second;
+        EXPECT_EQ(UIWizard::peekCurrent(), &first);
+        EXPECT_EQ(UIWizard::getCurrent(), &first);
+    }
+    EXPECT_EQ(UIWizard::peekCurrent(), nullptr) << "the current one went";
+    EXPECT_EQ(UIWizard::getCurrent(), instance) << "the instance stands in";
+    UIWizard::setCurrent(saved);
+}
