@@ -32,6 +32,7 @@
 #include "ui/platform/UKeyCode.h"
 #include "ui/platform/UModalDialog.h"
 #include "ui/platform/dialogs/UCommonDialog.h"
+#include "ui/skin/FSkinManager.h"
 #include "ui/skin/UIWizard.h"
 #include "ui/skin/UScheme.h"
 #include "ui/skin/scripts/UIScriptContext.h"
@@ -180,7 +181,7 @@ UApplication::UApplication(int32 windowMode, const char* name, bool deferFrameWi
 
 UApplication::UApplication(const UApplication& other)
     : CmObject(other), quitFlag(other.quitFlag), deferFrameWindow(other.deferFrameWindow),
-      skinLoadState(other.skinLoadState), fileMenu(other.fileMenu), editMenu(other.editMenu),
+      skinLoadState(other.skinLoadState.load()), fileMenu(other.fileMenu), editMenu(other.editMenu),
       splashWindow(other.splashWindow), active(other.active), path(other.path), mainThread(nullptr)
 {
 }
@@ -210,6 +211,7 @@ void UApplication::destroySingletons()
         if (FMessenger::instance())
             FMessenger::clearInstance();
         delete CmClassRegistry::instance();
+        FSkinManager::setInstance(nullptr);
         if (UIWizard* wizard = UIWizard::peekInstance())
             wizard->release();
         UIScriptContext::destroyInstance();

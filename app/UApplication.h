@@ -10,6 +10,8 @@
 #include "core/CmTypes.h"
 #include "platform/files/FNPath.h"
 
+#include <atomic>
+
 class CmContainer;
 class FMainThread;
 class FMessage;
@@ -121,11 +123,20 @@ public:
     //--- Scheme, skins -----------------------------------------------------------------------------------
     // createScheme, then the system's colours, fonts and metrics into the distinct schemes of the slots.
     bool setupScheme();
+    // Loads the skin file into the skin manager and puts it in use: with a skin-pack manager installed
+    // only a valid pack it lists; the skin's colour theme, its resources preloaded, the listeners told.
+    // The file is remembered as "LastSkinfile". With showErrors a failure is told by an alert.
+    bool loadSkin(const FPath& skinFile, bool showErrors);
+    // Without a skin-pack manager false; else the remembered skin, the manager's default skin, then its
+    // first pack, each tried once, until one loads.
+    bool loadLastSkin(bool showErrors);
+    // loadLastSkin without alerts on a thread of its own; startup waits for it and quits when it failed.
+    void loadLastSkinInBackground();
 
     //--- Fields ------------------------------------------------------------------------------------------
     bool isQuitFlagSet() const { return quitFlag; }
     bool isDeferFrameWindow() const { return deferFrameWindow; }
-    int32 getSkinLoadState() const { return skinLoadState; }
+    int32 getSkinLoadState() const { return skinLoadState.load(); }
     void setPath(const FNPath& newPath) { path = newPath; }
     const FNPath& getPath() const { return path; }
     UWindow* getSplashWindow() const { return splashWindow; }
@@ -147,7 +158,7 @@ public:
 protected:
     bool quitFlag;
     bool deferFrameWindow;
-    volatile int32 skinLoadState;
+    std::atomic<int32> skinLoadState; // written by the skin loader thread, read by startup
     UMenu* fileMenu;
     UMenu* editMenu;
     UWindow* splashWindow;
