@@ -301,20 +301,21 @@ void UIDescription::merge(UIDescription* other)
     other->decRef();
 }
 
-int32 UIDescription::collectIncludes(CmContainer* out)
+int32 UIDescription::collectIncludes(CmContainer* out, UIWizard* wizard)
 {
     if (!out)
         return 0;
     if (root->hasHeader()) {
         UIElement* header = root->getHeader();
-        UIWizard* wizard = UIWizard::peekInstance();
+        if (!wizard)
+            wizard = UIWizard::getInstance();
         for (int32 i = 0; i < header->countChildren(); ++i) {
             UIElement* child = header->getChild(i);
             if (child->getType() != UIIncludeElement::kType || child->getName().isEmpty() ||
                 !uivalues::isSkinRelativePath(child->getName().text()))
                 continue;
             const CmCString& condition = static_cast<UIIncludeElement*>(child)->getCondition();
-            if (condition.isEmpty() || !wizard || wizard->evaluateCondition(condition.text(), nullptr))
+            if (condition.isEmpty() || wizard->evaluateCondition(condition.text(), nullptr))
                 out->add(new FPath(child->getName().getText(), FPath::kFile));
         }
     }

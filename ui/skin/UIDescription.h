@@ -11,6 +11,7 @@
 class CmContainer;
 class FFileSystem;
 class UIElement;
+class UIWizard;
 class UIScript;
 class UISkinElement;
 class UAnimatedBitmap;
@@ -51,9 +52,9 @@ public:
     // Takes over the other description's header, templates, resources, scheme and definitions children
     // (after its own) and destroys the other with what it still holds.
     void merge(UIDescription* other);
-    // New FPaths of the header's include elements whose condition holds (the skin manager decides; true
-    // without one), and of its "translations" elements; each answers the container's count.
-    int32 collectIncludes(CmContainer* out);
+    // New FPaths of the header's include elements whose condition holds (for the given skin manager, else
+    // the process-wide one), and of its "translations" elements; each answers the container's count.
+    int32 collectIncludes(CmContainer* out, UIWizard* wizard = nullptr);
     int32 collectTranslations(CmContainer* out);
     // Reads the translation files the header names and hands each text to the translator.
     void loadTranslations();

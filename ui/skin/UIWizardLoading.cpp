@@ -101,7 +101,7 @@ UIDescription* UIWizard::parseDescription(FFileSystem* fileSystem, const FPath& 
             if (UIDescriptionOptions & kUIProcessIncludes) {
                 CmArray includes(0, 10);
                 includes.setOwnership(CmContainer::kOwnsElements);
-                description->collectIncludes(&includes);
+                description->collectIncludes(&includes, this);
                 for (int32 i = 0; i < includes.getCount(); ++i) {
                     UIDescription* included =
                         parseDescription(fileSystem, *static_cast<FPath*>(includes.at(i)), depth + 1);

@@ -5,6 +5,7 @@
 #include "persistence/archive/FResourceArchive.h"
 #include "platform/UAlert.h"
 #include "platform/files/FNPath.h"
+#include "ui/platform/UResourceRef.h"
 #include "ui/skin/UIDescription.h"
 #include "ui/skin/UIDescriptionOptions.h"
 #include "ui/skin/UIElement.h"
@@ -222,4 +223,40 @@ TEST_F(UIWizardLoadingTest, TheCurrentSkinManagerIsTheFirstOneMade)
     EXPECT_EQ(UIWizard::peekCurrent(), nullptr) << "the current one went";
     EXPECT_EQ(UIWizard::getCurrent(), instance) << "the instance stands in";
     UIWizard::setCurrent(saved);
+}
+
+TEST_F(UIWizardLoadingTest, DescriptionsAndSkinArchivesLoadFromModuleResources)
+{
+    UIWizard wizard;
+    UResourceRef text(UResourceRef::kData, "UISKINTEXT");
+    UResourceRef broken(UResourceRef::kData, "UISKINBROKEN");
+    UResourceRef package(UResourceRef::kData, "UISKINPACKAGE");
+    UResourceRef missing(UResourceRef::kData, "UISKINNONE");
+
+    // Merging into a skin manager without description: the read becomes the description.
+    ASSERT_TRUE(wizard.loadDescriptionResource(text, true)) << wizard.getErrorText().text();
+    EXPECT_EQ(uiTemplateNames(wizard.peekDescription()), "fromResource");
+    ASSERT_TRUE(wizard.loadDescriptionText("<skin><templates><template name=\"more\"/></templates></skin>"));
+    ASSERT_TRUE(wizard.loadDescriptionResource(text, true));
+    EXPECT_EQ(uiTemplateNames(wizard.peekDescription()), "fromResource,fromResource,more");
+
+    // Replacing: a new description; a broken or missing resource keeps it.
+    ASSERT_TRUE(wizard.loadDescriptionResource(text, false));
+    UIDescription* replaced = wizard.peekDescription();
+    EXPECT_EQ(uiTemplateNames(replaced), "fromResource");
+    EXPECT_FALSE(wizard.loadDescriptionResource(broken, false));
+    EXPECT_STREQ(wizard.getErrorText().text(), "Xml data malformed!");
+    EXPECT_STREQ(wizard.getContextText().text(), "Line 3");
+    EXPECT_FALSE(wizard.loadDescriptionResource(missing, true));
+    EXPECT_EQ(wizard.peekDescription(), replaced);
+
+    // A skin archive stored as a resource: its "skin.xml" with its include.
+    ASSERT_TRUE(wizard.loadSkinPackageResource(package)) << wizard.getErrorText().text();
+    EXPECT_EQ(uiTemplateNames(wizard.peekDescription()), "inner,packaged");
+    CmCString name;
+    EXPECT_TRUE(wizard.peekDescription()->getInfo("Skin-Name", name));
+    EXPECT_STREQ(name.text(), "Packaged");
+    EXPECT_FALSE(wizard.loadSkinPackageResource(missing));
+    EXPECT_FALSE(wizard.loadSkinPackageResource(text)) << "a description is no archive";
+    EXPECT_EQ(uiTemplateNames(wizard.peekDescription()), "inner,packaged");
 }
