@@ -38,6 +38,13 @@ public:
         items.push_back(CmRef<UMenuItem>::adopt(item));
         return item;
     }
+    // Appends an item (a submenu too); the menu takes over the caller's reference.
+    UMenuItem* addItemObject(UMenuItem* item)
+    {
+        if (item)
+            items.push_back(CmRef<UMenuItem>::adopt(item));
+        return item;
+    }
     int32 getItemCount() const { return int32(items.size()); }
     // Null outside 0 .. count - 1.
     UMenuItem* getItem(int32 index) const

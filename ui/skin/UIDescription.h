@@ -23,6 +23,7 @@ class UColor;
 class UCompositeRegion;
 class UCursor;
 class FStream;
+class UCustomViewLayouts;
 class UCustomViewSettings;
 class UScheme;
 
@@ -148,6 +149,10 @@ public:
     // New custom view settings from the resources' "customsettings" element of that name (not nested);
     // null when there is none. The caller owns them.
     UCustomViewSettings* getCustomSettings(const char* name);
+    // New layouts (the caller's) listing every "customsettings" element of the resources whose name
+    // begins with the prefix, in order (with its title, translated when titles are, and "default" marking
+    // the default layout); null when there is none.
+    UCustomViewLayouts* getCustomLayouts(const char* prefix);
     // New settings from a "customsettings" element: extended ones for the style "extended" (with the
     // category and groups), with the element's name, title (translated when titles are) and style; its
     // items and variants from the "customitem" children; finished loading. Null for another element.

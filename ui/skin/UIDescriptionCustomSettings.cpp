@@ -7,6 +7,7 @@
 #include "ui/skin/UISkinElement.h"
 #include "ui/skin/UIStructureElements.h"
 #include "ui/skin/custom/UCustomSettingsItem.h"
+#include "ui/skin/custom/UCustomViewLayouts.h"
 #include "ui/skin/custom/UCustomViewSettings.h"
 #include "ui/skin/custom/UExtCustomViewSettings.h"
 
@@ -17,6 +18,28 @@ UCustomViewSettings* UIDescription::getCustomSettings(const char* name)
     if (!name || !root)
         return nullptr;
     return createCustomSettings(UIElement::findChild(root->getResources(), name, UICustomSettingsElement::kType, false));
+}
+
+UCustomViewLayouts* UIDescription::getCustomLayouts(const char* prefix)
+{
+    if (!prefix || !root)
+        return nullptr;
+    UIElementArray found;
+    UIElement::collectChildren(found, root->getResources(), prefix, UICustomSettingsElement::kType);
+    if (found.getCount() == 0)
+        return nullptr;
+    auto layouts = new UCustomViewLayouts(prefix);
+    for (int32 i = 0; i < found.getCount(); ++i) {
+        auto definition = static_cast<UICustomSettingsElement*>(*found.at(i));
+        const char* title = definition->getTitle().text();
+        if (UIDescriptionOptions & kUITranslateTitles)
+            title = CmTranslation::translate(title);
+        auto item = new UCustomLayoutItem(definition->getName().text(), title);
+        if (definition->getStyle() & UCustomViewSettings::kDefault)
+            item->setFlags(item->getFlags() | UCustomLayoutItem::kDefault);
+        layouts->addLayout(item);
+    }
+    return layouts;
 }
 
 UCustomViewSettings* UIDescription::createCustomSettings(UIElement* element)

@@ -557,6 +557,18 @@ void UIRowColElement::writeAttributes(FXmlAttributeList& attributes) const
         uivalues::setInt(attributes, (style & 2) ? "rowheight" : "colwidth", cellSize);
 }
 
+void UICustomViewElement::readAttributes(const FXmlAttributeList& attributes)
+{
+    UIViewElement::readAttributes(attributes);
+    uivalues::parseQuad(attributes.getValue("spacing"), spacing);
+}
+
+void UICustomViewElement::writeAttributes(FXmlAttributeList& attributes) const
+{
+    UIViewElement::writeAttributes(attributes);
+    uivalues::setQuad(attributes, "spacing", spacing[0], spacing[1], spacing[2], spacing[3]);
+}
+
 void UIDecorElement::readAttributes(const FXmlAttributeList& attributes)
 {
     UIViewElement::readAttributes(attributes);

@@ -481,9 +481,19 @@ class UILinkElement : public UIViewElement
     UI_ELEMENT(UILinkElement, UIViewElement, 82)
 };
 
+// The place of a user-customisable view: its name names the "customsettings" (or the controller's
+// sub-controller that holds them); "spacing" gives the row's margins and spacing as "rowcol" does.
 class UICustomViewElement : public UIViewElement
 {
     UI_ELEMENT(UICustomViewElement, UIViewElement, 83)
+public:
+    UICustomViewElement() : spacing{0, 0, 0, 0} {}
+    void readAttributes(const FXmlAttributeList& attributes) override;
+    void writeAttributes(FXmlAttributeList& attributes) const override;
+    const int32* getSpacing() const { return spacing; }
+
+private:
+    int32 spacing[4];
 };
 
 // A text scrolling in a bitmap font: "bitmapfont", "step" (1 when absent), "distance", "modeval" (a value

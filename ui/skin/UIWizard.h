@@ -16,6 +16,7 @@ class FPath;
 class UBaseView;
 class UHandler;
 class UIDescription;
+class UICustomViewElement;
 class UIElement;
 class UITemplateElement;
 class URect;
@@ -146,6 +147,10 @@ private:
     UView* makeControl(UIElement* element, UHandler* controller, CmObject* value, const URect& frame);
     // The "graphics" kind (UIWizardGraphics.cpp): a view drawn by the skin's script; null without it.
     UView* makeGraphicsView(UIElement* element, const URect& frame);
+    // The "customview" kind: a custom view of the controller's sub-controller of the element's name when
+    // that holds custom view settings, else of the description's settings of that name, else of the
+    // layouts whose names begin with it; null for none.
+    UView* makeCustomView(UICustomViewElement* element, UHandler* controller, const URect& frame);
     // The display kinds (UIWizardDisplays.cpp): bitmap scale and display, progress bar, scrolling display,
     // text editor, path selector, expandable and extensible view; null when a bitmap, template or value the kind needs
     // is missing, or for another kind.

@@ -21,6 +21,9 @@
 #include "ui/skin/UIViewElements.h"
 #include "ui/skin/UScheme.h"
 #include "ui/skin/USkinClasses.h"
+#include "ui/skin/custom/UCustomView.h"
+#include "ui/skin/custom/UCustomViewLayouts.h"
+#include "ui/skin/custom/UCustomViewSettings.h"
 #include "ui/views/UAlignView.h"
 #include "ui/views/UAlternateView.h"
 #include "ui/views/UCursorView.h"
@@ -303,6 +306,8 @@ UView* UIWizard::makeViewOfKind(UIElement* element, UHandler* controller, CmObje
                 return made;
         return new UListBox(frame, static_cast<UIListBoxElement*>(element)->getStyle(), title, uiWizardValue(value));
     }
+    case UICustomViewElement::kType:
+        return makeCustomView(static_cast<UICustomViewElement*>(element), controller, frame);
     case UIHoverPadElement::kType:
         return new UHoverPad(frame, uiWizardValue(value), static_cast<UIHoverPadElement*>(element)->getStyle());
     case UIGraphicsElement::kType:
@@ -311,4 +316,40 @@ UView* UIWizard::makeViewOfKind(UIElement* element, UHandler* controller, CmObje
         // template, columns and column make nothing among views; the kinds not built here make nothing.
         return makeDisplayView(element, controller, value, frame);
     }
+}
+
+UView* UIWizard::makeCustomView(UICustomViewElement* element, UHandler* controller, const URect& frame)
+{
+    const char* name = element->getName().getText();
+    UCustomViewSettings* settings = nullptr;
+    if (UHandler* sub = controller ? controller->getSubHandler(name) : nullptr) {
+        CmObject* object = sub->asObject();
+        if (object && object->isTypeOf("UCustomViewSettings")) {
+            settings = static_cast<UCustomViewSettings*>(object);
+            settings->incRef();
+        }
+    }
+    if (!settings && description)
+        settings = description->getCustomSettings(name);
+    UCustomView* view = nullptr;
+    if (settings) {
+        view = new UCustomView(settings, controller, frame);
+    } else if (UCustomViewLayouts* layouts = description ? description->getCustomLayouts(name) : nullptr) {
+        // No settings of the name, but layouts whose names begin with it: the view switches between them.
+        view = new UExtCustomView(layouts, controller, frame);
+        layouts->decRef();
+        if (!view->getSettings()) {
+            view->decRef();
+            return nullptr;
+        }
+    }
+    if (!view)
+        return nullptr;
+    const int32* spacing = element->getSpacing();
+    URowColumnLayout& layout = view->getLayout();
+    layout.marginH = spacing[0];
+    layout.marginV = spacing[1];
+    layout.spacingH = spacing[2];
+    layout.spacingV = spacing[3];
+    return view;
 }

@@ -9,7 +9,7 @@
 // The layout record
 //------------------------------------------------------------------------------------------------------------
 
-void URowColumnLayout::layout(URowColumn& c)
+void URowColumnLayout::layout(UView& c)
 {
     if (c.countChildren() == 0 || suspended)
         return;
@@ -30,7 +30,7 @@ void URowColumnLayout::layout(URowColumn& c)
     stack(c);
 }
 
-void URowColumnLayout::distribute(URowColumn& c)
+void URowColumnLayout::distribute(UView& c)
 {
     const bool row = has(kHorizontal);
     const int32 count = c.countChildren();
@@ -50,7 +50,7 @@ void URowColumnLayout::distribute(URowColumn& c)
     }
 }
 
-void URowColumnLayout::stack(URowColumn& c)
+void URowColumnLayout::stack(UView& c)
 {
     const bool row = has(kHorizontal);
     int32 position = row ? marginH : marginV;
@@ -93,7 +93,7 @@ void URowColumnLayout::stack(URowColumn& c)
     resizeContainer(c, next, has(kSuspendAttach));
 }
 
-void URowColumnLayout::resizeContainer(URowColumn& c, const URect& next, bool suspendAttach)
+void URowColumnLayout::resizeContainer(UView& c, const URect& next, bool suspendAttach)
 {
     const bool wasSuspended = c.hasFlag(UView::kLayoutSuspended);
     if (suspendAttach)
@@ -106,7 +106,7 @@ void URowColumnLayout::resizeContainer(URowColumn& c, const URect& next, bool su
         c.setLayoutSuspended(wasSuspended);
 }
 
-void URowColumnLayout::flow(URowColumn& c)
+void URowColumnLayout::flow(UView& c)
 {
     if (c.countChildren() == 0 || suspended)
         return;
@@ -143,7 +143,7 @@ void URowColumnLayout::flow(URowColumn& c)
     }
 }
 
-void URowColumnLayout::hideOverflow(URowColumn& c)
+void URowColumnLayout::hideOverflow(UView& c)
 {
     if (c.countChildren() == 0 || suspended)
         return;
@@ -166,7 +166,7 @@ void URowColumnLayout::hideOverflow(URowColumn& c)
     }
 }
 
-void URowColumnLayout::alignCells(URowColumn& c)
+void URowColumnLayout::alignCells(UView& c)
 {
     if (c.countChildren() == 0 || suspended)
         return;
@@ -202,7 +202,7 @@ void URowColumnLayout::alignCells(URowColumn& c)
     }
 }
 
-void URowColumnLayout::sizeToFit(URowColumn& c, int32 dx, int32 dy)
+void URowColumnLayout::sizeToFit(UView& c, int32 dx, int32 dy)
 {
     if (c.countChildren() == 0 || suspended)
         return;
@@ -227,7 +227,7 @@ void URowColumnLayout::sizeToFit(URowColumn& c, int32 dx, int32 dy)
     resizeContainer(c, next, true);
 }
 
-void URowColumnLayout::sizeChanged(URowColumn& c, const URect& oldSize)
+void URowColumnLayout::sizeChanged(UView& c, const URect& oldSize)
 {
     if (c.countChildren() == 0 || suspended)
         return;

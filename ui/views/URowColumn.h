@@ -2,7 +2,7 @@
 // and an optional fixed step, and sizes itself to them. Flags turn it into a flowing layout that wraps, a
 // layout that hides what does not fit, one that divides its room into equal cells, or one that lines up
 // the cells of sibling rows like a table. The layout lives in a small record the view runs whenever its
-// children or its size change.
+// children or its size change; another view that arranges its children the same way may carry one too.
 #pragma once
 
 #include "ui/views/UView.h"
@@ -32,13 +32,13 @@ struct URowColumnLayout
     bool has(uint32 flag) const { return (flags & flag) != 0; }
 
     // Places the children by the flags (nothing without children or while suspended).
-    void layout(URowColumn& container);
-    void flow(URowColumn& container);
-    void hideOverflow(URowColumn& container);
-    void alignCells(URowColumn& container);
-    void sizeToFit(URowColumn& container, int32 dx, int32 dy);
+    void layout(UView& container);
+    void flow(UView& container);
+    void hideOverflow(UView& container);
+    void alignCells(UView& container);
+    void sizeToFit(UView& container, int32 dx, int32 dy);
     // After the container's size changed from the old size rectangle.
-    void sizeChanged(URowColumn& container, const URect& oldSize);
+    void sizeChanged(UView& container, const URect& oldSize);
 
     int32 marginH;
     int32 marginV;
@@ -49,9 +49,9 @@ struct URowColumnLayout
     bool suspended;
 
 private:
-    void distribute(URowColumn& container);
-    void stack(URowColumn& container);
-    void resizeContainer(URowColumn& container, const URect& next, bool suspendAttach);
+    void distribute(UView& container);
+    void stack(UView& container);
+    void resizeContainer(UView& container, const URect& next, bool suspendAttach);
 };
 
 class URowColumn : public UView

@@ -202,8 +202,10 @@ void UCustomViewSettings::layOutItems(UHandler* handler, bool recordViews)
             placed = frame;
         any = true;
     }
-    if (layoutRecord)
+    if (layoutRecord) {
         layoutRecord->suspended = false;
+        layoutRecord->layout(*view);
+    }
 }
 
 void UCustomViewSettings::setItemVisible(UCustomSettingsItem* item, bool show)
@@ -395,11 +397,9 @@ bool UCustomViewSettings::restoreItems(FAttributes& attributes)
             order = 0;
         if (!slots.emplace(order, item).second)
             usable = false;
-        if (order != present) {
+        // A fixed item takes its stored place too: items the user moved past it keep their order.
+        if (order != present)
             changed = true;
-            if (item->isFixed())
-                usable = false;
-        }
     }
     if (usable && changed) {
         const int16 ownership = items.getOwnership();

@@ -14,6 +14,9 @@ class FAttributes;
 class FDefaultPool;
 class UCustomSettingsItem;
 class UKeyCode;
+class UMenu;
+class UMenuItem;
+class UPoint;
 class UView;
 struct URowColumnLayout;
 
@@ -98,12 +101,36 @@ public:
     // set or is refused.
     bool applyPresetData(CmObject* object, CmObject* data);
 
+    //--- The "Customize View" menu
+    // Tags of its entries: item i has tag i + 1 (counted over all items); then these.
+    enum MenuTag : int32 {
+        kLastItemTag = 1000,
+        kShowAllTag = 1001,
+        kFirstVariantTag = 1002,
+        kLastVariantTag = 2000,
+        kDefaultTag = 2001,
+        kFirstPresetTag = 2002,
+        kLastPresetTag = 2022,
+        kSetupTag = 2023
+    };
+    static const char* const kSetupTemplate; // "CustomViewSetup"
+    // A new menu (the caller's): the items that are not fixed (checked while shown and no variant is
+    // active, enabled while available, with their keys), "Show All" (enabled while something is hidden or
+    // a variant is active) and "Default", the variants (the active one checked), the presets of the list
+    // named like the settings (at most 21) and "Setup..." when the skin has the setup template.
+    UMenu* buildContextMenu();
+    // Pops the menu up at the screen point and acts on the chosen entry; only with a view and a next
+    // handler.
+    bool showContextMenu(const UPoint& screen);
+    // Acts on a chosen entry by its tag.
+    void onMenuItem(UMenuItem* item);
+
     //--- The view
     // The view that shows the settings records itself, its layout record and its controller (which the
     // settings retain as their next handler, releasing the one before).
     void attachView(UView* view, UHandler* handler, URowColumnLayout* layout);
     // The view goes: the settings forget it and its layout record.
-    void detachView();
+    virtual void detachView();
     UView* getView() const { return view; }
     URowColumnLayout* getLayoutRecord() const { return layoutRecord; }
     UHandler* getNextHandler() const { return nextHandler; }

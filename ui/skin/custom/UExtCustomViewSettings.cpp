@@ -4,6 +4,9 @@
 #include "app/commands/GCommand.h"
 #include "app/commands/GCommandManager.h"
 #include "app/commands/GKeyCommand.h"
+#include "app/UApplication.h"
+#include "app/menus/UMenuItem.h"
+#include "core/CmRef.h"
 #include "core/CmTranslation.h"
 #include "core/FDependencies.h"
 #include "core/FMessage.h"
@@ -12,12 +15,17 @@
 #include "persistence/settings/FDefaultPool.h"
 #include "persistence/settings/FDefaults.h"
 #include "ui/controls/UValue.h"
+#include "ui/platform/UBaseView.h"
 #include "ui/platform/UPoint.h"
 #include "ui/platform/UWindow.h"
+#include "ui/platform/UWindowUpdateLock.h"
+#include "ui/skin/custom/UCustomGroupView.h"
 #include "ui/skin/custom/UCustomSettingsItem.h"
+#include "ui/skin/custom/UFloatingItemController.h"
 #include "ui/views/UView.h"
 
 #include <cctype>
+#include <memory>
 #include <cstring>
 
 namespace uextcustomviewsettings_detail {
@@ -43,13 +51,15 @@ const char* const UExtCustomViewSettings::kVisiblePrefix = "customview.visible."
 const char* const UExtCustomViewSettings::kWindowPosKey = "WindowPos";
 
 UExtCustomViewSettings::UExtCustomViewSettings(const char* name, const char* title, const char* category)
-    : UCustomViewSettings(name, title), category(category ? category : ""), handlesCommands(false)
+    : UCustomViewSettings(name, title), category(category ? category : ""), handlesCommands(false), topGroup(nullptr),
+      closingFloating(false)
 {
     groups.setOwnership(CmContainer::kOwnsElements);
 }
 
 UExtCustomViewSettings::UExtCustomViewSettings(const UExtCustomViewSettings& other)
-    : UCustomViewSettings(other), category(other.category), handlesCommands(false)
+    : UCustomViewSettings(other), category(other.category), handlesCommands(false), topGroup(nullptr),
+      closingFloating(false)
 {
     groups.setOwnership(CmContainer::kOwnsElements);
     CmLinkedListIterator it(&other.groups);
@@ -155,6 +165,13 @@ int32 UExtCustomViewSettings::handleMessage(FMessage& message)
         rebuild();
         return 0;
     }
+    if (message.isNamed("MenuSelect")) {
+        CmObject* object = message.getObject("MenuItem");
+        if (!object || !object->isTypeOf("UMenuItem"))
+            return 0;
+        onMenuItem(static_cast<UMenuItem*>(object));
+        return 1;
+    }
     return 0;
 }
 
@@ -190,6 +207,7 @@ bool UExtCustomViewSettings::finishLoading()
 
 void UExtCustomViewSettings::clearItemViews()
 {
+    closeFloatingWindows();
     UCustomViewSettings::clearItemViews();
     if (view && view->countChildren() > 0)
         return; // the views stayed
@@ -234,20 +252,252 @@ bool UExtCustomViewSettings::storeState(FDefaultPool* pool)
     return stored;
 }
 
+void UExtCustomViewSettings::detachView()
+{
+    forgetItemViews();
+    UCustomViewSettings::detachView();
+}
+
 void UExtCustomViewSettings::buildItemViews()
 {
     forgetItemViews();
+    if (groups.getCount() > 0) {
+        buildGroups();
+        return;
+    }
     layOutItems(&handlerPart, true);
     updateItemValues();
 }
 
-void UExtCustomViewSettings::setItemVisible(UCustomSettingsItem* item, bool show)
+UCustomSettingsGroup* UExtCustomViewSettings::groupOf(UExtCustomSettingsItem* item) const
 {
-    if (!item || item->isHidden() == !show)
+    if (!item)
+        return nullptr;
+    if (item->getGroupName().isEmpty())
+        return topGroup;
+    return findGroup(item->getGroupName().text());
+}
+
+void UExtCustomViewSettings::buildGroups()
+{
+    if (!view)
         return;
-    item->setHidden(!show);
-    rebuild();
+    CmRef<UExtCustomViewSettings> alive(this);
+    const bool separators = (flags & kSeparators) != 0;
+    topGroup = nullptr;
+    CmLinkedListIterator groupIt(&groups);
+    while (!groupIt.done()) {
+        auto group = static_cast<UCustomSettingsGroup*>(groupIt.next());
+        auto groupView = new UCustomGroupView(group, separators);
+        groupView->setAttach(int32(group->getAttach()));
+        if (group->getParentName().isEmpty())
+            topGroup = group; // the last group without a parent is the top
+    }
+    if (!topGroup) {
+        auto root = new UCustomSettingsGroup("root", "", 0, 0);
+        groups.append(root);
+        auto rootView = new UCustomGroupView(root, separators);
+        rootView->setAttach(UView::kAttachAll);
+        topGroup = root;
+    }
+    // The items of each group in display order; a floating item shows in its window, not in the group.
+    uecvs::eachItem(items, [this](UExtCustomSettingsItem* item) {
+        UCustomSettingsGroup* group = groupOf(item);
+        UCustomGroupView* groupView = group ? static_cast<UCustomGroupView*>(group->getView()) : nullptr;
+        if (!groupView) {
+            item->setView(nullptr);
+            return false;
+        }
+        if (!item->isHidden() && !item->isFloating())
+            item->setView(createItemView(item, &handlerPart));
+        groupView->addItemView(item);
+        return false;
+    });
+    auto topView = static_cast<UCustomGroupView*>(topGroup->getView());
+    // Nested groups: into their parent's view, else into the top group's.
+    CmLinkedListIterator nestIt(&groups);
+    while (!nestIt.done()) {
+        auto group = static_cast<UCustomSettingsGroup*>(nestIt.next());
+        UView* groupView = group->getView();
+        if (!groupView || group == topGroup)
+            continue;
+        UCustomSettingsGroup* parentGroup = group->getParentName().isEmpty() ? nullptr : findGroup(group->getParentName().text());
+        UView* parentView = parentGroup && parentGroup != group ? parentGroup->getView() : nullptr;
+        (parentView ? parentView : topView)->addView(groupView);
+    }
+    UWindow* window = view->getWindow();
+    if (window && window->isMaximized())
+        window->setMaximized(false);
+    view->addView(topView);
+    const URect& top = topView->getFrame();
+    UCustomGroupView::growViewChain(view, top.getWidth() - view->getFrame().getWidth(),
+                                    top.getHeight() - view->getFrame().getHeight());
+    topView->updateSizeLimits();
+    uecvs::eachItem(items, [this](UExtCustomSettingsItem* item) {
+        if (item->isFloating() && !item->isHidden()) {
+            item->setHidden(true);
+            setItemVisible(item, true);
+        }
+        return false;
+    });
     updateItemValues();
+}
+
+void UExtCustomViewSettings::setItemVisible(UCustomSettingsItem* baseItem, bool show)
+{
+    if (!baseItem || baseItem->isHidden() == !show || !baseItem->isTypeOf("UExtCustomSettingsItem"))
+        return;
+    auto item = static_cast<UExtCustomSettingsItem*>(baseItem);
+    CmRef<UExtCustomViewSettings> alive(this);
+    if (item->isFloating()) {
+        setItemFloating(item, show);
+        return;
+    }
+    if (groups.getCount() == 0 || !view || view->countChildren() == 0 ||
+        !view->getFirstChild()->isTypeOf("UCustomGroupView")) {
+        item->setHidden(!show);
+        rebuild();
+        updateItemValues();
+        return;
+    }
+    {
+        UWindow* window = view->getWindow();
+        std::unique_ptr<UWindowUpdateLock> lock(window ? new UWindowUpdateLock(window) : nullptr);
+        if (show)
+            showInGroup(item);
+        else
+            hideInGroup(item);
+        lock.reset();
+        if (window) {
+            window->invalidate();
+            window->redraw(false);
+        }
+    }
+    updateItemValues();
+}
+
+void UExtCustomViewSettings::showInGroup(UExtCustomSettingsItem* item)
+{
+    UCustomSettingsGroup* group = groupOf(item);
+    auto groupView = group ? static_cast<UCustomGroupView*>(group->getView()) : nullptr;
+    if (!groupView) {
+        item->setHidden(false);
+        return;
+    }
+    int32 place = 0;
+    if (!item->getGroupName().isEmpty())
+        uecvs::eachItem(items, [&](UExtCustomSettingsItem* other) {
+            if (other == item)
+                return true;
+            if (!other->isHidden() && !other->isFloating() && other->getView() &&
+                other->getGroupName().compare(item->getGroupName(), kCaseDefault) == 0)
+                ++place;
+            return false;
+        });
+    item->setView(createItemView(item, &handlerPart));
+    groupView->insertItem(item, place);
+    item->setHidden(false);
+}
+
+void UExtCustomViewSettings::hideInGroup(UExtCustomSettingsItem* item)
+{
+    UCustomSettingsGroup* group = groupOf(item);
+    if (auto groupView = group ? static_cast<UCustomGroupView*>(group->getView()) : nullptr)
+        groupView->removeItem(item);
+    else if (UView* itemView = item->getView()) {
+        if (UView* parentView = itemView->getParent())
+            if (parentView->removeView(itemView))
+                itemView->decRef();
+        item->setView(nullptr);
+    }
+    item->setHidden(true);
+    // Items whose conditions name the hidden item and no longer hold follow it.
+    const CmCString hiddenName(item->getName());
+    uecvs::eachItem(items, [&](UExtCustomSettingsItem* other) {
+        if (other != item && !other->isHidden() && !other->isFloating() &&
+            strstr(other->getCondition().text(), hiddenName.text()) && !isItemAvailable(other))
+            hideInGroup(other);
+        return false;
+    });
+}
+
+void UExtCustomViewSettings::setItemFloating(UExtCustomSettingsItem* item, bool show)
+{
+    if (!item)
+        return;
+    CmRef<UExtCustomViewSettings> alive(this);
+    if (!show) {
+        UView* itemView = item->getView();
+        if (UWindow* window = itemView ? itemView->getWindow() : nullptr)
+            window->close();
+        return;
+    }
+    auto controller = CmRef<UFloatingItemController>::adopt(new UFloatingItemController(this));
+    auto made = CmRef<UView>::adopt(createItemView(item, controller.get()));
+    if (!made || !made->isTypeOf("UBaseView"))
+        return;
+    auto floating = static_cast<UBaseView*>(made.get());
+    floating->setController(controller.get());
+    CmCString settingsName(name);
+    settingsName.append('\\');
+    settingsName.append(item->getName());
+    settingsName.append("\\Floating");
+    floating->setSettingsName(settingsName.text());
+    uint32 style = floating->getWindowStyle();
+    if (style == 0)
+        style = 0xD2;
+    if (style & 0x1)
+        style |= 0x1000;
+    floating->setWindowStyle(style | 0x2000);
+    if (floating->getTitle().isEmpty()) {
+        UApplication* application = UApplication::getInstance();
+        CmCString title(application ? application->getName() : CmCString());
+        if (!item->getTitle().isEmpty()) {
+            title.append(" - ");
+            title.append(item->getTitle());
+        }
+        floating->setTitle(title.text());
+    }
+    const URect& frame = floating->getFrame();
+    const bool centred = frame.left == 0 && frame.top == 0;
+    if (!centred)
+        floating->setPosition(UPoint(frame.left, frame.top));
+    if (!floating->setWindowState(UBaseView::kStoredKind, centred, true))
+        return;
+    item->setHidden(false);
+    item->setView(floating);
+    updateItemValues();
+}
+
+void UExtCustomViewSettings::closeFloatingWindows()
+{
+    CmRef<UExtCustomViewSettings> alive(this);
+    const bool was = closingFloating;
+    closingFloating = true;
+    uecvs::eachItem(items, [](UExtCustomSettingsItem* item) {
+        UView* itemView = item->isFloating() ? item->getView() : nullptr;
+        if (UWindow* window = itemView ? itemView->getWindow() : nullptr)
+            window->close();
+        return false;
+    });
+    closingFloating = was;
+}
+
+int32 UExtCustomViewSettings::handlerMessage(FMessage& message)
+{
+    if (message.isNamed("Before Close")) {
+        CmObject* object = message.getObject("Window");
+        UExtCustomSettingsItem* closing = object ? uecvs::eachItem(items, [object](UExtCustomSettingsItem* item) {
+            return item->isFloating() && item->getView() && item->getView()->getWindow() == object;
+        }) : nullptr;
+        if (closing) {
+            if (!closingFloating)
+                closing->setHidden(true);
+            closing->setView(nullptr);
+            updateItemValues();
+        }
+    }
+    return UCustomViewSettings::handlerMessage(message);
 }
 
 bool UExtCustomViewSettings::getItemKey(UCustomSettingsItem* item, UKeyCode& out)

@@ -27,23 +27,27 @@ public:
     // (switched on only for an available item); a variant's value cannot be switched off by itself, and
     // switched to another variant posts "SetVariant".
     void update(CmObject* subject, int32 changeCode) override;
-    // "Interpret"/"CanInterpret" of item commands, "ShowItem", "SetVariant"; 1 done, 0 not handled,
-    // -1 failed.
+    // "Interpret"/"CanInterpret" of item commands, "ShowItem", "SetVariant", "MenuSelect" of the
+    // "Customize View" menu; 1 done, 0 not handled, -1 failed.
     int32 handleMessage(FMessage& message) override;
 
     // With "commands" and a category: each item command becomes a command of the category with the item's
     // shortcut as a default key (bound unless another binding has it), and the settings handle the
     // commands. True.
     bool finishLoading() override;
-    // The views go: the items forget them.
+    // The floating windows close (their items stay shown), then the views go and the items forget them.
     void clearItemViews() override;
+    void detachView() override;
     // The window position is restored and stored with the state.
     void restoreState(FDefaultPool* pool = nullptr) override;
     bool storeState(FDefaultPool* pool = nullptr) override;
-    // The items in one row or column, built with the handler part; each item learns its view.
+    // Without groups the items in one row or column, built with the handler part; each item learns its
+    // view. With groups nested group views (the top group's in the custom view), and the shown floating
+    // items in their windows.
     void buildItemViews() override;
-    // Nothing when the item already is as asked; else its mark changes, the view is rebuilt and the values
-    // follow.
+    // Nothing when the item already is as asked. A floating item opens or closes its window; without
+    // groups the view is rebuilt; with groups the item's view goes into or out of its group in place,
+    // and hiding an item hides the items whose conditions name it and no longer hold. The values follow.
     void setItemVisible(UCustomSettingsItem* item, bool show) override;
     // The first key bound to the item's command, its character upper-cased; false without commands.
     bool getItemKey(UCustomSettingsItem* item, UKeyCode& out) override;
@@ -60,12 +64,24 @@ public:
     // The item's (or variant's) visibility value targeted at the settings with tag 10000; null for no item
     // of the name. No reference is added.
     UValue* getItemValue(const char* itemName);
+    // The group an item belongs to: its group's, the top group for an empty name; null for none.
+    UCustomSettingsGroup* groupOf(UExtCustomSettingsItem* item) const;
+
+    //--- Floating items
+    // Shows the item in a window of its own (its template built for a floating item controller, under
+    // the settings name "<settings>\<item>\Floating") or closes that window.
+    void setItemFloating(UExtCustomSettingsItem* item, bool show);
+    // Closes the window of every floating item that has one; the items stay shown.
+    void closeFloatingWindows();
 
 protected:
     // "customview.visible." + an item name: the item's value. Other names reach the next handler.
     CmObject* handlerObjectByName(const char* objectName) override;
     // An item's name: whether it is shown. Other names reach the next handler.
     bool handlerCondition(const char* conditionName) override;
+    // "Before Close" of a floating item's window: the item is hidden and forgets its view; then the next
+    // handler.
+    int32 handlerMessage(FMessage& message) override;
 
 private:
     UExtCustomViewSettings& operator=(const UExtCustomViewSettings&) = delete;
@@ -75,8 +91,14 @@ private:
     void post(FMessage* message);
     // Every item forgets its view.
     void forgetItemViews();
+    void buildGroups();
+    // The grouped change of setItemVisible.
+    void showInGroup(UExtCustomSettingsItem* item);
+    void hideInGroup(UExtCustomSettingsItem* item);
 
     CmCString category;
     CmLinkedList groups; // owning, in declaration order
     bool handlesCommands; // registered with the command manager
+    UCustomSettingsGroup* topGroup; // while groups are built, one of groups
+    bool closingFloating; // the floating windows close for a rebuild: their items stay shown
 };

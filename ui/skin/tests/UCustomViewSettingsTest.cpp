@@ -240,8 +240,8 @@ TEST(UCustomViewSettings, RestoredItemsTakeVisibilityPerItemAndOrderOnlyWhenComp
         {"missing item keeps its mark and the order", {{"b", -1, 0}, {"fixed", -1, 1}, {"d", -1, 2}}, "a-,b,fixed,d"},
         {"missing order", {{"a", -1, -100}, {"b", -1, 0}, {"fixed", -1, 2}, {"d", -1, 3}}, "a,b,fixed,d"},
         {"negative order counts 0", {{"a", -1, 1}, {"b", -1, -5}, {"fixed", -1, 2}, {"d", -1, 3}}, "b,a,fixed,d"},
-        {"a moved fixed item spoils the order", {{"a", -1, 0}, {"b", -1, 2}, {"fixed", -1, 1}, {"d", -1, 3}},
-         "a,b,fixed,d"},
+        {"a fixed item takes its stored place", {{"a", -1, 0}, {"b", -1, 2}, {"fixed", -1, 1}, {"d", -1, 3}},
+         "a,fixed,b,d"},
         {"huge orders", {{"a", -1, 9000000000000LL}, {"b", -1, 5}, {"fixed", -1, 2}, {"d", -1, 3}}, "fixed,d,b,a"},
     };
     for (const UIRestoreCase& c : cases) {
@@ -507,17 +507,22 @@ TEST_F(UExtCustomViewSettingsTest, ItemNamesAreValuesAndConditionsOfTheHandlerPa
 
 TEST_F(UExtCustomViewSettingsTest, RebuildingSetsTheItemValues)
 {
+    // The settings declare groups: the view holds the top group's view, the items are in the groups.
     ext->rebuild();
-    EXPECT_EQ(view->countChildren(), 3);
+    ASSERT_EQ(view->countChildren(), 1);
+    EXPECT_TRUE(view->getFirstChild()->isTypeOf("UCustomGroupView"));
     EXPECT_EQ(value("x")->getValue(), 1);
+    EXPECT_EQ(value("y")->getValue(), 1);
     EXPECT_TRUE(value("x")->isEnabled());
     EXPECT_FALSE(value("f")->isEnabled()); // fixed
     EXPECT_EQ(value("w1")->getValue(), 0);
 
+    // Hiding "x" in place hides "y" too: its condition names "x" and no longer holds.
     ext->setItemVisible(ext->findItem("x"), false);
     EXPECT_EQ(value("x")->getValue(), 0);
-    EXPECT_FALSE(value("y")->isEnabled()); // its condition names the hidden "x"
-    EXPECT_EQ(view->countChildren(), 1);
+    EXPECT_EQ(value("y")->getValue(), 0);
+    EXPECT_FALSE(value("y")->isEnabled());
+    EXPECT_EQ(value("f")->getValue(), 1);
 
     ext->setVariantIndex(1);
     ext->rebuild();

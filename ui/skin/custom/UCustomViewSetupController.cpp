@@ -1,0 +1,263 @@
+#include "ui/skin/custom/UCustomViewSetupController.h"
+
+#include "core/CmRef.h"
+#include "core/containers/CmLinkedList.h"
+#include "ui/controls/UValue.h"
+#include "ui/platform/UColor.h"
+#include "ui/platform/UDrawPort.h"
+#include "ui/platform/UFont.h"
+#include "ui/platform/URect.h"
+#include "ui/platform/UWindow.h"
+#include "ui/platform/UWindowUpdateLock.h"
+#include "ui/skin/UIElement.h"
+#include "ui/skin/UIViewElements.h"
+#include "ui/skin/custom/UCustomSettingsItem.h"
+#include "ui/skin/custom/UCustomViewSettings.h"
+#include "ui/views/UColumn.h"
+#include "ui/views/UColumnList.h"
+#include "ui/views/UMatrixView.h"
+
+#include <vector>
+
+namespace ucustomviewsetup_detail {
+
+const char* const kShownList = "visibleItems";
+const char* const kHiddenList = "hiddenItems";
+// Row selection with the scroll view's vertical bar.
+const uint64 kListStyle = 0x80012;
+
+} // namespace ucustomviewsetup_detail
+
+namespace ucvsetup = ucustomviewsetup_detail;
+
+//------------------------------------------------------------------------------------------------------------
+// UCustomItemListDef
+//------------------------------------------------------------------------------------------------------------
+
+UCustomItemListDef::UCustomItemListDef(UCustomViewSettings* listSettings, bool hiddenItems)
+    : settings(listSettings), hidden(hiddenItems)
+{
+}
+
+UCustomSettingsItem* UCustomItemListDef::getItemAtRow(int32 row) const
+{
+    if (!settings || row < 0)
+        return nullptr;
+    CmLinkedListIterator it(&settings->getItems());
+    while (!it.done()) {
+        auto item = static_cast<UCustomSettingsItem*>(it.next());
+        if (item->isFixed() || item->isHidden() != hidden)
+            continue;
+        if (row-- == 0)
+            return item;
+    }
+    return nullptr;
+}
+
+int32 UCustomItemListDef::countRows() const
+{
+    int32 count = 0;
+    if (settings) {
+        CmLinkedListIterator it(&settings->getItems());
+        while (!it.done()) {
+            auto item = static_cast<UCustomSettingsItem*>(it.next());
+            if (!item->isFixed() && item->isHidden() == hidden)
+                ++count;
+        }
+    }
+    return count;
+}
+
+void UCustomItemListDef::reload(bool redraw)
+{
+    if (!view)
+        return;
+    const int32 count = countRows();
+    if (view->getRowCount() != count)
+        view->setRowCount(count);
+    else if (redraw)
+        view->invalidateRow(-1);
+}
+
+bool UCustomItemListDef::drawCell(UDrawPort& port, const URect& cell, int32 column, int32 row)
+{
+    UCustomSettingsItem* item = column == 0 ? getItemAtRow(row) : nullptr;
+    if (!item)
+        return false;
+    URect inset(cell);
+    inset.left += 3;
+    const bool grey = !settings->isItemAvailable(item) && port.getFont().getColor().getRGB() == UColor(UColor::kBlack).getRGB();
+    const UColor saved(port.getFont().getColor());
+    if (grey)
+        port.getFont().setColor(UColor(UColor::kGray50));
+    port.drawStringInRect(item->getTitle().text(), inset, 1, 0);
+    if (grey)
+        port.getFont().setColor(saved);
+    return true;
+}
+
+const char* UCustomItemListDef::getRowText(int32 row)
+{
+    UCustomSettingsItem* item = getItemAtRow(row);
+    return item ? item->getTitle().text() : nullptr;
+}
+
+//------------------------------------------------------------------------------------------------------------
+// UCustomViewSetupController
+//------------------------------------------------------------------------------------------------------------
+
+UCustomViewSetupController::UCustomViewSetupController(const char* templateName, UCustomViewSettings* editedSettings)
+    : UDialogController(templateName, nullptr), shownList(nullptr), hiddenList(nullptr), settings(editedSettings)
+{
+    values.add(new UValue(), this, kShowItems, "showItems");
+    values.add(new UValue(), this, kHideItems, "hideItems");
+    values.add(new UValue(), this, kMoveUp, "moveUp");
+    values.add(new UValue(), this, kMoveDown, "moveDown");
+    if (settings) {
+        settings->incRef();
+        settings->addDependent(this);
+    }
+}
+
+UCustomViewSetupController::~UCustomViewSetupController()
+{
+    if (settings) {
+        settings->removeDependent(this);
+        settings->decRef();
+    }
+    values.removeAll();
+}
+
+CmObject* UCustomViewSetupController::getObjectByName(const char* name) { return values.getObjectByName(name); }
+
+UView* UCustomViewSetupController::createView(UIElement* element, UIDescription*)
+{
+    if (!element || !element->isType(UIViewElement::kType))
+        return nullptr;
+    const bool shown = element->getName().compare(ucvsetup::kShownList) == 0;
+    const bool hidden = element->getName().compare(ucvsetup::kHiddenList) == 0;
+    if (!shown && !hidden)
+        return nullptr;
+    if ((shown && shownList) || (hidden && hiddenList))
+        return nullptr; // one list of each kind
+    URect frame;
+    static_cast<UIViewElement*>(element)->getRect(frame);
+    auto definition = new UCustomItemListDef(settings, hidden);
+    auto columns = new UColumnList(0);
+    columns->appendColumn(CmRef<UColumn>::adopt(new UColumn(frame.getWidth() > 0 ? frame.getWidth() : 100, nullptr, -1,
+                                                            false, nullptr)).get());
+    columns->getColumn(0)->number = 0;
+    auto view = new UMatrixView(frame, ucvsetup::kListStyle, definition, columns, 0, 0);
+    (shown ? shownList : hiddenList) = definition;
+    definition->reload(false);
+    return view;
+}
+
+void UCustomViewSetupController::update(CmObject* subject, int32 code)
+{
+    if (!subject)
+        return;
+    if (subject == settings) {
+        if (hiddenList)
+            hiddenList->reload(true);
+        if (shownList)
+            shownList->reload(true);
+        return;
+    }
+    if (!subject->isTypeOf("UValue"))
+        return;
+    UValue* value = static_cast<UValue*>(subject);
+    if (value->getValue() == value->getMin())
+        return; // a button let go
+    CmRef<UCustomViewSetupController> alive(this);
+    switch (value->getTag()) {
+    case 1:
+        closeDialog();
+        return;
+    case -1:
+        UDialogController::update(subject, code);
+        return;
+    case kShowItems:
+    case kHideItems:
+        value->setValue(value->getMin());
+        moveAcross(value->getTag() == kShowItems);
+        return;
+    case kMoveUp:
+    case kMoveDown:
+        value->setValue(value->getMin());
+        moveWithin(value->getTag() == kMoveUp);
+        return;
+    default:
+        return;
+    }
+}
+
+void UCustomViewSetupController::moveAcross(bool show)
+{
+    if (!shownList || !hiddenList || !settings)
+        return;
+    UCustomItemListDef* source = show ? hiddenList : shownList;
+    UMatrixView* view = source->getView();
+    if (!view)
+        return;
+    std::vector<UCustomSettingsItem*> collected;
+    for (int32 row = 0; row < view->getRowCount(); ++row)
+        if (view->isRowSelected(row))
+            if (UCustomSettingsItem* item = source->getItemAtRow(row))
+                collected.push_back(item);
+    for (UCustomSettingsItem* item : collected)
+        item->setHidden(!item->isHidden());
+    if (collected.empty())
+        return;
+    if (hiddenList->getView())
+        hiddenList->getView()->deselectAll();
+    if (shownList->getView())
+        shownList->getView()->deselectAll();
+    hiddenList->reload(false);
+    shownList->reload(false);
+    settings->setVariantIndex(-1);
+    settings->rebuild();
+}
+
+void UCustomViewSetupController::moveWithin(bool up)
+{
+    UMatrixView* view = shownList ? shownList->getView() : nullptr;
+    if (!view || !settings)
+        return;
+    int32 first = -1;
+    int32 last = -1;
+    for (int32 row = 0; row < view->getRowCount(); ++row)
+        if (view->isRowSelected(row)) {
+            if (first < 0)
+                first = row;
+            last = row;
+        }
+    if (first < 0)
+        return;
+    UCustomSettingsItem* anchor = shownList->getItemAtRow(up ? first - 1 : last + 1);
+    if (!anchor)
+        return; // the selection touches the end
+    CmLinkedList moved;
+    moved.setOwnership(CmContainer::kReferOnly);
+    if (up) {
+        for (int32 row = first; row <= last; ++row)
+            if (view->isRowSelected(row))
+                moved.append(shownList->getItemAtRow(row));
+        settings->moveItemsBefore(anchor, moved);
+    } else {
+        for (int32 row = last; row >= first; --row)
+            if (view->isRowSelected(row))
+                moved.append(shownList->getItemAtRow(row));
+        settings->moveItemsAfter(anchor, moved);
+    }
+    {
+        UWindowUpdateLock lock(view);
+        view->deselectAll();
+        for (int32 row = 0; row < view->getRowCount(); ++row)
+            if (moved.containsIdentical(shownList->getItemAtRow(row)))
+                view->selectRow(row);
+    }
+    view->invalidateRow(-1);
+    settings->setVariantIndex(-1);
+    settings->rebuild();
+}

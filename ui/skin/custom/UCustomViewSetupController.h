@@ -1,0 +1,75 @@
+// The "Setup..." dialog of a custom view, built from the skin template "CustomViewSetup": the items that
+// are not fixed in two lists, shown ("visibleItems") and hidden ("hiddenItems"), with the values
+// "showItems" and "hideItems" that move the selected items across and "moveUp" and "moveDown" that move
+// the selected shown items among the shown ones. Every change goes to the custom view at once.
+#pragma once
+
+#include "ui/controls/UValueList.h"
+#include "ui/views/UDialogController.h"
+#include "ui/views/UMatrixDef.h"
+
+class UCustomSettingsItem;
+class UCustomViewSettings;
+class UHandler;
+
+// One of the two lists: the items of the settings that are not fixed and whose hidden mark is the list's,
+// in display order.
+class UCustomItemListDef : public UMatrixDef
+{
+    CM_CLASS_AS_BASE(UCustomItemListDef, UMatrixDef)
+public:
+    UCustomItemListDef(UCustomViewSettings* settings, bool hidden);
+    UCustomItemListDef(const UCustomItemListDef&) = delete;
+    ~UCustomItemListDef() {}
+
+    // The row-th listed item; null past the end.
+    UCustomSettingsItem* getItemAtRow(int32 row) const;
+    int32 countRows() const;
+    // The view's row count follows the items; with redraw an unchanged count redraws every row.
+    void reload(bool redraw);
+    // Column 0: the item's title, 3 pixels in; an unavailable item in grey.
+    bool drawCell(UDrawPort& port, const URect& cell, int32 column, int32 row) override;
+    const char* getRowText(int32 row) override;
+
+    bool isHiddenList() const { return hidden; }
+
+private:
+    UCustomViewSettings* settings; // not owned: the controller holds them
+    bool hidden;
+};
+
+class UCustomViewSetupController : public UDialogController
+{
+    CM_CLASS_AS_BASE(UCustomViewSetupController, UDialogController)
+public:
+    enum Tag : int32 { kShowItems = 100, kHideItems = 101, kMoveUp = 102, kMoveDown = 103 };
+
+    // Depends on the settings (and holds a reference) while it lives.
+    UCustomViewSetupController(const char* templateName, UCustomViewSettings* settings);
+    UCustomViewSetupController(const UCustomViewSetupController&) = delete;
+    ~UCustomViewSetupController();
+
+    // The settings changed (a preset): both lists reload. A value: OK (1) closes, 100-103 act.
+    void update(CmObject* subject, int32 code) override;
+
+    //--- UHandler
+    // The four values by name.
+    CmObject* getObjectByName(const char* name) override;
+    // The two lists for the view elements "visibleItems" and "hiddenItems".
+    UView* createView(UIElement* element, UIDescription* description) override;
+    using UDialogController::createView;
+
+    UCustomItemListDef* getShownList() const { return shownList; }
+    UCustomItemListDef* getHiddenList() const { return hiddenList; }
+    UValue* getValue(int32 tag) { return values.findValue(tag); }
+    UCustomViewSettings* getSettings() const { return settings; }
+
+private:
+    void moveAcross(bool show);
+    void moveWithin(bool up);
+
+    UValueList values;
+    UCustomItemListDef* shownList;  // the matrix view owns it
+    UCustomItemListDef* hiddenList; // the matrix view owns it
+    UCustomViewSettings* settings;  // one reference
+};
