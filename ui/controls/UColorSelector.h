@@ -85,6 +85,7 @@ public:
     void update(CmObject* subject, int32 code) override;
 
     const UColor& getReferenceColor() const { return reference; }
+    UColorSelector* getSelector() const { return selector; }
     UIntValue* getBrightnessValue() const { return brightness; }
     UIntValue* getRedValue() const { return red; }
     UIntValue* getGreenValue() const { return green; }

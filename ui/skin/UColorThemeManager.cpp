@@ -1,5 +1,12 @@
 #include "ui/skin/UColorThemeManager.h"
 
+#include "app/menus/UCommandMenuItem.h"
+#include "app/menus/UMenu.h"
+#include "core/CmRef.h"
+#include "core/CmTranslation.h"
+#include "core/FMessage.h"
+#include "edit/presets/FPresetList.h"
+#include "edit/presets/UPresetListValue.h"
 #include "persistence/attributes/FAttributes.h"
 #include "persistence/settings/FDefaultPool.h"
 #include "platform/startup/FInitializer.h"
@@ -7,6 +14,7 @@
 #include "ui/platform/UWaitCursor.h"
 #include "ui/platform/UWindow.h"
 #include "ui/skin/UColorTheme.h"
+#include "ui/skin/UColorThemePanel.h"
 #include "ui/skin/UScheme.h"
 
 #include <vector>
@@ -224,4 +232,49 @@ bool UColorThemeManager::applyPresetData(CmObject* object, FAttributes* data)
     if (theme == currentTheme)
         applyTheme(theme, nullptr);
     return true;
+}
+
+UMenu* UColorThemeManager::buildMenu()
+{
+    auto menu = new UMenu(CmTranslation::translate("Color Theme"), UMenuItem::kFixedMnemonic);
+    if (UCommandMenuItem* edit = menu->addItem(CmTranslation::translate("Edit Theme..."), kEditThemeTag, this))
+        edit->setFlag(UMenuItem::kFixedState, true);
+    if (FPresetList* list = getCurrentTheme()->getPresetList())
+        if (list->countPresets() > 0)
+            UPresetListValue::buildPresetMenu(list, -1, this, menu, true);
+    return menu;
+}
+
+int32 UColorThemeManager::handleMessage(FMessage& message)
+{
+    if (message.isNamed("MenuCanSelect"))
+        return 1;
+    if (!message.isNamed("MenuSelect"))
+        return 0;
+    CmRef<UColorThemeManager> alive(this);
+    int32 tag = int32(message.getInt("Tag"));
+    if (tag == kEditThemeTag) {
+        openEditor();
+        return 1;
+    }
+    UColorTheme* theme = getCurrentTheme();
+    FPresetList* list = theme->getPresetList();
+    if (list && UPresetListValue::resolveIndex(tag, list) && tag < list->countPresets()) {
+        CmObject* data = list->getPresetObject(tag);
+        if (data && data->isTypeOf("FAttributes"))
+            applyPresetData(theme, static_cast<FAttributes*>(data));
+    }
+    return 1;
+}
+
+void UColorThemeManager::openEditor()
+{
+    UDesktop* desktop = UDesktop::getInstance();
+    if (UWindow* open = desktop ? desktop->findWindowForModel(kEditorClass, nullptr) : nullptr) {
+        open->activateWindow();
+        return;
+    }
+    auto panel = new UColorThemePanel(); // holds itself until it closes
+    panel->centerOnScreen();
+    panel->show();
 }

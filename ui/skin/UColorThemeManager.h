@@ -7,8 +7,10 @@
 #include "core/CmObject.h"
 #include "core/containers/CmLinkedList.h"
 
+class FMessage;
 class UColorTheme;
 class UColorThemeItem;
+class UMenu;
 
 // Told when a theme is applied; a null item means the whole theme changed.
 class UColorThemeListener
@@ -78,6 +80,16 @@ public:
     void removeListener(UColorThemeListener* listener);
     int32 countListeners() const { return listeners.getCount(); }
     bool isListening(UColorThemeListener* listener) const;
+
+    // The theme menu (the caller's): "Edit Theme..." (tag 10000), then the presets of the current theme's
+    // preset list, each tagged with its index in the list and aimed at the manager.
+    UMenu* buildMenu();
+    // "MenuSelect": tag 10000 opens the editor; another tag naming a preset of the current theme's list
+    // applies that preset. 1 for "MenuSelect", else 0.
+    int32 handleMessage(FMessage& message) override;
+    // Activates the open theme editor, else opens a new one centred on the screen.
+    void openEditor();
+    enum : int32 { kEditThemeTag = 10000 };
 
     // A theme's stored form as a new attribute set for the caller; null for any other object.
     FAttributes* makePresetData(CmObject* object);
