@@ -372,7 +372,10 @@ void UTranslator::switchLanguage(int32 index)
         return;
     CmCString key = languageKey();
     FPath path("Language", key.text(), FPath::kFile);
-    FRegistry::writeString(FRegistry::kCurrentUser, &path, code);
+    if (!FRegistry::writeString(FRegistry::kCurrentUser, &path, code)) {
+        UAlert::show(CmTranslation::translate("The language could not be stored. The program starts in its current language."));
+        return;
+    }
     UAlert::show(CmTranslation::translate("You must restart the application for the language switch to take effect."));
 }
 

@@ -84,7 +84,8 @@ public:
     void setLanguageCode(const char* code);
 
     // The Language preference: the index of the first listed language whose code is the current one (0 when
-    // none is); a switch stores the chosen language for the next start and says so; the preference's
+    // none is); a switch stores the chosen language for the next start and says so (or that it could not be
+    // stored); the preference's
     // callback (tag 1000 only) loads the value with the current index or applies the value's index.
     int32 indexOfCurrentLanguage() const;
     void switchLanguage(int32 index);

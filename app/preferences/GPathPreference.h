@@ -24,6 +24,8 @@ public:
     //--- GPreference
     void updateValues() override;
     void applyValues() override;
+    // A path selector with a browse button, showing a copy of the live path.
+    UView* createView(const URect& frame) override;
     void viewClosed() override { selector = nullptr; }
     bool isPageRow() override { return true; }
     // A copy of the path is stored under the key when the key is missing.

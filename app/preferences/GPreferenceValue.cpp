@@ -3,11 +3,16 @@
 #include "core/CmClassRecord.h"
 #include "persistence/attributes/FAttributeSet.h"
 #include "persistence/attributes/FAttributeValue.h"
+#include "persistence/attributes/FAttributes.h"
 #include "persistence/settings/FDefaults.h"
+#include "platform/keys/FProtectedData.h"
 #include "ui/controls/UFloatValue.h"
 #include "ui/controls/UIntValue.h"
 #include "ui/controls/UStringValue.h"
 #include "ui/controls/UValue.h"
+
+#include <cstring>
+#include <string>
 
 CM_REGISTER_CLASS(GPreferenceValue, 0);
 
@@ -32,6 +37,32 @@ bool isTextValue(const UValue* value) { return value->isClass("UStringValue"); }
 bool isFloatValue(const UValue* value) { return value->isTypeOf("UFloatValue"); }
 
 CmRef<UValue> copyOf(UValue* value) { return CmRef<UValue>::adopt(static_cast<UValue*>(value->clone())); }
+
+// A password in the settings store is the marker and the hex text of its protected form; the member of a
+// configuration holds the hex text alone.
+const char kProtectedMark[] = "protected:";
+const char* const kProtectedMember = "Protected";
+
+// The stored form of a password; false (nothing to store) when the system refuses to protect it.
+bool protectPassword(const CmCString& clear, CmCString& out)
+{
+    std::string hex;
+    if (!protectToHex(clear.text(), clear.length(), hex))
+        return false;
+    out = hex.c_str();
+    return true;
+}
+
+// The password behind a protected hex text; false when it cannot be opened.
+bool unprotectPassword(const char* hex, CmCString& out)
+{
+    std::string clear;
+    if (!unprotectFromHex(hex, clear))
+        return false;
+    out = CmCString(clear.c_str(), int32(clear.size()));
+    wipeSecret(clear);
+    return true;
+}
 
 } // namespace
 
@@ -186,6 +217,15 @@ int32 GPreferenceValue::stepValue()
 void GPreferenceValue::writeValue(FDefaults& defaults) const
 {
     const char* key = entry.text();
+    if (isPassword()) {
+        CmCString stored;
+        if (protectPassword(static_cast<UStringValue*>(value.get())->getText(), stored)) {
+            CmCString marked(kProtectedMark);
+            marked.append(stored);
+            defaults.setString(key, marked.text());
+        }
+        return;
+    }
     if (isTextValue(value))
         defaults.setString(key, static_cast<UStringValue*>(value.get())->getText().text());
     else if (isFloatValue(value))
@@ -223,10 +263,18 @@ void GPreferenceValue::loadSettings()
     const bool text = isTextValue(value);
     const char* storedText = nullptr;
     double number = 0.0;
+    CmCString password;
+    bool passwordUnreadable = false;
     if (text) {
         FStringIDAttribute* stored = defaults->getValues().find(entry.text());
         storedText = stored ? stored->getString() : "";
         storedUnreadable = storedText == nullptr;
+        // A protected password that cannot be opened reads as empty; the stored one stays.
+        const int32 markLength = int32(sizeof kProtectedMark - 1);
+        if (storedText && isPassword() && std::strncmp(storedText, kProtectedMark, size_t(markLength)) == 0) {
+            passwordUnreadable = !unprotectPassword(storedText + markLength, password);
+            storedText = password.text();
+        }
     } else {
         storedUnreadable = !readStoredNumber(*defaults, entry.text(), number);
     }
@@ -235,12 +283,13 @@ void GPreferenceValue::loadSettings()
     if (text) {
         if (!callback) {
             static_cast<UStringValue*>(value.get())->setText(storedText);
-            return;
+        } else {
+            auto taken = CmRef<UStringValue>::adopt(new UStringValue(storedText));
+            taken->setTag(value->getTag());
+            callback(taken, kTakeValue);
+            callback(value, kFillValue);
         }
-        auto taken = CmRef<UStringValue>::adopt(new UStringValue(storedText));
-        taken->setTag(value->getTag());
-        callback(taken, kTakeValue);
-        callback(value, kFillValue);
+        storedUnreadable = passwordUnreadable;
         return;
     }
     const bool floating = isFloatValue(value);
@@ -264,6 +313,15 @@ void GPreferenceValue::loadSettings()
 
 bool GPreferenceValue::storeAttributes(FAttributes& attributes)
 {
+    if (isPassword()) {
+        if (!editValue)
+            notifyOwner(value, kFillValue);
+        UValue* shown = editValue ? editValue.get() : value.get();
+        CmCString stored;
+        if (protectPassword(static_cast<UStringValue*>(shown)->getText(), stored))
+            attributes.setString(kProtectedMember, stored, true);
+        return true;
+    }
     if (editValue)
         editValue->storeAttributes(attributes);
     else if (value) {
@@ -275,6 +333,21 @@ bool GPreferenceValue::storeAttributes(FAttributes& attributes)
 
 bool GPreferenceValue::restoreAttributes(FAttributes& attributes)
 {
+    if (isPassword() && attributes.hasMember(kProtectedMember)) {
+        // A password that cannot be opened changes nothing.
+        CmCString password;
+        const char* stored = attributes.getCString(kProtectedMember);
+        if (!stored || !unprotectPassword(stored, password))
+            return true;
+        if (editValue) {
+            static_cast<UStringValue*>(editValue.get())->setText(password.text());
+        } else {
+            static_cast<UStringValue*>(value.get())->setText(password.text());
+            settingTaken();
+            notifyOwner(value, kTakeValue);
+        }
+        return true;
+    }
     if (editValue)
         editValue->restoreAttributes(attributes);
     else if (value) {
@@ -284,3 +357,5 @@ bool GPreferenceValue::restoreAttributes(FAttributes& attributes)
     }
     return true;
 }
+
+bool GPreferenceValue::isPassword() const { return kind == kPassword && value && isTextValue(value); }

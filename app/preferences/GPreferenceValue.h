@@ -2,7 +2,8 @@
 // as the default, and while the editor shows the item's row an edit value that the row's control edits.
 // The kind selects the row and the behaviour; an owner that keeps the setting itself is kept in step
 // through a change callback that fills a value (code 0) or takes one (code 1), telling its items apart
-// by the value's tag. The setting persists under the item's settings group and key.
+// by the value's tag. The setting persists under the item's settings group and key; a password (kind 7)
+// persists, in the store and in configurations, only in the system's protected form for this user.
 #pragma once
 
 #include "app/preferences/GPreference.h"
@@ -29,6 +30,8 @@ public:
     enum Code : int32 { kFillValue = 0, kTakeValue = 1 };
     // Tags under which the item hears its default and edit values.
     enum : int32 { kDefaultTag = 10000, kEditTag = 20000 };
+    // The width of the title part of text-like rows, and the same for a double-byte language.
+    enum : int32 { kLabelWidth = 80, kWideLabelWidth = 120 };
 
     typedef void (*Callback)(UValue* value, int32 code);
 
@@ -46,6 +49,9 @@ public:
     //--- GPreference
     void updateValues() override;
     void applyValues() override;
+    // The row of the kind (none for a kind above 7) showing the edit value, made or reused and loaded from
+    // the live value after the owner filled it.
+    UView* createView(const URect& frame) override;
     void viewClosed() override;
     bool isPageRow() override { return true; }
     // Fills the live value from the owner and writes it under the key when the key is missing.
@@ -70,12 +76,21 @@ public:
     // The new value, or -1 while the row is shown or for other kinds.
     int32 stepValue();
     bool appliesAtOnce() const { return kind == kPushButton; }
+    // A password item (kind 7 of a text value): its setting is kept only in the system's protected form,
+    // readable by this user on this machine.
+    bool isPassword() const;
 
     void setUnitText(const char* text) { unitText = text; }
     const CmCString& getUnitText() const { return unitText; }
     void setCommandName(const char* text) { commandName = text; }
     const CmCString& getCommandName() const { return commandName; }
     int32 getKind() const { return kind; }
+
+    // The width of the title part of rows (twice this for texts, choices and passwords).
+    static int32 getLabelWidth();
+    static void setLabelWidth(int32 width);
+    // The start-up initializer "GPreferenceValue": the label width of the language in use; true.
+    static bool initLabelWidth();
     Callback getChangeCallback() const { return callback; }
     UValue* getValue() const { return value; }
     UValue* getDefaultValue() const { return defaultValue; }

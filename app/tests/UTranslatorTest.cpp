@@ -308,6 +308,28 @@ TEST(UTranslatorLanguage, ASwitchIsStoredForTheNextStartOnly)
     UAlert::setShowHook(previous);
 }
 
+TEST(UTranslatorLanguage, ASwitchThatCannotBeStoredSaysSoInsteadOfAskingForARestart)
+{
+    TranslatorLanguageScope restore;
+    TranslatorRegistryScope registry("de");
+    UAlert::ShowHook previous = UAlert::setShowHook([](const char* message) { shownAlerts().push_back(message); });
+    shownAlerts().clear();
+    UTranslator translator;
+    translatorLoad(translator, kTranslatorLanguages);
+    translator.setLanguageCode("de");
+    // A key name longer than the registry takes: the write fails.
+    const CmCString name = CmApplicationTexts::name();
+    CmApplicationTexts::name() = std::string(300, 'n').c_str();
+    translator.switchLanguage(0);
+    CmApplicationTexts::name() = name;
+    UAlert::setShowHook(previous);
+    ASSERT_EQ(shownAlerts().size(), 1u);
+    EXPECT_EQ(shownAlerts()[0], "The language could not be stored. The program starts in its current language.");
+    CmCString value;
+    FRegistry::readString(FRegistry::kCurrentUser, &registry.path, value);
+    EXPECT_STREQ(value.text(), "de");
+}
+
 namespace {
 
 int translatorStartupLoads = 0;
