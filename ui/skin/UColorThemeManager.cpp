@@ -174,6 +174,18 @@ void UColorThemeManager::applyTheme(UColorTheme* theme, UColorThemeItem* item)
     for (UColorThemeListener* listener : told)
         if (isListening(listener))
             listener->themeChanged(theme, item);
+    // What the windows show was drawn in the colours before.
+    if (UDesktop* desktop = UDesktop::getInstance()) {
+        CmLinkedList windows;
+        windows.setOwnership(CmContainer::kReferOnly);
+        desktop->collectWindows(nullptr, windows);
+        CmLinkedListIterator it(&windows);
+        while (!it.done()) {
+            auto window = static_cast<UWindow*>(it.next());
+            window->invalidate();
+            window->redraw(true);
+        }
+    }
 }
 
 void UColorThemeManager::addListener(UColorThemeListener* listener, int16 priority)

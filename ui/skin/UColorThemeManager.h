@@ -71,7 +71,7 @@ public:
     // or null name: "UColorTheme") current with its stored state. Neither applies it nor tells anyone.
     void selectTheme(const char* name);
     // Under the wait cursor: the default scheme takes the theme's scheme colours, then every listener in
-    // order is told. A null theme is the current one.
+    // order is told and every window redraws. A null theme is the current one.
     void applyTheme(UColorTheme* theme, UColorThemeItem* item);
 
     // Inserted after the entries of lower or equal priority.
