@@ -2,6 +2,8 @@
 
 #include "core/CmString.h"
 #include "core/FMessage.h"
+#include "edit/modifiers/GEditModifiers.h"
+#include "platform/startup/FInitializer.h"
 #include "ui/controls/UIntValue.h"
 #include "ui/platform/UController.h"
 #include "ui/platform/UPoint.h"
@@ -11,17 +13,36 @@ CM_DEFINE_IID(UModifierTargetInterface, 0x4d675c54, 0x8a934d4c, 0xa071df05, 0x84
 
 namespace control_base {
 
-int32& resetModifiers()
+const char* const kControlsSet = "Controls";
+const char* const kResetAction = "Reset to Default Value";
+
+// The start-up hook "UControl": the set "Controls" joins the global edit-modifier pool.
+bool registerControlModifiers()
 {
-    static int32 mask = 4; // Ctrl
-    return mask;
+    UControl::registerResetModifiers();
+    return true;
 }
+
+FInitializer controlModifiersHook(&registerControlModifiers, "UControl");
 
 } // namespace control_base
 
-int32 UControl::getResetModifiers() { return control_base::resetModifiers(); }
+int32 UControl::getResetModifiers()
+{
+    if (GEditModifiers* set = GEditModifierPool::getGlobal()->find(control_base::kControlsSet))
+        return set->getModifiers(control_base::kResetAction);
+    return UController::kCtrl;
+}
 
-void UControl::setResetModifiers(int32 modifiers) { control_base::resetModifiers() = modifiers; }
+void UControl::registerResetModifiers()
+{
+    GEditModifierPool* pool = GEditModifierPool::getGlobal();
+    if (pool->find(control_base::kControlsSet))
+        return;
+    GEditModifiers* set = new GEditModifiers(control_base::kControlsSet);
+    set->setModifiers(control_base::kResetAction, UController::kCtrl);
+    pool->add(set);
+}
 
 int32 UControl::currentModifiers()
 {
@@ -195,7 +216,8 @@ CmCString& UControl::getToolTipAt(CmCString& out, const UPoint& where) const
 
 bool UControl::resetToDefaultOnClick()
 {
-    if (UController::getMouseDownButtons() != 1 || currentModifiers() != getResetModifiers())
+    const int32 mask = getResetModifiers();
+    if (UController::getMouseDownButtons() != 1 || mask == 0 || currentModifiers() != mask)
         return false;
     return value->resetToDefault();
 }

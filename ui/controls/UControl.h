@@ -78,9 +78,12 @@ public:
     // Hands the value and the modifiers to a target component that offers UModifierTargetInterface.
     void passModifiersToTarget();
 
-    // The modifiers of "Reset to Default Value" (Ctrl by default).
+    // The modifiers of "Reset to Default Value" in the edit-modifier set "Controls" (0: no reset); Ctrl
+    // while the set is not registered.
     static int32 getResetModifiers();
-    static void setResetModifiers(int32 modifiers);
+    // The start-up hook's work: the set "Controls" with "Reset to Default Value" = Ctrl joins the global
+    // edit-modifier pool, where the user can change it; nothing when the pool has the set.
+    static void registerResetModifiers();
 
 protected:
     // Holds the value (a fresh one for null) and watches it.

@@ -35,6 +35,7 @@ struct UDragStatics
     UDragPack* current = nullptr;
     UDropSource* dropSource = nullptr;
     UDragDataObject* dataObject = nullptr;
+    UDragPack::DragLoop loop;
 };
 
 UDragStatics& dragStatics()
@@ -289,11 +290,22 @@ void UDragPack::setFeedback(UDragFeedback* object)
         showFeedback();
 }
 
+UDragPack::DragLoop UDragPack::setDragLoop(DragLoop loop)
+{
+    DragLoop previous = dragStatics().loop;
+    dragStatics().loop = loop;
+    return previous;
+}
+
 int32 UDragPack::doDragDrop()
 {
     UDragStatics& statics = dragStatics();
     if (statics.current != this || !statics.dataObject || !statics.dropSource)
         return kNothing;
+    if (statics.loop) {
+        DragLoop loop = statics.loop;
+        return loop(*this);
+    }
     DWORD effect = DROPEFFECT_NONE;
     DoDragDrop(statics.dataObject, statics.dropSource, DROPEFFECT_COPY | DROPEFFECT_MOVE, &effect);
     return dropResult;

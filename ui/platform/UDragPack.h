@@ -11,6 +11,7 @@
 #include <objidl.h>
 
 #include <cstddef>
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -77,14 +78,27 @@ public:
     void setKeyModifiers(UDragKeySettings* settings);
     // Takes over the feedback object; null: the default outline.
     void setFeedback(UDragFeedback* feedback);
-    // Runs the system's drag loop; the drop result (0 when this pack is not the current drag).
+    // Runs the drag loop (the system's, unless a test installed another); the drop result (0 when this
+    // pack is not the current drag).
     int32 doDragDrop();
+    // Runs a drag in place of the system's loop (tests script drags through it); null: the system's.
+    // Answers the loop it replaces.
+    typedef std::function<int32(UDragPack& pack)> DragLoop;
+    static DragLoop setDragLoop(DragLoop loop);
 
     bool isSource(UView* view) const { return view && view == sourceView; }
     UView* getSourceView() const { return sourceView; }
     UView* getTargetView() const { return targetView; }
     UWindow* getWindow() const { return window; }
     void getCurrentPoint(UPoint& out) const { out = currentPoint; }
+    // Where the drag began: on the screen, and in the source view's coordinates.
+    const UPoint& getStartPoint() const { return startPoint; }
+    const UPoint& getStartInSource() const { return startInSource; }
+    // The object whose press started the drag (set by its creator; not counted).
+    CmObject* getReferenceObject() const { return referenceObject; }
+    void setReferenceObject(CmObject* object) { referenceObject = object; }
+    // The drop result of a drop that the drag loop delivers.
+    void setDropResult(int32 result) { dropResult = result; }
     uint32 getFlags() const { return flags; }
     bool hasFlag(uint32 flag) const { return (flags & flag) != 0; }
     int32 getModifiers() const { return modifiers; }
@@ -144,6 +158,7 @@ private:
     uint32 flags;
     int32 dropResult;
     STGMEDIUM fileMedium;
+    CmObject* referenceObject = nullptr;
 };
 
 class CmString;

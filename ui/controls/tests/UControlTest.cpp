@@ -1,6 +1,9 @@
 #include "core/CmRef.h"
 #include "core/CmString.h"
 #include "core/FMessage.h"
+#include "edit/modifiers/GEditModifiers.h"
+#include "edit/modifiers/tests/ModifierTestSupport.h"
+#include "platform/tests/FInitializerLookup.h"
 #include "ui/controls/UControl.h"
 #include "ui/controls/UFloatValue.h"
 #include "ui/controls/UIntValue.h"
@@ -193,6 +196,42 @@ TEST_F(UControlTest, AResetClickNeedsThePrimaryButtonAndExactlyTheResetModifiers
         EXPECT_EQ(c.reset ? 3 : 8, value->getValue());
     }
     controller()->setModifiers(0);
+    UController::setMouseDown(UPoint(0, 0), 0);
+}
+
+TEST_F(UControlTest, TheResetKeysAreTheUsersEditModifierOfTheSetControls)
+{
+    modifiertest::GlobalPoolAside aside;
+    FInitializer* hook = fstartup_test::findInitializer("UControl");
+    ASSERT_NE(nullptr, hook);
+    ASSERT_TRUE(hook->getFunction()());
+    GEditModifiers* set = GEditModifierPool::getGlobal()->find("Controls");
+    ASSERT_NE(nullptr, set);
+    EXPECT_EQ(UController::kCtrl, set->getModifiers("Reset to Default Value"));
+    // A second run registers nothing more.
+    hook->getFunction()();
+    EXPECT_EQ(1, GEditModifierPool::getGlobal()->getCount());
+
+    CmRef<UIntValue> value = CmRef<UIntValue>::adopt(new UIntDefValue(0, 10, 3));
+    CmRef<UControl> control = makeControl(value);
+    UController::setMouseDown(UPoint(1, 1), 1);
+    set->setModifiers("Reset to Default Value", UController::kShift | UController::kAlt);
+    struct Case
+    {
+        int32 modifiers;
+        bool reset;
+    };
+    for (const Case& c : {Case{UController::kCtrl, false}, Case{UController::kShift, false},
+                          Case{UController::kShift | UController::kAlt, true}}) {
+        value->setValue(8);
+        controller()->setModifiers(c.modifiers);
+        EXPECT_EQ(c.reset, control->resetToDefaultOnClick()) << c.modifiers;
+    }
+    // An unassigned action never resets.
+    set->setModifiers("Reset to Default Value", 0);
+    value->setValue(8);
+    controller()->setModifiers(0);
+    EXPECT_FALSE(control->resetToDefaultOnClick());
     UController::setMouseDown(UPoint(0, 0), 0);
 }
 

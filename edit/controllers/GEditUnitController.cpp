@@ -1,0 +1,235 @@
+#include "edit/controllers/GEditUnitController.h"
+
+#include "core/CmRef.h"
+#include "core/FMessage.h"
+#include "edit/controllers/GEditController.h"
+#include "edit/tools/GTool.h"
+#include "edit/viewer/GViewer.h"
+#include "ui/platform/UWindow.h"
+
+GEditUnitController::GEditUnitController() : editController(nullptr), target(nullptr), currentTool(nullptr)
+{
+    viewers.setOwnership(CmContainer::kSharesElements);
+    tools.setOwnership(CmContainer::kOwnsElements);
+}
+
+GEditUnitController::~GEditUnitController()
+{
+    if (currentTool)
+        currentTool->release();
+    currentTool = nullptr;
+    CmIterator* it = viewers.newIterator();
+    while (CmObject* viewer = it->next())
+        static_cast<GViewer*>(viewer)->setUnitController(nullptr);
+    delete it;
+    tools.removeAll();
+    viewers.removeAll();
+}
+
+void GEditUnitController::update(CmObject* subject, int32 changeCode)
+{
+    CmIterator* it = viewers.newIterator();
+    while (CmObject* viewer = it->next())
+        viewer->update(subject, changeCode);
+    delete it;
+}
+
+int32 GEditUnitController::handleMessage(FMessage& message)
+{
+    if (message.isNamed("ContextMenu"))
+        return 0;
+    if (message.isNamed("Idle"))
+        return 1;
+    CmRef<GEditUnitController> self(this);
+    GViewer* first = getFirstFocusableViewer();
+    int32 answer = 0;
+    if (first) {
+        answer = first->handleMessage(message);
+        if (answer == 1 || answer == -1)
+            return answer;
+    }
+    bool deferred = answer == 2;
+    for (int32 i = 0; i < viewers.getCount(); ++i) {
+        GViewer* viewer = getViewAt(i);
+        if (viewer == first)
+            continue;
+        const int32 result = viewer->handleMessage(message);
+        if (deferred)
+            continue;
+        answer = result;
+        if (result == 2)
+            deferred = true;
+        else if (result == 1 || result == -1)
+            return result;
+    }
+    return answer;
+}
+
+bool GEditUnitController::activate() { return editController ? editController->setActiveUnit(this) : false; }
+
+bool GEditUnitController::isActive() const { return editController && editController->getActiveUnit() == this; }
+
+void GEditUnitController::bringViewerToFront(GViewer* viewer)
+{
+    const int32 index = viewers.indexOf(viewer);
+    if (index <= 0 || viewers.at(index) != viewer)
+        return;
+    viewer->addRef();
+    viewers.remove(viewer);
+    viewers.prepend(viewer);
+    viewer->release();
+}
+
+void GEditUnitController::giveTool(GViewer* viewer, GTool* tool)
+{
+    if (!viewer->hasOption(GViewer::kTakesUnitTool))
+        return;
+    if (!tool) {
+        viewer->setTool(nullptr);
+        return;
+    }
+    GTool* copy = static_cast<GTool*>(tool->clone());
+    viewer->setTool(copy);
+    if (copy)
+        copy->release();
+}
+
+bool GEditUnitController::setTool(GTool* tool)
+{
+    if (tool)
+        tool->addRef();
+    if (currentTool)
+        currentTool->release();
+    currentTool = tool;
+    CmIterator* it = viewers.newIterator();
+    while (CmObject* viewer = it->next())
+        giveTool(static_cast<GViewer*>(viewer), tool);
+    delete it;
+    return true;
+}
+
+void GEditUnitController::addViewer(GViewer* viewer)
+{
+    if (!viewer || viewers.containsIdentical(viewer))
+        return;
+    viewers.add(viewer);
+    viewer->setUnitController(this);
+    if (currentTool)
+        giveTool(viewer, currentTool);
+}
+
+void GEditUnitController::removeViewer(GViewer* viewer)
+{
+    if (!viewer)
+        return;
+    viewer->incRef();
+    if (viewers.remove(viewer))
+        viewer->setUnitController(nullptr);
+    viewer->decRef();
+}
+
+GViewer* GEditUnitController::getViewAt(int32 index) const
+{
+    if (index < 0 || index >= viewers.getCount())
+        return nullptr;
+    return static_cast<GViewer*>(viewers.at(index));
+}
+
+GViewer* GEditUnitController::getFirstFocusableViewer() const
+{
+    for (int32 i = 0; i < viewers.getCount(); ++i)
+        if (getViewAt(i)->acceptsFocus())
+            return getViewAt(i);
+    return nullptr;
+}
+
+UPoint GEditUnitController::pointIn(GViewer* viewer, GViewer* source, const UPoint& where)
+{
+    UPoint p(where);
+    source->localToWindow(p);
+    viewer->windowToLocal(p);
+    return p;
+}
+
+void GEditUnitController::showCrossHair(const UPoint& where, CmObject* context, GViewer* source)
+{
+    if (!source)
+        return;
+    for (int32 i = 0; i < viewers.getCount(); ++i)
+        if (GViewer* viewer = getViewAt(i); viewer != source)
+            viewer->showCrossHair(pointIn(viewer, source, where), context, true, true);
+}
+
+void GEditUnitController::moveCrossHair(const UPoint& where, CmObject* context, GViewer* source)
+{
+    if (!source)
+        return;
+    for (int32 i = 0; i < viewers.getCount(); ++i)
+        if (GViewer* viewer = getViewAt(i); viewer != source)
+            viewer->moveCrossHair(pointIn(viewer, source, where), context, true);
+}
+
+void GEditUnitController::hideCrossHair(GViewer* source)
+{
+    if (!source)
+        return;
+    for (int32 i = 0; i < viewers.getCount(); ++i)
+        if (GViewer* viewer = getViewAt(i); viewer != source)
+            viewer->hideCrossHair(true);
+}
+
+UWindow* GEditUnitController::getWindow() const
+{
+    if (target)
+        if (UWindow* window = target->getWindow())
+            return window;
+    GViewer* viewer = getFirstFocusableViewer();
+    return viewer ? viewer->getWindow() : nullptr;
+}
+
+void GEditUnitController::addTool(GTool* tool)
+{
+    if (tool)
+        tools.add(tool);
+}
+
+//------------------------------------------------------------------------------------------------------------
+// GEditFrame
+//------------------------------------------------------------------------------------------------------------
+
+GEditFrame::GEditFrame(const URect& frame, GEditUnitController* owner) : UView(frame), unit(owner)
+{
+    if (unit)
+        unit->setTarget(this);
+}
+
+bool GEditFrame::onMouseDown(const UPoint& where)
+{
+    if (unit)
+        unit->activate();
+    return UView::onMouseDown(where);
+}
+
+int32 GEditFrame::handleMessage(FMessage& message)
+{
+    if (message.isNamed("ContextMenu") && unit)
+        unit->activate();
+    return 0;
+}
+
+GEditController* GEditFrame::getEditController() const { return unit ? unit->getEditController() : nullptr; }
+
+GViewer* GEditFrame::findViewerUnderMouse() const
+{
+    if (!unit || !unit->getWindow())
+        return nullptr;
+    for (int32 i = 0; i < unit->getViewers().getCount(); ++i) {
+        GViewer* viewer = unit->getViewAt(i);
+        URect visible;
+        UPoint mouse;
+        viewer->getMousePosition(mouse);
+        if (viewer->getVisibleRect(visible) && visible.pointInside(mouse))
+            return viewer;
+    }
+    return nullptr;
+}

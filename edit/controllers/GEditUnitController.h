@@ -1,0 +1,96 @@
+// An editing unit of an editor: its frame view, the viewers inside it and the unit's tools. It hands the
+// editor's selected tool to its viewers (each viewer that takes tools gets a copy of its own), passes
+// messages and change notices to them and keeps their cross-hair cursors in step. GEditFrame is the
+// unit's frame view: the viewers attached inside it join the unit.
+#pragma once
+
+#include "core/CmObject.h"
+#include "core/containers/CmLinkedList.h"
+#include "ui/views/UView.h"
+
+class GEditController;
+class GEditFrame;
+class GTool;
+class GViewer;
+class UWindow;
+
+class GEditUnitController : public CmObject
+{
+    CM_CLASS_UNREGISTERED(GEditUnitController, CmObject)
+public:
+    GEditUnitController();
+    ~GEditUnitController();
+
+    // The same call to every viewer in list order.
+    void update(CmObject* subject, int32 changeCode) override;
+    // "ContextMenu" 0, "Idle" 1; others go to the viewers (see the source).
+    int32 handleMessage(FMessage& message) override;
+
+    //--- The unit's slots.
+    // The edit controller's setActiveUnit(this); false without one.
+    virtual bool activate();
+    virtual bool isActive() const;
+    // Moves a listed viewer to the head of the list.
+    virtual void bringViewerToFront(GViewer* viewer);
+    // The current tool; every viewer that takes tools gets a copy of it (none for null). True.
+    virtual bool setTool(GTool* tool);
+    // Appends the viewer (once), tells it its unit and gives it a copy of the current tool.
+    virtual void addViewer(GViewer* viewer);
+    virtual void removeViewer(GViewer* viewer);
+    virtual GViewer* getViewAt(int32 index) const;
+    virtual GViewer* getFirstFocusableViewer() const;
+    virtual GEditFrame* getTarget() const { return target; }
+    virtual void setTarget(GEditFrame* frame) { target = frame; }
+    virtual GEditController* getEditController() const { return editController; }
+    virtual void setEditController(GEditController* controller) { editController = controller; }
+    // The cross-hair of the source viewer at the same window position in every other viewer (vertical
+    // line only, without reporting back).
+    virtual void showCrossHair(const UPoint& where, CmObject* context, GViewer* source);
+    virtual void moveCrossHair(const UPoint& where, CmObject* context, GViewer* source);
+    virtual void hideCrossHair(GViewer* source);
+    virtual UWindow* getWindow() const;
+
+    // The list takes over the caller's reference.
+    void addTool(GTool* tool);
+    const CmLinkedList& getTools() const { return tools; }
+    const CmLinkedList& getViewers() const { return viewers; }
+    GTool* getCurrentTool() const { return currentTool; }
+
+private:
+    GEditUnitController(const GEditUnitController&) = delete;
+    // A copy of the tool for a viewer that takes tools; the viewer's tool is cleared for null.
+    static void giveTool(GViewer* viewer, GTool* tool);
+    // The source's point in another viewer's coordinates.
+    static UPoint pointIn(GViewer* viewer, GViewer* source, const UPoint& where);
+
+    GEditController* editController;
+    GEditFrame* target;
+    CmLinkedList viewers;
+    CmLinkedList tools;
+    GTool* currentTool;
+};
+
+// The frame view of a unit.
+class GEditFrame : public UView
+{
+    CM_CLASS_UNREGISTERED(GEditFrame, UView)
+public:
+    GEditFrame() : unit(nullptr) {}
+    // Becomes the unit's target.
+    GEditFrame(const URect& frame, GEditUnitController* unit);
+    GEditFrame(const GEditFrame& other) : UView(other), unit(other.unit) {}
+    ~GEditFrame() {}
+
+    // The unit becomes the active one first.
+    bool onMouseDown(const UPoint& where) override;
+    // "ContextMenu" activates the unit; every message answers 0.
+    int32 handleMessage(FMessage& message) override;
+
+    GEditUnitController* getUnitController() const { return unit; }
+    GEditController* getEditController() const;
+    // The first viewer of the unit whose visible area holds the mouse; null when none.
+    GViewer* findViewerUnderMouse() const;
+
+private:
+    GEditUnitController* unit;
+};

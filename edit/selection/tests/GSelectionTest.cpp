@@ -1,0 +1,125 @@
+#include "core/CmClassRecord.h"
+#include "core/CmRef.h"
+#include "core/CmString.h"
+#include "core/FDependencies.h"
+#include "core/containers/CmIterator.h"
+#include "edit/selection/GSelection.h"
+#include "edit/viewer/GViewer.h"
+
+#include <gtest/gtest.h>
+
+#include <vector>
+
+namespace {
+
+// A viewer that notes the notices its selection sends it.
+class NoticeViewer : public GViewer
+{
+    CM_CLASS_UNREGISTERED(NoticeViewer, GViewer)
+public:
+    void update(CmObject* subject, int32 code) override
+    {
+        if (subject == peekSelection())
+            codes.push_back(code);
+        GViewer::update(subject, code);
+    }
+    std::vector<int32> codes;
+};
+
+// A dependant that counts its updates.
+class Watcher : public CmObject
+{
+    CM_CLASS_UNREGISTERED(Watcher, CmObject)
+public:
+    void update(CmObject*, int32) override { ++updates; }
+    int updates = 0;
+};
+
+void deliverDeferred()
+{
+    if (FDependencies* manager = FDependencies::instance())
+        manager->deliverDeferred(nullptr);
+}
+
+} // namespace
+
+TEST(GSelection, HoldsEachObjectOnceByIdentityAndNeverTakesReferences)
+{
+    auto a = CmRef<CmString>::adopt(new CmString("same"));
+    auto equal = CmRef<CmString>::adopt(new CmString("same"));
+    auto selection = CmRef<GSelectionList>::adopt(new GSelectionList());
+    EXPECT_TRUE(selection->add(a));
+    EXPECT_FALSE(selection->add(a));
+    EXPECT_EQ(1, selection->getSize());
+    EXPECT_TRUE(selection->add(equal));
+    EXPECT_EQ(2, selection->getSize());
+    EXPECT_EQ(1, a->getRefCount());
+    EXPECT_TRUE(selection->contains(a));
+    EXPECT_FALSE(selection->removeAt(0));
+
+    auto other = CmRef<CmString>::adopt(new CmString("same"));
+    EXPECT_FALSE(selection->contains(other));
+    EXPECT_FALSE(selection->remove(other));
+    EXPECT_EQ(2, selection->getSize());
+
+    // Insertion order, and a clone holds the same objects.
+    auto copy = CmRef<GSelectionList>::adopt(static_cast<GSelectionList*>(selection->clone()));
+    CmIterator* it = copy->getIterator();
+    EXPECT_EQ(a.get(), it->next());
+    EXPECT_EQ(equal.get(), it->next());
+    EXPECT_EQ(nullptr, it->next());
+    delete it;
+    EXPECT_EQ(1, a->getRefCount());
+    EXPECT_EQ(1, selection->isMultiple());
+    EXPECT_TRUE(selection->isTypeOf("GSelection"));
+    EXPECT_TRUE(selection->isTypeOf("CmContainer"));
+    selection->removeAll();
+    EXPECT_TRUE(selection->isEmpty());
+}
+
+TEST(GSelection, SignallingOffCollectsTheChangesIntoOneNoticeToTheOwner)
+{
+    auto viewer = CmRef<NoticeViewer>::adopt(new NoticeViewer());
+    GSelection* selection = viewer->getSelection();
+    ASSERT_NE(nullptr, selection);
+    EXPECT_EQ(viewer.get(), selection->getOwner());
+    auto a = CmRef<CmString>::adopt(new CmString("a"));
+    auto b = CmRef<CmString>::adopt(new CmString("b"));
+
+    selection->setSignalling(false);
+    selection->setSignalling(false);
+    selection->add(a);
+    selection->add(b);
+    selection->remove(a);
+    deliverDeferred();
+    EXPECT_TRUE(viewer->codes.empty());
+    selection->setSignalling(true);
+    EXPECT_EQ(std::vector<int32>({1}), viewer->codes);
+    selection->setSignalling(true);
+    EXPECT_EQ(1u, viewer->codes.size());
+
+    // With signalling on, a change is told (at once without dependants).
+    selection->add(a);
+    deliverDeferred();
+    EXPECT_EQ(2u, viewer->codes.size());
+    // An object already selected signals nothing.
+    selection->add(a);
+    deliverDeferred();
+    EXPECT_EQ(2u, viewer->codes.size());
+}
+
+TEST(GSelection, AnOwnerlessSelectionStillSignalsItsDependants)
+{
+    CmObject* made = CmClassRegistry::instance()->createObject("GSelectionList");
+    ASSERT_NE(nullptr, made);
+    auto selection = CmRef<GSelectionList>::adopt(static_cast<GSelectionList*>(made));
+    EXPECT_EQ(nullptr, selection->getOwner());
+    EXPECT_EQ(nullptr, CmClassRegistry::instance()->createObject("GSelection"));
+    auto watcher = CmRef<Watcher>::adopt(new Watcher());
+    selection->addDependent(watcher);
+    auto a = CmRef<CmString>::adopt(new CmString("a"));
+    selection->add(a);
+    deliverDeferred();
+    EXPECT_EQ(1, watcher->updates);
+    selection->removeDependent(watcher);
+}
