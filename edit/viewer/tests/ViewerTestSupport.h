@@ -11,6 +11,7 @@
 #include "core/containers/CmIterator.h"
 #include "edit/manipulators/GManipulator.h"
 #include "edit/selection/GSelection.h"
+#include "edit/tools/GTool.h"
 #include "edit/viewer/GViewer.h"
 #include "ui/controls/tests/GestureTestSupport.h"
 #include "ui/platform/UPoint.h"
@@ -19,6 +20,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <functional>
 #include <map>
 #include <string>
 #include <vector>
@@ -201,6 +203,16 @@ public:
     bool collectAnswer = true;
     bool dropAll = false;
     std::string droppable;
+};
+
+// A tool whose gesture the test builds.
+class LambdaTool : public GTool
+{
+    CM_CLASS_UNREGISTERED(LambdaTool, GTool)
+public:
+    explicit LambdaTool(std::function<GManipulator*(GViewer*, const UPoint&)> make) : make(make) {}
+    GManipulator* createManipulator(GViewer* viewer, const UPoint& where) override { return make(viewer, where); }
+    std::function<GManipulator*(GViewer*, const UPoint&)> make;
 };
 
 // The gesture fixture with a box viewer (300 x 200 at 10, 10) in its window; the double-click state is
