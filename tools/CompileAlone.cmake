@@ -1,9 +1,9 @@
 # Writes the ninja file of the compile-alone check (run by tools/compile-alone.sh):
 #   cmake -DROOT=<source tree> -DDATABASE=<compile_commands.json> -DOUT=<folder> -P CompileAlone.cmake
-# One syntax-only compile for each product source of the source tree that the database names (with the
-# flags of its target, but outside the unity batches and without the precompiled header), and one for each
-# header of the tree (test headers too) on its own, with the flags of a source in its folder or the nearest
-# folder above.
+# One syntax-only compile for each source of the source tree that the database names, test sources too
+# (with the flags of its target, but outside the unity batches and without the precompiled header), and
+# one for each header of the tree (test headers too) on its own, with the flags of a source in its folder
+# or the nearest folder above.
 
 file(READ "${DATABASE}" database)
 string(JSON entries LENGTH "${database}")
@@ -39,10 +39,6 @@ foreach(i RANGE ${last})
     set(first_product "${folder}")
   endif()
   set(dir_of_${folder} "${dir}")
-  # Test sources lend their flags to the test headers beside them; the sources themselves are not checked.
-  if(rel MATCHES "(^|/)tests/")
-    continue()
-  endif()
   string(APPEND edges "build ${id}.ok: alone ${file}\n  dir = ${dir}\n"
          "  cmd = ${flags} -fsyntax-only -MD -MT ${id}.ok -MF ${OUT}/${id}.ok.d ${file} && touch ${OUT}/${id}.ok\n")
   math(EXPR sources "${sources} + 1")

@@ -1,9 +1,9 @@
 #!/usr/bin/env bash
-# Checks that every source and every header compiles on its own: the unity batches and the precompiled
-# header of the real build can hide a missing include. Configures a second tree without both (only
-# configured, never built), takes its compilation database, which names every source, and runs one
-# syntax-only compile for each source and header (ninja: only what changed is checked again). Leaves that
-# database as <build>/compile_commands.json for editors.
+# Checks that every source (test sources too) and every header compiles on its own: the unity batches and
+# the precompiled header of the real build can hide a missing include. Configures a second tree without
+# both (only configured, never built), takes its compilation database, which names every source, and runs
+# one syntax-only compile for each source and header (ninja: only what changed is checked again). Leaves
+# that database as <build>/compile_commands.json for editors.
 #   compile-alone.sh [build folder [jobs]]     (default: $ORB_BUILD_DIR, else build/; all cores)
 set -euo pipefail
 root="$(cd "$(dirname "$0")/.." && pwd)"

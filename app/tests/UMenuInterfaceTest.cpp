@@ -1,5 +1,6 @@
 // The menus as components see them: the item, menu, popup and bar interfaces through their tables, the
 // component's menu target, and the host classes that hand out new items and menus and the main bar.
+#include "app/commands/GCommand.h"
 #include "app/menus/UCommandMenuItem.h"
 #include "app/menus/UMenu.h"
 #include "app/menus/UMenuBar.h"

@@ -1,4 +1,5 @@
 // The object array: growth, sorting, sorted insertion and merging.
+#include "core/CmRef.h"
 #include "core/containers/CmArray.h"
 #include "core/containers/CmLinkedList.h"
 #include "core/tests/CmContainerTestSupport.h"

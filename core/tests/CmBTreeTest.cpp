@@ -1,5 +1,6 @@
 // The object B-tree: node shapes after insertions and removals, the structural invariants under long
 // random runs in several orders, equal elements, the iterator, ownership modes; and the B-tree dictionary.
+#include "core/CmRef.h"
 #include "core/containers/CmBTree.h"
 #include "core/containers/CmBTreeDictionary.h"
 #include "core/CmString.h"
@@ -9,6 +10,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cstring>
 #include <set>
 #include <string>
 

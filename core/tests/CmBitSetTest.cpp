@@ -5,6 +5,7 @@
 #include "persistence/attributes/FAttributes.h"
 #include "persistence/tests/StreamTestSupport.h"
 
+#include <cstring>
 #include <gtest/gtest.h>
 
 #include <string>

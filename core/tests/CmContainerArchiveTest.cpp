@@ -1,4 +1,5 @@
 // The binary and attribute forms of the object containers.
+#include "core/CmRef.h"
 #include "core/containers/CmArray.h"
 #include "core/containers/CmDictionary.h"
 #include "core/containers/CmLinkedList.h"

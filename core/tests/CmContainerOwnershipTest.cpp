@@ -1,5 +1,6 @@
 // Ownership modes 0, 1 and 2 across every object container: insertion, removal, copy and destruction,
 // with elements that count how many of them are alive.
+#include "core/CmRef.h"
 #include "core/containers/CmArray.h"
 #include "core/containers/CmDLinkedList.h"
 #include "core/containers/CmIDLinkedList.h"

@@ -1,4 +1,6 @@
 // The generic operations of the container base: searches, copies and the callback walks.
+#include "core/CmClassRecord.h"
+#include "core/CmRef.h"
 #include "core/containers/CmArray.h"
 #include "core/containers/CmDLinkedList.h"
 #include "core/containers/CmLinkedList.h"

@@ -1,4 +1,5 @@
 // The doubly linked object list.
+#include "core/CmRef.h"
 #include "core/containers/CmDLinkedList.h"
 #include "core/tests/CmContainerTestSupport.h"
 

@@ -1,4 +1,6 @@
+#include "core/CmClassRecord.h"
 #include "core/CmDate.h"
+#include "core/CmRef.h"
 #include "core/tests/TimeTestSupport.h"
 #include "persistence/attributes/FAttributes.h"
 #include "platform/components/FHostClassRegistry.h"

@@ -1,4 +1,5 @@
 #include "core/CmDelegatingUnknown.h"
+#include "core/CmRef.h"
 #include "core/CmUID.h"
 #include "core/tests/CmArchiveTestSupport.h"
 #include "persistence/attributes/FAttributeValue.h"

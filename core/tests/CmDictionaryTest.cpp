@@ -1,5 +1,7 @@
 // Associations and the list dictionary: keyed operations and what each ownership mode does to keys,
 // values and associations.
+#include "core/CmClassRecord.h"
+#include "core/CmRef.h"
 #include "core/containers/CmDictionary.h"
 #include "core/containers/CmLinkedList.h"
 #include "core/tests/CmContainerTestSupport.h"

@@ -1,3 +1,4 @@
+#include "core/CmCString.h"
 #include "core/CmExpression.h"
 
 #include <gtest/gtest.h>

@@ -1,3 +1,4 @@
+#include "core/CmRef.h"
 #include "core/containers/CmHashDictionary.h"
 #include "core/containers/CmHashTable.h"
 #include "core/tests/CmArchiveTestSupport.h"

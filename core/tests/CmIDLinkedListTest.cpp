@@ -1,4 +1,5 @@
 // The intrusive doubly linked list.
+#include "core/CmRef.h"
 #include "core/containers/CmIDLinkedList.h"
 #include "core/tests/CmContainerTestSupport.h"
 

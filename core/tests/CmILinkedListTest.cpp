@@ -1,4 +1,5 @@
 // The intrusive singly linked list.
+#include "core/CmRef.h"
 #include "core/containers/CmILinkedList.h"
 #include "core/tests/CmContainerTestSupport.h"
 

@@ -1,4 +1,5 @@
 // The singly linked list, the stack and the queue.
+#include "core/CmRef.h"
 #include "core/containers/CmLinkedList.h"
 #include "core/containers/CmQueue.h"
 #include "core/containers/CmStack.h"

@@ -1,4 +1,5 @@
 // The ordered array: sorted insertion and binary search.
+#include "core/CmRef.h"
 #include "core/containers/CmLinkedList.h"
 #include "core/containers/CmOrderedArray.h"
 #include "core/tests/CmContainerTestSupport.h"

@@ -1,4 +1,5 @@
 #include "core/CmAtomic.h"
+#include "core/CmObject.h"
 #include "core/CmStringHolder.h"
 
 #include <gtest/gtest.h>

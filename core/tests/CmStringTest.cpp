@@ -1,3 +1,4 @@
+#include "core/CmRef.h"
 #include "core/CmString.h"
 #include "core/containers/CmArray.h"
 #include "core/containers/CmLinkedList.h"

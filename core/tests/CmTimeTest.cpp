@@ -1,5 +1,7 @@
+#include "core/CmClassRecord.h"
 #include "core/CmDate.h"
 #include "core/CmDuration.h"
+#include "core/CmRef.h"
 #include "core/CmTime.h"
 #include "core/tests/TimeTestSupport.h"
 #include "persistence/attributes/FAttributes.h"

@@ -1,3 +1,5 @@
+#include "core/CmClassRecord.h"
+#include "core/CmRef.h"
 #include "core/CmTokens.h"
 
 #include <gtest/gtest.h>

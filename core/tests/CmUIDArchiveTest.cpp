@@ -1,4 +1,5 @@
 // The binary and attribute forms of identifier objects.
+#include "core/CmRef.h"
 #include "core/CmUID.h"
 #include "core/tests/CmArchiveTestSupport.h"
 

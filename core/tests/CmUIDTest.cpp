@@ -1,4 +1,5 @@
 #include "core/CmAtomic.h"
+#include "core/CmClassRecord.h"
 #include "core/CmRef.h"
 #include "core/CmUID.h"
 #include "core/FHostAllocator.h"

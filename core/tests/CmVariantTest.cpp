@@ -1,5 +1,7 @@
 #include "core/CmVariant.h"
+#include "core/CmClassRecord.h"
 #include "core/CmDelegatingUnknown.h"
+#include "core/CmRef.h"
 #include "core/CmString.h"
 #include "core/tests/TimeTestSupport.h"
 #include "persistence/attributes/FAttributes.h"

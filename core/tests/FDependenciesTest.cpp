@@ -1,6 +1,7 @@
 // The dependency manager: order of updates, removal during a notification, deferred signals and their
 // delivery, cancelling, the process-wide manager behind CmObject's slots, and threads that register,
 // signal and remove while the main thread delivers.
+#include "core/CmRef.h"
 #include "core/FDependencies.h"
 #include "core/threads/FThread.h"
 #include "platform/crashlog/FCrashLog.h"

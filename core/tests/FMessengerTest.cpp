@@ -2,6 +2,8 @@
 // cancelling, component receivers, named receivers and groups, the component interface, receiver ids,
 // the thread notifier's messages, and threads that post, cancel and signal while the main thread runs
 // the UI loop's delivery calls.
+#include "core/CmClassRecord.h"
+#include "core/CmRef.h"
 #include "core/FDependencies.h"
 #include "core/FMessage.h"
 #include "core/FMessenger.h"

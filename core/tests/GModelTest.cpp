@@ -1,4 +1,5 @@
 // The named model: its slots, copies, and both stored forms.
+#include "core/CmClassRecord.h"
 #include "core/GModel.h"
 #include "persistence/attributes/FAttributes.h"
 #include "persistence/tests/StreamTestSupport.h"

@@ -9,6 +9,7 @@
 #include <gtest/gtest.h>
 
 #include <cstdint>
+#include <cstring>
 
 using xmltest::contentsOf;
 using xmltest::streamOf;

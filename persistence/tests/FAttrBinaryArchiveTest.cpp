@@ -1,3 +1,4 @@
+#include "core/CmClassRecord.h"
 #include "persistence/tests/StreamTestSupport.h"
 #include "persistence/tests/XmlTestSupport.h"
 
@@ -6,6 +7,7 @@
 #include "persistence/attributes/FAttributes.h"
 #include "persistence/attributes/FXmlInstance.h"
 
+#include <cstring>
 #include <gtest/gtest.h>
 
 using xmltest::contentsOf;

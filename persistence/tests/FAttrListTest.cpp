@@ -1,5 +1,6 @@
 // Attribute lists, byte-block members, archived-object placeholders, flattening and integer-keyed sets.
 #include "core/CmBuffer.h"
+#include "core/CmRef.h"
 #include "core/CmString.h"
 #include "core/containers/CmHashTable.h"
 #include "persistence/attributes/FAttrBuffer.h"

@@ -1,3 +1,5 @@
+#include "core/CmClassRecord.h"
+#include "persistence/attributes/FAttributeValue.h"
 #include "persistence/tests/StreamTestSupport.h"
 #include "persistence/tests/XmlTestSupport.h"
 
@@ -12,6 +14,7 @@
 #include "persistence/attributes/FXmlInstance.h"
 #include "persistence/attributes/FXmlReference.h"
 
+#include <cstring>
 #include <gtest/gtest.h>
 
 using xmltest::contentsOf;

@@ -1,5 +1,6 @@
 #include "core/CmBuffer.h"
 #include "core/CmDelegatingUnknown.h"
+#include "core/CmRef.h"
 #include "core/containers/CmOrderedArray.h"
 #include "persistence/attributes/FAttributeSet.h"
 #include "persistence/attributes/FAttributeSetObject.h"

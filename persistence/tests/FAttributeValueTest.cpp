@@ -1,3 +1,4 @@
+#include "core/CmRef.h"
 #include "core/CmString.h"
 #include "persistence/attributes/FAttributeValue.h"
 #include "persistence/tests/FAttributeTestSupport.h"

@@ -1,4 +1,5 @@
 // FAttributesInterface as components call it: through the interface pointer only.
+#include "core/CmRef.h"
 #include "core/CmString.h"
 #include "core/FTypedValue.h"
 #include "persistence/tests/FAttributeTestSupport.h"

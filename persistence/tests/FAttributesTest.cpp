@@ -1,4 +1,5 @@
 #include "core/CmBuffer.h"
+#include "core/CmRef.h"
 #include "core/CmString.h"
 #include "core/FTypedValue.h"
 #include "persistence/attributes/FAttrBuffer.h"

@@ -1,4 +1,5 @@
 // The attribute form of memory streams.
+#include "core/CmRef.h"
 #include "persistence/attributes/FAttributes.h"
 #include "persistence/streams/FMemoryStream.h"
 

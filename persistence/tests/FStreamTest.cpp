@@ -1,6 +1,7 @@
 #include "persistence/tests/StreamTestSupport.h"
 
 #include "core/CmBuffer.h"
+#include "core/CmClassRecord.h"
 #include "core/CmRef.h"
 #include "persistence/streams/FStreamInterface.h"
 

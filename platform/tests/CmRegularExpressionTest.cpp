@@ -1,3 +1,5 @@
+#include "core/CmClassRecord.h"
+#include "core/CmRef.h"
 #include "persistence/streams/FArchive.h"
 #include "persistence/streams/FMemoryStream.h"
 #include "platform/text/CmRegularExpression.h"

@@ -4,6 +4,7 @@
 #include "platform/files/FNShell.h"
 #include "platform/tests/FileTestSupport.h"
 
+#include <cstring>
 #include <dbt.h>
 
 #include <string>

@@ -13,6 +13,7 @@
 
 #include <windows.h>
 
+#include <cstring>
 #include <gtest/gtest.h>
 
 namespace {

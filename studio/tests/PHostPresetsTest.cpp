@@ -2,6 +2,7 @@
 // store: loading into a node, storing and finding by content, stored records, and bank IDs that are no
 // single name.
 #include "core/CmRef.h"
+#include "core/GModel.h"
 #include "core/containers/CmArray.h"
 #include "edit/presets/FFilePresetList.h"
 #include "edit/presets/FPresetList.h"

@@ -3,6 +3,7 @@
 #include "engine/tests/plugin/ZolPlugProgramsTestSupport.h"
 
 #include "core/CmCString.h"
+#include "core/CmRef.h"
 
 #include <cstring>
 

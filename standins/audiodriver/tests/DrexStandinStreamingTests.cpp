@@ -5,6 +5,7 @@
 #include <cmath>
 #include <cstdio>
 #include <cstring>
+#include <windows.h>
 #include <mmsystem.h>
 
 #include "standins/audiodriver/tests/DrexTestHost.h"

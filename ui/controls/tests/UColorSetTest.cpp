@@ -1,3 +1,4 @@
+#include "core/CmClassRecord.h"
 #include "core/CmRef.h"
 #include "core/FDependencies.h"
 #include "persistence/attributes/FAttributes.h"

@@ -1,5 +1,6 @@
 // Presets of a skin description: the preset files of the resources read into the lists their data names,
 // through the sink the preset pool sets.
+#include "core/CmClassRecord.h"
 #include "core/CmRef.h"
 #include "persistence/attributes/FAttrXmlArchive.h"
 #include "persistence/attributes/FAttributes.h"

@@ -12,6 +12,7 @@
 #include "ui/controls/UScrollDisplayDef.h"
 #include "ui/controls/UStringValue.h"
 #include "ui/skin/UIDescription.h"
+#include "ui/skin/UISkinElement.h"
 #include "ui/skin/UIViewElements.h"
 #include "ui/skin/UIWizard.h"
 #include "ui/skin/tests/UISkinTestSupport.h"
