@@ -18,9 +18,11 @@ cmake --build "$native" -j "$(nproc)"
 "$native/kernel_benchmark" 0.05
 # --- end of the native kernel benchmark ---
 
+# Every prefix of the build folder (the shared one, the X11 one, the code-page ones) loses its server and
+# Wine's background processes when the tests end.
 stop_wine() {
-  for p in "$build/wineprefix" "$build/wineprefix-x11"; do
-    [ -d "$p" ] && WINEPREFIX="$p" wineserver -k >/dev/null 2>&1 || true
+  for p in "$build"/wineprefix*/; do
+    [ -d "$p" ] && WINEPREFIX="${p%/}" wineserver -k >/dev/null 2>&1 || true
   done
 }
 trap stop_wine EXIT

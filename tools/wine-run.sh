@@ -3,7 +3,8 @@
 #   wine-run.sh [--prefix DIR] [--x11] program.exe [args...]
 # The prefix is 32-bit (WINEARCH=win32) and made once; by default it uses Wine's null graphics driver so
 # that programs need no display. --x11 selects a sibling prefix with the X11 driver (for Xvfb runs).
-# One wineserver stays alive for the whole run so that process starts stay cheap.
+# One wineserver stays alive between programs so that process starts stay cheap; it ends by itself (with
+# Wine's background processes) two minutes after the last program of the prefix has ended.
 set -euo pipefail
 
 prefix="$(realpath -m "${ORB_WINEPREFIX:-$(cd "$(dirname "$0")/.." && pwd)/build/wineprefix}")"
@@ -66,13 +67,13 @@ if [ ! -e "$prefix/.orb-ready" ]; then
   exec 9>&-
 fi
 
-# A persistent server, and Wine's own background processes (services, devices) started by a first
+# A server that outlives each program by two minutes, and Wine's own background processes (services, devices) started by a first
 # program with every descriptor closed, so that they never hold the caller's pipes open.
 if ! wineserver -k0 2>/dev/null; then
   exec 9>"$prefix.lock"
   flock 9
   if ! wineserver -k0 2>/dev/null; then
-    detached wineserver -p || true
+    detached wineserver -p120 || true
     detached wine cmd /c exit || true
   fi
   flock -u 9
