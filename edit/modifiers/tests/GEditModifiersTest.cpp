@@ -1,4 +1,6 @@
+#include "app/preferences/GPreferenceManager.h"
 #include "core/CmRef.h"
+#include "core/containers/CmLinkedList.h"
 #include "edit/modifiers/GEditModifierPreference.h"
 #include "edit/modifiers/GEditModifiers.h"
 #include "edit/modifiers/tests/ModifierTestSupport.h"
@@ -201,4 +203,27 @@ TEST_F(ModifierFiles, AFileThatDoesNotReadChangesNothingAndIsNeverOverwritten)
     EXPECT_EQ(damaged, read(file("_unreadable")));
     page->loadSettings();
     EXPECT_EQ(1, global->find("Controls")->getModifiers("Reset to Default Value"));
+}
+
+TEST(GEditModifierPool, TheFirstSetOfTheGlobalPoolRegistersThePageOnlyWhenEnabled)
+{
+    modifiertest::GlobalPoolAside aside;
+    auto manager = CmRef<GPreferenceManager>::adopt(new GPreferenceManager());
+    GPreferenceManager* previous = GPreferenceManager::getInstance();
+    GPreferenceManager::setInstance(manager);
+    const char* page[] = {"Editing", nullptr};
+    auto items = CmRef<CmLinkedList>::adopt(new CmLinkedList());
+
+    // A pool other than the global one never registers it.
+    GEditModifierPool local;
+    GEditModifierPool::enablePreferencePage();
+    local.add(makeSet("Local", {{"Copy", 2}}));
+    EXPECT_FALSE(manager->collectPreferences(page, items));
+
+    GEditModifierPool::getGlobal()->add(makeSet("Controls", {{"Reset to Default Value", 4}}));
+    GEditModifierPool::getGlobal()->add(makeSet("Drag & Drop", {{"Copy", 2}}));
+    ASSERT_TRUE(manager->collectPreferences(page, items));
+    ASSERT_EQ(1, items->getCount());
+    EXPECT_TRUE(items->at(0)->isTypeOf("GEditModifierPreference"));
+    GPreferenceManager::setInstance(previous);
 }
