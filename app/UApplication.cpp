@@ -1,5 +1,8 @@
 #include "app/UApplication.h"
 
+#include "app/AppRegistrations.h"
+#include "app/alerts/UAlertWindow.h"
+#include "app/alerts/UMainThreadRequest.h"
 #include "app/commands/GCommandManager.h"
 #include "app/menus/UMenu.h"
 #include "app/menus/UMenuBar.h"
@@ -156,6 +159,7 @@ UApplication::UApplication(int32 windowMode, const char* name, bool deferFrameWi
       editMenu(nullptr), splashWindow(nullptr), active(true), path(), mainThread(nullptr)
 {
     mainThread = new FMainThread();
+    (void)appRegistrationsLinked();
     CmApplicationTexts::name() = name ? name : kApplication.getText();
     theApp() = this;
     UController* controller = new UController(windowMode);
@@ -177,6 +181,9 @@ UApplication::UApplication(int32 windowMode, const char* name, bool deferFrameWi
     FStartupNotice::install(&UApplication::showStartupNotice);
     // Server logins of the HTTP client are asked on this (the UI) thread.
     setHttpLoginPrompt(&UCommonDialog::askHttpLogin);
+    // Alerts show the shell's alert window; other threads hand theirs to this one.
+    UMainThreadRequest::setShuttingDown(false);
+    UAlertWindow::installPresenter();
 }
 
 UApplication::UApplication(const UApplication& other)
@@ -194,6 +201,9 @@ UApplication::~UApplication()
         clipboard->removeAll();
     if (getHttpLoginPrompt() == &UCommonDialog::askHttpLogin)
         setHttpLoginPrompt(nullptr);
+    // Threads that still wait for an alert answer 0; later alerts use the message box.
+    UMainThreadRequest::setShuttingDown(true);
+    UAlert::setPresenter(nullptr);
     FStartupNotice::install(nullptr);
     FHostContext::install(nullptr);
     destroySingletons();

@@ -16,6 +16,7 @@ class CmContainer;
 class FMainThread;
 class FMessage;
 class FPath;
+class GActionProcessorBase;
 class UController;
 class UHandler;
 class UIElement;
@@ -116,6 +117,10 @@ public:
     virtual void componentClassAdded(CmObject* /*description*/) {}
     // The window manager is restoring a layout: windows do not take the focus meanwhile.
     virtual bool isRestoringLayout() { return false; }
+    // The action processor whose history Edit Undo and Redo walk; the base application has none (the
+    // program's default processor serves then). Null asks for the application's fallback processor.
+    virtual GActionProcessorBase* getActionProcessor() { return nullptr; }
+    virtual void setActionProcessor(GActionProcessorBase* /*processor*/) {}
 
     // "MenuSelect" and "MenuCanSelect" of the Quit and About items, "AppStartedTwice".
     int32 handleMessage(FMessage& message) override;

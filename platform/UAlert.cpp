@@ -4,56 +4,115 @@
 
 namespace ualert_detail {
 
-struct AlertHooks
+struct AlertState
 {
     UAlert::AskHook ask = nullptr;
     UAlert::ShowHook show = nullptr;
+    const UAlert::Presenter* presenter = nullptr;
+    volatile LONG alwaysOnTop = 0;
 };
 
-AlertHooks& alertHooks()
+AlertState& alertState()
 {
-    static AlertHooks hooks;
-    return hooks;
+    static AlertState state;
+    return state;
 }
 
-} // namespace ualert_detail
 
-int32 UAlert::ask(const char* message, const char* button1, const char* button2, const char* button3, int32 option)
+// The system's message box: its buttons are fixed, so Yes, No and Cancel stand for the first, second and
+// third title.
+int32 messageBox(int32 kind, const char* message, const char* button2, const char* button3, bool* option)
 {
-    if (UAlert::AskHook hook = ualert_detail::alertHooks().ask)
-        return hook(message, button1, button2, button3, option);
-    // The system's box has fixed buttons: Yes, No and Cancel stand for the first, second and third.
-    UINT style = (button3 ? MB_YESNOCANCEL : button2 ? MB_YESNO : MB_OK) | MB_ICONQUESTION | MB_TASKMODAL;
+    if (option)
+        *option = false;
+    UINT style = (button3 ? MB_YESNOCANCEL : button2 ? MB_YESNO : MB_OK) | MB_TASKMODAL |
+                 (kind == UAlert::kAsk ? MB_ICONQUESTION : MB_ICONEXCLAMATION);
+    if (alertState().alwaysOnTop)
+        style |= MB_TOPMOST;
     switch (MessageBoxA(nullptr, message ? message : "", "", style)) {
     case IDYES:
     case IDOK:
         return 1;
     case IDNO:
         return 2;
+    case IDCANCEL:
+        return button3 ? 3 : 0;
     default:
-        return button3 ? 3 : 2;
+        return 0;
     }
 }
 
-void UAlert::show(const char* message)
+int32 request(int32 kind, const char* message, const char* button1, const char* button2, const char* button3,
+              bool* option)
 {
-    if (UAlert::ShowHook hook = ualert_detail::alertHooks().show) {
-        hook(message);
-        return;
+    AlertState& state = alertState();
+    if (kind == UAlert::kAsk && state.ask)
+        return state.ask(message, button1, button2, button3, option);
+    if (kind == UAlert::kShow && state.show) {
+        if (option)
+            *option = false;
+        state.show(message);
+        return 1;
     }
-    MessageBoxA(nullptr, message ? message : "", "", MB_OK | MB_ICONEXCLAMATION | MB_TASKMODAL);
+    if (const UAlert::Presenter* presenter = state.presenter) {
+        if (!presenter->isMainThread || presenter->isMainThread())
+            return presenter->present(kind, message, button1, button2, button3, option);
+        return presenter->relay(kind, message, button1, button2, button3, option);
+    }
+    return messageBox(kind, message, button2, button3, option);
 }
+
+} // namespace ualert_detail
+
+using namespace ualert_detail;
+
+int32 UAlert::show(const char* message, const char* button1, const char* button2, const char* button3, bool* option)
+{
+    return request(kShow, message, button1, button2, button3, option);
+}
+
+int32 UAlert::ask(const char* message, const char* button1, const char* button2, const char* button3, bool* option)
+{
+    return request(kAsk, message, button1, button2, button3, option);
+}
+
+int32 UAlert::showFromThread(const char* message, const char* button1, const char* button2, const char* button3,
+                             bool* option)
+{
+    const Presenter* presenter = alertState().presenter;
+    return presenter && presenter->relay ? presenter->relay(kShow, message, button1, button2, button3, option) : 0;
+}
+
+int32 UAlert::askFromThread(const char* message, const char* button1, const char* button2, const char* button3,
+                            bool* option)
+{
+    const Presenter* presenter = alertState().presenter;
+    return presenter && presenter->relay ? presenter->relay(kAsk, message, button1, button2, button3, option) : 0;
+}
+
+void UAlert::setAlwaysOnTop(bool state) { InterlockedExchange(&alertState().alwaysOnTop, state ? 1 : 0); }
+
+bool UAlert::isAlwaysOnTop() { return alertState().alwaysOnTop != 0; }
+
+const UAlert::Presenter* UAlert::setPresenter(const Presenter* presenter)
+{
+    const Presenter* previous = alertState().presenter;
+    alertState().presenter = presenter;
+    return previous;
+}
+
+const UAlert::Presenter* UAlert::getPresenter() { return alertState().presenter; }
 
 UAlert::AskHook UAlert::setAskHook(AskHook hook)
 {
-    AskHook previous = ualert_detail::alertHooks().ask;
-    ualert_detail::alertHooks().ask = hook;
+    AskHook previous = alertState().ask;
+    alertState().ask = hook;
     return previous;
 }
 
 UAlert::ShowHook UAlert::setShowHook(ShowHook hook)
 {
-    ShowHook previous = ualert_detail::alertHooks().show;
-    ualert_detail::alertHooks().show = hook;
+    ShowHook previous = alertState().show;
+    alertState().show = hook;
     return previous;
 }

@@ -35,14 +35,14 @@ tresult CM_COMCALL UAlertService::queryInterface(const FUIDBytes iid, void** obj
     return kNoInterface;
 }
 
-tresult CM_COMCALL UAlertService::show(const char* message, const char*, const char*, const char*)
+int32 CM_COMCALL UAlertService::showAlert(const char* message, const char* button1, const char* button2,
+                                          const char* button3)
 {
-    UAlert::show(message);
-    return kResultOk;
+    return UAlert::show(message, button1, button2, button3, nullptr);
 }
 
-int32 CM_COMCALL UAlertService::ask(const char* message, const char* button1, const char* button2, const char* button3,
-                                    int32 option)
+int32 CM_COMCALL UAlertService::askAlert(const char* message, const char* button1, const char* button2,
+                                         const char* button3, bool* option)
 {
     return UAlert::ask(message, button1, button2, button3, option);
 }

@@ -7,12 +7,13 @@
 class UAlertInterface : public FInterface
 {
 public:
-    // Shows the message (the buttons are the alert's own).
-    virtual tresult CM_COMCALL show(const char* message, const char* button1, const char* button2,
-                                    const char* button3) = 0;
-    // Asks a question; the number of the button pressed, 1 for the first.
-    virtual int32 CM_COMCALL ask(const char* message, const char* button1, const char* button2, const char* button3,
-                                 int32 option) = 0;
+    // Shows the message with up to three buttons; the number of the button pressed, 0 for none.
+    virtual int32 CM_COMCALL showAlert(const char* message, const char* button1, const char* button2,
+                                       const char* button3) = 0;
+    // Asks a question; the number of the button pressed, 1 for the first. With an option pointer the
+    // alert offers "Do not show this message again" and writes its state there.
+    virtual int32 CM_COMCALL askAlert(const char* message, const char* button1, const char* button2,
+                                      const char* button3, bool* option) = 0;
 
 protected:
     ~UAlertInterface() {}
@@ -29,10 +30,10 @@ public:
     tresult CM_COMCALL queryInterface(const FUIDBytes iid, void** obj) override;
     uint32 CM_COMCALL addRef() override { return 1; }
     uint32 CM_COMCALL release() override { return 1; }
-    tresult CM_COMCALL show(const char* message, const char* button1, const char* button2,
-                            const char* button3) override;
-    int32 CM_COMCALL ask(const char* message, const char* button1, const char* button2, const char* button3,
-                         int32 option) override;
+    int32 CM_COMCALL showAlert(const char* message, const char* button1, const char* button2,
+                               const char* button3) override;
+    int32 CM_COMCALL askAlert(const char* message, const char* button1, const char* button2, const char* button3,
+                              bool* option) override;
 
 private:
     UAlertService() {}

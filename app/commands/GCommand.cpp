@@ -4,6 +4,7 @@
 #include "app/commands/GAction.h"
 #include "app/commands/GCommandManager.h"
 #include "core/CmClassRecord.h"
+#include "core/CmRef.h"
 #include "core/CmTranslation.h"
 #include "core/FMessage.h"
 #include "core/FMessenger.h"
@@ -122,6 +123,8 @@ bool GCommand::addDefaultKey(const UKeyCode& key)
 
 int32 GCommand::execute(int32 packedKey)
 {
+    if (retired)
+        return 0;
     if (!(category == "File") && !(name == "Key Commands"))
         getLastCommand() = *this;
     if (!isActive())
@@ -154,6 +157,8 @@ int32 GCommand::execute(int32 packedKey)
 
 bool GCommand::canExecute(FMessage* message)
 {
+    if (retired)
+        return false;
     GAction action(category.text(), name.text());
     if (message)
         if (CmObject* item = message->getObject("MenuItem"))
@@ -164,6 +169,7 @@ bool GCommand::canExecute(FMessage* message)
 int32 GCommand::handleMessage(FMessage& message)
 {
     if (message.isNamed("MenuSelect")) {
+        CmRef<GCommand> self(this);
         execute(0);
         return 1;
     }

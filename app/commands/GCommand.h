@@ -10,6 +10,9 @@
 
 #include <vector>
 
+class FAttributes;
+class GCommandManager;
+
 class GCommand : public CmObject
 {
     CM_CLASS(GCommand, CmObject)
@@ -66,10 +69,20 @@ public:
     // A copy of the last fired command outside the "File" category and other than "Key Commands".
     static GCommand& getLastCommand();
 
+    // One entry of a category's "Commands" list: "Name", then the command's key texts as "Key" (one
+    // text, or a text list for two or more; none without a binding).
+    void storeEntry(GCommandManager& manager, FAttributes& attributes) const;
+
+    // The manager removed the command: whoever still holds it can no longer fire it (execute answers 0
+    // and the command is never available).
+    virtual void retire() { retired = true; }
+    bool isRetired() const { return retired; }
+
 private:
     CmCString category;
     CmCString name;
     CmCString title;
     std::vector<UKeyCode> defaultKeys;
     uint32 flags;
+    bool retired = false;
 };

@@ -2,6 +2,7 @@
 
 #include "app/UApplication.h"
 #include "app/commands/GAction.h"
+#include "app/commands/GAlternateKeySets.h"
 #include "app/commands/GCommand.h"
 #include "app/commands/GCommandCategory.h"
 #include "app/commands/GMacroCommand.h"
@@ -156,9 +157,26 @@ bool GCommandManager::addCategory(const char* name)
 
 bool GCommandManager::removeCategory(const char* name)
 {
-    if (GCommandCategory* category = findCategory(name))
-        categories.removeObject(category);
+    GCommandCategory* category = findCategory(name);
+    if (!category)
+        return false;
+    for (int32 i = 0; i < category->getCommandCount(); ++i)
+        retireCommand(category->getCommandAt(i));
+    const bool macros = category->getName().compare("Macro", kCaseSensitive) == 0;
+    categories.removeObject(category);
+    deferSignal(1);
+    if (macros)
+        refreshMacroMenus();
     return false;
+}
+
+void GCommandManager::retireCommand(GCommand* command)
+{
+    if (GCommandCategory* macros = findCategory("Macro"))
+        for (int32 i = 0; i < macros->getCommandCount(); ++i)
+            if (GMacroCommand* macro = cmCast<GMacroCommand>(macros->getCommandAt(i)))
+                macro->removeCommand(command);
+    command->retire();
 }
 
 GCommand* GCommandManager::addCommand(const char* category, const char* name, const char* title)
@@ -229,11 +247,7 @@ void GCommandManager::removeCommand(const char* category, const char* name)
         return;
     if (GCommand* command = group->findCommand(name)) {
         removeKeyCommandsOf(category, name);
-        // No macro keeps a step that is about to go.
-        if (GCommandCategory* macros = findCategory("Macro"))
-            for (int32 i = 0; i < macros->getCommandCount(); ++i)
-                if (GMacroCommand* macro = cmCast<GMacroCommand>(macros->getCommandAt(i)))
-                    macro->removeCommand(command);
+        retireCommand(command);
         group->removeCommand(command);
         deferSignal(1);
     }
@@ -330,9 +344,13 @@ void GCommandManager::buildMacroMenu(UMenu* menu)
     GCommandCategory* macros = hasMacroSupport() ? findCategory("Macro") : nullptr;
     for (int32 i = 0; macros && i < macros->getCommandCount(); ++i) {
         GCommand* macro = macros->getCommandAt(i);
-        UCommandMenuItem* item = menu->addItem(macro->getTitle().text(), 0, macro);
+        UCommandMenuItem* item = menu->addItem(macro->getTitle().text(), 0, nullptr);
+        if (!item)
+            continue;
+        macro->incRef();
+        item->setTarget(macro, true);
         GKeyCommand* first = firstKeyCommandOf("Macro", macro->getName().text());
-        if (item && first)
+        if (first)
             item->setKey(menuKeyOf(first->getKey()));
     }
 }
@@ -570,7 +588,9 @@ int32 GCommandManager::handleMessage(FMessage& message)
             return 0;
         if (asking)
             return 1;
-        return gAlternateKeySetLoader && gAlternateKeySetLoader(*this) ? 1 : -1;
+        const bool loaded =
+            gAlternateKeySetLoader ? gAlternateKeySetLoader(*this) : GAlternateKeySets::loadNext(*this);
+        return loaded ? 1 : -1;
     }
     return 0;
 }

@@ -17,6 +17,8 @@
 class CmCString;
 class CmContainer;
 class CmIterator;
+class FArchive;
+class FAttributes;
 class FMessage;
 class GCommand;
 class GCommandCategory;
@@ -58,7 +60,8 @@ public:
     GCommand* findCommand(const char* category, const char* name) const;
     // Appends a new category. True.
     bool addCategory(const char* name);
-    // Removes the category of that name with its commands; false either way.
+    // Removes the category of that name with its commands (no macro keeps one as a step); false either
+    // way.
     bool removeCategory(const char* name);
     // The registered command (its title unchanged), else a new one titled with the title or the translated
     // name; null while registration is locked.
@@ -138,14 +141,44 @@ public:
     // "Toggle Alternate Key Commands" (any category) and "PerformAction".
     int32 handleMessage(FMessage& message) override;
 
-    // The loader of the next alternate key set, installed by the alternate key sets; without one the
-    // toggle command fails.
+    // Replaces the loader of the next alternate key set (null: the alternate key sets' own).
     typedef bool (*AlternateKeySetLoader)(GCommandManager& manager);
     static void setAlternateKeySetLoader(AlternateKeySetLoader loader);
 
     uint32 getFlags() const { return flags; }
 
+    //--- Storage: the object "KeyCommands" ("Categories" with each command's keys, then "Macros")
+    // Every category with its commands and their key texts, then the macros (with macro support).
+    bool storeAttributes(FAttributes& attributes) override;
+    // Macros first (replacing those of the same name), then the listed commands' keys replace theirs;
+    // commands the object does not list keep their keys. True whatever the object held.
+    bool restoreAttributes(FAttributes& attributes) override;
+    // "Macros" for the macros of the category "Macro" (with macro support); true.
+    bool storeMacros(FAttributes& attributes);
+    // "Macros" for the given commands that are macros with a name; true.
+    bool storeMacroList(FAttributes& attributes, const CmContainer& macros);
+    // The older binary form: a count, then category, name and key of each binding.
+    bool load(FArchive& archive) override;
+    bool save(FArchive& archive) override;
+    // Writes the settings file "Key Commands" now; false when the file could not be written.
+    bool saveKeyCommands();
+    // The settings store's callbacks: the bindings and macros read after the store was restored (the
+    // settings file, else once the older "Key Commands.bin" beside the program), written before it is
+    // saved. Both do nothing while the flag kStoreKeyCommands is clear.
+    static void restoreKeyCommands();
+    static void storeKeyCommands();
+    // Registers both with the settings store (done by a start-up initializer).
+    static bool installSettingsCallbacks();
+
+    // Bounds of what a restore takes from a stored object.
+    enum : int32 { kMaxStoredEntries = 10000, kMaxStoredKeys = 64, kMaxStoredSteps = 1000 };
+
 private:
+    // The command leaves the registry: no macro keeps it as a step and it fires nothing any more.
+    void retireCommand(GCommand* command);
+    void restoreMacros(FAttributes& attributes);
+    void restoreKeyBindings(FAttributes& attributes);
+
     friend int32 dispatchCommandMessage(FMessage& message);
     // The answer of the first handler (in order) that answers other than 0.
     int32 askHandlers(FMessage& message);

@@ -1,17 +1,26 @@
 // A command of the category "Macro" whose firing fires a list of registered commands in order. The steps
 // are plain references: the command manager drops a removed command from every macro that lists it.
-// While the outermost macro runs, a collecting action is open for the undoable changes of its steps.
+// While the outermost macro runs, a collecting action is open for the undoable changes of its steps; the
+// first action processor that receives an action meanwhile is named to receive the collection, which
+// enters its history as one step when the run ends.
+//
+// A macro never lists itself, directly or through other macros: a step that would close a circle is
+// refused, and runs nest at most kMaxNesting deep.
 #pragma once
 
 #include "app/commands/GCommand.h"
 #include "core/containers/CmLinkedList.h"
 
 class GAction;
+class GActionProcessorBase;
 
 class GMacroCommand : public GCommand
 {
     CM_CLASS(GMacroCommand, GCommand)
 public:
+    // The deepest nesting of macro runs (and of the availability question through first steps).
+    enum : int32 { kMaxNesting = 16 };
+
     GMacroCommand();
     GMacroCommand(const char* name, const UKeyCode& key);
     GMacroCommand(const char* name, const char* title);
@@ -25,14 +34,22 @@ public:
     int32 execute(int32 packedKey) override;
     // It has steps and its first step can run.
     bool canExecute(FMessage* message) override;
+    // A removed macro also lets its steps go.
+    void retire() override;
 
     // The registered command of the pair (registered first when missing), appended; null when the
-    // manager refuses it.
+    // manager refuses it or it would close a circle of macros.
     GCommand* addStep(const char* category, const char* name, const char* title = nullptr);
     // Removes the registered command of the pair from the steps.
     bool removeStep(const char* category, const char* name);
-    void appendCommand(GCommand* command);
-    void insertCommandAt(int32 index, GCommand* command);
+    // False, and nothing added, for null or a command that would close a circle of macros.
+    bool appendCommand(GCommand* command);
+    bool insertCommandAt(int32 index, GCommand* command);
+    // The command is this macro, or a macro that lists this one (at any depth), so that it cannot
+    // become a step.
+    bool wouldCloseCircle(GCommand* command) const;
+    // The steps list the command, directly or through macros among them.
+    bool reaches(const GCommand* command) const;
     // Every occurrence of the command; false when it was not a step.
     bool removeCommand(GCommand* command);
     bool removeCommandAt(int32 index);
@@ -41,6 +58,12 @@ public:
 
     // The action that collects the undoable changes while a macro runs, or null.
     static GAction* getCollectingAction();
+    // The processor that gets the collection when the run ends (not counted), or null.
+    static GActionProcessorBase* getReceivingProcessor();
+    // Names the processor while a collection is open and none is named yet.
+    static void nameReceivingProcessor(GActionProcessorBase* processor);
+    // A processor that goes stops being the receiving processor.
+    static void forgetReceivingProcessor(GActionProcessorBase* processor);
 
 private:
     CmLinkedList steps;

@@ -59,8 +59,12 @@ UMenu::~UMenu()
     if (UApplication* app = UApplication::getInstance())
         app->removeMenu(this);
     destroyNative();
-    for (int32 i = 0; i < items.getCount(); ++i)
-        items.at(i)->decRef();
+    for (int32 i = 0; i < items.getCount(); ++i) {
+        UMenuItem* item = getItemAt(i);
+        if (item->getParent() == this)
+            item->setParent(nullptr);
+        item->decRef();
+    }
     items.removeAll();
 }
 
@@ -109,7 +113,12 @@ UCommandMenuItem* UMenu::addCommandItem(const char* category, const char* name, 
         itemFlags = kNeverHidden;
     else if (command && !command->isActive())
         itemFlags = kHidden;
-    UCommandMenuItem* item = new UCommandMenuItem(itemTitle, tag, command, itemIcon, itemFlags);
+    // The item holds the command, so that one the manager removes meanwhile is never freed under it.
+    UCommandMenuItem* item = new UCommandMenuItem(itemTitle, tag, nullptr, itemIcon, itemFlags);
+    if (command) {
+        command->incRef();
+        item->setTarget(command, true);
+    }
     CmArray bindings(0, 4);
     if (command && manager->getKeyCommands(category, name, bindings)) {
         UKeyCode key = static_cast<GKeyCommand*>(bindings.at(0))->getKey();
@@ -130,6 +139,9 @@ bool UMenu::removeItem(UMenuItem* item)
         item->setFlag(kRealized, false);
     item->destroyNative();
     items.removeAt(index);
+    // An item that lives on elsewhere no longer names this menu as its parent.
+    if (item->getParent() == this)
+        item->setParent(nullptr);
     item->decRef();
     return true;
 }

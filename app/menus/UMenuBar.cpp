@@ -33,8 +33,12 @@ UMenuBar::~UMenuBar()
 {
     if (native)
         detach();
-    for (int32 i = 0; i < menus.getCount(); ++i)
-        menus.at(i)->decRef();
+    for (int32 i = 0; i < menus.getCount(); ++i) {
+        UMenu* menu = getMenuAt(i);
+        if (menu->getParent() == this)
+            menu->setParent(nullptr);
+        menu->decRef();
+    }
     menus.removeAll();
     delete native;
 }
@@ -82,6 +86,8 @@ bool UMenuBar::removeMenu(UMenu* menu)
     if (native)
         showMenu(menu, false);
     menus.removeAt(index);
+    if (menu->getParent() == this)
+        menu->setParent(nullptr);
     if (menu == helpMenu)
         helpMenu = nullptr;
     if (menu == windowMenu)

@@ -313,7 +313,7 @@ int32 GApplication::revertActiveDocument()
         return -1;
     CmRef<GDocument> held(document);
     const int32 answer = UAlert::ask(CmTranslation::translate("Revert to the previously saved version?"),
-                                     CmTranslation::translate("Revert"), CmTranslation::translate("Cancel"), nullptr, 0);
+                                     CmTranslation::translate("Revert"), CmTranslation::translate("Cancel"), nullptr, nullptr);
     if (answer != 1)
         return -1;
     switchWaitCursor(true);

@@ -277,7 +277,7 @@ TEST_F(GApplicationDocumentsTest, RevertReadsTheFileAgainWhenTheUserAgrees)
 
     static int32 answer = 2;
     static std::string asked;
-    UAlert::AskHook previous = UAlert::setAskHook([](const char* message, const char* first, const char* second, const char*, int32) {
+    UAlert::AskHook previous = UAlert::setAskHook([](const char* message, const char* first, const char* second, const char*, bool*) {
         asked = std::string(message) + "|" + first + "|" + second;
         return answer;
     });

@@ -2,8 +2,10 @@
 // collection of undoable changes into one action, nested macros, the modal-dialog rule, and the manager's
 // macro registry with its rule that no macro keeps a removed command.
 #include "app/commands/GAction.h"
+#include "app/commands/GActionProcessor.h"
 #include "app/commands/GCommand.h"
 #include "app/commands/GCommandManager.h"
+#include "app/commands/GExecutor.h"
 #include "app/commands/GMacroCommand.h"
 #include "app/tests/CommandTestSupport.h"
 #include "core/CmRef.h"
@@ -16,6 +18,7 @@
 
 #include <gtest/gtest.h>
 
+#include <functional>
 #include <map>
 #include <string>
 #include <vector>
@@ -25,6 +28,18 @@ using cmdtest::ManagerScope;
 namespace {
 
 typedef std::vector<std::string> Log;
+
+// A change that logs itself; undoable.
+class LoggedChange : public GExecutor
+{
+    CM_CLASS_UNREGISTERED(LoggedChange, GExecutor)
+public:
+    LoggedChange(Log* log, const std::string& name) : log(log), name(name) { flags = kUndoable; }
+    void execute() override { log->push_back("do " + name); }
+    void undo() override { log->push_back("undo " + name); }
+    Log* log;
+    std::string name;
+};
 
 // Answers "Interpret" per command name and logs each one with the controller's busy state; a name listed
 // in `undoable` adds an undoable sub-action to the open collection, as an action processor would.
@@ -43,7 +58,12 @@ public:
         UController* controller = UController::getInstance();
         log.push_back(name + (controller && controller->isWaitCursor() ? " busy" : ""));
         keys.push_back(action->getInt("KeyCommand"));
-        if (undoable.count(name) && GMacroCommand::getCollectingAction()) {
+        if (onInterpret)
+            onInterpret(name);
+        if (processor && undoable.count(name)) {
+            auto change = CmRef<LoggedChange>::adopt(new LoggedChange(&changes, name));
+            change->run(name.c_str(), processor);
+        } else if (undoable.count(name) && GMacroCommand::getCollectingAction()) {
             GAction* change = new GAction("Edit", name.c_str());
             change->setUndoable(true);
             GMacroCommand::getCollectingAction()->addSubAction(change);
@@ -57,6 +77,9 @@ public:
     std::map<std::string, int32> available;
     std::map<std::string, bool> undoable;
     std::vector<GAction*> collections;
+    GActionProcessorBase* processor = nullptr; // runs the undoable changes through it when set
+    Log changes;
+    std::function<void(const std::string&)> onInterpret;
 };
 
 // Counts idle passes.
@@ -229,4 +252,77 @@ TEST_F(MacroTest, TheManagerRegistersMacrosOnlyWithMacroSupport)
     EXPECT_EQ(manager()->addMacro("Other", nullptr), nullptr);
     EXPECT_EQ(manager()->addMacroWithKey("Other", UKeyCode('O', 0, UKeyCode::kAlt)), nullptr);
     EXPECT_EQ(manager()->findCommand("Macro", "Other"), nullptr);
+}
+
+TEST_F(MacroTest, TheChangesOfAMacroEnterTheHistoryAsOneStep)
+{
+    auto processor = CmRef<GActionProcessor>::adopt(new GActionProcessor());
+    steps.processor = processor.get();
+    GMacroCommand* macro = macroOf({"A", "B", "C", "D"}, "Three Changes");
+    steps.undoable = {{"A", true}, {"B", true}, {"D", true}};
+    EXPECT_EQ(macro->execute(0), 1);
+    ASSERT_NE(processor->getUndoAction(), nullptr);
+    EXPECT_EQ(processor->getUndoStack().getCount(), 1);
+    EXPECT_STREQ(processor->getUndoAction()->getDescription().text(), "Three Changes");
+    EXPECT_EQ(processor->getUndoAction()->countSubActions(false), 3);
+    EXPECT_EQ(GMacroCommand::getReceivingProcessor(), nullptr);
+    processor->undo();
+    EXPECT_EQ(steps.changes, (Log{"do A", "do B", "do D", "undo D", "undo B", "undo A"}));
+    processor->redo();
+    EXPECT_EQ(steps.changes.back(), "do D");
+
+    // A macro without undoable changes leaves the history alone and answers the last step's answer.
+    steps.undoable.clear();
+    steps.answers["D"] = 0;
+    EXPECT_EQ(macro->execute(0), 0);
+    EXPECT_EQ(processor->getUndoStack().getCount(), 1);
+}
+
+TEST_F(MacroTest, AReceivingProcessorThatGoesDuringTheRunGetsNothing)
+{
+    CmRef<GActionProcessor> processor = CmRef<GActionProcessor>::adopt(new GActionProcessor());
+    steps.processor = processor.get();
+    steps.undoable = {{"A", true}};
+    steps.onInterpret = [&](const std::string& name) {
+        if (name == "B") {
+            EXPECT_EQ(GMacroCommand::getReceivingProcessor(), processor.get());
+            steps.processor = nullptr;
+            processor = nullptr;
+        }
+    };
+    GMacroCommand* macro = macroOf({"A", "B"});
+    EXPECT_EQ(macro->execute(0), 1);
+    EXPECT_EQ(GMacroCommand::getReceivingProcessor(), nullptr);
+}
+
+TEST_F(MacroTest, NoMacroListsItselfDirectlyOrInACircle)
+{
+    GMacroCommand* a = macroOf({"X"}, "A");
+    GMacroCommand* b = macroOf({}, "B");
+    GMacroCommand* c = macroOf({}, "C");
+    EXPECT_FALSE(a->appendCommand(a));
+    EXPECT_EQ(a->addStep("Macro", "A"), nullptr);
+    EXPECT_TRUE(a->appendCommand(b));
+    EXPECT_TRUE(b->appendCommand(c));
+    EXPECT_FALSE(c->appendCommand(a)) << "A lists B, B lists C";
+    EXPECT_FALSE(c->insertCommandAt(0, b));
+    EXPECT_TRUE(c->appendCommand(manager()->findCommand("Tools", "X")));
+    EXPECT_TRUE(a->appendCommand(c)) << "a second path to C closes no circle";
+    EXPECT_TRUE(a->reaches(c));
+    EXPECT_FALSE(c->reaches(a));
+    EXPECT_EQ(a->execute(0), 1);
+    EXPECT_EQ(steps.log, (Log{"X busy", "X busy", "X busy"}));
+}
+
+TEST_F(MacroTest, RunsThatReenterThroughAHandlerStopAtTheNestingLimit)
+{
+    GMacroCommand* macro = macroOf({"Again"}, "Loop");
+    int interpreted = 0;
+    steps.onInterpret = [&](const std::string&) {
+        ++interpreted;
+        macro->execute(0);
+    };
+    EXPECT_EQ(macro->execute(0), 1);
+    EXPECT_EQ(interpreted, int(GMacroCommand::kMaxNesting));
+    EXPECT_EQ(GMacroCommand::getCollectingAction(), nullptr);
 }

@@ -403,17 +403,43 @@ TEST(UMenu, InsertingAndRemovingItems)
     other.addItemObject(fixed);
     EXPECT_FALSE(fixed->getFlags() & UMenuItem::kFixedMnemonic);
 
-    // Removal releases the menu's reference; the parent stays set.
+    // Removal releases the menu's reference; an item that lives on names no parent any more, also to a
+    // component through its item interface.
     b->incRef();
     EXPECT_TRUE(menu.removeItem(b));
     EXPECT_EQ(1, b->getRefCount());
-    EXPECT_EQ(&menu, b->getParent());
+    EXPECT_EQ(nullptr, b->getParent());
+    EXPECT_EQ(nullptr, b->getItemInterface()->getParentMenu());
     EXPECT_EQ(-1, menu.indexOf(b));
     EXPECT_TRUE(menu.removeItem(b));
     EXPECT_EQ(1, b->getRefCount());
     b->decRef();
     EXPECT_TRUE(menu.removeAllItems());
     EXPECT_EQ(0, menu.getItemCount());
+
+    // Items that outlive their menu or bar do not point at it.
+    UCommandMenuItem* survivor = nullptr;
+    {
+        UMenu* gone = new UMenu("gone");
+        survivor = gone->addItem("Survivor", 0, nullptr);
+        survivor->incRef();
+        gone->decRef();
+    }
+    EXPECT_EQ(nullptr, survivor->getParent());
+    EXPECT_EQ(nullptr, survivor->getItemInterface()->getParentMenu());
+    survivor->decRef();
+    UMenu* barMenu = new UMenu("bar menu");
+    barMenu->incRef();
+    {
+        auto bar = CmRef<UMenuBar>::adopt(new UMenuBar());
+        bar->addMenu(barMenu);
+        EXPECT_EQ(bar.get(), barMenu->getParent());
+        EXPECT_TRUE(bar->removeMenu(barMenu));
+        EXPECT_EQ(nullptr, barMenu->getParent());
+        bar->addMenu(barMenu);
+    }
+    EXPECT_EQ(nullptr, barMenu->getParent()) << "the bar went";
+    barMenu->decRef();
 
     const char* const texts[] = {"One", "Two", nullptr};
     UMenu listed("Listed", 0, nullptr, texts);

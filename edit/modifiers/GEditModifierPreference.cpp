@@ -202,7 +202,7 @@ void GEditModifierMatrix::assign(int32 mask)
                           CmTranslation::translate("This modifier combination is used by %s.\nDo you want to overwrite it?"),
                           CmTranslation::translate(current->getActionName(i)));
             if (UAlert::ask(message, CmTranslation::translate("Overwrite"), CmTranslation::translate("Cancel"), nullptr,
-                            0) != 1)
+                            nullptr) != 1)
                 return;
             current->setModifiersAt(i, 0);
             if (view)

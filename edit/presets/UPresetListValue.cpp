@@ -391,7 +391,7 @@ bool UPresetListValue::recallCurrentPreset()
     CmRef<CmObject> object = fromFolder ? CmRef<CmObject>::adopt(holder->getPresetObject(local))
                                         : CmRef<CmObject>(holder->getPresetObject(local));
     if (!object) {
-        UAlert::ask(kInvalid.getText(), kOk.getText(), nullptr, nullptr, 0);
+        UAlert::ask(kInvalid.getText(), kOk.getText(), nullptr, nullptr, nullptr);
         index = -1;
         valueChanged();
         return false;
@@ -429,11 +429,11 @@ int32 UPresetListValue::checkPresetName(FPresetList* into, const CmCString& name
         return -2;
     if (mayOverwrite && into->isPresetModifiable(found)) {
         CmCString text = formatted(kAskOverwrite, name.text());
-        return UAlert::ask(text.text(), kOverwrite.getText(), kCancel.getText(), nullptr, 0) == 1 ? found : -2;
+        return UAlert::ask(text.text(), kOverwrite.getText(), kCancel.getText(), nullptr, nullptr) == 1 ? found : -2;
     }
     // A rename never overwrites: the name is taken, whether or not that preset could be changed.
     CmCString text = formatted(mayOverwrite ? kReadOnly : kNameTaken, name.text());
-    return UAlert::ask(text.text(), kOk.getText(), kCancel.getText(), nullptr, 0) == 1 ? -3 : -2;
+    return UAlert::ask(text.text(), kOk.getText(), kCancel.getText(), nullptr, nullptr) == 1 ? -3 : -2;
 }
 
 bool UPresetListValue::askName(const char* title, CmCString& name)

@@ -40,7 +40,7 @@ int32 numberOf(CmObject* object)
     return value ? value->value : -1;
 }
 
-int32 answerAlert(const char* message, const char*, const char*, const char*, int32)
+int32 answerAlert(const char* message, const char*, const char*, const char*, bool*)
 {
     person->alerts.push_back(message ? message : "");
     if (person->buttons.empty())

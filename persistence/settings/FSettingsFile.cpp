@@ -183,7 +183,8 @@ FStream* createSettingsFile(const char* name, bool askBeforeReplace, FNPath** ba
     if (askBeforeReplace && exists) {
         CmCString question(sfd::kReplaceQuestion.getText());
         question.append(name).append("?");
-        if (UAlert::ask(question.text(), sfd::kReplaceButton.getText(), sfd::kCancelButton.getText(), nullptr, 0) != 1)
+        if (UAlert::ask(question.text(), sfd::kReplaceButton.getText(), sfd::kCancelButton.getText(), nullptr,
+                        nullptr) != 1)
             return nullptr;
     }
 

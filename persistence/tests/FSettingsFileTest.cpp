@@ -191,7 +191,7 @@ TEST_F(SettingsFiles, ProgramFolderOnlyWhenTheUsersFileIsMissing)
 namespace {
 std::string askedMessage;
 int32 askAnswer = 0;
-int32 recordingAsk(const char* message, const char* b1, const char* b2, const char* b3, int32)
+int32 recordingAsk(const char* message, const char* b1, const char* b2, const char* b3, bool*)
 {
     askedMessage = std::string(message) + "|" + b1 + "|" + b2 + "|" + (b3 ? b3 : "-");
     return askAnswer;

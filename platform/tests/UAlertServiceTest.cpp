@@ -15,10 +15,12 @@ std::string& alertServiceShown()
     return text;
 }
 
-int32 alertServiceAsk(const char* message, const char* button1, const char*, const char* button3, int32 option)
+int32 alertServiceAsk(const char* message, const char* button1, const char*, const char* button3, bool* option)
 {
     alertServiceShown() = std::string(message) + "|" + button1 + "|" + (button3 ? button3 : "-") + "|" +
-                          std::to_string(option);
+                          (option ? "option" : "-");
+    if (option)
+        *option = true;
     return 2;
 }
 
@@ -51,10 +53,14 @@ TEST(UAlertService, ShowsAndAsksThroughTheProgramsAlerts)
     UAlert::AskHook oldAsk = UAlert::setAskHook(alertServiceAsk);
     UAlert::ShowHook oldShow = UAlert::setShowHook(alertServiceShow);
     UAlertInterface* alert = UAlertService::getInstance();
-    EXPECT_EQ(alert->show("Saved.", "OK", nullptr, nullptr), kResultOk);
+    EXPECT_EQ(alert->showAlert("Saved.", "OK", nullptr, nullptr), 1);
     EXPECT_EQ(alertServiceShown(), "Saved.");
-    EXPECT_EQ(alert->ask("Replace?", "Replace", "Cancel", nullptr, 3), 2);
-    EXPECT_EQ(alertServiceShown(), "Replace?|Replace|-|3");
+    bool dontShow = false;
+    EXPECT_EQ(alert->askAlert("Replace?", "Replace", "Cancel", nullptr, &dontShow), 2);
+    EXPECT_EQ(alertServiceShown(), "Replace?|Replace|-|option");
+    EXPECT_TRUE(dontShow);
+    EXPECT_EQ(alert->askAlert("Replace?", "Replace", "Cancel", nullptr, nullptr), 2);
+    EXPECT_EQ(alertServiceShown(), "Replace?|Replace|-|-");
     UAlert::setAskHook(oldAsk);
     UAlert::setShowHook(oldShow);
 }

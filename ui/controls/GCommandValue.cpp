@@ -6,17 +6,20 @@
 
 CM_REGISTER_CLASS(GCommandValue, 1);
 
-GCommandValue::GCommandValue(GCommand* command)
-{
-    if (command)
-        setTarget(command, 0, false);
-}
+GCommandValue::GCommandValue(GCommand* command) { holdCommand(command); }
 
 GCommandValue::GCommandValue(const char* category, const char* name)
 {
     GCommandManager* manager = GCommandManager::getInstance();
-    if (GCommand* command = manager ? manager->findCommand(category, name) : nullptr)
-        setTarget(command, 0, false);
+    holdCommand(manager ? manager->findCommand(category, name) : nullptr);
+}
+
+void GCommandValue::holdCommand(GCommand* command)
+{
+    if (!command)
+        return;
+    command->incRef();
+    setTarget(command, 0, true);
 }
 
 GCommand* GCommandValue::getCommand() const { return cmCast<GCommand>(getTarget()); }

@@ -146,6 +146,8 @@ LRESULT CALLBACK UModalDialog::modalWindowProc(HWND handle, UINT message, WPARAM
     return result;
 }
 
+int32 UModalDialog::defaultMetric(int32 index) { return umodalDefaultMetric(index); }
+
 int32 UModalDialog::getMetric(int32 index) const
 {
     UScheme* scheme = getScheme();

@@ -87,6 +87,8 @@ public:
     UScheme* getScheme() const override;
     // The scheme metric (the scheme's value, else the built-in default).
     int32 getMetric(int32 index) const;
+    // The built-in default of a scheme metric, for dialogs without a scheme.
+    static int32 defaultMetric(int32 index);
 
     // The dialog of a native window of the modal class, or null.
     static UModalDialog* fromHandle(HWND__* handle);

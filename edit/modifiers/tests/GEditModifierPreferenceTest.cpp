@@ -57,7 +57,7 @@ protected:
         static int32 button = 1;
         return button;
     }
-    static int32 noteQuestion(const char* message, const char*, const char*, const char*, int32)
+    static int32 noteQuestion(const char* message, const char*, const char*, const char*, bool*)
     {
         asked().push_back(message ? message : "");
         return answer();

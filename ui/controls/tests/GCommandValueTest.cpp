@@ -1,5 +1,6 @@
 // The command value: a control's on state fires the bound command through the dispatch chain, every
-// time it is set on; a value for an unregistered command only changes; the command stays borrowed.
+// time it is set on; a value for an unregistered command only changes; the value holds its command, so
+// that one the manager removes stays valid and fires nothing.
 #include "app/commands/GCommand.h"
 #include "app/commands/GCommandManager.h"
 #include "app/tests/CommandTestSupport.h"
@@ -42,7 +43,7 @@ TEST_F(GCommandValueTest, SettingItOnFiresTheCommandEachTime)
     auto value = CmRef<GCommandValue>::adopt(new GCommandValue("Transport", "Start"));
     EXPECT_EQ(value->getCommand(), command);
     EXPECT_EQ(value->getTag(), 0);
-    EXPECT_EQ(value->getFlags(), 0x201u);
+    EXPECT_EQ(value->getFlags(), 0x201u | UValue::kOwnsTarget);
     UValueInterface* face = value.get(); // as a control sets it
     face->setIntValue(1);
     EXPECT_EQ(value->getValue(), 1);
@@ -65,15 +66,17 @@ TEST_F(GCommandValueTest, WithoutARegisteredCommandItOnlyChanges)
     EXPECT_EQ(none->getTarget(), nullptr);
 }
 
-TEST_F(GCommandValueTest, TheCommandStaysBorrowed)
+TEST_F(GCommandValueTest, TheValueAndItsCopiesHoldTheCommand)
 {
     const int32 references = command->getRefCount();
     {
         auto value = CmRef<GCommandValue>::adopt(new GCommandValue(command));
         EXPECT_EQ(value->getCommand(), command);
+        EXPECT_EQ(command->getRefCount(), references + 1);
         auto copy = CmRef<CmObject>::adopt(value->clone());
         ASSERT_NE(cmCast<GCommandValue>(copy), nullptr);
         EXPECT_EQ(cmCast<GCommandValue>(copy)->getCommand(), command);
+        EXPECT_EQ(command->getRefCount(), references + 2);
     }
     EXPECT_EQ(command->getRefCount(), references);
     // A target that is not a command is no command.

@@ -870,7 +870,7 @@ void UFileSelector::runSaveDialog()
         CmCString question(d::kReplace.getText());
         question.append(path->getFullPathText().getText());
         question.append("?");
-        if (UAlert::ask(question.getText(), d::kYes.getText(), d::kNo.getText(), nullptr, 0) != 1) {
+        if (UAlert::ask(question.getText(), d::kYes.getText(), d::kNo.getText(), nullptr, nullptr) != 1) {
             notify("CancelClicked", nullptr, nullptr);
             return;
         }

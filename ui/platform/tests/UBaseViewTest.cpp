@@ -2,6 +2,7 @@
 // stored kind and the settings names, the "Always on Top" entry of their context menus, the views
 // speaking for their windows; the window controller's named values driving a window.
 #include "app/UContextMenu.h"
+#include "app/tests/NativePopupSupport.h"
 #include "core/CmRef.h"
 #include "core/FMessage.h"
 #include "persistence/settings/FDefaultPool.h"
@@ -247,28 +248,10 @@ TEST_F(BaseViewTest, TheContextMenuOffersAlwaysOnTopOnlyToViewsPlacedByTheirStor
     }
 }
 
-// Picks the item with the title given and notes what the menu showed.
-struct EntryPicker
-{
-    static int32 pick(UContextMenu& menu, const UPoint&)
-    {
-        shown.clear();
-        for (int32 i = 0; i < menu.getItemCount(); ++i) {
-            UMenuItem* item = menu.getItem(i);
-            shown.push_back(std::string(item->getTitle().text()) + (item->isChecked() ? " (checked)" : ""));
-        }
-        for (int32 i = 0; i < menu.getItemCount(); ++i)
-            if (std::string(menu.getItem(i)->getTitle().text()) == "Always on Top")
-                return i;
-        return -1;
-    }
-    static std::vector<std::string> shown;
-};
-std::vector<std::string> EntryPicker::shown;
-
 TEST_F(BaseViewTest, ChoosingAlwaysOnTopFromTheWindowsMenuSwitchesPanelAndDocumentWindow)
 {
-    UContextMenu::Popup previous = UContextMenu::setPopup(&EntryPicker::pick);
+    // The person picks "Always on Top" from each popup.
+    popuptest::PopupAnswer popups([](HMENU menu) { return popuptest::commandTitled(menu, "Always on Top"); });
     auto pane = CmRef<EditorPane>::adopt(new EditorPane());
     pane->setSettingsName("BaseViewMenuSwitch");
     ASSERT_TRUE(pane->storeState(UBaseView::kPanel, true));
@@ -292,7 +275,7 @@ TEST_F(BaseViewTest, ChoosingAlwaysOnTopFromTheWindowsMenuSwitchesPanelAndDocume
         ASSERT_NE(window, nullptr);
         UContextMenu menu("Popup Menu", window);
         EXPECT_TRUE(menu.show(pane.get(), false));
-        EXPECT_EQ(std::vector<std::string>{step.shown}, EntryPicker::shown);
+        EXPECT_EQ(std::vector<std::string>{step.shown}, popups.texts);
         ASSERT_NE(pane->getOwnWindow(), nullptr);
         EXPECT_TRUE(pane->getOwnWindow()->isTypeOf(step.type));
         EXPECT_EQ(step.kind, pane->getWindowKind());
@@ -300,7 +283,6 @@ TEST_F(BaseViewTest, ChoosingAlwaysOnTopFromTheWindowsMenuSwitchesPanelAndDocume
     }
     EXPECT_FALSE(IsWindow(panelHandle));
     pane->setWindowState(UBaseView::kInViewTree, false, false);
-    UContextMenu::setPopup(previous);
 }
 
 TEST_F(BaseViewTest, TheSkinTemplatesShapeOutlinesTheWindowTheViewSpeaksFor)

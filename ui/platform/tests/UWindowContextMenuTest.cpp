@@ -1,7 +1,8 @@
 // Context menus of windows: the items the views under a secondary press (or the focus view, for the
 // context-menu key) add on their way up, where each receiver sees the menu, and what the chosen item's
-// target is told. The popup is replaced by a recorder that picks an item.
+// target is told. The native popup is answered as a person would pick an entry.
 #include "app/UContextMenu.h"
+#include "app/tests/NativePopupSupport.h"
 
 #include "core/CmRef.h"
 #include "core/FMessage.h"
@@ -40,6 +41,8 @@ public:
                            (message.getObject("Window") ? " window" : ""));
             if (at)
                 where = *at;
+            if (menu)
+                menuTitle = menu->getMenu()->getTitle().text();
             for (const std::string& item : items)
                 if (UMenuItem* added = menu->addItem(item.c_str(), int32(items.size()), this))
                     added->setEnabled(item != "disabled");
@@ -66,32 +69,20 @@ public:
     int32 answer = 0;
     bool takesPress = false;
     UPoint where;
+    std::string menuTitle;
 };
 
-// Records the popups and picks the item the test chose.
+// Answers the popups by the position the test chose (-1: none) and notes what they showed.
 struct PopupRecorder
 {
-    static int32 pick(UContextMenu& menu, const UPoint& where)
-    {
-        ++count;
-        at = where;
-        titles.clear();
-        for (int32 i = 0; i < menu.getItemCount(); ++i)
-            titles.push_back(menu.getItem(i)->getTitle().text());
-        title = menu.getTitle().text();
-        return chosen;
-    }
-    static int count;
-    static UPoint at;
-    static std::vector<std::string> titles;
-    static std::string title;
-    static int32 chosen;
+    PopupRecorder() : answer([this](HMENU menu) { return popuptest::commandAt(menu, chosen); }) {}
+    int& count() { return answer.count; }
+    const UPoint& at() const { return answer.at; }
+    const std::vector<std::string>& titles() const { return answer.texts; }
+
+    int32 chosen = -1;
+    popuptest::PopupAnswer answer;
 };
-int PopupRecorder::count = 0;
-UPoint PopupRecorder::at;
-std::vector<std::string> PopupRecorder::titles;
-std::string PopupRecorder::title;
-int32 PopupRecorder::chosen = -1;
 
 // Answers "RightMouseClick" as told.
 class ClickController : public CmObject
@@ -118,9 +109,6 @@ protected:
     void SetUp() override
     {
         uctest::ControllerFixture::SetUp();
-        previousPopup = UContextMenu::setPopup(&PopupRecorder::pick);
-        PopupRecorder::count = 0;
-        PopupRecorder::chosen = -1;
         window = CmRef<UWindow>::adopt(new UWindow(URect(0, 0, 300, 300), 0, "window"));
         outer = new MenuView(URect(10, 10, 210, 210), "outer", &log);
         inner = new MenuView(URect(20, 30, 120, 130), "inner", &log);
@@ -130,7 +118,6 @@ protected:
     }
     void TearDown() override
     {
-        UContextMenu::setPopup(previousPopup);
         window = nullptr;
         uctest::ControllerFixture::TearDown();
     }
@@ -148,7 +135,7 @@ protected:
     }
 
     uctest::ScriptedInput input;
-    UContextMenu::Popup previousPopup = nullptr;
+    PopupRecorder popups;
     Log log;
     CmRef<UWindow> window;
     MenuView* outer = nullptr;
@@ -163,12 +150,12 @@ TEST_F(WindowContextMenu, TheViewsUnderASecondaryPressFillTheMenuThatPopsUpAtThe
 {
     inner->items = {"Cut", "Copy"};
     outer->items = {"Paste"};
-    PopupRecorder::chosen = 3; // after the separator between the two views' items
+    popups.chosen = 3; // after the separator between the two views' items
     EXPECT_TRUE(rightPress(UPoint(50, 60)));
-    EXPECT_EQ(1, PopupRecorder::count);
-    EXPECT_EQ("Popup Menu", PopupRecorder::title);
-    EXPECT_EQ(UPoint(50, 60), PopupRecorder::at);
-    EXPECT_EQ((Log{"Cut", "Copy", "~-~", "Paste"}), PopupRecorder::titles);
+    EXPECT_EQ(1, popups.count());
+    EXPECT_EQ("Popup Menu", inner->menuTitle);
+    EXPECT_EQ(UPoint(50, 60), popups.at());
+    EXPECT_EQ((Log{"Cut", "Copy", "~-~", "Paste"}), popups.titles());
     // Each receiver saw the menu's point in its own coordinates.
     EXPECT_EQ(UPoint(20, 20), inner->where);
     EXPECT_EQ(UPoint(40, 50), outer->where);
@@ -202,14 +189,14 @@ TEST_F(WindowContextMenu, WhatTheReceiversAnswerDecidesWhetherTheMenuPopsUp)
         outer->items = c.outerItems;
         inner->answer = c.innerAnswer;
         outer->answer = c.outerAnswer;
-        PopupRecorder::chosen = c.chosen;
-        PopupRecorder::count = 0;
-        PopupRecorder::titles.clear();
+        popups.chosen = c.chosen;
+        popups.count() = 0;
+        popups.answer.texts.clear();
         log.clear();
         UContextMenu menu("Popup Menu", window.get());
         EXPECT_EQ(c.shown || c.innerAnswer == 1, menu.show(inner, true));
-        EXPECT_EQ(c.shown ? 1 : 0, PopupRecorder::count);
-        EXPECT_EQ(c.titles, PopupRecorder::titles);
+        EXPECT_EQ(c.shown ? 1 : 0, popups.count());
+        EXPECT_EQ(c.titles, popups.titles());
         Log selected;
         for (const std::string& entry : log)
             if (entry.rfind("select:", 0) == 0)
@@ -242,14 +229,14 @@ TEST_F(WindowContextMenu, SecondaryPressesGoToTheViewsThatTakeThemThenToTheContr
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         log.clear();
-        PopupRecorder::count = 0;
+        popups.count() = 0;
         inner->setFlag(UView::kOwnSecondaryClick, c.innerTakesSecondary);
         inner->takesPress = c.innerTakes;
         controller->answer = c.controllerAnswer;
         window->setController(c.withController ? controller.get() : nullptr);
         rightPress(UPoint(50, 60));
         EXPECT_EQ(c.expected, log);
-        EXPECT_EQ(c.popups, PopupRecorder::count);
+        EXPECT_EQ(c.popups, popups.count());
     }
     window->setController(nullptr);
 }
@@ -259,8 +246,8 @@ TEST_F(WindowContextMenu, TheContextMenuKeyOpensTheFocusViewsMenuAtItsCorner)
     inner->items = {"A"};
     window->setFocusView(inner);
     EXPECT_TRUE(window->onKeyDown(UKeyCode(0, UKeyCode::kKeyAppKey)));
-    EXPECT_EQ(1, PopupRecorder::count);
-    EXPECT_EQ(UPoint(30, 40), PopupRecorder::at); // the inner view's top-left corner on the screen
+    EXPECT_EQ(1, popups.count());
+    EXPECT_EQ(UPoint(30, 40), popups.at()); // the inner view's top-left corner on the screen
     EXPECT_EQ(UPoint(0, 0), inner->where);
 
     // Without a focus view the window's own menu: nobody adds items, so nothing pops up and the key
@@ -268,6 +255,6 @@ TEST_F(WindowContextMenu, TheContextMenuKeyOpensTheFocusViewsMenuAtItsCorner)
     window->setFocusView(nullptr);
     log.clear();
     EXPECT_FALSE(window->onKeyDown(UKeyCode(0, UKeyCode::kKeyAppKey)));
-    EXPECT_EQ(1, PopupRecorder::count);
+    EXPECT_EQ(1, popups.count());
     EXPECT_TRUE(log.empty());
 }

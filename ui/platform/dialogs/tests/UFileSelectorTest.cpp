@@ -271,7 +271,7 @@ bool scriptedFolderName(HWND, const char* title, const char* prompt, char* resul
     return true;
 }
 
-int32 scriptedQuestion(const char* message, const char* button1, const char* button2, const char*, int32)
+int32 scriptedQuestion(const char* message, const char* button1, const char* button2, const char*, bool*)
 {
     sys().questions.push_back(std::string(message) + " [" + button1 + "/" + button2 + "]");
     return sys().replaceAnswer;

@@ -1,0 +1,364 @@
+// The command manager's stored form: the object "KeyCommands" of the settings file "Key Commands", of
+// key-command files and of alternate key sets ("Categories" with each command's key texts, then
+// "Macros"), and the older binary form of "Key Commands.bin" beside the program, read once when the
+// settings file is missing.
+#include "app/commands/GCommand.h"
+#include "app/commands/GCommandCategory.h"
+#include "app/commands/GCommandManager.h"
+#include "app/commands/GKeyCommand.h"
+#include "app/commands/GMacroCommand.h"
+#include "core/CmRef.h"
+#include "core/CmTranslation.h"
+#include "core/containers/CmArray.h"
+#include "core/containers/CmIterator.h"
+#include "persistence/attributes/FAttributes.h"
+#include "persistence/objects/FBinaryArchive.h"
+#include "persistence/settings/FDefaultPool.h"
+#include "persistence/settings/FSettingsFile.h"
+#include "persistence/streams/FStream.h"
+#include "platform/UAlert.h"
+#include "platform/files/FNFileSystem.h"
+#include "platform/files/FNPath.h"
+#include "platform/startup/FInitializer.h"
+#include "ui/platform/UController.h"
+
+#include <memory>
+#include <string>
+#include <vector>
+
+namespace gcommandstorage {
+
+const char* const kStoredFile = "Key Commands";
+const char* const kStoredRoot = "KeyCommands";
+const char* const kOlderFile = "Key Commands.bin";
+const UTranslatableText kUnreadableRecord = {"Could not read keycommands"};
+
+// The settings callbacks are registered once, when the initializers run.
+bool installCallbacks() { return GCommandManager::installSettingsCallbacks(); }
+FInitializer gSettingsHook(&installCallbacks, "GCommandManager");
+
+// A text member of the entry, or null.
+bool textOf(FAttributes& entry, const char* name, CmCString& out) { return entry.getString(name, out); }
+
+// The key texts of a command entry: "Key" as one text, or each text of the "Key" list (bounded).
+std::vector<std::string> keyTextsOf(FAttributes& entry)
+{
+    std::vector<std::string> texts;
+    CmCString text;
+    if (entry.getString("Key", text)) {
+        texts.push_back(text.text());
+        return texts;
+    }
+    entry.resetList("Key");
+    while (int32(texts.size()) < GCommandManager::kMaxStoredKeys && entry.getStringListItem("Key", text))
+        texts.push_back(text.text());
+    entry.resetList("Key");
+    return texts;
+}
+
+// The program's folder path of the older file; null without a program folder.
+std::unique_ptr<FNPath> legacyPath()
+{
+    const FNPath* folder = UController::getModuleFolder();
+    if (!folder)
+        return nullptr;
+    return std::unique_ptr<FNPath>(new FNPath(kOlderFile, *folder, FPath::kFile));
+}
+
+// The entries of a sub-attribute list, each with a reference for the caller, at most `limit`.
+std::vector<CmRef<FAttributes>> entriesOf(FAttributes& attributes, const char* name, int32 limit)
+{
+    std::vector<CmRef<FAttributes>> entries;
+    attributes.resetList(name);
+    while (int32(entries.size()) < limit)
+        if (FAttributes* entry = attributes.getNextSubAttributes(name))
+            entries.push_back(CmRef<FAttributes>::adopt(entry));
+        else
+            break;
+    attributes.resetList(name);
+    return entries;
+}
+
+} // namespace gcommandstorage
+
+using namespace gcommandstorage;
+
+//------------------------------------------------------------------------------------------------------------
+// Attribute form
+//------------------------------------------------------------------------------------------------------------
+
+void GCommand::storeEntry(GCommandManager& manager, FAttributes& attributes) const
+{
+    attributes.setString("Name", name, true);
+    CmArray bindings(0, 4);
+    if (!manager.getKeyCommands(category.text(), name.text(), bindings))
+        return;
+    for (int32 i = 0; i < bindings.getCount(); ++i) {
+        CmCString text;
+        static_cast<GKeyCommand*>(bindings.at(i))->getKey().toString(text, false);
+        if (bindings.getCount() == 1)
+            attributes.setString("Key", text, true);
+        else
+            attributes.addToStringList("Key", text.text(), true);
+    }
+}
+
+bool GCommandManager::storeAttributes(FAttributes& attributes)
+{
+    for (CmLinkedListIterator groups(&categories); !groups.done(); groups.next()) {
+        GCommandCategory* category = static_cast<GCommandCategory*>(groups.current());
+        FAttributes* entry = new FAttributes();
+        entry->setString("Name", category->getName(), true);
+        for (int32 i = 0; i < category->getCommandCount(); ++i) {
+            FAttributes* command = new FAttributes();
+            category->getCommandAt(i)->storeEntry(*this, *command);
+            entry->addSubAttributes("Commands", command);
+        }
+        attributes.addSubAttributes("Categories", entry);
+    }
+    storeMacros(attributes);
+    return true;
+}
+
+bool GCommandManager::storeMacros(FAttributes& attributes)
+{
+    GCommandCategory* macros = hasMacroSupport() ? findCategory("Macro") : nullptr;
+    if (!macros)
+        return true;
+    CmArray list(0, 10);
+    for (int32 i = 0; i < macros->getCommandCount(); ++i)
+        list.add(macros->getCommandAt(i));
+    storeMacroList(attributes, list);
+    list.removeAll();
+    return true;
+}
+
+bool GCommandManager::storeMacroList(FAttributes& attributes, const CmContainer& macros)
+{
+    if (!hasMacroSupport())
+        return true;
+    std::unique_ptr<CmIterator> it(macros.newIterator());
+    for (; !it->done(); it->next()) {
+        GMacroCommand* macro = cmCast<GMacroCommand>(it->current());
+        if (!macro || macro->getName().isEmpty())
+            continue;
+        FAttributes* entry = new FAttributes();
+        entry->setString("Name", macro->getName(), true);
+        for (int32 i = 0; i < macro->getStepCount(); ++i) {
+            GCommand* step = macro->getStepAt(i);
+            FAttributes* stepEntry = new FAttributes();
+            stepEntry->setString("Category", step->getCategory(), true);
+            stepEntry->setString("Name", step->getName(), true);
+            entry->addSubAttributes("Commands", stepEntry);
+        }
+        attributes.addSubAttributes("Macros", entry);
+    }
+    return true;
+}
+
+bool GCommandManager::restoreAttributes(FAttributes& attributes)
+{
+    if (hasMacroSupport())
+        restoreMacros(attributes);
+    restoreKeyBindings(attributes);
+    refreshMacroMenus();
+    refreshMenuKeys();
+    deferSignal(1);
+    return true;
+}
+
+void GCommandManager::restoreMacros(FAttributes& attributes)
+{
+    // New macros for the named entries, each beside its entry.
+    std::vector<std::pair<CmRef<GMacroCommand>, CmRef<FAttributes>>> made;
+    for (CmRef<FAttributes>& entry : entriesOf(attributes, "Macros", kMaxStoredEntries)) {
+        CmCString name;
+        if (!textOf(*entry, "Name", name))
+            continue;
+        // A name the file repeats stands for one macro: the last entry gives its steps.
+        bool repeated = false;
+        for (auto& pair : made)
+            if (pair.first->getName() == name.text()) {
+                pair.second = entry;
+                repeated = true;
+            }
+        if (!repeated)
+            made.emplace_back(CmRef<GMacroCommand>::adopt(new GMacroCommand(name.text(), static_cast<const char*>(nullptr))),
+                              entry);
+    }
+    if (made.empty())
+        return;
+
+    GCommandCategory* category = findCategory("Macro");
+    if (!category) {
+        addCategory("Macro");
+        category = findCategory("Macro");
+    } else {
+        // The macros of those names are replaced; their bindings (by name) stay for the new ones.
+        for (auto& pair : made)
+            while (GCommand* old = category->findCommand(pair.first->getName().text())) {
+                retireCommand(old);
+                category->removeCommand(old);
+            }
+    }
+    for (auto& pair : made) {
+        pair.first->incRef();
+        category->addCommand(pair.first.get());
+    }
+    for (auto& pair : made) {
+        GMacroCommand* macro = pair.first.get();
+        for (CmRef<FAttributes>& step : entriesOf(*pair.second, "Commands", kMaxStoredSteps)) {
+            CmCString stepCategory;
+            CmCString stepName;
+            if (!textOf(*step, "Category", stepCategory) || !textOf(*step, "Name", stepName))
+                continue;
+            if (!GCommand::canBeMacroStep(stepCategory.text(), stepName.text()))
+                continue;
+            // Unregistered steps and steps that would close a circle of macros are left out.
+            if (GCommand* command = findCommand(stepCategory.text(), stepName.text()))
+                macro->appendCommand(command);
+        }
+    }
+}
+
+void GCommandManager::restoreKeyBindings(FAttributes& attributes)
+{
+    const bool noPending = pendingKeyCommands.isEmpty();
+    for (CmRef<FAttributes>& group : entriesOf(attributes, "Categories", kMaxStoredEntries)) {
+        CmCString category;
+        if (!textOf(*group, "Name", category))
+            return;
+        if (!hasMacroSupport() && category == "Macro")
+            continue;
+        for (CmRef<FAttributes>& entry : entriesOf(*group, "Commands", kMaxStoredEntries)) {
+            CmCString name;
+            if (!textOf(*entry, "Name", name))
+                return;
+            GCommand* command = findCommand(category.text(), name.text());
+            if (command)
+                removeKeyCommandsOf(category.text(), name.text());
+            for (const std::string& text : keyTextsOf(*entry)) {
+                UKeyCode key;
+                key.fromString(text.c_str(), false);
+                if (key.isEmpty())
+                    continue;
+                removeKeyCommand(key);
+                if (command)
+                    insertKeyCommand(new GKeyCommand(category.text(), name.text(), key));
+                else if (noPending)
+                    pendingKeyCommands.append(new GKeyCommand(category.text(), name.text(), key));
+            }
+        }
+    }
+}
+
+//------------------------------------------------------------------------------------------------------------
+// Binary form
+//------------------------------------------------------------------------------------------------------------
+
+bool GCommandManager::load(FArchive& archive)
+{
+    FStream* stream = archive.getStream();
+    int32 count = 0;
+    if (!stream || !stream->readInt32(&count))
+        return false;
+    for (int32 i = 0; i < count; ++i) {
+        auto record = CmRef<GKeyCommand>::adopt(new GKeyCommand());
+        if (!record->load(archive)) {
+            UAlert::show(kUnreadableRecord.getText());
+            return false;
+        }
+        const char* category = record->getCategory().text();
+        const char* name = record->getName().text();
+        const bool withKey = !record->getKey().isEmpty();
+        if (findCommand(category, name)) {
+            if (withKey) {
+                removeKeyCommand(record->getKey());
+                insertKeyCommand(record.detach());
+            } else {
+                removeKeyCommandsOf(category, name);
+            }
+        } else if (withKey) {
+            pendingKeyCommands.append(record.detach());
+        }
+    }
+    for (int32 i = 0; i < keyCommands.getCount(); ++i) {
+        GKeyCommand* binding = getKeyCommandAt(i);
+        if (i > 0 && getKeyCommandAt(i - 1)->isEqual(binding))
+            continue;
+        if (GCommand* command = findCommand(binding->getCategory().text(), binding->getName().text()))
+            updateMenuKeys(command, binding->getKey());
+    }
+    return archive.getStatus() == 0;
+}
+
+bool GCommandManager::save(FArchive& archive)
+{
+    FStream* stream = archive.getStream();
+    if (!stream)
+        return false;
+    std::vector<GKeyCommand*> bound;
+    for (int32 i = 0; i < keyCommands.getCount(); ++i)
+        if (findCommand(getKeyCommandAt(i)->getCategory().text(), getKeyCommandAt(i)->getName().text()))
+            bound.push_back(getKeyCommandAt(i));
+    std::vector<CmRef<GKeyCommand>> unbound;
+    for (CmLinkedListIterator groups(&categories); !groups.done(); groups.next()) {
+        GCommandCategory* category = static_cast<GCommandCategory*>(groups.current());
+        for (int32 i = 0; i < category->getCommandCount(); ++i) {
+            const char* name = category->getCommandAt(i)->getName().text();
+            if (!firstKeyCommandOf(category->getName().text(), name))
+                unbound.push_back(
+                    CmRef<GKeyCommand>::adopt(new GKeyCommand(category->getName().text(), name, UKeyCode())));
+        }
+    }
+    stream->writeInt32(int32(bound.size() + unbound.size()));
+    for (GKeyCommand* binding : bound)
+        binding->save(archive);
+    for (CmRef<GKeyCommand>& record : unbound)
+        record->save(archive);
+    return archive.getStatus() == 0;
+}
+
+//------------------------------------------------------------------------------------------------------------
+// The settings file
+//------------------------------------------------------------------------------------------------------------
+
+bool GCommandManager::saveKeyCommands() { return saveObjectToFile(kStoredFile, kStoredRoot, this, false); }
+
+void GCommandManager::restoreKeyCommands()
+{
+    GCommandManager* manager = getInstance();
+    if (!manager || !(manager->flags & kStoreKeyCommands))
+        return;
+    if (loadObjectFromFile(kStoredFile, kStoredRoot, manager))
+        return;
+    std::unique_ptr<FNPath> path = legacyPath();
+    FNFileSystem* files = FNFileSystem::instance();
+    if (!path || !files->exists(path.get()))
+        return;
+    FStream* stream = files->openStream(path.get(), kStreamRead, nullptr);
+    if (!stream)
+        return;
+    bool read = false;
+    {
+        FBinaryArchive archive(stream, false);
+        read = manager->load(archive);
+    }
+    files->closeStream(stream);
+    if (!read)
+        files->deleteFile(path.get());
+}
+
+void GCommandManager::storeKeyCommands()
+{
+    GCommandManager* manager = getInstance();
+    if (manager && (manager->flags & kStoreKeyCommands))
+        manager->saveKeyCommands();
+}
+
+bool GCommandManager::installSettingsCallbacks()
+{
+    FDefaultPool::addRestorer(&GCommandManager::restoreKeyCommands);
+    FDefaultPool::addAutoSaver(&GCommandManager::storeKeyCommands);
+    return true;
+}

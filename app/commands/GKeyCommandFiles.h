@@ -1,0 +1,29 @@
+// Key-command and macro files, through which a person carries bindings and macros between installations:
+// a key-command file ("key") holds the command manager's whole "KeyCommands" object, a macro file ("mac")
+// its "Macros" alone under "MacroCommands"; both are XML attribute archives. Import also reads the older
+// line-based text form of key-command files ("# Key Commands File", versions up to 1.1), which is never
+// written. The kind of a file is told by its extension.
+//
+// Main thread only.
+#pragma once
+
+#include "core/CmTypes.h"
+
+class FFileType;
+class FPath;
+class GCommandManager;
+
+// "Key Commands File" ("TEXT", "key") and "Macro Commands File" ("TEXT", "mac"), registered at start-up.
+const FFileType& getKeyCommandsFileType();
+const FFileType& getMacroCommandsFileType();
+
+// Asks for a file to write ("Export Key Commands"; the macro type is offered when a category "Macro"
+// exists) and writes it; true when the archive was written.
+bool exportKeyCommands(GCommandManager& manager);
+// Asks for a file to read ("Import Key Commands") and reads it into the manager; true when the file was
+// accepted.
+bool importKeyCommands(GCommandManager& manager);
+
+// The same without the dialogs, for a chosen path.
+bool writeKeyCommandFile(GCommandManager& manager, FPath* path);
+bool readKeyCommandFile(GCommandManager& manager, FPath* path);

@@ -1,0 +1,350 @@
+// Key commands in the settings store: the "KeyCommands" object (categories with each command's key
+// texts, then the macros), how a restore merges it with the registered commands and their defaults, the
+// settings file "Key Commands" that carries bindings from one run to the next, and the older binary form
+// read once from "Key Commands.bin".
+#include "app/commands/GCommand.h"
+#include "app/commands/GCommandManager.h"
+#include "app/commands/GMacroCommand.h"
+#include "app/tests/KeyCommandTestSupport.h"
+#include "core/CmRef.h"
+#include "core/CmString.h"
+#include "persistence/attributes/FAttributes.h"
+#include "persistence/objects/FBinaryArchive.h"
+#include "persistence/settings/FSettingsFile.h"
+#include "persistence/streams/FMemoryStream.h"
+#include "platform/UAlert.h"
+#include "ui/platform/UController.h"
+
+#include <gtest/gtest.h>
+
+#include <memory>
+#include <string>
+#include <vector>
+
+using keytest::bindingsOf;
+using keytest::ctrl;
+using keytest::keyOf;
+
+namespace {
+
+typedef std::vector<std::string> Texts;
+
+// A command entry for a restore: "Name" and the keys (none, one text, or a list).
+FAttributes* commandEntry(const char* name, const Texts& keys, bool asList = false)
+{
+    FAttributes* entry = new FAttributes();
+    if (name)
+        entry->setCString("Name", name, true);
+    if (keys.size() == 1 && !asList)
+        entry->setCString("Key", keys[0].c_str(), true);
+    else
+        for (const std::string& key : keys)
+            entry->addToStringList("Key", key.c_str(), true);
+    return entry;
+}
+
+FAttributes* categoryEntry(const char* name, std::initializer_list<FAttributes*> commands)
+{
+    FAttributes* entry = new FAttributes();
+    if (name)
+        entry->setCString("Name", name, true);
+    for (FAttributes* command : commands)
+        entry->addSubAttributes("Commands", command);
+    return entry;
+}
+
+FAttributes* macroEntry(const char* name, std::initializer_list<std::pair<const char*, const char*>> steps)
+{
+    FAttributes* entry = new FAttributes();
+    entry->setCString("Name", name, true);
+    for (const auto& step : steps) {
+        FAttributes* stepEntry = new FAttributes();
+        stepEntry->setCString("Category", step.first, true);
+        stepEntry->setCString("Name", step.second, true);
+        entry->addSubAttributes("Commands", stepEntry);
+    }
+    return entry;
+}
+
+// The names of a sub-attribute list's entries.
+Texts namesOf(FAttributes& attributes, const char* list)
+{
+    Texts names;
+    attributes.resetList(list);
+    while (FAttributes* entry = attributes.getNextSubAttributes(list)) {
+        CmCString name;
+        entry->getString("Name", name);
+        names.push_back(name.text());
+        entry->release();
+    }
+    attributes.resetList(list);
+    return names;
+}
+
+// The steps of the macro as "category/name".
+Texts stepsOf(GMacroCommand* macro)
+{
+    Texts steps;
+    for (int32 i = 0; macro && i < macro->getStepCount(); ++i)
+        steps.push_back(std::string(macro->getStepAt(i)->getCategory().text()) + "/" + macro->getStepAt(i)->getName().text());
+    return steps;
+}
+
+class KeyStorage : public keytest::KeyStoreFixture
+{
+protected:
+    // The registry of a program: commands with their default keys.
+    void registerDefaults()
+    {
+        manager()->addCommandWithKey("Edit", "Copy", ctrl('C'));
+        manager()->addCommandWithKey("Edit", "Cut", ctrl('X'));
+        manager()->addCommandWithKey("Edit", "Paste", ctrl('V'));
+        manager()->addCommandWithKey("Edit", "Paste", UKeyCode(0, UKeyCode::kKeyInsert, UKeyCode::kShift));
+        manager()->addCommand("Tools", "Plain");
+    }
+};
+
+} // namespace
+
+TEST_F(KeyStorage, TheStoredObjectListsEveryCommandWithItsKeysThenTheMacros)
+{
+    registerDefaults();
+    GMacroCommand* macro = manager()->addMacro("Twice", nullptr);
+    macro->addStep("Edit", "Copy");
+    macro->addStep("Edit", "Paste");
+    manager()->addKeyCommand("Macro", "Twice", keyOf("Alt+T"));
+
+    auto attributes = cmNew<FAttributes>();
+    ASSERT_TRUE(manager()->storeAttributes(*attributes));
+    EXPECT_EQ((Texts{"Edit", "Tools", "Macro"}), namesOf(*attributes, "Categories"));
+    attributes->resetList("Categories");
+    auto edit = CmRef<FAttributes>::adopt(attributes->getNextSubAttributes("Categories"));
+    EXPECT_EQ((Texts{"Copy", "Cut", "Paste"}), namesOf(*edit, "Commands"));
+    edit->resetList("Commands");
+    auto copy = CmRef<FAttributes>::adopt(edit->getNextSubAttributes("Commands"));
+    CmCString text;
+    EXPECT_TRUE(copy->getString("Key", text)) << "one key is a text";
+    EXPECT_STREQ("Ctrl+C", text.text());
+    edit->getNextSubAttributes("Commands")->release();
+    auto paste = CmRef<FAttributes>::adopt(edit->getNextSubAttributes("Commands"));
+    EXPECT_FALSE(paste->getString("Key", text)) << "two keys are a list";
+    EXPECT_EQ(2, paste->getListCount("Key"));
+    auto tools = CmRef<FAttributes>::adopt(attributes->getNextSubAttributes("Categories"));
+    tools->resetList("Commands");
+    auto plain = CmRef<FAttributes>::adopt(tools->getNextSubAttributes("Commands"));
+    EXPECT_FALSE(plain->hasMember("Key")) << "a command without keys stores only its name";
+
+    EXPECT_EQ((Texts{"Twice"}), namesOf(*attributes, "Macros"));
+    attributes->resetList("Macros");
+    auto twice = CmRef<FAttributes>::adopt(attributes->getNextSubAttributes("Macros"));
+    EXPECT_EQ(2, twice->getListCount("Commands"));
+
+    // Without macro support there is no "Macros".
+    manager()->setMacroSupport(false);
+    auto without = cmNew<FAttributes>();
+    manager()->storeAttributes(*without);
+    EXPECT_FALSE(without->hasMember("Macros"));
+}
+
+TEST_F(KeyStorage, ARestoreReplacesTheKeysOfTheListedCommandsOnly)
+{
+    registerDefaults();
+    auto stored = cmNew<FAttributes>();
+    stored->addSubAttributes("Categories",
+                             categoryEntry("Edit", {commandEntry("Copy", {}), commandEntry("Cut", {"Ctrl+V"}),
+                                                    commandEntry("Paste", {"Ctrl+P", "Alt+P"}, true)}));
+    ASSERT_TRUE(manager()->restoreAttributes(*stored));
+    EXPECT_EQ((Texts{"Edit/Cut=Ctrl+V", "Edit/Paste=Ctrl+P", "Edit/Paste=Alt+P"}), bindingsOf(*manager()))
+        << "Copy lost its default key, Ctrl+V moved from Paste to Cut, Paste took its two stored keys";
+
+    // A command the object does not list keeps its keys; an entry without a name ends the key part.
+    manager()->addKeyCommand("Tools", "Plain", keyOf("F5"));
+    auto partial = cmNew<FAttributes>();
+    partial->addSubAttributes("Categories", categoryEntry("Edit", {commandEntry("Cut", {"Ctrl+X"}),
+                                                                   commandEntry(nullptr, {"Ctrl+Q"}),
+                                                                   commandEntry("Copy", {"Ctrl+C"})}));
+    partial->addSubAttributes("Categories", categoryEntry("Tools", {commandEntry("Plain", {})}));
+    EXPECT_TRUE(manager()->restoreAttributes(*partial));
+    EXPECT_EQ((Texts{"Edit/Cut=Ctrl+X", "Edit/Paste=Ctrl+P", "Edit/Paste=Alt+P", "Tools/Plain=F5"}),
+              bindingsOf(*manager()));
+}
+
+TEST_F(KeyStorage, BindingsOfCommandsNotYetRegisteredWaitOnlyFromTheFirstRestore)
+{
+    registerDefaults();
+    auto stored = cmNew<FAttributes>();
+    stored->addSubAttributes("Categories", categoryEntry("Plugin", {commandEntry("Late", {"Ctrl+L"})}));
+    manager()->restoreAttributes(*stored);
+    EXPECT_EQ(1, manager()->getPendingKeyCommandCount());
+    manager()->restoreAttributes(*stored);
+    EXPECT_EQ(1, manager()->getPendingKeyCommandCount()) << "the second restore finds pending bindings";
+    manager()->addCommand("Plugin", "Late");
+    EXPECT_NE(nullptr, manager()->findKeyCommand(keyOf("Ctrl+L")));
+}
+
+TEST_F(KeyStorage, StoredMacrosReplaceThoseOfTheirNameWithoutUnregisteredOrCircularSteps)
+{
+    registerDefaults();
+    GMacroCommand* old = manager()->addMacro("Mine", nullptr);
+    old->addStep("Edit", "Cut");
+    GMacroCommand* outer = manager()->addMacro("Outer", nullptr);
+    outer->appendCommand(old);
+    manager()->addKeyCommand("Macro", "Mine", keyOf("Alt+M"));
+    CmRef<GMacroCommand> heldOld(old);
+
+    auto stored = cmNew<FAttributes>();
+    stored->addSubAttributes("Macros", macroEntry("Mine", {{"Edit", "Copy"}, {"Edit", "Undo"}, {"Edit", "Redo"},
+                                                           {"Nowhere", "Missing"}, {"Macro", "Mine"}, {"Edit", "Paste"}}));
+    stored->addSubAttributes("Macros", macroEntry("Ring1", {{"Macro", "Ring2"}}));
+    stored->addSubAttributes("Macros", macroEntry("Ring2", {{"Macro", "Ring1"}, {"Edit", "Copy"}}));
+    manager()->restoreAttributes(*stored);
+
+    GMacroCommand* mine = cmCast<GMacroCommand>(manager()->findCommand("Macro", "Mine"));
+    ASSERT_NE(nullptr, mine);
+    EXPECT_NE(old, mine);
+    EXPECT_TRUE(old->isRetired());
+    EXPECT_EQ(0, old->getStepCount());
+    EXPECT_EQ((Texts{"Edit/Copy", "Edit/Paste"}), stepsOf(mine));
+    EXPECT_EQ(Texts{}, stepsOf(outer)) << "the replaced macro left the macro that listed it";
+    EXPECT_NE(nullptr, manager()->findKeyCommand(keyOf("Alt+M"))) << "bindings go by name and stay";
+
+    GMacroCommand* ring1 = cmCast<GMacroCommand>(manager()->findCommand("Macro", "Ring1"));
+    GMacroCommand* ring2 = cmCast<GMacroCommand>(manager()->findCommand("Macro", "Ring2"));
+    ASSERT_TRUE(ring1 && ring2);
+    EXPECT_EQ((Texts{"Macro/Ring2"}), stepsOf(ring1));
+    EXPECT_EQ((Texts{"Edit/Copy"}), stepsOf(ring2)) << "the step that closed the circle was left out";
+    EXPECT_FALSE(ring1->reaches(ring1));
+    ring1->execute(0); // ends
+
+    // Without macro support a restore adds no macro.
+    manager()->setMacroSupport(false);
+    auto another = cmNew<FAttributes>();
+    another->addSubAttributes("Macros", macroEntry("Other", {{"Edit", "Copy"}}));
+    EXPECT_TRUE(manager()->restoreAttributes(*another));
+    EXPECT_EQ(nullptr, manager()->findCommand("Macro", "Other"));
+}
+
+TEST_F(KeyStorage, BindingsLastFromOneRunToTheNextThroughTheSettingsFile)
+{
+    registerDefaults();
+    manager()->removeKeyCommandsOf("Edit", "Cut");
+    manager()->addKeyCommand("Edit", "Cut", keyOf("Ctrl+Shift+K"));
+    manager()->addMacro("Saved", nullptr)->addStep("Edit", "Copy");
+    GCommandManager::storeKeyCommands();
+    ASSERT_TRUE(settingsFileExists("Key Commands"));
+    const Texts saved = bindingsOf(*manager());
+
+    // The next run: the program registers its commands with their default keys, then the store restores.
+    manager()->removeAll();
+    registerDefaults();
+    GCommandManager::restoreKeyCommands();
+    EXPECT_EQ(saved, bindingsOf(*manager()));
+    GMacroCommand* macro = cmCast<GMacroCommand>(manager()->findCommand("Macro", "Saved"));
+    ASSERT_NE(nullptr, macro);
+    EXPECT_EQ((Texts{"Edit/Copy"}), stepsOf(macro));
+}
+
+TEST_F(KeyStorage, TheFirstStartKeepsTheDefaultKeysAndAnUnreadableFileIsNeverOverwritten)
+{
+    registerDefaults();
+    const Texts defaults = bindingsOf(*manager());
+    GCommandManager::restoreKeyCommands();
+    EXPECT_EQ(defaults, bindingsOf(*manager()));
+
+    // A file that does not read is kept aside; the defaults stay and a save does not destroy it.
+    ASSERT_TRUE(keytest::writeFile(userPath("Key Commands.xml"), "<KeyCommands><Categories"));
+    UAlert::ShowHook previous = UAlert::setShowHook([](const char*) {});
+    GCommandManager::restoreKeyCommands();
+    UAlert::setShowHook(previous);
+    EXPECT_EQ(defaults, bindingsOf(*manager()));
+    EXPECT_EQ("<KeyCommands><Categories", keytest::readFile(userPath("Key Commands_unreadable.xml")));
+}
+
+namespace {
+
+// The binary form of a list of records (category, name, key), as the older file holds it.
+std::string binaryRecords(const std::vector<std::tuple<const char*, const char*, UKeyCode>>& records, int32 count,
+                          bool truncateLast = false)
+{
+    auto stream = cmNew<FMemoryStream>();
+    {
+        FBinaryArchive archive(stream.get(), true);
+        stream->writeInt32(count);
+        for (const auto& record : records) {
+            auto binding = CmRef<GKeyCommand>::adopt(
+                new GKeyCommand(std::get<0>(record), std::get<1>(record), std::get<2>(record)));
+            binding->save(archive);
+        }
+    }
+    std::string bytes(reinterpret_cast<const char*>(stream->getData()), size_t(stream->getSize()));
+    if (truncateLast)
+        bytes.resize(bytes.size() - 2);
+    return bytes;
+}
+
+std::vector<std::string>& shownAlerts()
+{
+    static std::vector<std::string> shown;
+    return shown;
+}
+
+} // namespace
+
+TEST_F(KeyStorage, TheOlderBinaryFormIsReadIntoTheBindings)
+{
+    registerDefaults();
+    const std::string bytes = binaryRecords({{"Edit", "Copy", keyOf("Ctrl+K")},
+                                             {"Edit", "Cut", UKeyCode()},
+                                             {"Edit", "Paste", keyOf("Ctrl+C")},
+                                             {"Plugin", "Later", keyOf("F9")},
+                                             {"Plugin", "NoKey", UKeyCode()}},
+                                            5);
+    auto stream = CmRef<FMemoryStream>::adopt(new FMemoryStream(const_cast<char*>(bytes.data()), int32(bytes.size())));
+    FBinaryArchive archive(stream.get(), false);
+    EXPECT_TRUE(manager()->load(archive));
+    EXPECT_EQ((Texts{"Edit/Copy=Ctrl+K", "Edit/Paste=Ctrl+V", "Edit/Paste=Shift+Insert", "Edit/Paste=Ctrl+C"}),
+              bindingsOf(*manager()))
+        << "Paste's record took Ctrl+C away from Copy, Cut's record without key removed Cut's keys";
+    EXPECT_EQ(1, manager()->getPendingKeyCommandCount());
+
+    // The written form: the bound records in order, then a record without key for each unbound command.
+    auto written = cmNew<FMemoryStream>();
+    {
+        FBinaryArchive out(written.get(), true);
+        EXPECT_TRUE(manager()->save(out));
+    }
+    written->rewind();
+    int32 count = 0;
+    written->readInt32(&count);
+    EXPECT_EQ(4 + 2, count) << "four bindings, Cut and Plain without keys; pending bindings are not written";
+}
+
+TEST_F(KeyStorage, TheOlderFileIsReadOnceAndDeletedAfterAnUnreadableRecord)
+{
+    const FNPath* folder = UController::getModuleFolder();
+    ASSERT_NE(nullptr, folder);
+    FNPath legacy("Key Commands.bin", *folder, FPath::kFile);
+    registerDefaults();
+    shownAlerts().clear();
+    UAlert::ShowHook previous = UAlert::setShowHook([](const char* text) { shownAlerts().push_back(text); });
+
+    ASSERT_TRUE(keytest::writeFile(legacy, binaryRecords({{"Edit", "Copy", keyOf("Ctrl+K")}}, 1)));
+    GCommandManager::restoreKeyCommands();
+    EXPECT_NE(nullptr, manager()->findKeyCommand(keyOf("Ctrl+K")));
+    EXPECT_TRUE(FNFileSystem::instance()->exists(&legacy)) << "a file that read stays";
+
+    // Once the settings file exists, the older file is not read any more.
+    GCommandManager::storeKeyCommands();
+    ASSERT_TRUE(keytest::writeFile(legacy, binaryRecords({{"Edit", "Copy", keyOf("Ctrl+J")}}, 1)));
+    GCommandManager::restoreKeyCommands();
+    EXPECT_EQ(nullptr, manager()->findKeyCommand(keyOf("Ctrl+J")));
+    deleteSettingsFile("Key Commands");
+
+    ASSERT_TRUE(keytest::writeFile(
+        legacy, binaryRecords({{"Edit", "Cut", keyOf("Ctrl+B")}, {"Edit", "Paste", keyOf("Ctrl+G")}}, 2, true)));
+    GCommandManager::restoreKeyCommands();
+    UAlert::setShowHook(previous);
+    EXPECT_EQ((Texts{"Could not read keycommands"}), shownAlerts());
+    EXPECT_NE(nullptr, manager()->findKeyCommand(keyOf("Ctrl+B"))) << "the records before the bad one stay";
+    EXPECT_FALSE(FNFileSystem::instance()->exists(&legacy));
+}
