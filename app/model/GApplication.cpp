@@ -1,6 +1,7 @@
 #include "app/model/GApplication.h"
 
 #include "app/commands/GAction.h"
+#include "app/commands/GActionProcessorBase.h"
 #include "app/commands/GCommandManager.h"
 #include "app/help/UOnlineHelp.h"
 #include "app/model/GDocument.h"
@@ -68,20 +69,21 @@ const char* const GApplication::kSettingsGroup = "GApplication";
 
 GApplication::GApplication(int32 mode, const char* name, bool deferFrameWindow)
     : UApplication(mode, name, deferFrameWindow), actionProcessor(nullptr), ownActionProcessor(nullptr),
-      autoSave(false), autoSaveInterval(kDefaultAutoSaveInterval), autoSaveFiles(1), startupAction(kDoNothing),
+      mainActionProcessor(nullptr), autoSave(false), autoSaveInterval(kDefaultAutoSaveInterval), autoSaveFiles(1), startupAction(kDoNothing),
       usageProfiling(false), hostExtension(nullptr), windowMode(mode), primary(true)
 {
     documents.setOwnership(CmContainer::kSharesElements);
     usageProfiles.setOwnership(CmContainer::kOwnsElements);
     if (UController::hasStartupFailed())
         return;
+    createMainActionProcessor();
     GRecentDocumentPaths::instance().setApplication(this);
     createPreferenceManager();
 }
 
 GApplication::GApplication(const GApplication& other)
     : UApplication(other), actionProcessor(other.actionProcessor), ownActionProcessor(other.ownActionProcessor),
-      autoSave(other.autoSave), autoSaveInterval(other.autoSaveInterval), autoSaveFiles(other.autoSaveFiles),
+      mainActionProcessor(nullptr), autoSave(other.autoSave), autoSaveInterval(other.autoSaveInterval), autoSaveFiles(other.autoSaveFiles),
       startupAction(other.startupAction), usageProfiling(other.usageProfiling), hostExtension(nullptr),
       windowMode(other.windowMode), primary(false)
 {
@@ -99,6 +101,7 @@ GApplication::~GApplication()
     UController* controller = UController::getInstance();
     if (controller && UApplication::getInstance())
         controller->removeIdleReceiver(UApplication::getInstance());
+    releaseMainActionProcessor();
     if (GPreferenceManager* manager = ownedPreferenceManager()) {
         if (GPreferenceManager::getInstance() == manager)
             GPreferenceManager::setInstance(nullptr);
@@ -277,8 +280,10 @@ bool GApplication::handleKeyCommand(const UKeyCode& key)
 
 int32 GApplication::handleMessage(FMessage& message)
 {
-    if (message.isNamed("UpdateEditMenus"))
+    if (message.isNamed("UpdateEditMenus")) {
+        updateEditMenus();
         return 1;
+    }
     if (message.isNamed("StartupAction")) {
         const int64 type = message.getInt("Type");
         if (type == 0) {
@@ -376,9 +381,17 @@ int32 GApplication::interpretFileCommand(const CmCString& name, bool ask)
     return 0;
 }
 
-int32 GApplication::interpretEditCommand(const CmCString& name, bool /*ask*/)
+int32 GApplication::interpretEditCommand(const CmCString& name, bool ask)
 {
-    if (name == "Undo" || name == "Redo")
+    if (name == "Undo" || name == "Redo") {
+        if (!ask && actionProcessor) {
+            CmRef<GActionProcessorBase> held(actionProcessor);
+            if (name == "Undo")
+                actionProcessor->undo();
+            else
+                actionProcessor->redo();
+        }
         return 1;
+    }
     return 0;
 }

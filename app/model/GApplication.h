@@ -7,7 +7,7 @@
 //
 // Sources: GApplication.cpp (construction, settings, start-up, messages, keys), GApplicationDocuments.cpp
 // (documents and recent menus), GApplicationMenus.cpp (standard menus), GApplicationProfile.cpp (usage
-// profiler).
+// profiler), GApplicationUndo.cpp (action processors and the Edit menus' Undo and Redo).
 #pragma once
 
 #include "app/UApplication.h"
@@ -15,6 +15,7 @@
 
 class FFileType;
 class FNPath;
+class GActionProcessor;
 class GActionProcessorBase;
 class GRecentDocumentPaths;
 class GPreferenceManager;
@@ -115,6 +116,21 @@ public:
     // The open document options dialog, run modally, unless one is open or the program is quitting.
     virtual void showOpenDocumentOptions();
 
+    //--- Undo ------------------------------------------------------------------------------------------
+    // The processor that Edit Undo and Redo act on and whose actions the Edit menus name.
+    GActionProcessorBase* getActionProcessor() override { return actionProcessor; }
+    // Null: the own processor, else the main one. A change posts "UpdateEditMenus".
+    void setActionProcessor(GActionProcessorBase* processor) override;
+    // The own processor when set, else the main one.
+    GActionProcessorBase* getMainActionProcessor() const;
+    // Replaces the main processor as fallback (null: none); the current one follows when it was the
+    // fallback. A change of the current one posts "UpdateEditMenus".
+    void setMainActionProcessor(GActionProcessorBase* processor);
+    // The answer to "UpdateEditMenus": the Undo and Redo items of the main menu bar name the current
+    // processor's actions and are enabled only when there is one (and it is not grouping).
+    virtual void updateEditMenus();
+    static void updateEditMenu(UMenuBar* menuBar, GActionProcessorBase* processor);
+
     //--- Usage profiler --------------------------------------------------------------------------------
     // Counts an action while profiling is on; any thread.
     void profileAction(const char* category, const char* name, int32 count) override;
@@ -153,6 +169,7 @@ protected:
     CmLinkedList menus;
     GActionProcessorBase* actionProcessor;
     GActionProcessorBase* ownActionProcessor;
+    GActionProcessor* mainActionProcessor; // the program's default processor, made by the constructor
     bool autoSave;
     int32 autoSaveInterval;
     int32 autoSaveFiles;
@@ -165,6 +182,9 @@ protected:
     bool primary;
 
 private:
+    // The main action processor becomes the program's default and the current one; released at the end.
+    void createMainActionProcessor();
+    void releaseMainActionProcessor();
     // The save commands of the active document.
     int32 saveActiveDocument(bool newVersion);
     int32 saveActiveDocumentAs();
