@@ -68,7 +68,7 @@ public:
     {
         return data.children.count(static_cast<GModel*>(object)->getName()) > 0;
     }
-    bool reservedQueryC(CmContainer& objects, CmObject*) override
+    bool removeObjects(CmContainer& objects, CmObject*) override
     {
         if (!allowRemove)
             return false;
@@ -76,7 +76,7 @@ public:
             removed.push_back(static_cast<GModel*>(objects.at(i))->getName());
         return true;
     }
-    bool reservedQueryD(CmContainer&, CmObject*, CmObject*) override { return allowMove; }
+    bool moveObjects(CmContainer&, CmObject*, CmObject*) override { return allowMove; }
 };
 
 // The display names of the entry's direct sub-entries.
@@ -385,7 +385,7 @@ TEST(GTreeMoving, MovesEntriesAndAsksTheInformer)
     informer->allowMove = false;
     EXPECT_FALSE(tree->moveEntry(x, y));
     EXPECT_EQ(x->getParentEntry(), tree->getRoot());
-    informer->setInformerFlags(GTreeInformer::kNoMoving);
+    informer->setOptions(GTreeInformer::kNoDrag);
     EXPECT_FALSE(tree->canMove(x, y));
 }
 

@@ -96,7 +96,7 @@ void GTree::recomputeLastId()
 
 bool GTree::getSelectedEntries(CmContainer& list)
 {
-    return informer && informer->entriesChanged(list, 0, 0);
+    return informer && informer->collectSelection(list, false, nullptr);
 }
 
 GTreeEntry* GTree::setRoot(CmObject* data)
@@ -151,7 +151,7 @@ bool GTree::addObjects(GTreeEntry* parent, CmContainer& objects)
 {
     if (!parent)
         return false;
-    if (informer && parent->getDataObject() && !informer->reservedQueryB(objects, parent))
+    if (informer && parent->getDataObject() && !informer->insertObjects(objects, parent))
         return false;
     if (objects.getCount() == 0)
         return false;
@@ -186,7 +186,7 @@ bool GTree::fillSubEntries(GTreeEntry* entry)
     CmArray objects(0, 10);
     objects.setOwnership(CmContainer::kOwnsElements); // the informer hands one reference per object
     uint8 answer = 0;
-    if (!informer->reservedQueryA(entry, objects, &answer) &&
+    if (!informer->fillEntrySubEntries(entry, objects, &answer) &&
         !informer->fillSubEntries(entry->getDataObject(), objects, &answer))
         return false;
     entry->setFlag(GTreeEntry::kFilled, true);
@@ -332,7 +332,7 @@ bool GTree::canDropOn(GTreeEntry* target, CmObject* object)
     if (!informer)
         return true;
     CmObject* where = target->getDataObject() ? target->getDataObject() : target;
-    return informer->reservedQueryE(object, where);
+    return informer->canInsert(object, where);
 }
 
 bool GTree::canMove(GTreeEntry* entry, GTreeEntry* target)
@@ -342,11 +342,11 @@ bool GTree::canMove(GTreeEntry* entry, GTreeEntry* target)
     if (!entry->hasFlag(GTreeEntry::kMovable) || !target->hasFlag(GTreeEntry::kDropTarget))
         return false;
     if (informer) {
-        if (informer->getInformerFlags() & GTreeInformer::kNoMoving)
+        if (informer->hasOption(GTreeInformer::kNoDrag))
             return false;
         CmObject* what = entry->getDataObject() ? entry->getDataObject() : entry;
         CmObject* where = target->getDataObject() ? target->getDataObject() : target;
-        if (!informer->reservedQueryE(what, where))
+        if (!informer->canInsert(what, where))
             return false;
     }
     return !isAtOrBelow(target, entry);
@@ -358,7 +358,7 @@ bool GTree::canRemove(GTreeEntry* entry, bool isSubEntry)
         return false;
     if (!informer)
         return true;
-    if (!informer->reservedQueryF(entry->getDataObject(), isSubEntry))
+    if (!informer->canRemove(entry->getDataObject(), isSubEntry))
         return false;
     for (GTreeEntry* e = entry->getFirstSubEntry(); e; e = e->nextSibling())
         if (!canRemove(e, true))
@@ -377,7 +377,7 @@ bool GTree::removeEntry(GTreeEntry* entry)
     if (informer && parent->getDataObject() && entry->getDataObject()) {
         CmArray data(0, 1);
         data.add(entry->getDataObject());
-        if (!informer->reservedQueryC(data, parent->getDataObject()))
+        if (!informer->removeObjects(data, parent->getDataObject()))
             return false;
     } else {
         setModified(true);
@@ -406,7 +406,7 @@ bool GTree::removeEntries(CmContainer& entries)
         return false;
     CmRef<GTreeEntry> parentHold(parent);
     if (informer && parent->getDataObject()) {
-        if (!informer->reservedQueryC(data, parent->getDataObject()))
+        if (!informer->removeObjects(data, parent->getDataObject()))
             return false;
     } else {
         setModified(true);
@@ -420,7 +420,7 @@ bool GTree::informerAllowsMove(GTreeEntry* oldParent, GTreeEntry* newParent, CmC
 {
     if (newParent->hasFlag(GTreeEntry::kFolder) && !newParent->isFilled() && !newParent->hasSubEntries())
         fillSubEntries(newParent);
-    return informer->reservedQueryD(data, oldParent->getDataObject(), newParent->getDataObject());
+    return informer->moveObjects(data, oldParent->getDataObject(), newParent->getDataObject());
 }
 
 bool GTree::moveOne(GTreeEntry* entry, GTreeEntry* oldParent, GTreeEntry* newParent)

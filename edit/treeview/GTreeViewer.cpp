@@ -1,0 +1,1346 @@
+#include "edit/treeview/GTreeViewer.h"
+
+#include "core/CmRef.h"
+#include "core/FDependencies.h"
+#include "core/FMessage.h"
+#include "core/containers/CmArray.h"
+#include "core/containers/CmIterator.h"
+#include "edit/selection/GSelection.h"
+#include "edit/treeview/GTreeSelection.h"
+#include "edit/trees/GTree.h"
+#include "edit/trees/GTreeEntry.h"
+#include "edit/trees/GTreeInformer.h"
+#include "edit/trees/GTreeIterator.h"
+#include "ui/platform/UBitmap.h"
+#include "ui/platform/UBrush.h"
+#include "ui/platform/UController.h"
+#include "ui/platform/UDragPack.h"
+#include "ui/platform/UDrawPort.h"
+#include "ui/platform/UFont.h"
+#include "ui/platform/UOffscreen.h"
+#include "ui/platform/UPen.h"
+#include "ui/platform/UPolygon.h"
+#include "ui/platform/UWindow.h"
+#include "ui/views/UColumn.h"
+#include "ui/views/UColumnList.h"
+
+#include <algorithm>
+#include <memory>
+#include <vector>
+
+namespace {
+
+// The entry that becomes current after a folder around the open folder was refilled.
+GTreeEntry* nextCurrentEntry = nullptr;
+
+int32 controllerModifiers()
+{
+    UController* controller = UController::getInstance();
+    return controller ? controller->getModifiers() : 0;
+}
+
+int32 evenDown(int32 v) { return (v / 2) * 2; }
+
+} // namespace
+
+GTreeViewer::GTreeViewer(const URect& frame, GTreeInformer* treeInformer, uint32 options)
+    : GTreeViewerBase(frame, treeInformer, 0), openFolder(nullptr)
+{
+    viewerOptions = (options ^ 0x1) & 0x1FFFB;
+    if ((options & 0x40) && (options & 0x80))
+        leftMargin = topMargin = 0;
+    if (options & kTypeAhead)
+        setKeySelection(true);
+    if (GTree* tree = getTree()) {
+        if (options & kAllExpanded)
+            tree->expandAll(true);
+        else
+            tree->setExpanded(tree->getRoot(), true);
+    }
+}
+
+GTreeViewer::~GTreeViewer()
+{
+    if (nextCurrentEntry && openFolder == nextCurrentEntry)
+        nextCurrentEntry = nullptr;
+}
+
+//--- Rows and geometry.
+
+GTreeIterator* GTreeViewer::newRowIterator()
+{
+    GTree* tree = getTree();
+    if (!tree || !tree->getRoot())
+        return nullptr;
+    auto it = new GTreeIterator(tree, hasViewerOption(kShowLeaves) ? 0x39u : 0x3Au);
+    if (hasViewerOption(kHideRoot))
+        it->next();
+    return it;
+}
+
+int32 GTreeViewer::getRowCount()
+{
+    std::unique_ptr<GTreeIterator> it(newRowIterator());
+    int32 count = 0;
+    for (GTreeEntry* e = it ? it->getCurrent() : nullptr; e; it->next(), e = it->getCurrent())
+        ++count;
+    return count;
+}
+
+bool GTreeViewer::isExpandable(GTreeEntry* entry)
+{
+    GTree* tree = getTree();
+    return tree && entry && tree->hasSubEntries(entry, !hasViewerOption(kShowLeaves));
+}
+
+int32 GTreeViewer::getIconWidth(GTreeEntry* entry)
+{
+    if (!entry || hasViewerOption(kNoIcons))
+        return 0;
+    const bool folder = entry->hasSubEntries() || entry->hasFlag(GTreeEntry::kFolder);
+    if (CmObject* data = entry->getDataObject()) {
+        UBitmap* icon = nullptr;
+        const int32 answer = informer ? informer->getIcon(data, 0, icon) : 0;
+        if (answer == GTreeInformer::kIconGiven)
+            return kIconWidth;
+        if (answer == 0 && informer && informer->getEntryIcon(entry, 0, icon) && icon)
+            return kIconWidth;
+        return folder ? kIconWidth : 0;
+    }
+    return folder ? kIconWidth : 0;
+}
+
+int32 GTreeViewer::getTreeColumnOffset() const
+{
+    if (!columns || !informer)
+        return 0;
+    const int32 treeColumn = informer->getTreeColumn();
+    int32 offset = 0;
+    for (int32 i = 0; i < columns->countVisibleColumns(); ++i) {
+        if (columns->getVisibleColumnNumber(i) == treeColumn)
+            break;
+        offset += columns->getVisibleColumn(i)->width;
+    }
+    return offset;
+}
+
+bool GTreeViewer::getEntryRect(const GTreeRow& row, URect& out)
+{
+    GTree* tree = getTree();
+    const char* name = tree && row.entry ? tree->getDisplayName(row.entry) : nullptr;
+    if (!name)
+        return false;
+    const int32 left = getRowLeft(row.depth) + getTreeColumnOffset();
+    const int32 top = getRowTop(row.row);
+    const int32 width = UDrawPort::measureStringWidth(informer->getStyle().getFont(), name);
+    out.set(left, top, left + getIconWidth(row.entry) + width + 4, top + kRowHeight);
+    return true;
+}
+
+URect GTreeViewer::expandBoxOf(int32 x, int32 y) { return URect(x - 19, y + 3, x - 10, y + 12); }
+
+bool GTreeViewer::computeContentSize(URect& out)
+{
+    GTree* tree = getTree();
+    int32 width = 0;
+    int32 rows = 0;
+    if (tree && tree->getRoot()) {
+        GTreeIterator it(tree, hasViewerOption(kShowLeaves) ? 0x39u : 0x3Au);
+        for (GTreeEntry* e = it.getCurrent(); e; it.next(), e = it.getCurrent(), ++rows) {
+            const char* name = tree->getDisplayName(e);
+            int32 w = getRowLeft(it.getDepth()) + getIconWidth(e);
+            if (name)
+                w += UDrawPort::measureStringWidth(informer->getStyle().getFont(), name) + 4;
+            width = std::max(width, w);
+        }
+    }
+    if (hasViewerOption(kHideRoot) && rows > 0)
+        --rows;
+    out.set(0, 0, width, 2 * (topMargin + 8 * rows));
+    if (columns && columns->countVisibleColumns() > 1) {
+        columns->setWidth(informer->getTreeColumn(), leftMargin + width);
+        out.right = columns->getVisibleWidth();
+    }
+    return true;
+}
+
+bool GTreeViewer::hitTestEntry(const UPoint& where, GTreeEntry*& entry, int32& index)
+{
+    GTreeRow row(getRowAt(where.v), nullptr);
+    URect rect;
+    if (where.v < topMargin || !locateRow(row) || !getEntryRect(row, rect) || !rect.pointInside(where))
+        return false;
+    entry = row.entry;
+    index = row.row;
+    return true;
+}
+
+bool GTreeViewer::getRowAtPoint(const UPoint& where, GTreeRow& out)
+{
+    if (where.v < topMargin)
+        return false;
+    out = GTreeRow(getRowAt(where.v), nullptr);
+    return locateRow(out);
+}
+
+//--- Drawing.
+
+void GTreeViewer::draw(const URect& updateRect)
+{
+    if (informer) {
+        UDrawPort port(this);
+        drawContent(port, updateRect);
+    }
+    UView::draw(updateRect);
+}
+
+void GTreeViewer::drawContent(UDrawPort& port, const URect& updateRect)
+{
+    const GTreeInformerStyle& style = informer->getStyle();
+    if (!hasViewerOption(kTransparent)) {
+        port.setBrush(style.getBackgroundBrush());
+        port.fillRect(updateRect);
+    }
+    drawGridLines(port, updateRect);
+    const int32 visibleColumns = columns ? columns->countVisibleColumns() : 0;
+    if (visibleColumns < 2) {
+        drawRows(port, updateRect, 0, getWidth(), informer->getTreeColumn());
+        return;
+    }
+    int32 left = 0;
+    for (int32 i = 0; i < visibleColumns; ++i) {
+        const int32 width = columns->getVisibleColumn(i)->width;
+        if (left > getWidth() || left > updateRect.right)
+            break;
+        const int32 right = left + width - (hasViewerOption(kColumnLines) ? 1 : 0);
+        if (right >= updateRect.left)
+            drawRows(port, updateRect, left, right, columns->getVisibleColumnNumber(i));
+        left += width;
+    }
+}
+
+void GTreeViewer::drawGridLines(UDrawPort& port, const URect& update)
+{
+    const GTreeInformerStyle& style = informer->getStyle();
+    const int32 visibleColumns = columns ? columns->countVisibleColumns() : 0;
+    if (hasViewerOption(kColumnLines) && visibleColumns > 1) {
+        port.setPen(UPen(style.getColor(GTreeInformerStyle::kGridLines)));
+        int32 x = 0;
+        const int32 last = hasViewerOption(kLastColumnLine) ? visibleColumns : visibleColumns - 1;
+        for (int32 i = 0; i < last; ++i) {
+            x += columns->getVisibleColumn(i)->width;
+            if (x >= update.left) {
+                port.moveTo(UPoint(x - 1, update.top));
+                port.lineTo(UPoint(x - 1, update.bottom));
+            }
+            if (x > update.right)
+                break;
+        }
+    }
+    if (hasViewerOption(kRowLines)) {
+        port.setPen(UPen(style.getColor(GTreeInformerStyle::kGridLines)));
+        for (int32 i = 1;; ++i) {
+            const int32 y = getRowTop(i);
+            if (y > update.bottom)
+                break;
+            if (y >= update.top) {
+                port.moveTo(UPoint(update.right, y));
+                port.lineTo(UPoint(update.left, y));
+            }
+        }
+    }
+}
+
+bool GTreeViewer::hasShownSibling(GTreeEntry* entry)
+{
+    for (GTreeEntry* s = entry->nextSibling(); s; s = s->nextSibling()) {
+        if (informer && !informer->isEntryShown(s))
+            continue;
+        if (!hasViewerOption(kShowLeaves) && !s->hasFlag(GTreeEntry::kFolder))
+            continue;
+        return true;
+    }
+    return false;
+}
+
+int32 GTreeViewer::countBranchRows(GTreeEntry* entry, bool lastChildRule)
+{
+    if (!entry->isExpanded())
+        return 0;
+    int32 count = 0;
+    for (GTreeEntry* child = entry->getFirstSubEntry(); child; child = child->nextSibling()) {
+        if (informer && !informer->isEntryShown(child))
+            continue;
+        if (!hasViewerOption(kShowLeaves) && !child->hasFlag(GTreeEntry::kFolder))
+            continue;
+        ++count;
+        if (child->hasSubEntries() && !(lastChildRule && !hasShownSibling(child)))
+            count += countBranchRows(child, false);
+    }
+    return count;
+}
+
+void GTreeViewer::drawRows(UDrawPort& port, const URect& update, int32 areaLeft, int32 areaRight, int32 column)
+{
+    std::unique_ptr<GTreeIterator> it(getTree() && getTree()->getRoot()
+                                          ? new GTreeIterator(getTree(), hasViewerOption(kShowLeaves) ? 0x39u : 0x3Au)
+                                          : nullptr);
+    if (!it)
+        return;
+    const GTreeInformerStyle& style = informer->getStyle();
+    UPen linePen(style.getColor(GTreeInformerStyle::kTreeLines));
+    linePen.setStyle(UPen::kDotted);
+    const bool treeColumn = column == informer->getTreeColumn();
+    const bool hiddenRoot = hasViewerOption(kHideRoot);
+    int32 y = topMargin - (hiddenRoot ? kRowHeight : 0);
+    int32 index = hiddenRoot ? -1 : 0;
+    for (GTreeEntry* entry = it->getCurrent(); entry; it->next(), entry = it->getCurrent()) {
+        const int32 depth = it->getDepth();
+        const bool isHiddenRoot = hiddenRoot && entry == getTree()->getRoot();
+        const int32 bottom = y + kRowHeight;
+        int32 x = areaLeft;
+        if (treeColumn) {
+            x = getRowLeft(depth) + areaLeft;
+            if (bottom > update.top && depth > 0) {
+                const int32 mid = bottom - 8;
+                port.setPen(linePen);
+                port.moveTo(UPoint((mid & 1) ? x - 14 : x - 15, mid));
+                port.lineTo(UPoint(x - 1, mid));
+            }
+            if (isExpandable(entry)) {
+                int32 n = entry->getRowCount();
+                if (n < 0) {
+                    n = countBranchRows(entry, true);
+                    entry->setRowCount(int16(n));
+                }
+                if (n > 0) {
+                    const int32 from = evenDown(std::max(isHiddenRoot ? y : bottom, update.top));
+                    const int32 to = evenDown(y + kRowHeight * n + 8);
+                    if (to > from) {
+                        port.setPen(linePen);
+                        port.moveTo(UPoint(x + 10, from));
+                        port.lineTo(UPoint(x + 10, to));
+                    }
+                }
+                if (bottom > update.top && depth > 0 && !hasViewerOption(kAllExpanded)) {
+                    const URect box = expandBoxOf(x, y);
+                    port.setBrush(UBrush(style.getColor(GTreeInformerStyle::kExpandBoxFill)));
+                    port.fillRect(box);
+                    port.setPen(UPen(style.getColor(GTreeInformerStyle::kTreeLines)));
+                    port.frameRect(box);
+                    port.moveTo(UPoint(box.left + 2, box.top + 4));
+                    port.lineTo(UPoint(box.right - 3, box.top + 4));
+                    if (!entry->isExpanded()) {
+                        port.moveTo(UPoint(box.left + 4, box.top + 2));
+                        port.lineTo(UPoint(box.left + 4, box.bottom - 3));
+                    }
+                }
+            }
+        }
+        if (bottom > update.top && !isHiddenRoot) {
+            URect cell(x, y, areaRight, y + kRowHeight);
+            if (hasViewerOption(kRowLines))
+                cell.top += 1;
+            URect previousClip;
+            port.getClipRect(previousClip);
+            URect clip(std::max(cell.left, previousClip.left), std::max(cell.top, previousClip.top),
+                       std::min(cell.right, previousClip.right), std::min(cell.bottom, previousClip.bottom));
+            if (clip.right > clip.left && clip.bottom > clip.top) {
+                port.setClipRect(clip);
+                if (!treeColumn)
+                    informer->drawCell(entry, port, cell, column, index);
+                else
+                    drawEntryCell(port, cell, entry, false, true);
+                port.setClipRect(previousClip);
+            }
+            GTreeInformerStyle::setDrawingSelectedRow(false);
+        }
+        if (bottom - 32 > update.bottom)
+            break;
+        y += kRowHeight;
+        ++index;
+    }
+}
+
+int32 GTreeViewer::drawEntryCell(UDrawPort& port, const URect& rect, GTreeEntry* entry, bool noHighlight,
+                                 bool drawFocus)
+{
+    GTree* tree = getTree();
+    const char* name = tree ? tree->getDisplayName(entry) : nullptr;
+    const int32 icon = getIconWidth(entry);
+    const GTreeInformerStyle& style = informer->getStyle();
+    int32 width = 0;
+    if (name) {
+        port.setFont(style.getFont());
+        width = port.getStringWidth(name) + 4;
+        if (!noHighlight) {
+            const bool isDropTarget = entry == informer->getDropTarget();
+            if (isEntrySelected(entry) || isDropTarget) {
+                GTreeInformerStyle::setDrawingSelectedRow(true);
+                port.setBrush(UBrush(style.getColor(isDropTarget ? GTreeInformerStyle::kDropTargetBack
+                                                                 : GTreeInformerStyle::kSelectedBack)));
+                port.fillRect(URect(rect.left + icon, rect.top, rect.left + icon + width + 1, rect.top + kRowHeight));
+            } else {
+                GTreeInformerStyle::setDrawingSelectedRow(false);
+            }
+        }
+        port.setFont(style.getFont());
+    }
+    if (icon)
+        drawIcon(port, UPoint(rect.left, rect.top), entry);
+    if (name)
+        port.drawStringInRect(name, URect(rect.left + icon, rect.top, rect.right, rect.top + kRowHeight), 1, 3);
+    if (drawFocus && entry == current && icon + width > 0 && hasFocus()) {
+        port.setPen(UPen(style.getColor(GTreeInformerStyle::kFocusFrame)));
+        port.frameRect(URect(rect.left + icon, rect.top, rect.left + icon + width + 1, rect.top + kRowHeight));
+    }
+    return icon + width;
+}
+
+void GTreeViewer::drawIcon(UDrawPort& port, const UPoint& where, GTreeEntry* entry)
+{
+    if (hasViewerOption(kNoIcons))
+        return;
+    const bool open = entry->hasFlag(GTreeEntry::kOpen) && !hasViewerOption(kAllExpanded);
+    const int32 state = open ? 1 : 0;
+    UBitmap* bitmap = nullptr;
+    int32 answer = GTreeInformer::kUndecided;
+    if (CmObject* data = entry->getDataObject()) {
+        answer = informer->getIcon(data, state, bitmap);
+        if (answer == GTreeInformer::kNoIcon)
+            bitmap = nullptr;
+        else if (answer == GTreeInformer::kUndecided && !informer->getEntryIcon(entry, state, bitmap))
+            bitmap = nullptr;
+    } else {
+        if (!informer->getEntryIcon(entry, state, bitmap))
+            bitmap = nullptr;
+        if (!bitmap) {
+            const GTreeInformerStyle& style = informer->getStyle();
+            bitmap = open && style.getOpenFolderBitmap() ? style.getOpenFolderBitmap() : style.getClosedFolderBitmap();
+        }
+    }
+    if (bitmap) {
+        drawBitmapFitted(&port, bitmap, URect(where.h, where.v, where.h + kIconWidth, where.v + kRowHeight), false);
+        return;
+    }
+    if ((entry->hasSubEntries() || entry->hasFlag(GTreeEntry::kFolder)) && answer != GTreeInformer::kNoIcon)
+        drawFolderGlyph(port, where, open);
+}
+
+void GTreeViewer::drawFolderGlyph(UDrawPort& port, const UPoint& where, bool open)
+{
+    const int32 x = where.h, y = where.v;
+    const GTreeInformerStyle& style = informer->getStyle();
+    UPolygon folder;
+    folder.moveTo(UPoint(x + 3, y + 14));
+    folder.lineTo(UPoint(x + 17, y + 14));
+    folder.lineTo(UPoint(x + 17, y + 5));
+    folder.lineTo(UPoint(x + 8, y + 5));
+    folder.lineTo(UPoint(x + 8, y + 2));
+    folder.lineTo(UPoint(x + 3, y + 2));
+    folder.lineTo(UPoint(x + 3, y + 14));
+    port.setBrush(UBrush(style.getColor(GTreeInformerStyle::kFolderFill)));
+    port.fillPolygon(folder);
+    port.setPen(UPen(int32(UColor::kGray80)));
+    port.framePolygon(folder);
+    if (!open) {
+        port.setPen(UPen(int32(UColor::kWhite)));
+        port.moveTo(UPoint(x + 17, y + 6));
+        port.lineTo(UPoint(x + 4, y + 6));
+        port.lineTo(UPoint(x + 4, y + 12));
+        port.setPen(UPen(int32(UColor::kBlack)));
+        port.moveTo(UPoint(x + 3, y + 13));
+        port.lineTo(UPoint(x + 16, y + 13));
+        port.lineTo(UPoint(x + 16, y + 6));
+    } else {
+        UPolygon flap;
+        flap.moveTo(UPoint(x + 3, y + 14));
+        flap.lineTo(UPoint(x, y + 8));
+        flap.lineTo(UPoint(x + 14, y + 8));
+        flap.lineTo(UPoint(x + 17, y + 14));
+        flap.lineTo(UPoint(x + 3, y + 14));
+        port.setBrush(UBrush(style.getColor(GTreeInformerStyle::kFolderFill)));
+        port.fillPolygon(flap);
+        port.setPen(UPen(int32(UColor::kGray80)));
+        port.framePolygon(flap);
+    }
+}
+
+void GTreeViewer::paintRect(const URect& rect, bool defer)
+{
+    if (isDrawingDeferred() || hasViewerOption(kTransparent)) {
+        invalidateRect(rect);
+        if (!isDrawingDeferred() && !defer)
+            if (UWindow* window = getWindow())
+                window->redraw(true);
+        return;
+    }
+    if (!getWindow())
+        return;
+    if (!informer)
+        return;
+    // The offscreen copies to the screen when its port closes; children (an edit control) draw over it.
+    {
+        UDrawPort port(this, new UOffscreen(this, rect), nullptr, 0);
+        drawContent(port, rect);
+    }
+    UView::draw(rect);
+}
+
+bool GTreeViewer::redrawRect(const URect& rect)
+{
+    if (!isVisible())
+        return true;
+    paintRect(rect, false);
+    return true;
+}
+
+void GTreeViewer::redrawRow(GTreeRow row, bool, bool defer)
+{
+    if (!locateRow(row))
+        return;
+    URect visible;
+    if (!getVisibleRect(visible))
+        return;
+    const int32 top = getRowTop(row.row);
+    URect rect(visible.left, std::max(visible.top, top), visible.right, std::min(visible.bottom, top + kRowHeight));
+    if (rect.bottom > rect.top)
+        paintRect(rect, defer);
+}
+
+void GTreeViewer::drawEntry(UDrawPort&, GTreeEntry* entry, bool, bool)
+{
+    GTreeRow row(-1, entry);
+    URect rect;
+    if (!entry || !locateRow(row) || !getEntryRect(row, rect))
+        return;
+    paintRect(URect(rect.left - 1, rect.top, rect.right + 1, rect.bottom), false);
+}
+
+void GTreeViewer::onFocusGained()
+{
+    if (current && !hasViewerOption(kEditSwitch) && !isDrawingDeferred()) {
+        UDrawPort port(this);
+        drawEntry(port, current, true, false);
+    }
+    GTreeViewerBase::onFocusGained();
+}
+
+void GTreeViewer::onFocusLost()
+{
+    if (current && !hasViewerOption(kEditSwitch) && isVisible()) {
+        GTreeEntry* keep = current;
+        current = nullptr;
+        UDrawPort port(this);
+        drawEntry(port, keep, true, false);
+        current = keep;
+    }
+    GTreeViewerBase::onFocusLost();
+}
+
+//--- Expansion and the open folder.
+
+void GTreeViewer::setOpenFolder(GTreeEntry* entry)
+{
+    GTree* tree = getTree();
+    if (openFolder && openFolder != entry)
+        openFolder->setFlag(GTreeEntry::kOpen, false);
+    openFolder = entry;
+    if (openFolder && tree) {
+        tree->fillSubEntries(openFolder);
+        openFolder->setFlag(GTreeEntry::kOpen, true);
+    }
+}
+
+void GTreeViewer::expandAncestors(GTreeEntry* entry)
+{
+    GTree* tree = getTree();
+    std::vector<GTreeEntry*> path;
+    for (GTreeEntry* e = entry ? entry->getParentEntry() : nullptr; e; e = e->getParentEntry())
+        path.push_back(e);
+    for (auto it = path.rbegin(); it != path.rend(); ++it)
+        if (!(*it)->isExpanded())
+            tree->setExpanded(*it, true);
+}
+
+void GTreeViewer::toggleExpanded()
+{
+    GTree* tree = getTree();
+    if (!tree || hasViewerOption(kAllExpanded) || !current || current == tree->getRoot())
+        return;
+    if (tree->setExpanded(current, !current->isExpanded())) {
+        sizeToContent(true, true);
+        invalidate();
+    }
+}
+
+void GTreeViewer::expandAll(bool expand)
+{
+    if (GTree* tree = getTree()) {
+        tree->expandAll(expand);
+        tree->signal(1);
+    }
+}
+
+void GTreeViewer::showEntryRow(GTreeEntry* entry, bool collapseOldPath, bool scroll)
+{
+    GTree* tree = getTree();
+    if (!tree || entry == current)
+        return;
+    if (!entry) {
+        if (openFolder == current)
+            setOpenFolder(nullptr);
+        current = nullptr;
+        return;
+    }
+    if (collapseOldPath && !hasViewerOption(kAllExpanded) && current)
+        for (GTreeEntry* e = current->getParentEntry(); e && e->getParentEntry(); e = e->getParentEntry())
+            tree->setExpanded(e, false);
+    current = entry;
+    setOpenFolder(entry->hasFlag(GTreeEntry::kFolder) ? entry : entry->getParentEntry());
+    expandAncestors(entry);
+    GSelection* selection = getSelection();
+    selection->setSignalling(false);
+    selection->removeAll();
+    selection->add(entry);
+    selection->setSignalling(true);
+    deferSignal(1);
+    if (isAttached() && scroll) {
+        sizeToContent(true, true);
+        scrollRowIntoView(getEntryRow(entry));
+        invalidate();
+    }
+}
+
+void GTreeViewer::showEntry(GTreeEntry* entry, bool keepOldPath)
+{
+    GTree* tree = getTree();
+    if (!tree || !entry || (entry == openFolder && !keepOldPath))
+        return;
+    if (!keepOldPath && openFolder) {
+        GTreeEntry* old = openFolder;
+        setOpenFolder(nullptr);
+        for (GTreeEntry* e = old->getParentEntry(); e && e->getParentEntry(); e = e->getParentEntry())
+            tree->setExpanded(e, false);
+    }
+    setOpenFolder(entry);
+    expandAncestors(entry);
+    current = entry;
+    GSelection* selection = getSelection();
+    selection->setSignalling(false);
+    selection->removeAll();
+    selection->add(entry);
+    selection->setSignalling(true);
+    deferSignal(1);
+    if (isAttached()) {
+        sizeToContent(true, true);
+        scrollRowIntoView(getEntryRow(entry));
+        invalidate();
+    }
+}
+
+//--- Selection.
+
+void GTreeViewer::selectRow(const GTreeRow& row, const URect& rect, bool exclusive)
+{
+    GTreeEntry* entry = row.entry;
+    GTreeSelection* selection = getTreeSelection();
+    if (!entry || !selection)
+        return;
+    bool adding = current && !exclusive;
+    if (adding && !(informer && informer->hasOption(GTreeInformer::kCrossLevel)))
+        adding = entry->getParentEntry() == current->getParentEntry();
+    if (adding) {
+        selection->add(entry);
+        if (!rect.isEmpty() && isAttached())
+            paintRect(URect(rect.left, rect.top, rect.right + 1, rect.bottom), false);
+        return;
+    }
+    if (entry == current && selection->containsEntry(entry)) {
+        if (selection->getCount() > 1) {
+            selection->setSignalling(false);
+            selection->removeAll();
+            selection->add(entry);
+            selection->setSignalling(true);
+            invalidate();
+        }
+        return;
+    }
+    UWindow* window = getWindow();
+    const bool wasDeferred = window && window->isDrawingDeferred();
+    if (window)
+        window->suspendUpdates(true);
+    selection->setSignalling(false);
+    selection->removeAll();
+    current = nullptr;
+    if (entry->hasFlag(GTreeEntry::kFolder)) {
+        UController* controller = UController::getInstance();
+        if (controller)
+            controller->setWaitCursor(true);
+        setOpenFolder(entry);
+        if (controller)
+            controller->setWaitCursor(false);
+        current = openFolder;
+    } else {
+        current = entry;
+    }
+    selection->add(entry);
+    invalidate();
+    selection->setSignalling(true);
+    if (window) {
+        window->suspendUpdates(wasDeferred);
+        if (!wasDeferred)
+            window->redraw(true);
+    }
+}
+
+void GTreeViewer::deselectRow(const GTreeRow& row, const URect& rect)
+{
+    GTreeSelection* selection = getTreeSelection();
+    if (!selection || !selection->remove(row.entry) || rect.isEmpty())
+        return;
+    paintRect(URect(rect.left, rect.top, rect.right + 1, rect.bottom), false);
+}
+
+void GTreeViewer::syncSelection(bool all)
+{
+    GTree* tree = getTree();
+    GTreeSelection* selection = getTreeSelection();
+    if (!all || !tree || !selection || (informer && informer->hasOption(GTreeInformer::kCrossLevel))) {
+        GTreeViewerBase::syncSelection(all);
+        return;
+    }
+    GTreeEntry* first = selection->getFirstEntry();
+    if (!first)
+        return;
+    GTreeEntry* folder = nullptr;
+    if (first->getDataObject()) {
+        folder = first->getParentEntry();
+        if (!folder)
+            return;
+    } else {
+        if (!first->hasSubEntries())
+            return;
+        current = nullptr;
+        selection->removeAll();
+        if (!first->isExpanded()) {
+            tree->setExpanded(first, true);
+            sizeToContent(true, true);
+        }
+        folder = first;
+    }
+    for (GTreeEntry* child = folder->getFirstSubEntry(); child; child = child->nextSibling()) {
+        if (informer && !informer->isEntryShown(child))
+            continue;
+        if (!hasViewerOption(kShowLeaves) && !child->hasFlag(GTreeEntry::kFolder))
+            continue;
+        selection->add(child);
+        if (!current)
+            current = child;
+    }
+    invalidate();
+}
+
+bool GTreeViewer::trackSelection(const UPoint& where)
+{
+    GTreeRow start;
+    URect rect;
+    if (!getRowAtPoint(where, start) || !getEntryRect(start, rect))
+        return true;
+    if (columns)
+        editColumn = getColumnAt(where.h);
+    const int32 modifiers = controllerModifiers();
+    const bool multi = hasViewerOption(kMultiSelect);
+    const bool report = (getOptions() & 0x10) != 0;
+    if (multi && (modifiers & 0x4)) {
+        if (isEntrySelected(start.entry)) {
+            deselectRow(start, rect);
+        } else {
+            selectRow(start, rect, false);
+            if (report)
+                sendEntrySelected(start.entry);
+        }
+        return true;
+    }
+    GTreeSelection* selection = getTreeSelection();
+    if (!selection)
+        return true;
+    CmRef<GTreeViewer> hold(this);
+    const bool crossLevel = informer && informer->hasOption(GTreeInformer::kCrossLevel);
+    const int32 depth = start.depth;
+    int32 anchorRow = -1;
+    int32 previous = -1;
+    int32 row = start.row;
+    int32 column = editColumn;
+    std::vector<bool> keptBefore;
+    auto rowAt = [this](int32 index, GTreeRow& out, URect& r) {
+        out = GTreeRow(index, nullptr);
+        return index >= 0 && locateRow(out) && getEntryRect(out, r);
+    };
+    auto joins = [&](int32 index) {
+        GTreeRow r;
+        URect rr;
+        if (rowAt(index, r, rr) && (crossLevel || r.depth == depth) && !isEntrySelected(r.entry))
+            selectRow(r, rr, false);
+    };
+    auto leaves = [&](int32 index) {
+        GTreeRow r;
+        URect rr;
+        if (rowAt(index, r, rr) && isEntrySelected(r.entry) &&
+            !(index < int32(keptBefore.size()) && keptBefore[size_t(index)]))
+            deselectRow(r, rr);
+    };
+    bool firstPass = true;
+    UController* controller = UController::getInstance();
+    for (;;) {
+        if (row != previous && row >= 0) {
+            GTreeRow r;
+            URect rr;
+            if (rowAt(row, r, rr)) {
+                if (!multi) {
+                    selectRow(r, rr, true);
+                } else if (firstPass) {
+                    if (modifiers & 0x1) {
+                        GTreeEntry* first = selection->getFirstEntry();
+                        const int32 firstRow = getEntryRow(first);
+                        if (firstRow >= 0)
+                            anchorRow = firstRow;
+                        const int32 count = getRowCount();
+                        keptBefore.assign(size_t(std::max<int32>(count, 0)), false);
+                        const int32 low = std::min(anchorRow, row), high = std::max(anchorRow, row);
+                        for (int32 i = 0; i < count; ++i) {
+                            GTreeRow each;
+                            URect er;
+                            if (!rowAt(i, each, er))
+                                continue;
+                            const bool inRange = i >= low && i <= high && (crossLevel || each.depth == depth);
+                            if (inRange) {
+                                if (isEntrySelected(each.entry))
+                                    keptBefore[size_t(i)] = true;
+                                else
+                                    selectRow(each, er, false);
+                            } else if (isEntrySelected(each.entry)) {
+                                deselectRow(each, er);
+                            }
+                        }
+                    } else {
+                        anchorRow = row;
+                        selectRow(r, rr, true);
+                        if (report)
+                            sendEntrySelected(r.entry);
+                    }
+                } else if (anchorRow >= 0) {
+                    if (row > previous) {
+                        for (int32 i = previous; i < row; ++i)
+                            if (i < anchorRow)
+                                leaves(i);
+                        for (int32 i = previous + 1; i <= row; ++i)
+                            if (i > anchorRow)
+                                joins(i);
+                    } else {
+                        for (int32 i = previous; i > row; --i)
+                            if (i > anchorRow)
+                                leaves(i);
+                        for (int32 i = previous - 1; i >= row; --i)
+                            if (i < anchorRow)
+                                joins(i);
+                    }
+                }
+            }
+            previous = row;
+            firstPass = false;
+        }
+        UPoint mouse;
+        getMousePosition(mouse);
+        GTreeRow now;
+        if (getRowAtPoint(mouse, now))
+            row = now.row;
+        if (columns) {
+            const int32 newColumn = getColumnAt(mouse.h);
+            if (newColumn != column && row == previous && now.entry == current) {
+                editColumn = column = newColumn;
+                redrawRow(GTreeRow(row, nullptr), true, false);
+            }
+        }
+        URect visible;
+        if (getVisibleRect(visible) && !visible.pointInside(mouse))
+            scrollPointIntoView(mouse);
+        if (getMouseButtons() == 0 || hasViewerOption(kTrackOnce) || !controller || !getWindow())
+            break;
+        controller->processPendingMessages();
+        if (getMouseButtons() == 0)
+            break;
+    }
+    return previous != start.row;
+}
+
+//--- Input.
+
+void GTreeViewer::moveHorizontally(bool left)
+{
+    GTree* tree = getTree();
+    if (!tree || !current)
+        return;
+    if (left) {
+        if (current->isExpanded() && !hasViewerOption(kAllExpanded))
+            toggleExpanded();
+        else
+            selectParentEntry();
+        return;
+    }
+    if (!current->isExpanded() && isExpandable(current))
+        toggleExpanded();
+    else
+        onKeyDown(UKeyCode(0, UKeyCode::kKeyDown, 0));
+}
+
+void GTreeViewer::selectParentEntry()
+{
+    GTreeEntry* parent = current ? current->getParentEntry() : nullptr;
+    if (!parent)
+        return;
+    GTreeRow row(-1, parent);
+    URect rect;
+    if (!locateRow(row) || !getEntryRect(row, rect))
+        return;
+    scrollRowIntoView(row.row);
+    selectRow(row, rect, true);
+}
+
+void GTreeViewer::beginRename()
+{
+    if (!informer || !current)
+        return;
+    if (informer->hasOption(GTreeInformer::kNoClicks)) {
+        toggleExpanded();
+        return;
+    }
+    GTreeRow row(-1, current);
+    URect rect;
+    if (locateRow(row))
+        getEntryRect(row, rect);
+    if (columns) {
+        int32 left = 0, right = 0;
+        if (columns->getColumnExtent(0, left, right)) {
+            rect.left = left;
+            rect.right = right;
+        }
+    }
+    editEntry = current;
+    editColumn = 0;
+    editState = -1;
+    if (informer->entryClicked(current, rect, 0, this, GTreeInformer::kClick))
+        return;
+    toggleExpanded();
+}
+
+bool GTreeViewer::hitExpandBox(const UPoint* where, const GTreeRow& row)
+{
+    GTree* tree = getTree();
+    if (!tree || !row.entry || row.depth == 0 || hasViewerOption(kAllExpanded) || !isExpandable(row.entry))
+        return false;
+    URect box = expandBoxOf(getRowLeft(row.depth), getRowTop(row.row));
+    const int32 offset = getTreeColumnOffset();
+    box.set(box.left - 2 + offset, box.top - 2, box.right + 2 + offset, box.bottom + 2);
+    if (where && !box.pointInside(*where))
+        return false;
+    if (informer && informer->expandClicked(row.entry))
+        return true;
+    GTreeEntry* entry = row.entry;
+    if (entry->isExpanded() && current && entry->containsEntry(current, true)) {
+        GSelection* selection = getSelection();
+        selection->removeAll();
+        current = entry;
+        setOpenFolder(entry);
+        selection->add(entry);
+        signal(1);
+    }
+    UController* controller = UController::getInstance();
+    const bool busy = !entry->isExpanded() && !entry->hasSubEntries() && controller;
+    if (busy)
+        controller->setWaitCursor(true);
+    tree->setExpanded(entry, !entry->isExpanded());
+    sizeToContent(true, true);
+    invalidate();
+    if (busy)
+        controller->setWaitCursor(false);
+    return true;
+}
+
+bool GTreeViewer::hitTestExpandBox(const UPoint& where)
+{
+    GTreeRow row;
+    return getRowAtPoint(where, row) && hitExpandBox(&where, row);
+}
+
+bool GTreeViewer::onMouseDown(const UPoint& where)
+{
+    if (UView::onMouseDown(where))
+        return true;
+    CmRef<GTreeViewer> hold(this);
+    GTree* tree = getTree();
+    if (!tree || !informer)
+        return false;
+    const int32 modifiers = controllerModifiers();
+    if (hasViewerOption(kMultiSelect) && (modifiers & 0x5)) {
+        trackSelection(where);
+        return true;
+    }
+    GTreeRow row;
+    URect rect;
+    if (!getRowAtPoint(where, row) || !getEntryRect(row, rect)) {
+        current = nullptr;
+        syncSelection(false);
+        return false;
+    }
+    if (hitExpandBox(&where, row))
+        return true;
+    int32 column = columns ? getColumnAt(where.h) : 0;
+    const int32 treeColumn = informer->getTreeColumn();
+    URect textRect(rect.left + getIconWidth(row.entry), rect.top, rect.right, rect.bottom);
+    UController* controller = UController::getInstance();
+    if (informer->isSelectable(column)) {
+        const bool wasSelected = isEntrySelected(row.entry);
+        if (row.entry->hasFlag(GTreeEntry::kMovable) && !informer->hasOption(GTreeInformer::kNoDrag) &&
+            (rect.pointInside(where) || hasViewerOption(kRowClicks))) {
+            if (!wasSelected)
+                selectRow(row, rect, true);
+            if (controller && controller->isDragStart()) {
+                startDrag();
+                return true;
+            }
+        }
+        if (!isEntrySelected(row.entry) && trackSelection(where))
+            return true;
+        const bool doubleClick = controller && controller->isDoubleClick();
+        if (hasViewerOption(kNotifyWindow) && doubleClick) {
+            notifyWindow(1);
+            return true;
+        }
+        if (!informer->hasOption(GTreeInformer::kNoClicks) &&
+            (column != treeColumn || doubleClick)) {
+            int32 left = rect.left, right = rect.right;
+            if (columns)
+                columns->getColumnExtent(column, left, right);
+            editEntry = row.entry;
+            editColumn = column;
+            editState = -1;
+            if (!informer->entryClicked(row.entry, URect(left, rect.top, right, rect.bottom), column, this,
+                                        doubleClick ? GTreeInformer::kDoubleClick : GTreeInformer::kClick) &&
+                doubleClick && row.entry == current && column == treeColumn)
+                toggleExpanded();
+            return true;
+        }
+        if (informer->hasOption(GTreeInformer::kNoClicks) && doubleClick && row.entry == current &&
+            column == treeColumn) {
+            toggleExpanded();
+            return true;
+        }
+        (void)textRect;
+        if (wasSelected && hasViewerOption(kMultiSelect))
+            selectRow(row, rect, true);
+    }
+    return true;
+}
+
+bool GTreeViewer::onMouseMove(const UPoint& where)
+{
+    if (hasViewerOption(kMouseOver) && informer) {
+        GTreeRow row;
+        if (getRowAtPoint(where, row))
+            informer->mouseOverEntry(row.entry, row.row, columns ? getColumnAt(where.h) : -1);
+        else
+            informer->mouseOverEntry(nullptr, -1, -1);
+    }
+    return editControl == nullptr;
+}
+
+bool GTreeViewer::onMouseLeave(const UPoint&)
+{
+    if (hasViewerOption(kMouseOver) && informer)
+        informer->mouseOverEntry(nullptr, -1, -1);
+    return true;
+}
+
+int32 GTreeViewer::handleMessage(FMessage& message)
+{
+    if (message.isNamed("ContextMenu") && message.hasAttribute("Where")) {
+        if (UController::getMouseDownButtons() & 4) {
+            if (UController* controller = UController::getInstance())
+                controller->setFocusView(this);
+            UPoint where;
+            if (UPoint* p = static_cast<UPoint*>(message.getPointer("Where")))
+                where = *p;
+            GTreeEntry* entry = nullptr;
+            int32 row = -1;
+            if (hitTestEntry(where, entry, row) && !isEntrySelected(entry)) {
+                trackSelection(where);
+                return 0;
+            }
+        }
+    }
+    return GTreeViewerBase::handleMessage(message);
+}
+
+//--- Notifications.
+
+void GTreeViewer::update(CmObject* subject, int32 code)
+{
+    GTree* tree = getTree();
+    if (tree && subject == tree) {
+        CmRef<GTreeViewer> hold(this);
+        bool openFound = false, currentFound = false;
+        GTreeSelection* selection = getTreeSelection();
+        std::vector<GTreeEntry*> remaining = selection ? selection->getEntries() : std::vector<GTreeEntry*>();
+        GTreeIterator it(tree, GTreeIterator::kAll);
+        for (GTreeEntry* e = it.getCurrent(); e; it.next(), e = it.getCurrent()) {
+            openFound = openFound || e == openFolder;
+            currentFound = currentFound || e == current;
+            remaining.erase(std::remove(remaining.begin(), remaining.end(), e), remaining.end());
+        }
+        if (!openFound)
+            openFolder = nullptr;
+        if (!currentFound)
+            current = nullptr;
+        if (!remaining.empty() && selection) {
+            selection->setSignalling(false);
+            selection->removeAll();
+            selection->setSignalling(true);
+        }
+        if (isAttached()) {
+            sizeToContent(true, true);
+            invalidate();
+        }
+        if (current) {
+            GTreeEntry* shown = current;
+            for (GTreeEntry* e = current; e && e->getParentEntry(); e = e->getParentEntry())
+                if (!e->getParentEntry()->isExpanded())
+                    shown = e->getParentEntry();
+            if (shown != current)
+                showEntryRow(shown, false, true);
+        }
+        return;
+    }
+    if (subject && subject->isTypeOf("GTreeEntry")) {
+        GTreeEntry* entry = static_cast<GTreeEntry*>(subject);
+        if (entry->hasFlag(GTreeEntry::kChangePending)) {
+            if (openFolder && (openFolder == entry || entry->containsEntry(openFolder, true)))
+                nextCurrentEntry = entry;
+            if (current && (current == entry || entry->containsEntry(current, true)))
+                current = nullptr;
+            GTreeSelection* selection = getTreeSelection();
+            if (selection && selection->getCount() > 0 && entry->hasSubEntries()) {
+                std::vector<GTreeEntry*> entries = selection->getEntries();
+                for (GTreeEntry* e : entries)
+                    if (entry->containsEntry(e, true))
+                        selection->remove(e);
+            }
+            return;
+        }
+        if (nextCurrentEntry) {
+            GTreeEntry* next = nextCurrentEntry;
+            nextCurrentEntry = nullptr;
+            current = next;
+            setOpenFolder(next);
+            GSelection* selection = getSelection();
+            selection->setSignalling(false);
+            selection->removeAll();
+            selection->add(next);
+            selection->setSignalling(true);
+        }
+        if (hasViewerOption(kHideRoot) && entry == tree->getRoot()) {
+            sizeToContent(true, true);
+            if (code & 0x100)
+                invalidate();
+            return;
+        }
+        GTreeRow row(-1, entry);
+        if (!locateRow(row))
+            return;
+        const bool refilled = entry->hasFlag(GTreeEntry::kFolder) && (code & 0x200);
+        if (refilled)
+            sizeToContent(true, true);
+        if (code & 0x100) {
+            if (refilled || entry->hasFlag(GTreeEntry::kRefreshing))
+                invalidate();
+            else
+                redrawRow(row, true, false);
+        }
+        return;
+    }
+    GTreeViewerBase::update(subject, code);
+}
+
+//--- Drag and drop.
+
+GTreeEntry* GTreeViewer::getDropTarget() { return informer ? informer->getDropTarget() : nullptr; }
+
+void GTreeViewer::startDrag()
+{
+    GSelection* selection = getSelection();
+    if (!selection || !informer)
+        return;
+    CmRef<GTreeViewer> hold(this);
+    auto pack = CmRef<UDragPack>::adopt(new UDragPack(selection, this, 0));
+    URect bounds, visible;
+    getSelectionBounds(selection, bounds);
+    if (getVisibleRect(visible))
+        bounds.set(std::max(bounds.left, visible.left), std::max(bounds.top, visible.top),
+                   std::min(bounds.right, visible.right), std::min(bounds.bottom, visible.bottom));
+    pack->setDragRect(bounds);
+    pack->doDragDrop();
+    informer->setDropTarget(nullptr);
+}
+
+void GTreeViewer::collectDragObjects(UDragPack* pack, CmContainer& out)
+{
+    if (pack->isSource(this)) {
+        std::unique_ptr<CmIterator> it(getSelection()->newIterator());
+        for (CmObject* o = it->next(); o; o = it->next())
+            out.add(o);
+        return;
+    }
+    CmObject* first = pack->getCount() > 0 ? pack->getItem(0) : nullptr;
+    if (first && first->isTypeOf("GSelection")) {
+        std::unique_ptr<CmIterator> it(static_cast<GSelection*>(first)->newIterator());
+        for (CmObject* o = it->next(); o; o = it->next())
+            out.add(o);
+        return;
+    }
+    for (int32 i = pack->getCount() - 1; i >= 0; --i)
+        if (CmObject* o = pack->getItem(i))
+            out.add(o);
+}
+
+void GTreeViewer::redrawDropTargetCell(GTreeEntry* target)
+{
+    if (target)
+        redrawEntry(target, -1, true, false);
+}
+
+GTreeEntry* GTreeViewer::findDropTarget(const UPoint& where, UDragPack* pack, bool& accepted)
+{
+    GTree* tree = getTree();
+    accepted = false;
+    const int32 last = getRowCount() - 1;
+    if (!tree || last < 0)
+        return nullptr;
+    CmArray objects(0, 10);
+    collectDragObjects(pack, objects);
+    auto passes = [&](GTreeEntry* target) {
+        if (!target->hasSubEntries() && !target->getDataObject())
+            return false;
+        CmObject* t = target->getDataObject() ? target->getDataObject() : target;
+        if (!informer->canInsert(nullptr, t))
+            return false;
+        for (int32 i = 0; i < objects.getCount(); ++i)
+            if (informer->canInsert(objects.at(i), t))
+                return true;
+        return false;
+    };
+    const int32 row = where.v < topMargin ? -1 : getRowAt(where.v);
+    if (row >= 0 && row <= last) {
+        for (int32 r = row; r >= 0; --r) {
+            GTreeRow each(r, nullptr);
+            if (locateRow(each) && (accepted = passes(each.entry)))
+                return each.entry;
+            if (hasViewerOption(kDropOnRowOnly))
+                break;
+        }
+        return nullptr;
+    }
+    GTreeEntry* root = tree->getRoot();
+    accepted = root && passes(root);
+    return accepted ? root : nullptr;
+}
+
+bool GTreeViewer::handleDrop(const UPoint& where, UDragPack* pack)
+{
+    if (!informer || !pack)
+        return false;
+    bool accepted = false;
+    GTreeEntry* target = findDropTarget(where, pack, accepted);
+    if (target != informer->getDropTarget()) {
+        GTreeEntry* old = informer->getDropTarget();
+        informer->setDropTarget(nullptr);
+        redrawDropTargetCell(old);
+        informer->setDropTarget(target);
+        redrawDropTargetCell(target);
+    }
+    return accepted;
+}
+
+bool GTreeViewer::onDragLeave(const UPoint& where, UDragPack* pack)
+{
+    const bool answer = GTreeViewerBase::onDragLeave(where, pack);
+    if (informer) {
+        GTreeEntry* old = informer->getDropTarget();
+        informer->setDropTarget(nullptr);
+        redrawDropTargetCell(old);
+    }
+    return answer;
+}
+
+int32 GTreeViewer::onDrop(const UPoint& where, UDragPack* pack)
+{
+    GTree* tree = getTree();
+    if (!tree || !informer || !pack)
+        return 0;
+    CmRef<GTreeViewer> hold(this);
+    GTreeEntry* target = getDropTarget();
+    if (!target) {
+        handleDrop(where, pack);
+        target = getDropTarget();
+    }
+    informer->setDropTarget(nullptr);
+    redrawDropTargetCell(target);
+    if (!target)
+        return 0;
+    CmRef<GTreeEntry> targetHold(target);
+    if (pack->isSource(this)) {
+        GTreeSelection* selection = getTreeSelection();
+        if (!selection)
+            return 0;
+        CmArray entries(0, 10);
+        bool informerFilled = false;
+        for (GTreeEntry* entry : selection->getEntries()) {
+            GTreeEntry* parent = entry->getParentEntry();
+            if (!parent)
+                return 0;
+            if (parent->isFilled())
+                informerFilled = true;
+            else if (informerFilled)
+                return 0;
+            if (tree->canMove(entry, target))
+                entries.add(entry);
+        }
+        if (entries.getCount() == 0)
+            return 0;
+        if (informer->dropOnEntry(entries, target))
+            return 1;
+        // Moved directly: each entry to the target, held while it moves.
+        std::vector<CmRef<GTreeEntry>> held;
+        for (int32 i = 0; i < entries.getCount(); ++i)
+            held.emplace_back(static_cast<GTreeEntry*>(entries.at(i)));
+        bool moved = false;
+        for (auto& entry : held)
+            moved = tree->moveEntry(entry, target) || moved;
+        if (moved)
+            tree->deferSignal(1);
+        return 1;
+    }
+    CmArray candidates(0, 10);
+    collectDragObjects(pack, candidates);
+    CmArray accepted(0, 10);
+    for (int32 i = 0; i < candidates.getCount(); ++i)
+        if (tree->canDropOn(target, candidates.at(i)))
+            accepted.add(candidates.at(i));
+    CmArray inserted(0, 10);
+    informer->getInsertObjects(accepted, inserted);
+    if (inserted.getCount() == 0)
+        return 0;
+    for (int32 i = 0; i < inserted.getCount(); ++i)
+        tree->addObject(target, inserted.at(i), nullptr, -1);
+    tree->deferSignal(1);
+    return 2;
+}

@@ -1,0 +1,158 @@
+// The common base of the tree viewers: a viewer over a tree model that learns everything about the data
+// from the tree's informer. It owns the informer link, the selection of entries, the extra columns,
+// the current entry, the in-place edit state and type-ahead, and handles keys and the "Edit" commands;
+// row geometry, drawing and expansion belong to the subclass.
+#pragma once
+
+#include "edit/viewer/GViewer.h"
+#include "ui/controls/UKeySelector.h"
+#include "ui/platform/URect.h"
+
+class CmIterator;
+class GTree;
+class GTreeEntry;
+class GTreeInformer;
+class GTreeIterator;
+class GTreeSelection;
+class UColumnList;
+class UControl;
+class UDrawPort;
+
+// Locates one row: row index (-1: find it from the entry), depth (the root has 0) and entry (null: find
+// it from the row index).
+struct GTreeRow
+{
+    int32 row = -1;
+    int32 depth = 0;
+    GTreeEntry* entry = nullptr;
+
+    GTreeRow() {}
+    GTreeRow(int32 row, GTreeEntry* entry) : row(row), entry(entry) {}
+};
+
+class GTreeViewerBase : public GViewer, public UKeySelectorClient
+{
+    CM_CLASS_UNREGISTERED(GTreeViewerBase, GViewer)
+public:
+    enum Options : uint32 {
+        kShowLeaves = 0x1,
+        kHideRoot = 0x2,
+        kAllExpanded = 0x8,
+        kMultiSelect = 0x10,
+        kNoIcons = 0x20,
+        kColumnLines = 0x40,
+        kRowLines = 0x80,
+        kLastColumnLine = 0x100,
+        kRubberSelect = 0x200,
+        kNotifyWindow = 0x400,
+        kTypeAhead = 0x800,
+        kTrackOnce = 0x1000,
+        kRowClicks = 0x2000,
+        kTransparent = 0x4000,
+        kMouseOver = 0x8000,
+        kDropOnRowOnly = 0x10000,
+        kEditSwitch = 0x40000
+    };
+    enum : int32 { kRowHeight = 16, kIndent = 25, kIconWidth = 20, kNameEditState = -1000 };
+
+    // Takes a reference to the informer, joins its viewers and hears its tree; asks it for the columns
+    // of the set (0 tree viewer, 1 folder viewer).
+    GTreeViewerBase(const URect& frame, GTreeInformer* informer, int32 columnSet);
+    ~GTreeViewerBase();
+
+    GTreeInformer* getInformer() const { return informer; }
+    GTree* getTree() const;
+    uint32 getViewerOptions() const { return viewerOptions; }
+    void setViewerOptions(uint32 value) { viewerOptions = value; }
+    bool hasViewerOption(uint32 option) const { return (viewerOptions & option) != 0; }
+    UColumnList* getColumns() const { return columns; }
+    GTreeEntry* getCurrentEntry() const { return current; }
+    void setCurrentEntry(GTreeEntry* entry) { current = entry; }
+    int32 getEditColumn() const { return editColumn; }
+    UControl* getEditControl() const { return editControl; }
+    GTreeSelection* getTreeSelection() const;
+    // The selected entries themselves, for the caller to delete; null without a selection.
+    CmIterator* newEntryIterator() const;
+    bool isEntrySelected(const GTreeEntry* entry) const;
+
+    void setMargins(int32 left, int32 top);
+    bool sizeToContent(bool full, bool includeRows);
+    void setKeySelection(bool on);
+    bool setColumnList(UColumnList* list);
+    bool isRenameEnabled() const;
+    void setRenameEnabled(bool on);
+    bool isDragEnabled() const;
+    void setDragEnabled(bool on);
+    // Fills the row from its entry or its index, with the depth; false when the walk ends first.
+    bool locateRow(GTreeRow& row);
+    bool getEntryRectOfRow(int32 row, URect& out);
+    int32 getEntryRow(GTreeEntry* entry);
+    bool selectEntry(GTreeEntry* entry, bool select);
+    void scrollRowIntoView(int32 row);
+    bool scrollColumnIntoView(int32 column);
+    // The column under x (0 without columns).
+    int32 getColumnAt(int32 x) const;
+    // "Entry Selected" to the window, when selections are reported.
+    void sendEntrySelected(GTreeEntry* entry);
+    // A temporary value with the tag reaches the window's update.
+    void notifyWindow(int32 tag);
+    // Words such as "hideRoot" and "multiSelect" in the text add their bits to the word.
+    static void parseViewerOptions(const char* text, uint32& options);
+
+    void update(CmObject* subject, int32 code) override;
+    int32 handleMessage(FMessage& message) override;
+    bool onKeyDown(UKeyCode key) override;
+    bool onMouseUp(const UPoint& where) override;
+    bool onMouseEnter(const UPoint& where) override;
+    GSelection* createSelection() override;
+    bool getSelectionBounds(GSelection* selection, URect& out) override;
+
+    //--- Slots after those of GViewer.
+    virtual void showRow(GTreeRow row, bool scroll);
+    virtual void showEntryRow(GTreeEntry* entry, bool collapseOldPath, bool scroll);
+    virtual GTreeEntry* getDropTarget() = 0;
+    virtual void redrawRow(GTreeRow row, bool erase, bool defer) = 0;
+    virtual void redrawEntry(GTreeEntry* entry, int32 row, bool erase, bool defer);
+    virtual void beginRename() = 0;
+    virtual void selectParentEntry() = 0;
+    virtual void drawEntry(UDrawPort& port, GTreeEntry* entry, bool erase, bool noHighlight) = 0;
+    virtual void syncSelection(bool all);
+    virtual bool computeContentSize(URect& out) = 0;
+    // The caller deletes the walk over the shown rows.
+    virtual GTreeIterator* newRowIterator() { return nullptr; }
+    virtual bool getEntryRect(const GTreeRow& row, URect& out) = 0;
+    virtual int32 getRowCount() = 0;
+    virtual int32 getRowTop(int32 row) = 0;
+    virtual int32 getRowAt(int32 y) = 0;
+    virtual void moveHorizontally(bool) {}
+    virtual void selectRow(const GTreeRow& row, const URect& rect, bool exclusive) = 0;
+    virtual void deselectRow(const GTreeRow& row, const URect& rect) = 0;
+
+protected:
+    // Type-ahead over the rows.
+    const char* getFirstEntry(int32* index, void** context) override;
+    const char* getNextEntry(int32* index, void* context) override;
+    void selectEntry(int32 index, void* context) override;
+
+    // Closes an open edit control (the in-place rename of a subclass).
+    virtual void closeEditControl() {}
+    // Removes the selected entries as "Delete" does.
+    void deleteSelection();
+    // The tree signals a change once the deferred signals are delivered.
+    void treeChangedLater();
+    const char* rowName(int32 row);
+
+    GTreeInformer* informer;
+    uint32 viewerOptions;
+    UColumnList* columns;
+    GTreeEntry* current;
+    UControl* editControl;
+    GTreeEntry* editEntry;
+    int32 editColumn;
+    int32 clickRow;
+    URect* editRect;
+    int32 editState;
+    UKeySelector* keySelector;
+    int32 leftMargin;
+    int32 topMargin;
+};

@@ -1,0 +1,374 @@
+// The tree viewer in a window without a native window: its rows and geometry, keys, clicks on names and
+// expand boxes, modifier clicks, the "Edit" commands and drops between two viewers.
+#include "app/commands/GAction.h"
+#include "core/CmRef.h"
+#include "core/FDependencies.h"
+#include "core/FMessage.h"
+#include "core/containers/CmArray.h"
+#include "edit/treeview/GTreeSelection.h"
+#include "edit/treeview/GTreeViewer.h"
+#include "edit/treeview/tests/TreeViewerTestSupport.h"
+#include "edit/trees/GTree.h"
+#include "edit/trees/GTreeEntry.h"
+#include "ui/platform/UController.h"
+#include "ui/platform/UDragPack.h"
+#include "ui/platform/UKeyCode.h"
+#include "ui/platform/UWindow.h"
+
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+using namespace treeviewtest;
+
+namespace {
+
+typedef std::vector<std::string> Names;
+
+int32 command(GTreeViewer* viewer, const char* name, bool interpret)
+{
+    auto action = CmRef<GAction>::adopt(new GAction("Edit", name));
+    auto message = CmRef<FMessage>::adopt(new FMessage(interpret ? "Interpret" : "CanInterpret"));
+    message->setObject("Action", action, false);
+    return viewer->handleMessage(*message);
+}
+
+} // namespace
+
+class GTreeViewerRows : public TreeViewerFixture
+{
+};
+
+TEST_F(GTreeViewerRows, RowsFollowExpansionAndTheOptions)
+{
+    struct Case
+    {
+        uint32 options;
+        Names rows;
+    } cases[] = {
+        {0, {"Root", "Bass", "Drums", "Keys", "Lead"}},
+        {GTreeViewerBase::kHideRoot, {"Bass", "Drums", "Keys", "Lead"}},
+        {0x1, {"Root", "Bass", "Drums", "Keys"}}, // leaves hidden
+        {GTreeViewerBase::kAllExpanded,
+         {"Root", "Bass", "Bass 1", "Bass 2", "Drums", "Kick", "Snare", "Toms", "Tom 1", "Keys", "Lead"}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.options);
+        tree->expandAll(false);
+        GTreeViewer* viewer = makeViewer(c.options);
+        EXPECT_EQ(c.rows, rows(viewer));
+        window->removeView(viewer);
+    }
+}
+
+TEST_F(GTreeViewerRows, GeometryOfRowsBoxesAndContent)
+{
+    GTreeViewer* viewer = makeViewer(0);
+    EXPECT_EQ(6 + 16 * 2, viewer->getRowTop(2));
+    EXPECT_EQ(2, viewer->getRowAt(6 + 16 * 2 + 15));
+    URect rect;
+    ASSERT_TRUE(viewer->getEntryRectOfRow(1, rect)); // "Bass", a folder at depth 1 with its icon
+    EXPECT_EQ(25 + 6, rect.left);
+    EXPECT_EQ(22, rect.top);
+    EXPECT_GT(rect.right, rect.left + 20 + 4);
+    ASSERT_TRUE(viewer->getEntryRectOfRow(4, rect)); // "Lead", a leaf without icon
+    URect lead = rect;
+    EXPECT_EQ(URect(31 - 19, 6 + 64 + 3, 31 - 10, 6 + 64 + 12), GTreeViewer::expandBoxOf(31, 6 + 64));
+    // The content: five rows, and never smaller than the parent.
+    URect content;
+    viewer->computeContentSize(content);
+    EXPECT_EQ(2 * (6 + 8 * 5), content.getHeight());
+    viewer->sizeToContent(true, true);
+    EXPECT_GE(viewer->getHeight(), window->getHeight());
+    // Both grid options: no margins.
+    GTreeViewer* grid = makeViewer(GTreeViewerBase::kColumnLines | GTreeViewerBase::kRowLines);
+    ASSERT_TRUE(grid->getEntryRectOfRow(4, rect));
+    EXPECT_EQ(lead.left - 6, rect.left);
+    EXPECT_EQ(lead.top - 6, rect.top);
+    // With the root hidden, one row less.
+    GTreeViewer* hidden = makeViewer(GTreeViewerBase::kHideRoot);
+    hidden->computeContentSize(content);
+    EXPECT_EQ(2 * (6 + 8 * 4), content.getHeight());
+}
+
+TEST_F(GTreeViewerRows, AnEntryWithoutNameHasNoRectangle)
+{
+    // An entry over an object the informer does not name.
+    auto stranger = CmRef<CmArray>::adopt(new CmArray(0, 1));
+    GTreeViewer* viewer = makeViewer(0);
+    GTreeEntry* unnamed = tree->addObject(tree->getRoot(), stranger, nullptr, -1);
+    ASSERT_NE(nullptr, unnamed);
+    GTreeRow row(-1, unnamed);
+    ASSERT_TRUE(viewer->locateRow(row));
+    URect rect;
+    EXPECT_FALSE(viewer->getEntryRect(row, rect));
+    // A click on its row selects nothing.
+    EXPECT_FALSE(click(viewer, UPoint(40, viewer->getRowTop(row.row) + 8)));
+    EXPECT_TRUE(selected(viewer).empty());
+}
+
+class GTreeViewerInput : public TreeViewerFixture
+{
+};
+
+TEST_F(GTreeViewerInput, ArrowKeysMoveExpandCollapseAndStopAtTheEnds)
+{
+    GTreeViewer* viewer = makeViewer(0);
+    EXPECT_TRUE(key(viewer, UKeyCode::kKeyDown));
+    EXPECT_EQ("Root", currentName(viewer));
+    key(viewer, UKeyCode::kKeyDown);
+    EXPECT_EQ("Bass", currentName(viewer));
+    // Right expands a collapsed folder, then moves down.
+    key(viewer, UKeyCode::kKeyRight);
+    EXPECT_TRUE(entry("Bass")->isExpanded());
+    EXPECT_EQ("Bass", currentName(viewer));
+    key(viewer, UKeyCode::kKeyRight);
+    EXPECT_EQ("Bass 1", currentName(viewer));
+    // Left on a leaf selects its parent; on an expanded folder collapses it.
+    key(viewer, UKeyCode::kKeyLeft);
+    EXPECT_EQ("Bass", currentName(viewer));
+    key(viewer, UKeyCode::kKeyLeft);
+    EXPECT_FALSE(entry("Bass")->isExpanded());
+    EXPECT_EQ((Names{"Bass"}), selected(viewer));
+    // End, Home, and PgDown / PgUp stop at the last and the first row.
+    key(viewer, UKeyCode::kKeyEnd);
+    EXPECT_EQ("Lead", currentName(viewer));
+    key(viewer, UKeyCode::kKeyPageDown);
+    EXPECT_EQ("Lead", currentName(viewer));
+    key(viewer, UKeyCode::kKeyPageUp);
+    EXPECT_EQ("Root", currentName(viewer));
+    key(viewer, UKeyCode::kKeyUp);
+    EXPECT_EQ("Root", currentName(viewer));
+    // Left on the root: nothing.
+    key(viewer, UKeyCode::kKeyLeft);
+    EXPECT_EQ("Root", currentName(viewer));
+    // Other modifier combinations are not taken.
+    EXPECT_FALSE(key(viewer, UKeyCode::kKeyDown, UKeyCode::kCtrl));
+}
+
+TEST_F(GTreeViewerInput, ShiftArrowsExtendAndShrinkAMultipleSelection)
+{
+    GTreeViewer* viewer = makeViewer(GTreeViewerBase::kMultiSelect);
+    viewer->showEntryRow(entry("Bass"), false, false);
+    key(viewer, UKeyCode::kKeyDown, UKeyCode::kShift);
+    key(viewer, UKeyCode::kKeyDown, UKeyCode::kShift);
+    EXPECT_EQ((Names{"Bass", "Drums", "Keys"}), selected(viewer));
+    key(viewer, UKeyCode::kKeyUp, UKeyCode::kShift);
+    EXPECT_EQ((Names{"Bass", "Drums"}), selected(viewer));
+    // Without multiple selection Shift is not taken.
+    GTreeViewer* single = makeViewer(0);
+    EXPECT_FALSE(key(single, UKeyCode::kKeyDown, UKeyCode::kShift));
+}
+
+TEST_F(GTreeViewerInput, ReturnNotifiesTheWindowOrTogglesOrAsksTheInformer)
+{
+    GTreeViewer* notifying = makeViewer(GTreeViewerBase::kNotifyWindow);
+    notifying->showEntryRow(entry("Bass"), false, false);
+    EXPECT_FALSE(key(notifying, UKeyCode::kKeyReturn));
+    window->removeView(notifying);
+
+    GTreeViewer* viewer = makeViewer(0);
+    viewer->showEntryRow(entry("Drums"), false, false);
+    informer->takeClicks = true;
+    EXPECT_TRUE(key(viewer, UKeyCode::kKeyReturn));
+    ASSERT_EQ(1u, informer->clicks.size());
+    EXPECT_EQ("Drums", informer->clicks[0].name);
+    EXPECT_EQ(0, informer->clicks[0].flags);
+    EXPECT_FALSE(entry("Drums")->isExpanded());
+    // Clicks off: Return toggles the current entry.
+    informer->setOptions(GTreeInformer::kNoClicks);
+    key(viewer, UKeyCode::kKeyReturn);
+    EXPECT_TRUE(entry("Drums")->isExpanded());
+    EXPECT_EQ(1u, informer->clicks.size());
+}
+
+TEST_F(GTreeViewerInput, ClicksSelectToggleBoxesAndEmptyTheSelectionBelowTheRows)
+{
+    GTreeViewer* viewer = makeViewer(GTreeViewerBase::kMultiSelect);
+    EXPECT_TRUE(click(viewer, nameAt(viewer, 2)));
+    EXPECT_EQ((Names{"Drums"}), selected(viewer));
+    EXPECT_EQ("Drums", currentName(viewer));
+    EXPECT_GT(informer->selectionChanges, 0);
+    // The expand box of "Drums" (depth 1, row 2).
+    URect box = GTreeViewer::expandBoxOf(viewer->getRowLeft(1), viewer->getRowTop(2));
+    click(viewer, UPoint(box.left + 4, box.top + 4));
+    EXPECT_TRUE(entry("Drums")->isExpanded());
+    EXPECT_EQ((Names{"Root", "Bass", "Drums", "Kick", "Snare", "Toms", "Keys", "Lead"}), rows(viewer));
+    // Ctrl adds and removes single entries of the same folder; Shift selects the range.
+    click(viewer, nameAt(viewer, 1), UKeyCode::kCtrl);
+    EXPECT_EQ((Names{"Drums", "Bass"}), selected(viewer));
+    click(viewer, nameAt(viewer, 2), UKeyCode::kCtrl);
+    EXPECT_EQ((Names{"Bass"}), selected(viewer));
+    click(viewer, nameAt(viewer, 1));
+    click(viewer, nameAt(viewer, 7), UKeyCode::kShift);
+    EXPECT_EQ((Names{"Bass", "Drums", "Keys", "Lead"}), selected(viewer));
+    // A plain click on a member makes it the only one; a click below the rows empties the selection.
+    click(viewer, nameAt(viewer, 6));
+    EXPECT_EQ((Names{"Keys"}), selected(viewer));
+    EXPECT_FALSE(click(viewer, UPoint(20, viewer->getRowTop(20))));
+    EXPECT_TRUE(selected(viewer).empty());
+    EXPECT_EQ(nullptr, viewer->getCurrentEntry());
+}
+
+TEST_F(GTreeViewerInput, CollapsingTheFolderOfTheCurrentEntryMakesItCurrent)
+{
+    GTreeViewer* viewer = makeViewer(0);
+    tree->setExpanded(entry("Bass"), true);
+    viewer->showEntryRow(entry("Bass 2"), false, false);
+    URect box = GTreeViewer::expandBoxOf(viewer->getRowLeft(1), viewer->getRowTop(1));
+    click(viewer, UPoint(box.left + 4, box.top + 4));
+    EXPECT_FALSE(entry("Bass")->isExpanded());
+    EXPECT_EQ("Bass", currentName(viewer));
+    EXPECT_EQ((Names{"Bass"}), selected(viewer));
+}
+
+TEST_F(GTreeViewerInput, ADoubleClickReachesTheInformerAndTogglesWhenItDeclines)
+{
+    GTreeViewer* viewer = makeViewer(0);
+    const UPoint drums = nameAt(viewer, 2);
+    click(viewer, drums);
+    // The second press of a double click (the controller has seen the next press waiting).
+    UPoint screen = drums;
+    viewer->localToScreen(screen);
+    UController::setMouseDown(screen, 1);
+    UController::setDoubleClickState(2);
+    viewer->onMouseDown(drums);
+    ASSERT_FALSE(informer->clicks.empty());
+    EXPECT_EQ(GTreeInformer::kDoubleClick, informer->clicks.back().flags);
+    EXPECT_TRUE(entry("Drums")->isExpanded());
+}
+
+TEST_F(GTreeViewerInput, MouseOverIsReportedOnlyWithItsOption)
+{
+    GTreeViewer* quiet = makeViewer(0);
+    quiet->onMouseMove(nameAt(quiet, 1));
+    EXPECT_TRUE(informer->hovered.empty());
+    GTreeViewer* viewer = makeViewer(GTreeViewerBase::kMouseOver);
+    viewer->onMouseMove(nameAt(viewer, 1));
+    viewer->onMouseLeave(UPoint(0, 0));
+    EXPECT_EQ((std::vector<int32>{1, -1}), informer->hovered);
+}
+
+class GTreeViewerCommands : public TreeViewerFixture
+{
+};
+
+TEST_F(GTreeViewerCommands, SelectAllSelectsTheSiblingsAndSelectNoneEmpties)
+{
+    GTreeViewer* single = makeViewer(0);
+    EXPECT_EQ(0, command(single, "Select All", false));
+    window->removeView(single);
+    GTreeViewer* viewer = makeViewer(GTreeViewerBase::kMultiSelect);
+    EXPECT_EQ(0, command(viewer, "Select None", false));
+    viewer->showEntryRow(entry("Drums"), false, false);
+    EXPECT_EQ(1, command(viewer, "Select All", false));
+    EXPECT_EQ(2, command(viewer, "Select All", true));
+    EXPECT_EQ((Names{"Drums", "Bass", "Keys", "Lead"}), selected(viewer));
+    EXPECT_EQ(1, command(viewer, "Select None", true));
+    EXPECT_TRUE(selected(viewer).empty());
+    // The root (no parent, with a data object) as the first selected entry: nothing.
+    viewer->showEntryRow(entry("Root"), false, false);
+    command(viewer, "Select All", true);
+    EXPECT_EQ((Names{"Root"}), selected(viewer));
+}
+
+TEST_F(GTreeViewerCommands, DeleteRemovesTheSelectionAndSelectsTheRowThatTookItsPlace)
+{
+    GTreeViewer* viewer = makeViewer(0);
+    EXPECT_EQ(0, command(viewer, "Delete", false));
+    viewer->showEntryRow(entry("Drums"), false, false);
+    EXPECT_EQ(1, command(viewer, "Delete", false));
+    EXPECT_EQ(1, command(viewer, "Delete", true));
+    EXPECT_EQ(1, informer->deleteAsked);
+    EXPECT_EQ(nullptr, entry("Drums"));
+    EXPECT_EQ((Names{"Keys"}), selected(viewer));
+    // The informer cancels.
+    informer->deleteAnswer = 5;
+    command(viewer, "Delete", true);
+    EXPECT_NE(nullptr, entry("Keys"));
+}
+
+TEST_F(GTreeViewerCommands, CopyAndPasteNeedTheInformersOption)
+{
+    GTreeViewer* viewer = makeViewer(0);
+    viewer->showEntryRow(entry("Bass"), false, false);
+    EXPECT_EQ(-1, command(viewer, "Copy", false));
+    EXPECT_EQ(-1, command(viewer, "Paste", false));
+    informer->setOptions(GTreeInformer::kCopyPaste);
+    EXPECT_EQ(1, command(viewer, "Copy", false));
+    EXPECT_EQ(1, command(viewer, "Copy", true));
+    // The copied model pasted into "Keys".
+    viewer->showEntryRow(entry("Keys"), false, false);
+    EXPECT_EQ(1, command(viewer, "Paste", false));
+    EXPECT_EQ(1, command(viewer, "Paste", true));
+    FDependencies::instance()->deliverDeferred();
+    GTreeEntry* keys = entry("Keys");
+    ASSERT_TRUE(keys->hasSubEntries());
+    EXPECT_EQ(library.model("Bass"), keys->getFirstSubEntry()->getDataObject());
+    // "Open" goes to the informer with flag 4.
+    EXPECT_EQ(1, command(viewer, "Open", true));
+    ASSERT_FALSE(informer->clicks.empty());
+    EXPECT_EQ(GTreeInformer::kOpenCommand, informer->clicks.back().flags);
+}
+
+class GTreeViewerDrops : public TreeViewerFixture
+{
+protected:
+    // Drags the selection of the source viewer over the point of the target viewer and drops it there.
+    int32 dragTo(GTreeViewer* source, GTreeViewer* target, const UPoint& where, bool* accepted = nullptr)
+    {
+        auto pack = CmRef<UDragPack>::adopt(new UDragPack(source->getSelection(), source, 0));
+        const bool over = target->handleDrop(where, pack);
+        if (accepted)
+            *accepted = over;
+        return target->onDrop(where, pack);
+    }
+};
+
+TEST_F(GTreeViewerDrops, EntriesMoveWithinTheViewerIntoFoldersOnly)
+{
+    GTreeViewer* viewer = makeViewer(0);
+    viewer->showEntryRow(entry("Lead"), false, false);
+    EXPECT_EQ(1, dragTo(viewer, viewer, nameAt(viewer, 2))); // onto "Drums"
+    EXPECT_EQ(entry("Drums"), entry("Lead")->getParentEntry());
+    EXPECT_EQ(nullptr, informer->getDropTarget());
+    // Onto its own parent: refused.
+    tree->setExpanded(entry("Drums"), true);
+    viewer->showEntryRow(entry("Lead"), false, false);
+    EXPECT_EQ(0, dragTo(viewer, viewer, nameAt(viewer, 2)));
+    // A folder into its own branch: refused.
+    viewer->showEntryRow(entry("Drums"), false, false);
+    tree->setExpanded(entry("Toms"), true);
+    EXPECT_EQ(0, dragTo(viewer, viewer, nameAt(viewer, viewer->getEntryRow(entry("Toms")))));
+    // The root: refused.
+    viewer->showEntryRow(entry("Root"), false, false);
+    EXPECT_EQ(0, dragTo(viewer, viewer, nameAt(viewer, 1)));
+}
+
+TEST_F(GTreeViewerDrops, AForeignDropInsertsCopiesWhereTheInformerAccepts)
+{
+    Library other;
+    other.children["Other"] = {"Pad"};
+    auto otherTree = CmRef<GTree>::adopt(new GTree(nullptr, other.model("Other"), GTree::kRetainData));
+    auto otherInformer = CmRef<LibraryInformer>::adopt(new LibraryInformer(otherTree, other, 0));
+    GTreeViewer* source = place(new GTreeViewer(URect(200, 0, 400, 300), otherInformer, 0));
+    source->showEntryRow(otherTree->findObject(other.model("Pad")), false, false);
+    GTreeViewer* viewer = makeViewer(0);
+    // "Keys" refuses; the row above it ("Drums") takes the drop.
+    informer->refusedTarget = "Keys";
+    bool accepted = false;
+    EXPECT_EQ(2, dragTo(source, viewer, nameAt(viewer, 3), &accepted));
+    EXPECT_TRUE(accepted);
+    EXPECT_NE(nullptr, tree->findObject(other.model("Pad")));
+    EXPECT_EQ(entry("Drums"), tree->findObject(other.model("Pad"))->getParentEntry());
+    // Only the row under the mouse with its option: refused.
+    GTreeViewer* strict = makeViewer(GTreeViewerBase::kDropOnRowOnly);
+    EXPECT_EQ(0, dragTo(source, strict, nameAt(strict, 3), &accepted));
+    EXPECT_FALSE(accepted);
+    // Below the last row the root is the target.
+    EXPECT_EQ(2, dragTo(source, viewer, UPoint(20, viewer->getRowTop(30))));
+    EXPECT_NE(nullptr, tree->getRoot()->findSubEntry(other.model("Pad")));
+    // The source's entry stays where it was.
+    EXPECT_NE(nullptr, otherTree->findObject(other.model("Pad")));
+}

@@ -1,0 +1,185 @@
+// Helpers of the tree viewer tests: a small library of named models ("Root" holds folders of sounds),
+// an informer that fills entries from it and notes what reaches it, and a fixture that shows viewers over
+// the tree in a window and plays clicks and keys through the scripted input.
+#pragma once
+
+#include "core/CmRef.h"
+#include "core/GModel.h"
+#include "core/containers/CmContainer.h"
+#include "edit/treeview/GTreeSelection.h"
+#include "edit/treeview/GTreeViewer.h"
+#include "edit/trees/GTree.h"
+#include "edit/trees/GTreeEntry.h"
+#include "edit/trees/GTreeInformer.h"
+#include "ui/controls/tests/GestureTestSupport.h"
+#include "ui/platform/UKeyCode.h"
+
+#include <gtest/gtest.h>
+
+#include <map>
+#include <string>
+#include <vector>
+
+namespace treeviewtest {
+
+struct Library
+{
+    std::map<std::string, std::vector<std::string>> children; // by parent name
+    std::map<std::string, CmRef<GModel>> models;
+
+    GModel* model(const std::string& name)
+    {
+        auto& slot = models[name];
+        if (!slot)
+            slot = CmRef<GModel>::adopt(new GModel(name.c_str()));
+        return slot;
+    }
+};
+
+class LibraryInformer : public GTreeInformer
+{
+    CM_CLASS_UNREGISTERED(LibraryInformer, GTreeInformer)
+public:
+    LibraryInformer(GTree* tree, Library& library, uint32 options) : GTreeInformer(tree, options), library(library) {}
+
+    bool fillSubEntries(CmObject* object, CmContainer& list, uint8*) override
+    {
+        auto it = library.children.find(nameOf(object));
+        if (it == library.children.end())
+            return false;
+        for (const std::string& name : it->second) {
+            GModel* child = library.model(name);
+            child->addRef();
+            list.add(child);
+        }
+        return true;
+    }
+    bool hasSubEntries(CmObject* object, GTreeEntry*) override
+    {
+        return library.children.count(nameOf(object)) > 0;
+    }
+    bool canInsert(CmObject* object, CmObject* target) override
+    {
+        if (!object || !target)
+            return true;
+        const char* name = target->isTypeOf("GModel") ? static_cast<GModel*>(target)->getName() : "";
+        return refusedTarget != name;
+    }
+    bool entryClicked(GTreeEntry* entry, const URect&, int32 column, GTreeViewerBase*, int32 flags) override
+    {
+        clicks.push_back({nameOf(entry), column, flags});
+        return takeClicks;
+    }
+    void selectionChanged(GTreeViewerBase*) override { ++selectionChanges; }
+    void mouseOverEntry(GTreeEntry* entry, int32 row, int32) override { hovered.push_back(entry ? row : -1); }
+    int32 deleteEntries(CmContainer& entries) override
+    {
+        deleteAsked = entries.getCount();
+        return deleteAnswer;
+    }
+
+    static std::string nameOf(CmObject* object)
+    {
+        const char* name = object && object->isTypeOf("GModel") ? static_cast<GModel*>(object)->getName() : nullptr;
+        return name ? name : "";
+    }
+    static std::string nameOf(GTreeEntry* entry)
+    {
+        CmObject* data = entry ? entry->getDataObject() : nullptr;
+        if (data) {
+            const char* name = data->isTypeOf("GModel") ? static_cast<GModel*>(data)->getName() : nullptr;
+            return name ? name : "";
+        }
+        return entry && entry->getName() ? entry->getName() : "";
+    }
+
+    struct Click
+    {
+        std::string name;
+        int32 column, flags;
+    };
+    Library& library;
+    std::string refusedTarget;
+    std::vector<Click> clicks;
+    bool takeClicks = false;
+    int32 selectionChanges = 0;
+    std::vector<int32> hovered;
+    int32 deleteAsked = -1;
+    int32 deleteAnswer = 0;
+};
+
+// Root
+//   Bass: Bass 1, Bass 2
+//   Drums: Kick, Snare, Toms: Tom 1
+//   Keys (empty folder)
+//   Lead (a leaf)
+inline void fillLibrary(Library& library)
+{
+    library.children["Root"] = {"Bass", "Drums", "Keys", "Lead"};
+    library.children["Bass"] = {"Bass 1", "Bass 2"};
+    library.children["Drums"] = {"Kick", "Snare", "Toms"};
+    library.children["Toms"] = {"Tom 1"};
+    library.children["Keys"] = {};
+}
+
+class TreeViewerFixture : public gesturetest::GestureFixture
+{
+protected:
+    void SetUp() override
+    {
+        gesturetest::GestureFixture::SetUp();
+        fillLibrary(library);
+        tree = CmRef<GTree>::adopt(new GTree(nullptr, library.model("Root"), GTree::kRetainData));
+        informer = CmRef<LibraryInformer>::adopt(new LibraryInformer(tree, library, 0));
+    }
+    void TearDown() override
+    {
+        window = nullptr;
+        informer = nullptr;
+        tree = nullptr;
+        gesturetest::GestureFixture::TearDown();
+    }
+
+    GTreeViewer* makeViewer(uint32 options, const URect& frame = URect(0, 0, 200, 300))
+    {
+        return place(new GTreeViewer(frame, informer, options));
+    }
+    GTreeEntry* entry(const char* name) { return tree->findObject(library.model(name)); }
+    std::string currentName(GTreeViewer* viewer) { return LibraryInformer::nameOf(viewer->getCurrentEntry()); }
+    std::vector<std::string> selected(GTreeViewer* viewer)
+    {
+        std::vector<std::string> names;
+        if (GTreeSelection* selection = viewer->getTreeSelection())
+            for (GTreeEntry* e : selection->getEntries())
+                names.push_back(LibraryInformer::nameOf(e));
+        return names;
+    }
+    // The names of the shown rows, in order.
+    std::vector<std::string> rows(GTreeViewer* viewer)
+    {
+        std::vector<std::string> names;
+        for (int32 i = 0; i < viewer->getRowCount(); ++i) {
+            GTreeRow row(i, nullptr);
+            if (viewer->locateRow(row))
+                names.push_back(LibraryInformer::nameOf(row.entry));
+        }
+        return names;
+    }
+    // The middle of the name of the row.
+    UPoint nameAt(GTreeViewer* viewer, int32 row)
+    {
+        URect rect;
+        EXPECT_TRUE(viewer->getEntryRectOfRow(row, rect));
+        return UPoint(rect.right - 6, rect.top + 8);
+    }
+    bool key(GTreeViewer* viewer, uint8 code, uint8 modifiers = 0)
+    {
+        return viewer->onKeyDown(UKeyCode(0, code, modifiers));
+    }
+
+    Library library;
+    CmRef<GTree> tree;
+    CmRef<LibraryInformer> informer;
+};
+
+} // namespace treeviewtest
