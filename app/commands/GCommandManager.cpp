@@ -7,6 +7,7 @@
 #include "app/commands/GCommandCategory.h"
 #include "app/commands/GMacroCommand.h"
 #include "core/CmClassRecord.h"
+#include "core/CmRef.h"
 #include "core/CmCString.h"
 #include "core/FDependencies.h"
 #include "core/FMessage.h"
@@ -93,7 +94,8 @@ template <class F> void forEachMenuItem(F visit)
 
 } // namespace
 
-GCommandManager::GCommandManager() : keyCommands(0, 10), flags(kStoreKeyCommands), registrationLocked(false)
+GCommandManager::GCommandManager()
+    : hostPart(this), keyCommands(0, 10), flags(kStoreKeyCommands), registrationLocked(false)
 {
     categories.setOwnership(CmContainer::kOwnsElements);
     keyCommands.setOwnership(CmContainer::kOwnsElements);
@@ -546,6 +548,7 @@ CmObject* GCommandManager::askEachHandler(FMessage& message, int32& answer, bool
     for (CmObject* handler : snapshot) {
         if (!handlers.containsIdentical(handler))
             continue;
+        CmRef<CmObject> held(handler);
         answer = handler->handleMessage(message);
         if (positiveOnly ? answer > 0 : answer != 0)
             return handler;
@@ -571,7 +574,11 @@ bool GCommandManager::editorInterpret(UWindow*, FMessage& message)
     // The first handler that claims the action (> 0) gets the message.
     int32 claim = 0;
     CmObject* claimer = askEachHandler(question, claim, true);
-    return claimer && claimer->handleMessage(message) > 0;
+    // A handler that left the list while it answered is not asked again.
+    if (!claimer || !handlers.containsIdentical(claimer))
+        return false;
+    CmRef<CmObject> held(claimer);
+    return claimer->handleMessage(message) > 0;
 }
 
 int32 GCommandManager::handleMessage(FMessage& message)
@@ -579,6 +586,13 @@ int32 GCommandManager::handleMessage(FMessage& message)
     if (message.isNamed("PerformAction")) {
         if (GAction* action = cmCast<GAction>(message.getObject("Action")))
             action->interpret();
+        return 1;
+    }
+    if (message.isNamed(kPostedCommandMessage)) {
+        if (GCommand* command = findCommand(message.getString("Category"), message.getString("Name"))) {
+            CmRef<GCommand> held(command);
+            command->execute(0);
+        }
         return 1;
     }
     const bool asking = message.isNamed("CanInterpret");

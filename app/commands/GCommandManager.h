@@ -8,6 +8,7 @@
 // Main thread only.
 #pragma once
 
+#include "app/commands/GCommandInterfaces.h"
 #include "app/commands/GKeyCommand.h"
 #include "core/CmObject.h"
 #include "core/containers/CmLinkedList.h"
@@ -147,6 +148,20 @@ public:
 
     uint32 getFlags() const { return flags; }
 
+    //--- The host command interface offered to components
+    // The interface part (counting nothing: the manager lives for the whole run).
+    GCommandManagerInterface* getInterfacePart() { return &hostPart; }
+    // The process-wide manager's part, or null without one; the getter of the host class.
+    static GCommandManagerInterface* getHostInterface();
+    // The host command interface (its part), then CmObject's.
+    tresult CM_COMCALL queryInterface(const FUIDBytes iid, void** obj) override;
+    static const FUID hostIid;
+    static const FUID handlerIid;
+    static const FUID editorHandlerIid;
+    // What a component's executeCommand from another thread posts to the manager: "Category" and "Name"
+    // (texts) of the command to fire on the main thread.
+    static constexpr const char* kPostedCommandMessage = "ExecutePostedCommand";
+
     //--- Storage: the object "KeyCommands" ("Categories" with each command's keys, then "Macros")
     // Every category with its commands and their key texts, then the macros (with macro support).
     bool storeAttributes(FAttributes& attributes) override;
@@ -189,6 +204,34 @@ private:
     // The first binding of the command, or null.
     GKeyCommand* firstKeyCommandOf(const char* category, const char* name) const;
 
+    class HostPart : public GCommandManagerInterface
+    {
+    public:
+        explicit HostPart(GCommandManager* owner) : owner(owner) {}
+        tresult CM_COMCALL queryInterface(const FUIDBytes iid, void** obj) override { return owner->queryInterface(iid, obj); }
+        uint32 CM_COMCALL addRef() override { return 1; }
+        uint32 CM_COMCALL release() override { return 1; }
+        tresult CM_COMCALL registerCommand(const char* category, const char* name) override;
+        tresult CM_COMCALL unregisterCommand(const char* category, const char* name) override;
+        tresult CM_COMCALL addCommandHandler(GCommandHandlerInterface* handler) override;
+        tresult CM_COMCALL removeCommandHandler(GCommandHandlerInterface* handler) override;
+        tresult CM_COMCALL executeCommand(const char* category, const char* name) override;
+        tresult CM_COMCALL canExecuteCommand(const char* category, const char* name) override;
+        int32 CM_COMCALL getCategoryCount() override;
+        tresult CM_COMCALL getCategoryName(int32 category, const char** name) override;
+        int32 CM_COMCALL findCategoryIndex(const char* name) override;
+        tresult CM_COMCALL getCategoryTitle(int32 category, const char** title) override;
+        int32 CM_COMCALL getCommandCount(int32 category) override;
+        tresult CM_COMCALL getCommandName(int32 category, int32 command, const char** name) override;
+        tresult CM_COMCALL getCommandTitle(int32 category, int32 command, const char** title) override;
+        int32 CM_COMCALL findCommandIndex(int32 category, const char* name) override;
+        tresult CM_COMCALL getLastCommand(const char** category, const char** name) override;
+
+    private:
+        GCommandManager* owner;
+    };
+
+    HostPart hostPart;
     CmLinkedList handlers;
     CmLinkedList categories;
     CmLinkedList macroMenus;
