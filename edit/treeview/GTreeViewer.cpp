@@ -3,6 +3,7 @@
 #include "core/CmRef.h"
 #include "core/FDependencies.h"
 #include "core/FMessage.h"
+#include "core/FMessenger.h"
 #include "core/containers/CmArray.h"
 #include "core/containers/CmIterator.h"
 #include "edit/selection/GSelection.h"
@@ -11,6 +12,8 @@
 #include "edit/trees/GTreeEntry.h"
 #include "edit/trees/GTreeInformer.h"
 #include "edit/trees/GTreeIterator.h"
+#include "ui/controls/UTextEdit.h"
+#include "ui/controls/UValue.h"
 #include "ui/platform/UBitmap.h"
 #include "ui/platform/UBrush.h"
 #include "ui/platform/UController.h"
@@ -29,6 +32,13 @@
 #include <vector>
 
 namespace {
+
+// The rectangle of the entry whose name is edited, shared by every viewer.
+URect editRectangle;
+// The tag of the next edit control: -1000 down to -9999, then -1000 again.
+int32 nextEditTag = -1000;
+// Set while setEditControl runs.
+bool settingEditControl = false;
 
 // The entry that becomes current after a folder around the open folder was refilled.
 GTreeEntry* nextCurrentEntry = nullptr;
@@ -61,6 +71,9 @@ GTreeViewer::GTreeViewer(const URect& frame, GTreeInformer* treeInformer, uint32
 
 GTreeViewer::~GTreeViewer()
 {
+    replaceEditControl(nullptr);
+    // A "ResetEditControl" still posted to the viewer is dropped with it.
+    FMessenger::instance()->cancelPosted(this);
     if (nextCurrentEntry && openFolder == nextCurrentEntry)
         nextCurrentEntry = nullptr;
 }
@@ -931,6 +944,8 @@ void GTreeViewer::beginRename()
     editState = -1;
     if (informer->entryClicked(current, rect, 0, this, GTreeInformer::kClick))
         return;
+    if (!informer->hasOption(GTreeInformer::kNoRename) && startRename(current, rect))
+        return;
     toggleExpanded();
 }
 
@@ -981,6 +996,7 @@ bool GTreeViewer::onMouseDown(const UPoint& where)
     GTree* tree = getTree();
     if (!tree || !informer)
         return false;
+    setEditControl(nullptr);
     const int32 modifiers = controllerModifiers();
     if (hasViewerOption(kMultiSelect) && (modifiers & 0x5)) {
         trackSelection(where);
@@ -1012,6 +1028,14 @@ bool GTreeViewer::onMouseDown(const UPoint& where)
         }
         if (!isEntrySelected(row.entry) && trackSelection(where))
             return true;
+        if (row.entry->getParentEntry() && row.entry->getParentEntry()->isFilled()) {
+            // The selection may have refilled the folder.
+            GTreeRow again(row.row, nullptr);
+            if (!locateRow(again) || !getEntryRect(again, rect))
+                return true;
+            row = again;
+            textRect.set(rect.left + getIconWidth(row.entry), rect.top, rect.right, rect.bottom);
+        }
         const bool doubleClick = controller && controller->isDoubleClick();
         if (hasViewerOption(kNotifyWindow) && doubleClick) {
             notifyWindow(1);
@@ -1036,7 +1060,9 @@ bool GTreeViewer::onMouseDown(const UPoint& where)
             toggleExpanded();
             return true;
         }
-        (void)textRect;
+        if (wasSelected && !informer->hasOption(GTreeInformer::kNoRename) && textRect.pointInside(where) &&
+            !doubleClick)
+            return startRename(row.entry, rect);
         if (wasSelected && hasViewerOption(kMultiSelect))
             selectRow(row, rect, true);
     }
@@ -1064,6 +1090,17 @@ bool GTreeViewer::onMouseLeave(const UPoint&)
 
 int32 GTreeViewer::handleMessage(FMessage& message)
 {
+    if (message.isNamed("ResetEditControl")) {
+        UValue* value = editControl ? editControl->getValueObject() : nullptr;
+        if (value && value->getTag() == int32(message.getInt("Tag"))) {
+            if (message.getInt("Canceled") > 0)
+                value->setEnabled(false);
+            setEditControl(nullptr);
+            if (getMouseButtons() == 0)
+                clickRow = -1;
+        }
+        return 1;
+    }
     if (message.isNamed("ContextMenu") && message.hasAttribute("Where")) {
         if (UController::getMouseDownButtons() & 4) {
             if (UController* controller = UController::getInstance())
@@ -1086,6 +1123,21 @@ int32 GTreeViewer::handleMessage(FMessage& message)
 
 void GTreeViewer::update(CmObject* subject, int32 code)
 {
+    if (editControl && subject == editControl) {
+        if (!hasViewerOption(kEditSwitch)) {
+            UValue* value = editControl->getValueObject();
+            FMessage* message = new FMessage("ResetEditControl");
+            message->setInt("Canceled", value && !value->isEnabled() ? 1 : 0);
+            message->setInt("Tag", value ? value->getTag() : 0);
+            FMessenger::instance()->post(this, message, false); // takes the reference
+        }
+        return;
+    }
+    if (editControl && subject == editControl->getValueObject()) {
+        if (code != 2)
+            commitName(static_cast<UValue*>(subject));
+        return;
+    }
     GTree* tree = getTree();
     if (tree && subject == tree) {
         CmRef<GTreeViewer> hold(this);
@@ -1124,6 +1176,7 @@ void GTreeViewer::update(CmObject* subject, int32 code)
     if (subject && subject->isTypeOf("GTreeEntry")) {
         GTreeEntry* entry = static_cast<GTreeEntry*>(subject);
         if (entry->hasFlag(GTreeEntry::kChangePending)) {
+            setEditControl(nullptr);
             if (openFolder && (openFolder == entry || entry->containsEntry(openFolder, true)))
                 nextCurrentEntry = entry;
             if (current && (current == entry || entry->containsEntry(current, true)))
@@ -1343,4 +1396,159 @@ int32 GTreeViewer::onDrop(const UPoint& where, UDragPack* pack)
         tree->addObject(target, inserted.at(i), nullptr, -1);
     tree->deferSignal(1);
     return 2;
+}
+
+//--- In-place rename.
+
+bool GTreeViewer::startEntryRename(GTreeEntry* entry)
+{
+    GTreeRow row(-1, entry);
+    URect rect;
+    return entry && locateRow(row) && getEntryRect(row, rect) && startRename(entry, rect);
+}
+
+bool GTreeViewer::startRename(GTreeEntry* entry, const URect& rect)
+{
+    GTree* tree = getTree();
+    editRectangle = rect;
+    if (!tree || !informer || !entry || !entry->hasFlag(GTreeEntry::kMovable))
+        return false;
+    if (entry->getDataObject() && !informer->canRename(entry->getDataObject()))
+        return false;
+    const char* name = tree->getDisplayName(entry);
+    if (!name)
+        return false;
+    editEntry = entry;
+    editColumn = informer->getTreeColumn();
+    editState = -1;
+    URect frame = rect;
+    frame.left += getIconWidth(entry) - 2;
+    int32 right = frame.right + 5;
+    if (columns && columns->countVisibleColumns() > 1) {
+        int32 left = 0, columnRight = 0;
+        if (columns->getColumnExtent(0, left, columnRight))
+            right = std::max(right, columnRight);
+    } else {
+        URect visible;
+        if (getVisibleRect(visible))
+            right = std::max(right, visible.right);
+    }
+    frame.right = std::max(right, frame.left + 60);
+    frame.top -= 2;
+    frame.bottom += 2;
+    const CmCString text(name); // the name may live in the entry that the edit renames
+    auto control = CmRef<UTextEdit>::adopt(new UTextEdit(frame, 3, text.text(), nullptr, 0));
+    setEditControl(nullptr);
+    editEntry = entry;
+    editColumn = informer->getTreeColumn();
+    editRect = &editRectangle;
+    editState = kNameEditState;
+    setEditControl(control);
+    return true;
+}
+
+void GTreeViewer::installEditControl(UControl* control, URect* rect, int32 state)
+{
+    setEditControl(nullptr);
+    editState = state;
+    editRect = rect;
+    setEditControl(control);
+}
+
+void GTreeViewer::setEditControl(UControl* control)
+{
+    CmRef<GTreeViewer> hold(this); // the informer and the control are called
+    replaceEditControl(control);
+}
+
+void GTreeViewer::replaceEditControl(UControl* control)
+{
+    if (settingEditControl)
+        return;
+    settingEditControl = true;
+    if (editControl) {
+        // The field's reference, held until the control is gone from the viewer.
+        CmRef<UControl> closing = CmRef<UControl>::adopt(editControl);
+        if (CmRef<UValue> value = closing->getValueObject()) {
+            if (value->isEnabled()) {
+                auto sync = CmRef<FMessage>::adopt(new FMessage("SyncValue"));
+                closing->handleMessage(*sync);
+                if (informer && editEntry)
+                    informer->editEntry(editEntry, editColumn, value, editRect ? *editRect : URect());
+            }
+        }
+        editControl = nullptr;
+        const URect band(0, closing->getFrame().top, closing->getFrame().right, closing->getFrame().bottom);
+        closing->removeDependent(this);
+        if (UValue* value = closing->getValueObject()) {
+            FDependencies::instance()->cancelDeferred(value);
+            value->setTarget(nullptr, 0, false);
+        }
+        if (removeView(closing))
+            closing->release(); // the reference of the child list
+        invalidateRect(band);
+        setFocusable(true);
+        if (UController* controller = UController::getInstance())
+            if (isAttached() && control == nullptr)
+                controller->setFocusView(this);
+    }
+    if (control) {
+        if (nextEditTag <= -10000)
+            nextEditTag = -1000;
+        if (UValue* value = control->getValueObject())
+            FDependencies::instance()->cancelDeferred(value);
+        if (control->isTypeOf("UTextDisplay") && informer) {
+            UTextDisplay* display = static_cast<UTextDisplay*>(control);
+            display->setBackgroundBrush(informer->getStyle().getBackgroundBrush());
+            display->setFont(informer->getStyle().getFont());
+        }
+        control->addRef(); // the field's
+        editControl = control;
+        control->addRef(); // the child list's
+        addView(control);
+        control->setTarget(this, nextEditTag--);
+        control->addDependent(this);
+        if (UController* controller = UController::getInstance())
+            if (isAttached())
+                controller->setFocusView(control);
+        setFocusable(false);
+    }
+    settingEditControl = false;
+}
+
+void GTreeViewer::commitName(UValue* value)
+{
+    GTree* tree = getTree();
+    if (!tree || !informer || !editEntry || editState != kNameEditState || editColumn != informer->getTreeColumn())
+        return;
+    editState = -1;
+    CmCString text;
+    value->toString(text);
+    const char* old = tree->getDisplayName(editEntry);
+    if (text.isEmpty() || (old && text == old))
+        return;
+    GTreeEntry* entry = editEntry;
+    if (entry->getDataObject()) {
+        if (!informer->renameEntry(entry, text.text()))
+            return;
+    } else {
+        entry->setName(text.text());
+    }
+    bool moved = false;
+    if ((tree->getFlags() & GTree::kSortEntries) && entry->getParentEntry()) {
+        entry->getParentEntry()->resort(entry);
+        moved = true;
+    }
+    sizeToContent(true, true);
+    if (entry->isFilled())
+        moved = true;
+    if (!moved) {
+        URect visible;
+        getLocalRect(visible);
+        invalidateRect(URect(0, editRectangle.top, visible.right, editRectangle.bottom));
+    }
+    for (int32 i = 0; i < informer->countViewers(); ++i)
+        if (GTreeViewerBase* viewer = informer->getViewer(i))
+            if (viewer != this || moved)
+                viewer->invalidate();
 }

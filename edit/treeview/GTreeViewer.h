@@ -1,9 +1,12 @@
 // A tree shown as indented 16-pixel rows with dotted connection lines, plus/minus expand boxes, icons,
 // names and the informer's extra columns. Rows are selected by clicks, modifier clicks, drags and keys;
-// entries are dragged onto other entries and objects from elsewhere dropped into them.
+// Return and a second click on a selected name rename the entry where it stands; entries are dragged onto
+// other entries and objects from elsewhere dropped into them.
 #pragma once
 
 #include "edit/treeview/GTreeViewerBase.h"
+
+class UValue;
 
 class GTreeViewer : public GTreeViewerBase
 {
@@ -34,6 +37,12 @@ public:
     int32 drawEntryCell(UDrawPort& port, const URect& rect, GTreeEntry* entry, bool noHighlight, bool drawFocus);
     // A drag of the selection, then the drop target cleared.
     void startDrag();
+    // Opens a name edit over the entry's name; false when the entry may not be renamed.
+    bool startRename(GTreeEntry* entry, const URect& rect);
+    bool startEntryRename(GTreeEntry* entry);
+    // Closes an open edit (committing it unless its value was disabled), then installs the control.
+    void setEditControl(UControl* control);
+    void installEditControl(UControl* control, URect* rect, int32 state);
 
     void draw(const URect& updateRect) override;
     bool redrawRect(const URect& rect) override;
@@ -65,6 +74,9 @@ public:
     void selectRow(const GTreeRow& row, const URect& rect, bool exclusive) override;
     void deselectRow(const GTreeRow& row, const URect& rect) override;
 
+protected:
+    void closeEditControl() override { setEditControl(nullptr); }
+
 private:
     void drawContent(UDrawPort& port, const URect& updateRect);
     void drawRows(UDrawPort& port, const URect& update, int32 areaLeft, int32 areaRight, int32 column);
@@ -82,6 +94,10 @@ private:
     // The candidate objects of a drag.
     void collectDragObjects(UDragPack* pack, CmContainer& out);
     GTreeEntry* findDropTarget(const UPoint& where, UDragPack* pack, bool& accepted);
+    // setEditControl without holding the viewer (its destructor closes the edit too).
+    void replaceEditControl(UControl* control);
+    // A committed name edit: the new name to the informer or into the entry.
+    void commitName(UValue* value);
 
     GTreeEntry* openFolder;
 };

@@ -2,10 +2,12 @@
 // tree lines, the selection highlight behind the name only, the drop-target highlight, and a click and a
 // key that change what is drawn.
 #include "core/CmRef.h"
+#include "core/FMessenger.h"
 #include "edit/treeview/GTreeViewer.h"
 #include "edit/treeview/tests/TreeViewerTestSupport.h"
 #include "edit/trees/GTreeEntry.h"
 #include "edit/trees/GTreeInformer.h"
+#include "ui/controls/UTextEdit.h"
 #include "ui/platform/UColor.h"
 #include "ui/platform/UKeyCode.h"
 #include "ui/platform/UWindow.h"
@@ -128,4 +130,28 @@ TEST_F(OnScreenTreeViewer, TheDropTargetIsHighlightedInItsOwnColour)
     informer->setDropTarget(nullptr);
     repaint();
     EXPECT_EQ(white, pixel(drums.left + 20 + 1, drums.top + 1));
+}
+
+TEST_F(OnScreenTreeViewer, ANameEditedInPlaceIsCommittedByReturn)
+{
+    viewer->showEntryRow(entry("Lead"), false, false);
+    key(viewer, UKeyCode::kKeyReturn);
+    UTextEdit* edit = cmCast<UTextEdit>(viewer->getEditControl());
+    ASSERT_NE(nullptr, edit);
+    EXPECT_TRUE(edit->isAttached());
+    edit->setDisplayText("Solo");
+    edit->onKeyDown(UKeyCode(0, UKeyCode::kKeyReturn, 0));
+    FMessenger::instance()->dispatchPosted();
+    uctest::pumpMessages(3);
+    EXPECT_EQ(nullptr, viewer->getEditControl());
+    EXPECT_STREQ("Solo", library.model("Lead")->getName());
+    // Esc cancels the next edit.
+    key(viewer, UKeyCode::kKeyReturn);
+    edit = cmCast<UTextEdit>(viewer->getEditControl());
+    ASSERT_NE(nullptr, edit);
+    edit->setDisplayText("Lost");
+    edit->onKeyDown(UKeyCode(0, UKeyCode::kKeyEsc, 0));
+    FMessenger::instance()->dispatchPosted();
+    EXPECT_EQ(nullptr, viewer->getEditControl());
+    EXPECT_STREQ("Solo", library.model("Lead")->getName());
 }

@@ -4,12 +4,15 @@
 #include "core/CmRef.h"
 #include "core/FDependencies.h"
 #include "core/FMessage.h"
+#include "core/FMessenger.h"
 #include "core/containers/CmArray.h"
 #include "edit/treeview/GTreeSelection.h"
 #include "edit/treeview/GTreeViewer.h"
 #include "edit/treeview/tests/TreeViewerTestSupport.h"
 #include "edit/trees/GTree.h"
 #include "edit/trees/GTreeEntry.h"
+#include "ui/controls/UTextEdit.h"
+#include "ui/controls/UValue.h"
 #include "ui/platform/UController.h"
 #include "ui/platform/UDragPack.h"
 #include "ui/platform/UKeyCode.h"
@@ -203,8 +206,11 @@ TEST_F(GTreeViewerInput, ClicksSelectToggleBoxesAndEmptyTheSelectionBelowTheRows
     click(viewer, nameAt(viewer, 1));
     click(viewer, nameAt(viewer, 7), UKeyCode::kShift);
     EXPECT_EQ((Names{"Bass", "Drums", "Keys", "Lead"}), selected(viewer));
-    // A plain click on a member makes it the only one; a click below the rows empties the selection.
-    click(viewer, nameAt(viewer, 6));
+    // A plain click on a member (beside its name) makes it the only one; a click below the rows empties
+    // the selection.
+    URect keys;
+    ASSERT_TRUE(viewer->getEntryRectOfRow(6, keys));
+    click(viewer, UPoint(keys.left + 5, keys.top + 8));
     EXPECT_EQ((Names{"Keys"}), selected(viewer));
     EXPECT_FALSE(click(viewer, UPoint(20, viewer->getRowTop(20))));
     EXPECT_TRUE(selected(viewer).empty());
@@ -234,6 +240,7 @@ TEST_F(GTreeViewerInput, ADoubleClickReachesTheInformerAndTogglesWhenItDeclines)
     UController::setMouseDown(screen, 1);
     UController::setDoubleClickState(2);
     viewer->onMouseDown(drums);
+    UController::setDoubleClickState(-1);
     ASSERT_FALSE(informer->clicks.empty());
     EXPECT_EQ(GTreeInformer::kDoubleClick, informer->clicks.back().flags);
     EXPECT_TRUE(entry("Drums")->isExpanded());
@@ -371,4 +378,89 @@ TEST_F(GTreeViewerDrops, AForeignDropInsertsCopiesWhereTheInformerAccepts)
     EXPECT_NE(nullptr, tree->getRoot()->findSubEntry(other.model("Pad")));
     // The source's entry stays where it was.
     EXPECT_NE(nullptr, otherTree->findObject(other.model("Pad")));
+}
+
+class GTreeViewerRename : public TreeViewerFixture
+{
+protected:
+    UTextEdit* editOf(GTreeViewer* viewer) { return cmCast<UTextEdit>(viewer->getEditControl()); }
+    // Types the text into the open edit and ends it as the edit control does (its value disabled when
+    // cancelled), then lets the posted notice close it.
+    void finish(GTreeViewer* viewer, const char* text, bool cancel)
+    {
+        UTextEdit* edit = editOf(viewer);
+        ASSERT_NE(nullptr, edit);
+        UValue* value = edit->getValueObject();
+        if (cancel)
+            value->setEnabled(false);
+        else
+            value->setString(text);
+        edit->CmObject::signal(1);
+        if (cancel)
+            value->setEnabled(true);
+        FMessenger::instance()->dispatchPosted();
+    }
+};
+
+TEST_F(GTreeViewerRename, ReturnOpensAnEditOverTheNameThatRenamesThroughTheInformer)
+{
+    GTreeViewer* viewer = makeViewer(0);
+    viewer->showEntryRow(entry("Lead"), false, false);
+    key(viewer, UKeyCode::kKeyReturn);
+    UTextEdit* edit = editOf(viewer);
+    ASSERT_NE(nullptr, edit);
+    CmCString text;
+    edit->getEditText(text);
+    EXPECT_STREQ("Lead", text.text());
+    EXPECT_GE(edit->getFrame().getWidth(), 60);
+    finish(viewer, "Solo", false);
+    EXPECT_EQ(nullptr, viewer->getEditControl());
+    EXPECT_EQ((Names{"Solo"}), informer->renames);
+    EXPECT_STREQ("Solo", library.model("Lead")->getName());
+    EXPECT_EQ((std::vector<int32>{0}), informer->edits);
+    // Refused by the informer: the name stays.
+    informer->acceptRenames = false;
+    key(viewer, UKeyCode::kKeyReturn);
+    finish(viewer, "Other", false);
+    EXPECT_STREQ("Solo", library.model("Lead")->getName());
+}
+
+TEST_F(GTreeViewerRename, ACancelledEditChangesNothingAndAnEntryWithoutDataTakesItsName)
+{
+    GTreeEntry* own = tree->addNamedEntry(tree->getRoot(), "Mine", -1);
+    GTreeViewer* viewer = makeViewer(0);
+    viewer->showEntryRow(own, false, false);
+    key(viewer, UKeyCode::kKeyReturn);
+    finish(viewer, "Ignored", true);
+    EXPECT_EQ(nullptr, viewer->getEditControl());
+    EXPECT_STREQ("Mine", own->getName());
+    EXPECT_TRUE(informer->edits.empty());
+    key(viewer, UKeyCode::kKeyReturn);
+    finish(viewer, "Ours", false);
+    EXPECT_STREQ("Ours", own->getName());
+    EXPECT_TRUE(informer->renames.empty());
+}
+
+TEST_F(GTreeViewerRename, ALateNoticeOfAnEarlierEditLeavesTheNextOneOpen)
+{
+    GTreeViewer* viewer = makeViewer(0);
+    viewer->showEntryRow(entry("Lead"), false, false);
+    ASSERT_TRUE(viewer->startEntryRename(entry("Lead")));
+    const int32 first = viewer->getEditControl()->getTag();
+    ASSERT_TRUE(viewer->startEntryRename(entry("Keys")));
+    const int32 second = viewer->getEditControl()->getTag();
+    EXPECT_EQ(first - 1, second);
+    auto late = CmRef<FMessage>::adopt(new FMessage("ResetEditControl"));
+    late->setInt("Tag", first);
+    EXPECT_EQ(1, viewer->handleMessage(*late));
+    EXPECT_NE(nullptr, viewer->getEditControl());
+    // No rename with the informer's option; a second click on the selected name opens one otherwise.
+    viewer->setEditControl(nullptr);
+    informer->setOptions(GTreeInformer::kNoRename);
+    click(viewer, nameAt(viewer, 4));
+    click(viewer, nameAt(viewer, 4));
+    EXPECT_EQ(nullptr, viewer->getEditControl());
+    informer->setOptions(0);
+    click(viewer, nameAt(viewer, 4));
+    EXPECT_NE(nullptr, viewer->getEditControl());
 }

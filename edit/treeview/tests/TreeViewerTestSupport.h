@@ -11,8 +11,11 @@
 #include "edit/trees/GTree.h"
 #include "edit/trees/GTreeEntry.h"
 #include "edit/trees/GTreeInformer.h"
+#include "ui/controls/UValue.h"
 #include "ui/controls/tests/GestureTestSupport.h"
+#include "ui/platform/UController.h"
 #include "ui/platform/UKeyCode.h"
+#include "ui/platform/URect.h"
 
 #include <gtest/gtest.h>
 
@@ -71,6 +74,19 @@ public:
         return takeClicks;
     }
     void selectionChanged(GTreeViewerBase*) override { ++selectionChanges; }
+    bool renameEntry(GTreeEntry* entry, const char* name) override
+    {
+        renames.push_back(name);
+        if (!acceptRenames)
+            return false;
+        static_cast<GModel*>(entry->getDataObject())->setName(name);
+        return true;
+    }
+    bool editEntry(GTreeEntry*, int32 column, UValue*, const URect&) override
+    {
+        edits.push_back(column);
+        return false;
+    }
     void mouseOverEntry(GTreeEntry* entry, int32 row, int32) override { hovered.push_back(entry ? row : -1); }
     int32 deleteEntries(CmContainer& entries) override
     {
@@ -105,6 +121,9 @@ public:
     int32 selectionChanges = 0;
     std::vector<int32> hovered;
     int32 deleteAsked = -1;
+    std::vector<std::string> renames;
+    bool acceptRenames = true;
+    std::vector<int32> edits;
     int32 deleteAnswer = 0;
 };
 
@@ -131,6 +150,7 @@ protected:
         fillLibrary(library);
         tree = CmRef<GTree>::adopt(new GTree(nullptr, library.model("Root"), GTree::kRetainData));
         informer = CmRef<LibraryInformer>::adopt(new LibraryInformer(tree, library, 0));
+        UController::setDoubleClickState(-1);
     }
     void TearDown() override
     {
