@@ -62,6 +62,8 @@ void postToApplication(FMessage* message)
 using namespace gapplication_detail;
 
 const char* const GApplication::kSettingsGroup = "GApplication";
+const char* const GApplication::kUsageProfileAddressKey = "Usage Profile Address";
+const char* const GApplication::kUsageProfileInfoKey = "Usage Profile Info";
 
 //------------------------------------------------------------------------------------------------------------
 // Construction and destruction

@@ -35,6 +35,10 @@ public:
     };
     enum : int32 { kDefaultAutoSaveInterval = 600000 };
     static const char* const kSettingsGroup;
+    // Texts of the settings group: where the usage profile is mailed to (empty: the user enters the
+    // recipient) and the page that explains the usage profile (empty: none).
+    static const char* const kUsageProfileAddressKey;
+    static const char* const kUsageProfileInfoKey;
 
     // The three arguments go to the application object unchanged. Unless start-up failed (another
     // instance runs) the recent list's application becomes this one and the preference manager exists.
@@ -139,6 +143,10 @@ public:
     // The settings file "Usage Profile", read into or written from the counts while profiling is on.
     void loadUsageProfile();
     void saveUsageProfile();
+    // With at least 5 entries and 20 actions: the profile written, renamed "Sent Usage Profile" and
+    // prepared as a mail's attachment; the sent counts leave only once the mail was handed over. Fewer:
+    // the user is told. Nothing without the browser object.
+    void sendUsageProfile();
     const CmLinkedList& getUsageProfiles() const { return usageProfiles; }
 
     //--- Settings and objects ---------------------------------------------------------------------------

@@ -3,16 +3,30 @@
 // meanwhile and never meets a list that is being read or written.
 #include "app/model/GApplication.h"
 
+#include "app/links/GHTMLBrowser.h"
 #include "app/model/UsageProfile.h"
 #include "core/CmRef.h"
+#include "core/CmTranslation.h"
 #include "core/containers/CmLinkedList.h"
 #include "core/threads/FLock.h"
+#include "persistence/settings/FDefaultPool.h"
+#include "persistence/settings/FDefaults.h"
 #include "persistence/settings/FSettingsFile.h"
+#include "platform/UAlert.h"
+#include "platform/files/FFileType.h"
+#include "platform/files/FNFileSystem.h"
+#include "platform/files/FNPath.h"
+
+#include <string>
 
 namespace gapplication_profile {
 
 const char* const kProfileFile = "Usage Profile";
+const char* const kSentFile = "Sent Usage Profile";
 const char* const kProfileRoot = "UsageProfile";
+// Less than this many entries or actions in all are not worth sending.
+const int32 kMinEntries = 5;
+const int64 kMinActions = 20;
 
 FLock& profileLock()
 {
@@ -28,6 +42,14 @@ UsageProfile* findProfile(const CmLinkedList& profiles, const char* category, co
             return profile;
     }
     return nullptr;
+}
+
+// Copies of the counts, taken under the lock.
+void copyProfiles(const CmLinkedList& from, CmLinkedList& to)
+{
+    FScopedLock hold(profileLock());
+    for (int32 i = 0; i < from.getCount(); ++i)
+        to.append(from.at(i)->clone());
 }
 
 } // namespace gapplication_profile
@@ -65,11 +87,57 @@ void GApplication::saveUsageProfile()
         return;
     CmLinkedList copy;
     copy.setOwnership(CmContainer::kOwnsElements);
-    {
-        FScopedLock hold(profileLock());
-        for (int32 i = 0; i < usageProfiles.getCount(); ++i)
-            copy.append(usageProfiles.at(i)->clone());
-    }
+    copyProfiles(usageProfiles, copy);
     UsageProfiler profiler(&copy);
     saveObjectToFile(kProfileFile, kProfileRoot, &profiler, false);
+}
+
+void GApplication::sendUsageProfile()
+{
+    FNFileSystem* files = FNFileSystem::instance();
+    if (!GHTMLBrowser::getInstance() || !files)
+        return;
+    CmLinkedList sent;
+    sent.setOwnership(CmContainer::kOwnsElements);
+    copyProfiles(usageProfiles, sent);
+    int64 total = 0;
+    for (int32 i = 0; i < sent.getCount(); ++i)
+        total += static_cast<UsageProfile*>(sent.at(i))->count;
+    if (sent.getCount() < kMinEntries || total < kMinActions) {
+        CmCString text(CmTranslation::translate(
+            "Too few actions, yet (less than %d). Continue working with the program and try again later."));
+        const int32 at = text.find("%d");
+        if (at >= 0)
+            text.replace(at, 2, std::to_string(kMinActions).c_str());
+        UAlert::show(text.text());
+        return;
+    }
+    UsageProfiler profiler(&sent);
+    if (!saveObjectToFile(kProfileFile, kProfileRoot, &profiler, false))
+        return;
+    auto file = CmRef<FNPath>::adopt(newSettingsFilePath(kProfileFile, 1));
+    auto sentFile = CmRef<FNPath>::adopt(newSettingsFilePath(kSentFile, 1));
+    if (!file || !sentFile)
+        return;
+    if (files->exists(sentFile))
+        files->deleteFile(sentFile);
+    if (!files->rename(file, sentFile->getName().text()))
+        return;
+    CmLinkedList attachments;
+    attachments.append(sentFile);
+    FDefaults* settings = FDefaultPool::instance()->getDefaults(kSettingsGroup, 0, true);
+    const char* address = settings ? settings->getString(kUsageProfileAddressKey) : nullptr;
+    if (!GHTMLBrowser::sendMail(address && *address ? address : nullptr, getName().text(), "", &attachments))
+        return;
+    // Only what was sent leaves the counts; what was counted meanwhile stays.
+    FScopedLock hold(profileLock());
+    for (int32 i = 0; i < sent.getCount(); ++i) {
+        UsageProfile* done = static_cast<UsageProfile*>(sent.at(i));
+        UsageProfile* profile = findProfile(usageProfiles, done->category.text(), done->name.text());
+        if (!profile)
+            continue;
+        profile->count -= done->count < profile->count ? done->count : profile->count;
+        if (profile->count == 0)
+            usageProfiles.removeObject(profile);
+    }
 }

@@ -3,16 +3,22 @@
 #include "app/commands/GCommand.h"
 #include "app/commands/GCommandManager.h"
 #include "app/model/GApplication.h"
+#include "app/links/GHTMLBrowser.h"
 #include "app/model/UsageProfile.h"
+#include "app/tests/LinkTestSupport.h"
 #include "app/tests/CommandTestSupport.h"
 #include "app/tests/ModelTestSupport.h"
 #include "core/containers/CmLinkedList.h"
 #include "persistence/attributes/FAttributes.h"
 #include "persistence/settings/FSettingsFile.h"
+#include "platform/UAlert.h"
+#include "platform/files/FNPath.h"
 
 #include <gtest/gtest.h>
 
 #include <windows.h>
+
+#include <mapi.h>
 
 #include <climits>
 #include <string>
@@ -138,6 +144,130 @@ TEST_F(UsageProfileTest, TheProfileFileIsWrittenAndReadBackAppendingToTheCounts)
     deleteSettingsFile("Usage Profile");
     model.saveUsageProfile();
     EXPECT_FALSE(settingsFileExists("Usage Profile")) << "off: nothing written";
+}
+
+//------------------------------------------------------------------------------------------------------------
+// Sending
+//------------------------------------------------------------------------------------------------------------
+
+class UsageProfileSendTest : public UsageProfileTest
+{
+protected:
+    void SetUp() override
+    {
+        UsageProfileTest::SetUp();
+        alerts().clear();
+        previousAlert = UAlert::setShowHook([](const char* text) { alerts().push_back(text); });
+        GHTMLBrowser::setInstance(new GHTMLBrowser(GHTMLBrowser::kSystemBrowser));
+    }
+    void TearDown() override
+    {
+        GHTMLBrowser::destroyInstance();
+        UAlert::setShowHook(previousAlert);
+        deleteSettingsFile("Usage Profile");
+        deleteSettingsFile("Sent Usage Profile");
+        UsageProfileTest::TearDown();
+    }
+    static std::vector<std::string>& alerts()
+    {
+        static std::vector<std::string> list;
+        return list;
+    }
+    // entries of `each` actions.
+    void count(int32 entries, int32 each)
+    {
+        for (int32 i = 0; i < entries; ++i)
+            app->profileAction("GCommandFire-Test", ("Command " + std::to_string(i)).c_str(), each);
+    }
+    std::string sentPath()
+    {
+        CmRef<FNPath> path = CmRef<FNPath>::adopt(newSettingsFilePath("Sent Usage Profile", 1));
+        return path->getFullPathText().text();
+    }
+
+    linktest::StandinMail mail;
+    UAlert::ShowHook previousAlert = nullptr;
+};
+
+TEST_F(UsageProfileSendTest, TooFewActionsAreNotSent)
+{
+    REQUIRE_STANDIN_MAIL(mail);
+    struct Case
+    {
+        int32 entries;
+        int32 each;
+    };
+    for (const Case& c : {Case{4, 100}, Case{5, 3}}) {
+        SCOPED_TRACE(std::to_string(c.entries) + " x " + std::to_string(c.each));
+        modeltest::ModelApp& model = make();
+        model.setUsageProfiling(true);
+        count(c.entries, c.each);
+        alerts().clear();
+        model.sendUsageProfile();
+        ASSERT_EQ(1u, alerts().size());
+        EXPECT_EQ("Too few actions, yet (less than 20). Continue working with the program and try again later.", alerts()[0]);
+        EXPECT_TRUE(mail.log().empty());
+        EXPECT_EQ(size_t(c.entries), texts().size()) << "the counts stay";
+        model.setUsageProfiling(false);
+    }
+}
+
+TEST_F(UsageProfileSendTest, TheSentFileGoesAsAttachmentAndTheSentCountsLeave)
+{
+    REQUIRE_STANDIN_MAIL(mail);
+    modeltest::ModelApp& model = make();
+    model.setUsageProfiling(true);
+    count(5, 4);
+    pool()->getDefaults(GApplication::kSettingsGroup)->setString(GApplication::kUsageProfileAddressKey, "profile@example.org");
+    model.sendUsageProfile();
+    EXPECT_TRUE(alerts().empty());
+    std::vector<std::string> log = mail.log();
+    ASSERT_EQ(3u, log.size());
+    EXPECT_EQ("send session=ok window=0 flags=8 subject=\"" + std::string(model.getName().text()) +
+                  "\" text=\"\" to=1:null:\"profile@example.org\" file=-1:\"" + sentPath() + "\":null",
+              log[1]);
+    EXPECT_TRUE(texts().empty()) << "sending started the counts afresh";
+    EXPECT_FALSE(settingsFileExists("Usage Profile")) << "renamed";
+    FAttributes sent;
+    ASSERT_TRUE(loadAttributesFromFile("Sent Usage Profile", "UsageProfile", &sent));
+    EXPECT_EQ(20, sent.getInt64Value("Total Actions"));
+
+    model.profileAction("GCommandFire-Test", "After", 1);
+    model.saveUsageProfile();
+    FAttributes next;
+    ASSERT_TRUE(loadAttributesFromFile("Usage Profile", "UsageProfile", &next));
+    EXPECT_EQ(1, next.getInt64Value("Total Actions")) << "only what fired since";
+    model.setUsageProfiling(false);
+}
+
+TEST_F(UsageProfileSendTest, AMailThatWasNotHandedOverKeepsTheCounts)
+{
+    REQUIRE_STANDIN_MAIL(mail);
+    modeltest::ModelApp& model = make();
+    model.setUsageProfiling(true);
+    count(5, 4);
+    mail.script(MAPI_USER_ABORT, 0, 0);
+    model.sendUsageProfile();
+    EXPECT_EQ(1u, mail.log().size()) << "the logon was cancelled";
+    EXPECT_EQ(5u, texts().size()) << "nothing was sent: the counts stay";
+    mail.script(0, 1, 0);
+    model.sendUsageProfile();
+    EXPECT_EQ(3u, mail.log().size());
+    EXPECT_TRUE(texts().empty());
+    model.setUsageProfiling(false);
+}
+
+TEST_F(UsageProfileSendTest, WithoutTheBrowserNothingIsSent)
+{
+    modeltest::ModelApp& model = make();
+    model.setUsageProfiling(true);
+    count(5, 4);
+    GHTMLBrowser::destroyInstance();
+    model.sendUsageProfile();
+    EXPECT_TRUE(alerts().empty());
+    EXPECT_EQ(5u, texts().size());
+    EXPECT_FALSE(settingsFileExists("Sent Usage Profile"));
+    model.setUsageProfiling(false);
 }
 
 } // namespace usageprofiletest
