@@ -71,8 +71,9 @@ const char* const GApplication::kUsageProfileInfoKey = "Usage Profile Info";
 
 GApplication::GApplication(int32 mode, const char* name, bool deferFrameWindow)
     : UApplication(mode, name, deferFrameWindow), actionProcessor(nullptr), ownActionProcessor(nullptr),
-      mainActionProcessor(nullptr), autoSave(false), autoSaveInterval(kDefaultAutoSaveInterval), autoSaveFiles(1), startupAction(kDoNothing),
-      usageProfiling(false), hostExtension(nullptr), windowMode(mode), primary(true)
+      mainActionProcessor(nullptr), autoSave(false), autoSaveInterval(kDefaultAutoSaveInterval), autoSaveFiles(1),
+      startupAction(kDoNothing), usageProfiling(false), hostExtension(nullptr), windowMode(mode),
+      preferenceFlags(kAllPreferences), primary(true)
 {
     documents.setOwnership(CmContainer::kSharesElements);
     usageProfiles.setOwnership(CmContainer::kOwnsElements);
@@ -87,7 +88,7 @@ GApplication::GApplication(const GApplication& other)
     : UApplication(other), actionProcessor(other.actionProcessor), ownActionProcessor(other.ownActionProcessor),
       mainActionProcessor(nullptr), autoSave(other.autoSave), autoSaveInterval(other.autoSaveInterval), autoSaveFiles(other.autoSaveFiles),
       startupAction(other.startupAction), usageProfiling(other.usageProfiling), hostExtension(nullptr),
-      windowMode(other.windowMode), primary(false)
+      windowMode(other.windowMode), preferenceFlags(other.preferenceFlags), primary(false)
 {
     documents.setOwnership(CmContainer::kSharesElements);
     usageProfiles.setOwnership(CmContainer::kOwnsElements);
@@ -157,6 +158,8 @@ bool GApplication::registerDefaults()
         group->initInt("Startup Action", mode == UController::kHiddenFrame ? kShowOpenOptions : kDoNothing);
         group->initInt("Usage Profile", 0);
     }
+    if (GApplication* app = theModel())
+        app->addPreferences(app->getPreferenceFlags());
     UOnlineHelp::loadHelpMap();
     return true;
 }

@@ -19,6 +19,7 @@ class GActionProcessor;
 class GActionProcessorBase;
 class GRecentDocumentPaths;
 class GPreferenceManager;
+class UValue;
 
 class GApplication : public UApplication
 {
@@ -39,6 +40,34 @@ public:
     // recipient) and the page that explains the usage profile (empty: none).
     static const char* const kUsageProfileAddressKey;
     static const char* const kUsageProfileInfoKey;
+    // The application preferences addPreferences registers.
+    enum PreferenceFlags : int32 {
+        kKnobModePreference = 0x1,
+        kShowTipsPreference = 0x2,
+        kMaxUndoPreference = 0x4,
+        kAutoSavePreferences = 0x8,
+        kBackupFilesPreference = 0x10, // with kAutoSavePreferences only
+        kStartupPreference = 0x20,
+        kDragDelayPreference = 0x40,
+        kSliderModePreference = 0x80,
+        kUsageProfilePreferences = 0x100,
+        kAllPreferences = 0x1FF
+    };
+    // The tags by which preferenceChanged tells the application preferences apart.
+    enum PreferenceTag : int32 {
+        kShowTipsTag = 1000,
+        kMaxUndoTag = 1001,
+        kAutoSaveTag = 1002,
+        kAutoSaveIntervalTag = 1003,
+        kBackupFilesTag = 1004,
+        kStartupActionTag = 1005,
+        kKnobModeTag = 1006,
+        kDragDelayTag = 1007,
+        kSliderModeTag = 1008,
+        kUsageProfileTag = 1009,
+        kUsageProfileInfoTag = 1010,
+        kSendUsageProfileTag = 1011
+    };
 
     // The three arguments go to the application object unchanged. Unless start-up failed (another
     // instance runs) the recent list's application becomes this one and the preference manager exists.
@@ -60,7 +89,8 @@ public:
     // document is open, the start-up action (the open options dialog with Ctrl held).
     void startup() override;
     // The start-up initializer "GApplication": the recent list joins the settings file, the settings group
-    // gets its first-run values, the help map is loaded. True.
+    // gets its first-run values, the application preferences of the model's flags are registered, the help
+    // map is loaded. True.
     static bool registerDefaults();
     // The settings store's auto-saver: the settings group and the usage profile.
     static void storeDefaults();
@@ -149,6 +179,18 @@ public:
     void sendUsageProfile();
     const CmLinkedList& getUsageProfiles() const { return usageProfiles; }
 
+    //--- Application preferences ----------------------------------------------------------------------
+    // Registers the items of the flags with the preference manager (nothing without one).
+    void addPreferences(int32 flags);
+    // The change callback of the application preferences: code 0 fills the value from the setting, code 1
+    // takes it into the setting.
+    static void preferenceChanged(UValue* value, int32 code);
+    // The knob mode preference changed.
+    virtual void knobModeChanged(int32 /*mode*/) {}
+    // The flags the start-up registers (every application preference unless the program chooses).
+    void setPreferenceFlags(int32 flags) { preferenceFlags = flags; }
+    int32 getPreferenceFlags() const { return preferenceFlags; }
+
     //--- Settings and objects ---------------------------------------------------------------------------
     // Joins or leaves the controller's idle receivers with the flag; no save is made on idle.
     void setAutoSave(bool state);
@@ -186,6 +228,7 @@ protected:
     bool usageProfiling;
     CmObject* hostExtension;
     int32 windowMode;
+    int32 preferenceFlags;
     // This object is the process's application model (not a copy).
     bool primary;
 

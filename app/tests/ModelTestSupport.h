@@ -147,7 +147,8 @@ struct DialogScript
     }
 };
 
-// Settings in a folder of the test's own, an empty command registry, file dialogs answered by the script, the recent list and the settings group "GApplication" empty
+// Settings in a folder of the test's own, an empty command registry, file dialogs answered by the script,
+// the drag delay and tool tips as they were, the recent list and the settings group "GApplication" empty
 // before and after, and one model application (made by the test through `make`).
 class ModelFixture : public preftest::SettingsStoreFixture
 {
@@ -161,6 +162,8 @@ protected:
         GRecentDocumentPaths::instance().getPaths().removeAll();
         pool()->removeDefaults(GApplication::kSettingsGroup, 0);
         TextDocument::refuseOpen = false;
+        dragDelay = UController::getDragDelay();
+        toolTips = UController::getToolTipsEnabled();
         DialogScript::get() = DialogScript();
         previousRunner = setFileSelectorRunner(&DialogScript::run);
         char temp[MAX_PATH] = {};
@@ -180,6 +183,8 @@ protected:
         RemoveDirectoryA(folder.c_str());
         UController::setCommandLine(commandLine.c_str());
         setFileSelectorRunner(previousRunner);
+        UController::setDragDelay(dragDelay);
+        UController::setToolTipsEnabled(toolTips);
         preftest::SettingsStoreFixture::TearDown();
     }
 
@@ -234,6 +239,8 @@ protected:
     std::string commandLine;
     CmCString settingsFolderName;
     FFileSelectorRunner previousRunner = nullptr;
+    int32 dragDelay = 0;
+    bool toolTips = true;
 };
 
 } // namespace modeltest
