@@ -1,7 +1,5 @@
 #include "core/threads/FLockedQueue.h"
 
-#include <new>
-
 FLockedQueue::FLockedQueue() : lock("FLock") { *spare = 0; }
 
 FLockedQueue::~FLockedQueue() {}
@@ -15,16 +13,7 @@ bool FLockedQueue::pushBack(uintptr_t value)
 bool FLockedQueue::pushFront(uintptr_t value)
 {
     FScopedLock guard(lock);
-    Node* n = new (std::nothrow) Node{head, value, nullptr};
-    if (!n)
-        return false;
-    if (head)
-        head->previous = n;
-    else
-        tail = n;
-    head = n;
-    ++size;
-    return true;
+    return prepend(value);
 }
 
 uintptr_t FLockedQueue::popFront()
