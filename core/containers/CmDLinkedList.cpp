@@ -90,6 +90,15 @@ CmObject* CmDLinkedList::unlinkNode(Node* n)
     return object;
 }
 
+bool CmDLinkedList::unlinkIdentical(const CmObject* object)
+{
+    Node* n = nodeOf(object);
+    if (!n)
+        return false;
+    unlinkNode(n);
+    return true;
+}
+
 bool CmDLinkedList::removeObject(const CmObject* object)
 {
     Node* n = nodeOf(object);

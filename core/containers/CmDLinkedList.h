@@ -53,6 +53,8 @@ protected:
     Node* firstNode() const { return head; }
     // Unlinks a node and frees it; answers its object, not released.
     CmObject* unlinkNode(Node* node);
+    // Unlinks the first node holding that very object without releasing it; false when there is none.
+    bool unlinkIdentical(const CmObject* object);
 
 private:
     bool linkBefore(Node* position, CmObject* object);
