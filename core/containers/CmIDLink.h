@@ -22,6 +22,8 @@ private:
     friend class CmChainList;
     template <class>
     friend class CmChainListIterator;
+    template <class>
+    friend class CmIntrusiveList;
     CmIDLink* next;
     CmIDLink* previous;
 };

@@ -8,7 +8,7 @@ CmIDLinkedList::CmIDLinkedList() {}
 
 CmIDLinkedList::CmIDLinkedList(const CmContainer& source) { copyFrom(source); }
 
-CmIDLinkedList::CmIDLinkedList(const CmIDLinkedList& other) : CmChainList(other) { copyFrom(other); }
+CmIDLinkedList::CmIDLinkedList(const CmIDLinkedList& other) : CmIntrusiveList(other) { copyFrom(other); }
 
 CmIDLinkedList::~CmIDLinkedList() { removeAll(); }
 
@@ -18,33 +18,10 @@ CmIDLinkedList& CmIDLinkedList::assign(const CmContainer& source)
     return *this;
 }
 
-bool CmIDLinkedList::add(CmObject* object) { return append(cmCast<CmIDLink>(object)); }
-
 bool CmIDLinkedList::linkBefore(CmIDLink* position, CmIDLink* link)
 {
-    if (!link)
-        return false;
-    linkNodeAfter(position ? position->previous : tail, link);
-    retainElement(link);
-    return true;
+    return linkAfter(position ? position->previous : tail, link);
 }
-
-// Judged from the link's own fields in constant time: a head or tail of this list, or a link whose
-// neighbours point back at it.
-bool CmIDLinkedList::isLinkedHere(const CmIDLink* link) const
-{
-    if (!link || !head)
-        return false;
-    if (link == head ? link->previous != nullptr : (!link->previous || link->previous->next != link))
-        return false;
-    if (link == tail ? link->next != nullptr : (!link->next || link->next->previous != link))
-        return false;
-    return true;
-}
-
-bool CmIDLinkedList::append(CmIDLink* link) { return linkBefore(nullptr, link); }
-
-bool CmIDLinkedList::prepend(CmIDLink* link) { return linkBefore(head, link); }
 
 bool CmIDLinkedList::insertAt(int32 index, CmIDLink* link)
 {
@@ -57,14 +34,16 @@ bool CmIDLinkedList::insertAt(int32 index, CmIDLink* link)
 
 bool CmIDLinkedList::insertAfter(CmIDLink* position, CmIDLink* link)
 {
-    if (!position || !link || !isLinkedHere(position))
+    CmIDLink* before = nullptr;
+    if (!position || !link || !holds(position, before))
         return false;
     return linkBefore(position->next, link);
 }
 
 bool CmIDLinkedList::insertBefore(CmIDLink* position, CmIDLink* link)
 {
-    if (!position || !link || !isLinkedHere(position))
+    CmIDLink* before = nullptr;
+    if (!position || !link || !holds(position, before))
         return false;
     return linkBefore(position, link);
 }
@@ -91,39 +70,6 @@ bool CmIDLinkedList::addSorted(CmIDLink* link)
         if (link->compare(l) < 0)
             return linkBefore(l, link);
     return append(link);
-}
-
-bool CmIDLinkedList::replaceAt(int32 index, CmIDLink* link)
-{
-    CmIDLink* old = nodeAt(index);
-    if (!old || !link)
-        return false;
-    retainElement(link);
-    if (link != old) {
-        link->next = old->next;
-        link->previous = old->previous;
-        if (link->previous)
-            link->previous->next = link;
-        else
-            head = link;
-        if (link->next)
-            link->next->previous = link;
-        else
-            tail = link;
-        old->next = old->previous = nullptr;
-    }
-    releaseElement(old);
-    return true;
-}
-
-bool CmIDLinkedList::unlink(CmIDLink* link)
-{
-    if (!isLinkedHere(link))
-        return false;
-    unchainNode(link, link->previous);
-    link->next = link->previous = nullptr;
-    releaseElement(link);
-    return true;
 }
 
 CmIDLink* CmIDLinkedList::removeFirst()
@@ -175,7 +121,7 @@ bool CmIDLinkedList::swap(CmIDLinkedList& other)
     return true;
 }
 
-bool CmIDLinkedList::appendList(CmIDLinkedList& other)
+bool CmIDLinkedList::joinList(CmIDLinkedList& other, bool atTail)
 {
     if (&other == this)
         return false;
@@ -183,49 +129,16 @@ bool CmIDLinkedList::appendList(CmIDLinkedList& other)
         return takeFrom(other);
     if (!other.head)
         return true;
-    tail->next = other.head;
-    other.head->previous = tail;
-    tail = other.tail;
+    CmIDLinkedList& front = atTail ? *this : other;
+    CmIDLinkedList& back = atTail ? other : *this;
+    front.tail->next = back.head;
+    back.head->previous = front.tail;
+    head = front.head;
+    tail = back.tail;
     size += other.size;
     other.head = other.tail = nullptr;
     other.size = 0;
     return true;
-}
-
-bool CmIDLinkedList::prependList(CmIDLinkedList& other)
-{
-    if (&other == this)
-        return false;
-    if (!head)
-        return takeFrom(other);
-    if (!other.head)
-        return true;
-    other.tail->next = head;
-    head->previous = other.tail;
-    head = other.head;
-    size += other.size;
-    other.head = other.tail = nullptr;
-    other.size = 0;
-    return true;
-}
-
-bool CmIDLinkedList::removeCurrent(CmIterator& iterator)
-{
-    CmIDLink* link = cmCast<CmIDLink>(iterator.current());
-    return link && unlink(link);
-}
-
-bool CmIDLinkedList::remove(const CmObject* object)
-{
-    if (!object || !head || !contains(object))
-        return false;
-    return unlink(cmCast<CmIDLink>(object));
-}
-
-bool CmIDLinkedList::removeAt(int32 index)
-{
-    CmIDLink* link = nodeAt(index);
-    return link && unlink(link);
 }
 
 void CmIDLinkedList::removeAll()
@@ -237,13 +150,6 @@ void CmIDLinkedList::removeAll()
         return;
     }
     dropAllNodes([this](CmIDLink* link) { releaseElement(link); });
-}
-
-bool CmIDLinkedList::removeEqual(CmIDLink* link)
-{
-    if (!link || !head || !containsEqual(link))
-        return false;
-    return unlink(link);
 }
 
 CmIterator* CmIDLinkedList::newIterator() const { return new CmIDLinkedListIterator(this); }

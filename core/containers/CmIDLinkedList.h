@@ -3,10 +3,10 @@
 // between lists in constant time. A link belongs to at most one list at a time.
 #pragma once
 
-#include "core/containers/CmChainList.h"
 #include "core/containers/CmIDLink.h"
+#include "core/containers/CmIntrusiveList.h"
 
-class CmIDLinkedList : public CmChainList<CmIDLink>
+class CmIDLinkedList : public CmIntrusiveList<CmIDLink>
 {
     CM_CLASS(CmIDLinkedList, CmContainer)
 public:
@@ -17,12 +17,6 @@ public:
 
     static CmObject* create() { return new CmIDLinkedList(); }
 
-    // Appends a link; false for an object that is not a CmIDLink.
-    bool add(CmObject* object) override;
-    bool removeCurrent(CmIterator& iterator) override;
-    // Unlinks the given link when some link's own `isEqual` accepts it.
-    bool remove(const CmObject* object) override;
-    bool removeAt(int32 index) override;
     // Releases the links by the mode; their own fields are left as they were.
     void removeAll() override;
     CmIterator* newIterator() const override;
@@ -30,8 +24,6 @@ public:
     CmIDLinkedList& assign(const CmContainer& source);
 
     // Insertions refuse null, count the link by the mode and overwrite its fields.
-    bool append(CmIDLink* link);
-    bool prepend(CmIDLink* link);
     // 0 prepends, the count appends, otherwise before the link at the index.
     bool insertAt(int32 index, CmIDLink* link);
     // Next to a position link of this list.
@@ -41,10 +33,6 @@ public:
     bool insertBeforeCurrent(const CmIterator& iterator, CmIDLink* link);
     // Sorted by `compare` of the new link against the linked ones; equal links keep their order.
     bool addSorted(CmIDLink* link);
-    bool replaceAt(int32 index, CmIDLink* link);
-    // Unlinks the link (both fields become null) and releases it by the mode; false when it is not linked
-    // here as far as its fields tell.
-    bool unlink(CmIDLink* link);
     // Unlink and hand over without releasing; the link keeps its old `next` (`previous`).
     CmIDLink* removeFirst();
     CmIDLink* removeLast();
@@ -52,20 +40,15 @@ public:
     bool takeFrom(CmIDLinkedList& other);
     bool swap(CmIDLinkedList& other);
     // The other's chain joins this one (this list keeps its mode); the other becomes empty.
-    bool appendList(CmIDLinkedList& other);
-    bool prependList(CmIDLinkedList& other);
-    CmIDLink* findEqual(const CmObject* object) const { return findElement(object); }
-    bool containsEqual(const CmObject* object) const { return findEqual(object) != nullptr; }
+    bool appendList(CmIDLinkedList& other) { return joinList(other, true); }
+    bool prependList(CmIDLinkedList& other) { return joinList(other, false); }
     int32 indexOfEqual(const CmObject* object) const { return findIndex(object); }
-    bool removeEqual(CmIDLink* link);
-
-    CmIDLink* getHead() const { return head; }
-    CmIDLink* getTail() const { return tail; }
 
 private:
-    bool isLinkedHere(const CmIDLink* link) const;
     // Links before `position` (at the tail when null).
     bool linkBefore(CmIDLink* position, CmIDLink* link);
+    // The other's chain after this one's tail (`atTail`) or before its head.
+    bool joinList(CmIDLinkedList& other, bool atTail);
 };
 
 class CmIDLinkedListIterator : public CmChainListIterator<CmIDLink>

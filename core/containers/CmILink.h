@@ -21,5 +21,7 @@ private:
     friend class CmChainList;
     template <class>
     friend class CmChainListIterator;
+    template <class>
+    friend class CmIntrusiveList;
     CmILink* next;
 };
