@@ -100,6 +100,31 @@ int32 compareBounded(const char* own, int32 ownLength, const char* other, int32 
     return ownLength > otherLength ? 1 : 0;
 }
 
+// Where the first `length` characters of the needle (all when negative) stand in a text of `own`
+// characters: the first place, or with `last` the last one; -1 for none, a null or empty needle or an
+// empty text.
+int32 findRun(const char* text, int32 own, const char* needle, int32 length, CmCaseMode mode, bool last)
+{
+    if (!needle)
+        return -1;
+    int32 n = sourceLength(needle, length);
+    if (n == 0 || own == 0)
+        return -1;
+    bool sensitive = isCaseSensitive(mode);
+    for (int32 i = 0; i + n <= own; i++) {
+        int32 p = last ? own - n - i : i;
+        if (compareChars(text + p, needle, n, sensitive) == 0)
+            return p;
+    }
+    return -1;
+}
+
+// The needle's length limited to `length` when that is not negative.
+inline int32 limitedLength(int32 needleLength, int32 length)
+{
+    return length >= 0 && length < needleLength ? length : needleLength;
+}
+
 } // namespace cmstringbuffer_detail
 
 namespace cmsbd = cmstringbuffer_detail;
@@ -565,25 +590,12 @@ CmStringBuffer& CmStringBuffer::trimToAlnum(bool lettersOnly)
 
 int32 CmStringBuffer::find(const CmStringBuffer& other, int32 length, CmCaseMode mode) const
 {
-    int32 n = other.length();
-    if (length >= 0 && length < n)
-        n = length;
-    return find(other.getText(), n, mode);
+    return find(other.getText(), cmsbd::limitedLength(other.length(), length), mode);
 }
 
 int32 CmStringBuffer::find(const char* needle, int32 length, CmCaseMode mode) const
 {
-    if (!needle)
-        return -1;
-    int32 n = cmsbd::sourceLength(needle, length);
-    int32 own = this->length();
-    if (n == 0 || own == 0)
-        return -1;
-    bool sensitive = isCaseSensitive(mode);
-    for (int32 p = 0; p + n <= own; p++)
-        if (cmsbd::compareChars(text + p, needle, n, sensitive) == 0)
-            return p;
-    return -1;
+    return cmsbd::findRun(text, this->length(), needle, length, mode, false);
 }
 
 int32 CmStringBuffer::find(char c, CmCaseMode mode) const
@@ -599,25 +611,12 @@ int32 CmStringBuffer::find(char c, CmCaseMode mode) const
 
 int32 CmStringBuffer::findLast(const CmStringBuffer& other, int32 length, CmCaseMode mode) const
 {
-    int32 n = other.length();
-    if (length >= 0 && length < n)
-        n = length;
-    return findLast(other.getText(), n, mode);
+    return findLast(other.getText(), cmsbd::limitedLength(other.length(), length), mode);
 }
 
 int32 CmStringBuffer::findLast(const char* needle, int32 length, CmCaseMode mode) const
 {
-    if (!needle)
-        return -1;
-    int32 n = cmsbd::sourceLength(needle, length);
-    int32 own = this->length();
-    if (n == 0 || own == 0)
-        return -1;
-    bool sensitive = isCaseSensitive(mode);
-    for (int32 p = own - n; p >= 0; p--)
-        if (cmsbd::compareChars(text + p, needle, n, sensitive) == 0)
-            return p;
-    return -1;
+    return cmsbd::findRun(text, this->length(), needle, length, mode, true);
 }
 
 int32 CmStringBuffer::findLast(char c, CmCaseMode mode) const

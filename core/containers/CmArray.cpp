@@ -75,8 +75,7 @@ bool CmArray::add(CmObject* object)
 {
     if (!object || !makeRoom())
         return false;
-    data[count++] = object;
-    retainElement(object);
+    placeAt(count, object);
     return true;
 }
 
@@ -84,11 +83,7 @@ bool CmArray::insertAt(int32 index, CmObject* object)
 {
     if (!object || index < 0 || index > count || !makeRoom())
         return false;
-    for (int32 i = count; i > index; --i)
-        data[i] = data[i - 1];
-    data[index] = object;
-    ++count;
-    retainElement(object);
+    placeAt(index, object);
     return true;
 }
 

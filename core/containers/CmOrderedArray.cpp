@@ -2,7 +2,6 @@
 
 #include "core/CmClassRecord.h"
 
-
 CM_REGISTER_CLASS(CmOrderedArray, 0);
 
 CmOrderedArray::CmOrderedArray(int32 capacity, int32 step) : CmSlotArray(capacity, step) {}
@@ -26,11 +25,7 @@ bool CmOrderedArray::add(CmObject* object)
     int32 p = findInsertPosition(object);
     if (p < 0)
         return false;
-    for (int32 i = count; i > p; --i)
-        data[i] = data[i - 1];
-    data[p] = object;
-    ++count;
-    retainElement(object);
+    placeAt(p, object);
     return true;
 }
 

@@ -85,6 +85,15 @@ bool CmSlotArray::makeRoom()
     return resize(size + growBy);
 }
 
+void CmSlotArray::placeAt(int32 index, CmObject* object)
+{
+    for (int32 i = count; i > index; --i)
+        data[i] = data[i - 1];
+    data[index] = object;
+    ++count;
+    retainElement(object);
+}
+
 bool CmSlotArray::removeAt(int32 index)
 {
     if (index < 0 || index >= count)

@@ -43,6 +43,9 @@ protected:
     void assignFrom(const CmSlotArray& other);
     // Room for one more element: grows by the step when full; false when it cannot.
     bool makeRoom();
+    // Stores the object at the index (0..count, with room made), moving the elements from there up one
+    // slot, and counts it in by the mode.
+    void placeAt(int32 index, CmObject* object);
     // Searches by the elements' own `isEqual`, and by identity; -1 for a null object.
     int32 indexOfEqual(const CmObject* object) const;
     int32 indexOfIdentical(const CmObject* object) const;
