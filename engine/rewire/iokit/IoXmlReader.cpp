@@ -139,109 +139,118 @@ bool IoXmlReader::parseLevel(const char* expected)
                 setError("unsupported markup (document type or CDATA section)");
                 return false;
             }
-            for (int i = 0; i < 4; i++)
-                nextChar();
-            char* out = buffer;
-            while (!(current == '-' && peek(1) == '-' && peek(2) == '>')) {
-                if (current == 0) {
-                    setError("comment not closed");
-                    return false;
-                }
-                if (out >= bufferEnd - 1) {
-                    setError("comment too long");
-                    return false;
-                }
-                *out++ = (char)current;
-                nextChar();
-            }
-            *out = 0;
+            if (!readDelimited(4, "-->", buffer, bufferEnd, "comment not closed", "comment too long"))
+                return false;
             comment(buffer);
-            for (int i = 0; i < 3; i++)
-                nextChar();
             continue;
         }
-
         if (following == '?') {
-            nextChar();
-            nextChar();
-            char* out = buffer;
-            while (!(current == '?' && peek(1) == '>')) {
-                if (current == 0) {
-                    setError("processing instruction not closed");
-                    return false;
-                }
-                if (out >= bufferEnd - 1) {
-                    setError("processing instruction too long");
-                    return false;
-                }
-                *out++ = (char)current;
-                nextChar();
-            }
-            *out = 0;
+            if (!readDelimited(2, "?>", buffer, bufferEnd, "processing instruction not closed",
+                               "processing instruction too long"))
+                return false;
             processingInstruction(buffer);
-            nextChar();
-            nextChar();
             continue;
         }
+        if (following == '/')
+            return readEndTag(expected, buffer, bufferEnd);
 
-        if (following == '/') {
-            nextChar();
-            nextChar();
-            if (!readName(buffer, bufferEnd) || !expected || strcmp(buffer, expected) != 0) {
-                setError("unexpected end tag");
-                return false;
-            }
-            skipWhitespace();
-            if (current != '>') {
-                setError("unexpected end tag");
-                return false;
-            }
-            nextChar();
-            return true;
-        }
-
-        // A start tag.
-        nextChar();
-        char* out = readName(buffer, bufferEnd);
-        if (!out)
-            return false;
         int32 count = 0;
         bool empty = false;
-        for (;;) {
-            skipWhitespace();
-            if (current == '>')
-                break;
-            if (current == '/' && peek(1) == '>') {
-                empty = true;
-                break;
-            }
-            if (count == kMaxAttributes) {
-                setError("too many attribute/value pairs");
-                return false;
-            }
-            names[count] = out;
-            out = readName(out, bufferEnd);
-            if (!out)
-                return false;
-            skipWhitespace();
-            if (current != '=') {
-                setError("invalid attribute field");
-                return false;
-            }
-            nextChar();
-            skipWhitespace();
-            values[count] = out;
-            out = readAttributeValue(out, bufferEnd);
-            if (!out)
-                return false;
-            count++;
-        }
-        if (empty)
-            nextChar();
-        nextChar();
-        if (!startElement(buffer, empty, count, names, values))
+        if (!readStartTag(buffer, bufferEnd, names, values, count, empty) ||
+            !startElement(buffer, empty, count, names, values))
             return false;
     }
+}
+
+bool IoXmlReader::readDelimited(int32 opening, const char* closing, char* buffer, char* bufferEnd,
+                                const char* notClosed, const char* tooLong)
+{
+    for (int32 i = 0; i < opening; i++)
+        nextChar();
+    const int32 closingLength = (int32)strlen(closing);
+    char* out = buffer;
+    for (;;) {
+        int32 i = 0;
+        while (i < closingLength && (i == 0 ? current : peek(i)) == closing[i])
+            i++;
+        if (i == closingLength)
+            break;
+        if (current == 0) {
+            setError(notClosed);
+            return false;
+        }
+        if (out >= bufferEnd - 1) {
+            setError(tooLong);
+            return false;
+        }
+        *out++ = (char)current;
+        nextChar();
+    }
+    *out = 0;
+    for (int32 i = 0; i < closingLength; i++)
+        nextChar();
+    return true;
+}
+
+bool IoXmlReader::readEndTag(const char* expected, char* buffer, char* bufferEnd)
+{
+    nextChar();
+    nextChar();
+    if (!readName(buffer, bufferEnd) || !expected || strcmp(buffer, expected) != 0) {
+        setError("unexpected end tag");
+        return false;
+    }
+    skipWhitespace();
+    if (current != '>') {
+        setError("unexpected end tag");
+        return false;
+    }
+    nextChar();
+    return true;
+}
+
+bool IoXmlReader::readStartTag(char* buffer, char* bufferEnd, const char** names, const char** values, int32& count,
+                               bool& empty)
+{
+    nextChar();
+    char* out = readName(buffer, bufferEnd);
+    if (!out)
+        return false;
+    count = 0;
+    empty = false;
+    for (;;) {
+        skipWhitespace();
+        if (current == '>')
+            break;
+        if (current == '/' && peek(1) == '>') {
+            empty = true;
+            break;
+        }
+        if (count == kMaxAttributes) {
+            setError("too many attribute/value pairs");
+            return false;
+        }
+        names[count] = out;
+        out = readName(out, bufferEnd);
+        if (!out)
+            return false;
+        skipWhitespace();
+        if (current != '=') {
+            setError("invalid attribute field");
+            return false;
+        }
+        nextChar();
+        skipWhitespace();
+        values[count] = out;
+        out = readAttributeValue(out, bufferEnd);
+        if (!out)
+            return false;
+        count++;
+    }
+    if (empty)
+        nextChar();
+    nextChar();
+    return true;
 }
 
 char* IoXmlReader::readName(char* destination, char* destinationEnd)

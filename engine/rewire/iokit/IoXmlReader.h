@@ -55,6 +55,15 @@ private:
     int32 depth;
 
     bool parseLevel(const char* expected);
+    // The steps of one level. A comment or processing instruction: skips the `opening` characters, stores
+    // the text up to `closing` and skips that too; the error texts say what went wrong.
+    bool readDelimited(int32 opening, const char* closing, char* buffer, char* bufferEnd, const char* notClosed,
+                       const char* tooLong);
+    // "</name>" of the expected element.
+    bool readEndTag(const char* expected, char* buffer, char* bufferEnd);
+    // The name (at the buffer's start) and the attributes of a start tag, and whether it is empty ("/>").
+    bool readStartTag(char* buffer, char* bufferEnd, const char** names, const char** values, int32& count,
+                      bool& empty);
     int32 peek(int32 ahead) const;
     void moveTo(const char* where);
     bool atCDataEnd() const;
