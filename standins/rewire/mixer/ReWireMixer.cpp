@@ -253,68 +253,183 @@ bool loadDevice(const char* path, DeviceApi& api)
            api.start && api.waitStop && api.drop;
 }
 
-}  // namespace rwmix
-
-int main(int argc, char** argv)
+struct Options
 {
     std::string ipc, sig, scriptFile, reportFile, device, slaveCommand;
-    rwmix::Mixer mixer;
+};
+
+// The options of the command line; the sizes go to the mixer.
+void readOptions(int argc, char** argv, Options& options, Mixer& mixer)
+{
     for (int i = 1; i + 1 < argc; i += 2) {
         std::string k = argv[i], v = argv[i + 1];
-        if (k == "--ipc") ipc = v;
-        else if (k == "--sig") sig = v;
-        else if (k == "--script") scriptFile = v;
-        else if (k == "--report") reportFile = v;
-        else if (k == "--device") device = v;
-        else if (k == "--slave") slaveCommand = v;
+        if (k == "--ipc") options.ipc = v;
+        else if (k == "--sig") options.sig = v;
+        else if (k == "--script") options.scriptFile = v;
+        else if (k == "--report") options.reportFile = v;
+        else if (k == "--device") options.device = v;
+        else if (k == "--slave") options.slaveCommand = v;
         else if (k == "--channels") mixer.channels = atoi(v.c_str());
         else if (k == "--frames") mixer.frames = atoi(v.c_str());
         else if (k == "--control-bytes") mixer.controlBytes = atoi(v.c_str());
         else if (k == "--audio-bytes") mixer.audioBytes = atoi(v.c_str());
         else if (k == "--event-bytes") mixer.eventBytes = atoi(v.c_str());
     }
-    if (ipc.empty() || sig.empty() || scriptFile.empty() || reportFile.empty())
-        return 2;
-    mixer.report = fopen(reportFile.c_str(), "w");
-    FILE* script = fopen(scriptFile.c_str(), "r");
-    if (!mixer.report || !script)
-        return 3;
-    if (device.empty()) {
-        char path[MAX_PATH];
-        GetModuleFileNameA(nullptr, path, MAX_PATH);
-        *(strrchr(path, '\\') + 1) = 0;
-        device = std::string(path) + "WexaloReWire.dll";
-    }
-    if (!rwmix::loadDevice(device.c_str(), mixer.api)) {
-        mixer.log("device not loaded\n");
-        return 4;
-    }
-    if (mixer.audioBytes == 0)
-        mixer.audioBytes = mixer.channels * mixer.frames * 4;
-    HANDLE running = CreateMutexA(nullptr, FALSE, "ReWireStandInMixerApp");
-    if (!mixer.api.open(ipc.c_str(), sig.c_str(), mixer.controlBytes, mixer.audioBytes, mixer.eventBytes)) {
-        mixer.log("device not opened\n");
-        return 5;
-    }
-    if (mixer.controlBytes >= 128) {
-        mixer.setWord(12, mixer.channels);
-        mixer.setWord(16, mixer.frames);
-    }
-    if (!slaveCommand.empty()) {
-        STARTUPINFOA si = {};
-        si.cb = sizeof si;
-        PROCESS_INFORMATION pi = {};
-        std::vector<char> line(slaveCommand.begin(), slaveCommand.end());
-        line.push_back(0);
-        if (!CreateProcessA(nullptr, line.data(), nullptr, nullptr, FALSE, 0, nullptr, nullptr, &si, &pi)) {
-            mixer.log("slave not started %lu\n", GetLastError());
-            return 6;
-        }
-        CloseHandle(pi.hThread);
-        mixer.slave = pi.hProcess;
-        mixer.log("slave started pid=%lu\n", (unsigned long)pi.dwProcessId);
-    }
+}
 
+// The device DLL beside this program.
+std::string defaultDevicePath()
+{
+    char path[MAX_PATH];
+    GetModuleFileNameA(nullptr, path, MAX_PATH);
+    *(strrchr(path, '\\') + 1) = 0;
+    return std::string(path) + "WexaloReWire.dll";
+}
+
+bool startSlave(Mixer& mixer, const std::string& command)
+{
+    STARTUPINFOA si = {};
+    si.cb = sizeof si;
+    PROCESS_INFORMATION pi = {};
+    std::vector<char> line(command.begin(), command.end());
+    line.push_back(0);
+    if (!CreateProcessA(nullptr, line.data(), nullptr, nullptr, FALSE, 0, nullptr, nullptr, &si, &pi)) {
+        mixer.log("slave not started %lu\n", GetLastError());
+        return false;
+    }
+    CloseHandle(pi.hThread);
+    mixer.slave = pi.hProcess;
+    mixer.log("slave started pid=%lu\n", (unsigned long)pi.dwProcessId);
+    return true;
+}
+
+// The script lines that talk through the message port; false for another command.
+bool runMessageCommand(Mixer& mixer, const std::string& c, const char* args)
+{
+    if (c == "connect") {
+        int timeout = 30000;
+        sscanf(args, "%d", &timeout);
+        DWORD until = GetTickCount() + timeout;
+        while (!mixer.api.connected() && (int32_t)(until - GetTickCount()) > 0)
+            Sleep(5);
+        mixer.log("connected %d\n", mixer.api.connected());
+    } else if (c == "expect") {
+        char id[8] = {};
+        int timeout = 10000;
+        sscanf(args, "%4s %d", id, &timeout);
+        mixer.log("expect %s %d\n", id, mixer.waitFor(fourCC(id), timeout) ? 1 : 0);
+    } else if (c == "info" || c == "infoshort") {
+        int32_t maxFrames = 512;
+        float rate = 44100.0f;
+        sscanf(args, "%d %f", &maxFrames, &rate);
+        uint8_t payload[8];
+        memcpy(payload, &maxFrames, 4);
+        memcpy(payload + 4, &rate, 4);
+        if (c == "info")
+            mixer.sendMessage(fourCC("AInf"), 20, 20, payload, 8);
+        else
+            mixer.sendMessage(fourCC("AInf"), 16, 16, payload, 4);
+    } else if (c == "send") {
+        char id[8] = {};
+        unsigned sizeWord = 12;
+        int bytes = 12;
+        sscanf(args, "%4s %u %d", id, &sizeWord, &bytes);
+        mixer.sendMessage(fourCC(id), sizeWord, bytes, nullptr, 0);
+    } else if (c == "oversize") {
+        mixer.sendMessage(fourCC("junk"), 9000, 9000, nullptr, 0);
+    } else if (c == "quit") {
+        mixer.sendMessage(fourCC("quit"), 12, 12, nullptr, 0);
+    } else {
+        return false;
+    }
+    return true;
+}
+
+// The script lines that prepare and run blocks; false for another command.
+bool runBlockCommand(Mixer& mixer, const std::string& c, const char* args)
+{
+    if (c == "control") {
+        int k = 0, f = 0;
+        sscanf(args, "%d %d", &k, &f);
+        mixer.setWord(12, k);
+        mixer.setWord(16, f);
+    } else if (c == "event") {
+        EventRecord e = {};
+        int offset = 0, channel = 0, status = 0, d1 = 0, d2 = 0;
+        sscanf(args, "%d %d %i %d %d", &offset, &channel, &status, &d1, &d2);
+        e.frameOffset = offset;
+        e.channel = (uint8_t)channel;
+        e.status = (uint8_t)status;
+        e.data1 = (uint8_t)d1;
+        e.data2 = (uint8_t)d2;
+        mixer.events.push_back(e);
+    } else if (c == "fill") {
+        int n = 0, offset = 0, step = 0, status = 0, d1 = 0, d2 = 0;
+        sscanf(args, "%d %d %d %i %d %d", &n, &offset, &step, &status, &d1, &d2);
+        for (int i = 0; i < n; i++) {
+            EventRecord e = {};
+            e.frameOffset = offset + i * step;
+            e.status = (uint8_t)status;
+            e.data1 = (uint8_t)(d1 + i % 32);
+            e.data2 = (uint8_t)d2;
+            mixer.events.push_back(e);
+        }
+    } else if (c == "eventcount") {
+        sscanf(args, "%d", &mixer.eventCountOverride);
+    } else if (c == "block") {
+        int32_t blockFrames = 0, songPosition = 0, running = 1, numerator = 4, denominator = 4, timeout = 10000;
+        unsigned requested = 0, tempo = 120000;
+        sscanf(args, "%d %x %d %d %u %d %d %d", &blockFrames, &requested, &songPosition, &running, &tempo, &numerator,
+               &denominator, &timeout);
+        mixer.runBlock(blockFrames, requested, songPosition, running, tempo, numerator, denominator, timeout, true);
+    } else if (c == "start") {
+        int timeout = 10000;
+        sscanf(args, "%d", &timeout);
+        mixer.runBlock(0, 0, 0, 0, 0, 0, 0, timeout, false);
+    } else {
+        return false;
+    }
+    return true;
+}
+
+// The script lines about the connection and the processes; false for another command.
+bool runProcessCommand(Mixer& mixer, const std::string& c, const char* args)
+{
+    if (c == "drop") {
+        mixer.api.drop();
+        mixer.log("dropped\n");
+    } else if (c == "startvanish") {
+        // Sets the start signal and ends at once, in the middle of the block.
+        mixer.api.start();
+        mixer.log("vanished\n");
+        fclose(mixer.report);
+        ExitProcess(0);
+    } else if (c == "vanish") {
+        // The mixer ends at once, without "quit" and without closing anything.
+        mixer.log("vanished\n");
+        fclose(mixer.report);
+        ExitProcess(0);
+    } else if (c == "waitslave") {
+        int timeout = 30000;
+        sscanf(args, "%d", &timeout);
+        mixer.waitSlave(timeout);
+    } else if (c == "sleep") {
+        int ms = 0;
+        sscanf(args, "%d", &ms);
+        DWORD until = GetTickCount() + ms;
+        while ((int32_t)(until - GetTickCount()) > 0) {
+            mixer.pump();
+            Sleep(5);
+        }
+    } else {
+        return false;
+    }
+    return true;
+}
+
+// Runs the script line by line; blank lines and lines starting with '#' are passed over.
+void runScript(Mixer& mixer, FILE* script)
+{
     char lineText[512];
     while (fgets(lineText, sizeof lineText, script)) {
         char command[32] = {};
@@ -322,107 +437,47 @@ int main(int argc, char** argv)
             continue;
         const char* args = strstr(lineText, command) + strlen(command);
         std::string c = command;
-        if (c == "connect") {
-            int timeout = 30000;
-            sscanf(args, "%d", &timeout);
-            DWORD until = GetTickCount() + timeout;
-            while (!mixer.api.connected() && (int32_t)(until - GetTickCount()) > 0)
-                Sleep(5);
-            mixer.log("connected %d\n", mixer.api.connected());
-        } else if (c == "expect") {
-            char id[8] = {};
-            int timeout = 10000;
-            sscanf(args, "%4s %d", id, &timeout);
-            mixer.log("expect %s %d\n", id, mixer.waitFor(rwmix::fourCC(id), timeout) ? 1 : 0);
-        } else if (c == "info" || c == "infoshort") {
-            int32_t maxFrames = 512;
-            float rate = 44100.0f;
-            sscanf(args, "%d %f", &maxFrames, &rate);
-            uint8_t payload[8];
-            memcpy(payload, &maxFrames, 4);
-            memcpy(payload + 4, &rate, 4);
-            if (c == "info")
-                mixer.sendMessage(rwmix::fourCC("AInf"), 20, 20, payload, 8);
-            else
-                mixer.sendMessage(rwmix::fourCC("AInf"), 16, 16, payload, 4);
-        } else if (c == "send") {
-            char id[8] = {};
-            unsigned sizeWord = 12;
-            int bytes = 12;
-            sscanf(args, "%4s %u %d", id, &sizeWord, &bytes);
-            mixer.sendMessage(rwmix::fourCC(id), sizeWord, bytes, nullptr, 0);
-        } else if (c == "control") {
-            int k = 0, f = 0;
-            sscanf(args, "%d %d", &k, &f);
-            mixer.setWord(12, k);
-            mixer.setWord(16, f);
-        } else if (c == "event") {
-            rwmix::EventRecord e = {};
-            int offset = 0, channel = 0, status = 0, d1 = 0, d2 = 0;
-            sscanf(args, "%d %d %i %d %d", &offset, &channel, &status, &d1, &d2);
-            e.frameOffset = offset;
-            e.channel = (uint8_t)channel;
-            e.status = (uint8_t)status;
-            e.data1 = (uint8_t)d1;
-            e.data2 = (uint8_t)d2;
-            mixer.events.push_back(e);
-        } else if (c == "fill") {
-            int n = 0, offset = 0, step = 0, status = 0, d1 = 0, d2 = 0;
-            sscanf(args, "%d %d %d %i %d %d", &n, &offset, &step, &status, &d1, &d2);
-            for (int i = 0; i < n; i++) {
-                rwmix::EventRecord e = {};
-                e.frameOffset = offset + i * step;
-                e.status = (uint8_t)status;
-                e.data1 = (uint8_t)(d1 + i % 32);
-                e.data2 = (uint8_t)d2;
-                mixer.events.push_back(e);
-            }
-        } else if (c == "eventcount") {
-            sscanf(args, "%d", &mixer.eventCountOverride);
-        } else if (c == "block") {
-            int32_t blockFrames = 0, songPosition = 0, running = 1, numerator = 4, denominator = 4, timeout = 10000;
-            unsigned requested = 0, tempo = 120000;
-            sscanf(args, "%d %x %d %d %u %d %d %d", &blockFrames, &requested, &songPosition, &running, &tempo, &numerator,
-                   &denominator, &timeout);
-            mixer.runBlock(blockFrames, requested, songPosition, running, tempo, numerator, denominator, timeout, true);
-        } else if (c == "start") {
-            int timeout = 10000;
-            sscanf(args, "%d", &timeout);
-            mixer.runBlock(0, 0, 0, 0, 0, 0, 0, timeout, false);
-        } else if (c == "oversize") {
-            mixer.sendMessage(rwmix::fourCC("junk"), 9000, 9000, nullptr, 0);
-        } else if (c == "drop") {
-            mixer.api.drop();
-            mixer.log("dropped\n");
-        } else if (c == "startvanish") {
-            // Sets the start signal and ends at once, in the middle of the block.
-            mixer.api.start();
-            mixer.log("vanished\n");
-            fclose(mixer.report);
-            ExitProcess(0);
-        } else if (c == "vanish") {
-            // The mixer ends at once, without "quit" and without closing anything.
-            mixer.log("vanished\n");
-            fclose(mixer.report);
-            ExitProcess(0);
-        } else if (c == "quit") {
-            mixer.sendMessage(rwmix::fourCC("quit"), 12, 12, nullptr, 0);
-        } else if (c == "waitslave") {
-            int timeout = 30000;
-            sscanf(args, "%d", &timeout);
-            mixer.waitSlave(timeout);
-        } else if (c == "sleep") {
-            int ms = 0;
-            sscanf(args, "%d", &ms);
-            DWORD until = GetTickCount() + ms;
-            while ((int32_t)(until - GetTickCount()) > 0) {
-                mixer.pump();
-                Sleep(5);
-            }
-        } else {
+        if (!runMessageCommand(mixer, c, args) && !runBlockCommand(mixer, c, args) &&
+            !runProcessCommand(mixer, c, args))
             mixer.log("unknown %s\n", command);
-        }
     }
+}
+
+}  // namespace rwmix
+
+int main(int argc, char** argv)
+{
+    rwmix::Options options;
+    rwmix::Mixer mixer;
+    rwmix::readOptions(argc, argv, options, mixer);
+    if (options.ipc.empty() || options.sig.empty() || options.scriptFile.empty() || options.reportFile.empty())
+        return 2;
+    mixer.report = fopen(options.reportFile.c_str(), "w");
+    FILE* script = fopen(options.scriptFile.c_str(), "r");
+    if (!mixer.report || !script)
+        return 3;
+    if (options.device.empty())
+        options.device = rwmix::defaultDevicePath();
+    if (!rwmix::loadDevice(options.device.c_str(), mixer.api)) {
+        mixer.log("device not loaded\n");
+        return 4;
+    }
+    if (mixer.audioBytes == 0)
+        mixer.audioBytes = mixer.channels * mixer.frames * 4;
+    HANDLE running = CreateMutexA(nullptr, FALSE, "ReWireStandInMixerApp");
+    if (!mixer.api.open(options.ipc.c_str(), options.sig.c_str(), mixer.controlBytes, mixer.audioBytes,
+                        mixer.eventBytes)) {
+        mixer.log("device not opened\n");
+        return 5;
+    }
+    if (mixer.controlBytes >= 128) {
+        mixer.setWord(12, mixer.channels);
+        mixer.setWord(16, mixer.frames);
+    }
+    if (!options.slaveCommand.empty() && !rwmix::startSlave(mixer, options.slaveCommand))
+        return 6;
+
+    rwmix::runScript(mixer, script);
     if (mixer.slave)
         mixer.waitSlave(30000);
     mixer.log("done\n");
