@@ -306,19 +306,7 @@ int32_t Instrument::dispatch(int32_t opcode, int32_t index, int32_t value, void*
         editorDirty = true;
         return 1;
     case kZolOpGetProgramName:
-    {
-        int32_t answer;
-        {
-            ConfigAccess cfg;
-            answer = cfg->programNameAnswer;
-        }
-        if (answer >= 0 && ptr)
-        {
-            copyText(static_cast<char*>(ptr), kZolProgramNameBufferSize, programs[current].name);
-            setEntryText(entry, programs[current].name);
-        }
-        return answer;
-    }
+        return getProgramName(static_cast<char*>(ptr), entry);
     case kZolOpSetSampleRate:
         if (opt > 0.0f)
         {
@@ -335,26 +323,7 @@ int32_t Instrument::dispatch(int32_t opcode, int32_t index, int32_t value, void*
         suspended = value == 0;
         return 0;
     case kZolOpEditorGetRect:
-    {
-        bool offered;
-        int32_t width, height;
-        {
-            ConfigAccess cfg;
-            offered = cfg->editor;
-            width = cfg->editorWidth;
-            height = cfg->editorHeight;
-        }
-        if (!offered || !ptr)
-            return 0;
-        if (height <= 0)
-            height = 16 + 20 * std::max(record.parameterCount, 1);
-        rect.top = 0;
-        rect.left = 0;
-        rect.bottom = static_cast<int16_t>(height);
-        rect.right = static_cast<int16_t>(width);
-        *static_cast<ZolRect**>(ptr) = &rect;
-        return 1;
-    }
+        return editorRect(static_cast<ZolRect**>(ptr));
     case kZolOpEditorOpen:
         return openEditor(static_cast<HWND>(ptr)) ? 1 : 0;
     case kZolOpEditorClose:
@@ -371,44 +340,16 @@ int32_t Instrument::dispatch(int32_t opcode, int32_t index, int32_t value, void*
         askChunkFilePath(entry);
         return setChunk(index, ptr, value);
     case kZolOpProcessEvents:
-    {
-        const ZolEventBlock* block = static_cast<const ZolEventBlock*>(ptr);
-        for (int32_t i = 0; block && i < block->count; i++)
-        {
-            const ZolMidiEvent* ev = block->events[i];
-            if (ev && ev->type == kZolEventTypeMidi)
-                synth.queueEvent(SynthEvent{ev->frameOffset, ev->status, ev->data1, ev->data2});
-        }
+        queueEvents(static_cast<const ZolEventBlock*>(ptr));
         return 1;
-    }
     case kZolOpGetOutputProperties:
         return outputProperties(index, static_cast<ZolOutputProperties*>(ptr), entry);
     case kZolOpGetEffectName:
-    {
-        std::string name;
-        int32_t answer;
-        {
-            ConfigAccess cfg;
-            name = cfg->effectName;
-            answer = cfg->effectNameAnswer;
-        }
-        if (answer == 1 && ptr)
-        {
-            copyText(static_cast<char*>(ptr), 32, name.c_str());
-            setEntryText(entry, static_cast<const char*>(ptr));
-        }
-        return answer;
-    }
+        return getEffectName(static_cast<char*>(ptr), entry);
     case kZolOpVendorSpecific:
         return vendorRequest(index, value, opt);
     case kZolOpCanDo:
-    {
-        if (!ptr)
-            return 0;
-        ConfigAccess cfg;
-        auto it = cfg->canDo.find(static_cast<const char*>(ptr));
-        return it == cfg->canDo.end() ? 0 : it->second;
-    }
+        return canDo(static_cast<const char*>(ptr));
     case kZolOpIdle:
         idleCalls++;
         return 0;
@@ -422,18 +363,94 @@ int32_t Instrument::dispatch(int32_t opcode, int32_t index, int32_t value, void*
         return 0;
     case kZolOpBeginLoadBank:
     case kZolOpBeginLoadProgram:
-    {
-        int32_t answer;
-        {
-            ConfigAccess cfg;
-            answer = opcode == kZolOpBeginLoadBank ? cfg->answer75 : cfg->answer76;
-        }
-        askChunkFilePath(entry);
-        return answer;
-    }
+        return beginLoad(opcode, entry);
     default:
         return 0;
     }
+}
+
+int32_t Instrument::getProgramName(char* out, ZolInstrumentLogEntry& entry)
+{
+    int32_t answer;
+    {
+        ConfigAccess cfg;
+        answer = cfg->programNameAnswer;
+    }
+    if (answer >= 0 && out)
+    {
+        copyText(out, kZolProgramNameBufferSize, programs[current].name);
+        setEntryText(entry, programs[current].name);
+    }
+    return answer;
+}
+
+int32_t Instrument::editorRect(ZolRect** out)
+{
+    bool offered;
+    int32_t width, height;
+    {
+        ConfigAccess cfg;
+        offered = cfg->editor;
+        width = cfg->editorWidth;
+        height = cfg->editorHeight;
+    }
+    if (!offered || !out)
+        return 0;
+    if (height <= 0)
+        height = 16 + 20 * std::max(record.parameterCount, 1);
+    rect.top = 0;
+    rect.left = 0;
+    rect.bottom = static_cast<int16_t>(height);
+    rect.right = static_cast<int16_t>(width);
+    *out = &rect;
+    return 1;
+}
+
+void Instrument::queueEvents(const ZolEventBlock* block)
+{
+    for (int32_t i = 0; block && i < block->count; i++)
+    {
+        const ZolMidiEvent* ev = block->events[i];
+        if (ev && ev->type == kZolEventTypeMidi)
+            synth.queueEvent(SynthEvent{ev->frameOffset, ev->status, ev->data1, ev->data2});
+    }
+}
+
+int32_t Instrument::getEffectName(char* out, ZolInstrumentLogEntry& entry)
+{
+    std::string name;
+    int32_t answer;
+    {
+        ConfigAccess cfg;
+        name = cfg->effectName;
+        answer = cfg->effectNameAnswer;
+    }
+    if (answer == 1 && out)
+    {
+        copyText(out, 32, name.c_str());
+        setEntryText(entry, out);
+    }
+    return answer;
+}
+
+int32_t Instrument::canDo(const char* text)
+{
+    if (!text)
+        return 0;
+    ConfigAccess cfg;
+    auto it = cfg->canDo.find(text);
+    return it == cfg->canDo.end() ? 0 : it->second;
+}
+
+int32_t Instrument::beginLoad(int32_t opcode, ZolInstrumentLogEntry& entry)
+{
+    int32_t answer;
+    {
+        ConfigAccess cfg;
+        answer = opcode == kZolOpBeginLoadBank ? cfg->answer75 : cfg->answer76;
+    }
+    askChunkFilePath(entry);
+    return answer;
 }
 
 void Instrument::entryCalls()

@@ -53,6 +53,15 @@ private:
 
     int32_t dispatch(int32_t opcode, int32_t index, int32_t value, void* ptr, float opt,
                      ZolInstrumentLogEntry& entry);
+    // The longer dispatcher requests: the current program's name, the editor's rectangle, the MIDI events
+    // of a block for the synth, the effect's name, a "can do" question, and the start of a bank or program
+    // load (which asks the host for the chunk file path).
+    int32_t getProgramName(char* out, ZolInstrumentLogEntry& entry);
+    int32_t editorRect(ZolRect** out);
+    void queueEvents(const ZolEventBlock* block);
+    int32_t getEffectName(char* out, ZolInstrumentLogEntry& entry);
+    int32_t canDo(const char* text);
+    int32_t beginLoad(int32_t opcode, ZolInstrumentLogEntry& entry);
     void process(float** inputs, float** outputs, int32_t frames, bool overwrite);
 
     int32_t callHost(int32_t opcode, int32_t index, int32_t value, void* ptr, float opt);
