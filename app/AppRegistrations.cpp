@@ -8,6 +8,7 @@
 #include "app/commands/GCommandManager.h"
 #include "app/commands/GKeyCommandFiles.h"
 #include "app/help/UOnlineHelp.h"
+#include "app/windows/UWindowManager.h"
 #include "persistence/settings/FSettingsFile.h"
 #include "platform/files/FFileType.h"
 #include "platform/startup/FPreInitializer.h"
@@ -32,6 +33,7 @@ bool appRegistrationsLinked()
         &appregistrations::registerShellFileTypes,
         &GAlternateKeySets::install,
         &GCommandManager::installSettingsCallbacks,
+        &UWindowManager::registerDefaults,
     };
     static const FFileType& (*volatile const fileTypes)() = &getKeyCommandsFileType;
     return anchors[0] != nullptr && fileTypes != nullptr;

@@ -6,6 +6,7 @@
 #include "app/commands/GCommandManager.h"
 #include "app/menus/UMenu.h"
 #include "app/menus/UMenuBar.h"
+#include "app/windows/UWindowManager.h"
 #include "core/CmApplicationTexts.h"
 #include "core/CmClassRecord.h"
 #include "core/CmRef.h"
@@ -225,6 +226,7 @@ void UApplication::destroySingletons()
         if (UIWizard* wizard = UIWizard::peekInstance())
             wizard->release();
         UIScriptContext::destroyInstance();
+        UWindowManager::destroyInstance();
     }
     UWindowMover::releaseGlobal();
     if (UController* controller = UController::getInstance()) {
@@ -241,6 +243,8 @@ void UApplication::destroySingletons()
 }
 
 UController* UApplication::getController() const { return UController::getInstance(); }
+
+bool UApplication::isRestoringLayout() { return UWindowManager::isRestoringLayout(); }
 
 //------------------------------------------------------------------------------------------------------------
 // Class-wide values

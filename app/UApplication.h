@@ -116,7 +116,7 @@ public:
     // The component registry added a class description.
     virtual void componentClassAdded(CmObject* /*description*/) {}
     // The window manager is restoring a layout: windows do not take the focus meanwhile.
-    virtual bool isRestoringLayout() { return false; }
+    virtual bool isRestoringLayout();
     // The action processor whose history Edit Undo and Redo walk; the base application has none (the
     // program's default processor serves then). Null asks for the application's fallback processor.
     virtual GActionProcessorBase* getActionProcessor() { return nullptr; }

@@ -1,0 +1,507 @@
+#include "app/windows/UWindowManager.h"
+
+#include "app/commands/GAction.h"
+#include "app/commands/GCommandManager.h"
+#include "app/menus/UMenu.h"
+#include "app/menus/UMenuBar.h"
+#include "app/windows/UWindowFactory.h"
+#include "app/windows/UWindowLayout.h"
+#include "core/CmClassRecord.h"
+#include "core/CmRef.h"
+#include "core/CmTranslation.h"
+#include "core/FMessage.h"
+#include "core/containers/CmIterator.h"
+#include "persistence/attributes/FAttributes.h"
+#include "persistence/settings/FDefaultPool.h"
+#include "persistence/settings/FDefaults.h"
+#include "persistence/settings/FSettingsFile.h"
+#include "platform/startup/FInitializer.h"
+#include "ui/platform/UController.h"
+#include "ui/platform/UWindow.h"
+
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <memory>
+
+CM_REGISTER_CLASS(UWindowManager, 0);
+
+namespace {
+
+UWindowManager* instancePointer = nullptr;
+bool initialized = false;
+
+const char* const kLayoutsFile = "Window Layouts";
+const char* const kLayoutsRoot = "Layouts";
+
+bool installCallbacks()
+{
+    FDefaultPool::addRestorer([] { UWindowManager::loadLayouts(); });
+    FDefaultPool::addAutoSaver([] { UWindowManager::saveLayouts(); });
+    return UWindowManager::registerDefaults();
+}
+FInitializer gWindowManagerHook(&installCallbacks, "UWindowManager");
+
+// The number after the prefix of a command name ("Layout 3" gives 3); 0 when there is none.
+int32 numberAfter(const CmCString& name, int32 prefixLength)
+{
+    const char* text = name.text();
+    if (!text || int32(std::strlen(text)) <= prefixLength)
+        return 0;
+    int32 number = 0;
+    return std::sscanf(text + prefixLength, "%d", &number) == 1 ? number : 0;
+}
+
+} // namespace
+
+UWindowManager::UWindowManager()
+    : flags(kAutoInstantiate), currentLayout(nullptr), context(0), layoutsUnreadable(false)
+{
+    globalLayouts.setOwnership(CmContainer::kOwnsElements);
+    projectLayouts.setOwnership(CmContainer::kOwnsElements);
+    factories.setOwnership(CmContainer::kSharesElements);
+}
+
+UWindowManager::UWindowManager(const UWindowManager& other)
+    : CmObject(other), flags(other.flags), currentLayout(nullptr), context(other.context), layoutsUnreadable(false)
+{
+    globalLayouts.setOwnership(CmContainer::kOwnsElements);
+    projectLayouts.setOwnership(CmContainer::kOwnsElements);
+    factories.setOwnership(CmContainer::kSharesElements);
+    const CmLinkedList* sources[] = {&other.globalLayouts, &other.projectLayouts};
+    CmLinkedList* targets[] = {&globalLayouts, &projectLayouts};
+    for (int32 l = 0; l < 2; ++l)
+        for (int32 i = 0; i < sources[l]->getCount(); ++i) {
+            UWindowLayout* copy = new UWindowLayout(*static_cast<UWindowLayout*>(sources[l]->at(i)));
+            targets[l]->append(copy);
+            if (sources[l]->at(i) == other.currentLayout)
+                currentLayout = copy;
+        }
+    for (int32 i = 0; i < other.factories.getCount(); ++i)
+        factories.append(other.factories.at(i));
+}
+
+UWindowManager::~UWindowManager()
+{
+    if (this == instancePointer) {
+        if (GCommandManager* commands = GCommandManager::getInstance())
+            commands->removeHandler(this);
+        instancePointer = nullptr;
+    }
+    currentLayout = nullptr;
+    globalLayouts.removeAll();
+    projectLayouts.removeAll();
+    factories.removeAll();
+}
+
+UWindowManager* UWindowManager::getInstance()
+{
+    if (!instancePointer)
+        instancePointer = new UWindowManager();
+    return instancePointer;
+}
+
+UWindowManager* UWindowManager::peekInstance() { return instancePointer; }
+
+void UWindowManager::destroyInstance()
+{
+    if (UWindowManager* manager = instancePointer) {
+        manager->release();
+        instancePointer = nullptr;
+    }
+    initialized = false;
+}
+
+void UWindowManager::initialize()
+{
+    if (initialized)
+        return;
+    initialized = true;
+    UWindowManager* manager = getInstance();
+    if (GCommandManager* commands = GCommandManager::getInstance())
+        commands->addHandler(manager);
+}
+
+bool UWindowManager::isInitialized() { return initialized; }
+
+bool UWindowManager::isRestoringLayout() { return instancePointer && instancePointer->hasFlag(kRestoring); }
+
+bool UWindowManager::registerDefaults()
+{
+    FDefaultPool* pool = FDefaultPool::instance();
+    if (FDefaults* group = pool ? pool->getDefaults("Window Manager", 0, true) : nullptr)
+        group->initInt("Keep Open", 1);
+    return true;
+}
+
+bool UWindowManager::loadLayouts()
+{
+    if (!initialized || !instancePointer)
+        return false;
+    // Read apart: a file that does not read whole leaves the layouts as they are.
+    auto read = CmRef<UWindowManager>::adopt(new UWindowManager());
+    const bool existed = settingsFileExists(kLayoutsFile);
+    if (!loadObjectFromFile(kLayoutsFile, kLayoutsRoot, read)) {
+        instancePointer->layoutsUnreadable = existed;
+        return false;
+    }
+    UWindowManager* manager = instancePointer;
+    manager->layoutsUnreadable = false;
+    if (manager->currentLayout && manager->globalLayouts.containsIdentical(manager->currentLayout))
+        manager->currentLayout = nullptr;
+    manager->globalLayouts.removeAll();
+    read->globalLayouts.setOwnership(CmContainer::kReferOnly);
+    for (int32 i = 0; i < read->globalLayouts.getCount(); ++i)
+        manager->globalLayouts.append(read->globalLayouts.at(i));
+    read->globalLayouts.removeAll();
+    const uint16 options = kUseLayoutIds | kUseProjectLayouts | kAutoInstantiate;
+    manager->flags = uint16((manager->flags & ~options) | (read->flags & options));
+    manager->updateMenus();
+    return true;
+}
+
+bool UWindowManager::saveLayouts()
+{
+    if (!initialized || !instancePointer)
+        return false;
+    // Layouts that could not be read are not replaced by what little this run has, unless it changed them.
+    if (instancePointer->layoutsUnreadable && !instancePointer->isModified())
+        return false;
+    return saveObjectToFile(kLayoutsFile, kLayoutsRoot, instancePointer, false);
+}
+
+//--- Factories.
+
+void UWindowManager::addFactory(UWindowFactory* factory)
+{
+    if (factory)
+        factories.append(factory);
+}
+
+void UWindowManager::removeFactory(UWindowFactory* factory)
+{
+    if (factory && factories.containsIdentical(factory))
+        factories.remove(factory);
+}
+
+UWindowFactory* UWindowManager::findFactoryById(const char* id) const
+{
+    if (!id)
+        return nullptr;
+    for (int32 i = 0; i < factories.getCount(); ++i) {
+        UWindowFactory* factory = static_cast<UWindowFactory*>(factories.at(i));
+        const char* own = factory->getFactoryId();
+        if (own && std::strcmp(own, id) == 0)
+            return factory;
+    }
+    return nullptr;
+}
+
+UWindowFactory* UWindowManager::findFactoryForWindow(UWindow* window) const
+{
+    if (!window)
+        return nullptr;
+    for (int32 i = 0; i < factories.getCount(); ++i) {
+        UWindowFactory* factory = static_cast<UWindowFactory*>(factories.at(i));
+        if (factory->isFactoryOf(window))
+            return factory;
+    }
+    return nullptr;
+}
+
+//--- Layouts.
+
+CmLinkedList& UWindowManager::getLayoutList() { return hasFlag(kUseProjectLayouts) ? projectLayouts : globalLayouts; }
+
+UWindowLayout* UWindowManager::getLayout(int32 index)
+{
+    CmLinkedList& list = getLayoutList();
+    return index >= 0 && index < list.getCount() ? static_cast<UWindowLayout*>(list.at(index)) : nullptr;
+}
+
+int32 UWindowManager::getLayoutId(int32 index)
+{
+    UWindowLayout* layout = getLayout(index);
+    return layout ? layout->getId() : -1;
+}
+
+const char* UWindowManager::getLayoutName(int32 index)
+{
+    static const CmCString notFound(CmTranslation::translate("Not found"));
+    UWindowLayout* layout = getLayout(index);
+    return layout ? layout->getName().text() : notFound.text();
+}
+
+bool UWindowManager::isCurrentLayout(int32 index)
+{
+    UWindowLayout* layout = getLayout(index);
+    return layout && layout == currentLayout;
+}
+
+int32 UWindowManager::indexOfLayout(UWindowLayout* layout)
+{
+    CmLinkedList& list = getLayoutList();
+    for (int32 i = 0; i < list.getCount(); ++i)
+        if (list.at(i) == layout)
+            return i;
+    return -1;
+}
+
+int32 UWindowManager::getCurrentLayoutIndex() { return currentLayout ? indexOfLayout(currentLayout) : -1; }
+
+int32 UWindowManager::findIndexById(int32 id)
+{
+    CmLinkedList& list = getLayoutList();
+    for (int32 i = 0; i < list.getCount(); ++i)
+        if (static_cast<UWindowLayout*>(list.at(i))->getId() == id)
+            return i;
+    return -1;
+}
+
+void UWindowManager::layoutsChanged()
+{
+    updateMenus();
+    setModified();
+}
+
+int32 UWindowManager::newLayout()
+{
+    char name[51];
+    std::snprintf(name, sizeof name, "Layout %d", int(getLayoutCount() + 1));
+    UWindowLayout* layout = new UWindowLayout(name);
+    layout->capture(context);
+    getLayoutList().append(layout);
+    currentLayout = layout;
+    layoutsChanged();
+    return getLayoutCount() - 1;
+}
+
+bool UWindowManager::recaptureLayout()
+{
+    if (!currentLayout)
+        return false;
+    currentLayout->capture(context);
+    layoutsChanged();
+    return true;
+}
+
+bool UWindowManager::activateLayout(int32 index)
+{
+    UWindowLayout* layout = getLayout(index);
+    if (!layout)
+        return false;
+    CmRef<UWindowManager> hold(this);
+    CmRef<UWindowLayout> held(layout);
+    if (layout != currentLayout) {
+        currentLayout = layout;
+        layoutsChanged();
+    }
+    layout->restore(0);
+    signal(1);
+    return true;
+}
+
+bool UWindowManager::removeLayout(int32 index)
+{
+    UWindowLayout* layout = getLayout(index);
+    if (!layout)
+        return false;
+    if (layout == currentLayout) {
+        currentLayout = nullptr;
+        layoutsChanged();
+    }
+    const bool removed = getLayoutList().removeAt(index);
+    if (removed)
+        layoutsChanged();
+    return removed;
+}
+
+bool UWindowManager::renameLayout(int32 index, const char* text)
+{
+    if (UWindowLayout* layout = getLayout(index)) {
+        layout->setName(text);
+        layoutsChanged();
+    }
+    return true;
+}
+
+void UWindowManager::setLayoutId(int32 index, int32 id)
+{
+    if (UWindowLayout* layout = getLayout(index)) {
+        layout->setId(id);
+        layoutsChanged();
+    }
+}
+
+bool UWindowManager::toggleLayoutLock(int32 index)
+{
+    UWindowLayout* layout = getLayout(index);
+    if (!layout)
+        return false;
+    layout->setFlag(UWindowLayout::kLocked, !layout->isLocked());
+    signal(1);
+    setModified();
+    return true;
+}
+
+void UWindowManager::setCurrentLayout(UWindowLayout* layout)
+{
+    if (layout == currentLayout)
+        return;
+    currentLayout = layout;
+    layoutsChanged();
+}
+
+UWindowLayout* UWindowManager::captureNewLayout(int32 captureContext)
+{
+    UWindowLayout* layout = new UWindowLayout();
+    setRecordScreenSize(true);
+    layout->capture(captureContext);
+    setRecordScreenSize(false);
+    return layout;
+}
+
+void UWindowManager::applyLayout(CmObject* layout, int32 restoreContext)
+{
+    if (!layout || !layout->isTypeOf("UWindowLayout"))
+        return;
+    setRecordScreenSize(true);
+    static_cast<UWindowLayout*>(layout)->restore(restoreContext);
+    setRecordScreenSize(false);
+}
+
+bool UWindowManager::restoreWindowFromLayout(UWindow* window, int32 restoreContext, CmObject* layout)
+{
+    setRecordScreenSize(true);
+    bool done = layout && layout->isTypeOf("UWindowLayout") &&
+                static_cast<UWindowLayout*>(layout)->restoreWindow(restoreContext, window);
+    setRecordScreenSize(false);
+    if (!done && window) {
+        window->show();
+        window->activateWindow();
+    }
+    return done;
+}
+
+//--- Options and menus.
+
+void UWindowManager::setUseLayoutIds(bool on)
+{
+    setFlag(kUseLayoutIds, on);
+    layoutsChanged();
+}
+
+void UWindowManager::setUseProjectLayouts(bool on)
+{
+    setFlag(kUseProjectLayouts, on);
+    if (currentLayout) {
+        currentLayout = nullptr;
+        layoutsChanged();
+    }
+    layoutsChanged();
+}
+
+void UWindowManager::enableWorkspaces()
+{
+    setFlag(kWorkspacesEnabled, true);
+    updateMenus();
+}
+
+void UWindowManager::disableWorkspaces()
+{
+    setFlag(kWorkspacesEnabled, false);
+    updateMenus();
+}
+
+void UWindowManager::updateMenus()
+{
+    if (!initialized || this != instancePointer)
+        return;
+    const char* title = CmTranslation::translate("Window");
+    UController* controller = UController::getInstance();
+    if (UMenuBar* bar = controller ? controller->getMenuBar() : nullptr) {
+        if (UMenu* menu = bar->getWindowMenu())
+            if (!(menu->getTitle() == title))
+                menu->setTitle(title);
+    }
+    signal(1);
+}
+
+//--- Commands.
+
+int32 UWindowManager::handleMessage(FMessage& message)
+{
+    if (!initialized)
+        return -1;
+    if (message.isNamed("Interpret")) {
+        if (!hasFlag(kWorkspacesEnabled))
+            return 0;
+        GAction* action = cmCast<GAction>(message.getObject("Action"));
+        if (!action)
+            return -1;
+        if (!(action->getCategory() == "Window Layout"))
+            return 0;
+        CmRef<UWindowManager> hold(this);
+        const CmCString& name = action->getName();
+        if (name == "New") {
+            newLayout();
+        } else if (name == "Recapture") {
+            recaptureLayout();
+        } else if (std::strncmp(name.text() ? name.text() : "", "Layout", 6) == 0) {
+            const int32 number = numberAfter(name, 7);
+            if (number > 0)
+                activateLayout(hasFlag(kUseLayoutIds) ? findIndexById(number) : number - 1);
+        }
+        return 1;
+    }
+    if (message.isNamed("MenuSelect")) {
+        if (!hasFlag(kWorkspacesEnabled))
+            return -1;
+        CmRef<UWindowManager> hold(this);
+        const int64 tag = message.getInt("Tag");
+        if (tag == 2)
+            newLayout();
+        else if (tag == 1024)
+            recaptureLayout();
+        else if (tag >= 4 && tag <= 1003)
+            activateLayout(int32(tag - 4));
+        return 1;
+    }
+    return 0;
+}
+
+//--- Stored form.
+
+bool UWindowManager::storeAttributes(FAttributes& attributes)
+{
+    for (int32 i = 0; i < globalLayouts.getCount(); ++i)
+        attributes.addToObjectList("Layouts", globalLayouts.at(i), false);
+    attributes.setInt("UseLayoutIDs", hasFlag(kUseLayoutIds) ? 1 : 0);
+    attributes.setInt("UseProjectLayouts", hasFlag(kUseProjectLayouts) ? 1 : 0);
+    attributes.setInt("AutoInstantiate", hasFlag(kAutoInstantiate) ? 1 : 0);
+    return true;
+}
+
+bool UWindowManager::restoreAttributes(FAttributes& attributes)
+{
+    if (currentLayout && globalLayouts.containsIdentical(currentLayout))
+        currentLayout = nullptr;
+    globalLayouts.removeAll();
+    attributes.resetList("Layouts");
+    while (CmObject* object = attributes.getNextListObject("Layouts")) {
+        if (!object->isTypeOf("UWindowLayout") || globalLayouts.getCount() >= kMaxLayouts) {
+            object->release();
+            continue;
+        }
+        globalLayouts.append(object);
+    }
+    bool on = false;
+    if (attributes.getBool("UseLayoutIDs", on))
+        setFlag(kUseLayoutIds, on);
+    if (attributes.getBool("UseProjectLayouts", on))
+        setFlag(kUseProjectLayouts, on);
+    if (attributes.getBool("AutoInstantiate", on))
+        setFlag(kAutoInstantiate, on);
+    updateMenus();
+    return true;
+}

@@ -1,0 +1,120 @@
+// The process-wide keeper of window layouts and registry of window factories. Factories register as
+// they are made; layouts capture and restore the panel and document windows. An application that
+// initializes the manager gets its "Window Layout" commands and menu choices answered, the window
+// menu's title kept, and the global layouts read from and written to the settings file "Window Layouts"
+// (a file that cannot be read changes nothing and is not written over).
+#pragma once
+
+#include "core/CmObject.h"
+#include "core/containers/CmLinkedList.h"
+
+class UMenu;
+class UWindow;
+class UWindowFactory;
+class UWindowLayout;
+
+class UWindowManager : public CmObject
+{
+    CM_CLASS(UWindowManager, CmObject)
+public:
+    enum Flags : uint16 {
+        kRestoring = 0x01,
+        kModified = 0x02,
+        kRecordScreenSize = 0x04,
+        kWorkspacesEnabled = 0x08,
+        kUseLayoutIds = 0x10,
+        kUseProjectLayouts = 0x20,
+        kAutoInstantiate = 0x40
+    };
+    // The most layouts a stored list may hold.
+    enum : int32 { kMaxLayouts = 1000 };
+
+    UWindowManager();
+    // Copies of the layouts, the same factories.
+    UWindowManager(const UWindowManager& other);
+    ~UWindowManager();
+
+    // The process-wide manager, made on first use.
+    static UWindowManager* getInstance();
+    static UWindowManager* peekInstance();
+    // Ends the process-wide manager (the application's teardown).
+    static void destroyInstance();
+    // Once per process: the manager answers commands and reads and writes its settings file.
+    static void initialize();
+    static bool isInitialized();
+    static bool isRestoringLayout();
+    // The settings group "Window Manager" with "Keep Open" (default 1).
+    static bool registerDefaults();
+    // Settings callbacks: the global layouts from and to "Window Layouts", once initialized.
+    static bool loadLayouts();
+    static bool saveLayouts();
+
+    void addFactory(UWindowFactory* factory);
+    void removeFactory(UWindowFactory* factory);
+    UWindowFactory* findFactoryById(const char* id) const;
+    UWindowFactory* findFactoryForWindow(UWindow* window) const;
+    int32 countFactories() const { return factories.getCount(); }
+
+    // The current layout list: the project layouts while they are used, else the global ones.
+    CmLinkedList& getLayoutList();
+    int32 getLayoutCount() { return getLayoutList().getCount(); }
+    UWindowLayout* getLayout(int32 index);
+    int32 getLayoutId(int32 index);
+    const char* getLayoutName(int32 index);
+    bool isCurrentLayout(int32 index);
+    int32 indexOfLayout(UWindowLayout* layout);
+    int32 getCurrentLayoutIndex();
+    UWindowLayout* getCurrentLayout() const { return currentLayout; }
+    int32 findIndexById(int32 id);
+    // A new layout of the current windows appended and made current; its index.
+    int32 newLayout();
+    // The current layout captures the windows anew.
+    bool recaptureLayout();
+    bool activateLayout(int32 index);
+    bool removeLayout(int32 index);
+    bool renameLayout(int32 index, const char* text);
+    void setLayoutId(int32 index, int32 id);
+    bool toggleLayoutLock(int32 index);
+    void setCurrentLayout(UWindowLayout* layout);
+    UWindowLayout* captureNewLayout(int32 context);
+    void applyLayout(CmObject* layout, int32 context);
+    bool restoreWindowFromLayout(UWindow* window, int32 context, CmObject* layout);
+
+    void setUseLayoutIds(bool on);
+    void setUseProjectLayouts(bool on);
+    void setAutoInstantiate(bool on) { setFlag(kAutoInstantiate, on); }
+    void enableWorkspaces();
+    void disableWorkspaces();
+    bool hasFlag(uint16 flag) const { return (flags & flag) != 0; }
+    void setModified() { setFlag(kModified, true); }
+    void clearModified() { setFlag(kModified, false); }
+    bool isModified() const { return hasFlag(kModified); }
+    void setRecordScreenSize(bool on) { setFlag(kRecordScreenSize, on); }
+    bool recordsScreenSize() const { return hasFlag(kRecordScreenSize); }
+    void setRestoring(bool on) { setFlag(kRestoring, on); }
+    CmLinkedList& getGlobalLayouts() { return globalLayouts; }
+    CmLinkedList& getProjectLayouts() { return projectLayouts; }
+
+    // The window menu's title: "Window".
+    void updateMenus();
+
+    // "Interpret" of the category "Window Layout" and "MenuSelect" of the manager's items.
+    int32 handleMessage(FMessage& message) override;
+    // "Layouts", "UseLayoutIDs", "UseProjectLayouts", "AutoInstantiate".
+    bool storeAttributes(FAttributes& attributes) override;
+    // Layouts of another class, and those past the limit, are left out.
+    bool restoreAttributes(FAttributes& attributes) override;
+
+private:
+    void setFlag(uint16 flag, bool on) { flags = on ? uint16(flags | flag) : uint16(flags & ~flag); }
+    // Menus updated, modified set.
+    void layoutsChanged();
+
+    uint16 flags;
+    CmLinkedList globalLayouts;  // owning
+    CmLinkedList projectLayouts; // owning
+    UWindowLayout* currentLayout;
+    CmLinkedList factories; // shared
+    int32 context;
+    bool layoutsUnreadable; // the settings file is there but did not read
+};
