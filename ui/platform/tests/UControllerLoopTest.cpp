@@ -77,7 +77,7 @@ HWND makeTestWindow()
                            GetModuleHandleA(nullptr), nullptr);
 }
 
-class CountingListener : public UIdleListener
+class CountingIdleListener : public UIdleListener
 {
 public:
     tresult CM_COMCALL queryInterface(const FUIDBytes, void** obj) override
@@ -288,7 +288,7 @@ TEST_F(ControllerFixture, IdlePassFeedsReceiversAndListenersThatChangeDuringTheP
     controller()->addIdleReceiver(second.get());
     controller()->addIdleReceiver(nullptr);
 
-    CountingListener a, b;
+    CountingIdleListener a, b;
     a.action = [&] { controller()->getServices()->removeIdleListener(&a); };
     UControllerServices* services = controller()->getServices();
     EXPECT_EQ(services->addIdleListener(&a), kResultOk);
@@ -691,7 +691,7 @@ TEST_F(ControllerFixture, FaultsInIdleReceiversAndTimersLeaveNoFlagSetAndNoLockH
     };
     controller()->addIdleReceiver(faulty.get());
     controller()->addIdleReceiver(plugin.get());
-    CountingListener listener;
+    CountingIdleListener listener;
     controller()->getServices()->addIdleListener(&listener);
 
     // As inside the loop: the pass runs under an outer guard of its own.

@@ -50,7 +50,7 @@ protected:
 };
 
 // Counts the notices it hears.
-class CountingListener : public UIWizardListener
+class CountingWizardListener : public UIWizardListener
 {
 public:
     void descriptionChanged() override { ++notices; }
@@ -117,9 +117,9 @@ TEST_F(SkinBitmaps, CollectionsHoldTheBitmapsOfTheirChildren)
 
 TEST_F(SkinBitmaps, ListenersHearReloadsUntilTheyGo)
 {
-    CountingListener first;
+    CountingWizardListener first;
     {
-        CountingListener second;
+        CountingWizardListener second;
         reload("");
         EXPECT_EQ(first.notices, 1);
         EXPECT_EQ(second.notices, 1);
