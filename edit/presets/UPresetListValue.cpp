@@ -438,10 +438,14 @@ int32 UPresetListValue::checkPresetName(FPresetList* into, const CmCString& name
 
 bool UPresetListValue::askName(const char* title, CmCString& name)
 {
-    const char* shownTitle = title && *title ? title : kAskTitle.getText();
+    return askPresetName(title && *title ? title : kAskTitle.getText(), kNamePrompt.getText(), name);
+}
+
+bool UPresetListValue::askPresetName(const char* title, const char* prompt, CmCString& text)
+{
     if (nameAskHook)
-        return nameAskHook(shownTitle, kNamePrompt.getText(), name);
-    return UCommonDialog::askString(shownTitle, nullptr, kNamePrompt.getText(), name);
+        return nameAskHook(title, prompt, text);
+    return UCommonDialog::askString(title, nullptr, prompt, text);
 }
 
 CmObject* UPresetListValue::makePresetObject(CmObject* fromHandler, FPresetList* into)

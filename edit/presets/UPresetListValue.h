@@ -39,6 +39,8 @@ public:
 
     // Replaces the question for a name (tests); answers the hook it replaces, null restores the dialog.
     static NameAskHook setNameAskHook(NameAskHook hook);
+    // Asks for a name through the hook or the text-entry dialog (title, field label, text in and out).
+    static bool askPresetName(const char* title, const char* prompt, CmCString& text);
 
     //--- UValue
     // Recalls the preset (again when it is the current one) or runs a provider's command.

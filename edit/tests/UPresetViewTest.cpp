@@ -1,0 +1,271 @@
+// The preset panel's layout and buttons, and the organizer dialog's rename, delete, OK and Cancel on its
+// working copy.
+#include "core/CmBitSet.h"
+#include "core/CmRef.h"
+#include "edit/presets/FPresetList.h"
+#include "edit/presets/UOrganizePresetsDialog.h"
+#include "edit/presets/UPresetListValue.h"
+#include "edit/presets/UPresetOptionMenu.h"
+#include "edit/presets/UPresetView.h"
+#include "edit/tests/PresetTestSupport.h"
+#include "ui/controls/UControl.h"
+#include "ui/controls/UValue.h"
+#include "ui/platform/UPoint.h"
+#include "ui/platform/URect.h"
+#include "ui/skin/UScheme.h"
+#include "ui/views/UStringList.h"
+#include "ui/views/UView.h"
+
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+namespace {
+
+// Counts the preset operations instead of running them.
+class ViewCountingValue : public UPresetListValue
+{
+    CM_CLASS_UNREGISTERED(ViewCountingValue, UPresetListValue)
+public:
+    explicit ViewCountingValue(FPresetList* list) : UPresetListValue(nullptr, list, kObjectMode) {}
+    ~ViewCountingValue() {}
+
+    bool storePreset(const char*) override
+    {
+        calls.push_back("store");
+        return true;
+    }
+    bool removeCurrentPreset() override
+    {
+        calls.push_back("remove");
+        return true;
+    }
+
+    std::vector<std::string> calls;
+};
+
+// The first control below the view whose value carries the tag.
+UControl* controlTagged(UView* view, int32 tag)
+{
+    for (int32 i = 0; view && i < view->countChildren(); ++i) {
+        UView* child = view->getChild(i);
+        UControl* control = cmCast<UControl>(child);
+        if (control && control->getValueObject() && control->getValueObject()->getTag() == tag)
+            return control;
+        if (UControl* found = controlTagged(child, tag))
+            return found;
+    }
+    return nullptr;
+}
+
+void press(UControl* control)
+{
+    ASSERT_NE(control, nullptr);
+    control->getValueObject()->setIntValue(1);
+    control->getValueObject()->setValue(0);
+}
+
+// A current scheme with the given margin, button height and data field height while it lives.
+class SchemeMetrics
+{
+public:
+    SchemeMetrics(int32 margin, int32 buttonHeight, int32 fieldHeight, int32 buttonWidth = 60)
+        : scheme(CmRef<UScheme>::adopt(new UScheme()))
+    {
+        scheme->setMetric(UScheme::kMetricMargin, margin);
+        scheme->setMetric(UScheme::kMetricButtonHeight, buttonHeight);
+        scheme->setMetric(UScheme::kMetricDataFieldHeight, fieldHeight);
+        scheme->setMetric(UScheme::kMetricButtonWidth, buttonWidth);
+        UScheme::setCurrent(scheme.get());
+    }
+    ~SchemeMetrics() { UScheme::setCurrent(nullptr); }
+
+    CmRef<UScheme> scheme;
+};
+
+// Three modifiable presets a, b, c and a read-only r between b and c when asked.
+CmRef<FPresetList> organizerList(bool withReadOnly)
+{
+    auto list = CmRef<FPresetList>::adopt(new FPresetList("L"));
+    addTestPreset(*list, "a", 1);
+    addTestPreset(*list, "b", 2);
+    if (withReadOnly)
+        addTestPreset(*list, "r", 9, false);
+    addTestPreset(*list, "c", 3);
+    return list;
+}
+
+std::vector<std::string> rowsOf(UStringList& strings)
+{
+    std::vector<std::string> rows;
+    for (int32 i = 0; i < strings.getStringCount(); ++i)
+        rows.push_back(strings.getString(i).text());
+    return rows;
+}
+
+CmBitSet rowSet(std::vector<int32> rows)
+{
+    CmBitSet set;
+    for (int32 row : rows)
+        set.setBit(row);
+    return set;
+}
+
+std::string typedName;
+bool answerTyped(const char*, const char*, CmCString& text)
+{
+    if (typedName.empty())
+        return false;
+    text = typedName.c_str();
+    return true;
+}
+
+} // namespace
+
+TEST(UPresetView, SizeAndLayoutFollowTheSchemeMetrics)
+{
+    SchemeMetrics metrics(8, 20, 16);
+    auto list = CmRef<FPresetList>::adopt(new FPresetList("L"));
+    struct Case
+    {
+        bool wide;
+        URect frame, menu, store, remove;
+    };
+    const Case cases[] = {
+        {true, URect(5, 6, 5 + 280, 6 + 48), URect(8, 0, 96, 20), URect(104, 0, 182, 20), URect(190, 0, 268, 20)},
+        // narrow: 2*20 + 34 + 16 + 8 = 98 tall, always 100 wide
+        {false, URect(5, 6, 105, 104), URect(), URect(), URect()},
+    };
+    for (const Case& c : cases) {
+        auto value = CmRef<ViewCountingValue>::adopt(new ViewCountingValue(list));
+        auto view = CmRef<UPresetView>::adopt(new UPresetView(UPoint(5, 6), value.get(), c.wide));
+        EXPECT_EQ(view->getFrame(), c.frame) << c.wide;
+        ASSERT_NE(view->getOptionMenu(), nullptr);
+        EXPECT_EQ(view->getOptionMenu()->getValueObject(), value.get());
+        EXPECT_TRUE(view->getOptionMenu()->getStyle() & 0x20);
+        if (c.wide) {
+            EXPECT_EQ(view->getOptionMenu()->getFrame(), c.menu);
+            UControl* store = controlTagged(view.get(), UPresetView::kStoreTag);
+            UControl* remove = controlTagged(view.get(), UPresetView::kRemoveTag);
+            ASSERT_NE(store, nullptr);
+            ASSERT_NE(remove, nullptr);
+            EXPECT_EQ(store->getFrame(), c.store);
+            EXPECT_EQ(remove->getFrame(), c.remove);
+        } else {
+            // The menu over Store over Remove, inside the frame's margins.
+            UControl* store = controlTagged(view.get(), UPresetView::kStoreTag);
+            UControl* remove = controlTagged(view.get(), UPresetView::kRemoveTag);
+            ASSERT_NE(store, nullptr);
+            ASSERT_NE(remove, nullptr);
+            EXPECT_EQ(remove->getFrame().top - store->getFrame().top, 8 + 20);
+            EXPECT_EQ(store->getFrame().top - view->getOptionMenu()->getFrame().top, 16 + 8);
+            EXPECT_EQ(view->getOptionMenu()->getFrame().getHeight(), 16);
+            EXPECT_EQ(remove->getFrame().getWidth(), view->getOptionMenu()->getFrame().getWidth());
+        }
+    }
+    SchemeMetrics other(3, 20, 16);
+    EXPECT_EQ(UPresetView::frameFor(UPoint(0, 0), false).getWidth(), 100);
+    EXPECT_EQ(UPresetView::frameFor(UPoint(0, 0), true).getWidth(), 4 * 3 + 248);
+}
+
+TEST(UPresetView, TheButtonsStoreAndRemove)
+{
+    auto list = CmRef<FPresetList>::adopt(new FPresetList("L"));
+    auto value = CmRef<ViewCountingValue>::adopt(new ViewCountingValue(list));
+    auto view = CmRef<UPresetView>::adopt(new UPresetView(UPoint(0, 0), value.get(), true));
+    press(controlTagged(view.get(), UPresetView::kStoreTag));
+    press(controlTagged(view.get(), UPresetView::kRemoveTag));
+    EXPECT_EQ(value->calls, (std::vector<std::string>{"store", "remove"}));
+}
+
+TEST(UPresetView, RemoveWithoutACurrentPresetChangesNothing)
+{
+    auto list = organizerList(false);
+    auto value = CmRef<UPresetListValue>::adopt(new UPresetListValue(nullptr, list, UPresetListValue::kObjectMode));
+    value->setValue(-1);
+    auto view = CmRef<UPresetView>::adopt(new UPresetView(UPoint(0, 0), value.get(), false));
+    press(controlTagged(view.get(), UPresetView::kRemoveTag));
+    EXPECT_EQ(presetNamesOf(*list), (std::vector<std::string>{"a", "b", "c"}));
+}
+
+class OrganizePresetsTest : public ::testing::Test
+{
+protected:
+    void SetUp() override { previous = UPresetListValue::setNameAskHook(&answerTyped); }
+    void TearDown() override
+    {
+        UPresetListValue::setNameAskHook(previous);
+        typedName.clear();
+    }
+
+    UPresetListValue::NameAskHook previous = nullptr;
+};
+
+TEST_F(OrganizePresetsTest, DeletingAndRenamingActOnTheWorkingCopyUntilOk)
+{
+    struct Case
+    {
+        bool withReadOnly;
+        std::vector<int32> deleted;
+        int32 renamed;
+        const char* newName;
+        std::vector<std::string> rows;
+    };
+    const Case cases[] = {
+        {false, {0, 2}, -1, "", {"b"}},
+        {false, {}, 0, "b", {"b", "b", "c"}},       // a taken name is accepted here
+        {true, {1, 2, 3}, -1, "", {"a", "r"}},      // the read-only preset stays
+        {true, {}, 2, "x", {"a", "b", "r", "c"}},   // and keeps its name
+        {false, {5}, 7, "x", {"a", "b", "c"}},      // rows outside the list
+    };
+    for (bool ok : {false, true}) {
+        for (const Case& c : cases) {
+            auto list = organizerList(c.withReadOnly);
+            const std::vector<std::string> before = presetNamesOf(*list);
+            auto dialog = CmRef<UOrganizePresetsDialog>::adopt(new UOrganizePresetsDialog(list, nullptr));
+            UStringList* strings = dialog->getStringList();
+            ASSERT_NE(strings, nullptr);
+            EXPECT_EQ(rowsOf(*strings), before);
+            typedName = c.newName;
+            dialog->deleteRows(rowSet(c.deleted));
+            dialog->renameRow(c.renamed);
+            EXPECT_EQ(rowsOf(*strings), c.rows);
+            // Every row stays next to its preset.
+            EXPECT_EQ(presetNamesOf(*dialog->getWorkingCopy()), c.rows);
+            EXPECT_EQ(presetNamesOf(*list), before);
+            press(controlTagged(dialog.get(), ok ? UOrganizePresetsDialog::kOkTag : UOrganizePresetsDialog::kCancelTag));
+            EXPECT_EQ(presetNamesOf(*list), ok ? c.rows : before);
+        }
+    }
+}
+
+TEST_F(OrganizePresetsTest, TheButtonsActOnTheSelectedRows)
+{
+    auto list = organizerList(false);
+    auto dialog = CmRef<UOrganizePresetsDialog>::adopt(new UOrganizePresetsDialog(list, "Mine"));
+    EXPECT_STREQ(dialog->getTitle().text(), "Mine");
+    UStringList* strings = dialog->getStringList();
+    strings->selectRow(1);
+    typedName = "renamed";
+    press(controlTagged(dialog.get(), UOrganizePresetsDialog::kRenameTag));
+    EXPECT_EQ(rowsOf(*strings), (std::vector<std::string>{"a", "renamed", "c"}));
+    typedName.clear(); // a cancelled question renames nothing
+    press(controlTagged(dialog.get(), UOrganizePresetsDialog::kRenameTag));
+    EXPECT_EQ(rowsOf(*strings), (std::vector<std::string>{"a", "renamed", "c"}));
+    strings->deselectAll();
+    strings->selectRow(0);
+    strings->selectRow(2);
+    press(controlTagged(dialog.get(), UOrganizePresetsDialog::kDeleteTag));
+    EXPECT_EQ(rowsOf(*strings), (std::vector<std::string>{"renamed"}));
+    press(controlTagged(dialog.get(), UOrganizePresetsDialog::kOkTag));
+    EXPECT_EQ(presetNamesOf(*list), (std::vector<std::string>{"renamed"}));
+}
+
+TEST_F(OrganizePresetsTest, WithoutAListTheDialogIsEmpty)
+{
+    auto dialog = CmRef<UOrganizePresetsDialog>::adopt(new UOrganizePresetsDialog(nullptr, nullptr));
+    EXPECT_EQ(dialog->getStringList(), nullptr);
+    EXPECT_EQ(dialog->countChildren(), 0);
+    EXPECT_STREQ(dialog->getTitle().text(), "Organize Presets");
+}
