@@ -1,9 +1,11 @@
-// The application preferences: tool tips, drag delay, auto save, the start-up action, knob and slider
-// modes and the usage profiler with its send button and information link, registered on the pages
-// "General", "Editing" and "Editing"/"Controls", and one callback that moves each between its item and its
-// setting by the item's tag.
+// The application preferences: tool tips, drag delay, the undo depth, auto save, the start-up action, knob
+// and slider modes and the usage profiler with its send button and information link, registered on the
+// pages "General", "Editing" and "Editing"/"Controls", and one callback that moves each between its item and
+// its setting by the item's tag.
 #include "app/model/GApplication.h"
 
+#include "app/commands/GActionProcessor.h"
+#include "app/preferences/GMaxUndoValue.h"
 #include "app/preferences/GPrefLink.h"
 #include "app/preferences/GPreferenceManager.h"
 #include "app/preferences/GPreferenceValue.h"
@@ -21,6 +23,9 @@
 namespace gapplication_preferences {
 
 const int32 kDragDelay = 200;
+// The undo depth item's range; its largest value stands for unlimited (-1).
+const int32 kMinUndoDepth = 1;
+const int32 kMaxUndoDepth = 100000;
 
 // One item: made, located (a settings key of the group "GApplication", or a page path when the
 // application keeps the setting itself), given its unit and added to its page.
@@ -83,6 +88,11 @@ void GApplication::addPreferences(int32 flags)
                      gap::valueItem(GPreferenceValue::kValueBox, "Drag Delay", kDragDelayTag, new UIntValue(0, 500), "ms"),
                      "edit", "Drag Delay", nullptr, editing);
     }
+    if (flags & kMaxUndoPreference)
+        gap::addItem(*manager,
+                     gap::valueItem(GPreferenceValue::kValueBox, "Maximum Undo", kMaxUndoTag,
+                                    new GMaxUndoValue(gap::kMinUndoDepth, gap::kMaxUndoDepth)),
+                     "edit", "Maximum Undo", nullptr, general);
     if (flags & kAutoSavePreferences) {
         gap::addItem(*manager, gap::valueItem(GPreferenceValue::kCheckBox, "Auto Save", kAutoSaveTag, nullptr),
                      "autoSave", nullptr, "GApplication - AutosaveOnOff", general);
@@ -134,6 +144,13 @@ void GApplication::preferenceChanged(UValue* value, int32 code)
             UController::setToolTipsEnabled(number != 0);
         else
             value->setValue(UController::getToolTipsEnabled() ? 1 : 0);
+        return;
+    case kMaxUndoTag:
+        if (take)
+            GActionProcessor::setHistoryLimit(number == value->getMax() ? -1 : number);
+        else
+            value->setValue(GActionProcessor::getHistoryLimit() == -1 ? value->getMax()
+                                                                       : GActionProcessor::getHistoryLimit());
         return;
     case kAutoSaveTag:
         if (!app)

@@ -1,6 +1,7 @@
 // The application preferences: which items each flag registers, on which page and under which settings
 // key or page path; the callback that moves each between its item and its setting; the undo depth value
 // with its "oo"; the link row.
+#include "app/commands/GActionProcessor.h"
 #include "app/links/GHTMLBrowser.h"
 #include "app/links/ULinkView.h"
 #include "app/model/GApplication.h"
@@ -9,8 +10,11 @@
 #include "app/preferences/GPreferenceManager.h"
 #include "app/preferences/GPreferenceValue.h"
 #include "app/tests/ModelTestSupport.h"
+#include "core/CmCString.h"
 #include "core/CmRef.h"
 #include "core/containers/CmLinkedList.h"
+#include "persistence/settings/FDefaultPool.h"
+#include "persistence/settings/FDefaults.h"
 #include "platform/UAlert.h"
 #include "platform/files/FFolderLocations.h"
 #include "ui/controls/UFloatValue.h"
@@ -82,6 +86,7 @@ TEST_F(GApplicationPreferencesTest, EachFlagRegistersItsItemsOnTheirPages)
     app->addPreferences(GApplication::kAllPreferences);
     EXPECT_EQ((std::vector<std::string>{
                   "Show Tips|edit|GApplication|Show Tips|",
+                  "Maximum Undo|edit|GApplication|Maximum Undo|",
                   "Auto Save|autoSave||GApplication - AutosaveOnOff|",
                   "Auto Save Interval|autoSave||GApplication - AutosaveInterval|min",
                   "Maximum Backup Files|autoSave||GApplication - AutosaveVersions|",
@@ -172,6 +177,7 @@ TEST_F(GApplicationPreferencesTest, TheCallbackMovesEachSettingBetweenItemAndPro
         {GApplication::kDragDelayTag, 120, [] { return UController::getDragDelay(); }},
         {GApplication::kSliderModeTag, 3, [] { return int32(USlider::getSliderMode()); }},
         {GApplication::kUsageProfileTag, 1, [&] { return model.isUsageProfiling() ? 1 : 0; }},
+        {GApplication::kMaxUndoTag, 50, [] { return GActionProcessor::getHistoryLimit(); }},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.tag);
@@ -201,11 +207,62 @@ TEST_F(GApplicationPreferencesTest, TheCallbackMovesEachSettingBetweenItemAndPro
     EXPECT_EQ(90000, model.getAutoSaveInterval()) << "only a float value carries minutes";
 
     UController::setToolTipsEnabled(tips);
+    GActionProcessor::setHistoryLimit(-1);
     UKnob::setKnobMode(knobMode);
     USlider::setSliderMode(sliderMode);
     UController::setDragDelay(0);
     model.setAutoSave(false);
     model.setUsageProfiling(false);
+}
+
+TEST_F(GApplicationPreferencesTest, TheUndoDepthIsUnlimitedAtItsLargestValueAndReadsBackAtTheNextStart)
+{
+    make();
+    GActionProcessor::setHistoryLimit(-1);
+    app->addPreferences(GApplication::kMaxUndoPreference);
+    GPreferenceValue* depth = item({"General", "Maximum Undo"});
+    ASSERT_NE(nullptr, depth);
+    FDefaults* settings = pool()->getDefaults(GApplication::kSettingsGroup);
+    ASSERT_NE(nullptr, settings);
+    EXPECT_EQ(100000, settings->getIntValue("Maximum Undo")) << "a first run stores unlimited as the largest depth";
+    UValue* value = depth->getValue();
+    auto shown = [value] {
+        CmCString text;
+        value->toString(text);
+        return std::string(text.text());
+    };
+    EXPECT_EQ("oo", shown());
+
+    struct Case
+    {
+        const char* typed;
+        int32 limit;
+        const char* shown;
+    };
+    const Case cases[] = {{"25", 25, "25"}, {"oo", -1, "oo"}, {"3", 3, "3"}, {"", -1, "oo"}, {"0", 1, "1"}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.typed);
+        value->setString(c.typed);
+        EXPECT_EQ(c.limit, GActionProcessor::getHistoryLimit());
+        EXPECT_EQ(c.shown, shown());
+    }
+
+    // Stored depths, also ones outside the range, reach the history limit when the settings are read.
+    const struct
+    {
+        int32 stored;
+        int32 limit;
+    } stored[] = {{40, 40}, {100000, -1}, {-7, 1}, {2000000, -1}};
+    for (const auto& c : stored) {
+        SCOPED_TRACE(c.stored);
+        settings->setInt("Maximum Undo", c.stored);
+        depth->loadSettings();
+        EXPECT_EQ(c.limit, GActionProcessor::getHistoryLimit());
+    }
+    GActionProcessor::setHistoryLimit(12);
+    depth->saveSettings();
+    EXPECT_EQ(12, settings->getIntValue("Maximum Undo"));
+    GActionProcessor::setHistoryLimit(-1);
 }
 
 TEST_F(GApplicationPreferencesTest, TheSendButtonSendsAndComesBackToZero)
