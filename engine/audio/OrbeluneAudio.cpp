@@ -120,7 +120,9 @@ OrbeluneAudio::OrbeluneAudio(ZolPlug* p)
 
 OrbeluneAudio::~OrbeluneAudio()
 {
-    if (DrexHost* host = DrexHost::getInstance()) {
+    // Only a driver that is open is remembered: one that failed to open would only be tried again.
+    DrexHost* host = DrexHost::getInstance();
+    if (host && host->isInitialised()) {
         char name[32];
         OrbeluneSettings* settings = OrbeluneSettings::getInstance();
         if (settings && host->getDriverName(name, -1))
@@ -149,11 +151,43 @@ void OrbeluneAudio::applyRouting()
     updateActiveOutputs();
 }
 
-void OrbeluneAudio::saveRouting()
+OrbeluneAudio::DriverChange OrbeluneAudio::selectDriver(int32 index)
 {
     DrexHost* host = DrexHost::getInstance();
+    if (!host)
+        return kNoDriverOpen;
+    const int32 previous = host->isInitialised() ? host->getOpenDriverIndex() : -1;
+    host->stop();
+    saveRouting();
+    const bool opened = host->openDriver(index) && host->isInitialised() && host->getOpenDriverIndex() == index;
+    if (opened) {
+        applyRouting();
+        if (host->start())
+            return kDriverOpened;
+        host->stop();
+    }
+    // The chosen driver failed. The driver list may have fallen back to another driver already; else the
+    // previous one opens again. A driver that loaded but did not initialise is not open.
+    const bool fellBack = !opened && host->isInitialised();
+    if (!fellBack && !(previous >= 0 && host->openDriver(previous) && host->isInitialised())) {
+        host->closeDriver();
+        applyRouting();
+        return kNoDriverOpen;
+    }
+    applyRouting();
+    if (host->start())
+        return kOtherDriverOpen;
+    host->stop();
+    host->closeDriver();
+    return kNoDriverOpen;
+}
+
+void OrbeluneAudio::saveRouting()
+{
+    // The routes of a driver that did not open are the defaults: they never replace its stored ones.
+    DrexHost* host = DrexHost::getInstance();
     char name[32];
-    if (host && host->getDriverName(name, -1) && name[0])
+    if (host && host->isInitialised() && host->getDriverName(name, -1) && name[0])
         routing->save(name);
 }
 

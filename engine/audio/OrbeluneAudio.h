@@ -40,6 +40,17 @@ public:
     void saveRouting();
     // A pair of driver channels (2k, 2k+1) is active exactly when some output is routed to either.
     void updateActiveOutputs();
+    // What a change of driver ended with.
+    enum DriverChange : int32 {
+        kDriverOpened,   // the chosen driver is open and streams
+        kOtherDriverOpen, // it did not open; the previous one (or, failing that, another) streams again
+        kNoDriverOpen    // it did not open and no other could be opened (or started): nothing streams
+    };
+    // The user's choice of driver: streaming stops, the open driver's routing is stored, the chosen
+    // driver opens; when it does not, the previous one is opened again. Then the routing of whichever
+    // driver is open is read and streaming starts, never on a driver that is not open.
+    DriverChange selectDriver(int32 index);
+
     // The idle pass: lets the driver object honour a reset request.
     void idle();
     // "Idle" (the UI controller's idle pass) calls idle and answers 1; other messages answer 0.

@@ -1,6 +1,7 @@
 #include "engine/midi/OrbeluneMidi.h"
 
 #include "core/CmCString.h"
+#include "core/FUID.h"
 #include "core/FMessage.h"
 #include "core/containers/CmArray.h"
 #include "engine/audio/OrbeluneSettings.h"
@@ -71,10 +72,11 @@ double seconds()
 
 const char* const OrbeluneMidi::kSettingsSection = "OrbeluneMidi";
 const char* const OrbeluneMidi::kPortKey = "MIDI Port";
+const char* const OrbeluneMidi::kPortUIDKey = "MIDI Port UID";
 
 OrbeluneMidi::OrbeluneMidi()
     : lock("FLock"), filling(new Queued[kMaxQueuedEvents]), draining(new Queued[kMaxQueuedEvents]), queued(0),
-      arrivals(0), input(nullptr), longestDrainWait(0.0), longestInsertSteps(0)
+      arrivals(0), input(nullptr), longestDrainWait(0.0), longestInsertSteps(0), keepsAbsentChoice(false)
 {
     input = new PMidiInput(this, "OrbeluneMidiIn", "midi", this, 0);
     clearNotes();
@@ -103,23 +105,37 @@ void OrbeluneMidi::connect()
     createMidiDevices();
     if (PStudio* studio = PStudio::getCurrent())
         studio->open();
+    keepsAbsentChoice = false;
     OrbeluneSettings* settings = OrbeluneSettings::getInstance();
     const char* stored = settings ? settings->getString(kSettingsSection, kPortKey) : nullptr;
     if (!stored || !input)
         return;
     const CmCString wanted(stored);
+    FUID wantedUID;
+    const char* storedUID = settings->getString(kSettingsSection, kPortUIDKey);
+    const bool hasUID = storedUID && *storedUID && wantedUID.fromString(storedUID);
     CmArray ports(0, 10);
     ports.setOwnership(CmContainer::kReferOnly);
     PPortFilter filter(0, "midi");
     PPortRegistry::instance()->findPorts(filter, ports);
+    PPort* chosen = nullptr;
     for (int32 i = 0; i < ports.getCount(); ++i) {
         PPort* port = static_cast<PPort*>(ports.at(i));
-        if (port->getName() == wanted) {
-            input->connect(port);
+        if (!(port->getName() == wanted))
+            continue;
+        FUID id;
+        if (hasUID && port->getPortUID(id) && id == wantedUID) {
+            chosen = port;
             break;
         }
+        if (!chosen)
+            chosen = port;
     }
     ports.removeAll();
+    if (chosen)
+        input->connect(chosen);
+    else
+        keepsAbsentChoice = !wanted.isEmpty();
 }
 
 void OrbeluneMidi::disconnect()
@@ -127,12 +143,20 @@ void OrbeluneMidi::disconnect()
     if (input) {
         OrbeluneSettings* settings = OrbeluneSettings::getInstance();
         if (input->getConnectionCount() == 0) {
-            if (settings)
+            if (settings && !keepsAbsentChoice) {
                 settings->setString(kSettingsSection, kPortKey, "");
-        } else {
-            for (int32 i = 0; i < input->getConnectionCount(); ++i)
-                if (settings)
-                    settings->setString(kSettingsSection, kPortKey, input->getConnection(i)->getName().text());
+                settings->setString(kSettingsSection, kPortUIDKey, "");
+            }
+        } else if (settings) {
+            for (int32 i = 0; i < input->getConnectionCount(); ++i) {
+                PPort* port = input->getConnection(i);
+                FUID id;
+                char text[33] = "";
+                if (port->getPortUID(id) && id.isValid())
+                    id.toString(text);
+                settings->setString(kSettingsSection, kPortKey, port->getName().text());
+                settings->setString(kSettingsSection, kPortUIDKey, text);
+            }
         }
         input->disconnectAll();
         input->release();
@@ -140,6 +164,15 @@ void OrbeluneMidi::disconnect()
     }
     if (PStudio* studio = PStudio::getCurrent())
         studio->close();
+}
+
+bool OrbeluneMidi::selectPort(PPort* port)
+{
+    if (!input)
+        return false;
+    keepsAbsentChoice = false;
+    input->disconnectAll();
+    return !port || input->connect(port);
 }
 
 void OrbeluneMidi::resetMidi()

@@ -16,6 +16,7 @@
 
 class PMidiEvent;
 class PMidiInput;
+class PPort;
 struct ZolEventBlock;
 
 class OrbeluneMidi : public CmObject, public PMidiListener
@@ -25,9 +26,11 @@ public:
     // Events kept between two blocks; later ones are dropped until a block drains the list.
     static constexpr int32 kMaxQueuedEvents = 4096;
 
-    // Settings section and key of the port the input connects to.
+    // Settings section and keys of the port the input connects to: its name and, where the device keeps
+    // one, its persistent identifier (32 hex digits; empty when none).
     static const char* const kSettingsSection;  // "OrbeluneMidi"
     static const char* const kPortKey;          // "MIDI Port"
+    static const char* const kPortUIDKey;       // "MIDI Port UID"
 
     // The list, the lock and the input "OrbeluneMidiIn" (port type "midi"), whose events come here.
     OrbeluneMidi();
@@ -38,12 +41,20 @@ public:
     static OrbeluneMidi* getInstance();
     static void setInstance(OrbeluneMidi* glue);
 
-    // Adds the studio's MIDI devices, opens the studio, and connects the input to the first "midi" port
-    // whose name is the stored "MIDI Port"; with no such setting or port the input stays unconnected.
+    // Adds the studio's MIDI devices, opens the studio, and connects the input to the "midi" port whose
+    // name is the stored "MIDI Port": of several ports of that name the one whose identifier is the stored
+    // "MIDI Port UID", else the first. With no such setting or port the input stays unconnected, and a
+    // stored choice whose port is absent is kept for a later run.
     void connect();
-    // Stores the connected port's name as "MIDI Port" (the empty text when none), disconnects and releases
-    // the input, and closes the studio.
+    // Stores the connected port's name and identifier (the last one when several); without a connection
+    // the empty texts, unless the stored choice's port was absent and nobody chose since. Disconnects and
+    // releases the input, and closes the studio.
     void disconnect();
+    // The user's choice of port (null: none): the input leaves every port and connects to this one; a
+    // kept choice of an absent port is given up. False when the input cannot connect to it.
+    bool selectPort(PPort* port);
+    // The stored choice names a port that was absent at connect and nobody chose since.
+    bool isKeepingAbsentChoice() const { return keepsAbsentChoice; }
     // Sends "Reset MIDI" to the input: the reset controllers of every channel arrive in the list.
     void resetMidi();
     // The input, null after disconnect.
@@ -86,4 +97,5 @@ private:
     PMidiInput* input;
     double longestDrainWait;
     int32 longestInsertSteps;
+    bool keepsAbsentChoice;
 };

@@ -1,6 +1,7 @@
 #include "engine/plugin/ZolPlugList.h"
 
 #include "core/CmCString.h"
+#include "core/FMessage.h"
 #include "core/threads/CmGuard.h"
 #include "engine/plugin/ZolPlug.h"
 #include "engine/plugin/ZolTimeRecord.h"
@@ -254,6 +255,13 @@ bool ZolPlugList::removePlugin(ZolPlug* plugin)
     if (at < 0 || !plugin)
         return false;
 
+    // The editor's window closes the editor itself and lets go of the plug-in before it goes.
+    if (CmObject* window = plugin->editorWindow) {
+        window->incRef();
+        FMessage message("closeEditor");
+        window->handleMessage(message);
+        window->decRef();
+    }
     if (plugin->editorHandle || plugin->editorWindow) {
         plugin->dispatch(kZolOpEditorClose);
         if (plugin->editorHandle)

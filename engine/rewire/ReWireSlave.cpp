@@ -144,8 +144,10 @@ bool ReWireSlave::open()
 
 void ReWireSlave::close()
 {
-    rwSendPlainMessage(*this, kReWireMsgPanelKill);
-    rwSleep(kCloseDelay);
+    // Only a connected device hears the kill message and gets its time to answer; a second close, or one
+    // after a failed open, finds nothing to stop and returns at once.
+    if (rwSendPlainMessage(*this, kReWireMsgPanelKill))
+        rwSleep(kCloseDelay);
     stopRenderLoop();
     ReWireIPCPanel::close();
     removeTimer();

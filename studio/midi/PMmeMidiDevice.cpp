@@ -8,10 +8,12 @@
 #include "studio/midi/PMmeMidiInSocket.h"
 #include "studio/midi/PMmeMidiOutSocket.h"
 #include "studio/midi/PMmeMidiSystem.h"
+#include "studio/ports/PPort.h"
 
 #include <windows.h>
 
 #include <cmath>
+#include <cstdio>
 #include <cstring>
 
 CM_REGISTER_CLASS(PMmeMidiDevice, 0);
@@ -96,6 +98,20 @@ void PMmeMidiDevice::lookUpPortUID(const char* kind, const char* portName, FUID&
     CmCString key("PortUID ");
     key.append(kind);
     key.append(portName ? portName : "");
+    // Input sockets are the device's source ports, output sockets its input ports.
+    const bool inputSocket = kind && strcmp(kind, "Input ") == 0;
+    const int32 count = inputSocket ? countOutputs() : countInputs();
+    int32 sameName = 0;
+    for (int32 i = 0; i < count; ++i) {
+        PPort* port = inputSocket ? getOutput(i) : getInput(i);
+        if (port && strcmp(port->getName().text(), portName ? portName : "") == 0)
+            ++sameName;
+    }
+    if (sameName > 0) {
+        char suffix[16];
+        snprintf(suffix, sizeof suffix, " #%d", (int)(sameName + 1));
+        key.append(suffix);
+    }
     FDefaultPool* pool = FDefaultPool::instance();
     if (CmUID* stored = cmCast<CmUID>(pool->getObject(getName().text(), key.text(), "CmUID", 0))) {
         out = *stored;

@@ -32,7 +32,9 @@ public:
     double computeNextDue(double now);
 
     // The stored identifier of a port ("PortUID " + kind + name in the device's settings group), made and
-    // stored on first use; nothing is looked up without a studio.
+    // stored on first use; nothing is looked up without a studio. Ports of one name and kind keep
+    // identifiers of their own: the first the plain key, the n-th made before it in the device's list
+    // the key with " #n" appended. Call it before the socket joins the device.
     void lookUpPortUID(const char* kind, const char* portName, FUID& out);
 
     // Signals the time base when the time is before its next due time.

@@ -2,6 +2,7 @@
 // and connected, short messages and system-exclusive bytes delivered from the system's thread with their
 // time stamps, malformed input, and the MIDI reset of the input port.
 #include "core/FMessage.h"
+#include "core/FUID.h"
 #include "studio/devices/PStudio.h"
 #include "studio/events/PSysexEvent.h"
 #include "studio/midi/PDirectMusicDevice.h"
@@ -9,6 +10,7 @@
 #include "studio/midi/PMidiListener.h"
 #include "studio/midi/PMmeMidiDevice.h"
 #include "studio/midi/PMmeMidiInSocket.h"
+#include "studio/ports/PPort.h"
 #include "studio/ports/PPortFilter.h"
 #include "studio/ports/PPortRegistry.h"
 #include "studio/tests/support/ScriptedMidiSystem.h"
@@ -384,6 +386,39 @@ TEST(PMmeMidiDevice, CreatedIntoTheStudioOnlyWhenOneExists)
     ASSERT_NE(nullptr, device);
     EXPECT_EQ(0x82u, device->getNodeFlags() & 0x82u);
     EXPECT_EQ(1, device->countOutputs("midi"));
+    studio->release();
+    PMmeMidiSystem::set(nullptr);
+}
+
+// Identifiers are kept per port across a new device (a new run); two ports of one name keep two of their
+// own, in the system's order, in both directions.
+TEST(PMmeMidiDevice, PortsOfOneNameKeepIdentifiersOfTheirOwn)
+{
+    ScriptedMidiSystem system({{"Keys"}, {"Pads"}, {"Pads"}}, {{"Synth"}, {"Synth"}});
+    PMmeMidiSystem::set(&system);
+    PStudio* studio = new PStudio();
+    struct Ids {
+        FUID in[3], out[2];
+    } runs[2];
+    for (Ids& ids : runs) {
+        PMmeMidiDevice* device = new PMmeMidiDevice();
+        ASSERT_EQ(3, device->countOutputs());
+        ASSERT_EQ(2, device->countInputs());
+        for (int32 i = 0; i < 3; ++i)
+            EXPECT_TRUE(device->getOutput(i)->getPortUID(ids.in[i]));
+        for (int32 i = 0; i < 2; ++i)
+            EXPECT_TRUE(device->getInput(i)->getPortUID(ids.out[i]));
+        device->release();
+    }
+    for (int32 i = 0; i < 3; ++i) {
+        EXPECT_TRUE(runs[0].in[i].isValid()) << i;
+        EXPECT_EQ(runs[0].in[i], runs[1].in[i]) << i;
+    }
+    EXPECT_NE(runs[0].in[1], runs[0].in[2]);
+    EXPECT_NE(runs[0].in[0], runs[0].in[1]);
+    EXPECT_EQ(runs[0].out[0], runs[1].out[0]);
+    EXPECT_EQ(runs[0].out[1], runs[1].out[1]);
+    EXPECT_NE(runs[0].out[0], runs[0].out[1]);
     studio->release();
     PMmeMidiSystem::set(nullptr);
 }

@@ -112,6 +112,61 @@ TEST_F(OrbeluneAudioTest, StartTriesTheDefaultDriverOnceMore)
     }
 }
 
+TEST_F(OrbeluneAudioTest, AChangeOfDriverThatFailsKeepsThePreviousOneOrStartsNone)
+{
+    drex_test::PrivateRegistry registry;
+    ASSERT_TRUE(registry.ok());
+    const std::string server = drex_test::besideProgram("DrexStandin.dll");
+    registry.addDriver("A Second", "{8E4869A1-3F5D-4CFC-8D88-14BC7E422E76}", "Second", server.c_str());
+    registry.addDriver("B Main", "{7272B5B7-AF2E-4BFA-95AB-0D5AA4A59A75}", kMainDriver, server.c_str());
+    ZolPlug* plug = loadInstrument("outputs=2");
+    ASSERT_NE(nullptr, plug);
+    ASSERT_TRUE(drex_test::configure("clock=manual"));
+
+    struct Row {
+        const char* what;
+        const char* secondFails;  // the chosen driver (index 0)
+        const char* mainFailsLater; // the previous one (index 1), once it is open
+        OrbeluneAudio::DriverChange result;
+        int32 openIndex;          // -1: none
+    };
+    const Row rows[] = {
+        {"the chosen driver opens", "none", "none", OrbeluneAudio::kDriverOpened, 0},
+        {"it does not: the previous one streams again", "initialize", "none", OrbeluneAudio::kOtherDriverOpen, 1},
+        {"neither opens: nothing streams", "initialize", "initialize", OrbeluneAudio::kNoDriverOpen, -1},
+        {"it does not start: the previous one streams again", "startStreaming", "none", OrbeluneAudio::kOtherDriverOpen, 1},
+        {"it does not start, the previous one does not open: nothing streams", "startStreaming", "initialize",
+         OrbeluneAudio::kNoDriverOpen, -1},
+    };
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.what);
+        registry.setDriverValue("A Second", "fail", "none");
+        registry.setDriverValue("B Main", "fail", "none");
+        settings.values.clear();
+        // Routes stored for the chosen driver stay what they are when it does not open.
+        settings.values[routingGroup(plug, "Second")]["Port0"] = "1";
+        ASSERT_TRUE(OrbeluneAudio::start(plug)) << OrbeluneAudio::getStartError();
+        DrexHost* host = DrexHost::getInstance();
+        ASSERT_EQ(1, host->getOpenDriverIndex());
+        registry.setDriverValue("A Second", "fail", row.secondFails);
+        registry.setDriverValue("B Main", "fail", row.mainFailsLater);
+
+        EXPECT_EQ(row.result, engine()->selectDriver(0));
+        EXPECT_EQ(row.result != OrbeluneAudio::kNoDriverOpen, host->isStarted());
+        if (row.openIndex >= 0)
+            EXPECT_EQ(row.openIndex, host->getOpenDriverIndex());
+        if (row.result == OrbeluneAudio::kNoDriverOpen)
+            EXPECT_FALSE(host->isInitialised());
+        EXPECT_EQ("1", settings.values[routingGroup(plug, "Second")]["Port0"]);
+        stopEngine();
+        // Only a driver that was open is remembered for the next start.
+        if (row.result == OrbeluneAudio::kNoDriverOpen)
+            EXPECT_NE("Second", settings.values["OrbeluneAudio"]["Drex Driver"]);
+        else
+            EXPECT_EQ(row.openIndex == 0 ? "Second" : kMainDriver, settings.values["OrbeluneAudio"]["Drex Driver"]);
+    }
+}
+
 TEST_F(OrbeluneAudioTest, BadStatesGiveAClearErrorAndLeaveAWorkingProgram)
 {
     struct Row {

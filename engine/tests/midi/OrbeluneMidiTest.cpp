@@ -1,14 +1,18 @@
 // The MIDI glue: time order under concurrent delivery, the drain into an event block with note-offs
 // before repeated note-ons, the maximum per block and the bound of the list, a flood against the audio
 // thread's wait and heap; connecting to the stored
-// port of the studio's Windows MIDI device (a scripted system), events from the system's thread, reset.
+// port of the studio's Windows MIDI device (a scripted system), of two ports of one name by identifier,
+// keeping a choice whose port is absent; events from the system's thread, reset.
+#include "core/FUID.h"
 #include "engine/audio/OrbeluneSettings.h"
 #include "engine/midi/OrbeluneMidi.h"
 #include "engine/plugin/ZolInterface.h"
 #include "engine/tests/support/HeapCallWatch.h"
+#include "studio/devices/PDevice.h"
 #include "studio/devices/PStudio.h"
 #include "studio/events/PMidiEvent.h"
 #include "studio/midi/PMidiInput.h"
+#include "studio/ports/PPort.h"
 #include "studio/tests/support/ScriptedMidiSystem.h"
 
 #include <gtest/gtest.h>
@@ -365,7 +369,7 @@ TEST_F(OrbeluneMidiConnectTest, ConnectsToTheStoredPortAndStoresItAgainOnDisconn
     const Row rows[] = {
         {"stored port", "Keys", 0, "Keys"},
         {"the first of two ports of the name", "Pads", 1, "Pads"},
-        {"a port that is gone", "Drums", -1, ""},
+        {"a port that is absent keeps its choice", "Drums", -1, "Drums"},
         {"no setting", nullptr, -1, ""},
     };
     for (const Row& row : rows) {
@@ -391,6 +395,106 @@ TEST_F(OrbeluneMidiConnectTest, ConnectsToTheStoredPortAndStoresItAgainOnDisconn
         ASSERT_NE(nullptr, settings.getString("OrbeluneMidi", "MIDI Port"));
         EXPECT_STREQ(row.storedAfter, settings.getString("OrbeluneMidi", "MIDI Port"));
         glue->resetMidi();  // without an input: nothing
+        glue->release();
+    }
+}
+
+// The identifier of the Windows MIDI device's source port at the system's device number.
+std::string portUIDText(int32 index)
+{
+    PDevice* device = PStudio::findDevice("Windows MIDI");
+    PPort* port = device ? device->getOutput(index) : nullptr;
+    FUID id;
+    char text[33] = "";
+    if (port && port->getPortUID(id))
+        id.toString(text);
+    return text;
+}
+
+TEST_F(OrbeluneMidiConnectTest, OfTwoPortsOfOneNameTheStoredIdentifierDecides)
+{
+    // Learn the identifiers the device keeps for the two "Pads" ports (devices 1 and 2).
+    midi->connect();
+    const std::string first = portUIDText(1), second = portUIDText(2);
+    ASSERT_EQ(32u, second.size());
+    ASSERT_NE(first, second);
+    midi->disconnect();
+    struct Row {
+        const char* what;
+        std::string storedUID;
+        UINT opened;
+    };
+    const Row rows[] = {
+        {"the second port's identifier", second, 2},
+        {"the first port's identifier", first, 1},
+        {"an identifier no port has: the name decides", "0123456789ABCDEF0123456789ABCDEF", 1},
+        {"no identifier (an older setting): the name decides", "", 1},
+    };
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.what);
+        settings.values.clear();
+        settings.setString("OrbeluneMidi", "MIDI Port", "Pads");
+        settings.setString("OrbeluneMidi", "MIDI Port UID", row.storedUID.c_str());
+        OrbeluneMidi* glue = new OrbeluneMidi();
+        glue->connect();
+        for (UINT device = 0; device < 3; ++device)
+            EXPECT_EQ(device == row.opened, system.isOpen(device)) << device;
+        glue->disconnect();
+        EXPECT_STREQ("Pads", settings.getString("OrbeluneMidi", "MIDI Port"));
+        EXPECT_EQ(row.opened == 2 ? second : first, settings.getString("OrbeluneMidi", "MIDI Port UID"));
+        glue->release();
+    }
+}
+
+TEST_F(OrbeluneMidiConnectTest, AChoiceWhosePortIsAbsentAtOneStartIsFoundAtTheNext)
+{
+    // The first start: only "Keys" is plugged in.
+    ScriptedMidiSystem keysOnly({{"Keys"}});
+    PMmeMidiSystem::set(&keysOnly);
+    settings.setString("OrbeluneMidi", "MIDI Port", "Pads");
+    OrbeluneMidi* glue = new OrbeluneMidi();
+    glue->connect();
+    EXPECT_EQ(0, glue->getInput()->getConnectionCount());
+    EXPECT_TRUE(glue->isKeepingAbsentChoice());
+    glue->disconnect();
+    glue->release();
+    EXPECT_STREQ("Pads", settings.getString("OrbeluneMidi", "MIDI Port"));
+    studio->removeAllDevices();
+
+    // The next start, with the keyboard plugged in again.
+    PMmeMidiSystem::set(&system);
+    glue = new OrbeluneMidi();
+    glue->connect();
+    EXPECT_TRUE(system.isOpen(1));
+    EXPECT_FALSE(glue->isKeepingAbsentChoice());
+    glue->disconnect();
+    glue->release();
+    EXPECT_STREQ("Pads", settings.getString("OrbeluneMidi", "MIDI Port"));
+    EXPECT_EQ(portUIDText(1), settings.getString("OrbeluneMidi", "MIDI Port UID"));
+}
+
+TEST_F(OrbeluneMidiConnectTest, ChoosingAPortOrNoneReplacesAKeptChoice)
+{
+    struct Row {
+        const char* what;
+        int32 chosen;  // -1: "Not Connected"
+        const char* storedAfter;
+    };
+    const Row rows[] = {{"none", -1, ""}, {"Keys", 0, "Keys"}};
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.what);
+        settings.values.clear();
+        settings.setString("OrbeluneMidi", "MIDI Port", "Drums");
+        OrbeluneMidi* glue = new OrbeluneMidi();
+        glue->connect();
+        ASSERT_TRUE(glue->isKeepingAbsentChoice());
+        PDevice* device = PStudio::findDevice("Windows MIDI");
+        ASSERT_NE(nullptr, device);
+        EXPECT_TRUE(glue->selectPort(row.chosen < 0 ? nullptr : device->getOutput(row.chosen)));
+        EXPECT_FALSE(glue->isKeepingAbsentChoice());
+        EXPECT_EQ(row.chosen < 0 ? 0 : 1, glue->getInput()->getConnectionCount());
+        glue->disconnect();
+        EXPECT_STREQ(row.storedAfter, settings.getString("OrbeluneMidi", "MIDI Port"));
         glue->release();
     }
 }

@@ -3,10 +3,13 @@
 #include "engine/tests/plugin/ZolPlugTestSupport.h"
 
 #include "core/CmCString.h"
+#include "core/CmObject.h"
 #include "core/FMessage.h"
 #include "engine/plugin/ZolTimeRecord.h"
 
 #include <cstring>
+#include <string>
+#include <vector>
 
 namespace zolplug_test {
 namespace {
@@ -264,6 +267,42 @@ TEST_F(ZolPlugListLoad, RemovalRenumbersAndClosesEditor)
     list->removeAll();
     EXPECT_EQ(list->getLoadedCount(), 0);
     EXPECT_EQ(list->getPlugin(0), nullptr);
+}
+
+// The window object of an open editor hears "closeEditor" while its plug-in still answers, and may close
+// the editor itself: nothing is closed twice.
+class EditorWindowStandIn : public CmObject
+{
+    CM_CLASS_UNREGISTERED(EditorWindowStandIn, CmObject)
+public:
+    explicit EditorWindowStandIn(ZolPlug* p) : plugin(p) {}
+    int32 handleMessage(FMessage& message) override
+    {
+        heard.push_back(message.getName());
+        pluginAnswered = plugin->getEffect() != nullptr;
+        plugin->dispatch(kZolOpEditorClose);
+        plugin->setEditorWindow(nullptr);
+        plugin->setEditorHandle(nullptr);
+        return 1;
+    }
+    ZolPlug* plugin;
+    std::vector<std::string> heard;
+    bool pluginAnswered = false;
+};
+
+TEST_F(ZolPlugListLoad, TheEditorWindowClosesTheEditorBeforeThePlugInGoes)
+{
+    ZolPlug* plug = load();
+    ASSERT_NE(nullptr, plug);
+    const int32_t instanceNumber = instance(plug);
+    EditorWindowStandIn* window = new EditorWindowStandIn(plug);
+    plug->setEditorWindow(window);
+    hook()->clearLog();
+    EXPECT_TRUE(list->removePlugin(plug));
+    EXPECT_EQ(std::vector<std::string>({"closeEditor"}), window->heard);
+    EXPECT_TRUE(window->pluginAnswered);
+    EXPECT_EQ(dispatchedOpcodes(log(), instanceNumber), std::vector<int32_t>({kZolOpEditorClose, kZolOpClose}));
+    window->release();
 }
 
 TEST_F(ZolPlugListLoad, IdleRequestsReachLaterPlugins)

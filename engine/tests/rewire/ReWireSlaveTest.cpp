@@ -399,7 +399,7 @@ TEST_F(ReWireSlaveTest, CloseAndTheDestructorRemoveTheTimer)
     }
 }
 
-TEST_F(ReWireSlaveTest, CloseSendsTheKillMessageAndStopsEverything)
+TEST_F(ReWireSlaveTest, CloseSendsTheKillMessageOnceAndStopsEverything)
 {
     rwtest::MixerRunning mixer;
     ReWireSlave* slave = startSlave(load("marker=1\n"), 2, 128, 128);
@@ -419,6 +419,10 @@ TEST_F(ReWireSlaveTest, CloseSendsTheKillMessageAndStopsEverything)
     EXPECT_FALSE(isReWireOpen());
     device.start();
     EXPECT_EQ(0, device.waitStop(200));  // nobody answers any more
+    // Disconnecting again (the application's start-up and its shut-down both may) changes nothing.
+    slave->close();
+    EXPECT_TRUE(device.received().empty());
+    EXPECT_FALSE(isReWireOpen());
 }
 
 TEST_F(ReWireSlaveTest, QuitEndsTheMessageLoop)

@@ -1,0 +1,341 @@
+#include "standalone/OrbeluneApplication.h"
+
+#include "app/commands/GCommand.h"
+#include "app/preferences/GPreferenceManager.h"
+#include "core/CmClassRecord.h"
+#include "core/CmRef.h"
+#include "core/CmTranslation.h"
+#include "engine/audio/OrbeluneAudio.h"
+#include "engine/audio/OrbeluneSettings.h"
+#include "engine/drex/DrexHost.h"
+#include "engine/midi/OrbeluneMidi.h"
+#include "engine/plugin/ZolPlug.h"
+#include "engine/plugin/ZolPlugList.h"
+#include "engine/plugin/ZolTimeRecord.h"
+#include "engine/rewire/ReWireSlave.h"
+#include "persistence/settings/FDefaultPool.h"
+#include "platform/UAlert.h"
+#include "standalone/OrbeluneSetup.h"
+#include "standalone/OrbeluneSetupDialog.h"
+#include "standalone/ZolPlugEditorWind.h"
+#include "studio/devices/PStudio.h"
+#include "studio/midi/PDirectMusicDevice.h"
+#include "ui/platform/UAboutDialog.h"
+#include "ui/platform/UColor.h"
+#include "ui/platform/UController.h"
+#include "ui/platform/UFont.h"
+#include "ui/platform/UWaitCursor.h"
+#include "ui/skin/UIDescription.h"
+#include "ui/skin/UIWizard.h"
+#include "ui/views/ULabel.h"
+
+#include <windows.h>
+#include <mmsystem.h>
+
+#include <cstring>
+
+CM_REGISTER_CLASS(OrbeluneApplication, 0);
+
+const char* const OrbeluneApplication::kSettingsGroup = "Orbelune";
+const char* const OrbeluneApplication::kFirstStartKey = "First Start";
+const char* const OrbeluneApplication::kHybridModeKey = "HybridRewireMode";
+const char* const OrbeluneApplication::kTempoKey = "Tempo";
+const char* const OrbeluneApplication::kNumeratorKey = "SigNumerator";
+const char* const OrbeluneApplication::kDenominatorKey = "SigDenominator";
+const char* const OrbeluneApplication::kHomePageKey = "Home Page URL";
+const char* const OrbeluneApplication::kForumKey = "Users Forum URL";
+const char* const OrbeluneApplication::kUpdatesKey = "Product Updates URL";
+const char* const OrbeluneApplication::kSlaveModeSuffix = " (ReWire Slave Mode)";
+const char* const OrbeluneApplication::kHybridModeSuffix = " (Hybrid ReWire Slave Mode)";
+
+namespace orbelune_application {
+
+const UTranslatableText kPluginNotFound = {"Plugin \"%s\" not found!"};
+const UTranslatableText kEditorFailed = {"Failed to open Plugin Editor!"};
+const UTranslatableText kAudioFailed = {"Audio Engine could not be started !"};
+const UTranslatableText kQuitQuestion = {"Do you want to quit %s?"};
+const UTranslatableText kQuit = {"Quit"};
+const UTranslatableText kCancel = {"Cancel"};
+
+// The quit question's answer when there is no application of this class (an editor window of a test).
+bool quitConfirmedWithoutApplication = false;
+
+int32 settingOr(const char* key, int32 fallback)
+{
+    int32 value = fallback;
+    if (OrbeluneSettings* settings = OrbeluneSettings::getInstance())
+        settings->getInt(OrbeluneApplication::kSettingsGroup, key, value);
+    return value;
+}
+
+} // namespace orbelune_application
+
+using namespace orbelune_application;
+
+//------------------------------------------------------------------------------------------------------------
+// Construction and destruction
+//------------------------------------------------------------------------------------------------------------
+
+OrbeluneApplication::OrbeluneApplication(const char* name)
+    : OrbeluneApplicationBase(UController::kHiddenFrame, name, false), quitConfirmed(false), rewireSlave(false),
+      timerRaised(false), pluginSet(nullptr), plugin(nullptr), setupDialog(nullptr)
+{
+    if (!GPreferenceManager::getInstance())
+        GPreferenceManager::setInstance(new GPreferenceManager());
+    UIDescription* description = new UIDescription();
+    UIWizard::getInstance()->setDescription(description);
+    description->release();
+    timerRaised = timeBeginPeriod(1) == TIMERR_NOERROR;
+    new PStudio();  // the studio records itself as the current one
+    // MIDI devices join the studio when the MIDI input glue connects.
+    setCreateMidiDevicesAtStart(false);
+}
+
+OrbeluneApplication::OrbeluneApplication(const OrbeluneApplication& other)
+    : OrbeluneApplicationBase(other), quitConfirmed(other.quitConfirmed), rewireSlave(false), timerRaised(false),
+      pluginSet(nullptr), plugin(nullptr), setupDialog(nullptr)
+{
+}
+
+OrbeluneApplication::~OrbeluneApplication()
+{
+    if (getCurrent() != this)
+        return;
+    if (setupDialog) {
+        setupDialog->removeDependent(this);
+        setupDialog = nullptr;
+    }
+    // The engine's threads stop before the studio and the plug-in go.
+    if (rewireSlave) {
+        if (ReWireSlave* slave = ReWireSlave::getInstance())
+            slave->close();
+    } else {
+        DrexHost* host = DrexHost::getInstance();
+        if (host)
+            host->stop();
+        if (OrbeluneAudio* engine = OrbeluneAudio::getInstance())
+            engine->release();
+        delete host;
+    }
+    if (OrbeluneMidi* midi = OrbeluneMidi::getInstance()) {
+        midi->disconnect();
+        OrbeluneMidi::setInstance(nullptr);
+        midi->release();
+    }
+    if (PStudio* studio = PStudio::getCurrent()) {
+        studio->removeAllDevices();
+        studio->release();
+    }
+    if (pluginSet) {
+        if (plugin)
+            pluginSet->removePlugin(plugin);
+        plugin = nullptr;
+        pluginSet->removeAll();
+        delete pluginSet;
+        pluginSet = nullptr;
+    }
+    ZolPlugList::setRewireSlaveMode(false);
+    FDefaultPool::instance()->save(true);
+    ReWireSlave::destroyInstance();
+    if (timerRaised)
+        timeEndPeriod(1);
+    if (GPreferenceManager* preferences = GPreferenceManager::getInstance()) {
+        GPreferenceManager::setInstance(nullptr);
+        preferences->release();
+    }
+}
+
+OrbeluneApplication* OrbeluneApplication::getCurrent()
+{
+    UApplication* application = UApplication::getInstance();
+    return application && application->isTypeOf("OrbeluneApplication") ? static_cast<OrbeluneApplication*>(application)
+                                                                         : nullptr;
+}
+
+CmCString OrbeluneApplication::nameForModule(const char* modulePath)
+{
+    const char* path = modulePath ? modulePath : "";
+    const char* slash = strrchr(path, '\\');
+    const char* name = slash ? slash + 1 : path;
+    const char* dot = strrchr(name, '.');
+    CmCString out(name, dot ? int32(dot - name) : -1);
+    out.append(" Standalone");
+    return out;
+}
+
+//------------------------------------------------------------------------------------------------------------
+// Start-up
+//------------------------------------------------------------------------------------------------------------
+
+bool OrbeluneApplication::initialize()
+{
+    const bool ok = OrbeluneApplicationBase::initialize();
+    FDefaultPool::instance()->load();
+    return ok;
+}
+
+void OrbeluneApplication::closeSplash()
+{
+    // The base start-up closes the splash before the plug-in is there; it stays until then.
+    if (pluginSet)
+        OrbeluneApplicationBase::closeSplash();
+}
+
+void OrbeluneApplication::startup()
+{
+    OrbeluneApplicationBase::startup();
+    FDefaultPool::instance()->restoreAutoSavers();
+    UController* controller = getController();
+
+    // A ReWire mixer that runs makes this run a ReWire slave; without one nothing is reported.
+    ReWireSlave* slave = ReWireSlave::getInstance();
+    rewireSlave = slave && slave->open();
+    ZolPlugList::setRewireSlaveMode(rewireSlave);
+
+    plugin = nullptr;
+    pluginSet = new ZolPlugList(nullptr, true);
+    {
+        UWaitCursor wait;
+        plugin = pluginSet->loadPlugin(0);
+    }
+    if (!plugin) {
+        char module[MAX_PATH] = "";
+        GetModuleFileNameA(nullptr, module, MAX_PATH);
+        if (char* slash = strrchr(module, '\\'))
+            slash[1] = 0;
+        CmCString expected;
+        ZolPlugList::getExpectedModuleName(expected);
+        CmCString path(module);
+        path.append(expected.text());
+        CmCString message;
+        message.format(kPluginNotFound.getText(), path.text());
+        UAlert::show(message.text());
+        if (slave)
+            slave->close();
+        closeSplash();
+        if (controller)
+            controller->quit();
+        return;
+    }
+
+    closeSplash();
+    if (!ZolPlugEditorWind::openEditor(pluginSet, plugin)) {
+        UAlert::show(kEditorFailed.getText());
+        if (controller)
+            controller->quit();
+        return;
+    }
+    UWaitCursor wait;
+    addHelpMenuItems();
+    addDefaultBankItem();
+
+    if (rewireSlave) {
+        const bool hybrid = settingOr(kHybridModeKey, 0) != 0;
+        if (hybrid) {
+            OrbeluneMidi* midi = new OrbeluneMidi();
+            OrbeluneMidi::setInstance(midi);
+            midi->connect();
+        }
+        slave->setPlugin(plugin);
+        if (UWindow* window = static_cast<UWindow*>(plugin->getEditorWindow())) {
+            CmCString title(window->getTitle());
+            title.append(hybrid ? kHybridModeSuffix : kSlaveModeSuffix);
+            window->setTitle(title.text());
+        }
+        return;
+    }
+
+    if (slave)
+        slave->close();
+    ReWireSlave::destroyInstance();
+    OrbeluneMidi* midi = new OrbeluneMidi();
+    OrbeluneMidi::setInstance(midi);
+    midi->connect();
+    if (!startEngine())
+        return;
+}
+
+bool OrbeluneApplication::startEngine()
+{
+    UController* controller = getController();
+    if (!OrbeluneAudio::start(plugin)) {
+        CmCString message(kAudioFailed.getText());
+        if (*OrbeluneAudio::getStartError()) {
+            message.append("\n");
+            message.append(OrbeluneAudio::getStartError());
+        }
+        UAlert::show(message.text());
+        if (controller)
+            controller->quit();
+        return false;
+    }
+
+    OrbeluneSettings* settings = OrbeluneSettings::getInstance();
+    int32 started = 0;
+    if (settings && !settings->getInt(kSettingsGroup, kFirstStartKey, started)) {
+        GCommand command("File", "Preferences");
+        command.execute(0);
+        settings->setInt(kSettingsGroup, kFirstStartKey, 1);
+        if (UWindow* window = static_cast<UWindow*>(plugin->getEditorWindow()))
+            window->activateWindow();
+    }
+
+    if (pluginSet && OrbeluneAudio::getInstance() && settings) {
+        OrbeluneSetup::setCurrentTimeInfo(settingOr(kTempoKey, 120), settingOr(kNumeratorKey, 4),
+                                          settingOr(kDenominatorKey, 4));
+        OrbeluneSetup::applyTimeInfo(OrbeluneAudio::getInstance()->getSampleRate());
+    }
+    return true;
+}
+
+//------------------------------------------------------------------------------------------------------------
+// Quit, about box
+//------------------------------------------------------------------------------------------------------------
+
+bool OrbeluneApplication::confirmQuit(const char* name)
+{
+    OrbeluneApplication* application = getCurrent();
+    bool& confirmed = application ? application->quitConfirmed : quitConfirmedWithoutApplication;
+    if (confirmed)
+        return true;
+    CmCString question;
+    question.format(kQuitQuestion.getText(), name ? name : "");
+    if (UAlert::ask(question.text(), kQuit.getText(), kCancel.getText(), nullptr, 0) != 1)
+        return false;
+    confirmed = true;
+    return true;
+}
+
+bool OrbeluneApplication::canQuit()
+{
+    if (quitConfirmed || !plugin || !plugin->getEditorWindow())
+        return true;
+    return confirmQuit(getName().text());
+}
+
+void OrbeluneApplication::showAbout(bool asSplash)
+{
+    if (getSplashWindow())
+        return;
+    UAboutDialog* box = new UAboutDialog(asSplash, getName().text(), kAboutBitmap, false);
+    if (plugin) {
+        const URect& size = box->getSize();
+        const URect line(0, size.getHeight() - 25, size.getWidth(), size.getHeight());
+        UFont font(UFont::kTimes, 12, UFont::kBold);
+        font.setColor(UColor(UColor::kWhite));
+        box->addLabel(line, plugin->getName(), font, 0);
+    }
+    setSplashWindow(box);
+    // A plain about box runs modally until it is clicked and lets go of itself.
+    box->open();
+    if (!asSplash && getSplashWindow() == box)
+        setSplashWindow(nullptr);
+}
+
+void OrbeluneApplication::update(CmObject* subject, int32 changeCode)
+{
+    if (changeCode == 2 && subject && subject == static_cast<CmObject*>(setupDialog)) {
+        setupDialog->removeDependent(this);
+        setupDialog = nullptr;
+    }
+}

@@ -1,0 +1,233 @@
+// The File and Help menus of the running program: their items by what the plug-in offers, the keys, the
+// web items by their stored addresses, the About item, the one Preferences command and its dialog.
+#include "app/commands/GCommand.h"
+#include "app/menus/UMenu.h"
+#include "app/menus/UMenuBar.h"
+#include "app/menus/UMenuItem.h"
+#include "core/FMessage.h"
+#include "engine/audio/OrbeluneSettings.h"
+#include "engine/plugin/ZolInterface.h"
+#include "engine/plugin/ZolPlug.h"
+#include "standalone/OrbeluneApplication.h"
+#include "standalone/OrbeluneSetupDialog.h"
+#include "standalone/OrbeluneWebLinks.h"
+#include "standalone/tests/StandaloneTestSupport.h"
+#include "ui/platform/UController.h"
+#include "ui/platform/UKeyCode.h"
+#include "ui/platform/UWindow.h"
+
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+namespace {
+
+using namespace standalone_test;
+
+std::vector<std::string> openedLinks;
+
+bool recordLink(const char* address)
+{
+    openedLinks.push_back(address);
+    return true;
+}
+
+// The items of a menu as "title|tag|enabled|key", separators as "-".
+std::vector<std::string> itemsOf(UMenu* menu)
+{
+    std::vector<std::string> out;
+    for (int32 i = 0; menu && i < menu->getItemCount(); ++i) {
+        UMenuItem* item = menu->getItemAt(i);
+        if (item->isSeparator()) {
+            out.push_back("-");
+            continue;
+        }
+        UKeyCode key;
+        std::string keyText;
+        if (item->getKey(key))
+            keyText = std::to_string(int(key.character)) + "," + std::to_string(int(key.keyCode)) + "," +
+                      std::to_string(int(key.modifiers));
+        out.push_back(std::string(item->getTitle().text()) + "|" + std::to_string(item->getTag()) + "|" +
+                      (item->isEnabled() ? "on" : "off") + "|" + keyText);
+    }
+    return out;
+}
+
+UMenuBar* menuBar() { return UController::getInstance()->getMenuBar(); }
+
+// The vendor requests the instrument was asked, as their four characters.
+std::vector<std::string> vendorRequests(const ZolInstrumentHook* hook)
+{
+    std::vector<std::string> out;
+    std::vector<ZolInstrumentLogEntry> entries(size_t(hook->logCount()) + 1);
+    const int32 count = hook->readLog(0, entries.data(), int32(entries.size()));
+    for (int32 i = 0; i < count; ++i)
+        if (entries[i].kind == kZolLogDispatch && entries[i].opcode == kZolOpVendorSpecific) {
+            const uint32 v = uint32(entries[i].value);
+            out.push_back(std::string{char(v >> 24), char(v >> 16), char(v >> 8), char(v)});
+        }
+    return out;
+}
+
+class OrbeluneMenusTest : public ProgramFixture
+{
+protected:
+    void SetUp() override
+    {
+        ProgramFixture::SetUp();
+        previousOpener = setWebLinkOpener(&recordLink);
+        openedLinks.clear();
+    }
+    void TearDown() override
+    {
+        setWebLinkOpener(previousOpener);
+        ProgramFixture::TearDown();
+    }
+    bool runProgram(LoopScript& script)
+    {
+        OrbeluneApplication* application = makeApplication();
+        const bool ended = script.run(application);
+        application->release();
+        return ended;
+    }
+    static void select(int32 tag)
+    {
+        FMessage message("MenuSelect");
+        message.setInt("Tag", tag);
+        OrbeluneApplication::getCurrent()->handleMessage(message);
+    }
+    static void storeAddress(const char* key, const char* address)
+    {
+        OrbeluneSettings::getInstance()->setString(OrbeluneApplication::kSettingsGroup, key, address);
+    }
+
+    WebLinkOpener previousOpener = nullptr;
+    StandinDriver driver;
+};
+
+TEST_F(OrbeluneMenusTest, TheItemsFollowWhatThePlugInOffers)
+{
+    struct Row {
+        const char* instrument;
+        std::vector<std::string> file;
+        std::vector<std::string> help;
+    };
+    const std::vector<std::string> fileItems = {
+        "Preferences...|1001|on|0,40,4", "-", "Save Program...|1002|on|83,163,4", "Load Program...|1003|on|79,159,4",
+        "Save Bank...|1004|on|"};
+    const std::vector<std::string> fileEnd = {"Load Bank...|1006|on|", "-", "Reset MIDI|1008|on|82,162,4", "-",
+                                              "Quit|7|on|81,161,4"};
+    std::vector<std::string> plainFile = fileItems, bankFile = fileItems;
+    plainFile.insert(plainFile.end(), fileEnd.begin(), fileEnd.end());
+    bankFile.push_back("Save as Default Bank|1005|on|");
+    bankFile.insert(bankFile.end(), fileEnd.begin(), fileEnd.end());
+    const std::vector<std::string> links = {"Ravelmont Home Page|1010|on|", "Users Forum|1011|off|",
+                                            "Product Updates|1012|off|"};
+    std::vector<std::string> fullHelp = {"Help...|1013|on|", "-"};
+    fullHelp.insert(fullHelp.end(), links.begin(), links.end());
+    fullHelp.push_back("-");
+    fullHelp.push_back("About standalone_tests|16|on|");
+    const Row rows[] = {
+        {"vendor=0", plainFile, links},
+        {"vendor=1", bankFile, fullHelp},
+    };
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.instrument);
+        setInstrumentConfig(row.instrument);
+        LoopScript script;
+        script.add("the address of the home page only; the others empty or not a web page", [] {
+            storeAddress(OrbeluneApplication::kHomePageKey, "https://example.org/");
+            storeAddress(OrbeluneApplication::kForumKey, "");
+            storeAddress(OrbeluneApplication::kUpdatesKey, "file:///C:/windows/system32/calc.exe");
+        });
+        ASSERT_TRUE(runProgram(script));
+        LoopScript check;
+        check.add("menus", [&row] {
+            ASSERT_NE(nullptr, menuBar());
+            UMenu* file = OrbeluneApplication::getCurrent()->getFileMenu();
+            UMenu* help = menuBar()->getHelpMenu();
+            ASSERT_NE(nullptr, help);
+            EXPECT_EQ(row.file, itemsOf(file));
+            EXPECT_EQ(row.help, itemsOf(help));
+            EXPECT_STREQ("Help", help->getName().text());
+            // The menus never ask whether an item can be chosen: every item stays as it is.
+            EXPECT_TRUE(file->getFlags() & 0x40);
+            EXPECT_TRUE(help->getFlags() & 0x40);
+            file->canSelect();
+            help->canSelect();
+            EXPECT_EQ(row.file, itemsOf(file));
+            EXPECT_EQ(row.help, itemsOf(help));
+            EXPECT_STREQ("preferences item", file->findItemByTag(1001)->getName().text());
+            EXPECT_STREQ("quit item", file->findItemByTag(7)->getName().text());
+            // The editor window carries the menu bar.
+            UWindow* editor = static_cast<UWindow*>(OrbeluneApplication::getCurrent()->getPlugin()->getEditorWindow());
+            EXPECT_EQ(menuBar(), editor->getMenuBar());
+        });
+        ASSERT_TRUE(runProgram(check));
+    }
+}
+
+TEST_F(OrbeluneMenusTest, TheCommandsReachThePlugInTheBrowserAndTheSetup)
+{
+    setInstrumentConfig("vendor=1;vendor.SAbo=1");
+    LoopScript script;
+    script.add("store the addresses", [] {
+        storeAddress(OrbeluneApplication::kHomePageKey, "https://example.org/home");
+        storeAddress(OrbeluneApplication::kForumKey, "http://example.org/forum");
+        storeAddress(OrbeluneApplication::kUpdatesKey, "file:///C:/windows/system32/calc.exe");
+    });
+    ASSERT_TRUE(runProgram(script));
+    LoopScript commands;
+    commands.add("choose", [this] {
+        instrument()->clearLog();
+        for (int32 tag : {1013, 1005, 16, 1010, 1011, 1012})
+            select(tag);
+        EXPECT_EQ(std::vector<std::string>({"SHel", "SADB", "SAbo"}), vendorRequests(instrument()));
+        // Only web addresses open; the third is refused.
+        EXPECT_EQ(std::vector<std::string>({"https://example.org/home", "http://example.org/forum"}), openedLinks);
+
+        // Preferences: one dialog, brought to the front by a second command; the key command's name is
+        // the one the application answers.
+        OrbeluneApplication* application = OrbeluneApplication::getCurrent();
+        select(1001);
+        OrbeluneSetupDialog* dialog = application->getSetupDialog();
+        ASSERT_NE(nullptr, dialog);
+        GCommand command("File", "Preferences");
+        command.execute(0);
+        EXPECT_EQ(dialog, application->getSetupDialog());
+        dialog->close();
+    });
+    commands.add("a new dialog after the old one closed", [] {
+        OrbeluneApplication* application = OrbeluneApplication::getCurrent();
+        EXPECT_EQ(nullptr, application->getSetupDialog());
+        GCommand command("File", "Preferences");
+        command.execute(0);
+        EXPECT_NE(nullptr, application->getSetupDialog());
+    }, [] { return OrbeluneApplication::getCurrent()->getSetupDialog() == nullptr; });
+    ASSERT_TRUE(runProgram(commands)) << commands.stuckAt;
+    EXPECT_EQ(2u, commands.done.size());
+}
+
+TEST_F(OrbeluneMenusTest, WithoutThePlugInsAboutBoxTheProgramShowsItsOwn)
+{
+    setInstrumentConfig("vendor=1;vendor.SAbo=0");
+    int32 modalRuns = 0;
+    UController::ModalResponder previous = UController::setModalResponder([&modalRuns](UWindow* window, int32) {
+        if (window && window->isTypeOf("UAboutDialog"))
+            ++modalRuns;
+        return false;
+    });
+    LoopScript script;
+    script.add("About", [] {
+        FMessage message("MenuSelect");
+        message.setInt("Tag", UApplication::kAboutTag);
+        OrbeluneApplication::getCurrent()->handleMessage(message);
+        EXPECT_EQ(nullptr, OrbeluneApplication::getCurrent()->getSplashWindow());
+    });
+    EXPECT_TRUE(runProgram(script));
+    UController::setModalResponder(previous);
+    EXPECT_EQ(1, modalRuns);
+}
+
+} // namespace

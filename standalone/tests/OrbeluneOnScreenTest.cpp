@@ -1,0 +1,304 @@
+// The running program on a real display, as a new user meets it: the editor window and the setup dialog
+// of the first start checked in pixels and through their views; the setup driven through the windows'
+// own input (presses on the option menus and the routing matrix, a wheel step on the tempo) with the
+// menus' choices made in place of the person; the engine follows, and a note played on the scripted
+// MIDI keyboard reaches the driver's captured output through the running program.
+#include "app/menus/UNativeMenu.h"
+#include "engine/audio/OrbeluneAudio.h"
+#include "engine/audio/ZolPlugRouting.h"
+#include "engine/drex/DrexHost.h"
+#include "engine/midi/OrbeluneMidi.h"
+#include "engine/plugin/ZolPlug.h"
+#include "standalone/OrbeluneApplication.h"
+#include "standalone/OrbeluneRoutingMatrix.h"
+#include "standalone/OrbeluneSetup.h"
+#include "standalone/OrbeluneSetupDialog.h"
+#include "standalone/ZolPlugEditorWind.h"
+#include "standalone/tests/StandaloneTestSupport.h"
+#include "standins/instrument/ZolInstrumentEditorLayout.h"
+#include "studio/midi/PMidiInput.h"
+#include "studio/midi/PMmeMidiSystem.h"
+#include "studio/tests/support/ScriptedMidiSystem.h"
+#include "ui/controls/UOptionMenu.h"
+#include "ui/controls/UStringListValue.h"
+#include "ui/controls/UValue.h"
+#include "ui/controls/UValueBox.h"
+#include "ui/platform/UController.h"
+#include "ui/platform/UPoint.h"
+#include "ui/platform/URect.h"
+#include "ui/views/UMatrixClient.h"
+#include "ui/views/UMatrixView.h"
+
+#include <gtest/gtest.h>
+
+#include <windows.h>
+
+#include <algorithm>
+#include <cstdio>
+#include <string>
+#include <vector>
+
+namespace {
+
+using namespace standalone_test;
+
+OrbeluneApplication* app() { return OrbeluneApplication::getCurrent(); }
+OrbeluneSetupDialog* dialog() { return app() ? app()->getSetupDialog() : nullptr; }
+OrbeluneSetup* setup() { return dialog() ? dialog()->getController() : nullptr; }
+UValue* valueOf(const char* name) { return static_cast<UValue*>(setup()->getObjectByName(name)); }
+
+// A press and release of the primary button at a point of the view, through its window's native window.
+void click(UView* view, const UPoint& local)
+{
+    UPoint where(local);
+    view->localToWindow(where);
+    HWND native = view->getWindow()->getWindowHandle();
+    const LPARAM at = MAKELPARAM(where.h, where.v);
+    SendMessageA(native, WM_MOUSEMOVE, 0, at);
+    SendMessageA(native, WM_LBUTTONDOWN, MK_LBUTTON, at);
+    SendMessageA(native, WM_LBUTTONUP, 0, at);
+}
+
+// One wheel step up over the view.
+void wheelUp(UView* view)
+{
+    UPoint where(view->getWidth() / 2, view->getHeight() / 2);
+    view->localToScreen(where);
+    SendMessageA(view->getWindow()->getWindowHandle(), WM_MOUSEWHEEL, MAKEWPARAM(0, WHEEL_DELTA),
+                 MAKELPARAM(where.h, where.v));
+}
+
+// The person's choices in the menus that pop up: the entry with the title.
+class MenuChoices
+{
+public:
+    MenuChoices()
+    {
+        previousChoice = UOptionMenu::setChoicePopup([this](const UPoint&, const UChoiceList& choices) {
+            offered.clear();
+            for (const UChoiceEntry& entry : choices)
+                offered.push_back(entry.title.text());
+            for (size_t i = 0; i < choices.size(); ++i)
+                if (choices[i].title == pick.c_str())
+                    return int32(i);
+            return int32(-1);
+        });
+        previousTrack = UNativeMenu::setTrackResponder([this](HMENU__* handle, const UPoint&) {
+            offered.clear();
+            int32 id = 0;
+            for (int i = 0; i < GetMenuItemCount(handle); ++i) {
+                char text[128] = "";
+                GetMenuStringA(handle, UINT(i), text, sizeof text, MF_BYPOSITION);
+                // The native entries carry their mnemonics.
+                std::string plain;
+                for (const char* c = text; *c; ++c)
+                    if (*c != '&')
+                        plain += *c;
+                offered.push_back(plain);
+                if (pick == plain)
+                    id = int32(GetMenuItemID(handle, i));
+            }
+            return id;
+        });
+    }
+    ~MenuChoices()
+    {
+        UOptionMenu::setChoicePopup(previousChoice);
+        UNativeMenu::setTrackResponder(previousTrack);
+    }
+    std::string pick;
+    std::vector<std::string> offered;
+
+private:
+    UOptionMenu::ChoicePopup previousChoice;
+    UNativeMenu::TrackResponder previousTrack;
+};
+
+// The level of the last captured block of a driver channel (every sample of it), or NaN when it differs.
+float lastBlockLevel(const StandinDriver& driver, int32 channel, int32 frames)
+{
+    const std::vector<float> samples = driver.capture(channel);
+    if (samples.size() < size_t(frames))
+        return -1.0f;
+    const float level = samples[samples.size() - size_t(frames)];
+    for (size_t i = samples.size() - size_t(frames); i < samples.size(); ++i)
+        if (samples[i] != level)
+            return -2.0f;
+    return level;
+}
+
+std::string screenshotPath(const char* name)
+{
+    char folder[MAX_PATH] = "";
+    GetTempPathA(MAX_PATH, folder);
+    return std::string(folder) + name;
+}
+
+class OnScreenProgram : public ProgramFixture
+{
+protected:
+    void SetUp() override
+    {
+        ProgramFixture::SetUp();
+        PMmeMidiSystem::set(&keyboard);
+        forgetSettings();
+    }
+    void TearDown() override
+    {
+        PMmeMidiSystem::set(nullptr);
+        ProgramFixture::TearDown();
+    }
+
+    ScriptedMidiSystem keyboard{{{"Keys"}, {"Pads"}}};
+    StandinDriver driver;
+    MenuChoices choices;
+};
+
+TEST_F(OnScreenProgram, TheFirstStartShowsTheEditorAndTheSetupAndTheSetupDrivesTheEngine)
+{
+    const int32 frames = 64;
+    ASSERT_TRUE(driver.configure("bufferFrames=64"));
+    LoopScript script;
+    script.add("the windows are painted", [] {}, [] {
+        return dialog() && dialog()->isVisible() && (dialog()->getState() & UWindow::kPainted) &&
+               app()->getPlugin() && app()->getPlugin()->getEditorWindow();
+    });
+    script.add("the editor window", [] {
+        ZolPlugEditorWind* editor = static_cast<ZolPlugEditorWind*>(app()->getPlugin()->getEditorWindow());
+        ASSERT_TRUE(IsWindowVisible(editor->getWindowHandle()));
+        saveScreenshot(editor->getWindowHandle(), screenshotPath("orbelune-editor.png"));
+        // The plug-in's editor draws its background into the child window.
+        HWND child = static_cast<HWND>(app()->getPlugin()->getEditorHandle());
+        HDC dc = GetDC(child);
+        const COLORREF pixel = GetPixel(dc, 2, 2);
+        ReleaseDC(child, dc);
+        EXPECT_EQ(zolinst::kEditorBackground, uint32(pixel));
+        // The menu bar is the editor window's.
+        HMENU menu = GetMenu(editor->getWindowHandle());
+        ASSERT_NE(nullptr, menu);
+        ASSERT_EQ(2, GetMenuItemCount(menu));
+        char title[32] = "";
+        GetMenuStringA(menu, 0, title, sizeof title, MF_BYPOSITION);
+        EXPECT_STREQ("&File", title);
+        GetMenuStringA(menu, 1, title, sizeof title, MF_BYPOSITION);
+        EXPECT_STREQ("&Help", title);
+    });
+    script.add("the setup dialog", [] {
+        saveScreenshot(dialog()->getWindowHandle(), screenshotPath("orbelune-setup.png"));
+        std::vector<UView*> menus, boxes, matrices;
+        findViews(dialog(), "UOptionMenu", menus);
+        findViews(dialog(), "UValueBox", boxes);
+        findViews(dialog(), "UMatrixView", matrices);
+        EXPECT_EQ(2u, menus.size());
+        EXPECT_EQ(3u, boxes.size());
+        ASSERT_EQ(1u, matrices.size());
+        EXPECT_NE(nullptr, findControlOf(dialog(), "UOptionMenu", valueOf("drexDevice")));
+        EXPECT_NE(nullptr, findControlOf(dialog(), "UOptionMenu", valueOf("midiInput")));
+        for (const char* name : {"tempo", "sigNumerator", "sigDenominator"})
+            EXPECT_NE(nullptr, findControlOf(dialog(), "UValueBox", valueOf(name))) << name;
+        EXPECT_EQ(120, valueOf("tempo")->getValue());
+
+        // The matrix: the plug-in's four outputs, the driver's channels numbered from 1, rows coloured by
+        // speaker (left grey 222, right grey 240).
+        UMatrixView* matrix = static_cast<UMatrixView*>(matrices[0]);
+        EXPECT_EQ(matrix, setup()->getMatrixView());
+        ASSERT_EQ(4, matrix->getRowCount());
+        OrbeluneRoutingMatrix* table = static_cast<OrbeluneRoutingMatrix*>(matrix->getDef());
+        const char* names[] = {"Main L", "Main R", "Aux 1 L", "Aux 1 R"};
+        const char* labels[] = {"L", "R", "L", "R"};
+        const char* routes[] = {"01: Standin Out 1", "02: Standin Out 2", "01: Standin Out 1", "02: Standin Out 2"};
+        for (int32 row = 0; row < 4; ++row) {
+            EXPECT_STREQ(names[row], table->getCellText(0, row).text());
+            EXPECT_STREQ(labels[row], table->getCellText(1, row).text());
+            EXPECT_STREQ(routes[row], table->getCellText(2, row).text());
+        }
+        const uint32 colours[] = {0xDEDEDE, 0xF0F0F0};
+        for (int32 row = 0; row < 2; ++row) {
+            URect cell;
+            ASSERT_TRUE(matrix->getCellRect(1, row, cell));
+            UPoint inside(cell.right - 2, cell.top + 1);
+            matrix->getMatrixClient()->localToWindow(inside);
+            EXPECT_EQ(colours[row], clientPixel(dialog(), inside.h, inside.v)) << "row " << row;
+        }
+    });
+    script.add("choose the second driver", [this] {
+        UView* menu = findControlOf(dialog(), "UOptionMenu", valueOf("drexDevice"));
+        choices.pick = "Drex Standin Second Driver";
+        click(menu, UPoint(4, menu->getHeight() / 2));
+        EXPECT_NE(std::find(choices.offered.begin(), choices.offered.end(), "Drex Multimedia Driver"),
+                  choices.offered.end());
+        char name[32] = "";
+        ASSERT_TRUE(DrexHost::getInstance()->getDriverName(name, -1));
+        EXPECT_STREQ("Drex Standin Second Driver", name);
+        EXPECT_TRUE(alerts.messages.empty());
+        OrbeluneRoutingMatrix* table = static_cast<OrbeluneRoutingMatrix*>(setup()->getMatrixView()->getDef());
+        EXPECT_EQ(4, table->getDriverOutputCount());
+    });
+    script.add("choose the MIDI input", [this] {
+        UView* menu = findControlOf(dialog(), "UOptionMenu", valueOf("midiInput"));
+        choices.pick = "Keys";
+        click(menu, UPoint(4, menu->getHeight() / 2));
+        ASSERT_GE(choices.offered.size(), 3u);
+        EXPECT_EQ("Not Connected", choices.offered[0]);
+        PMidiInput* input = OrbeluneMidi::getInstance()->getInput();
+        ASSERT_EQ(1, input->getConnectionCount());
+        EXPECT_STREQ("Keys", input->getConnection(0)->getName().text());
+    });
+    script.add("a note on the default routes", [this, frames] {
+        keyboard.play(0, {ScriptedMidiSystem::shortMessage(1, 0x90, 60, 100)});
+        EXPECT_EQ(2, driver.step(2));
+        // Marker audio: output n carries (n + 1) / 64 while a note sounds; channel 0 sums outputs 0 and 2.
+        EXPECT_EQ(4.0f / 64, lastBlockLevel(driver, 0, frames));
+        EXPECT_FALSE(DrexHost::getInstance()->isOutputActive(2)) << "nothing is routed to the third channel";
+    });
+    script.add("route the first output to the third channel", [this, frames] {
+        UMatrixView* matrix = setup()->getMatrixView();
+        URect cell;
+        ASSERT_TRUE(matrix->getCellRect(2, 0, cell));
+        choices.pick = "03: Standin Out 3";
+        click(matrix->getMatrixClient(), UPoint(cell.left + 4, cell.top + 4));
+        EXPECT_EQ(2, OrbeluneAudio::getInstance()->getRouting()->getChannel(0))
+            << testing::PrintToString(choices.offered);
+        EXPECT_TRUE(DrexHost::getInstance()->isOutputActive(2));
+        // The driver restarted with the new channel active (which ends the sounding notes): a new note.
+        keyboard.play(0, {ScriptedMidiSystem::shortMessage(2, 0x90, 62, 100)});
+        EXPECT_EQ(2, driver.step(2));
+        EXPECT_EQ(3.0f / 64, lastBlockLevel(driver, 0, frames));
+        EXPECT_EQ(1.0f / 64, lastBlockLevel(driver, 2, frames));
+        keyboard.play(0, {ScriptedMidiSystem::shortMessage(3, 0x80, 62, 0)});
+        EXPECT_EQ(2, driver.step(2));
+        EXPECT_EQ(0.0f, lastBlockLevel(driver, 2, frames));
+    });
+    script.add("a wheel step on the tempo", [this] {
+        UView* box = findControlOf(dialog(), "UValueBox", valueOf("tempo"));
+        wheelUp(box);
+        EXPECT_EQ(121, valueOf("tempo")->getValue()) << "one beat a step";
+        instrument()->clearLog();
+        EXPECT_EQ(1, driver.step(1));
+        std::vector<ZolInstrumentLogEntry> entries(size_t(instrument()->logCount()) + 1);
+        const int32 count = instrument()->readLog(0, entries.data(), int32(entries.size()));
+        bool seen = false;
+        for (int32 i = 0; i < count; ++i)
+            if (entries[i].kind == kZolLogProcess) {
+                seen = true;
+                EXPECT_EQ(121.0, entries[i].time.tempo);
+            }
+        EXPECT_TRUE(seen);
+    });
+    script.add("close the dialog and quit", [] {
+        UView* close = findControlOf(dialog(), "UControl", valueOf("close"));
+        ASSERT_NE(nullptr, close);
+        click(close, UPoint(close->getWidth() / 2, close->getHeight() / 2));
+    });
+    script.add("the dialog is gone", [] {}, [] { return dialog() == nullptr; });
+    OrbeluneApplication* application = makeApplication();
+    const bool ended = script.run(application);
+    application->release();
+    EXPECT_TRUE(ended) << script.stuckAt;
+    EXPECT_EQ(script.steps.size(), script.done.size());
+    EXPECT_EQ(1u, alerts.questions.size());
+    printf("screenshots: %s, %s\n", screenshotPath("orbelune-editor.png").c_str(),
+           screenshotPath("orbelune-setup.png").c_str());
+}
+
+} // namespace

@@ -1,0 +1,249 @@
+// The program's start as a person meets it, in this process: the plug-in missing, no usable driver, a
+// plug-in without editor, the first start with its setup dialog and what the next start finds of the
+// choices made there, the quit question asked once, and the order in which the program ends.
+#include "core/CmCString.h"
+#include "engine/audio/OrbeluneAudio.h"
+#include "engine/audio/ZolPlugRouting.h"
+#include "engine/drex/DrexHost.h"
+#include "engine/midi/OrbeluneMidi.h"
+#include "engine/plugin/ZolInterface.h"
+#include "engine/plugin/ZolPlug.h"
+#include "engine/plugin/ZolPlugList.h"
+#include "engine/rewire/ReWireSlave.h"
+#include "persistence/settings/FDefaultPool.h"
+#include "standalone/OrbeluneApplication.h"
+#include "standalone/OrbeluneRoutingMatrix.h"
+#include "standalone/OrbeluneSetup.h"
+#include "standalone/OrbeluneSetupDialog.h"
+#include "standalone/ZolPlugEditorWind.h"
+#include "standalone/tests/StandaloneTestSupport.h"
+#include "studio/devices/PDevice.h"
+#include "studio/devices/PStudio.h"
+#include "studio/midi/PMidiInput.h"
+#include "studio/midi/PMmeMidiSystem.h"
+#include "studio/ports/PPortValue.h"
+#include "studio/tests/support/ScriptedMidiSystem.h"
+#include "ui/controls/UValue.h"
+#include "ui/platform/UController.h"
+#include "ui/views/UMatrixView.h"
+
+#include <gtest/gtest.h>
+
+#include <windows.h>
+
+#include <string>
+#include <vector>
+
+namespace {
+
+using namespace standalone_test;
+
+class OrbeluneStartupTest : public ProgramFixture
+{
+protected:
+    void SetUp() override
+    {
+        ProgramFixture::SetUp();
+        PMmeMidiSystem::set(&midiSystem);
+    }
+    void TearDown() override
+    {
+        PMmeMidiSystem::set(nullptr);
+        ProgramFixture::TearDown();
+    }
+    // Runs a new application with the script and lets it go; false when the time limit ended the run.
+    bool runProgram(LoopScript& script)
+    {
+        OrbeluneApplication* application = makeApplication();
+        const bool ended = script.run(application);
+        application->release();
+        return ended;
+    }
+    static OrbeluneApplication* app() { return OrbeluneApplication::getCurrent(); }
+
+    ScriptedMidiSystem midiSystem{{{"Keys"}, {"Pads"}}};
+    StandinDriver driver;
+};
+
+TEST_F(OrbeluneStartupTest, WithoutThePlugInModuleTheAlertNamesItsPathAndTheProgramEnds)
+{
+    const std::string module = besideProgram("standalone_tests.dll");
+    const std::string aside = module + ".aside";
+    ASSERT_TRUE(MoveFileA(module.c_str(), aside.c_str()));
+    LoopScript script;
+    script.add("never reached", [] {});
+    const bool ended = runProgram(script);
+    MoveFileA(aside.c_str(), module.c_str());
+    EXPECT_TRUE(ended);
+    EXPECT_TRUE(script.done.empty()) << "the loop did no work of its own";
+    ASSERT_EQ(1u, alerts.messages.size());
+    EXPECT_EQ("Plugin \"" + module + "\" not found!", alerts.messages[0]);
+    EXPECT_TRUE(alerts.questions.empty());
+    EXPECT_EQ(nullptr, DrexHost::getInstance());
+}
+
+TEST_F(OrbeluneStartupTest, FailuresAtStartAreSaidAndTheProgramEndsCleanly)
+{
+    struct Row {
+        const char* what;
+        const char* instrument;
+        const char* driver;
+        const char* message;  // the beginning of the one alert
+    };
+    const Row rows[] = {
+        {"a plug-in without editor", "editor=0", "", "Failed to open Plugin Editor!"},
+        {"no usable driver", "", "fail=initialize;initError=Unplugged",
+         "Audio Engine could not be started !\nThe Drex audio driver could not be opened: Unplugged"},
+    };
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.what);
+        alerts.messages.clear();
+        setInstrumentConfig(row.instrument);
+        ASSERT_TRUE(driver.configure(row.driver));
+        LoopScript script;
+        script.add("never reached", [] {});
+        EXPECT_TRUE(runProgram(script));
+        EXPECT_TRUE(script.done.empty());
+        ASSERT_EQ(1u, alerts.messages.size());
+        EXPECT_EQ(row.message, alerts.messages[0]);
+        EXPECT_TRUE(alerts.questions.empty()) << "no quit question without an editor window";
+        EXPECT_EQ(nullptr, DrexHost::getInstance());
+        EXPECT_EQ(nullptr, OrbeluneAudio::getInstance());
+        EXPECT_EQ(nullptr, OrbeluneMidi::getInstance());
+        EXPECT_EQ(nullptr, ZolPlugList::getInstance());
+        EXPECT_EQ(0, driver.state().instancesAlive);
+    }
+}
+
+TEST_F(OrbeluneStartupTest, TheFirstStartOpensTheSetupAndTheNextStartFindsTheChoicesMadeThere)
+{
+    forgetSettings();
+    ASSERT_TRUE(driver.configure(""));
+    LoopScript first;
+    first.add("the setup dialog is open", [] {
+        OrbeluneSetupDialog* dialog = app()->getSetupDialog();
+        ASSERT_NE(nullptr, dialog);
+        EXPECT_EQ("Preferences", std::string(dialog->getTitle().text()));
+        // The choices a person makes: the second driver, the first output to its third channel, the
+        // "Keys" port, tempo 140 in 3/8.
+        OrbeluneSetup* setup = dialog->getController();
+        UValue* drivers = static_cast<UValue*>(setup->getObjectByName("drexDevice"));
+        drivers->setIntValueEx(1, true);
+        EXPECT_EQ(1, DrexHost::getInstance()->getOpenDriverIndex());
+        ASSERT_NE(nullptr, setup->getMatrixView());
+        static_cast<OrbeluneRoutingMatrix*>(setup->getMatrixView()->getDef())->routeRow(0, 2);
+        PPortValue* port = static_cast<PPortValue*>(setup->getObjectByName("midiInput"));
+        PDevice* mme = PStudio::findDevice("Windows MIDI");
+        ASSERT_NE(nullptr, mme);
+        port->setIntValueEx(int32(mme->getOutput(0)->getSerial()), true);
+        EXPECT_EQ(1, OrbeluneMidi::getInstance()->getInput()->getConnectionCount());
+        static_cast<UValue*>(setup->getObjectByName("tempo"))->setIntValueEx(140, true);
+        static_cast<UValue*>(setup->getObjectByName("sigNumerator"))->setIntValueEx(3, true);
+        static_cast<UValue*>(setup->getObjectByName("sigDenominator"))->setIntValueEx(8, true);
+        static_cast<UValue*>(setup->getObjectByName("close"))->setIntValueEx(1, true);
+    });
+    first.add("the dialog closed itself", [] {}, [] { return app()->getSetupDialog() == nullptr; });
+    ASSERT_TRUE(runProgram(first)) << first.stuckAt;
+    ASSERT_EQ(2u, first.done.size());
+    EXPECT_EQ(std::vector<std::string>({"Do you want to quit " + applicationName() + "?"}), alerts.questions);
+    EXPECT_TRUE(alerts.messages.empty()) << alerts.messages[0];
+
+    alerts.questions.clear();
+    LoopScript next;
+    next.add("no setup dialog; the choices are back", [this] {
+        EXPECT_EQ(nullptr, app()->getSetupDialog());
+        DrexHost* host = DrexHost::getInstance();
+        ASSERT_NE(nullptr, host);
+        EXPECT_EQ(1, host->getOpenDriverIndex());
+        EXPECT_EQ(2, OrbeluneAudio::getInstance()->getRouting()->getChannel(0));
+        PMidiInput* input = OrbeluneMidi::getInstance()->getInput();
+        ASSERT_EQ(1, input->getConnectionCount());
+        EXPECT_EQ(std::string("Keys"), input->getConnection(0)->getName().text());
+        EXPECT_TRUE(midiSystem.isOpen(0));
+        // The plug-in's time information shows the tempo and signature from its first block on.
+        instrument()->clearLog();
+        EXPECT_EQ(2, driver.step(2));
+        std::vector<ZolInstrumentLogEntry> entries(instrument()->logCount() + 1);
+        const int32 count = instrument()->readLog(0, entries.data(), int32(entries.size()));
+        bool processed = false;
+        for (int32 i = 0; i < count; ++i)
+            if (entries[i].kind == kZolLogProcess) {
+                processed = true;
+                EXPECT_EQ(140.0, entries[i].time.tempo);
+                EXPECT_EQ(3, entries[i].time.sigNumerator);
+                EXPECT_EQ(8, entries[i].time.sigDenominator);
+            }
+        EXPECT_TRUE(processed);
+    });
+    ASSERT_TRUE(runProgram(next)) << next.stuckAt;
+    EXPECT_EQ(1u, next.done.size());
+}
+
+TEST_F(OrbeluneStartupTest, TheQuitQuestionIsAskedOnceWhicheverWayThePersonQuits)
+{
+    ASSERT_TRUE(driver.configure(""));
+    struct Row {
+        const char* what;
+        std::vector<int32> answers;
+        bool byCloseBox;
+        int32 questions;
+    };
+    const Row rows[] = {
+        {"Quit in the File menu", {1}, false, 1},
+        {"the editor window's close box", {1}, true, 1},
+        {"Cancel first, then Quit", {2, 1}, true, 2},
+    };
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.what);
+        alerts.questions.clear();
+        alerts.answers = row.answers;
+        LoopScript script;
+        const bool byCloseBox = row.byCloseBox;
+        for (size_t attempt = 0; attempt < row.answers.size(); ++attempt)
+            script.add("quit", [byCloseBox] {
+                ZolPlug* plug = app()->getPlugin();
+                UWindow* window = static_cast<UWindow*>(plug->getEditorWindow());
+                ASSERT_NE(nullptr, window);
+                if (byCloseBox) {
+                    window->requestClose();
+                } else {
+                    FMessage select("MenuSelect");
+                    select.setInt("Tag", UApplication::kQuitTag);
+                    app()->handleMessage(select);
+                }
+            });
+        ASSERT_TRUE(runProgram(script)) << script.stuckAt;
+        ASSERT_EQ(size_t(row.questions), alerts.questions.size());
+        const std::string name = row.byCloseBox ? "Zol Test Synth" : applicationName();
+        for (const std::string& question : alerts.questions)
+            EXPECT_EQ("Do you want to quit " + name + "?", question);
+    }
+}
+
+TEST_F(OrbeluneStartupTest, TheProgramEndsInOrderAndWritesItsSettings)
+{
+    ASSERT_TRUE(driver.configure(""));
+    LoopScript script;
+    int32 aliveWhileRunning = 0;
+    script.add("running", [this, &aliveWhileRunning] {
+        aliveWhileRunning = driver.state().instancesAlive;
+        EXPECT_TRUE(driver.state().streaming);
+        EXPECT_NE(nullptr, PStudio::getCurrent());
+        EXPECT_TRUE(PStudio::getCurrent()->isOpen());
+    });
+    ASSERT_TRUE(runProgram(script));
+    EXPECT_EQ(1, aliveWhileRunning);
+    EXPECT_EQ(0, driver.state().instancesAlive);
+    EXPECT_EQ(nullptr, PStudio::getCurrent());
+    EXPECT_EQ(nullptr, OrbeluneMidi::getInstance());
+    EXPECT_EQ(nullptr, ZolPlugList::getInstance());
+    EXPECT_FALSE(midiSystem.isOpen(0));
+    EXPECT_EQ(nullptr, GetModuleHandleA("standalone_tests.dll"));
+    EXPECT_FALSE(ZolPlugList::isRewireSlaveMode());
+    // The choices are in the settings file: a new store reads them.
+    FDefaultPool reread;
+    ASSERT_TRUE(reread.load());
+    EXPECT_STREQ("Drex Multimedia Driver", reread.getString("OrbeluneAudio", "Drex Driver"));
+}
+
+} // namespace

@@ -1,0 +1,335 @@
+#include "standalone/tests/StandaloneTestSupport.h"
+
+#include "core/containers/CmIterator.h"
+#include "core/containers/CmLinkedList.h"
+#include "persistence/settings/FDefaultPool.h"
+#include "persistence/settings/FDefaults.h"
+#include "persistence/settings/FSettingsFile.h"
+#include "platform/UAlert.h"
+#include "platform/startup/FInitializer.h"
+#include "platform/startup/FStartupLists.h"
+#include "tools/screengrab/PngFile.h"
+#include "ui/controls/UControl.h"
+#include "ui/platform/UController.h"
+#include "ui/platform/UTimer.h"
+#include "ui/platform/UWindow.h"
+#include "ui/views/UView.h"
+
+#include <cstdio>
+#include <cstring>
+
+namespace standalone_test {
+
+namespace {
+
+AlertRecorder* currentRecorder = nullptr;
+
+int32 answerQuestion(const char* message, const char*, const char*, const char*, int32)
+{
+    if (!currentRecorder)
+        return 1;
+    currentRecorder->questions.push_back(message ? message : "");
+    if (currentRecorder->answers.empty())
+        return 1;
+    const int32 answer = currentRecorder->answers.front();
+    currentRecorder->answers.erase(currentRecorder->answers.begin());
+    return answer;
+}
+
+void recordMessage(const char* message)
+{
+    if (currentRecorder)
+        currentRecorder->messages.push_back(message ? message : "");
+}
+
+// Runs the script's steps on the controller's timer.
+class ScriptRunner : public CmObject
+{
+    CM_CLASS_UNREGISTERED(ScriptRunner, CmObject)
+public:
+    ScriptRunner(LoopScript& script, uint32 limitMs, bool quitAfterLast)
+        : script(script), limit(limitMs), quitAfterLast(quitAfterLast), start(GetTickCount())
+    {
+    }
+    int32 handleMessage(FMessage& message) override
+    {
+        if (!message.isNamed("Timer") || busy)
+            return 0;
+        UController* controller = UController::getInstance();
+        // Nothing before the message loop began (the splash lets timers run while it fades in).
+        if (!controller || !controller->getApplication())
+            return 1;
+        busy = true;
+        if (next < script.steps.size()) {
+            LoopScript::Step& step = script.steps[next];
+            if (!step.ready || step.ready()) {
+                ++next;
+                script.done.push_back(step.what);
+                if (step.run)
+                    step.run();
+                if (next == script.steps.size() && quitAfterLast && controller)
+                    controller->quit();
+            } else if (GetTickCount() - start > limit) {
+                script.stuckAt = step.what;
+                timedOut = true;
+                if (controller)
+                    controller->quit();
+            }
+        } else if (quitAfterLast && controller) {
+            controller->quit();
+        } else if (GetTickCount() - start > limit) {
+            timedOut = true;
+            if (controller)
+                controller->quit();
+        }
+        busy = false;
+        return 1;
+    }
+
+    LoopScript& script;
+    uint32 limit;
+    bool quitAfterLast;
+    DWORD start;
+    size_t next = 0;
+    bool busy = false;
+    bool timedOut = false;
+};
+
+} // namespace
+
+std::string applicationName()
+{
+    char module[MAX_PATH] = "";
+    GetModuleFileNameA(nullptr, module, MAX_PATH);
+    return OrbeluneApplication::nameForModule(module).text();
+}
+
+std::string besideProgram(const char* fileName)
+{
+    char module[MAX_PATH] = "";
+    GetModuleFileNameA(nullptr, module, MAX_PATH);
+    std::string path(module);
+    path.erase(path.find_last_of('\\') + 1);
+    return path + fileName;
+}
+
+AlertRecorder::AlertRecorder()
+{
+    currentRecorder = this;
+    UAlert::setAskHook(&answerQuestion);
+    UAlert::setShowHook(&recordMessage);
+}
+
+AlertRecorder::~AlertRecorder()
+{
+    UAlert::setAskHook(nullptr);
+    UAlert::setShowHook(nullptr);
+    currentRecorder = nullptr;
+}
+
+bool LoopScript::run(OrbeluneApplication* application, uint32 limitMs, bool quitAfterLastStep)
+{
+    UController* controller = application->getController();
+    if (!controller)
+        return false;
+    ScriptRunner* runner = new ScriptRunner(*this, limitMs, quitAfterLastStep);
+    UTimer* timer = controller->addTimer(runner, 0, 50);
+    {
+        ProgramHooks hooks;
+        application->run();
+    }
+    if (UController* still = UController::getInstance())
+        still->removeTimer(timer);
+    const bool ended = !runner->timedOut;
+    runner->release();
+    return ended;
+}
+
+ProgramHooks::ProgramHooks() : initializersRun(haveInitializersRun())
+{
+    using namespace fstartup_detail;
+    for (int32 kind = 0; kind < kHookKinds; ++kind) {
+        CmLinkedList* original = listOf(HookKind(kind), false);
+        CmLinkedList* copy = nullptr;
+        if (original) {
+            copy = new CmLinkedList();
+            CmIterator* it = original->newIterator();
+            while (!it->done())
+                copy->add(it->next());
+            delete it;
+        }
+        saved[kind] = exchangeList(HookKind(kind), copy);
+    }
+}
+
+ProgramHooks::~ProgramHooks()
+{
+    using namespace fstartup_detail;
+    for (int32 kind = 0; kind < kHookKinds; ++kind)
+        delete exchangeList(HookKind(kind), static_cast<CmLinkedList*>(saved[kind]));
+    if (!initializersRun)
+        clearInitializersRun();
+}
+
+StandinDriver::StandinDriver()
+{
+    hooks.load();
+    configure("");
+}
+
+StandinDriver::~StandinDriver()
+{
+    if (hooks.configure)
+        hooks.configure(nullptr);
+}
+
+bool StandinDriver::configure(const std::string& settings)
+{
+    const std::string all = "clock=manual;output=none;capture=400;sampleType=19;" + settings;
+    return hooks.configure && hooks.configure(all.c_str()) == 0;
+}
+
+int32 StandinDriver::step(int32 count) { return hooks.step ? hooks.step(count) : 0; }
+
+std::vector<float> StandinDriver::capture(int32 channel) const
+{
+    std::vector<float> samples;
+    if (!hooks.capture)
+        return samples;
+    const int32 bytes = hooks.capture(channel, nullptr, 0);
+    if (bytes <= 0)
+        return samples;
+    samples.resize(size_t(bytes) / sizeof(float));
+    hooks.capture(channel, samples.data(), int32(samples.size() * sizeof(float)));
+    return samples;
+}
+
+void ProgramFixture::SetUp()
+{
+    UApplication::setSplashTime(0);
+    char folder[MAX_PATH] = "";
+    GetTempPathA(MAX_PATH, folder);
+    configFile = std::string(folder) + "standalone_tests_" + std::to_string(GetCurrentProcessId()) + ".cfg";
+    setInstrumentConfig("marker=1");
+    SetEnvironmentVariableA("ZOL_INSTRUMENT_CONFIG", configFile.c_str());
+    forgetSettings();
+}
+
+void ProgramFixture::TearDown()
+{
+    SetEnvironmentVariableA("ZOL_INSTRUMENT_CONFIG", nullptr);
+    DeleteFileA(configFile.c_str());
+    UApplication::setSplashTime(UApplication::kDefaultSplashTime);
+}
+
+OrbeluneApplication* ProgramFixture::makeApplication()
+{
+    OrbeluneApplication* application = new OrbeluneApplication(applicationName().c_str());
+    if (freshStart)
+        removeSettings();
+    freshStart = false;
+    return application;
+}
+
+void ProgramFixture::setInstrumentConfig(const std::string& text)
+{
+    FILE* out = fopen(configFile.c_str(), "w");
+    if (!out)
+        return;
+    fputs(text.c_str(), out);
+    fclose(out);
+}
+
+void ProgramFixture::forgetSettings() { freshStart = true; }
+
+void ProgramFixture::removeSettings()
+{
+    // The settings folder follows the application's vendor and name, known once it exists.
+    deleteSettingsFile(FDefaultPool::kFileName);
+    // The process's store keeps what the last application had: it goes too.
+    FDefaultPool* pool = FDefaultPool::instance();
+    while (pool->getGroups().getCount() > 0) {
+        FDefaults* group = static_cast<FDefaults*>(pool->getGroups().at(0));
+        pool->removeDefaults(group->getName().text(), group->getVersion());
+    }
+}
+
+const ZolInstrumentHook* ProgramFixture::instrument()
+{
+    HMODULE module = GetModuleHandleA("standalone_tests.dll");
+    if (!module)
+        return nullptr;
+    ZolInstrumentHookProc proc = (ZolInstrumentHookProc)(void*)GetProcAddress(module, kZolInstrumentHookName);
+    return proc ? proc() : nullptr;
+}
+
+void findViews(UView* root, const char* type, std::vector<UView*>& out)
+{
+    if (!root)
+        return;
+    for (int32 i = 0; i < root->countChildren(); ++i) {
+        UView* child = root->getChild(i);
+        if (child->isTypeOf(type))
+            out.push_back(child);
+        findViews(child, type, out);
+    }
+}
+
+UView* findControlOf(UView* root, const char* type, CmObject* value)
+{
+    std::vector<UView*> views;
+    findViews(root, type, views);
+    for (UView* view : views) {
+        if (!view->isTypeOf("UControl"))
+            continue;
+        if (value && static_cast<CmObject*>(static_cast<UControl*>(view)->getValueObject()) == value)
+            return view;
+    }
+    return nullptr;
+}
+
+uint32 clientPixel(UWindow* window, int32 x, int32 y)
+{
+    HWND handle = window ? window->getWindowHandle() : nullptr;
+    if (!handle)
+        return 0xFFFFFFFF;
+    HDC dc = GetDC(handle);
+    COLORREF c = GetPixel(dc, x, y);
+    ReleaseDC(handle, dc);
+    return uint32(GetRValue(c)) << 16 | uint32(GetGValue(c)) << 8 | GetBValue(c);
+}
+
+bool saveScreenshot(HWND window, const std::string& path)
+{
+    RECT r;
+    if (!window || !GetWindowRect(window, &r))
+        return false;
+    const int32 width = r.right - r.left, height = r.bottom - r.top;
+    HDC screen = GetDC(nullptr);
+    HDC memory = CreateCompatibleDC(screen);
+    HBITMAP bitmap = CreateCompatibleBitmap(screen, width, height);
+    HGDIOBJ old = SelectObject(memory, bitmap);
+    BitBlt(memory, 0, 0, width, height, screen, r.left, r.top, SRCCOPY);
+    SelectObject(memory, old);
+    BITMAPINFO info = {};
+    info.bmiHeader.biSize = sizeof(info.bmiHeader);
+    info.bmiHeader.biWidth = width;
+    info.bmiHeader.biHeight = -height;
+    info.bmiHeader.biPlanes = 1;
+    info.bmiHeader.biBitCount = 32;
+    info.bmiHeader.biCompression = BI_RGB;
+    std::vector<uint8_t> bgra(size_t(width) * size_t(height) * 4);
+    GetDIBits(memory, bitmap, 0, UINT(height), bgra.data(), &info, DIB_RGB_COLORS);
+    DeleteObject(bitmap);
+    DeleteDC(memory);
+    ReleaseDC(nullptr, screen);
+    std::vector<uint8_t> rgb(size_t(width) * size_t(height) * 3);
+    for (size_t i = 0; i < size_t(width) * size_t(height); ++i) {
+        rgb[i * 3] = bgra[i * 4 + 2];
+        rgb[i * 3 + 1] = bgra[i * 4 + 1];
+        rgb[i * 3 + 2] = bgra[i * 4];
+    }
+    return pngfile::write(path, width, height, rgb);
+}
+
+} // namespace standalone_test
