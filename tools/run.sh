@@ -1,14 +1,66 @@
 #!/usr/bin/env bash
-# Builds the program and runs it under Wine on the current X display (or a private Xvfb when there is none).
+# Builds the program and runs it under Wine: on the current X display (a real window), or, where there is
+# no display, on a private virtual X server, writing a screenshot of the screen once the editor window is
+# up. The test instrument lies beside the program (Orbelune.dll) and the stand-in Drex driver is
+# registered in the build's Wine prefix; its sound goes to Wine's sound output where the machine has one.
+#
+#   tools/run.sh [--screenshot FILE] [--exit-after SECONDS]
+#     --screenshot FILE     write the screenshot (PNG) to FILE; also on a display (default without a
+#                           display: <build>/orbelune-screenshot.png)
+#     --exit-after SECONDS  a one-shot: end the program that many seconds after the screenshot (default:
+#                           it runs until it is quit, or until Ctrl-C)
 set -euo pipefail
 root="$(cd "$(dirname "$0")/.." && pwd)"
 build="${ORB_BUILD_DIR:-$root/build}"
 
-"$root/tools/bootstrap.sh"
-cmake -S "$root" -B "$build" -G Ninja >/dev/null
-cmake --build "$build" -j "$(nproc)" --target Orbelune
-exe="$build/bin/Orbelune.exe"
-if [ -z "${DISPLAY:-}" ]; then
-  exec xvfb-run -a "$root/tools/wine-run.sh" --prefix "$build/wineprefix" --x11 "$exe" "$@"
+screenshot=""
+exit_after=""
+while [ $# -gt 0 ]; do
+  case "$1" in
+    --screenshot) screenshot="$(realpath -m "$2")"; shift 2 ;;
+    --exit-after) exit_after="$2"; shift 2 ;;
+    --inside-display) inside=1; shift ;;
+    -h|--help) sed -n '2,12p' "$0"; exit 0 ;;
+    *) echo "run.sh: unknown argument $1" >&2; exit 2 ;;
+  esac
+done
+case "$exit_after" in ''|*[!0-9]*) [ -z "$exit_after" ] || { echo "run.sh: --exit-after takes whole seconds" >&2; exit 2; } ;; esac
+
+if [ -z "${inside:-}" ]; then
+  "$root/tools/bootstrap.sh"
+  cmake -S "$root" -B "$build" -G Ninja >/dev/null
+  cmake --build "$build" -j "$(nproc)" --target Orbelune screen_grab
+  # Without a display: the same script again inside a virtual X server, with a screenshot.
+  if [ -z "${DISPLAY:-}" ]; then
+    [ -n "$screenshot" ] || screenshot="$build/orbelune-screenshot.png"
+    args=(--inside-display --screenshot "$screenshot")
+    [ -z "$exit_after" ] || args+=(--exit-after "$exit_after")
+    exec xvfb-run -a -s "-screen 0 1280x800x24" "$0" "${args[@]}"
+  fi
 fi
-exec "$root/tools/wine-run.sh" --prefix "$build/wineprefix" --x11 "$exe" "$@"
+
+wine_run=("$root/tools/wine-run.sh" --prefix "$build/wineprefix" --x11)
+"${wine_run[@]}" "$build/bin/Orbelune.exe" &
+program=$!
+stop() { kill "$program" 2>/dev/null || true; wait "$program" 2>/dev/null || true; }
+trap 'stop; exit 130' INT TERM
+
+if [ -n "$screenshot" ]; then
+  mkdir -p "$(dirname "$screenshot")"
+  # The Windows form of the path, on the drive that maps the file system's root.
+  windows_path="Z:${screenshot//\//\\}"
+  if "${wine_run[@]}" "$build/bin/screen_grab.exe" "$windows_path" --wait-child ZOLPluginWindow \
+       --timeout 300000 --settle 3000; then
+    echo "run.sh: screenshot written to $screenshot"
+  else
+    echo "run.sh: no screenshot (the editor window did not come up; see the program's messages)" >&2
+  fi
+fi
+
+if [ -n "$exit_after" ]; then
+  sleep "$exit_after"
+  stop
+  exit 0
+fi
+[ -n "${inside:-}" ] && echo "run.sh: the program runs on a virtual display; Ctrl-C ends it"
+wait "$program"

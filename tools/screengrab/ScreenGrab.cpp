@@ -1,7 +1,9 @@
 // Writes what the display shows as a PNG file, run under Wine on the display of the program it shows:
-//   screen_grab.exe FILE.png [--wait-for TITLE] [--timeout MS]
-// With --wait-for it first waits until a visible top-level window whose title begins with TITLE is there
-// (exit code 2 when none comes within the time). Exit code 1: the file could not be written.
+//   screen_grab.exe FILE.png [--wait-for TITLE | --wait-child CLASS] [--timeout MS] [--settle MS]
+// With --wait-for it first waits until a visible top-level window whose title begins with TITLE is there,
+// with --wait-child until a visible top-level window has a child window of the class (exit code 2 when
+// none comes within the time); then it waits the settle time (1000 ms by default) for the windows to
+// paint. Exit code 1: the file could not be written.
 #include "tools/screengrab/PngFile.h"
 
 #include <windows.h>
@@ -14,16 +16,25 @@
 namespace {
 
 struct Search {
-    const char* prefix;
+    const char* prefix;     // title prefix, or null
+    const char* childClass; // class of a child window, or null
     HWND found;
 };
 
 BOOL CALLBACK findWindow(HWND window, LPARAM data)
 {
     Search* search = reinterpret_cast<Search*>(data);
-    char title[256] = "";
-    GetWindowTextA(window, title, sizeof title);
-    if (IsWindowVisible(window) && std::strncmp(title, search->prefix, std::strlen(search->prefix)) == 0) {
+    if (!IsWindowVisible(window))
+        return TRUE;
+    bool match = false;
+    if (search->prefix) {
+        char title[256] = "";
+        GetWindowTextA(window, title, sizeof title);
+        match = std::strncmp(title, search->prefix, std::strlen(search->prefix)) == 0;
+    } else if (search->childClass) {
+        match = FindWindowExA(window, nullptr, search->childClass, nullptr) != nullptr;
+    }
+    if (match) {
         search->found = window;
         return FALSE;
     }
@@ -73,17 +84,23 @@ int main(int argc, char** argv)
     if (argc < 2)
         return 1;
     const char* waitFor = nullptr;
+    const char* waitChild = nullptr;
     DWORD timeout = 120000;
+    DWORD settle = 1000;
     for (int i = 2; i + 1 < argc; i += 2) {
         if (!std::strcmp(argv[i], "--wait-for"))
             waitFor = argv[i + 1];
+        else if (!std::strcmp(argv[i], "--wait-child"))
+            waitChild = argv[i + 1];
         else if (!std::strcmp(argv[i], "--timeout"))
             timeout = DWORD(std::atol(argv[i + 1]));
+        else if (!std::strcmp(argv[i], "--settle"))
+            settle = DWORD(std::atol(argv[i + 1]));
     }
-    if (waitFor) {
+    if (waitFor || waitChild) {
         const DWORD start = GetTickCount();
         for (;;) {
-            Search search = {waitFor, nullptr};
+            Search search = {waitFor, waitFor ? nullptr : waitChild, nullptr};
             EnumWindows(&findWindow, reinterpret_cast<LPARAM>(&search));
             if (search.found)
                 break;
@@ -91,8 +108,7 @@ int main(int argc, char** argv)
                 return 2;
             Sleep(200);
         }
-        // Let the window finish painting.
-        Sleep(1000);
+        Sleep(settle);
     }
     return grabScreen(argv[1]) ? 0 : 1;
 }
