@@ -1,7 +1,7 @@
 #include "standalone/OrbeluneApplication.h"
 
 #include "app/commands/GCommand.h"
-#include "app/preferences/GPreferenceManager.h"
+#include "app/commands/GCommandKeySource.h"
 #include "core/CmClassRecord.h"
 #include "core/CmRef.h"
 #include "core/CmTranslation.h"
@@ -28,6 +28,7 @@
 #include "ui/skin/UIDescription.h"
 #include "ui/skin/UIWizard.h"
 #include "ui/views/ULabel.h"
+#include "ui/views/UTextEditorView.h"
 
 #include <windows.h>
 #include <mmsystem.h>
@@ -57,6 +58,9 @@ const UTranslatableText kQuitQuestion = {"Do you want to quit %s?"};
 const UTranslatableText kQuit = {"Quit"};
 const UTranslatableText kCancel = {"Cancel"};
 
+// The key commands of the program's text editors.
+GCommandKeySource keyCommands;
+
 // The quit question's answer when there is no application of this class (an editor window of a test).
 bool quitConfirmedWithoutApplication = false;
 
@@ -80,11 +84,10 @@ OrbeluneApplication::OrbeluneApplication(const char* name)
     : OrbeluneApplicationBase(UController::kHiddenFrame, name, false), quitConfirmed(false), rewireSlave(false),
       timerRaised(false), pluginSet(nullptr), plugin(nullptr), setupDialog(nullptr)
 {
-    if (!GPreferenceManager::getInstance())
-        GPreferenceManager::setInstance(new GPreferenceManager());
     UIDescription* description = new UIDescription();
     UIWizard::getInstance()->setDescription(description);
     description->release();
+    UTextEditorView::setKeyCommandSource(&keyCommands);
     timerRaised = timeBeginPeriod(1) == TIMERR_NOERROR;
     new PStudio();  // the studio records itself as the current one
     // MIDI devices join the studio when the MIDI input glue connects.
@@ -139,10 +142,7 @@ OrbeluneApplication::~OrbeluneApplication()
     ReWireSlave::destroyInstance();
     if (timerRaised)
         timeEndPeriod(1);
-    if (GPreferenceManager* preferences = GPreferenceManager::getInstance()) {
-        GPreferenceManager::setInstance(nullptr);
-        preferences->release();
-    }
+    UTextEditorView::setKeyCommandSource(nullptr);
 }
 
 OrbeluneApplication* OrbeluneApplication::getCurrent()
@@ -167,13 +167,6 @@ CmCString OrbeluneApplication::nameForModule(const char* modulePath)
 // Start-up
 //------------------------------------------------------------------------------------------------------------
 
-bool OrbeluneApplication::initialize()
-{
-    const bool ok = OrbeluneApplicationBase::initialize();
-    FDefaultPool::instance()->load();
-    return ok;
-}
-
 void OrbeluneApplication::closeSplash()
 {
     // The base start-up closes the splash before the plug-in is there; it stays until then.
@@ -183,7 +176,7 @@ void OrbeluneApplication::closeSplash()
 
 void OrbeluneApplication::startup()
 {
-    OrbeluneApplicationBase::startup();
+    UApplication::startup();
     FDefaultPool::instance()->restoreAutoSavers();
     UController* controller = getController();
 

@@ -5,15 +5,14 @@
 // everything down again in a fixed order.
 #pragma once
 
-#include "app/UApplication.h"
+#include "app/model/GApplication.h"
 #include "core/CmTypes.h"
 
 class OrbeluneSetupDialog;
 class ZolPlug;
 class ZolPlugList;
 
-// The application shell's class the program's application derives from.
-typedef UApplication OrbeluneApplicationBase;
+typedef GApplication OrbeluneApplicationBase;
 
 class OrbeluneApplication : public OrbeluneApplicationBase
 {
@@ -42,8 +41,9 @@ public:
         kForumTag = 1011, kUpdatesTag = 1012, kHelpTag = 1013
     };
 
-    // The application in the hidden-frame mode, in which the editor window carries the menu bar; the
-    // preference manager, an empty skin description, the 1 ms timer resolution, the studio.
+    // The application model in the hidden-frame mode, in which the editor window carries the menu bar
+    // (the model makes the preference manager); an empty skin description, the 1 ms timer resolution,
+    // the studio.
     explicit OrbeluneApplication(const char* name = nullptr);
     // Only the quit flag of the other one; the process's application stays the original.
     OrbeluneApplication(const OrbeluneApplication& other);
@@ -55,9 +55,10 @@ public:
     // The program's name ("<module name> Standalone") for its module path.
     static CmCString nameForModule(const char* modulePath);
 
-    //--- UApplication
+    //--- The application model
+    // The application object's start-up and the settings store's saved state; then the program's own
+    // road (the model's start-up action for documents is not taken: the program has no documents).
     void startup() override;
-    bool initialize() override;
     UMenuBar* createMenuBar() override;
     bool canQuit() override;
     void showAbout(bool asSplash) override;

@@ -1,6 +1,8 @@
 // The program's start as a person meets it, in this process: the plug-in missing, no usable driver, a
 // plug-in without editor, the first start with its setup dialog and what the next start finds of the
 // choices made there, the quit question asked once, and the order in which the program ends.
+#include "app/help/UOnlineHelp.h"
+#include "app/preferences/GPreferenceManager.h"
 #include "core/CmCString.h"
 #include "engine/audio/OrbeluneAudio.h"
 #include "engine/audio/ZolPlugRouting.h"
@@ -25,7 +27,12 @@
 #include "studio/tests/support/ScriptedMidiSystem.h"
 #include "ui/controls/UValue.h"
 #include "ui/platform/UController.h"
+#include "ui/skin/UIDescription.h"
+#include "ui/skin/UIWizard.h"
+#include "ui/views/UComponentView.h"
+#include "ui/views/UExpandView.h"
 #include "ui/views/UMatrixView.h"
+#include "ui/views/UTextEditorView.h"
 
 #include <gtest/gtest.h>
 
@@ -244,6 +251,28 @@ TEST_F(OrbeluneStartupTest, TheProgramEndsInOrderAndWritesItsSettings)
     FDefaultPool reread;
     ASSERT_TRUE(reread.load());
     EXPECT_STREQ("Drex Multimedia Driver", reread.getString("OrbeluneAudio", "Drex Driver"));
+}
+
+// What tests of the toolkit install by hand, the running program has installed.
+TEST_F(OrbeluneStartupTest, TheProgramInstallsWhatItsPartsWaitFor)
+{
+    LoopScript script;
+    script.add("after start-up", [] {
+        EXPECT_NE(nullptr, GPreferenceManager::getInstance());
+        EXPECT_NE(nullptr, UOnlineHelp::getInstance()) << "the help map was read";
+        EXPECT_NE(nullptr, UExpandView::getTemplateBuilder());
+        UComponentViewBuilder builder = setComponentViewBuilder(nullptr);
+        EXPECT_NE(nullptr, builder);
+        setComponentViewBuilder(builder);
+        UKeyCommandSource* keys = UTextEditorView::setKeyCommandSource(nullptr);
+        EXPECT_NE(nullptr, keys);
+        UTextEditorView::setKeyCommandSource(keys);
+        // The setup dialog's skin text and the editor's child window class.
+        EXPECT_NE(nullptr, UIWizard::getInstance()->getDescription()->findTemplate("OrbeluneSetup"));
+        WNDCLASSA info;
+        EXPECT_TRUE(GetClassInfoA(UController::getInstanceHandle(), "ZOLPluginWindow", &info));
+    });
+    ASSERT_TRUE(runProgram(script)) << script.stuckAt;
 }
 
 } // namespace

@@ -153,17 +153,20 @@ TEST_F(OrbeluneAudioTest, AChangeOfDriverThatFailsKeepsThePreviousOneOrStartsNon
 
         EXPECT_EQ(row.result, engine()->selectDriver(0));
         EXPECT_EQ(row.result != OrbeluneAudio::kNoDriverOpen, host->isStarted());
-        if (row.openIndex >= 0)
+        if (row.openIndex >= 0) {
             EXPECT_EQ(row.openIndex, host->getOpenDriverIndex());
-        if (row.result == OrbeluneAudio::kNoDriverOpen)
+        }
+        if (row.result == OrbeluneAudio::kNoDriverOpen) {
             EXPECT_FALSE(host->isInitialised());
+        }
         EXPECT_EQ("1", settings.values[routingGroup(plug, "Second")]["Port0"]);
         stopEngine();
         // Only a driver that was open is remembered for the next start.
-        if (row.result == OrbeluneAudio::kNoDriverOpen)
+        if (row.result == OrbeluneAudio::kNoDriverOpen) {
             EXPECT_NE("Second", settings.values["OrbeluneAudio"]["Drex Driver"]);
-        else
+        } else {
             EXPECT_EQ(row.openIndex == 0 ? "Second" : kMainDriver, settings.values["OrbeluneAudio"]["Drex Driver"]);
+        }
     }
 }
 

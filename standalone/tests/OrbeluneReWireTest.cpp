@@ -1,0 +1,146 @@
+// Started while our stand-in ReWire mixer runs, the program is a ReWire slave: the editor window's title
+// says so, no audio engine starts, the setup dialog shows only the MIDI group, and quitting tells the
+// mixer that the slave is gone.
+#include "engine/audio/OrbeluneAudio.h"
+#include "engine/drex/DrexHost.h"
+#include "engine/plugin/ZolPlug.h"
+#include "engine/plugin/ZolPlugList.h"
+#include "standalone/OrbeluneApplication.h"
+#include "standalone/OrbeluneSetup.h"
+#include "standalone/OrbeluneSetupDialog.h"
+#include "standalone/tests/StandaloneTestSupport.h"
+#include "ui/controls/UValue.h"
+#include "ui/platform/UWindow.h"
+#include "ui/views/UView.h"
+
+#include <gtest/gtest.h>
+
+#include <windows.h>
+
+#include <cstdio>
+#include <fstream>
+#include <sstream>
+#include <string>
+#include <vector>
+
+namespace {
+
+using namespace standalone_test;
+
+// The stand-in mixer in a process of its own, with a script; its report is read at the end.
+class Mixer
+{
+public:
+    explicit Mixer(const std::string& script)
+    {
+        char folder[MAX_PATH] = "";
+        GetTempPathA(MAX_PATH, folder);
+        const std::string base = std::string(folder) + "standalone_mixer_" + std::to_string(GetCurrentProcessId());
+        scriptFile = base + ".txt";
+        reportFile = base + ".report";
+        std::ofstream(scriptFile) << script;
+        std::string command = "\"" + besideProgram("rewire_mixer.exe") +
+                              "\" --ipc OrbeluneReWireIPC --sig Orbl --channels 2 --frames 256 --script \"" +
+                              scriptFile + "\" --report \"" + reportFile + "\"";
+        STARTUPINFOA si = {};
+        si.cb = sizeof si;
+        std::vector<char> line(command.begin(), command.end());
+        line.push_back(0);
+        if (CreateProcessA(nullptr, line.data(), nullptr, nullptr, FALSE, 0, nullptr, nullptr, &si, &process))
+            CloseHandle(process.hThread);
+        else
+            process.hProcess = nullptr;
+    }
+    ~Mixer()
+    {
+        if (process.hProcess) {
+            if (WaitForSingleObject(process.hProcess, 30000) != WAIT_OBJECT_0)
+                TerminateProcess(process.hProcess, 99);
+            CloseHandle(process.hProcess);
+        }
+        DeleteFileA(scriptFile.c_str());
+        DeleteFileA(reportFile.c_str());
+    }
+    // The mixer runs (its running mark exists) within the time.
+    bool waitRunning(DWORD limit)
+    {
+        for (DWORD start = GetTickCount(); GetTickCount() - start < limit; Sleep(50)) {
+            HANDLE mark = OpenMutexA(SYNCHRONIZE, FALSE, "ReWireStandInMixerApp");
+            if (mark) {
+                CloseHandle(mark);
+                return true;
+            }
+        }
+        return false;
+    }
+    // The mixer ended within the time; its report then.
+    std::string finish(DWORD limit)
+    {
+        if (process.hProcess && WaitForSingleObject(process.hProcess, limit) != WAIT_OBJECT_0)
+            return "(still running)";
+        std::ifstream in(reportFile);
+        std::stringstream text;
+        text << in.rdbuf();
+        return text.str();
+    }
+    PROCESS_INFORMATION process = {};
+
+private:
+    std::string scriptFile, reportFile;
+};
+
+class OrbeluneReWireTest : public ProgramFixture
+{
+protected:
+    StandinDriver driver;
+};
+
+TEST_F(OrbeluneReWireTest, StartedBesideAMixerTheProgramIsAReWireSlave)
+{
+    Mixer mixer("connect 120000\nexpect rInf 120000\ninfo 256 48000\nexpect pRdy 60000\nexpect pKil 120000\n");
+    ASSERT_TRUE(mixer.waitRunning(60000));
+    LoopScript script;
+    script.add("a slave", [] {
+        OrbeluneApplication* application = OrbeluneApplication::getCurrent();
+        EXPECT_TRUE(application->isReWireSlave());
+        EXPECT_TRUE(ZolPlugList::isRewireSlaveMode());
+        EXPECT_EQ(nullptr, DrexHost::getInstance());
+        EXPECT_EQ(nullptr, OrbeluneAudio::getInstance());
+        UWindow* editor = static_cast<UWindow*>(application->getPlugin()->getEditorWindow());
+        ASSERT_NE(nullptr, editor);
+        EXPECT_STREQ("Zol Test Synth (ReWire Slave Mode)", editor->getTitle().text());
+        EXPECT_EQ(nullptr, application->getSetupDialog()) << "no first-start dialog as a slave";
+        application->openSetupDialog();
+    });
+    script.add("the setup shows the MIDI group only", [] {
+        OrbeluneSetupDialog* dialog = OrbeluneApplication::getCurrent()->getSetupDialog();
+        ASSERT_NE(nullptr, dialog);
+        EXPECT_STREQ("Preferences (ReWire Slave Mode)", dialog->getTitle().text());
+        std::vector<UView*> menus, matrices, boxes, checks;
+        findViews(dialog, "UOptionMenu", menus);
+        findViews(dialog, "UMatrixView", matrices);
+        findViews(dialog, "UValueBox", boxes);
+        findViews(dialog, "UCheckBox", checks);
+        OrbeluneSetup* setup = dialog->getController();
+        ASSERT_EQ(1u, menus.size());
+        EXPECT_EQ(menus[0], findControlOf(dialog, "UOptionMenu", setup->getObjectByName("midiInput")));
+        EXPECT_TRUE(matrices.empty());
+        EXPECT_TRUE(boxes.empty());
+        EXPECT_EQ(1u, checks.size());
+        EXPECT_EQ(nullptr, setup->getMatrixView());
+        EXPECT_FALSE(setup->testCondition("drexMode"));
+        // Without a MIDI glue (plain slave mode) the MIDI input cannot be chosen; the hybrid mode can.
+        EXPECT_FALSE(static_cast<UValue*>(setup->getObjectByName("midiInput"))->isEnabled());
+        EXPECT_TRUE(static_cast<UValue*>(setup->getObjectByName("hybridMode"))->isEnabled());
+        EXPECT_FALSE(static_cast<UValue*>(setup->getObjectByName("tempo"))->isEnabled());
+    });
+    OrbeluneApplication* application = makeApplication();
+    const bool ended = script.run(application);
+    application->release();
+    EXPECT_TRUE(ended) << script.stuckAt;
+    const std::string report = mixer.finish(60000);
+    EXPECT_NE(std::string::npos, report.find("expect rInf 1")) << report;
+    EXPECT_NE(std::string::npos, report.find("expect pKil 1")) << report;
+}
+
+} // namespace
