@@ -181,12 +181,16 @@ void OrbeluneApplication::startup()
     UController* controller = getController();
 
     // A ReWire mixer that runs makes this run a ReWire slave; without one nothing is reported.
+    showInitializing("ReWire");
     ReWireSlave* slave = ReWireSlave::getInstance();
     rewireSlave = slave && slave->open();
     ZolPlugList::setRewireSlaveMode(rewireSlave);
 
     plugin = nullptr;
     pluginSet = new ZolPlugList(nullptr, true);
+    CmCString module;
+    ZolPlugList::getExpectedModuleName(module);
+    showInitializing(module.text());
     {
         UWaitCursor wait;
         plugin = pluginSet->loadPlugin(0);
@@ -311,12 +315,18 @@ void OrbeluneApplication::showAbout(bool asSplash)
     if (getSplashWindow())
         return;
     UAboutDialog* box = new UAboutDialog(asSplash, getName().text(), kAboutBitmap, false);
+    const URect& size = box->getSize();
+    const URect line(0, size.getHeight() - 25, size.getWidth(), size.getHeight());
     if (plugin) {
-        const URect& size = box->getSize();
-        const URect line(0, size.getHeight() - 25, size.getWidth(), size.getHeight());
         UFont font(UFont::kTimes, 12, UFont::kBold);
         font.setColor(UColor(UColor::kWhite));
         box->addLabel(line, plugin->getName(), font, 0);
+    } else if (asSplash) {
+        // The splash's status line: "Initializing: " and what start-up is busy with.
+        UFont font(UFont::kHelvetica, 9);
+        font.setColor(UColor(UColor::kWhite));
+        ULabel* status = box->addLabel(line, "", font, 0);
+        box->setStatusView(status);
     }
     setSplashWindow(box);
     // A plain about box runs modally until it is clicked and lets go of itself.

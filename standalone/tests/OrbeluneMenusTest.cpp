@@ -86,7 +86,7 @@ protected:
     }
     bool runProgram(LoopScript& script)
     {
-        OrbeluneApplication* application = makeApplication();
+        ProgramApplication* application = makeApplication();
         const bool ended = script.run(application);
         application->release();
         return ended;

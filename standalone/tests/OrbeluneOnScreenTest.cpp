@@ -291,7 +291,7 @@ TEST_F(OnScreenProgram, TheFirstStartShowsTheEditorAndTheSetupAndTheSetupDrivesT
         click(close, UPoint(close->getWidth() / 2, close->getHeight() / 2));
     });
     script.add("the dialog is gone", [] {}, [] { return dialog() == nullptr; });
-    OrbeluneApplication* application = makeApplication();
+    ProgramApplication* application = makeApplication();
     const bool ended = script.run(application);
     application->release();
     EXPECT_TRUE(ended) << script.stuckAt;

@@ -134,7 +134,7 @@ TEST_F(OrbeluneReWireTest, StartedBesideAMixerTheProgramIsAReWireSlave)
         EXPECT_TRUE(static_cast<UValue*>(setup->getObjectByName("hybridMode"))->isEnabled());
         EXPECT_FALSE(static_cast<UValue*>(setup->getObjectByName("tempo"))->isEnabled());
     });
-    OrbeluneApplication* application = makeApplication();
+    ProgramApplication* application = makeApplication();
     const bool ended = script.run(application);
     application->release();
     EXPECT_TRUE(ended) << script.stuckAt;

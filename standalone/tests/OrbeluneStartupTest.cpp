@@ -26,7 +26,9 @@
 #include "studio/ports/PPortValue.h"
 #include "studio/tests/support/ScriptedMidiSystem.h"
 #include "ui/controls/UValue.h"
+#include "ui/platform/UAboutDialog.h"
 #include "ui/platform/UController.h"
+#include "ui/platform/UWindow.h"
 #include "ui/skin/UIDescription.h"
 #include "ui/skin/UIWizard.h"
 #include "ui/views/UComponentView.h"
@@ -61,7 +63,7 @@ protected:
     // Runs a new application with the script and lets it go; false when the time limit ended the run.
     bool runProgram(LoopScript& script)
     {
-        OrbeluneApplication* application = makeApplication();
+        ProgramApplication* application = makeApplication();
         const bool ended = script.run(application);
         application->release();
         return ended;
@@ -273,6 +275,43 @@ TEST_F(OrbeluneStartupTest, TheProgramInstallsWhatItsPartsWaitFor)
         EXPECT_TRUE(GetClassInfoA(UController::getInstanceHandle(), "ZOLPluginWindow", &info));
     });
     ASSERT_TRUE(runProgram(script)) << script.stuckAt;
+}
+
+// The splash shows the about picture and what start-up is busy with, and goes once the plug-in is there.
+class SplashRecordingApplication : public ProgramApplication
+{
+    CM_CLASS_UNREGISTERED(SplashRecordingApplication, ProgramApplication)
+public:
+    explicit SplashRecordingApplication(const char* name) : ProgramApplication(name) {}
+    void showInitializing(const char* text) override
+    {
+        OrbeluneApplication::showInitializing(text);
+        UWindow* splash = getSplashWindow();
+        UView* status = splash && splash->isTypeOf("UAboutDialog") ? static_cast<UAboutDialog*>(splash)->getStatusView()
+                                                                    : nullptr;
+        if (status)
+            shown.push_back(status->getTitle().text());
+    }
+    std::vector<std::string> shown;
+};
+
+TEST_F(OrbeluneStartupTest, TheSplashSaysWhatStartUpIsBusyWith)
+{
+    SplashRecordingApplication* application = new SplashRecordingApplication(applicationName().c_str());
+    std::vector<std::string> shown;
+    LoopScript script;
+    script.add("started", [&shown, application] {
+        shown = application->shown;
+        EXPECT_EQ(nullptr, application->getSplashWindow()) << testing::PrintToString(shown)
+                                                           << (application->getPlugin() ? " plug-in" : " none");
+    });
+    const bool ended = script.run(application);
+    application->release();
+    ASSERT_TRUE(ended) << script.stuckAt;
+    // The last texts while the splash showed; once it is gone nothing shows them.
+    const std::vector<std::string> expected = {"Initializing: ReWire", "Initializing: standalone_tests.dll"};
+    ASSERT_GE(shown.size(), 2u);
+    EXPECT_EQ(expected, std::vector<std::string>(shown.end() - 2, shown.end()));
 }
 
 } // namespace

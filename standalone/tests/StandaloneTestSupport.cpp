@@ -47,8 +47,9 @@ class ScriptRunner : public CmObject
 {
     CM_CLASS_UNREGISTERED(ScriptRunner, CmObject)
 public:
-    ScriptRunner(LoopScript& script, uint32 limitMs, bool quitAfterLast)
-        : script(script), limit(limitMs), quitAfterLast(quitAfterLast), start(GetTickCount())
+    ScriptRunner(LoopScript& script, ProgramApplication* application, uint32 limitMs, bool quitAfterLast)
+        : script(script), application(application), limit(limitMs), quitAfterLast(quitAfterLast),
+          start(GetTickCount())
     {
     }
     int32 handleMessage(FMessage& message) override
@@ -56,9 +57,14 @@ public:
         if (!message.isNamed("Timer") || busy)
             return 0;
         UController* controller = UController::getInstance();
-        // Nothing before the message loop began (the splash lets timers run while it fades in).
-        if (!controller || !controller->getApplication())
+        // Nothing before the start-up road has run (the splash lets timers run while it shows).
+        if (!controller || !application->startedUp) {
+            if (GetTickCount() - start > limit && controller) {
+                timedOut = true;
+                controller->quit();
+            }
             return 1;
+        }
         busy = true;
         if (next < script.steps.size()) {
             LoopScript::Step& step = script.steps[next];
@@ -87,6 +93,7 @@ public:
     }
 
     LoopScript& script;
+    ProgramApplication* application;
     uint32 limit;
     bool quitAfterLast;
     DWORD start;
@@ -127,12 +134,12 @@ AlertRecorder::~AlertRecorder()
     currentRecorder = nullptr;
 }
 
-bool LoopScript::run(OrbeluneApplication* application, uint32 limitMs, bool quitAfterLastStep)
+bool LoopScript::run(ProgramApplication* application, uint32 limitMs, bool quitAfterLastStep)
 {
     UController* controller = application->getController();
     if (!controller)
         return false;
-    ScriptRunner* runner = new ScriptRunner(*this, limitMs, quitAfterLastStep);
+    ScriptRunner* runner = new ScriptRunner(*this, application, limitMs, quitAfterLastStep);
     UTimer* timer = controller->addTimer(runner, 0, 50);
     {
         ProgramHooks hooks;
@@ -222,9 +229,9 @@ void ProgramFixture::TearDown()
     UApplication::setSplashTime(UApplication::kDefaultSplashTime);
 }
 
-OrbeluneApplication* ProgramFixture::makeApplication()
+ProgramApplication* ProgramFixture::makeApplication()
 {
-    OrbeluneApplication* application = new OrbeluneApplication(applicationName().c_str());
+    ProgramApplication* application = new ProgramApplication(applicationName().c_str());
     if (freshStart)
         removeSettings();
     freshStart = false;

@@ -29,6 +29,21 @@ std::string applicationName();
 // The full path of the file beside the test program.
 std::string besideProgram(const char* fileName);
 
+// The program's application, which tells when its start-up road has run (the steps of a script wait for
+// that: start-up lets messages, timers among them, run while the splash shows).
+class ProgramApplication : public OrbeluneApplication
+{
+    CM_CLASS_UNREGISTERED(ProgramApplication, OrbeluneApplication)
+public:
+    explicit ProgramApplication(const char* name) : OrbeluneApplication(name) {}
+    void startup() override
+    {
+        OrbeluneApplication::startup();
+        startedUp = true;
+    }
+    bool startedUp = false;
+};
+
 // Alerts answered in place of the person: questions get the next answer of the list (1 when it is empty);
 // every text is recorded.
 class AlertRecorder
@@ -60,7 +75,7 @@ public:
     }
     // Runs the application (start-up and loop) with the script; false when the time limit ended it. The
     // last step may quit the program itself; otherwise the loop is asked to quit after it.
-    bool run(OrbeluneApplication* application, uint32 limitMs = 120000, bool quitAfterLastStep = true);
+    bool run(ProgramApplication* application, uint32 limitMs = 120000, bool quitAfterLastStep = true);
     // The steps that ran, in order.
     std::vector<std::string> done;
     // The step the time limit stopped at (empty when none).
@@ -108,7 +123,7 @@ protected:
     void TearDown() override;
 
     // Builds the application (the caller runs it with a script and destroys it).
-    OrbeluneApplication* makeApplication();
+    ProgramApplication* makeApplication();
     void setInstrumentConfig(const std::string& text);
     // The next application starts without settings (a first start).
     void forgetSettings();

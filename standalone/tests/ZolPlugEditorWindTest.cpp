@@ -50,7 +50,7 @@ class ZolPlugEditorWindTest : public ProgramFixture
 protected:
     bool runProgram(LoopScript& script)
     {
-        OrbeluneApplication* application = makeApplication();
+        ProgramApplication* application = makeApplication();
         const bool ended = script.run(application);
         application->release();
         return ended;
