@@ -2,8 +2,9 @@
 //   screen_grab.exe FILE.png [--wait-for TITLE | --wait-child CLASS] [--timeout MS] [--settle MS]
 // With --wait-for it first waits until a visible top-level window whose title begins with TITLE is there,
 // with --wait-child until a visible top-level window has a child window of the class (exit code 2 when
-// none comes within the time); then it waits the settle time (1000 ms by default) for the windows to
-// paint. Exit code 1: the file could not be written.
+// none comes within the time); then it waits the settle time (1000 ms by default) and until the screen
+// stops changing (two pictures a second apart alike; at most 60 s more), so that a program still busy
+// starting is shown once it has painted its windows. Exit code 1: the file could not be written.
 #include "tools/screengrab/PngFile.h"
 
 #include <windows.h>
@@ -41,10 +42,12 @@ BOOL CALLBACK findWindow(HWND window, LPARAM data)
     return TRUE;
 }
 
-bool grabScreen(const std::string& path)
+// The screen's pixels as RGB rows; empty when they cannot be read.
+std::vector<uint8_t> grabScreen(int& width, int& height)
 {
-    const int width = GetSystemMetrics(SM_CXSCREEN);
-    const int height = GetSystemMetrics(SM_CYSCREEN);
+    width = GetSystemMetrics(SM_CXSCREEN);
+    height = GetSystemMetrics(SM_CYSCREEN);
+    std::vector<uint8_t> rgb;
     HDC screen = GetDC(nullptr);
     HDC memory = CreateCompatibleDC(screen);
     BITMAPINFO info = {};
@@ -56,25 +59,23 @@ bool grabScreen(const std::string& path)
     info.bmiHeader.biCompression = BI_RGB;
     void* bits = nullptr;
     HBITMAP bitmap = CreateDIBSection(memory, &info, DIB_RGB_COLORS, &bits, nullptr, 0);
-    bool ok = false;
     if (bitmap && bits) {
         HGDIOBJ old = SelectObject(memory, bitmap);
         BitBlt(memory, 0, 0, width, height, screen, 0, 0, SRCCOPY);
         GdiFlush();
-        std::vector<uint8_t> rgb(size_t(width) * size_t(height) * 3);
+        rgb.resize(size_t(width) * size_t(height) * 3);
         const uint8_t* source = static_cast<const uint8_t*>(bits);
         for (size_t i = 0; i < size_t(width) * size_t(height); ++i) {
             rgb[i * 3] = source[i * 4 + 2];
             rgb[i * 3 + 1] = source[i * 4 + 1];
             rgb[i * 3 + 2] = source[i * 4];
         }
-        ok = pngfile::write(path, width, height, rgb);
         SelectObject(memory, old);
         DeleteObject(bitmap);
     }
     DeleteDC(memory);
     ReleaseDC(nullptr, screen);
-    return ok;
+    return rgb;
 }
 
 } // namespace
@@ -110,5 +111,15 @@ int main(int argc, char** argv)
         }
         Sleep(settle);
     }
-    return grabScreen(argv[1]) ? 0 : 1;
+    int width = 0, height = 0;
+    std::vector<uint8_t> picture = grabScreen(width, height);
+    const DWORD stillSince = GetTickCount();
+    while ((waitFor || waitChild) && !picture.empty() && GetTickCount() - stillSince < 60000) {
+        Sleep(1000);
+        std::vector<uint8_t> next = grabScreen(width, height);
+        if (next == picture)
+            break;
+        picture.swap(next);
+    }
+    return !picture.empty() && pngfile::write(argv[1], width, height, picture) ? 0 : 1;
 }
