@@ -1,22 +1,33 @@
 // The File and Help menus of the running program: their items by what the plug-in offers, the keys, the
 // web items by their stored addresses, the About item, the one Preferences command and its dialog.
 #include "app/commands/GCommand.h"
+#include "core/containers/CmLinkedList.h"
 #include "app/menus/UMenu.h"
 #include "app/menus/UMenuBar.h"
 #include "app/menus/UMenuItem.h"
 #include "core/FMessage.h"
 #include "engine/audio/OrbeluneSettings.h"
+#include "engine/midi/OrbeluneMidi.h"
 #include "engine/plugin/ZolInterface.h"
 #include "engine/plugin/ZolPlug.h"
+#include "platform/files/FFileSelectorRunner.h"
+#include "platform/files/FNPath.h"
 #include "standalone/OrbeluneApplication.h"
 #include "standalone/OrbeluneSetupDialog.h"
 #include "standalone/OrbeluneWebLinks.h"
 #include "standalone/tests/StandaloneTestSupport.h"
+#include "studio/devices/PDevice.h"
+#include "studio/devices/PStudio.h"
+#include "studio/midi/PMidiInput.h"
+#include "studio/midi/PMmeMidiSystem.h"
+#include "studio/tests/support/ScriptedMidiSystem.h"
 #include "ui/platform/UController.h"
 #include "ui/platform/UKeyCode.h"
 #include "ui/platform/UWindow.h"
 
 #include <gtest/gtest.h>
+
+#include <windows.h>
 
 #include <string>
 #include <vector>
@@ -55,6 +66,49 @@ std::vector<std::string> itemsOf(UMenu* menu)
 }
 
 UMenuBar* menuBar() { return UController::getInstance()->getMenuBar(); }
+
+// The person in the file dialogs: what each was asked (kind and title), answered with the next path of
+// the list ("" cancels).
+struct FileDialogs {
+    std::vector<std::string> asked;
+    std::vector<std::string> answers;
+};
+FileDialogs fileDialogs;
+
+int32 answerFileDialog(const FFileSelectorRequest& request, CmLinkedList& chosen)
+{
+    fileDialogs.asked.push_back(std::to_string(request.kind) + " " + (request.title ? request.title : ""));
+    std::string answer;
+    if (!fileDialogs.answers.empty()) {
+        answer = fileDialogs.answers.front();
+        fileDialogs.answers.erase(fileDialogs.answers.begin());
+    }
+    if (answer.empty())
+        return 0;
+    chosen.append(new FNPath(answer.c_str(), FPath::kFile));
+    return 1;
+}
+
+// The dispatcher calls of the opcode the instrument was asked since its log was cleared, and the
+// MIDI events it was handed.
+int32 dispatchCount(const ZolInstrumentHook* hook, int32 opcode)
+{
+    std::vector<ZolInstrumentLogEntry> entries(size_t(hook->logCount()) + 1);
+    const int32 count = hook->readLog(0, entries.data(), int32(entries.size()));
+    int32 found = 0;
+    for (int32 i = 0; i < count; ++i)
+        if (entries[i].kind == kZolLogDispatch && entries[i].opcode == opcode)
+            ++found;
+    return found;
+}
+
+int32 fileSize(const std::string& path)
+{
+    WIN32_FILE_ATTRIBUTE_DATA data;
+    if (!GetFileAttributesExA(path.c_str(), GetFileExInfoStandard, &data))
+        return -1;
+    return int32(data.nFileSizeLow);
+}
 
 // The vendor requests the instrument was asked, as their four characters.
 std::vector<std::string> vendorRequests(const ZolInstrumentHook* hook)
@@ -207,6 +261,68 @@ TEST_F(OrbeluneMenusTest, TheCommandsReachThePlugInTheBrowserAndTheSetup)
     }, [] { return OrbeluneApplication::getCurrent()->getSetupDialog() == nullptr; });
     ASSERT_TRUE(runProgram(commands)) << commands.stuckAt;
     EXPECT_EQ(2u, commands.done.size());
+}
+
+TEST_F(OrbeluneMenusTest, TheFileItemsSaveAndLoadProgramsAndBanksAndResetMidi)
+{
+    ScriptedMidiSystem keyboard{{{"Keys"}}};
+    PMmeMidiSystem::set(&keyboard);
+    char folder[MAX_PATH] = "";
+    GetTempPathA(MAX_PATH, folder);
+    const std::string tag = std::to_string(GetCurrentProcessId());
+    const std::string program = std::string(folder) + "orbelune-menus-" + tag + ".fxp";
+    const std::string bank = std::string(folder) + "orbelune-menus-" + tag + ".fxb";
+    fileDialogs = FileDialogs();
+    LoopScript script;
+    script.add("the file items", [&] {
+        // The person answers the dialogs in place of the system's, which the program installed.
+        const FFileSelectorRunner systemDialogs = setFileSelectorRunner(&answerFileDialog);
+        EXPECT_NE(nullptr, systemDialogs);
+        // Cancelled dialogs write nothing.
+        fileDialogs.answers = {"", ""};
+        select(OrbeluneApplication::kSaveProgramTag);
+        select(OrbeluneApplication::kSaveBankTag);
+        EXPECT_EQ(-1, fileSize(program));
+        EXPECT_EQ(-1, fileSize(bank));
+        fileDialogs.answers = {program, bank};
+        select(OrbeluneApplication::kSaveProgramTag);
+        select(OrbeluneApplication::kSaveBankTag);
+        EXPECT_GT(fileSize(program), 0);
+        EXPECT_GT(fileSize(bank), fileSize(program));
+        instrument()->clearLog();
+        fileDialogs.answers = {program, bank};
+        select(OrbeluneApplication::kLoadProgramTag);
+        select(OrbeluneApplication::kLoadBankTag);
+        EXPECT_EQ(2, dispatchCount(instrument(), kZolOpSetChunk)) << "the program and the bank reached the plug-in";
+        const std::string save = std::to_string(kFileSelectSave), open = std::to_string(kFileSelectOpen);
+        EXPECT_EQ(std::vector<std::string>({save + " Save standalone_tests Program", save + " Save standalone_tests Bank",
+                                            save + " Save standalone_tests Program", save + " Save standalone_tests Bank",
+                                            open + " Open Effect Program", open + " Open Effect Bank"}),
+                  fileDialogs.asked);
+        setFileSelectorRunner(systemDialogs);
+
+        // Reset MIDI: the connected keyboard's port sends every channel's reset to the instrument.
+        PDevice* mme = PStudio::findDevice("Windows MIDI");
+        ASSERT_NE(nullptr, mme);
+        PMidiInput* input = OrbeluneMidi::getInstance()->getInput();
+        ASSERT_TRUE(input->connect(mme->getOutput(0)));
+        instrument()->clearLog();
+        select(OrbeluneApplication::kResetMidiTag);
+        EXPECT_EQ(1, driver.step(1));
+        std::vector<ZolInstrumentLogEntry> entries(size_t(instrument()->logCount()) + 1);
+        const int32 count = instrument()->readLog(0, entries.data(), int32(entries.size()));
+        int32 events = 0;
+        for (int32 i = 0; i < count; ++i)
+            if (entries[i].kind == kZolLogEvents)
+                events += entries[i].value;
+        EXPECT_EQ(112, events) << "seven messages on each of the sixteen channels";
+    });
+    const bool ended = runProgram(script);
+    PMmeMidiSystem::set(nullptr);
+    DeleteFileA(program.c_str());
+    DeleteFileA(bank.c_str());
+    ASSERT_TRUE(ended) << script.stuckAt;
+    EXPECT_EQ(1u, script.done.size());
 }
 
 TEST_F(OrbeluneMenusTest, WithoutThePlugInsAboutBoxTheProgramShowsItsOwn)

@@ -295,7 +295,7 @@ TEST_F(OnScreenProgram, TheFirstStartShowsTheEditorAndTheSetupAndTheSetupDrivesT
     const bool ended = script.run(application);
     application->release();
     EXPECT_TRUE(ended) << script.stuckAt;
-    EXPECT_EQ(script.steps.size(), script.done.size());
+    EXPECT_EQ(script.steps.size(), script.done.size()) << testing::PrintToString(alerts.messages);
     EXPECT_EQ(1u, alerts.questions.size());
     printf("screenshots: %s, %s\n", screenshotPath("orbelune-editor.png").c_str(),
            screenshotPath("orbelune-setup.png").c_str());

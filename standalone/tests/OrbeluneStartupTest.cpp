@@ -13,6 +13,7 @@
 #include "engine/plugin/ZolPlugList.h"
 #include "engine/rewire/ReWireSlave.h"
 #include "persistence/settings/FDefaultPool.h"
+#include "platform/files/FFileSelectorRunner.h"
 #include "standalone/OrbeluneApplication.h"
 #include "standalone/OrbeluneRoutingMatrix.h"
 #include "standalone/OrbeluneSetup.h"
@@ -266,6 +267,7 @@ TEST_F(OrbeluneStartupTest, TheProgramInstallsWhatItsPartsWaitFor)
         UComponentViewBuilder builder = setComponentViewBuilder(nullptr);
         EXPECT_NE(nullptr, builder);
         setComponentViewBuilder(builder);
+        EXPECT_NE(nullptr, getFileSelectorRunner()) << "the system's file dialogs";
         UKeyCommandSource* keys = UTextEditorView::setKeyCommandSource(nullptr);
         EXPECT_NE(nullptr, keys);
         UTextEditorView::setKeyCommandSource(keys);

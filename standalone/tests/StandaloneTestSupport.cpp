@@ -10,6 +10,7 @@
 #include "platform/startup/FStartupLists.h"
 #include "tools/screengrab/PngFile.h"
 #include "ui/controls/UControl.h"
+#include "ui/controls/UValue.h"
 #include "ui/platform/UController.h"
 #include "ui/platform/UTimer.h"
 #include "ui/platform/UWindow.h"
