@@ -25,7 +25,7 @@ namespace {
 
 AlertRecorder* currentRecorder = nullptr;
 
-int32 answerQuestion(const char* message, const char*, const char*, const char*, int32)
+int32 answerQuestion(const char* message, const char*, const char*, const char*, bool*)
 {
     if (!currentRecorder)
         return 1;
