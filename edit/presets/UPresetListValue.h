@@ -90,6 +90,8 @@ public:
     void setNamer(UPresetNamer* newNamer) { namer = newNamer; }
     UPresetNamer* getNamer() const { return namer; }
     UPresetHandler* getHandler() const { return handler; }
+    // An owner that goes away before the value takes its handler back with null.
+    void setHandler(UPresetHandler* newHandler) { handler = newHandler; }
     FPresetList* getList() const { return list; }
     CmObject* getPresetTarget() const { return pointer.getTarget(); }
     uint32 getContext() const { return context; }

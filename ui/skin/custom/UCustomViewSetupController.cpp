@@ -2,6 +2,11 @@
 
 #include "core/CmRef.h"
 #include "core/containers/CmLinkedList.h"
+#include "edit/presets/FPresetList.h"
+#include "edit/presets/FPresetPool.h"
+#include "edit/presets/UPresetController.h"
+#include "edit/presets/UPresetListValue.h"
+#include "persistence/attributes/FAttributes.h"
 #include "ui/controls/UValue.h"
 #include "ui/platform/UColor.h"
 #include "ui/platform/UDrawPort.h"
@@ -17,6 +22,7 @@
 #include "ui/views/UColumnList.h"
 #include "ui/views/UMatrixView.h"
 
+#include <cstring>
 #include <vector>
 
 namespace ucustomviewsetup_detail {
@@ -107,7 +113,8 @@ const char* UCustomItemListDef::getRowText(int32 row)
 //------------------------------------------------------------------------------------------------------------
 
 UCustomViewSetupController::UCustomViewSetupController(const char* templateName, UCustomViewSettings* editedSettings)
-    : UDialogController(templateName, nullptr), shownList(nullptr), hiddenList(nullptr), settings(editedSettings)
+    : UDialogController(templateName, nullptr), shownList(nullptr), hiddenList(nullptr), settings(editedSettings),
+      presetData(editedSettings), presetController(nullptr)
 {
     values.add(new UValue(), this, kShowItems, "showItems");
     values.add(new UValue(), this, kHideItems, "hideItems");
@@ -121,6 +128,13 @@ UCustomViewSetupController::UCustomViewSetupController(const char* templateName,
 
 UCustomViewSetupController::~UCustomViewSetupController()
 {
+    if (presetController) {
+        // The value may outlive the controller in a preset control; it stops asking this one.
+        if (UPresetListValue* value = presetController->getValue())
+            value->setHandler(nullptr);
+        presetController->release();
+        presetController = nullptr;
+    }
     if (settings) {
         settings->removeDependent(this);
         settings->decRef();
@@ -129,6 +143,31 @@ UCustomViewSetupController::~UCustomViewSetupController()
 }
 
 CmObject* UCustomViewSetupController::getObjectByName(const char* name) { return values.getObjectByName(name); }
+
+UHandler* UCustomViewSetupController::getSubHandler(const char* name)
+{
+    if (!name || std::strcmp(name, "Preset") != 0 || !settings || settings->getName().isEmpty())
+        return UDialogController::getSubHandler(name);
+    if (!presetController) {
+        FPresetPool* pool = FPresetPool::instance();
+        FPresetList* list = pool ? pool->getList(settings->getName().text(), 0, nullptr) : nullptr;
+        if (!list)
+            return nullptr;
+        presetController = new UPresetController(new UPresetListValue(0, list, &presetData));
+    }
+    return presetController;
+}
+
+CmObject* CM_COMCALL UCustomViewSetupController::SettingsPresets::createPresetObject(uint32)
+{
+    return settings ? settings->makePresetData(settings) : nullptr;
+}
+
+void CM_COMCALL UCustomViewSetupController::SettingsPresets::applyPresetObject(uint32, CmObject* object)
+{
+    if (settings)
+        settings->applyPresetData(settings, object);
+}
 
 UView* UCustomViewSetupController::createView(UIElement* element, UIDescription*)
 {

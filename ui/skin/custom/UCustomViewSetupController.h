@@ -4,6 +4,7 @@
 // the selected shown items among the shown ones. Every change goes to the custom view at once.
 #pragma once
 
+#include "edit/presets/UPresetInterfaces.h"
 #include "ui/controls/UValueList.h"
 #include "ui/views/UDialogController.h"
 #include "ui/views/UMatrixDef.h"
@@ -11,6 +12,7 @@
 class UCustomSettingsItem;
 class UCustomViewSettings;
 class UHandler;
+class UPresetController;
 
 // One of the two lists: the items of the settings that are not fixed and whose hidden mark is the list's,
 // in display order.
@@ -58,6 +60,9 @@ public:
     // The two lists for the view elements "visibleItems" and "hiddenItems".
     UView* createView(UIElement* element, UIDescription* description) override;
     using UDialogController::createView;
+    // "Preset": the preset controller of the settings' preset list (made on first request), for settings
+    // with a name; null otherwise.
+    UHandler* getSubHandler(const char* name) override;
 
     UCustomItemListDef* getShownList() const { return shownList; }
     UCustomItemListDef* getHiddenList() const { return hiddenList; }
@@ -72,4 +77,25 @@ private:
     UCustomItemListDef* shownList;  // the matrix view owns it
     UCustomItemListDef* hiddenList; // the matrix view owns it
     UCustomViewSettings* settings;  // one reference
+
+    // Makes and takes the preset data of the settings for the preset value.
+    class SettingsPresets : public UPresetHandler
+    {
+    public:
+        explicit SettingsPresets(UCustomViewSettings* settings) : settings(settings) {}
+        tresult CM_COMCALL queryInterface(const FUIDBytes, void** obj) override
+        {
+            *obj = nullptr;
+            return kNoInterface;
+        }
+        uint32 CM_COMCALL addRef() override { return 1; }
+        uint32 CM_COMCALL release() override { return 1; }
+        CmObject* CM_COMCALL createPresetObject(uint32 context) override;
+        void CM_COMCALL applyPresetObject(uint32 context, CmObject* object) override;
+
+    private:
+        UCustomViewSettings* settings;
+    };
+    SettingsPresets presetData;
+    UPresetController* presetController; // one reference, made on first request
 };

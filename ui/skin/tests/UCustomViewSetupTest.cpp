@@ -4,8 +4,11 @@
 #include "app/menus/UMenuItem.h"
 #include "core/CmRef.h"
 #include "core/containers/CmLinkedList.h"
+#include "edit/presets/FPresetList.h"
+#include "edit/presets/UPresetListValue.h"
 #include "persistence/attributes/FAttributes.h"
 #include "ui/controls/UValue.h"
+#include "ui/controls/UHandler.h"
 #include "ui/platform/UWindow.h"
 #include "ui/platform/tests/UControllerTestSupport.h"
 #include "ui/skin/UIWizard.h"
@@ -229,4 +232,52 @@ TEST_F(UCustomViewSetupTest, SetupFromTheMenuRunsTheDialogOfTheSkinTemplate)
     EXPECT_EQ(title, "Setup...");
     EXPECT_EQ(lists, 2);
     EXPECT_FALSE(controller()->isModalRunning());
+}
+
+namespace ucustomsetuptest {
+
+bool nameMine(const char*, const char*, CmCString& text)
+{
+    text = "Mine";
+    return true;
+}
+
+} // namespace ucustomsetuptest
+
+TEST_F(UCustomViewSetupTest, ThePresetControlsStoreAndRecallTheItemState)
+{
+    UHandler* presets = setup->getSubHandler("Preset");
+    ASSERT_NE(presets, nullptr);
+    EXPECT_EQ(setup->getSubHandler("Preset"), presets);
+    EXPECT_EQ(setup->getSubHandler("preset"), nullptr);
+    auto value = cmCast<UPresetListValue>(presets->getObjectByName("preset list"));
+    ASSERT_NE(value, nullptr);
+    ASSERT_NE(value->getList(), nullptr);
+    EXPECT_STREQ(value->getList()->getID(), "setup");
+
+    // "store preset" as a skin button would press it; the person names the preset.
+    UPresetListValue::NameAskHook previous = UPresetListValue::setNameAskHook(&ucst::nameMine);
+    const std::string before = ucst::order(settings);
+    const std::string shownBefore = ucst::rows(setup->getShownList());
+    const int32 count = value->getList()->countPresets();
+    cmCast<UValue>(presets->getObjectByName("store preset"))->setIntValue(1);
+    UPresetListValue::setNameAskHook(previous);
+    ASSERT_EQ(value->getList()->countPresets(), count + 1);
+    const int32 stored = value->getValue();
+    EXPECT_STREQ(value->getList()->getPresetName(stored), "Mine");
+
+    // Recalling it after a change brings the items back, and the lists follow.
+    ucst::selectRows(setup->getShownList(), {0});
+    ucst::press(*setup, UCustomViewSetupController::kHideItems);
+    EXPECT_NE(ucst::order(settings), before);
+    value->setValue(stored);
+    EXPECT_EQ(ucst::order(settings), before);
+    EXPECT_EQ(ucst::rows(setup->getShownList()), shownBefore);
+    value->getList()->removePreset(stored);
+
+    // Settings without a name offer none.
+    auto unnamed = CmRef<UCustomViewSettings>::adopt(new UCustomViewSettings("", ""));
+    auto other = CmRef<UCustomViewSetupController>::adopt(
+        new UCustomViewSetupController(UCustomViewSettings::kSetupTemplate, unnamed.get()));
+    EXPECT_EQ(other->getSubHandler("Preset"), nullptr);
 }
