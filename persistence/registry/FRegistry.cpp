@@ -11,6 +11,10 @@
 
 namespace {
 
+// The registry's own limits on names, in characters without the terminating zero.
+const DWORD kMaxKeyNameLength = 255;
+const DWORD kMaxValueNameLength = 16383;
+
 // The hive of a root index; null for an index outside 0..2.
 HKEY registryHive(int32 root)
 {
@@ -271,7 +275,7 @@ bool FRegistry::removeKey(int32 root, const FPath* path)
         if (!handle.open(hive, key.getText(), KEY_ENUMERATE_SUB_KEYS | KEY_QUERY_VALUE))
             return false;
         for (DWORD index = 0;; ++index) {
-            char name[128];
+            char name[kMaxKeyNameLength + 1];
             DWORD length = sizeof name;
             LONG result = RegEnumKeyExA(handle.get(), index, name, &length, nullptr, nullptr, nullptr, nullptr);
             if (result == ERROR_NO_MORE_ITEMS)
@@ -316,15 +320,16 @@ bool FRegistry::enumerate(FPath& out, int32 root, const FPath* path, uint32 inde
     RegistryKey handle;
     if (!handle.open(registryHive(root), key.getText(), KEY_QUERY_VALUE | KEY_ENUMERATE_SUB_KEYS))
         return false;
-    char name[1024];
-    DWORD length = sizeof name;
-    LONG result = values ? RegEnumValueA(handle.get(), index, name, &length, nullptr, nullptr, nullptr, nullptr)
-                         : RegEnumKeyExA(handle.get(), index, name, &length, nullptr, nullptr, nullptr, nullptr);
+    static_assert(kMaxValueNameLength >= kMaxKeyNameLength, "one buffer serves both");
+    std::vector<char> name(kMaxValueNameLength + 1);
+    DWORD length = DWORD(name.size());
+    LONG result = values ? RegEnumValueA(handle.get(), index, name.data(), &length, nullptr, nullptr, nullptr, nullptr)
+                         : RegEnumKeyExA(handle.get(), index, name.data(), &length, nullptr, nullptr, nullptr, nullptr);
     if (result != ERROR_SUCCESS)
         return false;
     if (&out != path)
         out = *path;
-    out.descend(CmCString(name, int32(length)).getText(), values ? FPath::kFile : FPath::kFolder);
+    out.descend(CmCString(name.data(), int32(length)).getText(), values ? FPath::kFile : FPath::kFolder);
     return true;
 }
 

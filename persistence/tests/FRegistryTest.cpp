@@ -285,6 +285,34 @@ TEST_F(FRegistryTest, RemovingValuesAndWholeKeyTrees)
     EXPECT_FALSE(FRegistry::removeKey(FRegistry::kCurrentUser, at("Tree", nullptr)));
 }
 
+TEST_F(FRegistryTest, LongSubkeyNamesAreEnumeratedAndRemoved)
+{
+    // Subkey names of 128 characters and more (the registry allows 255; Wine's narrow-character calls
+    // take paths up to 260 characters), each holding a subkey of its own, so that the tree is taken apart
+    // name by name.
+    std::set<std::string> names;
+    for (size_t length : {127u, 128u, 200u}) {
+        std::string name(length, char('a' + length % 26));
+        names.insert(name);
+        std::string inner = "Long\\" + name + "\\Inner";
+        ASSERT_TRUE(FRegistry::writeString(FRegistry::kCurrentUser, at(inner.c_str(), "v"), "v")) << length;
+    }
+    std::string valueName(200, 'v');
+    ASSERT_TRUE(FRegistry::writeString(FRegistry::kCurrentUser, at("Long", valueName.c_str()), "x"));
+
+    auto key = at("Long", nullptr);
+    std::set<std::string> keys;
+    FPath out;
+    for (uint32 i = 0; FRegistry::enumerate(out, FRegistry::kCurrentUser, key, i, false); ++i)
+        keys.insert(out.getNameText().getText());
+    EXPECT_EQ(keys, names);
+    ASSERT_TRUE(FRegistry::enumerate(out, FRegistry::kCurrentUser, key, 0, true));
+    EXPECT_EQ(std::string(out.getNameText().getText()), valueName);
+
+    EXPECT_TRUE(FRegistry::removeKey(FRegistry::kCurrentUser, key));
+    EXPECT_FALSE(rawKeyExists("Long"));
+}
+
 TEST_F(FRegistryTest, BackupPathsFollowTheSuffixRule)
 {
     FRegistryBackup backup("orb");
