@@ -7,6 +7,7 @@
 #include "core/FTypedValue.h"
 #include "core/containers/CmArray.h"
 #include "persistence/attributes/FAttrBuffer.h"
+#include "persistence/attributes/FAttrMemberList.h"
 #include "persistence/attributes/FAttributeSet.h"
 #include "persistence/attributes/FAttributeValue.h"
 #include "persistence/attributes/FFloatList.h"
@@ -42,11 +43,6 @@ namespace fattributes_detail {
 uint16 valueBitsOf(int32 ownership)
 {
     return ownership == 1 ? uint16(kAttrOwned) : ownership == 2 ? uint16(kAttrShared) : uint16(0);
-}
-
-bool sameName(const FStringIDAttribute* member, const char* name)
-{
-    return member->getIDString().compare(name, kCaseSensitive) == 0;
 }
 
 // The member name of an integer-keyed entry: the id's bytes, lowest first, up to the first zero byte.
@@ -171,7 +167,7 @@ tresult CM_COMCALL FAttributes::queryInterface(const FUIDBytes iid, void** obj)
 
 bool FAttributes::storeAttributes(FAttributes& target)
 {
-    CmArray* list = getMemberList();
+    FAttrMemberList* list = getMemberList();
     list->incRef();
     if (target.members)
         target.members->decRef();
@@ -188,12 +184,10 @@ bool FAttributes::restoreAttributes(FAttributes& source)
 // Member-list primitives
 //------------------------------------------------------------------------------------------------------------
 
-CmArray* FAttributes::getMemberList()
+FAttrMemberList* FAttributes::getMemberList()
 {
-    if (!members) {
-        members = new CmArray(0, 10);
-        members->setOwnership(1);
-    }
+    if (!members)
+        members = new FAttrMemberList();
     return members;
 }
 
@@ -204,19 +198,11 @@ FStringIDAttribute* FAttributes::memberAt(int32 index) const
     return members ? static_cast<FStringIDAttribute*>(members->at(index)) : nullptr;
 }
 
-int32 FAttributes::indexOfMember(const char* name) const
-{
-    int32 n = countMembers();
-    for (int32 i = 0; i < n; ++i)
-        if (fad::sameName(memberAt(i), name))
-            return i;
-    return -1;
-}
+int32 FAttributes::indexOfMember(const char* name) const { return members ? members->indexOfMember(name) : -1; }
 
 FStringIDAttribute* FAttributes::findMember(const char* name) const
 {
-    int32 index = indexOfMember(name);
-    return index >= 0 ? memberAt(index) : nullptr;
+    return members ? members->findMember(name) : nullptr;
 }
 
 FStringIDAttribute* FAttributes::findOrAddMember(const char* name, uint8 ownerBits)
@@ -257,12 +243,11 @@ bool FAttributes::setMemberObject(const char* name, CmObject* object, int32 owne
 {
     getMemberList();
     uint16 bits = fad::valueBitsOf(ownership);
-    int32 index = indexOfMember(name);
-    if (index >= 0) {
+    if (FStringIDAttribute* existing = findMember(name)) {
         if (object)
-            memberAt(index)->setHeldObject(object, bits);
+            existing->setHeldObject(object, bits);
         else
-            members->removeAt(index);
+            members->remove(existing);
         return true;
     }
     if (!object)

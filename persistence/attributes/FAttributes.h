@@ -1,7 +1,8 @@
 // The container into which every object stores itself: named members (integer, double, text or object)
-// in first-set order, found by name case-sensitively. Object members give it its shape: nested
-// containers, lists, byte blocks and placeholders of archived objects. The member list is
-// reference-counted and may be shared between containers (storeAttributes/restoreAttributes).
+// in first-set order, found by name case-sensitively (through an index beside the list once it is long:
+// FAttrMemberList). Object members give it its shape: nested containers, lists, byte blocks and
+// placeholders of archived objects. The member list is reference-counted and may be shared between
+// containers (storeAttributes/restoreAttributes).
 //
 // Texts stored without copying point at the caller's characters: such a container is written at once or
 // flattened (flattenObjects) before the caller changes them.
@@ -10,9 +11,9 @@
 #include "core/CmObject.h"
 #include "persistence/attributes/FAttributesInterface.h"
 
-class CmArray;
 class CmCString;
 class CmHashTable;
+class FAttrMemberList;
 class FAttributeSet;
 class FIntAttributeSet;
 class FStringIDAttribute;
@@ -44,8 +45,8 @@ public:
     bool restoreAttributes(FAttributes& source) override;
 
     // Member-list primitives. Owner bits (0-3) apply only when the member is created.
-    CmArray* getMemberList();
-    CmArray* peekMemberList() const { return members; }
+    FAttrMemberList* getMemberList();
+    FAttrMemberList* peekMemberList() const { return members; }
     int32 countMembers() const;
     FStringIDAttribute* memberAt(int32 index) const;
     FStringIDAttribute* findMember(const char* name) const;
@@ -173,7 +174,7 @@ private:
     CmObject* resolvedMemberObject(const char* name) const;
     bool findValue(const char* path, FTypedValue& out, bool& found);
 
-    CmArray* members;
+    FAttrMemberList* members;
     InterfacePart interfacePart;
 };
 

@@ -3,6 +3,7 @@
 #include "core/CmString.h"
 #include "core/FTypedValue.h"
 #include "persistence/attributes/FAttrBuffer.h"
+#include "persistence/attributes/FAttrMemberList.h"
 #include "persistence/attributes/FAttributeSet.h"
 #include "persistence/attributes/FAttributeValue.h"
 #include "persistence/attributes/FIntAttributeSet.h"
@@ -68,6 +69,55 @@ TEST(FAttributes, MembersInFirstSetOrder)
         auto made = CmRef<CmObject>::adopt(registry->createObject(name));
         ASSERT_TRUE(made) << name;
         EXPECT_TRUE(made->isClass("FAttributes"));
+    }
+}
+
+TEST(FAttributes, LongMemberListsKeepOrderAndNamesThroughAddsAndRemovals)
+{
+    // Lists below and far beyond the length from which members are found through the index: the same
+    // answers in both, also for a list shared by two containers and changed through either.
+    for (int32 n : {5, int32(FAttrMemberList::kIndexFrom) + 1, 300}) {
+        auto a = cmNew<FAttributes>();
+        for (int32 i = 0; i < n; ++i)
+            a->setInt(("m" + std::to_string(i)).c_str(), i);
+        a->setInt("m0", 100); // set again: stays first
+        auto b = cmNew<FAttributes>();
+        a->storeAttributes(*b);
+        EXPECT_EQ(a->countMembers(), n) << n;
+        EXPECT_EQ(a->indexOfMember("m0"), 0) << n;
+        EXPECT_EQ(a->getInt64Value("m0"), 100) << n;
+        EXPECT_EQ(a->indexOfMember(("m" + std::to_string(n - 1)).c_str()), n - 1) << n;
+        EXPECT_EQ(a->indexOfMember("M1"), -1) << n;
+
+        // Removed through one container, gone for both; set again, it comes last.
+        EXPECT_TRUE(b->removeMember("m1"));
+        EXPECT_FALSE(a->hasMember("m1")) << n;
+        EXPECT_EQ(a->indexOfMember("m2"), 1) << n;
+        a->setInt("m1", 11);
+        EXPECT_EQ(b->indexOfMember("m1"), n - 1) << n;
+        EXPECT_EQ(b->getInt64Value("m1"), 11) << n;
+        // A null object removes an object member; the empty name and a null name are one member.
+        b->setMemberObject("obj", new ArchTestCounted(1), 1);
+        EXPECT_TRUE(a->hasMember("obj"));
+        a->setMemberObject("obj", nullptr, 1);
+        EXPECT_FALSE(b->hasMember("obj")) << n;
+        a->setInt("", 7);
+        EXPECT_EQ(b->getInt64Value(nullptr), 7) << n;
+        EXPECT_TRUE(b->removeMember(nullptr));
+        EXPECT_FALSE(a->hasMember("")) << n;
+
+        // Emptied and filled again, by either container.
+        b->removeAll();
+        EXPECT_FALSE(a->hasMember("m0")) << n;
+        for (int32 i = n - 1; i >= 0; --i)
+            b->setInt(("m" + std::to_string(i)).c_str(), i);
+        EXPECT_EQ(a->indexOfMember("m0"), n - 1) << n;
+        EXPECT_EQ(a->getInt64Value(("m" + std::to_string(n / 2)).c_str()), n / 2) << n;
+
+        // A copy answers the same names in the same order.
+        auto copy = CmRef<FAttributes>::adopt(static_cast<FAttributes*>(a->clone()));
+        EXPECT_EQ(attributesMemberNames(*copy), attributesMemberNames(*a)) << n;
+        EXPECT_EQ(copy->indexOfMember("m0"), n - 1) << n;
     }
 }
 
