@@ -25,7 +25,7 @@ bool CmClassRecordOrder::equals(const CmClassRecord* a, const CmClassRecord* b)
 CmClassRecord::CmClassRecord(const char* name, const CmClassRecord* parentRecord, CmFactory factoryFunction,
                              uint16 size, uint16 classVersion)
 : className(name), archiveName(name), parent(parentRecord), instanceSize(size), version(classVersion),
-  factory(factoryFunction)
+  factory(factoryFunction), aliasTarget(nullptr)
 {
     if (!gClassRegistry)
         new (std::nothrow) CmClassRegistry();
@@ -34,7 +34,8 @@ CmClassRecord::CmClassRecord(const char* name, const CmClassRecord* parentRecord
 }
 
 CmClassRecord::CmClassRecord(CmClassRecord& target, const char* alias)
-: className(alias), archiveName(alias), parent(nullptr), instanceSize(0), version(0), factory(target.factory)
+: className(alias), archiveName(alias), parent(nullptr), instanceSize(0), version(0), factory(target.factory),
+  aliasTarget(&target)
 {
     target.archiveName = alias;
     if (!gClassRegistry)
@@ -44,7 +45,8 @@ CmClassRecord::CmClassRecord(CmClassRecord& target, const char* alias)
 }
 
 CmClassRecord::CmClassRecord(const char* key)
-: className(key), archiveName(key), parent(nullptr), instanceSize(0), version(0), factory(nullptr)
+: className(key), archiveName(key), parent(nullptr), instanceSize(0), version(0), factory(nullptr),
+  aliasTarget(nullptr)
 {
 }
 
@@ -58,6 +60,11 @@ bool CmClassRecord::isTypeOf(const char* name) const
         if (cmNameEquals(r->className, name))
             return true;
     return false;
+}
+
+bool CmClassRecord::makesTypeOf(const char* name) const
+{
+    return !name || (aliasTarget ? aliasTarget : this)->isTypeOf(name);
 }
 
 CmObject* CmClassRecord::createInstance() const { return factory ? factory() : nullptr; }
@@ -88,6 +95,19 @@ CmObject* CmClassRegistry::createObject(const char* className) const
 {
     CmClassRecord* record = findRecord(className);
     return record ? record->createInstance() : nullptr;
+}
+
+CmObject* CmClassRegistry::createObjectOfClass(const char* className, const char* expectedClass) const
+{
+    CmClassRecord* record = findRecord(className);
+    if (!record || !record->makesTypeOf(expectedClass))
+        return nullptr;
+    CmObject* object = record->createInstance();
+    if (object && expectedClass && !object->isTypeOf(expectedClass)) {
+        object->decRef(); // a factory that makes another class than its record's
+        return nullptr;
+    }
+    return object;
 }
 
 void CmClassRegistry::addRecord(CmClassRecord* record)

@@ -23,6 +23,9 @@ public:
     bool nameEquals(const char* name) const;
     bool operator==(const CmClassRecord& other) const;
     bool isTypeOf(const char* name) const;
+    // Whether the objects this record makes are of the class (null: any): the record's own chain, for an
+    // alias the chain of the class it names. Asked before making an object that outside data names.
+    bool makesTypeOf(const char* name) const;
     CmObject* createInstance() const;
 
 private:
@@ -32,6 +35,7 @@ private:
     uint16 instanceSize;
     uint16 version;
     CmFactory factory;
+    const CmClassRecord* aliasTarget; // the record an alias names; null for other records
 };
 
 template <class T, class Traits> class CmTBTree;
@@ -55,6 +59,9 @@ public:
 
     CmClassRecord* findRecord(const char* className) const;
     CmObject* createObject(const char* className) const;
+    // An object of the named class only when the class is the expected one or derives from it (null:
+    // any): a class that is not is never made. Null when nothing fits or nothing can be made.
+    CmObject* createObjectOfClass(const char* className, const char* expectedClass) const;
     void addRecord(CmClassRecord* record);
     void removeRecord(CmClassRecord* record);
 

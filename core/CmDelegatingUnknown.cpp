@@ -5,6 +5,7 @@
 #include "core/CmUID.h"
 #include "persistence/attributes/FAttributes.h"
 #include "persistence/attributes/FPersistentInterface.h"
+#include "persistence/streams/FArchive.h"
 #include "platform/components/FComponentRegistry.h"
 #include "platform/components/FModuleBase.h"
 
@@ -35,7 +36,7 @@ CmDelegatingUnknown::CmDelegatingUnknown(FInterface* component, FModuleBase* own
 }
 
 CmDelegatingUnknown::CmDelegatingUnknown(const CmDelegatingUnknown& other)
-    : CmObject(other), component(other.component), owner(nullptr)
+    : CmObject(other), component(other.component), owner(nullptr), expectedCategory(other.expectedCategory)
 {
     if (component)
         component->addRef();
@@ -68,14 +69,19 @@ bool CmDelegatingUnknown::isEqual(const CmObject* other) const
 
 bool CmDelegatingUnknown::recreate(const FUID& cid)
 {
+    if (expectedCategory.isEmpty())
+        return false;
+    FComponentRegistry* registry = FComponentRegistry::instance();
+    FInterface* made = registry ? registry->createPluginComponent(cid, false, expectedCategory.text()) : nullptr;
+    if (!made)
+        return false;
     if (component) {
         FInterface* held = component;
         component = nullptr;
         held->release();
     }
-    FComponentRegistry* registry = FComponentRegistry::instance();
-    component = registry ? registry->createPluginComponent(cid, false) : nullptr;
-    return component != nullptr;
+    component = made;
+    return true;
 }
 
 bool CmDelegatingUnknown::save(FArchive& archive)
@@ -96,8 +102,15 @@ bool CmDelegatingUnknown::save(FArchive& archive)
 bool CmDelegatingUnknown::load(FArchive& archive)
 {
     CmUID cid;
-    if (!cid.load(archive) || !recreate(cid))
+    if (!cid.load(archive))
         return false;
+    if (!recreate(cid)) {
+        // The state is read past, so that a reader can leave this object out and go on.
+        auto skipped = cmNew<FAttributes>();
+        if (skipped->load(archive) && archive.getStatus() == kArchiveOk)
+            archive.setStatus(kArchiveLoadFailed);
+        return false;
+    }
     FPersistentInterface* persistent = cdud::persistenceOf(component);
     if (!persistent)
         return false;

@@ -1,8 +1,12 @@
+#include "core/CmClassRecord.h"
 #include "core/CmDelegatingUnknown.h"
 #include "core/CmRef.h"
 #include "core/CmUID.h"
 #include "core/tests/CmArchiveTestSupport.h"
+#include "persistence/attributes/FAttributeSet.h"
 #include "persistence/attributes/FAttributeValue.h"
+#include "persistence/attributes/FAttributes.h"
+#include "persistence/streams/FMemoryStream.h"
 #include "platform/tests/FComponentTestSupport.h"
 
 #include <gtest/gtest.h>
@@ -81,7 +85,7 @@ TEST(CmDelegatingUnknown, AttributeFormRecreatesTheComponent)
     ASSERT_NE(attributes->getAttributes("ObjData"), nullptr);
     EXPECT_EQ(attributes->getAttributes("ObjData")->getInt64Value("value"), 42);
 
-    auto restored = CmRef<CmDelegatingUnknown>::adopt(new CmDelegatingUnknown());
+    auto restored = CmRef<CmDelegatingUnknown>::adopt(new CmDelegatingUnknown("Test Modules"));
     EXPECT_TRUE(restored->restoreAttributes(*attributes));
     ASSERT_NE(restored->getComponent(), nullptr);
     EXPECT_EQ(delegatingTestComponent(restored)->value, 42);
@@ -90,14 +94,61 @@ TEST(CmDelegatingUnknown, AttributeFormRecreatesTheComponent)
     EXPECT_TRUE(restored->restoreAttributes(*attributes));
     EXPECT_EQ(comptest::aliveComponents(), alive + 1);
 
-    // An object restored from an archived placeholder goes through the class registry.
+    // A copy expects the same category.
+    auto copy = CmRef<CmDelegatingUnknown>::adopt(static_cast<CmDelegatingUnknown*>(restored->clone()));
+    EXPECT_STREQ(copy->getExpectedCategory(), "Test Modules");
+}
+
+TEST(CmDelegatingUnknown, StoredDataStartsOnlyComponentsItsOwnerExpects)
+{
+    int32 alive = comptest::aliveComponents();
+    auto attributes = cmNew<FAttributes>();
     auto archived = cmNew<FAttributes>();
-    archived->setObject("wrapped", restored, false);
-    EXPECT_TRUE(archived->flattenObjects());
+    {
+        auto wrapper = delegatingTestWrapper(42);
+        EXPECT_TRUE(wrapper->storeAttributes(*attributes));
+        archived->setObject("wrapped", wrapper, false);
+        EXPECT_TRUE(archived->flattenObjects());
+    }
+    struct Case
+    {
+        const char* expected; // null: a wrapper made by the class registry
+        bool restores;
+    } cases[] = {
+        {nullptr, false}, {"", false}, {"Other Modules", false}, {"Test Modules", true},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.expected ? c.expected : "made by the class registry");
+        CmRef<CmDelegatingUnknown> wrapper =
+            c.expected ? CmRef<CmDelegatingUnknown>::adopt(new CmDelegatingUnknown(c.expected))
+                       : CmRef<CmDelegatingUnknown>::adopt(static_cast<CmDelegatingUnknown*>(
+                             CmClassRegistry::instance()->createObject("CmDelegatingUnknown")));
+        ASSERT_TRUE(wrapper);
+        EXPECT_EQ(wrapper->restoreAttributes(*attributes), c.restores);
+        EXPECT_EQ(comptest::aliveComponents(), alive + (c.restores ? 1 : 0)); // nothing else was started
+        if (c.restores) {
+            ASSERT_NE(wrapper->getComponent(), nullptr);
+            EXPECT_EQ(delegatingTestComponent(wrapper)->value, 42);
+            // A refused class leaves the component in place.
+            auto other = cmNew<FAttributes>();
+            other->setCString("GUID", "0123456789ABCDEF0123456789ABCDEF", true);
+            EXPECT_FALSE(wrapper->restoreAttributes(*other));
+            EXPECT_EQ(delegatingTestComponent(wrapper)->value, 42);
+        }
+    }
+    EXPECT_EQ(comptest::aliveComponents(), alive);
+
+    // An archived wrapper in stored data (a settings file, a document) starts nothing when read...
+    CmRef<FAttributes> stored(archived->getInstanceAttributes("wrapped"));
+    ASSERT_TRUE(stored);
     CmObject* made = archived->getObject("wrapped", "CmDelegatingUnknown");
-    ASSERT_NE(made, nullptr);
-    EXPECT_EQ(delegatingTestComponent(static_cast<CmDelegatingUnknown*>(made))->value, 42);
-    made->decRef();
+    EXPECT_EQ(made, nullptr);
+    EXPECT_EQ(comptest::aliveComponents(), alive);
+    // ...while its owner, knowing the category, restores it from the same data.
+    auto owned = CmRef<CmDelegatingUnknown>::adopt(new CmDelegatingUnknown("Test Modules"));
+    EXPECT_TRUE(owned->restoreAttributes(*stored));
+    ASSERT_NE(owned->getComponent(), nullptr);
+    EXPECT_EQ(delegatingTestComponent(owned)->value, 42);
 }
 
 TEST(CmDelegatingUnknown, FailuresAnswerFalse)
@@ -120,7 +171,7 @@ TEST(CmDelegatingUnknown, FailuresAnswerFalse)
         EXPECT_FALSE(failing->save(out));
 
         // Restoring: no identifier, an unknown class, no state.
-        auto target = CmRef<CmDelegatingUnknown>::adopt(new CmDelegatingUnknown());
+        auto target = CmRef<CmDelegatingUnknown>::adopt(new CmDelegatingUnknown("Test Modules"));
         EXPECT_FALSE(target->restoreAttributes(*cmNew<FAttributes>()));
         auto unknown = cmNew<FAttributes>();
         unknown->setCString("GUID", "0123456789ABCDEF0123456789ABCDEF", true);
@@ -146,16 +197,31 @@ TEST(CmDelegatingUnknown, BinaryFormCarriesTheClass)
     char hex[33];
     CmUID(comptest::setup().factory.persistentClass.bytes()).toHex(hex);
     EXPECT_EQ(std::string(reinterpret_cast<const char*>(stream->getData()) + 4, 32), hex);
+    stream->writeInt32(0x7E57); // what follows the wrapper
     stream->rewind();
     {
         archtest::TestArchive in(stream, false);
-        auto loaded = CmRef<CmDelegatingUnknown>::adopt(new CmDelegatingUnknown());
+        auto loaded = CmRef<CmDelegatingUnknown>::adopt(new CmDelegatingUnknown("Test Modules"));
         EXPECT_TRUE(loaded->load(in));
         ASSERT_NE(loaded->getComponent(), nullptr);
         EXPECT_EQ(delegatingTestComponent(loaded)->restores, 1);
         EXPECT_EQ(comptest::aliveComponents(), alive + 1);
     }
     EXPECT_EQ(comptest::aliveComponents(), alive);
+    // A wrapper that expects no category (or another one) starts nothing; the reader can go on after it.
+    for (const char* expected : {(const char*)nullptr, "Other Modules"}) {
+        stream->rewind();
+        archtest::TestArchive in(stream, false);
+        auto loaded = CmRef<CmDelegatingUnknown>::adopt(expected ? new CmDelegatingUnknown(expected)
+                                                                 : new CmDelegatingUnknown());
+        EXPECT_FALSE(loaded->load(in));
+        EXPECT_EQ(loaded->getComponent(), nullptr);
+        EXPECT_EQ(in.getStatus(), kArchiveLoadFailed);
+        EXPECT_EQ(comptest::aliveComponents(), alive);
+        int32 next = 0;
+        EXPECT_TRUE(stream->readInt32(&next));
+        EXPECT_EQ(next, 0x7E57);
+    }
 
     // An interface value of an attribute is written through a temporary wrapper.
     auto values = cmNew<FMemoryStream>();
@@ -169,12 +235,33 @@ TEST(CmDelegatingUnknown, BinaryFormCarriesTheClass)
     EXPECT_EQ(comptest::aliveComponents(), alive);
     values->rewind();
     {
+        // Read back, no owner says which component it expects: none is started and the value stays empty.
         archtest::TestArchive in(values, false);
         FAttributeValue back;
+        EXPECT_FALSE(back.load(in));
+        EXPECT_EQ(back.getInterface(), nullptr);
+        EXPECT_EQ(comptest::aliveComponents(), alive);
+    }
+
+    // A value set (a message read from a stream) leaves such a value out and keeps the others.
+    auto setBytes = cmNew<FMemoryStream>();
+    {
+        auto wrapper = delegatingTestWrapper(4);
+        FAttributeSet set;
+        set.setInterface("component", wrapper->getComponent(), 2);
+        set.setInt("number", 9);
+        archtest::TestArchive out(setBytes, true);
+        EXPECT_TRUE(set.save(out));
+    }
+    setBytes->rewind();
+    {
+        archtest::TestArchive in(setBytes, false);
+        FAttributeSet back;
         EXPECT_TRUE(back.load(in));
-        EXPECT_EQ(back.getType(), kAttrInterface);
-        ASSERT_NE(back.getInterface(), nullptr);
-        EXPECT_EQ(comptest::aliveComponents(), alive + 1);
+        EXPECT_EQ(back.find("component"), nullptr);
+        int64 number = 0;
+        EXPECT_TRUE(back.getInt("number", number));
+        EXPECT_EQ(number, 9);
     }
     EXPECT_EQ(comptest::aliveComponents(), alive);
 }

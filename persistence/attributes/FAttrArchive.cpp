@@ -5,10 +5,12 @@
 #include "persistence/attributes/FAttributes.h"
 #include "persistence/attributes/FXmlInstance.h"
 #include "persistence/attributes/FXmlObject.h"
+#include "persistence/attributes/FXmlReference.h"
 #include "persistence/streams/FMemoryStream.h"
 
 FAttrArchive::FAttrArchive(FStream* stream, bool writing)
-    : writeError(kWriteErrorNone), referencedRoots(nullptr), storedRoots(nullptr), stream(stream), writing(writing)
+    : writeError(kWriteErrorNone), referencedRoots(nullptr), storedRoots(nullptr), stream(stream), writing(writing),
+      nextNumber(1)
 {
 }
 
@@ -25,6 +27,7 @@ const char* FAttrArchive::getWriteErrorText() const
 FStream* FAttrArchive::beginStaging()
 {
     writeError = kWriteErrorNone;
+    forgetIdentities();
     FStream* target = stream;
     stream = new FMemoryStream();
     stream->byteOrder = target->byteOrder;
@@ -46,6 +49,7 @@ bool FAttrArchive::endStaging(FStream* target, bool ok)
 
 FAttrArchive::~FAttrArchive()
 {
+    forgetIdentities();
     if (referencedRoots)
         referencedRoots->release();
     if (storedRoots)
@@ -81,7 +85,7 @@ CmObject* FAttrArchive::getRootObject(const char* name, const char* className)
     if (!referencedRoots)
         return nullptr;
     FXmlObject* placeholder = cmCast<FXmlObject>(referencedRoots->getMemberObject(name));
-    CmObject* object = placeholder ? placeholder->getObject() : nullptr;
+    CmObject* object = placeholder ? placeholder->getObject(className) : nullptr;
     if (!object || (className && !object->isTypeOf(className)))
         return nullptr;
     object->incRef();
@@ -96,11 +100,48 @@ bool FAttrArchive::restoreRootObject(const char* name, CmObject* object)
     return object->restoreAttributes(*stored);
 }
 
-int64 attrArchiveIdentity(const CmObject* object)
+void FAttrArchive::forgetIdentities()
 {
-    if (const FXmlObject* placeholder = cmCast<FXmlObject>(object))
-        return (int64)placeholder->getID();
-    return (int64)(int32)(intptr_t)object;
+    for (auto& entry : numbersByObject)
+        entry.first->decRef();
+    numbersByObject.clear();
+    numbersByIdentifier.clear();
+    nextNumber = 1;
+}
+
+int64 FAttrArchive::identityOf(CmObject* object)
+{
+    FXmlReference* reference = cmCast<FXmlReference>(object);
+    if (reference && reference->getTarget())
+        return identityOf(reference->getTarget());
+    if (reference) {
+        auto entry = numbersByIdentifier.emplace(reference->getID(), IdentifierNumber{nextNumber, false});
+        if (entry.second)
+            ++nextNumber;
+        return entry.first->second.number;
+    }
+    auto known = numbersByObject.find(object);
+    if (known != numbersByObject.end())
+        return known->second;
+    int64 number = 0;
+    if (FXmlObject* placeholder = cmCast<FXmlObject>(object)) {
+        auto entry = numbersByIdentifier.emplace(placeholder->getID(), IdentifierNumber{nextNumber, true});
+        if (entry.second) {
+            number = nextNumber++;
+        } else if (!entry.first->second.claimed) {
+            entry.first->second.claimed = true; // references to it were met first
+            number = entry.first->second.number;
+        } else {
+            number = nextNumber++; // another placeholder with the same identifier
+        }
+    } else {
+        number = nextNumber++;
+    }
+    if (object) {
+        object->incRef();
+        numbersByObject.emplace(object, number);
+    }
+    return number;
 }
 
 const char* attrArchiveClassName(const CmObject* object)

@@ -5,6 +5,8 @@
 #include "core/CmObject.h"
 #include "core/CmRef.h"
 
+#include <unordered_map>
+
 class CmCString;
 class FAttributes;
 class FStream;
@@ -39,11 +41,20 @@ public:
     int32 getWriteError() const { return writeError; }
     const char* getWriteErrorText() const;
 
+    // The identity the archive writes for an object: numbers from 1 in the order in which a document
+    // first meets the objects, never an address. Each live object and each placeholder has a number of
+    // its own (a placeholder read back from an earlier document never shares one with a live object); a
+    // reference without target (the second mention of a placeholder, as flattening makes it) takes the
+    // number of the first placeholder of its identifier, so that the reader joins them again. The
+    // archive holds a reference on every numbered object until the next document, so that no address is
+    // reused while it is written.
+    int64 identityOf(CmObject* object);
+
 protected:
     // A whole document is written into memory first: the archive's stream receives its bytes only when
     // every part was written, so a refused tree leaves the stream as it was. `beginStaging` points the
     // archive at a new memory stream and answers the real one; `endStaging` puts it back and copies.
-    FStream* beginStaging();
+    FStream* beginStaging(); // also starts the numbering of objects afresh
     bool endStaging(FStream* target, bool ok);
     void failWrite(int32 error)
     {
@@ -58,13 +69,22 @@ protected:
     bool writing;
 
 private:
+    struct IdentifierNumber
+    {
+        int64 number;
+        bool claimed; // a placeholder of the identifier holds the number
+    };
+
+    void forgetIdentities();
+
+    std::unordered_map<CmObject*, int64> numbersByObject; // each holds a reference
+    std::unordered_map<uint64, IdentifierNumber> numbersByIdentifier;
+    int64 nextNumber;
+
     FAttrArchive(const FAttrArchive&) = delete;
     FAttrArchive& operator=(const FAttrArchive&) = delete;
 };
 
-// The identity of an object in archives: the id of a placeholder, otherwise the address as a signed
-// 32-bit number widened to 64 bits.
-int64 attrArchiveIdentity(const CmObject* object);
 // The archive name of the object's class record, or its class name.
 const char* attrArchiveClassName(const CmObject* object);
 // What an archive writes for an instance: a placeholder's stored class name and attributes, else the class

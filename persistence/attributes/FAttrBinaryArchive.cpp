@@ -141,7 +141,7 @@ bool FAttrBinaryArchive::writeObjectMember(CmObject* object, CmContainer* regist
                 CmObject* item = abd::standIn(objects->at(i));
                 FXmlReference* unresolved = cmCast<FXmlReference>(item);
                 if (unresolved || registry->containsIdentical(item)) {
-                    if (!stream->writeUInt16(kTagReference) || !stream->writeUInt64((uint64)attrArchiveIdentity(item)))
+                    if (!stream->writeUInt16(kTagReference) || !stream->writeUInt64((uint64)identityOf(item)))
                         return false;
                 } else if (!stream->writeUInt16(kTagInstance) || !writeInstance(item, registry)) {
                     return false;
@@ -203,7 +203,7 @@ bool FAttrBinaryArchive::writeObjectMember(CmObject* object, CmContainer* regist
     }
     CmObject* target = abd::standIn(object);
     if (cmCast<FXmlReference>(target) || registry->containsIdentical(target))
-        return stream->writeUInt16(kTagReference) && stream->writeUInt64((uint64)attrArchiveIdentity(target));
+        return stream->writeUInt16(kTagReference) && stream->writeUInt64((uint64)identityOf(target));
     return stream->writeUInt16(kTagInstance) && writeInstance(target, registry);
 }
 
@@ -216,7 +216,7 @@ bool FAttrBinaryArchive::writeInstance(CmObject* object, CmContainer* registry)
     CmRef<FAttributes> attributes;
     if (!attrArchiveContent(object, className, attributes))
         return false;
-    return stream->writeStr(className.text()) && stream->writeUInt64((uint64)attrArchiveIdentity(object)) &&
+    return stream->writeStr(className.text()) && stream->writeUInt64((uint64)identityOf(object)) &&
            writeAttributes(attributes, registry);
 }
 
@@ -293,15 +293,14 @@ bool FAttrBinaryArchive::readCountedText(CmCString& out, bool& present)
     return true;
 }
 
-CmObject* FAttrBinaryArchive::createRestored(const char* className, FAttributes* attributes)
+FXmlInstance* FAttrBinaryArchive::namedBlockInstance(const char* className, FAttributes* attributes)
 {
     CmClassRegistry* registry = CmClassRegistry::instance();
-    CmObject* object = registry ? registry->createObject(className) : nullptr;
-    if (object && !object->restoreAttributes(*attributes)) {
-        object->release();
-        object = nullptr;
-    }
-    return object;
+    CmClassRecord* record = registry ? registry->findRecord(className) : nullptr;
+    if (!record || !record->getFactory())
+        return nullptr;
+    attributes->incRef();
+    return new FXmlInstance(0, className, attributes);
 }
 
 FXmlInstance* FAttrBinaryArchive::readInstance(CmHashTable* instances, CmLinkedList* references)
@@ -568,7 +567,9 @@ bool FAttrBinaryArchive::readOuterObjectsMember(uint16 tag, FAttributes* attribu
     return true;
 }
 
-// Objects stored as their class name and attributes; one whose class cannot restore them is left out.
+// Objects stored as their class name and attributes, kept as placeholders: the object is made only when a
+// reader asks for it with the class it expects (nothing a file names is made before). One whose class
+// cannot be made is left out.
 bool FAttrBinaryArchive::readNamedBlocksMember(uint16 tag, FAttributes* attributes, const char* key,
                                                CmHashTable* instances, CmLinkedList* references)
 {
@@ -586,7 +587,7 @@ bool FAttrBinaryArchive::readNamedBlocksMember(uint16 tag, FAttributes* attribut
         auto stored = cmNew<FAttributes>();
         if (!readAttributes(stored, instances, references))
             return false;
-        CmObject* object = createRestored(className.text(), stored);
+        CmObject* object = namedBlockInstance(className.text(), stored);
         if (!object)
             continue;
         if (list)

@@ -73,7 +73,9 @@ private:
     bool readName(CmCString& out);
     bool readCountedText(CmCString& out, bool& present);
     bool readCount(int32& count, int32 itemSize);
-    CmObject* createRestored(const char* className, FAttributes* attributes);
+    // The placeholder of an object stored by class name (older files), not entered in the registry of
+    // instances; null when no such class can be made.
+    FXmlInstance* namedBlockInstance(const char* className, FAttributes* attributes);
     // Bytes between the stream's position and its end, or -1 when the stream cannot tell. The end is found
     // once: a stream being read does not grow, and each look at a file's end costs system calls.
     int64 bytesLeft();

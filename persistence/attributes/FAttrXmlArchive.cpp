@@ -233,7 +233,7 @@ bool FAttrXmlArchive::writeAttributes(FAttributes* attributes, CmContainer* writ
                     CmObject* item = objects->at(k);
                     CmObject* target = axa::standIn(item);
                     if (axa::isUnresolvedReference(target) || (target && written->containsIdentical(target))) {
-                        if (!line.text("<item value=\"").number(attrArchiveIdentity(target)).text("\"/>").write(level + 1))
+                        if (!line.text("<item value=\"").number(identityOf(target)).text("\"/>").write(level + 1))
                             return false;
                         continue;
                     }
@@ -274,7 +274,7 @@ bool FAttrXmlArchive::writeAttributes(FAttributes* attributes, CmContainer* writ
         }
         CmObject* target = axa::standIn(object);
         if (axa::isUnresolvedReference(target) || written->containsIdentical(target)) {
-            if (!line.text("<obj name=\"").escaped(name).text("\" ID=\"").number(attrArchiveIdentity(target)).text("\"/>").write(level))
+            if (!line.text("<obj name=\"").escaped(name).text("\" ID=\"").number(identityOf(target)).text("\"/>").write(level))
                 return false;
             continue;
         }
@@ -284,7 +284,7 @@ bool FAttrXmlArchive::writeAttributes(FAttributes* attributes, CmContainer* writ
                 return false;
         } else {
             deferred->add(target);
-            if (!line.text("<obj name=\"").escaped(name).text("\" ID=\"").number(attrArchiveIdentity(target)).text("\"/>").write(level))
+            if (!line.text("<obj name=\"").escaped(name).text("\" ID=\"").number(identityOf(target)).text("\"/>").write(level))
                 return false;
         }
     }
@@ -297,7 +297,7 @@ bool FAttrXmlArchive::writeObjectInstance(CmObject* object, CmContainer* written
     if (!object)
         return false;
     CmCString className;
-    int64 id = attrArchiveIdentity(object);
+    int64 id = identityOf(object);
     CmRef<FAttributes> attributes;
     if (!attrArchiveContent(object, className, attributes))
         return false;
@@ -367,7 +367,7 @@ bool FAttrXmlArchive::writeRootObjectsDocument(const char* root)
         CmObject* object = entry ? axa::standIn(entry->getObject()) : nullptr;
         if (!object)
             return false;
-        if (!line.text("<root name=\"").escaped(entry->getID()).text("\" ID=\"").number(attrArchiveIdentity(object)).text("\"/>").write(2))
+        if (!line.text("<root name=\"").escaped(entry->getID()).text("\" ID=\"").number(identityOf(object)).text("\"/>").write(2))
             return false;
         if (!written.containsIdentical(object) && !axa::isUnresolvedReference(object)) {
             written.add(object);

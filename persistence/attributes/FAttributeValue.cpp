@@ -295,6 +295,8 @@ bool FAttributeValue::load(FArchive& archive)
             flags |= kAttrOwned;
         break;
     case kAttrInterface: {
+        // No owner tells which category of component it expects here, so the wrapper starts none: the
+        // value fails and the archive's status lets a set leave it out (CmDelegatingUnknown).
         auto wrapper = CmRef<CmDelegatingUnknown>::adopt(new CmDelegatingUnknown());
         FInterface* component = wrapper->load(archive) ? wrapper->getComponent() : nullptr;
         if (!component) {

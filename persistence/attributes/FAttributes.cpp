@@ -124,10 +124,10 @@ char* duplicateText(const char* text)
 
 namespace fad = fattributes_detail;
 
-CmObject* resolveArchivedObject(CmObject* object)
+CmObject* resolveArchivedObject(CmObject* object, const char* expectedClass)
 {
     if (object && object->isTypeOf("FXmlObject"))
-        return static_cast<FXmlObject*>(object)->getObject();
+        return static_cast<FXmlObject*>(object)->getObject(expectedClass);
     return object;
 }
 
@@ -271,9 +271,9 @@ CmObject* FAttributes::getMemberObject(const char* name, const char* className) 
     return object;
 }
 
-CmObject* FAttributes::resolvedMemberObject(const char* name) const
+CmObject* FAttributes::resolvedMemberObject(const char* name, const char* expectedClass) const
 {
-    return resolveArchivedObject(getMemberObject(name, nullptr));
+    return resolveArchivedObject(getMemberObject(name, nullptr), expectedClass);
 }
 
 //------------------------------------------------------------------------------------------------------------
@@ -496,7 +496,7 @@ CmObject* FAttributes::getNextListObject(const char* name, const char* className
     CmObject* item = nullptr;
     if (!list || !list->nextItem(item))
         return nullptr;
-    CmObject* object = resolveArchivedObject(item);
+    CmObject* object = resolveArchivedObject(item, className);
     if (!object || (className && !object->isTypeOf(className)))
         return nullptr;
     object->incRef();
@@ -560,7 +560,7 @@ bool FAttributes::setOrRemoveObject(const char* name, CmObject* object, bool own
 
 CmObject* FAttributes::getObject(const char* name, const char* className)
 {
-    CmObject* object = resolvedMemberObject(name);
+    CmObject* object = resolvedMemberObject(name, className);
     if (!object || (className && !object->isTypeOf(className)))
         return nullptr;
     object->incRef();

@@ -12,7 +12,7 @@
 #include "persistence/attributes/FAttributesInterface.h"
 
 class CmCString;
-class CmHashTable;
+class FAttrFlattening;
 class FAttrMemberList;
 class FAttributeSet;
 class FIntAttributeSet;
@@ -171,18 +171,19 @@ private:
     };
 
     FStringIDAttribute* findOrAddMember(const char* name, uint8 ownerBits);
-    CmObject* resolvedMemberObject(const char* name) const;
+    CmObject* resolvedMemberObject(const char* name, const char* expectedClass) const;
     bool findValue(const char* path, FTypedValue& out, bool& found);
 
     FAttrMemberList* members;
     InterfacePart interfacePart;
 };
 
-// The object of a member value with archived-object placeholders replaced by the objects they make.
-CmObject* resolveArchivedObject(CmObject* object);
+// The object of a member value with archived-object placeholders replaced by the objects they make; a
+// placeholder of another class than the expected one (null: any) makes nothing and answers null.
+CmObject* resolveArchivedObject(CmObject* object, const char* expectedClass = nullptr);
 
-// Flattening with a registry of the placeholders made so far (a hash table of FXmlInstance).
-bool flattenMembers(FAttributes& attributes, CmHashTable& registry);
-// The placeholder for an object: a new instance, or a reference when the registry already holds one of
-// the same identity; null on failure.
-CmObject* makeInstance(CmObject* object, CmHashTable& registry);
+// Flattening with what the run has met so far (FAttrFlattening).
+bool flattenMembers(FAttributes& attributes, FAttrFlattening& flattening);
+// The placeholder for an object: a new instance, or a reference when the run met the object before; null
+// on failure.
+CmObject* makeInstance(CmObject* object, FAttrFlattening& flattening);

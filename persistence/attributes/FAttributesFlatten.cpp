@@ -2,9 +2,10 @@
 // and borrowed byte blocks become copies, so that the tree can be kept or written after they are gone.
 #include "persistence/attributes/FAttributes.h"
 
+#include "core/CmAtomic.h"
 #include "core/CmClassRecord.h"
 #include "core/containers/CmArray.h"
-#include "core/containers/CmHashTable.h"
+#include "persistence/attributes/FAttrFlattening.h"
 #include "persistence/attributes/FAttrBuffer.h"
 #include "persistence/attributes/FAttributeValue.h"
 #include "persistence/attributes/FObjectList.h"
@@ -16,23 +17,13 @@
 
 namespace fattributesflatten_detail {
 
-// The identity of an object: its address as a signed 32-bit number widened to 64 bits.
-uint64 identityOf(const CmObject* object)
-{
-    return uint64(int64(int32(reinterpret_cast<uintptr_t>(object))));
-}
+volatile int32 gFlattenedObjects = 0;
 
-// Adds a placeholder to the registry; the caller keeps its own reference whatever the registry's mode.
-void addToRegistry(CmHashTable& registry, CmObject* placeholder)
-{
-    if (registry.getOwnership() == 1)
-        placeholder->incRef();
-    if (!registry.add(placeholder) && registry.getOwnership() == 1)
-        placeholder->decRef();
-}
+// Process-wide, above the 32-bit range.
+uint64 nextIdentifier() { return (uint64(1) << 32) + uint32(atomicIncrement(gFlattenedObjects)); }
 
 // An FObjectList whose items are all placeholders, or null when one cannot be made.
-FObjectList* flattenedList(FObjectList& list, CmHashTable& registry)
+FObjectList* flattenedList(FObjectList& list, FAttrFlattening& flattening)
 {
     auto flat = new FObjectList(true);
     for (int32 i = 0; i < list.getCount(); ++i) {
@@ -43,7 +34,7 @@ FObjectList* flattenedList(FObjectList& list, CmHashTable& registry)
         if (item->isTypeOf("FXmlObject")) {
             item->incRef();
             placeholder = item;
-        } else if (!(placeholder = makeInstance(item, registry))) {
+        } else if (!(placeholder = makeInstance(item, flattening))) {
             flat->decRef();
             return nullptr;
         }
@@ -57,14 +48,45 @@ FObjectList* flattenedList(FObjectList& list, CmHashTable& registry)
 
 namespace faf = fattributesflatten_detail;
 
-bool FAttributes::flattenObjects()
+FAttrFlattening::~FAttrFlattening()
 {
-    CmHashTable registry(50);
-    registry.setOwnership(2);
-    return flattenMembers(*this, registry);
+    for (auto& entry : identifiers)
+        entry.first->decRef();
 }
 
-bool flattenMembers(FAttributes& attributes, CmHashTable& registry)
+bool FAttrFlattening::find(CmObject* object, uint64& id) const
+{
+    auto found = identifiers.find(object);
+    if (found == identifiers.end())
+        return false;
+    id = found->second;
+    return true;
+}
+
+uint64 FAttrFlattening::enter(CmObject* object)
+{
+    uint64 id = faf::nextIdentifier();
+    object->incRef();
+    identifiers.emplace(object, id);
+    return id;
+}
+
+void FAttrFlattening::remove(CmObject* object)
+{
+    auto found = identifiers.find(object);
+    if (found == identifiers.end())
+        return;
+    identifiers.erase(found);
+    object->decRef();
+}
+
+bool FAttributes::flattenObjects()
+{
+    FAttrFlattening flattening;
+    return flattenMembers(*this, flattening);
+}
+
+bool flattenMembers(FAttributes& attributes, FAttrFlattening& flattening)
 {
     int32 n = attributes.countMembers();
     for (int32 i = 0; i < n; ++i) {
@@ -85,7 +107,7 @@ bool flattenMembers(FAttributes& attributes, CmHashTable& registry)
                 continue;
             list->setPosition(0);
             if (object->isClass("FObjectList")) {
-                FObjectList* flat = faf::flattenedList(*static_cast<FObjectList*>(object), registry);
+                FObjectList* flat = faf::flattenedList(*static_cast<FObjectList*>(object), flattening);
                 if (!flat)
                     return false;
                 member->setObject(flat, kAttrOwned);
@@ -93,7 +115,7 @@ bool flattenMembers(FAttributes& attributes, CmHashTable& registry)
                 auto subs = static_cast<FSubList*>(object);
                 for (int32 k = 0; k < subs->getCount(); ++k)
                     if (FAttributes* sub = subs->at(k))
-                        flattenMembers(*sub, registry);
+                        flattenMembers(*sub, flattening);
                 subs->setPosition(0);
             } else if (object->isClass("FStringList")) {
                 static_cast<FStringList*>(object)->ownTexts();
@@ -115,13 +137,13 @@ bool flattenMembers(FAttributes& attributes, CmHashTable& registry)
             continue;
         }
         if (object->isTypeOf("FAttributes")) {
-            if (!flattenMembers(*static_cast<FAttributes*>(object), registry))
+            if (!flattenMembers(*static_cast<FAttributes*>(object), flattening))
                 return false;
             continue;
         }
         if (object->isTypeOf("FXmlObject"))
             continue;
-        CmObject* placeholder = makeInstance(object, registry);
+        CmObject* placeholder = makeInstance(object, flattening);
         if (!placeholder)
             return false;
         member->setObject(placeholder, kAttrOwned);
@@ -129,30 +151,25 @@ bool flattenMembers(FAttributes& attributes, CmHashTable& registry)
     return true;
 }
 
-CmObject* makeInstance(CmObject* object, CmHashTable& registry)
+CmObject* makeInstance(CmObject* object, FAttrFlattening& flattening)
 {
     if (!object)
         return nullptr;
-    uint64 id = faf::identityOf(object);
-    FXmlReference probe(id);
-    if (registry.find(&probe))
+    uint64 id = 0;
+    if (flattening.find(object, id))
         return new FXmlReference(id);
 
-    // While the object's own attributes are flattened it stands in the registry as a reference, so that
-    // a path back to it (a cycle) ends in a reference instead of recursing without end.
-    auto pending = new FXmlReference(id);
-    faf::addToRegistry(registry, pending);
+    // The object is entered before its own attributes are flattened, so that a path back to it (a cycle)
+    // ends in a reference instead of recursing without end.
+    id = flattening.enter(object);
     auto attributes = new FAttributes();
-    bool stored = object->storeAttributes(*attributes) && flattenMembers(*attributes, registry);
-    registry.remove(pending);
-    pending->decRef();
+    bool stored = object->storeAttributes(*attributes) && flattenMembers(*attributes, flattening);
     if (!stored) {
         attributes->decRef();
+        flattening.remove(object);
         return nullptr;
     }
     const CmClassRecord* record = object->getClassRecord();
     const char* className = record ? record->getArchiveName() : object->getClassName();
-    auto instance = new FXmlInstance(id, className, attributes);
-    faf::addToRegistry(registry, instance);
-    return instance;
+    return new FXmlInstance(id, className, attributes);
 }

@@ -25,12 +25,15 @@ FXmlInstance::~FXmlInstance()
         object->decRef();
 }
 
-CmObject* FXmlInstance::getObject()
+CmObject* FXmlInstance::getObject(const char* expectedClass)
 {
     if (object || !attributes)
-        return object;
+        return object && (!expectedClass || object->isTypeOf(expectedClass)) ? object : nullptr;
     CmClassRegistry* registry = CmClassRegistry::instance();
-    object = registry ? registry->createObject(className.text()) : nullptr;
+    CmClassRecord* record = registry ? registry->findRecord(className.text()) : nullptr;
+    if (record && !record->makesTypeOf(expectedClass))
+        return nullptr; // not what the caller asked for: nothing is made
+    object = registry ? registry->createObjectOfClass(className.text(), expectedClass) : nullptr;
     // The object is in place before it restores itself, so that a reference back to this placeholder
     // meets the object being restored.
     if (object && !object->restoreAttributes(*attributes)) {

@@ -15,8 +15,9 @@ public:
     ~FXmlInstance();
 
     // Makes the object by class name and restores it from the stored attributes, once; null (for good)
-    // when the class is unknown or the restore fails.
-    CmObject* getObject() override;
+    // when the class is unknown or the restore fails. A stored class that is not the expected one (nor
+    // derived from it) is not made: the answer is null and the placeholder stays as it is.
+    CmObject* getObject(const char* expectedClass = nullptr) override;
     // Null once the object has been made.
     FAttributes* getAttributes() override { return attributes; }
 

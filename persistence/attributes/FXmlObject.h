@@ -17,8 +17,9 @@ public:
     int32 compare(const CmObject* other) const override;
     int32 hash(int32 tableSize) const override;
 
-    // The live object the placeholder stands for (no reference added), and the attributes stored for it.
-    virtual CmObject* getObject() = 0;
+    // The live object the placeholder stands for (no reference added) when it is of the expected class
+    // (null: any), and the attributes stored for it.
+    virtual CmObject* getObject(const char* expectedClass = nullptr) = 0;
     virtual FAttributes* getAttributes() = 0;
 
 protected:

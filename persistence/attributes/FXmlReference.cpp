@@ -21,6 +21,9 @@ void FXmlReference::setTarget(FXmlObject* object)
     target = object;
 }
 
-CmObject* FXmlReference::getObject() { return target ? target->getObject() : nullptr; }
+CmObject* FXmlReference::getObject(const char* expectedClass)
+{
+    return target ? target->getObject(expectedClass) : nullptr;
+}
 
 FAttributes* FXmlReference::getAttributes() { return target ? target->getAttributes() : nullptr; }

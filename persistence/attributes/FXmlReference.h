@@ -11,7 +11,7 @@ public:
     FXmlReference(const FXmlReference& other);
     ~FXmlReference();
 
-    CmObject* getObject() override;
+    CmObject* getObject(const char* expectedClass = nullptr) override;
     FAttributes* getAttributes() override;
 
     FXmlObject* getTarget() const { return target; }

@@ -2,9 +2,10 @@
 #include "core/CmBuffer.h"
 #include "core/CmRef.h"
 #include "core/CmString.h"
-#include "core/containers/CmHashTable.h"
 #include "persistence/attributes/FAttrBuffer.h"
+#include "persistence/attributes/FAttrFlattening.h"
 #include "persistence/attributes/FAttributeValue.h"
+#include "persistence/attributes/FAttributes.h"
 #include "persistence/attributes/FFloatList.h"
 #include "persistence/attributes/FIntAttributeSet.h"
 #include "persistence/attributes/FIntList.h"
@@ -259,8 +260,8 @@ TEST(FAttributesFlatten, CyclesEndInReferences)
     CmObject plain; // stores nothing: storeAttributes answers false
     failing->setObject("plain", &plain, false);
     EXPECT_FALSE(failing->flattenObjects());
-    CmHashTable registry(10);
-    EXPECT_EQ(makeInstance(nullptr, registry), nullptr);
+    FAttrFlattening flattening;
+    EXPECT_EQ(makeInstance(nullptr, flattening), nullptr);
 }
 
 TEST(FIntAttributeSet, SortedByUnsignedId)

@@ -192,8 +192,8 @@ TEST(FAttrXmlArchive, SharedObjectsAreWrittenOnceAndReadAsOne)
     attributes->setMemberObject("first", node, 2);
     attributes->setMemberObject("second", node, 2);
     std::string text = writeDocument(attributes);
-    char id[32];
-    std::snprintf(id, sizeof id, "%lld", (long long)attrArchiveIdentity(node));
+    // Objects are numbered from 1 in each document.
+    const char* id = "1";
     EXPECT_NE(text.find(std::string("<obj class=\"XmlArchTestNode\" name=\"first\" ID=\"") + id + "\">"), std::string::npos);
     EXPECT_NE(text.find(std::string("<obj name=\"second\" ID=\"") + id + "\"/>"), std::string::npos);
 

@@ -358,6 +358,14 @@ FInterface* FComponentRegistry::createPluginComponent(const FUID& cid, bool wrap
     return static_cast<FPluginComponent*>(description)->createInstance(wrap);
 }
 
+FInterface* FComponentRegistry::createPluginComponent(const FUID& cid, bool wrap, const char* category)
+{
+    FComponentDescription* description = findComponentById(cid);
+    if (!description || !category || !*category || description->getCategory().compare(category, kCaseDefault) != 0)
+        return nullptr;
+    return createPluginComponent(cid, wrap);
+}
+
 // ---- adapters and handlers ----
 
 namespace fcomponentregistry_detail {

@@ -124,6 +124,9 @@ public:
     // The instance of a module class by identifier: raw (wrap false) or wrapped; null when the class is
     // no module class or cannot be made.
     FInterface* createPluginComponent(const FUID& cid, bool wrap);
+    // The same only for a class of that category (none without a category): an identifier read from
+    // stored data never makes a component of another kind.
+    FInterface* createPluginComponent(const FUID& cid, bool wrap, const char* category);
 
     // Adapters for the instances of module classes, process-wide, asked in registration order.
     static bool registerWrapper(const char* category, FComponentAdapter adapter);

@@ -1,0 +1,375 @@
+// Objects that stored attribute documents name: only the class a reader asks for is ever made, and the
+// identities written for objects are numbers of the document, never addresses.
+#include "persistence/tests/XmlTestSupport.h"
+
+#include "core/CmClassRecord.h"
+#include "core/CmRef.h"
+#include "persistence/attributes/FAttrBinaryArchive.h"
+#include "persistence/attributes/FAttrXmlArchive.h"
+#include "persistence/attributes/FAttributeValue.h"
+#include "persistence/attributes/FAttributes.h"
+#include "persistence/attributes/FObjectList.h"
+#include "persistence/attributes/FXmlInstance.h"
+#include "persistence/attributes/FXmlReference.h"
+#include "persistence/streams/FMemoryStream.h"
+#include "persistence/tests/FAttributeTestSupport.h"
+
+#include <gtest/gtest.h>
+
+#include <cstdint>
+#include <cstdio>
+#include <cstring>
+#include <string>
+
+using xmltest::contentsOf;
+using xmltest::streamOf;
+
+// Counts how often it is made and restored, so that a test sees an object that was made and dropped.
+class StoredObjectProbe : public CmObject
+{
+    CM_CLASS(StoredObjectProbe, CmObject)
+public:
+    StoredObjectProbe() { ++made(); }
+    static int32& made()
+    {
+        static int32 count = 0;
+        return count;
+    }
+    static int32& restored()
+    {
+        static int32 count = 0;
+        return count;
+    }
+    bool storeAttributes(FAttributes& a) override { return a.setInt("v", value); }
+    bool restoreAttributes(FAttributes& a) override
+    {
+        ++restored();
+        value = a.getInt64Value("v");
+        return true;
+    }
+    int64 value = 0;
+};
+CM_REGISTER_CLASS(StoredObjectProbe, 0);
+
+class StoredObjectProbeChild : public StoredObjectProbe
+{
+    CM_CLASS(StoredObjectProbeChild, StoredObjectProbe)
+public:
+    StoredObjectProbeChild() {}
+};
+CM_REGISTER_CLASS(StoredObjectProbeChild, 0);
+
+namespace {
+
+// Counts of the probe since the scope began.
+struct ProbeCounts
+{
+    int32 made0 = StoredObjectProbe::made();
+    int32 restored0 = StoredObjectProbe::restored();
+    int32 made() const { return StoredObjectProbe::made() - made0; }
+    int32 restored() const { return StoredObjectProbe::restored() - restored0; }
+};
+
+FXmlInstance* storedPlaceholder(const char* className, int64 value, uint64 id = 7)
+{
+    auto stored = new FAttributes();
+    stored->setInt("v", value);
+    return new FXmlInstance(id, className, stored);
+}
+
+} // namespace
+
+TEST(FAttrStoredObjects, PlaceholdersMakeOnlyTheClassAskedFor)
+{
+    struct Case
+    {
+        const char* stored;
+        const char* asked;
+        bool made;
+    } cases[] = {
+        {"StoredObjectProbe", "ArchTestCounted", false},
+        {"StoredObjectProbe", "StoredObjectProbeChild", false},
+        {"StoredObjectProbe", "StoredObjectProbe", true},
+        {"StoredObjectProbeChild", "StoredObjectProbe", true},
+        {"StoredObjectProbe", "CmObject", true},
+        {"StoredObjectProbe", nullptr, true},
+        {"Attributes", "FAttributes", true}, // the alias makes its class
+        {"Attributes", "StoredObjectProbe", false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::string(c.stored) + " asked as " + (c.asked ? c.asked : "any class"));
+        bool probe = std::string(c.stored) != "Attributes";
+        // A member, an object-list item and a reference to an instance: three ways to the same question.
+        auto a = cmNew<FAttributes>();
+        a->setMemberObject("member", storedPlaceholder(c.stored, 5), 1);
+        auto list = new FObjectList(true);
+        list->append(storedPlaceholder(c.stored, 6));
+        a->setMemberObject("list", list, 1);
+        auto target = CmRef<FXmlInstance>::adopt(storedPlaceholder(c.stored, 7));
+        auto reference = cmNew<FXmlReference>(uint64(7));
+        reference->setTarget(target);
+
+        ProbeCounts counts;
+        CmRef<CmObject> member = CmRef<CmObject>::adopt(a->getObject("member", c.asked));
+        CmRef<CmObject> item = CmRef<CmObject>::adopt(a->getNextListObject("list", c.asked));
+        CmObject* referred = reference->getObject(c.asked);
+        EXPECT_EQ(bool(member), c.made);
+        EXPECT_EQ(bool(item), c.made);
+        EXPECT_EQ(referred != nullptr, c.made);
+        if (probe) {
+            // Nothing of another class is made, not even to be dropped again.
+            EXPECT_EQ(counts.made(), c.made ? 3 : 0);
+            EXPECT_EQ(counts.restored(), c.made ? 3 : 0);
+        }
+        if (c.made && probe) {
+            EXPECT_EQ(static_cast<StoredObjectProbe*>(member.get())->value, 5);
+            EXPECT_EQ(static_cast<StoredObjectProbe*>(referred)->value, 7);
+        }
+        if (!c.made) {
+            // The placeholder stays: asked for what it holds, it makes it.
+            EXPECT_NE(a->getInstanceAttributes("member"), nullptr);
+            CmRef<CmObject> later = CmRef<CmObject>::adopt(a->getObject("member"));
+            EXPECT_TRUE(later);
+            // Once made, a question for another class still answers null.
+            EXPECT_EQ(a->getObject("member", "ArchTestCounted"), nullptr);
+        }
+    }
+}
+
+TEST(FAttrStoredObjects, RootObjectsMakeOnlyTheClassAskedFor)
+{
+    auto object = cmNew<StoredObjectProbe>();
+    object->value = 3;
+    auto stream = cmNew<FMemoryStream>();
+    {
+        FAttrXmlArchive writer(stream, true);
+        writer.setRootReference("root", object);
+        ASSERT_TRUE(writer.writeRootObjects("Doc"));
+    }
+    stream->rewind();
+    FAttrXmlArchive reader(stream, false);
+    ASSERT_TRUE(reader.readRootObjects("Doc"));
+    ProbeCounts counts;
+    EXPECT_EQ(reader.getRootObject("root", "ArchTestCounted"), nullptr);
+    EXPECT_EQ(counts.made(), 0);
+    CmRef<CmObject> root = CmRef<CmObject>::adopt(reader.getRootObject("root", "StoredObjectProbe"));
+    ASSERT_TRUE(root);
+    EXPECT_EQ(static_cast<StoredObjectProbe*>(root.get())->value, 3);
+    EXPECT_EQ(counts.made(), 1);
+}
+
+namespace {
+
+// Members of older binary files: objects stored as a class name and a block, one (sub-tag 108) or a list
+// (sub-tag 101).
+struct OlderBlock
+{
+    std::string bytes;
+    void int32At(int32 v) { bytes.append(reinterpret_cast<const char*>(&v), 4); }
+    void uint16At(uint16 v) { bytes.append(reinterpret_cast<const char*>(&v), 2); }
+    void counted(const char* text)
+    {
+        int32 n = int32(std::strlen(text) + 1);
+        int32At(n);
+        bytes.append(text, size_t(n));
+    }
+    // A block with the member "v".
+    void valueBlock(int64 value)
+    {
+        int32At(1);
+        counted("v");
+        uint16At(kAttrInt);
+        bytes.append(reinterpret_cast<const char*>(&value), 8);
+    }
+};
+
+} // namespace
+
+TEST(FAttrStoredObjects, OlderBinaryNamedBlocksAreMadeOnlyWhenAsked)
+{
+    OlderBlock doc;
+    doc.int32At(2);
+    doc.counted("one");
+    doc.uint16At(kAttrObject);
+    doc.uint16At(FAttrBinaryArchive::kTagNamedBlock);
+    doc.counted("StoredObjectProbe");
+    doc.valueBlock(11);
+    doc.counted("many");
+    doc.uint16At(kAttrObject);
+    doc.uint16At(FAttrBinaryArchive::kTagNamedBlocks);
+    doc.int32At(3);
+    doc.counted("StoredObjectProbe");
+    doc.valueBlock(12);
+    doc.counted("NoSuchClass"); // left out, as before
+    doc.valueBlock(13);
+    doc.counted("StoredObjectProbeChild");
+    doc.valueBlock(14);
+
+    ProbeCounts counts;
+    auto read = cmNew<FAttributes>();
+    {
+        auto stream = streamOf(doc.bytes);
+        FAttrBinaryArchive archive(stream, false);
+        ASSERT_TRUE(archive.read(read));
+    }
+    EXPECT_EQ(counts.made(), 0); // reading makes nothing
+    EXPECT_EQ(read->getListCount("many"), 2);
+
+    EXPECT_EQ(read->getObject("one", "ArchTestCounted"), nullptr);
+    EXPECT_EQ(read->getNextListObject("many", "ArchTestCounted"), nullptr);
+    EXPECT_EQ(counts.made(), 0);
+
+    CmRef<CmObject> one = CmRef<CmObject>::adopt(read->getObject("one", "StoredObjectProbe"));
+    ASSERT_TRUE(one);
+    EXPECT_EQ(static_cast<StoredObjectProbe*>(one.get())->value, 11);
+    CmRef<CmObject> child = CmRef<CmObject>::adopt(read->getNextListObject("many", "StoredObjectProbeChild"));
+    ASSERT_TRUE(child);
+    EXPECT_EQ(static_cast<StoredObjectProbe*>(child.get())->value, 14);
+    EXPECT_EQ(counts.made(), 2);
+    EXPECT_EQ(counts.restored(), 2);
+}
+
+namespace {
+
+std::string storedWriteXml(FAttributes* tree)
+{
+    auto stream = cmNew<FMemoryStream>();
+    FAttrXmlArchive writer(stream, true);
+    EXPECT_TRUE(writer.writeObject("Doc", tree));
+    return contentsOf(stream);
+}
+
+CmRef<FAttributes> storedReadXml(const std::string& text)
+{
+    auto stream = streamOf(text);
+    FAttrXmlArchive reader(stream, false);
+    auto read = cmNew<FAttributes>();
+    EXPECT_TRUE(reader.readObject("Doc", read)) << text;
+    return read;
+}
+
+std::string storedWriteBinary(FAttributes* tree)
+{
+    auto stream = cmNew<FMemoryStream>();
+    FAttrBinaryArchive writer(stream, true);
+    EXPECT_TRUE(writer.write(tree));
+    return contentsOf(stream);
+}
+
+CmRef<FAttributes> storedReadBinary(const std::string& bytes)
+{
+    auto stream = streamOf(bytes);
+    FAttrBinaryArchive reader(stream, false);
+    auto read = cmNew<FAttributes>();
+    EXPECT_TRUE(reader.read(read));
+    return read;
+}
+
+int64 storedProbeValue(FAttributes* attributes, const char* name)
+{
+    CmRef<CmObject> object = CmRef<CmObject>::adopt(attributes->getObject(name, "StoredObjectProbe"));
+    return object ? static_cast<StoredObjectProbe*>(object.get())->value : -1;
+}
+
+} // namespace
+
+TEST(FAttrStoredObjects, IdentitiesAreNumbersOfTheDocument)
+{
+    // A live object whose address equals the identifier of a placeholder read back from an earlier run:
+    // the two stay two objects, and the live object's second mention stays its own.
+    auto live = cmNew<StoredObjectProbe>();
+    live->value = 1;
+    uint64 address = uint64(int64(int32(reinterpret_cast<uintptr_t>(live.get()))));
+    auto tree = cmNew<FAttributes>();
+    tree->setMemberObject("earlier", storedPlaceholder("StoredObjectProbe", 2, address), 1);
+    tree->setMemberObject("first", live, 2);
+    tree->setMemberObject("again", live, 2);
+
+    std::string text = storedWriteXml(tree);
+    char digits[32];
+    std::snprintf(digits, sizeof digits, "%lld", (long long)int64(address));
+    EXPECT_EQ(text.find(digits), std::string::npos) << text; // no address in the file
+    EXPECT_NE(text.find("name=\"earlier\" ID=\"1\""), std::string::npos) << text;
+    EXPECT_NE(text.find("name=\"first\" ID=\"2\""), std::string::npos) << text;
+    EXPECT_NE(text.find("<obj name=\"again\" ID=\"2\"/>"), std::string::npos) << text;
+
+    for (bool xml : {true, false}) {
+        SCOPED_TRACE(xml ? "XML form" : "binary form");
+        CmRef<FAttributes> read = xml ? storedReadXml(text) : storedReadBinary(storedWriteBinary(tree));
+        EXPECT_EQ(storedProbeValue(read, "earlier"), 2);
+        EXPECT_EQ(storedProbeValue(read, "first"), 1);
+        EXPECT_EQ(storedProbeValue(read, "again"), 1);
+        CmRef<CmObject> first = CmRef<CmObject>::adopt(read->getObject("first"));
+        CmRef<CmObject> again = CmRef<CmObject>::adopt(read->getObject("again"));
+        EXPECT_EQ(first.get(), again.get());
+    }
+
+    // Every document numbers afresh, also a second one written by the same archive.
+    auto stream = cmNew<FMemoryStream>();
+    FAttrXmlArchive writer(stream, true);
+    ASSERT_TRUE(writer.writeObject("Doc", tree));
+    std::string once = contentsOf(stream);
+    ASSERT_TRUE(writer.writeObject("Doc", tree));
+    EXPECT_EQ(contentsOf(stream), once + once);
+}
+
+TEST(FAttrStoredObjects, FlattenedTreesAreWrittenWithoutAddresses)
+{
+    // Flattening gives placeholders identifiers of their own (never addresses) and joins a second
+    // mention to its instance through them; the archives then number both as one object.
+    auto live = cmNew<StoredObjectProbe>();
+    live->value = 8;
+    auto tree = cmNew<FAttributes>();
+    tree->setMemberObject("first", live, 2);
+    tree->setMemberObject("again", live, 2);
+    ASSERT_TRUE(tree->flattenObjects());
+    auto instance = cmCast<FXmlObject>(tree->getMemberObject("first"));
+    auto reference = cmCast<FXmlReference>(tree->getMemberObject("again"));
+    ASSERT_TRUE(instance && reference);
+    EXPECT_EQ(reference->getID(), instance->getID());
+    EXPECT_GT(instance->getID(), uint64(0xFFFFFFFFu));
+
+    auto other = cmNew<FAttributes>();
+    other->setMemberObject("x", live, 2);
+    ASSERT_TRUE(other->flattenObjects());
+    EXPECT_NE(cmCast<FXmlObject>(other->getMemberObject("x"))->getID(), instance->getID());
+
+    std::string text = storedWriteXml(tree);
+    EXPECT_NE(text.find("name=\"first\" ID=\"1\""), std::string::npos) << text;
+    EXPECT_NE(text.find("<obj name=\"again\" ID=\"1\"/>"), std::string::npos) << text;
+    for (bool xml : {true, false}) {
+        CmRef<FAttributes> read = xml ? storedReadXml(text) : storedReadBinary(storedWriteBinary(tree));
+        CmRef<CmObject> first = CmRef<CmObject>::adopt(read->getObject("first"));
+        CmRef<CmObject> again = CmRef<CmObject>::adopt(read->getObject("again"));
+        ASSERT_TRUE(first) << xml;
+        EXPECT_EQ(first.get(), again.get()) << xml;
+        EXPECT_EQ(static_cast<StoredObjectProbe*>(first.get())->value, 8) << xml;
+    }
+}
+
+TEST(FAttrStoredObjects, DocumentsWithAddressIdentitiesStillRead)
+{
+    // As documents were written before: identities were addresses, negative ones too.
+    const std::string text = "<Doc>\r\n"
+                             "   <obj class=\"StoredObjectProbe\" name=\"first\" ID=\"-2097151960\">\r\n"
+                             "      <int name=\"v\" value=\"4\"/>\r\n"
+                             "   </obj>\r\n"
+                             "   <obj name=\"again\" ID=\"-2097151960\"/>\r\n"
+                             "   <list name=\"items\" type=\"obj\">\r\n"
+                             "      <item value=\"-2097151960\"/>\r\n"
+                             "      <obj class=\"StoredObjectProbe\" ID=\"4198512\">\r\n"
+                             "         <int name=\"v\" value=\"5\"/>\r\n"
+                             "      </obj>\r\n"
+                             "   </list>\r\n"
+                             "</Doc>\r\n";
+    CmRef<FAttributes> read = storedReadXml(text);
+    EXPECT_EQ(storedProbeValue(read, "first"), 4);
+    CmRef<CmObject> first = CmRef<CmObject>::adopt(read->getObject("first"));
+    CmRef<CmObject> again = CmRef<CmObject>::adopt(read->getObject("again"));
+    EXPECT_EQ(first.get(), again.get());
+    CmRef<CmObject> item = CmRef<CmObject>::adopt(read->getNextListObject("items"));
+    EXPECT_EQ(item.get(), first.get());
+    item = CmRef<CmObject>::adopt(read->getNextListObject("items", "StoredObjectProbe"));
+    ASSERT_TRUE(item);
+    EXPECT_EQ(static_cast<StoredObjectProbe*>(item.get())->value, 5);
+}
