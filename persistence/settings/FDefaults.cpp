@@ -3,6 +3,8 @@
 #include "core/containers/CmOrderedArray.h"
 #include "persistence/attributes/FAttributeValue.h"
 #include "persistence/attributes/FAttributes.h"
+#include "persistence/xml/FXmlEntities.h"
+#include "persistence/xml/FXmlParser.h"
 
 FDefaults::FDefaults(const char* name, int32 version) : name(name), version(version) {}
 
@@ -109,7 +111,13 @@ bool FDefaults::initFloat(const char* key, double value)
     return !values.find(key) && setFloat(key, value);
 }
 
-bool FDefaults::setString(const char* key, const char* text) { return values.setString(key, text, false); }
+bool FDefaults::setString(const char* key, const char* text)
+{
+    // A text longer than the settings file's reader takes would make every save of the file fail.
+    if (escapedXmlLength(text) > FXmlParser::kMaxValueLength)
+        return false;
+    return values.setString(key, text, false);
+}
 
 const char* FDefaults::getString(const char* key) const
 {

@@ -35,7 +35,8 @@ public:
     bool getFloat(const char* key, double* out) const;
     double getFloatValue(const char* key) const;
     bool initFloat(const char* key, double value);
-    // Copies the text.
+    // Copies the text; false, with nothing stored, for a text longer than the settings file's reader
+    // takes (FXmlParser::kMaxValueLength in its written form).
     bool setString(const char* key, const char* text);
     // The text, also of a held string object; null when missing or not a text.
     const char* getString(const char* key) const;

@@ -395,7 +395,7 @@ TEST(FAttrXmlArchive, WriterRefusesWhatTheReaderRefusesBeforeWriting)
     const Case cases[] = {
         {"longest plain text", std::string(maxLength, 'a'), 0, false, true},
         {"one character more", std::string(maxLength + 1, 'a'), 0, false, false},
-        {"bytes written as references", std::string(300, '\xE9'), 0, false, false},
+        {"bytes written as references", std::string(maxLength / 8 + 1, '\xE9'), 0, false, false}, // "&eacute;"
         {"markup characters at the limit", std::string(maxLength / 5, '&'), 0, false, true},
         {"one markup character more", std::string(maxLength / 5 + 1, '&'), 0, false, false},
         {"deepest members", "x", maxMembers, false, true},

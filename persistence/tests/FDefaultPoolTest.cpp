@@ -7,12 +7,14 @@
 #include "persistence/settings/FDefaultPool.h"
 #include "persistence/settings/FDefaults.h"
 #include "persistence/settings/FSettingsFile.h"
+#include "persistence/xml/FXmlParser.h"
 #include "platform/files/FFolderLocations.h"
 #include "platform/files/FNFileSystem.h"
 #include "platform/files/FNPath.h"
 
 #include <windows.h>
 
+#include <cstring>
 #include <fstream>
 #include <sstream>
 #include <string>
@@ -364,6 +366,33 @@ TEST_F(DefaultPoolFiles, StoreWriteAndReadBackInANewStore)
     CmObject* counted = again.getObject("Objects", "counted", "ArchTestCounted", 0);
     ASSERT_NE(counted, nullptr);
     EXPECT_EQ(static_cast<ArchTestCounted*>(counted)->value, 42);
+}
+
+TEST_F(DefaultPoolFiles, LongTextsRoundTripAndTooLongOnesAreRefused)
+{
+    std::string longText(100000, 'x');
+    for (size_t i = 0; i < longText.size(); i += 7)
+        longText[i] = "<>&\"\xE9\r\n"[i % 7];
+    {
+        FDefaultPool pool;
+        EXPECT_TRUE(pool.setString("Texts", "long", longText.c_str()));
+        // A text whose written form the settings file's reader would refuse is not taken: it would make
+        // every save of the file fail.
+        FDefaults* group = pool.getDefaults("Texts", 0, true);
+        EXPECT_FALSE(group->setString("huge", std::string(FXmlParser::kMaxValueLength + 1, 'x').c_str()));
+        EXPECT_FALSE(group->setString("marks", std::string(FXmlParser::kMaxValueLength / 5 + 1, '&').c_str()));
+        EXPECT_EQ(group->getString("huge"), nullptr);
+        EXPECT_EQ(group->getString("marks"), nullptr);
+        EXPECT_TRUE(group->setString("limit", std::string(FXmlParser::kMaxValueLength, 'x').c_str()));
+        EXPECT_TRUE(pool.restoreAutoSavers());
+        EXPECT_TRUE(pool.save(false));
+    }
+    FDefaultPool again;
+    ASSERT_TRUE(again.load());
+    ASSERT_NE(again.getString("Texts", "long"), nullptr);
+    EXPECT_TRUE(longText == again.getString("Texts", "long"));
+    ASSERT_NE(again.getString("Texts", "limit"), nullptr);
+    EXPECT_EQ(std::strlen(again.getString("Texts", "limit")), size_t(FXmlParser::kMaxValueLength));
 }
 
 TEST_F(DefaultPoolFiles, FileKeepsTheGroupOrder)

@@ -3,6 +3,7 @@
 #include "persistence/settings/FSettingsFile.h"
 #include "persistence/streams/FFileStream.h"
 #include "persistence/streams/FStream.h"
+#include "persistence/xml/FXmlParser.h"
 #include "platform/UAlert.h"
 #include "platform/files/FFolderLocations.h"
 #include "platform/files/FNFileSystem.h"
@@ -224,11 +225,13 @@ std::string readRaw(const std::string& path)
     HANDLE h = CreateFileA(path.c_str(), GENERIC_READ, FILE_SHARE_READ, nullptr, OPEN_EXISTING, 0, nullptr);
     if (h == INVALID_HANDLE_VALUE)
         return "<missing>";
-    char buffer[8192];
+    std::string bytes;
+    char buffer[65536];
     DWORD got = 0;
-    ReadFile(h, buffer, sizeof buffer, &got, nullptr);
+    while (ReadFile(h, buffer, sizeof buffer, &got, nullptr) && got > 0)
+        bytes.append(buffer, got);
     CloseHandle(h);
-    return std::string(buffer, got);
+    return bytes;
 }
 
 int32 __stdcall failingFlush(void*)
@@ -245,12 +248,26 @@ int32 __stdcall failingClose(void* handle)
 }
 } // namespace
 
-TEST_F(SettingsFiles, TextsTheReaderRefusesAreNeverSaved)
+TEST_F(SettingsFiles, LongTextsRoundTripAndTextsTheReaderRefusesAreNeverSaved)
 {
+    // A text far longer than any setting, with markup and high bytes, reads back as it was saved.
+    std::string longText;
+    for (int32 i = 0; longText.size() < 100000; ++i)
+        longText += "<item " + std::to_string(i) + "> & \"\xE9\" ";
+    longText.resize(100000);
+    auto stored = cmNew<FAttributes>();
+    stored->setCString("long", longText.c_str(), true);
+    ASSERT_TRUE(saveAttributesToFile("Defaults", "Root", stored, false));
+    auto back = cmNew<FAttributes>();
+    ASSERT_TRUE(loadAttributesFromFile("Defaults", "Root", back));
+    ASSERT_NE(back->getCString("long"), nullptr);
+    EXPECT_TRUE(longText == back->getCString("long"));
+
     EXPECT_TRUE(save("Defaults", 1));
     auto attributes = cmNew<FAttributes>();
     attributes->setInt("value", 2);
-    for (const std::string& text : {std::string(3000, 'x'), std::string(300, '\xE9')}) {
+    for (const std::string& text : {std::string(FXmlParser::kMaxValueLength + 1, 'x'),
+                                    std::string(FXmlParser::kMaxValueLength / 8 + 1, '\xE9')}) {
         attributes->setCString("long", text.c_str(), true);
         EXPECT_FALSE(saveAttributesToFile("Defaults", "Root", attributes, false));
         EXPECT_EQ(load("Defaults"), 1);
@@ -261,7 +278,9 @@ TEST_F(SettingsFiles, TextsTheReaderRefusesAreNeverSaved)
 
 TEST_F(SettingsFiles, UnreadableFileIsKeptAsideAndTheBackupLoads)
 {
-    const std::string broken = "<Root><string name=\"t\" value=\"" + std::string(2100, 'x') + "\"/></Root>";
+    // A value longer than the reader takes (a damaged or crafted file).
+    const std::string broken =
+        "<Root><string name=\"t\" value=\"" + std::string(FXmlParser::kMaxValueLength + 1, 'x') + "\"/></Root>";
     struct Case
     {
         const char* what;
@@ -276,7 +295,7 @@ TEST_F(SettingsFiles, UnreadableFileIsKeptAsideAndTheBackupLoads)
         // Kept aside under a name that says so, unchanged; the person is told once.
         EXPECT_FALSE(fileExists(userFile("Defaults"))) << c.what;
         std::string aside = userFile(c.withBackup ? "Defaults_unreadable2" : "Defaults_unreadable");
-        EXPECT_EQ(readRaw(aside), broken) << c.what;
+        EXPECT_TRUE(readRaw(aside) == broken) << c.what;
         ASSERT_EQ(shownMessages().size(), 1u) << c.what;
         EXPECT_NE(shownMessages()[0].find("Defaults.xml"), std::string::npos) << shownMessages()[0];
         EXPECT_NE(shownMessages()[0].find(c.withBackup ? "Defaults_unreadable2.xml" : "Defaults_unreadable.xml"),
@@ -287,7 +306,7 @@ TEST_F(SettingsFiles, UnreadableFileIsKeptAsideAndTheBackupLoads)
         // The save at exit writes the settings; the unreadable file stays where it was put.
         EXPECT_TRUE(save("Defaults", 5)) << c.what;
         EXPECT_EQ(load("Defaults"), 5) << c.what;
-        EXPECT_EQ(readRaw(aside), broken) << c.what;
+        EXPECT_TRUE(readRaw(aside) == broken) << c.what;
         EXPECT_FALSE(fileExists(userFile("Defaults_old"))) << c.what;
         DeleteFileA(userFile("Defaults").c_str());
     }

@@ -132,7 +132,13 @@ TEST(FXmlParser, AttributeLimits)
         size_t nameLength;
         size_t valueLength;
         bool ok;
-    } cases[] = {{47, 1, true}, {48, 1, false}, {1, 2047, true}, {1, 2048, false}, {1, 100000, false}};
+    } cases[] = {
+        {47, 1, true},
+        {48, 1, false},
+        {1, 100000, true},
+        {1, size_t(FXmlParser::kMaxValueLength), true},
+        {1, size_t(FXmlParser::kMaxValueLength) + 1, false},
+    };
     for (const Case& c : cases) {
         std::string doc = "<a " + std::string(c.nameLength, 'n') + "=\"" + std::string(c.valueLength, 'v') + "\"/>";
         ParseResult r = parseText(doc, 0);

@@ -5,9 +5,12 @@
 #include "persistence/streams/FStreamInterface.h"
 #include "persistence/xml/FXmlAttributeList.h"
 #include "persistence/xml/FXmlEntities.h"
+#include "persistence/xml/FXmlParser.h"
 #include "persistence/xml/FXmlWriter.h"
 
 #include <gtest/gtest.h>
+
+#include <string>
 
 using xmltest::contentsOf;
 using xmltest::RecordingParser;
@@ -124,6 +127,62 @@ TEST(FXmlWriter, WrittenDocumentsParseBackTheSame)
     std::string attrs = " all=" + all + " quote=say \"hi\" & 'bye'";
     // The text and the comment after it are character data of the root (raw, as the parser hands text out).
     EXPECT_EQ(parser.log, "<root" + attrs + "><leaf" + attrs + "/>[a&lt;b&gt;c\r\n\t<!-- remark <!- -->\r\n]</root>");
+}
+
+TEST(FXmlWriter, WritesOnlyNamesAndValuesTheParserReadsBack)
+{
+    const int32 longestValue = FXmlParser::kMaxValueLength;
+    const std::string longestElement(FXmlParser::kMaxElementNameLength, 'e');
+    struct Case
+    {
+        std::string element;
+        std::string name;
+        std::string value;
+        uint32 flags;
+        bool ok;
+    } cases[] = {
+        {"e", "v=\"1\"/><injected x", "1", 2, false}, // would read back as a further element
+        {"e", "a b", "1", 2, false},
+        {"e", "a=b", "1", 2, false},
+        {"e", "a>", "1", 2, false},
+        {"e", "1a", "1", 2, false},
+        {"e", "", "1", 2, false},
+        {"e", "\xE9t\xE9", "1", 2, false},
+        {"e", "ns:x-y.z_1", "1", 2, true},
+        {"_e", "_a", "1", 2, true},
+        {"e", std::string(FXmlParser::kMaxNameLength, 'n'), "1", 2, true},
+        {"e", std::string(FXmlParser::kMaxNameLength + 1, 'n'), "1", 2, false},
+        {"e x", "a", "1", 2, false},
+        {"e><injected", "a", "1", 2, false},
+        {"", "a", "1", 2, false},
+        {longestElement, "a", "1", 2, true},
+        {longestElement + "e", "a", "1", 2, false},
+        {"e", "a", "say \"hi\"", 0, false}, // unescaped, the quote would end the value
+        {"e", "a", "say \"hi\"", 2, true},
+        {"e", "a", std::string(longestValue, 'v'), 2, true},
+        {"e", "a", std::string(longestValue, 'v'), 0, true},
+        {"e", "a", std::string(longestValue + 1, 'v'), 2, false},
+        {"e", "a", std::string(longestValue + 1, 'v'), 0, false},
+        {"e", "a", std::string(longestValue / 5 + 1, '&'), 2, false}, // written as "&amp;"
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.element.substr(0, 20) + " " + c.name + " (value of " + std::to_string(c.value.size()) + ")");
+        auto stream = cmNew<FMemoryStream>();
+        auto writer = cmNew<FXmlWriter>(stream, c.flags);
+        FXmlAttributeList attributes;
+        attributes.setValue(c.name.c_str(), c.value.c_str());
+        EXPECT_EQ(writer->startElement(c.element.c_str(), &attributes, false), c.ok);
+        if (!c.ok) {
+            EXPECT_EQ(stream->getSize(), 0); // nothing of the refused tag
+            EXPECT_EQ(writer->getDepth(), 0);
+            continue;
+        }
+        EXPECT_EQ(writer->endElement(c.element.c_str()), kResultOk);
+        stream->rewind();
+        RecordingParser parser(stream);
+        EXPECT_TRUE(parser.parse(nullptr)) << parser.getErrorText();
+        EXPECT_TRUE(parser.log == "<" + c.element + " " + c.name + "=" + c.value + "></" + c.element + ">");
+    }
 }
 
 TEST(FXmlWriter, InterfaceForComponents)

@@ -144,6 +144,23 @@ bool resolveXmlEntities(char* text)
     return true;
 }
 
+int64 escapedXmlLength(const char* text)
+{
+    if (!text)
+        return 0;
+    const xmlentity_detail::EscapeMap& map = xmlentity_detail::escapeMap();
+    int64 length = 0;
+    for (const char* p = text; *p; ++p) {
+        uint8 c = (uint8)*p;
+        const FXmlEntity* row = map.rows[c];
+        if (row)
+            length += int64(std::strlen(row->name)) + 2;
+        else
+            length += c >= 0x80 ? 6 : 1; // "&#x", two digits and ";"
+    }
+    return length;
+}
+
 bool escapeXmlText(CmBuffer* out, const char* text)
 {
     if (!out || !text)

@@ -31,3 +31,5 @@ bool resolveXmlEntities(char* text);
 // Appends the text to the buffer's bytes with references: named ones for the table's written rows,
 // "&#x%x;" for every other byte from 0x80 up. No terminating zero is appended. False when memory ran out.
 bool escapeXmlText(CmBuffer* out, const char* text);
+// The number of characters escapeXmlText writes for the text.
+int64 escapedXmlLength(const char* text);

@@ -16,15 +16,34 @@ bool isBlank(char c) { return c == ' ' || c == '\t'; }
 bool isLineEnd(char c) { return c == '\r' || c == '\n'; }
 bool isAsciiLetter(char c) { return (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z'); }
 
-// Appends characters to a token buffer, keeping room for the terminating zero.
+// Appends characters to a token buffer, keeping room for the terminating zero. A token in a growable
+// block doubles its room as needed, up to a limit.
 struct TokenText
 {
-    TokenText(char* buffer, int64 capacity) : buffer(buffer), capacity(capacity), length(0) {}
+    TokenText(char* buffer, int64 capacity) : buffer(buffer), capacity(capacity), length(0), block(nullptr), limit(0) {}
+    TokenText(CmByteBuffer& grown, int64 limit)
+        : buffer(reinterpret_cast<char*>(grown.data)), capacity(grown.data ? grown.size : 0), length(0), block(&grown),
+          limit(limit)
+    {
+    }
     bool put(char c)
     {
-        if (length + 1 >= capacity)
+        if (length + 1 >= capacity && !grow())
             return false;
         buffer[length++] = c;
+        return true;
+    }
+    bool grow()
+    {
+        if (!block || capacity >= limit)
+            return false;
+        int64 wanted = capacity < 256 ? 256 : capacity * 2;
+        if (wanted > limit)
+            wanted = limit;
+        if (!block->setSize(uint32(wanted)))
+            return false;
+        buffer = reinterpret_cast<char*>(block->data);
+        capacity = wanted;
         return true;
     }
     int32 finish(int32 kind)
@@ -36,6 +55,8 @@ struct TokenText
     char* buffer;
     int64 capacity;
     int64 length;
+    CmByteBuffer* block;
+    int64 limit;
 };
 
 // Counts CR, LF, CR LF and LF CR as one line end each; answers true for the second character of a pair.
@@ -250,6 +271,11 @@ int32 FXmlParser::nextToken(char* buffer, int64* capacity, bool inTag)
     xpd::TokenText token(buffer, capacity ? *capacity : 0);
     if (token.capacity < 2)
         return kTokenMalformed;
+    return scanToken(token, capacity, inTag);
+}
+
+int32 FXmlParser::scanToken(xmlparser_detail::TokenText& token, int64* capacity, bool inTag)
+{
     char c = readChar();
     if (!c)
         return kTokenEnd;
@@ -280,7 +306,7 @@ int32 FXmlParser::nextToken(char* buffer, int64* capacity, bool inTag)
         return nextTagToken(token, c);
     if (c == '<')
         return nextMarkupToken(token);
-    return nextTextToken(buffer, capacity, c);
+    return nextTextToken(token.buffer, capacity, c);
 }
 
 // Inside a tag: its end, an empty tag's or a processing instruction's end, or an attribute.
@@ -546,15 +572,20 @@ XML_NOINLINE void FXmlParser::readStartTag(const char* name, void* userData)
     attributes.removeAll();
 }
 
-// Kept out of `readStartTag` so that its token buffer is off the stack while handlers run.
+// The attribute tokens grow in a block of the parser's own (a value may be long), kept for the next tag.
 XML_NOINLINE bool FXmlParser::readTagAttributes(CmArray& attributes, bool& isEmpty)
 {
-    char token[kTokenSize];
+    // Room for the longest name, blanks, "=", the quotes and the longest value.
+    const int64 longest = int64(kMaxValueLength) + kTokenSize;
     while (error == kErrorNone) {
-        int64 capacity = kTokenSize;
-        switch (nextToken(token, &capacity, true)) {
+        xpd::TokenText token(attributeToken.getBlock(), longest);
+        if (token.capacity < 2 && !token.grow()) {
+            error = kErrorMalformed;
+            break;
+        }
+        switch (scanToken(token, nullptr, true)) {
         case kTokenAttribute:
-            if (!parseAttribute(token, attributes))
+            if (!parseAttribute(token.buffer, attributes))
                 error = kErrorMalformed;
             break;
         case kTokenLineEnd:
@@ -574,11 +605,10 @@ XML_NOINLINE bool FXmlParser::readTagAttributes(CmArray& attributes, bool& isEmp
     return false;
 }
 
-bool FXmlParser::parseAttribute(const char* token, CmArray& attributes)
+bool FXmlParser::parseAttribute(char* token, CmArray& attributes)
 {
     char name[kMaxNameLength + 1];
-    char value[kMaxValueLength + 1];
-    const char* p = token;
+    char* p = token;
     int32 n = 0;
     while (*p && *p != '=' && !isXmlSpace(*p)) {
         if (n >= kMaxNameLength)
@@ -597,16 +627,18 @@ bool FXmlParser::parseAttribute(const char* token, CmArray& attributes)
     if (quote != '"' && quote != '\'')
         return false;
     ++p;
+    // The value stays where it stands in the token: its closing quote becomes its end.
+    char* value = p;
     int32 v = 0;
     for (;;) {
-        char c = *p++;
+        char c = value[v];
         if (!c)
             return false;
         if (c == quote && !((flags & kBackslashQuotes) && v > 0 && value[v - 1] == '\\'))
             break;
         if (v >= kMaxValueLength)
             return false;
-        value[v++] = c;
+        ++v;
     }
     value[v] = 0;
     resolveXmlEntities(value);

@@ -60,7 +60,12 @@ public:
         kTokenSize = 4096,       // token and text buffers
         kCommentSize = 4094,     // one piece of a comment
         kMaxNameLength = 47,     // attribute names
-        kMaxValueLength = 2047,  // attribute values
+        // Element names: a start tag's "<" and name, and an end tag's "</", name and ">", fill a token.
+        kMaxElementNameLength = kTokenSize - 4,
+        // Attribute values as they stand between the quotes (references not yet resolved); the writers
+        // refuse longer ones. Far above any real value, and bounded, so that a damaged file cannot make
+        // the reader hold more.
+        kMaxValueLength = 1 << 20,
         // Open elements at most; deeper documents fail as malformed, so that the recursive readers
         // built on the parser cannot run out of stack.
         kMaxNesting = 128
@@ -124,6 +129,7 @@ protected:
     CmBuffer readBuffer;
     CmStack openElements;    // CmString names, innermost on top
     CmArray attributePool;   // FXmlAttribute objects kept for reuse
+    CmBuffer attributeToken; // an attribute's token, grown for long values
     uint32 flags;
 
 private:
@@ -137,7 +143,9 @@ private:
     void noteLineEnd(char c, char& pending);
     void readStartTag(const char* name, void* userData);
     bool readTagAttributes(CmArray& attributes, bool& isEmpty);
-    bool parseAttribute(const char* token, CmArray& attributes);
+    // Takes the token apart in place.
+    bool parseAttribute(char* token, CmArray& attributes);
+    int32 scanToken(xmlparser_detail::TokenText& token, int64* capacity, bool inTag);
     void readEndTag(const char* token, void* userData);
     void readText(const char* token, int32 length, void* userData);
     void skipComment();

@@ -7,6 +7,7 @@
 #include "persistence/streams/FStreamInterface.h"
 #include "persistence/xml/FXmlAttribute.h"
 #include "persistence/xml/FXmlEntities.h"
+#include "persistence/xml/FXmlParser.h"
 
 #include <cstring>
 
@@ -89,8 +90,25 @@ bool FXmlWriter::writeLine(const char* text, int32 depth)
     return writeBytes(&cr, 1) && writeBytes(&lf, 1);
 }
 
+bool FXmlWriter::isXmlName(const char* name, int32 longest)
+{
+    if (!name)
+        return false;
+    int32 n = 0;
+    for (const char* p = name; *p; ++p, ++n) {
+        char c = *p;
+        bool letter = (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z') || c == '_';
+        bool other = (c >= '0' && c <= '9') || c == '-' || c == '.' || c == ':';
+        if (n >= longest || !(letter || (n > 0 && other)))
+            return false;
+    }
+    return n > 0;
+}
+
 bool FXmlWriter::startElement(const char* name, CmContainer* attributes, bool isEmpty)
 {
+    if (!isXmlName(name, FXmlParser::kMaxElementNameLength))
+        return false;
     xmlwriter_detail::LineText line;
     bool ok = line.add("<") && line.add(name);
     int32 n = attributes ? attributes->getCount() : 0;
@@ -100,11 +118,20 @@ bool FXmlWriter::startElement(const char* name, CmContainer* attributes, bool is
             continue;
         if ((flags & kSkipEmptyValues) && attribute->value.isEmpty())
             continue;
+        const char* value = attribute->value.text();
+        if (!isXmlName(attribute->name.text(), FXmlParser::kMaxNameLength))
+            return false;
         ok = line.add(" ") && line.add(attribute->name.text()) && line.add("=\"");
-        if (flags & kEscapeValues)
-            ok = ok && escapeXmlText(&line.line, attribute->value.text());
-        else
-            ok = ok && line.add(attribute->value.text());
+        uint32 start = line.line.getBlock().fill;
+        if (flags & kEscapeValues) {
+            ok = ok && escapeXmlText(&line.line, value);
+        } else {
+            if (value && std::strchr(value, '"'))
+                return false; // it would end the value early
+            ok = ok && line.add(value);
+        }
+        if (line.line.getBlock().fill - start > uint32(FXmlParser::kMaxValueLength))
+            return false;
         ok = ok && line.add("\"");
     }
     if (!ok)

@@ -1,7 +1,10 @@
 // Writes XML to a stream one line at a time: every start tag, end tag, comment and text line is a line of
 // its own, indented by one TAB per open element and ended with CR LF. The writer keeps the stack of open
-// elements, so an end tag can only close the innermost one. Texts and comments handed in are written so
-// that they cannot change the document's structure: texts are escaped, comments holding "--" refused.
+// elements, so an end tag can only close the innermost one. What is handed in is written so that it
+// cannot change the document's structure and reads back as it was given (FXmlParser): texts are escaped,
+// comments holding "--" refused, and a start tag is refused whole, nothing written, when a name is not an
+// XML name or is longer than the parser reads, a value is longer than the parser reads, or a value that
+// is not escaped holds a double quote.
 #pragma once
 
 #include "core/CmObject.h"
@@ -31,8 +34,12 @@ public:
     // Depth TABs, the text and CR LF; nothing and true for an empty text; false at the first refused byte.
     virtual bool writeLine(const char* text, int32 depth);
 
-    // One start tag line from a container of FXmlAttribute (in index order).
+    // One start tag line from a container of FXmlAttribute (in index order); false, with nothing written,
+    // for a name or value the parser would not read back as given.
     bool startElement(const char* name, CmContainer* attributes, bool isEmpty);
+    // An ASCII letter or "_" first, then letters, digits, "-", ".", "_" and ":"; at most `longest`
+    // characters.
+    static bool isXmlName(const char* name, int32 longest);
     // "<!-- text -->" of the trimmed text at the depth of the open elements; nothing for an empty text.
     // False, with nothing written, for a text holding "--" (it would end or break the comment).
     bool writeComment(const char* text);
