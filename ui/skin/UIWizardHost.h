@@ -1,0 +1,128 @@
+// The skin host offered to loadable components: each host object owns a skin manager with a description
+// of its own, into which a component loads its skin (from a path, a module resource, a resource archive
+// stored as a module resource, or a text) and from whose templates it builds modal dialogs, document and
+// panel windows, views, component views and bitmaps with a controller of its own.
+#pragma once
+
+#include "core/CmObject.h"
+#include "core/FUID.h"
+#include "core/containers/CmLinkedList.h"
+
+struct HINSTANCE__;
+class UIWizard;
+class UView;
+class UWindow;
+
+class UIWizardInterface : public FInterface
+{
+public:
+    // Both identifiers answer the same interface.
+    static const FUID iid;
+    static const FUID iid2;
+
+    // 0, 1 on failure (the validation alert shown), or kInvalidArgument when the interface is no path.
+    virtual tresult CM_COMCALL loadSkin(FInterface* path) = 0;
+    // A description, or a resource archive holding "skin.xml", stored as a data resource of the module.
+    virtual tresult CM_COMCALL loadSkinResource(HINSTANCE__* module, const char* name) = 0;
+    virtual tresult CM_COMCALL loadSkinPackageResource(HINSTANCE__* module, const char* name) = 0;
+    // Merged into the host's description (or becoming it); always 0.
+    virtual tresult CM_COMCALL loadDescriptionText(const char* text) = 0;
+    // The template as a modal standard dialog: 0 when it was confirmed.
+    virtual tresult CM_COMCALL runDialog(const char* templateName, FInterface* controller) = 0;
+    // The template's view in a document window or a panel; out (when given) its window's services.
+    virtual tresult CM_COMCALL openDocumentWindow(const char* templateName, FInterface* controller, void** out) = 0;
+    virtual tresult CM_COMCALL openPanelWindow(const char* templateName, FInterface* controller, void** out) = 0;
+    // The template's view (a UView the component then owns).
+    virtual tresult CM_COMCALL createView(const char* templateName, FInterface* controller, void** out) = 0;
+    // The bitmap of the host's description (not counted for the caller).
+    virtual tresult CM_COMCALL getBitmap(const char* name, void** out) = 0;
+    // The template's view wrapped as a component view.
+    virtual tresult CM_COMCALL createPlugView(const char* templateName, FInterface* controller, void** out) = 0;
+
+protected:
+    ~UIWizardInterface() {}
+};
+
+class UIWizardHost : public CmObject
+{
+    CM_CLASS_UNREGISTERED(UIWizardHost, CmObject)
+public:
+    UIWizardHost();
+    // Releases the skin manager, then closes the windows it opened that are still open.
+    ~UIWizardHost();
+
+    // The host class getter: a new host's interface (one reference for the caller).
+    static FInterface* createInstance();
+
+    // The all-zero identifier: the host's skin manager (not counted); both host identifiers: the interface.
+    tresult CM_COMCALL queryInterface(const FUIDBytes iid, void** obj) override;
+    // A window it opened is being destroyed: forgotten.
+    void update(CmObject* subject, int32 code) override;
+
+    UIWizardInterface* getInterface() { return &part; }
+    UIWizard* getWizard() const { return wizard; }
+    int32 countWindows() const { return windows.getCount(); }
+
+    tresult loadSkin(FInterface* path);
+    tresult loadSkinResource(HINSTANCE__* module, const char* name, bool package);
+    tresult loadDescriptionText(const char* text);
+    tresult runDialog(const char* templateName, FInterface* controller);
+    tresult openWindow(const char* templateName, FInterface* controller, int32 state, void** out);
+    tresult createView(const char* templateName, FInterface* controller, void** out);
+    tresult getBitmap(const char* name, void** out);
+    tresult createPlugView(const char* templateName, FInterface* controller, void** out);
+
+private:
+    UIWizardHost(const UIWizardHost&) = delete;
+    UIWizardHost& operator=(const UIWizardHost&) = delete;
+
+    class Part : public UIWizardInterface
+    {
+    public:
+        explicit Part(UIWizardHost* owner) : owner(owner) {}
+        tresult CM_COMCALL queryInterface(const FUIDBytes iid, void** obj) override { return owner->queryInterface(iid, obj); }
+        uint32 CM_COMCALL addRef() override { return owner->addRef(); }
+        uint32 CM_COMCALL release() override { return owner->release(); }
+        tresult CM_COMCALL loadSkin(FInterface* path) override { return owner->loadSkin(path); }
+        tresult CM_COMCALL loadSkinResource(HINSTANCE__* module, const char* name) override
+        {
+            return owner->loadSkinResource(module, name, false);
+        }
+        tresult CM_COMCALL loadSkinPackageResource(HINSTANCE__* module, const char* name) override
+        {
+            return owner->loadSkinResource(module, name, true);
+        }
+        tresult CM_COMCALL loadDescriptionText(const char* text) override { return owner->loadDescriptionText(text); }
+        tresult CM_COMCALL runDialog(const char* templateName, FInterface* controller) override
+        {
+            return owner->runDialog(templateName, controller);
+        }
+        tresult CM_COMCALL openDocumentWindow(const char* templateName, FInterface* controller, void** out) override
+        {
+            return owner->openWindow(templateName, controller, 1, out);
+        }
+        tresult CM_COMCALL openPanelWindow(const char* templateName, FInterface* controller, void** out) override
+        {
+            return owner->openWindow(templateName, controller, 2, out);
+        }
+        tresult CM_COMCALL createView(const char* templateName, FInterface* controller, void** out) override
+        {
+            return owner->createView(templateName, controller, out);
+        }
+        tresult CM_COMCALL getBitmap(const char* name, void** out) override { return owner->getBitmap(name, out); }
+        tresult CM_COMCALL createPlugView(const char* templateName, FInterface* controller, void** out) override
+        {
+            return owner->createPlugView(templateName, controller, out);
+        }
+
+    private:
+        UIWizardHost* owner;
+    };
+
+    // Builds the template for the component's controller with the host's skin manager current.
+    UView* buildView(const char* templateName, FInterface* controller);
+
+    Part part;
+    UIWizard* wizard;
+    CmLinkedList windows; // refers to the windows it opened, each observed
+};
