@@ -10,6 +10,9 @@
 
 namespace uivalues {
 
+const UIWordRow kColumnOptionWords[] = {{"move", 1}, {"size", 2}, {"translate", 4}, {"sort", 8}, {"hideable", 0x10}, {}};
+const UIWordRow kColumnKindWords[] = {{"text", 1}, {"counter", 2}, {"checkbox", 4}, {"checkmark", 8}, {"bitmap", 0x10}, {}};
+const UIWordRow kColumnStyleWords[] = {{"edit", 0x10000}, {"doubleclick", 0x20000}, {}};
 const UIWordRow kJustWords[] = {{"left", 1}, {"right", 2}, {"top", 0x10}, {"bottom", 0x20}, {"wordwrap", 0x40}, {}};
 const UIWordRow kAttachWords[] = {{"left", 0x100}, {"top", 0x200}, {"right", 0x400}, {"bottom", 0x800}, {}};
 const UIWordRow kFontStyleWords[] = {{"bold", 1}, {"italic", 2}, {"underline", 4}, {"strikeout", 8}, {}};

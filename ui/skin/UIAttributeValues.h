@@ -105,5 +105,9 @@ extern const UIWordRow kDecorKindWords[];
 extern const UIWordRow kDecorModeWords[];
 extern const UIWordRow kMultiPaneWords[];
 extern const UIWordRow kHoverPadWords[];
+// Columns of lists and matrices: options of the set and of a column, a column's cell kind and flags.
+extern const UIWordRow kColumnOptionWords[];
+extern const UIWordRow kColumnKindWords[];
+extern const UIWordRow kColumnStyleWords[];
 
 } // namespace uivalues

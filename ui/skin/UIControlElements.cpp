@@ -196,7 +196,7 @@ bool UISwitchElement::readBinary(FStream& stream)
         else if (!events[i].readFrom(stream))
             return false;
     }
-    return true;
+    return uiReadPoint(stream, offset);
 }
 
 bool UISwitchElement::writeBinary(FStream& stream) const
@@ -208,7 +208,7 @@ bool UISwitchElement::writeBinary(FStream& stream) const
     for (int32 i = 0; any && i < kEventCount; ++i)
         if (!events[i].writeTo(stream))
             return false;
-    return true;
+    return uiWritePoint(stream, offset);
 }
 
 // --- checkbox
@@ -329,13 +329,15 @@ void UISliderElement::writeAttributes(FXmlAttributeList& attributes) const
 bool UISliderElement::readBinary(FStream& stream)
 {
     return UIViewElement::readBinary(stream) && stream.readInt32(&style) && handle.readFrom(stream) &&
-           background.readFrom(stream) && uiReadPoint(stream, offset) && uivalues::readColor(stream, stripColor);
+           background.readFrom(stream) && uiReadPoint(stream, offset) && uivalues::readColor(stream, stripColor) &&
+           bitmap.readFrom(stream);
 }
 
 bool UISliderElement::writeBinary(FStream& stream) const
 {
     return UIViewElement::writeBinary(stream) && stream.writeInt32(style) && handle.writeTo(stream) &&
-           background.writeTo(stream) && uiWritePoint(stream, offset) && uivalues::writeColor(stream, stripColor);
+           background.writeTo(stream) && uiWritePoint(stream, offset) && uivalues::writeColor(stream, stripColor) &&
+           bitmap.writeTo(stream);
 }
 
 // --- knob
@@ -343,8 +345,11 @@ bool UISliderElement::writeBinary(FStream& stream) const
 void UIKnobElement::readAttributes(const FXmlAttributeList& attributes)
 {
     UIViewElement::readAttributes(attributes);
-    if (const char* mode = attributes.getValue("knobmode"))
-        UKnob::setKnobMode(int16(uivalues::parseStyleEnum(mode, uivalues::kKnobModeWords)));
+    knobMode = -1;
+    if (const char* mode = attributes.getValue("knobmode")) {
+        knobMode = uivalues::parseStyleEnum(mode, uivalues::kKnobModeWords);
+        UKnob::setKnobMode(int16(knobMode));
+    }
     bitmap = uiText(attributes, "bitmap");
     if (bitmap.isEmpty()) {
         handle = uiText(attributes, "handle");
@@ -362,18 +367,27 @@ void UIKnobElement::writeAttributes(FXmlAttributeList& attributes) const
     attributes.setValue("background", background.text());
     uivalues::setPoint(attributes, "offset", offset.h, offset.v);
     attributes.setValue("style", uivalues::formatStyleFlags(style, uivalues::kKnobStyleWords).text());
+    if (knobMode >= 0)
+        attributes.setValue("knobmode", uivalues::formatStyleEnum(knobMode, uivalues::kKnobModeWords).text());
 }
 
 bool UIKnobElement::readBinary(FStream& stream)
 {
-    return UIViewElement::readBinary(stream) && stream.readInt32(&style) && handle.readFrom(stream) &&
-           background.readFrom(stream) && bitmap.readFrom(stream) && uiReadPoint(stream, offset);
+    if (!UIViewElement::readBinary(stream) || !stream.readInt32(&style) || !handle.readFrom(stream) ||
+        !background.readFrom(stream) || !bitmap.readFrom(stream) || !uiReadPoint(stream, offset) ||
+        !stream.readInt32(&knobMode) || knobMode < -1 || knobMode > 2)
+        return false;
+    // As when the element is read from its text.
+    if (knobMode >= 0)
+        UKnob::setKnobMode(int16(knobMode));
+    return true;
 }
 
 bool UIKnobElement::writeBinary(FStream& stream) const
 {
     return UIViewElement::writeBinary(stream) && stream.writeInt32(style) && handle.writeTo(stream) &&
-           background.writeTo(stream) && bitmap.writeTo(stream) && uiWritePoint(stream, offset);
+           background.writeTo(stream) && bitmap.writeTo(stream) && uiWritePoint(stream, offset) &&
+           stream.writeInt32(knobMode);
 }
 
 // --- text family
@@ -501,6 +515,18 @@ void UIOptMenuElement::writeAttributes(FXmlAttributeList& attributes) const
         uivalues::appendValue(attributes, "style", "nopopdown", '|');
     uivalues::setQuad(attributes, "popup-size", popupSize.left, popupSize.top, popupSize.getWidth(),
                       popupSize.getHeight());
+}
+
+bool UIOptMenuElement::readBinary(FStream& stream)
+{
+    return UITextElement::readBinary(stream) && stream.readInt32(&popupSize.left) && stream.readInt32(&popupSize.top) &&
+           stream.readInt32(&popupSize.right) && stream.readInt32(&popupSize.bottom);
+}
+
+bool UIOptMenuElement::writeBinary(FStream& stream) const
+{
+    return UITextElement::writeBinary(stream) && stream.writeInt32(popupSize.left) && stream.writeInt32(popupSize.top) &&
+           stream.writeInt32(popupSize.right) && stream.writeInt32(popupSize.bottom);
 }
 
 void UIBitmapTextElement::readAttributes(const FXmlAttributeList& attributes)

@@ -197,7 +197,7 @@ class UIKnobElement : public UIViewElement
 {
     UI_ELEMENT(UIKnobElement, UIViewElement, 59)
 public:
-    UIKnobElement() : style(0) {}
+    UIKnobElement() : style(0), knobMode(-1) {}
     void readAttributes(const FXmlAttributeList& attributes) override;
     void writeAttributes(FXmlAttributeList& attributes) const override;
     bool readBinary(FStream& stream) override;
@@ -207,6 +207,8 @@ public:
     const CmCString& getHandle() const { return handle; }
     const CmCString& getBackground() const { return background; }
     const UPoint& getOffset() const { return offset; }
+    // The knob mode its "knobmode" set (for every knob), or -1 when it named none.
+    int32 getKnobMode() const { return knobMode; }
 
 private:
     int32 style;
@@ -214,6 +216,7 @@ private:
     CmCString background;
     CmCString bitmap;
     UPoint offset;
+    int32 knobMode;
 };
 
 // A value shown as text; the base of the text family, whose subclasses add style words of their own to
@@ -288,6 +291,8 @@ public:
 
     void readAttributes(const FXmlAttributeList& attributes) override;
     void writeAttributes(FXmlAttributeList& attributes) const override;
+    bool readBinary(FStream& stream) override;
+    bool writeBinary(FStream& stream) const override;
     int32 getDefaultJustification() const override { return 1; }
     // The popup rectangle of "popup-size" (x, y, width, height); empty when none. Not compiled.
     const URect& getPopupSize() const { return popupSize; }

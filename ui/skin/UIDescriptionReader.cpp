@@ -96,6 +96,7 @@ void UIDescriptionReader::initialize()
     pendingComment = nullptr;
     textOptions = kResolveReferences;
     textBuffer[0] = 0;
+    schemeApplied = true;
     insideElement = false;
     skinClosed = false;
     topLevelCount = 0;
@@ -145,7 +146,7 @@ bool UIDescriptionReader::parse(void* userData)
     if (insideElement)
         return parseContent(userData);
     bool ok = parseContent(userData) && getError() == kErrorNone;
-    if (ok)
+    if (ok && schemeApplied)
         applyScheme();
     return ok;
 }

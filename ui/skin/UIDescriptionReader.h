@@ -51,6 +51,9 @@ public:
     // it was taken already.
     UIDescription* take(bool resolveTemplates);
 
+    // Whether a document read whole hands its scheme entries to the default scheme (by default it does).
+    void setSchemeApplied(bool state) { schemeApplied = state; }
+
     // Sections to load (the section bits); all by default.
     void setSectionMask(uint32 mask) { sectionMask = mask; }
     uint32 getSectionMask() const { return sectionMask; }
@@ -93,6 +96,7 @@ private:
     bool skipping;
     UIElement* pendingComment;
     uint32 textOptions;
+    bool schemeApplied;
     bool insideElement;  // a start tag's handling is under way (its content included)
     bool skinClosed;     // a top-level "skin" element was read
     int32 topLevelCount; // top-level elements read so far

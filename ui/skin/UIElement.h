@@ -52,6 +52,8 @@ public:
     virtual bool readBinary(FStream& stream);
     virtual bool writeBinary(FStream& stream) const;
     virtual UIElement* newInstance() const;
+    // The element alone as one empty tag with the attributes it writes that are not empty, unescaped.
+    void toXmlTag(CmCString& out) const;
     virtual int32 getType() const;
     // True for the own tag index, those of the base classes, and 0.
     virtual bool isType(int32 type) const;

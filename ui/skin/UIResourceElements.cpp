@@ -6,9 +6,11 @@
 #include "persistence/xml/FXmlAttributeList.h"
 #include "ui/platform/UBitmapFont.h"
 #include "ui/platform/UColor.h"
+#include "ui/platform/UDIBitmap.h"
 #include "ui/platform/UFont.h"
 #include "ui/platform/UWindowShape.h"
 #include "ui/skin/UIAttributeValues.h"
+#include "ui/skin/UICompiledSkin.h"
 #include "ui/skin/UIStructureElements.h"
 
 #include <cstdio>
@@ -142,8 +144,22 @@ bool UIBitmapElement::readBinary(FStream& stream)
     if (!stream.readInt16(&alpha16) || !stream.readUInt32(&tag))
         return false;
     alpha = uint16(alpha16);
-    // Pixel records of cached bitmaps are not kept by this form of the record.
-    return tag != kUIBitmapTag;
+    if (tag == 0)
+        return true;
+    if (tag != kUIBitmapTag)
+        return false;
+    // The decoded pixels of the bitmap the element held, with its key colour and alpha as a file load gives
+    // them (the pixels already carry what the key colour did to them).
+    UDIBitmap* pixels = readBitmapRecord(&stream);
+    if (!pixels)
+        return false;
+    if (mask)
+        pixels->UBitmap::setTransparentColor(*mask);
+    if (alpha != kNoAlpha)
+        pixels->setAlpha(int16(alpha));
+    setBitmap(pixels);
+    pixels->release();
+    return true;
 }
 
 bool UIBitmapElement::writeBinary(FStream& stream) const
@@ -153,7 +169,12 @@ bool UIBitmapElement::writeBinary(FStream& stream) const
     if (mask && !(stream.writeUInt16(mask->getRed()) && stream.writeUInt16(mask->getGreen()) &&
                   stream.writeUInt16(mask->getBlue())))
         return false;
-    return stream.writeInt16(int16(alpha)) && stream.writeUInt32(0);
+    if (!stream.writeInt16(int16(alpha)))
+        return false;
+    // Only plain decoded bitmaps keep their pixels; the others are made again from their sources.
+    if (bitmap && bitmap->isClass("UDIBitmap") && static_cast<UDIBitmap*>(bitmap)->getBits())
+        return stream.writeUInt32(kUIBitmapTag) && writeBitmapRecord(&stream, static_cast<UDIBitmap*>(bitmap), 0);
+    return stream.writeUInt32(0);
 }
 
 void UIFilmstripElement::readAttributes(const FXmlAttributeList& attributes)
@@ -304,7 +325,7 @@ void UIAnimationElement::writeAttributes(FXmlAttributeList& list) const
 bool UIAnimationElement::readBinary(FStream& stream)
 {
     int32 count = 0;
-    if (!UIElement::readBinary(stream) || !stream.readInt16(&mode) || !stream.readInt32(&count))
+    if (!UIElement::readBinary(stream) || !stream.readInt16(&mode) || !stream.readInt32(&count) || count > 1000)
         return false;
     if (attributes)
         attributes->release();

@@ -78,6 +78,10 @@ void UIIncludeElement::writeAttributes(FXmlAttributeList& attributes) const
     attributes.setValue("condition", condition.getText());
 }
 
+bool UIIncludeElement::readBinary(FStream& stream) { return UIElement::readBinary(stream) && condition.readFrom(stream); }
+
+bool UIIncludeElement::writeBinary(FStream& stream) const { return UIElement::writeBinary(stream) && condition.writeTo(stream); }
+
 UIColorElement::UIColorElement(const char* name) : UIElement(name), color(new UColor(UColor::kBlack)) {}
 
 UIColorElement::~UIColorElement() { color->decRef(); }
@@ -242,13 +246,15 @@ void UICustomItemElement::writeAttributes(FXmlAttributeList& attributes) const
 bool UICustomItemElement::readBinary(FStream& stream)
 {
     return UIElement::readBinary(stream) && stream.readInt32(&style) && title.readFrom(stream) &&
-           group.readFrom(stream) && condition.readFrom(stream);
+           group.readFrom(stream) && condition.readFrom(stream) && alternative.readFrom(stream) &&
+           command.readFrom(stream) && shortcut.readFrom(stream);
 }
 
 bool UICustomItemElement::writeBinary(FStream& stream) const
 {
     return UIElement::writeBinary(stream) && stream.writeInt32(style) && title.writeTo(stream) &&
-           group.writeTo(stream) && condition.writeTo(stream);
+           group.writeTo(stream) && condition.writeTo(stream) && alternative.writeTo(stream) &&
+           command.writeTo(stream) && shortcut.writeTo(stream);
 }
 
 void UICustomGroupElement::readAttributes(const FXmlAttributeList& attributes)
@@ -269,12 +275,14 @@ void UICustomGroupElement::writeAttributes(FXmlAttributeList& attributes) const
 
 bool UICustomGroupElement::readBinary(FStream& stream)
 {
-    return UIElement::readBinary(stream) && stream.readInt32(&style) && parentName.readFrom(stream);
+    return UIElement::readBinary(stream) && stream.readInt32(&style) && parentName.readFrom(stream) &&
+           stream.readInt32(&attach);
 }
 
 bool UICustomGroupElement::writeBinary(FStream& stream) const
 {
-    return UIElement::writeBinary(stream) && stream.writeInt32(style) && parentName.writeTo(stream);
+    return UIElement::writeBinary(stream) && stream.writeInt32(style) && parentName.writeTo(stream) &&
+           stream.writeInt32(attach);
 }
 
 UIFontElement::UIFontElement(const char* name)
@@ -413,6 +421,20 @@ void UIForElement::writeAttributes(FXmlAttributeList& attributes) const
     attributes.setValue("style", uivalues::formatStyleFlags(style, uivalues::kForStyleWords).text());
 }
 
+bool UIForElement::readBinary(FStream& stream)
+{
+    return UIElement::readBinary(stream) && stream.readInt32(&range[0]) && stream.readInt32(&range[1]) &&
+           stream.readInt32(&offset[0]) && stream.readInt32(&offset[1]) && condition.readFrom(stream) &&
+           stream.readInt32(&step) && stream.readInt32(&style);
+}
+
+bool UIForElement::writeBinary(FStream& stream) const
+{
+    return UIElement::writeBinary(stream) && stream.writeInt32(range[0]) && stream.writeInt32(range[1]) &&
+           stream.writeInt32(offset[0]) && stream.writeInt32(offset[1]) && condition.writeTo(stream) &&
+           stream.writeInt32(step) && stream.writeInt32(style);
+}
+
 void UISetElement::readAttributes(const FXmlAttributeList& attributes) { name = attributes.getValue("condition"); }
 
 void UISetElement::writeAttributes(FXmlAttributeList& attributes) const
@@ -430,4 +452,14 @@ void UIMutableElement::writeAttributes(FXmlAttributeList& attributes) const
 {
     attributes.setValue("variable", variable.text());
     attributes.setValue("setting", setting.text());
+}
+
+bool UIMutableElement::readBinary(FStream& stream)
+{
+    return UIElement::readBinary(stream) && variable.readFrom(stream) && setting.readFrom(stream);
+}
+
+bool UIMutableElement::writeBinary(FStream& stream) const
+{
+    return UIElement::writeBinary(stream) && variable.writeTo(stream) && setting.writeTo(stream);
 }

@@ -46,6 +46,8 @@ class UIIncludeElement : public UIElement
 public:
     void readAttributes(const FXmlAttributeList& attributes) override;
     void writeAttributes(FXmlAttributeList& attributes) const override;
+    bool readBinary(FStream& stream) override;
+    bool writeBinary(FStream& stream) const override;
     const CmCString& getCondition() const { return condition; }
 
 private:
@@ -287,6 +289,8 @@ public:
     UIForElement() : range{0, 0}, offset{0, 0}, step(1), style(0) {}
     void readAttributes(const FXmlAttributeList& attributes) override;
     void writeAttributes(FXmlAttributeList& attributes) const override;
+    bool readBinary(FStream& stream) override;
+    bool writeBinary(FStream& stream) const override;
     const int32* getRange() const { return range; }
     const int32* getOffset() const { return offset; }
     const CmCString& getCondition() const { return condition; }
@@ -316,6 +320,8 @@ class UIMutableElement : public UIElement
 public:
     void readAttributes(const FXmlAttributeList& attributes) override;
     void writeAttributes(FXmlAttributeList& attributes) const override;
+    bool readBinary(FStream& stream) override;
+    bool writeBinary(FStream& stream) const override;
     const CmCString& getVariable() const { return variable; }
     const CmCString& getSetting() const { return setting; }
 

@@ -92,11 +92,14 @@ void UIViewElement::readAttributes(const FXmlAttributeList& attributes)
         width = values[2];
         height = values[3];
         pendingSize = "";
+        sizeExpression = "";
     } else if (uivalues::getRect(attributes, "rect", values)) {
         setRect(URect(values[0], values[1], values[2], values[3]));
         pendingSize = "";
+        sizeExpression = "";
     } else {
         pendingSize = attributes.getValue("size");
+        sizeExpression = pendingSize;
     }
     if (const char* text = attributes.getValue("attach"))
         attach = uivalues::parseAttach(text);
@@ -154,10 +157,30 @@ void UITemplateElement::writeAttributes(FXmlAttributeList& attributes) const
         attributes.setValue("help", help.text());
 }
 
+bool UITemplateElement::readBinary(FStream& stream)
+{
+    return UIViewElement::readBinary(stream) && background.readFrom(stream) && shape.readFrom(stream) &&
+           scheme.readFrom(stream) && stream.readInt32(&buttons) && stream.readInt32(&style) &&
+           stream.readInt32(&windowKind) && stream.readInt32(&backgroundStyle) && help.readFrom(stream) &&
+           stream.readInt32(&sizeLimits.left) && stream.readInt32(&sizeLimits.top) &&
+           stream.readInt32(&sizeLimits.right) && stream.readInt32(&sizeLimits.bottom);
+}
+
+bool UITemplateElement::writeBinary(FStream& stream) const
+{
+    return UIViewElement::writeBinary(stream) && background.writeTo(stream) && shape.writeTo(stream) &&
+           scheme.writeTo(stream) && stream.writeInt32(buttons) && stream.writeInt32(style) &&
+           stream.writeInt32(windowKind) && stream.writeInt32(backgroundStyle) && help.writeTo(stream) &&
+           stream.writeInt32(sizeLimits.left) && stream.writeInt32(sizeLimits.top) &&
+           stream.writeInt32(sizeLimits.right) && stream.writeInt32(sizeLimits.bottom);
+}
+
 void UIViewElement::writeAttributes(FXmlAttributeList& attributes) const
 {
     UIElement::writeAttributes(attributes);
-    if (x || y || width || height)
+    if (!sizeExpression.isEmpty())
+        attributes.setValue("size", sizeExpression.text());
+    else if (x || y || width || height)
         uivalues::setQuad(attributes, "size", x, y, width, height);
     else
         attributes.setValue("size", "");
@@ -179,14 +202,16 @@ bool UIViewElement::readBinary(FStream& stream)
 {
     return UIElement::readBinary(stream) && stream.readInt32(&x) && stream.readInt32(&y) &&
            stream.readInt32(&width) && stream.readInt32(&height) && stream.readInt32(&attach) &&
-           title.readFrom(stream) && tip.readFrom(stream) && cursor.readFrom(stream);
+           title.readFrom(stream) && tip.readFrom(stream) && cursor.readFrom(stream) && sizeExpression.readFrom(stream) &&
+           pendingSize.readFrom(stream) && stream.readInt32(&noFocus) && (noFocus == 0 || noFocus == 1);
 }
 
 bool UIViewElement::writeBinary(FStream& stream) const
 {
     return UIElement::writeBinary(stream) && stream.writeInt32(x) && stream.writeInt32(y) &&
            stream.writeInt32(width) && stream.writeInt32(height) && stream.writeInt32(attach) &&
-           title.writeTo(stream) && tip.writeTo(stream) && cursor.writeTo(stream);
+           title.writeTo(stream) && tip.writeTo(stream) && cursor.writeTo(stream) && sizeExpression.writeTo(stream) &&
+           pendingSize.writeTo(stream) && stream.writeInt32(noFocus);
 }
 
 UIElement* UIViewElement::getTemplate()
@@ -207,6 +232,7 @@ bool UIViewElement::resolveSize(int32 depth)
     CmCString text(pendingSize);
     if (evaluateSize(text, rect, depth)) {
         setRect(rect);
+        sizeExpression = text; // the frame stands for the expression
         pendingSize = "";
     }
     return true;
@@ -220,6 +246,7 @@ URect& UIViewElement::getRect(URect& out) const
 
 void UIViewElement::setRect(const URect& rect)
 {
+    sizeExpression = "";
     x = rect.left;
     y = rect.top;
     width = int32(uint32(rect.right) - uint32(rect.left));
@@ -398,13 +425,15 @@ void UIFrameElement::writeAttributes(FXmlAttributeList& attributes) const
 bool UIFrameElement::readBinary(FStream& stream)
 {
     return UIElement::readBinary(stream) && stream.readInt32(&width) && stream.readInt32(&height) &&
-           stream.readInt32(&margin) && stream.readInt32(&spacing) && stream.readInt32(&style);
+           stream.readInt32(&margin) && stream.readInt32(&spacing) && stream.readInt32(&style) &&
+           stream.readInt32(&attach) && title.readFrom(stream);
 }
 
 bool UIFrameElement::writeBinary(FStream& stream) const
 {
     return UIElement::writeBinary(stream) && stream.writeInt32(width) && stream.writeInt32(height) &&
-           stream.writeInt32(margin) && stream.writeInt32(spacing) && stream.writeInt32(style);
+           stream.writeInt32(margin) && stream.writeInt32(spacing) && stream.writeInt32(style) &&
+           stream.writeInt32(attach) && title.writeTo(stream);
 }
 
 void UIListBoxElement::readAttributes(const FXmlAttributeList& attributes)
@@ -450,6 +479,18 @@ void UISeparatedElement::writeAttributes(FXmlAttributeList& attributes) const
     uivalues::setInt(attributes, "min-bottomright", minimumAfter);
 }
 
+bool UISeparatedElement::readBinary(FStream& stream)
+{
+    return UIViewElement::readBinary(stream) && stream.readInt32(&style) && bitmap.readFrom(stream) &&
+           stream.readInt32(&minimumBefore) && stream.readInt32(&minimumAfter);
+}
+
+bool UISeparatedElement::writeBinary(FStream& stream) const
+{
+    return UIViewElement::writeBinary(stream) && stream.writeInt32(style) && bitmap.writeTo(stream) &&
+           stream.writeInt32(minimumBefore) && stream.writeInt32(minimumAfter);
+}
+
 void UIStyledViewElement::readAttributes(const FXmlAttributeList& attributes)
 {
     UIViewElement::readAttributes(attributes);
@@ -462,6 +503,13 @@ void UIStyledViewElement::writeAttributes(FXmlAttributeList& attributes) const
     UIViewElement::writeAttributes(attributes);
     if (style)
         attributes.setValue("style", uivalues::formatStyleFlags(style, words).text());
+}
+
+bool UIStyledViewElement::readBinary(FStream& stream) { return UIViewElement::readBinary(stream) && stream.readInt32(&style); }
+
+bool UIStyledViewElement::writeBinary(FStream& stream) const
+{
+    return UIViewElement::writeBinary(stream) && stream.writeInt32(style);
 }
 
 UIAlignElement::UIAlignElement() : UIStyledViewElement(uivalues::kAlignViewWords, 3) {}
@@ -511,6 +559,13 @@ void UIImageElement::writeAttributes(FXmlAttributeList& attributes) const
         attributes.setValue("bitmap", bitmap.text());
 }
 
+bool UIImageElement::readBinary(FStream& stream) { return UIStyledViewElement::readBinary(stream) && bitmap.readFrom(stream); }
+
+bool UIImageElement::writeBinary(FStream& stream) const
+{
+    return UIStyledViewElement::writeBinary(stream) && bitmap.writeTo(stream);
+}
+
 UILabelElement::UILabelElement() : UIStyledViewElement(uivalues::kLabelStyleWords), justification(1) {}
 
 void UILabelElement::readAttributes(const FXmlAttributeList& attributes)
@@ -523,7 +578,17 @@ void UILabelElement::writeAttributes(FXmlAttributeList& attributes) const
 {
     UIStyledViewElement::writeAttributes(attributes);
     if (justification != 1)
-        uivalues::setInt(attributes, "just", justification);
+        attributes.setValue("just", uivalues::formatJustification(justification, 1).text());
+}
+
+bool UILabelElement::readBinary(FStream& stream)
+{
+    return UIStyledViewElement::readBinary(stream) && stream.readInt32(&justification);
+}
+
+bool UILabelElement::writeBinary(FStream& stream) const
+{
+    return UIStyledViewElement::writeBinary(stream) && stream.writeInt32(justification);
 }
 
 void UITextViewElement::readAttributes(const FXmlAttributeList& attributes)
@@ -536,7 +601,14 @@ void UITextViewElement::writeAttributes(FXmlAttributeList& attributes) const
 {
     UIViewElement::writeAttributes(attributes);
     if (justification != 1)
-        uivalues::setInt(attributes, "just", justification);
+        attributes.setValue("just", uivalues::formatJustification(justification, 1).text());
+}
+
+bool UITextViewElement::readBinary(FStream& stream) { return UIViewElement::readBinary(stream) && stream.readInt32(&justification); }
+
+bool UITextViewElement::writeBinary(FStream& stream) const
+{
+    return UIViewElement::writeBinary(stream) && stream.writeInt32(justification);
 }
 
 void UIRowColElement::readAttributes(const FXmlAttributeList& attributes)
@@ -557,6 +629,20 @@ void UIRowColElement::writeAttributes(FXmlAttributeList& attributes) const
         uivalues::setInt(attributes, (style & 2) ? "rowheight" : "colwidth", cellSize);
 }
 
+bool UIRowColElement::readBinary(FStream& stream)
+{
+    return UIViewElement::readBinary(stream) && stream.readInt32(&style) && stream.readInt32(&spacing[0]) &&
+           stream.readInt32(&spacing[1]) && stream.readInt32(&spacing[2]) && stream.readInt32(&spacing[3]) &&
+           stream.readInt32(&cellSize);
+}
+
+bool UIRowColElement::writeBinary(FStream& stream) const
+{
+    return UIViewElement::writeBinary(stream) && stream.writeInt32(style) && stream.writeInt32(spacing[0]) &&
+           stream.writeInt32(spacing[1]) && stream.writeInt32(spacing[2]) && stream.writeInt32(spacing[3]) &&
+           stream.writeInt32(cellSize);
+}
+
 void UICustomViewElement::readAttributes(const FXmlAttributeList& attributes)
 {
     UIViewElement::readAttributes(attributes);
@@ -567,6 +653,18 @@ void UICustomViewElement::writeAttributes(FXmlAttributeList& attributes) const
 {
     UIViewElement::writeAttributes(attributes);
     uivalues::setQuad(attributes, "spacing", spacing[0], spacing[1], spacing[2], spacing[3]);
+}
+
+bool UICustomViewElement::readBinary(FStream& stream)
+{
+    return UIViewElement::readBinary(stream) && stream.readInt32(&spacing[0]) && stream.readInt32(&spacing[1]) &&
+           stream.readInt32(&spacing[2]) && stream.readInt32(&spacing[3]);
+}
+
+bool UICustomViewElement::writeBinary(FStream& stream) const
+{
+    return UIViewElement::writeBinary(stream) && stream.writeInt32(spacing[0]) && stream.writeInt32(spacing[1]) &&
+           stream.writeInt32(spacing[2]) && stream.writeInt32(spacing[3]);
 }
 
 void UIDecorElement::readAttributes(const FXmlAttributeList& attributes)
@@ -588,6 +686,18 @@ void UIDecorElement::writeAttributes(FXmlAttributeList& attributes) const
         attributes.setValue("mode", uivalues::formatStyleEnum(mode, uivalues::kDecorModeWords).text());
 }
 
+bool UIDecorElement::readBinary(FStream& stream)
+{
+    return UIViewElement::readBinary(stream) && stream.readInt32(&kind) && stream.readInt32(&mode) &&
+           backgroundColor.readFrom(stream);
+}
+
+bool UIDecorElement::writeBinary(FStream& stream) const
+{
+    return UIViewElement::writeBinary(stream) && stream.writeInt32(kind) && stream.writeInt32(mode) &&
+           backgroundColor.writeTo(stream);
+}
+
 UIMultiPaneElement::UIMultiPaneElement() : UIStyledViewElement(uivalues::kMultiPaneWords, 2), tabWidth(-1) {}
 
 void UIMultiPaneElement::readAttributes(const FXmlAttributeList& attributes)
@@ -604,6 +714,16 @@ void UIMultiPaneElement::writeAttributes(FXmlAttributeList& attributes) const
         uivalues::setInt(attributes, "tabwidth", tabWidth);
 }
 
+bool UIMultiPaneElement::readBinary(FStream& stream)
+{
+    return UIStyledViewElement::readBinary(stream) && stream.readInt32(&tabWidth);
+}
+
+bool UIMultiPaneElement::writeBinary(FStream& stream) const
+{
+    return UIStyledViewElement::writeBinary(stream) && stream.writeInt32(tabWidth);
+}
+
 UIHoverPadElement::UIHoverPadElement() : UIStyledViewElement(uivalues::kHoverPadWords) {}
 
 UIControlElement::~UIControlElement()
@@ -618,6 +738,44 @@ void UIControlElement::readAttributes(const FXmlAttributeList& source)
     if (attributes)
         attributes->release();
     attributes = new FXmlAttributeList(source);
+}
+
+void UIControlElement::writeAttributes(FXmlAttributeList& out) const
+{
+    UIViewElement::writeAttributes(out);
+    for (int32 i = 0; attributes && i < attributes->getCount(); ++i) {
+        const char* name = attributes->getNameAt(i);
+        if (name && !out.getValue(name))
+            out.setValue(name, attributes->getValueAt(i));
+    }
+}
+
+bool UIControlElement::readBinary(FStream& stream)
+{
+    int32 count = 0;
+    if (!UIViewElement::readBinary(stream) || !stream.readInt32(&count) || count < 0 || count > kMaxKeptAttributes)
+        return false;
+    if (attributes)
+        attributes->release();
+    attributes = new FXmlAttributeList();
+    for (int32 i = 0; i < count; ++i) {
+        CmCString name, value;
+        if (!name.readFrom(stream) || !value.readFrom(stream))
+            return false;
+        attributes->setValue(name.text(), value.text());
+    }
+    return true;
+}
+
+bool UIControlElement::writeBinary(FStream& stream) const
+{
+    const int32 count = attributes ? attributes->getCount() : 0;
+    if (!UIViewElement::writeBinary(stream) || !stream.writeInt32(count))
+        return false;
+    for (int32 i = 0; i < count; ++i)
+        if (!CmCString(attributes->getNameAt(i)).writeTo(stream) || !CmCString(attributes->getValueAt(i)).writeTo(stream))
+            return false;
+    return true;
 }
 
 bool UIControlElement::isValid() const { return attributes && attributes->getValue("class") != nullptr; }
@@ -691,7 +849,135 @@ void UIExtensibleElement::readAttributes(const FXmlAttributeList& attributes)
     extension = attributes.getValue("extension");
 }
 
+void UIExtensibleElement::writeAttributes(FXmlAttributeList& attributes) const
+{
+    UIViewElement::writeAttributes(attributes);
+    CmCString words = uivalues::formatStyleEnum(int32(style) & 0x78, uivalues::kExtensibleSideWords);
+    const CmCString flags = uivalues::formatStyleFlags(int32(style), uivalues::kExtensibleStyleWords);
+    if (!flags.isEmpty()) {
+        if (!words.isEmpty())
+            words.append("|");
+        words.append(flags);
+    }
+    attributes.setValue("style", words.text());
+    attributes.setValue("base", base.text());
+    attributes.setValue("extension", extension.text());
+}
+
+bool UIExtensibleElement::readBinary(FStream& stream)
+{
+    int32 value = 0;
+    if (!UIViewElement::readBinary(stream) || !stream.readInt32(&value) || !base.readFrom(stream) ||
+        !extension.readFrom(stream))
+        return false;
+    style = uint32(value);
+    return true;
+}
+
+bool UIExtensibleElement::writeBinary(FStream& stream) const
+{
+    return UIViewElement::writeBinary(stream) && stream.writeInt32(int32(style)) && base.writeTo(stream) &&
+           extension.writeTo(stream);
+}
+
 bool UIExtensibleElement::isValid() const { return !base.isEmpty() && !extension.isEmpty() && style != 0; }
+
+// --- link
+
+void UILinkElement::readAttributes(const FXmlAttributeList& attributes)
+{
+    UIViewElement::readAttributes(attributes);
+    href = uiViewTranslated(attributes.getValue("href"));
+}
+
+void UILinkElement::writeAttributes(FXmlAttributeList& attributes) const
+{
+    UIViewElement::writeAttributes(attributes);
+    attributes.setValue("href", href.text());
+}
+
+bool UILinkElement::readBinary(FStream& stream) { return UIViewElement::readBinary(stream) && href.readFrom(stream); }
+
+bool UILinkElement::writeBinary(FStream& stream) const { return UIViewElement::writeBinary(stream) && href.writeTo(stream); }
+
+// --- columns of lists and matrices
+
+void UIColumnsElement::readAttributes(const FXmlAttributeList& attributes)
+{
+    UIElement::readAttributes(attributes);
+    style = uivalues::parseStyleFlags(attributes.getValue("style"), uivalues::kColumnOptionWords);
+    autosave = attributes.getValue("autosave");
+}
+
+void UIColumnsElement::writeAttributes(FXmlAttributeList& attributes) const
+{
+    UIElement::writeAttributes(attributes);
+    attributes.setValue("style", uivalues::formatStyleFlags(style, uivalues::kColumnOptionWords).text());
+    if (!autosave.isEmpty())
+        attributes.setValue("autosave", autosave.text());
+}
+
+bool UIColumnsElement::readBinary(FStream& stream)
+{
+    return UIElement::readBinary(stream) && stream.readInt32(&style) && autosave.readFrom(stream);
+}
+
+bool UIColumnsElement::writeBinary(FStream& stream) const
+{
+    return UIElement::writeBinary(stream) && stream.writeInt32(style) && autosave.writeTo(stream);
+}
+
+void UIColumnElement::readAttributes(const FXmlAttributeList& attributes)
+{
+    UIElement::readAttributes(attributes);
+    title = uiViewTranslated(attributes.getValue("title"));
+    just = uivalues::parseAlignment(attributes.getValue("just"), 1);
+    width = uivalues::getInt(attributes, "width", 0);
+    minWidth = uivalues::getInt(attributes, "minwidth", 0);
+    tip = uiViewTranslated(attributes.getValue("tip"));
+    if (const char* text = attributes.getValue("style"))
+        style = uivalues::parseStyleEnum(text, uivalues::kColumnKindWords) |
+                uivalues::parseStyleFlags(text, uivalues::kColumnStyleWords);
+    if (const char* text = attributes.getValue("disable"))
+        disable = uivalues::parseStyleFlags(text, uivalues::kColumnOptionWords);
+    if (style & kBitmapKind)
+        data = attributes.getValue("bitmap");
+}
+
+void UIColumnElement::writeAttributes(FXmlAttributeList& attributes) const
+{
+    UIElement::writeAttributes(attributes);
+    attributes.setValue("title", title.text());
+    attributes.setValue("just", uivalues::formatStyleFlags(just, uivalues::kJustWords).text());
+    uivalues::setInt(attributes, "width", width);
+    uivalues::setInt(attributes, "minwidth", minWidth);
+    attributes.setValue("tip", tip.text());
+    CmCString words = uivalues::formatStyleEnum(style & 0xFFFF, uivalues::kColumnKindWords);
+    const CmCString flags = uivalues::formatStyleFlags(style, uivalues::kColumnStyleWords);
+    if (!flags.isEmpty()) {
+        if (!words.isEmpty())
+            words.append("|");
+        words.append(flags);
+    }
+    attributes.setValue("style", words.text());
+    if (style & kBitmapKind)
+        attributes.setValue("bitmap", data.text());
+    attributes.setValue("disable", uivalues::formatStyleFlags(disable, uivalues::kColumnOptionWords).text());
+}
+
+bool UIColumnElement::readBinary(FStream& stream)
+{
+    return UIElement::readBinary(stream) && title.readFrom(stream) && stream.readInt32(&width) &&
+           stream.readInt32(&minWidth) && tip.readFrom(stream) && stream.readInt32(&style) && stream.readInt32(&just) &&
+           stream.readInt32(&disable);
+}
+
+bool UIColumnElement::writeBinary(FStream& stream) const
+{
+    return UIElement::writeBinary(stream) && title.writeTo(stream) && stream.writeInt32(width) &&
+           stream.writeInt32(minWidth) && tip.writeTo(stream) && stream.writeInt32(style) && stream.writeInt32(just) &&
+           stream.writeInt32(disable);
+}
 
 // --- bitmap scale and bitmap display
 
@@ -788,13 +1074,13 @@ void UIScrollDisplayElement::writeAttributes(FXmlAttributeList& attributes) cons
 bool UIScrollDisplayElement::readBinary(FStream& stream)
 {
     return UIViewElement::readBinary(stream) && stream.readInt32(&step) && stream.readInt32(&distance) &&
-           stream.readInt32(&rate) && modeValue.readFrom(stream);
+           stream.readInt32(&rate) && modeValue.readFrom(stream) && bitmapFont.readFrom(stream);
 }
 
 bool UIScrollDisplayElement::writeBinary(FStream& stream) const
 {
     return UIViewElement::writeBinary(stream) && stream.writeInt32(step) && stream.writeInt32(distance) &&
-           stream.writeInt32(rate) && modeValue.writeTo(stream);
+           stream.writeInt32(rate) && modeValue.writeTo(stream) && bitmapFont.writeTo(stream);
 }
 
 void UIStyledColorElement::readAttributes(const FXmlAttributeList& attributes)

@@ -65,7 +65,8 @@ public:
     void writeAttributes(FXmlAttributeList& attributes) const override;
     // The pending size first, then the children.
     void resolve() override;
-    // Name, data, x, y, width, height, attach, title, tip, cursor.
+    // Name, data, x, y, width, height, attach, title, tip, cursor, the size expression and whether it is
+    // still pending, and the focus rule.
     bool readBinary(FStream& stream) override;
     bool writeBinary(FStream& stream) const override;
 
@@ -87,6 +88,8 @@ public:
     bool collectViews(UIElementArray& list);
 
     const CmCString& getPendingSize() const { return pendingSize; }
+    // The size as the skin gave it when it was an expression (kept once evaluated); empty otherwise.
+    const CmCString& getSizeExpression() const { return sizeExpression; }
     int32 getAttach() const { return attach; }
     const CmCString& getTitle() const { return title; }
     const CmCString& getTip() const { return tip; }
@@ -102,6 +105,7 @@ private:
     int32 width;
     int32 height;
     CmCString pendingSize;
+    CmCString sizeExpression;
     int32 attach;
     CmCString title;
     CmCString tip;
@@ -121,6 +125,8 @@ public:
     // template names one.
     void readAttributes(const FXmlAttributeList& attributes) override;
     void writeAttributes(FXmlAttributeList& attributes) const override;
+    bool readBinary(FStream& stream) override;
+    bool writeBinary(FStream& stream) const override;
     // The name of the shape resource that outlines the template's window; empty for none.
     const CmCString& getShape() const { return shape; }
     // The name of the bitmap behind the template's views and its image style words.
@@ -153,9 +159,15 @@ class UIControlElement : public UIViewElement
 {
     UI_ELEMENT(UIControlElement, UIViewElement, 48)
 public:
+    enum : int32 { kMaxKeptAttributes = 1000 };
     UIControlElement() : attributes(nullptr) {}
     ~UIControlElement();
     void readAttributes(const FXmlAttributeList& attributes) override;
+    // The view attributes, then every other kept attribute in the order read.
+    void writeAttributes(FXmlAttributeList& attributes) const override;
+    // The view record, the count of kept attributes and their names and values.
+    bool readBinary(FStream& stream) override;
+    bool writeBinary(FStream& stream) const override;
     bool isValid() const override;
     // All attributes of the element as read; null before reading.
     const FXmlAttributeList* getAttributes() const { return attributes; }
@@ -189,6 +201,9 @@ class UIExtensibleElement : public UIViewElement
 public:
     UIExtensibleElement() : style(0) {}
     void readAttributes(const FXmlAttributeList& attributes) override;
+    void writeAttributes(FXmlAttributeList& attributes) const override;
+    bool readBinary(FStream& stream) override;
+    bool writeBinary(FStream& stream) const override;
     bool isValid() const override;
     uint32 getStyle() const { return style; }
     const CmCString& getBase() const { return base; }
@@ -200,14 +215,53 @@ private:
     CmCString extension;
 };
 
+// The column set of a list or matrix view: option flags ("move", "size", "translate", "sort",
+// "hideable") and the name its layout is saved under.
 class UIColumnsElement : public UIElement
 {
     UI_ELEMENT(UIColumnsElement, UIElement, 88)
+public:
+    UIColumnsElement() : style(0) {}
+    void readAttributes(const FXmlAttributeList& attributes) override;
+    void writeAttributes(FXmlAttributeList& attributes) const override;
+    bool readBinary(FStream& stream) override;
+    bool writeBinary(FStream& stream) const override;
+    int32 getStyle() const { return style; }
+    const CmCString& getAutosave() const { return autosave; }
+
+private:
+    int32 style;
+    CmCString autosave;
 };
 
+// One column: title, widths, tool tip, the cell kind and flags, justification and the options it
+// cannot be changed by. A bitmap column takes its data from "bitmap".
 class UIColumnElement : public UIElement
 {
     UI_ELEMENT(UIColumnElement, UIElement, 89)
+public:
+    enum : int32 { kBitmapKind = 0x10 };
+    UIColumnElement() : width(0), minWidth(0), style(0), just(1), disable(0) {}
+    void readAttributes(const FXmlAttributeList& attributes) override;
+    void writeAttributes(FXmlAttributeList& attributes) const override;
+    bool readBinary(FStream& stream) override;
+    bool writeBinary(FStream& stream) const override;
+    const CmCString& getTitle() const { return title; }
+    int32 getWidth() const { return width; }
+    int32 getMinWidth() const { return minWidth; }
+    const CmCString& getTip() const { return tip; }
+    int32 getStyle() const { return style; }
+    int32 getJustification() const { return just; }
+    int32 getDisable() const { return disable; }
+
+private:
+    CmCString title;
+    int32 width;
+    int32 minWidth;
+    CmCString tip;
+    int32 style;
+    int32 just;
+    int32 disable;
 };
 
 // Views with movable separators between them: "style" (separator style words), "bitmap", "min-topleft"
@@ -219,6 +273,8 @@ public:
     UISeparatedElement() : style(0), minimumBefore(35), minimumAfter(35) {}
     void readAttributes(const FXmlAttributeList& attributes) override;
     void writeAttributes(FXmlAttributeList& attributes) const override;
+    bool readBinary(FStream& stream) override;
+    bool writeBinary(FStream& stream) const override;
     int32 getStyle() const { return style; }
     int32 getMinimumBefore() const { return minimumBefore; }
     int32 getMinimumAfter() const { return minimumAfter; }
@@ -239,6 +295,8 @@ public:
     explicit UIStyledViewElement(const UIWordRow* words, int32 style = 0) : style(style), words(words) {}
     void readAttributes(const FXmlAttributeList& attributes) override;
     void writeAttributes(FXmlAttributeList& attributes) const override;
+    bool readBinary(FStream& stream) override;
+    bool writeBinary(FStream& stream) const override;
     int32 getStyle() const { return style; }
 
 protected:
@@ -271,6 +329,8 @@ public:
     UIImageElement();
     void readAttributes(const FXmlAttributeList& attributes) override;
     void writeAttributes(FXmlAttributeList& attributes) const override;
+    bool readBinary(FStream& stream) override;
+    bool writeBinary(FStream& stream) const override;
     const CmCString& getBitmap() const { return bitmap; }
 
 private:
@@ -285,6 +345,8 @@ public:
     UILabelElement();
     void readAttributes(const FXmlAttributeList& attributes) override;
     void writeAttributes(FXmlAttributeList& attributes) const override;
+    bool readBinary(FStream& stream) override;
+    bool writeBinary(FStream& stream) const override;
     int32 getJustification() const { return justification; }
 
 private:
@@ -298,6 +360,8 @@ public:
     UITextViewElement() : justification(1) {}
     void readAttributes(const FXmlAttributeList& attributes) override;
     void writeAttributes(FXmlAttributeList& attributes) const override;
+    bool readBinary(FStream& stream) override;
+    bool writeBinary(FStream& stream) const override;
     int32 getJustification() const { return justification; }
 
 private:
@@ -334,6 +398,8 @@ public:
     UIRowColElement() : style(0), spacing{0, 0, 0, 0}, cellSize(-1) {}
     void readAttributes(const FXmlAttributeList& attributes) override;
     void writeAttributes(FXmlAttributeList& attributes) const override;
+    bool readBinary(FStream& stream) override;
+    bool writeBinary(FStream& stream) const override;
     int32 getStyle() const { return style; }
     const int32* getSpacing() const { return spacing; }
     int32 getCellSize() const { return cellSize; }
@@ -411,6 +477,8 @@ public:
     UIDecorElement() : kind(0), mode(0) {}
     void readAttributes(const FXmlAttributeList& attributes) override;
     void writeAttributes(FXmlAttributeList& attributes) const override;
+    bool readBinary(FStream& stream) override;
+    bool writeBinary(FStream& stream) const override;
     int32 getKind() const { return kind; }
     int32 getMode() const { return mode; }
     const CmCString& getBackgroundColor() const { return backgroundColor; }
@@ -429,6 +497,8 @@ public:
     UIMultiPaneElement();
     void readAttributes(const FXmlAttributeList& attributes) override;
     void writeAttributes(FXmlAttributeList& attributes) const override;
+    bool readBinary(FStream& stream) override;
+    bool writeBinary(FStream& stream) const override;
     int32 getTabWidth() const { return tabWidth; }
 
 private:
@@ -476,9 +546,21 @@ private:
     CmCString script;
 };
 
+// A link that opens its target ("href", translated) when clicked.
 class UILinkElement : public UIViewElement
 {
     UI_ELEMENT(UILinkElement, UIViewElement, 82)
+public:
+    void readAttributes(const FXmlAttributeList& attributes) override;
+    void writeAttributes(FXmlAttributeList& attributes) const override;
+    bool readBinary(FStream& stream) override;
+    bool writeBinary(FStream& stream) const override;
+    // An address or a name.
+    bool isValid() const override { return !href.isEmpty() || !name.isEmpty(); }
+    const CmCString& getHref() const { return href; }
+
+private:
+    CmCString href;
 };
 
 // The place of a user-customisable view: its name names the "customsettings" (or the controller's
@@ -490,6 +572,8 @@ public:
     UICustomViewElement() : spacing{0, 0, 0, 0} {}
     void readAttributes(const FXmlAttributeList& attributes) override;
     void writeAttributes(FXmlAttributeList& attributes) const override;
+    bool readBinary(FStream& stream) override;
+    bool writeBinary(FStream& stream) const override;
     const int32* getSpacing() const { return spacing; }
 
 private:

@@ -330,11 +330,12 @@ TEST(UIControlElement, KnobModeWordSetsTheModeOfEveryKnob)
         UKnob::setKnobMode(7);
         UIControlSkin skin(std::string("<knob name=\"e\" knobmode=\"") + c.mode + "\"/>");
         EXPECT_EQ(UKnob::getKnobMode(), c.expected) << c.mode;
-        EXPECT_EQ(uiControlAttribute(*skin.found, "knobmode"), "(absent)");
+        EXPECT_EQ(uiControlAttribute(*skin.found, "knobmode"), c.mode) << "written again";
     }
     UKnob::setKnobMode(5);
     UIControlSkin without("<knob name=\"e\"/>");
     EXPECT_EQ(UKnob::getKnobMode(), 5);
+    EXPECT_EQ(uiControlAttribute(*without.found, "knobmode"), "(absent)");
     UKnob::setKnobMode(saved);
 }
 

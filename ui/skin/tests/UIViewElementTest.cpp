@@ -176,7 +176,7 @@ TEST(UIViewElementAttributes, FrameAttachTitleFocusAndWriting)
     pending.readAttributes(uiList({{"size", "0,0,caption.width,20"}}));
     FXmlAttributeList pendingWritten;
     pending.writeAttributes(pendingWritten);
-    EXPECT_STREQ(pendingWritten.getValue("size"), "") << "a pending expression is not written";
+    EXPECT_STREQ(pendingWritten.getValue("size"), "0,0,caption.width,20") << "the expression is kept";
 }
 
 TEST(UIViewElementAttributes, TitlesAreTranslatedWithTheOptionBit)

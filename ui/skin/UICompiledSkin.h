@@ -1,0 +1,89 @@
+// The compiled-skin cache: a binary copy of a skin description in the user's settings folder ("Compiled
+// Skins"), so that a skin is taken back without parsing its skin.xml and without decoding its bitmap
+// files. It keeps every section of the description with every element's members, and the decoded pixels
+// of plain bitmaps. One cache file belongs to one skin file; it is taken only when it is whole, has the current
+// format and user-interface language, and is not older than the skin file and the files its header
+// includes. The file is outside input: every record is checked as the reader of its source would check it.
+#pragma once
+
+#include "core/CmTypes.h"
+
+class CmTime;
+class FNPath;
+class FPath;
+class FStream;
+class UColor;
+class UDIBitmap;
+class UIDescription;
+class UIElement;
+class UPoint;
+class URect;
+
+// What the readers and writers of a cache file share: the stream, and for the include check the cache
+// file's last-write time and the skin file's path.
+class CompiledSkinStream
+{
+public:
+    explicit CompiledSkinStream(FStream* stream) : stream(stream), cacheTime(nullptr), skinPath(nullptr), depth(0) {}
+    void setIncludeCheck(const CmTime* time, const FPath* path)
+    {
+        cacheTime = time;
+        skinPath = path;
+    }
+    bool hasIncludeCheck() const { return cacheTime && skinPath; }
+
+    FStream* stream;
+    const CmTime* cacheTime;
+    const FPath* skinPath;
+    int32 depth; // nodes open while reading
+};
+
+namespace compiledskin {
+
+enum : int32 {
+    kVersion = 0x100A,
+    // Limits of what a cache file may hold.
+    kMaxNodeDepth = 128,
+    kMaxChildren = 100000,
+    kMaxBitmapSide = 32767,
+    kMaxPixelBytes = 256 * 1024 * 1024
+};
+
+// The tag of four characters as the word read from the file ("UIDC": 'U' first).
+constexpr uint32 tag(const char (&text)[5])
+{
+    return uint32(uint8(text[0])) | uint32(uint8(text[1])) << 8 | uint32(uint8(text[2])) << 16 |
+           uint32(uint8(text[3])) << 24;
+}
+
+} // namespace compiledskin
+
+// The cache file of a skin file (the caller releases it): "%08X_" of the hash of the skin's folder text,
+// the skin file's name and ".compiled" in "Compiled Skins" of the settings folder.
+FNPath* compiledSkinPath(const FPath& skinPath);
+// A new description from the cache file of the skin file, or null when there is no usable one.
+UIDescription* loadCompiledSkin(const FPath& skinPath, bool headerOnly);
+// Writes the cache file beside itself and puts it in place once it is whole; false when the folder is
+// missing or a write failed (an older cache file then stays).
+bool saveCompiledSkin(UIDescription* description, const FPath& skinPath);
+
+UIDescription* readCompiledSkin(CompiledSkinStream& context, bool headerOnly);
+// False when the stream refused a write.
+bool writeCompiledSkin(CompiledSkinStream& context, UIDescription* description);
+UIElement* readCompiledNode(CompiledSkinStream& context);
+bool writeCompiledNode(CompiledSkinStream& context, UIElement* element);
+// The included file exists and was written after the cache file.
+bool isIncludeNewer(CompiledSkinStream& context, const char* includeName);
+
+// The pixel record of a bitmap: width, height, depth, size, packed flag, data. Null for a record whose
+// numbers do not describe a bitmap or whose data does not fit it.
+bool writeBitmapRecord(FStream* stream, UDIBitmap* bitmap, float quality);
+UDIBitmap* readBitmapRecord(FStream* stream);
+
+// Field records: colour (three 16-bit channels), point (x, y), rectangle (left, top, right, bottom).
+bool writeColorRecord(FStream& stream, const UColor& color);
+bool readColorRecord(FStream& stream, UColor& color);
+bool writePointRecord(FStream& stream, const UPoint& point);
+bool readPointRecord(FStream& stream, UPoint& point);
+bool writeRectRecord(FStream& stream, const URect& rect);
+bool readRectRecord(FStream& stream, URect& rect);
