@@ -310,13 +310,7 @@ TEST_F(UIWizardDisplayTest, DisplayElementsWriteAndCompileWhatTheyRead)
         for (const char* name : own)
             if (const char* value = again.getValue(name))
                 shownAgain += std::string(shownAgain.empty() ? "" : " ") + name + "=" + value;
-        if (element->getType() == UIProgressBarElement::kType)
-            EXPECT_EQ(shownAgain, "") << "the style is not compiled";
-        else if (element->getType() == UIScrollDisplayElement::kType)
-            EXPECT_EQ(shownAgain.substr(shownAgain.find(' ')), std::string(c.written).substr(std::string(c.written).find(' ')))
-                << "all but the bitmap font";
-        else
-            EXPECT_EQ(shownAgain, c.written);
+        EXPECT_EQ(shownAgain, c.written) << "every member is compiled";
 
     }
 }
