@@ -11,6 +11,7 @@
 #include "platform/files/FNPath.h"
 #include "ui/skin/FSkinManager.h"
 #include "ui/skin/UColorThemeManager.h"
+#include "ui/skin/UICompiledSkin.h"
 #include "ui/skin/UIDescription.h"
 #include "ui/skin/UIWizard.h"
 
@@ -75,6 +76,13 @@ bool UApplication::loadSkin(const FPath& skinFile, bool showErrors)
                 showSkinAlert("'%s' is not a valid skin file for this application!", file->getName().text());
             return false;
         }
+    }
+    // The program keeps compiled copies of its skins in the settings folder.
+    if (!UIWizard::hasCompiledSkinFolder(*file)) {
+        CmRef<FNPath> cache = CmRef<FNPath>::adopt(compiledSkinPath(*file));
+        cache->ascend();
+        cache->setPathType(FPath::kFolder);
+        FNFileSystem::instance()->createFolder(cache.get());
     }
     if (!wizard->loadSkin(*file)) {
         if (showErrors) {

@@ -10,6 +10,7 @@
 #include "persistence/archive/FResourceArchive.h"
 #include "persistence/settings/FDefaultPool.h"
 #include "platform/UAlert.h"
+#include "platform/files/FNFileSystem.h"
 #include "platform/files/FNPath.h"
 #include "ui/controls/UStringListValue.h"
 #include "ui/platform/UController.h"
@@ -17,6 +18,7 @@
 #include "ui/skin/FSkinManager.h"
 #include "ui/skin/UColorTheme.h"
 #include "ui/skin/UColorThemeManager.h"
+#include "ui/skin/UICompiledSkin.h"
 #include "ui/skin/UIDescription.h"
 #include "ui/skin/UIWizard.h"
 #include "ui/skin/tests/SkinFolderTestSupport.h"
@@ -85,6 +87,9 @@ protected:
     }
     void TearDown() override
     {
+        // The compiled copies the loads left in the settings folder.
+        for (const char* name : {"skin.xml", "b.xml", "Alpha\\skin.xml", "Beta\\skin.xml", "gamma.rrf"})
+            FNFileSystem::instance()->deleteFile(CmRef<FNPath>::adopt(compiledSkinPath(skins.path(name))).get());
         FSkinManager::setInstance(nullptr);
         FDefaultPool::instance()->setObject("UApplication", "LastSkinfile", nullptr, 0);
         app->destroy(1);
@@ -146,6 +151,8 @@ TEST_F(UApplicationSkinTest, ASkinFileIsPutInUseAndRemembered)
     EXPECT_EQ(lastSkin(), skins.at("skin.xml"));
     ASSERT_NE(themes->getCurrentTheme(), nullptr);
     EXPECT_STREQ(themes->getCurrentTheme()->getName().text(), "A") << "the skin's colour theme is selected";
+    // The program keeps a compiled copy of the skin in its settings folder.
+    EXPECT_TRUE(FNFileSystem::instance()->exists(CmRef<FNPath>::adopt(compiledSkinPath(skins.path("skin.xml"))).get()));
 
     // The hook refusing the skin makes the load fail; nothing is remembered then.
     app->refused.insert("B");

@@ -18,6 +18,7 @@
 #include "ui/platform/UPoint.h"
 #include "ui/platform/URect.h"
 #include "ui/skin/UIDescription.h"
+#include "ui/skin/UIDescriptionOptions.h"
 #include "ui/skin/UIElement.h"
 #include "ui/skin/UISkinElement.h"
 #include "ui/skin/UIStructureElements.h"
@@ -359,10 +360,12 @@ UIDescription* readCompiledSkin(CompiledSkinStream& context, bool headerOnly)
     if (!uiReadSectionWord(stream, kDefinitionsTag, present) ||
         (present && !uiReadSectionList(context, root->getDefinitions(), false)))
         return nullptr;
-    // A whole file only: its scheme goes to the default scheme once everything read.
+    // A whole file only: its scheme goes to the default scheme once everything read (reset first, as a
+    // top-level skin load resets it).
     UScheme* scheme = UScheme::getDefault();
     if (scheme && description->hasSchemeEntries()) {
-        scheme->reset();
+        if (UIDescriptionOptions & kUIResetDefaultScheme)
+            scheme->reset();
         scheme->applyElement(root->getScheme());
     }
     return description.detach();
@@ -390,7 +393,8 @@ UIDescription* loadCompiledSkin(const FPath& skinPath, bool headerOnly)
     if (!uiExists(skinPath) || !uiExists(*cache))
         return nullptr;
     CmTime skinTime, cacheTime;
-    if (!uiFileTime(skinPath, skinTime) || !uiFileTime(*cache, cacheTime) || cacheTime.seconds < skinTime.seconds)
+    // Only a copy written after the skin file: one of the same second may be older than the skin's last edit.
+    if (!uiFileTime(skinPath, skinTime) || !uiFileTime(*cache, cacheTime) || cacheTime.seconds <= skinTime.seconds)
         return nullptr;
     FNFileSystem* files = FNFileSystem::instance();
     FStream* stream = files->openStream(cache.get(), kStreamRead | kStreamShareRead, nullptr);

@@ -51,7 +51,11 @@ public:
     static FFileSystem* openSkin(const FPath& skinPath, FPath& descriptionFile);
     // Reads the skin file with its includes into a new description that replaces this one; false leaves
     // the description as it was, with the reader's texts (or "Invalid Skin File!") in the error texts.
+    // Where the compiled-skin folder exists, a current compiled copy is taken instead of the text, and a
+    // skin read from its text is compiled.
     bool loadSkin(const FPath& skinPath);
+    // The "Compiled Skins" folder of the skin's compiled copies exists.
+    static bool hasCompiledSkinFolder(const FPath& skinPath);
     // The description file with the include files its header names (below depth 2, each merged in header
     // order), templates resolved at depth 0; one reference for the caller, or null. The error texts hold
     // the top file's reader texts afterwards; a file that does not open leaves them alone.

@@ -1,10 +1,12 @@
 // The display kinds of the view builder: views that show a value from the skin's bitmaps, fonts and
 // colours (bitmap scale and display, progress bar, scrolling display), the text editor and path
-// selector views, the expandable view and the extensible view over its base template.
+// selector views, the expandable view and the extensible view over its base template, the matrix view
+// with the skin's columns and the resize handle.
 #include "ui/skin/UIWizard.h"
 
 #include "core/CmCString.h"
 #include "core/CmTranslation.h"
+#include "persistence/settings/FDefaultPool.h"
 #include "ui/controls/UBitmapDisplay.h"
 #include "ui/controls/UBitmapScale.h"
 #include "ui/controls/UHandler.h"
@@ -23,10 +25,15 @@
 #include "ui/skin/UIElement.h"
 #include "ui/skin/UIViewElements.h"
 #include "ui/skin/UScheme.h"
+#include "ui/views/UColumnList.h"
 #include "ui/views/UExpandView.h"
 #include "ui/views/UExtensibleView.h"
+#include "ui/views/UMatrixValue.h"
+#include "ui/views/UMatrixView.h"
+#include "ui/views/UPlugMatrixDef.h"
 #include "ui/views/UProgressBar.h"
 #include "ui/views/UTextEditorView.h"
+#include "ui/views/UWindowMover.h"
 
 namespace {
 
@@ -40,6 +47,84 @@ UValue* uiDisplayValue(CmObject* object) { return cmCast<UValue>(object); }
 UBitmap* uiDisplayBitmap(UIDescription* description, const CmCString& name)
 {
     return description && !name.isEmpty() ? description->getBitmap(name.text(), true) : nullptr;
+}
+
+// Where the skin's column layouts are kept, by their "autosave" name.
+const char* const kColumnLayoutGroup = "Column Layouts";
+
+// Keeps a column list's layout in the settings store under its name while the list lives: every change
+// of the list is stored; the keeper goes with the list.
+class UIColumnLayoutKeeper : public CmObject
+{
+    CM_CLASS_UNREGISTERED(UIColumnLayoutKeeper, CmObject)
+public:
+    UIColumnLayoutKeeper(UColumnList* list, const char* name) : list(list), name(name) { list->addDependent(this); }
+
+    // The stored layout of the name, when there is one, goes to the list.
+    static void restore(UColumnList* list, const char* name)
+    {
+        CmObject* stored = FDefaultPool::instance()->getObject(kColumnLayoutGroup, name, "UColumnList", 0);
+        if (stored && stored->isTypeOf("UColumnList") &&
+            static_cast<UColumnList*>(stored)->getColumnCount() == list->getColumnCount())
+            *list = *static_cast<UColumnList*>(stored);
+    }
+
+    void update(CmObject* subject, int32 code) override
+    {
+        if (subject != list)
+            return;
+        if (code == 2) {
+            list->removeDependent(this);
+            list = nullptr;
+            release();
+            return;
+        }
+        CmObject* copy = list->clone();
+        if (!FDefaultPool::instance()->setObject(kColumnLayoutGroup, name.text(), copy, 0))
+            copy->release();
+    }
+
+private:
+    UIColumnLayoutKeeper(const UIColumnLayoutKeeper&) = delete;
+    UColumnList* list;
+    CmCString name;
+};
+
+// The matrix view over the bound matrix value, with the columns the skin gives; null without the value.
+UView* uiMatrixView(UIMatrixElement* element, CmObject* value, UIDescription* skin, const URect& frame)
+{
+    if (!value || !value->isTypeOf("UMatrixValue"))
+        return nullptr;
+    UPlugMatrixDef* definition = static_cast<UMatrixValue*>(value)->getDef();
+    if (!definition)
+        return nullptr;
+    UIColumnsElement* columns = nullptr;
+    for (int32 i = 0; i < element->countChildren() && !columns; ++i)
+        if (element->getChild(i)->getType() == UIColumnsElement::kType)
+            columns = static_cast<UIColumnsElement*>(element->getChild(i));
+    UColumnList* list = nullptr;
+    if (columns) {
+        list = new UColumnList(uint16(columns->getStyle()));
+        definition->removeAllColumns();
+        for (int32 i = 0; i < columns->countChildren(); ++i) {
+            if (columns->getChild(i)->getType() != UIColumnElement::kType)
+                continue;
+            UIColumnElement* column = static_cast<UIColumnElement*>(columns->getChild(i));
+            list->addColumn(column->getWidth(), column->getTitle().text(), column->getMinWidth(),
+                            column->getDisable(), column->getTip().text());
+            UBitmap* bitmap = (column->getStyle() & UIColumnElement::kBitmapKind)
+                                  ? uiDisplayBitmap(skin, column->getData())
+                                  : nullptr;
+            definition->addColumn(column->getName().text(), uint32(column->getStyle()), column->getJustification(),
+                                  bitmap);
+        }
+        if (!columns->getAutosave().isEmpty()) {
+            UIColumnLayoutKeeper::restore(list, columns->getAutosave().text());
+            new UIColumnLayoutKeeper(list, columns->getAutosave().text()); // goes with the list
+        }
+    }
+    definition->incRef(); // the view's reference
+    return new UMatrixView(frame, uint64(uint32(element->getStyle())), definition, list, 0, 0);
 }
 
 } // namespace
@@ -148,6 +233,11 @@ UView* UIWizard::makeDisplayView(UIElement* element, UHandler* controller, CmObj
         return new UExtensibleView(frame, uiDisplayValue(value), int32(extensible->getStyle()), baseView, handler,
                                    extensible->getExtension().text());
     }
+    case UIMatrixElement::kType:
+        return uiMatrixView(static_cast<UIMatrixElement*>(element), value, skin, frame);
+    case UISizeHandleElement::kType:
+        // A bottom-right handle that resizes the window.
+        return new UResizeHandle(frame, 1, 1);
     default:
         return nullptr;
     }

@@ -12,9 +12,11 @@
 #include "persistence/streams/FMemoryStream.h"
 #include "persistence/xml/FXmlParser.h"
 #include "platform/UAlert.h"
+#include "platform/files/FNFileSystem.h"
 #include "platform/files/FNPath.h"
 #include "platform/files/FPath.h"
 #include "ui/platform/UResourceRef.h"
+#include "ui/skin/UICompiledSkin.h"
 #include "ui/skin/UIDescription.h"
 #include "ui/skin/UIDescriptionOptions.h"
 #include "ui/skin/UIDescriptionReader.h"
@@ -72,11 +74,32 @@ bool UIWizard::loadSkin(const FPath& skinPath)
         errorText = CmTranslation::translate(kInvalidSkinFile);
         return false;
     }
+    // A compiled copy of the skin is taken while it is current; a skin read from its text is compiled
+    // again. Both only where the "Compiled Skins" folder exists.
+    const bool cached = hasCompiledSkinFolder(skinPath);
+    if (cached) {
+        CmRef<UIDescription> compiled = CmRef<UIDescription>::adopt(loadCompiledSkin(skinPath, false));
+        if (compiled) {
+            compiled->setFileSystem(fileSystem.get(), &file);
+            setDescription(compiled.get());
+            return true;
+        }
+    }
     CmRef<UIDescription> read = CmRef<UIDescription>::adopt(parseDescription(fileSystem.get(), file, 0));
     if (!read)
         return false;
     setDescription(read.get());
+    if (cached)
+        saveCompiledSkin(read.get(), skinPath);
     return true;
+}
+
+bool UIWizard::hasCompiledSkinFolder(const FPath& skinPath)
+{
+    CmRef<FNPath> cache = CmRef<FNPath>::adopt(compiledSkinPath(skinPath));
+    cache->ascend();
+    cache->setPathType(FPath::kFolder);
+    return FNFileSystem::instance()->exists(cache.get());
 }
 
 UIDescription* UIWizard::parseDescription(FFileSystem* fileSystem, const FPath& file, int32 depth)

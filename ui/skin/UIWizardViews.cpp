@@ -16,6 +16,7 @@
 #include "ui/platform/URect.h"
 #include "ui/skin/UIAttributeValues.h"
 #include "ui/skin/UIControlBuilder.h"
+#include "ui/skin/UIControlElements.h"
 #include "ui/skin/UIDescription.h"
 #include "ui/skin/UINamedValueRegistry.h"
 #include "ui/skin/UIViewElements.h"
@@ -118,6 +119,10 @@ UView* UIWizard::buildView(UView* parent, UIElement* element, UHandler* controll
             UColor color;
             if (attributes && uivalues::getColor(*attributes, "bgcolor", color))
                 display->setBackgroundBrush(UBrush(color));
+        } else if (element->isType(UITextElement::kType)) {
+            // The text family's brush of its "bgcolor".
+            if (UBrush* brush = static_cast<UITextElement*>(element)->getBrush())
+                display->setBackgroundBrush(*brush);
         }
     } else if (view->isTypeOf("ULabel")) {
         if (hasFont)

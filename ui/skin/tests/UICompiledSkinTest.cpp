@@ -1,6 +1,7 @@
 #include "ui/skin/UICompiledSkin.h"
 
 #include "core/CmRef.h"
+#include "core/CmTime.h"
 #include "persistence/streams/FMemoryStream.h"
 #include "platform/files/FNFileSystem.h"
 #include "platform/files/FNPath.h"
@@ -120,6 +121,7 @@ TEST_F(UICompiledSkinTest, TheFullSkinComesBackElementByElementWithItsPixels)
     EXPECT_EQ(static_cast<UIBitmapElement*>(back->findBitmapElement("strip"))->getBitmap(), nullptr);
     EXPECT_EQ(static_cast<UIBitmapElement*>(back->findBitmapElement("back"))->getBitmap(), nullptr)
         << "a temporary bitmap is let go after the preload";
+    EXPECT_NE(back->getShape("outline"), nullptr) << "window shapes are made from the compiled resources";
 
     // The header alone.
     CmRef<UIDescription> header = uiCacheRead(bytes, true);
@@ -234,6 +236,8 @@ TEST_F(UICompiledSkinTest, TheCacheFileIsTakenOnlyWhileItIsCurrent)
 {
     SkinTestFolder folder("skincachefile");
     CmRef<UIDescription> description = loadFullSkin(folder);
+    folder.shiftTime("skin.xml", -60); // written well before its compiled copy
+    folder.shiftTime("included.xml", -60);
     const FNPath skin = folder.path("skin.xml");
     CmRef<FNPath> cache = CmRef<FNPath>::adopt(compiledSkinPath(skin));
     FNPath cacheFolder(*cache);
@@ -252,12 +256,19 @@ TEST_F(UICompiledSkinTest, TheCacheFileIsTakenOnlyWhileItIsCurrent)
     ASSERT_TRUE(loaded);
     EXPECT_EQ(fullskin::describeSections(description.get(), true), fullskin::describeSections(loaded.get(), true));
 
-    // Older than the skin file: refused and left in place; the same second counts as current.
-    folder.shiftTime("skin.xml", 10);
+    // Older than the skin file, or of the same second: refused and left in place.
+    folder.shiftTime("skin.xml", 70);
     EXPECT_FALSE(CmRef<UIDescription>::adopt(loadCompiledSkin(skin, false)));
     EXPECT_TRUE(FNFileSystem::instance()->exists(cache.get()));
-    ASSERT_TRUE(saveCompiledSkin(description.get(), skin));
-    folder.shiftTime("skin.xml", -10);
+    {
+        CmTime cacheTime, skinTime, created;
+        FNPath skinFile(skin);
+        ASSERT_TRUE(FNFileSystem::instance()->getFileTimes(cache.get(), cacheTime, created));
+        ASSERT_TRUE(FNFileSystem::instance()->getFileTimes(&skinFile, skinTime, created));
+        folder.shiftTime("skin.xml", int32(cacheTime.seconds) - int32(skinTime.seconds));
+        EXPECT_FALSE(CmRef<UIDescription>::adopt(loadCompiledSkin(skin, false))) << "the same second";
+    }
+    folder.shiftTime("skin.xml", -60);
     EXPECT_TRUE(CmRef<UIDescription>::adopt(loadCompiledSkin(skin, true)));
 
     // An include written after the cache refuses it; a translations file is never looked at.

@@ -1,6 +1,7 @@
 // The view builder's display kinds from skin text: each element makes its exact class with the frame,
 // style, bound value and attributes of the element, and a missing bitmap drops the view without a crash.
 #include "core/CmRef.h"
+#include "persistence/settings/FDefaultPool.h"
 #include "persistence/streams/FMemoryStream.h"
 #include "persistence/xml/FXmlAttributeList.h"
 #include "ui/controls/UBitmapDisplay.h"
@@ -11,14 +12,22 @@
 #include "ui/controls/UScrollDisplay.h"
 #include "ui/controls/UScrollDisplayDef.h"
 #include "ui/controls/UStringValue.h"
+#include "ui/controls/UTextDisplay.h"
+#include "ui/platform/UBrush.h"
 #include "ui/skin/UIDescription.h"
 #include "ui/skin/UISkinElement.h"
 #include "ui/skin/UIViewElements.h"
 #include "ui/skin/UIWizard.h"
 #include "ui/skin/tests/UISkinTestSupport.h"
+#include "ui/views/UColumn.h"
+#include "ui/views/UColumnList.h"
 #include "ui/views/UExpandView.h"
+#include "ui/views/UMatrixValue.h"
+#include "ui/views/UMatrixView.h"
+#include "ui/views/UPlugMatrixDef.h"
 #include "ui/views/UProgressBar.h"
 #include "ui/views/UTextEditorView.h"
+#include "ui/views/UWindowMover.h"
 
 #include <gtest/gtest.h>
 
@@ -234,6 +243,87 @@ TEST_F(UIWizardDisplayTest, AnExpandableViewExpandsIntoItsTemplateForTheControll
     EXPECT_TRUE(expand->isExpanded());
     EXPECT_EQ(uiExpandAsked, "details");
     EXPECT_EQ(uiExpandHandler, &controller);
+}
+
+TEST_F(UIWizardDisplayTest, AMatrixShowsItsValuesTableWithTheSkinsColumnsAndKeepsTheirLayout)
+{
+    auto table = CmRef<UMatrixValue>::adopt(new UMatrixValue());
+    controller.objects["table"] = table.get();
+    const std::string matrix =
+        "<matrix name=\"table\" size=\"0,0,200,100\">"
+        "<columns style=\"move|size\" autosave=\"UIWizardDisplayTest.columns\">"
+        "<column name=\"a\" title=\"A\" width=\"50\" minwidth=\"20\" style=\"text\" just=\"right\" tip=\"first\"/>"
+        "<column name=\"b\" width=\"30\" style=\"checkbox|edit\" disable=\"move|size\"/>"
+        "<column name=\"img\" width=\"16\" style=\"bitmap\" bitmap=\"pic\"/>"
+        "</columns></matrix>";
+    FDefaultPool::instance()->setObject("Column Layouts", "UIWizardDisplayTest.columns", nullptr, 0);
+    {
+        CmRef<UView> view = build(matrix);
+        ASSERT_NE(view.get(), nullptr);
+        ASSERT_STREQ(view->getClassName(), "UMatrixView");
+        UMatrixView* matrixView = static_cast<UMatrixView*>(view.get());
+        EXPECT_EQ(matrixView->getDef(), table->getDef());
+        UColumnList* columns = matrixView->getColumnList();
+        ASSERT_NE(columns, nullptr);
+        EXPECT_EQ(columns->getFlags(), 3);
+        ASSERT_EQ(columns->getColumnCount(), 3);
+        EXPECT_EQ(columns->getColumn(0)->width, 50);
+        EXPECT_EQ(columns->getColumn(0)->minWidth, 20);
+        EXPECT_STREQ(columns->getColumn(0)->getTitle().text(), "A");
+        EXPECT_STREQ(columns->getColumn(0)->getTip().text(), "first");
+        EXPECT_FALSE(columns->getColumn(1)->hasFlag(UColumn::kColumnMovable)) << "disabled moving";
+        EXPECT_TRUE(columns->getColumn(0)->hasFlag(UColumn::kColumnMovable));
+        UPlugMatrixDef* def = table->getDef();
+        ASSERT_NE(def->getColumn(2), nullptr);
+        EXPECT_STREQ(def->getColumn(0)->getName().text(), "a");
+        EXPECT_EQ(def->getColumn(0)->getKind(), 1u);
+        EXPECT_EQ(def->getColumn(0)->getAlignment(), 2);
+        EXPECT_EQ(def->getColumn(1)->getKind(), 0x10004u);
+        EXPECT_EQ(def->getColumn(0)->getBitmap(), nullptr);
+        EXPECT_NE(def->getColumn(2)->getBitmap(), nullptr) << "a bitmap column shows the skin's bitmap";
+        // A changed layout is kept under the columns' name...
+        ASSERT_TRUE(columns->setWidth(columns->getColumn(0)->number, 70));
+        columns->signal(1);
+    }
+    // ... and comes back with the next view of those columns.
+    {
+        CmRef<UView> view = build(matrix);
+        ASSERT_NE(view.get(), nullptr);
+        UColumnList* columns = static_cast<UMatrixView*>(view.get())->getColumnList();
+        ASSERT_NE(columns, nullptr);
+        EXPECT_EQ(columns->getColumn(0)->width, 70);
+        EXPECT_EQ(table->getDef()->getColumn(3), nullptr) << "the definition's columns are the skin's again";
+    }
+    FDefaultPool::instance()->setObject("Column Layouts", "UIWizardDisplayTest.columns", nullptr, 0);
+
+    // Without columns the view makes its own single column; without a matrix value there is no view.
+    CmRef<UView> plain = build("<matrix name=\"table\" size=\"0,0,200,100\"/>");
+    ASSERT_NE(plain.get(), nullptr);
+    ASSERT_NE(static_cast<UMatrixView*>(plain.get())->getColumnList(), nullptr);
+    EXPECT_EQ(static_cast<UMatrixView*>(plain.get())->getColumnList()->getColumnCount(), 1);
+    EXPECT_EQ(build("<matrix name=\"level\" size=\"0,0,200,100\"/>").get(), nullptr);
+}
+
+TEST_F(UIWizardDisplayTest, ASizeHandleAndTheTextFamilysBackgroundColour)
+{
+    CmRef<UView> handle = build("<sizehandle size=\"380,280,20,20\" attach=\"right|bottom\"/>");
+    ASSERT_NE(handle.get(), nullptr);
+    EXPECT_NE(dynamic_cast<UResizeHandle*>(handle.get()), nullptr);
+    EXPECT_EQ(uiDisplayRect(handle->getFrame()), "380,280,400,300");
+    EXPECT_EQ(handle->getAttach(), 0xC00);
+
+    const char* const texts[] = {
+        "<text name=\"text\" bgcolor=\"#102030\" size=\"0,0,60,16\"/>",
+        "<edit name=\"text\" bgcolor=\"#102030\" size=\"0,0,60,16\"/>",
+        "<valuebox name=\"level\" bgcolor=\"#102030\" size=\"0,0,60,16\"/>",
+    };
+    for (const char* text : texts) {
+        SCOPED_TRACE(text);
+        CmRef<UView> view = build(text);
+        ASSERT_NE(view.get(), nullptr);
+        ASSERT_TRUE(view->isTypeOf("UTextDisplay"));
+        EXPECT_EQ(static_cast<UTextDisplay*>(view.get())->getBackgroundBrush().getColor().getRGB(), 1056816u);
+    }
 }
 
 TEST_F(UIWizardDisplayTest, MissingBitmapsDropTheViewAndInvalidElementsAreNotRead)

@@ -4,8 +4,10 @@
 #include "core/FMessage.h"
 #include "persistence/archive/FResourceArchive.h"
 #include "platform/UAlert.h"
+#include "platform/files/FNFileSystem.h"
 #include "platform/files/FNPath.h"
 #include "ui/platform/UResourceRef.h"
+#include "ui/skin/UICompiledSkin.h"
 #include "ui/skin/UIDescription.h"
 #include "ui/skin/UIDescriptionOptions.h"
 #include "ui/skin/UIElement.h"
@@ -259,4 +261,43 @@ TEST_F(UIWizardLoadingTest, DescriptionsAndSkinArchivesLoadFromModuleResources)
     EXPECT_FALSE(wizard.loadSkinPackageResource(missing));
     EXPECT_FALSE(wizard.loadSkinPackageResource(text)) << "a description is no archive";
     EXPECT_EQ(uiTemplateNames(wizard.peekDescription()), "inner,packaged");
+}
+
+TEST_F(UIWizardLoadingTest, AWizardTakesACurrentCompiledCopyWhereTheFolderExists)
+{
+    folder.write("skin.xml", uiSkinWithTemplate(uiInclude("part.xml"), "top"));
+    folder.write("part.xml", uiSkinWithTemplate("", "part"));
+    folder.shiftTime("skin.xml", -60);
+    folder.shiftTime("part.xml", -60);
+    const FNPath skin = folder.path("skin.xml");
+    CmRef<FNPath> cache = CmRef<FNPath>::adopt(compiledSkinPath(skin));
+    FNPath cacheFolder(*cache);
+    cacheFolder.ascend();
+    cacheFolder.setPathType(FPath::kFolder);
+    const bool madeFolder = !FNFileSystem::instance()->exists(&cacheFolder);
+    if (madeFolder) {
+        UIWizard without;
+        ASSERT_TRUE(without.loadSkin(skin));
+        EXPECT_FALSE(FNFileSystem::instance()->exists(cache.get())) << "no folder, no compiled copy";
+        ASSERT_TRUE(FNFileSystem::instance()->createFolder(&cacheFolder));
+    }
+    UIWizard wizard;
+    ASSERT_TRUE(wizard.loadSkin(skin));
+    ASSERT_TRUE(FNFileSystem::instance()->exists(cache.get())) << "read from its text, the skin is compiled";
+
+    // The text is broken but older than the compiled copy: the copy is taken, with the skin's files.
+    folder.write("skin.xml", "<skin><templates>");
+    folder.shiftTime("skin.xml", -60);
+    UIWizard again;
+    ASSERT_TRUE(again.loadSkin(skin));
+    EXPECT_EQ(uiTemplateNames(again.peekDescription()), "part,top");
+    EXPECT_NE(again.peekDescription()->getFileSystem(), nullptr);
+
+    // Once the text is newer, it is read again.
+    folder.shiftTime("skin.xml", 120);
+    EXPECT_FALSE(again.loadSkin(skin));
+
+    FNFileSystem::instance()->deleteFile(cache.get());
+    if (madeFolder)
+        FNFileSystem::instance()->removeFolder(&cacheFolder, false);
 }
