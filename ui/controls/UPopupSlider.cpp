@@ -7,13 +7,17 @@
 #include "ui/platform/UController.h"
 #include "ui/platform/UDesktop.h"
 #include "ui/skin/UIElement.h"
+#include "ui/skin/UIWizard.h"
 #include "ui/skin/UScheme.h"
+#include "ui/views/UFrame.h"
 
 #include <windows.h>
 
 namespace popup_slider {
 
 const char* const kSliderName = "popupSlider";
+const char* const kVerticalTemplate = "PopupSliderVertical";
+const char* const kHorizontalTemplate = "PopupSliderHorizontal";
 
 } // namespace popup_slider
 
@@ -31,7 +35,21 @@ UPopupSlider::UPopupSlider(UValue* value, int32 orientation)
     if (value)
         value->incRef();
 
-    // The scheme's standard slider, inset in the popup.
+    // The skin's template of the orientation builds the content, the view named "popupSlider" being the
+    // slider; without one (or without its slider) the scheme's standard slider, inset in a frame.
+    UIWizard* skin = UIWizard::getCurrent();
+    UView* content = skin ? skin->createView(vertical ? popup_slider::kVerticalTemplate
+                                                      : popup_slider::kHorizontalTemplate,
+                                             &handler, nullptr)
+                          : nullptr;
+    if (content && slider) {
+        setFrame(URect(0, 0, content->getWidth(), content->getHeight()), true);
+        addView(content);
+        return;
+    }
+    if (content)
+        content->decRef();
+    slider = nullptr;
     const URect sliderFrame = vertical ? URect(kInset, kInset, kThickness - kInset, kLength - kInset)
                                        : URect(kInset, kInset, kLength - kInset, kThickness - kInset);
     const int32 style = vertical ? int32(USlider::kVertical) : int32(USlider::kHorizontal | USlider::kNoReverse);
@@ -40,6 +58,8 @@ UPopupSlider::UPopupSlider(UValue* value, int32 orientation)
     if (!slider)
         slider = new USlider(sliderFrame, style, value);
     addView(slider);
+    URect size;
+    addView(new UFrame(getLocalRect(size), kFrameStyle, nullptr));
 }
 
 UPopupSlider::UPopupSlider(const UPopupSlider& other)

@@ -19,8 +19,12 @@ public:
     enum : int32 { kThickness = 20, kLength = 150, kInset = 3 };
     // The scheme's kind of standard control that the popup holds.
     enum : int32 { kSchemeSlider = 5 };
+    // The scheme part of the frame around the standard slider.
+    enum : int32 { kFrameStyle = 2 };
 
-    // A popup (not shown) with a slider for the value; the value is held.
+    // A popup (not shown) with a slider for the value; the value is held. The skin's template
+    // "PopupSliderVertical" or "PopupSliderHorizontal" gives the content when it makes a view named
+    // "popupSlider"; otherwise the scheme's slider is inset in a frame.
     UPopupSlider(UValue* value, int32 orientation);
     // Shares the slider and the value (the value with a reference of its own).
     UPopupSlider(const UPopupSlider& other);

@@ -5,6 +5,7 @@
 #include "ui/skin/UIDescription.h"
 #include "ui/skin/UIDescriptionReader.h"
 #include "ui/skin/UIWizardVariable.h"
+#include "ui/views/UAlternateView.h"
 #include "ui/views/UComponentView.h"
 #include "ui/views/UExpandView.h"
 
@@ -50,6 +51,7 @@ bool uiWizardInstallBuilders()
 {
     UExpandView::setTemplateBuilder(&uiWizardBuildExpansion);
     setComponentViewBuilder(&uiWizardBuildComponentView);
+    UAlternateView::registerControlClass();
     return true;
 }
 

@@ -1,9 +1,12 @@
 #include "ui/views/UAlternateView.h"
 
 #include "core/FMessage.h"
+#include "ui/controls/UHandler.h"
 #include "ui/controls/UValue.h"
 #include "ui/platform/UController.h"
 #include "ui/platform/UWindow.h"
+#include "ui/skin/UIViewElements.h"
+#include "ui/skin/USkinClasses.h"
 #include "ui/views/URowColumn.h"
 
 #include <algorithm>
@@ -26,6 +29,31 @@ int32 UAlternateView::optionsFromStyle(const char* style)
     if (style && strstr(style, "resizeToParents"))
         result |= kResizeAncestors;
     return result;
+}
+
+void UAlternateView::registerControlClass()
+{
+    static bool registered = false;
+    if (registered)
+        return;
+    registered = true;
+    UControlClass::registerClass("alternative", &UAlternateView::createFromElement);
+}
+
+UView* UAlternateView::createFromElement(UIElement* element, UHandler* controller)
+{
+    if (!element || !element->isType(UIViewElement::kType))
+        return nullptr;
+    URect frame;
+    static_cast<UIViewElement*>(element)->getRect(frame);
+    CmObject* object = controller ? controller->getObjectByName(element->getName().text()) : nullptr;
+    UValue* bound = object && object->isTypeOf("UValue") ? static_cast<UValue*>(object) : nullptr;
+    UAlternateView* view = new UAlternateView(frame, bound, 0);
+    const char* style = element->isType(UIControlElement::kType)
+                            ? static_cast<UIControlElement*>(element)->getAttribute("style")
+                            : "";
+    view->setOptions(optionsFromStyle(style));
+    return view;
 }
 
 void UAlternateView::fitToChildren(UView* view, int32 marginH, int32 marginV)

@@ -5,6 +5,9 @@
 
 #include "ui/controls/UControl.h"
 
+class UHandler;
+class UIElement;
+
 class UAlternateView : public UControl
 {
     // Named after UView so that the class test skips the control: the view counts as a container.
@@ -27,6 +30,10 @@ public:
     void setOptions(int32 bits) { options = bits; }
     // The options of the style text of a description element ("resizeToChild", "resizeToParents").
     static int32 optionsFromStyle(const char* style);
+    // Registers the control class "alternative" once: the view of the controller's value named by the
+    // element's name over the element's frame, with the options of its "style".
+    static void registerControlClass();
+    static UView* createFromElement(UIElement* element, UHandler* controller);
 
     // Like sizeToFit, but the frame is applied directly, also under a parent.
     static void fitToChildren(UView* view, int32 marginH, int32 marginV);

@@ -1,13 +1,32 @@
 #include "ui/views/UExpansionBox.h"
 
 #include "core/CmStringBuffer.h"
+#include "persistence/xml/FXmlAttributeList.h"
+#include "platform/startup/FInitializer.h"
+#include "ui/controls/UHandler.h"
 #include "ui/controls/UValue.h"
 #include "ui/platform/UBrush.h"
 #include "ui/platform/UDrawPort.h"
 #include "ui/platform/UPen.h"
+#include "ui/skin/UIAttributeValues.h"
+#include "ui/skin/UIViewElements.h"
 #include "ui/skin/UScheme.h"
+#include "ui/skin/USkinClasses.h"
 
 #include <cstring>
+
+namespace {
+
+// Skins make expansion boxes from control elements of the class "ExpansionBox".
+bool registerExpansionBoxClass()
+{
+    UControlClass::registerClass("ExpansionBox", &UExpansionBox::createFromElement);
+    return true;
+}
+
+FInitializer expansionBoxHook(&registerExpansionBoxClass, "UExpansionBox");
+
+} // namespace
 
 UExpansionBox::UExpansionBox() : boxStyle(kFramed), backColor(UColor::kWhite), penColor(UColor::kBlack) {}
 
@@ -33,6 +52,29 @@ int32 UExpansionBox::parseBoxStyle(const char* text)
     else if (std::strstr(text, "minus"))
         result |= kAlwaysMinus;
     return result;
+}
+
+UView* UExpansionBox::createFromElement(UIElement* element, UHandler* controller)
+{
+    if (!element || !element->isType(UIViewElement::kType))
+        return nullptr;
+    URect frame;
+    static_cast<UIViewElement*>(element)->getRect(frame);
+    CmObject* object = controller && !element->getName().isEmpty() ? controller->getObjectByName(element->getName().text())
+                                                                   : nullptr;
+    UValue* value = object && object->isTypeOf("UValue") ? static_cast<UValue*>(object) : nullptr;
+    UIControlElement* control =
+        element->isType(UIControlElement::kType) ? static_cast<UIControlElement*>(element) : nullptr;
+    const int32 boxStyle = parseBoxStyle(control ? control->getAttribute("boxStyle") : "");
+    UExpansionBox* box = new UExpansionBox(frame, value, boxStyle, kActOnPress);
+    if (control && control->getAttributes() && !(boxStyle & kTransparent)) {
+        UColor color;
+        if (uivalues::getColor(*control->getAttributes(), "backCol", color))
+            box->setBackColor(color);
+        if (uivalues::getColor(*control->getAttributes(), "penCol", color))
+            box->setPenColor(color);
+    }
+    return box;
 }
 
 URect& UExpansionBox::getBoxRect(URect& out) const

@@ -5,6 +5,9 @@
 #include "ui/controls/USwitchBase.h"
 #include "ui/platform/UColor.h"
 
+class UHandler;
+class UIElement;
+
 class UExpansionBox : public USwitchBase
 {
     CM_CLASS_UNREGISTERED(UExpansionBox, USwitchBase)
@@ -21,12 +24,18 @@ public:
     static int32 parseBoxStyle(const char* text);
     // The box (kBoxSize square, centred, one pixel less on an even side) in local coordinates.
     URect& getBoxRect(URect& out) const;
+    // The box of a skin's control element of the class "ExpansionBox": the controller's value of the
+    // element's name, the box style of "boxStyle", an immediate switch; unless transparent, the colours
+    // "backCol" and "penCol".
+    static UView* createFromElement(UIElement* element, UHandler* controller);
     // True while the sign shows plus.
     bool showsPlus() const;
 
     void setBackColor(const UColor& color) { backColor = color; }
     void setPenColor(const UColor& color) { penColor = color; }
     int32 getBoxStyle() const { return boxStyle; }
+    const UColor& getBackColor() const { return backColor; }
+    const UColor& getPenColor() const { return penColor; }
 
     void draw(const URect& updateRect) override;
     // A transparent or wide box repaints through its window so that what lies behind comes first.

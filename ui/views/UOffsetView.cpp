@@ -1,6 +1,11 @@
 #include "ui/views/UOffsetView.h"
 
+#include "platform/startup/FInitializer.h"
+#include "ui/controls/UHandler.h"
 #include "ui/controls/UValue.h"
+#include "ui/skin/UIAttributeValues.h"
+#include "ui/skin/UIViewElements.h"
+#include "ui/skin/USkinClasses.h"
 
 #include <climits>
 
@@ -21,6 +26,19 @@ void unwatch(CmObject* owner, UValue* value)
     value->removeDependent(owner);
     value->decRef();
 }
+
+const UIWordRow kOffsetStyleWords[] = {{"invert-xvalue", UOffsetView::kInvertX},
+                                       {"invert-yvalue", UOffsetView::kInvertY},
+                                       {nullptr, 0}};
+
+// Skins make offset views from control elements of the class "uoffsetview".
+bool registerOffsetViewClass()
+{
+    UControlClass::registerClass("uoffsetview", &UOffsetView::createFromElement);
+    return true;
+}
+
+FInitializer offsetViewHook(&registerOffsetViewClass, "UOffsetView");
 
 } // namespace
 
@@ -95,4 +113,21 @@ bool UOffsetView::removed(UView* parent)
     const bool result = UView::removed(parent);
     applyOffset();
     return result;
+}
+
+UView* UOffsetView::createFromElement(UIElement* element, UHandler* controller)
+{
+    if (!element || !element->isType(UIViewElement::kType))
+        return nullptr;
+    URect frame;
+    static_cast<UIViewElement*>(element)->getRect(frame);
+    UIControlElement* control =
+        element->isType(UIControlElement::kType) ? static_cast<UIControlElement*>(element) : nullptr;
+    auto named = [control, controller](const char* attribute) -> UValue* {
+        const char* name = control ? control->getAttribute(attribute) : "";
+        CmObject* object = controller && *name ? controller->getObjectByName(name) : nullptr;
+        return object && object->isTypeOf("UValue") ? static_cast<UValue*>(object) : nullptr;
+    };
+    const int32 style = control ? uivalues::parseStyleFlags(control->getAttribute("style"), kOffsetStyleWords) : 0;
+    return new UOffsetView(frame, named("xvalue"), named("yvalue"), style);
 }

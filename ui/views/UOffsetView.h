@@ -5,6 +5,9 @@
 
 #include "ui/controls/UControl.h"
 
+class UHandler;
+class UIElement;
+
 class UOffsetView : public UControl
 {
     CM_CLASS_UNREGISTERED(UOffsetView, UControl)
@@ -18,6 +21,11 @@ public:
     ~UOffsetView();
 
     void applyOffset();
+
+    // The view of a skin's control element of the class "uoffsetview": the controller's values named by
+    // "xvalue" and "yvalue" (anything but a value counts as none), the "style" words "invert-xvalue" and
+    // "invert-yvalue", the element's frame; null for an element that is no view element.
+    static UView* createFromElement(UIElement* element, UHandler* controller);
 
     // Change code 1 of either value applies the offset again; anything else is ignored.
     void update(CmObject* subject, int32 changeCode) override;

@@ -4,10 +4,14 @@
 #include "ui/controls/UControl.h"
 #include "ui/controls/UStringValue.h"
 #include "ui/controls/UValue.h"
+#include "ui/platform/UBaseView.h"
 #include "ui/platform/UController.h"
 #include "ui/platform/UInputSource.h"
 #include "ui/platform/UKeyCode.h"
+#include "ui/skin/UIDescription.h"
 #include "ui/skin/UIElement.h"
+#include "ui/skin/UIViewElements.h"
+#include "ui/skin/UIWizard.h"
 #include "ui/skin/UScheme.h"
 #include "ui/views/UProgressBar.h"
 #include "ui/views/UProgressIntValue.h"
@@ -26,6 +30,26 @@ const uint32 kBarFramed = 0x1;
 
 const char* uprogressTitle(const char* title) { return title ? title : CmTranslation::translate("Progress"); }
 
+const char* const kProgressTemplate = "ProgressDialog";
+// Window styles of a built template that ask for the scheme's transparent colour.
+const uint32 kTransparentStyles = 0x10008200;
+
+// The skin's "ProgressDialog" template, or null.
+UITemplateElement* uprogressTemplate()
+{
+    UIWizard* skin = UIWizard::getCurrent();
+    UIDescription* description = skin ? skin->peekDescription() : nullptr;
+    UIElement* element = description ? description->findTemplate(kProgressTemplate) : nullptr;
+    return element && element->isType(UITemplateElement::kType) ? static_cast<UITemplateElement*>(element) : nullptr;
+}
+
+// The template's window style, else the fixed dialog style.
+uint32 uprogressStyle()
+{
+    UITemplateElement* element = uprogressTemplate();
+    return element ? uint32(element->getStyle()) : UModalDialog::kNoCloseBoxStyle;
+}
+
 } // namespace
 
 //------------------------------------------------------------------------------------------------------------
@@ -33,7 +57,7 @@ const char* uprogressTitle(const char* title) { return title ? title : CmTransla
 //------------------------------------------------------------------------------------------------------------
 
 UProgressDialog::UProgressDialog(const URect& frame, const char* title, bool* flag)
-    : UModalDialog(frame, kNoCloseBoxStyle, uprogressTitle(title)), handler(this), abortFlag(flag)
+    : UModalDialog(frame, uprogressStyle(), uprogressTitle(title)), handler(this), abortFlag(flag)
 {
     if (abortFlag)
         *abortFlag = false;
@@ -48,10 +72,33 @@ UProgressDialog::UProgressDialog(const char* title, bool* flag, uint32 dialogOpt
     values.addStringValue(nullptr, kTimeTag, "time");
     values.addBoolValue(this, kAbortTag, "abort");
     values.add(new UProgressIntValue(), nullptr, kProgressTag, "progress");
-    layOutMain();
-    if (abortFlag)
-        addAbortButton();
+    if (!buildFromTemplate()) {
+        layOutMain();
+        if (abortFlag)
+            addAbortButton();
+    }
     centerOnScreen();
+}
+
+bool UProgressDialog::buildFromTemplate()
+{
+    if (!uprogressTemplate())
+        return false;
+    UView* view = UIWizard::getCurrent()->createView(kProgressTemplate, &handler, nullptr);
+    if (!view)
+        return false;
+    if (view->isTypeOf("UBaseView") && (static_cast<UBaseView*>(view)->getWindowStyle() & kTransparentStyles))
+        setTransparentSchemeColor("windowTransparency");
+    const bool wasSuspended = hasFlag(kLayoutSuspended);
+    setLayoutSuspended(true);
+    addView(view);
+    sizeToFit(0, 0);
+    setLayoutSuspended(wasSuspended);
+    if (options & kShowRemainingTime) {
+        startTime = UInputSource::get().getTickCount();
+        lastShownSeconds = kNothingShown;
+    }
+    return true;
 }
 
 UProgressDialog::~UProgressDialog() { endHold(); }

@@ -33,7 +33,8 @@ public:
     enum : int32 { kWidth = 400, kHeight = 140, kAbortWidth = 100 };
     enum : uint32 { kNothingShown = 0xFFFFFFFF };
 
-    // A null title gives the translated "Progress". A given abort flag is set to false.
+    // A null title gives the translated "Progress". A given abort flag is set to false. The skin's
+    // "ProgressDialog" template gives the window style and the content when it exists.
     UProgressDialog(const char* title, bool* abortFlag, uint32 options);
     // A dialog that goes while shown first gives the application back.
     ~UProgressDialog();
@@ -94,6 +95,9 @@ protected:
     UProgressBar* addBar(const URect& frame, int32 tag);
     void addTextView(const URect& frame, int32 style, int32 tag);
     void setText(int32 tag, const char* text);
+    // The view of the skin's "ProgressDialog" template with the handler part, the dialog sized around it
+    // (the scheme's transparent colour for a transparent window style); false without template or view.
+    bool buildFromTemplate();
     // The layout by code: the information line, the main bar and, with its option, the remaining-time
     // line (its clock starts now).
     void layOutMain();

@@ -1,6 +1,11 @@
 #include "ui/views/UStretchView.h"
 
+#include "platform/startup/FInitializer.h"
+#include "ui/controls/UHandler.h"
 #include "ui/controls/UValue.h"
+#include "ui/skin/UIAttributeValues.h"
+#include "ui/skin/UIViewElements.h"
+#include "ui/skin/USkinClasses.h"
 
 namespace {
 
@@ -38,6 +43,24 @@ void stretchAxis(int32& nearEdge, int32& farEdge, int32 extent, float f, float m
         farEdge = int32(float(room - k) * f + float(nearEdge) + float(k));
     }
 }
+
+const UIWordRow kStretchStyleWords[] = {{"invert-xvalue", UStretchView::kInvertX},
+                                        {"invert-yvalue", UStretchView::kInvertY},
+                                        {"stretch-left", UStretchView::kStretchLeft},
+                                        {"stretch-top", UStretchView::kStretchTop},
+                                        {"stretch-right", UStretchView::kStretchRight},
+                                        {"stretch-bottom", UStretchView::kStretchBottom},
+                                        {"stretch-all", UStretchView::kStretchAll},
+                                        {nullptr, 0}};
+
+// Skins make stretch views from control elements of the class "ustretchview".
+bool registerStretchViewClass()
+{
+    UControlClass::registerClass("ustretchview", &UStretchView::createFromElement);
+    return true;
+}
+
+FInitializer stretchViewHook(&registerStretchViewClass, "UStretchView");
 
 } // namespace
 
@@ -122,4 +145,29 @@ bool UStretchView::removed(UView* parent)
     const bool result = UView::removed(parent);
     applyStretch();
     return result;
+}
+
+UView* UStretchView::createFromElement(UIElement* element, UHandler* controller)
+{
+    if (!element || !element->isType(UIViewElement::kType))
+        return nullptr;
+    URect frame;
+    static_cast<UIViewElement*>(element)->getRect(frame);
+    UIControlElement* control =
+        element->isType(UIControlElement::kType) ? static_cast<UIControlElement*>(element) : nullptr;
+    auto named = [control, controller](const char* attribute) -> UValue* {
+        const char* name = control ? control->getAttribute(attribute) : "";
+        CmObject* object = controller && *name ? controller->getObjectByName(name) : nullptr;
+        return object && object->isTypeOf("UValue") ? static_cast<UValue*>(object) : nullptr;
+    };
+    // A percentage held to 0..100; an empty or unreadable text gives 0 (the value's own minimum).
+    auto fraction = [control](const char* attribute) -> float {
+        int32 percent = 0;
+        if (!control || !control->getIntAttribute(attribute, percent))
+            return 0.0f;
+        return float(percent < 0 ? 0 : percent > 100 ? 100 : percent) / 100.0f;
+    };
+    const int32 style = control ? uivalues::parseStyleFlags(control->getAttribute("style"), kStretchStyleWords) : 0;
+    return new UStretchView(frame, named("xvalue"), named("yvalue"), style, fraction("xminpercent"),
+                            fraction("yminpercent"));
 }

@@ -5,6 +5,9 @@
 
 #include "ui/controls/UControl.h"
 
+class UHandler;
+class UIElement;
+
 class UStretchView : public UControl
 {
     CM_CLASS_UNREGISTERED(UStretchView, UControl)
@@ -26,6 +29,11 @@ public:
     ~UStretchView();
 
     void applyStretch();
+
+    // The view of a skin's control element of the class "ustretchview": the values "xvalue" and "yvalue"
+    // as for the offset view, the "style" words (inversions and "stretch-left", "-top", "-right",
+    // "-bottom", "-all") and the minimum fractions "xminpercent" and "yminpercent" in percent.
+    static UView* createFromElement(UIElement* element, UHandler* controller);
 
     void update(CmObject* subject, int32 changeCode) override;
     bool attached(UView* parent = nullptr) override;

@@ -7,6 +7,8 @@
 #include "ui/controls/tests/ValueTestSupport.h"
 #include "core/containers/CmLinkedList.h"
 #include "ui/platform/UDesktop.h"
+#include "ui/skin/UIWizard.h"
+#include "ui/views/UFrame.h"
 
 #include <gtest/gtest.h>
 
@@ -89,8 +91,48 @@ TEST_F(OnScreenPopupSlider, WithoutATemplateThePopupHoldsASchemeSliderInset)
         EXPECT_EQ(c.sliderFrame, slider->getFrame());
         EXPECT_EQ(c.sliderStyle, slider->getStyle());
         EXPECT_EQ(static_cast<UValue*>(value), slider->getValueObject());
+        // A frame of the scheme's part 2 lies around it over the whole popup.
+        ASSERT_EQ(2, popup->countChildren());
+        UFrame* frame = cmCast<UFrame>(popup->getChild(1));
+        ASSERT_NE(nullptr, frame);
+        EXPECT_EQ(c.size, frame->getFrame());
+        EXPECT_EQ(2, frame->getStyle());
         popup->close();
     }
+}
+
+TEST_F(OnScreenPopupSlider, TheSkinsTemplateOfTheOrientationGivesTheContentAndTheSlider)
+{
+    UIWizard skin;
+    ASSERT_TRUE(skin.loadDescriptionText(
+        "<skin><templates>"
+        "<template name='PopupSliderVertical' size='0,0,30,120'>"
+        "<slider name='popupSlider' style='vertical' size='5,5,20,110'/></template>"
+        // A template without the slider of that name gives no content.
+        "<template name='PopupSliderHorizontal' size='0,0,120,30'>"
+        "<slider name='other' style='horizontal' size='5,5,110,20'/></template>"
+        "</templates></skin>"));
+    UIWizard* previous = UIWizard::setCurrent(&skin);
+    auto value = CmRef<UFloatValue>::adopt(new UFloatValue());
+
+    UPopupSlider* popup = new UPopupSlider(value, UPopupSlider::kVertical);
+    URect size;
+    EXPECT_EQ(URect(0, 0, 30, 120), popup->getLocalRect(size));
+    ASSERT_EQ(1, popup->countChildren());
+    UView* content = popup->getChild(0);
+    EXPECT_TRUE(content->isTypeOf("UBaseView"));
+    USlider* slider = cmCast<USlider>(popup->getSlider());
+    ASSERT_NE(nullptr, slider);
+    EXPECT_EQ(content, slider->getParent());
+    EXPECT_EQ(static_cast<UValue*>(value), slider->getValueObject()) << "the name binds the popup's value";
+    popup->close();
+
+    popup = new UPopupSlider(value, UPopupSlider::kHorizontal);
+    EXPECT_EQ(URect(0, 0, 150, 20), popup->getLocalRect(size));
+    ASSERT_EQ(2, popup->countChildren());
+    EXPECT_EQ(popup, popup->getSlider()->getParent()) << "the scheme's slider instead";
+    popup->close();
+    UIWizard::setCurrent(previous);
 }
 
 TEST_F(OnScreenPopupSlider, APressPutsTheCursorOnTheHandleDragsAndBringsTheCursorBack)

@@ -10,6 +10,7 @@
 #include "ui/controls/UIntValue.h"
 #include "ui/controls/UStringValue.h"
 #include "ui/platform/UBaseView.h"
+#include "ui/platform/UColor.h"
 #include "ui/platform/URect.h"
 #include "ui/skin/UIDescription.h"
 #include "ui/skin/UIDescriptionReader.h"
@@ -17,11 +18,15 @@
 #include "ui/skin/UScheme.h"
 #include "ui/skin/USkinClasses.h"
 #include "ui/views/UComponentView.h"
+#include "ui/views/UAlternateView.h"
 #include "ui/views/UCursorView.h"
 #include "ui/views/UExpandView.h"
+#include "ui/views/UExpansionBox.h"
 #include "ui/views/ULabel.h"
+#include "ui/views/UOffsetView.h"
 #include "ui/views/URowColumn.h"
 #include "ui/views/USeparatorView.h"
+#include "ui/views/UStretchView.h"
 #include "ui/views/UView.h"
 
 #include <gtest/gtest.h>
@@ -373,13 +378,15 @@ TEST_F(UIWizardBuild, ControlKindsAreMadeByTheControlBuilderWithTheirBoundValues
     EXPECT_EQ(group->getChild(1)->getFrame().top, 14);
 }
 
-TEST_F(UIWizardBuild, TheComboBoxAndColourCellClassesRegisterAtStartUp)
+TEST_F(UIWizardBuild, TheControlClassesOfTheViewsRegisterAtStartUpAndBuildFromSkins)
 {
     const struct
     {
         const char* hook;
         const char* className;
-    } classes[] = {{"UComboBox", "combobox"}, {"UColorCell", "colorcell"}};
+    } classes[] = {{"UComboBox", "combobox"},       {"UColorCell", "colorcell"},
+                   {"UOffsetView", "uoffsetview"},  {"UStretchView", "ustretchview"},
+                   {"UExpansionBox", "ExpansionBox"}, {"UIWizard", "alternative"}};
     for (const auto& c : classes) {
         SCOPED_TRACE(c.hook);
         FInitializer* hook = fstartup_test::findInitializer(c.hook);
@@ -390,16 +397,79 @@ TEST_F(UIWizardBuild, TheComboBoxAndColourCellClassesRegisterAtStartUp)
         EXPECT_TRUE(UControlClass::isRegistered(c.className));
     }
     auto colour = CmRef<UColorValue>::adopt(new UColorValue());
+    auto x = CmRef<UIntValue>::adopt(new UIntValue(0, 100));
+    auto y = CmRef<UIntValue>::adopt(new UIntValue(0, 100));
+    auto page = CmRef<UIntValue>::adopt(new UIntValue(0, 1));
+    auto open = CmRef<UIntValue>::adopt(new UIntValue(0, 1));
+    auto notAValue = CmRef<CmObject>::adopt(new CmObject());
+    x->setValue(100);
+    page->setValue(1);
     controller.values["cell"] = colour.get();
-    ASSERT_TRUE(load("<template name='t' size='0,0,200,200'>"
+    controller.values["x"] = x.get();
+    controller.values["y"] = y.get();
+    controller.values["text"] = notAValue.get(); // counts as none
+    controller.values["page"] = page.get();
+    controller.values["open"] = open.get();
+    ASSERT_TRUE(load("<template name='t' size='0,0,400,400'>"
                      "<control name='box' class='combobox' size='0,0,120,20'/>"
                      "<control name='cell' class='colorcell' size='0,30,20,50'/>"
+                     "<control class='uoffsetview' xvalue='x' yvalue='text' style='invert-yvalue' size='0,60,100,40'>"
+                     "<view size='0,0,20,10'/></control>"
+                     "<control class='ustretchview' xvalue='x' yvalue='y' xminpercent='25' yminpercent='250' "
+                     "style='stretch-left|stretch-bottom' size='0,110,100,40'><view size='0,0,100,40'/></control>"
+                     "<control name='open' class='ExpansionBox' boxStyle='minus' backCol='#102030' penCol='#405060' "
+                     "size='0,160,11,11'/>"
+                     "<control name='open' class='ExpansionBox' boxStyle='transparent' backCol='#102030' "
+                     "size='20,160,31,171'/>"
+                     "<control name='page' class='alternative' style='resizeToChild' size='0,180,50,50'/>"
+                     "<control name='nothing' class='UIWizardBuild.noSuchClass' size='0,240,5,5'/>"
                      "</template>"));
     auto view = build();
     ASSERT_TRUE(view);
-    ASSERT_EQ(view->countChildren(), 2);
+    ASSERT_EQ(view->countChildren(), 7) << "an unregistered class makes nothing";
     EXPECT_TRUE(view->getChild(0)->isTypeOf("UComboBox"));
     EXPECT_TRUE(view->getChild(1)->isTypeOf("UColorCell"));
+
+    // The offset view moves its content to the value's far end: x at its maximum, y not a value.
+    ASSERT_TRUE(view->getChild(2)->isTypeOf("UOffsetView"));
+    UOffsetView* offset = static_cast<UOffsetView*>(view->getChild(2));
+    EXPECT_EQ(offset->getXValue(), x.get());
+    EXPECT_EQ(offset->getYValue(), nullptr);
+    EXPECT_EQ(offset->getStyle(), int32(UOffsetView::kInvertY));
+    EXPECT_EQ(offset->getFrame(), URect(0, 60, 100, 100));
+    ASSERT_EQ(offset->countChildren(), 1);
+    offset->update(x.get(), 1); // the value's change signal
+    EXPECT_EQ(offset->getChild(0)->getFrame().left, 80);
+
+    ASSERT_TRUE(view->getChild(3)->isTypeOf("UStretchView"));
+    UStretchView* stretch = static_cast<UStretchView*>(view->getChild(3));
+    EXPECT_EQ(stretch->getStyle(), int32(UStretchView::kStretchLeft | UStretchView::kStretchBottom));
+    ASSERT_EQ(stretch->countChildren(), 1);
+    // x at its maximum keeps the full width; y at its minimum takes the whole minimum (250 % held to 100 %).
+    EXPECT_EQ(stretch->getChild(0)->getFrame().getWidth(), 100);
+    EXPECT_EQ(stretch->getChild(0)->getFrame().getHeight(), 40);
+    x->setValue(0);
+    stretch->update(x.get(), 1);
+    EXPECT_EQ(stretch->getChild(0)->getFrame().getWidth(), 25);
+    EXPECT_EQ(stretch->getChild(0)->getFrame().right, 100) << "stretched from the left";
+
+    ASSERT_TRUE(view->getChild(4)->isTypeOf("UExpansionBox"));
+    UExpansionBox* box = static_cast<UExpansionBox*>(view->getChild(4));
+    EXPECT_EQ(box->getValueObject(), open.get());
+    EXPECT_EQ(box->getBoxStyle(), int32(UExpansionBox::kFramed | UExpansionBox::kAlwaysMinus));
+    UColor back, pen;
+    ASSERT_TRUE(UColor::parseColor("#102030", back));
+    ASSERT_TRUE(UColor::parseColor("#405060", pen));
+    EXPECT_EQ(box->getBackColor(), back);
+    EXPECT_EQ(box->getPenColor(), pen);
+    UExpansionBox* clear = static_cast<UExpansionBox*>(view->getChild(5));
+    EXPECT_EQ(clear->getBoxStyle(), int32(UExpansionBox::kTransparent));
+    EXPECT_EQ(clear->getBackColor(), UColor(UColor::kWhite)) << "a transparent box keeps its colours";
+
+    ASSERT_TRUE(view->getChild(6)->isTypeOf("UAlternateView"));
+    UAlternateView* pages = static_cast<UAlternateView*>(view->getChild(6));
+    EXPECT_EQ(pages->getValueObject(), page.get());
+    EXPECT_EQ(pages->getOptions(), int32(UAlternateView::kResizeToChild));
 }
 
 TEST_F(UIWizardBuild, CommonStepsBindFocusTipsCursorsAndTheControllersWord)

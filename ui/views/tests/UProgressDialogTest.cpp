@@ -10,6 +10,7 @@
 #include "ui/platform/UWindowPlane.h"
 #include "ui/platform/UKeyCode.h"
 #include "ui/skin/UIElement.h"
+#include "ui/skin/UIWizard.h"
 #include "ui/views/UProgressBar.h"
 #include "ui/views/UProgressDialog.h"
 #include "ui/views/UTextView.h"
@@ -369,6 +370,43 @@ TEST_F(ProgressDialogTest, ViewsBuiltFromATemplateTakeTheirPlaces)
     EXPECT_EQ(plain.get(), handler->viewCreated(plain.get(), &progressElement)) << "not a progress bar";
     EXPECT_EQ(templateBar.get(), dialog->getBar());
     EXPECT_EQ(nullptr, handler->viewCreated(nullptr, &progressElement));
+}
+
+TEST_F(ProgressDialogTest, TheSkinsTemplateGivesTheWindowStyleAndTheContent)
+{
+    UIWizard skin;
+    ASSERT_TRUE(skin.loadDescriptionText(
+        "<skin><templates><template name='ProgressDialog' style='dialogstyle|noerase' size='0,0,300,90'>"
+        "<textview name='info' size='10,10,280,20'/>"
+        "<progressbar name='progress' size='10,40,280,20'/>"
+        "<button name='abort' title='Stop' size='200,65,80,20'/>"
+        "</template></templates></skin>"));
+    UIWizard* previous = UIWizard::setCurrent(&skin);
+    {
+        auto dialog = CmRef<UProgressDialog>::adopt(new UProgressDialog("Work", nullptr, 0x4));
+        EXPECT_EQ(uint32(0x400F2 | 0x200), dialog->getStyle());
+        ASSERT_EQ(1, dialog->countChildren()) << "no layout by code";
+        UView* content = dialog->getChild(0);
+        EXPECT_TRUE(content->isTypeOf("UBaseView"));
+        EXPECT_EQ(300, dialog->getWidth());
+        EXPECT_EQ(90, dialog->getHeight());
+        ASSERT_NE(nullptr, dialog->getBar());
+        EXPECT_EQ(content, dialog->getBar()->getParent());
+        EXPECT_EQ(0x4u, dialog->getBar()->getStyle());
+        EXPECT_EQ(dialog->getValue(UProgressDialog::kProgressTag), dialog->getBar()->getValueObject());
+        ASSERT_NE(nullptr, dialog->getAbortControl());
+        EXPECT_FALSE(dialog->getAbortControl()->hasFlag(UView::kVisible)) << "hidden until there is a flag";
+        bool flag = false;
+        dialog->setAbortFlag(&flag);
+        EXPECT_TRUE(dialog->getAbortControl()->hasFlag(UView::kVisible));
+        EXPECT_EQ(1, dialog->countChildren()) << "the template's button, no second one";
+
+        // The multi-step dialog takes only the template's style.
+        auto steps = CmRef<UMultiStepProgressDialog>::adopt(new UMultiStepProgressDialog("Steps", nullptr, 0));
+        EXPECT_EQ(uint32(0x400F2 | 0x200), steps->getStyle());
+        EXPECT_GT(steps->countChildren(), 1);
+    }
+    UIWizard::setCurrent(previous);
 }
 
 } // namespace uprogressdialogtest
