@@ -258,7 +258,10 @@ UWindowShape* UBaseView::getTemplateShape() const
     UIElement* element = description->findTemplate(templateName.text());
     if (!element || element->getType() != UITemplateElement::kType)
         return nullptr;
-    return description->getShape(static_cast<UITemplateElement*>(element)->getShape().text());
+    UITemplateElement* skinTemplate = static_cast<UITemplateElement*>(element);
+    if (skinTemplate->getShape().isEmpty())
+        return skinTemplate->getWindowShape(); // the background's outline, when it has one
+    return description->getShape(skinTemplate->getShape().text());
 }
 
 void UBaseView::closeWindow()

@@ -3,6 +3,7 @@
 #include "core/CmTranslation.h"
 #include "persistence/streams/FStream.h"
 #include "persistence/xml/FXmlAttributeList.h"
+#include "ui/platform/UWindowShape.h"
 #include "ui/skin/UIAttributeValues.h"
 #include "ui/skin/UIControlElements.h"
 #include "ui/skin/UIDescriptionOptions.h"
@@ -108,6 +109,17 @@ void UIViewElement::readAttributes(const FXmlAttributeList& attributes)
     cursor = attributes.getValue("cursor");
     const char* focus = attributes.getValue("focus");
     noFocus = (focus && std::strstr(focus, "no")) ? 1 : 0;
+}
+
+UITemplateElement::~UITemplateElement() { setWindowShape(nullptr); }
+
+void UITemplateElement::setWindowShape(UWindowShape* made)
+{
+    if (made)
+        made->addRef();
+    if (windowShape)
+        windowShape->release();
+    windowShape = made;
 }
 
 void UITemplateElement::readAttributes(const FXmlAttributeList& attributes)

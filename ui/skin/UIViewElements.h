@@ -8,6 +8,7 @@
 #include "ui/skin/UIElement.h"
 
 class FXmlAttributeList;
+class UWindowShape;
 struct UIWordRow;
 
 // A row or column of views; "frame" itself is only their base. The direction comes from the tag.
@@ -118,7 +119,8 @@ class UITemplateElement : public UIViewElement
 {
     UI_ELEMENT(UITemplateElement, UIViewElement, 47)
 public:
-    UITemplateElement() : buttons(0), style(0), windowKind(0), backgroundStyle(0) {}
+    UITemplateElement() : buttons(0), style(0), windowKind(0), backgroundStyle(0), windowShape(nullptr) {}
+    ~UITemplateElement();
     UIElement* getTemplate() override { return this; }
     // The view attributes, "background", "shape", "scheme", "buttons", "style" (one window kind word and
     // window flag words), "background-style", "sizelimit" and "help". "shape" is written only when the
@@ -141,6 +143,10 @@ public:
     const CmCString& getHelp() const { return help; }
     const URect& getSizeLimits() const { return sizeLimits; }
     bool hasSizeLimits() const { return !sizeLimits.isEmpty(); }
+    // The outline the skin manager made from the background bitmap's transparent colour for a template
+    // without a shape resource, kept for the template's windows; null for none. Set retains.
+    UWindowShape* getWindowShape() const { return windowShape; }
+    void setWindowShape(UWindowShape* made);
 
 private:
     CmCString background;
@@ -150,6 +156,7 @@ private:
     int32 style;
     int32 windowKind;
     int32 backgroundStyle;
+    UWindowShape* windowShape;
     CmCString help;
     URect sizeLimits;
 };

@@ -7,6 +7,7 @@
 #include "ui/platform/UBitmap.h"
 #include "ui/platform/UModalDialog.h"
 #include "ui/platform/URect.h"
+#include "ui/platform/URegion.h"
 #include "ui/skin/UIDescription.h"
 #include "ui/skin/UIStructureElements.h"
 #include "ui/skin/UIViewElements.h"
@@ -154,6 +155,13 @@ UBaseView* UIWizard::buildTemplate(UITemplateElement* element, UHandler* control
             view->setFrame(URect(at.left, at.top, at.left + width, at.top + height), false);
             view->setLayoutSuspended(wasSuspended);
             frame = view->getFrame();
+            // Without a shape resource, the background's transparent colour outlines the window; the
+            // template keeps the outline for every window built from it.
+            if (element->getShape().isEmpty() && !element->getWindowShape() && bitmap->hasTransparentColor()) {
+                URegion* outline = new URegion(bitmap, *bitmap->getTransparentColor());
+                element->setWindowShape(outline);
+                outline->release();
+            }
         }
     }
 

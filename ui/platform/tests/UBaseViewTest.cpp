@@ -293,7 +293,9 @@ TEST_F(BaseViewTest, TheSkinTemplatesShapeOutlinesTheWindowTheViewSpeaksFor)
         "<skin><resources><bitmap name=\"outline\" path=\"img/outline.bmp\" mask=\"#FF00FF\"/>"
         "<shape name=\"rounded\"><area bitmap=\"outline\"/></shape></resources>"
         "<templates><template name=\"shaped\" shape=\"rounded\"/><template name=\"plain\"/>"
-        "<template name=\"unknown shape\" shape=\"nothing\"/></templates></skin>",
+        "<template name=\"unknown shape\" shape=\"nothing\"/>"
+        "<template name=\"backed\" background=\"outline\"/>"
+        "<template name=\"backed and shaped\" background=\"outline\" shape=\"rounded\"/></templates></skin>",
         files.get());
     UIWizard* wizard = UIWizard::getInstance();
     CmRef<UIDescription> previous(wizard->peekDescription());
@@ -327,6 +329,29 @@ TEST_F(BaseViewTest, TheSkinTemplatesShapeOutlinesTheWindowTheViewSpeaksFor)
         window->addView(inner.get());
         EXPECT_EQ(c.shape, window->getWindowShape());
         pane->setWindowState(UBaseView::kInViewTree, false, false);
+    }
+    // A background bitmap with a transparent colour outlines the windows of a template without a shape;
+    // the template keeps the outline for every view built from it.
+    {
+        auto backed = CmRef<UView>::adopt(wizard->createView("backed", nullptr, nullptr));
+        ASSERT_TRUE(backed && backed->isTypeOf("UBaseView"));
+        UBaseView* root = static_cast<UBaseView*>(backed.get());
+        UWindowShape* outline = root->getTemplateShape();
+        ASSERT_NE(outline, nullptr);
+        EXPECT_NE(outline, rounded);
+        auto again = CmRef<UView>::adopt(wizard->createView("backed", nullptr, nullptr));
+        EXPECT_EQ(outline, static_cast<UBaseView*>(again.get())->getTemplateShape());
+        root->setSettingsName("BaseViewShape");
+        UWindow* window = root->setWindowState(UBaseView::kDocument, true, true);
+        ASSERT_NE(window, nullptr);
+        EXPECT_EQ(outline, window->getWindowShape());
+        HRGN region = CreateRectRgn(0, 0, 0, 0);
+        EXPECT_NE(ERROR, GetWindowRgn(window->getWindowHandle(), region));
+        DeleteObject(region);
+        root->setWindowState(UBaseView::kInViewTree, false, false);
+
+        auto shaped = CmRef<UView>::adopt(wizard->createView("backed and shaped", nullptr, nullptr));
+        EXPECT_EQ(rounded, static_cast<UBaseView*>(shaped.get())->getTemplateShape()) << "the shape resource first";
     }
     // Without a skin there is no template.
     wizard->setDescription(nullptr);
