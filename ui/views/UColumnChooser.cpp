@@ -2,33 +2,41 @@
 
 #include "core/CmRef.h"
 #include "core/CmStringBuffer.h"
-#include "core/CmTranslation.h"
-#include "ui/controls/UTextButton.h"
-#include "ui/controls/UTextEdit.h"
 #include "ui/controls/UValue.h"
 #include "ui/platform/UController.h"
 #include "ui/platform/UDesktop.h"
-#include "ui/platform/UModalDialog.h"
 #include "ui/platform/UWindow.h"
 #include "ui/skin/UIElement.h"
-#include "ui/skin/UScheme.h"
 #include "ui/skin/UIViewElements.h"
+#include "ui/skin/UIWizard.h"
 #include "ui/views/UColumn.h"
 #include "ui/views/UColumnChooserDef.h"
 #include "ui/views/UColumnList.h"
-#include "ui/views/ULabel.h"
 #include "ui/views/UMatrixView.h"
 
 namespace column_chooser {
 
 const char* const kColumnsElement = "columns";
+const char* const kTemplateName = "chooseColumnsDlg";
 
-// A button of the dialog bound to the controller's value of that name.
-UTextButton* buttonFor(UColumnChooser& chooser, const char* name, const char* title, const URect& frame)
-{
-    auto value = cmCast<UValue>(chooser.getObjectByName(name));
-    return new UTextButton(frame, 0, value, CmTranslation::translate(title));
-}
+// The dialog: the list with its buttons beside it under a line of text, the width field below, OK and
+// Cancel at the bottom right.
+const char* const kTemplateText =
+    "<skin><templates><template name=\"chooseColumnsDlg\" title=\"Choose Columns\">"
+    "<col style=\"equalsize\">"
+    "<decor style=\"dialogframe\"><col>"
+    "<row><label title=\"Select the columns you want to display.\"/></row>"
+    "<row><view name=\"columns\" size=\"0,0,200,300\"/>"
+    "<col margin=\"0\" style=\"equalsize\">"
+    "<button name=\"up\" title=\"Move Up\"/><button name=\"down\" title=\"Move Down\"/>"
+    "<button name=\"show\" title=\"Show\"/><button name=\"hide\" title=\"Hide\"/></col></row>"
+    "<row><label title=\"Width of selected column (in pixels):\"/>"
+    "<edit name=\"width\" style=\"border\" size=\"0,0,40,0\"/></row>"
+    "</col></decor>"
+    "<align style=\"right\" attach=\"all\"><row attach=\"bottom left right\" margin=\"0\">"
+    "<button name=\"ok\" title=\"OK\" attach=\"right\"/><button name=\"cancel\" title=\"Cancel\" attach=\"right\"/>"
+    "</row></align>"
+    "</col></template></templates></skin>";
 
 } // namespace column_chooser
 
@@ -213,47 +221,12 @@ void UColumnChooser::update(CmObject* subject, int32 changeCode)
 
 void UColumnChooser::runDialog()
 {
-    // The layout of the dialog: the list with its buttons beside it under a line of text, the width
-    // field below, OK and Cancel at the bottom right.
-    auto dialog = CmRef<UModalDialog>::adopt(new UModalDialog(URect(0, 0, 100, 100), 0, CmTranslation::translate("Choose Columns")));
-    const int32 margin = dialog->getMetric(UScheme::kMetricMargin);
-    const int32 bh = dialog->getMetric(UScheme::kMetricButtonHeight);
-    const int32 bw = dialog->getMetric(UScheme::kMetricButtonWidth);
-    const int32 dh = dialog->getMetric(UScheme::kMetricDataFieldHeight);
-    dialog->setController(this);
-    dialog->setSettingsName("chooseColumnsDlg");
-
-    int32 y = margin;
-    const int32 right = margin + kListWidth + margin + bw;
-    dialog->addView(new ULabel(URect(margin, y, right, y + dh),
-                               CmTranslation::translate("Select the columns you want to display."), ULabel::kAlignLeft, 0));
-    y += dh + margin;
-    UMatrixView* list = createColumnsView(URect(margin, y, margin + kListWidth, y + kListHeight));
-    dialog->addView(list);
-    const char* const names[] = {"up", "down", "show", "hide"};
-    const char* const titles[] = {"Move Up", "Move Down", "Show", "Hide"};
-    const int32 buttonsLeft = margin + kListWidth + margin;
-    for (int32 i = 0; i < 4; ++i) {
-        const int32 top = y + i * (bh + margin);
-        dialog->addView(column_chooser::buttonFor(*this, names[i], titles[i], URect(buttonsLeft, top, buttonsLeft + bw, top + bh)));
-    }
-    y += kListHeight + margin;
-    const char* widthTitle = CmTranslation::translate("Width of selected column (in pixels):");
-    const int32 labelWidth = kListWidth;
-    dialog->addView(new ULabel(URect(margin, y, margin + labelWidth, y + dh), widthTitle, ULabel::kAlignLeft, 0));
-    dialog->addView(new UTextEdit(URect(margin + labelWidth, y, margin + labelWidth + kWidthFieldWidth, y + dh),
-                                  UTextDisplay::kBorder | UTextDisplay::kNoTitle,
-                                  cmCast<UValue>(getObjectByName("width")), nullptr, kWidthFieldWidth));
-    y += dh + margin;
-    UTextButton* ok = column_chooser::buttonFor(*this, "ok", "OK", URect(right - 2 * bw - margin, y, right - bw - margin, y + bh));
-    UTextButton* cancel = column_chooser::buttonFor(*this, "cancel", "Cancel", URect(right - bw, y, right, y + bh));
-    dialog->addView(ok);
-    dialog->addView(cancel);
-    dialog->setWindowSize(UPoint(right + margin, y + bh + margin));
-    dialog->setDefaultButton(ok);
+    // A skin manager of its own builds the built-in template; the "columns" view is this controller's.
+    UIWizard skin;
+    if (!skin.loadDescriptionText(column_chooser::kTemplateText))
+        return;
     ended = false;
-    dialog->runModal();
-    dialog->setController(nullptr);
+    skin.runModalTemplate(column_chooser::kTemplateName, this, 0, nullptr, -1);
     if (live && !ended) {
         *working = *other;
         working->signal(1);

@@ -21,8 +21,8 @@ public:
     // The list view: vertical bar, field frame, single row selection kept, simple clicks; rows of the
     // check box and title columns under a 16-pixel header height.
     enum : uint64 { kListStyle = 0xb80012 };
-    enum : int32 { kHeaderHeight = 16, kCheckWidth = 20, kTitleWidth = 100, kListWidth = 200, kListHeight = 300 };
-    enum : int32 { kMaxWidth = 10000, kWidthFieldWidth = 40 };
+    enum : int32 { kHeaderHeight = 16, kCheckWidth = 20, kTitleWidth = 100 };
+    enum : int32 { kMaxWidth = 10000 };
 
     // Retains the list; live edits it, else a copy of it.
     UColumnChooser(UColumnList* list, bool live);

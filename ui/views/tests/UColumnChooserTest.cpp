@@ -5,6 +5,7 @@
 #include "core/CmRef.h"
 #include "ui/controls/UControl.h"
 #include "ui/controls/UValue.h"
+#include "ui/platform/UBaseView.h"
 #include "ui/platform/UController.h"
 #include "ui/platform/UDrawPort.h"
 #include "ui/platform/UWindow.h"
@@ -351,10 +352,17 @@ TEST_F(UColumnChooserTest, TheDialogRunsModallyAndItsButtonsActOnTheList)
         SCOPED_TRACE(c.name);
         auto list = chooserColumns({0, 0, 0});
         auto chooser = CmRef<UColumnChooser>::adopt(new UColumnChooser(list, c.live));
-        std::string title;
+        std::string title, built;
+        bool widthField = false;
         uctest::ModalResponderScope scope([&](UWindow* window, int32 round) {
             if (round == 0) {
                 title = window->getTitle().text();
+                // The dialog is the built-in template's view with this controller's values and list.
+                UView* content = window->countChildren() > 0 ? window->getChild(0) : nullptr;
+                if (content && content->isTypeOf("UBaseView"))
+                    built = static_cast<UBaseView*>(content)->getTemplateName().text();
+                widthField = columnchoosertest::controlFor(window, chooser->getObjectByName("width")) != nullptr;
+                EXPECT_NE(nullptr, chooser->getMatrix());
                 chooser->getMatrix()->selectRow(1);
                 UControl* up = columnchoosertest::controlFor(window, chooser->getObjectByName("up"));
                 EXPECT_NE(nullptr, up);
@@ -374,6 +382,8 @@ TEST_F(UColumnChooserTest, TheDialogRunsModallyAndItsButtonsActOnTheList)
         });
         chooser->runDialog();
         EXPECT_EQ("Choose Columns", title);
+        EXPECT_EQ("chooseColumnsDlg", built);
+        EXPECT_TRUE(widthField);
         EXPECT_EQ(c.order, chooserOrder(list));
         EXPECT_FALSE(controller()->isModalRunning());
         EXPECT_EQ(nullptr, chooser->getMatrix()) << "the list went with the dialog";
