@@ -2,6 +2,7 @@
 
 #include "core/CmRef.h"
 #include "persistence/streams/FMemoryStream.h"
+#include "persistence/xml/FXmlParser.h"
 #include "persistence/xml/FXmlWriter.h"
 #include "platform/files/FNPath.h"
 #include "ui/skin/UIDescriptionOptions.h"
@@ -176,7 +177,7 @@ TEST(UIDescriptionWriter, SaveAsReplacesTheFileOnlyWithAWholeText)
 
     // A description that cannot be written leaves the old file.
     folder.write("keep.xml", "kept");
-    description->findTemplate("Main")->setName(std::string(5000, 'n').c_str());
+    description->findTemplate("Main")->setName(std::string(FXmlParser::kMaxValueLength + 1, 'n').c_str());
     EXPECT_FALSE(description->saveAs(folder.path("keep.xml")));
     EXPECT_EQ(folder.read("keep.xml"), "kept");
     EXPECT_FALSE(description->saveAs(folder.path("missing\\skin.xml")));
