@@ -6,6 +6,9 @@
 
 #include <gtest/gtest.h>
 
+#include <string>
+#include <vector>
+
 namespace {
 
 class RegexArchive : public FArchive
@@ -49,6 +52,87 @@ TEST(CmRegularExpression, Matching)
     }
     EXPECT_TRUE(CmRegularExpression("", true).match(nullptr));
     EXPECT_FALSE(CmRegularExpression("a", true).match(nullptr));
+}
+
+namespace {
+
+// The matcher's rules followed literally, trying every split: the reference for small cases.
+bool regexReference(const std::string& pat, const std::string& text, size_t t, size_t p)
+{
+    size_t n = pat.size();
+    if (p >= n)
+        return t == text.size();
+    while (p < n) {
+        char c = pat[p];
+        if (c == '?')
+            return regexReference(pat, text, t, p + 1) || (t < text.size() && regexReference(pat, text, t + 1, p + 1));
+        if (c == '*') {
+            if (t == text.size())
+                return p == n - 1;
+            for (size_t i = t; i <= text.size(); ++i)
+                if (regexReference(pat, text, i, p + 1))
+                    return true;
+            return false;
+        }
+        if (c == '\\' && ++p >= n)
+            return t == text.size();
+        if (t == text.size() || pat[p] != text[t])
+            return false;
+        ++t;
+        ++p;
+    }
+    return t == text.size();
+}
+
+// Every text of up to `length` letters of the alphabet.
+std::vector<std::string> regexAllTexts(const char* alphabet, size_t length)
+{
+    std::vector<std::string> all{""};
+    for (size_t from = 0, size = 1; size <= length; ++size) {
+        size_t to = all.size();
+        for (size_t i = from; i < to; ++i)
+            for (const char* a = alphabet; *a; ++a)
+                all.push_back(all[i] + *a);
+        from = to;
+    }
+    return all;
+}
+
+} // namespace
+
+TEST(CmRegularExpression, WildcardRunsTakeBoundedTimeAndGiveTheSameAnswers)
+{
+    // Every pattern of up to five of "ab*?\\" against every text of up to four letters a and b.
+    const std::vector<std::string> patterns = regexAllTexts("ab*?\\", 5);
+    const std::vector<std::string> texts = regexAllTexts("ab", 4);
+    int32 differing = 0;
+    for (const std::string& pattern : patterns) {
+        if (pattern.find("**") != std::string::npos)
+            continue; // plain text
+        CmRegularExpression expression(pattern.c_str(), true);
+        for (const std::string& text : texts)
+            if (expression.match(text.c_str()) != regexReference(pattern, text, 0, 0) && ++differing < 10)
+                ADD_FAILURE() << pattern << " ~ " << text;
+    }
+    EXPECT_EQ(differing, 0);
+
+    // Patterns a person types, against long texts: each would try more splits than there is time for.
+    const std::string letters(200, 'a');
+    struct Case
+    {
+        const char* pattern;
+        std::string text;
+        bool match;
+    };
+    const Case cases[] = {
+        {"*a*a*a*a*a*a*b", std::string(50, 'a'), false},
+        {"*a*a*a*a*a*a*a*a*a*a*a*a*b", letters, false},
+        {"*a*a*a*a*a*a*a*a*a*a*a*a*a", letters, true},
+        {"?a?a?a?a?a?a?a?a?a?a?a?a?a?a?a?a?a?a?a?a?a?a?a?a*b", letters, false},
+        {"*a?*a?*a?*a?*a?*a?*a?*a?*a?*a?*a?*b", letters + "b", true},
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(CmRegularExpression(c.pattern, false).match(c.text.c_str()), c.match) << c.pattern;
 }
 
 TEST(CmRegularExpression, ObjectAndBinaryForm)

@@ -5,8 +5,36 @@
 #include "persistence/streams/FStream.h"
 
 #include <cstdlib>
+#include <cstring>
+#include <vector>
 
 CM_REGISTER_CLASS(CmRegularExpression, 0);
+
+// The answers already known for (text position, pattern position). Only the start and the positions
+// after a wildcard are ever asked again, so only those get a row.
+struct CmRegularExpression::Memo
+{
+    Memo(const char* pattern, int32 patternLength, int32 textLength)
+    : columns(textLength + 1), row(size_t(patternLength) + 1, -1)
+    {
+        int32 rows = 0;
+        row[0] = rows++;
+        for (int32 p = 0; p < patternLength; ++p)
+            if ((pattern[p] == '*' || pattern[p] == '?') && row[size_t(p) + 1] < 0)
+                row[size_t(p) + 1] = rows++;
+        known.assign(size_t(rows) * size_t(columns), 0);
+    }
+    // 0 unknown, 1 no match, 2 match.
+    uint8* at(int32 t, int32 p)
+    {
+        int32 r = row[size_t(p)];
+        return r < 0 ? nullptr : &known[size_t(r) * size_t(columns) + size_t(t)];
+    }
+
+    int32 columns;
+    std::vector<int32> row;
+    std::vector<uint8> known;
+};
 
 CmRegularExpression::CmRegularExpression(const char* pattern, bool caseSensitive)
     : pattern(pattern), caseSensitive(caseSensitive ? 1 : 0)
@@ -36,10 +64,22 @@ bool CmRegularExpression::match(const char* text) const
                     return false;
             return p[k] == text[k];
         }
-    return matchFrom(text, 0, 0);
+    Memo memo(p, pattern.length(), int32(std::strlen(text)));
+    return matchFrom(text, 0, 0, memo);
 }
 
-bool CmRegularExpression::matchFrom(const char* text, int32 t, int32 p) const
+bool CmRegularExpression::matchFrom(const char* text, int32 t, int32 p, Memo& memo) const
+{
+    uint8* known = memo.at(t, p);
+    if (known && *known)
+        return *known == 2;
+    bool result = matchRun(text, t, p, memo);
+    if (known)
+        *known = result ? 2 : 1;
+    return result;
+}
+
+bool CmRegularExpression::matchRun(const char* text, int32 t, int32 p, Memo& memo) const
 {
     const char* pat = pattern.text();
     int32 n = pattern.length();
@@ -48,12 +88,12 @@ bool CmRegularExpression::matchFrom(const char* text, int32 t, int32 p) const
     while (p < n) {
         char c = pat[p];
         if (c == '?')
-            return matchFrom(text, t, p + 1) || (text[t] != 0 && matchFrom(text, t + 1, p + 1));
+            return matchFrom(text, t, p + 1, memo) || (text[t] != 0 && matchFrom(text, t + 1, p + 1, memo));
         if (c == '*') {
             if (text[t] == 0)
                 return p == n - 1;
             for (int32 i = t;; i++) {
-                if (matchFrom(text, i, p + 1))
+                if (matchFrom(text, i, p + 1, memo))
                     return true;
                 if (text[i] == 0)
                     return false;

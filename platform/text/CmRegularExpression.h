@@ -20,7 +20,9 @@ public:
 
     static CmObject* create() { return new CmRegularExpression(); }
 
-    // The whole text against the whole pattern; a null text reads as the empty text.
+    // The whole text against the whole pattern; a null text reads as the empty text. Each pair of
+    // text and pattern positions is tried once, so the time is bounded by the product of the text's
+    // length, the pattern's wildcards and the text's length again, whatever the pattern.
     bool match(const char* text) const;
 
     const char* getPattern() const { return pattern.text(); }
@@ -31,7 +33,10 @@ public:
     bool save(FArchive& archive) override;
 
 private:
-    bool matchFrom(const char* text, int32 t, int32 p) const;
+    struct Memo;
+    // The answer for the positions, looked up or worked out once.
+    bool matchFrom(const char* text, int32 t, int32 p, Memo& memo) const;
+    bool matchRun(const char* text, int32 t, int32 p, Memo& memo) const;
     bool sameChar(char a, char b) const;
 
     CmString pattern;
