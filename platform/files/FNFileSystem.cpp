@@ -51,24 +51,6 @@ void nativeStoreError(int32* error, int32 code)
 
 bool nativeIsDriveLetter(char c) { return (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z'); }
 
-// Reserved device names, with or without an extension.
-bool nativeIsDeviceName(const std::string& component)
-{
-    std::string base = component.substr(0, component.find('.'));
-    while (!base.empty() && base.back() == ' ')
-        base.pop_back();
-    for (char& c : base)
-        c = pathtext::upperAscii(c);
-    static const char* const devices[] = {"CON", "PRN", "AUX", "NUL", "CONIN$", "CONOUT$", "CLOCK$"};
-    for (const char* d : devices)
-        if (base == d)
-            return true;
-    if (base.size() == 4 && (base.compare(0, 3, "COM") == 0 || base.compare(0, 3, "LPT") == 0) && base[3] >= '1' &&
-        base[3] <= '9')
-        return true;
-    return false;
-}
-
 // One component between separators: no dots-only steps, no device, no character the system refuses, and
 // no dot or blank at the end (the system strips those, so "x.txt." would reach "x.txt").
 bool nativeComponentIsValid(const std::string& component)
@@ -90,7 +72,7 @@ bool nativeComponentIsValid(const std::string& component)
         if (c != '.' && c != ' ')
             onlyDotsAndBlanks = false;
     }
-    return !onlyDotsAndBlanks && !nativeIsDeviceName(component);
+    return !onlyDotsAndBlanks && !FNPath::isDeviceName(component.c_str());
 }
 
 // Validates a native text: an optional root (a drive, a network share or a single backslash), then

@@ -559,5 +559,22 @@ bool FNPath::isSafeComponent(const char* name)
         if (c < 32 || std::strchr("\\/:*?\"<>|", c))
             return false;
     }
-    return name[n - 1] != '.' && name[n - 1] != ' ';
+    return name[n - 1] != '.' && name[n - 1] != ' ' && !isDeviceName(name);
+}
+
+bool FNPath::isDeviceName(const char* name)
+{
+    if (!name)
+        return false;
+    std::string base(name, std::strcspn(name, "."));
+    while (!base.empty() && base.back() == ' ')
+        base.pop_back();
+    for (char& c : base)
+        c = pathtext::upperAscii(c);
+    for (const char* device : {"CON", "PRN", "AUX", "NUL", "CONIN$", "CONOUT$", "CLOCK$"})
+        if (base == device)
+            return true;
+    const unsigned char digit = base.size() == 4 ? static_cast<unsigned char>(base[3]) : 0;
+    return base.size() == 4 && (base.compare(0, 3, "COM") == 0 || base.compare(0, 3, "LPT") == 0) &&
+           ((digit >= '0' && digit <= '9') || digit == 0xB9 || digit == 0xB2 || digit == 0xB3);
 }

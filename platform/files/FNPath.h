@@ -70,8 +70,12 @@ public:
     // The creation function offered to components: a new empty native file path's interface.
     static FPathInterface* createHostInstance();
     // Whether a name can only stand as one component inside its folder: not empty, not "." or "..", no
-    // control characters or \ / : * ? " < > |, no trailing dot or blank.
+    // control characters or \ / : * ? " < > |, no trailing dot or blank, no device name.
     static bool isSafeComponent(const char* name);
+    // A name the system takes for a device whatever the folder: "CON", "PRN", "AUX", "NUL", "CONIN$",
+    // "CONOUT$", "CLOCK$", "COM" or "LPT" with one digit (the superscripts 1 to 3 of the code page
+    // included), in any case, with any extension and with blanks before it ("nul .txt").
+    static bool isDeviceName(const char* name);
 
 private:
     int32 listedSize;

@@ -228,14 +228,15 @@ TEST_F(FileArchiveTest, DeletedEntriesStillShowInIterations)
 TEST_F(FileArchiveTest, UnsafeNamesAreRefused)
 {
     const char* refused[] = {"\\..\\evil.txt", "\\a\\..\\..\\evil.txt", "\\C:\\evil.txt", "\\a\\b:stream",
-                             "\\..", "\\dots.\\x.txt", "\\tab\tname", "\\star*"};
+                             "\\..", "\\dots.\\x.txt", "\\tab\tname", "\\star*", "\\CON", "\\nul.txt",
+                             "\\NUL .txt", "\\Com1\\x.txt", "\\a\\lpt9", "\\aux .x", "\\prn"};
     for (const char* text : refused) {
         FPath path(text, FPath::kFile);
         EXPECT_EQ(archive->createEntry(&path), nullptr) << text;
         EXPECT_EQ(archive->createStream(&path, kStreamWrite, nullptr), nullptr) << text;
     }
     FPath good("\\readme.txt", FPath::kFile);
-    for (const char* name : {"..", ".", "a\\b", "x/y", "C:", "", "name.", "name "})
+    for (const char* name : {"..", ".", "a\\b", "x/y", "C:", "", "name.", "name ", "CON", "nul .txt"})
         EXPECT_FALSE(archive->rename(&good, name)) << name;
     EXPECT_TRUE(archive->rename(&good, "renamed.txt"));
     FPath renamed("\\renamed.txt", FPath::kFile);
@@ -253,7 +254,9 @@ TEST_F(FileArchiveTest, ExtractsFoldersInsideTheTargetOnly)
 
     // A name that slipped into the tree unchecked is not followed out of the target.
     FPath entry("\\Skins\\skin.xml", FPath::kFile);
-    archive->findEntry(&entry)->setName("..");
+    FFileArchiveNode* slipped = archive->findEntry(&entry);
+    ASSERT_NE(slipped, nullptr);
+    slipped->setName("..");
     auto second = path("second", FPath::kFolder);
     FNFileSystem::instance()->createFolder(second);
     EXPECT_FALSE(archive->extractFolder(&skins, second, nullptr));
@@ -264,6 +267,16 @@ TEST_F(FileArchiveTest, ExtractsFoldersInsideTheTargetOnly)
     EXPECT_NE(shown()[0].find("\"\\Skins\\..\""), std::string::npos) << shown()[0];
     EXPECT_STREQ(archive->getErrorText(), shown()[0].c_str());
     EXPECT_FALSE(fileExists("second\\Skins"));
+
+    // Nor is a device name: the entry would write to the device, not into the target.
+    slipped->setName("nul.xml");
+    shown().clear();
+    auto third = path("third", FPath::kFolder);
+    FNFileSystem::instance()->createFolder(third);
+    EXPECT_FALSE(archive->extractFolder(&skins, third, nullptr));
+    ASSERT_EQ(shown().size(), 1u);
+    EXPECT_NE(shown()[0].find("\"\\Skins\\nul.xml\""), std::string::npos) << shown()[0];
+    EXPECT_FALSE(fileExists("third\\Skins"));
 
     FPath file("\\readme.txt", FPath::kFile);
     EXPECT_TRUE(archive->extractFile(&file, target, nullptr));

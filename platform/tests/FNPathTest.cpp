@@ -64,6 +64,28 @@ TEST(FNPath, NativeTexts)
     }
 }
 
+TEST(FNPath, DeviceNamesAreNoSafeComponents)
+{
+    struct Case
+    {
+        const char* name;
+        bool device;
+    };
+    const Case cases[] = {
+        {"CON", true},        {"nul", true},         {"Aux", true},        {"PRN", true},
+        {"nul.txt", true},    {"NUL .x", true},      {"aux .preset", true}, {"COM1 .a", true},
+        {"com9", true},       {"LPT1", true},        {"lpt0.log", true},   {"CON.tar.gz", true},
+        {"conin$", true},     {"CONOUT$.x", true},   {"CLOCK$", true},     {"COM\xB9", true},
+        {"lpt\xB3.txt", true}, {"NUL  .x", true},
+        {"CONSOLE", false},   {"COM10", false},      {"LPT", false},       {"Nullify.txt", false},
+        {" NUL", false},      {"x.NUL", false},      {"COMA", false},      {"AUXI.txt", false},
+    };
+    for (const Case& c : cases) {
+        EXPECT_EQ(FNPath::isDeviceName(c.name), c.device) << c.name;
+        EXPECT_EQ(FNPath::isSafeComponent(c.name), !c.device) << c.name;
+    }
+}
+
 TEST(FNPath, RootsAndAbsolutePaths)
 {
     FNFileSystem* fs = FNFileSystem::instance();
