@@ -9,6 +9,7 @@
 #include "edit/selection/GSelection.h"
 #include "edit/treeview/GTreeSelection.h"
 #include "edit/trees/GTree.h"
+#include "edit/trees/GTreeCommand.h"
 #include "edit/trees/GTreeEntry.h"
 #include "edit/trees/GTreeInformer.h"
 #include "edit/trees/GTreeIterator.h"
@@ -1371,15 +1372,22 @@ int32 GTreeViewer::onDrop(const UPoint& where, UDragPack* pack)
             return 0;
         if (informer->dropOnEntry(entries, target))
             return 1;
-        // Moved directly: each entry to the target, held while it moves.
-        std::vector<CmRef<GTreeEntry>> held;
+        if (informerFilled) {
+            // Each entry to the target, held while it moves.
+            std::vector<CmRef<GTreeEntry>> held;
+            for (int32 i = 0; i < entries.getCount(); ++i)
+                held.emplace_back(static_cast<GTreeEntry*>(entries.at(i)));
+            bool moved = false;
+            for (auto& entry : held)
+                moved = tree->moveEntry(entry, target) || moved;
+            if (moved)
+                tree->deferSignal(1);
+            return 1;
+        }
+        auto macro = new GTreeMacroCommand(tree);
         for (int32 i = 0; i < entries.getCount(); ++i)
-            held.emplace_back(static_cast<GTreeEntry*>(entries.at(i)));
-        bool moved = false;
-        for (auto& entry : held)
-            moved = tree->moveEntry(entry, target) || moved;
-        if (moved)
-            tree->deferSignal(1);
+            macro->getCommands().add(new GTreeMoveCommand(tree, static_cast<GTreeEntry*>(entries.at(i)), target, false));
+        performTreeCommand(macro, "Move");
         return 1;
     }
     CmArray candidates(0, 10);
@@ -1392,9 +1400,16 @@ int32 GTreeViewer::onDrop(const UPoint& where, UDragPack* pack)
     informer->getInsertObjects(accepted, inserted);
     if (inserted.getCount() == 0)
         return 0;
+    if (target->isFilled()) {
+        for (int32 i = 0; i < inserted.getCount(); ++i)
+            tree->addObject(target, inserted.at(i), nullptr, -1);
+        tree->deferSignal(1);
+        return 2;
+    }
+    auto macro = new GTreeMacroCommand(tree);
     for (int32 i = 0; i < inserted.getCount(); ++i)
-        tree->addObject(target, inserted.at(i), nullptr, -1);
-    tree->deferSignal(1);
+        macro->getCommands().add(new GTreeInsertCommand(tree, target, inserted.at(i), nullptr, false));
+    performTreeCommand(macro, "Insert");
     return 2;
 }
 

@@ -1,14 +1,17 @@
 #include "edit/treeview/GTreeViewerBase.h"
 
 #include "app/commands/GAction.h"
+#include "app/commands/GActionProcessorBase.h"
 #include "core/CmCString.h"
 #include "core/CmRef.h"
+#include "core/CmTranslation.h"
 #include "core/FDependencies.h"
 #include "core/FMessage.h"
 #include "core/containers/CmArray.h"
 #include "core/containers/CmIterator.h"
 #include "edit/treeview/GTreeSelection.h"
 #include "edit/trees/GTree.h"
+#include "edit/trees/GTreeCommand.h"
 #include "edit/trees/GTreeEntry.h"
 #include "edit/trees/GTreeInformer.h"
 #include "edit/trees/GTreeIterator.h"
@@ -630,9 +633,16 @@ int32 GTreeViewerBase::handleMessage(FMessage& message)
         if (inserted.getCount() == 0)
             return acceptable.getCount() > 0 && answer ? 1 : 0;
         CmRef<GTreeEntry> target(current);
+        if (target->isFilled()) {
+            for (int32 i = 0; i < inserted.getCount(); ++i)
+                tree->addObject(target, inserted.at(i), nullptr, -1);
+            treeChangedLater();
+            return 1;
+        }
+        auto macro = new GTreeMacroCommand(tree);
         for (int32 i = 0; i < inserted.getCount(); ++i)
-            tree->addObject(target, inserted.at(i), nullptr, -1);
-        treeChangedLater();
+            macro->getCommands().add(new GTreeInsertCommand(tree, target, inserted.at(i), nullptr, false));
+        performTreeCommand(macro, "Insert");
         return 1;
     }
     if (name == "Open") {
@@ -702,11 +712,18 @@ void GTreeViewerBase::deleteSelection()
             selection->setSignalling(false);
             selection->removeAll();
             current = nullptr;
-            bool removed = false;
-            for (auto& entry : held)
-                removed = tree->removeEntry(entry) || removed;
-            if (removed)
-                treeChangedLater();
+            if (firstParent && firstParent->isFilled()) {
+                bool removed = false;
+                for (auto& entry : held)
+                    removed = tree->removeEntry(entry) || removed;
+                if (removed)
+                    treeChangedLater();
+            } else {
+                auto macro = new GTreeMacroCommand(tree);
+                for (auto& entry : held)
+                    macro->getCommands().add(new GTreeRemoveCommand(tree, entry, false));
+                performTreeCommand(macro, "Remove");
+            }
         }
     }
     FDependencies::instance()->deliverDeferred();
@@ -717,4 +734,10 @@ void GTreeViewerBase::deleteSelection()
     if (count > 0)
         showRow(GTreeRow(std::min(std::max<int32>(firstRow, 0), count - 1), nullptr), true);
     selection->setSignalling(true);
+}
+
+bool GTreeViewerBase::performTreeCommand(GTreeMacroCommand* macro, const char* description)
+{
+    auto held = CmRef<GTreeMacroCommand>::adopt(macro);
+    return macro->perform(CmTranslation::translate(description), GActionProcessorBase::getCurrentProcessor());
 }

@@ -13,6 +13,7 @@ class GTree;
 class GTreeEntry;
 class GTreeInformer;
 class GTreeIterator;
+class GTreeMacroCommand;
 class GTreeSelection;
 class UColumnList;
 class UControl;
@@ -140,6 +141,9 @@ protected:
     void deleteSelection();
     // The tree signals a change once the deferred signals are delivered.
     void treeChangedLater();
+    // Runs the macro as one undoable step with the translated description, through the application's
+    // current action processor; nothing runs without one. Takes over the caller's reference.
+    bool performTreeCommand(GTreeMacroCommand* macro, const char* description);
     const char* rowName(int32 row);
 
     GTreeInformer* informer;

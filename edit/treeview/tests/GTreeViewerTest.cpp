@@ -1,6 +1,8 @@
 // The tree viewer in a window without a native window: its rows and geometry, keys, clicks on names and
 // expand boxes, modifier clicks, the "Edit" commands and drops between two viewers.
 #include "app/commands/GAction.h"
+#include "app/commands/GActionProcessor.h"
+#include "app/commands/GActionProcessorBase.h"
 #include "core/CmRef.h"
 #include "core/FDependencies.h"
 #include "core/FMessage.h"
@@ -319,9 +321,21 @@ TEST_F(GTreeViewerCommands, CopyAndPasteNeedTheInformersOption)
     EXPECT_EQ(GTreeInformer::kOpenCommand, informer->clicks.back().flags);
 }
 
+// Drops into folders the informer has not filled run through the application's action processor.
 class GTreeViewerDrops : public TreeViewerFixture
 {
 protected:
+    void SetUp() override
+    {
+        TreeViewerFixture::SetUp();
+        GActionProcessorBase::setDefaultProcessor(&processor);
+    }
+    void TearDown() override
+    {
+        GActionProcessorBase::setDefaultProcessor(nullptr);
+        processor.clear();
+        TreeViewerFixture::TearDown();
+    }
     // Drags the selection of the source viewer over the point of the target viewer and drops it there.
     int32 dragTo(GTreeViewer* source, GTreeViewer* target, const UPoint& where, bool* accepted = nullptr)
     {
@@ -331,6 +345,8 @@ protected:
             *accepted = over;
         return target->onDrop(where, pack);
     }
+
+    GActionProcessor processor;
 };
 
 TEST_F(GTreeViewerDrops, EntriesMoveWithinTheViewerIntoFoldersOnly)
@@ -371,13 +387,122 @@ TEST_F(GTreeViewerDrops, AForeignDropInsertsCopiesWhereTheInformerAccepts)
     EXPECT_EQ(entry("Drums"), tree->findObject(other.model("Pad"))->getParentEntry());
     // Only the row under the mouse with its option: refused.
     GTreeViewer* strict = makeViewer(GTreeViewerBase::kDropOnRowOnly);
-    EXPECT_EQ(0, dragTo(source, strict, nameAt(strict, 3), &accepted));
+    EXPECT_EQ(0, dragTo(source, strict, nameAt(strict, strict->getEntryRow(entry("Keys"))), &accepted));
     EXPECT_FALSE(accepted);
     // Below the last row the root is the target.
     EXPECT_EQ(2, dragTo(source, viewer, UPoint(20, viewer->getRowTop(30))));
     EXPECT_NE(nullptr, tree->getRoot()->findSubEntry(other.model("Pad")));
     // The source's entry stays where it was.
     EXPECT_NE(nullptr, otherTree->findObject(other.model("Pad")));
+}
+
+// Home: a (a1, a2), b, entries of the tree's own over models the informer does not know (it fills none
+// of them), edited through the application's action processor.
+class GTreeViewerUndo : public GTreeViewerDrops
+{
+protected:
+    void SetUp() override
+    {
+        GTreeViewerDrops::SetUp();
+        own = CmRef<GTree>::adopt(new GTree(nullptr, mine.model("Home"), GTree::kRetainData));
+        ownInformer = CmRef<LibraryInformer>::adopt(new LibraryInformer(own, unknown, 0));
+        GTreeEntry* root = own->getRoot();
+        GTreeEntry* a = own->addObject(root, mine.model("a"), nullptr, -1);
+        own->addObject(a, mine.model("a1"), nullptr, -1);
+        own->addObject(a, mine.model("a2"), nullptr, -1);
+        own->addObject(root, mine.model("b"), nullptr, -1);
+        own->setExpanded(a, true);
+    }
+    void TearDown() override
+    {
+        window = nullptr;
+        ownInformer = nullptr;
+        own = nullptr;
+        GTreeViewerDrops::TearDown();
+    }
+    GTreeEntry* named(const char* path) { return own->findByPath(path, '/', own->getRoot(), true); }
+    Library mine, unknown;
+    Names below(const char* path)
+    {
+        Names names;
+        GTreeEntry* parent = path ? named(path) : own->getRoot();
+        for (GTreeEntry* e = parent ? parent->getFirstSubEntry() : nullptr; e; e = e->nextSibling())
+            names.push_back(LibraryInformer::nameOf(e));
+        return names;
+    }
+    std::string undoDescription()
+    {
+        GAction* action = processor.getUndoAction();
+        return action ? action->getDescription().text() : "";
+    }
+
+    CmRef<GTree> own;
+    CmRef<LibraryInformer> ownInformer;
+};
+
+TEST_F(GTreeViewerUndo, DeleteMoveAndInsertOfOwnEntriesAreOneUndoStepEach)
+{
+    GTreeViewer* viewer = place(new GTreeViewer(URect(0, 0, 200, 300), ownInformer, GTreeViewerBase::kMultiSelect));
+    // Delete of two entries: one step, undone in their old order.
+    viewer->showEntryRow(named("a/a1"), false, false);
+    viewer->selectEntry(named("a/a2"), true);
+    ASSERT_EQ(1, command(viewer, "Delete", true));
+    EXPECT_EQ(Names{}, below("a"));
+    EXPECT_EQ("Remove", undoDescription());
+    processor.undo();
+    EXPECT_EQ((Names{"a1", "a2"}), below("a"));
+    processor.redo();
+    EXPECT_EQ(Names{}, below("a"));
+    processor.undo();
+
+    // A drag within the viewer moves "b" into "a"; undo puts it back.
+    viewer->showEntryRow(named("b"), false, false);
+    EXPECT_EQ(1, dragTo(viewer, viewer, nameAt(viewer, viewer->getEntryRow(named("a")))));
+    EXPECT_EQ((Names{"a1", "a2", "b"}), below("a"));
+    EXPECT_EQ("Move", undoDescription());
+    processor.undo();
+    EXPECT_EQ((Names{"a1", "a2"}), below("a"));
+    EXPECT_EQ((Names{"a", "b"}), below(nullptr));
+
+    // A drop from the library viewer inserts a new entry for its model into "b".
+    GTreeViewer* source = place(new GTreeViewer(URect(200, 0, 400, 300), informer, 0));
+    source->showEntryRow(entry("Lead"), false, false);
+    EXPECT_EQ(2, dragTo(source, viewer, nameAt(viewer, viewer->getEntryRow(named("b")))));
+    EXPECT_EQ((Names{"Lead"}), below("b"));
+    EXPECT_EQ("Insert", undoDescription());
+    processor.undo();
+    EXPECT_EQ(Names{}, below("b"));
+    processor.redo();
+    EXPECT_EQ((Names{"Lead"}), below("b"));
+    EXPECT_NE(nullptr, entry("Lead")); // the source keeps its entry
+
+    // Pasted into "a": one more step.
+    informer->setOptions(GTreeInformer::kCopyPaste);
+    ownInformer->setOptions(GTreeInformer::kCopyPaste);
+    source->showEntryRow(entry("Bass"), false, false);
+    ASSERT_EQ(1, command(source, "Copy", true));
+    viewer->showEntryRow(named("a"), false, false);
+    EXPECT_EQ(1, command(viewer, "Paste", true));
+    EXPECT_EQ((Names{"a1", "a2", "Bass"}), below("a"));
+    EXPECT_EQ("Insert", undoDescription());
+    processor.undo();
+    EXPECT_EQ((Names{"a1", "a2"}), below("a"));
+}
+
+TEST_F(GTreeViewerUndo, EntriesTheInformerFillsAndRunsWithoutProcessorLeaveNoHistory)
+{
+    // Entries the informer filled are edited directly: nothing to undo.
+    GTreeViewer* library = makeViewer(0);
+    library->showEntryRow(entry("Lead"), false, false);
+    ASSERT_EQ(1, command(library, "Delete", true));
+    EXPECT_EQ(nullptr, entry("Lead"));
+    EXPECT_EQ(nullptr, processor.getUndoAction());
+    // Without any action processor own entries are not touched.
+    GActionProcessorBase::setDefaultProcessor(nullptr);
+    GTreeViewer* viewer = place(new GTreeViewer(URect(200, 0, 400, 300), ownInformer, 0));
+    viewer->showEntryRow(named("b"), false, false);
+    EXPECT_EQ(1, command(viewer, "Delete", true));
+    EXPECT_EQ((Names{"a", "b"}), below(nullptr));
 }
 
 class GTreeViewerRename : public TreeViewerFixture
