@@ -1,0 +1,16 @@
+#include "edit/treeview/GTreeView.h"
+
+#include "edit/treeview/GTreeViewer.h"
+#include "ui/platform/URect.h"
+
+GTreeView::GTreeView(const URect& frame, GTreeInformer* informer, uint32 options, int32 style, int32 headerHeight)
+    : GTreeViewBase(frame, (options & kColumnHeader) ? (style | int32(kHasHeader)) : style, headerHeight)
+{
+    setContentView(new GTreeViewer(URect(0, 0, frame.getWidth(), frame.getHeight()), informer, options));
+    if (options & kColumnHeader)
+        setColumnHeader(true);
+}
+
+GTreeView::~GTreeView() {}
+
+GTreeViewer* GTreeView::getTreeViewer() const { return cmCast<GTreeViewer>(getContentView()); }

@@ -1,0 +1,101 @@
+// The tree viewer in its scrolling frame: the column header that shares the viewer's list, the sizes the
+// frame gives the viewer, and hit tests from the frame's coordinates into the scrolled viewer.
+#include "core/CmRef.h"
+#include "edit/treeview/GTreeView.h"
+#include "edit/treeview/GTreeViewer.h"
+#include "edit/treeview/tests/TreeViewerTestSupport.h"
+#include "edit/trees/GTreeEntry.h"
+#include "ui/platform/UPoint.h"
+#include "ui/platform/URect.h"
+#include "ui/views/UColumnList.h"
+#include "ui/views/UColumnView.h"
+#include "ui/views/UScrollClient.h"
+#include "ui/views/UScrollView.h"
+
+#include <gtest/gtest.h>
+
+using namespace treeviewtest;
+
+class GTreeViewFrame : public TreeViewerFixture
+{
+protected:
+    GTreeView* makeView(uint32 options, int32 style = UScrollView::kHorizontalBar | UScrollView::kVerticalBar)
+    {
+        return place(new GTreeView(URect(0, 0, 150, 100), informer, options, style, 20));
+    }
+};
+
+TEST_F(GTreeViewFrame, TheHeaderSharesTheViewersColumnListAndFollowsNewLists)
+{
+    GTreeView* plain = makeView(0);
+    ASSERT_NE(nullptr, plain->getTreeViewer());
+    EXPECT_EQ(nullptr, plain->getHeaderView());
+    EXPECT_EQ(nullptr, plain->getTreeViewer()->getColumns());
+    EXPECT_TRUE(plain->getStyle() & UScrollView::kNoBackground);
+
+    GTreeView* view = makeView(GTreeView::kColumnHeader);
+    GTreeViewer* viewer = view->getTreeViewer();
+    auto header = cmCast<UColumnView>(view->getHeaderView());
+    ASSERT_NE(nullptr, header);
+    ASSERT_NE(nullptr, viewer->getColumns());
+    EXPECT_EQ(0, viewer->getColumns()->getColumnCount());
+    EXPECT_EQ(viewer->getColumns(), header->getColumnList());
+    EXPECT_TRUE(view->hasStyle(UScrollView::kHasHeader | UScrollView::kHeaderScrolls));
+
+    auto list = CmRef<UColumnList>::adopt(new UColumnList(UColumnList::kColumnsMovable));
+    EXPECT_TRUE(view->setColumns(list));
+    EXPECT_EQ(list.get(), viewer->getColumns());
+    EXPECT_EQ(list.get(), header->getColumnList());
+    EXPECT_FALSE(view->setColumns(list));
+}
+
+TEST_F(GTreeViewFrame, HitTestsReachTheScrolledViewerAndStopAtTheBars)
+{
+    tree->expandAll(true);
+    GTreeView* view = makeView(0);
+    GTreeViewer* viewer = view->getTreeViewer();
+    viewer->sizeToContent(true, true);
+    view->updateScrollBars();
+    GTreeEntry* entry = nullptr;
+    int32 row = -1;
+    // Row 1 ("Bass") under the point, unscrolled.
+    URect rect;
+    ASSERT_TRUE(viewer->getEntryRectOfRow(1, rect));
+    UPoint where(rect.left + 4, rect.top + 4);
+    viewer->localToParent(where);
+    view->getClient()->localToParent(where);
+    ASSERT_TRUE(view->hitTestEntry(where, entry, row));
+    EXPECT_EQ(1, row);
+    EXPECT_EQ(tree->findObject(library.model("Bass")), entry);
+    // The viewer moved up by three rows inside the client, as scrolling moves it: the same point finds
+    // row 4 ("Drums", at the depth of "Bass").
+    URect moved = viewer->getFrame();
+    moved.offset(0, -3 * GTreeViewerBase::kRowHeight);
+    viewer->setFrame(moved, false);
+    ASSERT_TRUE(view->hitTestEntry(where, entry, row));
+    EXPECT_EQ(4, row);
+    EXPECT_EQ(tree->findObject(library.model("Drums")), entry);
+    // On the vertical bar: false, the out arguments untouched.
+    URect bar;
+    view->getVerticalBarRect(bar);
+    entry = nullptr;
+    row = -7;
+    EXPECT_FALSE(view->hitTestEntry(UPoint(bar.left + 2, bar.top + 20), entry, row));
+    EXPECT_EQ(nullptr, entry);
+    EXPECT_EQ(-7, row);
+    EXPECT_FALSE(view->hitTestExpandBox(UPoint(bar.left + 2, bar.top + 20)));
+    EXPECT_EQ(nullptr, view->getOpenFolder());
+}
+
+TEST_F(GTreeViewFrame, AFrameThatIsNotAttachedLeavesItsViewersSize)
+{
+    GTreeView* view = makeView(0);
+    GTreeViewer* viewer = view->getTreeViewer();
+    ASSERT_FALSE(view->isAttached());
+    const URect before = viewer->getFrame();
+    URect old = view->getSize();
+    view->setFrame(URect(0, 0, 300, 250), false);
+    view->sizeChanged(old);
+    EXPECT_EQ(before.getWidth(), viewer->getFrame().getWidth());
+    EXPECT_EQ(before.getHeight(), viewer->getFrame().getHeight());
+}
