@@ -62,7 +62,8 @@ function(orb_add_tests name)
   orb_target_defaults(${name})
   target_link_libraries(${name} PRIVATE ${A_LIBS} gtest orb_test_main)
   target_precompile_headers(${name} PRIVATE "${CMAKE_SOURCE_DIR}/core/CmPch.h")
-  add_test(NAME ${name} COMMAND ${name} --gtest_color=no)
+  # Tests that open windows on a display run in a "_screen" entry of their own, where a program has one.
+  add_test(NAME ${name} COMMAND ${name} --gtest_color=no --gtest_filter=-OnScreen*)
   set_tests_properties(${name} PROPERTIES TIMEOUT 900)
 endfunction()
 

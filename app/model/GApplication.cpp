@@ -375,7 +375,13 @@ int32 GApplication::interpretFileCommand(const CmCString& name, bool ask)
             return pathOf(getActiveDocument()) ? 1 : -1;
         return revertActiveDocument();
     }
-    if (name == "Preferences" || name == "Key Commands")
+    if (name == "Preferences") {
+        if (!ask)
+            if (GPreferenceManager* manager = GPreferenceManager::getInstance())
+                manager->openEditor(nullptr);
+        return 1;
+    }
+    if (name == "Key Commands")
         return 1;
     if (name == "Quit") {
         if (!ask && canQuit())

@@ -3,6 +3,7 @@
 #include "app/commands/GAction.h"
 #include "app/commands/GCommandManager.h"
 #include "app/preferences/GPreference.h"
+#include "app/preferences/GPreferenceEditor.h"
 #include "app/preferences/GPreferenceValue.h"
 #include "core/CmCString.h"
 #include "core/CmClassRecord.h"
@@ -18,6 +19,7 @@
 #include "ui/platform/UPopupWindow.h"
 
 #include <cstring>
+#include <vector>
 
 CM_REGISTER_CLASS(GPreferenceManager, 0);
 
@@ -283,4 +285,27 @@ int32 GPreferenceManager::handleMessage(FMessage& message)
     if (item->stepValue() >= 0)
         showBriefly(stepMessage(item, description));
     return 1;
+}
+
+void GPreferenceManager::openEditor(const char* focus)
+{
+    CmRef<GPreferenceManager> hold(this);
+    int32 index = -1;
+    if (focus && *focus) {
+        std::vector<GTreeEntry*> listed;
+        GPreferenceEditor::collectListed(tree, listed);
+        for (size_t i = 0; i < listed.size() && index < 0; ++i) {
+            GTreeEntry* entry = listed[i];
+            if (itemOf(entry))
+                continue;
+            bool holdsItems = false;
+            for (GTreeEntry* sub = entry->getFirstSubEntry(); sub && !holdsItems; sub = sub->nextSibling())
+                holdsItems = itemOf(sub) != nullptr;
+            CmCString path;
+            if (holdsItems && tree->getPath(entry, path, '-', tree->getRoot()) && path.compare(focus, kCaseDefault) == 0)
+                index = int32(i);
+        }
+    }
+    auto editor = CmRef<GPreferenceEditor>::adopt(new GPreferenceEditor(tree, index));
+    editor->runModal();
 }

@@ -60,6 +60,10 @@ public:
     void setCommandsEnabled(bool state);
     bool areCommandsEnabled() const { return commandsEnabled; }
 
+    // Runs the preference editor modally; the focus ("Page-Subpage", the names below the root) selects
+    // the first page of that path that holds items, else the editor's remembered entry is selected.
+    virtual void openEditor(const char* focus);
+
     void setConfigurationsEnabled(bool state) { configurationsEnabled = state; }
     bool areConfigurationsEnabled() const { return configurationsEnabled; }
     void setStoreMarkedOnly(bool state) { storeMarkedOnly = state; }
