@@ -20,6 +20,7 @@
 #include "studio/devices/PDeviceDetector.h"
 #include "studio/devices/PDeviceTree.h"
 #include "studio/devices/PPanelStrip.h"
+#include "studio/devices/PPanelStripFactory.h"
 #include "studio/devices/PStudioStoredState.h"
 #include "studio/ports/PPortRegistry.h"
 #include "ui/platform/UBaseView.h"
@@ -77,6 +78,7 @@ PStudio::PStudio()
     panelListeners->setOwnership(CmContainer::kReferOnly);
     studio_current::current = this;
     addCategory("Device Class");
+    PPanelStripFactory::install();
 }
 
 PStudio::~PStudio()
