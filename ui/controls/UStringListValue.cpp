@@ -126,10 +126,13 @@ bool UStringListValue::restoreAttributes(FAttributes& attributes)
         strings.removeAll();
         CmIterator* it = list->newIterator();
         while (!it->done()) {
-            if (CmObject* entry = it->next())
-                strings.append(entry->clone());
+            // A stored file is outside input: only texts become entries.
+            CmObject* entry = it->next();
+            if (entry && entry->isTypeOf("CmString"))
+                strings.append(new CmString(*static_cast<CmString*>(entry)));
         }
         delete it;
+        setMax(strings.getCount() - 1);
     }
     return true;
 }

@@ -3,6 +3,7 @@
 #include "core/containers/CmArray.h"
 #include "persistence/attributes/FAttributes.h"
 #include "persistence/streams/FMemoryStream.h"
+#include "ui/controls/UIntValue.h"
 #include "ui/controls/UStringListValue.h"
 #include "ui/controls/UStringValue.h"
 #include "ui/controls/tests/ValueTestSupport.h"
@@ -198,6 +199,30 @@ TEST(UStringListValueTest, AttributesCarryTheEntries)
 
     CmRef<CmObject> clone = CmRef<CmObject>::adopt(source->clone());
     EXPECT_EQ((std::vector<std::string>{"beta", "alpha"}), entries(static_cast<UStringListValue*>(clone.get())));
+}
+
+TEST(UStringListValueTest, StoredEntriesOfOtherClassesAreRefusedAndTheRangeFitsTheTexts)
+{
+    // A forged file: a number among the texts and a maximum past the entries.
+    CmRef<CmArray> forged = CmRef<CmArray>::adopt(new CmArray());
+    forged->setOwnership(CmContainer::kOwnsElements);
+    forged->add(new CmString("a"));
+    forged->add(new UIntValue(0, 9));
+    forged->add(new CmString("b"));
+    CmRef<FAttributes> stored = CmRef<FAttributes>::adopt(new FAttributes());
+    stored->setInt("Min", 0);
+    stored->setInt("Max", 5);
+    stored->setInt("Value", 4);
+    stored->setMemberObject("Strings", forged.get(), 2);
+
+    CmRef<UStringListValue> list = CmRef<UStringListValue>::adopt(new UStringListValue(kBetaAlpha));
+    EXPECT_TRUE(list->restoreAttributes(*stored));
+    EXPECT_EQ((std::vector<std::string>{"a", "b"}), entries(list));
+    EXPECT_EQ(1, list->getMax());
+    EXPECT_EQ(1, list->getValue());
+    EXPECT_EQ("b", shown(list));
+    list->setValue(0);
+    EXPECT_EQ("a", shown(list));
 }
 
 TEST(URecentStringListValueTest, KeepsTheNewestTextsOnceUpToTheMaximum)
