@@ -58,6 +58,9 @@ UFloatValue::UFloatValue(const UFloatValue& other)
 
 void UFloatValue::setFloat(float f)
 {
+    // NaN never enters a value: typed, set, loaded or restored, it leaves the value as it was.
+    if (std::isnan(f))
+        return;
     f = clampFloat(f);
     if (f == value)
         return;
@@ -178,7 +181,7 @@ void CM_COMCALL UFloatValue::setFloatValue(float f, bool updateTargetToo)
 
 void CM_COMCALL UFloatValue::setFloatMin(float v)
 {
-    if (v == minimum)
+    if (std::isnan(v) || v == minimum)
         return;
     minimum = v;
     if (maximum < v)
@@ -191,7 +194,7 @@ void CM_COMCALL UFloatValue::setFloatMin(float v)
 
 void CM_COMCALL UFloatValue::setFloatMax(float v)
 {
-    if (v == maximum)
+    if (std::isnan(v) || v == maximum)
         return;
     maximum = v;
     if (value > v)

@@ -5,6 +5,8 @@
 
 #include "ui/controls/UValue.h"
 
+#include <cmath>
+
 // Decimals of a float value's text.
 class UNumberFormatInterface : public FInterface
 {
@@ -135,6 +137,8 @@ public:
     }
     bool setDefaultFloat(float f) override
     {
+        if (std::isnan(f))
+            return false;
         defaultValue = f;
         return true;
     }

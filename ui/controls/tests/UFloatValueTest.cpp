@@ -10,6 +10,8 @@
 
 #include <cmath>
 #include <cstring>
+#include <functional>
+#include <limits>
 
 using namespace valuetest;
 
@@ -180,6 +182,58 @@ TEST(UFloatValueTest, LoadingTellsTheTargetAndRestoringNeedsAValue)
     value->setFloat(0.0f);
     EXPECT_TRUE(value->restoreAttributes(*stored));
     EXPECT_EQ(2.25f, value->getFloat());
+}
+
+TEST(UFloatValueTest, NaNNeverEntersAValueOnAnyPath)
+{
+    const float nan = std::numeric_limits<float>::quiet_NaN();
+    struct Case
+    {
+        const char* path;
+        std::function<void(UFloatDefValue&)> apply;
+    };
+    const Case cases[] = {
+        {"typed", [](UFloatDefValue& v) { v.setString("nan"); }},
+        {"typed with an operator", [](UFloatDefValue& v) { v.setString("nan+"); }},
+        {"setFloat", [nan](UFloatDefValue& v) { v.setFloat(nan); }},
+        {"setFloatValue", [nan](UFloatDefValue& v) { v.setFloatValue(nan, true); }},
+        {"setNormalized", [nan](UFloatDefValue& v) { v.setNormalized(nan); }},
+        {"setFloatMin", [nan](UFloatDefValue& v) { v.setFloatMin(nan); }},
+        {"setFloatMax", [nan](UFloatDefValue& v) { v.setFloatMax(nan); }},
+        {"default", [nan](UFloatDefValue& v) { EXPECT_FALSE(v.setDefaultFloat(nan)); }},
+        {"binary load",
+         [nan](UFloatDefValue& v) {
+             CmRef<FMemoryStream> stream = CmRef<FMemoryStream>::adopt(new FMemoryStream());
+             stream->writeFloat(nan);
+             stream->rewind();
+             TestArchive reader(stream, false);
+             EXPECT_TRUE(v.load(reader));
+         }},
+        {"restoreAttributes",
+         [nan](UFloatDefValue& v) {
+             CmRef<FAttributes> stored = CmRef<FAttributes>::adopt(new FAttributes());
+             stored->setFloat("Value", double(nan));
+             EXPECT_TRUE(v.restoreAttributes(*stored));
+         }},
+    };
+    for (const Case& c : cases) {
+        CmRef<UFloatDefValue> value = CmRef<UFloatDefValue>::adopt(new UFloatDefValue(0.0f, 10.0f, 1.0f));
+        value->setFloat(2.5f);
+        c.apply(*value);
+        EXPECT_EQ(2.5f, value->getFloat()) << c.path;
+        EXPECT_EQ(0.0f, value->getFloatMin()) << c.path;
+        EXPECT_EQ(10.0f, value->getFloatMax()) << c.path;
+        float def = 0.0f;
+        EXPECT_TRUE(value->getDefaultFloat(def));
+        EXPECT_EQ(1.0f, def) << c.path;
+        EXPECT_EQ("2.5000", shown(value)) << c.path;
+    }
+
+    LogCurve curve;
+    CmRef<UFloatTransformValue> curved = CmRef<UFloatTransformValue>::adopt(new UFloatTransformValue(&curve));
+    curved->setFloat(200.0f);
+    curved->setNormalized(nan);
+    EXPECT_EQ(200.0f, curved->getFloat());
 }
 
 TEST(UFloatValueTest, DefaultsResetWithinEditBrackets)
