@@ -6,9 +6,11 @@
 #include "core/CmTime.h"
 #include "core/CmTranslation.h"
 
+#include <cerrno>
 #include <climits>
 #include <cstdarg>
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
 
 namespace {
@@ -236,11 +238,20 @@ void makeCopyName(CmCString& name)
             --keep;
     } else
         keep = std::strlen(text);
-    long number = 0;
-    if (std::sscanf(found + copyLength, "%ld", &number) != 1)
+    // The number is read wide; one too large to count on gets a copy word of its own instead.
+    const char* digits = found + copyLength;
+    char* end = nullptr;
+    errno = 0;
+    long long number = std::strtoll(digits, &end, 10);
+    if (end == digits)
         number = 0;
-    const long next = number != 0 ? number + 1 : 2;
+    else if (errno == ERANGE || number == LLONG_MAX) {
+        result.format("%s %s", text, copyWord);
+        name = result;
+        return;
+    }
+    const long long next = number != 0 ? number + 1 : 2;
     CmCString base(text, int32(keep));
-    result.format("%s %s %ld", base.text(), copyWord, next);
+    result.format("%s %s %lld", base.text(), copyWord, next);
     name = result;
 }

@@ -216,6 +216,11 @@ TEST(UFormatedValueTest, CopyNamesCountUp)
         {"Copy Copy 4", "Copy Copy 5"},
         {"  Copy", " Copy 2"},
         {"", " Copy"},
+        {"alpha Copy 2147483647", "alpha Copy 2147483648"},
+        {"alpha Copy -3", "alpha Copy -2"},
+        {"alpha Copy 9223372036854775806", "alpha Copy 9223372036854775807"},
+        {"alpha Copy 9223372036854775807", "alpha Copy 9223372036854775807 Copy"},
+        {"alpha Copy 99999999999999999999", "alpha Copy 99999999999999999999 Copy"},
     };
     for (const Case& c : cases) {
         CmCString name(c.name);
