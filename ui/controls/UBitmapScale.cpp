@@ -1,5 +1,6 @@
 #include "ui/controls/UBitmapScale.h"
 
+#include "core/CmRef.h"
 #include "core/FMessage.h"
 #include "ui/controls/UBarScale.h"
 #include "ui/controls/UPressTracking.h"
@@ -172,6 +173,8 @@ int32 UBitmapScale::offsetAt(const UPoint& point, int32 range, int32 length) con
 
 bool UBitmapScale::onMouseDown(const UPoint& where)
 {
+    // The value's target may release this control during the press.
+    CmRef<UBitmapScale> keep(this);
     if (!value->isEnabled() || !(style & kManipulate))
         return true;
     const int32 min = value->getMin();

@@ -411,6 +411,8 @@ int32 UBitmapScrollBar::dragTarget(int32 mouse, int32 grab, int32 arrow) const
 
 bool UBitmapScrollBar::onMouseDown(const UPoint& where)
 {
+    // The value's target may release this control during the press.
+    CmRef<UBitmapScrollBar> keep(this);
     resetTracking();
     measureTrack();
     halfArrows = trackLength <= 0;

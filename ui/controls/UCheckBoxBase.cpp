@@ -1,5 +1,6 @@
 #include "ui/controls/UCheckBoxBase.h"
 
+#include "core/CmRef.h"
 #include "ui/controls/UPressTracking.h"
 #include "ui/controls/UValue.h"
 #include "ui/platform/UColor.h"
@@ -138,6 +139,8 @@ void UCheckBoxBase::toggle()
 
 bool UCheckBoxBase::onMouseDown(const UPoint&)
 {
+    // The value's target may release this control during the press.
+    CmRef<UCheckBoxBase> keep(this);
     if (!isValueEnabled())
         return true;
     const bool inside = UPressTracking::trackInside(this);

@@ -1,5 +1,6 @@
 #include "ui/controls/UKnob.h"
 
+#include "core/CmRef.h"
 #include "core/FMessage.h"
 #include "ui/controls/UPopupSlider.h"
 #include "ui/controls/UValue.h"
@@ -98,6 +99,8 @@ bool UKnob::hitTest(const UPoint& where) const
 
 bool UKnob::onMouseDown(const UPoint& where)
 {
+    // The value's target may release this control during the press.
+    CmRef<UKnob> keep(this);
     if (resetToDefaultOnClick())
         return true;
     const int32 modifiers = currentModifiers();

@@ -14,6 +14,8 @@ UOptionToggle::UOptionToggle(const URect& frame, int32 style, UValue* v, const c
 
 bool UOptionToggle::onMouseDown(const UPoint&)
 {
+    // The value's target may release this control during the press.
+    CmRef<UOptionToggle> keep(this);
     if (!value->isEnabled())
         return true;
     const bool brackets = value->usesEditBrackets();

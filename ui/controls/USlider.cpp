@@ -1,5 +1,6 @@
 #include "ui/controls/USlider.h"
 
+#include "core/CmRef.h"
 #include "core/FMessage.h"
 #include "ui/controls/UPopupSlider.h"
 #include "ui/controls/UValue.h"
@@ -135,6 +136,8 @@ UPoint USlider::popupAnchor() const
 
 bool USlider::onMouseDown(const UPoint& where)
 {
+    // The value's target may release this control during the press.
+    CmRef<USlider> keep(this);
     if (!value->isEnabled())
         return true;
     if (resetToDefaultOnClick())

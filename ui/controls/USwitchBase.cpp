@@ -234,6 +234,8 @@ void USwitchBase::pressButton(bool tracked)
 
 bool USwitchBase::onMouseDown(const UPoint&)
 {
+    // The value's target may release this control during the press.
+    CmRef<USwitchBase> keep(this);
     if (!value->isEnabled())
         return true;
     if ((style & kNeedsModifier) && (currentModifiers() & 7) == 0)
@@ -289,7 +291,6 @@ bool USwitchBase::onMouseDown(const UPoint&)
         break;
     }
     case kMessage: {
-        CmRef<USwitchBase> keep(this);
         UPressTracking::showPressed(this, true);
         passModifiersToTarget();
         sendMouseDownMessage();
@@ -311,6 +312,7 @@ bool USwitchBase::onKeyDown(UKeyCode key)
         return false;
     if (!isValueEnabled())
         return true;
+    CmRef<USwitchBase> keep(this);
     const int32 mode = getMode();
     const bool bracketed = value->usesEditBrackets();
     UInputSource& input = UInputSource::get();

@@ -1,5 +1,6 @@
 #include "ui/controls/UUpDownBox.h"
 
+#include "core/CmRef.h"
 #include "ui/controls/UValue.h"
 #include "ui/platform/UController.h"
 #include "ui/platform/UDrawPort.h"
@@ -204,6 +205,8 @@ bool UUpDownBox::redrawRect(const URect& rect)
 
 bool UUpDownBox::onMouseDown(const UPoint& where)
 {
+    // The value's target may release this control during the press.
+    CmRef<UUpDownBox> keep(this);
     if (isPair())
         pressPair(where);
     else
