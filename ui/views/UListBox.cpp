@@ -8,6 +8,7 @@
 #include "ui/views/UMatrixView.h"
 
 #include <algorithm>
+#include <cstdint>
 
 UListBox::UListBox() : ownChange(false) {}
 
@@ -51,7 +52,9 @@ void UListBox::refill()
     const int32 minimum = v->getMin();
     const int32 maximum = v->getMax();
     UStringListValue* list = cmCast<UStringListValue>(v);
-    matrix->setRowCount(list ? list->getCount() : maximum - minimum + 1);
+    const int64 span = int64(maximum) - minimum + 1;
+    const int32 rows = list ? list->getCount() : int32(std::min<int64>(std::max<int64>(span, 0), INT32_MAX));
+    matrix->setRowCount(rows);
     const int32 current = v->getValue() - minimum;
     if (matrix->getFirstSelectedRow() != current)
         matrix->selectRow(current);
@@ -61,8 +64,10 @@ void UListBox::refill()
         font = scheme->getFont(UScheme::kFontList);
     int32 widest = 0;
     CmCString text;
-    for (int32 i = minimum; i <= maximum; ++i) {
-        v->getStringForValue(i, text);
+    // One text per row that stands for a value of the range.
+    const int32 measured = int32(std::min<int64>(rows, std::max<int64>(span, 0)));
+    for (int32 row = 0; row < measured; ++row) {
+        v->getStringForValue(minimum + row, text);
         widest = std::max(widest, UDrawPort::measureStringWidth(font, text.text()));
     }
     UColumnList* columns = matrix->getColumnList();

@@ -14,6 +14,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdint>
 #include <string>
 
 namespace {
@@ -76,7 +77,11 @@ TEST_F(UListBoxTest, OneRowPerEntryAndARowSetsTheValue)
         int32 pick;
         int32 wantValue;
     };
-    const Case cases[] = {{2, 4, 3, 3, 0, 2}, {0, 9, 0, 10, 9, 9}, {-5, -5, -5, 1, 0, -5}};
+    const Case cases[] = {{2, 4, 3, 3, 0, 2},
+                          {0, 9, 0, 10, 9, 9},
+                          {-5, -5, -5, 1, 0, -5},
+                          {INT32_MAX - 2, INT32_MAX, INT32_MAX, 3, 2, INT32_MAX},
+                          {INT32_MIN, INT32_MIN + 1, INT32_MIN, 2, 1, INT32_MIN + 1}};
     for (const Case& c : cases) {
         auto value = CmRef<NamedValue>::adopt(new NamedValue(c.minimum, c.maximum));
         value->setValue(c.start);
@@ -137,6 +142,11 @@ TEST_F(UListBoxTest, TheColumnIsAsWideAsTheLongestTextAndAListValueCountsItsStri
     list->addString("green");
     auto* names = place(new UListBox(URect(0, 200, 150, 360), 0, nullptr, list));
     EXPECT_EQ(2, names->getMatrix()->getRowCount());
+
+    // A range reaching past the entries up to the largest number: only the entries are measured.
+    list->setMax(INT32_MAX);
+    auto* wide = place(new UListBox(URect(0, 200, 150, 360), 0, nullptr, list));
+    EXPECT_EQ(2, wide->getMatrix()->getRowCount());
 }
 
 } // namespace
