@@ -292,7 +292,14 @@ int32 getNativeMenuPosition(const CmArray& items, const UMenuItem* item)
 
 CmCString getNativeMenuText(const UMenuItem* item)
 {
-    CmCString text(item->getTitle());
+    // A title is plain text: each "&" in it is doubled so that the native menu shows it and takes no
+    // mnemonic from it; the only mnemonic marker is the one added below.
+    CmCString text;
+    for (const char* c = item->getTitle().text(); *c; ++c) {
+        if (*c == '&')
+            text.append('&');
+        text.append(*c);
+    }
     const UMenu* parent = item->getParentMenu();
     const uint16 mnemonic = item->getMnemonic();
     if (mnemonic != 0 && !(parent && (parent->getFlags() & UMenuItem::kFixedMnemonic))) {

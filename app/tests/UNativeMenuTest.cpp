@@ -199,6 +199,33 @@ TEST(UNativeMenu, FixedMnemonicsAreKeptButTheirLettersCountAsUsed)
     EXPECT_EQ(std::string("Save\t") + keyText.text(), entryAt(handleOf(plain), 0).text);
 }
 
+TEST(UNativeMenu, AmpersandsInTitlesAreShownNotTakenAsMnemonics)
+{
+    struct Case
+    {
+        const char* title;
+        int32 menuFlags;
+        const char* native;
+    };
+    const Case cases[] = {
+        {"R&B", UMenuItem::kFixedMnemonic, "R&&B"},
+        {"&&", UMenuItem::kFixedMnemonic, "&&&&"},
+        {"Tom & Jerry&", UMenuItem::kFixedMnemonic, "Tom && Jerry&&"},
+        {"R&B", 0, "&R&&B"},
+        {"&Save", 0, "&&&Save"},
+    };
+    for (const Case& c : cases) {
+        LanguageScope language(kLanguageEnglish);
+        UMenu menu("m", c.menuFlags);
+        UCommandMenuItem* item = menu.addItem(c.title, 1, nullptr);
+        menu.createNative();
+        EXPECT_STREQ(c.native, getNativeMenuText(item).text()) << c.title;
+        EXPECT_EQ(c.native, entryAt(handleOf(menu), 0).text) << c.title;
+        item->setTitle("A&B"); // its mnemonic letter is not in the new title
+        EXPECT_EQ("A&&B", entryAt(handleOf(menu), 0).text) << "a new title, " << c.title;
+    }
+}
+
 TEST(UNativeMenu, EntriesCarryIdentifierStateAndSubmenu)
 {
     UMenu menu("m");
