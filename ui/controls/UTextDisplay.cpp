@@ -1,9 +1,12 @@
 #include "ui/controls/UTextDisplay.h"
 
+#include "core/CmRef.h"
+#include "core/CmString.h"
 #include "core/FMessage.h"
 #include "ui/controls/UControlLook.h"
 #include "ui/controls/UStringValue.h"
 #include "ui/platform/UColor.h"
+#include "ui/platform/UDragPack.h"
 #include "ui/platform/UDrawPort.h"
 #include "ui/platform/UPen.h"
 #include "ui/platform/UPhysicalDrawDevice.h"
@@ -438,6 +441,36 @@ bool UTextDisplay::onMouseDown(const UPoint& where)
     message.setInt("Tag", value->getTag());
     message.setObject("Control", this, false);
     return target->handleMessage(message) != 0;
+}
+
+bool UTextDisplay::acceptsDrag(const UPoint&, UDragPack* pack)
+{
+    if (!(style & kAcceptsDrop) || !pack || !pack->canGetItemAs(0, "CmString"))
+        return false;
+    setCursor(nullptr); // the standard arrow
+    return true;
+}
+
+bool UTextDisplay::onDragLeave(const UPoint&, UDragPack*)
+{
+    if (style & kAcceptsDrop)
+        setCursor(nullptr);
+    return true;
+}
+
+bool UTextDisplay::onDragOver(const UPoint&, UDragPack*) { return (style & kAcceptsDrop) != 0; }
+
+int32 UTextDisplay::onDrop(const UPoint&, UDragPack* pack)
+{
+    if (!(style & kAcceptsDrop) || !pack)
+        return UDragPack::kNothing;
+    CmRef<CmObject> item = CmRef<CmObject>::adopt(pack->getItemAs(0, "CmString"));
+    CmString* text = cmCast<CmString>(item.get());
+    if (!text)
+        return UDragPack::kNothing;
+    setDisplayText(text->text());
+    invalidate();
+    return UDragPack::kCopied;
 }
 
 bool UTextDisplay::onMouseEnter(const UPoint& where)

@@ -82,6 +82,12 @@ public:
     void sizeToFit(int32 marginH = 0, int32 marginV = 0) override;
     bool onMouseDown(const UPoint& where) override;
     bool onMouseEnter(const UPoint& where) override;
+    // With kAcceptsDrop: a drag that can give a text is taken, and its text dropped becomes the display
+    // text (copied).
+    bool acceptsDrag(const UPoint& where, UDragPack* pack) override;
+    bool onDragLeave(const UPoint& where, UDragPack* pack) override;
+    bool onDragOver(const UPoint& where, UDragPack* pack) override;
+    int32 onDrop(const UPoint& where, UDragPack* pack) override;
     // Takes no message: the wheel goes on to the enclosing views.
     int32 handleMessage(FMessage& message) override;
 

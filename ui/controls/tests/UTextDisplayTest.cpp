@@ -2,19 +2,24 @@
 // the value (blank while inactive with "hide-inactive", in the default colour at the default), typed
 // text parsed into the value, presses told to the target, and the wheel left to the enclosing views.
 #include "core/CmRef.h"
+#include "core/CmString.h"
 #include "core/FMessage.h"
 #include "ui/controls/UControlLook.h"
 #include "ui/controls/UIntValue.h"
 #include "ui/controls/UStringValue.h"
 #include "ui/controls/UTextDisplay.h"
 #include "ui/controls/tests/ValueTestSupport.h"
+#include "ui/platform/UDragPack.h"
 #include "ui/platform/UDrawPort.h"
+#include "ui/platform/UDropTarget.h"
 #include "ui/platform/UWindow.h"
 #include "ui/platform/tests/DrawTestSupport.h"
 #include "ui/platform/tests/UControllerTestSupport.h"
 #include "ui/skin/UScheme.h"
 
 #include <gtest/gtest.h>
+
+#include <windows.h>
 
 #include <vector>
 
@@ -247,6 +252,41 @@ TEST_F(UTextDisplayTest, DisplayTextIsParsedIntoAnEnabledValueOnly)
     display->setDisplayText("40");
     EXPECT_EQ(value->getValue(), 12);
     EXPECT_EQ(target->updates(), 1);
+}
+
+TEST_F(UTextDisplayTest, DroppedTextBecomesTheDisplayTextOnlyWithTheDropStyle)
+{
+    struct Case
+    {
+        const char* name;
+        int32 style;
+        bool withText;
+        int32 value;
+        int32 result;
+    };
+    const Case cases[] = {
+        {"accepts drops", UTextDisplay::kAcceptsDrop, true, 12, UDragPack::kCopied},
+        {"plain display", 0, true, 1, UDragPack::kNothing},
+        {"a drag without text", UTextDisplay::kAcceptsDrop, false, 1, UDragPack::kNothing},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        auto value = makeInt(0, 100, 1);
+        auto window = CmRef<UWindow>::adopt(new UWindow(URect(0, 0, 200, 100), 0, "w"));
+        window->addView(new UTextDisplay(URect(10, 10, 110, 30), c.style, value.get(), "", 0));
+        UDropTarget* target = new UDropTarget(window.get());
+        {
+            auto text = CmRef<CmString>::adopt(new CmString("12"));
+            UDragPack pack(c.withText ? text.get() : nullptr, nullptr, UDragPack::kOptCopy);
+            DWORD effect = DROPEFFECT_COPY | DROPEFFECT_MOVE;
+            target->DragEnter(UDragPack::getDragDataObject(), MK_ALT, POINTL{50, 20}, &effect);
+            effect = DROPEFFECT_COPY | DROPEFFECT_MOVE;
+            EXPECT_EQ(S_OK, target->Drop(nullptr, MK_ALT, POINTL{50, 20}, &effect));
+            EXPECT_EQ(c.result, pack.getDropResult());
+        }
+        EXPECT_EQ(c.value, value->getValue());
+        target->Release();
+    }
 }
 
 TEST_F(UTextDisplayTest, APressIsToldToAnEnabledTargetAndTakenOnlyWhenItAnswers)
