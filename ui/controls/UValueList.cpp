@@ -3,6 +3,7 @@
 #include "core/CmString.h"
 #include "persistence/attributes/FAttributes.h"
 #include "persistence/settings/FDefaults.h"
+#include "ui/controls/GCommandValue.h"
 #include "ui/controls/UFloatValue.h"
 #include "ui/controls/UIntValue.h"
 #include "ui/controls/UStringListValue.h"
@@ -133,6 +134,12 @@ void UValueList::setAllEnabled(bool enabled)
 {
     for (int32 i = 0; i < values.getCount(); ++i)
         getValueAt(i)->setEnabled(enabled);
+}
+
+GCommandValue* UValueList::addCommandValue(const char* category, const char* command, const char* name)
+{
+    // The value holds the command itself; add keeps that target and sets tag 0.
+    return static_cast<GCommandValue*>(add(new GCommandValue(category, command), nullptr, 0, name));
 }
 
 UValue* UValueList::addBoolValue(CmObject* target, int32 tag, const char* name)

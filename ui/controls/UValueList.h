@@ -10,6 +10,7 @@
 
 class FAttributes;
 class FDefaults;
+class GCommandValue;
 class UAliasValue;
 class UFloatDefValue;
 class UFloatValue;
@@ -62,6 +63,9 @@ public:
     UFloatValue* addFloatValue(float min, float max, CmObject* target, int32 tag, const char* name);
     UFloatDefValue* addFloatDefValue(float min, float max, float def, CmObject* target, int32 tag,
                                      const char* name);
+    // An on/off value that holds the registered command of the pair as its target (tag 0), so that
+    // turning it on fires the command; without a registered command it has no target.
+    GCommandValue* addCommandValue(const char* category, const char* command, const char* name);
 
     //--- Typed access by tag and by name; nothing (or the default) without such a value.
     int32 getIntValue(int32 tag);

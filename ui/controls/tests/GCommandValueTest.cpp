@@ -7,6 +7,7 @@
 #include "core/CmClassRecord.h"
 #include "core/CmRef.h"
 #include "ui/controls/GCommandValue.h"
+#include "ui/controls/UValueList.h"
 #include "ui/controls/tests/ValueTestSupport.h"
 
 #include <gtest/gtest.h>
@@ -83,6 +84,34 @@ TEST_F(GCommandValueTest, TheValueAndItsCopiesHoldTheCommand)
     auto other = CmRef<GCommandValue>::adopt(new GCommandValue());
     other->setTarget(&handler, 0, false);
     EXPECT_EQ(other->getCommand(), nullptr);
+}
+
+TEST_F(GCommandValueTest, AValueListAddsCommandValuesHoldingTheirCommand)
+{
+    const int32 references = command->getRefCount();
+    {
+        UValueList list;
+        GCommandValue* start = list.addCommandValue("Transport", "Start", "start");
+        GCommandValue* missing = list.addCommandValue("Transport", "Missing", "missing");
+        ASSERT_NE(nullptr, start);
+        EXPECT_EQ(start, list.getObjectByName("start"));
+        EXPECT_EQ(command, start->getCommand());
+        EXPECT_EQ(0, start->getTag());
+        EXPECT_EQ(references + 1, command->getRefCount()) << "the list's value holds the command";
+        EXPECT_EQ(nullptr, missing->getTarget());
+        EXPECT_EQ(missing, list.getObjectByName("missing"));
+
+        list.setIntValueAndUpdateTarget("start", 1);
+        EXPECT_EQ(log, (Log{"H:Interpret Transport/Start"}));
+        list.setIntValueAndUpdateTarget("missing", 1);
+        EXPECT_EQ(1, missing->getValue());
+        EXPECT_EQ(1u, log.size());
+
+        // The manager drops the command: the value's reference keeps it.
+        ManagerScope::manager()->removeCategory("Transport");
+        EXPECT_EQ(command, start->getCommand());
+        EXPECT_EQ(references, command->getRefCount()) << "the category's reference gone, the value's kept";
+    }
 }
 
 TEST_F(GCommandValueTest, ItsClassRecordMakesValuesWithoutCommand)
