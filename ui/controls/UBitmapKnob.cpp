@@ -1,9 +1,12 @@
 #include "ui/controls/UBitmapKnob.h"
 
 #include "core/CmCString.h"
+#include "core/CmRef.h"
 #include "ui/controls/UValue.h"
 #include "ui/platform/UBitmap.h"
 #include "ui/platform/UColor.h"
+#include "ui/platform/UDIBitmap.h"
+#include "ui/platform/UDIBitmapRotation.h"
 #include "ui/platform/UDrawPort.h"
 #include "ui/platform/UFont.h"
 #include "ui/skin/UScheme.h"
@@ -17,19 +20,21 @@ enum : int32 { kMaskMode = 3, kCopyMode = 4 };
 
 UBitmapKnob::UBitmapKnob(const URect& frame, int16 style, UValue* value, UBitmap* handle, UBitmap* background,
                          const UPoint& offset)
-    : UKnob(frame, style, value), handle(handle), background(background), offset(offset)
+    : UKnob(frame, style, value), rotated(nullptr), handle(handle), background(background), offset(offset)
 {
     if (background)
         background->incRef();
     if (handle)
         radius = (frame.getWidth() - handle->getWidth()) / 2;
+    makeRotatedHandle();
 }
 
 UBitmapKnob::UBitmapKnob(const UBitmapKnob& other)
-    : UKnob(other), handle(other.handle), background(other.background), offset(other.offset)
+    : UKnob(other), rotated(nullptr), handle(other.handle), background(other.background), offset(other.offset)
 {
     if (background)
         background->incRef();
+    makeRotatedHandle();
 }
 
 UBitmapKnob::~UBitmapKnob()
@@ -37,6 +42,42 @@ UBitmapKnob::~UBitmapKnob()
     if (background)
         background->decRef();
     background = nullptr;
+    if (rotated)
+        rotated->decRef();
+    rotated = nullptr;
+}
+
+void UBitmapKnob::makeRotatedHandle()
+{
+    if (!(style & kRotateHandle) || !handle || handle->getWidth() <= 0 || handle->getHeight() <= 0)
+        return;
+    rotated = new UDIBitmap(UPoint(handle->getWidth(), handle->getHeight()), 24);
+    rotated->setAlpha(-1); // drawn through its key colour, not blended whole
+}
+
+bool UBitmapKnob::turnHandle()
+{
+    if (!rotated || !rotated->getBits())
+        return false;
+    // The turn needs the handle's pixels in the picture's depth.
+    CmRef<UDIBitmap> upright(cmCast<UDIBitmap>(handle));
+    if (!upright || upright->getDepth() != 24) {
+        const URect whole(0, 0, handle->getWidth(), handle->getHeight());
+        upright = CmRef<UDIBitmap>::adopt(new UDIBitmap(UPoint(whole.right, whole.bottom), 24));
+        upright->copyFromBitmap(handle, whole, whole, 0);
+    }
+    // Three quarters of a turn from 7:30 over the normalized range, as the handle point runs.
+    const double pi = 3.14159265358979323846;
+    const double angle = double(value->getNormalized()) * (1.5 * pi) + 1.25 * pi;
+    // White around the turned handle is left out when drawn; a handle with a key colour of its own keeps
+    // that one, so that its own transparent pixels stay transparent.
+    const UColor* handleKey = handle->hasTransparentColor() ? handle->getTransparentColor() : nullptr;
+    const UColor key = handleKey ? *handleKey : UColor(UColor::kWhite);
+    rotated->fill(key);
+    if (!rotateDIBitmap(*rotated, *upright, float(angle)))
+        return false;
+    rotated->setTransparentColor(key);
+    return true;
 }
 
 void UBitmapKnob::drawFace(UDrawPort& port, bool)
@@ -66,6 +107,8 @@ void UBitmapKnob::drawHandle(UDrawPort& port, const UPoint& point, bool force)
 {
     if (!handle)
         UKnob::drawHandle(port, point, force);
+    else if (rotated && turnHandle())
+        port.drawBitmap(rotated, point, bitmap_knob::kMaskMode);
     else
         port.drawBitmap(handle, point, bitmap_knob::kMaskMode);
     if (style & kShowValue) {

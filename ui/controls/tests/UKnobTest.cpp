@@ -277,6 +277,41 @@ TEST_F(UKnobDrawTest, ABitmapKnobDrawsItsFaceAndTheHandleOnTheCircle)
     EXPECT_EQ(1, face->getRefCount());
 }
 
+TEST_F(UKnobDrawTest, ARotatedHandleIsTurnedToTheValuesAngleWithWhiteLeftTransparent)
+{
+    auto face = drawtest::solidBitmap(100, 100, 0x0000FF);
+    // An 11 x 11 handle: white with a red pointer from the middle up to the top edge.
+    auto handle = drawtest::patternBitmap(11, 11, [](int32 x, int32 y) { return x == 5 && y <= 4 ? 0xFF0000u : 0xFFFFFFu; });
+    struct Case
+    {
+        int32 value;   // of 0..6
+        UPoint corner; // the handle's top-left corner on the circle (radius 44)
+        UPoint tip;    // a point of the turned pointer, in the handle
+        UPoint upright; // where the unturned pointer would be, in the handle
+    };
+    const Case cases[] = {
+        {3, UPoint(44, 0), UPoint(5, 2), UPoint(3, 2)},   // the top: not turned
+        {5, UPoint(88, 44), UPoint(8, 5), UPoint(5, 2)},  // a quarter turn clockwise: to the right
+        {1, UPoint(0, 44), UPoint(2, 5), UPoint(5, 2)},   // a quarter turn back: to the left
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.value);
+        canvas.clear(drawtest::kWhite);
+        auto value = CmRef<UIntValue>::adopt(new UIntValue(0, 6));
+        value->setValue(c.value);
+        UBitmapKnob* k = place(new UBitmapKnob(URect(10, 10, 110, 110), UKnob::kRotateHandle, value, handle, face,
+                                               UPoint(0, 0)));
+        k->draw(URect(0, 0, 100, 100));
+        ASSERT_EQ(c.corner, k->getLastHandlePoint());
+        const UPoint at(10 + c.corner.h, 10 + c.corner.v);
+        EXPECT_EQ(0xFF0000u, canvas.pixel(at.h + c.tip.h, at.v + c.tip.v)) << "the pointer";
+        EXPECT_EQ(0x0000FFu, canvas.pixel(at.h + c.upright.h, at.v + c.upright.v)) << "white shows the face";
+        EXPECT_EQ(0x0000FFu, canvas.pixel(at.h + 10, at.v + 10)) << "the corner outside the turned picture";
+        window->removeView(k);
+        k->release();
+    }
+}
+
 TEST_F(UKnobDrawTest, AnAnimatedKnobDrawsTheStripFrameNearestToTheValue)
 {
     // Five frames of 20 by 20 in a column, frame i filled with the colour 0x10 * (i + 1) in red.
