@@ -3,9 +3,12 @@
 #include "ui/controls/UIntValue.h"
 #include "ui/controls/URadioButton.h"
 #include "ui/controls/URadioGroup.h"
+#include "ui/controls/USwitch.h"
 #include "ui/controls/UStringListValue.h"
 #include "ui/controls/tests/PressTestSupport.h"
 #include "ui/controls/tests/ValueTestSupport.h"
+#include "ui/platform/UBitmapCollection.h"
+#include "ui/platform/tests/DrawTestSupport.h"
 
 #include <gtest/gtest.h>
 
@@ -172,6 +175,57 @@ TEST_F(URadioGroupTest, TheGroupControlBuildsOneButtonPerChoice)
         EXPECT_EQ(nullptr, group->getControlAt(3));
         EXPECT_TRUE(group->isTypeOf("UView"));
         EXPECT_FALSE(group->isTypeOf("UControl"));
+    }
+}
+
+TEST_F(URadioGroupTest, WithBitmapsTheGroupControlBuildsOneToggleSwitchPerChoice)
+{
+    const char* choices[] = {"Low", "Mid", "High", nullptr};
+    // Toggle strips of four 10-pixel frames, each choice's of its own width.
+    const int32 widths[] = {16, 18, 20};
+    CmRef<UBitmapCollection> strips = CmRef<UBitmapCollection>::adopt(new UBitmapCollection());
+    for (int32 w : widths)
+        strips->add(drawtest::solidBitmap(w, 40, 0x808080).get());
+    struct Case
+    {
+        int16 style;
+        URect frame;
+        std::vector<UPoint> corners;
+    };
+    const Case cases[] = {
+        {0, URect(0, 0, 90, 60), {UPoint(0, 0), UPoint(0, 20), UPoint(0, 40)}},
+        {URadioGroupControl::kHorizontal, URect(0, 0, 60, 30), {UPoint(0, 0), UPoint(20, 0), UPoint(40, 0)}},
+    };
+    for (const Case& c : cases) {
+        CmRef<UStringListValue> list = CmRef<UStringListValue>::adopt(new UStringListValue(choices));
+        list->setImmediateSignal(true);
+        list->setValue(1);
+        URadioGroupControl* group = place(new URadioGroupControl(c.frame, c.style, list, strips));
+        ASSERT_EQ(3, group->countChildren());
+        EXPECT_EQ(1, list->getValue());
+        for (int32 i = 0; i < 3; ++i) {
+            UControl* control = group->getControlAt(i);
+            ASSERT_NE(nullptr, control);
+            EXPECT_STREQ("USwitch", control->getClassName());
+            USwitch* button = static_cast<USwitch*>(control);
+            EXPECT_EQ(strips->getAt(i), button->getBitmap());
+            EXPECT_EQ(int32(USwitchBase::kToggle), button->getMode());
+            const UPoint& at = c.corners[size_t(i)];
+            EXPECT_EQ(URect(at.h, at.v, at.h + widths[i], at.v + 10), button->getFrame()) << "one strip frame";
+            EXPECT_NE(list.get(), button->getValueObject());
+            button->getValueObject()->setImmediateSignal(true);
+        }
+        // Pressing the last switch selects its choice and turns the others off.
+        group->getControlAt(1)->getValueObject()->setValue(1);
+        EXPECT_TRUE(press(group->getControlAt(2), UPoint(4, 4)));
+        EXPECT_EQ(2, list->getValue());
+        EXPECT_EQ((std::vector<int32>{0, 0, 1}),
+                  (std::vector<int32>{group->getControlAt(0)->getValue(), group->getControlAt(1)->getValue(),
+                                      group->getControlAt(2)->getValue()}));
+        // Setting the value turns its switch on.
+        list->setValue(0);
+        EXPECT_EQ(1, group->getControlAt(0)->getValue());
+        window->removeAllViews();
     }
 }
 

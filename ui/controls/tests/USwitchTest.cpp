@@ -11,7 +11,10 @@
 #include "ui/controls/tests/PressTestSupport.h"
 #include "ui/controls/tests/ValueTestSupport.h"
 #include "ui/platform/tests/DrawTestSupport.h"
+#include "ui/platform/UBrush.h"
+#include "ui/platform/UColor.h"
 #include "ui/platform/UDIBitmap.h"
+#include "ui/platform/UDrawPort.h"
 #include "ui/platform/UKeyCode.h"
 #include "ui/skin/events/UIEventCollection.h"
 #include "ui/skin/events/UIEventHandler.h"
@@ -339,6 +342,80 @@ TEST_F(USwitchTest, APixelHitTestLetsPressesOnTransparentPixelsThrough)
     EXPECT_EQ(1, control->getValue());
     // Beyond the strip nothing is read and the press is taken.
     EXPECT_FALSE(control->isTransparentAt(UPoint(50, 50)));
+}
+
+namespace {
+
+// What the custom switch handed its drawing function.
+struct CustomDrawCall
+{
+    URect rect;
+    bool pressed;
+    UValue* value;
+};
+std::vector<CustomDrawCall> customDrawCalls;
+
+// Notes the call and fills the top-left 3 x 3 pixels red.
+void drawRedCorner(UDrawPort* port, const URect& rect, bool pressed, UValue* value)
+{
+    customDrawCalls.push_back({rect, pressed, value});
+    port->setBrush(UBrush(UColor(uint32(0xFF0000))));
+    port->fillRect(URect(rect.left, rect.top, rect.left + 3, rect.top + 3));
+}
+
+} // namespace
+
+TEST_F(USwitchTest, TheCustomSwitchDrawsItsStripThenTheCallersFunction)
+{
+    drawtest::Canvas canvas(64, 64);
+    window->setDrawDevice(canvas.device.get());
+    CmRef<UDIBitmap> strip = makeStrip(16, 12, 4); // toggle frames: off 10, off pressed 20, on 30, on pressed 40
+    auto value = CmRef<UIntValue>::adopt(new UIntValue(0, 1));
+    struct Case
+    {
+        const char* name;
+        bool withStrip;
+        bool withFunction;
+        bool pressed;
+        uint32 corner; // the pixel the function paints
+        uint32 middle; // a pixel only the strip paints
+    };
+    const Case cases[] = {
+        {"strip and function", true, true, false, 0xFF0000, 0x0A0A0A},
+        {"pressed", true, true, true, 0xFF0000, 0x141414},
+        {"strip only", true, false, false, 0x0A0A0A, 0x0A0A0A},
+        {"function only", false, true, false, 0xFF0000, drawtest::kWhite},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        customDrawCalls.clear();
+        canvas.clear(drawtest::kWhite);
+        UCustomSwitch* control = place(new UCustomSwitch(URect(10, 10, 26, 22), value, c.withFunction ? drawRedCorner : nullptr,
+                                                         USwitchBase::kToggle, c.withStrip ? strip.get() : nullptr));
+        EXPECT_TRUE(control->isTypeOf("UCustomSwitch"));
+        EXPECT_TRUE(control->isTypeOf("USwitch"));
+        EXPECT_TRUE(control->isTypeOf("USwitchBase"));
+        control->setFlag(UView::kActiveLook, c.pressed);
+        control->draw(URect(0, 0, 16, 12));
+        EXPECT_EQ(c.corner, canvas.pixel(11, 11));
+        EXPECT_EQ(c.middle, canvas.pixel(18, 16));
+        ASSERT_EQ(c.withFunction ? 1u : 0u, customDrawCalls.size());
+        if (c.withFunction) {
+            EXPECT_EQ(URect(0, 0, 16, 12), customDrawCalls[0].rect);
+            EXPECT_EQ(c.pressed, customDrawCalls[0].pressed);
+            EXPECT_EQ(value.get(), customDrawCalls[0].value);
+        }
+        window->removeView(control);
+        control->release();
+    }
+    // A function set later is the one called.
+    UCustomSwitch* later = place(new UCustomSwitch(URect(10, 10, 26, 22), nullptr, 0, strip.get()));
+    customDrawCalls.clear();
+    later->setDrawFunction(drawRedCorner);
+    later->draw(URect(0, 0, 16, 12));
+    ASSERT_EQ(1u, customDrawCalls.size());
+    EXPECT_EQ(0, customDrawCalls[0].value->getValue());
+    window->setDrawDevice(nullptr);
 }
 
 TEST_F(USwitchTest, TheBlinkSwitchBlinksOnIdlePassesWhileOnAndTheBlinkValueOff)
