@@ -8,7 +8,7 @@
 #include "core/containers/CmLinkedList.h"
 #include "platform/components/FHostClassRegistry.h"
 #include "ui/controls/UControl.h"
-#include "ui/controls/UValueProxy.h"
+#include "ui/controls/UDesktopValueProxy.h"
 #include "ui/platform/UController.h"
 #include "ui/platform/UDesktop.h"
 #include "ui/platform/UWindowServices.h"
@@ -20,37 +20,6 @@ CM_DEFINE_IID(UDesktopServices, 0x207C074C, 0x532441C3, 0x8979A6F7, 0x6DA5024D);
 const FUID UDesktopServices::iid2(0x50D9A9D9, 0xA5904D19, 0xA15F7CC8, 0x69D6FCF0);
 
 namespace {
-
-// A proxy handed to components: it follows without holding the value (it still hears when the value
-// goes, and forgets it then) and sends no change signal when it starts following.
-class UDesktopValueProxy : public UValueProxy
-{
-    CM_CLASS_UNREGISTERED(UDesktopValueProxy, UValueProxy)
-public:
-    explicit UDesktopValueProxy(UValue* value) : UValueProxy(nullptr) { setFollowedValue(value); }
-    UDesktopValueProxy(const UDesktopValueProxy& other) : UValueProxy(nullptr) { setFollowedValue(other.followed); }
-    ~UDesktopValueProxy() { forget(); }
-
-    void setFollowedValue(UValue* value) override
-    {
-        if (value == followed)
-            return;
-        forget();
-        followed = value;
-        if (value) {
-            value->addDependent(this);
-            UValue::setTarget(value->getTarget(), value->getTag(), false);
-        }
-    }
-
-private:
-    void forget()
-    {
-        if (followed)
-            followed->removeDependent(this);
-        followed = nullptr;
-    }
-};
 
 // The interface holds the proxy's one reference.
 UValueInterface* newProxyInterface(UValue* value)
