@@ -166,7 +166,7 @@ protected:
     }
     GTreeEntry* entry(const char* name) { return tree->findObject(library.model(name)); }
     std::string currentName(GTreeViewer* viewer) { return LibraryInformer::nameOf(viewer->getCurrentEntry()); }
-    std::vector<std::string> selected(GTreeViewer* viewer)
+    std::vector<std::string> selected(GTreeViewerBase* viewer)
     {
         std::vector<std::string> names;
         if (GTreeSelection* selection = viewer->getTreeSelection())
