@@ -3,6 +3,7 @@
 #include "app/AppRegistrations.h"
 #include "app/alerts/UAlertWindow.h"
 #include "app/alerts/UMainThreadRequest.h"
+#include "app/commands/GCommandInterfaces.h"
 #include "app/commands/GCommandManager.h"
 #include "app/menus/UMenu.h"
 #include "app/menus/UMenuBar.h"
@@ -178,6 +179,13 @@ UApplication::UApplication(int32 windowMode, const char* name, bool deferFrameWi
     };
     host.isMainThread = &UController::isUIThread;
     host.componentClassAdded = &UApplication::noteComponentClass;
+    // Components' commands go through the command manager's host interface.
+    host.command = [](const char* category, const char* name, bool execute) -> tresult {
+        GCommandManagerInterface* manager = GCommandManager::getHostInterface();
+        if (!manager)
+            return kResultFalse;
+        return execute ? manager->executeCommand(category, name) : manager->canExecuteCommand(category, name);
+    };
     FHostContext::install(&host);
     FStartupNotice::install(&UApplication::showStartupNotice);
     // Server logins of the HTTP client are asked on this (the UI) thread.

@@ -1,17 +1,21 @@
 // The host command interface that loaded components use: registering commands they cannot have switched
 // off, their own handlers in the dispatch chain (and their editors' claim on commands), firing commands
 // from the main thread and from others, and the lists of categories and commands with their answers to
-// bad indexes.
+// bad indexes; the stand-in component module answering with its own codes, firing from its own thread
+// and through the host context.
 #include "app/commands/GCommand.h"
 #include "app/commands/GCommandInterfaces.h"
 #include "app/commands/GCommandManager.h"
+#include "app/menus/UCommandMenuItem.h"
 #include "app/menus/UMenu.h"
 #include "app/tests/CommandTestSupport.h"
 #include "core/FMessage.h"
 #include "core/FMessenger.h"
 #include "core/FUID.h"
 #include "platform/components/FHostClassRegistry.h"
+#include "platform/components/FHostContext.h"
 #include "ui/platform/tests/UControllerTestSupport.h"
+#include "ui/views/tests/StandinViewSupport.h"
 
 #include <gtest/gtest.h>
 
@@ -223,4 +227,119 @@ TEST_F(CommandHostTest, TheLastFiredCommandIsReported)
     EXPECT_EQ(kResultOk, host()->getLastCommand(&category, &name));
     EXPECT_STREQ("Tools", category);
     EXPECT_STREQ("Run", name);
+}
+
+namespace {
+
+// The stand-in view module's controller as a component command handler, with the host's command manager.
+class ComponentCommandTest : public standinviews_test::StandinViewTest
+{
+protected:
+    void SetUp() override
+    {
+        standinviews_test::StandinViewTest::SetUp();
+        controller = standinviews_test::make(kStandinViewControllerWords);
+        ASSERT_NE(nullptr, controller);
+    }
+    void TearDown() override
+    {
+        if (controller)
+            controller->release();
+        standinviews_test::StandinViewTest::TearDown();
+    }
+    GCommandHandlerInterface* handlerOf(FInterface* component)
+    {
+        void* handler = nullptr;
+        EXPECT_EQ(kResultOk, component->queryInterface(GCommandManager::handlerIid.bytes(), &handler));
+        return static_cast<GCommandHandlerInterface*>(handler);
+    }
+    GCommandManager* manager() { return cmdtest::ManagerScope::manager(); }
+    GCommandManagerInterface* host() { return GCommandManager::getHostInterface(); }
+
+    cmdtest::ManagerScope scope;
+    FInterface* controller = nullptr;
+};
+
+} // namespace
+
+TEST_F(ComponentCommandTest, TheComponentsAnswerCodesBecomeTheChainsAnswers)
+{
+    GCommandHandlerInterface* handler = handlerOf(controller);
+    ASSERT_NE(nullptr, handler);
+    ASSERT_EQ(kResultOk, host()->addCommandHandler(handler));
+    handler->release(); // the wrapper holds its own
+    UMenu menu("Tools");
+    struct Case
+    {
+        const char* name;
+        tresult canExecute; // canExecuteCommand
+        bool itemEnabled;
+        tresult executed; // executeCommand
+    } cases[] = {
+        {"Done", kResultOk, true, kResultOk},
+        {"Fail", kResultFalse, false, kResultFailed},
+        {"NotImplemented", kResultFalse, false, kResultFalse},
+        {"BadArgument", kResultFalse, false, kResultFalse},
+        {"Other", kResultFalse, false, kResultFalse},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        UCommandMenuItem* item = menu.addCommandItem("Tools", c.name);
+        clearLog();
+        EXPECT_EQ(c.canExecute, host()->canExecuteCommand("Tools", c.name));
+        EXPECT_EQ(c.itemEnabled, item->canSelect());
+        EXPECT_EQ(c.executed, host()->executeCommand("Tools", c.name));
+        const std::string check = std::string("controller.check(Tools/") + c.name + ");";
+        EXPECT_EQ(check + check + "controller.do(Tools/" + c.name + ");", log());
+    }
+
+    // Its editor takes the commands whose names start with "Editor".
+    for (const char* name : {"EditorMove", "Done"}) {
+        FMessage interpret("Interpret");
+        interpret.setObject("Action", new GAction("Tools", name), true);
+        EXPECT_EQ(std::string(name) == "EditorMove", manager()->editorInterpret(nullptr, interpret)) << name;
+    }
+
+    EXPECT_EQ(kResultOk, host()->removeCommandHandler(handler));
+    EXPECT_EQ(kResultFalse, host()->removeCommandHandler(handler));
+    clearLog();
+    EXPECT_EQ(kResultFalse, host()->executeCommand("Tools", "Done")) << "out of the chain";
+    EXPECT_EQ("", log());
+}
+
+TEST_F(ComponentCommandTest, ACommandTheComponentFiresOnItsOwnThreadRunsOnTheMainThread)
+{
+    GCommandHandlerInterface* handler = handlerOf(controller);
+    ASSERT_NE(nullptr, handler);
+    host()->addCommandHandler(handler);
+    handler->release();
+    manager()->addCommand("Tools", "Done");
+    manager()->addCommand("Tools", "Gone");
+    clearLog();
+    for (const char* name : {"Done", "Gone", "Unknown"})
+        EXPECT_EQ(kResultOk, probe->executeOnThread(host(), "Tools", name)) << name;
+    EXPECT_EQ("", log()) << "nothing ran on the component's thread";
+    manager()->removeCommand("Tools", "Gone");
+    FMessenger::instance()->dispatchPosted();
+    EXPECT_EQ("controller.do(Tools/Done);", log()) << "only the pair registered at delivery ran";
+    host()->removeCommandHandler(handler);
+}
+
+TEST_F(ComponentCommandTest, TheHostContextsCommandGoesThroughTheManager)
+{
+    GCommandHandlerInterface* handler = handlerOf(controller);
+    ASSERT_NE(nullptr, handler);
+    host()->addCommandHandler(handler);
+    handler->release();
+    FHostInterface* context = FHostContext::instance();
+    struct Case
+    {
+        const char* name;
+        bool execute;
+        tresult answer;
+    } cases[] = {{"Done", false, kResultOk}, {"Fail", false, kResultFalse}, {"Done", true, kResultOk},
+                 {"Fail", true, kResultFailed}, {"Other", true, kResultFalse}};
+    for (const Case& c : cases)
+        EXPECT_EQ(c.answer, context->command("Tools", c.name, c.execute)) << c.name << " " << c.execute;
+    host()->removeCommandHandler(handler);
 }

@@ -2,6 +2,7 @@
 // the framework.
 #include "standins/components/StandinViews.h"
 
+#include "app/commands/GCommandInterfaces.h"
 #include "platform/components/FPluginFactoryInterface.h"
 #include "standins/StandinIdentifier.h"
 #include "standins/components/StandinCounted.h"
@@ -416,6 +417,8 @@ class Controller : public UPlugControllerInterface,
                    public UPlugViewFactory,
                    public UPlugElementViewFactory,
                    public Receiver,
+                   public GCommandHandlerInterface,
+                   public GEditorCommandHandlerInterface,
                    private Counted
 {
 public:
@@ -452,10 +455,39 @@ public:
             return answer(static_cast<UPlugElementViewFactory*>(this), obj);
         if (asks(iid, kReceiverWords))
             return answer(static_cast<Receiver*>(this), obj);
+        if (asks<GCommandHandlerInterface>(iid))
+            return answer(static_cast<GCommandHandlerInterface*>(this), obj);
+        if (asks<GEditorCommandHandlerInterface>(iid) && !failing)
+            return answer(static_cast<GEditorCommandHandlerInterface*>(this), obj);
         return refuse(obj);
     }
     uint32 CM_COMCALL addRef() override { return countUp(); }
     uint32 CM_COMCALL release() override { return countDown(); }
+
+    // Commands: "Done" and the editor's commands carried out (available), "Fail" failed, "NotImplemented"
+    // and "BadArgument" answer those codes, any other name is not the component's.
+    tresult CM_COMCALL interpretCommand(const char* category, const char* name, bool checkOnly) override
+    {
+        if (crashes(name))
+            fault();
+        note("%s.%s(%s/%s)", label, checkOnly ? "check" : "do", shown(category), shown(name));
+        const std::string command(name ? name : "");
+        if (command == "Done" || command.compare(0, 6, "Editor") == 0)
+            return kResultOk;
+        if (command == "Fail")
+            return kResultFailed;
+        if (command == "NotImplemented")
+            return kNotImplemented;
+        if (command == "BadArgument")
+            return kInvalidArgument;
+        return kResultFalse;
+    }
+    // The editor takes the commands whose names start with "Editor".
+    tresult CM_COMCALL canEditorInterpret(const char* category, const char* name) override
+    {
+        note("%s.editor(%s/%s)", label, shown(category), shown(name));
+        return name && std::strncmp(name, "Editor", 6) == 0 ? kResultOk : kResultFalse;
+    }
 
     tresult CM_COMCALL getParameter(const char* name, FInterface** out) override
     {
@@ -833,6 +865,22 @@ private:
 // Probe, factory
 //------------------------------------------------------------------------------------------------------------
 
+// A command fired through the host's manager on a thread of the module.
+struct CommandCall
+{
+    GCommandManagerInterface* manager;
+    const char* category;
+    const char* name;
+    tresult result;
+
+    static DWORD WINAPI run(void* argument)
+    {
+        CommandCall* call = static_cast<CommandCall*>(argument);
+        call->result = call->manager->executeCommand(call->category, call->name);
+        return 0;
+    }
+};
+
 class Probe : public StandinViewProbe, private Counted
 {
 public:
@@ -867,6 +915,16 @@ public:
     {
         if (gLastClient)
             gLastClient->takePolygon(polygon);
+    }
+    tresult CM_COMCALL executeOnThread(FInterface* manager, const char* category, const char* name) override
+    {
+        CommandCall call = {static_cast<GCommandManagerInterface*>(manager), category, name, kResultFailed};
+        HANDLE thread = CreateThread(nullptr, 0, &CommandCall::run, &call, 0, nullptr);
+        if (!thread)
+            return kResultFailed;
+        WaitForSingleObject(thread, INFINITE);
+        CloseHandle(thread);
+        return call.result;
     }
 };
 

@@ -3,7 +3,11 @@
 // the "Components" tree, whose module set other tests count). It offers:
 //   a controller with parameters ("Level": full value interface with its own listener list; "Basic":
 //     the basic slots only; "Flagged": full, with the flags interface, without listeners), conditions ("Yes" holds), sub-controllers ("Sub"), apply, commands through the
-//     messenger's receiver interface, and both view factories ("Native" makes a component view);
+//     messenger's receiver interface, and both view factories ("Native" makes a component view); it
+//     answers the command manager's handler interface ("Done" and names starting with "Editor" carried
+//     out, "Fail" failed,
+//     "NotImplemented" and "BadArgument" those codes, other names not its own) and, except the failing
+//     controller, the editor handler interface (names starting with "Editor" are taken);
 //   a controller whose apply fails and whose operations raise an access violation for names starting
 //     with "Crash";
 //   component views with a child window of their own inside the window they are given;
@@ -55,6 +59,9 @@ public:
     virtual bool CM_COMCALL changeParameter(const char* name, int32 value) = 0;
     // Hands the last host view client made a polygon to draw (it keeps a reference).
     virtual void CM_COMCALL giveClientPolygon(FInterface* polygon) = 0;
+    // Fires the command through the host's command manager interface on a thread of the module's own,
+    // and answers what executeCommand answered there.
+    virtual tresult CM_COMCALL executeOnThread(FInterface* manager, const char* category, const char* name) = 0;
 
     static constexpr uint32 iidWords[4] = {0x5D7BFFFF, 0x2E3F4A5B, 0x8C9D0E1F, 0x20314253};
 

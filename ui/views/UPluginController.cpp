@@ -1,6 +1,9 @@
 #include "ui/views/UPluginController.h"
 
+#include "app/commands/GAction.h"
+#include "app/commands/GCommandInterfaces.h"
 #include "core/CmClassRecord.h"
+#include "core/CmRef.h"
 #include "core/FMessage.h"
 #include "core/FMessenger.h"
 #include "core/FUID.h"
@@ -80,7 +83,22 @@ void UPluginController::setParent(UHandler* handler)
 
 int32 UPluginController::handleMessage(FMessage& message)
 {
-    if (message.isNamed("modal apply") || message.isNamed("Apply")) {
+    const bool asking = message.isNamed("CanInterpret");
+    if (asking || message.isNamed("Interpret")) {
+        GAction* action = cmCast<GAction>(message.getObject("Action"));
+        UPlugHold<GCommandHandlerInterface> commands(action ? plugQuery<GCommandHandlerInterface>(component) : nullptr);
+        if (commands) {
+            CmRef<UPluginController> self(this);
+            const char* category = action->getCategory().text() ? action->getCategory().text() : "";
+            const char* name = action->getName().text() ? action->getName().text() : "";
+            const tresult result = plugCall<tresult>(
+                kResultFalse, [&] { return commands->interpretCommand(category, name, asking); });
+            if (result == kResultFailed)
+                return -1;
+            if (result == kResultOk)
+                return 1;
+        }
+    } else if (message.isNamed("modal apply") || message.isNamed("Apply")) {
         UPlugHold<UPlugApplyInterface> apply(plugQuery<UPlugApplyInterface>(component));
         if (apply)
             return plugCall<tresult>(kResultFailed, [&] { return apply->apply(); }) == kResultFailed ? -1 : 1;

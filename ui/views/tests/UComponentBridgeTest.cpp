@@ -1,5 +1,6 @@
 // Values, controllers, file systems and whole views over the stand-in view components, through real
 // interface pointers across the module boundary.
+#include "app/commands/GAction.h"
 #include "core/FMessage.h"
 #include "core/FPlugDependencies.h"
 #include "persistence/streams/FMemoryStream.h"
@@ -299,6 +300,48 @@ TEST_F(ComponentBridge, ParentHearsWhatTheComponentLeaves)
         EXPECT_EQ(host->handleMessage(other), 0); // no parent
     }
     failing->release();
+}
+
+TEST_F(ComponentBridge, CommandsReachTheComponentsCommandInterface)
+{
+    ParentHandler parent;
+    {
+        auto host = hostController();
+        host->setParent(&parent);
+        struct Case
+        {
+            const char* message;
+            const char* command; // null: the message carries no action
+            int32 answer;
+            const char* heard; // by the component, or null
+        } cases[] = {
+            {"Interpret", "Done", 1, "controller.do(Tools/Done)"},
+            {"CanInterpret", "Done", 1, "controller.check(Tools/Done)"},
+            {"Interpret", "Fail", -1, "controller.do(Tools/Fail)"},
+            {"CanInterpret", "Fail", -1, "controller.check(Tools/Fail)"},
+            {"Interpret", "NotImplemented", 7, "controller.do(Tools/NotImplemented)"},
+            {"CanInterpret", "BadArgument", 7, "controller.check(Tools/BadArgument)"},
+            {"Interpret", "Other", 7, "controller.do(Tools/Other)"},
+            {"Interpret", "CrashNow", 7, nullptr},
+            {"CanInterpret", nullptr, 7, nullptr},
+        };
+        for (const Case& c : cases) {
+            SCOPED_TRACE(std::string(c.message) + " " + (c.command ? c.command : "-"));
+            clearLog();
+            parent.asked.clear();
+            FMessage message(c.message);
+            if (c.command)
+                message.setObject("Action", new GAction("Tools", c.command), true);
+            EXPECT_EQ(c.answer, host->handleMessage(message));
+            EXPECT_EQ(c.heard ? std::string(c.heard) + ";" : std::string(), log());
+            EXPECT_EQ(c.answer == 7, !parent.asked.empty()) << "only what the component leaves goes on";
+        }
+    }
+    // Without a parent what the component leaves is answered 0.
+    auto host = hostController();
+    FMessage message("Interpret");
+    message.setObject("Action", new GAction("Tools", "Other"), true);
+    EXPECT_EQ(0, host->handleMessage(message));
 }
 
 // A skin whose first template holds the elements the views are made for.
