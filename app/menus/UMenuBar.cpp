@@ -2,6 +2,12 @@
 
 #include "app/menus/UMenu.h"
 #include "app/menus/UNativeMenu.h"
+#include "app/menus/UWindowMenu.h"
+#include "app/windows/GWindowsBrowser.h"
+#include "app/windows/GWindowsInformer.h"
+#include "core/containers/CmLinkedList.h"
+#include "ui/platform/UDesktop.h"
+#include "ui/platform/UWindow.h"
 #include "core/CmRef.h"
 #include "core/CmString.h"
 #include "core/FMessage.h"
@@ -93,6 +99,101 @@ bool UMenuBar::removeMenu(UMenu* menu)
     if (menu == windowMenu)
         windowMenu = nullptr;
     return true;
+}
+
+//------------------------------------------------------------------------------------------------------------
+// Window menu
+//------------------------------------------------------------------------------------------------------------
+
+bool UMenuBar::createWindowMenu()
+{
+    if (windowMenu)
+        return false;
+    windowMenu = new UWindowMenu(this);
+    addMenu(windowMenu);
+    return true;
+}
+
+void UMenuBar::addWindowEntry(UWindow* window)
+{
+    if (windowMenu)
+        windowMenu->addWindowEntry(window);
+}
+
+void UMenuBar::removeWindowEntry(UWindow* window)
+{
+    if (windowMenu)
+        windowMenu->removeWindowEntry(window);
+}
+
+void UMenuBar::retitleWindowEntry(UWindow* window)
+{
+    if (windowMenu)
+        windowMenu->updateWindowTitle(window);
+}
+
+int32 UMenuBar::handleMessage(FMessage& message)
+{
+    if (!message.isNamed("MenuSelect"))
+        return CmObject::handleMessage(message);
+    if (!windowMenu)
+        return -1;
+    CmRef<UMenuBar> self(this);
+    CmRef<UWindowMenu> menu(windowMenu);
+    UController* ui = UController::getInstance();
+    UDesktop* desktop = UDesktop::getInstance();
+    switch (int32(message.getInt("Tag"))) {
+    case UWindowMenu::kClose:
+        if (UWindow* active = ui ? ui->getActiveWindow() : nullptr)
+            active->requestClose();
+        break;
+    case UWindowMenu::kCloseAll:
+        // A window that agrees loses its entry, and the next one moves up to the same place.
+        for (int32 i = menu->getFixedCount(); i < menu->getItemCount();) {
+            CmRef<UWindow> window(menu->entryWindow(i));
+            if (!window) {
+                ++i;
+                continue;
+            }
+            window->requestClose();
+            if (menu->entryWindow(i) == window.get())
+                ++i;
+        }
+        break;
+    case UWindowMenu::kMinimizeAll:
+    case UWindowMenu::kRestoreAll: {
+        CmLinkedList windows; // refers only
+        menu->collectWindows(windows);
+        const bool minimize = message.getInt("Tag") == UWindowMenu::kMinimizeAll;
+        if (minimize)
+            for (int32 i = 0; i < windows.getCount(); ++i)
+                static_cast<UWindow*>(windows.at(i))->setMaximized(false);
+        for (int32 i = 0; i < windows.getCount(); ++i)
+            static_cast<UWindow*>(windows.at(i))->setMinimized(minimize);
+        break;
+    }
+    case UWindowMenu::kTileHorizontally:
+    case UWindowMenu::kTileVertically:
+    case UWindowMenu::kCascade:
+        if (desktop) {
+            // The browser window stays where it is.
+            CmLinkedList windows, browsers; // refer only
+            GWindowsInformer::collectTopLevelWindows(windows);
+            desktop->collectWindows("GWindowsBrowserWindow", browsers);
+            const int32 tag = int32(message.getInt("Tag"));
+            if (tag == UWindowMenu::kCascade)
+                desktop->cascadeWindows(&windows, &browsers);
+            else
+                desktop->tileWindows(tag == UWindowMenu::kTileHorizontally, &windows, &browsers);
+        }
+        break;
+    case UWindowMenu::kBrowser:
+        GWindowsBrowser::open();
+        break;
+    default:
+        break;
+    }
+    return 1;
 }
 
 UMenu* UMenuBar::findMenuByName(const char* name) const

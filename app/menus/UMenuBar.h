@@ -14,6 +14,7 @@ class UKeyCode;
 class UMenu;
 class UNativeMenu;
 class UWindow;
+class UWindowMenu;
 
 class UMenuBar : public CmObject
 {
@@ -35,7 +36,7 @@ public:
     // Like addMenu; the menu's items are not asked before it opens.
     void setHelpMenu(UMenu* menu);
     UMenu* getHelpMenu() const { return helpMenu; }
-    UMenu* getWindowMenu() const { return windowMenu; }
+    UWindowMenu* getWindowMenu() const { return windowMenu; }
     // Takes the menu out (natively too); its reference passes back to the caller.
     bool removeMenu(UMenu* menu);
     int32 getMenuCount() const { return menus.getCount(); }
@@ -56,10 +57,16 @@ public:
     virtual bool handleCommand(int32 code, int32 id);
     // A key that no view took: selects the item with that shortcut.
     virtual bool handleKey(const UKeyCode& key);
-    // The window menus' entry of a window: added, removed, given the window's new title.
-    virtual void addWindowEntry(UWindow*) {}
-    virtual void removeWindowEntry(UWindow*) {}
-    virtual void retitleWindowEntry(UWindow*) {}
+    // Builds and appends the "Window" menu (shown at once when the bar is realized); false when the bar
+    // has one already.
+    bool createWindowMenu();
+    // The window menu's entry of a window: added, removed, given the window's new title; nothing without
+    // a window menu.
+    virtual void addWindowEntry(UWindow* window);
+    virtual void removeWindowEntry(UWindow* window);
+    virtual void retitleWindowEntry(UWindow* window);
+    // "MenuSelect" of the window menu's fixed items: -1 without a window menu, else 1.
+    int32 handleMessage(FMessage& message) override;
 
     // Enters a menu into the realized bar, or takes it out; redraws the bar.
     void showMenu(UMenu* menu, bool show);
@@ -104,7 +111,7 @@ private:
 
     BarPart barPart;
     CmArray menus;
-    UMenu* windowMenu;
+    UWindowMenu* windowMenu;
     UMenu* helpMenu;
     UWindow* window;
     UNativeMenu* native;

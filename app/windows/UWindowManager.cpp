@@ -4,6 +4,7 @@
 #include "app/commands/GCommandManager.h"
 #include "app/menus/UMenu.h"
 #include "app/menus/UMenuBar.h"
+#include "app/menus/UWindowMenu.h"
 #include "app/windows/UWindowFactory.h"
 #include "app/windows/UWindowLayout.h"
 #include "core/CmClassRecord.h"

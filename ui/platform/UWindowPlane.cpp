@@ -9,14 +9,28 @@ bool UWindowPlane::addView(UView* window)
         return false;
     if (!children)
         children = new CmLinkedList();
-    if (children->containsIdentical(window))
+    const bool known = children->containsIdentical(window);
+    if (known)
         children->removeObject(window);
-    return children->prepend(window);
+    const bool added = children->prepend(window);
+    if (!known)
+        tellOwner();
+    return added;
 }
 
 bool UWindowPlane::removeView(UView* window)
 {
-    return window && children && children->containsIdentical(window) && children->removeObject(window);
+    if (!window || !children || !children->containsIdentical(window) || !children->removeObject(window))
+        return false;
+    tellOwner();
+    return true;
+}
+
+void UWindowPlane::tellOwner()
+{
+    // The desktop's dependants hear that a window opened or closed.
+    if (UView* owner = getParent())
+        owner->signal(1);
 }
 
 bool UWindowPlane::bringToFront(UView* window)

@@ -1,5 +1,6 @@
 // A layer of top-level windows on the desktop: a view without drawing whose children are the windows of
-// the plane, the first child being the frontmost. It keeps only that list.
+// the plane, the first child being the frontmost. It keeps only that list; a window joining or leaving it
+// makes the desktop signal a change.
 #pragma once
 
 #include "ui/views/UView.h"
@@ -25,4 +26,7 @@ public:
     UWindow* getFrontWindow() const;
     UWindow* getBackWindow() const;
     UWindow* getWindowAt(int32 index) const;
+
+private:
+    void tellOwner();
 };
