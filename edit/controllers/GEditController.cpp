@@ -109,6 +109,9 @@ void GEditController::resetToolIndex()
 
 void GEditController::setToolIndex(int32 index)
 {
+    // Only an index of the tool list selects: 0 <= index <= the value's maximum.
+    if (index < 0 || index > toolIndex->getMax())
+        return;
     if (toolIndex->getValue() != index)
         toolIndex->setIntValue(index);
 }

@@ -47,6 +47,7 @@ public:
     bool collectTools(CmLinkedList& out, bool withHidden) const;
     bool hasToolChoice() const;
     void resetToolIndex();
+    // Selects the tool at the index; an index outside the tool list changes nothing.
     void setToolIndex(int32 index);
     UIntValue* getToolIndex() const { return toolIndex; }
     // The selected tool's cursor over the viewer under the mouse.

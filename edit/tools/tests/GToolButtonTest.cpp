@@ -197,4 +197,15 @@ TEST_F(ToolButtons, TheToolBoxSelectsThroughItsControllerAndStaysEmptyWithoutASk
     select.setInt("Index", 2);
     EXPECT_EQ(1, controller->handleMessage(select));
     EXPECT_EQ(hidden, unit->getCurrentTool());
+
+    // An index outside the tool list selects nothing (a negative one no more than one past the end).
+    for (int64 index : {int64(-1), int64(-5), int64(3)}) {
+        FMessage outside("Select Tool");
+        outside.setInt("Index", index);
+        EXPECT_EQ(1, controller->handleMessage(outside));
+        EXPECT_EQ(2, controller->getToolIndex()->getValue()) << index;
+        EXPECT_EQ(hidden, unit->getCurrentTool()) << index;
+    }
+    controller->setToolIndex(0);
+    EXPECT_EQ(all.at(0), unit->getCurrentTool());
 }
