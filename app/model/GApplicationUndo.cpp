@@ -1,6 +1,6 @@
 // The application model's undo: the main action processor (the program's default), the current processor
 // that editors make theirs while their windows are active, and the Edit menus' Undo and Redo items that
-// name the current processor's actions.
+// name the current processor's actions (in separate windows, each editor window's its editor's).
 #include "app/model/GApplication.h"
 
 #include "app/commands/GAction.h"
@@ -9,7 +9,11 @@
 #include "app/menus/UMenuBar.h"
 #include "core/CmCString.h"
 #include "core/CmTranslation.h"
+#include "core/containers/CmLinkedList.h"
+#include "edit/controllers/GEditController.h"
 #include "ui/platform/UController.h"
+#include "ui/platform/UDesktop.h"
+#include "ui/platform/UWindow.h"
 
 #include <cstring>
 
@@ -90,12 +94,22 @@ void GApplication::setMainActionProcessor(GActionProcessorBase* processor)
 
 void GApplication::updateEditMenus()
 {
-    // In separate windows each editor's window bar would follow its editor's processor; editors keep
-    // none yet, so only the main bar is written, as in the frame window.
-    if (windowMode == UController::kHiddenFrame)
-        return;
     UController* controller = getController();
-    updateEditMenu(controller ? controller->getMenuBar() : nullptr, actionProcessor);
+    if (windowMode != UController::kHiddenFrame) {
+        updateEditMenu(controller ? controller->getMenuBar() : nullptr, actionProcessor);
+        return;
+    }
+    // In separate windows each editor window's own bar follows its editor's processor.
+    UDesktop* desktop = UDesktop::getInstance();
+    CmLinkedList windows; // refers only
+    if (desktop)
+        desktop->collectWindowsByControllerClass("GEditController", windows);
+    for (int32 i = 0; i < windows.getCount(); ++i) {
+        UWindow* window = static_cast<UWindow*>(windows.at(i));
+        GEditController* editor = cmCast<GEditController>(window->getController());
+        if (editor)
+            updateEditMenu(window->getMenuBar(), editor->getActionProcessor());
+    }
 }
 
 void GApplication::updateEditMenu(UMenuBar* menuBar, GActionProcessorBase* processor)

@@ -12,7 +12,10 @@
 #include "app/tests/ModelTestSupport.h"
 #include "core/CmRef.h"
 #include "core/FMessenger.h"
+#include "edit/controllers/GEditController.h"
 #include "ui/platform/UController.h"
+#include "ui/platform/UDocWindow.h"
+#include "ui/platform/URect.h"
 
 #include <gtest/gtest.h>
 
@@ -147,4 +150,34 @@ TEST_F(GApplicationUndoTest, AnEditorsProcessorIsCurrentWhileItLives)
     EXPECT_EQ(own.get(), model.getActionProcessor());
     model.setMainActionProcessor(nullptr);
     EXPECT_EQ(main, model.getActionProcessor());
+}
+
+TEST_F(GApplicationUndoTest, InSeparateWindowsAnEditorWindowsBarFollowsItsEditorsProcessor)
+{
+    modeltest::ModelApp& model = make(UController::kHiddenFrame);
+    auto bar = CmRef<UMenuBar>::adopt(model.createMenuBar());
+    auto editor = CmRef<GEditController>::adopt(new GEditController());
+    GActionProcessor* processor = new GActionProcessor();
+    editor->setActionProcessor(processor);
+    UDocWindow* window = new UDocWindow(URect(0, 0, 200, 100), UWindow::kSizable, "Editor");
+    window->setMenuBar(bar.get());
+    window->setController(editor.get());
+    UMenuItem* undo = nullptr;
+    for (int32 i = 0; i < bar->getMenuCount() && !undo; ++i)
+        undo = bar->getMenuAt(i)->findItemByTag(UApplication::kUndoTag);
+    ASSERT_NE(nullptr, undo);
+
+    change("in editor", processor);
+    deliver();
+    EXPECT_STREQ("Undo in editor", undo->getTitle().text());
+    EXPECT_TRUE(undo->isEnabled());
+    change("in main");
+    deliver();
+    EXPECT_STREQ("Undo in editor", undo->getTitle().text()) << "the main processor's action is not the editor's";
+
+    window->setMenuBar(nullptr);
+    window->setController(nullptr);
+    const bool override = UWindow::setCloseOverride(true);
+    window->close();
+    UWindow::setCloseOverride(override);
 }

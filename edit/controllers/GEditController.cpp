@@ -1,5 +1,9 @@
 #include "edit/controllers/GEditController.h"
 
+#include "app/UApplication.h"
+#include "app/commands/GAction.h"
+#include "app/commands/GActionProcessorBase.h"
+#include "app/model/GApplication.h"
 #include "core/CmRef.h"
 #include "core/FMessage.h"
 #include "core/FMessenger.h"
@@ -7,10 +11,35 @@
 #include "edit/tools/GSelectTool.h"
 #include "edit/tools/GTool.h"
 #include "edit/viewer/GViewer.h"
+#include "persistence/attributes/FAttributes.h"
+#include "persistence/settings/FDefaultPool.h"
 #include "ui/controls/UIntValue.h"
+#include "ui/platform/UBaseView.h"
 #include "ui/platform/UController.h"
+#include "ui/platform/UDesktop.h"
+#include "ui/platform/UDocWindow.h"
+#include "ui/platform/UPoint.h"
+#include "ui/platform/URect.h"
+#include "ui/platform/UWindow.h"
 
-GEditController::GEditController() : toolIndex(new UIntValue(0, 0)), activeUnit(nullptr)
+#include <cstdio>
+
+namespace geditcontroller {
+
+const char* const kToolbarTitle = "__Toolbar__";
+// The frame view's window style.
+const uint32 kFrameStyle = 0x31ff;
+// Answer of interpretEditCommand for a command that is not an edit command.
+const int32 kNotEdit = -2;
+
+bool named(const CmCString& text, const char* name) { return text.compare(name, kCaseDefault) == 0; }
+
+} // namespace geditcontroller
+
+namespace gec = geditcontroller;
+
+GEditController::GEditController()
+    : actionProcessor(nullptr), toolIndex(new UIntValue(0, 0)), flags(0), activeUnit(nullptr)
 {
     units.setOwnership(CmContainer::kOwnsElements);
     toolIndex->setTarget(this, kToolIndexTag, false);
@@ -19,6 +48,9 @@ GEditController::GEditController() : toolIndex(new UIntValue(0, 0)), activeUnit(
 GEditController::~GEditController()
 {
     FMessenger::instance()->cancelPosted(this);
+    if (actionProcessor)
+        actionProcessor->release();
+    actionProcessor = nullptr;
     toolIndex->setTarget(nullptr, 0, false);
     toolIndex->release();
     CmIterator* it = units.newIterator();
@@ -34,6 +66,10 @@ GEditUnitController* GEditController::getUnitAt(int32 index) const
         return nullptr;
     return static_cast<GEditUnitController*>(units.at(index));
 }
+
+//------------------------------------------------------------------------------------------------------------
+// Units
+//------------------------------------------------------------------------------------------------------------
 
 bool GEditController::addUnitController(GEditUnitController* unit)
 {
@@ -67,11 +103,340 @@ bool GEditController::setActiveUnit(GEditUnitController* unit)
 {
     if (unit == activeUnit)
         return false;
-    if (unit)
+    if (activeUnit)
+        activeUnit->updateWindowTitle(false);
+    if (unit) {
         activeUnit = unit;
+        unit->updateWindowTitle(true);
+    }
     return true;
 }
 
+UWindow* GEditController::getWindow() const
+{
+    for (int32 i = 0; i < units.getCount(); ++i)
+        if (UWindow* window = getUnitAt(i)->getWindow())
+            return window;
+    UDesktop* desktop = UDesktop::getInstance();
+    return desktop ? desktop->findWindowForController(this) : nullptr;
+}
+
+bool GEditController::getWindowTitle(CmCString& out) { return activeUnit && activeUnit->getWindowTitle(out); }
+
+bool GEditController::getSettingsName(CmCString& name, int32& version)
+{
+    return activeUnit && activeUnit->getSettingsName(name, version);
+}
+
+bool GEditController::getHelpTopic(CmCString& out) { return activeUnit && activeUnit->getHelpTopic(out); }
+
+FDefaults* GEditController::getDefaults()
+{
+    CmCString name;
+    int32 version = 0;
+    if (getSettingsName(name, version)) {
+        FDefaultPool* pool = FDefaultPool::instance();
+        return pool ? pool->getDefaults(name.text(), version, true) : nullptr;
+    }
+    return activeUnit ? activeUnit->getDefaults() : nullptr;
+}
+
+void GEditController::updateWindowTitle()
+{
+    CmCString title;
+    UWindow* window = getWindowTitle(title) ? getWindow() : nullptr;
+    if (!window)
+        return;
+    if (window->getController() && window->getController() != static_cast<CmObject*>(this))
+        return;
+    if (window->getTitle().compare(title.text(), kCaseDefault) != 0)
+        window->setTitle(title.text());
+}
+
+//------------------------------------------------------------------------------------------------------------
+// Window and frame
+//------------------------------------------------------------------------------------------------------------
+
+UView* GEditController::getToolbarView()
+{
+    return units.getCount() == 1 && activeUnit ? activeUnit->createToolbarView() : nullptr;
+}
+
+UView* GEditController::createUnitView(const URect& frame)
+{
+    if (units.getCount() != 1 || !activeUnit)
+        return nullptr;
+    UView* view = activeUnit->createView(frame);
+    if (view) {
+        view->setAttach(UView::kAttachAll);
+        activeUnit->setTarget(cmCast<GEditFrame>(view));
+    }
+    return view;
+}
+
+UBaseView* GEditController::createFrame(const URect& frame)
+{
+    CmCString title;
+    getWindowTitle(title);
+    UBaseView* base = new UBaseView(frame, gec::kFrameStyle, title.text());
+    base->setController(this);
+    URect inner(0, 0, frame.getWidth(), frame.getHeight());
+    if (UView* toolbar = getToolbarView()) {
+        installToolbar(toolbar, base);
+        inner.top = toolbar->getFrame().bottom;
+    }
+    if (UView* view = createUnitView(inner)) {
+        view->setAttach(UView::kAttachAll);
+        base->addView(view);
+    }
+    return base;
+}
+
+UView* GEditController::findToolbar(UView* container)
+{
+    for (int32 i = 0; container && i < container->countChildren(); ++i)
+        if (container->getChild(i)->getTitle().compare(gec::kToolbarTitle, kCaseDefault) == 0)
+            return container->getChild(i);
+    return nullptr;
+}
+
+bool GEditController::installToolbar(UView* toolbar, UView* container)
+{
+    if (!container)
+        return true;
+    if (UView* old = findToolbar(container)) {
+        container->removeViewShifting(old, 0, 3);
+        old->release();
+    }
+    if (toolbar) {
+        const int32 height = toolbar->getFrame().getHeight() ? toolbar->getFrame().getHeight() : kToolbarHeight;
+        toolbar->setFrame(URect(0, 0, container->getWidth() - 1, height), false);
+        toolbar->setAttach(UView::kAttachLeft | UView::kAttachRight);
+        toolbar->setTitle(gec::kToolbarTitle);
+        container->insertViewShifting(toolbar, 0, 3);
+    }
+    return true;
+}
+
+bool GEditController::getSizeLimits(URect& limits)
+{
+    int32 minHeight = 0, minWidth = 0;
+    if (activeUnit && activeUnit->getMinimumSize(minHeight, minWidth)) {
+        limits.top = minHeight;
+        limits.left = minWidth;
+    } else {
+        // A fixed minimum: the window's place on the screen has no say in it.
+        limits.left = kMinimumWidth;
+        limits.top = kMinimumHeight;
+    }
+    const URect screen = UDesktop::getScreenRect();
+    limits.right = int32(screen.getWidth() * 1.5);
+    limits.bottom = int32(screen.getHeight() * 1.5);
+    return true;
+}
+
+UDocWindow* GEditController::createEditorWindow(const URect& frame, int32 style)
+{
+    URect insets;
+    UDocWindow::getFrameInsets(insets);
+    const int32 w = (frame.right - 2 * insets.right) - (frame.left + insets.left);
+    const int32 h = (frame.bottom - 2 * insets.bottom) - (frame.top + insets.top);
+    const UPoint at(frame.left + insets.left, frame.top + insets.top);
+    UBaseView* base = createFrame(URect(0, 0, w, h));
+    URect rect(base->getFrame());
+    rect.offset(at.h, at.v);
+    UDocWindow* window = new UDocWindow(rect, base->getWindowStyle() | uint32(style), nullptr);
+    window->setController(this);
+    CmCString text;
+    window->setTitle(getWindowTitle(text) ? text.text() : base->getTitle().text());
+    if (getHelpTopic(text))
+        window->setHelpTopic(text.text());
+    base->setAttach(UView::kAttachAll);
+    window->addView(base);
+    URect limits(rect);
+    getSizeLimits(limits);
+    window->setSizeLimits(limits);
+    int32 version = 0;
+    if (getSettingsName(text, version)) {
+        window->setSettingsName(text.text());
+        window->setSettingsVersion(version);
+    }
+    return window;
+}
+
+//------------------------------------------------------------------------------------------------------------
+// Action processor and activation
+//------------------------------------------------------------------------------------------------------------
+
+GActionProcessorBase* GEditController::getActionProcessor()
+{
+    if (flags & kNoActionProcessor)
+        return nullptr;
+    return actionProcessor ? actionProcessor : GActionProcessorBase::getDefaultProcessor();
+}
+
+void GEditController::setActionProcessor(GActionProcessorBase* processor)
+{
+    if (actionProcessor && actionProcessor != processor)
+        actionProcessor->release();
+    actionProcessor = processor;
+}
+
+bool GEditController::windowActivated(bool active)
+{
+    GApplication* application = cmCast<GApplication>(UApplication::getInstance());
+    if (GActionProcessorBase* processor = application ? getActionProcessor() : nullptr)
+        application->setActionProcessor(active ? processor : nullptr);
+    for (int32 i = 0; i < units.getCount(); ++i)
+        getUnitAt(i)->windowActivated(active);
+    return true;
+}
+
+//------------------------------------------------------------------------------------------------------------
+// Handler
+//------------------------------------------------------------------------------------------------------------
+
+CmObject* GEditController::getObjectByName(const char* name)
+{
+    for (int32 i = 0; i < units.getCount(); ++i)
+        if (CmObject* found = getUnitAt(i)->getObjectByName(name))
+            return found;
+    return nullptr;
+}
+
+bool GEditController::testCondition(const char* name)
+{
+    for (int32 i = 0; i < units.getCount(); ++i)
+        if (getUnitAt(i)->testCondition(name))
+            return true;
+    return false;
+}
+
+UHandler* GEditController::getSubHandler(const char* name)
+{
+    for (int32 i = 0; i < units.getCount(); ++i)
+        if (UHandler* handler = getUnitAt(i)->getSubHandler(name))
+            return handler;
+    return nullptr;
+}
+
+UView* GEditController::createView(UIElement* element, UIDescription* description)
+{
+    for (int32 i = 0; i < units.getCount(); ++i)
+        if (UView* view = getUnitAt(i)->createView(element, description))
+            return view;
+    return nullptr;
+}
+
+int32 GEditController::interpretEditCommand(GAction* action, bool checkOnly)
+{
+    if (!gec::named(action->getCategory(), "Edit"))
+        return gec::kNotEdit;
+    GActionProcessorBase* processor = getActionProcessor();
+    const bool undo = gec::named(action->getName(), "Undo");
+    if (undo || gec::named(action->getName(), "Redo")) {
+        // The Edit menus follow the history through the application, not through this question.
+        if (!processor || processor->isGrouping() || checkOnly)
+            return -1;
+        if (undo)
+            processor->undo();
+        else
+            processor->redo();
+        return 1;
+    }
+    // "History" is left to whoever shows the history: this program has no history dialog yet.
+    return gec::kNotEdit;
+}
+
+int32 GEditController::passToUnits(FMessage& message)
+{
+    int32 answer = 0;
+    bool deferred = false;
+    if (activeUnit) {
+        answer = activeUnit->handleMessage(message);
+        if (answer == 1 || answer == -1)
+            return answer;
+        deferred = answer == 2;
+    }
+    for (int32 i = 0; i < units.getCount(); ++i) {
+        GEditUnitController* unit = getUnitAt(i);
+        if (unit == activeUnit)
+            continue;
+        const int32 result = unit->handleMessage(message);
+        if (deferred)
+            continue;
+        answer = result;
+        if (result == 2)
+            deferred = true;
+        else if (result == 1 || result == -1)
+            return result;
+    }
+    if (answer != 2)
+        return answer;
+    // A unit asked for the action to be performed and recorded for undo.
+    GAction* action = cmCast<GAction>(message.getObject("Action"));
+    if (GActionProcessorBase* processor = action ? getActionProcessor() : nullptr)
+        processor->execute(action);
+    return 1;
+}
+
+int32 GEditController::handleMessage(FMessage& message)
+{
+    CmRef<GEditController> self(this);
+    if (message.isNamed("MsgWindowSized")) {
+        UWindow* window = cmCast<UWindow>(message.getObject("Window"));
+        URect* oldSize = cmCast<URect>(message.getObject("OldSize"));
+        if (window && oldSize)
+            windowSized(*oldSize, URect(0, 0, window->getWidth(), window->getHeight()));
+        return 1;
+    }
+    if (message.isNamed("MsgWindowSizeStart") || message.isNamed("MsgWindowSizeEnd"))
+        return 1;
+    if (message.isNamed("ContextMenu"))
+        return addContextMenuCommands(message);
+    const bool asking = message.isNamed("CanInterpret");
+    if (asking || message.isNamed("Interpret")) {
+        if (GAction* action = cmCast<GAction>(message.getObject("Action"))) {
+            const int32 answer = interpretEditCommand(action, asking);
+            if (answer != gec::kNotEdit)
+                return answer;
+            if (gec::named(action->getCategory(), "Tool") && interpretToolCommand(action, asking))
+                return 1;
+        }
+        return passToUnits(message);
+    }
+    if (message.isNamed("Select Tool")) {
+        setToolIndex(int32(message.getInt("Index")));
+        return 1;
+    }
+    const bool begin = message.isNamed("Begin Manipulation");
+    if (begin || message.isNamed("End Manipulation")) {
+        setManipulating(begin);
+        for (int32 i = 0; i < units.getCount(); ++i)
+            getUnitAt(i)->handleMessage(message);
+        return 1;
+    }
+    if (message.isNamed("MsgWindowOnActivate")) {
+        windowActivated(message.getInt("State") != 0);
+        return 1;
+    }
+    if (message.isNamed("MsgCloseRequest")) {
+        for (int32 i = 0; i < units.getCount(); ++i)
+            if (!getUnitAt(i)->canClose())
+                return -1;
+        return 1;
+    }
+    if (message.isNamed("Before Open")) {
+        for (int32 i = 0; i < units.getCount(); ++i)
+            getUnitAt(i)->handleMessage(message);
+        return 1;
+    }
+    return passToUnits(message);
+}
+
+//------------------------------------------------------------------------------------------------------------
+// Tools
+//------------------------------------------------------------------------------------------------------------
 bool GEditController::collectTools(CmLinkedList& out, bool withHidden) const
 {
     for (int32 u = 0; u < units.getCount(); ++u) {
@@ -150,14 +515,6 @@ void GEditController::update(CmObject* subject, int32 changeCode)
     updateToolCursor();
 }
 
-int32 GEditController::handleMessage(FMessage& message)
-{
-    if (message.isNamed("Select Tool")) {
-        setToolIndex(int32(message.getInt("Index")));
-        return 1;
-    }
-    return 0;
-}
 
 void GEditController::updateToolCursor()
 {
@@ -176,4 +533,134 @@ void GEditController::updateToolCursor()
             tool->setCursorMode(0);
     }
     viewer->onMouseMove(where);
+}
+
+GTool* GEditController::selectedTool() const
+{
+    CmLinkedList tools;
+    collectTools(tools, true);
+    const int32 index = toolIndex->getValue();
+    return index >= 0 && index < tools.getCount() ? static_cast<GTool*>(tools.at(index)) : nullptr;
+}
+
+void GEditController::selectToolByClass(const char* className)
+{
+    CmLinkedList tools;
+    collectTools(tools, true);
+    for (int32 i = 0; className && i < tools.getCount(); ++i)
+        if (cmNameEquals(tools.at(i)->getClassName(), className)) {
+            toolIndex->setIntValue(i);
+            return;
+        }
+}
+
+int32 GEditController::getToolOption() const
+{
+    GTool* tool = selectedTool();
+    return tool ? tool->getCurrentOptionIndex() : 0;
+}
+
+void GEditController::setToolOption(int32 optionIndex)
+{
+    GTool* tool = selectedTool();
+    if (!tool || tool->getCurrentOptionIndex() == optionIndex)
+        return;
+    tool->selectOptionAt(optionIndex);
+    update(tool, 1);
+}
+
+bool GEditController::interpretToolCommand(GAction* action, bool checkOnly)
+{
+    CmLinkedList tools;
+    if (!action || !collectTools(tools, true))
+        return false;
+    GTool* current = nullptr;
+    for (int32 u = 0; u < units.getCount() && !current; ++u)
+        current = getUnitAt(u)->getCurrentTool();
+    if (!current)
+        return false;
+    int32 index = -1;
+    for (int32 i = 0; i < tools.getCount() && index < 0; ++i)
+        if (cmNameEquals(tools.at(i)->getClassName(), current->getClassName()))
+            index = i;
+    if (index < 0)
+        return false;
+    const CmCString& name = action->getName();
+    const int32 count = tools.getCount();
+    int32 target = -1;
+    if (gec::named(name, "Next Tool")) {
+        target = index + 1 < count ? index + 1 : 0;
+    } else if (gec::named(name, "Previous Tool")) {
+        target = index > 0 ? index - 1 : count - 1;
+    } else {
+        for (int32 n = 1; n <= 10 && target < 0; ++n) {
+            char numbered[16];
+            std::snprintf(numbered, sizeof numbered, "Tool %d", int(n));
+            if (gec::named(name, numbered))
+                target = n - 1;
+        }
+        for (int32 i = 0; i < count && target < 0; ++i) {
+            const char* own = static_cast<GTool*>(tools.at(i))->getName();
+            if (own && gec::named(name, own))
+                target = i;
+        }
+        if (target < 0)
+            return false;
+    }
+    if (checkOnly)
+        return true;
+    CmRef<GEditController> self(this);
+    if (target == index) {
+        // The selected tool steps to its next option.
+        GTool* tool = static_cast<GTool*>(tools.at(index));
+        int32 next = tool->getCurrentOptionIndex() + 1;
+        if (next == tool->countOptions())
+            next = 0;
+        tool->selectOptionAt(next);
+        update(tool, 1);
+        return true;
+    }
+    toolIndex->setIntValue(target);
+    return true;
+}
+
+bool GEditController::storeToolState(FAttributes& attributes) const
+{
+    CmLinkedList tools;
+    if (!collectTools(tools, true))
+        return false;
+    for (int32 i = 0; i < tools.getCount(); ++i) {
+        GTool* tool = static_cast<GTool*>(tools.at(i));
+        if (const char* name = tool->getName())
+            attributes.setInt(name, tool->getCurrentOptionIndex());
+    }
+    attributes.setInt("SelectedToolIndex", toolIndex->getValue());
+    return true;
+}
+
+bool GEditController::restoreToolState(FAttributes& attributes)
+{
+    CmLinkedList tools;
+    int64 stored = 0;
+    if (!collectTools(tools, true) || !attributes.getInt64("SelectedToolIndex", stored))
+        return false;
+    // Stored files are outside input: only an index of the tool list, of a tool that is shown, counts.
+    int32 index = 0;
+    if (stored >= 0 && stored <= toolIndex->getMax() && stored < tools.getCount() &&
+        !static_cast<GTool*>(tools.at(int32(stored)))->hasFlag(GTool::kHidden))
+        index = int32(stored);
+    toolIndex->setIntValue(index);
+    CmRef<GEditController> self(this);
+    for (int32 i = 0; i < tools.getCount(); ++i) {
+        GTool* tool = static_cast<GTool*>(tools.at(i));
+        int64 option = 0;
+        const char* name = tool->getName();
+        if (!name || !attributes.getInt64(name, option))
+            continue;
+        if (option < 0 || option >= tool->countOptions() || option == tool->getCurrentOptionIndex())
+            continue;
+        tool->selectOptionAt(int32(option));
+        update(tool, 1);
+    }
+    return true;
 }

@@ -5,6 +5,7 @@
 #include "edit/controllers/GEditController.h"
 #include "edit/tools/GTool.h"
 #include "edit/viewer/GViewer.h"
+#include "persistence/settings/FDefaultPool.h"
 #include "ui/platform/UWindow.h"
 
 GEditUnitController::GEditUnitController() : editController(nullptr), target(nullptr), currentTool(nullptr)
@@ -185,6 +186,36 @@ UWindow* GEditUnitController::getWindow() const
             return window;
     GViewer* viewer = getFirstFocusableViewer();
     return viewer ? viewer->getWindow() : nullptr;
+}
+
+bool GEditUnitController::getSettingsName(CmCString& name, int32& version)
+{
+    name = getClassName();
+    version = 0;
+    return true;
+}
+
+void GEditUnitController::updateWindowTitle(bool)
+{
+    CmCString title;
+    UWindow* window = editController ? editController->getWindow() : nullptr;
+    if (window && getWindowTitle(title))
+        window->setTitle(title.text());
+}
+
+bool GEditUnitController::invalidateViews()
+{
+    for (int32 i = 0; i < viewers.getCount(); ++i)
+        getViewAt(i)->invalidate();
+    return true;
+}
+
+FDefaults* GEditUnitController::getDefaults()
+{
+    CmCString name;
+    int32 version = 0;
+    FDefaultPool* pool = FDefaultPool::instance();
+    return pool && getSettingsName(name, version) ? pool->getDefaults(name.text(), version, true) : nullptr;
 }
 
 void GEditUnitController::addTool(GTool* tool)

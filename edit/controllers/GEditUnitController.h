@@ -4,20 +4,25 @@
 // unit's frame view: the viewers attached inside it join the unit.
 #pragma once
 
+#include "core/CmCString.h"
 #include "core/CmObject.h"
 #include "core/containers/CmLinkedList.h"
+#include "ui/controls/UHandler.h"
 #include "ui/views/UView.h"
 
+class FDefaults;
 class GEditController;
 class GEditFrame;
 class GTool;
 class GViewer;
 class UWindow;
 
-class GEditUnitController : public CmObject
+class GEditUnitController : public CmObject, public UHandler
 {
     CM_CLASS_UNREGISTERED(GEditUnitController, CmObject)
 public:
+    enum : int32 { kPreferredWidth = 300 };
+
     GEditUnitController();
     ~GEditUnitController();
 
@@ -26,7 +31,30 @@ public:
     // "ContextMenu" 0, "Idle" 1; others go to the viewers (see the source).
     int32 handleMessage(FMessage& message) override;
 
+    //--- UHandler: only messages; the rest keeps the defaults.
+    void retain() override { incRef(); }
+    void releaseRef() override { decRef(); }
+    CmObject* asObject() override { return this; }
+    CmObject* getObjectByName(const char*) override { return nullptr; }
+    using UHandler::createView;
+
     //--- The unit's slots.
+    // The unit's frame view (a GEditFrame holding its viewers); null here.
+    virtual UView* createView(const URect&) { return nullptr; }
+    virtual int32 getPreferredWidth() { return kPreferredWidth; }
+    // True when the unit has a minimum size; false here.
+    virtual bool getMinimumSize(int32&, int32&) { return false; }
+    virtual UView* createToolbarView() { return nullptr; }
+    virtual bool getWindowTitle(CmCString&) { return false; }
+    virtual bool getHelpTopic(CmCString&) { return false; }
+    // The unit's class name, version 0.
+    virtual bool getSettingsName(CmCString& name, int32& version);
+    // The window's title becomes the unit's title (when it has one and the editor has a window).
+    virtual void updateWindowTitle(bool becomesActive);
+    virtual void windowActivated(bool) {}
+    virtual bool canClose() { return true; }
+    // Every viewer invalidated; true.
+    virtual bool invalidateViews();
     // The edit controller's setActiveUnit(this); false without one.
     virtual bool activate();
     virtual bool isActive() const;
@@ -52,6 +80,8 @@ public:
 
     // The list takes over the caller's reference.
     void addTool(GTool* tool);
+    // The settings group of getSettingsName (made when missing); null when it answers false.
+    FDefaults* getDefaults();
     const CmLinkedList& getTools() const { return tools; }
     const CmLinkedList& getViewers() const { return viewers; }
     GTool* getCurrentTool() const { return currentTool; }
