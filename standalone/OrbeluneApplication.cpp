@@ -2,9 +2,11 @@
 
 #include "app/commands/GCommand.h"
 #include "app/commands/GCommandKeySource.h"
+#include "app/links/GHTMLBrowser.h"
 #include "core/CmClassRecord.h"
 #include "core/CmRef.h"
 #include "core/CmTranslation.h"
+#include "edit/presets/UPluginPresets.h"
 #include "engine/audio/OrbeluneAudio.h"
 #include "engine/audio/OrbeluneSettings.h"
 #include "engine/drex/DrexHost.h"
@@ -15,6 +17,7 @@
 #include "engine/rewire/ReWireSlave.h"
 #include "persistence/settings/FDefaultPool.h"
 #include "platform/UAlert.h"
+#include "standalone/OrbelunePortSetupWindow.h"
 #include "standalone/OrbeluneSetup.h"
 #include "standalone/OrbeluneSetupDialog.h"
 #include "standalone/ZolPlugEditorWind.h"
@@ -82,7 +85,7 @@ using namespace orbelune_application;
 
 OrbeluneApplication::OrbeluneApplication(const char* name)
     : OrbeluneApplicationBase(UController::kHiddenFrame, name, false), quitConfirmed(false), rewireSlave(false),
-      timerRaised(false), pluginSet(nullptr), plugin(nullptr), setupDialog(nullptr)
+      timerRaised(false), pluginSet(nullptr), plugin(nullptr), setupDialog(nullptr), portSetupWindow(nullptr)
 {
     UIDescription* description = new UIDescription();
     UIWizard::getInstance()->setDescription(description);
@@ -92,11 +95,16 @@ OrbeluneApplication::OrbeluneApplication(const char* name)
     new PStudio();  // the studio records itself as the current one
     // MIDI devices join the studio when the MIDI input glue connects.
     setCreateMidiDevicesAtStart(false);
+    // Components' "Preset" sub-controllers keep their presets in the preset pool.
+    UPluginPresetController::install();
+    // The Help menu's web pages open in the browser the system opens HTML files with.
+    if (!GHTMLBrowser::getInstance())
+        GHTMLBrowser::setInstance(new GHTMLBrowser(GHTMLBrowser::kHtmlFileBrowser));
 }
 
 OrbeluneApplication::OrbeluneApplication(const OrbeluneApplication& other)
     : OrbeluneApplicationBase(other), quitConfirmed(other.quitConfirmed), rewireSlave(false), timerRaised(false),
-      pluginSet(nullptr), plugin(nullptr), setupDialog(nullptr)
+      pluginSet(nullptr), plugin(nullptr), setupDialog(nullptr), portSetupWindow(nullptr)
 {
 }
 
@@ -107,6 +115,10 @@ OrbeluneApplication::~OrbeluneApplication()
     if (setupDialog) {
         setupDialog->removeDependent(this);
         setupDialog = nullptr;
+    }
+    if (portSetupWindow) {
+        portSetupWindow->removeDependent(this);
+        portSetupWindow = nullptr;
     }
     // The engine's threads stop before the studio and the plug-in go.
     if (rewireSlave) {
@@ -139,6 +151,7 @@ OrbeluneApplication::~OrbeluneApplication()
     }
     ZolPlugList::setRewireSlaveMode(false);
     FDefaultPool::instance()->save(true);
+    GHTMLBrowser::destroyInstance();
     ReWireSlave::destroyInstance();
     if (timerRaised)
         timeEndPeriod(1);
@@ -340,5 +353,9 @@ void OrbeluneApplication::update(CmObject* subject, int32 changeCode)
     if (changeCode == 2 && subject && subject == static_cast<CmObject*>(setupDialog)) {
         setupDialog->removeDependent(this);
         setupDialog = nullptr;
+    }
+    if (changeCode == 2 && subject && subject == static_cast<CmObject*>(portSetupWindow)) {
+        portSetupWindow->removeDependent(this);
+        portSetupWindow = nullptr;
     }
 }

@@ -8,6 +8,7 @@
 #include "app/model/GApplication.h"
 #include "core/CmTypes.h"
 
+class OrbelunePortSetupWindow;
 class OrbeluneSetupDialog;
 class ZolPlug;
 class ZolPlugList;
@@ -75,9 +76,12 @@ public:
     ZolPlugList* getPluginSet() const { return pluginSet; }
     ZolPlug* getPlugin() const { return plugin; }
     OrbeluneSetupDialog* getSetupDialog() const { return setupDialog; }
+    OrbelunePortSetupWindow* getPortSetupWindow() const { return portSetupWindow; }
     bool isReWireSlave() const { return rewireSlave; }
     // The open dialog comes to the front; otherwise a new one opens.
     void openSetupDialog();
+    // The MIDI port setup window of the studio's port setup device: brought to the front when it is open.
+    void openPortSetup();
     // The Help menu's items that depend on the plug-in and the web links; nothing without a help menu.
     void addHelpMenuItems();
     // "Save as Default Bank" after "Save Bank..." when the plug-in offers a default bank.
@@ -98,4 +102,5 @@ private:
     ZolPlugList* pluginSet;
     ZolPlug* plugin;
     OrbeluneSetupDialog* setupDialog;
+    OrbelunePortSetupWindow* portSetupWindow;
 };

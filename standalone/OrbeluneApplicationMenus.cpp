@@ -3,6 +3,7 @@
 
 #include "app/commands/GAction.h"
 #include "app/commands/GCommandManager.h"
+#include "app/links/GHTMLBrowser.h"
 #include "app/menus/UCommandMenuItem.h"
 #include "app/menus/UMenu.h"
 #include "app/menus/UMenuBar.h"
@@ -12,8 +13,10 @@
 #include "engine/midi/OrbeluneMidi.h"
 #include "engine/plugin/ZolInterface.h"
 #include "engine/plugin/ZolPlug.h"
+#include "platform/url/FWebLink.h"
+#include "standalone/OrbelunePortSetupWindow.h"
 #include "standalone/OrbeluneSetupDialog.h"
-#include "standalone/OrbeluneWebLinks.h"
+#include "studio/midi/PMidiPortSetup.h"
 #include "ui/platform/UController.h"
 #include "ui/platform/UKeyCode.h"
 
@@ -125,7 +128,7 @@ void OrbeluneApplication::addHelpMenuItems()
     } links[] = {{kHomePageTag, &kHomePage}, {kForumTag, &kForum}, {kUpdatesTag, &kUpdates}};
     for (const auto& link : links)
         if (UCommandMenuItem* item = help->addItem(link.title->getText(), link.tag, this))
-            item->setEnabled(isWebLink(webAddress(link.tag).text()));
+            item->setEnabled(FWebLink::isWebPage(webAddress(link.tag).text()));
     if (vendorRequest(kZolVendorHasAbout, 0.0f) == 1) {
         help->addItem("~-~", 0, nullptr);
         CmCString title;
@@ -155,9 +158,11 @@ CmCString OrbeluneApplication::webAddress(int32 tag) const
 
 void OrbeluneApplication::openWebPage(int32 tag)
 {
+    // Only web pages: the browser would also prepare a mail for a "mailto:" address.
     const CmCString address = webAddress(tag);
-    if (!address.isEmpty())
-        openWebLink(address.text());
+    GHTMLBrowser* browser = GHTMLBrowser::getInstance();
+    if (browser && FWebLink::isWebPage(address.text()))
+        browser->openURL(address.text());
 }
 
 void OrbeluneApplication::openSetupDialog()
@@ -177,6 +182,20 @@ void OrbeluneApplication::openSetupDialog()
     }
     setupDialog->addDependent(this);
     setupDialog->show();
+}
+
+void OrbeluneApplication::openPortSetup()
+{
+    if (portSetupWindow) {
+        portSetupWindow->activateWindow();
+        return;
+    }
+    PMidiPortSetupDevice* device = PMidiPortSetupDevice::find();
+    if (!device)
+        return;
+    portSetupWindow = new OrbelunePortSetupWindow(device);
+    portSetupWindow->addDependent(this);
+    portSetupWindow->show();
 }
 
 int32 OrbeluneApplication::handleMessage(FMessage& message)

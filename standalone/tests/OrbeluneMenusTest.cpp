@@ -1,6 +1,7 @@
 // The File and Help menus of the running program: their items by what the plug-in offers, the keys, the
 // web items by their stored addresses, the About item, the one Preferences command and its dialog.
 #include "app/commands/GCommand.h"
+#include "app/links/GHTMLBrowser.h"
 #include "core/containers/CmLinkedList.h"
 #include "app/menus/UMenu.h"
 #include "app/menus/UMenuBar.h"
@@ -14,7 +15,6 @@
 #include "platform/files/FNPath.h"
 #include "standalone/OrbeluneApplication.h"
 #include "standalone/OrbeluneSetupDialog.h"
-#include "standalone/OrbeluneWebLinks.h"
 #include "standalone/tests/StandaloneTestSupport.h"
 #include "studio/devices/PDevice.h"
 #include "studio/devices/PStudio.h"
@@ -36,13 +36,17 @@ namespace {
 
 using namespace standalone_test;
 
-std::vector<std::string> openedLinks;
-
-bool recordLink(const char* address)
+// Pages the browser was asked to open, kept from the system's browser.
+class LinkRecorder : public GURLHandler
 {
-    openedLinks.push_back(address);
-    return true;
-}
+public:
+    bool open(const char* url) override
+    {
+        opened.push_back(url);
+        return true;
+    }
+    std::vector<std::string> opened;
+};
 
 // The items of a menu as "title|tag|enabled|key", separators as "-".
 std::vector<std::string> itemsOf(UMenu* menu)
@@ -130,12 +134,9 @@ protected:
     void SetUp() override
     {
         ProgramFixture::SetUp();
-        previousOpener = setWebLinkOpener(&recordLink);
-        openedLinks.clear();
     }
     void TearDown() override
     {
-        setWebLinkOpener(previousOpener);
         ProgramFixture::TearDown();
     }
     bool runProgram(LoopScript& script)
@@ -156,7 +157,6 @@ protected:
         OrbeluneSettings::getInstance()->setString(OrbeluneApplication::kSettingsGroup, key, address);
     }
 
-    WebLinkOpener previousOpener = nullptr;
     StandinDriver driver;
 };
 
@@ -233,13 +233,20 @@ TEST_F(OrbeluneMenusTest, TheCommandsReachThePlugInTheBrowserAndTheSetup)
     });
     ASSERT_TRUE(runProgram(script));
     LoopScript commands;
-    commands.add("choose", [this] {
+    LinkRecorder links;
+    commands.add("choose", [this, &links] {
+        // The program's browser, kept from the system's.
+        GHTMLBrowser* browser = GHTMLBrowser::getInstance();
+        ASSERT_NE(nullptr, browser);
+        EXPECT_EQ(GHTMLBrowser::kHtmlFileBrowser, browser->getMode());
+        browser->setURLHandler(&links);
         instrument()->clearLog();
         for (int32 tag : {1013, 1005, 16, 1010, 1011, 1012})
             select(tag);
         EXPECT_EQ(std::vector<std::string>({"SHel", "SADB", "SAbo"}), vendorRequests(instrument()));
         // Only web addresses open; the third is refused.
-        EXPECT_EQ(std::vector<std::string>({"https://example.org/home", "http://example.org/forum"}), openedLinks);
+        EXPECT_EQ(std::vector<std::string>({"https://example.org/home", "http://example.org/forum"}), links.opened);
+        browser->setURLHandler(nullptr);
 
         // Preferences: one dialog, brought to the front by a second command; the key command's name is
         // the one the application answers.

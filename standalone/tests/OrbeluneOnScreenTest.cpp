@@ -3,7 +3,6 @@
 // own input (presses on the option menus and the routing matrix, a wheel step on the tempo) with the
 // menus' choices made in place of the person; the engine follows, and a note played on the scripted
 // MIDI keyboard reaches the driver's captured output through the running program.
-#include "app/menus/UNativeMenu.h"
 #include "engine/audio/OrbeluneAudio.h"
 #include "engine/audio/ZolPlugRouting.h"
 #include "engine/drex/DrexHost.h"
@@ -47,18 +46,6 @@ OrbeluneSetupDialog* dialog() { return app() ? app()->getSetupDialog() : nullptr
 OrbeluneSetup* setup() { return dialog() ? dialog()->getController() : nullptr; }
 UValue* valueOf(const char* name) { return static_cast<UValue*>(setup()->getObjectByName(name)); }
 
-// A press and release of the primary button at a point of the view, through its window's native window.
-void click(UView* view, const UPoint& local)
-{
-    UPoint where(local);
-    view->localToWindow(where);
-    HWND native = view->getWindow()->getWindowHandle();
-    const LPARAM at = MAKELPARAM(where.h, where.v);
-    SendMessageA(native, WM_MOUSEMOVE, 0, at);
-    SendMessageA(native, WM_LBUTTONDOWN, MK_LBUTTON, at);
-    SendMessageA(native, WM_LBUTTONUP, 0, at);
-}
-
 // One wheel step up over the view.
 void wheelUp(UView* view)
 {
@@ -67,52 +54,6 @@ void wheelUp(UView* view)
     SendMessageA(view->getWindow()->getWindowHandle(), WM_MOUSEWHEEL, MAKEWPARAM(0, WHEEL_DELTA),
                  MAKELPARAM(where.h, where.v));
 }
-
-// The person's choices in the menus that pop up: the entry with the title.
-class MenuChoices
-{
-public:
-    MenuChoices()
-    {
-        previousChoice = UOptionMenu::setChoicePopup([this](const UPoint&, const UChoiceList& choices) {
-            offered.clear();
-            for (const UChoiceEntry& entry : choices)
-                offered.push_back(entry.title.text());
-            for (size_t i = 0; i < choices.size(); ++i)
-                if (choices[i].title == pick.c_str())
-                    return int32(i);
-            return int32(-1);
-        });
-        previousTrack = UNativeMenu::setTrackResponder([this](HMENU__* handle, const UPoint&) {
-            offered.clear();
-            int32 id = 0;
-            for (int i = 0; i < GetMenuItemCount(handle); ++i) {
-                char text[128] = "";
-                GetMenuStringA(handle, UINT(i), text, sizeof text, MF_BYPOSITION);
-                // The native entries carry their mnemonics.
-                std::string plain;
-                for (const char* c = text; *c; ++c)
-                    if (*c != '&')
-                        plain += *c;
-                offered.push_back(plain);
-                if (pick == plain)
-                    id = int32(GetMenuItemID(handle, i));
-            }
-            return id;
-        });
-    }
-    ~MenuChoices()
-    {
-        UOptionMenu::setChoicePopup(previousChoice);
-        UNativeMenu::setTrackResponder(previousTrack);
-    }
-    std::string pick;
-    std::vector<std::string> offered;
-
-private:
-    UOptionMenu::ChoicePopup previousChoice;
-    UNativeMenu::TrackResponder previousTrack;
-};
 
 // The level of the last captured block of a driver channel (every sample of it), or NaN when it differs.
 float lastBlockLevel(const StandinDriver& driver, int32 channel, int32 frames)
@@ -190,6 +131,7 @@ TEST_F(OnScreenProgram, TheFirstStartShowsTheEditorAndTheSetupAndTheSetupDrivesT
         findViews(dialog(), "UValueBox", boxes);
         findViews(dialog(), "UMatrixView", matrices);
         EXPECT_EQ(2u, menus.size());
+        EXPECT_NE(nullptr, findControlOf(dialog(), "UControl", valueOf("midiPortSetup"))) << "the MIDI group offers the port setup";
         EXPECT_EQ(3u, boxes.size());
         ASSERT_EQ(1u, matrices.size());
         EXPECT_NE(nullptr, findControlOf(dialog(), "UOptionMenu", valueOf("drexDevice")));

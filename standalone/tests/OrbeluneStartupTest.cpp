@@ -3,6 +3,10 @@
 // choices made there, the quit question asked once, and the order in which the program ends.
 #include "app/help/UOnlineHelp.h"
 #include "app/preferences/GPreferenceManager.h"
+#include "core/FUID.h"
+#include "edit/presets/FPresetList.h"
+#include "edit/presets/UPresetController.h"
+#include "edit/presets/UPresetListValue.h"
 #include "core/CmCString.h"
 #include "engine/audio/OrbeluneAudio.h"
 #include "engine/audio/ZolPlugRouting.h"
@@ -35,6 +39,7 @@
 #include "ui/views/UComponentView.h"
 #include "ui/views/UExpandView.h"
 #include "ui/views/UMatrixView.h"
+#include "ui/views/UPluginController.h"
 #include "ui/views/UTextEditorView.h"
 
 #include <gtest/gtest.h>
@@ -256,6 +261,14 @@ TEST_F(OrbeluneStartupTest, TheProgramEndsInOrderAndWritesItsSettings)
     EXPECT_STREQ("Drex Multimedia Driver", reread.getString("OrbeluneAudio", "Drex Driver"));
 }
 
+// A component state that has nothing to give.
+class NoState : public UPlugStateInterface
+{
+public:
+    FAttributes* getState() override { return nullptr; }
+    bool setState(int32, CmObject*) override { return false; }
+};
+
 // What tests of the toolkit install by hand, the running program has installed.
 TEST_F(OrbeluneStartupTest, TheProgramInstallsWhatItsPartsWaitFor)
 {
@@ -268,6 +281,20 @@ TEST_F(OrbeluneStartupTest, TheProgramInstallsWhatItsPartsWaitFor)
         EXPECT_NE(nullptr, builder);
         setComponentViewBuilder(builder);
         EXPECT_NE(nullptr, getFileSelectorRunner()) << "the system's file dialogs";
+        // Components' preset controllers: made over the pool's list of the component's class.
+        UPluginController::PresetControllerFactory presets = UPluginController::setPresetControllerFactory(nullptr);
+        UPluginController::setPresetControllerFactory(presets);
+        ASSERT_NE(nullptr, presets);
+        NoState state;
+        const FUID component(0x11223344, 0x55667788, 0x99AABBCC, 0xDDEEFF00);
+        char listId[33] = {};
+        component.toString(listId);
+        UHandler* made = presets(component, &state);
+        ASSERT_NE(nullptr, made);
+        UPresetController* controller = cmCast<UPresetController>(made->asObject());
+        ASSERT_NE(nullptr, controller);
+        EXPECT_STREQ(listId, controller->getValue()->getList()->getID());
+        made->releaseRef();
         UKeyCommandSource* keys = UTextEditorView::setKeyCommandSource(nullptr);
         EXPECT_NE(nullptr, keys);
         UTextEditorView::setKeyCommandSource(keys);

@@ -1,6 +1,7 @@
 #include "standalone/tests/StandaloneTestSupport.h"
 
 #include "core/containers/CmIterator.h"
+#include "app/menus/UNativeMenu.h"
 #include "core/containers/CmLinkedList.h"
 #include "persistence/settings/FDefaultPool.h"
 #include "persistence/settings/FDefaults.h"
@@ -12,6 +13,7 @@
 #include "ui/controls/UControl.h"
 #include "ui/controls/UValue.h"
 #include "ui/platform/UController.h"
+#include "ui/platform/UPoint.h"
 #include "ui/platform/UTimer.h"
 #include "ui/platform/UWindow.h"
 #include "ui/views/UView.h"
@@ -338,6 +340,53 @@ bool saveScreenshot(HWND window, const std::string& path)
         rgb[i * 3 + 2] = bgra[i * 4];
     }
     return pngfile::write(path, width, height, rgb);
+}
+
+void click(UView* view, const UPoint& local)
+{
+    UPoint where(local);
+    view->localToWindow(where);
+    HWND native = view->getWindow()->getWindowHandle();
+    const LPARAM at = MAKELPARAM(where.h, where.v);
+    SendMessageA(native, WM_MOUSEMOVE, 0, at);
+    SendMessageA(native, WM_LBUTTONDOWN, MK_LBUTTON, at);
+    SendMessageA(native, WM_LBUTTONUP, 0, at);
+}
+
+MenuChoices::MenuChoices()
+{
+    previousChoice = UOptionMenu::setChoicePopup([this](const UPoint&, const UChoiceList& choices) {
+        offered.clear();
+        for (const UChoiceEntry& entry : choices)
+            offered.push_back(entry.title.text());
+        for (size_t i = 0; i < choices.size(); ++i)
+            if (choices[i].title == pick.c_str())
+                return int32(i);
+        return int32(-1);
+    });
+    previousTrack = UNativeMenu::setTrackResponder([this](HMENU__* handle, const UPoint&) {
+        offered.clear();
+        int32 id = 0;
+        for (int i = 0; i < GetMenuItemCount(handle); ++i) {
+            char text[128] = "";
+            GetMenuStringA(handle, UINT(i), text, sizeof text, MF_BYPOSITION);
+            // The native entries carry their mnemonics.
+            std::string plain;
+            for (const char* c = text; *c; ++c)
+                if (*c != '&')
+                    plain += *c;
+            offered.push_back(plain);
+            if (pick == plain)
+                id = int32(GetMenuItemID(handle, i));
+        }
+        return id;
+    });
+}
+
+MenuChoices::~MenuChoices()
+{
+    UOptionMenu::setChoicePopup(previousChoice);
+    UNativeMenu::setTrackResponder(previousTrack);
 }
 
 } // namespace standalone_test

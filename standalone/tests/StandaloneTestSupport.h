@@ -4,11 +4,13 @@
 // captures, the test instrument configured through its file, and the scripted Windows MIDI system.
 #pragma once
 
+#include "app/menus/UNativeMenu.h"
 #include "core/CmObject.h"
 #include "core/FMessage.h"
 #include "standalone/OrbeluneApplication.h"
 #include "standins/audiodriver/DrexStandinHooks.h"
 #include "standins/instrument/ZolInstrumentHook.h"
+#include "ui/controls/UOptionMenu.h"
 
 #include <gtest/gtest.h>
 
@@ -18,6 +20,7 @@
 #include <string>
 #include <vector>
 
+class UPoint;
 class UView;
 class UWindow;
 class ZolPlugEditorWind;
@@ -144,6 +147,27 @@ void findViews(UView* root, const char* type, std::vector<UView*>& out);
 UView* findControlOf(UView* root, const char* type, CmObject* value);
 // The window's pixel at client coordinates (0xRRGGBB).
 uint32 clientPixel(UWindow* window, int32 x, int32 y);
+// A press and release of the primary button at a point of the view, through its window's native window.
+void click(UView* view, const UPoint& local);
+
+// The person's choices in the menus that pop up (option menu choices and native popup menus): the entry
+// with the title `pick`; `offered` holds the titles of the last popup.
+class MenuChoices
+{
+public:
+    MenuChoices();
+    ~MenuChoices();
+    MenuChoices(const MenuChoices&) = delete;
+    MenuChoices& operator=(const MenuChoices&) = delete;
+
+    std::string pick;
+    std::vector<std::string> offered;
+
+private:
+    UOptionMenu::ChoicePopup previousChoice;
+    UNativeMenu::TrackResponder previousTrack;
+};
+
 // Writes the window (client area with its frame) as a PNG file; false when it cannot.
 bool saveScreenshot(HWND window, const std::string& path);
 

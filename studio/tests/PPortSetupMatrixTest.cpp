@@ -1,0 +1,320 @@
+// The port setup matrix over the registry: its rows sorted and following the registry, its cells, the
+// "Visible" box that hides a port (asking when that disconnects it, keeping the merged input's connection),
+// the "Show As" name taken from the in-place editor, and the MIDI port setup device's panel and reset.
+#include "core/CmRef.h"
+#include "core/FDependencies.h"
+#include "platform/UAlert.h"
+#include "studio/devices/PDevice.h"
+#include "studio/midi/PMidiPortSetup.h"
+#include "studio/ports/PPort.h"
+#include "studio/ports/PPortFilter.h"
+#include "studio/ports/PPortRegistry.h"
+#include "studio/ports/PPortSetupDef.h"
+#include "ui/controls/UCheckBox.h"
+#include "ui/controls/UStringValue.h"
+#include "ui/controls/UValue.h"
+#include "ui/platform/URect.h"
+#include "ui/views/UColumn.h"
+#include "ui/views/UColumnList.h"
+#include "ui/views/UMatrixView.h"
+#include "ui/views/UView.h"
+
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+namespace {
+
+// A port of a type and role of the test's choice; a source port unless asked for an input.
+class MatrixTestPort : public PMultiOutput
+{
+    CM_CLASS_UNREGISTERED (MatrixTestPort, PMultiOutput)
+public:
+    MatrixTestPort(CmObject* owner, const char* name, const char* t, const char* r, bool input = false)
+        : PMultiOutput(owner, name), type(t), role(r)
+    {
+        if (input)
+            flags |= kPortIsInput;
+    }
+    const char* getType() const override { return type; }
+    const char* getRole() const override { return role; }
+    const char* type;
+    const char* role;
+};
+
+// A MIDI interface of the test: it answers its time stamp choice.
+class StampDevice : public PDevice
+{
+    CM_CLASS_UNREGISTERED (StampDevice, PDevice)
+public:
+    StampDevice(const char* name) : PDevice(name, nullptr) { setTitle(name); }
+    CmObject* getObjectByName(const char* name) override
+    {
+        return CmCString(name) == "useSystemTimestamp" ? &stamp : PDevice::getObjectByName(name);
+    }
+    UValue stamp;
+};
+
+std::vector<std::string> askedQuestions;
+std::vector<int32> nextAnswers;
+
+int32 answer(const char* message, const char*, const char*, const char*, bool*)
+{
+    askedQuestions.push_back(message ? message : "");
+    if (nextAnswers.empty())
+        return 1;
+    const int32 chosen = nextAnswers.front();
+    nextAnswers.erase(nextAnswers.begin());
+    return chosen;
+}
+
+class PPortSetupMatrix : public ::testing::Test
+{
+protected:
+    void SetUp() override
+    {
+        previousAsk = UAlert::setAskHook(&answer);
+        askedQuestions.clear();
+        nextAnswers.clear();
+    }
+    void TearDown() override
+    {
+        for (PPort* port : extra)
+            port->disconnectAll();
+        for (PDevice* device : devices) {
+            for (int32 i = 0; i < device->countOutputs(); ++i)
+                device->getOutput(i)->disconnectAll();
+            for (int32 i = 0; i < device->countInputs(); ++i)
+                device->getInput(i)->disconnectAll();
+            device->release();
+        }
+        for (PPort* port : extra)
+            port->release();
+        FDependencies::instance()->deliverDeferred();
+        UAlert::setAskHook(previousAsk);
+    }
+    PDevice* device(const char* name)
+    {
+        PDevice* made = new StampDevice(name);
+        devices.push_back(made);
+        return made;
+    }
+    PPort* add(PDevice* owner, const char* name, const char* type, bool input = false, const char* role = "system")
+    {
+        PPort* port = new MatrixTestPort(owner, name, type, role, input);
+        if (input)
+            owner->addInput(port, true);
+        else
+            owner->addOutput(port, true);
+        return port;
+    }
+    // An unregistered partner of a role.
+    PPort* partner(const char* name, const char* role)
+    {
+        PPort* port = new MatrixTestPort(nullptr, name, "matrixtest", role, true);
+        extra.push_back(port);
+        return port;
+    }
+    static std::vector<std::string> rowNames(const PPortSetupDef& def)
+    {
+        std::vector<std::string> out;
+        for (int32 row = 0; row < def.getRowCount(); ++row) {
+            CmCString device;
+            def.getPort(row)->getDeviceName(device);
+            out.push_back(std::string(device.text()) + "|" + (def.getPort(row)->isSource() ? "In" : "Out") + "|" +
+                          def.getPort(row)->getSystemName().text());
+        }
+        return out;
+    }
+
+    std::vector<PDevice*> devices;
+    std::vector<PPort*> extra;
+    UAlert::AskHook previousAsk = nullptr;
+};
+
+TEST_F(PPortSetupMatrix, RowsAreSortedByDeviceDirectionAndNameAndFollowTheRegistry)
+{
+    PDevice* zeta = device("Zeta");
+    PDevice* alpha = device("Alpha");
+    add(zeta, "b", "matrixtest");
+    add(alpha, "y", "matrixtest", true);
+    add(alpha, "x", "matrixtest", true);
+    add(alpha, "z", "matrixtest");
+    PPort* hidden = add(zeta, "a", "matrixtest");
+    hidden->setVisible(false);
+    add(alpha, "other type", "othertype");
+
+    PPortSetupDef def(PPortFilter(2, "matrixtest"));
+    // Source ports ("In") before input ports, hidden ports listed too.
+    EXPECT_EQ((std::vector<std::string>{"Alpha|In|z", "Alpha|Out|x", "Alpha|Out|y", "Zeta|In|a", "Zeta|In|b"}),
+              rowNames(def));
+    EXPECT_EQ(2, def.getFilter().visibilitySelector);
+
+    // A port registered later is listed once the registry's notice arrives.
+    add(alpha, "a", "matrixtest");
+    FDependencies::instance()->deliverDeferred();
+    EXPECT_EQ("Alpha|In|a", rowNames(def).front());
+    EXPECT_EQ(6, def.getRowCount());
+    EXPECT_EQ(nullptr, def.getPort(6));
+    EXPECT_EQ(nullptr, def.getPort(-1));
+}
+
+TEST_F(PPortSetupMatrix, AudioPortsKeepTheirRegistrationOrderWithinADevice)
+{
+    PDevice* card = device("Card");
+    for (const char* name : {"Out 3", "Out 1", "Out 2"})
+        add(card, name, "audio");
+    PPortFilter filter(2, "audio");
+    filter.owner = card;
+    PPortSetupDef def(filter);
+    EXPECT_EQ((std::vector<std::string>{"Card|In|Out 3", "Card|In|Out 1", "Card|In|Out 2"}), rowNames(def));
+}
+
+TEST_F(PPortSetupMatrix, TheColumnsAreTheSixOfThePortSetup)
+{
+    CmRef<UColumnList> columns = CmRef<UColumnList>::adopt(PPortSetupDef::createColumns());
+    const struct {
+        const char* title;
+        int32 width;
+    } expected[] = {{"Device", 100}, {"I/O", 35}, {"Port System Name", 190}, {"Show As", 150}, {"Visible", 50}, {"State", 50}};
+    ASSERT_EQ(6, columns->getColumnCount());
+    for (int32 i = 0; i < 6; ++i) {
+        EXPECT_STREQ(expected[i].title, columns->getColumn(i)->getTitle().text()) << i;
+        EXPECT_EQ(expected[i].width, columns->getColumn(i)->width) << i;
+    }
+}
+
+TEST_F(PPortSetupMatrix, HidingAPortAsksOnlyWhenItDisconnectsAndKeepsTheMergedInput)
+{
+    PDevice* midi = device("Hide Device");
+    PPort* keys = add(midi, "Keys", "matrixtest");
+    PPort* merged = partner("All", "merged");
+    PPort* engine = partner("Engine", "virtual");
+    PPortSetupDef def(PPortFilter(2, "matrixtest"));
+    const URect cell(0, 0, 50, 16);
+    ASSERT_EQ(keys, def.getPort(0));
+
+    // Connected only to the merged input: no question, the connection stays.
+    ASSERT_TRUE(keys->connect(merged));
+    EXPECT_TRUE(def.onCellMouseDown(cell, PPortSetupDef::kVisible, 0, 0));
+    EXPECT_TRUE(askedQuestions.empty());
+    EXPECT_FALSE(keys->isVisible());
+    EXPECT_TRUE(keys->isConnectedTo(merged));
+    // Showing it again asks nothing either.
+    EXPECT_TRUE(def.onCellMouseDown(cell, PPortSetupDef::kVisible, 0, 0));
+    EXPECT_TRUE(keys->isVisible());
+
+    // Connected to the engine: the question; "Cancel" changes nothing, "Hide" disconnects, then hides.
+    ASSERT_TRUE(keys->connect(engine));
+    const struct {
+        int32 answer;
+        bool hidden;
+    } cases[] = {{2, false}, {0, false}, {1, true}};
+    for (const auto& c : cases) {
+        askedQuestions.clear();
+        nextAnswers = {c.answer};
+        EXPECT_TRUE(def.onCellMouseDown(cell, PPortSetupDef::kVisible, 0, 0));
+        ASSERT_EQ(1u, askedQuestions.size()) << c.answer;
+        EXPECT_EQ("The port is currently used!\nHiding it will disconnect it.", askedQuestions[0]);
+        EXPECT_EQ(c.hidden, !keys->isVisible()) << c.answer;
+        EXPECT_EQ(!c.hidden, keys->isConnectedTo(engine)) << c.answer;
+        EXPECT_TRUE(keys->isConnectedTo(merged)) << c.answer;
+    }
+    // Clicks with other flags, and rows without a port, are not the box's.
+    EXPECT_FALSE(def.onCellMouseDown(cell, PPortSetupDef::kVisible, 0, 1));
+    EXPECT_TRUE(def.onCellMouseDown(cell, PPortSetupDef::kVisible, 5, 0));
+}
+
+TEST_F(PPortSetupMatrix, TheEditedNameBecomesTheUserNameAndTheSystemNameClearsIt)
+{
+    PDevice* midi = device("Name Device");
+    PPort* keys = add(midi, "Keys", "matrixtest");
+    PPortSetupDef* def = new PPortSetupDef(PPortFilter(2, "matrixtest"));
+    CmRef<UMatrixView> view = CmRef<UMatrixView>::adopt(
+        new UMatrixView(URect(0, 0, 400, 100), 0x6001A, def, PPortSetupDef::createColumns(), 16, 0));
+    EXPECT_EQ(1, view->getRowCount());
+    view->setCurrentRow(0);
+    view->setCurrentColumn(PPortSetupDef::kShowAs);
+    const struct {
+        const char* typed;
+        const char* userName;
+        const char* shown;
+    } cases[] = {{"Stage Keys", "Stage Keys", "Stage Keys"}, {"Keys", "", "Keys"}, {"Piano", "Piano", "Piano"}};
+    for (const auto& c : cases) {
+        UStringValue typed;
+        typed.setText(c.typed);
+        def->update(&typed, 1);
+        EXPECT_STREQ(c.userName, keys->getUserName().text()) << c.typed;
+        CmCString shown;
+        keys->getDisplayName(shown);
+        EXPECT_STREQ(c.shown, shown.text()) << c.typed;
+    }
+    // Another column takes no name.
+    view->setCurrentColumn(PPortSetupDef::kSystemName);
+    UStringValue other;
+    other.setText("Elsewhere");
+    def->update(&other, 1);
+    EXPECT_STREQ("Piano", keys->getUserName().text());
+}
+
+TEST_F(PPortSetupMatrix, ThePanelHasOneTimestampBoxPerInterfaceAndTheResetShowsEveryPortAgain)
+{
+    StampDevice* first = static_cast<StampDevice*>(device("Stamp One"));
+    StampDevice* second = static_cast<StampDevice*>(device("Stamp Two"));
+    PPort* a = add(first, "A", "midi");
+    PPort* b = add(first, "B", "midi", true);
+    PPort* c = add(second, "C", "midi");
+    // A merged port is no system port: its device gets no box.
+    StampDevice* merged = static_cast<StampDevice*>(device("Stamp Merged"));
+    add(merged, "All", "midi", false, "merged");
+
+    PMidiPortSetupDevice setup;
+    EXPECT_STREQ("MidiPort", setup.getName().text());
+    EXPECT_STREQ("MIDI Port Setup", setup.getTitle().text());
+    CmRef<UView> panel = CmRef<UView>::adopt(setup.createSetupPanel());
+    ASSERT_NE(nullptr, panel.get());
+    std::vector<std::string> titles;
+    int32 matrices = 0;
+    for (int32 i = 0; i < panel->countChildren(); ++i) {
+        UView* child = panel->getChild(i);
+        if (UCheckBox* box = cmCast<UCheckBox>(child)) {
+            if (box->getValueObject() == &first->stamp || box->getValueObject() == &second->stamp)
+                titles.push_back(box->getTitle().text());
+            EXPECT_NE(&merged->stamp, box->getValueObject());
+        } else if (UMatrixView* matrix = cmCast<UMatrixView>(child)) {
+            ++matrices;
+            PPortSetupDef* def = cmCast<PPortSetupDef>(matrix->getDef());
+            ASSERT_NE(nullptr, def);
+            EXPECT_EQ(def->getRowCount(), matrix->getRowCount());
+            EXPECT_EQ(UView::kAttachAll, matrix->getAttach());
+        }
+    }
+    EXPECT_EQ(1, matrices);
+    EXPECT_EQ((std::vector<std::string>{"Use System Timestamp for 'Stamp One' Inputs",
+                                        "Use System Timestamp for 'Stamp Two' Inputs"}),
+              titles);
+
+    // The reset: cancelled, nothing; agreed, every system port visible under its system name.
+    a->setUserName("Renamed");
+    b->setVisible(false);
+    c->setUserName("Other");
+    nextAnswers = {2};
+    EXPECT_TRUE(setup.restart());
+    EXPECT_STREQ("Renamed", a->getUserName().text());
+    EXPECT_FALSE(b->isVisible());
+    nextAnswers = {1};
+    EXPECT_TRUE(setup.restart());
+    ASSERT_EQ(2u, askedQuestions.size());
+    EXPECT_EQ("This will reset all port names and make all ports visible!", askedQuestions[1]);
+    EXPECT_STREQ("", a->getUserName().text());
+    EXPECT_STREQ("", c->getUserName().text());
+    EXPECT_TRUE(b->isVisible());
+    // The setup command answers a panel.
+    UView* commanded = reinterpret_cast<UView*>(intptr_t(setup.executeCommand(PMidiPortSetupDevice::kSetupCommand)));
+    ASSERT_NE(nullptr, commanded);
+    commanded->release();
+    EXPECT_EQ(0, setup.executeCommand(101));
+}
+
+} // namespace
