@@ -60,6 +60,16 @@ bool OrbeluneAudio::start(ZolPlug* plugin)
 {
     using namespace orbelune_audio;
     startError[0] = 0;
+    if (plugin && (!isPlayableCount(plugin->getInputCount()) || !isPlayableCount(plugin->getOutputCount()))) {
+        char counts[64];
+        snprintf(counts, sizeof(counts), "%ld inputs and %ld outputs", long(plugin->getInputCount()),
+                 long(plugin->getOutputCount()));
+        char most[16];
+        snprintf(most, sizeof(most), "%d", int(kMaxPluginChannels));
+        setError("The audio engine could not start: the plug-in reports %s; it takes at most %s of each.", counts,
+                 most);
+        return false;
+    }
     OrbeluneAudio* engine = new OrbeluneAudio(plugin);
     DrexHost* host = new DrexHost(engine, false);
 
@@ -107,7 +117,6 @@ OrbeluneAudio::OrbeluneAudio(ZolPlug* p)
     : plugin(p), events(nullptr), eventRecords(nullptr), inputs(nullptr), outputs(nullptr), routing(nullptr),
       blockFrames(0), sampleRate(44100.0), inputCount(0), outputCount(0)
 {
-    orbelune_audio::instance = this;
     routing = new ZolPlugRouting(plugin);
     events = (ZolEventBlock*)new uint8[zolEventBlockSize(kMaxEvents)]();
     eventRecords = new ZolMidiEvent[kMaxEvents]();
@@ -116,6 +125,8 @@ OrbeluneAudio::OrbeluneAudio(ZolPlug* p)
         eventRecords[i].recordSize = kZolMidiEventRecordSize;
         events->events[i] = &eventRecords[i];
     }
+    // Only now: an engine whose making failed part way is never the running one.
+    orbelune_audio::instance = this;
 }
 
 OrbeluneAudio::~OrbeluneAudio()
@@ -245,9 +256,10 @@ void OrbeluneAudio::bufferFormatChanged(int32 frames, double rate)
     if (frames != blockFrames) {
         freeBuffers();
         blockFrames = frames;
-        if (plugin) {
-            const int32 ins = plugin->getInputCount() > 0 ? plugin->getInputCount() : 0;
-            const int32 outs = plugin->getOutputCount() > 0 ? plugin->getOutputCount() : 0;
+        // Counts the engine does not take get no buffers: the blocks play silence.
+        if (plugin && isPlayableCount(plugin->getInputCount()) && isPlayableCount(plugin->getOutputCount())) {
+            const int32 ins = plugin->getInputCount();
+            const int32 outs = plugin->getOutputCount();
             // Arrays of at least one pointer: the plug-in gets valid arrays even without channels.
             inputs = new float*[ins > 0 ? ins : 1]();
             outputs = new float*[outs > 0 ? outs : 1]();
@@ -310,7 +322,9 @@ bool OrbeluneAudio::processBlock()
     MixTarget targets[kMaxMixTargets];
     const int32 targetCount = orbelune_audio::collectTargets(host, targets);
     const int32 frames = host->getBlockFrames();
-    bool ready = plugin && frames > 0 && frames <= blockFrames;
+    // The plug-in writes as many outputs as it reports now: never more than the buffers made for it.
+    bool ready = plugin && frames > 0 && frames <= blockFrames && inputs && outputs &&
+                 plugin->getInputCount() == inputCount && plugin->getOutputCount() == outputCount;
     for (int32 i = 0; ready && i < inputCount; ++i)
         ready = inputs[i] != nullptr;
     for (int32 o = 0; ready && o < outputCount; ++o)

@@ -19,16 +19,23 @@ class OrbeluneAudio : public CmObject, public DrexClient
     CM_CLASS_UNREGISTERED (OrbeluneAudio, CmObject)
 public:
     static constexpr int32 kMaxEvents = 4096;  // MIDI events handed over per block
+    // Inputs and outputs of a plug-in the engine plays, as many as a ReWire device carries. A plug-in
+    // that reports more (or a negative count) does not start.
+    static constexpr int32 kMaxPluginChannels = 256;
+    // Whether a count the plug-in reports is one the engine takes.
+    static bool isPlayableCount(int32 count) { return count >= 0 && count <= kMaxPluginChannels; }
 
     // Creates the engine and the driver object for the plug-in, opens the stored driver (else the default
-    // one, else the first), applies the routing and starts streaming. False when no driver opens or the
-    // driver does not start; nothing stays alive then, and getStartError tells why.
+    // one, else the first), applies the routing and starts streaming. False when the plug-in reports
+    // more inputs or outputs than the engine takes, no driver opens or the driver does not start;
+    // nothing stays alive then, and getStartError tells why.
     static bool start(ZolPlug* plugin);
     // Why the last start failed (empty after a successful one).
     static const char* getStartError();
     // The running engine, null when none.
     static OrbeluneAudio* getInstance();
 
+    // Becomes the running engine once it is made whole.
     explicit OrbeluneAudio(ZolPlug* plugin);
     OrbeluneAudio(const OrbeluneAudio&) = delete;
     // Stores the open driver's name and the routing; frees the buffers.

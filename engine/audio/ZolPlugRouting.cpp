@@ -1,5 +1,6 @@
 #include "engine/audio/ZolPlugRouting.h"
 
+#include "engine/audio/OrbeluneAudio.h"
 #include "engine/audio/OrbeluneSettings.h"
 #include "engine/plugin/ZolPlug.h"
 #include "persistence/attributes/FAttributes.h"
@@ -12,7 +13,8 @@ ZolPlugRouting::ZolPlugRouting(ZolPlug* plugin) : channel(nullptr), defaults(nul
         name = plugin->getName();
         count = plugin->getOutputCount();
     }
-    if (count < 0)
+    // A count the engine does not play gets no routes (the engine refuses such a plug-in).
+    if (!OrbeluneAudio::isPlayableCount(count))
         count = 0;
     channel = new int32[count > 0 ? count : 1]();
     defaults = new int32[count > 0 ? count : 1]();

@@ -50,7 +50,7 @@ inline int32 limitOf(int32 count)
 DrexHost::DrexHost(DrexClient* c, bool openDefault)
     : sampleRate(44100.0), client(c), blockFrames(0), currentHalf(0), inputCount(0), outputCount(0), initialised(0),
       started(0), buffersCreated(0), outputReadySupported(0), resetRequested(0), busy(0), pendingHalf(0),
-      stepOwner(0), skippedBlocks(0)
+      stepOwner(0), skippedBlocks(0), dispatchingHalf(-1)
 {
     lastError[0] = 0;
     drex_host::instance = this;
@@ -437,6 +437,7 @@ void DrexHost::dispatchBlock(int32 half, bool processNow)
     if (half != 0 && half != 1)
         return;
     if (InterlockedIncrement(&drex_host::reentry) == 1) {
+        dispatchingHalf = half;
         if (processNow) {
             // The driver's thread keeps its own floating-point mode: denormals flushed for this step only.
             const unsigned int mode = _mm_getcsr();
@@ -453,6 +454,13 @@ void DrexHost::dispatchBlock(int32 half, bool processNow)
             // leave the driver to play what the half held before, it plays silence.
             silenceHalf(half);
         }
+        dispatchingHalf = -1;
+    } else if (half != dispatchingHalf && stepOwner != half + 1) {
+        // A callback on a second thread while a block is dispatched: this block is not processed, and
+        // rather than leave the driver to play what the half held before, it plays silence. The half
+        // being dispatched or written is left to its own step.
+        silenceHalf(half);
+        InterlockedIncrement(&skippedBlocks);
     }
     InterlockedDecrement(&drex_host::reentry);
 }

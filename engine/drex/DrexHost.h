@@ -116,5 +116,6 @@ private:
     volatile int32 pendingHalf;   // the half handed to the processing thread with its wake-up
     volatile long stepOwner;      // while a thread runs the process step: the half it writes + 1; else 0
     volatile long skippedBlocks;
+    volatile int32 dispatchingHalf; // the half of the dispatch that holds the re-entry count; -1 when none
     char lastError[124];
 };

@@ -208,6 +208,45 @@ TEST_F(OrbeluneAudioTest, BadStatesGiveAClearErrorAndLeaveAWorkingProgram)
     }
 }
 
+TEST_F(OrbeluneAudioTest, APluginReportingMoreChannelsThanTheEngineTakesDoesNotStart)
+{
+    ZolPlug* plug = loadInstrument("outputs=1073741824");
+    ASSERT_NE(nullptr, plug);
+    ASSERT_EQ(1073741824, plug->getOutputCount());
+    ZolEffect* effect = plug->getEffect();
+    struct Row {
+        int32 inputs, outputs;
+        const char* error;
+    };
+    const Row rows[] = {
+        {0, 1073741824,
+         "The audio engine could not start: the plug-in reports 0 inputs and 1073741824 outputs; it takes at "
+         "most 256 of each."},
+        {257, 2, "The audio engine could not start: the plug-in reports 257 inputs and 2 outputs; it takes at most "
+                 "256 of each."},
+        {0, -1, "The audio engine could not start: the plug-in reports 0 inputs and -1 outputs; it takes at most "
+                "256 of each."},
+    };
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.error);
+        effect->inputCount = row.inputs;
+        effect->outputCount = row.outputs;
+        ASSERT_TRUE(drex_test::configure("clock=manual"));
+        EXPECT_FALSE(OrbeluneAudio::start(plug));
+        EXPECT_STREQ(row.error, OrbeluneAudio::getStartError());
+        EXPECT_EQ(nullptr, engine()) << "no pointer left to a freed engine";
+        EXPECT_EQ(nullptr, DrexHost::getInstance());
+        EXPECT_EQ(0, standinState().instancesAlive);
+    }
+    // At the limit it plays.
+    effect->inputCount = 0;
+    effect->outputCount = OrbeluneAudio::kMaxPluginChannels;
+    ASSERT_TRUE(OrbeluneAudio::start(plug)) << OrbeluneAudio::getStartError();
+    EXPECT_EQ(OrbeluneAudio::kMaxPluginChannels, engine()->getOutputCount());
+    stopEngine();
+    effect->outputCount = 2;
+}
+
 TEST_F(OrbeluneAudioTest, StereoPairsActivateDriverPairsAndMixAsRouted)
 {
     ZolPlug* plug = loadInstrument("outputs=2");

@@ -333,6 +333,52 @@ TEST_F(DrexHostBusyThread, TheStepHasOneOwnerAtATime)
     EXPECT_EQ(2, host->getSkippedBlocks());
 }
 
+DWORD __attribute__((stdcall)) switchHalf0Now(void*)
+{
+    DrexHost::bufferReady(0, 1);
+    return 0;
+}
+
+// A driver that calls back on a second thread while a process-now block is being dispatched: that block is
+// not processed, and its half plays silence rather than what it held before; the half being dispatched is
+// left to its own step.
+TEST(DrexHost, ACallbackOnASecondThreadDuringADispatchPlaysSilence)
+{
+    ASSERT_TRUE(configure("clock=manual; capture=10; bufferFrames=8; outputs=2; processNow=1"));
+    RecordingClient client;
+    client.entered = CreateEventA(nullptr, FALSE, FALSE, nullptr);
+    client.release = CreateEventA(nullptr, FALSE, FALSE, nullptr);
+    DrexHost* host = new DrexHost(&client, false);
+    ASSERT_TRUE(host->openDriver(0));
+    ASSERT_TRUE(host->start());
+    DrexBufferSlot slots[2];
+    ASSERT_EQ(2, standin().slots(slots, 2));
+    HANDLE driverThread = CreateThread(nullptr, 0, &switchHalf0Now, nullptr, 0, nullptr);
+    ASSERT_EQ(WAIT_OBJECT_0, WaitForSingleObject(client.entered, 10000));
+
+    for (int32 processNow : {1, 0}) {
+        SCOPED_TRACE(processNow);
+        for (const DrexBufferSlot& slot : slots)
+            memset(slot.buffers[1], 0x11, 8 * 4);
+        DrexHost::bufferReady(1, processNow);
+        for (const DrexBufferSlot& slot : slots)
+            EXPECT_EQ(std::vector<uint8>(32, 0), std::vector<uint8>((uint8*)slot.buffers[1], (uint8*)slot.buffers[1] + 32));
+    }
+    DrexHost::bufferReady(0, 1);  // the half being dispatched
+    EXPECT_EQ(1, (int32)client.blocks);
+    EXPECT_EQ(2, host->getSkippedBlocks());
+
+    SetEvent(client.release);
+    EXPECT_EQ(WAIT_OBJECT_0, WaitForSingleObject(driverThread, 10000));
+    CloseHandle(driverThread);
+    const std::vector<uint8_t> block0 = expectedBytes(kDrexInt32LE, 0, 0, 1, 8);
+    EXPECT_EQ(0, memcmp(block0.data(), slots[0].buffers[0], block0.size())) << "half 0 was cleared under its step";
+    host->stop();
+    delete host;
+    CloseHandle(client.entered);
+    CloseHandle(client.release);
+}
+
 // The rate the driver reports on its own thread is read as one value, never half of one and half of the
 // other (the two rates differ in both 32-bit words).
 DWORD __attribute__((stdcall)) reportRates(void* done)
