@@ -23,7 +23,6 @@
 
 #include <cstring>
 #include <memory>
-#include <string>
 
 namespace galternatekeysets {
 
@@ -70,23 +69,6 @@ bool readSet(FNPath path, GCommandManager& manager)
     }
     files->closeStream(stream);
     return found && manager.restoreAttributes(*attributes);
-}
-
-bool isDeviceName(const char* name)
-{
-    std::string base(name, std::strcspn(name, "."));
-    while (!base.empty() && base.back() == ' ')
-        base.pop_back();
-    for (char& c : base)
-        if (c >= 'a' && c <= 'z')
-            c = char(c - 'a' + 'A');
-    for (const char* device : {"CON", "PRN", "AUX", "NUL", "CONIN$", "CONOUT$", "CLOCK$"})
-        if (base == device)
-            return true;
-    // COM and LPT with a digit, the superscript digits of the ANSI code page included.
-    const unsigned char digit = base.size() == 4 ? static_cast<unsigned char>(base[3]) : 0;
-    return base.size() == 4 && (base.compare(0, 3, "COM") == 0 || base.compare(0, 3, "LPT") == 0) &&
-           ((digit >= '0' && digit <= '9') || digit == 0xB9 || digit == 0xB2 || digit == 0xB3);
 }
 
 } // namespace galternatekeysets
@@ -150,9 +132,7 @@ bool GAlternateKeySets::removeSet(int32 row)
 
 bool GAlternateKeySets::isValidSetName(const char* name)
 {
-    if (!name || std::strlen(name) > size_t(kMaxNameLength) || !FNPath::isSafeComponent(name))
-        return false;
-    return !isDeviceName(name);
+    return name && std::strlen(name) <= size_t(kMaxNameLength) && FNPath::isSafeComponent(name);
 }
 
 bool GAlternateKeySets::storeSet(const char* name, FAttributes& keyCommands)

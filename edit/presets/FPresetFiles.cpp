@@ -10,7 +10,6 @@
 #include "platform/files/FNFileSystem.h"
 #include "platform/files/FNPath.h"
 
-#include <cctype>
 #include <cstring>
 
 const FFileType& getPresetFileType()
@@ -25,31 +24,9 @@ const FFileType& getPresetListFileType()
     return type;
 }
 
-namespace preset_files {
-
-bool isDeviceName(const char* name)
-{
-    // The device names count with any extension ("NUL.xml" opens the device too).
-    size_t stem = std::strcspn(name, ".");
-    CmCString base(name, int32(stem));
-    static const char* const fixed[] = {"CON", "PRN", "AUX", "NUL", "CONIN$", "CONOUT$"};
-    for (const char* device : fixed)
-        if (base.compare(device, kCaseInsensitive) == 0)
-            return true;
-    if (stem == 4) {
-        bool com = base.compare("COM", 3, kCaseInsensitive) == 0;
-        bool lpt = base.compare("LPT", 3, kCaseInsensitive) == 0;
-        if ((com || lpt) && name[3] >= '0' && name[3] <= '9')
-            return true;
-    }
-    return false;
-}
-
-} // namespace preset_files
-
 bool isSafePresetName(const char* name)
 {
-    return FNPath::isSafeComponent(name) && !std::strchr(name, 0x7F) && !preset_files::isDeviceName(name);
+    return FNPath::isSafeComponent(name) && !std::strchr(name, 0x7F);
 }
 
 FNPath* newPresetPathInside(const FPath& folder, const char* name, uint16 pathType, const FFileType* type)

@@ -330,7 +330,8 @@ TEST_F(PresetFolder, NamesThatAreNoSinglePathComponentWriteNothing)
     addTestPreset(*list, "Good", 1);
     const char* hostile[] = {"", "..", ".", "../Escaped", "..\\Escaped", "Sub/Name", "Sub\\Name", "C:Escaped",
                              "C:\\Escaped", "CON", "nul", "Com1", "LPT9.txt", "Tab\there", "Trailing.",
-                             "Trailing ", "Star*", "Pipe|"};
+                             "Trailing ", "Star*", "Pipe|", "NUL .x", "aux .preset", "COM1 .a", "con  .txt",
+                             "Lpt\xB2"};
     for (const char* name : hostile) {
         SCOPED_TRACE(name);
         EXPECT_FALSE(isSafePresetName(name));
@@ -341,7 +342,7 @@ TEST_F(PresetFolder, NamesThatAreNoSinglePathComponentWriteNothing)
     EXPECT_EQ(presetNamesOf(*list), (std::vector<std::string>{"Good"}));
     EXPECT_EQ(countEntries(*folder), 1);
     EXPECT_EQ(countEntries(*outer), 1);
-    for (const char* name : {"Warm Pad", "Bass (old)", "Lead #2", "Café"})
+    for (const char* name : {"Warm Pad", "Bass (old)", "Lead #2", "Café", "Console", "COM10", "Nullify .x"})
         EXPECT_TRUE(isSafePresetName(name)) << name;
 }
 

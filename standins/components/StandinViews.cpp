@@ -675,6 +675,17 @@ public:
     tresult CM_COMCALL readFile(const char* path, void* buffer, int32* size) override
     {
         note("files.readFile(%s,%s)", path, buffer ? "buffer" : "size");
+        // "shrunk.txt" shrinks between the two calls: it fills fewer bytes than it announced.
+        if (std::strstr(path, "shrunk.txt") && size) {
+            if (!buffer) {
+                *size = 64;
+                return kResultOk;
+            }
+            const int32 count = *size < 5 ? *size : 5;
+            std::memcpy(buffer, "short", size_t(count));
+            *size = count;
+            return kResultOk;
+        }
         const char* file = std::strstr(path, STANDIN_VIEW_FILE) ? STANDIN_VIEW_FILE_TEXT
                            : std::strstr(path, "empty.txt")      ? ""
                                                                    : nullptr;

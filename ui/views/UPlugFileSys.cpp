@@ -23,15 +23,18 @@ FStream* UPlugFileSys::openStream(FPath* path, int32 mode, int32* error)
     if (plugCall<tresult>(kResultFailed, [&] { return files->readFile(full.text(), nullptr, &size); }) != kResultOk ||
         size <= 0)
         return nullptr;
-    void* block = std::malloc(size_t(size));
+    void* block = std::calloc(size_t(size), 1);
     if (!block)
         return nullptr;
+    // The stream holds the bytes the component filled, which may be fewer than it announced (the file
+    // changed in between).
     int32 read = size;
-    if (plugCall<tresult>(kResultFailed, [&] { return files->readFile(full.text(), block, &read); }) != kResultOk) {
+    if (plugCall<tresult>(kResultFailed, [&] { return files->readFile(full.text(), block, &read); }) != kResultOk ||
+        read <= 0 || read > size) {
         std::free(block);
         return nullptr;
     }
-    return new FMemoryStream(block, size);
+    return new FMemoryStream(block, read);
 }
 
 bool UPlugFileSys::closeStream(FStream* stream)

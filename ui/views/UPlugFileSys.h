@@ -15,8 +15,9 @@ public:
     UPlugFileSys(const UPlugFileSys& other);
     ~UPlugFileSys();
 
-    // Null for a mode with any bit beyond reading and shared reading, a size that is not above 0, or a
-    // file the component cannot read.
+    // A stream of the bytes the component filled. Null for a mode with any bit beyond reading and shared
+    // reading, a size that is not above 0, a file the component cannot read, or a fill count outside
+    // 1 to the size it announced.
     FStream* openStream(FPath* path, int32 mode, int32* error) override;
     // Releases the memory stream and frees its block; false for other streams.
     bool closeStream(FStream* stream) override;

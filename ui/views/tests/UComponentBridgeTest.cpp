@@ -437,6 +437,17 @@ TEST_F(ComponentBridge, FileSystemReadsWholeFilesOnly)
         EXPECT_STREQ(text, STANDIN_VIEW_FILE_TEXT);
         EXPECT_TRUE(fs->closeStream(stream));
     }
+    // A file that shrank between the size and the read: the stream holds only the bytes filled.
+    FNPath shrunk("C:\\skin\\shrunk.txt", FPath::kFile);
+    EXPECT_EQ(fs->getFileSize(&shrunk), 64);
+    FStream* shorter = fs->openStream(&shrunk, kStreamRead, nullptr);
+    ASSERT_NE(shorter, nullptr);
+    EXPECT_EQ(fs->getStreamSize(shorter), 5);
+    char text[80] = {};
+    EXPECT_EQ(shorter->read(text, sizeof text), 5);
+    EXPECT_STREQ(text, "short");
+    EXPECT_TRUE(fs->closeStream(shorter));
+
     auto other = CmRef<FMemoryStream>::adopt(new FMemoryStream());
     EXPECT_EQ(fs->getStreamSize(nullptr), 0);
     EXPECT_FALSE(fs->closeStream(nullptr));
