@@ -155,6 +155,8 @@ public:
     tresult removeIdleListener(UIdleListener* listener);
     void requestMenuRefresh(UMenuBar* menuBar);
     uint32 getCurrentTicks();
+    // The tick of the last key or mouse message the loop took.
+    uint32 getLastInputTime() const;
     // The message being processed by the loop.
     static MSG& getCurrentMessage();
     // Delivers the deferred change signals, the posted messages and the deferred signals again.

@@ -102,6 +102,9 @@ void UController::dispatchMessageGuarded(bool& result)
     GetMessageA(&msg, nullptr, 0, 0);
     if (msg.message != WM_TIMER)
         state.lastMessageTime = msg.time;
+    if ((msg.message >= WM_KEYFIRST && msg.message <= WM_KEYLAST) ||
+        (msg.message >= WM_MOUSEFIRST && msg.message <= WM_MOUSELAST))
+        state.lastInputTime = msg.time;
 
     bool native = true;
     switch (msg.message) {
@@ -431,6 +434,8 @@ void UController::requestMenuRefresh(UMenuBar* bar)
     bar->setFlag(UMenuBar::kRefreshPending, true);
     menuBarsToRefresh.push_back(bar);
 }
+
+uint32 UController::getLastInputTime() const { return UControllerState::get().lastInputTime; }
 
 uint32 UController::getCurrentTicks()
 {

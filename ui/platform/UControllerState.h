@@ -43,6 +43,7 @@ struct UControllerState
     // The loop.
     MSG message = {};
     uint32 lastMessageTime = 0;
+    uint32 lastInputTime = 0;
     uint32 nextIdleTick = 0;
     bool activationPending = false;
     UWindowPlane* pendingPlane = nullptr;
