@@ -4,6 +4,10 @@
 #include "core/CmTranslation.h"
 #include "core/FMessage.h"
 #include "core/FMessenger.h"
+#include "edit/presets/FPresetList.h"
+#include "edit/presets/UPresetListValue.h"
+#include "edit/presets/UPresetView.h"
+#include "persistence/attributes/FAttributes.h"
 #include "platform/UAlert.h"
 #include "ui/controls/UColorSelector.h"
 #include "ui/controls/UControl.h"
@@ -12,6 +16,7 @@
 #include "ui/platform/UBrush.h"
 #include "ui/platform/UColor.h"
 #include "ui/platform/UDrawPort.h"
+#include "ui/platform/UPoint.h"
 #include "ui/platform/UFont.h"
 #include "ui/platform/URect.h"
 #include "ui/platform/UWindow.h"
@@ -175,9 +180,10 @@ void UColorThemeMatrixDef::update(CmObject* subject, int32 code)
 // UColorThemeView
 //------------------------------------------------------------------------------------------------------------
 
-UColorThemeView::UColorThemeView(const URect& frame, UColorTheme* theme) : UView(frame)
+UColorThemeView::UColorThemeView(const URect& frame, UColorTheme* theme)
+    : UView(frame), presetData(theme), presetValue(nullptr)
 {
-    const URect listFrame(0, 0, frame.getWidth(), frame.getHeight());
+    const URect listFrame(0, 0, frame.getWidth(), frame.getHeight() - kPresetRoom);
     auto definition = new UColorThemeMatrixDef(theme);
     auto columns = new UColumnList(3);
     columns->appendColumn(CmRef<UColumn>::adopt(new UColumn(uctp::kSwatchWidth, nullptr, -1, false, nullptr)).get());
@@ -189,6 +195,13 @@ UColorThemeView::UColorThemeView(const URect& frame, UColorTheme* theme) : UView
     list->setAttach(kAttachAll);
     list->setRowCount((theme ? theme->countItems() : 0) + 1);
     addView(list);
+    if (FPresetList* presets = theme ? theme->getPresetList() : nullptr) {
+        presetValue = new UPresetListValue(0, presets, &presetData);
+        const int32 m = uctp::metricOf(getWindow(), UScheme::kMetricMargin);
+        auto presetView = new UPresetView(UPoint(listFrame.left, listFrame.bottom + m), presetValue, true);
+        presetView->setAttach(kAttachBottom);
+        addView(presetView);
+    }
     if (UColorThemeManager* manager = UColorThemeManager::getInstance())
         manager->addListener(this, 0);
 }
@@ -197,6 +210,24 @@ UColorThemeView::~UColorThemeView()
 {
     if (UColorThemeManager* manager = UColorThemeManager::getInstance())
         manager->removeListener(this);
+    if (presetValue) {
+        // The option menu may hold the value longer than this handler lives.
+        presetValue->setHandler(nullptr);
+        presetValue->release();
+    }
+}
+
+CmObject* CM_COMCALL UColorThemeView::ThemePresets::createPresetObject(uint32)
+{
+    UColorThemeManager* manager = UColorThemeManager::getInstance();
+    return manager && theme ? manager->makePresetData(theme) : nullptr;
+}
+
+void CM_COMCALL UColorThemeView::ThemePresets::applyPresetObject(uint32, CmObject* object)
+{
+    UColorThemeManager* manager = UColorThemeManager::getInstance();
+    if (manager && theme && object && object->isTypeOf("FAttributes"))
+        manager->applyPresetData(theme, static_cast<FAttributes*>(object));
 }
 
 UMatrixView* UColorThemeView::getList() const

@@ -1,4 +1,5 @@
-// The colour theme editor: a panel that lists the current theme's items (a swatch and the id). A click on
+// The colour theme editor: a panel that lists the current theme's items (a swatch and the id) above a
+// preset view that stores and recalls the theme's presets. A click on
 // a swatch picks the item's colour with the colour selector, applied live to the scheme and to every theme
 // bitmap; a click on an id renames the item (an empty name removes it); the last row adds an item, with
 // the scheme colour ids offered. At most one editor is open; a skin reload or a theme switch closes it.
@@ -6,6 +7,7 @@
 // kept.
 #pragma once
 
+#include "edit/presets/UPresetInterfaces.h"
 #include "ui/platform/UPanel.h"
 #include "ui/skin/UColorThemeManager.h"
 #include "ui/skin/UIWizard.h"
@@ -15,6 +17,7 @@
 class UColorTheme;
 class UColorThemeItem;
 class UMatrixView;
+class UPresetListValue;
 
 // The list's rows: the theme's items, then the "add" row. Column 0 the swatch, column 1 the id.
 class UColorThemeMatrixDef : public UMatrixDef
@@ -46,11 +49,14 @@ private:
     bool warned;
 };
 
-// The list of the theme's items; told of every applied theme.
+// The list of the theme's items over a preset view of the theme's presets; told of every applied theme.
 class UColorThemeView : public UView, public UColorThemeListener
 {
     CM_CLASS_AS_BASE(UColorThemeView, UView)
 public:
+    // The list fills the view but for the bottom 60 pixels, where the preset view stands.
+    enum : int32 { kPresetRoom = 60 };
+
     UColorThemeView(const URect& frame, UColorTheme* theme);
     UColorThemeView(const UColorThemeView&) = delete;
     ~UColorThemeView();
@@ -59,6 +65,30 @@ public:
     void themeChanged(UColorTheme* theme, UColorThemeItem* item) override;
 
     UMatrixView* getList() const;
+    // The value of the theme's presets; null when the theme has no preset list.
+    UPresetListValue* getPresetValue() const { return presetValue; }
+
+private:
+    // Makes and takes the theme's preset data through the theme manager.
+    class ThemePresets : public UPresetHandler
+    {
+    public:
+        explicit ThemePresets(UColorTheme* theme) : theme(theme) {}
+        tresult CM_COMCALL queryInterface(const FUIDBytes, void** obj) override
+        {
+            *obj = nullptr;
+            return kNoInterface;
+        }
+        uint32 CM_COMCALL addRef() override { return 1; }
+        uint32 CM_COMCALL release() override { return 1; }
+        CmObject* CM_COMCALL createPresetObject(uint32 context) override;
+        void CM_COMCALL applyPresetObject(uint32 context, CmObject* object) override;
+
+    private:
+        UColorTheme* theme; // the manager owns it
+    };
+    ThemePresets presetData;
+    UPresetListValue* presetValue; // one reference
 };
 
 class UColorThemePanel : public UPanel, public UIWizardListener

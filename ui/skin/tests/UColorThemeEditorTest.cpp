@@ -6,6 +6,9 @@
 #include "core/CmRef.h"
 #include "core/FMessage.h"
 #include "edit/presets/FPresetList.h"
+#include "edit/presets/UPresetListValue.h"
+#include "edit/presets/UPresetOptionMenu.h"
+#include "edit/presets/UPresetView.h"
 #include "persistence/attributes/FAttributes.h"
 #include "persistence/settings/FDefaultPool.h"
 #include "persistence/settings/FDefaults.h"
@@ -62,6 +65,13 @@ private:
 
 int32 alerts = 0;
 void countAlert(const char*) { ++alerts; }
+
+std::string presetName;
+bool answerPresetName(const char*, const char*, CmCString& text)
+{
+    text = presetName.c_str();
+    return true;
+}
 
 } // namespace themeeditortest
 
@@ -154,6 +164,46 @@ TEST_F(UColorThemeEditorTest, TheMenuOpensTheEditorAndAppliesPresetsOfTheCurrent
     // Switching themes closes the editor.
     themes->manager->selectTheme(name.c_str());
     EXPECT_EQ(desktop->findWindowForModel("UColorThemePanel", nullptr), nullptr);
+    list->removeAllEntries();
+}
+
+TEST_F(UColorThemeEditorTest, ThePresetViewStoresAndRecallsTheThemesColours)
+{
+    FPresetList* list = theme->getPresetList();
+    ASSERT_NE(list, nullptr);
+    list->removeAllEntries();
+    UColorThemePanel* panel = openPanel();
+    ASSERT_NE(panel, nullptr);
+    UColorThemeView* view = panel->getThemeView();
+    auto presets = static_cast<UPresetView*>(uctest::findViewOfClass(view, "UPresetView"));
+    ASSERT_NE(presets, nullptr);
+    UPresetListValue* value = view->getPresetValue();
+    ASSERT_NE(value, nullptr);
+    EXPECT_EQ(presets->getOptionMenu()->getValueObject(), value);
+    EXPECT_EQ(value->getList(), list);
+    // Below the list, which leaves it the room.
+    URect listFrame = view->getList()->getFrame();
+    URect presetFrame = presets->getFrame();
+    EXPECT_EQ(listFrame.bottom, view->getFrame().getHeight() - UColorThemeView::kPresetRoom);
+    EXPECT_GT(presetFrame.top, listFrame.bottom);
+    EXPECT_LE(presetFrame.bottom, view->getFrame().getHeight());
+
+    tet::presetName = "Red";
+    UPresetListValue::NameAskHook previous = UPresetListValue::setNameAskHook(&tet::answerPresetName);
+    EXPECT_TRUE(value->storePreset(nullptr));
+    UPresetListValue::setNameAskHook(previous);
+    ASSERT_EQ(list->countPresets(), 1);
+    EXPECT_STREQ(list->getPresetName(0), "Red");
+
+    // Another colour, then the preset brings the stored one back to the theme and the scheme.
+    theme->findItem("scheme.windowback", false)->setChannels(0.f, 0.f, 1.f);
+    themes->manager->applyTheme(theme, nullptr);
+    EXPECT_EQ(themetest::rgbOf(UScheme::getDefault()->getColor(UScheme::kColorWindowBack)), 0x0000FFu);
+    value->setValue(0);
+    UColor color;
+    theme->findItem("scheme.windowback", false)->getColor(color);
+    EXPECT_EQ(themetest::rgbOf(color), 0xFF0000u);
+    EXPECT_EQ(themetest::rgbOf(UScheme::getDefault()->getColor(UScheme::kColorWindowBack)), 0xFF0000u);
     list->removeAllEntries();
 }
 
@@ -276,8 +326,13 @@ TEST_F(UColorThemeEditorTest, AReloadedSkinOrTheCloseButtonClosesTheEditorLater)
 
     panel = openPanel();
     ASSERT_NE(panel, nullptr);
-    UControl* close = static_cast<UControl*>(uctest::findViewOfClass(panel, "UTextButton"));
+    // The Close button is the panel's own; the preset view's buttons stand inside the theme view.
+    UControl* close = nullptr;
+    for (int32 i = 0; i < panel->countChildren() && !close; ++i)
+        if (panel->getChild(i)->isTypeOf("UTextButton"))
+            close = static_cast<UControl*>(panel->getChild(i));
     ASSERT_NE(close, nullptr);
+    EXPECT_STREQ(close->getTitle().text(), "Close");
     close->getValueObject()->setIntValue(1);
     controller()->flushMessages();
     EXPECT_EQ(UDesktop::getInstance()->findWindowForModel("UColorThemePanel", nullptr), nullptr);
