@@ -142,8 +142,9 @@ TEST_F(UControlReleasedOnPressTest, EveryControlOutlivesItsOwnPress)
          {{0, UPoint(35, 5), true, 0}, {20, UPoint(5, 35), true, 0}, {60, UPoint(5, 35), false, 0}}},
         {"repeating up/down box",
          [](UValue* v) { return new UUpDownBox(URect(10, 10, 30, 30), UUpDownBox::kRepeat, v, nullptr); }, hold},
-        {"up/down pair",
-         [](UValue* v) { return new UUpDownBox(URect(10, 10, 30, 30), UUpDownBox::kStacked, v, nullptr); }, hold},
+        {"up/down pair, held into its repeat",
+         [](UValue* v) { return new UUpDownBox(URect(10, 10, 30, 30), UUpDownBox::kStacked, v, nullptr); },
+         {{0, a, true, 0}, {300, a, false, 0}}},
         {"bitmap scroll bar",
          [&arrows](UValue* v) {
              UBitmapScrollBar* bar = new UBitmapScrollBar(URect(10, 10, 26, 210), arrows, UBitmapScrollBar::kVertical,
