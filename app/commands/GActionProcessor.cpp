@@ -2,6 +2,7 @@
 
 #include "app/commands/GAction.h"
 #include "app/commands/GMacroCommand.h"
+#include "app/history/GActionStackDialog.h"
 #include "core/CmClassRecord.h"
 #include "core/CmRef.h"
 #include "core/FMessage.h"
@@ -52,6 +53,15 @@ GActionProcessor::~GActionProcessor()
 {
     undoStack.removeAll();
     redoStack.removeAll();
+}
+
+void GActionProcessor::showHistory()
+{
+    if (undoStack.isEmpty() && redoStack.isEmpty())
+        return;
+    CmRef<GActionProcessor> held(this);
+    auto dialog = CmRef<GActionStackDialog>::adopt(new GActionStackDialog(this, &undoStack, &redoStack));
+    dialog->runModal();
 }
 
 int32 GActionProcessor::getHistoryLimit() { return gHistoryLimit; }

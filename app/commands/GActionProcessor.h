@@ -44,6 +44,9 @@ public:
     void pushUndo(GAction* action);
     void pushRedo(GAction* action);
 
+    // Runs the edit history dialog over the stacks; nothing while both are empty.
+    void showHistory();
+
     // The process-wide history limit: -1 (the default) unlimited.
     static int32 getHistoryLimit();
     static void setHistoryLimit(int32 limit);

@@ -6,6 +6,7 @@
 #include "app/commands/GCommand.h"
 #include "app/commands/GCommandCategory.h"
 #include "app/commands/GMacroCommand.h"
+#include "app/keyeditor/GCommandEditor.h"
 #include "core/CmClassRecord.h"
 #include "core/CmRef.h"
 #include "core/CmCString.h"
@@ -370,6 +371,15 @@ bool GCommandManager::removeMenu(UMenu* menu) { return menu && macroMenus.remove
 //------------------------------------------------------------------------------------------------------------
 // Macros
 //------------------------------------------------------------------------------------------------------------
+
+int32 GCommandManager::showEditor(bool quiet)
+{
+    if (quiet)
+        return 0;
+    auto editor = CmRef<GCommandEditor>::adopt(new GCommandEditor(this));
+    editor->runModal();
+    return 0;
+}
 
 void GCommandManager::setMacroSupport(bool state)
 {

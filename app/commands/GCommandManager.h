@@ -131,6 +131,10 @@ public:
     // Registers or finds the macro; the key joins its default keys and is bound (unless all zero).
     GMacroCommand* addMacroWithKey(const char* name, const UKeyCode& key);
 
+    //--- The key-command editor
+    // With false runs the key-command editor modally (with true nothing happens); 0.
+    int32 showEditor(bool quiet);
+
     //--- Handlers and dispatch
     // Appends unless an equal object is listed already.
     void addHandler(CmObject* handler);

@@ -1,6 +1,7 @@
 #include "app/model/GApplication.h"
 
 #include "app/commands/GAction.h"
+#include "app/commands/GActionProcessor.h"
 #include "app/commands/GActionProcessorBase.h"
 #include "app/commands/GCommandManager.h"
 #include "app/help/UOnlineHelp.h"
@@ -381,8 +382,12 @@ int32 GApplication::interpretFileCommand(const CmCString& name, bool ask)
                 manager->openEditor(nullptr);
         return 1;
     }
-    if (name == "Key Commands")
+    if (name == "Key Commands") {
+        if (!ask)
+            if (GCommandManager* commands = GCommandManager::getInstance())
+                commands->showEditor(false);
         return 1;
+    }
     if (name == "Quit") {
         if (!ask && canQuit())
             if (UController* controller = getController())
@@ -403,6 +408,15 @@ int32 GApplication::interpretEditCommand(const CmCString& name, bool ask)
                 actionProcessor->redo();
         }
         return 1;
+    }
+    if (name == "History") {
+        GActionProcessor* processor = cmCast<GActionProcessor>(actionProcessor);
+        const bool any = processor && (!processor->getUndoStack().isEmpty() || !processor->getRedoStack().isEmpty());
+        if (!ask && any) {
+            CmRef<GActionProcessor> held(processor);
+            processor->showHistory();
+        }
+        return any ? 1 : -1;
     }
     return 0;
 }

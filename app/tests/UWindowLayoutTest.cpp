@@ -4,10 +4,12 @@
 // numbered layout commands, and the settings file, which a file that does not read never replaces.
 #include "app/commands/GAction.h"
 #include "app/tests/KeyCommandTestSupport.h"
+#include "app/windows/UNewLayoutDialog.h"
 #include "app/windows/UWindowFactory.h"
 #include "app/windows/UWindowLayout.h"
 #include "app/windows/UWindowManager.h"
 #include "core/CmRef.h"
+#include "core/CmTranslation.h"
 #include "core/FMessage.h"
 #include "persistence/attributes/FAttributes.h"
 #include "platform/UAlert.h"
@@ -21,12 +23,15 @@
 #include "ui/platform/URect.h"
 #include "ui/platform/UWindow.h"
 #include "ui/platform/UWindowPlane.h"
+#include "ui/platform/dialogs/UDialogControls.h"
+#include "ui/controls/UTextEdit.h"
 #include "ui/platform/tests/UControllerTestSupport.h"
 
 #include <gtest/gtest.h>
 
 #include <windows.h>
 
+#include <cstdio>
 #include <string>
 #include <vector>
 
@@ -300,4 +305,193 @@ TEST_F(WindowLayoutFile, LayoutsLastThroughTheSettingsFileAndAnUnreadableFileCha
     manager->clearModified();
     EXPECT_FALSE(UWindowManager::saveLayouts());
     EXPECT_EQ("<Layouts><Layouts", keytest::readFile(userPath("Window Layouts_unreadable.xml")));
+}
+
+namespace {
+
+// Answers every layout name dialog: with a name, types it and presses OK; without, presses Cancel. The
+// labels the dialogs showed are kept.
+class NameAnswer
+{
+public:
+    explicit NameAnswer(const char* name)
+        : typed(name ? name : ""), confirm(name != nullptr),
+          scope([this](UWindow* window, int32) {
+              auto dialog = cmCast<UNewLayoutDialog>(window);
+              if (!dialog)
+                  return false;
+              labels.push_back(dialog->getNameField()->getTitle().text());
+              if (confirm)
+                  dialog->getNameField()->setDisplayText(typed.c_str());
+              if (UDialogButton* button = UModalDialog::findControlByTag(window, confirm ? 1 : -1))
+                  button->press();
+              return true;
+          })
+    {
+    }
+    std::string typed;
+    bool confirm;
+    std::vector<std::string> labels;
+    uctest::ModalResponderScope scope;
+};
+
+UPoint positionOf(UWindow* window)
+{
+    UPoint at;
+    window->getPosition(at);
+    return at;
+}
+
+} // namespace
+
+TEST_F(WindowLayouts, EachWorkspaceRemembersItsArrangementAndALockedOneKeepsTheLockedOne)
+{
+    UWindowManager* manager = UWindowManager::getInstance();
+    KindWindow* window = open("Score", 10, 10);
+    manager->setWorkspaces(nullptr);
+    ASSERT_EQ(1, manager->getWorkspaceCount());
+    EXPECT_STREQ("Main", manager->getWorkspaceName(0));
+    EXPECT_EQ(0, manager->getActiveWorkspaceIndex());
+
+    // A new workspace while one exists is the second, active at once, and leaves the windows as they are.
+    EXPECT_EQ(1, manager->newWorkspace(false));
+    char second[64];
+    std::snprintf(second, sizeof second, CmTranslation::translate("Workspace %d"), 2);
+    EXPECT_STREQ(second, manager->getWorkspaceName(1));
+    EXPECT_EQ(1, manager->getActiveWorkspaceIndex());
+    EXPECT_EQ(UPoint(10, 10), positionOf(window));
+    EXPECT_TRUE(manager->getWorkspace(0)->hasFlag(UWindowLayout::kWorkspace));
+    EXPECT_EQ(1, manager->getWorkspace(0)->countStates()) << "Main recorded the window when it was left";
+
+    window->setPosition(UPoint(300, 200));
+    EXPECT_TRUE(manager->activateWorkspace(0));
+    EXPECT_EQ(UPoint(10, 10), positionOf(score->created.empty() ? window : score->created.back()));
+    EXPECT_FALSE(manager->activateWorkspace(0)) << "the active unlocked workspace: nothing to do";
+    EXPECT_TRUE(manager->activateWorkspace(1));
+    KindWindow* current = score->created.back();
+    EXPECT_EQ(UPoint(300, 200), positionOf(current));
+
+    // Locking the active workspace records it; later moves are not kept.
+    EXPECT_TRUE(manager->toggleWorkspaceLock(1));
+    EXPECT_TRUE(manager->getWorkspace(1)->isLocked());
+    current->setPosition(UPoint(50, 60));
+    EXPECT_TRUE(manager->activateWorkspace(0));
+    EXPECT_TRUE(manager->activateWorkspace(1));
+    EXPECT_EQ(UPoint(300, 200), positionOf(score->created.back()));
+    score->created.back()->setPosition(UPoint(70, 80));
+    EXPECT_TRUE(manager->activateWorkspace(1)) << "the locked active workspace is restored again";
+    EXPECT_EQ(UPoint(300, 200), positionOf(score->created.back()));
+
+    EXPECT_FALSE(manager->removeWorkspace(1)) << "not the active one";
+    EXPECT_FALSE(manager->activateWorkspace(5));
+    EXPECT_TRUE(manager->removeWorkspace(0));
+    EXPECT_EQ(1, manager->getWorkspaceCount());
+    EXPECT_EQ(0, manager->getActiveWorkspaceIndex());
+}
+
+TEST_F(WindowLayouts, TheDocumentFormKeepsWorkspacesAndAutoInstantiateAddsTheOtherGlobalLayouts)
+{
+    UWindowManager* manager = UWindowManager::getInstance();
+    for (const char* name : {"One", "Two", "Three"})
+        manager->getGlobalLayouts().append(new UWindowLayout(name));
+    manager->setAutoInstantiate(false);
+    manager->setWorkspaces(nullptr);
+    manager->renameWorkspace(0, "Read");
+    auto stored = CmRef<FAttributes>::adopt(new FAttributes());
+    ASSERT_TRUE(manager->storeWorkspaces(*stored));
+
+    auto other = CmRef<UWindowManager>::adopt(new UWindowManager());
+    for (const char* name : {"One", "Two", "Three"})
+        other->getGlobalLayouts().append(new UWindowLayout(name));
+    auto empty = CmRef<FAttributes>::adopt(new FAttributes());
+    EXPECT_FALSE(other->restoreWorkspaces(*empty));
+    ASSERT_TRUE(other->restoreWorkspaces(*stored));
+    std::vector<std::string> names;
+    for (int32 i = 0; i < other->getWorkspaceCount(); ++i)
+        names.push_back(other->getWorkspaceName(i));
+    EXPECT_EQ((std::vector<std::string>{"Read", "Two", "Three"}), names);
+    EXPECT_EQ(0, other->getActiveWorkspaceIndex());
+    EXPECT_TRUE(other->getWorkspace(1)->hasFlag(UWindowLayout::kWorkspace));
+}
+
+TEST_F(WindowLayouts, TheNameDialogNamesNewLayoutsAndWorkspacesAndCancelKeepsNothing)
+{
+    UWindowManager* manager = UWindowManager::getInstance();
+    open("Score", 0, 0);
+    manager->setWorkspaces(nullptr);
+    {
+        NameAnswer cancel(nullptr);
+        EXPECT_EQ(-1, manager->newWorkspace(true));
+        EXPECT_EQ(-1, manager->newLayout(true));
+        EXPECT_EQ((std::vector<std::string>{CmTranslation::translate("Workspace Name"),
+                                            CmTranslation::translate("Layout Name")}),
+                  cancel.labels);
+    }
+    EXPECT_EQ(1, manager->getWorkspaceCount());
+    EXPECT_EQ(0, manager->getLayoutCount());
+    {
+        NameAnswer named("");
+        EXPECT_EQ(0, manager->newLayout(true));
+        EXPECT_STREQ("", manager->getLayoutName(0)) << "OK with an empty field gives an empty name";
+    }
+    {
+        NameAnswer renamed("Again");
+        EXPECT_TRUE(manager->recaptureLayout(true));
+        EXPECT_STREQ("Again", manager->getLayoutName(0));
+    }
+}
+
+TEST_F(WindowLayoutFile, APersonSavesAWorkspaceAndGetsItBackAfterARestart)
+{
+    UWindowManager* manager = UWindowManager::getInstance();
+    manager->enableWorkspaces();
+    manager->setWorkspaces(nullptr);
+    {
+        // Named as a person types it: a name is a text of the layout, never a file name.
+        NameAnswer typed("..\\Desk/NUL:");
+        auto action = CmRef<GAction>::adopt(new GAction("Workspaces", "New"));
+        FMessage interpret("Interpret");
+        interpret.setObject("Action", action.get(), false);
+        EXPECT_EQ(1, manager->handleMessage(interpret));
+    }
+    ASSERT_EQ(2, manager->getWorkspaceCount());
+    EXPECT_EQ(1, manager->getActiveWorkspaceIndex());
+    open("Mixer", 120, 90);
+    ASSERT_TRUE(manager->addWorkspaceToLayouts(1));
+    ASSERT_EQ(1, manager->getLayoutCount());
+    EXPECT_FALSE(manager->getLayout(0)->hasFlag(UWindowLayout::kWorkspace));
+    ASSERT_TRUE(UWindowManager::saveLayouts());
+
+    // The folder holds the layouts file and nothing named after the workspace.
+    std::vector<std::string> files;
+    WIN32_FIND_DATAA found;
+    HANDLE search = FindFirstFileA((userFolder + "\\*").c_str(), &found);
+    ASSERT_NE(INVALID_HANDLE_VALUE, search);
+    do {
+        if (std::string(found.cFileName) != "." && std::string(found.cFileName) != "..")
+            files.push_back(found.cFileName);
+    } while (FindNextFileA(search, &found));
+    FindClose(search);
+    EXPECT_EQ((std::vector<std::string>{"Window Layouts.xml"}), files);
+
+    // The next run: the layouts file comes back and its layouts become the workspaces.
+    while (documents()->countChildren() > 0) {
+        UView* window = documents()->getWindowAt(0);
+        documents()->removeView(window);
+        window->release();
+    }
+    UWindowManager::destroyInstance();
+    UWindowManager::initialize();
+    mixer->created.clear();
+    UWindowManager* next = UWindowManager::getInstance();
+    next->addFactory(score);
+    next->addFactory(mixer);
+    ASSERT_TRUE(UWindowManager::loadLayouts());
+    next->setWorkspaces(nullptr);
+    ASSERT_EQ(1, next->getWorkspaceCount());
+    EXPECT_STREQ("..\\Desk/NUL:", next->getWorkspaceName(0));
+    EXPECT_EQ(0, next->getActiveWorkspaceIndex());
+    ASSERT_TRUE(next->activateLayout(0));
+    ASSERT_FALSE(mixer->created.empty());
+    EXPECT_EQ(UPoint(120, 90), positionOf(mixer->created.back()));
 }

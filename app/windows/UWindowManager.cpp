@@ -5,6 +5,7 @@
 #include "app/menus/UMenu.h"
 #include "app/menus/UMenuBar.h"
 #include "app/menus/UWindowMenu.h"
+#include "app/windows/UNewLayoutDialog.h"
 #include "app/windows/UWindowFactory.h"
 #include "app/windows/UWindowLayout.h"
 #include "core/CmClassRecord.h"
@@ -60,6 +61,7 @@ UWindowManager::UWindowManager()
 {
     globalLayouts.setOwnership(CmContainer::kOwnsElements);
     projectLayouts.setOwnership(CmContainer::kOwnsElements);
+    workspaces.setOwnership(CmContainer::kOwnsElements);
     factories.setOwnership(CmContainer::kSharesElements);
 }
 
@@ -68,15 +70,18 @@ UWindowManager::UWindowManager(const UWindowManager& other)
 {
     globalLayouts.setOwnership(CmContainer::kOwnsElements);
     projectLayouts.setOwnership(CmContainer::kOwnsElements);
+    workspaces.setOwnership(CmContainer::kOwnsElements);
     factories.setOwnership(CmContainer::kSharesElements);
-    const CmLinkedList* sources[] = {&other.globalLayouts, &other.projectLayouts};
-    CmLinkedList* targets[] = {&globalLayouts, &projectLayouts};
-    for (int32 l = 0; l < 2; ++l)
+    const CmLinkedList* sources[] = {&other.globalLayouts, &other.projectLayouts, &other.workspaces};
+    CmLinkedList* targets[] = {&globalLayouts, &projectLayouts, &workspaces};
+    for (int32 l = 0; l < 3; ++l)
         for (int32 i = 0; i < sources[l]->getCount(); ++i) {
             UWindowLayout* copy = new UWindowLayout(*static_cast<UWindowLayout*>(sources[l]->at(i)));
             targets[l]->append(copy);
             if (sources[l]->at(i) == other.currentLayout)
                 currentLayout = copy;
+            if (sources[l]->at(i) == other.activeWorkspace)
+                activeWorkspace = copy;
         }
     for (int32 i = 0; i < other.factories.getCount(); ++i)
         factories.append(other.factories.at(i));
@@ -90,8 +95,10 @@ UWindowManager::~UWindowManager()
         instancePointer = nullptr;
     }
     currentLayout = nullptr;
+    activeWorkspace = nullptr;
     globalLayouts.removeAll();
     projectLayouts.removeAll();
+    workspaces.removeAll();
     factories.removeAll();
 }
 
@@ -265,11 +272,18 @@ void UWindowManager::layoutsChanged()
     setModified();
 }
 
-int32 UWindowManager::newLayout()
+int32 UWindowManager::newLayout(bool askName)
 {
     char name[51];
     std::snprintf(name, sizeof name, "Layout %d", int(getLayoutCount() + 1));
     UWindowLayout* layout = new UWindowLayout(name);
+    if (askName) {
+        CmRef<UWindowManager> hold(this);
+        if (!UNewLayoutDialog::askName(layout, CmTranslation::translate("New Window Layout"))) {
+            layout->release();
+            return -1;
+        }
+    }
     layout->capture(context);
     getLayoutList().append(layout);
     currentLayout = layout;
@@ -277,9 +291,15 @@ int32 UWindowManager::newLayout()
     return getLayoutCount() - 1;
 }
 
-bool UWindowManager::recaptureLayout()
+bool UWindowManager::recaptureLayout(bool askName)
 {
     if (!currentLayout)
+        return false;
+    CmRef<UWindowManager> hold(this);
+    CmRef<UWindowLayout> held(currentLayout);
+    if (askName && !UNewLayoutDialog::askName(currentLayout, CmTranslation::translate("Recapture Layout")))
+        return false;
+    if (currentLayout != held.get())
         return false;
     currentLayout->capture(context);
     layoutsChanged();
@@ -440,14 +460,26 @@ int32 UWindowManager::handleMessage(FMessage& message)
         GAction* action = cmCast<GAction>(message.getObject("Action"));
         if (!action)
             return -1;
-        if (!(action->getCategory() == "Window Layout"))
-            return 0;
         CmRef<UWindowManager> hold(this);
         const CmCString& name = action->getName();
+        if (action->getCategory() == "Workspaces") {
+            if (name == "New") {
+                newWorkspace(true);
+            } else if (name == "Lock/Unlock Active Workspace") {
+                toggleWorkspaceLock(getActiveWorkspaceIndex());
+            } else if (std::strncmp(name.text() ? name.text() : "", "Workspace", 9) == 0) {
+                const int32 number = numberAfter(name, 10);
+                if (number > 0)
+                    activateWorkspace(hasFlag(kUseLayoutIds) ? findWorkspaceIndexById(number) : number - 1);
+            }
+            return 1;
+        }
+        if (!(action->getCategory() == "Window Layout"))
+            return 0;
         if (name == "New") {
-            newLayout();
+            newLayout(true);
         } else if (name == "Recapture") {
-            recaptureLayout();
+            recaptureLayout(true);
         } else if (std::strncmp(name.text() ? name.text() : "", "Layout", 6) == 0) {
             const int32 number = numberAfter(name, 7);
             if (number > 0)
@@ -461,11 +493,17 @@ int32 UWindowManager::handleMessage(FMessage& message)
         CmRef<UWindowManager> hold(this);
         const int64 tag = message.getInt("Tag");
         if (tag == 2)
-            newLayout();
+            newLayout(true);
         else if (tag == 1024)
-            recaptureLayout();
+            recaptureLayout(true);
+        else if (tag == 1025)
+            newWorkspace(true);
+        else if (tag == 2048)
+            toggleWorkspaceLock(getActiveWorkspaceIndex());
         else if (tag >= 4 && tag <= 1003)
             activateLayout(int32(tag - 4));
+        else if (tag >= 1026 && tag <= 2025)
+            activateWorkspace(int32(tag - 1026));
         return 1;
     }
     return 0;

@@ -8,6 +8,8 @@
 #include "core/CmObject.h"
 #include "core/containers/CmLinkedList.h"
 
+class CmContainer;
+class FAttributes;
 class UMenu;
 class UWindow;
 class UWindowFactory;
@@ -66,10 +68,12 @@ public:
     int32 getCurrentLayoutIndex();
     UWindowLayout* getCurrentLayout() const { return currentLayout; }
     int32 findIndexById(int32 id);
-    // A new layout of the current windows appended and made current; its index.
-    int32 newLayout();
-    // The current layout captures the windows anew.
-    bool recaptureLayout();
+    // A new layout of the current windows appended and made current; its index. With askName the layout
+    // name dialog names it first (-1 when the person cancels).
+    int32 newLayout(bool askName = false);
+    // The current layout captures the windows anew, after the layout name dialog when askName is set (false
+    // when the person cancels).
+    bool recaptureLayout(bool askName = false);
     bool activateLayout(int32 index);
     bool removeLayout(int32 index);
     bool renameLayout(int32 index, const char* text);
@@ -79,6 +83,36 @@ public:
     UWindowLayout* captureNewLayout(int32 context);
     void applyLayout(CmObject* layout, int32 context);
     bool restoreWindowFromLayout(UWindow* window, int32 context, CmObject* layout);
+
+    //--- Workspaces: layouts a person switches between, each remembering its own arrangement.
+    int32 getWorkspaceCount() const { return workspaces.getCount(); }
+    UWindowLayout* getWorkspace(int32 index) const;
+    int32 getActiveWorkspaceIndex() const;
+    UWindowLayout* getActiveWorkspace() const { return activeWorkspace; }
+    int32 getWorkspaceId(int32 index) const;
+    // The translated "Not found" for a position without a workspace.
+    const char* getWorkspaceName(int32 index) const;
+    bool renameWorkspace(int32 index, const char* text);
+    void setWorkspaceId(int32 index, int32 id);
+    int32 findWorkspaceIndexById(int32 id) const;
+    // Not the active workspace.
+    bool removeWorkspace(int32 index);
+    // Appends "Workspace <n>" (named in the layout name dialog with askName) and activates it; its index,
+    // or -1.
+    int32 newWorkspace(bool askName);
+    // Records the windows into the workspace being left (unless locked) and restores the chosen one.
+    bool activateWorkspace(int32 index);
+    bool toggleWorkspaceLock(int32 index);
+    // A copy of the layout of the current layout list as a new workspace.
+    bool addLayoutToWorkspaces(int32 index);
+    // The workspace (the active one captured anew) as a new layout of the current layout list.
+    bool addWorkspaceToLayouts(int32 index);
+    // The container's layouts (taken over) become the workspaces; without any, copies of the global layouts
+    // when AutoInstantiate is set, else one workspace "Main". The first becomes active.
+    void setWorkspaces(CmContainer* layouts);
+    // The document form: "Workspaces" ("Active Workspace Index", "Layouts") and "Project Layouts".
+    bool storeWorkspaces(FAttributes& attributes);
+    bool restoreWorkspaces(FAttributes& attributes);
 
     void setUseLayoutIds(bool on);
     void setUseProjectLayouts(bool on);
@@ -109,11 +143,19 @@ private:
     void setFlag(uint16 flag, bool on) { flags = on ? uint16(flags | flag) : uint16(flags & ~flag); }
     // Menus updated, modified set.
     void layoutsChanged();
+    // Replaces the workspace at the index (the old one released) by the layout (taken over).
+    void replaceWorkspace(int32 index, UWindowLayout* layout);
+    // A new layout of the current windows with the workspace's name and ID; null when the capture failed.
+    UWindowLayout* recordWorkspace(UWindowLayout* workspace, uint16 extraFlags, bool screenSize);
+    // Fills the list from a stored object list of layouts, within kMaxLayouts.
+    void readLayoutList(FAttributes& attributes, const char* key, CmLinkedList& list);
 
     uint16 flags;
     CmLinkedList globalLayouts;  // owning
     CmLinkedList projectLayouts; // owning
     UWindowLayout* currentLayout;
+    CmLinkedList workspaces; // owning
+    UWindowLayout* activeWorkspace = nullptr;
     CmLinkedList factories; // shared
     int32 context;
     bool layoutsUnreadable; // the settings file is there but did not read

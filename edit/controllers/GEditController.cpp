@@ -2,6 +2,7 @@
 
 #include "app/UApplication.h"
 #include "app/commands/GAction.h"
+#include "app/commands/GActionProcessor.h"
 #include "app/commands/GActionProcessorBase.h"
 #include "app/model/GApplication.h"
 #include "core/CmRef.h"
@@ -344,7 +345,16 @@ int32 GEditController::interpretEditCommand(GAction* action, bool checkOnly)
             processor->redo();
         return 1;
     }
-    // "History" is left to whoever shows the history: this program has no history dialog yet.
+    if (gec::named(action->getName(), "History")) {
+        GActionProcessor* history = cmCast<GActionProcessor>(processor);
+        if (!history || (history->getUndoStack().isEmpty() && history->getRedoStack().isEmpty()))
+            return -1;
+        if (!checkOnly) {
+            CmRef<GActionProcessor> held(history);
+            history->showHistory();
+        }
+        return 1;
+    }
     return gec::kNotEdit;
 }
 

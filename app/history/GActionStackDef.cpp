@@ -1,0 +1,156 @@
+#include "app/history/GActionStackDef.h"
+
+#include "app/commands/GAction.h"
+#include "app/commands/GActionProcessorBase.h"
+#include "core/CmRef.h"
+#include "core/CmString.h"
+#include "core/containers/CmStack.h"
+#include "ui/platform/UDrawPort.h"
+#include "ui/platform/UPoint.h"
+#include "ui/platform/URect.h"
+
+#include <algorithm>
+
+GActionStackDef::GActionStackDef(GActionProcessorBase* processor, const CmStack* undoStack, const CmStack* redoStack)
+    : processor(processor), undoStack(undoStack), redoStack(redoStack), marker(getRedoCount() - 1)
+{
+}
+
+GActionStackDef::GActionStackDef(const GActionStackDef& other)
+    : UMatrixDef(other), processor(other.processor), undoStack(other.undoStack), redoStack(other.redoStack),
+      marker(other.marker)
+{
+}
+
+int32 GActionStackDef::getRedoCount() const { return redoStack ? redoStack->getCount() : 0; }
+
+int32 GActionStackDef::getRowCount() const { return getRedoCount() + (undoStack ? undoStack->getCount() : 0); }
+
+GAction* GActionStackDef::getAction(int32 row) const
+{
+    const int32 redo = getRedoCount();
+    CmObject* object = nullptr;
+    if (row >= 0 && row < redo)
+        object = redoStack->at(redo - 1 - row);
+    else if (row >= redo && row < getRowCount())
+        object = undoStack->at(row - redo);
+    return object && object->isTypeOf("GAction") ? static_cast<GAction*>(object) : nullptr;
+}
+
+CmCString GActionStackDef::getCellText(int32 column, int32 row) const
+{
+    CmCString text;
+    GAction* action = getAction(row);
+    if (!action)
+        return text;
+    if (column == 0) {
+        text = action->getDescription();
+    } else if (column == 1) {
+        CmString told;
+        if (action->queryDescription(told))
+            text = told.text();
+    }
+    return text;
+}
+
+void GActionStackDef::setMarker(int32 position)
+{
+    const int32 rows = getRowCount();
+    if (rows == 0)
+        return;
+    const int32 wanted = std::max(-1, std::min(position, rows - 1));
+    if (wanted == marker)
+        return;
+    int32 old = marker;
+    const int32 from = std::min(old, wanted), to = std::max(old, wanted);
+    marker = wanted;
+    CmRef<GActionProcessorBase> held(processor);
+    while (processor && old != wanted) {
+        if (wanted > old) {
+            processor->undo();
+            ++old;
+        } else {
+            processor->redo();
+            --old;
+        }
+    }
+    if (view)
+        for (int32 row = std::max(0, from); row <= to + 1 && row < rows; ++row)
+            view->invalidateRow(row);
+}
+
+bool GActionStackDef::drawRowBackground(UDrawPort& port, const URect& rowRect, int32 row)
+{
+    port.setFillColor(row <= marker ? kUndoneColor : kDoneColor);
+    port.fillRect(rowRect);
+    return true;
+}
+
+bool GActionStackDef::drawCell(UDrawPort& port, const URect& cell, int32 column, int32 row)
+{
+    if (column < 0 || column > 1 || !getAction(row))
+        return false;
+    port.drawStringInRect(getCellText(column, row).text(), cell, UDrawDevice::kAlignLeft, kTextInset);
+    if (marker != -1 && (row == marker || row == marker + 1)) {
+        const int32 y = row == marker ? cell.bottom - 1 : cell.top;
+        port.setPenColor(kMarkerColor);
+        port.moveTo(UPoint(cell.left, y));
+        port.lineTo(UPoint(cell.right, y));
+    }
+    return true;
+}
+
+bool GActionStackDef::onKeyDown(UKeyCode key)
+{
+    if (key.modifiers != 0)
+        return false;
+    switch (key.keyCode) {
+    case UKeyCode::kKeyEnd:
+        setMarker(getRowCount() - 1);
+        return true;
+    case UKeyCode::kKeyHome:
+        setMarker(-1);
+        return true;
+    case UKeyCode::kKeyUp:
+        setMarker(marker - 1);
+        return true;
+    case UKeyCode::kKeyDown:
+        setMarker(marker + 1);
+        return true;
+    case UKeyCode::kKeyPageUp:
+        setMarker(marker - kPageRows);
+        return true;
+    case UKeyCode::kKeyPageDown:
+        setMarker(marker + kPageRows);
+        return true;
+    default:
+        return false;
+    }
+}
+
+bool GActionStackDef::onCellMouseDown(const URect& cell, int32, int32 row, int32 request)
+{
+    if (request != 0 || getRowCount() == 0)
+        return true;
+    // The press point is not handed over: the boundary nearest to the row's middle is the row's bottom.
+    (void)cell;
+    setMarker(row);
+    if (view)
+        view->showCurrentRow(0, std::max(0, row));
+    return true;
+}
+
+UStackView::UStackView(const URect& frame, uint64 style, GActionStackDef* definition, UColumnList* columns)
+    : UMatrixView(frame, style, definition, columns, 16, 0)
+{
+    setFocusable(true);
+    setRowCount(definition ? definition->getRowCount() : 0);
+}
+
+GActionStackDef* UStackView::getStackDef() const { return static_cast<GActionStackDef*>(getDef()); }
+
+bool UStackView::onKeyDown(UKeyCode key)
+{
+    GActionStackDef* def = getStackDef();
+    return (def && def->onKeyDown(key)) || UMatrixView::onKeyDown(key);
+}
