@@ -127,7 +127,8 @@ void USprite::drawPicture(UDrawDevice* device)
 
 void USprite::show(UDrawDevice* device)
 {
-    if (!device)
+    // Shown already: saving again would take the sprite's own picture for the background.
+    if (!device || shown)
         return;
     shown = true;
     saveUnder(device, frame, background, frame.getLeftTop());

@@ -65,6 +65,22 @@ TEST(Sprite, ShowsItsPictureAndPutsBackExactlyWhatItCovered)
     EXPECT_EQ(0, wrongPixels(canvas, nullptr)) << "hiding a hidden sprite changes nothing";
 }
 
+TEST(Sprite, ShowingTwiceKeepsTheBackgroundAndHidingErasesIt)
+{
+    drawtest::Canvas canvas(64, 48);
+    paintPattern(canvas);
+    callbackRuns = 0;
+    auto sprite = CmRef<USprite>::adopt(
+        new USprite(nullptr, URect(10, 8, 30, 20), 0, &drawRed, UPoint(12, 10), 0));
+    sprite->show(canvas.device.get());
+    sprite->show(canvas.device.get());
+    EXPECT_EQ(1, callbackRuns) << "the second show draws nothing";
+    EXPECT_EQ(0, wrongPixels(canvas, &sprite->getFrame()));
+    sprite->hide(canvas.device.get());
+    EXPECT_FALSE(sprite->isShown());
+    EXPECT_EQ(0, wrongPixels(canvas, nullptr)) << "no red left behind";
+}
+
 TEST(Sprite, MovesFollowTheGrabPointAndLeaveNoTrace)
 {
     struct Case
