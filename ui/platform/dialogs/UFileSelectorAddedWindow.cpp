@@ -56,7 +56,7 @@ UAddedWindow* UAddedWindow::getCurrent() { return currentAddedWindow(); }
 
 int32 UAddedWindow::handleMessage(FMessage& message)
 {
-    UScheme::setCurrent(getScheme());
+    USchemeSwitch scheme(USchemeSwitch::kCurrentScheme, getScheme());
     if (view->handleMessage(message) == 1)
         return 1;
     return UWindow::handleMessage(message);
@@ -66,6 +66,8 @@ void UAddedWindow::show()
 {
     if (!getWindowHandle() || hasFlag(kVisible))
         return;
+    if (UController* controller = UController::getInstance())
+        controller->setMouseTrackingSuspended(false);
     view->show();
     UView::show();
     syncSize();

@@ -21,6 +21,8 @@
 #include "ui/platform/UWindow.h"
 #include "ui/platform/dialogs/UFileSelectorAddedWindow.h"
 #include "ui/platform/dialogs/UFileSelectorSystem.h"
+#include "ui/platform/tests/UControllerTestSupport.h"
+#include "ui/skin/UScheme.h"
 #include "ui/views/UImagePreview.h"
 #include "ui/views/UImageView.h"
 #include "ui/views/UView.h"
@@ -715,6 +717,75 @@ TEST_F(UFileSelectorTest, OpenDialogTellsItsAddedViewWhatThePersonDoes)
     answer(false, "");
     EXPECT_EQ(1, selector->run());
     EXPECT_EQ(std::vector<std::string>{"CancelClicked"}, view->log);
+}
+
+// A view that notes the current scheme while it hears a message.
+class SchemeNotingView : public UView
+{
+    CM_CLASS_UNREGISTERED(SchemeNotingView, UView)
+public:
+    SchemeNotingView() : UView(URect(0, 0, 50, 30)) {}
+    int32 handleMessage(FMessage& message) override
+    {
+        if (message.isNamed("FileSelector"))
+            seen.push_back(UScheme::getCurrent());
+        return 1;
+    }
+    std::vector<UScheme*> seen;
+};
+
+// The added window draws in the dialog scheme while it handles a message and puts the earlier scheme
+// back; showing it lets the controller track the mouse again.
+class AddedWindowTest : public UFileSelectorTest
+{
+protected:
+    void SetUp() override
+    {
+        UFileSelectorTest::SetUp();
+        app = new uctest::TestApplication(UController::kHiddenFrame);
+        savedCurrent = UScheme::getCurrent();
+        savedDialog = UScheme::getDialogScheme();
+    }
+    void TearDown() override
+    {
+        UScheme::setDialogScheme(savedDialog.get());
+        UScheme::setCurrent(savedCurrent.get());
+        app->destroy(1);
+        UFileSelectorTest::TearDown();
+    }
+    uctest::TestApplication* app = nullptr;
+    CmRef<UScheme> savedCurrent, savedDialog;
+};
+
+TEST_F(AddedWindowTest, TheDialogSchemeIsCurrentOnlyWhileAMessageIsHandled)
+{
+    auto windowLook = cmNew<UScheme>();
+    auto dialogLook = cmNew<UScheme>();
+    UScheme::setCurrent(windowLook.get());
+    UScheme::setDialogScheme(dialogLook.get());
+    UController* controller = UController::getInstance();
+    ASSERT_NE(nullptr, controller);
+    controller->setMouseTrackingSuspended(true);
+    auto view = cmNew<SchemeNotingView>();
+    bool trackingSuspendedInDialog = true;
+    std::vector<UScheme*> currentBetween;
+    sys().dialogSteps = [&](OPENFILENAMEA* info, HWND dialog, HWND hook) {
+        trackingSuspendedInDialog = controller->isMouseTrackingSuspended();
+        notifyHook(info, dialog, hook, CDN_INITDONE);
+        sys().folderPath = folder.substr(0, folder.size() - 1);
+        notifyHook(info, dialog, hook, CDN_FOLDERCHANGE);
+        currentBetween.push_back(UScheme::getCurrent());
+    };
+    auto selector = cmNew<UFileSelector>(UFileSelector::kFileOpen, nullptr, nullptr);
+    selector->setAddedView(view.get());
+    answer(false, "");
+    EXPECT_EQ(0, selector->run());
+    EXPECT_FALSE(trackingSuspendedInDialog) << "showing the added window resumes mouse tracking";
+    ASSERT_EQ(2u, view->seen.size()); // the folder change and the cancel
+    EXPECT_EQ(dialogLook.get(), view->seen[0]);
+    EXPECT_EQ(dialogLook.get(), view->seen[1]);
+    EXPECT_EQ(std::vector<UScheme*>{windowLook.get()}, currentBetween);
+    EXPECT_EQ(windowLook.get(), UScheme::getCurrent()) << "after the dialog every window draws as before";
 }
 
 TEST_F(UFileSelectorTest, SaveDialogTellsItsAddedViewOfFolderAndTypeChanges)
