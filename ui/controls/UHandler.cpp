@@ -43,6 +43,8 @@ void UHandlerForwarder::reservedViewHook(void* a, void* b)
         target->reservedViewHook(a, b);
 }
 
+UStateStore* UHandlerForwarder::getStateArchiver() { return target ? target->getStateArchiver() : nullptr; }
+
 void UHandlerForwarder::templateBuilt(UView* view, UIElement* element)
 {
     if (target)
@@ -164,6 +166,16 @@ UView* UHandlerList::viewCreated(UView* view, UIElement* element)
 void UHandlerList::reservedViewHook(void* a, void* b)
 {
     UHANDLERLIST_EACH(handler) { handler->reservedViewHook(a, b); }
+}
+
+UStateStore* UHandlerList::getStateArchiver()
+{
+    UHANDLERLIST_EACH(handler)
+    {
+        if (UStateStore* store = handler->getStateArchiver())
+            return store;
+    }
+    return nullptr;
 }
 
 void UHandlerList::templateBuilt(UView* view, UIElement* element)

@@ -8,10 +8,22 @@
 #include "core/containers/CmTSList.h"
 
 class CmObject;
+class FAttributes;
 class FMessage;
 class UIDescription;
 class UIElement;
 class UView;
+
+// Writes a controller's state into the attributes its window stores, and reads it back from them.
+class UStateStore
+{
+public:
+    virtual bool storeState(FAttributes& attributes) = 0;
+    virtual bool restoreState(FAttributes& attributes) = 0;
+
+protected:
+    ~UStateStore() {}
+};
 
 class UHandler
 {
@@ -33,7 +45,8 @@ public:
     // The view that takes the place of the one built for the element.
     virtual UView* viewCreated(UView* view, UIElement*) { return view; }
     virtual void reservedViewHook(void*, void*) {}
-    virtual int32 reservedQuery() { return 0; }
+    // What keeps the controller's state with its window's attributes; null: the controller keeps none.
+    virtual UStateStore* getStateArchiver() { return nullptr; }
     // Every view that the skin builder made from a template, with the template's element.
     virtual void templateBuilt(UView*, UIElement*) {}
 };
@@ -58,7 +71,7 @@ public:
     UView* createView(UIElement* element, UIDescription* description) override;
     UView* viewCreated(UView* view, UIElement* element) override;
     void reservedViewHook(void* a, void* b) override;
-    int32 reservedQuery() override { return 0; }
+    UStateStore* getStateArchiver() override;
     void templateBuilt(UView* view, UIElement* element) override;
 
 private:
@@ -92,7 +105,8 @@ public:
     // The first answer that differs from the view given.
     UView* viewCreated(UView* view, UIElement* element) override;
     void reservedViewHook(void* a, void* b) override;
-    int32 reservedQuery() override { return 0; }
+    // The first handler's that has one.
+    UStateStore* getStateArchiver() override;
     // Every handler is told.
     void templateBuilt(UView* view, UIElement* element) override;
 

@@ -339,6 +339,8 @@ protected:
     // The views' state into and out of attributes.
     void storeViewState(FAttributes& attributes);
     void restoreViewState(FAttributes& attributes);
+    // The controller's state through its archiver, when it is a controller that has one.
+    bool archiveControllerState(FAttributes& attributes, bool store);
 
     HWND__* nativeWindow;
     uint32 style;

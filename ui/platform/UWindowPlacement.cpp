@@ -5,6 +5,7 @@
 
 #include "app/UApplication.h"
 #include "app/menus/UMenuBar.h"
+#include "core/CmRef.h"
 #include "core/CmString.h"
 #include "core/CmTranslation.h"
 #include "core/FMessage.h"
@@ -13,6 +14,7 @@
 #include "persistence/attributes/FAttributes.h"
 #include "persistence/settings/FDefaultPool.h"
 #include "persistence/settings/FDefaults.h"
+#include "ui/controls/FController.h"
 #include "ui/platform/UColor.h"
 #include "ui/platform/UController.h"
 #include "ui/platform/UDesktop.h"
@@ -859,6 +861,18 @@ void UWindow::restoreViewState(FAttributes& attributes)
         getChild(i)->restoreAttributes(attributes);
 }
 
+bool UWindow::archiveControllerState(FAttributes& attributes, bool store)
+{
+    FController* handler = cmCast<FController>(controller);
+    if (!handler)
+        return false;
+    CmRef<CmObject> hold(controller); // the controller may let the window go meanwhile
+    UStateStore* archiver = handler->getStateArchiver();
+    if (!archiver)
+        return false;
+    return store ? archiver->storeState(attributes) : archiver->restoreState(attributes);
+}
+
 void UWindow::applyStoredPlacement()
 {
     FDefaults* group = settingsGroup(this);
@@ -936,6 +950,7 @@ bool UWindow::storeAttributes(FAttributes& attributes)
         attributes.setFloat("Opacity", opacity);
     if (style & kStoreSubviews)
         storeViewState(attributes);
+    archiveControllerState(attributes, true);
     return true;
 }
 
@@ -964,6 +979,7 @@ bool UWindow::restoreAttributes(FAttributes& attributes)
         setOpacity(storedOpacity);
     if (style & kStoreSubviews)
         restoreViewState(attributes);
+    archiveControllerState(attributes, false);
     return true;
 }
 

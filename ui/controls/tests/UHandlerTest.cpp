@@ -24,6 +24,7 @@ public:
     UView* viewCreated(UView* view, UIElement*) override { return replacement ? replacement : view; }
     void reservedViewHook(void*, void*) override { ++hooks; }
     void templateBuilt(UView* view, UIElement*) override { built = view; }
+    UStateStore* getStateArchiver() override { return store; }
 
     std::string name;
     std::string condition;
@@ -35,7 +36,10 @@ public:
     int32 refs = 0;
     int32 hooks = 0;
     UView* built = nullptr;
+    UStateStore* store = nullptr;
 };
+
+UStateStore* fakeStore(uintptr_t n) { return reinterpret_cast<UStateStore*>(n); }
 
 UView* fakeView(uintptr_t n) { return reinterpret_cast<UView*>(n); }
 
@@ -50,7 +54,7 @@ void expectEmptyAnswers(UHandler& handler)
     EXPECT_EQ(nullptr, handler.createView(nullptr, nullptr));
     EXPECT_EQ(fakeView(16), handler.viewCreated(fakeView(16), nullptr));
     EXPECT_EQ(nullptr, handler.asObject());
-    EXPECT_EQ(0, handler.reservedQuery());
+    EXPECT_EQ(nullptr, handler.getStateArchiver());
 }
 
 } // namespace
@@ -74,6 +78,7 @@ TEST(UHandlerTest, AForwarderPassesEveryOperationToItsTarget)
     target.sub = &target;
     target.made = fakeView(32);
     target.answer = 2;
+    target.store = fakeStore(80);
     UHandlerForwarder forwarder(&target);
     FMessage message("Anything");
     EXPECT_EQ(value.get(), forwarder.getObjectByName("level"));
@@ -89,6 +94,7 @@ TEST(UHandlerTest, AForwarderPassesEveryOperationToItsTarget)
     EXPECT_EQ(1, target.hooks);
     forwarder.templateBuilt(fakeView(64), nullptr);
     EXPECT_EQ(fakeView(64), target.built);
+    EXPECT_EQ(fakeStore(80), forwarder.getStateArchiver());
     forwarder.setTarget(nullptr);
     expectEmptyAnswers(forwarder);
 }
@@ -101,6 +107,7 @@ TEST(UHandlerTest, AListAsksItsEntriesInOrderAndStopsAtTheFirstAnswer)
     second.condition = "ready";
     second.answer = 2;
     second.replacement = fakeView(48);
+    second.store = fakeStore(96);
     first.answer = 0;
     CmRef<UValue> value = CmRef<UValue>::adopt(new UValue());
     second.object = value;
@@ -114,6 +121,7 @@ TEST(UHandlerTest, AListAsksItsEntriesInOrderAndStopsAtTheFirstAnswer)
     EXPECT_TRUE(list->testCondition("ready"));
     EXPECT_FALSE(list->testCondition("other"));
     EXPECT_EQ(fakeView(48), list->viewCreated(fakeView(16), nullptr));
+    EXPECT_EQ(fakeStore(96), list->getStateArchiver()); // the first entry keeps none
     EXPECT_EQ(nullptr, list->asObject());  // the first entry's
     list->reservedViewHook(nullptr, nullptr);
     EXPECT_EQ(1, first.hooks);

@@ -4,6 +4,7 @@
 #include "app/menus/UMenuBar.h"
 #include "core/CmRef.h"
 #include "core/FMessenger.h"
+#include "persistence/attributes/FAttributes.h"
 #include "ui/controls/FController.h"
 #include "ui/controls/UIntValue.h"
 #include "ui/controls/UValueInterface.h"
@@ -150,6 +151,30 @@ public:
         return std::string(name) == "level" ? level.get() : nullptr;
     }
     CmRef<UIntValue> level;
+};
+
+// A controller that keeps a zoom factor with its window's attributes.
+class ZoomController : public FController, public UStateStore
+{
+    CM_CLASS_UNREGISTERED(ZoomController, FController)
+public:
+    explicit ZoomController(int32 zoom) : zoom(zoom) {}
+    CmObject* getObjectByName(const char*) override { return nullptr; }
+    UStateStore* getStateArchiver() override { return this; }
+    bool storeState(FAttributes& attributes) override
+    {
+        attributes.setInt("Zoom", zoom);
+        return true;
+    }
+    bool restoreState(FAttributes& attributes) override
+    {
+        int32 stored = 0;
+        if (!attributes.getInt32("Zoom", stored))
+            return false;
+        zoom = stored;
+        return true;
+    }
+    int32 zoom;
 };
 
 } // namespace uwindowtest
@@ -540,4 +565,36 @@ TEST_F(WindowTest, MenuBarsAndWindowMenuEntries)
     parent->setMenuBar(nullptr);
     EXPECT_EQ(log, (Log{"detach"}));
     EXPECT_EQ(parent->getMenuBar(), nullptr);
+}
+
+TEST_F(WindowTest, TheControllersStateTravelsWithTheWindowsAttributes)
+{
+    auto keeper = cmNew<ZoomController>(4);
+    auto plain = cmNew<ValueController>();
+    struct Case
+    {
+        const char* what;
+        CmObject* storer;
+        int32 zoomAfter; // of a new zoom controller (1) that restores
+    } const cases[] = {
+        {"a controller with an archiver", keeper.get(), 4},
+        {"a controller without one", plain.get(), 1},
+        {"no controller", nullptr, 1},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        LogWindow* source = make("source");
+        source->setController(c.storer);
+        auto archive = cmNew<FAttributes>();
+        ASSERT_TRUE(source->storeAttributes(*archive));
+        EXPECT_NE(nullptr, archive->findMember("Position")) << "the window's own keys stay";
+
+        LogWindow* target = make("target");
+        auto reader = cmNew<ZoomController>(1);
+        target->setController(reader.get());
+        ASSERT_TRUE(target->restoreAttributes(*archive));
+        EXPECT_EQ(c.zoomAfter, reader->zoom);
+        target->setController(nullptr);
+        source->setController(nullptr);
+    }
 }
