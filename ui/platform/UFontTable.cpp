@@ -1,5 +1,7 @@
 #include "ui/platform/UFontTable.h"
 
+#include "app/commands/GAction.h"
+#include "core/CmCString.h"
 #include "core/CmRef.h"
 #include "core/CmString.h"
 #include "core/containers/CmArray.h"
@@ -200,6 +202,16 @@ int32 UFontTable::indexOfFont(const char* face) const
         if (strcmp(getFont(i)->getOwnFaceName().getText(), face) == 0)
             return i;
     return -1;
+}
+
+UFontDesc* UFontTable::fontForCommand(const GAction* action) const
+{
+    if (!action || action->getCategory() != "Text Font")
+        return nullptr;
+    for (int32 i = 0; i < fonts->getCount(); ++i)
+        if (getFont(i)->getOwnFaceName() == action->getName())
+            return getFont(i);
+    return nullptr;
 }
 
 UFontDesc* UFontTable::findFont(const char* name) const

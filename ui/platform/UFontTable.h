@@ -9,6 +9,7 @@
 class CmArray;
 class CmContainer;
 class FNPath;
+class GAction;
 class UFont;
 class UFontDesc;
 struct tagLOGFONTA;
@@ -52,6 +53,9 @@ public:
     UFontDesc* getDefaultFont() const { return defaultFont; }
     // The index of the font with exactly that face, -1 when none.
     int32 indexOfFont(const char* face) const;
+    // The font a font menu's command names: for the category "Text Font", the font whose face is the
+    // action's name (default case mode); null for any other command.
+    UFontDesc* fontForCommand(const GAction* action) const;
     // The faces of the used fonts that pass the first filter, then (when any came) the separator "~-~",
     // then the faces of all fonts that pass the second; null filters pass every font. The list takes
     // ownership of the new strings.

@@ -1,3 +1,4 @@
+#include "app/commands/GAction.h"
 #include "core/CmClassRecord.h"
 #include "core/CmRef.h"
 #include "core/CmString.h"
@@ -198,6 +199,38 @@ TEST(UFontTable, AddedFontsFindByExactNameThenByFaceInsideTheName)
         EXPECT_STREQ(found->getFaceName(), c.found) << c.name;
     }
     EXPECT_EQ(table.findFont(nullptr), nullptr);
+}
+
+TEST(UFontTable, AFontMenuCommandNamesItsFont)
+{
+    UFontTable& table = UFontTable::getInstance();
+    LOGFONTA record = {};
+    strcpy(record.lfFaceName, "Qqxz Menu Face");
+    table.addFont(record);
+    struct Case
+    {
+        const char* category;
+        const char* name;
+        const char* found; // null: none
+    } const cases[] = {
+        {"Text Font", "Qqxz Menu Face", "Qqxz Menu Face"},
+        {"Text Font", "Qqxz Menu", nullptr},            // the whole face, not a part of it
+        {"Text Font", "Qqxz Menu Face Bold", nullptr},  // nor a face with a style word
+        {"Text Size", "Qqxz Menu Face", nullptr},       // another category
+        {"", "Qqxz Menu Face", nullptr},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::string(c.category) + " / " + c.name);
+        auto action = CmRef<GAction>::adopt(new GAction(c.category, c.name));
+        const UFontDesc* found = table.fontForCommand(action.get());
+        if (!c.found) {
+            EXPECT_EQ(nullptr, found);
+            continue;
+        }
+        ASSERT_NE(nullptr, found);
+        EXPECT_STREQ(c.found, found->getFaceName());
+    }
+    EXPECT_EQ(nullptr, table.fontForCommand(nullptr));
 }
 
 TEST(UFontTable, UsedFontsSignalOnceAndKeepFacesTheTableLacks)
