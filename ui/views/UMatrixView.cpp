@@ -398,7 +398,7 @@ void UMatrixView::editCellText(const URect& cell, const char* text, CmObject* ta
     UScheme& scheme = matrix_view::schemeOf(*this);
     edit->setFont(scheme.getFont(UScheme::kFontList));
     edit->setBackgroundBrush(UBrush(getMatrixClient()->getColor(UMatrixClient::kBackColor)));
-    (void)mode; // the edit sizes itself by its own style
+    edit->setAlignment(int8(mode));
     edit->setTarget(target, tag);
     getMatrixClient()->setEditControl(edit, true, true);
 }

@@ -277,6 +277,7 @@ bool UStringListDef::onCellMouseDown(const URect& cell, int32, int32 row, int32 
         edit->setFont(*font);
         if (UScheme* scheme = list->getScheme())
             edit->setBackgroundBrush(scheme->getBrush(UScheme::kColorListBack));
+        edit->setAlignment(UTextDisplay::kAlignLeft); // the text stays where the row shows it
         edit->setTarget(this, 0);
         list->setEditControl(edit, true);
     }

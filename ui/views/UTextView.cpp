@@ -1,5 +1,6 @@
 #include "ui/views/UTextView.h"
 
+#include "app/UContextMenu.h"
 #include "core/CmString.h"
 #include "core/CmTranslation.h"
 #include "core/FMessage.h"
@@ -14,6 +15,7 @@
 namespace {
 
 const int32 kLabelFont = 1;
+const UTranslatableText kCopy = {"Copy"};
 
 } // namespace
 
@@ -71,6 +73,13 @@ int32 UTextView::handleMessage(FMessage& message)
 {
     if (!(style & kEditable))
         return 0;
+    if (message.isNamed("ContextMenu")) {
+        UContextMenu* menu = cmCast<UContextMenu>(message.getObject("ContextMenu"));
+        if (!menu)
+            return 0;
+        menu->addItem(kCopy.getText(), kCopyTag, this);
+        return 2;
+    }
     if (message.isNamed("MenuSelect") && message.getInt("Tag") == kCopyTag) {
         CmString* text = new CmString(title.text());
         UClipboard::getInstance()->addItem(text);

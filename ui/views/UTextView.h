@@ -32,7 +32,8 @@ public:
 
     // Change code 1 of the linked value: its text becomes the title.
     void update(CmObject* subject, int32 changeCode) override;
-    // Editable only: "MenuSelect" with tag 1 copies the title to the clipboard.
+    // Editable only: "ContextMenu" adds the item "Copy" (answer 2); "MenuSelect" with its tag copies the
+    // title to the clipboard.
     int32 handleMessage(FMessage& message) override;
     void draw(const URect& updateRect) override;
     // The whole view, at once unless drawing is deferred.

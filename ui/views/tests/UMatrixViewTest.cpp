@@ -527,12 +527,14 @@ TEST_F(UMatrixViewInput, EditorsCloseOnTheirChangeAndTabSkipsCellsWithoutOne)
     def->opener = [view](const URect& cell, int32 column, int32 row, int32) {
         if (column == 1 || row < 0)
             return false;
-        view->editCellText(cell, "text", nullptr, 0, 0);
+        view->editCellText(cell, "text", nullptr, 0, UTextDisplay::kAlignRight);
         return true;
     };
     click(client, UPoint(20, 15));
     ASSERT_NE(view->getEditControl(), nullptr);
     EXPECT_EQ(view->getEditControl()->getFrame(), URect(0, 10, 50, 20));
+    EXPECT_EQ(int8(UTextDisplay::kAlignRight), static_cast<UTextDisplay*>(view->getEditControl())->getAlignment())
+        << "the mode aligns the text";
     EXPECT_EQ(view->getEditControl()->getParent(), client);
     // Tab: column number 1 is skipped, number 2 opens.
     EXPECT_TRUE(client->onKeyDown(UKeyCode(0, UMatrixClient::kKeyTab, 0)));

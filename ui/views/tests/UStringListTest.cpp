@@ -4,6 +4,7 @@
 #include "core/CmRef.h"
 #include "core/containers/CmLinkedList.h"
 #include "ui/controls/UStringValue.h"
+#include "ui/controls/UTextEdit.h"
 #include "ui/controls/tests/GestureTestSupport.h"
 #include "ui/controls/tests/ValueTestSupport.h"
 #include "ui/platform/UDrawPort.h"
@@ -208,6 +209,18 @@ TEST_F(UStringListTest, TheFlagsDecideWhenAPressOpensTheEditor)
         window->removeAllViews();
     }
     controller()->setDoubleClickState(-1);
+}
+
+TEST_F(UStringListTest, TheEditorHoldsTheRowsTextLeftAlignedAsTheRowShowsIt)
+{
+    auto* list = place(new UStringList(URect(0, 0, 120, 160), 0, UStringList::kEditOnClick, nullptr));
+    list->appendString("one");
+    ASSERT_TRUE(list->getDef()->onCellMouseDown(URect(0, 0, 100, 16), 0, 0, 0));
+    UTextEdit* edit = cmCast<UTextEdit>(list->getEditControl());
+    ASSERT_NE(nullptr, edit);
+    CmCString text;
+    EXPECT_STREQ("one", edit->getEditText(text).text());
+    EXPECT_EQ(int8(UTextDisplay::kAlignLeft), edit->getAlignment()) << "a centred field would move the text";
 }
 
 TEST_F(UStringListTest, AnEditReplacesTheSelectedStringAndTellsTheTarget)

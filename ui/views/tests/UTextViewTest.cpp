@@ -1,5 +1,6 @@
 // Text views: the title and its redraws, a linked value's text, editing through the text editor dialog
 // and copying to the clipboard from the editable view's menu.
+#include "app/UContextMenu.h"
 #include "core/CmRef.h"
 #include "core/CmString.h"
 #include "core/FMessage.h"
@@ -116,5 +117,40 @@ TEST_F(UTextViewTest, CopyPutsTheTitleOnTheClipboardOnlyWhenEditable)
     FMessage other("MenuSelect");
     other.setInt("Tag", 7);
     EXPECT_EQ(editable->handleMessage(other), 0);
+    clipboard->removeAll();
+}
+
+TEST_F(UTextViewTest, TheContextMenuOfAnEditableViewOffersCopy)
+{
+    UClipboard* clipboard = UClipboard::getInstance();
+    clipboard->removeAll();
+    struct Case
+    {
+        const char* name;
+        int32 style;
+        bool offers;
+    } const cases[] = {{"editable", UTextView::kEditable, true}, {"read-only", 0, false}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        auto view = CmRef<UTextView>::adopt(new UTextView(URect(0, 0, 100, 20), "menu text", c.style, nullptr));
+        UContextMenu menu;
+        FMessage ask("ContextMenu");
+        ask.setObject("ContextMenu", &menu, false);
+        EXPECT_EQ(c.offers ? 2 : 0, view->handleMessage(ask));
+        ASSERT_EQ(c.offers ? 1 : 0, menu.getItemCount());
+        if (!c.offers)
+            continue;
+        UMenuItem* item = menu.getItem(0);
+        EXPECT_STREQ("Copy", item->getTitle().text());
+        EXPECT_EQ(int32(UTextView::kCopyTag), item->getTag());
+        EXPECT_EQ(view.get(), item->getTarget());
+        EXPECT_TRUE(item->select());
+        ASSERT_EQ(1, clipboard->getCount()) << "choosing the item copies";
+        CmObject* copied = clipboard->getItem(0, "CmString");
+        ASSERT_NE(nullptr, copied);
+        EXPECT_STREQ("menu text", static_cast<CmString*>(copied)->getText());
+        FMessage withoutMenu("ContextMenu");
+        EXPECT_EQ(0, view->handleMessage(withoutMenu));
+    }
     clipboard->removeAll();
 }
