@@ -3,12 +3,15 @@
 #include "ui/platform/UDialog.h"
 #include "ui/platform/UDesktop.h"
 #include "ui/platform/UFullScreenWindow.h"
+#include "ui/platform/UKeyCode.h"
 #include "ui/platform/UWindowPlane.h"
 #include "ui/platform/tests/UControllerTestSupport.h"
 
 #include <gtest/gtest.h>
 
 #include <windows.h>
+
+#include <vector>
 
 TEST(UDialog, NativeStylesFollowTheStyleWord)
 {
@@ -131,4 +134,83 @@ TEST_F(WindowKindsTest, DialogsLiveAmongTheDocumentWindows)
     dialog->decRef();
     EXPECT_FALSE(IsWindow(native));
     EXPECT_FALSE(controller()->getDesktop()->getDocumentPlane()->containsWindow(dialog));
+}
+
+TEST_F(WindowKindsTest, TheFocusGoesBackToTheFrameWhenTheLastDialogCloses)
+{
+    HWND frame = controller()->getFrameWindow();
+    ASSERT_NE(frame, nullptr);
+    auto first = new UDialog(URect(20, 20, 220, 120), 0x20, "first");
+    auto second = new UDialog(URect(40, 40, 240, 140), 0x20, "second");
+    HWND firstNative = first->getWindowHandle();
+    SetFocus(firstNative);
+    ASSERT_EQ(GetFocus(), firstNative);
+    second->decRef();
+    EXPECT_EQ(GetFocus(), firstNative) << "a dialog without the focus leaves it where it is";
+    first->decRef();
+    HWND focus = GetFocus();
+    EXPECT_TRUE(focus == frame || IsChild(frame, focus)) << "the frame (or its client area) has the focus";
+}
+
+namespace {
+
+// A child window that notes the key codes that reach onKeyDown.
+class KeyNotingChild : public UChildWindow
+{
+    CM_CLASS_UNREGISTERED(KeyNotingChild, UChildWindow)
+public:
+    explicit KeyNotingChild(HWND host) : UChildWindow(host, URect(0, 0, 100, 50), 0, "keys") {}
+    bool onKeyDown(UKeyCode key) override
+    {
+        codes.push_back(key.keyCode);
+        return true;
+    }
+    std::vector<int32> codes;
+};
+
+class EmbeddedWindowsTest : public ::testing::Test
+{
+protected:
+    void SetUp() override { app = new uctest::TestApplication(UController::kEmbedded, uctest::processAppName("UiEmbeddedKeys")); }
+    void TearDown() override { app->destroy(1); }
+    uctest::TestApplication* app = nullptr;
+};
+
+} // namespace
+
+TEST_F(EmbeddedWindowsTest, AModifierKeyAloneDoesNotReachAChildWindow)
+{
+    HWND host = CreateWindowExA(0, "STATIC", "", WS_POPUP, 0, 0, 110, 60, nullptr, nullptr, nullptr, nullptr);
+    ASSERT_NE(host, nullptr);
+    auto child = new KeyNotingChild(host);
+    HWND native = child->getWindowHandle();
+    // Another document window in front: keys reach the child only through its own procedure.
+    auto front = new UDialog(URect(20, 20, 220, 120), 0x20, "front");
+    UController::getInstance()->getDesktop()->getDocumentPlane()->bringToFront(front);
+    struct Case
+    {
+        const char* name;
+        UINT message;
+        WPARAM key;
+        bool reaches;
+    } const cases[] = {
+        {"Shift", WM_KEYDOWN, VK_SHIFT, false},
+        {"Ctrl", WM_KEYDOWN, VK_CONTROL, false},
+        {"Alt", WM_SYSKEYDOWN, VK_MENU, false},
+        {"a letter", WM_KEYDOWN, 'K', true},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        child->codes.clear();
+        const LPARAM lParam = LPARAM(MapVirtualKeyA(UINT(c.key), 0)) << 16 | 1;
+        LRESULT answer = UChildWindow::windowProc(native, c.message, c.key, lParam);
+        EXPECT_EQ(c.reaches ? 1u : 0u, child->codes.size());
+        if (c.reaches) {
+            EXPECT_EQ(0, answer) << "a key the window takes is answered";
+            EXPECT_EQ(int32('K') + 80, child->codes[0]);
+        }
+    }
+    front->decRef();
+    child->decRef();
+    DestroyWindow(host);
 }

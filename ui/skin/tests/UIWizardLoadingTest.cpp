@@ -176,6 +176,24 @@ public:
     void descriptionChanged() override { ++told; }
 };
 
+// Notes its name in a shared log; it can make another listener leave when told.
+class UIWizardOrderListener : public UIWizardListener
+{
+public:
+    UIWizardOrderListener(std::string* log, const char* name) : log(log), name(name) {}
+    void descriptionChanged() override
+    {
+        *log += name;
+        if (leaving) {
+            delete leaving;
+            leaving = nullptr;
+        }
+    }
+    std::string* log;
+    const char* name;
+    UIWizardOrderListener* leaving = nullptr;
+};
+
 } // namespace
 
 TEST_F(UIWizardLoadingTest, ReloadDescriptionReadsTheFileAgainAndTellsTheListeners)
@@ -209,6 +227,33 @@ TEST_F(UIWizardLoadingTest, ReloadDescriptionReadsTheFileAgainAndTellsTheListene
     FMessage other("Other");
     EXPECT_EQ(wizard->handleMessage(other), 0);
 
+    wizard->setDescription(saved.get());
+}
+
+TEST_F(UIWizardLoadingTest, ListenersAreToldInTheirOrderUntilTheyGo)
+{
+    UIWizard* wizard = UIWizard::getInstance();
+    CmRef<UIDescription> saved(wizard->peekDescription());
+    folder.write("skin.xml", uiSkinWithTemplate("", "first"));
+    ASSERT_TRUE(wizard->loadSkin(folder.path("skin.xml")));
+    std::string log;
+    UIWizardOrderListener a(&log, "a");
+    auto b = new UIWizardOrderListener(&log, "b");
+    UIWizardOrderListener c(&log, "c");
+    auto d = new UIWizardOrderListener(&log, "d");
+    ASSERT_TRUE(wizard->reloadDescription());
+    EXPECT_EQ("abcd", log) << "registration order, once each";
+
+    log.clear();
+    delete b;
+    c.leaving = d; // one that leaves while the others are told is not told
+    ASSERT_TRUE(wizard->reloadDescription());
+    EXPECT_EQ("ac", log);
+
+    log.clear();
+    folder.write("skin.xml", "<skin><templates>");
+    EXPECT_FALSE(wizard->reloadDescription());
+    EXPECT_EQ("", log) << "a failed reload tells no one";
     wizard->setDescription(saved.get());
 }
 
