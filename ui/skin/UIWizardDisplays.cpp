@@ -214,6 +214,7 @@ UView* UIWizard::makeDisplayView(UIElement* element, UHandler* controller, CmObj
         UIExpandableElement* expandable = static_cast<UIExpandableElement*>(element);
         UExpandView* view =
             new UExpandView(frame, expandable->getStyle(), expandable->getTitle().text(), uiDisplayValue(value));
+        view->setIdentifier(expandable->getIdentifier().text());
         view->setTemplate(expandable->getExpandTemplate().text(), controller);
         return view;
     }

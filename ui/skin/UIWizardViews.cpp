@@ -2,6 +2,9 @@
 #include "ui/skin/UIWizard.h"
 
 #include "app/UApplication.h"
+#include "app/links/GHTMLBrowser.h"
+#include "app/links/ULinkView.h"
+#include "core/CmCString.h"
 #include "core/CmRef.h"
 #include "persistence/xml/FXmlAttributeList.h"
 #include "ui/controls/UCheckBoxBase.h"
@@ -38,6 +41,8 @@
 #include "ui/views/UTabView.h"
 #include "ui/views/UTextView.h"
 #include "ui/views/UView.h"
+
+#include <cstring>
 
 namespace {
 
@@ -317,6 +322,15 @@ UView* UIWizard::makeViewOfKind(UIElement* element, UHandler* controller, CmObje
         return new UHoverPad(frame, uiWizardValue(value), static_cast<UIHoverPadElement*>(element)->getStyle());
     case UIGraphicsElement::kType:
         return makeGraphicsView(element, frame);
+    case UILinkElement::kType: {
+        // The address: a bound value's text, else "href"; "%url" as title shows the address.
+        CmCString address(static_cast<UILinkElement*>(element)->getHref());
+        if (UValue* bound = uiWizardValue(value))
+            bound->toString(address);
+        const char* shown = strcmp(title, "%url") == 0 ? address.text() : title;
+        UView* link = *shown ? GHTMLBrowser::createTextLink(frame, shown, address.text()) : nullptr;
+        return link ? link : new ULinkView(frame, address.text());
+    }
     default:
         // template, columns and column make nothing among views; the kinds not built here make nothing.
         return makeDisplayView(element, controller, value, frame);

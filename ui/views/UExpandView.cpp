@@ -36,7 +36,8 @@ UExpandView::UExpandView(const URect& frame, int32 style, const char* title, UVa
 
 UExpandView::UExpandView(const UExpandView& other)
     : UView(other), style(other.style), expanded(other.expanded), collapsedHeight(other.collapsedHeight),
-      content(other.content), handler(other.handler), templateName(other.templateName), value(other.value)
+      content(other.content), handler(other.handler), templateName(other.templateName), value(other.value),
+      identifier(other.identifier)
 {
     if (content)
         content->addRef();

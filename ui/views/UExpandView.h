@@ -51,6 +51,10 @@ public:
     UView* getContentView() const { return content; }
     UValue* getValueObject() const { return value; }
     int32 getStyle() const { return style; }
+    // The skin's name for the view, by which a handler that serves several expand views tells them apart
+    // (the "Parent" of its "Reset State").
+    void setIdentifier(const char* text) { identifier = text ? text : ""; }
+    const CmCString& getIdentifier() const { return identifier; }
 
     void update(CmObject* subject, int32 changeCode) override;
     bool onMouseDown(const UPoint& where) override;
@@ -67,4 +71,5 @@ private:
     UHandler* handler;
     CmCString templateName;
     UValue* value;
+    CmCString identifier;
 };

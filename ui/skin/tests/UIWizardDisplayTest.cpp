@@ -1,6 +1,8 @@
 // The view builder's display kinds from skin text: each element makes its exact class with the frame,
 // style, bound value and attributes of the element, and a missing bitmap drops the view without a crash.
+#include "app/links/ULinkView.h"
 #include "core/CmRef.h"
+#include "core/FMessage.h"
 #include "persistence/settings/FDefaultPool.h"
 #include "persistence/streams/FMemoryStream.h"
 #include "persistence/xml/FXmlAttributeList.h"
@@ -35,6 +37,7 @@
 #include <map>
 #include <memory>
 #include <string>
+#include <vector>
 
 namespace {
 
@@ -46,7 +49,16 @@ public:
         auto found = objects.find(name ? name : "");
         return found == objects.end() ? nullptr : found->second.get();
     }
+    // Notes which expand view a "Reset State" is for.
+    int32 handleMessage(FMessage& message) override
+    {
+        if (message.isNamed("Reset State"))
+            if (UExpandView* parent = cmCast<UExpandView>(message.getObject("Parent")))
+                resets.push_back(parent->getIdentifier().text());
+        return 0;
+    }
     std::map<std::string, CmRef<CmObject>> objects;
+    std::vector<std::string> resets;
 };
 
 std::string uiDisplayRect(const URect& r)
@@ -243,6 +255,48 @@ TEST_F(UIWizardDisplayTest, AnExpandableViewExpandsIntoItsTemplateForTheControll
     EXPECT_TRUE(expand->isExpanded());
     EXPECT_EQ(uiExpandAsked, "details");
     EXPECT_EQ(uiExpandHandler, &controller);
+    EXPECT_STREQ("x1", expand->getIdentifier().text());
+    EXPECT_TRUE(expand->setExpanded(false));
+    EXPECT_EQ(std::vector<std::string>{"x1"}, controller.resets) << "the controller tells its expand views apart";
+    CmRef<CmObject> copy = CmRef<CmObject>::adopt(expand->clone());
+    EXPECT_STREQ("x1", static_cast<UExpandView*>(copy.get())->getIdentifier().text());
+}
+
+TEST_F(UIWizardDisplayTest, ALinkOpensItsAddressAndShowsItsTitle)
+{
+    controller.objects["mail"] = CmRef<UStringValue>::adopt(new UStringValue("mailto:desk@example.org")).get();
+    struct Case
+    {
+        const char* text;
+        const char* address;
+        const char* label; // null: no label
+    } const cases[] = {
+        {"<a href=\"http://example.org/help\" title=\"Help\" size=\"2,3,80,16\"/>", "http://example.org/help", "Help"},
+        {"<a href=\"http://example.org/help\" title=\"%url\" size=\"2,3,80,16\"/>", "http://example.org/help",
+         "http://example.org/help"},
+        {"<a href=\"http://example.org/help\" size=\"2,3,80,16\"/>", "http://example.org/help", nullptr},
+        {"<a name=\"mail\" href=\"http://example.org/other\" title=\"%url\" size=\"2,3,80,16\"/>",
+         "mailto:desk@example.org", "mailto:desk@example.org"},
+        {"<a name=\"unknown\" href=\"http://example.org/kept\" title=\"Kept\" size=\"2,3,80,16\"/>",
+         "http://example.org/kept", "Kept"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.text);
+        CmRef<UView> view = build(c.text);
+        ASSERT_NE(nullptr, view.get());
+        ULinkView* link = cmCast<ULinkView>(view.get());
+        ASSERT_NE(nullptr, link) << view->getClassName();
+        EXPECT_STREQ(c.address, link->getURL().text());
+        EXPECT_EQ(2, view->getFrame().left);
+        EXPECT_EQ(3, view->getFrame().top);
+        if (!c.label) {
+            EXPECT_EQ(nullptr, link->getLabel());
+            EXPECT_EQ(0, view->countChildren());
+            continue;
+        }
+        ASSERT_NE(nullptr, link->getLabel());
+        EXPECT_STREQ(c.label, link->getLabel()->getTitle().text());
+    }
 }
 
 TEST_F(UIWizardDisplayTest, AMatrixShowsItsValuesTableWithTheSkinsColumnsAndKeepsTheirLayout)
