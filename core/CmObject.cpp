@@ -82,6 +82,15 @@ int32 CmObject::hash(int32 tableSize) const
 
 int32 CmObject::incRef() { return __atomic_add_fetch(&refCount, 1, __ATOMIC_SEQ_CST); }
 
+bool CmObject::tryIncRef()
+{
+    int32 count = __atomic_load_n(&refCount, __ATOMIC_SEQ_CST);
+    while (count > 0)
+        if (__atomic_compare_exchange_n(&refCount, &count, count + 1, false, __ATOMIC_SEQ_CST, __ATOMIC_SEQ_CST))
+            return true;
+    return false;
+}
+
 int32 CmObject::decRef()
 {
     int32 before = __atomic_fetch_sub(&refCount, 1, __ATOMIC_SEQ_CST);

@@ -58,6 +58,9 @@ public:
     virtual int32 handleMessage(FMessage& message);
 
     int32 getRefCount() const { return refCount; }
+    // Adds a reference unless the count already reached 0 (the object is on its way out); true when
+    // one was added. For holders that only know the object from a registration it cancels when it goes.
+    bool tryIncRef();
 
     // The zero identifier: asks an interface for the framework object behind it.
     static const FUID iid;

@@ -34,6 +34,24 @@ void fmessengerRelease(std::vector<FPostedMessage*>& entries)
     entries.clear();
 }
 
+// Gives back a count taken with tryIncRef. The object's own count, not its COM release: singletons that
+// count nothing through COM are still freed by their owners through decRef.
+class FObjectCountHold
+{
+public:
+    explicit FObjectCountHold(CmObject* object) : object(object) {}
+    FObjectCountHold(const FObjectCountHold&) = delete;
+    FObjectCountHold& operator=(const FObjectCountHold&) = delete;
+    ~FObjectCountHold()
+    {
+        if (object)
+            object->decRef();
+    }
+
+private:
+    CmObject* object;
+};
+
 // Runs a receiver's handler under the crash guard: a fault inside it is reported and the messenger's
 // locks, queues and entries are left as they were. C++ exceptions pass through.
 template <class F> void fmessengerGuarded(F&& handler) { cmGuarded(handler, &showCrashMessage); }
@@ -185,6 +203,8 @@ void FMessenger::post(FInterface* receiver, FMessage* message, bool unique)
         message->decRef();
         return;
     }
+    // Asked here, on the posting thread that knows the receiver alive, never while a pass holds it.
+    CmObject* object = castInterface(receiver, "CmObject");
     bool duplicate = false;
     postLock.lock();
     if (unique) {
@@ -195,7 +215,7 @@ void FMessenger::post(FInterface* receiver, FMessage* message, bool unique)
         }
     }
     if (!duplicate)
-        postedQueue->enqueue(new FPostedMessage(message, receiver));
+        postedQueue->enqueue(new FPostedMessage(message, receiver, object));
     postLock.unlock();
     // Released outside the lock: a message's values may run any destructor.
     if (duplicate)
@@ -205,14 +225,12 @@ void FMessenger::post(FInterface* receiver, FMessage* message, bool unique)
 void FMessenger::cancelPosted(FInterface* receiver, FMessage* message)
 {
     std::vector<FPostedMessage*> removed;
-    deliveryLock.lock();
     postLock.lock();
     if (!postedQueue->isEmpty() || !deliveryQueue->isEmpty()) {
         fmessengerCollect(postedQueue, receiver, message, removed);
         fmessengerCollect(deliveryQueue, receiver, message, removed);
     }
     postLock.unlock();
-    deliveryLock.unlock();
     fmessengerRelease(removed);
 }
 
@@ -222,7 +240,6 @@ bool FMessenger::hasPosted(FInterface* receiver)
         FScopedLock held(postLock);
         return !postedQueue->isEmpty();
     }
-    FScopedLock delivery(deliveryLock);
     FScopedLock posting(postLock);
     for (CmQueue* queue : {postedQueue, deliveryQueue}) {
         CmLinkedListIterator it(queue);
@@ -267,10 +284,33 @@ void FMessenger::dispatchPosted()
     while (CmObject* e = postedQueue->dequeue())
         deliveryQueue->enqueue(e);
     postLock.unlock();
-    while (FPostedMessage* entry = static_cast<FPostedMessage*>(deliveryQueue->dequeue())) {
-        CmRef<FPostedMessage> held = CmRef<FPostedMessage>::adopt(entry); // released when a handler throws, too
+    CmObject* object = nullptr;
+    while (FPostedMessage* entry = takeNextDelivery(object)) {
+        // Both released when a handler throws, too.
+        CmRef<FPostedMessage> held = CmRef<FPostedMessage>::adopt(entry);
+        FObjectCountHold receiver(object);
         fmessengerGuarded([entry] { deliver(entry); });
     }
+}
+
+FPostedMessage* FMessenger::takeNextDelivery(CmObject*& held)
+{
+    std::vector<FPostedMessage*> going;
+    FPostedMessage* entry = nullptr;
+    held = nullptr;
+    postLock.lock();
+    while (!entry && (entry = static_cast<FPostedMessage*>(deliveryQueue->dequeue()))) {
+        CmObject* object = entry->getObject();
+        if (object && !object->tryIncRef()) {
+            going.push_back(entry); // its destructor is waiting to cancel it
+            entry = nullptr;
+        } else {
+            held = object;
+        }
+    }
+    postLock.unlock();
+    fmessengerRelease(going);
+    return entry;
 }
 
 void FMessenger::skipNextDispatch() { skipNext = true; }
@@ -336,9 +376,8 @@ int32 FMessenger::sendToReceiver(const char* name, FMessage* message, bool forwa
 {
     if (!name || !message)
         return 0;
-    // The receiver stays registered while its handler runs. The delivery lock comes first, as in every
-    // other path that holds both: a handler may cancel posted messages, and a delivery pass on another
-    // thread may send by name.
+    // The receiver stays registered while its handler runs. The delivery lock comes first, as in a
+    // delivery pass whose handler sends by name.
     FScopedLock delivery(deliveryLock);
     FScopedLock held(receiverLock);
     CmString probe(name);

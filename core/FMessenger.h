@@ -4,12 +4,17 @@
 // `FMessageHandlerInterface` gets the message's interface part, a framework object its `handleMessage`.
 // The messenger also keeps receivers under names and in numbered groups.
 //
-// Locks: `postLock` guards the posted queue; `deliveryLock` is held for a whole delivery pass and by a
+// Locks: `postLock` guards both queues and is never held while a handler runs; `deliveryLock` makes
+// delivery passes one at a time (a nested loop's pass on the delivering thread goes in) and is taken by a
 // send to a named receiver; `receiverLock` guards names and groups. They are always taken in that order:
-// delivery, receiver, post. Handlers run under the crash guard: a fault is reported and leaves no lock
-// held and no entry behind. A send to a group walks a held copy of its members, without locks. The messenger holds no reference on receivers: an object
-// that may have messages waiting cancels them before it goes; a cancel from another thread waits for a
-// running pass to end.
+// delivery, receiver, post. Posting, cancelling and `hasPosted` take only `postLock`, so they never wait
+// for a running delivery, however long it takes (a modal loop inside a handler).
+// Handlers run under the crash guard: a fault is reported and leaves no lock held and no entry behind. A
+// send to a group walks a held copy of its members, without locks. The messenger holds no reference on
+// waiting receivers: an object that may have messages waiting cancels them before it goes. While a
+// framework object's message is being delivered the pass holds a reference on it, so that a cancel from
+// another thread that returns at once cannot free it under its running handler; an object already on
+// its way out gets nothing more.
 #pragma once
 
 #include "core/CmObject.h"
@@ -53,18 +58,24 @@ class FPostedMessage : public CmObject
 {
     CM_CLASS_UNREGISTERED(FPostedMessage, CmObject)
 public:
-    // Takes over the caller's reference on the message.
-    FPostedMessage(FMessage* message, FInterface* receiver) : message(message), receiver(receiver) {}
+    // Takes over the caller's reference on the message. The object is the framework object behind the
+    // receiver (not counted), null for a component.
+    FPostedMessage(FMessage* message, FInterface* receiver, CmObject* object = nullptr)
+    : message(message), receiver(receiver), object(object)
+    {
+    }
     // Holds a reference of its own on the same message.
     FPostedMessage(const FPostedMessage& other);
     ~FPostedMessage();
 
     FMessage* getMessage() const { return message; }
     FInterface* getReceiver() const { return receiver; }
+    CmObject* getObject() const { return object; }
 
 private:
     FMessage* message;
     FInterface* receiver;
+    CmObject* object;
 };
 
 class FMessenger : public CmObject
@@ -93,7 +104,8 @@ public:
     // for the receiver in the posted queue, the new one is released instead.
     void post(FInterface* receiver, FMessage* message, bool unique = false);
     void postMessage(FInterface* receiver, FMessage* message, bool unique = false) { post(receiver, message, unique); }
-    // Removes the receiver's waiting messages of the message's name, or all of them for null.
+    // Removes the receiver's waiting messages of the message's name, or all of them for null. Never
+    // waits for a delivery that is running; a message already being delivered is not recalled.
     void cancelPosted(FInterface* receiver, FMessage* message = nullptr);
     // With a receiver: a message for it waits in either queue; without: the posted queue is not empty.
     bool hasPosted(FInterface* receiver = nullptr);
@@ -155,6 +167,9 @@ private:
     };
 
     static void deliver(FPostedMessage* entry);
+    // The front entry of the running pass, its framework object held for the delivery; null when the
+    // pass has nothing left. Entries whose object is on its way out are dropped.
+    FPostedMessage* takeNextDelivery(CmObject*& held);
     // The group at position id - 1, or null; receiverLock held.
     CmLinkedList* groupAt(int32 id) const;
     void forward(const char* name, FMessage* message);

@@ -446,6 +446,22 @@ public:
     std::atomic<int32> changes{0};
 };
 
+// A worker thread's own receiver, counted: a delivery already running when the thread cancels holds it
+// until the handler returns. Counts the calls that began after the thread retired it.
+class MsgRetiring : public CmObject
+{
+    CM_CLASS_UNREGISTERED(MsgRetiring, CmObject)
+public:
+    int32 handleMessage(FMessage&) override
+    {
+        if (retired.load())
+            late.fetch_add(1);
+        return 1;
+    }
+    std::atomic<bool> retired{false};
+    std::atomic<int32> late{0};
+};
+
 class MsgWorker : public FThread
 {
 public:
@@ -455,44 +471,38 @@ public:
     }
     int32 run() override
     {
-        // Messages for a receiver of this thread, cancelled again; after the last cancel the receiver
-        // must not be called, and it goes when the thread ends.
-        MsgReceiver own("own", &ownLog);
-        std::atomic<bool> retired{false};
-        std::atomic<int32> late{0};
-        own.onMessage = [&](FMessage&) {
-            if (retired.load())
-                late.fetch_add(1);
-        };
+        // Messages for a receiver of this thread, cancelled again: after the last cancel at most the
+        // one delivery already running may reach it, and it goes when the thread and that delivery end.
+        auto own = cmNew<MsgRetiring>();
         for (int32 n = 0; n < count; ++n) {
             FMessage* m = new FMessage("Work");
             m->setInt("t", index);
             m->setInt("n", n);
             messenger->post(receiver, m);
             if (n % 7 == 0) {
-                messenger->post(&own, new FMessage("Cancelled"));
-                messenger->cancelPosted(&own);
+                messenger->post(own, new FMessage("Cancelled"));
+                messenger->cancelPosted(own);
             }
             if (n % 5 == 0)
                 subject->deferSignal(1);
             if (n % 11 == 0)
                 messenger->hasPosted(receiver);
         }
-        messenger->post(&own, new FMessage("Cancelled"));
-        messenger->cancelPosted(&own);
-        retired.store(true);
+        messenger->post(own, new FMessage("Cancelled"));
+        messenger->cancelPosted(own);
+        own->retired.store(true);
+        bool waiting = messenger->hasPosted(own);
         Sleep(20);
-        return late.load();
+        return waiting || own->late.load() > 1 ? 1 : 0;
     }
     FMessenger* messenger;
     MsgCounting* receiver;
     MsgSubject* subject;
     int32 index, count;
-    MsgLog ownLog;
 };
 
 // Named receivers from a worker thread: a temporary receiver registered, posted to and unregistered
-// again (which cancels under the delivery lock), and posts to a named receiver of the main thread whose
+// again (which cancels), and posts to a named receiver of the main thread whose
 // handler sends on to another named receiver (the delivery lock, then the receiver lock).
 class MsgNamedWorker : public FThread
 {
@@ -500,25 +510,19 @@ public:
     MsgNamedWorker(FMessenger* messenger, int32 count) : messenger(messenger), count(count) {}
     int32 run() override
     {
-        MsgLog ownLog;
-        MsgReceiver temp("temp", &ownLog);
-        std::atomic<bool> retired{false};
-        std::atomic<int32> late{0};
-        temp.onMessage = [&](FMessage&) {
-            if (retired.load())
-                late.fetch_add(1);
-        };
+        auto temp = cmNew<MsgRetiring>();
         for (int32 n = 0; n < count; ++n) {
-            messenger->registerReceiver("Temp", &temp);
+            messenger->registerReceiver("Temp", temp);
             messenger->postToReceiver("Temp", new FMessage("Short"));
             messenger->postToReceiver("Echo", new FMessage("Echo"));
             if (n % 3 == 0)
                 Sleep(0);
             messenger->unregisterReceiver("Temp");
         }
-        retired.store(true);
+        temp->retired.store(true);
+        bool waiting = messenger->hasPosted(temp);
         Sleep(20);
-        return late.load();
+        return waiting || temp->late.load() > 1 ? 1 : 0;
     }
     FMessenger* messenger;
     int32 count;
@@ -582,12 +586,12 @@ TEST(FMessengerThreads, PostCancelAndSignalWhileTheMainThreadDelivers)
     for (MsgWorker* w : workers) {
         DWORD code = 0;
         GetExitCodeThread(w->getHandle(), &code);
-        EXPECT_EQ(code, 0u) << "a receiver was called after its messages were cancelled";
+        EXPECT_EQ(code, 0u) << "a receiver kept messages, or got more than the running one, after its cancel";
         delete w;
     }
     DWORD namedCode = 0;
     GetExitCodeThread(named.getHandle(), &namedCode);
-    EXPECT_EQ(namedCode, 0u) << "a temporary receiver was called after it was unregistered";
+    EXPECT_EQ(namedCode, 0u) << "a temporary receiver got more than the running message after it was unregistered";
     EXPECT_EQ(echoLog.size(), size_t(namedRounds)) << "each echo delivered once";
     EXPECT_EQ(sinkLog.size(), size_t(namedRounds));
     messenger->unregisterReceiver("Echo");
@@ -740,8 +744,8 @@ TEST_F(MessengerTest, FaultInAHandlerLeavesNoLockHeldAndNoEntryBehind)
 
 TEST_F(MessengerTest, SendsByNameAndDeliveryPassesOnTwoThreadsTakeTheLocksInOneOrder)
 {
-    // Thread 1 sends by name; its handler cancels posted messages (the delivery lock). Thread 2 runs a
-    // delivery pass whose handler sends by name (the receiver lock). Each waits a moment for the other
+    // Thread 1 sends by name (the delivery lock, then the receiver lock); its handler cancels posted
+    // messages. Thread 2 runs a delivery pass whose handler sends by name (the receiver lock). Each waits a moment for the other
     // to be inside its handler.
     HANDLE inSend = CreateEventA(nullptr, TRUE, FALSE, nullptr);
     HANDLE inPass = CreateEventA(nullptr, TRUE, FALSE, nullptr);
@@ -792,4 +796,112 @@ TEST_F(MessengerTest, SendsByNameAndDeliveryPassesOnTwoThreadsTakeTheLocksInOneO
     named->decRef();
     posted->decRef();
     delete shared;
+}
+
+namespace {
+
+// A counted receiver whose handler waits until the test lets it go; it notes its own end.
+class MsgBlocking : public CmObject
+{
+    CM_CLASS_UNREGISTERED(MsgBlocking, CmObject)
+public:
+    explicit MsgBlocking(bool* gone) : gone(gone), inside(CreateEventA(nullptr, TRUE, FALSE, nullptr)), release(CreateEventA(nullptr, TRUE, FALSE, nullptr)) {}
+    ~MsgBlocking()
+    {
+        *gone = true;
+        CloseHandle(inside);
+        CloseHandle(release);
+    }
+    int32 handleMessage(FMessage& message) override
+    {
+        SetEvent(inside);
+        WaitForSingleObject(release, 10000);
+        handled.push_back(message.getName()); // still alive here
+        return 1;
+    }
+    bool* gone;
+    HANDLE inside, release;
+    std::vector<std::string> handled;
+};
+
+} // namespace
+
+TEST_F(MessengerTest, PostingCancellingAndAskingNeverWaitForARunningDelivery)
+{
+    bool gone = false;
+    MsgBlocking* blocking = new MsgBlocking(&gone);
+    FMessenger* shared = messenger.get();
+    shared->post(blocking, msgMake("Long"));
+    shared->post(&a, msgMake("Behind"));
+    std::function<void()> pass = [shared] { shared->dispatchPosted(); };
+    HANDLE passThread = CreateThread(nullptr, 0, &msgRunWork, &pass, 0, nullptr);
+    ASSERT_EQ(WaitForSingleObject(blocking->inside, 5000), WAIT_OBJECT_0);
+
+    // The handler is running (as a modal loop would): other threads go on at once.
+    MsgReceiver* bp = &b;
+    EXPECT_TRUE(msgEndsWithin([shared, bp] { shared->post(bp, msgMake("Later")); }, 3000));
+    bool waitsForB = false, waitsForA = true, waitsAtAll = false;
+    EXPECT_TRUE(msgEndsWithin([&] { waitsForB = shared->hasPosted(bp); }, 3000)) << "hasPosted waited";
+    EXPECT_TRUE(waitsForB);
+    MsgReceiver* ap = &a;
+    EXPECT_TRUE(msgEndsWithin([shared, ap] { shared->cancelPosted(ap); }, 3000)) << "cancelPosted waited";
+    EXPECT_TRUE(msgEndsWithin([&] { waitsForA = shared->hasPosted(ap); }, 3000));
+    EXPECT_FALSE(waitsForA) << "the running pass's waiting entry was cancelled";
+    // The last reference goes while its message is being delivered: the pass holds it.
+    EXPECT_TRUE(msgEndsWithin([shared, blocking] { shared->cancelPosted(blocking); blocking->decRef(); }, 3000));
+    EXPECT_FALSE(gone);
+
+    SetEvent(blocking->release);
+    ASSERT_EQ(WaitForSingleObject(passThread, 10000), WAIT_OBJECT_0);
+    CloseHandle(passThread);
+    EXPECT_TRUE(gone) << "released by the pass once its handler returned";
+    EXPECT_TRUE(log.empty()) << "the cancelled message was not delivered";
+    EXPECT_TRUE(msgEndsWithin([&] { waitsAtAll = shared->hasPosted(); }, 3000));
+    EXPECT_TRUE(waitsAtAll) << "posted during the pass: waits for the next one";
+    shared->dispatchPosted();
+    EXPECT_EQ(log, (MsgLog{"B:Later"}));
+}
+
+namespace {
+
+// A process-wide object whose COM count counts nothing; its owner frees it through decRef.
+class MsgUncounted : public MsgReceiver
+{
+public:
+    using MsgReceiver::MsgReceiver;
+    uint32 CM_COMCALL addRef() override { return 1; }
+    uint32 CM_COMCALL release() override { return 1; }
+};
+
+} // namespace
+
+TEST_F(MessengerTest, TheDeliverysHoldOnItsReceiverIsGivenBack)
+{
+    MsgUncounted uncounted("U", &log);
+    int32 during = 0;
+    uncounted.onMessage = [&](FMessage&) { during = uncounted.getRefCount(); };
+    messenger->post(&uncounted, msgMake("Held"));
+    messenger->post(&a, msgMake("Held"));
+    messenger->dispatchPosted();
+    EXPECT_EQ(log, (MsgLog{"U:Held", "A:Held"}));
+    EXPECT_EQ(during, 2) << "held while its handler runs";
+    EXPECT_EQ(uncounted.getRefCount(), 1) << "a count that its COM release would not give back";
+    EXPECT_EQ(a.getRefCount(), 1);
+}
+
+TEST_F(MessengerTest, ANestedLoopsPassDeliversInPostingOrder)
+{
+    MsgReceiver c("C", &log);
+    a.onMessage = [&](FMessage& m) {
+        if (!m.isNamed("Modal"))
+            return;
+        messenger->post(&c, msgMake("Inside"));
+        messenger->dispatchPosted(); // the dialog's own loop
+        log.push_back("closed");
+    };
+    messenger->post(&a, msgMake("Modal"));
+    messenger->post(&b, msgMake("Queued"));
+    messenger->dispatchPosted();
+    EXPECT_EQ(log, (MsgLog{"A:Modal", "B:Queued", "C:Inside", "closed"}));
+    EXPECT_FALSE(messenger->hasPosted());
 }

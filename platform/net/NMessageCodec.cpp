@@ -19,13 +19,15 @@ void putWord(std::string& out, uint64 value, int bytes)
         out += char(uint8(value >> (8 * i)));
 }
 
-void putText(std::string& out, const char* text)
+// False for a text the reader would refuse.
+bool putText(std::string& out, const char* text)
 {
     size_t length = text ? std::strlen(text) : 0;
     if (length > size_t(NMessageCodec::kMaxText))
-        length = size_t(NMessageCodec::kMaxText);
+        return false;
     putWord(out, length, 4);
     out.append(text ? text : "", length);
+    return true;
 }
 
 // Reads from a block, never past its end.
@@ -57,55 +59,64 @@ struct Reader
 
 } // namespace
 
-void NMessageCodec::encode(const char* receiver, const FMessage& message, std::string& out)
+bool NMessageCodec::encode(const char* receiver, const FMessage& message, std::string& out)
 {
     out.clear();
-    putText(out, receiver);
-    putWord(out, 0, 4);
-    putText(out, message.getName());
+    std::string head, body;
+    bool whole = putText(head, receiver);
+    putWord(head, 0, 4);
+    whole = whole && putText(head, message.getName());
     const FAttributeSet& values = message.getAttributes();
-    std::string body;
     int32 count = 0;
-    for (int32 i = 0; i < values.countEntries() && count < kMaxValues; ++i) {
+    for (int32 i = 0; whole && i < values.countEntries(); ++i) {
         FStringIDAttribute* entry = values.entryAt(i);
         if (!entry)
             continue;
+        const char* text = nullptr;
+        Kind kind = kInteger;
         switch (entry->getType()) {
         case kAttrInt:
-            putText(body, entry->getID());
-            body += char(kInteger);
-            putWord(body, uint64(entry->getInt()), 8);
+            kind = kInteger;
             break;
-        case kAttrFloat: {
-            putText(body, entry->getID());
-            body += char(kFloat);
-            double number = entry->getFloat();
-            uint64 bits = 0;
-            std::memcpy(&bits, &number, sizeof bits);
-            putWord(body, bits, 8);
+        case kAttrFloat:
+            kind = kFloat;
             break;
-        }
         case kAttrString:
-            putText(body, entry->getID());
-            body += char(kText);
-            putText(body, entry->getString());
+            kind = kText;
+            text = entry->getString();
             break;
         case kAttrObject: {
             CmObject* object = entry->getObject();
             if (!object || !object->isClass("CmString"))
                 continue;
-            putText(body, entry->getID());
-            body += char(kTextObject);
-            putText(body, static_cast<CmString*>(object)->getText());
+            kind = kTextObject;
+            text = static_cast<CmString*>(object)->getText();
             break;
         }
         default:
             continue;
         }
-        ++count;
+        if (++count > kMaxValues || !putText(body, entry->getID())) {
+            whole = false;
+            break;
+        }
+        body += char(kind);
+        if (kind == kInteger) {
+            putWord(body, uint64(entry->getInt()), 8);
+        } else if (kind == kFloat) {
+            double number = entry->getFloat();
+            uint64 bits = 0;
+            std::memcpy(&bits, &number, sizeof bits);
+            putWord(body, bits, 8);
+        } else {
+            whole = putText(body, text);
+        }
     }
-    putWord(out, uint64(count), 4);
-    out += body;
+    if (!whole)
+        return false;
+    putWord(head, uint64(count), 4);
+    out = head + body;
+    return true;
 }
 
 FMessage* NMessageCodec::decode(const void* data, int32 length, CmCString& receiver)

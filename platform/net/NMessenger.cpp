@@ -225,7 +225,9 @@ public:
             return;
         FUrlHandler* handler = url.getHandler();
         if (!handler->open()) {
-            owner->removePeer(url.getHost().text(), url.getPort());
+            // A delivery ended by stopping says nothing about the peer.
+            if (!cancelled)
+                owner->removePeer(url.getHost().text(), url.getPort());
             return;
         }
         std::string frame;
@@ -496,11 +498,12 @@ uint16 NMessenger::getPort()
     return port;
 }
 
-void NMessenger::refuse(const char* what, const char* address)
+void NMessenger::refuse(const char* what, const char* address, bool outgoing)
 {
     InterlockedIncrement(reinterpret_cast<volatile LONG*>(&refused));
     char text[160];
-    std::snprintf(text, sizeof text, "LAN messenger: %s from %s refused\n", what, address ? address : "?");
+    std::snprintf(text, sizeof text, "LAN messenger: %s %s %s refused\n", what, outgoing ? "to" : "from",
+                  address ? address : "?");
     OutputDebugStringA(text);
 }
 
@@ -906,9 +909,12 @@ bool NMessenger::deliver(const FUrl& url, const char* receiverName, FMessage* me
     if (timeSource && timeSource->getTime(sentAt))
         copy->setInt("oTcK", sentAt);
     std::string form, sealed;
-    NMessageCodec::encode(receiverName, *copy, form);
-    if (form.size() + size_t(NMessageSeal::kTrailerSize) > size_t(kMaxMessage) ||
-        !seal->seal(form.data(), int32(form.size()), sealed))
+    if (!NMessageCodec::encode(receiverName, *copy, form) ||
+        form.size() + size_t(NMessageSeal::kTrailerSize) > size_t(kMaxMessage)) {
+        refuse("message too large for the network form", url.getHost().text(), true);
+        return false;
+    }
+    if (!seal->seal(form.data(), int32(form.size()), sealed))
         return false;
     return sender->addJob(new SendJob(this, url, std::move(sealed)), 0);
 }

@@ -80,7 +80,8 @@ public:
     void stop();
     bool isStarted() const { return receiver != nullptr; }
 
-    // Queued for delivery to every peer; the caller keeps the message.
+    // Queued for delivery to every peer; the caller keeps the message. A message that does not fit the
+    // network form whole (see NMessageCodec) is refused: counted and logged, never cut and sent.
     void sendToAll(const char* receiverName, FMessage* message);
     void sendTo(const FUrl& url, const char* receiverName, FMessage* message);
 
@@ -119,7 +120,7 @@ public:
     // A message of that name may be delivered to the receiver of that name.
     void allowDelivery(const char* receiverName, const char* messageName);
     bool isDeliveryAllowed(const char* receiverName, const char* messageName);
-    // Datagrams, connections and messages refused so far.
+    // Datagrams, connections and messages refused so far, outgoing ones included.
     int32 countRefused() const { return refused; }
 
     // "kNetAvailableMessage", "kSendHalloMsg" and "kNetByeByeMessage" (1); others 0.
@@ -139,7 +140,8 @@ private:
     class ReadJob;
     class LookupJob;
 
-    void refuse(const char* what, const char* address);
+    // Counts and logs what was refused, from a peer or (outgoing) to it.
+    void refuse(const char* what, const char* address, bool outgoing = false);
     void postAnnouncement(FMessage* message);
     void sendPresence(bool departure);
     bool deliver(const FUrl& url, const char* receiverName, FMessage* message);

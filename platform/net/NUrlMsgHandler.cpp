@@ -42,6 +42,8 @@ bool NUrlMsgHandler::open()
 
 bool NUrlMsgHandler::close() { return connection->close(); }
 
+void NUrlMsgHandler::abort() { connection->abort(); }
+
 FStream* NUrlMsgHandler::getStream() { return connection; }
 
 bool NUrlMsgHandler::registerProtocol()

@@ -16,6 +16,8 @@ public:
     bool open() override;
     // Closes the connection; the stream stays with the handler.
     bool close() override;
+    // From another thread: ends a connect or read in progress; the stream opens no more.
+    void abort() override;
     FStream* getStream() override;
 
     // Registers "stmp" once; the start-up initializer "NUrlMsgHandler" calls it.

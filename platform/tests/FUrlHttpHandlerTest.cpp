@@ -17,6 +17,7 @@
 #include <windows.h>
 
 #include <atomic>
+#include <cstdio>
 #include <string>
 #include <thread>
 #include <vector>
@@ -222,6 +223,38 @@ TEST_F(HttpTest, RedirectsAreFollowedAFewTimes)
     ASSERT_EQ(requests.size(), 3u);
     EXPECT_EQ(requests[1].substr(0, 17), "GET /b/c HTTP/1.0");
     EXPECT_EQ(requests[2].substr(0, 15), "GET /d HTTP/1.0");
+
+    // Relative targets count from the URL that answered; "//host:port/p" names the second server.
+    struct Case
+    {
+        std::string location;
+        std::string request;
+    };
+    const Case cases[] = {
+        {"next.html", "GET /dir/next.html HTTP/1.0"},
+        {"../up?x=1#part", "GET /up?x=1 HTTP/1.0"},
+        {"/abs", "GET /abs HTTP/1.0"},
+        {"//127.0.0.1:%d/p", "GET /p HTTP/1.0"},
+    };
+    const std::string page = "HTTP/1.0 200 OK\r\nContent-Length: 2\r\n\r\nok";
+    for (const Case& c : cases) {
+        LoopbackServer second({Reply{page}});
+        char location[64];
+        std::snprintf(location, sizeof location, c.location.c_str(), int(second.port()));
+        const std::string redirect = std::string("HTTP/1.0 302 Found\r\nLocation: ") + location + "\r\n\r\n";
+        const bool otherServer = c.location.compare(0, 2, "//") == 0;
+        LoopbackServer first(otherServer ? std::vector<Reply>{Reply{redirect}} : std::vector<Reply>{Reply{redirect}, Reply{page}});
+        FUrl relative(first.url("dir/page.html").c_str());
+        FUrlHttpHandler* relativeHandler = handlerOf(relative);
+        ASSERT_TRUE(relativeHandler->open()) << c.location << ": " << relativeHandler->getError().getText();
+        EXPECT_EQ(readBody(relativeHandler), "ok") << c.location;
+        auto followed = otherServer ? second.requests() : first.requests();
+        ASSERT_FALSE(followed.empty()) << c.location;
+        const std::string& request = followed.back();
+        EXPECT_EQ(request.substr(0, request.find('\n')), c.request) << c.location;
+        EXPECT_NE(request.find("\nHost: 127.0.0.1\n"), std::string::npos) << c.location;
+        EXPECT_EQ(relative.getPort(), otherServer ? second.port() : first.port()) << c.location;
+    }
 
     std::vector<Reply> endless(4, Reply{"HTTP/1.0 307 Again\r\nLocation: /loop\r\n\r\n"});
     LoopbackServer looping(endless);
@@ -431,6 +464,44 @@ TEST_F(HttpTest, AbortEndsAWaitForTheLogin)
     EXPECT_FALSE(FMessenger::instance()->hasPosted(handler)) << "the question was withdrawn";
     EXPECT_EQ(script.asked, 0);
     gLoginScript = nullptr;
+}
+
+// A person who aborts the transfer from inside the question and waits for the opener to give up.
+FUrlHttpHandler* gAbortedHandler = nullptr;
+std::atomic<int>* gOpenResult = nullptr;
+bool gOpenEndedDuringTheQuestion = false;
+
+bool abortingLogin(const char*, CmCString&, CmCString&)
+{
+    gAbortedHandler->abort();
+    for (int i = 0; i < 300 && *gOpenResult < 0; ++i)
+        Sleep(10);
+    gOpenEndedDuringTheQuestion = *gOpenResult >= 0;
+    return true;
+}
+
+TEST_F(HttpTest, AbortDuringTheLoginQuestionEndsTheOpenAtOnce)
+{
+    LoopbackServer server({Reply{"HTTP/1.0 401 Login\r\nWWW-Authenticate: Basic realm=\"r\"\r\n\r\n"}});
+    FUrl url(server.url("private").c_str());
+    FUrlHttpHandler* handler = handlerOf(url);
+    std::atomic<int> result(-1);
+    gAbortedHandler = handler;
+    gOpenResult = &result;
+    gOpenEndedDuringTheQuestion = false;
+    setHttpLoginPrompt(&abortingLogin);
+    std::thread opener([&] { result = handler->open() ? 1 : 0; });
+    for (int i = 0; i < 2000 && result < 0; ++i) {
+        FMessenger::instance()->dispatchPosted();
+        Sleep(2);
+    }
+    opener.join();
+    EXPECT_TRUE(gOpenEndedDuringTheQuestion) << "the open waited for the question to close";
+    EXPECT_EQ(result, 0);
+    EXPECT_STREQ(handler->getError().getText(), "the transfer was aborted");
+    EXPECT_FALSE(FMessenger::instance()->hasPosted(handler));
+    gAbortedHandler = nullptr;
+    gOpenResult = nullptr;
 }
 
 } // namespace

@@ -112,6 +112,61 @@ TEST(FUrl, ParsesItsParts)
     EXPECT_STREQ(kept.getPath().getText(), "a/b");
 }
 
+TEST(FUrl, ReferencesResolveAgainstTheUrl)
+{
+    urlTestRegister();
+    struct Case
+    {
+        const char* reference;
+        const char* resolved; // null: refused, the URL unchanged
+    };
+    const char* base = "ftp://a/b/c/d;p?q";
+    const Case cases[] = {
+        {"g", "ftp://a/b/c/g"},
+        {"next.html", "ftp://a/b/c/next.html"},
+        {"./g", "ftp://a/b/c/g"},
+        {"g/", "ftp://a/b/c/g/"},
+        {"/g", "ftp://a/g"},
+        {"//g", "ftp://g/"},
+        {"//h/p", "ftp://h/p"},
+        {"?y", "ftp://a/b/c/d;p?y"},
+        {"g?y", "ftp://a/b/c/g?y"},
+        {"#s", "ftp://a/b/c/d;p?q"},
+        {"g#s", "ftp://a/b/c/g"},
+        {";x", "ftp://a/b/c/;x"},
+        {"", "ftp://a/b/c/d;p?q"},
+        {".", "ftp://a/b/c/"},
+        {"..", "ftp://a/b/"},
+        {"../g", "ftp://a/b/g"},
+        {"../..", "ftp://a/"},
+        {"../../../g", "ftp://a/g"},
+        {"/./g", "ftp://a/g"},
+        {"/../g", "ftp://a/g"},
+        {"g.", "ftp://a/b/c/g."},
+        {"g/../h", "ftp://a/b/c/h"},
+        {"./g/.", "ftp://a/b/c/g/"},
+        {"  g  ", "ftp://a/b/c/g"},
+        {"http://x:81/y", "http://x:81/y"},
+        {"urltest://x/y/../z", "urltest://x:8123/z"},
+        {"mailto:someone", nullptr},
+    };
+    for (const Case& c : cases) {
+        FUrl url(base);
+        EXPECT_EQ(url.resolveReference(c.reference), c.resolved != nullptr) << c.reference;
+        EXPECT_EQ(urlText(url), c.resolved ? c.resolved : base) << c.reference;
+    }
+
+    // The same server keeps the port, user and password; another server has none of them.
+    FUrl login("ftp://me:pw@a:2121/dir/x");
+    login.resolveReference("y");
+    EXPECT_EQ(urlText(login), "ftp://a:2121/dir/y");
+    EXPECT_STREQ(login.getUser().getText(), "me");
+    login.resolveReference("//other/z");
+    EXPECT_EQ(urlText(login), "ftp://other/z");
+    EXPECT_STREQ(login.getUser().getText(), "");
+    EXPECT_STREQ(login.getPassword().getText(), "");
+}
+
 TEST(FUrl, EscapingAndUnescaping)
 {
     struct Case

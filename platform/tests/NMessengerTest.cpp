@@ -11,13 +11,17 @@
 #include "platform/net/NMessageCodec.h"
 #include "platform/net/NMessageSeal.h"
 #include "platform/net/NStream.h"
+#include "platform/url/FUrl.h"
+#include "platform/url/FUrlHandler.h"
 
 #include <gtest/gtest.h>
 
 #include <winsock2.h>
 
+#include <atomic>
 #include <functional>
 #include <string>
+#include <thread>
 #include <vector>
 
 namespace {
@@ -149,6 +153,46 @@ TEST(NMessageCodec, NumbersAndTextsTravelNothingElse)
     std::string unknownKind = form;
     unknownKind[form.find("count") + 5] = 9;
     EXPECT_EQ(NMessageCodec::decode(unknownKind.data(), int32(unknownKind.size()), receiver), nullptr);
+}
+
+TEST(NMessageCodec, MessagesThatDoNotFitWholeAreRefusedNotCut)
+{
+    const std::string longest(size_t(NMessageCodec::kMaxText), 'x');
+    const std::string tooLong = longest + "y";
+    struct Case
+    {
+        const char* what;
+        std::string receiver, name, key, text;
+        int32 extraValues;
+        bool fits;
+    };
+    const Case cases[] = {
+        {"texts at the limit", "R", longest, "k", longest, 0, true},
+        {"64 values", "R", "M", "k", "t", 63, true},
+        {"a value text one byte too long", "R", "M", "k", tooLong, 0, false},
+        {"a value name too long", "R", "M", tooLong, "t", 0, false},
+        {"a message name too long", "R", tooLong, "k", "t", 0, false},
+        {"a receiver name too long", tooLong, "M", "k", "t", 0, false},
+        {"65 values", "R", "M", "k", "t", 64, false},
+    };
+    for (const Case& c : cases) {
+        FMessage message(c.name.c_str());
+        message.setString(c.key.c_str(), c.text.c_str());
+        for (int32 i = 0; i < c.extraValues; ++i)
+            message.setInt(("n" + std::to_string(i)).c_str(), i);
+        message.setPointer("never travels", &message);
+        std::string form = "old";
+        EXPECT_EQ(NMessageCodec::encode(c.receiver.c_str(), message, form), c.fits) << c.what;
+        if (!c.fits) {
+            EXPECT_TRUE(form.empty()) << c.what;
+            continue;
+        }
+        CmCString receiver;
+        auto back = CmRef<FMessage>::adopt(NMessageCodec::decode(form.data(), int32(form.size()), receiver));
+        ASSERT_NE(back.get(), nullptr) << c.what;
+        EXPECT_EQ(std::string(back->getString(c.key.c_str())), c.text) << c.what;
+        EXPECT_EQ(back->getAttributes().countEntries(), 1 + c.extraValues) << c.what;
+    }
 }
 
 // A receiver that keeps copies of what reaches it.
@@ -363,7 +407,7 @@ TEST_F(NMessengerTest, ConnectionsWithoutAValidFreshSealPostNothing)
 
     FMessage ping("Ping");
     std::string form, sealed;
-    NMessageCodec::encode("TestReceiver", ping, form);
+    ASSERT_TRUE(NMessageCodec::encode("TestReceiver", ping, form));
     NMessageSeal seal(kKey);
     ASSERT_TRUE(seal.seal(form.data(), int32(form.size()), sealed));
     auto frame = [](const std::string& bytes, uint32 length) {
@@ -463,6 +507,81 @@ TEST_F(NMessengerTest, TheTerminatorDestroysTheProcessMessenger)
     EXPECT_EQ(NMessenger::instance(), first);
     EXPECT_TRUE(NMessenger::destroyProcessMessenger());
     EXPECT_EQ(NMessenger::instance(), nullptr);
+}
+
+// Holds its delivery until the test lets it go.
+class Stalling : public CmObject
+{
+    CM_CLASS_UNREGISTERED(Stalling, CmObject)
+public:
+    Stalling() : inside(CreateEventA(nullptr, TRUE, FALSE, nullptr)), release(CreateEventA(nullptr, TRUE, FALSE, nullptr)) {}
+    ~Stalling()
+    {
+        CloseHandle(inside);
+        CloseHandle(release);
+    }
+    int32 handleMessage(FMessage&) override
+    {
+        SetEvent(inside);
+        WaitForSingleObject(release, 10000);
+        return 1;
+    }
+    HANDLE inside, release;
+};
+
+TEST_F(NMessengerTest, ListenersAndTheMessengerGoWhileADeliveryRuns)
+{
+    // A delivery stays inside its handler, as a modal dialog would.
+    Stalling stalling;
+    FMessenger::instance()->post(&stalling, new FMessage("Stall"));
+    std::thread pass([] { FMessenger::instance()->dispatchPosted(); });
+    ASSERT_EQ(WaitForSingleObject(stalling.inside, 5000), WAIT_OBJECT_0);
+
+    std::atomic<bool> ended(false);
+    Collector listener;
+    std::thread going([&] {
+        NMessenger* messenger = new NMessenger;
+        messenger->addListener(&listener);
+        FMessenger::instance()->post(&listener, new FMessage("Announced"));
+        messenger->removeListener(&listener);
+        delete messenger;
+        ended = true;
+    });
+    for (int i = 0; i < 300 && !ended; ++i)
+        Sleep(10);
+    EXPECT_TRUE(ended) << "removing a listener or ending the messenger waited for the delivery";
+    SetEvent(stalling.release);
+    going.join();
+    pass.join();
+    EXPECT_FALSE(FMessenger::instance()->hasPosted(&listener)) << "its waiting message went with it";
+}
+
+TEST_F(NMessengerTest, AMessageTooLargeForTheNetworkIsRefusedAndADeliveryCanBeAborted)
+{
+    NMessenger messenger;
+    messenger.setEndpoints(loopback(9));
+    ASSERT_TRUE(messenger.start());
+    messenger.allowDelivery("TestReceiver", "Ping");
+    FUrl peer("stmp", "127.0.0.1", messenger.getPort(), "", "", "");
+    FMessage fits("Ping");
+    fits.setString("text", std::string(size_t(NMessageCodec::kMaxText), 'a').c_str());
+    messenger.sendTo(peer, "TestReceiver", &fits);
+    EXPECT_EQ(messenger.countRefused(), 0);
+    FMessage tooLong("Ping");
+    tooLong.setString("text", std::string(size_t(NMessageCodec::kMaxText) + 1, 'a').c_str());
+    messenger.sendTo(peer, "TestReceiver", &tooLong);
+    EXPECT_EQ(messenger.countRefused(), 1) << "refused and said so, not cut and sent";
+    messenger.stop();
+
+    // The "stmp" handler's abort ends its connection for good: a stopping sender never hangs in it.
+    nettest::LoopbackServer listening({});
+    ASSERT_TRUE(listening.isListening());
+    FUrl url("stmp", "127.0.0.1", listening.port(), "", "", "");
+    ASSERT_TRUE(url.attachHandler());
+    FUrlHandler* handler = url.getHandler();
+    ASSERT_TRUE(handler->isTypeOf("NUrlMsgHandler"));
+    handler->abort();
+    EXPECT_FALSE(handler->open());
 }
 
 } // namespace

@@ -10,6 +10,8 @@
 #include "platform/text/CmHexDigit.h"
 #include "platform/url/FUrlHandler.h"
 
+#include <algorithm>
+#include <cctype>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -101,6 +103,51 @@ UrlMetaHandler* urlFindProtocol(const CmCString& name, UrlMetaHandler* after)
     }
     delete it;
     return found;
+}
+
+// RFC 3986, 5.2.4: the path without "." and ".." segments.
+std::string urlWithoutDotSegments(std::string in)
+{
+    std::string out;
+    while (!in.empty()) {
+        if (in.compare(0, 3, "../") == 0) {
+            in.erase(0, 3);
+        } else if (in.compare(0, 2, "./") == 0) {
+            in.erase(0, 2);
+        } else if (in.compare(0, 3, "/./") == 0) {
+            in.erase(0, 2);
+        } else if (in == "/.") {
+            in = "/";
+        } else if (in.compare(0, 4, "/../") == 0 || in == "/..") {
+            in = in.size() == 3 ? "/" : in.substr(3);
+            size_t last = out.rfind('/');
+            out.resize(last == std::string::npos ? 0 : last);
+        } else if (in == "." || in == "..") {
+            in.clear();
+        } else {
+            size_t next = in.find('/', 1);
+            if (in[0] != '/')
+                next = in.find('/');
+            out += in.substr(0, next);
+            in = next == std::string::npos ? std::string() : in.substr(next);
+        }
+    }
+    return out;
+}
+
+// The scheme of a reference ("http" of "http://h"), empty when it has none.
+std::string urlSchemeOf(const std::string& reference)
+{
+    if (reference.empty() || !std::isalpha(static_cast<unsigned char>(reference[0])))
+        return std::string();
+    for (size_t i = 1; i < reference.size(); ++i) {
+        unsigned char c = static_cast<unsigned char>(reference[i]);
+        if (c == ':')
+            return reference.substr(0, i);
+        if (!std::isalnum(c) && c != '+' && c != '-' && c != '.')
+            break;
+    }
+    return std::string();
 }
 
 } // namespace
@@ -227,6 +274,69 @@ void FUrl::setUrlText(const char* text)
     if (colon == std::string::npos)
         applyDefaultPort();
     syncPath();
+}
+
+bool FUrl::resolveReference(const char* reference)
+{
+    std::string rest = urlTrimmed(reference);
+    size_t hash = rest.find('#');
+    if (hash != std::string::npos)
+        rest.resize(hash);
+    std::string scheme = urlSchemeOf(rest);
+    if (!scheme.empty()) {
+        if (rest.compare(scheme.size(), 3, "://") != 0)
+            return false;
+        rest.erase(0, scheme.size() + 1);
+    }
+    std::string authority;
+    bool ownAuthority = rest.compare(0, 2, "//") == 0;
+    if (ownAuthority) {
+        size_t end = rest.find_first_of("/?", 2);
+        authority = rest.substr(2, end == std::string::npos ? std::string::npos : end - 2);
+        rest = end == std::string::npos ? std::string() : rest.substr(end);
+    }
+    size_t question = rest.find('?');
+    std::string refPath = rest.substr(0, question);
+    bool hasQuery = question != std::string::npos;
+    std::string query = hasQuery ? rest.substr(question + 1) : std::string();
+
+    std::string basePath = "/" + std::string(path.text());
+    size_t baseQuestion = basePath.find('?');
+    std::string baseQuery = baseQuestion == std::string::npos ? std::string() : basePath.substr(baseQuestion + 1);
+    bool baseHasQuery = baseQuestion != std::string::npos;
+    basePath.resize(std::min(baseQuestion, basePath.size()));
+
+    std::string target;
+    if (ownAuthority || (!refPath.empty() && refPath[0] == '/')) {
+        target = urlWithoutDotSegments(refPath);
+    } else if (refPath.empty()) {
+        target = basePath;
+        if (!hasQuery) {
+            hasQuery = baseHasQuery;
+            query = baseQuery;
+        }
+    } else {
+        target = urlWithoutDotSegments(basePath.substr(0, basePath.rfind('/') + 1) + refPath);
+    }
+    if (target.empty() || target[0] != '/')
+        target.insert(0, "/");
+
+    if (!ownAuthority) {
+        authority = host.text();
+        if (port != 0)
+            authority += ":" + std::to_string(port);
+    } else {
+        user = "";
+        password = "";
+    }
+    std::string text = (scheme.empty() ? std::string(protocol.text()) : scheme) + "://" + authority + target;
+    if (hasQuery)
+        text += "?" + query;
+    // A reference naming a server without a port takes the protocol's default port.
+    if (ownAuthority)
+        port = 0;
+    setUrlText(text.c_str());
+    return true;
 }
 
 void FUrl::setPath(const char* text, bool escapeIt)

@@ -51,6 +51,12 @@ public:
     bool getUrlText(CmCString& out) const { return getFullPath(out); }
     // Parses a URL text; parts the text does not give are left as they were.
     void setUrlText(const char* text);
+    // Becomes the reference resolved against this URL as its base (RFC 3986, 5.2): "next.html" and
+    // "../x" beside the base's path, "/abs" on the same server, "//host/p" with the same protocol, a
+    // full URL as it stands; dot segments removed, the fragment dropped. User and password go when the
+    // reference names a server. False, with the URL unchanged, for a reference with a protocol but no
+    // server ("mailto:x"), which no part of a URL here can hold.
+    bool resolveReference(const char* reference);
     // The path as given (escaped first when asked); folder and name follow it.
     void setPath(const char* text, bool escapeIt);
 

@@ -141,7 +141,12 @@ FUrlHttpHandler::FUrlHttpHandler(FUrl* owner)
 {
 }
 
-FUrlHttpHandler::~FUrlHttpHandler() { dropStream(); }
+FUrlHttpHandler::~FUrlHttpHandler()
+{
+    if (FMessenger* messenger = FMessenger::instance())
+        messenger->cancelPosted(this);
+    dropStream();
+}
 
 FUrlStream* FUrlHttpHandler::getUrlStream() const { return static_cast<FUrlStream*>(stream); }
 
@@ -359,18 +364,12 @@ FUrlHttpHandler::Outcome FUrlHttpHandler::readHeaders(int32& redirects, int32& p
             }
             std::string target = httpTrimmed(value);
             CmCString oldHost(url->getHost());
-            if (!target.empty() && target[0] == '/') {
-                // A path on the same server keeps the protocol, host and port.
-                std::string base = std::string(url->getProtocol().getText()) + "://" + oldHost.getText();
-                if (url->getPort() != 0)
-                    base += ":" + std::to_string(url->getPort());
-                target = base + target;
-            }
-            url->setUrlText(target.c_str());
+            // Relative targets ("next.html", "/abs", "//host/p") count from the URL that answered.
+            bool followed = url->resolveReference(target.c_str());
             if (url->getHost().compare(oldHost, kCaseInsensitive) != 0)
                 serverLoginState = 0;
             dropStream();
-            if (url->getProtocol().compare("http", kCaseInsensitive) != 0) {
+            if (!followed || url->getProtocol().compare("http", kCaseInsensitive) != 0) {
                 fail("a redirect leads to another protocol than http");
                 return kFailed;
             }
