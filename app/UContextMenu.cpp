@@ -4,9 +4,9 @@
 #include "core/CmLanguage.h"
 #include "core/CmRef.h"
 #include "core/FMessage.h"
-#include "ui/platform/UController.h"
-#include "ui/platform/UPoint.h"
-#include "ui/platform/UWindow.h"
+#include "ui/platform/input/UController.h"
+#include "ui/platform/drawing/UPoint.h"
+#include "ui/platform/windows/UWindow.h"
 #include "ui/views/UView.h"
 
 UContextMenu::UContextMenu() : UContextMenu(nullptr, nullptr) {}

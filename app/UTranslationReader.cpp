@@ -1,7 +1,7 @@
 #include "app/UTranslationReader.h"
 
 #include "app/UTranslator.h"
-#include "ui/platform/UController.h"
+#include "ui/platform/input/UController.h"
 
 #include <cstring>
 

@@ -16,7 +16,7 @@
 #include "platform/startup/FInitializer.h"
 #include "ui/controls/UStringListValue.h"
 #include "ui/controls/UValue.h"
-#include "ui/platform/UController.h"
+#include "ui/platform/input/UController.h"
 #include "ui/skin/UIWizard.h"
 
 #include <cstring>

@@ -17,8 +17,8 @@
 #include "standalone/OrbelunePortSetupWindow.h"
 #include "standalone/OrbeluneSetupDialog.h"
 #include "studio/midi/PMidiPortSetup.h"
-#include "ui/platform/UController.h"
-#include "ui/platform/UKeyCode.h"
+#include "ui/platform/input/UController.h"
+#include "ui/platform/input/UKeyCode.h"
 
 namespace orbelune_menus {
 

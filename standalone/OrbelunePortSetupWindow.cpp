@@ -5,8 +5,8 @@
 #include "studio/midi/PMidiPortSetup.h"
 #include "ui/controls/UTextButton.h"
 #include "ui/controls/UValue.h"
-#include "ui/platform/UPoint.h"
-#include "ui/platform/URect.h"
+#include "ui/platform/drawing/UPoint.h"
+#include "ui/platform/drawing/URect.h"
 #include "ui/skin/UScheme.h"
 #include "ui/views/UView.h"
 

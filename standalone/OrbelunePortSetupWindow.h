@@ -3,7 +3,7 @@
 // choice) and a button that resets every port's name and visibility. The setup dialog opens it.
 #pragma once
 
-#include "ui/platform/UPanel.h"
+#include "ui/platform/windows/UPanel.h"
 
 class PMidiPortSetupDevice;
 class UValue;

@@ -18,7 +18,7 @@
 #include "studio/ports/PPortValue.h"
 #include "ui/controls/UIntValue.h"
 #include "ui/controls/UStringListValue.h"
-#include "ui/platform/UWindow.h"
+#include "ui/platform/windows/UWindow.h"
 #include "ui/skin/UIElement.h"
 #include "ui/skin/UIViewElements.h"
 #include "ui/views/UColumnList.h"

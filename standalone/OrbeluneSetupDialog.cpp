@@ -4,8 +4,8 @@
 #include "core/CmTranslation.h"
 #include "platform/startup/FInitializer.h"
 #include "standalone/OrbeluneSetup.h"
-#include "ui/platform/UPoint.h"
-#include "ui/platform/URect.h"
+#include "ui/platform/drawing/UPoint.h"
+#include "ui/platform/drawing/URect.h"
 #include "ui/skin/UIWizard.h"
 #include "ui/views/UView.h"
 

@@ -4,7 +4,7 @@
 #pragma once
 
 #include "core/CmCString.h"
-#include "ui/platform/UPanel.h"
+#include "ui/platform/windows/UPanel.h"
 
 class OrbeluneSetup;
 

@@ -10,10 +10,10 @@
 #include "platform/startup/FInitializer.h"
 #include "platform/startup/FTerminator.h"
 #include "standalone/OrbeluneApplication.h"
-#include "ui/platform/UController.h"
-#include "ui/platform/UKeyCode.h"
-#include "ui/platform/UPoint.h"
-#include "ui/platform/URect.h"
+#include "ui/platform/input/UController.h"
+#include "ui/platform/input/UKeyCode.h"
+#include "ui/platform/drawing/UPoint.h"
+#include "ui/platform/drawing/URect.h"
 
 #include <windows.h>
 

@@ -4,7 +4,7 @@
 // loaded plug-in (openEditor) and closes it when the plug-in is removed (the message "closeEditor").
 #pragma once
 
-#include "ui/platform/UDocWindow.h"
+#include "ui/platform/windows/UDocWindow.h"
 
 class ZolPlug;
 class ZolPlugList;

@@ -10,8 +10,8 @@
 #pragma once
 
 #include "core/CmCString.h"
-#include "ui/platform/UModalDialog.h"
-#include "ui/platform/URect.h"
+#include "ui/platform/dialogs/UModalDialog.h"
+#include "ui/platform/drawing/URect.h"
 
 class UFont;
 class UScheme;

@@ -4,8 +4,8 @@
 #include "core/FMessage.h"
 #include "core/FMessenger.h"
 #include "platform/UAlert.h"
-#include "ui/platform/UController.h"
-#include "ui/platform/UModalDialog.h"
+#include "ui/platform/input/UController.h"
+#include "ui/platform/dialogs/UModalDialog.h"
 
 #include <windows.h>
 

@@ -17,7 +17,7 @@
 #include "platform/files/FNFileIterator.h"
 #include "platform/files/FNFileSystem.h"
 #include "platform/startup/FInitializer.h"
-#include "ui/platform/UPopupWindow.h"
+#include "ui/platform/windows/UPopupWindow.h"
 
 #include <windows.h>
 

@@ -9,7 +9,7 @@
 #include "core/FMessage.h"
 #include "core/FMessenger.h"
 #include "ui/controls/UValue.h"
-#include "ui/platform/UController.h"
+#include "ui/platform/input/UController.h"
 
 CM_REGISTER_CLASS(GCommand, 1);
 

@@ -6,7 +6,7 @@
 
 #include "core/CmCString.h"
 #include "core/CmObject.h"
-#include "ui/platform/UKeyCode.h"
+#include "ui/platform/input/UKeyCode.h"
 
 #include <vector>
 

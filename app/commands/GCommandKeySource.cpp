@@ -5,7 +5,7 @@
 #include "app/commands/GKeyCommand.h"
 #include "core/CmRef.h"
 #include "core/containers/CmLinkedList.h"
-#include "ui/platform/UKeyCode.h"
+#include "ui/platform/input/UKeyCode.h"
 
 bool GCommandKeySource::findKey(const char* category, const char* name, UKeyCode& out)
 {

@@ -18,8 +18,8 @@
 #include "core/CmTranslation.h"
 #include "core/containers/CmArray.h"
 #include "core/containers/CmIterator.h"
-#include "ui/platform/UController.h"
-#include "ui/platform/UDesktop.h"
+#include "ui/platform/input/UController.h"
+#include "ui/platform/windows/UDesktop.h"
 
 #include <algorithm>
 #include <vector>

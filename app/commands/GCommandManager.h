@@ -13,7 +13,7 @@
 #include "core/CmObject.h"
 #include "core/containers/CmLinkedList.h"
 #include "core/containers/CmOrderedArray.h"
-#include "ui/platform/UKeyCode.h"
+#include "ui/platform/input/UKeyCode.h"
 
 class CmCString;
 class CmContainer;

@@ -9,7 +9,7 @@
 #include "core/FMessenger.h"
 #include "core/containers/CmIterator.h"
 #include "platform/components/FHostClassRegistry.h"
-#include "ui/platform/UController.h"
+#include "ui/platform/input/UController.h"
 
 #include <vector>
 

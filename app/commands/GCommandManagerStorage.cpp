@@ -20,7 +20,7 @@
 #include "platform/files/FNFileSystem.h"
 #include "platform/files/FNPath.h"
 #include "platform/startup/FInitializer.h"
-#include "ui/platform/UController.h"
+#include "ui/platform/input/UController.h"
 
 #include <memory>
 #include <string>

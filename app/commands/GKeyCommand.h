@@ -4,7 +4,7 @@
 
 #include "core/CmCString.h"
 #include "core/CmObject.h"
-#include "ui/platform/UKeyCode.h"
+#include "ui/platform/input/UKeyCode.h"
 
 class GKeyCommand : public CmObject
 {

@@ -5,8 +5,8 @@
 #include "app/commands/GCommandManager.h"
 #include "core/CmClassRecord.h"
 #include "core/CmRef.h"
-#include "ui/platform/UController.h"
-#include "ui/platform/UDesktop.h"
+#include "ui/platform/input/UController.h"
+#include "ui/platform/windows/UDesktop.h"
 
 #include <set>
 #include <vector>

@@ -12,8 +12,8 @@
 #include "platform/files/FNShell.h"
 #include "platform/startup/FTerminator.h"
 #include "persistence/streams/FStream.h"
-#include "ui/platform/UController.h"
-#include "ui/platform/UKeyCode.h"
+#include "ui/platform/input/UController.h"
+#include "ui/platform/input/UKeyCode.h"
 
 #include <windows.h>
 

@@ -5,9 +5,9 @@
 #include "core/CmRef.h"
 #include "core/CmString.h"
 #include "core/containers/CmStack.h"
-#include "ui/platform/UDrawPort.h"
-#include "ui/platform/UPoint.h"
-#include "ui/platform/URect.h"
+#include "ui/platform/drawing/UDrawPort.h"
+#include "ui/platform/drawing/UPoint.h"
+#include "ui/platform/drawing/URect.h"
 
 #include <algorithm>
 

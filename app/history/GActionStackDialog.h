@@ -3,7 +3,7 @@
 // command closes the open dialog.
 #pragma once
 
-#include "ui/platform/UModalDialog.h"
+#include "ui/platform/dialogs/UModalDialog.h"
 
 class CmStack;
 class GActionProcessorBase;

@@ -11,8 +11,8 @@
 #include "core/CmTranslation.h"
 #include "core/FMessage.h"
 #include "ui/controls/UValue.h"
-#include "ui/platform/UPoint.h"
-#include "ui/platform/URect.h"
+#include "ui/platform/drawing/UPoint.h"
+#include "ui/platform/drawing/URect.h"
 #include "ui/platform/dialogs/UDialogControls.h"
 #include "ui/skin/UScheme.h"
 

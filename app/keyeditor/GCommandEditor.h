@@ -4,7 +4,7 @@
 // at once. When it closes, its current command becomes the last command that the next editor selects.
 #pragma once
 
-#include "ui/platform/UModalDialog.h"
+#include "ui/platform/dialogs/UModalDialog.h"
 
 class GCommandEditorView;
 class GCommandManager;

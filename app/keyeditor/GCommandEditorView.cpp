@@ -12,7 +12,7 @@
 #include "core/containers/CmArray.h"
 #include "platform/UAlert.h"
 #include "ui/controls/UValue.h"
-#include "ui/platform/URect.h"
+#include "ui/platform/drawing/URect.h"
 #include "ui/platform/dialogs/UDialogControls.h"
 #include "ui/skin/UScheme.h"
 #include "ui/views/UFrame.h"

@@ -7,7 +7,7 @@
 
 #include "core/CmCString.h"
 #include "core/CmRef.h"
-#include "ui/platform/UKeyCode.h"
+#include "ui/platform/input/UKeyCode.h"
 #include "ui/views/UView.h"
 
 #include <vector>

@@ -13,7 +13,7 @@
 #include "ui/controls/UStringValue.h"
 #include "ui/controls/UTextEdit.h"
 #include "ui/controls/UValue.h"
-#include "ui/platform/URect.h"
+#include "ui/platform/drawing/URect.h"
 #include "ui/skin/UScheme.h"
 
 UCommandSearchDialog::UCommandSearchDialog(GCommandManager* manager)

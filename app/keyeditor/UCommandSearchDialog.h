@@ -4,7 +4,7 @@
 #pragma once
 
 #include "core/containers/CmArray.h"
-#include "ui/platform/UModalDialog.h"
+#include "ui/platform/dialogs/UModalDialog.h"
 
 class CmCString;
 class GCommandManager;

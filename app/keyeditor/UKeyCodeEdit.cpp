@@ -3,10 +3,10 @@
 #include "app/commands/GCommandManager.h"
 #include "core/CmRef.h"
 #include "core/CmStringBuffer.h"
-#include "ui/platform/UBrush.h"
-#include "ui/platform/UColor.h"
-#include "ui/platform/UFont.h"
-#include "ui/platform/URect.h"
+#include "ui/platform/drawing/UBrush.h"
+#include "ui/platform/drawing/UColor.h"
+#include "ui/platform/drawing/UFont.h"
+#include "ui/platform/drawing/URect.h"
 
 UKeyCodeEdit::UKeyCodeEdit(const URect& frame, int32 style) : UTextDisplay(frame, style, nullptr, nullptr, 0)
 {

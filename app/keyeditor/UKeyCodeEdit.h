@@ -5,7 +5,7 @@
 #pragma once
 
 #include "ui/controls/UTextDisplay.h"
-#include "ui/platform/UKeyCode.h"
+#include "ui/platform/input/UKeyCode.h"
 
 class UKeyCodeEdit : public UTextDisplay
 {

@@ -6,8 +6,8 @@
 #include "core/containers/CmContainer.h"
 #include "core/containers/CmIterator.h"
 #include "persistence/settings/FDefaultPool.h"
-#include "ui/platform/UDrawPort.h"
-#include "ui/platform/URect.h"
+#include "ui/platform/drawing/UDrawPort.h"
+#include "ui/platform/drawing/URect.h"
 #include "ui/views/UColumn.h"
 #include "ui/views/UColumnList.h"
 

@@ -5,7 +5,7 @@
 #include "core/containers/CmContainer.h"
 #include "persistence/settings/FDefaultPool.h"
 #include "ui/controls/UValue.h"
-#include "ui/platform/URect.h"
+#include "ui/platform/drawing/URect.h"
 #include "ui/skin/UScheme.h"
 #include "ui/views/UColumnList.h"
 

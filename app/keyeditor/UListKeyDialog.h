@@ -2,7 +2,7 @@
 // the settings group "ListKeyDialog" and goes back there when the dialog goes.
 #pragma once
 
-#include "ui/platform/UModalDialog.h"
+#include "ui/platform/dialogs/UModalDialog.h"
 
 class CmContainer;
 class UMatrixKeyView;

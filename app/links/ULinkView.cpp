@@ -1,7 +1,7 @@
 #include "app/links/ULinkView.h"
 
 #include "app/links/GHTMLBrowser.h"
-#include "ui/platform/UCursor.h"
+#include "ui/platform/input/UCursor.h"
 
 namespace {
 

@@ -3,7 +3,7 @@
 #pragma once
 
 #include "app/menus/UMenuItem.h"
-#include "ui/platform/UKeyCode.h"
+#include "ui/platform/input/UKeyCode.h"
 
 class UCommandMenuItem : public UMenuItem
 {

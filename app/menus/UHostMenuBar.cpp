@@ -7,7 +7,7 @@
 #include "app/menus/UMenu.h"
 #include "app/menus/UMenuBar.h"
 #include "platform/components/FHostClassRegistry.h"
-#include "ui/platform/UController.h"
+#include "ui/platform/input/UController.h"
 
 #include <string>
 

@@ -8,9 +8,9 @@
 #include "app/menus/UNativeMenu.h"
 #include "core/CmRef.h"
 #include "platform/components/FHostClassRegistry.h"
-#include "ui/platform/UController.h"
-#include "ui/platform/UKeyCode.h"
-#include "ui/platform/UPoint.h"
+#include "ui/platform/input/UController.h"
+#include "ui/platform/input/UKeyCode.h"
+#include "ui/platform/drawing/UPoint.h"
 
 namespace menumodel {
 

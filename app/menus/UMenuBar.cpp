@@ -6,13 +6,13 @@
 #include "app/windows/GWindowsBrowser.h"
 #include "app/windows/GWindowsInformer.h"
 #include "core/containers/CmLinkedList.h"
-#include "ui/platform/UDesktop.h"
-#include "ui/platform/UWindow.h"
+#include "ui/platform/windows/UDesktop.h"
+#include "ui/platform/windows/UWindow.h"
 #include "core/CmRef.h"
 #include "core/CmString.h"
 #include "core/FMessage.h"
 #include "platform/components/FHostClassRegistry.h"
-#include "ui/platform/UController.h"
+#include "ui/platform/input/UController.h"
 #include "ui/views/UView.h"
 
 namespace menubar {

@@ -5,10 +5,10 @@
 #include "core/CmLanguage.h"
 #include "core/CmTranslation.h"
 #include "core/containers/CmArray.h"
-#include "ui/platform/UController.h"
-#include "ui/platform/UKeyCode.h"
-#include "ui/platform/UPoint.h"
-#include "ui/platform/UWindow.h"
+#include "ui/platform/input/UController.h"
+#include "ui/platform/input/UKeyCode.h"
+#include "ui/platform/drawing/UPoint.h"
+#include "ui/platform/windows/UWindow.h"
 
 #include <windows.h>
 

@@ -4,8 +4,8 @@
 #include "core/CmCString.h"
 #include "core/CmTranslation.h"
 #include "core/containers/CmContainer.h"
-#include "ui/platform/UController.h"
-#include "ui/platform/UWindow.h"
+#include "ui/platform/input/UController.h"
+#include "ui/platform/windows/UWindow.h"
 
 namespace uwindowmenu {
 

@@ -15,10 +15,10 @@
 #include "persistence/settings/FDefaults.h"
 #include "platform/files/FPath.h"
 #include "platform/startup/FInitializer.h"
-#include "ui/platform/UController.h"
-#include "ui/platform/UDesktop.h"
-#include "ui/platform/UKeyCode.h"
-#include "ui/platform/UWindow.h"
+#include "ui/platform/input/UController.h"
+#include "ui/platform/windows/UDesktop.h"
+#include "ui/platform/input/UKeyCode.h"
+#include "ui/platform/windows/UWindow.h"
 
 namespace gapplication_detail {
 

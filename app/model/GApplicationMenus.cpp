@@ -11,7 +11,7 @@
 #include "app/menus/UMenuBar.h"
 #include "core/CmTranslation.h"
 #include "core/containers/CmArray.h"
-#include "ui/platform/UKeyCode.h"
+#include "ui/platform/input/UKeyCode.h"
 
 namespace gapplication_menus {
 

@@ -18,7 +18,7 @@
 #include "ui/controls/USlider.h"
 #include "ui/controls/UStringListValue.h"
 #include "ui/controls/UValue.h"
-#include "ui/platform/UController.h"
+#include "ui/platform/input/UController.h"
 
 namespace gapplication_preferences {
 

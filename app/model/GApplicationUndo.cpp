@@ -11,9 +11,9 @@
 #include "core/CmTranslation.h"
 #include "core/containers/CmLinkedList.h"
 #include "edit/controllers/GEditController.h"
-#include "ui/platform/UController.h"
-#include "ui/platform/UDesktop.h"
-#include "ui/platform/UWindow.h"
+#include "ui/platform/input/UController.h"
+#include "ui/platform/windows/UDesktop.h"
+#include "ui/platform/windows/UWindow.h"
 
 #include <cstring>
 

@@ -4,7 +4,7 @@
 // application ask again while still no document is open. Only one such dialog is open at a time.
 #pragma once
 
-#include "ui/platform/UModalDialog.h"
+#include "ui/platform/dialogs/UModalDialog.h"
 
 class UStringList;
 class UTextButton;

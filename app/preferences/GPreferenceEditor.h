@@ -7,7 +7,7 @@
 #pragma once
 
 #include "app/preferences/GPreferenceTreeInformer.h"
-#include "ui/platform/UModalDialog.h"
+#include "ui/platform/dialogs/UModalDialog.h"
 
 #include <map>
 #include <vector>

@@ -16,7 +16,7 @@
 #include "persistence/attributes/FAttributes.h"
 #include "persistence/settings/FDefaultPool.h"
 #include "ui/controls/UValue.h"
-#include "ui/platform/UPopupWindow.h"
+#include "ui/platform/windows/UPopupWindow.h"
 
 #include <cstring>
 #include <vector>

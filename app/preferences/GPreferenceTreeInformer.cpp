@@ -4,10 +4,10 @@
 #include "edit/trees/GTree.h"
 #include "edit/trees/GTreeEntry.h"
 #include "edit/trees/GTreeIterator.h"
-#include "ui/platform/UColor.h"
-#include "ui/platform/UController.h"
-#include "ui/platform/UDrawPort.h"
-#include "ui/platform/URect.h"
+#include "ui/platform/drawing/UColor.h"
+#include "ui/platform/input/UController.h"
+#include "ui/platform/drawing/UDrawPort.h"
+#include "ui/platform/drawing/URect.h"
 #include "ui/skin/UScheme.h"
 
 GPreferenceTreeInformer::GPreferenceTreeInformer(GTree* tree, uint32 options) : GTreeInformer(tree, options) {}

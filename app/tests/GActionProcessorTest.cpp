@@ -12,7 +12,7 @@
 #include "core/CmRef.h"
 #include "core/FMessage.h"
 #include "core/FMessenger.h"
-#include "ui/platform/UController.h"
+#include "ui/platform/input/UController.h"
 #include "ui/platform/tests/UControllerTestSupport.h"
 
 #include <gtest/gtest.h>

@@ -8,9 +8,9 @@
 #include "app/history/GActionStackDialog.h"
 #include "core/CmRef.h"
 #include "core/FMessage.h"
-#include "ui/platform/UKeyCode.h"
-#include "ui/platform/URect.h"
-#include "ui/platform/UWindow.h"
+#include "ui/platform/input/UKeyCode.h"
+#include "ui/platform/drawing/URect.h"
+#include "ui/platform/windows/UWindow.h"
 #include "ui/platform/tests/UControllerTestSupport.h"
 
 #include <gtest/gtest.h>

@@ -13,9 +13,9 @@
 #include "persistence/attributes/FAttributes.h"
 #include "platform/UAlert.h"
 #include "platform/files/FNFileSystem.h"
-#include "ui/platform/UDesktop.h"
-#include "ui/platform/UPopupWindow.h"
-#include "ui/platform/UWindowPlane.h"
+#include "ui/platform/windows/UDesktop.h"
+#include "ui/platform/windows/UPopupWindow.h"
+#include "ui/platform/windows/UWindowPlane.h"
 #include "ui/views/ULabel.h"
 
 #include <gtest/gtest.h>

@@ -18,8 +18,8 @@
 #include "platform/files/FFolderLocations.h"
 #include "platform/files/FNFileSystem.h"
 #include "platform/files/FNPath.h"
-#include "ui/platform/UController.h"
-#include "ui/platform/UKeyCode.h"
+#include "ui/platform/input/UController.h"
+#include "ui/platform/input/UKeyCode.h"
 
 #include <gtest/gtest.h>
 

@@ -11,7 +11,7 @@
 #include "app/tests/ModelTestSupport.h"
 #include "core/CmRef.h"
 #include "core/containers/CmArray.h"
-#include "ui/platform/UKeyCode.h"
+#include "ui/platform/input/UKeyCode.h"
 
 #include <gtest/gtest.h>
 

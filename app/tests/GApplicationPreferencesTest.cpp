@@ -23,8 +23,8 @@
 #include "ui/controls/USlider.h"
 #include "ui/controls/UStringListValue.h"
 #include "ui/controls/UValue.h"
-#include "ui/platform/UController.h"
-#include "ui/platform/URect.h"
+#include "ui/platform/input/UController.h"
+#include "ui/platform/drawing/URect.h"
 #include "ui/views/UView.h"
 
 #include <gtest/gtest.h>

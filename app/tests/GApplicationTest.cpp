@@ -19,8 +19,8 @@
 #include "platform/files/FNPath.h"
 #include "platform/startup/FInitializer.h"
 #include "platform/tests/FStartupHooksAside.h"
-#include "ui/platform/UController.h"
-#include "ui/platform/UKeyCode.h"
+#include "ui/platform/input/UController.h"
+#include "ui/platform/input/UKeyCode.h"
 #include "ui/platform/tests/UControllerTestSupport.h"
 
 #include <gtest/gtest.h>

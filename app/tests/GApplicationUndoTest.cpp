@@ -13,9 +13,9 @@
 #include "core/CmRef.h"
 #include "core/FMessenger.h"
 #include "edit/controllers/GEditController.h"
-#include "ui/platform/UController.h"
-#include "ui/platform/UDocWindow.h"
-#include "ui/platform/URect.h"
+#include "ui/platform/input/UController.h"
+#include "ui/platform/windows/UDocWindow.h"
+#include "ui/platform/drawing/URect.h"
 
 #include <gtest/gtest.h>
 

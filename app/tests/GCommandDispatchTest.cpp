@@ -9,11 +9,11 @@
 #include "core/CmRef.h"
 #include "core/FMessage.h"
 #include "core/FMessenger.h"
-#include "ui/platform/UController.h"
+#include "ui/platform/input/UController.h"
 #include "ui/platform/tests/UControllerTestSupport.h"
-#include "ui/platform/UDesktop.h"
-#include "ui/platform/UWindow.h"
-#include "ui/platform/UWindowPlane.h"
+#include "ui/platform/windows/UDesktop.h"
+#include "ui/platform/windows/UWindow.h"
+#include "ui/platform/windows/UWindowPlane.h"
 
 #include <gtest/gtest.h>
 

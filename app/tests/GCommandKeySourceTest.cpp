@@ -5,7 +5,7 @@
 #include "app/commands/GCommandManager.h"
 #include "app/tests/CommandTestSupport.h"
 #include "core/CmRef.h"
-#include "ui/platform/UKeyCode.h"
+#include "ui/platform/input/UKeyCode.h"
 
 #include <gtest/gtest.h>
 

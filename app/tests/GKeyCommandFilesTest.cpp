@@ -16,9 +16,9 @@
 #include "platform/files/FFileSelectorRunner.h"
 #include "platform/files/FFileType.h"
 #include "platform/files/FNPath.h"
-#include "ui/platform/UDesktop.h"
-#include "ui/platform/UWindow.h"
-#include "ui/platform/UWindowPlane.h"
+#include "ui/platform/windows/UDesktop.h"
+#include "ui/platform/windows/UWindow.h"
+#include "ui/platform/windows/UWindowPlane.h"
 
 #include <gtest/gtest.h>
 

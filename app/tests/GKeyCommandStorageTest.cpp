@@ -13,7 +13,7 @@
 #include "persistence/settings/FSettingsFile.h"
 #include "persistence/streams/FMemoryStream.h"
 #include "platform/UAlert.h"
-#include "ui/platform/UController.h"
+#include "ui/platform/input/UController.h"
 
 #include <gtest/gtest.h>
 

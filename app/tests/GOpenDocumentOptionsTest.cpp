@@ -9,9 +9,9 @@
 #include "platform/files/FNPath.h"
 #include "ui/controls/UTextButton.h"
 #include "ui/controls/UValue.h"
-#include "ui/platform/UController.h"
-#include "ui/platform/UKeyCode.h"
-#include "ui/platform/URect.h"
+#include "ui/platform/input/UController.h"
+#include "ui/platform/input/UKeyCode.h"
+#include "ui/platform/drawing/URect.h"
 #include "ui/skin/UScheme.h"
 #include "ui/views/UStringList.h"
 

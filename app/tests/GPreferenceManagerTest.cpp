@@ -20,9 +20,9 @@
 #include "persistence/attributes/FAttributes.h"
 #include "ui/controls/UIntValue.h"
 #include "ui/controls/UStringListValue.h"
-#include "ui/platform/UController.h"
-#include "ui/platform/UDesktop.h"
-#include "ui/platform/UWindowPlane.h"
+#include "ui/platform/input/UController.h"
+#include "ui/platform/windows/UDesktop.h"
+#include "ui/platform/windows/UWindowPlane.h"
 #include "ui/platform/tests/UControllerTestSupport.h"
 #include "ui/views/ULabel.h"
 

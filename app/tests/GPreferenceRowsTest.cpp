@@ -17,7 +17,7 @@
 #include "ui/controls/UTextEdit.h"
 #include "ui/controls/UValue.h"
 #include "ui/controls/UValueBox.h"
-#include "ui/platform/URect.h"
+#include "ui/platform/drawing/URect.h"
 #include "ui/skin/UScheme.h"
 #include "ui/views/UFrame.h"
 #include "ui/views/ULabel.h"

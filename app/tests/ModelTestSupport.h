@@ -17,7 +17,7 @@
 #include "platform/files/FFileSelectorRunner.h"
 #include "platform/files/FFolderLocations.h"
 #include "platform/files/FNPath.h"
-#include "ui/platform/UController.h"
+#include "ui/platform/input/UController.h"
 #include "ui/platform/tests/UControllerTestSupport.h"
 
 #include <gtest/gtest.h>

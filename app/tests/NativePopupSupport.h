@@ -5,7 +5,7 @@
 #pragma once
 
 #include "app/menus/UNativeMenu.h"
-#include "ui/platform/UPoint.h"
+#include "ui/platform/drawing/UPoint.h"
 
 #include <windows.h>
 

@@ -13,7 +13,7 @@
 #include "platform/files/FNFileSystem.h"
 #include "platform/files/FNPath.h"
 #include "ui/controls/UStringListValue.h"
-#include "ui/platform/UController.h"
+#include "ui/platform/input/UController.h"
 #include "ui/platform/tests/UControllerTestSupport.h"
 #include "ui/skin/FSkinManager.h"
 #include "ui/skin/UColorTheme.h"

@@ -11,8 +11,8 @@
 #include "app/tests/NativePopupSupport.h"
 #include "core/CmRef.h"
 #include "core/FMessage.h"
-#include "ui/platform/UIconBitmap.h"
-#include "ui/platform/UWindow.h"
+#include "ui/platform/bitmaps/UIconBitmap.h"
+#include "ui/platform/windows/UWindow.h"
 #include "ui/platform/tests/UControllerTestSupport.h"
 #include "ui/views/UView.h"
 

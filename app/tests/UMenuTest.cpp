@@ -10,7 +10,7 @@
 #include "core/CmRef.h"
 #include "core/CmString.h"
 #include "core/FMessage.h"
-#include "ui/platform/UKeyCode.h"
+#include "ui/platform/input/UKeyCode.h"
 
 #include <gtest/gtest.h>
 

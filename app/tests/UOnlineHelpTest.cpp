@@ -8,9 +8,9 @@
 #include "core/CmLanguage.h"
 #include "core/CmRef.h"
 #include "ui/controls/UValue.h"
-#include "ui/platform/UKeyCode.h"
-#include "ui/platform/UModalDialog.h"
-#include "ui/platform/UWindow.h"
+#include "ui/platform/input/UKeyCode.h"
+#include "ui/platform/dialogs/UModalDialog.h"
+#include "ui/platform/windows/UWindow.h"
 
 #include <gtest/gtest.h>
 

@@ -22,7 +22,7 @@
 #include "ui/platform/tests/UControllerTestSupport.h"
 #include "ui/controls/UIntValue.h"
 #include "ui/controls/UStringListValue.h"
-#include "ui/platform/UController.h"
+#include "ui/platform/input/UController.h"
 #include "ui/skin/UIDescription.h"
 #include "ui/skin/UIDescriptionReader.h"
 #include "ui/skin/UIWizard.h"

@@ -7,9 +7,9 @@
 #include "core/FMessage.h"
 #include "core/FMessenger.h"
 #include "core/containers/CmLinkedList.h"
-#include "ui/platform/UController.h"
-#include "ui/platform/UDocWindow.h"
-#include "ui/platform/URect.h"
+#include "ui/platform/input/UController.h"
+#include "ui/platform/windows/UDocWindow.h"
+#include "ui/platform/drawing/URect.h"
 #include "ui/platform/tests/UControllerTestSupport.h"
 
 #include <gtest/gtest.h>

@@ -17,10 +17,10 @@
 #include "ui/controls/UStringListValue.h"
 #include "ui/controls/UTextButton.h"
 #include "ui/controls/UValue.h"
-#include "ui/platform/UController.h"
-#include "ui/platform/UDesktop.h"
-#include "ui/platform/UPoint.h"
-#include "ui/platform/URect.h"
+#include "ui/platform/input/UController.h"
+#include "ui/platform/windows/UDesktop.h"
+#include "ui/platform/drawing/UPoint.h"
+#include "ui/platform/drawing/URect.h"
 #include "ui/skin/UScheme.h"
 
 namespace gwindowsbrowser {

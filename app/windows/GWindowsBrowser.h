@@ -4,8 +4,8 @@
 // "GWindowsBrowser", or in a modal dialog when a main frame window hosts the windows.
 #pragma once
 
-#include "ui/platform/UDocWindow.h"
-#include "ui/platform/UModalDialog.h"
+#include "ui/platform/windows/UDocWindow.h"
+#include "ui/platform/dialogs/UModalDialog.h"
 #include "ui/views/UView.h"
 
 class CmContainer;

@@ -6,7 +6,7 @@
 #include "core/CmTranslation.h"
 #include "ui/controls/UTextEdit.h"
 #include "ui/controls/UValue.h"
-#include "ui/platform/URect.h"
+#include "ui/platform/drawing/URect.h"
 #include "ui/skin/UScheme.h"
 #include "ui/views/UFrame.h"
 

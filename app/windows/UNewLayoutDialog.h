@@ -4,7 +4,7 @@
 // file or path of it.
 #pragma once
 
-#include "ui/platform/UModalDialog.h"
+#include "ui/platform/dialogs/UModalDialog.h"
 
 class UTextEdit;
 class UWindowLayout;

@@ -2,7 +2,7 @@
 
 #include "app/windows/UWindowManager.h"
 #include "persistence/attributes/FAttributes.h"
-#include "ui/platform/UWindow.h"
+#include "ui/platform/windows/UWindow.h"
 
 UWindowFactory::UWindowFactory() { UWindowManager::getInstance()->addFactory(this); }
 

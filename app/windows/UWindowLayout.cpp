@@ -6,13 +6,13 @@
 #include "core/CmRef.h"
 #include "core/containers/CmIterator.h"
 #include "persistence/attributes/FAttributes.h"
-#include "ui/platform/UController.h"
-#include "ui/platform/UDesktop.h"
-#include "ui/platform/UPanel.h"
-#include "ui/platform/UPoint.h"
-#include "ui/platform/URect.h"
-#include "ui/platform/UWindow.h"
-#include "ui/platform/UWindowPlane.h"
+#include "ui/platform/input/UController.h"
+#include "ui/platform/windows/UDesktop.h"
+#include "ui/platform/windows/UPanel.h"
+#include "ui/platform/drawing/UPoint.h"
+#include "ui/platform/drawing/URect.h"
+#include "ui/platform/windows/UWindow.h"
+#include "ui/platform/windows/UWindowPlane.h"
 
 #include <algorithm>
 #include <memory>

@@ -18,8 +18,8 @@
 #include "persistence/settings/FDefaults.h"
 #include "persistence/settings/FSettingsFile.h"
 #include "platform/startup/FInitializer.h"
-#include "ui/platform/UController.h"
-#include "ui/platform/UWindow.h"
+#include "ui/platform/input/UController.h"
+#include "ui/platform/windows/UWindow.h"
 
 #include <cstdio>
 #include <cstdlib>

@@ -15,13 +15,13 @@
 #include "persistence/attributes/FAttributes.h"
 #include "persistence/settings/FDefaultPool.h"
 #include "ui/controls/UIntValue.h"
-#include "ui/platform/UBaseView.h"
-#include "ui/platform/UController.h"
-#include "ui/platform/UDesktop.h"
-#include "ui/platform/UDocWindow.h"
-#include "ui/platform/UPoint.h"
-#include "ui/platform/URect.h"
-#include "ui/platform/UWindow.h"
+#include "ui/platform/windows/UBaseView.h"
+#include "ui/platform/input/UController.h"
+#include "ui/platform/windows/UDesktop.h"
+#include "ui/platform/windows/UDocWindow.h"
+#include "ui/platform/drawing/UPoint.h"
+#include "ui/platform/drawing/URect.h"
+#include "ui/platform/windows/UWindow.h"
 
 #include <cstdio>
 

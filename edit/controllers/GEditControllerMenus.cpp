@@ -16,8 +16,8 @@
 #include "core/containers/CmLinkedList.h"
 #include "edit/controllers/GEditController.h"
 #include "edit/controllers/GEditUnitController.h"
-#include "ui/platform/UController.h"
-#include "ui/platform/UWindow.h"
+#include "ui/platform/input/UController.h"
+#include "ui/platform/windows/UWindow.h"
 
 #include <string>
 #include <vector>

@@ -6,7 +6,7 @@
 #include "edit/tools/GTool.h"
 #include "edit/viewer/GViewer.h"
 #include "persistence/settings/FDefaultPool.h"
-#include "ui/platform/UWindow.h"
+#include "ui/platform/windows/UWindow.h"
 
 GEditUnitController::GEditUnitController() : editController(nullptr), target(nullptr), currentTool(nullptr)
 {

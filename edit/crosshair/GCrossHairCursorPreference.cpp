@@ -12,7 +12,7 @@
 #include "ui/controls/UControl.h"
 #include "ui/controls/UColorSelector.h"
 #include "ui/controls/UColorValue.h"
-#include "ui/platform/UColor.h"
+#include "ui/platform/drawing/UColor.h"
 #include "ui/skin/UIWizard.h"
 #include "ui/views/UView.h"
 

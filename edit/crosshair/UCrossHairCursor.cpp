@@ -1,8 +1,8 @@
 #include "edit/crosshair/UCrossHairCursor.h"
 
-#include "ui/platform/UColor.h"
-#include "ui/platform/UDrawPort.h"
-#include "ui/platform/UWindow.h"
+#include "ui/platform/drawing/UColor.h"
+#include "ui/platform/drawing/UDrawPort.h"
+#include "ui/platform/windows/UWindow.h"
 
 namespace crosshair_cursor {
 

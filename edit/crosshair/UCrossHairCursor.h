@@ -5,10 +5,10 @@
 #pragma once
 
 #include "core/CmObject.h"
-#include "ui/platform/UBrush.h"
-#include "ui/platform/UPen.h"
-#include "ui/platform/UPoint.h"
-#include "ui/platform/URect.h"
+#include "ui/platform/drawing/UBrush.h"
+#include "ui/platform/drawing/UPen.h"
+#include "ui/platform/drawing/UPoint.h"
+#include "ui/platform/drawing/URect.h"
 #include "ui/views/UView.h"
 
 class UCrossHairCursor : public CmObject

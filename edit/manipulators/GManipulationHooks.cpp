@@ -3,10 +3,10 @@
 #include "core/CmStringBuffer.h"
 #include "edit/manipulators/GManipulator.h"
 #include "edit/viewer/GViewer.h"
-#include "ui/platform/UColor.h"
-#include "ui/platform/UDrawPort.h"
-#include "ui/platform/UFont.h"
-#include "ui/platform/UWindow.h"
+#include "ui/platform/drawing/UColor.h"
+#include "ui/platform/drawing/UDrawPort.h"
+#include "ui/platform/drawing/UFont.h"
+#include "ui/platform/windows/UWindow.h"
 #include "ui/skin/UScheme.h"
 
 void GManipulationHook::manipulate(GManipulator*, const UPoint&) {}

@@ -4,8 +4,8 @@
 #pragma once
 
 #include "core/CmObject.h"
-#include "ui/platform/UPoint.h"
-#include "ui/platform/URect.h"
+#include "ui/platform/drawing/UPoint.h"
+#include "ui/platform/drawing/URect.h"
 
 class CmStringBuffer;
 class GManipulator;

@@ -2,9 +2,9 @@
 
 #include "edit/manipulators/GManipulationHooks.h"
 #include "edit/viewer/GViewer.h"
-#include "ui/platform/UController.h"
-#include "ui/platform/UDrawPort.h"
-#include "ui/platform/UInputSource.h"
+#include "ui/platform/input/UController.h"
+#include "ui/platform/drawing/UDrawPort.h"
+#include "ui/platform/input/UInputSource.h"
 
 #include <windows.h>
 

@@ -8,8 +8,8 @@
 #include "core/CmObject.h"
 #include "core/containers/CmArray.h"
 #include "persistence/attributes/FAttributeSet.h"
-#include "ui/platform/UOverlayDrawing.h"
-#include "ui/platform/UPoint.h"
+#include "ui/platform/drawing/UOverlayDrawing.h"
+#include "ui/platform/drawing/UPoint.h"
 
 class GManipulationHook;
 class GManipulator;

@@ -6,8 +6,8 @@
 #include "core/containers/CmLinkedList.h"
 #include "edit/selection/GSelection.h"
 #include "edit/viewer/GViewer.h"
-#include "ui/platform/URubberBand.h"
-#include "ui/platform/UWindow.h"
+#include "ui/platform/drawing/URubberBand.h"
+#include "ui/platform/windows/UWindow.h"
 
 #include <cstdlib>
 

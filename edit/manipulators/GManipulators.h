@@ -3,7 +3,7 @@
 #pragma once
 
 #include "edit/manipulators/GManipulator.h"
-#include "ui/platform/URect.h"
+#include "ui/platform/drawing/URect.h"
 
 class URubberBand;
 

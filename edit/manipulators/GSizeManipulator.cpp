@@ -7,8 +7,8 @@
 #include "edit/modifiers/GEditModifiers.h"
 #include "edit/selection/GSelection.h"
 #include "edit/viewer/GViewer.h"
-#include "ui/platform/UDrawPort.h"
-#include "ui/platform/URubberBand.h"
+#include "ui/platform/drawing/UDrawPort.h"
+#include "ui/platform/drawing/URubberBand.h"
 
 const char* const GSizeManipulator::kSetName = "Size Objects";
 const char* const GSizeManipulator::kDisableSnapping = "Disable Snapping";

@@ -7,7 +7,7 @@
 
 #include "core/containers/CmArray.h"
 #include "edit/manipulators/GManipulator.h"
-#include "ui/platform/URect.h"
+#include "ui/platform/drawing/URect.h"
 
 class GSizeManipulator : public GManipulator
 {

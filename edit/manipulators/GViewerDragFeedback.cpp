@@ -3,12 +3,12 @@
 #include "core/CmRef.h"
 #include "edit/selection/GSelection.h"
 #include "edit/viewer/GViewer.h"
-#include "ui/platform/UColor.h"
-#include "ui/platform/UDrawPort.h"
-#include "ui/platform/UFont.h"
-#include "ui/platform/UOffscreen.h"
-#include "ui/platform/UPen.h"
-#include "ui/platform/UWindow.h"
+#include "ui/platform/drawing/UColor.h"
+#include "ui/platform/drawing/UDrawPort.h"
+#include "ui/platform/drawing/UFont.h"
+#include "ui/platform/drawing/UOffscreen.h"
+#include "ui/platform/drawing/UPen.h"
+#include "ui/platform/windows/UWindow.h"
 #include "ui/skin/UScheme.h"
 
 namespace drag_feedback {

@@ -5,10 +5,10 @@
 #pragma once
 
 #include "core/CmStringBuffer.h"
-#include "ui/platform/UDragPack.h"
-#include "ui/platform/UOverlayDrawing.h"
-#include "ui/platform/UPoint.h"
-#include "ui/platform/URect.h"
+#include "ui/platform/input/UDragPack.h"
+#include "ui/platform/drawing/UOverlayDrawing.h"
+#include "ui/platform/drawing/UPoint.h"
+#include "ui/platform/drawing/URect.h"
 
 class GViewer;
 class UDrawPort;

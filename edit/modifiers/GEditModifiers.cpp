@@ -6,7 +6,7 @@
 #include "edit/modifiers/GEditModifierPreference.h"
 #include "persistence/attributes/FAttributeValue.h"
 #include "persistence/attributes/FAttributes.h"
-#include "ui/platform/UController.h"
+#include "ui/platform/input/UController.h"
 
 #include <vector>
 

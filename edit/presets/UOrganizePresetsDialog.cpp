@@ -8,7 +8,7 @@
 #include "ui/controls/UControl.h"
 #include "ui/controls/UTextButton.h"
 #include "ui/controls/UValue.h"
-#include "ui/platform/URect.h"
+#include "ui/platform/drawing/URect.h"
 #include "ui/skin/UScheme.h"
 #include "ui/views/UStringList.h"
 

@@ -3,7 +3,7 @@
 // list's files already renamed or deleted stay so). Read-only presets keep their rows and names.
 #pragma once
 
-#include "ui/platform/UModalDialog.h"
+#include "ui/platform/dialogs/UModalDialog.h"
 
 class CmBitSet;
 class FPresetList;

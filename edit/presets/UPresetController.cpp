@@ -7,7 +7,7 @@
 #include "edit/presets/UPresetOptionMenu.h"
 #include "ui/controls/UOptionMenu.h"
 #include "ui/controls/UValue.h"
-#include "ui/platform/URect.h"
+#include "ui/platform/drawing/URect.h"
 #include "ui/skin/UIElement.h"
 #include "ui/skin/UIViewElements.h"
 

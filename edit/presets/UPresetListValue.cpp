@@ -13,7 +13,7 @@
 #include "platform/UAlert.h"
 #include "platform/components/FHostClassRegistry.h"
 #include "platform/components/UHostList.h"
-#include "ui/platform/UPoint.h"
+#include "ui/platform/drawing/UPoint.h"
 #include "ui/platform/dialogs/UCommonDialog.h"
 
 #include <cstdio>

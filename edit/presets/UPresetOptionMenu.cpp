@@ -4,10 +4,10 @@
 #include "core/CmRef.h"
 #include "edit/presets/FPresetList.h"
 #include "edit/presets/UPresetListValue.h"
-#include "ui/platform/UController.h"
-#include "ui/platform/UPoint.h"
-#include "ui/platform/URect.h"
-#include "ui/platform/UWindow.h"
+#include "ui/platform/input/UController.h"
+#include "ui/platform/drawing/UPoint.h"
+#include "ui/platform/drawing/URect.h"
+#include "ui/platform/windows/UWindow.h"
 
 UPresetOptionMenu::UPresetOptionMenu(const URect& frame, int32 style, UValue* value)
     : UOptionMenu(frame, style | kPopDown, value, "", 0)

@@ -7,7 +7,7 @@
 #include "edit/presets/UPresetListValue.h"
 #include "edit/tests/PresetTempFolder.h"
 #include "edit/tests/PresetTestSupport.h"
-#include "ui/platform/UPoint.h"
+#include "ui/platform/drawing/UPoint.h"
 
 #include <gtest/gtest.h>
 

@@ -7,7 +7,7 @@
 #include "edit/selection/GSelection.h"
 #include "edit/tools/GToolSupport.h"
 #include "edit/viewer/GViewer.h"
-#include "ui/platform/UCursor.h"
+#include "ui/platform/input/UCursor.h"
 
 //------------------------------------------------------------------------------------------------------------
 // GSizeTool

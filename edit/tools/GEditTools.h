@@ -2,7 +2,7 @@
 #pragma once
 
 #include "edit/tools/GTool.h"
-#include "ui/platform/URect.h"
+#include "ui/platform/drawing/URect.h"
 
 // Resizes an object at chosen edges; the higher bits of the edge word pass on to the size gesture.
 class GSizeTool : public GTool

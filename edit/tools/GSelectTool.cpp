@@ -10,9 +10,9 @@
 #include "edit/selection/GSelection.h"
 #include "edit/tools/GToolSupport.h"
 #include "edit/viewer/GViewer.h"
-#include "ui/platform/UController.h"
-#include "ui/platform/UCursor.h"
-#include "ui/platform/UWindow.h"
+#include "ui/platform/input/UController.h"
+#include "ui/platform/input/UCursor.h"
+#include "ui/platform/windows/UWindow.h"
 
 const char* const GSelectTool::kDragDropSet = "Drag & Drop";
 const char* const GSelectTool::kSelectToolSet = "Select Tool";

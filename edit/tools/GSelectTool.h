@@ -4,7 +4,7 @@
 #pragma once
 
 #include "edit/tools/GTool.h"
-#include "ui/platform/UDragPack.h"
+#include "ui/platform/input/UDragPack.h"
 
 class CmObject;
 class GEditModifiers;

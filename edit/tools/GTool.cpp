@@ -3,7 +3,7 @@
 #include "core/FMessage.h"
 #include "edit/manipulators/GManipulator.h"
 #include "edit/viewer/GViewer.h"
-#include "ui/platform/UCursor.h"
+#include "ui/platform/input/UCursor.h"
 
 GToolOption::GToolOption(const char* optionTitle, int32 optionTag, UBitmap* optionIcon, UCursor* optionCursor)
     : title(optionTitle ? optionTitle : ""), tag(optionTag), icon(optionIcon), cursor(optionCursor)

@@ -12,10 +12,10 @@
 #include "edit/tools/GToolSupport.h"
 #include "ui/controls/UControl.h"
 #include "ui/controls/UValue.h"
-#include "ui/platform/UBitmap.h"
-#include "ui/platform/UController.h"
-#include "ui/platform/UCursor.h"
-#include "ui/platform/UDesktop.h"
+#include "ui/platform/bitmaps/UBitmap.h"
+#include "ui/platform/input/UController.h"
+#include "ui/platform/input/UCursor.h"
+#include "ui/platform/windows/UDesktop.h"
 
 CM_REGISTER_CLASS(GToolButton, 0);
 

@@ -4,7 +4,7 @@
 #pragma once
 
 #include "ui/controls/USwitch.h"
-#include "ui/platform/UPopupWindow.h"
+#include "ui/platform/windows/UPopupWindow.h"
 
 class GEditController;
 class GTool;

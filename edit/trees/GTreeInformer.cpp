@@ -10,9 +10,9 @@
 #include "edit/trees/GTree.h"
 #include "edit/trees/GTreeEntry.h"
 #include "edit/trees/GTreeIterator.h"
-#include "ui/platform/UBrush.h"
-#include "ui/platform/UFont.h"
-#include "ui/platform/UWindow.h"
+#include "ui/platform/drawing/UBrush.h"
+#include "ui/platform/drawing/UFont.h"
+#include "ui/platform/windows/UWindow.h"
 #include "ui/skin/UScheme.h"
 
 #include <algorithm>

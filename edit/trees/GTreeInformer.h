@@ -6,7 +6,7 @@
 #pragma once
 
 #include "core/CmObject.h"
-#include "ui/platform/UColor.h"
+#include "ui/platform/drawing/UColor.h"
 
 #include <vector>
 

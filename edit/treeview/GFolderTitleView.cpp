@@ -7,10 +7,10 @@
 #include "edit/trees/GTree.h"
 #include "edit/trees/GTreeEntry.h"
 #include "ui/controls/UControlLook.h"
-#include "ui/platform/UColor.h"
-#include "ui/platform/UDrawPort.h"
-#include "ui/platform/UFont.h"
-#include "ui/platform/URect.h"
+#include "ui/platform/drawing/UColor.h"
+#include "ui/platform/drawing/UDrawPort.h"
+#include "ui/platform/drawing/UFont.h"
+#include "ui/platform/drawing/URect.h"
 #include "ui/skin/UScheme.h"
 
 GFolderTitleView::GFolderTitleView(const URect& frame, GFolderViewer* viewer) : UView(frame), folderViewer(viewer)

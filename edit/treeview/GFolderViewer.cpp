@@ -10,12 +10,12 @@
 #include "edit/trees/GTreeEntry.h"
 #include "edit/trees/GTreeInformer.h"
 #include "edit/trees/GTreeIterator.h"
-#include "ui/platform/UBrush.h"
-#include "ui/platform/UController.h"
-#include "ui/platform/UDrawPort.h"
-#include "ui/platform/UKeyCode.h"
-#include "ui/platform/UPen.h"
-#include "ui/platform/URect.h"
+#include "ui/platform/drawing/UBrush.h"
+#include "ui/platform/input/UController.h"
+#include "ui/platform/drawing/UDrawPort.h"
+#include "ui/platform/input/UKeyCode.h"
+#include "ui/platform/drawing/UPen.h"
+#include "ui/platform/drawing/URect.h"
 #include "ui/views/UColumnList.h"
 
 #include <algorithm>

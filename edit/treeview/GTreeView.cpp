@@ -1,7 +1,7 @@
 #include "edit/treeview/GTreeView.h"
 
 #include "edit/treeview/GTreeViewer.h"
-#include "ui/platform/URect.h"
+#include "ui/platform/drawing/URect.h"
 
 GTreeView::GTreeView(const URect& frame, GTreeInformer* informer, uint32 options, int32 style, int32 headerHeight)
     : GTreeViewBase(frame, (options & kColumnHeader) ? (style | int32(kHasHeader)) : style, headerHeight)

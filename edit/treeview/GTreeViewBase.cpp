@@ -3,7 +3,7 @@
 #include "core/CmRef.h"
 #include "edit/treeview/GTreeViewer.h"
 #include "edit/treeview/GTreeViewerBase.h"
-#include "ui/platform/URect.h"
+#include "ui/platform/drawing/URect.h"
 #include "ui/views/UColumnList.h"
 #include "ui/views/UColumnView.h"
 #include "ui/views/UScrollClient.h"

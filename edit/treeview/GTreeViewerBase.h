@@ -6,7 +6,7 @@
 
 #include "edit/viewer/GViewer.h"
 #include "ui/controls/UKeySelector.h"
-#include "ui/platform/URect.h"
+#include "ui/platform/drawing/URect.h"
 
 class CmIterator;
 class GTree;

@@ -16,12 +16,12 @@
 #include "edit/tools/GTool.h"
 #include "platform/convert/UConverter.h"
 #include "ui/controls/UScrollValue.h"
-#include "ui/platform/UClipboard.h"
-#include "ui/platform/UController.h"
-#include "ui/platform/UCursor.h"
-#include "ui/platform/UDesktop.h"
-#include "ui/platform/UDragPack.h"
-#include "ui/platform/UWindow.h"
+#include "ui/platform/input/UClipboard.h"
+#include "ui/platform/input/UController.h"
+#include "ui/platform/input/UCursor.h"
+#include "ui/platform/windows/UDesktop.h"
+#include "ui/platform/input/UDragPack.h"
+#include "ui/platform/windows/UWindow.h"
 #include "ui/views/UScrollView.h"
 
 namespace viewer_detail {

@@ -4,7 +4,7 @@
 #include "core/FMessage.h"
 #include "core/threads/CmGuard.h"
 #include "platform/modules/FSharedLibrary.h"
-#include "ui/platform/UController.h"
+#include "ui/platform/input/UController.h"
 
 #include <cstring>
 

@@ -11,8 +11,8 @@
 #include "engine/rewire/ReWireLibrary.h"
 #include "engine/rewire/ReWireOS.h"
 #include "engine/rewire/ReWireThread.h"
-#include "ui/platform/UController.h"
-#include "ui/platform/UTimer.h"
+#include "ui/platform/input/UController.h"
+#include "ui/platform/input/UTimer.h"
 
 #include <cstdio>
 #include <cstdlib>

@@ -8,8 +8,8 @@
 #include "core/CmObject.h"
 #include "core/FMessage.h"
 #include "platform/tests/FStartupHooksAside.h"
-#include "ui/platform/UController.h"
-#include "ui/platform/UTimer.h"
+#include "ui/platform/input/UController.h"
+#include "ui/platform/input/UTimer.h"
 
 namespace enginetest {
 

@@ -3,7 +3,7 @@
 #include "core/CmCString.h"
 #include "platform/crashlog/FCrashLog.h"
 #include "standalone/OrbeluneApplication.h"
-#include "ui/platform/UController.h"
+#include "ui/platform/input/UController.h"
 
 #include <windows.h>
 

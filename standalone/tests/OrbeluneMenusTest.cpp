@@ -21,9 +21,9 @@
 #include "studio/midi/PMidiInput.h"
 #include "studio/midi/PMmeMidiSystem.h"
 #include "studio/tests/support/ScriptedMidiSystem.h"
-#include "ui/platform/UController.h"
-#include "ui/platform/UKeyCode.h"
-#include "ui/platform/UWindow.h"
+#include "ui/platform/input/UController.h"
+#include "ui/platform/input/UKeyCode.h"
+#include "ui/platform/windows/UWindow.h"
 
 #include <gtest/gtest.h>
 

@@ -22,9 +22,9 @@
 #include "ui/controls/UStringListValue.h"
 #include "ui/controls/UValue.h"
 #include "ui/controls/UValueBox.h"
-#include "ui/platform/UController.h"
-#include "ui/platform/UPoint.h"
-#include "ui/platform/URect.h"
+#include "ui/platform/input/UController.h"
+#include "ui/platform/drawing/UPoint.h"
+#include "ui/platform/drawing/URect.h"
 #include "ui/views/UMatrixClient.h"
 #include "ui/views/UMatrixView.h"
 

@@ -10,7 +10,7 @@
 #include "standalone/OrbeluneSetupDialog.h"
 #include "standalone/tests/StandaloneTestSupport.h"
 #include "ui/controls/UValue.h"
-#include "ui/platform/UWindow.h"
+#include "ui/platform/windows/UWindow.h"
 #include "ui/views/UView.h"
 
 #include <gtest/gtest.h>

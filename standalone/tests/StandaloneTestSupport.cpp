@@ -12,10 +12,10 @@
 #include "tools/screengrab/PngFile.h"
 #include "ui/controls/UControl.h"
 #include "ui/controls/UValue.h"
-#include "ui/platform/UController.h"
-#include "ui/platform/UPoint.h"
-#include "ui/platform/UTimer.h"
-#include "ui/platform/UWindow.h"
+#include "ui/platform/input/UController.h"
+#include "ui/platform/drawing/UPoint.h"
+#include "ui/platform/input/UTimer.h"
+#include "ui/platform/windows/UWindow.h"
 #include "ui/views/UView.h"
 
 #include <cstdio>

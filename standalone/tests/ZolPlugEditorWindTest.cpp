@@ -8,8 +8,8 @@
 #include "standalone/OrbeluneApplication.h"
 #include "standalone/ZolPlugEditorWind.h"
 #include "standalone/tests/StandaloneTestSupport.h"
-#include "ui/platform/UController.h"
-#include "ui/platform/UKeyCode.h"
+#include "ui/platform/input/UController.h"
+#include "ui/platform/input/UKeyCode.h"
 
 #include <gtest/gtest.h>
 

@@ -6,7 +6,7 @@
 #include "platform/files/FPathInterface.h"
 #include "standins/StandinIdentifier.h"
 #include "standins/components/StandinCounted.h"
-#include "ui/platform/UHostBitmap.h"
+#include "ui/platform/bitmaps/UHostBitmap.h"
 
 #include <windows.h>
 

@@ -6,7 +6,7 @@
 #include "persistence/attributes/FAttributes.h"
 #include "studio/devices/PDeviceNode.h"
 #include "studio/devices/PSnapshotFilter.h"
-#include "ui/platform/UController.h"
+#include "ui/platform/input/UController.h"
 
 CM_REGISTER_CLASS(ParameterTagState, 0);
 

@@ -5,7 +5,7 @@
 #include "studio/devices/PStudio.h"
 #include "ui/controls/UTextButton.h"
 #include "ui/controls/UValue.h"
-#include "ui/platform/UDesktop.h"
+#include "ui/platform/windows/UDesktop.h"
 #include "ui/skin/UScheme.h"
 #include "ui/views/UFrame.h"
 #include "ui/views/URowColumn.h"

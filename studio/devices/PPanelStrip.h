@@ -4,7 +4,7 @@
 // destruction (change code 2).
 #pragma once
 
-#include "ui/platform/UPanel.h"
+#include "ui/platform/windows/UPanel.h"
 
 class PPanelStrip : public UPanel
 {

@@ -4,8 +4,8 @@
 #include "core/CmRef.h"
 #include "core/containers/CmArray.h"
 #include "studio/devices/PStudio.h"
-#include "ui/platform/UDesktop.h"
-#include "ui/platform/UWindow.h"
+#include "ui/platform/windows/UDesktop.h"
+#include "ui/platform/windows/UWindow.h"
 
 namespace panel_strip_factory {
 

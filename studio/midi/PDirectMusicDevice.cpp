@@ -14,7 +14,7 @@
 #include "studio/midi/PDirectMusicInSocket.h"
 #include "studio/midi/PDirectMusicOutSocket.h"
 #include "studio/midi/PMmeMidiDevice.h"
-#include "ui/platform/UController.h"
+#include "ui/platform/input/UController.h"
 
 #include <windows.h>
 #include <dmusicc.h>

@@ -13,7 +13,7 @@
 #include "studio/ports/PPortRegistry.h"
 #include "studio/ports/PPortValue.h"
 #include "ui/controls/UOptionMenu.h"
-#include "ui/platform/URect.h"
+#include "ui/platform/drawing/URect.h"
 #include "ui/skin/UScheme.h"
 
 CM_REGISTER_CLASS(PMidiDevice, 0);

@@ -11,8 +11,8 @@
 #include "studio/devices/PDeviceNode.h"
 #include "studio/presets/PPresetBank.h"
 #include "ui/controls/UStringValue.h"
-#include "ui/platform/UController.h"
-#include "ui/platform/UWindow.h"
+#include "ui/platform/input/UController.h"
+#include "ui/platform/windows/UWindow.h"
 
 namespace preset_choice_informer {
 

@@ -13,7 +13,7 @@
 #include "ui/controls/UCheckBox.h"
 #include "ui/controls/UStringValue.h"
 #include "ui/controls/UValue.h"
-#include "ui/platform/URect.h"
+#include "ui/platform/drawing/URect.h"
 #include "ui/views/UColumn.h"
 #include "ui/views/UColumnList.h"
 #include "ui/views/UMatrixView.h"

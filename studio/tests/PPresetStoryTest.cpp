@@ -15,7 +15,7 @@
 #include "studio/presets/PPresetChoiceInformer.h"
 #include "studio/tests/support/NodeTestSupport.h"
 #include "studio/tests/support/ScopedSettingsFolder.h"
-#include "ui/platform/URect.h"
+#include "ui/platform/drawing/URect.h"
 #include "ui/platform/tests/UControllerTestSupport.h"
 
 #include <gtest/gtest.h>

@@ -8,10 +8,10 @@
 #include "persistence/settings/FDefaultPool.h"
 #include "studio/devices/PStudio.h"
 #include "studio/devices/PStudioPanelEntry.h"
-#include "ui/platform/UBaseView.h"
-#include "ui/platform/UDocWindow.h"
-#include "ui/platform/UPanel.h"
-#include "ui/platform/UWindow.h"
+#include "ui/platform/windows/UBaseView.h"
+#include "ui/platform/windows/UDocWindow.h"
+#include "ui/platform/windows/UPanel.h"
+#include "ui/platform/windows/UWindow.h"
 #include "ui/platform/tests/UControllerTestSupport.h"
 
 #include <gtest/gtest.h>

@@ -14,8 +14,8 @@
 #include "studio/devices/PPanelStripFactory.h"
 #include "studio/devices/PStudio.h"
 #include "studio/devices/PStudioSetup.h"
-#include "ui/platform/UDesktop.h"
-#include "ui/platform/UWindow.h"
+#include "ui/platform/windows/UDesktop.h"
+#include "ui/platform/windows/UWindow.h"
 #include "ui/platform/tests/UControllerTestSupport.h"
 
 #include <gtest/gtest.h>

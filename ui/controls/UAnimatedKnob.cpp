@@ -1,9 +1,9 @@
 #include "ui/controls/UAnimatedKnob.h"
 
 #include "ui/controls/UValue.h"
-#include "ui/platform/UDrawPort.h"
-#include "ui/platform/UFilmStrip.h"
-#include "ui/platform/UPoint.h"
+#include "ui/platform/drawing/UDrawPort.h"
+#include "ui/platform/bitmaps/UFilmStrip.h"
+#include "ui/platform/drawing/UPoint.h"
 
 namespace {
 

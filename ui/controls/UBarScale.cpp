@@ -4,7 +4,7 @@
 #include "ui/controls/UIntValue.h"
 #include "ui/controls/UValue.h"
 #include "ui/controls/UValueInterface.h"
-#include "ui/platform/UDrawPort.h"
+#include "ui/platform/drawing/UDrawPort.h"
 
 #include <cmath>
 

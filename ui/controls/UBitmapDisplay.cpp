@@ -1,9 +1,9 @@
 #include "ui/controls/UBitmapDisplay.h"
 
 #include "ui/controls/UValue.h"
-#include "ui/platform/UBitmap.h"
-#include "ui/platform/UDrawPort.h"
-#include "ui/platform/URect.h"
+#include "ui/platform/bitmaps/UBitmap.h"
+#include "ui/platform/drawing/UDrawPort.h"
+#include "ui/platform/drawing/URect.h"
 
 namespace bitmap_display {
 

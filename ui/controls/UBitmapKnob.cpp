@@ -3,12 +3,12 @@
 #include "core/CmCString.h"
 #include "core/CmRef.h"
 #include "ui/controls/UValue.h"
-#include "ui/platform/UBitmap.h"
-#include "ui/platform/UColor.h"
-#include "ui/platform/UDIBitmap.h"
-#include "ui/platform/UDIBitmapRotation.h"
-#include "ui/platform/UDrawPort.h"
-#include "ui/platform/UFont.h"
+#include "ui/platform/bitmaps/UBitmap.h"
+#include "ui/platform/drawing/UColor.h"
+#include "ui/platform/bitmaps/UDIBitmap.h"
+#include "ui/platform/bitmaps/UDIBitmapRotation.h"
+#include "ui/platform/drawing/UDrawPort.h"
+#include "ui/platform/drawing/UFont.h"
 #include "ui/skin/UScheme.h"
 
 namespace bitmap_knob {

@@ -4,7 +4,7 @@
 #pragma once
 
 #include "ui/controls/UKnob.h"
-#include "ui/platform/UPoint.h"
+#include "ui/platform/drawing/UPoint.h"
 
 class UBitmap;
 class UDIBitmap;

@@ -2,11 +2,11 @@
 
 #include "core/CmRef.h"
 #include "ui/controls/UValue.h"
-#include "ui/platform/UDIBitmap.h"
-#include "ui/platform/UDIBitmapRotation.h"
-#include "ui/platform/UDrawPort.h"
-#include "ui/platform/UOffscreen.h"
-#include "ui/platform/URect.h"
+#include "ui/platform/bitmaps/UDIBitmap.h"
+#include "ui/platform/bitmaps/UDIBitmapRotation.h"
+#include "ui/platform/drawing/UDrawPort.h"
+#include "ui/platform/drawing/UOffscreen.h"
+#include "ui/platform/drawing/URect.h"
 
 namespace bitmap_rotate_text {
 

@@ -5,10 +5,10 @@
 #include "ui/controls/UBarScale.h"
 #include "ui/controls/UPressTracking.h"
 #include "ui/controls/UValue.h"
-#include "ui/platform/UBitmap.h"
-#include "ui/platform/UController.h"
-#include "ui/platform/UDrawPort.h"
-#include "ui/platform/URect.h"
+#include "ui/platform/bitmaps/UBitmap.h"
+#include "ui/platform/input/UController.h"
+#include "ui/platform/drawing/UDrawPort.h"
+#include "ui/platform/drawing/URect.h"
 
 namespace bitmap_scale {
 

@@ -5,7 +5,7 @@
 #pragma once
 
 #include "ui/controls/UControl.h"
-#include "ui/platform/UPoint.h"
+#include "ui/platform/drawing/UPoint.h"
 
 class UBitmap;
 class UDrawPort;

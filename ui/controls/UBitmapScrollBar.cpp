@@ -5,14 +5,14 @@
 #include "ui/controls/UPressTracking.h"
 #include "ui/controls/UScrollValue.h"
 #include "ui/controls/UValue.h"
-#include "ui/platform/UBitmap.h"
-#include "ui/platform/UBitmapCollection.h"
-#include "ui/platform/UController.h"
-#include "ui/platform/UDrawPort.h"
-#include "ui/platform/UInputSource.h"
-#include "ui/platform/UOffscreen.h"
-#include "ui/platform/URect.h"
-#include "ui/platform/UWindow.h"
+#include "ui/platform/bitmaps/UBitmap.h"
+#include "ui/platform/bitmaps/UBitmapCollection.h"
+#include "ui/platform/input/UController.h"
+#include "ui/platform/drawing/UDrawPort.h"
+#include "ui/platform/input/UInputSource.h"
+#include "ui/platform/drawing/UOffscreen.h"
+#include "ui/platform/drawing/URect.h"
+#include "ui/platform/windows/UWindow.h"
 
 #include <cmath>
 

@@ -3,12 +3,12 @@
 #include "core/CmCString.h"
 #include "ui/controls/UControlLook.h"
 #include "ui/controls/UValue.h"
-#include "ui/platform/UBitmap.h"
-#include "ui/platform/UBrush.h"
-#include "ui/platform/UDrawPort.h"
-#include "ui/platform/UFont.h"
-#include "ui/platform/URect.h"
-#include "ui/platform/UWindow.h"
+#include "ui/platform/bitmaps/UBitmap.h"
+#include "ui/platform/drawing/UBrush.h"
+#include "ui/platform/drawing/UDrawPort.h"
+#include "ui/platform/drawing/UFont.h"
+#include "ui/platform/drawing/URect.h"
+#include "ui/platform/windows/UWindow.h"
 #include "ui/skin/UScheme.h"
 
 namespace bitmap_slider {

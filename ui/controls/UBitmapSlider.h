@@ -5,8 +5,8 @@
 #pragma once
 
 #include "ui/controls/USlider.h"
-#include "ui/platform/UColor.h"
-#include "ui/platform/UPoint.h"
+#include "ui/platform/drawing/UColor.h"
+#include "ui/platform/drawing/UPoint.h"
 
 class UBitmap;
 

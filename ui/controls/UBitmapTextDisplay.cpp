@@ -2,10 +2,10 @@
 
 #include "core/CmLanguage.h"
 #include "ui/controls/UValue.h"
-#include "ui/platform/UBitmapFont.h"
-#include "ui/platform/UDrawDevice.h"
-#include "ui/platform/UDrawPort.h"
-#include "ui/platform/URect.h"
+#include "ui/platform/bitmaps/UBitmapFont.h"
+#include "ui/platform/drawing/UDrawDevice.h"
+#include "ui/platform/drawing/UDrawPort.h"
+#include "ui/platform/drawing/URect.h"
 
 namespace bitmap_text_display {
 

@@ -2,9 +2,9 @@
 
 #include "core/FMessage.h"
 #include "ui/controls/UValue.h"
-#include "ui/platform/UController.h"
-#include "ui/platform/UInputSource.h"
-#include "ui/platform/URect.h"
+#include "ui/platform/input/UController.h"
+#include "ui/platform/input/UInputSource.h"
+#include "ui/platform/drawing/URect.h"
 
 UBlinkSwitch::UBlinkSwitch(const URect& frame, UBitmap* strip, UValue* given, UValue* blink)
     : USwitch(frame, given, strip, kToggle | kActOnPress), blinkValue(blink)

@@ -3,12 +3,12 @@
 #include "core/CmRef.h"
 #include "ui/controls/UPressTracking.h"
 #include "ui/controls/UValue.h"
-#include "ui/platform/UColor.h"
-#include "ui/platform/UDrawPort.h"
-#include "ui/platform/UPen.h"
-#include "ui/platform/UPoint.h"
-#include "ui/platform/URect.h"
-#include "ui/platform/UWindow.h"
+#include "ui/platform/drawing/UColor.h"
+#include "ui/platform/drawing/UDrawPort.h"
+#include "ui/platform/drawing/UPen.h"
+#include "ui/platform/drawing/UPoint.h"
+#include "ui/platform/drawing/URect.h"
+#include "ui/platform/windows/UWindow.h"
 #include "ui/skin/UScheme.h"
 
 UCheckBoxBase::UCheckBoxBase() : checkBoxFlags(0) {}

@@ -4,7 +4,7 @@
 #pragma once
 
 #include "ui/controls/UControl.h"
-#include "ui/platform/UFont.h"
+#include "ui/platform/drawing/UFont.h"
 
 class UDrawPort;
 

@@ -5,8 +5,8 @@
 #pragma once
 
 #include "core/CmObject.h"
-#include "ui/platform/UColor.h"
-#include "ui/platform/UModalDialog.h"
+#include "ui/platform/drawing/UColor.h"
+#include "ui/platform/dialogs/UModalDialog.h"
 
 #include <windows.h>
 

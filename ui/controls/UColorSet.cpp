@@ -5,7 +5,7 @@
 #include "persistence/attributes/FAttributes.h"
 #include "persistence/streams/FArchive.h"
 #include "persistence/streams/FStream.h"
-#include "ui/platform/UColor.h"
+#include "ui/platform/drawing/UColor.h"
 #include "ui/skin/UScheme.h"
 
 #include <algorithm>

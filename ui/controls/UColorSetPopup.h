@@ -5,10 +5,10 @@
 #pragma once
 
 #include "ui/controls/UOptionMenu.h"
-#include "ui/platform/UColor.h"
-#include "ui/platform/UPopupListWindow.h"
-#include "ui/platform/URect.h"
-#include "ui/platform/URegion.h"
+#include "ui/platform/drawing/UColor.h"
+#include "ui/platform/windows/UPopupListWindow.h"
+#include "ui/platform/drawing/URect.h"
+#include "ui/platform/drawing/URegion.h"
 
 class UColorSet;
 

@@ -1,7 +1,7 @@
 #include "ui/controls/UColorValue.h"
 
 #include "core/CmClassRecord.h"
-#include "ui/platform/UColor.h"
+#include "ui/platform/drawing/UColor.h"
 
 #include <cstdio>
 

@@ -5,9 +5,9 @@
 #include "edit/modifiers/GEditModifiers.h"
 #include "platform/startup/FInitializer.h"
 #include "ui/controls/UIntValue.h"
-#include "ui/platform/UController.h"
-#include "ui/platform/UPoint.h"
-#include "ui/platform/UWindow.h"
+#include "ui/platform/input/UController.h"
+#include "ui/platform/drawing/UPoint.h"
+#include "ui/platform/windows/UWindow.h"
 
 CM_DEFINE_IID(UModifierTargetInterface, 0x4d675c54, 0x8a934d4c, 0xa071df05, 0x84a61872);
 

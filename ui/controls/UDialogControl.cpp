@@ -1,11 +1,11 @@
 #include "ui/controls/UDialogControl.h"
 
 #include "ui/controls/UValue.h"
-#include "ui/platform/UBaseView.h"
-#include "ui/platform/UController.h"
-#include "ui/platform/UPoint.h"
-#include "ui/platform/URect.h"
-#include "ui/platform/UWindow.h"
+#include "ui/platform/windows/UBaseView.h"
+#include "ui/platform/input/UController.h"
+#include "ui/platform/drawing/UPoint.h"
+#include "ui/platform/drawing/URect.h"
+#include "ui/platform/windows/UWindow.h"
 
 #include <windows.h>
 

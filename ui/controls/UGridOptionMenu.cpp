@@ -4,11 +4,11 @@
 #include "ui/controls/UGridPopupView.h"
 #include "ui/controls/UPressTracking.h"
 #include "ui/controls/UValue.h"
-#include "ui/platform/UBrush.h"
-#include "ui/platform/UController.h"
-#include "ui/platform/UDesktop.h"
-#include "ui/platform/UInputSource.h"
-#include "ui/platform/UPopupWindow.h"
+#include "ui/platform/drawing/UBrush.h"
+#include "ui/platform/input/UController.h"
+#include "ui/platform/windows/UDesktop.h"
+#include "ui/platform/input/UInputSource.h"
+#include "ui/platform/windows/UPopupWindow.h"
 
 UGridOptionMenu::UGridOptionMenu(const URect& frame, const char* title, UGridPopupView* gridView, UValue* value)
     : UOptionMenu(frame, kSizeDisplay, value, title, 0), grid(gridView)

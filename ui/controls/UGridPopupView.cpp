@@ -1,6 +1,6 @@
 #include "ui/controls/UGridPopupView.h"
 
-#include "ui/platform/UDrawPort.h"
+#include "ui/platform/drawing/UDrawPort.h"
 
 bool UGridLayout::getCellRect(int32 index, URect& out) const
 {

@@ -3,8 +3,8 @@
 #include "core/CmClassRecord.h"
 #include "core/FMessage.h"
 #include "ui/controls/UIntValue.h"
-#include "ui/platform/UController.h"
-#include "ui/platform/UTimer.h"
+#include "ui/platform/input/UController.h"
+#include "ui/platform/input/UTimer.h"
 
 CM_REGISTER_CLASS(UHoverPad, 0);
 

@@ -1,9 +1,9 @@
 #include "ui/controls/UKeySelector.h"
 
 #include "core/FMessage.h"
-#include "ui/platform/UController.h"
-#include "ui/platform/UInputSource.h"
-#include "ui/platform/UKeyCode.h"
+#include "ui/platform/input/UController.h"
+#include "ui/platform/input/UInputSource.h"
+#include "ui/platform/input/UKeyCode.h"
 
 #include <cctype>
 #include <cstring>

@@ -4,12 +4,12 @@
 #include "core/FMessage.h"
 #include "ui/controls/UPopupSlider.h"
 #include "ui/controls/UValue.h"
-#include "ui/platform/UColor.h"
-#include "ui/platform/UController.h"
-#include "ui/platform/UDrawPort.h"
-#include "ui/platform/UPen.h"
-#include "ui/platform/UPoint.h"
-#include "ui/platform/UWindow.h"
+#include "ui/platform/drawing/UColor.h"
+#include "ui/platform/input/UController.h"
+#include "ui/platform/drawing/UDrawPort.h"
+#include "ui/platform/drawing/UPen.h"
+#include "ui/platform/drawing/UPoint.h"
+#include "ui/platform/windows/UWindow.h"
 
 #include <cmath>
 

@@ -3,7 +3,7 @@
 #include "core/CmRef.h"
 #include "ui/controls/UPressTracking.h"
 #include "ui/controls/UValue.h"
-#include "ui/platform/URect.h"
+#include "ui/platform/drawing/URect.h"
 
 UOptionToggle::UOptionToggle(const URect& frame, int32 style, UValue* v, const char* title, int32 fieldWidth)
     : UTextDisplay(frame, style, v ? v : CmRef<UValue>::adopt(new UValue()).get(), title, fieldWidth)

@@ -6,7 +6,7 @@
 #include "ui/controls/UPathSelectorView.h"
 #include "ui/controls/UStringValue.h"
 #include "ui/controls/UValue.h"
-#include "ui/platform/UDesktop.h"
+#include "ui/platform/windows/UDesktop.h"
 #include "ui/platform/dialogs/UFileSelector.h"
 
 UPathController::UPathController(FPath* given) : pathKind(kFolderKind), options(0), textValue(nullptr)

@@ -5,7 +5,7 @@
 #pragma once
 
 #include "ui/controls/UHandler.h"
-#include "ui/platform/UPopupWindow.h"
+#include "ui/platform/windows/UPopupWindow.h"
 
 class UValue;
 

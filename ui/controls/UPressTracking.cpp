@@ -1,8 +1,8 @@
 #include "ui/controls/UPressTracking.h"
 
-#include "ui/platform/UController.h"
-#include "ui/platform/UPoint.h"
-#include "ui/platform/URect.h"
+#include "ui/platform/input/UController.h"
+#include "ui/platform/drawing/UPoint.h"
+#include "ui/platform/drawing/URect.h"
 #include "ui/views/UView.h"
 
 bool UPressTracking::idleWhileTracking()

@@ -1,9 +1,9 @@
 #include "ui/controls/URadioButton.h"
 
-#include "ui/platform/UBrush.h"
-#include "ui/platform/UDrawPort.h"
-#include "ui/platform/UPhysicalDrawDevice.h"
-#include "ui/platform/URect.h"
+#include "ui/platform/drawing/UBrush.h"
+#include "ui/platform/drawing/UDrawPort.h"
+#include "ui/platform/drawing/UPhysicalDrawDevice.h"
+#include "ui/platform/drawing/URect.h"
 #include "ui/skin/UScheme.h"
 
 UCustomRadioButton::UCustomRadioButton(const URect& frame, UValue* given, const char* title)

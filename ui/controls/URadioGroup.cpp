@@ -7,9 +7,9 @@
 #include "ui/controls/USwitch.h"
 #include "ui/controls/UStringListValue.h"
 #include "ui/controls/UValue.h"
-#include "ui/platform/UBitmap.h"
-#include "ui/platform/URect.h"
-#include "ui/platform/UWindow.h"
+#include "ui/platform/bitmaps/UBitmap.h"
+#include "ui/platform/drawing/URect.h"
+#include "ui/platform/windows/UWindow.h"
 
 #include <algorithm>
 #include <cstdio>

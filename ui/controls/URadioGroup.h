@@ -7,7 +7,7 @@
 
 #include "core/CmRef.h"
 #include "ui/controls/UControl.h"
-#include "ui/platform/UBitmapCollection.h"
+#include "ui/platform/bitmaps/UBitmapCollection.h"
 #include "ui/controls/UHandler.h"
 
 #include <vector>

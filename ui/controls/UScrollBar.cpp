@@ -4,7 +4,7 @@
 #include "core/FMessage.h"
 #include "ui/controls/UScrollValue.h"
 #include "ui/controls/UValue.h"
-#include "ui/platform/UWindow.h"
+#include "ui/platform/windows/UWindow.h"
 #include "ui/skin/UScheme.h"
 
 #include <windows.h>

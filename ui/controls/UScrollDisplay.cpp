@@ -7,12 +7,12 @@
 #include "ui/controls/UScrollValue.h"
 #include "ui/controls/UStringValue.h"
 #include "ui/controls/UTextDisplay.h"
-#include "ui/platform/UBrush.h"
-#include "ui/platform/UController.h"
-#include "ui/platform/UFont.h"
-#include "ui/platform/UPoint.h"
-#include "ui/platform/URect.h"
-#include "ui/platform/UTimer.h"
+#include "ui/platform/drawing/UBrush.h"
+#include "ui/platform/input/UController.h"
+#include "ui/platform/drawing/UFont.h"
+#include "ui/platform/drawing/UPoint.h"
+#include "ui/platform/drawing/URect.h"
+#include "ui/platform/input/UTimer.h"
 #include "ui/views/UScrollView.h"
 
 #include <algorithm>

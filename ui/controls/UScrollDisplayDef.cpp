@@ -2,9 +2,9 @@
 
 #include "core/CmCString.h"
 #include "ui/controls/UBitmapTextDisplay.h"
-#include "ui/platform/UBitmapFont.h"
-#include "ui/platform/UDrawPort.h"
-#include "ui/platform/URect.h"
+#include "ui/platform/bitmaps/UBitmapFont.h"
+#include "ui/platform/drawing/UDrawPort.h"
+#include "ui/platform/drawing/URect.h"
 #include "ui/views/UView.h"
 
 UControl* UScrollDisplayDef::createTextView(const URect& frame, UValue* value)

@@ -1,6 +1,6 @@
 #include "ui/controls/UScrollValue.h"
 
-#include "ui/platform/UInputSource.h"
+#include "ui/platform/input/UInputSource.h"
 
 UScrollValue::UScrollValue() : UIntValue(0, 0) {}
 

@@ -1,7 +1,7 @@
 #include "ui/controls/USegmentedValueBox.h"
 
 #include "ui/controls/UValue.h"
-#include "ui/platform/UDrawPort.h"
+#include "ui/platform/drawing/UDrawPort.h"
 #include "ui/skin/UScheme.h"
 
 namespace {

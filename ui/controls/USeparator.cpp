@@ -1,6 +1,6 @@
 #include "ui/controls/USeparator.h"
 
-#include "ui/platform/UDrawPort.h"
+#include "ui/platform/drawing/UDrawPort.h"
 #include "ui/skin/UScheme.h"
 
 namespace {

@@ -4,9 +4,9 @@
 #include "core/FMessage.h"
 #include "ui/controls/UPopupSlider.h"
 #include "ui/controls/UValue.h"
-#include "ui/platform/UController.h"
-#include "ui/platform/UInputSource.h"
-#include "ui/platform/UPoint.h"
+#include "ui/platform/input/UController.h"
+#include "ui/platform/input/UInputSource.h"
+#include "ui/platform/drawing/UPoint.h"
 
 #include <cmath>
 

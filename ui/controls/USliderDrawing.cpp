@@ -2,12 +2,12 @@
 #include "ui/controls/USlider.h"
 
 #include "ui/controls/UValue.h"
-#include "ui/platform/UBrush.h"
-#include "ui/platform/UColor.h"
-#include "ui/platform/UDrawPort.h"
-#include "ui/platform/UPen.h"
-#include "ui/platform/UPoint.h"
-#include "ui/platform/UPolygon.h"
+#include "ui/platform/drawing/UBrush.h"
+#include "ui/platform/drawing/UColor.h"
+#include "ui/platform/drawing/UDrawPort.h"
+#include "ui/platform/drawing/UPen.h"
+#include "ui/platform/drawing/UPoint.h"
+#include "ui/platform/drawing/UPolygon.h"
 #include "ui/skin/UScheme.h"
 
 namespace slider_base {

@@ -2,13 +2,13 @@
 
 #include "core/FMessage.h"
 #include "ui/controls/UValue.h"
-#include "ui/platform/UBitmap.h"
-#include "ui/platform/UColor.h"
-#include "ui/platform/UDIBitmap.h"
-#include "ui/platform/UDrawPort.h"
-#include "ui/platform/UPoint.h"
-#include "ui/platform/URect.h"
-#include "ui/platform/UWindow.h"
+#include "ui/platform/bitmaps/UBitmap.h"
+#include "ui/platform/drawing/UColor.h"
+#include "ui/platform/bitmaps/UDIBitmap.h"
+#include "ui/platform/drawing/UDrawPort.h"
+#include "ui/platform/drawing/UPoint.h"
+#include "ui/platform/drawing/URect.h"
+#include "ui/platform/windows/UWindow.h"
 #include "ui/skin/UScheme.h"
 
 USwitch::USwitch(const URect& frame, UBitmap* strip, int32 styleWord) : USwitchBase(frame, strip, styleWord)

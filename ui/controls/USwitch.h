@@ -6,8 +6,8 @@
 
 #include "core/CmCString.h"
 #include "ui/controls/USwitchBase.h"
-#include "ui/platform/UFont.h"
-#include "ui/platform/URect.h"
+#include "ui/platform/drawing/UFont.h"
+#include "ui/platform/drawing/URect.h"
 
 class UIconSwitch;
 

@@ -6,13 +6,13 @@
 #include "ui/controls/UOptionMenu.h"
 #include "ui/controls/UPressTracking.h"
 #include "ui/controls/UValue.h"
-#include "ui/platform/UBitmap.h"
-#include "ui/platform/UDrawPort.h"
-#include "ui/platform/UInputSource.h"
-#include "ui/platform/UPen.h"
+#include "ui/platform/bitmaps/UBitmap.h"
+#include "ui/platform/drawing/UDrawPort.h"
+#include "ui/platform/input/UInputSource.h"
+#include "ui/platform/drawing/UPen.h"
 #include "ui/skin/events/UIEventCollection.h"
-#include "ui/platform/UPoint.h"
-#include "ui/platform/URect.h"
+#include "ui/platform/drawing/UPoint.h"
+#include "ui/platform/drawing/URect.h"
 
 namespace {
 

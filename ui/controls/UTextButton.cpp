@@ -3,12 +3,12 @@
 #include "core/CmRef.h"
 #include "core/FMessage.h"
 #include "ui/controls/UValue.h"
-#include "ui/platform/UController.h"
-#include "ui/platform/UDrawPort.h"
-#include "ui/platform/UFont.h"
-#include "ui/platform/UKeyCode.h"
-#include "ui/platform/UModalDialog.h"
-#include "ui/platform/UWindow.h"
+#include "ui/platform/input/UController.h"
+#include "ui/platform/drawing/UDrawPort.h"
+#include "ui/platform/drawing/UFont.h"
+#include "ui/platform/input/UKeyCode.h"
+#include "ui/platform/dialogs/UModalDialog.h"
+#include "ui/platform/windows/UWindow.h"
 #include "ui/skin/UScheme.h"
 
 namespace {

@@ -5,12 +5,12 @@
 #include "core/FMessage.h"
 #include "ui/controls/UControlLook.h"
 #include "ui/controls/UStringValue.h"
-#include "ui/platform/UColor.h"
-#include "ui/platform/UDragPack.h"
-#include "ui/platform/UDrawPort.h"
-#include "ui/platform/UPen.h"
-#include "ui/platform/UPhysicalDrawDevice.h"
-#include "ui/platform/UWindow.h"
+#include "ui/platform/drawing/UColor.h"
+#include "ui/platform/input/UDragPack.h"
+#include "ui/platform/drawing/UDrawPort.h"
+#include "ui/platform/drawing/UPen.h"
+#include "ui/platform/drawing/UPhysicalDrawDevice.h"
+#include "ui/platform/windows/UWindow.h"
 #include "ui/skin/UScheme.h"
 
 #include <windows.h>

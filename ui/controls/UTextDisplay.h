@@ -6,8 +6,8 @@
 
 #include "core/CmCString.h"
 #include "ui/controls/UControl.h"
-#include "ui/platform/UBrush.h"
-#include "ui/platform/UFont.h"
+#include "ui/platform/drawing/UBrush.h"
+#include "ui/platform/drawing/UFont.h"
 
 class UDrawPort;
 

@@ -2,7 +2,7 @@
 
 #include "core/FMessage.h"
 #include "ui/controls/UStringValue.h"
-#include "ui/platform/UController.h"
+#include "ui/platform/input/UController.h"
 
 namespace {
 

@@ -7,8 +7,8 @@
 
 #include "core/CmCString.h"
 #include "core/CmObject.h"
-#include "ui/platform/UBrush.h"
-#include "ui/platform/UKeyCode.h"
+#include "ui/platform/drawing/UBrush.h"
+#include "ui/platform/input/UKeyCode.h"
 
 #include <windows.h>
 

@@ -4,12 +4,12 @@
 #include "core/FMessenger.h"
 #include "ui/controls/UStringValue.h"
 #include "ui/controls/UTextEdit.h"
-#include "ui/platform/UBitmap.h"
-#include "ui/platform/UBrush.h"
-#include "ui/platform/UColor.h"
-#include "ui/platform/UController.h"
-#include "ui/platform/UDrawPort.h"
-#include "ui/platform/URect.h"
+#include "ui/platform/bitmaps/UBitmap.h"
+#include "ui/platform/drawing/UBrush.h"
+#include "ui/platform/drawing/UColor.h"
+#include "ui/platform/input/UController.h"
+#include "ui/platform/drawing/UDrawPort.h"
+#include "ui/platform/drawing/URect.h"
 #include "ui/skin/UScheme.h"
 
 const char* const UTextSwitch::kRemoveEditMessage = "Remove EditControl";

@@ -4,8 +4,8 @@
 #pragma once
 
 #include "ui/controls/USwitch.h"
-#include "ui/platform/UFont.h"
-#include "ui/platform/UPoint.h"
+#include "ui/platform/drawing/UFont.h"
+#include "ui/platform/drawing/UPoint.h"
 
 class UStringValue;
 class UTextEdit;

@@ -1,8 +1,8 @@
 #include "ui/controls/UTransparentButton.h"
 
-#include "ui/platform/UBitmap.h"
-#include "ui/platform/UDrawPort.h"
-#include "ui/platform/UWindow.h"
+#include "ui/platform/bitmaps/UBitmap.h"
+#include "ui/platform/drawing/UDrawPort.h"
+#include "ui/platform/windows/UWindow.h"
 #include "ui/skin/UScheme.h"
 
 namespace {

@@ -4,7 +4,7 @@
 #pragma once
 
 #include "ui/controls/USwitchBase.h"
-#include "ui/platform/UColor.h"
+#include "ui/platform/drawing/UColor.h"
 
 class UTransparentButton : public USwitchBase
 {

@@ -2,12 +2,12 @@
 
 #include "core/CmRef.h"
 #include "ui/controls/UValue.h"
-#include "ui/platform/UController.h"
-#include "ui/platform/UDrawPort.h"
-#include "ui/platform/UInputSource.h"
-#include "ui/platform/UPen.h"
-#include "ui/platform/UPoint.h"
-#include "ui/platform/UPolygon.h"
+#include "ui/platform/input/UController.h"
+#include "ui/platform/drawing/UDrawPort.h"
+#include "ui/platform/input/UInputSource.h"
+#include "ui/platform/drawing/UPen.h"
+#include "ui/platform/drawing/UPoint.h"
+#include "ui/platform/drawing/UPolygon.h"
 #include "ui/skin/UScheme.h"
 
 namespace updown_box {

@@ -5,8 +5,8 @@
 #pragma once
 
 #include "ui/controls/UControl.h"
-#include "ui/platform/UBrush.h"
-#include "ui/platform/UColor.h"
+#include "ui/platform/drawing/UBrush.h"
+#include "ui/platform/drawing/UColor.h"
 
 class UDrawPort;
 

@@ -12,11 +12,11 @@
 #include "ui/controls/UPressTracking.h"
 #include "ui/controls/UStringListValue.h"
 #include "ui/controls/USlider.h"
-#include "ui/platform/UController.h"
-#include "ui/platform/UDrawPort.h"
-#include "ui/platform/UInputSource.h"
-#include "ui/platform/UPen.h"
-#include "ui/platform/UWindow.h"
+#include "ui/platform/input/UController.h"
+#include "ui/platform/drawing/UDrawPort.h"
+#include "ui/platform/input/UInputSource.h"
+#include "ui/platform/drawing/UPen.h"
+#include "ui/platform/windows/UWindow.h"
 #include "ui/skin/UScheme.h"
 
 namespace {

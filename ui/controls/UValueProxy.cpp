@@ -1,7 +1,7 @@
 #include "ui/controls/UValueProxy.h"
 
 #include "core/CmClassRecord.h"
-#include "ui/platform/UController.h"
+#include "ui/platform/input/UController.h"
 
 CM_REGISTER_CLASS(UValueProxy, 0);
 CM_REGISTER_CLASS(UAliasValue, 0);

@@ -5,7 +5,7 @@
 #include "persistence/attributes/FSubList.h"
 #include "persistence/settings/FDefaultPool.h"
 #include "persistence/settings/FDefaults.h"
-#include "ui/platform/UColor.h"
+#include "ui/platform/drawing/UColor.h"
 
 #include <cmath>
 

@@ -1,7 +1,7 @@
 #include "ui/skin/UColorThemeBitmap.h"
 
-#include "ui/platform/UDIBitmap.h"
-#include "ui/platform/UPoint.h"
+#include "ui/platform/bitmaps/UDIBitmap.h"
+#include "ui/platform/drawing/UPoint.h"
 #include "ui/skin/UColorTheme.h"
 
 UColorThemeBitmap::UColorThemeBitmap(UDIBitmap* from, const char* itemId)

@@ -5,7 +5,7 @@
 
 #include "core/CmCString.h"
 #include "core/CmRef.h"
-#include "ui/platform/UDelegatedBitmap.h"
+#include "ui/platform/bitmaps/UDelegatedBitmap.h"
 #include "ui/skin/UColorThemeManager.h"
 
 class UColorThemeItem;

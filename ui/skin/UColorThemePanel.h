@@ -8,7 +8,7 @@
 #pragma once
 
 #include "edit/presets/UPresetInterfaces.h"
-#include "ui/platform/UPanel.h"
+#include "ui/platform/windows/UPanel.h"
 #include "ui/skin/UColorThemeManager.h"
 #include "ui/skin/UIWizard.h"
 #include "ui/views/UMatrixDef.h"

@@ -2,7 +2,7 @@
 
 #include "persistence/streams/FStream.h"
 #include "persistence/xml/FXmlAttributeList.h"
-#include "ui/platform/UColor.h"
+#include "ui/platform/drawing/UColor.h"
 
 #include <cstdio>
 #include <cstring>

@@ -3,7 +3,7 @@
 #include "persistence/streams/FStream.h"
 #include "persistence/xml/FXmlAttributeList.h"
 #include "ui/controls/UKnob.h"
-#include "ui/platform/UBrush.h"
+#include "ui/platform/drawing/UBrush.h"
 
 #include <cstdio>
 #include <cstring>

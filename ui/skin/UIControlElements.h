@@ -3,9 +3,9 @@
 // the view attributes and compiles them after the view record; every one is valid.
 #pragma once
 
-#include "ui/platform/UColor.h"
-#include "ui/platform/UPoint.h"
-#include "ui/platform/URect.h"
+#include "ui/platform/drawing/UColor.h"
+#include "ui/platform/drawing/UPoint.h"
+#include "ui/platform/drawing/URect.h"
 #include "ui/skin/UIAttributeValues.h"
 #include "ui/skin/UIViewElements.h"
 

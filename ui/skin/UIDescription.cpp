@@ -4,7 +4,7 @@
 #include "core/containers/CmContainer.h"
 #include "persistence/streams/FStream.h"
 #include "platform/files/FFileSystem.h"
-#include "ui/platform/UColor.h"
+#include "ui/platform/drawing/UColor.h"
 #include "ui/skin/UIAttributeValues.h"
 #include "ui/skin/UIControlElements.h"
 #include "ui/skin/UIResourceElements.h"

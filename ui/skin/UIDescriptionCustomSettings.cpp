@@ -2,7 +2,7 @@
 #include "ui/skin/UIDescription.h"
 
 #include "core/CmTranslation.h"
-#include "ui/platform/UKeyCode.h"
+#include "ui/platform/input/UKeyCode.h"
 #include "ui/skin/UIDescriptionOptions.h"
 #include "ui/skin/UISkinElement.h"
 #include "ui/skin/UIStructureElements.h"

@@ -1,7 +1,7 @@
 #include "ui/skin/UIElement.h"
 
 #include "persistence/xml/FXmlAttributeList.h"
-#include "ui/platform/UFont.h"
+#include "ui/platform/drawing/UFont.h"
 #include "ui/skin/UIDescriptionOptions.h"
 #include "ui/skin/UIStructureElements.h"
 #include "ui/skin/UIWizard.h"

@@ -3,7 +3,7 @@
 #include "core/CmTranslation.h"
 #include "persistence/streams/FStream.h"
 #include "persistence/xml/FXmlAttributeList.h"
-#include "ui/platform/UWindowShape.h"
+#include "ui/platform/windows/UWindowShape.h"
 #include "ui/skin/UIAttributeValues.h"
 #include "ui/skin/UIControlElements.h"
 #include "ui/skin/UIDescriptionOptions.h"

@@ -2,9 +2,9 @@
 // "row" and "col", and the column definitions of lists. Each class answers its tag index.
 #pragma once
 
-#include "ui/platform/UColor.h"
-#include "ui/platform/UPoint.h"
-#include "ui/platform/URect.h"
+#include "ui/platform/drawing/UColor.h"
+#include "ui/platform/drawing/UPoint.h"
+#include "ui/platform/drawing/URect.h"
 #include "ui/skin/UIElement.h"
 
 class FXmlAttributeList;

@@ -6,7 +6,7 @@
 
 #include "core/CmCString.h"
 #include "ui/controls/UValue.h"
-#include "ui/platform/URect.h"
+#include "ui/platform/drawing/URect.h"
 #include "ui/skin/UIControlBuilder.h"
 #include "ui/skin/UIElement.h"
 #include "ui/skin/UIViewElements.h"

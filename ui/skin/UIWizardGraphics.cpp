@@ -1,7 +1,7 @@
 // The view builder's "graphics" kind.
 #include "ui/skin/UIWizard.h"
 
-#include "ui/platform/URect.h"
+#include "ui/platform/drawing/URect.h"
 #include "ui/skin/UIDescription.h"
 #include "ui/skin/UIViewElements.h"
 #include "ui/skin/scripts/UGraphicsView.h"

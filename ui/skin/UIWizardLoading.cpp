@@ -15,7 +15,7 @@
 #include "platform/files/FNFileSystem.h"
 #include "platform/files/FNPath.h"
 #include "platform/files/FPath.h"
-#include "ui/platform/UResourceRef.h"
+#include "ui/platform/bitmaps/UResourceRef.h"
 #include "ui/skin/UICompiledSkin.h"
 #include "ui/skin/UIDescription.h"
 #include "ui/skin/UIDescriptionOptions.h"

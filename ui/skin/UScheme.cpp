@@ -1,7 +1,7 @@
 #include "ui/skin/UScheme.h"
 
 #include "core/CmLanguage.h"
-#include "ui/platform/UCursor.h"
+#include "ui/platform/input/UCursor.h"
 #include "ui/skin/UColorTheme.h"
 #include "ui/skin/UIElement.h"
 #include "ui/skin/UIResourceElements.h"

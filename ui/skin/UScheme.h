@@ -6,10 +6,10 @@
 
 #include "core/CmObject.h"
 #include "core/containers/CmLinkedList.h"
-#include "ui/platform/UBrush.h"
-#include "ui/platform/UColor.h"
-#include "ui/platform/UFont.h"
-#include "ui/platform/UPen.h"
+#include "ui/platform/drawing/UBrush.h"
+#include "ui/platform/drawing/UColor.h"
+#include "ui/platform/drawing/UFont.h"
+#include "ui/platform/drawing/UPen.h"
 
 class UColorTheme;
 class UDrawPort;

@@ -7,7 +7,7 @@
 #include "ui/controls/UScrollBar.h"
 #include "ui/controls/USlider.h"
 #include "ui/controls/UTextButton.h"
-#include "ui/platform/URect.h"
+#include "ui/platform/drawing/URect.h"
 
 UView* UScheme::createControl(int32 kind, const URect& frame, int32 style, UValue* value, const char* title)
 {

@@ -3,7 +3,7 @@
 
 #include "core/CmCString.h"
 #include "core/CmObject.h"
-#include "ui/platform/UColor.h"
+#include "ui/platform/drawing/UColor.h"
 
 class USkinColorEntry : public CmObject
 {

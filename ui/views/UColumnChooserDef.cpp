@@ -1,8 +1,8 @@
 #include "ui/views/UColumnChooserDef.h"
 
-#include "ui/platform/UController.h"
-#include "ui/platform/UDrawPort.h"
-#include "ui/platform/URect.h"
+#include "ui/platform/input/UController.h"
+#include "ui/platform/drawing/UDrawPort.h"
+#include "ui/platform/drawing/URect.h"
 #include "ui/skin/UScheme.h"
 #include "ui/views/UColumn.h"
 #include "ui/views/UColumnChooser.h"

@@ -7,7 +7,7 @@
 #pragma once
 
 #include "core/CmCString.h"
-#include "ui/platform/UFont.h"
+#include "ui/platform/drawing/UFont.h"
 #include "ui/views/UView.h"
 
 class UColumn;

@@ -3,7 +3,7 @@
 #include "core/CmRef.h"
 #include "platform/files/FPath.h"
 #include "ui/controls/UHandler.h"
-#include "ui/platform/UBaseView.h"
+#include "ui/platform/windows/UBaseView.h"
 #include "ui/skin/UIDescription.h"
 #include "ui/skin/UIDescriptionReader.h"
 #include "ui/views/UComponentInterfaces.h"

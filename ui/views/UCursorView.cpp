@@ -1,7 +1,7 @@
 #include "ui/views/UCursorView.h"
 
 #include "core/CmClassRecord.h"
-#include "ui/platform/UCursor.h"
+#include "ui/platform/input/UCursor.h"
 
 CM_REGISTER_CLASS(UCursorView, 0);
 

@@ -4,11 +4,11 @@
 #include "persistence/settings/FDefaultPool.h"
 #include "platform/files/FFileType.h"
 #include "platform/files/FNPath.h"
-#include "ui/platform/UBaseView.h"
-#include "ui/platform/UDIBitmap.h"
-#include "ui/platform/UDragPack.h"
-#include "ui/platform/UDrawPort.h"
-#include "ui/platform/UWindow.h"
+#include "ui/platform/windows/UBaseView.h"
+#include "ui/platform/bitmaps/UDIBitmap.h"
+#include "ui/platform/input/UDragPack.h"
+#include "ui/platform/drawing/UDrawPort.h"
+#include "ui/platform/windows/UWindow.h"
 #include "ui/skin/UIDescription.h"
 
 #include <cstring>

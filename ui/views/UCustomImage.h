@@ -7,7 +7,7 @@
 #include "core/CmCString.h"
 #include "core/CmRef.h"
 #include "platform/files/FNPath.h"
-#include "ui/platform/UBitmap.h"
+#include "ui/platform/bitmaps/UBitmap.h"
 #include "ui/skin/UIWizard.h"
 #include "ui/views/UImage.h"
 

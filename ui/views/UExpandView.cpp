@@ -5,7 +5,7 @@
 #include "core/containers/CmLinkedList.h"
 #include "ui/controls/UHandler.h"
 #include "ui/controls/UValue.h"
-#include "ui/platform/UController.h"
+#include "ui/platform/input/UController.h"
 #include "ui/views/ULabel.h"
 
 namespace {

@@ -3,7 +3,7 @@
 #pragma once
 
 #include "ui/controls/USwitchBase.h"
-#include "ui/platform/UColor.h"
+#include "ui/platform/drawing/UColor.h"
 
 class UHandler;
 class UIElement;

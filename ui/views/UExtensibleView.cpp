@@ -3,7 +3,7 @@
 #include "core/FMessage.h"
 #include "ui/controls/UHandler.h"
 #include "ui/controls/UValue.h"
-#include "ui/platform/UWindowUpdateLock.h"
+#include "ui/platform/windows/UWindowUpdateLock.h"
 #include "ui/views/UExpandView.h"
 #include "ui/views/USeparatorView.h"
 

@@ -5,7 +5,7 @@
 #include "ui/controls/USeparator.h"
 #include "ui/controls/UTextButton.h"
 #include "ui/controls/UTextEdit.h"
-#include "ui/platform/UDrawPort.h"
+#include "ui/platform/drawing/UDrawPort.h"
 #include "ui/skin/UScheme.h"
 #include "ui/views/UFrame.h"
 #include "ui/views/ULabel.h"

@@ -4,7 +4,7 @@
 #pragma once
 
 #include "core/CmObject.h"
-#include "ui/platform/URect.h"
+#include "ui/platform/drawing/URect.h"
 
 class CmIterator;
 class CmLinkedList;

@@ -1,8 +1,8 @@
 #include "ui/views/UFrame.h"
 
 #include "core/FMessage.h"
-#include "ui/platform/UDrawPort.h"
-#include "ui/platform/UPen.h"
+#include "ui/platform/drawing/UDrawPort.h"
+#include "ui/platform/drawing/UPen.h"
 #include "ui/skin/UScheme.h"
 
 namespace {

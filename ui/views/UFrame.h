@@ -3,7 +3,7 @@
 // them its own background brush or its parent's.
 #pragma once
 
-#include "ui/platform/UBrush.h"
+#include "ui/platform/drawing/UBrush.h"
 #include "ui/views/UView.h"
 
 class UFrame : public UView

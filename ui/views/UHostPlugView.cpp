@@ -1,7 +1,7 @@
 #include "ui/views/UHostPlugView.h"
 
-#include "ui/platform/UChildWindow.h"
-#include "ui/platform/UKeyCode.h"
+#include "ui/platform/windows/UChildWindow.h"
+#include "ui/platform/input/UKeyCode.h"
 #include "ui/views/UPlugCall.h"
 #include "ui/views/UView.h"
 

@@ -1,7 +1,7 @@
 #include "ui/views/UHostPolygon.h"
 
 #include "platform/components/FHostClassRegistry.h"
-#include "ui/platform/UPoint.h"
+#include "ui/platform/drawing/UPoint.h"
 #include "ui/views/UPlugCall.h"
 
 namespace {

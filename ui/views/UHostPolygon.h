@@ -2,7 +2,7 @@
 #pragma once
 
 #include "core/CmObject.h"
-#include "ui/platform/UPolygon.h"
+#include "ui/platform/drawing/UPolygon.h"
 #include "ui/views/UComponentInterfaces.h"
 
 class UHostPolygon : public CmObject

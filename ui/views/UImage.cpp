@@ -1,9 +1,9 @@
 #include "ui/views/UImage.h"
 
 #include "core/FMessage.h"
-#include "ui/platform/UBitmap.h"
-#include "ui/platform/UDrawPort.h"
-#include "ui/platform/UResourceBitmap.h"
+#include "ui/platform/bitmaps/UBitmap.h"
+#include "ui/platform/drawing/UDrawPort.h"
+#include "ui/platform/bitmaps/UResourceBitmap.h"
 
 UImage::UImage() : bitmaps(5, 5) { bitmaps.setOwnership(CmContainer::kSharesElements); }
 

@@ -4,7 +4,7 @@
 #include "core/CmString.h"
 #include "core/FMessage.h"
 #include "platform/files/FPath.h"
-#include "ui/platform/UDIBitmap.h"
+#include "ui/platform/bitmaps/UDIBitmap.h"
 #include "ui/skin/UScheme.h"
 #include "ui/views/UImageView.h"
 

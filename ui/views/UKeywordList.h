@@ -4,7 +4,7 @@
 
 #include "core/CmString.h"
 #include "core/containers/CmHashTable.h"
-#include "ui/platform/UColor.h"
+#include "ui/platform/drawing/UColor.h"
 
 // Refers to a text it does not own; the text must outlive it.
 class CmTmpString : public CmString

@@ -1,10 +1,10 @@
 #include "ui/views/ULabel.h"
 
 #include "core/FMessage.h"
-#include "ui/platform/UBrush.h"
-#include "ui/platform/UController.h"
-#include "ui/platform/UDrawPort.h"
-#include "ui/platform/UInputSource.h"
+#include "ui/platform/drawing/UBrush.h"
+#include "ui/platform/input/UController.h"
+#include "ui/platform/drawing/UDrawPort.h"
+#include "ui/platform/input/UInputSource.h"
 #include "ui/skin/UScheme.h"
 
 ULabel::ULabel() : alignment(0), labelFlags(0) {}

@@ -3,7 +3,7 @@
 // the UI controller's idle passes while it blinks.
 #pragma once
 
-#include "ui/platform/UFont.h"
+#include "ui/platform/drawing/UFont.h"
 #include "ui/views/UView.h"
 
 class FMessage;

@@ -2,7 +2,7 @@
 
 #include "ui/controls/UStringListValue.h"
 #include "ui/controls/UValue.h"
-#include "ui/platform/UDrawPort.h"
+#include "ui/platform/drawing/UDrawPort.h"
 #include "ui/skin/UScheme.h"
 #include "ui/views/UColumnList.h"
 #include "ui/views/UMatrixView.h"

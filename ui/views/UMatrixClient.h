@@ -4,7 +4,7 @@
 #pragma once
 
 #include "ui/controls/UKeySelector.h"
-#include "ui/platform/UColor.h"
+#include "ui/platform/drawing/UColor.h"
 #include "ui/views/UView.h"
 
 class UDrawPort;

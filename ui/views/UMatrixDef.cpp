@@ -1,9 +1,9 @@
 #include "ui/views/UMatrixDef.h"
 
-#include "ui/platform/UColor.h"
-#include "ui/platform/UDrawPort.h"
-#include "ui/platform/UFont.h"
-#include "ui/platform/URect.h"
+#include "ui/platform/drawing/UColor.h"
+#include "ui/platform/drawing/UDrawPort.h"
+#include "ui/platform/drawing/UFont.h"
+#include "ui/platform/drawing/URect.h"
 #include "ui/skin/UScheme.h"
 #include "ui/views/UMatrixClient.h"
 #include "ui/views/UMatrixView.h"

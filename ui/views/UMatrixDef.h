@@ -5,7 +5,7 @@
 #pragma once
 
 #include "core/CmObject.h"
-#include "ui/platform/UKeyCode.h"
+#include "ui/platform/input/UKeyCode.h"
 
 class UColor;
 class UDragPack;

@@ -2,7 +2,7 @@
 // highlight is the row's selection, and the selection is the table's first selected row.
 #pragma once
 
-#include "ui/platform/UPopupListWindow.h"
+#include "ui/platform/windows/UPopupListWindow.h"
 
 class UMatrixView;
 

@@ -2,9 +2,9 @@
 
 #include "core/FMessage.h"
 #include "ui/controls/UValue.h"
-#include "ui/platform/UBrush.h"
-#include "ui/platform/UDrawPort.h"
-#include "ui/platform/UWindow.h"
+#include "ui/platform/drawing/UBrush.h"
+#include "ui/platform/drawing/UDrawPort.h"
+#include "ui/platform/windows/UWindow.h"
 #include "ui/skin/UScheme.h"
 #include "ui/views/UTabRow.h"
 

@@ -4,8 +4,8 @@
 #include "core/FMessage.h"
 #include "platform/startup/FInitializer.h"
 #include "platform/startup/FTerminator.h"
-#include "ui/platform/UController.h"
-#include "ui/platform/UWindow.h"
+#include "ui/platform/input/UController.h"
+#include "ui/platform/windows/UWindow.h"
 #include "ui/views/UHostPlugView.h"
 #include "ui/views/UPlugCall.h"
 

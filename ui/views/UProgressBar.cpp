@@ -1,8 +1,8 @@
 #include "ui/views/UProgressBar.h"
 
 #include "ui/controls/UValue.h"
-#include "ui/platform/UDrawPort.h"
-#include "ui/platform/UOffscreen.h"
+#include "ui/platform/drawing/UDrawPort.h"
+#include "ui/platform/drawing/UOffscreen.h"
 #include "ui/skin/UScheme.h"
 #include "ui/views/UProgressIntValue.h"
 #include "ui/views/UViewAnimation.h"

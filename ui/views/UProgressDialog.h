@@ -8,7 +8,7 @@
 #include "core/CmTypes.h"
 #include "ui/controls/UHandler.h"
 #include "ui/controls/UValueList.h"
-#include "ui/platform/UModalDialog.h"
+#include "ui/platform/dialogs/UModalDialog.h"
 
 class UControl;
 class UProgressBar;

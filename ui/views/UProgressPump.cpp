@@ -2,8 +2,8 @@
 
 #include "core/CmTypes.h"
 #include "core/FDependencies.h"
-#include "ui/platform/UController.h"
-#include "ui/platform/UInputSource.h"
+#include "ui/platform/input/UController.h"
+#include "ui/platform/input/UInputSource.h"
 
 #include <windows.h>
 

@@ -3,7 +3,7 @@
 #include "platform/components/FHostClassRegistry.h"
 #include "ui/controls/UStringValue.h"
 #include "ui/controls/UValue.h"
-#include "ui/platform/UController.h"
+#include "ui/platform/input/UController.h"
 #include "ui/views/UProgressBar.h"
 #include "ui/views/UProgressDialog.h"
 #include "ui/views/UProgressPump.h"

@@ -1,8 +1,8 @@
 #include "ui/views/UScrollClient.h"
 
 #include "core/FMessage.h"
-#include "ui/platform/UDrawPort.h"
-#include "ui/platform/UWindowUpdateLock.h"
+#include "ui/platform/drawing/UDrawPort.h"
+#include "ui/platform/windows/UWindowUpdateLock.h"
 #include "ui/skin/UScheme.h"
 #include "ui/views/UScrollView.h"
 

@@ -2,7 +2,7 @@
 // background, and tells the scroll view when the content resizes itself.
 #pragma once
 
-#include "ui/platform/UBrush.h"
+#include "ui/platform/drawing/UBrush.h"
 #include "ui/views/UView.h"
 
 class UScrollView;

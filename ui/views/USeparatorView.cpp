@@ -4,12 +4,12 @@
 #include "core/FDependencies.h"
 #include "core/FMessage.h"
 #include "persistence/attributes/FAttributes.h"
-#include "ui/platform/UBitmap.h"
-#include "ui/platform/UController.h"
-#include "ui/platform/UCursor.h"
-#include "ui/platform/UDrawPort.h"
-#include "ui/platform/USprite.h"
-#include "ui/platform/UWindow.h"
+#include "ui/platform/bitmaps/UBitmap.h"
+#include "ui/platform/input/UController.h"
+#include "ui/platform/input/UCursor.h"
+#include "ui/platform/drawing/UDrawPort.h"
+#include "ui/platform/drawing/USprite.h"
+#include "ui/platform/windows/UWindow.h"
 #include "ui/skin/UScheme.h"
 
 #include <algorithm>

@@ -4,9 +4,9 @@
 #include "core/containers/CmIterator.h"
 #include "ui/controls/UStringValue.h"
 #include "ui/controls/UTextEdit.h"
-#include "ui/platform/UBrush.h"
-#include "ui/platform/UController.h"
-#include "ui/platform/UDrawPort.h"
+#include "ui/platform/drawing/UBrush.h"
+#include "ui/platform/input/UController.h"
+#include "ui/platform/drawing/UDrawPort.h"
 #include "ui/skin/UScheme.h"
 #include "ui/views/UColumnList.h"
 

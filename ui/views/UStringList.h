@@ -7,7 +7,7 @@
 #include "core/CmString.h"
 #include "core/containers/CmLinkedList.h"
 #include "ui/controls/UIntValue.h"
-#include "ui/platform/UFont.h"
+#include "ui/platform/drawing/UFont.h"
 #include "ui/views/UMatrixDef.h"
 #include "ui/views/UMatrixView.h"
 

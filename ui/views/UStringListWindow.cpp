@@ -1,7 +1,7 @@
 #include "ui/views/UStringListWindow.h"
 
 #include "platform/components/FHostClassRegistry.h"
-#include "ui/platform/UDocWindow.h"
+#include "ui/platform/windows/UDocWindow.h"
 #include "ui/skin/UScheme.h"
 #include "ui/views/UStringList.h"
 

@@ -2,7 +2,7 @@
 #pragma once
 
 #include "core/CmObject.h"
-#include "ui/platform/URect.h"
+#include "ui/platform/drawing/URect.h"
 
 class USubView : public CmObject
 {

@@ -2,9 +2,9 @@
 
 #include "core/CmCString.h"
 #include "core/containers/CmLinkedList.h"
-#include "ui/platform/UDrawPort.h"
-#include "ui/platform/UFont.h"
-#include "ui/platform/UTextLayout.h"
+#include "ui/platform/drawing/UDrawPort.h"
+#include "ui/platform/drawing/UFont.h"
+#include "ui/platform/drawing/UTextLayout.h"
 #include "ui/skin/UScheme.h"
 #include "ui/views/UView.h"
 

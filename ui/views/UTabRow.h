@@ -2,7 +2,7 @@
 // point and the drawing of a row of tabs titled by the panes.
 #pragma once
 
-#include "ui/platform/URect.h"
+#include "ui/platform/drawing/URect.h"
 
 class CmLinkedList;
 class UDrawPort;

@@ -2,7 +2,7 @@
 
 #include "core/CmByteBuffer.h"
 #include "ui/controls/UValue.h"
-#include "ui/platform/UController.h"
+#include "ui/platform/input/UController.h"
 #include "ui/views/UTextEditorView.h"
 
 namespace {

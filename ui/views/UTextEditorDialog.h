@@ -4,8 +4,8 @@
 #pragma once
 
 #include "core/CmCString.h"
-#include "ui/platform/UFont.h"
-#include "ui/platform/UModalDialog.h"
+#include "ui/platform/drawing/UFont.h"
+#include "ui/platform/dialogs/UModalDialog.h"
 
 class UTextEditorView;
 

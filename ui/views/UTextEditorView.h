@@ -9,8 +9,8 @@
 
 #include "core/CmCString.h"
 #include "ui/controls/UDialogControl.h"
-#include "ui/platform/UColor.h"
-#include "ui/platform/UFont.h"
+#include "ui/platform/drawing/UColor.h"
+#include "ui/platform/drawing/UFont.h"
 
 struct HFONT__;
 class CmByteBuffer;

@@ -1,8 +1,8 @@
 #include "ui/views/UTextEditorWindow.h"
 
 #include "core/FMessage.h"
-#include "ui/platform/UBrush.h"
-#include "ui/platform/UColor.h"
+#include "ui/platform/drawing/UBrush.h"
+#include "ui/platform/drawing/UColor.h"
 #include "ui/views/UTextEditorBuffer.h"
 #include "ui/views/UTextEditorView.h"
 

@@ -2,8 +2,8 @@
 // Both answer "ModelCompare" for their buffer, so that a document already shown is found.
 #pragma once
 
-#include "ui/platform/UDocWindow.h"
-#include "ui/platform/UPanel.h"
+#include "ui/platform/windows/UDocWindow.h"
+#include "ui/platform/windows/UPanel.h"
 
 class UFont;
 class UTextEditorBuffer;

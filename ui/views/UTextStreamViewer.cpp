@@ -2,8 +2,8 @@
 
 #include "core/FMessage.h"
 #include "persistence/streams/FStream.h"
-#include "ui/platform/UBrush.h"
-#include "ui/platform/UDrawPort.h"
+#include "ui/platform/drawing/UBrush.h"
+#include "ui/platform/drawing/UDrawPort.h"
 #include "ui/skin/UScheme.h"
 #include "ui/views/UKeywordList.h"
 

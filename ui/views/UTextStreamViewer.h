@@ -3,7 +3,7 @@
 // pairs CR LF and LF CR counted once) and sizes itself to the lines for its scroll view.
 #pragma once
 
-#include "ui/platform/UFont.h"
+#include "ui/platform/drawing/UFont.h"
 #include "ui/views/UView.h"
 
 #include <vector>

@@ -4,7 +4,7 @@
 // the clipboard; with 0x2000 a text too wide for the view loses its middle to "...".
 #pragma once
 
-#include "ui/platform/UFont.h"
+#include "ui/platform/drawing/UFont.h"
 #include "ui/views/UView.h"
 
 class UValue;

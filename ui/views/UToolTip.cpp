@@ -4,8 +4,8 @@
 #include "core/containers/CmArray.h"
 #include "ui/controls/UControl.h"
 #include "ui/controls/UStringValue.h"
-#include "ui/platform/UController.h"
-#include "ui/platform/UWindow.h"
+#include "ui/platform/input/UController.h"
+#include "ui/platform/windows/UWindow.h"
 #include "ui/views/UView.h"
 
 #include <algorithm>

@@ -7,7 +7,7 @@
 #include "core/CmCString.h"
 #include "core/CmObject.h"
 #include "ui/controls/FController.h"
-#include "ui/platform/UPoint.h"
+#include "ui/platform/drawing/UPoint.h"
 
 #include <vector>
 

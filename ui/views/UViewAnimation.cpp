@@ -2,12 +2,12 @@
 
 #include "core/CmRef.h"
 #include "core/FMessage.h"
-#include "ui/platform/UController.h"
-#include "ui/platform/UDrawPort.h"
-#include "ui/platform/UPhysicalDrawDevice.h"
-#include "ui/platform/URect.h"
-#include "ui/platform/UTimer.h"
-#include "ui/platform/UWindow.h"
+#include "ui/platform/input/UController.h"
+#include "ui/platform/drawing/UDrawPort.h"
+#include "ui/platform/drawing/UPhysicalDrawDevice.h"
+#include "ui/platform/drawing/URect.h"
+#include "ui/platform/input/UTimer.h"
+#include "ui/platform/windows/UWindow.h"
 #include "ui/skin/UScheme.h"
 #include "ui/views/UView.h"
 

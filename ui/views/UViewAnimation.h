@@ -5,7 +5,7 @@
 // animated bitmap, which then lets it draw first.
 #pragma once
 
-#include "ui/platform/UDelegatedBitmap.h"
+#include "ui/platform/bitmaps/UDelegatedBitmap.h"
 
 class FMessage;
 class UDrawDevice;

@@ -1,12 +1,12 @@
 #include "ui/views/UViewAnimationBitmaps.h"
 
-#include "ui/platform/UDIBitmap.h"
-#include "ui/platform/UDIBitmapRotation.h"
-#include "ui/platform/UDelegatedBitmap.h"
-#include "ui/platform/UDrawDevice.h"
-#include "ui/platform/UFilmStrip.h"
-#include "ui/platform/UInputSource.h"
-#include "ui/platform/URect.h"
+#include "ui/platform/bitmaps/UDIBitmap.h"
+#include "ui/platform/bitmaps/UDIBitmapRotation.h"
+#include "ui/platform/bitmaps/UDelegatedBitmap.h"
+#include "ui/platform/drawing/UDrawDevice.h"
+#include "ui/platform/bitmaps/UFilmStrip.h"
+#include "ui/platform/input/UInputSource.h"
+#include "ui/platform/drawing/URect.h"
 
 #include <cstdlib>
 

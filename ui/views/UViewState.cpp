@@ -3,7 +3,7 @@
 #include "ui/views/UView.h"
 
 #include "persistence/attributes/FAttributes.h"
-#include "ui/platform/URect.h"
+#include "ui/platform/drawing/URect.h"
 
 #include <deque>
 #include <vector>

@@ -1,11 +1,11 @@
 #include "ui/views/UWindowMover.h"
 
-#include "ui/platform/UController.h"
-#include "ui/platform/UControllerServices.h"
-#include "ui/platform/UCursor.h"
-#include "ui/platform/UDesktop.h"
-#include "ui/platform/URect.h"
-#include "ui/platform/UWindow.h"
+#include "ui/platform/input/UController.h"
+#include "ui/platform/input/UControllerServices.h"
+#include "ui/platform/input/UCursor.h"
+#include "ui/platform/windows/UDesktop.h"
+#include "ui/platform/drawing/URect.h"
+#include "ui/platform/windows/UWindow.h"
 
 #include <windows.h>
 

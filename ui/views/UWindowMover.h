@@ -4,7 +4,7 @@
 // neither moved nor resized. The resize handle is a small view that starts a resize in fixed directions.
 #pragma once
 
-#include "ui/platform/UPoint.h"
+#include "ui/platform/drawing/UPoint.h"
 #include "ui/views/UView.h"
 
 class UWindow;

@@ -13,8 +13,8 @@
 #include "core/FMessage.h"
 #include "edit/controllers/GEditController.h"
 #include "edit/controllers/GEditUnitController.h"
-#include "ui/platform/UDocWindow.h"
-#include "ui/platform/URect.h"
+#include "ui/platform/windows/UDocWindow.h"
+#include "ui/platform/drawing/URect.h"
 #include "ui/platform/tests/UControllerTestSupport.h"
 
 #include <gtest/gtest.h>

@@ -12,10 +12,10 @@
 #include "edit/tools/GSelectTool.h"
 #include "persistence/attributes/FAttributes.h"
 #include "ui/controls/UIntValue.h"
-#include "ui/platform/UBaseView.h"
-#include "ui/platform/UDesktop.h"
-#include "ui/platform/UDocWindow.h"
-#include "ui/platform/URect.h"
+#include "ui/platform/windows/UBaseView.h"
+#include "ui/platform/windows/UDesktop.h"
+#include "ui/platform/windows/UDocWindow.h"
+#include "ui/platform/drawing/URect.h"
 #include "ui/platform/tests/UControllerTestSupport.h"
 
 #include <gtest/gtest.h>

@@ -6,9 +6,9 @@
 #include "edit/manipulators/GManipulators.h"
 #include "edit/manipulators/GViewerDragFeedback.h"
 #include "edit/viewer/tests/ViewerTestSupport.h"
-#include "ui/platform/UController.h"
-#include "ui/platform/UDragPack.h"
-#include "ui/platform/UInputSource.h"
+#include "ui/platform/input/UController.h"
+#include "ui/platform/input/UDragPack.h"
+#include "ui/platform/input/UInputSource.h"
 
 #include <gtest/gtest.h>
 

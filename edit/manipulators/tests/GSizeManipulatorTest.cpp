@@ -4,7 +4,7 @@
 #include "edit/modifiers/tests/ModifierTestSupport.h"
 #include "edit/tools/GEditTools.h"
 #include "edit/viewer/tests/ViewerTestSupport.h"
-#include "ui/platform/UController.h"
+#include "ui/platform/input/UController.h"
 
 #include <gtest/gtest.h>
 

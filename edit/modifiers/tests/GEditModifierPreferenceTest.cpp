@@ -6,7 +6,7 @@
 #include "platform/UAlert.h"
 #include "ui/controls/UTextDisplay.h"
 #include "ui/controls/UValue.h"
-#include "ui/platform/UController.h"
+#include "ui/platform/input/UController.h"
 #include "ui/platform/tests/UControllerTestSupport.h"
 #include "ui/views/UMatrixView.h"
 #include "ui/views/UStringList.h"

@@ -7,10 +7,10 @@
 #include "edit/tools/GSelectTool.h"
 #include "edit/tools/GTool.h"
 #include "edit/viewer/tests/ViewerTestSupport.h"
-#include "ui/platform/UBitmap.h"
-#include "ui/platform/UController.h"
-#include "ui/platform/UCursor.h"
-#include "ui/platform/UDragPack.h"
+#include "ui/platform/bitmaps/UBitmap.h"
+#include "ui/platform/input/UController.h"
+#include "ui/platform/input/UCursor.h"
+#include "ui/platform/input/UDragPack.h"
 
 #include <gtest/gtest.h>
 

@@ -10,9 +10,9 @@
 #include "edit/treeview/tests/TreeViewerTestSupport.h"
 #include "edit/trees/GTreeEntry.h"
 #include "edit/trees/GTreeInformer.h"
-#include "ui/platform/UController.h"
-#include "ui/platform/UPoint.h"
-#include "ui/platform/URect.h"
+#include "ui/platform/input/UController.h"
+#include "ui/platform/drawing/UPoint.h"
+#include "ui/platform/drawing/URect.h"
 
 #include <gtest/gtest.h>
 

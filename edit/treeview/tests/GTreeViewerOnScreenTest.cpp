@@ -8,9 +8,9 @@
 #include "edit/trees/GTreeEntry.h"
 #include "edit/trees/GTreeInformer.h"
 #include "ui/controls/UTextEdit.h"
-#include "ui/platform/UColor.h"
-#include "ui/platform/UKeyCode.h"
-#include "ui/platform/UWindow.h"
+#include "ui/platform/drawing/UColor.h"
+#include "ui/platform/input/UKeyCode.h"
+#include "ui/platform/windows/UWindow.h"
 #include "ui/platform/tests/UScreenTestWindow.h"
 
 #include <gtest/gtest.h>

@@ -15,10 +15,10 @@
 #include "edit/trees/GTreeEntry.h"
 #include "ui/controls/UTextEdit.h"
 #include "ui/controls/UValue.h"
-#include "ui/platform/UController.h"
-#include "ui/platform/UDragPack.h"
-#include "ui/platform/UKeyCode.h"
-#include "ui/platform/UWindow.h"
+#include "ui/platform/input/UController.h"
+#include "ui/platform/input/UDragPack.h"
+#include "ui/platform/input/UKeyCode.h"
+#include "ui/platform/windows/UWindow.h"
 
 #include <gtest/gtest.h>
 

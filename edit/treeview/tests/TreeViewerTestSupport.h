@@ -13,9 +13,9 @@
 #include "edit/trees/GTreeInformer.h"
 #include "ui/controls/UValue.h"
 #include "ui/controls/tests/GestureTestSupport.h"
-#include "ui/platform/UController.h"
-#include "ui/platform/UKeyCode.h"
-#include "ui/platform/URect.h"
+#include "ui/platform/input/UController.h"
+#include "ui/platform/input/UKeyCode.h"
+#include "ui/platform/drawing/URect.h"
 
 #include <gtest/gtest.h>
 

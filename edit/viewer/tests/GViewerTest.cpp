@@ -12,10 +12,10 @@
 #include "edit/viewer/GViewer.h"
 #include "edit/viewer/tests/ViewerTestSupport.h"
 #include "ui/controls/UScrollValue.h"
-#include "ui/platform/UClipboard.h"
-#include "ui/platform/UController.h"
-#include "ui/platform/UDragPack.h"
-#include "ui/platform/UKeyCode.h"
+#include "ui/platform/input/UClipboard.h"
+#include "ui/platform/input/UController.h"
+#include "ui/platform/input/UDragPack.h"
+#include "ui/platform/input/UKeyCode.h"
 #include "ui/views/UScrollView.h"
 
 #include <gtest/gtest.h>

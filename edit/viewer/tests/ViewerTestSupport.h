@@ -14,8 +14,8 @@
 #include "edit/tools/GTool.h"
 #include "edit/viewer/GViewer.h"
 #include "ui/controls/tests/GestureTestSupport.h"
-#include "ui/platform/UPoint.h"
-#include "ui/platform/URect.h"
+#include "ui/platform/drawing/UPoint.h"
+#include "ui/platform/drawing/URect.h"
 
 #include <gtest/gtest.h>
 

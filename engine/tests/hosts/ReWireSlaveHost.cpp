@@ -17,7 +17,7 @@
 #include "engine/rewire/ReWireSlave.h"
 #include "platform/modules/FSharedLibrary.h"
 #include "standins/instrument/ZolInstrumentHook.h"
-#include "ui/platform/UController.h"
+#include "ui/platform/input/UController.h"
 
 #include <windows.h>
 

@@ -5,8 +5,8 @@
 
 #include "core/CmRef.h"
 #include "ui/controls/tests/PressTestSupport.h"
-#include "ui/platform/UBrush.h"
-#include "ui/platform/UColor.h"
+#include "ui/platform/drawing/UBrush.h"
+#include "ui/platform/drawing/UColor.h"
 #include "ui/platform/tests/DrawTestSupport.h"
 #include "ui/skin/UScheme.h"
 

@@ -3,7 +3,7 @@
 #pragma once
 
 #include "ui/controls/tests/GestureTestSupport.h"
-#include "ui/platform/UController.h"
+#include "ui/platform/input/UController.h"
 
 #include <gtest/gtest.h>
 

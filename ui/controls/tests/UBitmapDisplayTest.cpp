@@ -3,7 +3,7 @@
 #include "ui/controls/UBitmapDisplay.h"
 #include "ui/controls/UIntValue.h"
 #include "ui/controls/tests/BitmapControlTestSupport.h"
-#include "ui/platform/UColor.h"
+#include "ui/platform/drawing/UColor.h"
 
 #include <gtest/gtest.h>
 

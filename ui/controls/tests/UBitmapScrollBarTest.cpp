@@ -4,8 +4,8 @@
 #include "ui/controls/UIntValue.h"
 #include "ui/controls/UScrollValue.h"
 #include "ui/controls/tests/BitmapControlTestSupport.h"
-#include "ui/platform/UBitmapCollection.h"
-#include "ui/platform/UController.h"
+#include "ui/platform/bitmaps/UBitmapCollection.h"
+#include "ui/platform/input/UController.h"
 
 #include <gtest/gtest.h>
 

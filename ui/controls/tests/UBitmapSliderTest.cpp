@@ -3,8 +3,8 @@
 #include "ui/controls/UFloatValue.h"
 #include "ui/controls/UIntValue.h"
 #include "ui/controls/tests/BitmapControlTestSupport.h"
-#include "ui/platform/UDrawPort.h"
-#include "ui/platform/UFont.h"
+#include "ui/platform/drawing/UDrawPort.h"
+#include "ui/platform/drawing/UFont.h"
 
 #include <gtest/gtest.h>
 

@@ -4,8 +4,8 @@
 #include "ui/controls/UIntValue.h"
 #include "ui/controls/UStringValue.h"
 #include "ui/controls/tests/BitmapControlTestSupport.h"
-#include "ui/platform/UBitmapFont.h"
-#include "ui/platform/UDIBitmap.h"
+#include "ui/platform/bitmaps/UBitmapFont.h"
+#include "ui/platform/bitmaps/UDIBitmap.h"
 
 #include <gtest/gtest.h>
 

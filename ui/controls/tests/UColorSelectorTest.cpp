@@ -14,8 +14,8 @@
 #include "ui/controls/UTextEdit.h"
 #include "ui/controls/UValueBox.h"
 #include "ui/controls/UValueInterface.h"
-#include "ui/platform/UController.h"
-#include "ui/platform/UPoint.h"
+#include "ui/platform/input/UController.h"
+#include "ui/platform/drawing/UPoint.h"
 #include "ui/platform/tests/UControllerTestSupport.h"
 #include "ui/skin/UScheme.h"
 

@@ -5,7 +5,7 @@
 #include "persistence/streams/FMemoryStream.h"
 #include "ui/controls/UColorSet.h"
 #include "ui/controls/tests/ValueTestSupport.h"
-#include "ui/platform/UColor.h"
+#include "ui/platform/drawing/UColor.h"
 #include "ui/skin/UScheme.h"
 
 #include <gtest/gtest.h>

@@ -11,7 +11,7 @@
 #include "ui/controls/UTextEdit.h"
 #include "ui/controls/UUpDownBox.h"
 #include "ui/controls/tests/ValueTestSupport.h"
-#include "ui/platform/UKeyCode.h"
+#include "ui/platform/input/UKeyCode.h"
 #include "ui/views/UStringList.h"
 
 using valuetest::RecordingTarget;

@@ -11,7 +11,7 @@
 #include "ui/controls/USwitchBase.h"
 #include "ui/controls/UUpDownBox.h"
 #include "ui/controls/tests/BitmapControlTestSupport.h"
-#include "ui/platform/UBitmapCollection.h"
+#include "ui/platform/bitmaps/UBitmapCollection.h"
 
 #include <gtest/gtest.h>
 

@@ -8,8 +8,8 @@
 #include "ui/controls/UFloatValue.h"
 #include "ui/controls/UIntValue.h"
 #include "ui/controls/tests/ValueTestSupport.h"
-#include "ui/platform/UPoint.h"
-#include "ui/platform/URect.h"
+#include "ui/platform/drawing/UPoint.h"
+#include "ui/platform/drawing/URect.h"
 #include "ui/platform/tests/UControllerTestSupport.h"
 
 #include <gtest/gtest.h>

@@ -5,10 +5,10 @@
 #include "ui/controls/UGridPopupView.h"
 #include "ui/controls/UIntValue.h"
 #include "ui/controls/tests/ValueTestSupport.h"
-#include "ui/platform/UBrush.h"
-#include "ui/platform/UDesktop.h"
-#include "ui/platform/UDrawPort.h"
-#include "ui/platform/UWindowPlane.h"
+#include "ui/platform/drawing/UBrush.h"
+#include "ui/platform/windows/UDesktop.h"
+#include "ui/platform/drawing/UDrawPort.h"
+#include "ui/platform/windows/UWindowPlane.h"
 #include "ui/platform/tests/UControllerTestSupport.h"
 
 #include <gtest/gtest.h>

@@ -6,7 +6,7 @@
 #include "ui/controls/UTextEdit.h"
 #include "ui/controls/tests/GestureTestSupport.h"
 #include "ui/controls/tests/ValueTestSupport.h"
-#include "ui/platform/UTimer.h"
+#include "ui/platform/input/UTimer.h"
 
 #include <gtest/gtest.h>
 

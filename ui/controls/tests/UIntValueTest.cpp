@@ -2,7 +2,7 @@
 #include "ui/controls/UColorValue.h"
 #include "ui/controls/UIntValue.h"
 #include "ui/controls/tests/ValueTestSupport.h"
-#include "ui/platform/UColor.h"
+#include "ui/platform/drawing/UColor.h"
 
 #include <gtest/gtest.h>
 

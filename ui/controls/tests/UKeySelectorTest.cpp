@@ -1,7 +1,7 @@
 #include "core/CmRef.h"
 #include "core/FMessage.h"
 #include "ui/controls/UKeySelector.h"
-#include "ui/platform/UKeyCode.h"
+#include "ui/platform/input/UKeyCode.h"
 #include "ui/platform/tests/UControllerTestSupport.h"
 
 #include <gtest/gtest.h>

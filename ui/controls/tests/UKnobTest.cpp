@@ -6,7 +6,7 @@
 #include "ui/controls/UBitmapKnob.h"
 #include "ui/controls/UKnob.h"
 #include "ui/controls/tests/GestureTestSupport.h"
-#include "ui/platform/UFilmStrip.h"
+#include "ui/platform/bitmaps/UFilmStrip.h"
 #include "ui/platform/tests/DrawTestSupport.h"
 
 #include <gtest/gtest.h>

@@ -3,9 +3,9 @@
 #include "core/CmRef.h"
 #include "ui/controls/UIntValue.h"
 #include "ui/controls/UTextButton.h"
-#include "ui/platform/UBrush.h"
-#include "ui/platform/UColor.h"
-#include "ui/platform/UWindow.h"
+#include "ui/platform/drawing/UBrush.h"
+#include "ui/platform/drawing/UColor.h"
+#include "ui/platform/windows/UWindow.h"
 #include "ui/platform/tests/UControllerTestSupport.h"
 #include "ui/platform/tests/UScreenTestWindow.h"
 

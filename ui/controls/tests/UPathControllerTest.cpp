@@ -6,9 +6,9 @@
 #include "ui/controls/UPathController.h"
 #include "ui/controls/UStringValue.h"
 #include "ui/controls/tests/PathDialogTestSupport.h"
-#include "ui/platform/UDesktop.h"
-#include "ui/platform/UWindow.h"
-#include "ui/platform/UWindowPlane.h"
+#include "ui/platform/windows/UDesktop.h"
+#include "ui/platform/windows/UWindow.h"
+#include "ui/platform/windows/UWindowPlane.h"
 #include "ui/platform/tests/UControllerTestSupport.h"
 
 #include <gtest/gtest.h>

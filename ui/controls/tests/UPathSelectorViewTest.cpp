@@ -8,7 +8,7 @@
 #include "ui/controls/UTextEdit.h"
 #include "ui/controls/tests/GestureTestSupport.h"
 #include "ui/controls/tests/PathDialogTestSupport.h"
-#include "ui/platform/UController.h"
+#include "ui/platform/input/UController.h"
 #include "ui/platform/dialogs/UFileSelector.h"
 #include "ui/platform/dialogs/UFileSelectorSystem.h"
 #include "ui/skin/UScheme.h"

@@ -6,7 +6,7 @@
 #include "ui/controls/tests/GestureTestSupport.h"
 #include "ui/controls/tests/ValueTestSupport.h"
 #include "core/containers/CmLinkedList.h"
-#include "ui/platform/UDesktop.h"
+#include "ui/platform/windows/UDesktop.h"
 #include "ui/skin/UIWizard.h"
 #include "ui/views/UFrame.h"
 

@@ -7,7 +7,7 @@
 #include "ui/controls/UStringListValue.h"
 #include "ui/controls/tests/PressTestSupport.h"
 #include "ui/controls/tests/ValueTestSupport.h"
-#include "ui/platform/UBitmapCollection.h"
+#include "ui/platform/bitmaps/UBitmapCollection.h"
 #include "ui/platform/tests/DrawTestSupport.h"
 
 #include <gtest/gtest.h>

@@ -2,8 +2,8 @@
 #include "ui/controls/UFloatValue.h"
 #include "ui/controls/URibbonSlider.h"
 #include "ui/controls/tests/BitmapControlTestSupport.h"
-#include "ui/platform/UDrawPort.h"
-#include "ui/platform/UFilmStrip.h"
+#include "ui/platform/drawing/UDrawPort.h"
+#include "ui/platform/bitmaps/UFilmStrip.h"
 
 #include <gtest/gtest.h>
 

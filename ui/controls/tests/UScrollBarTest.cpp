@@ -9,9 +9,9 @@
 #include "ui/controls/UScrollBar.h"
 #include "ui/controls/UScrollValue.h"
 #include "ui/controls/tests/ValueTestSupport.h"
-#include "ui/platform/UBaseView.h"
-#include "ui/platform/UModalDialog.h"
-#include "ui/platform/UWindowMessages.h"
+#include "ui/platform/windows/UBaseView.h"
+#include "ui/platform/dialogs/UModalDialog.h"
+#include "ui/platform/windows/UWindowMessages.h"
 #include "ui/platform/tests/UControllerTestSupport.h"
 
 #include <gtest/gtest.h>

@@ -5,8 +5,8 @@
 #include "ui/controls/UIntValue.h"
 #include "ui/controls/USegmentedValueBox.h"
 #include "ui/controls/tests/GestureTestSupport.h"
-#include "ui/platform/UColor.h"
-#include "ui/platform/UKeyCode.h"
+#include "ui/platform/drawing/UColor.h"
+#include "ui/platform/input/UKeyCode.h"
 #include "ui/platform/tests/DrawTestSupport.h"
 #include "ui/skin/UScheme.h"
 

@@ -5,7 +5,7 @@
 #include "ui/controls/UIntValue.h"
 #include "ui/controls/USlider.h"
 #include "ui/controls/tests/GestureTestSupport.h"
-#include "ui/platform/UBrush.h"
+#include "ui/platform/drawing/UBrush.h"
 #include "ui/platform/tests/DrawTestSupport.h"
 #include "ui/skin/UScheme.h"
 

@@ -7,9 +7,9 @@
 #include "ui/controls/UTextButton.h"
 #include "ui/controls/tests/GestureTestSupport.h"
 #include "ui/controls/tests/ValueTestSupport.h"
-#include "ui/platform/UController.h"
-#include "ui/platform/UModalDialog.h"
-#include "ui/platform/UWindowMessages.h"
+#include "ui/platform/input/UController.h"
+#include "ui/platform/dialogs/UModalDialog.h"
+#include "ui/platform/windows/UWindowMessages.h"
 #include "ui/platform/tests/UControllerTestSupport.h"
 
 #include <gtest/gtest.h>

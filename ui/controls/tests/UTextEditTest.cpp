@@ -9,9 +9,9 @@
 #include "ui/controls/UStringValue.h"
 #include "ui/controls/UTextEdit.h"
 #include "ui/controls/tests/ValueTestSupport.h"
-#include "ui/platform/UController.h"
-#include "ui/platform/UDocWindow.h"
-#include "ui/platform/UWindowMessages.h"
+#include "ui/platform/input/UController.h"
+#include "ui/platform/windows/UDocWindow.h"
+#include "ui/platform/windows/UWindowMessages.h"
 #include "ui/platform/tests/UControllerTestSupport.h"
 
 #include <gtest/gtest.h>

@@ -9,9 +9,9 @@
 #include "ui/controls/UTextEdit.h"
 #include "ui/controls/UTextSwitch.h"
 #include "ui/controls/tests/PressTestSupport.h"
-#include "ui/platform/UController.h"
-#include "ui/platform/UDocWindow.h"
-#include "ui/platform/UDrawPort.h"
+#include "ui/platform/input/UController.h"
+#include "ui/platform/windows/UDocWindow.h"
+#include "ui/platform/drawing/UDrawPort.h"
 #include "ui/platform/tests/DrawTestSupport.h"
 
 #include <gtest/gtest.h>

@@ -7,7 +7,7 @@
 #include "core/CmCString.h"
 #include "ui/controls/UHandler.h"
 #include "ui/controls/UValueList.h"
-#include "ui/platform/UModalDialog.h"
+#include "ui/platform/dialogs/UModalDialog.h"
 
 #include <windows.h>
 

@@ -2,9 +2,9 @@
 
 #include "core/CmRef.h"
 #include "ui/controls/UValue.h"
-#include "ui/platform/UController.h"
-#include "ui/platform/UKeyCode.h"
-#include "ui/platform/UWindow.h"
+#include "ui/platform/input/UController.h"
+#include "ui/platform/input/UKeyCode.h"
+#include "ui/platform/windows/UWindow.h"
 #include "ui/skin/UScheme.h"
 
 #include <windows.h>

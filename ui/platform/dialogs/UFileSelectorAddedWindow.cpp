@@ -1,9 +1,9 @@
 #include "ui/platform/dialogs/UFileSelectorAddedWindow.h"
 
 #include "core/FMessage.h"
-#include "ui/platform/UBrush.h"
-#include "ui/platform/UController.h"
-#include "ui/platform/UWindowMessages.h"
+#include "ui/platform/drawing/UBrush.h"
+#include "ui/platform/input/UController.h"
+#include "ui/platform/windows/UWindowMessages.h"
 #include "ui/skin/UScheme.h"
 
 #include <windows.h>

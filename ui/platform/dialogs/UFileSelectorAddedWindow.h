@@ -2,7 +2,7 @@
 // the dialog that hears of the dialog's events as "FileSelector" messages and hands them to the view.
 #pragma once
 
-#include "ui/platform/UWindow.h"
+#include "ui/platform/windows/UWindow.h"
 
 class UAddedWindow : public UWindow
 {

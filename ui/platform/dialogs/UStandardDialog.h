@@ -3,7 +3,7 @@
 // dialog open); Cancel, Esc and the close box leave it cancelled.
 #pragma once
 
-#include "ui/platform/UModalDialog.h"
+#include "ui/platform/dialogs/UModalDialog.h"
 
 class UHandler;
 class UIWizard;

@@ -3,8 +3,8 @@
 #pragma once
 
 #include "core/CmRef.h"
-#include "ui/platform/UDIBitmap.h"
-#include "ui/platform/UOffscreen.h"
+#include "ui/platform/bitmaps/UDIBitmap.h"
+#include "ui/platform/drawing/UOffscreen.h"
 
 #include <windows.h>
 

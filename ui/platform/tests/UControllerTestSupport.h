@@ -7,8 +7,8 @@
 #include "core/CmObject.h"
 #include "core/FMessage.h"
 #include "platform/tests/FStartupHooksAside.h"
-#include "ui/platform/UController.h"
-#include "ui/platform/UInputSource.h"
+#include "ui/platform/input/UController.h"
+#include "ui/platform/input/UInputSource.h"
 #include "ui/views/UView.h"
 
 #include <gtest/gtest.h>

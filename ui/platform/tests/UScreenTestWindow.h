@@ -4,8 +4,8 @@
 #pragma once
 
 #include "core/CmTypes.h"
-#include "ui/platform/UWindow.h"
-#include "ui/platform/UWindowMessages.h"
+#include "ui/platform/windows/UWindow.h"
+#include "ui/platform/windows/UWindowMessages.h"
 
 #include <windows.h>
 

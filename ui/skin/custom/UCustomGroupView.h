@@ -9,7 +9,7 @@
 #pragma once
 
 #include "core/containers/CmLinkedList.h"
-#include "ui/platform/URect.h"
+#include "ui/platform/drawing/URect.h"
 #include "ui/views/URowColumn.h"
 
 class FMessage;

@@ -7,7 +7,7 @@
 #include "core/CmCString.h"
 #include "core/CmObject.h"
 #include "ui/controls/UValue.h"
-#include "ui/platform/UKeyCode.h"
+#include "ui/platform/input/UKeyCode.h"
 
 class UView;
 

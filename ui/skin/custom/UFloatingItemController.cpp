@@ -5,8 +5,8 @@
 #include "core/CmRef.h"
 #include "core/FMessage.h"
 #include "core/FMessenger.h"
-#include "ui/platform/UDesktop.h"
-#include "ui/platform/UWindow.h"
+#include "ui/platform/windows/UDesktop.h"
+#include "ui/platform/windows/UWindow.h"
 #include "ui/skin/custom/UCustomViewLayouts.h"
 #include "ui/skin/custom/UExtCustomViewSettings.h"
 

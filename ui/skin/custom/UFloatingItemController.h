@@ -7,7 +7,7 @@
 
 #include "core/CmObject.h"
 #include "ui/controls/UHandler.h"
-#include "ui/platform/UWindowController.h"
+#include "ui/platform/windows/UWindowController.h"
 
 class FMessage;
 class UExtCustomViewSettings;

@@ -1,9 +1,9 @@
 #include "ui/skin/events/UIEventCollection.h"
 
 #include "core/CmRef.h"
-#include "ui/platform/UDesktop.h"
-#include "ui/platform/UPoint.h"
-#include "ui/platform/UWindow.h"
+#include "ui/platform/windows/UDesktop.h"
+#include "ui/platform/drawing/UPoint.h"
+#include "ui/platform/windows/UWindow.h"
 #include "ui/skin/events/UIEventHandler.h"
 #include "ui/views/UView.h"
 

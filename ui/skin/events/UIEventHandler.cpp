@@ -1,6 +1,6 @@
 #include "ui/skin/events/UIEventHandler.h"
 
-#include "ui/platform/UDelegatedBitmap.h"
+#include "ui/platform/bitmaps/UDelegatedBitmap.h"
 #include "ui/skin/scripts/UIScriptContext.h"
 #include "ui/views/UViewAnimation.h"
 

@@ -1,6 +1,6 @@
 #include "ui/skin/scripts/FScriptObject.h"
 
-#include "ui/platform/UColor.h"
+#include "ui/platform/drawing/UColor.h"
 
 const FScriptPropertyEntry kScriptNoProperties[1] = {{kScriptNoEntryId, "", 0}};
 const FScriptMethodEntry kScriptNoMethods[1] = {{kScriptNoEntryId, "", 0, 0}};

@@ -5,7 +5,7 @@
 #include "platform/components/FComponentRegistry.h"
 #include "platform/components/FHostClassRegistry.h"
 #include "platform/components/FHostContext.h"
-#include "ui/platform/UDrawPort.h"
+#include "ui/platform/drawing/UDrawPort.h"
 #include "ui/skin/UScheme.h"
 #include "ui/skin/scripts/UScriptClasses.h"
 #include "ui/skin/scripts/UScriptObjects.h"

@@ -2,9 +2,9 @@
 
 #include "core/CmTranslation.h"
 #include "core/FMessage.h"
-#include "ui/platform/UBitmap.h"
-#include "ui/platform/UController.h"
-#include "ui/platform/UDIBitmap.h"
+#include "ui/platform/bitmaps/UBitmap.h"
+#include "ui/platform/input/UController.h"
+#include "ui/platform/bitmaps/UDIBitmap.h"
 #include "ui/skin/scripts/FScriptContext.h"
 
 #include <cstring>

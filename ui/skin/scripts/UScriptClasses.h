@@ -3,7 +3,7 @@
 #pragma once
 
 #include "core/CmRef.h"
-#include "ui/platform/URect.h"
+#include "ui/platform/drawing/URect.h"
 #include "ui/skin/scripts/FScriptObject.h"
 
 class FScriptContext;

@@ -1,7 +1,7 @@
 // Helpers of the colour theme tests.
 #pragma once
 
-#include "ui/platform/UColor.h"
+#include "ui/platform/drawing/UColor.h"
 #include "ui/skin/UColorThemeManager.h"
 
 namespace themetest {

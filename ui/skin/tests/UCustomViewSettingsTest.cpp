@@ -14,7 +14,7 @@
 #include "persistence/attributes/FAttributes.h"
 #include "persistence/settings/FDefaults.h"
 #include "ui/controls/UValue.h"
-#include "ui/platform/URect.h"
+#include "ui/platform/drawing/URect.h"
 #include "ui/skin/UIDescription.h"
 #include "ui/skin/UIDescriptionReader.h"
 #include "ui/skin/UIWizard.h"

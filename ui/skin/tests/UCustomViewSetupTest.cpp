@@ -9,7 +9,7 @@
 #include "persistence/attributes/FAttributes.h"
 #include "ui/controls/UValue.h"
 #include "ui/controls/UHandler.h"
-#include "ui/platform/UWindow.h"
+#include "ui/platform/windows/UWindow.h"
 #include "ui/platform/tests/UControllerTestSupport.h"
 #include "ui/skin/UIWizard.h"
 #include "ui/skin/custom/UCustomSettingsItem.h"

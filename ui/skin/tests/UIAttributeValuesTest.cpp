@@ -1,5 +1,5 @@
 #include "persistence/xml/FXmlAttributeList.h"
-#include "ui/platform/UColor.h"
+#include "ui/platform/drawing/UColor.h"
 #include "ui/skin/UIAttributeValues.h"
 
 #include <gtest/gtest.h>

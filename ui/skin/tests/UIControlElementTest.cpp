@@ -2,7 +2,7 @@
 #include "persistence/streams/FMemoryStream.h"
 #include "persistence/xml/FXmlAttributeList.h"
 #include "ui/controls/UKnob.h"
-#include "ui/platform/UBrush.h"
+#include "ui/platform/drawing/UBrush.h"
 #include "ui/skin/UIControlElements.h"
 #include "ui/skin/UIDescription.h"
 #include "ui/skin/UISkinElement.h"

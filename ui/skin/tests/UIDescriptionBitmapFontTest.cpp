@@ -1,8 +1,8 @@
 // Bitmap fonts of a skin description: made once from the bitmap resource their element names, with the
 // element's character widths and fallback font.
 #include "core/CmRef.h"
-#include "ui/platform/UBitmapFont.h"
-#include "ui/platform/UFont.h"
+#include "ui/platform/bitmaps/UBitmapFont.h"
+#include "ui/platform/drawing/UFont.h"
 #include "ui/skin/UIDescription.h"
 #include "ui/skin/UIResourceElements.h"
 #include "ui/skin/tests/UISkinTestSupport.h"

@@ -1,10 +1,10 @@
 // Bitmaps of a skin description: files read on first use and cached in their elements, sections of files
 // and of other bitmap resources, and sections that name themselves directly or in a circle.
 #include "core/CmRef.h"
-#include "ui/platform/UBitmapSection.h"
-#include "ui/platform/UColor.h"
-#include "ui/platform/UDIBitmap.h"
-#include "ui/platform/URect.h"
+#include "ui/platform/bitmaps/UBitmapSection.h"
+#include "ui/platform/drawing/UColor.h"
+#include "ui/platform/bitmaps/UDIBitmap.h"
+#include "ui/platform/drawing/URect.h"
 #include "ui/skin/UIDescription.h"
 #include "ui/skin/UIDescriptionReader.h"
 #include "ui/skin/UIResourceElements.h"

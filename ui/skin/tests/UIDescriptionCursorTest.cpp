@@ -1,7 +1,7 @@
 // Cursors of a skin description: read from the skin's files on first use and cached in their elements,
 // built-in cursors by name, scheme cursors installed by the scheme, and paths that leave the skin.
 #include "core/CmRef.h"
-#include "ui/platform/UCursor.h"
+#include "ui/platform/input/UCursor.h"
 #include "ui/platform/tests/UCursorFileBuilder.h"
 #include "ui/skin/UIDescription.h"
 #include "ui/skin/UIDescriptionReader.h"

@@ -1,5 +1,5 @@
 #include "core/containers/CmArray.h"
-#include "ui/platform/UColor.h"
+#include "ui/platform/drawing/UColor.h"
 #include "ui/skin/UIDescription.h"
 #include "ui/skin/UIDescriptionReader.h"
 #include "ui/skin/UISkinElement.h"

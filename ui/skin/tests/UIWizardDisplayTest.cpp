@@ -15,7 +15,7 @@
 #include "ui/controls/UScrollDisplayDef.h"
 #include "ui/controls/UStringValue.h"
 #include "ui/controls/UTextDisplay.h"
-#include "ui/platform/UBrush.h"
+#include "ui/platform/drawing/UBrush.h"
 #include "ui/skin/UIDescription.h"
 #include "ui/skin/UISkinElement.h"
 #include "ui/skin/UIViewElements.h"

@@ -2,8 +2,8 @@
 // colours and metrics. The scheme under test takes them from a small test skin that gives every colour key
 // a colour of its own, so that a pixel tells which pen or brush drew it.
 #include "core/CmRef.h"
-#include "ui/platform/UDrawPort.h"
-#include "ui/platform/UWindow.h"
+#include "ui/platform/drawing/UDrawPort.h"
+#include "ui/platform/windows/UWindow.h"
 #include "ui/platform/tests/UControllerTestSupport.h"
 #include "ui/platform/tests/UScreenTestWindow.h"
 #include "ui/skin/UIDescription.h"

@@ -2,8 +2,8 @@
 // default scheme; skins that fail to load; the scheme written back into a description; the fonts of font
 // elements.
 #include "core/CmRef.h"
-#include "ui/platform/UFontDesc.h"
-#include "ui/platform/UFontTable.h"
+#include "ui/platform/drawing/UFontDesc.h"
+#include "ui/platform/drawing/UFontTable.h"
 #include "ui/skin/UIDescription.h"
 #include "ui/skin/UIDescriptionReader.h"
 #include "ui/skin/UISkinElement.h"

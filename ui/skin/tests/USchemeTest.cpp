@@ -6,7 +6,7 @@
 #include "ui/controls/UScrollBar.h"
 #include "ui/controls/USlider.h"
 #include "ui/controls/UTextButton.h"
-#include "ui/platform/URect.h"
+#include "ui/platform/drawing/URect.h"
 #include "ui/skin/UGrayScheme.h"
 #include "ui/skin/UScheme.h"
 

@@ -5,7 +5,7 @@
 
 #include "app/tests/CommandTestSupport.h"
 #include "platform/UAlert.h"
-#include "ui/platform/UColor.h"
+#include "ui/platform/drawing/UColor.h"
 #include "ui/platform/tests/DrawTestSupport.h"
 #include "ui/skin/UIDescription.h"
 #include "ui/skin/UIResourceElements.h"

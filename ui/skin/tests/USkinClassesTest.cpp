@@ -2,7 +2,7 @@
 
 #include "core/CmRef.h"
 #include "core/containers/CmILinkedList.h"
-#include "ui/platform/URect.h"
+#include "ui/platform/drawing/URect.h"
 #include "ui/skin/UScheme.h"
 #include "ui/views/UView.h"
 

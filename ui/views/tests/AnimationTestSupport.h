@@ -2,7 +2,7 @@
 // timer played by that clock.
 #pragma once
 
-#include "ui/platform/UController.h"
+#include "ui/platform/input/UController.h"
 #include "ui/platform/tests/UControllerTestSupport.h"
 #include "ui/views/UViewAnimation.h"
 

@@ -3,7 +3,7 @@
 #include "core/CmRef.h"
 #include "core/FMessage.h"
 #include "ui/controls/UIntValue.h"
-#include "ui/platform/UDocWindow.h"
+#include "ui/platform/windows/UDocWindow.h"
 #include "ui/platform/tests/UControllerTestSupport.h"
 #include "ui/views/UAlignView.h"
 #include "ui/views/UAlternateView.h"

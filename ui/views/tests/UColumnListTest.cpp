@@ -5,7 +5,7 @@
 #include "persistence/attributes/FAttributes.h"
 #include "persistence/objects/FBinaryArchive.h"
 #include "persistence/streams/FMemoryStream.h"
-#include "ui/platform/UDrawPort.h"
+#include "ui/platform/drawing/UDrawPort.h"
 #include "ui/skin/UScheme.h"
 #include "ui/views/UColumn.h"
 #include "ui/views/UColumnList.h"

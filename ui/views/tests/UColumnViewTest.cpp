@@ -6,7 +6,7 @@
 #include "persistence/settings/FDefaultPool.h"
 #include "persistence/settings/FDefaults.h"
 #include "ui/controls/tests/GestureTestSupport.h"
-#include "ui/platform/UCursor.h"
+#include "ui/platform/input/UCursor.h"
 #include "ui/platform/tests/DrawTestSupport.h"
 #include "ui/skin/UScheme.h"
 #include "ui/views/UColumn.h"

@@ -5,7 +5,7 @@
 #include "core/FPlugDependencies.h"
 #include "persistence/streams/FMemoryStream.h"
 #include "platform/files/FNPath.h"
-#include "ui/platform/UBaseView.h"
+#include "ui/platform/windows/UBaseView.h"
 #include "ui/skin/UIDescription.h"
 #include "ui/skin/UIDescriptionReader.h"
 #include "ui/skin/UIViewElements.h"

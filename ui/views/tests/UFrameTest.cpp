@@ -8,7 +8,7 @@
 #include "ui/controls/UTextButton.h"
 #include "ui/controls/UTextEdit.h"
 #include "ui/controls/tests/GestureTestSupport.h"
-#include "ui/platform/UDrawPort.h"
+#include "ui/platform/drawing/UDrawPort.h"
 #include "ui/platform/tests/DrawTestSupport.h"
 #include "ui/skin/UScheme.h"
 #include "ui/views/UFormLayouter.h"

@@ -3,8 +3,8 @@
 // and bottom edges. Blinking labels follow the tick count on idle passes, also past 2^31 ms of uptime.
 #include "core/CmRef.h"
 #include "core/FMessage.h"
-#include "ui/platform/UDrawPort.h"
-#include "ui/platform/UWindow.h"
+#include "ui/platform/drawing/UDrawPort.h"
+#include "ui/platform/windows/UWindow.h"
 #include "ui/platform/tests/DrawTestSupport.h"
 #include "ui/platform/tests/UControllerTestSupport.h"
 #include "ui/views/ULabel.h"

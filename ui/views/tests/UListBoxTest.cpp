@@ -6,7 +6,7 @@
 #include "ui/controls/UStringListValue.h"
 #include "ui/controls/tests/GestureTestSupport.h"
 #include "ui/controls/tests/ValueTestSupport.h"
-#include "ui/platform/UDrawPort.h"
+#include "ui/platform/drawing/UDrawPort.h"
 #include "ui/skin/UScheme.h"
 #include "ui/views/UColumnList.h"
 #include "ui/views/UListBox.h"

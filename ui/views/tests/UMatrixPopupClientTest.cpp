@@ -2,7 +2,7 @@
 // takes the first selected row and does nothing without one, Esc always closes without a choice, and a
 // press dragged to a row and released there chooses it. The table itself scrolls the list.
 #include "core/CmRef.h"
-#include "ui/platform/UPopupListWindow.h"
+#include "ui/platform/windows/UPopupListWindow.h"
 #include "ui/platform/tests/UControllerTestSupport.h"
 #include "ui/views/UMatrixDef.h"
 #include "ui/views/UMatrixPopupClient.h"

@@ -4,7 +4,7 @@
 #include "platform/components/FHostClassRegistry.h"
 #include "ui/controls/UStringValue.h"
 #include "ui/controls/tests/GestureTestSupport.h"
-#include "ui/platform/UDrawPort.h"
+#include "ui/platform/drawing/UDrawPort.h"
 #include "ui/platform/tests/DrawTestSupport.h"
 #include "ui/skin/UScheme.h"
 #include "ui/views/UColumnList.h"

@@ -9,7 +9,7 @@
 #include "ui/controls/UTextEdit.h"
 #include "ui/controls/UValue.h"
 #include "ui/controls/tests/GestureTestSupport.h"
-#include "ui/platform/UBitmap.h"
+#include "ui/platform/bitmaps/UBitmap.h"
 #include "ui/platform/tests/DrawTestSupport.h"
 #include "ui/views/UColumn.h"
 #include "ui/views/UColumnList.h"

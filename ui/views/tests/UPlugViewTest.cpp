@@ -1,8 +1,8 @@
 // Component views in a host window, and host views in a component's window, over the stand-in view
 // components.
 #include "core/FMessage.h"
-#include "ui/platform/UChildWindow.h"
-#include "ui/platform/UWindow.h"
+#include "ui/platform/windows/UChildWindow.h"
+#include "ui/platform/windows/UWindow.h"
 #include "ui/views/UHostPlugView.h"
 #include "ui/views/UPlugCall.h"
 #include "ui/views/UPlugView.h"

@@ -4,7 +4,7 @@
 #include "core/CmRef.h"
 #include "core/FDependencies.h"
 #include "ui/controls/UIntValue.h"
-#include "ui/platform/URect.h"
+#include "ui/platform/drawing/URect.h"
 #include "ui/views/UProgressBar.h"
 #include "ui/views/UProgressDialog.h"
 #include "ui/views/UProgressIntValue.h"

@@ -4,7 +4,7 @@
 #include "core/CmRef.h"
 #include "core/FDependencies.h"
 #include "ui/controls/UIntValue.h"
-#include "ui/platform/UController.h"
+#include "ui/platform/input/UController.h"
 #include "ui/views/UProgressIntValue.h"
 #include "ui/views/UProgressPump.h"
 #include "ui/views/tests/ProgressTestSupport.h"

@@ -5,7 +5,7 @@
 #include "core/FMessage.h"
 #include "persistence/attributes/FAttributes.h"
 #include "ui/controls/tests/GestureTestSupport.h"
-#include "ui/platform/UBitmap.h"
+#include "ui/platform/bitmaps/UBitmap.h"
 #include "ui/platform/tests/DrawTestSupport.h"
 #include "ui/views/USeparatorView.h"
 

@@ -3,7 +3,7 @@
 #include "core/CmRef.h"
 #include "platform/components/FHostClassRegistry.h"
 #include "ui/controls/tests/GestureTestSupport.h"
-#include "ui/platform/UDocWindow.h"
+#include "ui/platform/windows/UDocWindow.h"
 #include "ui/views/UStringList.h"
 #include "ui/views/UStringListWindow.h"
 

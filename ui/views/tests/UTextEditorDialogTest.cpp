@@ -2,7 +2,7 @@
 // and Cancel leave for the caller.
 #include "core/CmByteBuffer.h"
 #include "core/CmRef.h"
-#include "ui/platform/UController.h"
+#include "ui/platform/input/UController.h"
 #include "ui/platform/dialogs/UDialogControls.h"
 #include "ui/platform/tests/UControllerTestSupport.h"
 #include "ui/views/UTextEditorDialog.h"

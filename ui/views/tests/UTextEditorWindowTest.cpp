@@ -3,7 +3,7 @@
 #include "core/CmRef.h"
 #include "core/FMessage.h"
 #include "persistence/streams/FMemoryStream.h"
-#include "ui/platform/UWindow.h"
+#include "ui/platform/windows/UWindow.h"
 #include "ui/platform/tests/DrawTestSupport.h"
 #include "ui/platform/tests/UControllerTestSupport.h"
 #include "ui/views/UKeywordList.h"

@@ -1,7 +1,7 @@
 // Tool tips in a panel's native tool-tip control: the active view's text is registered as a tool over the
 // view's place in the window, follows the text, and goes with the view.
 #include "core/CmRef.h"
-#include "ui/platform/UPanel.h"
+#include "ui/platform/windows/UPanel.h"
 #include "ui/platform/tests/UControllerTestSupport.h"
 #include "ui/views/UToolTip.h"
 #include "ui/views/UView.h"

@@ -4,7 +4,7 @@
 #include "core/CmRef.h"
 #include "core/FMessage.h"
 #include "ui/controls/UStringValue.h"
-#include "ui/platform/UWindow.h"
+#include "ui/platform/windows/UWindow.h"
 #include "ui/platform/tests/UControllerTestSupport.h"
 #include "ui/views/UToolTip.h"
 #include "ui/views/UView.h"

@@ -3,9 +3,9 @@
 // stop requests and foreign timer messages behave as they should; the busy bar's block runs to and fro.
 #include "core/CmRef.h"
 #include "core/FMessage.h"
-#include "ui/platform/UDrawPort.h"
-#include "ui/platform/UTimer.h"
-#include "ui/platform/UWindow.h"
+#include "ui/platform/drawing/UDrawPort.h"
+#include "ui/platform/input/UTimer.h"
+#include "ui/platform/windows/UWindow.h"
 #include "ui/platform/tests/DrawTestSupport.h"
 #include "ui/platform/tests/UControllerTestSupport.h"
 #include "ui/views/tests/AnimationTestSupport.h"

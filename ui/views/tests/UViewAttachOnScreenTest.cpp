@@ -2,7 +2,7 @@
 // shown and when its native window goes, views added or shown while it exists hear at once, hidden views
 // hear nothing.
 #include "core/CmRef.h"
-#include "ui/platform/UWindow.h"
+#include "ui/platform/windows/UWindow.h"
 #include "ui/platform/tests/UControllerTestSupport.h"
 #include "ui/views/UView.h"
 

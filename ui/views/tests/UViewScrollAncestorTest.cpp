@@ -1,7 +1,7 @@
 // The scroll view above a view: getScrollView looks three levels up, while page keys and the focus mark
 // climb to a scroll view at any height.
 #include "core/CmRef.h"
-#include "ui/platform/UKeyCode.h"
+#include "ui/platform/input/UKeyCode.h"
 #include "ui/views/UView.h"
 
 #include <gtest/gtest.h>

@@ -2,7 +2,7 @@
 // rebuilt tree gets them back at the stored frame, only when its shape still matches.
 #include "core/CmRef.h"
 #include "persistence/attributes/FAttributes.h"
-#include "ui/platform/URect.h"
+#include "ui/platform/drawing/URect.h"
 #include "ui/views/UView.h"
 
 #include <gtest/gtest.h>

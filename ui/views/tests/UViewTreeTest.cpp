@@ -3,7 +3,7 @@
 #include "core/CmRef.h"
 #include "core/containers/CmArray.h"
 #include "core/FDependencies.h"
-#include "ui/platform/UWindow.h"
+#include "ui/platform/windows/UWindow.h"
 #include "ui/views/UView.h"
 
 #include <gtest/gtest.h>

@@ -1,10 +1,10 @@
 // The window mover and resize handle, driven through the scripted input: which press moves or resizes,
 // the resize loop's limits, Escape and the size cursors, and the move pinned to the desktop.
 #include "core/CmRef.h"
-#include "ui/platform/UController.h"
-#include "ui/platform/UCursor.h"
-#include "ui/platform/UDesktop.h"
-#include "ui/platform/UWindow.h"
+#include "ui/platform/input/UController.h"
+#include "ui/platform/input/UCursor.h"
+#include "ui/platform/windows/UDesktop.h"
+#include "ui/platform/windows/UWindow.h"
 #include "ui/platform/tests/UControllerTestSupport.h"
 #include "ui/views/UWindowMover.h"
 

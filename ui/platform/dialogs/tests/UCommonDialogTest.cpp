@@ -4,7 +4,7 @@
 #include "core/CmRef.h"
 #include "core/FMessage.h"
 #include "platform/url/FHttpLoginPrompt.h"
-#include "ui/platform/UController.h"
+#include "ui/platform/input/UController.h"
 #include "ui/platform/dialogs/UCommonDialog.h"
 #include "ui/platform/dialogs/UDialogControls.h"
 #include "ui/platform/dialogs/UStandardDialog.h"

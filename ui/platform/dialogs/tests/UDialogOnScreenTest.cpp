@@ -1,7 +1,7 @@
 // A text-input dialog on a real display, answered with synthetic keyboard and mouse input: what the
 // scripted responders of the other dialog tests do by messages, a person does here through the system's
 // input queue, and the dialog must end the same way.
-#include "ui/platform/UController.h"
+#include "ui/platform/input/UController.h"
 #include "ui/platform/dialogs/UCommonDialog.h"
 #include "ui/platform/dialogs/UDialogControls.h"
 #include "ui/platform/tests/UControllerTestSupport.h"

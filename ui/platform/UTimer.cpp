@@ -1,9 +1,0 @@
-#include "ui/platform/UTimer.h"
-
-#include "ui/platform/UController.h"
-
-void UTimer::stop()
-{
-    if (UController* controller = UController::getInstance())
-        controller->removeTimer(this);
-}

@@ -1,0 +1,305 @@
+// Text layout in a real font: lines break where the font's own widths say, line ends of every kind make
+// the lines they should, double-byte languages break between characters and understand "\n"; drawing
+// places the lines as the flags say; shortening cuts the text where it must.
+#include "core/CmLanguage.h"
+#include "ui/platform/drawing/UDrawPort.h"
+#include "ui/platform/drawing/UFont.h"
+#include "ui/platform/drawing/UTextLayout.h"
+#include "ui/platform/tests/DrawTestSupport.h"
+
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+namespace utextlayouttest {
+
+// The program's language for one test; the previous choice comes back at the end.
+class LanguageScope
+{
+public:
+    explicit LanguageScope(int32 language) : previous(CmLanguage::getLanguage()) { CmLanguage::setLanguage(language); }
+    ~LanguageScope() { CmLanguage::setLanguage(previous); }
+
+private:
+    int32 previous;
+};
+
+const UFont& testFont()
+{
+    static const UFont font(UFont::kGeneva, 14);
+    return font;
+}
+
+int32 widthOf(const char* text) { return UDrawPort::measureStringWidth(testFont(), text); }
+
+int32 heightOf(const char* text)
+{
+    URect measured;
+    UDrawPort::measureStringRect(testFont(), text, measured);
+    return measured.bottom - measured.top;
+}
+
+std::vector<std::string> linesOf(const UTextLayout& layout)
+{
+    std::vector<std::string> out;
+    for (int32 i = 0; i < layout.countLines(); ++i)
+        out.push_back(layout.getLine(i));
+    return out;
+}
+
+std::vector<std::string> layOut(const char* text, int32 width)
+{
+    UTextLayout layout(text, URect(0, 0, width, 100), testFont());
+    return linesOf(layout);
+}
+
+typedef std::vector<std::string> Lines;
+
+TEST(UTextLayout, AShortWordIsOneLineOfTheFontsHeightPlusOne)
+{
+    LanguageScope english(kLanguageEnglish);
+    UTextLayout layout("Word", URect(0, 0, 500, 40), testFont());
+    EXPECT_EQ(Lines({"Word"}), linesOf(layout));
+    EXPECT_EQ(heightOf("Word") + 1, layout.getLineHeight());
+    EXPECT_EQ(widthOf("Word"), layout.getMaxLineWidth());
+}
+
+TEST(UTextLayout, LineEndsOfEveryKindMakeTheirLines)
+{
+    LanguageScope english(kLanguageEnglish);
+    struct Case
+    {
+        const char* text;
+        Lines lines;
+    };
+    const Case cases[] = {
+        {"one\ntwo", {"one", "two"}},
+        {"one\r\ntwo", {"one", "two"}},
+        {"one\n\rtwo", {"one", "two"}},
+        {"one\r\rtwo", {"one", "", "two"}},
+        {"one\n\ntwo", {"one", "", "two"}},
+        {"one\r\n\r\ntwo", {"one", "", "two"}},
+        {"one\r\n\ntwo", {"one", "", "two"}},
+        {"one\r\r\ntwo", {"one", "", "two"}},
+        {"one\r\n\r\n\r\ntwo", {"one", "", "", "two"}},
+        {"one\n", {"one"}},
+        {"one\n\n", {"one", ""}},
+        {"\none", {"one"}},
+        {"\n\none", {"", "one"}},
+        {"one\\ntwo", {"one\\ntwo"}},
+        {"", {}},
+        {"\n\n\n", {"", ""}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(::testing::PrintToString(std::string(c.text)));
+        EXPECT_EQ(c.lines, layOut(c.text, 500));
+    }
+}
+
+TEST(UTextLayout, WordsBreakWhereTheFontsWidthsSay)
+{
+    LanguageScope english(kLanguageEnglish);
+    const int32 pair = widthOf("ham ham");
+    struct Case
+    {
+        const char* name;
+        const char* text;
+        int32 width;
+        Lines lines;
+    };
+    const Case cases[] = {
+        {"exactly two words wide", "ham ham ham", pair, {"ham ham", "ham"}},
+        {"one pixel less", "ham ham ham", pair - 1, {"ham", "ham", "ham"}},
+        {"all of it", "ham ham ham", widthOf("ham ham ham"), {"ham ham ham"}},
+        {"a word wider than the line stays whole", "a enormousword b", widthOf("enormous"),
+         {"a", "enormousword", "b"}},
+        {"blank lines after an overwide word go", "enormousword\n\n\nb", widthOf("enorm"), {"enormousword", "b"}},
+        {"a run of spaces keeps all but the last on the earlier line", "ham   ham", widthOf("ham   ham") - 1,
+         {"ham  ", "ham"}},
+        {"line ends still break narrow lines", "ham\nham ham", pair, {"ham", "ham ham"}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        EXPECT_EQ(c.lines, layOut(c.text, c.width));
+    }
+}
+
+TEST(UTextLayout, TabsCountAsFiveSpacesAndLeadingTabsBecomeThem)
+{
+    LanguageScope english(kLanguageEnglish);
+    const int32 spaced = widthOf("ab     cd");
+    EXPECT_EQ(Lines({"ab\tcd"}), layOut("ab\tcd", spaced));
+    // The break falls on the tab, which is not skipped: the next line begins with it.
+    EXPECT_EQ(Lines({"ab", "     cd"}), layOut("ab\tcd", spaced - 1));
+    EXPECT_EQ(Lines({"          ab"}), layOut("\t\tab", 500));
+    EXPECT_EQ(Lines({"x", "     ab"}), layOut("x\n\tab", 500));
+}
+
+TEST(UTextLayout, NullTextAndLineEndsAloneHaveNoLineHeight)
+{
+    LanguageScope english(kLanguageEnglish);
+    UTextLayout none(nullptr, URect(0, 0, 100, 100), testFont());
+    EXPECT_EQ(0, none.countLines());
+    EXPECT_EQ(0, none.getLineHeight());
+    EXPECT_EQ(0, none.getMaxLineWidth());
+    UTextLayout breaks("\n\n\n", URect(0, 0, 100, 100), testFont());
+    EXPECT_EQ(2, breaks.countLines());
+    EXPECT_EQ(0, breaks.getLineHeight());
+    EXPECT_EQ(0, UTextLayout::measureHeight(nullptr, 100, testFont()));
+    UPoint size(7, 7);
+    EXPECT_FALSE(UTextLayout::measureText(nullptr, testFont(), size));
+    EXPECT_EQ(UPoint(0, 0), size);
+}
+
+TEST(UTextLayout, MeasuresGiveTheWidestLineAndTheHeightOfAllLines)
+{
+    LanguageScope english(kLanguageEnglish);
+    const int32 lineHeight = heightOf("short") + 1;
+    UPoint size;
+    EXPECT_TRUE(UTextLayout::measureText("short\na longer line\nmid", testFont(), size));
+    EXPECT_EQ(widthOf("a longer line"), size.h);
+    EXPECT_EQ(3 * lineHeight, size.v);
+    EXPECT_EQ(3 * lineHeight, UTextLayout::measureHeight("ham ham ham", widthOf("ham") + 1, testFont()));
+    EXPECT_EQ(lineHeight, UTextLayout::measureHeight("ham ham ham", 1000, testFont()));
+}
+
+TEST(UTextLayout, DoubleByteLanguagesBreakBetweenCharacters)
+{
+    LanguageScope japanese(kLanguageJapanese);
+    // Two Shift-JIS characters (hiragana a and i), each a lead byte and its follower.
+    const char* const kana = "\x82\xa0\x82\xa2";
+    struct Case
+    {
+        const char* name;
+        const char* text;
+        int32 width;
+        Lines lines;
+    };
+    const Case cases[] = {
+        {"two characters a line", "aaaaa", widthOf("aa"), {"aa", "aa", "a"}},
+        {"narrower than a character: one each", "abc", 1, {"a", "b", "c"}},
+        {"double-byte characters stay whole", kana, 1, {"\x82\xa0", "\x82\xa2"}},
+        {"an escaped n ends the line", "ab\\ncd", 500, {"ab", "cd"}},
+        {"escaped CR LF is one line end", "ab\\r\\ncd", 500, {"ab", "cd"}},
+        {"escaped and real line ends mix", "ab\\n\ncd", 500, {"ab", "", "cd"}},
+        {"spaces are characters like others", "a b", widthOf("a "), {"a ", "b"}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        EXPECT_EQ(c.lines, layOut(c.text, c.width));
+    }
+    UTextLayout layout("ab", URect(0, 0, 500, 20), testFont());
+    EXPECT_EQ(heightOf("ab") + 2, layout.getLineHeight()) << "two pixels more in a double-byte language";
+}
+
+// Notes where each line would be drawn.
+class RecordingLayout : public UTextLayout
+{
+public:
+    RecordingLayout(const char* text, const URect& rect) : UTextLayout(text, rect, testFont()) {}
+    void drawLine(UDrawDevice*, const char* text, const URect& lineRect, int32 alignment, int32 inset) override
+    {
+        drawn.push_back({text, lineRect, alignment, inset});
+    }
+    struct Line
+    {
+        std::string text;
+        URect rect;
+        int32 alignment;
+        int32 inset;
+    };
+    std::vector<Line> drawn;
+};
+
+TEST(UTextLayout, DrawingPlacesTheLinesAsTheFlagsSay)
+{
+    LanguageScope english(kLanguageEnglish);
+    drawtest::Canvas canvas(8, 8);
+    const URect box(10, 20, 210, 220);
+    RecordingLayout probe("one\n\nthree", box);
+    const int32 h = probe.getLineHeight();
+    ASSERT_GT(h, 0);
+    const int32 centred = box.top + (box.getHeight() - 3 * h) / 2;
+    struct Expect
+    {
+        const char* name;
+        int32 flags;
+        std::vector<int32> tops; // tops of the drawn (non-empty) lines, in drawing order
+        int32 alignment;
+    };
+    const Expect cases[] = {
+        {"left, from the top without centring", 0x11, {box.top, box.top + 2 * h}, 1},
+        {"left, centred as a block", 1, {centred, centred + 2 * h}, 1},
+        {"right, from the bottom", 0x22, {box.bottom - h, box.bottom - 3 * h}, 2},
+        {"centred alignment 3", 3, {centred, centred + 2 * h}, 3},
+    };
+    for (const Expect& c : cases) {
+        SCOPED_TRACE(c.name);
+        RecordingLayout layout("one\n\nthree", box);
+        layout.draw(canvas.device.get(), c.flags);
+        ASSERT_EQ(c.tops.size(), layout.drawn.size());
+        for (size_t i = 0; i < c.tops.size(); ++i) {
+            EXPECT_EQ(URect(box.left, c.tops[i], box.right, c.tops[i] + h), layout.drawn[i].rect) << i;
+            EXPECT_EQ(c.alignment, layout.drawn[i].alignment);
+            EXPECT_EQ(1, layout.drawn[i].inset);
+        }
+        const bool fromBottom = (c.flags & UTextLayout::kFromBottom) != 0;
+        EXPECT_EQ(fromBottom ? "three" : "one", layout.drawn.front().text);
+    }
+}
+
+TEST(UTextLayout, DrawTextPaintsInsideTheRectangleAndAnswersTheHeightUsed)
+{
+    LanguageScope english(kLanguageEnglish);
+    drawtest::Canvas canvas(200, 100);
+    canvas.device->setFont(testFont());
+    const URect box(10, 10, 190, 90);
+    const int32 used = UTextLayout::drawText(canvas.device.get(), "ham ham ham", box, testFont(), 0x21);
+    const int32 h = heightOf("ham") + 1;
+    EXPECT_EQ(h, used);
+    URect ink = canvas.inked();
+    EXPECT_FALSE(ink.isEmpty());
+    EXPECT_GE(ink.top, box.bottom - h) << "the one line sits on the bottom";
+    EXPECT_LE(ink.bottom, box.bottom);
+    EXPECT_GE(ink.left, box.left + 1) << "left-aligned, one pixel in";
+    EXPECT_LT(ink.left, box.left + 5);
+}
+
+TEST(UTextLayout, ShorteningTriesTheCandidatesInOrder)
+{
+    LanguageScope english(kLanguageEnglish);
+    drawtest::Canvas canvas(8, 8);
+    UDrawDevice* device = canvas.device.get();
+    device->setFont(testFont());
+    auto wide = [&](const char* text) { return device->getStringWidth(text); };
+    struct Case
+    {
+        const char* name;
+        const char* text;
+        int32 width;
+        int32 where;
+        const char* expected;
+        bool result;
+    };
+    const Case cases[] = {
+        {"fits as it is", "abcdefghij", wide("abcdefghij"), 0, "abcdefghij", true},
+        {"keep the start: first candidate", "abcdefghij", wide("abcde...ij") + 1, 0, "abcde...ij", true},
+        {"keep the start: head of four", "abcdefghij", wide("abcd...ij") + 1, 0, "abcd...ij", true},
+        {"keep the start: a candidate must be narrower", "abcdefghij", wide("abcd...ij"), 0, "abc...ij", true},
+        {"nothing fits", "abcdefghij", 1, 0, "abcdefghij", true},
+        {"cut the middle: four around it", "abcdefghij", wide("abc...hij") + 1, 1, "abc...hij", true},
+        {"cut the middle: six", "abcdefghij", wide("ab...ij") + 1, 1, "ab...ij", true},
+        {"cut the middle: nothing but the dots left", "abcdefghij", wide("...") + 1, 1, "...", true},
+        {"another way of cutting leaves the text", "abcdefghij", 1, 2, "abcdefghij", true},
+        {"seven characters are never shortened", "abcdefg", 1, 0, "abcdefg", false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        CmCString text(c.text);
+        EXPECT_EQ(c.result, shortenTextToWidth(device, text, URect(0, 0, c.width, 10), c.where));
+        EXPECT_STREQ(c.expected, text.text());
+    }
+}
+
+} // namespace utextlayouttest

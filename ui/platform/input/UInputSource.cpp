@@ -1,0 +1,51 @@
+#include "ui/platform/input/UInputSource.h"
+
+#include <windows.h>
+
+namespace {
+
+class USystemInputSource : public UInputSource
+{
+public:
+    bool isKeyDown(int32 virtualKey) override { return (GetAsyncKeyState(virtualKey) & 0x8000) != 0; }
+    bool getKeyboardState(uint8 states[256]) override { return GetKeyboardState(states) != 0; }
+    UPoint getCursorPosition() override
+    {
+        POINT p = {0, 0};
+        GetCursorPos(&p);
+        return UPoint(p.x, p.y);
+    }
+    void setCursorPosition(const UPoint& where) override { SetCursorPos(where.h, where.v); }
+    bool areButtonsSwapped() override { return GetSystemMetrics(SM_SWAPBUTTON) != 0; }
+    uint32 getTickCount() override { return GetTickCount(); }
+    uint32 getMessageTime() override { return uint32(GetMessageTime()); }
+    uint32 getDoubleClickTime() override { return GetDoubleClickTime(); }
+    void sleep(uint32 milliseconds) override { Sleep(milliseconds); }
+};
+
+USystemInputSource& uinputSystemSource()
+{
+    static USystemInputSource source;
+    return source;
+}
+
+UInputSource*& uinputInstalledSource()
+{
+    static UInputSource* source = nullptr;
+    return source;
+}
+
+} // namespace
+
+UInputSource& UInputSource::get()
+{
+    UInputSource* source = uinputInstalledSource();
+    return source ? *source : uinputSystemSource();
+}
+
+UInputSource* UInputSource::install(UInputSource* source)
+{
+    UInputSource* previous = uinputInstalledSource();
+    uinputInstalledSource() = source;
+    return previous;
+}

@@ -1,0 +1,36 @@
+// The UI controller's view of input: keys and mouse buttons held now, the pointer, the tick count and
+// the double-click time. The system source asks Windows; tests install a scripted one, so that press
+// loops, drags, holds and auto-repeat run without a person.
+#pragma once
+
+#include "core/CmTypes.h"
+#include "ui/platform/drawing/UPoint.h"
+
+class UInputSource
+{
+public:
+    virtual ~UInputSource() {}
+
+    // The key or mouse button (a virtual key) is held now (GetAsyncKeyState).
+    virtual bool isKeyDown(int32 virtualKey) = 0;
+    // The 256 key states of the thread's keyboard (GetKeyboardState).
+    virtual bool getKeyboardState(uint8 states[256]) = 0;
+    // The pointer in screen coordinates (GetCursorPos / SetCursorPos).
+    virtual UPoint getCursorPosition() = 0;
+    virtual void setCursorPosition(const UPoint& where) = 0;
+    // The system swaps the primary and the secondary button (SM_SWAPBUTTON).
+    virtual bool areButtonsSwapped() = 0;
+    // Milliseconds (GetTickCount).
+    virtual uint32 getTickCount() = 0;
+    // The time of the message being processed (GetMessageTime).
+    virtual uint32 getMessageTime() = 0;
+    // The longest pause between the presses of a double click (GetDoubleClickTime).
+    virtual uint32 getDoubleClickTime() = 0;
+    // The calling thread waits (Sleep).
+    virtual void sleep(uint32 milliseconds) = 0;
+
+    // The source in use; the system's own unless a test installed another.
+    static UInputSource& get();
+    // Installs a source (null: the system's); answers the previous one (null for the system's).
+    static UInputSource* install(UInputSource* source);
+};
