@@ -41,7 +41,7 @@
 #include "ui/skin/UIWizard.h"
 #include "ui/skin/UScheme.h"
 #include "ui/skin/scripts/UIScriptContext.h"
-#include "ui/views/UWindowMover.h"
+#include "ui/views/layout/UWindowMover.h"
 
 #include <windows.h>
 

@@ -7,7 +7,7 @@
 #include "ui/platform/input/UController.h"
 #include "ui/platform/drawing/UPoint.h"
 #include "ui/platform/windows/UWindow.h"
-#include "ui/views/UView.h"
+#include "ui/views/layout/UView.h"
 
 UContextMenu::UContextMenu() : UContextMenu(nullptr, nullptr) {}
 

@@ -30,8 +30,8 @@
 #include "ui/platform/input/UWaitCursor.h"
 #include "ui/skin/UIDescription.h"
 #include "ui/skin/UIWizard.h"
-#include "ui/views/ULabel.h"
-#include "ui/views/UTextEditorView.h"
+#include "ui/views/text/ULabel.h"
+#include "ui/views/text/UTextEditorView.h"
 
 #include <windows.h>
 #include <mmsystem.h>

@@ -4,7 +4,7 @@
 #pragma once
 
 #include "core/CmCString.h"
-#include "ui/views/UMatrixDef.h"
+#include "ui/views/tables/UMatrixDef.h"
 
 #include <vector>
 

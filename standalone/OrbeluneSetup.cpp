@@ -21,8 +21,8 @@
 #include "ui/platform/windows/UWindow.h"
 #include "ui/skin/UIElement.h"
 #include "ui/skin/UIViewElements.h"
-#include "ui/views/UColumnList.h"
-#include "ui/views/UMatrixView.h"
+#include "ui/views/tables/UColumnList.h"
+#include "ui/views/tables/UMatrixView.h"
 
 namespace orbelune_setup {
 

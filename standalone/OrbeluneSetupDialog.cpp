@@ -7,7 +7,7 @@
 #include "ui/platform/drawing/UPoint.h"
 #include "ui/platform/drawing/URect.h"
 #include "ui/skin/UIWizard.h"
-#include "ui/views/UView.h"
+#include "ui/views/layout/UView.h"
 
 const char* const OrbeluneSetupDialog::kSkinText =
     "<skin>"

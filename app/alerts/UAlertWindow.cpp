@@ -20,11 +20,11 @@
 #include "ui/skin/UIElement.h"
 #include "ui/skin/UIWizard.h"
 #include "ui/skin/UScheme.h"
-#include "ui/views/UAlignView.h"
-#include "ui/views/UFrame.h"
-#include "ui/views/UImage.h"
-#include "ui/views/URowColumn.h"
-#include "ui/views/UTextView.h"
+#include "ui/views/layout/UAlignView.h"
+#include "ui/views/layout/UFrame.h"
+#include "ui/views/display/UImage.h"
+#include "ui/views/layout/URowColumn.h"
+#include "ui/views/text/UTextView.h"
 
 #include <algorithm>
 #include <string>

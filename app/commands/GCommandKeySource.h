@@ -3,7 +3,7 @@
 // chain as its key would.
 #pragma once
 
-#include "ui/views/UTextEditorView.h"
+#include "ui/views/text/UTextEditorView.h"
 
 class GCommandKeySource : public UKeyCommandSource
 {

@@ -4,8 +4,8 @@
 #pragma once
 
 #include "core/CmCString.h"
-#include "ui/views/UMatrixDef.h"
-#include "ui/views/UMatrixView.h"
+#include "ui/views/tables/UMatrixDef.h"
+#include "ui/views/tables/UMatrixView.h"
 
 class CmStack;
 class GAction;

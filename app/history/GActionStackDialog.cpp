@@ -8,8 +8,8 @@
 #include "ui/controls/UValue.h"
 #include "ui/platform/drawing/URect.h"
 #include "ui/skin/UScheme.h"
-#include "ui/views/UColumn.h"
-#include "ui/views/UColumnList.h"
+#include "ui/views/tables/UColumn.h"
+#include "ui/views/tables/UColumnList.h"
 
 GActionStackView::GActionStackView(const URect& frame, GActionProcessorBase* processor, const CmStack* undoStack,
                                    const CmStack* redoStack)

@@ -15,9 +15,9 @@
 #include "ui/platform/drawing/URect.h"
 #include "ui/platform/dialogs/UDialogControls.h"
 #include "ui/skin/UScheme.h"
-#include "ui/views/UFrame.h"
-#include "ui/views/ULabel.h"
-#include "ui/views/UStringList.h"
+#include "ui/views/layout/UFrame.h"
+#include "ui/views/text/ULabel.h"
+#include "ui/views/tables/UStringList.h"
 
 namespace command_editor_view {
 

@@ -8,7 +8,7 @@
 #include "core/CmCString.h"
 #include "core/CmRef.h"
 #include "ui/platform/input/UKeyCode.h"
-#include "ui/views/UView.h"
+#include "ui/views/layout/UView.h"
 
 #include <vector>
 

@@ -16,9 +16,9 @@
 #include "ui/platform/drawing/URect.h"
 #include "ui/platform/dialogs/UDialogControls.h"
 #include "ui/skin/UScheme.h"
-#include "ui/views/UColumn.h"
-#include "ui/views/UColumnList.h"
-#include "ui/views/UMatrixView.h"
+#include "ui/views/tables/UColumn.h"
+#include "ui/views/tables/UColumnList.h"
+#include "ui/views/tables/UMatrixView.h"
 
 const char* const GMacroCommandView::kNewMacroName = "New Command";
 

@@ -4,8 +4,8 @@
 // through other macros: such a step is refused with a message.
 #pragma once
 
-#include "ui/views/UMatrixDef.h"
-#include "ui/views/UView.h"
+#include "ui/views/tables/UMatrixDef.h"
+#include "ui/views/layout/UView.h"
 
 class GCommandCategory;
 class GCommandEditorView;

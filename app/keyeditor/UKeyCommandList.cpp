@@ -8,8 +8,8 @@
 #include "persistence/settings/FDefaultPool.h"
 #include "ui/platform/drawing/UDrawPort.h"
 #include "ui/platform/drawing/URect.h"
-#include "ui/views/UColumn.h"
-#include "ui/views/UColumnList.h"
+#include "ui/views/tables/UColumn.h"
+#include "ui/views/tables/UColumnList.h"
 
 const char* const UMatrixKeyView::kSettingsGroup = "ListKeyDialog";
 

@@ -3,8 +3,8 @@
 // the list selects the first row bound to that key.
 #pragma once
 
-#include "ui/views/UMatrixDef.h"
-#include "ui/views/UMatrixView.h"
+#include "ui/views/tables/UMatrixDef.h"
+#include "ui/views/tables/UMatrixView.h"
 
 class CmContainer;
 class CmIterator;

@@ -7,7 +7,7 @@
 #include "ui/controls/UValue.h"
 #include "ui/platform/drawing/URect.h"
 #include "ui/skin/UScheme.h"
-#include "ui/views/UColumnList.h"
+#include "ui/views/tables/UColumnList.h"
 
 UListKeyDialog::UListKeyDialog(const URect& frame, uint32 style, const char* title, CmContainer* records)
     : UModalDialog(frame, style | kAddedStyle, title)

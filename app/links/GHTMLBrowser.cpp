@@ -17,8 +17,8 @@
 #include "ui/platform/drawing/UFont.h"
 #include "ui/platform/drawing/URect.h"
 #include "ui/skin/UScheme.h"
-#include "ui/views/UImage.h"
-#include "ui/views/ULabel.h"
+#include "ui/views/display/UImage.h"
+#include "ui/views/text/ULabel.h"
 
 #include <windows.h>
 #include <mapi.h>

@@ -3,7 +3,7 @@
 #pragma once
 
 #include "core/CmCString.h"
-#include "ui/views/UView.h"
+#include "ui/views/layout/UView.h"
 
 class ULinkView : public UView
 {

@@ -13,7 +13,7 @@
 #include "core/FMessage.h"
 #include "platform/components/FHostClassRegistry.h"
 #include "ui/platform/input/UController.h"
-#include "ui/views/UView.h"
+#include "ui/views/layout/UView.h"
 
 namespace menubar {
 

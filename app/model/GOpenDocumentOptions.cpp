@@ -17,7 +17,7 @@
 #include "ui/platform/drawing/URect.h"
 #include "ui/platform/drawing/UTextLayout.h"
 #include "ui/skin/UScheme.h"
-#include "ui/views/UStringList.h"
+#include "ui/views/tables/UStringList.h"
 
 #include <algorithm>
 #include <vector>

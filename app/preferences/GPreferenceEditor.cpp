@@ -31,11 +31,11 @@
 #include "ui/platform/drawing/URect.h"
 #include "ui/platform/input/UWaitCursor.h"
 #include "ui/skin/UScheme.h"
-#include "ui/views/UColumnList.h"
-#include "ui/views/UColumnView.h"
-#include "ui/views/UFrame.h"
-#include "ui/views/ULabel.h"
-#include "ui/views/UView.h"
+#include "ui/views/tables/UColumnList.h"
+#include "ui/views/tables/UColumnView.h"
+#include "ui/views/layout/UFrame.h"
+#include "ui/views/text/ULabel.h"
+#include "ui/views/layout/UView.h"
 
 #include <algorithm>
 #include <cstring>

@@ -16,7 +16,7 @@
 #include "ui/platform/windows/UDesktop.h"
 #include "ui/platform/windows/UPopupWindow.h"
 #include "ui/platform/windows/UWindowPlane.h"
-#include "ui/views/ULabel.h"
+#include "ui/views/text/ULabel.h"
 
 #include <gtest/gtest.h>
 

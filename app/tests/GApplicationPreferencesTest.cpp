@@ -25,7 +25,7 @@
 #include "ui/controls/UValue.h"
 #include "ui/platform/input/UController.h"
 #include "ui/platform/drawing/URect.h"
-#include "ui/views/UView.h"
+#include "ui/views/layout/UView.h"
 
 #include <gtest/gtest.h>
 

@@ -24,10 +24,10 @@
 #include "ui/platform/windows/UWindow.h"
 #include "ui/platform/dialogs/UDialogControls.h"
 #include "ui/platform/tests/UControllerTestSupport.h"
-#include "ui/views/UColumn.h"
-#include "ui/views/UColumnList.h"
-#include "ui/views/ULabel.h"
-#include "ui/views/UStringList.h"
+#include "ui/views/tables/UColumn.h"
+#include "ui/views/tables/UColumnList.h"
+#include "ui/views/text/ULabel.h"
+#include "ui/views/tables/UStringList.h"
 
 #include <gtest/gtest.h>
 

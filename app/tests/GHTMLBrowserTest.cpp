@@ -16,7 +16,7 @@
 #include "ui/platform/drawing/UPoint.h"
 #include "ui/platform/drawing/URect.h"
 #include "ui/platform/tests/UControllerTestSupport.h"
-#include "ui/views/ULabel.h"
+#include "ui/views/text/ULabel.h"
 
 #include <gtest/gtest.h>
 

@@ -13,7 +13,7 @@
 #include "ui/platform/input/UKeyCode.h"
 #include "ui/platform/drawing/URect.h"
 #include "ui/skin/UScheme.h"
-#include "ui/views/UStringList.h"
+#include "ui/views/tables/UStringList.h"
 
 #include <gtest/gtest.h>
 

@@ -16,9 +16,9 @@
 #include "ui/platform/input/UController.h"
 #include "ui/platform/drawing/URect.h"
 #include "ui/platform/windows/UWindow.h"
-#include "ui/views/UColumnList.h"
-#include "ui/views/UFrame.h"
-#include "ui/views/UView.h"
+#include "ui/views/tables/UColumnList.h"
+#include "ui/views/layout/UFrame.h"
+#include "ui/views/layout/UView.h"
 
 #include <gtest/gtest.h>
 

@@ -24,7 +24,7 @@
 #include "ui/platform/windows/UDesktop.h"
 #include "ui/platform/windows/UWindowPlane.h"
 #include "ui/platform/tests/UControllerTestSupport.h"
-#include "ui/views/ULabel.h"
+#include "ui/views/text/ULabel.h"
 
 #include <gtest/gtest.h>
 

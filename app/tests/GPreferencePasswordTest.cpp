@@ -10,7 +10,7 @@
 #include "persistence/settings/FDefaults.h"
 #include "ui/controls/UStringValue.h"
 #include "ui/platform/drawing/URect.h"
-#include "ui/views/UView.h"
+#include "ui/views/layout/UView.h"
 
 #include <gtest/gtest.h>
 

@@ -19,9 +19,9 @@
 #include "ui/controls/UValueBox.h"
 #include "ui/platform/drawing/URect.h"
 #include "ui/skin/UScheme.h"
-#include "ui/views/UFrame.h"
-#include "ui/views/ULabel.h"
-#include "ui/views/UView.h"
+#include "ui/views/layout/UFrame.h"
+#include "ui/views/text/ULabel.h"
+#include "ui/views/layout/UView.h"
 
 #include <gtest/gtest.h>
 

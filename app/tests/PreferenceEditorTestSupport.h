@@ -21,7 +21,7 @@
 #include "ui/controls/UTextDisplay.h"
 #include "ui/controls/UValue.h"
 #include "ui/controls/tests/GestureTestSupport.h"
-#include "ui/views/UView.h"
+#include "ui/views/layout/UView.h"
 
 #include <gtest/gtest.h>
 

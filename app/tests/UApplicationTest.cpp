@@ -34,8 +34,8 @@
 #include "ui/platform/input/UClipboard.h"
 #include "ui/skin/UIWizard.h"
 #include "ui/skin/scripts/UIScriptContext.h"
-#include "ui/views/ULabel.h"
-#include "ui/views/UWindowMover.h"
+#include "ui/views/text/ULabel.h"
+#include "ui/views/layout/UWindowMover.h"
 
 #include <gtest/gtest.h>
 

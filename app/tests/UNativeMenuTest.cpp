@@ -14,7 +14,7 @@
 #include "ui/platform/windows/UWindow.h"
 #include "ui/platform/windows/UWindowMessages.h"
 #include "ui/platform/tests/UControllerTestSupport.h"
-#include "ui/views/UView.h"
+#include "ui/views/layout/UView.h"
 
 #include <gtest/gtest.h>
 

@@ -6,7 +6,7 @@
 
 #include "ui/platform/windows/UDocWindow.h"
 #include "ui/platform/dialogs/UModalDialog.h"
-#include "ui/views/UView.h"
+#include "ui/views/layout/UView.h"
 
 class CmContainer;
 class GTreeViewerBase;

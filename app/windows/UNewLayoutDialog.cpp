@@ -8,7 +8,7 @@
 #include "ui/controls/UValue.h"
 #include "ui/platform/drawing/URect.h"
 #include "ui/skin/UScheme.h"
-#include "ui/views/UFrame.h"
+#include "ui/views/layout/UFrame.h"
 
 UNewLayoutDialog::UNewLayoutDialog(UWindowLayout* layout, const char* title)
     : UModalDialog(URect(150, 150, 500, 240), kDialogStyle, title), layout(layout)

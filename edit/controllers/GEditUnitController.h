@@ -8,7 +8,7 @@
 #include "core/CmObject.h"
 #include "core/containers/CmLinkedList.h"
 #include "ui/controls/UHandler.h"
-#include "ui/views/UView.h"
+#include "ui/views/layout/UView.h"
 
 class FDefaults;
 class GEditController;

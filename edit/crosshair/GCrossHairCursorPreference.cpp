@@ -14,7 +14,7 @@
 #include "ui/controls/UColorValue.h"
 #include "ui/platform/drawing/UColor.h"
 #include "ui/skin/UIWizard.h"
-#include "ui/views/UView.h"
+#include "ui/views/layout/UView.h"
 
 #include <cstdio>
 #include <cstdlib>

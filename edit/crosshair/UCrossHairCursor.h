@@ -9,7 +9,7 @@
 #include "ui/platform/drawing/UPen.h"
 #include "ui/platform/drawing/UPoint.h"
 #include "ui/platform/drawing/URect.h"
-#include "ui/views/UView.h"
+#include "ui/views/layout/UView.h"
 
 class UCrossHairCursor : public CmObject
 {

@@ -16,12 +16,12 @@
 #include "ui/platform/input/UKeyCode.h"
 #include "ui/platform/windows/UWindow.h"
 #include "ui/skin/UScheme.h"
-#include "ui/views/UColumnList.h"
-#include "ui/views/UFrame.h"
-#include "ui/views/UMatrixView.h"
-#include "ui/views/USeparatorView.h"
-#include "ui/views/UStringList.h"
-#include "ui/views/UTextView.h"
+#include "ui/views/tables/UColumnList.h"
+#include "ui/views/layout/UFrame.h"
+#include "ui/views/tables/UMatrixView.h"
+#include "ui/views/layout/USeparatorView.h"
+#include "ui/views/tables/UStringList.h"
+#include "ui/views/text/UTextView.h"
 
 #include <cstdio>
 

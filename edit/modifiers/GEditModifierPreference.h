@@ -6,8 +6,8 @@
 #pragma once
 
 #include "app/preferences/GPreference.h"
-#include "ui/views/UMatrixDef.h"
-#include "ui/views/UView.h"
+#include "ui/views/tables/UMatrixDef.h"
+#include "ui/views/layout/UView.h"
 
 class GEditModifierPool;
 class GEditModifiers;

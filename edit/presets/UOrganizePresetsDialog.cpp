@@ -10,7 +10,7 @@
 #include "ui/controls/UValue.h"
 #include "ui/platform/drawing/URect.h"
 #include "ui/skin/UScheme.h"
-#include "ui/views/UStringList.h"
+#include "ui/views/tables/UStringList.h"
 
 namespace organize_presets {
 

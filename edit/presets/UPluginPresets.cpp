@@ -4,7 +4,7 @@
 #include "persistence/attributes/FAttributes.h"
 #include "edit/presets/FPresetPool.h"
 #include "edit/presets/UPresetListValue.h"
-#include "ui/views/UPluginController.h"
+#include "ui/views/plugins/UPluginController.h"
 
 UPluginPresetController::UPluginPresetController(FPresetList* list, UPlugStateInterface* state)
     : UPresetController(new UPresetListValue(0, list, nullptr)), presets(state)

@@ -14,7 +14,7 @@
 #include "ui/platform/drawing/UPoint.h"
 #include "ui/platform/drawing/URect.h"
 #include "ui/skin/UScheme.h"
-#include "ui/views/UFrame.h"
+#include "ui/views/layout/UFrame.h"
 
 namespace preset_view {
 

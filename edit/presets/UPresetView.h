@@ -2,7 +2,7 @@
 // for owners that have no skin for it. Wide: one row; narrow: the menu over the two buttons.
 #pragma once
 
-#include "ui/views/UView.h"
+#include "ui/views/layout/UView.h"
 
 class CmObject;
 class UPresetOptionMenu;

@@ -17,7 +17,7 @@
 #include "ui/skin/UIElement.h"
 #include "ui/skin/UISkinElement.h"
 #include "ui/skin/tests/UISkinTestSupport.h"
-#include "ui/views/UView.h"
+#include "ui/views/layout/UView.h"
 
 #include <gtest/gtest.h>
 

@@ -13,8 +13,8 @@
 #include "ui/platform/drawing/UPoint.h"
 #include "ui/platform/drawing/URect.h"
 #include "ui/skin/UScheme.h"
-#include "ui/views/UStringList.h"
-#include "ui/views/UView.h"
+#include "ui/views/tables/UStringList.h"
+#include "ui/views/layout/UView.h"
 
 #include <gtest/gtest.h>
 

@@ -2,7 +2,7 @@
 // the names from the root down joined by backslashes.
 #pragma once
 
-#include "ui/views/UView.h"
+#include "ui/views/layout/UView.h"
 
 class GFolderViewer;
 

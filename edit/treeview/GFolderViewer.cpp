@@ -16,7 +16,7 @@
 #include "ui/platform/input/UKeyCode.h"
 #include "ui/platform/drawing/UPen.h"
 #include "ui/platform/drawing/URect.h"
-#include "ui/views/UColumnList.h"
+#include "ui/views/tables/UColumnList.h"
 
 #include <algorithm>
 #include <memory>

@@ -4,9 +4,9 @@
 #include "edit/treeview/GTreeViewer.h"
 #include "edit/treeview/GTreeViewerBase.h"
 #include "ui/platform/drawing/URect.h"
-#include "ui/views/UColumnList.h"
-#include "ui/views/UColumnView.h"
-#include "ui/views/UScrollClient.h"
+#include "ui/views/tables/UColumnList.h"
+#include "ui/views/tables/UColumnView.h"
+#include "ui/views/tables/UScrollClient.h"
 
 #include <vector>
 

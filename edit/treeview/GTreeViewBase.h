@@ -3,7 +3,7 @@
 // columns. Hit tests given in the frame's coordinates reach the viewer in its own.
 #pragma once
 
-#include "ui/views/UScrollView.h"
+#include "ui/views/tables/UScrollView.h"
 
 class GTreeEntry;
 class GTreeViewerBase;

@@ -25,8 +25,8 @@
 #include "ui/platform/drawing/UPen.h"
 #include "ui/platform/drawing/UPolygon.h"
 #include "ui/platform/windows/UWindow.h"
-#include "ui/views/UColumn.h"
-#include "ui/views/UColumnList.h"
+#include "ui/views/tables/UColumn.h"
+#include "ui/views/tables/UColumnList.h"
 
 #include <algorithm>
 #include <memory>

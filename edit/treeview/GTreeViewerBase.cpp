@@ -21,8 +21,8 @@
 #include "ui/platform/input/UKeyCode.h"
 #include "ui/platform/windows/UPopupWindow.h"
 #include "ui/platform/windows/UWindow.h"
-#include "ui/views/UColumn.h"
-#include "ui/views/UColumnList.h"
+#include "ui/views/tables/UColumn.h"
+#include "ui/views/tables/UColumnList.h"
 
 #include <algorithm>
 #include <cstring>

@@ -22,7 +22,7 @@
 #include "ui/platform/windows/UDesktop.h"
 #include "ui/platform/input/UDragPack.h"
 #include "ui/platform/windows/UWindow.h"
-#include "ui/views/UScrollView.h"
+#include "ui/views/tables/UScrollView.h"
 
 namespace viewer_detail {
 

@@ -8,7 +8,7 @@
 // objects they show (findObjectAt, getObjectBounds, collectObjectsInRect...) and carry the edits out.
 #pragma once
 
-#include "ui/views/UView.h"
+#include "ui/views/layout/UView.h"
 
 class CmContainer;
 class CmStringBuffer;

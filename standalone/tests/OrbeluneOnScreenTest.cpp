@@ -25,8 +25,8 @@
 #include "ui/platform/input/UController.h"
 #include "ui/platform/drawing/UPoint.h"
 #include "ui/platform/drawing/URect.h"
-#include "ui/views/UMatrixClient.h"
-#include "ui/views/UMatrixView.h"
+#include "ui/views/tables/UMatrixClient.h"
+#include "ui/views/tables/UMatrixView.h"
 
 #include <gtest/gtest.h>
 

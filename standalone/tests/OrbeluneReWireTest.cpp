@@ -11,7 +11,7 @@
 #include "standalone/tests/StandaloneTestSupport.h"
 #include "ui/controls/UValue.h"
 #include "ui/platform/windows/UWindow.h"
-#include "ui/views/UView.h"
+#include "ui/views/layout/UView.h"
 
 #include <gtest/gtest.h>
 

@@ -36,11 +36,11 @@
 #include "ui/platform/windows/UWindow.h"
 #include "ui/skin/UIDescription.h"
 #include "ui/skin/UIWizard.h"
-#include "ui/views/UComponentView.h"
-#include "ui/views/UExpandView.h"
-#include "ui/views/UMatrixView.h"
-#include "ui/views/UPluginController.h"
-#include "ui/views/UTextEditorView.h"
+#include "ui/views/plugins/UComponentView.h"
+#include "ui/views/layout/UExpandView.h"
+#include "ui/views/tables/UMatrixView.h"
+#include "ui/views/plugins/UPluginController.h"
+#include "ui/views/text/UTextEditorView.h"
 
 #include <gtest/gtest.h>
 

@@ -16,7 +16,7 @@
 #include "ui/platform/drawing/UPoint.h"
 #include "ui/platform/input/UTimer.h"
 #include "ui/platform/windows/UWindow.h"
-#include "ui/views/UView.h"
+#include "ui/views/layout/UView.h"
 
 #include <cstdio>
 #include <cstring>

@@ -7,7 +7,7 @@
 #include "standins/StandinIdentifier.h"
 #include "standins/components/StandinCounted.h"
 #include "ui/controls/UValueInterface.h"
-#include "ui/views/UComponentInterfaces.h"
+#include "ui/views/plugins/UComponentInterfaces.h"
 
 #include <windows.h>
 

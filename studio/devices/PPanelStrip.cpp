@@ -7,8 +7,8 @@
 #include "ui/controls/UValue.h"
 #include "ui/platform/windows/UDesktop.h"
 #include "ui/skin/UScheme.h"
-#include "ui/views/UFrame.h"
-#include "ui/views/URowColumn.h"
+#include "ui/views/layout/UFrame.h"
+#include "ui/views/layout/URowColumn.h"
 
 #include <algorithm>
 #include <vector>

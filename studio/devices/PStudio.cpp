@@ -28,7 +28,7 @@
 #include "ui/platform/windows/UDocWindow.h"
 #include "ui/platform/windows/UWindow.h"
 #include "ui/skin/UScheme.h"
-#include "ui/views/UView.h"
+#include "ui/views/layout/UView.h"
 
 #include <cstdio>
 #include <cstring>

@@ -1,6 +1,6 @@
 #include "studio/devices/PStudioPanelEntry.h"
 
-#include "ui/views/UView.h"
+#include "ui/views/layout/UView.h"
 
 PStudioPanelEntry::PStudioPanelEntry(const char* name, PStudioPanelCreator create, void* argument)
     : CmString(name), argument(argument), view(nullptr), create(create)

@@ -5,7 +5,7 @@
 #pragma once
 
 #include "studio/devices/PDevice.h"
-#include "ui/views/UView.h"
+#include "ui/views/layout/UView.h"
 
 class PMidiInput;
 class PMidiOutput;

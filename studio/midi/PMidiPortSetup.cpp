@@ -14,9 +14,9 @@
 #include "ui/platform/drawing/UDrawPort.h"
 #include "ui/platform/drawing/URect.h"
 #include "ui/skin/UScheme.h"
-#include "ui/views/UColumnList.h"
-#include "ui/views/UMatrixView.h"
-#include "ui/views/UView.h"
+#include "ui/views/tables/UColumnList.h"
+#include "ui/views/tables/UMatrixView.h"
+#include "ui/views/layout/UView.h"
 
 #include <vector>
 

@@ -16,8 +16,8 @@
 #include "ui/platform/drawing/URect.h"
 #include "ui/platform/windows/UWindowUpdateLock.h"
 #include "ui/skin/UScheme.h"
-#include "ui/views/UColumnList.h"
-#include "ui/views/UMatrixView.h"
+#include "ui/views/tables/UColumnList.h"
+#include "ui/views/tables/UMatrixView.h"
 
 namespace port_setup_def {
 

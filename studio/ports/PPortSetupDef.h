@@ -6,7 +6,7 @@
 
 #include "core/containers/CmArray.h"
 #include "studio/ports/PPortFilter.h"
-#include "ui/views/UMatrixDef.h"
+#include "ui/views/tables/UMatrixDef.h"
 
 class PPort;
 class UColumnList;

@@ -10,8 +10,8 @@
 #include "ui/controls/UValue.h"
 #include "ui/skin/UIDescription.h"
 #include "ui/skin/UIWizard.h"
-#include "ui/views/UColumn.h"
-#include "ui/views/UColumnList.h"
+#include "ui/views/tables/UColumn.h"
+#include "ui/views/tables/UColumnList.h"
 
 bool PBrowsePreset::isEqual(const CmObject* other) const
 {

@@ -14,8 +14,8 @@
 #include "ui/platform/windows/UDocWindow.h"
 #include "ui/platform/windows/UWindow.h"
 #include "ui/platform/tests/UControllerTestSupport.h"
-#include "ui/views/UFrame.h"
-#include "ui/views/URowColumn.h"
+#include "ui/views/layout/UFrame.h"
+#include "ui/views/layout/URowColumn.h"
 
 #include <gtest/gtest.h>
 

@@ -14,10 +14,10 @@
 #include "ui/controls/UStringValue.h"
 #include "ui/controls/UValue.h"
 #include "ui/platform/drawing/URect.h"
-#include "ui/views/UColumn.h"
-#include "ui/views/UColumnList.h"
-#include "ui/views/UMatrixView.h"
-#include "ui/views/UView.h"
+#include "ui/views/tables/UColumn.h"
+#include "ui/views/tables/UColumnList.h"
+#include "ui/views/tables/UMatrixView.h"
+#include "ui/views/layout/UView.h"
 
 #include <gtest/gtest.h>
 

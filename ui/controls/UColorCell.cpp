@@ -18,7 +18,7 @@
 #include "ui/skin/UIViewElements.h"
 #include "ui/skin/UScheme.h"
 #include "ui/skin/USkinClasses.h"
-#include "ui/views/UFrame.h"
+#include "ui/views/layout/UFrame.h"
 
 #include <cstring>
 

@@ -20,8 +20,8 @@
 #include "ui/platform/windows/UWindow.h"
 #include "ui/platform/windows/UWindowPlane.h"
 #include "ui/skin/UScheme.h"
-#include "ui/views/UFrame.h"
-#include "ui/views/ULabel.h"
+#include "ui/views/layout/UFrame.h"
+#include "ui/views/text/ULabel.h"
 
 #include <algorithm>
 

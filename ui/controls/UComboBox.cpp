@@ -13,8 +13,8 @@
 #include "ui/skin/UIControlElements.h"
 #include "ui/skin/UScheme.h"
 #include "ui/skin/USkinClasses.h"
-#include "ui/views/UMatrixPopupClient.h"
-#include "ui/views/UStringList.h"
+#include "ui/views/tables/UMatrixPopupClient.h"
+#include "ui/views/tables/UStringList.h"
 
 #include <cstring>
 

@@ -5,7 +5,7 @@
 // target the modifiers before a switch changes the value.
 #pragma once
 
-#include "ui/views/UView.h"
+#include "ui/views/layout/UView.h"
 
 class UPoint;
 class UValue;

@@ -1,7 +1,7 @@
 #include "ui/controls/UControlLook.h"
 
 #include "ui/skin/UScheme.h"
-#include "ui/views/UView.h"
+#include "ui/views/layout/UView.h"
 
 UScheme& UControlLook::getScheme(const UView* view)
 {

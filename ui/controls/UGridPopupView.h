@@ -2,7 +2,7 @@
 // the view is as large as all its cells together, and a subclass draws each cell, plain or highlighted.
 #pragma once
 
-#include "ui/views/UView.h"
+#include "ui/views/layout/UView.h"
 
 class UDrawPort;
 

@@ -11,8 +11,8 @@
 #include "ui/platform/drawing/UPen.h"
 #include "ui/platform/windows/UWindow.h"
 #include "ui/skin/UScheme.h"
-#include "ui/views/UMatrixPopupClient.h"
-#include "ui/views/UStringList.h"
+#include "ui/views/tables/UMatrixPopupClient.h"
+#include "ui/views/tables/UStringList.h"
 
 #include <windows.h>
 

@@ -11,7 +11,7 @@
 #include "ui/controls/UTextEdit.h"
 #include "ui/platform/dialogs/UFileSelector.h"
 #include "ui/skin/UScheme.h"
-#include "ui/views/ULabel.h"
+#include "ui/views/text/ULabel.h"
 
 namespace path_selector {
 

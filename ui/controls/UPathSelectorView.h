@@ -4,7 +4,7 @@
 #pragma once
 
 #include "core/containers/CmLinkedList.h"
-#include "ui/views/UView.h"
+#include "ui/views/layout/UView.h"
 
 class FFileType;
 class FPath;

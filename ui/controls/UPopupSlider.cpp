@@ -9,7 +9,7 @@
 #include "ui/skin/UIElement.h"
 #include "ui/skin/UIWizard.h"
 #include "ui/skin/UScheme.h"
-#include "ui/views/UFrame.h"
+#include "ui/views/layout/UFrame.h"
 
 #include <windows.h>
 

@@ -3,7 +3,7 @@
 #include "ui/platform/input/UController.h"
 #include "ui/platform/drawing/UPoint.h"
 #include "ui/platform/drawing/URect.h"
-#include "ui/views/UView.h"
+#include "ui/views/layout/UView.h"
 
 bool UPressTracking::idleWhileTracking()
 {

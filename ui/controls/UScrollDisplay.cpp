@@ -13,7 +13,7 @@
 #include "ui/platform/drawing/UPoint.h"
 #include "ui/platform/drawing/URect.h"
 #include "ui/platform/input/UTimer.h"
-#include "ui/views/UScrollView.h"
+#include "ui/views/tables/UScrollView.h"
 
 #include <algorithm>
 

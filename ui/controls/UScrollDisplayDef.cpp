@@ -5,7 +5,7 @@
 #include "ui/platform/bitmaps/UBitmapFont.h"
 #include "ui/platform/drawing/UDrawPort.h"
 #include "ui/platform/drawing/URect.h"
-#include "ui/views/UView.h"
+#include "ui/views/layout/UView.h"
 
 UControl* UScrollDisplayDef::createTextView(const URect& frame, UValue* value)
 {

@@ -3,7 +3,7 @@
 // its left edge.
 #pragma once
 
-#include "ui/views/UView.h"
+#include "ui/views/layout/UView.h"
 
 class USeparator : public UView
 {

@@ -23,9 +23,9 @@
 #include "ui/platform/dialogs/UCommonDialog.h"
 #include "ui/skin/UColorTheme.h"
 #include "ui/skin/UScheme.h"
-#include "ui/views/UColumn.h"
-#include "ui/views/UColumnList.h"
-#include "ui/views/UMatrixView.h"
+#include "ui/views/tables/UColumn.h"
+#include "ui/views/tables/UColumnList.h"
+#include "ui/views/tables/UMatrixView.h"
 
 #include <cstdio>
 

@@ -11,8 +11,8 @@
 #include "ui/platform/windows/UPanel.h"
 #include "ui/skin/UColorThemeManager.h"
 #include "ui/skin/UIWizard.h"
-#include "ui/views/UMatrixDef.h"
-#include "ui/views/UView.h"
+#include "ui/views/tables/UMatrixDef.h"
+#include "ui/views/layout/UView.h"
 
 class UColorTheme;
 class UColorThemeItem;

@@ -41,7 +41,7 @@
 #include "ui/skin/events/UIEventCollection.h"
 #include "ui/skin/events/UIEventHandler.h"
 #include "ui/skin/scripts/UIScriptContext.h"
-#include "ui/views/UViewAnimation.h"
+#include "ui/views/display/UViewAnimation.h"
 
 #include <cstring>
 

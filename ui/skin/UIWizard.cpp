@@ -5,9 +5,9 @@
 #include "ui/skin/UIDescription.h"
 #include "ui/skin/UIDescriptionReader.h"
 #include "ui/skin/UIWizardVariable.h"
-#include "ui/views/UAlternateView.h"
-#include "ui/views/UComponentView.h"
-#include "ui/views/UExpandView.h"
+#include "ui/views/layout/UAlternateView.h"
+#include "ui/views/plugins/UComponentView.h"
+#include "ui/views/layout/UExpandView.h"
 
 #include <algorithm>
 #include <cstring>

@@ -11,9 +11,9 @@
 #include "ui/skin/UIDescriptionOptions.h"
 #include "ui/skin/UIViewElements.h"
 #include "ui/skin/UIWizard.h"
-#include "ui/views/UHostPlugView.h"
-#include "ui/views/UPluginController.h"
-#include "ui/views/UView.h"
+#include "ui/views/plugins/UHostPlugView.h"
+#include "ui/views/plugins/UPluginController.h"
+#include "ui/views/layout/UView.h"
 
 #include "platform/files/FPath.h"
 

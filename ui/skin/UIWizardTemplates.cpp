@@ -14,10 +14,10 @@
 #include "ui/skin/UIWizardVariable.h"
 #include "ui/skin/UScheme.h"
 #include "ui/skin/USkinClasses.h"
-#include "ui/views/UImage.h"
-#include "ui/views/URowColumn.h"
-#include "ui/views/USeparatorView.h"
-#include "ui/views/UView.h"
+#include "ui/views/display/UImage.h"
+#include "ui/views/layout/URowColumn.h"
+#include "ui/views/layout/USeparatorView.h"
+#include "ui/views/layout/UView.h"
 
 #include <algorithm>
 #include <cstdlib>

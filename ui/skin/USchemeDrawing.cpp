@@ -9,7 +9,7 @@
 #include "ui/platform/input/UKeyCode.h"
 #include "ui/platform/drawing/UPoint.h"
 #include "ui/platform/drawing/URect.h"
-#include "ui/views/UView.h"
+#include "ui/views/layout/UView.h"
 
 #include <windows.h>
 

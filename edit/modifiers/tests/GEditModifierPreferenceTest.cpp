@@ -8,8 +8,8 @@
 #include "ui/controls/UValue.h"
 #include "ui/platform/input/UController.h"
 #include "ui/platform/tests/UControllerTestSupport.h"
-#include "ui/views/UMatrixView.h"
-#include "ui/views/UStringList.h"
+#include "ui/views/tables/UMatrixView.h"
+#include "ui/views/tables/UStringList.h"
 
 #include <gtest/gtest.h>
 

@@ -7,10 +7,10 @@
 #include "edit/trees/GTreeEntry.h"
 #include "ui/platform/drawing/UPoint.h"
 #include "ui/platform/drawing/URect.h"
-#include "ui/views/UColumnList.h"
-#include "ui/views/UColumnView.h"
-#include "ui/views/UScrollClient.h"
-#include "ui/views/UScrollView.h"
+#include "ui/views/tables/UColumnList.h"
+#include "ui/views/tables/UColumnView.h"
+#include "ui/views/tables/UScrollClient.h"
+#include "ui/views/tables/UScrollView.h"
 
 #include <gtest/gtest.h>
 

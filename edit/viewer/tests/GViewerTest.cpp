@@ -16,7 +16,7 @@
 #include "ui/platform/input/UController.h"
 #include "ui/platform/input/UDragPack.h"
 #include "ui/platform/input/UKeyCode.h"
-#include "ui/views/UScrollView.h"
+#include "ui/views/tables/UScrollView.h"
 
 #include <gtest/gtest.h>
 

@@ -13,7 +13,7 @@
 #include "ui/platform/drawing/UPoint.h"
 #include "ui/platform/tests/DrawTestSupport.h"
 #include "ui/skin/UScheme.h"
-#include "ui/views/UFrame.h"
+#include "ui/views/layout/UFrame.h"
 
 #include <gtest/gtest.h>
 

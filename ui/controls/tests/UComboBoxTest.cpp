@@ -12,7 +12,7 @@
 #include "ui/controls/UUpDownBox.h"
 #include "ui/controls/tests/ValueTestSupport.h"
 #include "ui/platform/input/UKeyCode.h"
-#include "ui/views/UStringList.h"
+#include "ui/views/tables/UStringList.h"
 
 using valuetest::RecordingTarget;
 

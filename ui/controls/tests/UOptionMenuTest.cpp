@@ -18,8 +18,8 @@
 #include "ui/platform/tests/DrawTestSupport.h"
 #include "ui/platform/tests/UControllerTestSupport.h"
 #include "ui/skin/UScheme.h"
-#include "ui/views/UMatrixClient.h"
-#include "ui/views/UStringList.h"
+#include "ui/views/tables/UMatrixClient.h"
+#include "ui/views/tables/UStringList.h"
 
 #include <gtest/gtest.h>
 #include <windows.h>

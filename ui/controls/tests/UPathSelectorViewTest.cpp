@@ -12,7 +12,7 @@
 #include "ui/platform/dialogs/UFileSelector.h"
 #include "ui/platform/dialogs/UFileSelectorSystem.h"
 #include "ui/skin/UScheme.h"
-#include "ui/views/ULabel.h"
+#include "ui/views/text/ULabel.h"
 
 #include <gtest/gtest.h>
 

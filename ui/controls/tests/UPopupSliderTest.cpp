@@ -8,7 +8,7 @@
 #include "core/containers/CmLinkedList.h"
 #include "ui/platform/windows/UDesktop.h"
 #include "ui/skin/UIWizard.h"
-#include "ui/views/UFrame.h"
+#include "ui/views/layout/UFrame.h"
 
 #include <gtest/gtest.h>
 

@@ -16,7 +16,7 @@
 #include "ui/platform/input/UTimer.h"
 #include "ui/platform/tests/DrawTestSupport.h"
 #include "ui/skin/UScheme.h"
-#include "ui/views/UScrollView.h"
+#include "ui/views/tables/UScrollView.h"
 
 #include <gtest/gtest.h>
 

@@ -16,7 +16,7 @@
 #include "ui/platform/bitmaps/UGraphicFileHandler.h"
 #include "ui/platform/dialogs/UFileSelector.h"
 #include "ui/platform/dialogs/UStandardDialog.h"
-#include "ui/views/UImagePreview.h"
+#include "ui/views/display/UImagePreview.h"
 
 #include <windows.h>
 

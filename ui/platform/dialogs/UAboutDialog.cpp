@@ -8,8 +8,8 @@
 #include "ui/platform/windows/UDesktop.h"
 #include "ui/platform/drawing/UFont.h"
 #include "ui/platform/input/UInputSource.h"
-#include "ui/views/UImage.h"
-#include "ui/views/ULabel.h"
+#include "ui/views/display/UImage.h"
+#include "ui/views/text/ULabel.h"
 
 #include <windows.h>
 

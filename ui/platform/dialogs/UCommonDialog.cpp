@@ -9,7 +9,7 @@
 #include "ui/controls/UStringValue.h"
 #include "ui/controls/UValue.h"
 #include "ui/controls/UValueBox.h"
-#include "ui/views/UFrame.h"
+#include "ui/views/layout/UFrame.h"
 #include "ui/platform/input/UController.h"
 #include "ui/platform/windows/UBaseView.h"
 #include "ui/platform/dialogs/UDialogControls.h"

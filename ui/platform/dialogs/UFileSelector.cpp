@@ -19,7 +19,7 @@
 #include "ui/platform/dialogs/UCommonDialog.h"
 #include "ui/platform/dialogs/UFileSelectorAddedWindow.h"
 #include "ui/platform/dialogs/UFileSelectorSystem.h"
-#include "ui/views/UView.h"
+#include "ui/views/layout/UView.h"
 
 #include <dlgs.h>
 

@@ -3,7 +3,7 @@
 #include "ui/platform/input/UController.h"
 #include "ui/platform/windows/UDesktop.h"
 #include "ui/platform/windows/UWindow.h"
-#include "ui/views/UView.h"
+#include "ui/views/layout/UView.h"
 
 #include <windows.h>
 

@@ -4,7 +4,7 @@
 #pragma once
 
 #include "ui/platform/windows/UWindowShape.h"
-#include "ui/views/UView.h"
+#include "ui/views/layout/UView.h"
 
 class UPoint;
 class URegion;

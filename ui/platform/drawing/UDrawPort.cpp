@@ -9,7 +9,7 @@
 #include "ui/platform/drawing/UPolygon.h"
 #include "ui/platform/windows/UScreen.h"
 #include "ui/platform/windows/UWindow.h"
-#include "ui/views/UView.h"
+#include "ui/views/layout/UView.h"
 
 namespace {
 

@@ -5,7 +5,7 @@
 #include "ui/platform/bitmaps/UBitmap.h"
 #include "ui/platform/input/UController.h"
 #include "ui/platform/windows/UScreen.h"
-#include "ui/views/UView.h"
+#include "ui/views/layout/UView.h"
 
 #include <windows.h>
 

@@ -8,7 +8,7 @@
 #include "ui/platform/windows/UTransparentWindow.h"
 #include "ui/platform/windows/UWindow.h"
 #include "ui/skin/UScheme.h"
-#include "ui/views/UView.h"
+#include "ui/views/layout/UView.h"
 
 CM_REGISTER_CLASS(UOverlayDrawing, 0);
 

@@ -3,7 +3,7 @@
 #include "ui/platform/windows/UDesktop.h"
 #include "ui/platform/drawing/UDrawPort.h"
 #include "ui/platform/drawing/UPen.h"
-#include "ui/views/UView.h"
+#include "ui/views/layout/UView.h"
 
 #include <utility>
 

@@ -5,7 +5,7 @@
 #include "ui/platform/windows/UDesktop.h"
 #include "ui/platform/windows/UWindow.h"
 #include "ui/platform/windows/UWindowPlane.h"
-#include "ui/views/UToolTip.h"
+#include "ui/views/display/UToolTip.h"
 
 #include <windows.h>
 

@@ -7,7 +7,7 @@
 #include "ui/platform/input/UInputSource.h"
 #include "ui/platform/input/UWaitCursor.h"
 #include "ui/platform/windows/UWindowPlane.h"
-#include "ui/views/UToolTip.h"
+#include "ui/views/display/UToolTip.h"
 
 #include <algorithm>
 

@@ -15,8 +15,8 @@
 #include "ui/platform/drawing/UDrawPort.h"
 #include "ui/platform/drawing/UPen.h"
 #include "ui/platform/windows/UWindow.h"
-#include "ui/views/UScroller.h"
-#include "ui/views/UView.h"
+#include "ui/views/tables/UScroller.h"
+#include "ui/views/layout/UView.h"
 
 #include <windows.h>
 #include <shlobj.h>

@@ -9,7 +9,7 @@
 #include "platform/tests/FStartupHooksAside.h"
 #include "ui/platform/input/UController.h"
 #include "ui/platform/input/UInputSource.h"
-#include "ui/views/UView.h"
+#include "ui/views/layout/UView.h"
 
 #include <gtest/gtest.h>
 

@@ -8,7 +8,7 @@
 #include "core/CmCString.h"
 #include "ui/platform/drawing/UBrush.h"
 #include "ui/platform/windows/UWindowServices.h"
-#include "ui/views/UView.h"
+#include "ui/views/layout/UView.h"
 
 class FMessage;
 class UHandler;

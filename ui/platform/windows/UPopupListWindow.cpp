@@ -8,7 +8,7 @@
 #include "ui/platform/input/UInputSource.h"
 #include "ui/platform/input/UKeyCode.h"
 #include "ui/skin/UScheme.h"
-#include "ui/views/UScrollView.h"
+#include "ui/views/tables/UScrollView.h"
 
 namespace {
 

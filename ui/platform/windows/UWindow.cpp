@@ -23,7 +23,7 @@
 #include "ui/platform/windows/UWindowShape.h"
 #include "ui/skin/UScheme.h"
 #include "ui/skin/events/UIEventCollection.h"
-#include "ui/views/UWindowMover.h"
+#include "ui/views/layout/UWindowMover.h"
 
 #include <windows.h>
 #include <commctrl.h>

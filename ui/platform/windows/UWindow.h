@@ -7,7 +7,7 @@
 
 #include "ui/platform/drawing/UBrush.h"
 #include "ui/platform/windows/UWindowServices.h"
-#include "ui/views/UView.h"
+#include "ui/views/layout/UView.h"
 
 #include <vector>
 

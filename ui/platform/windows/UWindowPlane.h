@@ -3,7 +3,7 @@
 // makes the desktop signal a change.
 #pragma once
 
-#include "ui/views/UView.h"
+#include "ui/views/layout/UView.h"
 
 class UWindow;
 

@@ -10,7 +10,7 @@
 
 #include "core/containers/CmLinkedList.h"
 #include "ui/platform/drawing/URect.h"
-#include "ui/views/URowColumn.h"
+#include "ui/views/layout/URowColumn.h"
 
 class FMessage;
 class UCustomSettingsGroup;

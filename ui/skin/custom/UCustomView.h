@@ -5,8 +5,8 @@
 // menu instead. The extended form switches between several whole settings ("layouts").
 #pragma once
 
-#include "ui/views/URowColumn.h"
-#include "ui/views/UView.h"
+#include "ui/views/layout/URowColumn.h"
+#include "ui/views/layout/UView.h"
 
 class FMessage;
 class UCustomViewLayouts;

@@ -14,7 +14,7 @@
 #include "ui/skin/UIWizard.h"
 #include "ui/skin/custom/UCustomSettingsItem.h"
 #include "ui/skin/custom/UCustomViewSetupController.h"
-#include "ui/views/UView.h"
+#include "ui/views/layout/UView.h"
 
 const char* const UCustomViewSettings::kSetupTemplate = "CustomViewSetup";
 

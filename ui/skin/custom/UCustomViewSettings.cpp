@@ -13,8 +13,8 @@
 #include "ui/platform/windows/UWindowUpdateLock.h"
 #include "ui/skin/UIWizard.h"
 #include "ui/skin/custom/UCustomSettingsItem.h"
-#include "ui/views/URowColumn.h"
-#include "ui/views/UView.h"
+#include "ui/views/layout/URowColumn.h"
+#include "ui/views/layout/UView.h"
 
 #include <cstdint>
 #include <map>

@@ -18,9 +18,9 @@
 #include "ui/skin/UIViewElements.h"
 #include "ui/skin/custom/UCustomSettingsItem.h"
 #include "ui/skin/custom/UCustomViewSettings.h"
-#include "ui/views/UColumn.h"
-#include "ui/views/UColumnList.h"
-#include "ui/views/UMatrixView.h"
+#include "ui/views/tables/UColumn.h"
+#include "ui/views/tables/UColumnList.h"
+#include "ui/views/tables/UMatrixView.h"
 
 #include <cstring>
 #include <vector>

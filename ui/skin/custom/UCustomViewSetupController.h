@@ -6,8 +6,8 @@
 
 #include "edit/presets/UPresetInterfaces.h"
 #include "ui/controls/UValueList.h"
-#include "ui/views/UDialogController.h"
-#include "ui/views/UMatrixDef.h"
+#include "ui/views/plugins/UDialogController.h"
+#include "ui/views/tables/UMatrixDef.h"
 
 class UCustomSettingsItem;
 class UCustomViewSettings;

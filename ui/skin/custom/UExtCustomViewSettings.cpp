@@ -22,7 +22,7 @@
 #include "ui/skin/custom/UCustomGroupView.h"
 #include "ui/skin/custom/UCustomSettingsItem.h"
 #include "ui/skin/custom/UFloatingItemController.h"
-#include "ui/views/UView.h"
+#include "ui/views/layout/UView.h"
 
 #include <cctype>
 #include <memory>

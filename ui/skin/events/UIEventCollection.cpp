@@ -5,7 +5,7 @@
 #include "ui/platform/drawing/UPoint.h"
 #include "ui/platform/windows/UWindow.h"
 #include "ui/skin/events/UIEventHandler.h"
-#include "ui/views/UView.h"
+#include "ui/views/layout/UView.h"
 
 namespace uieventcollection_detail {
 

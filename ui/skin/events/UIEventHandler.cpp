@@ -2,7 +2,7 @@
 
 #include "ui/platform/bitmaps/UDelegatedBitmap.h"
 #include "ui/skin/scripts/UIScriptContext.h"
-#include "ui/views/UViewAnimation.h"
+#include "ui/views/display/UViewAnimation.h"
 
 void UIEventHandler::finished()
 {

@@ -4,7 +4,7 @@
 
 #include "core/CmRef.h"
 #include "ui/skin/scripts/UIScriptContext.h"
-#include "ui/views/UView.h"
+#include "ui/views/layout/UView.h"
 
 class UGraphicsView : public UView
 {

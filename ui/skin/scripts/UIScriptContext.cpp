@@ -9,7 +9,7 @@
 #include "ui/skin/UScheme.h"
 #include "ui/skin/scripts/UScriptClasses.h"
 #include "ui/skin/scripts/UScriptObjects.h"
-#include "ui/views/UView.h"
+#include "ui/views/layout/UView.h"
 
 namespace {
 

@@ -16,7 +16,7 @@
 #include "ui/skin/UScheme.h"
 #include "ui/skin/scripts/FScriptContext.h"
 #include "ui/skin/scripts/UScriptClasses.h"
-#include "ui/views/UView.h"
+#include "ui/views/layout/UView.h"
 
 namespace {
 

@@ -28,7 +28,7 @@
 #include "ui/skin/UIWizard.h"
 #include "ui/skin/UScheme.h"
 #include "ui/skin/tests/ColorThemeTestSupport.h"
-#include "ui/views/UMatrixView.h"
+#include "ui/views/tables/UMatrixView.h"
 
 #include <gtest/gtest.h>
 

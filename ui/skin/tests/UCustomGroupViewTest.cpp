@@ -19,7 +19,7 @@
 #include "ui/skin/custom/UExtCustomViewSettings.h"
 #include "ui/skin/custom/UFloatingItemController.h"
 #include "ui/skin/tests/UISkinTestSupport.h"
-#include "ui/views/UView.h"
+#include "ui/views/layout/UView.h"
 
 #include <gtest/gtest.h>
 

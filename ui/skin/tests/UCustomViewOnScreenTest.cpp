@@ -27,7 +27,7 @@
 #include "ui/skin/custom/UExtCustomViewSettings.h"
 #include "ui/skin/tests/ColorThemeTestSupport.h"
 #include "ui/skin/tests/UISkinTestSupport.h"
-#include "ui/views/UMatrixView.h"
+#include "ui/views/tables/UMatrixView.h"
 
 #include <gtest/gtest.h>
 

@@ -17,8 +17,8 @@
 #include "ui/skin/custom/UCustomViewSettings.h"
 #include "ui/skin/custom/UCustomViewSetupController.h"
 #include "ui/skin/tests/UISkinTestSupport.h"
-#include "ui/views/UMatrixView.h"
-#include "ui/views/UView.h"
+#include "ui/views/tables/UMatrixView.h"
+#include "ui/views/layout/UView.h"
 
 #include <gtest/gtest.h>
 

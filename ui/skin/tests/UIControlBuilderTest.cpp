@@ -42,8 +42,8 @@
 #include "ui/skin/UScheme.h"
 #include "ui/skin/events/UIEventCollection.h"
 #include "ui/skin/events/UIEventHandler.h"
-#include "ui/views/UViewAnimation.h"
-#include "ui/views/UViewAnimationBitmaps.h"
+#include "ui/views/display/UViewAnimation.h"
+#include "ui/views/display/UViewAnimationBitmaps.h"
 #include "ui/skin/tests/UISkinTestSupport.h"
 
 #include <gtest/gtest.h>

@@ -19,9 +19,9 @@
 #include "ui/skin/UIResourceElements.h"
 #include "ui/skin/UISkinElement.h"
 #include "ui/skin/tests/UISkinTestSupport.h"
-#include "ui/views/UView.h"
-#include "ui/views/UViewAnimation.h"
-#include "ui/views/UViewAnimationBitmaps.h"
+#include "ui/views/layout/UView.h"
+#include "ui/views/display/UViewAnimation.h"
+#include "ui/views/display/UViewAnimationBitmaps.h"
 
 #include <gtest/gtest.h>
 #include <windows.h>

@@ -7,7 +7,7 @@
 #include "ui/skin/UIViewElements.h"
 #include "ui/skin/UIWizard.h"
 #include "ui/skin/tests/UISkinTestSupport.h"
-#include "ui/views/UViewAnimation.h"
+#include "ui/views/display/UViewAnimation.h"
 
 #include <gtest/gtest.h>
 

@@ -10,8 +10,8 @@
 #include "ui/platform/tests/UControllerTestSupport.h"
 #include "ui/skin/events/UIEventCollection.h"
 #include "ui/skin/events/UIEventHandler.h"
-#include "ui/views/UView.h"
-#include "ui/views/UViewAnimation.h"
+#include "ui/views/layout/UView.h"
+#include "ui/views/display/UViewAnimation.h"
 
 #include <gtest/gtest.h>
 

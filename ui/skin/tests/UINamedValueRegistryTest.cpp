@@ -8,7 +8,7 @@
 #include "ui/skin/UIDescription.h"
 #include "ui/skin/UIDescriptionReader.h"
 #include "ui/skin/UIWizard.h"
-#include "ui/views/UView.h"
+#include "ui/views/layout/UView.h"
 
 #include <gtest/gtest.h>
 

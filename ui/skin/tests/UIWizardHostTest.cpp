@@ -11,7 +11,7 @@
 #include "ui/skin/UScheme.h"
 #include "ui/skin/tests/SkinFolderTestSupport.h"
 #include "ui/skin/tests/UISkinTestSupport.h"
-#include "ui/views/UView.h"
+#include "ui/views/layout/UView.h"
 
 #include <gtest/gtest.h>
 

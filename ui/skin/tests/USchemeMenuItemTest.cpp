@@ -10,7 +10,7 @@
 #include "ui/platform/windows/UWindow.h"
 #include "ui/platform/tests/DrawTestSupport.h"
 #include "ui/skin/UScheme.h"
-#include "ui/views/UView.h"
+#include "ui/views/layout/UView.h"
 
 #include <gtest/gtest.h>
 

@@ -4,7 +4,7 @@
 
 #include "ui/platform/input/UController.h"
 #include "ui/platform/tests/UControllerTestSupport.h"
-#include "ui/views/UViewAnimation.h"
+#include "ui/views/display/UViewAnimation.h"
 
 namespace animationtest {
 

@@ -8,7 +8,7 @@
 #include "ui/platform/bitmaps/UGraphicFileHandler.h"
 #include "ui/platform/dialogs/UModalDialog.h"
 #include "ui/platform/tests/UControllerTestSupport.h"
-#include "ui/views/UView.h"
+#include "ui/views/layout/UView.h"
 
 #include <gtest/gtest.h>
 

@@ -4,8 +4,8 @@
 #include "ui/platform/dialogs/UAboutDialog.h"
 #include "ui/platform/bitmaps/UBitmap.h"
 #include "ui/platform/tests/UControllerTestSupport.h"
-#include "ui/views/UImage.h"
-#include "ui/views/ULabel.h"
+#include "ui/views/display/UImage.h"
+#include "ui/views/text/ULabel.h"
 
 #include <gtest/gtest.h>
 

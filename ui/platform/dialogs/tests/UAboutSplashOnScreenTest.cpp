@@ -7,7 +7,7 @@
 #include "ui/platform/drawing/UFont.h"
 #include "ui/platform/tests/UControllerTestSupport.h"
 #include "ui/platform/tests/UScreenTestWindow.h"
-#include "ui/views/ULabel.h"
+#include "ui/views/text/ULabel.h"
 
 #include <gtest/gtest.h>
 

@@ -23,9 +23,9 @@
 #include "ui/platform/dialogs/UFileSelectorSystem.h"
 #include "ui/platform/tests/UControllerTestSupport.h"
 #include "ui/skin/UScheme.h"
-#include "ui/views/UImagePreview.h"
-#include "ui/views/UImageView.h"
-#include "ui/views/UView.h"
+#include "ui/views/display/UImagePreview.h"
+#include "ui/views/display/UImageView.h"
+#include "ui/views/layout/UView.h"
 
 #include <gtest/gtest.h>
 

@@ -4,7 +4,7 @@
 #include "ui/platform/drawing/UColor.h"
 #include "ui/platform/drawing/UOffscreen.h"
 #include "ui/platform/windows/UWindow.h"
-#include "ui/views/UView.h"
+#include "ui/views/layout/UView.h"
 
 #include <gtest/gtest.h>
 

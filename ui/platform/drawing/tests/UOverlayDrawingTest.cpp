@@ -6,7 +6,7 @@
 #include "ui/platform/drawing/UTransform2D.h"
 #include "ui/platform/windows/UTransparentWindow.h"
 #include "ui/platform/windows/UWindow.h"
-#include "ui/views/UView.h"
+#include "ui/views/layout/UView.h"
 
 #include <gtest/gtest.h>
 

@@ -8,7 +8,7 @@
 #include "ui/platform/drawing/USprite.h"
 #include "ui/platform/windows/UWindow.h"
 #include "ui/platform/tests/DrawTestSupport.h"
-#include "ui/views/UView.h"
+#include "ui/views/layout/UView.h"
 
 #include <gtest/gtest.h>
 

@@ -5,7 +5,7 @@
 #include "ui/platform/input/UCursor.h"
 #include "ui/platform/tests/UControllerTestSupport.h"
 #include "ui/platform/tests/UCursorFileBuilder.h"
-#include "ui/views/UCursorView.h"
+#include "ui/views/layout/UCursorView.h"
 
 #include <gtest/gtest.h>
 

@@ -6,9 +6,9 @@
 #include "core/CmRef.h"
 #include "core/FDependencies.h"
 #include "ui/controls/tests/GestureTestSupport.h"
-#include "ui/views/UScrollClient.h"
-#include "ui/views/UScrollView.h"
-#include "ui/views/UScroller.h"
+#include "ui/views/tables/UScrollClient.h"
+#include "ui/views/tables/UScrollView.h"
+#include "ui/views/tables/UScroller.h"
 
 #include <gtest/gtest.h>
 

@@ -9,7 +9,7 @@
 #include "platform/files/FNPath.h"
 #include "ui/platform/input/UController.h"
 #include "ui/platform/windows/UWindow.h"
-#include "ui/views/UView.h"
+#include "ui/views/layout/UView.h"
 
 #include <gtest/gtest.h>
 

@@ -13,8 +13,8 @@
 #include "ui/platform/windows/UWindowPlane.h"
 #include "ui/platform/tests/UControllerTestSupport.h"
 #include "ui/skin/UScheme.h"
-#include "ui/views/ULabel.h"
-#include "ui/views/UScrollView.h"
+#include "ui/views/text/ULabel.h"
+#include "ui/views/tables/UScrollView.h"
 
 #include <gtest/gtest.h>
 

@@ -4,7 +4,7 @@
 #include "core/FMessage.h"
 #include "core/FMessenger.h"
 #include "ui/platform/drawing/UDrawPort.h"
-#include "ui/views/UView.h"
+#include "ui/views/layout/UView.h"
 
 #include <gtest/gtest.h>
 

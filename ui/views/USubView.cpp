@@ -1,5 +1,0 @@
-#include "ui/views/USubView.h"
-
-#include "core/CmClassRecord.h"
-
-CM_REGISTER_CLASS(USubView, 0);

@@ -1,0 +1,191 @@
+#include "ui/views/layout/UAlternateView.h"
+
+#include "core/FMessage.h"
+#include "ui/controls/UHandler.h"
+#include "ui/controls/UValue.h"
+#include "ui/platform/input/UController.h"
+#include "ui/platform/windows/UWindow.h"
+#include "ui/skin/UIViewElements.h"
+#include "ui/skin/USkinClasses.h"
+#include "ui/views/layout/URowColumn.h"
+
+#include <algorithm>
+#include <cstring>
+
+UAlternateView::UAlternateView(const URect& frame, UValue* newValue, int32 newOptions)
+    : UControl(frame, nullptr, newValue), options(newOptions)
+{
+    if (options & kIgnoreValueEnabled)
+        setEnabled(true);
+}
+
+UAlternateView::UAlternateView(const UAlternateView& other) : UControl(other), options(other.options) {}
+
+int32 UAlternateView::optionsFromStyle(const char* style)
+{
+    int32 result = 0;
+    if (style && strstr(style, "resizeToChild"))
+        result |= kResizeToChild;
+    if (style && strstr(style, "resizeToParents"))
+        result |= kResizeAncestors;
+    return result;
+}
+
+void UAlternateView::registerControlClass()
+{
+    static bool registered = false;
+    if (registered)
+        return;
+    registered = true;
+    UControlClass::registerClass("alternative", &UAlternateView::createFromElement);
+}
+
+UView* UAlternateView::createFromElement(UIElement* element, UHandler* controller)
+{
+    if (!element || !element->isType(UIViewElement::kType))
+        return nullptr;
+    URect frame;
+    static_cast<UIViewElement*>(element)->getRect(frame);
+    CmObject* object = controller ? controller->getObjectByName(element->getName().text()) : nullptr;
+    UValue* bound = object && object->isTypeOf("UValue") ? static_cast<UValue*>(object) : nullptr;
+    UAlternateView* view = new UAlternateView(frame, bound, 0);
+    const char* style = element->isType(UIControlElement::kType)
+                            ? static_cast<UIControlElement*>(element)->getAttribute("style")
+                            : "";
+    view->setOptions(optionsFromStyle(style));
+    return view;
+}
+
+void UAlternateView::fitToChildren(UView* view, int32 marginH, int32 marginV)
+{
+    if (!view || view->countChildren() == 0)
+        return;
+    URect all(30000, 30000, -30000, -30000);
+    for (int32 i = 0; i < view->countChildren(); ++i) {
+        const URect& r = view->getChild(i)->getFrame();
+        all.set(std::min(all.left, r.left), std::min(all.top, r.top), std::max(all.right, r.right),
+                std::max(all.bottom, r.bottom));
+    }
+    const URect& frame = view->getFrame();
+    const URect& size = view->getSize();
+    URect fitted(frame);
+    if (marginV >= 0)
+        fitted.bottom = fitted.top + all.bottom + marginV + (frame.getHeight() - size.getHeight());
+    if (marginH >= 0)
+        fitted.right = fitted.left + all.right + marginH + (frame.getWidth() - size.getWidth());
+    if (!(fitted == frame))
+        view->setFrame(fitted, false);
+}
+
+void UAlternateView::applyValue()
+{
+    if (!(options & kIgnoreValueEnabled))
+        setEnabled(value->isEnabled());
+    const int32 count = countChildren();
+    if (count == 0)
+        return;
+    const int32 wanted = value->getValue();
+    int32 position = value->getMin();
+    UController* ui = UController::getInstance();
+    UView* shown = nullptr;
+    for (int32 i = 0; i < count; ++i, ++position) {
+        UView* child = getChild(i);
+        if (position == wanted) {
+            child->show();
+            child->setEnabled(true);
+            shown = child;
+            continue;
+        }
+        UView* focus = ui ? ui->getFocusView() : nullptr;
+        if (focus && focus->isDescendantOf(child)) {
+            ui->setFocusView(reinterpret_cast<UView*>(intptr_t(-1)));
+            if (UWindow* window = focus->getWindow())
+                window->setFocusView(nullptr);
+            focus->onFocusLost();
+        }
+        child->hide();
+        child->setEnabled(false);
+    }
+    if (!shown && (options & kLastChildByDefault)) {
+        shown = getLastChild();
+        shown->show();
+        shown->setEnabled(true);
+    }
+    if (options & kResizeToChild)
+        resizeToShownChild(shown);
+    if (UWindow* window = getWindow())
+        window->redraw(true);
+}
+
+void UAlternateView::resizeToShownChild(UView* shown)
+{
+    URect fitted(frame.left, frame.top, frame.left, frame.top);
+    if (shown) {
+        fitted.right += shown->getFrame().right;
+        fitted.bottom += shown->getFrame().bottom;
+    }
+    const bool wasSuspended = hasFlag(kLayoutSuspended);
+    setLayoutSuspended(true);
+    setFrame(fitted, true);
+    setLayoutSuspended(wasSuspended);
+    if (!(options & kResizeAncestors))
+        return;
+    for (UView* ancestor = getParent(); ancestor; ancestor = ancestor->getParent()) {
+        const bool suspended = ancestor->hasFlag(kLayoutSuspended);
+        ancestor->setLayoutSuspended(true);
+        if (ancestor->isTypeOf("URowColumn")) {
+            static_cast<URowColumn*>(ancestor)->layout();
+        } else {
+            fitToChildren(ancestor, 0, 0);
+            ancestor->invalidate();
+        }
+        ancestor->setLayoutSuspended(suspended);
+    }
+    if (UWindow* window = getWindow()) {
+        struct Mover
+        {
+            static void visit(UView* view)
+            {
+                for (int32 i = 0; i < view->countChildren(); ++i) {
+                    UView* child = view->getChild(i);
+                    if (child->isTypeOf("UDialogControl"))
+                        child->sizeChanged(child->getSize());
+                    visit(child);
+                }
+            }
+        };
+        Mover::visit(window);
+    }
+}
+
+void UAlternateView::update(CmObject* subject, int32 changeCode)
+{
+    if (subject != value)
+        return;
+    if (changeCode == 1)
+        applyValue();
+    else
+        UControl::update(subject, changeCode);
+}
+
+bool UAlternateView::attached(UView* parent)
+{
+    applyValue();
+    return UView::attached(parent);
+}
+
+bool UAlternateView::addView(UView* child)
+{
+    const bool result = UView::addView(child);
+    applyValue();
+    return result;
+}
+
+int32 UAlternateView::handleMessage(FMessage& message)
+{
+    if (message.isNamed("Wheel"))
+        return 0;
+    if (UView* child = getChild(value->getValue()))
+        return child->handleMessage(message);
+    return UControl::handleMessage(message);
+}

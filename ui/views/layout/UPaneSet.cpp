@@ -1,0 +1,71 @@
+#include "ui/views/layout/UPaneSet.h"
+
+#include "core/FMessage.h"
+#include "ui/controls/UValue.h"
+#include "ui/views/layout/UView.h"
+
+UPaneSet::UPaneSet(CmObject* owner) : owner(owner), value(nullptr) {}
+
+UPaneSet::UPaneSet(const UPaneSet& other, CmObject* owner) : owner(owner), panes(other.panes), value(other.value)
+{
+    for (int32 i = 0; i < panes.getCount(); ++i)
+        panes.at(i)->addRef();
+    if (value)
+        holdValue();
+}
+
+UPaneSet::~UPaneSet()
+{
+    while (CmObject* pane = panes.removeFirst())
+        pane->release();
+    dropValue();
+}
+
+UView* UPaneSet::getPane(int32 index) const { return static_cast<UView*>(panes.at(index)); }
+
+void UPaneSet::append(UView* pane)
+{
+    panes.append(pane);
+    raiseMax();
+}
+
+bool UPaneSet::remove(UView* pane) { return panes.removeObject(pane); }
+
+bool UPaneSet::replaceValue(UValue* newValue)
+{
+    dropValue();
+    value = newValue;
+    raiseMax();
+    return value != nullptr;
+}
+
+void UPaneSet::holdValue()
+{
+    value->addRef();
+    value->addDependent(owner);
+}
+
+void UPaneSet::tellAttached(UView* shown, int32 index)
+{
+    if (!shown)
+        return;
+    FMessage notice("SetActivePane");
+    notice.setInt("Index", index);
+    notice.setInt("onAttach", 1);
+    shown->handleMessage(notice);
+}
+
+void UPaneSet::raiseMax()
+{
+    if (value && value->getMax() < panes.getCount() - 1)
+        value->setMax(panes.getCount() - 1);
+}
+
+void UPaneSet::dropValue()
+{
+    if (!value)
+        return;
+    value->removeDependent(owner);
+    value->release();
+    value = nullptr;
+}

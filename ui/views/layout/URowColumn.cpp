@@ -1,0 +1,329 @@
+#include "ui/views/layout/URowColumn.h"
+
+#include "core/containers/CmLinkedList.h"
+
+#include <algorithm>
+#include <vector>
+
+//------------------------------------------------------------------------------------------------------------
+// The layout record
+//------------------------------------------------------------------------------------------------------------
+
+void URowColumnLayout::layout(UView& c)
+{
+    if (c.countChildren() == 0 || suspended)
+        return;
+    if (has(kFlow)) {
+        flow(c);
+        if (has(kHideOverflow))
+            hideOverflow(c);
+        return;
+    }
+    if (has(kDistribute)) {
+        distribute(c);
+        return;
+    }
+    if (has(kAlignCells)) {
+        alignCells(c);
+        return;
+    }
+    stack(c);
+}
+
+void URowColumnLayout::distribute(UView& c)
+{
+    const bool row = has(kHorizontal);
+    const int32 count = c.countChildren();
+    URect inner;
+    c.getLocalRect(inner).inset(marginH, marginV);
+    const double step = double(row ? inner.getWidth() : inner.getHeight()) / count;
+    for (int32 i = 0; i < count; ++i) {
+        URect cell(inner);
+        if (row) {
+            cell.left = int32(marginH + i * step);
+            cell.right = int32(marginH + (i + 1) * step);
+        } else {
+            cell.top = int32(marginV + i * step);
+            cell.bottom = int32(marginV + (i + 1) * step);
+        }
+        c.getChild(i)->setFrame(cell, true);
+    }
+}
+
+void URowColumnLayout::stack(UView& c)
+{
+    const bool row = has(kHorizontal);
+    int32 position = row ? marginH : marginV;
+    int32 largestRight = 0;
+    int32 largestBottom = 0;
+    for (int32 i = 0; i < c.countChildren(); ++i) {
+        UView* child = c.getChild(i);
+        URect r(child->getFrame());
+        if (r.isEmpty())
+            continue;
+        if (row) {
+            r.offset(position - r.left, marginV - r.top);
+            position = cellSize >= 0 ? r.left + cellSize + spacingH : r.right + spacingH;
+        } else {
+            r.offset(marginH - r.left, position - r.top);
+            position = cellSize >= 0 ? r.top + cellSize + spacingV : r.bottom + spacingV;
+        }
+        largestRight = std::max(largestRight, r.right);
+        largestBottom = std::max(largestBottom, r.bottom);
+        child->setFrame(r, true);
+    }
+    if (has(kSameCross)) {
+        for (int32 i = 0; i < c.countChildren(); ++i) {
+            UView* child = c.getChild(i);
+            URect r(child->getFrame());
+            if (row)
+                r.bottom = largestBottom;
+            else
+                r.right = largestRight;
+            child->setFrame(r, true);
+        }
+    }
+    if (has(kHideOverflow)) {
+        hideOverflow(c);
+        return;
+    }
+    URect next(c.getFrame());
+    next.right = next.left + largestRight + marginH;
+    next.bottom = next.top + largestBottom + marginV;
+    resizeContainer(c, next, has(kSuspendAttach));
+}
+
+void URowColumnLayout::resizeContainer(UView& c, const URect& next, bool suspendAttach)
+{
+    const bool wasSuspended = c.hasFlag(UView::kLayoutSuspended);
+    if (suspendAttach)
+        c.setLayoutSuspended(true);
+    if (UView* parent = c.getParent())
+        parent->resizeChild(&c, next, true);
+    else
+        c.setFrame(next, true);
+    if (suspendAttach)
+        c.setLayoutSuspended(wasSuspended);
+}
+
+void URowColumnLayout::flow(UView& c)
+{
+    if (c.countChildren() == 0 || suspended)
+        return;
+    const bool downward = has(kHorizontal);
+    const int32 availableWidth = c.getWidth() - 2 * marginH;
+    const int32 availableHeight = c.getHeight() - 2 * marginV;
+    const URect& first = c.getChild(0)->getFrame();
+    const int32 lineExtent = cellSize != -1 ? cellSize : (downward ? first.getWidth() : first.getHeight());
+    int32 x = marginH;
+    int32 y = marginV;
+    for (int32 i = 0; i < c.countChildren(); ++i) {
+        UView* child = c.getChild(i);
+        URect r(child->getFrame());
+        if (downward) {
+            if (y == marginV || y + r.getHeight() <= availableHeight) {
+                r.offset(x - r.left, y - r.top);
+                y += r.getHeight() + spacingV;
+            } else {
+                x += spacingH + lineExtent;
+                r.offset(x - r.left, marginV - r.top);
+                y = marginV + r.getHeight() + spacingV;
+            }
+        } else {
+            if (x == marginH || x + r.getWidth() <= availableWidth) {
+                r.offset(x - r.left, y - r.top);
+                x += r.getWidth() + spacingH;
+            } else {
+                y += spacingV + lineExtent;
+                r.offset(marginH - r.left, y - r.top);
+                x = marginH + r.getWidth() + spacingH;
+            }
+        }
+        child->setFrame(r, true);
+    }
+}
+
+void URowColumnLayout::hideOverflow(UView& c)
+{
+    if (c.countChildren() == 0 || suspended)
+        return;
+    const bool row = has(kHorizontal);
+    const int32 limit = row ? c.getWidth() - marginH : c.getHeight() - marginV;
+    const URect& first = c.getChild(0)->getFrame();
+    const int32 firstNear = row ? first.left : first.top;
+    for (int32 i = 0; i < c.countChildren(); ++i) {
+        UView* child = c.getChild(i);
+        const URect& r = child->getFrame();
+        const int32 nearEdge = row ? r.left : r.top;
+        const int32 farEdge = row ? r.right : r.bottom;
+        bool overflows = false;
+        if (nearEdge > firstNear || has(kHideFirst))
+            overflows = (cellSize >= 0 ? nearEdge + cellSize : farEdge) > limit;
+        if (overflows)
+            child->hide();
+        else if (!child->hasFlag(UView::kVisible))
+            child->show();
+    }
+}
+
+void URowColumnLayout::alignCells(UView& c)
+{
+    if (c.countChildren() == 0 || suspended)
+        return;
+    std::vector<int32> largest;
+    for (int32 i = 0; i < c.countChildren(); ++i) {
+        UView* line = c.getChild(i);
+        if (!line->isTypeOf("URowColumn"))
+            continue;
+        const bool row = static_cast<URowColumn*>(line)->getLayout().has(kHorizontal);
+        for (int32 k = 0; k < line->countChildren(); ++k) {
+            const URect& r = line->getChild(k)->getFrame();
+            const int32 extent = row ? r.getWidth() : r.getHeight();
+            if (k >= int32(largest.size()))
+                largest.push_back(extent);
+            else
+                largest[k] = std::max(largest[k], extent);
+        }
+    }
+    for (int32 i = 0; i < c.countChildren(); ++i) {
+        UView* line = c.getChild(i);
+        if (!line->isTypeOf("URowColumn"))
+            continue;
+        const bool row = static_cast<URowColumn*>(line)->getLayout().has(kHorizontal);
+        for (int32 k = 0; k < line->countChildren(); ++k) {
+            UView* cell = line->getChild(k);
+            URect r(cell->getFrame());
+            if (row)
+                r.right = r.left + largest[k];
+            else
+                r.bottom = r.top + largest[k];
+            cell->setFrame(r, true);
+        }
+    }
+}
+
+void URowColumnLayout::sizeToFit(UView& c, int32 dx, int32 dy)
+{
+    if (c.countChildren() == 0 || suspended)
+        return;
+    if (!has(kFlow)) {
+        c.UView::sizeToFit(dx + marginH, dy + marginV);
+        return;
+    }
+    int32 largestRight = 0;
+    int32 largestBottom = 0;
+    for (int32 i = 0; i < c.countChildren(); ++i) {
+        UView* child = c.getChild(i);
+        if (!child->hasFlag(UView::kVisible))
+            child->show();
+        largestRight = std::max(largestRight, child->getFrame().right);
+        largestBottom = std::max(largestBottom, child->getFrame().bottom);
+    }
+    URect next(c.getFrame());
+    if (has(kHorizontal))
+        next.right = next.left + largestRight + marginH;
+    else
+        next.bottom = next.top + largestBottom + marginV;
+    resizeContainer(c, next, true);
+}
+
+void URowColumnLayout::sizeChanged(UView& c, const URect& oldSize)
+{
+    if (c.countChildren() == 0 || suspended)
+        return;
+    const bool row = has(kHorizontal);
+    if (has(kDistribute)) {
+        layout(c);
+    } else if (has(kFlow)) {
+        const bool wrapChanged = row ? oldSize.getHeight() != c.getHeight() : oldSize.getWidth() != c.getWidth();
+        if (wrapChanged)
+            layout(c);
+    } else if (has(kHideOverflow)) {
+        const bool mainChanged = row ? oldSize.getWidth() != c.getWidth() : oldSize.getHeight() != c.getHeight();
+        if (mainChanged)
+            hideOverflow(c);
+    }
+}
+
+//------------------------------------------------------------------------------------------------------------
+// The container
+//------------------------------------------------------------------------------------------------------------
+
+URowColumn::URowColumn() {}
+
+URowColumn::URowColumn(const URect& frame, int32 flags) : UView(frame), rowColumnLayout(uint32(flags)) {}
+
+URowColumn::URowColumn(const URowColumn& other) : UView(other), rowColumnLayout(other.rowColumnLayout) {}
+
+void URowColumn::setMargins(int32 marginH, int32 marginV, int32 spacingH, int32 spacingV)
+{
+    rowColumnLayout.marginH = marginH;
+    rowColumnLayout.marginV = marginV;
+    rowColumnLayout.spacingH = spacingH;
+    rowColumnLayout.spacingV = spacingV;
+    layout();
+}
+
+void URowColumn::setSpacing(int32 h, int32 v) { setMargins(h, v, h, v); }
+
+bool URowColumn::insertViewBefore(UView* view, UView* position)
+{
+    if (!UView::addView(view))
+        return false;
+    if (position && position != view && indexOfChild(position) >= 0) {
+        children->removeObject(view);
+        children->insertBefore(position, view);
+    }
+    layout();
+    return true;
+}
+
+bool URowColumn::insertViewAt(UView* view, int32 index)
+{
+    if (!UView::addView(view))
+        return false;
+    if (index + 1 < countChildren()) {
+        children->removeObject(view);
+        children->insertAt(index, view);
+    }
+    layout();
+    return true;
+}
+
+bool URowColumn::addView(UView* child)
+{
+    if (!UView::addView(child))
+        return false;
+    layout();
+    return true;
+}
+
+bool URowColumn::removeView(UView* child)
+{
+    if (!UView::removeView(child))
+        return false;
+    layout();
+    return true;
+}
+
+bool URowColumn::sizeChanged(const URect& oldSize)
+{
+    const bool result = UView::sizeChanged(oldSize);
+    rowColumnLayout.sizeChanged(*this, oldSize);
+    return result;
+}
+
+bool URowColumn::resizeChild(UView* child, const URect& frame, bool redraw)
+{
+    UView::resizeChild(child, frame, redraw);
+    layout();
+    return true;
+}
+
+void URowColumn::sizeToFit(int32 dx, int32 dy) { rowColumnLayout.sizeToFit(*this, dx, dy); }
+
+bool URowColumn::attached(UView* parentView)
+{
+    layout();
+    return UView::attached(parentView);
+}

@@ -1,0 +1,173 @@
+#include "ui/views/layout/UStretchView.h"
+
+#include "platform/startup/FInitializer.h"
+#include "ui/controls/UHandler.h"
+#include "ui/controls/UValue.h"
+#include "ui/skin/UIAttributeValues.h"
+#include "ui/skin/UIViewElements.h"
+#include "ui/skin/USkinClasses.h"
+
+namespace {
+
+void watchStretch(CmObject* owner, UValue* value)
+{
+    if (!value)
+        return;
+    value->incRef();
+    value->addDependent(owner);
+}
+
+void unwatchStretch(CmObject* owner, UValue* value)
+{
+    if (!value)
+        return;
+    value->removeDependent(owner);
+    value->decRef();
+}
+
+// One axis: the near and far edges of the child between 0 and the extent, by the stretch edges.
+void stretchAxis(int32& nearEdge, int32& farEdge, int32 extent, float f, float m, bool fromNear, bool fromFar)
+{
+    if (fromNear && fromFar) {
+        const int32 half = extent / 2;
+        const int32 k = int32(m * float(half));
+        farEdge = int32(float(half) + float(half - k) * f + float(k));
+        nearEdge = 2 * half - farEdge;
+    } else if (fromNear) {
+        const int32 r = farEdge;
+        const int32 k = int32(m * float(r));
+        nearEdge = int32(float(r - k) * (1.0f - f));
+    } else if (fromFar) {
+        const int32 room = extent - nearEdge;
+        const int32 k = int32(m * float(room));
+        farEdge = int32(float(room - k) * f + float(nearEdge) + float(k));
+    }
+}
+
+const UIWordRow kStretchStyleWords[] = {{"invert-xvalue", UStretchView::kInvertX},
+                                        {"invert-yvalue", UStretchView::kInvertY},
+                                        {"stretch-left", UStretchView::kStretchLeft},
+                                        {"stretch-top", UStretchView::kStretchTop},
+                                        {"stretch-right", UStretchView::kStretchRight},
+                                        {"stretch-bottom", UStretchView::kStretchBottom},
+                                        {"stretch-all", UStretchView::kStretchAll},
+                                        {nullptr, 0}};
+
+// Skins make stretch views from control elements of the class "ustretchview".
+bool registerStretchViewClass()
+{
+    UControlClass::registerClass("ustretchview", &UStretchView::createFromElement);
+    return true;
+}
+
+FInitializer stretchViewHook(&registerStretchViewClass, "UStretchView");
+
+} // namespace
+
+UStretchView::UStretchView(const URect& frame, UValue* x, UValue* y, int32 newStyle, float newMinX, float newMinY)
+    : UControl(frame, nullptr, nullptr), xValue(x), yValue(y), minX(newMinX), minY(newMinY), style(newStyle)
+{
+    watchStretch(this, xValue);
+    watchStretch(this, yValue);
+    if (xValue)
+        xValue->deferSignal(1);
+    if (yValue)
+        yValue->deferSignal(1);
+    applyStretch();
+}
+
+UStretchView::UStretchView(const UStretchView& other)
+    : UControl(other), xValue(other.xValue), yValue(other.yValue), minX(other.minX), minY(other.minY),
+      style(other.style)
+{
+    watchStretch(this, xValue);
+    watchStretch(this, yValue);
+}
+
+UStretchView::~UStretchView()
+{
+    unwatchStretch(this, xValue);
+    unwatchStretch(this, yValue);
+}
+
+bool UStretchView::minimumOf(float given, UValue* value, float& out)
+{
+    if (given != 0.0f) {
+        out = given;
+        return true;
+    }
+    const float maximum = value->getFloatMax();
+    if (maximum == 0.0f)
+        return false;
+    out = value->getFloatMin() / maximum;
+    return true;
+}
+
+void UStretchView::applyStretch()
+{
+    UView* child = getFirstChild();
+    if (!child)
+        return;
+    URect f(child->getFrame());
+    float m = 0.0f;
+    if (xValue && minimumOf(minX, xValue, m)) {
+        float position = xValue->getNormalized();
+        if (style & kInvertX)
+            position = 1.0f - position;
+        stretchAxis(f.left, f.right, getWidth(), position, m, (style & kStretchLeft) != 0,
+                    (style & kStretchRight) != 0);
+    }
+    if (yValue && minimumOf(minY, yValue, m)) {
+        float position = yValue->getNormalized();
+        if (style & kInvertY)
+            position = 1.0f - position;
+        stretchAxis(f.top, f.bottom, getHeight(), position, m, (style & kStretchTop) != 0,
+                    (style & kStretchBottom) != 0);
+    }
+    child->setFrame(f, true);
+}
+
+void UStretchView::update(CmObject* subject, int32 changeCode)
+{
+    if (changeCode == 1 && subject && (subject == xValue || subject == yValue))
+        applyStretch();
+}
+
+bool UStretchView::attached(UView* parent)
+{
+    const bool result = UView::attached(parent);
+    applyStretch();
+    return result;
+}
+
+bool UStretchView::removed(UView* parent)
+{
+    const bool result = UView::removed(parent);
+    applyStretch();
+    return result;
+}
+
+UView* UStretchView::createFromElement(UIElement* element, UHandler* controller)
+{
+    if (!element || !element->isType(UIViewElement::kType))
+        return nullptr;
+    URect frame;
+    static_cast<UIViewElement*>(element)->getRect(frame);
+    UIControlElement* control =
+        element->isType(UIControlElement::kType) ? static_cast<UIControlElement*>(element) : nullptr;
+    auto named = [control, controller](const char* attribute) -> UValue* {
+        const char* name = control ? control->getAttribute(attribute) : "";
+        CmObject* object = controller && *name ? controller->getObjectByName(name) : nullptr;
+        return object && object->isTypeOf("UValue") ? static_cast<UValue*>(object) : nullptr;
+    };
+    // A percentage held to 0..100; an empty or unreadable text gives 0 (the value's own minimum).
+    auto fraction = [control](const char* attribute) -> float {
+        int32 percent = 0;
+        if (!control || !control->getIntAttribute(attribute, percent))
+            return 0.0f;
+        return float(percent < 0 ? 0 : percent > 100 ? 100 : percent) / 100.0f;
+    };
+    const int32 style = control ? uivalues::parseStyleFlags(control->getAttribute("style"), kStretchStyleWords) : 0;
+    return new UStretchView(frame, named("xvalue"), named("yvalue"), style, fraction("xminpercent"),
+                            fraction("yminpercent"));
+}

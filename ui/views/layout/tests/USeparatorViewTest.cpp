@@ -1,0 +1,355 @@
+// Separators as geometry: the frames a bar gives itself and its two views when it is made, the drag through
+// the input seam within the minimum sizes (live or on release), chained bars, the reset to the first
+// position, the stored position and the minimums kept when the parent shrinks.
+#include "core/CmRef.h"
+#include "core/FMessage.h"
+#include "persistence/attributes/FAttributes.h"
+#include "ui/controls/tests/GestureTestSupport.h"
+#include "ui/platform/bitmaps/UBitmap.h"
+#include "ui/platform/tests/DrawTestSupport.h"
+#include "ui/views/layout/USeparatorView.h"
+
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+namespace {
+
+typedef USeparatorView S;
+
+struct MakeCase
+{
+    const char* name;
+    URect before;
+    URect after;
+    int32 style;
+    int32 bitmapSize; // 0: no picture
+    URect wantBefore;
+    URect wantAfter;
+    URect wantBar;
+    int32 beforeAttach;
+    int32 afterAttach;
+};
+
+TEST(USeparatorViewMakeTest, TheBarOpensItsGapAndTakesItsPlaceBetweenTheViews)
+{
+    const MakeCase cases[] = {
+        {"touching views open 4 pixels centred on the border", URect(0, 0, 100, 80), URect(100, 0, 200, 80), 0, 0,
+         URect(0, 0, 98, 80), URect(102, 0, 200, 80), URect(98, 0, 102, 80), 0xb00, 0xf00},
+        {"a wide gap stays", URect(0, 0, 100, 80), URect(110, 10, 200, 70), 0, 0,
+         URect(0, 0, 100, 80), URect(110, 10, 200, 70), URect(100, 10, 110, 70), 0xb00, 0xf00},
+        {"overlapping views meet in the middle first", URect(0, 0, 104, 80), URect(96, 0, 200, 80), 0, 0,
+         URect(0, 0, 98, 80), URect(102, 0, 200, 80), URect(98, 0, 102, 80), 0xb00, 0xf00},
+        {"the before view keeps its frame", URect(0, 0, 100, 80), URect(100, 0, 200, 80), S::kKeepBefore, 0,
+         URect(0, 0, 100, 80), URect(105, 0, 200, 80), URect(100, 0, 105, 80), 0xb00, 0xf00},
+        {"the after view keeps its frame", URect(0, 0, 100, 80), URect(100, 0, 200, 80), S::kKeepAfter, 0,
+         URect(0, 0, 95, 80), URect(100, 0, 200, 80), URect(95, 0, 100, 80), 0xb00, 0xf00},
+        {"a thin bar", URect(0, 0, 100, 80), URect(100, 0, 200, 80), S::kThin, 0,
+         URect(0, 0, 99, 80), URect(101, 0, 200, 80), URect(99, 0, 101, 80), 0xb00, 0xf00},
+        {"the before view stretches", URect(0, 0, 100, 80), URect(100, 0, 200, 80), S::kStretchBefore, 0,
+         URect(0, 0, 98, 80), URect(102, 0, 200, 80), URect(98, 0, 102, 80), 0xf00, 0xe00},
+        {"a picture sets the gap", URect(0, 0, 100, 80), URect(100, 0, 200, 80), 0, 7,
+         URect(0, 0, 97, 80), URect(104, 0, 200, 80), URect(97, 0, 104, 80), 0xb00, 0xf00},
+        {"a horizontal bar", URect(0, 0, 100, 50), URect(10, 50, 90, 150), S::kHorizontal, 0,
+         URect(0, 0, 100, 48), URect(10, 52, 90, 150), URect(10, 48, 90, 52), 0x700, 0xf00},
+        {"a horizontal bar whose before view stretches", URect(0, 0, 100, 50), URect(0, 50, 100, 150),
+         S::kHorizontal | S::kStretchBefore, 0,
+         URect(0, 0, 100, 48), URect(0, 52, 100, 150), URect(0, 48, 100, 52), 0xf00, 0xd00},
+    };
+    for (const MakeCase& c : cases) {
+        SCOPED_TRACE(c.name);
+        auto root = CmRef<UView>::adopt(new UView(URect(0, 0, 300, 300)));
+        UView* before = new UView(c.before);
+        UView* after = new UView(c.after);
+        root->addView(before);
+        root->addView(after);
+        CmRef<UBitmap> picture;
+        if (c.bitmapSize > 0)
+            picture = CmRef<UBitmap>::adopt(new UBitmap(UPoint(c.bitmapSize, c.bitmapSize)));
+        auto* bar = new USeparatorView(before, after, c.style, picture);
+        root->addView(bar);
+        EXPECT_EQ(c.wantBefore, before->getFrame());
+        EXPECT_EQ(c.wantAfter, after->getFrame());
+        EXPECT_EQ(c.wantBar, bar->getFrame());
+        EXPECT_EQ(c.beforeAttach, before->getAttach());
+        EXPECT_EQ(c.afterAttach, after->getAttach());
+        EXPECT_TRUE(bar->hasFlag(UView::kPersistent));
+    }
+}
+
+TEST(USeparatorViewMakeTest, MinimumsFromTheOtherViewAndTheirSetters)
+{
+    auto root = CmRef<UView>::adopt(new UView(URect(0, 0, 300, 300)));
+    UView* before = new UView(URect(0, 0, 60, 80));
+    UView* after = new UView(URect(60, 0, 200, 80));
+    root->addView(before);
+    root->addView(after);
+    auto* bar = new USeparatorView(before, after, S::kAfterFromBefore, nullptr);
+    root->addView(bar);
+    EXPECT_EQ(35, bar->getMinimumBefore());
+    EXPECT_EQ(60, bar->getMinimumAfter());
+    bar->setMinimumAfter(10);
+    bar->setMinimumBefore(20);
+    EXPECT_EQ(60, bar->getMinimumAfter());
+    EXPECT_EQ(20, bar->getMinimumBefore());
+    EXPECT_TRUE(bar->containsView(before));
+    EXPECT_FALSE(bar->containsView(root));
+    EXPECT_TRUE(bar->removeView(before));
+    EXPECT_FALSE(bar->containsView(before));
+    EXPECT_FALSE(bar->removeView(before));
+}
+
+// A parent that answers "Reset Position" as told and logs the manipulation notices of the window.
+class ResetParent : public UView
+{
+    CM_CLASS_UNREGISTERED(ResetParent, UView)
+public:
+    explicit ResetParent(const URect& frame) : UView(frame) {}
+    int32 handleMessage(FMessage& message) override
+    {
+        heard.push_back(message.getName());
+        return message.isNamed("Reset Position") ? answer : 0;
+    }
+    int32 answer = 0;
+    std::vector<std::string> heard;
+};
+
+class USeparatorViewTest : public gesturetest::GestureFixture
+{
+protected:
+    // Two panes side by side (or one above the other) in a container of the window, and the bar between.
+    void build(int32 style, const URect& before = URect(0, 0, 150, 100), const URect& after = URect(150, 0, 300, 100))
+    {
+        container = place(new ResetParent(URect(0, 0, 300, 300)));
+        first = new UView(before);
+        second = new UView(after);
+        container->addView(first);
+        container->addView(second);
+        bar = new USeparatorView(first, second, style, nullptr);
+        container->addView(bar);
+    }
+    // Presses the bar at the window point and moves the pointer through the window points by the clock;
+    // samples the before view's far edge on every tick.
+    bool drag(const UPoint& press, std::vector<std::pair<uint32, UPoint>> path)
+    {
+        samples.clear();
+        input.cursor = press;
+        input.down[VK_LBUTTON] = true;
+        UController::setMouseDown(press, 1);
+        const uint32 start = input.ticks;
+        input.onTick = [this, path, start](uctest::ScriptedInput& in) {
+            const uint32 elapsed = in.ticks - start;
+            for (const auto& step : path)
+                if (elapsed >= step.first)
+                    in.cursor = step.second;
+            in.down[VK_LBUTTON] = elapsed < path.back().first + 20;
+            samples.push_back(first->getFrame().right);
+        };
+        UPoint local(press);
+        bar->windowToLocal(local);
+        const bool taken = bar->onMouseDown(local);
+        input.onTick = nullptr;
+        input.down[VK_LBUTTON] = false;
+        return taken;
+    }
+
+    ResetParent* container = nullptr;
+    UView* first = nullptr;
+    UView* second = nullptr;
+    USeparatorView* bar = nullptr;
+    std::vector<int32> samples;
+};
+
+TEST_F(USeparatorViewTest, DraggingMovesThePanesWithinTheirMinimums)
+{
+    struct Case
+    {
+        const char* name;
+        int32 style;
+        int32 toX;
+        int32 wantBar;
+    };
+    const Case cases[] = {
+        {"right within the limits", S::kLive, 200, 198},
+        {"beyond the after view's right - 35", S::kLive, 290, 265},
+        {"below the before view's 35", S::kLive, 5, 35},
+        {"on release", 0, 100, 98},
+        {"on release beyond the limit", 0, 299, 265},
+        {"upper limit from the before view's first width", S::kLive | S::kAfterFromBefore, 290, 35 + 150},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        build(c.style);
+        ASSERT_EQ(148, bar->getFrame().left);
+        EXPECT_TRUE(drag(UPoint(150, 50), {{10, UPoint(c.toX / 2 + 75, 50)}, {40, UPoint(c.toX, 50)}}));
+        EXPECT_EQ(c.wantBar, bar->getFrame().left);
+        EXPECT_EQ(c.wantBar, first->getFrame().right);
+        EXPECT_EQ(c.wantBar + 4, second->getFrame().left);
+        EXPECT_EQ(300, second->getFrame().right);
+        EXPECT_FALSE(bar->getStyle() & S::kDragging);
+        window->removeAllViews();
+    }
+}
+
+TEST_F(USeparatorViewTest, WithoutLiveDraggingThePanesWaitForTheRelease)
+{
+    struct Case
+    {
+        int32 style;
+        bool movedDuringDrag;
+    };
+    const Case cases[] = {{0, false}, {S::kLive, true}};
+    for (const Case& c : cases) {
+        build(c.style);
+        drag(UPoint(150, 50), {{10, UPoint(170, 50)}, {40, UPoint(200, 50)}});
+        bool moved = false;
+        for (size_t i = 0; i + 1 < samples.size(); ++i)
+            moved = moved || samples[i] != 148;
+        EXPECT_EQ(c.movedDuringDrag, moved) << c.style;
+        EXPECT_EQ(198, first->getFrame().right);
+        window->removeAllViews();
+    }
+}
+
+TEST_F(USeparatorViewTest, AFixedBarTakesNoPressAndAHorizontalBarDragsUpAndDown)
+{
+    build(S::kFixed | S::kLive);
+    EXPECT_FALSE(drag(UPoint(150, 50), {{10, UPoint(200, 50)}}));
+    EXPECT_EQ(148, bar->getFrame().left);
+    window->removeAllViews();
+
+    build(S::kHorizontal | S::kLive, URect(0, 0, 200, 100), URect(0, 100, 200, 250));
+    ASSERT_EQ(URect(0, 98, 200, 102), bar->getFrame());
+    EXPECT_TRUE(drag(UPoint(50, 100), {{10, UPoint(50, 140)}}));
+    EXPECT_EQ(URect(0, 138, 200, 142), bar->getFrame());
+    EXPECT_EQ(138, first->getFrame().bottom);
+    EXPECT_EQ(142, second->getFrame().top);
+}
+
+TEST_F(USeparatorViewTest, ADoubleClickGoesBackToTheFirstPositionUnlessTheParentTakesIt)
+{
+    build(S::kResetOnDoubleClick | S::kLive);
+    bar->attached(container);
+    EXPECT_EQ(148, bar->getHomePosition());
+    CmCString tip;
+    EXPECT_STREQ("Reset Position with a Double Click", bar->getToolTip(tip).text());
+    controller()->setDoubleClickState(1);
+    drag(UPoint(150, 50), {{10, UPoint(220, 50)}});
+    EXPECT_EQ(218, bar->getFrame().left);
+
+    container->answer = 1;
+    controller()->setDoubleClickState(2);
+    EXPECT_TRUE(drag(UPoint(220, 50), {{10, UPoint(220, 50)}}));
+    EXPECT_EQ(218, bar->getFrame().left);
+
+    container->answer = 0;
+    controller()->setDoubleClickState(2);
+    EXPECT_TRUE(drag(UPoint(220, 50), {{10, UPoint(220, 50)}}));
+    EXPECT_EQ(148, bar->getFrame().left);
+    EXPECT_EQ(148, first->getFrame().right);
+    EXPECT_EQ(152, second->getFrame().left);
+    controller()->setDoubleClickState(-1);
+}
+
+TEST_F(USeparatorViewTest, ThePositionIsStoredAndRestored)
+{
+    build(0);
+    FAttributes stored;
+    bar->moveBy(30, true);
+    ASSERT_TRUE(bar->storeAttributes(stored));
+    int64 position = 0;
+    ASSERT_TRUE(stored.getInt64("Position", position));
+    EXPECT_EQ(178, position);
+    bar->moveBy(-50, true);
+    EXPECT_EQ(128, first->getFrame().right);
+    ASSERT_TRUE(bar->restoreAttributes(stored));
+    EXPECT_EQ(178, bar->getFrame().left);
+    EXPECT_EQ(178, first->getFrame().right);
+    EXPECT_EQ(182, second->getFrame().left);
+    FAttributes empty;
+    EXPECT_TRUE(bar->restoreAttributes(empty));
+    EXPECT_EQ(178, bar->getFrame().left);
+}
+
+TEST_F(USeparatorViewTest, ShrinkingTheParentKeepsTheAfterViewAtItsMinimumWhileTheBeforeViewCanGive)
+{
+    struct Case
+    {
+        const char* name;
+        URect before;
+        URect after;
+        int32 shrinkTo;
+        int32 wantBar;
+    };
+    const Case cases[] = {
+        {"the bar moves by the shortfall", URect(0, 0, 150, 100), URect(150, 0, 300, 100), 180, 141},
+        {"the before view cannot give", URect(0, 0, 40, 100), URect(40, 0, 300, 100), 60, 38},
+        {"no shortfall", URect(0, 0, 100, 100), URect(100, 0, 300, 100), 200, 98},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        build(0, c.before, c.after);
+        container->setFrame(URect(0, 0, c.shrinkTo, 300));
+        EXPECT_EQ(c.wantBar, bar->getFrame().left);
+        EXPECT_EQ(c.wantBar, first->getFrame().right);
+        EXPECT_EQ(c.wantBar + 4, second->getFrame().left);
+        EXPECT_EQ(c.shrinkTo, second->getFrame().right);
+        window->removeAllViews();
+    }
+}
+
+TEST_F(USeparatorViewTest, MovingAChainedBarMovesTheChainedBarsAboveIt)
+{
+    container = place(new ResetParent(URect(0, 0, 300, 400)));
+    UView* a = new UView(URect(0, 0, 100, 100));
+    UView* b = new UView(URect(0, 100, 100, 200));
+    UView* c = new UView(URect(0, 200, 100, 300));
+    container->addView(a);
+    container->addView(b);
+    container->addView(c);
+    const int32 style = S::kHorizontal | S::kChained | S::kLive;
+    auto* upper = new USeparatorView(a, b, style, nullptr);
+    container->addView(upper);
+    auto* lower = new USeparatorView(b, c, style, nullptr);
+    container->addView(lower);
+    ASSERT_EQ(98, upper->getFrame().top);
+    ASSERT_EQ(198, lower->getFrame().top);
+
+    lower->moveBy(-10, true);
+    EXPECT_EQ(88, upper->getFrame().top);
+    EXPECT_EQ(188, lower->getFrame().top);
+    EXPECT_EQ(URect(0, 0, 100, 88), a->getFrame());
+    EXPECT_EQ(URect(0, 92, 100, 188), b->getFrame());
+    EXPECT_EQ(URect(0, 192, 100, 300), c->getFrame());
+    lower->moveBy(20, true);
+    EXPECT_EQ(108, upper->getFrame().top);
+    EXPECT_EQ(208, lower->getFrame().top);
+    // The upper bar alone moves nothing below it.
+    upper->moveBy(-5, true);
+    EXPECT_EQ(208, lower->getFrame().top);
+}
+
+TEST_F(USeparatorViewTest, AThinBarDrawsNothingAndAPlainOneAsksTheScheme)
+{
+    auto scheme = gesturetest::installKnownScheme();
+    struct Case
+    {
+        int32 style;
+        bool inked;
+    };
+    const Case cases[] = {{0, true}, {S::kThin, false}};
+    for (const Case& c : cases) {
+        build(c.style);
+        drawtest::Canvas canvas(320, 120);
+        window->setDrawDevice(canvas.device.get());
+        URect local;
+        bar->draw(bar->getLocalRect(local));
+        EXPECT_EQ(c.inked, !canvas.inked().isEmpty()) << c.style;
+        window->setDrawDevice(nullptr);
+        window->removeAllViews();
+    }
+    UScheme::setCurrent(nullptr);
+}
+
+} // namespace

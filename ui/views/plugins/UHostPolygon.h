@@ -1,0 +1,44 @@
+// A polygon a component builds for drawing through a host view; the host class registry makes it.
+#pragma once
+
+#include "core/CmObject.h"
+#include "ui/platform/drawing/UPolygon.h"
+#include "ui/views/plugins/UComponentInterfaces.h"
+
+class UHostPolygon : public CmObject
+{
+    CM_CLASS_UNREGISTERED(UHostPolygon, CmObject)
+public:
+    // Room for 48 coordinates to begin with.
+    UHostPolygon();
+    UHostPolygon(const UHostPolygon&) = delete;
+    ~UHostPolygon() {}
+
+    // The host class registration: a new polygon's interface.
+    static void registerHostClass();
+    // The host polygon behind a component's interface, or null.
+    static UHostPolygon* fromInterface(FInterface* unknown);
+
+    UHostPolygonInterface* getInterface() { return &part; }
+    const UPolygon& getPolygon() const { return polygon; }
+
+    tresult CM_COMCALL queryInterface(const FUIDBytes iid, void** obj) override;
+
+private:
+    class Part : public UHostPolygonInterface
+    {
+    public:
+        explicit Part(UHostPolygon* owner) : owner(owner) {}
+        tresult CM_COMCALL queryInterface(const FUIDBytes iid, void** obj) override { return owner->queryInterface(iid, obj); }
+        uint32 CM_COMCALL addRef() override { return owner->addRef(); }
+        uint32 CM_COMCALL release() override { return owner->release(); }
+        tresult CM_COMCALL addPoint(const int32* point) override;
+        tresult CM_COMCALL clear() override;
+
+    private:
+        UHostPolygon* owner;
+    };
+
+    Part part;
+    UPolygon polygon;
+};

@@ -1,0 +1,80 @@
+#include "ui/views/tables/UColumnSetup.h"
+
+#include "core/CmRef.h"
+#include "persistence/attributes/FAttributes.h"
+#include "persistence/settings/FDefaultPool.h"
+#include "ui/views/tables/UColumn.h"
+#include "ui/views/tables/UColumnList.h"
+
+#include <vector>
+
+const char* const UColumnSetup::kKey = "ColumnListSetup";
+
+namespace {
+
+const char* const kEntries = "columns";
+
+} // namespace
+
+bool UColumnSetup::apply(UColumnList* list, const char* name)
+{
+    if (!list || !name || !*name)
+        return false;
+    FDefaultPool* pool = FDefaultPool::instance();
+    CmObject* stored = pool ? pool->getObject(name, kKey, nullptr, 0) : nullptr;
+    if (!stored || !stored->isTypeOf("FAttributes"))
+        return false;
+    auto setup = static_cast<FAttributes*>(stored);
+    setup->rewindLists();
+
+    // The columns leave the list while it is rebuilt; the references keep them alive.
+    std::vector<CmRef<UColumn>> taken;
+    for (int32 i = 0; i < list->getColumnCount(); ++i)
+        taken.push_back(CmRef<UColumn>(list->getColumn(i)));
+    list->removeAllColumns();
+
+    while (auto entry = CmRef<FAttributes>::adopt(setup->getNextSubAttributes(kEntries))) {
+        int32 number = 0;
+        if (!entry->getInt32("number", number))
+            continue;
+        for (CmRef<UColumn>& column : taken) {
+            if (!column || column->number != number)
+                continue;
+            int32 width = 0;
+            if (entry->getInt32("width", width))
+                column->width = width;
+            int32 visible = 0;
+            if (entry->getInt32("visible", visible))
+                column->setFlag(UColumn::kColumnVisible, visible != 0);
+            list->appendColumn(column.get());
+            column = nullptr;
+            break;
+        }
+    }
+    for (CmRef<UColumn>& column : taken)
+        if (column)
+            list->appendColumn(column.get());
+    return true;
+}
+
+bool UColumnSetup::store(UColumnList* list, const char* name)
+{
+    if (!list || !name || !*name)
+        return false;
+    FDefaultPool* pool = FDefaultPool::instance();
+    if (!pool)
+        return false;
+    auto setup = CmRef<FAttributes>::adopt(new FAttributes());
+    for (int32 i = 0; i < list->getColumnCount(); ++i) {
+        UColumn* column = list->getColumn(i);
+        auto entry = new FAttributes();
+        entry->setInt("width", column->width);
+        entry->setInt("number", column->number);
+        entry->setInt("visible", column->isVisible() ? 1 : 0);
+        setup->addSubAttributes(kEntries, entry);
+    }
+    if (!pool->setObject(name, kKey, setup.get(), 0))
+        return false;
+    setup.detach(); // the store holds it now
+    return true;
+}

@@ -1,0 +1,96 @@
+#include "ui/views/tables/USlotColumn.h"
+
+#include "core/FMessage.h"
+#include "core/containers/CmLinkedList.h"
+
+USlotColumn::USlotColumn(const URect& frame, void* context, USlotSource* source)
+    : URowColumn(frame, URowColumnLayout::kVertical), context(context), source(source)
+{
+    const int32 count = source ? source->getSlotCount(context) : 0;
+    bool usedMet = false;
+    for (int32 i = count - 1; i >= 0; --i) {
+        const bool empty = source->isSlotEmpty(i, context);
+        if (empty && !usedMet && i != 0)
+            continue;
+        UView* view = source->createSlotView(i, context);
+        if (view && UView::addView(view)) {
+            if (countChildren() > 1) {
+                children->removeObject(view);
+                children->insertAt(0, view);
+            }
+            layout();
+        }
+        if (!usedMet && !empty) {
+            usedMet = true;
+            if (i != count - 1)
+                addSlotView(i + 1);
+        }
+    }
+}
+
+CmObject* USlotColumn::destroy(uint32 flags)
+{
+    if (flags & 1)
+        delete this;
+    else
+        this->~USlotColumn();
+    return this;
+}
+
+void USlotColumn::addSlotView(int32 index)
+{
+    UView* view = source->createSlotView(index, context);
+    if (view && !addView(view))
+        view->release();
+}
+
+bool USlotColumn::updateSlot(int32 index)
+{
+    const int32 shown = countChildren();
+    const int32 count = source ? source->getSlotCount(context) : 0;
+    if (index < 0 || index > count - 1)
+        return false;
+    if (!source->isSlotEmpty(index, context)) {
+        if (index >= shown - 1) {
+            for (int32 slot = shown; slot <= index; ++slot)
+                addSlotView(slot);
+            if (index < count - 1)
+                addSlotView(index + 1);
+        }
+    } else {
+        for (int32 j = shown - 1; j > 0 && j < count && source->isSlotEmpty(j, context) &&
+                                  source->isSlotEmpty(j - 1, context);
+             --j) {
+            UView* child = getChild(j);
+            removeView(child);
+            child->release();
+        }
+    }
+    fitParent();
+    return true;
+}
+
+int32 USlotColumn::handleMessage(FMessage& message)
+{
+    if (message.isNamed("Update Slot")) {
+        updateSlot(int32(message.getInt("Index")));
+        return 1;
+    }
+    return CmObject::handleMessage(message);
+}
+
+void USlotColumn::fitParent()
+{
+    UView* up = getParent();
+    if (!up)
+        return;
+    URect r(up->getFrame());
+    if (r.getWidth() == frame.getWidth() && r.getHeight() == frame.getHeight())
+        return;
+    r.right = r.left + frame.getWidth();
+    r.bottom = r.top + frame.getHeight();
+    if (UView* grand = up->getParent())
+        grand->resizeChild(up, r, true);
+    else
+        up->setFrame(r, true);
+}
