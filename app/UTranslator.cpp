@@ -14,8 +14,8 @@
 #include "platform/files/FNFileSystem.h"
 #include "platform/files/FNPath.h"
 #include "platform/startup/FInitializer.h"
-#include "ui/controls/UStringListValue.h"
-#include "ui/controls/UValue.h"
+#include "ui/controls/values/UStringListValue.h"
+#include "ui/controls/values/UValue.h"
 #include "ui/platform/input/UController.h"
 #include "ui/skin/UIWizard.h"
 

@@ -4,8 +4,8 @@
 // audio engine, the MIDI input glue or the settings. It lives as long as the dialog's views.
 #pragma once
 
-#include "ui/controls/FController.h"
-#include "ui/controls/UValueList.h"
+#include "ui/controls/handlers/FController.h"
+#include "ui/controls/values/UValueList.h"
 
 class UMatrixView;
 class UWindow;

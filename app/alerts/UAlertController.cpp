@@ -3,7 +3,7 @@
 #include "app/alerts/UAlertWindow.h"
 #include "core/CmRef.h"
 #include "platform/UAlert.h"
-#include "ui/controls/UStringValue.h"
+#include "ui/controls/values/UStringValue.h"
 #include "ui/platform/input/UController.h"
 #include "ui/platform/input/UWaitCursor.h"
 #include "ui/skin/UIDescription.h"

@@ -3,7 +3,7 @@
 #pragma once
 
 #include "core/CmCString.h"
-#include "ui/controls/UValueList.h"
+#include "ui/controls/values/UValueList.h"
 
 class UAlertWindow;
 class UView;

@@ -8,7 +8,7 @@
 #include "core/CmTranslation.h"
 #include "core/FMessage.h"
 #include "core/FMessenger.h"
-#include "ui/controls/UValue.h"
+#include "ui/controls/values/UValue.h"
 #include "ui/platform/input/UController.h"
 
 CM_REGISTER_CLASS(GCommand, 1);

@@ -4,7 +4,7 @@
 #pragma once
 
 #include "core/CmCString.h"
-#include "ui/controls/UTextButton.h"
+#include "ui/controls/buttons/UTextButton.h"
 
 class UHelpButton : public UTextButton
 {

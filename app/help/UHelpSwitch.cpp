@@ -2,7 +2,7 @@
 
 #include "app/help/UOnlineHelp.h"
 #include "core/CmTranslation.h"
-#include "ui/controls/UValue.h"
+#include "ui/controls/values/UValue.h"
 #include "ui/platform/windows/UWindow.h"
 
 UHelpSwitch::UHelpSwitch() : UHelpSwitch(URect(), nullptr, nullptr, nullptr) {}

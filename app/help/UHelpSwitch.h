@@ -4,7 +4,7 @@
 #pragma once
 
 #include "core/CmCString.h"
-#include "ui/controls/UTextSwitch.h"
+#include "ui/controls/buttons/UTextSwitch.h"
 
 class UHelpSwitch : public UTextSwitch
 {

@@ -5,7 +5,7 @@
 #include "core/CmRef.h"
 #include "core/CmTranslation.h"
 #include "core/FMessage.h"
-#include "ui/controls/UValue.h"
+#include "ui/controls/values/UValue.h"
 #include "ui/platform/drawing/URect.h"
 #include "ui/skin/UScheme.h"
 #include "ui/views/tables/UColumn.h"

@@ -11,7 +11,7 @@
 #include "core/FMessage.h"
 #include "core/containers/CmArray.h"
 #include "platform/UAlert.h"
-#include "ui/controls/UValue.h"
+#include "ui/controls/values/UValue.h"
 #include "ui/platform/drawing/URect.h"
 #include "ui/platform/dialogs/UDialogControls.h"
 #include "ui/skin/UScheme.h"

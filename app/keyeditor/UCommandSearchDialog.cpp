@@ -10,9 +10,9 @@
 #include "core/CmStringBuffer.h"
 #include "core/CmTranslation.h"
 #include "platform/text/CmRegularExpression.h"
-#include "ui/controls/UStringValue.h"
-#include "ui/controls/UTextEdit.h"
-#include "ui/controls/UValue.h"
+#include "ui/controls/values/UStringValue.h"
+#include "ui/controls/text/UTextEdit.h"
+#include "ui/controls/values/UValue.h"
 #include "ui/platform/drawing/URect.h"
 #include "ui/skin/UScheme.h"
 

@@ -4,7 +4,7 @@
 // on to the window. While it has the focus the field is drawn in inverted colours.
 #pragma once
 
-#include "ui/controls/UTextDisplay.h"
+#include "ui/controls/text/UTextDisplay.h"
 #include "ui/platform/input/UKeyCode.h"
 
 class UKeyCodeEdit : public UTextDisplay

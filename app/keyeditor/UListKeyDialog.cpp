@@ -4,7 +4,7 @@
 #include "core/CmRef.h"
 #include "core/containers/CmContainer.h"
 #include "persistence/settings/FDefaultPool.h"
-#include "ui/controls/UValue.h"
+#include "ui/controls/values/UValue.h"
 #include "ui/platform/drawing/URect.h"
 #include "ui/skin/UScheme.h"
 #include "ui/views/tables/UColumnList.h"

@@ -12,12 +12,12 @@
 #include "core/CmTranslation.h"
 #include "persistence/settings/FDefaultPool.h"
 #include "persistence/settings/FDefaults.h"
-#include "ui/controls/UFloatValue.h"
-#include "ui/controls/UIntValue.h"
-#include "ui/controls/UKnob.h"
-#include "ui/controls/USlider.h"
-#include "ui/controls/UStringListValue.h"
-#include "ui/controls/UValue.h"
+#include "ui/controls/values/UFloatValue.h"
+#include "ui/controls/values/UIntValue.h"
+#include "ui/controls/sliders/UKnob.h"
+#include "ui/controls/sliders/USlider.h"
+#include "ui/controls/values/UStringListValue.h"
+#include "ui/controls/values/UValue.h"
 #include "ui/platform/input/UController.h"
 
 namespace gapplication_preferences {

@@ -2,7 +2,7 @@
 // that does not begin with a digit ("oo", nothing) sets it to unlimited.
 #pragma once
 
-#include "ui/controls/UIntValue.h"
+#include "ui/controls/values/UIntValue.h"
 
 class GMaxUndoValue : public UIntValue
 {

@@ -4,7 +4,7 @@
 #include "persistence/attributes/FAttributeSet.h"
 #include "persistence/settings/FDefaults.h"
 #include "platform/files/FNPath.h"
-#include "ui/controls/UPathSelectorView.h"
+#include "ui/controls/menus/UPathSelectorView.h"
 
 CM_REGISTER_CLASS(GPathPreference, 0);
 

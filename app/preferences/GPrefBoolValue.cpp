@@ -3,7 +3,7 @@
 #include "core/CmClassRecord.h"
 #include "persistence/attributes/FAttributes.h"
 #include "persistence/settings/FDefaults.h"
-#include "ui/controls/UValue.h"
+#include "ui/controls/values/UValue.h"
 
 CM_REGISTER_CLASS(GPrefBoolValue, 0);
 

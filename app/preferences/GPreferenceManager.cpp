@@ -15,7 +15,7 @@
 #include "edit/trees/GTreeIterator.h"
 #include "persistence/attributes/FAttributes.h"
 #include "persistence/settings/FDefaultPool.h"
-#include "ui/controls/UValue.h"
+#include "ui/controls/values/UValue.h"
 #include "ui/platform/windows/UPopupWindow.h"
 
 #include <cstring>

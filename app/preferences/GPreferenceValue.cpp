@@ -6,10 +6,10 @@
 #include "persistence/attributes/FAttributes.h"
 #include "persistence/settings/FDefaults.h"
 #include "platform/keys/FProtectedData.h"
-#include "ui/controls/UFloatValue.h"
-#include "ui/controls/UIntValue.h"
-#include "ui/controls/UStringValue.h"
-#include "ui/controls/UValue.h"
+#include "ui/controls/values/UFloatValue.h"
+#include "ui/controls/values/UIntValue.h"
+#include "ui/controls/values/UStringValue.h"
+#include "ui/controls/values/UValue.h"
 
 #include <cstring>
 #include <string>

@@ -9,7 +9,7 @@
 #include "app/tests/CommandTestSupport.h"
 #include "core/CmRef.h"
 #include "core/FMessage.h"
-#include "ui/controls/GCommandValue.h"
+#include "ui/controls/values/GCommandValue.h"
 #include "ui/platform/tests/UControllerTestSupport.h"
 
 #include <gtest/gtest.h>

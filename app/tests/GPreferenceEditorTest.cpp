@@ -12,7 +12,7 @@
 #include "edit/treeview/GTreeViewer.h"
 #include "edit/trees/GTreeEntry.h"
 #include "persistence/settings/FDefaultPool.h"
-#include "ui/controls/UCheckBox.h"
+#include "ui/controls/buttons/UCheckBox.h"
 #include "ui/platform/input/UController.h"
 #include "ui/platform/drawing/URect.h"
 #include "ui/platform/windows/UWindow.h"

@@ -8,7 +8,7 @@
 #include "persistence/attributes/FAttributes.h"
 #include "persistence/settings/FDefaultPool.h"
 #include "persistence/settings/FDefaults.h"
-#include "ui/controls/UStringValue.h"
+#include "ui/controls/values/UStringValue.h"
 #include "ui/platform/drawing/URect.h"
 #include "ui/views/layout/UView.h"
 

@@ -9,11 +9,11 @@
 #include "persistence/attributes/FAttributeSet.h"
 #include "persistence/attributes/FAttributeValue.h"
 #include "persistence/attributes/FAttributes.h"
-#include "ui/controls/UFloatValue.h"
-#include "ui/controls/UIntValue.h"
-#include "ui/controls/UPathSelectorView.h"
-#include "ui/controls/UStringListValue.h"
-#include "ui/controls/UStringValue.h"
+#include "ui/controls/values/UFloatValue.h"
+#include "ui/controls/values/UIntValue.h"
+#include "ui/controls/menus/UPathSelectorView.h"
+#include "ui/controls/values/UStringListValue.h"
+#include "ui/controls/values/UStringValue.h"
 
 #include <gtest/gtest.h>
 

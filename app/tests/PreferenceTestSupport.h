@@ -9,7 +9,7 @@
 #include "platform/files/FFolderLocations.h"
 #include "platform/files/FNFileSystem.h"
 #include "platform/files/FNPath.h"
-#include "ui/controls/UValue.h"
+#include "ui/controls/values/UValue.h"
 
 #include <gtest/gtest.h>
 

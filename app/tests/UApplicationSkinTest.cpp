@@ -12,7 +12,7 @@
 #include "platform/UAlert.h"
 #include "platform/files/FNFileSystem.h"
 #include "platform/files/FNPath.h"
-#include "ui/controls/UStringListValue.h"
+#include "ui/controls/values/UStringListValue.h"
 #include "ui/platform/input/UController.h"
 #include "ui/platform/tests/UControllerTestSupport.h"
 #include "ui/skin/FSkinManager.h"

@@ -7,7 +7,7 @@
 #include "app/tests/HelpTestSupport.h"
 #include "core/CmLanguage.h"
 #include "core/CmRef.h"
-#include "ui/controls/UValue.h"
+#include "ui/controls/values/UValue.h"
 #include "ui/platform/input/UKeyCode.h"
 #include "ui/platform/dialogs/UModalDialog.h"
 #include "ui/platform/windows/UWindow.h"

@@ -24,7 +24,7 @@
 #include "ui/platform/windows/UWindow.h"
 #include "ui/platform/windows/UWindowPlane.h"
 #include "ui/platform/dialogs/UDialogControls.h"
-#include "ui/controls/UTextEdit.h"
+#include "ui/controls/text/UTextEdit.h"
 #include "ui/platform/tests/UControllerTestSupport.h"
 
 #include <gtest/gtest.h>

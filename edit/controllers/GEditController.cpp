@@ -14,7 +14,7 @@
 #include "edit/viewer/GViewer.h"
 #include "persistence/attributes/FAttributes.h"
 #include "persistence/settings/FDefaultPool.h"
-#include "ui/controls/UIntValue.h"
+#include "ui/controls/values/UIntValue.h"
 #include "ui/platform/windows/UBaseView.h"
 #include "ui/platform/input/UController.h"
 #include "ui/platform/windows/UDesktop.h"

@@ -9,7 +9,7 @@
 #include "core/CmCString.h"
 #include "core/CmObject.h"
 #include "core/containers/CmLinkedList.h"
-#include "ui/controls/UHandler.h"
+#include "ui/controls/handlers/UHandler.h"
 
 class FAttributes;
 class FDefaults;

@@ -7,7 +7,7 @@
 #include "core/CmCString.h"
 #include "core/CmObject.h"
 #include "core/containers/CmLinkedList.h"
-#include "ui/controls/UHandler.h"
+#include "ui/controls/handlers/UHandler.h"
 #include "ui/views/layout/UView.h"
 
 class FDefaults;

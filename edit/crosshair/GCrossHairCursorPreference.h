@@ -6,8 +6,8 @@
 #pragma once
 
 #include "app/preferences/GPreference.h"
-#include "ui/controls/UHandler.h"
-#include "ui/controls/UIntValue.h"
+#include "ui/controls/handlers/UHandler.h"
+#include "ui/controls/values/UIntValue.h"
 
 class UColorValue;
 class UValue;

@@ -6,7 +6,7 @@
 
 #include "core/CmObject.h"
 #include "edit/presets/UPresetInterfaces.h"
-#include "ui/controls/UHandler.h"
+#include "ui/controls/handlers/UHandler.h"
 
 class UPresetListValue;
 class UValue;

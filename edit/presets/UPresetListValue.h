@@ -10,7 +10,7 @@
 #include "core/CmCString.h"
 #include "edit/presets/FPresetPointer.h"
 #include "edit/presets/UPresetInterfaces.h"
-#include "ui/controls/UValue.h"
+#include "ui/controls/values/UValue.h"
 
 class FPresetList;
 class UHostListInterface;

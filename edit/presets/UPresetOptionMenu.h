@@ -3,7 +3,7 @@
 // handled as by a plain option menu.
 #pragma once
 
-#include "ui/controls/UOptionMenu.h"
+#include "ui/controls/menus/UOptionMenu.h"
 
 class UPresetOptionMenu : public UOptionMenu
 {

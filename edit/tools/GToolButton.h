@@ -3,7 +3,7 @@
 // tool box is a small popup window of tool buttons that opens at the mouse.
 #pragma once
 
-#include "ui/controls/USwitch.h"
+#include "ui/controls/buttons/USwitch.h"
 #include "ui/platform/windows/UPopupWindow.h"
 
 class GEditController;

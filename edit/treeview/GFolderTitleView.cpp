@@ -6,7 +6,7 @@
 #include "edit/treeview/GTreeViewer.h"
 #include "edit/trees/GTree.h"
 #include "edit/trees/GTreeEntry.h"
-#include "ui/controls/UControlLook.h"
+#include "ui/controls/handlers/UControlLook.h"
 #include "ui/platform/drawing/UColor.h"
 #include "ui/platform/drawing/UDrawPort.h"
 #include "ui/platform/drawing/UFont.h"

@@ -5,7 +5,7 @@
 #pragma once
 
 #include "edit/viewer/GViewer.h"
-#include "ui/controls/UKeySelector.h"
+#include "ui/controls/text/UKeySelector.h"
 #include "ui/platform/drawing/URect.h"
 
 class CmIterator;

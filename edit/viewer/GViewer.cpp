@@ -15,7 +15,7 @@
 #include "edit/tools/GSelectTool.h"
 #include "edit/tools/GTool.h"
 #include "platform/convert/UConverter.h"
-#include "ui/controls/UScrollValue.h"
+#include "ui/controls/values/UScrollValue.h"
 #include "ui/platform/input/UClipboard.h"
 #include "ui/platform/input/UController.h"
 #include "ui/platform/input/UCursor.h"

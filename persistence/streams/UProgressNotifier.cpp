@@ -1,8 +1,8 @@
 #include "persistence/streams/UProgressNotifier.h"
 
 // Only the values' virtual operations are called: the foundation does not link the controls.
-#include "ui/controls/UValue.h"
-#include "ui/controls/UValueInterface.h"
+#include "ui/controls/values/UValue.h"
+#include "ui/controls/values/UValueInterface.h"
 
 UProgressNotifier::UProgressNotifier()
     : progress(nullptr), text(nullptr), cancelState(false), abortFlag(nullptr), nesting(0), scale(1)

@@ -9,7 +9,7 @@
 #include "standalone/OrbeluneSetup.h"
 #include "standalone/OrbeluneSetupDialog.h"
 #include "standalone/tests/StandaloneTestSupport.h"
-#include "ui/controls/UValue.h"
+#include "ui/controls/values/UValue.h"
 #include "ui/platform/windows/UWindow.h"
 #include "ui/views/layout/UView.h"
 

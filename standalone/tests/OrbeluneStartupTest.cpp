@@ -30,7 +30,7 @@
 #include "studio/midi/PMmeMidiSystem.h"
 #include "studio/ports/PPortValue.h"
 #include "studio/tests/support/ScriptedMidiSystem.h"
-#include "ui/controls/UValue.h"
+#include "ui/controls/values/UValue.h"
 #include "ui/platform/dialogs/UAboutDialog.h"
 #include "ui/platform/input/UController.h"
 #include "ui/platform/windows/UWindow.h"

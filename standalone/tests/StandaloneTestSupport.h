@@ -10,7 +10,7 @@
 #include "standalone/OrbeluneApplication.h"
 #include "standins/audiodriver/DrexStandinHooks.h"
 #include "standins/instrument/ZolInstrumentHook.h"
-#include "ui/controls/UOptionMenu.h"
+#include "ui/controls/menus/UOptionMenu.h"
 
 #include <gtest/gtest.h>
 

@@ -6,7 +6,7 @@
 #include "platform/components/FPluginFactoryInterface.h"
 #include "standins/StandinIdentifier.h"
 #include "standins/components/StandinCounted.h"
-#include "ui/controls/UValueInterface.h"
+#include "ui/controls/values/UValueInterface.h"
 #include "ui/views/plugins/UComponentInterfaces.h"
 
 #include <windows.h>

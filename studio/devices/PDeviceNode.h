@@ -8,9 +8,9 @@
 #include "core/CmCString.h"
 #include "core/containers/CmLinkedList.h"
 #include "persistence/objects/FNode.h"
-#include "ui/controls/UHandler.h"
-#include "ui/controls/UStringValue.h"
-#include "ui/controls/UValue.h"
+#include "ui/controls/handlers/UHandler.h"
+#include "ui/controls/values/UStringValue.h"
+#include "ui/controls/values/UValue.h"
 
 class CmUID;
 class PDevice;

@@ -4,7 +4,7 @@
 // that a user edit selects. Main thread only.
 #pragma once
 
-#include "ui/controls/UValue.h"
+#include "ui/controls/values/UValue.h"
 
 class PDeviceNode;
 class PPresetBank;

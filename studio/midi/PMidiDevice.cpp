@@ -12,7 +12,7 @@
 #include "studio/ports/PPortFilter.h"
 #include "studio/ports/PPortRegistry.h"
 #include "studio/ports/PPortValue.h"
-#include "ui/controls/UOptionMenu.h"
+#include "ui/controls/menus/UOptionMenu.h"
 #include "ui/platform/drawing/URect.h"
 #include "ui/skin/UScheme.h"
 

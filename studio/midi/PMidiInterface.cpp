@@ -7,7 +7,7 @@
 #include "studio/midi/PMidiInSocket.h"
 #include "studio/midi/PMidiOutSocket.h"
 #include "studio/midi/PMidiParameterNode.h"
-#include "ui/controls/UValue.h"
+#include "ui/controls/values/UValue.h"
 
 #include <cstring>
 

@@ -5,7 +5,7 @@
 #pragma once
 
 #include "studio/ports/PPortFilter.h"
-#include "ui/controls/UMenuValue.h"
+#include "ui/controls/values/UMenuValue.h"
 
 class PPort;
 

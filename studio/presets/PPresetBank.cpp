@@ -3,7 +3,7 @@
 #include "core/CmClassRecord.h"
 #include "core/containers/CmContainer.h"
 #include "studio/devices/PDeviceNode.h"
-#include "ui/controls/UValue.h"
+#include "ui/controls/values/UValue.h"
 
 CM_REGISTER_CLASS_NOFACTORY(PPresetBank, 0);
 

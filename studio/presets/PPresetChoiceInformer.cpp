@@ -10,7 +10,7 @@
 #include "edit/trees/GTreeEntry.h"
 #include "studio/devices/PDeviceNode.h"
 #include "studio/presets/PPresetBank.h"
-#include "ui/controls/UStringValue.h"
+#include "ui/controls/values/UStringValue.h"
 #include "ui/platform/input/UController.h"
 #include "ui/platform/windows/UWindow.h"
 

@@ -7,7 +7,7 @@
 #include "edit/trees/GTreeEntry.h"
 #include "studio/devices/PDeviceNode.h"
 #include "studio/presets/PPresetBank.h"
-#include "ui/controls/UValue.h"
+#include "ui/controls/values/UValue.h"
 #include "ui/skin/UIDescription.h"
 #include "ui/skin/UIWizard.h"
 #include "ui/views/tables/UColumn.h"

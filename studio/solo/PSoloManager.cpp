@@ -9,7 +9,7 @@
 #include "platform/components/FHostClassRegistry.h"
 #include "platform/startup/FInitializer.h"
 #include "platform/startup/FTerminator.h"
-#include "ui/controls/UValue.h"
+#include "ui/controls/values/UValue.h"
 
 CM_DEFINE_IID(PSoloManagerInterface, 0x9CA540D4, 0xF5D54822, 0xA7CD4CEC, 0x32EB4212);
 

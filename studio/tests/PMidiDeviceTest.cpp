@@ -13,7 +13,7 @@
 #include "studio/midi/PMidiOutput.h"
 #include "studio/ports/PPort.h"
 #include "studio/ports/PPortValue.h"
-#include "ui/controls/UOptionMenu.h"
+#include "ui/controls/menus/UOptionMenu.h"
 
 #include <gtest/gtest.h>
 

@@ -14,7 +14,7 @@
 #include "studio/ports/PPortFilter.h"
 #include "studio/ports/PPortRegistry.h"
 #include "studio/tests/support/ScriptedMidiSystem.h"
-#include "ui/controls/UValue.h"
+#include "ui/controls/values/UValue.h"
 
 #include <gtest/gtest.h>
 

@@ -11,8 +11,8 @@
 #include "edit/trees/GTreeEntry.h"
 #include "studio/presets/PPresetChoiceInformer.h"
 #include "studio/tests/support/PresetBankTestSupport.h"
-#include "ui/controls/UStringValue.h"
-#include "ui/controls/UValue.h"
+#include "ui/controls/values/UStringValue.h"
+#include "ui/controls/values/UValue.h"
 #include "ui/controls/tests/GestureTestSupport.h"
 
 #include <gtest/gtest.h>

@@ -8,7 +8,7 @@
 #include "core/CmRef.h"
 #include "core/FMessage.h"
 #include "studio/solo/PSoloManager.h"
-#include "ui/controls/UValue.h"
+#include "ui/controls/values/UValue.h"
 
 #include <gtest/gtest.h>
 

@@ -16,7 +16,7 @@
 #include "platform/files/FFileSystem.h"
 #include "platform/files/FNFileSystem.h"
 #include "platform/files/FPath.h"
-#include "ui/controls/UStringListValue.h"
+#include "ui/controls/values/UStringListValue.h"
 #include "ui/platform/bitmaps/UBitmap.h"
 #include "ui/platform/input/UController.h"
 #include "ui/skin/UIDescription.h"

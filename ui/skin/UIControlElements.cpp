@@ -2,7 +2,7 @@
 
 #include "persistence/streams/FStream.h"
 #include "persistence/xml/FXmlAttributeList.h"
-#include "ui/controls/UKnob.h"
+#include "ui/controls/sliders/UKnob.h"
 #include "ui/platform/drawing/UBrush.h"
 
 #include <cstdio>

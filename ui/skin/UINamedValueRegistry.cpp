@@ -3,8 +3,8 @@
 #include "core/CmString.h"
 #include "core/CmStringBuffer.h"
 #include "core/containers/CmArray.h"
-#include "ui/controls/UIntValue.h"
-#include "ui/controls/UValue.h"
+#include "ui/controls/values/UIntValue.h"
+#include "ui/controls/values/UValue.h"
 
 #include <cstdint>
 #include <cstring>

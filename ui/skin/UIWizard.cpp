@@ -1,7 +1,7 @@
 #include "ui/skin/UIWizard.h"
 
 #include "platform/startup/FInitializer.h"
-#include "ui/controls/UHandler.h"
+#include "ui/controls/handlers/UHandler.h"
 #include "ui/skin/UIDescription.h"
 #include "ui/skin/UIDescriptionReader.h"
 #include "ui/skin/UIWizardVariable.h"

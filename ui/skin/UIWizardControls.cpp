@@ -5,7 +5,7 @@
 #include "ui/skin/UIWizard.h"
 
 #include "core/CmCString.h"
-#include "ui/controls/UValue.h"
+#include "ui/controls/values/UValue.h"
 #include "ui/platform/drawing/URect.h"
 #include "ui/skin/UIControlBuilder.h"
 #include "ui/skin/UIElement.h"

@@ -1,8 +1,8 @@
 // Template instantiation: the root view of a template and the walk over the structure elements below it.
 #include "ui/skin/UIWizard.h"
 
-#include "ui/controls/UHandler.h"
-#include "ui/controls/URadioGroup.h"
+#include "ui/controls/handlers/UHandler.h"
+#include "ui/controls/buttons/URadioGroup.h"
 #include "ui/platform/windows/UBaseView.h"
 #include "ui/platform/bitmaps/UBitmap.h"
 #include "ui/platform/dialogs/UModalDialog.h"

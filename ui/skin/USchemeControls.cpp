@@ -2,11 +2,11 @@
 #include "ui/skin/UScheme.h"
 
 #include "app/help/UHelpButton.h"
-#include "ui/controls/UCheckBox.h"
-#include "ui/controls/URadioButton.h"
-#include "ui/controls/UScrollBar.h"
-#include "ui/controls/USlider.h"
-#include "ui/controls/UTextButton.h"
+#include "ui/controls/buttons/UCheckBox.h"
+#include "ui/controls/buttons/URadioButton.h"
+#include "ui/controls/sliders/UScrollBar.h"
+#include "ui/controls/sliders/USlider.h"
+#include "ui/controls/buttons/UTextButton.h"
 #include "ui/platform/drawing/URect.h"
 
 UView* UScheme::createControl(int32 kind, const URect& frame, int32 style, UValue* value, const char* title)

@@ -11,7 +11,7 @@
 #include "edit/tools/GEditTools.h"
 #include "edit/tools/GSelectTool.h"
 #include "persistence/attributes/FAttributes.h"
-#include "ui/controls/UIntValue.h"
+#include "ui/controls/values/UIntValue.h"
 #include "ui/platform/windows/UBaseView.h"
 #include "ui/platform/windows/UDesktop.h"
 #include "ui/platform/windows/UDocWindow.h"

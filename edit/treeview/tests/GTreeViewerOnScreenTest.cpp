@@ -7,7 +7,7 @@
 #include "edit/treeview/tests/TreeViewerTestSupport.h"
 #include "edit/trees/GTreeEntry.h"
 #include "edit/trees/GTreeInformer.h"
-#include "ui/controls/UTextEdit.h"
+#include "ui/controls/text/UTextEdit.h"
 #include "ui/platform/drawing/UColor.h"
 #include "ui/platform/input/UKeyCode.h"
 #include "ui/platform/windows/UWindow.h"

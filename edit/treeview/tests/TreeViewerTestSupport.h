@@ -11,7 +11,7 @@
 #include "edit/trees/GTree.h"
 #include "edit/trees/GTreeEntry.h"
 #include "edit/trees/GTreeInformer.h"
-#include "ui/controls/UValue.h"
+#include "ui/controls/values/UValue.h"
 #include "ui/controls/tests/GestureTestSupport.h"
 #include "ui/platform/input/UController.h"
 #include "ui/platform/input/UKeyCode.h"

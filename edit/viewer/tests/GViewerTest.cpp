@@ -11,7 +11,7 @@
 #include "edit/tools/GTool.h"
 #include "edit/viewer/GViewer.h"
 #include "edit/viewer/tests/ViewerTestSupport.h"
-#include "ui/controls/UScrollValue.h"
+#include "ui/controls/values/UScrollValue.h"
 #include "ui/platform/input/UClipboard.h"
 #include "ui/platform/input/UController.h"
 #include "ui/platform/input/UDragPack.h"

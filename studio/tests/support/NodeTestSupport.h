@@ -5,7 +5,7 @@
 #include "core/FMessage.h"
 #include "platform/components/FHostContext.h"
 #include "studio/devices/PDeviceNode.h"
-#include "ui/controls/UIntValue.h"
+#include "ui/controls/values/UIntValue.h"
 
 #include <string>
 #include <vector>

@@ -6,7 +6,7 @@
 #include "core/FDependencies.h"
 #include "core/FMessage.h"
 #include "persistence/streams/FArchive.h"
-#include "ui/controls/UValue.h"
+#include "ui/controls/values/UValue.h"
 
 #include <string>
 #include <vector>

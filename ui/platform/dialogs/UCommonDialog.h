@@ -5,8 +5,8 @@
 #pragma once
 
 #include "core/CmCString.h"
-#include "ui/controls/UHandler.h"
-#include "ui/controls/UValueList.h"
+#include "ui/controls/handlers/UHandler.h"
+#include "ui/controls/values/UValueList.h"
 #include "ui/platform/dialogs/UModalDialog.h"
 
 #include <windows.h>

@@ -1,7 +1,7 @@
 #include "ui/platform/dialogs/UDialogControls.h"
 
 #include "core/CmRef.h"
-#include "ui/controls/UValue.h"
+#include "ui/controls/values/UValue.h"
 #include "ui/platform/input/UController.h"
 #include "ui/platform/input/UKeyCode.h"
 #include "ui/platform/windows/UWindow.h"

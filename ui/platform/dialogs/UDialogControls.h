@@ -4,8 +4,8 @@
 #pragma once
 
 #include "core/CmCString.h"
-#include "ui/controls/UDialogControl.h"
-#include "ui/controls/UTextButton.h"
+#include "ui/controls/handlers/UDialogControl.h"
+#include "ui/controls/buttons/UTextButton.h"
 
 #include <windows.h>
 

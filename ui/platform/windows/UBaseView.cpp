@@ -6,7 +6,7 @@
 #include "core/FMessage.h"
 #include "persistence/settings/FDefaultPool.h"
 #include "persistence/settings/FDefaults.h"
-#include "ui/controls/UHandler.h"
+#include "ui/controls/handlers/UHandler.h"
 #include "ui/platform/drawing/UCompositeRegion.h"
 #include "ui/platform/input/UController.h"
 #include "ui/platform/dialogs/UDialog.h"

@@ -1,9 +1,9 @@
 #include "ui/platform/windows/UWindowController.h"
 
 #include "core/FMessage.h"
-#include "ui/controls/UIntValue.h"
-#include "ui/controls/UStringValue.h"
-#include "ui/controls/UValue.h"
+#include "ui/controls/values/UIntValue.h"
+#include "ui/controls/values/UStringValue.h"
+#include "ui/controls/values/UValue.h"
 #include "ui/platform/input/UController.h"
 #include "ui/platform/windows/UDesktop.h"
 #include "ui/platform/windows/UWindow.h"

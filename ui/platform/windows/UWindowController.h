@@ -2,7 +2,7 @@
 // minimise, maximise and close the window, show its title and set its opacity.
 #pragma once
 
-#include "ui/controls/FController.h"
+#include "ui/controls/handlers/FController.h"
 
 class UIntValue;
 class UStringValue;

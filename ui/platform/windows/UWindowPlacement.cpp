@@ -14,7 +14,7 @@
 #include "persistence/attributes/FAttributes.h"
 #include "persistence/settings/FDefaultPool.h"
 #include "persistence/settings/FDefaults.h"
-#include "ui/controls/FController.h"
+#include "ui/controls/handlers/FController.h"
 #include "ui/platform/drawing/UColor.h"
 #include "ui/platform/input/UController.h"
 #include "ui/platform/windows/UDesktop.h"

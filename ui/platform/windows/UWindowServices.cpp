@@ -3,8 +3,8 @@
 
 #include "app/menus/UMenuBar.h"
 #include "core/CmObject.h"
-#include "ui/controls/FController.h"
-#include "ui/controls/UValueInterface.h"
+#include "ui/controls/handlers/FController.h"
+#include "ui/controls/values/UValueInterface.h"
 #include "ui/platform/input/UController.h"
 #include "ui/platform/windows/UDesktop.h"
 #include "ui/platform/windows/UWindow.h"

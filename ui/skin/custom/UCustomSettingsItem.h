@@ -6,7 +6,7 @@
 
 #include "core/CmCString.h"
 #include "core/CmObject.h"
-#include "ui/controls/UValue.h"
+#include "ui/controls/values/UValue.h"
 #include "ui/platform/input/UKeyCode.h"
 
 class UView;

@@ -5,7 +5,7 @@
 #include "core/CmRef.h"
 #include "core/FMessage.h"
 #include "core/containers/CmLinkedList.h"
-#include "ui/controls/UHandler.h"
+#include "ui/controls/handlers/UHandler.h"
 #include "ui/platform/input/UController.h"
 #include "ui/platform/drawing/UPoint.h"
 #include "ui/skin/custom/UCustomGroupView.h"

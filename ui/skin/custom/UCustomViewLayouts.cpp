@@ -7,7 +7,7 @@
 #include "core/FMessage.h"
 #include "persistence/settings/FDefaultPool.h"
 #include "persistence/settings/FDefaults.h"
-#include "ui/controls/UValueProxy.h"
+#include "ui/controls/values/UValueProxy.h"
 #include "ui/skin/UIDescription.h"
 #include "ui/skin/UISkinElement.h"
 #include "ui/skin/UIStructureElements.h"

@@ -8,8 +8,8 @@
 #include "core/CmCString.h"
 #include "core/CmObject.h"
 #include "core/containers/CmLinkedList.h"
-#include "ui/controls/UHandler.h"
-#include "ui/controls/UValueList.h"
+#include "ui/controls/handlers/UHandler.h"
+#include "ui/controls/values/UValueList.h"
 
 class FDefaultPool;
 class FMessage;

@@ -7,7 +7,7 @@
 #include "edit/presets/UPresetController.h"
 #include "edit/presets/UPresetListValue.h"
 #include "persistence/attributes/FAttributes.h"
-#include "ui/controls/UValue.h"
+#include "ui/controls/values/UValue.h"
 #include "ui/platform/drawing/UColor.h"
 #include "ui/platform/drawing/UDrawPort.h"
 #include "ui/platform/drawing/UFont.h"

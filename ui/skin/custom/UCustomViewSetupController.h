@@ -5,7 +5,7 @@
 #pragma once
 
 #include "edit/presets/UPresetInterfaces.h"
-#include "ui/controls/UValueList.h"
+#include "ui/controls/values/UValueList.h"
 #include "ui/views/plugins/UDialogController.h"
 #include "ui/views/tables/UMatrixDef.h"
 

@@ -14,7 +14,7 @@
 #include "persistence/attributes/FAttributeSet.h"
 #include "persistence/settings/FDefaultPool.h"
 #include "persistence/settings/FDefaults.h"
-#include "ui/controls/UValue.h"
+#include "ui/controls/values/UValue.h"
 #include "ui/platform/windows/UBaseView.h"
 #include "ui/platform/drawing/UPoint.h"
 #include "ui/platform/windows/UWindow.h"

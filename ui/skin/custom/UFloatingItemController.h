@@ -6,7 +6,7 @@
 #pragma once
 
 #include "core/CmObject.h"
-#include "ui/controls/UHandler.h"
+#include "ui/controls/handlers/UHandler.h"
 #include "ui/platform/windows/UWindowController.h"
 
 class FMessage;

@@ -13,7 +13,7 @@
 #include "core/containers/CmLinkedList.h"
 #include "persistence/attributes/FAttributes.h"
 #include "persistence/settings/FDefaults.h"
-#include "ui/controls/UValue.h"
+#include "ui/controls/values/UValue.h"
 #include "ui/platform/drawing/URect.h"
 #include "ui/skin/UIDescription.h"
 #include "ui/skin/UIDescriptionReader.h"

@@ -1,7 +1,7 @@
 // The control elements read their attributes, write them back in their own syntax and compile them.
 #include "persistence/streams/FMemoryStream.h"
 #include "persistence/xml/FXmlAttributeList.h"
-#include "ui/controls/UKnob.h"
+#include "ui/controls/sliders/UKnob.h"
 #include "ui/platform/drawing/UBrush.h"
 #include "ui/skin/UIControlElements.h"
 #include "ui/skin/UIDescription.h"

@@ -2,9 +2,9 @@
 
 #include "core/CmRef.h"
 #include "core/FDependencies.h"
-#include "ui/controls/UControl.h"
-#include "ui/controls/UHandler.h"
-#include "ui/controls/UValue.h"
+#include "ui/controls/handlers/UControl.h"
+#include "ui/controls/handlers/UHandler.h"
+#include "ui/controls/values/UValue.h"
 #include "ui/skin/UIDescription.h"
 #include "ui/skin/UIDescriptionReader.h"
 #include "ui/skin/UIWizard.h"

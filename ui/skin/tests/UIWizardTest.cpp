@@ -1,7 +1,7 @@
 #include "ui/skin/UIWizard.h"
 
 #include "core/CmVariant.h"
-#include "ui/controls/UHandler.h"
+#include "ui/controls/handlers/UHandler.h"
 #include "ui/skin/UIWizardVariable.h"
 
 #include <gtest/gtest.h>

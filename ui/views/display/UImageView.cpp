@@ -1,7 +1,7 @@
 #include "ui/views/display/UImageView.h"
 
 #include "core/FMessage.h"
-#include "ui/controls/UValue.h"
+#include "ui/controls/values/UValue.h"
 #include "ui/platform/bitmaps/UBitmap.h"
 #include "ui/platform/drawing/UDrawPort.h"
 #include "ui/platform/bitmaps/UDynamicBitmap.h"

@@ -4,7 +4,7 @@
 #pragma once
 
 #include "core/CmRef.h"
-#include "ui/controls/UValue.h"
+#include "ui/controls/values/UValue.h"
 #include "ui/views/display/UImage.h"
 #include "ui/views/display/UViewAnimation.h"
 

@@ -1,6 +1,6 @@
 #include "ui/views/display/UProgressBar.h"
 
-#include "ui/controls/UValue.h"
+#include "ui/controls/values/UValue.h"
 #include "ui/platform/drawing/UDrawPort.h"
 #include "ui/platform/drawing/UOffscreen.h"
 #include "ui/skin/UScheme.h"

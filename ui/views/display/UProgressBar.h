@@ -4,7 +4,7 @@
 #pragma once
 
 #include "core/CmCString.h"
-#include "ui/controls/UControl.h"
+#include "ui/controls/handlers/UControl.h"
 
 class UDrawPort;
 class UProgressBarAnimation;

@@ -1,9 +1,9 @@
 #include "ui/views/display/UProgressDialog.h"
 
 #include "core/CmTranslation.h"
-#include "ui/controls/UControl.h"
-#include "ui/controls/UStringValue.h"
-#include "ui/controls/UValue.h"
+#include "ui/controls/handlers/UControl.h"
+#include "ui/controls/values/UStringValue.h"
+#include "ui/controls/values/UValue.h"
 #include "ui/platform/windows/UBaseView.h"
 #include "ui/platform/input/UController.h"
 #include "ui/platform/input/UInputSource.h"

@@ -6,8 +6,8 @@
 #pragma once
 
 #include "core/CmTypes.h"
-#include "ui/controls/UHandler.h"
-#include "ui/controls/UValueList.h"
+#include "ui/controls/handlers/UHandler.h"
+#include "ui/controls/values/UValueList.h"
 #include "ui/platform/dialogs/UModalDialog.h"
 
 class UControl;

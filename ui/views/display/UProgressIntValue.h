@@ -2,7 +2,7 @@
 // operation that reports its progress keeps the interface alive.
 #pragma once
 
-#include "ui/controls/UIntValue.h"
+#include "ui/controls/values/UIntValue.h"
 
 class UProgressIntValue : public UIntValue
 {

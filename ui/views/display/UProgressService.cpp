@@ -1,8 +1,8 @@
 #include "ui/views/display/UProgressService.h"
 
 #include "platform/components/FHostClassRegistry.h"
-#include "ui/controls/UStringValue.h"
-#include "ui/controls/UValue.h"
+#include "ui/controls/values/UStringValue.h"
+#include "ui/controls/values/UValue.h"
 #include "ui/platform/input/UController.h"
 #include "ui/views/display/UProgressBar.h"
 #include "ui/views/display/UProgressDialog.h"

@@ -1,6 +1,6 @@
 #include "ui/views/display/UStepProgress.h"
 
-#include "ui/controls/UValue.h"
+#include "ui/controls/values/UValue.h"
 
 UStepProgress::UStepProgress(UValue* stepValue, UValue* overall, UValue* steps)
     : stepValue(stepValue), overall(overall), steps(steps)

@@ -2,8 +2,8 @@
 
 #include "core/FMessage.h"
 #include "core/containers/CmArray.h"
-#include "ui/controls/UControl.h"
-#include "ui/controls/UStringValue.h"
+#include "ui/controls/handlers/UControl.h"
+#include "ui/controls/values/UStringValue.h"
 #include "ui/platform/input/UController.h"
 #include "ui/platform/windows/UWindow.h"
 #include "ui/views/layout/UView.h"

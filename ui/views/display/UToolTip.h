@@ -6,7 +6,7 @@
 
 #include "core/CmCString.h"
 #include "core/CmObject.h"
-#include "ui/controls/FController.h"
+#include "ui/controls/handlers/FController.h"
 #include "ui/platform/drawing/UPoint.h"
 
 #include <vector>

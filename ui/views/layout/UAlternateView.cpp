@@ -1,8 +1,8 @@
 #include "ui/views/layout/UAlternateView.h"
 
 #include "core/FMessage.h"
-#include "ui/controls/UHandler.h"
-#include "ui/controls/UValue.h"
+#include "ui/controls/handlers/UHandler.h"
+#include "ui/controls/values/UValue.h"
 #include "ui/platform/input/UController.h"
 #include "ui/platform/windows/UWindow.h"
 #include "ui/skin/UIViewElements.h"

@@ -3,7 +3,7 @@
 // a container to the outside: it does not answer as a control.
 #pragma once
 
-#include "ui/controls/UControl.h"
+#include "ui/controls/handlers/UControl.h"
 
 class UHandler;
 class UIElement;

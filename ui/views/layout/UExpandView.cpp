@@ -3,8 +3,8 @@
 #include "core/FMessage.h"
 #include "core/containers/CmIterator.h"
 #include "core/containers/CmLinkedList.h"
-#include "ui/controls/UHandler.h"
-#include "ui/controls/UValue.h"
+#include "ui/controls/handlers/UHandler.h"
+#include "ui/controls/values/UValue.h"
 #include "ui/platform/input/UController.h"
 #include "ui/views/text/ULabel.h"
 

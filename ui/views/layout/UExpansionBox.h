@@ -2,7 +2,7 @@
 // its own colours or bevelled, with a sign that follows its value or stays fixed.
 #pragma once
 
-#include "ui/controls/USwitchBase.h"
+#include "ui/controls/buttons/USwitchBase.h"
 #include "ui/platform/drawing/UColor.h"
 
 class UHandler;

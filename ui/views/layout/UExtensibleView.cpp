@@ -1,8 +1,8 @@
 #include "ui/views/layout/UExtensibleView.h"
 
 #include "core/FMessage.h"
-#include "ui/controls/UHandler.h"
-#include "ui/controls/UValue.h"
+#include "ui/controls/handlers/UHandler.h"
+#include "ui/controls/values/UValue.h"
 #include "ui/platform/windows/UWindowUpdateLock.h"
 #include "ui/views/layout/UExpandView.h"
 #include "ui/views/layout/USeparatorView.h"

@@ -2,9 +2,9 @@
 
 #include "core/containers/CmIterator.h"
 #include "core/containers/CmLinkedList.h"
-#include "ui/controls/USeparator.h"
-#include "ui/controls/UTextButton.h"
-#include "ui/controls/UTextEdit.h"
+#include "ui/controls/menus/USeparator.h"
+#include "ui/controls/buttons/UTextButton.h"
+#include "ui/controls/text/UTextEdit.h"
 #include "ui/platform/drawing/UDrawPort.h"
 #include "ui/skin/UScheme.h"
 #include "ui/views/layout/UFrame.h"

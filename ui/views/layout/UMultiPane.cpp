@@ -1,7 +1,7 @@
 #include "ui/views/layout/UMultiPane.h"
 
 #include "core/FMessage.h"
-#include "ui/controls/UValue.h"
+#include "ui/controls/values/UValue.h"
 #include "ui/platform/drawing/UBrush.h"
 #include "ui/platform/drawing/UDrawPort.h"
 #include "ui/platform/windows/UWindow.h"

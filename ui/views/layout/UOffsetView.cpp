@@ -1,8 +1,8 @@
 #include "ui/views/layout/UOffsetView.h"
 
 #include "platform/startup/FInitializer.h"
-#include "ui/controls/UHandler.h"
-#include "ui/controls/UValue.h"
+#include "ui/controls/handlers/UHandler.h"
+#include "ui/controls/values/UValue.h"
 #include "ui/skin/UIAttributeValues.h"
 #include "ui/skin/UIViewElements.h"
 #include "ui/skin/USkinClasses.h"

@@ -3,7 +3,7 @@
 // their arrangement. Style 0x1 inverts the x value, 0x2 the y value.
 #pragma once
 
-#include "ui/controls/UControl.h"
+#include "ui/controls/handlers/UControl.h"
 
 class UHandler;
 class UIElement;

@@ -1,7 +1,7 @@
 #include "ui/views/layout/UPaneSet.h"
 
 #include "core/FMessage.h"
-#include "ui/controls/UValue.h"
+#include "ui/controls/values/UValue.h"
 #include "ui/views/layout/UView.h"
 
 UPaneSet::UPaneSet(CmObject* owner) : owner(owner), value(nullptr) {}

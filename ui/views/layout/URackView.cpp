@@ -4,7 +4,7 @@
 #include "core/CmStringBuffer.h"
 #include "core/FMessage.h"
 #include "persistence/attributes/FAttributes.h"
-#include "ui/controls/UValue.h"
+#include "ui/controls/values/UValue.h"
 #include "ui/views/layout/UExpandView.h"
 
 URackView::URackView() : value(nullptr) {}

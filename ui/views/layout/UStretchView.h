@@ -3,7 +3,7 @@
 // or both. The minimum is a fraction of the room; 0 takes the value's own minimum over its maximum.
 #pragma once
 
-#include "ui/controls/UControl.h"
+#include "ui/controls/handlers/UControl.h"
 
 class UHandler;
 class UIElement;

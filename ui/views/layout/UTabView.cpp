@@ -1,6 +1,6 @@
 #include "ui/views/layout/UTabView.h"
 
-#include "ui/controls/UValue.h"
+#include "ui/controls/values/UValue.h"
 #include "ui/platform/drawing/UDrawPort.h"
 #include "ui/skin/UScheme.h"
 #include "ui/views/layout/UTabRow.h"

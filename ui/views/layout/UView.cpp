@@ -4,7 +4,7 @@
 #include "core/containers/CmContainer.h"
 #include "core/containers/CmIterator.h"
 #include "core/containers/CmLinkedList.h"
-#include "ui/controls/UControl.h"
+#include "ui/controls/handlers/UControl.h"
 #include "ui/platform/drawing/UBrush.h"
 #include "ui/platform/input/UController.h"
 #include "ui/platform/input/UCursor.h"

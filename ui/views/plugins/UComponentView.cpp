@@ -2,7 +2,7 @@
 
 #include "core/CmRef.h"
 #include "platform/files/FPath.h"
-#include "ui/controls/UHandler.h"
+#include "ui/controls/handlers/UHandler.h"
 #include "ui/platform/windows/UBaseView.h"
 #include "ui/skin/UIDescription.h"
 #include "ui/skin/UIDescriptionReader.h"

@@ -2,8 +2,8 @@
 
 #include "core/CmRef.h"
 #include "core/CmTranslation.h"
-#include "ui/controls/UControl.h"
-#include "ui/controls/UValue.h"
+#include "ui/controls/handlers/UControl.h"
+#include "ui/controls/values/UValue.h"
 #include "ui/platform/windows/UBaseView.h"
 #include "ui/platform/dialogs/UModalDialog.h"
 #include "ui/platform/drawing/UPoint.h"

@@ -6,7 +6,7 @@
 
 #include "core/CmCString.h"
 #include "core/CmObject.h"
-#include "ui/controls/UHandler.h"
+#include "ui/controls/handlers/UHandler.h"
 
 class FMessage;
 class UControl;

@@ -1,6 +1,6 @@
 #include "ui/views/plugins/UPlugMatrixDef.h"
 
-#include "ui/controls/UStringValue.h"
+#include "ui/controls/values/UStringValue.h"
 #include "ui/platform/bitmaps/UBitmap.h"
 #include "ui/platform/drawing/UColor.h"
 #include "ui/platform/input/UController.h"

@@ -5,7 +5,7 @@
 #pragma once
 
 #include "core/CmCString.h"
-#include "ui/controls/FController.h"
+#include "ui/controls/handlers/FController.h"
 #include "ui/views/plugins/UComponentInterfaces.h"
 
 #include <utility>

@@ -7,7 +7,7 @@
 
 #include "core/CmCString.h"
 #include "core/FPlugDependencies.h"
-#include "ui/controls/UValue.h"
+#include "ui/controls/values/UValue.h"
 #include "ui/views/plugins/UComponentInterfaces.h"
 
 class UPluginValue : public UValue

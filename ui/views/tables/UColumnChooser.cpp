@@ -2,7 +2,7 @@
 
 #include "core/CmRef.h"
 #include "core/CmStringBuffer.h"
-#include "ui/controls/UValue.h"
+#include "ui/controls/values/UValue.h"
 #include "ui/platform/input/UController.h"
 #include "ui/platform/windows/UDesktop.h"
 #include "ui/platform/windows/UWindow.h"

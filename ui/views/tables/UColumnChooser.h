@@ -6,7 +6,7 @@
 #pragma once
 
 #include "core/CmObject.h"
-#include "ui/controls/UValueList.h"
+#include "ui/controls/values/UValueList.h"
 
 class UColumnList;
 class UMatrixView;

@@ -1,7 +1,7 @@
 #include "ui/views/tables/UListBox.h"
 
-#include "ui/controls/UStringListValue.h"
-#include "ui/controls/UValue.h"
+#include "ui/controls/values/UStringListValue.h"
+#include "ui/controls/values/UValue.h"
 #include "ui/platform/drawing/UDrawPort.h"
 #include "ui/skin/UScheme.h"
 #include "ui/views/tables/UColumnList.h"

@@ -3,7 +3,7 @@
 #pragma once
 
 #include "core/CmCString.h"
-#include "ui/controls/UControl.h"
+#include "ui/controls/handlers/UControl.h"
 #include "ui/views/tables/UMatrixDef.h"
 
 class UMatrixView;

@@ -3,7 +3,7 @@
 // takes the mouse, the keys, type-ahead, drops and the in-place editors of cells.
 #pragma once
 
-#include "ui/controls/UKeySelector.h"
+#include "ui/controls/text/UKeySelector.h"
 #include "ui/platform/drawing/UColor.h"
 #include "ui/views/layout/UView.h"
 

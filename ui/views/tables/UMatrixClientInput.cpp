@@ -3,8 +3,8 @@
 #include "ui/views/tables/UMatrixClient.h"
 
 #include "core/CmRef.h"
-#include "ui/controls/UKeySelector.h"
-#include "ui/controls/UValue.h"
+#include "ui/controls/text/UKeySelector.h"
+#include "ui/controls/values/UValue.h"
 #include "ui/platform/input/UController.h"
 #include "ui/platform/input/UInputSource.h"
 #include "ui/platform/windows/UWindow.h"

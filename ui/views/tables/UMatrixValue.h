@@ -3,7 +3,7 @@
 // value's table interface, or makes a value through the host class registry.
 #pragma once
 
-#include "ui/controls/UValue.h"
+#include "ui/controls/values/UValue.h"
 #include "ui/views/plugins/UComponentInterfaces.h"
 
 class UPlugMatrixDef;

@@ -2,8 +2,8 @@
 
 #include "core/CmRef.h"
 #include "core/FMessenger.h"
-#include "ui/controls/UScale.h"
-#include "ui/controls/UTextEdit.h"
+#include "ui/controls/sliders/UScale.h"
+#include "ui/controls/text/UTextEdit.h"
 #include "ui/platform/input/UController.h"
 #include "ui/platform/bitmaps/UDIBitmap.h"
 #include "ui/platform/drawing/UDrawPort.h"

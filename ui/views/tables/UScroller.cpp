@@ -1,7 +1,7 @@
 #include "ui/views/tables/UScroller.h"
 
 #include "core/FDependencies.h"
-#include "ui/controls/UScrollValue.h"
+#include "ui/controls/values/UScrollValue.h"
 #include "ui/views/tables/UScrollView.h"
 
 #include <cstdlib>

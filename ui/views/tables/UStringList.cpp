@@ -2,8 +2,8 @@
 
 #include "core/CmTranslation.h"
 #include "core/containers/CmIterator.h"
-#include "ui/controls/UStringValue.h"
-#include "ui/controls/UTextEdit.h"
+#include "ui/controls/values/UStringValue.h"
+#include "ui/controls/text/UTextEdit.h"
 #include "ui/platform/drawing/UBrush.h"
 #include "ui/platform/input/UController.h"
 #include "ui/platform/drawing/UDrawPort.h"

@@ -6,7 +6,7 @@
 
 #include "core/CmString.h"
 #include "core/containers/CmLinkedList.h"
-#include "ui/controls/UIntValue.h"
+#include "ui/controls/values/UIntValue.h"
 #include "ui/platform/drawing/UFont.h"
 #include "ui/views/tables/UMatrixDef.h"
 #include "ui/views/tables/UMatrixView.h"

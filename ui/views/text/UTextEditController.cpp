@@ -7,7 +7,7 @@
 #include "platform/files/FNFileSystem.h"
 #include "platform/files/FPath.h"
 #include "persistence/streams/FFileStream.h"
-#include "ui/controls/UValue.h"
+#include "ui/controls/values/UValue.h"
 #include "ui/platform/windows/UDesktop.h"
 #include "ui/platform/windows/UWindow.h"
 #include "ui/skin/UIViewElements.h"

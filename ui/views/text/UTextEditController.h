@@ -5,7 +5,7 @@
 
 #include "core/CmObject.h"
 #include "core/containers/CmLinkedList.h"
-#include "ui/controls/UValueList.h"
+#include "ui/controls/values/UValueList.h"
 
 class FFileType;
 class FStream;

@@ -1,7 +1,7 @@
 #include "ui/views/text/UTextEditorDialog.h"
 
 #include "core/CmByteBuffer.h"
-#include "ui/controls/UValue.h"
+#include "ui/controls/values/UValue.h"
 #include "ui/platform/input/UController.h"
 #include "ui/views/text/UTextEditorView.h"
 

@@ -3,7 +3,7 @@
 // when that view writes its text back.
 #pragma once
 
-#include "ui/controls/UValue.h"
+#include "ui/controls/values/UValue.h"
 
 class UTextEditorBuffer;
 

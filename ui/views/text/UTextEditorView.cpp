@@ -5,7 +5,7 @@
 #include "core/FMessage.h"
 #include "platform/UAlert.h"
 #include "platform/startup/FTerminator.h"
-#include "ui/controls/UValue.h"
+#include "ui/controls/values/UValue.h"
 #include "ui/platform/input/UController.h"
 #include "ui/platform/input/UCursor.h"
 #include "ui/platform/windows/UWindow.h"

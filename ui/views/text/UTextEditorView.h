@@ -8,7 +8,7 @@
 #pragma once
 
 #include "core/CmCString.h"
-#include "ui/controls/UDialogControl.h"
+#include "ui/controls/handlers/UDialogControl.h"
 #include "ui/platform/drawing/UColor.h"
 #include "ui/platform/drawing/UFont.h"
 

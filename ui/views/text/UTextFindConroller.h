@@ -5,8 +5,8 @@
 
 #include "core/CmCString.h"
 #include "core/CmRef.h"
-#include "ui/controls/FController.h"
-#include "ui/controls/UValueList.h"
+#include "ui/controls/handlers/FController.h"
+#include "ui/controls/values/UValueList.h"
 
 class CmLinkedList;
 class FDefaults;

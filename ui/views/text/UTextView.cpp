@@ -4,7 +4,7 @@
 #include "core/CmString.h"
 #include "core/CmTranslation.h"
 #include "core/FMessage.h"
-#include "ui/controls/UValue.h"
+#include "ui/controls/values/UValue.h"
 #include "ui/platform/input/UClipboard.h"
 #include "ui/platform/drawing/UDrawPort.h"
 #include "ui/platform/drawing/UTextLayout.h"

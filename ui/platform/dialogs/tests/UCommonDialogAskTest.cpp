@@ -2,9 +2,9 @@
 // box, Return or Esc), and the modal lock of a dialog: taken by a caller, given back when the dialog
 // closes or goes.
 #include "core/CmRef.h"
-#include "ui/controls/UComboBox.h"
-#include "ui/controls/UValue.h"
-#include "ui/controls/UValueBox.h"
+#include "ui/controls/menus/UComboBox.h"
+#include "ui/controls/values/UValue.h"
+#include "ui/controls/text/UValueBox.h"
 #include "ui/platform/input/UController.h"
 #include "ui/platform/input/UKeyCode.h"
 #include "ui/platform/dialogs/UModalDialog.h"

@@ -3,8 +3,8 @@
 // template (its style, values, input view and transparent colour), each answered by a scripted person.
 #include "core/CmRef.h"
 #include "core/FMessage.h"
-#include "ui/controls/UHandler.h"
-#include "ui/controls/UValue.h"
+#include "ui/controls/handlers/UHandler.h"
+#include "ui/controls/values/UValue.h"
 #include "ui/platform/drawing/UColor.h"
 #include "ui/platform/input/UController.h"
 #include "ui/platform/input/UKeyCode.h"

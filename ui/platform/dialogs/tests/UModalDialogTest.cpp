@@ -3,8 +3,8 @@
 // is answered by a scripted responder, so no test waits for a person.
 #include "core/CmRef.h"
 #include "core/FMessage.h"
-#include "ui/controls/UHandler.h"
-#include "ui/controls/UValue.h"
+#include "ui/controls/handlers/UHandler.h"
+#include "ui/controls/values/UValue.h"
 #include "ui/platform/windows/UDesktop.h"
 #include "ui/platform/dialogs/UModalDialog.h"
 #include "ui/platform/windows/UWindowMessages.h"

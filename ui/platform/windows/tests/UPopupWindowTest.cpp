@@ -4,7 +4,7 @@
 // outlined by their client's shape; on a real display a click on an entry chooses it and a click on
 // another window dismisses the list.
 #include "core/CmRef.h"
-#include "ui/controls/UScrollValue.h"
+#include "ui/controls/values/UScrollValue.h"
 #include "ui/platform/windows/UDesktop.h"
 #include "ui/platform/windows/UDocWindow.h"
 #include "ui/platform/windows/UPopupListWindow.h"

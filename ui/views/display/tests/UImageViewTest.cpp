@@ -5,7 +5,7 @@
 #include "core/FMessage.h"
 #include "persistence/settings/FDefaultPool.h"
 #include "platform/files/FNPath.h"
-#include "ui/controls/UIntValue.h"
+#include "ui/controls/values/UIntValue.h"
 #include "ui/platform/drawing/UColor.h"
 #include "ui/platform/input/UDragPack.h"
 #include "ui/platform/bitmaps/UFilmStrip.h"

@@ -3,7 +3,7 @@
 // changes in a shown window.
 #include "core/CmRef.h"
 #include "core/FDependencies.h"
-#include "ui/controls/UIntValue.h"
+#include "ui/controls/values/UIntValue.h"
 #include "ui/platform/drawing/URect.h"
 #include "ui/views/display/UProgressBar.h"
 #include "ui/views/display/UProgressDialog.h"

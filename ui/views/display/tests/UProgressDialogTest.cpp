@@ -2,9 +2,9 @@
 // button and the busy pump, the remaining-time estimate on the controller's clock, the modal hold while
 // shown, and the handler part that the skin builder asks.
 #include "core/CmRef.h"
-#include "ui/controls/UControl.h"
-#include "ui/controls/UStringValue.h"
-#include "ui/controls/UValue.h"
+#include "ui/controls/handlers/UControl.h"
+#include "ui/controls/values/UStringValue.h"
+#include "ui/controls/values/UValue.h"
 #include "ui/platform/input/UController.h"
 #include "ui/platform/windows/UDesktop.h"
 #include "ui/platform/windows/UWindowPlane.h"

@@ -3,9 +3,9 @@
 // the dialog's bar and information line.
 #include "core/CmRef.h"
 #include "persistence/streams/UProgressNotifier.h"
-#include "ui/controls/UIntValue.h"
-#include "ui/controls/UStringValue.h"
-#include "ui/controls/UValue.h"
+#include "ui/controls/values/UIntValue.h"
+#include "ui/controls/values/UStringValue.h"
+#include "ui/controls/values/UValue.h"
 #include "ui/views/display/UProgressBar.h"
 #include "ui/views/display/UProgressDialog.h"
 #include "ui/views/tests/ProgressTestSupport.h"

@@ -3,7 +3,7 @@
 // passes out of the turn, and never waits for a message when none is queued.
 #include "core/CmRef.h"
 #include "core/FDependencies.h"
-#include "ui/controls/UIntValue.h"
+#include "ui/controls/values/UIntValue.h"
 #include "ui/platform/input/UController.h"
 #include "ui/views/display/UProgressIntValue.h"
 #include "ui/views/display/UProgressPump.h"

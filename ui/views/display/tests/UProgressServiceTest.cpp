@@ -3,8 +3,8 @@
 // outside step mode and while the application quits.
 #include "core/CmRef.h"
 #include "platform/components/FHostClassRegistry.h"
-#include "ui/controls/UStringValue.h"
-#include "ui/controls/UValue.h"
+#include "ui/controls/values/UStringValue.h"
+#include "ui/controls/values/UValue.h"
 #include "ui/platform/input/UController.h"
 #include "ui/views/display/UProgressBar.h"
 #include "ui/views/display/UProgressDialog.h"

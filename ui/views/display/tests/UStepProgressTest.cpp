@@ -1,7 +1,7 @@
 // Step progress: the overall value follows the current step's progress within the step's share, the
 // steps value sets the count and the current step, and steps stay within the count.
 #include "core/CmRef.h"
-#include "ui/controls/UIntValue.h"
+#include "ui/controls/values/UIntValue.h"
 #include "ui/views/display/UStepProgress.h"
 #include "ui/views/tests/ProgressTestSupport.h"
 

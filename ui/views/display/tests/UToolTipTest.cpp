@@ -3,7 +3,7 @@
 // with commas; none shows over the control being edited. The tip display mirrors the tip into its value.
 #include "core/CmRef.h"
 #include "core/FMessage.h"
-#include "ui/controls/UStringValue.h"
+#include "ui/controls/values/UStringValue.h"
 #include "ui/platform/windows/UWindow.h"
 #include "ui/platform/tests/UControllerTestSupport.h"
 #include "ui/views/display/UToolTip.h"

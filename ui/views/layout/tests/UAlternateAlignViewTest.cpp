@@ -2,7 +2,7 @@
 // an edge, or let a second child fill the rest.
 #include "core/CmRef.h"
 #include "core/FMessage.h"
-#include "ui/controls/UIntValue.h"
+#include "ui/controls/values/UIntValue.h"
 #include "ui/platform/windows/UDocWindow.h"
 #include "ui/platform/tests/UControllerTestSupport.h"
 #include "ui/views/layout/UAlignView.h"

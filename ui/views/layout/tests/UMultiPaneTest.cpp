@@ -3,7 +3,7 @@
 #include "core/CmRef.h"
 #include "core/FDependencies.h"
 #include "core/FMessage.h"
-#include "ui/controls/UIntValue.h"
+#include "ui/controls/values/UIntValue.h"
 #include "ui/controls/tests/GestureTestSupport.h"
 #include "ui/controls/tests/ValueTestSupport.h"
 #include "ui/platform/drawing/UDrawPort.h"

@@ -1,7 +1,7 @@
 // Offset and stretch views move and size their content from values: the geometry by value, inversion,
 // minimum fraction and stretch edges, and what does not move them.
 #include "core/CmRef.h"
-#include "ui/controls/UIntValue.h"
+#include "ui/controls/values/UIntValue.h"
 #include "ui/views/layout/UOffsetView.h"
 #include "ui/views/layout/UStretchView.h"
 

@@ -10,7 +10,7 @@
 #include "ui/views/layout/URowColumn.h"
 #include "ui/views/tables/USlotColumn.h"
 
-#include "ui/controls/UIntValue.h"
+#include "ui/controls/values/UIntValue.h"
 
 #include <gtest/gtest.h>
 

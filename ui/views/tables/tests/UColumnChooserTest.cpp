@@ -3,8 +3,8 @@
 // titles, live editing with Cancel restoring the backup, editing a copy until OK, the rows as the scheme
 // draws them, and one modal run answered by a scripted person.
 #include "core/CmRef.h"
-#include "ui/controls/UControl.h"
-#include "ui/controls/UValue.h"
+#include "ui/controls/handlers/UControl.h"
+#include "ui/controls/values/UValue.h"
 #include "ui/platform/windows/UBaseView.h"
 #include "ui/platform/input/UController.h"
 #include "ui/platform/drawing/UDrawPort.h"

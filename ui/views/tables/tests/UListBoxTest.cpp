@@ -2,8 +2,8 @@
 // the value, and a list that follows the value and redraws whole only for changes from outside.
 #include "core/CmRef.h"
 #include "core/FDependencies.h"
-#include "ui/controls/UIntValue.h"
-#include "ui/controls/UStringListValue.h"
+#include "ui/controls/values/UIntValue.h"
+#include "ui/controls/values/UStringListValue.h"
 #include "ui/controls/tests/GestureTestSupport.h"
 #include "ui/controls/tests/ValueTestSupport.h"
 #include "ui/platform/drawing/UDrawPort.h"

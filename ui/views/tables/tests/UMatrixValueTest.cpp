@@ -2,7 +2,7 @@
 // view or not.
 #include "core/CmRef.h"
 #include "platform/components/FHostClassRegistry.h"
-#include "ui/controls/UStringValue.h"
+#include "ui/controls/values/UStringValue.h"
 #include "ui/controls/tests/GestureTestSupport.h"
 #include "ui/platform/drawing/UDrawPort.h"
 #include "ui/platform/tests/DrawTestSupport.h"

@@ -3,8 +3,8 @@
 // list's alphabetical rows with their keys.
 #include "core/CmRef.h"
 #include "core/containers/CmLinkedList.h"
-#include "ui/controls/UStringValue.h"
-#include "ui/controls/UTextEdit.h"
+#include "ui/controls/values/UStringValue.h"
+#include "ui/controls/text/UTextEdit.h"
 #include "ui/controls/tests/GestureTestSupport.h"
 #include "ui/controls/tests/ValueTestSupport.h"
 #include "ui/platform/drawing/UDrawPort.h"

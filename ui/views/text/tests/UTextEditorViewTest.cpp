@@ -7,7 +7,7 @@
 #include "persistence/attributes/FAttributes.h"
 #include "persistence/streams/FMemoryStream.h"
 #include "platform/UAlert.h"
-#include "ui/controls/UStringValue.h"
+#include "ui/controls/values/UStringValue.h"
 #include "ui/controls/tests/ValueTestSupport.h"
 #include "ui/platform/input/UController.h"
 #include "ui/platform/windows/UDocWindow.h"

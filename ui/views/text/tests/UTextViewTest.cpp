@@ -4,7 +4,7 @@
 #include "core/CmRef.h"
 #include "core/CmString.h"
 #include "core/FMessage.h"
-#include "ui/controls/UStringValue.h"
+#include "ui/controls/values/UStringValue.h"
 #include "ui/platform/input/UClipboard.h"
 #include "ui/platform/input/UController.h"
 #include "ui/platform/dialogs/UModalDialog.h"

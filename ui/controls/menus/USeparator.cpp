@@ -1,0 +1,30 @@
+#include "ui/controls/menus/USeparator.h"
+
+#include "ui/platform/drawing/UDrawPort.h"
+#include "ui/skin/UScheme.h"
+
+namespace {
+
+const int32 kSeparatorPart = 17;
+
+} // namespace
+
+bool USeparator::drawBackground(const URect&)
+{
+    UScheme* scheme = getScheme();
+    if (!scheme)
+        return true;
+    UDrawPort port(this);
+    URect local;
+    scheme->drawPart(port, getLocalRect(local), kSeparatorPart);
+    return true;
+}
+
+bool USeparator::setFrame(const URect& newFrame, bool redraw)
+{
+    if (!UView::setFrame(newFrame, redraw))
+        return false;
+    if (redraw)
+        invalidate();
+    return true;
+}

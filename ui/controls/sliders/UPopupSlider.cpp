@@ -1,0 +1,198 @@
+#include "ui/controls/sliders/UPopupSlider.h"
+
+#include "core/CmCString.h"
+#include "core/CmRef.h"
+#include "ui/controls/sliders/USlider.h"
+#include "ui/controls/values/UValue.h"
+#include "ui/platform/input/UController.h"
+#include "ui/platform/windows/UDesktop.h"
+#include "ui/skin/UIElement.h"
+#include "ui/skin/UIWizard.h"
+#include "ui/skin/UScheme.h"
+#include "ui/views/layout/UFrame.h"
+
+#include <windows.h>
+
+namespace popup_slider {
+
+const char* const kSliderName = "popupSlider";
+const char* const kVerticalTemplate = "PopupSliderVertical";
+const char* const kHorizontalTemplate = "PopupSliderHorizontal";
+
+} // namespace popup_slider
+
+UPopupSlider::UPopupSlider(UValue* value, int32 orientation)
+    : UPopupWindow((orientation & kVertical) ? URect(0, 0, kThickness, kLength) : URect(0, 0, kLength, kThickness),
+                   0, nullptr),
+      slider(nullptr), value(value), savedCursor(0, 0), cursorSaved(false)
+{
+    const bool vertical = (orientation & kVertical) != 0;
+    URect limits;
+    getSizeLimits(limits);
+    limits.left = kThickness;
+    limits.top = kThickness;
+    setSizeLimits(limits);
+    if (value)
+        value->incRef();
+
+    // The skin's template of the orientation builds the content, the view named "popupSlider" being the
+    // slider; without one (or without its slider) the scheme's standard slider, inset in a frame.
+    UIWizard* skin = UIWizard::getCurrent();
+    UView* content = skin ? skin->createView(vertical ? popup_slider::kVerticalTemplate
+                                                      : popup_slider::kHorizontalTemplate,
+                                             &handler, nullptr)
+                          : nullptr;
+    if (content && slider) {
+        setFrame(URect(0, 0, content->getWidth(), content->getHeight()), true);
+        addView(content);
+        return;
+    }
+    if (content)
+        content->decRef();
+    slider = nullptr;
+    const URect sliderFrame = vertical ? URect(kInset, kInset, kThickness - kInset, kLength - kInset)
+                                       : URect(kInset, kInset, kLength - kInset, kThickness - kInset);
+    const int32 style = vertical ? int32(USlider::kVertical) : int32(USlider::kHorizontal | USlider::kNoReverse);
+    UScheme* scheme = UScheme::getCurrent();
+    slider = scheme ? scheme->createControl(kSchemeSlider, sliderFrame, style, value, nullptr) : nullptr;
+    if (!slider)
+        slider = new USlider(sliderFrame, style, value);
+    addView(slider);
+    URect size;
+    addView(new UFrame(getLocalRect(size), kFrameStyle, nullptr));
+}
+
+UPopupSlider::UPopupSlider(const UPopupSlider& other)
+    : UPopupWindow(other), slider(other.slider), value(other.value), savedCursor(other.savedCursor),
+      cursorSaved(false)
+{
+    if (value)
+        value->incRef();
+}
+
+UPopupSlider::~UPopupSlider()
+{
+    if (value)
+        value->decRef();
+    value = nullptr;
+    if (cursorSaved)
+        UController::setMousePosition(savedCursor);
+}
+
+UPoint UPopupSlider::placeAt(const UPoint& anchor, const UPoint& size, const URect& screen, bool vertical)
+{
+    // Along the track the popup is centred on the anchor and kept on the screen; a screen whose origin
+    // is not (0, 0) keeps it within its own coordinates.
+    UPoint at = anchor;
+    if (vertical) {
+        at.v -= size.v / 2;
+        if (at.v + size.v > screen.bottom)
+            at.v = screen.bottom - size.v;
+        else if (at.v < screen.top)
+            at.v = screen.top;
+    } else {
+        at.h -= size.h / 2;
+        if (at.h + size.h > screen.right)
+            at.h = screen.right - size.h;
+        else if (at.h < screen.left)
+            at.h = screen.left;
+    }
+    return at;
+}
+
+void UPopupSlider::showPopupSlider(UView* owner, const UPoint& anchor, UValue* value, int32 orientation)
+{
+    CmRef<UView> held(owner);
+    UController* ui = UController::getInstance();
+    UDesktop* desktop = ui ? ui->getDesktop() : nullptr;
+    if (desktop)
+        if (UWindow* open = desktop->findWindowForModel("UPopupSlider", nullptr))
+            open->close();
+
+    UPopupSlider* popup = new UPopupSlider(value, orientation);
+    const URect& frame = popup->getFrame();
+    URect screen;
+    if (!desktop || desktop->getMonitorCount() == 1)
+        screen.set(0, 0, GetSystemMetrics(SM_CXSCREEN), GetSystemMetrics(SM_CYSCREEN));
+    else
+        screen = UDesktop::getScreenRect();
+    const UPoint size(frame.getWidth(), frame.getHeight());
+    popup->setPosition(placeAt(anchor, size, screen, (orientation & kVertical) != 0));
+    popup->placeCursor(orientation);
+    popup->show();
+    if (ui)
+        ui->processPendingMessages();
+    popup->startDrag();
+    popup->close();
+
+    if (owner) {
+        UWindow* window = owner->getWindow();
+        if (window && window->isFocusView(owner))
+            window->setFocusView(nullptr);
+        if (ui && ui->getFocusView() == owner) {
+            owner->drawFocus(false);
+            owner->onFocusLost();
+            ui->setFocusView(reinterpret_cast<UView*>(intptr_t(-1))); // no view has the focus then
+        }
+    }
+}
+
+void UPopupSlider::placeCursor(int32 orientation)
+{
+    savedCursor = UController::getMousePosition();
+    cursorSaved = true;
+    if (!slider)
+        return;
+    USlider* bar = cmCast<USlider>(slider);
+    const URect& sliderFrame = slider->getFrame();
+    const int32 length = bar ? bar->getHandleLength() : 0;
+    float p = value ? value->getNormalized() : 0.0f;
+    if (value && (value->getMode() & 4) && bar && !(bar->getStyle() & USlider::kNoReverse))
+        p = 1.0f - p;
+    UPoint target;
+    if (orientation & kVertical) {
+        const int32 offset = int32(float(slider->getHeight() - length) * p);
+        target.h = sliderFrame.left + getWidth() / 2;
+        target.v = sliderFrame.bottom - length / 2 - 1 - offset;
+    } else {
+        const int32 offset = int32(float(slider->getWidth() - length) * p);
+        target.h = sliderFrame.left + length / 2 + offset - 1;
+        target.v = sliderFrame.top + getHeight() / 2;
+    }
+    localToScreen(target);
+    UController::setMousePosition(target);
+}
+
+bool UPopupSlider::startDrag()
+{
+    if (!slider)
+        return false;
+    UPoint where;
+    slider->getMousePosition(where);
+    return slider->onMouseDown(where);
+}
+
+void UPopupSlider::update(CmObject* subject, int32 changeCode)
+{
+    UValue* changed = cmCast<UValue>(subject);
+    if (changed && changed->getTag() == 1) {
+        CmObject::signal(2);
+        close();
+        return;
+    }
+    UPopupWindow::update(subject, changeCode);
+}
+
+CmObject* UPopupSlider::HandlerPart::asObject() { return owner; }
+
+CmObject* UPopupSlider::HandlerPart::getObjectByName(const char* name)
+{
+    return (name && CmCString(name) == popup_slider::kSliderName) ? owner->value : nullptr;
+}
+
+UView* UPopupSlider::HandlerPart::viewCreated(UView* view, UIElement* element)
+{
+    if (element && element->getName() == popup_slider::kSliderName)
+        owner->slider = view;
+    return view;
+}

@@ -1,0 +1,124 @@
+#include "ui/controls/text/UBitmapTextDisplay.h"
+
+#include "core/CmLanguage.h"
+#include "ui/controls/values/UValue.h"
+#include "ui/platform/bitmaps/UBitmapFont.h"
+#include "ui/platform/drawing/UDrawDevice.h"
+#include "ui/platform/drawing/UDrawPort.h"
+#include "ui/platform/drawing/URect.h"
+
+namespace bitmap_text_display {
+
+enum : int32 { kCopyMode = 4, kShortestText = 8 };
+
+} // namespace bitmap_text_display
+
+UBitmapTextDisplay::UBitmapTextDisplay() : bitmapFont(nullptr) {}
+
+UBitmapTextDisplay::UBitmapTextDisplay(const URect& frame, int32 style, UValue* v, UBitmapFont* font,
+                                       const char* title, int32 fieldWidth)
+    : UTextDisplay(frame, style, v, title, fieldWidth), bitmapFont(font)
+{
+    if (bitmapFont)
+        bitmapFont->incRef();
+    if (!v)
+        value->setString(title ? title : "");
+    syncSize();
+}
+
+UBitmapTextDisplay::UBitmapTextDisplay(const UBitmapTextDisplay& other)
+    : UTextDisplay(other), bitmapFont(other.bitmapFont)
+{
+    if (bitmapFont)
+        bitmapFont->incRef();
+}
+
+UBitmapTextDisplay::~UBitmapTextDisplay()
+{
+    if (bitmapFont)
+        bitmapFont->decRef();
+    bitmapFont = nullptr;
+}
+
+void UBitmapTextDisplay::setBitmapFont(UBitmapFont* font)
+{
+    if (font == bitmapFont)
+        return;
+    if (bitmapFont)
+        bitmapFont->decRef();
+    bitmapFont = font;
+    if (bitmapFont)
+        bitmapFont->incRef();
+    signal(1);
+}
+
+bool UBitmapTextDisplay::shortenText(CmCString& text, const URect& rect)
+{
+    const int32 count = countTextChars(text.text());
+    if (count < bitmap_text_display::kShortestText)
+        return false;
+    const int32 width = rect.right - rect.left;
+    if (!bitmapFont || bitmapFont->getStringWidth(text.text()) <= width)
+        return true;
+    const int32 half = count / 2;
+    for (int32 k = 0; 2 + k < count; ++k) {
+        CmCString candidate;
+        const int32 head = half - 2 - k;
+        if (head >= 1)
+            copyTextChars(text.text(), 0, head, candidate);
+        CmCString tail;
+        copyTextChars(text.text(), half + 2 + k, -1, tail);
+        candidate.append("...");
+        candidate.append(tail.text());
+        if (bitmapFont->getStringWidth(candidate.text()) < width) {
+            text = candidate;
+            return true;
+        }
+    }
+    return true;
+}
+
+void UBitmapTextDisplay::drawBitmapText(UDrawDevice& device, const URect& rect)
+{
+    CmCString text;
+    getDisplayText(text);
+    if (getOwnResources() & kOwnBrush) {
+        device.setBrush(getBackgroundBrush());
+        device.fillRect(rect);
+    }
+    if ((value->isEnabled() || !hasStyle(kHideInactive)) && !getUnitText().isEmpty()) {
+        text.append(" ");
+        text.append(getUnitText().text());
+    }
+    if (hasStyle(kFitString))
+        shortenText(text, rect);
+    if (bitmapFont)
+        bitmapFont->drawText(text.text(), &device, rect, getAlignment(), kTextInset, bitmap_text_display::kCopyMode);
+}
+
+void UBitmapTextDisplay::draw(const URect&)
+{
+    UDrawPort port(this);
+    URect local;
+    drawBitmapText(port, getLocalRect(local));
+}
+
+void UBitmapTextDisplay::syncSize() { size.set(0, 0, frame.getWidth(), frame.getHeight()); }
+
+void UBitmapTextDisplay::sizeToFit(int32 marginH, int32 marginV)
+{
+    if (!bitmapFont)
+        return;
+    CmCString text;
+    getDisplayText(text);
+    URect fitted(frame.left, frame.top, frame.left + bitmapFont->getStringWidth(text.text()) + marginH,
+                 frame.top + bitmapFont->getFontHeight() + marginV);
+    setFrame(fitted, true);
+}
+
+bool UBitmapTextDisplay::redrawRect(const URect& rect)
+{
+    // Deferred drawing only marks the rectangle; otherwise the whole display repaints through its window.
+    URect local;
+    return redrawThroughWindow(isDrawingDeferred() ? rect : getLocalRect(local), true);
+}

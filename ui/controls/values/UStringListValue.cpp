@@ -1,0 +1,264 @@
+#include "ui/controls/values/UStringListValue.h"
+
+#include "core/CmClassRecord.h"
+#include "core/CmString.h"
+#include "persistence/attributes/FAttributes.h"
+#include "persistence/streams/FArchive.h"
+#include "persistence/streams/FStream.h"
+
+CM_REGISTER_CLASS(UStringListValue, 0);
+CM_REGISTER_CLASS(URecentStringListValue, 0);
+CM_DEFINE_IID(UStringListInterface, 0xDF8E5839, 0x0F8549C9, 0x90CF0650, 0x359F5176);
+
+UStringListValue::UStringListValue(const char** texts) : UIntDefValue(-1, -1, 0)
+{
+    value = -1;
+    strings.setOwnership(CmContainer::kOwnsElements);
+    addStrings(texts);
+    setMode(kModeList);
+}
+
+UStringListValue::UStringListValue(const UStringListValue& other)
+    : UIntDefValue(other), UStringListInterface()
+{
+    strings.setOwnership(CmContainer::kOwnsElements);
+    for (int32 i = 0; i < other.strings.getCount(); ++i)
+        strings.append(new CmString(*static_cast<CmString*>(other.strings.at(i))));
+}
+
+UStringListValue::~UStringListValue() { strings.removeAll(); }
+
+void UStringListValue::rangeAfterAdding()
+{
+    setMin(0);
+    setMax(strings.getCount() - 1);
+}
+
+void UStringListValue::addStringSorted(const char* text)
+{
+    CmString* entry = new CmString(text);
+    int32 index = 0;
+    for (; index < strings.getCount(); ++index)
+        if (static_cast<CmString*>(strings.at(index))->compare(*entry, kCaseDefault) > 0)
+            break;
+    strings.insertAt(index, entry);
+    rangeAfterAdding();
+    valueChanged();
+}
+
+void UStringListValue::prependString(const char* text)
+{
+    strings.prepend(new CmString(text));
+    rangeAfterAdding();
+    ++value;
+    valueChanged();
+}
+
+bool UStringListValue::insertString(int32 index, const char* text)
+{
+    if (index < 0 || index > strings.getCount())
+        return false;
+    strings.insertAt(index, new CmString(text));
+    rangeAfterAdding();
+    valueChanged();
+    return true;
+}
+
+void UStringListValue::toString(CmCString& out) const
+{
+    const CmString* entry = value >= minimum ? static_cast<const CmString*>(strings.at(value - minimum)) : nullptr;
+    out = entry ? entry->text() : "";
+}
+
+tresult CM_COMCALL UStringListValue::queryInterface(const FUIDBytes iidBytes, void** obj)
+{
+    CM_QUERY_INTERFACE(iidBytes, obj, UStringListInterface, this)
+    return UIntDefValue::queryInterface(iidBytes, obj);
+}
+
+bool UStringListValue::save(FArchive& archive)
+{
+    FStream* stream = archive.getStream();
+    if (!stream)
+        return false;
+    stream->writeInt32(strings.getCount());
+    for (int32 i = 0; i < strings.getCount(); ++i)
+        static_cast<CmString*>(strings.at(i))->save(archive);
+    return archive.getStatus() == kArchiveOk;
+}
+
+bool UStringListValue::load(FArchive& archive)
+{
+    FStream* stream = archive.getStream();
+    int32 count = 0;
+    if (stream && stream->readInt32(&count)) {
+        // Every stored entry takes at least its 4-byte length.
+        const int64 left = stream->getRemaining();
+        if (left >= 0 && int64(count) > left / 4)
+            count = int32(left / 4);
+        for (int32 i = 0; i < count; ++i) {
+            CmString* entry = new CmString();
+            if (!entry->load(archive)) {
+                entry->decRef();
+                break;
+            }
+            strings.append(entry);
+        }
+    }
+    setMax(strings.getCount() - 1);
+    updateTarget();
+    valueChanged();
+    return archive.getStatus() == kArchiveOk;
+}
+
+bool UStringListValue::storeAttributes(FAttributes& attributes)
+{
+    UIntDefValue::storeAttributes(attributes);
+    attributes.setMemberObject("Strings", &strings, 2);
+    return true;
+}
+
+bool UStringListValue::restoreAttributes(FAttributes& attributes)
+{
+    UIntDefValue::restoreAttributes(attributes);
+    CmContainer* list = static_cast<CmContainer*>(attributes.getMemberObject("Strings", "CmContainer"));
+    if (list && list != &strings) {
+        strings.removeAll();
+        CmIterator* it = list->newIterator();
+        while (!it->done()) {
+            // A stored file is outside input: only texts become entries.
+            CmObject* entry = it->next();
+            if (entry && entry->isTypeOf("CmString"))
+                strings.append(new CmString(*static_cast<CmString*>(entry)));
+        }
+        delete it;
+        setMax(strings.getCount() - 1);
+    }
+    return true;
+}
+
+int32 UStringListValue::findSelection(const char* text) const
+{
+    for (int32 i = minimum; i <= maximum; ++i) {
+        const CmString* entry = static_cast<const CmString*>(strings.at(i - minimum));
+        if (entry && *entry == (text ? text : ""))
+            return i;
+    }
+    return minimum - 1;
+}
+
+void CM_COMCALL UStringListValue::setString(const char* text)
+{
+    if (strings.isEmpty())
+        return;
+    const int32 found = findSelection(text);
+    if (found >= minimum)
+        setIntValue(found);
+}
+
+void UStringListValue::selectStringKeepingValue(const char* text)
+{
+    if (strings.isEmpty())
+        return;
+    const int32 found = findSelection(text);
+    if (found >= minimum && found != value)
+        setIntValue(found);
+}
+
+void CM_COMCALL UStringListValue::addString(const char* text)
+{
+    strings.append(new CmString(text));
+    rangeAfterAdding();
+    valueChanged();
+}
+
+void CM_COMCALL UStringListValue::addStrings(const char** texts)
+{
+    if (!texts)
+        return;
+    for (; *texts; ++texts)
+        addString(*texts);
+}
+
+bool CM_COMCALL UStringListValue::setStringAt(int32 index, const char* text)
+{
+    CmString* entry = (index >= 0) ? static_cast<CmString*>(strings.at(index)) : nullptr;
+    if (!entry)
+        return false;
+    if (*entry != (text ? text : "")) {
+        strings.replaceAt(index, new CmString(text));
+        valueChanged();
+    }
+    return true;
+}
+
+const char* CM_COMCALL UStringListValue::getStringAt(int32 index)
+{
+    const CmString* entry = (index >= 0) ? static_cast<const CmString*>(strings.at(index)) : nullptr;
+    return entry ? entry->text() : nullptr;
+}
+
+void CM_COMCALL UStringListValue::removeAllStrings()
+{
+    strings.removeAll();
+    minimum = -1;
+    setMax(-1);
+    setValue(-1);
+    valueChanged();
+}
+
+bool CM_COMCALL UStringListValue::removeString(int32 index)
+{
+    if (index < 0 || index >= strings.getCount())
+        return false;
+    strings.removeAt(index);
+    setMax(strings.getCount() - 1);
+    return true;
+}
+
+int32 UStringListValue::indexOfString(const char* text) const
+{
+    for (int32 i = 0; i < strings.getCount(); ++i)
+        if (*static_cast<const CmString*>(strings.at(i)) == (text ? text : ""))
+            return i;
+    return -1;
+}
+
+void UStringListValue::copyStringsTo(CmContainer& out) const
+{
+    for (int32 i = 0; i < strings.getCount(); ++i)
+        out.add(new CmString(*static_cast<const CmString*>(strings.at(i))));
+}
+
+void URecentStringListValue::addRecent(const char* text)
+{
+    const int32 existing = indexOfString(text);
+    if (existing >= 0)
+        removeString(existing);
+    if (getCount() > 0 && getCount() >= maxRecent)
+        removeString(getCount() - 1);
+    insertString(0, text);
+}
+
+void URecentStringListValue::setMaxRecent(int32 n)
+{
+    while (getCount() > 0 && getCount() > n)
+        removeString(getCount() - 1);
+    maxRecent = n;
+}
+
+bool URecentStringListValue::storeAttributes(FAttributes& attributes)
+{
+    UStringListValue::storeAttributes(attributes);
+    attributes.setInt("Max Recent", maxRecent);
+    return true;
+}
+
+bool URecentStringListValue::restoreAttributes(FAttributes& attributes)
+{
+    UStringListValue::restoreAttributes(attributes);
+    int32 n = 0;
+    if (attributes.getInt32("Max Recent", n))
+        maxRecent = n;
+    return true;
+}

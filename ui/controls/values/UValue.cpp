@@ -1,0 +1,530 @@
+#include "ui/controls/values/UValue.h"
+
+#include "core/CmClassRecord.h"
+#include "core/CmDate.h"
+#include "core/CmTime.h"
+#include "core/CmTranslation.h"
+#include "core/FDependencies.h"
+#include "core/FMessage.h"
+#include "persistence/attributes/FAttributes.h"
+#include "persistence/streams/FArchive.h"
+#include "persistence/streams/FStream.h"
+#include "platform/components/FHostClassRegistry.h"
+#include "ui/controls/values/UFloatValue.h"
+#include "ui/controls/values/UIntValue.h"
+#include "ui/controls/values/UStringListValue.h"
+#include "ui/controls/values/UStringValue.h"
+
+#include <cmath>
+#include <cstring>
+
+CM_REGISTER_CLASS(UValue, 0);
+CM_DEFINE_IID(UValueInterface, 0x7996D80C, 0x0C444221, 0xBD9EA6D8, 0x79F33A3E);
+const FUID UValueInterface::iid2(0x5220E2C6, 0x4521450E, 0xAF2381AF, 0x28BD2208);
+const FUID UValueInterface::familyIid(0x0466B780, 0xA08611D5, 0xBECC00A0, 0xC9A636BC);
+CM_DEFINE_IID(UValueEditInterface, 0xFD4E5827, 0xC8984306, 0xB49DF0B7, 0x8A80AF22);
+
+namespace value_texts {
+
+const UTranslatableText kOn = {"On", 0};
+const UTranslatableText kOff = {"Off", 0};
+const UTranslatableText kYes = {"Yes", 0};
+const UTranslatableText kNo = {"No", 0};
+
+} // namespace value_texts
+
+namespace value_host {
+
+FInterface* offer(UValue* value) { return static_cast<UValueInterface*>(value); }
+
+FInterface* createOnOff() { return offer(new UValue()); }
+
+FInterface* createInt()
+{
+    UIntDefValue* value = new UIntDefValue(0, 1, 0);
+    value->setDiscrete(true);
+    return offer(value);
+}
+
+FInterface* createFloat() { return offer(new UFloatDefValue(0.0f, 1.0f, 0.0f)); }
+FInterface* createString() { return offer(new UStringValue()); }
+FInterface* createStringList() { return offer(new UStringListValue()); }
+FInterface* createTransform() { return offer(new UFloatTransformValue(nullptr)); }
+
+// Components create values of six kinds by these identifiers.
+FHostClassRegistrar gHostClasses([] {
+    registerHostClass(FUID(0x6F1A9248, 0x4D0548A6, 0x88FCF26A, 0xAF46D307).bytes(), &createOnOff);
+    registerHostClass(FUID(0x5ABBE926, 0xA52F4F46, 0x93593657, 0x5562669A).bytes(), &createInt);
+    registerHostClass(FUID(0x20042660, 0x62E44B3C, 0x9384A3AA, 0x1968EF4B).bytes(), &createFloat);
+    registerHostClass(FUID(0xFDD71653, 0x030545AD, 0x95DBBBB8, 0x46E2BD74).bytes(), &createString);
+    registerHostClass(FUID(0x220D8C5A, 0xF2FE42E9, 0xB8B0EBC0, 0x9CC2DE74).bytes(), &createStringList);
+    registerHostClass(FUID(0x1B8853E2, 0xA7C14F2E, 0x9D2B1945, 0x86D0735E).bytes(), &createTransform);
+});
+
+} // namespace value_host
+
+int32 saturateToInt32(double number)
+{
+    if (std::isnan(number))
+        return 0;
+    if (number >= 2147483647.0)
+        return 2147483647;
+    if (number <= -2147483648.0)
+        return int32(-2147483647 - 1);
+    return int32(number);
+}
+
+UValue::UValue(const UValue& other)
+    : CmObject(other), UValueInterface(), flags(other.flags & ~kEditing), tag(other.tag), target(other.target)
+{
+    if ((flags & kOwnsTarget) && target)
+        target->incRef();
+}
+
+UValue::~UValue()
+{
+    if ((flags & kOwnsTarget) && target)
+        target->decRef();
+    target = nullptr;
+    flags &= ~kOwnsTarget;
+    CmObject::signal(2);
+    if (FDependencies* manager = FDependencies::instance()) {
+        manager->cancelDeferred(this);
+        manager->removeDependent(this, nullptr); // a later object at this address must not inherit them
+    }
+}
+
+UValueInterface* UValue::getInterface(UValue* value)
+{
+    if (!value)
+        return nullptr;
+    value->incRef();
+    return static_cast<UValueInterface*>(value);
+}
+
+UValue* UValue::fromInterface(FInterface* unknown)
+{
+    if (!unknown)
+        return nullptr;
+    void* object = nullptr;
+    if (unknown->queryInterface(CmObject::iid.bytes(), &object) != kResultOk || !object)
+        return nullptr;
+    return cmCast<UValue>(static_cast<CmObject*>(object));
+}
+
+void UValue::setTarget(CmObject* newTarget, int32 newTag, bool owned)
+{
+    if ((flags & kOwnsTarget) && target)
+        target->decRef();
+    target = newTarget;
+    tag = newTag;
+    setFlagBits(kOwnsTarget, owned && newTarget);
+}
+
+void UValue::setValue(int32 value)
+{
+    const uint32 before = flags & kOn;
+    setFlagBits(kOn, value != 0);
+    if ((flags & kOn) != before)
+        valueChanged();
+}
+
+int32 UValue::clamp(int32 value) const
+{
+    if (value < getMin())
+        value = getMin();
+    if (value > getMax())
+        value = getMax();
+    return value;
+}
+
+void UValue::setNormalized(float f)
+{
+    const int32 minimum = getMin();
+    setValue(minimum + saturateToInt32(double(getMax() - minimum) * f));
+}
+
+void UValue::enableSignals(bool on) { setFlagBits(kSignalsOff, !on); }
+
+void UValue::setImmediateSignal(bool on) { setFlagBits(kImmediateSignal, on); }
+
+void UValue::decrement()
+{
+    const int32 value = getValue();
+    if (value != getMin())
+        setIntValue(value - 1);
+}
+
+void UValue::increment()
+{
+    const int32 value = getValue();
+    if (value != getMax())
+        setIntValue(value + 1);
+}
+
+void UValue::copyValueFrom(UValue* other)
+{
+    if (other)
+        setIntValue(other->getValue());
+}
+
+bool UValue::getDefaultValue(int32&) const { return false; }
+
+bool UValue::setDefaultValue(int32) { return false; }
+
+void UValue::updateTarget()
+{
+    if (target)
+        target->update(this, 1);
+}
+
+bool UValue::sendEditMessage(const char* name)
+{
+    if (!(flags & kEditMessages) || !target)
+        return false;
+    FMessage message(name);
+    message.setObject("Value", this, false);
+    target->handleMessage(message);
+    return target->isTypeOf("UPlugTarget");
+}
+
+void UValue::beginEdit()
+{
+    flags |= kEditing;
+    const bool delivered = sendEditMessage("BeginEdit");
+    if (usesEditBrackets() && !delivered)
+        updateTarget();
+}
+
+void UValue::endEdit()
+{
+    flags &= ~kEditing;
+    const bool delivered = sendEditMessage("EndEdit");
+    const int32 mode = getMode();
+    if (usesEditBrackets() && !delivered && (mode == kModeRange || mode == kModeReversedRange))
+        updateTarget();
+}
+
+void UValue::getStringForValue(int32 value, CmCString& out) const
+{
+    // The value itself moves for the text and back; signals stay off for the trip.
+    UValue* self = const_cast<UValue*>(this);
+    const bool signalsOn = !(flags & kSignalsOff);
+    if (signalsOn)
+        self->enableSignals(false);
+    const int32 remembered = getValue();
+    self->setValue(value);
+    toString(out);
+    self->setValue(remembered);
+    if (signalsOn)
+        self->enableSignals(true);
+}
+
+void UValue::getStringForNormalized(float normalized, CmCString& out) const
+{
+    UValue* self = const_cast<UValue*>(this);
+    const bool signalsOn = !(flags & kSignalsOff);
+    if (signalsOn)
+        self->enableSignals(false);
+    const float remembered = self->getNormalized();
+    self->setNormalized(normalized);
+    toString(out);
+    self->setNormalized(remembered);
+    if (signalsOn)
+        self->enableSignals(true);
+}
+
+void UValue::toString(CmCString& out) const
+{
+    out = (flags & kOn) ? value_texts::kOn.getText() : value_texts::kOff.getText();
+}
+
+void UValue::toStringWithOptions(CmCString& out, int32) const { toString(out); }
+
+CmCString& UValue::toYesNoString(CmCString& out) const
+{
+    out = (flags & kOn) ? value_texts::kYes.getText() : value_texts::kNo.getText();
+    return out;
+}
+
+tresult CM_COMCALL UValue::queryInterface(const FUIDBytes iidBytes, void** obj)
+{
+    if (obj && (FUID::equal(iidBytes, UValueInterface::iid.bytes()) ||
+                FUID::equal(iidBytes, UValueInterface::iid2.bytes()) ||
+                FUID::equal(iidBytes, UValueInterface::familyIid.bytes()))) {
+        addRef();
+        *obj = static_cast<UValueInterface*>(this);
+        return kResultOk;
+    }
+    return CmObject::queryInterface(iidBytes, obj);
+}
+
+void UValue::signal(int32 changeCode)
+{
+    if (flags & kSignalsOff)
+        return;
+    if (flags & kImmediateSignal)
+        CmObject::signal(changeCode);
+    else
+        CmObject::deferSignal(changeCode);
+}
+
+bool UValue::save(FArchive& archive)
+{
+    FStream* stream = archive.getStream();
+    if (!stream)
+        return false;
+    stream->writeInt32(getValue());
+    return archive.getStatus() == kArchiveOk;
+}
+
+bool UValue::load(FArchive& archive)
+{
+    int32 value = 0;
+    FStream* stream = archive.getStream();
+    if (!stream || !stream->readInt32(&value))
+        value = 0;
+    setValue(value);
+    return true;
+}
+
+bool UValue::storeAttributes(FAttributes& attributes)
+{
+    attributes.setInt("Value", getValue());
+    attributes.setInt("Min", getMin());
+    attributes.setInt("Max", getMax());
+    return true;
+}
+
+bool UValue::restoreAttributes(FAttributes& attributes)
+{
+    int32 number = 0;
+    if (attributes.getInt32("Min", number))
+        setMin(number);
+    if (attributes.getInt32("Max", number))
+        setMax(number);
+    if (attributes.getInt32("Value", number))
+        setValue(number);
+    return true;
+}
+
+void CM_COMCALL UValue::getStringBuffer(char* buffer128)
+{
+    if (!buffer128)
+        return;
+    CmCString text;
+    toString(text);
+    strncpy(buffer128, text.text(), 127);
+    buffer128[127] = 0;
+}
+
+void CM_COMCALL UValue::setString(const char* text)
+{
+    const char* on = value_texts::kOn.getText();
+    setIntValue(text && strcmp(text, on) == 0 ? 1 : 0);
+}
+
+void CM_COMCALL UValue::setIntValue(int32 value)
+{
+    setValue(value);
+    updateTarget();
+}
+
+void CM_COMCALL UValue::setComponentTarget(UValueTargetInterface* component, int32 newTag)
+{
+    if (!component) {
+        setTarget(nullptr, newTag, true);
+        return;
+    }
+    UPlugTarget* plug = new UPlugTarget(component);
+    void* edit = nullptr;
+    if (component->queryInterface(UValueEditInterface::iid.bytes(), &edit) == kResultOk && edit) {
+        flags |= kEditMessages;
+        static_cast<UValueEditInterface*>(edit)->release();
+    }
+    setTarget(plug, newTag, true);
+}
+
+void CM_COMCALL UValue::setEnabled(bool on)
+{
+    const uint32 before = flags & kEnabled;
+    setFlagBits(kEnabled, on);
+    if ((flags & kEnabled) != before)
+        valueChanged();
+}
+
+void CM_COMCALL UValue::edit(bool begin)
+{
+    if (begin)
+        beginEdit();
+    else
+        endEdit();
+}
+
+void CM_COMCALL UValue::getString(char* buffer, int32* size)
+{
+    CmCString text;
+    toString(text);
+    const int32 length = int32(strlen(text.text()));
+    if (!buffer) {
+        if (size)
+            *size = length + 1;
+        return;
+    }
+    // A caller without a size gets nothing: the buffer's room is unknown.
+    if (!size || *size <= 0)
+        return;
+    const int32 count = length < *size - 1 ? length : *size - 1;
+    memcpy(buffer, text.text(), size_t(count));
+    buffer[count] = 0;
+}
+
+void CM_COMCALL UValue::setStringEx(const char* text, bool updateTargetToo)
+{
+    if (!text)
+        return;
+    if (updateTargetToo) {
+        setString(text);
+        return;
+    }
+    // The target is set aside without releasing it, so an owned target stays alive for the caller.
+    CmObject* kept = target;
+    const uint32 keptOwned = flags & kOwnsTarget;
+    target = nullptr;
+    flags &= ~kOwnsTarget;
+    setString(text);
+    if (!target) {
+        target = kept;
+        flags |= keptOwned;
+    } else if (keptOwned && kept) {
+        kept->decRef(); // a new target came during the call: the old owned one goes
+    }
+}
+
+void CM_COMCALL UValue::setIntValueEx(int32 value, bool updateTargetToo)
+{
+    setValue(value);
+    if (updateTargetToo)
+        updateTarget();
+}
+
+void CM_COMCALL UValue::setFloatValue(float value, bool updateTargetToo)
+{
+    setIntValueEx(saturateToInt32(value), updateTargetToo);
+}
+
+void CM_COMCALL UValue::setFloatMin(float value) { setMin(saturateToInt32(value)); }
+
+void CM_COMCALL UValue::setFloatMax(float value) { setMax(saturateToInt32(value)); }
+
+float CM_COMCALL UValue::getNormalized()
+{
+    const int32 minimum = getMin();
+    const int32 maximum = getMax();
+    if (maximum == minimum)
+        return 0.0f;
+    return float((double(getValue()) - minimum) / (double(maximum) - minimum));
+}
+
+void CM_COMCALL UValue::setNormalizedEx(float value, bool updateTargetToo)
+{
+    setNormalized(value);
+    if (updateTargetToo)
+        updateTarget();
+}
+
+bool CM_COMCALL UValue::resetToDefault()
+{
+    int32 value = 0;
+    if (!getDefaultValue(value))
+        return false;
+    if (value == getValue())
+        return true;
+    const bool brackets = usesEditBrackets();
+    if (brackets)
+        beginEdit();
+    setIntValue(value);
+    if (brackets)
+        endEdit();
+    return true;
+}
+
+void CM_COMCALL UValue::setFloatDefault(float value) { setDefaultValue(saturateToInt32(double(value) + 0.5)); }
+
+bool CM_COMCALL UValue::getFloatDefault(float* out)
+{
+    int32 value = 0;
+    if (!getDefaultValue(value))
+        return false;
+    if (out)
+        *out = float(value);
+    return true;
+}
+
+bool CM_COMCALL UValue::hasFlag(int32 which)
+{
+    switch (which) {
+    case 1:
+        return usesEditBrackets();
+    case 2:
+        return (flags & kComponentFlag2) != 0;
+    case 4:
+        return (flags & kComponentFlag4) != 0;
+    case 8:
+        return (flags & kComponentFlag8) != 0;
+    default:
+        return false;
+    }
+}
+
+void CM_COMCALL UValue::setFlag(int32 which, bool on)
+{
+    if (which == 1)
+        setUsesEditBrackets(on);
+    else if (which == 2)
+        setFlagBits(kComponentFlag2, on);
+}
+
+void UValue::setFromTime(const CmTime& time) { setValue(time.seconds > 0x7FFFFFFFu ? 0x7FFFFFFF : int32(time.seconds)); }
+
+void UValue::setFromTime(const CmDate& date) { setValue(date.julian > 0x7FFFFFFFu ? 0x7FFFFFFF : int32(date.julian)); }
+
+bool UValue::getDefaultNormalized(float& out)
+{
+    float value = 0.0f;
+    if (!getFloatDefault(&value))
+        return false;
+    const float minimum = getFloatMin();
+    const float range = getFloatMax() - minimum;
+    if (range == 0.0f)
+        return false;
+    out = (value - minimum) / range;
+    return true;
+}
+
+void UPlugTarget::update(CmObject* subject, int32)
+{
+    UValue* value = cmCast<UValue>(subject);
+    if (value && component)
+        component->valueChanged(static_cast<UValueInterface*>(value), value->getTag());
+}
+
+int32 UPlugTarget::handleMessage(FMessage& message)
+{
+    const bool begin = message.isNamed("BeginEdit");
+    if (!begin && !message.isNamed("EndEdit"))
+        return 0;
+    UValue* value = cmCast<UValue>(message.getObject("Value"));
+    if (!value || !component)
+        return 1;
+    void* edit = nullptr;
+    if (component->queryInterface(UValueEditInterface::iid.bytes(), &edit) == kResultOk && edit) {
+        UValueEditInterface* editor = static_cast<UValueEditInterface*>(edit);
+        if (begin)
+            editor->beginEdit(static_cast<UValueInterface*>(value));
+        else
+            editor->endEdit(static_cast<UValueInterface*>(value));
+        editor->release();
+    }
+    return 1;
+}

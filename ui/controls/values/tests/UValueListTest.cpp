@@ -1,0 +1,296 @@
+#include "core/CmRef.h"
+#include "persistence/attributes/FAttributes.h"
+#include "persistence/settings/FDefaults.h"
+#include "ui/controls/handlers/FController.h"
+#include "ui/controls/values/UFloatValue.h"
+#include "ui/controls/handlers/UHandlerTable.h"
+#include "ui/controls/values/UIntValue.h"
+#include "ui/controls/values/UStringListValue.h"
+#include "ui/controls/values/UStringValue.h"
+#include "ui/controls/values/UValueGroup.h"
+#include "ui/controls/values/UValueLinker.h"
+#include "ui/controls/values/UValueList.h"
+#include "ui/controls/values/UValueProxy.h"
+#include "ui/controls/tests/ValueTestSupport.h"
+
+#include <gtest/gtest.h>
+
+using namespace valuetest;
+
+namespace {
+
+// A controller that keeps its values in a list.
+class ListController : public FController
+{
+    CM_CLASS_UNREGISTERED (ListController, FController)
+public:
+    CmObject* getObjectByName(const char* name) override { return list.getObjectByName(name); }
+    int32 handleMessage(FMessage& message) override { return message.isNamed("Ping") ? 1 : 0; }
+    UValueList list;
+};
+
+// A handler with sub-handlers by name, counting references and messages.
+class NamedHandler : public UHandler
+{
+public:
+    CmObject* getObjectByName(const char*) override { return nullptr; }
+    UHandler* getSubHandler(const char* name) override { return (child && childName == name) ? child : nullptr; }
+    int32 handleMessage(FMessage& message) override
+    {
+        ++messages;
+        if (echo)
+            echo->handleMessage(message);
+        return answer;
+    }
+    void retain() override { ++refs; }
+    void releaseRef() override { --refs; }
+
+    std::string childName;
+    UHandler* child = nullptr;
+    UHandler* echo = nullptr;
+    int32 answer = 0;
+    int32 refs = 0;
+    int32 messages = 0;
+};
+
+} // namespace
+
+TEST(UValueListTest, NamesFindTheFirstValueAndEmptyNamesNone)
+{
+    UValueList list;
+    UIntValue* first = list.addIntValue(0, 10, nullptr, 1, "level");
+    list.addIntValue(0, 10, nullptr, 2, "level");
+    UValue* unnamed = list.addBoolValue(nullptr, 3, "");
+    EXPECT_EQ(first, list.getObjectByName("level"));
+    EXPECT_EQ(nullptr, list.getObjectByName("Level"));
+    EXPECT_EQ(nullptr, list.getObjectByName(""));
+    EXPECT_EQ(nullptr, list.getName(2));
+    EXPECT_STREQ("", list.getNameOf(unnamed));
+    EXPECT_STREQ("level", list.getNameOfTag(2));
+    EXPECT_EQ(nullptr, list.getNameOfTag(9));
+    EXPECT_EQ(unnamed, list.findValue(3));
+    EXPECT_EQ(2, list.indexOf(unnamed));
+    EXPECT_EQ(nullptr, list.getValueAt(3));
+    EXPECT_EQ(3, list.getCount());
+}
+
+TEST(UValueListTest, TypedAccessByTagAndByName)
+{
+    CmRef<RecordingTarget> target = CmRef<RecordingTarget>::adopt(new RecordingTarget());
+    UValueList list;
+    list.addIntValue(0, 10, target, 1, "count");
+    list.addFloatValue(0.0f, 1.0f, target, 2, "gain");
+    list.addStringValue(target, 3, "title");
+    UValueProxy* proxy = list.addValueProxy(nullptr, 4, "proxy");
+    list.addBoolValue(target, 5, "switch");
+
+    EXPECT_EQ(-1.0f, list.getFloatValue(1));
+    EXPECT_EQ(0.0f, list.getFloatValue("count"));
+    list.setFloatValue("gain", 0.5f);
+    EXPECT_EQ(0.5f, list.getFloatValue(2));
+    list.setIntValue(1, 4);
+    EXPECT_EQ(4, list.getIntValue("count"));
+    EXPECT_EQ(0, target->updates());
+    list.setIntValueAndUpdateTarget("count", 6);
+    EXPECT_EQ(1, target->updates());
+    EXPECT_FLOAT_EQ(0.6f, list.getNormalizedValue(1));
+    list.setNormalizedValue(1, 0.3f);
+    EXPECT_EQ(3, list.getIntValue(1));
+    list.setStringValue("title", "hello");
+    list.setStringValue(1, "ignored");
+    CmCString text;
+    list.getValueString(3, text);
+    EXPECT_STREQ("hello", text.text());
+    list.setValueString("count", "2+");
+    EXPECT_EQ(5, list.getIntValue(1));
+    EXPECT_EQ(2, target->updates());
+    list.setValueStringEx(1, "9", false);
+    EXPECT_EQ(9, list.getIntValue(1));
+    EXPECT_EQ(2, target->updates());
+
+    list.setIntValue(5, 5);
+    list.toggleValue("switch");
+    EXPECT_EQ(0, list.getIntValue(5));
+    list.toggleValue(5);
+    EXPECT_EQ(1, list.getIntValue(5));
+    EXPECT_EQ(proxy, list.getValueProxy(4));
+    EXPECT_EQ(nullptr, list.getValueProxy(1));
+    list.setEnabled("count", false);
+    EXPECT_FALSE(list.findValue(1)->isEnabled());
+    list.setAllEnabled(true);
+    EXPECT_TRUE(list.findValue(1)->isEnabled());
+    EXPECT_EQ(0, list.getIntValue(99));
+}
+
+TEST(UValueListTest, SettingsRestoreInOrderUntilTheFirstMissingKey)
+{
+    UValueList list;
+    list.addIntValue(0, 10, nullptr, 1, "a");
+    list.addFloatValue(0.0f, 1.0f, nullptr, 2, "b");
+    list.addStringValue(nullptr, 3, "c");
+    CmRef<FDefaults> group = CmRef<FDefaults>::adopt(new FDefaults("test"));
+    group->setInt("a", 7);
+    group->setString("c", "kept");
+    EXPECT_FALSE(list.restoreFromDefaults(*group));
+    EXPECT_EQ(7, list.getIntValue("a"));
+    CmCString text;
+    list.getValueString("c", text);
+    EXPECT_STREQ("", text.text());
+
+    group->setFloat("b", 0.25);
+    EXPECT_TRUE(list.restoreFromDefaults(*group));
+    EXPECT_EQ(0.25f, list.getFloatValue("b"));
+    list.getValueString("c", text);
+    EXPECT_STREQ("kept", text.text());
+
+    EXPECT_FALSE(list.restoreValue("missing", *group, nullptr));
+    EXPECT_FALSE(list.restoreValue("a", *group, ""));
+    EXPECT_TRUE(list.restoreValue("a", *group, "a"));
+
+    CmRef<FDefaults> out = CmRef<FDefaults>::adopt(new FDefaults("out"));
+    EXPECT_TRUE(list.storeToDefaults(*out));
+    EXPECT_EQ(7, out->getIntValue("a"));
+    EXPECT_EQ(0.25, out->getFloatValue("b"));
+    EXPECT_STREQ("kept", out->getString("c"));
+    EXPECT_TRUE(list.storeValue("a", *out, "other"));
+    EXPECT_EQ(7, out->getIntValue("other"));
+    EXPECT_FALSE(list.storeValue("nobody", *out, nullptr));
+
+    CmRef<FAttributes> attributes = CmRef<FAttributes>::adopt(new FAttributes());
+    EXPECT_TRUE(list.storeToAttributes(*attributes));
+    UValueList copy(list);
+    copy.setIntValue("a", 0);
+    copy.setStringValue("c", "");
+    EXPECT_TRUE(copy.restoreFromAttributes(*attributes));
+    EXPECT_EQ(7, copy.getIntValue("a"));
+    copy.getValueString("c", text);
+    EXPECT_STREQ("kept", text.text());
+    EXPECT_NE(list.findValue(1), copy.findValue(1));  // the copy holds copies
+}
+
+TEST(FControllerTest, ComponentsGetValueInterfacesByName)
+{
+    ListController* controller = new ListController();
+    UIntValue* level = controller->list.addIntValue(0, 10, controller, 1, "level");
+    FControllerInterface* api = nullptr;
+    ASSERT_EQ(kResultOk,
+              controller->queryInterface(FControllerInterface::iid.bytes(), reinterpret_cast<void**>(&api)));
+    UValueInterface* value = api->getValueInterface("level");
+    ASSERT_NE(nullptr, value);
+    EXPECT_EQ(static_cast<UValueInterface*>(level), value);
+    EXPECT_EQ(nullptr, api->getValueInterface("nothing"));
+    api->release();
+
+    UHandler* handler = controller;
+    EXPECT_EQ(static_cast<CmObject*>(controller), handler->asObject());
+    FMessage ping("Ping");
+    EXPECT_EQ(1, handler->handleMessage(ping));
+    EXPECT_EQ(1, static_cast<CmObject*>(controller)->handleMessage(ping));
+    EXPECT_TRUE(controller->isTypeOf("FController"));
+
+    // A value that a component still holds outlives the controller.
+    handler->releaseRef();
+    EXPECT_EQ(1, value->getIntMax() / 10);
+    value->release();
+}
+
+TEST(UHandlerTableTest, DottedPathsResolvePartByPart)
+{
+    NamedHandler b;
+    NamedHandler a;
+    a.childName = "b";
+    a.child = &b;
+    NamedHandler whole;
+    UHandlerTable table;
+    table.addEntry("a", &a);
+    table.addEntry("a.b", &whole);
+    EXPECT_EQ(1, a.refs);
+    EXPECT_EQ(&whole, table.getSubHandler("a.b"));  // without dotted paths: the whole name
+    table.setResolveDottedPaths(true);
+    EXPECT_EQ(&b, table.getSubHandler("a.b"));
+    EXPECT_EQ(&b, table.getSubHandler(" a . b "));
+    a.childName = "other";
+    EXPECT_EQ(&whole, table.getSubHandler("a.b"));  // a part that does not resolve: the whole name
+    table.removeEntry(&whole);
+    EXPECT_EQ(nullptr, table.getSubHandler("a.b"));
+    EXPECT_EQ(&table, table.getSubHandler(" . . "));
+    EXPECT_EQ(nullptr, table.getSubHandler(""));
+    EXPECT_EQ(nullptr, table.getSubHandler(nullptr));
+    EXPECT_EQ(&a, table.getHandlerAt(0));
+    EXPECT_EQ(nullptr, table.getHandlerAt(1));
+    EXPECT_EQ(0, whole.refs);
+}
+
+TEST(UHandlerTableTest, MessagesStopAtOneRememberTwoAndRefuseReentry)
+{
+    NamedHandler first;
+    NamedHandler second;
+    NamedHandler third;
+    UHandlerTable table;
+    table.addEntry("1", &first);
+    table.addEntry("2", &second);
+    table.addEntry("3", &third);
+    first.answer = 2;
+    first.echo = &table;  // sends the message back while the table asks
+    FMessage message("Anything");
+    EXPECT_EQ(2, table.handleMessage(message));
+    EXPECT_EQ(1, first.messages);
+    EXPECT_EQ(1, third.messages);
+    second.answer = 1;
+    EXPECT_EQ(1, table.handleMessage(message));
+    EXPECT_EQ(1, third.messages);
+}
+
+TEST(UValueLinkerTest, LinkedValuesTakeTheMastersPositionUntilItGoes)
+{
+    CmRef<RecordingTarget> target = CmRef<RecordingTarget>::adopt(new RecordingTarget());
+    UIntValue* master = new UIntValue(0, 10);
+    master->setImmediateSignal(true);
+    CmRef<UIntValue> a = CmRef<UIntValue>::adopt(new UIntValue(0, 100));
+    CmRef<UFloatValue> b = CmRef<UFloatValue>::adopt(new UFloatValue(0.0f, 2.0f));
+    a->setTarget(target, 0, false);
+    master->setValue(5);
+    UValueLinker linker;
+    linker.addLinkedValue(a);
+    linker.addLinkedValue(b);
+    linker.setMaster(master);
+    EXPECT_EQ(50, a->getValue());
+    EXPECT_EQ(1.0f, b->getFloat());
+    EXPECT_EQ(1, target->updates());
+    master->setValue(2);
+    EXPECT_EQ(20, a->getValue());
+    linker.removeLinkedValue(b);
+    master->setValue(10);
+    EXPECT_EQ(100, a->getValue());
+    EXPECT_FLOAT_EQ(0.4f, b->getFloat());
+    master->release();
+    EXPECT_EQ(nullptr, linker.getMaster());
+    a->setValue(0);
+    CmRef<UIntValue> next = CmRef<UIntValue>::adopt(new UIntValue(0, 4));
+    next->setValue(1);
+    linker.setMaster(next);
+    EXPECT_EQ(25, a->getValue());
+}
+
+TEST(UValueGroupTest, RestoringGivesBackOnlyWhatWasChanged)
+{
+    CmRef<UValue> on = CmRef<UValue>::adopt(new UValue());
+    CmRef<UValue> off = CmRef<UValue>::adopt(new UValue());
+    off->setEnabled(false);
+    UValueGroup group;
+    group.add(on);
+    UValueGroup more;
+    more.add(off);
+    group.addAll(more);
+    EXPECT_EQ(2, group.getCount());
+    group.setEnabledAll(false);
+    EXPECT_FALSE(on->isEnabled());
+    group.restoreEnabled();
+    EXPECT_TRUE(on->isEnabled());
+    EXPECT_FALSE(off->isEnabled());
+    group.setEnabledAll(true);
+    EXPECT_TRUE(off->isEnabled());
+    group.restoreEnabled();
+    EXPECT_FALSE(off->isEnabled());
+    EXPECT_TRUE(on->isEnabled());
+}
