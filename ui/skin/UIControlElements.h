@@ -58,10 +58,7 @@ class UIHelpButtonElement : public UIViewElement
 {
     UI_ELEMENT(UIHelpButtonElement, UIViewElement, 52)
 public:
-    void readAttributes(const FXmlAttributeList& attributes) override;
-    void writeAttributes(FXmlAttributeList& attributes) const override;
-    bool readBinary(FStream& stream) override;
-    bool writeBinary(FStream& stream) const override;
+    UI_ELEMENT_STORED
     const CmCString& getLocator() const { return locator; }
 
 private:
@@ -77,10 +74,7 @@ public:
     enum : int32 { kScheme = 0x8000, kAction = 0x10000 };
 
     UISwitchElement() : style(1), just(0) {}
-    void readAttributes(const FXmlAttributeList& attributes) override;
-    void writeAttributes(FXmlAttributeList& attributes) const override;
-    bool readBinary(FStream& stream) override;
-    bool writeBinary(FStream& stream) const override;
+    UI_ELEMENT_STORED
 
     // Any of the six event texts is not empty.
     bool hasEventScripts() const;
@@ -112,10 +106,7 @@ public:
     enum : int32 { kCross = 0x1, kRadio = 0x2, kUseFont = 0x4, kPush = 0x8 };
 
     UICheckBoxElement() : style(0) {}
-    void readAttributes(const FXmlAttributeList& attributes) override;
-    void writeAttributes(FXmlAttributeList& attributes) const override;
-    bool readBinary(FStream& stream) override;
-    bool writeBinary(FStream& stream) const override;
+    UI_ELEMENT_STORED
     int32 getStyle() const { return style; }
     const CmCString& getBitmap() const { return bitmap; }
 
@@ -131,10 +122,7 @@ public:
     enum : int32 { kVertical = 1, kHorizontal = 2 };
 
     UIRadioGroupElement() : alignment(0), style(0), spacing(0) {}
-    void readAttributes(const FXmlAttributeList& attributes) override;
-    void writeAttributes(FXmlAttributeList& attributes) const override;
-    bool readBinary(FStream& stream) override;
-    bool writeBinary(FStream& stream) const override;
+    UI_ELEMENT_STORED
     int32 getAlignment() const { return alignment; }
     int32 getStyle() const { return style; }
     int32 getSpacing() const { return spacing; }
@@ -152,10 +140,7 @@ class UIScrollBarElement : public UIViewElement
     UI_ELEMENT(UIScrollBarElement, UIViewElement, 57)
 public:
     UIScrollBarElement() : orientation(0) {}
-    void readAttributes(const FXmlAttributeList& attributes) override;
-    void writeAttributes(FXmlAttributeList& attributes) const override;
-    bool readBinary(FStream& stream) override;
-    bool writeBinary(FStream& stream) const override;
+    UI_ELEMENT_STORED
     // 0 horizontal, 1 vertical.
     int32 getOrientation() const { return orientation; }
     const CmCString& getBitmaps() const { return bitmaps; }
@@ -170,11 +155,8 @@ class UISliderElement : public UIViewElement
     UI_ELEMENT(UISliderElement, UIViewElement, 58)
 public:
     UISliderElement() : style(8) {}
-    void readAttributes(const FXmlAttributeList& attributes) override;
-    void writeAttributes(FXmlAttributeList& attributes) const override;
     // The bitmap (a film strip) is not compiled.
-    bool readBinary(FStream& stream) override;
-    bool writeBinary(FStream& stream) const override;
+    UI_ELEMENT_STORED
     int32 getStyle() const { return style; }
     const CmCString& getBitmap() const { return bitmap; }
     const CmCString& getHandle() const { return handle; }
@@ -198,10 +180,7 @@ class UIKnobElement : public UIViewElement
     UI_ELEMENT(UIKnobElement, UIViewElement, 59)
 public:
     UIKnobElement() : style(0), knobMode(-1) {}
-    void readAttributes(const FXmlAttributeList& attributes) override;
-    void writeAttributes(FXmlAttributeList& attributes) const override;
-    bool readBinary(FStream& stream) override;
-    bool writeBinary(FStream& stream) const override;
+    UI_ELEMENT_STORED
     int32 getStyle() const { return style; }
     const CmCString& getBitmap() const { return bitmap; }
     const CmCString& getHandle() const { return handle; }
@@ -227,10 +206,7 @@ class UITextElement : public UIViewElement
 public:
     UITextElement() : style(0), just(0), brush(nullptr), displayWidth(-1) {}
     ~UITextElement();
-    void readAttributes(const FXmlAttributeList& attributes) override;
-    void writeAttributes(FXmlAttributeList& attributes) const override;
-    bool readBinary(FStream& stream) override;
-    bool writeBinary(FStream& stream) const override;
+    UI_ELEMENT_STORED
 
     // The justification that "just" falls back to.
     virtual int32 getDefaultJustification() const { return 0; }
@@ -289,10 +265,7 @@ class UIOptMenuElement : public UITextElement
 public:
     enum : int32 { kPopDown = 0x10000 };
 
-    void readAttributes(const FXmlAttributeList& attributes) override;
-    void writeAttributes(FXmlAttributeList& attributes) const override;
-    bool readBinary(FStream& stream) override;
-    bool writeBinary(FStream& stream) const override;
+    UI_ELEMENT_STORED
     int32 getDefaultJustification() const override { return 1; }
     // The popup rectangle of "popup-size" (x, y, width, height); empty when none. Not compiled.
     const URect& getPopupSize() const { return popupSize; }
@@ -308,10 +281,7 @@ class UIBitmapTextElement : public UITextElement
 public:
     enum : int32 { kRotateMask = 0x78000 };
 
-    void readAttributes(const FXmlAttributeList& attributes) override;
-    void writeAttributes(FXmlAttributeList& attributes) const override;
-    bool readBinary(FStream& stream) override;
-    bool writeBinary(FStream& stream) const override;
+    UI_ELEMENT_STORED
     const CmCString& getBitmapFont() const { return bitmapFont; }
 
 private:
@@ -323,10 +293,7 @@ class UIUpDownBoxElement : public UIViewElement
     UI_ELEMENT(UIUpDownBoxElement, UIViewElement, 64)
 public:
     UIUpDownBoxElement() : style(0) {}
-    void readAttributes(const FXmlAttributeList& attributes) override;
-    void writeAttributes(FXmlAttributeList& attributes) const override;
-    bool readBinary(FStream& stream) override;
-    bool writeBinary(FStream& stream) const override;
+    UI_ELEMENT_STORED
     int32 getStyle() const { return style; }
 
 private:

@@ -27,6 +27,14 @@ public:                                                                         
                                                                                                              \
 private:
 
+// The declarations of an element class that keeps attributes of its own: their text form (read from and
+// written to the tag's attributes) and their compiled form.
+#define UI_ELEMENT_STORED                                                                                    \
+    void readAttributes(const FXmlAttributeList& attributes) override;                                      \
+    void writeAttributes(FXmlAttributeList& attributes) const override;                                     \
+    bool readBinary(FStream& stream) override;                                                              \
+    bool writeBinary(FStream& stream) const override;
+
 class UIElement
 {
 public:

@@ -19,10 +19,7 @@ class UIResElement : public UIElement
     UI_ELEMENT(UIResElement, UIElement, 7)
 public:
     UIResElement(const char* name = nullptr, const char* path = nullptr) : UIElement(name), path(path) {}
-    void readAttributes(const FXmlAttributeList& attributes) override;
-    void writeAttributes(FXmlAttributeList& attributes) const override;
-    bool readBinary(FStream& stream) override;
-    bool writeBinary(FStream& stream) const override;
+    UI_ELEMENT_STORED
     bool isValid() const override;
     const CmCString& getPath() const { return path; }
 
@@ -39,11 +36,8 @@ public:
 
     UIBitmapElement(const char* name = nullptr, const char* path = nullptr);
     ~UIBitmapElement();
-    void readAttributes(const FXmlAttributeList& attributes) override;
-    void writeAttributes(FXmlAttributeList& attributes) const override;
     // The "res" record, the mask flag and colour, the alpha; no cached pixels (tag 0).
-    bool readBinary(FStream& stream) override;
-    bool writeBinary(FStream& stream) const override;
+    UI_ELEMENT_STORED
 
     const UColor* getMask() const { return mask; }
     uint16 getAlpha() const { return alpha; }
@@ -70,10 +64,7 @@ class UIFilmstripElement : public UIBitmapElement
     UI_ELEMENT(UIFilmstripElement, UIBitmapElement, 9)
 public:
     UIFilmstripElement() : frameCount(0), defaultFrame(0), frameAlign(0), interval(0) {}
-    void readAttributes(const FXmlAttributeList& attributes) override;
-    void writeAttributes(FXmlAttributeList& attributes) const override;
-    bool readBinary(FStream& stream) override;
-    bool writeBinary(FStream& stream) const override;
+    UI_ELEMENT_STORED
     // Valid with a path and at least one frame.
     bool isValid() const override;
     int32 getFrameCount() const { return frameCount; }
@@ -94,10 +85,7 @@ class UIDBitmapElement : public UIBitmapElement
     UI_ELEMENT(UIDBitmapElement, UIBitmapElement, 10)
 public:
     UIDBitmapElement() : style(0), center{0, 0, 0, 0} {}
-    void readAttributes(const FXmlAttributeList& attributes) override;
-    void writeAttributes(FXmlAttributeList& attributes) const override;
-    bool readBinary(FStream& stream) override;
-    bool writeBinary(FStream& stream) const override;
+    UI_ELEMENT_STORED
     int32 getStyle() const { return style; }
     // Left, top, right, bottom.
     const int32* getCenter() const { return center; }
@@ -112,10 +100,7 @@ class UIThemeBitmapElement : public UIBitmapElement
 {
     UI_ELEMENT(UIThemeBitmapElement, UIBitmapElement, 11)
 public:
-    void readAttributes(const FXmlAttributeList& attributes) override;
-    void writeAttributes(FXmlAttributeList& attributes) const override;
-    bool readBinary(FStream& stream) override;
-    bool writeBinary(FStream& stream) const override;
+    UI_ELEMENT_STORED
     const CmCString& getGroup() const { return group; }
 
 private:
@@ -142,10 +127,7 @@ class UISectionElement : public UIBitmapElement
     UI_ELEMENT(UISectionElement, UIBitmapElement, 13)
 public:
     UISectionElement() : rect{0, 0, 0, 0} {}
-    void readAttributes(const FXmlAttributeList& attributes) override;
-    void writeAttributes(FXmlAttributeList& attributes) const override;
-    bool readBinary(FStream& stream) override;
-    bool writeBinary(FStream& stream) const override;
+    UI_ELEMENT_STORED
     bool isValid() const override;
     // Left, top, right, bottom.
     const int32* getRect() const { return rect; }
@@ -179,11 +161,8 @@ class UIAnimationElement : public UIElement
 public:
     UIAnimationElement() : mode(0), attributes(nullptr) {}
     ~UIAnimationElement();
-    void readAttributes(const FXmlAttributeList& attributes) override;
-    void writeAttributes(FXmlAttributeList& attributes) const override;
     // Base record, mode (16 bits), the count of kept attributes and their names and values.
-    bool readBinary(FStream& stream) override;
-    bool writeBinary(FStream& stream) const override;
+    UI_ELEMENT_STORED
     int32 getMode() const { return mode; }
     const FXmlAttributeList* getAttributes() const { return attributes; }
     // The kept "bitmap"; true when not empty.
@@ -206,10 +185,7 @@ class UIBitmapFontElement : public UIElement
 public:
     UIBitmapFontElement() : columns(1), givenWidth(0), font(nullptr), secondFont(nullptr) {}
     ~UIBitmapFontElement();
-    void readAttributes(const FXmlAttributeList& attributes) override;
-    void writeAttributes(FXmlAttributeList& attributes) const override;
-    bool readBinary(FStream& stream) override;
-    bool writeBinary(FStream& stream) const override;
+    UI_ELEMENT_STORED
     const CmCString& getBitmap() const { return bitmap; }
     const CmCString& getChars() const { return chars; }
     const CmCString& getCharWidth() const { return charWidth; }
@@ -260,10 +236,7 @@ class UIAreaElement : public UIElement
     UI_ELEMENT(UIAreaElement, UIElement, 19)
 public:
     UIAreaElement() : offset{0, 0}, attach(0) {}
-    void readAttributes(const FXmlAttributeList& attributes) override;
-    void writeAttributes(FXmlAttributeList& attributes) const override;
-    bool readBinary(FStream& stream) override;
-    bool writeBinary(FStream& stream) const override;
+    UI_ELEMENT_STORED
     bool isValid() const override;
     const CmCString& getBitmap() const { return bitmap; }
     const int32* getOffset() const { return offset; }
@@ -281,10 +254,7 @@ class UIPresetElement : public UIResElement
     UI_ELEMENT(UIPresetElement, UIResElement, 20)
 public:
     UIPresetElement() : flags(0) {}
-    void readAttributes(const FXmlAttributeList& attributes) override;
-    void writeAttributes(FXmlAttributeList& attributes) const override;
-    bool readBinary(FStream& stream) override;
-    bool writeBinary(FStream& stream) const override;
+    UI_ELEMENT_STORED
     int32 getFlags() const { return flags; }
 
 private:

@@ -28,10 +28,7 @@ class UIInfoElement : public UIElement
     UI_ELEMENT(UIInfoElement, UIElement, 4)
 public:
     UIInfoElement(const char* name = nullptr, const char* value = nullptr) : UIElement(name), value(value) {}
-    void readAttributes(const FXmlAttributeList& attributes) override;
-    void writeAttributes(FXmlAttributeList& attributes) const override;
-    bool readBinary(FStream& stream) override;
-    bool writeBinary(FStream& stream) const override;
+    UI_ELEMENT_STORED
     const CmCString& getValue() const { return value; }
     void setValue(const char* text) { value = text; }
 
@@ -44,10 +41,7 @@ class UIIncludeElement : public UIElement
 {
     UI_ELEMENT(UIIncludeElement, UIElement, 5)
 public:
-    void readAttributes(const FXmlAttributeList& attributes) override;
-    void writeAttributes(FXmlAttributeList& attributes) const override;
-    bool readBinary(FStream& stream) override;
-    bool writeBinary(FStream& stream) const override;
+    UI_ELEMENT_STORED
     const CmCString& getCondition() const { return condition; }
 
 private:
@@ -66,10 +60,7 @@ class UIColorElement : public UIElement
 public:
     explicit UIColorElement(const char* name = nullptr);
     ~UIColorElement();
-    void readAttributes(const FXmlAttributeList& attributes) override;
-    void writeAttributes(FXmlAttributeList& attributes) const override;
-    bool readBinary(FStream& stream) override;
-    bool writeBinary(FStream& stream) const override;
+    UI_ELEMENT_STORED
     const UColor& getColor() const { return *color; }
     void setColor(const UColor& value);
 
@@ -83,10 +74,7 @@ class UISizeElement : public UIElement
     UI_ELEMENT(UISizeElement, UIElement, 23)
 public:
     explicit UISizeElement(const char* name = nullptr) : UIElement(name), value(0) {}
-    void readAttributes(const FXmlAttributeList& attributes) override;
-    void writeAttributes(FXmlAttributeList& attributes) const override;
-    bool readBinary(FStream& stream) override;
-    bool writeBinary(FStream& stream) const override;
+    UI_ELEMENT_STORED
     int32 getValue() const { return value; }
     void setValue(int32 v) { value = v; }
 
@@ -138,10 +126,7 @@ class UIDefineElement : public UIElement
     UI_ELEMENT(UIDefineElement, UIElement, 30)
 public:
     UIDefineElement() : value(0) {}
-    void readAttributes(const FXmlAttributeList& attributes) override;
-    void writeAttributes(FXmlAttributeList& attributes) const override;
-    bool readBinary(FStream& stream) override;
-    bool writeBinary(FStream& stream) const override;
+    UI_ELEMENT_STORED
     int32 getValue() const { return value; }
 
 private:
@@ -154,10 +139,7 @@ class UICustomSettingsElement : public UIElement
     UI_ELEMENT(UICustomSettingsElement, UIElement, 31)
 public:
     explicit UICustomSettingsElement(const char* name = nullptr) : UIElement(name), style(0) {}
-    void readAttributes(const FXmlAttributeList& attributes) override;
-    void writeAttributes(FXmlAttributeList& attributes) const override;
-    bool readBinary(FStream& stream) override;
-    bool writeBinary(FStream& stream) const override;
+    UI_ELEMENT_STORED
     int32 getStyle() const { return style; }
     const CmCString& getTitle() const { return title; }
     const CmCString& getCategory() const { return category; }
@@ -173,10 +155,7 @@ class UICustomItemElement : public UIElement
     UI_ELEMENT(UICustomItemElement, UIElement, 32)
 public:
     explicit UICustomItemElement(const char* name = nullptr) : UIElement(name), style(0) {}
-    void readAttributes(const FXmlAttributeList& attributes) override;
-    void writeAttributes(FXmlAttributeList& attributes) const override;
-    bool readBinary(FStream& stream) override;
-    bool writeBinary(FStream& stream) const override;
+    UI_ELEMENT_STORED
     const CmCString& getTitle() const { return title; }
     const CmCString& getAlternative() const { return alternative; }
     const CmCString& getGroup() const { return group; }
@@ -201,10 +180,7 @@ class UICustomGroupElement : public UIElement
     UI_ELEMENT(UICustomGroupElement, UIElement, 33)
 public:
     UICustomGroupElement() : style(0), attach(0) {}
-    void readAttributes(const FXmlAttributeList& attributes) override;
-    void writeAttributes(FXmlAttributeList& attributes) const override;
-    bool readBinary(FStream& stream) override;
-    bool writeBinary(FStream& stream) const override;
+    UI_ELEMENT_STORED
     const CmCString& getParentName() const { return parentName; }
     int32 getStyle() const { return style; }
     int32 getAttach() const { return attach; }
@@ -227,10 +203,7 @@ class UIFontElement : public UIElement
 public:
     explicit UIFontElement(const char* name = nullptr);
     ~UIFontElement();
-    void readAttributes(const FXmlAttributeList& attributes) override;
-    void writeAttributes(FXmlAttributeList& attributes) const override;
-    bool readBinary(FStream& stream) override;
-    bool writeBinary(FStream& stream) const override;
+    UI_ELEMENT_STORED
     bool isValid() const override;
     const CmCString& getFace() const { return face; }
     int32 getSize() const { return size; }
@@ -287,10 +260,7 @@ class UIForElement : public UIElement
     UI_ELEMENT(UIForElement, UIElement, 43)
 public:
     UIForElement() : range{0, 0}, offset{0, 0}, step(1), style(0) {}
-    void readAttributes(const FXmlAttributeList& attributes) override;
-    void writeAttributes(FXmlAttributeList& attributes) const override;
-    bool readBinary(FStream& stream) override;
-    bool writeBinary(FStream& stream) const override;
+    UI_ELEMENT_STORED
     const int32* getRange() const { return range; }
     const int32* getOffset() const { return offset; }
     const CmCString& getCondition() const { return condition; }
@@ -318,10 +288,7 @@ class UIMutableElement : public UIElement
 {
     UI_ELEMENT(UIMutableElement, UIElement, 45)
 public:
-    void readAttributes(const FXmlAttributeList& attributes) override;
-    void writeAttributes(FXmlAttributeList& attributes) const override;
-    bool readBinary(FStream& stream) override;
-    bool writeBinary(FStream& stream) const override;
+    UI_ELEMENT_STORED
     const CmCString& getVariable() const { return variable; }
     const CmCString& getSetting() const { return setting; }
 

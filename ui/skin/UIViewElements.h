@@ -19,11 +19,8 @@ public:
     UIFrameElement() : width(0), height(0), margin(0), spacing(0), attach(0), style(0) {}
     // "width", "height" (kept when absent), "margin" and "spacing" (the scheme's margin when absent),
     // "attach", "style" (without the direction words) and the translated "title".
-    void readAttributes(const FXmlAttributeList& attributes) override;
-    void writeAttributes(FXmlAttributeList& attributes) const override;
     // Name, data, width, height, margin, spacing, style.
-    bool readBinary(FStream& stream) override;
-    bool writeBinary(FStream& stream) const override;
+    UI_ELEMENT_STORED
 
     int32 getWidth() const { return width; }
     int32 getHeight() const { return height; }
@@ -125,10 +122,7 @@ public:
     // The view attributes, "background", "shape", "scheme", "buttons", "style" (one window kind word and
     // window flag words), "background-style", "sizelimit" and "help". "shape" is written only when the
     // template names one.
-    void readAttributes(const FXmlAttributeList& attributes) override;
-    void writeAttributes(FXmlAttributeList& attributes) const override;
-    bool readBinary(FStream& stream) override;
-    bool writeBinary(FStream& stream) const override;
+    UI_ELEMENT_STORED
     // The name of the shape resource that outlines the template's window; empty for none.
     const CmCString& getShape() const { return shape; }
     // The name of the bitmap behind the template's views and its image style words.
@@ -169,12 +163,9 @@ public:
     enum : int32 { kMaxKeptAttributes = 1000 };
     UIControlElement() : attributes(nullptr) {}
     ~UIControlElement();
-    void readAttributes(const FXmlAttributeList& attributes) override;
     // The view attributes, then every other kept attribute in the order read.
-    void writeAttributes(FXmlAttributeList& attributes) const override;
     // The view record, the count of kept attributes and their names and values.
-    bool readBinary(FStream& stream) override;
-    bool writeBinary(FStream& stream) const override;
+    UI_ELEMENT_STORED
     bool isValid() const override;
     // All attributes of the element as read; null before reading.
     const FXmlAttributeList* getAttributes() const { return attributes; }
@@ -207,10 +198,7 @@ class UIExtensibleElement : public UIViewElement
     UI_ELEMENT(UIExtensibleElement, UIViewElement, 90)
 public:
     UIExtensibleElement() : style(0) {}
-    void readAttributes(const FXmlAttributeList& attributes) override;
-    void writeAttributes(FXmlAttributeList& attributes) const override;
-    bool readBinary(FStream& stream) override;
-    bool writeBinary(FStream& stream) const override;
+    UI_ELEMENT_STORED
     bool isValid() const override;
     uint32 getStyle() const { return style; }
     const CmCString& getBase() const { return base; }
@@ -229,10 +217,7 @@ class UIColumnsElement : public UIElement
     UI_ELEMENT(UIColumnsElement, UIElement, 88)
 public:
     UIColumnsElement() : style(0) {}
-    void readAttributes(const FXmlAttributeList& attributes) override;
-    void writeAttributes(FXmlAttributeList& attributes) const override;
-    bool readBinary(FStream& stream) override;
-    bool writeBinary(FStream& stream) const override;
+    UI_ELEMENT_STORED
     int32 getStyle() const { return style; }
     const CmCString& getAutosave() const { return autosave; }
 
@@ -249,10 +234,7 @@ class UIColumnElement : public UIElement
 public:
     enum : int32 { kBitmapKind = 0x10 };
     UIColumnElement() : width(0), minWidth(0), style(0), just(1), disable(0) {}
-    void readAttributes(const FXmlAttributeList& attributes) override;
-    void writeAttributes(FXmlAttributeList& attributes) const override;
-    bool readBinary(FStream& stream) override;
-    bool writeBinary(FStream& stream) const override;
+    UI_ELEMENT_STORED
     const CmCString& getTitle() const { return title; }
     int32 getWidth() const { return width; }
     int32 getMinWidth() const { return minWidth; }
@@ -278,10 +260,7 @@ class UISeparatedElement : public UIViewElement
     UI_ELEMENT(UISeparatedElement, UIViewElement, 41)
 public:
     UISeparatedElement() : style(0), minimumBefore(35), minimumAfter(35) {}
-    void readAttributes(const FXmlAttributeList& attributes) override;
-    void writeAttributes(FXmlAttributeList& attributes) const override;
-    bool readBinary(FStream& stream) override;
-    bool writeBinary(FStream& stream) const override;
+    UI_ELEMENT_STORED
     int32 getStyle() const { return style; }
     int32 getMinimumBefore() const { return minimumBefore; }
     int32 getMinimumAfter() const { return minimumAfter; }
@@ -300,10 +279,7 @@ class UIStyledViewElement : public UIViewElement
 {
 public:
     explicit UIStyledViewElement(const UIWordRow* words, int32 style = 0) : style(style), words(words) {}
-    void readAttributes(const FXmlAttributeList& attributes) override;
-    void writeAttributes(FXmlAttributeList& attributes) const override;
-    bool readBinary(FStream& stream) override;
-    bool writeBinary(FStream& stream) const override;
+    UI_ELEMENT_STORED
     int32 getStyle() const { return style; }
 
 protected:
@@ -334,10 +310,7 @@ class UIImageElement : public UIStyledViewElement
     UI_ELEMENT(UIImageElement, UIViewElement, 68)
 public:
     UIImageElement();
-    void readAttributes(const FXmlAttributeList& attributes) override;
-    void writeAttributes(FXmlAttributeList& attributes) const override;
-    bool readBinary(FStream& stream) override;
-    bool writeBinary(FStream& stream) const override;
+    UI_ELEMENT_STORED
     const CmCString& getBitmap() const { return bitmap; }
 
 private:
@@ -350,10 +323,7 @@ class UILabelElement : public UIStyledViewElement
     UI_ELEMENT(UILabelElement, UIViewElement, 69)
 public:
     UILabelElement();
-    void readAttributes(const FXmlAttributeList& attributes) override;
-    void writeAttributes(FXmlAttributeList& attributes) const override;
-    bool readBinary(FStream& stream) override;
-    bool writeBinary(FStream& stream) const override;
+    UI_ELEMENT_STORED
     int32 getJustification() const { return justification; }
 
 private:
@@ -365,10 +335,7 @@ class UITextViewElement : public UIViewElement
     UI_ELEMENT(UITextViewElement, UIViewElement, 70)
 public:
     UITextViewElement() : justification(1) {}
-    void readAttributes(const FXmlAttributeList& attributes) override;
-    void writeAttributes(FXmlAttributeList& attributes) const override;
-    bool readBinary(FStream& stream) override;
-    bool writeBinary(FStream& stream) const override;
+    UI_ELEMENT_STORED
     int32 getJustification() const { return justification; }
 
 private:
@@ -382,11 +349,8 @@ class UIExpandableElement : public UIStyledViewElement
     UI_ELEMENT(UIExpandableElement, UIViewElement, 71)
 public:
     UIExpandableElement();
-    void readAttributes(const FXmlAttributeList& attributes) override;
-    void writeAttributes(FXmlAttributeList& attributes) const override;
     // Style, expand template, id.
-    bool readBinary(FStream& stream) override;
-    bool writeBinary(FStream& stream) const override;
+    UI_ELEMENT_STORED
 
     const CmCString& getExpandTemplate() const { return expandTemplate; }
     const CmCString& getIdentifier() const { return identifier; }
@@ -403,10 +367,7 @@ class UIRowColElement : public UIViewElement
     UI_ELEMENT(UIRowColElement, UIViewElement, 72)
 public:
     UIRowColElement() : style(0), spacing{0, 0, 0, 0}, cellSize(-1) {}
-    void readAttributes(const FXmlAttributeList& attributes) override;
-    void writeAttributes(FXmlAttributeList& attributes) const override;
-    bool readBinary(FStream& stream) override;
-    bool writeBinary(FStream& stream) const override;
+    UI_ELEMENT_STORED
     int32 getStyle() const { return style; }
     const int32* getSpacing() const { return spacing; }
     int32 getCellSize() const { return cellSize; }
@@ -429,11 +390,8 @@ class UIBitmapScaleElement : public UIViewElement
     UI_ELEMENT(UIBitmapScaleElement, UIViewElement, 74)
 public:
     UIBitmapScaleElement() : style(0), segmentSize(1) {}
-    void readAttributes(const FXmlAttributeList& attributes) override;
-    void writeAttributes(FXmlAttributeList& attributes) const override;
     // Style, segment size, maximum, bitmap, background, offset.
-    bool readBinary(FStream& stream) override;
-    bool writeBinary(FStream& stream) const override;
+    UI_ELEMENT_STORED
     // Bitmap and background are named.
     bool isValid() const override;
 
@@ -459,11 +417,8 @@ class UIBitmapDisplayElement : public UIViewElement
     UI_ELEMENT(UIBitmapDisplayElement, UIViewElement, 75)
 public:
     UIBitmapDisplayElement() : style(0) {}
-    void readAttributes(const FXmlAttributeList& attributes) override;
-    void writeAttributes(FXmlAttributeList& attributes) const override;
     // Bitmap, style.
-    bool readBinary(FStream& stream) override;
-    bool writeBinary(FStream& stream) const override;
+    UI_ELEMENT_STORED
     // A bitmap is named.
     bool isValid() const override;
 
@@ -482,10 +437,7 @@ class UIDecorElement : public UIViewElement
 public:
     enum : int32 { kRefreshColor = 1 };
     UIDecorElement() : kind(0), mode(0) {}
-    void readAttributes(const FXmlAttributeList& attributes) override;
-    void writeAttributes(FXmlAttributeList& attributes) const override;
-    bool readBinary(FStream& stream) override;
-    bool writeBinary(FStream& stream) const override;
+    UI_ELEMENT_STORED
     int32 getKind() const { return kind; }
     int32 getMode() const { return mode; }
     const CmCString& getBackgroundColor() const { return backgroundColor; }
@@ -502,10 +454,7 @@ class UIMultiPaneElement : public UIStyledViewElement
     UI_ELEMENT(UIMultiPaneElement, UIViewElement, 77)
 public:
     UIMultiPaneElement();
-    void readAttributes(const FXmlAttributeList& attributes) override;
-    void writeAttributes(FXmlAttributeList& attributes) const override;
-    bool readBinary(FStream& stream) override;
-    bool writeBinary(FStream& stream) const override;
+    UI_ELEMENT_STORED
     int32 getTabWidth() const { return tabWidth; }
 
 private:
@@ -518,10 +467,7 @@ class UIListBoxElement : public UIViewElement
     UI_ELEMENT(UIListBoxElement, UIViewElement, 78)
 public:
     UIListBoxElement() : style(0) {}
-    void readAttributes(const FXmlAttributeList& attributes) override;
-    void writeAttributes(FXmlAttributeList& attributes) const override;
-    bool readBinary(FStream& stream) override;
-    bool writeBinary(FStream& stream) const override;
+    UI_ELEMENT_STORED
     int32 getStyle() const { return style; }
 
 private:
@@ -541,10 +487,7 @@ class UIGraphicsElement : public UIViewElement
 {
     UI_ELEMENT(UIGraphicsElement, UIViewElement, 81)
 public:
-    void readAttributes(const FXmlAttributeList& attributes) override;
-    void writeAttributes(FXmlAttributeList& attributes) const override;
-    bool readBinary(FStream& stream) override;
-    bool writeBinary(FStream& stream) const override;
+    UI_ELEMENT_STORED
     // A script is named.
     bool isValid() const override;
     const CmCString& getScript() const { return script; }
@@ -558,10 +501,7 @@ class UILinkElement : public UIViewElement
 {
     UI_ELEMENT(UILinkElement, UIViewElement, 82)
 public:
-    void readAttributes(const FXmlAttributeList& attributes) override;
-    void writeAttributes(FXmlAttributeList& attributes) const override;
-    bool readBinary(FStream& stream) override;
-    bool writeBinary(FStream& stream) const override;
+    UI_ELEMENT_STORED
     // An address or a name.
     bool isValid() const override { return !href.isEmpty() || !name.isEmpty(); }
     const CmCString& getHref() const { return href; }
@@ -577,10 +517,7 @@ class UICustomViewElement : public UIViewElement
     UI_ELEMENT(UICustomViewElement, UIViewElement, 83)
 public:
     UICustomViewElement() : spacing{0, 0, 0, 0} {}
-    void readAttributes(const FXmlAttributeList& attributes) override;
-    void writeAttributes(FXmlAttributeList& attributes) const override;
-    bool readBinary(FStream& stream) override;
-    bool writeBinary(FStream& stream) const override;
+    UI_ELEMENT_STORED
     const int32* getSpacing() const { return spacing; }
 
 private:
@@ -594,11 +531,8 @@ class UIScrollDisplayElement : public UIViewElement
     UI_ELEMENT(UIScrollDisplayElement, UIViewElement, 84)
 public:
     UIScrollDisplayElement() : step(1), distance(0), rate(150) {}
-    void readAttributes(const FXmlAttributeList& attributes) override;
-    void writeAttributes(FXmlAttributeList& attributes) const override;
     // Step, distance, rate, mode value; the bitmap font is not compiled.
-    bool readBinary(FStream& stream) override;
-    bool writeBinary(FStream& stream) const override;
+    UI_ELEMENT_STORED
 
     const CmCString& getBitmapFont() const { return bitmapFont; }
     int32 getStep() const { return step; }
@@ -619,11 +553,8 @@ class UIStyledColorElement : public UIStyledViewElement
 {
 public:
     explicit UIStyledColorElement(const UIWordRow* words) : UIStyledViewElement(words), hasColor(false) {}
-    void readAttributes(const FXmlAttributeList& attributes) override;
-    void writeAttributes(FXmlAttributeList& attributes) const override;
     // Style, a colour flag and the colour with the flag 1.
-    bool readBinary(FStream& stream) override;
-    bool writeBinary(FStream& stream) const override;
+    UI_ELEMENT_STORED
     // False without a background colour.
     bool getBackgroundColor(UColor& out) const;
 
