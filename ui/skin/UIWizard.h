@@ -149,6 +149,16 @@ private:
     // A template's view sets the frame to the size it placed the view at.
     UView* makeViewOfKind(UIElement* element, UHandler* controller, CmObject* value, URect& frame);
     UView* makeControl(UIElement* element, UHandler* controller, CmObject* value, const URect& frame);
+    // The plain view kind: the controller's own view, a template of the element's name (the frame takes the
+    // size the template placed the view at), a registered view class of that name, else an empty view.
+    UView* makeNamedView(UIElement* element, UHandler* controller, URect& frame);
+    // The control kind: the controller's own view, else the registered control class the element names, else
+    // the application's custom view.
+    UView* makeControlOfClass(UIElement* element, UHandler* controller);
+    // A label sized to the scheme's data field where the frame has no size, showing the bound value's text.
+    UView* makeLabel(UIElement* element, CmObject* value, const URect& frame);
+    // A decoration frame with its background colour (from the scheme in refresh mode), title and attachment.
+    UView* makeDecorView(UIElement* element, const URect& frame);
     // The "graphics" kind (UIWizardGraphics.cpp): a view drawn by the skin's script; null without it.
     UView* makeGraphicsView(UIElement* element, const URect& frame);
     // The "customview" kind: a custom view of the controller's sub-controller of the element's name when

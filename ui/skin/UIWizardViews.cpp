@@ -171,55 +171,10 @@ UView* UIWizard::makeViewOfKind(UIElement* element, UHandler* controller, CmObje
     UIViewElement* viewElement = static_cast<UIViewElement*>(element);
     const char* title = viewElement->getTitle().getText();
     switch (element->getType()) {
-    case UIViewElement::kType: {
-        UIWizardNameScope name(*this, element);
-        if (controller)
-            if (UView* made = controller->createView(element, description.get()))
-                return made;
-        UIElement* found = description ? description->findTemplate(element->getName().getText()) : nullptr;
-        if (found && found->isType(UITemplateElement::kType)) {
-            UHandler* templateController = controller;
-            if (controller && !element->getData().isEmpty())
-                if (UHandler* sub = controller->getSubHandler(element->getData().getText()))
-                    templateController = sub;
-            UBaseView* view = buildTemplate(static_cast<UITemplateElement*>(found), templateController, nullptr);
-            if (!view)
-                return nullptr;
-            const URect& made = view->getFrame();
-            const int32 width = frame.getWidth() > 0 ? frame.getWidth() : made.getWidth();
-            const int32 height = frame.getHeight() > 0 ? frame.getHeight() : made.getHeight();
-            const URect placed(frame.left, frame.top, frame.left + width, frame.top + height);
-            if (!(placed == made))
-                view->setFrame(placed, true);
-            frame = placed; // the template gave the size: nothing to fit
-            return view;
-        }
-        if (UViewClass* entry = UViewClass::find(element->getName().getText())) {
-            UView* view = entry->getCreator() ? entry->getCreator()(element, controller) : nullptr;
-            if (view && viewElement->getAttach())
-                view->setAttach(viewElement->getAttach());
-            return view;
-        }
-        return new UView(frame, title);
-    }
-    case UIControlElement::kType: {
-        UIWizardNameScope name(*this, element);
-        if (controller)
-            if (UView* made = controller->createView(element, description.get()))
-                return made;
-        const FXmlAttributeList* attributes = static_cast<UIControlElement*>(element)->getAttributes();
-        const char* className = attributes ? attributes->getValue("class") : nullptr;
-        if (className && *className) {
-            if (UControlClass* entry = UControlClass::find(className)) {
-                UView* view = entry->getCreator() ? entry->getCreator()(element, controller) : nullptr;
-                if (view && viewElement->getAttach())
-                    view->setAttach(viewElement->getAttach());
-                return view;
-            }
-        }
-        UApplication* application = UApplication::getInstance();
-        return application ? application->createCustomView(element, controller) : nullptr;
-    }
+    case UIViewElement::kType:
+        return makeNamedView(element, controller, frame);
+    case UIControlElement::kType:
+        return makeControlOfClass(element, controller);
     case UIAlignElement::kType:
         return new UAlignView(frame, static_cast<UIAlignElement*>(element)->getStyle());
     case UIAlternativeElement::kType:
@@ -234,19 +189,8 @@ UView* UIWizard::makeViewOfKind(UIElement* element, UHandler* controller, CmObje
             view->setTitle(title);
         return view;
     }
-    case UILabelElement::kType: {
-        UILabelElement* label = static_cast<UILabelElement*>(element);
-        URect sized(frame);
-        UScheme* scheme = UScheme::getCurrent();
-        if (sized.getWidth() == 0 && scheme)
-            sized.right = sized.left + scheme->getMetric(UScheme::kMetricDataFieldWidth);
-        if (sized.getHeight() == 0 && scheme)
-            sized.bottom = sized.top + scheme->getMetric(UScheme::kMetricDataFieldHeight);
-        CmCString text(substituteVariables(title));
-        if (UValue* bound = uiWizardValue(value))
-            bound->toString(text);
-        return new ULabel(sized, text.getText(), label->getJustification(), label->getStyle());
-    }
+    case UILabelElement::kType:
+        return makeLabel(element, value, frame);
     case UITextViewElement::kType: {
         UTextView* text =
             new UTextView(frame, title, static_cast<UITextViewElement*>(element)->getJustification(), uiWizardValue(value));
@@ -268,28 +212,8 @@ UView* UIWizard::makeViewOfKind(UIElement* element, UHandler* controller, CmObje
             view->getLayout().cellSize = rowCol->getCellSize();
         return view;
     }
-    case UIDecorElement::kType: {
-        UIDecorElement* decor = static_cast<UIDecorElement*>(element);
-        UFrame* view = new UFrame(frame, decor->getKind(), nullptr);
-        UColor color;
-        const CmCString colorText(substituteVariables(decor->getBackgroundColor().getText()));
-        bool hasColor = false;
-        if (!colorText.isEmpty()) {
-            if (decor->getMode() == UIDecorElement::kRefreshColor) {
-                UScheme* scheme = UScheme::getDefault();
-                hasColor = scheme && scheme->findColor(colorText.getText(), color);
-            }
-            if (!hasColor)
-                hasColor = UColor::parseColor(colorText.getText(), color);
-        }
-        if (hasColor)
-            view->setBrush(UBrush(color));
-        if (*title)
-            view->setTitle(title);
-        if (decor->getAttach())
-            view->setAttach(decor->getAttach());
-        return view;
-    }
+    case UIDecorElement::kType:
+        return makeDecorView(element, frame);
     case UIMultiPaneElement::kType: {
         UIMultiPaneElement* panes = static_cast<UIMultiPaneElement*>(element);
         const int32 style = panes->getStyle();
@@ -335,6 +259,102 @@ UView* UIWizard::makeViewOfKind(UIElement* element, UHandler* controller, CmObje
         // template, columns and column make nothing among views; the kinds not built here make nothing.
         return makeDisplayView(element, controller, value, frame);
     }
+}
+
+UView* UIWizard::makeNamedView(UIElement* element, UHandler* controller, URect& frame)
+{
+    UIViewElement* viewElement = static_cast<UIViewElement*>(element);
+    UIWizardNameScope name(*this, element);
+    if (controller)
+        if (UView* made = controller->createView(element, description.get()))
+            return made;
+    UIElement* found = description ? description->findTemplate(element->getName().getText()) : nullptr;
+    if (found && found->isType(UITemplateElement::kType)) {
+        UHandler* templateController = controller;
+        if (controller && !element->getData().isEmpty())
+            if (UHandler* sub = controller->getSubHandler(element->getData().getText()))
+                templateController = sub;
+        UBaseView* view = buildTemplate(static_cast<UITemplateElement*>(found), templateController, nullptr);
+        if (!view)
+            return nullptr;
+        const URect& made = view->getFrame();
+        const int32 width = frame.getWidth() > 0 ? frame.getWidth() : made.getWidth();
+        const int32 height = frame.getHeight() > 0 ? frame.getHeight() : made.getHeight();
+        const URect placed(frame.left, frame.top, frame.left + width, frame.top + height);
+        if (!(placed == made))
+            view->setFrame(placed, true);
+        frame = placed; // the template gave the size: nothing to fit
+        return view;
+    }
+    if (UViewClass* entry = UViewClass::find(element->getName().getText())) {
+        UView* view = entry->getCreator() ? entry->getCreator()(element, controller) : nullptr;
+        if (view && viewElement->getAttach())
+            view->setAttach(viewElement->getAttach());
+        return view;
+    }
+    return new UView(frame, viewElement->getTitle().getText());
+}
+
+UView* UIWizard::makeControlOfClass(UIElement* element, UHandler* controller)
+{
+    UIViewElement* viewElement = static_cast<UIViewElement*>(element);
+    UIWizardNameScope name(*this, element);
+    if (controller)
+        if (UView* made = controller->createView(element, description.get()))
+            return made;
+    const FXmlAttributeList* attributes = static_cast<UIControlElement*>(element)->getAttributes();
+    const char* className = attributes ? attributes->getValue("class") : nullptr;
+    if (className && *className) {
+        if (UControlClass* entry = UControlClass::find(className)) {
+            UView* view = entry->getCreator() ? entry->getCreator()(element, controller) : nullptr;
+            if (view && viewElement->getAttach())
+                view->setAttach(viewElement->getAttach());
+            return view;
+        }
+    }
+    UApplication* application = UApplication::getInstance();
+    return application ? application->createCustomView(element, controller) : nullptr;
+}
+
+UView* UIWizard::makeLabel(UIElement* element, CmObject* value, const URect& frame)
+{
+    const char* title = static_cast<UIViewElement*>(element)->getTitle().getText();
+    UILabelElement* label = static_cast<UILabelElement*>(element);
+    URect sized(frame);
+    UScheme* scheme = UScheme::getCurrent();
+    if (sized.getWidth() == 0 && scheme)
+        sized.right = sized.left + scheme->getMetric(UScheme::kMetricDataFieldWidth);
+    if (sized.getHeight() == 0 && scheme)
+        sized.bottom = sized.top + scheme->getMetric(UScheme::kMetricDataFieldHeight);
+    CmCString text(substituteVariables(title));
+    if (UValue* bound = uiWizardValue(value))
+        bound->toString(text);
+    return new ULabel(sized, text.getText(), label->getJustification(), label->getStyle());
+}
+
+UView* UIWizard::makeDecorView(UIElement* element, const URect& frame)
+{
+    const char* title = static_cast<UIViewElement*>(element)->getTitle().getText();
+    UIDecorElement* decor = static_cast<UIDecorElement*>(element);
+    UFrame* view = new UFrame(frame, decor->getKind(), nullptr);
+    UColor color;
+    const CmCString colorText(substituteVariables(decor->getBackgroundColor().getText()));
+    bool hasColor = false;
+    if (!colorText.isEmpty()) {
+        if (decor->getMode() == UIDecorElement::kRefreshColor) {
+            UScheme* scheme = UScheme::getDefault();
+            hasColor = scheme && scheme->findColor(colorText.getText(), color);
+        }
+        if (!hasColor)
+            hasColor = UColor::parseColor(colorText.getText(), color);
+    }
+    if (hasColor)
+        view->setBrush(UBrush(color));
+    if (*title)
+        view->setTitle(title);
+    if (decor->getAttach())
+        view->setAttach(decor->getAttach());
+    return view;
 }
 
 UView* UIWizard::makeCustomView(UICustomViewElement* element, UHandler* controller, const URect& frame)
