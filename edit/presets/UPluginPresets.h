@@ -28,17 +28,10 @@ public:
     static void install();
 
 private:
-    class StatePresets : public UPresetHandler
+    class StatePresets : public UEmbeddedPresetHandler
     {
     public:
         explicit StatePresets(UPlugStateInterface* state) : state(state) {}
-        tresult CM_COMCALL queryInterface(const FUIDBytes, void** obj) override
-        {
-            *obj = nullptr;
-            return kNoInterface;
-        }
-        uint32 CM_COMCALL addRef() override { return 1; }
-        uint32 CM_COMCALL release() override { return 1; }
         CmObject* CM_COMCALL createPresetObject(uint32 context) override;
         void CM_COMCALL applyPresetObject(uint32 context, CmObject* object) override;
 

@@ -20,6 +20,23 @@ protected:
     ~UPresetHandler() {}
 };
 
+// A preset handler that lives inside its owner: it answers no other interface and counts no references (the
+// owner outlives the preset values it is given to).
+class UEmbeddedPresetHandler : public UPresetHandler
+{
+public:
+    tresult CM_COMCALL queryInterface(const FUIDBytes, void** obj) override
+    {
+        *obj = nullptr;
+        return kNoInterface;
+    }
+    uint32 CM_COMCALL addRef() override { return 1; }
+    uint32 CM_COMCALL release() override { return 1; }
+
+protected:
+    ~UEmbeddedPresetHandler() {}
+};
+
 // Supplies the name of a store; false cancels the store.
 class UPresetNamer : public FInterface
 {

@@ -70,17 +70,10 @@ public:
 
 private:
     // Makes and takes the theme's preset data through the theme manager.
-    class ThemePresets : public UPresetHandler
+    class ThemePresets : public UEmbeddedPresetHandler
     {
     public:
         explicit ThemePresets(UColorTheme* theme) : theme(theme) {}
-        tresult CM_COMCALL queryInterface(const FUIDBytes, void** obj) override
-        {
-            *obj = nullptr;
-            return kNoInterface;
-        }
-        uint32 CM_COMCALL addRef() override { return 1; }
-        uint32 CM_COMCALL release() override { return 1; }
         CmObject* CM_COMCALL createPresetObject(uint32 context) override;
         void CM_COMCALL applyPresetObject(uint32 context, CmObject* object) override;
 

@@ -79,17 +79,10 @@ private:
     UCustomViewSettings* settings;  // one reference
 
     // Makes and takes the preset data of the settings for the preset value.
-    class SettingsPresets : public UPresetHandler
+    class SettingsPresets : public UEmbeddedPresetHandler
     {
     public:
         explicit SettingsPresets(UCustomViewSettings* settings) : settings(settings) {}
-        tresult CM_COMCALL queryInterface(const FUIDBytes, void** obj) override
-        {
-            *obj = nullptr;
-            return kNoInterface;
-        }
-        uint32 CM_COMCALL addRef() override { return 1; }
-        uint32 CM_COMCALL release() override { return 1; }
         CmObject* CM_COMCALL createPresetObject(uint32 context) override;
         void CM_COMCALL applyPresetObject(uint32 context, CmObject* object) override;
 
