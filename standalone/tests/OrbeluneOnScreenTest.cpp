@@ -23,10 +23,12 @@
 #include "ui/controls/values/UValue.h"
 #include "ui/controls/text/UValueBox.h"
 #include "ui/platform/input/UController.h"
+#include "ui/platform/drawing/UDrawPort.h"
 #include "ui/platform/drawing/UPoint.h"
 #include "ui/platform/drawing/URect.h"
 #include "ui/views/tables/UMatrixClient.h"
 #include "ui/views/tables/UMatrixView.h"
+#include "ui/views/text/ULabel.h"
 
 #include <gtest/gtest.h>
 
@@ -139,6 +141,21 @@ TEST_F(OnScreenProgram, TheFirstStartShowsTheEditorAndTheSetupAndTheSetupDrivesT
         for (const char* name : {"tempo", "sigNumerator", "sigDenominator"})
             EXPECT_NE(nullptr, findControlOf(dialog(), "UValueBox", valueOf(name))) << name;
         EXPECT_EQ(120, valueOf("tempo")->getValue());
+        // The labels are whole: their text, in their font on the dialog's own drawing device, fits them.
+        std::vector<UView*> labelViews;
+        findViews(dialog(), "ULabel", labelViews);
+        int32 checked = 0;
+        for (UView* view : labelViews) {
+            ULabel* label = static_cast<ULabel*>(view);
+            if (label->getTitle() != "Tempo" && label->getTitle() != "Time Sign.")
+                continue;
+            ++checked;
+            UDrawPort port(label);
+            port.setFont(label->getFont());
+            EXPECT_LE(port.getStringWidth(label->getTitle().text()), label->getWidth()) << label->getTitle().text();
+            EXPECT_GT(port.getStringWidth(label->getTitle().text()), 0);
+        }
+        EXPECT_EQ(2, checked);
 
         // The matrix: the plug-in's four outputs, the driver's channels numbered from 1, rows coloured by
         // speaker (left grey 222, right grey 240).

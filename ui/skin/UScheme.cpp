@@ -73,20 +73,20 @@ struct USchemeFontKey
 };
 
 const USchemeFontKey kUSchemeFontKeys[UScheme::kFontCount] = {
-    {"message", nullptr, 12, 0},
-    {"label", nullptr, 12, 0},
-    {"smalllabel", nullptr, 11, 0},
-    {"tinylabel", nullptr, 9, 0},
-    {"data", nullptr, 12, UFont::kBold},
-    {"smalldata", nullptr, 11, 0},
-    {"largedata", nullptr, 16, UFont::kBold},
+    {"message", "MS Sans Serif", 12, 0},
+    {"label", "MS Sans Serif", 12, 0},
+    {"smalllabel", "Arial", 11, 0},
+    {"tinylabel", "Arial", 9, 0},
+    {"data", "Arial", 12, UFont::kBold},
+    {"smalldata", "Arial", 11, 0},
+    {"largedata", "Arial", 16, UFont::kBold},
     {"monospaced", "Courier New", 12, UFont::kBold},
     {"smallmonospaced", "Courier New", 10, UFont::kBold},
-    {"list", nullptr, 12, 0},
-    {"tab", nullptr, 12, 0},
-    {"column", nullptr, 11, 0},
-    {"songpos", nullptr, 11, UFont::kBold},
-    {"smallsongpos", nullptr, 11, 0}};
+    {"list", "MS Sans Serif", 12, 0},
+    {"tab", "MS Sans Serif", 12, 0},
+    {"column", "MS Sans Serif", 11, 0},
+    {"songpos", "Arial", 11, UFont::kBold},
+    {"smallsongpos", "Arial", 11, 0}};
 
 struct USchemeMetricKey
 {

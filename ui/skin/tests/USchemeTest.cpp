@@ -149,26 +149,30 @@ TEST(UScheme, DefaultFontsAndMetrics)
         uint16 style;
     };
     const Case cases[] = {
-        {UScheme::kFontMessage, nullptr, 12, 0},
-        {UScheme::kFontLabel, nullptr, 12, 0},
-        {UScheme::kFontSmallLabel, nullptr, 11, 0},
-        {UScheme::kFontData, nullptr, 12, UFont::kBold},
-        {UScheme::kFontLargeData, nullptr, 16, UFont::kBold},
+        {UScheme::kFontMessage, "MS Sans Serif", 12, 0},
+        {UScheme::kFontLabel, "MS Sans Serif", 12, 0},
+        {UScheme::kFontSmallLabel, "Arial", 11, 0},
+        {UScheme::kFontData, "Arial", 12, UFont::kBold},
+        {UScheme::kFontSmallData, "Arial", 11, 0},
+        {UScheme::kFontLargeData, "Arial", 16, UFont::kBold},
         {UScheme::kFontMonospaced, "Courier New", 12, UFont::kBold},
         {UScheme::kFontSmallMonospaced, "Courier New", 10, UFont::kBold},
-        {UScheme::kFontColumn, nullptr, 11, 0},
-        {UScheme::kFontSongPos, nullptr, 11, UFont::kBold},
+        {UScheme::kFontList, "MS Sans Serif", 12, 0},
+        {UScheme::kFontTab, "MS Sans Serif", 12, 0},
+        {UScheme::kFontColumn, "MS Sans Serif", 11, 0},
+        {UScheme::kFontSongPos, "Arial", 11, UFont::kBold},
+        {UScheme::kFontSmallSongPos, "Arial", 11, 0},
     };
     for (const Case& c : cases) {
         const UFont& font = scheme->getFont(c.key);
         EXPECT_EQ(font.getSize(), c.size) << UScheme::fontName(c.key);
         EXPECT_EQ(font.getStyle(), c.style) << UScheme::fontName(c.key);
         EXPECT_EQ(font.getColor(), UColor(UColor::kBlack));
-        if (c.face)
-            EXPECT_STREQ(font.getFaceName(), c.face);
-        else
-            EXPECT_EQ(font.getFaceName(), nullptr);
+        // Every standard font names its face: a font without one selects nothing on a device, so its
+        // text would be measured and drawn in whatever font the device held last.
+        EXPECT_STREQ(font.getFaceName(), c.face) << UScheme::fontName(c.key);
     }
+    EXPECT_STREQ(scheme->getFont(UScheme::kFontTinyLabel).getFaceName(), "Arial");
     bool multiByte = CmLanguage::isMultiByteLanguage(CmLanguage::getSystemLanguage());
     EXPECT_EQ(scheme->getFont(UScheme::kFontTinyLabel).getSize(), multiByte ? 10 : 9);
 
@@ -242,7 +246,7 @@ TEST(UScheme, ResetDropsSkinColorsAndKeepsSkinMetrics)
     EXPECT_FALSE(scheme->findColor("datafielddefault", out));
     EXPECT_EQ(scheme->getBrush(UScheme::kColorButtonFace).getColor().getRGB(), systemColor(COLOR_BTNFACE).getRGB());
     EXPECT_EQ(scheme->getFont(UScheme::kFontLabel).getSize(), 12);
-    EXPECT_EQ(scheme->getFont(UScheme::kFontLabel).getFaceName(), nullptr);
+    EXPECT_STREQ(scheme->getFont(UScheme::kFontLabel).getFaceName(), "MS Sans Serif");
     EXPECT_EQ(scheme->getMetric(UScheme::kMetricButtonHeight), 40);
     EXPECT_EQ(scheme->getMetric(UScheme::kMetricScrollBarWidth), GetSystemMetrics(SM_CXHSCROLL));
 }

@@ -126,7 +126,9 @@ TEST(UBitmapFont, WrappingMeasuresWithTheGlyphs)
 TEST(UBitmapFont, WrappingWithTheTextFont)
 {
     CmRef<UBitmapFont> font = standardFont();
-    font->setFont(UFont());
+    // A font with a face: one without selects nothing, so it would be measured and drawn in whatever
+    // font each device held last.
+    font->setFont(UFont(UFont::kGeneva, 12));
     const char* text = "wrap this text into lines";
     Canvas single(200, 200), wrapped(200, 200);
     font->drawTextWithFont(text, single.device.get(), URect(0, 0, 200, 200), 0x11, 0, 0);
