@@ -7,8 +7,10 @@
 #   tools/run.sh [--screenshot FILE] [--exit-after SECONDS]
 #     --screenshot FILE     write the screenshot (PNG) to FILE; also on a display (default without a
 #                           display: <build>/orbelune-screenshot.png)
-#     --exit-after SECONDS  a one-shot: end the program that many seconds after the screenshot (default:
-#                           it runs until it is quit, or until Ctrl-C)
+#     --exit-after SECONDS  a one-shot: that many seconds after the screenshot the program is closed as a
+#                           person closes it (its window's close box, then "Quit"), so that it writes its
+#                           settings; it is ended by force only when it has not ended a minute later
+#                           (default: it runs until it is quit, or until Ctrl-C)
 set -euo pipefail
 root="$(cd "$(dirname "$0")/.." && pwd)"
 build="${ORB_BUILD_DIR:-$root/build}"
@@ -20,7 +22,7 @@ while [ $# -gt 0 ]; do
     --screenshot) screenshot="$(realpath -m "$2")"; shift 2 ;;
     --exit-after) exit_after="$2"; shift 2 ;;
     --inside-display) inside=1; shift ;;
-    -h|--help) sed -n '2,12p' "$0"; exit 0 ;;
+    -h|--help) sed -n '2,14p' "$0"; exit 0 ;;
     *) echo "run.sh: unknown argument $1" >&2; exit 2 ;;
   esac
 done
@@ -29,7 +31,7 @@ case "$exit_after" in ''|*[!0-9]*) [ -z "$exit_after" ] || { echo "run.sh: --exi
 if [ -z "${inside:-}" ]; then
   "$root/tools/bootstrap.sh"
   cmake -S "$root" -B "$build" -G Ninja >/dev/null
-  cmake --build "$build" -j "$(nproc)" --target Orbelune screen_grab
+  cmake --build "$build" -j "$(nproc)" --target Orbelune screen_grab close_program
   # Without a display: the same script again inside a virtual X server, with a screenshot.
   if [ -z "${DISPLAY:-}" ]; then
     [ -n "$screenshot" ] || screenshot="$build/orbelune-screenshot.png"
@@ -39,7 +41,7 @@ if [ -z "${inside:-}" ]; then
   fi
 fi
 
-wine_run=("$root/tools/wine-run.sh" --prefix "$build/wineprefix" --x11)
+wine_run=("$root/tools/wine-run.sh" --prefix "${ORB_WINEPREFIX:-$build/wineprefix}" --x11)
 "${wine_run[@]}" "$build/bin/Orbelune.exe" &
 program=$!
 stop() { kill "$program" 2>/dev/null || true; wait "$program" 2>/dev/null || true; }
@@ -59,8 +61,23 @@ fi
 
 if [ -n "$exit_after" ]; then
   sleep "$exit_after"
+  if ! kill -0 "$program" 2>/dev/null; then
+    wait "$program" 2>/dev/null || true
+    echo "run.sh: the program has ended by itself"
+    exit 0
+  fi
+  closed=0
+  "${wine_run[@]}" "$build/bin/close_program.exe" --window-child ZOLPluginWindow \
+    --question-class RavelmontModalWindowClass --timeout 60000 || closed=$?
+  if [ "$closed" -eq 0 ]; then
+    wait "$program" 2>/dev/null || true
+    echo "run.sh: the program was closed and has ended"
+    exit 0
+  fi
+  [ "$closed" -eq 2 ] && reason="its window was not found" || reason="it did not end within a minute"
+  echo "run.sh: the program was ended by force, $reason (its settings are not written)" >&2
   stop
-  exit 0
+  exit 1
 fi
 [ -n "${inside:-}" ] && echo "run.sh: the program runs on a virtual display; Ctrl-C ends it"
 wait "$program"

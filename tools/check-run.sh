@@ -1,0 +1,29 @@
+#!/usr/bin/env bash
+# Checks the run script's one-shot: the program, started on a virtual display in a Wine prefix of its own
+# and closed a few seconds after its screenshot, ends by itself (closed as a person closes it, not by
+# force) and has written its settings at exit (the first start's mark and the driver it runs with).
+#   tools/check-run.sh BUILD_DIR
+set -euo pipefail
+root="$(cd "$(dirname "$0")/.." && pwd)"
+build="$(realpath -m "${1:?build folder}")"
+prefix="$build/wineprefix-runcheck"
+fail() { echo "check-run.sh: $*" >&2; exit 1; }
+
+# A first start: no settings of an earlier run.
+rm -rf "$prefix-x11"/drive_c/users/*/AppData/Roaming/*/"Orbelune Standalone"
+work="$(mktemp -d)"
+trap 'rm -rf "$work"' EXIT
+status=0
+ORB_BUILD_DIR="$build" ORB_WINEPREFIX="$prefix" xvfb-run -a -s "-screen 0 1280x800x24" \
+  "$root/tools/run.sh" --inside-display --screenshot "$work/screen.png" --exit-after 3 >"$work/out" 2>&1 ||
+  status=$?
+grep '^run\.sh:' "$work/out" || true
+[ "$status" -eq 0 ] || fail "the run script failed ($status)"
+grep -q 'the program was closed and has ended' "$work/out" || fail "the program was not closed"
+[ -s "$work/screen.png" ] || fail "no screenshot"
+
+settings=("$prefix-x11"/drive_c/users/*/AppData/Roaming/*/"Orbelune Standalone"/Defaults.xml)
+[ -f "${settings[0]}" ] || fail "no settings file was written"
+grep -q '<int name="First Start" value="1"/>' "${settings[0]}" || fail "the settings lack the first start's mark"
+grep -q '<string name="Drex Driver" value="[^"]' "${settings[0]}" || fail "the settings lack the driver"
+echo "check-run.sh: the program ended by itself and wrote ${settings[0]#"$prefix-x11/"}"
