@@ -20,6 +20,7 @@
 
 #include <algorithm>
 #include <memory>
+#include <vector>
 
 GFolderViewer::GFolderViewer(const URect& frame, GTreeViewer* viewer)
     : GTreeViewerBase(frame, viewer ? viewer->getInformer() : nullptr, 1), treeViewer(viewer), shownFolder(nullptr)
@@ -523,6 +524,22 @@ void GFolderViewer::update(CmObject* subject, int32 code)
         if (getOpenFolder() != shownFolder)
             showOpenFolder();
         return;
+    }
+    // The entry's sub-entries are freed next: the viewer lets go of every one it names.
+    auto changing = subject && subject->isTypeOf("GTreeEntry") ? static_cast<GTreeEntry*>(subject) : nullptr;
+    if (changing && changing->hasFlag(GTreeEntry::kChangePending)) {
+        if (shownFolder && changing->containsEntry(shownFolder, true))
+            shownFolder = nullptr;
+        if (current && changing->containsEntry(current, true))
+            current = nullptr;
+        if (editEntry && changing->containsEntry(editEntry, true))
+            editEntry = nullptr;
+        if (GTreeSelection* selection = getTreeSelection()) {
+            const std::vector<GTreeEntry*> entries = selection->getEntries();
+            for (GTreeEntry* e : entries)
+                if (changing->containsEntry(e, true))
+                    selection->remove(e);
+        }
     }
     GTree* tree = getTree();
     if (subject && tree && subject == tree && shownFolder && !getOpenFolder()) {

@@ -1177,11 +1177,19 @@ void GTreeViewer::update(CmObject* subject, int32 code)
     if (subject && subject->isTypeOf("GTreeEntry")) {
         GTreeEntry* entry = static_cast<GTreeEntry*>(subject);
         if (entry->hasFlag(GTreeEntry::kChangePending)) {
+            // The entry's sub-entries are freed next: the viewer lets go of every one it names.
             setEditControl(nullptr);
-            if (openFolder && (openFolder == entry || entry->containsEntry(openFolder, true)))
+            if (openFolder && (openFolder == entry || entry->containsEntry(openFolder, true))) {
+                if (openFolder != entry)
+                    setOpenFolder(nullptr);
+                nextCurrentEntry = entry;
+            }
+            if (nextCurrentEntry && entry->containsEntry(nextCurrentEntry, true))
                 nextCurrentEntry = entry;
             if (current && (current == entry || entry->containsEntry(current, true)))
                 current = nullptr;
+            if (editEntry && entry->containsEntry(editEntry, true))
+                editEntry = nullptr;
             GTreeSelection* selection = getTreeSelection();
             if (selection && selection->getCount() > 0 && entry->hasSubEntries()) {
                 std::vector<GTreeEntry*> entries = selection->getEntries();

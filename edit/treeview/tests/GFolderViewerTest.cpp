@@ -6,6 +6,7 @@
 #include "core/FMessage.h"
 #include "edit/treeview/GFolderTitleView.h"
 #include "edit/treeview/GFolderViewer.h"
+#include "edit/treeview/GTreeSelection.h"
 #include "edit/treeview/GTreeViewer.h"
 #include "edit/treeview/tests/TreeViewerTestSupport.h"
 #include "edit/trees/GTreeEntry.h"
@@ -143,4 +144,42 @@ TEST_F(GFolderViewerTest, TheTitleNamesThePathOfTheOpenFolder)
     EXPECT_STREQ("Root\\Drums\\Toms", title->getTitle().text());
     treeViewer->showEntryRow(entry("Bass"), false, false);
     EXPECT_STREQ("Root\\Bass", title->getTitle().text());
+}
+
+// A refill frees the sub-entries of the refilled entry; by the time the informer fills it again neither
+// viewer may name one of them (an open folder kept there was written to after it was freed).
+TEST_F(GFolderViewerTest, ARefillLeavesNoViewerNamingAFreedEntry)
+{
+    tree->expandAll(true);
+    treeViewer->showEntryRow(entry("Toms"), false, false);
+    ASSERT_EQ(entry("Toms"), folder->getShownFolder());
+    folder->syncSelection(true);
+    ASSERT_FALSE(selected(folder).empty());
+    GTreeEntry* root = tree->getRoot();
+    std::vector<std::string> dangling;
+    informer->onFill = [&](CmObject* object) {
+        if (LibraryInformer::nameOf(object) != "Root")
+            return;
+        // The old sub-entries are gone now: only the root is left to name.
+        auto check = [&](const char* what, GTreeEntry* e) {
+            if (e && e != root)
+                dangling.push_back(what);
+        };
+        check("tree viewer open folder", treeViewer->getOpenFolder());
+        check("tree viewer current", treeViewer->getCurrentEntry());
+        check("folder viewer folder", folder->getShownFolder());
+        check("folder viewer current", folder->getCurrentEntry());
+        for (GTreeViewerBase* viewer : {static_cast<GTreeViewerBase*>(treeViewer), static_cast<GTreeViewerBase*>(folder)})
+            if (GTreeSelection* selection = viewer->getTreeSelection())
+                for (GTreeEntry* e : selection->getEntries())
+                    check("selection", e);
+    };
+    informer->entryChanged(library.model("Root"), false, true);
+    informer->onFill = nullptr;
+    EXPECT_EQ((Names{}), dangling);
+    // The tree viewer has the refilled entry open again and both keep working over the new entries.
+    EXPECT_EQ(root, treeViewer->getOpenFolder());
+    EXPECT_EQ((Names{"Bass", "Drums", "Keys", "Lead"}), folderRows());
+    treeViewer->showEntryRow(entry("Drums"), false, false);
+    EXPECT_EQ((Names{"Kick", "Snare", "Toms"}), folderRows());
 }

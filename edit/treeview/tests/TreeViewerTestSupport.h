@@ -19,6 +19,7 @@
 
 #include <gtest/gtest.h>
 
+#include <functional>
 #include <map>
 #include <string>
 #include <vector>
@@ -47,6 +48,8 @@ public:
 
     bool fillSubEntries(CmObject* object, CmContainer& list, uint8*) override
     {
+        if (onFill)
+            onFill(object);
         auto it = library.children.find(nameOf(object));
         if (it == library.children.end())
             return false;
@@ -115,6 +118,8 @@ public:
         int32 column, flags;
     };
     Library& library;
+    // Told of each fill before it is made.
+    std::function<void(CmObject*)> onFill;
     std::string refusedTarget;
     std::vector<Click> clicks;
     bool takeClicks = false;
