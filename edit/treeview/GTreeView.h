@@ -10,7 +10,7 @@ class GTreeView : public GTreeViewBase
 {
     CM_CLASS_UNREGISTERED(GTreeView, GTreeViewBase)
 public:
-    enum : uint32 { kColumnHeader = 0x4 };
+    enum : uint32 { kHideLeaves = 0x1, kColumnHeader = 0x4 };
 
     // The viewer gets the frame's size and the options (those of GTreeViewer); kColumnHeader gives the
     // frame a column header over the viewer's columns.
