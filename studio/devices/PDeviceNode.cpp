@@ -11,6 +11,9 @@
 #include "studio/devices/PDevice.h"
 #include "studio/devices/PPresetChoiceValue.h"
 #include "studio/presets/PPresetBank.h"
+#include "studio/presets/PPresetChoice.h"
+#include "ui/platform/drawing/URect.h"
+#include "ui/skin/UIViewElements.h"
 
 #include <cctype>
 #include <cstdlib>
@@ -523,6 +526,26 @@ CmObject* PDeviceNode::getObjectByName(const char* name)
 bool PDeviceNode::testCondition(const char* name)
 {
     return name && strcmp(name, "HasPresetValue") == 0 && getPresetChoiceValue() != nullptr;
+}
+
+UView* PDeviceNode::createView(UIElement* element, UIDescription* description)
+{
+    if (UView* made = UHandler::createView(element, description))
+        return made;
+    if (!element || !element->isType(UIControlElement::kType) || element->getName() != "Presets")
+        return nullptr;
+    auto control = static_cast<UIControlElement*>(element);
+    if (std::strcmp(control->getClass(), "PresetChoice") != 0)
+        return nullptr;
+    URect frame;
+    control->getRect(frame);
+    int32 style = 0;
+    control->getStyle(style);
+    auto choice = new PPresetChoice(frame, style, this);
+    int32 justification = 0;
+    if (control->getJustification(justification))
+        choice->setAlignment(int8(justification));
+    return choice;
 }
 
 int32 PDeviceNode::handleMessage(FMessage& message)

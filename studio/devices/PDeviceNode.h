@@ -182,6 +182,8 @@ public:
     CmObject* asObject() override { return this; }
     CmObject* getObjectByName(const char* name) override;
     bool testCondition(const char* name) override;
+    // The "control" element "Presets" of class "PresetChoice": the node's preset control.
+    UView* createView(UIElement* element, UIDescription* description) override;
 
     void addClassID(CmUID* id);
     const CmCString& getNodeClassName() const { return className; }
