@@ -27,7 +27,4 @@ stop_wine() {
 }
 trap stop_wine EXIT
 cd "$build"
-# An entry that fails runs once more: the on-screen tests meet Wine X11 timing faults under the emulated
-# 32-bit side and a loaded machine (a BadWindow error has ended ui_tests_screen). Its first failure stays
-# in the output.
-ctest --output-on-failure -j "$(nproc)" --repeat until-pass:2 "$@"
+ctest --output-on-failure -j "$(nproc)" "$@"

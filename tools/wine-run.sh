@@ -67,6 +67,38 @@ if [ ! -e "$prefix/.orb-ready" ]; then
   exec 9>&-
 fi
 
+# One Wine server serves one X server: its desktop keeps helper windows on the X server of the prefix's
+# first program, and a program on another X server that reaches them ends with an X error (BadWindow).
+# So a server left over from an X server that has gone is stopped first, and a prefix whose server still
+# serves another X server is not shared. An X server is its display and, for a local one, its process.
+if [ "$graphics" = x11 ]; then
+  x_server() {
+    local display="${DISPLAY:-}" number pid=""
+    if [ "${display:0:1}" = ":" ]; then
+      number="${display#:}"
+      pid="$(tr -dc 0-9 < "/tmp/.X${number%%.*}-lock" 2>/dev/null || true)"
+    fi
+    echo "$display $pid"
+  }
+  exec 9>"$prefix.lock"
+  flock 9
+  current="$(x_server)"
+  recorded="$(cat "$prefix/.orb-x-server" 2>/dev/null || true)"
+  if [ -n "$recorded" ] && [ "$recorded" != "$current" ] && wineserver -k0 2>/dev/null; then
+    recorded_pid="${recorded##* }"
+    if [ -z "$recorded_pid" ] || [ -d "/proc/$recorded_pid" ]; then
+      echo "wine-run.sh: the Wine server of $prefix serves the X display ${recorded%% *}; wait until its" \
+        "programs have ended (it stops two minutes after the last) or give this program another prefix" >&2
+      exit 1
+    fi
+    wineserver -k 2>/dev/null || true
+    wineserver -w 2>/dev/null || true
+  fi
+  echo "$current" > "$prefix/.orb-x-server"
+  flock -u 9
+  exec 9>&-
+fi
+
 # A server that outlives each program by two minutes, and Wine's own background processes (services, devices) started by a first
 # program with every descriptor closed, so that they never hold the caller's pipes open.
 if ! wineserver -k0 2>/dev/null; then
