@@ -9,6 +9,7 @@
 #include "edit/presets/FPresetPool.h"
 #include "edit/treeview/GTreeViewer.h"
 #include "edit/trees/GTreeEntry.h"
+#include "edit/trees/GTreeInformer.h"
 #include "platform/files/FNFileSystem.h"
 #include "platform/files/FNPath.h"
 #include "studio/presets/PHostPresets.h"
@@ -19,6 +20,7 @@
 #include "ui/controls/tests/GestureTestSupport.h"
 #include "ui/controls/text/UTextEdit.h"
 #include "ui/controls/values/UValue.h"
+#include "ui/platform/drawing/UColor.h"
 #include "ui/platform/drawing/UPoint.h"
 #include "ui/platform/drawing/URect.h"
 #include "ui/platform/input/UController.h"
@@ -164,6 +166,18 @@ TEST_F(OnScreenPresetChoice, APersonFindsAndRecallsAPresetThroughTheBrowser)
     ASSERT_NE(nullptr, viewer->getCurrentEntry());
     EXPECT_STREQ("Bass", choice->getInformer()->getEntryName(viewer->getCurrentEntry()->getDataObject()));
     EXPECT_EQ(viewer, controller()->getFocusView());
+    // Drawn on the screen: the current preset's name on the selection colour.
+    choice->getInformer()->getStyle().setColor(GTreeInformerStyle::kSelectedBack, UColor(uint32(0x3050C0)));
+    viewer->invalidate();
+    popup->redraw(false);
+    uctest::pumpMessages(3);
+    URect current;
+    ASSERT_TRUE(viewer->getEntryRectOfRow(viewer->getEntryRow(viewer->getCurrentEntry()), current));
+    UPoint corner(current.left + 1, current.top + 1);
+    viewer->localToScreen(corner);
+    POINT client = {corner.h, corner.v};
+    ScreenToClient(popup->getWindowHandle(), &client);
+    EXPECT_EQ(0x3050C0u, uctest::screenPixel(popup->getWindowHandle(), client.x, client.y));
 
     // The filter typed into the field leaves the matching presets.
     auto filter = static_cast<UTextEdit*>(uctest::findViewOfClass(popup, "UTextEdit"));
