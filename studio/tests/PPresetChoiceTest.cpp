@@ -9,6 +9,7 @@
 #include "studio/presets/PPresetChoice.h"
 #include "studio/tests/support/PresetBankTestSupport.h"
 #include "ui/controls/tests/GestureTestSupport.h"
+#include "ui/controls/text/UTextEditCell.h"
 #include "ui/controls/values/UValue.h"
 #include "ui/platform/drawing/UPoint.h"
 #include "ui/platform/drawing/URect.h"
@@ -204,7 +205,7 @@ TEST_F(PresetChoiceTest, TheBrowserOpensBelowThePressOrAboveItWhenTheRoomBelowIs
     EXPECT_EQ(URect(10, 40, 240, 140), PPresetChoice::browserFrame(UPoint(10, 40), URect(0, 20, 800, 220)));
 }
 
-TEST_F(PresetChoiceTest, PressesDuringARenameOrOnADisabledValueOfferNothingAndADoubleClickRenames)
+TEST_F(PresetChoiceTest, ADoubleClickRenamesAndPressesDuringTheRenameOrOnADisabledValueOfferNothing)
 {
     auto top = CmRef<TestBank>::adopt(new TestBank("Top", {"Init", "Warm Pad"}));
     auto node = CmRef<BankNode>::adopt(new BankNode(top));
@@ -219,6 +220,10 @@ TEST_F(PresetChoiceTest, PressesDuringARenameOrOnADisabledValueOfferNothingAndAD
     UController::setDoubleClickState(-1);
     EXPECT_EQ(0, person.shown);
     EXPECT_EQ(choice, controller()->getFocusView());
+    // What the person types into the box renames the current preset.
+    choice->getCell().setText("Warmer");
+    EXPECT_EQ("Warmer", top->names[0]);
+    EXPECT_EQ("Warmer", shownText(choice));
     // While it renames, a press is not the control's.
     EXPECT_FALSE(choice->onMouseDown(UPoint(5, 5)));
     EXPECT_EQ(0, person.shown);
