@@ -7,6 +7,9 @@ GTreeView::GTreeView(const URect& frame, GTreeInformer* informer, uint32 options
     : GTreeViewBase(frame, (options & kColumnHeader) ? (style | int32(kHasHeader)) : style, headerHeight)
 {
     setContentView(new GTreeViewer(URect(0, 0, frame.getWidth(), frame.getHeight()), informer, options));
+    // What lies behind a transparent viewer shows through, so scrolling cannot move the drawn rows.
+    if (options & GTreeViewerBase::kTransparent)
+        setStyle(kNoBlit, true);
     if (options & kColumnHeader)
         setColumnHeader(true);
 }

@@ -32,6 +32,8 @@ TEST_F(GTreeViewFrame, TheHeaderSharesTheViewersColumnListAndFollowsNewLists)
     EXPECT_EQ(nullptr, plain->getHeaderView());
     EXPECT_EQ(nullptr, plain->getTreeViewer()->getColumns());
     EXPECT_TRUE(plain->getStyle() & UScrollView::kNoBackground);
+    EXPECT_FALSE(plain->hasStyle(UScrollView::kNoBlit));
+    EXPECT_TRUE(makeView(GTreeViewerBase::kTransparent)->hasStyle(UScrollView::kNoBlit));
 
     GTreeView* view = makeView(GTreeView::kColumnHeader);
     GTreeViewer* viewer = view->getTreeViewer();
