@@ -204,6 +204,9 @@ UApplication::UApplication(const UApplication& other)
 
 UApplication::~UApplication()
 {
+    // Notices still posted to the application ("UpdateEditMenus") go with it.
+    if (FMessenger* messenger = FMessenger::instance())
+        messenger->cancelPosted(this);
     if (theApp() != this)
         return;
     if (UClipboard* clipboard = UClipboard::getInstance())

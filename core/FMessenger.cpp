@@ -115,7 +115,7 @@ const FHostClassRegistrar fmessengerRegistrar(&fmessengerRegisterHostClass);
 // ---- entries
 
 FPostedMessage::FPostedMessage(const FPostedMessage& other)
-: CmObject(other), message(other.message), receiver(other.receiver)
+: CmObject(other), message(other.message), receiver(other.receiver), object(other.object)
 {
     if (message)
         message->incRef();

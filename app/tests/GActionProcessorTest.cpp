@@ -430,6 +430,20 @@ TEST_F(ProcessorApplicationTest, ChangesOfAnEnabledHistoryPostOneNotice)
     EXPECT_EQ(0, deliver()) << "only the outermost group begins with a notice";
 }
 
+TEST_F(ProcessorApplicationTest, ANoticeStillWaitingWhenTheApplicationGoesGoesWithIt)
+{
+    deliver();
+    fallback->setEnabled(false, false);
+    fallback->setEnabled(true, true);
+    FInterface* gone = app;
+    ASSERT_TRUE(FMessenger::instance()->hasPosted(gone));
+    app->destroy(1);
+    EXPECT_FALSE(FMessenger::instance()->hasPosted(gone));
+    // The next pass reaches no application that went, and the next application hears only its own.
+    app = new ProcessorApplication();
+    EXPECT_EQ(0, deliver());
+}
+
 TEST_F(ProcessorApplicationTest, TheApplicationFallsBackWhenItsProcessorGoes)
 {
     auto own = CmRef<GActionProcessor>::adopt(new GActionProcessor());
