@@ -53,6 +53,7 @@ const int32 kHeaderHeight = 25;
 const uint32 kTreeOptions = 0xB;   // hide leaves and the root, every entry expanded
 const int32 kTreeStyle = 0x13;     // both scroll bars, a field frame
 const uint32 kInformerOptions = 7; // no rename, no drag, no clicks
+const int32 kTreeHeaderHeight = 0x10;
 const int32 kMainFrameStyle = 2;
 const int32 kPageFrameStyle = 3;
 
@@ -154,7 +155,8 @@ void GPreferenceEditor::build(int32 focusIndex)
 
     // The page tree.
     auto informer = CmRef<GPreferenceTreeInformer>::adopt(new GPreferenceTreeInformer(tree, kInformerOptions));
-    treeView = new GTreeView(URect(m, m, m + kTreeWidth, innerHeight - m), informer, kTreeOptions, kTreeStyle, -1);
+    treeView = new GTreeView(URect(m, m, m + kTreeWidth, innerHeight - m), informer, kTreeOptions, kTreeStyle,
+                             kTreeHeaderHeight);
     treeView->setAttach(UView::kAttachTop | UView::kAttachBottom);
     viewer = treeView->getTreeViewer();
     viewer->setViewerOptions(viewer->getViewerOptions() | GTreeViewerBase::kNoIcons);
@@ -362,8 +364,11 @@ void GPreferenceEditor::showSelection()
         if (needed > 0)
             growWindow(needed, 0);
         const int32 taller = page->getFrame().getHeight() - inner.getHeight();
-        if (taller > 0)
+        if (taller > 0) {
             growWindow(0, taller);
+            // The tree moved under a press that may still be selecting.
+            GTreeViewerBase::endMouseTracking();
+        }
     }
     page->addRef(); // the frame's
     pageFrame->addView(page);

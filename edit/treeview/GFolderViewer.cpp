@@ -2,6 +2,7 @@
 
 #include "core/CmRef.h"
 #include "core/FMessage.h"
+#include "core/containers/CmArray.h"
 #include "app/commands/GAction.h"
 #include "edit/selection/GSelection.h"
 #include "edit/treeview/GTreeSelection.h"
@@ -10,6 +11,7 @@
 #include "edit/trees/GTreeEntry.h"
 #include "edit/trees/GTreeInformer.h"
 #include "edit/trees/GTreeIterator.h"
+#include "ui/controls/handlers/UControl.h"
 #include "ui/platform/drawing/UBrush.h"
 #include "ui/platform/input/UController.h"
 #include "ui/platform/drawing/UDrawPort.h"
@@ -20,7 +22,6 @@
 
 #include <algorithm>
 #include <memory>
-#include <vector>
 
 GFolderViewer::GFolderViewer(const URect& frame, GTreeViewer* viewer)
     : GTreeViewerBase(frame, viewer ? viewer->getInformer() : nullptr, 1), treeViewer(viewer), shownFolder(nullptr)
@@ -61,7 +62,7 @@ int32 GFolderViewer::getRowCount()
     return count;
 }
 
-int32 GFolderViewer::iconWidth() const { return hasViewerOption(kNoIcons) ? 0 : kIconWidth; }
+int32 GFolderViewer::getIconWidth(GTreeEntry*) { return hasViewerOption(kNoIcons) ? 0 : kIconWidth; }
 
 int32 GFolderViewer::textWidth(GTreeEntry* entry)
 {
@@ -97,7 +98,7 @@ bool GFolderViewer::getEntryRect(const GTreeRow& row, URect& out)
         return true;
     }
     const int32 width = row.entry ? textWidth(row.entry) : 0;
-    out.set(leftMargin, top, leftMargin + iconWidth() + (width > 0 ? width + 4 : 0), top + kRowHeight);
+    out.set(leftMargin, top, leftMargin + getIconWidth(row.entry) + (width > 0 ? width + 4 : 0), top + kRowHeight);
     return true;
 }
 
@@ -115,7 +116,7 @@ bool GFolderViewer::computeContentSize(URect& out)
     int32 width = 0;
     std::unique_ptr<GTreeIterator> it(newRowIterator());
     for (GTreeEntry* e = it ? it->getCurrent() : nullptr; e; it->next(), e = it->getCurrent())
-        width = std::max(width, leftMargin + iconWidth() + textWidth(e) + 4);
+        width = std::max(width, leftMargin + getIconWidth(e) + textWidth(e) + 4);
     out.set(0, 0, width, height);
     return true;
 }
@@ -168,7 +169,7 @@ void GFolderViewer::drawRow(UDrawPort& port, GTreeEntry* entry, int32 top, int32
     auto drawName = [&](const URect& cell) {
         port.setFont(style.getFont());
         if (name)
-            port.drawStringInRect(name, URect(cell.left + iconWidth(), cell.top, cell.right, cell.bottom), 1, 3);
+            port.drawStringInRect(name, URect(cell.left + getIconWidth(entry), cell.top, cell.right, cell.bottom), 1, 3);
     };
     if (columns && columns->countVisibleColumns() > 1) {
         for (int32 i = 0; i < columns->countVisibleColumns(); ++i) {
@@ -177,9 +178,17 @@ void GFolderViewer::drawRow(UDrawPort& port, GTreeEntry* entry, int32 top, int32
             if (!columns->getColumnExtent(number, left, columnRight) || left > right)
                 break;
             URect cell(left, top, columnRight - 1, top + kRowHeight);
+            URect previousClip;
+            port.getClipRect(previousClip);
+            port.setClipRect(URect(std::max(cell.left, previousClip.left), std::max(cell.top, previousClip.top),
+                                   std::min(cell.right, previousClip.right), std::min(cell.bottom, previousClip.bottom)));
+            if (drawEditControlInCell(port, entry, number, cell)) {
+                port.setClipRect(previousClip);
+                continue;
+            }
             if (number == treeColumn) {
                 URect nameCell(cell.left + leftMargin, cell.top, cell.right, cell.bottom);
-                URect textCell(nameCell.left + iconWidth() + 3, cell.top, cell.right, cell.bottom);
+                URect textCell(nameCell.left + getIconWidth(entry) + 3, cell.top, cell.right, cell.bottom);
                 if (!entry->getDataObject() || !informer->drawCell(entry, port, textCell, number, row))
                     drawName(nameCell);
             } else {
@@ -189,6 +198,7 @@ void GFolderViewer::drawRow(UDrawPort& port, GTreeEntry* entry, int32 top, int32
                 port.setPen(UPen(style.getColor(GTreeInformerStyle::kFocusFrame)));
                 port.frameRect(cell);
             }
+            port.setClipRect(previousClip);
         }
     } else {
         URect cell(leftMargin, top, right, top + kRowHeight);
@@ -197,10 +207,29 @@ void GFolderViewer::drawRow(UDrawPort& port, GTreeEntry* entry, int32 top, int32
             port.setPen(UPen(style.getColor(GTreeInformerStyle::kFocusFrame)));
             port.frameRect(URect(0, top, getWidth(), top + kRowHeight));
         }
-        const int32 after = leftMargin + iconWidth() + textWidth(entry) + 11;
+        const int32 after = leftMargin + getIconWidth(entry) + textWidth(entry) + 11;
         informer->drawCell(entry, port, URect(after, top, right, top + kRowHeight), -1, row);
     }
     GTreeInformerStyle::setDrawingSelectedRow(false);
+}
+
+bool GFolderViewer::drawEditControlInCell(UDrawPort&, GTreeEntry* entry, int32 column, const URect& cell)
+{
+    if (!editControl || clickRow < 0 || column != editColumn || getEntryRow(entry) != clickRow)
+        return false;
+    // As the view draws a child, limited to the cell.
+    const URect& frame = editControl->getFrame();
+    URect area(frame);
+    if (!area.bound(cell))
+        return true;
+    area.offset(-frame.left, -frame.top);
+    editControl->drawBackground(area);
+    URect inner(area);
+    if (!inner.bound(editControl->getSize()))
+        return true;
+    inner.offset(-editControl->getSize().left, -editControl->getSize().top);
+    editControl->draw(inner);
+    return true;
 }
 
 void GFolderViewer::draw(const URect& updateRect)
@@ -292,27 +321,37 @@ GTreeEntry* GFolderViewer::getDropTarget()
 
 //--- Cell cursor, editing and opening folders.
 
-bool GFolderViewer::editCell(GTreeEntry* entry, int32 column, int32 clickFlags)
+bool GFolderViewer::getCellRect(GTreeEntry* entry, int32 column, URect& out)
 {
-    if (!entry || !informer || informer->hasOption(GTreeInformer::kNoClicks))
-        return false;
     const int32 row = getEntryRow(entry);
-    URect rect;
-    if (row < 0 || !getEntryRectOfRow(row, rect))
+    if (row < 0 || !getEntryRectOfRow(row, out))
         return false;
     int32 left = 0, right = 0;
     if (columnExtent(column, left, right)) {
-        rect.left = left;
-        rect.right = right;
+        out.left = left;
+        out.right = right;
     }
+    return true;
+}
+
+bool GFolderViewer::editCell(GTreeEntry* entry, int32 column, int32 clickFlags)
+{
+    URect rect;
+    if (!entry || !informer || !getCellRect(entry, column, rect))
+        return false;
     editEntry = entry;
     editColumn = column;
     editState = -1;
-    if (informer->entryClicked(entry, rect, column, this, clickFlags)) {
-        clickRow = row;
+    if (!informer->hasOption(GTreeInformer::kNoClicks) &&
+        informer->entryClicked(entry, rect, column, this, clickFlags)) {
+        clickRow = getEntryRow(entry);
         return true;
     }
-    return false;
+    if (column != informer->getTreeColumn() || informer->hasOption(GTreeInformer::kNoRename))
+        return false;
+    // The name starts at the left margin of its cell.
+    rect.left += leftMargin;
+    return startRename(entry, rect);
 }
 
 void GFolderViewer::moveEditCell(int32 direction)
@@ -391,12 +430,13 @@ void GFolderViewer::moveHorizontally(bool left)
 
 void GFolderViewer::beginRename()
 {
-    if (!current || editControl)
+    if (!current || editControl || !informer)
         return;
     CmRef<GFolderViewer> hold(this);
-    if (informer && !informer->hasOption(GTreeInformer::kNoClicks) && editCell(current, editColumn, 0))
+    const int32 column = editColumn < 0 ? informer->getTreeColumn() : editColumn;
+    if (!informer->hasOption(GTreeInformer::kNoClicks) && editCell(current, column, GTreeInformer::kClick))
         return;
-    if (current->hasFlag(GTreeEntry::kFolder))
+    if (current && current->hasFlag(GTreeEntry::kFolder))
         openFolderEntry(current);
 }
 
@@ -432,45 +472,76 @@ bool GFolderViewer::onMouseDown(const UPoint& where)
     UController* controller = UController::getInstance();
     const int32 modifiers = controller ? controller->getModifiers() : 0;
     if (modifiers & (UKeyCode::kShift | UKeyCode::kCtrl)) {
-        GTreeRow row(getRowAt(where.v), nullptr);
-        URect rect;
-        if (locateRow(row) && getEntryRect(row, rect)) {
-            if (isEntrySelected(row.entry))
-                deselectRow(row, rect);
-            else
-                selectRow(row, rect, false);
-        }
+        trackSelection(where);
         return true;
     }
     GTreeSelection* selection = getTreeSelection();
     if (selection && selection->getCount() == 1 && clickRow >= 0) {
+        // The press after a click that the informer took on another row is swallowed.
         const int32 taken = clickRow;
         clickRow = -1;
         if (getEntryRow(selection->getEntries().front()) != taken)
             return true;
     }
-    GTreeRow row(getRowAt(where.v), nullptr);
+    GTreeRow row;
     URect rect;
-    if (where.v < 0 || !locateRow(row) || !getEntryRect(row, rect))
+    if (!getRowAtPoint(where, row) || !getEntryRect(row, rect))
         return true;
-    URect icon(rect.left, rect.top, rect.left + iconWidth(), rect.bottom);
+    const bool noRename = informer && informer->hasOption(GTreeInformer::kNoRename);
+    const URect icon = noRename ? rect : URect(rect.left, rect.top, rect.left + getIconWidth(row.entry), rect.bottom);
     const bool onIcon = icon.pointInside(where) || hasViewerOption(kRowClicks);
     const bool wasSelected = isEntrySelected(row.entry);
-    if (!wasSelected)
-        selectRow(row, rect, true);
+    if (row.entry->hasFlag(GTreeEntry::kMovable) && informer && !informer->hasOption(GTreeInformer::kNoDrag) && onIcon) {
+        if (!wasSelected)
+            selectRow(row, rect, true);
+        if (controller && controller->isDragStart()) {
+            startDrag();
+            return true;
+        }
+    }
+    if (trackSelection(where))
+        return true;
     const bool doubleClick = controller && controller->isDoubleClick();
     if (hasViewerOption(kNotifyWindow) && doubleClick) {
         notifyWindow(1);
         return true;
     }
-    if (informer && !informer->hasOption(GTreeInformer::kNoClicks) && row.entry->getDataObject()) {
-        const int32 column = columns && columns->countVisibleColumns() > 0 ? columns->getColumnNumberAt(where.h) : informer->getTreeColumn();
-        const bool renamable = !(hasViewerOption(kRowClicks) && !wasSelected);
-        const bool counted = doubleClick && ((column == informer->getTreeColumn() && onIcon) || hasViewerOption(kRowClicks));
-        if ((renamable && wasSelected) || counted)
-            if (editCell(row.entry, column < 0 ? informer->getTreeColumn() : column, counted ? 1 : 0))
-                return true;
+    if (!informer || informer->hasOption(GTreeInformer::kNoClicks)) {
+        if (doubleClick && row.entry->hasFlag(GTreeEntry::kFolder))
+            openFolderEntry(row.entry);
+        return true;
     }
+    const int32 treeColumn = informer->getTreeColumn();
+    int32 column = columns && columns->countVisibleColumns() > 0 ? columns->getColumnNumberAt(where.h) : treeColumn;
+    if (column < 0)
+        column = treeColumn;
+    const bool renamable = !(hasViewerOption(kRowClicks) && !wasSelected);
+    const bool counted = doubleClick && ((column == treeColumn && onIcon) || hasViewerOption(kRowClicks));
+    if (row.entry->getParentEntry() && row.entry->getParentEntry()->isFilled()) {
+        // The selection may have refilled the folder.
+        GTreeRow again(row.row, nullptr);
+        if (!locateRow(again) || !getEntryRect(again, rect))
+            return true;
+        row = again;
+    }
+    if (row.entry->getDataObject() && (renamable || counted)) {
+        URect cell = rect;
+        int32 left = 0, right = 0;
+        if (columnExtent(column, left, right)) {
+            cell.left = column == treeColumn ? left + leftMargin + getIconWidth(row.entry) + 3 : left;
+            cell.right = right;
+        }
+        editEntry = row.entry;
+        editColumn = column;
+        editState = -1;
+        if (informer->entryClicked(row.entry, cell, column, this,
+                                   counted ? GTreeInformer::kDoubleClick : GTreeInformer::kClick)) {
+            clickRow = row.row;
+            return true;
+        }
+    }
+    if (!noRename && !onIcon && renamable && !doubleClick && rect.pointInside(where) && startRename(row.entry, rect))
+        return true;
     if (doubleClick && row.entry->hasFlag(GTreeEntry::kFolder))
         openFolderEntry(row.entry);
     return true;
@@ -489,14 +560,55 @@ int32 GFolderViewer::handleMessage(FMessage& message)
 
 //--- Notifications.
 
-void GFolderViewer::showOpenFolder()
+namespace {
+
+// What a folder viewer keeps between the two phases of a refill: the open folder (held), the current
+// entry's key and row, and what the informer keeps of the selection.
+struct RefillMemory
 {
-    GTreeSelection* selection = getTreeSelection();
-    if (selection) {
+    GTreeEntry* folder = nullptr;
+    intptr_t key = 0;
+    int32 row = -1;
+    bool pending = false;
+    CmArray* saved = nullptr;
+
+    CmArray& savedList()
+    {
+        if (!saved) {
+            saved = new CmArray(0, 10);
+            saved->setOwnership(2);
+        }
+        return *saved;
+    }
+    void clear()
+    {
+        if (folder)
+            folder->release();
+        folder = nullptr;
+        key = 0;
+        row = -1;
+        pending = false;
+        if (saved)
+            saved->removeAll();
+    }
+};
+
+RefillMemory refillMemory;
+
+} // namespace
+
+void GFolderViewer::clearSelectionQuietly()
+{
+    if (GTreeSelection* selection = getTreeSelection()) {
         selection->setSignalling(false);
         selection->removeAll();
         selection->setSignalling(true);
     }
+}
+
+void GFolderViewer::showOpenFolder()
+{
+    clearSelectionQuietly();
     current = nullptr;
     editColumn = 0;
     shownFolder = getOpenFolder();
@@ -506,6 +618,22 @@ void GFolderViewer::showOpenFolder()
         if (columns && informer) {
             CmObject* object = shownFolder->getDataObject() ? shownFolder->getDataObject() : shownFolder;
             columnsSet = informer->setupColumns(object, columns, 1);
+            if (columns->hasFlag(UColumnList::kColumnsSortChanged)) {
+                int16 key = int16(columns->getSortingColumn() + 1);
+                if (columns->hasFlag(UColumnList::kColumnsSortReversed))
+                    key = int16(-key);
+                if (shownFolder->getSortKey() != key) {
+                    UController* controller = UController::getInstance();
+                    if (controller)
+                        controller->setWaitCursor(true);
+                    shownFolder->setSortKey(key);
+                    shownFolder->sortSubEntries();
+                    current = shownFolder->getFirstSubEntry();
+                    if (controller)
+                        controller->setWaitCursor(false);
+                }
+            }
+            // The viewer hears the change at once and redraws from it.
             if (columnsSet)
                 columns->signal(1);
         }
@@ -518,33 +646,154 @@ void GFolderViewer::showOpenFolder()
     signal(1);
 }
 
+void GFolderViewer::sortOpenFolder()
+{
+    GTreeEntry* folder = getOpenFolder();
+    if (!folder || !columns)
+        return;
+    UController* controller = UController::getInstance();
+    if (controller)
+        controller->setWaitCursor(true);
+    if (columns->hasFlag(UColumnList::kColumnsSortToggled) && folder->getSortKey() != 0) {
+        folder->reverseSortOrder();
+    } else {
+        int16 key = int16(columns->getSortingColumn() + 1);
+        if (columns->hasFlag(UColumnList::kColumnsSortReversed))
+            key = int16(-key);
+        folder->setSortKey(key);
+        folder->sortSubEntries();
+    }
+    if (controller)
+        controller->setWaitCursor(false);
+    invalidate();
+    if (treeViewer)
+        treeViewer->invalidate();
+}
+
+void GFolderViewer::rememberBeforeRefill(GTreeEntry* entry)
+{
+    refillMemory.clear();
+    refillMemory.pending = true;
+    GTreeSelection* selection = getTreeSelection();
+    if (selection && selection->getCount() > 0) {
+        if (informer)
+            informer->rememberSelection(selection, refillMemory.savedList());
+        clearSelectionQuietly();
+    }
+    closeEditControl();
+    GTreeEntry* folder = getOpenFolder();
+    // A folder inside the refilled branch goes with it: the tree viewer then opens another.
+    if (folder && (folder == entry || !entry->containsEntry(folder, true))) {
+        folder->addRef();
+        refillMemory.folder = folder;
+    }
+    if (current) {
+        refillMemory.key = informer ? informer->getRefillKey(current) : 0;
+        refillMemory.row = getEntryRow(current);
+        if (current == entry || entry->containsEntry(current, true))
+            current = nullptr;
+    }
+    // The entry's sub-entries are freed next: the viewer lets go of every one it names.
+    if (shownFolder && entry->containsEntry(shownFolder, true))
+        shownFolder = nullptr;
+    if (editEntry && entry->containsEntry(editEntry, true))
+        editEntry = nullptr;
+}
+
+void GFolderViewer::restoreAfterRefill(GTreeEntry*, int32 code)
+{
+    GTreeEntry* folder = refillMemory.folder;
+    if (!folder || folder != getOpenFolder()) {
+        // The tree viewer opened another folder; this viewer follows once it hears of it.
+        refillMemory.clear();
+        shownFolder = nullptr;
+        current = nullptr;
+        clearSelectionQuietly();
+        if (treeViewer)
+            treeViewer->deferSignal(1);
+        return;
+    }
+    GTreeSelection* selection = getTreeSelection();
+    if (selection)
+        selection->setSignalling(false);
+    if (selection)
+        selection->removeAll();
+    sizeToContent(true, true);
+    current = nullptr;
+    if (refillMemory.key && informer)
+        current = informer->findRefillEntry(folder, refillMemory.key);
+    if (!current && !refillMemory.key && refillMemory.row >= 0) {
+        GTreeRow row(refillMemory.row, nullptr);
+        if (locateRow(row))
+            current = row.entry;
+    }
+    if (selection && informer && refillMemory.saved && refillMemory.saved->getCount() > 0)
+        informer->restoreSelection(folder, selection, *refillMemory.saved);
+    if (selection && current && selection->getCount() == 0)
+        selection->add(current);
+    refillMemory.clear();
+    if (selection)
+        selection->setSignalling(true);
+    if (current)
+        scrollRowIntoView(getEntryRow(current));
+    if (code & 0x100)
+        invalidate();
+}
+
 void GFolderViewer::update(CmObject* subject, int32 code)
 {
-    if (subject && subject == treeViewer) {
+    if (!subject) {
+        GTreeViewerBase::update(subject, code);
+        return;
+    }
+    if (subject == treeViewer) {
         if (getOpenFolder() != shownFolder)
             showOpenFolder();
         return;
     }
-    // The entry's sub-entries are freed next: the viewer lets go of every one it names.
-    auto changing = subject && subject->isTypeOf("GTreeEntry") ? static_cast<GTreeEntry*>(subject) : nullptr;
-    if (changing && changing->hasFlag(GTreeEntry::kChangePending)) {
-        if (shownFolder && changing->containsEntry(shownFolder, true))
-            shownFolder = nullptr;
-        if (current && changing->containsEntry(current, true))
-            current = nullptr;
-        if (editEntry && changing->containsEntry(editEntry, true))
-            editEntry = nullptr;
-        if (GTreeSelection* selection = getTreeSelection()) {
-            const std::vector<GTreeEntry*> entries = selection->getEntries();
-            for (GTreeEntry* e : entries)
-                if (changing->containsEntry(e, true))
-                    selection->remove(e);
-        }
+    if (subject == peekSelection()) {
+        if (informer)
+            informer->selectionChanged(this);
+        return;
+    }
+    if (columns && subject == columns && columns->hasFlag(UColumnList::kColumnsSortChanged)) {
+        sortOpenFolder();
+        return;
     }
     GTree* tree = getTree();
-    if (subject && tree && subject == tree && shownFolder && !getOpenFolder()) {
+    if (tree && subject == tree && shownFolder && !getOpenFolder()) {
         shownFolder = nullptr;
         current = nullptr;
+    }
+    if (subject->isTypeOf("GTreeEntry")) {
+        CmRef<GFolderViewer> hold(this);
+        GTreeEntry* entry = static_cast<GTreeEntry*>(subject);
+        if (entry->hasFlag(GTreeEntry::kChangePending)) {
+            rememberBeforeRefill(entry);
+            return;
+        }
+        if (refillMemory.pending) {
+            restoreAfterRefill(entry, code);
+            return;
+        }
+        if (entry == shownFolder) {
+            if (code & 0x200) {
+                clearSelectionQuietly();
+                current = nullptr;
+            }
+            sizeToContent(true, true);
+            if (code & 0x100)
+                invalidate();
+            return;
+        }
+        const int32 row = getEntryRow(entry);
+        if (row >= 0 && (code & 0x100)) {
+            if (entry->hasFlag(GTreeEntry::kRefreshing))
+                invalidate();
+            else
+                redrawRow(GTreeRow(row, entry), true, false);
+        }
+        return;
     }
     GTreeViewerBase::update(subject, code);
 }

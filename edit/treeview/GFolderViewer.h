@@ -1,7 +1,8 @@
 // The right-hand pane of an explorer-like pair: one row per entry inside the folder that its tree
 // viewer has open, with the informer's columns, full-row selection, multiple selection and a cell cursor
-// that moves between the columns. A double click on a folder row opens that folder in the tree viewer,
-// which then makes this viewer list it.
+// that moves between the columns. Names are renamed where they stand and the informer may place editors
+// into cells; objects dropped on it go into the open folder. A double click on a folder row opens that
+// folder in the tree viewer, which then makes this viewer list it.
 #pragma once
 
 #include "edit/treeview/GTreeViewerBase.h"
@@ -53,6 +54,7 @@ public:
     void moveHorizontally(bool left) override;
     void selectRow(const GTreeRow& row, const URect& rect, bool exclusive) override;
     void deselectRow(const GTreeRow& row, const URect& rect) override;
+    int32 getIconWidth(GTreeEntry* entry) override;
 
 private:
     GFolderViewer(const GFolderViewer&) = delete;
@@ -60,12 +62,24 @@ private:
     // The folder of the tree viewer changed: the first child becomes current, the columns follow.
     void showOpenFolder();
     int32 textWidth(GTreeEntry* entry);
-    int32 iconWidth() const;
+    // The two phases of a refill of an entry by the informer: what is current and selected is kept
+    // before and found again after.
+    void rememberBeforeRefill(GTreeEntry* entry);
+    void restoreAfterRefill(GTreeEntry* entry, int32 code);
+    // The open folder sorted anew after the column header's sort changed.
+    void sortOpenFolder();
+    // A selection change that no one hears.
+    void clearSelectionQuietly();
+    // The open edit control drawn into the cell, when it is that cell's editor.
+    bool drawEditControlInCell(UDrawPort& port, GTreeEntry* entry, int32 column, const URect& cell);
     // The extent of a column (its index in the list), false without it.
     bool columnExtent(int32 column, int32& left, int32& right) const;
     int32 columnIndexOf(int32 column) const;
     int32 columnAt(int32 index) const;
     int32 countColumns() const;
+    // The cell of the entry's row in the column (the entry rectangle without columns); false when the
+    // entry is not shown.
+    bool getCellRect(GTreeEntry* entry, int32 column, URect& out);
     // Asks the informer or starts the rename of the cell; true when something took it.
     bool editCell(GTreeEntry* entry, int32 column, int32 clickFlags);
 

@@ -6,8 +6,6 @@
 
 #include "edit/treeview/GTreeViewerBase.h"
 
-class UValue;
-
 class GTreeViewer : public GTreeViewerBase
 {
     CM_CLASS_UNREGISTERED(GTreeViewer, GTreeViewerBase)
@@ -23,26 +21,14 @@ public:
     void expandAll(bool expand);
     void toggleExpanded();
     int32 getRowLeft(int32 depth) const { return depth * kIndent + leftMargin; }
-    int32 getIconWidth(GTreeEntry* entry);
     int32 getTreeColumnOffset() const;
     // The expand box of a row whose indentation starts at x and whose top is y.
     static URect expandBoxOf(int32 x, int32 y);
     bool hitExpandBox(const UPoint* where, const GTreeRow& row);
     bool hitTestExpandBox(const UPoint& where);
     bool hitTestEntry(const UPoint& where, GTreeEntry*& entry, int32& row);
-    bool getRowAtPoint(const UPoint& where, GTreeRow& out);
-    // True when the mouse ended on another row than it started.
-    bool trackSelection(const UPoint& where);
     // The cell of the tree column, drawn at the rectangle; answers the drawn width.
     int32 drawEntryCell(UDrawPort& port, const URect& rect, GTreeEntry* entry, bool noHighlight, bool drawFocus);
-    // A drag of the selection, then the drop target cleared.
-    void startDrag();
-    // Opens a name edit over the entry's name; false when the entry may not be renamed.
-    bool startRename(GTreeEntry* entry, const URect& rect);
-    bool startEntryRename(GTreeEntry* entry);
-    // Closes an open edit (committing it unless its value was disabled), then installs the control.
-    void setEditControl(UControl* control);
-    void installEditControl(UControl* control, URect* rect, int32 state);
 
     void draw(const URect& updateRect) override;
     bool redrawRect(const URect& rect) override;
@@ -53,9 +39,6 @@ public:
     bool onMouseLeave(const UPoint& where) override;
     void onFocusGained() override;
     void onFocusLost() override;
-    bool handleDrop(const UPoint& where, UDragPack* pack) override;
-    int32 onDrop(const UPoint& where, UDragPack* pack) override;
-    bool onDragLeave(const UPoint& where, UDragPack* pack) override;
 
     void showEntryRow(GTreeEntry* entry, bool collapseOldPath, bool scroll) override;
     GTreeEntry* getDropTarget() override;
@@ -73,9 +56,10 @@ public:
     void moveHorizontally(bool left) override;
     void selectRow(const GTreeRow& row, const URect& rect, bool exclusive) override;
     void deselectRow(const GTreeRow& row, const URect& rect) override;
+    int32 getIconWidth(GTreeEntry* entry) override;
 
 protected:
-    void closeEditControl() override { setEditControl(nullptr); }
+    int32 getNameEditRight(const URect& frame) override;
 
 private:
     void drawContent(UDrawPort& port, const URect& updateRect);
@@ -90,14 +74,6 @@ private:
     void expandAncestors(GTreeEntry* entry);
     // Draws the rectangle at once through an offscreen, or invalidates it while drawing is deferred.
     void paintRect(const URect& rect, bool defer);
-    void redrawDropTargetCell(GTreeEntry* target);
-    // The candidate objects of a drag.
-    void collectDragObjects(UDragPack* pack, CmContainer& out);
-    GTreeEntry* findDropTarget(const UPoint& where, UDragPack* pack, bool& accepted);
-    // setEditControl without holding the viewer (its destructor closes the edit too).
-    void replaceEditControl(UControl* control);
-    // A committed name edit: the new name to the informer or into the entry.
-    void commitName(UValue* value);
 
     GTreeEntry* openFolder;
 };

@@ -7,6 +7,7 @@
 #include "core/CmTranslation.h"
 #include "core/FDependencies.h"
 #include "core/FMessage.h"
+#include "core/FMessenger.h"
 #include "core/containers/CmArray.h"
 #include "core/containers/CmIterator.h"
 #include "edit/treeview/GTreeSelection.h"
@@ -15,9 +16,14 @@
 #include "edit/trees/GTreeEntry.h"
 #include "edit/trees/GTreeInformer.h"
 #include "edit/trees/GTreeIterator.h"
+#include "edit/selection/GSelection.h"
 #include "ui/controls/handlers/UControl.h"
+#include "ui/controls/text/UTextEdit.h"
 #include "ui/controls/values/UIntValue.h"
+#include "ui/controls/values/UValue.h"
 #include "ui/platform/input/UClipboard.h"
+#include "ui/platform/input/UController.h"
+#include "ui/platform/input/UDragPack.h"
 #include "ui/platform/input/UKeyCode.h"
 #include "ui/platform/windows/UPopupWindow.h"
 #include "ui/platform/windows/UWindow.h"
@@ -27,6 +33,26 @@
 #include <algorithm>
 #include <cstring>
 #include <memory>
+#include <vector>
+
+namespace {
+
+// The rectangle of the entry whose name is edited, shared by every viewer.
+URect editRectangle;
+// The tag of the next edit control: -1000 down to -9999, then -1000 again.
+int32 nextEditTag = -1000;
+// Set while setEditControl runs.
+bool settingEditControl = false;
+// Set to end a running selection press.
+bool trackingEnded = false;
+
+int32 pressModifiers()
+{
+    UController* controller = UController::getInstance();
+    return controller ? controller->getModifiers() : 0;
+}
+
+} // namespace
 
 GTreeViewerBase::GTreeViewerBase(const URect& frame, GTreeInformer* treeInformer, int32 columnSet)
     : GViewer(frame, treeInformer ? treeInformer->getTree() : nullptr), informer(treeInformer), viewerOptions(0),
@@ -51,6 +77,9 @@ GTreeViewerBase::GTreeViewerBase(const URect& frame, GTreeInformer* treeInformer
 
 GTreeViewerBase::~GTreeViewerBase()
 {
+    replaceEditControl(nullptr);
+    // A "ResetEditControl" still posted to the viewer is dropped with it.
+    FMessenger::instance()->cancelPosted(this);
     if (informer) {
         if (informer->getDropTarget() && informer->countViewers() == 1)
             informer->setDropTarget(nullptr);
@@ -385,6 +414,21 @@ bool GTreeViewerBase::getSelectionBounds(GSelection*, URect& out)
 
 void GTreeViewerBase::update(CmObject* subject, int32 code)
 {
+    if (editControl && subject == editControl) {
+        if (!hasViewerOption(kEditSwitch)) {
+            UValue* value = editControl->getValueObject();
+            FMessage* message = new FMessage("ResetEditControl");
+            message->setInt("Canceled", value && !value->isEnabled() ? 1 : 0);
+            message->setInt("Tag", value ? value->getTag() : 0);
+            FMessenger::instance()->post(this, message, false); // takes the reference
+        }
+        return;
+    }
+    if (editControl && subject == editControl->getValueObject()) {
+        if (code != 2)
+            commitName(static_cast<UValue*>(subject));
+        return;
+    }
     if (subject && subject == peekSelection()) {
         if (informer)
             informer->selectionChanged(this);
@@ -526,6 +570,8 @@ bool GTreeViewerBase::onMouseUp(const UPoint&) { return true; }
 
 bool GTreeViewerBase::onMouseEnter(const UPoint&) { return editControl == nullptr; }
 
+int32 GTreeViewerBase::getIconWidth(GTreeEntry*) { return hasViewerOption(kNoIcons) ? 0 : kIconWidth; }
+
 //--- Type-ahead.
 
 const char* GTreeViewerBase::rowName(int32 index)
@@ -566,6 +612,17 @@ void GTreeViewerBase::selectEntry(int32 index, void*)
 
 int32 GTreeViewerBase::handleMessage(FMessage& message)
 {
+    if (message.isNamed("ResetEditControl")) {
+        UValue* value = editControl ? editControl->getValueObject() : nullptr;
+        if (value && value->getTag() == int32(message.getInt("Tag"))) {
+            if (message.getInt("Canceled") > 0)
+                value->setEnabled(false);
+            setEditControl(nullptr);
+            if (getMouseButtons() == 0)
+                clickRow = -1;
+        }
+        return 1;
+    }
     const bool interpret = message.isNamed("Interpret");
     if (!interpret && !message.isNamed("CanInterpret"))
         return GViewer::handleMessage(message);
@@ -740,4 +797,482 @@ bool GTreeViewerBase::performTreeCommand(GTreeMacroCommand* macro, const char* d
 {
     auto held = CmRef<GTreeMacroCommand>::adopt(macro);
     return macro->perform(CmTranslation::translate(description), GActionProcessorBase::getCurrentProcessor());
+}
+
+//--- Selection by the mouse.
+
+bool GTreeViewerBase::getRowAtPoint(const UPoint& where, GTreeRow& out)
+{
+    if (where.v < getRowTop(0))
+        return false;
+    out = GTreeRow(getRowAt(where.v), nullptr);
+    return locateRow(out);
+}
+
+
+void GTreeViewerBase::endMouseTracking() { trackingEnded = true; }
+
+bool GTreeViewerBase::trackSelection(const UPoint& where)
+{
+    GTreeRow start;
+    URect rect;
+    if (!getRowAtPoint(where, start) || !getEntryRect(start, rect))
+        return true;
+    if (columns)
+        editColumn = getColumnAt(where.h);
+    const int32 modifiers = pressModifiers();
+    const bool multi = hasViewerOption(kMultiSelect);
+    const bool report = (getOptions() & 0x10) != 0;
+    if (multi && (modifiers & (UKeyCode::kCtrl | UKeyCode::kMeta))) {
+        if (isEntrySelected(start.entry)) {
+            deselectRow(start, rect);
+        } else {
+            selectRow(start, rect, false);
+            if (report)
+                sendEntrySelected(start.entry);
+        }
+        return true;
+    }
+    GTreeSelection* selection = getTreeSelection();
+    if (!selection)
+        return true;
+    CmRef<GTreeViewerBase> hold(this);
+    const bool crossLevel = informer && informer->hasOption(GTreeInformer::kCrossLevel);
+    const int32 depth = start.depth;
+    int32 anchorRow = -1;
+    int32 previous = -1;
+    int32 row = start.row;
+    int32 column = editColumn;
+    std::vector<bool> keptBefore;
+    auto rowAt = [this](int32 index, GTreeRow& out, URect& r) {
+        out = GTreeRow(index, nullptr);
+        return index >= 0 && locateRow(out) && getEntryRect(out, r);
+    };
+    auto joins = [&](int32 index) {
+        GTreeRow r;
+        URect rr;
+        if (rowAt(index, r, rr) && (crossLevel || r.depth == depth) && !isEntrySelected(r.entry))
+            selectRow(r, rr, false);
+    };
+    auto leaves = [&](int32 index) {
+        GTreeRow r;
+        URect rr;
+        if (rowAt(index, r, rr) && isEntrySelected(r.entry) &&
+            !(index < int32(keptBefore.size()) && keptBefore[size_t(index)]))
+            deselectRow(r, rr);
+    };
+    bool firstPass = true;
+    UController* controller = UController::getInstance();
+    trackingEnded = false;
+    for (;;) {
+        if (row != previous && row >= 0) {
+            GTreeRow r;
+            URect rr;
+            if (rowAt(row, r, rr)) {
+                if (!multi) {
+                    selectRow(r, rr, true);
+                } else if (firstPass) {
+                    if (modifiers & 0x1) {
+                        GTreeEntry* first = selection->getFirstEntry();
+                        const int32 firstRow = getEntryRow(first);
+                        if (firstRow >= 0)
+                            anchorRow = firstRow;
+                        const int32 count = getRowCount();
+                        keptBefore.assign(size_t(std::max<int32>(count, 0)), false);
+                        const int32 low = std::min(anchorRow, row), high = std::max(anchorRow, row);
+                        for (int32 i = 0; i < count; ++i) {
+                            GTreeRow each;
+                            URect er;
+                            if (!rowAt(i, each, er))
+                                continue;
+                            const bool inRange = i >= low && i <= high && (crossLevel || each.depth == depth);
+                            if (inRange) {
+                                if (isEntrySelected(each.entry))
+                                    keptBefore[size_t(i)] = true;
+                                else
+                                    selectRow(each, er, false);
+                            } else if (isEntrySelected(each.entry)) {
+                                deselectRow(each, er);
+                            }
+                        }
+                    } else {
+                        anchorRow = row;
+                        selectRow(r, rr, true);
+                        if (report)
+                            sendEntrySelected(r.entry);
+                    }
+                } else if (anchorRow >= 0) {
+                    if (row > previous) {
+                        for (int32 i = previous; i < row; ++i)
+                            if (i < anchorRow)
+                                leaves(i);
+                        for (int32 i = previous + 1; i <= row; ++i)
+                            if (i > anchorRow)
+                                joins(i);
+                    } else {
+                        for (int32 i = previous; i > row; --i)
+                            if (i > anchorRow)
+                                leaves(i);
+                        for (int32 i = previous - 1; i >= row; --i)
+                            if (i < anchorRow)
+                                joins(i);
+                    }
+                }
+            }
+            previous = row;
+            firstPass = false;
+        }
+        UPoint mouse;
+        getMousePosition(mouse);
+        GTreeRow now;
+        if (getRowAtPoint(mouse, now))
+            row = now.row;
+        if (columns) {
+            const int32 newColumn = getColumnAt(mouse.h);
+            if (newColumn != column && row == previous && now.entry == current) {
+                editColumn = column = newColumn;
+                redrawRow(GTreeRow(row, nullptr), true, false);
+            }
+        }
+        URect visible;
+        if (getVisibleRect(visible) && !visible.pointInside(mouse))
+            scrollPointIntoView(mouse);
+        if (getMouseButtons() == 0 || hasViewerOption(kTrackOnce) || !controller || !getWindow() || trackingEnded)
+            break;
+        controller->processPendingMessages();
+        if (getMouseButtons() == 0 || trackingEnded)
+            break;
+    }
+    return previous != start.row;
+}
+
+
+void GTreeViewerBase::startDrag()
+{
+    GSelection* selection = getSelection();
+    if (!selection || !informer)
+        return;
+    CmRef<GTreeViewerBase> hold(this);
+    auto pack = CmRef<UDragPack>::adopt(new UDragPack(selection, this, 0));
+    URect bounds, visible;
+    getSelectionBounds(selection, bounds);
+    if (getVisibleRect(visible))
+        bounds.set(std::max(bounds.left, visible.left), std::max(bounds.top, visible.top),
+                   std::min(bounds.right, visible.right), std::min(bounds.bottom, visible.bottom));
+    pack->setDragRect(bounds);
+    pack->doDragDrop();
+    informer->setDropTarget(nullptr);
+}
+
+void GTreeViewerBase::collectDragObjects(UDragPack* pack, CmContainer& out)
+{
+    if (pack->isSource(this)) {
+        std::unique_ptr<CmIterator> it(getSelection()->newIterator());
+        for (CmObject* o = it->next(); o; o = it->next())
+            out.add(o);
+        return;
+    }
+    CmObject* first = pack->getCount() > 0 ? pack->getItem(0) : nullptr;
+    if (first && first->isTypeOf("GSelection")) {
+        std::unique_ptr<CmIterator> it(static_cast<GSelection*>(first)->newIterator());
+        for (CmObject* o = it->next(); o; o = it->next())
+            out.add(o);
+        return;
+    }
+    for (int32 i = pack->getCount() - 1; i >= 0; --i)
+        if (CmObject* o = pack->getItem(i))
+            out.add(o);
+}
+
+void GTreeViewerBase::redrawDropTargetCell(GTreeEntry* target)
+{
+    if (target)
+        redrawEntry(target, -1, true, false);
+}
+
+GTreeEntry* GTreeViewerBase::findDropTarget(const UPoint& where, UDragPack* pack, bool& accepted)
+{
+    GTree* tree = getTree();
+    accepted = false;
+    const int32 last = getRowCount() - 1;
+    if (!tree || last < 0)
+        return nullptr;
+    CmArray objects(0, 10);
+    collectDragObjects(pack, objects);
+    auto passes = [&](GTreeEntry* target) {
+        if (!target->hasSubEntries() && !target->getDataObject())
+            return false;
+        CmObject* t = target->getDataObject() ? target->getDataObject() : target;
+        if (!informer->canInsert(nullptr, t))
+            return false;
+        for (int32 i = 0; i < objects.getCount(); ++i)
+            if (informer->canInsert(objects.at(i), t))
+                return true;
+        return false;
+    };
+    const int32 row = where.v < getRowTop(0) ? -1 : getRowAt(where.v);
+    if (row >= 0 && row <= last) {
+        for (int32 r = row; r >= 0; --r) {
+            GTreeRow each(r, nullptr);
+            if (locateRow(each) && (accepted = passes(each.entry)))
+                return each.entry;
+            if (hasViewerOption(kDropOnRowOnly))
+                break;
+        }
+        return nullptr;
+    }
+    GTreeEntry* root = tree->getRoot();
+    accepted = root && passes(root);
+    return accepted ? root : nullptr;
+}
+
+bool GTreeViewerBase::handleDrop(const UPoint& where, UDragPack* pack)
+{
+    if (!informer || !pack)
+        return false;
+    bool accepted = false;
+    GTreeEntry* target = findDropTarget(where, pack, accepted);
+    if (target != informer->getDropTarget()) {
+        GTreeEntry* old = informer->getDropTarget();
+        informer->setDropTarget(nullptr);
+        redrawDropTargetCell(old);
+        informer->setDropTarget(target);
+        redrawDropTargetCell(target);
+    }
+    return accepted;
+}
+
+bool GTreeViewerBase::onDragLeave(const UPoint& where, UDragPack* pack)
+{
+    const bool answer = GViewer::onDragLeave(where, pack);
+    if (informer) {
+        GTreeEntry* old = informer->getDropTarget();
+        informer->setDropTarget(nullptr);
+        redrawDropTargetCell(old);
+    }
+    return answer;
+}
+
+int32 GTreeViewerBase::onDrop(const UPoint& where, UDragPack* pack)
+{
+    GTree* tree = getTree();
+    if (!tree || !informer || !pack)
+        return 0;
+    CmRef<GTreeViewerBase> hold(this);
+    GTreeEntry* target = getDropTarget();
+    if (!target) {
+        handleDrop(where, pack);
+        target = getDropTarget();
+    }
+    informer->setDropTarget(nullptr);
+    redrawDropTargetCell(target);
+    if (!target)
+        return 0;
+    CmRef<GTreeEntry> targetHold(target);
+    if (pack->isSource(this)) {
+        GTreeSelection* selection = getTreeSelection();
+        if (!selection)
+            return 0;
+        CmArray entries(0, 10);
+        bool informerFilled = false;
+        for (GTreeEntry* entry : selection->getEntries()) {
+            GTreeEntry* parent = entry->getParentEntry();
+            if (!parent)
+                return 0;
+            if (parent->isFilled())
+                informerFilled = true;
+            else if (informerFilled)
+                return 0;
+            if (tree->canMove(entry, target))
+                entries.add(entry);
+        }
+        if (entries.getCount() == 0)
+            return 0;
+        if (informer->dropOnEntry(entries, target))
+            return 1;
+        if (informerFilled) {
+            // Each entry to the target, held while it moves.
+            std::vector<CmRef<GTreeEntry>> held;
+            for (int32 i = 0; i < entries.getCount(); ++i)
+                held.emplace_back(static_cast<GTreeEntry*>(entries.at(i)));
+            bool moved = false;
+            for (auto& entry : held)
+                moved = tree->moveEntry(entry, target) || moved;
+            if (moved)
+                tree->deferSignal(1);
+            return 1;
+        }
+        auto macro = new GTreeMacroCommand(tree);
+        for (int32 i = 0; i < entries.getCount(); ++i)
+            macro->getCommands().add(new GTreeMoveCommand(tree, static_cast<GTreeEntry*>(entries.at(i)), target, false));
+        performTreeCommand(macro, "Move");
+        return 1;
+    }
+    CmArray candidates(0, 10);
+    collectDragObjects(pack, candidates);
+    CmArray accepted(0, 10);
+    for (int32 i = 0; i < candidates.getCount(); ++i)
+        if (tree->canDropOn(target, candidates.at(i)))
+            accepted.add(candidates.at(i));
+    CmArray inserted(0, 10);
+    informer->getInsertObjects(accepted, inserted);
+    if (inserted.getCount() == 0)
+        return 0;
+    if (target->isFilled()) {
+        for (int32 i = 0; i < inserted.getCount(); ++i)
+            tree->addObject(target, inserted.at(i), nullptr, -1);
+        tree->deferSignal(1);
+        return 2;
+    }
+    auto macro = new GTreeMacroCommand(tree);
+    for (int32 i = 0; i < inserted.getCount(); ++i)
+        macro->getCommands().add(new GTreeInsertCommand(tree, target, inserted.at(i), nullptr, false));
+    performTreeCommand(macro, "Insert");
+    return 2;
+}
+
+
+//--- In-place rename.
+
+bool GTreeViewerBase::startEntryRename(GTreeEntry* entry)
+{
+    GTreeRow row(-1, entry);
+    URect rect;
+    return entry && locateRow(row) && getEntryRect(row, rect) && startRename(entry, rect);
+}
+
+bool GTreeViewerBase::startRename(GTreeEntry* entry, const URect& rect)
+{
+    GTree* tree = getTree();
+    editRectangle = rect;
+    if (!tree || !informer || !entry || !entry->hasFlag(GTreeEntry::kMovable))
+        return false;
+    if (entry->getDataObject() && !informer->canRename(entry->getDataObject()))
+        return false;
+    const char* name = tree->getDisplayName(entry);
+    if (!name)
+        return false;
+    editEntry = entry;
+    editColumn = informer->getTreeColumn();
+    editState = -1;
+    URect frame = rect;
+    frame.left += getIconWidth(entry) - 2;
+    frame.right = std::max(getNameEditRight(frame), frame.left + 60);
+    frame.top -= 2;
+    frame.bottom += 2;
+    const CmCString text(name); // the name may live in the entry that the edit renames
+    auto control = CmRef<UTextEdit>::adopt(new UTextEdit(frame, 3, text.text(), nullptr, 0));
+    setEditControl(nullptr);
+    editEntry = entry;
+    editColumn = informer->getTreeColumn();
+    editRect = &editRectangle;
+    editState = kNameEditState;
+    setEditControl(control);
+    return true;
+}
+
+void GTreeViewerBase::installEditControl(UControl* control, URect* rect, int32 state)
+{
+    setEditControl(nullptr);
+    editState = state;
+    editRect = rect;
+    setEditControl(control);
+}
+
+void GTreeViewerBase::setEditControl(UControl* control)
+{
+    CmRef<GTreeViewerBase> hold(this); // the informer and the control are called
+    replaceEditControl(control);
+}
+
+void GTreeViewerBase::replaceEditControl(UControl* control)
+{
+    if (settingEditControl)
+        return;
+    settingEditControl = true;
+    if (editControl) {
+        // The field's reference, held until the control is gone from the viewer.
+        CmRef<UControl> closing = CmRef<UControl>::adopt(editControl);
+        if (CmRef<UValue> value = closing->getValueObject()) {
+            if (value->isEnabled()) {
+                auto sync = CmRef<FMessage>::adopt(new FMessage("SyncValue"));
+                closing->handleMessage(*sync);
+                if (informer && editEntry)
+                    informer->editEntry(editEntry, editColumn, value, editRect ? *editRect : URect());
+            }
+        }
+        editControl = nullptr;
+        const URect band(0, closing->getFrame().top, closing->getFrame().right, closing->getFrame().bottom);
+        closing->removeDependent(this);
+        if (UValue* value = closing->getValueObject()) {
+            FDependencies::instance()->cancelDeferred(value);
+            value->setTarget(nullptr, 0, false);
+        }
+        if (removeView(closing))
+            closing->release(); // the reference of the child list
+        invalidateRect(band);
+        setFocusable(true);
+        if (UController* controller = UController::getInstance())
+            if (isAttached() && control == nullptr)
+                controller->setFocusView(this);
+    }
+    if (control) {
+        if (nextEditTag <= -10000)
+            nextEditTag = -1000;
+        if (UValue* value = control->getValueObject())
+            FDependencies::instance()->cancelDeferred(value);
+        if (control->isTypeOf("UTextDisplay") && informer) {
+            UTextDisplay* display = static_cast<UTextDisplay*>(control);
+            display->setBackgroundBrush(informer->getStyle().getBackgroundBrush());
+            display->setFont(informer->getStyle().getFont());
+        }
+        control->addRef(); // the field's
+        editControl = control;
+        control->addRef(); // the child list's
+        addView(control);
+        control->setTarget(this, nextEditTag--);
+        control->addDependent(this);
+        if (UController* controller = UController::getInstance())
+            if (isAttached())
+                controller->setFocusView(control);
+        setFocusable(false);
+    }
+    settingEditControl = false;
+}
+
+void GTreeViewerBase::commitName(UValue* value)
+{
+    GTree* tree = getTree();
+    if (!tree || !informer || !editEntry || editState != kNameEditState || editColumn != informer->getTreeColumn())
+        return;
+    editState = -1;
+    CmCString text;
+    value->toString(text);
+    const char* old = tree->getDisplayName(editEntry);
+    if (text.isEmpty() || (old && text == old))
+        return;
+    GTreeEntry* entry = editEntry;
+    if (entry->getDataObject()) {
+        if (!informer->renameEntry(entry, text.text()))
+            return;
+    } else {
+        entry->setName(text.text());
+    }
+    bool moved = false;
+    if ((tree->getFlags() & GTree::kSortEntries) && entry->getParentEntry()) {
+        entry->getParentEntry()->resort(entry);
+        moved = true;
+    }
+    sizeToContent(true, true);
+    if (entry->isFilled())
+        moved = true;
+    if (!moved) {
+        URect visible;
+        getLocalRect(visible);
+        invalidateRect(URect(0, editRectangle.top, visible.right, editRectangle.bottom));
+    }
+    for (int32 i = 0; i < informer->countViewers(); ++i)
+        if (GTreeViewerBase* viewer = informer->getViewer(i))
+            if (viewer != this || moved)
+                viewer->invalidate();
 }

@@ -1,13 +1,15 @@
 // The common base of the tree viewers: a viewer over a tree model that learns everything about the data
 // from the tree's informer. It owns the informer link, the selection of entries, the extra columns,
-// the current entry, the in-place edit state and type-ahead, and handles keys and the "Edit" commands;
-// row geometry, drawing and expansion belong to the subclass.
+// the current entry, the in-place edit (a name edit or an informer's cell editor) and type-ahead, and
+// handles keys, selection presses, drag and drop and the "Edit" commands; row geometry, drawing and
+// expansion belong to the subclass.
 #pragma once
 
 #include "edit/viewer/GViewer.h"
 #include "ui/controls/text/UKeySelector.h"
 #include "ui/platform/drawing/URect.h"
 
+class CmContainer;
 class CmIterator;
 class GTree;
 class GTreeEntry;
@@ -17,7 +19,9 @@ class GTreeMacroCommand;
 class GTreeSelection;
 class UColumnList;
 class UControl;
+class UDragPack;
 class UDrawPort;
+class UValue;
 
 // Locates one row: row index (-1: find it from the entry), depth (the root has 0) and entry (null: find
 // it from the row index).
@@ -99,12 +103,31 @@ public:
     void notifyWindow(int32 tag);
     // Words such as "hideRoot" and "multiSelect" in the text add their bits to the word.
     static void parseViewerOptions(const char* text, uint32& options);
+    // The row under the point; false above the first row or below the last.
+    bool getRowAtPoint(const UPoint& where, GTreeRow& out);
+    // Click, modifier-click and drag selection from the press at the point; true when the mouse ended on
+    // another row than it started.
+    bool trackSelection(const UPoint& where);
+    // A drag of the selection, then the drop target cleared.
+    void startDrag();
+    // Ends the mouse tracking of any viewer's selection press that is in progress.
+    static void endMouseTracking();
+
+    // Opens a name edit over the entry's name; false when the entry may not be renamed.
+    bool startRename(GTreeEntry* entry, const URect& rect);
+    bool startEntryRename(GTreeEntry* entry);
+    // Closes an open edit (committing it unless its value was disabled), then installs the control.
+    void setEditControl(UControl* control);
+    void installEditControl(UControl* control, URect* rect, int32 state);
 
     void update(CmObject* subject, int32 code) override;
     int32 handleMessage(FMessage& message) override;
     bool onKeyDown(UKeyCode key) override;
     bool onMouseUp(const UPoint& where) override;
     bool onMouseEnter(const UPoint& where) override;
+    bool handleDrop(const UPoint& where, UDragPack* pack) override;
+    int32 onDrop(const UPoint& where, UDragPack* pack) override;
+    bool onDragLeave(const UPoint& where, UDragPack* pack) override;
     GSelection* createSelection() override;
     bool getSelectionBounds(GSelection* selection, URect& out) override;
 
@@ -128,6 +151,8 @@ public:
     virtual void moveHorizontally(bool) {}
     virtual void selectRow(const GTreeRow& row, const URect& rect, bool exclusive) = 0;
     virtual void deselectRow(const GTreeRow& row, const URect& rect) = 0;
+    // The width of the icon cell before the entry's name (0 without icons).
+    virtual int32 getIconWidth(GTreeEntry* entry);
 
 protected:
     // Type-ahead over the rows.
@@ -135,8 +160,10 @@ protected:
     const char* getNextEntry(int32* index, void* context) override;
     void selectEntry(int32 index, void* context) override;
 
-    // Closes an open edit control (the in-place rename of a subclass).
-    virtual void closeEditControl() {}
+    // Closes an open edit control, committing it unless its value was disabled.
+    void closeEditControl() { setEditControl(nullptr); }
+    // The right edge of a name edit over the frame of the entry's name.
+    virtual int32 getNameEditRight(const URect& frame) { return frame.right; }
     // Removes the selected entries as "Delete" does.
     void deleteSelection();
     // The tree signals a change once the deferred signals are delivered.
@@ -145,6 +172,18 @@ protected:
     // current action processor; nothing runs without one. Takes over the caller's reference.
     bool performTreeCommand(GTreeMacroCommand* macro, const char* description);
     const char* rowName(int32 row);
+
+private:
+    // The candidate objects of a drag.
+    void collectDragObjects(UDragPack* pack, CmContainer& out);
+    GTreeEntry* findDropTarget(const UPoint& where, UDragPack* pack, bool& accepted);
+    void redrawDropTargetCell(GTreeEntry* target);
+    // setEditControl without holding the viewer (the destructor closes the edit too).
+    void replaceEditControl(UControl* control);
+    // A committed name edit: the new name to the informer or into the entry.
+    void commitName(UValue* value);
+
+protected:
 
     GTreeInformer* informer;
     uint32 viewerOptions;

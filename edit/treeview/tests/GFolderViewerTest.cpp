@@ -1,9 +1,11 @@
 // The folder viewer beside a tree viewer: its rows follow the tree viewer's open folder, a double click
-// on a folder row opens that folder there, the cell cursor wraps around the rows, "Select All" and the
-// drop target; the folder title names the open folder's path.
+// on a folder row opens that folder there, the cell cursor wraps around the rows, "Select All", modifier
+// clicks, renaming where the name stands, drops into the open folder, refills that keep the current
+// entry and the header's sort; the folder title names the open folder's path.
 #include "app/commands/GAction.h"
 #include "core/CmRef.h"
 #include "core/FMessage.h"
+#include "core/FMessenger.h"
 #include "edit/treeview/GFolderTitleView.h"
 #include "edit/treeview/GFolderViewer.h"
 #include "edit/treeview/GTreeSelection.h"
@@ -11,12 +13,18 @@
 #include "edit/treeview/tests/TreeViewerTestSupport.h"
 #include "edit/trees/GTreeEntry.h"
 #include "edit/trees/GTreeInformer.h"
+#include "ui/controls/text/UTextEdit.h"
+#include "ui/controls/values/UValue.h"
+#include "ui/platform/input/UDragPack.h"
+#include "ui/views/tables/UColumnList.h"
 #include "ui/platform/input/UController.h"
+#include "ui/platform/input/UKeyCode.h"
 #include "ui/platform/drawing/UPoint.h"
 #include "ui/platform/drawing/URect.h"
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <string>
 #include <vector>
 
@@ -48,6 +56,29 @@ protected:
         return names;
     }
     std::string folderCurrent() { return LibraryInformer::nameOf(folder->getCurrentEntry()); }
+    // The middle of the row's name, and a point on its icon.
+    UPoint nameOf(int32 row)
+    {
+        URect rect;
+        EXPECT_TRUE(folder->getEntryRectOfRow(row, rect));
+        return UPoint(rect.right - 6, rect.top + 8);
+    }
+    UPoint iconOf(int32 row)
+    {
+        URect rect;
+        EXPECT_TRUE(folder->getEntryRectOfRow(row, rect));
+        return UPoint(rect.left + 4, rect.top + 8);
+    }
+    // Types the text into the open edit and ends it as the edit control does, then lets the posted notice
+    // close it.
+    void finishEdit(const char* text)
+    {
+        UTextEdit* edit = cmCast<UTextEdit>(folder->getEditControl());
+        ASSERT_NE(nullptr, edit);
+        edit->getValueObject()->setString(text);
+        edit->CmObject::signal(1);
+        FMessenger::instance()->dispatchPosted();
+    }
 
     GTreeViewer* treeViewer = nullptr;
     GFolderViewer* folder = nullptr;
@@ -112,12 +143,21 @@ TEST_F(GFolderViewerTest, TheCellCursorWrapsAroundTheRowsToTheCellThatTakesTheEd
     // Right in the only column: the next row.
     folder->moveEditCell(GFolderViewer::kRight);
     EXPECT_EQ("Snare", folderCurrent());
-    // No cell takes the edit: one pass, and the cursor ends where it started.
+    // The informer declines: the name in the next row is renamed where it stands.
     informer->takeClicks = false;
+    folder->moveEditCell(GFolderViewer::kDown);
+    EXPECT_EQ("Toms", folderCurrent());
+    EXPECT_NE(nullptr, folder->getEditControl());
+    folder->moveEditCell(GFolderViewer::kUp);
+    EXPECT_EQ("Snare", folderCurrent());
+    // No cell takes the edit: one pass, and the cursor ends where it started.
+    informer->setOptions(GTreeInformer::kNoRename);
+    folder->setEditControl(nullptr);
     const size_t asked = informer->clicks.size();
     folder->moveEditCell(GFolderViewer::kDown);
     EXPECT_EQ("Snare", folderCurrent());
     EXPECT_EQ(asked + 2, informer->clicks.size());
+    EXPECT_EQ(nullptr, folder->getEditControl());
 }
 
 TEST_F(GFolderViewerTest, SelectAllSelectsEveryRow)
@@ -182,4 +222,195 @@ TEST_F(GFolderViewerTest, ARefillLeavesNoViewerNamingAFreedEntry)
     EXPECT_EQ((Names{"Bass", "Drums", "Keys", "Lead"}), folderRows());
     treeViewer->showEntryRow(entry("Drums"), false, false);
     EXPECT_EQ((Names{"Kick", "Snare", "Toms"}), folderRows());
+}
+
+TEST_F(GFolderViewerTest, ShiftAndCtrlClicksExtendAndToggleTheSelection)
+{
+    treeViewer->showEntryRow(entry("Drums"), false, false);
+    click(folder, iconOf(0)); // "Kick"
+    EXPECT_EQ((Names{"Kick"}), selected(folder));
+    click(folder, iconOf(2), UKeyCode::kCtrl); // "Toms" joins
+    EXPECT_EQ((Names{"Kick", "Toms"}), selected(folder));
+    click(folder, iconOf(0), UKeyCode::kCtrl); // "Kick" leaves
+    EXPECT_EQ((Names{"Toms"}), selected(folder));
+    EXPECT_EQ(nullptr, folder->getEditControl());
+    // Shift: the range from the first selected row to the clicked one.
+    click(folder, nameOf(0), UKeyCode::kShift);
+    Names range = selected(folder);
+    std::sort(range.begin(), range.end());
+    EXPECT_EQ((Names{"Kick", "Snare", "Toms"}), range);
+    EXPECT_EQ(nullptr, folder->getEditControl());
+}
+
+TEST_F(GFolderViewerTest, AClickOnANameRenamesItWhereItStands)
+{
+    treeViewer->showEntryRow(entry("Drums"), false, false);
+    // On the icon: selected, no edit.
+    click(folder, iconOf(1));
+    EXPECT_EQ((Names{"Snare"}), selected(folder));
+    EXPECT_EQ(nullptr, folder->getEditControl());
+    // On the name of an unselected row: the edit opens at once over the name, at least 60 pixels wide.
+    click(folder, nameOf(0));
+    EXPECT_EQ((Names{"Kick"}), selected(folder));
+    UTextEdit* edit = cmCast<UTextEdit>(folder->getEditControl());
+    ASSERT_NE(nullptr, edit);
+    EXPECT_GE(edit->getFrame().getWidth(), 60);
+    URect name;
+    ASSERT_TRUE(folder->getEntryRectOfRow(0, name));
+    EXPECT_LT(edit->getFrame().top, name.top);
+    EXPECT_GT(edit->getFrame().left, name.left);
+    ASSERT_FALSE(informer->clicks.empty()); // asked first, declined
+    EXPECT_EQ("Kick", informer->clicks.back().name);
+    finishEdit("Clap");
+    EXPECT_EQ(nullptr, folder->getEditControl());
+    EXPECT_STREQ("Clap", library.model("Kick")->getName());
+    EXPECT_EQ((Names{"Clap"}), informer->renames);
+    // The informer takes the click: no rename; the informer's option 0x1: none either.
+    informer->takeClicks = true;
+    click(folder, nameOf(1));
+    EXPECT_EQ(nullptr, folder->getEditControl());
+    informer->takeClicks = false;
+    informer->setOptions(GTreeInformer::kNoRename);
+    click(folder, nameOf(2));
+    EXPECT_EQ(nullptr, folder->getEditControl());
+    // With row clicks a click on an unselected row only selects it.
+    informer->setOptions(0);
+    folder->setViewerOptions(folder->getViewerOptions() | GTreeViewerBase::kRowClicks);
+    click(folder, nameOf(0));
+    EXPECT_EQ((Names{"Clap"}), selected(folder));
+    EXPECT_EQ(nullptr, folder->getEditControl());
+}
+
+TEST_F(GFolderViewerTest, ReturnRenamesTheCurrentEntryOrOpensItsFolder)
+{
+    treeViewer->showEntryRow(entry("Drums"), false, false);
+    folder->onKeyDown(UKeyCode(0, UKeyCode::kKeyReturn, 0));
+    ASSERT_NE(nullptr, folder->getEditControl());
+    CmCString text;
+    cmCast<UTextEdit>(folder->getEditControl())->getEditText(text);
+    EXPECT_STREQ("Kick", text.text());
+    // A cancelled edit changes nothing.
+    UValue* value = folder->getEditControl()->getValueObject();
+    value->setEnabled(false);
+    folder->getEditControl()->CmObject::signal(1);
+    value->setEnabled(true);
+    FMessenger::instance()->dispatchPosted();
+    EXPECT_EQ(nullptr, folder->getEditControl());
+    EXPECT_STREQ("Kick", library.model("Kick")->getName());
+    EXPECT_TRUE(informer->renames.empty());
+    // Without renames, Return on a folder opens it.
+    informer->setOptions(GTreeInformer::kNoRename);
+    folder->showEntryRow(entry("Toms"), false, true);
+    folder->onKeyDown(UKeyCode(0, UKeyCode::kKeyReturn, 0));
+    EXPECT_EQ(nullptr, folder->getEditControl());
+    EXPECT_EQ(entry("Toms"), treeViewer->getOpenFolder());
+    EXPECT_EQ((Names{"Tom 1"}), folderRows());
+}
+
+TEST_F(GFolderViewerTest, DropsGoIntoTheOpenFolderOrTheFolderRowUnderThem)
+{
+    Library other;
+    other.children["Other"] = {"Pad", "Pluck"};
+    auto otherTree = CmRef<GTree>::adopt(new GTree(nullptr, other.model("Other"), GTree::kRetainData));
+    auto otherInformer = CmRef<LibraryInformer>::adopt(new LibraryInformer(otherTree, other, 0));
+    GTreeViewer* source = place(new GTreeViewer(URect(0, 300, 200, 400), otherInformer, 0));
+    auto dropFrom = [&](const char* name, const UPoint& where, bool* accepted) {
+        source->showEntryRow(otherTree->findObject(other.model(name)), false, false);
+        auto pack = CmRef<UDragPack>::adopt(new UDragPack(source->getSelection(), source, 0));
+        *accepted = folder->handleDrop(where, pack);
+        return folder->onDrop(where, pack);
+    };
+    treeViewer->showEntryRow(entry("Drums"), false, false);
+    // Below the rows: into the open folder, not the root.
+    bool accepted = false;
+    EXPECT_EQ(2, dropFrom("Pad", UPoint(20, folder->getRowTop(10)), &accepted));
+    EXPECT_TRUE(accepted);
+    GTreeEntry* pad = tree->findObject(other.model("Pad"));
+    ASSERT_NE(nullptr, pad);
+    EXPECT_EQ(entry("Drums"), pad->getParentEntry());
+    EXPECT_EQ(nullptr, informer->getDropTarget());
+    // Over the folder row "Toms": into it.
+    tree->setExpanded(entry("Toms"), true);
+    EXPECT_EQ(2, dropFrom("Pluck", nameOf(2), &accepted));
+    GTreeEntry* pluck = tree->findObject(other.model("Pluck"));
+    ASSERT_NE(nullptr, pluck);
+    EXPECT_EQ(entry("Toms"), pluck->getParentEntry());
+}
+
+TEST_F(GFolderViewerTest, ARefillFindsTheCurrentEntryByItsKeyOrItsRow)
+{
+    struct Case
+    {
+        bool keyed;
+        const char* expectedCurrent;
+        Names expectedSelection;
+    };
+    const Case cases[] = {
+        {true, "Snare", Names{"Snare", "Toms"}}, // found by model; the informer restores the selection
+        {false, "Kick", Names{"Kick"}},          // the old row 1, which "Kick" now takes
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.keyed ? "by key" : "by row");
+        library.children["Drums"] = {"Kick", "Snare", "Toms"};
+        informer->keepByModel = c.keyed;
+        treeViewer->showEntryRow(entry("Bass"), false, false);
+        if (entry("Drums")->isFilled())
+            informer->entryChanged(entry("Drums"), true, true);
+        treeViewer->showEntryRow(entry("Drums"), false, false);
+        ASSERT_EQ((Names{"Kick", "Snare", "Toms"}), folderRows());
+        click(folder, iconOf(1)); // "Snare"
+        click(folder, iconOf(2), UKeyCode::kCtrl);
+        ASSERT_EQ("Snare", folderCurrent());
+        // The informer's folder gains an entry before the others.
+        library.children["Drums"] = {"Clap", "Kick", "Snare", "Toms"};
+        informer->entryChanged(entry("Drums"), true, true);
+        EXPECT_EQ((Names{"Clap", "Kick", "Snare", "Toms"}), folderRows());
+        EXPECT_EQ(c.expectedCurrent, folderCurrent());
+        EXPECT_EQ(c.expectedSelection, selected(folder));
+        EXPECT_EQ(entry("Drums"), folder->getShownFolder());
+    }
+}
+
+TEST_F(GFolderViewerTest, TheHeadersSortReordersTheOpenFolder)
+{
+    informer->folderColumns = true;
+    GFolderViewer* sorted = place(new GFolderViewer(URect(200, 0, 400, 300), treeViewer));
+    ASSERT_NE(nullptr, sorted->getColumns());
+    treeViewer->showEntryRow(entry("Bass"), false, false);
+    entry("Bass")->setSorted(true);
+    auto rowsOf = [&]() {
+        Names names;
+        for (int32 i = 0; i < sorted->getRowCount(); ++i) {
+            GTreeRow row(i, nullptr);
+            if (sorted->locateRow(row))
+                names.push_back(LibraryInformer::nameOf(row.entry));
+        }
+        return names;
+    };
+    ASSERT_EQ((Names{"Bass 1", "Bass 2"}), rowsOf());
+    // A click on the sorting column's header again: the order turns round, as the column view signals it.
+    UColumnList* columns = sorted->getColumns();
+    auto headerClick = [&](int16 number) {
+        uint16 transient = UColumnList::kColumnsSortChanged;
+        if (number == columns->getSortingColumn()) {
+            columns->setFlags(columns->getFlags() ^ UColumnList::kColumnsSortReversed);
+            transient |= UColumnList::kColumnsSortToggled;
+        } else {
+            columns->setSortingColumn(number);
+            columns->setSortReversed(false);
+        }
+        columns->setFlags(columns->getFlags() | transient);
+        columns->signal(1);
+        columns->setFlags(columns->getFlags() & uint16(~transient));
+    };
+    headerClick(0);
+    EXPECT_EQ((Names{"Bass 2", "Bass 1"}), rowsOf());
+    EXPECT_EQ(-1, entry("Bass")->getSortKey());
+    headerClick(0);
+    EXPECT_EQ((Names{"Bass 1", "Bass 2"}), rowsOf());
+    EXPECT_EQ(1, entry("Bass")->getSortKey());
+    // Another column: sorted by its key (the informer compares names alike).
+    headerClick(1);
+    EXPECT_EQ(2, entry("Bass")->getSortKey());
+    EXPECT_EQ((Names{"Bass 1", "Bass 2"}), rowsOf());
 }

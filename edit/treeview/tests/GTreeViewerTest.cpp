@@ -219,6 +219,31 @@ TEST_F(GTreeViewerInput, ClicksSelectToggleBoxesAndEmptyTheSelectionBelowTheRows
     EXPECT_EQ(nullptr, viewer->getCurrentEntry());
 }
 
+TEST_F(GTreeViewerInput, ASelectionDragEndsWhenTrackingIsEnded)
+{
+    struct Case
+    {
+        bool endOnChange;
+        Names expected;
+    };
+    const Case cases[] = {{false, Names{"Bass", "Drums", "Keys", "Lead"}}, {true, Names{"Bass", "Drums"}}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.endOnChange);
+        GTreeViewer* viewer = makeViewer(GTreeViewerBase::kMultiSelect);
+        informer->endTrackingOnChange = false;
+        click(viewer, nameAt(viewer, 1));
+        // Shift-press on "Drums" and drag down to "Lead"; the first change of the selection may end it.
+        informer->endTrackingOnChange = c.endOnChange;
+        play(viewer, {{0, nameAt(viewer, 2), true, UKeyCode::kShift},
+                      {40, nameAt(viewer, 4), true, UKeyCode::kShift},
+                      {80, nameAt(viewer, 4), false, UKeyCode::kShift}});
+        informer->endTrackingOnChange = false;
+        EXPECT_EQ(c.expected, selected(viewer));
+        window->removeView(viewer);
+        viewer->release();
+    }
+}
+
 TEST_F(GTreeViewerInput, CollapsingTheFolderOfTheCurrentEntryMakesItCurrent)
 {
     GTreeViewer* viewer = makeViewer(0);

@@ -6,6 +6,7 @@
 #include "core/CmRef.h"
 #include "core/GModel.h"
 #include "core/containers/CmContainer.h"
+#include "core/containers/CmIterator.h"
 #include "edit/treeview/GTreeSelection.h"
 #include "edit/treeview/GTreeViewer.h"
 #include "edit/trees/GTree.h"
@@ -16,11 +17,13 @@
 #include "ui/platform/input/UController.h"
 #include "ui/platform/input/UKeyCode.h"
 #include "ui/platform/drawing/URect.h"
+#include "ui/views/tables/UColumnList.h"
 
 #include <gtest/gtest.h>
 
 #include <functional>
 #include <map>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -76,7 +79,12 @@ public:
         clicks.push_back({nameOf(entry), column, flags});
         return takeClicks;
     }
-    void selectionChanged(GTreeViewerBase*) override { ++selectionChanges; }
+    void selectionChanged(GTreeViewerBase*) override
+    {
+        ++selectionChanges;
+        if (endTrackingOnChange)
+            GTreeViewerBase::endMouseTracking();
+    }
     bool renameEntry(GTreeEntry* entry, const char* name) override
     {
         renames.push_back(name);
@@ -95,6 +103,41 @@ public:
     {
         deleteAsked = entries.getCount();
         return deleteAnswer;
+    }
+    // The folder viewer's columns ("Name" and "Size") when folderColumns is on.
+    bool setupColumns(CmObject*, UColumnList* list, int32 which) override
+    {
+        if (which != 1 || !folderColumns || !list)
+            return false;
+        if (list->getColumnCount() == 0) {
+            list->addColumn(120, "Name");
+            list->addColumn(60, "Size");
+        }
+        return true;
+    }
+    // With keepByModel a refilled folder finds its current and selected entries again by their models.
+    intptr_t getRefillKey(GTreeEntry* entry) override
+    {
+        return keepByModel && entry ? reinterpret_cast<intptr_t>(entry->getDataObject()) : 0;
+    }
+    GTreeEntry* findRefillEntry(GTreeEntry* folder, intptr_t key) override
+    {
+        return folder ? folder->findSubEntry(reinterpret_cast<CmObject*>(key)) : nullptr;
+    }
+    void rememberSelection(CmContainer* selection, CmContainer& list) override
+    {
+        if (!keepByModel || !selection)
+            return;
+        std::unique_ptr<CmIterator> it(selection->newIterator());
+        for (CmObject* o = it->next(); o; o = it->next())
+            list.add(o);
+    }
+    void restoreSelection(GTreeEntry* folder, CmContainer* selection, CmContainer& list) override
+    {
+        std::unique_ptr<CmIterator> it(list.newIterator());
+        for (CmObject* o = it->next(); o; o = it->next())
+            if (GTreeEntry* entry = folder->findSubEntry(o))
+                selection->add(entry);
     }
 
     static std::string nameOf(CmObject* object)
@@ -130,6 +173,9 @@ public:
     bool acceptRenames = true;
     std::vector<int32> edits;
     int32 deleteAnswer = 0;
+    bool folderColumns = false;
+    bool keepByModel = false;
+    bool endTrackingOnChange = false;
 };
 
 // Root
