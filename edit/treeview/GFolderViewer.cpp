@@ -17,6 +17,7 @@
 #include "ui/platform/drawing/UDrawPort.h"
 #include "ui/platform/input/UKeyCode.h"
 #include "ui/platform/drawing/UPen.h"
+#include "ui/platform/drawing/UPoint.h"
 #include "ui/platform/drawing/URect.h"
 #include "ui/views/tables/UColumnList.h"
 
@@ -166,10 +167,16 @@ void GFolderViewer::drawRow(UDrawPort& port, GTreeEntry* entry, int32 top, int32
     const char* name = tree ? tree->getDisplayName(entry) : nullptr;
     const int32 row = getEntryRow(entry);
     const int32 treeColumn = informer->getTreeColumn();
+    const int32 icon = getIconWidth(entry);
+    // The icon at the cell's left, then the name after it.
+    auto drawIconAt = [&](const URect& cell) {
+        if (icon)
+            drawIcon(port, UPoint(cell.left, cell.top), entry);
+    };
     auto drawName = [&](const URect& cell) {
         port.setFont(style.getFont());
         if (name)
-            port.drawStringInRect(name, URect(cell.left + getIconWidth(entry), cell.top, cell.right, cell.bottom), 1, 3);
+            port.drawStringInRect(name, URect(cell.left + icon, cell.top, cell.right, cell.bottom), 1, 3);
     };
     if (columns && columns->countVisibleColumns() > 1) {
         for (int32 i = 0; i < columns->countVisibleColumns(); ++i) {
@@ -188,7 +195,8 @@ void GFolderViewer::drawRow(UDrawPort& port, GTreeEntry* entry, int32 top, int32
             }
             if (number == treeColumn) {
                 URect nameCell(cell.left + leftMargin, cell.top, cell.right, cell.bottom);
-                URect textCell(nameCell.left + getIconWidth(entry) + 3, cell.top, cell.right, cell.bottom);
+                URect textCell(nameCell.left + icon + 3, cell.top, cell.right, cell.bottom);
+                drawIconAt(nameCell);
                 if (!entry->getDataObject() || !informer->drawCell(entry, port, textCell, number, row))
                     drawName(nameCell);
             } else {
@@ -202,12 +210,13 @@ void GFolderViewer::drawRow(UDrawPort& port, GTreeEntry* entry, int32 top, int32
         }
     } else {
         URect cell(leftMargin, top, right, top + kRowHeight);
+        drawIconAt(cell);
         drawName(cell);
         if (entry == current && hasFocus()) {
             port.setPen(UPen(style.getColor(GTreeInformerStyle::kFocusFrame)));
             port.frameRect(URect(0, top, getWidth(), top + kRowHeight));
         }
-        const int32 after = leftMargin + getIconWidth(entry) + textWidth(entry) + 11;
+        const int32 after = leftMargin + icon + textWidth(entry) + 11;
         informer->drawCell(entry, port, URect(after, top, right, top + kRowHeight), -1, row);
     }
     GTreeInformerStyle::setDrawingSelectedRow(false);

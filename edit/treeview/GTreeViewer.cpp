@@ -15,7 +15,6 @@
 #include "ui/platform/drawing/UFont.h"
 #include "ui/platform/drawing/UOffscreen.h"
 #include "ui/platform/drawing/UPen.h"
-#include "ui/platform/drawing/UPolygon.h"
 #include "ui/platform/windows/UWindow.h"
 #include "ui/views/tables/UColumn.h"
 #include "ui/views/tables/UColumnList.h"
@@ -383,75 +382,6 @@ int32 GTreeViewer::drawEntryCell(UDrawPort& port, const URect& rect, GTreeEntry*
         port.frameRect(URect(rect.left + icon, rect.top, rect.left + icon + width + 1, rect.top + kRowHeight));
     }
     return icon + width;
-}
-
-void GTreeViewer::drawIcon(UDrawPort& port, const UPoint& where, GTreeEntry* entry)
-{
-    if (hasViewerOption(kNoIcons))
-        return;
-    const bool open = entry->hasFlag(GTreeEntry::kOpen) && !hasViewerOption(kAllExpanded);
-    const int32 state = open ? 1 : 0;
-    UBitmap* bitmap = nullptr;
-    int32 answer = GTreeInformer::kUndecided;
-    if (CmObject* data = entry->getDataObject()) {
-        answer = informer->getIcon(data, state, bitmap);
-        if (answer == GTreeInformer::kNoIcon)
-            bitmap = nullptr;
-        else if (answer == GTreeInformer::kUndecided && !informer->getEntryIcon(entry, state, bitmap))
-            bitmap = nullptr;
-    } else {
-        if (!informer->getEntryIcon(entry, state, bitmap))
-            bitmap = nullptr;
-        if (!bitmap) {
-            const GTreeInformerStyle& style = informer->getStyle();
-            bitmap = open && style.getOpenFolderBitmap() ? style.getOpenFolderBitmap() : style.getClosedFolderBitmap();
-        }
-    }
-    if (bitmap) {
-        drawBitmapFitted(&port, bitmap, URect(where.h, where.v, where.h + kIconWidth, where.v + kRowHeight), false);
-        return;
-    }
-    if ((entry->hasSubEntries() || entry->hasFlag(GTreeEntry::kFolder)) && answer != GTreeInformer::kNoIcon)
-        drawFolderGlyph(port, where, open);
-}
-
-void GTreeViewer::drawFolderGlyph(UDrawPort& port, const UPoint& where, bool open)
-{
-    const int32 x = where.h, y = where.v;
-    const GTreeInformerStyle& style = informer->getStyle();
-    UPolygon folder;
-    folder.moveTo(UPoint(x + 3, y + 14));
-    folder.lineTo(UPoint(x + 17, y + 14));
-    folder.lineTo(UPoint(x + 17, y + 5));
-    folder.lineTo(UPoint(x + 8, y + 5));
-    folder.lineTo(UPoint(x + 8, y + 2));
-    folder.lineTo(UPoint(x + 3, y + 2));
-    folder.lineTo(UPoint(x + 3, y + 14));
-    port.setBrush(UBrush(style.getColor(GTreeInformerStyle::kFolderFill)));
-    port.fillPolygon(folder);
-    port.setPen(UPen(int32(UColor::kGray80)));
-    port.framePolygon(folder);
-    if (!open) {
-        port.setPen(UPen(int32(UColor::kWhite)));
-        port.moveTo(UPoint(x + 17, y + 6));
-        port.lineTo(UPoint(x + 4, y + 6));
-        port.lineTo(UPoint(x + 4, y + 12));
-        port.setPen(UPen(int32(UColor::kBlack)));
-        port.moveTo(UPoint(x + 3, y + 13));
-        port.lineTo(UPoint(x + 16, y + 13));
-        port.lineTo(UPoint(x + 16, y + 6));
-    } else {
-        UPolygon flap;
-        flap.moveTo(UPoint(x + 3, y + 14));
-        flap.lineTo(UPoint(x, y + 8));
-        flap.lineTo(UPoint(x + 14, y + 8));
-        flap.lineTo(UPoint(x + 17, y + 14));
-        flap.lineTo(UPoint(x + 3, y + 14));
-        port.setBrush(UBrush(style.getColor(GTreeInformerStyle::kFolderFill)));
-        port.fillPolygon(flap);
-        port.setPen(UPen(int32(UColor::kGray80)));
-        port.framePolygon(flap);
-    }
 }
 
 void GTreeViewer::paintRect(const URect& rect, bool defer)

@@ -65,8 +65,6 @@ private:
     void drawContent(UDrawPort& port, const URect& updateRect);
     void drawRows(UDrawPort& port, const URect& update, int32 areaLeft, int32 areaRight, int32 column);
     void drawGridLines(UDrawPort& port, const URect& update);
-    void drawIcon(UDrawPort& port, const UPoint& where, GTreeEntry* entry);
-    void drawFolderGlyph(UDrawPort& port, const UPoint& where, bool open);
     int32 countBranchRows(GTreeEntry* entry, bool lastChildRule);
     bool hasShownSibling(GTreeEntry* entry);
     bool isExpandable(GTreeEntry* entry);

@@ -164,6 +164,8 @@ protected:
     void closeEditControl() { setEditControl(nullptr); }
     // The right edge of a name edit over the frame of the entry's name.
     virtual int32 getNameEditRight(const URect& frame) { return frame.right; }
+    // The entry's icon at the point: the informer's, a folder bitmap of the style, or the drawn folder.
+    void drawIcon(UDrawPort& port, const UPoint& where, GTreeEntry* entry);
     // Removes the selected entries as "Delete" does.
     void deleteSelection();
     // The tree signals a change once the deferred signals are delivered.
@@ -180,6 +182,7 @@ private:
     void redrawDropTargetCell(GTreeEntry* target);
     // setEditControl without holding the viewer (the destructor closes the edit too).
     void replaceEditControl(UControl* control);
+    void drawFolderGlyph(UDrawPort& port, const UPoint& where, bool open);
     // A committed name edit: the new name to the informer or into the entry.
     void commitName(UValue* value);
 

@@ -1,5 +1,5 @@
-// The folder viewer drawn in a real window beside its tree viewer: whole rows highlighted by clicks, keys
-// and a drag, a modifier click that adds a row, an editor that the informer places into a cell drawn
+// The folder viewer drawn in a real window beside its tree viewer: folder icons, whole rows highlighted by
+// clicks, keys and a drag, a modifier click that adds a row, an editor that the informer places into a cell drawn
 // there alone, and a name renamed where it stands.
 #include "core/CmRef.h"
 #include "core/FMessenger.h"
@@ -29,6 +29,13 @@ namespace {
 const uint32 kWhite = 0xFFFFFF;
 const uint32 kSelected = 0x3050C0;
 const uint32 kSizeCell = 0x30A030;
+
+// The drawn folder's fill, the named yellow, as the screen gives it.
+uint32 folderFill()
+{
+    const UColor c(UColor::kYellow);
+    return (uint32(c.getRed() >> 8) << 16) | (uint32(c.getGreen() >> 8) << 8) | uint32(c.getBlue() >> 8);
+}
 
 // Fills the "Size" cells green and places a small editor into the "Size" cell that is clicked.
 class SizeCellInformer : public LibraryInformer
@@ -107,6 +114,12 @@ TEST_F(OnScreenFolderViewer, ClicksKeysAndADragHighlightWholeRows)
 {
     ASSERT_EQ(3, folder->getRowCount());
     EXPECT_EQ(kSizeCell, pixel(sizeCell(0).h, sizeCell(0).v));
+    // The folder "Toms" has the drawn folder before its name; the sound "Kick" has no icon.
+    URect name;
+    ASSERT_TRUE(folder->getEntryRectOfRow(2, name));
+    EXPECT_EQ(folderFill(), pixel(name.left + 10, name.top + 9));
+    ASSERT_TRUE(folder->getEntryRectOfRow(0, name));
+    EXPECT_EQ(kWhite, pixel(name.left + 10, name.top + 9));
     EXPECT_FALSE(rowHighlighted(0));
     click(folder, icon(0));
     repaint();
