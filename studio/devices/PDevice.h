@@ -8,6 +8,7 @@
 #include "studio/devices/PDeviceNode.h"
 
 class PPort;
+class UBitmap;
 
 // Connects a device to a port, for components: the device's first input for a source port, else its first
 // output.
@@ -61,6 +62,8 @@ public:
     // Null when a device name is given and is not this device's name.
     virtual PPort* findPort(const char* deviceName, const char* portName, bool input);
     virtual void disconnectAllPorts();
+    // The device's icon; none here.
+    virtual UBitmap* getIcon() { return nullptr; }
     virtual void saveSettings() {}
     virtual const char* getDeviceTypeName() const { return nullptr; }
     // The device takes over the caller's reference; with `registerPort` the port registry knows the port.

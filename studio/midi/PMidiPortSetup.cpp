@@ -13,6 +13,8 @@
 #include "ui/platform/drawing/UBrush.h"
 #include "ui/platform/drawing/UDrawPort.h"
 #include "ui/platform/drawing/URect.h"
+#include "ui/skin/UIDescription.h"
+#include "ui/skin/UIWizard.h"
 #include "ui/skin/UScheme.h"
 #include "ui/views/tables/UColumnList.h"
 #include "ui/views/tables/UMatrixView.h"
@@ -176,6 +178,13 @@ UView* PMidiPortSetupDevice::createSetupPanel()
 int32 PMidiPortSetupDevice::executeCommand(int32 command)
 {
     return command == kSetupCommand ? int32(reinterpret_cast<intptr_t>(createSetupPanel())) : 0;
+}
+
+UBitmap* PMidiPortSetupDevice::getIcon()
+{
+    UIWizard* wizard = UIWizard::peekInstance();
+    UIDescription* description = wizard ? wizard->peekDescription() : nullptr;
+    return description ? description->getBitmap("bmMidiTrack", true) : nullptr;
 }
 
 bool PMidiPortSetupDevice::restart()

@@ -9,6 +9,7 @@
 #include "studio/ports/PPortSetupDef.h"
 
 class PMergedMidiInput;
+class UBitmap;
 class UView;
 
 class PMidiPortMatrixDef : public PPortSetupDef
@@ -51,6 +52,8 @@ public:
     int32 executeCommand(int32 command) override;
     // Asks, then makes every system MIDI port visible and shows its system name again. True.
     bool restart() override;
+    // The skin's bitmap "bmMidiTrack"; null without it.
+    UBitmap* getIcon() override;
 
     // The studio's port setup device; null when there is none.
     static PMidiPortSetupDevice* find();

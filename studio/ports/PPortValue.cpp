@@ -4,6 +4,8 @@
 #include "studio/ports/PPort.h"
 #include "studio/ports/PPortOrder.h"
 #include "studio/ports/PPortRegistry.h"
+#include "studio/ports/PPortSelectionDef.h"
+#include "ui/platform/drawing/UPoint.h"
 
 #include <algorithm>
 #include <vector>
@@ -34,7 +36,7 @@ bool before(const PPort* a, const PPort* b)
 } // namespace port_value
 
 PPortValue::PPortValue(PPort* port, const PPortFilter& portFilter)
-    : UMenuValue(nullptr, true), boundPort(nullptr), filter(portFilter)
+    : UMenuValue(nullptr, true), selectionPart(this), boundPort(nullptr), filter(portFilter)
 {
     filter.addExcludedRole("alias");
     bind(port);
@@ -43,7 +45,8 @@ PPortValue::PPortValue(PPort* port, const PPortFilter& portFilter)
     port_value::values().push_back(this);
 }
 
-PPortValue::PPortValue(const PPortValue& other) : UMenuValue(other), boundPort(other.boundPort), filter(other.filter)
+PPortValue::PPortValue(const PPortValue& other)
+    : UMenuValue(other), selectionPart(this), boundPort(other.boundPort), filter(other.filter)
 {
     if (boundPort)
         boundPort->incRef();
@@ -141,6 +144,27 @@ void PPortValue::buildEntries()
         menu->addItem(title.text(), (int32)ports[i]->getSerial(), nullptr);
     }
     updateRange();
+}
+
+void PPortValue::clearEntries()
+{
+    if (UMenu* menu = getMenu())
+        menu->removeAllItems();
+}
+
+tresult CM_COMCALL PPortValue::queryInterface(const FUIDBytes iid, void** obj)
+{
+    if (obj && FUID::equal(iid, PPortSelectionInterface::iid.bytes())) {
+        addRef();
+        *obj = &selectionPart;
+        return kResultOk;
+    }
+    return UMenuValue::queryInterface(iid, obj);
+}
+
+bool PPortValue::showSelectionMatrix(const UPoint* where)
+{
+    return where && PPortSelectionDef::popup(this, *where);
 }
 
 void PPortValue::portChanged(PPort* port, int32 code)

@@ -1,13 +1,18 @@
 // The menu value that shows which port a bound port is connected to and offers the ports it can connect to:
 // "Not Connected" (tag 0), then the ports the filter selects in groups, each tagged with its serial number.
 // Choosing only sets the value; the value's target makes the connection. It follows the bound port's
-// connections and the registry's notices. Main thread only.
+// connections and the registry's notices. Option menus with the "popupselect" style show its ports in the
+// selection popup, with what each port is already connected to. Main thread only.
 #pragma once
 
 #include "studio/ports/PPortFilter.h"
+#include "ui/controls/menus/UOptionMenu.h"
 #include "ui/controls/values/UMenuValue.h"
 
 class PPort;
+
+// The interface through which option menus open a port value's selection popup in place of their list.
+typedef UMenuPopupInterface PPortSelectionInterface;
 
 class PPortValue : public UMenuValue
 {
@@ -38,11 +43,36 @@ public:
     void getStringForValue(int32 value, CmCString& out) const override;
     void toString(CmCString& out) const override;
     void buildEntries() override;
+    // Removes every entry of the menu.
+    void clearEntries() override;
+    // The selection interface; everything else as a menu value.
+    tresult CM_COMCALL queryInterface(const FUIDBytes iid, void** obj) override;
+
+    // The selection popup of the ports at the screen point; true when a port (or "Not Connected") was chosen.
+    bool showSelectionMatrix(const UPoint* where);
 
     // Every registry notice comes here first.
     static void portChanged(PPort* port, int32 code);
 
 private:
+    // The selection interface of the value, sharing its reference count.
+    class SelectionPart : public PPortSelectionInterface
+    {
+    public:
+        explicit SelectionPart(PPortValue* owner) : owner(owner) {}
+        tresult CM_COMCALL queryInterface(const FUIDBytes iid, void** obj) override
+        {
+            return owner->queryInterface(iid, obj);
+        }
+        uint32 CM_COMCALL addRef() override { return owner->addRef(); }
+        uint32 CM_COMCALL release() override { return owner->release(); }
+        void CM_COMCALL showPopup(const UPoint& where) override { owner->showSelectionMatrix(&where); }
+
+    private:
+        PPortValue* owner;
+    };
+
+    SelectionPart selectionPart;
     PPort* boundPort;
     PPortFilter filter;
 };

@@ -1,6 +1,6 @@
 // The port setup matrix over the registry: its rows sorted and following the registry, its cells, the
 // "Visible" box that hides a port (asking when that disconnects it, keeping the merged input's connection),
-// the "Show As" name taken from the in-place editor, and the MIDI port setup device's panel and reset.
+// the "Show As" name taken from the in-place editor, and the MIDI port setup device's panel, reset and icon.
 #include "core/CmRef.h"
 #include "core/FDependencies.h"
 #include "platform/UAlert.h"
@@ -13,6 +13,10 @@
 #include "ui/controls/buttons/UCheckBox.h"
 #include "ui/controls/values/UStringValue.h"
 #include "ui/controls/values/UValue.h"
+#include "ui/platform/bitmaps/UBitmap.h"
+#include "ui/skin/UIDescription.h"
+#include "ui/skin/UIWizard.h"
+#include "ui/skin/tests/UISkinTestSupport.h"
 #include "ui/platform/drawing/URect.h"
 #include "ui/views/tables/UColumn.h"
 #include "ui/views/tables/UColumnList.h"
@@ -318,3 +322,36 @@ TEST_F(PPortSetupMatrix, ThePanelHasOneTimestampBoxPerInterfaceAndTheResetShowsE
 }
 
 } // namespace
+
+TEST_F(PPortSetupMatrix, ThePortSetupDeviceShowsTheSkinsMidiTrackBitmapAsItsIconAndOtherDevicesNone)
+{
+    auto files = CmRef<UIMemoryFileSystem>::adopt(new UIMemoryFileSystem());
+    files->files["track.bmp"] = bmpFile(16, 12);
+    CmRef<UIDescription> saved = UIWizard::getInstance()->peekDescription();
+    auto setup = CmRef<PMidiPortSetupDevice>::adopt(new PMidiPortSetupDevice());
+    PDevice* plain = device("Plain");
+    const struct
+    {
+        const char* name;
+        const char* resources;  // null: no skin
+        bool expectIcon;
+    } cases[] = {
+        {"no skin", nullptr, false},
+        {"a skin without the bitmap", "<bitmap name=\"bmOther\" path=\"track.bmp\"/>", false},
+        {"a skin with it", "<bitmap name=\"bmMidiTrack\" path=\"track.bmp\"/>", true},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        CmRef<UIDescription> skin = c.resources ? readResources(c.resources, files.get()) : CmRef<UIDescription>();
+        UIWizard::getInstance()->setDescription(skin.get());
+        UBitmap* icon = setup->getIcon();
+        EXPECT_EQ(c.expectIcon, icon != nullptr);
+        if (icon) {
+            EXPECT_EQ(skin->getBitmap("bmMidiTrack", true), icon);
+            EXPECT_EQ(16, icon->getWidth());
+            EXPECT_EQ(12, icon->getHeight());
+        }
+        EXPECT_EQ(nullptr, plain->getIcon());
+    }
+    UIWizard::getInstance()->setDescription(saved.get());
+}
