@@ -218,8 +218,11 @@ void URadioGroupControl::buildButtons()
     const int32 saved = value->getValue();
     const bool horizontal = (style & kHorizontal) != 0;
     const int32 span = horizontal ? frame.getWidth() : frame.getHeight();
-    const int32 step = span / (max + 1);
-    for (int32 i = 0; i <= max; ++i) {
+    // Counted in 64 bits: a maximum of INT32_MAX has that many choices plus one.
+    const int64 choices = int64(max) + 1;
+    const int32 step = int32(span / choices);
+    const int32 count = int32(std::min<int64>(choices, kMaxButtons));
+    for (int32 i = 0; i < count; ++i) {
         value->setValue(i);
         CmCString text;
         value->toString(text);

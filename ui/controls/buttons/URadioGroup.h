@@ -48,11 +48,13 @@ class URadioGroupControl : public UControl
 public:
     // Buttons laid out left to right instead of top to bottom.
     enum : int32 { kHorizontal = 0x200 };
+    // Buttons built at most: a larger range shows its first choices only.
+    enum : int32 { kMaxButtons = 256 };
 
     // One radio button per choice of the value, titled with the value's text for it, or with a
-    // collection one toggle switch per choice drawn from the collection's bitmap at its index; no button
-    // for a value whose maximum lies below its minimum. Without a value an empty string list of its own.
-    // The collection is held with a reference.
+    // collection one toggle switch per choice drawn from the collection's bitmap at its index (at most
+    // kMaxButtons); no button for a value whose maximum lies below its minimum. Without a value an empty
+    // string list of its own. The collection is held with a reference.
     URadioGroupControl(const URect& frame, int16 style, UValue* value, UBitmapCollection* bitmaps = nullptr);
     // No buttons; the value or a new one of 0..1.
     explicit URadioGroupControl(UValue* value);

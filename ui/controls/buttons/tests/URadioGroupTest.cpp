@@ -12,6 +12,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdint>
 #include <vector>
 
 using valuetest::RecordingTarget;
@@ -242,6 +243,30 @@ TEST_F(URadioGroupTest, AGroupControlOverAnInvertedRangeBuildsNoButtons)
     EXPECT_EQ(0, none->countChildren());
     URadioGroupControl* empty = place(new URadioGroupControl(URect(0, 0, 60, 60), 0, nullptr));
     EXPECT_EQ(0, empty->countChildren());
+}
+
+TEST_F(URadioGroupTest, AGroupControlOverAHugeRangeBuildsItsFirstChoicesOnly)
+{
+    const struct
+    {
+        int32 max;
+        int32 expectButtons;
+        int32 expectStep;
+    } cases[] = {
+        {2, 3, 20},
+        {URadioGroupControl::kMaxButtons - 1, URadioGroupControl::kMaxButtons, 0},
+        {URadioGroupControl::kMaxButtons, URadioGroupControl::kMaxButtons, 0},
+        {INT32_MAX, URadioGroupControl::kMaxButtons, 0},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.max);
+        CmRef<UIntValue> range = CmRef<UIntValue>::adopt(new UIntValue(0, c.max));
+        range->setValue(1);
+        URadioGroupControl* group = place(new URadioGroupControl(URect(0, 0, 60, 60), 0, range));
+        ASSERT_EQ(c.expectButtons, group->countChildren());
+        EXPECT_EQ(c.expectStep, group->getControlAt(1)->getFrame().top);
+        EXPECT_EQ(1, range->getValue()) << "the value is put back";
+    }
 }
 
 TEST_F(URadioGroupTest, TheGroupControlKeepsItsButtonsAndValueInStep)
