@@ -2,6 +2,7 @@
 
 #include "app/commands/GCommand.h"
 #include "app/commands/GCommandKeySource.h"
+#include "app/keyeditor/GCommandEditController.h"
 #include "app/links/GHTMLBrowser.h"
 #include "core/CmClassRecord.h"
 #include "core/CmRef.h"
@@ -17,6 +18,7 @@
 #include "engine/rewire/ReWireSlave.h"
 #include "persistence/settings/FDefaultPool.h"
 #include "platform/UAlert.h"
+#include "platform/startup/FInitializer.h"
 #include "standalone/OrbelunePortSetupWindow.h"
 #include "standalone/OrbeluneSetup.h"
 #include "standalone/OrbeluneSetupDialog.h"
@@ -63,6 +65,9 @@ const UTranslatableText kCancel = {"Cancel"};
 
 // The key commands of the program's text editors.
 GCommandKeySource keyCommands;
+
+// The key-command editor is laid out by the program's own "KeyCommands" template.
+FInitializer keyEditorSkinHook(&GCommandEditController::installSkinTemplate, "KeyCommands");
 
 // The quit question's answer when there is no application of this class (an editor window of a test).
 bool quitConfirmedWithoutApplication = false;

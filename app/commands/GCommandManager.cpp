@@ -6,6 +6,7 @@
 #include "app/commands/GCommand.h"
 #include "app/commands/GCommandCategory.h"
 #include "app/commands/GMacroCommand.h"
+#include "app/keyeditor/GCommandEditController.h"
 #include "app/keyeditor/GCommandEditor.h"
 #include "core/CmClassRecord.h"
 #include "core/CmRef.h"
@@ -376,6 +377,12 @@ int32 GCommandManager::showEditor(bool quiet)
 {
     if (quiet)
         return 0;
+    // The skin lays the editor out when it has a template for it.
+    if (GCommandEditController::hasSkinTemplate()) {
+        auto controller = CmRef<GCommandEditController>::adopt(new GCommandEditController(this));
+        controller->run();
+        return 0;
+    }
     auto editor = CmRef<GCommandEditor>::adopt(new GCommandEditor(this));
     editor->runModal();
     return 0;

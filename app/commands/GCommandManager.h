@@ -132,7 +132,8 @@ public:
     GMacroCommand* addMacroWithKey(const char* name, const UKeyCode& key);
 
     //--- The key-command editor
-    // With false runs the key-command editor modally (with true nothing happens); 0.
+    // With false runs the key-command editor modally: the one the skin lays out when the skin has a
+    // "KeyCommands" template, else the built-in one (with true nothing happens); 0.
     int32 showEditor(bool quiet);
 
     //--- Handlers and dispatch

@@ -5,6 +5,7 @@
 #include "app/commands/GCommandManager.h"
 #include "app/commands/GKeyCommand.h"
 #include "app/commands/GKeyCommandFiles.h"
+#include "app/keyeditor/GKeyCommandEditing.h"
 #include "app/keyeditor/UKeyCodeEdit.h"
 #include "app/keyeditor/UListKeyDialog.h"
 #include "core/CmTranslation.h"
@@ -22,7 +23,6 @@
 namespace command_editor_view {
 
 const uint64 kListStyle = 0x180012;
-const int32 kMaxQuestion = 255;
 // Set while the view refills the command list after a category change, so that the list's own notice
 // is not taken as a choice.
 bool gSuppressCommandNotice = false;
@@ -104,15 +104,7 @@ bool GCommandEditorView::addButton(const URect& frame, const char* title, int32 
     return addView(button);
 }
 
-CmCString GCommandEditorView::keyText(const UKeyCode& key)
-{
-    UKeyCode shown(key);
-    if (shown.character >= 'a' && shown.character <= 'z')
-        shown.character = char(shown.character - 'a' + 'A');
-    CmCString text;
-    shown.toString(text, true);
-    return text;
-}
+CmCString GCommandEditorView::keyText(const UKeyCode& key) { return editorKeyText(key); }
 
 GCommandCategory* GCommandEditorView::getChosenCategory() const
 {
@@ -215,52 +207,7 @@ bool GCommandEditorView::selectCommand(const char* category, const char* title)
 
 void GCommandEditorView::showOwner()
 {
-    CmCString text;
-    const CmCString entered = keyText(keyEdit->key);
-    GKeyCommand* binding = entered.isEmpty() || !manager ? nullptr : manager->findKeyCommand(keyEdit->key);
-    if (binding) {
-        GCommandCategory* category = manager->findCategory(binding->getCategory().text());
-        GCommand* command = manager->findCommand(binding->getCategory().text(), binding->getName().text());
-        text.format("%s - %s",
-                    category ? category->getTitle().text() : CmTranslation::translate(binding->getCategory().text()),
-                    command ? command->getTitle().text() : CmTranslation::translate(binding->getName().text()));
-    }
-    ownerLabel->setTitle(text.text());
-}
-
-UKeyCode GCommandEditorView::firstKeyOf(GCommand* command) const
-{
-    CmArray bindings(0, 4);
-    if (!manager || !command ||
-        !manager->getKeyCommands(command->getCategory().text(), command->getName().text(), bindings))
-        return UKeyCode();
-    return static_cast<GKeyCommand*>(bindings.at(0))->getKey();
-}
-
-bool GCommandEditorView::takeKeyFromOther(const UKeyCode& key)
-{
-    GKeyCommand* binding = manager ? manager->findKeyCommand(key) : nullptr;
-    if (!binding)
-        return true;
-    CmRef<GCommand> holder(manager->findCommand(binding->getCategory().text(), binding->getName().text()));
-    if (holder) {
-        GCommandCategory* category = manager->findCategory(binding->getCategory().text());
-        CmCString question;
-        question.format("\"%s\" is already used as key command by \"%s->%s\".\nDo you want to reassign this existing "
-                        "key command?",
-                        keyText(key).text(),
-                        category ? category->getTitle().text() : CmTranslation::translate(binding->getCategory().text()),
-                        holder->getTitle().text());
-        if (question.length() > command_editor_view::kMaxQuestion)
-            question = CmCString(question, command_editor_view::kMaxQuestion);
-        if (UAlert::ask(question.text(), CmTranslation::translate("Assign"), CmTranslation::translate("Cancel"),
-                        nullptr, nullptr) != 1)
-            return false;
-    }
-    manager->removeKeyCommand(key);
-    if (holder)
-        manager->updateMenuKeys(holder.get(), firstKeyOf(holder.get()));
-    return true;
+    ownerLabel->setTitle(manager ? keyOwnerText(*manager, keyEdit->key).text() : "");
 }
 
 void GCommandEditorView::assignKey()
@@ -278,7 +225,7 @@ void GCommandEditorView::assignKey()
     if (shown >= 0) {
         manager->removeKeyCommand(key);
         keyList->removeString(shown);
-    } else if (!takeKeyFromOther(key)) {
+    } else if (!takeKeyFromOtherCommand(*manager, key)) {
         return;
     }
     keyList->appendString(text.text());
@@ -292,14 +239,9 @@ void GCommandEditorView::removeKey()
     if (!manager || keyRow < 0 || commandRow < 0 || keyRow >= keyList->getStringCount())
         return;
     const CmCString text = keyList->getString(keyRow);
-    CmCString question;
-    question.format("Do you want to remove this key command\n\"%s\" ?", text.text());
-    if (UAlert::ask(question.text(), CmTranslation::translate("Remove"), CmTranslation::translate("Cancel"), nullptr,
-                    nullptr) != 1)
+    if (!askToRemoveKey(text.text()))
         return;
-    UKeyCode key;
-    key.fromString(text.text(), true);
-    if (manager->removeKeyCommand(key)) {
+    if (removeShownKey(*manager, text.text())) {
         const bool last = keyRow == keyList->getStringCount() - 1;
         keyList->removeString(keyRow);
         if (last && currentCommand) {
@@ -325,44 +267,18 @@ void GCommandEditorView::resetKeys()
                     nullptr) != 1)
         return;
     CmRef<GCommand> command(currentCommand);
-    for (int32 i = 0; i < keyList->getStringCount(); ++i) {
-        UKeyCode key;
-        key.fromString(keyList->getString(i).text(), true);
-        manager->removeKeyCommand(key);
-    }
-    keyList->removeAll();
-    keyRow = -1;
+    // The keys the list shows go first, also those the manager lists under another spelling.
+    for (int32 i = 0; i < keyList->getStringCount(); ++i)
+        removeShownKey(*manager, keyList->getString(i).text());
     clearEntry();
-    for (int32 i = 0; i < command->getDefaultKeyCount(); ++i) {
-        const UKeyCode key = command->getDefaultKey(i);
-        if (key.isEmpty() || !takeKeyFromOther(key))
-            continue;
-        keyList->appendString(keyText(key).text());
-        manager->addKeyCommand(command->getCategory().text(), command->getName().text(), key);
-    }
-    manager->updateMenuKeys(command.get(), firstKeyOf(command.get()));
+    resetKeysOf(*manager, *command, true);
+    fillKeys();
 }
 
 void GCommandEditorView::resetAllKeys()
 {
-    if (!manager || UAlert::ask(CmTranslation::translate("Do you want to reset all key commands?"),
-                                CmTranslation::translate("Reset All"), CmTranslation::translate("Cancel"), nullptr,
-                                nullptr) != 1)
+    if (!manager || !askToResetAllKeys(*manager))
         return;
-    manager->clearKeyCommands();
-    for (int32 c = 0; c < manager->getCategoryCount(); ++c) {
-        GCommandCategory* category = manager->getCategoryAt(c);
-        for (int32 i = 0; category && i < category->getCommandCount(); ++i) {
-            GCommand* command = category->getCommandAt(i);
-            if (!command)
-                continue;
-            for (int32 k = 0; k < command->getDefaultKeyCount(); ++k)
-                if (!command->getDefaultKey(k).isEmpty())
-                    manager->addKeyCommand(command->getCategory().text(), command->getName().text(),
-                                           command->getDefaultKey(k));
-            manager->updateMenuKeys(command, firstKeyOf(command));
-        }
-    }
     clearEntry();
     fillKeys();
 }

@@ -70,11 +70,6 @@ private:
     void chooseCommand(int32 row);
     void clearEntry();
     void showOwner();
-    // Frees the key for the current command: a key bound to another existing command goes after the
-    // person agrees (its menus show that command's remaining first key); false when refused.
-    bool takeKeyFromOther(const UKeyCode& key);
-    // The first key of the command's bindings, or the empty key.
-    UKeyCode firstKeyOf(GCommand* command) const;
     bool addButton(const URect& frame, const char* title, int32 tag);
 
     GCommandManager* manager; // not owned

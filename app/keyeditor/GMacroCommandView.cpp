@@ -5,6 +5,7 @@
 #include "app/commands/GCommandManager.h"
 #include "app/commands/GMacroCommand.h"
 #include "app/keyeditor/GCommandEditorView.h"
+#include "app/keyeditor/GKeyCommandEditing.h"
 #include "core/CmRef.h"
 #include "core/CmTranslation.h"
 #include "platform/UAlert.h"
@@ -20,7 +21,7 @@
 #include "ui/views/tables/UColumnList.h"
 #include "ui/views/tables/UMatrixView.h"
 
-const char* const GMacroCommandView::kNewMacroName = "New Command";
+const char* const GMacroCommandView::kNewMacroName = ::kNewMacroName;
 
 namespace macro_command_view {
 
@@ -28,7 +29,6 @@ const char* const kMacroCategory = "Macro";
 const uint64 kListStyle = 0x180012;
 const int32 kTextInset = 3;
 const int32 kHeaderHeight = 16;
-const int32 kMaxUniqueTries = 1000;
 
 UColumnList* oneColumn(const char* title, int32 width)
 {
@@ -169,14 +169,10 @@ void GMacroCommandListDef::update(CmObject* subject, int32 code)
     CmRef<GMacroCommand> macro(getMacro(row));
     if (!macro)
         return;
-    const CmCString oldName(macro->getName());
-    // Through the manager, so that the macro's key bindings follow its new name.
-    manager->renameCommand(macro_command_view::kMacroCategory, oldName.text(), text->getText().text());
-    macro->setTitle(text->getText().text());
-    macro->setName(text->getText().text());
+    if (!renameMacro(*manager, *macro, text->getText().text()))
+        return;
     if (editorView)
         editorView->update(getCategory(), 1);
-    manager->refreshMacroMenus();
     if (view)
         view->invalidateRow(row);
 }
@@ -197,14 +193,8 @@ CmCString GMacroStepListDef::getStepText(int32 row) const
     CmCString text;
     GMacroCommand* macro = macros ? macros->getSelectedMacro() : nullptr;
     GCommand* step = macro ? macro->getStepAt(row) : nullptr;
-    if (!step)
-        return text;
     GCommandManager* manager = GCommandManager::getInstance();
-    GCommandCategory* category = manager ? manager->findCategory(step->getCategory().text()) : nullptr;
-    text.format("%s - %s",
-                category ? category->getTitle().text() : CmTranslation::translate(step->getCategory().text()),
-                step->getTitle().text());
-    return text;
+    return step && manager ? macroStepText(*manager, *step) : text;
 }
 
 bool GMacroStepListDef::drawCell(UDrawPort& port, const URect& cell, int32 column, int32 row)
@@ -307,19 +297,10 @@ bool GMacroCommandView::newMacro()
 {
     if (!manager)
         return false;
-    GCommandCategory* category = manager->findCategory(macro_command_view::kMacroCategory);
-    for (int32 i = 0; category && i < category->getCommandCount(); ++i) {
-        GCommand* command = category->getCommandAt(i);
-        if (command && command->isTypeOf("GMacroCommand") && static_cast<GMacroCommand*>(command)->getStepCount() == 0)
-            return false; // one empty macro at a time
-    }
-    // A macro of the default name that is kept already would be found again: the new one gets a number.
-    CmCString name(kNewMacroName);
-    for (int32 n = 2; manager->findCommand(macro_command_view::kMacroCategory, name.text()) && n < macro_command_view::kMaxUniqueTries; ++n)
-        name.format("%s %d", kNewMacroName, n);
-    if (!manager->addMacro(name.text(), name.text()))
+    const bool hadCategory = manager->findCategory(macro_command_view::kMacroCategory) != nullptr;
+    if (!makeNewMacro(*manager))
         return false;
-    if (!category) {
+    if (!hadCategory) {
         macroDef->getCategory();
         editorView->update(manager, 1);
     }
@@ -354,17 +335,11 @@ bool GMacroCommandView::addCommand()
     GCommand* step = editorView ? editorView->getCurrentCommand() : nullptr;
     if (!step)
         return false;
-    if (!GCommand::canBeMacroStep(step->getCategory().text(), step->getName().text())) {
-        UAlert::show(CmTranslation::translate("This command is not allowed to be used in a macro!"));
+    if (!acceptsMacroStep(nullptr, step))
         return false;
-    }
     GMacroCommand* macro = macroDef->getSelectedMacro();
-    if (!macro)
+    if (!macro || !acceptsMacroStep(macro, step))
         return false;
-    if (macro->wouldCloseCircle(step)) {
-        UAlert::show(CmTranslation::translate("A macro cannot contain itself, neither directly nor through other macros!"));
-        return false;
-    }
     const int32 selected = stepList->getFirstSelectedRow();
     const int32 index = selected >= 0 ? selected + 1 : macro->getStepCount();
     if (!macro->insertCommandAt(index, step))

@@ -14,6 +14,7 @@
 #include "app/keyeditor/UKeyCommandList.h"
 #include "app/keyeditor/UListKeyDialog.h"
 #include "app/tests/KeyCommandTestSupport.h"
+#include "app/tests/KeyEditorTestSupport.h"
 #include "core/CmRef.h"
 #include "core/containers/CmArray.h"
 #include "persistence/settings/FDefaultPool.h"
@@ -36,10 +37,9 @@
 
 using keytest::ctrl;
 using keytest::keyOf;
+using namespace keyeditortest;
 
 namespace {
-
-typedef std::vector<std::string> Texts;
 
 // Counts the signals of a subject by change code.
 class KeyFieldSignals : public CmObject
@@ -53,82 +53,8 @@ public:
     std::vector<int32> codes;
 };
 
-Texts& editorQuestions()
+class KeyEditor : public keyeditortest::EditorFixture
 {
-    static Texts asked;
-    return asked;
-}
-int32& editorAnswer()
-{
-    static int32 value = 1;
-    return value;
-}
-Texts& editorMessages()
-{
-    static Texts shown;
-    return shown;
-}
-
-void pressTag(UView* dialog, int32 tag)
-{
-    UDialogButton* button = UModalDialog::findControlByTag(dialog, tag);
-    ASSERT_NE(nullptr, button) << "button " << tag;
-    button->press();
-}
-
-Texts macroStepsOf(GMacroCommand* macro)
-{
-    Texts steps;
-    for (int32 i = 0; macro && i < macro->getStepCount(); ++i)
-        steps.push_back(std::string(macro->getStepAt(i)->getCategory().text()) + "/" + macro->getStepAt(i)->getName().text());
-    return steps;
-}
-
-class KeyEditor : public keytest::KeyStoreFixture
-{
-protected:
-    void SetUp() override
-    {
-        keytest::KeyStoreFixture::SetUp();
-        previousAsk = UAlert::setAskHook([](const char* text, const char* b1, const char* b2, const char*, bool*) {
-            editorQuestions().push_back(std::string(text) + "|" + b1 + "|" + b2);
-            return editorAnswer();
-        });
-        previousShow = UAlert::setShowHook([](const char* text) { editorMessages().push_back(text); });
-        editorQuestions().clear();
-        editorMessages().clear();
-        editorAnswer() = 1;
-        registerProgram();
-        GCommand::getLastCommand() = GCommand();
-    }
-    void TearDown() override
-    {
-        UAlert::setAskHook(previousAsk);
-        UAlert::setShowHook(previousShow);
-        keytest::KeyStoreFixture::TearDown();
-    }
-    // The commands of a program with their default keys.
-    void registerProgram()
-    {
-        manager()->addCommandWithKey("Edit", "Copy", ctrl('C'));
-        manager()->addCommand("Transport", "Start", "Start");
-        manager()->addCommand("Transport", "Stop", "Stop");
-        manager()->addCommand("Tools", "Run", "Run");
-    }
-    std::string titleOf(const char* category)
-    {
-        GCommandCategory* found = manager()->findCategory(category);
-        return found ? found->getTitle().text() : std::string();
-    }
-    std::string keysOf(const char* category, const char* name)
-    {
-        CmCString text;
-        manager()->getKeyText(category, name, text);
-        return text.text();
-    }
-
-    UAlert::AskHook previousAsk = nullptr;
-    UAlert::ShowHook previousShow = nullptr;
 };
 
 } // namespace

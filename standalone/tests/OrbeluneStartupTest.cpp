@@ -298,8 +298,9 @@ TEST_F(OrbeluneStartupTest, TheProgramInstallsWhatItsPartsWaitFor)
         UKeyCommandSource* keys = UTextEditorView::setKeyCommandSource(nullptr);
         EXPECT_NE(nullptr, keys);
         UTextEditorView::setKeyCommandSource(keys);
-        // The setup dialog's skin text and the editor's child window class.
+        // The setup dialog's and the key-command editor's skin texts and the editor's child window class.
         EXPECT_NE(nullptr, UIWizard::getInstance()->getDescription()->findTemplate("OrbeluneSetup"));
+        EXPECT_NE(nullptr, UIWizard::getInstance()->getDescription()->findTemplate("KeyCommands"));
         WNDCLASSA info;
         EXPECT_TRUE(GetClassInfoA(UController::getInstanceHandle(), "ZOLPluginWindow", &info));
     });
