@@ -1,5 +1,6 @@
 // The key-command editor a skin lays out: the command and macro trees its informers give, and the editor
 // as a person uses it through the modal responder, checked through the settings file "Key Commands".
+#include "app/commands/GAction.h"
 #include "app/commands/GCommand.h"
 #include "app/commands/GCommandCategory.h"
 #include "app/commands/GCommandManager.h"
@@ -12,6 +13,7 @@
 #include "app/tests/KeyCommandTestSupport.h"
 #include "app/tests/KeyEditorTestSupport.h"
 #include "core/CmRef.h"
+#include "core/FMessage.h"
 #include "core/FMessenger.h"
 #include "core/containers/CmArray.h"
 #include "edit/treeview/GTreeViewer.h"
@@ -239,6 +241,24 @@ TEST_F(SkinKeyEditor, ShowEditorTakesTheSkinTemplateAndTheBuiltInEditorOtherwise
     });
     manager()->showEditor(false);
     EXPECT_EQ("skin", opened);
+    {
+        // The command that opens the editor closes it while it is open.
+        int32 round = 0, answer = 0;
+        uctest::ModalResponderScope closing([&](UWindow* window, int32) {
+            if (round++ > 0) {
+                window->close();
+                return true;
+            }
+            auto action = CmRef<GAction>::adopt(new GAction("File", "Key Commands"));
+            FMessage message("Interpret");
+            message.setObject("Action", action.get(), false);
+            answer = dispatchCommandMessage(message);
+            return true;
+        });
+        manager()->showEditor(false);
+        EXPECT_EQ(1, answer);
+        EXPECT_EQ(1, round) << "the dialog ended on the command";
+    }
     UIWizard::getInstance()->setDescription(nullptr);
     EXPECT_FALSE(GCommandEditController::hasSkinTemplate());
     manager()->showEditor(false);
