@@ -7,6 +7,7 @@
 #include "engine/audio/ZolPlugRouting.h"
 #include "engine/drex/DrexHost.h"
 #include "engine/midi/OrbeluneMidi.h"
+#include "engine/plugin/ZolInterface.h"
 #include "engine/plugin/ZolPlug.h"
 #include "standalone/OrbeluneApplication.h"
 #include "standalone/OrbeluneRoutingMatrix.h"
@@ -96,6 +97,32 @@ protected:
     StandinDriver driver;
     MenuChoices choices;
 };
+
+// Whether each channel of the colour (0xRRGGBB) lies between those of the two system colours: a pixel of
+// a caption filled with one colour or a gradient between the two.
+bool betweenSystemColours(uint32 colour, int32 from, int32 to)
+{
+    const COLORREF a = GetSysColor(from), b = GetSysColor(to);
+    const int32 channels[3][3] = {{int32(colour >> 16 & 0xFF), GetRValue(a), GetRValue(b)},
+                                  {int32(colour >> 8 & 0xFF), GetGValue(a), GetGValue(b)},
+                                  {int32(colour & 0xFF), GetBValue(a), GetBValue(b)}};
+    for (const auto& c : channels)
+        if (c[0] < std::min(c[1], c[2]) || c[0] > std::max(c[1], c[2]))
+            return false;
+    return true;
+}
+
+// The pixel of the whole window (frame included) at window coordinates (0xRRGGBB; 0xFFFFFFFF when the
+// window does not draw there).
+uint32 windowPixel(HWND window, int32 x, int32 y)
+{
+    HDC dc = GetWindowDC(window);
+    const COLORREF c = GetPixel(dc, x, y);
+    ReleaseDC(window, dc);
+    if (c == CLR_INVALID)
+        return 0xFFFFFFFF;
+    return uint32(GetRValue(c)) << 16 | uint32(GetGValue(c)) << 8 | GetBValue(c);
+}
 
 TEST_F(OnScreenProgram, TheFirstStartShowsTheEditorAndTheSetupAndTheSetupDrivesTheEngine)
 {
@@ -258,6 +285,84 @@ TEST_F(OnScreenProgram, TheFirstStartShowsTheEditorAndTheSetupAndTheSetupDrivesT
     EXPECT_EQ(1u, alerts.questions.size());
     printf("screenshots: %s, %s\n", screenshotPath("orbelune-editor.png").c_str(),
            screenshotPath("orbelune-setup.png").c_str());
+}
+
+TEST_F(OnScreenProgram, TheEditorWindowHasItsCaptionCloseBoxAndFrameAboveTheMenuBar)
+{
+    ZolPlugEditorWind* editor = nullptr;
+    LoopScript script;
+    script.add("the windows are painted", [] {}, [] {
+        ZolPlug* plugin = app() ? app()->getPlugin() : nullptr;
+        UWindow* window = plugin ? static_cast<UWindow*>(plugin->getEditorWindow()) : nullptr;
+        return dialog() && (dialog()->getState() & UWindow::kPainted) && window &&
+               (window->getState() & UWindow::kPainted);
+    });
+    script.add("the caption, close box and frame", [&editor] {
+        editor = static_cast<ZolPlugEditorWind*>(app()->getPlugin()->getEditorWindow());
+        HWND handle = editor->getWindowHandle();
+        const LONG style = GetWindowLongA(handle, GWL_STYLE);
+        EXPECT_EQ(LONG(WS_CAPTION | WS_SYSMENU), style & (WS_CAPTION | WS_SYSMENU));
+        EXPECT_EQ(LONG(WS_MINIMIZEBOX), style & WS_MINIMIZEBOX);
+        char name[ZolPlug::kNameSize] = "";
+        ASSERT_EQ(1, app()->getPlugin()->dispatch(kZolOpGetEffectName, 0, 0, name));
+        char text[64] = "";
+        GetWindowTextA(handle, text, sizeof text);
+        EXPECT_STREQ(name, text);
+        const UINT closeState = GetMenuState(GetSystemMenu(handle, FALSE), SC_CLOSE, MF_BYCOMMAND);
+        ASSERT_NE(UINT(-1), closeState) << "the system menu offers Close";
+        EXPECT_EQ(0u, closeState & (MF_GRAYED | MF_DISABLED));
+
+        // The editor keeps its full size below the menu bar.
+        ZolRect* rect = nullptr;
+        app()->getPlugin()->dispatch(kZolOpEditorGetRect, 0, 0, &rect, 0.0f);
+        ASSERT_NE(nullptr, rect);
+        RECT client;
+        GetClientRect(handle, &client);
+        EXPECT_EQ(rect->right - rect->left, client.right);
+        EXPECT_EQ(rect->bottom - rect->top, client.bottom);
+
+        // In pixels: the caption band between the frame's top and the menu bar is drawn in the caption
+        // colours (away from the title text and the buttons), the menu bar below it is not.
+        MENUBARINFO bar = {};
+        bar.cbSize = sizeof bar;
+        ASSERT_TRUE(GetMenuBarInfo(handle, OBJID_MENU, 0, &bar));
+        RECT outer;
+        GetWindowRect(handle, &outer);
+        const int32 width = outer.right - outer.left;
+        const int32 captionBottom = bar.rcBar.top - outer.top;
+        ASSERT_GE(captionBottom, GetSystemMetrics(SM_CYCAPTION)) << "no room for a caption above the menu bar";
+        const int32 y = captionBottom - GetSystemMetrics(SM_CYCAPTION) / 2;
+        const bool active = GetActiveWindow() == handle;
+        const int32 from = active ? COLOR_ACTIVECAPTION : COLOR_INACTIVECAPTION;
+        const int32 to = active ? COLOR_GRADIENTACTIVECAPTION : COLOR_GRADIENTINACTIVECAPTION;
+        for (int32 x = width * 2 / 5; x < width * 3 / 4; x += 4) {
+            const uint32 pixel = windowPixel(handle, x, y);
+            EXPECT_TRUE(betweenSystemColours(pixel, from, to)) << "x " << x << ": " << std::hex << pixel;
+        }
+        const uint32 menuPixel = windowPixel(handle, width * 3 / 5, (bar.rcBar.top + bar.rcBar.bottom) / 2 - outer.top);
+        EXPECT_FALSE(betweenSystemColours(menuPixel, from, to)) << std::hex << menuPixel;
+        saveScreenshot(handle, screenshotPath("orbelune-editor-caption.png"));
+    });
+    script.add("the close box asks the quit question; cancelled", [this, &editor] {
+        alerts.answers = {2};
+        SendMessageA(editor->getWindowHandle(), WM_SYSCOMMAND, SC_CLOSE, 0);
+        ASSERT_EQ(1u, alerts.questions.size());
+        EXPECT_NE(std::string::npos, alerts.questions[0].find("Do you want to quit"));
+        EXPECT_NE(std::string::npos, alerts.questions[0].find(editor->getTitle().text()));
+        EXPECT_TRUE(IsWindowVisible(editor->getWindowHandle()));
+        EXPECT_EQ(editor, app()->getPlugin()->getEditorWindow());
+    });
+    script.add("the close box quits", [this, &editor] {
+        alerts.answers = {1};
+        SendMessageA(editor->getWindowHandle(), WM_SYSCOMMAND, SC_CLOSE, 0);
+        EXPECT_EQ(2u, alerts.questions.size());
+    });
+    ProgramApplication* application = makeApplication();
+    const bool ended = script.run(application, 120000, false);
+    application->release();
+    EXPECT_TRUE(ended) << script.stuckAt;
+    EXPECT_EQ(script.steps.size(), script.done.size()) << testing::PrintToString(alerts.messages);
+    EXPECT_EQ(2u, alerts.questions.size()) << "asked once a close, not again by the application's quit";
 }
 
 } // namespace

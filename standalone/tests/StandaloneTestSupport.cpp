@@ -315,6 +315,13 @@ bool saveScreenshot(HWND window, const std::string& path)
     if (!window || !GetWindowRect(window, &r))
         return false;
     const int32 width = r.right - r.left, height = r.bottom - r.top;
+    // The grab reads the screen: the window comes in front of the others (a dialog beside it may overlap
+    // it) and is drawn, frame included, before.
+    SetWindowPos(window, HWND_TOP, 0, 0, 0, 0, SWP_NOMOVE | SWP_NOSIZE | SWP_NOACTIVATE);
+    RedrawWindow(window, nullptr, nullptr, RDW_INVALIDATE | RDW_FRAME | RDW_ERASE | RDW_UPDATENOW | RDW_ALLCHILDREN);
+    GdiFlush();
+    // A wait (that takes no message) lets the drawing reach the screen.
+    MsgWaitForMultipleObjects(0, nullptr, FALSE, 300, 0);
     HDC screen = GetDC(nullptr);
     HDC memory = CreateCompatibleDC(screen);
     HBITMAP bitmap = CreateCompatibleBitmap(screen, width, height);

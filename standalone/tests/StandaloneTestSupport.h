@@ -168,7 +168,8 @@ private:
     UNativeMenu::TrackResponder previousTrack;
 };
 
-// Writes the window (client area with its frame) as a PNG file; false when it cannot.
+// Writes the window (client area with its frame) as a PNG file, brought in front of the other windows
+// first; false when it cannot.
 bool saveScreenshot(HWND window, const std::string& path);
 
 } // namespace standalone_test
