@@ -6,6 +6,7 @@
 #include "ui/platform/windows/UDesktop.h"
 #include "ui/platform/input/UInputSource.h"
 #include "ui/platform/input/UWaitCursor.h"
+#include "ui/platform/windows/UWindow.h"
 #include "ui/platform/windows/UWindowPlane.h"
 #include "ui/views/display/UToolTip.h"
 
@@ -193,6 +194,12 @@ void UController::viewRemoved(UView* view)
     if (editFocusView == view)
         editFocusView = nullptr;
     idleViews.erase(std::remove(idleViews.begin(), idleViews.end(), view), idleViews.end());
+    // Nor does its window remember it (or a view inside it) as its focus: the view may go with its last
+    // reference.
+    if (UWindow* window = view->getWindow())
+        if (UView* remembered = window->getFocusView())
+            if (remembered->isDescendantOf(view))
+                window->setFocusView(nullptr);
 }
 
 UWaitCursor::UWaitCursor(bool wanted) : previous(false), wanted(wanted)

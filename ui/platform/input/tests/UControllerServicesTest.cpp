@@ -5,7 +5,10 @@
 #include "ui/platform/input/UCursor.h"
 #include "ui/platform/windows/UDesktop.h"
 #include "ui/platform/input/UWaitCursor.h"
+#include "ui/platform/windows/UWindow.h"
 #include "ui/platform/windows/UWindowPlane.h"
+#include "ui/platform/drawing/URect.h"
+#include "ui/views/layout/UView.h"
 #include "ui/platform/tests/UControllerTestSupport.h"
 
 #include <gtest/gtest.h>
@@ -34,6 +37,25 @@ void servicesDrainQueue()
 }
 
 } // namespace
+
+TEST_F(ControllerFixture, AWindowForgetsItsFocusViewWhenTheViewOrOneAroundItLeaves)
+{
+    auto window = CmRef<UWindow>::adopt(new UWindow(URect(0, 0, 200, 100), 0));
+    auto box = new UView(URect(0, 0, 100, 50));
+    auto field = new UView(URect(0, 0, 50, 20));
+    auto other = new UView(URect(100, 0, 150, 20));
+    box->addView(field);
+    window->addView(box);
+    window->addView(other);
+    window->setFocusView(field);
+    window->removeView(other);
+    EXPECT_EQ(field, window->getFocusView()) << "another view leaving keeps the focus";
+    other->release();
+    window->removeView(box);
+    // Back in the window, the box does not bring back a focus that may have gone with its last reference.
+    window->addView(box);
+    EXPECT_EQ(nullptr, window->getFocusView());
+}
 
 TEST_F(ControllerFixture, WaitCursorGuardsNest)
 {
