@@ -8,6 +8,9 @@
 #include "ui/platform/drawing/UDrawPort.h"
 #include "ui/platform/drawing/UPoint.h"
 #include "ui/platform/drawing/URect.h"
+#include "ui/platform/input/UController.h"
+#include "ui/platform/input/UInputSource.h"
+#include "ui/views/tables/UMatrixClient.h"
 
 #include <algorithm>
 
@@ -79,17 +82,12 @@ void GActionStackDef::setMarker(int32 position)
             view->invalidateRow(row);
 }
 
-bool GActionStackDef::drawRowBackground(UDrawPort& port, const URect& rowRect, int32 row)
-{
-    port.setFillColor(row <= marker ? kUndoneColor : kDoneColor);
-    port.fillRect(rowRect);
-    return true;
-}
-
 bool GActionStackDef::drawCell(UDrawPort& port, const URect& cell, int32 column, int32 row)
 {
     if (column < 0 || column > 1 || !getAction(row))
         return false;
+    port.setFillColor(row <= marker ? kUndoneColor : kDoneColor);
+    port.fillRect(cell);
     port.drawStringInRect(getCellText(column, row).text(), cell, UDrawDevice::kAlignLeft, kTextInset);
     if (marker != -1 && (row == marker || row == marker + 1)) {
         const int32 y = row == marker ? cell.bottom - 1 : cell.top;
@@ -128,16 +126,61 @@ bool GActionStackDef::onKeyDown(UKeyCode key)
     }
 }
 
-bool GActionStackDef::onCellMouseDown(const URect& cell, int32, int32 row, int32 request)
+bool GActionStackDef::onCellMouseDown(const URect&, int32, int32, int32 request)
 {
-    if (request != 0 || getRowCount() == 0)
-        return true;
-    // The press point is not handed over: the boundary nearest to the row's middle is the row's bottom.
-    (void)cell;
-    setMarker(row);
-    if (view)
-        view->showCurrentRow(0, std::max(0, row));
+    if (request != 0)
+        return false;
+    if (getRowCount() > 0)
+        trackMarker();
     return true;
+}
+
+int32 GActionStackDef::getBoundaryAt(int32 y) const
+{
+    const int32 rows = getRowCount();
+    if (!view || rows == 0 || y < 0)
+        return -1;
+    if (y >= view->getRowTop(rows))
+        return rows - 1;
+    const int32 row = std::max(0, std::min(view->getRowAt(y), rows - 1));
+    const int32 top = view->getRowTop(row);
+    const int32 bottom = view->getRowTop(row + 1);
+    return y - top < bottom - y ? row - 1 : row;
+}
+
+void GActionStackDef::trackMarker()
+{
+    UMatrixClient* client = view ? view->getMatrixClient() : nullptr;
+    if (!client)
+        return;
+    CmRef<GActionStackDef> self(this);
+    CmRef<UMatrixView> heldView(view);
+    CmRef<UMatrixClient> heldClient(client);
+    UController* controller = UController::getInstance();
+    heldView->setMouseTracking(true);
+    for (;;) {
+        UPoint mouse;
+        client->getMousePosition(mouse);
+        const int32 rows = getRowCount();
+        if (rows == 0)
+            break;
+        const int32 wanted = getBoundaryAt(mouse.v);
+        if (wanted != marker) {
+            setMarker(wanted);
+            URect before;
+            client->getVisibleRect(before);
+            const int32 under = std::max(0, std::min(heldView->getRowAt(std::max(0, mouse.v)), rows - 1));
+            heldView->showCurrentRow(0, under);
+            URect after;
+            client->getVisibleRect(after);
+            // Scrolling goes on while the mouse stays outside, at a pace a person can follow.
+            if (!(before == after))
+                UController::sleepUntil(UInputSource::get().getTickCount() + kScrollPause);
+        }
+        if (UView::getMouseButtons() == 0 || !controller || !controller->processPendingMessages())
+            break;
+    }
+    heldView->setMouseTracking(false);
 }
 
 UStackView::UStackView(const URect& frame, uint64 style, GActionStackDef* definition, UColumnList* columns)

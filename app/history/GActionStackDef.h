@@ -17,6 +17,8 @@ class GActionStackDef : public UMatrixDef
 public:
     // Named colours of undone rows, done rows and the marker line.
     enum : int32 { kUndoneColor = 7, kDoneColor = 4, kMarkerColor = 18, kPageRows = 10, kTextInset = 3 };
+    // Milliseconds between the rows scrolled while the marker is dragged outside the list.
+    enum : uint32 { kScrollPause = 100 };
 
     // The stacks (not owned) are the processor's (not owned).
     GActionStackDef(GActionProcessorBase* processor, const CmStack* undoStack, const CmStack* redoStack);
@@ -34,11 +36,17 @@ public:
     // Clamps the position to -1 .. rows - 1 and undoes (downwards) or redoes (upwards) one action per row.
     void setMarker(int32 position);
 
-    bool drawRowBackground(UDrawPort& port, const URect& rowRect, int32 row) override;
+    // The boundary nearest to a height of the list's rows: the row above it (-1 above the first row).
+    int32 getBoundaryAt(int32 y) const;
+    // While a mouse button is held the marker follows the boundary nearest to the mouse, the list
+    // scrolling along.
+    void trackMarker();
+
+    // The cell filled in the colour of its row (undone or done), its text, and the marker's line.
     bool drawCell(UDrawPort& port, const URect& cell, int32 column, int32 row) override;
     // End, Home, Up, Down, PgUp and PgDown move the marker.
     bool onKeyDown(UKeyCode key) override;
-    // A press moves the marker to the row boundary nearest to it.
+    // A press inside the list (below the rows too) tracks the marker; keys open nothing.
     bool onCellMouseDown(const URect& cell, int32 column, int32 row, int32 request) override;
     // No row is ever selected: the marker is the list's state.
     bool isRowSelected(int32) override { return false; }

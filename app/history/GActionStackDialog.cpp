@@ -17,10 +17,13 @@ GActionStackView::GActionStackView(const URect& frame, GActionProcessorBase* pro
 {
     const int32 width = frame.getWidth();
     auto columns = new UColumnList(UColumnList::kColumnsInteractive);
-    columns->appendColumn(
-        CmRef<UColumn>::adopt(new UColumn(width / 3, CmTranslation::translate("Action"), -1, false, nullptr)).get());
-    columns->appendColumn(
-        CmRef<UColumn>::adopt(new UColumn(width - width / 3, "", kDescriptionMinimum, false, nullptr)).get());
+    auto action = CmRef<UColumn>::adopt(new UColumn(width / 3, CmTranslation::translate("Action"), -1, false, nullptr));
+    auto told = CmRef<UColumn>::adopt(new UColumn(width - width / 3, "", kDescriptionMinimum, false, nullptr));
+    // The definition tells the columns apart by their numbers.
+    action->number = 0;
+    told->number = 1;
+    columns->appendColumn(action.get());
+    columns->appendColumn(told.get());
     stackView = new UStackView(URect(0, 0, width, frame.getHeight()), kListStyle,
                                new GActionStackDef(processor, undoStack, redoStack), columns);
     stackView->setAttach(kAttachAll);
