@@ -4,6 +4,7 @@
 // numbered layout commands, and the settings file, which a file that does not read never replaces.
 #include "app/commands/GAction.h"
 #include "app/tests/KeyCommandTestSupport.h"
+#include "app/tests/WindowLayoutTestSupport.h"
 #include "app/windows/UNewLayoutDialog.h"
 #include "app/windows/UWindowFactory.h"
 #include "app/windows/UWindowLayout.h"
@@ -35,101 +36,11 @@
 #include <string>
 #include <vector>
 
-namespace {
-
-// A document window of a kind, noting when it is asked to close (it stays).
-class KindWindow : public UWindow
-{
-    CM_CLASS_UNREGISTERED(KindWindow, UWindow)
-public:
-    KindWindow(const char* kind, const URect& frame) : UWindow(frame, UWindow::kSizable), kind(kind) {}
-    bool canClose() override
-    {
-        ++closeRequests;
-        return false;
-    }
-    std::string kind;
-    int32 closeRequests = 0;
-};
-
-class KindFactory : public UWindowFactory
-{
-    CM_CLASS_UNREGISTERED(KindFactory, UWindowFactory)
-public:
-    explicit KindFactory(const char* kind) : kind(kind) {}
-    const char* getFactoryId() override { return kind.c_str(); }
-    bool isFactoryOf(UWindow* window) override
-    {
-        return window->isTypeOf("KindWindow") && static_cast<KindWindow*>(window)->kind == kind;
-    }
-    bool acceptsWindow(UWindow*, int32) override { return true; }
-    UWindow* createWindow(int32) override
-    {
-        auto window = new KindWindow(kind.c_str(), URect(0, 0, 100, 80));
-        UController::getInstance()->getDesktop()->getDocumentPlane()->addView(window);
-        created.push_back(window);
-        return window;
-    }
-    std::string kind;
-    std::vector<KindWindow*> created;
-};
-
-class WindowLayouts : public uctest::ControllerFixture
-{
-protected:
-    void SetUp() override
-    {
-        uctest::ControllerFixture::SetUp();
-        UWindowManager::destroyInstance();
-        score = CmRef<KindFactory>::adopt(new KindFactory("Score"));
-        mixer = CmRef<KindFactory>::adopt(new KindFactory("Mixer"));
-    }
-    void TearDown() override
-    {
-        UWindowPlane* plane = documents();
-        while (plane && plane->countChildren() > 0) {
-            UView* window = plane->getWindowAt(0);
-            plane->removeView(window);
-            window->release();
-        }
-        UWindowManager::destroyInstance();
-        score = nullptr;
-        mixer = nullptr;
-        uctest::ControllerFixture::TearDown();
-    }
-    UWindowPlane* documents() { return controller()->getDesktop()->getDocumentPlane(); }
-    // A window of the kind in the document plane at the place, behind the others.
-    KindWindow* open(const char* kind, int32 x, int32 y)
-    {
-        auto window = new KindWindow(kind, URect(0, 0, 100, 80));
-        window->setPosition(UPoint(x, y));
-        documents()->addView(window);
-        return window;
-    }
-    std::vector<std::string> frontToBack()
-    {
-        std::vector<std::string> kinds;
-        for (int32 i = 0; i < documents()->countChildren(); ++i)
-            kinds.push_back(static_cast<KindWindow*>(documents()->getWindowAt(i))->kind);
-        return kinds;
-    }
-    // A stored layout of two states with the stacking entries given.
-    static CmRef<FAttributes> storedLayout(const std::vector<int32>& zOrder)
-    {
-        auto stored = CmRef<FAttributes>::adopt(new FAttributes());
-        stored->setCString("Name", "Stored", true);
-        stored->addToObjectList("Window States", new UWindowState("Score"), true);
-        stored->addToObjectList("Window States", new UWindowLayout("not a state"), true);
-        stored->addToObjectList("Window States", new UWindowState("Mixer"), true);
-        for (int32 position : zOrder)
-            stored->addToIntList("Z-Order", position);
-        return stored;
-    }
-
-    CmRef<KindFactory> score, mixer;
-};
-
-} // namespace
+using layouttest::KindFactory;
+using layouttest::KindWindow;
+using layouttest::WindowLayoutFile;
+using layouttest::WindowLayouts;
+using layouttest::positionOf;
 
 TEST_F(WindowLayouts, FactoriesRegisterAsTheyAreMadeAndTheFirstOfAnIdWins)
 {
@@ -251,36 +162,6 @@ TEST_F(WindowLayouts, NumberedLayoutCommandsActivateOnlyWhenInitializedAndEnable
     EXPECT_EQ(-1, manager->handleMessage(*select));
 }
 
-class WindowLayoutFile : public WindowLayouts
-{
-protected:
-    void SetUp() override
-    {
-        WindowLayouts::SetUp();
-        static int counter = 0;
-        previousFolderName = FFolderLocations::getApplicationFolderName();
-        FFolderLocations::setApplicationFolderName(
-            ("layouts-test-" + std::to_string(GetCurrentProcessId()) + "-" + std::to_string(++counter)).c_str());
-        CmCString folder;
-        ASSERT_TRUE(FFolderLocations::getFolder(1, folder));
-        userFolder = folder.text();
-        UWindowManager::initialize();
-    }
-    void TearDown() override
-    {
-        FNPath folder(userFolder.c_str(), FPath::kFolder);
-        FNFileSystem::instance()->removeFolder(&folder, true);
-        FFolderLocations::setApplicationFolderName(previousFolderName.text());
-        WindowLayouts::TearDown();
-    }
-    FNPath userPath(const char* name) const
-    {
-        return FNPath(name, FNPath(userFolder.c_str(), FPath::kFolder), FPath::kFile);
-    }
-    CmCString previousFolderName;
-    std::string userFolder;
-};
-
 TEST_F(WindowLayoutFile, LayoutsLastThroughTheSettingsFileAndAnUnreadableFileChangesNothing)
 {
     UWindowManager* manager = UWindowManager::getInstance();
@@ -334,13 +215,6 @@ public:
     std::vector<std::string> labels;
     uctest::ModalResponderScope scope;
 };
-
-UPoint positionOf(UWindow* window)
-{
-    UPoint at;
-    window->getPosition(at);
-    return at;
-}
 
 } // namespace
 

@@ -8,6 +8,7 @@
 #include "app/windows/UNewLayoutDialog.h"
 #include "app/windows/UWindowFactory.h"
 #include "app/windows/UWindowLayout.h"
+#include "app/windows/UWindowManagerPanel.h"
 #include "core/CmClassRecord.h"
 #include "core/CmRef.h"
 #include "core/CmTranslation.h"
@@ -448,6 +449,8 @@ void UWindowManager::updateMenus()
     signal(1);
 }
 
+void UWindowManager::openPanel() { UWindowManagerPanel::open(); }
+
 //--- Commands.
 
 int32 UWindowManager::handleMessage(FMessage& message)
@@ -465,6 +468,8 @@ int32 UWindowManager::handleMessage(FMessage& message)
         if (action->getCategory() == "Workspaces") {
             if (name == "New") {
                 newWorkspace(true);
+            } else if (name == "Organize") {
+                openPanel();
             } else if (name == "Lock/Unlock Active Workspace") {
                 toggleWorkspaceLock(getActiveWorkspaceIndex());
             } else if (std::strncmp(name.text() ? name.text() : "", "Workspace", 9) == 0) {
@@ -480,6 +485,8 @@ int32 UWindowManager::handleMessage(FMessage& message)
             newLayout(true);
         } else if (name == "Recapture") {
             recaptureLayout(true);
+        } else if (name == "Organize") {
+            openPanel();
         } else if (std::strncmp(name.text() ? name.text() : "", "Layout", 6) == 0) {
             const int32 number = numberAfter(name, 7);
             if (number > 0)
@@ -496,6 +503,8 @@ int32 UWindowManager::handleMessage(FMessage& message)
             newLayout(true);
         else if (tag == 1024)
             recaptureLayout(true);
+        else if (tag == 3 || tag == 2046)
+            openPanel();
         else if (tag == 1025)
             newWorkspace(true);
         else if (tag == 2048)

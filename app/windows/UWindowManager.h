@@ -1,8 +1,9 @@
 // The process-wide keeper of window layouts and registry of window factories. Factories register as
 // they are made; layouts capture and restore the panel and document windows. An application that
-// initializes the manager gets its "Window Layout" commands and menu choices answered, the window
-// menu's title kept, and the global layouts read from and written to the settings file "Window Layouts"
-// (a file that cannot be read changes nothing and is not written over).
+// initializes the manager gets its "Window Layout" and "Workspaces" commands and menu choices answered
+// (the "Organize" ones open the organizer panel), the window menu's title kept, and the global layouts
+// read from and written to the settings file "Window Layouts" (a file that cannot be read changes nothing
+// and is not written over).
 #pragma once
 
 #include "core/CmObject.h"
@@ -131,6 +132,8 @@ public:
 
     // The window menu's title: "Window".
     void updateMenus();
+    // The organizer panel "Organize Workspaces" brought to the front, or opened.
+    void openPanel();
 
     // "Interpret" of the category "Window Layout" and "MenuSelect" of the manager's items.
     int32 handleMessage(FMessage& message) override;
