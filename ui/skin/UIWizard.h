@@ -58,7 +58,8 @@ public:
     static bool hasCompiledSkinFolder(const FPath& skinPath);
     // The description file with the include files its header names (below depth 2, each merged in header
     // order), templates resolved at depth 0; one reference for the caller, or null. The error texts hold
-    // the top file's reader texts afterwards; a file that does not open leaves them alone.
+    // the reader texts of the file that failed (an include's line preceded by its path), else the top
+    // file's; a file that does not open or nests too deep gives "Invalid Skin File!" and its path.
     UIDescription* parseDescription(FFileSystem* fileSystem, const FPath& file, int32 depth);
     // A description stored as a data resource of a module: merged into the description (or becoming it
     // without preparation) when asked to merge, else replacing it through setDescription.

@@ -32,13 +32,27 @@ void uiResetDefaultScheme()
         scheme->reset();
 }
 
-// The reader's texts of a read: its error text, and "Line %d" where it stopped.
-void uiTakeReaderTexts(const UIDescriptionReader& reader, CmCString& error, CmCString& context)
+// The reader's texts of a read: its error text, and "Line %d" where it stopped; an include's line is
+// preceded by the include's path ("parts\\more.xml, Line 3").
+void uiTakeReaderTexts(const UIDescriptionReader& reader, const FPath& file, int32 depth, CmCString& error,
+                       CmCString& context)
 {
     error = reader.getErrorText();
     CmCString line;
     reader.getLineText(line);
-    context = line;
+    context = "";
+    if (depth > 0) {
+        context = file.getFullPathText();
+        context.append(", ");
+    }
+    context.append(line);
+}
+
+// A description file that is not there or nests too deep: "Invalid Skin File!" and the file's path.
+void uiTakeFileFailure(const FPath& file, CmCString& error, CmCString& context)
+{
+    error = CmTranslation::translate(kInvalidSkinFile);
+    context = file.getFullPathText();
 }
 
 } // namespace
@@ -104,17 +118,23 @@ bool UIWizard::hasCompiledSkinFolder(const FPath& skinPath)
 
 UIDescription* UIWizard::parseDescription(FFileSystem* fileSystem, const FPath& file, int32 depth)
 {
-    if (depth > kMaxIncludeDepth || !fileSystem)
+    if (depth > kMaxIncludeDepth || !fileSystem) {
+        uiTakeFileFailure(file, errorText, contextText);
         return nullptr;
+    }
     FPath opened(file);
     FStream* stream = fileSystem->openStream(&opened, kStreamRead | kStreamShareRead, nullptr);
-    if (!stream)
+    if (!stream) {
+        uiTakeFileFailure(file, errorText, contextText);
         return nullptr;
+    }
     if (depth == 0 && (UIDescriptionOptions & kUIResetDefaultScheme))
         uiResetDefaultScheme();
 
     CmRef<UIDescription> description;
     bool includeFailed = false;
+    CmCString includeError;
+    CmCString includeContext;
     {
         FCompressedBuffer buffer(stream);
         UIDescriptionReader reader(buffer.getStream(), fileSystem);
@@ -130,14 +150,21 @@ UIDescription* UIWizard::parseDescription(FFileSystem* fileSystem, const FPath& 
                         parseDescription(fileSystem, *static_cast<FPath*>(includes.at(i)), depth + 1);
                     if (!included) {
                         includeFailed = true;
+                        includeError = errorText;
+                        includeContext = contextText;
                         break;
                     }
                     description->merge(included); // takes the included description's reference
                 }
             }
         }
-        // Each level sets the texts after its includes: the top file's texts stand at the end.
-        uiTakeReaderTexts(reader, errorText, contextText);
+        // Each level sets the texts after its includes; a failed include's texts stand at the end.
+        if (includeFailed) {
+            errorText = includeError;
+            contextText = includeContext;
+        } else {
+            uiTakeReaderTexts(reader, file, depth, errorText, contextText);
+        }
     }
     fileSystem->closeStream(stream);
     if (!description || includeFailed)
@@ -169,7 +196,7 @@ bool UIWizard::loadDescriptionResource(UResourceRef& resource, bool merge)
                 setDescription(read.get());
             }
         }
-        uiTakeReaderTexts(reader, errorText, contextText);
+        uiTakeReaderTexts(reader, FPath(), 0, errorText, contextText);
     }
     stream->release();
     return ok;

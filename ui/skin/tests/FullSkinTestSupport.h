@@ -142,6 +142,11 @@ var b = "x &lt; y";</script>
 	<extensible name="level" base="Included" extension="Included" style="right|separator" size="0,0,100,40"/>
 	<hoverpad name="level" style="hesitate" size="0,0,40,40"/>
 	<customview name="tools" spacing="1,2,3,4" size="0,0,100,40"/>
+	<control name="offset" class="uoffsetview" xvalue="level" yvalue="level" size="0,0,60,40"><label title="offset" size="0,0,40,16"/></control>
+	<control name="stretch" class="ustretchview" xvalue="level" xminpercent="20" size="0,0,60,40"><label title="stretched" size="0,0,40,16"/></control>
+	<control name="open" class="ExpansionBox" size="0,0,12,12"/>
+	<control name="level" class="alternative" size="0,0,60,20"><label title="one" size="0,0,40,16"/><label title="two" size="0,0,40,16"/></control>
+	<control name="tint" class="colorcell" radius="3" size="0,0,16,16"/>
 	<sizehandle size="380,280,20,20" attach="right|bottom"/>
 	<view name="sized" size="def.wide,0,plain.width+scheme.buttonheight,20"/>
 </template>

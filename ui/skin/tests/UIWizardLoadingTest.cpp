@@ -105,16 +105,21 @@ TEST_F(UIWizardLoadingTest, IncludesNestTwoLevelsAndAFailingIncludeFailsTheLoad)
     ASSERT_TRUE(wizard.loadSkin(folder.path("skin.xml")));
     UIDescription* loaded = wizard.peekDescription();
 
+    // A failed load tells why and names the include that failed.
     struct Case
     {
         const char* b;
+        const char* error;
+        const char* context;
         const char* why;
     };
     const Case cases[] = {
-        {"<skin><header><include file=\"c.xml\"/></header></skin>", "a third level"},
-        {"<skin><header></skin>", "a malformed include"},
-        {"<skin><header><include file=\"missing.xml\"/></header></skin>", "a missing include"},
-        {"<skin><header><include file=\"skin.xml\"/></header></skin>", "a circle of includes"},
+        {"<skin><header><include file=\"c.xml\"/></header></skin>", "Invalid Skin File!", "c.xml", "a third level"},
+        {"<skin><header></skin>", "Xml data malformed!", "b.xml, Line 1", "a malformed include"},
+        {"<skin><header><include file=\"missing.xml\"/></header></skin>", "Invalid Skin File!", "missing.xml",
+         "a missing include"},
+        {"<skin><header><include file=\"skin.xml\"/></header></skin>", "Invalid Skin File!", "skin.xml",
+         "a circle of includes"},
     };
     folder.write("c.xml", uiSkinWithTemplate("", "c"));
     for (const Case& c : cases) {
@@ -122,7 +127,8 @@ TEST_F(UIWizardLoadingTest, IncludesNestTwoLevelsAndAFailingIncludeFailsTheLoad)
         folder.write("b.xml", c.b);
         EXPECT_FALSE(wizard.loadSkin(folder.path("skin.xml")));
         EXPECT_EQ(wizard.peekDescription(), loaded) << "a failed load keeps the description";
-        EXPECT_EQ(wizard.getErrorText().length(), 0) << "the texts are the top file's reader's";
+        EXPECT_STREQ(wizard.getErrorText().text(), c.error);
+        EXPECT_STREQ(wizard.getContextText().text(), c.context);
     }
 }
 
