@@ -157,6 +157,11 @@ bool UIBitmapElement::readBinary(FStream& stream)
         pixels->UBitmap::setTransparentColor(*mask);
     if (alpha != kNoAlpha)
         pixels->setAlpha(int16(alpha));
+    // Drawn from a section as a file's bitmap is: pixel memory alone would scale differently.
+    if (!pixels->getHandle()) {
+        pixels->release();
+        return false;
+    }
     setBitmap(pixels);
     pixels->release();
     return true;

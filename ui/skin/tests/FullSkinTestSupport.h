@@ -6,9 +6,12 @@
 #include "persistence/xml/FXmlAttribute.h"
 #include "persistence/xml/FXmlAttributeList.h"
 #include "persistence/xml/FXmlParser.h"
+#include "platform/startup/FInitializer.h"
+#include "platform/tests/FInitializerLookup.h"
 #include "ui/skin/UIDescription.h"
 #include "ui/skin/UIElement.h"
 #include "ui/skin/UISkinElement.h"
+#include "ui/skin/USkinClasses.h"
 #include "ui/skin/tests/SkinFolderTestSupport.h"
 #include "ui/skin/tests/UISkinTestSupport.h"
 
@@ -25,7 +28,8 @@ namespace fullskin {
 // The included file of the full skin.
 inline std::string includedText()
 {
-    return "<skin><templates><template name=\"Included\" size=\"0,0,80,40\" title=\"from the include\">"
+    return "<skin><templates><template name=\"Included\" size=\"0,0,80,40\" title=\"from the include\" "
+           "background=\"plainback\" background-style=\"scale\">"
            "<label name=\"inc\" title=\"included\" size=\"4,4,70,16\"/></template></templates></skin>\r\n";
 }
 
@@ -77,7 +81,7 @@ var b = "x &lt; y";</script>
 <definitions>
 	<define name="wide" value="120"/>
 </definitions>
-<template name="Main" size="0,0,400,300" title="Full" style="dialogstyle|noerase" sizelimit="100,80,800,600" buttons="ok|cancel" help="main" shape="outline" background="plainback" background-style="scale" attach="all" tip="the window" cursor="arrow" focus="no">
+<template name="Main" size="0,0,640,600" title="Full" style="dialogstyle|noerase" sizelimit="100,80,800,600" buttons="ok|cancel" help="main" shape="outline" attach="all" tip="the window" cursor="arrow" focus="no">
 	<!-- every view kind -->
 	<view name="plain" size="1,2,30,20" title="Plain" tip="a tip" attach="left|top" cursor="beam" focus="no"/>
 	<view name="Included"/>
@@ -85,73 +89,94 @@ var b = "x &lt; y";</script>
 		<row margin="1" spacing="4"><label name="l1" title="Row label" just="right" style="autowidth" size="0,0,60,16"/></row>
 		<col width="40"><textview name="tv" title="Some text" just="center" size="0,0,40,30"/></col>
 	</row>
-	<variant condition="WINDOWS"><label title="windows" size="0,0,50,16"/></variant>
-	<variant condition="NOT WINDOWS"><label title="not windows" size="0,0,50,16"/></variant>
-	<controller name="sub"><label title="in sub" size="0,0,40,16"/></controller>
-	<separated style="vertical" bitmap="icon" min-topleft="20" min-bottomright="30"><view size="0,0,10,10"/><view size="0,0,10,10"/></separated>
-	<font face="Helvetica" size="10" style="italic"><label title="fonted" size="0,0,40,16"/></font>
-	<for variable="$i" range="0,2" step="1" offset="0,20" condition="WINDOWS" style="failskip"><label title="pass $i" size="0,0,40,16"/></for>
-	<set condition="defined"><label title="set" size="0,0,40,16"/></set>
-	<mutable variable="$a|$b" setting="1|2"><label title="$a $b" size="0,0,40,16"/></mutable>
-	<control name="combo" class="combobox" size="0,0,80,20" bgcolor="#FFFFFF"><property name="action" value="File|Open"/></control>
-	<align style="hcenter|bottom" size="0,0,100,40"><label title="aligned" size="0,0,40,16"/></align>
-	<alternative name="level" style="resizeToChild|limitLast" size="0,0,60,20"><label title="first" size="0,0,40,16"/></alternative>
-	<button name="go" title="Go" size="0,0,60,22"/>
-	<helpbutton title="?" locator="main.html" size="0,0,22,22"/>
+	<variant condition="WINDOWS"><label title="windows" size="0,110,50,16"/></variant>
+	<variant condition="NOT WINDOWS"><label title="not windows" size="54,110,50,16"/></variant>
+	<controller name="sub"><label title="in sub" size="108,110,40,16"/></controller>
+	<separated style="vertical" bitmap="icon" min-topleft="20" min-bottomright="30"><view size="152,110,10,10"/><view size="0,0,10,10"/></separated>
+	<font face="Helvetica" size="10" style="italic"><label title="fonted" size="166,110,40,16"/></font>
+	<for variable="$i" range="0,2" step="1" offset="0,20" condition="WINDOWS" style="failskip"><label title="pass $i" size="210,110,40,16"/></for>
+	<set condition="defined"><label title="set" size="254,110,40,16"/></set>
+	<mutable variable="$a|$b" setting="1|2"><label title="$a $b" size="298,110,40,16"/></mutable>
+	<control name="combo" class="combobox" size="342,110,80,20" bgcolor="#FFFFFF"><property name="action" value="File|Open"/></control>
+	<align style="hcenter|bottom" size="426,110,100,40"><label title="aligned" size="0,0,40,16"/></align>
+	<alternative name="level" style="resizeToChild|limitLast" size="530,110,60,20"><label title="first" size="0,0,40,16"/></alternative>
+	<button name="go" title="Go" size="0,154,60,22"/>
+	<helpbutton title="?" locator="main.html" size="64,154,22,22"/>
 	<switch name="on" title="On" style="onoff|immediate" bitmap="back" icon="icon" blink="blinker" just="left" offset="1,2" onMouseover="spin" onSwitchon="script:onLoad"/>
-	<checkbox name="check" title="Check" style="cross|usefont" bitmap="back" size="0,0,80,16"/>
-	<radiobutton name="choice" title="A" size="0,0,40,16"/>
-	<bitmapradiobutton name="choice" title="B" size="0,0,40,16"/>
-	<radiogroup name="choice" align="vert" spacing="3" style="respectValue" bitmaps="bars" size="0,0,80,40">
+	<checkbox name="check" title="Check" style="cross|usefont" bitmap="back" size="90,154,80,16"/>
+	<radiobutton name="choice" title="A" size="174,154,40,16"/>
+	<bitmapradiobutton name="choice" title="B" size="218,154,40,16"/>
+	<radiogroup name="choice" align="vert" spacing="3" style="respectValue" bitmaps="bars" size="262,154,80,40">
 		<radiobutton title="x" size="0,0,40,16"/>
 		<variant condition="WINDOWS"><radiobutton title="y" size="0,0,40,16"/></variant>
 	</radiogroup>
-	<scrollbar name="scroll" style="vertical" bitmaps="bars" title="Scroll" size="0,0,16,80"/>
-	<slider name="level" style="vertical|jump" bitmap="strip" handle="icon" background="back" offset="1,1" stripcolor="#00FF00" size="0,0,20,80"/>
-	<knob name="level" style="popup-slider" bitmap="strip" size="0,0,32,32"/>
-	<knob name="level" knobmode="linear" handle="icon" background="back" offset="2,2" size="0,0,32,32"/>
-	<text name="name" title="Name" style="border|no-title" just="left" displaywidth="50" units="ms" bgcolor="#EEEEEE" size="0,0,100,18"/>
-	<edit name="name" style="immediate" displaywidth="40" bgcolor="red" size="0,0,100,18"/>
-	<valuebox name="level" style="no-updown" units="dB" size="0,0,60,18"/>
-	<rationalbox name="ratio" title="Ratio" just="right" size="0,0,60,18"/>
-	<updownbox name="level" style="updown" size="0,0,16,24"/>
-	<optmenu name="list" style="transparent|popdown" popup-size="10,20,200,300" size="0,0,100,18"/>
-	<opttoggle name="list" size="0,0,100,18"/>
-	<bitmaptext name="name" bitmapfont="digits" style="rotate-90" size="0,0,60,18"/>
-	<image name="picture" bitmap="icon" style="scale|keepaspect" title="Image" size="0,0,16,16"><property name="animation-mode" value="repeat"/></image>
-	<expandable name="open" title="More" style="title|start-expand" expandtemplate="Included" id="x1" size="0,0,100,16"/>
-	<rowcol style="vertical" spacing="1,2,3,4" rowheight="20" title="RC" size="0,0,100,60"/>
-	<rack name="list" spacing="2,2,4,4" size="0,0,100,60"/>
-	<bitmapscale name="level" bitmap="icon" background="back" maximum="max" style="vertical|manipulate" offset="1,1" segmentsize="4" size="0,0,16,64"/>
-	<bitmapdisplay name="level" bitmap="strip" style="inactive-dimmed" size="0,0,16,16"/>
-	<decor style="groupframe" mode="refresh-color" bgcolor="panelback" title="Group" size="0,0,120,60"/>
-	<multipane name="pane" style="tabsTop|respectValue" tabwidth="60" title="Panes" size="0,0,200,100"/>
-	<listbox name="list" style="vscroll|border" size="0,0,100,80"/>
-	<matrix name="table" style="vscroll|select" size="0,0,200,100">
+	<scrollbar name="scroll" style="vertical" bitmaps="bars" title="Scroll" size="346,154,16,80"/>
+	<slider name="level" style="vertical|jump" bitmap="strip" handle="icon" background="back" offset="1,1" stripcolor="#00FF00" size="366,154,20,80"/>
+	<knob name="level" style="popup-slider" bitmap="strip" size="390,154,32,32"/>
+	<knob name="level" knobmode="linear" handle="icon" background="back" offset="2,2" size="426,154,32,32"/>
+	<text name="name" title="Name" style="border|no-title" just="left" displaywidth="50" units="ms" bgcolor="#EEEEEE" size="462,154,100,18"/>
+	<edit name="name" style="immediate" displaywidth="40" bgcolor="red" size="0,238,100,18"/>
+	<valuebox name="level" style="no-updown" units="dB" size="104,238,60,18"/>
+	<rationalbox name="ratio" title="Ratio" just="right" size="168,238,60,18"/>
+	<updownbox name="level" style="updown" size="232,238,16,24"/>
+	<optmenu name="list" style="transparent|popdown" popup-size="10,20,200,300" size="252,238,100,18"/>
+	<opttoggle name="list" size="356,238,100,18"/>
+	<bitmaptext name="name" bitmapfont="digits" style="rotate-90" size="460,238,60,18"/>
+	<image name="picture" bitmap="icon" style="scale|keepaspect" title="Image" size="524,238,16,16"><property name="animation-mode" value="repeat"/></image>
+	<expandable name="open" title="More" style="title|start-expand" expandtemplate="Included" id="x1" size="0,266,100,16"/>
+	<rowcol style="vertical" spacing="1,2,3,4" rowheight="20" title="RC" size="104,266,100,60"/>
+	<rack name="list" spacing="2,2,4,4" size="208,266,100,60"/>
+	<bitmapscale name="level" bitmap="icon" background="back" maximum="max" style="vertical|manipulate" offset="1,1" segmentsize="4" size="312,266,16,64"/>
+	<bitmapdisplay name="level" bitmap="strip" style="inactive-dimmed" size="332,266,16,16"/>
+	<decor style="groupframe" mode="refresh-color" bgcolor="panelback" title="Group" size="352,266,120,60"/>
+	<multipane name="pane" style="tabsTop|respectValue" tabwidth="60" title="Panes" size="0,334,200,100"/>
+	<listbox name="list" style="vscroll|border" size="204,334,100,80"/>
+	<matrix name="table" style="vscroll|select" size="308,334,200,100">
 		<columns style="move|size|hideable" autosave="tablecolumns">
 			<column name="first" title="First" width="60" minwidth="20" tip="one" just="left" style="text|edit" disable="move"/>
 			<column name="pic" title="Picture" width="20" style="bitmap" bitmap="icon"/>
 		</columns>
 	</matrix>
-	<progressbar name="level" style="border|animated" title="Busy" size="0,0,100,12"/>
-	<graphics script="onLoad" size="0,0,40,40"/>
-	<a href="http://127.0.0.1/" title="%url" size="0,0,100,16"/>
-	<scrolldisplay name="name" bitmapfont="digits" step="2" distance="3" modeval="mode" rate="50" size="0,0,60,12"/>
-	<texteditor name="name" style="border|wordwrap" bgcolor="#FFFFEE" size="0,0,200,100"/>
-	<pathselector name="path" style="lable-top|dirs-only" title="Folder" size="0,0,200,40"/>
-	<extensible name="level" base="Included" extension="Included" style="right|separator" size="0,0,100,40"/>
-	<hoverpad name="level" style="hesitate" size="0,0,40,40"/>
-	<customview name="tools" spacing="1,2,3,4" size="0,0,100,40"/>
-	<control name="offset" class="uoffsetview" xvalue="level" yvalue="level" size="0,0,60,40"><label title="offset" size="0,0,40,16"/></control>
-	<control name="stretch" class="ustretchview" xvalue="level" xminpercent="20" size="0,0,60,40"><label title="stretched" size="0,0,40,16"/></control>
-	<control name="open" class="ExpansionBox" size="0,0,12,12"/>
-	<control name="level" class="alternative" size="0,0,60,20"><label title="one" size="0,0,40,16"/><label title="two" size="0,0,40,16"/></control>
-	<control name="tint" class="colorcell" radius="3" size="0,0,16,16"/>
-	<sizehandle size="380,280,20,20" attach="right|bottom"/>
+	<progressbar name="level" style="border|animated" title="Busy" size="512,334,100,12"/>
+	<graphics script="onLoad" size="0,438,40,40"/>
+	<a href="http://127.0.0.1/" title="%url" size="44,438,100,16"/>
+	<scrolldisplay name="name" bitmapfont="digits" step="2" distance="3" modeval="mode" rate="50" size="148,438,60,12"/>
+	<texteditor name="name" style="border|wordwrap" bgcolor="#FFFFEE" size="212,438,200,100"/>
+	<pathselector name="path" style="lable-top|dirs-only" title="Folder" size="416,438,200,40"/>
+	<extensible name="level" base="Included" extension="Included" style="right|separator" size="0,542,100,40"/>
+	<hoverpad name="level" style="hesitate" size="104,542,40,40"/>
+	<customview name="tools" spacing="1,2,3,4" size="148,542,100,40"/>
+	<control name="offset" class="uoffsetview" xvalue="level" yvalue="level" size="252,542,60,40"><label title="offset" size="0,0,40,16"/></control>
+	<control name="stretch" class="ustretchview" xvalue="level" xminpercent="20" size="316,542,60,40"><label title="stretched" size="0,0,40,16"/></control>
+	<control name="open" class="ExpansionBox" size="380,542,12,12"/>
+	<control name="level" class="alternative" size="396,542,60,20"><label title="one" size="0,0,40,16"/><label title="two" size="0,0,40,16"/></control>
+	<control name="tint" class="colorcell" radius="3" size="460,542,16,16"/>
+	<sizehandle size="620,580,20,20" attach="right|bottom"/>
 	<view name="sized" size="def.wide,0,plain.width+scheme.buttonheight,20"/>
 </template>
 </skin>
 )";
+}
+
+// The control classes the full skin names, registered by their start-up hooks as the program's start runs
+// them (a test program runs no hooks of its own).
+inline void registerControlClasses()
+{
+    const struct
+    {
+        const char* hook;
+        const char* className;
+    } classes[] = {{"UComboBox", "combobox"},       {"UColorCell", "colorcell"},
+                   {"UOffsetView", "uoffsetview"},  {"UStretchView", "ustretchview"},
+                   {"UExpansionBox", "ExpansionBox"}, {"UIWizard", "alternative"}};
+    for (const auto& c : classes) {
+        if (UControlClass::isRegistered(c.className))
+            continue;
+        FInitializer* hook = fstartup_test::findInitializer(c.hook);
+        ASSERT_NE(hook, nullptr) << c.hook;
+        hook->getFunction()();
+        EXPECT_TRUE(UControlClass::isRegistered(c.className)) << c.className;
+    }
 }
 
 // The full skin's files in the folder: "skin.xml", the included file and the bitmaps.

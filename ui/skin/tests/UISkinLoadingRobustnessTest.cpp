@@ -207,6 +207,7 @@ protected:
         saved = UScheme::getDefault();
         scheme.assignAdopt(new UScheme());
         UScheme::setDefault(scheme.get());
+        fullskin::registerControlClasses();
         fullskin::writeFiles(folder);
         temporaryBefore = uiTemporaryNames();
     }
