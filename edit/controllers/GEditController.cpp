@@ -1,20 +1,29 @@
 #include "edit/controllers/GEditController.h"
 
 #include "app/UApplication.h"
+#include "app/UContextMenu.h"
 #include "app/commands/GAction.h"
 #include "app/commands/GActionProcessor.h"
 #include "app/commands/GActionProcessorBase.h"
 #include "app/model/GApplication.h"
+#include "app/preferences/GPrefBoolValue.h"
+#include "app/preferences/GPreferenceManager.h"
 #include "core/CmRef.h"
+#include "core/CmTranslation.h"
 #include "core/FMessage.h"
 #include "core/FMessenger.h"
 #include "edit/controllers/GEditUnitController.h"
 #include "edit/tools/GSelectTool.h"
 #include "edit/tools/GTool.h"
+#include "edit/tools/GToolButton.h"
+#include "edit/tools/GToolSupport.h"
 #include "edit/viewer/GViewer.h"
 #include "persistence/attributes/FAttributes.h"
 #include "persistence/settings/FDefaultPool.h"
+#include "platform/startup/FInitializer.h"
+#include "ui/controls/buttons/URadioGroup.h"
 #include "ui/controls/values/UIntValue.h"
+#include "ui/platform/bitmaps/UBitmap.h"
 #include "ui/platform/windows/UBaseView.h"
 #include "ui/platform/input/UController.h"
 #include "ui/platform/windows/UDesktop.h"
@@ -22,6 +31,10 @@
 #include "ui/platform/drawing/UPoint.h"
 #include "ui/platform/drawing/URect.h"
 #include "ui/platform/windows/UWindow.h"
+#include "ui/platform/windows/UWindowController.h"
+#include "ui/skin/UIElement.h"
+#include "ui/skin/UIViewElements.h"
+#include "ui/skin/USkinClasses.h"
 
 #include <cstdio>
 
@@ -35,12 +48,85 @@ const int32 kNotEdit = -2;
 
 bool named(const CmCString& text, const char* name) { return text.compare(name, kCaseDefault) == 0; }
 
+const char* const kToolGroupName = "toolGroup";
+const char* const kUnitList = "Controller";
+
+// The window-control values of an editor act on the editor's window.
+class GEditWindowController : public UWindowController
+{
+    CM_CLASS_UNREGISTERED(GEditWindowController, UWindowController)
+public:
+    explicit GEditWindowController(GEditController* owner) : owner(owner) {}
+    GEditWindowController(const GEditWindowController&) = delete;
+    ~GEditWindowController() {}
+
+    UWindow* getWindow() override { return owner ? owner->getWindow() : nullptr; }
+    void forgetOwner() { owner = nullptr; }
+
+private:
+    GEditController* owner; // not held: the owner holds this controller
+};
+
+// The edit controller behind a skin's handler: the controller itself or a unit's.
+GEditController* editControllerOf(UHandler* handler)
+{
+    CmObject* object = handler ? handler->asObject() : nullptr;
+    if (GEditController* controller = cmCast<GEditController>(object))
+        return controller;
+    GEditUnitController* unit = cmCast<GEditUnitController>(object);
+    return unit ? unit->getEditController() : nullptr;
+}
+
+bool isToolGroupElement(UIElement* element)
+{
+    return element && (element->getType() == UIViewElement::kType || element->getType() == UICustomViewElement::kType) &&
+           element->getName().compare(kToolGroupName, kCaseSensitive) == 0;
+}
+
+URect elementRect(UIElement* element)
+{
+    URect rect;
+    return static_cast<UIViewElement*>(element)->getRect(rect);
+}
+
+// A "toolGroup" view that the edit controller itself did not make (its template was built for a unit).
+UView* makeToolGroupView(UIElement* element, UHandler* handler)
+{
+    GEditController* controller = editControllerOf(handler);
+    return controller && isToolGroupElement(element) ? controller->createToolGroup(elementRect(element)) : nullptr;
+}
+
+bool registerToolGroupView()
+{
+    UViewClass::registerClass(kToolGroupName, &makeToolGroupView);
+    return true;
+}
+
+FInitializer toolGroupHook(&registerToolGroupView, "GEditController");
+
+// Sets a flag for the length of a scope, also when the scope is left by an exception.
+class FlagScope
+{
+public:
+    explicit FlagScope(bool& flag) : flag(flag) { flag = true; }
+    ~FlagScope() { flag = false; }
+    FlagScope(const FlagScope&) = delete;
+    FlagScope& operator=(const FlagScope&) = delete;
+
+private:
+    bool& flag;
+};
+
 } // namespace geditcontroller
 
 namespace gec = geditcontroller;
 
+bool GEditController::popupToolboxOnRightClick = false;
+bool GEditController::toolboxPopupActive = false;
+
 GEditController::GEditController()
-    : actionProcessor(nullptr), toolIndex(new UIntValue(0, 0)), flags(0), activeUnit(nullptr)
+    : actionProcessor(nullptr), toolIndex(new UIntValue(0, 0)), windowController(new gec::GEditWindowController(this)),
+      flags(0), activeUnit(nullptr)
 {
     units.setOwnership(CmContainer::kOwnsElements);
     toolIndex->setTarget(this, kToolIndexTag, false);
@@ -54,6 +140,8 @@ GEditController::~GEditController()
     actionProcessor = nullptr;
     toolIndex->setTarget(nullptr, 0, false);
     toolIndex->release();
+    static_cast<gec::GEditWindowController*>(windowController)->forgetOwner();
+    windowController->release();
     CmIterator* it = units.newIterator();
     while (CmObject* unit = it->next())
         static_cast<GEditUnitController*>(unit)->setEditController(nullptr);
@@ -247,7 +335,7 @@ UDocWindow* GEditController::createEditorWindow(const URect& frame, int32 style)
     URect rect(base->getFrame());
     rect.offset(at.h, at.v);
     UDocWindow* window = new UDocWindow(rect, base->getWindowStyle() | uint32(style), nullptr);
-    window->setController(this);
+    window->setControllerHandler(this);
     CmCString text;
     window->setTitle(getWindowTitle(text) ? text.text() : base->getTitle().text());
     if (getHelpTopic(text))
@@ -299,6 +387,8 @@ bool GEditController::windowActivated(bool active)
 
 CmObject* GEditController::getObjectByName(const char* name)
 {
+    if (CmObject* value = windowController->getObjectByName(name))
+        return value;
     for (int32 i = 0; i < units.getCount(); ++i)
         if (CmObject* found = getUnitAt(i)->getObjectByName(name))
             return found;
@@ -323,10 +413,43 @@ UHandler* GEditController::getSubHandler(const char* name)
 
 UView* GEditController::createView(UIElement* element, UIDescription* description)
 {
+    if (gec::isToolGroupElement(element))
+        return createToolGroup(gec::elementRect(element));
     for (int32 i = 0; i < units.getCount(); ++i)
         if (UView* view = getUnitAt(i)->createView(element, description))
             return view;
     return nullptr;
+}
+
+UView* GEditController::viewCreated(UView* view, UIElement* element)
+{
+    for (int32 i = 0; i < units.getCount(); ++i) {
+        UView* answer = getUnitAt(i)->viewCreated(view, element);
+        if (answer != view)
+            return answer;
+    }
+    return view;
+}
+
+bool GEditController::storeAttributes(FAttributes& attributes)
+{
+    for (int32 i = 0; i < units.getCount(); ++i)
+        attributes.appendObject(gec::kUnitList, getUnitAt(i), false);
+    return true;
+}
+
+bool GEditController::restoreAttributes(FAttributes& attributes)
+{
+    // Stored attributes are outside input: only a list of attribute sets counts, one item per unit at most.
+    CmRef<GEditController> self(this);
+    for (int32 i = 0; i < units.getCount(); ++i) {
+        auto item = CmRef<FAttributes>::adopt(attributes.getNextSubAttributes(gec::kUnitList));
+        if (!item)
+            break;
+        getUnitAt(i)->restoreAttributes(*item);
+    }
+    attributes.resetList(gec::kUnitList);
+    return true;
 }
 
 int32 GEditController::interpretEditCommand(GAction* action, bool checkOnly)
@@ -347,12 +470,14 @@ int32 GEditController::interpretEditCommand(GAction* action, bool checkOnly)
     }
     if (gec::named(action->getName(), "History")) {
         GActionProcessor* history = cmCast<GActionProcessor>(processor);
-        if (!history || (history->getUndoStack().isEmpty() && history->getRedoStack().isEmpty()))
+        if (!history)
+            return 0;
+        if (history->isGrouping())
             return -1;
-        if (!checkOnly) {
-            CmRef<GActionProcessor> held(history);
-            history->showHistory();
-        }
+        if (checkOnly)
+            return history->getUndoStack().isEmpty() && history->getRedoStack().isEmpty() ? 0 : 1;
+        CmRef<GActionProcessor> held(history);
+        history->showHistory();
         return 1;
     }
     return gec::kNotEdit;
@@ -398,8 +523,11 @@ int32 GEditController::handleMessage(FMessage& message)
         URect* oldSize = cmCast<URect>(message.getObject("OldSize"));
         if (window && oldSize)
             windowSized(*oldSize, URect(0, 0, window->getWidth(), window->getHeight()));
+        windowController->handleMessage(message);
         return 1;
     }
+    if (windowController->handleMessage(message) != 0)
+        return 1;
     if (message.isNamed("MsgWindowSizeStart") || message.isNamed("MsgWindowSizeEnd"))
         return 1;
     if (message.isNamed("ContextMenu"))
@@ -410,8 +538,15 @@ int32 GEditController::handleMessage(FMessage& message)
             const int32 answer = interpretEditCommand(action, asking);
             if (answer != gec::kNotEdit)
                 return answer;
-            if (gec::named(action->getCategory(), "Tool") && interpretToolCommand(action, asking))
-                return 1;
+            if (gec::named(action->getCategory(), "Tool")) {
+                if (gec::named(action->getName(), "Popup Tools")) {
+                    if (!asking)
+                        openToolPopup(false);
+                    return 1;
+                }
+                if (interpretToolCommand(action, asking))
+                    return 1;
+            }
         }
         return passToUnits(message);
     }
@@ -426,6 +561,9 @@ int32 GEditController::handleMessage(FMessage& message)
             getUnitAt(i)->handleMessage(message);
         return 1;
     }
+    if (message.isNamed("RightMouseClick"))
+        if (const int32 answer = rightClickToolbox(message))
+            return answer;
     if (message.isNamed("MsgWindowOnActivate")) {
         windowActivated(message.getInt("State") != 0);
         return 1;
@@ -673,4 +811,87 @@ bool GEditController::restoreToolState(FAttributes& attributes)
         update(tool, 1);
     }
     return true;
+}
+
+URadioGroup* GEditController::createToolGroup(const URect& frame)
+{
+    CmLinkedList tools;
+    if (!collectTools(tools, true))
+        return nullptr;
+    URadioGroup* group = new URadioGroup(frame, nullptr, toolIndex, 0);
+    int32 slot = 0;
+    for (int32 i = 0; i < tools.getCount(); ++i) {
+        GTool* tool = static_cast<GTool*>(tools.at(i));
+        UBitmap* bitmap = edit_tools::skinBitmap(tool->countOptions() > 0 ? "bmOptionToolButton" : "bmToolButton");
+        URect button;
+        GToolButton::getButtonSize(bitmap, button);
+        button.offset(button.getWidth() * slot, 0);
+        tool->addRef();
+        GToolButton* made = new GToolButton(button, bitmap, tool, 0, 0);
+        if (tool->hasFlag(GTool::kHidden)) {
+            // Keeps its place in the group, so the group's positions stay those of the tool list.
+            made->setFrame(URect(button.left, button.top, button.left, button.top), false);
+            made->syncSize();
+        } else {
+            ++slot;
+        }
+        group->addView(made);
+    }
+    group->sizeToFit(0, 0);
+    return group;
+}
+
+void GEditController::addToolCommands(UContextMenu* menu)
+{
+    CmLinkedList tools;
+    if (!menu || !collectTools(tools, true) || tools.getCount() < 2)
+        return;
+    for (int32 i = 0; i < tools.getCount(); ++i) {
+        GTool* tool = static_cast<GTool*>(tools.at(i));
+        const char* name = tool->getName();
+        if (tool->hasFlag(GTool::kHidden) || !name)
+            continue;
+        const char* title = tool->getTitle();
+        menu->addCommandItem("Tool", name, title ? title : name, -1, 0, tool->getOptionIcon());
+    }
+}
+
+void GEditController::openToolPopup(bool rightClick)
+{
+    CmRef<GEditController> self(this);
+    GToolPopup* popup = new GToolPopup(this, rightClick);
+    // A popup that could not show itself (no skin for its buttons) holds itself for nothing.
+    if (!popup->isVisible())
+        popup->close();
+}
+
+int32 GEditController::rightClickToolbox(FMessage& message)
+{
+    UController* ui = UController::getInstance();
+    const bool noModifier = !ui || ui->getModifiers() == 0;
+    if (!hasToolChoice() || popupToolboxOnRightClick != noModifier)
+        return 0;
+    CmRef<GEditController> self(this);
+    gec::FlagScope active(toolboxPopupActive);
+    UWindow* window = cmCast<UWindow>(message.getObject("Window"));
+    UView* view = cmCast<UView>(message.getObject("MouseView"));
+    bool shown = false;
+    if (view) {
+        UContextMenu menu("Popup Menu", window);
+        shown = menu.show(view, true);
+    }
+    if (!shown)
+        openToolPopup(true);
+    return 1;
+}
+
+void GEditController::registerToolboxPreference()
+{
+    GPreferenceManager* manager = GPreferenceManager::getInstance();
+    if (!manager)
+        return;
+    auto item = new GPrefBoolValue(CmTranslation::translate("Popup Toolbox on right Click"), &popupToolboxOnRightClick);
+    item->setLocation("GEditor", "Popup Toolbox");
+    const char* page[] = {CmTranslation::translate("Editing"), CmTranslation::translate("Tools"), nullptr};
+    manager->addPreference(item, page, nullptr);
 }

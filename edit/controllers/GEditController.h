@@ -3,7 +3,8 @@
 // undoable, the window's notices and the commands that reach the window, and the tools the units offer
 // with the one selected for the whole editor (an index into the tool list that a group of tool buttons,
 // the tool box popup and the commands share) and its cursor over the viewer under the mouse. It is the
-// window's controller and the skin builder's handler.
+// window's controller and the skin builder's handler, answers the window-control values ("window.*") and
+// keeps one "Controller" item per unit with the window's stored attributes.
 #pragma once
 
 #include "core/CmCString.h"
@@ -23,11 +24,13 @@ class UContextMenu;
 class UDocWindow;
 class UIntValue;
 class UMenu;
+class URadioGroup;
 class URect;
 class UView;
 class UWindow;
+class UWindowController;
 
-class GEditController : public CmObject, public UHandler
+class GEditController : public CmObject, public UHandler, public UStateStore
 {
     CM_CLASS_UNREGISTERED(GEditController, CmObject)
 public:
@@ -47,6 +50,10 @@ public:
 
     // The tool index selects its tool; a tool's option reaches the viewers' copies.
     void update(CmObject* subject, int32 changeCode) override;
+    // Every unit, in list order, as the next item of the list "Controller".
+    bool storeAttributes(FAttributes& attributes) override;
+    // The units from the successive "Controller" items (a unit without one stays as it is); creates no unit.
+    bool restoreAttributes(FAttributes& attributes) override;
     // The window's notices, the edit and tool commands, "Select Tool"; the rest goes to the units.
     int32 handleMessage(FMessage& message) override;
 
@@ -54,11 +61,19 @@ public:
     void retain() override { incRef(); }
     void releaseRef() override { decRef(); }
     CmObject* asObject() override { return this; }
-    // The first unit's answer.
+    // The window-control values, else the first unit's answer.
     CmObject* getObjectByName(const char* name) override;
     bool testCondition(const char* name) override;
     UHandler* getSubHandler(const char* name) override;
+    // A view element named "toolGroup": the tool group over its rectangle; else the first unit's view.
     UView* createView(UIElement* element, UIDescription* description) override;
+    // The first unit's answer that differs from the view given.
+    UView* viewCreated(UView* view, UIElement* element) override;
+    UStateStore* getStateArchiver() override { return this; }
+
+    //--- UStateStore: the controller's attributes.
+    bool storeState(FAttributes& attributes) override { return storeAttributes(attributes); }
+    bool restoreState(FAttributes& attributes) override { return restoreAttributes(attributes); }
 
     //--- Slots.
     // The editor window over the frame view: content rectangle inside the frame's insets, the frame's
@@ -140,6 +155,22 @@ public:
     bool restoreToolState(FAttributes& attributes);
     // The selected tool's cursor over the viewer under the mouse.
     void updateToolCursor();
+    // A radio group of tool buttons on toolIndex, one per tool in list order (a hidden tool's button
+    // has no size and takes no place); null without tools.
+    URadioGroup* createToolGroup(const URect& frame);
+    // With more than one tool: a "Tool" command item per shown tool, titled and with its option's icon.
+    void addToolCommands(UContextMenu* menu);
+    // Opens the tool box popup at the mouse; rightClick: it opened on a right click.
+    void openToolPopup(bool rightClick);
+
+    // Whether a right click opens the tool box (see "RightMouseClick"); off until a person turns it on.
+    static bool getPopupToolboxOnRightClick() { return popupToolboxOnRightClick; }
+    static void setPopupToolboxOnRightClick(bool on) { popupToolboxOnRightClick = on; }
+    // True only while a right click tries the context menu before the tool box.
+    static bool isToolboxPopupActive() { return toolboxPopupActive; }
+    // "Popup Toolbox on right Click" on the preference page "Editing", "Tools" (when there is a preference
+    // manager).
+    static void registerToolboxPreference();
 
 private:
     GEditController(const GEditController&) = delete;
@@ -152,11 +183,18 @@ private:
     // "ContextMenu": the available commands of the window's menus (else of the categories), then the
     // active unit; -1 only when the unit refuses.
     int32 addContextMenuCommands(FMessage& message);
+    // A right click that asks for the tool box: the context menu of a view below first, else the tool
+    // box; 0 when the click is not the tool box's.
+    int32 rightClickToolbox(FMessage& message);
     void addCategoryCommands(UContextMenu* contextMenu, GCommandManager* manager, bool* separatorPending);
 
     GActionProcessorBase* actionProcessor;
     UIntValue* toolIndex;
+    UWindowController* windowController;
     uint32 flags;
     CmLinkedList units;
     GEditUnitController* activeUnit;
+
+    static bool popupToolboxOnRightClick;
+    static bool toolboxPopupActive;
 };

@@ -117,6 +117,9 @@ void GEditController::addAvailableCommands(UContextMenu* contextMenu, UMenu* men
 
 int32 GEditController::addContextMenuCommands(FMessage& message)
 {
+    // A right click tries the context menu before the tool box: it ends here, unshown.
+    if (toolboxPopupActive)
+        return -1;
     UContextMenu* contextMenu = cmCast<UContextMenu>(message.getObject("ContextMenu"));
     if (!(flags & kNoContextMenuCommands) && contextMenu) {
         bool separatorPending = contextMenu->getItemCount() > 0;

@@ -6,6 +6,7 @@
 #include "edit/tools/GTool.h"
 #include "edit/viewer/GViewer.h"
 #include "persistence/settings/FDefaultPool.h"
+#include "ui/platform/input/UKeyCode.h"
 #include "ui/platform/windows/UWindow.h"
 
 GEditUnitController::GEditUnitController() : editController(nullptr), target(nullptr), currentTool(nullptr)
@@ -263,4 +264,31 @@ GViewer* GEditFrame::findViewerUnderMouse() const
             return viewer;
     }
     return nullptr;
+}
+
+bool GEditUnitController::parseCursorCommand(const char* name, int32& keyCode, bool& add)
+{
+    static const struct
+    {
+        const char* name;
+        int32 keyCode;
+        bool add;
+    } commands[] = {
+        {"Left", UKeyCode::kKeyLeft, false}, {"Add Left", UKeyCode::kKeyLeft, true},
+        {"Right", UKeyCode::kKeyRight, false}, {"Add Right", UKeyCode::kKeyRight, true},
+        {"Up", UKeyCode::kKeyUp, false},     {"Add Up", UKeyCode::kKeyUp, true},
+        {"Down", UKeyCode::kKeyDown, false}, {"Add Down", UKeyCode::kKeyDown, true},
+        {"Top", UKeyCode::kKeyHome, false},  {"Bottom", UKeyCode::kKeyEnd, false},
+    };
+    add = false;
+    if (!name)
+        return false;
+    const CmCString text(name);
+    for (const auto& command : commands)
+        if (text.compare(command.name, kCaseDefault) == 0) {
+            keyCode = command.keyCode;
+            add = command.add;
+            return true;
+        }
+    return false;
 }

@@ -10,6 +10,7 @@
 #include "ui/controls/handlers/UHandler.h"
 #include "ui/views/layout/UView.h"
 
+class FAttributes;
 class FDefaults;
 class GEditController;
 class GEditFrame;
@@ -30,6 +31,9 @@ public:
     void update(CmObject* subject, int32 changeCode) override;
     // "ContextMenu" 0, "Idle" 1; others go to the viewers (see the source).
     int32 handleMessage(FMessage& message) override;
+    // A unit keeps nothing of its own; its subclasses do.
+    bool storeAttributes(FAttributes&) override { return true; }
+    bool restoreAttributes(FAttributes&) override { return true; }
 
     //--- UHandler: only messages; the rest keeps the defaults.
     void retain() override { incRef(); }
@@ -85,6 +89,10 @@ public:
     const CmLinkedList& getTools() const { return tools; }
     const CmLinkedList& getViewers() const { return viewers; }
     GTool* getCurrentTool() const { return currentTool; }
+
+    // The key code of an editor's cursor command ("Left", "Add Up", "Top", ...); add: the movement adds
+    // to the selection. False for any other name (keyCode untouched, add false).
+    static bool parseCursorCommand(const char* name, int32& keyCode, bool& add);
 
 private:
     GEditUnitController(const GEditUnitController&) = delete;

@@ -78,7 +78,9 @@ UCursor* GTool::getCursor(const UPoint&)
     return namedCursor(UCursor::kArrow);
 }
 
-UBitmap* GTool::getIcon()
+UBitmap* GTool::getIcon() { return getOptionIcon(); }
+
+UBitmap* GTool::getOptionIcon() const
 {
     GToolOption* option = getOptionAt(getCurrentOptionIndex());
     return option ? option->getIcon() : nullptr;

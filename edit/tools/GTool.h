@@ -79,6 +79,8 @@ public:
     void addOption(const char* title, int32 tag, UBitmap* icon, UCursor* cursor);
     int32 countOptions() const { return options.getCount(); }
     GToolOption* getOptionAt(int32 index) const;
+    // The current option's icon (not counted); null when none.
+    UBitmap* getOptionIcon() const;
     // The position of the current option; -1 when none.
     int32 getCurrentOptionIndex() const;
     int32 getCurrentOption() const { return currentOption; }

@@ -129,16 +129,23 @@ GToolPopup::GToolPopup(GEditController* editController, bool clickThroughRelease
     UBitmap* stateBitmap = edit_tools::skinBitmap("bmOnOffButtonToolBox");
     if (!stateBitmap || !controller)
         return;
+    // Buttons for the shown tools; each is tagged with its tool's position in the list with hidden tools,
+    // the index that selects it.
     CmLinkedList tools;
-    controller->collectTools(tools, false);
+    controller->collectTools(tools, true);
     URect cell(0, 0, stateBitmap->getWidth() - 1, (stateBitmap->getHeight() - 1) / 4);
-    const int32 count = tools.getCount();
+    int32 count = 0;
+    for (int32 i = 0; i < tools.getCount(); ++i)
+        if (!static_cast<GTool*>(tools.at(i))->hasFlag(GTool::kHidden))
+            ++count;
     columns = (count + 1) / 2;
     if (columns < 4)
         columns = 4;
     int32 inRow = 0;
-    for (int32 i = 0; i < count; ++i) {
+    for (int32 i = 0; i < tools.getCount(); ++i) {
         GTool* tool = static_cast<GTool*>(tools.at(i));
+        if (tool->hasFlag(GTool::kHidden))
+            continue;
         tool->addRef();
         GToolButton* button = new GToolButton(cell, stateBitmap, tool, 0, 0);
         button->setTarget(this, i);

@@ -1,8 +1,11 @@
 // The edit controller and its units: the active unit as units come and go, the frame with its tool bar,
 // the fixed minimum size, the Edit commands through the editor's own action processor (or none), the
 // units' answers (2: performed and recorded by the controller), the close request, the tool commands
-// and the stored tool state, which never selects outside the tool list.
+// and the stored tool state, which never selects outside the tool list; the window values, the units'
+// "Controller" items in the window's stored attributes (stored files are outside input), the History
+// question and the cursor command names.
 #include "app/commands/GAction.h"
+#include "app/commands/GActionProcessor.h"
 #include "app/commands/GActionProcessorBase.h"
 #include "core/CmRef.h"
 #include "core/FMessage.h"
@@ -10,8 +13,13 @@
 #include "edit/controllers/GEditUnitController.h"
 #include "edit/tools/GEditTools.h"
 #include "edit/tools/GSelectTool.h"
+#include "persistence/attributes/FAttrXmlArchive.h"
 #include "persistence/attributes/FAttributes.h"
+#include "persistence/streams/FMemoryStream.h"
 #include "ui/controls/values/UIntValue.h"
+#include "ui/controls/values/UStringValue.h"
+#include "ui/controls/values/UValue.h"
+#include "ui/platform/input/UKeyCode.h"
 #include "ui/platform/windows/UBaseView.h"
 #include "ui/platform/windows/UDesktop.h"
 #include "ui/platform/windows/UDocWindow.h"
@@ -20,6 +28,7 @@
 
 #include <gtest/gtest.h>
 
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -333,4 +342,221 @@ TEST(GEditController, AStoredToolIndexOutsideTheListOrOfAHiddenToolSelectsTheFir
     }
     auto empty = CmRef<FAttributes>::adopt(new FAttributes());
     EXPECT_FALSE(f.controller->restoreToolState(*empty));
+}
+
+namespace {
+
+// A unit that keeps a zoom factor in its "Controller" item and offers a value of its own under a name.
+class ZoomUnit : public GEditUnitController
+{
+    CM_CLASS_UNREGISTERED(ZoomUnit, GEditUnitController)
+public:
+    explicit ZoomUnit(int32 zoom) : zoom(zoom) {}
+    bool storeAttributes(FAttributes& attributes) override { return attributes.setInt("Zoom", zoom); }
+    bool restoreAttributes(FAttributes& attributes) override
+    {
+        ++restored;
+        int32 stored = 0;
+        if (!attributes.getInt32("Zoom", stored) || stored < 1 || stored > 16)
+            return false;
+        zoom = stored;
+        return true;
+    }
+    CmObject* getObjectByName(const char* name) override
+    {
+        return std::string(name) == "zoom" || std::string(name) == "window.title" ? own.get() : nullptr;
+    }
+    UView* createView(const URect& frame) override { return new GEditFrame(frame, this); }
+
+    int32 zoom;
+    int32 restored = 0;
+    CmRef<UIntValue> own = CmRef<UIntValue>::adopt(new UIntValue(1, 16));
+};
+
+CmRef<FAttributes> throughXml(FAttributes* attributes)
+{
+    auto stream = CmRef<FMemoryStream>::adopt(new FMemoryStream());
+    {
+        FAttrXmlArchive writer(stream.get(), true);
+        EXPECT_TRUE(writer.writeObject("Window", attributes));
+    }
+    stream->rewind();
+    auto read = CmRef<FAttributes>::adopt(new FAttributes());
+    FAttrXmlArchive reader(stream.get(), false);
+    EXPECT_TRUE(reader.readObject("Window", read.get()));
+    return read;
+}
+
+void closeWindow(UWindow* window)
+{
+    const bool override = UWindow::setCloseOverride(true);
+    window->close();
+    UWindow::setCloseOverride(override);
+}
+
+} // namespace
+
+TEST(GEditController, TheWindowValuesActOnTheEditorsWindowBeforeAnyUnitIsAsked)
+{
+    uctest::TestApplication app(UController::kHiddenFrame);
+    auto controller = CmRef<GEditController>::adopt(new GEditController());
+    ZoomUnit* unit = new ZoomUnit(1);
+    controller->addUnitController(unit);
+    UDocWindow* window = controller->createEditorWindow(URect(100, 100, 600, 500), 0);
+    ASSERT_NE(nullptr, window);
+    window->show();
+
+    EXPECT_EQ(unit->own.get(), controller->getObjectByName("zoom"));
+    const char* names[] = {"window.minimize", "window.maximize", "window.close", "window.title", "window.opacity"};
+    for (const char* name : names) {
+        CmObject* value = controller->getObjectByName(name);
+        ASSERT_NE(nullptr, value) << name;
+        EXPECT_NE(unit->own.get(), value) << name;
+    }
+    UStringValue* title = cmCast<UStringValue>(controller->getObjectByName("window.title"));
+    ASSERT_NE(nullptr, title);
+    window->setTitle("Renamed Editor");
+    CmCString text;
+    title->toString(text);
+    EXPECT_STREQ("Renamed Editor", text.text());
+
+    UValue* maximize = cmCast<UValue>(controller->getObjectByName("window.maximize"));
+    maximize->setValue(1);
+    UController::deliverPosted();
+    EXPECT_TRUE(window->isMaximized());
+    maximize->setValue(0);
+    UController::deliverPosted();
+    EXPECT_FALSE(window->isMaximized());
+    closeWindow(window);
+}
+
+TEST(GEditController, TheWindowKeepsOneControllerItemPerUnitThroughItsStoredAttributes)
+{
+    uctest::TestApplication app(UController::kHiddenFrame);
+    auto controller = CmRef<GEditController>::adopt(new GEditController());
+    ZoomUnit* first = new ZoomUnit(3);
+    ZoomUnit* second = new ZoomUnit(5);
+    controller->addUnitController(first);
+    controller->addUnitController(second);
+    UDocWindow* window = controller->createEditorWindow(URect(100, 100, 600, 500), 0);
+    ASSERT_NE(nullptr, window);
+    auto stored = CmRef<FAttributes>::adopt(new FAttributes());
+    ASSERT_TRUE(window->storeAttributes(*stored));
+    EXPECT_EQ(2, stored->getListCount("Controller"));
+
+    CmRef<FAttributes> read = throughXml(stored.get());
+    first->zoom = 1;
+    second->zoom = 1;
+    ASSERT_TRUE(window->restoreAttributes(*read));
+    EXPECT_EQ(3, first->zoom);
+    EXPECT_EQ(5, second->zoom);
+    // The list is read from its start again.
+    first->zoom = 1;
+    window->restoreAttributes(*read);
+    EXPECT_EQ(3, first->zoom);
+    closeWindow(window);
+}
+
+TEST(GEditController, StoredControllerItemsThatAreNoAttributeListChangeNoUnit)
+{
+    auto controller = CmRef<GEditController>::adopt(new GEditController());
+    ZoomUnit* first = new ZoomUnit(1);
+    ZoomUnit* second = new ZoomUnit(2);
+    controller->addUnitController(first);
+    controller->addUnitController(second);
+    auto item = [](int64 zoom) {
+        FAttributes* made = new FAttributes();
+        made->setInt("Zoom", zoom);
+        return made;
+    };
+    struct Case
+    {
+        const char* name;
+        std::function<void(FAttributes&)> fill;
+        int32 first, second;
+        int32 restores; // unit restores asked in all
+    } cases[] = {
+        {"no member", [](FAttributes&) {}, 1, 2, 0},
+        {"a number", [](FAttributes& a) { a.setInt("Controller", 7); }, 1, 2, 0},
+        {"a text", [](FAttributes& a) { a.setCString("Controller", "7", true); }, 1, 2, 0},
+        {"one attribute set, no list", [&](FAttributes& a) { a.setObject("Controller", item(7), true); }, 1, 2, 0},
+        {"a list of numbers", [](FAttributes& a) { a.addToIntList("Controller", 7); a.addToIntList("Controller", 8); }, 1, 2, 0},
+        {"one item for two units", [&](FAttributes& a) { a.addSubAttributes("Controller", item(7)); }, 7, 2, 1},
+        {"three items for two units",
+         [&](FAttributes& a) {
+             for (int64 zoom : {7, 8, 9})
+                 a.addSubAttributes("Controller", item(zoom));
+         },
+         7, 8, 2},
+        {"items the units refuse",
+         [&](FAttributes& a) {
+             a.addSubAttributes("Controller", item(int64(1) << 40));
+             a.addSubAttributes("Controller", item(-3));
+         },
+         1, 2, 2},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        first->zoom = 1;
+        second->zoom = 2;
+        first->restored = second->restored = 0;
+        auto attributes = CmRef<FAttributes>::adopt(new FAttributes());
+        c.fill(*attributes);
+        EXPECT_TRUE(controller->restoreState(*attributes));
+        EXPECT_EQ(c.first, first->zoom);
+        EXPECT_EQ(c.second, second->zoom);
+        EXPECT_EQ(c.restores, first->restored + second->restored);
+    }
+    // Restoring makes no unit.
+    EXPECT_EQ(2, controller->countUnits());
+}
+
+TEST(GEditController, HistoryIsOfferedWhileTheEditorsProcessorHasSteps)
+{
+    auto controller = CmRef<GEditController>::adopt(new GEditController());
+    Log log;
+    controller->setActionProcessor(new NotedProcessor(&log));
+    EXPECT_EQ(0, command(controller.get(), "CanInterpret", "Edit", "History")) << "not a history of its own";
+    GActionProcessor* processor = new GActionProcessor();
+    controller->setActionProcessor(processor);
+    EXPECT_EQ(0, command(controller.get(), "CanInterpret", "Edit", "History"));
+    auto action = CmRef<GAction>::adopt(new GAction("Arrange", "Move"));
+    action->setUndoable(true);
+    processor->addAction(action.get());
+    EXPECT_EQ(1, command(controller.get(), "CanInterpret", "Edit", "History"));
+    processor->beginGroup(true);
+    EXPECT_EQ(-1, command(controller.get(), "CanInterpret", "Edit", "History"));
+    processor->beginGroup(false);
+    processor->undo();
+    EXPECT_EQ(1, command(controller.get(), "CanInterpret", "Edit", "History")) << "a step to redo";
+}
+
+TEST(GEditUnitController, CursorCommandNamesGiveTheirKeysAndTheAddFlag)
+{
+    struct Case
+    {
+        const char* name;
+        bool known;
+        int32 keyCode;
+        bool add;
+    } cases[] = {
+        {"Left", true, UKeyCode::kKeyLeft, false},    {"Add Left", true, UKeyCode::kKeyLeft, true},
+        {"Right", true, UKeyCode::kKeyRight, false},  {"Add Right", true, UKeyCode::kKeyRight, true},
+        {"Up", true, UKeyCode::kKeyUp, false},        {"Add Up", true, 12, true},
+        {"Down", true, UKeyCode::kKeyDown, false},    {"Add Down", true, UKeyCode::kKeyDown, true},
+        {"Top", true, UKeyCode::kKeyHome, false},     {"Bottom", true, UKeyCode::kKeyEnd, false},
+        {"Home", false, -7, false},                   {"Add Top", false, -7, false},
+        {"Left ", false, -7, false},                  {"", false, -7, false},
+    };
+    for (const Case& c : cases) {
+        int32 keyCode = -7;
+        bool add = true;
+        EXPECT_EQ(c.known, GEditUnitController::parseCursorCommand(c.name, keyCode, add)) << c.name;
+        EXPECT_EQ(c.keyCode, keyCode) << c.name;
+        EXPECT_EQ(c.add, add) << c.name;
+    }
+    int32 keyCode = -7;
+    bool add = true;
+    EXPECT_FALSE(GEditUnitController::parseCursorCommand(nullptr, keyCode, add));
+    EXPECT_FALSE(add);
 }

@@ -9,6 +9,7 @@
 #include "core/FMessage.h"
 #include "core/FMessenger.h"
 #include "core/containers/CmLinkedList.h"
+#include "ui/controls/handlers/UHandler.h"
 #include "ui/platform/input/UController.h"
 #include "ui/platform/windows/UDesktop.h"
 #include "ui/platform/windows/UDocWindow.h"
@@ -149,11 +150,18 @@ void UWindow::setController(CmObject* object)
 {
     if (object == controller)
         return;
+    controllerHandler = nullptr;
     if (object)
         object->incRef();
     if (controller)
         controller->decRef();
     controller = object;
+}
+
+void UWindow::setControllerHandler(UHandler* handler)
+{
+    setController(handler ? handler->asObject() : nullptr);
+    controllerHandler = controller ? handler : nullptr;
 }
 
 void UWindow::setControllerFocus(CmObject* handler)

@@ -19,6 +19,7 @@ class CmLinkedList;
 class FAttributes;
 class FMessage;
 class UColor;
+class UHandler;
 class UMenuBar;
 class UScreen;
 class UWindowShape;
@@ -151,6 +152,9 @@ public:
     // The object that the window reports to (held while set).
     CmObject* getController() const { return controller; }
     void setController(CmObject* object);
+    // The handler's object becomes the controller; the handler's state archiver then keeps the
+    // controller's state with the window's attributes, also for a controller that is no FController.
+    void setControllerHandler(UHandler* handler);
     // The first receiver of the window's messages; the window's own controller counts as none. The old
     // one gets "ResetControllerFocus", the new one (else the controller) "SetControllerFocus".
     void setControllerFocus(CmObject* handler);
@@ -348,6 +352,7 @@ protected:
     UView* focusView;
     UWindow* parentWindow;
     CmObject* controller = nullptr;
+    UHandler* controllerHandler = nullptr; // the controller's handler part, when set as one
     CmCString settingsName;
     UScreen* screenDevice = nullptr;
     UBrush background;

@@ -15,6 +15,7 @@
 #include "persistence/settings/FDefaultPool.h"
 #include "persistence/settings/FDefaults.h"
 #include "ui/controls/handlers/FController.h"
+#include "ui/controls/handlers/UHandler.h"
 #include "ui/platform/drawing/UColor.h"
 #include "ui/platform/input/UController.h"
 #include "ui/platform/windows/UDesktop.h"
@@ -863,7 +864,9 @@ void UWindow::restoreViewState(FAttributes& attributes)
 
 bool UWindow::archiveControllerState(FAttributes& attributes, bool store)
 {
-    FController* handler = cmCast<FController>(controller);
+    UHandler* handler = controllerHandler;
+    if (!handler)
+        handler = cmCast<FController>(controller);
     if (!handler)
         return false;
     CmRef<CmObject> hold(controller); // the controller may let the window go meanwhile
