@@ -12,6 +12,7 @@
 #include "edit/trees/GTreeInformer.h"
 #include "edit/trees/GTreeIterator.h"
 #include "ui/controls/handlers/UControl.h"
+#include "ui/controls/values/UValue.h"
 #include "ui/platform/drawing/UBrush.h"
 #include "ui/platform/input/UController.h"
 #include "ui/platform/drawing/UDrawPort.h"
@@ -409,6 +410,52 @@ void GFolderViewer::moveEditCell(int32 direction)
         if (current && editCell(current, editColumn, GTreeInformer::kCellMove))
             return;
     }
+}
+
+bool GFolderViewer::onKeyDown(UKeyCode key)
+{
+    if (!editControl)
+        return GTreeViewerBase::onKeyDown(key);
+    const bool shift = (key.modifiers & UKeyCode::kShift) != 0;
+    if (key.modifiers & ~UKeyCode::kShift)
+        return false;
+    int32 direction = -1;
+    switch (key.keyCode) {
+    case UKeyCode::kKeyTab: direction = shift ? kLeft : kRight; break;
+    case UKeyCode::kKeyLeft: direction = shift ? -1 : kLeft; break;
+    case UKeyCode::kKeyRight: direction = shift ? -1 : kRight; break;
+    case UKeyCode::kKeyUp: direction = shift ? -1 : kUp; break;
+    case UKeyCode::kKeyDown: direction = shift ? -1 : kDown; break;
+    case UKeyCode::kKeyReturn:
+    case UKeyCode::kKeyEnter:
+    case UKeyCode::kKeyEsc: {
+        if (shift)
+            return false;
+        CmRef<GFolderViewer> hold(this);
+        if (key.keyCode == UKeyCode::kKeyEsc)
+            if (UValue* value = editControl->getValueObject())
+                value->setEnabled(false);
+        setEditControl(nullptr);
+        return true;
+    }
+    default: break;
+    }
+    if (direction < 0)
+        return false;
+    CmRef<GFolderViewer> hold(this);
+    // The edit ends here, not through its posted notice; the cell reached opens the next one.
+    const bool switching = hasViewerOption(kEditSwitch);
+    setViewerOptions(getViewerOptions() | kEditSwitch);
+    setEditControl(nullptr);
+    if (current) {
+        moveEditCell(direction);
+        // No other cell takes an edit: it opens again where it was.
+        if (!editControl)
+            editCell(current, editColumn, GTreeInformer::kCellMove);
+    }
+    if (!switching)
+        setViewerOptions(getViewerOptions() & ~uint32(kEditSwitch));
+    return true;
 }
 
 void GFolderViewer::moveHorizontally(bool left)

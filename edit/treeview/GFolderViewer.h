@@ -37,6 +37,9 @@ public:
     void update(CmObject* subject, int32 code) override;
     int32 handleMessage(FMessage& message) override;
     bool onMouseDown(const UPoint& where) override;
+    // With an edit open in a cell: Tab, Shift+Tab and the arrows commit it and move the editor to the next
+    // cell that takes one; Return commits and Esc cancels it. Otherwise the tree viewers' keys.
+    bool onKeyDown(UKeyCode key) override;
     bool sizeChanged(const URect& oldSize) override;
     bool getSelectionBounds(GSelection* selection, URect& out) override;
 

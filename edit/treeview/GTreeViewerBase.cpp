@@ -28,6 +28,7 @@
 #include "ui/platform/drawing/UPen.h"
 #include "ui/platform/drawing/UPoint.h"
 #include "ui/platform/drawing/UPolygon.h"
+#include "ui/platform/drawing/URubberBand.h"
 #include "ui/platform/input/UClipboard.h"
 #include "ui/platform/input/UController.h"
 #include "ui/platform/input/UDragPack.h"
@@ -940,10 +941,24 @@ bool GTreeViewerBase::trackSelection(const UPoint& where)
             deselectRow(r, rr);
     };
     bool firstPass = true;
+    // The band's right and bottom edges follow the mouse and may pass the press point.
+    CmRef<URubberBand> band;
+    if (hasViewerOption(kRubberSelect)) {
+        band = CmRef<URubberBand>::adopt(new URubberBand(this, URect(where.h, where.v, where.h, where.v), where,
+                                                         URubberBand::kCrossEdges | URubberBand::kRightEdge |
+                                                             URubberBand::kBottomEdge));
+        band->show();
+    }
+    UPoint mouse = where;
     UController* controller = UController::getInstance();
     trackingEnded = false;
     for (;;) {
+        // The band is off the screen while rows are drawn or painted, so that hiding it restores them.
+        bool drawn = false;
         if (row != previous && row >= 0) {
+            if (band)
+                band->hide();
+            drawn = true;
             GTreeRow r;
             URect rr;
             if (rowAt(row, r, rr)) {
@@ -1000,7 +1015,6 @@ bool GTreeViewerBase::trackSelection(const UPoint& where)
             previous = row;
             firstPass = false;
         }
-        UPoint mouse;
         getMousePosition(mouse);
         GTreeRow now;
         if (getRowAtPoint(mouse, now))
@@ -1009,18 +1023,31 @@ bool GTreeViewerBase::trackSelection(const UPoint& where)
             const int32 newColumn = getColumnAt(mouse.h);
             if (newColumn != column && row == previous && now.entry == current) {
                 editColumn = column = newColumn;
+                if (band)
+                    band->hide();
+                drawn = true;
                 redrawRow(GTreeRow(row, nullptr), true, false);
             }
         }
         URect visible;
-        if (getVisibleRect(visible) && !visible.pointInside(mouse))
+        if (getVisibleRect(visible) && !visible.pointInside(mouse)) {
+            if (band)
+                band->hide();
             scrollPointIntoView(mouse);
+            drawn = true;
+        }
+        if (band && !drawn)
+            band->track(mouse);
         if (getMouseButtons() == 0 || hasViewerOption(kTrackOnce) || !controller || !getWindow() || trackingEnded)
             break;
         controller->processPendingMessages();
+        if (band)
+            band->track(mouse);
         if (getMouseButtons() == 0 || trackingEnded)
             break;
     }
+    if (band)
+        band->hide();
     return previous != start.row;
 }
 
@@ -1280,7 +1307,9 @@ void GTreeViewerBase::replaceEditControl(UControl* control)
             }
         }
         editControl = nullptr;
-        const URect band(0, closing->getFrame().top, closing->getFrame().right, closing->getFrame().bottom);
+        // The whole width: a cell editor's cell is drawn without the informer's drawing while it is open.
+        const URect band(0, closing->getFrame().top, std::max(closing->getFrame().right, getWidth()),
+                         closing->getFrame().bottom);
         closing->removeDependent(this);
         if (UValue* value = closing->getValueObject()) {
             FDependencies::instance()->cancelDeferred(value);
@@ -1310,9 +1339,13 @@ void GTreeViewerBase::replaceEditControl(UControl* control)
         addView(control);
         control->setTarget(this, nextEditTag--);
         control->addDependent(this);
+        // The control edits with the keyboard focus: Tab and the vertical arrows it does not use reach the
+        // viewer first.
         if (UController* controller = UController::getInstance())
-            if (isAttached())
+            if (isAttached()) {
                 controller->setFocusView(control);
+                controller->setEditFocusView(control);
+            }
         setFocusable(false);
     }
     settingEditControl = false;

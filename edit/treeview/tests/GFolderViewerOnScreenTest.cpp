@@ -1,6 +1,6 @@
 // The folder viewer drawn in a real window beside its tree viewer: folder icons, whole rows highlighted by
 // clicks, keys and a drag, a modifier click that adds a row, an editor that the informer places into a cell drawn
-// there alone, and a name renamed where it stands.
+// there alone, a name renamed where it stands, and typed keys that move the open editor between cells.
 #include "core/CmRef.h"
 #include "core/FMessenger.h"
 #include "edit/treeview/GFolderViewer.h"
@@ -14,6 +14,7 @@
 #include "ui/platform/drawing/UBrush.h"
 #include "ui/platform/drawing/UColor.h"
 #include "ui/platform/drawing/UDrawPort.h"
+#include "ui/platform/input/UController.h"
 #include "ui/platform/input/UKeyCode.h"
 #include "ui/platform/tests/UScreenTestWindow.h"
 #include "ui/platform/windows/UWindow.h"
@@ -183,4 +184,43 @@ TEST_F(OnScreenFolderViewer, ANameIsRenamedWhereItStands)
     EXPECT_EQ(nullptr, folder->getEditControl());
     EXPECT_STREQ("Clap", library.model("Kick")->getName());
     EXPECT_TRUE(rowHighlighted(0));
+}
+
+TEST_F(OnScreenFolderViewer, TypedKeysMoveTheOpenEditorFromCellToCell)
+{
+    URect name;
+    ASSERT_TRUE(folder->getEntryRectOfRow(0, name));
+    click(folder, UPoint(name.right - 6, name.top + 8));
+    UTextEdit* edit = cmCast<UTextEdit>(folder->getEditControl());
+    ASSERT_NE(nullptr, edit);
+    edit->setDisplayText("Clap");
+    // Keys as typed into the editor that has the focus: Tab commits the name and opens the informer's
+    // editor in "Size" of the same row; Down takes it to the next row.
+    UController* keyboard = controller();
+    ASSERT_EQ(edit, keyboard->getFocusView());
+    EXPECT_TRUE(keyboard->dispatchKeyDown(UKeyCode(0, UKeyCode::kKeyTab, 0)));
+    FMessenger::instance()->dispatchPosted();
+    folder->invalidate();
+    repaint();
+    EXPECT_STREQ("Clap", library.model("Kick")->getName());
+    ASSERT_NE(nullptr, folder->getEditControl());
+    EXPECT_NE(edit, folder->getEditControl());
+    EXPECT_EQ(folder->getEditControl(), keyboard->getFocusView());
+    EXPECT_EQ(kSelected, pixel(sizeCell(0).h, sizeCell(0).v)); // the editor's cell
+    EXPECT_EQ(kSizeCell, pixel(sizeCell(1).h, sizeCell(1).v));
+    EXPECT_TRUE(keyboard->dispatchKeyDown(UKeyCode(0, UKeyCode::kKeyDown, 0)));
+    FMessenger::instance()->dispatchPosted();
+    folder->invalidate();
+    repaint();
+    ASSERT_NE(nullptr, folder->getEditControl());
+    EXPECT_EQ(folder->getRowTop(1), folder->getEditControl()->getFrame().top);
+    EXPECT_EQ(kSizeCell, pixel(sizeCell(0).h, sizeCell(0).v));
+    EXPECT_EQ(kSelected, pixel(sizeCell(1).h, sizeCell(1).v));
+    EXPECT_TRUE(rowHighlighted(1));
+    // Esc ends the edit; the informer draws the cell again.
+    EXPECT_TRUE(keyboard->dispatchKeyDown(UKeyCode(0, UKeyCode::kKeyEsc, 0)));
+    FMessenger::instance()->dispatchPosted();
+    repaint();
+    EXPECT_EQ(nullptr, folder->getEditControl());
+    EXPECT_EQ(kSizeCell, pixel(sizeCell(1).h, sizeCell(1).v));
 }

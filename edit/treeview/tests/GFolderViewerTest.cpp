@@ -55,6 +55,14 @@ protected:
         }
         return names;
     }
+    // The folder viewer made again, with the informer's columns.
+    void withColumns()
+    {
+        window->removeView(folder);
+        folder->release();
+        folder = place(new GFolderViewer(URect(200, 0, 400, 300), treeViewer));
+        ASSERT_NE(nullptr, folder->getColumns());
+    }
     std::string folderCurrent() { return LibraryInformer::nameOf(folder->getCurrentEntry()); }
     // The middle of the row's name, and a point on its icon.
     UPoint nameOf(int32 row)
@@ -158,6 +166,111 @@ TEST_F(GFolderViewerTest, TheCellCursorWrapsAroundTheRowsToTheCellThatTakesTheEd
     EXPECT_EQ("Snare", folderCurrent());
     EXPECT_EQ(asked + 2, informer->clicks.size());
     EXPECT_EQ(nullptr, folder->getEditControl());
+}
+
+TEST_F(GFolderViewerTest, KeysInAnOpenEditCommitItAndMoveTheEditorToTheNextCellThatTakesOne)
+{
+    // "Name" is renamed where it stands; the informer opens its own editor in "Size".
+    informer->folderColumns = true;
+    informer->editorColumn = 1;
+    withColumns();
+    treeViewer->showEntryRow(entry("Drums"), false, false);
+    ASSERT_EQ((Names{"Kick", "Snare", "Toms"}), folderRows());
+    UController* keyboard = controller();
+    auto press = [&](uint8 code, uint8 modifiers) {
+        // Through the controller, as typed: the open edit has the focus (given here as an attached viewer
+        // gives it) and passes the key on.
+        ASSERT_NE(nullptr, folder->getEditControl());
+        if (keyboard->getFocusView() != folder->getEditControl()) {
+            keyboard->setFocusView(folder->getEditControl());
+            keyboard->setEditFocusView(folder->getEditControl());
+        }
+        EXPECT_TRUE(keyboard->dispatchKeyDown(UKeyCode(0, code, modifiers)));
+        FMessenger::instance()->dispatchPosted();
+    };
+    auto editText = [&] {
+        CmCString text;
+        if (UTextEdit* edit = cmCast<UTextEdit>(folder->getEditControl()))
+            edit->getEditText(text);
+        return std::string(text.text());
+    };
+    folder->showEntryRow(entry("Kick"), false, true);
+    folder->onKeyDown(UKeyCode(0, UKeyCode::kKeyReturn, 0));
+    ASSERT_EQ("Kick", editText());
+    cmCast<UTextEdit>(folder->getEditControl())->setDisplayText("Clap");
+    struct Step
+    {
+        uint8 key, modifiers;
+        const char* current;
+        int32 column;
+        const char* text;
+    };
+    const Step steps[] = {
+        {UKeyCode::kKeyTab, 0, "Clap", 1, "#Clap"},           // the rename commits; on to "Size"
+        {UKeyCode::kKeyTab, 0, "Snare", 0, "Snare"},          // past the last column: the next row
+        {UKeyCode::kKeyTab, UKeyCode::kShift, "Clap", 1, "#Clap"}, // back
+        {UKeyCode::kKeyDown, 0, "Snare", 1, "#Snare"},
+        {UKeyCode::kKeyDown, 0, "Toms", 1, "#Toms"},
+        {UKeyCode::kKeyDown, 0, "Clap", 1, "#Clap"},          // from the last row to the first
+        {UKeyCode::kKeyUp, 0, "Toms", 1, "#Toms"},
+        {UKeyCode::kKeyTab, 0, "Clap", 0, "Clap"},            // from the last cell to the first
+    };
+    for (const Step& step : steps) {
+        SCOPED_TRACE(std::to_string(step.key) + " " + step.current);
+        press(step.key, step.modifiers);
+        EXPECT_EQ(step.current, folderCurrent());
+        EXPECT_EQ(step.column, folder->getEditColumn());
+        EXPECT_EQ(step.text, editText());
+        EXPECT_EQ((Names{step.current}), selected(folder));
+    }
+    EXPECT_STREQ("Clap", library.model("Kick")->getName());
+    EXPECT_EQ((Names{"Clap"}), informer->renames);
+    // Each editor of the informer was handed back when the keys moved on.
+    EXPECT_EQ((Names{"Clap", "#Clap", "Snare", "#Clap", "#Snare", "#Toms", "#Clap", "#Toms"}), informer->editTexts);
+}
+
+TEST_F(GFolderViewerTest, KeysThatReachTheViewerPastItsEditorEndOrMoveIt)
+{
+    // Keys given to the viewer itself while the informer's editor is open in "Size" of "Kick", as from an
+    // editor that passes every key on.
+    informer->folderColumns = true;
+    informer->editorColumn = 1;
+    withColumns();
+    struct Case
+    {
+        uint8 key, modifiers;
+        uint32 informerOptions;
+        bool handled, open;
+        const char* current;
+        int32 column;
+        size_t commits;
+    };
+    const Case cases[] = {
+        {UKeyCode::kKeyRight, 0, 0, true, true, "Snare", 0, 1},
+        // No name is renamed: Left passes "Kick"'s name and wraps to the last row's "Size".
+        {UKeyCode::kKeyLeft, 0, GTreeInformer::kNoRename, true, true, "Toms", 1, 1},
+        {UKeyCode::kKeyReturn, 0, 0, true, false, "Kick", 1, 1},
+        {UKeyCode::kKeyEsc, 0, 0, true, false, "Kick", 1, 0},
+        {UKeyCode::kKeyDown, UKeyCode::kCtrl, 0, false, true, "Kick", 1, 0},
+        {UKeyCode::kKeyUp, UKeyCode::kShift, 0, false, true, "Kick", 1, 0},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::to_string(c.key) + " " + std::to_string(c.modifiers));
+        informer->setOptions(c.informerOptions);
+        treeViewer->showEntryRow(entry("Bass"), false, false);
+        treeViewer->showEntryRow(entry("Drums"), false, false);
+        folder->moveEditCell(GFolderViewer::kRight);
+        ASSERT_EQ("Kick", folderCurrent());
+        ASSERT_NE(nullptr, folder->getEditControl());
+        ASSERT_EQ(1, folder->getEditColumn());
+        informer->editTexts.clear();
+        EXPECT_EQ(c.handled, folder->onKeyDown(UKeyCode(0, c.key, c.modifiers)));
+        EXPECT_EQ(c.open, folder->getEditControl() != nullptr);
+        EXPECT_EQ(c.current, folderCurrent());
+        EXPECT_EQ(c.column, folder->getEditColumn());
+        EXPECT_EQ(c.commits, informer->editTexts.size());
+        folder->setEditControl(nullptr);
+    }
 }
 
 TEST_F(GFolderViewerTest, SelectAllSelectsEveryRow)

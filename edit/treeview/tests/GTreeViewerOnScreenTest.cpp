@@ -1,6 +1,6 @@
 // The tree viewer drawn in a real window: expand boxes with their signs, the built-in folder, the dotted
-// tree lines, the selection highlight behind the name only, the drop-target highlight, and a click and a
-// key that change what is drawn.
+// tree lines, the selection highlight behind the name only, the drop-target highlight, a click and a
+// key that change what is drawn, and the rubber band of a selection drag.
 #include "core/CmRef.h"
 #include "core/FMessenger.h"
 #include "edit/treeview/GTreeViewer.h"
@@ -154,4 +154,26 @@ TEST_F(OnScreenTreeViewer, ANameEditedInPlaceIsCommittedByReturn)
     FMessenger::instance()->dispatchPosted();
     EXPECT_EQ(nullptr, viewer->getEditControl());
     EXPECT_STREQ("Solo", library.model("Lead")->getName());
+}
+
+TEST_F(OnScreenTreeViewer, ARubberBandIsDrawnWhileTheMouseIsHeld)
+{
+    viewer->setViewerOptions(viewer->getViewerOptions() | GTreeViewerBase::kRubberSelect);
+    informer->setOptions(GTreeInformer::kNoDrag);
+    const UPoint from = nameAt(viewer, 1), to(from.h + 40, viewer->getRowTop(3) + 10);
+    // The band's right edge runs through the white right of the names.
+    auto inkedOnRightEdge = [&] {
+        int32 inked = 0;
+        for (int32 y = from.v + 2; y < to.v - 1; ++y)
+            for (int32 x = to.h - 1; x <= to.h; ++x)
+                inked += pixel(x, y) != white ? 1 : 0;
+        return inked;
+    };
+    EXPECT_EQ(0, inkedOnRightEdge());
+    int32 held = 0;
+    dragAndHold(viewer, from, to, [&] { held = inkedOnRightEdge(); });
+    EXPECT_GT(held, 4);
+    uctest::pumpMessages(3);
+    EXPECT_EQ(0, inkedOnRightEdge());
+    EXPECT_EQ(3u, selected(viewer).size());
 }

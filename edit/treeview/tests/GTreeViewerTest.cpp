@@ -18,10 +18,12 @@
 #include "ui/platform/input/UController.h"
 #include "ui/platform/input/UDragPack.h"
 #include "ui/platform/input/UKeyCode.h"
+#include "ui/platform/tests/DrawTestSupport.h"
 #include "ui/platform/windows/UWindow.h"
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <string>
 #include <vector>
 
@@ -242,6 +244,68 @@ TEST_F(GTreeViewerInput, ASelectionDragEndsWhenTrackingIsEnded)
         window->removeView(viewer);
         viewer->release();
     }
+}
+
+TEST_F(GTreeViewerInput, ARubberBandIsDrawnWhileTheMouseIsHeldAndErasedAfter)
+{
+    // The same drag from "Bass" down to "Keys" with and without the band, each into its own canvas.
+    struct Run
+    {
+        std::vector<uint32> held, after;
+        Names selection;
+        UPoint from, to;
+    };
+    auto snapshot = [](drawtest::Canvas& canvas) {
+        std::vector<uint32> pixels;
+        for (int32 y = 0; y < canvas.height(); ++y)
+            for (int32 x = 0; x < canvas.width(); ++x)
+                pixels.push_back(canvas.pixel(x, y));
+        return pixels;
+    };
+    // Entries are not dragged, so a press on a name and a move select.
+    informer->setOptions(GTreeInformer::kNoDrag);
+    auto run = [&](uint32 options) {
+        Run r;
+        drawtest::Canvas canvas(200, 120);
+        window->setDrawDevice(canvas.device.get());
+        GTreeViewer* viewer = makeViewer(options | GTreeViewerBase::kMultiSelect, URect(0, 0, 200, 120));
+        r.from = nameAt(viewer, 1);
+        r.to = UPoint(r.from.h + 30, viewer->getRowTop(3) + 10);
+        dragAndHold(viewer, r.from, r.to, [&] { r.held = snapshot(canvas); });
+        r.after = snapshot(canvas);
+        r.selection = selected(viewer);
+        window->removeView(viewer);
+        viewer->release();
+        window->setDrawDevice(nullptr);
+        return r;
+    };
+    const Run plain = run(0);
+    const Run band = run(GTreeViewerBase::kRubberSelect);
+    EXPECT_EQ((Names{"Bass", "Drums", "Keys"}), plain.selection);
+    EXPECT_EQ(plain.selection, band.selection);
+    EXPECT_EQ(plain.held, plain.after);
+    // Held: the band's frame from the press point to the mouse is inverted, nothing else differs.
+    int32 inverted = 0;
+    URect bounds;
+    for (size_t i = 0; i < band.held.size(); ++i) {
+        if (band.held[i] == band.after[i])
+            continue;
+        const int32 x = int32(i % 200), y = int32(i / 200);
+        EXPECT_EQ(0xFFFFFFu, (band.held[i] ^ band.after[i]) & 0xFFFFFF) << x << "," << y;
+        bounds = inverted++ ? URect(std::min(bounds.left, x), std::min(bounds.top, y), std::max(bounds.right, x),
+                                    std::max(bounds.bottom, y))
+                            : URect(x, y, x, y);
+        const bool onFrame = x == band.from.h || x == band.to.h || x == band.to.h - 1 || y == band.from.v ||
+                             y == band.to.v || y == band.to.v - 1;
+        EXPECT_TRUE(onFrame) << x << "," << y;
+    }
+    EXPECT_GT(inverted, (band.to.h - band.from.h) + (band.to.v - band.from.v));
+    EXPECT_EQ(band.from.h, bounds.left);
+    EXPECT_EQ(band.from.v, bounds.top);
+    EXPECT_GE(bounds.right, band.to.h - 1);
+    EXPECT_GE(bounds.bottom, band.to.v - 1);
+    // Released: the band is gone and the rows look as they do after the same drag without it.
+    EXPECT_EQ(plain.after, band.after);
 }
 
 TEST_F(GTreeViewerInput, CollapsingTheFolderOfTheCurrentEntryMakesItCurrent)

@@ -3,6 +3,7 @@
 // the tree in a window and plays clicks and keys through the scripted input.
 #pragma once
 
+#include "core/CmCString.h"
 #include "core/CmRef.h"
 #include "core/GModel.h"
 #include "core/containers/CmContainer.h"
@@ -12,6 +13,7 @@
 #include "edit/trees/GTree.h"
 #include "edit/trees/GTreeEntry.h"
 #include "edit/trees/GTreeInformer.h"
+#include "ui/controls/text/UTextEdit.h"
 #include "ui/controls/values/UValue.h"
 #include "ui/controls/tests/GestureTestSupport.h"
 #include "ui/platform/input/UController.h"
@@ -74,9 +76,16 @@ public:
         const char* name = target->isTypeOf("GModel") ? static_cast<GModel*>(target)->getName() : "";
         return refusedTarget != name;
     }
-    bool entryClicked(GTreeEntry* entry, const URect&, int32 column, GTreeViewerBase*, int32 flags) override
+    bool entryClicked(GTreeEntry* entry, const URect& cell, int32 column, GTreeViewerBase* viewer,
+                      int32 flags) override
     {
         clicks.push_back({nameOf(entry), column, flags});
+        if (column == editorColumn && viewer) {
+            // An editor of its own in the cell, holding the name with a "#" in front.
+            auto edit = CmRef<UTextEdit>::adopt(new UTextEdit(cell, 3, ("#" + nameOf(entry)).c_str(), nullptr, 0));
+            viewer->setEditControl(edit);
+            return true;
+        }
         return takeClicks;
     }
     void selectionChanged(GTreeViewerBase*) override
@@ -93,9 +102,13 @@ public:
         static_cast<GModel*>(entry->getDataObject())->setName(name);
         return true;
     }
-    bool editEntry(GTreeEntry*, int32 column, UValue*, const URect&) override
+    bool editEntry(GTreeEntry*, int32 column, UValue* value, const URect&) override
     {
         edits.push_back(column);
+        CmCString text;
+        if (value)
+            value->toString(text);
+        editTexts.push_back(text.text());
         return false;
     }
     void mouseOverEntry(GTreeEntry* entry, int32 row, int32) override { hovered.push_back(entry ? row : -1); }
@@ -172,6 +185,9 @@ public:
     std::vector<std::string> renames;
     bool acceptRenames = true;
     std::vector<int32> edits;
+    std::vector<std::string> editTexts;
+    // Clicks in this column (and keyboard moves to it) open the informer's own editor there.
+    int32 editorColumn = -1;
     int32 deleteAnswer = 0;
     bool folderColumns = false;
     bool keepByModel = false;
@@ -242,6 +258,30 @@ protected:
         URect rect;
         EXPECT_TRUE(viewer->getEntryRectOfRow(row, rect));
         return UPoint(rect.right - 6, rect.top + 8);
+    }
+    // Presses at `from`, moves to `to` after 40 ms, holds there and releases at 200 ms; `whileHeld` runs
+    // once at 150 ms, with the mouse at rest on `to`.
+    bool dragAndHold(UView* view, const UPoint& from, const UPoint& to, const std::function<void()>& whileHeld)
+    {
+        apply(view, {0, from, true, 0});
+        UPoint screen = from;
+        view->localToScreen(screen);
+        UController::setMouseDown(screen, 1);
+        const uint32 start = input.ticks;
+        bool ran = false;
+        input.onTick = [&](uctest::ScriptedInput& in) {
+            const uint32 t = in.ticks - start;
+            apply(view, {0, t >= 40 ? to : from, t < 200, 0});
+            if (t >= 150 && !ran) {
+                ran = true;
+                whileHeld();
+            }
+        };
+        const bool result = view->onMouseDown(from);
+        input.onTick = nullptr;
+        input.down[VK_LBUTTON] = false;
+        EXPECT_TRUE(ran);
+        return result;
     }
     bool key(GTreeViewer* viewer, uint8 code, uint8 modifiers = 0)
     {
