@@ -25,3 +25,18 @@ protected:
         *(objArg) = static_cast<InterfaceClass*>(self);                                                      \
         return kResultOk;                                                                                    \
     }
+
+// An interface an object answers through a member object: the three COM entries go to the owner, whose
+// reference count the part shares.
+template <class Interface, class Owner>
+class FInterfacePart : public Interface
+{
+public:
+    explicit FInterfacePart(Owner* owner) : owner(owner) {}
+    tresult CM_COMCALL queryInterface(const FUIDBytes iid, void** obj) override { return owner->queryInterface(iid, obj); }
+    uint32 CM_COMCALL addRef() override { return owner->addRef(); }
+    uint32 CM_COMCALL release() override { return owner->release(); }
+
+protected:
+    Owner* owner;
+};

@@ -5,6 +5,7 @@
 
 #include "core/CmCString.h"
 #include "core/CmObject.h"
+#include "core/FInterface.h"
 #include "platform/components/FHostInterfaces.h"
 
 class UMenuBar;
@@ -37,22 +38,16 @@ public:
 private:
     UHostMenuBar(const UHostMenuBar&) = delete;
 
-    class BarPart : public UHostMenuBarInterface
+    class BarPart : public FInterfacePart<UHostMenuBarInterface, UHostMenuBar>
     {
     public:
-        explicit BarPart(UHostMenuBar* owner) : owner(owner) {}
-        tresult CM_COMCALL queryInterface(const FUIDBytes iid, void** obj) override { return owner->queryInterface(iid, obj); }
-        uint32 CM_COMCALL addRef() override { return owner->addRef(); }
-        uint32 CM_COMCALL release() override { return owner->release(); }
+        using FInterfacePart::FInterfacePart;
         tresult CM_COMCALL insertCommandItem(int32 tag, const char* menuName, const char* title, int32 separatorIndex,
                                              const char* category, const char* name) override
         {
             return owner->insertCommandItem(tag, menuName, title, separatorIndex, category, name);
         }
         tresult CM_COMCALL removeCommandItems(int32 tag) override { return owner->removeCommandItems(tag); }
-
-    private:
-        UHostMenuBar* owner;
     };
 
     // The UI controller's bar when the application object is the application model, else null.

@@ -6,6 +6,7 @@
 
 #include "app/menus/UCommandMenuItem.h"
 #include "app/menus/UMenuItem.h"
+#include "core/FInterface.h"
 #include "core/containers/CmArray.h"
 
 class UKeyCode;
@@ -107,13 +108,10 @@ public:
 
 private:
     // The menu as components see it, sharing the menu's reference count.
-    class MenuPart : public UMenuInterface
+    class MenuPart : public FInterfacePart<UMenuInterface, UMenu>
     {
     public:
-        explicit MenuPart(UMenu* owner) : owner(owner) {}
-        tresult CM_COMCALL queryInterface(const FUIDBytes iid, void** obj) override { return owner->queryInterface(iid, obj); }
-        uint32 CM_COMCALL addRef() override { return owner->addRef(); }
-        uint32 CM_COMCALL release() override { return owner->release(); }
+        using FInterfacePart::FInterfacePart;
         tresult CM_COMCALL insertItem(UMenuItemInterface* item, int32 index) override;
         UMenuItemInterface* CM_COMCALL addCommandItem(const char* category, const char* name, int32 index) override;
         tresult CM_COMCALL removeItem(UMenuItemInterface* item) override;
@@ -124,22 +122,13 @@ private:
         int32 CM_COMCALL getItemCount() override { return owner->getItemCount(); }
         int32 CM_COMCALL getLeafCount() override { return owner->getLeafCount(); }
         int32 CM_COMCALL getFlatIndex(UMenuItemInterface* item) override;
-
-    private:
-        UMenu* owner;
     };
 
-    class PopupPart : public UPopupMenuInterface
+    class PopupPart : public FInterfacePart<UPopupMenuInterface, UMenu>
     {
     public:
-        explicit PopupPart(UMenu* owner) : owner(owner) {}
-        tresult CM_COMCALL queryInterface(const FUIDBytes iid, void** obj) override { return owner->queryInterface(iid, obj); }
-        uint32 CM_COMCALL addRef() override { return owner->addRef(); }
-        uint32 CM_COMCALL release() override { return owner->release(); }
+        using FInterfacePart::FInterfacePart;
         tresult CM_COMCALL popup(int32 x, int32 y, int32 checkIndex, int32* outTag, int32 defaultTag) override;
-
-    private:
-        UMenu* owner;
     };
 
     UMenuItem* findLeaf(int32 index, int32& count) const;

@@ -6,6 +6,7 @@
 
 #include "app/menus/UMenuInterfaces.h"
 #include "core/CmObject.h"
+#include "core/FInterface.h"
 #include "core/containers/CmArray.h"
 
 struct HMENU__;
@@ -91,22 +92,16 @@ public:
 
 private:
     // The bar as components see it, sharing the bar's reference count.
-    class BarPart : public UMenuBarInterface
+    class BarPart : public FInterfacePart<UMenuBarInterface, UMenuBar>
     {
     public:
-        explicit BarPart(UMenuBar* owner) : owner(owner) {}
-        tresult CM_COMCALL queryInterface(const FUIDBytes iid, void** obj) override { return owner->queryInterface(iid, obj); }
-        uint32 CM_COMCALL addRef() override { return owner->addRef(); }
-        uint32 CM_COMCALL release() override { return owner->release(); }
+        using FInterfacePart::FInterfacePart;
         int32 CM_COMCALL getMenuCount() override { return owner->getMenuCount(); }
         UMenuInterface* CM_COMCALL getMenuAt(int32 index) override;
         UMenuInterface* CM_COMCALL findMenu(const char* path) override;
         tresult CM_COMCALL addMenu(UMenuInterface* menu) override;
         tresult CM_COMCALL removeMenu(UMenuInterface* menu) override;
         void CM_COMCALL update() override { owner->cleanUp(); }
-
-    private:
-        UMenuBar* owner;
     };
 
     BarPart barPart;

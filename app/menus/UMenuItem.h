@@ -7,6 +7,7 @@
 #include "app/menus/UMenuInterfaces.h"
 #include "core/CmCString.h"
 #include "core/CmObject.h"
+#include "core/FInterface.h"
 
 class CmString;
 class UKeyCode;
@@ -109,13 +110,10 @@ public:
 
 protected:
     // The item as components see it, sharing the item's reference count.
-    class ItemPart : public UMenuItemInterface
+    class ItemPart : public FInterfacePart<UMenuItemInterface, UMenuItem>
     {
     public:
-        explicit ItemPart(UMenuItem* owner) : owner(owner) {}
-        tresult CM_COMCALL queryInterface(const FUIDBytes iid, void** obj) override { return owner->queryInterface(iid, obj); }
-        uint32 CM_COMCALL addRef() override { return owner->addRef(); }
-        uint32 CM_COMCALL release() override { return owner->release(); }
+        using FInterfacePart::FInterfacePart;
         int32 CM_COMCALL getKind() override;
         const char* CM_COMCALL getTitle() override { return owner->title.text(); }
         void CM_COMCALL setTitle(const char* text) override { owner->setTitle(text); }
@@ -126,9 +124,6 @@ protected:
         void CM_COMCALL setTag(int32 tag) override;
         tresult CM_COMCALL setTarget(UMenuTargetInterface* target) override;
         UMenuTargetInterface* CM_COMCALL getTarget() override;
-
-    private:
-        UMenuItem* owner;
     };
 
     ItemPart itemPart;

@@ -3,6 +3,7 @@
 #pragma once
 
 #include "core/CmObject.h"
+#include "core/FInterface.h"
 #include "platform/components/FHostInterfaces.h"
 
 #include <vector>
@@ -24,20 +25,14 @@ public:
 private:
     UHostList(const UHostList&) = delete;
 
-    class InterfacePart : public UHostListInterface
+    class InterfacePart : public FInterfacePart<UHostListInterface, UHostList>
     {
     public:
-        explicit InterfacePart(UHostList* owner) : owner(owner) {}
-        tresult CM_COMCALL queryInterface(const FUIDBytes iid, void** obj) override { return owner->queryInterface(iid, obj); }
-        uint32 CM_COMCALL addRef() override { return owner->addRef(); }
-        uint32 CM_COMCALL release() override { return owner->release(); }
+        using FInterfacePart::FInterfacePart;
         int32 count() override { return int32(owner->elements.size()); }
         FInterface* at(int32 index) override;
         tresult add(FInterface* element) override;
         void remove(FInterface* element) override;
-
-    private:
-        UHostList* owner;
     };
 
     InterfacePart listPart;

@@ -5,6 +5,7 @@
 // selection popup, with what each port is already connected to. Main thread only.
 #pragma once
 
+#include "core/FInterface.h"
 #include "studio/ports/PPortFilter.h"
 #include "ui/controls/menus/UOptionMenu.h"
 #include "ui/controls/values/UMenuValue.h"
@@ -56,20 +57,11 @@ public:
 
 private:
     // The selection interface of the value, sharing its reference count.
-    class SelectionPart : public PPortSelectionInterface
+    class SelectionPart : public FInterfacePart<PPortSelectionInterface, PPortValue>
     {
     public:
-        explicit SelectionPart(PPortValue* owner) : owner(owner) {}
-        tresult CM_COMCALL queryInterface(const FUIDBytes iid, void** obj) override
-        {
-            return owner->queryInterface(iid, obj);
-        }
-        uint32 CM_COMCALL addRef() override { return owner->addRef(); }
-        uint32 CM_COMCALL release() override { return owner->release(); }
+        using FInterfacePart::FInterfacePart;
         void CM_COMCALL showPopup(const UPoint& where) override { owner->showSelectionMatrix(&where); }
-
-    private:
-        PPortValue* owner;
     };
 
     SelectionPart selectionPart;

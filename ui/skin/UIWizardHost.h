@@ -5,6 +5,7 @@
 #pragma once
 
 #include "core/CmObject.h"
+#include "core/FInterface.h"
 #include "core/FUID.h"
 #include "core/containers/CmLinkedList.h"
 
@@ -76,13 +77,10 @@ private:
     UIWizardHost(const UIWizardHost&) = delete;
     UIWizardHost& operator=(const UIWizardHost&) = delete;
 
-    class Part : public UIWizardInterface
+    class Part : public FInterfacePart<UIWizardInterface, UIWizardHost>
     {
     public:
-        explicit Part(UIWizardHost* owner) : owner(owner) {}
-        tresult CM_COMCALL queryInterface(const FUIDBytes iid, void** obj) override { return owner->queryInterface(iid, obj); }
-        uint32 CM_COMCALL addRef() override { return owner->addRef(); }
-        uint32 CM_COMCALL release() override { return owner->release(); }
+        using FInterfacePart::FInterfacePart;
         tresult CM_COMCALL loadSkin(FInterface* path) override { return owner->loadSkin(path); }
         tresult CM_COMCALL loadSkinResource(HINSTANCE__* module, const char* name) override
         {
@@ -114,9 +112,6 @@ private:
         {
             return owner->createPlugView(templateName, controller, out);
         }
-
-    private:
-        UIWizardHost* owner;
     };
 
     // Builds the template for the component's controller with the host's skin manager current.

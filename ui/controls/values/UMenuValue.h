@@ -7,6 +7,7 @@
 
 #include "app/menus/UMenu.h"
 #include "core/CmRef.h"
+#include "core/FInterface.h"
 #include "ui/controls/values/UIntValue.h"
 
 // The menu value's own interface for components.
@@ -75,16 +76,10 @@ public:
 
 private:
     // The menu interface of the value, sharing its reference count.
-    class MenuPart : public UMenuValueInterface
+    class MenuPart : public FInterfacePart<UMenuValueInterface, UMenuValue>
     {
     public:
-        explicit MenuPart(UMenuValue* owner) : owner(owner) {}
-        tresult CM_COMCALL queryInterface(const FUIDBytes iid, void** obj) override
-        {
-            return owner->queryInterface(iid, obj);
-        }
-        uint32 CM_COMCALL addRef() override { return owner->addRef(); }
-        uint32 CM_COMCALL release() override { return owner->release(); }
+        using FInterfacePart::FInterfacePart;
         void CM_COMCALL setByTag(bool on) override { owner->setByTag(on); }
         bool CM_COMCALL isByTag() override { return owner->isByTag(); }
         UMenuInterface* CM_COMCALL getMenu() override
@@ -94,9 +89,6 @@ private:
         }
         void CM_COMCALL updateRange() override { owner->updateRange(); }
         void CM_COMCALL buildEntries() override { owner->buildEntries(); }
-
-    private:
-        UMenuValue* owner;
     };
 
     void step(int32 direction);

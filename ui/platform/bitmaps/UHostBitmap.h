@@ -3,6 +3,7 @@
 #pragma once
 
 #include "core/CmObject.h"
+#include "core/FInterface.h"
 #include "core/FUID.h"
 
 class FPathInterface;
@@ -55,24 +56,15 @@ private:
     UHostBitmap(const UHostBitmap&) = delete;
     UHostBitmap& operator=(const UHostBitmap&) = delete;
 
-    class Part : public UHostBitmapInterface
+    class Part : public FInterfacePart<UHostBitmapInterface, UHostBitmap>
     {
     public:
-        explicit Part(UHostBitmap* owner) : owner(owner) {}
-        tresult CM_COMCALL queryInterface(const FUIDBytes iid, void** obj) override
-        {
-            return owner->queryInterface(iid, obj);
-        }
-        uint32 CM_COMCALL addRef() override { return owner->addRef(); }
-        uint32 CM_COMCALL release() override { return owner->release(); }
+        using FInterfacePart::FInterfacePart;
         tresult CM_COMCALL load(FPathInterface* source, int32 options) override;
         tresult CM_COMCALL reserved() override { return kNotImplemented; }
         tresult CM_COMCALL getInfo(UHostBitmapInfo* out) override;
         void* CM_COMCALL getRowAddress(int32 y) override;
         tresult CM_COMCALL getBitmap(UDIBitmap** out) override;
-
-    private:
-        UHostBitmap* owner;
     };
 
     Part part;

@@ -4,6 +4,7 @@
 #pragma once
 
 #include "core/CmObject.h"
+#include "core/FInterface.h"
 #include "core/FUID.h"
 
 class UProgressDialog;
@@ -58,16 +59,10 @@ private:
     UProgressService(const UProgressService&) = delete;
     UProgressService& operator=(const UProgressService&) = delete;
 
-    class Part : public UProgressServiceInterface
+    class Part : public FInterfacePart<UProgressServiceInterface, UProgressService>
     {
     public:
-        explicit Part(UProgressService* owner) : owner(owner) {}
-        tresult CM_COMCALL queryInterface(const FUIDBytes iid, void** obj) override
-        {
-            return owner->queryInterface(iid, obj);
-        }
-        uint32 CM_COMCALL addRef() override { return owner->addRef(); }
-        uint32 CM_COMCALL release() override { return owner->release(); }
+        using FInterfacePart::FInterfacePart;
         tresult CM_COMCALL open(int32 kind, const char* title, bool* abortFlag) override;
         tresult CM_COMCALL setMinimum(int32 value) override;
         tresult CM_COMCALL setMaximum(int32 value) override;
@@ -78,9 +73,6 @@ private:
         tresult CM_COMCALL setTotalText(const char* text) override;
         tresult CM_COMCALL show() override;
         tresult CM_COMCALL close() override;
-
-    private:
-        UProgressService* owner;
     };
 
     // The value of the open dialog that the range operations address.

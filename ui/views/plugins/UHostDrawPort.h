@@ -3,6 +3,7 @@
 #pragma once
 
 #include "core/CmObject.h"
+#include "core/FInterface.h"
 #include "ui/views/plugins/UComponentInterfaces.h"
 
 class UBitmap;
@@ -22,13 +23,10 @@ public:
     tresult CM_COMCALL queryInterface(const FUIDBytes iid, void** obj) override;
 
 private:
-    class Part : public UHostDrawInterface
+    class Part : public FInterfacePart<UHostDrawInterface, UHostDrawPort>
     {
     public:
-        explicit Part(UHostDrawPort* owner) : owner(owner) {}
-        tresult CM_COMCALL queryInterface(const FUIDBytes iid, void** obj) override { return owner->queryInterface(iid, obj); }
-        uint32 CM_COMCALL addRef() override { return owner->addRef(); }
-        uint32 CM_COMCALL release() override { return owner->release(); }
+        using FInterfacePart::FInterfacePart;
         tresult CM_COMCALL setPen(uint32 colour, int32 width, float alpha) override;
         tresult CM_COMCALL setBrush(uint32 colour, float alpha) override;
         tresult CM_COMCALL setFont(const char* face, int32 size, int32 style, float scale) override;
@@ -50,7 +48,6 @@ private:
 
     private:
         UDrawPort& port() const { return owner->port; }
-        UHostDrawPort* owner;
     };
 
     Part part;

@@ -4,6 +4,7 @@
 #pragma once
 
 #include "core/CmObject.h"
+#include "core/FInterface.h"
 #include "ui/views/plugins/UComponentInterfaces.h"
 
 class UChildWindow;
@@ -33,13 +34,10 @@ public:
     tresult CM_COMCALL queryInterface(const FUIDBytes iid, void** obj) override;
 
 private:
-    class Part : public UPlugViewExInterface
+    class Part : public FInterfacePart<UPlugViewExInterface, UHostPlugView>
     {
     public:
-        explicit Part(UHostPlugView* owner) : owner(owner) {}
-        tresult CM_COMCALL queryInterface(const FUIDBytes iid, void** obj) override { return owner->queryInterface(iid, obj); }
-        uint32 CM_COMCALL addRef() override { return owner->addRef(); }
-        uint32 CM_COMCALL release() override { return owner->release(); }
+        using FInterfacePart::FInterfacePart;
         tresult CM_COMCALL attached(void* windowHandle) override { return owner->attach(windowHandle); }
         tresult CM_COMCALL removed() override { return owner->detach(); }
         tresult CM_COMCALL onIdle() override { return kResultOk; }
@@ -56,9 +54,6 @@ private:
         {
             return owner->key(character, keyCode, modifiers, false);
         }
-
-    private:
-        UHostPlugView* owner;
     };
 
     tresult attach(void* windowHandle);

@@ -2,6 +2,7 @@
 #pragma once
 
 #include "core/CmObject.h"
+#include "core/FInterface.h"
 #include "ui/platform/drawing/UPolygon.h"
 #include "ui/views/plugins/UComponentInterfaces.h"
 
@@ -25,18 +26,12 @@ public:
     tresult CM_COMCALL queryInterface(const FUIDBytes iid, void** obj) override;
 
 private:
-    class Part : public UHostPolygonInterface
+    class Part : public FInterfacePart<UHostPolygonInterface, UHostPolygon>
     {
     public:
-        explicit Part(UHostPolygon* owner) : owner(owner) {}
-        tresult CM_COMCALL queryInterface(const FUIDBytes iid, void** obj) override { return owner->queryInterface(iid, obj); }
-        uint32 CM_COMCALL addRef() override { return owner->addRef(); }
-        uint32 CM_COMCALL release() override { return owner->release(); }
+        using FInterfacePart::FInterfacePart;
         tresult CM_COMCALL addPoint(const int32* point) override;
         tresult CM_COMCALL clear() override;
-
-    private:
-        UHostPolygon* owner;
     };
 
     Part part;

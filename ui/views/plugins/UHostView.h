@@ -5,6 +5,7 @@
 // into the client runs under the crash guard.
 #pragma once
 
+#include "core/FInterface.h"
 #include "ui/views/plugins/UComponentInterfaces.h"
 #include "ui/views/layout/UView.h"
 
@@ -47,50 +48,34 @@ public:
     bool attached(UView* parent = nullptr) override;
 
 private:
-    class ViewPart : public UHostViewInterface
+    class ViewPart : public FInterfacePart<UHostViewInterface, UHostView>
     {
     public:
-        explicit ViewPart(UHostView* owner) : owner(owner) {}
-        tresult CM_COMCALL queryInterface(const FUIDBytes iid, void** obj) override { return owner->queryInterface(iid, obj); }
-        uint32 CM_COMCALL addRef() override { return owner->addRef(); }
-        uint32 CM_COMCALL release() override { return owner->release(); }
+        using FInterfacePart::FInterfacePart;
         tresult CM_COMCALL setClient(UHostViewClient* client) override;
         tresult CM_COMCALL invalidate(const int32* rect) override;
         tresult CM_COMCALL redraw(const int32* rect) override;
         int32 CM_COMCALL getMouseButtons(int32* buttons) override;
         tresult CM_COMCALL getMousePosition(int32* x, int32* y) override;
         tresult CM_COMCALL getScheme(FInterface** scheme) override;
-
-    private:
-        UHostView* owner;
     };
-    class CoordinatePart : public UHostCoordinateInterface
+    class CoordinatePart : public FInterfacePart<UHostCoordinateInterface, UHostView>
     {
     public:
-        explicit CoordinatePart(UHostView* owner) : owner(owner) {}
-        tresult CM_COMCALL queryInterface(const FUIDBytes iid, void** obj) override { return owner->queryInterface(iid, obj); }
-        uint32 CM_COMCALL addRef() override { return owner->addRef(); }
-        uint32 CM_COMCALL release() override { return owner->release(); }
+        using FInterfacePart::FInterfacePart;
         tresult CM_COMCALL localToWindow(int32* point) override;
         tresult CM_COMCALL localToScreen(int32* point) override;
 
     private:
         tresult convert(int32* point, bool toScreen);
-        UHostView* owner;
     };
-    class SchemePart : public UHostSchemeInterface
+    class SchemePart : public FInterfacePart<UHostSchemeInterface, UHostView>
     {
     public:
-        explicit SchemePart(UHostView* owner) : owner(owner) {}
-        tresult CM_COMCALL queryInterface(const FUIDBytes iid, void** obj) override { return owner->queryInterface(iid, obj); }
-        uint32 CM_COMCALL addRef() override { return owner->addRef(); }
-        uint32 CM_COMCALL release() override { return owner->release(); }
+        using FInterfacePart::FInterfacePart;
         tresult CM_COMCALL getColor(int32 index, uint32* colour) override;
         tresult CM_COMCALL getMetric(const char* name, int32* value) override;
         tresult CM_COMCALL getFont(const char* name, FInterface** font) override;
-
-    private:
-        UHostView* owner;
     };
 
     // The client's view interfaces, asked for at each call (a reference for the caller), or null.

@@ -5,6 +5,7 @@
 // under the crash guard.
 #pragma once
 
+#include "core/FInterface.h"
 #include "ui/views/plugins/UComponentInterfaces.h"
 #include "ui/views/layout/UView.h"
 
@@ -58,17 +59,11 @@ public:
     bool attached(UView* parent = nullptr) override;
 
 private:
-    class FramePart : public UPlugFrameInterface
+    class FramePart : public FInterfacePart<UPlugFrameInterface, UPlugView>
     {
     public:
-        explicit FramePart(UPlugView* owner) : owner(owner) {}
-        tresult CM_COMCALL queryInterface(const FUIDBytes iid, void** obj) override { return owner->queryInterface(iid, obj); }
-        uint32 CM_COMCALL addRef() override { return owner->addRef(); }
-        uint32 CM_COMCALL release() override { return owner->release(); }
+        using FInterfacePart::FInterfacePart;
         tresult CM_COMCALL resizeView(FInterface* view, const int32* rect) override { return owner->resizeView(view, rect); }
-
-    private:
-        UPlugView* owner;
     };
 
     // The component's extended view interface with a reference, or null.

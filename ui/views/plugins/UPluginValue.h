@@ -6,6 +6,7 @@
 #pragma once
 
 #include "core/CmCString.h"
+#include "core/FInterface.h"
 #include "core/FPlugDependencies.h"
 #include "ui/controls/values/UValue.h"
 #include "ui/views/plugins/UComponentInterfaces.h"
@@ -52,17 +53,11 @@ public:
     float CM_COMCALL getNormalized() override;
 
 private:
-    class DependentPart : public FDependentInterface
+    class DependentPart : public FInterfacePart<FDependentInterface, UPluginValue>
     {
     public:
-        explicit DependentPart(UPluginValue* owner) : owner(owner) {}
-        tresult CM_COMCALL queryInterface(const FUIDBytes iid, void** obj) override { return owner->queryInterface(iid, obj); }
-        uint32 CM_COMCALL addRef() override { return owner->addRef(); }
-        uint32 CM_COMCALL release() override { return owner->release(); }
+        using FInterfacePart::FInterfacePart;
         tresult CM_COMCALL update(FInterface* subject, int32 changeCode) override;
-
-    private:
-        UPluginValue* owner;
     };
     // The parameter's hold on the listener does not keep the value alive (the value would never go, and
     // so never take its listener back): references on this part count nothing.

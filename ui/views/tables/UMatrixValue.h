@@ -3,6 +3,7 @@
 // value's table interface, or makes a value through the host class registry.
 #pragma once
 
+#include "core/FInterface.h"
 #include "ui/controls/values/UValue.h"
 #include "ui/views/plugins/UComponentInterfaces.h"
 
@@ -37,13 +38,10 @@ public:
     void setMax(int32 value) override;
 
 private:
-    class MatrixPart : public UPlugMatrixInterface
+    class MatrixPart : public FInterfacePart<UPlugMatrixInterface, UMatrixValue>
     {
     public:
-        explicit MatrixPart(UMatrixValue* owner) : owner(owner) {}
-        tresult CM_COMCALL queryInterface(const FUIDBytes iid, void** obj) override { return owner->queryInterface(iid, obj); }
-        uint32 CM_COMCALL addRef() override { return owner->addRef(); }
-        uint32 CM_COMCALL release() override { return owner->release(); }
+        using FInterfacePart::FInterfacePart;
         tresult CM_COMCALL setModel(UPlugMatrixModel* model) override;
         tresult CM_COMCALL setRowCount(int32 count) override;
         tresult CM_COMCALL invalidateRow(int32 row) override;
@@ -56,7 +54,6 @@ private:
 
     private:
         UMatrixView* view() const;
-        UMatrixValue* owner;
     };
 
     MatrixPart matrixPart;

@@ -3,6 +3,7 @@
 #pragma once
 
 #include "core/CmObject.h"
+#include "core/FInterface.h"
 #include "core/FUID.h"
 
 class UDocWindow;
@@ -45,24 +46,15 @@ private:
     UStringListWindow(const UStringListWindow&) = delete;
     UStringListWindow& operator=(const UStringListWindow&) = delete;
 
-    class Part : public IStringListWindow
+    class Part : public FInterfacePart<IStringListWindow, UStringListWindow>
     {
     public:
-        explicit Part(UStringListWindow* owner) : owner(owner) {}
-        tresult CM_COMCALL queryInterface(const FUIDBytes iid, void** obj) override
-        {
-            return owner->queryInterface(iid, obj);
-        }
-        uint32 CM_COMCALL addRef() override { return owner->addRef(); }
-        uint32 CM_COMCALL release() override { return owner->release(); }
+        using FInterfacePart::FInterfacePart;
         tresult CM_COMCALL open(const char* title) override;
         tresult CM_COMCALL show(bool visible) override;
         tresult CM_COMCALL appendString(const char* text) override;
         tresult CM_COMCALL removeAll() override;
         int32 CM_COMCALL getCount() override;
-
-    private:
-        UStringListWindow* owner;
     };
 
     Part part;

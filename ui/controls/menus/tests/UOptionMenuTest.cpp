@@ -3,6 +3,7 @@
 #include "app/menus/UMenu.h"
 #include "app/menus/UNativeMenu.h"
 #include "core/CmRef.h"
+#include "core/FInterface.h"
 #include "core/FMessage.h"
 #include "ui/controls/handlers/UControlLook.h"
 #include "ui/controls/values/UIntValue.h"
@@ -589,24 +590,15 @@ public:
     bool listWasOpen = false;
 
 private:
-    class Part : public UMenuPopupInterface
+    class Part : public FInterfacePart<UMenuPopupInterface, OwnPopupValue>
     {
     public:
-        explicit Part(OwnPopupValue* owner) : owner(owner) {}
-        tresult CM_COMCALL queryInterface(const FUIDBytes iid, void** obj) override
-        {
-            return owner->queryInterface(iid, obj);
-        }
-        uint32 CM_COMCALL addRef() override { return owner->addRef(); }
-        uint32 CM_COMCALL release() override { return owner->release(); }
+        using FInterfacePart::FInterfacePart;
         void CM_COMCALL showPopup(const UPoint& where) override
         {
             owner->shownAt.push_back(where);
             owner->listWasOpen = UPopupListWindow::getCurrentPopupList() != nullptr;
         }
-
-    private:
-        OwnPopupValue* owner;
     };
     Part part;
 };
