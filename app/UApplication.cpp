@@ -476,6 +476,8 @@ void UApplication::removeMenu(UMenu* menu)
 {
     if (GCommandManager* commands = GCommandManager::getInstance())
         commands->removeMenu(menu);
+    if (UWindowManager* manager = UWindowManager::peekInstance())
+        manager->removeMenu(menu);
 }
 
 void UApplication::showAbout(bool asSplash)

@@ -117,6 +117,9 @@ bool GCommand::addDefaultKey(const UKeyCode& key)
 {
     if (key.isEmpty())
         return false;
+    for (const UKeyCode& known : defaultKeys)
+        if (known.isEqual(key))
+            return true;
     defaultKeys.push_back(key);
     return true;
 }

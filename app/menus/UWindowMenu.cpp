@@ -1,6 +1,7 @@
 #include "app/menus/UWindowMenu.h"
 
 #include "app/menus/UCommandMenuItem.h"
+#include "app/windows/UWindowManager.h"
 #include "core/CmCString.h"
 #include "core/CmTranslation.h"
 #include "core/containers/CmContainer.h"
@@ -43,6 +44,8 @@ UWindowMenu::UWindowMenu(CmObject* bar) : UMenu(CmTranslation::translate("Window
                        {UCommandMenuItem::kSeparatorTitle, 0}};
     for (const Item& item : items)
         addItem(item.tag ? CmTranslation::translate(item.title) : item.title, item.tag, item.tag ? bar : nullptr);
+    if (UWindowManager::isInitialized())
+        insertItem(UWindowManager::getInstance()->createWorkspacesMenu(), -1);
     addItem(CmTranslation::translate("Windows..."), kBrowser, bar);
     fixedCount = getItemCount();
 }

@@ -1,14 +1,18 @@
 #include "app/windows/UWindowManager.h"
 
+#include "app/UApplication.h"
 #include "app/commands/GAction.h"
 #include "app/commands/GCommandManager.h"
+#include "app/menus/UCommandMenuItem.h"
 #include "app/menus/UMenu.h"
 #include "app/menus/UMenuBar.h"
 #include "app/menus/UWindowMenu.h"
+#include "app/model/GApplication.h"
 #include "app/windows/UNewLayoutDialog.h"
 #include "app/windows/UWindowFactory.h"
 #include "app/windows/UWindowLayout.h"
 #include "app/windows/UWindowManagerPanel.h"
+#include "core/CmCString.h"
 #include "core/CmClassRecord.h"
 #include "core/CmRef.h"
 #include "core/CmTranslation.h"
@@ -20,6 +24,7 @@
 #include "persistence/settings/FSettingsFile.h"
 #include "platform/startup/FInitializer.h"
 #include "ui/platform/input/UController.h"
+#include "ui/platform/input/UKeyCode.h"
 #include "ui/platform/windows/UWindow.h"
 
 #include <cstdio>
@@ -64,6 +69,7 @@ UWindowManager::UWindowManager()
     projectLayouts.setOwnership(CmContainer::kOwnsElements);
     workspaces.setOwnership(CmContainer::kOwnsElements);
     factories.setOwnership(CmContainer::kSharesElements);
+    menus.setOwnership(CmContainer::kReferOnly);
 }
 
 UWindowManager::UWindowManager(const UWindowManager& other)
@@ -86,6 +92,8 @@ UWindowManager::UWindowManager(const UWindowManager& other)
         }
     for (int32 i = 0; i < other.factories.getCount(); ++i)
         factories.append(other.factories.at(i));
+    for (int32 i = 0; i < other.menus.getCount(); ++i)
+        menus.append(other.menus.at(i));
 }
 
 UWindowManager::~UWindowManager()
@@ -101,6 +109,7 @@ UWindowManager::~UWindowManager()
     projectLayouts.removeAll();
     workspaces.removeAll();
     factories.removeAll();
+    menus.removeAll();
 }
 
 UWindowManager* UWindowManager::getInstance()
@@ -127,8 +136,27 @@ void UWindowManager::initialize()
         return;
     initialized = true;
     UWindowManager* manager = getInstance();
-    if (GCommandManager* commands = GCommandManager::getInstance())
-        commands->addHandler(manager);
+    GCommandManager* commands = GCommandManager::getInstance();
+    if (!commands)
+        return;
+    commands->addHandler(manager);
+    const uint8 alt = UKeyCode::kAlt;
+    UKeyCode organize('W', uint8('W' + UKeyCode::kCharacterBase), 0);
+    organize.normalize();
+    const GDefaultKeyCommand table[] = {
+        {"Workspaces", "New", UKeyCode(0, UKeyCode::kKeyPad0, UKeyCode::kCtrl)},
+        {"Workspaces", "Lock/Unlock Active Workspace", UKeyCode(0, UKeyCode::kKeyPad0, alt)},
+        {"Workspaces", "Organize", organize},
+        {"Workspaces", "Workspace 1", UKeyCode(0, UKeyCode::kKeyPad0 + 1, alt)},
+        {"Workspaces", "Workspace 2", UKeyCode(0, UKeyCode::kKeyPad0 + 2, alt)},
+        {"Workspaces", "Workspace 3", UKeyCode(0, UKeyCode::kKeyPad0 + 3, alt)},
+        {"Workspaces", "Workspace 4", UKeyCode(0, UKeyCode::kKeyPad0 + 4, alt)},
+        {"Workspaces", "Workspace 5", UKeyCode(0, UKeyCode::kKeyPad0 + 5, alt)},
+        {"Workspaces", "Workspace 6", UKeyCode(0, UKeyCode::kKeyPad0 + 6, alt)},
+        {"Workspaces", "Workspace 7", UKeyCode(0, UKeyCode::kKeyPad0 + 7, alt)},
+        {"Workspaces", "Workspace 8", UKeyCode(0, UKeyCode::kKeyPad0 + 8, alt)},
+        {"Workspaces", "Workspace 9", UKeyCode(0, UKeyCode::kKeyPad9, alt)}};
+    commands->addDefaultKeyCommands(table, int32(sizeof table / sizeof table[0]));
 }
 
 bool UWindowManager::isInitialized() { return initialized; }
@@ -435,19 +463,89 @@ void UWindowManager::disableWorkspaces()
     updateMenus();
 }
 
+UMenu* UWindowManager::createWorkspacesMenu()
+{
+    UMenu* menu = new UMenu(CmTranslation::translate("Workspaces"), UMenuItem::kNoCleanUp, nullptr);
+    fillWorkspacesMenu(menu);
+    menus.append(menu);
+    return menu;
+}
+
+void UWindowManager::fillWorkspacesMenu(UMenu* menu)
+{
+    if (!menu)
+        return;
+    UApplication* application = UApplication::getInstance();
+    GApplication* binder =
+        application && application->isTypeOf("GApplication") ? static_cast<GApplication*>(application) : nullptr;
+    auto bind = [binder](UMenuItem* item, const char* name) {
+        if (binder && item)
+            binder->bindMenuItemToCommand(item, "Workspaces", name, nullptr);
+    };
+    const bool locked = activeWorkspace && activeWorkspace->isLocked();
+    UMenuItem* lock = menu->addItem(
+        CmTranslation::translate(locked ? "Unlock Active Workspace" : "Lock Active Workspace"), 2048, this);
+    if (lock && !activeWorkspace)
+        lock->setEnabled(false);
+    bind(lock, "Lock/Unlock Active Workspace");
+    bind(menu->addItem(CmTranslation::translate("New Workspace"), 1025, this), "New");
+    bind(menu->addItem(CmTranslation::translate("Organize..."), 2046, this), "Organize");
+    menu->addItem(UCommandMenuItem::kSeparatorTitle, 0, nullptr);
+    for (int32 i = 0; i < workspaces.getCount(); ++i) {
+        const int32 n = i + 1;
+        if (n > 9) {
+            menu->addItem(CmTranslation::translate("More..."), 2046, this);
+            break;
+        }
+        UWindowLayout* workspace = static_cast<UWindowLayout*>(workspaces.at(i));
+        char prefix[20];
+        std::snprintf(prefix, sizeof prefix, workspace->isLocked() ? "(%d.) - " : "(%d) - ", int(n));
+        CmCString text(prefix);
+        text.append(workspace->getName().text() ? workspace->getName().text() : "");
+        UMenuItem* item = menu->addItem(text.text(), 1025 + n, this);
+        if (!item)
+            continue;
+        if (workspace == activeWorkspace)
+            item->setChecked(true);
+        const int32 number = hasFlag(kUseLayoutIds) ? workspace->getId() : n;
+        if (number >= 1 && number <= 9) {
+            char name[20];
+            std::snprintf(name, sizeof name, "Workspace %d", int(number));
+            bind(item, name);
+        }
+    }
+}
+
 void UWindowManager::updateMenus()
 {
     if (!initialized || this != instancePointer)
         return;
-    const char* title = CmTranslation::translate("Window");
+    CmRef<UWindowManager> hold(this);
+    const bool enabled = hasFlag(kWorkspacesEnabled);
+    for (int32 i = 0; i < menus.getCount(); ++i) {
+        UMenu* menu = static_cast<UMenu*>(menus.at(i));
+        menu->removeAllItems();
+        menu->setEnabled(enabled);
+        if (enabled)
+            fillWorkspacesMenu(menu);
+    }
+    CmCString title(CmTranslation::translate("Window"));
+    const int32 active = getActiveWorkspaceIndex();
+    if (enabled && active >= 0) {
+        char suffix[24];
+        std::snprintf(suffix, sizeof suffix, activeWorkspace->isLocked() ? " (%d.)" : " (%d)", int(active + 1));
+        title.append(suffix);
+    }
     UController* controller = UController::getInstance();
     if (UMenuBar* bar = controller ? controller->getMenuBar() : nullptr) {
         if (UMenu* menu = bar->getWindowMenu())
-            if (!(menu->getTitle() == title))
-                menu->setTitle(title);
+            if (!(menu->getTitle() == title.text()))
+                menu->setTitle(title.text());
     }
     signal(1);
 }
+
+void UWindowManager::removeMenu(UMenu* menu) { menus.remove(menu); }
 
 void UWindowManager::openPanel() { UWindowManagerPanel::open(); }
 

@@ -130,8 +130,16 @@ public:
     CmLinkedList& getGlobalLayouts() { return globalLayouts; }
     CmLinkedList& getProjectLayouts() { return projectLayouts; }
 
-    // The window menu's title: "Window".
+    // A new "Workspaces" menu, filled and kept (the caller owns it).
+    UMenu* createWorkspacesMenu();
+    // The lock, new and organize items, then the workspaces (at most nine, then "More...").
+    void fillWorkspacesMenu(UMenu* menu);
+    // Refills the kept menus (empty and disabled while workspaces are disabled) and sets the window menu's
+    // title: "Window", followed by the active workspace's number.
     void updateMenus();
+    // The menu is no longer kept (it is going).
+    void removeMenu(UMenu* menu);
+    int32 countMenus() const { return menus.getCount(); }
     // The organizer panel "Organize Workspaces" brought to the front, or opened.
     void openPanel();
 
@@ -160,6 +168,7 @@ private:
     CmLinkedList workspaces; // owning
     UWindowLayout* activeWorkspace = nullptr;
     CmLinkedList factories; // shared
+    CmLinkedList menus;     // refers only
     int32 context;
     bool layoutsUnreadable; // the settings file is there but did not read
 };
