@@ -16,7 +16,11 @@
 #include "core/CmRef.h"
 #include "core/containers/CmLinkedList.h"
 #include "ui/platform/input/UController.h"
+#include "ui/platform/drawing/URect.h"
 #include "ui/platform/tests/UControllerTestSupport.h"
+#include "ui/platform/windows/UDesktop.h"
+#include "ui/platform/windows/UWindow.h"
+#include "ui/platform/windows/UWindowPlane.h"
 
 #include <gtest/gtest.h>
 
@@ -257,6 +261,21 @@ TEST_F(WorkspacesMenu, TheWindowMenuHoldsTheMenuAndShowsTheActiveWorkspaceInItsT
     controller()->setMenuBar(nullptr);
     bar = nullptr;
     EXPECT_EQ(0, manager->countMenus());
+
+    // Without a main menu bar the document windows' own bars get the title.
+    auto own = CmRef<UMenuBar>::adopt(new UMenuBar());
+    ASSERT_TRUE(own->createWindowMenu());
+    UWindow* window = new UWindow(URect(0, 0, 100, 80), UWindow::kSizable, "Score");
+    UWindowPlane* plane = controller()->getDesktop()->getDocumentPlane();
+    plane->addView(window);
+    window->setMenuBar(own.get());
+    manager->enableWorkspaces();
+    EXPECT_STREQ("Window (2.)", own->getWindowMenu()->getTitle().text());
+    manager->toggleWorkspaceLock(1);
+    EXPECT_STREQ("Window (2)", own->getWindowMenu()->getTitle().text());
+    window->setMenuBar(nullptr);
+    plane->removeView(window);
+    window->release();
 }
 
 TEST(WorkspacesMenuUninitialized, TheWindowMenuHasNoWorkspacesMenuBeforeTheManagerStarts)

@@ -25,7 +25,9 @@
 #include "platform/startup/FInitializer.h"
 #include "ui/platform/input/UController.h"
 #include "ui/platform/input/UKeyCode.h"
+#include "ui/platform/windows/UDesktop.h"
 #include "ui/platform/windows/UWindow.h"
+#include "ui/platform/windows/UWindowPlane.h"
 
 #include <cstdio>
 #include <cstdlib>
@@ -536,11 +538,19 @@ void UWindowManager::updateMenus()
         std::snprintf(suffix, sizeof suffix, activeWorkspace->isLocked() ? " (%d.)" : " (%d)", int(active + 1));
         title.append(suffix);
     }
-    UController* controller = UController::getInstance();
-    if (UMenuBar* bar = controller ? controller->getMenuBar() : nullptr) {
-        if (UMenu* menu = bar->getWindowMenu())
+    auto retitle = [&title](UMenuBar* bar) {
+        if (UMenu* menu = bar ? bar->getWindowMenu() : nullptr)
             if (!(menu->getTitle() == title.text()))
                 menu->setTitle(title.text());
+    };
+    UController* controller = UController::getInstance();
+    if (UMenuBar* bar = controller ? controller->getMenuBar() : nullptr) {
+        retitle(bar);
+    } else if (UWindowPlane* plane =
+                   controller && controller->getDesktop() ? controller->getDesktop()->getDocumentPlane() : nullptr) {
+        for (int32 i = 0; i < plane->countChildren(); ++i)
+            if (UWindow* window = plane->getWindowAt(i))
+                retitle(window->getMenuBar());
     }
     signal(1);
 }
