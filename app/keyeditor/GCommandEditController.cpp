@@ -40,6 +40,7 @@
 #include "ui/skin/UIViewElements.h"
 #include "ui/skin/UIWizard.h"
 #include "ui/skin/UScheme.h"
+#include "ui/views/layout/ULayoutHold.h"
 #include "ui/views/layout/UView.h"
 #include "ui/views/tables/UColumnList.h"
 #include "ui/views/tables/UStringList.h"
@@ -152,26 +153,6 @@ GTreeEntry* subEntryOf(GTree* tree, GTreeEntry* parent, const CmObject* object)
     tree->fillSubEntries(parent);
     return parent->findSubEntry(object);
 }
-
-// Keeps a view's children where they are while the view changes its size.
-class LayoutHold
-{
-public:
-    explicit LayoutHold(UView* view) : view(view), was(view && view->hasFlag(UView::kLayoutSuspended))
-    {
-        if (view)
-            view->setLayoutSuspended(true);
-    }
-    ~LayoutHold()
-    {
-        if (view)
-            view->setLayoutSuspended(was);
-    }
-
-private:
-    UView* view;
-    bool was;
-};
 
 } // namespace key_commands_dialog
 
@@ -400,7 +381,7 @@ void GCommandEditController::moveMacroControls(bool show)
     }
     // The parent grows or shrinks at its bottom; its other views stay where they are.
     {
-        key_commands_dialog::LayoutHold hold(macroParent);
+        ULayoutHold hold(macroParent);
         if (window && window != macroParent.get()) {
             UPoint size;
             window->getWindowSize(size);

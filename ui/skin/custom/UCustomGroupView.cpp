@@ -12,6 +12,7 @@
 #include "ui/skin/UIViewElements.h"
 #include "ui/skin/UIWizard.h"
 #include "ui/skin/custom/UCustomSettingsItem.h"
+#include "ui/views/layout/ULayoutHold.h"
 
 #include <algorithm>
 #include <vector>
@@ -30,26 +31,6 @@ int32 clampedSum(int32 value, int32 delta)
     const int64 sum = int64(value) + int64(delta);
     return sum >= kUnbounded ? kUnbounded : int32(sum);
 }
-
-// Holds a view's layout for a scope.
-class LayoutHold
-{
-public:
-    explicit LayoutHold(UView* view) : view(view), was(view && view->hasFlag(UView::kLayoutSuspended))
-    {
-        if (view)
-            view->setLayoutSuspended(true);
-    }
-    ~LayoutHold()
-    {
-        if (view)
-            view->setLayoutSuspended(was);
-    }
-
-private:
-    UView* view;
-    bool was;
-};
 
 // The view's frame in its window's coordinates.
 URect windowFrame(const UView* view)
@@ -253,7 +234,7 @@ void UCustomGroupView::updateSizeLimits()
                 custom = v;
         const URect kept = custom ? custom->getFrame() : URect();
         {
-            ucgv::LayoutHold hold(custom);
+            ULayoutHold hold(custom);
             window->setSizeLimits(URect(0, 0, kUnbounded, kUnbounded));
             window->setMaximized(false);
             if (custom)
@@ -269,7 +250,7 @@ void UCustomGroupView::updateSizeLimits()
     addLimitsClamped(limits, client.h - corner.right, client.v - corner.bottom, client.h - corner.right,
                      client.v - corner.bottom);
     {
-        ucgv::LayoutHold hold(window);
+        ULayoutHold hold(window);
         window->setSizeLimits(limits);
     }
     if (restored)
@@ -291,7 +272,7 @@ void UCustomGroupView::growViewChain(UView* view, int32 dw, int32 dh)
         URect r(v->getFrame());
         r.right += dw;
         r.bottom += dh;
-        ucgv::LayoutHold hold(v);
+        ULayoutHold hold(v);
         if (v->isTypeOf("UWindow")) {
             UPoint client;
             static_cast<UWindow*>(v)->getWindowSize(client);
@@ -317,7 +298,7 @@ void UCustomGroupView::growViewChain(UView* view, int32 dw, int32 dh)
         r.bottom += dh;
         topmost->setFrame(r, true);
     }
-    ucgv::LayoutHold hold(custom);
+    ULayoutHold hold(custom);
     custom->setFrame(kept, true);
 }
 
@@ -489,7 +470,7 @@ bool UCustomGroupView::resizeChild(UView* child, const URect& frame, bool redraw
         next.bottom = next.top + cross;
     }
     if (!(next == getFrame())) {
-        ucgv::LayoutHold hold(this);
+        ULayoutHold hold(this);
         UView* parentView = getParent();
         if (parentView && parentView->isTypeOf("UCustomGroupView"))
             parentView->resizeChild(this, next, redraw);
