@@ -299,7 +299,7 @@ TEST_F(PPortSelectionTest, OnlyThePopupSelectStyleOpensTheSelectionInPlaceOfTheM
         });
         int32 lists = 0;
         uctest::ModalResponderScope person([&](UWindow*, int32 round) {
-            if (round == 0 && runningMatrix()) {
+            if (lists == 0 && runningMatrix()) {
                 ++lists;
                 UPopupListWindow::getCurrentPopupList()->onKeyDown(UKeyCode(0, UKeyCode::kKeyEsc, 0));
             }
@@ -328,7 +328,8 @@ TEST_F(PPortSelectionTest, ASeparatorUnderTheMouseCountsAsThePortBelowAndTheChoi
     int32 columns = 0;
     uctest::ModalResponderScope person([&](UWindow*, int32 round) {
         UMatrixView* matrix = runningMatrix();
-        if (round == 0 && matrix) {
+        // The first round that finds the popup open answers it (a loaded machine may need more than one).
+        if (startRow == -2 && matrix) {
             PPortSelectionDef* rows = static_cast<PPortSelectionDef*>(matrix->getDef());
             rowCount = matrix->getRowCount();
             startRow = matrix->getFirstSelectedRow();
@@ -340,7 +341,7 @@ TEST_F(PPortSelectionTest, ASeparatorUnderTheMouseCountsAsThePortBelowAndTheChoi
             highlighted = matrix->getFirstSelectedRow();
             window->onKeyDown(UKeyCode(0, UKeyCode::kKeyReturn, 0));
         }
-        return round < 5;
+        return round < 50;
     });
     menu->onMouseDown(UPoint(2, 2));
     EXPECT_EQ(value->getMenu()->getItemCount(), 0);
