@@ -191,20 +191,21 @@ TEST_F(OnScreenFolderViewer, TypedKeysMoveTheOpenEditorFromCellToCell)
     URect name;
     ASSERT_TRUE(folder->getEntryRectOfRow(0, name));
     click(folder, UPoint(name.right - 6, name.top + 8));
-    UTextEdit* edit = cmCast<UTextEdit>(folder->getEditControl());
-    ASSERT_NE(nullptr, edit);
+    // Held, so the informer's new editor cannot take the freed name editor's address.
+    CmRef<UTextEdit> edit(cmCast<UTextEdit>(folder->getEditControl()));
+    ASSERT_NE(nullptr, edit.get());
     edit->setDisplayText("Clap");
     // Keys as typed into the editor that has the focus: Tab commits the name and opens the informer's
     // editor in "Size" of the same row; Down takes it to the next row.
     UController* keyboard = controller();
-    ASSERT_EQ(edit, keyboard->getFocusView());
+    ASSERT_EQ(edit.get(), keyboard->getFocusView());
     EXPECT_TRUE(keyboard->dispatchKeyDown(UKeyCode(0, UKeyCode::kKeyTab, 0)));
     FMessenger::instance()->dispatchPosted();
     folder->invalidate();
     repaint();
     EXPECT_STREQ("Clap", library.model("Kick")->getName());
     ASSERT_NE(nullptr, folder->getEditControl());
-    EXPECT_NE(edit, folder->getEditControl());
+    EXPECT_NE(edit.get(), folder->getEditControl());
     EXPECT_EQ(folder->getEditControl(), keyboard->getFocusView());
     EXPECT_EQ(kSelected, pixel(sizeCell(0).h, sizeCell(0).v)); // the editor's cell
     EXPECT_EQ(kSizeCell, pixel(sizeCell(1).h, sizeCell(1).v));
