@@ -86,7 +86,15 @@ if [ "$graphics" = x11 ]; then
   recorded="$(cat "$prefix/.orb-x-server" 2>/dev/null || true)"
   if [ -n "$recorded" ] && [ "$recorded" != "$current" ] && wineserver -k0 2>/dev/null; then
     recorded_pid="${recorded##* }"
-    if [ -z "$recorded_pid" ] || [ -d "/proc/$recorded_pid" ]; then
+    # A process that has not ended (a zombie has).
+    running() { [ -n "$1" ] && [ "$(cut -d ' ' -f 3 "/proc/$1/stat" 2>/dev/null || echo Z)" != Z ]; }
+    # xvfb-run stops its X server without waiting for it: one whose run has just ended may take a while
+    # to go on a loaded machine.
+    for _ in $(seq 300); do
+      running "$recorded_pid" || break
+      sleep 0.1
+    done
+    if [ -z "$recorded_pid" ] || running "$recorded_pid"; then
       echo "wine-run.sh: the Wine server of $prefix serves the X display ${recorded%% *}; wait until its" \
         "programs have ended (it stops two minutes after the last) or give this program another prefix" >&2
       exit 1
