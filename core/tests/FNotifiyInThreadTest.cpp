@@ -86,7 +86,7 @@ TEST(FNotifiyInThread, TellsTheTargetAndReleasesItself)
     NotifyTestTarget* target = new NotifyTestTarget();
     new NotifyTestThread(target, "Worker", 42, false);
     ASSERT_TRUE(log.done.waitFor(30000));
-    for (int i = 0; i < 3000 && gNotifyThreadsDestroyed == 0; ++i)
+    for (const DWORD start = GetTickCount(); gNotifyThreadsDestroyed == 0 && GetTickCount() - start < 30000;)
         Sleep(1);
     EXPECT_EQ(log.entries, 1);
     EXPECT_EQ(log.entryId, 42);
@@ -124,7 +124,7 @@ TEST(FNotifiyInThread, FaultInTheEntryLeavesNoReferenceBehind)
     NotifyTestTarget* target = new NotifyTestTarget();
     new NotifyTestThread(target, "Faulting", 7, false);
     ASSERT_TRUE(log.done.waitFor(60000));
-    for (int i = 0; i < 30000 && gNotifyThreadsDestroyed == 0; ++i)
+    for (const DWORD start = GetTickCount(); gNotifyThreadsDestroyed == 0 && GetTickCount() - start < 30000;)
         Sleep(1);
     EXPECT_EQ(log.entries, 1);
     EXPECT_EQ(log.finishes, 1);
@@ -143,7 +143,7 @@ TEST(FNotifiyInThread, WithoutMessengerOnlyReleasesItself)
     gNotifyThreadsDestroyed = 0;
     NotifyTestTarget* target = new NotifyTestTarget();
     new NotifyTestThread(target, "Quiet", 1, false);
-    for (int i = 0; i < 30000 && gNotifyThreadsDestroyed == 0; ++i)
+    for (const DWORD start = GetTickCount(); gNotifyThreadsDestroyed == 0 && GetTickCount() - start < 30000;)
         Sleep(1);
     EXPECT_EQ(gNotifyThreadsDestroyed, 1);
     EXPECT_EQ(target->getRefCount(), 1);

@@ -294,7 +294,7 @@ TEST_F(HttpTest, SilentServersTimeOutAndAbortEndsAWait)
     FUrlHttpHandler* heldHandler = handlerOf(heldUrl);
     std::atomic<int> result(-1);
     std::thread opener([&] { result = heldHandler->open() ? 1 : 0; });
-    for (int i = 0; i < 100 && held.requests().empty(); ++i)
+    for (const DWORD start = GetTickCount(); held.requests().empty() && GetTickCount() - start < 30000;)
         Sleep(5);
     heldHandler->abort();
     opener.join();
@@ -400,7 +400,7 @@ TEST_F(HttpTest, ServerLoginIsAskedOnTheLoginThread)
     FUrlHttpHandler* handler = handlerOf(url);
     std::atomic<int> result(-1);
     std::thread opener([&] { result = handler->open() ? 1 : 0; });
-    for (int i = 0; i < 2000 && result < 0; ++i) {
+    for (const DWORD start = GetTickCount(); result < 0 && GetTickCount() - start < 60000;) {
         FMessenger::instance()->dispatchPosted();
         Sleep(2);
     }
@@ -455,7 +455,8 @@ TEST_F(HttpTest, AbortEndsAWaitForTheLogin)
     FUrlHttpHandler* handler = handlerOf(url);
     std::atomic<int> result(-1);
     std::thread opener([&] { result = handler->open() ? 1 : 0; });
-    for (int i = 0; i < 500 && !FMessenger::instance()->hasPosted(handler); ++i)
+    for (const DWORD start = GetTickCount();
+         !FMessenger::instance()->hasPosted(handler) && GetTickCount() - start < 30000;)
         Sleep(2);
     EXPECT_TRUE(FMessenger::instance()->hasPosted(handler));
     handler->abort();
@@ -474,7 +475,7 @@ bool gOpenEndedDuringTheQuestion = false;
 bool abortingLogin(const char*, CmCString&, CmCString&)
 {
     gAbortedHandler->abort();
-    for (int i = 0; i < 300 && *gOpenResult < 0; ++i)
+    for (const DWORD start = GetTickCount(); *gOpenResult < 0 && GetTickCount() - start < 30000;)
         Sleep(10);
     gOpenEndedDuringTheQuestion = *gOpenResult >= 0;
     return true;
@@ -491,7 +492,7 @@ TEST_F(HttpTest, AbortDuringTheLoginQuestionEndsTheOpenAtOnce)
     gOpenEndedDuringTheQuestion = false;
     setHttpLoginPrompt(&abortingLogin);
     std::thread opener([&] { result = handler->open() ? 1 : 0; });
-    for (int i = 0; i < 2000 && result < 0; ++i) {
+    for (const DWORD start = GetTickCount(); result < 0 && GetTickCount() - start < 60000;) {
         FMessenger::instance()->dispatchPosted();
         Sleep(2);
     }

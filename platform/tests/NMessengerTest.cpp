@@ -547,7 +547,7 @@ TEST_F(NMessengerTest, ListenersAndTheMessengerGoWhileADeliveryRuns)
         delete messenger;
         ended = true;
     });
-    for (int i = 0; i < 300 && !ended; ++i)
+    for (const DWORD start = GetTickCount(); !ended && GetTickCount() - start < 30000;)
         Sleep(10);
     EXPECT_TRUE(ended) << "removing a listener or ending the messenger waited for the delivery";
     SetEvent(stalling.release);

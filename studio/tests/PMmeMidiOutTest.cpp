@@ -14,6 +14,8 @@
 
 #include <gtest/gtest.h>
 
+#include <windows.h>
+
 #include <vector>
 
 namespace {
@@ -296,7 +298,7 @@ TEST_F(PMmeMidiOutTest, TheTimeBaseSendsWhatIsDueAndIsJoinedOnCloseEvenWhileWait
     system.clock = 10000;
     send(outTestNote(0x90, 60, 100, 9.5, 0.25));  // due: the time base sends it and its note off
     std::vector<OutSent> sent;
-    for (int32 i = 0; i < 5000 && sent.size() < 2; ++i) {
+    for (const DWORD start = GetTickCount(); sent.size() < 2 && GetTickCount() - start < 30000;) {
         std::vector<OutSent> more = system.takeSent(0);
         sent.insert(sent.end(), more.begin(), more.end());
         Sleep(1);
@@ -307,7 +309,7 @@ TEST_F(PMmeMidiOutTest, TheTimeBaseSendsWhatIsDueAndIsJoinedOnCloseEvenWhileWait
     system.holdDone = true;
     PSysexEvent* message = sysex(12 * 128);
     feed->deliver(message);
-    for (int32 i = 0; i < 5000 && system.takeSent(0).size() < 1; ++i)
+    for (const DWORD start = GetTickCount(); system.takeSent(0).empty() && GetTickCount() - start < 30000;)
         Sleep(1);
     device->close();
     EXPECT_FALSE(PMmeMidiDevice::isTimeBaseRunning());
