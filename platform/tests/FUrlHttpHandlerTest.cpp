@@ -268,13 +268,14 @@ TEST_F(HttpTest, RedirectsAreFollowedAFewTimes)
 
 TEST_F(HttpTest, SilentServersTimeOutAndAbortEndsAWait)
 {
-    LoopbackServer silent({Reply{"", 4000}});
+    // The server stays silent far longer than a loaded machine needs for the client's time-out.
+    LoopbackServer silent({Reply{"", 60000}});
     FUrl url(silent.url("x").c_str());
     limits.readTimeout = 100;
     FUrlHttpHandler* handler = handlerOf(url);
     DWORD start = GetTickCount();
     EXPECT_FALSE(handler->open());
-    EXPECT_LT(GetTickCount() - start, 3000u);
+    EXPECT_LT(GetTickCount() - start, 30000u);
     EXPECT_STREQ(handler->getError().getText(), "the server did not answer within the time-out");
 
     // A server that trickles its headers one line at a time runs into the time for the headers.

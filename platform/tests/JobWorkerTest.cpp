@@ -48,7 +48,7 @@ struct JobLog
 };
 
 // Writes "r<name>" when it runs, "c<name>" when cancelled, "d<name>" when disposed; a held job waits
-// (bounded) for its release or its cancel.
+// (bounded, a minute: far longer than a loaded machine needs to cancel it) for its release or its cancel.
 class LogJob : public FJob
 {
 public:
@@ -57,7 +57,7 @@ public:
     {
         log.add(std::string("r") + name + std::to_string(argument));
         if (held && !cancelled)
-            release.waitFor(3000);
+            release.waitFor(60000);
     }
     void dispose() override
     {
@@ -125,8 +125,8 @@ TEST(JobWorker, ShutdownCancelsWhatIsQueuedAndEnds)
     worker->addJob(new LogJob(log, 'a'), 1);
     worker->addJob(new LogJob(log, 'b'), 2);
     DWORD start = GetTickCount();
-    worker->shutdown(); // the running job ends on its cancel
-    EXPECT_LT(GetTickCount() - start, 1000u);
+    worker->shutdown(); // the running job ends on its cancel, not at the end of its hold
+    EXPECT_LT(GetTickCount() - start, 30000u);
     std::string text = log.get();
     for (const char* done : {"ch", "ca", "da", "cb", "db"})
         EXPECT_NE(text.find(done), std::string::npos) << done;

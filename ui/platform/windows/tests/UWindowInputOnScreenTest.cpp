@@ -70,10 +70,15 @@ protected:
         window = nullptr;
         uctest::ControllerFixture::TearDown();
     }
-    // Delivers what is queued, a bounded number of rounds.
+    // Delivers what is queued: five rounds, or until the log holds the wanted entries (at most 20 s, for
+    // input that travels through the display server of a loaded machine).
     void pump(size_t wanted = 0)
     {
-        for (int round = 0; round < 200 && (wanted == 0 ? round < 5 : log.size() < wanted); ++round)
+        if (wanted == 0) {
+            uctest::pumpMessages(5);
+            return;
+        }
+        for (const DWORD start = GetTickCount(); log.size() < wanted && GetTickCount() - start < 20000;)
             uctest::pumpMessages(1);
     }
     void click(UView* view, const UPoint& local)
