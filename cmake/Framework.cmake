@@ -50,9 +50,11 @@ function(orb_add_library name)
   target_link_libraries(${name} PUBLIC ${A_LIBS})
 endfunction()
 
-# orb_add_tests(name DIRS dir... LIBS lib...): one GoogleTest program, one ctest entry.
+# orb_add_tests(name DIRS dir... LIBS lib... [PREFIX folder]): one GoogleTest program, one ctest entry. With
+# PREFIX the entry runs in a Wine prefix of its own (that folder of the build folder): a program whose
+# windows take or lose the activation must not share a desktop with another such program.
 function(orb_add_tests name)
-  cmake_parse_arguments(A "" "" "DIRS;LIBS" ${ARGN})
+  cmake_parse_arguments(A "" "PREFIX" "DIRS;LIBS" ${ARGN})
   set(srcs "")
   foreach(dir ${A_DIRS})
     file(GLOB_RECURSE found CONFIGURE_DEPENDS "${CMAKE_SOURCE_DIR}/${dir}/*.cpp")
@@ -63,17 +65,22 @@ function(orb_add_tests name)
   target_link_libraries(${name} PRIVATE ${A_LIBS} gtest orb_test_main)
   target_precompile_headers(${name} PRIVATE "${CMAKE_SOURCE_DIR}/core/CmPch.h")
   # Tests that open windows on a display run in a "_screen" entry of their own, where a program has one.
-  add_test(NAME ${name} COMMAND ${name} --gtest_color=no --gtest_filter=-OnScreen*)
+  if(A_PREFIX)
+    add_test(NAME ${name} COMMAND "${CMAKE_SOURCE_DIR}/tools/wine-run.sh" --prefix "${CMAKE_BINARY_DIR}/${A_PREFIX}"
+             $<TARGET_FILE:${name}> --gtest_color=no --gtest_filter=-OnScreen*)
+  else()
+    add_test(NAME ${name} COMMAND ${name} --gtest_color=no --gtest_filter=-OnScreen*)
+  endif()
   set_tests_properties(${name} PROPERTIES TIMEOUT 900)
 endfunction()
 
 # The same, for a test folder that may not exist yet.
 function(orb_add_optional_tests name)
-  cmake_parse_arguments(A "" "" "DIRS;LIBS" ${ARGN})
+  cmake_parse_arguments(A "" "PREFIX" "DIRS;LIBS" ${ARGN})
   foreach(dir ${A_DIRS})
     file(GLOB_RECURSE found CONFIGURE_DEPENDS "${CMAKE_SOURCE_DIR}/${dir}/*.cpp")
     if(found)
-      orb_add_tests(${name} DIRS ${A_DIRS} LIBS ${A_LIBS})
+      orb_add_tests(${name} DIRS ${A_DIRS} LIBS ${A_LIBS} PREFIX ${A_PREFIX})
       return()
     endif()
   endforeach()
