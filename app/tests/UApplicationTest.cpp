@@ -126,10 +126,16 @@ protected:
     UController* controller() { return UController::getInstance(); }
 
     // The start-up with the loop ended at once (the controller's loop still calls startup).
+    // Start-up without the message loop. The controller's idle pass stays off meanwhile: its timer runs in
+    // real time, so a loaded machine lets it fire during start-up, and its pause would join the sleeps
+    // the scripted input counts for start-up's own waits.
     void runWithoutLoop()
     {
-        controller()->quit();
+        UController* ui = controller();
+        ui->quit();
+        const bool idleWasSuspended = ui->setIdleSuspended(true);
         app->run();
+        ui->setIdleSuspended(idleWasSuspended);
     }
 
     static int64 answer(UApplication* application, const char* name, int32 tag)
