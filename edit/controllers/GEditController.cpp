@@ -34,6 +34,7 @@
 #include "ui/platform/windows/UWindowController.h"
 #include "ui/skin/UIElement.h"
 #include "ui/skin/UIViewElements.h"
+#include "ui/skin/UScheme.h"
 #include "ui/skin/USkinClasses.h"
 
 #include <cstdio>
@@ -326,6 +327,8 @@ bool GEditController::getSizeLimits(URect& limits)
 
 UDocWindow* GEditController::createEditorWindow(const URect& frame, int32 style)
 {
+    // The views built for the editor take the window look, as the window itself will.
+    UScheme::useWindowScheme();
     URect insets;
     UDocWindow::getFrameInsets(insets);
     const int32 w = (frame.right - 2 * insets.right) - (frame.left + insets.left);
@@ -429,6 +432,12 @@ UView* GEditController::viewCreated(UView* view, UIElement* element)
             return answer;
     }
     return view;
+}
+
+void GEditController::templateBuilt(UView* view, UIElement* element)
+{
+    for (int32 i = 0; i < units.getCount(); ++i)
+        getUnitAt(i)->templateBuilt(view, element);
 }
 
 bool GEditController::storeAttributes(FAttributes& attributes)

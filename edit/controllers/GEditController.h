@@ -69,6 +69,8 @@ public:
     UView* createView(UIElement* element, UIDescription* description) override;
     // The first unit's answer that differs from the view given.
     UView* viewCreated(UView* view, UIElement* element) override;
+    // Every unit hears of each template built for the editor.
+    void templateBuilt(UView* view, UIElement* element) override;
     UStateStore* getStateArchiver() override { return this; }
 
     //--- UStateStore: the controller's attributes.

@@ -370,6 +370,9 @@ protected:
     {
         PPortSelectionTest::SetUp();
         scheme = gesturetest::installKnownScheme();
+        // The setup's window draws in the application's window scheme, which a document window makes current.
+        savedDefault = UScheme::getDefault();
+        UScheme::setDefault(scheme);
         device = new PMidiDevice("PortSelectionTest Device", "MIDI Device");
         device->addInput(new PMidiInput(device, "In", nullptr, nullptr, 0), false);
         FDefaultPool::instance()->removeDefaults(device->getName().text(), 0);
@@ -380,6 +383,8 @@ protected:
         FDefaultPool::instance()->removeDefaults(device->getName().text(), 0);
         device->release();
         UScheme::setCurrent(nullptr);
+        UScheme::setDefault(savedDefault);
+        savedDefault = nullptr;
         scheme = nullptr;
         PPortSelectionTest::TearDown();
     }
@@ -399,7 +404,7 @@ protected:
         return count;
     }
 
-    CmRef<UScheme> scheme;
+    CmRef<UScheme> scheme, savedDefault;
     PMidiDevice* device = nullptr;
 };
 

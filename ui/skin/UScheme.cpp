@@ -400,6 +400,8 @@ UScheme* UScheme::getCurrent()
 
 void UScheme::setCurrent(UScheme* scheme) { uschemeHold(kSlotCurrent, scheme); }
 
+void UScheme::useWindowScheme() { uschemeHold(kSlotCurrent, nullptr); }
+
 UScheme* UScheme::getDialogScheme() { return uschemeSlot(kSlotDialog); }
 
 void UScheme::setDialogScheme(UScheme* scheme) { uschemeHold(kSlotDialog, scheme); }

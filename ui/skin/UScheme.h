@@ -173,6 +173,9 @@ public:
     static void setDefault(UScheme* scheme);
     static UScheme* getCurrent();
     static void setCurrent(UScheme* scheme);
+    // The current scheme becomes the application's window scheme, the default one: the slot is cleared,
+    // so that it follows the default scheme. Document windows do this as they are built.
+    static void useWindowScheme();
     static UScheme* getDialogScheme();
     static void setDialogScheme(UScheme* scheme);
     static UScheme* getMenuScheme();

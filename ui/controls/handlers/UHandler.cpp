@@ -37,19 +37,13 @@ UView* UHandlerForwarder::viewCreated(UView* view, UIElement* element)
     return target ? target->viewCreated(view, element) : view;
 }
 
-void UHandlerForwarder::reservedViewHook(void* a, void* b)
-{
-    if (target)
-        target->reservedViewHook(a, b);
-}
-
-UStateStore* UHandlerForwarder::getStateArchiver() { return target ? target->getStateArchiver() : nullptr; }
-
 void UHandlerForwarder::templateBuilt(UView* view, UIElement* element)
 {
     if (target)
         target->templateBuilt(view, element);
 }
+
+UStateStore* UHandlerForwarder::getStateArchiver() { return target ? target->getStateArchiver() : nullptr; }
 
 UHandlerList::UHandlerList(UHandler* first, bool owns) : refCount(1), ownsHandlers(owns)
 {
@@ -163,9 +157,9 @@ UView* UHandlerList::viewCreated(UView* view, UIElement* element)
     return view;
 }
 
-void UHandlerList::reservedViewHook(void* a, void* b)
+void UHandlerList::templateBuilt(UView* view, UIElement* element)
 {
-    UHANDLERLIST_EACH(handler) { handler->reservedViewHook(a, b); }
+    UHANDLERLIST_EACH(handler) { handler->templateBuilt(view, element); }
 }
 
 UStateStore* UHandlerList::getStateArchiver()
@@ -176,11 +170,6 @@ UStateStore* UHandlerList::getStateArchiver()
             return store;
     }
     return nullptr;
-}
-
-void UHandlerList::templateBuilt(UView* view, UIElement* element)
-{
-    UHANDLERLIST_EACH(handler) { handler->templateBuilt(view, element); }
 }
 
 #undef UHANDLERLIST_EACH

@@ -44,11 +44,10 @@ public:
     virtual UView* createView(UIElement*, UIDescription*) { return nullptr; }
     // The view that takes the place of the one built for the element.
     virtual UView* viewCreated(UView* view, UIElement*) { return view; }
-    virtual void reservedViewHook(void*, void*) {}
+    // Every view that the skin builder made from a template, with the template's element; nothing here.
+    virtual void templateBuilt(UView*, UIElement*) {}
     // What keeps the controller's state with its window's attributes; null: the controller keeps none.
     virtual UStateStore* getStateArchiver() { return nullptr; }
-    // Every view that the skin builder made from a template, with the template's element.
-    virtual void templateBuilt(UView*, UIElement*) {}
 };
 
 // Passes every operation to its target (not reference-counted); the defaults without one.
@@ -70,9 +69,8 @@ public:
     UHandler* getSubHandler(const char* name) override;
     UView* createView(UIElement* element, UIDescription* description) override;
     UView* viewCreated(UView* view, UIElement* element) override;
-    void reservedViewHook(void* a, void* b) override;
-    UStateStore* getStateArchiver() override;
     void templateBuilt(UView* view, UIElement* element) override;
+    UStateStore* getStateArchiver() override;
 
 private:
     UHandler* target;
@@ -104,11 +102,10 @@ public:
     UView* createView(UIElement* element, UIDescription* description) override;
     // The first answer that differs from the view given.
     UView* viewCreated(UView* view, UIElement* element) override;
-    void reservedViewHook(void* a, void* b) override;
-    // The first handler's that has one.
-    UStateStore* getStateArchiver() override;
     // Every handler is told.
     void templateBuilt(UView* view, UIElement* element) override;
+    // The first handler's that has one.
+    UStateStore* getStateArchiver() override;
 
     int32 getRefCount() const { return refCount; }
 

@@ -5,6 +5,7 @@
 #include "ui/platform/windows/UDesktop.h"
 #include "ui/platform/windows/UWindowMessages.h"
 #include "ui/platform/windows/UWindowPlane.h"
+#include "ui/skin/UScheme.h"
 
 #include <windows.h>
 
@@ -36,6 +37,7 @@ UDocWindow::UDocWindow(const URect& requested, uint32 style, const char* title) 
     }
     createWindow();
     syncFrame();
+    UScheme::useWindowScheme();
     if (UController* ui = docController())
         ui->addDocumentWindow(this);
 }

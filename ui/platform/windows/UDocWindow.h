@@ -12,8 +12,8 @@ class UDocWindow : public UWindow
     CM_CLASS_UNREGISTERED(UDocWindow, UWindow)
 public:
     UDocWindow();
-    // A frame narrower or lower than 1 pixel becomes (50, 50, 500, 400); the native window is made and
-    // the window added to the desktop.
+    // A frame narrower or lower than 1 pixel becomes (50, 50, 500, 400); the native window is made, the
+    // application's window scheme becomes the current scheme again and the window is added to the desktop.
     UDocWindow(const URect& frame, uint32 style, const char* title = nullptr);
     // The views leave the window, the native window goes (WM_MDIDESTROY in the MDI frame mode); the
     // frame window takes the keyboard focus when nothing holds it.

@@ -33,6 +33,9 @@ protected:
     {
         uctest::ControllerFixture::SetUp();
         scheme = gesturetest::installKnownScheme();
+        // The window draws in the application's window scheme, which a document window makes current.
+        savedDefault = UScheme::getDefault();
+        UScheme::setDefault(scheme);
         scheme->setColor(UScheme::kColorWindowBack, UColor(kWindowBack));
         scheme->setColor(UScheme::kColorFrame, UColor(kDefaultFrame));
         scheme->setColor(UScheme::kColorLabelColorInactive, UColor(kGreyed));
@@ -54,6 +57,8 @@ protected:
         window = nullptr;
         value = nullptr;
         UScheme::setCurrent(nullptr);
+        UScheme::setDefault(savedDefault);
+        savedDefault = nullptr;
         scheme = nullptr;
         uctest::ControllerFixture::TearDown();
     }
@@ -103,7 +108,7 @@ protected:
         return found;
     }
 
-    CmRef<UScheme> scheme;
+    CmRef<UScheme> scheme, savedDefault;
     CmRef<UDocWindow> window;
     CmRef<UIntValue> value;
     UTextButton* button = nullptr;

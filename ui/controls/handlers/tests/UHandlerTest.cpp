@@ -22,7 +22,6 @@ public:
     UHandler* getSubHandler(const char* n) override { return (name == n) ? sub : nullptr; }
     UView* createView(UIElement*, UIDescription*) override { return made; }
     UView* viewCreated(UView* view, UIElement*) override { return replacement ? replacement : view; }
-    void reservedViewHook(void*, void*) override { ++hooks; }
     void templateBuilt(UView* view, UIElement*) override { built = view; }
     UStateStore* getStateArchiver() override { return store; }
 
@@ -34,7 +33,6 @@ public:
     UView* replacement = nullptr;
     int32 answer = 0;
     int32 refs = 0;
-    int32 hooks = 0;
     UView* built = nullptr;
     UStateStore* store = nullptr;
 };
@@ -90,8 +88,6 @@ TEST(UHandlerTest, AForwarderPassesEveryOperationToItsTarget)
     forwarder.retain();
     EXPECT_EQ(1, target.refs);
     forwarder.releaseRef();
-    forwarder.reservedViewHook(nullptr, nullptr);
-    EXPECT_EQ(1, target.hooks);
     forwarder.templateBuilt(fakeView(64), nullptr);
     EXPECT_EQ(fakeView(64), target.built);
     EXPECT_EQ(fakeStore(80), forwarder.getStateArchiver());
@@ -123,9 +119,6 @@ TEST(UHandlerTest, AListAsksItsEntriesInOrderAndStopsAtTheFirstAnswer)
     EXPECT_EQ(fakeView(48), list->viewCreated(fakeView(16), nullptr));
     EXPECT_EQ(fakeStore(96), list->getStateArchiver()); // the first entry keeps none
     EXPECT_EQ(nullptr, list->asObject());  // the first entry's
-    list->reservedViewHook(nullptr, nullptr);
-    EXPECT_EQ(1, first.hooks);
-    EXPECT_EQ(1, second.hooks);
     list->templateBuilt(fakeView(64), nullptr); // every entry hears of a built template
     EXPECT_EQ(fakeView(64), first.built);
     EXPECT_EQ(fakeView(64), second.built);

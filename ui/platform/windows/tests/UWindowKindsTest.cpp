@@ -1,11 +1,15 @@
-// The full-screen, dialog and child windows as far as they work without a display.
+// The full-screen, dialog and child windows as far as they work without a display, and the scheme a
+// document window leaves current.
+#include "core/CmRef.h"
 #include "ui/platform/windows/UChildWindow.h"
 #include "ui/platform/dialogs/UDialog.h"
 #include "ui/platform/windows/UDesktop.h"
+#include "ui/platform/windows/UDocWindow.h"
 #include "ui/platform/windows/UFullScreenWindow.h"
 #include "ui/platform/input/UKeyCode.h"
 #include "ui/platform/windows/UWindowPlane.h"
 #include "ui/platform/tests/UControllerTestSupport.h"
+#include "ui/skin/UScheme.h"
 
 #include <gtest/gtest.h>
 
@@ -150,6 +154,38 @@ TEST_F(WindowKindsTest, TheFocusGoesBackToTheFrameWhenTheLastDialogCloses)
     first->decRef();
     HWND focus = GetFocus();
     EXPECT_TRUE(focus == frame || IsChild(frame, focus)) << "the frame (or its client area) has the focus";
+}
+
+TEST_F(WindowKindsTest, ADocumentWindowMakesTheWindowSchemeCurrentAgain)
+{
+    CmRef<UScheme> savedDefault(UScheme::getDefault()), savedCurrent(UScheme::getCurrent()),
+        savedDialog(UScheme::getDialogScheme());
+    auto windowLook = CmRef<UScheme>::adopt(new UScheme());
+    auto templateLook = CmRef<UScheme>::adopt(new UScheme());
+    auto dialogLook = CmRef<UScheme>::adopt(new UScheme());
+    windowLook->setMetric(UScheme::kMetricMargin, 5);
+    templateLook->setMetric(UScheme::kMetricMargin, 17);
+    UScheme::setDefault(windowLook);
+    UScheme::setDialogScheme(dialogLook);
+    // A template's scheme stays current after its build; a document window made next ends that.
+    UScheme::setCurrent(templateLook);
+    auto window = CmRef<UDocWindow>::adopt(new UDocWindow(URect(20, 20, 220, 120), UWindow::kCaption, "document"));
+    EXPECT_EQ(windowLook.get(), UScheme::getCurrent()) << "the template's scheme is no longer current";
+    EXPECT_EQ(dialogLook.get(), UScheme::getDialogScheme()) << "the dialog scheme stays";
+    UView* view = new UView(URect(0, 0, 50, 20));
+    window->addView(view);
+    EXPECT_EQ(windowLook.get(), view->getScheme());
+    EXPECT_EQ(5, view->getScheme()->getMetric(UScheme::kMetricMargin)) << "views in the window take its look";
+
+    // The window scheme follows the default one: a skin that replaces it is current from then on.
+    auto skinLook = CmRef<UScheme>::adopt(new UScheme());
+    UScheme::setDefault(skinLook);
+    EXPECT_EQ(skinLook.get(), UScheme::getCurrent());
+    window = nullptr;
+
+    UScheme::setDefault(savedDefault);
+    UScheme::setDialogScheme(savedDialog);
+    UScheme::setCurrent(savedCurrent != savedDefault ? savedCurrent.get() : nullptr);
 }
 
 namespace {
