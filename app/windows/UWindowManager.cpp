@@ -217,10 +217,14 @@ void UWindowManager::addFactory(UWindowFactory* factory)
         factories.append(factory);
 }
 
-void UWindowManager::removeFactory(UWindowFactory* factory)
+bool UWindowManager::removeFactory(UWindowFactory* factory)
 {
-    if (factory && factories.containsIdentical(factory))
-        factories.remove(factory);
+    return factory && factories.containsIdentical(factory) && factories.remove(factory);
+}
+
+UWindowFactory* UWindowManager::getFactory(int32 index) const
+{
+    return index >= 0 && index < factories.getCount() ? static_cast<UWindowFactory*>(factories.at(index)) : nullptr;
 }
 
 UWindowFactory* UWindowManager::findFactoryById(const char* id) const

@@ -53,10 +53,13 @@ public:
     static bool saveLayouts();
 
     void addFactory(UWindowFactory* factory);
-    void removeFactory(UWindowFactory* factory);
+    // False when the factory was not registered.
+    bool removeFactory(UWindowFactory* factory);
     UWindowFactory* findFactoryById(const char* id) const;
     UWindowFactory* findFactoryForWindow(UWindow* window) const;
     int32 countFactories() const { return factories.getCount(); }
+    // In registration order; null outside.
+    UWindowFactory* getFactory(int32 index) const;
 
     // The current layout list: the project layouts while they are used, else the global ones.
     CmLinkedList& getLayoutList();

@@ -8,41 +8,12 @@
 #include "core/FInterface.h"
 #include "core/FUID.h"
 #include "core/containers/CmLinkedList.h"
+#include "ui/skin/UIWizardInterface.h"
 
 struct HINSTANCE__;
 class UIWizard;
 class UView;
 class UWindow;
-
-class UIWizardInterface : public FInterface
-{
-public:
-    // Both identifiers answer the same interface.
-    static const FUID iid;
-    static const FUID iid2;
-
-    // 0, 1 on failure (the validation alert shown), or kInvalidArgument when the interface is no path.
-    virtual tresult CM_COMCALL loadSkin(FInterface* path) = 0;
-    // A description, or a resource archive holding "skin.xml", stored as a data resource of the module.
-    virtual tresult CM_COMCALL loadSkinResource(HINSTANCE__* module, const char* name) = 0;
-    virtual tresult CM_COMCALL loadSkinPackageResource(HINSTANCE__* module, const char* name) = 0;
-    // Merged into the host's description (or becoming it); always 0.
-    virtual tresult CM_COMCALL loadDescriptionText(const char* text) = 0;
-    // The template as a modal standard dialog: 0 when it was confirmed.
-    virtual tresult CM_COMCALL runDialog(const char* templateName, FInterface* controller) = 0;
-    // The template's view in a document window or a panel; out (when given) its window's services.
-    virtual tresult CM_COMCALL openDocumentWindow(const char* templateName, FInterface* controller, void** out) = 0;
-    virtual tresult CM_COMCALL openPanelWindow(const char* templateName, FInterface* controller, void** out) = 0;
-    // The template's view (a UView the component then owns).
-    virtual tresult CM_COMCALL createView(const char* templateName, FInterface* controller, void** out) = 0;
-    // The bitmap of the host's description (not counted for the caller).
-    virtual tresult CM_COMCALL getBitmap(const char* name, void** out) = 0;
-    // The template's view wrapped as a component view.
-    virtual tresult CM_COMCALL createPlugView(const char* templateName, FInterface* controller, void** out) = 0;
-
-protected:
-    ~UIWizardInterface() {}
-};
 
 class UIWizardHost : public CmObject
 {

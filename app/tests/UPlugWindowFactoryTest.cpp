@@ -1,0 +1,264 @@
+// The window factories of outside components: the host class through which a component registers them,
+// the wrapper that holds the component's factory, and the stand-in window component taking part in real
+// layouts (captured, stored in the settings file, read back and restored), with the references of both
+// sides counted down.
+#include "app/tests/WindowLayoutTestSupport.h"
+#include "app/windows/UPlugWindowFactory.h"
+#include "app/windows/UPlugWindowInterfaces.h"
+#include "app/windows/UPlugWindowManager.h"
+#include "app/windows/UWindowFactory.h"
+#include "app/windows/UWindowLayout.h"
+#include "app/windows/UWindowManager.h"
+#include "core/CmCString.h"
+#include "core/CmRef.h"
+#include "platform/components/FHostClassRegistry.h"
+#include "platform/components/FHostContext.h"
+#include "platform/files/FFolderLocations.h"
+#include "standins/components/StandinWindows.h"
+#include "ui/platform/drawing/UPoint.h"
+#include "ui/platform/input/UController.h"
+#include "ui/platform/windows/UDesktop.h"
+#include "ui/platform/windows/UWindow.h"
+#include "ui/platform/windows/UWindowPlane.h"
+#include "ui/platform/windows/UWindowServices.h"
+
+#include <gtest/gtest.h>
+
+#include <windows.h>
+
+#include <string>
+
+using layouttest::WindowLayoutFile;
+using layouttest::positionOf;
+
+namespace {
+
+// The stand-in window component, loaded once, connected to the host for each test; at the end it lets
+// the host go, and none of its objects may be left.
+class PlugWindowFactories : public WindowLayoutFile
+{
+protected:
+    void SetUp() override
+    {
+        WindowLayoutFile::SetUp(); // the application's start registers the host classes
+        static StandinWindowEntry entry = nullptr;
+        if (!entry) {
+            CmCString program;
+            FFolderLocations::getFolder(FFolderLocations::kProgramFolder, program);
+            const std::string path = std::string(program.getText()) + "\\WindowComponents\\StandinWindows.dll";
+            HMODULE module = LoadLibraryA(path.c_str());
+            ASSERT_NE(nullptr, module) << path;
+            entry = reinterpret_cast<StandinWindowEntry>(GetProcAddress(module, "GetStandinWindowComponent"));
+            ASSERT_NE(nullptr, entry);
+        }
+        component = entry();
+        ASSERT_NE(nullptr, component);
+        ASSERT_EQ(kResultOk, component->connect(FHostContext::instance()));
+        factoriesBefore = UWindowManager::getInstance()->countFactories();
+    }
+    void TearDown() override
+    {
+        if (component) {
+            EXPECT_EQ(kResultOk, component->disconnect()) << "the window manager object and the skin host went";
+            EXPECT_EQ(0, component->countLiveObjects());
+            EXPECT_EQ(0u, component->release());
+        }
+        WindowLayoutFile::TearDown();
+    }
+    UWindowPlane* panels() { return controller()->getDesktop()->getPanelPlane(); }
+    // A window of the component, opened as a person would, and the kind its factories name.
+    UWindow* openPlugWindow()
+    {
+        UWindow* window = UWindow::fromServices(component->openWindow());
+        if (window)
+            kind = window->getSettingsName().text();
+        return window;
+    }
+    bool inPanels(UWindow* window)
+    {
+        for (int32 i = 0; i < panels()->countChildren(); ++i)
+            if (panels()->getWindowAt(i) == window)
+                return true;
+        return false;
+    }
+
+    StandinWindowComponentInterface* component = nullptr;
+    int32 factoriesBefore = 0;
+    std::string kind;
+};
+
+} // namespace
+
+// The application's start registers the host class.
+class UPlugWindowManagerHost : public uctest::ControllerFixture
+{
+};
+
+TEST_F(UPlugWindowManagerHost, TheHostClassAnswersTheInterfaceFirstAndTheObjectBehindIt)
+{
+    void* made = nullptr;
+    ASSERT_EQ(kResultOk, hostCreateInstance(UPlugWindowManager::iid.bytes(), &made));
+    auto* face = static_cast<IPlugWindowManager*>(made);
+    auto* object = static_cast<UPlugWindowManager*>(face);
+    EXPECT_EQ(static_cast<void*>(object), made) << "the interface comes first";
+    EXPECT_STREQ("UPlugWindowManager", object->getClassName());
+    EXPECT_TRUE(object->isTypeOf("UPlugWindowManager"));
+    EXPECT_TRUE(object->isTypeOf("CmObject"));
+    EXPECT_EQ(1, object->getRefCount());
+    void* again = nullptr;
+    ASSERT_EQ(kResultOk, face->queryInterface(UPlugWindowManager::iid.bytes(), &again));
+    EXPECT_EQ(made, again);
+    EXPECT_EQ(2, object->getRefCount());
+    void* identity = nullptr;
+    ASSERT_EQ(kResultOk, face->queryInterface(CmObject::iid.bytes(), &identity));
+    EXPECT_EQ(static_cast<CmObject*>(object), identity);
+    EXPECT_EQ(1u, face->release());
+    EXPECT_EQ(0u, face->release());
+}
+
+TEST_F(PlugWindowFactories, AComponentRegistersAndUnregistersItsFactoryAndTheHostLetsItGo)
+{
+    UWindowManager* manager = UWindowManager::getInstance();
+    ASSERT_EQ(kResultOk, component->registerFactory("Plug Kind"));
+    ASSERT_EQ(factoriesBefore + 1, manager->countFactories());
+    UWindowFactory* registered = manager->findFactoryById("Plug Kind");
+    ASSERT_NE(nullptr, registered);
+    EXPECT_STREQ("UPlugWindowFactory", registered->getClassName());
+    EXPECT_TRUE(registered->isTypeOf("UWindowFactory"));
+    EXPECT_EQ(2, registered->getRefCount()) << "the registration's and the window manager's";
+    EXPECT_EQ(1, component->countLiveObjects()) << "the host holds the component's factory";
+
+    // The host's own factories and unknown IDs are not the component's to remove.
+    struct Case
+    {
+        const char* id;
+        tresult answer;
+    } cases[] = {{"Score", kResultFalse}, {"Nothing Like It", kResultFalse}, {"plug kind", kResultFalse},
+                 {"Plug Kind", kResultOk}, {"Plug Kind", kResultFalse}};
+    for (const Case& c : cases)
+        EXPECT_EQ(c.answer, component->unregisterFactory(c.id)) << c.id;
+    EXPECT_EQ(factoriesBefore, manager->countFactories());
+    EXPECT_NE(nullptr, manager->findFactoryById("Score"));
+    EXPECT_EQ(0, component->countLiveObjects());
+    EXPECT_STREQ("-2147024809/1", component->tryNullFactory()) << "no factory: refused, then not found";
+}
+
+TEST_F(PlugWindowFactories, OfTwoFactoriesWithOneIdTheFirstRegisteredIsRemovedFirst)
+{
+    UWindowManager* manager = UWindowManager::getInstance();
+    ASSERT_EQ(kResultOk, component->registerFactory("Twin"));
+    UWindowFactory* first = manager->findFactoryById("Twin");
+    ASSERT_EQ(kResultOk, component->registerFactory("Twin"));
+    EXPECT_EQ(first, manager->findFactoryById("Twin")) << "the first registered shadows the second";
+    EXPECT_EQ(2, component->countLiveObjects());
+    ASSERT_EQ(kResultOk, component->unregisterFactory("Twin"));
+    UWindowFactory* second = manager->findFactoryById("Twin");
+    ASSERT_NE(nullptr, second);
+    EXPECT_EQ(factoriesBefore + 1, manager->countFactories());
+    EXPECT_EQ(manager->getFactory(factoriesBefore), second);
+    EXPECT_EQ(1, component->countLiveObjects());
+    ASSERT_EQ(kResultOk, component->unregisterFactory("Twin"));
+    EXPECT_EQ(nullptr, manager->findFactoryById("Twin"));
+    EXPECT_EQ(0, component->countLiveObjects());
+}
+
+TEST_F(PlugWindowFactories, AComponentsWindowLastsThroughTheLayoutFileAndComesBackWhereItWas)
+{
+    UWindowManager* manager = UWindowManager::getInstance();
+    UWindow* window = openPlugWindow();
+    ASSERT_NE(nullptr, window);
+    ASSERT_FALSE(kind.empty());
+    ASSERT_EQ(kResultOk, component->registerFactory(kind.c_str()));
+    UWindowFactory* factory = manager->findFactoryForWindow(window);
+    ASSERT_NE(nullptr, factory);
+    EXPECT_STREQ("UPlugWindowFactory", factory->getClassName());
+    window->setPosition(UPoint(70, 50));
+
+    component->clearHeard();
+    ASSERT_GE(manager->newLayout(), 0);
+    ASSERT_EQ(1, manager->getLayout(0)->countStates());
+    EXPECT_EQ(kind, manager->getLayout(0)->getState(0)->getFactoryId().text());
+    EXPECT_EQ("accept:" + kind + ":mine;", std::string(component->getHeard())) << "asked with the window's services";
+    ASSERT_TRUE(UWindowManager::saveLayouts());
+
+    // The window closes; the layouts are read back from the file; activating the layout re-creates it.
+    window->close();
+    EXPECT_FALSE(inPanels(window));
+    manager->removeLayout(0);
+    ASSERT_TRUE(UWindowManager::loadLayouts());
+    ASSERT_EQ(1, manager->getLayoutCount());
+    component->clearHeard();
+    const int32 panelsBefore = panels()->countChildren();
+    ASSERT_TRUE(manager->activateLayout(0));
+    EXPECT_EQ("create:" + kind + ";", std::string(component->getHeard()));
+    ASSERT_EQ(panelsBefore + 1, panels()->countChildren());
+    UWindow* restored = panels()->getWindowAt(0);
+    EXPECT_EQ(UPoint(70, 50), positionOf(restored));
+
+    // A factory that finds its window open: that window takes the stored place, no second one is made.
+    component->setCreateMode(StandinWindowComponentInterface::kReuseOpen);
+    restored->setPosition(UPoint(5, 5));
+    ASSERT_TRUE(manager->activateLayout(0));
+    EXPECT_EQ(panelsBefore + 1, panels()->countChildren());
+    EXPECT_TRUE(inPanels(restored));
+    EXPECT_EQ(UPoint(70, 50), positionOf(restored));
+    EXPECT_TRUE(restored->isVisible());
+
+    EXPECT_EQ(kResultOk, component->unregisterFactory(kind.c_str()));
+}
+
+TEST_F(PlugWindowFactories, WhatIsNoWindowRestoresNothingAndIsLetGo)
+{
+    UWindowManager* manager = UWindowManager::getInstance();
+    UWindow* window = openPlugWindow();
+    ASSERT_NE(nullptr, window);
+    ASSERT_EQ(kResultOk, component->registerFactory(kind.c_str()));
+    auto layout = CmRef<UWindowLayout>::adopt(new UWindowLayout("Plug"));
+    ASSERT_TRUE(layout->capture(0));
+    ASSERT_EQ(1, layout->countStates());
+    window->close();
+    const int32 panelsBefore = panels()->countChildren();
+    auto* factory = static_cast<UPlugWindowFactory*>(manager->findFactoryById(kind.c_str()));
+    ASSERT_NE(nullptr, factory);
+    for (int32 mode : {StandinWindowComponentInterface::kNothing, StandinWindowComponentInterface::kOwnObject,
+                       StandinWindowComponentInterface::kSkinHost}) {
+        SCOPED_TRACE(mode);
+        component->setCreateMode(mode);
+        component->clearHeard();
+        EXPECT_TRUE(layout->restore(0));
+        EXPECT_EQ("create:" + kind + ";", std::string(component->getHeard()));
+        EXPECT_EQ(panelsBefore, panels()->countChildren());
+        EXPECT_EQ(nullptr, factory->createWindow(0));
+        EXPECT_EQ(1, component->countLiveObjects()) << "only the registered factory; its own object went";
+    }
+    EXPECT_EQ(kResultOk, component->unregisterFactory(kind.c_str()));
+    // The skin host handed out as a window came back with no reference left over: TearDown's disconnect.
+}
+
+TEST_F(PlugWindowFactories, OnlyWindowsTheComponentAcceptsAreCapturedAndClosedByARestore)
+{
+    // A layout captured while none of the component's windows is open.
+    auto without = CmRef<UWindowLayout>::adopt(new UWindowLayout("Without"));
+    ASSERT_TRUE(without->capture(0));
+    UWindow* window = openPlugWindow();
+    ASSERT_NE(nullptr, window);
+    ASSERT_EQ(kResultOk, component->registerFactory(kind.c_str()));
+    UWindowFactory* factory = UWindowManager::getInstance()->findFactoryById(kind.c_str());
+    struct Case
+    {
+        tresult answer;
+        bool managed;
+    } cases[] = {{kResultFalse, false}, {kResultOk, true}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.answer);
+        component->setAcceptAnswer(c.answer);
+        auto state = CmRef<FAttributes>::adopt(new FAttributes());
+        EXPECT_EQ(c.managed, factory->storeWindowState(window, *state, 0));
+        auto captured = CmRef<UWindowLayout>::adopt(new UWindowLayout("Captured"));
+        ASSERT_TRUE(captured->capture(0));
+        EXPECT_EQ(c.managed ? 1 : 0, captured->countStates());
+        EXPECT_TRUE(without->restore(0));
+        EXPECT_EQ(c.managed, !inPanels(window)) << "closed by the restore";
+    }
+    EXPECT_EQ(kResultOk, component->unregisterFactory(kind.c_str()));
+}
