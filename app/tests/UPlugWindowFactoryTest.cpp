@@ -141,6 +141,10 @@ TEST_F(PlugWindowFactories, AComponentRegistersAndUnregistersItsFactoryAndTheHos
     EXPECT_NE(nullptr, manager->findFactoryById("Score"));
     EXPECT_EQ(0, component->countLiveObjects());
     EXPECT_STREQ("-2147024809/1", component->tryNullFactory()) << "no factory: refused, then not found";
+    // A factory without an ID could never be unregistered: it is refused, not held.
+    EXPECT_EQ(kInvalidArgument, component->registerFactory(nullptr));
+    EXPECT_EQ(factoriesBefore, manager->countFactories());
+    EXPECT_EQ(0, component->countLiveObjects());
 }
 
 TEST_F(PlugWindowFactories, OfTwoFactoriesWithOneIdTheFirstRegisteredIsRemovedFirst)

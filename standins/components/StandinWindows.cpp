@@ -81,7 +81,8 @@ public:
 class Factory : public IPlugWindowFactory, private StandinCounted
 {
 public:
-    explicit Factory(const char* id) : StandinCounted(&liveObjects), id(id) {}
+    // A null ID makes a factory that answers no ID.
+    explicit Factory(const char* id) : StandinCounted(&liveObjects), id(id ? id : ""), hasId(id != nullptr) {}
     tresult CM_COMCALL queryInterface(const FUIDBytes iid, void** obj) override
     {
         return standinAnswerInterface(this, iid, obj);
@@ -89,7 +90,7 @@ public:
     uint32 CM_COMCALL addRef() override { return countUp(); }
     uint32 CM_COMCALL release() override { return countDown(); }
 
-    const char* CM_COMCALL getFactoryId() override { return id.c_str(); }
+    const char* CM_COMCALL getFactoryId() override { return hasId ? id.c_str() : nullptr; }
     tresult CM_COMCALL acceptsWindow(UWindowServices* window, int32) override
     {
         const char* whose = !window ? "none" : std::string(window->getTitle()) == "Standin Window" ? "mine" : "other";
@@ -125,6 +126,7 @@ public:
 
 private:
     std::string id;
+    bool hasId;
 };
 
 template <class I> I* create(FHostClassInterface* classes, const uint32 (&words)[4])

@@ -28,8 +28,8 @@ public:
     // Obtains the window manager object and a skin host through the host context's class interface.
     // kResultFailed when either is missing.
     virtual tresult CM_COMCALL connect(FInterface* hostContext) = 0;
-    // A new factory with the ID handed to registerWindowFactory; the manager's answer. The component lets
-    // its own reference go at once.
+    // A new factory with the ID (null: a factory that answers no ID) handed to registerWindowFactory; the
+    // manager's answer. The component lets its own reference go at once.
     virtual tresult CM_COMCALL registerFactory(const char* id) = 0;
     // A fresh factory object with the ID handed to unregisterWindowFactory; the manager's answer.
     virtual tresult CM_COMCALL unregisterFactory(const char* id) = 0;
