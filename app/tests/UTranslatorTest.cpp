@@ -360,7 +360,7 @@ TEST(UTranslatorLoad, AFileIsReadWholeAndAMissingOneFails)
 {
     char folder[MAX_PATH];
     GetTempPathA(MAX_PATH, folder);
-    std::string path = std::string(folder) + "orb-translation-test.xml";
+    std::string path = std::string(folder) + "orb-translation-test-" + std::to_string(GetCurrentProcessId()) + ".xml";
     std::string text = "<StringTable><String Key=\"Yes\"><de>Ja</de></String></StringTable>";
     FILE* file = std::fopen(path.c_str(), "wb");
     ASSERT_NE(file, nullptr);

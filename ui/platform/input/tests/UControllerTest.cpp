@@ -361,7 +361,8 @@ TEST_F(ControllerFixture, ShortPathInTheCommandLineBecomesLong)
 {
     char temp[MAX_PATH];
     GetTempPathA(sizeof temp, temp);
-    std::string longName = std::string(temp) + "uiloop long file name test.txt";
+    std::string longName =
+        std::string(temp) + "uiloop long file name test " + std::to_string(GetCurrentProcessId()) + ".txt";
     HANDLE file = CreateFileA(longName.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS, 0, nullptr);
     ASSERT_NE(file, INVALID_HANDLE_VALUE);
     CloseHandle(file);
