@@ -102,7 +102,7 @@ public:
     // Waits (bounded) until `count` events arrived; answers them all.
     std::vector<Received> waitFor(size_t count)
     {
-        for (int i = 0; i < 3000; ++i) {
+        for (const DWORD start = GetTickCount(); GetTickCount() - start < 30000;) {
             {
                 std::lock_guard<std::mutex> hold(guard);
                 if (events.size() >= count)
