@@ -337,16 +337,7 @@ TEST_F(WindowLayoutFile, APersonSavesAWorkspaceAndGetsItBackAfterARestart)
     ASSERT_TRUE(UWindowManager::saveLayouts());
 
     // The folder holds the layouts file and nothing named after the workspace.
-    std::vector<std::string> files;
-    WIN32_FIND_DATAA found;
-    HANDLE search = FindFirstFileA((userFolder + "\\*").c_str(), &found);
-    ASSERT_NE(INVALID_HANDLE_VALUE, search);
-    do {
-        if (std::string(found.cFileName) != "." && std::string(found.cFileName) != "..")
-            files.push_back(found.cFileName);
-    } while (FindNextFileA(search, &found));
-    FindClose(search);
-    EXPECT_EQ((std::vector<std::string>{"Window Layouts.xml"}), files);
+    EXPECT_EQ((std::vector<std::string>{"Window Layouts.xml"}), userFiles());
 
     // The next run: the layouts file comes back and its layouts become the workspaces.
     while (documents()->countChildren() > 0) {

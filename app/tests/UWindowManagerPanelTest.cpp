@@ -429,16 +429,7 @@ TEST_F(OrganizerPanel, APersonStoresANamedWorkspaceAsPresetAndFindsItAfterAResta
     EXPECT_EQ(nullptr, shownPanel());
     ASSERT_TRUE(UWindowManager::saveLayouts());
 
-    std::vector<std::string> files;
-    WIN32_FIND_DATAA found;
-    HANDLE search = FindFirstFileA((userFolder + "\\*").c_str(), &found);
-    ASSERT_NE(INVALID_HANDLE_VALUE, search);
-    do {
-        if (std::string(found.cFileName) != "." && std::string(found.cFileName) != "..")
-            files.push_back(found.cFileName);
-    } while (FindNextFileA(search, &found));
-    FindClose(search);
-    EXPECT_EQ((std::vector<std::string>{"Window Layouts.xml"}), files);
+    EXPECT_EQ((std::vector<std::string>{"Window Layouts.xml"}), userFiles());
 
     // The next run: the preset is in the panel's layout list.
     UWindowManager::destroyInstance();

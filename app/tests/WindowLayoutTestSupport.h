@@ -147,6 +147,22 @@ protected:
     {
         return FNPath(name, FNPath(userFolder.c_str(), FPath::kFolder), FPath::kFile);
     }
+    // The names of the files and folders in the user folder.
+    std::vector<std::string> userFiles() const
+    {
+        std::vector<std::string> files;
+        WIN32_FIND_DATAA found;
+        HANDLE search = FindFirstFileA((userFolder + "\\*").c_str(), &found);
+        EXPECT_NE(INVALID_HANDLE_VALUE, search) << userFolder;
+        if (search == INVALID_HANDLE_VALUE)
+            return files;
+        do {
+            if (std::string(found.cFileName) != "." && std::string(found.cFileName) != "..")
+                files.push_back(found.cFileName);
+        } while (FindNextFileA(search, &found));
+        FindClose(search);
+        return files;
+    }
     CmCString previousFolderName;
     std::string userFolder;
 };
