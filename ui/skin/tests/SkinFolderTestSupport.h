@@ -5,6 +5,7 @@
 #include "core/CmRef.h"
 #include "platform/files/FNFileSystem.h"
 #include "platform/files/FNPath.h"
+#include "ui/skin/UICompiledSkin.h"
 
 #include <gtest/gtest.h>
 
@@ -79,4 +80,38 @@ public:
 
 private:
     std::string root;
+};
+
+// The compiled copy of a skin and the folder it goes to. makeFolder() makes a missing folder; at the end
+// the copy is deleted and a folder made here removed, also when a test stops early.
+class CompiledSkinCache
+{
+public:
+    explicit CompiledSkinCache(const FPath& skin) : file(CmRef<FNPath>::adopt(compiledSkinPath(skin))), folder(*file)
+    {
+        folder.ascend();
+        folder.setPathType(FPath::kFolder);
+        folderMissing = !FNFileSystem::instance()->exists(&folder);
+    }
+    ~CompiledSkinCache()
+    {
+        FNFileSystem::instance()->deleteFile(file.get());
+        if (madeFolder)
+            FNFileSystem::instance()->removeFolder(&folder, false);
+    }
+    CompiledSkinCache(const CompiledSkinCache&) = delete;
+    CompiledSkinCache& operator=(const CompiledSkinCache&) = delete;
+
+    bool makeFolder()
+    {
+        madeFolder = FNFileSystem::instance()->createFolder(&folder);
+        return madeFolder;
+    }
+
+    const CmRef<FNPath> file;
+    FNPath folder;
+    bool folderMissing = false;
+
+private:
+    bool madeFolder = false;
 };

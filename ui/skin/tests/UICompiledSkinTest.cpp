@@ -239,15 +239,12 @@ TEST_F(UICompiledSkinTest, TheCacheFileIsTakenOnlyWhileItIsCurrent)
     folder.shiftTime("skin.xml", -60); // written well before its compiled copy
     folder.shiftTime("included.xml", -60);
     const FNPath skin = folder.path("skin.xml");
-    CmRef<FNPath> cache = CmRef<FNPath>::adopt(compiledSkinPath(skin));
-    FNPath cacheFolder(*cache);
-    cacheFolder.ascend();
-    cacheFolder.setPathType(FPath::kFolder);
-    EXPECT_STREQ(cacheFolder.getName().text(), "Compiled Skins");
-    const bool madeFolder = !FNFileSystem::instance()->exists(&cacheFolder);
-    if (madeFolder) {
+    CompiledSkinCache compiled(skin);
+    const CmRef<FNPath>& cache = compiled.file;
+    EXPECT_STREQ(compiled.folder.getName().text(), "Compiled Skins");
+    if (compiled.folderMissing) {
         EXPECT_FALSE(saveCompiledSkin(description.get(), skin)) << "the cache never makes its folder";
-        ASSERT_TRUE(FNFileSystem::instance()->createFolder(&cacheFolder));
+        ASSERT_TRUE(compiled.makeFolder());
     }
     ASSERT_TRUE(saveCompiledSkin(description.get(), skin));
     ASSERT_TRUE(FNFileSystem::instance()->exists(cache.get()));
@@ -276,8 +273,4 @@ TEST_F(UICompiledSkinTest, TheCacheFileIsTakenOnlyWhileItIsCurrent)
     EXPECT_FALSE(CmRef<UIDescription>::adopt(loadCompiledSkin(skin, false)));
     folder.shiftTime("included.xml", -7200);
     EXPECT_TRUE(CmRef<UIDescription>::adopt(loadCompiledSkin(skin, false)));
-
-    FNFileSystem::instance()->deleteFile(cache.get());
-    if (madeFolder)
-        FNFileSystem::instance()->removeFolder(&cacheFolder, false);
 }

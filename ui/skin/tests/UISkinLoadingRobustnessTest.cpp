@@ -368,13 +368,10 @@ TEST_F(UISkinLoadingRobustness, AMutatedCompiledCacheLoadsAndBuildsOrIsPassedOve
     folder.shiftTime("skin.xml", -120);
     folder.shiftTime("included.xml", -120);
     const FNPath skin = folder.path("skin.xml");
-    CmRef<FNPath> cache = CmRef<FNPath>::adopt(compiledSkinPath(skin));
-    FNPath cacheFolder(*cache);
-    cacheFolder.ascend();
-    cacheFolder.setPathType(FPath::kFolder);
-    const bool madeFolder = !FNFileSystem::instance()->exists(&cacheFolder);
-    if (madeFolder) {
-        ASSERT_TRUE(FNFileSystem::instance()->createFolder(&cacheFolder));
+    CompiledSkinCache compiled(skin);
+    const CmRef<FNPath>& cache = compiled.file;
+    if (compiled.folderMissing) {
+        ASSERT_TRUE(compiled.makeFolder());
     }
     {
         UIWizard wizard;
@@ -424,8 +421,4 @@ TEST_F(UISkinLoadingRobustness, AMutatedCompiledCacheLoadsAndBuildsOrIsPassedOve
     }
     EXPECT_GT(taken, 0) << "some mutations leave a cache that is taken";
     EXPECT_LT(taken, int32(kCases));
-
-    FNFileSystem::instance()->deleteFile(cache.get());
-    if (madeFolder)
-        FNFileSystem::instance()->removeFolder(&cacheFolder, false);
 }

@@ -321,16 +321,13 @@ TEST_F(UIWizardLoadingTest, AWizardTakesACurrentCompiledCopyWhereTheFolderExists
     folder.shiftTime("skin.xml", -60);
     folder.shiftTime("part.xml", -60);
     const FNPath skin = folder.path("skin.xml");
-    CmRef<FNPath> cache = CmRef<FNPath>::adopt(compiledSkinPath(skin));
-    FNPath cacheFolder(*cache);
-    cacheFolder.ascend();
-    cacheFolder.setPathType(FPath::kFolder);
-    const bool madeFolder = !FNFileSystem::instance()->exists(&cacheFolder);
-    if (madeFolder) {
+    CompiledSkinCache compiled(skin);
+    const CmRef<FNPath>& cache = compiled.file;
+    if (compiled.folderMissing) {
         UIWizard without;
         ASSERT_TRUE(without.loadSkin(skin));
         EXPECT_FALSE(FNFileSystem::instance()->exists(cache.get())) << "no folder, no compiled copy";
-        ASSERT_TRUE(FNFileSystem::instance()->createFolder(&cacheFolder));
+        ASSERT_TRUE(compiled.makeFolder());
     }
     UIWizard wizard;
     ASSERT_TRUE(wizard.loadSkin(skin));
@@ -347,8 +344,4 @@ TEST_F(UIWizardLoadingTest, AWizardTakesACurrentCompiledCopyWhereTheFolderExists
     // Once the text is newer, it is read again.
     folder.shiftTime("skin.xml", 120);
     EXPECT_FALSE(again.loadSkin(skin));
-
-    FNFileSystem::instance()->deleteFile(cache.get());
-    if (madeFolder)
-        FNFileSystem::instance()->removeFolder(&cacheFolder, false);
 }

@@ -220,14 +220,11 @@ TEST_F(OnScreenSkinSources, AFolderAPackAndTheCacheBuildTheSameWindow)
         folder.shiftTime(file, -120); // written well before the cache
     const FNPath skin = folder.path("skin.xml");
     FNPath pack = packs.path("full.rrf");
-    CmRef<FNPath> cache = CmRef<FNPath>::adopt(compiledSkinPath(skin));
+    CompiledSkinCache compiled(skin);
+    const CmRef<FNPath>& cache = compiled.file;
     CmRef<FNPath> packCache = CmRef<FNPath>::adopt(compiledSkinPath(pack));
-    FNPath cacheFolder(*cache);
-    cacheFolder.ascend();
-    cacheFolder.setPathType(FPath::kFolder);
-    const bool madeFolder = !FNFileSystem::instance()->exists(&cacheFolder);
-    if (madeFolder) {
-        ASSERT_TRUE(FNFileSystem::instance()->createFolder(&cacheFolder));
+    if (compiled.folderMissing) {
+        ASSERT_TRUE(compiled.makeFolder());
     }
     FNFileSystem::instance()->deleteFile(cache.get());
 
@@ -273,8 +270,5 @@ TEST_F(OnScreenSkinSources, AFolderAPackAndTheCacheBuildTheSameWindow)
     std::set<uint32> colors(fromFolder.pixels.begin(), fromFolder.pixels.end());
     EXPECT_GT(colors.size(), 8u);
 
-    FNFileSystem::instance()->deleteFile(cache.get());
     FNFileSystem::instance()->deleteFile(packCache.get());
-    if (madeFolder)
-        FNFileSystem::instance()->removeFolder(&cacheFolder, false);
 }
