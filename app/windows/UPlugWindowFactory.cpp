@@ -2,6 +2,7 @@
 
 #include "app/windows/UPlugWindowInterfaces.h"
 #include "core/CmCString.h"
+#include "core/CmObject.h"
 #include "core/CmRef.h"
 #include "ui/platform/windows/UWindow.h"
 
@@ -43,11 +44,7 @@ UWindow* UPlugWindowFactory::createWindow(int32 context)
     FInterface* made = plug ? plug->createWindow(context) : nullptr;
     if (!made)
         return nullptr;
-    void* identity = nullptr;
-    CmObject* object = made->queryInterface(CmObject::iid.bytes(), &identity) == kResultOk
-                           ? static_cast<CmObject*>(identity)
-                           : nullptr;
-    CmRef<UWindow> window(object && object->isTypeOf("UWindow") ? static_cast<UWindow*>(object) : nullptr);
+    CmRef<UWindow> window(cmCastInterface<UWindow>(made));
     made->release();
     // A window that only this call holds is open nowhere: it goes with the call.
     if (!window || window->getRefCount() < 2)
