@@ -219,7 +219,7 @@ void UWindowManagerPanel::update(CmObject* subject, int32 changeCode)
     UValue* value = cmCast<UValue>(subject);
     if (value && values.indexOf(value) >= 0) {
         CmRef<UWindowManagerPanel> alive(this);
-                valueChanged(value);
+        valueChanged(value);
         return;
     }
     UPanel::update(subject, changeCode);
