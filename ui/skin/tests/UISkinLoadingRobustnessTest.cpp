@@ -138,25 +138,18 @@ std::string uiMutate(const std::string& original, UIMutationRandom& random, bool
         case 3: text.insert(at, 1, alphabet[random.below(sizeof alphabet - 1)]); break;
         case 4: text.insert(at, text.substr(random.below(uint32(text.size())), 1 + random.below(64))); break;
         case 5: text.resize(at); break;
-        case 6:
-        case 7:
-            if (!tags.empty()) {
-                const auto& tag = tags[random.below(uint32(tags.size()))];
-                if (kind == 6)
-                    text.erase(tag.first, tag.second);
+        default: {
+            // A start tag (6, 7) or an attribute (8, 9) dropped or doubled.
+            const auto& spans = kind < 8 ? tags : attributes;
+            if (!spans.empty()) {
+                const auto& span = spans[random.below(uint32(spans.size()))];
+                if (kind % 2 == 0)
+                    text.erase(span.first, span.second);
                 else
-                    text.insert(tag.first, text.substr(tag.first, tag.second));
+                    text.insert(span.first, text.substr(span.first, span.second));
             }
             break;
-        default:
-            if (!attributes.empty()) {
-                const auto& attribute = attributes[random.below(uint32(attributes.size()))];
-                if (kind == 8)
-                    text.erase(attribute.first, attribute.second);
-                else
-                    text.insert(attribute.first, text.substr(attribute.first, attribute.second));
-            }
-            break;
+        }
         }
     }
     return text;
