@@ -158,18 +158,27 @@ var b = "x &lt; y";</script>
 )";
 }
 
-// The control classes the full skin names, registered by their start-up hooks as the program's start runs
-// them (a test program runs no hooks of its own).
+struct ControlClassHook
+{
+    const char* hook;
+    const char* className;
+};
+
+// The control classes the full skin names, with the start-up hooks that register them.
+inline const std::vector<ControlClassHook>& controlClassHooks()
+{
+    static const std::vector<ControlClassHook> classes = {
+        {"UComboBox", "combobox"},       {"UColorCell", "colorcell"},
+        {"UOffsetView", "uoffsetview"},  {"UStretchView", "ustretchview"},
+        {"UExpansionBox", "ExpansionBox"}, {"UIWizard", "alternative"}};
+    return classes;
+}
+
+// The full skin's control classes, registered by their start-up hooks as the program's start runs them
+// (a test program runs no hooks of its own).
 inline void registerControlClasses()
 {
-    const struct
-    {
-        const char* hook;
-        const char* className;
-    } classes[] = {{"UComboBox", "combobox"},       {"UColorCell", "colorcell"},
-                   {"UOffsetView", "uoffsetview"},  {"UStretchView", "ustretchview"},
-                   {"UExpansionBox", "ExpansionBox"}, {"UIWizard", "alternative"}};
-    for (const auto& c : classes) {
+    for (const auto& c : controlClassHooks()) {
         if (UControlClass::isRegistered(c.className))
             continue;
         FInitializer* hook = fstartup_test::findInitializer(c.hook);

@@ -17,6 +17,7 @@
 #include "ui/skin/UIViewElements.h"
 #include "ui/skin/UScheme.h"
 #include "ui/skin/USkinClasses.h"
+#include "ui/skin/tests/FullSkinTestSupport.h"
 #include "ui/views/plugins/UComponentView.h"
 #include "ui/views/layout/UAlternateView.h"
 #include "ui/views/layout/UCursorView.h"
@@ -380,14 +381,7 @@ TEST_F(UIWizardBuild, ControlKindsAreMadeByTheControlBuilderWithTheirBoundValues
 
 TEST_F(UIWizardBuild, TheControlClassesOfTheViewsRegisterAtStartUpAndBuildFromSkins)
 {
-    const struct
-    {
-        const char* hook;
-        const char* className;
-    } classes[] = {{"UComboBox", "combobox"},       {"UColorCell", "colorcell"},
-                   {"UOffsetView", "uoffsetview"},  {"UStretchView", "ustretchview"},
-                   {"UExpansionBox", "ExpansionBox"}, {"UIWizard", "alternative"}};
-    for (const auto& c : classes) {
+    for (const auto& c : fullskin::controlClassHooks()) {
         SCOPED_TRACE(c.hook);
         FInitializer* hook = fstartup_test::findInitializer(c.hook);
         ASSERT_NE(hook, nullptr);
