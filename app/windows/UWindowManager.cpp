@@ -481,9 +481,7 @@ void UWindowManager::fillWorkspacesMenu(UMenu* menu)
 {
     if (!menu)
         return;
-    UApplication* application = UApplication::getInstance();
-    GApplication* binder =
-        application && application->isTypeOf("GApplication") ? static_cast<GApplication*>(application) : nullptr;
+    GApplication* binder = cmCast<GApplication>(UApplication::getInstance());
     auto bind = [binder](UMenuItem* item, const char* name) {
         if (binder && item)
             binder->bindMenuItemToCommand(item, "Workspaces", name, nullptr);
