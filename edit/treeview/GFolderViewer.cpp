@@ -38,6 +38,9 @@ GFolderViewer::GFolderViewer(const URect& frame, GTreeViewer* viewer)
 
 GFolderViewer::~GFolderViewer()
 {
+    refillMemory.clear();
+    if (refillMemory.saved)
+        refillMemory.saved->release();
     if (treeViewer) {
         treeViewer->removeDependent(this);
         treeViewer->release();
@@ -616,42 +619,26 @@ int32 GFolderViewer::handleMessage(FMessage& message)
 
 //--- Notifications.
 
-namespace {
-
-// What a folder viewer keeps between the two phases of a refill: the open folder (held), the current
-// entry's key and row, and what the informer keeps of the selection.
-struct RefillMemory
+CmArray& GFolderViewer::RefillMemory::savedList()
 {
-    GTreeEntry* folder = nullptr;
-    intptr_t key = 0;
-    int32 row = -1;
-    bool pending = false;
-    CmArray* saved = nullptr;
-
-    CmArray& savedList()
-    {
-        if (!saved) {
-            saved = new CmArray(0, 10);
-            saved->setOwnership(2);
-        }
-        return *saved;
+    if (!saved) {
+        saved = new CmArray(0, 10);
+        saved->setOwnership(2);
     }
-    void clear()
-    {
-        if (folder)
-            folder->release();
-        folder = nullptr;
-        key = 0;
-        row = -1;
-        pending = false;
-        if (saved)
-            saved->removeAll();
-    }
-};
+    return *saved;
+}
 
-RefillMemory refillMemory;
-
-} // namespace
+void GFolderViewer::RefillMemory::clear()
+{
+    if (folder)
+        folder->release();
+    folder = nullptr;
+    key = 0;
+    row = -1;
+    pending = false;
+    if (saved)
+        saved->removeAll();
+}
 
 void GFolderViewer::clearSelectionQuietly()
 {

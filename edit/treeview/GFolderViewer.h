@@ -7,6 +7,9 @@
 
 #include "edit/treeview/GTreeViewerBase.h"
 
+#include <cstdint>
+
+class CmArray;
 class GTreeViewer;
 
 class GFolderViewer : public GTreeViewerBase
@@ -86,6 +89,21 @@ private:
     // Asks the informer or starts the rename of the cell; true when something took it.
     bool editCell(GTreeEntry* entry, int32 column, int32 clickFlags);
 
+    // What the viewer keeps between the two phases of a refill: the open folder (held), the current
+    // entry's key and row, and what the informer keeps of the selection.
+    struct RefillMemory
+    {
+        GTreeEntry* folder = nullptr;
+        intptr_t key = 0;
+        int32 row = -1;
+        bool pending = false;
+        CmArray* saved = nullptr; // made on first use, freed with the viewer
+
+        CmArray& savedList();
+        void clear();
+    };
+
     GTreeViewer* treeViewer; // counted
     GTreeEntry* shownFolder;
+    RefillMemory refillMemory;
 };
