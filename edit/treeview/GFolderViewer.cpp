@@ -17,6 +17,7 @@
 #include "ui/platform/input/UController.h"
 #include "ui/platform/drawing/UDrawPort.h"
 #include "ui/platform/input/UKeyCode.h"
+#include "ui/platform/input/UWaitCursor.h"
 #include "ui/platform/drawing/UPen.h"
 #include "ui/platform/drawing/UPoint.h"
 #include "ui/platform/drawing/URect.h"
@@ -662,18 +663,12 @@ void GFolderViewer::showOpenFolder()
             CmObject* object = shownFolder->getDataObject() ? shownFolder->getDataObject() : shownFolder;
             columnsSet = informer->setupColumns(object, columns, 1);
             if (columns->hasFlag(UColumnList::kColumnsSortChanged)) {
-                int16 key = int16(columns->getSortingColumn() + 1);
-                if (columns->hasFlag(UColumnList::kColumnsSortReversed))
-                    key = int16(-key);
+                const int16 key = getColumnSortKey();
                 if (shownFolder->getSortKey() != key) {
-                    UController* controller = UController::getInstance();
-                    if (controller)
-                        controller->setWaitCursor(true);
+                    UWaitCursor busy;
                     shownFolder->setSortKey(key);
                     shownFolder->sortSubEntries();
                     current = shownFolder->getFirstSubEntry();
-                    if (controller)
-                        controller->setWaitCursor(false);
                 }
             }
             // The viewer hears the change at once and redraws from it.
@@ -694,20 +689,15 @@ void GFolderViewer::sortOpenFolder()
     GTreeEntry* folder = getOpenFolder();
     if (!folder || !columns)
         return;
-    UController* controller = UController::getInstance();
-    if (controller)
-        controller->setWaitCursor(true);
-    if (columns->hasFlag(UColumnList::kColumnsSortToggled) && folder->getSortKey() != 0) {
-        folder->reverseSortOrder();
-    } else {
-        int16 key = int16(columns->getSortingColumn() + 1);
-        if (columns->hasFlag(UColumnList::kColumnsSortReversed))
-            key = int16(-key);
-        folder->setSortKey(key);
-        folder->sortSubEntries();
+    {
+        UWaitCursor busy;
+        if (columns->hasFlag(UColumnList::kColumnsSortToggled) && folder->getSortKey() != 0) {
+            folder->reverseSortOrder();
+        } else {
+            folder->setSortKey(getColumnSortKey());
+            folder->sortSubEntries();
+        }
     }
-    if (controller)
-        controller->setWaitCursor(false);
     invalidate();
     if (treeViewer)
         treeViewer->invalidate();

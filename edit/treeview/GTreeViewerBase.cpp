@@ -446,10 +446,7 @@ void GTreeViewerBase::update(CmObject* subject, int32 code)
     if (subject && subject == columns) {
         GTree* tree = getTree();
         if (columns->hasFlag(UColumnList::kColumnsSortChanged) && tree && tree->getRoot()) {
-            int16 key = int16(columns->getSortingColumn() + 1);
-            if (columns->hasFlag(UColumnList::kColumnsSortReversed))
-                key = int16(-key);
-            tree->getRoot()->setSortKey(key);
+            tree->getRoot()->setSortKey(getColumnSortKey());
             tree->sortAll();
         } else {
             sizeToContent(false, false);
@@ -579,6 +576,12 @@ bool GTreeViewerBase::onMouseUp(const UPoint&) { return true; }
 bool GTreeViewerBase::onMouseEnter(const UPoint&) { return editControl == nullptr; }
 
 int32 GTreeViewerBase::getIconWidth(GTreeEntry*) { return hasViewerOption(kNoIcons) ? 0 : kIconWidth; }
+
+int16 GTreeViewerBase::getColumnSortKey() const
+{
+    const int16 key = int16(columns->getSortingColumn() + 1);
+    return columns->hasFlag(UColumnList::kColumnsSortReversed) ? int16(-key) : key;
+}
 
 //--- Type-ahead.
 

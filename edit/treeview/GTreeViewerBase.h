@@ -174,6 +174,8 @@ protected:
     // current action processor; nothing runs without one. Takes over the caller's reference.
     bool performTreeCommand(GTreeMacroCommand* macro, const char* description);
     const char* rowName(int32 row);
+    // The sort key of the columns' sorting column: its number plus one, negative when reversed.
+    int16 getColumnSortKey() const;
 
 private:
     // The candidate objects of a drag.
