@@ -854,10 +854,14 @@ void GTreeViewerBase::drawFolderGlyph(UDrawPort& port, const UPoint& where, bool
     folder.lineTo(UPoint(x + 8, y + 2));
     folder.lineTo(UPoint(x + 3, y + 2));
     folder.lineTo(UPoint(x + 3, y + 14));
-    port.setBrush(UBrush(style.getColor(GTreeInformerStyle::kFolderFill)));
-    port.fillPolygon(folder);
-    port.setPen(UPen(int32(UColor::kGray80)));
-    port.framePolygon(folder);
+    // Each part filled with the style's folder colour and framed in grey.
+    auto paintPart = [&](const UPolygon& part) {
+        port.setBrush(UBrush(style.getColor(GTreeInformerStyle::kFolderFill)));
+        port.fillPolygon(part);
+        port.setPen(UPen(int32(UColor::kGray80)));
+        port.framePolygon(part);
+    };
+    paintPart(folder);
     if (!open) {
         port.setPen(UPen(int32(UColor::kWhite)));
         port.moveTo(UPoint(x + 17, y + 6));
@@ -874,10 +878,7 @@ void GTreeViewerBase::drawFolderGlyph(UDrawPort& port, const UPoint& where, bool
         flap.lineTo(UPoint(x + 14, y + 8));
         flap.lineTo(UPoint(x + 17, y + 14));
         flap.lineTo(UPoint(x + 3, y + 14));
-        port.setBrush(UBrush(style.getColor(GTreeInformerStyle::kFolderFill)));
-        port.fillPolygon(flap);
-        port.setPen(UPen(int32(UColor::kGray80)));
-        port.framePolygon(flap);
+        paintPart(flap);
     }
 }
 
