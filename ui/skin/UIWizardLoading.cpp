@@ -133,8 +133,6 @@ UIDescription* UIWizard::parseDescription(FFileSystem* fileSystem, const FPath& 
 
     CmRef<UIDescription> description;
     bool includeFailed = false;
-    CmCString includeError;
-    CmCString includeContext;
     {
         FCompressedBuffer buffer(stream);
         UIDescriptionReader reader(buffer.getStream(), fileSystem);
@@ -150,21 +148,15 @@ UIDescription* UIWizard::parseDescription(FFileSystem* fileSystem, const FPath& 
                         parseDescription(fileSystem, *static_cast<FPath*>(includes.at(i)), depth + 1);
                     if (!included) {
                         includeFailed = true;
-                        includeError = errorText;
-                        includeContext = contextText;
                         break;
                     }
                     description->merge(included); // takes the included description's reference
                 }
             }
         }
-        // Each level sets the texts after its includes; a failed include's texts stand at the end.
-        if (includeFailed) {
-            errorText = includeError;
-            contextText = includeContext;
-        } else {
+        // Each level sets the texts after its includes; a failed include's texts stay as it set them.
+        if (!includeFailed)
             uiTakeReaderTexts(reader, file, depth, errorText, contextText);
-        }
     }
     fileSystem->closeStream(stream);
     if (!description || includeFailed)
