@@ -484,6 +484,29 @@ TEST_F(GFolderViewerTest, ARefillFindsTheCurrentEntryByItsKeyOrItsRow)
     }
 }
 
+TEST_F(GFolderViewerTest, TwoFolderViewersOverOneTreeEachFindTheirOwnCurrentEntryAfterARefill)
+{
+    GFolderViewer* second = place(new GFolderViewer(URect(200, 0, 400, 300), treeViewer));
+    library.children["Drums"] = {"Kick", "Snare", "Toms"};
+    informer->keepByModel = true;
+    treeViewer->showEntryRow(entry("Drums"), false, false);
+    ASSERT_EQ(entry("Drums"), second->getShownFolder());
+    click(folder, iconOf(1)); // "Snare"
+    URect toms;
+    ASSERT_TRUE(second->getEntryRectOfRow(2, toms));
+    click(second, UPoint(toms.left + 4, toms.top + 8)); // "Toms"
+    ASSERT_EQ("Snare", folderCurrent());
+    ASSERT_EQ("Toms", LibraryInformer::nameOf(second->getCurrentEntry()));
+    library.children["Drums"] = {"Clap", "Kick", "Snare", "Toms"};
+    informer->entryChanged(entry("Drums"), true, true);
+    EXPECT_EQ("Snare", folderCurrent());
+    EXPECT_EQ((Names{"Snare"}), selected(folder));
+    EXPECT_EQ("Toms", LibraryInformer::nameOf(second->getCurrentEntry()));
+    EXPECT_EQ((Names{"Toms"}), selected(second));
+    EXPECT_EQ(entry("Drums"), folder->getShownFolder());
+    EXPECT_EQ(entry("Drums"), second->getShownFolder());
+}
+
 TEST_F(GFolderViewerTest, TheHeadersSortReordersTheOpenFolder)
 {
     informer->folderColumns = true;
