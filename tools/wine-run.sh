@@ -34,6 +34,28 @@ detached() {
   ) </dev/null >/dev/null 2>&1
 }
 
+# Wine copies its own modules (some 550 MB) into every prefix it makes. The prefixes of one folder share
+# one copy of each, by hard links to a store beside them: the modules are never written once the prefix
+# is made. Registry and settings files stay each prefix's own (Wine writes a file with several links in
+# place).
+share_wine_files() {
+  local windows="$prefix/drive_c/windows" store; store="$(dirname "$prefix")/wine-shared-files"
+  mkdir -p "$store"
+  (cd "$windows" && find . -type f \( -iname '*.dll' -o -iname '*.exe' -o -iname '*.drv' -o -iname '*.sys' \
+    -o -iname '*.ocx' -o -iname '*.acm' -o -iname '*.cpl' -o -iname '*.nls' -o -iname '*.tlb' \
+    -o -iname '*.vxd' -o -iname '*.ax' \) -print0) |
+  while IFS= read -r -d '' file; do
+    file="${file#./}"
+    if [ ! -e "$store/$file" ]; then
+      mkdir -p "$(dirname "$store/$file")"
+      ln "$windows/$file" "$store/$file" 2>/dev/null && continue
+    fi
+    if [ ! "$windows/$file" -ef "$store/$file" ] && cmp -s "$windows/$file" "$store/$file"; then
+      ln -f "$store/$file" "$windows/$file" || true
+    fi
+  done
+}
+
 make_prefix() {
   mkdir -p "$(dirname "$prefix")"
   detached wineboot --init
@@ -55,6 +77,7 @@ REG
   detached wine regedit /S "$(winepath -w "$reg" 2>/dev/null)"
   rm -f "$reg"
   wineserver -w
+  share_wine_files
   touch -d @0 "$prefix/.orb-ready"  # older than any registry file of the build, so they are imported below
 }
 
