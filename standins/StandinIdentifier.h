@@ -30,6 +30,24 @@ struct StandinIdentifier
 // The COM IUnknown identifier.
 constexpr uint32 kStandinUnknownWords[4] = {0x00000000, 0x00000000, 0xC0000000, 0x00000046};
 
+// The interface the words name, of an object: with a reference for the caller, else null.
+template <class Interface, class From> Interface* standinQuery(From* from, const uint32 (&words)[4])
+{
+    void* got = nullptr;
+    return from && from->queryInterface(StandinIdentifier(words).b, &got) == kResultOk ? static_cast<Interface*>(got)
+                                                                                      : nullptr;
+}
+
+// A new object of the host class the words name, made through the host's class registry: with the
+// caller's reference, else null.
+template <class Interface, class Classes> Interface* standinCreate(Classes* classes, const uint32 (&words)[4])
+{
+    void* made = nullptr;
+    return classes && classes->createInstance(StandinIdentifier(words).b, &made) == kResultOk
+               ? static_cast<Interface*>(made)
+               : nullptr;
+}
+
 // The one interface of an object, asked by the unknown identifier or by the object's own (when it has
 // one): the object with a reference for the caller, else null and "no interface".
 template <class Interface>

@@ -49,12 +49,10 @@ UPlugWindowFactory* UPlugWindowManager::findPlugFactory(const char* id)
         return nullptr;
     UWindowManager* manager = UWindowManager::getInstance();
     for (int32 i = 0; i < manager->countFactories(); ++i) {
-        UWindowFactory* factory = manager->getFactory(i);
-        if (!factory->isTypeOf("UPlugWindowFactory"))
-            continue;
-        const char* own = factory->getFactoryId();
+        UPlugWindowFactory* factory = cmCast<UPlugWindowFactory>(manager->getFactory(i));
+        const char* own = factory ? factory->getFactoryId() : nullptr;
         if (own && std::strcmp(own, id) == 0)
-            return static_cast<UPlugWindowFactory*>(factory);
+            return factory;
     }
     return nullptr;
 }

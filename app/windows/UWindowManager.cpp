@@ -488,17 +488,17 @@ void UWindowManager::fillWorkspacesMenu(UMenu* menu)
     };
     const bool locked = activeWorkspace && activeWorkspace->isLocked();
     UMenuItem* lock = menu->addItem(
-        CmTranslation::translate(locked ? "Unlock Active Workspace" : "Lock Active Workspace"), 2048, this);
+        CmTranslation::translate(locked ? "Unlock Active Workspace" : "Lock Active Workspace"), kTagLockWorkspace, this);
     if (lock && !activeWorkspace)
         lock->setEnabled(false);
     bind(lock, "Lock/Unlock Active Workspace");
-    bind(menu->addItem(CmTranslation::translate("New Workspace"), 1025, this), "New");
-    bind(menu->addItem(CmTranslation::translate("Organize..."), 2046, this), "Organize");
+    bind(menu->addItem(CmTranslation::translate("New Workspace"), kTagNewWorkspace, this), "New");
+    bind(menu->addItem(CmTranslation::translate("Organize..."), kTagOrganizeWorkspaces, this), "Organize");
     menu->addItem(UCommandMenuItem::kSeparatorTitle, 0, nullptr);
     for (int32 i = 0; i < workspaces.getCount(); ++i) {
         const int32 n = i + 1;
         if (n > 9) {
-            menu->addItem(CmTranslation::translate("More..."), 2046, this);
+            menu->addItem(CmTranslation::translate("More..."), kTagOrganizeWorkspaces, this);
             break;
         }
         UWindowLayout* workspace = static_cast<UWindowLayout*>(workspaces.at(i));
@@ -506,7 +506,7 @@ void UWindowManager::fillWorkspacesMenu(UMenu* menu)
         std::snprintf(prefix, sizeof prefix, workspace->isLocked() ? "(%d.) - " : "(%d) - ", int(n));
         CmCString text(prefix);
         text.append(workspace->getName().text() ? workspace->getName().text() : "");
-        UMenuItem* item = menu->addItem(text.text(), 1025 + n, this);
+        UMenuItem* item = menu->addItem(text.text(), kTagFirstWorkspace + i, this);
         if (!item)
             continue;
         if (workspace == activeWorkspace)
@@ -609,20 +609,20 @@ int32 UWindowManager::handleMessage(FMessage& message)
             return -1;
         CmRef<UWindowManager> hold(this);
         const int64 tag = message.getInt("Tag");
-        if (tag == 2)
+        if (tag == kTagNewLayout)
             newLayout(true);
-        else if (tag == 1024)
+        else if (tag == kTagRecaptureLayout)
             recaptureLayout(true);
-        else if (tag == 3 || tag == 2046)
+        else if (tag == kTagOrganizeLayouts || tag == kTagOrganizeWorkspaces)
             openPanel();
-        else if (tag == 1025)
+        else if (tag == kTagNewWorkspace)
             newWorkspace(true);
-        else if (tag == 2048)
+        else if (tag == kTagLockWorkspace)
             toggleWorkspaceLock(getActiveWorkspaceIndex());
-        else if (tag >= 4 && tag <= 1003)
-            activateLayout(int32(tag - 4));
-        else if (tag >= 1026 && tag <= 2025)
-            activateWorkspace(int32(tag - 1026));
+        else if (tag >= kTagFirstLayout && tag < kTagFirstLayout + kMaxLayouts)
+            activateLayout(int32(tag - kTagFirstLayout));
+        else if (tag >= kTagFirstWorkspace && tag < kTagFirstWorkspace + kMaxLayouts)
+            activateWorkspace(int32(tag - kTagFirstWorkspace));
         return 1;
     }
     return 0;

@@ -31,6 +31,18 @@ public:
     };
     // The most layouts a stored list may hold.
     enum : int32 { kMaxLayouts = 1000 };
+    // The tags of the manager's menu items ("MenuSelect"): layout N and workspace N (from 0) have the first
+    // tag of their kind plus N.
+    enum MenuTags : int32 {
+        kTagNewLayout = 2,
+        kTagOrganizeLayouts = 3,
+        kTagFirstLayout = 4,
+        kTagRecaptureLayout = 1024,
+        kTagNewWorkspace = 1025,
+        kTagFirstWorkspace = 1026,
+        kTagOrganizeWorkspaces = 2046,
+        kTagLockWorkspace = 2048
+    };
 
     UWindowManager();
     // Copies of the layouts, the same factories.

@@ -39,9 +39,6 @@ GFolderViewer::GFolderViewer(const URect& frame, GTreeViewer* viewer)
 
 GFolderViewer::~GFolderViewer()
 {
-    refillMemory.clear();
-    if (refillMemory.saved)
-        refillMemory.saved->release();
     if (treeViewer) {
         treeViewer->removeDependent(this);
         treeViewer->release();
@@ -619,6 +616,13 @@ int32 GFolderViewer::handleMessage(FMessage& message)
 }
 
 //--- Notifications.
+
+GFolderViewer::RefillMemory::~RefillMemory()
+{
+    clear();
+    if (saved)
+        saved->release();
+}
 
 CmArray& GFolderViewer::RefillMemory::savedList()
 {

@@ -99,6 +99,10 @@ private:
         bool pending = false;
         CmArray* saved = nullptr; // made on first use, freed with the viewer
 
+        RefillMemory() = default;
+        RefillMemory(const RefillMemory&) = delete;
+        RefillMemory& operator=(const RefillMemory&) = delete;
+        ~RefillMemory();
         CmArray& savedList();
         void clear();
     };

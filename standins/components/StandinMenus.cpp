@@ -14,8 +14,6 @@
 
 namespace standinmenus {
 
-typedef StandinIdentifier Identifier;
-
 volatile LONG liveTargets = 0;
 std::string heard;
 tresult canSelectAnswer = kResultOk;
@@ -43,18 +41,6 @@ public:
     }
 };
 
-template <class I> I* create(FHostClassInterface* classes, const uint32 (&words)[4])
-{
-    void* made = nullptr;
-    return classes->createInstance(Identifier(words).b, &made) == kResultOk ? static_cast<I*>(made) : nullptr;
-}
-
-template <class I> I* query(FInterface* from, const uint32 (&words)[4])
-{
-    void* got = nullptr;
-    return from->queryInterface(Identifier(words).b, &got) == kResultOk ? static_cast<I*>(got) : nullptr;
-}
-
 class Component : public StandinMenuComponentInterface, private StandinCounted
 {
 public:
@@ -67,13 +53,13 @@ public:
 
     tresult CM_COMCALL build(FInterface* context, char* report, int32 size) override
     {
-        FHostClassInterface* classes = context ? query<FHostClassInterface>(context, FHostClassInterface::iidWords) : nullptr;
+        FHostClassInterface* classes = standinQuery<FHostClassInterface>(context, FHostClassInterface::iidWords);
         if (!classes)
             return kResultFailed;
-        UMenuBarInterface* bar = create<UMenuBarInterface>(classes, UMenuBarInterface::iidWords);
-        UMenuItemInterface* entry = create<UMenuItemInterface>(classes, UMenuItemInterface::iidWords);
-        UMenuInterface* menu = create<UMenuInterface>(classes, UMenuInterface::iidWords);
-        UMenuItemInterface* subEntry = create<UMenuItemInterface>(classes, UMenuItemInterface::iidWords);
+        UMenuBarInterface* bar = standinCreate<UMenuBarInterface>(classes, UMenuBarInterface::iidWords);
+        UMenuItemInterface* entry = standinCreate<UMenuItemInterface>(classes, UMenuItemInterface::iidWords);
+        UMenuInterface* menu = standinCreate<UMenuInterface>(classes, UMenuInterface::iidWords);
+        UMenuItemInterface* subEntry = standinCreate<UMenuItemInterface>(classes, UMenuItemInterface::iidWords);
         classes->release();
         if (!bar || !entry || !menu || !subEntry) {
             for (FInterface* made : {static_cast<FInterface*>(bar), static_cast<FInterface*>(entry),
@@ -113,12 +99,12 @@ public:
         }
 
         tresult emptyPopup = -1;
-        if (UPopupMenuInterface* popup = query<UPopupMenuInterface>(menu, UPopupMenuInterface::iidWords)) {
+        if (UPopupMenuInterface* popup = standinQuery<UPopupMenuInterface>(menu, UPopupMenuInterface::iidWords)) {
             emptyPopup = popup->popup(0, 0, -1, nullptr, 0);
             popup->release();
         }
         menu->insertItem(subEntry, 0);
-        if (UMenuItemInterface* asItem = query<UMenuItemInterface>(menu, UMenuItemInterface::iidWords)) {
+        if (UMenuItemInterface* asItem = standinQuery<UMenuItemInterface>(menu, UMenuItemInterface::iidWords)) {
             asItem->setTitle(STANDIN_MENU_TITLE);
             asItem->release();
         }

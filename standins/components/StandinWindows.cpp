@@ -16,8 +16,6 @@
 
 namespace standinwindows {
 
-typedef StandinIdentifier Identifier;
-
 // The skin host's first identifier.
 constexpr uint32 kSkinHostWords[4] = {0x31554188, 0x3023454A, 0xA3CCDDFA, 0xEB024D1B};
 const char* const kSkin = "<skin><templates><template name=\"" STANDIN_WINDOW_TEMPLATE
@@ -129,12 +127,6 @@ private:
     bool hasId;
 };
 
-template <class I> I* create(FHostClassInterface* classes, const uint32 (&words)[4])
-{
-    void* made = nullptr;
-    return classes->createInstance(Identifier(words).b, &made) == kResultOk ? static_cast<I*>(made) : nullptr;
-}
-
 class Component : public StandinWindowComponentInterface, private StandinCounted
 {
 public:
@@ -147,12 +139,11 @@ public:
 
     tresult CM_COMCALL connect(FInterface* context) override
     {
-        void* got = nullptr;
-        if (!context || context->queryInterface(Identifier(FHostClassInterface::iidWords).b, &got) != kResultOk || !got)
+        FHostClassInterface* classes = standinQuery<FHostClassInterface>(context, FHostClassInterface::iidWords);
+        if (!classes)
             return kResultFailed;
-        FHostClassInterface* classes = static_cast<FHostClassInterface*>(got);
-        manager = create<IPlugWindowManager>(classes, IPlugWindowManager::iidWords);
-        skinHost = create<UIWizardInterface>(classes, kSkinHostWords);
+        manager = standinCreate<IPlugWindowManager>(classes, IPlugWindowManager::iidWords);
+        skinHost = standinCreate<UIWizardInterface>(classes, kSkinHostWords);
         classes->release();
         if (!manager || !skinHost)
             return kResultFailed;
