@@ -3,18 +3,16 @@
 // the apology box is answered and counted in place of the person, and the fault is chosen per test.
 #pragma once
 
-#include "core/CmRef.h"
-#include "persistence/settings/FDefaultPool.h"
+#include "core/CmCString.h"
 #include "platform/crashlog/FCrashLog.h"
 #include "platform/crashlog/tests/FCrashLogTestFile.h"
 #include "platform/files/FFolderLocations.h"
-#include "platform/files/FNPath.h"
 #include "standins/components/StandinComponents.h"
-
-#include <gtest/gtest.h>
 
 #include <windows.h>
 
+#include <fstream>
+#include <iterator>
 #include <string>
 
 namespace modulefault {
@@ -36,21 +34,6 @@ inline int32 answerBox(const char*)
 {
     ++boxes();
     return IDOK;
-}
-
-inline std::string readFile(const std::string& path)
-{
-    std::string text;
-    HANDLE f = CreateFileA(path.c_str(), GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_WRITE, nullptr, OPEN_EXISTING, 0,
-                           nullptr);
-    if (f == INVALID_HANDLE_VALUE)
-        return text;
-    char buffer[4096];
-    DWORD got = 0;
-    while (ReadFile(f, buffer, sizeof buffer, &got, nullptr) && got > 0)
-        text.append(buffer, got);
-    CloseHandle(f);
-    return text;
 }
 
 class Fixture
@@ -79,7 +62,11 @@ public:
     // The call in which the module faults from now on ("" none).
     static void faultIn(const char* call) { SetEnvironmentVariableA(STANDIN_FAULT_AT, call); }
     // The reports written so far.
-    std::string reports() const { return readFile(crashLog.getPath()); }
+    std::string reports() const
+    {
+        std::ifstream in(crashLog.getPath(), std::ios::binary);
+        return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+    }
 
 private:
     FCrashLogTestFile crashLog;
