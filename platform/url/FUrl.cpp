@@ -66,14 +66,16 @@ bool urlComponentKeepsByte(unsigned char c)
     return (c >= '0' && c <= '9') || (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || std::strchr("-._~", c);
 }
 
-// Bytes the test keeps, or that are among the extra ones, stay; every other becomes "%xy".
-void urlEscapeBytes(CmCString& text, bool (*keeps)(unsigned char), const char* extra)
+// Bytes the test keeps, or that are among the extra ones, stay (and with keepEscapes every "%" that two
+// hexadecimal digits follow); every other becomes "%xy".
+void urlEscapeBytes(CmCString& text, bool (*keeps)(unsigned char), const char* extra, bool keepEscapes)
 {
     static const char kHex[] = "0123456789abcdef";
     std::string out;
     for (const char* p = text.getText(); *p; ++p) {
         unsigned char c = static_cast<unsigned char>(*p);
-        if (keeps(c) || (extra && std::strchr(extra, c))) {
+        bool madeEscape = keepEscapes && c == '%' && hexDigitValue(p[1]) >= 0 && hexDigitValue(p[2]) >= 0;
+        if (keeps(c) || (extra && std::strchr(extra, c)) || madeEscape) {
             out += char(c);
         } else {
             out += '%';
@@ -265,10 +267,20 @@ void FUrl::setUrlText(const char* text)
         while (i < rest.size() && urlIsBlank(rest[i]))
             ++i;
         uint32 value = 0;
-        for (; i < rest.size() && rest[i] >= '0' && rest[i] <= '9'; ++i)
+        bool fits = true;
+        for (; i < rest.size() && rest[i] >= '0' && rest[i] <= '9'; ++i) {
             value = value * 10 + uint32(rest[i] - '0');
+            fits = fits && value <= 0xFFFF;
+            if (!fits)
+                value = 0xFFFF;
+        }
         port = uint16(value);
         rest.resize(colon);
+        // A port outside 16 bits names no server: the URL is left without a host rather than taken modulo.
+        if (!fits) {
+            port = 0;
+            rest.clear();
+        }
     }
     host = rest.c_str();
     if (colon == std::string::npos)
@@ -414,11 +426,12 @@ bool FUrl::attachHandler()
     return false;
 }
 
-void FUrl::escape(CmCString& text) { urlEscapeBytes(text, &urlKeepsByte, nullptr); }
+// An escape already made ("%" and two hexadecimal digits) stays as it is; a lone "%" is escaped.
+void FUrl::escape(CmCString& text) { urlEscapeBytes(text, &urlKeepsByte, nullptr, true); }
 
 void FUrl::escapeComponent(CmCString& text, const char* alsoKept)
 {
-    urlEscapeBytes(text, &urlComponentKeepsByte, alsoKept);
+    urlEscapeBytes(text, &urlComponentKeepsByte, alsoKept, false);
 }
 
 bool FUrl::unescape(CmCString& text)

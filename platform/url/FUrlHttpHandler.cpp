@@ -363,10 +363,14 @@ FUrlHttpHandler::Outcome FUrlHttpHandler::readHeaders(int32& redirects, int32& p
                 return kFailed;
             }
             std::string target = httpTrimmed(value);
+            CmCString oldProtocol(url->getProtocol());
             CmCString oldHost(url->getHost());
+            uint16 oldPort = url->getPort();
             // Relative targets ("next.html", "/abs", "//host/p") count from the URL that answered.
             bool followed = url->resolveReference(target.c_str());
-            if (url->getHost().compare(oldHost, kCaseInsensitive) != 0)
+            // The server's login goes to that server only: its scheme, host and port.
+            if (url->getHost().compare(oldHost, kCaseInsensitive) != 0 || url->getPort() != oldPort ||
+                url->getProtocol().compare(oldProtocol, kCaseInsensitive) != 0)
                 serverLoginState = 0;
             dropStream();
             if (!followed || url->getProtocol().compare("http", kCaseInsensitive) != 0) {
