@@ -7,6 +7,7 @@
 #include "persistence/streams/FStream.h"
 #include "platform/components/FHostClassRegistry.h"
 #include "platform/files/FNPath.h"
+#include "platform/keys/FProtectedData.h"
 #include "platform/text/CmHexDigit.h"
 #include "platform/url/FUrlHandler.h"
 
@@ -205,6 +206,7 @@ FUrl::~FUrl()
 {
     if (handler)
         handler->release();
+    wipeSecret(password);
 }
 
 bool FUrl::isEqual(const CmObject* other) const
