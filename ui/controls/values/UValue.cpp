@@ -140,8 +140,7 @@ int32 UValue::clamp(int32 value) const
 
 void UValue::setNormalized(float f)
 {
-    const int32 minimum = getMin();
-    setValue(minimum + saturateToInt32(double(getMax() - minimum) * f));
+    setValue(saturateToInt32(double(getMin()) + double(getSpan()) * f));
 }
 
 void UValue::enableSignals(bool on) { setFlagBits(kSignalsOff, !on); }

@@ -59,6 +59,8 @@ public:
     virtual void setMax(int32) {}
     // Raised to the minimum, then lowered to the maximum.
     virtual int32 clamp(int32 value) const;
+    // Maximum minus minimum, in 64 bits: over the whole int32 range the difference does not fit 32.
+    int64 getSpan() const { return int64(getMax()) - getMin(); }
     // min + (max - min) * f, truncated toward zero.
     virtual void setNormalized(float f);
     virtual void enableSignals(bool on);
