@@ -1366,12 +1366,27 @@ void GTreeViewerBase::commitName(UValue* value)
     const char* old = tree->getDisplayName(editEntry);
     if (text.isEmpty() || (old && text == old))
         return;
-    GTreeEntry* entry = editEntry;
+    // Held through the rename: an informer whose rename refills the folder frees the entry there.
+    CmRef<GTreeViewerBase> self(this);
+    CmRef<GTreeEntry> entry(editEntry);
     if (entry->getDataObject()) {
         if (!informer->renameEntry(entry, text.text()))
             return;
     } else {
         entry->setName(text.text());
+    }
+    GTreeEntry* parent = entry->getParentEntry();
+    bool inFolder = !parent;
+    for (GTreeEntry* sibling = parent ? parent->getFirstSubEntry() : nullptr; sibling && !inFolder;
+         sibling = static_cast<GTreeEntry*>(sibling->getNext()))
+        inFolder = sibling == entry.get();
+    if (!inFolder) {
+        // The refill laid the folder out anew: every viewer shows it as it is now.
+        sizeToContent(true, true);
+        for (int32 i = 0; i < informer->countViewers(); ++i)
+            if (GTreeViewerBase* viewer = informer->getViewer(i))
+                viewer->invalidate();
+        return;
     }
     bool moved = false;
     if ((tree->getFlags() & GTree::kSortEntries) && entry->getParentEntry()) {

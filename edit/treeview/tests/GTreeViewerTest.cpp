@@ -639,6 +639,29 @@ TEST_F(GTreeViewerRename, ReturnOpensAnEditOverTheNameThatRenamesThroughTheInfor
     EXPECT_STREQ("Solo", library.model("Lead")->getName());
 }
 
+// An informer whose rename refills the folder frees the edited entry: the viewer goes on over the new
+// entries and touches nothing that was freed.
+TEST_F(GTreeViewerRename, ARenameThatRefillsTheFolderLeavesTheViewerOverTheNewEntries)
+{
+    tree->setFlags(tree->getFlags() | GTree::kSortEntries);
+    GTreeViewer* viewer = makeViewer(0);
+    tree->setExpanded(entry("Bass"), true);
+    viewer->showEntryRow(entry("Bass 1"), false, false);
+    informer->onRename = [this](GTreeEntry* renamed) { tree->refreshEntry(renamed->getParentEntry()); };
+    key(viewer, UKeyCode::kKeyReturn);
+    ASSERT_NE(nullptr, viewer->getEditControl());
+    finish(viewer, "Bass One", false);
+    EXPECT_EQ(nullptr, viewer->getEditControl());
+    EXPECT_STREQ("Bass One", library.model("Bass 1")->getName());
+    ASSERT_NE(nullptr, tree->findObject(library.model("Bass 1")));
+    EXPECT_EQ(entry("Bass"), tree->findObject(library.model("Bass 1"))->getParentEntry());
+    informer->onRename = nullptr;
+    viewer->showEntryRow(entry("Bass 2"), false, false);
+    key(viewer, UKeyCode::kKeyReturn);
+    finish(viewer, "Bass Two", false);
+    EXPECT_STREQ("Bass Two", library.model("Bass 2")->getName());
+}
+
 TEST_F(GTreeViewerRename, ACancelledEditChangesNothingAndAnEntryWithoutDataTakesItsName)
 {
     GTreeEntry* own = tree->addNamedEntry(tree->getRoot(), "Mine", -1);

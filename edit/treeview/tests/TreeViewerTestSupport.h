@@ -100,6 +100,8 @@ public:
         if (!acceptRenames)
             return false;
         static_cast<GModel*>(entry->getDataObject())->setName(name);
+        if (onRename)
+            onRename(entry);
         return true;
     }
     bool editEntry(GTreeEntry*, int32 column, UValue* value, const URect&) override
@@ -176,6 +178,8 @@ public:
     Library& library;
     // Told of each fill before it is made.
     std::function<void(CmObject*)> onFill;
+    // Told of each rename it took.
+    std::function<void(GTreeEntry*)> onRename;
     std::string refusedTarget;
     std::vector<Click> clicks;
     bool takeClicks = false;
