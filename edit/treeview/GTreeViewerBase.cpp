@@ -623,6 +623,21 @@ void GTreeViewerBase::selectEntry(int32 index, void*)
 
 int32 GTreeViewerBase::handleMessage(FMessage& message)
 {
+    // A right click selects the unselected entry under it before the menu is built by the next handlers.
+    if (message.isNamed("ContextMenu") && (UController::getMouseDownButtons() & 4)) {
+        if (UPoint* where = cmCast<UPoint>(message.getObject("Where"))) {
+            CmRef<GTreeViewerBase> hold(this);
+            if (UController* controller = UController::getInstance())
+                controller->setFocusView(this);
+            GTreeRow row;
+            URect rect;
+            if (getRowAtPoint(*where, row) && row.entry && getEntryRect(row, rect) && rect.pointInside(*where) &&
+                !isEntrySelected(row.entry)) {
+                trackSelection(*where);
+                return 0;
+            }
+        }
+    }
     if (message.isNamed("ResetEditControl")) {
         UValue* value = editControl ? editControl->getValueObject() : nullptr;
         if (value && value->getTag() == int32(message.getInt("Tag"))) {

@@ -5,6 +5,7 @@
 
 #include "core/CmCString.h"
 #include "core/CmRef.h"
+#include "core/FMessage.h"
 #include "core/GModel.h"
 #include "core/containers/CmContainer.h"
 #include "core/containers/CmIterator.h"
@@ -257,6 +258,17 @@ protected:
         return names;
     }
     // The middle of the name of the row.
+    // The context menu's question after a right click at the point, as the menu asks it; the answer.
+    int32 rightClick(GTreeViewerBase* viewer, UPoint where)
+    {
+        UController::setMouseDown(where, 4);
+        FMessage menu("ContextMenu");
+        menu.setObject("Where", &where, false);
+        const int32 answer = viewer->handleMessage(menu);
+        menu.removeAttribute("Where");
+        UController::setMouseDown(UPoint(), 0);
+        return answer;
+    }
     UPoint nameAt(GTreeViewer* viewer, int32 row)
     {
         URect rect;
