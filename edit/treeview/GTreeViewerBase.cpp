@@ -10,6 +10,7 @@
 #include "core/FMessenger.h"
 #include "core/containers/CmArray.h"
 #include "core/containers/CmIterator.h"
+#include "edit/controllers/GEditController.h"
 #include "edit/treeview/GTreeSelection.h"
 #include "edit/trees/GTree.h"
 #include "edit/trees/GTreeCommand.h"
@@ -822,7 +823,11 @@ void GTreeViewerBase::deleteSelection()
 bool GTreeViewerBase::performTreeCommand(GTreeMacroCommand* macro, const char* description)
 {
     auto held = CmRef<GTreeMacroCommand>::adopt(macro);
-    return macro->perform(CmTranslation::translate(description), GActionProcessorBase::getCurrentProcessor());
+    // An editor's viewer records in the editor's own history (none when the editor has no processor).
+    GActionProcessorBase* processor = GActionProcessorBase::getCurrentProcessor();
+    if (GEditController* controller = getEditController())
+        processor = controller->getActionProcessor();
+    return macro->perform(CmTranslation::translate(description), processor);
 }
 
 //--- Icons.

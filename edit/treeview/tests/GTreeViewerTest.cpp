@@ -8,6 +8,8 @@
 #include "core/FMessage.h"
 #include "core/FMessenger.h"
 #include "core/containers/CmArray.h"
+#include "edit/controllers/GEditController.h"
+#include "edit/controllers/GEditUnitController.h"
 #include "edit/treeview/GTreeSelection.h"
 #include "edit/treeview/GTreeViewer.h"
 #include "edit/treeview/tests/TreeViewerTestSupport.h"
@@ -576,6 +578,28 @@ TEST_F(GTreeViewerUndo, DeleteMoveAndInsertOfOwnEntriesAreOneUndoStepEach)
     EXPECT_EQ("Insert", undoDescription());
     processor.undo();
     EXPECT_EQ((Names{"a1", "a2"}), below("a"));
+}
+
+// In an editor the viewer's edits are undone in the editor's own history, never the application's.
+TEST_F(GTreeViewerUndo, EditsInAnEditorGoToTheEditorsHistory)
+{
+    auto controller = CmRef<GEditController>::adopt(new GEditController());
+    GActionProcessor* editorHistory = new GActionProcessor();
+    controller->setActionProcessor(editorHistory);
+    GEditUnitController* unit = new GEditUnitController();
+    controller->addUnitController(unit);
+    GTreeViewer* viewer = place(new GTreeViewer(URect(0, 0, 200, 300), ownInformer, 0));
+    unit->addViewer(viewer);
+    ASSERT_EQ(controller.get(), viewer->getEditController());
+
+    viewer->showEntryRow(named("b"), false, false);
+    ASSERT_EQ(1, command(viewer, "Delete", true));
+    EXPECT_EQ((Names{"a"}), below(nullptr));
+    EXPECT_EQ(nullptr, processor.getUndoAction()) << "recorded in the application's history";
+    ASSERT_NE(nullptr, editorHistory->getUndoAction());
+    editorHistory->undo();
+    EXPECT_EQ((Names{"a", "b"}), below(nullptr));
+    unit->removeViewer(viewer);
 }
 
 TEST_F(GTreeViewerUndo, EntriesTheInformerFillsAndRunsWithoutProcessorLeaveNoHistory)
