@@ -128,43 +128,46 @@ CmTime::CmTime(const CmDate& date, int hour, int minute, int second)
 
 FInterface* CmTime::createHostInstance() { return static_cast<CmTimeInterface*>(new CmTime()); }
 
+int64 CmTime::getLocalSeconds() const
+{
+    int64 local = int64(seconds) - getZoneOffset();
+    // Past the top of the count lies a moment before the epoch in UTC (the count taken modulo 2^32, as a
+    // time of day east of Greenwich is made); below zero, a local moment before the epoch.
+    if (local > int64(0xFFFFFFFFu))
+        local -= int64(1) << 32;
+    if (local >= 0 && isDaylightSaving(uint32(local)))
+        local += 3600;
+    return local;
+}
+
 CmTime& CmTime::toLocal(CmTime& out) const
 {
-    uint32 local = seconds - uint32(getZoneOffset());
-    if (isDaylightSaving(local))
-        local += 3600;
-    out.seconds = local;
+    out.seconds = uint32(getLocalSeconds());
     return out;
 }
 
-int CmTime::getHour() const
-{
-    CmTime local;
-    return toLocal(local).getUtcHour();
-}
+namespace {
+int64 floorDiv(int64 a, int64 b) { return a >= 0 ? a / b : -((-a + b - 1) / b); }
+int64 floorMod(int64 a, int64 b) { return a - floorDiv(a, b) * b; }
+} // namespace
 
-int CmTime::getMinute() const
-{
-    CmTime local;
-    return toLocal(local).getUtcMinute();
-}
+int CmTime::getHour() const { return int(floorMod(getLocalSeconds(), 86400) / 3600); }
+
+int CmTime::getMinute() const { return int(floorMod(getLocalSeconds(), 3600) / 60); }
 
 CmDate& CmTime::toDate(CmDate& out) const
 {
-    CmTime local;
-    out.julian = toLocal(local).seconds / 86400 + CmDate::kEpochJulian;
+    out.julian = uint32(floorDiv(getLocalSeconds(), 86400) + CmDate::kEpochJulian);
     return out;
 }
 
 bool CmTime::format(CmCString& out, bool withSeconds) const
 {
-    CmTime local;
-    toLocal(local);
     SYSTEMTIME st;
     std::memset(&st, 0, sizeof(st));
-    st.wHour = WORD(local.getUtcHour());
-    st.wMinute = WORD(local.getUtcMinute());
-    st.wSecond = WORD(local.getSecond());
+    st.wHour = WORD(getHour());
+    st.wMinute = WORD(getMinute());
+    st.wSecond = WORD(getSecond());
     char buffer[100];
     if (GetTimeFormatA(LCID(CmDate::programLocale()), withSeconds ? 0 : TIME_NOSECONDS, &st, nullptr, buffer,
                        sizeof(buffer)) == 0)

@@ -61,6 +61,10 @@ public:
     // The rule applied to a count of seconds, for the year of its UTC day.
     static bool isDaylightSaving(uint32 seconds);
 
+    // Local time as seconds from the epoch, in 64 bits: negative for a local moment before the epoch
+    // (1901-01-01 00:00 UTC west of Greenwich). The hour, minute, date and format read it.
+    int64 getLocalSeconds() const;
+    // The local seconds as a time (modulo 2^32).
     CmTime& toLocal(CmTime& out) const;
     int getHour() const;
     int getMinute() const;

@@ -376,18 +376,21 @@ int32 FMessenger::sendToReceiver(const char* name, FMessage* message, bool forwa
 {
     if (!name || !message)
         return 0;
-    // The receiver stays registered while its handler runs. The delivery lock comes first, as in a
-    // delivery pass whose handler sends by name.
-    FScopedLock delivery(deliveryLock);
-    FScopedLock held(receiverLock);
-    CmString probe(name);
-    CmObject* receiver = receivers->lookup(&probe);
-    if (!receiver)
-        return 0;
-    if (forwardIt)
-        forward(name, message);
+    // The receiver is held while its handler runs, and no lock of the messenger is: a handler that runs a
+    // modal loop or waits for another thread holds up no other send or delivery.
+    CmRef<CmObject> receiver;
+    {
+        FScopedLock held(receiverLock);
+        CmString probe(name);
+        receiver = receivers->lookup(&probe);
+        if (!receiver)
+            return 0;
+        if (forwardIt)
+            forward(name, message);
+    }
     int32 answer = 0;
-    fmessengerGuarded([&answer, receiver, message] { answer = receiver->handleMessage(*message); });
+    CmObject* target = receiver.get();
+    fmessengerGuarded([&answer, target, message] { answer = target->handleMessage(*message); });
     return answer;
 }
 

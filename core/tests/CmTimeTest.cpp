@@ -167,6 +167,35 @@ TEST(CmTime, EndsOfTheRange)
     EXPECT_EQ(CmTime(CmDate(6, 2, 2037), 6, 28, 15).seconds, 0xFFFFFFFFu);
 }
 
+// West of Greenwich the first seconds of the count are still the last evening of 1900 locally: they do not
+// wrap to the other end of the count.
+TEST(CmTime, LocalTimeAtTheEndsOfTheCountDoesNotWrap)
+{
+    const struct
+    {
+        const char* tz;
+        uint32 seconds;
+        int day, month, year, hour, minute;
+    } cases[] = {
+        {"EST5EDT", 0u, 31, 12, 1900, 19, 0},
+        {"EST5EDT", 17999u, 31, 12, 1900, 23, 59},
+        {"EST5EDT", 18000u, 1, 1, 1901, 0, 0},
+        {"UTC0", 0u, 1, 1, 1901, 0, 0},
+    };
+    for (const auto& c : cases) {
+        timetest::ZoneScope zone(c.tz);
+        CmTime t(c.seconds);
+        CmDate date;
+        timetest::expectDate(t.toDate(date), c.day, c.month, c.year);
+        EXPECT_EQ(t.getHour(), c.hour) << c.tz << " " << c.seconds;
+        EXPECT_EQ(t.getMinute(), c.minute) << c.tz << " " << c.seconds;
+        CmCString text;
+        t.format(text, false);
+        EXPECT_EQ(std::string(text.text()), systemTime(LCID(CmDate::programLocale()), TIME_NOSECONDS, c.hour, c.minute, 0))
+            << c.tz;
+    }
+}
+
 // Midnight after the last second of February, in leap years and common ones.
 TEST(CmTime, DaysAcrossTheEndOfFebruary)
 {

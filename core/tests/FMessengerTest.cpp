@@ -744,8 +744,7 @@ TEST_F(MessengerTest, FaultInAHandlerLeavesNoLockHeldAndNoEntryBehind)
 
 TEST_F(MessengerTest, SendsByNameAndDeliveryPassesOnTwoThreadsTakeTheLocksInOneOrder)
 {
-    // Thread 1 sends by name (the delivery lock, then the receiver lock); its handler cancels posted
-    // messages. Thread 2 runs a delivery pass whose handler sends by name (the receiver lock). Each waits a moment for the other
+    // Thread 1 sends by name; its handler cancels posted messages. Thread 2 runs a delivery pass whose handler sends by name (the receiver lock). Each waits a moment for the other
     // to be inside its handler.
     HANDLE inSend = CreateEventA(nullptr, TRUE, FALSE, nullptr);
     HANDLE inPass = CreateEventA(nullptr, TRUE, FALSE, nullptr);
@@ -847,6 +846,18 @@ TEST_F(MessengerTest, PostingCancellingAndAskingNeverWaitForARunningDelivery)
     EXPECT_TRUE(msgEndsWithin([shared, ap] { shared->cancelPosted(ap); }, 3000)) << "cancelPosted waited";
     EXPECT_TRUE(msgEndsWithin([&] { waitsForA = shared->hasPosted(ap); }, 3000));
     EXPECT_FALSE(waitsForA) << "the running pass's waiting entry was cancelled";
+    // A send by name from another thread runs its handler at once, beside the running pass.
+    MsgLog directLog;
+    MsgReceiver direct("D", &directLog);
+    ASSERT_TRUE(shared->registerReceiver("Direct", &direct));
+    int32 answer = 0;
+    EXPECT_TRUE(msgEndsWithin([&] {
+        CmRef<FMessage> m = cmNew<FMessage>("Now");
+        answer = shared->sendToReceiver("Direct", m);
+    }, 3000)) << "sendToReceiver waited for the running pass";
+    EXPECT_EQ(answer, 1);
+    EXPECT_EQ(directLog, (MsgLog{"D:Now"}));
+    shared->unregisterReceiver("Direct");
     // The last reference goes while its message is being delivered: the pass holds it.
     EXPECT_TRUE(msgEndsWithin([shared, blocking] { shared->cancelPosted(blocking); blocking->decRef(); }, 3000));
     EXPECT_FALSE(gone);

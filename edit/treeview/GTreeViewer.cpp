@@ -860,25 +860,7 @@ bool GTreeViewer::onMouseLeave(const UPoint&)
     return true;
 }
 
-int32 GTreeViewer::handleMessage(FMessage& message)
-{
-    if (message.isNamed("ContextMenu") && message.hasAttribute("Where")) {
-        if (UController::getMouseDownButtons() & 4) {
-            if (UController* controller = UController::getInstance())
-                controller->setFocusView(this);
-            UPoint where;
-            if (UPoint* p = static_cast<UPoint*>(message.getPointer("Where")))
-                where = *p;
-            GTreeEntry* entry = nullptr;
-            int32 row = -1;
-            if (hitTestEntry(where, entry, row) && !isEntrySelected(entry)) {
-                trackSelection(where);
-                return 0;
-            }
-        }
-    }
-    return GTreeViewerBase::handleMessage(message);
-}
+int32 GTreeViewer::handleMessage(FMessage& message) { return GTreeViewerBase::handleMessage(message); }
 
 //--- Notifications.
 

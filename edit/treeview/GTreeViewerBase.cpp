@@ -10,6 +10,7 @@
 #include "core/FMessenger.h"
 #include "core/containers/CmArray.h"
 #include "core/containers/CmIterator.h"
+#include "edit/controllers/GEditController.h"
 #include "edit/treeview/GTreeSelection.h"
 #include "edit/trees/GTree.h"
 #include "edit/trees/GTreeCommand.h"
@@ -623,6 +624,21 @@ void GTreeViewerBase::selectEntry(int32 index, void*)
 
 int32 GTreeViewerBase::handleMessage(FMessage& message)
 {
+    // A right click selects the unselected entry under it before the menu is built by the next handlers.
+    if (message.isNamed("ContextMenu") && (UController::getMouseDownButtons() & 4)) {
+        if (UPoint* where = cmCast<UPoint>(message.getObject("Where"))) {
+            CmRef<GTreeViewerBase> hold(this);
+            if (UController* controller = UController::getInstance())
+                controller->setFocusView(this);
+            GTreeRow row;
+            URect rect;
+            if (getRowAtPoint(*where, row) && row.entry && getEntryRect(row, rect) && rect.pointInside(*where) &&
+                !isEntrySelected(row.entry)) {
+                trackSelection(*where);
+                return 0;
+            }
+        }
+    }
     if (message.isNamed("ResetEditControl")) {
         UValue* value = editControl ? editControl->getValueObject() : nullptr;
         if (value && value->getTag() == int32(message.getInt("Tag"))) {
@@ -807,7 +823,11 @@ void GTreeViewerBase::deleteSelection()
 bool GTreeViewerBase::performTreeCommand(GTreeMacroCommand* macro, const char* description)
 {
     auto held = CmRef<GTreeMacroCommand>::adopt(macro);
-    return macro->perform(CmTranslation::translate(description), GActionProcessorBase::getCurrentProcessor());
+    // An editor's viewer records in the editor's own history (none when the editor has no processor).
+    GActionProcessorBase* processor = GActionProcessorBase::getCurrentProcessor();
+    if (GEditController* controller = getEditController())
+        processor = controller->getActionProcessor();
+    return macro->perform(CmTranslation::translate(description), processor);
 }
 
 //--- Icons.
@@ -1366,12 +1386,27 @@ void GTreeViewerBase::commitName(UValue* value)
     const char* old = tree->getDisplayName(editEntry);
     if (text.isEmpty() || (old && text == old))
         return;
-    GTreeEntry* entry = editEntry;
+    // Held through the rename: an informer whose rename refills the folder frees the entry there.
+    CmRef<GTreeViewerBase> self(this);
+    CmRef<GTreeEntry> entry(editEntry);
     if (entry->getDataObject()) {
         if (!informer->renameEntry(entry, text.text()))
             return;
     } else {
         entry->setName(text.text());
+    }
+    GTreeEntry* parent = entry->getParentEntry();
+    bool inFolder = !parent;
+    for (GTreeEntry* sibling = parent ? parent->getFirstSubEntry() : nullptr; sibling && !inFolder;
+         sibling = static_cast<GTreeEntry*>(sibling->getNext()))
+        inFolder = sibling == entry.get();
+    if (!inFolder) {
+        // The refill laid the folder out anew: every viewer shows it as it is now.
+        sizeToContent(true, true);
+        for (int32 i = 0; i < informer->countViewers(); ++i)
+            if (GTreeViewerBase* viewer = informer->getViewer(i))
+                viewer->invalidate();
+        return;
     }
     bool moved = false;
     if ((tree->getFlags() & GTree::kSortEntries) && entry->getParentEntry()) {

@@ -36,7 +36,8 @@ FCompressionEngine* engineOf(CmObject* object)
 namespace fcsd = fcompressionstream_detail;
 
 FCompressionStream::FCompressionStream(FStream* target, const FUID& engineId)
-    : target(target), engine(nullptr), encoder(nullptr), decoder(nullptr), unpackedSize(-1), position(0)
+    : target(target), engine(nullptr), encoder(nullptr), decoder(nullptr), unpackedSize(-1), position(0),
+      overrun(false)
 {
     FComponentCompressionEngine::registerAdapter();
     engine = fcsd::engineOf(FComponentRegistry::instance()->createComponentById(this, engineId, fcsd::kCompressionCategory));
@@ -45,7 +46,8 @@ FCompressionStream::FCompressionStream(FStream* target, const FUID& engineId)
 }
 
 FCompressionStream::FCompressionStream(FStream* target, FCompressionEngine* given)
-    : target(target), engine(given), encoder(nullptr), decoder(nullptr), unpackedSize(-1), position(0)
+    : target(target), engine(given), encoder(nullptr), decoder(nullptr), unpackedSize(-1), position(0),
+      overrun(false)
 {
     if (engine)
         engine->incRef();
@@ -93,6 +95,22 @@ int64 FCompressionStream::read(void* buffer, int64 count)
 {
     if (!decoder || count <= 0)
         return 0;
+    if (overrun)
+        return -1;
+    if (unpackedSize >= 0) {
+        // At most the declared size; packed data that unpacks to more is damaged.
+        int64 left = unpackedSize - position;
+        if (left <= 0) {
+            char extra;
+            int32 more = decoder->read(&extra, 1);
+            if (more == 0)
+                return 0;
+            overrun = true;
+            return -1;
+        }
+        if (count > left)
+            count = left;
+    }
     int32 n = decoder->read(buffer, count > 0x40000000 ? 0x40000000 : int32(count));
     if (n > 0)
         position += n;
@@ -138,6 +156,7 @@ void FCompressionStream::rewind()
         }
     }
     position = 0;
+    overrun = false;
 }
 
 int64 FCompressionStream::seek(int64 offset, int32 mode)
@@ -289,20 +308,26 @@ FCompressedBuffer::FCompressedBuffer(FStream* stream) : source(stream), memory(n
     int64 size = static_cast<FCompressionStream*>(stream)->getUnpackedSize();
     if (size < 1 || size > 0x7FFFFFFF)
         return;
+    // The block grows with what arrives, never past the declared size: a declared size says nothing of
+    // the data behind it.
     block = new CmBuffer();
-    if (!block->getBlock().setSize(uint32(size))) {
-        block->release(); // memory cannot be had: the stream stays the source
-        block = nullptr;
-        return;
-    }
+    CmByteBuffer& bytes = block->getBlock();
     int64 got = 0;
     while (got < size) {
-        int64 n = stream->read(block->getData() + got, size - got);
+        if (got == int64(bytes.size)) {
+            int64 grown = got < fcsd::kWholeStreamPiece ? fcsd::kWholeStreamPiece : got * 2;
+            if (!bytes.setSize(uint32(grown < size ? grown : size))) {
+                block->release(); // memory cannot be had: the stream stays the source
+                block = nullptr;
+                return;
+            }
+        }
+        int64 n = stream->read(bytes.data + got, int64(bytes.size) - got);
         if (n <= 0)
             break;
         got += n;
     }
-    memory = new FMemoryStream(block->getData(), int32(got));
+    memory = new FMemoryStream(bytes.data, int32(got));
 }
 
 FCompressedBuffer::~FCompressedBuffer()

@@ -27,7 +27,8 @@ public:
     bool beginEncoding(float quality);
     bool beginDecoding(int64 unpackedSize);
 
-    // -1 for damaged or cut-off packed data; 0 without a decoder.
+    // -1 for damaged or cut-off packed data, and for data that unpacks past a known unpacked size (at most
+    // that size is delivered); 0 without a decoder.
     int64 read(void* buffer, int64 count) override;
     // 0 without an encoder or when the encoder refused the bytes.
     int64 write(const void* buffer, int64 count) override;
@@ -66,10 +67,11 @@ private:
     FCompressionDecoder* decoder;
     int64 unpackedSize;
     int64 position;
+    bool overrun;
 };
 
-// The whole unpacked content of a decoding stream in memory, when its unpacked size is known; otherwise
-// the stream itself.
+// The whole unpacked content of a decoding stream in memory, when its unpacked size is known (memory grows
+// as the data arrives, up to that size); otherwise the stream itself.
 class FCompressedBuffer
 {
 public:

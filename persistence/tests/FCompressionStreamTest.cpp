@@ -8,6 +8,9 @@
 
 #include <gtest/gtest.h>
 
+#include <string>
+#include <vector>
+
 using compressiontest::TestEngine;
 using streamtest::contentsOf;
 
@@ -200,6 +203,55 @@ TEST_F(CompressionStreamTest, CompressedBufferLoadsWhatTheStreamDelivers)
     auto unknownSize = cmNew<FCompressionStream>(packed, zlib());
     FCompressedBuffer unknown(unknownSize);
     EXPECT_EQ(unknown.getStream(), unknownSize.get());
+}
+
+// An entry declared small whose packed data unpacks to far more (deflate reaches about 1000:1) delivers
+// its declared size and then fails as damaged; a buffer over a huge declared size holds only what came.
+TEST_F(CompressionStreamTest, NothingPastTheDeclaredSizeIsDelivered)
+{
+    std::string original(4 << 20, 'x');
+    auto packed = cmNew<FMemoryStream>();
+    ASSERT_TRUE(FCompressionStream::compressStream(memoryOf(original), packed, zlib(), 0.5f, nullptr));
+    ASSERT_LT(packed->getSize(), 64 * 1024);
+
+    packed->rewind();
+    auto stream = cmNew<FCompressionStream>(packed, zlib());
+    ASSERT_TRUE(stream->beginDecoding(10));
+    std::vector<char> piece(1 << 20);
+    EXPECT_EQ(stream->read(piece.data(), int64(piece.size())), 10);
+    EXPECT_EQ(stream->read(piece.data(), int64(piece.size())), -1) << "more data than declared is damage";
+    EXPECT_EQ(stream->read(piece.data(), 1), -1);
+    stream->rewind();
+    EXPECT_EQ(stream->read(piece.data(), 4), 4) << "read again from the start";
+
+    packed->rewind();
+    auto exact = cmNew<FCompressionStream>(packed, zlib());
+    ASSERT_TRUE(exact->beginDecoding(int64(original.size())));
+    auto sink = cmNew<FMemoryStream>();
+    int64 total = 0;
+    for (int64 got; (got = exact->read(piece.data(), int64(piece.size()))) > 0;)
+        total += got;
+    EXPECT_EQ(total, int64(original.size())) << "the declared size itself ends cleanly";
+    EXPECT_EQ(exact->read(piece.data(), 1), 0);
+
+    packed->rewind();
+    auto declaredSmall = cmNew<FCompressionStream>(packed, zlib());
+    ASSERT_TRUE(declaredSmall->beginDecoding(10));
+    FCompressedBuffer small(declaredSmall);
+    ASSERT_NE(small.getStream(), declaredSmall.get());
+    EXPECT_EQ(static_cast<FMemoryStream*>(small.getStream())->getSize(), 10);
+
+    // A declared size of almost 2 GB over a little data: the buffer holds what came, without asking for
+    // the declared size up front.
+    std::string little = compressiontest::patternBytes(300, 3);
+    auto packedLittle = cmNew<FMemoryStream>();
+    ASSERT_TRUE(FCompressionStream::compressStream(memoryOf(little), packedLittle, zlib(), 0.5f, nullptr));
+    packedLittle->rewind();
+    auto huge = cmNew<FCompressionStream>(packedLittle, zlib());
+    ASSERT_TRUE(huge->beginDecoding(0x7FFFFFF0));
+    FCompressedBuffer buffer(huge);
+    ASSERT_NE(buffer.getStream(), huge.get());
+    EXPECT_EQ(contentsOf(*static_cast<FMemoryStream*>(buffer.getStream())), little);
 }
 
 TEST_F(CompressionStreamTest, FindsTheFirstEngineOfKindOne)

@@ -17,6 +17,7 @@
 #include <windows.h>
 
 #include <cstdio>
+#include <set>
 #include <string>
 #include <vector>
 
@@ -200,10 +201,17 @@ CmCString FFileArchive::entryPathText(const FFileArchiveNode* node)
 
 FFileArchiveNode* FFileArchive::findUnsafeName(FFileArchiveNode* node)
 {
+    // Names that differ only in case would land on one file of the native file system.
+    std::set<std::string> siblings;
     for (FFileArchiveNode* child = node ? node->getFirstChild() : nullptr; child; child = child->nextSibling()) {
         if (child->isDeleted())
             continue;
         if (!FFileArchiveNode::isSafeName(child->getNameText()))
+            return child;
+        std::string folded(child->getNameText());
+        if (!folded.empty())
+            CharUpperBuffA(&folded[0], DWORD(folded.size()));
+        if (!siblings.insert(folded).second)
             return child;
         if (FFileArchiveNode* inner = findUnsafeName(child))
             return inner;

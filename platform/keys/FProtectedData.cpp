@@ -1,5 +1,7 @@
 #include "platform/keys/FProtectedData.h"
 
+#include "core/CmStringBuffer.h"
+
 #include "platform/text/CmHexDigit.h"
 
 #include <windows.h>
@@ -78,4 +80,11 @@ void wipeSecret(std::string& secret)
     if (!secret.empty())
         SecureZeroMemory(&secret[0], secret.size());
     secret.clear();
+}
+
+void wipeSecret(CmStringBuffer& secret)
+{
+    const int32 length = secret.length();
+    if (length > 0)
+        SecureZeroMemory(const_cast<char*>(secret.getText()), size_t(length));
 }

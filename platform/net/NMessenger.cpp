@@ -253,6 +253,32 @@ private:
     volatile bool cancelled = false;
 };
 
+// One delivery on a thread of its own ("Send Message"); the messenger deletes it once it has ended.
+class NMessenger::SendThread : public FThread
+{
+public:
+    explicit SendThread(SendJob* job) : job(job), ended(false) {}
+    ~SendThread() override
+    {
+        if (job)
+            job->dispose();
+    }
+
+    int32 run() override
+    {
+        job->run(0);
+        ended = true;
+        return 0;
+    }
+    const char* getName() const override { return "Send Message"; }
+    void cancel() { job->cancel(); }
+    bool hasEnded() const { return ended || !isStarted(); }
+
+private:
+    SendJob* job;
+    volatile bool ended;
+};
+
 // One address-to-name lookup on the "Name Server" worker; holds the receiver until it is done.
 class NMessenger::LookupJob : public FJob
 {
@@ -317,7 +343,7 @@ private:
 // ---- the messenger
 
 NMessenger::NMessenger()
-    : receiver(nullptr), presence(nullptr), sender(nullptr), reader(nullptr), nameServer(nullptr), timeSource(nullptr),
+    : receiver(nullptr), presence(nullptr), sending(false), reader(nullptr), nameServer(nullptr), timeSource(nullptr),
       programName(CmApplicationTexts::name()), programVersion(CmApplicationTexts::version()), messagePort(0),
       seal(nullptr), refused(0), waitingConnections(0)
 {
@@ -429,7 +455,9 @@ bool NMessenger::start()
     portLock.lock();
     messagePort = 0;
     portLock.unlock();
-    sender = new JobWorker("Send Message", 1);
+    senderLock.lock();
+    sending = true;
+    senderLock.unlock();
     reader = new JobWorker("Network Delivery", 1);
     receiver = new ReceiverThread(this);
     presence = new PresenceThread(this);
@@ -476,8 +504,7 @@ void NMessenger::stop()
     presence = nullptr;
     reader->shutdown();
     reader = nullptr;
-    sender->shutdown();
-    sender = nullptr;
+    reapSenders(true);
     dropKey();
     stateLock.unlock();
 }
@@ -902,7 +929,7 @@ bool NMessenger::receiveConnection(NStream* connection)
 
 bool NMessenger::deliver(const FUrl& url, const char* receiverName, FMessage* message)
 {
-    if (!message || !receiverName || !seal || !sender || !isPeerAllowed(url.getHost().text()))
+    if (!message || !receiverName || !seal || !sending || !isPeerAllowed(url.getHost().text()))
         return false;
     auto copy = CmRef<FMessage>::adopt(new FMessage(*message));
     int64 sentAt = 0;
@@ -916,7 +943,47 @@ bool NMessenger::deliver(const FUrl& url, const char* receiverName, FMessage* me
     }
     if (!seal->seal(form.data(), int32(form.size()), sealed))
         return false;
-    return sender->addJob(new SendJob(this, url, std::move(sealed)), 0);
+    reapSenders(false);
+    SendThread* thread = new SendThread(new SendJob(this, url, std::move(sealed)));
+    senderLock.lock();
+    senders.push_back(thread);
+    bool started = thread->start(0, "Important Message");
+    if (started)
+        thread->setPriority(1);
+    else
+        senders.pop_back();
+    senderLock.unlock();
+    if (!started)
+        delete thread;
+    return started;
+}
+
+void NMessenger::reapSenders(bool stopAll)
+{
+    std::vector<SendThread*> done;
+    senderLock.lock();
+    if (stopAll) {
+        sending = false;
+        done.swap(senders);
+    } else {
+        for (size_t i = 0; i < senders.size();) {
+            if (senders[i]->hasEnded()) {
+                done.push_back(senders[i]);
+                senders.erase(senders.begin() + long(i));
+            } else {
+                ++i;
+            }
+        }
+    }
+    senderLock.unlock();
+    for (SendThread* thread : done)
+        if (stopAll)
+            thread->cancel();
+    for (SendThread* thread : done) {
+        if (!thread->waitForEnd(stopAll ? 1000 : 0xFFFFFFFFu))
+            thread->terminate();
+        delete thread;
+    }
 }
 
 void NMessenger::sendToAll(const char* receiverName, FMessage* message)

@@ -16,6 +16,7 @@
 #include <set>
 #include <string>
 #include <utility>
+#include <vector>
 
 class FMessage;
 class FUrl;
@@ -137,6 +138,7 @@ private:
     class ReceiverThread;
     class PresenceThread;
     class SendJob;
+    class SendThread;
     class ReadJob;
     class LookupJob;
 
@@ -149,6 +151,8 @@ private:
     void dropKey();
     void queueConnection(NStream* connection);
     void connectionDone();
+    // Deletes the sender threads that have ended; with stopAll, asks the others to cancel and ends them too.
+    void reapSenders(bool stopAll);
 
     CmLinkedList peers;
     FLock peerLock;
@@ -156,7 +160,10 @@ private:
     FLock stateLock;
     ReceiverThread* receiver;
     PresenceThread* presence;
-    JobWorker* sender;
+    // One short-lived thread per delivery, so that a silent peer holds up no other delivery.
+    std::vector<SendThread*> senders;
+    FLock senderLock;
+    bool sending;
     JobWorker* reader;
     JobWorker* nameServer;
     FLock nameServerLock;

@@ -1,7 +1,10 @@
 #include "platform/url/FBase64.h"
 
+#include "platform/keys/FProtectedData.h"
+
 #include <gtest/gtest.h>
 
+#include <cstring>
 #include <string>
 
 namespace {
@@ -69,3 +72,17 @@ TEST(FBase64, DecodingEndsAtTheFirstZeroByte)
 }
 
 } // namespace
+
+// A string that held a secret is overwritten in its own block and reads empty.
+TEST(FProtectedData, WipingAStringOverwritesItsCharacters)
+{
+    CmCString secret("joe:open sesame");
+    const char* block = secret.getText();
+    const size_t length = std::strlen(block);
+    wipeSecret(secret);
+    EXPECT_EQ(std::string(block, length), std::string(length, '\0'));
+    EXPECT_TRUE(secret.isEmpty());
+    CmCString empty;
+    wipeSecret(empty);
+    EXPECT_TRUE(empty.isEmpty());
+}

@@ -278,6 +278,16 @@ TEST_F(FileArchiveTest, ExtractsFoldersInsideTheTargetOnly)
     EXPECT_NE(shown()[0].find("\"\\Skins\\nul.xml\""), std::string::npos) << shown()[0];
     EXPECT_FALSE(fileExists("third\\Skins"));
 
+    // Nor are two siblings whose names differ only in case: the second would overwrite the first.
+    slipped->setName("BITMAPS");
+    shown().clear();
+    auto fourth = path("fourth", FPath::kFolder);
+    FNFileSystem::instance()->createFolder(fourth);
+    EXPECT_FALSE(archive->extractFolder(&skins, fourth, nullptr));
+    ASSERT_EQ(shown().size(), 1u);
+    EXPECT_NE(shown()[0].find("\"\\Skins\\BITMAPS\""), std::string::npos) << shown()[0];
+    EXPECT_FALSE(fileExists("fourth\\Skins"));
+
     FPath file("\\readme.txt", FPath::kFile);
     EXPECT_TRUE(archive->extractFile(&file, target, nullptr));
     EXPECT_EQ(readFile("out\\readme.txt"), "uvwxyz");

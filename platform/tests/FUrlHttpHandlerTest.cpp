@@ -105,6 +105,39 @@ TEST_F(HttpTest, OneGetAndItsBody)
               "GET /a%25b HTTP/1.0\nHost: 127.0.0.1\nUser-Agent: Ravelmont HTTP URL Handler\n");
 }
 
+TEST_F(HttpTest, EscapedPathsAreRequestedOnceEscaped)
+{
+    const std::string page = "HTTP/1.0 200 OK\r\nContent-Length: 2\r\n\r\nok";
+    const struct
+    {
+        const char* path;
+        const char* request;
+    } cases[] = {
+        {"My%20Song.fxp", "GET /My%20Song.fxp HTTP/1.0"},
+        {"caf%C3%A9", "GET /caf%C3%A9 HTTP/1.0"},
+        {"My Song.fxp", "GET /My%20Song.fxp HTTP/1.0"},
+        {"100%", "GET /100%25 HTTP/1.0"},
+    };
+    for (const auto& c : cases) {
+        LoopbackServer server({Reply{page}});
+        FUrl url(server.url(c.path).c_str());
+        FUrlHttpHandler* handler = handlerOf(url);
+        ASSERT_TRUE(handler->open()) << c.path << ": " << handler->getError().getText();
+        auto requests = server.requests();
+        ASSERT_EQ(requests.size(), 1u) << c.path;
+        EXPECT_EQ(requests[0].substr(0, requests[0].find('\n')), c.request) << c.path;
+    }
+
+    // A redirect's escaped target is requested as it stands.
+    LoopbackServer redirecting({Reply{"HTTP/1.0 302 Found\r\nLocation: /My%20Song.fxp\r\n\r\n"}, Reply{page}});
+    FUrl url(redirecting.url("a").c_str());
+    FUrlHttpHandler* handler = handlerOf(url);
+    ASSERT_TRUE(handler->open()) << handler->getError().getText();
+    auto requests = redirecting.requests();
+    ASSERT_EQ(requests.size(), 2u);
+    EXPECT_EQ(requests[1].substr(0, requests[1].find('\n')), "GET /My%20Song.fxp HTTP/1.0");
+}
+
 // A status line and more header lines than the handler accepts.
 std::string httpManyHeaderLines()
 {
@@ -443,6 +476,33 @@ TEST_F(HttpTest, ServerLoginOnTheLoginThreadItselfAndCancelled)
     FUrlHttpHandler* lonelyHandler = handlerOf(lonely);
     EXPECT_FALSE(lonelyHandler->open());
     EXPECT_NE(std::string(lonelyHandler->getError().getText()).find("no one to ask"), std::string::npos);
+    gLoginScript = nullptr;
+}
+
+// The server's login is sent again only to the same scheme, host and port: a redirect to another port of
+// the same host gets none.
+TEST_F(HttpTest, ARedirectToAnotherPortDropsTheServerLogin)
+{
+    const std::string challenge = "HTTP/1.0 401 Login\r\nWWW-Authenticate: Basic realm=\"r\"\r\n\r\n";
+    LoopbackServer other({Reply{"HTTP/1.0 200 OK\r\nContent-Length: 2\r\n\r\nok"}});
+    const std::string redirect =
+        "HTTP/1.0 302 Found\r\nLocation: //127.0.0.1:" + std::to_string(other.port()) + "/p\r\n\r\n";
+    LoopbackServer server({Reply{challenge}, Reply{redirect}});
+    LoginScript script;
+    script.answers = {true};
+    gLoginScript = &script;
+    setHttpLoginPrompt(&scriptedLogin);
+
+    FUrl url(server.url("private").c_str());
+    FUrlHttpHandler* handler = handlerOf(url);
+    ASSERT_TRUE(handler->open()) << handler->getError().getText();
+    EXPECT_EQ(script.asked, 1);
+    auto first = server.requests();
+    ASSERT_EQ(first.size(), 2u);
+    EXPECT_NE(first[1].find("\nAuthorization: Basic "), std::string::npos) << "the login goes to its server";
+    auto second = other.requests();
+    ASSERT_EQ(second.size(), 1u);
+    EXPECT_EQ(second[0].find("Authorization"), std::string::npos) << "another port gets no login";
     gLoginScript = nullptr;
 }
 

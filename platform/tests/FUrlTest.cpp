@@ -86,6 +86,10 @@ TEST(FUrl, ParsesItsParts)
         {"ftp://me@h/f", "ftp", "h", 0, "f", "", "", "ftp://h", "f", FPath::kFile, "ftp://h/f"},
         {"ftp://h: 99x/f", "ftp", "h", 99, "f", "", "", "ftp://h:99", "f", FPath::kFile, "ftp://h:99/f"},
         {"ftp://h:/f", "ftp", "h", 0, "f", "", "", "ftp://h", "f", FPath::kFile, "ftp://h/f"},
+        {"ftp://h:65535/f", "ftp", "h", 65535, "f", "", "", "ftp://h:65535", "f", FPath::kFile, "ftp://h:65535/f"},
+        // A port outside 16 bits names no server (not the port modulo 65536).
+        {"ftp://h:65537/f", "ftp", "", 0, "f", "", "", "ftp://", "f", FPath::kFile, "ftp:///f"},
+        {"ftp://h:99999999999999/f", "ftp", "", 0, "f", "", "", "ftp://", "f", FPath::kFile, "ftp:///f"},
         {"file:///C:/dir/x.txt", "file", "", 0, "C:/dir/x.txt", "", "", "file:///C:/dir", "x.txt", FPath::kFile,
          "file:///C:/dir/x.txt"},
     };
@@ -177,6 +181,9 @@ TEST(FUrl, EscapingAndUnescaping)
     const Case escapes[] = {
         {"a b", "a%20b"},     {"\n", "%0a"},   {"%", "%25"}, {"\xE9", "%e9"},
         {"-./&+=?_~Az09", "-./&+=?_~Az09"}, {":@#", "%3a%40%23"},
+        // Escapes already made stay; a "%" that two hexadecimal digits do not follow is escaped.
+        {"My%20Song.fxp", "My%20Song.fxp"}, {"caf%C3%A9", "caf%C3%A9"}, {"a%b", "a%25b"}, {"100%", "100%25"},
+        {"%2", "%252"}, {"%zz", "%25zz"}, {"% 20", "%25%2020"},
     };
     for (const Case& c : escapes) {
         CmCString text(c.in);

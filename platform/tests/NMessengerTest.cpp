@@ -556,6 +556,70 @@ TEST_F(NMessengerTest, ListenersAndTheMessengerGoWhileADeliveryRuns)
     EXPECT_FALSE(FMessenger::instance()->hasPosted(&listener)) << "its waiting message went with it";
 }
 
+// A listener whose queue is full: connects to it get no answer until they time out.
+class SilentListener
+{
+public:
+    SilentListener()
+    {
+        listener = socket(AF_INET, SOCK_STREAM, 0);
+        sockaddr_in address = {};
+        address.sin_family = AF_INET;
+        address.sin_addr.s_addr = inet_addr("127.0.0.1");
+        int length = sizeof address;
+        if (bind(listener, reinterpret_cast<sockaddr*>(&address), length) != 0 || listen(listener, 1) != 0 ||
+            getsockname(listener, reinterpret_cast<sockaddr*>(&address), &length) != 0)
+            return;
+        port = ntohs(address.sin_port);
+        for (int i = 0; i < 8; ++i) {
+            SOCKET filler = socket(AF_INET, SOCK_STREAM, 0);
+            u_long nonBlocking = 1;
+            ioctlsocket(filler, FIONBIO, &nonBlocking);
+            connect(filler, reinterpret_cast<sockaddr*>(&address), sizeof address);
+            fillers.push_back(filler);
+        }
+        Sleep(200); // the queue fills
+    }
+    ~SilentListener()
+    {
+        for (SOCKET filler : fillers)
+            closesocket(filler);
+        closesocket(listener);
+    }
+    uint16 port = 0;
+
+private:
+    SOCKET listener;
+    std::vector<SOCKET> fillers;
+};
+
+TEST_F(NMessengerTest, ASilentPeerHoldsUpNoOtherDelivery)
+{
+    SilentListener silent;
+    ASSERT_NE(silent.port, 0);
+    NMessenger b;
+    b.setEndpoints(loopback(9));
+    ASSERT_TRUE(b.start());
+    b.allowDelivery("TestReceiver", "Ping");
+    Collector receiver;
+    ASSERT_TRUE(FMessenger::instance()->registerReceiver("TestReceiver", &receiver));
+    NMessenger a;
+    a.setEndpoints(loopback(9));
+    ASSERT_TRUE(a.start());
+    ASSERT_TRUE(a.addPeer("127.0.0.1", silent.port)); // first in the list: its delivery starts first
+    ASSERT_TRUE(a.addPeer("127.0.0.1", b.getPort()));
+
+    FMessage ping("Ping");
+    a.sendToAll("TestReceiver", &ping);
+    EXPECT_TRUE(dispatchUntil([&] { return !receiver.received.empty(); }));
+    EXPECT_TRUE(a.hasPeer("127.0.0.1", silent.port)) << "the live peer's delivery waited for the silent one";
+    // The silent delivery fails on its own and drops its peer.
+    EXPECT_TRUE(dispatchUntil([&] { return !a.hasPeer("127.0.0.1", silent.port); }));
+    a.stop();
+    b.stop();
+    FMessenger::instance()->unregisterReceiver("TestReceiver");
+}
+
 TEST_F(NMessengerTest, AMessageTooLargeForTheNetworkIsRefusedAndADeliveryCanBeAborted)
 {
     NMessenger messenger;

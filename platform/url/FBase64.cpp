@@ -1,5 +1,7 @@
 #include "platform/url/FBase64.h"
 
+#include "platform/keys/FProtectedData.h"
+
 #include <string>
 
 namespace {
@@ -46,7 +48,10 @@ bool base64Encode(CmCString& text)
         out += count > 1 ? kBase64Alphabet[(group >> 6) & 63] : '=';
         out += count > 2 ? kBase64Alphabet[group & 63] : '=';
     }
+    // The text may be a login: its plain form is overwritten before its block goes, and so is the copy.
+    wipeSecret(text);
     text = out.c_str();
+    wipeSecret(out);
     return true;
 }
 

@@ -7,6 +7,7 @@
 #include "persistence/streams/FStream.h"
 #include "platform/components/FHostClassRegistry.h"
 #include "platform/files/FNPath.h"
+#include "platform/keys/FProtectedData.h"
 #include "platform/text/CmHexDigit.h"
 #include "platform/url/FUrlHandler.h"
 
@@ -66,14 +67,16 @@ bool urlComponentKeepsByte(unsigned char c)
     return (c >= '0' && c <= '9') || (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || std::strchr("-._~", c);
 }
 
-// Bytes the test keeps, or that are among the extra ones, stay; every other becomes "%xy".
-void urlEscapeBytes(CmCString& text, bool (*keeps)(unsigned char), const char* extra)
+// Bytes the test keeps, or that are among the extra ones, stay (and with keepEscapes every "%" that two
+// hexadecimal digits follow); every other becomes "%xy".
+void urlEscapeBytes(CmCString& text, bool (*keeps)(unsigned char), const char* extra, bool keepEscapes)
 {
     static const char kHex[] = "0123456789abcdef";
     std::string out;
     for (const char* p = text.getText(); *p; ++p) {
         unsigned char c = static_cast<unsigned char>(*p);
-        if (keeps(c) || (extra && std::strchr(extra, c))) {
+        bool madeEscape = keepEscapes && c == '%' && hexDigitValue(p[1]) >= 0 && hexDigitValue(p[2]) >= 0;
+        if (keeps(c) || (extra && std::strchr(extra, c)) || madeEscape) {
             out += char(c);
         } else {
             out += '%';
@@ -203,6 +206,7 @@ FUrl::~FUrl()
 {
     if (handler)
         handler->release();
+    wipeSecret(password);
 }
 
 bool FUrl::isEqual(const CmObject* other) const
@@ -265,10 +269,20 @@ void FUrl::setUrlText(const char* text)
         while (i < rest.size() && urlIsBlank(rest[i]))
             ++i;
         uint32 value = 0;
-        for (; i < rest.size() && rest[i] >= '0' && rest[i] <= '9'; ++i)
+        bool fits = true;
+        for (; i < rest.size() && rest[i] >= '0' && rest[i] <= '9'; ++i) {
             value = value * 10 + uint32(rest[i] - '0');
+            fits = fits && value <= 0xFFFF;
+            if (!fits)
+                value = 0xFFFF;
+        }
         port = uint16(value);
         rest.resize(colon);
+        // A port outside 16 bits names no server: the URL is left without a host rather than taken modulo.
+        if (!fits) {
+            port = 0;
+            rest.clear();
+        }
     }
     host = rest.c_str();
     if (colon == std::string::npos)
@@ -414,11 +428,12 @@ bool FUrl::attachHandler()
     return false;
 }
 
-void FUrl::escape(CmCString& text) { urlEscapeBytes(text, &urlKeepsByte, nullptr); }
+// An escape already made ("%" and two hexadecimal digits) stays as it is; a lone "%" is escaped.
+void FUrl::escape(CmCString& text) { urlEscapeBytes(text, &urlKeepsByte, nullptr, true); }
 
 void FUrl::escapeComponent(CmCString& text, const char* alsoKept)
 {
-    urlEscapeBytes(text, &urlComponentKeepsByte, alsoKept);
+    urlEscapeBytes(text, &urlComponentKeepsByte, alsoKept, false);
 }
 
 bool FUrl::unescape(CmCString& text)

@@ -104,9 +104,12 @@ bool httpBasicLine(const char* header, const CmCString& name, const CmCString& s
     CmCString credentials(name);
     credentials.append(':');
     credentials.append(secret);
-    if (!base64Encode(credentials))
+    if (!base64Encode(credentials)) {
+        wipeSecret(credentials);
         return false;
+    }
     request += std::string(header) + ": Basic " + credentials.getText() + "\r\n";
+    wipeSecret(credentials);
     return true;
 }
 
@@ -146,6 +149,7 @@ FUrlHttpHandler::~FUrlHttpHandler()
     if (FMessenger* messenger = FMessenger::instance())
         messenger->cancelPosted(this);
     dropStream();
+    wipeSecret(password);
 }
 
 FUrlStream* FUrlHttpHandler::getUrlStream() const { return static_cast<FUrlStream*>(stream); }
@@ -179,7 +183,9 @@ bool FUrlHttpHandler::storeProxyPassword(const char* text)
     if (!group->setString(kProxyPasswordKey, stored.c_str()))
         return false;
     CmCString back;
-    return readProxyPassword(back) && back.compare(text, kCaseSensitive) == 0;
+    bool same = readProxyPassword(back) && back.compare(text, kCaseSensitive) == 0;
+    wipeSecret(back);
+    return same;
 }
 
 bool FUrlHttpHandler::readProxyPassword(CmCString& out)
@@ -267,6 +273,7 @@ FUrlHttpHandler::Outcome FUrlHttpHandler::exchange(int32& redirects, int32& prox
         CmCString proxyPassword;
         readProxyPassword(proxyPassword);
         httpBasicLine("Proxy-Authorization", proxyUser, proxyPassword, request);
+        wipeSecret(proxyPassword);
     }
     if (serverLoginState == 1)
         httpBasicLine("Authorization", user, password, request);
@@ -363,10 +370,14 @@ FUrlHttpHandler::Outcome FUrlHttpHandler::readHeaders(int32& redirects, int32& p
                 return kFailed;
             }
             std::string target = httpTrimmed(value);
+            CmCString oldProtocol(url->getProtocol());
             CmCString oldHost(url->getHost());
+            uint16 oldPort = url->getPort();
             // Relative targets ("next.html", "/abs", "//host/p") count from the URL that answered.
             bool followed = url->resolveReference(target.c_str());
-            if (url->getHost().compare(oldHost, kCaseInsensitive) != 0)
+            // The server's login goes to that server only: its scheme, host and port.
+            if (url->getHost().compare(oldHost, kCaseInsensitive) != 0 || url->getPort() != oldPort ||
+                url->getProtocol().compare(oldProtocol, kCaseInsensitive) != 0)
                 serverLoginState = 0;
             dropStream();
             if (!followed || url->getProtocol().compare("http", kCaseInsensitive) != 0) {
@@ -436,7 +447,9 @@ int32 FUrlHttpHandler::handleMessage(FMessage& message)
         CmCString secret(password);
         bool confirmed = prompt(kLoginTitle, name, secret);
         user = name;
+        wipeSecret(password);
         password = secret;
+        wipeSecret(secret);
         loginConfirmed = confirmed;
     }
     loginDone.set();

@@ -92,6 +92,24 @@ protected:
     GFolderViewer* folder = nullptr;
 };
 
+// A right click selects the unselected entry under it, in both viewers, before the menu is built; on a
+// selected entry or beside the entries the selection stays.
+TEST_F(GFolderViewerTest, ARightClickSelectsTheUnselectedEntryUnderIt)
+{
+    treeViewer->showEntryRow(entry("Drums"), false, false);
+    ASSERT_EQ((Names{"Kick", "Snare", "Toms"}), folderRows());
+    EXPECT_EQ(0, rightClick(folder, nameOf(1)));
+    EXPECT_EQ((Names{"Snare"}), selected(folder));
+    rightClick(folder, nameOf(1));
+    EXPECT_EQ((Names{"Snare"}), selected(folder));
+    rightClick(folder, UPoint(300, 290));
+    EXPECT_EQ((Names{"Snare"}), selected(folder));
+
+    treeViewer->showEntryRow(entry("Bass"), false, false);
+    EXPECT_EQ(0, rightClick(treeViewer, nameAt(treeViewer, 3)));
+    EXPECT_EQ((Names{"Keys"}), selected(treeViewer));
+}
+
 TEST_F(GFolderViewerTest, RowsFollowTheOpenFolderOfTheTreeViewer)
 {
     EXPECT_EQ(0, folder->getRowCount());

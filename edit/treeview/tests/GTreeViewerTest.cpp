@@ -8,6 +8,8 @@
 #include "core/FMessage.h"
 #include "core/FMessenger.h"
 #include "core/containers/CmArray.h"
+#include "edit/controllers/GEditController.h"
+#include "edit/controllers/GEditUnitController.h"
 #include "edit/treeview/GTreeSelection.h"
 #include "edit/treeview/GTreeViewer.h"
 #include "edit/treeview/tests/TreeViewerTestSupport.h"
@@ -578,6 +580,28 @@ TEST_F(GTreeViewerUndo, DeleteMoveAndInsertOfOwnEntriesAreOneUndoStepEach)
     EXPECT_EQ((Names{"a1", "a2"}), below("a"));
 }
 
+// In an editor the viewer's edits are undone in the editor's own history, never the application's.
+TEST_F(GTreeViewerUndo, EditsInAnEditorGoToTheEditorsHistory)
+{
+    auto controller = CmRef<GEditController>::adopt(new GEditController());
+    GActionProcessor* editorHistory = new GActionProcessor();
+    controller->setActionProcessor(editorHistory);
+    GEditUnitController* unit = new GEditUnitController();
+    controller->addUnitController(unit);
+    GTreeViewer* viewer = place(new GTreeViewer(URect(0, 0, 200, 300), ownInformer, 0));
+    unit->addViewer(viewer);
+    ASSERT_EQ(controller.get(), viewer->getEditController());
+
+    viewer->showEntryRow(named("b"), false, false);
+    ASSERT_EQ(1, command(viewer, "Delete", true));
+    EXPECT_EQ((Names{"a"}), below(nullptr));
+    EXPECT_EQ(nullptr, processor.getUndoAction()) << "recorded in the application's history";
+    ASSERT_NE(nullptr, editorHistory->getUndoAction());
+    editorHistory->undo();
+    EXPECT_EQ((Names{"a", "b"}), below(nullptr));
+    unit->removeViewer(viewer);
+}
+
 TEST_F(GTreeViewerUndo, EntriesTheInformerFillsAndRunsWithoutProcessorLeaveNoHistory)
 {
     // Entries the informer filled are edited directly: nothing to undo.
@@ -637,6 +661,29 @@ TEST_F(GTreeViewerRename, ReturnOpensAnEditOverTheNameThatRenamesThroughTheInfor
     key(viewer, UKeyCode::kKeyReturn);
     finish(viewer, "Other", false);
     EXPECT_STREQ("Solo", library.model("Lead")->getName());
+}
+
+// An informer whose rename refills the folder frees the edited entry: the viewer goes on over the new
+// entries and touches nothing that was freed.
+TEST_F(GTreeViewerRename, ARenameThatRefillsTheFolderLeavesTheViewerOverTheNewEntries)
+{
+    tree->setFlags(tree->getFlags() | GTree::kSortEntries);
+    GTreeViewer* viewer = makeViewer(0);
+    tree->setExpanded(entry("Bass"), true);
+    viewer->showEntryRow(entry("Bass 1"), false, false);
+    informer->onRename = [this](GTreeEntry* renamed) { tree->refreshEntry(renamed->getParentEntry()); };
+    key(viewer, UKeyCode::kKeyReturn);
+    ASSERT_NE(nullptr, viewer->getEditControl());
+    finish(viewer, "Bass One", false);
+    EXPECT_EQ(nullptr, viewer->getEditControl());
+    EXPECT_STREQ("Bass One", library.model("Bass 1")->getName());
+    ASSERT_NE(nullptr, tree->findObject(library.model("Bass 1")));
+    EXPECT_EQ(entry("Bass"), tree->findObject(library.model("Bass 1"))->getParentEntry());
+    informer->onRename = nullptr;
+    viewer->showEntryRow(entry("Bass 2"), false, false);
+    key(viewer, UKeyCode::kKeyReturn);
+    finish(viewer, "Bass Two", false);
+    EXPECT_STREQ("Bass Two", library.model("Bass 2")->getName());
 }
 
 TEST_F(GTreeViewerRename, ACancelledEditChangesNothingAndAnEntryWithoutDataTakesItsName)

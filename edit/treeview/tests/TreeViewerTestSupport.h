@@ -5,6 +5,7 @@
 
 #include "core/CmCString.h"
 #include "core/CmRef.h"
+#include "core/FMessage.h"
 #include "core/GModel.h"
 #include "core/containers/CmContainer.h"
 #include "core/containers/CmIterator.h"
@@ -100,6 +101,8 @@ public:
         if (!acceptRenames)
             return false;
         static_cast<GModel*>(entry->getDataObject())->setName(name);
+        if (onRename)
+            onRename(entry);
         return true;
     }
     bool editEntry(GTreeEntry*, int32 column, UValue* value, const URect&) override
@@ -176,6 +179,8 @@ public:
     Library& library;
     // Told of each fill before it is made.
     std::function<void(CmObject*)> onFill;
+    // Told of each rename it took.
+    std::function<void(GTreeEntry*)> onRename;
     std::string refusedTarget;
     std::vector<Click> clicks;
     bool takeClicks = false;
@@ -253,6 +258,17 @@ protected:
         return names;
     }
     // The middle of the name of the row.
+    // The context menu's question after a right click at the point, as the menu asks it; the answer.
+    int32 rightClick(GTreeViewerBase* viewer, UPoint where)
+    {
+        UController::setMouseDown(where, 4);
+        FMessage menu("ContextMenu");
+        menu.setObject("Where", &where, false);
+        const int32 answer = viewer->handleMessage(menu);
+        menu.removeAttribute("Where");
+        UController::setMouseDown(UPoint(), 0);
+        return answer;
+    }
     UPoint nameAt(GTreeViewer* viewer, int32 row)
     {
         URect rect;

@@ -16,6 +16,7 @@
 #include "ui/views/tables/UMatrixPopupClient.h"
 #include "ui/views/tables/UStringList.h"
 
+#include <algorithm>
 #include <cstring>
 
 namespace {
@@ -150,25 +151,36 @@ int32 UComboBox::dropDown()
     UValue* choice = choiceValue;
     choice->addRef();
     choice->enableSignals(false);
-    const int32 minimum = choice->getMin();
-    const int32 maximum = choice->getMax();
     const int32 current = choice->getValue();
+    // The rows a list can show: the whole range, or as many choices as the list takes around the current
+    // one. Counted in 64 bits: a range up to INT32_MAX has no last value to step past.
+    int64 first = choice->getMin();
+    int64 last = choice->getMax();
+    if (last - first >= kMaxListedChoices) {
+        first = std::max<int64>(first, int64(current) - kMaxListedChoices / 2);
+        last = first + kMaxListedChoices - 1;
+        if (last > choice->getMax()) {
+            last = choice->getMax();
+            first = last - (kMaxListedChoices - 1);
+        }
+    }
     const int32 width = getFrame().getWidth() + UControlLook::getScheme(this).getMetric(UScheme::kMetricScrollBarWidth);
     UStringList* list = new UStringList(URect(0, 0, width, listHeight), kPopupListStyle, 0, nullptr);
     CmCString text;
-    for (int32 v = minimum; v <= maximum && v >= minimum; v++) {
-        choice->getStringForValue(v, text);
+    for (int64 v = first; v <= last; v++) {
+        choice->getStringForValue(int32(v), text);
         list->appendString(text.text());
     }
-    if (current >= minimum && current <= maximum)
-        list->selectRow(current - minimum);
+    if (current >= first && current <= last)
+        list->selectRow(int32(current - first));
     choice->setValue(current);
     choice->enableSignals(true);
 
     const int32 row = runListPopup(bottomLeftOnScreen(), *list);
     list->release();
-    if (row >= 0 && row <= maximum - minimum) {
-        choice->setIntValue(minimum + row);
+    const bool chosen = row >= 0 && row <= last - first;
+    if (chosen) {
+        choice->setIntValue(int32(first + row));
         choice->toString(text);
         // Without the flag the value's target is set aside (not released) for the call.
         value->setStringEx(text.text(), (comboFlags & kUpdateTargetOnSelect) != 0);
@@ -178,7 +190,7 @@ int32 UComboBox::dropDown()
             window->setFocusView(textView);
     }
     choice->release();
-    return row >= 0 && row <= maximum - minimum ? row : -1;
+    return chosen ? row : -1;
 }
 
 void UComboBox::onFocusGained()

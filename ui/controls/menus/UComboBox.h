@@ -20,6 +20,8 @@ class UComboBox : public UControl
 public:
     enum : int32 { kButtonWidth = 13, kButtonTag = 100, kDefaultListHeight = 100 };
     enum : int32 { kUpdateTargetOnSelect = 0x1 };
+    // The most choices the drop-down list holds; a wider range lists those around the current value.
+    enum : int32 { kMaxListedChoices = 1000 };
     // The string list style word of the popup list.
     enum : uint32 { kPopupListStyle = 0x8380012 };
 

@@ -158,16 +158,16 @@ bool UBitmapScale::redrawRect(const URect& rect)
     return redrawThroughWindow(rect, true);
 }
 
-int32 UBitmapScale::offsetAt(const UPoint& point, int32 range, int32 length) const
+int64 UBitmapScale::offsetAt(const UPoint& point, int64 range, int32 length) const
 {
     const bool reversedMode = value->getMode() == UValue::kModeReversedRange;
     if (isVertical()) {
         if (reversedMode)
-            return int32((int64(point.v) + 1) * range / length);
-        return int32((int64(length) - point.v) * range / length);
+            return (int64(point.v) + 1) * range / length;
+        return (int64(length) - point.v) * range / length;
     }
-    const int32 k = int32(double(point.h) / length * 2.0 * range + 1.0);
-    const int32 o = k / 2;
+    const int64 k = int64(double(point.h) / length * 2.0 * double(range) + 1.0);
+    const int64 o = k / 2;
     return reversedMode ? range - o : o;
 }
 
@@ -177,25 +177,26 @@ bool UBitmapScale::onMouseDown(const UPoint& where)
     CmRef<UBitmapScale> keep(this);
     if (!value->isEnabled() || !(style & kManipulate))
         return true;
-    const int32 min = value->getMin();
-    const int32 range = value->getMax() - min;
+    // Offsets from the minimum in 64 bits: a range above about a billion overflows 32.
+    const int64 min = value->getMin();
+    const int64 range = value->getSpan();
     const int32 length = isVertical() ? getHeight() : getWidth();
     if (length <= 0)
         return true; // no room to point at a value
-    int32 base = value->getValue() - min;
-    int32 last = base;
+    int64 base = value->getValue() - min;
+    int64 last = base;
     value->beginEdit();
     UPoint point(where);
     do {
-        int32 o = offsetAt(point, range, length);
+        int64 o = offsetAt(point, range, length);
         const bool fine = (currentModifiers() & UController::kShift) != 0;
         if (fine)
             o = base + (o - base) / 10;
-        o = value->clamp(min + o) - min;
+        o = value->clamp(saturateToInt32(min + o)) - min;
         if (!fine)
             base = o;
         if (o != last) {
-            value->setIntValue(min + o);
+            value->setIntValue(int32(min + o));
             last = o;
         }
         getMousePosition(point);

@@ -66,7 +66,7 @@ private:
     // A length rounded down to whole segments.
     int32 toSegments(int32 length) const { return length - length % segmentSize; }
     // The offset from the minimum that a local point stands for.
-    int32 offsetAt(const UPoint& point, int32 range, int32 length) const;
+    int64 offsetAt(const UPoint& point, int64 range, int32 length) const;
 
     int32 segmentSize;
     CmObject* maximumValue;

@@ -68,10 +68,10 @@ UBitmapScrollBar::UBitmapScrollBar(const URect& frame, UBitmapCollection* collec
     trackLength = length - 2 * arrowLength;
     if (trackLength == 0)
         trackLength = 1;
-    lineStep = (value->getMax() - value->getMin()) / trackLength;
+    lineStep = saturateToInt32(double(value->getSpan() / trackLength));
     if (lineStep < 1)
         lineStep = 1;
-    pageStep = 5 * lineStep;
+    pageStep = saturateToInt32(5.0 * lineStep);
 }
 
 UBitmapScrollBar::UBitmapScrollBar(const UBitmapScrollBar& other)
@@ -106,7 +106,7 @@ int32 UBitmapScrollBar::pictureHeight(int32 index) const
     return bitmap ? bitmap->getHeight() : 0;
 }
 
-int32 UBitmapScrollBar::getRange() const { return value->getMax() - value->getMin(); }
+int64 UBitmapScrollBar::getRange() const { return value->getSpan(); }
 
 void UBitmapScrollBar::syncSize()
 {
@@ -138,7 +138,7 @@ void UBitmapScrollBar::resetTracking()
     if (lineStep < 1)
         lineStep = 1;
     if (pageStep < 5)
-        pageStep = 5 * lineStep;
+        pageStep = saturateToInt32(5.0 * lineStep);
 }
 
 void UBitmapScrollBar::measureTrack() { trackLength = barLength() - 2 * arrowLength; }
@@ -165,8 +165,8 @@ URect UBitmapScrollBar::computeThumb()
         thumbLength = minimum;
     if (trackLength - thumbLength > 0 && range > 0) {
         noThumb = false;
-        const int32 pos = int32(double(value->getValue() - value->getMin()) * (trackLength - thumbLength) / range +
-                                arrowLength + 0.5);
+        const int32 pos = int32((double(value->getValue()) - value->getMin()) * (trackLength - thumbLength) /
+                                    double(range) + arrowLength + 0.5);
         if (vertical) {
             thumb.top = pos;
             thumb.bottom = pos + thumbLength;
@@ -402,11 +402,11 @@ void UBitmapScrollBar::tellWindow(const char* name)
 
 int32 UBitmapScrollBar::dragTarget(int32 mouse, int32 grab, int32 arrow) const
 {
-    const int32 min = value->getMin();
+    const double min = value->getMin();
     if (trackLength > thumbLength)
-        return value->clamp(
-            int32(std::trunc(min + double(mouse - grab - arrow) * range / (trackLength - thumbLength) + 0.5)));
-    return value->clamp(int32(std::trunc(min + range / 2 + 0.5)));
+        return value->clamp(saturateToInt32(
+            std::trunc(min + double(mouse - grab - arrow) * double(range) / (trackLength - thumbLength) + 0.5)));
+    return value->clamp(saturateToInt32(std::trunc(min + double(range / 2) + 0.5)));
 }
 
 bool UBitmapScrollBar::onMouseDown(const UPoint& where)
@@ -452,18 +452,19 @@ bool UBitmapScrollBar::onMouseDown(const UPoint& where)
         const uint32 t0 = input.getTickCount();
         const bool passDragging = dragging;
         const URect thumbBefore = thumb;
+        // Steps saturate at the ends of the int32 range instead of wrapping.
         switch (trackingState) {
         case kPagingBack:
-            cur -= pageStep;
+            cur = saturateToInt32(double(cur) - pageStep);
             break;
         case kPagingForward:
-            cur += pageStep;
+            cur = saturateToInt32(double(cur) + pageStep);
             break;
         case kSecondArrow:
-            cur += lineStep;
+            cur = saturateToInt32(double(cur) + lineStep);
             break;
         case kFirstArrow:
-            cur -= lineStep;
+            cur = saturateToInt32(double(cur) - lineStep);
             break;
         default:
             break;

@@ -61,7 +61,7 @@ public:
 
     //--- Slots after those of UControl.
     // The value's maximum minus its minimum.
-    virtual int32 getRange() const;
+    virtual int64 getRange() const;
     virtual int32 getStyle() const { return style; }
 
     // The thumb's rectangle in local coordinates; the whole bar when there is no thumb. Sets the range,
@@ -122,7 +122,7 @@ private:
     int32 bitmapMode;
     int32 trackingState;
     UBitmapCollection* bitmaps;
-    int32 range;
+    int64 range;
     int32 lineStep;
     int32 pageStep;
     int32 thumbLength;

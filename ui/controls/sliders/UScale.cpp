@@ -129,12 +129,13 @@ int32 UScale::getEntryItem(int32 index) const
 
 bool UScale::getItemOffsetEx(int32 n, int32* offset, int32) const
 {
-    int32 sum = 0;
-    int32 previous = 0;
+    // Summed in 64 bits and held at the int32 bounds: counts times sizes overflow 32 bits.
+    int64 sum = 0;
+    int64 previous = 0;
     for (const Entry& e : entries) {
         if (e.item > n)
             break;
-        const int32 gap = e.item - previous - 1;
+        const int64 gap = e.item - previous - 1;
         if (gap > 0)
             sum += gap * defaultSize;
         sum += e.size;
@@ -143,22 +144,23 @@ bool UScale::getItemOffsetEx(int32 n, int32* offset, int32) const
     if (previous < n)
         sum += (n - previous) * defaultSize;
     if (offset)
-        *offset = sum;
+        *offset = saturateToInt32(double(sum));
     return true;
 }
 
 bool UScale::findItem(int32 position, int32* item) const
 {
-    int32 found = 0;
-    int32 end = 0;
-    int32 previous = 0;
+    int64 found = 0;
+    int64 end = 0;
+    int64 previous = 0;
+    const int64 divisor = defaultSize > 0 ? defaultSize : 1;
     for (const Entry& e : entries) {
-        const int32 gap = e.item - previous - 1;
+        const int64 gap = e.item - previous - 1;
         if (gap > 0) {
             if (end + gap * defaultSize > position) {
-                found += (position - end) / defaultSize;
+                found += (position - end) / divisor;
                 if (item)
-                    *item = found;
+                    *item = saturateToInt32(double(found));
                 return true;
             }
             found += gap;
@@ -167,15 +169,15 @@ bool UScale::findItem(int32 position, int32* item) const
         end += e.size;
         if (end > position) {
             if (item)
-                *item = found;
+                *item = saturateToInt32(double(found));
             return true;
         }
         found += 1;
         previous = e.item;
     }
-    found += (position - end) / defaultSize;
+    found += (position - end) / divisor;
     if (item)
-        *item = found;
+        *item = saturateToInt32(double(found));
     return false;
 }
 

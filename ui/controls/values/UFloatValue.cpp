@@ -7,6 +7,7 @@
 #include "ui/controls/values/UIntValue.h"
 #include "ui/controls/values/URationalValue.h"
 
+#include <cfloat>
 #include <cmath>
 #include <cstdio>
 #include <cstring>
@@ -45,7 +46,18 @@ CmCString& formatFloat(CmCString& out, double value, int32 decimals)
     return out;
 }
 
-UFloatValue::UFloatValue(float min, float max) : value(min), minimum(min), maximum(max), decimals(4)
+namespace {
+// Bounds are finite: an infinite or undefined one is taken as the nearest finite end.
+float finiteBound(float bound, float fallback)
+{
+    if (std::isnan(bound))
+        return fallback;
+    return bound > FLT_MAX ? FLT_MAX : bound < -FLT_MAX ? -FLT_MAX : bound;
+}
+} // namespace
+
+UFloatValue::UFloatValue(float min, float max)
+    : value(finiteBound(min, 0.0f)), minimum(finiteBound(min, 0.0f)), maximum(finiteBound(max, 1.0f)), decimals(4)
 {
     flags = (flags & ~kModeMask) | kModeRange;
 }
@@ -89,7 +101,7 @@ bool UFloatValue::getDefaultFloat(float&) const { return false; }
 
 bool UFloatValue::setDefaultFloat(float) { return false; }
 
-void UFloatValue::setNormalized(float f) { setFloat(minimum + (maximum - minimum) * f); }
+void UFloatValue::setNormalized(float f) { setFloat(float(minimum + (double(maximum) - minimum) * f)); }
 
 namespace float_value {
 
@@ -181,7 +193,8 @@ void CM_COMCALL UFloatValue::setFloatValue(float f, bool updateTargetToo)
 
 void CM_COMCALL UFloatValue::setFloatMin(float v)
 {
-    if (std::isnan(v) || v == minimum)
+    // A bound is a finite number: an infinite one leaves no middle and no steps.
+    if (!std::isfinite(v) || v == minimum)
         return;
     minimum = v;
     if (maximum < v)
@@ -194,7 +207,7 @@ void CM_COMCALL UFloatValue::setFloatMin(float v)
 
 void CM_COMCALL UFloatValue::setFloatMax(float v)
 {
-    if (std::isnan(v) || v == maximum)
+    if (!std::isfinite(v) || v == maximum)
         return;
     maximum = v;
     if (value > v)
@@ -207,7 +220,8 @@ float CM_COMCALL UFloatValue::getNormalized()
 {
     if (maximum == minimum)
         return 0.0f;
-    return (value - minimum) / (maximum - minimum);
+    // In double: over the whole finite range the span itself overflows a float.
+    return float((double(value) - minimum) / (double(maximum) - minimum));
 }
 
 void CM_COMCALL UFloatValue::setString(const char* text)

@@ -82,6 +82,8 @@ public:
     bool getDefaultValue(int32& out) const override;
     bool setDefaultValue(int32 v) override { return setDefaultFloat(float(v)); }
     void toString(CmCString& out) const override;
+    void keepExactState(ExactState& out) const override { out.exact = value; }
+    void restoreExactState(const ExactState& state) override { setFloat(float(state.exact)); }
 
     tresult CM_COMCALL queryInterface(const FUIDBytes iid, void** obj) override;
     uint32 CM_COMCALL addRef() override { return CmObject::addRef(); }

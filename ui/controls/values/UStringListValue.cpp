@@ -66,8 +66,9 @@ bool UStringListValue::insertString(int32 index, const char* text)
 
 void UStringListValue::toString(CmCString& out) const
 {
-    const CmString* entry = value >= minimum ? static_cast<const CmString*>(strings.at(value - minimum)) : nullptr;
-    out = entry ? entry->text() : "";
+    out = "";
+    if (const CmString* entry = entryAt(value))
+        out = entry->text();
 }
 
 tresult CM_COMCALL UStringListValue::queryInterface(const FUIDBytes iidBytes, void** obj)
@@ -137,12 +138,23 @@ bool UStringListValue::restoreAttributes(FAttributes& attributes)
     return true;
 }
 
+const CmString* UStringListValue::entryAt(int32 position) const
+{
+    // In 64 bits: a stored minimum and value may lie further apart than int32 reaches.
+    const int64 index = int64(position) - minimum;
+    if (index < 0 || index >= strings.getCount())
+        return nullptr;
+    return static_cast<const CmString*>(strings.at(int32(index)));
+}
+
 int32 UStringListValue::findSelection(const char* text) const
 {
-    for (int32 i = minimum; i <= maximum; ++i) {
-        const CmString* entry = static_cast<const CmString*>(strings.at(i - minimum));
-        if (entry && *entry == (text ? text : ""))
-            return i;
+    for (int64 i = minimum; i <= maximum; ++i) {
+        const CmString* entry = entryAt(int32(i));
+        if (!entry)
+            break;
+        if (*entry == (text ? text : ""))
+            return int32(i);
     }
     return minimum - 1;
 }

@@ -3,6 +3,8 @@
 // keeps the newest texts first, each once, up to a maximum.
 #pragma once
 
+class CmString;
+
 #include "core/containers/CmLinkedList.h"
 #include "ui/controls/values/UIntValue.h"
 
@@ -79,6 +81,8 @@ protected:
     void rangeAfterAdding();
     // The first index of the range whose entry has the text, or a number below the minimum.
     int32 findSelection(const char* text) const;
+    // The entry a position names (its distance from the minimum); null outside the list.
+    const CmString* entryAt(int32 position) const;
 
     CmLinkedList strings;
 };

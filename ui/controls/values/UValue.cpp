@@ -140,8 +140,7 @@ int32 UValue::clamp(int32 value) const
 
 void UValue::setNormalized(float f)
 {
-    const int32 minimum = getMin();
-    setValue(minimum + saturateToInt32(double(getMax() - minimum) * f));
+    setValue(saturateToInt32(double(getMin()) + double(getSpan()) * f));
 }
 
 void UValue::enableSignals(bool on) { setFlagBits(kSignalsOff, !on); }
@@ -205,33 +204,35 @@ void UValue::endEdit()
         updateTarget();
 }
 
+namespace {
+
+// Moves the value for a text and back to exactly what it held; signals stay off for the trip.
+template <typename Move>
+void textAtAnotherPosition(UValue* value, bool signalsOn, Move move, CmCString& out)
+{
+    if (signalsOn)
+        value->enableSignals(false);
+    UValue::ExactState kept;
+    value->keepExactState(kept);
+    move();
+    value->toString(out);
+    value->restoreExactState(kept);
+    if (signalsOn)
+        value->enableSignals(true);
+}
+
+} // namespace
+
 void UValue::getStringForValue(int32 value, CmCString& out) const
 {
-    // The value itself moves for the text and back; signals stay off for the trip.
     UValue* self = const_cast<UValue*>(this);
-    const bool signalsOn = !(flags & kSignalsOff);
-    if (signalsOn)
-        self->enableSignals(false);
-    const int32 remembered = getValue();
-    self->setValue(value);
-    toString(out);
-    self->setValue(remembered);
-    if (signalsOn)
-        self->enableSignals(true);
+    textAtAnotherPosition(self, !(flags & kSignalsOff), [self, value] { self->setValue(value); }, out);
 }
 
 void UValue::getStringForNormalized(float normalized, CmCString& out) const
 {
     UValue* self = const_cast<UValue*>(this);
-    const bool signalsOn = !(flags & kSignalsOff);
-    if (signalsOn)
-        self->enableSignals(false);
-    const float remembered = self->getNormalized();
-    self->setNormalized(normalized);
-    toString(out);
-    self->setNormalized(remembered);
-    if (signalsOn)
-        self->enableSignals(true);
+    textAtAnotherPosition(self, !(flags & kSignalsOff), [self, normalized] { self->setNormalized(normalized); }, out);
 }
 
 void UValue::toString(CmCString& out) const

@@ -59,6 +59,8 @@ public:
     virtual void setMax(int32) {}
     // Raised to the minimum, then lowered to the maximum.
     virtual int32 clamp(int32 value) const;
+    // Maximum minus minimum, in 64 bits: over the whole int32 range the difference does not fit 32.
+    int64 getSpan() const { return int64(getMax()) - getMin(); }
     // min + (max - min) * f, truncated toward zero.
     virtual void setNormalized(float f);
     virtual void enableSignals(bool on);
@@ -82,9 +84,18 @@ public:
     virtual bool isEditing() const { return (flags & kEditing) != 0; }
     // The edit bit alone: no messages, no target.
     virtual void setEditing(bool on) { setFlagBits(kEditing, on); }
-    // The text the value would show at another position; nobody hears of the trip.
+    // The text the value would show at another position; nobody hears of the trip, and the value comes
+    // back exactly as it was.
     virtual void getStringForNormalized(float normalized, CmCString& out) const;
     virtual void getStringForValue(int32 value, CmCString& out) const;
+    // What the value holds, kept across such a trip: the integer view, and what a value keeps beyond it.
+    struct ExactState
+    {
+        int32 whole = 0;
+        double exact = 0.0;
+    };
+    virtual void keepExactState(ExactState& out) const { out.whole = getValue(); }
+    virtual void restoreExactState(const ExactState& state) { setValue(state.whole); }
     // The base: the translated "On" or "Off".
     virtual void toString(CmCString& out) const;
     virtual void toStringWithOptions(CmCString& out, int32 option) const;

@@ -54,6 +54,11 @@ void UValueProxy::signalFollowChange()
 
 void UValueProxy::setFollowedValue(UValue* value)
 {
+    // A proxy never follows itself, not through other proxies either: refused, the following kept.
+    for (UValue* link = value; link && link->isTypeOf("UValueProxy");
+         link = static_cast<UValueProxy*>(link)->getFollowedValue())
+        if (link == this)
+            return;
     if (value == followed) {
         if (!value)
             return;

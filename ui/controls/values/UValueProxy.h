@@ -16,6 +16,7 @@ public:
     ~UValueProxy();
 
     //--- Slots after those of UValue.
+    // A value that leads back to this proxy (itself, or a proxy that follows it) is refused.
     virtual void setFollowedValue(UValue* value);
     // Its own target and tag and those of the followed value (neither owned); code 1 at once.
     virtual void setProxyTarget(CmObject* newTarget, int32 newTag);
@@ -51,6 +52,16 @@ public:
     void setEditing(bool on) override;
     void toString(CmCString& out) const override;
     void toStringWithOptions(CmCString& out, int32 option) const override;
+    void keepExactState(ExactState& out) const override
+    {
+        if (followed)
+            followed->keepExactState(out);
+    }
+    void restoreExactState(const ExactState& state) override
+    {
+        if (followed)
+            followed->restoreExactState(state);
+    }
     void setMode(int32 mode) override;
     int32 getMode() const override { return followed ? followed->getMode() : 0; }
 

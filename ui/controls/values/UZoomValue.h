@@ -24,6 +24,16 @@ public:
     void setZoomRange(double lo, double hi);
     double getMinZoom() const { return minZoom; }
     double getMaxZoom() const { return maxZoom; }
+    void keepExactState(ExactState& out) const override
+    {
+        out.whole = value;
+        out.exact = zoom;
+    }
+    void restoreExactState(const ExactState& state) override
+    {
+        setValue(state.whole);
+        zoom = state.exact;
+    }
 
 private:
     double zoom;

@@ -8,6 +8,7 @@
 
 #include <memory>
 #include <string>
+#include <vector>
 
 namespace {
 
@@ -84,44 +85,159 @@ void UTextLayout::breakLines(const char* text)
         breakWords(text, width);
 }
 
+namespace {
+
+// The places where a line may break, found as the search asks for them: each with the text of the line
+// before it. Prefix widths only grow with the place, so the first place that does not fit is found with
+// a logarithmic number of measurements (galloping, then halving) instead of one at every place.
+class BreakPlaces
+{
+public:
+    struct Place
+    {
+        const char* at;
+        size_t length; // of the line's text before the place
+    };
+
+    // More places until `index` is known; false when the line ends before it.
+    virtual bool reach(size_t index) = 0;
+    virtual ~BreakPlaces() {}
+
+    const Place& operator[](size_t index) const { return places[index]; }
+    size_t count() const { return places.size(); }
+    const std::string& text() const { return line; }
+
+    // The first place whose text does not fit; count() when every place fits.
+    template <typename Fits>
+    size_t firstThatDoesNotFit(Fits fits)
+    {
+        size_t fitting = 0; // every place below fits
+        size_t failing = 0; // set once a place is known not to fit
+        bool failed = false;
+        for (size_t step = 1;; step *= 2) {
+            size_t probe = fitting + step - 1;
+            if (!reach(probe)) {
+                probe = count() - 1;
+                if (probe < fitting)
+                    break;
+            }
+            if (!fits(probe)) {
+                failing = probe;
+                failed = true;
+                break;
+            }
+            fitting = probe + 1;
+            if (probe == count() - 1 && !reach(probe + 1))
+                break;
+        }
+        if (!failed)
+            return count();
+        while (fitting < failing) {
+            size_t middle = fitting + (failing - fitting) / 2;
+            if (fits(middle))
+                fitting = middle + 1;
+            else
+                failing = middle;
+        }
+        return fitting;
+    }
+
+protected:
+    std::vector<Place> places;
+    std::string line;
+};
+
+// Word boundaries (blank, tab, line end, end of text) up to the first line end or the end of the text;
+// blanks and tabs are part of the text after their place.
+class WordPlaces : public BreakPlaces
+{
+public:
+    explicit WordPlaces(const char* start) : scan(start), ended(false) {}
+
+    bool reach(size_t index) override
+    {
+        while (places.size() <= index && !ended) {
+            const char c = *scan;
+            if (c != 0 && c != kTab && c != ' ' && !isLineEnd(c)) {
+                line += c;
+                ++scan;
+                continue;
+            }
+            places.push_back(Place{scan, line.size()});
+            if (c == 0 || isLineEnd(c)) {
+                ended = true;
+                break;
+            }
+            line += c == kTab ? kTabSpaces : " ";
+            ++scan;
+        }
+        return places.size() > index;
+    }
+
+private:
+    const char* scan;
+    bool ended;
+};
+
+// Every character after the first of the line (the text including it), then the line end or the end of
+// the text.
+class CharacterPlaces : public BreakPlaces
+{
+public:
+    CharacterPlaces(const char* start, int32 language) : scan(start), language(language), ended(false) {}
+
+    bool reach(size_t index) override
+    {
+        while (places.size() <= index && !ended) {
+            if (*scan == 0 || isLineEnd(*scan) || isEscapedLineEnd(scan)) {
+                // Measured as the whole line, as its last character was; a line of one character fits.
+                places.push_back(Place{scan, places.empty() ? std::string::npos : line.size()});
+                ended = true;
+                break;
+            }
+            const size_t size = CmLanguage::isLeadByte(language, uint8(*scan)) && scan[1] ? 2 : 1;
+            line.append(scan, size);
+            if (line.size() > size)
+                places.push_back(Place{scan, line.size()});
+            scan += size;
+        }
+        return places.size() > index;
+    }
+
+private:
+    const char* scan;
+    int32 language;
+    bool ended;
+};
+
+} // namespace
+
 void UTextLayout::breakWords(const char* text, int32 width)
 {
     const char* lineStart = text;
-    std::string buffer;
     for (;;) {
-        const char* breakAt = lineStart;
-        const char* next = nullptr;
-        buffer.clear();
-        for (const char* p = lineStart;; ++p) {
-            const char c = *p;
-            if (c != 0 && c != kTab && c != ' ' && !isLineEnd(c)) {
-                buffer += c;
-                continue;
-            }
-            // A boundary: the line so far, without it, must fit.
-            if (measureWidth(buffer.c_str()) > width) {
-                if (breakAt == lineStart)
-                    breakAt = p; // a word wider than the line stays whole on a line of its own
-                addLine(lineStart, breakAt, false);
-                next = breakAt;
-                while (*next == ' ' || isLineEnd(*next))
-                    ++next;
-                if (next == lineStart && *next)
-                    ++next; // always move on, whatever the width
-                break;
-            }
-            if (isLineEnd(c)) {
-                addLine(lineStart, p, false);
-                next = passLineEnds(p, false);
-                break;
-            }
-            if (c == 0) {
-                addLine(lineStart, p, false);
-                next = p;
-                break;
-            }
-            buffer += c == kTab ? kTabSpaces : " ";
-            breakAt = p;
+        WordPlaces places(lineStart);
+        auto fits = [&](size_t index) {
+            return measureWidth(places.text().substr(0, places[index].length).c_str()) <= width;
+        };
+        const size_t first = places.firstThatDoesNotFit(fits);
+        const char* next;
+        if (first < places.count()) {
+            // The line up to the last place that fits; a word wider than the line stays whole on a line of
+            // its own.
+            const char* breakAt = first == 0 ? lineStart : places[first - 1].at;
+            if (breakAt == lineStart)
+                breakAt = places[first].at;
+            addLine(lineStart, breakAt, false);
+            next = breakAt;
+            while (*next == ' ' || isLineEnd(*next))
+                ++next;
+            if (next == lineStart && *next)
+                ++next; // always move on, whatever the width
+        } else {
+            const char* end = places[places.count() - 1].at;
+            addLine(lineStart, end, false);
+            next = *end ? passLineEnds(end, false) : end;
         }
         if (!*next)
             return;
@@ -132,29 +248,24 @@ void UTextLayout::breakWords(const char* text, int32 width)
 void UTextLayout::breakCharacters(const char* text, int32 width, int32 language)
 {
     const char* lineStart = text;
-    std::string buffer;
     for (;;) {
-        const char* next = nullptr;
-        buffer.clear();
-        for (const char* p = lineStart;;) {
-            if (*p == 0) {
-                addLine(lineStart, p, true);
-                return;
-            }
-            if (isLineEnd(*p) || isEscapedLineEnd(p)) {
-                addLine(lineStart, p, true);
-                next = passLineEnds(p, true);
-                break;
-            }
-            const int32 size = CmLanguage::isLeadByte(language, uint8(*p)) && p[1] ? 2 : 1;
-            buffer.append(p, size_t(size));
+        CharacterPlaces places(lineStart, language);
+        auto fits = [&](size_t index) {
+            const size_t length = places[index].length;
+            return length == std::string::npos || measureWidth(places.text().substr(0, length).c_str()) <= width;
+        };
+        const size_t first = places.firstThatDoesNotFit(fits);
+        const char* next;
+        if (first < places.count()) {
             // The first character of a line always stays on it.
-            if (p != lineStart && measureWidth(buffer.c_str()) > width) {
-                addLine(lineStart, p, true);
-                next = p;
-                break;
-            }
-            p += size;
+            addLine(lineStart, places[first].at, true);
+            next = places[first].at;
+        } else {
+            const char* end = places[places.count() - 1].at;
+            addLine(lineStart, end, true);
+            if (!*end)
+                return;
+            next = passLineEnds(end, true);
         }
         if (!*next)
             return;

@@ -405,6 +405,35 @@ bool UDesktop::moveOntoMonitorAt(const UPoint& where, URect& rect, int32 margin)
     return false;
 }
 
+void UDesktop::moveOntoNearestMonitor(const UPoint& where, URect& rect, int32 margin)
+{
+    if (moveOntoMonitorAt(where, rect, margin))
+        return;
+    int64 nearest = -1;
+    URect chosen;
+    for (HMONITOR monitor : udesktopMonitors()) {
+        MONITORINFO info;
+        if (!udesktopMonitorInfo(monitor, info))
+            continue;
+        URect area(info.rcMonitor);
+        const int64 dx = where.h < area.left     ? int64(area.left) - where.h
+                         : where.h >= area.right ? int64(where.h) - area.right + 1
+                                                 : 0;
+        const int64 dy = where.v < area.top       ? int64(area.top) - where.v
+                         : where.v >= area.bottom ? int64(where.v) - area.bottom + 1
+                                                  : 0;
+        const int64 distance = dx * dx + dy * dy;
+        if (nearest < 0 || distance < nearest) {
+            nearest = distance;
+            chosen = area;
+        }
+    }
+    if (nearest < 0)
+        return;
+    chosen.inset(margin);
+    rect.moveInside(chosen);
+}
+
 void UDesktop::syncFrame()
 {
     updateMonitorCount();

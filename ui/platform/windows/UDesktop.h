@@ -101,6 +101,8 @@ public:
     // Moves the rectangle inside the monitor under the point, shrunk by the margin; false when no
     // monitor holds the point.
     static bool moveOntoMonitorAt(const UPoint& where, URect& rect, int32 margin);
+    // The same onto the monitor under the point or, when none holds it, the nearest one.
+    static void moveOntoNearestMonitor(const UPoint& where, URect& rect, int32 margin);
     // The frame window saw the display change.
     static void onDisplayChange() {}
 

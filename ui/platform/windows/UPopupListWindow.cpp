@@ -208,7 +208,7 @@ bool UPopupListClient::popup(const UPoint& where, int32* row, int32* column, uin
     listView->setFrame(bounds, false);
     URect area = bounds;
     area.offset(where.h, where.v);
-    UDesktop::moveOntoMonitorAt(where, area, UPopupListWindow::kMonitorMargin);
+    UDesktop::moveOntoNearestMonitor(where, area, UPopupListWindow::kMonitorMargin);
     UController* ui = UController::getInstance();
     if (ui)
         ui->clearEditFocusView(nullptr);

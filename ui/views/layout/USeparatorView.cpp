@@ -13,6 +13,7 @@
 #include "ui/skin/UScheme.h"
 
 #include <algorithm>
+#include <cstdint>
 #include <memory>
 
 namespace {
@@ -294,9 +295,14 @@ bool USeparatorView::storeAttributes(FAttributes& attributes)
 
 bool USeparatorView::restoreAttributes(FAttributes& attributes)
 {
+    // A stored position is outside input: one that no 32-bit coordinate can hold is passed over.
     int64 stored = 0;
-    if (attributes.getInt64("Position", stored) && stored != getPosition())
-        moveBy(int32(stored - getPosition()), true);
+    if (attributes.getInt64("Position", stored) && stored != getPosition() && stored >= INT32_MIN &&
+        stored <= INT32_MAX) {
+        const int64 delta = stored - getPosition();
+        if (delta >= INT32_MIN && delta <= INT32_MAX)
+            moveBy(int32(delta), true);
+    }
     return true;
 }
 

@@ -4,6 +4,7 @@
 #include "core/FMessenger.h"
 #include "ui/controls/sliders/UScale.h"
 #include "ui/controls/text/UTextEdit.h"
+#include "ui/controls/values/UValue.h"
 #include "ui/platform/input/UController.h"
 #include "ui/platform/bitmaps/UDIBitmap.h"
 #include "ui/platform/drawing/UDrawPort.h"
@@ -160,7 +161,9 @@ URect& UMatrixView::calcClientFrame(URect& out)
     if (hasStyle(kHasHeader))
         least -= headerHeight;
     height = std::max(height, least);
-    return out.set(left, top, left + width, top + height);
+    // Rows beyond what 32-bit coordinates reach make the client as tall as they allow, never wrap it.
+    const int32 bottom = saturateToInt32(double(top) + height);
+    return out.set(left, top, left + width, bottom);
 }
 
 void UMatrixView::applyClientFrame(bool redraw)

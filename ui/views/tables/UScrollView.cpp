@@ -6,6 +6,7 @@
 #include "core/FMessenger.h"
 #include "ui/controls/sliders/UScrollBar.h"
 #include "ui/controls/values/UScrollValue.h"
+#include "ui/controls/values/UValue.h"
 #include "ui/platform/input/UController.h"
 #include "ui/platform/input/UCursor.h"
 #include "ui/platform/drawing/UDrawPort.h"
@@ -34,11 +35,14 @@ UScheme& schemeOf(const UView& view)
 }
 
 // Loads the range of one axis from the visible and the total extent in pixels.
-void loadRange(UScrollValue* value, int32 visible, int32 total, int32 unit)
+void loadRange(UScrollValue* value, int32 visibleSize, int32 totalSize, int32 unit)
 {
+    // Rounded up in 64 bits: a total near the int32 maximum plus a unit overflows 32.
+    int32 visible = visibleSize;
+    int32 total = totalSize;
     if (unit > 0) {
         visible /= unit;
-        total = (total + unit - 1) / unit;
+        total = int32((int64(totalSize) + unit - 1) / unit);
     }
     visible = std::max(visible, 1);
     total = std::max(total, 1);
@@ -582,7 +586,7 @@ bool UScrollView::scrollByPage(int32 direction)
     if (!value)
         return false;
     const int32 step = value->getPageStep();
-    value->setIntValue(value->getValue() + (direction < 0 ? -step : step));
+    value->setIntValue(saturateToInt32(double(value->getValue()) + (direction < 0 ? -double(step) : double(step))));
     return true;
 }
 
@@ -594,7 +598,7 @@ bool UScrollView::scrollByLine(int32 direction)
     if (!value)
         return false;
     const int32 step = value->getLineStep();
-    value->setIntValue(value->getValue() + (direction < 0 ? -step : step));
+    value->setIntValue(saturateToInt32(double(value->getValue()) + (direction < 0 ? -double(step) : double(step))));
     return true;
 }
 
@@ -727,7 +731,7 @@ int32 UScrollView::handleMessage(FMessage& message)
             step = (unit > 0 ? extent / unit : extent) / (vertical ? 5 : -5);
         }
         const int64 distance = message.getInt("Distance");
-        value->setIntValue(int32(value->getValue() - distance * step));
+        value->setIntValue(saturateToInt32(double(value->getValue()) - double(distance) * step));
         return 1;
     }
     if (message.isNamed("ContextMenu") || !content)

@@ -249,6 +249,27 @@ void UTextEditorView::setText(const char* text)
     SetWindowTextA(nativeWindow, converted.text());
 }
 
+int32 UTextEditorView::ansiCharSize(const char* text, int32 length, int32 offset)
+{
+    return offset + 1 < length && IsDBCSLeadByte(BYTE(text[offset])) ? 2 : 1;
+}
+
+int32 UTextEditorView::ansiOffsetOf(const char* text, int32 length, int32 position)
+{
+    int32 offset = 0;
+    for (int32 i = 0; i < position && offset < length; ++i)
+        offset += ansiCharSize(text, length, offset);
+    return offset < length ? offset : length;
+}
+
+int32 UTextEditorView::characterPositionOf(const char* text, int32 length, int32 offset)
+{
+    int32 position = 0;
+    for (int32 at = 0; at < offset && at < length; ++position)
+        at += ansiCharSize(text, length, at);
+    return position;
+}
+
 bool UTextEditorView::readControlText(CmCString& out) const
 {
     out = "";
@@ -417,19 +438,25 @@ bool UTextEditorView::copySelection(CmByteBuffer& out)
     int32 end = 0;
     if (!getSelection(start, end) || end <= start)
         return false;
-    const uint32 length = uint32(end - start);
-    if (!out.setSize(length + 1))
+    // The selection counts characters; the text comes in bytes of the ANSI code page, up to its widest
+    // character each.
+    CPINFO codePage = {};
+    const uint32 widest = GetCPInfo(CP_ACP, &codePage) && codePage.MaxCharSize > 1 ? codePage.MaxCharSize : 1;
+    const uint32 bytes = uint32(end - start) * widest;
+    if (!out.setSize(bytes + 1))
         return false;
-    memset(out.data, 0, length + 1);
+    memset(out.data, 0, bytes + 1);
     if (richEdit) {
         SendMessageA(nativeWindow, EM_GETSELTEXT, 0, LPARAM(out.data));
     } else {
         CmCString text;
         readControlText(text);
-        const uint32 available = uint32(text.length()) > uint32(start) ? uint32(text.length()) - uint32(start) : 0;
-        memcpy(out.data, text.text() + (available ? start : 0), length < available ? length : available);
+        const int32 length = int32(text.length());
+        const int32 from = ansiOffsetOf(text.text(), length, start);
+        const int32 to = ansiOffsetOf(text.text(), length, end);
+        memcpy(out.data, text.text() + from, size_t(to - from));
     }
-    out.setFill(length + 1);
+    out.setFill(uint32(strlen(reinterpret_cast<const char*>(out.data))) + 1);
     return true;
 }
 
@@ -470,7 +497,9 @@ bool UTextEditorView::findInPlainText(int32 from, int32& foundStart, int32& foun
     const int32 wanted = int32(findText.length());
     const char* haystack = text.text();
     const char* needle = findText.text();
-    for (int32 at = from < 0 ? 0 : from; at + wanted <= length; ++at) {
+    // Positions count characters, the text bytes: the search steps from character to character.
+    for (int32 at = ansiOffsetOf(haystack, length, from < 0 ? 0 : from); at + wanted <= length;
+         at += ansiCharSize(haystack, length, at)) {
         bool equal = true;
         for (int32 i = 0; i < wanted && equal; ++i) {
             const char a = haystack[at + i];
@@ -482,8 +511,8 @@ bool UTextEditorView::findInPlainText(int32 from, int32& foundStart, int32& foun
         if ((findOptions & kMatchWholeWord) &&
             ((at > 0 && isWordByte(haystack[at - 1])) || (at + wanted < length && isWordByte(haystack[at + wanted]))))
             continue;
-        foundStart = at;
-        foundEnd = at + wanted;
+        foundStart = characterPositionOf(haystack, length, at);
+        foundEnd = characterPositionOf(haystack, length, at + wanted);
         return true;
     }
     return false;

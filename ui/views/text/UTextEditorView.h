@@ -120,6 +120,10 @@ private:
     void destroyControl();
     // The raw control text (CRs as the control keeps them).
     bool readControlText(CmCString& out) const;
+    // Between the control's character positions and byte offsets in its text in the ANSI code page.
+    static int32 ansiCharSize(const char* text, int32 length, int32 offset);
+    static int32 ansiOffsetOf(const char* text, int32 length, int32 position);
+    static int32 characterPositionOf(const char* text, int32 length, int32 offset);
     bool findInPlainText(int32 from, int32& foundStart, int32& foundEnd);
     // Sends the stored font and colour to the control.
     void applyFont();

@@ -115,6 +115,34 @@ TEST(UComboBox, DropDownOffersEveryValueAndTakesTheChoice)
     }
 }
 
+// A range wider than the list takes offers the choices around the current value, and a range that ends
+// at INT32_MAX ends the list there.
+TEST(UComboBox, AWideRangeListsTheChoicesAroundTheCurrentValue)
+{
+    const int32 top = 2147483647, bottom = -2147483647 - 1;
+    struct Case {
+        int32 minimum, maximum, current;
+        const char *firstRow, *lastRow;
+        int32 answer, choiceAfter;
+    } cases[] = {
+        {bottom, top, 0, "-500", "499", 510, 10},
+        {0, top, top, "2147482648", "2147483647", 999, top},
+        {bottom, top, bottom, "-2147483648", "-2147482649", 0, bottom},
+        {top - 3, top, top - 1, "2147483644", "2147483647", 3, top},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.current);
+        ComboFixture f(c.minimum, c.maximum, c.current);
+        ComboChoosingPopup popup(c.answer);
+        EXPECT_EQ(c.answer, f.combo->dropDown());
+        ASSERT_FALSE(popup.rows.empty());
+        EXPECT_LE(int32(popup.rows.size()), int32(UComboBox::kMaxListedChoices));
+        EXPECT_EQ(c.firstRow, popup.rows.front());
+        EXPECT_EQ(c.lastRow, popup.rows.back());
+        EXPECT_EQ(c.choiceAfter, f.choice->getValue());
+    }
+}
+
 TEST(UComboBox, EmptyChoiceValueShowsEmptyListAndChoosesNothing)
 {
     UStringValue* text = new UStringValue("keep");

@@ -217,6 +217,20 @@ TEST_F(UBitmapScaleDragTest, APressSetsTheNearestStep)
     }
 }
 
+// Over ranges wider than a billion the pressed place still sets the value there: nothing wraps.
+TEST_F(UBitmapScaleDragTest, APressOverAWideRangeSetsTheValueAtThePress)
+{
+    const int32 kH = UBitmapScale::kManipulate;
+    UBitmapScale* s = intScale(kH, 5, UValue::kModeRange, 2147483647);
+    EXPECT_TRUE(click(s, UPoint(90, 5)));
+    EXPECT_NEAR(double(intValue->getValue()), 0.905 * 2147483647.0, 0.006 * 2147483647.0);
+
+    intValue = CmRef<UIntValue>::adopt(new UIntValue(-2000000000, 2000000000));
+    UBitmapScale* wide = place(new UBitmapScale(frameAt(100, 20), intValue, kH, lit, unlit, UPoint(0, 0)));
+    EXPECT_TRUE(click(wide, UPoint(10, 5)));
+    EXPECT_NEAR(double(intValue->getValue()), -2000000000.0 + 0.105 * 4000000000.0, 0.006 * 4000000000.0);
+}
+
 TEST_F(UBitmapScaleDragTest, ShiftMovesATenthAsFastFromWhereItCameIntoPlay)
 {
     // Over 0..100 a pixel is a step. Pressed at 50, Shift held on the way to 90 moves 50 + 40 / 10.

@@ -9,6 +9,8 @@
 
 #include <gtest/gtest.h>
 
+#include <limits>
+
 #include <functional>
 #include <string>
 #include <utility>
@@ -239,6 +241,34 @@ TEST_F(UBitmapScrollBarTest, TheThumbShowsThePageAndThePosition)
     auto plain = CmRef<UIntValue>::adopt(new UIntValue(0, 1));
     plain->setValue(1);
     EXPECT_EQ(URect(0, 100, 16, 184), bar(plain)->computeThumb());
+}
+
+// Ranges as wide as int32 show a thumb where the value stands; nothing wraps.
+TEST_F(UBitmapScrollBarTest, TheWholeInt32RangeShowsItsThumb)
+{
+    const int32 lowest = std::numeric_limits<int32>::min(), highest = std::numeric_limits<int32>::max();
+    struct Case
+    {
+        const char* name;
+        int32 min, max, position;
+        int32 top; // of the thumb, 16 + 162 * (position - min) / (max - min) rounded
+    } cases[] = {
+        {"-1 to INT32_MAX at the start", -1, highest, -1, 16},
+        {"-1 to INT32_MAX at the end", -1, highest, highest, 178},
+        {"the whole range in the middle", lowest, highest, 0, 97},
+        {"the whole range at the end", lowest, highest, highest, 178},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        auto v = CmRef<UIntValue>::adopt(new UIntValue(c.min, c.max));
+        v->setValue(c.position);
+        UBitmapScrollBar* b = bar(v);
+        const URect thumb = b->computeThumb();
+        EXPECT_TRUE(b->hasThumb());
+        EXPECT_EQ(c.top, thumb.top);
+        EXPECT_GT(b->getLineStep(), 0);
+        EXPECT_GT(b->getPageStep(), 0);
+    }
 }
 
 TEST_F(UBitmapScrollBarTest, WithoutRoomForTheThumbTheTrackIsWhole)

@@ -91,6 +91,15 @@ TEST_F(UBitmapSliderTest, AShowValueHandleIsAsWideAsTheWidestTextPlusTwelveGrown
     EXPECT_EQ(20, vertical->getHandleLength());
 }
 
+// Measuring the texts of the ends while it is built leaves the person's value where it was.
+TEST_F(UBitmapSliderTest, BuildingAShowValueSliderLeavesAFloatValueAlone)
+{
+    auto handle = bitmaptest::placePicture(40, 20);
+    UBitmapSlider* s = slider(kH | UBitmapSlider::kShowValue, 0.75f, 200, 20, handle, nullptr);
+    EXPECT_GT(s->getHandleLength(), 12);
+    EXPECT_EQ(value->getFloat(), 0.75f);
+}
+
 TEST_F(UBitmapSliderTest, TheStripColourIsTheSchemesLightStripElseGreen)
 {
     EXPECT_EQ(UColor(UColor::kGreen).getRGB(), slider(kH, 0.0f, 100, 20, nullptr, nullptr)->getStripColor().getRGB());

@@ -3,6 +3,8 @@
 #include "persistence/attributes/FAttributes.h"
 #include "persistence/streams/FMemoryStream.h"
 #include "ui/controls/values/UFloatValue.h"
+#include "ui/controls/values/UIntValue.h"
+#include "ui/controls/values/UValueProxy.h"
 #include "ui/controls/values/URationalValue.h"
 #include "ui/controls/tests/ValueTestSupport.h"
 
@@ -282,4 +284,60 @@ TEST(UFloatValueTest, ATransformGivesTheRangeAndTheNormalizedCurve)
     CmRef<UFloatTransformValue> linear = CmRef<UFloatTransformValue>::adopt(new UFloatTransformValue(nullptr));
     linear->setNormalized(0.5f);
     EXPECT_EQ(0.5f, linear->getFloat());
+}
+
+// Asking a value for the text it would show elsewhere leaves it exactly where it was, through the integer
+// view and the normalized one alike, for float and integer values and through a proxy.
+TEST(UFloatValueTest, TextsOfOtherPositionsLeaveTheValueExactlyAsItWas)
+{
+    CmCString text;
+    auto floatValue = CmRef<UFloatValue>::adopt(new UFloatValue(0.0f, 1.0f));
+    floatValue->setFloat(0.3f);
+    floatValue->getStringForValue(0, text);
+    EXPECT_EQ(floatValue->getFloat(), 0.3f);
+    floatValue->getStringForNormalized(1.0f, text);
+    EXPECT_EQ(floatValue->getFloat(), 0.3f);
+
+    auto wide = CmRef<UFloatValue>::adopt(new UFloatValue(0.0f, 3.0f));
+    wide->setFloat(0.1f);
+    wide->getStringForNormalized(0.5f, text);
+    EXPECT_EQ(wide->getFloat(), 0.1f);
+
+    auto whole = CmRef<UIntValue>::adopt(new UIntValue(0, 2147483647));
+    whole->setValue(123456789);
+    whole->getStringForNormalized(0.25f, text);
+    EXPECT_EQ(whole->getValue(), 123456789);
+    whole->getStringForValue(7, text);
+    EXPECT_STREQ(text.text(), "7");
+    EXPECT_EQ(whole->getValue(), 123456789);
+
+    auto proxy = CmRef<UValueProxy>::adopt(new UValueProxy(floatValue));
+    proxy->getStringForValue(1, text);
+    EXPECT_EQ(floatValue->getFloat(), 0.3f);
+}
+
+// Over the whole finite range the middle is the middle; infinite bounds are refused.
+TEST(UFloatValueTest, TheWholeFiniteRangeHasAMiddleAndInfiniteBoundsAreRefused)
+{
+    const float top = std::numeric_limits<float>::max();
+    auto value = CmRef<UFloatValue>::adopt(new UFloatValue(-top, top));
+    value->setNormalized(0.5f);
+    EXPECT_EQ(value->getFloat(), 0.0f);
+    EXPECT_FLOAT_EQ(value->getNormalized(), 0.5f);
+    value->setNormalized(1.0f);
+    EXPECT_EQ(value->getFloat(), top);
+    value->setNormalized(0.0f);
+    EXPECT_EQ(value->getFloat(), -top);
+
+    const float infinity = std::numeric_limits<float>::infinity();
+    auto bounded = CmRef<UFloatValue>::adopt(new UFloatValue(0.0f, 1.0f));
+    bounded->setFloatMax(infinity);
+    bounded->setFloatMin(-infinity);
+    EXPECT_EQ(bounded->getFloatMin(), 0.0f);
+    EXPECT_EQ(bounded->getFloatMax(), 1.0f);
+    auto made = CmRef<UFloatValue>::adopt(new UFloatValue(-infinity, infinity));
+    EXPECT_EQ(made->getFloatMin(), -top);
+    EXPECT_EQ(made->getFloatMax(), top);
+    made->setNormalized(0.5f);
+    EXPECT_EQ(made->getFloat(), 0.0f);
 }

@@ -185,6 +185,22 @@ TEST(UStringListValueTest, LoadingAppendsAndBelievesNoMoreEntriesThanTheBytesHol
     EXPECT_EQ((std::vector<std::string>{"x", "y"}), entries(victim));
 }
 
+// A stored minimum and value further apart than int32 reaches name no entry rather than a wrapped one.
+TEST(UStringListValueTest, AStoredRangeWiderThanInt32NamesNoWrappedEntry)
+{
+    CmRef<FAttributes> stored = CmRef<FAttributes>::adopt(new FAttributes());
+    stored->setInt("Min", -2147483647 - 1);
+    stored->setInt("Max", 2147483647);
+    stored->setInt("Value", 2147483647);
+    CmRef<UStringListValue> list = CmRef<UStringListValue>::adopt(new UStringListValue(kBetaAlpha));
+    EXPECT_TRUE(list->restoreAttributes(*stored));
+    EXPECT_EQ("", shown(list));
+    list->setValue(-2147483647 - 1);
+    EXPECT_EQ("beta", shown(list));
+    list->setValue(-2147483647);
+    EXPECT_EQ("alpha", shown(list));
+}
+
 TEST(UStringListValueTest, AttributesCarryTheEntries)
 {
     CmRef<UStringListValue> source = CmRef<UStringListValue>::adopt(new UStringListValue(kBetaAlpha));

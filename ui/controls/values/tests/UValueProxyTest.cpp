@@ -174,3 +174,19 @@ TEST(UValueProxyTest, ASelectorFollowsTheCandidateItsIndexChooses)
     EXPECT_EQ(1, a->getRefCount());
     EXPECT_EQ(1, b->getRefCount());
 }
+
+// A proxy told to follow itself, directly or around a ring of proxies, keeps what it followed.
+TEST(UValueProxyTest, AProxyNeverFollowsItself)
+{
+    CmRef<UIntValue> value = CmRef<UIntValue>::adopt(new UIntValue(0, 10));
+    CmRef<UValueProxy> first = CmRef<UValueProxy>::adopt(new UValueProxy(value));
+    CmRef<UValueProxy> second = CmRef<UValueProxy>::adopt(new UValueProxy(first));
+    CmRef<UValueProxy> third = CmRef<UValueProxy>::adopt(new UValueProxy(second));
+    first->setFollowedValue(first);
+    EXPECT_EQ(first->getFollowedValue(), value.get());
+    first->setFollowedValue(third);
+    EXPECT_EQ(first->getFollowedValue(), value.get());
+    EXPECT_EQ(third->getInnermostValue(), value.get());
+    third->setValue(4);
+    EXPECT_EQ(value->getValue(), 4);
+}

@@ -9,6 +9,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cstring>
 #include <string>
 #include <vector>
 
@@ -191,6 +192,63 @@ TEST(UTextLayout, DoubleByteLanguagesBreakBetweenCharacters)
     }
     UTextLayout layout("ab", URect(0, 0, 500, 20), testFont());
     EXPECT_EQ(heightOf("ab") + 2, layout.getLineHeight()) << "two pixels more in a double-byte language";
+}
+
+// Measures by the character count, and counts what the breaking measured.
+class CountingLayout : public UTextLayout
+{
+public:
+    CountingLayout(const char* text, int32 width) : UTextLayout(URect(0, 0, width, 10), testFont()) { breakLines(text); }
+    int32 getStringWidth(const char* text) override
+    {
+        const int32 length = int32(std::strlen(text));
+        measured += length;
+        return length;
+    }
+    void getStringRect(const char* text, URect& out) override { out.set(0, 0, getStringWidth(text), 10); }
+    int64 measured = 0;
+};
+
+// Each line is as long as it can be: its words fit (unless it is one word alone) and its next word would
+// not, whatever the width; and the work grows with the length of the text, not with its square.
+TEST(UTextLayout, LongLinesBreakGreedilyWithWorkThatGrowsWithTheirLength)
+{
+    LanguageScope english(kLanguageEnglish);
+    std::string text;
+    uint32 seed = 7;
+    for (int i = 0; i < 3000; ++i) {
+        seed = seed * 1103515245u + 12345u;
+        text += std::string(1 + (seed >> 16) % 9, char('a' + i % 26));
+        text += ' ';
+    }
+    text.pop_back();
+    for (int32 width : {1, 5, 9, 10, 17, 40, 333, 100000}) {
+        CountingLayout layout(text.c_str(), width);
+        std::string joined;
+        for (int32 i = 0; i < layout.countLines(); ++i) {
+            const std::string line = layout.getLine(i);
+            joined += (i ? " " : "") + line;
+            if (line.find(' ') != std::string::npos) {
+                EXPECT_LE(int32(line.size()), width) << "line " << i << " at " << width;
+            }
+            if (i + 1 < layout.countLines()) {
+                const std::string next = layout.getLine(i + 1);
+                EXPECT_GT(int32(line.size() + 1 + next.substr(0, next.find(' ')).size()), width)
+                    << "line " << i << " could take the next word at " << width;
+            }
+        }
+        EXPECT_EQ(joined, text) << width;
+        EXPECT_LT(layout.measured, int64(text.size()) * 40) << "measured characters at " << width;
+    }
+    // One character language: the same for breaks between characters.
+    LanguageScope japanese(kLanguageJapanese);
+    const std::string run(20000, 'x');
+    for (int32 width : {1, 7, 100000}) {
+        CountingLayout layout(run.c_str(), width);
+        ASSERT_GT(layout.countLines(), 0);
+        EXPECT_EQ(int32(std::string(layout.getLine(0)).size()), width < 20000 ? width : 20000) << width;
+        EXPECT_LT(layout.measured, int64(run.size()) * 40) << "measured characters at " << width;
+    }
 }
 
 // Notes where each line would be drawn.

@@ -263,6 +263,21 @@ TEST_F(DesktopTest, ScreenAndMonitors)
     URect untouched(1, 2, 3, 4);
     EXPECT_FALSE(UDesktop::moveOntoMonitorAt(UPoint(monitor.left - 30000, 0), untouched, 8));
     EXPECT_EQ(untouched, URect(1, 2, 3, 4));
+    // Onto the nearest monitor when none holds the point: a popup anchored off every screen shows.
+    for (UPoint off : {UPoint(monitor.left - 30000, monitor.top + 5), UPoint(monitor.right + 900, monitor.bottom + 900)}) {
+        URect placed(off.h, off.v, off.h + 100, off.v + 50);
+        UDesktop::moveOntoNearestMonitor(off, placed, 8);
+        EXPECT_EQ(placed.getWidth(), 100);
+        if (desktop()->getMonitorCount() == 1) {
+            EXPECT_GE(placed.left, monitor.left + 8) << off.h << "," << off.v;
+            EXPECT_GE(placed.top, monitor.top + 8) << off.h << "," << off.v;
+            EXPECT_LE(placed.right, monitor.right - 8) << off.h << "," << off.v;
+            EXPECT_LE(placed.bottom, monitor.bottom - 8) << off.h << "," << off.v;
+        }
+    }
+    URect kept(monitor.left + 20, monitor.top + 20, monitor.left + 120, monitor.top + 70);
+    UDesktop::moveOntoNearestMonitor(UPoint(monitor.left + 20, monitor.top + 20), kept, 8);
+    EXPECT_EQ(kept.left, monitor.left + 20) << "inside a monitor already: kept";
 
     // The main area lies in the frame's client area; a rectangle is centred in it.
     URect main = desktop()->getMainRect();

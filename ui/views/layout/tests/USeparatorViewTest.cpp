@@ -11,6 +11,8 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdint>
+
 #include <string>
 #include <vector>
 
@@ -270,6 +272,13 @@ TEST_F(USeparatorViewTest, ThePositionIsStoredAndRestored)
     FAttributes empty;
     EXPECT_TRUE(bar->restoreAttributes(empty));
     EXPECT_EQ(178, bar->getFrame().left);
+    // A stored position beyond 32 bits is passed over, not taken modulo 2^32 as a small move.
+    for (int64 outside : {int64(0x100000000LL) + 150, int64(-0x100000000LL) + 150, int64(INT64_MAX)}) {
+        FAttributes wide;
+        wide.setInt("Position", outside);
+        EXPECT_TRUE(bar->restoreAttributes(wide));
+        EXPECT_EQ(178, bar->getFrame().left) << outside;
+    }
 }
 
 TEST_F(USeparatorViewTest, ShrinkingTheParentKeepsTheAfterViewAtItsMinimumWhileTheBeforeViewCanGive)

@@ -199,6 +199,20 @@ TEST_F(UMatrixViewBasics, ClientFillsTheViewLessOneRowAndFollowsRowsAndColumns)
     EXPECT_EQ(client->getFrame().getHeight(), 600);
 }
 
+// Rows whose total height passes what 32 bits hold keep the client as tall as it can be: every row past
+// the first page stays reachable by scrolling.
+TEST_F(UMatrixViewBasics, TwoHundredMillionRowsKeepATallClient)
+{
+    auto view = make(UMatrixView::kRowSelection, nullptr, 3);
+    view->setRowHeight(16);
+    view->setRowCount(200000000);
+    UMatrixClient* client = view->getMatrixClient();
+    EXPECT_GT(client->getFrame().bottom, 2000000000);
+    EXPECT_GT(client->getFrame().getHeight(), 2000000000);
+    EXPECT_GT(view->getVerticalValue()->getMax(), 100000000);
+    EXPECT_GE(view->getRowTop(150000000), 2000000000);
+}
+
 TEST_F(UMatrixViewBasics, CellsAreFoundByNumberAfterColumnsMoveAndResize)
 {
     auto view = make(UMatrixView::kRowSelection, nullptr, 5);

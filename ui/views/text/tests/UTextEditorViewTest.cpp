@@ -478,6 +478,32 @@ TEST_P(UTextEditorViewTest, SelectionOperations)
     EXPECT_EQ(bytesOf(copied), std::string("first\0", 6));
 }
 
+// Under a double-byte code page a character may take two bytes: copying and finding count the control's
+// characters and hand over whole bytes.
+TEST_P(UTextEditorViewTest, CopyAndFindCountCharactersOfADoubleByteCodePage)
+{
+    auto ansi = [](const wchar_t* text) {
+        char bytes[64] = {};
+        WideCharToMultiByte(CP_ACP, 0, text, -1, bytes, sizeof bytes, nullptr, nullptr);
+        return std::string(bytes);
+    };
+    // U+4E00 is one character of two bytes in each double-byte code page.
+    UTextEditorView* editor = addEditor();
+    editor->setText(ansi(L"a\u4e00\u4e00b\u4e00c\u4e00d").c_str());
+    editor->setSelection(1, 5);
+    CmByteBuffer copied;
+    ASSERT_TRUE(editor->copySelection(copied));
+    const std::string expected = ansi(L"\u4e00\u4e00b\u4e00");
+    EXPECT_EQ(bytesOf(copied), expected + std::string(1, '\0'));
+    EXPECT_GE(copied.size, copied.fill);
+
+    editor->setCaret(0);
+    ASSERT_TRUE(editor->find("c", 0));
+    EXPECT_EQ(selection(editor), std::make_pair(5, 6));
+    ASSERT_TRUE(editor->find(ansi(L"\u4e00d").c_str(), 0));
+    EXPECT_EQ(selection(editor), std::make_pair(6, 8));
+}
+
 TEST_P(UTextEditorViewTest, MenuMessagesWhileTheControlExists)
 {
     UTextEditorView* editor = addEditor();
