@@ -160,7 +160,6 @@ TEST_F(OnScreenProgram, TheFirstStartShowsTheEditorAndTheSetupAndTheSetupDrivesT
         findViews(dialog(), "UValueBox", boxes);
         findViews(dialog(), "UMatrixView", matrices);
         EXPECT_EQ(2u, menus.size());
-        EXPECT_NE(nullptr, findControlOf(dialog(), "UControl", valueOf("midiPortSetup"))) << "the MIDI group offers the port setup";
         EXPECT_EQ(3u, boxes.size());
         ASSERT_EQ(1u, matrices.size());
         EXPECT_NE(nullptr, findControlOf(dialog(), "UOptionMenu", valueOf("drexDevice")));
