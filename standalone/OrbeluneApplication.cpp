@@ -92,7 +92,8 @@ using namespace orbelune_application;
 //------------------------------------------------------------------------------------------------------------
 
 OrbeluneApplication::OrbeluneApplication(const char* name)
-    : OrbeluneApplicationBase(UController::kHiddenFrame, name, false), quitConfirmed(false), rewireSlave(false),
+    : OrbeluneApplicationBase(UController::kHiddenFrame, name, false), quitConfirmed(false), openingSplash(false),
+      rewireSlave(false),
       timerRaised(false), pluginSet(nullptr), plugin(nullptr), setupDialog(nullptr), portSetupWindow(nullptr)
 {
     UIDescription* description = new UIDescription();
@@ -111,7 +112,8 @@ OrbeluneApplication::OrbeluneApplication(const char* name)
 }
 
 OrbeluneApplication::OrbeluneApplication(const OrbeluneApplication& other)
-    : OrbeluneApplicationBase(other), quitConfirmed(other.quitConfirmed), rewireSlave(false), timerRaised(false),
+    : OrbeluneApplicationBase(other), quitConfirmed(other.quitConfirmed), openingSplash(false), rewireSlave(false),
+      timerRaised(false),
       pluginSet(nullptr), plugin(nullptr), setupDialog(nullptr), portSetupWindow(nullptr)
 {
 }
@@ -356,10 +358,14 @@ void OrbeluneApplication::showAbout(bool asSplash)
     }
     setSplashWindow(box);
     // A plain about box runs modally until it is clicked and lets go of itself.
+    openingSplash = asSplash;
     box->open();
+    openingSplash = false;
     if (!asSplash && getSplashWindow() == box)
         setSplashWindow(nullptr);
 }
+
+bool OrbeluneApplication::isRestoringLayout() { return openingSplash || OrbeluneApplicationBase::isRestoringLayout(); }
 
 void OrbeluneApplication::update(CmObject* subject, int32 changeCode)
 {
