@@ -59,6 +59,9 @@ namespace orbelune_application {
 const UTranslatableText kPluginNotFound = {"Plugin \"%s\" not found!"};
 const UTranslatableText kEditorFailed = {"Failed to open Plugin Editor!"};
 const UTranslatableText kAudioFailed = {"Audio Engine could not be started !"};
+const UTranslatableText kPluginFaulted = {
+    "The plug-in \"%s\" stopped with a fault. It is not called again: the program plays silence until it is "
+    "started again."};
 const UTranslatableText kQuitQuestion = {"Do you want to quit %s?"};
 const UTranslatableText kQuit = {"Quit"};
 const UTranslatableText kCancel = {"Cancel"};
@@ -89,7 +92,8 @@ using namespace orbelune_application;
 //------------------------------------------------------------------------------------------------------------
 
 OrbeluneApplication::OrbeluneApplication(const char* name)
-    : OrbeluneApplicationBase(UController::kHiddenFrame, name, false), quitConfirmed(false), rewireSlave(false),
+    : OrbeluneApplicationBase(UController::kHiddenFrame, name, false), quitConfirmed(false), openingSplash(false),
+      rewireSlave(false),
       timerRaised(false), pluginSet(nullptr), plugin(nullptr), setupDialog(nullptr), portSetupWindow(nullptr)
 {
     UIDescription* description = new UIDescription();
@@ -108,7 +112,8 @@ OrbeluneApplication::OrbeluneApplication(const char* name)
 }
 
 OrbeluneApplication::OrbeluneApplication(const OrbeluneApplication& other)
-    : OrbeluneApplicationBase(other), quitConfirmed(other.quitConfirmed), rewireSlave(false), timerRaised(false),
+    : OrbeluneApplicationBase(other), quitConfirmed(other.quitConfirmed), openingSplash(false), rewireSlave(false),
+      timerRaised(false),
       pluginSet(nullptr), plugin(nullptr), setupDialog(nullptr), portSetupWindow(nullptr)
 {
 }
@@ -133,8 +138,10 @@ OrbeluneApplication::~OrbeluneApplication()
         DrexHost* host = DrexHost::getInstance();
         if (host)
             host->stop();
-        if (OrbeluneAudio* engine = OrbeluneAudio::getInstance())
+        if (OrbeluneAudio* engine = OrbeluneAudio::getInstance()) {
+            engine->removeDependent(this);
             engine->release();
+        }
         delete host;
     }
     if (OrbeluneMidi* midi = OrbeluneMidi::getInstance()) {
@@ -214,6 +221,8 @@ void OrbeluneApplication::startup()
         plugin = pluginSet->loadPlugin(0);
     }
     if (!plugin) {
+        // The message is the only window the person sees: the splash goes first.
+        closeSplash();
         char module[MAX_PATH] = "";
         GetModuleFileNameA(nullptr, module, MAX_PATH);
         if (char* slash = strrchr(module, '\\'))
@@ -227,7 +236,6 @@ void OrbeluneApplication::startup()
         UAlert::show(message.text());
         if (slave)
             slave->close();
-        closeSplash();
         if (controller)
             controller->quit();
         return;
@@ -284,6 +292,8 @@ bool OrbeluneApplication::startEngine()
             controller->quit();
         return false;
     }
+    // A fault of the plug-in on the audio thread is told here, on the main thread.
+    OrbeluneAudio::getInstance()->addDependent(this);
 
     OrbeluneSettings* settings = OrbeluneSettings::getInstance();
     int32 started = 0;
@@ -348,13 +358,24 @@ void OrbeluneApplication::showAbout(bool asSplash)
     }
     setSplashWindow(box);
     // A plain about box runs modally until it is clicked and lets go of itself.
+    openingSplash = asSplash;
     box->open();
+    openingSplash = false;
     if (!asSplash && getSplashWindow() == box)
         setSplashWindow(nullptr);
 }
 
+bool OrbeluneApplication::isRestoringLayout() { return openingSplash || OrbeluneApplicationBase::isRestoringLayout(); }
+
 void OrbeluneApplication::update(CmObject* subject, int32 changeCode)
 {
+    OrbeluneAudio* engine = OrbeluneAudio::getInstance();
+    if (changeCode == OrbeluneAudio::kPluginFaulted && subject && subject == static_cast<CmObject*>(engine)) {
+        CmCString message;
+        message.format(kPluginFaulted.getText(), plugin ? plugin->getName() : "");
+        UAlert::show(message.text());
+        return;
+    }
     if (changeCode == 2 && subject && subject == static_cast<CmObject*>(setupDialog)) {
         setupDialog->removeDependent(this);
         setupDialog = nullptr;

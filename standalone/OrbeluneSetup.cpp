@@ -13,7 +13,6 @@
 #include "standalone/OrbeluneApplication.h"
 #include "standalone/OrbeluneRoutingMatrix.h"
 #include "studio/midi/PMidiInput.h"
-#include "studio/midi/PMidiPortSetup.h"
 #include "studio/ports/PPortFilter.h"
 #include "studio/ports/PPortValue.h"
 #include "ui/controls/values/UIntValue.h"
@@ -85,7 +84,6 @@ OrbeluneSetup::OrbeluneSetup() : ownerWindow(nullptr), matrixView(nullptr), rout
     values.addBoolValue(this, kCloseTag, "close");
     OrbeluneMidi* midi = OrbeluneMidi::getInstance();
     values.addBoolValue(this, kMidiResetTag, "midiReset")->setEnabled(midi != nullptr);
-    values.addBoolValue(this, kPortSetupTag, "midiPortSetup")->setEnabled(PMidiPortSetupDevice::find() != nullptr);
     if (midi && midi->getInput()) {
         PPortValue* port = new PPortValue(midi->getInput(), PPortFilter(0, "midi"));
         values.add(port, this, kMidiInputTag, "midiInput");
@@ -240,11 +238,6 @@ void OrbeluneSetup::update(CmObject* subject, int32 changeCode)
     case kMidiResetTag:
         if (midi)
             midi->resetMidi();
-        break;
-    case kPortSetupTag:
-        if (value->getValue() != 0)
-            if (OrbeluneApplication* application = OrbeluneApplication::getCurrent())
-                application->openPortSetup();
         break;
     case kTempoTag:
         currentTempo = value->getValue();

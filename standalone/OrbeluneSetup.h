@@ -1,5 +1,5 @@
 // The controller behind the setup dialog: the named values its controls bind to (audio driver, driver
-// control panel, MIDI input, MIDI reset, MIDI port setup, tempo and time signature, hybrid ReWire mode, close), the
+// control panel, MIDI input, MIDI reset, tempo and time signature, hybrid ReWire mode, close), the
 // condition "drexMode", and the routing matrix view. Every change of a value becomes an action on the
 // audio engine, the MIDI input glue or the settings. It lives as long as the dialog's views.
 #pragma once
@@ -17,7 +17,7 @@ class OrbeluneSetup : public FController
 public:
     enum Tag : int32 {
         kDriverTag = 1000, kControlPanelTag = 1001, kMidiInputTag = 1002, kMidiResetTag = 1003, kTempoTag = 1004,
-        kNumeratorTag = 1005, kDenominatorTag = 1006, kCloseTag = 1007, kHybridModeTag = 1008, kPortSetupTag = 1009
+        kNumeratorTag = 1005, kDenominatorTag = 1006, kCloseTag = 1007, kHybridModeTag = 1008
     };
 
     // The values, each with the controller as target; in driver mode (an audio engine exists) a

@@ -4,6 +4,8 @@
 #include "core/CmClassRecord.h"
 #include "core/CmRef.h"
 #include "core/FMessage.h"
+#include "engine/audio/OrbeluneAudio.h"
+#include "engine/audio/PluginGuard.h"
 #include "engine/plugin/ZolInterface.h"
 #include "engine/plugin/ZolPlug.h"
 #include "engine/plugin/ZolPlugList.h"
@@ -47,13 +49,20 @@ FInitializer classHook(&registerChildClass, "ZolPlugEditorWind");
 FTerminator classEnd(&unregisterChildClass, "ZolPlugEditorWind");
 
 // A dispatcher call that the plug-in may answer with an exception: the answer, or `fallback` then.
-int32 guardedDispatch(ZolPlug* plugin, int32 opcode, int32 index, int32 value, float option, int32 fallback)
+int32 guardedDispatch(ZolPlug* plugin, int32 opcode, int32 index, int32 value, void* ptr, float option,
+                      int32 fallback)
 {
-    try {
-        return plugin->dispatch(opcode, index, value, nullptr, option);
-    } catch (...) {
+    int32 answer = fallback;
+    if (!guardedPluginCall([&] { answer = plugin->dispatch(opcode, index, value, ptr, option); }))
         return fallback;
-    }
+    return answer;
+}
+
+// A plug-in that faulted in the audio engine is not called again.
+bool isCallable(ZolPlug* plugin)
+{
+    const OrbeluneAudio* engine = OrbeluneAudio::getInstance();
+    return plugin && !(engine && engine->getPlugin() == plugin && engine->isPluginFaulted());
 }
 
 } // namespace zol_editor_window
@@ -118,7 +127,13 @@ bool ZolPlugEditorWind::openEditor(ZolPlugList* list, ZolPlug* plugin)
     }
 
     plugin->setEditorHandle(child);
-    plugin->dispatch(kZolOpEditorOpen, 0, 0, child, 0.0f);
+    if (!guardedPluginCall([plugin, child] { plugin->dispatch(kZolOpEditorOpen, 0, 0, child, 0.0f); })) {
+        // The editor did not open: no close request, the window goes unseen (and asks the program to quit).
+        plugin->setEditorHandle(nullptr);
+        plugin->setEditorWindow(nullptr);
+        window->close();
+        return false;
+    }
     window->centerOnScreen();
     window->show();
     return true;
@@ -145,13 +160,10 @@ int32 ZolPlugEditorWind::handleMessage(FMessage& message)
         if (steps == 0.0)
             steps = (double)message.getInt("Distance");
         const float distance = (float)steps;
-        bool thrown = false;
-        try {
+        const bool returned = zol_editor_window::isCallable(plugin) && guardedPluginCall([this, distance] {
             plugin->dispatch(kZolOpVendorSpecific, kZolVendorIndex, kZolVendorWheel, nullptr, distance);
-        } catch (...) {
-            thrown = true;
-        }
-        if (!thrown)
+        });
+        if (returned)
             return 1;
     } else if (message.isNamed("closeEditor")) {
         closeEditor(plugin);
@@ -172,7 +184,7 @@ float ZolPlugEditorWind::pluginModifiers(uint8 modifiers)
 
 bool ZolPlugEditorWind::onKeyDown(UKeyCode key)
 {
-    if (!plugin)
+    if (!zol_editor_window::isCallable(plugin))
         return false;
     // A text field of the plug-in's editor takes its typing itself.
     char className[16] = "";
@@ -184,14 +196,14 @@ bool ZolPlugEditorWind::onKeyDown(UKeyCode key)
         return true;
     }
     const int32 answer = zol_editor_window::guardedDispatch(plugin, kZolOpEditorKeyDown, (int32)(int8)key.character,
-                                                            (int32)(uint8)key.keyCode, pluginModifiers(key.modifiers),
-                                                            0);
+                                                            (int32)(uint8)key.keyCode, nullptr,
+                                                            pluginModifiers(key.modifiers), 0);
     return answer > 0;
 }
 
 void ZolPlugEditorWind::onIdle(uint32)
 {
-    if (plugin)
+    if (zol_editor_window::isCallable(plugin))
         plugin->dispatch(kZolOpEditorIdle);
 }
 

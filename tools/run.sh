@@ -30,8 +30,15 @@ case "$exit_after" in ''|*[!0-9]*) [ -z "$exit_after" ] || { echo "run.sh: --exi
 
 if [ -z "${inside:-}" ]; then
   "$root/tools/bootstrap.sh"
-  cmake -S "$root" -B "$build" -G Ninja >/dev/null
-  cmake --build "$build" -j "$(nproc)" --target Orbelune screen_grab close_program
+  # The build speaks only when it fails.
+  log="$build/run-build.log"
+  mkdir -p "$build"
+  if ! { cmake -S "$root" -B "$build" -G Ninja &&
+         cmake --build "$build" -j "$(nproc)" --target Orbelune screen_grab close_program; } >"$log" 2>&1; then
+    cat "$log" >&2
+    echo "run.sh: the build failed (its output is above and in $log)" >&2
+    exit 1
+  fi
   # Without a display: the same script again inside a virtual X server, with a screenshot.
   if [ -z "${DISPLAY:-}" ]; then
     [ -n "$screenshot" ] || screenshot="$build/orbelune-screenshot.png"
@@ -41,7 +48,22 @@ if [ -z "${inside:-}" ]; then
   fi
 fi
 
-wine_run=("$root/tools/wine-run.sh" --prefix "${ORB_WINEPREFIX:-$build/wineprefix}" --x11)
+prefix="${ORB_WINEPREFIX:-$build/wineprefix}"
+wine_run=("$root/tools/wine-run.sh" --prefix "$prefix" --x11)
+
+# A machine without a sound device: Wine's audio drivers stay unloaded, so that the sound libraries do not
+# report the missing card on the console (there is no sound output either way).
+has_sound() { compgen -G '/dev/snd/pcmC*' >/dev/null || [ -S "${XDG_RUNTIME_DIR:-/run/user/$(id -u)}/pulse/native" ]; }
+if ! has_sound; then
+  export WINEDLLOVERRIDES="winealsa.drv,winepulse.drv=d${WINEDLLOVERRIDES:+;$WINEDLLOVERRIDES}"
+fi
+
+# The build registers the stand-in DirectMusic in its prefixes for the tests, which alone load it (with a
+# DLL override); in the run's prefix the class is Wine's own again.
+dmusic_class='HKEY_CLASSES_ROOT\CLSID\{636B9F10-0C7D-11D1-95B2-0020AFDC7421}\InprocServer32'
+if [ ! -f "$prefix-x11/system.reg" ] || grep -q 'dmusic-standin' "$prefix-x11/system.reg"; then
+  "${wine_run[@]}" reg add "$dmusic_class" /ve /d dmusic.dll /f >/dev/null 2>&1 || true
+fi
 "${wine_run[@]}" "$build/bin/Orbelune.exe" &
 program=$!
 stop() { kill "$program" 2>/dev/null || true; wait "$program" 2>/dev/null || true; }

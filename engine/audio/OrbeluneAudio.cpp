@@ -1,8 +1,10 @@
 #include "engine/audio/OrbeluneAudio.h"
 
 #include "core/FMessage.h"
+#include "core/FMessenger.h"
 #include "engine/audio/OrbeluneSettings.h"
 #include "engine/audio/OutputMix.h"
+#include "engine/audio/PluginGuard.h"
 #include "engine/audio/ZolPlugRouting.h"
 #include "engine/drex/DrexHost.h"
 #include "engine/midi/OrbeluneMidi.h"
@@ -14,6 +16,8 @@
 #include <cstdio>
 #include <cstring>
 #include <new>
+
+#include <windows.h>
 
 namespace orbelune_audio {
 
@@ -115,7 +119,7 @@ OrbeluneAudio* OrbeluneAudio::getInstance() { return orbelune_audio::instance; }
 
 OrbeluneAudio::OrbeluneAudio(ZolPlug* p)
     : plugin(p), events(nullptr), eventRecords(nullptr), inputs(nullptr), outputs(nullptr), routing(nullptr),
-      blockFrames(0), sampleRate(44100.0), inputCount(0), outputCount(0)
+      blockFrames(0), sampleRate(44100.0), inputCount(0), outputCount(0), faulted(0), faultCode(0)
 {
     routing = new ZolPlugRouting(plugin);
     events = (ZolEventBlock*)new uint8[zolEventBlockSize(kMaxEvents)]();
@@ -140,6 +144,7 @@ OrbeluneAudio::~OrbeluneAudio()
             settings->setString(orbelune_audio::kSettingsGroup, orbelune_audio::kDriverKey, name);
     }
     saveRouting();
+    FMessenger::instance()->cancelPosted(this);
     freeBuffers();
     delete[] eventRecords;
     delete[] (uint8*)events;
@@ -231,6 +236,10 @@ void OrbeluneAudio::idle()
 
 int32 OrbeluneAudio::handleMessage(FMessage& message)
 {
+    if (message.isNamed("PluginFaulted")) {
+        signal(kPluginFaulted);
+        return 1;
+    }
     if (!message.isNamed("Idle"))
         return 0;
     idle();
@@ -257,7 +266,7 @@ void OrbeluneAudio::bufferFormatChanged(int32 frames, double rate)
         freeBuffers();
         blockFrames = frames;
         // Counts the engine does not take get no buffers: the blocks play silence.
-        if (plugin && isPlayableCount(plugin->getInputCount()) && isPlayableCount(plugin->getOutputCount())) {
+        if (isPluginCallable() && isPlayableCount(plugin->getInputCount()) && isPlayableCount(plugin->getOutputCount())) {
             const int32 ins = plugin->getInputCount();
             const int32 outs = plugin->getOutputCount();
             // Arrays of at least one pointer: the plug-in gets valid arrays even without channels.
@@ -274,7 +283,7 @@ void OrbeluneAudio::bufferFormatChanged(int32 frames, double rate)
     }
     if (rate != sampleRate) {
         sampleRate = rate;
-        if (plugin)
+        if (isPluginCallable())
             plugin->setSampleRate((float)rate);
     }
     // The plug-in reads its time positions against the driver's rate, not the record's start value.
@@ -297,13 +306,13 @@ void OrbeluneAudio::processingStarted()
 {
     if (OrbeluneMidi* midi = OrbeluneMidi::getInstance())
         midi->clearNotes();
-    if (plugin)
+    if (isPluginCallable())
         plugin->resume();
 }
 
 void OrbeluneAudio::processingStopped()
 {
-    if (plugin)
+    if (isPluginCallable())
         plugin->suspend();
     if (OrbeluneMidi* midi = OrbeluneMidi::getInstance())
         midi->clearNotes();
@@ -323,7 +332,7 @@ bool OrbeluneAudio::processBlock()
     const int32 targetCount = orbelune_audio::collectTargets(host, targets);
     const int32 frames = host->getBlockFrames();
     // The plug-in writes as many outputs as it reports now: never more than the buffers made for it.
-    bool ready = plugin && frames > 0 && frames <= blockFrames && inputs && outputs &&
+    bool ready = isPluginCallable() && frames > 0 && frames <= blockFrames && inputs && outputs &&
                  plugin->getInputCount() == inputCount && plugin->getOutputCount() == outputCount;
     for (int32 i = 0; ready && i < inputCount; ++i)
         ready = inputs[i] != nullptr;
@@ -345,19 +354,39 @@ bool OrbeluneAudio::processBlock()
         time->update(DrexHost::getLastSamplePosition(), DrexHost::getLastSystemTime(), -1.0, false);
     }
 
-    if (OrbeluneMidi* midi = OrbeluneMidi::getInstance())
-        if (midi->drainEvents(events, kMaxEvents) > 0)
-            plugin->dispatch(kZolOpProcessEvents, 0, 0, events, 0.0f);
-
-    if (plugin->canOverwrite()) {
-        plugin->processOverwriting(inputs, outputs, frames);
-    } else {
-        for (int32 o = 0; o < outputCount; ++o)
-            memset(outputs[o], 0, sizeof(float) * (size_t)frames);
-        plugin->processAccumulating(inputs, outputs, frames);
+    if (!runPlugin(frames)) {
+        mixOutputs(nullptr, nullptr, 0, targets, targetCount, frames);
+        return true;
     }
 
     const int32 routed = outputCount < routing->getCount() ? outputCount : routing->getCount();
     mixOutputs(outputs, routing->getChannels(), routed, targets, targetCount, frames);
     return true;
+}
+
+bool OrbeluneAudio::runPlugin(int32 frames)
+{
+    OrbeluneMidi* midi = OrbeluneMidi::getInstance();
+    const int32 eventCount = midi ? midi->drainEvents(events, kMaxEvents) : 0;
+    if (!plugin->canOverwrite())
+        for (int32 o = 0; o < outputCount; ++o)
+            memset(outputs[o], 0, sizeof(float) * (size_t)frames);
+    uint32 code = 0;
+    const bool returned = guardedPluginCall(
+        [this, eventCount, frames] {
+            if (eventCount > 0)
+                plugin->dispatch(kZolOpProcessEvents, 0, 0, events, 0.0f);
+            if (plugin->canOverwrite())
+                plugin->processOverwriting(inputs, outputs, frames);
+            else
+                plugin->processAccumulating(inputs, outputs, frames);
+        },
+        &code);
+    if (returned)
+        return true;
+    // Only the first fault is told; the main thread hears it through the posted message.
+    faultCode = code;
+    if (InterlockedExchange(&faulted, 1) == 0)
+        FMessenger::instance()->post(this, new FMessage("PluginFaulted"), true);
+    return false;
 }

@@ -3,6 +3,11 @@
 // processing into the engine's float buffers and mixes each output into the driver channel the routing
 // names, written straight in the channel's sample format; a block it cannot process plays silence. It owns the routing, stores it per plug-in and driver, stores the chosen driver's name and
 // decides which driver outputs are active.
+//
+// A fault inside the plug-in on the audio thread (its process call or its event hand-over) is caught
+// there: from then on the engine never calls the plug-in again (the blocks play silence, processing start
+// and stop and format changes leave it alone), and on the main thread its dependants hear
+// kPluginFaulted.
 #pragma once
 
 #include "core/CmObject.h"
@@ -22,6 +27,8 @@ public:
     // Inputs and outputs of a plug-in the engine plays, as many as a ReWire device carries. A plug-in
     // that reports more (or a negative count) does not start.
     static constexpr int32 kMaxPluginChannels = 256;
+    // The change code the engine's dependants hear, on the main thread, once the plug-in faulted.
+    enum : int32 { kPluginFaulted = 0x5A46 };
     // Whether a count the plug-in reports is one the engine takes.
     static bool isPlayableCount(int32 count) { return count >= 0 && count <= kMaxPluginChannels; }
 
@@ -58,9 +65,15 @@ public:
     // driver is open is read and streaming starts, never on a driver that is not open.
     DriverChange selectDriver(int32 index);
 
+    // The plug-in faulted on the audio thread and is never called again; the exception's code (0 for a C++
+    // exception).
+    bool isPluginFaulted() const { return faulted != 0; }
+    uint32 getFaultCode() const { return faultCode; }
+
     // The idle pass: lets the driver object honour a reset request.
     void idle();
-    // "Idle" (the UI controller's idle pass) calls idle and answers 1; other messages answer 0.
+    // "Idle" (the UI controller's idle pass) calls idle and answers 1; "PluginFaulted" (posted by the audio
+    // thread) signals kPluginFaulted and answers 1; other messages answer 0.
     int32 handleMessage(FMessage& message) override;
 
     // Called by the driver object.
@@ -81,6 +94,10 @@ public:
 
 private:
     void freeBuffers();
+    // The plug-in's calls of one block under the guard; a fault marks the plug-in and tells the main thread.
+    bool runPlugin(int32 frames);
+    // The plug-in may still be called.
+    bool isPluginCallable() const { return plugin && !faulted; }
 
     ZolPlug* plugin;
     ZolEventBlock* events;
@@ -92,4 +109,6 @@ private:
     double sampleRate;
     int32 inputCount;
     int32 outputCount;
+    volatile long faulted;
+    uint32 faultCode;
 };

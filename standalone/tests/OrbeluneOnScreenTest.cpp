@@ -160,7 +160,6 @@ TEST_F(OnScreenProgram, TheFirstStartShowsTheEditorAndTheSetupAndTheSetupDrivesT
         findViews(dialog(), "UValueBox", boxes);
         findViews(dialog(), "UMatrixView", matrices);
         EXPECT_EQ(2u, menus.size());
-        EXPECT_NE(nullptr, findControlOf(dialog(), "UControl", valueOf("midiPortSetup"))) << "the MIDI group offers the port setup";
         EXPECT_EQ(3u, boxes.size());
         ASSERT_EQ(1u, matrices.size());
         EXPECT_NE(nullptr, findControlOf(dialog(), "UOptionMenu", valueOf("drexDevice")));
@@ -363,6 +362,45 @@ TEST_F(OnScreenProgram, TheEditorWindowHasItsCaptionCloseBoxAndFrameAboveTheMenu
     EXPECT_TRUE(ended) << script.stuckAt;
     EXPECT_EQ(script.steps.size(), script.done.size()) << testing::PrintToString(alerts.messages);
     EXPECT_EQ(2u, alerts.questions.size()) << "asked once a close, not again by the application's quit";
+}
+
+// Records whether the splash took the activation as it opened.
+class SplashActivationApplication : public ProgramApplication
+{
+    CM_CLASS_UNREGISTERED(SplashActivationApplication, ProgramApplication)
+public:
+    explicit SplashActivationApplication(const char* name) : ProgramApplication(name) {}
+    void showAbout(bool asSplash) override
+    {
+        OrbeluneApplication::showAbout(asSplash);
+        UWindow* splash = asSplash ? getSplashWindow() : nullptr;
+        if (splash && splash->getWindowHandle()) {
+            splashOpened = true;
+            splashActive = GetActiveWindow() == splash->getWindowHandle();
+        }
+    }
+    bool splashOpened = false;
+    bool splashActive = false;
+};
+
+// The splash is shown without activation (so that closing it waits for no window manager); the editor
+// window is still activated.
+TEST_F(OnScreenProgram, TheSplashOpensWithoutActivationAndTheEditorWindowIsActivated)
+{
+    SplashActivationApplication* application = new SplashActivationApplication(applicationName().c_str());
+    HWND active = nullptr, editorWindow = nullptr;
+    LoopScript script;
+    script.add("the editor window is up", [&active, &editorWindow] {
+        active = GetActiveWindow();
+        editorWindow = static_cast<UWindow*>(app()->getPlugin()->getEditorWindow())->getWindowHandle();
+    }, [] { return app() && app()->getPlugin() && app()->getPlugin()->getEditorWindow(); });
+    const bool ended = script.run(application);
+    const bool opened = application->splashOpened, splashActive = application->splashActive;
+    application->release();
+    ASSERT_TRUE(ended) << script.stuckAt;
+    ASSERT_TRUE(opened);
+    EXPECT_FALSE(splashActive);
+    EXPECT_EQ(editorWindow, active);
 }
 
 } // namespace

@@ -93,6 +93,7 @@ TEST_F(OrbeluneStartupTest, WithoutThePlugInModuleTheAlertNamesItsPathAndTheProg
     EXPECT_TRUE(script.done.empty()) << "the loop did no work of its own";
     ASSERT_EQ(1u, alerts.messages.size());
     EXPECT_EQ("Plugin \"" + module + "\" not found!", alerts.messages[0]);
+    EXPECT_EQ(std::vector<bool>({false}), alerts.splashShown) << "the message is the only window";
     EXPECT_TRUE(alerts.questions.empty());
     EXPECT_EQ(nullptr, DrexHost::getInstance());
 }
@@ -107,6 +108,8 @@ TEST_F(OrbeluneStartupTest, FailuresAtStartAreSaidAndTheProgramEndsCleanly)
     };
     const Row rows[] = {
         {"a plug-in without editor", "editor=0", "", "Failed to open Plugin Editor!"},
+        {"an editor that faults as it opens", "fault.op.14=av", "", "Failed to open Plugin Editor!"},
+        {"an editor that raises as it opens", "fault.op.14=raise", "", "Failed to open Plugin Editor!"},
         {"no usable driver", "", "fail=initialize;initError=Unplugged",
          "Audio Engine could not be started !\nThe Drex audio driver could not be opened: Unplugged"},
     };
@@ -127,6 +130,7 @@ TEST_F(OrbeluneStartupTest, FailuresAtStartAreSaidAndTheProgramEndsCleanly)
         EXPECT_EQ(nullptr, OrbeluneMidi::getInstance());
         EXPECT_EQ(nullptr, ZolPlugList::getInstance());
         EXPECT_EQ(0, driver.state().instancesAlive);
+        EXPECT_EQ(nullptr, GetModuleHandleA("standalone_tests.dll")) << "the plug-in went with the shut-down road";
     }
 }
 
@@ -259,6 +263,43 @@ TEST_F(OrbeluneStartupTest, TheProgramEndsInOrderAndWritesItsSettings)
     FDefaultPool reread;
     ASSERT_TRUE(reread.load());
     EXPECT_STREQ("Drex Multimedia Driver", reread.getString("OrbeluneAudio", "Drex Driver"));
+}
+
+// The instrument faults in its process call while the program plays: the person is told once, the
+// program stays up with the driver streaming, and quits normally, writing its settings.
+TEST_F(OrbeluneStartupTest, AFaultOfTheInstrumentWhilePlayingIsToldAndTheProgramQuitsNormally)
+{
+    forgetSettings();
+    setInstrumentConfig("marker=1; fault.process=av; fault.process.skip=2");
+    ASSERT_TRUE(driver.configure(""));
+    const std::string told =
+        "The plug-in \"standalone_tests\" stopped with a fault. It is not called again: the program plays silence "
+        "until it is started again.";
+    LoopScript script;
+    script.add("the setup dialog of the first start goes", [] {
+        if (OrbeluneSetupDialog* dialog = app()->getSetupDialog())
+            dialog->close();
+    });
+    script.add("blocks are played", [this] { EXPECT_EQ(6, driver.step(6)); });
+    script.add("the person is told", [] {}, [this] { return !alerts.messages.empty(); });
+    script.add("more blocks play silence", [this] {
+        EXPECT_TRUE(OrbeluneAudio::getInstance()->isPluginFaulted());
+        EXPECT_TRUE(driver.state().streaming);
+        instrument()->clearLog();
+        EXPECT_EQ(4, driver.step(4));
+        EXPECT_EQ(0, instrument()->logCount()) << "the plug-in is not called again";
+    });
+    ASSERT_TRUE(runProgram(script)) << script.stuckAt;
+    EXPECT_EQ(std::vector<std::string>({told}), alerts.messages);
+    EXPECT_EQ(std::vector<std::string>({"Do you want to quit " + applicationName() + "?"}), alerts.questions);
+    EXPECT_EQ(0, driver.state().instancesAlive);
+    EXPECT_EQ(nullptr, OrbeluneAudio::getInstance());
+    FDefaultPool reread;
+    ASSERT_TRUE(reread.load());
+    EXPECT_STREQ("Drex Multimedia Driver", reread.getString("OrbeluneAudio", "Drex Driver"));
+    int32 firstStart = 0;
+    EXPECT_TRUE(reread.getInt("Orbelune", "First Start", &firstStart));
+    EXPECT_EQ(1, firstStart);
 }
 
 // A component state that has nothing to give.

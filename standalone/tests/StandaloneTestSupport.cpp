@@ -1,6 +1,7 @@
 #include "standalone/tests/StandaloneTestSupport.h"
 
 #include "core/containers/CmIterator.h"
+#include "app/UApplication.h"
 #include "app/menus/UNativeMenu.h"
 #include "core/containers/CmLinkedList.h"
 #include "persistence/settings/FDefaultPool.h"
@@ -41,8 +42,11 @@ int32 answerQuestion(const char* message, const char*, const char*, const char*,
 
 void recordMessage(const char* message)
 {
-    if (currentRecorder)
-        currentRecorder->messages.push_back(message ? message : "");
+    if (!currentRecorder)
+        return;
+    currentRecorder->messages.push_back(message ? message : "");
+    UApplication* application = UApplication::getInstance();
+    currentRecorder->splashShown.push_back(application && application->getSplashWindow());
 }
 
 // Runs the script's steps on the controller's timer.

@@ -48,7 +48,7 @@ public:
 };
 
 // Alerts answered in place of the person: questions get the next answer of the list (1 when it is empty);
-// every text is recorded.
+// every text is recorded, and for messages whether the splash was up.
 class AlertRecorder
 {
 public:
@@ -59,6 +59,8 @@ public:
 
     std::vector<std::string> questions;
     std::vector<std::string> messages;
+    // For each message: whether the application's splash window was up while it showed.
+    std::vector<bool> splashShown;
     std::vector<int32> answers;
 };
 

@@ -1,6 +1,7 @@
 // The audio engine with the test instrument and the stand-in driver: driver choice and its fallbacks,
 // failures at every step, active outputs, the mix, the time information, persistence and the reset.
 #include "core/FMessage.h"
+#include "core/FMessenger.h"
 #include "engine/audio/OrbeluneAudio.h"
 #include "engine/audio/ZolPlugRouting.h"
 #include "engine/drex/DrexHost.h"
@@ -417,6 +418,70 @@ TEST_F(OrbeluneAudioTest, AnAccumulatingPluginGetsZeroedOutputsEveryBlock)
     const auto process = zolplug_test::entriesOf(log(), kZolLogProcess);
     ASSERT_EQ(3u, process.size());
     EXPECT_EQ(0, process[0].index);  // accumulating
+}
+
+// Hears the engine's change codes.
+class FaultListener : public CmObject
+{
+    CM_CLASS_UNREGISTERED(FaultListener, CmObject)
+public:
+    void update(CmObject*, int32 changeCode) override { codes.push_back(changeCode); }
+    std::vector<int32> codes;
+};
+
+// A fault of the plug-in on the audio thread, in either of its calls there: the block that faulted and
+// every later one play silence, the plug-in is not called again (not even at stop), and the engine's
+// dependants hear of it once, on the thread that delivers posted messages.
+TEST_F(OrbeluneAudioTest, APluginFaultOnTheAudioThreadSilencesItForTheRunAndIsToldOnce)
+{
+    struct Row {
+        const char* what;
+        const char* config;
+        uint32 code;
+    };
+    const Row rows[] = {
+        {"an access violation in the process call", "fault.process=av; fault.process.skip=1", 0xC0000005u},
+        {"an exception raised in the process call", "fault.process=raise; fault.process.skip=1",
+         kZolInstrumentFaultCode},
+        {"an access violation in the event hand-over", "fault.op.25=av; fault.op.25.skip=1", 0xC0000005u},
+    };
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.what);
+        ZolPlug* plug = loadInstrument((std::string("outputs=2;") + row.config).c_str());
+        ASSERT_TRUE(drex_test::configure("clock=manual; capture=20; bufferFrames=8; sampleType=16"));
+        ASSERT_TRUE(OrbeluneAudio::start(plug));
+        FaultListener listener;
+        engine()->addDependent(&listener);
+        playNote(0x90, 60, 100);
+        ASSERT_EQ(1, standin().step(1));
+        EXPECT_EQ(constantBytes(kDrexInt16LE, 1.0f / 64, 8), capturedBlock(0, kDrexInt16LE, 0, 8));
+        EXPECT_FALSE(engine()->isPluginFaulted());
+
+        playNote(0x90, 62, 100);  // the second block hands over an event
+        hook()->clearLog();
+        ASSERT_EQ(3, standin().step(3)) << "the driver keeps streaming";
+        EXPECT_TRUE(engine()->isPluginFaulted());
+        EXPECT_TRUE(row.code == engine()->getFaultCode() ||
+                    (row.code == 0xC0000005u && zolplug_test::isAccessFault(engine()->getFaultCode())));
+        for (int32 block : {1, 2, 3})
+            EXPECT_EQ(constantBytes(kDrexInt16LE, 0.0f, 8), capturedBlock(0, kDrexInt16LE, block, 8)) << block;
+        EXPECT_EQ(1u, zolplug_test::entriesOf(log(), kZolLogFault).size()) << "called once more: the faulting call";
+
+        EXPECT_TRUE(listener.codes.empty()) << "nothing is told on the audio thread";
+        EXPECT_TRUE(FMessenger::instance()->hasPosted(engine()));
+        FMessenger::instance()->dispatchPosted();
+        EXPECT_EQ(std::vector<int32>({OrbeluneAudio::kPluginFaulted}), listener.codes);
+
+        // A change of format and the stop leave the plug-in alone too.
+        hook()->clearLog();
+        engine()->bufferFormatChanged(16, 48000.0);
+        DrexHost::getInstance()->stop();
+        EXPECT_TRUE(log().empty());
+        engine()->removeDependent(&listener);
+        stopEngine();
+        list->removePlugin(plug);
+        hook()->reset();
+    }
 }
 
 TEST_F(OrbeluneAudioTest, TheBlockFollowsTheDriversFormatAndTime)
