@@ -257,3 +257,47 @@ TEST(CmExpression, TreesCloneAndVisit)
     EXPECT_EQ(constant.getLeft(), nullptr);
     EXPECT_EQ(constant.getRight(), nullptr);
 }
+
+// Trees far deeper than the stack would hold frames for evaluate, copy and go without recursion.
+TEST(CmExpression, DeepTreesEvaluateCopyAndDestroy)
+{
+    enum Shape { kLeftDeep, kRightDeep, kZigzag };
+    struct Case
+    {
+        Shape shape;
+        bool extended;
+    } cases[] = {{kLeftDeep, false}, {kRightDeep, true}, {kZigzag, false}, {kZigzag, true}};
+    const int32 depth = 200000;
+    for (const Case& c : cases) {
+        CmExprNode* tree = new CmExprConstant(CmVariant(1));
+        for (int32 i = 0; i < depth; ++i) {
+            CmExprOperator* node = c.extended ? new CmExprExtOperator(kExprAdd) : new CmExprOperator(kExprAdd);
+            bool deepLeft = c.shape == kLeftDeep || (c.shape == kZigzag && i % 2 == 0);
+            node->setLeft(deepLeft ? tree : new CmExprConstant(CmVariant(1)));
+            node->setRight(deepLeft ? new CmExprConstant(CmVariant(1)) : tree);
+            tree = node;
+        }
+        EXPECT_EQ(evaluateOf(*tree).toDouble(), double(depth + 1)) << c.shape;
+        CmExprNode* copy = tree->clone();
+        delete tree;
+        EXPECT_EQ(evaluateOf(*copy).toDouble(), double(depth + 1)) << c.shape;
+        // The copy keeps each node's kind: an extended node still joins.
+        auto top = static_cast<CmExprOperator*>(copy);
+        CmExprOperator* join = c.extended ? static_cast<CmExprOperator*>(new CmExprExtOperator(kExprJoin))
+                                          : new CmExprOperator(kExprJoin);
+        join->setLeft(top->getLeft()->clone());
+        join->setRight(new CmExprConstant(CmVariant("x")));
+        CmExprNode* joinCopy = join->clone();
+        CmVariant joined = evaluateOf(*joinCopy);
+        if (c.extended)
+            EXPECT_EQ(joined.getKind(), kVariantText) << c.shape;
+        else
+            EXPECT_EQ(joined.getInt(), 0) << c.shape;
+        delete joinCopy;
+        delete join;
+        // Replacing a deep child destroys it without recursion as well.
+        top->setLeft(nullptr);
+        top->setRight(nullptr);
+        delete copy;
+    }
+}

@@ -4,13 +4,13 @@
 #include "core/CmDelegatingUnknown.h"
 #include "core/CmRef.h"
 #include "core/containers/CmLinkedList.h"
-#include "core/threads/CmGuard.h"
 #include "persistence/registry/FRegistry.h"
 #include "persistence/settings/FDefaultPool.h"
 #include "persistence/settings/FDefaults.h"
 #include "platform/components/FHostClassRegistry.h"
 #include "platform/components/FHostContext.h"
 #include "platform/components/FModuleBase.h"
+#include "platform/components/FModuleCall.h"
 #include "platform/components/FPluginComponent.h"
 #include "platform/files/FFileType.h"
 #include "platform/files/FNPath.h"
@@ -542,7 +542,7 @@ bool FComponentRegistry::restoreClassInfo(FDefaults* group, FModuleBase* moduleB
     if (flags & 1)
         return false;
     int32 count = 0;
-    if (!group->getInt("NumClasses", &count) || count <= 0)
+    if (!group->getInt("NumClasses", &count) || count <= 0 || count > kMaxModuleClasses)
         return false;
 
     std::vector<FClassInfo> records(static_cast<size_t>(count));
@@ -587,41 +587,71 @@ bool FComponentRegistry::restoreClassInfo(FDefaults* group, FModuleBase* moduleB
 
 namespace fcomponentregistry_detail {
 
-// What a loaded module's factory tells: its record and its class records, read under the guard (a fault
-// in the module's code fails the module, not the program).
+// What a loaded module's factory tells: its record and its class records (with the class locations when
+// a location interface is asked), read under the module guard.
 struct FactoryReading
 {
+    struct ClassLocation
+    {
+        char path[1024];
+        char folder[1024];
+    };
+
     FFactoryInfo factoryInfo;
     int32 count = 0;
     std::vector<FClassInfo> classes;
+    std::vector<ClassLocation> locations;
 };
 
-bool readFactory(FPluginFactoryInterface* factory, FactoryReading& out)
+// False when the module faults or counts more classes than a module may offer.
+bool readFactory(FPluginFactoryInterface* factory, FInterface* locationProvider, FactoryReading& out)
 {
     std::memset(&out.factoryInfo, 0, sizeof out.factoryInfo);
-    return cmGuarded(
-        [&] {
-            out.count = factory->countClasses();
-            if (out.count <= 0)
-                return;
-            factory->getFactoryInfo(&out.factoryInfo);
-            FPluginFactoryInterface2* extended = nullptr;
-            void* found = nullptr;
-            if (factory->queryInterface(FPluginFactoryInterface2::iid.bytes(), &found) == kResultOk && found)
-                extended = static_cast<FPluginFactoryInterface2*>(found);
-            for (int32 i = 0; i < factory->countClasses(); ++i) {
-                FClassInfo info;
-                std::memset(&info, 0, sizeof info);
-                if (extended)
-                    extended->getClassInfo2(i, &info);
-                else
-                    factory->getClassInfo(i, &info);
-                out.classes.push_back(info);
-            }
+    bool bounded = true;
+    bool returned = FModuleCall::run([&] {
+        out.count = factory->countClasses();
+        if (out.count <= 0)
+            return;
+        if (out.count > FComponentRegistry::kMaxModuleClasses) {
+            bounded = false;
+            return;
+        }
+        factory->getFactoryInfo(&out.factoryInfo);
+        FPluginFactoryInterface2* extended = nullptr;
+        void* found = nullptr;
+        if (factory->queryInterface(FPluginFactoryInterface2::iid.bytes(), &found) == kResultOk && found)
+            extended = static_cast<FPluginFactoryInterface2*>(found);
+        FClassLocationInterface* location = nullptr;
+        found = nullptr;
+        if (locationProvider &&
+            locationProvider->queryInterface(FClassLocationInterface::iid.bytes(), &found) == kResultOk && found)
+            location = static_cast<FClassLocationInterface*>(found);
+        out.classes.resize(size_t(out.count));
+        if (location)
+            out.locations.resize(size_t(out.count));
+        for (int32 i = 0; i < out.count; ++i) {
+            FClassInfo& info = out.classes[size_t(i)];
+            std::memset(&info, 0, sizeof info);
             if (extended)
-                extended->release();
-        },
-        nullptr);
+                extended->getClassInfo2(i, &info);
+            else
+                factory->getClassInfo(i, &info);
+            if (!location)
+                continue;
+            FactoryReading::ClassLocation& where = out.locations[size_t(i)];
+            if (location->getClassPath(&info, where.path, sizeof where.path) != kResultOk)
+                where.path[0] = 0;
+            if (location->getClassFolder(&info, where.folder, sizeof where.folder) != kResultOk)
+                where.folder[0] = 0;
+            where.path[sizeof where.path - 1] = 0;
+            where.folder[sizeof where.folder - 1] = 0;
+        }
+        if (location)
+            location->release();
+        if (extended)
+            extended->release();
+    });
+    return returned && bounded;
 }
 
 void writeClassKeys(FDefaults* group, int32 i, const FClassInfo& info)
@@ -653,7 +683,7 @@ bool FComponentRegistry::storeClassInfo(FDefaults* group, FModuleBase* moduleBas
     bool result = false;
     FPluginFactoryInterface* factory = module->getFactory(true);
     fcrd::FactoryReading reading;
-    if (factory && fcrd::readFactory(factory, reading) && reading.count > 0) {
+    if (factory && fcrd::readFactory(factory, nullptr, reading) && reading.count > 0) {
         const FFactoryInfo& factoryInfo = reading.factoryInfo;
         module->setFactoryInfo(factoryInfo);
         bool cached = (factoryInfo.flags & 1) == 0;
@@ -695,41 +725,21 @@ tresult FComponentRegistry::registerFactoryClasses(FPluginFactoryInterface* fact
     }
     if (!module)
         return kInvalidArgument;
-    void* found = nullptr;
-    FPluginFactoryInterface2* extended = nullptr;
-    if (factory->queryInterface(FPluginFactoryInterface2::iid.bytes(), &found) == kResultOk && found)
-        extended = static_cast<FPluginFactoryInterface2*>(found);
-    FClassLocationInterface* location = nullptr;
-    found = nullptr;
-    if (locationProvider && locationProvider->queryInterface(FClassLocationInterface::iid.bytes(), &found) == kResultOk &&
-        found)
-        location = static_cast<FClassLocationInterface*>(found);
-    int32 count = factory->countClasses();
-    for (int32 i = 0; i < count; ++i) {
-        FClassInfo info;
-        std::memset(&info, 0, sizeof info);
-        if (extended)
-            extended->getClassInfo2(i, &info);
-        else
-            factory->getClassInfo(i, &info);
+    fcrd::FactoryReading reading;
+    if (!fcrd::readFactory(factory, locationProvider, reading))
+        return kResultFailed;
+    for (size_t i = 0; i < reading.classes.size(); ++i) {
+        const FClassInfo& info = reading.classes[i];
         if (findComponentById(FUID(info.cid)))
             continue;
-        char pathText[1024] = {};
-        char folderText[1024] = {};
-        if (location) {
-            if (location->getClassPath(&info, pathText, sizeof pathText) != kResultOk)
-                pathText[0] = 0;
-            if (location->getClassFolder(&info, folderText, sizeof folderText) != kResultOk)
-                folderText[0] = 0;
-            pathText[sizeof pathText - 1] = 0;
-            folderText[sizeof folderText - 1] = 0;
+        const char* pathText = nullptr;
+        const char* folderText = "";
+        if (!reading.locations.empty()) {
+            pathText = reading.locations[i].path[0] ? reading.locations[i].path : nullptr;
+            folderText = reading.locations[i].folder;
         }
-        registerModuleClass(module, info, pathText[0] ? pathText : nullptr, folderText);
+        registerModuleClass(module, info, pathText, folderText);
     }
-    if (location)
-        location->release();
-    if (extended)
-        extended->release();
     return kResultOk;
 }
 

@@ -77,6 +77,10 @@ typedef int32 (*FClassAction)(CmObject* object, int32 argument);
 class FComponentRegistry : public FModuleScanner
 {
 public:
+    // The most classes one module may offer: a larger count, from its factory or from its cache group,
+    // fails the module (the cache group is dropped and the module read again).
+    static constexpr int32 kMaxModuleClasses = 1024;
+
     FComponentRegistry();
     ~FComponentRegistry();
 
@@ -152,7 +156,8 @@ public:
     bool restoreClassInfo(FDefaults* group, FModuleBase* module) override;
     bool storeClassInfo(FDefaults* group, FModuleBase* module) override;
 
-    // The classes of a module's factory, on the module's own request (nothing cached).
+    // The classes of a module's factory, on the module's own request (nothing cached); kResultFailed when
+    // the module faults or counts more classes than a module may offer.
     tresult registerFactoryClasses(FPluginFactoryInterface* factory, FInterface* locationProvider);
 
     // The pre-initializer "FComponentRegistry": registers the module file type.

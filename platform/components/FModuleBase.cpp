@@ -1,14 +1,12 @@
 #include "platform/components/FModuleBase.h"
 
 #include "core/CmClassRecord.h"
-#include "core/threads/CmGuard.h"
+#include "platform/components/FModuleCall.h"
 #include "platform/files/FNPath.h"
 
 #include <algorithm>
 #include <cstring>
 #include <windows.h>
-
-#include <cstring>
 
 CM_REGISTER_CLASS(FModuleBase, 0);
 CM_REGISTER_CLASS(FModule, 0);
@@ -151,7 +149,7 @@ bool FModule::onLoaded()
     if (!entry)
         return false;
     FPluginFactoryInterface* made = nullptr;
-    if (!cmGuarded([&] { made = entry(); }, nullptr))
+    if (!FModuleCall::run([&] { made = entry(); }))
         made = nullptr;
     factory = made;
     return factory != nullptr;
@@ -162,6 +160,6 @@ void FModule::onUnloading()
     if (factory) {
         FPluginFactoryInterface* held = factory;
         factory = nullptr;
-        cmGuarded([&] { held->release(); }, nullptr);
+        FModuleCall::run([&] { held->release(); });
     }
 }

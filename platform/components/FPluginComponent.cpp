@@ -3,6 +3,7 @@
 #include "core/CmDelegatingUnknown.h"
 #include "platform/components/FComponentRegistry.h"
 #include "platform/components/FModuleBase.h"
+#include "platform/components/FModuleCall.h"
 #include "platform/files/FNPath.h"
 
 namespace fplugincomponent_detail {
@@ -92,7 +93,9 @@ FInterface* FPluginComponent::createInstance(bool wrap)
     if (!factory)
         return nullptr;
     void* instance = nullptr;
-    if (factory->createInstance(classId.bytes(), FInterface::iid.bytes(), &instance) != kResultOk || !instance)
+    tresult made = kResultFailed;
+    if (!FModuleCall::run([&] { made = factory->createInstance(classId.bytes(), FInterface::iid.bytes(), &instance); }) ||
+        made != kResultOk || !instance)
         return nullptr;
     FInterface* raw = static_cast<FInterface*>(instance);
     if (!wrap)

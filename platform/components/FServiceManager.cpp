@@ -5,22 +5,41 @@
 #include "persistence/settings/FDefaultPool.h"
 #include "platform/components/FComponentRegistry.h"
 #include "platform/components/FHostContext.h"
+#include "platform/components/FModuleCall.h"
 #include "platform/components/FServiceInterface.h"
 #include "platform/startup/FStartupNotice.h"
 
 CM_DEFINE_IID(FServiceInterface, FServiceInterface::iidWords[0], FServiceInterface::iidWords[1],
               FServiceInterface::iidWords[2], FServiceInterface::iidWords[3]);
 
+namespace fservicemanager_detail {
+
+void release(FInterface* object)
+{
+    if (object)
+        FModuleCall::run([object] { object->release(); });
+}
+
+void saveAvailableFlag(const FComponentDescription* description)
+{
+    CmCString group = FComponentRegistry::availableGroup(description->getCategory().getText());
+    FDefaultPool::instance()->setInt(group.getText(), description->getName().getText(),
+                                     description->isAvailable() ? 1 : 0);
+}
+
+} // namespace fservicemanager_detail
+
+namespace fsmd = fservicemanager_detail;
+
 FRunningService::~FRunningService()
 {
     if (service) {
         FServiceInterface* held = service;
         service = nullptr;
-        held->terminate();
-        held->release();
+        FModuleCall::run([held] { held->terminate(); });
+        fsmd::release(held);
     }
-    if (instance)
-        instance->release();
+    fsmd::release(instance);
 }
 
 FServiceManager::FServiceManager(FComponentRegistry* source)
@@ -61,21 +80,43 @@ bool FServiceManager::startService(FComponentDescription* description, FInterfac
 {
     if (!description)
         return false;
+    uint32 faults = FModuleCall::countFaults();
+    if (launchService(description, context))
+        return true;
+    if (FModuleCall::countFaults() != faults) {
+        // A service that faulted is switched off in the settings at once: its fault does not come back at
+        // the next start.
+        description->setAvailable(false);
+        fsmd::saveAvailableFlag(description);
+    }
+    return false;
+}
+
+bool FServiceManager::launchService(FComponentDescription* description, FInterface* context)
+{
     CmObject* instance = description->createInstance(nullptr);
     if (!instance)
         return false;
     void* found = nullptr;
-    if (instance->queryInterface(FServiceInterface::iid.bytes(), &found) != kResultOk || !found) {
-        instance->release();
+    tresult answer = kNoInterface;
+    if (!FModuleCall::run([&] { answer = instance->queryInterface(FServiceInterface::iid.bytes(), &found); }) ||
+        answer != kResultOk || !found) {
+        fsmd::release(instance);
         return false;
     }
     auto service = static_cast<FServiceInterface*>(found);
     FStartupNotice::show(description->getName().getText());
-    if (service->initialize(context) == kResultOk)
+    answer = kResultFailed;
+    if (!FModuleCall::run([&] { answer = service->initialize(context); })) {
+        fsmd::release(service);
+        fsmd::release(instance);
+        return false;
+    }
+    if (answer == kResultOk)
         return running->append(new FRunningService(service, instance, description->getClassId()));
-    service->terminate();
-    service->release();
-    instance->release();
+    FModuleCall::run([service] { service->terminate(); });
+    fsmd::release(service);
+    fsmd::release(instance);
     return false;
 }
 
@@ -123,11 +164,12 @@ bool FServiceManager::stopService(const FUID& cid)
     FRunningService* record = findRunning(cid);
     if (!record)
         return false;
-    if (record->service->terminate() != kResultOk)
-        return false;
     FServiceInterface* held = record->service;
+    tresult answer = kResultFailed;
+    if (!FModuleCall::run([&] { answer = held->terminate(); }) || answer != kResultOk)
+        return false;
     record->service = nullptr;
-    held->release();
+    fsmd::release(held);
     running->removeObject(record);
     return true;
 }
@@ -159,12 +201,10 @@ void FServiceManager::collectServices(CmLinkedList& list) const
 
 void FServiceManager::saveAvailableFlags(const char* category) const
 {
-    CmCString group = FComponentRegistry::availableGroup(category);
     int32 n = registry->countComponents(category);
     for (int32 i = 0; i < n; ++i)
         if (FComponentDescription* description = registry->findComponent(category, i))
-            FDefaultPool::instance()->setInt(group.getText(), description->getName().getText(),
-                                             description->isAvailable() ? 1 : 0);
+            fsmd::saveAvailableFlag(description);
 }
 
 void FServiceManager::saveAllAvailableFlags() const

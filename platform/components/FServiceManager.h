@@ -54,13 +54,14 @@ public:
     // A category of that name gets the context when one is given; a new one is appended with the context
     // or the host context.
     bool addCategory(const char* name, FInterface* context);
-    // Makes, asks and initialises one service; false (nothing kept) when any step fails.
+    // Makes, asks and initialises one service; false (nothing kept) when any step fails. A service that
+    // faults in any step is marked unavailable, and its flag is saved.
     bool startService(FComponentDescription* description, FInterface* context);
     // Every available component of every category; one that fails is marked unavailable.
     void startAllServices();
     // False when a service of the identifier runs already or none of its categories starts it.
     bool startServiceById(const FUID& cid);
-    // False when none runs or its terminate refuses (it then keeps running).
+    // False when none runs or its terminate refuses or faults (it then keeps running).
     bool stopService(const FUID& cid);
     bool stopAllServices();
     FServiceInterface* getService(const FUID& cid) const;
@@ -75,6 +76,7 @@ public:
 private:
     FServiceManager(const FServiceManager&) = delete;
     FRunningService* findRunning(const FUID& cid) const;
+    bool launchService(FComponentDescription* description, FInterface* context);
 
     FComponentRegistry* registry;
     CmLinkedList* categories;

@@ -78,6 +78,7 @@ struct CrashState
     volatile bool suppressed = false;
     const char* symbolLibrary = "IMAGEHLP.DLL";
     char exceptionName[1024] = {};
+    HANDLE walkedThread = nullptr; // the faulting thread while the reporter writes its report (null: this one)
 
     FCrashTextFunction version = nullptr;
     FCrashTextFunction build = nullptr;
@@ -324,7 +325,8 @@ void crashWriteSymbolStack(const CONTEXT* context)
     } symbolBuffer;
 
     for (int depth = 0; depth < 1024; ++depth) {
-        if (!s.stackWalk(IMAGE_FILE_MACHINE_I386, process, GetCurrentThread(), &frame, &walkContext, nullptr,
+        if (!s.stackWalk(IMAGE_FILE_MACHINE_I386, process, s.walkedThread ? s.walkedThread : GetCurrentThread(),
+                         &frame, &walkContext, nullptr,
                          s.symFunctionTableAccess, s.symGetModuleBase, nullptr))
             break;
         if (frame.frame.offset == 0)
@@ -477,6 +479,97 @@ void crashWriteReport(EXCEPTION_POINTERS* pointers)
         FreeLibrary(library);
 }
 
+// The reporter: a thread of its own whose fresh stack writes every report and shows every box while the
+// faulting thread waits. The faulting thread's stack may be nearly exhausted (a stack overflow), so it
+// only hands over the exception and waits. Made when the handler is installed (else at the first report);
+// once it has ended (late in the exit) reports are written on the faulting thread again.
+typedef int32 (*CrashJob)(EXCEPTION_POINTERS* pointers);
+
+struct CrashReporter
+{
+    volatile LONG state = 0; // 0 none, 1 starting, 2 running, 3 unavailable
+    HANDLE thread = nullptr;
+    DWORD threadId = 0;
+    HANDLE submit = nullptr;  // a mutex: one faulting thread at a time hands over
+    HANDLE request = nullptr; // auto-reset events
+    HANDLE done = nullptr;
+    CrashJob job = nullptr;
+    EXCEPTION_POINTERS* pointers = nullptr;
+    DWORD faultingThreadId = 0;
+    int32 answer = 0;
+};
+
+CrashReporter& crashReporter()
+{
+    static CrashReporter reporter;
+    return reporter;
+}
+
+DWORD WINAPI crashReporterMain(void*)
+{
+    CrashReporter& r = crashReporter();
+    while (WaitForSingleObject(r.request, INFINITE) == WAIT_OBJECT_0) {
+        HANDLE faulting = OpenThread(THREAD_GET_CONTEXT | THREAD_QUERY_INFORMATION | THREAD_SUSPEND_RESUME, FALSE,
+                                     r.faultingThreadId);
+        crashState().walkedThread = faulting;
+        r.answer = r.job(r.pointers);
+        crashState().walkedThread = nullptr;
+        if (faulting)
+            CloseHandle(faulting);
+        SetEvent(r.done);
+    }
+    return 0;
+}
+
+bool crashStartReporter()
+{
+    CrashReporter& r = crashReporter();
+    LONG state = InterlockedCompareExchange(&r.state, 1, 0);
+    if (state == 0) {
+        r.submit = CreateMutexA(nullptr, FALSE, nullptr);
+        r.request = CreateEventA(nullptr, FALSE, FALSE, nullptr);
+        r.done = CreateEventA(nullptr, FALSE, FALSE, nullptr);
+        if (r.submit && r.request && r.done)
+            r.thread = CreateThread(nullptr, 0, &crashReporterMain, nullptr, 0, &r.threadId);
+        InterlockedExchange(&r.state, r.thread ? 2 : 3);
+        return r.thread != nullptr;
+    }
+    while (state == 1) {
+        Sleep(1);
+        state = InterlockedCompareExchange(&r.state, 0, 0);
+    }
+    return state == 2;
+}
+
+// Runs the job on the reporter's stack and answers its answer; on the reporter itself, or without one,
+// runs it here.
+int32 crashOnFreshStack(CrashJob job, EXCEPTION_POINTERS* pointers)
+{
+    CrashReporter& r = crashReporter();
+    if (!crashStartReporter() || GetCurrentThreadId() == r.threadId)
+        return job(pointers);
+    if (WaitForSingleObject(r.submit, INFINITE) == WAIT_FAILED)
+        return job(pointers);
+    r.job = job;
+    r.pointers = pointers;
+    r.faultingThreadId = GetCurrentThreadId();
+    SetEvent(r.request);
+    HANDLE waits[2] = {r.done, r.thread};
+    int32 answer;
+    if (WaitForMultipleObjects(2, waits, FALSE, INFINITE) == WAIT_OBJECT_0) {
+        answer = r.answer;
+    } else {
+        // The reporter has ended (the exit has begun).
+        InterlockedExchange(&r.state, 3);
+        answer = job(pointers);
+    }
+    ReleaseMutex(r.submit);
+    return answer;
+}
+
+int32 crashFilterHere(EXCEPTION_POINTERS* pointers);
+int32 showCrashMessageHere(EXCEPTION_POINTERS* pointers);
+
 LONG WINAPI crashUnhandledFilter(EXCEPTION_POINTERS* pointers) { return crashFilter(pointers); }
 
 // Fills a text that holds "%s" placeholders (a translation may move them) with the given values; no
@@ -536,6 +629,7 @@ void installCrashHandler()
         return;
     s.installed = true;
     s.previousFilter = SetUnhandledExceptionFilter(&crashUnhandledFilter);
+    crashStartReporter();
     s.pathsKnown = false;
     crashKnowPaths();
     crashKnowLinkStamp();
@@ -553,7 +647,13 @@ void removeCrashHandler()
 
 bool isCrashHandlerInstalled() { return crashState().installed; }
 
-int32 crashFilter(_EXCEPTION_POINTERS* pointers)
+int32 crashFilter(_EXCEPTION_POINTERS* pointers) { return crashOnFreshStack(&crashFilterHere, pointers); }
+
+int32 showCrashMessage(_EXCEPTION_POINTERS* pointers) { return crashOnFreshStack(&showCrashMessageHere, pointers); }
+
+namespace {
+
+int32 crashFilterHere(EXCEPTION_POINTERS* pointers)
 {
     CrashState& s = crashState();
     {
@@ -575,7 +675,7 @@ int32 crashFilter(_EXCEPTION_POINTERS* pointers)
     return 1;
 }
 
-int32 showCrashMessage(_EXCEPTION_POINTERS* pointers)
+int32 showCrashMessageHere(EXCEPTION_POINTERS* pointers)
 {
     CrashState& s = crashState();
     DWORD code = pointers && pointers->ExceptionRecord ? pointers->ExceptionRecord->ExceptionCode : 0;
@@ -596,6 +696,8 @@ int32 showCrashMessage(_EXCEPTION_POINTERS* pointers)
         s.suppressed = true;
     return 1;
 }
+
+} // namespace
 
 void setCrashReportSource(FCrashTextFunction version, FCrashTextFunction build, FCrashTranslateFunction translate)
 {

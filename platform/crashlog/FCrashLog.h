@@ -1,5 +1,7 @@
 // The crash log: a plain-text report of a structured exception, appended to the file beside the
-// program whose extension is "LOG", and the apology box of the message loop and the thread guard.
+// program whose extension is "LOG", and the apology box of the message loop and the thread guard. Reports
+// and boxes come from a reporter thread of their own, whose fresh stack serves a stack overflow too; the
+// faulting thread waits for it.
 #pragma once
 
 #include "core/CmTypes.h"

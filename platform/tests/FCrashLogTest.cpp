@@ -8,6 +8,7 @@
 
 #include <windows.h>
 
+#include <cstdlib>
 #include <cstring>
 #include <string>
 #include <thread>
@@ -279,6 +280,64 @@ TEST_F(FCrashLog, ThreadsFaultingAtOnceWriteWholeReports)
 }
 
 namespace {
+
+int (*volatile gCrashTestRecurse)(int);
+
+__attribute__((noinline)) int crashTestRecurse(int depth)
+{
+    volatile char frame[256];
+    frame[0] = char(depth);
+    return gCrashTestRecurse(depth + 1) + frame[0];
+}
+
+DWORD WINAPI crashTestRecurseThread(void*) { return DWORD(gCrashTestRecurse(0)); }
+
+// Runs the function on a thread of its own with a small stack, under a guard with the crash box's
+// filter; false when the thread did not end within the deadline.
+bool crashTestOnSmallStack(CmGuardedFunction fn)
+{
+    struct Run
+    {
+        CmGuardedFunction fn;
+        static DWORD WINAPI main(void* p)
+        {
+            cmGuardedCall(static_cast<Run*>(p)->fn, nullptr, &showCrashMessage);
+            return 0;
+        }
+    } run{fn};
+    HANDLE thread = CreateThread(nullptr, 128 * 1024, &Run::main, &run, STACK_SIZE_PARAM_IS_A_RESERVATION, nullptr);
+    if (!thread)
+        return false;
+    bool ended = WaitForSingleObject(thread, 60000) == WAIT_OBJECT_0;
+    CloseHandle(thread);
+    return ended;
+}
+
+} // namespace
+
+// The report is written from a fresh stack: a stack overflow, whose own stack has no room left for the
+// writer, is reported as any other fault, on any thread.
+TEST_F(FCrashLog, EveryFaultOnAThreadIsReportedStackOverflowToo)
+{
+    gCrashTestRecurse = &crashTestRecurse;
+    struct Case
+    {
+        CmGuardedFunction fn;
+        const char* line;
+    } cases[] = {{[](void*) { gCrashTestRecurse(0); }, "Exception code: C00000FD STACK_OVERFLOW\r\n"},
+                 {&crashTestWriteToBadAddress, "Exception code: C0000005 ACCESS_VIOLATION\r\n"}};
+    for (const Case& c : cases) {
+        int boxes = gCrashTestBoxes;
+        std::string before = appended();
+        ASSERT_TRUE(crashTestOnSmallStack(c.fn)) << c.line;
+        std::string report = appended().substr(before.size());
+        EXPECT_NE(report.find(c.line), std::string::npos) << report;
+        EXPECT_NE(report.find("Call stack:"), std::string::npos) << report;
+        EXPECT_EQ(gCrashTestBoxes, boxes + 1) << c.line;
+    }
+}
+
+namespace {
 int gCrashTestPreviousCalls = 0;
 LONG WINAPI crashTestPreviousFilter(EXCEPTION_POINTERS*)
 {
@@ -331,6 +390,24 @@ TEST_F(FCrashLog, UnhandledFaultEndsTheProgramWithAReport)
         [](int status) { return DWORD(status) == 0xC0000005u || DWORD(status) == 0xC000001Du; }, "");
     std::string report = appended();
     EXPECT_EQ(crashTestCount(report, "Exception code: "), 1u) << report;
+}
+
+TEST_F(FCrashLog, UnhandledStackOverflowOnAThreadEndsTheProgramWithAReport)
+{
+    GTEST_FLAG_SET(death_test_style, "threadsafe");
+    gCrashTestRecurse = &crashTestRecurse;
+    EXPECT_EXIT(
+        {
+            SetUnhandledExceptionFilter(nullptr);
+            installCrashHandler();
+            HANDLE thread = CreateThread(nullptr, 128 * 1024, &crashTestRecurseThread, nullptr,
+                                         STACK_SIZE_PARAM_IS_A_RESERVATION, nullptr);
+            WaitForSingleObject(thread, 60000);
+            std::exit(0); // the thread ended without ending the program
+        },
+        [](int status) { return DWORD(status) == 0xC00000FDu; }, "");
+    std::string report = appended();
+    EXPECT_NE(report.find("Exception code: C00000FD STACK_OVERFLOW\r\n"), std::string::npos) << report;
 }
 
 TEST(FException, CodeAndTextCutTo254)

@@ -2,6 +2,7 @@
 #include "platform/components/FPluginComponent.h"
 #include "platform/files/FNFileSystem.h"
 #include "platform/tests/FileTestSupport.h"
+#include "platform/tests/ModuleFaultSupport.h"
 #include "platform/tests/StandinModuleSupport.h"
 
 #include <gtest/gtest.h>
@@ -281,16 +282,48 @@ TEST(FModuleScanner, IncompleteCacheGroupRegistersNothing)
     }
 }
 
+// A class count in the cache beyond what a module may offer is refused before it sizes anything; the
+// group is dropped and the module read again.
+TEST(FModuleScanner, AbsurdCachedClassCountIsRefused)
+{
+    const int32 counts[] = {100000000, FComponentRegistry::kMaxModuleClasses + 1, 0x7FFFFFFF};
+    for (int32 count : counts) {
+        FDefaultPool::instance()->removeDefaults("Components\\StandinTools", 1);
+        {
+            FComponentRegistry first;
+            first.addModuleFile(modulePath("StandinTools.dll"));
+        }
+        FDefaults* group = FDefaultPool::instance()->getDefaults("Components\\StandinTools", 1, false);
+        ASSERT_NE(group, nullptr);
+        group->setInt("NumClasses", count);
+        FComponentRegistry run;
+        auto module = CmRef<FModuleBase>::adopt(run.createModule(modulePath("StandinTools.dll")));
+        EXPECT_FALSE(run.restoreClassInfo(group, module)) << count;
+        standintest::ClassLog log;
+        EXPECT_TRUE(run.addModuleFile(modulePath("StandinTools.dll"))) << count;
+        EXPECT_TRUE(log.wasStored("Tool A")) << count;
+        int32 stored = 0;
+        group = FDefaultPool::instance()->getDefaults("Components\\StandinTools", 1, false);
+        ASSERT_NE(group, nullptr);
+        EXPECT_TRUE(group->getInt("NumClasses", &stored));
+        EXPECT_EQ(stored, 5) << count;
+    }
+}
+
 TEST(FModuleScanner, BrokenModulesFailAndAreNotTriedAgain)
 {
-    const char* broken[] = {"Broken\\StandinNoEntry.dll", "Broken\\StandinNullFactory.dll",
-                            "Broken\\StandinFaulting.dll"};
-    for (const char* file : broken) {
+    modulefault::Fixture fault; // the faulting module's report
+    std::string faulting = modulefault::modulePath();
+    faulting.replace(faulting.rfind('\\') + 1, std::string::npos, "StandinFaulting.dll");
+    const std::string broken[] = {standintest::componentsFolder() + "\\Broken\\StandinNoEntry.dll",
+                                  standintest::componentsFolder() + "\\Broken\\StandinNullFactory.dll", faulting};
+    for (const std::string& file : broken) {
+        CmRef<FNPath> path = cmNew<FNPath>(file.c_str(), FPath::kFile);
         FComponentRegistry run;
-        EXPECT_FALSE(run.addModuleFile(modulePath(file))) << file;
+        EXPECT_FALSE(run.addModuleFile(path)) << file;
         EXPECT_EQ(run.countModules(), 0) << file;
         int32 entries = standintest::factoryEntries();
-        auto module = CmRef<FModuleBase>::adopt(run.createModule(modulePath(file)));
+        auto module = CmRef<FModuleBase>::adopt(run.createModule(path));
         FDefaults* group = FDefaultPool::instance()->getDefaults("Components\\Probe", 1, true);
         EXPECT_FALSE(run.storeClassInfo(group, module)) << file;
         EXPECT_EQ(standintest::factoryEntries(), entries) << file; // remembered as failed: not loaded again
@@ -304,6 +337,86 @@ TEST(FModuleScanner, BrokenModulesFailAndAreNotTriedAgain)
     FComponentDescription* blank = run.findComponentById(FUID());
     ASSERT_NE(blank, nullptr);
     EXPECT_STREQ(blank->getName().getText(), "");
+}
+
+class FaultingModuleTest : public filetest::ScratchFolder
+{
+};
+
+// A module that faults while its classes are read, or counts more classes than a module may offer, fails
+// alone: nothing of it is registered or cached, the fault is told, and the program goes on.
+TEST_F(FaultingModuleTest, ReadingFailsTheModuleAlone)
+{
+    struct Case
+    {
+        const char* call;
+        bool faults;
+    } cases[] = {{"countClasses", true}, {"getClassInfo", true}, {"hugeCount", false}};
+    for (const Case& c : cases) {
+        modulefault::Fixture fault;
+        // A copy of its own per case: a module that failed is not tried again in the run.
+        std::string name = std::string("StandinFaultAt-") + c.call;
+        ASSERT_TRUE(CopyFileA(modulefault::modulePath().c_str(), at(name + ".dll").c_str(), FALSE));
+        std::string key = "Components\\" + name;
+        FDefaultPool::instance()->removeDefaults(key.c_str(), 1);
+        fault.faultIn(c.call);
+        FComponentRegistry run;
+        EXPECT_FALSE(run.addModuleFile(path(name + ".dll"))) << c.call;
+        EXPECT_EQ(run.countModules(), 0) << c.call;
+        EXPECT_EQ(run.findComponentById(id(kStandinFaultToolWords)), nullptr) << c.call;
+        FDefaults* group = FDefaultPool::instance()->getDefaults(key.c_str(), 1, false);
+        EXPECT_TRUE(!group || !group->getString("Class 00 - CID")) << c.call;
+        EXPECT_EQ(modulefault::boxes(), c.faults ? 1 : 0) << c.call;
+        // The registry goes on with other modules.
+        fault.faultIn("");
+        EXPECT_TRUE(run.addModuleFile(modulePath("StandinTools.dll"))) << c.call;
+    }
+}
+
+// A module that asks the registry to register its factory's classes is read under the same guard and
+// bound.
+TEST_F(FaultingModuleTest, FactoryClassesOnTheModulesRequest)
+{
+    modulefault::Fixture fault;
+    ASSERT_TRUE(CopyFileA(modulefault::modulePath().c_str(), at("StandinFaultAtOwn.dll").c_str(), FALSE));
+    FDefaultPool::instance()->removeDefaults("Components\\StandinFaultAtOwn", 1);
+    FComponentRegistry run;
+    ASSERT_TRUE(run.addModuleFile(path("StandinFaultAtOwn.dll")));
+    auto module = static_cast<FModule*>(run.getModule(0));
+    FPluginFactoryInterface* factory = module->getFactory(true);
+    ASSERT_NE(factory, nullptr);
+    struct Case
+    {
+        const char* call;
+        tresult result;
+        int32 boxes;
+    } cases[] = {{"countClasses", kResultFailed, 1}, {"getClassInfo", kResultFailed, 2}, {"hugeCount", kResultFailed, 2},
+                 {"", kResultOk, 2}};
+    for (const Case& c : cases) {
+        fault.faultIn(c.call);
+        EXPECT_EQ(run.registerFactoryClasses(factory, factory), c.result) << c.call;
+        EXPECT_EQ(modulefault::boxes(), c.boxes) << c.call;
+    }
+    module->unload();
+    FDefaultPool::instance()->removeDefaults("Components\\StandinFaultAtOwn", 1);
+}
+
+// Instances of a module class whose factory faults are not made; the registry answers none.
+TEST(FModuleFault, InstanceOfAFaultingFactoryIsNone)
+{
+    modulefault::Fixture fault;
+    FComponentRegistry run;
+    ASSERT_TRUE(run.addModuleFile(cmNew<FNPath>(modulefault::modulePath().c_str(), FPath::kFile)));
+    FUID tool = id(kStandinFaultToolWords);
+    fault.faultIn("createInstance");
+    EXPECT_EQ(run.createPluginComponent(tool, false), nullptr);
+    EXPECT_EQ(run.createPluginComponent(tool, true), nullptr);
+    EXPECT_EQ(run.createComponentById(nullptr, tool), nullptr);
+    EXPECT_EQ(modulefault::boxes(), 3);
+    fault.faultIn("");
+    CmObject* made = run.createComponentById(nullptr, tool);
+    ASSERT_NE(made, nullptr);
+    made->release();
 }
 
 TEST(FModuleScanner, ModuleListOperations)

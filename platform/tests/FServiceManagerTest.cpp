@@ -2,6 +2,7 @@
 #include "platform/components/FHostContext.h"
 #include "platform/components/FServiceInterface.h"
 #include "platform/components/FServiceManager.h"
+#include "platform/tests/ModuleFaultSupport.h"
 #include "platform/tests/StandinModuleSupport.h"
 
 #include <gtest/gtest.h>
@@ -79,6 +80,71 @@ TEST(FServiceManager, CategoriesAndTheirContexts)
     EXPECT_TRUE(manager.stopAllServices());
     EXPECT_EQ(manager.countRunning(), 0);
     EXPECT_EQ(getServiceManager(), getServiceManager());
+}
+
+// A service whose module faults while it is made or initialised is not recorded, and its available flag
+// is cleared and saved at once, so that the next start does not run into the fault again. The program
+// goes on and tells the fault (the crash report names the module).
+TEST(FServiceManager, ServiceThatFaultsIsSwitchedOffAndSaved)
+{
+    struct Case
+    {
+        const char* call;
+        bool all; // started with the other services, else by its identifier
+    } cases[] = {{"createInstance", false}, {"initialize", false}, {"initialize", true}};
+    const char* flagGroup = "Components\\Category Service\\Available";
+    FUID service = standintest::id(kStandinFaultServiceWords);
+    for (const Case& c : cases) {
+        modulefault::Fixture fault;
+        FDefaultPool::instance()->removeDefaults(flagGroup, 0);
+        FComponentRegistry run;
+        ASSERT_TRUE(run.addModuleFile(cmNew<FNPath>(modulefault::modulePath().c_str(), FPath::kFile)));
+        ASSERT_TRUE(run.isAvailable(service));
+        run.countComponents(STANDIN_SERVICE_CATEGORY); // the scan of the components folder, done before
+        modulefault::boxes() = 0;
+        FServiceManager manager(&run);
+        fault.faultIn(c.call);
+        if (c.all)
+            manager.startAllServices();
+        else
+            EXPECT_FALSE(manager.startServiceById(service)) << c.call;
+        EXPECT_EQ(manager.getService(service), nullptr) << c.call;
+        EXPECT_FALSE(run.isAvailable(service)) << c.call;
+        int32 flag = -1;
+        EXPECT_TRUE(FDefaultPool::instance()->getInt(flagGroup, "Faulting Service", &flag)) << c.call;
+        EXPECT_EQ(flag, 0) << c.call;
+        EXPECT_EQ(modulefault::boxes(), 1) << c.call;
+        std::string reports = fault.reports();
+        EXPECT_NE(reports.find("ACCESS_VIOLATION"), std::string::npos) << c.call;
+        EXPECT_NE(reports.find("StandinFaultAt.dll"), std::string::npos) << c.call;
+
+        // Without the fault it starts again once switched on.
+        fault.faultIn("");
+        run.findComponentById(service)->setAvailable(true);
+        EXPECT_TRUE(manager.startServiceById(service)) << c.call;
+        EXPECT_TRUE(manager.stopAllServices());
+    }
+    FDefaultPool::instance()->removeDefaults(flagGroup, 0);
+}
+
+// A fault in terminate keeps the service running, as a refusal does; the program goes on.
+TEST(FServiceManager, FaultInTerminateKeepsTheServiceRunning)
+{
+    modulefault::Fixture fault;
+    FUID service = standintest::id(kStandinFaultServiceWords);
+    FComponentRegistry run;
+    ASSERT_TRUE(run.addModuleFile(cmNew<FNPath>(modulefault::modulePath().c_str(), FPath::kFile)));
+    {
+        FServiceManager manager(&run);
+        ASSERT_TRUE(manager.startServiceById(service));
+        fault.faultIn("terminate");
+        EXPECT_FALSE(manager.stopService(service));
+        EXPECT_NE(manager.getService(service), nullptr);
+        EXPECT_EQ(modulefault::boxes(), 1);
+        // The manager's end terminates it again, under the guard as well.
+    }
+    EXPECT_EQ(modulefault::boxes(), 2);
+    EXPECT_TRUE(run.isAvailable(service));
 }
 
 } // namespace

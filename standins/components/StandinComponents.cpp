@@ -48,6 +48,10 @@ const ClassEntry kMore[] = {
 const ClassEntry kKept[] = {{kStandinKeptWords, 1, STANDIN_FILTER_CATEGORY, "Kept Filter", "", false, false}};
 const ClassEntry kUncached[] = {{kStandinUncachedWords, 1, STANDIN_FILTER_CATEGORY, "Uncached Filter", "", false, false}};
 const ClassEntry kLying[] = {{kStandinLyingWords, 1, STANDIN_FILTER_CATEGORY, "Lying Filter", "", false, false}};
+const ClassEntry kFaultAt[] = {
+    {kStandinFaultServiceWords, 1, STANDIN_SERVICE_CATEGORY, "Faulting Service", "", true, false},
+    {kStandinFaultToolWords, 1, STANDIN_FAULT_CATEGORY, "Faulting Tool", "", false, false},
+};
 
 struct Variant
 {
@@ -71,12 +75,30 @@ constexpr Variant variant()
         return {kUncached, 1, 1, 1, true};
     case kStandinLyingCount:
         return {kLying, 1, 3, 0, false};
+    case kStandinFaultAt:
+        return {kFaultAt, 2, 2, 0, true};
     default:
         return {kTools, 1, 1, 0, false};
     }
 }
 
 void copyText(char* field, size_t size, const char* text) { std::snprintf(field, size, "%s", text); }
+
+// Whether the process asks the module to fault in the call (StandinFaultAt.dll only).
+bool faultsIn(const char* call)
+{
+    if (STANDIN_VARIANT != kStandinFaultAt)
+        return false;
+    char text[32] = {};
+    GetEnvironmentVariableA(STANDIN_FAULT_AT, text, sizeof text);
+    return std::strcmp(text, call) == 0;
+}
+
+void faultIn(const char* call)
+{
+    if (faultsIn(call))
+        *static_cast<volatile int32*>(nullptr) = 1; // the module's fault
+}
 
 typedef StandinCounted Counted;
 
@@ -160,6 +182,7 @@ public:
     }
     tresult CM_COMCALL initialize(FInterface* context) override
     {
+        faultIn("initialize");
         if (entry.refusing || !context)
             return kResultFailed;
         SetEnvironmentVariableA(STANDIN_SERVICE_STATE, "initialized");
@@ -167,6 +190,7 @@ public:
     }
     tresult CM_COMCALL terminate() override
     {
+        faultIn("terminate");
         SetEnvironmentVariableA(STANDIN_SERVICE_STATE, "terminated");
         return kResultOk;
     }
@@ -213,12 +237,16 @@ public:
     {
         if (STANDIN_VARIANT == kStandinFaulting)
             *static_cast<volatile int32*>(nullptr) = 1; // the module's fault
+        faultIn("countClasses");
+        if (faultsIn("hugeCount"))
+            return 0x7FFFFFFF;
         return variant().counted;
     }
     tresult CM_COMCALL getClassInfo(int32 index, FClassInfo* info) override { return describe(index, info, false); }
     tresult CM_COMCALL getClassInfo2(int32 index, FClassInfo* info) override { return describe(index, info, true); }
     tresult CM_COMCALL createInstance(const char* cid, const char* iid, void** obj) override
     {
+        faultIn("createInstance");
         *obj = nullptr;
         for (int32 i = 0; i < variant().described; ++i) {
             const ClassEntry& entry = variant().classes[i];
@@ -248,6 +276,7 @@ public:
 private:
     tresult describe(int32 index, FClassInfo* info, bool whole)
     {
+        faultIn("getClassInfo");
         if (index < 0 || index >= variant().described)
             return kInvalidArgument;
         const ClassEntry& entry = variant().classes[index];

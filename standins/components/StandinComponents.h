@@ -9,7 +9,10 @@
 //   Components\Broken\StandinNoEntry.dll   no "GetPluginFactory"
 //   Components\Broken\StandinNullFactory.dll   the entry answers null
 //   Components\Broken\StandinLyingCount.dll    counts three classes, describes one
-//   Components\Broken\StandinFaulting.dll      raises an access violation when asked for its classes
+// and, in a folder of their own ("FaultingComponents", so that a scan of the tree above meets no fault):
+//   FaultingComponents\StandinFaulting.dll     raises an access violation when asked for its classes
+//   FaultingComponents\StandinFaultAt.dll      a service and a tool; faults in the call that the process
+//                                              environment variable STANDIN_FAULT_AT names
 #pragma once
 
 #include "core/CmTypes.h"
@@ -22,7 +25,8 @@ enum StandinVariant : int32 {
     kStandinNoEntry = 5,
     kStandinNullFactory = 6,
     kStandinLyingCount = 7,
-    kStandinFaulting = 8
+    kStandinFaulting = 8,
+    kStandinFaultAt = 9
 };
 
 // Class identifiers as source words (COM GUID order).
@@ -36,6 +40,8 @@ constexpr uint32 kStandinMoreThirdWords[4] = {0x5D7A0013, 0x1E2F4A5B, 0x8C9D0E1F
 constexpr uint32 kStandinKeptWords[4] = {0x5D7A0021, 0x1E2F4A5B, 0x8C9D0E1F, 0x20314253};
 constexpr uint32 kStandinUncachedWords[4] = {0x5D7A0031, 0x1E2F4A5B, 0x8C9D0E1F, 0x20314253};
 constexpr uint32 kStandinLyingWords[4] = {0x5D7A0041, 0x1E2F4A5B, 0x8C9D0E1F, 0x20314253};
+constexpr uint32 kStandinFaultServiceWords[4] = {0x5D7A0051, 0x1E2F4A5B, 0x8C9D0E1F, 0x20314253};
+constexpr uint32 kStandinFaultToolWords[4] = {0x5D7A0052, 0x1E2F4A5B, 0x8C9D0E1F, 0x20314253};
 
 // The probe interface of every stand-in class: it reports what the class was made as and runs the
 // host-side checks a test asks for, from inside the module.
@@ -52,6 +58,10 @@ constexpr uint32 kStandinProbeWords[4] = {0x5D7AFFFF, 0x1E2F4A5B, 0x8C9D0E1F, 0x
 // which the stand-in service tells its state ("initialized", "terminated").
 #define STANDIN_ENTRY_COUNTER "STANDIN_FACTORY_ENTRIES"
 #define STANDIN_SERVICE_STATE "STANDIN_SERVICE_STATE"
+// The call in which StandinFaultAt.dll raises an access violation: "countClasses", "getClassInfo",
+// "createInstance", "initialize" or "terminate"; "hugeCount" makes its countClasses answer 0x7FFFFFFF.
+#define STANDIN_FAULT_AT "STANDIN_FAULT_AT"
+#define STANDIN_FAULT_CATEGORY "Standin Faulting"
 
 #include "core/FInterface.h"
 

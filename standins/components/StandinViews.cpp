@@ -647,7 +647,7 @@ public:
     {
         if (crashes(name))
             fault();
-        if (std::strcmp(name, "Panel") != 0 && std::strcmp(name, "LongName") != 0)
+        if (std::strcmp(name, "Panel") != 0 && std::strcmp(name, "LongName") != 0 && std::strcmp(name, "HugePanel") != 0)
             return kResultFalse;
         if (templateName) {
             // The template name fills the room the host gives, and no more.
@@ -659,7 +659,8 @@ public:
                     templateName[i] = 'N';
             else
                 std::snprintf(templateName, size_t(*length), "%s", STANDIN_VIEW_TEMPLATE);
-            *length = int32(sizeof kDescription);
+            // "HugePanel" announces a text of the greatest length there is.
+            *length = std::strcmp(name, "HugePanel") == 0 ? int32(0x7FFFFFFF) : int32(sizeof kDescription);
             return kResultOk;
         }
         note("description.text(%s,%d)", name, length ? int(*length) : -1);

@@ -26,7 +26,7 @@ UView* viewFromDescription(FInterface* component, UPlugDescriptionProvider* prov
     int32 length = UPlugDescriptionProvider::kTemplateNameSize;
     if (plugCall<tresult>(kResultFailed, [&] { return provider->getDescription(name, templateName, nullptr, &length); }) !=
             kResultOk ||
-        length <= 0)
+        length <= 0 || length > kMaxComponentDescriptionLength)
         return nullptr;
     templateName[UPlugDescriptionProvider::kTemplateNameSize - 1] = '\0';
     std::vector<char> text(size_t(length) + 1, '\0');

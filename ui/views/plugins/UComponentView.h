@@ -14,6 +14,10 @@ typedef UView* (*UComponentViewBuilder)(UIDescription* description, const char* 
 // Answers the builder it replaces; null: descriptions are read but no view is built from them.
 UComponentViewBuilder setComponentViewBuilder(UComponentViewBuilder builder);
 
+// The longest description text taken from a component (terminator included); a component that announces
+// a longer one gets no view.
+constexpr int32 kMaxComponentDescriptionLength = 16 * 1024 * 1024;
+
 // The component's view of that name, or null. The parent handler hears what the component's controller
 // does not answer. Every interface asked for on the way is given back before the answer.
 UView* createComponentView(FInterface* component, const char* name, UHandler* parent);

@@ -538,6 +538,12 @@ TEST_F(ComponentBridge, DescriptionProviderBuildsItsTemplateWithItsFiles)
     // Unknown names, a fault, and no builder: nothing.
     for (const char* name : {"Other", "CrashPanel"})
         EXPECT_EQ(createComponentView(described, name, &parent), nullptr) << name;
+    // A text longer than a description may be is not asked for.
+    gBuild = BuildRecord();
+    EXPECT_EQ(createComponentView(described, "HugePanel", &parent), nullptr);
+    EXPECT_TRUE(logged("description.templateName(HugePanel,128)"));
+    EXPECT_FALSE(logged("description.text(HugePanel,2147483647)"));
+    EXPECT_EQ(gBuild.builds, 0);
     setComponentViewBuilder(nullptr);
     gBuild = BuildRecord();
     EXPECT_EQ(createComponentView(described, "Panel", &parent), nullptr);
