@@ -12,6 +12,7 @@
 #include "persistence/settings/FDefaults.h"
 #include "platform/UAlert.h"
 #include "platform/components/FComponentRegistry.h"
+#include "platform/components/FModuleCall.h"
 #include "platform/components/FHostClassRegistry.h"
 #include "platform/components/FHostContext.h"
 #include "platform/components/FServiceInterface.h"
@@ -505,28 +506,34 @@ void PStudio::detectDevices(const char* infoCategory, const char* infoSubcategor
         CmObject* component = registry->createComponent(nullptr, "Device Detection", i);
         if (!component)
             continue;
-        void* part = nullptr;
-        FServiceInterface* service = component->queryInterface(FServiceInterface::iid.bytes(), &part) == kResultOk
-                                         ? static_cast<FServiceInterface*>(part)
-                                         : nullptr;
-        part = nullptr;
-        PDeviceDetector* detector = component->queryInterface(PDeviceDetector::iid.bytes(), &part) == kResultOk
-                                        ? static_cast<PDeviceDetector*>(part)
-                                        : nullptr;
-        if (service && detector && service->initialize(FHostContext::instance()) == kResultOk) {
-            PDeviceDetectorInfo info;
-            if (detector->getInfo(&info) == kResultOk && info.category && infoCategory &&
-                strcmp(info.category, infoCategory) == 0 &&
-                (!infoSubcategory || (info.subcategory && strcmp(info.subcategory, infoSubcategory) == 0)))
-                detector->detect();
-            service->terminate();
-        }
-        if (service)
-            service->release();
-        if (detector)
-            detector->release();
-        component->release();
+        // A detector is a component module's code: a fault in it is told and fails that detector alone.
+        FModuleCall::run([&] { runDetector(component, infoCategory, infoSubcategory); });
     }
+}
+
+void PStudio::runDetector(CmObject* component, const char* infoCategory, const char* infoSubcategory)
+{
+    void* part = nullptr;
+    FServiceInterface* service = component->queryInterface(FServiceInterface::iid.bytes(), &part) == kResultOk
+                                     ? static_cast<FServiceInterface*>(part)
+                                     : nullptr;
+    part = nullptr;
+    PDeviceDetector* detector = component->queryInterface(PDeviceDetector::iid.bytes(), &part) == kResultOk
+                                    ? static_cast<PDeviceDetector*>(part)
+                                    : nullptr;
+    if (service && detector && service->initialize(FHostContext::instance()) == kResultOk) {
+        PDeviceDetectorInfo info;
+        if (detector->getInfo(&info) == kResultOk && info.category && infoCategory &&
+            strcmp(info.category, infoCategory) == 0 &&
+            (!infoSubcategory || (info.subcategory && strcmp(info.subcategory, infoSubcategory) == 0)))
+            detector->detect();
+        service->terminate();
+    }
+    if (service)
+        service->release();
+    if (detector)
+        detector->release();
+    component->release();
 }
 
 tresult CM_COMCALL PStudio::queryInterface(const FUIDBytes iid, void** obj)

@@ -131,6 +131,8 @@ public:
     static bool getDeviceInt(const char* group, const char* key, int32& value);
 
 private:
+    // One detection component: asked to detect when its category matches; then released.
+    void runDetector(CmObject* component, const char* infoCategory, const char* infoSubcategory);
     PStudio(const PStudio&) = delete;
     // The panel strip closed (it goes with its window) and forgotten.
     void closePanelStrip();

@@ -12,6 +12,7 @@
 #include "platform/components/FComponentRegistry.h"
 #include "platform/components/FServiceInterface.h"
 #include "platform/startup/FStartupNotice.h"
+#include "platform/tests/ModuleFaultSupport.h"
 #include "studio/devices/PDevice.h"
 #include "studio/devices/PDeviceDetector.h"
 #include "studio/devices/PStudio.h"
@@ -131,6 +132,7 @@ struct DetectorScript
     const char* subcategory = "Plug and Play";
     tresult initializeResult = kResultOk;
     int32 added = 0;
+    bool faultInDetect = false;
 };
 DetectorScript detectorScript;
 
@@ -173,6 +175,8 @@ public:
     tresult CM_COMCALL detect() override
     {
         detectorScript.log.push_back("detect");
+        if (detectorScript.faultInDetect)
+            *static_cast<volatile int32*>(nullptr) = 1;
         char name[32];
         snprintf(name, sizeof(name), "Found %d", (int)++detectorScript.added);
         PStudio::getCurrent()->addDevice(new StudioTestDevice(name, nullptr), 0);
@@ -222,6 +226,21 @@ TEST(PStudio, DetectionRunsMatchingComponentsWhenOpenedAndWhenPortsChange)
         EXPECT_EQ(c.log, detectorScript.log);
     }
     EXPECT_EQ(2, studio->countDevices());
+
+    // A detector that faults is told and fails alone: the studio goes on.
+    {
+        modulefault::Fixture fault;
+        detectorScript.log.clear();
+        detectorScript.category = "Remote Devices";
+        detectorScript.subcategory = "Plug and Play";
+        detectorScript.initializeResult = kResultOk;
+        detectorScript.faultInDetect = true;
+        studio->detectDevices("Remote Devices", "Plug and Play");
+        detectorScript.faultInDetect = false;
+        EXPECT_EQ((std::vector<std::string>{"initialize", "detect"}), detectorScript.log);
+        EXPECT_EQ(1, modulefault::boxes());
+        EXPECT_EQ(2, studio->countDevices());
+    }
 
     // Opening posts one detection; so does every change of the registered ports while open.
     detectorScript = DetectorScript();
