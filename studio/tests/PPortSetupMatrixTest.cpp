@@ -11,6 +11,7 @@
 #include "studio/ports/PPortRegistry.h"
 #include "studio/ports/PPortSetupDef.h"
 #include "ui/controls/buttons/UCheckBox.h"
+#include "ui/controls/text/UTextEdit.h"
 #include "ui/controls/values/UStringValue.h"
 #include "ui/controls/values/UValue.h"
 #include "ui/platform/bitmaps/UBitmap.h"
@@ -119,6 +120,12 @@ protected:
         PPort* port = new MatrixTestPort(nullptr, name, "matrixtest", role, true);
         extra.push_back(port);
         return port;
+    }
+    // The value of the name editor open in the matrix, null when none is open.
+    static UStringValue* editedValue(UMatrixView& view)
+    {
+        UTextEdit* edit = cmCast<UTextEdit>(view.getEditControl());
+        return edit ? cmCast<UStringValue>(edit->getValueObject()) : nullptr;
     }
     static std::vector<std::string> rowNames(const PPortSetupDef& def)
     {
@@ -238,28 +245,61 @@ TEST_F(PPortSetupMatrix, TheEditedNameBecomesTheUserNameAndTheSystemNameClearsIt
     CmRef<UMatrixView> view = CmRef<UMatrixView>::adopt(
         new UMatrixView(URect(0, 0, 400, 100), 0x6001A, def, PPortSetupDef::createColumns(), 16, 0));
     EXPECT_EQ(1, view->getRowCount());
-    view->setCurrentRow(0);
-    view->setCurrentColumn(PPortSetupDef::kShowAs);
+    const URect cell(0, 0, 150, 16);
     const struct {
         const char* typed;
         const char* userName;
         const char* shown;
     } cases[] = {{"Stage Keys", "Stage Keys", "Stage Keys"}, {"Keys", "", "Keys"}, {"Piano", "Piano", "Piano"}};
     for (const auto& c : cases) {
-        UStringValue typed;
-        typed.setText(c.typed);
-        def->update(&typed, 1);
+        EXPECT_TRUE(def->onCellMouseDown(cell, PPortSetupDef::kShowAs, 0, 0));
+        ASSERT_NE(nullptr, editedValue(*view)) << c.typed;
+        editedValue(*view)->setTextAndUpdateTarget(c.typed);
         EXPECT_STREQ(c.userName, keys->getUserName().text()) << c.typed;
         CmCString shown;
         keys->getDisplayName(shown);
         EXPECT_STREQ(c.shown, shown.text()) << c.typed;
     }
-    // Another column takes no name.
-    view->setCurrentColumn(PPortSetupDef::kSystemName);
+    // A value that is not the editor's takes no name.
     UStringValue other;
     other.setText("Elsewhere");
     def->update(&other, 1);
     EXPECT_STREQ("Piano", keys->getUserName().text());
+}
+
+TEST_F(PPortSetupMatrix, TheTypedNameGoesToTheEditedPortWhenAnotherRegistersBeforeIt)
+{
+    PDevice* midi = device("Rename Device");
+    PPort* keys = add(midi, "Keys", "matrixtest");
+    PPortSetupDef* def = new PPortSetupDef(PPortFilter(2, "matrixtest"));
+    CmRef<UMatrixView> view = CmRef<UMatrixView>::adopt(
+        new UMatrixView(URect(0, 0, 400, 100), 0x6001A, def, PPortSetupDef::createColumns(), 16, 0));
+    view->setCurrentRow(0);
+    view->setCurrentColumn(PPortSetupDef::kShowAs);
+    EXPECT_TRUE(def->onCellMouseDown(URect(0, 0, 150, 16), PPortSetupDef::kShowAs, 0, 0));
+    UStringValue* typed = editedValue(*view);
+    ASSERT_NE(nullptr, typed);
+
+    // "Bass" registers while the editor is open and takes row 0.
+    PPort* bass = add(midi, "Bass", "matrixtest");
+    FDependencies::instance()->deliverDeferred();
+    ASSERT_EQ(bass, def->getPort(0));
+    ASSERT_EQ(keys, def->getPort(1));
+    typed->setTextAndUpdateTarget("Stage Keys");
+    EXPECT_STREQ("Stage Keys", keys->getUserName().text());
+    EXPECT_STREQ("", bass->getUserName().text());
+
+    // A port that left the rows while its editor was open takes no name.
+    EXPECT_TRUE(def->onCellMouseDown(URect(0, 0, 150, 16), PPortSetupDef::kShowAs, 0, 0));
+    typed = editedValue(*view);
+    ASSERT_NE(nullptr, typed);
+    CmRef<PPort> held(bass);
+    midi->removeOutput(bass);
+    FDependencies::instance()->deliverDeferred();
+    ASSERT_EQ(1, def->getRowCount());
+    typed->setTextAndUpdateTarget("Gone");
+    EXPECT_STREQ("", bass->getUserName().text());
+    EXPECT_STREQ("Stage Keys", keys->getUserName().text());
 }
 
 TEST_F(PPortSetupMatrix, ThePanelHasOneTimestampBoxPerInterfaceAndTheResetShowsEveryPortAgain)
