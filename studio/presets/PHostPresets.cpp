@@ -16,6 +16,8 @@
 
 #include <cstdint>
 #include <cstring>
+#include <string>
+#include <vector>
 
 CM_REGISTER_CLASS(PHostPresets, 0);
 
@@ -32,6 +34,8 @@ CmRef<FMemoryStream> binaryFormOf(CmObject* object)
     }
     return written ? stream : CmRef<FMemoryStream>();
 }
+
+std::string presetNameText(const char* name) { return name ? name : ""; }
 
 CmObject* contextObject(uint32 context)
 {
@@ -108,7 +112,23 @@ const char* PHostPresets::getPresetName(int32 local)
 bool PHostPresets::removePreset(int32 local)
 {
     FPresetList* list = getPresetList();
-    return list && list->removePreset(local);
+    if (!list || !list->removePreset(local))
+        return false;
+    noteNumberingChange(local, -1);
+    return true;
+}
+
+void PHostPresets::noteNumberingChange(int32 local, int32 delta)
+{
+    if (delta == 0)
+        return;
+    PHostPresets* top = this;
+    while (PHostPresets* parentBank = cmCast<PHostPresets>(top->getParent()))
+        top = parentBank;
+    CmRef<PHostPresets> hold(top);
+    top->changePosition = getGlobalOffset() + local;
+    top->changeDelta = delta;
+    top->signal(1);
 }
 
 const char* PHostPresets::getPresetNameOf(CmObject* data)
@@ -186,8 +206,21 @@ bool PHostPresets::storePreset(CmObject* data, const char* name)
         pendingName = name;
         value->setNamer(&namer);
     }
+    // Where the new preset landed: the first place whose name is not the one there before.
+    std::vector<std::string> before;
+    for (int32 i = 0; i < list->countPresets(); ++i)
+        before.push_back(presetNameText(list->getPresetName(i)));
     value->storePreset(nullptr);
     pendingName = nullptr;
+    const int32 after = list->countPresets();
+    const int32 added = after - int32(before.size());
+    if (added != 0) {
+        int32 first = 0;
+        while (first < after && size_t(first) < before.size() &&
+               before[size_t(first)] == presetNameText(list->getPresetName(first)))
+            ++first;
+        noteNumberingChange(first, added);
+    }
     return true;
 }
 

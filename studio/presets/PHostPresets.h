@@ -41,8 +41,10 @@ public:
     bool loadPreset(int32 local, PDeviceNode* node) override;
     int32 getCurrentPresetIndex(PDeviceNode*) override { return 0; }
     // Stores through a preset list value; with a name, without asking for one. True once the value ran.
+    // A preset added records the change of the numbering, so that the selection keeps its preset.
     bool storePreset(CmObject* data, const char* name) override;
     bool replacePreset(int32 local, CmObject* data, const char* name) override;
+    // A preset removed records the change of the numbering, as a stored one does.
     bool removePreset(int32 local) override;
     CmObject* getPresetData(int32 local) override;
     // The first own preset whose data is the same in binary form.
@@ -86,6 +88,9 @@ private:
     void addSubBanks();
     // After a stored record: the list the ID names and its sub-banks.
     void openStoredList();
+    // The top bank records that `delta` presets were added (removed when negative) at this bank's own
+    // preset `local` and tells its dependants.
+    void noteNumberingChange(int32 local, int32 delta);
 
     HandlerPart handler;
     NamerPart namer;
