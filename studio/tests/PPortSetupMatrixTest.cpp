@@ -5,6 +5,8 @@
 #include "core/FDependencies.h"
 #include "platform/UAlert.h"
 #include "studio/devices/PDevice.h"
+#include "studio/devices/PStudio.h"
+#include "studio/midi/PMergedMidiInput.h"
 #include "studio/midi/PMidiPortSetup.h"
 #include "studio/ports/PPort.h"
 #include "studio/ports/PPortFilter.h"
@@ -300,6 +302,62 @@ TEST_F(PPortSetupMatrix, TheTypedNameGoesToTheEditedPortWhenAnotherRegistersBefo
     typed->setTextAndUpdateTarget("Gone");
     EXPECT_STREQ("", bass->getUserName().text());
     EXPECT_STREQ("Stage Keys", keys->getUserName().text());
+}
+
+TEST_F(PPortSetupMatrix, TheMergedColumnTicksTheSourcesMergedAndHoldsTheMergedInput)
+{
+    PDevice* midi = device("Merge Device");
+    PPort* keys = add(midi, "Keys", "midi");
+    PPort* synth = add(midi, "Synth", "midi", true);
+    PPortFilter systemMidi(2, "midi");
+    systemMidi.addIncludedRole("system");
+    {
+        // Without a merged input: the six columns only.
+        PMidiPortMatrixDef plain(systemMidi);
+        EXPECT_EQ(nullptr, plain.getMergedInput());
+        CmRef<UColumnList> columns = CmRef<UColumnList>::adopt(plain.createMidiColumns());
+        EXPECT_EQ(6, columns->getColumnCount());
+    }
+
+    PStudio* studio = new PStudio();
+    PMergedMidiInput* merged = new PMergedMidiInput();
+    ASSERT_TRUE(studio->addDevice(merged, 0));
+    merged->incRef();  // the test's own, to watch the count
+    const int32 before = merged->getRefCount();
+    {
+        PMidiPortMatrixDef def(systemMidi);
+        ASSERT_EQ(merged, def.getMergedInput());
+        EXPECT_EQ(before + 1, merged->getRefCount());
+        CmRef<UColumnList> columns = CmRef<UColumnList>::adopt(def.createMidiColumns());
+        ASSERT_EQ(7, columns->getColumnCount());
+        EXPECT_STREQ("In 'All Inputs'", columns->getColumn(PMidiPortMatrixDef::kMergedColumn)->getTitle().text());
+        int32 keysRow = -1, synthRow = -1;
+        for (int32 row = 0; row < def.getRowCount(); ++row) {
+            keysRow = def.getPort(row) == keys ? row : keysRow;
+            synthRow = def.getPort(row) == synth ? row : synthRow;
+        }
+        ASSERT_GE(keysRow, 0);
+        ASSERT_GE(synthRow, 0);
+        const URect cell(0, 0, 50, 16);
+        const struct {
+            int32 row;
+            int32 request;
+            bool keysExcluded;
+        } clicks[] = {{keysRow, 0, true}, {keysRow, 1, true}, {synthRow, 0, true}, {keysRow, 0, false}};
+        for (const auto& click : clicks) {
+            EXPECT_TRUE(def.onCellMouseDown(cell, PMidiPortMatrixDef::kMergedColumn, click.row, click.request));
+            EXPECT_EQ(click.keysExcluded, merged->isExcluded(keys)) << click.row << " " << click.request;
+        }
+        EXPECT_FALSE(merged->isExcluded(synth));
+
+        // The studio lets the merged input go while the matrix is shown: the matrix still has it.
+        EXPECT_TRUE(studio->removeDevice(merged));
+        merged->release();
+        EXPECT_TRUE(def.onCellMouseDown(cell, PMidiPortMatrixDef::kMergedColumn, keysRow, 0));
+        EXPECT_TRUE(def.getMergedInput()->isExcluded(keys));
+        def.getMergedInput()->setExcluded(keys, false);
+    }
+    studio->release();
 }
 
 TEST_F(PPortSetupMatrix, ThePanelHasOneTimestampBoxPerInterfaceAndTheResetShowsEveryPortAgain)
