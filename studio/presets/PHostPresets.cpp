@@ -2,6 +2,7 @@
 
 #include "core/CmClassRecord.h"
 #include "core/CmRef.h"
+#include "edit/presets/FFilePresetList.h"
 #include "edit/presets/FPresetFiles.h"
 #include "edit/presets/FPresetList.h"
 #include "edit/presets/FPresetPool.h"
@@ -11,6 +12,8 @@
 #include "persistence/streams/FArchive.h"
 #include "persistence/streams/FMemoryStream.h"
 #include "persistence/streams/FStream.h"
+#include "platform/files/FNFileSystem.h"
+#include "platform/files/FPath.h"
 #include "studio/devices/PDeviceNode.h"
 #include "studio/presets/FAttribPreset.h"
 
@@ -93,8 +96,22 @@ FPresetList* PHostPresets::getPresetList()
         if (FPresetPool* pool = FPresetPool::instance()) {
             presetList = pool->getList(bankID.text(), 2, nullptr);
             listHeld = presetList != nullptr;
+            // The sub-banks mirror the list's sub-lists from its opening on.
+            addSubBanks();
         }
     return presetList;
+}
+
+int32 PHostPresets::countSubBanks()
+{
+    getPresetList();
+    return PPresetBank::countSubBanks();
+}
+
+FNode* PHostPresets::getSubBank(int32 index)
+{
+    getPresetList();
+    return PPresetBank::getSubBank(index);
 }
 
 int32 PHostPresets::countPresets()
@@ -235,6 +252,12 @@ PPresetBank* PHostPresets::createSubBank(const char* name)
     FPresetList* sub = list ? list->addSubList(name) : nullptr;
     if (!sub)
         return nullptr;
+    // A folder list's sub-list is a folder that its presets need: made here, or presets stored into the
+    // new bank would go nowhere.
+    if (FFilePresetList* folderList = cmCast<FFilePresetList>(sub))
+        if (FPath* folder = folderList->getFolder())
+            if (!FNFileSystem::instance()->exists(folder) && !FNFileSystem::instance()->createFolder(folder))
+                return nullptr;
     auto bank = new PHostPresets(sub, this);
     if (!addChild(bank)) {
         bank->release();
@@ -243,11 +266,7 @@ PPresetBank* PHostPresets::createSubBank(const char* name)
     return bank;
 }
 
-void PHostPresets::openStoredList()
-{
-    if (getPresetList())
-        addSubBanks();
-}
+void PHostPresets::openStoredList() { getPresetList(); }
 
 bool PHostPresets::save(FArchive& archive)
 {

@@ -24,8 +24,8 @@ public:
     PHostPresets(const PHostPresets& other);
     ~PHostPresets();
 
-    // The list, opened from the preset store by the bank ID when none is held; null when the ID is no
-    // single name inside the presets folder.
+    // The list, opened from the preset store by the bank ID when none is held (its sub-lists then become
+    // sub-banks); null when the ID is no single name inside the presets folder.
     FPresetList* getPresetList();
     int32 getStorageType() const { return storageType; }
     void setStorageType(int32 value) { storageType = value; }
@@ -49,6 +49,10 @@ public:
     CmObject* getPresetData(int32 local) override;
     // The first own preset whose data is the same in binary form.
     int32 indexOfPreset(CmObject* data) override;
+    // The list opened first, so that the sub-banks mirror its sub-lists.
+    int32 countSubBanks() override;
+    FNode* getSubBank(int32 index) override;
+    // The new sub-list of a folder list gets its folder, so that presets can be stored into it.
     PPresetBank* createSubBank(const char* name) override;
     bool reservedBankQueryG() override { return true; }
 

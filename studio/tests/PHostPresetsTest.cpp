@@ -409,8 +409,6 @@ TEST_F(PHostPresetsFolder, TheChosenPresetStaysChosenWhenOthersAreRemovedOrStore
         ASSERT_EQ(list, bank->getPresetList());
         for (const char* name : {"C Pad", "A Bass", "B Keys"})
             ASSERT_TRUE(bank->storePreset(snapshotWith(int32(name[0])), name));
-        auto subFolder = CmRef<FNPath>::adopt(new FNPath("Sub", *folder, FPath::kFolder));
-        ASSERT_TRUE(FNFileSystem::instance()->createFolder(subFolder));
         PPresetBank* sub = bank->createSubBank("Sub");
         ASSERT_NE(nullptr, sub);
         ASSERT_TRUE(sub->storePreset(snapshotWith(int32('S')), "S Strings"));
