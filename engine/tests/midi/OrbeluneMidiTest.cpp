@@ -7,6 +7,7 @@
 #include "engine/audio/OrbeluneSettings.h"
 #include "engine/midi/OrbeluneMidi.h"
 #include "engine/plugin/ZolInterface.h"
+#include "engine/tests/audio/OrbeluneAudioTestSupport.h"
 #include "engine/tests/support/HeapCallWatch.h"
 #include "studio/devices/PDevice.h"
 #include "studio/devices/PStudio.h"
@@ -18,7 +19,6 @@
 #include <gtest/gtest.h>
 
 #include <cstdio>
-#include <map>
 #include <memory>
 #include <string>
 #include <vector>
@@ -315,24 +315,6 @@ TEST_F(OrbeluneMidiTest, AFloodKeepsTheAudioThreadsWaitShortAndItsHeapUntouched)
 
 // Connecting through the studio library
 
-class GlueTestSettings : public OrbeluneSettings
-{
-public:
-    bool setInt(const char* group, const char* key, int32 value) override { return false; }
-    bool getInt(const char* group, const char* key, int32& out) override { return false; }
-    bool setString(const char* group, const char* key, const char* text) override
-    {
-        values[std::string(group) + "/" + key] = text ? text : "";
-        return true;
-    }
-    const char* getString(const char* group, const char* key) override
-    {
-        auto it = values.find(std::string(group) + "/" + key);
-        return it == values.end() ? nullptr : it->second.c_str();
-    }
-    std::map<std::string, std::string> values;
-};
-
 class OrbeluneMidiConnectTest : public OrbeluneMidiTest
 {
 protected:
@@ -354,7 +336,7 @@ protected:
         PMmeMidiSystem::set(nullptr);
     }
     ScriptedMidiSystem system;
-    GlueTestSettings settings;
+    audio_test::MemorySettings settings;
     PStudio* studio = nullptr;
 };
 
