@@ -266,7 +266,9 @@ FPresetList* FFilePresetList::addSubList(const char* id)
     FNPath* path = newPresetPathInside(*folder, id, FPath::kFolder, nullptr);
     if (!path)
         return nullptr;
-    auto list = new FFilePresetList(path, nullptr);
+    // The prefix of this list, as a sub-list found in its folder gets: the presets written into the new
+    // sub-list are read by that one after the next start.
+    auto list = new FFilePresetList(path, prefix.text());
     if (!subLists.add(list)) {
         list->release();
         return nullptr;

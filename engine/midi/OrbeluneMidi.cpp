@@ -116,9 +116,12 @@ void OrbeluneMidi::connect()
     const bool hasUID = storedUID && *storedUID && wantedUID.fromString(storedUID);
     CmArray ports(0, 10);
     ports.setOwnership(CmContainer::kReferOnly);
+    // Every MIDI source port: one the person hid is still theirs to play.
     PPortFilter filter(0, "midi");
+    filter.visibilitySelector = 2;
     PPortRegistry::instance()->findPorts(filter, ports);
     PPort* chosen = nullptr;
+    bool identified = false;
     for (int32 i = 0; i < ports.getCount(); ++i) {
         PPort* port = static_cast<PPort*>(ports.at(i));
         if (!(port->getName() == wanted))
@@ -126,6 +129,7 @@ void OrbeluneMidi::connect()
         FUID id;
         if (hasUID && port->getPortUID(id) && id == wantedUID) {
             chosen = port;
+            identified = true;
             break;
         }
         if (!chosen)
@@ -134,20 +138,21 @@ void OrbeluneMidi::connect()
     ports.removeAll();
     if (chosen)
         input->connect(chosen);
-    else
-        keepsAbsentChoice = !wanted.isEmpty();
+    // A stored identifier that no port has names a port that is absent now (identifiers of same-named ports
+    // depend on which of them are present): a port of the same name stands in for this run only.
+    keepsAbsentChoice = !wanted.isEmpty() && (!chosen || (hasUID && !identified));
 }
 
 void OrbeluneMidi::disconnect()
 {
     if (input) {
         OrbeluneSettings* settings = OrbeluneSettings::getInstance();
-        if (input->getConnectionCount() == 0) {
-            if (settings && !keepsAbsentChoice) {
-                settings->setString(kSettingsSection, kPortKey, "");
-                settings->setString(kSettingsSection, kPortUIDKey, "");
-            }
-        } else if (settings) {
+        if (!settings || keepsAbsentChoice) {
+            // Nothing to store, or the stored choice stays as the person made it.
+        } else if (input->getConnectionCount() == 0) {
+            settings->setString(kSettingsSection, kPortKey, "");
+            settings->setString(kSettingsSection, kPortUIDKey, "");
+        } else {
             for (int32 i = 0; i < input->getConnectionCount(); ++i) {
                 PPort* port = input->getConnection(i);
                 FUID id;

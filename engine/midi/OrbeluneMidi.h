@@ -41,19 +41,21 @@ public:
     static OrbeluneMidi* getInstance();
     static void setInstance(OrbeluneMidi* glue);
 
-    // Adds the studio's MIDI devices, opens the studio, and connects the input to the "midi" port whose
-    // name is the stored "MIDI Port": of several ports of that name the one whose identifier is the stored
-    // "MIDI Port UID", else the first. With no such setting or port the input stays unconnected, and a
-    // stored choice whose port is absent is kept for a later run.
+    // Adds the studio's MIDI devices, opens the studio, and connects the input to the "midi" port (hidden
+    // ones too) whose name is the stored "MIDI Port": of several ports of that name the one whose identifier
+    // is the stored "MIDI Port UID", else the first. With no such setting or port the input stays
+    // unconnected. A stored choice whose port is absent (no port of its name, or none with its stored
+    // identifier, where the first of the name stands in for this run) is kept for a later run.
     void connect();
     // Stores the connected port's name and identifier (the last one when several); without a connection
-    // the empty texts, unless the stored choice's port was absent and nobody chose since. Disconnects and
-    // releases the input, and closes the studio.
+    // the empty texts. A kept choice of an absent port stays stored as it is unless somebody chose since.
+    // Disconnects and releases the input, and closes the studio.
     void disconnect();
     // The user's choice of port (null: none): the input leaves every port and connects to this one; a
     // kept choice of an absent port is given up. False when the input cannot connect to it.
     bool selectPort(PPort* port);
-    // The stored choice names a port that was absent at connect and nobody chose since.
+    // The stored choice names a port that was absent at connect (a port of its name may stand in) and
+    // nobody chose since.
     bool isKeepingAbsentChoice() const { return keepsAbsentChoice; }
     // Sends "Reset MIDI" to the input: the reset controllers of every channel arrive in the list.
     void resetMidi();

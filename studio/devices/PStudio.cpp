@@ -59,6 +59,16 @@ void postDetection(PStudio* studio)
     FMessenger::instance()->post(static_cast<CmObject*>(studio), new FMessage("DetectDevices"));
 }
 
+// The text followed by " n", however long the text.
+CmCString numbered(const CmCString& text, int32 n)
+{
+    char number[16];
+    snprintf(number, sizeof(number), " %d", (int)n);
+    CmCString out(text);
+    out.append(number);
+    return out;
+}
+
 } // namespace studio_current
 
 PStudio::PStudio()
@@ -146,27 +156,24 @@ bool PStudio::addDevice(PDevice* device, uint32 deviceFlags)
 {
     if (!device)
         return false;
-    for (int32 i = 0; i < countDevices(); ++i) {
-        PDevice* other = getDevice(i);
-        if (other == device || other->getName() == device->getName().text())
+    // Only the device itself is refused: another device of its name or title is welcome.
+    for (int32 i = 0; i < countDevices(); ++i)
+        if (getDevice(i) == device)
             return false;
-    }
-    if (findDeviceByTitle(device->getTitle().text()) == device)
-        return false;
     if (findDeviceByTitle(device->getTitle().text())) {
         const CmCString base(device->getTitle());
-        char candidate[512];
+        CmCString candidate;
         bool unique = false;
         for (int32 n = 2; n < 1000000000; ++n) {
-            snprintf(candidate, sizeof(candidate), "%s %d", base.text(), n);
-            if (!findDeviceByTitle(candidate)) {
+            candidate = studio_current::numbered(base, n);
+            if (!findDeviceByTitle(candidate.text())) {
                 unique = true;
                 break;
             }
         }
         if (!unique)
             return false;
-        device->setTitle(candidate);
+        device->setTitle(candidate.text());
     }
     device->setNodeFlags(device->getNodeFlags() | deviceFlags);
     // The root holds a reference of its own; the studio keeps the caller's.
@@ -466,11 +473,8 @@ PDevice* PStudio::addCreated(CmObject* made, int32 index, bool keep)
         return nullptr;
     }
     if (index > 0) {
-        char text[512];
-        snprintf(text, sizeof(text), "%s %d", device->getName().text(), (int)(index + 1));
-        device->setName(text);
-        snprintf(text, sizeof(text), "%s %d", device->getTitle().text(), (int)(index + 1));
-        device->setTitle(text);
+        device->setName(studio_current::numbered(device->getName(), index + 1).text());
+        device->setTitle(studio_current::numbered(device->getTitle(), index + 1).text());
         if (root->findChild(device->getName().text()) == device || findDeviceByTitle(device->getTitle().text()) == device) {
             device->release();
             return nullptr;

@@ -55,8 +55,8 @@ public:
     bool close();
     bool isOpen() const { return (flags & kOpen) != 0; }
 
-    // Refuses null and a device already here (by name or title); makes a repeated title unique (" 2",
-    // " 3", ...); the studio keeps the caller's reference; an open studio opens the device at once, and a
+    // Refuses null and a device already here (another device of its name or title is added); makes a
+    // repeated title unique (" 2", " 3", ..., whatever its length); the studio keeps the caller's reference; an open studio opens the device at once, and a
     // device with kRestoresState that opened takes the first stored state of its name, which is dropped.
     bool addDevice(PDevice* device, uint32 flags);
     // Refuses a protected device (telling the person); closes it while the studio is open; releases it.

@@ -29,7 +29,7 @@ uint32 packShort(PMidiEvent* event)
 
 PDirectMusicOutSocket::PDirectMusicOutSocket(PDirectMusicDevice* owningDevice, const char* name, const FUID* uid)
     : PMidiOutSocket(owningDevice, name), port(nullptr), buffer(nullptr), queueLock("FLock"), asapStamp(kFirstStamp),
-      scheduledStamp(kFirstStamp), sendLock("FLock"), currentLong(nullptr), longSent(0), device(owningDevice)
+      scheduledStamp(kFirstStamp), sendLock("FLock"), device(owningDevice)
 {
     if (uid)
         portUID = *uid;
@@ -37,8 +37,7 @@ PDirectMusicOutSocket::PDirectMusicOutSocket(PDirectMusicDevice* owningDevice, c
 
 PDirectMusicOutSocket::PDirectMusicOutSocket(const PDirectMusicOutSocket& other)
     : PMidiOutSocket(other), portUID(other.portUID), port(nullptr), buffer(nullptr), queueLock("FLock"),
-      asapStamp(kFirstStamp), scheduledStamp(kFirstStamp), sendLock("FLock"), currentLong(nullptr), longSent(0),
-      device(other.device)
+      asapStamp(kFirstStamp), scheduledStamp(kFirstStamp), sendLock("FLock"), device(other.device)
 {
 }
 
@@ -46,7 +45,7 @@ PDirectMusicOutSocket::~PDirectMusicOutSocket()
 {
     close();
     longQueue.removeAll();
-    dropLong();
+    longMessage.drop();
 }
 
 bool PDirectMusicOutSocket::getPortUID(FUID& out) const
@@ -76,8 +75,7 @@ bool PDirectMusicOutSocket::open()
     }
     asapStamp = scheduledStamp = kFirstStamp;
     FScopedLock hold(sendLock);
-    longSent = 0;
-    currentLong = nullptr;
+    longMessage.drop();
     opened = true;
     return true;
 }
@@ -109,20 +107,11 @@ bool PDirectMusicOutSocket::close()
     }
     {
         FScopedLock hold(sendLock);
-        dropLong();
+        longMessage.drop();
     }
     if (outputLock)
         outputLock->unlock();
     return true;
-}
-
-void PDirectMusicOutSocket::dropLong()
-{
-    if (currentLong) {
-        currentLong->release();
-        currentLong = nullptr;
-    }
-    longSent = 0;
 }
 
 void PDirectMusicOutSocket::sendNow(PEvent* event)
@@ -134,10 +123,10 @@ void PDirectMusicOutSocket::sendNow(PEvent* event)
     PEvent* taken = nullptr;
     {
         FScopedLock queued(queueLock);
-        if (currentLong) {
-            if (event && event != currentLong)
+        if (longMessage.isSending()) {
+            if (event && event != longMessage.getMessage())
                 longQueue.insertByTime(event);
-            toWrite = currentLong;
+            toWrite = longMessage.getMessage();
         } else if (longQueue.getCount() > 0) {
             if (event)
                 longQueue.insertByTime(event);
@@ -183,37 +172,18 @@ void PDirectMusicOutSocket::writeEvent(PEvent* event)
             flush();
         return;
     }
-    PSysexEvent* sysex = cmCast<PSysexEvent>(event);
     if (getUsedBytes() > 0)
         flush();
-    const uint32 length = sysex ? sysex->getByteCount() : 0;
-    if (length == 0)
+    if (!longMessage.isSending() && !longMessage.start(cmCast<PSysexEvent>(event)))
         return;
-    if (!currentLong) {
-        sysex->incRef();
-        currentLong = sysex;
-        longSent = 0;
-        if (sysex->byteAt(0) != 0xF0) {
-            uint8 start = 0xF0;
-            if (packUnstructured(rt, 0, 1, &start) != S_OK) {
-                // A message whose start could not be packed is not sent at all.
-                dropLong();
-                return;
-            }
-            rt += kStampStep;
-        }
-    }
-    const uint32 left = currentLong->getByteCount() - longSent;
-    const uint32 piece = left < (uint32)kPieceBytes ? left : (uint32)kPieceBytes;
-    if (packUnstructured(rt, 0, piece, currentLong->getData() + longSent) != S_OK) {
+    uint8 piece[kPieceBytes];
+    const uint32 length = longMessage.takeNext(piece, kPieceBytes);
+    if (packUnstructured(rt, 0, length, piece) != S_OK) {
         // A piece that could not be packed fails the message: the rest is not sent after the gap.
-        dropLong();
+        longMessage.drop();
         return;
     }
-    longSent += piece;
     flush();
-    if (longSent >= currentLong->getByteCount())
-        dropLong();
 }
 
 void PDirectMusicOutSocket::flush()
@@ -249,10 +219,10 @@ int32 PDirectMusicOutSocket::packUnstructured(int64 referenceTime, uint32 channe
 
 double PDirectMusicOutSocket::processDue(double now)
 {
-    if (currentLong) {
+    if (longMessage.isSending()) {
         if (sendLock.tryLock()) {
-            if (currentLong)
-                sendNow(currentLong);
+            if (longMessage.isSending())
+                sendNow(longMessage.getMessage());
             sendLock.unlock();
         }
         return 0.0;
@@ -260,7 +230,7 @@ double PDirectMusicOutSocket::processDue(double now)
     if (longQueue.getCount() == 0)
         return PMidiOutSocket::processDue(now);
     FScopedLock hold(sendLock);
-    if (currentLong)
+    if (longMessage.isSending())
         return 0.0;
     PEvent* next;
     {
@@ -282,4 +252,4 @@ void PDirectMusicOutSocket::flushNotes()
     PMidiOutSocket::flushNotes();
 }
 
-bool PDirectMusicOutSocket::isIdle() const { return longQueue.getCount() == 0 && currentLong == nullptr; }
+bool PDirectMusicOutSocket::isIdle() const { return longQueue.getCount() == 0 && !longMessage.isSending(); }

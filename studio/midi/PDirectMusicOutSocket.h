@@ -1,17 +1,17 @@
 // A DirectMusic output port of the "DirectMusic" device. Events are packed into the port's buffer with
 // reference-time stamps (timed events at least 10 us apart, events without a time after the last such one)
 // and played; DirectMusic plays them at their stamps. A system-exclusive message leaves in pieces of at
-// most 256 bytes, one per call, while the events sent meanwhile wait behind it in time order.
+// most 256 bytes (an F0 put in front of a message without one counted), one per call, while the events sent meanwhile wait behind it in time order.
 #pragma once
 
 #include "core/FUID.h"
 #include "core/threads/FLock.h"
 #include "studio/midi/PMidiOutSocket.h"
+#include "studio/midi/PSysexPieces.h"
 
 struct IDirectMusicBuffer;
 struct IDirectMusicPort;
 class PDirectMusicDevice;
-class PSysexEvent;
 
 class PDirectMusicOutSocket : public PMidiOutSocket
 {
@@ -52,13 +52,10 @@ public:
     void writeEvent(PEvent* event);
     int32 getUsedBytes();
     int32 getWaitingCount() const { return longQueue.getCount(); }
-    bool isSendingLong() const { return currentLong != nullptr; }
+    bool isSendingLong() const { return longMessage.isSending(); }
     IDirectMusicPort* getPort() const { return port; }
 
 private:
-    // Releases the message in progress.
-    void dropLong();
-
     FUID portUID;
     IDirectMusicPort* port;
     IDirectMusicBuffer* buffer;
@@ -67,7 +64,6 @@ private:
     int64 asapStamp;
     int64 scheduledStamp;
     FLock sendLock;
-    PSysexEvent* currentLong;
-    uint32 longSent;
+    PSysexPieces longMessage;
     PDirectMusicDevice* device;
 };

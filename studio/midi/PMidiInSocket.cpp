@@ -8,56 +8,19 @@
 CM_REGISTER_CLASS(PMidiInSocket, 0);
 
 PMidiInSocket::PMidiInSocket(CmObject* device, const char* name)
-    : PMidiOutput(device, name, "system"), opened(false), active(false), sysexBuffer(nullptr),
+    : PMidiSocket(device, name, "system"), sysexBuffer(nullptr),
       sysexFill(0), sysexTime(0.0), sysexState(kIdle)
 {
     flags |= kPortNoPassThrough;
 }
 
 PMidiInSocket::PMidiInSocket(const PMidiInSocket& other)
-    : PMidiOutput(other), opened(false), active(false), sysexBuffer(nullptr), sysexFill(0),
+    : PMidiSocket(other), sysexBuffer(nullptr), sysexFill(0),
       sysexTime(0.0), sysexState(kIdle)
 {
 }
 
 PMidiInSocket::~PMidiInSocket() { free(sysexBuffer); }
-
-bool PMidiInSocket::activate()
-{
-    if (!active) {
-        if (getConnectionCount() > 0)
-            open();
-        active = true;
-    }
-    return true;
-}
-
-bool PMidiInSocket::deactivate()
-{
-    if (active) {
-        if (opened)
-            close();
-        active = false;
-    }
-    return true;
-}
-
-bool PMidiInSocket::addConnection(PPort* other)
-{
-    const bool added = PMidiOutput::addConnection(other);
-    if (getConnectionCount() > 0 && !opened && active)
-        open();
-    return added;
-}
-
-bool PMidiInSocket::removeConnection(PPort* other)
-{
-    // The connection lock is free again: closing waits for the driver's thread, which may be delivering.
-    const bool removed = PMidiOutput::removeConnection(other);
-    if (getConnectionCount() == 0 && opened)
-        close();
-    return removed;
-}
 
 bool PMidiInSocket::open()
 {

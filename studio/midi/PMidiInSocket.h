@@ -4,10 +4,11 @@
 #pragma once
 
 #include "studio/midi/PMidiOutput.h"
+#include "studio/midi/PMidiSocket.h"
 
-class PMidiInSocket : public PMidiOutput
+class PMidiInSocket : public PMidiSocket<PMidiOutput>
 {
-    CM_CLASS (PMidiInSocket, PMidiOutput)
+    CM_CLASS (PMidiInSocket, PMidiSocket<PMidiOutput>)
 public:
     PMidiInSocket() : PMidiInSocket(nullptr, nullptr) {}
     PMidiInSocket(CmObject* device, const char* name);
@@ -15,20 +16,12 @@ public:
     PMidiInSocket(const PMidiInSocket& other);
     ~PMidiInSocket();
 
-    // When inactive: opens when connected; marks it active.
-    bool activate() override;
-    // When active: closes when open; marks it inactive.
-    bool deactivate() override;
-    // The connection, then open when connected, closed and active.
-    bool addConnection(PPort* other) override;
-    // The connection, then close when none is left and open.
-    bool removeConnection(PPort* other) override;
-
-    // Slots after those of PMidiOutput.
     // Makes the assembly buffer, marks it open.
-    virtual bool open();
+    bool open() override;
     // Drops the message being assembled; marks it closed.
-    virtual bool close();
+    bool close() override;
+
+    // Slots after those of PMidiSocket.
     // Thru connections inside the driver; not supported here.
     virtual bool connectThru(PPort* /*output*/, int32 /*sourceChannel*/, int32 /*destinationChannel*/) { return false; }
     virtual bool disconnectThru(PPort* /*output*/, int32 /*sourceChannel*/, int32 /*destinationChannel*/)
@@ -43,8 +36,6 @@ public:
     // the bytes up to the next F0 are ignored. Without that buffer no message is assembled.
     void receiveSysex(double time, const uint8* bytes, uint32 count);
 
-    bool isOpen() const { return opened; }
-    bool isActive() const { return active; }
     bool isAssemblingSysex() const { return sysexState == kAssembling; }
 
     enum : uint32 { kMaxSysexBytes = 65536 };
@@ -54,9 +45,6 @@ protected:
     bool prepareSysex();
     // Drops the message being assembled.
     void releasePendingSysex();
-
-    volatile bool opened;
-    bool active;
 
 private:
     enum : uint8 { kIdle, kAssembling, kOverflow };

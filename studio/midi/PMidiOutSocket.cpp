@@ -6,14 +6,13 @@
 CM_REGISTER_CLASS(PMidiOutSocket, 0);
 
 PMidiOutSocket::PMidiOutSocket(CmObject* device, const char* name)
-    : PMidiInput(device, name, "system", nullptr, 0), opened(false), active(false), scheduleLock("FLock"),
-      lastSentTime(0.0)
+    : PMidiSocket(device, name, "system", nullptr, 0), scheduleLock("FLock"), lastSentTime(0.0)
 {
     flags |= kPortNoPassThrough;
 }
 
 PMidiOutSocket::PMidiOutSocket(const PMidiOutSocket& other)
-    : PMidiInput(other), opened(false), active(false), scheduleLock("FLock"), lastSentTime(0.0)
+    : PMidiSocket(other), scheduleLock("FLock"), lastSentTime(0.0)
 {
 }
 
@@ -21,39 +20,9 @@ PMidiOutSocket::~PMidiOutSocket() { scheduled.removeAll(); }
 
 bool PMidiOutSocket::activate()
 {
-    if (!active) {
-        if (getConnectionCount() > 0)
-            open();
+    if (!active)
         lastSentTime = 0.0;
-        active = true;
-    }
-    return true;
-}
-
-bool PMidiOutSocket::deactivate()
-{
-    if (active) {
-        if (opened)
-            close();
-        active = false;
-    }
-    return true;
-}
-
-bool PMidiOutSocket::addConnection(PPort* other)
-{
-    const bool added = PMidiInput::addConnection(other);
-    if (getConnectionCount() > 0 && !opened && active)
-        open();
-    return added;
-}
-
-bool PMidiOutSocket::removeConnection(PPort* other)
-{
-    const bool removed = PMidiInput::removeConnection(other);
-    if (getConnectionCount() == 0 && opened)
-        close();
-    return removed;
+    return PMidiSocket::activate();
 }
 
 bool PMidiOutSocket::receive(PEvent* event)

@@ -7,10 +7,11 @@
 #include "core/threads/FLock.h"
 #include "studio/events/PEventQueue.h"
 #include "studio/midi/PMidiInput.h"
+#include "studio/midi/PMidiSocket.h"
 
-class PMidiOutSocket : public PMidiInput
+class PMidiOutSocket : public PMidiSocket<PMidiInput>
 {
-    CM_CLASS (PMidiOutSocket, PMidiInput)
+    CM_CLASS (PMidiOutSocket, PMidiSocket<PMidiInput>)
 public:
     // Answered by processDue when nothing waits: thirty days.
     static constexpr double kNothingDue = 2592000.0;
@@ -22,22 +23,17 @@ public:
     // Releases the scheduled events.
     ~PMidiOutSocket();
 
-    // When inactive: opens when connected, forgets the last sent time, marks it active.
+    // When inactive: forgets the last sent time, then as every socket.
     bool activate() override;
-    // When active: closes when open; marks it inactive.
-    bool deactivate() override;
-    // The connection, then open when connected, closed and active.
-    bool addConnection(PPort* other) override;
-    // The connection, then close when none is left and open.
-    bool removeConnection(PPort* other) override;
     // Takes a MIDI event from a connected port on the sender's thread: false for other events.
     bool receive(PEvent* event) override;
     // Sends the pending note offs of that source (all sources for null) at once and drops its events.
     void forwardThroughDevice(CmObject* source) override;
 
-    // Slots after those of PMidiInput.
-    virtual bool open() { return true; }
-    virtual bool close() { return true; }
+    bool open() override { return true; }
+    bool close() override { return true; }
+
+    // Slots after those of PMidiSocket.
     // An event of time below 0 goes out now (then flush); else a clone waits in the schedule.
     virtual void schedule(PEvent* event);
     virtual void sendNow(PEvent* /*event*/) {}
@@ -50,8 +46,6 @@ public:
     virtual void flushNotes();
     virtual bool isIdle() const { return true; }
 
-    bool isOpen() const { return opened; }
-    bool isActive() const { return active; }
     int32 getScheduledCount() const { return scheduled.getCount(); }
     double getLastSentTime() const { return lastSentTime; }
 
@@ -63,8 +57,6 @@ protected:
     // sent now with the time.
     void takeScheduledOf(CmObject* source, double noteOffTime);
 
-    volatile bool opened;
-    bool active;
     FLock scheduleLock;
     PEventQueue scheduled;
     double lastSentTime;

@@ -68,7 +68,7 @@ FInitializer hook(&addDevice, "MidiPortSetupDevice");
 
 using namespace midi_port_setup;
 
-PMidiPortMatrixDef::PMidiPortMatrixDef(const PPortFilter& filter) : PPortSetupDef(filter), mergedInput(nullptr)
+PMidiPortMatrixDef::PMidiPortMatrixDef(const PPortFilter& filter) : PPortSetupDef(filter)
 {
     if (PStudio* studio = PStudio::getCurrent())
         mergedInput = cmCast<PMergedMidiInput>(studio->findDeviceOfType("PMergedMidiInput"));

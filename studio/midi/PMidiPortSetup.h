@@ -5,10 +5,11 @@
 // MIDI input.
 #pragma once
 
+#include "core/CmRef.h"
 #include "studio/devices/PDevice.h"
+#include "studio/midi/PMergedMidiInput.h"
 #include "studio/ports/PPortSetupDef.h"
 
-class PMergedMidiInput;
 class UBitmap;
 class UView;
 
@@ -18,7 +19,7 @@ class PMidiPortMatrixDef : public PPortSetupDef
 public:
     enum : int32 { kMergedColumn = kColumnCount };
 
-    // The studio's merged MIDI input, found by its class (none without).
+    // The studio's merged MIDI input, found by its class (none without), held while the matrix lives.
     explicit PMidiPortMatrixDef(const PPortFilter& filter);
     PMidiPortMatrixDef(const PMidiPortMatrixDef& other) : PPortSetupDef(other), mergedInput(other.mergedInput) {}
     ~PMidiPortMatrixDef() {}
@@ -29,10 +30,10 @@ public:
     bool drawCell(UDrawPort& port, const URect& cell, int32 column, int32 row) override;
     bool onCellMouseDown(const URect& cell, int32 column, int32 row, int32 request) override;
 
-    PMergedMidiInput* getMergedInput() const { return mergedInput; }
+    PMergedMidiInput* getMergedInput() const { return mergedInput.get(); }
 
 private:
-    PMergedMidiInput* mergedInput;  // the studio's, not counted
+    CmRef<PMergedMidiInput> mergedInput;  // held: the studio may remove it while the panel is open
 };
 
 class PMidiPortSetupDevice : public PDevice

@@ -34,7 +34,10 @@ public:
     // The stored identifier of a port ("PortUID " + kind + name in the device's settings group), made and
     // stored on first use; nothing is looked up without a studio. Ports of one name and kind keep
     // identifiers of their own: the first the plain key, the n-th made before it in the device's list
-    // the key with " #n" appended. Call it before the socket joins the device.
+    // the key with " #n" appended. The count is of the ports present at this start, so while an earlier
+    // port of the name is absent a later one takes its key and identifier: a stored identifier that no
+    // port has means its port is absent, and one found may stand for another same-named port. Call it
+    // before the socket joins the device.
     void lookUpPortUID(const char* kind, const char* portName, FUID& out);
 
     // Signals the time base when the time is before its next due time.

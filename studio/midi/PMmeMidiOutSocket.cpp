@@ -12,7 +12,7 @@ CM_REGISTER_CLASS(PMmeMidiOutSocket, 0);
 
 PMmeMidiOutSocket::PMmeMidiOutSocket(PMmeMidiDevice* owningDevice, const char* name, uint32 number)
     : PMidiOutSocket(owningDevice, name), deviceNumber(number), handle(nullptr), abort(nullptr), nextHeader(0),
-      longLock("FLock"), currentLong(nullptr), longSent(0), device(owningDevice)
+      longLock("FLock"), device(owningDevice)
 {
     memset(headers, 0, sizeof(headers));
     memset(headerDone, 0, sizeof(headerDone));
@@ -22,7 +22,7 @@ PMmeMidiOutSocket::PMmeMidiOutSocket(PMmeMidiDevice* owningDevice, const char* n
 
 PMmeMidiOutSocket::PMmeMidiOutSocket(const PMmeMidiOutSocket& other)
     : PMidiOutSocket(other), deviceNumber(other.deviceNumber), handle(nullptr), abort(nullptr), nextHeader(0),
-      portUID(other.portUID), longLock("FLock"), currentLong(nullptr), longSent(0), device(other.device)
+      portUID(other.portUID), longLock("FLock"), device(other.device)
 {
     memset(headers, 0, sizeof(headers));
     memset(headerDone, 0, sizeof(headerDone));
@@ -82,11 +82,7 @@ void PMmeMidiOutSocket::abortWaits()
 void PMmeMidiOutSocket::discardLong()
 {
     longQueue.removeAll();
-    if (currentLong) {
-        currentLong->release();
-        currentLong = nullptr;
-    }
-    longSent = 0;
+    longMessage.drop();
 }
 
 bool PMmeMidiOutSocket::close()
@@ -168,20 +164,15 @@ void PMmeMidiOutSocket::sendNow(PEvent* event)
     if ((!opened || !handle) && !isOffline())
         return;
     PMidiEvent* midi = static_cast<PMidiEvent*>(event);
-    if (longQueue.getCount() == 0 && !currentLong) {
+    if (longQueue.getCount() == 0 && !longMessage.isSending()) {
         if (midi->getCommand() != 0xF0) {
             sendShort(pack(midi));
             return;
         }
         FScopedLock hold(longLock);
-        if (!currentLong && longQueue.getCount() == 0) {
-            PSysexEvent* sysex = cmCast<PSysexEvent>(midi);
-            if (!sysex)
-                return;
-            sysex->incRef();
-            currentLong = sysex;
-            longSent = 0;
-            sendLongPiece(sysex);
+        if (!longMessage.isSending() && longQueue.getCount() == 0) {
+            if (longMessage.start(cmCast<PSysexEvent>(midi)))
+                sendLongPiece();
             return;
         }
     } else if (midi->getStatus() >= 0xF8) {
@@ -198,22 +189,10 @@ void PMmeMidiOutSocket::sendNow(PEvent* event)
     }
 }
 
-// Called with longLock held; the reference to a sysex event is currentLong's.
-void PMmeMidiOutSocket::sendLongPiece(PEvent* event)
+void PMmeMidiOutSocket::sendLongPiece()
 {
-    PSysexEvent* sysex = cmCast<PSysexEvent>(event);
-    if (!sysex) {
-        sendShort(pack(event));
-        event->release();
-        return;
-    }
-    const uint32 length = sysex->getByteCount();
-    if (!opened || length == 0 || longSent >= length) {
-        if (currentLong == sysex) {
-            currentLong->release();
-            currentLong = nullptr;
-            longSent = 0;
-        }
+    if (!opened) {
+        longMessage.drop();
         return;
     }
     const int32 n = nextHeader;
@@ -222,45 +201,34 @@ void PMmeMidiOutSocket::sendLongPiece(PEvent* event)
     HANDLE waits[2] = {headerDone[n], abort};
     if (WaitForMultipleObjects(abort ? 2 : 1, waits, FALSE, kHeaderWait) != WAIT_OBJECT_0)
         return;  // still busy, or the wait was ended: the next tick tries again
-    ResetEvent(headerDone[n]);
     MIDIHDR* header = headers[n];
+    const uint32 piece = longMessage.takeNext(reinterpret_cast<uint8*>(header->lpData), kHeaderBytes);
+    if (piece == 0)
+        return;
+    ResetEvent(headerDone[n]);
     header->dwBytesRecorded = 0;
     header->dwOffset = 0;
     header->dwUser = (DWORD_PTR)headerDone[n];
-    uint32 piece = length - longSent;
-    if (piece > kHeaderBytes)
-        piece = kHeaderBytes;
-    uint8* data = reinterpret_cast<uint8*>(header->lpData);
-    if (longSent == 0 && sysex->byteAt(0) != 0xF0) {
-        data[0] = 0xF0;
-        memcpy(data + 1, sysex->getData(), piece - 1);
-        longSent += piece - 1;
-    } else {
-        memcpy(data, sysex->getData() + longSent, piece);
-        longSent += piece;
-    }
     header->dwBufferLength = piece;
     sendLong(header);
     nextHeader = (n + 1) % kHeaderCount;
-    if (longSent >= length && currentLong == sysex) {
-        currentLong->release();
-        currentLong = nullptr;
-        longSent = 0;
-    }
 }
 
 double PMmeMidiOutSocket::processDue(double now)
 {
     {
         FScopedLock hold(longLock);
-        if (currentLong) {
-            sendLongPiece(currentLong);
+        if (longMessage.isSending()) {
+            sendLongPiece();
         } else if (PEvent* waiting = longQueue.takeFirst()) {
+            // The queue's reference ends here; a long message keeps one of its own while it is sent.
             if (PSysexEvent* sysex = cmCast<PSysexEvent>(waiting)) {
-                currentLong = sysex;
-                longSent = 0;
+                if (longMessage.start(sysex))
+                    sendLongPiece();
+            } else {
+                sendShort(pack(waiting));
             }
-            sendLongPiece(waiting);
+            waiting->release();
         }
     }
     return PMidiOutSocket::processDue(now);

@@ -6,12 +6,12 @@
 
 #include "core/FUID.h"
 #include "studio/midi/PMidiOutSocket.h"
+#include "studio/midi/PSysexPieces.h"
 
 #include <windows.h>
 #include <mmsystem.h>
 
 class PMmeMidiDevice;
-class PSysexEvent;
 
 class PMmeMidiOutSocket : public PMidiOutSocket
 {
@@ -50,14 +50,15 @@ public:
     void abortWaits();
     uint32 getDeviceNumber() const { return deviceNumber; }
     int32 getWaitingCount() const { return longQueue.getCount(); }
-    bool isSendingLong() const { return currentLong != nullptr; }
+    bool isSendingLong() const { return longMessage.isSending(); }
 
     // The function the system calls for the port's messages.
     static void CALLBACK outputCallback(HMIDIOUT handle, UINT message, DWORD_PTR instance, DWORD_PTR param1,
                                         DWORD_PTR param2);
 
 private:
-    void sendLongPiece(PEvent* event);
+    // With longLock held: the next piece of the long message, once a header is free.
+    void sendLongPiece();
     void discardLong();
     void freeHeaders();
     static DWORD pack(const PEvent* event);
@@ -71,7 +72,6 @@ private:
     FUID portUID;
     PEventQueue longQueue;
     FLock longLock;
-    PSysexEvent* currentLong;
-    uint32 longSent;
+    PSysexPieces longMessage;
     PMmeMidiDevice* device;
 };

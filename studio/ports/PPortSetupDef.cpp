@@ -155,12 +155,9 @@ void PPortSetupDef::update(CmObject* subject, int32)
         return;
     }
     UStringValue* edited = cmCast<UStringValue>(subject);
-    if (!edited || !view || view->getCurrentColumn() != kShowAs)
+    if (!edited || subject != editedValue.get() || !editedPort || !rows.containsIdentical(editedPort))
         return;
-    PPort* port = getPort(view->getCurrentRow());
-    if (!port)
-        return;
-    CmRef<PPort> hold(port);
+    CmRef<PPort> port(editedPort);
     const CmCString& text = edited->getText();
     if (text == port->getSystemName())
         port->setUserName(nullptr);
@@ -270,6 +267,8 @@ bool PPortSetupDef::onCellMouseDown(const URect& cell, int32 column, int32 row, 
             edit->setBackgroundBrush(scheme->getBrush(kEditBrush));
         }
         edit->setTarget(this, 0);
+        editedPort = port;
+        editedValue = edit->getValueObject();
         view->setEditControl(edit, true);
     }
     return true;

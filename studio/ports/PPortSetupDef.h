@@ -4,12 +4,14 @@
 // registration, rename and visibility change rebuilds the rows. Main thread only.
 #pragma once
 
+#include "core/CmRef.h"
 #include "core/containers/CmArray.h"
 #include "studio/ports/PPortFilter.h"
 #include "ui/views/tables/UMatrixDef.h"
 
 class PPort;
 class UColumnList;
+class UValue;
 
 class PPortSetupDef : public UMatrixDef
 {
@@ -32,7 +34,8 @@ public:
     PPort* getPort(int32 row) const;
     const PPortFilter& getFilter() const { return filter; }
 
-    // From the registry: the rows again; from the in-place editor's value: the edited name.
+    // From the registry: the rows again; from the in-place editor's value: the name of the port the editor
+    // was opened on, wherever its row is now (none once the port has left the rows).
     void update(CmObject* subject, int32 changeCode) override;
     void setView(UMatrixView* newView) override;
     bool drawCell(UDrawPort& port, const URect& cell, int32 column, int32 row) override;
@@ -49,4 +52,6 @@ protected:
     CmArray rows;  // retains its ports
     PPortFilter filter;
     bool followsRegistry;
+    CmRef<PPort> editedPort;     // the port the name editor was opened on
+    CmRef<UValue> editedValue;  // that editor's value
 };

@@ -2,6 +2,7 @@
 
 #include "core/CmClassRecord.h"
 #include "core/CmRef.h"
+#include "edit/presets/FFilePresetList.h"
 #include "edit/presets/FPresetFiles.h"
 #include "edit/presets/FPresetList.h"
 #include "edit/presets/FPresetPool.h"
@@ -11,11 +12,15 @@
 #include "persistence/streams/FArchive.h"
 #include "persistence/streams/FMemoryStream.h"
 #include "persistence/streams/FStream.h"
+#include "platform/files/FNFileSystem.h"
+#include "platform/files/FPath.h"
 #include "studio/devices/PDeviceNode.h"
 #include "studio/presets/FAttribPreset.h"
 
 #include <cstdint>
 #include <cstring>
+#include <string>
+#include <vector>
 
 CM_REGISTER_CLASS(PHostPresets, 0);
 
@@ -32,6 +37,8 @@ CmRef<FMemoryStream> binaryFormOf(CmObject* object)
     }
     return written ? stream : CmRef<FMemoryStream>();
 }
+
+std::string presetNameText(const char* name) { return name ? name : ""; }
 
 CmObject* contextObject(uint32 context)
 {
@@ -89,8 +96,22 @@ FPresetList* PHostPresets::getPresetList()
         if (FPresetPool* pool = FPresetPool::instance()) {
             presetList = pool->getList(bankID.text(), 2, nullptr);
             listHeld = presetList != nullptr;
+            // The sub-banks mirror the list's sub-lists from its opening on.
+            addSubBanks();
         }
     return presetList;
+}
+
+int32 PHostPresets::countSubBanks()
+{
+    getPresetList();
+    return PPresetBank::countSubBanks();
+}
+
+FNode* PHostPresets::getSubBank(int32 index)
+{
+    getPresetList();
+    return PPresetBank::getSubBank(index);
 }
 
 int32 PHostPresets::countPresets()
@@ -108,7 +129,23 @@ const char* PHostPresets::getPresetName(int32 local)
 bool PHostPresets::removePreset(int32 local)
 {
     FPresetList* list = getPresetList();
-    return list && list->removePreset(local);
+    if (!list || !list->removePreset(local))
+        return false;
+    noteNumberingChange(local, -1);
+    return true;
+}
+
+void PHostPresets::noteNumberingChange(int32 local, int32 delta)
+{
+    if (delta == 0)
+        return;
+    PHostPresets* top = this;
+    while (PHostPresets* parentBank = cmCast<PHostPresets>(top->getParent()))
+        top = parentBank;
+    CmRef<PHostPresets> hold(top);
+    top->changePosition = getGlobalOffset() + local;
+    top->changeDelta = delta;
+    top->signal(1);
 }
 
 const char* PHostPresets::getPresetNameOf(CmObject* data)
@@ -186,8 +223,21 @@ bool PHostPresets::storePreset(CmObject* data, const char* name)
         pendingName = name;
         value->setNamer(&namer);
     }
+    // Where the new preset landed: the first place whose name is not the one there before.
+    std::vector<std::string> before;
+    for (int32 i = 0; i < list->countPresets(); ++i)
+        before.push_back(presetNameText(list->getPresetName(i)));
     value->storePreset(nullptr);
     pendingName = nullptr;
+    const int32 after = list->countPresets();
+    const int32 added = after - int32(before.size());
+    if (added != 0) {
+        int32 first = 0;
+        while (first < after && size_t(first) < before.size() &&
+               before[size_t(first)] == presetNameText(list->getPresetName(first)))
+            ++first;
+        noteNumberingChange(first, added);
+    }
     return true;
 }
 
@@ -202,6 +252,12 @@ PPresetBank* PHostPresets::createSubBank(const char* name)
     FPresetList* sub = list ? list->addSubList(name) : nullptr;
     if (!sub)
         return nullptr;
+    // A folder list's sub-list is a folder that its presets need: made here, or presets stored into the
+    // new bank would go nowhere.
+    if (FFilePresetList* folderList = cmCast<FFilePresetList>(sub))
+        if (FPath* folder = folderList->getFolder())
+            if (!FNFileSystem::instance()->exists(folder) && !FNFileSystem::instance()->createFolder(folder))
+                return nullptr;
     auto bank = new PHostPresets(sub, this);
     if (!addChild(bank)) {
         bank->release();
@@ -210,11 +266,7 @@ PPresetBank* PHostPresets::createSubBank(const char* name)
     return bank;
 }
 
-void PHostPresets::openStoredList()
-{
-    if (getPresetList())
-        addSubBanks();
-}
+void PHostPresets::openStoredList() { getPresetList(); }
 
 bool PHostPresets::save(FArchive& archive)
 {

@@ -24,8 +24,8 @@ public:
     PHostPresets(const PHostPresets& other);
     ~PHostPresets();
 
-    // The list, opened from the preset store by the bank ID when none is held; null when the ID is no
-    // single name inside the presets folder.
+    // The list, opened from the preset store by the bank ID when none is held (its sub-lists then become
+    // sub-banks); null when the ID is no single name inside the presets folder.
     FPresetList* getPresetList();
     int32 getStorageType() const { return storageType; }
     void setStorageType(int32 value) { storageType = value; }
@@ -41,12 +41,18 @@ public:
     bool loadPreset(int32 local, PDeviceNode* node) override;
     int32 getCurrentPresetIndex(PDeviceNode*) override { return 0; }
     // Stores through a preset list value; with a name, without asking for one. True once the value ran.
+    // A preset added records the change of the numbering, so that the selection keeps its preset.
     bool storePreset(CmObject* data, const char* name) override;
     bool replacePreset(int32 local, CmObject* data, const char* name) override;
+    // A preset removed records the change of the numbering, as a stored one does.
     bool removePreset(int32 local) override;
     CmObject* getPresetData(int32 local) override;
     // The first own preset whose data is the same in binary form.
     int32 indexOfPreset(CmObject* data) override;
+    // The list opened first, so that the sub-banks mirror its sub-lists.
+    int32 countSubBanks() override;
+    FNode* getSubBank(int32 index) override;
+    // The new sub-list of a folder list gets its folder, so that presets can be stored into it.
     PPresetBank* createSubBank(const char* name) override;
     bool reservedBankQueryG() override { return true; }
 
@@ -86,6 +92,9 @@ private:
     void addSubBanks();
     // After a stored record: the list the ID names and its sub-banks.
     void openStoredList();
+    // The top bank records that `delta` presets were added (removed when negative) at this bank's own
+    // preset `local` and tells its dependants.
+    void noteNumberingChange(int32 local, int32 delta);
 
     HandlerPart handler;
     NamerPart namer;

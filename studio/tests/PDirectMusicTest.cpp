@@ -521,18 +521,29 @@ TEST_F(DirectMusicTest, OutputStampsKeepTheirOrderAndLongMessagesLeaveInPieces)
     EXPECT_EQ(0xF7, out[2].bytes[87]);
     EXPECT_EQ(0x80, out[3].bytes[0]);
 
-    // A message that does not begin with F0 gets one packed before it.
-    control->reset();
-    auto bare = CmRef<PSysexEvent>::adopt(new PSysexEvent());
-    bare->append(bytes.data() + 1, 10);
-    bare->setTime(-1.0);
-    socket->sendNow(bare);
-    out = played(synth);
-    ASSERT_EQ(2u, out.size());
-    EXPECT_EQ(1u, out[0].length);
-    EXPECT_EQ(0xF0, out[0].bytes[0]);
-    EXPECT_EQ(out[0].time + 100, out[1].time);
-    EXPECT_EQ(10u, out[1].length);
+    // A message that does not begin with F0 gets one in front, counted in its first piece.
+    struct Row {
+        uint32 length;
+        std::vector<uint32> pieces;
+    };
+    const Row rows[] = {{1, {2}}, {10, {11}}, {255, {256}}, {256, {256, 1}}, {600, {256, 256, 89}}};
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.length);
+        control->reset();
+        auto bare = CmRef<PSysexEvent>::adopt(new PSysexEvent());
+        bare->append(bytes.data() + 1, row.length);
+        bare->setTime(-1.0);
+        socket->sendNow(bare);
+        for (int32 call = 0; call < 10 && socket->isSendingLong(); ++call)
+            socket->processDue(0.0);
+        EXPECT_TRUE(socket->isIdle());
+        out = played(synth);
+        ASSERT_EQ(row.pieces.size(), out.size());
+        for (size_t i = 0; i < out.size(); ++i)
+            EXPECT_EQ(row.pieces[i], out[i].length) << i;
+        EXPECT_EQ(0xF0, out[0].bytes[0]);
+        EXPECT_EQ(0x11, out[0].bytes[1]);
+    }
 }
 
 TEST_F(DirectMusicTest, FlushingNotesDropsAWaitingLongMessageAndAFailedPieceFailsTheMessage)

@@ -12,6 +12,7 @@
 #include "persistence/attributes/FAttributes.h"
 #include "persistence/objects/FObjectArchive.h"
 #include "persistence/streams/FMemoryStream.h"
+#include "studio/devices/PPresetChoiceValue.h"
 #include "studio/presets/FAttribPreset.h"
 #include "studio/presets/PHostPresets.h"
 #include "studio/tests/support/NodeTestSupport.h"
@@ -371,4 +372,75 @@ TEST_F(PHostPresetsFolder, SubBanksWithNamesThatAreNoSingleNameAreRefused)
     EXPECT_STREQ(sub->getName().text(), "Leads");
     EXPECT_EQ(bank->countSubBanks(), 1);
     EXPECT_FALSE(exists(fileIn(*outer, "Out")));
+}
+
+TEST_F(PHostPresetsFolder, TheChosenPresetStaysChosenWhenOthersAreRemovedOrStored)
+{
+    // Top: "A Bass", "B Keys", "C Pad", then the sub-bank "Sub" with "S Strings".
+    struct Case {
+        const char* what;
+        const char* chosen;
+        const char* removed;  // null: "A Alto" is stored instead
+        const char* sub;      // the bank that changes: null for the top
+        const char* shownAfter;
+    };
+    const Case cases[] = {
+        {"a preset before the chosen one removed", "B Keys", "A Bass", nullptr, "B Keys"},
+        {"a preset after the chosen one removed", "B Keys", "C Pad", nullptr, "B Keys"},
+        {"a preset of the top removed before a chosen one of the sub-bank", "S Strings", "A Bass", nullptr,
+         "S Strings"},
+        {"a preset of the sub-bank removed after the chosen one", "C Pad", "S Strings", "Sub", "C Pad"},
+        {"the chosen preset removed: the bank's current one", "B Keys", "B Keys", nullptr, "A Bass"},
+        {"a preset that sorts before the chosen one stored", "B Keys", nullptr, nullptr, "B Keys"},
+        {"a preset stored before the first one, the chosen one", "A Bass", nullptr, nullptr, "A Bass"},
+        {"a preset of the top stored before a chosen one of the sub-bank", "S Strings", nullptr, nullptr,
+         "S Strings"},
+        {"a preset of the sub-bank stored after the chosen one", "C Pad", nullptr, "Sub", "C Pad"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        const std::string id = "Choice Bank " + std::to_string(&c - cases);
+        auto folder = CmRef<FNPath>::adopt(new FNPath(id.c_str(), *outer, FPath::kFolder));
+        ASSERT_TRUE(FNFileSystem::instance()->createFolder(folder));
+        auto list = new FFilePresetList(static_cast<FPath*>(folder->clone()), nullptr);
+        FFilePresetList::registerList(list);
+        auto bank = CmRef<PHostPresets>::adopt(new PHostPresets());
+        bank->setBankID(id.c_str());
+        ASSERT_EQ(list, bank->getPresetList());
+        for (const char* name : {"C Pad", "A Bass", "B Keys"})
+            ASSERT_TRUE(bank->storePreset(snapshotWith(int32(name[0])), name));
+        PPresetBank* sub = bank->createSubBank("Sub");
+        ASSERT_NE(nullptr, sub);
+        ASSERT_TRUE(sub->storePreset(snapshotWith(int32('S')), "S Strings"));
+        ASSERT_EQ(4, bank->countAllPresets());
+        auto node = CmRef<PresetTestNode>::adopt(new PresetTestNode());
+        int32 chosen = -1;
+        for (int32 i = 0; i < bank->countAllPresets(); ++i) {
+            int32 local = 0;
+            PPresetBank* holder = bank->getPresetAt(i, local);
+            if (holder && std::string(holder->getPresetName(local)) == c.chosen)
+                chosen = i;
+        }
+        ASSERT_GE(chosen, 0);
+        auto value = CmRef<PPresetChoiceValue>::adopt(new PPresetChoiceValue(node, bank, chosen));
+
+        PPresetBank* holder = c.sub ? static_cast<PPresetBank*>(bank->getSubBank(0)) : bank.get();
+        if (c.removed) {
+            int32 local = -1;
+            for (int32 i = 0; i < holder->countPresets(); ++i)
+                if (std::string(holder->getPresetName(i)) == c.removed)
+                    local = i;
+            ASSERT_GE(local, 0);
+            ASSERT_TRUE(holder->removePreset(local));
+        } else {
+            ASSERT_TRUE(holder->storePreset(snapshotWith(1), "A Alto"));
+            ASSERT_STREQ("A Alto", holder->getPresetName(0));
+        }
+        CmCString shown;
+        value->toString(shown);
+        EXPECT_STREQ(c.shownAfter, shown.text());
+        value = nullptr;
+        bank = nullptr;
+        list->releaseList();
+    }
 }

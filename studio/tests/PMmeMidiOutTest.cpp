@@ -234,15 +234,49 @@ TEST_F(PMmeMidiOutTest, ALongMessageLeavesInPiecesAndRealTimeMessagesOvertakeIt)
     EXPECT_EQ(std::vector<DWORD>{outTestWord(0x90, 60, 100)}, outTestShorts(system.takeSent(0)));
     message->release();
 
-    // Bytes that do not begin with F0 get one in front (the inserted byte takes a place of the first piece).
+    // Bytes that do not begin with F0 get one in front.
     PSysexEvent* bare = sysex(3, false);
     feed->deliver(bare);
     synth->processDue(1.0);
     sent = system.takeSent(0);
-    ASSERT_EQ(2u, sent.size());
-    EXPECT_EQ(std::vector<uint8>({0xF0, 0x00, 0x01}), sent[0].bytes);
-    EXPECT_EQ(std::vector<uint8>({0xF7}), sent[1].bytes);
+    ASSERT_EQ(1u, sent.size());
+    EXPECT_EQ(std::vector<uint8>({0xF0, 0x00, 0x01, 0xF7}), sent[0].bytes);
+    EXPECT_FALSE(synth->isSendingLong());
     bare->release();
+}
+
+TEST_F(PMmeMidiOutTest, ALongMessageOfAnyLengthEndsAndTheNextMessageFollowsIt)
+{
+    struct Row {
+        uint32 length;
+        bool withStart;
+        std::vector<uint32> pieces;  // sizes of the long messages sent
+    };
+    const Row rows[] = {
+        {1, false, {2}},         {1, true, {1}},           {2, false, {3}},        {2, true, {2}},
+        {127, false, {128}},     {128, false, {128, 1}},   {128, true, {128}},     {129, true, {128, 1}},
+        {255, false, {128, 128}}, {256, false, {128, 128, 1}},
+    };
+    PMmeMidiOutSocket* synth = openSynth();
+    for (const Row& row : rows) {
+        SCOPED_TRACE(testing::Message() << "length " << row.length << (row.withStart ? " with F0" : " without F0"));
+        PSysexEvent* message = sysex(row.length, row.withStart);
+        feed->deliver(message);
+        message->release();
+        send(outTestNote(0x90, 60, 100, -1.0));  // waits behind the long message
+        for (int32 tick = 0; tick < 10 && (synth->isSendingLong() || synth->getWaitingCount() > 0); ++tick)
+            synth->processDue(1.0);
+        EXPECT_FALSE(synth->isSendingLong());
+        EXPECT_EQ(0, synth->getWaitingCount());
+        std::vector<OutSent> sent = system.takeSent(0);
+        ASSERT_EQ(row.pieces.size() + 1, sent.size());
+        for (size_t i = 0; i < row.pieces.size(); ++i) {
+            ASSERT_TRUE(sent[i].isLong);
+            EXPECT_EQ(row.pieces[i], sent[i].bytes.size());
+        }
+        EXPECT_EQ(0xF0, sent[0].bytes[0]);
+        EXPECT_EQ(outTestWord(0x90, 60, 100), sent.back().message);
+    }
 }
 
 // One tick of the time base on a thread of its own.

@@ -5,12 +5,15 @@
 #include "core/FDependencies.h"
 #include "platform/UAlert.h"
 #include "studio/devices/PDevice.h"
+#include "studio/devices/PStudio.h"
+#include "studio/midi/PMergedMidiInput.h"
 #include "studio/midi/PMidiPortSetup.h"
 #include "studio/ports/PPort.h"
 #include "studio/ports/PPortFilter.h"
 #include "studio/ports/PPortRegistry.h"
 #include "studio/ports/PPortSetupDef.h"
 #include "ui/controls/buttons/UCheckBox.h"
+#include "ui/controls/text/UTextEdit.h"
 #include "ui/controls/values/UStringValue.h"
 #include "ui/controls/values/UValue.h"
 #include "ui/platform/bitmaps/UBitmap.h"
@@ -119,6 +122,12 @@ protected:
         PPort* port = new MatrixTestPort(nullptr, name, "matrixtest", role, true);
         extra.push_back(port);
         return port;
+    }
+    // The value of the name editor open in the matrix, null when none is open.
+    static UStringValue* editedValue(UMatrixView& view)
+    {
+        UTextEdit* edit = cmCast<UTextEdit>(view.getEditControl());
+        return edit ? cmCast<UStringValue>(edit->getValueObject()) : nullptr;
     }
     static std::vector<std::string> rowNames(const PPortSetupDef& def)
     {
@@ -238,28 +247,117 @@ TEST_F(PPortSetupMatrix, TheEditedNameBecomesTheUserNameAndTheSystemNameClearsIt
     CmRef<UMatrixView> view = CmRef<UMatrixView>::adopt(
         new UMatrixView(URect(0, 0, 400, 100), 0x6001A, def, PPortSetupDef::createColumns(), 16, 0));
     EXPECT_EQ(1, view->getRowCount());
-    view->setCurrentRow(0);
-    view->setCurrentColumn(PPortSetupDef::kShowAs);
+    const URect cell(0, 0, 150, 16);
     const struct {
         const char* typed;
         const char* userName;
         const char* shown;
     } cases[] = {{"Stage Keys", "Stage Keys", "Stage Keys"}, {"Keys", "", "Keys"}, {"Piano", "Piano", "Piano"}};
     for (const auto& c : cases) {
-        UStringValue typed;
-        typed.setText(c.typed);
-        def->update(&typed, 1);
+        EXPECT_TRUE(def->onCellMouseDown(cell, PPortSetupDef::kShowAs, 0, 0));
+        ASSERT_NE(nullptr, editedValue(*view)) << c.typed;
+        editedValue(*view)->setTextAndUpdateTarget(c.typed);
         EXPECT_STREQ(c.userName, keys->getUserName().text()) << c.typed;
         CmCString shown;
         keys->getDisplayName(shown);
         EXPECT_STREQ(c.shown, shown.text()) << c.typed;
     }
-    // Another column takes no name.
-    view->setCurrentColumn(PPortSetupDef::kSystemName);
+    // A value that is not the editor's takes no name.
     UStringValue other;
     other.setText("Elsewhere");
     def->update(&other, 1);
     EXPECT_STREQ("Piano", keys->getUserName().text());
+}
+
+TEST_F(PPortSetupMatrix, TheTypedNameGoesToTheEditedPortWhenAnotherRegistersBeforeIt)
+{
+    PDevice* midi = device("Rename Device");
+    PPort* keys = add(midi, "Keys", "matrixtest");
+    PPortSetupDef* def = new PPortSetupDef(PPortFilter(2, "matrixtest"));
+    CmRef<UMatrixView> view = CmRef<UMatrixView>::adopt(
+        new UMatrixView(URect(0, 0, 400, 100), 0x6001A, def, PPortSetupDef::createColumns(), 16, 0));
+    view->setCurrentRow(0);
+    view->setCurrentColumn(PPortSetupDef::kShowAs);
+    EXPECT_TRUE(def->onCellMouseDown(URect(0, 0, 150, 16), PPortSetupDef::kShowAs, 0, 0));
+    UStringValue* typed = editedValue(*view);
+    ASSERT_NE(nullptr, typed);
+
+    // "Bass" registers while the editor is open and takes row 0.
+    PPort* bass = add(midi, "Bass", "matrixtest");
+    FDependencies::instance()->deliverDeferred();
+    ASSERT_EQ(bass, def->getPort(0));
+    ASSERT_EQ(keys, def->getPort(1));
+    typed->setTextAndUpdateTarget("Stage Keys");
+    EXPECT_STREQ("Stage Keys", keys->getUserName().text());
+    EXPECT_STREQ("", bass->getUserName().text());
+
+    // A port that left the rows while its editor was open takes no name.
+    EXPECT_TRUE(def->onCellMouseDown(URect(0, 0, 150, 16), PPortSetupDef::kShowAs, 0, 0));
+    typed = editedValue(*view);
+    ASSERT_NE(nullptr, typed);
+    CmRef<PPort> held(bass);
+    midi->removeOutput(bass);
+    FDependencies::instance()->deliverDeferred();
+    ASSERT_EQ(1, def->getRowCount());
+    typed->setTextAndUpdateTarget("Gone");
+    EXPECT_STREQ("", bass->getUserName().text());
+    EXPECT_STREQ("Stage Keys", keys->getUserName().text());
+}
+
+TEST_F(PPortSetupMatrix, TheMergedColumnTicksTheSourcesMergedAndHoldsTheMergedInput)
+{
+    PDevice* midi = device("Merge Device");
+    PPort* keys = add(midi, "Keys", "midi");
+    PPort* synth = add(midi, "Synth", "midi", true);
+    PPortFilter systemMidi(2, "midi");
+    systemMidi.addIncludedRole("system");
+    {
+        // Without a merged input: the six columns only.
+        PMidiPortMatrixDef plain(systemMidi);
+        EXPECT_EQ(nullptr, plain.getMergedInput());
+        CmRef<UColumnList> columns = CmRef<UColumnList>::adopt(plain.createMidiColumns());
+        EXPECT_EQ(6, columns->getColumnCount());
+    }
+
+    PStudio* studio = new PStudio();
+    PMergedMidiInput* merged = new PMergedMidiInput();
+    ASSERT_TRUE(studio->addDevice(merged, 0));
+    merged->incRef();  // the test's own, to watch the count
+    const int32 before = merged->getRefCount();
+    {
+        PMidiPortMatrixDef def(systemMidi);
+        ASSERT_EQ(merged, def.getMergedInput());
+        EXPECT_EQ(before + 1, merged->getRefCount());
+        CmRef<UColumnList> columns = CmRef<UColumnList>::adopt(def.createMidiColumns());
+        ASSERT_EQ(7, columns->getColumnCount());
+        EXPECT_STREQ("In 'All Inputs'", columns->getColumn(PMidiPortMatrixDef::kMergedColumn)->getTitle().text());
+        int32 keysRow = -1, synthRow = -1;
+        for (int32 row = 0; row < def.getRowCount(); ++row) {
+            keysRow = def.getPort(row) == keys ? row : keysRow;
+            synthRow = def.getPort(row) == synth ? row : synthRow;
+        }
+        ASSERT_GE(keysRow, 0);
+        ASSERT_GE(synthRow, 0);
+        const URect cell(0, 0, 50, 16);
+        const struct {
+            int32 row;
+            int32 request;
+            bool keysExcluded;
+        } clicks[] = {{keysRow, 0, true}, {keysRow, 1, true}, {synthRow, 0, true}, {keysRow, 0, false}};
+        for (const auto& click : clicks) {
+            EXPECT_TRUE(def.onCellMouseDown(cell, PMidiPortMatrixDef::kMergedColumn, click.row, click.request));
+            EXPECT_EQ(click.keysExcluded, merged->isExcluded(keys)) << click.row << " " << click.request;
+        }
+        EXPECT_FALSE(merged->isExcluded(synth));
+
+        // The studio lets the merged input go while the matrix is shown: the matrix still has it.
+        EXPECT_TRUE(studio->removeDevice(merged));
+        merged->release();
+        EXPECT_TRUE(def.onCellMouseDown(cell, PMidiPortMatrixDef::kMergedColumn, keysRow, 0));
+        EXPECT_TRUE(def.getMergedInput()->isExcluded(keys));
+        def.getMergedInput()->setExcluded(keys, false);
+    }
+    studio->release();
 }
 
 TEST_F(PPortSetupMatrix, ThePanelHasOneTimestampBoxPerInterfaceAndTheResetShowsEveryPortAgain)

@@ -1,6 +1,6 @@
 // A person's presets through the real preset files: the instrument's state stored twice, one preset
-// renamed, found again through the browser's filter and recalled, the other deleted; after a restart the
-// presets folder holds what the person left.
+// renamed, found again through the browser's filter and recalled, the other deleted, the renamed one moved
+// into a sub-list; after a restart the presets folder holds what the person left.
 #include "core/CmCString.h"
 #include "core/CmRef.h"
 #include "core/FMessenger.h"
@@ -145,12 +145,28 @@ TEST_F(PresetStory, StoredRenamedFoundRecalledAndDeletedPresetsSurviveARestart)
         // The other one goes, file and all.
         EXPECT_TRUE(bank->removePreset(indexOf(*bank, "Second")));
         EXPECT_FALSE(fileExists("Second.xml"));
+
+        // The renamed one moves into a new sub-list "Pads": stored there, then removed from the top.
+        PPresetBank* pads = bank->createSubBank("Pads");
+        ASSERT_NE(pads, nullptr);
+        CmRef<CmObject> warm = CmRef<CmObject>::adopt(bank->getPresetData(indexOf(*bank, "Warm Pad")));
+        ASSERT_TRUE(warm);
+        ASSERT_TRUE(pads->storePreset(warm, "Warm Pad"));
+        EXPECT_EQ(namesOf(*pads), (std::vector<std::string>{"Warm Pad"}));
+        EXPECT_TRUE(bank->removePreset(indexOf(*bank, "Warm Pad")));
+        EXPECT_EQ(bank->countPresets(), 0);
+        EXPECT_EQ(bank->countAllPresets(), 1);
     }
 
     // A restart: the folder is read again.
     auto bank = openBank();
-    EXPECT_EQ(namesOf(*bank), (std::vector<std::string>{"Warm Pad"}));
+    EXPECT_EQ(namesOf(*bank), (std::vector<std::string>{}));
+    ASSERT_EQ(bank->countSubBanks(), 1);
+    PPresetBank* pads = static_cast<PPresetBank*>(bank->getSubBank(0));
+    EXPECT_STREQ(pads->getName().text(), "Pads");
+    EXPECT_EQ(namesOf(*pads), (std::vector<std::string>{"Warm Pad"}));
     auto node = CmRef<StoryNode>::adopt(new StoryNode(bank));
-    EXPECT_TRUE(bank->loadPreset(0, node));
+    EXPECT_TRUE(pads->loadPreset(0, node));
     EXPECT_EQ(node->parameter(1)->getValue(), 11);
+    EXPECT_EQ(node->getPresetChoiceValue()->getValue(), 0);
 }

@@ -75,9 +75,12 @@ TEST(PStudio, RepeatedTitlesAreNumberedAndDevicesAreRefusedTwice)
     EXPECT_TRUE(studio->addDevice(b, 0));
     EXPECT_TRUE(studio->addDevice(c, 0x82));
     EXPECT_FALSE(studio->addDevice(a, 0));
-    EXPECT_FALSE(studio->addDevice(sameName, 0));
     EXPECT_FALSE(studio->addDevice(nullptr, 0));
-    sameName->release();
+    // Another device of a name that is here is no device that is here.
+    EXPECT_TRUE(studio->addDevice(sameName, 0));
+    EXPECT_FALSE(studio->addDevice(sameName, 0));
+    EXPECT_STREQ("Other", sameName->getTitle().text());
+    EXPECT_TRUE(studio->removeDevice(sameName));
 
     EXPECT_STREQ("Synth", a->getTitle().text());
     EXPECT_STREQ("Synth 2", b->getTitle().text());
@@ -313,6 +316,27 @@ TEST(PStudio, ComponentsCountFindAndRemoveDevicesThroughTheInterface)
     made = face->createDeviceByName("Studio Test Devices", "Synth", 0, true);
     ASSERT_NE(nullptr, made);
     EXPECT_EQ(0x200u, PStudio::findDevice("Synth")->getNodeFlags() & 0x202u);
+    // The same component again: a device of its own under the next free title.
+    made = face->createDeviceByName("Studio Test Devices", "Synth", 0, true);
+    ASSERT_NE(nullptr, made);
+    EXPECT_STREQ("Synth 3", made->getTitleText());
+    studio->release();
+}
+
+TEST(PStudio, UniqueTitlesOfAnyLengthAreWhole)
+{
+    PStudio* studio = new PStudio();
+    const std::string longTitle(600, 'T');
+    StudioTestDevice* first = new StudioTestDevice("Long", longTitle.c_str());
+    StudioTestDevice* second = new StudioTestDevice("Long", longTitle.c_str());
+    StudioTestDevice* third = new StudioTestDevice("Long", longTitle.c_str());
+    EXPECT_TRUE(studio->addDevice(first, 0));
+    EXPECT_TRUE(studio->addDevice(second, 0));
+    EXPECT_TRUE(studio->addDevice(third, 0));
+    EXPECT_EQ(longTitle, first->getTitle().text());
+    EXPECT_EQ(longTitle + " 2", second->getTitle().text());
+    EXPECT_EQ(longTitle + " 3", third->getTitle().text());
+    EXPECT_EQ(third, studio->findDeviceByTitle((longTitle + " 3").c_str()));
     studio->release();
 }
 

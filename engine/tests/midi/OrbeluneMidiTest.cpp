@@ -7,6 +7,7 @@
 #include "engine/audio/OrbeluneSettings.h"
 #include "engine/midi/OrbeluneMidi.h"
 #include "engine/plugin/ZolInterface.h"
+#include "engine/tests/audio/OrbeluneAudioTestSupport.h"
 #include "engine/tests/support/HeapCallWatch.h"
 #include "studio/devices/PDevice.h"
 #include "studio/devices/PStudio.h"
@@ -18,7 +19,6 @@
 #include <gtest/gtest.h>
 
 #include <cstdio>
-#include <map>
 #include <memory>
 #include <string>
 #include <vector>
@@ -315,24 +315,6 @@ TEST_F(OrbeluneMidiTest, AFloodKeepsTheAudioThreadsWaitShortAndItsHeapUntouched)
 
 // Connecting through the studio library
 
-class GlueTestSettings : public OrbeluneSettings
-{
-public:
-    bool setInt(const char* group, const char* key, int32 value) override { return false; }
-    bool getInt(const char* group, const char* key, int32& out) override { return false; }
-    bool setString(const char* group, const char* key, const char* text) override
-    {
-        values[std::string(group) + "/" + key] = text ? text : "";
-        return true;
-    }
-    const char* getString(const char* group, const char* key) override
-    {
-        auto it = values.find(std::string(group) + "/" + key);
-        return it == values.end() ? nullptr : it->second.c_str();
-    }
-    std::map<std::string, std::string> values;
-};
-
 class OrbeluneMidiConnectTest : public OrbeluneMidiTest
 {
 protected:
@@ -354,7 +336,7 @@ protected:
         PMmeMidiSystem::set(nullptr);
     }
     ScriptedMidiSystem system;
-    GlueTestSettings settings;
+    audio_test::MemorySettings settings;
     PStudio* studio = nullptr;
 };
 
@@ -423,12 +405,14 @@ TEST_F(OrbeluneMidiConnectTest, OfTwoPortsOfOneNameTheStoredIdentifierDecides)
         const char* what;
         std::string storedUID;
         UINT opened;
+        std::string storedAfter;
     };
+    const std::string unknown = "0123456789ABCDEF0123456789ABCDEF";
     const Row rows[] = {
-        {"the second port's identifier", second, 2},
-        {"the first port's identifier", first, 1},
-        {"an identifier no port has: the name decides", "0123456789ABCDEF0123456789ABCDEF", 1},
-        {"no identifier (an older setting): the name decides", "", 1},
+        {"the second port's identifier", second, 2, second},
+        {"the first port's identifier", first, 1, first},
+        {"an identifier no port has: the name decides for this run, the choice stays", unknown, 1, unknown},
+        {"no identifier (an older setting): the name decides", "", 1, first},
     };
     for (const Row& row : rows) {
         SCOPED_TRACE(row.what);
@@ -441,9 +425,70 @@ TEST_F(OrbeluneMidiConnectTest, OfTwoPortsOfOneNameTheStoredIdentifierDecides)
             EXPECT_EQ(device == row.opened, system.isOpen(device)) << device;
         glue->disconnect();
         EXPECT_STREQ("Pads", settings.getString("OrbeluneMidi", "MIDI Port"));
-        EXPECT_EQ(row.opened == 2 ? second : first, settings.getString("OrbeluneMidi", "MIDI Port UID"));
+        EXPECT_EQ(row.storedAfter, settings.getString("OrbeluneMidi", "MIDI Port UID"));
         glue->release();
     }
+}
+
+TEST_F(OrbeluneMidiConnectTest, TheSecondOfTwoSameNamedPortsStaysChosenAcrossAStartWithoutIt)
+{
+    // Start 1: both "Pads" are plugged in and the person chooses the second.
+    OrbeluneMidi* glue = new OrbeluneMidi();
+    glue->connect();
+    PDevice* device = PStudio::findDevice("Windows MIDI");
+    ASSERT_NE(nullptr, device);
+    const std::string second = portUIDText(2);
+    ASSERT_EQ(32u, second.size());
+    EXPECT_TRUE(glue->selectPort(device->getOutput(2)));
+    glue->disconnect();
+    glue->release();
+    studio->removeAllDevices();
+    EXPECT_EQ(second, settings.getString("OrbeluneMidi", "MIDI Port UID"));
+
+    // Start 2: one "Pads" only; it takes the first's identifier, stands in for this run and is not stored.
+    ScriptedMidiSystem onePads({{"Keys"}, {"Pads"}});
+    PMmeMidiSystem::set(&onePads);
+    glue = new OrbeluneMidi();
+    glue->connect();
+    EXPECT_TRUE(onePads.isOpen(1));
+    EXPECT_TRUE(glue->isKeepingAbsentChoice());
+    glue->disconnect();
+    glue->release();
+    studio->removeAllDevices();
+    EXPECT_STREQ("Pads", settings.getString("OrbeluneMidi", "MIDI Port"));
+    EXPECT_EQ(second, settings.getString("OrbeluneMidi", "MIDI Port UID"));
+
+    // Start 3: both again; the second opens.
+    PMmeMidiSystem::set(&system);
+    glue = new OrbeluneMidi();
+    glue->connect();
+    EXPECT_FALSE(system.isOpen(1));
+    EXPECT_TRUE(system.isOpen(2));
+    EXPECT_FALSE(glue->isKeepingAbsentChoice());
+    glue->disconnect();
+    glue->release();
+    EXPECT_EQ(second, settings.getString("OrbeluneMidi", "MIDI Port UID"));
+}
+
+TEST_F(OrbeluneMidiConnectTest, AChosenPortThePersonHidIsConnected)
+{
+    midi->connect();
+    PDevice* device = PStudio::findDevice("Windows MIDI");
+    ASSERT_NE(nullptr, device);
+    device->getOutput(0)->setVisible(false);
+    midi->disconnect();
+    ASSERT_FALSE(device->getOutput(0)->isVisible());
+
+    settings.setString("OrbeluneMidi", "MIDI Port", "Keys");
+    OrbeluneMidi* glue = new OrbeluneMidi();
+    glue->connect();
+    EXPECT_TRUE(system.isOpen(0));
+    EXPECT_EQ(1, glue->getInput()->getConnectionCount());
+    EXPECT_FALSE(glue->isKeepingAbsentChoice());
+    glue->disconnect();
+    glue->release();
+    EXPECT_STREQ("Keys", settings.getString("OrbeluneMidi", "MIDI Port"));
+    device->getOutput(0)->setVisible(true);
 }
 
 TEST_F(OrbeluneMidiConnectTest, AChoiceWhosePortIsAbsentAtOneStartIsFoundAtTheNext)
