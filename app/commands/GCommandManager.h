@@ -170,8 +170,9 @@ public:
     //--- Storage: the object "KeyCommands" ("Categories" with each command's keys, then "Macros")
     // Every category with its commands and their key texts, then the macros (with macro support).
     bool storeAttributes(FAttributes& attributes) override;
-    // Macros first (replacing those of the same name), then the listed commands' keys replace theirs;
-    // commands the object does not list keep their keys. True whatever the object held.
+    // Macros first (a registered macro of the same name takes the stored steps in place, so that other
+    // macros, menu items and values keep it), then the listed commands' keys replace theirs; commands the
+    // object does not list keep their keys. True whatever the object held.
     bool restoreAttributes(FAttributes& attributes) override;
     // "Macros" for the macros of the category "Macro" (with macro support); true.
     bool storeMacros(FAttributes& attributes);

@@ -169,45 +169,59 @@ bool GCommandManager::restoreAttributes(FAttributes& attributes)
 
 void GCommandManager::restoreMacros(FAttributes& attributes)
 {
-    // New macros for the named entries, each beside its entry.
-    std::vector<std::pair<CmRef<GMacroCommand>, CmRef<FAttributes>>> made;
+    // The macro for each named entry, beside its entry: a registered macro of that name takes the stored
+    // steps in place, so that the macros listing it, its menu items and its command values keep it.
+    struct Restored
+    {
+        CmRef<GMacroCommand> macro;
+        CmRef<FAttributes> entry;
+        bool registered;
+    };
+    std::vector<Restored> made;
+    GCommandCategory* category = findCategory("Macro");
     for (CmRef<FAttributes>& entry : entriesOf(attributes, "Macros", kMaxStoredEntries)) {
         CmCString name;
         if (!textOf(*entry, "Name", name))
             continue;
         // A name the file repeats stands for one macro: the last entry gives its steps.
         bool repeated = false;
-        for (auto& pair : made)
-            if (pair.first->getName() == name.text()) {
-                pair.second = entry;
+        for (Restored& restored : made)
+            if (restored.macro->getName() == name.text()) {
+                restored.entry = entry;
                 repeated = true;
             }
-        if (!repeated)
-            made.emplace_back(CmRef<GMacroCommand>::adopt(new GMacroCommand(name.text(), static_cast<const char*>(nullptr))),
-                              entry);
+        if (repeated)
+            continue;
+        GMacroCommand* existing = category ? cmCast<GMacroCommand>(category->findCommand(name.text())) : nullptr;
+        if (existing)
+            made.push_back({CmRef<GMacroCommand>(existing), entry, true});
+        else
+            made.push_back({CmRef<GMacroCommand>::adopt(new GMacroCommand(name.text(), static_cast<const char*>(nullptr))),
+                            entry, false});
     }
     if (made.empty())
         return;
 
-    GCommandCategory* category = findCategory("Macro");
     if (!category) {
         addCategory("Macro");
         category = findCategory("Macro");
-    } else {
-        // The macros of those names are replaced; their bindings (by name) stay for the new ones.
-        for (auto& pair : made)
-            while (GCommand* old = category->findCommand(pair.first->getName().text())) {
-                retireCommand(old);
-                category->removeCommand(old);
-            }
     }
-    for (auto& pair : made) {
-        pair.first->incRef();
-        category->addCommand(pair.first.get());
+    for (Restored& restored : made) {
+        if (restored.registered) {
+            restored.macro->removeAllSteps();
+            continue;
+        }
+        // A command of that name that is no macro is replaced; its bindings (by name) stay for the macro.
+        while (GCommand* old = category->findCommand(restored.macro->getName().text())) {
+            retireCommand(old);
+            category->removeCommand(old);
+        }
+        restored.macro->incRef();
+        category->addCommand(restored.macro.get());
     }
-    for (auto& pair : made) {
-        GMacroCommand* macro = pair.first.get();
-        for (CmRef<FAttributes>& step : entriesOf(*pair.second, "Commands", kMaxStoredSteps)) {
+    for (Restored& restored : made) {
+        GMacroCommand* macro = restored.macro.get();
+        for (CmRef<FAttributes>& step : entriesOf(*restored.entry, "Commands", kMaxStoredSteps)) {
             CmCString stepCategory;
             CmCString stepName;
             if (!textOf(*step, "Category", stepCategory) || !textOf(*step, "Name", stepName))

@@ -53,6 +53,7 @@ public:
     // Every occurrence of the command; false when it was not a step.
     bool removeCommand(GCommand* command);
     bool removeCommandAt(int32 index);
+    void removeAllSteps() { steps.removeAll(); }
     int32 getStepCount() const { return steps.getCount(); }
     GCommand* getStepAt(int32 index) const;
 

@@ -182,13 +182,14 @@ TEST_F(KeyStorage, BindingsOfCommandsNotYetRegisteredWaitOnlyFromTheFirstRestore
     EXPECT_NE(nullptr, manager()->findKeyCommand(keyOf("Ctrl+L")));
 }
 
-TEST_F(KeyStorage, StoredMacrosReplaceThoseOfTheirNameWithoutUnregisteredOrCircularSteps)
+TEST_F(KeyStorage, StoredMacrosReplaceTheStepsOfTheirNameWithoutUnregisteredOrCircularSteps)
 {
     registerDefaults();
     GMacroCommand* old = manager()->addMacro("Mine", nullptr);
     old->addStep("Edit", "Cut");
     GMacroCommand* outer = manager()->addMacro("Outer", nullptr);
     outer->appendCommand(old);
+    outer->addStep("Edit", "Paste");
     manager()->addKeyCommand("Macro", "Mine", keyOf("Alt+M"));
     CmRef<GMacroCommand> heldOld(old);
 
@@ -201,11 +202,10 @@ TEST_F(KeyStorage, StoredMacrosReplaceThoseOfTheirNameWithoutUnregisteredOrCircu
 
     GMacroCommand* mine = cmCast<GMacroCommand>(manager()->findCommand("Macro", "Mine"));
     ASSERT_NE(nullptr, mine);
-    EXPECT_NE(old, mine);
-    EXPECT_TRUE(old->isRetired());
-    EXPECT_EQ(0, old->getStepCount());
+    EXPECT_EQ(old, mine) << "menu items and command values that hold the macro fire the stored steps";
+    EXPECT_FALSE(old->isRetired());
     EXPECT_EQ((Texts{"Edit/Copy", "Edit/Paste"}), stepsOf(mine));
-    EXPECT_EQ(Texts{}, stepsOf(outer)) << "the replaced macro left the macro that listed it";
+    EXPECT_EQ((Texts{"Macro/Mine", "Edit/Paste"}), stepsOf(outer)) << "the replaced macro keeps its place";
     EXPECT_NE(nullptr, manager()->findKeyCommand(keyOf("Alt+M"))) << "bindings go by name and stay";
 
     GMacroCommand* ring1 = cmCast<GMacroCommand>(manager()->findCommand("Macro", "Ring1"));
