@@ -224,6 +224,66 @@ TEST_F(KeyStorage, StoredMacrosReplaceTheStepsOfTheirNameWithoutUnregisteredOrCi
     EXPECT_EQ(nullptr, manager()->findCommand("Macro", "Other"));
 }
 
+namespace {
+
+// A macro entry of `count` times the same step.
+FAttributes* repeatedMacroEntry(const char* name, const char* category, const char* step, int count)
+{
+    FAttributes* entry = macroEntry(name, {});
+    for (int i = 0; i < count; ++i) {
+        FAttributes* stepEntry = new FAttributes();
+        stepEntry->setCString("Category", category, true);
+        stepEntry->setCString("Name", step, true);
+        entry->addSubAttributes("Commands", stepEntry);
+    }
+    return entry;
+}
+
+} // namespace
+
+TEST_F(KeyStorage, StoredMacrosWhoseRunWouldFireTooManyCommandsAreRefusedWhole)
+{
+    registerDefaults();
+    manager()->addMacro("Kept", nullptr)->addStep("Edit", "Copy");
+    std::vector<std::string> alerts;
+    static std::vector<std::string>* shown = nullptr;
+    shown = &alerts;
+    UAlert::ShowHook previous = UAlert::setShowHook([](const char* text) { shown->push_back(text); });
+
+    // M0 = [Tools/Plain], Mi = 1000 x M(i-1): each level within the reader's bounds, no circle.
+    auto hostile = cmNew<FAttributes>();
+    hostile->addSubAttributes("Categories", categoryEntry("Edit", {commandEntry("Copy", {"Ctrl+Shift+Q"})}));
+    hostile->addSubAttributes("Macros", macroEntry("M0", {{"Tools", "Plain"}}));
+    hostile->addSubAttributes("Macros", repeatedMacroEntry("M1", "Macro", "M0", 1000));
+    hostile->addSubAttributes("Macros", repeatedMacroEntry("M2", "Macro", "M1", 1000));
+    hostile->addSubAttributes("Macros", repeatedMacroEntry("Kept", "Macro", "M2", 1000));
+    const Texts before = bindingsOf(*manager());
+    EXPECT_FALSE(manager()->restoreAttributes(*hostile));
+    EXPECT_EQ(1u, alerts.size());
+    EXPECT_EQ(nullptr, manager()->findCommand("Macro", "M0")) << "nothing of the object was restored";
+    EXPECT_EQ(before, bindingsOf(*manager()));
+    EXPECT_EQ((Texts{"Edit/Copy"}), stepsOf(cmCast<GMacroCommand>(manager()->findCommand("Macro", "Kept"))));
+
+    // A registered macro that lists a stored one counts with the stored steps.
+    GMacroCommand* outer = manager()->addMacro("Outer", nullptr);
+    for (int i = 0; i < 100; ++i)
+        ASSERT_TRUE(outer->addStep("Macro", "Kept"));
+    auto grown = cmNew<FAttributes>();
+    grown->addSubAttributes("Macros", repeatedMacroEntry("Kept", "Edit", "Copy", 1000));
+    EXPECT_FALSE(manager()->restoreAttributes(*grown));
+    EXPECT_EQ(2u, alerts.size());
+    EXPECT_EQ(1, cmCast<GMacroCommand>(manager()->findCommand("Macro", "Kept"))->getStepCount());
+
+    // Within the bound the object is restored.
+    auto fair = cmNew<FAttributes>();
+    fair->addSubAttributes("Macros", macroEntry("M0", {{"Tools", "Plain"}}));
+    fair->addSubAttributes("Macros", repeatedMacroEntry("M1", "Macro", "M0", 1000));
+    EXPECT_TRUE(manager()->restoreAttributes(*fair));
+    EXPECT_EQ(2u, alerts.size());
+    EXPECT_EQ(1000, cmCast<GMacroCommand>(manager()->findCommand("Macro", "M1"))->getStepCount());
+    UAlert::setShowHook(previous);
+}
+
 TEST_F(KeyStorage, BindingsLastFromOneRunToTheNextThroughTheSettingsFile)
 {
     registerDefaults();
