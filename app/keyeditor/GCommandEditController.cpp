@@ -806,7 +806,7 @@ bool GCommandEditController::deleteAlternateSet()
     const int32 row = setList ? setList->getSelectedIndex() : -1;
     if (row < 0)
         return false;
-    sets->refresh();
+    // The row means the set file it showed, even when the folder changed since.
     const bool removed = sets->removeSet(row);
     refreshAlternateSetList();
     return removed;
