@@ -323,3 +323,98 @@ TEST_F(GestureFixture, TheDragOutlineFollowsTheMouseAsTheViewerAndThePackSay)
     viewer->grid = 0;
     UController::setMouseDown(UPoint(0, 0), 0);
 }
+
+namespace {
+
+// What happened to a nested viewer that went away, noted where the test can read it after it is gone.
+struct GoneNotes
+{
+    bool destroyed = false;
+    bool finishedFirst = false; // "ManipulatorFinished" reached it before it was destroyed
+    bool finished = false;
+};
+
+// A nested viewer that drags a band itself and notes its end.
+class LeavingViewer : public viewertest::BoxViewer
+{
+    CM_CLASS_UNREGISTERED(LeavingViewer, viewertest::BoxViewer)
+public:
+    LeavingViewer(const URect& frame, GoneNotes* notes) : BoxViewer(frame), notes(notes) {}
+    ~LeavingViewer()
+    {
+        notes->destroyed = true;
+        notes->finishedFirst = notes->finished;
+    }
+    GManipulator* createManipulator(GTool*, const UPoint& where) override
+    {
+        return new GSelectManipulator(this, where, 0);
+    }
+    int32 handleMessage(FMessage& message) override
+    {
+        if (message.isNamed("ManipulatorFinished"))
+            notes->finished = true;
+        return BoxViewer::handleMessage(message);
+    }
+    GoneNotes* notes;
+};
+
+} // namespace
+
+TEST_F(GestureFixture, ANestedViewerTakenOutDuringItsGestureLivesUntilTheGestureEnds)
+{
+    use([](GViewer* v, const UPoint& where) { return new GSelectManipulator(v, where, 0); });
+    GoneNotes notes;
+    LeavingViewer* nested = new LeavingViewer(URect(20, 20, 220, 220), &notes);
+    nested->add("a", URect(100, 100, 120, 120));
+    viewer->addView(nested);
+
+    input.down[VK_LBUTTON] = true;
+    UPoint screen(30, 30);
+    viewer->localToScreen(screen);
+    input.cursor = screen;
+    UController::setMouseDown(screen, 1);
+    const uint32 start = input.ticks;
+    bool removed = false;
+    input.onTick = [&](uctest::ScriptedInput& in) {
+        if (!removed && in.ticks - start > 40) {
+            // Its parent lets it go, as a closing view does.
+            removed = true;
+            viewer->removeView(nested);
+            nested->release();
+            EXPECT_FALSE(notes.destroyed) << "the gesture holds its viewer";
+        }
+        if (in.ticks - start > 2000)
+            in.down[VK_LBUTTON] = false;
+    };
+    EXPECT_TRUE(viewer->onMouseDown(UPoint(30, 30)));
+    input.onTick = nullptr;
+    input.down[VK_LBUTTON] = false;
+    EXPECT_TRUE(removed);
+    EXPECT_LT(input.ticks - start, 2000u) << "the gesture ended when its viewer left the window";
+    EXPECT_TRUE(notes.destroyed) << "the gesture let it go at its end";
+    EXPECT_TRUE(notes.finishedFirst);
+    EXPECT_EQ(0, viewer->countChildren());
+}
+
+TEST_F(GestureFixture, TheDragFeedbackHoldsItsViewerWhileTheDragShowsIt)
+{
+    GoneNotes notes;
+    LeavingViewer* nested = new LeavingViewer(URect(20, 20, 220, 220), &notes);
+    nested->add("a", URect(10, 10, 40, 40));
+    viewer->addView(nested);
+    viewertest::Box* dragged = viewer->add("b", URect(0, 0, 30, 30));
+    viewer->getSelection()->add(dragged);
+    UPoint down(5, 5);
+    viewer->localToScreen(down);
+    UController::setMouseDown(down, 1);
+    {
+        UDragPack pack(viewer->getSelection(), viewer, UDragPack::kOptCopy);
+        pack.setFeedback(new GViewerDragFeedback(nested, &pack));
+        viewer->removeView(nested);
+        nested->release();
+        EXPECT_FALSE(notes.destroyed) << "the feedback holds its viewer";
+        pack.setFeedback(nullptr);
+    }
+    EXPECT_TRUE(notes.destroyed);
+    UController::setMouseDown(UPoint(0, 0), 0);
+}
