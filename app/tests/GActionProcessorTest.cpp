@@ -354,6 +354,33 @@ TEST(GCombinedActionProcessor, UndoesAcrossMembersInTheOrderOfTheirChanges)
     EXPECT_EQ(nullptr, a->getUndoAction());
 }
 
+TEST(GCombinedActionProcessor, UndoReachesTheNextMemberWhenOneRemovedItsActions)
+{
+    for (bool enabled : {true, false}) {
+        Log log;
+        auto a = CmRef<GActionProcessor>::adopt(new GActionProcessor());
+        auto b = CmRef<GActionProcessor>::adopt(new GActionProcessor());
+        auto combined = CmRef<GCombinedActionProcessor>::adopt(new GCombinedActionProcessor());
+        combined->addProcessor(a.get());
+        combined->addProcessor(b.get());
+        a->setEnabled(enabled, false);
+        runExecutor(new NamedExecutor(&log, "b1"), b.get(), "b1");
+        auto a1 = CmRef<NamedExecutor>::adopt(new NamedExecutor(&log, "a1"));
+        a1->run("a1", a.get());
+        ASSERT_EQ("a1", std::string(combined->getUndoAction()->getDescription().text()));
+
+        a->removeActions(a1.get());
+        ASSERT_EQ(nullptr, a->getUndoAction());
+        ASSERT_NE(nullptr, combined->getUndoAction()) << (enabled ? "enabled" : "disabled");
+        EXPECT_EQ("b1", std::string(combined->getUndoAction()->getDescription().text()));
+        combined->undo();
+        EXPECT_EQ("undo b1", log.back());
+        EXPECT_EQ("b1", std::string(combined->getRedoAction()->getDescription().text()));
+        combined->redo();
+        EXPECT_EQ("execute b1", log.back());
+    }
+}
+
 namespace {
 
 // An application that keeps a current processor and counts the edit-menu notices it receives.
