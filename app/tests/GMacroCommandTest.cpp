@@ -122,6 +122,16 @@ protected:
             macro->addStep("Tools", name);
         return macro;
     }
+    // "M1": a thousand times "M0", which fires "Tools"/"Run".
+    GMacroCommand* thousandRuns()
+    {
+        GMacroCommand* m0 = macroOf({"Run"}, "M0");
+        GMacroCommand* m1 = macroOf({}, "M1");
+        for (int i = 0; i < 1000; ++i)
+            m1->appendCommand(m0);
+        EXPECT_EQ(1000, m1->getStepCount());
+        return m1;
+    }
     ManagerScope scope;
     StepHandler steps;
 };
@@ -375,10 +385,8 @@ TEST_F(MacroTest, AMacroFiredFromTheIdlePassBetweenStepsIsARunOfItsOwn)
 
 TEST_F(MacroTest, NoStepLetsARunFireMoreThanTheBound)
 {
-    GMacroCommand* m0 = macroOf({"Run"}, "M0");
-    GMacroCommand* m1 = macroOf({}, "M1");
-    for (int i = 0; i < 1000; ++i)
-        ASSERT_TRUE(m1->appendCommand(m0));
+    GMacroCommand* m1 = thousandRuns();
+    GMacroCommand* m0 = cmCast<GMacroCommand>(manager()->findCommand("Macro", "M0"));
     // Each step of M2 fires M1's 2000 commands and itself.
     GMacroCommand* m2 = macroOf({}, "M2");
     int32 taken = 0;
@@ -394,10 +402,8 @@ TEST_F(MacroTest, NoStepLetsARunFireMoreThanTheBound)
 
 TEST_F(MacroTest, ARunStopsAtTheBoundOfFiredCommands)
 {
-    GMacroCommand* m0 = macroOf({"Run"}, "M0");
-    GMacroCommand* m1 = macroOf({}, "M1");
-    for (int i = 0; i < 1000; ++i)
-        ASSERT_TRUE(m1->appendCommand(m0));
+    GMacroCommand* m1 = thousandRuns();
+    GMacroCommand* m0 = cmCast<GMacroCommand>(manager()->findCommand("Macro", "M0"));
     GMacroCommand* m2 = macroOf({}, "M2");
     for (int i = 0; i < 60; ++i)
         ASSERT_TRUE(m2->appendCheckedCommand(m1)); // as a restore would, past the bound

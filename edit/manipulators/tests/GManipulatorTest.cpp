@@ -15,6 +15,7 @@
 #include <windows.h>
 
 #include <algorithm>
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -46,6 +47,31 @@ protected:
             viewer->setTool(nullptr);
         tool = nullptr;
         ViewerFixture::TearDown();
+    }
+
+    // Presses the left button at the point (the viewer's coordinates) and runs the gesture; 40 ticks into
+    // it `leave` takes a view away, and the button comes up after 2000 ticks. The ticks the gesture took.
+    uint32 pressWhileLeaving(const UPoint& where, const std::function<void()>& leave, bool& left)
+    {
+        input.onTick = nullptr;
+        input.down[VK_LBUTTON] = true;
+        UPoint screen(where);
+        viewer->localToScreen(screen);
+        input.cursor = screen;
+        UController::setMouseDown(screen, 1);
+        const uint32 start = input.ticks;
+        input.onTick = [&](uctest::ScriptedInput& in) {
+            if (!left && in.ticks - start > 40) {
+                left = true;
+                leave();
+            }
+            if (in.ticks - start > 2000)
+                in.down[VK_LBUTTON] = false;
+        };
+        EXPECT_TRUE(viewer->onMouseDown(where));
+        input.onTick = nullptr;
+        input.down[VK_LBUTTON] = false;
+        return input.ticks - start;
     }
 
     CmRef<LambdaTool> tool;
@@ -131,28 +157,10 @@ TEST_F(GestureFixture, AGestureWhoseViewerLeavesTheWindowEndsWithoutAResult)
     const bool taken = play(viewer, {{0, UPoint(10, 10), true, 0}, {200, UPoint(10, 10), false, 0}});
     (void)taken;
     // Again, taking the viewer out of its window while the band is dragged.
-    input.onTick = nullptr;
-    input.down[VK_LBUTTON] = true;
-    UPoint screen(10, 10);
-    viewer->localToScreen(screen);
-    input.cursor = screen;
-    UController::setMouseDown(screen, 1);
-    const uint32 start = input.ticks;
-    input.onTick = [&](uctest::ScriptedInput& in) {
-        if (!removed && in.ticks - start > 40) {
-            removed = true;
-            window->removeView(viewer);
-        }
-        if (in.ticks - start > 2000)
-            in.down[VK_LBUTTON] = false;
-    };
     const int collectsBefore = viewer->collects;
     viewer->messages.clear();
-    EXPECT_TRUE(viewer->onMouseDown(UPoint(10, 10)));
-    input.onTick = nullptr;
-    input.down[VK_LBUTTON] = false;
+    EXPECT_LT(pressWhileLeaving(UPoint(10, 10), [this] { window->removeView(viewer); }, removed), 2000u);
     EXPECT_TRUE(removed);
-    EXPECT_LT(input.ticks - start, 2000u);
     EXPECT_EQ(collectsBefore, viewer->collects);
     EXPECT_EQ(std::vector<std::string>({"ManipulatorFinished"}), viewer->messages);
     held->setTool(nullptr);
@@ -368,29 +376,15 @@ TEST_F(GestureFixture, ANestedViewerTakenOutDuringItsGestureLivesUntilTheGesture
     nested->add("a", URect(100, 100, 120, 120));
     viewer->addView(nested);
 
-    input.down[VK_LBUTTON] = true;
-    UPoint screen(30, 30);
-    viewer->localToScreen(screen);
-    input.cursor = screen;
-    UController::setMouseDown(screen, 1);
-    const uint32 start = input.ticks;
     bool removed = false;
-    input.onTick = [&](uctest::ScriptedInput& in) {
-        if (!removed && in.ticks - start > 40) {
-            // Its parent lets it go, as a closing view does.
-            removed = true;
-            viewer->removeView(nested);
-            nested->release();
-            EXPECT_FALSE(notes.destroyed) << "the gesture holds its viewer";
-        }
-        if (in.ticks - start > 2000)
-            in.down[VK_LBUTTON] = false;
-    };
-    EXPECT_TRUE(viewer->onMouseDown(UPoint(30, 30)));
-    input.onTick = nullptr;
-    input.down[VK_LBUTTON] = false;
+    const uint32 took = pressWhileLeaving(UPoint(30, 30), [&] {
+        // Its parent lets it go, as a closing view does.
+        viewer->removeView(nested);
+        nested->release();
+        EXPECT_FALSE(notes.destroyed) << "the gesture holds its viewer";
+    }, removed);
     EXPECT_TRUE(removed);
-    EXPECT_LT(input.ticks - start, 2000u) << "the gesture ended when its viewer left the window";
+    EXPECT_LT(took, 2000u) << "the gesture ended when its viewer left the window";
     EXPECT_TRUE(notes.destroyed) << "the gesture let it go at its end";
     EXPECT_TRUE(notes.finishedFirst);
     EXPECT_EQ(0, viewer->countChildren());
