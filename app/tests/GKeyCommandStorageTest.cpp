@@ -284,6 +284,33 @@ TEST_F(KeyStorage, StoredMacrosWhoseRunWouldFireTooManyCommandsAreRefusedWhole)
     UAlert::setShowHook(previous);
 }
 
+TEST_F(KeyStorage, MacrosBuiltUpToTheBoundAreStoredAndReadBack)
+{
+    registerDefaults();
+    GMacroCommand* m0 = manager()->addMacro("M0", nullptr);
+    m0->addStep("Tools", "Plain");
+    GMacroCommand* m1 = manager()->addMacro("M1", nullptr);
+    for (int i = 0; i < 1000; ++i)
+        ASSERT_TRUE(m1->appendCommand(m0));
+    GMacroCommand* m2 = manager()->addMacro("M2", nullptr);
+    while (m2->appendCommand(m1)) {
+    }
+    const int32 steps = m2->getStepCount();
+    ASSERT_GT(steps, 1);
+    auto stored = cmNew<FAttributes>();
+    manager()->storeAttributes(*stored);
+
+    // The next run registers the program's commands and reads what was stored.
+    manager()->removeAll();
+    registerDefaults();
+    UAlert::ShowHook previous = UAlert::setShowHook([](const char*) { ADD_FAILURE() << "refused"; });
+    EXPECT_TRUE(manager()->restoreAttributes(*stored));
+    UAlert::setShowHook(previous);
+    GMacroCommand* read = cmCast<GMacroCommand>(manager()->findCommand("Macro", "M2"));
+    ASSERT_NE(nullptr, read);
+    EXPECT_EQ(steps, read->getStepCount());
+}
+
 TEST_F(KeyStorage, BindingsLastFromOneRunToTheNextThroughTheSettingsFile)
 {
     registerDefaults();
