@@ -35,7 +35,8 @@ const char* const kStoredFile = "Key Commands";
 const char* const kStoredRoot = "KeyCommands";
 const char* const kOlderFile = "Key Commands.bin";
 const UTranslatableText kUnreadableRecord = {"Could not read keycommands"};
-const UTranslatableText kTooManyFired = {"A macro in these key commands would fire more than %d commands: they were not read."};
+const UTranslatableText kTooManyFired = {
+    "A macro in these key commands would fire more than %d commands: they were not read."};
 
 // The settings callbacks are registered once, when the initializers run.
 bool installCallbacks() { return GCommandManager::installSettingsCallbacks(); }
@@ -206,7 +207,8 @@ void GCommandManager::restoreMacros(FAttributes& attributes)
         if (existing)
             made.push_back({CmRef<GMacroCommand>(existing), entry, true});
         else
-            made.push_back({CmRef<GMacroCommand>::adopt(new GMacroCommand(name.text(), static_cast<const char*>(nullptr))),
+            made.push_back({CmRef<GMacroCommand>::adopt(
+                                new GMacroCommand(name.text(), static_cast<const char*>(nullptr))),
                             entry, false});
     }
     if (made.empty())

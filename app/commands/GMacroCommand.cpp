@@ -239,42 +239,45 @@ int32 GMacroCommand::execute(int32 packedKey)
     }
     MacroRun* run = gCurrentRun;
     const size_t runLevel = ownsRun ? runsBefore + 1 : gRuns.size();
-    MacroNesting nesting(run->depth);
-
-    UController* controller = UController::getInstance();
-    const bool wasBusy = controller && controller->isWaitCursor();
-    if (controller)
-        controller->setWaitCursor(true);
-    // A step may change the macro (or remove commands from it): the run goes over the steps as they were,
-    // skipping those that have left meanwhile.
-    std::vector<GCommand*> list;
-    for (CmLinkedListIterator it(&steps); !it.done(); it.next())
-        list.push_back(static_cast<GCommand*>(it.current()));
+    // The nesting count ends with the steps, before a run of this call's own is dropped.
     int32 result = 0;
-    for (size_t i = 0; i < list.size(); ++i) {
-        if (!steps.containsIdentical(list[i]))
-            continue;
-        // A run that has fired as many commands as any run may fails.
-        if (run->fired >= GMacroRunBound::kMaxFiredCommands) {
-            result = -1;
-            break;
+    {
+        MacroNesting nesting(run->depth);
+
+        UController* controller = UController::getInstance();
+        const bool wasBusy = controller && controller->isWaitCursor();
+        if (controller)
+            controller->setWaitCursor(true);
+        // A step may change the macro (or remove commands from it): the run goes over the steps as they
+        // were, skipping those that have left meanwhile.
+        std::vector<GCommand*> list;
+        for (CmLinkedListIterator it(&steps); !it.done(); it.next())
+            list.push_back(static_cast<GCommand*>(it.current()));
+        for (size_t i = 0; i < list.size(); ++i) {
+            if (!steps.containsIdentical(list[i]))
+                continue;
+            // A run that has fired as many commands as any run may fails.
+            if (run->fired >= GMacroRunBound::kMaxFiredCommands) {
+                result = -1;
+                break;
+            }
+            ++run->fired;
+            GCommand* step = list[i];
+            if (!cmGuarded([step, packedKey, &result] { result = step->execute(packedKey); }, &showCrashMessage))
+                result = -1;
+            if (result == -1)
+                break;
+            if (controller && i + 1 < list.size()) {
+                // The idle pass belongs to no run: a macro it fires runs on its own.
+                gCurrentRun = nullptr;
+                controller->idle(false);
+                dropRunsAbove(runLevel);
+                gCurrentRun = run;
+            }
         }
-        ++run->fired;
-        GCommand* step = list[i];
-        if (!cmGuarded([step, packedKey, &result] { result = step->execute(packedKey); }, &showCrashMessage))
-            result = -1;
-        if (result == -1)
-            break;
-        if (controller && i + 1 < list.size()) {
-            // The idle pass belongs to no run: a macro it fires runs on its own.
-            gCurrentRun = nullptr;
-            controller->idle(false);
-            dropRunsAbove(runLevel);
-            gCurrentRun = run;
-        }
+        if (controller)
+            controller->setWaitCursor(wasBusy);
     }
-    if (controller)
-        controller->setWaitCursor(wasBusy);
     if (!ownsRun)
         return result;
 
