@@ -11,6 +11,8 @@
 #include "app/tests/CommandTestSupport.h"
 #include "core/CmRef.h"
 #include "core/FMessage.h"
+#include "platform/crashlog/FCrashLog.h"
+#include "platform/crashlog/tests/FCrashLogTestFile.h"
 #include "ui/platform/input/UController.h"
 #include "ui/platform/windows/UDesktop.h"
 #include "ui/views/layout/UView.h"
@@ -415,4 +417,41 @@ TEST_F(MacroTest, ARunStopsAtTheBoundOfFiredCommands)
     steps.log.clear();
     EXPECT_EQ(1, m0->execute(0)) << "the next run counts afresh";
     EXPECT_EQ(Log{"Run busy"}, steps.log);
+}
+
+namespace {
+
+int32 answerCrashBox(const char*) { return 1; }
+
+} // namespace
+
+TEST_F(MacroTest, AStepThatFaultsEndsTheRunAndLeavesNoRunOpen)
+{
+    FCrashLogTestFile crashLog;
+    const bool wasSilenced = FCrashLogDetail::isSilenced();
+    FCrashLogDetail::setSilenced(false);
+    FCrashAnswerFunction previous = setCrashMessageHook(&answerCrashBox);
+    steps.onInterpret = [](const std::string& name) {
+        if (name == "Fault") {
+            volatile int* nowhere = nullptr;
+            *nowhere = 1;
+        }
+    };
+    GMacroCommand* outer = macroOf({"A", "Fault", "B"}, "Outer");
+    EXPECT_EQ(-1, outer->execute(0));
+    setCrashMessageHook(previous);
+    FCrashLogDetail::setSilenced(wasSilenced);
+    EXPECT_EQ((Log{"A busy", "Fault busy"}), steps.log);
+    EXPECT_EQ(nullptr, GMacroCommand::getCollectingAction()) << "the run closed";
+    EXPECT_FALSE(controller()->isWaitCursor());
+
+    // The next macro is a run of its own.
+    steps.onInterpret = nullptr;
+    steps.log.clear();
+    GMacroCommand* next = macroOf({"C"}, "Next");
+    steps.onInterpret = [&](const std::string&) {
+        EXPECT_NE(nullptr, GMacroCommand::getCollectingAction());
+    };
+    EXPECT_EQ(1, next->execute(0));
+    EXPECT_EQ((Log{"C busy"}), steps.log);
 }
