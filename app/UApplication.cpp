@@ -346,6 +346,13 @@ void UApplication::discardHookLists()
 
 void UApplication::run()
 {
+    // Once the loop has ended nothing delivers what other threads post: their alerts answer 0 from then
+    // on, before the program's own teardown waits for those threads.
+    struct LoopEnd
+    {
+        ~LoopEnd() { UMainThreadRequest::setShuttingDown(true); }
+    } loopEnd;
+    UMainThreadRequest::setShuttingDown(false);
     if (UController::hasStartupFailed()) {
         quitFlag = true;
         return;

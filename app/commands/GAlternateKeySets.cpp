@@ -2,11 +2,11 @@
 
 #include "app/commands/GCommand.h"
 #include "app/commands/GCommandManager.h"
+#include "app/commands/GKeyCommandFiles.h"
 #include "app/commands/GMacroCommand.h"
 #include "core/CmTranslation.h"
 #include "core/containers/CmArray.h"
 #include "core/containers/CmIterator.h"
-#include "persistence/archive/FFileReplacement.h"
 #include "persistence/attributes/FAttrXmlArchive.h"
 #include "persistence/attributes/FAttributes.h"
 #include "persistence/settings/FSettingsFile.h"
@@ -146,33 +146,8 @@ bool GAlternateKeySets::storeSet(const char* name, FAttributes& keyCommands)
     FNPath target(name, folder, FPath::kFile);
     target.setFileType(setFileType());
     target.applyFileTypeExtension(false);
-
-    auto sibling = CmRef<FNPath>::adopt(FFileReplacement::newSibling(&target));
-    FStream* stream = sibling ? files->createStream(sibling.get(), kStreamWrite, nullptr) : nullptr;
-    if (!stream)
+    if (!writeAttributesSafely(&target, kSetRoot, &keyCommands))
         return false;
-    bool written = false;
-    {
-        FAttrXmlArchive archive(stream, true);
-        written = archive.writeObject(kSetRoot, &keyCommands);
-    }
-    written = files->closeStream(stream) && written;
-    if (written) {
-        // The set counts only when it reads back.
-        written = false;
-        if (FStream* check = files->openStream(sibling.get(), kStreamRead, nullptr)) {
-            auto readBack = cmNew<FAttributes>();
-            {
-                FAttrXmlArchive archive(check, false);
-                written = archive.readObject(kSetRoot, readBack.get());
-            }
-            files->closeStream(check);
-        }
-    }
-    if (!written || !FFileReplacement::replace(sibling.get(), &target)) {
-        files->deleteFile(sibling.get());
-        return false;
-    }
     refresh();
     return true;
 }

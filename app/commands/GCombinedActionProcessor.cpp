@@ -49,9 +49,20 @@ void GCombinedActionProcessor::addAction(GAction* action)
         fallback->addAction(action);
 }
 
+GActionProcessorBase* GCombinedActionProcessor::nextOf(CmStack& order, bool undoSide)
+{
+    // A member whose actions were removed meanwhile has nothing to give: its place goes.
+    while (GActionProcessorBase* next = static_cast<GActionProcessorBase*>(order.top())) {
+        if (undoSide ? next->getUndoAction() : next->getRedoAction())
+            return next;
+        order.pop();
+    }
+    return nullptr;
+}
+
 void GCombinedActionProcessor::undo()
 {
-    if (GActionProcessorBase* next = static_cast<GActionProcessorBase*>(undoOrder.top())) {
+    if (GActionProcessorBase* next = nextOf(undoOrder, true)) {
         CmRef<GActionProcessorBase> held(next);
         next->undo();
     }
@@ -59,7 +70,7 @@ void GCombinedActionProcessor::undo()
 
 void GCombinedActionProcessor::redo()
 {
-    if (GActionProcessorBase* next = static_cast<GActionProcessorBase*>(redoOrder.top())) {
+    if (GActionProcessorBase* next = nextOf(redoOrder, false)) {
         CmRef<GActionProcessorBase> held(next);
         next->redo();
     }
@@ -67,13 +78,13 @@ void GCombinedActionProcessor::redo()
 
 GAction* GCombinedActionProcessor::getUndoAction()
 {
-    GActionProcessorBase* next = static_cast<GActionProcessorBase*>(undoOrder.top());
+    GActionProcessorBase* next = nextOf(undoOrder, true);
     return next ? next->getUndoAction() : nullptr;
 }
 
 GAction* GCombinedActionProcessor::getRedoAction()
 {
-    GActionProcessorBase* next = static_cast<GActionProcessorBase*>(redoOrder.top());
+    GActionProcessorBase* next = nextOf(redoOrder, false);
     return next ? next->getRedoAction() : nullptr;
 }
 
@@ -139,7 +150,21 @@ void GCombinedActionProcessor::setEnabled(bool enable, bool notify)
 void GCombinedActionProcessor::update(CmObject* subject, int32 changeCode)
 {
     GActionProcessorBase* member = cmCast<GActionProcessorBase>(subject);
-    if (!member || !members.containsIdentical(member) || changeCode < kActionAdded || changeCode > kHistoryCleared)
+    if (!member || !members.containsIdentical(member))
+        return;
+    if (changeCode == kHistoryChanged) {
+        // Actions were removed: a member left without an action on a side leaves that side's order.
+        if (!member->getUndoAction())
+            while (undoOrder.removeObject(member)) {
+            }
+        if (!member->getRedoAction())
+            while (redoOrder.removeObject(member)) {
+            }
+        if (isEnabled())
+            postUpdateEditMenus();
+        return;
+    }
+    if (changeCode < kActionAdded || changeCode > kHistoryCleared)
         return;
     switch (changeCode) {
     case kActionAdded:

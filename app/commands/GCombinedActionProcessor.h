@@ -40,11 +40,13 @@ public:
     bool isGrouping() override;
     void setEnabled(bool enable, bool notify) override;
 
-    // The members' history signals (1000 to 1003) keep the order stacks.
+    // The members' history signals (1000 to 1003, and 1 for removed actions) keep the order stacks.
     void update(CmObject* subject, int32 changeCode) override;
 
 private:
     template <class F> void forEachMember(F visit) const;
+    // The member on top of the order that has an action on its side; members without one leave the top.
+    GActionProcessorBase* nextOf(CmStack& order, bool undoSide);
 
     CmLinkedList members; // each held while listed
     CmStack undoOrder;

@@ -14,6 +14,7 @@
 #include "core/FDependencies.h"
 #include "core/FMessage.h"
 #include "core/FMessenger.h"
+#include "app/menus/UCommandMenuItem.h"
 #include "app/menus/UMenu.h"
 #include "app/menus/UMenuBar.h"
 #include "core/CmTranslation.h"
@@ -50,15 +51,6 @@ GCommandManager& processManager()
 const bool gManagerMadeAtStartup = (processManager(), true);
 
 const char* textOr(const char* text) { return text ? text : ""; }
-
-// The key as menus show it: a lower-case letter upper-cased.
-UKeyCode menuKeyOf(const UKeyCode& key)
-{
-    UKeyCode shown = key;
-    if (shown.character >= 'a' && shown.character <= 'z')
-        shown.character = char(shown.character - 'a' + 'A');
-    return shown;
-}
 
 // Every item of the menus of the controller's menu bar and of the menu bars of the desktop's windows,
 // breadth first (a submenu's items after those of the menus before it).

@@ -170,8 +170,10 @@ public:
     //--- Storage: the object "KeyCommands" ("Categories" with each command's keys, then "Macros")
     // Every category with its commands and their key texts, then the macros (with macro support).
     bool storeAttributes(FAttributes& attributes) override;
-    // Macros first (replacing those of the same name), then the listed commands' keys replace theirs;
-    // commands the object does not list keep their keys. True whatever the object held.
+    // Macros first (a registered macro of the same name takes the stored steps in place, so that other
+    // macros, menu items and values keep it), then the listed commands' keys replace theirs; commands the
+    // object does not list keep their keys. False, restoring nothing, when a run of a macro would then
+    // fire more than GMacroRunBound::kMaxFiredCommands commands (the person is told); true otherwise.
     bool restoreAttributes(FAttributes& attributes) override;
     // "Macros" for the macros of the category "Macro" (with macro support); true.
     bool storeMacros(FAttributes& attributes);
@@ -197,6 +199,9 @@ private:
     // The command leaves the registry: no macro keeps it as a step and it fires nothing any more.
     void retireCommand(GCommand* command);
     void restoreMacros(FAttributes& attributes);
+    // With the object's macros in place of the registered ones of their names, no run fires more than
+    // the bound.
+    bool storedMacrosKeepRunBound(FAttributes& attributes) const;
     void restoreKeyBindings(FAttributes& attributes);
 
     friend int32 dispatchCommandMessage(FMessage& message);

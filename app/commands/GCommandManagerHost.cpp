@@ -4,6 +4,7 @@
 #include "app/commands/GCommandCategory.h"
 #include "app/commands/GCommandManager.h"
 #include "app/commands/GPlugCommandHandler.h"
+#include "core/CmCString.h"
 #include "core/CmRef.h"
 #include "core/FMessage.h"
 #include "core/FMessenger.h"
@@ -20,6 +21,28 @@ FInterface* hostGetter() { return GCommandManager::getHostInterface(); }
 FHostClassRegistrar gHostClass([] { registerHostClass(GCommandManager::hostIid.bytes(), &hostGetter); });
 
 const char* textOf(const CmCString& text) { return text.text() ? text.text() : ""; }
+
+// The category at the index, or null.
+GCommandCategory* categoryAt(const GCommandManager& manager, int32 index)
+{
+    return index >= 0 ? manager.getCategoryAt(index) : nullptr;
+}
+
+// The command at the indices, or null.
+GCommand* commandAt(const GCommandManager& manager, int32 category, int32 command)
+{
+    GCommandCategory* group = categoryAt(manager, category);
+    return group && command >= 0 ? group->getCommandAt(command) : nullptr;
+}
+
+// The registered command of the pair, else a command of the pair made for this call alone.
+CmRef<GCommand> commandFor(const GCommandManager& manager, const char* category, const char* name)
+{
+    CmRef<GCommand> command(manager.findCommand(category, name));
+    if (!command)
+        command = CmRef<GCommand>::adopt(new GCommand(category, name, static_cast<const char*>(nullptr)));
+    return command;
+}
 
 } // namespace gcommandhost
 
@@ -99,26 +122,21 @@ tresult CM_COMCALL GCommandManager::HostPart::executeCommand(const char* categor
         }
         return kResultOk;
     }
-    CmRef<GCommand> command(owner->findCommand(category, name));
-    if (!command)
-        command = CmRef<GCommand>::adopt(new GCommand(category, name, static_cast<const char*>(nullptr)));
+    CmRef<GCommand> command = commandFor(*owner, category, name);
     const int32 answer = command->execute(0);
     return answer == 1 ? kResultOk : answer == -1 ? kResultFailed : kResultFalse;
 }
 
 tresult CM_COMCALL GCommandManager::HostPart::canExecuteCommand(const char* category, const char* name)
 {
-    CmRef<GCommand> command(owner->findCommand(category, name));
-    if (!command)
-        command = CmRef<GCommand>::adopt(new GCommand(category, name, static_cast<const char*>(nullptr)));
-    return command->canExecute(nullptr) ? kResultOk : kResultFalse;
+    return commandFor(*owner, category, name)->canExecute(nullptr) ? kResultOk : kResultFalse;
 }
 
 int32 CM_COMCALL GCommandManager::HostPart::getCategoryCount() { return owner->getCategoryCount(); }
 
 tresult CM_COMCALL GCommandManager::HostPart::getCategoryName(int32 category, const char** name)
 {
-    GCommandCategory* group = category >= 0 ? owner->getCategoryAt(category) : nullptr;
+    GCommandCategory* group = categoryAt(*owner, category);
     if (!group || !name)
         return kInvalidArgument;
     *name = textOf(group->getName());
@@ -135,7 +153,7 @@ int32 CM_COMCALL GCommandManager::HostPart::findCategoryIndex(const char* name)
 
 tresult CM_COMCALL GCommandManager::HostPart::getCategoryTitle(int32 category, const char** title)
 {
-    GCommandCategory* group = category >= 0 ? owner->getCategoryAt(category) : nullptr;
+    GCommandCategory* group = categoryAt(*owner, category);
     if (!group || !title)
         return kInvalidArgument;
     *title = textOf(group->getTitle());
@@ -144,14 +162,13 @@ tresult CM_COMCALL GCommandManager::HostPart::getCategoryTitle(int32 category, c
 
 int32 CM_COMCALL GCommandManager::HostPart::getCommandCount(int32 category)
 {
-    GCommandCategory* group = category >= 0 ? owner->getCategoryAt(category) : nullptr;
+    GCommandCategory* group = categoryAt(*owner, category);
     return group ? group->getCommandCount() : -1;
 }
 
 tresult CM_COMCALL GCommandManager::HostPart::getCommandName(int32 category, int32 command, const char** name)
 {
-    GCommandCategory* group = category >= 0 ? owner->getCategoryAt(category) : nullptr;
-    GCommand* found = group && command >= 0 ? group->getCommandAt(command) : nullptr;
+    GCommand* found = commandAt(*owner, category, command);
     if (!found || !name)
         return kInvalidArgument;
     *name = textOf(found->getName());
@@ -160,8 +177,7 @@ tresult CM_COMCALL GCommandManager::HostPart::getCommandName(int32 category, int
 
 tresult CM_COMCALL GCommandManager::HostPart::getCommandTitle(int32 category, int32 command, const char** title)
 {
-    GCommandCategory* group = category >= 0 ? owner->getCategoryAt(category) : nullptr;
-    GCommand* found = group && command >= 0 ? group->getCommandAt(command) : nullptr;
+    GCommand* found = commandAt(*owner, category, command);
     if (!found || !title)
         return kInvalidArgument;
     *title = textOf(found->getTitle());
@@ -170,7 +186,7 @@ tresult CM_COMCALL GCommandManager::HostPart::getCommandTitle(int32 category, in
 
 int32 CM_COMCALL GCommandManager::HostPart::findCommandIndex(int32 category, const char* name)
 {
-    GCommandCategory* group = category >= 0 ? owner->getCategoryAt(category) : nullptr;
+    GCommandCategory* group = categoryAt(*owner, category);
     if (!group)
         return kInvalidArgument;
     for (int32 i = 0; i < group->getCommandCount(); ++i)

@@ -7,6 +7,8 @@
 #include "app/commands/GCommandManager.h"
 #include "app/commands/GKeyCommand.h"
 #include "app/commands/GMacroCommand.h"
+#include "app/commands/GMacroRunBound.h"
+#include "core/CmCString.h"
 #include "core/CmRef.h"
 #include "core/CmTranslation.h"
 #include "core/containers/CmArray.h"
@@ -22,6 +24,7 @@
 #include "platform/startup/FInitializer.h"
 #include "ui/platform/input/UController.h"
 
+#include <map>
 #include <memory>
 #include <string>
 #include <vector>
@@ -32,6 +35,8 @@ const char* const kStoredFile = "Key Commands";
 const char* const kStoredRoot = "KeyCommands";
 const char* const kOlderFile = "Key Commands.bin";
 const UTranslatableText kUnreadableRecord = {"Could not read keycommands"};
+const UTranslatableText kTooManyFired = {
+    "A macro in these key commands would fire more than %d commands: they were not read."};
 
 // The settings callbacks are registered once, when the initializers run.
 bool installCallbacks() { return GCommandManager::installSettingsCallbacks(); }
@@ -158,6 +163,12 @@ bool GCommandManager::storeMacroList(FAttributes& attributes, const CmContainer&
 
 bool GCommandManager::restoreAttributes(FAttributes& attributes)
 {
+    if (hasMacroSupport() && !storedMacrosKeepRunBound(attributes)) {
+        CmCString message;
+        message.format(kTooManyFired.getText(), int(GMacroRunBound::kMaxFiredCommands));
+        UAlert::show(message.text());
+        return false;
+    }
     if (hasMacroSupport())
         restoreMacros(attributes);
     restoreKeyBindings(attributes);
@@ -169,45 +180,60 @@ bool GCommandManager::restoreAttributes(FAttributes& attributes)
 
 void GCommandManager::restoreMacros(FAttributes& attributes)
 {
-    // New macros for the named entries, each beside its entry.
-    std::vector<std::pair<CmRef<GMacroCommand>, CmRef<FAttributes>>> made;
+    // The macro for each named entry, beside its entry: a registered macro of that name takes the stored
+    // steps in place, so that the macros listing it, its menu items and its command values keep it.
+    struct Restored
+    {
+        CmRef<GMacroCommand> macro;
+        CmRef<FAttributes> entry;
+        bool registered;
+    };
+    std::vector<Restored> made;
+    GCommandCategory* category = findCategory("Macro");
     for (CmRef<FAttributes>& entry : entriesOf(attributes, "Macros", kMaxStoredEntries)) {
         CmCString name;
         if (!textOf(*entry, "Name", name))
             continue;
         // A name the file repeats stands for one macro: the last entry gives its steps.
         bool repeated = false;
-        for (auto& pair : made)
-            if (pair.first->getName() == name.text()) {
-                pair.second = entry;
+        for (Restored& restored : made)
+            if (restored.macro->getName() == name.text()) {
+                restored.entry = entry;
                 repeated = true;
             }
-        if (!repeated)
-            made.emplace_back(CmRef<GMacroCommand>::adopt(new GMacroCommand(name.text(), static_cast<const char*>(nullptr))),
-                              entry);
+        if (repeated)
+            continue;
+        GMacroCommand* existing = category ? cmCast<GMacroCommand>(category->findCommand(name.text())) : nullptr;
+        if (existing)
+            made.push_back({CmRef<GMacroCommand>(existing), entry, true});
+        else
+            made.push_back({CmRef<GMacroCommand>::adopt(
+                                new GMacroCommand(name.text(), static_cast<const char*>(nullptr))),
+                            entry, false});
     }
     if (made.empty())
         return;
 
-    GCommandCategory* category = findCategory("Macro");
     if (!category) {
         addCategory("Macro");
         category = findCategory("Macro");
-    } else {
-        // The macros of those names are replaced; their bindings (by name) stay for the new ones.
-        for (auto& pair : made)
-            while (GCommand* old = category->findCommand(pair.first->getName().text())) {
-                retireCommand(old);
-                category->removeCommand(old);
-            }
     }
-    for (auto& pair : made) {
-        pair.first->incRef();
-        category->addCommand(pair.first.get());
+    for (Restored& restored : made) {
+        if (restored.registered) {
+            restored.macro->removeAllSteps();
+            continue;
+        }
+        // A command of that name that is no macro is replaced; its bindings (by name) stay for the macro.
+        while (GCommand* old = category->findCommand(restored.macro->getName().text())) {
+            retireCommand(old);
+            category->removeCommand(old);
+        }
+        restored.macro->incRef();
+        category->addCommand(restored.macro.get());
     }
-    for (auto& pair : made) {
-        GMacroCommand* macro = pair.first.get();
-        for (CmRef<FAttributes>& step : entriesOf(*pair.second, "Commands", kMaxStoredSteps)) {
+    for (Restored& restored : made) {
+        GMacroCommand* macro = restored.macro.get();
+        for (CmRef<FAttributes>& step : entriesOf(*restored.entry, "Commands", kMaxStoredSteps)) {
             CmCString stepCategory;
             CmCString stepName;
             if (!textOf(*step, "Category", stepCategory) || !textOf(*step, "Name", stepName))
@@ -216,9 +242,63 @@ void GCommandManager::restoreMacros(FAttributes& attributes)
                 continue;
             // Unregistered steps and steps that would close a circle of macros are left out.
             if (GCommand* command = findCommand(stepCategory.text(), stepName.text()))
-                macro->appendCommand(command);
+                macro->appendCheckedCommand(command);
         }
     }
+}
+
+bool GCommandManager::storedMacrosKeepRunBound(FAttributes& attributes) const
+{
+    // The stored macros (the last entry of a name) in place of the registered ones of their names.
+    std::map<std::string, CmRef<FAttributes>> stored;
+    for (CmRef<FAttributes>& entry : entriesOf(attributes, "Macros", kMaxStoredEntries)) {
+        CmCString name;
+        if (textOf(*entry, "Name", name))
+            stored[name.text()] = entry;
+    }
+    if (stored.empty())
+        return true;
+    GMacroRunBound bound;
+    std::map<std::string, int32> nodes;
+    auto nodeOf = [&bound, &nodes](const std::string& name) {
+        auto found = nodes.find(name);
+        return found != nodes.end() ? found->second : (nodes[name] = bound.addNode());
+    };
+    std::vector<GMacroCommand*> registered;
+    if (GCommandCategory* category = findCategory("Macro"))
+        for (int32 i = 0; i < category->getCommandCount(); ++i)
+            if (GMacroCommand* macro = cmCast<GMacroCommand>(category->getCommandAt(i)))
+                if (!stored.count(macro->getName().text())) {
+                    registered.push_back(macro);
+                    nodeOf(macro->getName().text());
+                }
+    for (auto& entry : stored)
+        nodeOf(entry.first);
+    for (auto& entry : stored) {
+        const int32 node = nodeOf(entry.first);
+        for (CmRef<FAttributes>& step : entriesOf(*entry.second, "Commands", kMaxStoredSteps)) {
+            CmCString stepCategory;
+            CmCString stepName;
+            if (!textOf(*step, "Category", stepCategory) || !textOf(*step, "Name", stepName) ||
+                !GCommand::canBeMacroStep(stepCategory.text(), stepName.text()))
+                continue;
+            if (stepCategory == "Macro" && nodes.count(stepName.text()))
+                bound.addInnerStep(node, nodeOf(stepName.text()));
+            else if (findCommand(stepCategory.text(), stepName.text()))
+                bound.addPlainSteps(node, 1);
+        }
+    }
+    for (GMacroCommand* macro : registered) {
+        const int32 node = nodeOf(macro->getName().text());
+        for (int32 i = 0; i < macro->getStepCount(); ++i) {
+            GMacroCommand* inner = cmCast<GMacroCommand>(macro->getStepAt(i));
+            if (inner && nodes.count(inner->getName().text()))
+                bound.addInnerStep(node, nodeOf(inner->getName().text()));
+            else
+                bound.addPlainSteps(node, 1);
+        }
+    }
+    return bound.holds();
 }
 
 void GCommandManager::restoreKeyBindings(FAttributes& attributes)

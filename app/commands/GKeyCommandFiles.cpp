@@ -172,10 +172,14 @@ bool readTextForm(GCommandManager& manager, FStream* stream)
     return true;
 }
 
-// Writes the attributes under the root into a new file beside the target and puts it in the target's
-// place only when it was written whole and reads back.
-bool writeSafely(FPath* path, const char* root, FAttributes* attributes)
+} // namespace gkeycommandfiles
+
+using namespace gkeycommandfiles;
+
+bool writeAttributesSafely(FPath* path, const char* root, FAttributes* attributes)
 {
+    if (!path || !root || !attributes)
+        return false;
     FNFileSystem* files = FNFileSystem::instance();
     auto sibling = CmRef<FNPath>::adopt(FFileReplacement::newSibling(path));
     if (!sibling)
@@ -206,10 +210,6 @@ bool writeSafely(FPath* path, const char* root, FAttributes* attributes)
     return false;
 }
 
-} // namespace gkeycommandfiles
-
-using namespace gkeycommandfiles;
-
 const FFileType& getKeyCommandsFileType()
 {
     static const FFileType type("Key Commands File", "TEXT", "key", "key", nullptr);
@@ -229,10 +229,10 @@ bool writeKeyCommandFile(GCommandManager& manager, FPath* path)
     auto attributes = cmNew<FAttributes>();
     if (hasExtensionOf(path, getKeyCommandsFileType())) {
         manager.storeAttributes(*attributes);
-        return writeSafely(path, kKeyRoot, attributes.get());
+        return writeAttributesSafely(path, kKeyRoot, attributes.get());
     }
     manager.storeMacros(*attributes);
-    return writeSafely(path, kMacroRoot, attributes.get());
+    return writeAttributesSafely(path, kMacroRoot, attributes.get());
 }
 
 bool readKeyCommandFile(GCommandManager& manager, FPath* path)

@@ -9,6 +9,7 @@
 
 #include "core/CmTypes.h"
 
+class FAttributes;
 class FFileType;
 class FPath;
 class GCommandManager;
@@ -23,6 +24,11 @@ bool exportKeyCommands(GCommandManager& manager);
 // Asks for a file to read ("Import Key Commands") and reads it into the manager; true when the file was
 // accepted.
 bool importKeyCommands(GCommandManager& manager);
+
+// Writes the attributes under the root as an XML attribute archive into a new file beside the path and
+// puts it in the path's place only when it was written whole and reads back; the previous file stays
+// otherwise. Key-command files and alternate key sets are written this way.
+[[nodiscard]] bool writeAttributesSafely(FPath* path, const char* root, FAttributes* attributes);
 
 // The same without the dialogs, for a chosen path.
 bool writeKeyCommandFile(GCommandManager& manager, FPath* path);

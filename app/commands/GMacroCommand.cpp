@@ -2,12 +2,18 @@
 
 #include "app/commands/GAction.h"
 #include "app/commands/GActionProcessorBase.h"
+#include "app/commands/GCommandCategory.h"
 #include "app/commands/GCommandManager.h"
+#include "app/commands/GMacroRunBound.h"
 #include "core/CmClassRecord.h"
 #include "core/CmRef.h"
+#include "core/threads/CmGuard.h"
+#include "platform/crashlog/FCrashLog.h"
 #include "ui/platform/input/UController.h"
 #include "ui/platform/windows/UDesktop.h"
 
+#include <map>
+#include <memory>
 #include <set>
 #include <vector>
 
@@ -15,12 +21,25 @@ CM_REGISTER_CLASS(GMacroCommand, 1);
 
 namespace {
 
-// Counted; set only while the outermost macro runs.
-GAction* gCollectingAction = nullptr;
-// Not counted; named by the first processor that receives an action while the collection is open.
-GActionProcessorBase* gReceivingProcessor = nullptr;
-// The macro runs (and availability questions) now in progress, innermost last.
-int32 gRunDepth = 0;
+// The state of one outermost run, shared by the macros it runs as steps. A macro started from the idle
+// pass between two steps starts a run of its own.
+struct MacroRun
+{
+    // Counted; the action that collects the run's undoable changes.
+    GAction* collecting = nullptr;
+    // Not counted; named by the first processor that receives an action while the run's steps fire.
+    GActionProcessorBase* receiver = nullptr;
+    // Macros of the run now in progress, and the steps fired so far.
+    int32 depth = 0;
+    int32 fired = 0;
+};
+
+// Every run in progress, the first started first: a run started from another run's idle pass ends
+// before it.
+std::vector<std::unique_ptr<MacroRun>> gRuns;
+// The run whose step is firing; null between runs and during the idle pass between steps.
+MacroRun* gCurrentRun = nullptr;
+// The availability questions now in progress.
 int32 gQuestionDepth = 0;
 
 // Counts one level of nesting while it lives.
@@ -30,6 +49,29 @@ struct MacroNesting
     ~MacroNesting() { --depth; }
     int32& depth;
 };
+
+// Runs that did not end (a fault inside the idle pass) above the given number leave the list.
+void dropRunsAbove(size_t count)
+{
+    while (gRuns.size() > count) {
+        if (GAction* collecting = gRuns.back()->collecting)
+            collecting->release();
+        gRuns.pop_back();
+    }
+}
+
+// The node of the macro in the bound, added with its steps (and their macros) when missing.
+int32 nodeOf(GMacroCommand* macro, GMacroRunBound& bound, std::map<const GMacroCommand*, int32>& nodes,
+             std::vector<GMacroCommand*>& pending)
+{
+    auto found = nodes.find(macro);
+    if (found != nodes.end())
+        return found->second;
+    const int32 node = bound.addNode();
+    nodes[macro] = node;
+    pending.push_back(macro);
+    return node;
+}
 
 } // namespace
 
@@ -43,20 +85,51 @@ GMacroCommand::GMacroCommand(const GMacroCommand& other) : GCommand(other) {}
 
 GMacroCommand::~GMacroCommand() { steps.removeAll(); }
 
-GAction* GMacroCommand::getCollectingAction() { return gCollectingAction; }
+GAction* GMacroCommand::getCollectingAction() { return gCurrentRun ? gCurrentRun->collecting : nullptr; }
 
-GActionProcessorBase* GMacroCommand::getReceivingProcessor() { return gReceivingProcessor; }
+GActionProcessorBase* GMacroCommand::getReceivingProcessor() { return gCurrentRun ? gCurrentRun->receiver : nullptr; }
 
 void GMacroCommand::nameReceivingProcessor(GActionProcessorBase* processor)
 {
-    if (gCollectingAction && !gReceivingProcessor)
-        gReceivingProcessor = processor;
+    if (gCurrentRun && gCurrentRun->collecting && !gCurrentRun->receiver)
+        gCurrentRun->receiver = processor;
 }
 
 void GMacroCommand::forgetReceivingProcessor(GActionProcessorBase* processor)
 {
-    if (processor && gReceivingProcessor == processor)
-        gReceivingProcessor = nullptr;
+    for (std::unique_ptr<MacroRun>& run : gRuns)
+        if (processor && run->receiver == processor)
+            run->receiver = nullptr;
+}
+
+bool GMacroCommand::keepsRunBound(GCommand* added) const
+{
+    // Every registered macro, this one and the macros they run, with the added step.
+    GMacroRunBound bound;
+    std::map<const GMacroCommand*, int32> nodes;
+    std::vector<GMacroCommand*> pending;
+    GMacroCommand* self = const_cast<GMacroCommand*>(this);
+    const int32 selfNode = nodeOf(self, bound, nodes, pending);
+    if (GCommandManager* manager = GCommandManager::getInstance())
+        if (GCommandCategory* macros = manager->findCategory("Macro"))
+            for (int32 i = 0; i < macros->getCommandCount(); ++i)
+                if (GMacroCommand* macro = cmCast<GMacroCommand>(macros->getCommandAt(i)))
+                    nodeOf(macro, bound, nodes, pending);
+    if (GMacroCommand* inner = cmCast<GMacroCommand>(added))
+        bound.addInnerStep(selfNode, nodeOf(inner, bound, nodes, pending));
+    else if (added)
+        bound.addPlainSteps(selfNode, 1);
+    while (!pending.empty()) {
+        GMacroCommand* macro = pending.back();
+        pending.pop_back();
+        const int32 node = nodes[macro];
+        for (CmLinkedListIterator it(&macro->steps); !it.done(); it.next())
+            if (GMacroCommand* inner = cmCast<GMacroCommand>(it.current()))
+                bound.addInnerStep(node, nodeOf(inner, bound, nodes, pending));
+            else
+                bound.addPlainSteps(node, 1);
+    }
+    return bound.holds();
 }
 
 bool GMacroCommand::reaches(const GCommand* command) const
@@ -106,12 +179,17 @@ bool GMacroCommand::removeStep(const char* category, const char* name)
 
 bool GMacroCommand::appendCommand(GCommand* command)
 {
+    return command && !wouldCloseCircle(command) && keepsRunBound(command) && steps.append(command);
+}
+
+bool GMacroCommand::appendCheckedCommand(GCommand* command)
+{
     return command && !wouldCloseCircle(command) && steps.append(command);
 }
 
 bool GMacroCommand::insertCommandAt(int32 index, GCommand* command)
 {
-    return command && !wouldCloseCircle(command) && steps.insertAt(index, command);
+    return command && !wouldCloseCircle(command) && keepsRunBound(command) && steps.insertAt(index, command);
 }
 
 bool GMacroCommand::removeCommand(GCommand* command)
@@ -147,50 +225,73 @@ int32 GMacroCommand::execute(int32 packedKey)
     if ((desktop && desktop->getTopModalWindow()) || steps.isEmpty())
         return 0;
     // A run that nests too deep (a circle through something other than the steps) fails.
-    if (gRunDepth >= kMaxNesting)
+    if (gCurrentRun && gCurrentRun->depth >= kMaxNesting)
         return -1;
-    MacroNesting nesting(gRunDepth);
     CmRef<GMacroCommand> self(this);
-    const bool ownsCollection = gCollectingAction == nullptr;
-    if (ownsCollection) {
-        gCollectingAction = new GAction(getCategory().text(), getName().text());
-        gCollectingAction->setDescription(getTitle().isEmpty() ? getName().text() : getTitle().text());
+    // A macro fired by a step joins that step's run; any other starts a run of its own.
+    const bool ownsRun = gCurrentRun == nullptr;
+    const size_t runsBefore = gRuns.size();
+    if (ownsRun) {
+        gRuns.emplace_back(new MacroRun());
+        gCurrentRun = gRuns.back().get();
+        gCurrentRun->collecting = new GAction(getCategory().text(), getName().text());
+        gCurrentRun->collecting->setDescription(getTitle().isEmpty() ? getName().text() : getTitle().text());
     }
-
-    UController* controller = UController::getInstance();
-    const bool wasBusy = controller && controller->isWaitCursor();
-    if (controller)
-        controller->setWaitCursor(true);
-    // A step may change the macro (or remove commands from it): the run goes over the steps as they were,
-    // skipping those that have left meanwhile.
-    std::vector<GCommand*> run;
-    for (CmLinkedListIterator it(&steps); !it.done(); it.next())
-        run.push_back(static_cast<GCommand*>(it.current()));
+    MacroRun* run = gCurrentRun;
+    const size_t runLevel = ownsRun ? runsBefore + 1 : gRuns.size();
+    // The nesting count ends with the steps, before a run of this call's own is dropped.
     int32 result = 0;
-    for (size_t i = 0; i < run.size(); ++i) {
-        if (!steps.containsIdentical(run[i]))
-            continue;
-        result = run[i]->execute(packedKey);
-        if (result == -1)
-            break;
-        if (controller && i + 1 < run.size())
-            controller->idle(false);
-    }
-    if (controller)
-        controller->setWaitCursor(wasBusy);
+    {
+        MacroNesting nesting(run->depth);
 
-    if (ownsCollection) {
-        GAction* collected = gCollectingAction;
-        GActionProcessorBase* receiver = gReceivingProcessor;
-        gCollectingAction = nullptr;
-        gReceivingProcessor = nullptr;
-        if (collected->countSubActions(false) > 0) {
-            result = 1;
-            collected->setUndoable(true);
-            if (receiver)
-                receiver->addAction(collected);
+        UController* controller = UController::getInstance();
+        const bool wasBusy = controller && controller->isWaitCursor();
+        if (controller)
+            controller->setWaitCursor(true);
+        // A step may change the macro (or remove commands from it): the run goes over the steps as they
+        // were, skipping those that have left meanwhile.
+        std::vector<GCommand*> list;
+        for (CmLinkedListIterator it(&steps); !it.done(); it.next())
+            list.push_back(static_cast<GCommand*>(it.current()));
+        for (size_t i = 0; i < list.size(); ++i) {
+            if (!steps.containsIdentical(list[i]))
+                continue;
+            // A run that has fired as many commands as any run may fails.
+            if (run->fired >= GMacroRunBound::kMaxFiredCommands) {
+                result = -1;
+                break;
+            }
+            ++run->fired;
+            GCommand* step = list[i];
+            if (!cmGuarded([step, packedKey, &result] { result = step->execute(packedKey); }, &showCrashMessage))
+                result = -1;
+            if (result == -1)
+                break;
+            if (controller && i + 1 < list.size()) {
+                // The idle pass belongs to no run: a macro it fires runs on its own.
+                gCurrentRun = nullptr;
+                controller->idle(false);
+                dropRunsAbove(runLevel);
+                gCurrentRun = run;
+            }
         }
-        collected->release();
+        if (controller)
+            controller->setWaitCursor(wasBusy);
     }
+    if (!ownsRun)
+        return result;
+
+    GAction* collected = run->collecting;
+    GActionProcessorBase* receiver = run->receiver;
+    run->collecting = nullptr;
+    dropRunsAbove(runsBefore);
+    gCurrentRun = nullptr;
+    if (collected->countSubActions(false) > 0) {
+        result = 1;
+        collected->setUndoable(true);
+        if (receiver)
+            receiver->addAction(collected);
+    }
+    collected->release();
     return result;
 }

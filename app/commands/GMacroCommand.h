@@ -5,7 +5,9 @@
 // enters its history as one step when the run ends.
 //
 // A macro never lists itself, directly or through other macros: a step that would close a circle is
-// refused, and runs nest at most kMaxNesting deep.
+// refused, and runs nest at most kMaxNesting deep. A step that would let a run of any macro fire more than
+// GMacroRunBound::kMaxFiredCommands commands is refused too, and a run stops there. A macro fired from
+// the idle pass between two steps is a run of its own, with its own collection.
 #pragma once
 
 #include "app/commands/GCommand.h"
@@ -42,9 +44,15 @@ public:
     GCommand* addStep(const char* category, const char* name, const char* title = nullptr);
     // Removes the registered command of the pair from the steps.
     bool removeStep(const char* category, const char* name);
-    // False, and nothing added, for null or a command that would close a circle of macros.
+    // False, and nothing added, for null or a command that would close a circle of macros or let a run
+    // fire more than the bound.
     bool appendCommand(GCommand* command);
     bool insertCommandAt(int32 index, GCommand* command);
+    // The same without the bound, for a restore that checked the bound of the whole set it restores.
+    bool appendCheckedCommand(GCommand* command);
+    // With the command as one more step, no run of a registered macro or of this one fires more than the
+    // bound.
+    bool keepsRunBound(GCommand* added) const;
     // The command is this macro, or a macro that lists this one (at any depth), so that it cannot
     // become a step.
     bool wouldCloseCircle(GCommand* command) const;
@@ -53,10 +61,11 @@ public:
     // Every occurrence of the command; false when it was not a step.
     bool removeCommand(GCommand* command);
     bool removeCommandAt(int32 index);
+    void removeAllSteps() { steps.removeAll(); }
     int32 getStepCount() const { return steps.getCount(); }
     GCommand* getStepAt(int32 index) const;
 
-    // The action that collects the undoable changes while a macro runs, or null.
+    // The action that collects the undoable changes of the run whose step fires now, or null.
     static GAction* getCollectingAction();
     // The processor that gets the collection when the run ends (not counted), or null.
     static GActionProcessorBase* getReceivingProcessor();

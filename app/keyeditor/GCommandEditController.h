@@ -20,6 +20,7 @@ class GCommandInformer;
 class GCommandManager;
 class GMacroCommand;
 class GMacroCommandInformer;
+class GTree;
 class GTreeEntry;
 class GTreeView;
 class GTreeViewer;
@@ -114,6 +115,8 @@ public:
     bool isChanged() const { return changed; }
 
 private:
+    // The entry over the object among the entry's direct sub-entries, filling them first; null without one.
+    static GTreeEntry* subEntryOf(GTree* tree, GTreeEntry* parent, const CmObject* object);
     void refillKeyList();
     void showAssignedCommand();
     void refreshMacroTrees();

@@ -5,6 +5,7 @@
 #include "app/commands/GCommandManager.h"
 #include "app/commands/GKeyCommand.h"
 #include "app/commands/GMacroCommand.h"
+#include "app/menus/UCommandMenuItem.h"
 #include "core/CmRef.h"
 #include "core/CmTranslation.h"
 #include "core/containers/CmArray.h"
@@ -29,11 +30,8 @@ const char* categoryTitle(GCommandManager& manager, const CmCString& name)
 
 CmCString editorKeyText(const UKeyCode& key)
 {
-    UKeyCode shown(key);
-    if (shown.character >= 'a' && shown.character <= 'z')
-        shown.character = char(shown.character - 'a' + 'A');
     CmCString text;
-    shown.toString(text, true);
+    menuKeyOf(key).toString(text, true);
     return text;
 }
 

@@ -20,6 +20,14 @@ int32 askTarget(const char* name, UCommandMenuItem* item, CmObject* target)
 
 using namespace commanditem;
 
+UKeyCode menuKeyOf(const UKeyCode& key)
+{
+    UKeyCode shown = key;
+    if (shown.character >= 'a' && shown.character <= 'z')
+        shown.character = char(shown.character - 'a' + 'A');
+    return shown;
+}
+
 UCommandMenuItem::UCommandMenuItem(const char* itemTitle, int32 itemTag, CmObject* itemTarget, CmObject* itemIcon,
                                    uint32 itemFlags)
     : UMenuItem(itemTitle, itemFlags & ~uint32(kOwnsTarget), itemIcon), target(itemTarget), tag(itemTag)

@@ -5,6 +5,9 @@
 #include "app/menus/UMenuItem.h"
 #include "ui/platform/input/UKeyCode.h"
 
+// The key as menus show it: a lower-case letter upper-cased.
+UKeyCode menuKeyOf(const UKeyCode& key);
+
 class UCommandMenuItem : public UMenuItem
 {
     CM_CLASS_UNREGISTERED(UCommandMenuItem, UMenuItem)

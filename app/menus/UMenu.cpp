@@ -4,6 +4,7 @@
 #include "app/commands/GCommand.h"
 #include "app/commands/GCommandManager.h"
 #include "app/commands/GKeyCommand.h"
+#include "app/menus/UCommandMenuItem.h"
 #include "app/menus/UMenuBar.h"
 #include "app/menus/UNativeMenu.h"
 #include "core/CmRef.h"
@@ -121,10 +122,7 @@ UCommandMenuItem* UMenu::addCommandItem(const char* category, const char* name, 
     }
     CmArray bindings(0, 4);
     if (command && manager->getKeyCommands(category, name, bindings)) {
-        UKeyCode key = static_cast<GKeyCommand*>(bindings.at(0))->getKey();
-        if (key.character >= 'a' && key.character <= 'z')
-            key.character = char(key.character - 'a' + 'A');
-        item->setKey(key);
+        item->setKey(menuKeyOf(static_cast<GKeyCommand*>(bindings.at(0))->getKey()));
     }
     insertItem(item, index);
     return item;

@@ -94,10 +94,7 @@ void GApplication::bindMenuItemToCommand(UMenuItem* item, const char* category, 
         item->setHidden(true);
     CmArray bindings(0, 4);
     if (manager->getKeyCommands(category, name, bindings)) {
-        UKeyCode key = static_cast<GKeyCommand*>(bindings.at(0))->getKey();
-        if (key.character >= 'a' && key.character <= 'z')
-            key.character = char(key.character - 'a' + 'A');
-        item->setKey(key);
+        item->setKey(menuKeyOf(static_cast<GKeyCommand*>(bindings.at(0))->getKey()));
     }
 }
 

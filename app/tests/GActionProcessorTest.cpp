@@ -326,14 +326,30 @@ TEST(GFilteredActionProcessor, UndoesOnlyWhatItsFilterAccepts)
     EXPECT_EQ(1001, filteredSignals.codes.back());
 }
 
+namespace {
+
+// A combined processor over two members.
+struct TwoMembers
+{
+    TwoMembers()
+    {
+        combined->addProcessor(a.get());
+        combined->addProcessor(b.get());
+    }
+    CmRef<GActionProcessor> a = CmRef<GActionProcessor>::adopt(new GActionProcessor());
+    CmRef<GActionProcessor> b = CmRef<GActionProcessor>::adopt(new GActionProcessor());
+    CmRef<GCombinedActionProcessor> combined = CmRef<GCombinedActionProcessor>::adopt(new GCombinedActionProcessor());
+};
+
+} // namespace
+
 TEST(GCombinedActionProcessor, UndoesAcrossMembersInTheOrderOfTheirChanges)
 {
     Log log;
-    auto a = CmRef<GActionProcessor>::adopt(new GActionProcessor());
-    auto b = CmRef<GActionProcessor>::adopt(new GActionProcessor());
-    auto combined = CmRef<GCombinedActionProcessor>::adopt(new GCombinedActionProcessor());
-    combined->addProcessor(a.get());
-    combined->addProcessor(b.get());
+    TwoMembers two;
+    CmRef<GActionProcessor>& a = two.a;
+    CmRef<GActionProcessor>& b = two.b;
+    CmRef<GCombinedActionProcessor>& combined = two.combined;
 
     combined->setCurrentProcessor(a.get());
     runExecutor(new NamedExecutor(&log, "a1"), combined.get(), "a1");
@@ -352,6 +368,32 @@ TEST(GCombinedActionProcessor, UndoesAcrossMembersInTheOrderOfTheirChanges)
     EXPECT_EQ(nullptr, combined->getUndoAction());
     EXPECT_EQ(nullptr, combined->getRedoAction());
     EXPECT_EQ(nullptr, a->getUndoAction());
+}
+
+TEST(GCombinedActionProcessor, UndoReachesTheNextMemberWhenOneRemovedItsActions)
+{
+    for (bool enabled : {true, false}) {
+        Log log;
+        TwoMembers two;
+        GActionProcessor* a = two.a.get();
+        GActionProcessor* b = two.b.get();
+        GCombinedActionProcessor* combined = two.combined.get();
+        a->setEnabled(enabled, false);
+        runExecutor(new NamedExecutor(&log, "b1"), b, "b1");
+        auto a1 = CmRef<NamedExecutor>::adopt(new NamedExecutor(&log, "a1"));
+        a1->run("a1", a);
+        ASSERT_EQ("a1", std::string(combined->getUndoAction()->getDescription().text()));
+
+        a->removeActions(a1.get());
+        ASSERT_EQ(nullptr, a->getUndoAction());
+        ASSERT_NE(nullptr, combined->getUndoAction()) << (enabled ? "enabled" : "disabled");
+        EXPECT_EQ("b1", std::string(combined->getUndoAction()->getDescription().text()));
+        combined->undo();
+        EXPECT_EQ("undo b1", log.back());
+        EXPECT_EQ("b1", std::string(combined->getRedoAction()->getDescription().text()));
+        combined->redo();
+        EXPECT_EQ("execute b1", log.back());
+    }
 }
 
 namespace {

@@ -1,6 +1,7 @@
 // The key-command editor a skin lays out: the command and macro trees its informers give, and the editor
 // as a person uses it through the modal responder, checked through the settings file "Key Commands".
 #include "app/commands/GAction.h"
+#include "app/commands/GAlternateKeySets.h"
 #include "app/commands/GCommand.h"
 #include "app/commands/GCommandCategory.h"
 #include "app/commands/GCommandManager.h"
@@ -20,6 +21,8 @@
 #include "edit/trees/GTree.h"
 #include "edit/trees/GTreeEntry.h"
 #include "persistence/attributes/FAttributes.h"
+#include "platform/files/FNFileSystem.h"
+#include "platform/files/FNPath.h"
 #include "ui/controls/handlers/UControl.h"
 #include "ui/controls/text/UTextEdit.h"
 #include "ui/controls/values/UStringValue.h"
@@ -36,6 +39,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <string>
 #include <vector>
 
@@ -483,4 +487,41 @@ TEST_F(SkinKeyEditor, StoringWithTheStoreColumnTakesOnlyTheMarkedCommands)
     EXPECT_EQ((std::vector<std::string>{"Transport/Start=F5"}), keytest::bindingsOf(*manager()));
     editor->getValue(GCommandEditController::kStorageFilterTag)->setIntValue(0);
     EXPECT_EQ(2, editor->getCommandViewer()->getColumns()->getColumnCount());
+}
+
+TEST_F(SkinKeyEditor, DeleteSetDeletesTheSetTheRowShowedOrNothing)
+{
+    for (const char* name : {"one", "two"}) {
+        auto object = CmRef<FAttributes>::adopt(new FAttributes());
+        ASSERT_TRUE(GAlternateKeySets::collectKeyCommands(*manager(), *object, nullptr));
+        GAlternateKeySets stored;
+        ASSERT_TRUE(stored.storeSet(name, *object));
+    }
+    auto editor = CmRef<GCommandEditController>::adopt(new GCommandEditController(manager()));
+    CmRef<UView> view = CmRef<UView>::adopt(editor->createView());
+    ASSERT_TRUE(view);
+    UStringList* list = editor->getSetList();
+    ASSERT_NE(nullptr, list);
+    editor->refreshAlternateSetList();
+    Texts rows = rowsOf(list);
+    std::sort(rows.begin(), rows.end());
+    ASSERT_EQ((Texts{"one", "two"}), rows);
+    const int32 oneRow = rowsOf(list)[0] == "one" ? 0 : 1;
+    list->setSelectedIndex(oneRow);
+
+    // "one" leaves the folder meanwhile; the person deletes the row that showed it.
+    GAlternateKeySets other;
+    other.refresh();
+    FNPath twoFile(*other.getPath(1 - oneRow));
+    FNPath oneFile(*other.getPath(oneRow));
+    ASSERT_TRUE(FNFileSystem::instance()->deleteFile(&oneFile));
+    editorAnswer() = 1;
+    EXPECT_FALSE(editor->deleteAlternateSet());
+    EXPECT_TRUE(FNFileSystem::instance()->exists(&twoFile)) << "the set the person did not choose stays";
+    EXPECT_EQ(Texts{"two"}, rowsOf(list));
+
+    list->setSelectedIndex(0);
+    EXPECT_TRUE(editor->deleteAlternateSet());
+    EXPECT_FALSE(FNFileSystem::instance()->exists(&twoFile));
+    EXPECT_EQ(Texts{}, rowsOf(list));
 }

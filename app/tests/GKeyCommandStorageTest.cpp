@@ -182,13 +182,14 @@ TEST_F(KeyStorage, BindingsOfCommandsNotYetRegisteredWaitOnlyFromTheFirstRestore
     EXPECT_NE(nullptr, manager()->findKeyCommand(keyOf("Ctrl+L")));
 }
 
-TEST_F(KeyStorage, StoredMacrosReplaceThoseOfTheirNameWithoutUnregisteredOrCircularSteps)
+TEST_F(KeyStorage, StoredMacrosReplaceTheStepsOfTheirNameWithoutUnregisteredOrCircularSteps)
 {
     registerDefaults();
     GMacroCommand* old = manager()->addMacro("Mine", nullptr);
     old->addStep("Edit", "Cut");
     GMacroCommand* outer = manager()->addMacro("Outer", nullptr);
     outer->appendCommand(old);
+    outer->addStep("Edit", "Paste");
     manager()->addKeyCommand("Macro", "Mine", keyOf("Alt+M"));
     CmRef<GMacroCommand> heldOld(old);
 
@@ -201,11 +202,10 @@ TEST_F(KeyStorage, StoredMacrosReplaceThoseOfTheirNameWithoutUnregisteredOrCircu
 
     GMacroCommand* mine = cmCast<GMacroCommand>(manager()->findCommand("Macro", "Mine"));
     ASSERT_NE(nullptr, mine);
-    EXPECT_NE(old, mine);
-    EXPECT_TRUE(old->isRetired());
-    EXPECT_EQ(0, old->getStepCount());
+    EXPECT_EQ(old, mine) << "menu items and command values that hold the macro fire the stored steps";
+    EXPECT_FALSE(old->isRetired());
     EXPECT_EQ((Texts{"Edit/Copy", "Edit/Paste"}), stepsOf(mine));
-    EXPECT_EQ(Texts{}, stepsOf(outer)) << "the replaced macro left the macro that listed it";
+    EXPECT_EQ((Texts{"Macro/Mine", "Edit/Paste"}), stepsOf(outer)) << "the replaced macro keeps its place";
     EXPECT_NE(nullptr, manager()->findKeyCommand(keyOf("Alt+M"))) << "bindings go by name and stay";
 
     GMacroCommand* ring1 = cmCast<GMacroCommand>(manager()->findCommand("Macro", "Ring1"));
@@ -222,6 +222,93 @@ TEST_F(KeyStorage, StoredMacrosReplaceThoseOfTheirNameWithoutUnregisteredOrCircu
     another->addSubAttributes("Macros", macroEntry("Other", {{"Edit", "Copy"}}));
     EXPECT_TRUE(manager()->restoreAttributes(*another));
     EXPECT_EQ(nullptr, manager()->findCommand("Macro", "Other"));
+}
+
+namespace {
+
+// A macro entry of `count` times the same step.
+FAttributes* repeatedMacroEntry(const char* name, const char* category, const char* step, int count)
+{
+    FAttributes* entry = macroEntry(name, {});
+    for (int i = 0; i < count; ++i) {
+        FAttributes* stepEntry = new FAttributes();
+        stepEntry->setCString("Category", category, true);
+        stepEntry->setCString("Name", step, true);
+        entry->addSubAttributes("Commands", stepEntry);
+    }
+    return entry;
+}
+
+} // namespace
+
+TEST_F(KeyStorage, StoredMacrosWhoseRunWouldFireTooManyCommandsAreRefusedWhole)
+{
+    registerDefaults();
+    manager()->addMacro("Kept", nullptr)->addStep("Edit", "Copy");
+    std::vector<std::string> alerts;
+    static std::vector<std::string>* shown = nullptr;
+    shown = &alerts;
+    UAlert::ShowHook previous = UAlert::setShowHook([](const char* text) { shown->push_back(text); });
+
+    // M0 = [Tools/Plain], Mi = 1000 x M(i-1): each level within the reader's bounds, no circle.
+    auto hostile = cmNew<FAttributes>();
+    hostile->addSubAttributes("Categories", categoryEntry("Edit", {commandEntry("Copy", {"Ctrl+Shift+Q"})}));
+    hostile->addSubAttributes("Macros", macroEntry("M0", {{"Tools", "Plain"}}));
+    hostile->addSubAttributes("Macros", repeatedMacroEntry("M1", "Macro", "M0", 1000));
+    hostile->addSubAttributes("Macros", repeatedMacroEntry("M2", "Macro", "M1", 1000));
+    hostile->addSubAttributes("Macros", repeatedMacroEntry("Kept", "Macro", "M2", 1000));
+    const Texts before = bindingsOf(*manager());
+    EXPECT_FALSE(manager()->restoreAttributes(*hostile));
+    EXPECT_EQ(1u, alerts.size());
+    EXPECT_EQ(nullptr, manager()->findCommand("Macro", "M0")) << "nothing of the object was restored";
+    EXPECT_EQ(before, bindingsOf(*manager()));
+    EXPECT_EQ((Texts{"Edit/Copy"}), stepsOf(cmCast<GMacroCommand>(manager()->findCommand("Macro", "Kept"))));
+
+    // A registered macro that lists a stored one counts with the stored steps.
+    GMacroCommand* outer = manager()->addMacro("Outer", nullptr);
+    for (int i = 0; i < 100; ++i)
+        ASSERT_TRUE(outer->addStep("Macro", "Kept"));
+    auto grown = cmNew<FAttributes>();
+    grown->addSubAttributes("Macros", repeatedMacroEntry("Kept", "Edit", "Copy", 1000));
+    EXPECT_FALSE(manager()->restoreAttributes(*grown));
+    EXPECT_EQ(2u, alerts.size());
+    EXPECT_EQ(1, cmCast<GMacroCommand>(manager()->findCommand("Macro", "Kept"))->getStepCount());
+
+    // Within the bound the object is restored.
+    auto fair = cmNew<FAttributes>();
+    fair->addSubAttributes("Macros", macroEntry("M0", {{"Tools", "Plain"}}));
+    fair->addSubAttributes("Macros", repeatedMacroEntry("M1", "Macro", "M0", 1000));
+    EXPECT_TRUE(manager()->restoreAttributes(*fair));
+    EXPECT_EQ(2u, alerts.size());
+    EXPECT_EQ(1000, cmCast<GMacroCommand>(manager()->findCommand("Macro", "M1"))->getStepCount());
+    UAlert::setShowHook(previous);
+}
+
+TEST_F(KeyStorage, MacrosBuiltUpToTheBoundAreStoredAndReadBack)
+{
+    registerDefaults();
+    GMacroCommand* m0 = manager()->addMacro("M0", nullptr);
+    m0->addStep("Tools", "Plain");
+    GMacroCommand* m1 = manager()->addMacro("M1", nullptr);
+    for (int i = 0; i < 1000; ++i)
+        ASSERT_TRUE(m1->appendCommand(m0));
+    GMacroCommand* m2 = manager()->addMacro("M2", nullptr);
+    while (m2->appendCommand(m1)) {
+    }
+    const int32 steps = m2->getStepCount();
+    ASSERT_GT(steps, 1);
+    auto stored = cmNew<FAttributes>();
+    manager()->storeAttributes(*stored);
+
+    // The next run registers the program's commands and reads what was stored.
+    manager()->removeAll();
+    registerDefaults();
+    UAlert::ShowHook previous = UAlert::setShowHook([](const char*) { ADD_FAILURE() << "refused"; });
+    EXPECT_TRUE(manager()->restoreAttributes(*stored));
+    UAlert::setShowHook(previous);
+    GMacroCommand* read = cmCast<GMacroCommand>(manager()->findCommand("Macro", "M2"));
+    ASSERT_NE(nullptr, read);
+    EXPECT_EQ(steps, read->getStepCount());
 }
 
 TEST_F(KeyStorage, BindingsLastFromOneRunToTheNextThroughTheSettingsFile)

@@ -7,11 +7,15 @@
 #include "app/commands/GCommandManager.h"
 #include "app/commands/GExecutor.h"
 #include "app/commands/GMacroCommand.h"
+#include "app/commands/GMacroRunBound.h"
 #include "app/tests/CommandTestSupport.h"
 #include "core/CmRef.h"
 #include "core/FMessage.h"
+#include "platform/crashlog/FCrashLog.h"
+#include "platform/crashlog/tests/FCrashLogTestFile.h"
 #include "ui/platform/input/UController.h"
 #include "ui/platform/windows/UDesktop.h"
+#include "ui/views/layout/UView.h"
 #include "ui/platform/windows/UWindow.h"
 #include "ui/platform/windows/UWindowPlane.h"
 #include "ui/platform/tests/UControllerTestSupport.h"
@@ -119,6 +123,16 @@ protected:
         for (const char* name : names)
             macro->addStep("Tools", name);
         return macro;
+    }
+    // "M1": a thousand times "M0", which fires "Tools"/"Run".
+    GMacroCommand* thousandRuns()
+    {
+        GMacroCommand* m0 = macroOf({"Run"}, "M0");
+        GMacroCommand* m1 = macroOf({}, "M1");
+        for (int i = 0; i < 1000; ++i)
+            m1->appendCommand(m0);
+        EXPECT_EQ(1000, m1->getStepCount());
+        return m1;
     }
     ManagerScope scope;
     StepHandler steps;
@@ -325,4 +339,119 @@ TEST_F(MacroTest, RunsThatReenterThroughAHandlerStopAtTheNestingLimit)
     EXPECT_EQ(macro->execute(0), 1);
     EXPECT_EQ(interpreted, int(GMacroCommand::kMaxNesting));
     EXPECT_EQ(GMacroCommand::getCollectingAction(), nullptr);
+}
+
+namespace {
+
+// Fires a macro once from the idle pass, as a view may.
+class MacroFiringView : public UView
+{
+public:
+    void onIdle(uint32) override
+    {
+        if (macro && !fired) {
+            fired = true;
+            answer = macro->execute(0);
+        }
+    }
+    GMacroCommand* macro = nullptr;
+    bool fired = false;
+    int32 answer = 0;
+};
+
+} // namespace
+
+TEST_F(MacroTest, AMacroFiredFromTheIdlePassBetweenStepsIsARunOfItsOwn)
+{
+    auto processor = CmRef<GActionProcessor>::adopt(new GActionProcessor());
+    steps.processor = processor.get();
+    steps.undoable = {{"A", true}, {"X", true}};
+    GMacroCommand* outer = macroOf({"A", "B"}, "Outer");
+    GMacroCommand* inner = macroOf({"X", "Y"}, "Inner");
+    MacroFiringView view;
+    view.macro = inner;
+    controller()->setIdleView(&view, true);
+    const int32 answer = outer->execute(0);
+    controller()->setIdleView(&view, false);
+
+    EXPECT_EQ(1, answer);
+    EXPECT_EQ(1, view.answer);
+    EXPECT_EQ((Log{"A busy", "X busy", "Y busy", "B busy"}), steps.log);
+    ASSERT_EQ(2, processor->getUndoStack().getCount()) << "each run enters the history as one step";
+    EXPECT_STREQ("Outer", processor->getUndoAction()->getDescription().text());
+    EXPECT_EQ(1, processor->getUndoAction()->countSubActions(false));
+    processor->undo();
+    EXPECT_EQ((Log{"do A", "do X", "undo A"}), steps.changes) << "the outer run's undo takes back its own change";
+    EXPECT_EQ(nullptr, GMacroCommand::getCollectingAction());
+}
+
+TEST_F(MacroTest, NoStepLetsARunFireMoreThanTheBound)
+{
+    GMacroCommand* m1 = thousandRuns();
+    GMacroCommand* m0 = cmCast<GMacroCommand>(manager()->findCommand("Macro", "M0"));
+    // Each step of M2 fires M1's 2000 commands and itself.
+    GMacroCommand* m2 = macroOf({}, "M2");
+    int32 taken = 0;
+    while (taken < 100 && m2->appendCommand(m1))
+        ++taken;
+    EXPECT_EQ(GMacroRunBound::kMaxFiredCommands / 2001, taken);
+    EXPECT_FALSE(m2->insertCommandAt(0, m1));
+    // A step added deep down would let the run of a macro that lists it exceed the bound.
+    EXPECT_FALSE(m0->addStep("Tools", "Stop"));
+    EXPECT_EQ(1, m0->getStepCount());
+    EXPECT_TRUE(m2->appendCommand(m0));
+}
+
+TEST_F(MacroTest, ARunStopsAtTheBoundOfFiredCommands)
+{
+    GMacroCommand* m1 = thousandRuns();
+    GMacroCommand* m0 = cmCast<GMacroCommand>(manager()->findCommand("Macro", "M0"));
+    GMacroCommand* m2 = macroOf({}, "M2");
+    for (int i = 0; i < 60; ++i)
+        ASSERT_TRUE(m2->appendCheckedCommand(m1)); // as a restore would, past the bound
+    EXPECT_EQ(-1, m2->execute(0));
+    // Each "Run" was fired with its M0 step; M1 steps count too.
+    EXPECT_LT(steps.log.size(), size_t(GMacroRunBound::kMaxFiredCommands / 2));
+    EXPECT_GT(steps.log.size(), size_t(GMacroRunBound::kMaxFiredCommands / 2 - 100));
+    EXPECT_EQ(nullptr, GMacroCommand::getCollectingAction());
+    steps.log.clear();
+    EXPECT_EQ(1, m0->execute(0)) << "the next run counts afresh";
+    EXPECT_EQ(Log{"Run busy"}, steps.log);
+}
+
+namespace {
+
+int32 answerCrashBox(const char*) { return 1; }
+
+} // namespace
+
+TEST_F(MacroTest, AStepThatFaultsEndsTheRunAndLeavesNoRunOpen)
+{
+    FCrashLogTestFile crashLog;
+    const bool wasSilenced = FCrashLogDetail::isSilenced();
+    FCrashLogDetail::setSilenced(false);
+    FCrashAnswerFunction previous = setCrashMessageHook(&answerCrashBox);
+    steps.onInterpret = [](const std::string& name) {
+        if (name == "Fault") {
+            volatile int* nowhere = nullptr;
+            *nowhere = 1;
+        }
+    };
+    GMacroCommand* outer = macroOf({"A", "Fault", "B"}, "Outer");
+    EXPECT_EQ(-1, outer->execute(0));
+    setCrashMessageHook(previous);
+    FCrashLogDetail::setSilenced(wasSilenced);
+    EXPECT_EQ((Log{"A busy", "Fault busy"}), steps.log);
+    EXPECT_EQ(nullptr, GMacroCommand::getCollectingAction()) << "the run closed";
+    EXPECT_FALSE(controller()->isWaitCursor());
+
+    // The next macro is a run of its own.
+    steps.onInterpret = nullptr;
+    steps.log.clear();
+    GMacroCommand* next = macroOf({"C"}, "Next");
+    steps.onInterpret = [&](const std::string&) {
+        EXPECT_NE(nullptr, GMacroCommand::getCollectingAction());
+    };
+    EXPECT_EQ(1, next->execute(0));
+    EXPECT_EQ((Log{"C busy"}), steps.log);
 }

@@ -42,8 +42,10 @@
 #include <windows.h>
 
 #include <algorithm>
+#include <atomic>
 #include <cstdio>
 #include <string>
+#include <thread>
 #include <vector>
 
 namespace uapplicationtest {
@@ -379,6 +381,23 @@ TEST_F(UApplicationTest, WithoutASplashStartUpGoesOnAtOnce)
     char current[MAX_PATH] = {};
     GetCurrentDirectoryA(MAX_PATH, current);
     EXPECT_STREQ(UController::getModuleFolder()->getFullPathText().text(), current) << "the program's folder";
+}
+
+TEST_F(UApplicationTest, AThreadAskingForAnAlertAfterTheLoopEndedIsAnsweredAtOnce)
+{
+    // The program's teardown waits for its threads before the application goes: one that asks for an
+    // alert then must not wait for a loop that no longer runs.
+    uctest::ScriptedInput input;
+    runWithoutLoop();
+    std::atomic<int32> answer(-1);
+    std::thread asking([&answer] { answer = UAlert::ask("after the loop", "OK", nullptr, nullptr, nullptr); });
+    const DWORD start = GetTickCount();
+    while (answer.load() < 0 && GetTickCount() - start < 20000)
+        Sleep(10);
+    EXPECT_EQ(0, answer.load());
+    app->destroy(1);
+    app = nullptr;
+    asking.join();
 }
 
 TEST_F(UApplicationTest, TheSplashHoldEndsOnAButtonAModifierOrTheSplashTime)

@@ -31,6 +31,8 @@ GManipulator::GManipulator(const GManipulator& other)
 
 GManipulator::~GManipulator() {}
 
+void GManipulator::setTarget(GViewer* viewer) { target = viewer; }
+
 bool GManipulator::apply() { return finisher ? finisher->finish(this) : false; }
 
 void GManipulator::addHook(GManipulationHook* hook)
@@ -63,9 +65,9 @@ void GManipulator::updateTextFeedback(bool show, const UPoint& where)
     phase = previous;
 }
 
-UDrawPort* GManipulator::openOverlayPort(UView* view) { return overlay.openPort(view ? view : target); }
+UDrawPort* GManipulator::openOverlayPort(UView* view) { return overlay.openPort(view ? view : target.get()); }
 
-void GManipulator::drawOverlay(const URect& area, UView* view) { overlay.drawArea(area, view ? view : target, true); }
+void GManipulator::drawOverlay(const URect& area, UView* view) { overlay.drawArea(area, view ? view : target.get(), true); }
 
 int32 GManipulator::currentModifiers()
 {

@@ -2,10 +2,12 @@
 // its `track`, a loop that follows the mouse until every button is released (keeping the screen and the
 // timers alive through the UI controller's tracking step), and then takes its result, which `apply` sends
 // to the viewer as an "Edit" action. Hooks hear every phase (1 begin, 2 move, 3 end) so that feedback
-// follows the mouse. A gesture whose viewer leaves its window while it runs ends without a result.
+// follows the mouse. The manipulator holds its target for as long as it lives, so that a gesture whose
+// viewer leaves its window (or its parent) while it runs ends without a result instead of using it.
 #pragma once
 
 #include "core/CmObject.h"
+#include "core/CmRef.h"
 #include "core/containers/CmArray.h"
 #include "persistence/attributes/FAttributeSet.h"
 #include "ui/platform/drawing/UOverlayDrawing.h"
@@ -49,7 +51,9 @@ public:
     // The finisher's answer; false without one.
     virtual bool apply();
     virtual GViewer* getTarget() const { return target; }
-    virtual void setTarget(GViewer* viewer) { target = viewer; }
+    virtual void setTarget(GViewer* viewer);
+    // The target lost its window during the gesture.
+    bool targetGone() const;
     virtual bool isSnapping() { return true; }
 
     // The manipulator owns the hook from now on.
@@ -84,13 +88,11 @@ protected:
     // One turn of the tracking loop: false once the buttons are up or the target left its window; else
     // the UI controller's tracking step runs (idle pass, modifiers, one paint, one timer) and true.
     bool trackingGoesOn();
-    // The target lost its window during the gesture.
-    bool targetGone() const;
     // The mouse in the target's coordinates.
     UPoint mouseInTarget() const;
 
     FAttributeSet attributes;
-    GViewer* target;
+    CmRef<GViewer> target;
     GManipulationFinisher* finisher;
     int32 context;
     UPoint startPoint;

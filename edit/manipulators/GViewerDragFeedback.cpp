@@ -77,6 +77,8 @@ GViewerDragFeedback::GViewerDragFeedback(GViewer* owner, UDragPack* pack)
     }
 }
 
+GViewerDragFeedback::~GViewerDragFeedback() {}
+
 bool GViewerDragFeedback::isOwnDrag(UDragPack* pack) const { return pack && pack->isSource(viewer); }
 
 bool GViewerDragFeedback::computePosition(UDragPack* pack, const UPoint& screenPoint, UPoint& out)
@@ -162,11 +164,11 @@ void GViewerDragFeedback::drawText(UDragPack*, UView* view, bool draw)
     port->release();
 }
 
-UDrawPort* GViewerDragFeedback::openOverlayPort(UView* view) { return overlay.openPort(view ? view : viewer); }
+UDrawPort* GViewerDragFeedback::openOverlayPort(UView* view) { return overlay.openPort(view ? view : viewer.get()); }
 
 void GViewerDragFeedback::drawArea(const URect& area, UView* view, bool now)
 {
-    overlay.drawArea(area, view ? view : viewer, now);
+    overlay.drawArea(area, view ? view : viewer.get(), now);
 }
 
 void GViewerDragFeedback::show(UDragPack* pack, UView*)
@@ -236,7 +238,7 @@ void GViewerDragFeedback::move(UDragPack* pack, UView*, const UPoint& screenPoin
 
 void GViewerDragFeedback::hide(UDragPack*, UView* view)
 {
-    UView* surface = view ? view : viewer;
+    UView* surface = view ? view : viewer.get();
     overlay.drawArea(outline, surface, UView::getMouseButtons() != 0);
     if (flags & kShowCrossHair)
         viewer->hideCrossHair(false);

@@ -4,6 +4,7 @@
 // hides it.
 #pragma once
 
+#include "core/CmRef.h"
 #include "core/CmStringBuffer.h"
 #include "ui/platform/input/UDragPack.h"
 #include "ui/platform/drawing/UOverlayDrawing.h"
@@ -21,7 +22,7 @@ public:
     // Measures the viewer's own dragged selection (or a foreign dragged object) and computes the grab
     // offset.
     GViewerDragFeedback(GViewer* viewer, UDragPack* pack);
-    ~GViewerDragFeedback() {}
+    ~GViewerDragFeedback();
 
     void show(UDragPack* pack, UView* target) override;
     void hide(UDragPack* pack, UView* target) override;
@@ -49,7 +50,8 @@ public:
 private:
     bool isOwnDrag(UDragPack* pack) const;
 
-    GViewer* viewer;
+    // Held while the drag shows the feedback: the viewer may leave its parent meanwhile.
+    CmRef<GViewer> viewer;
     UPoint grabOffset;
     UPoint origin;
     UPoint position;

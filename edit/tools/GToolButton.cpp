@@ -133,7 +133,9 @@ GToolPopup::GToolPopup(GEditController* editController, bool clickThroughRelease
     // the index that selects it.
     CmLinkedList tools;
     controller->collectTools(tools, true);
-    URect cell(0, 0, stateBitmap->getWidth() - 1, (stateBitmap->getHeight() - 1) / 4);
+    // The cells have the buttons' size, so that neighbours meet without overlapping.
+    URect cell;
+    GToolButton::getButtonSize(stateBitmap, cell);
     int32 count = 0;
     for (int32 i = 0; i < tools.getCount(); ++i)
         if (!static_cast<GTool*>(tools.at(i))->hasFlag(GTool::kHidden))
@@ -159,7 +161,7 @@ GToolPopup::GToolPopup(GEditController* editController, bool clickThroughRelease
     }
     sizeToFit(0, 0);
     UPoint at = UController::getMousePosition();
-    const int32 half = (stateBitmap->getWidth() - 1) / 2;
+    const int32 half = cell.getWidth() / 2;
     at.h -= half;
     at.v -= half;
     URect placed(at.h, at.v, at.h + frame.getWidth(), at.v + frame.getHeight());

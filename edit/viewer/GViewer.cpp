@@ -278,7 +278,9 @@ bool GViewer::onMouseDown(const UPoint& where)
     const bool notify = controller && manipulator->notifiesController();
     if (notify)
         controller->reservedHookB(true);
-    const bool ok = manipulator->track();
+    // The manipulator holds its target; one that leaves its window meanwhile ends the gesture unapplied.
+    const bool inWindow = manipulator->getTarget() && !manipulator->targetGone();
+    const bool ok = manipulator->track() && !(inWindow && manipulator->targetGone());
     if (notify)
         controller->reservedHookB(false);
     CmRef<GViewer> target(manipulator->getTarget() ? manipulator->getTarget() : this);

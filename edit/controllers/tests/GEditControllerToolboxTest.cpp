@@ -230,6 +230,12 @@ TEST(GEditController, TheToolBoxButtonsSelectTheirOwnToolsPastAHiddenOne)
     for (int32 i = 0; i < popup->countChildren(); ++i)
         tags.push_back(static_cast<UControl*>(popup->getChild(i))->getValueObject()->getTag());
     EXPECT_EQ((std::vector<int32>{0, 1, 3}), tags);
+    // The buttons stand side by side at their own size, none over its neighbour.
+    URect size;
+    GToolButton::getButtonSize(skin.skin->getBitmap("bmOnOffButtonToolBox", true), size);
+    for (int32 i = 0; i < popup->countChildren(); ++i)
+        EXPECT_EQ(URect(i * size.getWidth(), 0, (i + 1) * size.getWidth(), size.getHeight()),
+                  popup->getChild(i)->getFrame()) << i;
     // A pressed button posts "Select Tool" with its tag (ToolButtons tests the posting).
     FMessage select("Select Tool");
     select.setInt("Index", tags[2]);

@@ -15,6 +15,7 @@
 #include <windows.h>
 
 #include <algorithm>
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -46,6 +47,31 @@ protected:
             viewer->setTool(nullptr);
         tool = nullptr;
         ViewerFixture::TearDown();
+    }
+
+    // Presses the left button at the point (the viewer's coordinates) and runs the gesture; 40 ticks into
+    // it `leave` takes a view away, and the button comes up after 2000 ticks. The ticks the gesture took.
+    uint32 pressWhileLeaving(const UPoint& where, const std::function<void()>& leave, bool& left)
+    {
+        input.onTick = nullptr;
+        input.down[VK_LBUTTON] = true;
+        UPoint screen(where);
+        viewer->localToScreen(screen);
+        input.cursor = screen;
+        UController::setMouseDown(screen, 1);
+        const uint32 start = input.ticks;
+        input.onTick = [&](uctest::ScriptedInput& in) {
+            if (!left && in.ticks - start > 40) {
+                left = true;
+                leave();
+            }
+            if (in.ticks - start > 2000)
+                in.down[VK_LBUTTON] = false;
+        };
+        EXPECT_TRUE(viewer->onMouseDown(where));
+        input.onTick = nullptr;
+        input.down[VK_LBUTTON] = false;
+        return input.ticks - start;
     }
 
     CmRef<LambdaTool> tool;
@@ -131,28 +157,10 @@ TEST_F(GestureFixture, AGestureWhoseViewerLeavesTheWindowEndsWithoutAResult)
     const bool taken = play(viewer, {{0, UPoint(10, 10), true, 0}, {200, UPoint(10, 10), false, 0}});
     (void)taken;
     // Again, taking the viewer out of its window while the band is dragged.
-    input.onTick = nullptr;
-    input.down[VK_LBUTTON] = true;
-    UPoint screen(10, 10);
-    viewer->localToScreen(screen);
-    input.cursor = screen;
-    UController::setMouseDown(screen, 1);
-    const uint32 start = input.ticks;
-    input.onTick = [&](uctest::ScriptedInput& in) {
-        if (!removed && in.ticks - start > 40) {
-            removed = true;
-            window->removeView(viewer);
-        }
-        if (in.ticks - start > 2000)
-            in.down[VK_LBUTTON] = false;
-    };
     const int collectsBefore = viewer->collects;
     viewer->messages.clear();
-    EXPECT_TRUE(viewer->onMouseDown(UPoint(10, 10)));
-    input.onTick = nullptr;
-    input.down[VK_LBUTTON] = false;
+    EXPECT_LT(pressWhileLeaving(UPoint(10, 10), [this] { window->removeView(viewer); }, removed), 2000u);
     EXPECT_TRUE(removed);
-    EXPECT_LT(input.ticks - start, 2000u);
     EXPECT_EQ(collectsBefore, viewer->collects);
     EXPECT_EQ(std::vector<std::string>({"ManipulatorFinished"}), viewer->messages);
     held->setTool(nullptr);
@@ -321,5 +329,86 @@ TEST_F(GestureFixture, TheDragOutlineFollowsTheMouseAsTheViewerAndThePackSay)
     }
     viewer->setOptions(0);
     viewer->grid = 0;
+    UController::setMouseDown(UPoint(0, 0), 0);
+}
+
+namespace {
+
+// What happened to a nested viewer that went away, noted where the test can read it after it is gone.
+struct GoneNotes
+{
+    bool destroyed = false;
+    bool finishedFirst = false; // "ManipulatorFinished" reached it before it was destroyed
+    bool finished = false;
+};
+
+// A nested viewer that drags a band itself and notes its end.
+class LeavingViewer : public viewertest::BoxViewer
+{
+    CM_CLASS_UNREGISTERED(LeavingViewer, viewertest::BoxViewer)
+public:
+    LeavingViewer(const URect& frame, GoneNotes* notes) : BoxViewer(frame), notes(notes) {}
+    ~LeavingViewer()
+    {
+        notes->destroyed = true;
+        notes->finishedFirst = notes->finished;
+    }
+    GManipulator* createManipulator(GTool*, const UPoint& where) override
+    {
+        return new GSelectManipulator(this, where, 0);
+    }
+    int32 handleMessage(FMessage& message) override
+    {
+        if (message.isNamed("ManipulatorFinished"))
+            notes->finished = true;
+        return BoxViewer::handleMessage(message);
+    }
+    GoneNotes* notes;
+};
+
+} // namespace
+
+TEST_F(GestureFixture, ANestedViewerTakenOutDuringItsGestureLivesUntilTheGestureEnds)
+{
+    use([](GViewer* v, const UPoint& where) { return new GSelectManipulator(v, where, 0); });
+    GoneNotes notes;
+    LeavingViewer* nested = new LeavingViewer(URect(20, 20, 220, 220), &notes);
+    nested->add("a", URect(100, 100, 120, 120));
+    viewer->addView(nested);
+
+    bool removed = false;
+    const uint32 took = pressWhileLeaving(UPoint(30, 30), [&] {
+        // Its parent lets it go, as a closing view does.
+        viewer->removeView(nested);
+        nested->release();
+        EXPECT_FALSE(notes.destroyed) << "the gesture holds its viewer";
+    }, removed);
+    EXPECT_TRUE(removed);
+    EXPECT_LT(took, 2000u) << "the gesture ended when its viewer left the window";
+    EXPECT_TRUE(notes.destroyed) << "the gesture let it go at its end";
+    EXPECT_TRUE(notes.finishedFirst);
+    EXPECT_EQ(0, viewer->countChildren());
+}
+
+TEST_F(GestureFixture, TheDragFeedbackHoldsItsViewerWhileTheDragShowsIt)
+{
+    GoneNotes notes;
+    LeavingViewer* nested = new LeavingViewer(URect(20, 20, 220, 220), &notes);
+    nested->add("a", URect(10, 10, 40, 40));
+    viewer->addView(nested);
+    viewertest::Box* dragged = viewer->add("b", URect(0, 0, 30, 30));
+    viewer->getSelection()->add(dragged);
+    UPoint down(5, 5);
+    viewer->localToScreen(down);
+    UController::setMouseDown(down, 1);
+    {
+        UDragPack pack(viewer->getSelection(), viewer, UDragPack::kOptCopy);
+        pack.setFeedback(new GViewerDragFeedback(nested, &pack));
+        viewer->removeView(nested);
+        nested->release();
+        EXPECT_FALSE(notes.destroyed) << "the feedback holds its viewer";
+        pack.setFeedback(nullptr);
+    }
+    EXPECT_TRUE(notes.destroyed);
     UController::setMouseDown(UPoint(0, 0), 0);
 }
