@@ -410,8 +410,14 @@ void GCommandManager::restoreKeyCommands()
     GCommandManager* manager = getInstance();
     if (!manager || !(manager->flags & kStoreKeyCommands))
         return;
-    if (loadObjectFromFile(kStoredFile, kStoredRoot, manager))
+    auto stored = cmNew<FAttributes>();
+    if (loadAttributesFromFile(kStoredFile, kStoredRoot, stored)) {
+        // Key commands the manager refuses whole are kept aside: no save of this run writes over them.
+        CmCString keptName;
+        if (!manager->restoreAttributes(*stored))
+            keepSettingsFileAside(kStoredFile, keptName);
         return;
+    }
     std::unique_ptr<FNPath> path = legacyPath();
     FNFileSystem* files = FNFileSystem::instance();
     if (!path || !files->exists(path.get()))

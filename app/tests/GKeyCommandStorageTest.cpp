@@ -347,6 +347,28 @@ TEST_F(KeyStorage, TheFirstStartKeepsTheDefaultKeysAndAnUnreadableFileIsNeverOve
     EXPECT_EQ("<KeyCommands><Categories", keytest::readFile(userPath("Key Commands_unreadable.xml")));
 }
 
+// A file that reads but whose macros the manager refuses whole is kept aside too: no save overwrites it.
+TEST_F(KeyStorage, KeyCommandsRefusedWholeAreKeptAsideFromTheNextSave)
+{
+    registerDefaults();
+    auto hostile = cmNew<FAttributes>();
+    hostile->addSubAttributes("Macros", macroEntry("M0", {{"Tools", "Plain"}}));
+    hostile->addSubAttributes("Macros", repeatedMacroEntry("M1", "Macro", "M0", 1000));
+    hostile->addSubAttributes("Macros", repeatedMacroEntry("M2", "Macro", "M1", 1000));
+    hostile->addSubAttributes("Macros", repeatedMacroEntry("M3", "Macro", "M2", 1000));
+    ASSERT_TRUE(saveAttributesToFile("Key Commands", "KeyCommands", hostile, false));
+    const std::string written = keytest::readFile(userPath("Key Commands.xml"));
+    ASSERT_FALSE(written.empty());
+    const Texts defaults = bindingsOf(*manager());
+    UAlert::ShowHook previous = UAlert::setShowHook([](const char*) {});
+    GCommandManager::restoreKeyCommands();
+    UAlert::setShowHook(previous);
+    EXPECT_EQ(defaults, bindingsOf(*manager()));
+    EXPECT_EQ(nullptr, manager()->findCommand("Macro", "M0"));
+    GCommandManager::storeKeyCommands();
+    EXPECT_EQ(written, keytest::readFile(userPath("Key Commands_unreadable.xml"))) << "the refused file was overwritten";
+}
+
 namespace {
 
 // The binary form of a list of records (category, name, key), as the older file holds it.

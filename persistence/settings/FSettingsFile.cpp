@@ -255,6 +255,8 @@ bool loadObjectFromFile(const char* name, const char* root, CmObject* object)
     return object->restoreAttributes(*attributes);
 }
 
+bool keepSettingsFileAside(const char* name, CmCString& keptName) { return name && sfd::keepAside(name, keptName); }
+
 bool loadAttributesFromFile(const char* name, const char* root, FAttributes* attributes)
 {
     return attributes && sfd::readSettings(name, root, attributes);
