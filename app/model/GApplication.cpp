@@ -201,9 +201,17 @@ void GApplication::setAutoSave(bool state)
 void GApplication::run()
 {
     UApplication::run();
+    if (primary)
+        storeSettingsAtQuit();
+}
+
+void GApplication::storeSettingsAtQuit()
+{
     FDefaultPool* pool = FDefaultPool::instance();
-    if (primary && pool->isLoaded())
-        pool->save(true);
+    if (!pool->isLoaded() || pool->save(true) || quitSaveFailureTold)
+        return;
+    quitSaveFailureTold = true;
+    GPreferenceManager::tellSettingsNotWritten();
 }
 
 bool GApplication::initialize()
