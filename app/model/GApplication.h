@@ -130,7 +130,7 @@ public:
     virtual CmObject* loadDocument(FPath* path, bool reload);
     // Writes the document to the path (null: its own). A new file is written beside the target and
     // replaces it only once it is whole; false when anything failed (the old file is unchanged then).
-    virtual bool saveDocument(CmObject* document, FNPath* path);
+    [[nodiscard]] virtual bool saveDocument(CmObject* document, FNPath* path);
     // The document that the File commands act on; none in this class.
     virtual CmObject* getActiveDocument() { return nullptr; }
     // Appends the document types (mode 1: to open, 0: to save); true.
