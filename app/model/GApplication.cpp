@@ -217,7 +217,8 @@ void GApplication::storeSettingsAtQuit()
 bool GApplication::initialize()
 {
     const bool done = UApplication::initialize();
-    FDefaultPool::instance()->load();
+    // Without a file (a first start) the defaults stay; a file that cannot be read is told by its reader.
+    (void)FDefaultPool::instance()->load();
     return done;
 }
 

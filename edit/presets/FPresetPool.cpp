@@ -322,9 +322,9 @@ bool FPresetPool::loadFrom(const FPath& folder)
     bool result = false;
     auto poolFile = pp::fileIn(folder, pp::kPoolFile, getPresetFileType());
     bool opened = false;
-    readPresetRootObject(poolFile, pp::kDocument, "Pool", this, &opened);
-    // A file that opens counts as read, so that older presets elsewhere are not mixed in.
-    if (opened)
+    // A file that opens counts as read, so that older presets elsewhere are not mixed in; one that does
+    // not read is kept aside at the next save.
+    if (readPresetRootObject(poolFile, pp::kDocument, "Pool", this, &opened) || opened)
         result = true;
     CmCString folderText;
     folder.getFullPath(folderText);
