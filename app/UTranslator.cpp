@@ -367,16 +367,24 @@ int32 UTranslator::indexOfCurrentLanguage() const
 void UTranslator::switchLanguage(int32 index)
 {
     const char* code = getLanguageCodeAt(index);
-    const char* current = getLanguage();
-    if (!code || (current && std::strcmp(code, current) == 0))
+    if (!code)
         return;
     CmCString key = languageKey();
     FPath path("Language", key.text(), FPath::kFile);
+    // The last choice is stored, also the running language taken back after choosing another one.
+    CmCString stored;
+    if (FRegistry::readString(FRegistry::kCurrentUser, &path, stored) && stored == code)
+        return;
+    const char* current = getLanguage();
+    const bool running = current && std::strcmp(code, current) == 0;
     if (!FRegistry::writeString(FRegistry::kCurrentUser, &path, code)) {
-        UAlert::show(CmTranslation::translate("The language could not be stored. The program starts in its current language."));
+        UAlert::show(running ? CmTranslation::translate("The language could not be stored.")
+                             : CmTranslation::translate(
+                                   "The language could not be stored. The program starts in its current language."));
         return;
     }
-    UAlert::show(CmTranslation::translate("You must restart the application for the language switch to take effect."));
+    if (!running)
+        UAlert::show(CmTranslation::translate("You must restart the application for the language switch to take effect."));
 }
 
 void UTranslator::onLanguagePreference(UValue* value, bool apply)

@@ -65,7 +65,7 @@ public:
     // The start-up load: language setting, "translation.xml" beside the program or in its resources, then
     // the validation of the chosen language. Only the first call loads.
     void load();
-    bool loadFile(const char* path, bool takeLanguageNames);
+    [[nodiscard]] bool loadFile(const char* path, bool takeLanguageNames);
     // The RCDATA resource of the module (null: the program).
     bool loadResourceText(HINSTANCE__* module, const char* name, bool takeLanguageNames);
     bool loadText(const char* text, int32 length, bool takeLanguageNames);

@@ -162,7 +162,7 @@ OrbeluneApplication::~OrbeluneApplication()
         pluginSet = nullptr;
     }
     ZolPlugList::setRewireSlaveMode(false);
-    FDefaultPool::instance()->save(true);
+    storeSettingsAtQuit();
     GHTMLBrowser::destroyInstance();
     ReWireSlave::destroyInstance();
     if (timerRaised)

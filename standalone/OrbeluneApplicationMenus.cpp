@@ -210,6 +210,7 @@ int32 OrbeluneApplication::handleMessage(FMessage& message)
         case kPreferencesTag:
             openSetupDialog();
             break;
+        // The file commands tell the person themselves when a file fails.
         case kSaveProgramTag:
             if (plugin)
                 plugin->saveProgramFile();

@@ -201,15 +201,24 @@ void GApplication::setAutoSave(bool state)
 void GApplication::run()
 {
     UApplication::run();
+    if (primary)
+        storeSettingsAtQuit();
+}
+
+void GApplication::storeSettingsAtQuit()
+{
     FDefaultPool* pool = FDefaultPool::instance();
-    if (primary && pool->isLoaded())
-        pool->save(true);
+    if (!pool->isLoaded() || pool->save(true) || quitSaveFailureTold)
+        return;
+    quitSaveFailureTold = true;
+    GPreferenceManager::tellSettingsNotWritten();
 }
 
 bool GApplication::initialize()
 {
     const bool done = UApplication::initialize();
-    FDefaultPool::instance()->load();
+    // Without a file (a first start) the defaults stay; a file that cannot be read is told by its reader.
+    (void)FDefaultPool::instance()->load();
     return done;
 }
 

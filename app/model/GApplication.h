@@ -82,6 +82,9 @@ public:
     //--- Start-up --------------------------------------------------------------------------------------
     // The application object's run; at its end the settings store is saved with its auto-savers.
     void run() override;
+    // Writes the settings store with its auto-savers once it was loaded; a file that cannot be written is
+    // told to the person once for the program's end.
+    void storeSettingsAtQuit();
     // The pre-initializers, then the settings store is read.
     bool initialize() override;
     // The stored settings (auto save, start-up action, usage profile), the auto-saved objects and every
@@ -127,7 +130,7 @@ public:
     virtual CmObject* loadDocument(FPath* path, bool reload);
     // Writes the document to the path (null: its own). A new file is written beside the target and
     // replaces it only once it is whole; false when anything failed (the old file is unchanged then).
-    virtual bool saveDocument(CmObject* document, FNPath* path);
+    [[nodiscard]] virtual bool saveDocument(CmObject* document, FNPath* path);
     // The document that the File commands act on; none in this class.
     virtual CmObject* getActiveDocument() { return nullptr; }
     // Appends the document types (mode 1: to open, 0: to save); true.
@@ -231,6 +234,8 @@ protected:
     int32 preferenceFlags;
     // This object is the process's application model (not a copy).
     bool primary;
+    // The person was told that the settings could not be written at the end.
+    bool quitSaveFailureTold = false;
 
 private:
     // The main action processor becomes the program's default and the current one; released at the end.

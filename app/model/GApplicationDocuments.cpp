@@ -6,6 +6,7 @@
 #include "app/model/GDocument.h"
 #include "app/model/GOpenDocumentOptions.h"
 #include "app/model/GRecentDocumentPaths.h"
+#include "core/CmCString.h"
 #include "core/CmRef.h"
 #include "core/CmTranslation.h"
 #include "core/containers/CmLinkedList.h"
@@ -44,6 +45,23 @@ GDocument* readDocument(FStream* stream)
         return nullptr;
     }
     return document;
+}
+
+const UTranslatableText kNotSaved = {"The document could not be saved as \"%s\"."};
+
+// Saves the document into the path, which it names from then on; a failed save is told and the
+// document keeps the path it had.
+bool saveNamingPath(GApplication& model, GDocument& document, FPath* path)
+{
+    CmRef<FPath> old(document.getPath());
+    document.setPath(path);
+    if (model.saveDocument(&document, nullptr))
+        return true;
+    document.setPath(old);
+    CmCString text;
+    text.format(kNotSaved.getText(), path->getFullPathText().text());
+    UAlert::show(text.text());
+    return false;
 }
 
 // The new file beside the target, under a name no file has yet.
@@ -273,10 +291,8 @@ int32 GApplication::saveActiveDocument(bool newVersion)
         use = CmRef<FPath>::adopt(FNFileSystem::instance()->chooseFileToSave(
             CmTranslation::translate("Save As"), &types, 0, folder, suggested, 0, nullptr));
     }
-    if (use) {
-        document->setPath(use);
-        saveDocument(document, nullptr);
-    }
+    if (use)
+        saveNamingPath(*this, *document, use);
     return 1;
 }
 
@@ -300,9 +316,7 @@ int32 GApplication::saveActiveDocumentAs()
         CmTranslation::translate("Save As"), &types, 0, folder, suggested, 0, nullptr));
     if (!chosen)
         return -1;
-    document->setPath(chosen);
-    if (!saveDocument(document, nullptr))
-        document->setPath(old);
+    saveNamingPath(*this, *document, chosen);
     return 1;
 }
 

@@ -5,6 +5,7 @@
 
 #include "app/links/GHTMLBrowser.h"
 #include "app/model/UsageProfile.h"
+#include "app/preferences/GPreferenceManager.h"
 #include "core/CmRef.h"
 #include "core/CmTranslation.h"
 #include "core/containers/CmLinkedList.h"
@@ -89,7 +90,8 @@ void GApplication::saveUsageProfile()
     copy.setOwnership(CmContainer::kOwnsElements);
     copyProfiles(usageProfiles, copy);
     UsageProfiler profiler(&copy);
-    saveObjectToFile(kProfileFile, kProfileRoot, &profiler, false);
+    if (!saveObjectToFile(kProfileFile, kProfileRoot, &profiler, false))
+        GPreferenceManager::tellSettingsNotWritten();
 }
 
 void GApplication::sendUsageProfile()

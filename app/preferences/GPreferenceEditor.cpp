@@ -472,8 +472,9 @@ void GPreferenceEditor::update(CmObject* subject, int32 code)
             if (tag == kOkTag) {
                 if (GPreferenceManager* manager = GPreferenceManager::getInstance())
                     manager->saveAll();
-                FDefaultPool::instance()->save(false);
-                close();
+                // Settings that could not be written are told, and the editor stays open.
+                if (GPreferenceManager::writeSettingsFile(false))
+                    close();
             }
         }
         return;

@@ -15,6 +15,7 @@
 #include "edit/trees/GTreeIterator.h"
 #include "persistence/attributes/FAttributes.h"
 #include "persistence/settings/FDefaultPool.h"
+#include "platform/UAlert.h"
 #include "ui/controls/values/UValue.h"
 #include "ui/platform/windows/UPopupWindow.h"
 
@@ -26,6 +27,9 @@ CM_REGISTER_CLASS(GPreferenceManager, 0);
 namespace {
 
 GPreferenceManager* gManager = nullptr;
+
+const UTranslatableText kSettingsNotWritten = {
+    "Your settings could not be saved. The changes you made to them will be lost when the program ends."};
 
 struct PreferenceCallbacks
 {
@@ -185,6 +189,16 @@ void GPreferenceManager::saveAll()
         if (GPreference* item = itemOf(it.next()))
             item->saveSettings();
 }
+
+bool GPreferenceManager::writeSettingsFile(bool runAutoSavers)
+{
+    if (FDefaultPool::instance()->save(runAutoSavers))
+        return true;
+    tellSettingsNotWritten();
+    return false;
+}
+
+void GPreferenceManager::tellSettingsNotWritten() { UAlert::show(kSettingsNotWritten.getText()); }
 
 void GPreferenceManager::storeItem(FAttributes& attributes, GPreference* item)
 {

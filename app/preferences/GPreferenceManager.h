@@ -45,6 +45,10 @@ public:
     // Every item, in tree order (a page before its contents, contents in the order they were added).
     void loadAll();
     void saveAll();
+    // Writes the settings file (its auto-savers first when asked); when it cannot be written the person
+    // is told that their settings were not kept. Answers whether it was written.
+    static bool writeSettingsFile(bool runAutoSavers);
+    static void tellSettingsNotWritten();
 
     // Every item with a page path as a sub-attributes member named by the path; with store-marked-only
     // just the items of the marked entries.

@@ -7,6 +7,7 @@
 #include "app/model/GApplication.h"
 #include "app/model/GRecentDocumentPaths.h"
 #include "app/tests/ModelTestSupport.h"
+#include "app/tests/PreferenceTestSupport.h"
 #include "core/CmRef.h"
 #include "core/FMessage.h"
 #include "core/containers/CmLinkedList.h"
@@ -256,7 +257,11 @@ TEST_F(GApplicationDocumentsTest, SaveAsKeepsTheOldPathWhenTheSaveFails)
     EXPECT_NE(std::string::npos, DialogScript::get().asked[0].find("initial " + std::string(file->getFullPathText().text())));
 
     DialogScript::get().answers = {folder + "\\keep.txt\\below a file.txt"};
-    EXPECT_EQ(1, interpret(model, "Save As"));
+    {
+        preftest::AlertsSeen alerts;
+        EXPECT_EQ(1, interpret(model, "Save As"));
+        EXPECT_EQ(1u, alerts.seen().size()) << "the failure is told";
+    }
     EXPECT_TRUE(document->getPath()->isEqual(file)) << "the save failed: the old path is back";
 
     const std::string renamed = fileOf("renamed.txt");
@@ -264,6 +269,46 @@ TEST_F(GApplicationDocumentsTest, SaveAsKeepsTheOldPathWhenTheSaveFails)
     EXPECT_EQ(1, interpret(model, "Save As"));
     EXPECT_STREQ(renamed.c_str(), document->getPath()->getFullPathText().text());
     model.active = nullptr;
+}
+
+TEST_F(GApplicationDocumentsTest, AFailedSaveIsToldAndTheDocumentKeepsItsFile)
+{
+    TextModel& model = makeText();
+    struct Case
+    {
+        const char* command;
+        bool titled;        // the document has its file already
+        const char* chosen; // the dialog's answer, or null
+        const char* tried;  // the file the save tried
+    } cases[] = {
+        {"Save", true, nullptr, "keep.txt"},
+        {"Save New Version", true, nullptr, "keep-01.txt"},
+        {"Save As", true, "other.txt", "other.txt"},
+        {"Save", false, "untitled.txt", "untitled.txt"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.command);
+        CmRef<FNPath> file = writeDocument("keep.txt", "v1");
+        const std::string before = readFile(file->getFullPathText().text());
+        // A document whose writing fails.
+        auto document = CmRef<TextDocument>::adopt(new TextDocument("fail"));
+        if (c.titled)
+            document->setPath(file);
+        model.active = document;
+        if (c.chosen)
+            DialogScript::get().answers = {fileOf(c.chosen)};
+        preftest::AlertsSeen alerts;
+        EXPECT_EQ(1, interpret(model, c.command));
+        const std::string told = std::string("The document could not be saved as \"") + fileOf(c.tried) + "\".";
+        EXPECT_EQ(std::vector<std::string>{told}, alerts.seen());
+        if (c.titled)
+            EXPECT_TRUE(document->getPath() && document->getPath()->isEqual(file)) << "the document keeps its file";
+        else
+            EXPECT_EQ(nullptr, document->getPath());
+        EXPECT_EQ(before, readFile(file->getFullPathText().text()));
+        EXPECT_EQ(std::vector<std::string>{"keep.txt"}, leftovers(folder)) << "nothing else was written";
+        model.active = nullptr;
+    }
 }
 
 TEST_F(GApplicationDocumentsTest, RevertReadsTheFileAgainWhenTheUserAgrees)

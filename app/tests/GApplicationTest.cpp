@@ -27,6 +27,7 @@
 
 #include <windows.h>
 
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -142,6 +143,28 @@ TEST_F(GApplicationTest, ARunRestoresAndSavesThePreferencesLoadsTheHelpMapAndHan
 // Construction and destruction
 //------------------------------------------------------------------------------------------------------------
 
+
+TEST_F(GApplicationTest, SettingsThatCannotBeWrittenAtTheEndAreToldOnce)
+{
+    preftest::AlertsSeen alerts;
+    ModelApp& model = make();
+    std::unique_ptr<preftest::SettingsFolderBlocked> blocked;
+    model.onStartup = [&] { blocked.reset(new preftest::SettingsFolderBlocked(userFolder)); };
+    {
+        fstartup_test::StartupHooksAside aside;
+        controller()->quit();
+        model.run();
+    }
+    ASSERT_TRUE(blocked && blocked->blocked);
+    EXPECT_EQ(1u, alerts.seen().size()) << "told at the end of the run";
+    // The program's own end writes once more: the person is not told twice.
+    model.storeSettingsAtQuit();
+    EXPECT_EQ(1u, alerts.seen().size());
+    blocked.reset();
+    alerts.seen().clear();
+    model.storeSettingsAtQuit();
+    EXPECT_TRUE(alerts.seen().empty()) << "a written file is not told";
+}
 TEST_F(GApplicationTest, TheModelTiesTheRecentListAndThePreferenceManagerToItsLife)
 {
     EXPECT_EQ(nullptr, GPreferenceManager::getInstance());

@@ -135,7 +135,7 @@ TEST_F(GHTMLBrowserTest, TheRegistrysBrowserGetsThePageAsOneQuotedParameter)
                   ShellRecorder::calls());
     }
     if (had)
-        FRegistry::writeString(FRegistry::kLocalMachine, &key, before.text());
+        EXPECT_TRUE(FRegistry::writeString(FRegistry::kLocalMachine, &key, before.text()));
     else
         FRegistry::removeValue(FRegistry::kLocalMachine, &key);
 }

@@ -133,6 +133,29 @@ TEST_F(GPreferenceEditorTest, CancelApplyAndOkTakeTheEditsAsAsked)
     EXPECT_EQ(5, probe);
 }
 
+TEST_F(GPreferenceEditorTest, OkTellsSettingsThatCannotBeWrittenAndStaysOpen)
+{
+    preftest::Owner::reset(0);
+    preftest::AlertsSeen alerts;
+    UController* controller = UController::getInstance();
+    open();
+    row("Beta")->getValueObject()->setValue(1);
+    controller->setModalRunning(true);
+    {
+        preftest::SettingsFolderBlocked blocked(userFolder);
+        ASSERT_TRUE(blocked.blocked);
+        press(GPreferenceEditor::kOkTag);
+        EXPECT_EQ(1, preftest::Owner::setting()) << "the edits apply";
+        EXPECT_EQ(1u, alerts.seen().size());
+        EXPECT_TRUE(controller->isModalRunning()) << "the editor stays open";
+    }
+    // Once the file can be written, OK closes without a word.
+    press(GPreferenceEditor::kOkTag);
+    EXPECT_EQ(1u, alerts.seen().size());
+    EXPECT_FALSE(controller->isModalRunning());
+    controller->setModalRunning(false);
+}
+
 TEST_F(GPreferenceEditorTest, DefaultsResetTheRowsOfThePageOrTheOwnPageItemOnly)
 {
     open();

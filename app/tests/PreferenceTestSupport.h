@@ -9,6 +9,7 @@
 #include "platform/files/FFolderLocations.h"
 #include "platform/files/FNFileSystem.h"
 #include "platform/files/FNPath.h"
+#include "platform/UAlert.h"
 #include "ui/controls/values/UValue.h"
 
 #include <gtest/gtest.h>
@@ -63,6 +64,42 @@ struct Owner
         setting() = number;
         calls().clear();
     }
+};
+
+// While it lives the settings folder is a file, so the settings file cannot be written; the folder comes
+// back empty afterwards.
+struct SettingsFolderBlocked
+{
+    explicit SettingsFolderBlocked(const std::string& settingsFolder) : folder(settingsFolder)
+    {
+        FNPath path(folder.c_str(), FPath::kFolder);
+        FNFileSystem::instance()->removeFolder(&path, true);
+        HANDLE file = CreateFileA(folder.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_NEW, 0, nullptr);
+        blocked = file != INVALID_HANDLE_VALUE;
+        if (blocked)
+            CloseHandle(file);
+    }
+    ~SettingsFolderBlocked()
+    {
+        DeleteFileA(folder.c_str());
+        CreateDirectoryA(folder.c_str(), nullptr);
+    }
+    std::string folder;
+    bool blocked = false;
+};
+
+// What the person was told while it lives.
+struct AlertsSeen
+{
+    AlertsSeen() : previous(UAlert::setShowHook(&record)) { seen().clear(); }
+    ~AlertsSeen() { UAlert::setShowHook(previous); }
+    static std::vector<std::string>& seen()
+    {
+        static std::vector<std::string> texts;
+        return texts;
+    }
+    static void record(const char* text) { seen().push_back(text ? text : ""); }
+    UAlert::ShowHook previous;
 };
 
 class SettingsStoreFixture : public ::testing::Test

@@ -65,7 +65,7 @@ struct TranslatorRegistryScope
                FPath::kFile)
     {
         if (value)
-            FRegistry::writeString(FRegistry::kCurrentUser, &path, value);
+            EXPECT_TRUE(FRegistry::writeString(FRegistry::kCurrentUser, &path, value));
         else
             FRegistry::removeValue(FRegistry::kCurrentUser, &path);
     }
@@ -291,8 +291,13 @@ TEST(UTranslatorLanguage, ASwitchIsStoredForTheNextStartOnly)
     EXPECT_EQ(shownAlerts()[0], "You must restart the application for the language switch to take effect.");
     EXPECT_STREQ(translator.getLanguage(), "de");  // the running program keeps its language
 
+    // Taking the running language back is stored too, without asking for a restart.
+    translator.switchLanguage(1);
+    EXPECT_EQ(stored(), "de");
+    EXPECT_EQ(shownAlerts().size(), 1u);
+
     // The preference's callback: only its own value; loading shows the current language, applying switches.
-    FRegistry::writeString(FRegistry::kCurrentUser, &registry.path, "de");
+    ASSERT_TRUE(FRegistry::writeString(FRegistry::kCurrentUser, &registry.path, "de"));
     UIntValue value(0, 1);
     value.setTag(7);
     translator.onLanguagePreference(&value, false);

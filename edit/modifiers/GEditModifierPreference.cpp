@@ -1,5 +1,6 @@
 #include "edit/modifiers/GEditModifierPreference.h"
 
+#include "app/preferences/GPreferenceManager.h"
 #include "core/CmClassRecord.h"
 #include "core/CmRef.h"
 #include "core/CmTranslation.h"
@@ -157,13 +158,18 @@ bool GEditModifierPreference::restoreAttributes(FAttributes& attributes)
     return true;
 }
 
-void GEditModifierPreference::saveSettings() { saveObjectToFile(kFileName, kRootName, this, false); }
+void GEditModifierPreference::saveSettings()
+{
+    if (!saveObjectToFile(kFileName, kRootName, this, false))
+        GPreferenceManager::tellSettingsNotWritten();
+}
 
 void GEditModifierPreference::loadSettings()
 {
     // The registered defaults stay known even when no file restores anything.
     modifier_page::makeDefaultsCopy();
-    loadObjectFromFile(kFileName, kRootName, this);
+    // Without a file the defaults stay; a file that cannot be read is told by the reader and kept aside.
+    (void)loadObjectFromFile(kFileName, kRootName, this);
 }
 
 //------------------------------------------------------------------------------------------------------------

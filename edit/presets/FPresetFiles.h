@@ -28,11 +28,11 @@ FNPath* newPresetPathInside(const FPath& folder, const char* name, uint16 pathTy
 // Writes the attributes as an object document with the root element to a new file beside the target,
 // checks every status and that it reads back, then moves it onto the target (replacing an existing one
 // only when `replace`). False, with the target as it was and no new file left, on any failure.
-bool writePresetDocument(FPath* target, const char* root, FAttributes* attributes, bool replace);
+[[nodiscard]] bool writePresetDocument(FPath* target, const char* root, FAttributes* attributes, bool replace);
 // The same for a root-objects document holding the object under the name (always replacing).
-bool writePresetRootDocument(FPath* target, const char* root, const char* name, CmObject* object);
+[[nodiscard]] bool writePresetRootDocument(FPath* target, const char* root, const char* name, CmObject* object);
 // Reads an object document with the root element; false when it does not open or does not read whole.
-bool readPresetDocument(FPath* path, const char* root, FAttributes* attributes);
+[[nodiscard]] bool readPresetDocument(FPath* path, const char* root, FAttributes* attributes);
 // Reads a root-objects document and restores the named root into the object (with no object: checks
 // that the root is there); *opened (when given) tells whether the file opened.
-bool readPresetRootObject(FPath* path, const char* root, const char* name, CmObject* object, bool* opened);
+[[nodiscard]] bool readPresetRootObject(FPath* path, const char* root, const char* name, CmObject* object, bool* opened);

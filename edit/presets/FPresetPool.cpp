@@ -1,6 +1,8 @@
 #include "edit/presets/FPresetPool.h"
 
+#include "core/CmCString.h"
 #include "core/CmClassRecord.h"
+#include "core/CmTranslation.h"
 #include "core/CmRef.h"
 #include "edit/presets/FFilePresetList.h"
 #include "edit/presets/FPreset.h"
@@ -15,9 +17,13 @@
 #include "platform/files/FFileType.h"
 #include "platform/files/FNFileSystem.h"
 #include "platform/files/FNPath.h"
+#include "platform/UAlert.h"
 #include "platform/startup/FPreInitializer.h"
 #include "ui/skin/UIDescription.h"
 
+#include <algorithm>
+#include <cstdio>
+#include <cstring>
 #include <vector>
 
 CM_REGISTER_CLASS_NOFACTORY(FPresetPool, 0);
@@ -27,6 +33,7 @@ const char* const kFolderName = "Presets";
 const char* const kPoolFile = "RAMPresets";
 const char* const kLegacyFile = "Presets2.bin";
 const char* const kDocument = "Presets";
+const UTranslatableText kNotSaved = {"Your presets could not be saved. The presets you stored in this session are lost."};
 
 // Archives that name the older classes create the current ones.
 CmClassRecord presetAlias("PPreset", nullptr, &cmCreateInstance<FPreset>, 0, 0);
@@ -81,6 +88,55 @@ bool copyFolder(FPath* from, FPath* to)
         }
     }
     return ok;
+}
+
+// The file name of a list: its ID when that is a safe name, else the ID with every character a name may
+// not hold, "%", a trailing dot or space and the first character of a device name as "%XX" ("%" for
+// an empty ID).
+CmCString fileNameOfList(const char* id)
+{
+    const CmCString text(id ? id : "");
+    if (text.isEmpty())
+        return CmCString("%");
+    if (isSafePresetName(text.text()))
+        return text;
+    const int32 length = text.length();
+    const bool device = FNPath::isDeviceName(text.text());
+    CmCString name;
+    for (int32 i = 0; i < length; ++i) {
+        const unsigned char c = static_cast<unsigned char>(text.text()[i]);
+        const bool last = i == length - 1;
+        if (c < 32 || c == 0x7F || std::strchr("\\/:*?\"<>|%", c) || (last && (c == '.' || c == ' ')) ||
+            (device && i == 0)) {
+            char escaped[4];
+            std::snprintf(escaped, sizeof escaped, "%%%02X", unsigned(c));
+            name.append(escaped);
+        } else {
+            const char one[2] = {char(c), 0};
+            name.append(one);
+        }
+    }
+    return name;
+}
+
+// The file name of the list not yet taken in this save (letters compared without case).
+CmCString freeFileName(const char* id, std::vector<CmCString>& taken)
+{
+    const CmCString base = fileNameOfList(id);
+    CmCString name = base;
+    for (int32 n = 2;; ++n) {
+        bool used = false;
+        for (const CmCString& other : taken)
+            used = used || other.compare(name, kCaseInsensitive) == 0;
+        if (!used)
+            break;
+        name = base;
+        CmCString number;
+        number.format(" %d", (int)n);
+        name.append(number);
+    }
+    taken.push_back(name);
+    return name;
 }
 
 bool readsAsRootDocument(FPath* file, const char* name)
@@ -230,8 +286,35 @@ bool FPresetPool::readOwnFileList(FPath* file)
     if (list)
         list->mergeFrom(*loaded);
     else if (lists.add(loaded))
-        loaded.detach();
+        list = loaded.detach();
+    if (list) {
+        CmCString folder;
+        file->getFolder(folder);
+        readFiles.push_back({list, folder, file->getName()});
+    }
     return true;
+}
+
+void FPresetPool::removeMergedFiles(const CmCString& folder, bool poolStored, const std::vector<FPresetList*>& stored,
+                                    const std::vector<CmCString>& written)
+{
+    for (size_t i = 0; i < readFiles.size();) {
+        const ReadFile& read = readFiles[i];
+        const bool listStored = read.list->getStorageKind() == 1
+                                    ? std::find(stored.begin(), stored.end(), read.list) != stored.end()
+                                    : poolStored;
+        if (!listStored || read.folder.compare(folder, kCaseInsensitive) != 0) {
+            ++i;
+            continue;
+        }
+        bool rewritten = false;
+        for (const CmCString& name : written)
+            rewritten = rewritten || name.compare(read.name, kCaseInsensitive) == 0;
+        FNPath file(read.name.text(), FNPath(folder.text(), FPath::kFolder), FPath::kFile);
+        if (!rewritten && pp::files()->exists(&file) && pp::readsAsRootDocument(&file, "PresetList"))
+            pp::files()->deleteFile(&file);
+        readFiles.erase(readFiles.begin() + i);
+    }
 }
 
 bool FPresetPool::loadFrom(const FPath& folder)
@@ -239,9 +322,9 @@ bool FPresetPool::loadFrom(const FPath& folder)
     bool result = false;
     auto poolFile = pp::fileIn(folder, pp::kPoolFile, getPresetFileType());
     bool opened = false;
-    readPresetRootObject(poolFile, pp::kDocument, "Pool", this, &opened);
-    // A file that opens counts as read, so that older presets elsewhere are not mixed in.
-    if (opened)
+    // A file that opens counts as read, so that older presets elsewhere are not mixed in; one that does
+    // not read is kept aside at the next save.
+    if (readPresetRootObject(poolFile, pp::kDocument, "Pool", this, &opened) || opened)
         result = true;
     CmCString folderText;
     folder.getFullPath(folderText);
@@ -273,30 +356,43 @@ bool FPresetPool::saveTo(const FPath& folder)
     // The folder is made, so that the presets of a first run are not lost.
     if (!pp::files()->folderExists(&folderPath) && !pp::files()->createFolder(&folderPath))
         return false;
-    bool ok = true;
     auto poolFile = pp::fileIn(folder, pp::kPoolFile, getPresetFileType());
-    ok = pp::keepAsideWhenUnreadable(poolFile, "Pool") && writePresetRootDocument(poolFile, pp::kDocument, "Pool", this);
+    const bool poolStored =
+        pp::keepAsideWhenUnreadable(poolFile, "Pool") && writePresetRootDocument(poolFile, pp::kDocument, "Pool", this);
+    bool ok = poolStored;
+    std::vector<CmCString> taken;
+    std::vector<CmCString> written;
+    std::vector<FPresetList*> stored;
     for (int32 i = 0; i < lists.getCount(); ++i) {
         FPresetList* list = getListAt(i);
         if (list->getStorageKind() != 1)
             continue;
         auto probe = cmNew<FAttributes>();
         bool hasContent = list->storeAttributes(*probe);
+        const CmCString name = pp::freeFileName(list->getID(), taken);
         auto file = CmRef<FNPath>::adopt(
-            newPresetPathInside(folderPath, list->getID(), FPath::kFile, &getPresetListFileType()));
+            newPresetPathInside(folderPath, name.text(), FPath::kFile, &getPresetListFileType()));
         if (!file) {
-            ok = false; // an ID that is no single file name is never written
+            ok = false; // a name too long for a path inside the folder
             continue;
         }
         if (!hasContent) {
             // A list without content has no file: it is made again, empty, when next asked for.
             if (pp::files()->exists(file) && pp::readsAsRootDocument(file, "PresetList"))
                 pp::files()->deleteFile(file);
+            stored.push_back(list);
             continue;
         }
-        ok = pp::keepAsideWhenUnreadable(file, "PresetList") &&
-             writePresetRootDocument(file, pp::kDocument, "PresetList", list) && ok;
+        if (pp::keepAsideWhenUnreadable(file, "PresetList") &&
+            writePresetRootDocument(file, pp::kDocument, "PresetList", list)) {
+            written.push_back(file->getName());
+            stored.push_back(list);
+        } else
+            ok = false;
     }
+    CmCString folderOfFiles;
+    pp::fileIn(folder, pp::kPoolFile, getPresetFileType())->getFolder(folderOfFiles);
+    removeMergedFiles(folderOfFiles, poolStored, stored, written);
     return ok;
 }
 
@@ -330,7 +426,8 @@ void FPresetPool::startupLoad()
 void FPresetPool::exitSave()
 {
     auto user = CmRef<FPath>::adopt(newUserFolder());
-    saveTo(*user);
+    if (!user || !saveTo(*user))
+        UAlert::show(pp::kNotSaved.getText());
 }
 
 bool FPresetPool::storeAttributes(FAttributes& attributes)

@@ -2,8 +2,11 @@
 // own ("<ID>.pxml") in the user's "Presets" folder, and the folder lists handed out to their users.
 #pragma once
 
+#include "core/CmCString.h"
 #include "core/CmObject.h"
 #include "core/containers/CmArray.h"
+
+#include <vector>
 
 class FPath;
 class FPresetList;
@@ -30,12 +33,18 @@ public:
     int32 countLists() const { return lists.getCount(); }
     FPresetList* getListAt(int32 index) const;
 
-    // Reads the pool file and the own-file lists of the folder; true when anything was read.
-    bool loadFrom(const FPath& folder);
+    // Reads the pool file and the own-file lists of the folder, each by the ID stored in it; true when
+    // anything was read.
+    [[nodiscard]] bool loadFrom(const FPath& folder);
     // Writes the pool file and the own-file lists into the folder (made when missing); each file
-    // replaces the old one only when it is whole. False when a write failed.
-    bool saveTo(const FPath& folder);
+    // replaces the old one only when it is whole. A list's own file is named by its ID, or, for an ID
+    // that is no safe file name, by the ID with each unsafe character as "%XX"; a name another list took
+    // in this save gets a number. Once a list is stored, the other files of this folder it was read from
+    // (a file named otherwise, or an own file merged into a list of the pool file) are removed, so that
+    // the next start reads each list once. False when a write failed.
+    [[nodiscard]] bool saveTo(const FPath& folder);
     void startupLoad();
+    // Saves into the user's folder; presets that could not be saved are told.
     void exitSave();
     static void addLoadListener(void (*listener)());
     void removeFolderList(FPresetList* list);
@@ -48,7 +57,18 @@ public:
     bool load(FArchive& archive) override;
 
 private:
+    struct ReadFile
+    {
+        FPresetList* list; // one of lists
+        CmCString folder;
+        CmCString name;
+    };
+
     bool readOwnFileList(FPath* file);
+    // Removes the files the stored lists were read from in the folder, except those just written.
+    void removeMergedFiles(const CmCString& folder, bool poolStored, const std::vector<FPresetList*>& stored,
+                           const std::vector<CmCString>& written);
 
     CmArray lists; // ownership 1
+    std::vector<ReadFile> readFiles; // the own files each list was read from
 };

@@ -13,6 +13,7 @@
 #include "platform/files/FFolderLocations.h"
 #include "platform/files/FNFileSystem.h"
 #include "platform/files/FNPath.h"
+#include "platform/UAlert.h"
 #include "ui/skin/UIDescription.h"
 #include "ui/skin/tests/UISkinTestSupport.h"
 
@@ -104,7 +105,7 @@ TEST_F(PresetPoolFolder, SavedPresetsReadBackIntoAnotherPool)
     EXPECT_EQ(static_cast<PresetTestValue*>(own->getPresetObject(0))->value, 4);
 }
 
-TEST_F(PresetPoolFolder, AListInThePoolFileAndInAFileOfItsOwnBecomesOne)
+TEST_F(PresetPoolFolder, AListInThePoolFileAndInAFileOfItsOwnBecomesOneAndStaysOne)
 {
     auto pool = cmNew<FPresetPool>();
     addTestPreset(*pool->getList("Both", 0, nullptr), "FromPool", 1);
@@ -115,10 +116,72 @@ TEST_F(PresetPoolFolder, AListInThePoolFileAndInAFileOfItsOwnBecomesOne)
     ASSERT_TRUE(other->saveTo(*otherFolder));
     ASSERT_TRUE(MoveFileA(fileIn(*otherFolder, "Both.pxml").c_str(), fileIn(*folder, "Both.pxml").c_str()));
 
-    auto read = cmNew<FPresetPool>();
-    ASSERT_TRUE(read->loadFrom(*folder));
-    EXPECT_EQ(read->countLists(), 1);
-    EXPECT_EQ(presetNamesOf(*read->getListAt(0)), (std::vector<std::string>{"FromPool", "FromOwnFile"}));
+    // Each start reads the folder and each end saves it again.
+    for (int run = 1; run <= 4; ++run) {
+        SCOPED_TRACE(run);
+        auto read = cmNew<FPresetPool>();
+        ASSERT_TRUE(read->loadFrom(*folder));
+        EXPECT_EQ(read->countLists(), 1);
+        EXPECT_EQ(presetNamesOf(*read->getListAt(0)), (std::vector<std::string>{"FromPool", "FromOwnFile"}));
+        ASSERT_TRUE(read->saveTo(*folder));
+    }
+    EXPECT_FALSE(exists(fileIn(*folder, "Both.pxml"))) << "its presets live in the pool file now";
+}
+
+TEST_F(PresetPoolFolder, AnOwnFileNamedOtherwiseThanItsIdIsReadOnceOverRestarts)
+{
+    auto pool = cmNew<FPresetPool>();
+    addTestPreset(*pool->getList("Pads", 1, nullptr), "Warm", 1);
+    ASSERT_TRUE(pool->saveTo(*folder));
+    ASSERT_TRUE(MoveFileA(fileIn(*folder, "Pads.pxml").c_str(), fileIn(*folder, "Renamed.pxml").c_str()));
+
+    for (int run = 1; run <= 4; ++run) {
+        SCOPED_TRACE(run);
+        auto read = cmNew<FPresetPool>();
+        ASSERT_TRUE(read->loadFrom(*folder));
+        ASSERT_EQ(read->countLists(), 1);
+        EXPECT_STREQ(read->getListAt(0)->getID(), "Pads");
+        EXPECT_EQ(presetNamesOf(*read->getListAt(0)), (std::vector<std::string>{"Warm"}));
+        ASSERT_TRUE(read->saveTo(*folder));
+    }
+    EXPECT_TRUE(exists(fileIn(*folder, "Pads.pxml")));
+    EXPECT_FALSE(exists(fileIn(*folder, "Renamed.pxml")));
+
+    // A list read from a file whose name another list writes in the same save keeps that file.
+    ASSERT_TRUE(MoveFileA(fileIn(*folder, "Pads.pxml").c_str(), fileIn(*folder, "Renamed.pxml").c_str()));
+    auto mixed = cmNew<FPresetPool>();
+    ASSERT_TRUE(mixed->loadFrom(*folder));
+    addTestPreset(*mixed->getList("Renamed", 1, nullptr), "Other", 2);
+    ASSERT_TRUE(mixed->saveTo(*folder));
+    auto again = cmNew<FPresetPool>();
+    ASSERT_TRUE(again->loadFrom(*folder));
+    EXPECT_EQ(presetNamesOf(*again->getList("Pads", 1, nullptr)), (std::vector<std::string>{"Warm"}));
+    EXPECT_EQ(presetNamesOf(*again->getList("Renamed", 1, nullptr)), (std::vector<std::string>{"Other"}));
+}
+
+TEST_F(PresetPoolFolder, ListsWhoseIdIsNoFileNameAreStoredAndReadBackByTheirId)
+{
+    // A theme's list ID, IDs that only differ where a name may not hold them, and names a file system
+    // refuses.
+    const std::vector<std::string> ids = {"Dark/Light ColorTheme", "A/B", "A%2FB", "A:B", "Trailing.", "NUL", "", "a|b"};
+    auto pool = cmNew<FPresetPool>();
+    for (size_t i = 0; i < ids.size(); ++i)
+        addTestPreset(*pool->getList(ids[i].c_str(), 1, nullptr), ("P" + std::to_string(i)).c_str(), int32(i));
+    ASSERT_TRUE(pool->saveTo(*folder));
+    for (int run = 1; run <= 2; ++run) {
+        SCOPED_TRACE(run);
+        auto read = cmNew<FPresetPool>();
+        ASSERT_TRUE(read->loadFrom(*folder));
+        EXPECT_EQ(read->countLists(), int32(ids.size()));
+        for (size_t i = 0; i < ids.size(); ++i) {
+            SCOPED_TRACE(ids[i]);
+            FPresetList* list = read->getList(ids[i].c_str(), 1, nullptr);
+            EXPECT_EQ(list->getStorageKind(), 1);
+            EXPECT_EQ(presetNamesOf(*list), (std::vector<std::string>{"P" + std::to_string(i)}));
+        }
+        ASSERT_TRUE(read->saveTo(*folder));
+    }
+    EXPECT_TRUE(exists(fileIn(*folder, "Dark%2FLight ColorTheme.pxml")));
 }
 
 TEST_F(PresetPoolFolder, NothingToSaveLeavesTheOldFilesAlone)
@@ -160,10 +223,15 @@ TEST_F(PresetPoolFolder, AHostileListIdWritesAndDeletesNothingOutsideTheFolder)
     addTestPreset(*pool->getList("..\\Escaped", 1, nullptr), "A", 1);
     pool->getList("..\\Victim", 1, nullptr); // empty: its file would be deleted
     writeFile(fileIn(*outer, "Victim.pxml"), "keep");
-    EXPECT_FALSE(pool->saveTo(*folder));
+    EXPECT_TRUE(pool->saveTo(*folder));
     EXPECT_FALSE(exists(fileIn(*outer, "Escaped.pxml")));
     EXPECT_EQ(contentOf(fileIn(*outer, "Victim.pxml")), "keep");
     EXPECT_TRUE(exists(fileIn(*folder, "RAMPresets.xml")));
+    // Inside the folder, under a name of its own, and read back by its ID.
+    EXPECT_TRUE(exists(fileIn(*folder, "..%5CEscaped.pxml")));
+    auto read = cmNew<FPresetPool>();
+    ASSERT_TRUE(read->loadFrom(*folder));
+    EXPECT_EQ(presetNamesOf(*read->getList("..\\Escaped", 1, nullptr)), (std::vector<std::string>{"A"}));
 }
 
 TEST(FPresetPool, TheOlderBinaryFormJoinsListsById)
@@ -275,6 +343,32 @@ TEST_F(PresetPoolStartup, TheProgramsPresetsAreCopiedAtTheFirstStartAndSavedToTh
     auto programOnly = cmNew<FPresetPool>();
     ASSERT_TRUE(programOnly->loadFrom(*program));
     EXPECT_EQ(presetNamesOf(*programOnly->getList("Factory", 0, nullptr)), (std::vector<std::string>{"Init"}));
+}
+
+std::vector<std::string>& alertsShown()
+{
+    static std::vector<std::string> shown;
+    return shown;
+}
+
+TEST_F(PresetPoolStartup, PresetsThatCannotBeSavedAtTheEndAreTold)
+{
+    // "Presets" in the settings folder is a file: the folder cannot be made.
+    CmCString folderText = user->getFullPathText();
+    std::string blocker = folderText.text();
+    if (!blocker.empty() && blocker.back() == '\\')
+        blocker.pop_back();
+    HANDLE file = CreateFileA(blocker.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_NEW, 0, nullptr);
+    ASSERT_NE(file, INVALID_HANDLE_VALUE);
+    CloseHandle(file);
+    auto pool = cmNew<FPresetPool>();
+    addTestPreset(*pool->getList("Mine", 0, nullptr), "A", 1);
+    alertsShown().clear();
+    UAlert::ShowHook previous = UAlert::setShowHook([](const char* text) { alertsShown().push_back(text); });
+    pool->exitSave();
+    UAlert::setShowHook(previous);
+    DeleteFileA(blocker.c_str());
+    EXPECT_EQ(alertsShown().size(), 1u);
 }
 
 TEST_F(PresetPoolStartup, TheOlderFileGoesOnlyWhenItWasRead)

@@ -69,21 +69,22 @@ public:
     // restored afterwards). Writers answer the chunk size for chunk programs and banks, the number of
     // values or programs written otherwise, and -1 when the stream failed. Readers answer 1 applied,
     // 0 not applied; a damaged or lying file is refused before the plug-in sees any of it.
-    int32 writeProgram(FStreamer& stream);
-    int32 writeBank(FStreamer& stream);
-    int32 readProgram(FStreamer& stream);
-    int32 readBank(FStreamer& stream);
+    [[nodiscard]] int32 writeProgram(FStreamer& stream);
+    [[nodiscard]] int32 writeBank(FStreamer& stream);
+    [[nodiscard]] int32 readProgram(FStreamer& stream);
+    [[nodiscard]] int32 readBank(FStreamer& stream);
     // The files themselves, at a path the caller chose: 1 done, 0 refused (or a bank of a plug-in
     // without programs), -1 the file could not be opened, created or completely written. While a file
     // is read or written, host opcode 48 answers its path. A save writes a new file in the target's
     // folder that replaces the target only once it is complete, so a failed save leaves an existing
     // file as it was and no partial file behind.
-    int32 saveProgramFile(const FNPath& path);
-    int32 loadProgramFile(const FNPath& path);
-    int32 saveBankFile(const FNPath& path);
-    int32 loadBankFile(const FNPath& path);
+    [[nodiscard]] int32 saveProgramFile(const FNPath& path);
+    [[nodiscard]] int32 loadProgramFile(const FNPath& path);
+    [[nodiscard]] int32 saveBankFile(const FNPath& path);
+    [[nodiscard]] int32 loadBankFile(const FNPath& path);
     // The same at a path the user chooses in the native file system's file dialog, which starts in the
-    // folder last used for the file type; 0 when the user cancels.
+    // folder last used for the file type; 0 when the user cancels. A file that could not be opened,
+    // created or completely written, and a file the reader refused, are told to the person here.
     int32 saveProgramFile();
     int32 loadProgramFile();
     int32 saveBankFile();

@@ -211,7 +211,19 @@ public:
             size < 1 || !data)
             size = 0;
         word(size);
-        bytes(data, size);
+        // The bytes lie in the plug-in's memory, which may end before the size it claims: each part is
+        // copied under the guard, and a fault fails the write.
+        const uint8* from = static_cast<const uint8*>(data);
+        uint8 part[4096];
+        for (int32 done = 0; ok && done < size;) {
+            const int32 count = size - done < int32(sizeof part) ? size - done : int32(sizeof part);
+            if (!cmGuarded([&] { std::memcpy(part, from + done, size_t(count)); }, nullptr)) {
+                ok = false;
+                break;
+            }
+            bytes(part, count);
+            done += count;
+        }
         return size;
     }
 
@@ -421,22 +433,52 @@ const UTranslatableText kSaveProgramTitle = {"Save %s Program"};
 const UTranslatableText kSaveBankTitle = {"Save %s Bank"};
 const UTranslatableText kOpenProgramTitle = {"Open Effect Program"};
 const UTranslatableText kOpenBankTitle = {"Open Effect Bank"};
+const UTranslatableText kProgramNotWritten = {"The program file \"%s\" could not be written."};
+const UTranslatableText kBankNotWritten = {"The bank file \"%s\" could not be written."};
+const UTranslatableText kProgramNotRead = {"The program file \"%s\" could not be read."};
+const UTranslatableText kBankNotRead = {"The bank file \"%s\" could not be read."};
+const UTranslatableText kNotAProgram = {"\"%s\" is not a program file that %s can load."};
+const UTranslatableText kNotABank = {"\"%s\" is not a bank file that %s can load."};
 
 typedef int32 (ZolPlug::*PathOperation)(const FNPath& path);
 
+// One file command: its dialog, its operation and what the person is told when it fails.
+struct FileCommand
+{
+    bool save;
+    const UTranslatableText& description;
+    PathOperation operation;
+    const UTranslatableText& failed;  // the file could not be opened, created or completely written
+    const UTranslatableText& refused; // a load the reader refused
+};
+
+// Tells the person that the operation on the file failed (-1) or was refused (0 for a load).
+void tellFailure(const ZolPlug& plug, const FileCommand& command, const FPath& path, int32 result)
+{
+    if (result > 0 || (result == 0 && command.save))
+        return;
+    CmCString text;
+    const CmCString file = path.getFullPathText();
+    if (result < 0)
+        text.format(command.failed.getText(), file.text());
+    else
+        text.format(command.refused.getText(), file.text(), plug.getName());
+    UAlert::show(text.text());
+}
+
 // Asks for the file in the file dialog (the file type shown under its short description), then runs the
-// operation on the chosen path; 0 when the user cancels.
-int32 withChosenFile(ZolPlug& plug, bool save, const FFileType& baseType, const UTranslatableText& description,
-                     const char* title, PathOperation operation)
+// operation on the chosen path and tells the person when it fails; 0 when the user cancels.
+int32 withChosenFile(ZolPlug& plug, const FFileType& baseType, const char* title, const FileCommand& command)
 {
     FFileType type(baseType);
-    type.setDescription(description.getText());
+    type.setDescription(command.description.getText());
     FNFileSystem* files = FNFileSystem::instance();
-    FPath* chosen = save ? files->chooseFileToSaveOfType(title, type, nullptr, nullptr, 0, nullptr)
-                         : files->chooseFileToOpenOfType(title, type, nullptr, nullptr, 0, nullptr);
+    FPath* chosen = command.save ? files->chooseFileToSaveOfType(title, type, nullptr, nullptr, 0, nullptr)
+                                 : files->chooseFileToOpenOfType(title, type, nullptr, nullptr, 0, nullptr);
     if (!chosen)
         return 0;
-    int32 result = chosen->isTypeOf("FNPath") ? (plug.*operation)(*static_cast<FNPath*>(chosen)) : -1;
+    int32 result = chosen->isTypeOf("FNPath") ? (plug.*command.operation)(*static_cast<FNPath*>(chosen)) : -1;
+    tellFailure(plug, command, *chosen, result);
     chosen->release();
     return result;
 }
@@ -454,15 +496,17 @@ int32 ZolPlug::saveProgramFile()
 {
     namespace d = zolplug_files_detail;
     CmCString title = d::titleWithName(d::kSaveProgramTitle, name);
-    return d::withChosenFile(*this, true, getProgramFileType(), d::kEffectProgram, title.getText(),
-                             &ZolPlug::saveProgramFile);
+    const d::FileCommand command{true, d::kEffectProgram, &ZolPlug::saveProgramFile, d::kProgramNotWritten,
+                                 d::kNotAProgram};
+    return d::withChosenFile(*this, getProgramFileType(), title.getText(), command);
 }
 
 int32 ZolPlug::loadProgramFile()
 {
     namespace d = zolplug_files_detail;
-    return d::withChosenFile(*this, false, getProgramFileType(), d::kEffectProgram, d::kOpenProgramTitle.getText(),
-                             &ZolPlug::loadProgramFile);
+    const d::FileCommand command{false, d::kEffectProgram, &ZolPlug::loadProgramFile, d::kProgramNotRead,
+                                 d::kNotAProgram};
+    return d::withChosenFile(*this, getProgramFileType(), d::kOpenProgramTitle.getText(), command);
 }
 
 int32 ZolPlug::saveBankFile()
@@ -471,14 +515,15 @@ int32 ZolPlug::saveBankFile()
     if (!effect || effect->programCount <= 0)
         return 0;
     CmCString title = d::titleWithName(d::kSaveBankTitle, name);
-    return d::withChosenFile(*this, true, getBankFileType(), d::kEffectBank, title.getText(), &ZolPlug::saveBankFile);
+    const d::FileCommand command{true, d::kEffectBank, &ZolPlug::saveBankFile, d::kBankNotWritten, d::kNotABank};
+    return d::withChosenFile(*this, getBankFileType(), title.getText(), command);
 }
 
 int32 ZolPlug::loadBankFile()
 {
     namespace d = zolplug_files_detail;
-    return d::withChosenFile(*this, false, getBankFileType(), d::kEffectBank, d::kOpenBankTitle.getText(),
-                             &ZolPlug::loadBankFile);
+    const d::FileCommand command{false, d::kEffectBank, &ZolPlug::loadBankFile, d::kBankNotRead, d::kNotABank};
+    return d::withChosenFile(*this, getBankFileType(), d::kOpenBankTitle.getText(), command);
 }
 
 const FFileType& ZolPlug::getProgramFileType()

@@ -30,16 +30,16 @@ public:
     static int64 writeValue(int32 root, const FPath* path, const void* data, int64 size, int32 type);
 
     static bool readDWord(int32 root, const FPath* path, uint32* out);
-    static bool writeDWord(int32 root, const FPath* path, uint32 value);
+    [[nodiscard]] static bool writeDWord(int32 root, const FPath* path, uint32 value);
     static int64 readBinary(int32 root, const FPath* path, void* buffer, int64 size);
     static int64 writeBinary(int32 root, const FPath* path, const void* data, int64 size);
     static bool readString(int32 root, const FPath* path, CmCString& out);
-    static bool writeString(int32 root, const FPath* path, const char* text);
+    [[nodiscard]] static bool writeString(int32 root, const FPath* path, const char* text);
     // Numbers are stored as texts ("%ld" and "%f").
     static bool readNumber(int32 root, const FPath* path, int32* out);
-    static bool writeNumber(int32 root, const FPath* path, int32 value);
+    [[nodiscard]] static bool writeNumber(int32 root, const FPath* path, int32 value);
     static bool readDouble(int32 root, const FPath* path, double* out);
-    static bool writeFloat(int32 root, const FPath* path, double value);
+    [[nodiscard]] static bool writeFloat(int32 root, const FPath* path, double value);
 
     static bool removeValue(int32 root, const FPath* path);
     // A value path removes the value; a key path removes the key with all its subkeys.

@@ -50,8 +50,9 @@ bool FRegistryBackup::backupAndWrite(int32 root, const FPath* path, const char* 
     auto backupPath = CmRef<FPath>::adopt(makeBackupPath(path));
     if (!backupPath)
         return false;
-    FRegistry::writeString(root, backupPath, exists ? current.getText() : kMissingMark);
-    return FRegistry::writeString(root, path, text);
+    // Without its backup the value could not be restored: it is not written.
+    return FRegistry::writeString(root, backupPath, exists ? current.getText() : kMissingMark) &&
+           FRegistry::writeString(root, path, text);
 }
 
 bool FRegistryBackup::restore(int32 root, const FPath* path)

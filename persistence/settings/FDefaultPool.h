@@ -67,13 +67,13 @@ public:
     FInterface* CM_COMCALL getObject(const char* group, const char* key) override;
 
     // Reads the settings file "Defaults"; false when it is missing or does not read.
-    bool load();
+    [[nodiscard]] bool load();
     // Hands the kept "AutoSavers" state to the auto-save objects, calls the restorers in registration
     // order and marks the pool loaded; true.
     bool restoreAutoSavers();
     // Writes the settings file "Defaults" after calling the auto-savers (when asked); false, writing
     // nothing, before restoreAutoSavers has run; otherwise the result of the file save.
-    bool save(bool runAutoSavers);
+    [[nodiscard]] bool save(bool runAutoSavers);
 
     // Objects that store their whole state under their class name; the pool only points at them.
     bool addAutoSaveObject(CmObject* object);

@@ -41,10 +41,10 @@ bool finishSettingsFile(bool ok, FNPath* backup, const char* name);
 
 // A user's file that exists but does not read is kept aside as "_unreadable" (no save writes over it),
 // the "_old" backup is read instead when there is one, and the person is told.
-bool loadObjectFromFile(const char* name, const char* root, CmObject* object);
+[[nodiscard]] bool loadObjectFromFile(const char* name, const char* root, CmObject* object);
 // Moves the user's file out of the way as "_unreadable" (its new name to `keptName`), for a file that
 // reads but that its object refuses: no save writes over it. False when it stays.
 bool keepSettingsFileAside(const char* name, CmCString& keptName);
-bool loadAttributesFromFile(const char* name, const char* root, FAttributes* attributes);
-bool saveObjectToFile(const char* name, const char* root, CmObject* object, bool askBeforeReplace);
-bool saveAttributesToFile(const char* name, const char* root, FAttributes* attributes, bool askBeforeReplace);
+[[nodiscard]] bool loadAttributesFromFile(const char* name, const char* root, FAttributes* attributes);
+[[nodiscard]] bool saveObjectToFile(const char* name, const char* root, CmObject* object, bool askBeforeReplace);
+[[nodiscard]] bool saveAttributesToFile(const char* name, const char* root, FAttributes* attributes, bool askBeforeReplace);

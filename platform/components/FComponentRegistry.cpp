@@ -768,7 +768,7 @@ int32 FComponentRegistry::scanSharedComponents()
     if (FRegistry::readString(FRegistry::kLocalMachine, &setting, stored))
         folder = stored;
     else
-        FRegistry::writeString(FRegistry::kLocalMachine, &setting, folder.getText());
+        (void)FRegistry::writeString(FRegistry::kLocalMachine, &setting, folder.getText()); // only a hint for the next scan
     if (folder.isEmpty())
         return 0;
     FNPath path(folder.getText(), FPath::kFolder);

@@ -33,7 +33,7 @@ public:
 
     // Writes the object to a new native file: the given path, or one the person chooses in a save
     // dialog. A failed write removes the file and tells the person.
-    bool exportToFile(CmObject* object, FPath* path);
+    [[nodiscard]] bool exportToFile(CmObject* object, FPath* path);
 
 protected:
     FStream* getStream() const { return stream; }

@@ -49,12 +49,12 @@ public:
     FFileIterator* newIterator(FPath* folder, int32 mode) override;
 
     // Builds a new archive from a native folder (the subclass); false here.
-    virtual bool writeDirectory(FPath* folder, int16 options, UProgressNotifier* progress, const FUID* engineId);
+    [[nodiscard]] virtual bool writeDirectory(FPath* folder, int16 options, UProgressNotifier* progress, const FUID* engineId);
     // Opens the archive file of a path-based archive (closing a stream opened before); true when a
     // stream is open. Reading the directory is the subclass's.
     virtual bool openArchive();
     // Rewrites the archive (the subclass); false here.
-    virtual bool saveArchive(int32 options, FPath* target, UProgressNotifier* progress);
+    [[nodiscard]] virtual bool saveArchive(int32 options, FPath* target, UProgressNotifier* progress);
     // Drops the stream and the entry tree.
     virtual bool closeArchive();
     // Lets the files of the folder beside the archive named after it stand in for entries (and, with

@@ -67,7 +67,7 @@ public:
     static NMessenger* instance();
 
     // The shared key in the settings, protected; at least 16 bytes. Clearing it stops later starts.
-    static bool storeSharedKey(const void* key, int32 length);
+    [[nodiscard]] static bool storeSharedKey(const void* key, int32 length);
     static void clearSharedKey();
 
     void setEndpoints(const Endpoints& endpoints) { where = endpoints; }

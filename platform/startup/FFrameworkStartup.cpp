@@ -34,7 +34,8 @@ bool initializeFramework()
         fframeworkstartup_detail::disposeHookLists();
         return false;
     }
-    FDefaultPool::instance()->load();
+    // Without a file (a first start) the defaults stay; a file that cannot be read is told by its reader.
+    (void)FDefaultPool::instance()->load();
     if (!runInitializers()) {
         fframeworkstartup_detail::disposeHookLists();
         return false;

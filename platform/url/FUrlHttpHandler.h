@@ -55,7 +55,7 @@ public:
 
     // Stores the proxy password in the settings group "HttpHandlerDefaults" under "Proxy Passwd",
     // protected for the current user by the system's data protection; false when that fails.
-    static bool storeProxyPassword(const char* password);
+    [[nodiscard]] static bool storeProxyPassword(const char* password);
     // The stored proxy password; false (and empty) when there is none or it cannot be unprotected.
     static bool readProxyPassword(CmCString& out);
 

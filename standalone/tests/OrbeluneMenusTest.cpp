@@ -11,6 +11,7 @@
 #include "engine/midi/OrbeluneMidi.h"
 #include "engine/plugin/ZolInterface.h"
 #include "engine/plugin/ZolPlug.h"
+#include "platform/UAlert.h"
 #include "platform/files/FFileSelectorRunner.h"
 #include "platform/files/FNPath.h"
 #include "standalone/OrbeluneApplication.h"
@@ -306,6 +307,21 @@ TEST_F(OrbeluneMenusTest, TheFileItemsSaveAndLoadProgramsAndBanksAndResetMidi)
                                             save + " Save standalone_tests Program", save + " Save standalone_tests Bank",
                                             open + " Open Effect Program", open + " Open Effect Bank"}),
                   fileDialogs.asked);
+
+        // Failures are told: a file that is no program, a bank saved into a folder that does not exist.
+        const std::string empty = std::string(folder) + "orbelune-menus-" + tag + "-empty.fxp";
+        CloseHandle(CreateFileA(empty.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS, 0, nullptr));
+        static std::vector<std::string> told;
+        told.clear();
+        const UAlert::ShowHook previousAlert = UAlert::setShowHook([](const char* text) { told.push_back(text); });
+        fileDialogs.answers = {empty, std::string(folder) + "orbelune-no-folder-" + tag + "\\B.fxb"};
+        select(OrbeluneApplication::kLoadProgramTag);
+        select(OrbeluneApplication::kSaveBankTag);
+        UAlert::setShowHook(previousAlert);
+        DeleteFileA(empty.c_str());
+        ASSERT_EQ(2u, told.size());
+        EXPECT_NE(std::string::npos, told[0].find("is not a program file")) << told[0];
+        EXPECT_NE(std::string::npos, told[1].find("could not be written")) << told[1];
         setFileSelectorRunner(systemDialogs);
 
         // Reset MIDI: the connected keyboard's port sends every channel's reset to the instrument.

@@ -495,6 +495,30 @@ int32_t Instrument::askChunkFilePath(ZolInstrumentLogEntry& entry)
     return callHost(kZolHostChunkFilePath, 0, 0, path.data(), 0.0f);
 }
 
+namespace {
+
+// The last kOverlongData bytes of a readable page that an unreadable page follows, made once for the
+// process: whoever reads past them faults.
+const int32_t kOverlongData = 16;
+const int32_t kOverlongClaim = 4096;
+
+uint8_t* overlongChunkData()
+{
+    static uint8_t* data = [] {
+        SYSTEM_INFO info;
+        GetSystemInfo(&info);
+        const DWORD page = info.dwPageSize;
+        uint8_t* base = static_cast<uint8_t*>(VirtualAlloc(nullptr, 2 * page, MEM_RESERVE | MEM_COMMIT, PAGE_READWRITE));
+        DWORD previous = 0;
+        if (!base || !VirtualProtect(base + page, page, PAGE_NOACCESS, &previous))
+            return static_cast<uint8_t*>(nullptr);
+        return base + page - kOverlongData;
+    }();
+    return data;
+}
+
+} // namespace
+
 // Chunk: "ZiCk", kind, parameter count, number of programs, current program; then per program its
 // 28-byte name and its parameter values (native byte order).
 int32_t Instrument::getChunk(int32_t kind, void** data, ZolInstrumentLogEntry& entry)
@@ -525,12 +549,21 @@ int32_t Instrument::getChunk(int32_t kind, void** data, ZolInstrumentLogEntry& e
     int32_t size = static_cast<int32_t>(chunk.size());
     if (data)
         *data = mode == kChunkNullData ? nullptr : chunk.data();
+    if (mode == kChunkOverlong)
+    {
+        uint8_t* shortData = overlongChunkData();
+        if (shortData)
+            std::memcpy(shortData, chunk.data(), kOverlongData);
+        if (data)
+            *data = shortData;
+    }
     entry.dataSize = size;
     entry.dataHash = hashBytes(chunk.data(), size);
     switch (mode)
     {
     case kChunkNegative: return -5;
     case kChunkZero: return 0;
+    case kChunkOverlong: return kOverlongClaim;
     default: return size;
     }
 }

@@ -137,6 +137,8 @@ bool applyItem(Config& cfg, const std::string& key, const std::string& value)
             cfg.chunkMode = kChunkZero;
         else if (value == "null")
             cfg.chunkMode = kChunkNullData;
+        else if (value == "overlong")
+            cfg.chunkMode = kChunkOverlong;
         else
             return false;
         return true;

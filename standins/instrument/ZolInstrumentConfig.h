@@ -29,7 +29,9 @@ enum ChunkMode : int32_t
     kChunkNormal = 0,
     kChunkNegative = 1,
     kChunkZero = 2,
-    kChunkNullData = 3
+    kChunkNullData = 3,
+    // Claims 4096 bytes at the last 16 of a readable page followed by an unreadable one.
+    kChunkOverlong = 4
 };
 
 struct OutputSwitch

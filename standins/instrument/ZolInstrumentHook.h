@@ -15,7 +15,8 @@
 //   out.N.flags, out.N.arrangement, out.N.label           what opcode 34 fills in for output N
 //                               [pairs: first of a pair 6 with arrangement 1; second 0; odd last: 0]
 //   answer.75, answer.76 [0]    answers of the bank and program load requests
-//   chunk [normal]              opcode 23: normal | negative (size -5) | zero (size 0) | null (null data)
+//   chunk [normal]              opcode 23: normal | negative (size -5) | zero (size 0) | null (null data) |
+//                               overlong (size 4096 at 16 readable bytes)
 //   programName.answer [1]      answer of opcode 5 (negative: nothing is written)
 //   effectName [Zol Test Synth], effectName.answer [1]   opcode 48
 //   canDo.TEXT [receiveZolMidiEvent, receiveZolEvents: 1; others 0]   answers of opcode 51

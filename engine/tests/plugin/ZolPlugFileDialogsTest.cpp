@@ -3,6 +3,7 @@
 // file's path for the plug-in while it is read or written. A scripted dialog answers for the user.
 #include "engine/tests/plugin/ZolPlugProgramsTestSupport.h"
 
+#include "core/CmCString.h"
 #include "core/CmRef.h"
 #include "core/containers/CmLinkedList.h"
 #include "persistence/settings/FDefaultPool.h"
@@ -10,6 +11,7 @@
 #include "platform/files/FFileSelectorRunner.h"
 #include "platform/files/FFileType.h"
 #include "platform/files/FNPath.h"
+#include "platform/UAlert.h"
 
 #include <string>
 #include <vector>
@@ -69,6 +71,15 @@ int32 scriptedDialog(const FFileSelectorRequest& request, CmLinkedList& chosen)
     return 1;
 }
 
+// What the person was told.
+std::vector<std::string>& alerts()
+{
+    static std::vector<std::string> shown;
+    return shown;
+}
+
+void recordAlert(const char* message) { alerts().push_back(message ? message : "<null>"); }
+
 std::string rememberedFolder(const char* key)
 {
     FDefaults* group = FDefaultPool::instance()->getDefaults(kDefaultPaths, 0, true);
@@ -100,6 +111,8 @@ protected:
         CreateDirectoryA((folder + "Programs").c_str(), nullptr);
         CreateDirectoryA((folder + "Banks").c_str(), nullptr);
         previous = setFileSelectorRunner(&scriptedDialog);
+        previousAlert = UAlert::setShowHook(&recordAlert);
+        alerts().clear();
         dialogs() = DialogScript();
         FDefaultPool::instance()->removeDefaults(kDefaultPaths, 0);
     }
@@ -107,6 +120,7 @@ protected:
     {
         FDefaultPool::instance()->removeDefaults(kDefaultPaths, 0);
         setFileSelectorRunner(previous);
+        UAlert::setShowHook(previousAlert);
         for (const char* sub : {"Programs\\", "Banks\\"})
             removeFolder(folder + sub);
         removeFolder(folder);
@@ -115,6 +129,7 @@ protected:
 
     std::string folder;
     FFileSelectorRunner previous = nullptr;
+    UAlert::ShowHook previousAlert = nullptr;
 };
 
 enum Operation { kSaveProgram, kLoadProgram, kSaveBank, kLoadBank };
@@ -188,6 +203,7 @@ TEST_F(ZolPlugFileDialogs, ChosenFileIsWrittenAndReadWithItsPathForThePlugin)
         else
             EXPECT_EQ(entriesOf(log(), kZolLogDispatch, kZolOpSetChunk).size(), 1u);
     }
+    EXPECT_TRUE(alerts().empty());
 }
 
 TEST_F(ZolPlugFileDialogs, CancelAnswersZeroAndTouchesNothing)
@@ -216,17 +232,22 @@ TEST_F(ZolPlugFileDialogs, FilesThatCannotBeCreatedOrOpened)
     {
         Operation operation;
         const char* file;
+        const char* told; // with the file's full path
     } cases[] = {
-        {kSaveProgram, "No Such Folder\\P.fxp"},
-        {kSaveBank, "No Such Folder\\B.fxb"},
-        {kLoadProgram, "Programs\\Missing.fxp"},
-        {kLoadBank, "Banks\\Missing.fxb"},
+        {kSaveProgram, "No Such Folder\\P.fxp", "The program file \"%s\" could not be written."},
+        {kSaveBank, "No Such Folder\\B.fxb", "The bank file \"%s\" could not be written."},
+        {kLoadProgram, "Programs\\Missing.fxp", "The program file \"%s\" could not be read."},
+        {kLoadBank, "Banks\\Missing.fxb", "The bank file \"%s\" could not be read."},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.file);
         dialogs().answers.push_back(folder + c.file);
         hook()->clearLog();
+        alerts().clear();
         EXPECT_EQ(perform(plug, c.operation), -1);
+        CmCString told;
+        told.format(c.told, (folder + c.file).c_str());
+        EXPECT_EQ(alerts(), std::vector<std::string>({told.text()}));
         EXPECT_EQ(GetFileAttributesA((folder + c.file).c_str()), INVALID_FILE_ATTRIBUTES);
         EXPECT_EQ(list->getChunkFile(), nullptr);
     }
@@ -240,6 +261,68 @@ TEST_F(ZolPlugFileDialogs, FilesThatCannotBeCreatedOrOpened)
     EXPECT_EQ(empty->saveBankFile(), 0);
     EXPECT_TRUE(dialogs().asked.empty());
     EXPECT_EQ(GetFileAttributesA((folder + "Banks\\Empty.fxb").c_str()), INVALID_FILE_ATTRIBUTES);
+}
+
+TEST_F(ZolPlugFileDialogs, RefusedFilesAreTold)
+{
+    ZolPlug* plug = load("flags=48;programs=2;parameters=3");
+    ASSERT_NE(plug, nullptr);
+    const std::string name = plug->getName();
+    auto head = [](const char* kind, uint32_t size, uint32_t count) {
+        Bytes b;
+        putTag(b, "CcnK");
+        putWord(b, size);
+        putTag(b, kind);
+        putWord(b, 1);
+        putWord(b, 0x11223344u);
+        putWord(b, 1);
+        putWord(b, count);
+        return b;
+    };
+    Bytes hugeChunk = head("FPCh", 0x7FFFFFF0u, 3);
+    putName(hugeChunk, "Huge");
+    putWord(hugeChunk, 0x7FFFFFFFu);
+    Bytes negativeCount = head("FxCk", 48, uint32_t(-1));
+    putName(negativeCount, "Negative");
+    Bytes manyPrograms = head("FxBk", 148, 1000000000u);
+    manyPrograms.resize(manyPrograms.size() + 128, 0);
+    Bytes truncatedBank = head("FBCh", 152 + 1000, 2);
+    truncatedBank.resize(truncatedBank.size() + 128, 0);
+    putWord(truncatedBank, 1000);
+    truncatedBank.resize(truncatedBank.size() + 10, 0);
+    const std::string text = "Not a program at all.\r\n";
+    struct Case
+    {
+        Operation operation;
+        const char* file;
+        Bytes bytes;
+    } cases[] = {
+        {kLoadProgram, "Programs\\Empty.fxp", Bytes()},
+        {kLoadProgram, "Programs\\Text.fxp", Bytes(text.begin(), text.end())},
+        {kLoadProgram, "Programs\\Huge.fxp", hugeChunk},
+        {kLoadProgram, "Programs\\Negative.fxp", negativeCount},
+        {kLoadBank, "Banks\\Empty.fxb", Bytes()},
+        {kLoadBank, "Banks\\Many.fxb", manyPrograms},
+        {kLoadBank, "Banks\\Truncated.fxb", truncatedBank},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.file);
+        const std::string native = folder + c.file;
+        HANDLE h = CreateFileA(native.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS, 0, nullptr);
+        ASSERT_NE(h, INVALID_HANDLE_VALUE);
+        DWORD written = 0;
+        WriteFile(h, c.bytes.data(), DWORD(c.bytes.size()), &written, nullptr);
+        CloseHandle(h);
+        dialogs().answers.push_back(native);
+        alerts().clear();
+        EXPECT_EQ(perform(plug, c.operation), 0);
+        CmCString told;
+        told.format(c.operation == kLoadBank ? "\"%s\" is not a bank file that %s can load."
+                                             : "\"%s\" is not a program file that %s can load.",
+                    native.c_str(), name.c_str());
+        EXPECT_EQ(alerts(), std::vector<std::string>({told.text()}));
+        DeleteFileA(native.c_str());
+    }
 }
 
 } // namespace

@@ -146,6 +146,22 @@ TEST_F(ZolPlugFiles, FailedSaveKeepsTheExistingFile)
     EXPECT_EQ(filesIn(folder), std::vector<std::string>({"Keep.fxb"}));
 }
 
+TEST_F(ZolPlugFiles, ChunkShorterThanItsClaimFailsTheSaveAndKeepsTheExistingFile)
+{
+    // The plug-in claims 4096 bytes of chunk where its memory ends after 16.
+    ZolPlug* plug = load("flags=48;programs=2;parameters=3;chunk=overlong");
+    ASSERT_NE(plug, nullptr);
+    Bytes old(100, 0x5A);
+    for (const char* name : {"Keep.fxp", "Keep.fxb"}) {
+        SCOPED_TRACE(name);
+        writeFileBytes(folder + name, old);
+        const bool bank = name[6] == 'b';
+        EXPECT_EQ(bank ? plug->saveBankFile(pathOf(name)) : plug->saveProgramFile(pathOf(name)), -1);
+        EXPECT_EQ(fileBytes(folder + name), old);
+    }
+    EXPECT_EQ(filesIn(folder), std::vector<std::string>({"Keep.fxb", "Keep.fxp"}));
+}
+
 TEST_F(ZolPlugFiles, LoadFailuresAndRefusals)
 {
     ZolPlug* plug = load("flags=16;programs=2;parameters=3");

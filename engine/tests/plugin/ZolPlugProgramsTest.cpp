@@ -234,6 +234,21 @@ TEST_F(ZolPlugPrograms, EmptyChunksAreWrittenEmptyAndNeverHandedBack)
     EXPECT_EQ(program.size(), 60u);
 }
 
+TEST_F(ZolPlugPrograms, ChunkShorterThanItsClaimFailsTheWriter)
+{
+    // The plug-in claims 4096 bytes where its memory ends after 16: copying them faults, and the fault
+    // fails the write instead of the host.
+    ZolPlug* plug = loadPlug(true, 2, 2);
+    ASSERT_NE(plug, nullptr);
+    configure("chunk=overlong");
+    int32_t result = 0;
+    writeProgramOf(plug, &result);
+    EXPECT_EQ(result, -1);
+    result = 0;
+    writeBankOf(plug, &result);
+    EXPECT_EQ(result, -1);
+}
+
 TEST_F(ZolPlugPrograms, FaultWhileTakingAChunkIsCaught)
 {
     ZolPlug* plug = loadPlug(true, 2, 2);

@@ -139,6 +139,7 @@ TEST_F(InstrumentChunks, ChunkSwitchesGiveOddAnswers)
         {"chunk=negative", false, -5, false},
         {"chunk=zero", false, 0, false},
         {"chunk=null", true, 0, true},
+        {"chunk=overlong", false, 4096, false},
     };
     for (const Case& c : cases)
     {

@@ -118,9 +118,9 @@ public:
     // Writes through the handler of the stream's file type, else the "Bitmap File" handler. Interactive
     // saving first shows the handler's options view in the dialog "Image Options" (Cancel writes nothing
     // and answers false) and shows a failing handler's error text.
-    bool saveToStream(FStream* stream, bool interactive, int32 options);
+    [[nodiscard]] bool saveToStream(FStream* stream, bool interactive, int32 options);
     // A new file at the path; false when it cannot be created or the writing fails.
-    bool saveToFile(FPath* path, bool interactive, int32 options);
+    [[nodiscard]] bool saveToFile(FPath* path, bool interactive, int32 options);
 
 private:
     UDIBitmap& operator=(const UDIBitmap&) = delete;

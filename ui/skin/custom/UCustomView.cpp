@@ -3,8 +3,10 @@
 #include "app/UContextMenu.h"
 #include "app/menus/UMenu.h"
 #include "core/CmRef.h"
+#include "core/CmTranslation.h"
 #include "core/FMessage.h"
 #include "core/containers/CmLinkedList.h"
+#include "platform/UAlert.h"
 #include "ui/controls/handlers/UHandler.h"
 #include "ui/platform/input/UController.h"
 #include "ui/platform/drawing/UPoint.h"
@@ -13,6 +15,9 @@
 #include "ui/skin/custom/UCustomViewSettings.h"
 
 namespace ucustomview_detail {
+
+const UTranslatableText kStateNotKept = {
+    "The stored layout of this view cannot be read. Your changes apply now but will not be saved."};
 
 // Row or column by the settings, always with the common cross size.
 uint32 layoutFlags(const UCustomViewSettings* settings)
@@ -38,7 +43,8 @@ UCustomView::UCustomView(UCustomViewSettings* newSettings, UHandler* handler, co
 UCustomView::~UCustomView()
 {
     if (UCustomViewSettings* held = settings) {
-        held->storeState();
+        // A state that cannot be stored is one that could not be read: told when the view restored it.
+        (void)held->storeState();
         held->detachView();
         settings = nullptr;
         held->decRef();
@@ -67,6 +73,9 @@ bool UCustomView::attached(UView* parentView)
         viewFlags &= ~kRestorePending;
         CmRef<UCustomViewSettings> held(settings);
         held->restoreState();
+        // As the theme editor: the person learns that changes to this view will not be kept.
+        if (held->isStoredStateUnreadable())
+            UAlert::show(ucv::kStateNotKept.getText());
         held->rebuild();
     }
     if (UView* first = getFirstChild())

@@ -57,7 +57,7 @@ public:
     virtual void restoreState(FDefaultPool* pool = nullptr);
     // A new "Setup" state (the items' state and "Variant"); false, storing nothing, without a name, while
     // the stored state is one that could not be read, or when the state cannot be made or kept.
-    virtual bool storeState(FDefaultPool* pool = nullptr);
+    [[nodiscard]] virtual bool storeState(FDefaultPool* pool = nullptr);
     // Adds the view of each shown and available item to the view, the next to the right of (with
     // "vertical": below) the views placed so far.
     virtual void buildItemViews();

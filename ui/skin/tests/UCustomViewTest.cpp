@@ -182,6 +182,31 @@ TEST(UCustomView, TheBuilderMakesTheViewOfTheSettingsAndBuildsItsItemsWhenAttach
     EXPECT_EQ(ucvt::findCustomView(none.get()), nullptr);
 }
 
+TEST(UCustomView, AStoredStateThatCannotBeReadIsToldWhenTheViewAppears)
+{
+    const std::string name = "unread" + std::to_string(GetCurrentProcessId());
+    FDefaultPool* pool = FDefaultPool::instance();
+    auto stored = new FAttributes();
+    stored->setInt("Variant", 40000);
+    ASSERT_TRUE(pool->setObject(name.c_str(), "Setup", stored, 0));
+    preftest::AlertsSeen alerts;
+    {
+        UIWizardSkinScope skin(ucvt::skinText(name));
+        ucvt::Controller controller;
+        auto host = CmRef<UView>::adopt(UIWizard::getInstance()->createView("host", &controller, nullptr));
+        UCustomView* view = ucvt::findCustomView(host.get());
+        ASSERT_NE(view, nullptr);
+        view->attached(host.get());
+        EXPECT_EQ(alerts.seen().size(), 1u);
+        view->getSettings()->setVariantIndex(0);
+    }
+    EXPECT_EQ(alerts.seen().size(), 1u) << "told once";
+    FDefaults* defaults = pool->getDefaults(name.c_str(), 0, false);
+    ASSERT_NE(defaults, nullptr);
+    EXPECT_EQ(defaults->getObject("Setup"), stored) << "the unreadable state is left alone";
+    pool->removeDefaults(name.c_str(), 0);
+}
+
 TEST(UCustomView, TheCustomizeMenuListsItemsVariantsPresetsAndSetup)
 {
     const std::string name = "menu" + std::to_string(GetCurrentProcessId());
