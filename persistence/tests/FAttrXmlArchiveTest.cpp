@@ -312,6 +312,7 @@ TEST(FAttrXmlArchive, ReadingRules)
         {"<Doc><list name=\"l\" type=\"list\"><item value=\"1\"/></list></Doc>", false, 2},
         {"<Doc><list name=\"l\" type=\"int\"><item><int name=\"x\" value=\"1\"/></item></list></Doc>", false, 2},
         {"<Doc><list name=\"l\" type=\"odd\"><item value=\"1\"/></list></Doc>", true, 0},
+        {"<Doc><list name=\"l\" type=\"odd\"><item><int name=\"x\" value=\"1\"/></item></list></Doc>", true, 0},
         {"<Doc><obj name=\"x\" ID=\"0\"/></Doc>", false, 2},
         {"<Doc><obj name=\"x\" ID=\"77\"/></Doc>", true, 0},
         {"<Doc><obj ID=\"77\"/></Doc>", false, 2},
@@ -332,12 +333,58 @@ TEST(FAttrXmlArchive, ReadingRules)
     }
     ReadResult odd = readDocument("<Doc><list name=\"l\" type=\"odd\"><item value=\"1\"/></list></Doc>");
     EXPECT_FALSE(odd.attributes->hasMember("l"));
+    // What the items of a list of an unknown type hold stays out of the container around it.
+    ReadResult oddItems =
+        readDocument("<Doc><list name=\"l\" type=\"odd\"><item><int name=\"x\" value=\"1\"/></item></list></Doc>");
+    EXPECT_EQ(oddItems.attributes->countMembers(), 0);
     ReadResult unresolved = readDocument("<Doc><obj name=\"x\" ID=\"77\"/></Doc>");
     FXmlReference* reference = cmCast<FXmlReference>(unresolved.attributes->getMemberObject("x"));
     ASSERT_NE(reference, nullptr);
     EXPECT_EQ(reference->getTarget(), nullptr);
     ReadResult saturated = readDocument("<Doc><int name=\"a\" value=\" -99999999999999999999x\"/></Doc>");
     EXPECT_EQ(saturated.attributes->getInt64Value("a"), INT64_MIN);
+}
+
+// An entry of another kind between the items of a list (a file of another version, or damaged) is passed
+// over with what it holds; the items around it are kept, and the members after the list too.
+TEST(FAttrXmlArchive, EntriesOfAnotherKindInListsArePassedOver)
+{
+    const char* const odd[] = {
+        "<string name=\"x\" value=\"y\"/>",
+        "<int name=\"x\" value=\"1\"/>",
+        "<float name=\"x\" value=\"1\"/>",
+        "<list name=\"x\" type=\"int\"/>",
+        "<list/>",
+        "<list name=\"x\" type=\"list\"><item><int name=\"deep\" value=\"2\"/></item></list>",
+        "<member name=\"x\"><list name=\"y\" type=\"list\"><item/></list></member>",
+        "<bin name=\"x\">00FF</bin>",
+        "<unknown><item value=\"9\"/></unknown>",
+        "<string name=\"x\" value=\"y\"></string>",
+    };
+    for (const char* entry : odd) {
+        SCOPED_TRACE(entry);
+        std::string doc = std::string("<Doc><list name=\"subs\" type=\"list\"><item><int name=\"v\" value=\"1\"/></item>") +
+                          entry + "<item><int name=\"v\" value=\"2\"/></item></list>" +
+                          "<list name=\"ints\" type=\"int\"><item value=\"1\"/>" + entry + "<item value=\"2\"/></list>" +
+                          "<list name=\"texts\" type=\"string\"><item value=\"a\"/>" + entry +
+                          "<item value=\"b\"/></list>" + "<list name=\"objs\" type=\"obj\">" + entry +
+                          "<obj ID=\"5\" class=\"XmlArchTestNode\"><int name=\"value\" value=\"3\"/></obj></list>" +
+                          "<int name=\"after\" value=\"7\"/></Doc>";
+        ReadResult r = readDocument(doc);
+        ASSERT_TRUE(r.ok);
+        ASSERT_EQ(r.attributes->getListCount("subs"), 2);
+        for (int64 expected = 1; expected <= 2; ++expected) {
+            CmRef<FAttributes> item = CmRef<FAttributes>::adopt(r.attributes->getNextSubAttributes("subs"));
+            ASSERT_NE(item, nullptr);
+            EXPECT_EQ(item->countMembers(), 1);
+            EXPECT_EQ(item->getInt64Value("v"), expected);
+        }
+        EXPECT_EQ(r.attributes->getListCount("ints"), 2);
+        EXPECT_EQ(r.attributes->getListCount("texts"), 2);
+        EXPECT_EQ(r.attributes->getListCount("objs"), 1);
+        EXPECT_EQ(r.attributes->countMembers(), 5);
+        EXPECT_EQ(r.attributes->getInt64Value("after"), 7);
+    }
 }
 
 TEST(FAttrXmlArchive, WriteFailures)

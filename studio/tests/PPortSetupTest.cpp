@@ -410,3 +410,32 @@ TEST(PPort, DeliveryOnAnotherThreadWhileConnectionsChange)
 }
 
 } // namespace
+
+// A "Port Setup" file whose settings list holds an entry of another kind between its records: the records
+// around it are read, the file stays where it is and nobody is told of a fault.
+TEST_F(PortSetupFileTest, AnEntryOfAnotherKindBetweenRecordsIsPassedOver)
+{
+    const char* const odd[] = {"<string name=\"x\" value=\"y\"/>", "<int name=\"x\" value=\"1\"/>",
+                               "<list name=\"z\" type=\"list\"></list>"};
+    for (const char* entry : odd) {
+        SCOPED_TRACE(entry);
+        const std::string doc = std::string("<PortSetup>\n   <list name=\"Settings\" type=\"list\">\n") +
+                                "      <item><string name=\"ID\" value=\"O|Odd|First\"/></item>\n      " + entry +
+                                "\n      <item><string name=\"ID\" value=\"O|Odd|Second\"/></item>\n" +
+                                "   </list>\n</PortSetup>\n";
+        HANDLE h = CreateFileA(file().c_str(), GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS, 0, nullptr);
+        ASSERT_NE(h, INVALID_HANDLE_VALUE);
+        DWORD done = 0;
+        WriteFile(h, doc.data(), (DWORD)doc.size(), &done, nullptr);
+        CloseHandle(h);
+        static int told = 0;
+        told = 0;
+        UAlert::ShowHook previous = UAlert::setShowHook([](const char*) { ++told; });
+        registry->loadSetup();
+        UAlert::setShowHook(previous);
+        EXPECT_EQ(told, 0);
+        EXPECT_TRUE(fileExists());
+        EXPECT_NE(nullptr, registry->findSettings(CmCString("O|Odd|First")));
+        EXPECT_NE(nullptr, registry->findSettings(CmCString("O|Odd|Second")));
+    }
+}
