@@ -1,6 +1,8 @@
 #include "core/CmRef.h"
+#include "core/CmString.h"
 #include "core/containers/CmArray.h"
 #include "edit/presets/FFilePresetList.h"
+#include "edit/presets/FPresetFiles.h"
 #include "edit/presets/FPresetList.h"
 #include "edit/presets/FPresetPool.h"
 #include "edit/tests/PresetTempFolder.h"
@@ -190,6 +192,28 @@ TEST(FPresetPool, TheOlderBinaryFormJoinsListsById)
     EXPECT_EQ(pool->countLists(), 2);
     EXPECT_EQ(presetNamesOf(*pool->getList("Main", 0, nullptr)), (std::vector<std::string>{"Current", "Old"}));
     EXPECT_EQ(presetNamesOf(*pool->getList("Other", 0, nullptr)), (std::vector<std::string>{"Two"}));
+}
+
+// The older form holds preset lists only: an element of another class is not made, and the file does not
+// count as read (so that it is kept).
+TEST(FPresetPool, TheOlderFormMakesNothingOfAnotherClass)
+{
+    auto stream = cmNew<FMemoryStream>();
+    {
+        CmArray stored(0, 10);
+        stored.setOwnership(1);
+        auto list = new FPresetList("Main");
+        addTestPreset(*list, "Old", 1);
+        stored.add(list);
+        stored.add(new CmString("not a list"));
+        FObjectArchive writer(stream, true);
+        ASSERT_TRUE(stored.CmContainer::save(writer));
+    }
+    stream->rewind();
+    auto pool = cmNew<FPresetPool>();
+    FObjectArchive reader(stream, false);
+    EXPECT_FALSE(pool->load(reader));
+    EXPECT_EQ(reader.getStatus(), kArchiveClassMismatch);
 }
 
 namespace {

@@ -100,8 +100,8 @@ TEST(FAttrBinaryArchive, SharedObjectsAreOneInstance)
     std::string bytes = writeBinary(attributes);
     auto read = cmNew<FAttributes>();
     ASSERT_TRUE(readBinary(bytes, read));
-    CmRef<CmObject> a = CmRef<CmObject>::adopt(read->getObject("a"));
-    CmRef<CmObject> b = CmRef<CmObject>::adopt(read->getObject("b"));
+    CmRef<CmObject> a = CmRef<CmObject>::adopt(read->getObject("a", "CmObject"));
+    CmRef<CmObject> b = CmRef<CmObject>::adopt(read->getObject("b", "CmObject"));
     ASSERT_TRUE(a);
     EXPECT_EQ(a.get(), b.get());
     EXPECT_EQ(static_cast<BinArchTestItem*>(a.get())->value, 9);

@@ -43,7 +43,7 @@ public:
     bool restoreAttributes(FAttributes& a) override
     {
         value = a.getInt64Value("value");
-        CmObject* linked = a.getObject("link");
+        CmObject* linked = a.getObject("link", "CmObject");
         if (link)
             link->release();
         link = linked; // getObject handed us a reference
@@ -199,8 +199,8 @@ TEST(FAttrXmlArchive, SharedObjectsAreWrittenOnceAndReadAsOne)
 
     ReadResult r = readDocument(text);
     ASSERT_TRUE(r.ok);
-    CmRef<CmObject> first = CmRef<CmObject>::adopt(r.attributes->getObject("first"));
-    CmRef<CmObject> second = CmRef<CmObject>::adopt(r.attributes->getObject("second"));
+    CmRef<CmObject> first = CmRef<CmObject>::adopt(r.attributes->getObject("first", "CmObject"));
+    CmRef<CmObject> second = CmRef<CmObject>::adopt(r.attributes->getObject("second", "CmObject"));
     ASSERT_TRUE(first);
     EXPECT_EQ(first.get(), second.get());
     EXPECT_EQ(static_cast<XmlArchTestNode*>(first.get())->value, 42);
@@ -235,7 +235,7 @@ TEST(FAttrXmlArchive, DeepObjectsAreDeferredAfterTheMembers)
     FAttributes* walk = r.attributes;
     for (int i = 1; i < 8; ++i)
         walk = walk->getAttributes("m");
-    CmRef<CmObject> deep = CmRef<CmObject>::adopt(walk->getObject("deep"));
+    CmRef<CmObject> deep = CmRef<CmObject>::adopt(walk->getObject("deep", "CmObject"));
     ASSERT_TRUE(deep);
     EXPECT_EQ(static_cast<XmlArchTestNode*>(deep.get())->value, 8);
 }
@@ -255,8 +255,8 @@ TEST(FAttrXmlArchive, ObjectListsAndCycles)
     ReadResult r = readDocument(text);
     ASSERT_TRUE(r.ok);
     EXPECT_EQ(r.attributes->getListCount("objs"), 2);
-    CmRef<CmObject> ra = CmRef<CmObject>::adopt(r.attributes->getNextListObject("objs"));
-    CmRef<CmObject> rb = CmRef<CmObject>::adopt(r.attributes->getNextListObject("objs"));
+    CmRef<CmObject> ra = CmRef<CmObject>::adopt(r.attributes->getNextListObject("objs", "CmObject"));
+    CmRef<CmObject> rb = CmRef<CmObject>::adopt(r.attributes->getNextListObject("objs", "CmObject"));
     ASSERT_TRUE(ra && rb);
     EXPECT_EQ(static_cast<XmlArchTestNode*>(ra.get())->link, rb.get());
     a->link = nullptr;
