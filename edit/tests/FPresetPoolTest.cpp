@@ -12,6 +12,7 @@
 #include "persistence/objects/FObjectArchive.h"
 #include "persistence/streams/FMemoryStream.h"
 #include "persistence/streams/FStream.h"
+#include "persistence/tests/StoredFileMutations.h"
 #include "platform/files/FFolderLocations.h"
 #include "platform/files/FNFileSystem.h"
 #include "platform/files/FNPath.h"
@@ -214,6 +215,43 @@ TEST(FPresetPool, TheOlderFormMakesNothingOfAnotherClass)
     FObjectArchive reader(stream, false);
     EXPECT_FALSE(pool->load(reader));
     EXPECT_EQ(reader.getStatus(), kArchiveClassMismatch);
+}
+
+// The pool's reader at start and writer at exit over deterministic mutations of a good pool file: each
+// returns, and a file that does not read is never written over.
+TEST_F(PresetPoolFolder, MutatedPoolFilesAreReadAsFarAsTheyGoAndNeverWrittenOver)
+{
+    {
+        auto pool = cmNew<FPresetPool>();
+        FPresetList* main = pool->getList("Main", 0, nullptr);
+        addTestPreset(*main, "Kept", 1);
+        addTestPreset(*main, "Factory", 2, false);
+        addTestPreset(*main->addSubList("Sub"), "Inner", 3);
+        ASSERT_TRUE(pool->saveTo(*folder));
+    }
+    std::string good;
+    ASSERT_TRUE(storedfiles::readBytes(fileIn(*folder, "RAMPresets.xml"), good));
+
+    CmRef<FPresetPool> pool;
+    storedfiles::StoredFile file;
+    file.name = "presets";
+    file.folder = folder->getFullPathText().text();
+    file.file = "RAMPresets.xml";
+    file.readable = [](const std::string& path) {
+        FNPath at(path.c_str(), FPath::kFile);
+        return readPresetRootObject(&at, "Presets", "Pool", nullptr, nullptr);
+    };
+    file.read = [this, &pool] {
+        pool = cmNew<FPresetPool>();
+        pool->loadFrom(*folder);
+    };
+    file.write = [this, &pool] {
+        // A run always has something to save.
+        addTestPreset(*pool->getList("Main", 0, nullptr), "New", 4);
+        pool->saveTo(*folder);
+    };
+    file.tellsUnreadable = false;
+    storedfiles::runMutations(file, good, 7104u, 80, {"PresetTestValue", "FPresetList", "CmString", "FAttributes"});
 }
 
 namespace {

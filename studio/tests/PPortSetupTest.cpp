@@ -5,6 +5,7 @@
 #include "persistence/objects/FBinaryArchive.h"
 #include "persistence/settings/FSettingsFile.h"
 #include "persistence/streams/FMemoryStream.h"
+#include "persistence/tests/StoredFileMutations.h"
 #include "platform/UAlert.h"
 #include "platform/files/FFolderLocations.h"
 #include "platform/files/FNFileSystem.h"
@@ -438,4 +439,35 @@ TEST_F(PortSetupFileTest, AnEntryOfAnotherKindBetweenRecordsIsPassedOver)
         EXPECT_NE(nullptr, registry->findSettings(CmCString("O|Odd|First")));
         EXPECT_NE(nullptr, registry->findSettings(CmCString("O|Odd|Second")));
     }
+}
+
+// The registry's reader at start and writer at exit of "Port Setup" over deterministic mutations of a good
+// file: each returns, reads what it can, tells of a file that does not read and never writes over it.
+TEST_F(PortSetupFileTest, MutatedFilesAreReadAsFarAsTheyGoAndNeverWrittenOver)
+{
+    auto root = cmNew<FAttributes>();
+    for (const char* id : {"O|Mutated|Keys", "I|Mutated|Pads"}) {
+        FAttributes* record = new FAttributes();
+        record->setCString("ID", id, true);
+        record->setCString("UserName", "Named", true);
+        record->setInt("Hidden", 1);
+        root->addSubAttributes("Settings", record);
+    }
+    FAttributes* mapping = new FAttributes();
+    mapping->setCString("SourceID", "I|Old|Keys", true);
+    mapping->setCString("DestID", "I|Mutated|Pads", true);
+    root->addSubAttributes("Mappings", mapping);
+    ASSERT_TRUE(saveAttributesToFile("Port Setup", "PortSetup", root, false));
+    std::string good;
+    ASSERT_TRUE(storedfiles::readBytes(file(), good));
+
+    storedfiles::StoredFile stored;
+    stored.name = "Port Setup";
+    stored.folder = userFolder;
+    stored.file = "Port Setup.xml";
+    stored.readable = [](const std::string& path) { return storedfiles::readsAsSettings(path, "PortSetup"); };
+    stored.read = [this] { registry->loadSetup(); };
+    stored.write = [this] { registry->saveSetup(); };
+    stored.tellsUnreadable = true;
+    storedfiles::runMutations(stored, good, 7103u, 80, {"PPortIDMapping", "PDevice", "CmString", "FAttributes"});
 }
