@@ -24,6 +24,7 @@
 #include <windows.h>
 
 #include <fstream>
+#include <initializer_list>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -169,23 +170,32 @@ TEST_F(PresetPoolFolder, AHostileListIdWritesAndDeletesNothingOutsideTheFolder)
     EXPECT_TRUE(exists(fileIn(*folder, "RAMPresets.xml")));
 }
 
-TEST(FPresetPool, TheOlderBinaryFormJoinsListsById)
+namespace {
+
+// The older binary form: a container of the objects (taken over), written by the object archive.
+CmRef<FMemoryStream> olderForm(std::initializer_list<CmObject*> objects)
 {
     auto stream = cmNew<FMemoryStream>();
-    {
-        CmArray stored(0, 10);
-        stored.setOwnership(1);
-        auto first = new FPresetList("Main");
-        addTestPreset(*first, "Old", 1);
-        addTestPreset(*first, "Factory", 2, false);
-        stored.add(first);
-        auto second = new FPresetList("Other");
-        addTestPreset(*second, "Two", 3);
-        stored.add(second);
-        FObjectArchive writer(stream, true);
-        ASSERT_TRUE(stored.CmContainer::save(writer));
-    }
+    CmArray stored(0, 10);
+    stored.setOwnership(1);
+    for (CmObject* object : objects)
+        stored.add(object);
+    FObjectArchive writer(stream, true);
+    EXPECT_TRUE(stored.CmContainer::save(writer));
     stream->rewind();
+    return stream;
+}
+
+} // namespace
+
+TEST(FPresetPool, TheOlderBinaryFormJoinsListsById)
+{
+    auto first = new FPresetList("Main");
+    addTestPreset(*first, "Old", 1);
+    addTestPreset(*first, "Factory", 2, false);
+    auto second = new FPresetList("Other");
+    addTestPreset(*second, "Two", 3);
+    auto stream = olderForm({first, second});
     auto pool = cmNew<FPresetPool>();
     addTestPreset(*pool->getList("Main", 0, nullptr), "Current", 4);
     FObjectArchive reader(stream, false);
@@ -199,18 +209,9 @@ TEST(FPresetPool, TheOlderBinaryFormJoinsListsById)
 // count as read (so that it is kept).
 TEST(FPresetPool, TheOlderFormMakesNothingOfAnotherClass)
 {
-    auto stream = cmNew<FMemoryStream>();
-    {
-        CmArray stored(0, 10);
-        stored.setOwnership(1);
-        auto list = new FPresetList("Main");
-        addTestPreset(*list, "Old", 1);
-        stored.add(list);
-        stored.add(new CmString("not a list"));
-        FObjectArchive writer(stream, true);
-        ASSERT_TRUE(stored.CmContainer::save(writer));
-    }
-    stream->rewind();
+    auto list = new FPresetList("Main");
+    addTestPreset(*list, "Old", 1);
+    auto stream = olderForm({list, new CmString("not a list")});
     auto pool = cmNew<FPresetPool>();
     FObjectArchive reader(stream, false);
     EXPECT_FALSE(pool->load(reader));

@@ -424,11 +424,7 @@ TEST_F(PortSetupFileTest, AnEntryOfAnotherKindBetweenRecordsIsPassedOver)
                                 "      <item><string name=\"ID\" value=\"O|Odd|First\"/></item>\n      " + entry +
                                 "\n      <item><string name=\"ID\" value=\"O|Odd|Second\"/></item>\n" +
                                 "   </list>\n</PortSetup>\n";
-        HANDLE h = CreateFileA(file().c_str(), GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS, 0, nullptr);
-        ASSERT_NE(h, INVALID_HANDLE_VALUE);
-        DWORD done = 0;
-        WriteFile(h, doc.data(), (DWORD)doc.size(), &done, nullptr);
-        CloseHandle(h);
+        ASSERT_TRUE(storedfiles::writeBytes(file(), doc));
         static int told = 0;
         told = 0;
         UAlert::ShowHook previous = UAlert::setShowHook([](const char*) { ++told; });
