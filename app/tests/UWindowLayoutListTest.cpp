@@ -3,6 +3,7 @@
 #include "app/tests/WindowLayoutTestSupport.h"
 #include "app/windows/UWindowLayout.h"
 #include "app/windows/UWindowManager.h"
+#include "core/CmClassRecord.h"
 #include "core/CmObject.h"
 #include "core/CmRef.h"
 #include "persistence/attributes/FAttributes.h"

@@ -1,3 +1,4 @@
+#include "core/CmClassRecord.h"
 #include "core/CmRef.h"
 #include "core/GModel.h"
 #include "core/containers/CmArray.h"
