@@ -18,11 +18,9 @@
 #include "ui/platform/drawing/UPoint.h"
 #include "ui/platform/drawing/URect.h"
 #include "ui/skin/UIDescription.h"
-#include "ui/skin/UIDescriptionOptions.h"
 #include "ui/skin/UIElement.h"
 #include "ui/skin/UISkinElement.h"
 #include "ui/skin/UIStructureElements.h"
-#include "ui/skin/UScheme.h"
 
 #include <cstdio>
 #include <cstring>
@@ -45,6 +43,12 @@ CmCString uiCompiledLanguage()
     UTranslator* translator = UTranslator::getInstance();
     const char* language = translator ? translator->getLanguage() : nullptr;
     return CmCString(language ? language : "");
+}
+
+// The full path text of the skin a cache is made from; empty without one.
+CmCString uiCompiledSource(const CompiledSkinStream& context)
+{
+    return context.source ? context.source->getFullPathText() : CmCString();
 }
 
 bool uiFileTime(const FPath& path, CmTime& out)
@@ -276,7 +280,8 @@ bool writeCompiledSkin(CompiledSkinStream& context, UIDescription* description)
     if (!stream || !description)
         return false;
     const CmCString language = uiCompiledLanguage();
-    if (!stream->writeUInt32(kMagic) || !stream->writeInt32(kVersion) || !language.writeTo(*stream))
+    if (!stream->writeUInt32(kMagic) || !stream->writeInt32(kVersion) || !language.writeTo(*stream) ||
+        !uiCompiledSource(context).writeTo(*stream))
         return false;
     description->preloadResources();
     UISkinElement* root = description->getRoot();
@@ -317,6 +322,9 @@ UIDescription* readCompiledSkin(CompiledSkinStream& context, bool headerOnly)
     CmCString language;
     if (!stream || !stream->readUInt32(&magic) || magic != kMagic || !stream->readInt32(&version) ||
         version != kVersion || !language.readFrom(*stream) || language.compare(uiCompiledLanguage().text(), kCaseDefault) != 0)
+        return nullptr;
+    CmCString source;
+    if (!source.readFrom(*stream) || (context.source && source != uiCompiledSource(context)))
         return nullptr;
 
     CmRef<UIDescription> description = CmRef<UIDescription>::adopt(new UIDescription());
@@ -360,24 +368,16 @@ UIDescription* readCompiledSkin(CompiledSkinStream& context, bool headerOnly)
     if (!uiReadSectionWord(stream, kDefinitionsTag, present) ||
         (present && !uiReadSectionList(context, root->getDefinitions(), false)))
         return nullptr;
-    // A whole file only: its scheme goes to the default scheme once everything read (reset first, as a
-    // top-level skin load resets it).
-    UScheme* scheme = UScheme::getDefault();
-    if (scheme && description->hasSchemeEntries()) {
-        if (UIDescriptionOptions & kUIResetDefaultScheme)
-            scheme->reset();
-        scheme->applyElement(root->getScheme());
-    }
     return description.detach();
 }
 
 FNPath* compiledSkinPath(const FPath& skinPath)
 {
-    uint32 hash = 0;
+    uint32 hash = 2166136261u;
     CmCString folder;
     skinPath.getFolder(folder);
     for (const char* p = folder.text(); *p; ++p)
-        hash = uint32(int32(int8(*p))) + 4 * hash + 5000;
+        hash = (hash ^ uint8(*p)) * 16777619u;
     char prefix[16];
     std::snprintf(prefix, sizeof prefix, "%08X_", hash);
     CmCString name(prefix);
@@ -401,6 +401,7 @@ UIDescription* loadCompiledSkin(const FPath& skinPath, bool headerOnly)
     if (!stream)
         return nullptr;
     CompiledSkinStream context(stream);
+    context.source = &skinPath;
     CmRef<FPath> path = CmRef<FPath>::adopt(static_cast<FPath*>(skinPath.clone()));
     if (path->getFileType().matches(FXmlParser::getFileType()))
         context.setIncludeCheck(&cacheTime, path.get());
@@ -429,6 +430,7 @@ bool saveCompiledSkin(UIDescription* description, const FPath& skinPath)
     bool ok;
     {
         CompiledSkinStream context(stream);
+        context.source = &skinPath;
         ok = writeCompiledSkin(context, description);
     }
     ok = files->closeStream(stream) && ok;

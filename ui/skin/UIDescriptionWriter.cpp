@@ -150,7 +150,6 @@ bool UIDescription::saveAs(const FPath& target, WriteProgress* progress)
         FStream* check = files->openStream(sibling.get(), kStreamRead | kStreamShareRead, nullptr);
         if (check) {
             UIDescriptionReader reader(check, nullptr);
-            reader.setSchemeApplied(false);
             ok = reader.parse(nullptr);
             files->closeStream(check);
         } else {

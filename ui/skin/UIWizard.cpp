@@ -1,5 +1,6 @@
 #include "ui/skin/UIWizard.h"
 
+#include "core/CmTranslation.h"
 #include "platform/startup/FInitializer.h"
 #include "ui/controls/handlers/UHandler.h"
 #include "ui/skin/UIDescription.h"
@@ -195,13 +196,27 @@ const char* UIWizard::substituteVariables(const char* text)
         const char* p = substitution.getText();
         // Scanning goes on after each inserted value, so a value is never searched again for this name.
         for (const char* found = std::strstr(p, nameText); found; found = std::strstr(p, nameText)) {
+            if (int64(result.length()) + (found - p) + value.length() > kMaxSubstitution)
+                return refuseSubstitution(nameText);
             result.append(p, int32(found - p));
             result.append(value);
             p = found + nameLength;
         }
+        if (int64(result.length()) + int64(std::strlen(p)) > kMaxSubstitution)
+            return refuseSubstitution(nameText);
         result.append(p);
         substitution = result;
     }
+    return substitution.getText();
+}
+
+const char* UIWizard::refuseSubstitution(const char* name)
+{
+    errorText = CmTranslation::translate("Skin variable text too long!");
+    contextText = name;
+    // The rest of the running build is not made.
+    buildViews = kMaxBuildViews;
+    substitution = "";
     return substitution.getText();
 }
 
@@ -244,6 +259,7 @@ bool UIWizard::loadDescriptionText(const char* text)
     UIDescription* read = reader.take(true);
     if (!read)
         return false;
+    read->applySchemeToDefault(false);
     if (description) {
         description->merge(read); // takes the read description's reference
     } else {

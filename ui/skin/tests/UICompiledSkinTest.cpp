@@ -19,6 +19,8 @@
 
 #include <gtest/gtest.h>
 
+#include <windows.h>
+
 #include <cstring>
 #include <random>
 #include <string>
@@ -79,7 +81,7 @@ TEST(UICompiledSkinPath, TheNameHashesTheFolderText)
         const char* folder;
         const char* prefix;
     };
-    const Case cases[] = {{"ab", "0000638E_"}, {"", "00000000_"}, {"\xE9", "00001371_"}};
+    const Case cases[] = {{"ab", "4D2505CA_"}, {"", "811C9DC5_"}, {"\xE9", "6C0B6C44_"}};
     for (const Case& c : cases) {
         FPath skin("skin.xml", c.folder, FPath::kFile);
         CmRef<FNPath> cache = CmRef<FNPath>::adopt(compiledSkinPath(skin));
@@ -91,6 +93,11 @@ TEST(UICompiledSkinPath, TheNameHashesTheFolderText)
     CmRef<FNPath> a = CmRef<FNPath>::adopt(compiledSkinPath(FPath("skin.xml", "C:\\one\\", FPath::kFile)));
     CmRef<FNPath> b = CmRef<FNPath>::adopt(compiledSkinPath(FPath("skin.xml", "C:\\two\\", FPath::kFile)));
     EXPECT_NE(a->getName(), b->getName());
+    // Folders that end alike, whatever their length: the whole text counts.
+    const std::string tail = "\\Skins\\Downloaded\\Dark Theme\\";
+    CmRef<FNPath> c = CmRef<FNPath>::adopt(compiledSkinPath(FPath("skin.xml", ("C:\\A" + tail).c_str(), FPath::kFile)));
+    CmRef<FNPath> d = CmRef<FNPath>::adopt(compiledSkinPath(FPath("skin.xml", ("C:\\B" + tail).c_str(), FPath::kFile)));
+    EXPECT_NE(c->getName(), d->getName());
 }
 
 TEST_F(UICompiledSkinTest, TheFullSkinComesBackElementByElementWithItsPixels)
@@ -134,9 +141,9 @@ TEST_F(UICompiledSkinTest, AnEmptyDescriptionIsTheHeadWordsAndSixZeros)
 {
     auto empty = CmRef<UIDescription>::adopt(new UIDescription());
     const std::string bytes = uiCacheBytes(empty.get());
-    const std::string language = bytes.substr(12, bytes.size() - 12 - 24);
-    EXPECT_EQ(bytes.substr(0, 8), std::string("UIDC\x0A\x10\x00\x00", 8));
-    EXPECT_EQ(bytes.substr(bytes.size() - 24), std::string(24, '\0'));
+    const std::string language = bytes.substr(12, bytes.size() - 12 - 28);
+    EXPECT_EQ(bytes.substr(0, 8), std::string("UIDC\x0B\x10\x00\x00", 8));
+    EXPECT_EQ(bytes.substr(bytes.size() - 28), std::string(28, '\0')) << "no skin path, six empty sections";
     CmRef<UIDescription> back = uiCacheRead(bytes);
     ASSERT_TRUE(back);
     EXPECT_EQ(back->getRoot()->getTemplates()->countChildren(), 0);
@@ -158,7 +165,7 @@ TEST_F(UICompiledSkinTest, AnythingButAWholeCurrentFileIsRefused)
         char byte;
         const char* why;
     };
-    const Case cases[] = {{0, 'X', "magic"}, {4, 0x0B, "version"}, {12, '?', "language"}};
+    const Case cases[] = {{0, 'X', "magic"}, {4, 0x0A, "version"}, {12, '?', "language"}};
     for (const Case& c : cases) {
         std::string changed = bytes;
         changed[c.at] = c.byte;
@@ -172,7 +179,7 @@ TEST_F(UICompiledSkinTest, AnythingButAWholeCurrentFileIsRefused)
         EXPECT_EQ(scheme->getMetric(height), 5) << "cut at " << cut;
     }
     EXPECT_TRUE(uiCacheRead(bytes));
-    EXPECT_EQ(scheme->getMetric(height), 22) << "a whole file hands its scheme on";
+    EXPECT_EQ(scheme->getMetric(height), 5) << "the skin manager applies the scheme of a skin it takes";
 
     // Changed bytes never crash the reader; what it answers is a description or nothing.
     std::mt19937 random(55);
@@ -273,4 +280,47 @@ TEST_F(UICompiledSkinTest, TheCacheFileIsTakenOnlyWhileItIsCurrent)
     EXPECT_FALSE(CmRef<UIDescription>::adopt(loadCompiledSkin(skin, false)));
     folder.shiftTime("included.xml", -7200);
     EXPECT_TRUE(CmRef<UIDescription>::adopt(loadCompiledSkin(skin, false)));
+}
+
+TEST_F(UICompiledSkinTest, ACacheServesOnlyTheSkinItWasMadeFrom)
+{
+    SkinTestFolder first("skincachea");
+    SkinTestFolder second("skincacheb");
+    first.write("skin.xml", "<skin><scheme><size name=\"buttonheight\" value=\"23\"/></scheme>"
+                            "<templates><template name=\"first\"/></templates></skin>");
+    second.write("skin.xml", "<skin><templates><template name=\"second\"/></templates></skin>");
+    first.shiftTime("skin.xml", -60);
+    second.shiftTime("skin.xml", -60);
+    const FNPath a = first.path("skin.xml");
+    const FNPath b = second.path("skin.xml");
+    CompiledSkinCache cacheA(a);
+    CompiledSkinCache cacheB(b);
+    if (cacheA.folderMissing) {
+        ASSERT_TRUE(cacheA.makeFolder());
+    }
+    const int32 height = UScheme::metricIndexOf("buttonheight");
+    scheme->setMetric(height, 5);
+    {
+        UIWizard wizard;
+        ASSERT_TRUE(wizard.loadSkin(a)) << wizard.getErrorText().text();
+        ASSERT_TRUE(FNFileSystem::instance()->exists(cacheA.file.get()));
+    }
+    EXPECT_EQ(scheme->getMetric(height), 23);
+
+    // Taken from the cache, the skin hands its scheme on as when read from its text.
+    scheme->setMetric(height, 5);
+    {
+        UIWizard wizard;
+        ASSERT_TRUE(wizard.loadSkin(a));
+        EXPECT_TRUE(wizard.peekDescription()->findTemplate("first"));
+        EXPECT_EQ(scheme->getMetric(height), 23);
+    }
+
+    // The first skin's cache where the second skin's would be: refused, the second skin reads its text.
+    ASSERT_TRUE(CopyFileA(cacheA.file->getFullPathText().text(), cacheB.file->getFullPathText().text(), FALSE));
+    EXPECT_FALSE(CmRef<UIDescription>::adopt(loadCompiledSkin(b, false)));
+    UIWizard wizard;
+    ASSERT_TRUE(wizard.loadSkin(b)) << wizard.getErrorText().text();
+    EXPECT_TRUE(wizard.peekDescription()->findTemplate("second"));
+    EXPECT_FALSE(wizard.peekDescription()->findTemplate("first"));
 }

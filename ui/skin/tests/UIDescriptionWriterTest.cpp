@@ -22,11 +22,10 @@
 
 namespace {
 
-// The description of a text, read whole (no scheme handed on, templates resolved).
+// The description of a text, read whole (templates resolved).
 CmRef<UIDescription> uiWriterRead(const std::string& text)
 {
     UIDescriptionReader reader(text.c_str(), int32(text.size()));
-    reader.setSchemeApplied(false);
     EXPECT_TRUE(reader.parse(nullptr)) << reader.getErrorText() << "\n" << text;
     return CmRef<UIDescription>::adopt(reader.take(true));
 }

@@ -237,6 +237,43 @@ TEST_F(UIWizardBuild, MutableElementsSetTheirVariablesForTheirChildren)
     }
 }
 
+TEST_F(UIWizardBuild, NestedVariablesExpandWithinTheReadersBoundOrFailWithAText)
+{
+    // Each level's setting names the level outside it twelve times: levels nested deep enough multiply
+    // the label's text past the bound of a value the reader takes.
+    auto nested = [](int32 levels) {
+        std::string open, close;
+        for (int32 level = 0; level < levels; ++level) {
+            std::string setting = "x";
+            if (level > 0) {
+                setting.clear();
+                for (int32 i = 0; i < 12; ++i)
+                    setting += "$" + std::to_string(level - 1);
+            }
+            open += "<mutable variable='$" + std::to_string(level) + "' setting='" + setting + "'>";
+            close = "</mutable>" + close;
+        }
+        return "<template name='t' size='0,0,10,10'>" + open + "<label title='$" + std::to_string(levels - 1) +
+               "' size='0,0,5,5'/>" + close + "</template>";
+    };
+    ASSERT_TRUE(load(nested(6)));
+    auto view = build();
+    ASSERT_TRUE(view);
+    ASSERT_EQ(view->countChildren(), 1);
+    EXPECT_EQ(view->getChild(0)->getTitle().length(), 248832) << "12^5 times \"x\"";
+    EXPECT_EQ(wizard.getErrorText().length(), 0);
+
+    ASSERT_TRUE(load(nested(7)));
+    view = build();
+    ASSERT_TRUE(view);
+    EXPECT_STREQ(wizard.getErrorText().text(), "Skin variable text too long!");
+    EXPECT_LE(view->countChildren(), 1);
+    if (view->countChildren() == 1) {
+        EXPECT_EQ(view->getChild(0)->getTitle().length(), 0);
+    }
+    EXPECT_EQ(wizard.countVariables(), 0);
+}
+
 TEST_F(UIWizardBuild, RowsKeepTheirWidthOrGrowToTheirChildren)
 {
     const struct
