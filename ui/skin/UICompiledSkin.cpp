@@ -5,7 +5,6 @@
 #include "core/CmTime.h"
 #include "persistence/archive/FFileReplacement.h"
 #include "persistence/streams/FCompressionStream.h"
-#include "persistence/streams/FMemoryStream.h"
 #include "persistence/streams/FStream.h"
 #include "persistence/streams/FStreamProxy.h"
 #include "persistence/xml/FXmlParser.h"
@@ -179,7 +178,7 @@ bool writeBitmapRecord(FStream* stream, UDIBitmap* bitmap, float quality)
     return stream->seek(sizeAt, 0) == sizeAt && stream->writeInt32(int32(size)) && stream->seek(end, 0) == end;
 }
 
-UDIBitmap* readBitmapRecord(FStream* stream)
+UDIBitmap* readBitmapRecord(FStream* stream, FCompressionEngine* engine)
 {
     int32 width = 0, height = 0, depth = 0, size = 0;
     uint8 packed = 0;
@@ -206,14 +205,17 @@ UDIBitmap* readBitmapRecord(FStream* stream)
     if (packed) {
         const int64 start = stream->tell();
         FStreamProxy* window = new FStreamProxy(stream, start, size, 1);
-        FCompressionStream* unpacker = new FCompressionStream(window, static_cast<FCompressionEngine*>(nullptr));
+        FCompressionStream* unpacker = new FCompressionStream(window, engine);
         if (unpacker->beginDecoding(-1)) {
-            FMemoryStream unpacked;
-            ok = FCompressionStream::decompressStream(window, &unpacked, unpacker->getEngine(), nullptr, 0);
-            const int64 m = unpacked.getSize();
-            ok = ok && m >= 1 && m <= count;
-            if (ok)
-                std::memcpy(bitmap->getBits(), unpacked.getData(), size_t(m));
+            // Unpacked straight into the pixels, never more than they hold: data beyond them refuses the
+            // record without being unpacked.
+            uint8* bits = static_cast<uint8*>(bitmap->getBits());
+            int64 got = 0;
+            int64 n = 1;
+            while (got < count && (n = unpacker->read(bits + got, count - got)) > 0)
+                got += n;
+            uint8 beyond = 0;
+            ok = n >= 0 && got >= 1 && (got < count || unpacker->read(&beyond, 1) == 0);
         }
         unpacker->release();
         window->release();

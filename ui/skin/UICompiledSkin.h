@@ -9,6 +9,7 @@
 #include "core/CmTypes.h"
 
 class CmTime;
+class FCompressionEngine;
 class FNPath;
 class FPath;
 class FStream;
@@ -83,9 +84,10 @@ bool writeCompiledNode(CompiledSkinStream& context, UIElement* element);
 bool isIncludeNewer(CompiledSkinStream& context, const char* includeName);
 
 // The pixel record of a bitmap: width, height, depth, size, packed flag, data. Null for a record whose
-// numbers do not describe a bitmap or whose data does not fit it.
+// numbers do not describe a bitmap or whose data does not fit it; packed data is unpacked (by the given
+// engine, else the registry's first general one) no further than the pixels reach.
 bool writeBitmapRecord(FStream* stream, UDIBitmap* bitmap, float quality);
-UDIBitmap* readBitmapRecord(FStream* stream);
+UDIBitmap* readBitmapRecord(FStream* stream, FCompressionEngine* engine = nullptr);
 
 // Field records: colour (three 16-bit channels), point (x, y), rectangle (left, top, right, bottom).
 bool writeColorRecord(FStream& stream, const UColor& color);

@@ -2,6 +2,8 @@
 
 #include "core/CmRef.h"
 #include "core/CmTime.h"
+#include "core/FUID.h"
+#include "persistence/streams/FCompressionEngine.h"
 #include "persistence/streams/FMemoryStream.h"
 #include "platform/files/FNFileSystem.h"
 #include "platform/files/FNPath.h"
@@ -41,6 +43,47 @@ CmRef<UIDescription> uiCacheRead(const std::string& bytes, bool headerOnly = fal
     CompiledSkinStream context(&stream);
     return CmRef<UIDescription>::adopt(readCompiledSkin(context, headerOnly));
 }
+
+// A "packing" engine that copies the bytes, counting those it unpacked.
+class UICopyingEngine : public FCompressionEngine
+{
+    CM_CLASS_UNREGISTERED(UICopyingEngine, FCompressionEngine)
+public:
+    UICopyingEngine() {}
+    UICopyingEngine(const UICopyingEngine& other) : FCompressionEngine(other) {}
+
+    class Decoder : public FCompressionDecoder
+    {
+    public:
+        explicit Decoder(int64& unpacked) : unpacked(unpacked) {}
+        bool begin(FStream* packedSource) override
+        {
+            source = packedSource;
+            return source != nullptr;
+        }
+        int32 read(void* buffer, int32 count) override
+        {
+            const int64 got = source->read(buffer, count);
+            if (got > 0)
+                unpacked += got;
+            return int32(got);
+        }
+        void end() override {}
+        bool canSeek() override { return false; }
+        int64 seek(int64, int32) override { return -1; }
+
+    private:
+        int64& unpacked;
+        FStream* source = nullptr;
+    };
+
+    FCompressionEncoder* createEncoder() override { return nullptr; }
+    FCompressionDecoder* createDecoder() override { return new Decoder(unpacked); }
+    void getClassId(FUID& id) override { id = FUID(0x5C1A0001, 2, 3, 4); }
+    int32 getEngineKind() override { return kGeneralEngine; }
+
+    int64 unpacked = 0;
+};
 
 // The default scheme is the test's own while the cache hands its scheme on.
 class UICompiledSkinTest : public ::testing::Test
@@ -236,6 +279,42 @@ TEST(UICompiledSkinBitmap, PixelRecordsAreCheckedAsBitmapFilesAre)
     for (const Case& c : cases) {
         FMemoryStream in(const_cast<char*>(c.bytes.data()), int32(c.bytes.size()));
         EXPECT_FALSE(CmRef<UDIBitmap>::adopt(readBitmapRecord(&in))) << c.why;
+    }
+}
+
+TEST(UICompiledSkinBitmap, APackedRecordUnpacksNoMoreThanItsPixels)
+{
+    auto engine = CmRef<UICopyingEngine>::adopt(new UICopyingEngine());
+    // A packed 3 x 2 record of 24 bits (24 pixel bytes) whose packed data unpacks to the given bytes.
+    auto packed = [&engine](size_t unpacked) {
+        FMemoryStream out;
+        out.writeInt32(3);
+        out.writeInt32(2);
+        out.writeInt32(24);
+        out.writeInt32(int32(unpacked));
+        out.writeUInt8(1);
+        const std::string data(unpacked, '\x33');
+        out.write(data.data(), int64(data.size()));
+        return std::string(reinterpret_cast<const char*>(out.getData()), size_t(out.getSize()));
+    };
+    struct Case
+    {
+        size_t unpacked;
+        bool ok;
+    };
+    const Case cases[] = {{24, true}, {10, true}, {25, false}, {8u << 20, false}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.unpacked);
+        const std::string bytes = packed(c.unpacked);
+        engine->unpacked = 0;
+        FMemoryStream in(const_cast<char*>(bytes.data()), int32(bytes.size()));
+        auto read = CmRef<UDIBitmap>::adopt(readBitmapRecord(&in, engine.get()));
+        EXPECT_EQ(bool(read), c.ok);
+        EXPECT_LE(engine->unpacked, 24 + 1) << "never unpacked beyond the pixels";
+        if (read) {
+            EXPECT_EQ(static_cast<const uint8*>(read->getBits())[0], 0x33);
+            EXPECT_EQ(in.tell(), int64(bytes.size())) << "the stream stands after the record";
+        }
     }
 }
 
