@@ -697,3 +697,58 @@ TEST(UIWizardBuildWiring, StartUpInstallsTheBuildersOfExpandableAndComponentView
     UExpandView::setTemplateBuilder(previousExpand);
     setComponentViewBuilder(previousComponent);
 }
+
+TEST(UIWizardBuildWiring, ExpandableViewsExpandWithTheSkinManagerThatBuiltThem)
+{
+    UExpandView::TemplateBuilder previousExpand = UExpandView::getTemplateBuilder();
+    UComponentViewBuilder previousComponent = setComponentViewBuilder(nullptr);
+    FInitializer* hook = fstartup_test::findInitializer("UIWizard");
+    ASSERT_NE(hook, nullptr);
+    ASSERT_TRUE(hook->getFunction()());
+    const std::string skin =
+        "<skin><templates>"
+        "<template name=\"main\" size=\"0,0,200,100\"><expandable name=\"open\" title=\"More\" "
+        "style=\"title\" expandtemplate=\"details\" size=\"0,0,200,16\"/></template>"
+        "<template name=\"details\" size=\"0,0,200,40\"><label title=\"inside\" size=\"0,0,100,16\"/></template>"
+        "</templates></skin>";
+    auto expandFirstChild = [](UView* view) {
+        if (!view || view->countChildren() != 1 || !view->getChild(0)->isTypeOf("UExpandView"))
+            return -1;
+        auto expand = static_cast<UExpandView*>(view->getChild(0));
+        if (!expand->setExpanded(true) || !expand->getContentView())
+            return 0;
+        return expand->getContentView()->countChildren();
+    };
+
+    UIWizard* savedCurrent = UIWizard::setCurrent(nullptr);
+    {
+        UIWizard current; // the current skin manager, without the expansion's template
+        ASSERT_EQ(UIWizard::peekCurrent(), &current);
+        ASSERT_TRUE(current.loadDescriptionText("<skin><templates><template name=\"other\"/></templates></skin>"));
+
+        // A skin manager that is not current (a skin host's): its view expands after the build, from its
+        // skin, while the view keeps it.
+        UIBuildTestController hostController;
+        CmRef<UView> view;
+        {
+            auto other = CmRef<UIWizard>::adopt(new UIWizard());
+            ASSERT_TRUE(other->loadDescriptionText(skin.c_str()));
+            view = CmRef<UView>::adopt(other->createView("main", &hostController, nullptr));
+        }
+        EXPECT_EQ(expandFirstChild(view.get()), 1);
+
+        // A component's view, built by a skin manager of its own that is gone once the build ends.
+        UComponentViewBuilder component = setComponentViewBuilder(nullptr);
+        ASSERT_NE(component, nullptr);
+        UIDescriptionReader reader(skin.c_str(), int32(skin.size()));
+        ASSERT_TRUE(reader.parse(nullptr));
+        auto description = CmRef<UIDescription>::adopt(reader.take(true));
+        UIBuildTestController controller;
+        auto built = CmRef<UView>::adopt(component(description.get(), "main", &controller));
+        EXPECT_EQ(expandFirstChild(built.get()), 1);
+        EXPECT_EQ(UIWizard::peekCurrent(), &current);
+    }
+    UIWizard::setCurrent(savedCurrent);
+    UExpandView::setTemplateBuilder(previousExpand);
+    setComponentViewBuilder(previousComponent);
+}

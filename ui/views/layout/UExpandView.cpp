@@ -18,13 +18,14 @@ void UExpandView::setTemplateBuilder(TemplateBuilder builder) { uexpandBuilder =
 UExpandView::TemplateBuilder UExpandView::getTemplateBuilder() { return uexpandBuilder; }
 
 UExpandView::UExpandView()
-    : style(0), expanded(false), collapsedHeight(0), content(nullptr), handler(nullptr), value(nullptr)
+    : style(0), expanded(false), collapsedHeight(0), content(nullptr), handler(nullptr), value(nullptr),
+      builder(nullptr)
 {
 }
 
 UExpandView::UExpandView(const URect& frame, int32 style, const char* title, UValue* value)
     : UView(frame), style(style), expanded(false), collapsedHeight(frame.getHeight()), content(nullptr),
-      handler(nullptr), value(value)
+      handler(nullptr), value(value), builder(nullptr)
 {
     if (style & kTitle)
         addView(new ULabel(URect(5, 0, 40, 20), title, ULabel::kAlignLeft, ULabel::kAutoSize));
@@ -37,8 +38,10 @@ UExpandView::UExpandView(const URect& frame, int32 style, const char* title, UVa
 UExpandView::UExpandView(const UExpandView& other)
     : UView(other), style(other.style), expanded(other.expanded), collapsedHeight(other.collapsedHeight),
       content(other.content), handler(other.handler), templateName(other.templateName), value(other.value),
-      identifier(other.identifier)
+      identifier(other.identifier), builder(other.builder)
 {
+    if (builder)
+        builder->addRef();
     if (content)
         content->addRef();
     if (handler)
@@ -61,6 +64,17 @@ UExpandView::~UExpandView()
         content->release();
     if (handler)
         handler->releaseRef();
+    if (builder)
+        builder->release();
+}
+
+void UExpandView::setBuilder(CmObject* object)
+{
+    if (object)
+        object->addRef();
+    if (builder)
+        builder->release();
+    builder = object;
 }
 
 void UExpandView::setTemplate(const char* name, UHandler* newHandler)
@@ -98,7 +112,7 @@ bool UExpandView::setExpanded(bool expand)
         return true;
     if (expand) {
         if (!content && handler && uexpandBuilder)
-            content = uexpandBuilder(templateName.text(), handler, 0);
+            content = uexpandBuilder(builder, templateName.text(), handler, 0);
         if (!content)
             return false;
         URect r(content->getFrame());

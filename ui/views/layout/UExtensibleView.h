@@ -40,6 +40,8 @@ public:
 
     void extend();
     void retract();
+    // The object that built the view, handed to the template builder (the view keeps a reference).
+    void setBuilder(CmObject* object);
     // The first child that is neither the base nor a separator; null when none.
     UView* findExtension() const;
     // Grows (shrinks) this view and every ancestor so that the frame becomes the target; the target's
@@ -58,6 +60,7 @@ public:
     int32 handleMessage(FMessage& message) override;
 
 private:
+    CmObject* builder = nullptr;
     // The side the extension takes: kLeft, kRight, kBottom, kTop (in that order of precedence), or 0.
     int32 side() const;
     bool horizontalAxis() const { return side() == kLeft || side() == kRight; }
