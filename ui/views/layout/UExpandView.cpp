@@ -18,14 +18,13 @@ void UExpandView::setTemplateBuilder(TemplateBuilder builder) { uexpandBuilder =
 UExpandView::TemplateBuilder UExpandView::getTemplateBuilder() { return uexpandBuilder; }
 
 UExpandView::UExpandView()
-    : style(0), expanded(false), collapsedHeight(0), content(nullptr), handler(nullptr), value(nullptr),
-      builder(nullptr)
+    : style(0), expanded(false), collapsedHeight(0), content(nullptr), handler(nullptr), value(nullptr)
 {
 }
 
 UExpandView::UExpandView(const URect& frame, int32 style, const char* title, UValue* value)
     : UView(frame), style(style), expanded(false), collapsedHeight(frame.getHeight()), content(nullptr),
-      handler(nullptr), value(value), builder(nullptr)
+      handler(nullptr), value(value)
 {
     if (style & kTitle)
         addView(new ULabel(URect(5, 0, 40, 20), title, ULabel::kAlignLeft, ULabel::kAutoSize));
@@ -40,8 +39,6 @@ UExpandView::UExpandView(const UExpandView& other)
       content(other.content), handler(other.handler), templateName(other.templateName), value(other.value),
       identifier(other.identifier), builder(other.builder)
 {
-    if (builder)
-        builder->addRef();
     if (content)
         content->addRef();
     if (handler)
@@ -64,18 +61,9 @@ UExpandView::~UExpandView()
         content->release();
     if (handler)
         handler->releaseRef();
-    if (builder)
-        builder->release();
 }
 
-void UExpandView::setBuilder(CmObject* object)
-{
-    if (object)
-        object->addRef();
-    if (builder)
-        builder->release();
-    builder = object;
-}
+void UExpandView::setBuilder(CmObject* object) { builder = object; }
 
 void UExpandView::setTemplate(const char* name, UHandler* newHandler)
 {
@@ -112,7 +100,7 @@ bool UExpandView::setExpanded(bool expand)
         return true;
     if (expand) {
         if (!content && handler && uexpandBuilder)
-            content = uexpandBuilder(builder, templateName.text(), handler, 0);
+            content = uexpandBuilder(builder.get(), templateName.text(), handler, 0);
         if (!content)
             return false;
         URect r(content->getFrame());

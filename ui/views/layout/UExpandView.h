@@ -4,6 +4,7 @@
 #pragma once
 
 #include "core/CmCString.h"
+#include "core/CmRef.h"
 #include "ui/views/layout/UView.h"
 
 class UHandler;
@@ -38,7 +39,7 @@ public:
     void setTemplate(const char* templateName, UHandler* handler);
     // The object that built the view, handed to the template builder (the view keeps a reference).
     void setBuilder(CmObject* object);
-    CmObject* getBuilder() const { return builder; }
+    CmObject* getBuilder() const { return builder.get(); }
     // Only while there is no content: takes over the caller's reference; with kStartExpand the view expands.
     void setContentView(UView* view);
     // False when there is nothing to show (expanding) or to hide (collapsing).
@@ -76,5 +77,5 @@ private:
     CmCString templateName;
     UValue* value;
     CmCString identifier;
-    CmObject* builder;
+    CmRef<CmObject> builder;
 };

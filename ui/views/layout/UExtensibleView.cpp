@@ -45,11 +45,8 @@ UExtensibleView::UExtensibleView(const URect& frame, UValue* newValue, int32 new
 
 UExtensibleView::UExtensibleView(const UExtensibleView& other)
     : UView(other), value(other.value), style(other.style), sizes(other.sizes), base(nullptr),
-      handler(other.handler), templateName(other.templateName)
+      handler(other.handler), templateName(other.templateName), builder(other.builder)
 {
-    builder = other.builder;
-    if (builder)
-        builder->addRef();
     if (value) {
         value->incRef();
         value->addDependent(this);
@@ -66,18 +63,9 @@ UExtensibleView::~UExtensibleView()
     }
     if (handler)
         handler->releaseRef();
-    if (builder)
-        builder->release();
 }
 
-void UExtensibleView::setBuilder(CmObject* object)
-{
-    if (object)
-        object->addRef();
-    if (builder)
-        builder->release();
-    builder = object;
-}
+void UExtensibleView::setBuilder(CmObject* object) { builder = object; }
 
 int32 UExtensibleView::side() const
 {
@@ -115,7 +103,7 @@ void UExtensibleView::extend()
     if (!handler || countChildren() > 1 || !base)
         return;
     UExpandView::TemplateBuilder build = UExpandView::getTemplateBuilder();
-    UView* extension = build ? build(builder, templateName.text(), handler, 0) : nullptr;
+    UView* extension = build ? build(builder.get(), templateName.text(), handler, 0) : nullptr;
     if (!extension)
         return;
     UWindowUpdateLock lock(this, true);

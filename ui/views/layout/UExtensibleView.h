@@ -6,6 +6,7 @@
 #pragma once
 
 #include "core/CmCString.h"
+#include "core/CmRef.h"
 #include "persistence/attributes/FAttributes.h"
 #include "ui/views/layout/UView.h"
 
@@ -60,7 +61,6 @@ public:
     int32 handleMessage(FMessage& message) override;
 
 private:
-    CmObject* builder = nullptr;
     // The side the extension takes: kLeft, kRight, kBottom, kTop (in that order of precedence), or 0.
     int32 side() const;
     bool horizontalAxis() const { return side() == kLeft || side() == kRight; }
@@ -78,4 +78,5 @@ private:
     UView* base;
     UHandler* handler;
     CmCString templateName;
+    CmRef<CmObject> builder; // the skin manager that built the view
 };
