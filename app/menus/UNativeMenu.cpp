@@ -290,16 +290,21 @@ int32 getNativeMenuPosition(const CmArray& items, const UMenuItem* item)
     return -1;
 }
 
-CmCString getNativeMenuText(const UMenuItem* item)
+CmCString getNativeMenuTitle(const char* title)
 {
-    // A title is plain text: each "&" in it is doubled so that the native menu shows it and takes no
-    // mnemonic from it; the only mnemonic marker is the one added below.
     CmCString text;
-    for (const char* c = item->getTitle().text(); *c; ++c) {
+    for (const char* c = title ? title : ""; *c; ++c) {
         if (*c == '&')
             text.append('&');
         text.append(*c);
     }
+    return text;
+}
+
+CmCString getNativeMenuText(const UMenuItem* item)
+{
+    // The only mnemonic marker is the one added below.
+    CmCString text = getNativeMenuTitle(item->getTitle().text());
     const UMenu* parent = item->getParentMenu();
     const uint16 mnemonic = item->getMnemonic();
     if (mnemonic != 0 && !(parent && (parent->getFlags() & UMenuItem::kFixedMnemonic))) {

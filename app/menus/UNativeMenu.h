@@ -61,6 +61,9 @@ public:
 void assignMenuMnemonics(const CmArray& items);
 // The number of realized items before the item; -1 when it is not in the array.
 int32 getNativeMenuPosition(const CmArray& items, const UMenuItem* item);
+// A title as the text of a native menu entry: a title is plain text, so each "&" in it is doubled; the
+// entry shows it and takes no mnemonic from it. Every native menu's titles go through it.
+CmCString getNativeMenuTitle(const char* title);
 // The text of the item's native entry: title with "&" (or "(&X)") for the mnemonic, then a tab and the
 // key text.
 CmCString getNativeMenuText(const UMenuItem* item);

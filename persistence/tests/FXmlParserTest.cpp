@@ -117,9 +117,16 @@ TEST(FXmlParser, ErrorTextsAndLines)
     parser.getLineText(text);
     EXPECT_STREQ(text.text(), "Line 3");
 
-    const char* texts[] = {"", "Xml data malformed!", "Unexpected tag or invalid attributes!", "Unexpected end of file!",
-                           "Not enough actual attributes in tag!", "Unexpected Tag!", ""};
-    for (int32 code = 0; code <= 6; ++code) {
+    const char* texts[] = {"",
+                           "Xml data malformed!",
+                           "Unexpected tag or invalid attributes!",
+                           "Unexpected end of file!",
+                           "Not enough actual attributes in tag!",
+                           "Unexpected Tag!",
+                           "Xml attribute name too long!",
+                           "Xml attribute value too long!",
+                           ""};
+    for (int32 code = 0; code <= 8; ++code) {
         parser.setError(code);
         EXPECT_STREQ(parser.getErrorText(), texts[code]);
     }
@@ -127,24 +134,28 @@ TEST(FXmlParser, ErrorTextsAndLines)
 
 TEST(FXmlParser, AttributeLimits)
 {
+    // Too long a name or value says which was too long.
     struct Case
     {
         size_t nameLength;
         size_t valueLength;
-        bool ok;
+        int32 error;
     } cases[] = {
-        {47, 1, true},
-        {48, 1, false},
-        {1, 100000, true},
-        {1, size_t(FXmlParser::kMaxValueLength), true},
-        {1, size_t(FXmlParser::kMaxValueLength) + 1, false},
+        {47, 1, 0},
+        {48, 1, FXmlParser::kErrorNameTooLong},
+        {1, 100000, 0},
+        {1, size_t(FXmlParser::kMaxValueLength), 0},
+        {1, size_t(FXmlParser::kMaxValueLength) + 1, FXmlParser::kErrorValueTooLong},
+        {1, size_t(FXmlParser::kMaxValueLength) + FXmlParser::kTokenSize, FXmlParser::kErrorValueTooLong},
+        {size_t(FXmlParser::kMaxValueLength) + FXmlParser::kTokenSize, 1, FXmlParser::kErrorNameTooLong},
     };
     for (const Case& c : cases) {
+        const bool ok = c.error == 0;
         std::string doc = "<a " + std::string(c.nameLength, 'n') + "=\"" + std::string(c.valueLength, 'v') + "\"/>";
         ParseResult r = parseText(doc, 0);
-        EXPECT_EQ(r.ok, c.ok) << c.nameLength << " " << c.valueLength;
-        EXPECT_EQ(r.error, c.ok ? 0 : FXmlParser::kErrorMalformed);
-        EXPECT_EQ(r.log.size(), c.ok ? c.nameLength + c.valueLength + 6 : 0);
+        EXPECT_EQ(r.ok, ok) << c.nameLength << " " << c.valueLength;
+        EXPECT_EQ(r.error, c.error) << c.nameLength << " " << c.valueLength;
+        EXPECT_EQ(r.log.size(), ok ? c.nameLength + c.valueLength + 6 : 0);
     }
 }
 

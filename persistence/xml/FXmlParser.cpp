@@ -20,16 +20,21 @@ bool isAsciiLetter(char c) { return (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 
 // block doubles its room as needed, up to a limit.
 struct TokenText
 {
-    TokenText(char* buffer, int64 capacity) : buffer(buffer), capacity(capacity), length(0), block(nullptr), limit(0) {}
+    TokenText(char* buffer, int64 capacity)
+        : buffer(buffer), capacity(capacity), length(0), block(nullptr), limit(0), full(false)
+    {
+    }
     TokenText(CmByteBuffer& grown, int64 limit)
         : buffer(reinterpret_cast<char*>(grown.data)), capacity(grown.data ? grown.size : 0), length(0), block(&grown),
-          limit(limit)
+          limit(limit), full(false)
     {
     }
     bool put(char c)
     {
-        if (length + 1 >= capacity && !grow())
+        if (length + 1 >= capacity && !grow()) {
+            full = true;
             return false;
+        }
         buffer[length++] = c;
         return true;
     }
@@ -57,6 +62,7 @@ struct TokenText
     int64 length;
     CmByteBuffer* block;
     int64 limit;
+    bool full; // a character did not fit
 };
 
 // Counts CR, LF, CR LF and LF CR as one line end each; answers true for the second character of a pair.
@@ -143,6 +149,10 @@ const char* FXmlParser::getErrorText() const
         return "Not enough actual attributes in tag!";
     case kErrorUnknownTag:
         return "Unexpected Tag!";
+    case kErrorNameTooLong:
+        return "Xml attribute name too long!";
+    case kErrorValueTooLong:
+        return "Xml attribute value too long!";
     default:
         return kCmEmptyText;
     }
@@ -583,9 +593,16 @@ XML_NOINLINE bool FXmlParser::readTagAttributes(CmArray& attributes, bool& isEmp
             error = kErrorMalformed;
             break;
         }
-        switch (scanToken(token, nullptr, true)) {
+        const int32 kind = scanToken(token, nullptr, true);
+        if (kind == kTokenMalformed && token.full) {
+            // Too long for the token: a name that never reached "=", else the value.
+            const bool named = std::memchr(token.buffer, '=', size_t(token.length)) != nullptr;
+            error = named ? kErrorValueTooLong : kErrorNameTooLong;
+            break;
+        }
+        switch (kind) {
         case kTokenAttribute:
-            if (!parseAttribute(token.buffer, attributes))
+            if (!parseAttribute(token.buffer, attributes) && error == kErrorNone)
                 error = kErrorMalformed;
             break;
         case kTokenLineEnd:
@@ -611,8 +628,10 @@ bool FXmlParser::parseAttribute(char* token, CmArray& attributes)
     char* p = token;
     int32 n = 0;
     while (*p && *p != '=' && !isXmlSpace(*p)) {
-        if (n >= kMaxNameLength)
+        if (n >= kMaxNameLength) {
+            error = kErrorNameTooLong;
             return false;
+        }
         name[n++] = *p++;
     }
     name[n] = 0;
@@ -636,8 +655,10 @@ bool FXmlParser::parseAttribute(char* token, CmArray& attributes)
             return false;
         if (c == quote && !((flags & kBackslashQuotes) && v > 0 && value[v - 1] == '\\'))
             break;
-        if (v >= kMaxValueLength)
+        if (v >= kMaxValueLength) {
+            error = kErrorValueTooLong;
             return false;
+        }
         ++v;
     }
     value[v] = 0;

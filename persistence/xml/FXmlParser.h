@@ -36,7 +36,9 @@ public:
         kErrorUnexpectedTag = 2,   // "Unexpected tag or invalid attributes!"
         kErrorEndOfFile = 3,       // "Unexpected end of file!"
         kErrorMissingAttributes = 4,
-        kErrorUnknownTag = 5
+        kErrorUnknownTag = 5,
+        kErrorNameTooLong = 6,     // "Xml attribute name too long!" (over kMaxNameLength)
+        kErrorValueTooLong = 7     // "Xml attribute value too long!" (over kMaxValueLength)
     };
     // Token kinds of `nextToken`.
     enum : int32 {

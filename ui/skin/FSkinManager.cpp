@@ -9,7 +9,6 @@
 #include "core/FMessage.h"
 #include "core/FMessenger.h"
 #include "persistence/archive/FResourceArchive.h"
-#include "persistence/streams/FStream.h"
 #include "persistence/xml/FXmlParser.h"
 #include "platform/UAlert.h"
 #include "platform/files/FFileIterator.h"
@@ -20,7 +19,6 @@
 #include "ui/platform/bitmaps/UBitmap.h"
 #include "ui/platform/input/UController.h"
 #include "ui/skin/UIDescription.h"
-#include "ui/skin/UIDescriptionReader.h"
 #include "ui/skin/UIWizard.h"
 
 #include <cstdio>
@@ -55,34 +53,15 @@ CmCString fskinApplicationName()
     return application ? application->getName() : CmCString();
 }
 
-// The pack's description read alone (without its includes), its files found through its file system;
-// one reference for the caller, or null with the reader's texts.
+// The pack's description read alone (without its includes), as the skin manager reads a file; one
+// reference for the caller, or null with the reader's texts. The default scheme stays as it is.
 UIDescription* fskinReadPack(const FPath& path, CmCString& error, CmCString& context)
 {
     FPath file;
     CmRef<FFileSystem> fileSystem = CmRef<FFileSystem>::adopt(UIWizard::openSkin(path, file));
     if (!fileSystem)
         return nullptr;
-    FPath opened(file);
-    const int64 size = fileSystem->getFileSize(&opened);
-    if (size > FSkinManager::kMaxSkinFileSize)
-        return nullptr;
-    FStream* stream = fileSystem->openStream(&opened, kStreamRead | kStreamShareRead, nullptr);
-    if (!stream)
-        return nullptr;
-    UIDescription* read = nullptr;
-    {
-        UIDescriptionReader reader(stream, fileSystem.get());
-        if (reader.parse(nullptr)) {
-            read = reader.take(false);
-            read->setFileSystem(fileSystem.get(), &file);
-        } else {
-            error = reader.getErrorText();
-            reader.getLineText(context);
-        }
-    }
-    fileSystem->closeStream(stream);
-    return read;
+    return UIWizard::readDescriptionFile(fileSystem.get(), file, nullptr, false, error, context);
 }
 
 } // namespace

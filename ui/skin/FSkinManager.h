@@ -59,8 +59,8 @@ class FSkinManager : public CmObject
 {
     CM_CLASS(FSkinManager, CmObject)
 public:
-    // Limits of what a scan takes from the skins folder.
-    enum : int32 { kMaxPacks = 256, kMaxSkinFileSize = 16 * 1024 * 1024 };
+    // Limit of what a scan takes from the skins folder.
+    enum : int32 { kMaxPacks = 256 };
 
     FSkinManager();
     // Copies of the packs; the same current pack when it is among them.

@@ -5,7 +5,6 @@
 #include "core/CmTime.h"
 #include "persistence/archive/FFileReplacement.h"
 #include "persistence/streams/FCompressionStream.h"
-#include "persistence/streams/FMemoryStream.h"
 #include "persistence/streams/FStream.h"
 #include "persistence/streams/FStreamProxy.h"
 #include "persistence/xml/FXmlParser.h"
@@ -18,11 +17,9 @@
 #include "ui/platform/drawing/UPoint.h"
 #include "ui/platform/drawing/URect.h"
 #include "ui/skin/UIDescription.h"
-#include "ui/skin/UIDescriptionOptions.h"
 #include "ui/skin/UIElement.h"
 #include "ui/skin/UISkinElement.h"
 #include "ui/skin/UIStructureElements.h"
-#include "ui/skin/UScheme.h"
 
 #include <cstdio>
 #include <cstring>
@@ -45,6 +42,12 @@ CmCString uiCompiledLanguage()
     UTranslator* translator = UTranslator::getInstance();
     const char* language = translator ? translator->getLanguage() : nullptr;
     return CmCString(language ? language : "");
+}
+
+// The full path text of the skin a cache is made from; empty without one.
+CmCString uiCompiledSource(const CompiledSkinStream& context)
+{
+    return context.source ? context.source->getFullPathText() : CmCString();
 }
 
 bool uiFileTime(const FPath& path, CmTime& out)
@@ -175,7 +178,7 @@ bool writeBitmapRecord(FStream* stream, UDIBitmap* bitmap, float quality)
     return stream->seek(sizeAt, 0) == sizeAt && stream->writeInt32(int32(size)) && stream->seek(end, 0) == end;
 }
 
-UDIBitmap* readBitmapRecord(FStream* stream)
+UDIBitmap* readBitmapRecord(FStream* stream, FCompressionEngine* engine)
 {
     int32 width = 0, height = 0, depth = 0, size = 0;
     uint8 packed = 0;
@@ -202,14 +205,17 @@ UDIBitmap* readBitmapRecord(FStream* stream)
     if (packed) {
         const int64 start = stream->tell();
         FStreamProxy* window = new FStreamProxy(stream, start, size, 1);
-        FCompressionStream* unpacker = new FCompressionStream(window, static_cast<FCompressionEngine*>(nullptr));
+        FCompressionStream* unpacker = new FCompressionStream(window, engine);
         if (unpacker->beginDecoding(-1)) {
-            FMemoryStream unpacked;
-            ok = FCompressionStream::decompressStream(window, &unpacked, unpacker->getEngine(), nullptr, 0);
-            const int64 m = unpacked.getSize();
-            ok = ok && m >= 1 && m <= count;
-            if (ok)
-                std::memcpy(bitmap->getBits(), unpacked.getData(), size_t(m));
+            // Unpacked straight into the pixels, never more than they hold: data beyond them refuses the
+            // record without being unpacked.
+            uint8* bits = static_cast<uint8*>(bitmap->getBits());
+            int64 got = 0;
+            int64 n = 1;
+            while (got < count && (n = unpacker->read(bits + got, count - got)) > 0)
+                got += n;
+            uint8 beyond = 0;
+            ok = n >= 0 && got >= 1 && (got < count || unpacker->read(&beyond, 1) == 0);
         }
         unpacker->release();
         window->release();
@@ -276,7 +282,8 @@ bool writeCompiledSkin(CompiledSkinStream& context, UIDescription* description)
     if (!stream || !description)
         return false;
     const CmCString language = uiCompiledLanguage();
-    if (!stream->writeUInt32(kMagic) || !stream->writeInt32(kVersion) || !language.writeTo(*stream))
+    if (!stream->writeUInt32(kMagic) || !stream->writeInt32(kVersion) || !language.writeTo(*stream) ||
+        !uiCompiledSource(context).writeTo(*stream))
         return false;
     description->preloadResources();
     UISkinElement* root = description->getRoot();
@@ -317,6 +324,9 @@ UIDescription* readCompiledSkin(CompiledSkinStream& context, bool headerOnly)
     CmCString language;
     if (!stream || !stream->readUInt32(&magic) || magic != kMagic || !stream->readInt32(&version) ||
         version != kVersion || !language.readFrom(*stream) || language.compare(uiCompiledLanguage().text(), kCaseDefault) != 0)
+        return nullptr;
+    CmCString source;
+    if (!source.readFrom(*stream) || (context.source && source != uiCompiledSource(context)))
         return nullptr;
 
     CmRef<UIDescription> description = CmRef<UIDescription>::adopt(new UIDescription());
@@ -360,24 +370,16 @@ UIDescription* readCompiledSkin(CompiledSkinStream& context, bool headerOnly)
     if (!uiReadSectionWord(stream, kDefinitionsTag, present) ||
         (present && !uiReadSectionList(context, root->getDefinitions(), false)))
         return nullptr;
-    // A whole file only: its scheme goes to the default scheme once everything read (reset first, as a
-    // top-level skin load resets it).
-    UScheme* scheme = UScheme::getDefault();
-    if (scheme && description->hasSchemeEntries()) {
-        if (UIDescriptionOptions & kUIResetDefaultScheme)
-            scheme->reset();
-        scheme->applyElement(root->getScheme());
-    }
     return description.detach();
 }
 
 FNPath* compiledSkinPath(const FPath& skinPath)
 {
-    uint32 hash = 0;
+    uint32 hash = 2166136261u;
     CmCString folder;
     skinPath.getFolder(folder);
     for (const char* p = folder.text(); *p; ++p)
-        hash = uint32(int32(int8(*p))) + 4 * hash + 5000;
+        hash = (hash ^ uint8(*p)) * 16777619u;
     char prefix[16];
     std::snprintf(prefix, sizeof prefix, "%08X_", hash);
     CmCString name(prefix);
@@ -401,6 +403,7 @@ UIDescription* loadCompiledSkin(const FPath& skinPath, bool headerOnly)
     if (!stream)
         return nullptr;
     CompiledSkinStream context(stream);
+    context.source = &skinPath;
     CmRef<FPath> path = CmRef<FPath>::adopt(static_cast<FPath*>(skinPath.clone()));
     if (path->getFileType().matches(FXmlParser::getFileType()))
         context.setIncludeCheck(&cacheTime, path.get());
@@ -429,6 +432,7 @@ bool saveCompiledSkin(UIDescription* description, const FPath& skinPath)
     bool ok;
     {
         CompiledSkinStream context(stream);
+        context.source = &skinPath;
         ok = writeCompiledSkin(context, description);
     }
     ok = files->closeStream(stream) && ok;

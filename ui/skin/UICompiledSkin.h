@@ -9,6 +9,7 @@
 #include "core/CmTypes.h"
 
 class CmTime;
+class FCompressionEngine;
 class FNPath;
 class FPath;
 class FStream;
@@ -24,7 +25,10 @@ class URect;
 class CompiledSkinStream
 {
 public:
-    explicit CompiledSkinStream(FStream* stream) : stream(stream), cacheTime(nullptr), skinPath(nullptr), depth(0) {}
+    explicit CompiledSkinStream(FStream* stream)
+        : stream(stream), cacheTime(nullptr), skinPath(nullptr), source(nullptr), depth(0)
+    {
+    }
     void setIncludeCheck(const CmTime* time, const FPath* path)
     {
         cacheTime = time;
@@ -35,13 +39,16 @@ public:
     FStream* stream;
     const CmTime* cacheTime;
     const FPath* skinPath;
+    // The skin file the cache is made from: written into the file, and a file made from another skin is
+    // refused (none: the empty text is written, and any file is taken).
+    const FPath* source;
     int32 depth; // nodes open while reading
 };
 
 namespace compiledskin {
 
 enum : int32 {
-    kVersion = 0x100A,
+    kVersion = 0x100B,
     // Limits of what a cache file may hold.
     kMaxNodeDepth = 128,
     kMaxChildren = 100000,
@@ -58,8 +65,9 @@ constexpr uint32 tag(const char (&text)[5])
 
 } // namespace compiledskin
 
-// The cache file of a skin file (the caller releases it): "%08X_" of the hash of the skin's folder text,
-// the skin file's name and ".compiled" in "Compiled Skins" of the settings folder.
+// The cache file of a skin file (the caller releases it): "%08X_" of the hash of the skin's whole folder
+// text (32-bit FNV-1a), the skin file's name and ".compiled" in "Compiled Skins" of the settings folder.
+// The cache records the skin's path besides, as two folders may share a hash.
 FNPath* compiledSkinPath(const FPath& skinPath);
 // A new description from the cache file of the skin file, or null when there is no usable one.
 UIDescription* loadCompiledSkin(const FPath& skinPath, bool headerOnly);
@@ -76,9 +84,10 @@ bool writeCompiledNode(CompiledSkinStream& context, UIElement* element);
 bool isIncludeNewer(CompiledSkinStream& context, const char* includeName);
 
 // The pixel record of a bitmap: width, height, depth, size, packed flag, data. Null for a record whose
-// numbers do not describe a bitmap or whose data does not fit it.
+// numbers do not describe a bitmap or whose data does not fit it; packed data is unpacked (by the given
+// engine, else the registry's first general one) no further than the pixels reach.
 bool writeBitmapRecord(FStream* stream, UDIBitmap* bitmap, float quality);
-UDIBitmap* readBitmapRecord(FStream* stream);
+UDIBitmap* readBitmapRecord(FStream* stream, FCompressionEngine* engine = nullptr);
 
 // Field records: colour (three 16-bit channels), point (x, y), rectangle (left, top, right, bottom).
 bool writeColorRecord(FStream& stream, const UColor& color);

@@ -7,6 +7,7 @@
 #include "ui/platform/drawing/UColor.h"
 #include "ui/skin/UIAttributeValues.h"
 #include "ui/skin/UIControlElements.h"
+#include "ui/skin/UIDescriptionOptions.h"
 #include "ui/skin/UIResourceElements.h"
 #include "ui/skin/UISkinElement.h"
 #include "ui/skin/UIStructureElements.h"
@@ -197,6 +198,17 @@ void UIDescription::exportScheme(UScheme* scheme)
     scheme->exportColors(section, true);
     scheme->exportMetrics(section, true);
     scheme->exportFonts(section, true);
+}
+
+void UIDescription::applySchemeToDefault(bool replacing) const
+{
+    UScheme* scheme = UScheme::getDefault();
+    if (!scheme)
+        return;
+    if (replacing && (UIDescriptionOptions & kUIResetDefaultScheme))
+        scheme->reset();
+    if (hasSchemeEntries())
+        scheme->applyElement(root->getScheme());
 }
 
 bool UIDescription::hasSchemeEntries() const { return root->hasScheme() && root->getScheme()->countChildren() > 0; }

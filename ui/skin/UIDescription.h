@@ -62,6 +62,10 @@ public:
     void loadTranslations();
     // True when the scheme section exists and has children (the section is not created).
     bool hasSchemeEntries() const;
+    // The one step by which a loaded description changes the look: called only for a description loaded
+    // whole (includes included), it hands the scheme entries to the default scheme, which a load that
+    // replaces the skin resets first where the options ask it (kUIResetDefaultScheme).
+    void applySchemeToDefault(bool replacing) const;
 
     UIElement* findTemplate(const char* name) const;
     UIElement* findInfo(const char* name) const;

@@ -10,7 +10,6 @@
 #include "ui/skin/UISkinElement.h"
 #include "ui/skin/UIStructureElements.h"
 #include "ui/skin/UIWizard.h"
-#include "ui/skin/UScheme.h"
 
 #include <cstring>
 
@@ -95,8 +94,6 @@ void UIDescriptionReader::initialize()
     skipping = false;
     pendingComment = nullptr;
     textOptions = kResolveReferences;
-    textBuffer[0] = 0;
-    schemeApplied = true;
     insideElement = false;
     skinClosed = false;
     topLevelCount = 0;
@@ -126,13 +123,6 @@ UIDescription* UIDescriptionReader::take(bool resolveTemplates)
     return result;
 }
 
-void UIDescriptionReader::applyScheme()
-{
-    UScheme* scheme = UScheme::getDefault();
-    if (description && description->hasSchemeEntries() && scheme)
-        scheme->applyElement(description->getRoot()->getScheme());
-}
-
 UIElement* UIDescriptionReader::createElement(const char* tag, FXmlAttributeList* attributes)
 {
     UIElement* element = UIDescription::createElement(tag);
@@ -145,10 +135,7 @@ bool UIDescriptionReader::parse(void* userData)
 {
     if (insideElement)
         return parseContent(userData);
-    bool ok = parseContent(userData) && getError() == kErrorNone;
-    if (ok && schemeApplied)
-        applyScheme();
-    return ok;
+    return parseContent(userData) && getError() == kErrorNone;
 }
 
 bool UIDescriptionReader::acceptTopLevel(const char* name)
@@ -338,6 +325,7 @@ bool UIDescriptionReader::readVariant(UIElement* element, bool isEmpty, void* us
 bool UIDescriptionReader::startElement(const char* name, CmArray* attributes, bool isEmpty, void* userData)
 {
     pendingComment = nullptr;
+    scriptText.clear();
     if (!description)
         return false;
     if (!insideElement) {
@@ -444,16 +432,20 @@ void UIDescriptionReader::characters(const char* text, int32 length, void*)
             }
         return;
     }
-    if (!currentElement || currentElement->getType() != kUITagScript || length <= 0 || !text)
+    if (!currentElement || currentElement->getType() != kUITagScript || !text)
         return;
-    UIScriptElement* script = static_cast<UIScriptElement*>(currentElement);
-    while (length > 0) {
-        int32 piece = length < int32(sizeof textBuffer) ? length : int32(sizeof textBuffer);
-        int32 written = normalizeXmlText(textOptions, text, piece, textBuffer);
-        script->appendText(textBuffer, written);
-        text += piece;
-        length -= piece;
+    // The run is normalised whole once the parser ends it (a call with no characters): line starts and
+    // references then never fall on a piece's edge.
+    if (length > 0) {
+        scriptText.append(text, size_t(length));
+        return;
     }
+    if (scriptText.empty())
+        return;
+    std::string normalized(scriptText.size(), '\0');
+    const int32 written = normalizeXmlText(textOptions, scriptText.data(), int32(scriptText.size()), &normalized[0]);
+    static_cast<UIScriptElement*>(currentElement)->appendText(normalized.data(), written);
+    scriptText.clear();
 }
 
 UIElement* UIDescriptionReader::commentReceiver()

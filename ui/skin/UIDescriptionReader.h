@@ -7,6 +7,8 @@
 
 #include "persistence/xml/FXmlParser.h"
 
+#include <string>
+
 class FFileSystem;
 class FXmlAttributeList;
 class UIDescription;
@@ -27,7 +29,7 @@ public:
     };
     // Error code of an element whose file lies outside the skin (a path with "..", a drive or a leading
     // separator); the reader's own codes follow the parser's.
-    enum : int32 { kErrorPathOutsideSkin = 6 };
+    enum : int32 { kErrorPathOutsideSkin = 8 };
     // Options of `normalizeXmlText`.
     enum : uint32 { kLineEndsAsBlanks = 1, kResolveReferences = 2 };
 
@@ -44,15 +46,13 @@ public:
     // Reads the whole document (user data: the skin manager, a UIWizard, or null) into the description;
     // false with the parser's error. A document is one "skin" element, or a sequence of sections and
     // templates as the writer leaves them; anything after a "skin" element other than blanks, comments
-    // and processing instructions, and text between top-level elements, fail as malformed. Only a
-    // document read to its end hands its scheme entries to the default scheme.
+    // and processing instructions, and text between top-level elements, fail as malformed. The reader
+    // never changes the default scheme: the loader applies a description loaded whole
+    // (`UIDescription::applySchemeToDefault`).
     bool parse(void* userData);
     // Hands the description over with its reference, after `resolveTemplates` when asked; null when
     // it was taken already.
     UIDescription* take(bool resolveTemplates);
-
-    // Whether a document read whole hands its scheme entries to the default scheme (by default it does).
-    void setSchemeApplied(bool state) { schemeApplied = state; }
 
     // Sections to load (the section bits); all by default.
     void setSectionMask(uint32 mask) { sectionMask = mask; }
@@ -79,8 +79,6 @@ private:
     bool readVariant(UIElement* element, bool isEmpty, void* userData);
     bool consumeSkipping(void* userData);
     UIElement* commentReceiver();
-    // The scheme entries of a skin read to its end go to the default scheme.
-    void applyScheme();
     // The content of the open element, through the parser.
     bool parseContent(void* userData) { return FXmlParser::parse(userData); }
     // A top-level start tag: false (with the error set) when the document's form forbids it.
@@ -96,9 +94,8 @@ private:
     bool skipping;
     UIElement* pendingComment;
     uint32 textOptions;
-    bool schemeApplied;
     bool insideElement;  // a start tag's handling is under way (its content included)
     bool skinClosed;     // a top-level "skin" element was read
     int32 topLevelCount; // top-level elements read so far
-    char textBuffer[4096];
+    std::string scriptText; // a script's text run so far: the parser hands a long run on in pieces
 };

@@ -37,6 +37,58 @@ bool uiWriterValueFits(const char* value)
 
 bool uiWriteLineEnd(FStream* stream) { return stream->write("\r\n", 2) == 2; }
 
+// The skin's writer: element text as the reader gives it back exactly (line ends as CR LF, every other
+// character escaped; a TAB or blank at a line's start, a line end at the text's start and a CR as
+// character references, since the reader drops literal ones), and the end tag right after the text.
+class UISkinXmlWriter : public FXmlWriter
+{
+    CM_CLASS_UNREGISTERED(UISkinXmlWriter, FXmlWriter)
+public:
+    explicit UISkinXmlWriter(FStream* stream) : FXmlWriter(stream, kEscapeValues), joined(false) {}
+    UISkinXmlWriter(const UISkinXmlWriter& other) : FXmlWriter(other), joined(false) {}
+
+    bool writeExactText(const char* text)
+    {
+        CmBuffer out;
+        bool ok = true;
+        bool lineStart = true;
+        for (const char* c = text; ok && *c; ++c) {
+            if (*c == '\n') {
+                ok = appendText(out, c == text ? "&#10;" : "\r\n");
+                lineStart = true;
+                continue;
+            }
+            if (*c == '\r') {
+                ok = appendText(out, "&#13;");
+            } else if (lineStart && (*c == ' ' || *c == '\t')) {
+                ok = appendText(out, *c == ' ' ? "&#32;" : "&#9;");
+                continue;
+            } else {
+                const char one[2] = {*c, 0};
+                ok = escapeXmlText(&out, one);
+            }
+            lineStart = false;
+        }
+        FStream* target = getStream();
+        ok = ok && target && (out.getFill() == 0 || target->write(out.getData(), out.getFill()) == int64(out.getFill()));
+        joined = ok;
+        return ok;
+    }
+    // The line after exact text (the end tag) goes on the text's line, without indentation.
+    bool writeLine(const char* text, int32 depth) override
+    {
+        if (joined) {
+            joined = false;
+            depth = 0;
+        }
+        return FXmlWriter::writeLine(text, depth);
+    }
+
+private:
+    static bool appendText(CmBuffer& out, const char* text) { return out.getBlock().appendText(text); }
+    bool joined;
+};
+
 void uiTellProgress(UIDescription::WriteProgress* progress, bool starting)
 {
     if (progress && progress->notify)
@@ -101,8 +153,12 @@ bool UIDescription::writeElementXml(FXmlWriter& writer, UIElement* element, int3
         return false;
     if (empty)
         return true;
-    if (text && *text && writer.writeText(text, int32(std::strlen(text))) != kResultOk)
-        return false;
+    if (text && *text) {
+        const bool exact = writer.isTypeOf("UISkinXmlWriter");
+        if (exact ? !static_cast<UISkinXmlWriter&>(writer).writeExactText(text)
+                  : writer.writeText(text, int32(std::strlen(text))) != kResultOk)
+            return false;
+    }
     for (int32 i = 0; i < element->countChildren(); ++i)
         if (!writeElementXml(writer, element->getChild(i), depth + 1))
             return false;
@@ -116,7 +172,7 @@ bool UIDescription::writeXml(FStream* stream, WriteProgress* progress)
     uiTellProgress(progress, true);
     bool ok = true;
     {
-        FXmlWriter writer(stream, FXmlWriter::kEscapeValues);
+        UISkinXmlWriter writer(stream);
         for (int32 i = 0; ok && i < root->countChildren(); ++i) {
             UIElement* child = root->getChild(i);
             if (child->getType() == UITemplatesElement::kType) {
@@ -150,7 +206,6 @@ bool UIDescription::saveAs(const FPath& target, WriteProgress* progress)
         FStream* check = files->openStream(sibling.get(), kStreamRead | kStreamShareRead, nullptr);
         if (check) {
             UIDescriptionReader reader(check, nullptr);
-            reader.setSchemeApplied(false);
             ok = reader.parse(nullptr);
             files->closeStream(check);
         } else {

@@ -1,5 +1,6 @@
 #include "ui/skin/UIWizard.h"
 
+#include "core/CmTranslation.h"
 #include "platform/startup/FInitializer.h"
 #include "ui/controls/handlers/UHandler.h"
 #include "ui/skin/UIDescription.h"
@@ -11,6 +12,7 @@
 
 #include <algorithm>
 #include <cstring>
+#include <string>
 
 namespace {
 
@@ -26,23 +28,29 @@ UIWizard*& uiWizardCurrent()
     return current;
 }
 
-// Expandable and extensible views build their templates with the skin manager that builds dialogs.
-UView* uiWizardBuildExpansion(const char* templateName, UHandler* handler, int32)
+// Expandable and extensible views build their templates with the skin manager that built them (held by
+// the view), current for the build; a view without one with the current skin manager.
+UView* uiWizardBuildExpansion(CmObject* builder, const char* templateName, UHandler* handler, int32)
 {
-    return UIWizard::getCurrent()->createView(templateName, handler, nullptr);
+    UIWizard* wizard = builder && builder->isTypeOf("UIWizard") ? static_cast<UIWizard*>(builder) : UIWizard::getCurrent();
+    CmRef<UIWizard> hold(wizard);
+    UIWizard* previous = UIWizard::setCurrent(wizard);
+    UView* view = wizard->createView(templateName, handler, nullptr);
+    UIWizard::setCurrent(previous);
+    return view;
 }
 
-// A component's view from its own description: a skin manager of its own builds it, current for the build.
+// A component's view from its own description: a skin manager of its own builds it, current for the
+// build; the views it built keep it for their later expansions.
 UView* uiWizardBuildComponentView(UIDescription* description, const char* templateName, UHandler* controller)
 {
     if (!description || !description->findTemplate(templateName))
         return nullptr;
-    UIWizard wizard;
-    wizard.setDescription(description);
-    UIWizard* previous = UIWizard::setCurrent(&wizard);
-    UView* view = wizard.createView(templateName, controller, nullptr);
+    CmRef<UIWizard> wizard = CmRef<UIWizard>::adopt(new UIWizard());
+    wizard->setDescription(description);
+    UIWizard* previous = UIWizard::setCurrent(wizard.get());
+    UView* view = wizard->createView(templateName, controller, nullptr);
     UIWizard::setCurrent(previous);
-    wizard.setDescription(nullptr);
     return view;
 }
 
@@ -180,8 +188,8 @@ const char* UIWizard::substituteVariables(const char* text)
 {
     if (variables.isEmpty())
         return text;
-    substitution = text ? text : "";
-    CmCString result;
+    std::string current(text ? text : "");
+    std::string result;
     CmCString value;
     for (int32 i = 0; i < variables.getCount(); ++i) {
         const UIWizardVariable* variable = static_cast<const UIWizardVariable*>(variables.at(i));
@@ -191,17 +199,33 @@ const char* UIWizard::substituteVariables(const char* text)
         variable->formatValue(value);
         const char* nameText = name->getText();
         const size_t nameLength = std::strlen(nameText);
-        result = "";
-        const char* p = substitution.getText();
+        const size_t valueLength = size_t(value.length());
+        result.clear();
         // Scanning goes on after each inserted value, so a value is never searched again for this name.
-        for (const char* found = std::strstr(p, nameText); found; found = std::strstr(p, nameText)) {
-            result.append(p, int32(found - p));
-            result.append(value);
-            p = found + nameLength;
+        size_t at = 0;
+        for (size_t found = current.find(nameText, at); found != std::string::npos; found = current.find(nameText, at)) {
+            if (result.size() + (found - at) + valueLength > size_t(kMaxSubstitution))
+                return refuseSubstitution(nameText);
+            result.append(current, at, found - at);
+            result.append(value.getText(), valueLength);
+            at = found + nameLength;
         }
-        result.append(p);
-        substitution = result;
+        if (result.size() + (current.size() - at) > size_t(kMaxSubstitution))
+            return refuseSubstitution(nameText);
+        result.append(current, at, std::string::npos);
+        current.swap(result);
     }
+    substitution = current.c_str();
+    return substitution.getText();
+}
+
+const char* UIWizard::refuseSubstitution(const char* name)
+{
+    errorText = CmTranslation::translate("Skin variable text too long!");
+    contextText = name;
+    // The rest of the running build is not made.
+    buildViews = kMaxBuildViews;
+    substitution = "";
     return substitution.getText();
 }
 
@@ -244,6 +268,7 @@ bool UIWizard::loadDescriptionText(const char* text)
     UIDescription* read = reader.take(true);
     if (!read)
         return false;
+    read->applySchemeToDefault(false);
     if (description) {
         description->merge(read); // takes the read description's reference
     } else {

@@ -56,10 +56,21 @@ public:
     bool loadSkin(const FPath& skinPath);
     // The "Compiled Skins" folder of the skin's compiled copies exists.
     static bool hasCompiledSkinFolder(const FPath& skinPath);
+    // One description file alone (its includes not followed), unpacked when packed: a new description
+    // with its file system and path (one reference for the caller), or null. Variants hold by the
+    // conditions of the given skin manager (all of them without one). The error and context texts take the
+    // reader's error text and "Line %d" (preceded by the file's path and ", " when asked), or "Invalid
+    // Skin File!" and the path for a file that does not open or reads larger than kMaxSkinFileSize. The
+    // default scheme stays as it is: the skin manager's loads and the skin-pack check read through it.
+    static UIDescription* readDescriptionFile(FFileSystem* fileSystem, const FPath& file, UIWizard* conditions,
+                                              bool namedContext, CmCString& error, CmCString& context);
     // The description file with the include files its header names (below depth 2, each merged in header
     // order), templates resolved at depth 0; one reference for the caller, or null. The error texts hold
     // the reader texts of the file that failed (an include's line preceded by its path), else the top
-    // file's; a file that does not open or nests too deep gives "Invalid Skin File!" and its path.
+    // file's; a file that does not open or nests too deep gives "Invalid Skin File!" and its path, one more
+    // file than kMaxLoadFiles "Too many include files!" and its path. A description loaded whole at depth
+    // 0 hands its scheme to the default scheme (reset first where the options ask); a failed load leaves
+    // the scheme as it was.
     UIDescription* parseDescription(FFileSystem* fileSystem, const FPath& file, int32 depth);
     // A description stored as a data resource of a module: merged into the description (or becoming it
     // without preparation) when asked to merge, else replacing it through setDescription.
@@ -75,8 +86,10 @@ public:
     void showValidationError();
     const CmCString& getErrorText() const { return errorText; }
     const CmCString& getContextText() const { return contextText; }
-    // Include files nest at most this many levels below the top file.
-    enum : int32 { kMaxIncludeDepth = 2 };
+    // Include files nest at most this many levels below the top file; one load reads at most
+    // kMaxLoadFiles files (the top file and every include, counted each time it is read); a description
+    // file reads at most kMaxSkinFileSize bytes.
+    enum : int32 { kMaxIncludeDepth = 2, kMaxLoadFiles = 100, kMaxSkinFileSize = 16 * 1024 * 1024 };
 
     // Adds the name unless it already holds.
     void define(const char* name);
@@ -92,7 +105,9 @@ public:
     bool evaluateCondition(const char* condition, UHandler* controller);
 
     // The text with every variable's name replaced by its value, innermost variable first; the text itself
-    // while no variable is in scope. The answer stays valid until the next substitution.
+    // while no variable is in scope. The answer stays valid until the next substitution. A text that would
+    // grow beyond kMaxSubstitution (the reader's bound of a value) gives the empty text, sets the error
+    // texts to "Skin variable text too long!" and the variable's name, and ends the running build.
     const char* substituteVariables(const char* text);
     // The stack takes over the caller's reference; popping hands it back (null when empty).
     void pushVariable(UIWizardVariable* variable);
@@ -137,6 +152,7 @@ public:
     // Limits that keep a replaced skin from running away: template nesting, loop passes and views made by
     // one build from the outermost template.
     enum : int32 { kMaxTemplateDepth = 32, kMaxLoopPasses = 10000, kMaxBuildViews = 20000 };
+    enum : int32 { kMaxSubstitution = 1 << 20 };
 
     // Objects told that the description was reloaded, in the order they were added (not owned).
     void addListener(UIWizardListener* listener);
@@ -172,6 +188,8 @@ private:
     UView* makeDisplayView(UIElement* element, UHandler* controller, CmObject* value, const URect& frame);
     // Counts one more view of the running build; false once the build made too many.
     bool takeBuildBudget();
+    // A substitution that grew too long: the error texts set, the build ended, the empty text.
+    const char* refuseSubstitution(const char* name);
 
     CmCString errorText;
     CmCString contextText;
@@ -182,6 +200,7 @@ private:
     std::vector<UIWizardListener*> listeners;
     std::vector<const UIElement*> templatesInBuild; // outermost first
     int32 buildViews = 0;                           // views made since the outermost template began
+    int32 filesInLoad = 0;                          // files read by the running load
 };
 
 // An object that follows the skin: made, it joins the listeners of the skin manager (which it makes when

@@ -215,6 +215,7 @@ UView* UIWizard::makeDisplayView(UIElement* element, UHandler* controller, CmObj
         UExpandView* view =
             new UExpandView(frame, expandable->getStyle(), expandable->getTitle().text(), uiDisplayValue(value));
         view->setIdentifier(expandable->getIdentifier().text());
+        view->setBuilder(this);
         view->setTemplate(expandable->getExpandTemplate().text(), controller);
         return view;
     }
@@ -231,8 +232,10 @@ UView* UIWizard::makeDisplayView(UIElement* element, UHandler* controller, CmObj
         if (!baseView)
             return nullptr;
         // The base view joins the extensible view's children with the reference made here.
-        return new UExtensibleView(frame, uiDisplayValue(value), int32(extensible->getStyle()), baseView, handler,
-                                   extensible->getExtension().text());
+        UExtensibleView* view = new UExtensibleView(frame, uiDisplayValue(value), int32(extensible->getStyle()),
+                                                    baseView, handler, extensible->getExtension().text());
+        view->setBuilder(this);
+        return view;
     }
     case UIMatrixElement::kType:
         return uiMatrixView(static_cast<UIMatrixElement*>(element), value, skin, frame);

@@ -29,8 +29,11 @@ FHostClassRegistrar gWizardHostClass2([] { registerHostClass(UIWizardInterface::
 class UIWizardHostLoadScope
 {
 public:
-    UIWizardHostLoadScope() { UIDescriptionOptions &= ~uint32(kUIResetDefaultScheme); }
-    ~UIWizardHostLoadScope() { UIDescriptionOptions |= kUIResetDefaultScheme; }
+    UIWizardHostLoadScope() : saved(UIDescriptionOptions) { UIDescriptionOptions &= ~uint32(kUIResetDefaultScheme); }
+    ~UIWizardHostLoadScope() { UIDescriptionOptions = saved; }
+
+private:
+    const uint32 saved;
 };
 
 // The host's skin manager is the current one for the length of a build.

@@ -10,8 +10,10 @@
 #include "persistence/archive/FVFileSystem.h"
 #include "persistence/streams/FCompressionStream.h"
 #include "persistence/streams/FMemoryStream.h"
+#include "persistence/streams/FStream.h"
 #include "persistence/xml/FXmlParser.h"
 #include "platform/UAlert.h"
+#include "platform/files/FFileSystem.h"
 #include "platform/files/FNFileSystem.h"
 #include "platform/files/FNPath.h"
 #include "platform/files/FPath.h"
@@ -20,39 +22,27 @@
 #include "ui/skin/UIDescription.h"
 #include "ui/skin/UIDescriptionOptions.h"
 #include "ui/skin/UIDescriptionReader.h"
-#include "ui/skin/UScheme.h"
 
 namespace {
 
 const char* const kInvalidSkinFile = "Invalid Skin File!";
+const char* const kTooManyIncludes = "Too many include files!";
 
-void uiResetDefaultScheme()
-{
-    if (UScheme* scheme = UScheme::getDefault())
-        scheme->reset();
-}
-
-// The reader's texts of a read: its error text, and "Line %d" where it stopped; an include's line is
-// preceded by the include's path ("parts\\more.xml, Line 3").
-void uiTakeReaderTexts(const UIDescriptionReader& reader, const FPath& file, int32 depth, CmCString& error,
-                       CmCString& context)
-{
-    error = reader.getErrorText();
-    CmCString line;
-    reader.getLineText(line);
-    context = "";
-    if (depth > 0) {
-        context = file.getFullPathText();
-        context.append(", ");
-    }
-    context.append(line);
-}
-
-// A description file that is not there or nests too deep: "Invalid Skin File!" and the file's path.
+// A file that cannot be read as a description (not there, too large, nesting too deep): "Invalid Skin
+// File!" and the file's path.
 void uiTakeFileFailure(const FPath& file, CmCString& error, CmCString& context)
 {
     error = CmTranslation::translate(kInvalidSkinFile);
     context = file.getFullPathText();
+}
+
+// The size a description file reads as: the unpacked size of a packed one.
+int64 uiReadSize(FFileSystem* fileSystem, const FPath& file, FStream* stream)
+{
+    if (stream->isTypeOf("FCompressionStream"))
+        return static_cast<FCompressionStream*>(stream)->getUnpackedSize();
+    FPath sized(file);
+    return fileSystem->getFileSize(&sized);
 }
 
 } // namespace
@@ -95,6 +85,7 @@ bool UIWizard::loadSkin(const FPath& skinPath)
         CmRef<UIDescription> compiled = CmRef<UIDescription>::adopt(loadCompiledSkin(skinPath, false));
         if (compiled) {
             compiled->setFileSystem(fileSystem.get(), &file);
+            compiled->applySchemeToDefault(true);
             setDescription(compiled.get());
             return true;
         }
@@ -116,53 +107,82 @@ bool UIWizard::hasCompiledSkinFolder(const FPath& skinPath)
     return FNFileSystem::instance()->exists(cache.get());
 }
 
-UIDescription* UIWizard::parseDescription(FFileSystem* fileSystem, const FPath& file, int32 depth)
+UIDescription* UIWizard::readDescriptionFile(FFileSystem* fileSystem, const FPath& file, UIWizard* conditions,
+                                             bool namedContext, CmCString& error, CmCString& context)
 {
-    if (depth > kMaxIncludeDepth || !fileSystem) {
-        uiTakeFileFailure(file, errorText, contextText);
+    if (!fileSystem) {
+        uiTakeFileFailure(file, error, context);
         return nullptr;
     }
     FPath opened(file);
     FStream* stream = fileSystem->openStream(&opened, kStreamRead | kStreamShareRead, nullptr);
     if (!stream) {
+        uiTakeFileFailure(file, error, context);
+        return nullptr;
+    }
+    UIDescription* read = nullptr;
+    if (uiReadSize(fileSystem, file, stream) > kMaxSkinFileSize) {
+        uiTakeFileFailure(file, error, context);
+    } else {
+        FCompressedBuffer buffer(stream);
+        UIDescriptionReader reader(buffer.getStream(), fileSystem);
+        if (reader.parse(conditions)) {
+            read = reader.take(false);
+            read->setFileSystem(fileSystem, &file);
+        }
+        error = reader.getErrorText();
+        CmCString line;
+        reader.getLineText(line);
+        context = "";
+        if (namedContext) {
+            context = file.getFullPathText();
+            context.append(", ");
+        }
+        context.append(line);
+    }
+    fileSystem->closeStream(stream);
+    return read;
+}
+
+UIDescription* UIWizard::parseDescription(FFileSystem* fileSystem, const FPath& file, int32 depth)
+{
+    if (depth == 0)
+        filesInLoad = 0;
+    if (depth > kMaxIncludeDepth) {
         uiTakeFileFailure(file, errorText, contextText);
         return nullptr;
     }
-    if (depth == 0 && (UIDescriptionOptions & kUIResetDefaultScheme))
-        uiResetDefaultScheme();
-
-    CmRef<UIDescription> description;
-    bool includeFailed = false;
-    {
-        FCompressedBuffer buffer(stream);
-        UIDescriptionReader reader(buffer.getStream(), fileSystem);
-        if (reader.parse(this)) {
-            description = CmRef<UIDescription>::adopt(reader.take(false));
-            description->setFileSystem(fileSystem, &file);
-            if (UIDescriptionOptions & kUIProcessIncludes) {
-                CmArray includes(0, 10);
-                includes.setOwnership(CmContainer::kOwnsElements);
-                description->collectIncludes(&includes, this);
-                for (int32 i = 0; i < includes.getCount(); ++i) {
-                    UIDescription* included =
-                        parseDescription(fileSystem, *static_cast<FPath*>(includes.at(i)), depth + 1);
-                    if (!included) {
-                        includeFailed = true;
-                        break;
-                    }
-                    description->merge(included); // takes the included description's reference
-                }
-            }
-        }
-        // Each level sets the texts after its includes; a failed include's texts stay as it set them.
-        if (!includeFailed)
-            uiTakeReaderTexts(reader, file, depth, errorText, contextText);
-    }
-    fileSystem->closeStream(stream);
-    if (!description || includeFailed)
+    // However often the files include each other, one load reads a bounded number of them.
+    if (++filesInLoad > kMaxLoadFiles) {
+        errorText = CmTranslation::translate(kTooManyIncludes);
+        contextText = file.getFullPathText();
         return nullptr;
-    if (depth == 0)
+    }
+    CmCString error;
+    CmCString context;
+    CmRef<UIDescription> description =
+        CmRef<UIDescription>::adopt(readDescriptionFile(fileSystem, file, this, depth > 0, error, context));
+    if (description && (UIDescriptionOptions & kUIProcessIncludes)) {
+        CmArray includes(0, 10);
+        includes.setOwnership(CmContainer::kOwnsElements);
+        description->collectIncludes(&includes, this);
+        for (int32 i = 0; i < includes.getCount(); ++i) {
+            UIDescription* included = parseDescription(fileSystem, *static_cast<FPath*>(includes.at(i)), depth + 1);
+            if (!included)
+                return nullptr; // the include's texts stay as it set them
+            description->merge(included); // takes the included description's reference
+        }
+    }
+    // Each level sets the texts after its includes.
+    errorText = error;
+    contextText = context;
+    if (!description)
+        return nullptr;
+    if (depth == 0) {
         description->resolveTemplates();
+        // Loaded whole: only now does its scheme reach the look.
+        description->applySchemeToDefault(true);
+    }
     return description.detach();
 }
 
@@ -173,12 +193,11 @@ bool UIWizard::loadDescriptionResource(UResourceRef& resource, bool merge)
         return false;
     bool ok;
     {
-        if (!merge && (UIDescriptionOptions & kUIResetDefaultScheme))
-            uiResetDefaultScheme();
         UIDescriptionReader reader(stream, nullptr);
         ok = reader.parse(this);
         if (ok) {
             CmRef<UIDescription> read = CmRef<UIDescription>::adopt(reader.take(true));
+            read->applySchemeToDefault(!merge);
             if (merge) {
                 if (description)
                     description->merge(read.detach());
@@ -188,7 +207,8 @@ bool UIWizard::loadDescriptionResource(UResourceRef& resource, bool merge)
                 setDescription(read.get());
             }
         }
-        uiTakeReaderTexts(reader, FPath(), 0, errorText, contextText);
+        errorText = reader.getErrorText();
+        reader.getLineText(contextText);
     }
     stream->release();
     return ok;

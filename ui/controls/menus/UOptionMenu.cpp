@@ -2,6 +2,7 @@
 
 #include "core/CmRef.h"
 #include "app/menus/UMenu.h"
+#include "app/menus/UNativeMenu.h"
 #include "core/FMessage.h"
 #include "ui/controls/handlers/UControlLook.h"
 #include "ui/controls/values/UMenuValue.h"
@@ -74,19 +75,9 @@ const MenuMetrics& systemMenuMetrics()
 // The native popup menu of the choices; the chosen index or -1.
 int32 optionMenuNativePopup(const UPoint& where, const UChoiceList& choices)
 {
-    HMENU menu = CreatePopupMenu();
+    HMENU menu = UOptionMenu::createNativeChoiceMenu(choices);
     if (!menu)
         return -1;
-    for (size_t i = 0; i < choices.size(); ++i) {
-        const UChoiceEntry& entry = choices[i];
-        const UINT breakFlag = entry.columnBreak ? MF_MENUBARBREAK : 0;
-        if (entry.separator)
-            AppendMenuA(menu, MF_SEPARATOR | breakFlag, 0, nullptr);
-        else
-            AppendMenuA(menu,
-                        MF_STRING | breakFlag | (entry.checked ? MF_CHECKED : 0) | (entry.enabled ? 0 : MF_GRAYED),
-                        UINT_PTR(i + 1), entry.title.text());
-    }
     UController* controller = UController::getInstance();
     HWND owner = controller ? controller->getFrameWindow() : nullptr;
     if (!owner)
@@ -95,6 +86,13 @@ int32 optionMenuNativePopup(const UPoint& where, const UChoiceList& choices)
                                           owner, nullptr));
     DestroyMenu(menu);
     return chosen > 0 ? chosen - 1 : -1;
+}
+
+// A range whose values may each become a choice: at least one, at most kMaxRangeChoices.
+bool optionMenuRangeListable(const UValue* value)
+{
+    const int64 span = int64(value->getMax()) - value->getMin() + 1;
+    return span >= 1 && span <= UOptionMenu::kMaxRangeChoices;
 }
 
 // A choice a person can make: inside the list, no separator, enabled.
@@ -154,9 +152,29 @@ int32 UOptionMenu::popupChoices(const UPoint& where, UChoiceList& choices, bool 
     return optionMenuNativePopup(where, choices);
 }
 
+HMENU UOptionMenu::createNativeChoiceMenu(const UChoiceList& choices)
+{
+    HMENU menu = CreatePopupMenu();
+    if (!menu)
+        return nullptr;
+    for (size_t i = 0; i < choices.size(); ++i) {
+        const UChoiceEntry& entry = choices[i];
+        const UINT breakFlag = entry.columnBreak ? MF_MENUBARBREAK : 0;
+        if (entry.separator)
+            AppendMenuA(menu, MF_SEPARATOR | breakFlag, 0, nullptr);
+        else
+            AppendMenuA(menu,
+                        MF_STRING | breakFlag | (entry.checked ? MF_CHECKED : 0) | (entry.enabled ? 0 : MF_GRAYED),
+                        UINT_PTR(i + 1), getNativeMenuTitle(entry.title.text()).text());
+    }
+    return menu;
+}
+
 UChoiceList UOptionMenu::buildChoicesFromValue(UValue* value, bool noCheck)
 {
     UChoiceList choices;
+    if (!optionMenuRangeListable(value))
+        return choices;
     const int32 current = value->getValue();
     for (int32 i = value->getMin(); i <= value->getMax(); ++i) {
         UChoiceEntry entry;
@@ -544,7 +562,7 @@ std::vector<int32> UOptionMenu::fillList(UStringList& list, UMenuValue* menuValu
             if (rowValues.back() == current)
                 currentRow = i;
         }
-    } else {
+    } else if (optionMenuRangeListable(value)) {
         CmCString text;
         for (int32 v = value->getMin(); v <= value->getMax(); ++v) {
             value->getStringForValue(v, text);

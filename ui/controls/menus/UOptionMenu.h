@@ -9,6 +9,7 @@
 #include <functional>
 #include <vector>
 
+struct HMENU__;
 class UMenu;
 class UMenuItem;
 class UMenuValue;
@@ -105,7 +106,12 @@ public:
     const URect& getPopupRect() const { return popupRect; }
 
     // One choice per value of the range, tagged with the value; the current one checked unless noCheck.
+    // A range of more than kMaxRangeChoices values gives no choices (nor a list of them in the popup list).
     static UChoiceList buildChoicesFromValue(UValue* value, bool noCheck);
+    enum : int32 { kMaxRangeChoices = 10000 };
+    // The native popup menu of the choices, each command the choice's index + 1, titles shown as they
+    // stand; the caller destroys it.
+    static HMENU__* createNativeChoiceMenu(const UChoiceList& choices);
     // A new menu (the caller's) with one entry per value of the range: its text, the value as tag and the
     // target; flag 0x400, and 0x4 with menuBreak; the current value's entry checked unless noCheck.
     static UMenu* buildMenuFromValue(UValue* value, CmObject* target, bool menuBreak, bool noCheck);

@@ -2,6 +2,8 @@
 
 #include "core/CmRef.h"
 #include "core/CmTime.h"
+#include "core/FUID.h"
+#include "persistence/streams/FCompressionEngine.h"
 #include "persistence/streams/FMemoryStream.h"
 #include "platform/files/FNFileSystem.h"
 #include "platform/files/FNPath.h"
@@ -18,6 +20,8 @@
 #include "ui/skin/tests/UISkinTestSupport.h"
 
 #include <gtest/gtest.h>
+
+#include <windows.h>
 
 #include <cstring>
 #include <random>
@@ -39,6 +43,47 @@ CmRef<UIDescription> uiCacheRead(const std::string& bytes, bool headerOnly = fal
     CompiledSkinStream context(&stream);
     return CmRef<UIDescription>::adopt(readCompiledSkin(context, headerOnly));
 }
+
+// A "packing" engine that copies the bytes, counting those it unpacked.
+class UICopyingEngine : public FCompressionEngine
+{
+    CM_CLASS_UNREGISTERED(UICopyingEngine, FCompressionEngine)
+public:
+    UICopyingEngine() {}
+    UICopyingEngine(const UICopyingEngine& other) : FCompressionEngine(other) {}
+
+    class Decoder : public FCompressionDecoder
+    {
+    public:
+        explicit Decoder(int64& unpacked) : unpacked(unpacked) {}
+        bool begin(FStream* packedSource) override
+        {
+            source = packedSource;
+            return source != nullptr;
+        }
+        int32 read(void* buffer, int32 count) override
+        {
+            const int64 got = source->read(buffer, count);
+            if (got > 0)
+                unpacked += got;
+            return int32(got);
+        }
+        void end() override {}
+        bool canSeek() override { return false; }
+        int64 seek(int64, int32) override { return -1; }
+
+    private:
+        int64& unpacked;
+        FStream* source = nullptr;
+    };
+
+    FCompressionEncoder* createEncoder() override { return nullptr; }
+    FCompressionDecoder* createDecoder() override { return new Decoder(unpacked); }
+    void getClassId(FUID& id) override { id = FUID(0x5C1A0001, 2, 3, 4); }
+    int32 getEngineKind() override { return kGeneralEngine; }
+
+    int64 unpacked = 0;
+};
 
 // The default scheme is the test's own while the cache hands its scheme on.
 class UICompiledSkinTest : public ::testing::Test
@@ -79,7 +124,7 @@ TEST(UICompiledSkinPath, TheNameHashesTheFolderText)
         const char* folder;
         const char* prefix;
     };
-    const Case cases[] = {{"ab", "0000638E_"}, {"", "00000000_"}, {"\xE9", "00001371_"}};
+    const Case cases[] = {{"ab", "4D2505CA_"}, {"", "811C9DC5_"}, {"\xE9", "6C0B6C44_"}};
     for (const Case& c : cases) {
         FPath skin("skin.xml", c.folder, FPath::kFile);
         CmRef<FNPath> cache = CmRef<FNPath>::adopt(compiledSkinPath(skin));
@@ -91,6 +136,11 @@ TEST(UICompiledSkinPath, TheNameHashesTheFolderText)
     CmRef<FNPath> a = CmRef<FNPath>::adopt(compiledSkinPath(FPath("skin.xml", "C:\\one\\", FPath::kFile)));
     CmRef<FNPath> b = CmRef<FNPath>::adopt(compiledSkinPath(FPath("skin.xml", "C:\\two\\", FPath::kFile)));
     EXPECT_NE(a->getName(), b->getName());
+    // Folders that end alike, whatever their length: the whole text counts.
+    const std::string tail = "\\Skins\\Downloaded\\Dark Theme\\";
+    CmRef<FNPath> c = CmRef<FNPath>::adopt(compiledSkinPath(FPath("skin.xml", ("C:\\A" + tail).c_str(), FPath::kFile)));
+    CmRef<FNPath> d = CmRef<FNPath>::adopt(compiledSkinPath(FPath("skin.xml", ("C:\\B" + tail).c_str(), FPath::kFile)));
+    EXPECT_NE(c->getName(), d->getName());
 }
 
 TEST_F(UICompiledSkinTest, TheFullSkinComesBackElementByElementWithItsPixels)
@@ -134,9 +184,9 @@ TEST_F(UICompiledSkinTest, AnEmptyDescriptionIsTheHeadWordsAndSixZeros)
 {
     auto empty = CmRef<UIDescription>::adopt(new UIDescription());
     const std::string bytes = uiCacheBytes(empty.get());
-    const std::string language = bytes.substr(12, bytes.size() - 12 - 24);
-    EXPECT_EQ(bytes.substr(0, 8), std::string("UIDC\x0A\x10\x00\x00", 8));
-    EXPECT_EQ(bytes.substr(bytes.size() - 24), std::string(24, '\0'));
+    const std::string language = bytes.substr(12, bytes.size() - 12 - 28);
+    EXPECT_EQ(bytes.substr(0, 8), std::string("UIDC\x0B\x10\x00\x00", 8));
+    EXPECT_EQ(bytes.substr(bytes.size() - 28), std::string(28, '\0')) << "no skin path, six empty sections";
     CmRef<UIDescription> back = uiCacheRead(bytes);
     ASSERT_TRUE(back);
     EXPECT_EQ(back->getRoot()->getTemplates()->countChildren(), 0);
@@ -158,7 +208,7 @@ TEST_F(UICompiledSkinTest, AnythingButAWholeCurrentFileIsRefused)
         char byte;
         const char* why;
     };
-    const Case cases[] = {{0, 'X', "magic"}, {4, 0x0B, "version"}, {12, '?', "language"}};
+    const Case cases[] = {{0, 'X', "magic"}, {4, 0x0A, "version"}, {12, '?', "language"}};
     for (const Case& c : cases) {
         std::string changed = bytes;
         changed[c.at] = c.byte;
@@ -172,7 +222,7 @@ TEST_F(UICompiledSkinTest, AnythingButAWholeCurrentFileIsRefused)
         EXPECT_EQ(scheme->getMetric(height), 5) << "cut at " << cut;
     }
     EXPECT_TRUE(uiCacheRead(bytes));
-    EXPECT_EQ(scheme->getMetric(height), 22) << "a whole file hands its scheme on";
+    EXPECT_EQ(scheme->getMetric(height), 5) << "the skin manager applies the scheme of a skin it takes";
 
     // Changed bytes never crash the reader; what it answers is a description or nothing.
     std::mt19937 random(55);
@@ -232,6 +282,42 @@ TEST(UICompiledSkinBitmap, PixelRecordsAreCheckedAsBitmapFilesAre)
     }
 }
 
+TEST(UICompiledSkinBitmap, APackedRecordUnpacksNoMoreThanItsPixels)
+{
+    auto engine = CmRef<UICopyingEngine>::adopt(new UICopyingEngine());
+    // A packed 3 x 2 record of 24 bits (24 pixel bytes) whose packed data unpacks to the given bytes.
+    auto packed = [&engine](size_t unpacked) {
+        FMemoryStream out;
+        out.writeInt32(3);
+        out.writeInt32(2);
+        out.writeInt32(24);
+        out.writeInt32(int32(unpacked));
+        out.writeUInt8(1);
+        const std::string data(unpacked, '\x33');
+        out.write(data.data(), int64(data.size()));
+        return std::string(reinterpret_cast<const char*>(out.getData()), size_t(out.getSize()));
+    };
+    struct Case
+    {
+        size_t unpacked;
+        bool ok;
+    };
+    const Case cases[] = {{24, true}, {10, true}, {25, false}, {8u << 20, false}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.unpacked);
+        const std::string bytes = packed(c.unpacked);
+        engine->unpacked = 0;
+        FMemoryStream in(const_cast<char*>(bytes.data()), int32(bytes.size()));
+        auto read = CmRef<UDIBitmap>::adopt(readBitmapRecord(&in, engine.get()));
+        EXPECT_EQ(bool(read), c.ok);
+        EXPECT_LE(engine->unpacked, 24 + 1) << "never unpacked beyond the pixels";
+        if (read) {
+            EXPECT_EQ(static_cast<const uint8*>(read->getBits())[0], 0x33);
+            EXPECT_EQ(in.tell(), int64(bytes.size())) << "the stream stands after the record";
+        }
+    }
+}
+
 TEST_F(UICompiledSkinTest, TheCacheFileIsTakenOnlyWhileItIsCurrent)
 {
     SkinTestFolder folder("skincachefile");
@@ -273,4 +359,47 @@ TEST_F(UICompiledSkinTest, TheCacheFileIsTakenOnlyWhileItIsCurrent)
     EXPECT_FALSE(CmRef<UIDescription>::adopt(loadCompiledSkin(skin, false)));
     folder.shiftTime("included.xml", -7200);
     EXPECT_TRUE(CmRef<UIDescription>::adopt(loadCompiledSkin(skin, false)));
+}
+
+TEST_F(UICompiledSkinTest, ACacheServesOnlyTheSkinItWasMadeFrom)
+{
+    SkinTestFolder first("skincachea");
+    SkinTestFolder second("skincacheb");
+    first.write("skin.xml", "<skin><scheme><size name=\"buttonheight\" value=\"23\"/></scheme>"
+                            "<templates><template name=\"first\"/></templates></skin>");
+    second.write("skin.xml", "<skin><templates><template name=\"second\"/></templates></skin>");
+    first.shiftTime("skin.xml", -60);
+    second.shiftTime("skin.xml", -60);
+    const FNPath a = first.path("skin.xml");
+    const FNPath b = second.path("skin.xml");
+    CompiledSkinCache cacheA(a);
+    CompiledSkinCache cacheB(b);
+    if (cacheA.folderMissing) {
+        ASSERT_TRUE(cacheA.makeFolder());
+    }
+    const int32 height = UScheme::metricIndexOf("buttonheight");
+    scheme->setMetric(height, 5);
+    {
+        UIWizard wizard;
+        ASSERT_TRUE(wizard.loadSkin(a)) << wizard.getErrorText().text();
+        ASSERT_TRUE(FNFileSystem::instance()->exists(cacheA.file.get()));
+    }
+    EXPECT_EQ(scheme->getMetric(height), 23);
+
+    // Taken from the cache, the skin hands its scheme on as when read from its text.
+    scheme->setMetric(height, 5);
+    {
+        UIWizard wizard;
+        ASSERT_TRUE(wizard.loadSkin(a));
+        EXPECT_TRUE(wizard.peekDescription()->findTemplate("first"));
+        EXPECT_EQ(scheme->getMetric(height), 23);
+    }
+
+    // The first skin's cache where the second skin's would be: refused, the second skin reads its text.
+    ASSERT_TRUE(CopyFileA(cacheA.file->getFullPathText().text(), cacheB.file->getFullPathText().text(), FALSE));
+    EXPECT_FALSE(CmRef<UIDescription>::adopt(loadCompiledSkin(b, false)));
+    UIWizard wizard;
+    ASSERT_TRUE(wizard.loadSkin(b)) << wizard.getErrorText().text();
+    EXPECT_TRUE(wizard.peekDescription()->findTemplate("second"));
+    EXPECT_FALSE(wizard.peekDescription()->findTemplate("first"));
 }

@@ -13,6 +13,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdio>
 #include <cstring>
 #include <string>
 
@@ -242,6 +243,29 @@ TEST(UIDescriptionReader, ScriptTextIsNormalisedAndOtherTextDropped)
     EXPECT_EQ(view->getText(), nullptr);
 }
 
+TEST(UIDescriptionReader, LongScriptTextIsNormalisedWhole)
+{
+    // Lines of 16 bytes, each with blanks to drop and a reference to resolve, past several of the
+    // parser's pieces; every padding moves the pieces' edges to another place in a line.
+    for (int32 padding = 0; padding < 16; ++padding) {
+        SCOPED_TRACE(padding);
+        std::string raw(size_t(padding), 'y');
+        std::string expected = raw;
+        for (int32 line = 0; line < 700; ++line) {
+            char number[8];
+            std::snprintf(number, sizeof number, "%04d", line);
+            raw += std::string("\n\t  a&amp;b ") + number;
+            expected += std::string("\na&b ") + number;
+        }
+        UIReadResult r;
+        uiRead(r, "<skin><scripts><script name=\"s\">" + raw + "</script></scripts></skin>");
+        ASSERT_TRUE(r.ok) << r.errorText;
+        const char* text = r.root()->getScripts()->getChild(0)->getText();
+        ASSERT_NE(text, nullptr);
+        EXPECT_EQ(std::string(text), padding > 0 ? expected : expected.substr(1)) << "blanks and line ends before the first text are no character data";
+    }
+}
+
 TEST(UIDescriptionReader, NormalizeXmlText)
 {
     struct Case
@@ -298,33 +322,30 @@ TEST(UIDescriptionReader, CommentsBecomeElementsWhenDelivered)
     }
 }
 
-TEST(UIDescriptionReader, SchemeSectionIsAppliedToTheDefaultScheme)
+TEST(UIDescriptionReader, TheSchemeSectionIsReadWithoutChangingTheDefaultScheme)
 {
     const std::string document = "<skin><scheme><size name=\"buttonheight\" value=\"31\"/><size name=\"tabwidth\"/>"
                                  "<size name=\"unknown\" value=\"5\"/></scheme></skin>";
     {
         UIReadResult r;
-        uiRead(r, document); // no default scheme: nothing to apply
+        uiRead(r, document); // no default scheme
         ASSERT_TRUE(r.ok);
     }
+    UScheme* saved = UScheme::getDefault();
     UScheme* scheme = new UScheme();
     UScheme::setDefault(scheme);
     scheme->setMetric(UScheme::metricIndexOf("tabwidth"), 77);
-    {
-        UIReadResult r;
-        uiRead(r, "<skin><scheme></scheme></skin>");
-        EXPECT_FALSE(scheme->isSkinDefined()); // an empty scheme section is not applied
-    }
+    scheme->setMetric(UScheme::metricIndexOf("buttonheight"), 20);
     {
         UIReadResult r;
         uiRead(r, document);
         ASSERT_TRUE(r.ok);
-        EXPECT_TRUE(scheme->isSkinDefined());
-        EXPECT_EQ(scheme->getMetric(UScheme::metricIndexOf("buttonheight")), 31);
+        EXPECT_FALSE(scheme->isSkinDefined()) << "the loader applies a description read whole";
+        EXPECT_EQ(scheme->getMetric(UScheme::metricIndexOf("buttonheight")), 20);
         // A size without value takes the current scheme's metric of its name.
         EXPECT_EQ(static_cast<UISizeElement*>(r.root()->getScheme()->getChild(1))->getValue(), 77);
     }
-    UScheme::setDefault(nullptr);
+    UScheme::setDefault(saved);
     scheme->decRef();
 }
 
@@ -406,35 +427,6 @@ TEST(UIDescriptionReader, NothingButBlanksAndCommentsMayFollowTheSkinElement)
             EXPECT_EQ(r.error, 1) << "malformed";
         }
     }
-}
-
-TEST(UIDescriptionReader, ADocumentThatFailsAfterItsSchemeLeavesTheDefaultSchemeAlone)
-{
-    UScheme* scheme = new UScheme();
-    UScheme* saved = UScheme::getDefault();
-    UScheme::setDefault(scheme);
-    const int32 height = UScheme::metricIndexOf("buttonheight");
-    scheme->setMetric(height, 20);
-    const std::string section = "<scheme><size name=\"buttonheight\" value=\"33\"/></scheme>";
-    for (const std::string& failing : {"<skin>" + section + "</skin></skin>", "<skin>" + section + "</skin>x",
-                                       "<skin>" + section + "<templates>", section + "<skin/>"}) {
-        SCOPED_TRACE(failing);
-        UIReadResult r;
-        uiRead(r, failing);
-        EXPECT_FALSE(r.ok);
-        EXPECT_EQ(scheme->getMetric(height), 20);
-        EXPECT_FALSE(scheme->isSkinDefined());
-    }
-    for (const std::string& good : {"<skin>" + section + "</skin>", section}) {
-        SCOPED_TRACE(good);
-        scheme->setMetric(height, 20);
-        UIReadResult r;
-        uiRead(r, good);
-        EXPECT_TRUE(r.ok);
-        EXPECT_EQ(scheme->getMetric(height), 33);
-    }
-    UScheme::setDefault(saved);
-    scheme->decRef();
 }
 
 namespace {

@@ -22,11 +22,10 @@
 
 namespace {
 
-// The description of a text, read whole (no scheme handed on, templates resolved).
+// The description of a text, read whole (templates resolved).
 CmRef<UIDescription> uiWriterRead(const std::string& text)
 {
     UIDescriptionReader reader(text.c_str(), int32(text.size()));
-    reader.setSchemeApplied(false);
     EXPECT_TRUE(reader.parse(nullptr)) << reader.getErrorText() << "\n" << text;
     return CmRef<UIDescription>::adopt(reader.take(true));
 }
@@ -106,11 +105,41 @@ TEST(UIDescriptionWriter, TheTextIsIndentedByDepthWithAnEmptyLineAfterEachTopLev
     EXPECT_NE(text.find("<template name=\"t\" data=\"\" size=\"0,0,10,10\""), std::string::npos) << text;
     EXPECT_NE(text.find(">\r\n\t<view name=\"v\" data=\"\" size=\"1,2,3,4\""), std::string::npos) << text;
     EXPECT_NE(text.find("</template>\r\n\r\n"), std::string::npos) << "an empty line after the template";
-    EXPECT_NE(text.find("\t<script name=\"s\" data=\"\">\r\n\t\tone\r\n\t\ttwo\r\n\t</script>\r\n"), std::string::npos)
-        << "lines one deeper than the tag, the empty line left out\n" << text;
+    EXPECT_NE(text.find("\t<script name=\"s\" data=\"\">\r\none\r\n\r\ntwo</script>\r\n"), std::string::npos)
+        << "a script's text as it stands, the end tag right after it\n" << text;
     EXPECT_EQ(text.find("<!--"), std::string::npos) << "a blank comment writes nothing";
     EXPECT_EQ(text.find("<skin"), std::string::npos) << "no enclosing root";
     EXPECT_EQ(text.find("<templates"), std::string::npos);
+}
+
+TEST(UIDescriptionWriter, ScriptTextReadsBackExactly)
+{
+    const char* const texts[] = {
+        "one\n\ttwo\n    three",           // blanks and TABs at line starts
+        "a\n\n\nb",                         // empty lines
+        "no line end",                       // none added
+        "ends with one\n",
+        "\n\n  leading line ends",
+        "  \t leading blanks",
+        "cr\r\nand lf\rmixed",
+        "x < y && z > \"w\" 'v' \xE9",
+        "&amp; stays &amp;",
+    };
+    for (const char* script : texts) {
+        SCOPED_TRACE(script);
+        CmRef<UIDescription> description = uiWriterRead("<skin><scripts><script name=\"s\">x</script></scripts></skin>");
+        UIElement* element = description->findScript("s");
+        ASSERT_NE(element, nullptr);
+        element->setText(script);
+        bool ok = false;
+        const std::string text = uiWriterText(description.get(), &ok);
+        ASSERT_TRUE(ok);
+        CmRef<UIDescription> back = uiWriterRead(text);
+        ASSERT_TRUE(back);
+        ASSERT_NE(back->findScript("s"), nullptr);
+        const char* read = back->findScript("s")->getText();
+        EXPECT_EQ(std::string(read ? read : ""), std::string(script)) << text;
+    }
 }
 
 TEST(UIDescriptionWriter, ValuesAreEscapedAndSizeExpressionsKept)

@@ -237,6 +237,43 @@ TEST_F(UIWizardBuild, MutableElementsSetTheirVariablesForTheirChildren)
     }
 }
 
+TEST_F(UIWizardBuild, NestedVariablesExpandWithinTheReadersBoundOrFailWithAText)
+{
+    // Each level's setting names the level outside it twelve times: levels nested deep enough multiply
+    // the label's text past the bound of a value the reader takes.
+    auto nested = [](int32 levels) {
+        std::string open, close;
+        for (int32 level = 0; level < levels; ++level) {
+            std::string setting = "x";
+            if (level > 0) {
+                setting.clear();
+                for (int32 i = 0; i < 12; ++i)
+                    setting += "$" + std::to_string(level - 1);
+            }
+            open += "<mutable variable='$" + std::to_string(level) + "' setting='" + setting + "'>";
+            close = "</mutable>" + close;
+        }
+        return "<template name='t' size='0,0,10,10'>" + open + "<label title='$" + std::to_string(levels - 1) +
+               "' size='0,0,5,5'/>" + close + "</template>";
+    };
+    ASSERT_TRUE(load(nested(6)));
+    auto view = build();
+    ASSERT_TRUE(view);
+    ASSERT_EQ(view->countChildren(), 1);
+    EXPECT_EQ(view->getChild(0)->getTitle().length(), 248832) << "12^5 times \"x\"";
+    EXPECT_EQ(wizard.getErrorText().length(), 0);
+
+    ASSERT_TRUE(load(nested(7)));
+    view = build();
+    ASSERT_TRUE(view);
+    EXPECT_STREQ(wizard.getErrorText().text(), "Skin variable text too long!");
+    EXPECT_LE(view->countChildren(), 1);
+    if (view->countChildren() == 1) {
+        EXPECT_EQ(view->getChild(0)->getTitle().length(), 0);
+    }
+    EXPECT_EQ(wizard.countVariables(), 0);
+}
+
 TEST_F(UIWizardBuild, RowsKeepTheirWidthOrGrowToTheirChildren)
 {
     const struct
@@ -655,6 +692,61 @@ TEST(UIWizardBuildWiring, StartUpInstallsTheBuildersOfExpandableAndComponentView
         EXPECT_EQ(component(description.get(), "absent", nullptr), nullptr);
         EXPECT_EQ(description->getRefCount(), 1) << "the builder's skin manager let the description go";
         EXPECT_EQ(UIWizard::peekCurrent(), &skin);
+    }
+    UIWizard::setCurrent(savedCurrent);
+    UExpandView::setTemplateBuilder(previousExpand);
+    setComponentViewBuilder(previousComponent);
+}
+
+TEST(UIWizardBuildWiring, ExpandableViewsExpandWithTheSkinManagerThatBuiltThem)
+{
+    UExpandView::TemplateBuilder previousExpand = UExpandView::getTemplateBuilder();
+    UComponentViewBuilder previousComponent = setComponentViewBuilder(nullptr);
+    FInitializer* hook = fstartup_test::findInitializer("UIWizard");
+    ASSERT_NE(hook, nullptr);
+    ASSERT_TRUE(hook->getFunction()());
+    const std::string skin =
+        "<skin><templates>"
+        "<template name=\"main\" size=\"0,0,200,100\"><expandable name=\"open\" title=\"More\" "
+        "style=\"title\" expandtemplate=\"details\" size=\"0,0,200,16\"/></template>"
+        "<template name=\"details\" size=\"0,0,200,40\"><label title=\"inside\" size=\"0,0,100,16\"/></template>"
+        "</templates></skin>";
+    auto expandFirstChild = [](UView* view) {
+        if (!view || view->countChildren() != 1 || !view->getChild(0)->isTypeOf("UExpandView"))
+            return -1;
+        auto expand = static_cast<UExpandView*>(view->getChild(0));
+        if (!expand->setExpanded(true) || !expand->getContentView())
+            return 0;
+        return expand->getContentView()->countChildren();
+    };
+
+    UIWizard* savedCurrent = UIWizard::setCurrent(nullptr);
+    {
+        UIWizard current; // the current skin manager, without the expansion's template
+        ASSERT_EQ(UIWizard::peekCurrent(), &current);
+        ASSERT_TRUE(current.loadDescriptionText("<skin><templates><template name=\"other\"/></templates></skin>"));
+
+        // A skin manager that is not current (a skin host's): its view expands after the build, from its
+        // skin, while the view keeps it.
+        UIBuildTestController hostController;
+        CmRef<UView> view;
+        {
+            auto other = CmRef<UIWizard>::adopt(new UIWizard());
+            ASSERT_TRUE(other->loadDescriptionText(skin.c_str()));
+            view = CmRef<UView>::adopt(other->createView("main", &hostController, nullptr));
+        }
+        EXPECT_EQ(expandFirstChild(view.get()), 1);
+
+        // A component's view, built by a skin manager of its own that is gone once the build ends.
+        UComponentViewBuilder component = setComponentViewBuilder(nullptr);
+        ASSERT_NE(component, nullptr);
+        UIDescriptionReader reader(skin.c_str(), int32(skin.size()));
+        ASSERT_TRUE(reader.parse(nullptr));
+        auto description = CmRef<UIDescription>::adopt(reader.take(true));
+        UIBuildTestController controller;
+        auto built = CmRef<UView>::adopt(component(description.get(), "main", &controller));
+        EXPECT_EQ(expandFirstChild(built.get()), 1);
+        EXPECT_EQ(UIWizard::peekCurrent(), &current);
     }
     UIWizard::setCurrent(savedCurrent);
     UExpandView::setTemplateBuilder(previousExpand);

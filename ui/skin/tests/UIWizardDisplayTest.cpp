@@ -111,7 +111,7 @@ protected:
 std::string uiExpandAsked;
 UHandler* uiExpandHandler = nullptr;
 
-UView* uiExpandBuilder(const char* templateName, UHandler* handler, int32)
+UView* uiExpandBuilder(CmObject*, const char* templateName, UHandler* handler, int32)
 {
     uiExpandAsked = templateName ? templateName : "";
     uiExpandHandler = handler;

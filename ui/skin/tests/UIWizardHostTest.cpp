@@ -207,3 +207,35 @@ TEST_F(UIWizardHostTest, TheWindowsItOpensAreForgottenWhenClosedAndClosedWithThe
     EXPECT_EQ(host->release(), 0u);
     EXPECT_TRUE(documentGone.gone) << "the window still open closed with the host";
 }
+
+TEST_F(UIWizardHostTest, ALoadRestoresTheSkinOptionsAndAFailedOneLeavesTheScheme)
+{
+    SkinTestFolder folder("hostoptions");
+    folder.write("skin.xml", "<skin><templates><template name=\"fromFile\"/></templates></skin>");
+    folder.write("broken.xml", "<skin><header><include file=\"missing.xml\"/></header>"
+                               "<scheme><size name=\"buttonheight\" value=\"30\"/></scheme></skin>");
+    UIWizardInterface* host = makeHost(UIWizardInterface::iid);
+    ASSERT_NE(host, nullptr);
+    UScheme* scheme = new UScheme();
+    UScheme* saved = UScheme::getDefault();
+    UScheme::setDefault(scheme);
+    const int32 height = UScheme::metricIndexOf("buttonheight");
+    scheme->setMetric(height, 20);
+
+    // Options without the reset: the host's loads leave them so, whatever the load gave.
+    const uint32 options = kUIProcessIncludes | kUISortedSections;
+    UIOptionsScope scope(options);
+    FNPath good = folder.path("skin.xml");
+    EXPECT_EQ(host->loadSkin(good.getPathInterface()), 0);
+    EXPECT_EQ(UIDescriptionOptions, options);
+    FNPath broken = folder.path("broken.xml");
+    EXPECT_EQ(host->loadSkin(broken.getPathInterface()), 1);
+    EXPECT_EQ(UIDescriptionOptions, options);
+    EXPECT_EQ(scheme->getMetric(height), 20) << "the failed skin's scheme is not applied";
+    EXPECT_EQ(host->loadSkinResource(nullptr, "UISKINTEXT"), 0);
+    EXPECT_EQ(UIDescriptionOptions, options);
+
+    UScheme::setDefault(saved);
+    scheme->decRef();
+    host->release();
+}

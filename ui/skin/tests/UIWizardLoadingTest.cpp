@@ -7,11 +7,14 @@
 #include "platform/files/FNFileSystem.h"
 #include "platform/files/FNPath.h"
 #include "ui/platform/bitmaps/UResourceRef.h"
+#include "ui/skin/FSkinManager.h"
 #include "ui/skin/UICompiledSkin.h"
 #include "ui/skin/UIDescription.h"
 #include "ui/skin/UIDescriptionOptions.h"
+#include "ui/skin/UIDescriptionReader.h"
 #include "ui/skin/UIElement.h"
 #include "ui/skin/UISkinElement.h"
+#include "ui/skin/UScheme.h"
 #include "ui/skin/tests/SkinFolderTestSupport.h"
 #include "ui/skin/tests/UISkinTestSupport.h"
 
@@ -344,4 +347,160 @@ TEST_F(UIWizardLoadingTest, AWizardTakesACurrentCompiledCopyWhereTheFolderExists
     // Once the text is newer, it is read again.
     folder.shiftTime("skin.xml", 120);
     EXPECT_FALSE(again.loadSkin(skin));
+}
+
+namespace {
+
+// A default scheme of the test's own; "buttonheight" tells which scheme reached it.
+class UIWizardSchemeTest : public UIWizardLoadingTest
+{
+protected:
+    void SetUp() override
+    {
+        UIWizardLoadingTest::SetUp();
+        saved = UScheme::getDefault();
+        scheme.assignAdopt(new UScheme());
+        UScheme::setDefault(scheme.get());
+        scheme->setMetric(height, kBefore);
+    }
+    void TearDown() override
+    {
+        UScheme::setDefault(saved.get());
+        UIWizardLoadingTest::TearDown();
+    }
+    static std::string schemeSection(int32 value)
+    {
+        return "<scheme><size name=\"buttonheight\" value=\"" + std::to_string(value) + "\"/></scheme>";
+    }
+    // A skin file with its header, a scheme setting the height (none for 0) and a template.
+    static std::string skinFile(const std::string& header, int32 value, const char* templateName)
+    {
+        return "<skin><header>" + header + "</header>" + (value ? schemeSection(value) : std::string()) +
+               "<templates><template name=\"" + templateName + "\"/></templates></skin>";
+    }
+    int32 current() const { return scheme->getMetric(height); }
+
+    enum : int32 { kBefore = 20 };
+    const int32 height = UScheme::metricIndexOf("buttonheight");
+    CmRef<UScheme> saved;
+    CmRef<UScheme> scheme;
+};
+
+} // namespace
+
+TEST_F(UIWizardSchemeTest, ASkinThatFailsToLoadLeavesTheSchemeAsItWas)
+{
+    UIOptionsScope withReset(kUIProcessIncludes | kUISortedSections | kUIResetDefaultScheme);
+    struct Case
+    {
+        const char* why;
+        std::string top;
+        std::string a;
+        std::string b;
+    };
+    const Case cases[] = {
+        {"the top file's include is missing", skinFile(uiInclude("missing.xml"), 31, "top"), "", ""},
+        {"an include with a scheme, then a malformed include",
+         skinFile(uiInclude("a.xml") + uiInclude("b.xml"), 0, "top"), skinFile("", 32, "a"), "<skin><header></skin>"},
+        {"an include with a scheme, then one nesting too deep",
+         skinFile(uiInclude("a.xml") + uiInclude("b.xml"), 0, "top"), skinFile("", 33, "a"),
+         skinFile(uiInclude("c.xml"), 0, "b")},
+        {"a file that includes itself", skinFile(uiInclude("skin.xml"), 34, "top"), "", ""},
+    };
+    folder.write("c.xml", skinFile(uiInclude("d.xml"), 0, "c"));
+    folder.write("d.xml", skinFile("", 0, "d"));
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.why);
+        folder.write("skin.xml", c.top);
+        folder.write("a.xml", c.a);
+        folder.write("b.xml", c.b);
+        UIWizard wizard;
+        EXPECT_FALSE(wizard.loadSkin(folder.path("skin.xml")));
+        EXPECT_EQ(current(), kBefore) << "neither applied nor reset";
+        EXPECT_FALSE(scheme->isSkinDefined());
+    }
+
+    // A skin that loads whole: the top file's scheme, then its includes' in header order.
+    folder.write("skin.xml", skinFile(uiInclude("a.xml") + uiInclude("b.xml"), 31, "top"));
+    folder.write("a.xml", skinFile("", 32, "a"));
+    folder.write("b.xml", skinFile("", 0, "b"));
+    UIWizard wizard;
+    ASSERT_TRUE(wizard.loadSkin(folder.path("skin.xml"))) << wizard.getErrorText().text();
+    EXPECT_EQ(current(), 32);
+    EXPECT_TRUE(scheme->isSkinDefined());
+
+    // "ReloadDescription" takes the same road: a reload that fails changes nothing.
+    folder.write("skin.xml", skinFile(uiInclude("missing.xml"), 40, "top"));
+    FMessage reload("ReloadDescription");
+    EXPECT_EQ(wizard.handleMessage(reload), 1);
+    EXPECT_EQ(current(), 32);
+    folder.write("skin.xml", skinFile("", 41, "top"));
+    EXPECT_EQ(wizard.handleMessage(reload), 1);
+    EXPECT_EQ(current(), 41);
+}
+
+TEST_F(UIWizardSchemeTest, DescriptionTextsAndResourcesApplyTheirSchemeOnlyWhenReadWhole)
+{
+    UIWizard wizard;
+    // The reader alone never changes the scheme; a text the reader refuses changes nothing.
+    {
+        const std::string text = "<skin>" + schemeSection(35) + "</skin>";
+        UIDescriptionReader reader(text.c_str(), int32(text.size()));
+        EXPECT_TRUE(reader.parse(&wizard));
+        EXPECT_EQ(current(), kBefore);
+    }
+    for (const std::string& failing :
+         {"<skin>" + schemeSection(36) + "</skin></skin>", "<skin>" + schemeSection(36) + "<templates>",
+          schemeSection(36) + "<skin/>"}) {
+        SCOPED_TRACE(failing);
+        EXPECT_FALSE(wizard.loadDescriptionText(failing.c_str()));
+        EXPECT_EQ(current(), kBefore);
+    }
+    EXPECT_TRUE(wizard.loadDescriptionText("<skin><scheme></scheme></skin>"));
+    EXPECT_FALSE(scheme->isSkinDefined()) << "an empty scheme section is not applied";
+    EXPECT_TRUE(wizard.loadDescriptionText(("<skin>" + schemeSection(37) + "</skin>").c_str()));
+    EXPECT_EQ(current(), 37);
+    EXPECT_TRUE(scheme->isSkinDefined());
+}
+
+TEST_F(UIWizardSchemeTest, OneLoadReadsABoundedNumberOfFiles)
+{
+    // Each level includes the next one many times: far more files than the nesting alone allows.
+    std::string many;
+    for (int32 i = 0; i < 12; ++i)
+        many += uiInclude("a.xml");
+    folder.write("skin.xml", skinFile(many, 31, "top"));
+    std::string twice;
+    for (int32 i = 0; i < 12; ++i)
+        twice += uiInclude("b.xml");
+    folder.write("a.xml", skinFile(twice, 0, "a"));
+    folder.write("b.xml", skinFile("", 0, "b"));
+    UIWizard wizard;
+    EXPECT_FALSE(wizard.loadSkin(folder.path("skin.xml")));
+    EXPECT_STREQ(wizard.getErrorText().text(), "Too many include files!");
+    EXPECT_NE(std::string(wizard.getContextText().text()).find(".xml"), std::string::npos);
+    EXPECT_EQ(current(), kBefore);
+
+    // Fewer files than the bound load; the count starts anew with each load.
+    folder.write("a.xml", skinFile(uiInclude("b.xml"), 0, "a"));
+    EXPECT_TRUE(wizard.loadSkin(folder.path("skin.xml"))) << wizard.getErrorText().text();
+    EXPECT_TRUE(wizard.loadSkin(folder.path("skin.xml"))) << wizard.getErrorText().text();
+    EXPECT_EQ(current(), 31);
+}
+
+TEST_F(UIWizardSchemeTest, CheckingAndListingSkinPacksLeavesTheScheme)
+{
+    UIOptionsScope withReset(kUIProcessIncludes | kUISortedSections | kUIResetDefaultScheme);
+    folder.makeFolder("good");
+    folder.write("good\\skin.xml", skinFile("<info name=\"Skin-Name\" value=\"Good\"/>", 31, "good"));
+    folder.makeFolder("refused");
+    folder.write("refused\\skin.xml", "<skin>" + schemeSection(32) + "<templates>");
+    FSkinManager manager;
+    EXPECT_TRUE(manager.checkPack(folder.path("good\\skin.xml"), false));
+    EXPECT_FALSE(manager.checkPack(folder.path("refused\\skin.xml"), false));
+    EXPECT_EQ(current(), kBefore);
+    EXPECT_EQ(manager.scanFolder(folder.path("", FPath::kFolder), nullptr), 1);
+    EXPECT_STREQ(manager.getPack(0)->getTitle().text(), "Good - good");
+    EXPECT_EQ(current(), kBefore);
+    EXPECT_FALSE(scheme->isSkinDefined());
 }

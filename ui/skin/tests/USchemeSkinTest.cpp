@@ -46,12 +46,14 @@ protected:
     }
     void TearDown() override { UScheme::setDefault(saved); }
 
-    // Parses a document; answers whether it was read.
+    // Parses a document and, read whole, applies its scheme as a loader does; answers whether it was read.
     static bool read(const std::string& text, CmRef<UIDescription>* out = nullptr)
     {
         UIDescriptionReader reader(text.c_str(), int32(text.size()));
         bool ok = reader.parse(nullptr);
         auto description = CmRef<UIDescription>::adopt(reader.take(false));
+        if (ok)
+            description->applySchemeToDefault(false);
         if (out)
             *out = description;
         return ok;

@@ -37,7 +37,7 @@ UExpandView::UExpandView(const URect& frame, int32 style, const char* title, UVa
 UExpandView::UExpandView(const UExpandView& other)
     : UView(other), style(other.style), expanded(other.expanded), collapsedHeight(other.collapsedHeight),
       content(other.content), handler(other.handler), templateName(other.templateName), value(other.value),
-      identifier(other.identifier)
+      identifier(other.identifier), builder(other.builder)
 {
     if (content)
         content->addRef();
@@ -62,6 +62,8 @@ UExpandView::~UExpandView()
     if (handler)
         handler->releaseRef();
 }
+
+void UExpandView::setBuilder(CmObject* object) { builder = object; }
 
 void UExpandView::setTemplate(const char* name, UHandler* newHandler)
 {
@@ -98,7 +100,7 @@ bool UExpandView::setExpanded(bool expand)
         return true;
     if (expand) {
         if (!content && handler && uexpandBuilder)
-            content = uexpandBuilder(templateName.text(), handler, 0);
+            content = uexpandBuilder(builder.get(), templateName.text(), handler, 0);
         if (!content)
             return false;
         URect r(content->getFrame());

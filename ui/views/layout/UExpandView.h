@@ -4,6 +4,7 @@
 #pragma once
 
 #include "core/CmCString.h"
+#include "core/CmRef.h"
 #include "ui/views/layout/UView.h"
 
 class UHandler;
@@ -20,9 +21,10 @@ public:
         kStaticExpand = 8,  // collapsing keeps the content for the next expansion
         kTitleExpand = 16   // a click in the header strip toggles
     };
-    // Builds the content of a template for a handler; the skin layer installs its builder. The result is a
-    // new reference for the caller, or null.
-    typedef UView* (*TemplateBuilder)(const char* templateName, UHandler* handler, int32 option);
+    // Builds the content of a template for a handler with the skin manager that built the view (the
+    // view's builder; null: the current one); the skin layer installs its builder. The result is a new
+    // reference for the caller, or null.
+    typedef UView* (*TemplateBuilder)(CmObject* builder, const char* templateName, UHandler* handler, int32 option);
     static void setTemplateBuilder(TemplateBuilder builder);
     static TemplateBuilder getTemplateBuilder();
 
@@ -35,6 +37,9 @@ public:
 
     // Ignored once a template name or handler is set; with kStartExpand the view expands.
     void setTemplate(const char* templateName, UHandler* handler);
+    // The object that built the view, handed to the template builder (the view keeps a reference).
+    void setBuilder(CmObject* object);
+    CmObject* getBuilder() const { return builder.get(); }
     // Only while there is no content: takes over the caller's reference; with kStartExpand the view expands.
     void setContentView(UView* view);
     // False when there is nothing to show (expanding) or to hide (collapsing).
@@ -72,4 +77,5 @@ private:
     CmCString templateName;
     UValue* value;
     CmCString identifier;
+    CmRef<CmObject> builder;
 };

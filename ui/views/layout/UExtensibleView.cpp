@@ -45,7 +45,7 @@ UExtensibleView::UExtensibleView(const URect& frame, UValue* newValue, int32 new
 
 UExtensibleView::UExtensibleView(const UExtensibleView& other)
     : UView(other), value(other.value), style(other.style), sizes(other.sizes), base(nullptr),
-      handler(other.handler), templateName(other.templateName)
+      handler(other.handler), templateName(other.templateName), builder(other.builder)
 {
     if (value) {
         value->incRef();
@@ -64,6 +64,8 @@ UExtensibleView::~UExtensibleView()
     if (handler)
         handler->releaseRef();
 }
+
+void UExtensibleView::setBuilder(CmObject* object) { builder = object; }
 
 int32 UExtensibleView::side() const
 {
@@ -101,7 +103,7 @@ void UExtensibleView::extend()
     if (!handler || countChildren() > 1 || !base)
         return;
     UExpandView::TemplateBuilder build = UExpandView::getTemplateBuilder();
-    UView* extension = build ? build(templateName.text(), handler, 0) : nullptr;
+    UView* extension = build ? build(builder.get(), templateName.text(), handler, 0) : nullptr;
     if (!extension)
         return;
     UWindowUpdateLock lock(this, true);

@@ -6,6 +6,7 @@
 #pragma once
 
 #include "core/CmCString.h"
+#include "core/CmRef.h"
 #include "persistence/attributes/FAttributes.h"
 #include "ui/views/layout/UView.h"
 
@@ -40,6 +41,8 @@ public:
 
     void extend();
     void retract();
+    // The object that built the view, handed to the template builder (the view keeps a reference).
+    void setBuilder(CmObject* object);
     // The first child that is neither the base nor a separator; null when none.
     UView* findExtension() const;
     // Grows (shrinks) this view and every ancestor so that the frame becomes the target; the target's
@@ -75,4 +78,5 @@ private:
     UView* base;
     UHandler* handler;
     CmCString templateName;
+    CmRef<CmObject> builder; // the skin manager that built the view
 };

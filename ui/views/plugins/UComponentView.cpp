@@ -43,10 +43,12 @@ UView* viewFromDescription(FInterface* component, UPlugDescriptionProvider* prov
     while (textSize < length && text[size_t(textSize)])
         ++textSize;
     UIDescriptionReader reader(text.data(), textSize);
-    reader.parse(nullptr);
+    const bool whole = reader.parse(nullptr);
     CmRef<UIDescription> description = CmRef<UIDescription>::adopt(reader.take(true));
     if (!description || !gBuilder)
         return nullptr;
+    if (whole)
+        description->applySchemeToDefault(false);
 
     UPlugHold<UPlugFileSystemInterface> files(plugQuery<UPlugFileSystemInterface>(component));
     CmRef<FFileSystem> fileSystem;

@@ -52,10 +52,10 @@ void UListBox::refill()
     const int32 minimum = v->getMin();
     const int32 maximum = v->getMax();
     UStringListValue* list = cmCast<UStringListValue>(v);
-    const int64 span = int64(maximum) - minimum + 1;
-    const int32 rows = list ? list->getCount() : int32(std::min<int64>(std::max<int64>(span, 0), INT32_MAX));
+    const int64 span = std::max<int64>(int64(maximum) - minimum + 1, 0);
+    const int32 rows = list ? list->getCount() : int32(std::min<int64>(span, INT32_MAX));
     matrix->setRowCount(rows);
-    const int32 current = v->getValue() - minimum;
+    const int32 current = int32(std::min<int64>(std::max<int64>(int64(v->getValue()) - minimum, -1), INT32_MAX));
     if (matrix->getFirstSelectedRow() != current)
         matrix->selectRow(current);
     UScheme* scheme = getScheme();
@@ -64,10 +64,19 @@ void UListBox::refill()
         font = scheme->getFont(UScheme::kFontList);
     int32 widest = 0;
     CmCString text;
-    // One text per row that stands for a value of the range.
-    const int32 measured = int32(std::min<int64>(rows, std::max<int64>(span, 0)));
-    for (int32 row = 0; row < measured; ++row) {
-        v->getStringForValue(minimum + row, text);
+    // One text per row that stands for a value of the range: every row of a list of a sane length, else
+    // the rows about the current one that the list shows.
+    const int32 textRows = int32(std::min<int64>(rows, span));
+    int32 first = 0;
+    int32 last = textRows;
+    if (textRows > kMeasuredRows) {
+        const int32 rowHeight = std::max(matrix->getRowHeight(), 1);
+        const int32 shown = std::min(matrix->getHeight() / rowHeight + 1, int32(kMeasuredRows));
+        first = std::max(0, std::min(current, textRows - shown));
+        last = first + shown;
+    }
+    for (int32 row = first; row < last; ++row) {
+        v->getStringForValue(int32(int64(minimum) + row), text);
         widest = std::max(widest, UDrawPort::measureStringWidth(font, text.text()));
     }
     UColumnList* columns = matrix->getColumnList();
@@ -97,7 +106,7 @@ bool UListBoxDef::drawCell(UDrawPort& port, const URect& cell, int32 column, int
     UValue* v = listBox->getValueObject();
     if (column != 0 || !v)
         return false;
-    v->getStringForValue(v->getMin() + row, text);
+    v->getStringForValue(int32(int64(v->getMin()) + row), text);
     port.drawStringInRect(text.text(), cell, 1, 3);
     return true;
 }
@@ -107,7 +116,7 @@ bool UListBoxDef::selectRow(int32 row)
     UValue* v = listBox->getValueObject();
     if (!v)
         return false;
-    const int32 wanted = v->getMin() + row;
+    const int32 wanted = int32(std::min<int64>(int64(v->getMin()) + row, INT32_MAX));
     if (wanted != v->getValue()) {
         listBox->setOwnChange(true);
         v->setIntValue(wanted);
@@ -120,6 +129,6 @@ const char* UListBoxDef::getRowText(int32 row)
     UValue* v = listBox->getValueObject();
     if (!v)
         return nullptr;
-    v->getStringForValue(v->getMin() + row, text);
+    v->getStringForValue(int32(std::min<int64>(int64(v->getMin()) + row, INT32_MAX)), text);
     return text.text();
 }

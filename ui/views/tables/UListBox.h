@@ -20,8 +20,10 @@ public:
     UMatrixView* getMatrix() const;
     // Set while the list box itself changes the value.
     void setOwnChange(bool on) { ownChange = on; }
-    // The rows, the selected row and the column's width from the value.
+    // The rows, the selected row and the column's width from the value: the widest text of every row,
+    // or, for more than kMeasuredRows rows, of the rows shown about the current one.
     void refill();
+    enum : int32 { kMeasuredRows = 1000 };
 
     // A change of the value from outside refills and redraws the whole control; the list box's dependants
     // hear of every change.

@@ -25,6 +25,7 @@
 #include <gtest/gtest.h>
 #include <windows.h>
 
+#include <cstdint>
 #include <functional>
 #include <map>
 #include <string>
@@ -259,6 +260,57 @@ TEST_F(UOptionMenuTest, AMenuBuiltFromAValueHasAnEntryPerValue)
     auto empty = CmRef<UMenu>::adopt(UOptionMenu::buildMenuFromValue(nullptr, nullptr, false, false));
     ASSERT_TRUE(empty);
     EXPECT_EQ(empty->getItemCount(), 0);
+}
+
+TEST_F(UOptionMenuTest, ARangeBeyondTheBoundOffersNoChoices)
+{
+    struct Case
+    {
+        int32 minimum;
+        int32 maximum;
+        size_t choices;
+    };
+    const Case cases[] = {
+        {0, UOptionMenu::kMaxRangeChoices - 1, size_t(UOptionMenu::kMaxRangeChoices)},
+        {0, UOptionMenu::kMaxRangeChoices, 0},
+        {0, INT32_MAX, 0},
+        {INT32_MIN, INT32_MAX, 0},
+        {INT32_MAX - 2, INT32_MAX, 3},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(testing::Message() << c.minimum << ".." << c.maximum);
+        auto value = CmRef<UIntValue>::adopt(new UIntValue(c.minimum, c.maximum));
+        value->setValue(c.maximum);
+        EXPECT_EQ(UOptionMenu::buildChoicesFromValue(value.get(), false).size(), c.choices);
+        auto menu = CmRef<UMenu>::adopt(UOptionMenu::buildMenuFromValue(value.get(), nullptr, false, false));
+        EXPECT_EQ(menu->getItemCount(), int32(c.choices));
+    }
+    // A press on such a menu pops up nothing to choose and leaves the value.
+    auto value = CmRef<UIntValue>::adopt(new UIntValue(0, INT32_MAX));
+    value->setValue(7);
+    auto menu = makeMenu(value.get(), 0, "Choice");
+    ChoiceScope person(0);
+    EXPECT_TRUE(menu->onMouseDown(UPoint(2, 2)));
+    EXPECT_TRUE(person.titles().empty());
+    EXPECT_EQ(value->getValue(), 7);
+}
+
+TEST(UOptionMenuNative, TheNativeChoiceMenuShowsEachTitleAsItStands)
+{
+    UChoiceList choices(2);
+    choices[0].title = "R&B";
+    choices[1].title = "&&";
+    HMENU menu = UOptionMenu::createNativeChoiceMenu(choices);
+    ASSERT_NE(menu, nullptr);
+    char text[32] = {};
+    ASSERT_GT(GetMenuStringA(menu, 0, text, sizeof text, MF_BYPOSITION), 0);
+    EXPECT_STREQ(text, "R&&B") << "no mnemonic taken from the title";
+    ASSERT_GT(GetMenuStringA(menu, 1, text, sizeof text, MF_BYPOSITION), 0);
+    EXPECT_STREQ(text, "&&&&");
+    EXPECT_EQ(GetMenuItemID(menu, 1), 2u);
+    DestroyMenu(menu);
+    EXPECT_STREQ(getNativeMenuTitle("R&B").text(), "R&&B");
+    EXPECT_STREQ(getNativeMenuTitle(nullptr).text(), "");
 }
 
 TEST_F(UOptionMenuTest, AMenuValueOffersItsEntriesByPositionOrByTag)

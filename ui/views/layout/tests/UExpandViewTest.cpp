@@ -33,7 +33,7 @@ public:
     void retain() override { ++retains; }
     void releaseRef() override { ++releases; }
 
-    static UView* build(const char* name, UHandler* handler, int32)
+    static UView* build(CmObject*, const char* name, UHandler* handler, int32)
     {
         TemplateHandler* self = static_cast<TemplateHandler*>(handler);
         self->names.push_back(name);

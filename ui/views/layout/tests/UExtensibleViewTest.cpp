@@ -20,7 +20,7 @@
 namespace {
 
 // Builds a plain view of the size its template name gives ("150x200").
-UView* buildSizedView(const char* templateName, UHandler*, int32)
+UView* buildSizedView(CmObject*, const char* templateName, UHandler*, int32)
 {
     int32 width = 0;
     int32 height = 0;

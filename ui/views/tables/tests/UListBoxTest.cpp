@@ -14,6 +14,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdint>
 #include <string>
 
@@ -43,8 +44,10 @@ public:
     NamedValue(int32 minimum, int32 maximum) : UIntValue(minimum, maximum) {}
     void getStringForValue(int32 value, CmCString& out) const override
     {
+        ++asked;
         out = ("item " + std::to_string(value)).c_str();
     }
+    mutable int64 asked = 0; // texts asked for
 };
 
 class UListBoxTest : public gesturetest::GestureFixture
@@ -150,3 +153,32 @@ TEST_F(UListBoxTest, TheColumnIsAsWideAsTheLongestTextAndAListValueCountsItsStri
 }
 
 } // namespace
+
+TEST_F(UListBoxTest, AHugeRangeAsksOnlyForTheTextsOfTheRowsItShows)
+{
+    struct Case
+    {
+        int32 minimum;
+        int32 maximum;
+        int32 current;
+    };
+    const Case cases[] = {{0, INT32_MAX, 5}, {INT32_MIN, INT32_MAX, 0}, {0, INT32_MAX, INT32_MAX}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(testing::Message() << c.minimum << ".." << c.maximum << " at " << c.current);
+        auto value = CmRef<NamedValue>::adopt(new NamedValue(c.minimum, c.maximum));
+        value->setValue(c.current);
+        auto* box = place(new UListBox(URect(0, 0, 150, 160), 0, "Entries", value));
+        EXPECT_EQ(box->getMatrix()->getRowCount(), INT32_MAX);
+        EXPECT_LE(value->asked, 100) << "a page of rows, not the range";
+        EXPECT_GT(value->asked, 0);
+        // The shown rows' texts set the column's width.
+        UFont font = UScheme::getCurrent()->getFont(UScheme::kFontList);
+        const int32 shown = UDrawPort::measureStringWidth(font, ("item " + std::to_string(c.current)).c_str()) + 6;
+        EXPECT_GE(box->getMatrix()->getColumnList()->getVisibleWidth(), std::max(shown, 100));
+        value->asked = 0;
+        value->setValue(c.current == INT32_MAX ? 1 : INT32_MAX);
+        deliver();
+        EXPECT_LE(value->asked, 100);
+    }
+}
+
