@@ -545,10 +545,10 @@ TEST_F(DefaultPoolFiles, MutatedFilesAreReadAsFarAsTheyGoAndNeverWrittenOver)
     file.readable = [](const std::string& path) { return storedfiles::readsAsSettings(path, "Defaults"); };
     file.read = [&pool] {
         pool = cmNew<FDefaultPool>();
-        pool->load();
+        (void)pool->load(); // a mutated file may not read: what matters is that the read returns
         pool->restoreAutoSavers();
     };
-    file.write = [&pool] { pool->save(false); };
+    file.write = [&pool] { (void)pool->save(false); }; // the run checks the file's bytes afterwards
     file.tellsUnreadable = true;
     storedfiles::runMutations(file, good, 71u, 80, {"ArchTestCounted", "CmString", "FAttributes", "FDefaults"});
 }
