@@ -312,12 +312,12 @@ TEST_F(PresetPoolFolder, MutatedPoolFilesAreReadAsFarAsTheyGoAndNeverWrittenOver
     };
     file.read = [this, &pool] {
         pool = cmNew<FPresetPool>();
-        pool->loadFrom(*folder);
+        (void)pool->loadFrom(*folder); // a mutated file may not read
     };
     file.write = [this, &pool] {
         // A run always has something to save.
         addTestPreset(*pool->getList("Main", 0, nullptr), "New", 4);
-        pool->saveTo(*folder);
+        (void)pool->saveTo(*folder); // the run checks the files' bytes afterwards
     };
     file.tellsUnreadable = false;
     storedfiles::runMutations(file, good, 7104u, 80, {"PresetTestValue", "FPresetList", "CmString", "FAttributes"});
