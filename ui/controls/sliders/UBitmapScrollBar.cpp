@@ -375,21 +375,14 @@ int32 UBitmapScrollBar::handleMessage(FMessage& message)
         return UControl::handleMessage(message);
     if (!value->isEnabled() || value->getMode() == UValue::kModeOnOff)
         return 1;
-    int64 distance = message.getInt("Distance");
-    if (value->getMode() == UValue::kModeReversedRange)
-        distance = -distance;
-    if (vertical)
-        distance = -distance;
-    if (int64(value->getMax()) - value->getMin() < 150) {
-        if (distance < 0)
-            value->decrement();
-        else
-            value->increment();
-        return 1;
-    }
+    turnWheelHeld(message.getInt("Distance"), vertical, false);
+    return 1;
+}
+
+void UBitmapScrollBar::wheelMove(int64 distance)
+{
     value->setNormalized(wheelPosition(distance));
     value->setIntValue(value->getValue());
-    return 1;
 }
 
 void UBitmapScrollBar::tellWindow(const char* name)

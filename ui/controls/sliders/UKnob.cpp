@@ -199,16 +199,7 @@ void UKnob::track(const UPoint& where, int32 modifiers)
     }
 }
 
-int32 UKnob::handleMessage(FMessage& message)
-{
-    if (message.isNamed("Wheel") && message.getInt("Axis") == 2) {
-        FMessage vertical("Wheel");
-        vertical.setInt("Distance", message.getInt("Distance"));
-        vertical.setInt("Axis", 1);
-        return UControl::handleMessage(vertical);
-    }
-    return UControl::handleMessage(message);
-}
+int32 UKnob::handleMessage(FMessage& message) { return handleWheel(message, true); }
 
 void UKnob::draw(const URect&)
 {

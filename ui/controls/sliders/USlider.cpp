@@ -316,35 +316,24 @@ bool USlider::onKeyDown(UKeyCode key)
         return true;
     case UKeyCode::kKeyLeft:
     case UKeyCode::kKeyDown:
-        value->decrement();
+        stepHeld(-1, false);
         return true;
     case UKeyCode::kKeyUp:
     case UKeyCode::kKeyRight:
-        value->increment();
+        stepHeld(1, false);
         return true;
     case UKeyCode::kKeyPageUp:
-        for (int32 i = 0; i < 10; ++i)
-            value->increment();
+        stepHeld(10, false);
         return true;
     case UKeyCode::kKeyPageDown:
-        for (int32 i = 0; i < 10; ++i)
-            value->decrement();
+        stepHeld(-10, false);
         return true;
     default:
         return false;
     }
 }
 
-int32 USlider::handleMessage(FMessage& message)
-{
-    if (!isVertical() && message.isNamed("Wheel") && message.getInt("Axis") == 2) {
-        FMessage vertical("Wheel");
-        vertical.setInt("Distance", message.getInt("Distance"));
-        vertical.setInt("Axis", 1);
-        return UControl::handleMessage(vertical);
-    }
-    return UControl::handleMessage(message);
-}
+int32 USlider::handleMessage(FMessage& message) { return handleWheel(message, !isVertical()); }
 
 bool USlider::attached(UView* parentView)
 {

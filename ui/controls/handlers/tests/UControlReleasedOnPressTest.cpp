@@ -1,5 +1,5 @@
-// Every control that presses, drags or repeats in a loop holds itself until its gesture ends: a value
-// target may remove and release the control on the first change of the press.
+// Every control that presses, drags or repeats in a loop, or steps by a key or the wheel, holds itself
+// until its gesture ends: a value target may remove and release the control on the first change.
 #include "core/CmRef.h"
 #include "ui/controls/sliders/UBitmapScale.h"
 #include "ui/controls/sliders/UBitmapScrollBar.h"
@@ -11,6 +11,9 @@
 #include "ui/controls/buttons/USwitchBase.h"
 #include "ui/controls/sliders/UUpDownBox.h"
 #include "ui/controls/tests/BitmapControlTestSupport.h"
+#include "ui/controls/text/UValueBox.h"
+#include "core/FMessage.h"
+#include "ui/platform/input/UKeyCode.h"
 #include "ui/platform/bitmaps/UBitmapCollection.h"
 
 #include <gtest/gtest.h>
@@ -37,6 +40,7 @@ public:
     void decrement() override { note(), UScrollValue::decrement(); }
     void beginEdit() override { note(), UScrollValue::beginEdit(); }
     void endEdit() override { note(), UScrollValue::endEdit(); }
+    void setEditing(bool on) override { note(), UScrollValue::setEditing(on); }
     bool usesEditBrackets() const override { return note(), UScrollValue::usesEditBrackets(); }
     void CM_COMCALL setIntValue(int32 v) override { note(), UScrollValue::setIntValue(v); }
     float CM_COMCALL getNormalized() override { return note(), UScrollValue::getNormalized(); }
@@ -94,6 +98,33 @@ public:
 
 class UControlReleasedOnPressTest : public bitmaptest::BitmapControlFixture
 {
+protected:
+    // Places the control made over a probe value 5 of 0..10 whose target releases the control on the
+    // first change, runs the gesture on it and checks that the change came, that the control is gone and
+    // that nothing reached the value after it went.
+    void releaseDuring(const std::function<UView*(UValue*)>& make, const std::function<void(UView*)>& gesture)
+    {
+        bool gone = false;
+        CmRef<ProbeValue> value = CmRef<ProbeValue>::adopt(new ProbeValue(&gone));
+        value->setMax(10);
+        value->setValue(5);
+        value->setPageSize(2);
+        value->setLineStep(1);
+        value->setPageStep(2);
+        CmRef<ReleasingTarget> target = CmRef<ReleasingTarget>::adopt(new ReleasingTarget(window));
+        value->setTarget(target, 1, false);
+        CmRef<DeathWatch> watch = CmRef<DeathWatch>::adopt(new DeathWatch(&gone));
+
+        UView* control = place(make(value));
+        control->addDependent(watch);
+        target->victim = control;
+        gesture(control);
+
+        EXPECT_EQ(nullptr, target->victim) << "the gesture changed the value";
+        EXPECT_TRUE(gone) << "the control is gone once its gesture is over";
+        EXPECT_EQ(0, value->callsAfterDeath) << "no call reached the value after the control was destroyed";
+        value->setTarget(nullptr, 0, false);
+    }
 };
 
 TEST_F(UControlReleasedOnPressTest, EveryControlOutlivesItsOwnPress)
@@ -167,25 +198,51 @@ TEST_F(UControlReleasedOnPressTest, EveryControlOutlivesItsOwnPress)
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
-        bool gone = false;
-        CmRef<ProbeValue> value = CmRef<ProbeValue>::adopt(new ProbeValue(&gone));
-        value->setMax(10);
-        value->setValue(5);
-        value->setPageSize(2);
-        value->setLineStep(1);
-        value->setPageStep(2);
-        CmRef<ReleasingTarget> target = CmRef<ReleasingTarget>::adopt(new ReleasingTarget(window));
-        value->setTarget(target, 1, false);
-        CmRef<DeathWatch> watch = CmRef<DeathWatch>::adopt(new DeathWatch(&gone));
+        releaseDuring(c.make, [&](UView* control) { play(control, c.gesture); });
+    }
+}
 
-        UView* control = place(c.make(value));
-        control->addDependent(watch);
-        target->victim = control;
-        play(control, c.gesture);
-
-        EXPECT_EQ(nullptr, target->victim) << "the press changed the value";
-        EXPECT_TRUE(gone) << "the control is gone once its press is over";
-        EXPECT_EQ(0, value->callsAfterDeath) << "no call reached the value after the control was destroyed";
-        value->setTarget(nullptr, 0, false);
+TEST_F(UControlReleasedOnPressTest, EveryControlOutlivesItsOwnKeysAndWheel)
+{
+    const auto wheel = [](UView* control) {
+        FMessage message("Wheel");
+        message.setInt("Distance", 1);
+        message.setInt("Axis", 2); // the horizontal wheel: sliders and knobs take it as the vertical one
+        EXPECT_EQ(1, control->handleMessage(message));
+    };
+    const auto verticalWheel = [](UView* control) {
+        FMessage message("Wheel");
+        message.setInt("Distance", -1);
+        EXPECT_EQ(1, control->handleMessage(message));
+    };
+    const auto pageUp = [](UView* control) { EXPECT_TRUE(control->onKeyDown(UKeyCode(0, UKeyCode::kKeyPageUp))); };
+    const auto slider = [](UValue* v) {
+        USlider* made = new USlider(URect(10, 10, 110, 30), USlider::kJump, v);
+        made->setFocusable(true);
+        return made;
+    };
+    const auto knob = [](UValue* v) { return new UKnob(URect(10, 10, 50, 50), 0, v); };
+    const auto upDown = [](UValue* v) { return new UUpDownBox(URect(10, 10, 30, 30), UUpDownBox::kStacked, v, nullptr); };
+    const auto valueBox = [](UValue* v) {
+        v->setUsesEditBrackets(true);
+        return new UValueBox(URect(10, 10, 90, 30), UValueBox::kCloseAfterChange, v, "", 0);
+    };
+    struct Case
+    {
+        const char* name;
+        std::function<UView*(UValue*)> make;
+        std::function<void(UView*)> gesture;
+    };
+    const Case cases[] = {
+        {"slider, Page Up", slider, pageUp},
+        {"slider, wheel", slider, wheel},
+        {"knob, wheel", knob, wheel},
+        {"up/down box, wheel", upDown, verticalWheel},
+        {"value box, Page Up", valueBox, pageUp},
+        {"value box, wheel", valueBox, verticalWheel},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        releaseDuring(c.make, c.gesture);
     }
 }
