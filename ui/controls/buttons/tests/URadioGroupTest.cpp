@@ -327,3 +327,85 @@ TEST_F(URadioGroupTest, TheIndexValueOutlivingItsGroupReachesNoDestroyedGroup)
     index->setIntValue(0);
     EXPECT_EQ(0, member->getValue());
 }
+
+namespace {
+
+// The index target that, on the first change it hears, takes its group out of the window and releases it.
+class GroupReleasingTarget : public CmObject
+{
+    CM_CLASS_UNREGISTERED(GroupReleasingTarget, CmObject)
+public:
+    explicit GroupReleasingTarget(UWindow* window) : window(window) {}
+    void update(CmObject*, int32) override
+    {
+        if (!group)
+            return;
+        UView* view = group;
+        group = nullptr;
+        window->removeView(view);
+        view->release();
+    }
+    UWindow* window;
+    UView* group = nullptr;
+};
+
+// Notes that the view it watches is destroyed.
+class GoneWatch : public CmObject
+{
+    CM_CLASS_UNREGISTERED(GoneWatch, CmObject)
+public:
+    void update(CmObject*, int32 code) override
+    {
+        if (code == UView::kChangeDestroyed)
+            gone = true;
+    }
+    bool gone = false;
+};
+
+} // namespace
+
+TEST_F(URadioGroupTest, AGroupReleasedByItsIndexTargetEndsTheEditItBegan)
+{
+    const char* choices[] = {"A", "B", "C", nullptr};
+    struct Case
+    {
+        const char* name;
+        bool ownButtons; // the group control with its own buttons, else the container group of radio buttons
+    };
+    for (const Case& c : {Case{"container group", false}, Case{"group control", true}}) {
+        SCOPED_TRACE(c.name);
+        CmRef<UValue> index;
+        std::vector<CmRef<UValue>> values(3);
+        UView* group;
+        UControl* pressed;
+        if (c.ownButtons) {
+            index = CmRef<UValue>::adopt(new UStringListValue(choices));
+            index->setImmediateSignal(true);
+            URadioGroupControl* made = place(new URadioGroupControl(URect(0, 0, 60, 60), 0, index));
+            for (int32 i = 0; i < 3; ++i)
+                made->getControlAt(i)->getValueObject()->setImmediateSignal(true);
+            group = made;
+            pressed = made->getControlAt(1);
+        } else {
+            index = immediate(0, 2).get();
+            URadioGroup* made = place(new URadioGroup(URect(0, 0, 100, 100), "g", index, 0));
+            for (int32 i = 0; i < 3; ++i)
+                made->addView(button(i * 20, values[size_t(i)]));
+            group = made;
+            pressed = static_cast<UControl*>(made->getChild(1));
+        }
+        index->setUsesEditBrackets(true);
+        CmRef<GroupReleasingTarget> target = cmNew<GroupReleasingTarget>(window);
+        index->setTarget(target, 1, false);
+        CmRef<GoneWatch> watch = cmNew<GoneWatch>();
+        group->addDependent(watch);
+        target->group = group;
+
+        EXPECT_TRUE(press(pressed, UPoint(4, 8)));
+        EXPECT_EQ(nullptr, target->group) << "the press told the index target";
+        EXPECT_TRUE(watch->gone);
+        EXPECT_EQ(1, index->getValue());
+        EXPECT_FALSE(index->isEditing()) << "the edit the group began is ended";
+        index->setTarget(nullptr, 0, false);
+    }
+}
