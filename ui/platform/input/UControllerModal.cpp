@@ -9,13 +9,24 @@
 
 #include <windows.h>
 
+#include <algorithm>
+#include <vector>
+
 namespace {
 
 // The system's internal timer message (caret blinking).
 const UINT kSystemTimerMessage = 0x118;
 
+// One modal loop: its window and its own running flag, which only endModal for that window clears.
+struct UModalRun
+{
+    UWindow* window;
+    bool running;
+};
+
 struct UModalLoopState
 {
+    std::vector<UModalRun*> runs; // innermost last
     bool inModalLoop = false;
     HWND capturedWindow = nullptr;
     UController::ModalResponder responder;
@@ -87,6 +98,8 @@ bool UController::beginModal(UWindow* window)
             BringWindowToTop(handle);
         }
     }
+    UModalRun run{window, true};
+    loop.runs.push_back(&run);
     modalRunning = true;
     if (window && window->getController()) {
         FMessage message("Window beginModal");
@@ -95,11 +108,12 @@ bool UController::beginModal(UWindow* window)
     }
 
     int32 round = 0;
-    while (modalRunning)
-        if (!nestedLoopTurn(window, round, [this] { return modalRunning; })) {
+    while (run.running)
+        if (!nestedLoopTurn(window, round, [&run] { return run.running; })) {
             endModal(window);
             break;
         }
+    loop.runs.erase(std::find(loop.runs.begin(), loop.runs.end(), &run));
 
     if (window) {
         window->onFocusLost();
@@ -147,7 +161,12 @@ bool UController::nestedLoopTurn(UWindow* window, int32& round, const std::funct
 
 void UController::endModal(UWindow* window)
 {
-    modalRunning = false;
+    std::vector<UModalRun*>& runs = modalLoopState().runs;
+    for (auto it = runs.rbegin(); it != runs.rend(); ++it)
+        if (!window || (*it)->window == window) {
+            (*it)->running = false;
+            break;
+        }
     if (window && activeWindow == window)
         activeWindow = nullptr;
 }
