@@ -48,6 +48,12 @@ bool umodalInputWaiting()
            PeekMessageA(&msg, nullptr, kSystemTimerMessage + 1, 0xFFFFFFFF, PM_NOREMOVE);
 }
 
+// Some modal loop still goes on.
+bool umodalAnyRunning(const std::vector<UModalRun*>& runs)
+{
+    return std::any_of(runs.begin(), runs.end(), [](const UModalRun* run) { return run->running; });
+}
+
 } // namespace
 
 bool UController::isInModalLoop() { return modalLoopState().inModalLoop; }
@@ -114,13 +120,14 @@ bool UController::beginModal(UWindow* window)
             break;
         }
     loop.runs.erase(std::find(loop.runs.begin(), loop.runs.end(), &run));
+    const bool outerRunning = loop.runs.empty() ? wasRunning : umodalAnyRunning(loop.runs);
 
     if (window) {
         window->onFocusLost();
         if (desktop)
             desktop->getModalPlane()->removeView(window);
     }
-    modalRunning = wasRunning;
+    modalRunning = outerRunning;
     if (outermost && loop.inModalLoop) {
         if (frameWindow)
             EnableWindow(frameWindow, TRUE);
@@ -167,6 +174,8 @@ void UController::endModal(UWindow* window)
             (*it)->running = false;
             break;
         }
+    if (!runs.empty())
+        modalRunning = umodalAnyRunning(runs);
     if (window && activeWindow == window)
         activeWindow = nullptr;
 }
