@@ -186,6 +186,7 @@ bool UBitmapScale::onMouseDown(const UPoint& where)
     int32 last = base;
     value->beginEdit();
     UPoint point(where);
+    const UWindow* pressedIn = getWindow();
     do {
         int32 o = offsetAt(point, range, length);
         const bool fine = (currentModifiers() & UController::kShift) != 0;
@@ -200,7 +201,7 @@ bool UBitmapScale::onMouseDown(const UPoint& where)
         }
         getMousePosition(point);
         UPressTracking::idleWhileTracking();
-    } while (getMouseButtons() != 0);
+    } while (UPressTracking::pressGoesOn(this, pressedIn));
     value->endEdit();
     return true;
 }

@@ -441,6 +441,7 @@ bool UBitmapScrollBar::onMouseDown(const UPoint& where)
     UInputSource& input = UInputSource::get();
     uint32 delay = bitmap_scroll_bar::kFirstDelay;
     int32 mouse = pressAt;
+    const UWindow* pressedIn = getWindow();
     do {
         const uint32 t0 = input.getTickCount();
         const bool passDragging = dragging;
@@ -490,11 +491,11 @@ bool UBitmapScrollBar::onMouseDown(const UPoint& where)
                 grab = mouse - thumbStart;
             }
             redrawWhole();
-            while (input.getTickCount() - t0 < delay && getMouseButtons() != 0)
+            while (input.getTickCount() - t0 < delay && UPressTracking::pressGoesOn(this, pressedIn))
                 UPressTracking::idleWhileTracking();
             delay = bitmap_scroll_bar::kRepeatDelay;
         }
-    } while (getMouseButtons() != 0);
+    } while (UPressTracking::pressGoesOn(this, pressedIn));
 
     if (controller)
         controller->setMouseTrackingSuspended(false);

@@ -4,6 +4,7 @@
 #include "core/FMessage.h"
 #include "ui/controls/sliders/UPopupSlider.h"
 #include "ui/controls/values/UValue.h"
+#include "ui/controls/handlers/UPressTracking.h"
 #include "ui/platform/drawing/UColor.h"
 #include "ui/platform/input/UController.h"
 #include "ui/platform/drawing/UDrawPort.h"
@@ -141,11 +142,12 @@ void UKnob::track(const UPoint& where, int32 modifiers)
     float reference = relative ? startValue : getValueAtPoint(where);
     bool firstMove = true;
     double cosDelta = 1.0, sinDelta = 0.0;
+    const UWindow* pressedIn = getWindow();
 
     for (;;) {
         if (controller)
             controller->processPendingMessages();
-        if (getMouseButtons() == 0)
+        if (!UPressTracking::pressGoesOn(this, pressedIn))
             break;
         UPoint mouse;
         getMousePosition(mouse);

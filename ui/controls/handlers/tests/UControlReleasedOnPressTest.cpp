@@ -36,27 +36,35 @@ public:
     int32 getMin() const override { return note(), UScrollValue::getMin(); }
     int32 getMax() const override { return note(), UScrollValue::getMax(); }
     int32 clamp(int32 v) const override { return note(), UScrollValue::clamp(v); }
-    void increment() override { note(), UScrollValue::increment(); }
-    void decrement() override { note(), UScrollValue::decrement(); }
+    void increment() override { change(), UScrollValue::increment(); }
+    void decrement() override { change(), UScrollValue::decrement(); }
     void beginEdit() override { note(), UScrollValue::beginEdit(); }
     void endEdit() override { note(), UScrollValue::endEdit(); }
     void setEditing(bool on) override { note(), UScrollValue::setEditing(on); }
     bool usesEditBrackets() const override { return note(), UScrollValue::usesEditBrackets(); }
-    void CM_COMCALL setIntValue(int32 v) override { note(), UScrollValue::setIntValue(v); }
+    void CM_COMCALL setIntValue(int32 v) override { change(), UScrollValue::setIntValue(v); }
     float CM_COMCALL getNormalized() override { return note(), UScrollValue::getNormalized(); }
     void CM_COMCALL setNormalizedEx(float f, bool updateTarget) override
     {
-        note(), UScrollValue::setNormalizedEx(f, updateTarget);
+        change(), UScrollValue::setNormalizedEx(f, updateTarget);
     }
     bool CM_COMCALL isEnabled() override { return note(), UScrollValue::isEnabled(); }
 
     mutable int32 callsAfterDeath = 0;
+    int32 changesAfterDeath = 0; // increments, decrements and sets
+
 
 private:
     void note() const
     {
         if (*gone)
             ++callsAfterDeath;
+    }
+    void change()
+    {
+        note();
+        if (*gone)
+            ++changesAfterDeath;
     }
     const bool* gone;
 };
@@ -78,6 +86,27 @@ public:
     }
     UWindow* window;
     UView* victim = nullptr;
+};
+
+// The target that, on the first change it hears, takes the control out of its window and keeps it.
+class RemovingTarget : public CmObject
+{
+    CM_CLASS_UNREGISTERED(RemovingTarget, CmObject)
+public:
+    RemovingTarget(UWindow* window, bool* removed) : window(window), removed(removed) {}
+    void update(CmObject*, int32 code) override
+    {
+        if (code != 1 || !victim)
+            return;
+        kept = CmRef<UView>::adopt(victim);
+        victim = nullptr;
+        window->removeView(kept);
+        *removed = true;
+    }
+    UWindow* window;
+    bool* removed;
+    UView* victim = nullptr;
+    CmRef<UView> kept;
 };
 
 // Sets the flag when the control it watches is destroyed.
@@ -244,5 +273,47 @@ TEST_F(UControlReleasedOnPressTest, EveryControlOutlivesItsOwnKeysAndWheel)
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         releaseDuring(c.make, c.gesture);
+    }
+}
+
+TEST_F(UControlReleasedOnPressTest, AControlTakenOutOfItsWindowStopsItsPressLoop)
+{
+    struct Case
+    {
+        const char* name;
+        std::function<UView*(UValue*)> make;
+        std::vector<Moment> gesture; // local points
+    };
+    const UPoint a(5, 5);
+    const std::vector<Moment> hold = {{0, a, true, 0}, {400, a, false, 0}};
+    const std::vector<Moment> drag = {{0, UPoint(80, 10), true, 0},  {20, UPoint(60, 12), true, 0},
+                                      {40, UPoint(40, 12), true, 0}, {60, UPoint(20, 12), true, 0},
+                                      {80, UPoint(20, 12), false, 0}};
+    const Case cases[] = {
+        {"repeating switch",
+         [](UValue* v) { return new USwitchBase(URect(10, 10, 40, 30), v, nullptr, USwitchBase::kRepeat); }, hold},
+        {"slider", [](UValue* v) { return new USlider(URect(10, 10, 110, 30), USlider::kJump, v); }, drag},
+        {"knob", [](UValue* v) { return new UKnob(URect(10, 10, 50, 50), 0, v); },
+         {{0, UPoint(35, 5), true, 0}, {20, UPoint(5, 35), true, 0}, {40, UPoint(35, 35), true, 0},
+          {60, UPoint(5, 5), true, 0}, {80, UPoint(5, 5), false, 0}}},
+        {"up/down pair, held into its repeat",
+         [](UValue* v) { return new UUpDownBox(URect(10, 10, 30, 30), UUpDownBox::kStacked, v, nullptr); }, hold},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        bool removed = false;
+        CmRef<ProbeValue> value = CmRef<ProbeValue>::adopt(new ProbeValue(&removed));
+        value->setMax(100);
+        value->setValue(50);
+        value->setLineStep(1);
+        value->setPageStep(2);
+        CmRef<RemovingTarget> target = cmNew<RemovingTarget>(window, &removed);
+        value->setTarget(target, 1, false);
+        UView* control = place(c.make(value));
+        target->victim = control;
+        play(control, c.gesture);
+        EXPECT_TRUE(removed) << "the press changed the value";
+        EXPECT_LE(value->changesAfterDeath, 1) << "at most the release's own change follows the removal";
+        value->setTarget(nullptr, 0, false);
     }
 }
