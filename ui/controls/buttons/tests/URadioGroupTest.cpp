@@ -9,6 +9,7 @@
 #include "ui/controls/tests/ValueTestSupport.h"
 #include "ui/platform/bitmaps/UBitmapCollection.h"
 #include "ui/platform/tests/DrawTestSupport.h"
+#include "ui/views/tests/ViewLifetimeTestSupport.h"
 
 #include <gtest/gtest.h>
 
@@ -328,42 +329,6 @@ TEST_F(URadioGroupTest, TheIndexValueOutlivingItsGroupReachesNoDestroyedGroup)
     EXPECT_EQ(0, member->getValue());
 }
 
-namespace {
-
-// The index target that, on the first change it hears, takes its group out of the window and releases it.
-class GroupReleasingTarget : public CmObject
-{
-    CM_CLASS_UNREGISTERED(GroupReleasingTarget, CmObject)
-public:
-    explicit GroupReleasingTarget(UWindow* window) : window(window) {}
-    void update(CmObject*, int32) override
-    {
-        if (!group)
-            return;
-        UView* view = group;
-        group = nullptr;
-        window->removeView(view);
-        view->release();
-    }
-    UWindow* window;
-    UView* group = nullptr;
-};
-
-// Notes that the view it watches is destroyed.
-class GoneWatch : public CmObject
-{
-    CM_CLASS_UNREGISTERED(GoneWatch, CmObject)
-public:
-    void update(CmObject*, int32 code) override
-    {
-        if (code == UView::kChangeDestroyed)
-            gone = true;
-    }
-    bool gone = false;
-};
-
-} // namespace
-
 TEST_F(URadioGroupTest, AGroupReleasedByItsIndexTargetEndsTheEditItBegan)
 {
     const char* choices[] = {"A", "B", "C", nullptr};
@@ -395,15 +360,16 @@ TEST_F(URadioGroupTest, AGroupReleasedByItsIndexTargetEndsTheEditItBegan)
             pressed = static_cast<UControl*>(made->getChild(1));
         }
         index->setUsesEditBrackets(true);
-        CmRef<GroupReleasingTarget> target = cmNew<GroupReleasingTarget>(window);
+        auto target = cmNew<viewtest::ReleasingTarget>();
         index->setTarget(target, 1, false);
-        CmRef<GoneWatch> watch = cmNew<GoneWatch>();
+        bool gone = false;
+        auto watch = cmNew<viewtest::DestroyedWatch>(&gone);
         group->addDependent(watch);
-        target->group = group;
+        target->victim = group;
 
         EXPECT_TRUE(press(pressed, UPoint(4, 8)));
-        EXPECT_EQ(nullptr, target->group) << "the press told the index target";
-        EXPECT_TRUE(watch->gone);
+        EXPECT_EQ(nullptr, target->victim) << "the press told the index target";
+        EXPECT_TRUE(gone);
         EXPECT_EQ(1, index->getValue());
         EXPECT_FALSE(index->isEditing()) << "the edit the group began is ended";
         index->setTarget(nullptr, 0, false);

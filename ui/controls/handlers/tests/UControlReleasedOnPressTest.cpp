@@ -14,6 +14,7 @@
 #include "ui/controls/text/UValueBox.h"
 #include "core/FMessage.h"
 #include "ui/platform/input/UKeyCode.h"
+#include "ui/views/tests/ViewLifetimeTestSupport.h"
 #include "ui/platform/bitmaps/UBitmapCollection.h"
 
 #include <gtest/gtest.h>
@@ -69,25 +70,6 @@ private:
     const bool* gone;
 };
 
-// The target that, on the first change it hears, removes the control from its window and releases it.
-class ReleasingTarget : public CmObject
-{
-    CM_CLASS_UNREGISTERED(ReleasingTarget, CmObject)
-public:
-    explicit ReleasingTarget(UWindow* window) : window(window) {}
-    void update(CmObject*, int32 code) override
-    {
-        if (code != 1 || !victim)
-            return;
-        UView* view = victim;
-        victim = nullptr;
-        window->removeView(view);
-        view->release();
-    }
-    UWindow* window;
-    UView* victim = nullptr;
-};
-
 // The target that, on the first change it hears, takes the control out of its window and keeps it.
 class RemovingTarget : public CmObject
 {
@@ -109,20 +91,6 @@ public:
     CmRef<UView> kept;
 };
 
-// Sets the flag when the control it watches is destroyed.
-class DeathWatch : public CmObject
-{
-    CM_CLASS_UNREGISTERED(DeathWatch, CmObject)
-public:
-    explicit DeathWatch(bool* gone) : gone(gone) {}
-    void update(CmObject*, int32 code) override
-    {
-        if (code == UView::kChangeDestroyed)
-            *gone = true;
-    }
-    bool* gone;
-};
-
 } // namespace
 
 class UControlReleasedOnPressTest : public bitmaptest::BitmapControlFixture
@@ -140,9 +108,9 @@ protected:
         value->setPageSize(2);
         value->setLineStep(1);
         value->setPageStep(2);
-        CmRef<ReleasingTarget> target = CmRef<ReleasingTarget>::adopt(new ReleasingTarget(window));
+        CmRef<viewtest::ReleasingTarget> target = cmNew<viewtest::ReleasingTarget>();
         value->setTarget(target, 1, false);
-        CmRef<DeathWatch> watch = CmRef<DeathWatch>::adopt(new DeathWatch(&gone));
+        CmRef<viewtest::DestroyedWatch> watch = cmNew<viewtest::DestroyedWatch>(&gone);
 
         UView* control = place(make(value));
         control->addDependent(watch);

@@ -12,6 +12,7 @@
 #include "ui/skin/UScheme.h"
 #include "ui/views/layout/UMultiPane.h"
 #include "ui/views/layout/UTabView.h"
+#include "ui/views/tests/ViewLifetimeTestSupport.h"
 
 #include <gtest/gtest.h>
 
@@ -414,40 +415,6 @@ TEST_F(UMultiPaneTest, CopiesOfBothTabbedViewsShareTheirPanesAndValueAndGiveThem
 
 //------------------------------------------------------------------------------------------------------------
 
-namespace {
-
-// The value's target that, on the first change it hears, takes the view out of its parent and releases it.
-class ViewReleasingTarget : public CmObject
-{
-    CM_CLASS_UNREGISTERED(ViewReleasingTarget, CmObject)
-public:
-    void update(CmObject*, int32) override
-    {
-        if (!victim)
-            return;
-        UView* view = victim;
-        victim = nullptr;
-        view->getParent()->removeView(view);
-        view->release();
-    }
-    UView* victim = nullptr;
-};
-
-// Notes that the view it watches is destroyed.
-class DestroyedWatch : public CmObject
-{
-    CM_CLASS_UNREGISTERED(DestroyedWatch, CmObject)
-public:
-    void update(CmObject*, int32 code) override
-    {
-        if (code == UView::kChangeDestroyed)
-            gone = true;
-    }
-    bool gone = false;
-};
-
-} // namespace
-
 TEST_F(UMultiPaneTest, BothTabbedViewsOutliveTheirOwnClickAndCtrlTab)
 {
     struct Case
@@ -474,13 +441,14 @@ TEST_F(UMultiPaneTest, BothTabbedViewsOutliveTheirOwnClickAndCtrlTab)
             view = makePanes(URect(0, 0, 300, 200), UMultiPane::kTabsTop | UMultiPane::kHideFrame, {"A", "B", "C"});
         }
         auto value = CmRef<UIntValue>::adopt(new UIntValue(0, 2));
-        auto target = cmNew<ViewReleasingTarget>();
+        auto target = cmNew<viewtest::ReleasingTarget>();
         value->setTarget(target, 1, false);
         if (c.tabView)
             static_cast<UTabView*>(view)->setValueObject(value);
         else
             static_cast<UMultiPane*>(view)->setValueObject(value);
-        auto watch = cmNew<DestroyedWatch>();
+        bool gone = false;
+        auto watch = cmNew<viewtest::DestroyedWatch>(&gone);
         view->addDependent(watch);
         target->victim = view;
         const int32 w = c.tabView ? static_cast<UTabView*>(view)->getTabWidth()
@@ -496,7 +464,7 @@ TEST_F(UMultiPaneTest, BothTabbedViewsOutliveTheirOwnClickAndCtrlTab)
             taken = view->onMouseDownInFrame(UPoint(w + w / 2, 10));
         EXPECT_TRUE(taken);
         EXPECT_EQ(nullptr, target->victim) << "the gesture told the value's target";
-        EXPECT_TRUE(watch->gone);
+        EXPECT_TRUE(gone);
         EXPECT_EQ(1, value->getValue());
         EXPECT_EQ(0, root->countChildren());
         value->setTarget(nullptr, 0, false);
