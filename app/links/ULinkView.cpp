@@ -41,7 +41,7 @@ bool ULinkView::onMouseDown(const UPoint& where)
 
 bool ULinkView::onMouseEnter(const UPoint& where)
 {
-    setCursor(UCursor::getCursorByName("pointhand"));
+    setCursor(UCursor::acquireCursorByName("pointhand")); // setCursor takes the reference over
     return UView::onMouseEnter(where);
 }
 

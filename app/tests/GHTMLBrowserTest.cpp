@@ -12,6 +12,7 @@
 #include "platform/UAlert.h"
 #include "platform/files/FNPath.h"
 #include "ui/platform/input/UController.h"
+#include "ui/platform/input/UCursor.h"
 #include "ui/platform/drawing/UFont.h"
 #include "ui/platform/drawing/UPoint.h"
 #include "ui/platform/drawing/URect.h"
@@ -366,6 +367,20 @@ TEST_F(GHTMLBrowserTest, LinkViewsPostTheirAddressToTheBrowser)
     web->onMouseDown(UPoint(5, 5));
     UController::deliverPosted();
     EXPECT_TRUE(ShellRecorder::calls().empty()) << "without the browser nothing opens";
+}
+
+TEST_F(GHTMLBrowserTest, EnteringALinkViewAgainAndAgainLeavesTheCachedCursorAlive)
+{
+    CmRef<ULinkView> link = CmRef<ULinkView>::adopt(GHTMLBrowser::createTextLink(URect(0, 0, 200, 20), "Home", "http://www.example.org"));
+    UCursor* cached = UCursor::borrowCursorByName("pointhand");
+    ASSERT_NE(nullptr, cached);
+    const int32 cacheReferences = cached->getRefCount();
+    for (int32 i = 0; i < 3; ++i)
+        link->onMouseEnter(UPoint(5, 5));
+    EXPECT_EQ(cacheReferences + 1, cached->getRefCount()) << "the cache's reference and the controller's";
+    UController::getInstance()->setCursor(nullptr, nullptr);
+    EXPECT_EQ(cacheReferences, cached->getRefCount());
+    EXPECT_EQ(cached, UCursor::borrowCursorByName("pointhand"));
 }
 
 } // namespace ghtmlbrowsertest

@@ -66,8 +66,11 @@ int32 FNotifiyInThread::run()
         CmObject* held = target;
         int32 number = id;
         cmGuarded([&hooks, held, number] { hooks.deliverEntry(held, number); }, &showCrashMessage);
-        if (target->decRef() > 0 && hooks.postFinished)
-            hooks.postFinished(target, id);
+        // The finished message goes out while the hold lasts (another thread may drop the last other
+        // reference at any moment); none when this hold is the last.
+        if (hooks.postFinished && held->getRefCount() > 1)
+            hooks.postFinished(held, number);
+        held->decRef();
     }
     decRef();
     return 0;

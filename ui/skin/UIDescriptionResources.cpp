@@ -78,7 +78,7 @@ UCursor* UIDescription::getCursor(const char* name)
     UIElement* element = UIElement::findElement(root->getResources(), name, UICursorElement::kType);
     if (element && element->getType() == UICursorElement::kType)
         return loadCursorFile(element);
-    return UCursor::getCursorByName(name);
+    return UCursor::borrowCursorByName(name);
 }
 
 void UIDescription::loadSchemeCursors()

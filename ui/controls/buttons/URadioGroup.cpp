@@ -94,6 +94,7 @@ bool URadioGroup::attached(UView* parentView)
 
 void URadioGroup::update(CmObject* subject, int32 changeCode)
 {
+    CmRef<URadioGroup> keep(this); // the index's or a member's target may release the group
     if (subject == value) {
         if (changeCode != 1) {
             if (changeCode == 2)
@@ -272,6 +273,7 @@ UControl* URadioGroupControl::findControlByTag(int32 tag) const
 
 void URadioGroupControl::update(CmObject* subject, int32 changeCode)
 {
+    CmRef<URadioGroupControl> keep(this); // the value's or a button's target may release the group
     if (subject == value) {
         if (changeCode == 2) {
             UControl::update(subject, changeCode);

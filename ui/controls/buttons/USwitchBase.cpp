@@ -196,6 +196,7 @@ void USwitchBase::pressButton(bool tracked)
 {
     const int32 mode = getMode();
     const bool bracketed = value->usesEditBrackets();
+    const UWindow* pressedIn = getWindow();
     UPressTracking::showPressed(this, true);
     passModifiersToTarget();
     if (bracketed)
@@ -209,7 +210,7 @@ void USwitchBase::pressButton(bool tracked)
         UInputSource& input = UInputSource::get();
         uint32 lastSet = input.getTickCount();
         uint32 delay = kFirstRepeatDelay;
-        while (UView::getMouseButtons() != 0) {
+        while (UPressTracking::pressGoesOn(this, pressedIn)) {
             UPressTracking::idleWhileTracking();
             if (mode != kRepeat)
                 continue;
@@ -294,7 +295,8 @@ bool USwitchBase::onMouseDown(const UPoint&)
         UPressTracking::showPressed(this, true);
         passModifiersToTarget();
         sendMouseDownMessage();
-        while (UView::getMouseButtons() != 0 && UPressTracking::idleWhileTracking()) {
+        const UWindow* pressedIn = getWindow();
+        while (UPressTracking::pressGoesOn(this, pressedIn) && UPressTracking::idleWhileTracking()) {
         }
         UPressTracking::showPressed(this, false);
         break;

@@ -1,5 +1,6 @@
 #include "ui/controls/handlers/UControl.h"
 
+#include "core/CmRef.h"
 #include "core/CmString.h"
 #include "core/FMessage.h"
 #include "edit/modifiers/GEditModifiers.h"
@@ -160,29 +161,77 @@ void UControl::update(CmObject* subject, int32 changeCode)
     }
 }
 
-int32 UControl::handleMessage(FMessage& message)
+int32 UControl::handleMessage(FMessage& message) { return handleWheel(message, false); }
+
+int32 UControl::handleWheel(FMessage& message, bool horizontalAsVertical)
 {
     if (!message.isNamed("Wheel"))
         return 0;
-    if (message.getInt("Axis") == 2)
+    if (message.getInt("Axis") == 2 && !horizontalAsVertical)
         return 1;
     if (!value->isEnabled() || value->getMode() == UValue::kModeOnOff)
         return 0;
-    value->beginEdit();
-    int64 distance = message.getInt("Distance");
+    turnWheelHeld(message.getInt("Distance"), false, true);
+    return 1;
+}
+
+void UControl::stepHeld(int32 count, bool bracketed)
+{
+    CmRef<UControl> keep(this);
+    if (bracketed)
+        beginStepEdit();
+    for (int32 i = 0; i < (count < 0 ? -count : count); ++i) {
+        if (count < 0)
+            value->decrement();
+        else
+            value->increment();
+    }
+    if (bracketed)
+        endStepEdit();
+}
+
+void UControl::turnWheelHeld(int64 distance, bool invert, bool bracketed)
+{
+    CmRef<UControl> keep(this);
     if (value->getMode() == UValue::kModeReversedRange)
         distance = -distance;
+    if (invert)
+        distance = -distance;
+    if (bracketed)
+        value->beginEdit();
+    wheelStep(distance);
+    if (bracketed)
+        value->setEditing(false);
+}
+
+void UControl::wheelStep(int64 distance)
+{
     if (value->isDiscrete() || int64(value->getMax()) - value->getMin() < 150) {
         if (distance < 0)
             value->decrement();
         else
             value->increment();
     } else {
-        value->setNormalized(wheelPosition(distance));
-        value->updateTarget();
+        wheelMove(distance);
     }
-    value->setEditing(false);
-    return 1;
+}
+
+void UControl::wheelMove(int64 distance)
+{
+    value->setNormalized(wheelPosition(distance));
+    value->updateTarget();
+}
+
+void UControl::beginStepEdit()
+{
+    if (value->usesEditBrackets())
+        value->beginEdit();
+}
+
+void UControl::endStepEdit()
+{
+    if (value->usesEditBrackets())
+        value->endEdit();
 }
 
 float UControl::wheelPosition(int64 distance) const

@@ -67,7 +67,7 @@ public:
 
     // Code 1 from the value: enabled state, focus and a redraw. Code 2: a fresh value.
     void update(CmObject* subject, int32 changeCode) override;
-    // "Wheel" only.
+    // "Wheel" only: handleWheel with the horizontal wheel declined.
     int32 handleMessage(FMessage& message) override;
     // The controller's answer to "GetToolTip", else the view's own text.
     CmCString& getToolTipAt(CmCString& out, const UPoint& where) const;
@@ -93,6 +93,26 @@ protected:
     // The value's position moved by a wheel distance of a hundredth each (a five-hundredth with Shift),
     // held to 0..1.
     float wheelPosition(int64 distance) const;
+
+    // The control's "Wheel" message: 0 for another message or a disabled or on/off value; else 1, the
+    // horizontal wheel (Axis 2) taken as the vertical one with horizontalAsVertical and swallowed
+    // without, the vertical one through turnWheelHeld (bracketed).
+    int32 handleWheel(FMessage& message, bool horizontalAsVertical);
+    // Key and wheel steps hold this control until they have stopped touching it (the value's target may
+    // release it on any step). Moves the value `count` line steps up (negative: down), between
+    // beginStepEdit and endStepEdit when bracketed.
+    void stepHeld(int32 count, bool bracketed);
+    // A wheel turn: the distance turned round for a reversed range and once more with `invert`, then
+    // wheelStep, between beginEdit and the editing flag cleared when bracketed. Holds as stepHeld.
+    void turnWheelHeld(int64 distance, bool invert, bool bracketed);
+    // A discrete value or one spanning less than 150 moves one line step (down only for a negative
+    // distance), any other by wheelMove.
+    virtual void wheelStep(int64 distance);
+    // A continuous value's wheel move: to wheelPosition, the target told.
+    virtual void wheelMove(int64 distance);
+    // The edit around key steps: beginEdit and endEdit where the value uses edit brackets.
+    virtual void beginStepEdit();
+    virtual void endStepEdit();
     // Invalidates the rectangle of a visible control and, unless drawing is deferred, has its window
     // repaint at once (erase: the window's redraw argument); true.
     bool redrawThroughWindow(const URect& rect, bool erase);

@@ -5,6 +5,11 @@
 #include "ui/platform/drawing/URect.h"
 #include "ui/views/layout/UView.h"
 
+bool UPressTracking::pressGoesOn(const UView* view, const UWindow* pressedIn)
+{
+    return UView::getMouseButtons() != 0 && view->getWindow() == pressedIn;
+}
+
 bool UPressTracking::idleWhileTracking()
 {
     if (UController* controller = UController::getInstance())
@@ -21,8 +26,9 @@ void UPressTracking::showPressed(UView* view, bool pressed)
 
 bool UPressTracking::trackInside(UView* view)
 {
+    const UWindow* pressedIn = view->getWindow();
     showPressed(view, true);
-    while (UView::getMouseButtons() != 0) {
+    while (pressGoesOn(view, pressedIn)) {
         UPoint where;
         view->getMousePosition(where);
         const uint32 before = view->getFlags();
@@ -33,7 +39,7 @@ bool UPressTracking::trackInside(UView* view)
         }
         idleWhileTracking();
     }
-    const bool inside = view->hasFlag(UView::kActiveLook);
+    const bool inside = view->hasFlag(UView::kActiveLook) && view->getWindow() == pressedIn;
     view->setFlag(UView::kActiveLook, false);
     return inside;
 }

@@ -187,6 +187,7 @@ bool UBitmapScale::onMouseDown(const UPoint& where)
     int64 last = base;
     value->beginEdit();
     UPoint point(where);
+    const UWindow* pressedIn = getWindow();
     do {
         int64 o = offsetAt(point, range, length);
         const bool fine = (currentModifiers() & UController::kShift) != 0;
@@ -201,7 +202,7 @@ bool UBitmapScale::onMouseDown(const UPoint& where)
         }
         getMousePosition(point);
         UPressTracking::idleWhileTracking();
-    } while (getMouseButtons() != 0);
+    } while (UPressTracking::pressGoesOn(this, pressedIn));
     value->endEdit();
     return true;
 }

@@ -375,21 +375,14 @@ int32 UBitmapScrollBar::handleMessage(FMessage& message)
         return UControl::handleMessage(message);
     if (!value->isEnabled() || value->getMode() == UValue::kModeOnOff)
         return 1;
-    int64 distance = message.getInt("Distance");
-    if (value->getMode() == UValue::kModeReversedRange)
-        distance = -distance;
-    if (vertical)
-        distance = -distance;
-    if (int64(value->getMax()) - value->getMin() < 150) {
-        if (distance < 0)
-            value->decrement();
-        else
-            value->increment();
-        return 1;
-    }
+    turnWheelHeld(message.getInt("Distance"), vertical, false);
+    return 1;
+}
+
+void UBitmapScrollBar::wheelMove(int64 distance)
+{
     value->setNormalized(wheelPosition(distance));
     value->setIntValue(value->getValue());
-    return 1;
 }
 
 void UBitmapScrollBar::tellWindow(const char* name)
@@ -448,6 +441,7 @@ bool UBitmapScrollBar::onMouseDown(const UPoint& where)
     UInputSource& input = UInputSource::get();
     uint32 delay = bitmap_scroll_bar::kFirstDelay;
     int32 mouse = pressAt;
+    const UWindow* pressedIn = getWindow();
     do {
         const uint32 t0 = input.getTickCount();
         const bool passDragging = dragging;
@@ -498,11 +492,11 @@ bool UBitmapScrollBar::onMouseDown(const UPoint& where)
                 grab = mouse - thumbStart;
             }
             redrawWhole();
-            while (input.getTickCount() - t0 < delay && getMouseButtons() != 0)
+            while (input.getTickCount() - t0 < delay && UPressTracking::pressGoesOn(this, pressedIn))
                 UPressTracking::idleWhileTracking();
             delay = bitmap_scroll_bar::kRepeatDelay;
         }
-    } while (getMouseButtons() != 0);
+    } while (UPressTracking::pressGoesOn(this, pressedIn));
 
     if (controller)
         controller->setMouseTrackingSuspended(false);

@@ -93,6 +93,10 @@ public:
     bool redrawRect(const URect& rect) override;
     bool onMouseDown(const UPoint& where) override;
 
+protected:
+    // The wheel sets a wide range's value to its integer place.
+    void wheelMove(int64 distance) override;
+
 private:
     UBitmapScrollBar& operator=(const UBitmapScrollBar&) = delete;
 

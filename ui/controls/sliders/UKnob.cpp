@@ -4,6 +4,7 @@
 #include "core/FMessage.h"
 #include "ui/controls/sliders/UPopupSlider.h"
 #include "ui/controls/values/UValue.h"
+#include "ui/controls/handlers/UPressTracking.h"
 #include "ui/platform/drawing/UColor.h"
 #include "ui/platform/input/UController.h"
 #include "ui/platform/drawing/UDrawPort.h"
@@ -141,11 +142,12 @@ void UKnob::track(const UPoint& where, int32 modifiers)
     float reference = relative ? startValue : getValueAtPoint(where);
     bool firstMove = true;
     double cosDelta = 1.0, sinDelta = 0.0;
+    const UWindow* pressedIn = getWindow();
 
     for (;;) {
         if (controller)
             controller->processPendingMessages();
-        if (getMouseButtons() == 0)
+        if (!UPressTracking::pressGoesOn(this, pressedIn))
             break;
         UPoint mouse;
         getMousePosition(mouse);
@@ -199,16 +201,7 @@ void UKnob::track(const UPoint& where, int32 modifiers)
     }
 }
 
-int32 UKnob::handleMessage(FMessage& message)
-{
-    if (message.isNamed("Wheel") && message.getInt("Axis") == 2) {
-        FMessage vertical("Wheel");
-        vertical.setInt("Distance", message.getInt("Distance"));
-        vertical.setInt("Axis", 1);
-        return UControl::handleMessage(vertical);
-    }
-    return UControl::handleMessage(message);
-}
+int32 UKnob::handleMessage(FMessage& message) { return handleWheel(message, true); }
 
 void UKnob::draw(const URect&)
 {

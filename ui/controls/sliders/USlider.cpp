@@ -4,6 +4,7 @@
 #include "core/FMessage.h"
 #include "ui/controls/sliders/UPopupSlider.h"
 #include "ui/controls/values/UValue.h"
+#include "ui/controls/handlers/UPressTracking.h"
 #include "ui/platform/input/UController.h"
 #include "ui/platform/input/UInputSource.h"
 #include "ui/platform/drawing/UPoint.h"
@@ -226,6 +227,7 @@ void USlider::runRamp(const UPoint& where, int32 grab, float start, bool reverse
     const float step = falling ? -slider_base::kRampStep : slider_base::kRampStep;
     float position = reversed ? 1.0f - start : start;
     UPoint mouse = where;
+    const UWindow* pressedIn = getWindow();
     int32 steps = 0;
     uint32 lastStep = 0;
     for (;;) {
@@ -250,7 +252,7 @@ void USlider::runRamp(const UPoint& where, int32 grab, float start, bool reverse
         }
         if (controller)
             controller->processPendingMessages();
-        if (getMouseButtons() == 0)
+        if (!UPressTracking::pressGoesOn(this, pressedIn))
             break;
     }
 }
@@ -264,11 +266,12 @@ void USlider::runDrag(const UPoint& reference, const UPoint& shift, bool inHandl
     float lastValue = start;
     float lastSet = start;
     bool first = true;
+    const UWindow* pressedIn = getWindow();
     for (;;) {
         if (!first) {
             if (controller)
                 controller->processPendingMessages();
-            if (getMouseButtons() == 0)
+            if (!UPressTracking::pressGoesOn(this, pressedIn))
                 break;
         }
         first = false;
@@ -316,35 +319,24 @@ bool USlider::onKeyDown(UKeyCode key)
         return true;
     case UKeyCode::kKeyLeft:
     case UKeyCode::kKeyDown:
-        value->decrement();
+        stepHeld(-1, false);
         return true;
     case UKeyCode::kKeyUp:
     case UKeyCode::kKeyRight:
-        value->increment();
+        stepHeld(1, false);
         return true;
     case UKeyCode::kKeyPageUp:
-        for (int32 i = 0; i < 10; ++i)
-            value->increment();
+        stepHeld(10, false);
         return true;
     case UKeyCode::kKeyPageDown:
-        for (int32 i = 0; i < 10; ++i)
-            value->decrement();
+        stepHeld(-10, false);
         return true;
     default:
         return false;
     }
 }
 
-int32 USlider::handleMessage(FMessage& message)
-{
-    if (!isVertical() && message.isNamed("Wheel") && message.getInt("Axis") == 2) {
-        FMessage vertical("Wheel");
-        vertical.setInt("Distance", message.getInt("Distance"));
-        vertical.setInt("Axis", 1);
-        return UControl::handleMessage(vertical);
-    }
-    return UControl::handleMessage(message);
-}
+int32 USlider::handleMessage(FMessage& message) { return handleWheel(message, !isVertical()); }
 
 bool USlider::attached(UView* parentView)
 {

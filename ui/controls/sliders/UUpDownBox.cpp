@@ -2,6 +2,7 @@
 
 #include "core/CmRef.h"
 #include "ui/controls/values/UValue.h"
+#include "ui/controls/handlers/UPressTracking.h"
 #include "ui/platform/input/UController.h"
 #include "ui/platform/drawing/UDrawPort.h"
 #include "ui/platform/input/UInputSource.h"
@@ -224,9 +225,10 @@ void UUpDownBox::pressSingle()
         if (UScheme* scheme = getScheme())
             scheme->drawPart(port, getLocalRect(local), updown_box::kPressedPart);
     }
+    const UWindow* pressedIn = getWindow();
     value->setIntValue(value->getMax());
     uint32 deadline = input.getTickCount() + kPulseDelay;
-    while (controller && getMouseButtons() != 0 && controller->processPendingMessages()) {
+    while (controller && UPressTracking::pressGoesOn(this, pressedIn) && controller->processPendingMessages()) {
         if (!(style & kRepeat))
             continue;
         const uint32 now = input.getTickCount();
@@ -249,6 +251,7 @@ void UUpDownBox::pressPair(const UPoint& where)
     uint32 delay = kPairDelay;
     uint32 next = input.getTickCount();
     UPoint point = where;
+    const UWindow* pressedIn = getWindow();
     do {
         // Stacked: the upper half steps up; side by side: the left half steps down.
         int32 direction = 0;
@@ -275,7 +278,7 @@ void UUpDownBox::pressPair(const UPoint& where)
             delay = kPairRepeat;
         }
         getMousePosition(point);
-    } while (controller && getMouseButtons() != 0 && controller->processPendingMessages());
+    } while (controller && UPressTracking::pressGoesOn(this, pressedIn) && controller->processPendingMessages());
     if (!(style & kInvisible))
         invalidate();
 }

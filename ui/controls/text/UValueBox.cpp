@@ -206,16 +206,12 @@ void UValueBox::stepBy(int32 delta)
     }
 }
 
-void UValueBox::beginEditGesture()
-{
-    if (value->usesEditBrackets())
-        value->beginEdit();
-}
+void UValueBox::wheelStep(int64 distance) { stepBy(distance > 0 ? 1 : -1); }
 
-void UValueBox::endEditGesture()
+void UValueBox::endStepEdit()
 {
-    if (value->usesEditBrackets())
-        value->endEdit();
+    CmRef<UValueBox> keep(this); // the target of the ended edit may release the box
+    UTextDisplay::endStepEdit();
     if (hasStyle(kCloseAfterChange))
         if (UWindow* window = getWindow())
             window->postClose();
@@ -227,42 +223,25 @@ int32 UValueBox::handleMessage(FMessage& message)
         return UTextDisplay::handleMessage(message);
     if (!value->isEnabled() || message.getInt("Axis") == 2)
         return 1;
-    int64 distance = message.getInt("Distance");
-    if (value->getMode() == UValue::kModeReversedRange)
-        distance = -distance;
-    value->beginEdit();
-    stepBy(distance > 0 ? 1 : -1);
-    value->setEditing(false);
+    turnWheelHeld(message.getInt("Distance"), false, true);
     return 1;
 }
 
 bool UValueBox::onKeyDown(UKeyCode key)
 {
-    auto steps = [this](int32 count, bool up) {
-        beginEditGesture();
-        for (int32 i = 0; i < count; ++i) {
-            if (up)
-                value->increment();
-            else
-                value->decrement();
-        }
-        endEditGesture();
+    if (key.modifiers == UKeyCode::kCtrl && (key.character == '+' || key.character == '-')) {
+        stepHeld(key.character == '+' ? 1 : -1, true);
         return true;
-    };
-    if (key.modifiers == UKeyCode::kCtrl && (key.character == '+' || key.character == '-'))
-        return steps(1, key.character == '+');
+    }
     if (key.modifiers == 0) {
-        switch (key.keyCode) {
-        case UKeyCode::kKeyUp:
-            return steps(1, true);
-        case UKeyCode::kKeyDown:
-            return steps(1, false);
-        case UKeyCode::kKeyPageUp:
-            return steps(10, true);
-        case UKeyCode::kKeyPageDown:
-            return steps(10, false);
-        default:
-            break;
+        const int32 count = key.keyCode == UKeyCode::kKeyUp     ? 1
+                            : key.keyCode == UKeyCode::kKeyDown  ? -1
+                            : key.keyCode == UKeyCode::kKeyPageUp ? 10
+                            : key.keyCode == UKeyCode::kKeyPageDown ? -10
+                                                                  : 0;
+        if (count != 0) {
+            stepHeld(count, true);
+            return true;
         }
     }
     return cell.onKeyDown(key);
@@ -334,7 +313,7 @@ bool UValueBox::holdUntil(uint32 tick)
 void UValueBox::trackMiddleDrag(const UPoint& where)
 {
     CmRef<UValueBox> keep(this);
-    beginEditGesture();
+    beginStepEdit();
     UPoint mouse(where);
     bool up = true;
     while (trackingGoesOn()) {
@@ -349,7 +328,7 @@ void UValueBox::trackMiddleDrag(const UPoint& where)
         }
         getMousePosition(mouse);
     }
-    endEditGesture();
+    endStepEdit();
 }
 
 void UValueBox::trackClickSteps(int32 delta)
@@ -357,21 +336,21 @@ void UValueBox::trackClickSteps(int32 delta)
     CmRef<UValueBox> keep(this);
     UInputSource& input = UInputSource::get();
     const uint32 delays[] = {kClickSecondDelay, kClickThirdDelay, kClickRepeatDelay};
-    beginEditGesture();
+    beginStepEdit();
     uint32 stepped = input.getTickCount();
     stepBy(delta);
     for (int32 step = 0; trackingGoesOn() && holdUntil(stepped + delays[step < 2 ? step : 2]); ++step) {
         stepped = input.getTickCount();
         stepBy(delta);
     }
-    endEditGesture();
+    endStepEdit();
 }
 
 void UValueBox::trackDragSteps()
 {
     CmRef<UValueBox> keep(this);
     int32 previous = UController::getMousePosition().v;
-    beginEditGesture();
+    beginStepEdit();
     int32 upward = 0;
     bool moved = false;
     while (trackingGoesOn()) {
@@ -393,7 +372,7 @@ void UValueBox::trackDragSteps()
         if (steps != 0)
             stepBy(steps);
     }
-    endEditGesture();
+    endStepEdit();
 }
 
 int32 UValueBox::arrowAt(const UPoint& inFrame) const
@@ -451,12 +430,7 @@ void UValueBox::trackArrows(int32 arrow)
                 bool up = pressed == kUpArrow;
                 if (value->getMode() == UValue::kModeReversedRange)
                     up = !up;
-                beginEditGesture();
-                if (up)
-                    value->increment();
-                else
-                    value->decrement();
-                endEditGesture();
+                stepHeld(up ? 1 : -1, true);
             }
         }
         if (!trackingGoesOn())

@@ -56,9 +56,6 @@ public:
     // Normalized steps of a hundredth (a twentieth of that for fine steps) for a wide continuous range,
     // else single steps.
     void stepBy(int32 delta);
-    void beginEditGesture();
-    // Ends the gesture; with "close-after-change" asks the window to close.
-    void endEditGesture();
     // Runs the popup slider over the value, below the field or to its right, until the button is up.
     void showPopupSlider(bool below);
     // The 3-pixel handle in the value bar's strip at the value's place in its range.
@@ -91,6 +88,10 @@ public:
 
 protected:
     void setup();
+    // The wheel steps by one: up for a positive distance, else down.
+    void wheelStep(int64 distance) override;
+    // Ends the gesture; with "close-after-change" asks the window to close.
+    void endStepEdit() override;
     // While a button is held: steps up or down, two at a time with Shift, by where the pointer lies
     // against the press point; level, on in the last direction (up at first).
     void trackMiddleDrag(const UPoint& where);

@@ -170,7 +170,9 @@ public:
     // A nested loop with the frame window disabled and the window (when given) on the desktop's modal
     // plane, until endModal; loops nest. True.
     bool beginModal(UWindow* window);
-    // Ends the innermost modal loop after the current message; the window stops being the active one.
+    // Ends the modal loop run for the window (for null the innermost one) after the current message; each
+    // loop has its own running flag, so an outer loop ended from an inner one ends once the inner one has.
+    // The window stops being the active one.
     void endModal(UWindow* window);
     // The outermost modal loop runs.
     static bool isInModalLoop();

@@ -9,13 +9,24 @@
 
 #include <windows.h>
 
+#include <algorithm>
+#include <vector>
+
 namespace {
 
 // The system's internal timer message (caret blinking).
 const UINT kSystemTimerMessage = 0x118;
 
+// One modal loop: its window and its own running flag, which only endModal for that window clears.
+struct UModalRun
+{
+    UWindow* window;
+    bool running;
+};
+
 struct UModalLoopState
 {
+    std::vector<UModalRun*> runs; // innermost last
     bool inModalLoop = false;
     HWND capturedWindow = nullptr;
     UController::ModalResponder responder;
@@ -35,6 +46,12 @@ bool umodalInputWaiting()
     return PeekMessageA(&msg, nullptr, 0, WM_TIMER - 1, PM_NOREMOVE) ||
            PeekMessageA(&msg, nullptr, WM_TIMER + 1, kSystemTimerMessage - 1, PM_NOREMOVE) ||
            PeekMessageA(&msg, nullptr, kSystemTimerMessage + 1, 0xFFFFFFFF, PM_NOREMOVE);
+}
+
+// Some modal loop still goes on.
+bool umodalAnyRunning(const std::vector<UModalRun*>& runs)
+{
+    return std::any_of(runs.begin(), runs.end(), [](const UModalRun* run) { return run->running; });
 }
 
 } // namespace
@@ -87,6 +104,8 @@ bool UController::beginModal(UWindow* window)
             BringWindowToTop(handle);
         }
     }
+    UModalRun run{window, true};
+    loop.runs.push_back(&run);
     modalRunning = true;
     if (window && window->getController()) {
         FMessage message("Window beginModal");
@@ -95,18 +114,20 @@ bool UController::beginModal(UWindow* window)
     }
 
     int32 round = 0;
-    while (modalRunning)
-        if (!nestedLoopTurn(window, round, [this] { return modalRunning; })) {
+    while (run.running)
+        if (!nestedLoopTurn(window, round, [&run] { return run.running; })) {
             endModal(window);
             break;
         }
+    loop.runs.erase(std::find(loop.runs.begin(), loop.runs.end(), &run));
+    const bool outerRunning = loop.runs.empty() ? wasRunning : umodalAnyRunning(loop.runs);
 
     if (window) {
         window->onFocusLost();
         if (desktop)
             desktop->getModalPlane()->removeView(window);
     }
-    modalRunning = wasRunning;
+    modalRunning = outerRunning;
     if (outermost && loop.inModalLoop) {
         if (frameWindow)
             EnableWindow(frameWindow, TRUE);
@@ -147,7 +168,14 @@ bool UController::nestedLoopTurn(UWindow* window, int32& round, const std::funct
 
 void UController::endModal(UWindow* window)
 {
-    modalRunning = false;
+    std::vector<UModalRun*>& runs = modalLoopState().runs;
+    for (auto it = runs.rbegin(); it != runs.rend(); ++it)
+        if (!window || (*it)->window == window) {
+            (*it)->running = false;
+            break;
+        }
+    if (!runs.empty())
+        modalRunning = umodalAnyRunning(runs);
     if (window && activeWindow == window)
         activeWindow = nullptr;
 }

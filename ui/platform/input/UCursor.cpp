@@ -112,13 +112,17 @@ UCursor* UCursor::getCursorForResource(int32 resourceId, HINSTANCE module)
     return cursor;
 }
 
-UCursor* UCursor::getCursorByName(const char* name)
+UCursor* UCursor::acquireCursorByName(const char* name)
 {
-    int32 id = findCursorId(name);
-    if (id < 0)
-        return nullptr;
-    UCursor* cursor = getCursor(id);
-    cursor->decRef(); // the cache keeps its own reference
+    const int32 id = findCursorId(name);
+    return id < 0 ? nullptr : getCursor(id);
+}
+
+UCursor* UCursor::borrowCursorByName(const char* name)
+{
+    UCursor* cursor = acquireCursorByName(name);
+    if (cursor)
+        cursor->decRef(); // the cache keeps its own reference
     return cursor;
 }
 

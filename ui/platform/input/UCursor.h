@@ -52,8 +52,11 @@ public:
     static UCursor* getCursor(int32 namedId);
     // The cached cursor resource of a module, a reference for the caller.
     static UCursor* getCursorForResource(int32 resourceId, HINSTANCE__* module);
-    // The cached named cursor of the name (no reference added); null for a name not in the table.
-    static UCursor* getCursorByName(const char* name);
+    // The cached named cursor of the name, a reference for the caller (for setCursor, which takes it over);
+    // null for a name not in the table.
+    static UCursor* acquireCursorByName(const char* name);
+    // The same cursor borrowed from the cache: no reference added, never to be handed on as owned.
+    static UCursor* borrowCursorByName(const char* name);
     // Replaces the cached named cursor of the id: the old one is released, the new one retained.
     static void registerCursor(int32 id, UCursor* cursor);
     static const char* getCursorName(int32 id);

@@ -395,7 +395,10 @@ void UDragPack::moveTo(const UPoint& screenPoint, int32 modifierBits)
                     targetView->screenToLocal(local);
                 }
             }
-            bool accepted = targetView->onDragOver(local, this);
+            CmRef<UView> target(targetView);
+            bool accepted = target->onDragOver(local, this);
+            if (targetView != target)
+                return; // the target ended inside its own drag-over: the next step looks again
             flags = accepted ? (flags | kAccepted) : (flags & ~kAccepted);
             if (!accepted) {
                 hideFeedback();
@@ -427,11 +430,14 @@ bool UDragPack::findTarget(UView* view, const UPoint& where)
 {
     if (!view->isEnabled())
         return false;
+    CmRef<UView> hold(view); // the view may end itself while it is asked
     URect visible;
     if (view->getVisibleRect(visible) && visible.pointInside(where)) {
         setTarget(view);
         if (view->acceptsDrag(where, this)) {
-            bool accepted = view->onDragOver(where, this);
+            bool accepted = targetView == view && view->onDragOver(where, this);
+            if (targetView != view)
+                return true; // it ended while asked: the next step looks again
             flags = accepted ? (flags | kAccepted) : (flags & ~kAccepted);
             currentPoint = UController::getMousePosition();
             if (accepted)
@@ -464,6 +470,7 @@ void UDragPack::leaveTarget(const UPoint& where)
 
 void UDragPack::autoScroll()
 {
+    CmRef<UDragPack> keep(this); // the events dispatched between the steps may end the drag
     UController* ui = UController::getInstance();
     const UPoint noted = UController::getMousePosition();
     while (targetView && UController::getMouseButtons() != 0) {
@@ -526,6 +533,9 @@ void UDragPack::leave()
         foreignData->Release();
         foreignData = nullptr;
     }
+    // A drag from outside ends with its leave (an internal one goes on to the next window).
+    if (hasFlag(kFromOutside) && dragStatics().current == this)
+        dragStatics().current = nullptr;
     decRef();
 }
 

@@ -4,6 +4,7 @@
 // operations. One drag exists at a time: the current pack is process-wide.
 #pragma once
 
+#include "core/CmRef.h"
 #include "ui/platform/input/UDataPackage.h"
 #include "ui/platform/drawing/UPoint.h"
 #include "ui/platform/drawing/URect.h"
@@ -89,7 +90,7 @@ public:
     bool isSource(UView* view) const { return view && view == sourceView; }
     UView* getSourceView() const { return sourceView; }
     UView* getTargetView() const { return targetView; }
-    UWindow* getWindow() const { return window; }
+    UWindow* getWindow() const { return window.get(); }
     void getCurrentPoint(UPoint& out) const { out = currentPoint; }
     // Where the drag began: on the screen, and in the source view's coordinates.
     const UPoint& getStartPoint() const { return startPoint; }
@@ -119,7 +120,8 @@ public:
     bool noteStep(int32 modifierBits, bool copy);
     // Hands the drag to the target; the drop result.
     int32 drop(const UPoint& screenPoint);
-    // Leaves the target and the window and gives back one reference of the pack.
+    // Leaves the target and the window and gives back one reference of the pack; a drag from outside
+    // stops being the current one.
     void leave();
 
     // The current drag; null when none runs.
@@ -152,7 +154,7 @@ private:
     UPoint startInSource;
     UView* targetView;
     UView* sourceView;
-    UWindow* window;
+    CmRef<UWindow> window; // held: the auto-scroll loop dispatches events meanwhile
     IDataObject* foreignData;
     UScroller* autoScroller;
     uint32 flags;

@@ -50,6 +50,10 @@ ULONG STDMETHODCALLTYPE UDropTarget::Release()
 HRESULT STDMETHODCALLTYPE UDropTarget::DragEnter(IDataObject* data, DWORD keyState, POINTL where, DWORD* effect)
 {
     UDragPack* pack = UDragPack::getCurrent();
+    if (pack && pack->hasFlag(UDragPack::kFromOutside)) {
+        pack->leave(); // a drag from outside whose leave never came: this is a new drag
+        pack = UDragPack::getCurrent();
+    }
     if (pack)
         pack->incRef();
     else

@@ -1,5 +1,6 @@
 #include "ui/platform/windows/UPopupWindow.h"
 
+#include "core/CmRef.h"
 #include "ui/platform/input/UController.h"
 #include "ui/platform/windows/UDesktop.h"
 #include "ui/platform/input/UInputSource.h"
@@ -133,6 +134,8 @@ void UPopupWindow::onIdle(uint32 ticks)
 void UPopupWindow::close()
 {
     clearCurrentPopup(this);
+    if (runFlag)
+        *runFlag = false;
     if (state & kClosesByItself)
         setAutoCloseTime(0);
     bool open = nativeWindow != nullptr;
@@ -179,10 +182,16 @@ void UPopupWindow::runNestedLoop(const std::function<bool()>& running)
 void UPopupWindow::runPopup()
 {
     state |= kClosesOnDeactivation;
+    CmRef<UPopupWindow> keep(this);
+    UPopupWindow* outer = popupState().currentPopup;
     popupState().currentPopup = this;
-    incRef();
-    runNestedLoop([] { return popupState().currentPopup != nullptr; });
-    decRef();
+    bool running = true; // this run's own flag: only closing this popup ends it
+    bool* outerRun = runFlag;
+    runFlag = &running;
+    runNestedLoop([&running] { return running; });
+    runFlag = outerRun;
+    // The popup whose run this one interrupted is current again while that run goes on.
+    popupState().currentPopup = outer && outer->runFlag && *outer->runFlag ? outer : nullptr;
 }
 
 UPopupWindow* UPopupWindow::showMessage(const char* text, int32 milliseconds)

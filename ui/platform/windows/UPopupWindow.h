@@ -38,7 +38,8 @@ public:
     void close() override;
     // Closes when asked to close on losing activation.
     bool onDeactivated() override;
-    // A nested loop until this popup closes; it closes when it loses activation.
+    // A nested loop until this popup closes (a popup run inside it that closes ends only its own run);
+    // it closes when it loses activation.
     virtual void runPopup();
 
     // Closes the message popups that are up, then shows the text in a new popup centred in the main
@@ -62,6 +63,8 @@ protected:
 
     int32 autoCloseDelay = 0;
     uint32 autoCloseStart = 0;
+    // The running flag of this popup's current runPopup, which closing clears; null outside a run.
+    bool* runFlag = nullptr;
 };
 
 // The window procedure of the popup class: the shared window message handling, then the default one.

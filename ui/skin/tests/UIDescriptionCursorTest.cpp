@@ -41,7 +41,7 @@ TEST(UIDescriptionCursors, ResourceCursorsAreReadOnceAndOtherNamesAreBuiltIn)
     // A name without an element is the built-in cursor of that name.
     const char* builtIn = UCursor::getCursorName(1);
     ASSERT_NE(builtIn, nullptr);
-    EXPECT_EQ(description->getCursor(builtIn), UCursor::getCursorByName(builtIn));
+    EXPECT_EQ(description->getCursor(builtIn), UCursor::borrowCursorByName(builtIn));
     EXPECT_EQ(description->getCursor("no such cursor"), nullptr);
     EXPECT_EQ(description->getCursor(""), nullptr);
     EXPECT_EQ(description->getCursor(nullptr), nullptr);
@@ -94,7 +94,7 @@ TEST(UIDescriptionCursors, SchemeCursorsAreInstalledAndReplacedWithoutLeaking)
     // The scheme installs the element's cursor for the cursor's id.
     auto scheme = CmRef<UScheme>::adopt(new UScheme());
     scheme->applyElement(description->getRoot()->getScheme());
-    EXPECT_EQ(UCursor::getCursorByName(name), element->getCursor());
+    EXPECT_EQ(UCursor::borrowCursorByName(name), element->getCursor());
     UCursor::registerCursor(id, nullptr); // the built-in cursor comes back on the next request
-    EXPECT_NE(UCursor::getCursorByName(name), element->getCursor());
+    EXPECT_NE(UCursor::borrowCursorByName(name), element->getCursor());
 }

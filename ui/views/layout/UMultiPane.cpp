@@ -1,5 +1,6 @@
 #include "ui/views/layout/UMultiPane.h"
 
+#include "core/CmRef.h"
 #include "core/FMessage.h"
 #include "ui/controls/values/UValue.h"
 #include "ui/platform/drawing/UBrush.h"
@@ -62,7 +63,7 @@ void UMultiPane::invalidateInParent()
 
 void UMultiPane::setActivePane(int32 index)
 {
-    UWindow* window = getWindow();
+    CmRef<UWindow> window(getWindow()); // the value's target may let the window go; its updates resume
     if (window)
         window->suspendUpdates(true);
     while (UView* child = getFirstChild())
@@ -174,14 +175,10 @@ bool UMultiPane::onKeyDown(UKeyCode key)
 {
     if (key.keyCode != UKeyCode::kKeyTab || !(key.modifiers & UKeyCode::kCtrl))
         return UView::onKeyDown(key);
-    const int32 count = getPaneCount();
-    if (count == 0)
-        return true;
-    if (key.modifiers & UKeyCode::kShift)
-        setActivePane((activeIndex + count - 1) % count);
-    else
-        setActivePane((activeIndex + 1) % count);
-    invalidateInParent();
+    panes.stepTab(activeIndex, (key.modifiers & UKeyCode::kShift) != 0, [this](int32 index) {
+        setActivePane(index);
+        invalidateInParent();
+    });
     return true;
 }
 
@@ -246,17 +243,12 @@ void UMultiPane::sizeToFit(int32 extraWidth, int32 extraHeight)
 
 bool UMultiPane::onMouseDownInFrame(const UPoint& where)
 {
-    UValue* value = panes.getValue();
-    if (value && !value->isEnabled())
-        return true;
-    const int32 hit = UTabRow::findTab(tabBar, tabWidth, getPaneCount(), where);
-    if (hit < 0)
-        return false;
-    setActivePane(hit);
-    invalidateInParent();
-    if (UWindow* window = getWindow())
-        window->redraw(true);
-    return true;
+    return panes.pressTab(tabBar, tabWidth, where, [this](int32 index) {
+        setActivePane(index);
+        invalidateInParent();
+        if (UWindow* window = getWindow())
+            window->redraw(true);
+    });
 }
 
 bool UMultiPane::attached(UView* parentView)

@@ -1,7 +1,11 @@
 #include "ui/views/layout/UPaneSet.h"
 
+#include "core/CmRef.h"
 #include "core/FMessage.h"
 #include "ui/controls/values/UValue.h"
+#include "ui/platform/drawing/UPoint.h"
+#include "ui/platform/drawing/URect.h"
+#include "ui/views/layout/UTabRow.h"
 #include "ui/views/layout/UView.h"
 
 UPaneSet::UPaneSet(CmObject* owner) : owner(owner), value(nullptr) {}
@@ -19,6 +23,27 @@ UPaneSet::~UPaneSet()
     while (CmObject* pane = panes.removeFirst())
         pane->release();
     dropValue();
+}
+
+bool UPaneSet::pressTab(const URect& bar, int32 tabWidth, const UPoint& where, const std::function<void(int32)>& pick)
+{
+    if (value && !value->isEnabled())
+        return true;
+    const int32 hit = UTabRow::findTab(bar, tabWidth, getCount(), where);
+    if (hit < 0)
+        return false;
+    CmRef<CmObject> keep(owner);
+    pick(hit);
+    return true;
+}
+
+void UPaneSet::stepTab(int32 active, bool backward, const std::function<void(int32)>& pick)
+{
+    const int32 count = getCount();
+    if (count == 0)
+        return;
+    CmRef<CmObject> keep(owner);
+    pick(backward ? (active + count - 1) % count : (active + 1) % count);
 }
 
 UView* UPaneSet::getPane(int32 index) const { return static_cast<UView*>(panes.at(index)); }

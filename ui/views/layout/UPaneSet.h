@@ -5,7 +5,11 @@
 #include "core/containers/CmLinkedList.h"
 #include "core/CmTypes.h"
 
+#include <functional>
+
 class CmObject;
+class UPoint;
+class URect;
 class UValue;
 class UView;
 
@@ -34,6 +38,13 @@ public:
     bool replaceValue(UValue* newValue);
     // Takes a reference on the value and makes the owner its dependant.
     void holdValue();
+
+    // The gestures of the owner's tab row, the owner held until they are done (the value's target may release
+    // it on the change); `pick` shows the tab at an index and redraws. A press picks the tab under the point
+    // (false off every tab; true and nothing while the value is disabled); a step picks the next tab after
+    // `active`, or the previous one backward, round the row (nothing without panes).
+    bool pressTab(const URect& bar, int32 tabWidth, const UPoint& where, const std::function<void(int32)>& pick);
+    void stepTab(int32 active, bool backward, const std::function<void(int32)>& pick);
 
     // Tells the shown pane, if any, "SetActivePane" with its index on attaching.
     static void tellAttached(UView* shown, int32 index);

@@ -84,15 +84,10 @@ void UTabView::draw(const URect&)
 
 bool UTabView::onMouseDown(const UPoint& where)
 {
-    UValue* value = panes.getValue();
-    if (value && !value->isEnabled())
-        return true;
-    const int32 hit = UTabRow::findTab(tabBar, tabWidth, getPaneCount(), where);
-    if (hit < 0)
-        return false;
-    setActivePane(hit);
-    invalidate();
-    return true;
+    return panes.pressTab(tabBar, tabWidth, where, [this](int32 index) {
+        setActivePane(index);
+        invalidate();
+    });
 }
 
 bool UTabView::addView(UView* pane)

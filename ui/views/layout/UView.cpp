@@ -1,5 +1,6 @@
 #include "ui/views/layout/UView.h"
 
+#include "core/CmRef.h"
 #include "core/CmClassRecord.h"
 #include "core/containers/CmContainer.h"
 #include "core/containers/CmIterator.h"
@@ -231,8 +232,9 @@ bool UView::onMouseDown(const UPoint& where)
 {
     if (!children || !isEnabled())
         return false;
+    CmRef<UView> self(this); // a child's handler or the focus change may release this view
     for (int32 i = countChildren() - 1; i >= 0; --i) {
-        UView* child = getChild(i);
+        CmRef<UView> child(getChild(i));
         if (!child->isVisible() || !child->isEnabled() || !child->frame.pointInside(where))
             continue;
         UPoint local(where);
@@ -252,6 +254,8 @@ bool UView::onMouseDown(const UPoint& where)
                 if (!keep)
                     controller->setFocusView(child);
             }
+            if (child->getParent() != this)
+                return true; // the focus change took the child away: the press went to the focus
         }
         bool taken;
         if (child->hitTest(local)) {
@@ -262,6 +266,16 @@ bool UView::onMouseDown(const UPoint& where)
         }
         if (taken)
             return true;
+        // The handler may have removed siblings: go on below the child where it stands now.
+        const int32 count = countChildren();
+        int32 at = count;
+        for (int32 j = 0; j < count; ++j)
+            if (getChild(j) == child) {
+                at = j;
+                break;
+            }
+        if (at < count || i > count)
+            i = at;
     }
     return false;
 }

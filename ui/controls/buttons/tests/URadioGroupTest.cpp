@@ -9,6 +9,7 @@
 #include "ui/controls/tests/ValueTestSupport.h"
 #include "ui/platform/bitmaps/UBitmapCollection.h"
 #include "ui/platform/tests/DrawTestSupport.h"
+#include "ui/views/tests/ViewLifetimeTestSupport.h"
 
 #include <gtest/gtest.h>
 
@@ -326,4 +327,51 @@ TEST_F(URadioGroupTest, TheIndexValueOutlivingItsGroupReachesNoDestroyedGroup)
     EXPECT_EQ(nullptr, index->getTarget());
     index->setIntValue(0);
     EXPECT_EQ(0, member->getValue());
+}
+
+TEST_F(URadioGroupTest, AGroupReleasedByItsIndexTargetEndsTheEditItBegan)
+{
+    const char* choices[] = {"A", "B", "C", nullptr};
+    struct Case
+    {
+        const char* name;
+        bool ownButtons; // the group control with its own buttons, else the container group of radio buttons
+    };
+    for (const Case& c : {Case{"container group", false}, Case{"group control", true}}) {
+        SCOPED_TRACE(c.name);
+        CmRef<UValue> index;
+        std::vector<CmRef<UValue>> values(3);
+        UView* group;
+        UControl* pressed;
+        if (c.ownButtons) {
+            index = CmRef<UValue>::adopt(new UStringListValue(choices));
+            index->setImmediateSignal(true);
+            URadioGroupControl* made = place(new URadioGroupControl(URect(0, 0, 60, 60), 0, index));
+            for (int32 i = 0; i < 3; ++i)
+                made->getControlAt(i)->getValueObject()->setImmediateSignal(true);
+            group = made;
+            pressed = made->getControlAt(1);
+        } else {
+            index = immediate(0, 2).get();
+            URadioGroup* made = place(new URadioGroup(URect(0, 0, 100, 100), "g", index, 0));
+            for (int32 i = 0; i < 3; ++i)
+                made->addView(button(i * 20, values[size_t(i)]));
+            group = made;
+            pressed = static_cast<UControl*>(made->getChild(1));
+        }
+        index->setUsesEditBrackets(true);
+        auto target = cmNew<viewtest::ReleasingTarget>();
+        index->setTarget(target, 1, false);
+        bool gone = false;
+        auto watch = cmNew<viewtest::DestroyedWatch>(&gone);
+        group->addDependent(watch);
+        target->victim = group;
+
+        EXPECT_TRUE(press(pressed, UPoint(4, 8)));
+        EXPECT_EQ(nullptr, target->victim) << "the press told the index target";
+        EXPECT_TRUE(gone);
+        EXPECT_EQ(1, index->getValue());
+        EXPECT_FALSE(index->isEditing()) << "the edit the group began is ended";
+        index->setTarget(nullptr, 0, false);
+    }
 }

@@ -226,6 +226,38 @@ TEST_F(ModalDialogTest, NestedLoopsEndOneAtATimeAndTheFrameStaysDisabledUntilThe
     EXPECT_FALSE(controller()->getDesktop()->getModalPlane()->containsWindow(outer.get()));
 }
 
+TEST_F(ModalDialogTest, ClosingTheOuterDialogWhileAnInnerOneRunsEndsTheOuterLoopOnly)
+{
+    auto outer = CmRef<RecordingDialog>::adopt(new RecordingDialog(0, "outer"));
+    outer->addStandardButtons(1, -1);
+    std::vector<std::string> log;
+    int32 outerRoundsAfterInner = 0;
+    ResponderScope scope([&](UWindow* window, int32 round) {
+        if (window == outer.get()) {
+            if (round > 0) {
+                ++outerRoundsAfterInner; // the outer loop still runs: its close was lost
+                return round < 5;
+            }
+            auto inner = CmRef<RecordingDialog>::adopt(new RecordingDialog(0, "inner"));
+            inner->addStandardButtons(1, -1);
+            inner->runModal();
+            log.push_back("inner ended with " + std::to_string(inner->tags.size()) + " press");
+            return true;
+        }
+        log.push_back("inner round " + std::to_string(round));
+        if (round == 0)
+            outer->close();
+        else if (round == 1)
+            postKey(window, VK_RETURN);
+        return round < 5;
+    });
+    outer->runModal();
+    EXPECT_EQ((std::vector<std::string>{"inner round 0", "inner round 1", "inner ended with 1 press"}), log);
+    EXPECT_EQ(0, outerRoundsAfterInner);
+    EXPECT_FALSE(controller()->isModalRunning());
+    EXPECT_FALSE(UController::isInModalLoop());
+}
+
 TEST_F(ModalDialogTest, EscOnADialogWhoseControllerRefusesLeavesItOpen)
 {
     auto dialog = CmRef<RecordingDialog>::adopt(new RecordingDialog());

@@ -53,11 +53,11 @@ TEST(UCursorCache, NamedCursorsAreSharedAndCounted)
     first->decRef();
 
     // The table holds "erasor"; the name without the misspelling is not in it.
-    UCursor* byName = UCursor::getCursorByName("erasor");
+    UCursor* byName = UCursor::borrowCursorByName("erasor");
     UCursor* byId = UCursor::getCursor(12);
     EXPECT_EQ(byName, byId);
     byId->decRef();
-    EXPECT_EQ(UCursor::getCursorByName("eraser"), nullptr);
+    EXPECT_EQ(UCursor::borrowCursorByName("eraser"), nullptr);
     EXPECT_EQ(UCursor::findCursorId("speaker"), 18);
     EXPECT_EQ(UCursor::findCursorId("eraser"), -1);
     EXPECT_STREQ(UCursor::getCursorName(UCursor::kSizeVertical), "size-vertical");

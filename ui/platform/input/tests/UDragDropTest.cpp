@@ -143,6 +143,41 @@ public:
 
 std::vector<std::string> DropView::log;
 
+// A drop view that takes itself out of its parent and releases itself when asked at the chosen call.
+class EndingDropView : public DropView
+{
+    CM_CLASS_UNREGISTERED(EndingDropView, DropView)
+public:
+    enum When { kOnAccept, kOnFirstOver, kOnSecondOver };
+    EndingDropView(const URect& frame, When when, bool* gone) : DropView(frame, "ending"), when(when), gone(gone) {}
+    ~EndingDropView() { *gone = true; }
+    bool acceptsDrag(const UPoint& where, UDragPack* pack) override
+    {
+        if (when == kOnAccept)
+            end();
+        return DropView::acceptsDrag(where, pack);
+    }
+    bool onDragOver(const UPoint& where, UDragPack* pack) override
+    {
+        ++overs;
+        if ((when == kOnFirstOver && overs == 1) || (when == kOnSecondOver && overs == 2))
+            end();
+        return DropView::onDragOver(where, pack);
+    }
+
+private:
+    void end()
+    {
+        if (UView* parent = getParent()) {
+            parent->removeView(this);
+            release();
+        }
+    }
+    When when;
+    bool* gone;
+    int overs = 0;
+};
+
 // Adds the text filter to the converter registry for the test when it is not there yet.
 class TextFilterScope
 {
@@ -478,6 +513,52 @@ TEST_F(DropTargetTest, ATargetViewGoingAwayIsForgotten)
     EXPECT_EQ(nullptr, pack->getTargetView());
     target->DragLeave();
     EXPECT_EQ(0, front->leaves);
+}
+
+TEST_F(DropTargetTest, ATargetThatEndsWhileItIsAskedIsLeftForTheNextStep)
+{
+    const EndingDropView::When whens[] = {EndingDropView::kOnAccept, EndingDropView::kOnFirstOver,
+                                          EndingDropView::kOnSecondOver};
+    for (EndingDropView::When when : whens) {
+        SCOPED_TRACE(int(when));
+        bool gone = false;
+        front->addView(new EndingDropView(URect(10, 10, 60, 60), when, &gone));
+        back->accepts = false;
+        front->accepts = false; // a view that accepts hides its children
+        FakeDataObject data;
+        data.setFiles({"C:\\x.txt"});
+        enter(&data, 70, 70);
+        over(71, 71);
+        front->accepts = true;
+        over(72, 72);
+        EXPECT_TRUE(gone);
+        UDragPack* pack = UDragPack::getCurrent();
+        ASSERT_NE(nullptr, pack);
+        EXPECT_EQ(front, pack->getTargetView()) << "the view under the ended one takes the drag";
+        EXPECT_EQ(DWORD(DROPEFFECT_COPY), drop(72, 72));
+        EXPECT_EQ(1, front->dropped);
+        front->dropped = -1;
+    }
+}
+
+TEST_F(DropTargetTest, ADragFromOutsideWhoseLeaveNeverCameIsNotReusedByTheNext)
+{
+    FakeDataObject first, second;
+    first.setFiles({"C:\\first.txt"});
+    second.setFiles({"C:\\\\second.txt"});
+    back->accepts = false;
+    enter(&first, 60, 60);
+    UDragPack* stale = UDragPack::getCurrent();
+    ASSERT_NE(nullptr, stale);
+    enter(&second, 61, 61); // the first drag's leave never arrived
+    EXPECT_EQ(1, front->leaves) << "the stale drag left its target";
+    UDragPack* fresh = UDragPack::getCurrent();
+    ASSERT_NE(nullptr, fresh);
+    EXPECT_EQ(fresh->getForeignData(), static_cast<IDataObject*>(&second));
+    EXPECT_EQ(1, first.count) << "the stale drag gave its data back";
+    target->DragLeave();
+    EXPECT_EQ(nullptr, UDragPack::getCurrent());
+    EXPECT_EQ(1, second.count);
 }
 
 TEST_F(DropTargetTest, FeedbackIsShownWhileTheTargetAcceptsAndTold)

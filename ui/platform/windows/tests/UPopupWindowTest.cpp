@@ -192,6 +192,49 @@ TEST_F(PopupTest, RunPopupEndsWhenThePopupGoesAndNeverHangs)
     }
 }
 
+TEST_F(PopupTest, APopupRunInsideAnotherEndsOnlyTheRunOfThePopupThatCloses)
+{
+    struct Case
+    {
+        const char* name;
+        bool innerClosesOuter; // in its first round, before it closes itself in its second
+        std::vector<std::string> expected;
+    };
+    const Case cases[] = {
+        {"the inner popup closes", false, {"inner 0", "inner ended", "outer 1"}},
+        {"the outer popup closes while the inner one runs", true, {"inner 0", "inner 1", "inner ended"}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        auto outer = makePopup(URect(10, 10, 60, 40));
+        auto inner = makePopup(URect(20, 20, 70, 50));
+        std::vector<std::string> log;
+        ResponderScope scope([&](UWindow* w, int32 round) {
+            if (w == outer.get()) {
+                if (round == 0) {
+                    inner->runPopup();
+                    log.push_back("inner ended");
+                    return true;
+                }
+                log.push_back("outer " + std::to_string(round));
+                outer->close();
+                return true;
+            }
+            log.push_back("inner " + std::to_string(round));
+            if (c.innerClosesOuter && round == 0)
+                outer->close();
+            else
+                inner->close();
+            return true;
+        });
+        outer->runPopup();
+        EXPECT_EQ(c.expected, log);
+        EXPECT_EQ(nullptr, UPopupWindow::getCurrentPopup());
+        EXPECT_EQ(nullptr, outer->getWindowHandle());
+        EXPECT_EQ(nullptr, inner->getWindowHandle());
+    }
+}
+
 //------------------------------------------------------------------------------------------------------------
 // Popup lists
 //------------------------------------------------------------------------------------------------------------

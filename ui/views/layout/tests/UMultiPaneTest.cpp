@@ -12,6 +12,7 @@
 #include "ui/skin/UScheme.h"
 #include "ui/views/layout/UMultiPane.h"
 #include "ui/views/layout/UTabView.h"
+#include "ui/views/tests/ViewLifetimeTestSupport.h"
 
 #include <gtest/gtest.h>
 
@@ -410,4 +411,62 @@ TEST_F(UMultiPaneTest, CopiesOfBothTabbedViewsShareTheirPanesAndValueAndGiveThem
 {
     checkCopiesShareAndGiveBack<UMultiPane>();
     checkCopiesShareAndGiveBack<UTabView>();
+}
+
+//------------------------------------------------------------------------------------------------------------
+
+TEST_F(UMultiPaneTest, BothTabbedViewsOutliveTheirOwnClickAndCtrlTab)
+{
+    struct Case
+    {
+        const char* name;
+        bool tabView;  // else a multi-pane
+        bool ctrlTab;  // else a click on the second tab
+    };
+    const Case cases[] = {
+        {"tab view, click", true, false},
+        {"multi-pane, click", false, false},
+        {"multi-pane, Ctrl+Tab", false, true},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        UView* view;
+        if (c.tabView) {
+            auto* tabs = new UTabView(URect(0, 0, 400, 30), 0);
+            root->addView(tabs);
+            for (const char* t : {"A", "B", "C"})
+                tabs->addView(new UView(URect(0, 0, 10, 10), t));
+            view = tabs;
+        } else {
+            view = makePanes(URect(0, 0, 300, 200), UMultiPane::kTabsTop | UMultiPane::kHideFrame, {"A", "B", "C"});
+        }
+        auto value = CmRef<UIntValue>::adopt(new UIntValue(0, 2));
+        auto target = cmNew<viewtest::ReleasingTarget>();
+        value->setTarget(target, 1, false);
+        if (c.tabView)
+            static_cast<UTabView*>(view)->setValueObject(value);
+        else
+            static_cast<UMultiPane*>(view)->setValueObject(value);
+        bool gone = false;
+        auto watch = cmNew<viewtest::DestroyedWatch>(&gone);
+        view->addDependent(watch);
+        target->victim = view;
+        const int32 w = c.tabView ? static_cast<UTabView*>(view)->getTabWidth()
+                                  : static_cast<UMultiPane*>(view)->getTabWidth();
+        ASSERT_GT(w, 0);
+
+        bool taken;
+        if (c.ctrlTab)
+            taken = view->onKeyDown(UKeyCode(0, UKeyCode::kKeyTab, UKeyCode::kCtrl));
+        else if (c.tabView)
+            taken = view->onMouseDown(UPoint(w + w / 2, 5));
+        else
+            taken = view->onMouseDownInFrame(UPoint(w + w / 2, 10));
+        EXPECT_TRUE(taken);
+        EXPECT_EQ(nullptr, target->victim) << "the gesture told the value's target";
+        EXPECT_TRUE(gone);
+        EXPECT_EQ(1, value->getValue());
+        EXPECT_EQ(0, root->countChildren());
+        value->setTarget(nullptr, 0, false);
+    }
 }

@@ -268,6 +268,44 @@ TEST(UViewTree, PressesGoBackToFront)
     EXPECT_TRUE(log.empty());
 }
 
+namespace {
+
+// A view whose press takes every sibling below it out of the parent and releases them, then declines.
+class SiblingClearingView : public CountingView
+{
+    CM_CLASS_UNREGISTERED(SiblingClearingView, CountingView)
+public:
+    using CountingView::CountingView;
+    bool onMouseDown(const UPoint& where) override
+    {
+        note("down", where);
+        UView* parent = getParent();
+        while (parent->getChild(0) != this) {
+            UView* sibling = parent->getChild(0);
+            parent->removeView(sibling);
+            sibling->release();
+        }
+        return false;
+    }
+};
+
+} // namespace
+
+TEST(UViewTree, APressWhoseHandlerRemovesSiblingsGoesOnWithTheChildrenLeft)
+{
+    std::vector<std::string> log;
+    auto root = CmRef<UWindow>::adopt(newRoot());
+    const int before = CountingView::alive;
+    add(root.get(), "a", URect(0, 0, 50, 50), &log);
+    add(root.get(), "b", URect(0, 0, 50, 50), &log);
+    auto* top = new SiblingClearingView("top", URect(0, 0, 50, 50), &log);
+    root->addView(top);
+    EXPECT_FALSE(root->onMouseDown(UPoint(20, 20)));
+    EXPECT_EQ(log, (std::vector<std::string>{"top.down(20,20)"}));
+    EXPECT_EQ(before + 1, CountingView::alive);
+    EXPECT_EQ(1, root->countChildren());
+}
+
 TEST(UViewTree, SearchesWalkTheTree)
 {
     auto root = CmRef<UWindow>::adopt(newRoot());
