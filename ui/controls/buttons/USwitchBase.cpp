@@ -201,7 +201,7 @@ void USwitchBase::pressButton(bool tracked)
     passModifiersToTarget();
     if (bracketed)
         value->beginEdit();
-    const bool stepping = mode != kRepeat && int64(value->getMax()) - value->getMin() > 1;
+    const bool stepping = mode != kRepeat && value->getSpan() > 1;
     if (stepping)
         stepValue();
     else
@@ -340,7 +340,7 @@ bool USwitchBase::onKeyDown(UKeyCode key)
         if (bracketed)
             value->beginEdit();
         const bool stepping =
-            (mode == kButton || mode == kQuietButton) && int64(value->getMax()) - value->getMin() > 1;
+            (mode == kButton || mode == kQuietButton) && value->getSpan() > 1;
         if (stepping)
             stepValue();
         else

@@ -206,7 +206,7 @@ void UControl::turnWheelHeld(int64 distance, bool invert, bool bracketed)
 
 void UControl::wheelStep(int64 distance)
 {
-    if (value->isDiscrete() || int64(value->getMax()) - value->getMin() < 150) {
+    if (value->isDiscrete() || value->getSpan() < 150) {
         if (distance < 0)
             value->decrement();
         else

@@ -91,7 +91,7 @@ int32 optionMenuNativePopup(const UPoint& where, const UChoiceList& choices)
 // A range whose values may each become a choice: at least one, at most kMaxRangeChoices.
 bool optionMenuRangeListable(const UValue* value)
 {
-    const int64 span = int64(value->getMax()) - value->getMin() + 1;
+    const int64 span = value->getSpan() + 1;
     return span >= 1 && span <= UOptionMenu::kMaxRangeChoices;
 }
 

@@ -203,7 +203,7 @@ bool USlider::onMouseDown(const UPoint& where)
         grab += kRampZone;
 
     float defaultPosition = 0.0f;
-    const bool hasDefault = int64(value->getMax()) - value->getMin() > 0 && value->getDefaultNormalized(defaultPosition);
+    const bool hasDefault = value->getSpan() > 0 && value->getDefaultNormalized(defaultPosition);
 
     value->beginEdit();
     const float start = value->getNormalized();

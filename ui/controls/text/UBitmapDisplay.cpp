@@ -39,7 +39,7 @@ bool UBitmapDisplay::getPictureRect(URect& out) const
     if (!bitmap)
         return false;
     // A value whose maximum lies below its minimum has no picture.
-    const int64 pictures = int64(value->getMax()) - value->getMin() + 1;
+    const int64 pictures = value->getSpan() + 1;
     if (pictures < 1)
         return false;
     const int32 pictureHeight = int32(bitmap->getHeight() / pictures);

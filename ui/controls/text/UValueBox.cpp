@@ -187,7 +187,7 @@ void UValueBox::onFocusGained()
 
 void UValueBox::stepBy(int32 delta)
 {
-    if (!value->isDiscrete() && int64(value->getMax()) - value->getMin() >= 150) {
+    if (!value->isDiscrete() && value->getSpan() >= 150) {
         const float unit = value->isFineStep() ? 0.05f * 0.01f : 0.01f;
         float position = value->getNormalized() + float(delta) * unit;
         if (position < 0.0f)
