@@ -138,10 +138,8 @@ OrbeluneApplication::~OrbeluneApplication()
         DrexHost* host = DrexHost::getInstance();
         if (host)
             host->stop();
-        if (OrbeluneAudio* engine = OrbeluneAudio::getInstance()) {
-            engine->removeDependent(this);
+        if (OrbeluneAudio* engine = OrbeluneAudio::getInstance())
             engine->release();
-        }
         delete host;
     }
     if (OrbeluneMidi* midi = OrbeluneMidi::getInstance()) {
@@ -154,8 +152,10 @@ OrbeluneApplication::~OrbeluneApplication()
         studio->release();
     }
     if (pluginSet) {
-        if (plugin)
+        if (plugin) {
+            plugin->removeDependent(this);
             pluginSet->removePlugin(plugin);
+        }
         plugin = nullptr;
         pluginSet->removeAll();
         delete pluginSet;
@@ -241,6 +241,8 @@ void OrbeluneApplication::startup()
         return;
     }
 
+    // A fault of the plug-in on the audio or ReWire thread is told here, on the main thread.
+    plugin->addDependent(this);
     closeSplash();
     if (!ZolPlugEditorWind::openEditor(pluginSet, plugin)) {
         UAlert::show(kEditorFailed.getText());
@@ -292,9 +294,6 @@ bool OrbeluneApplication::startEngine()
             controller->quit();
         return false;
     }
-    // A fault of the plug-in on the audio thread is told here, on the main thread.
-    OrbeluneAudio::getInstance()->addDependent(this);
-
     OrbeluneSettings* settings = OrbeluneSettings::getInstance();
     int32 started = 0;
     if (settings && !settings->getInt(kSettingsGroup, kFirstStartKey, started)) {
@@ -369,8 +368,7 @@ bool OrbeluneApplication::isRestoringLayout() { return openingSplash || Orbelune
 
 void OrbeluneApplication::update(CmObject* subject, int32 changeCode)
 {
-    OrbeluneAudio* engine = OrbeluneAudio::getInstance();
-    if (changeCode == OrbeluneAudio::kPluginFaulted && subject && subject == static_cast<CmObject*>(engine)) {
+    if (changeCode == ZolPlug::kFaulted && subject && subject == static_cast<CmObject*>(plugin)) {
         CmCString message;
         message.format(kPluginFaulted.getText(), plugin ? plugin->getName() : "");
         UAlert::show(message.text());
