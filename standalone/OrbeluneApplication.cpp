@@ -223,14 +223,8 @@ void OrbeluneApplication::startup()
     if (!plugin) {
         // The message is the only window the person sees: the splash goes first.
         closeSplash();
-        char module[MAX_PATH] = "";
-        GetModuleFileNameA(nullptr, module, MAX_PATH);
-        if (char* slash = strrchr(module, '\\'))
-            slash[1] = 0;
-        CmCString expected;
-        ZolPlugList::getExpectedModuleName(expected);
-        CmCString path(module);
-        path.append(expected.text());
+        CmCString path;
+        ZolPlugList::getExpectedModulePath(path);
         CmCString message;
         message.format(kPluginNotFound.getText(), path.text());
         UAlert::show(message.text());
