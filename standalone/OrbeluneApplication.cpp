@@ -92,8 +92,7 @@ using namespace orbelune_application;
 //------------------------------------------------------------------------------------------------------------
 
 OrbeluneApplication::OrbeluneApplication(const char* name)
-    : OrbeluneApplicationBase(UController::kHiddenFrame, name, false), quitConfirmed(false), openingSplash(false),
-      rewireSlave(false),
+    : OrbeluneApplicationBase(UController::kHiddenFrame, name, false), quitConfirmed(false), rewireSlave(false),
       timerRaised(false), pluginSet(nullptr), plugin(nullptr), setupDialog(nullptr), portSetupWindow(nullptr)
 {
     UIDescription* description = new UIDescription();
@@ -112,7 +111,7 @@ OrbeluneApplication::OrbeluneApplication(const char* name)
 }
 
 OrbeluneApplication::OrbeluneApplication(const OrbeluneApplication& other)
-    : OrbeluneApplicationBase(other), quitConfirmed(other.quitConfirmed), openingSplash(false), rewireSlave(false),
+    : OrbeluneApplicationBase(other), quitConfirmed(other.quitConfirmed), rewireSlave(false),
       timerRaised(false),
       pluginSet(nullptr), plugin(nullptr), setupDialog(nullptr), portSetupWindow(nullptr)
 {
@@ -351,14 +350,10 @@ void OrbeluneApplication::showAbout(bool asSplash)
     }
     setSplashWindow(box);
     // A plain about box runs modally until it is clicked and lets go of itself.
-    openingSplash = asSplash;
     box->open();
-    openingSplash = false;
     if (!asSplash && getSplashWindow() == box)
         setSplashWindow(nullptr);
 }
-
-bool OrbeluneApplication::isRestoringLayout() { return openingSplash || OrbeluneApplicationBase::isRestoringLayout(); }
 
 void OrbeluneApplication::update(CmObject* subject, int32 changeCode)
 {
