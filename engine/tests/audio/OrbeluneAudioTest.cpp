@@ -421,15 +421,6 @@ TEST_F(OrbeluneAudioTest, AnAccumulatingPluginGetsZeroedOutputsEveryBlock)
     EXPECT_EQ(0, process[0].index);  // accumulating
 }
 
-// Hears the plug-in wrapper's change codes.
-class FaultListener : public CmObject
-{
-    CM_CLASS_UNREGISTERED(FaultListener, CmObject)
-public:
-    void update(CmObject*, int32 changeCode) override { codes.push_back(changeCode); }
-    std::vector<int32> codes;
-};
-
 // A fault of the plug-in on the audio thread, in either of its calls there: the block that faulted and
 // every later one play silence, the plug-in is not called again (not even at stop), and the wrapper's
 // dependants hear of it once, on the thread that delivers posted messages.
@@ -451,7 +442,7 @@ TEST_F(OrbeluneAudioTest, APluginFaultOnTheAudioThreadSilencesItForTheRunAndIsTo
         ZolPlug* plug = loadInstrument((std::string("outputs=2;") + row.config).c_str());
         ASSERT_TRUE(drex_test::configure("clock=manual; capture=20; bufferFrames=8; sampleType=16"));
         ASSERT_TRUE(OrbeluneAudio::start(plug));
-        FaultListener listener;
+        zolplug_test::ChangeListener listener;
         plug->addDependent(&listener);
         playNote(0x90, 60, 100);
         ASSERT_EQ(1, standin().step(1));

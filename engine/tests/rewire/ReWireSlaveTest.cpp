@@ -283,15 +283,6 @@ TEST_F(ReWireSlaveTest, ReconfiguresWhileTheMixerKeepsRendering)
     EXPECT_FALSE(slave->hasThread());
 }
 
-// Hears the plug-in wrapper's change codes.
-class FaultListener : public CmObject
-{
-    CM_CLASS_UNREGISTERED(FaultListener, CmObject)
-public:
-    void update(CmObject*, int32 changeCode) override { codes.push_back(changeCode); }
-    std::vector<int32> codes;
-};
-
 // A fault of the plug-in on the ReWire thread, in the process call or the event hand-over: the slave
 // serves no channel from then on, never calls the plug-in again (not for new audio settings either),
 // and the wrapper's dependants hear of it once, on the thread that delivers posted messages.
@@ -315,7 +306,7 @@ TEST_F(ReWireSlaveTest, APluginFaultOnTheReWireThreadSilencesItForTheRunAndIsTol
         ASSERT_NE(nullptr, plug);
         slave->setPlugin(plug);
         ASSERT_TRUE(slave->isReady());
-        FaultListener listener;
+        zolplug_test::ChangeListener listener;
         plug->addDependent(&listener);
         runBlock(64, 0x3, {rwslave_test::noteOn(0)});
         EXPECT_EQ(0x3u, device.block()->served[0]);
