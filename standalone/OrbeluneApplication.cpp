@@ -92,8 +92,7 @@ using namespace orbelune_application;
 //------------------------------------------------------------------------------------------------------------
 
 OrbeluneApplication::OrbeluneApplication(const char* name)
-    : OrbeluneApplicationBase(UController::kHiddenFrame, name, false), quitConfirmed(false), openingSplash(false),
-      rewireSlave(false),
+    : OrbeluneApplicationBase(UController::kHiddenFrame, name, false), quitConfirmed(false), rewireSlave(false),
       timerRaised(false), pluginSet(nullptr), plugin(nullptr), setupDialog(nullptr), portSetupWindow(nullptr)
 {
     UIDescription* description = new UIDescription();
@@ -112,7 +111,7 @@ OrbeluneApplication::OrbeluneApplication(const char* name)
 }
 
 OrbeluneApplication::OrbeluneApplication(const OrbeluneApplication& other)
-    : OrbeluneApplicationBase(other), quitConfirmed(other.quitConfirmed), openingSplash(false), rewireSlave(false),
+    : OrbeluneApplicationBase(other), quitConfirmed(other.quitConfirmed), rewireSlave(false),
       timerRaised(false),
       pluginSet(nullptr), plugin(nullptr), setupDialog(nullptr), portSetupWindow(nullptr)
 {
@@ -138,10 +137,8 @@ OrbeluneApplication::~OrbeluneApplication()
         DrexHost* host = DrexHost::getInstance();
         if (host)
             host->stop();
-        if (OrbeluneAudio* engine = OrbeluneAudio::getInstance()) {
-            engine->removeDependent(this);
+        if (OrbeluneAudio* engine = OrbeluneAudio::getInstance())
             engine->release();
-        }
         delete host;
     }
     if (OrbeluneMidi* midi = OrbeluneMidi::getInstance()) {
@@ -154,8 +151,10 @@ OrbeluneApplication::~OrbeluneApplication()
         studio->release();
     }
     if (pluginSet) {
-        if (plugin)
+        if (plugin) {
+            plugin->removeDependent(this);
             pluginSet->removePlugin(plugin);
+        }
         plugin = nullptr;
         pluginSet->removeAll();
         delete pluginSet;
@@ -223,14 +222,8 @@ void OrbeluneApplication::startup()
     if (!plugin) {
         // The message is the only window the person sees: the splash goes first.
         closeSplash();
-        char module[MAX_PATH] = "";
-        GetModuleFileNameA(nullptr, module, MAX_PATH);
-        if (char* slash = strrchr(module, '\\'))
-            slash[1] = 0;
-        CmCString expected;
-        ZolPlugList::getExpectedModuleName(expected);
-        CmCString path(module);
-        path.append(expected.text());
+        CmCString path;
+        ZolPlugList::getExpectedModulePath(path);
         CmCString message;
         message.format(kPluginNotFound.getText(), path.text());
         UAlert::show(message.text());
@@ -241,6 +234,8 @@ void OrbeluneApplication::startup()
         return;
     }
 
+    // A fault of the plug-in on the audio or ReWire thread is told here, on the main thread.
+    plugin->addDependent(this);
     closeSplash();
     if (!ZolPlugEditorWind::openEditor(pluginSet, plugin)) {
         UAlert::show(kEditorFailed.getText());
@@ -292,9 +287,6 @@ bool OrbeluneApplication::startEngine()
             controller->quit();
         return false;
     }
-    // A fault of the plug-in on the audio thread is told here, on the main thread.
-    OrbeluneAudio::getInstance()->addDependent(this);
-
     OrbeluneSettings* settings = OrbeluneSettings::getInstance();
     int32 started = 0;
     if (settings && !settings->getInt(kSettingsGroup, kFirstStartKey, started)) {
@@ -358,19 +350,14 @@ void OrbeluneApplication::showAbout(bool asSplash)
     }
     setSplashWindow(box);
     // A plain about box runs modally until it is clicked and lets go of itself.
-    openingSplash = asSplash;
     box->open();
-    openingSplash = false;
     if (!asSplash && getSplashWindow() == box)
         setSplashWindow(nullptr);
 }
 
-bool OrbeluneApplication::isRestoringLayout() { return openingSplash || OrbeluneApplicationBase::isRestoringLayout(); }
-
 void OrbeluneApplication::update(CmObject* subject, int32 changeCode)
 {
-    OrbeluneAudio* engine = OrbeluneAudio::getInstance();
-    if (changeCode == OrbeluneAudio::kPluginFaulted && subject && subject == static_cast<CmObject*>(engine)) {
+    if (changeCode == ZolPlug::kFaulted && subject && subject == static_cast<CmObject*>(plugin)) {
         CmCString message;
         message.format(kPluginFaulted.getText(), plugin ? plugin->getName() : "");
         UAlert::show(message.text());

@@ -64,10 +64,6 @@ public:
     bool canQuit() override;
     void showAbout(bool asSplash) override;
     void closeSplash() override;
-    // True also while the splash opens: windows are then shown without taking the activation (as during a
-    // layout restore), so the splash is never activated. Closing an activated window waits for the
-    // display's window manager to let it go, in vain where there is none.
-    bool isRestoringLayout() override;
     int32 handleMessage(FMessage& message) override;
     void update(CmObject* subject, int32 changeCode) override;
 
@@ -101,7 +97,6 @@ private:
     void openWebPage(int32 tag);
 
     bool quitConfirmed;
-    bool openingSplash;
     bool rewireSlave;
     bool timerRaised;
     ZolPlugList* pluginSet;

@@ -4,7 +4,6 @@
 #include "core/CmClassRecord.h"
 #include "core/CmRef.h"
 #include "core/FMessage.h"
-#include "engine/audio/OrbeluneAudio.h"
 #include "engine/audio/PluginGuard.h"
 #include "engine/plugin/ZolInterface.h"
 #include "engine/plugin/ZolPlug.h"
@@ -58,12 +57,8 @@ int32 guardedDispatch(ZolPlug* plugin, int32 opcode, int32 index, int32 value, v
     return answer;
 }
 
-// A plug-in that faulted in the audio engine is not called again.
-bool isCallable(ZolPlug* plugin)
-{
-    const OrbeluneAudio* engine = OrbeluneAudio::getInstance();
-    return plugin && !(engine && engine->getPlugin() == plugin && engine->isPluginFaulted());
-}
+// A plug-in that faulted is not called again.
+bool isCallable(ZolPlug* plugin) { return plugin && !plugin->isFaulted(); }
 
 } // namespace zol_editor_window
 

@@ -119,7 +119,7 @@ OrbeluneAudio* OrbeluneAudio::getInstance() { return orbelune_audio::instance; }
 
 OrbeluneAudio::OrbeluneAudio(ZolPlug* p)
     : plugin(p), events(nullptr), eventRecords(nullptr), inputs(nullptr), outputs(nullptr), routing(nullptr),
-      blockFrames(0), sampleRate(44100.0), inputCount(0), outputCount(0), faulted(0), faultCode(0)
+      blockFrames(0), sampleRate(44100.0), inputCount(0), outputCount(0)
 {
     routing = new ZolPlugRouting(plugin);
     events = (ZolEventBlock*)new uint8[zolEventBlockSize(kMaxEvents)]();
@@ -236,10 +236,6 @@ void OrbeluneAudio::idle()
 
 int32 OrbeluneAudio::handleMessage(FMessage& message)
 {
-    if (message.isNamed("PluginFaulted")) {
-        signal(kPluginFaulted);
-        return 1;
-    }
     if (!message.isNamed("Idle"))
         return 0;
     idle();
@@ -382,11 +378,9 @@ bool OrbeluneAudio::runPlugin(int32 frames)
                 plugin->processAccumulating(inputs, outputs, frames);
         },
         &code);
-    if (returned)
-        return true;
-    // Only the first fault is told; the main thread hears it through the posted message.
-    faultCode = code;
-    if (InterlockedExchange(&faulted, 1) == 0)
-        FMessenger::instance()->post(this, new FMessage("PluginFaulted"), true);
-    return false;
+    if (!returned)
+        plugin->markFaulted(code);
+    return returned;
 }
+
+bool OrbeluneAudio::isPluginFaulted() const { return plugin && plugin->isFaulted(); }

@@ -6,8 +6,8 @@
 //
 // A fault inside the plug-in on the audio thread (its process call or its event hand-over) is caught
 // there: from then on the engine never calls the plug-in again (the blocks play silence, processing start
-// and stop and format changes leave it alone), and on the main thread its dependants hear
-// kPluginFaulted.
+// and stop and format changes leave it alone); the plug-in wrapper is marked faulted, and on the main
+// thread the wrapper's dependants hear ZolPlug::kFaulted.
 #pragma once
 
 #include "core/CmObject.h"
@@ -27,8 +27,6 @@ public:
     // Inputs and outputs of a plug-in the engine plays, as many as a ReWire device carries. A plug-in
     // that reports more (or a negative count) does not start.
     static constexpr int32 kMaxPluginChannels = 256;
-    // The change code the engine's dependants hear, on the main thread, once the plug-in faulted.
-    enum : int32 { kPluginFaulted = 0x5A46 };
     // Whether a count the plug-in reports is one the engine takes.
     static bool isPlayableCount(int32 count) { return count >= 0 && count <= kMaxPluginChannels; }
 
@@ -65,15 +63,12 @@ public:
     // driver is open is read and streaming starts, never on a driver that is not open.
     DriverChange selectDriver(int32 index);
 
-    // The plug-in faulted on the audio thread and is never called again; the exception's code (0 for a C++
-    // exception).
-    bool isPluginFaulted() const { return faulted != 0; }
-    uint32 getFaultCode() const { return faultCode; }
+    // The plug-in faulted and is never called again.
+    bool isPluginFaulted() const;
 
     // The idle pass: lets the driver object honour a reset request.
     void idle();
-    // "Idle" (the UI controller's idle pass) calls idle and answers 1; "PluginFaulted" (posted by the audio
-    // thread) signals kPluginFaulted and answers 1; other messages answer 0.
+    // "Idle" (the UI controller's idle pass) calls idle and answers 1; other messages answer 0.
     int32 handleMessage(FMessage& message) override;
 
     // Called by the driver object.
@@ -97,7 +92,7 @@ private:
     // The plug-in's calls of one block under the guard; a fault marks the plug-in and tells the main thread.
     bool runPlugin(int32 frames);
     // The plug-in may still be called.
-    bool isPluginCallable() const { return plugin && !faulted; }
+    bool isPluginCallable() const { return plugin && !isPluginFaulted(); }
 
     ZolPlug* plugin;
     ZolEventBlock* events;
@@ -109,6 +104,4 @@ private:
     double sampleRate;
     int32 inputCount;
     int32 outputCount;
-    volatile long faulted;
-    uint32 faultCode;
 };

@@ -2,9 +2,12 @@
 
 #include "core/CmCString.h"
 #include "core/FMessage.h"
+#include "core/FMessenger.h"
 #include "core/threads/CmGuard.h"
 #include "platform/modules/FSharedLibrary.h"
 #include "ui/platform/input/UController.h"
+
+#include <windows.h>
 
 #include <cstring>
 
@@ -40,7 +43,7 @@ const SpeakerLayout kSpeakerLayouts[16] = {
 
 ZolPlug::ZolPlug()
 : library(nullptr), effect(nullptr), nameIndex(0), listIndex(0), editorWindow(nullptr), editorHandle(nullptr),
-  wantsMidiFlag(0), needsIdleFlag(0), suspended(1)
+  wantsMidiFlag(0), needsIdleFlag(0), suspended(1), faulted(0), faultCode(0)
 {
     name[0] = 0;
     // Every idle pass of the UI controller reaches the wrapper as "Idle"; a wrapper made without a
@@ -53,6 +56,7 @@ ZolPlug::~ZolPlug()
 {
     if (UController* controller = UController::getInstance())
         controller->removeIdleReceiver(this);
+    FMessenger::instance()->cancelPosted(this);
     if (library) {
         library->free();
         delete library;
@@ -61,24 +65,26 @@ ZolPlug::~ZolPlug()
 
 int32 ZolPlug::dispatch(int32 opcode, int32 index, int32 value, void* ptr, float opt)
 {
-    if (!effect)
+    if (!effect || faulted)
         return 0;
     return effect->dispatcher(effect, opcode, index, value, ptr, opt);
 }
 
 void ZolPlug::processOverwriting(float** inputs, float** outputs, int32 frames)
 {
-    effect->processOverwriting(effect, inputs, outputs, frames);
+    if (!faulted)
+        effect->processOverwriting(effect, inputs, outputs, frames);
 }
 
 void ZolPlug::processAccumulating(float** inputs, float** outputs, int32 frames)
 {
-    effect->processAccumulating(effect, inputs, outputs, frames);
+    if (!faulted)
+        effect->processAccumulating(effect, inputs, outputs, frames);
 }
 
 bool ZolPlug::setProgram(int32 index)
 {
-    if (!effect || index < 0 || index >= effect->programCount)
+    if (!effect || faulted || index < 0 || index >= effect->programCount)
         return false;
     ZolEffect* e = effect;
     return cmGuarded([e, index] { e->dispatcher(e, kZolOpSetProgram, 0, index, nullptr, 0.0f); }, nullptr);
@@ -190,8 +196,21 @@ void ZolPlug::idle()
 
 int32 ZolPlug::handleMessage(FMessage& message)
 {
+    if (message.isNamed("PluginFaulted")) {
+        signal(kFaulted);
+        return 1;
+    }
     if (!message.isNamed("Idle"))
         return 0;
     idle();
     return 1;
+}
+
+void ZolPlug::markFaulted(uint32 code)
+{
+    // Only the first fault is told; the main thread hears it through the posted message.
+    if (InterlockedCompareExchange(&faulted, 1, 0) != 0)
+        return;
+    faultCode = code;
+    FMessenger::instance()->post(this, new FMessage("PluginFaulted"), true);
 }

@@ -3,6 +3,11 @@
 // sample rate, block size, suspend and resume, capabilities, idle), plus the program and bank files.
 // The plug-in list loads, opens and removes wrappers; the destructor never talks to the plug-in. While it
 // lives, a wrapper is an idle receiver of the UI controller (when there is one).
+//
+// A plug-in that faulted in a guarded call (on any thread) is marked faulted: from then on the wrapper
+// never calls it again (dispatch answers 0, processing leaves the outputs as they are, idle and the
+// list's close requests do nothing), and on the thread that delivers posted messages the wrapper's
+// dependants hear kFaulted once.
 #pragma once
 
 #include "core/CmObject.h"
@@ -19,13 +24,15 @@ class ZolPlug : public CmObject
     CM_CLASS_UNREGISTERED(ZolPlug, CmObject)
 public:
     enum { kNameSize = 256 };
+    // The change code the wrapper's dependants hear, on the main thread, once the plug-in faulted.
+    enum : int32 { kFaulted = 0x5A46 };
 
     ZolPlug();
     ZolPlug(const ZolPlug&) = delete;
     ZolPlug& operator=(const ZolPlug&) = delete;
     ~ZolPlug();
 
-    // The effect's dispatcher; 0 without calling when there is no effect.
+    // The effect's dispatcher; 0 without calling when there is no effect or the plug-in faulted.
     int32 dispatch(int32 opcode, int32 index = 0, int32 value = 0, void* ptr = nullptr, float opt = 0.0f);
 
     // Processing, called on the audio thread. Buffers are arrays of `frames`-sample float pointers.
@@ -61,9 +68,16 @@ public:
 
     // One idle pass: opcode 53 when the plug-in asked for idle calls.
     void idle();
-    // "Idle" (sent to every idle receiver in each idle pass) reaches `idle`; answers 1 for it, 0 for any
-    // other message.
+    // "Idle" (sent to every idle receiver in each idle pass) reaches `idle`; "PluginFaulted" (posted by
+    // markFaulted) signals kFaulted. Answers 1 for these, 0 for any other message.
     int32 handleMessage(FMessage& message) override;
+
+    // Called where a guarded call into the plug-in raised: the plug-in is never called again. The first
+    // fault keeps the exception's code (0 for a C++ exception) and posts "PluginFaulted" to the wrapper.
+    // Safe on any thread; makes no heap call but the one post.
+    void markFaulted(uint32 code);
+    bool isFaulted() const { return faulted != 0; }
+    uint32 getFaultCode() const { return faultCode; }
 
     // Program and bank files. The readers and writers use the streamer big-endian (its byte order is
     // restored afterwards). Writers answer the chunk size for chunk programs and banks, the number of
@@ -124,4 +138,6 @@ private:
     volatile uint8 wantsMidiFlag;
     volatile uint8 needsIdleFlag;
     uint8 suspended;
+    volatile long faulted;
+    volatile uint32 faultCode;
 };

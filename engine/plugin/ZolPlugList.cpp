@@ -103,6 +103,17 @@ void ZolPlugList::getExpectedModuleName(CmCString& out)
     zolplist_detail::moduleNameOf(programName, out);
 }
 
+void ZolPlugList::getExpectedModulePath(CmCString& out)
+{
+    out = "";
+    CmCString path, programName, moduleName;
+    if (!zolplist_detail::programPath(path))
+        return;
+    zolplist_detail::splitPath(path, out, programName);
+    zolplist_detail::moduleNameOf(programName, moduleName);
+    out.append(moduleName);
+}
+
 bool ZolPlugList::addModule(const char* fileName, const char* moduleFolder)
 {
     // A name cut to fit would name another file.
@@ -117,15 +128,11 @@ bool ZolPlugList::addModule(const char* fileName, const char* moduleFolder)
 
 void ZolPlugList::searchBesideProgram()
 {
-    CmCString path, programFolder, programName, moduleName;
-    if (!zolplist_detail::programPath(path))
-        return;
-    zolplist_detail::splitPath(path, programFolder, programName);
-    zolplist_detail::moduleNameOf(programName, moduleName);
-    CmCString modulePath(programFolder);
-    modulePath.append(moduleName);
-    if (zolplist_detail::isFile(modulePath.text()))
-        addModule(moduleName.text(), programFolder.text());
+    CmCString modulePath, moduleFolder, moduleName;
+    getExpectedModulePath(modulePath);
+    zolplist_detail::splitPath(modulePath, moduleFolder, moduleName);
+    if (!modulePath.isEmpty() && zolplist_detail::isFile(modulePath.text()))
+        addModule(moduleName.text(), moduleFolder.text());
 }
 
 void ZolPlugList::searchInstallFolder(const char* name)

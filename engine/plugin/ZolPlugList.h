@@ -34,6 +34,9 @@ public:
 
     // The file name the search looks for beside the program, without folder.
     static void getExpectedModuleName(CmCString& out);
+    // The full native path of the file the search looks for beside the program (empty when the program's
+    // path cannot be had).
+    static void getExpectedModulePath(CmCString& out);
     // Module name `index` into out (64 bytes) when the index is valid; else out stays untouched.
     void getModuleName(char* out, int32 index) const;
     int32 getModuleCount() const { return moduleCount; }

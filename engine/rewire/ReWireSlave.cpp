@@ -1,6 +1,7 @@
 #include "engine/rewire/ReWireSlave.h"
 
 #include "core/FMessage.h"
+#include "engine/audio/PluginGuard.h"
 #include "engine/midi/OrbeluneMidi.h"
 #include "engine/plugin/ZolInterface.h"
 #include "engine/plugin/ZolPlug.h"
@@ -217,11 +218,20 @@ bool ReWireSlave::configureBuffers()
     float** channels = buffers.getChannelPointers();
     for (int32 j = 0; j < outputCount; j++)
         outputs[j] = (j < k && j < kReWireMaxChannels && channels[j]) ? channels[j] : dummyOutput;
-    if (plugin) {
-        plugin->suspend();
-        plugin->setBlockSize(blockSize);
-        plugin->setSampleRate(sampleRate);
-        plugin->resume();
+    if (plugin && !plugin->isFaulted()) {
+        ZolPlug* target = plugin;
+        const int32 frames = blockSize;
+        const float rate = (float)sampleRate;
+        uint32 code = 0;
+        if (!guardedPluginCall(
+                [target, frames, rate] {
+                    target->suspend();
+                    target->setBlockSize(frames);
+                    target->setSampleRate(rate);
+                    target->resume();
+                },
+                &code))
+            target->markFaulted(code);
     }
     return buffersOk && plugin != nullptr;
 }
@@ -244,7 +254,8 @@ void ReWireSlave::setAudioInfo(const uint8* payload)
 void ReWireSlave::renderBlock(ReWireControlBlock* control, float** channels, void* events)
 {
     EnterCriticalSection(&renderLock);
-    if (ready == 0 || !control || !plugin) {
+    // A plug-in that faulted renders nothing: no channel is served, the mixer plays silence.
+    if (ready == 0 || !control || !plugin || plugin->isFaulted()) {
         LeaveCriticalSection(&renderLock);
         return;
     }
@@ -274,7 +285,8 @@ void ReWireSlave::renderBlock(ReWireControlBlock* control, float** channels, voi
         n = kReWireMaxEvents;
     if (n > capacity)
         n = capacity;
-    if (n > 0 && events) {
+    const bool mixerEvents = n > 0 && events;
+    if (mixerEvents) {
         const ReWireEventRecord* records = (const ReWireEventRecord*)events;
         for (int32 i = 0; i < n; i++) {
             ReWireEventRecord r;
@@ -291,21 +303,35 @@ void ReWireSlave::renderBlock(ReWireControlBlock* control, float** channels, voi
             e.data2 = r.data2;
         }
         block->count = n;
-        plugin->dispatch(kZolOpProcessEvents, 0, 0, block, 0.0f);
     }
     // Hybrid slave mode: the live MIDI of the application's glue follows the mixer's events.
-    if (OrbeluneMidi* midi = OrbeluneMidi::getInstance())
-        if (midi->drainEvents(block, kReWireMaxEvents) >= 1)
-            plugin->dispatch(kZolOpProcessEvents, 0, 0, block, 0.0f);
-
+    OrbeluneMidi* midi = OrbeluneMidi::getInstance();
     const ZolEffect* effect = plugin->getEffect();
-    if (plugin->canOverwrite() && effect->processOverwriting) {
-        plugin->processOverwriting(inputs, outputs, frames);
-    } else if (effect->processAccumulating) {
+    const bool overwriting = plugin->canOverwrite() && effect->processOverwriting;
+    const bool accumulating = !overwriting && effect->processAccumulating;
+    if (accumulating)
         // As the audio engine does for a plug-in without overwriting: clear, then accumulate.
         for (int32 j = 0; j < outputCount; j++)
             memset(outputs[j], 0, sizeof(float) * (size_t)frames);
-        plugin->processAccumulating(inputs, outputs, frames);
+    // The plug-in's calls of the block run under the guard; after a fault it is never called again.
+    ZolPlug* target = plugin;
+    uint32 code = 0;
+    const bool returned = guardedPluginCall(
+        [&] {
+            if (mixerEvents)
+                target->dispatch(kZolOpProcessEvents, 0, 0, block, 0.0f);
+            if (midi && midi->drainEvents(block, kReWireMaxEvents) >= 1)
+                target->dispatch(kZolOpProcessEvents, 0, 0, block, 0.0f);
+            if (overwriting)
+                target->processOverwriting(inputs, outputs, frames);
+            else if (accumulating)
+                target->processAccumulating(inputs, outputs, frames);
+        },
+        &code);
+    if (!returned) {
+        target->markFaulted(code);
+        LeaveCriticalSection(&renderLock);
+        return;
     }
 
     int32 k = rwslave_detail::readShared(control->channelCount);

@@ -143,4 +143,31 @@ TEST_F(OrbeluneReWireTest, StartedBesideAMixerTheProgramIsAReWireSlave)
     EXPECT_NE(std::string::npos, report.find("expect pKil 1")) << report;
 }
 
+// The instrument faults in its process call while the mixer renders: the person is told once, with the
+// words the driver path uses; the later blocks serve no channel, and the program quits normally.
+TEST_F(OrbeluneReWireTest, AFaultOfTheInstrumentWhileRenderingIsToldAndLaterBlocksServeNothing)
+{
+    setInstrumentConfig("marker=1; fault.process=av; fault.process.skip=1");
+    Mixer mixer("connect 120000\nexpect rInf 120000\ninfo 256 48000\nexpect pRdy 60000\n"
+                "block 64 3\nblock 64 3\nblock 64 3\nexpect pKil 120000\n");
+    ASSERT_TRUE(mixer.waitRunning(60000));
+    LoopScript script;
+    script.add("the person is told", [] {}, [this] { return !alerts.messages.empty(); });
+    script.add("the plug-in is marked", [] {
+        EXPECT_TRUE(OrbeluneApplication::getCurrent()->getPlugin()->isFaulted());
+    });
+    ProgramApplication* application = makeApplication();
+    const bool ended = script.run(application);
+    application->release();
+    EXPECT_TRUE(ended) << script.stuckAt;
+    EXPECT_EQ(std::vector<std::string>({"The plug-in \"standalone_tests\" stopped with a fault. It is not called again: "
+                                        "the program plays silence until it is started again."}),
+              alerts.messages);
+    const std::string report = mixer.finish(60000);
+    EXPECT_NE(std::string::npos, report.find("block 0 stopped=1 served=00000003")) << report;
+    EXPECT_NE(std::string::npos, report.find("block 1 stopped=1 served=00000000")) << report;
+    EXPECT_NE(std::string::npos, report.find("block 2 stopped=1 served=00000000")) << report;
+    EXPECT_NE(std::string::npos, report.find("expect pKil 1")) << report;
+}
+
 } // namespace

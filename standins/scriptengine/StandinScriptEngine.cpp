@@ -6,6 +6,7 @@
 #include "platform/components/FHostInterfaces.h"
 #include "platform/components/FPluginFactoryInterface.h"
 #include "standins/StandinIdentifier.h"
+#include "standins/components/StandinComponents.h"
 #include "standins/components/StandinCounted.h"
 #include "ui/skin/scripts/FScriptInterfaces.h"
 
@@ -18,11 +19,24 @@
 #include <string>
 #include <vector>
 
+#include <windows.h>
+
 #ifndef STANDIN_SCRIPT_VARIANT
 #define STANDIN_SCRIPT_VARIANT 1
 #endif
 
 namespace standinscript {
+
+// The "FaultAt" engine (variant 4) faults in the call the environment variable STANDIN_FAULT_AT names.
+void faultIn(const char* call)
+{
+    if (STANDIN_SCRIPT_VARIANT != 4)
+        return;
+    char text[32] = {};
+    GetEnvironmentVariableA(STANDIN_FAULT_AT, text, sizeof text);
+    if (std::strcmp(text, call) == 0)
+        *static_cast<volatile int32*>(nullptr) = 1; // the module's fault
+}
 
 // The host's allocator, found at initialize; texts handed to the host are allocated there.
 FHostAllocator* gAllocator = nullptr;
@@ -509,6 +523,7 @@ public:
     }
     tresult CM_COMCALL addObject(const char* name, FScriptInterface* object) override
     {
+        faultIn("addObject");
         if (!name || !*name || !object)
             return kInvalidArgument;
         object->addRef();
@@ -534,6 +549,7 @@ public:
     tresult CM_COMCALL compile(void** handle, const char* text, int32 length, int32,
                                const FScriptCompileOptions* options) override
     {
+        faultIn("compile");
         if (!handle)
             return kInvalidArgument;
         *handle = nullptr;
@@ -601,12 +617,14 @@ public:
 
     tresult CM_COMCALL run(void* handle, FTypedValue* result) override
     {
+        faultIn("run");
         Script* script = findScript(handle);
         return script ? runBody(script->body, script->source, result) : kInvalidArgument;
     }
 
     tresult CM_COMCALL releaseScript(void* handle) override
     {
+        faultIn("releaseScript");
         for (auto it = scripts.begin(); it != scripts.end(); ++it)
             if (it->get() == handle) {
                 scripts.erase(it);
@@ -617,6 +635,7 @@ public:
 
     tresult CM_COMCALL callFunction(int32, void* reference, FScriptArguments*, FTypedValue* result) override
     {
+        faultIn("callFunction");
         Function* function = findFunction(reference);
         return function ? runBody(function->body, function->source, result) : kInvalidArgument;
     }
@@ -875,6 +894,7 @@ public:
 
     tresult CM_COMCALL initialize(FInterface* host) override
     {
+        faultIn("initialize");
         if (STANDIN_SCRIPT_VARIANT == 2 || !host)
             return kResultFailed;
         // The allocator among the host's classes, for the texts this engine hands over.
@@ -892,6 +912,7 @@ public:
     tresult CM_COMCALL unused1() override { return kNotImplemented; }
     tresult CM_COMCALL createContext(FScriptEngineContext** context, int32) override
     {
+        faultIn("createContext");
         if (!context)
             return kInvalidArgument;
         *context = new Context();

@@ -8,6 +8,7 @@
 #include "engine/drex/DrexInterface.h"
 #include "engine/midi/OrbeluneMidi.h"
 #include "studio/events/PMidiEvent.h"
+#include "engine/plugin/ZolPlug.h"
 #include "engine/plugin/ZolTimeRecord.h"
 #include "engine/tests/audio/OrbeluneAudioTestSupport.h"
 #include "engine/tests/support/HeapCallWatch.h"
@@ -420,17 +421,8 @@ TEST_F(OrbeluneAudioTest, AnAccumulatingPluginGetsZeroedOutputsEveryBlock)
     EXPECT_EQ(0, process[0].index);  // accumulating
 }
 
-// Hears the engine's change codes.
-class FaultListener : public CmObject
-{
-    CM_CLASS_UNREGISTERED(FaultListener, CmObject)
-public:
-    void update(CmObject*, int32 changeCode) override { codes.push_back(changeCode); }
-    std::vector<int32> codes;
-};
-
 // A fault of the plug-in on the audio thread, in either of its calls there: the block that faulted and
-// every later one play silence, the plug-in is not called again (not even at stop), and the engine's
+// every later one play silence, the plug-in is not called again (not even at stop), and the wrapper's
 // dependants hear of it once, on the thread that delivers posted messages.
 TEST_F(OrbeluneAudioTest, APluginFaultOnTheAudioThreadSilencesItForTheRunAndIsToldOnce)
 {
@@ -450,8 +442,8 @@ TEST_F(OrbeluneAudioTest, APluginFaultOnTheAudioThreadSilencesItForTheRunAndIsTo
         ZolPlug* plug = loadInstrument((std::string("outputs=2;") + row.config).c_str());
         ASSERT_TRUE(drex_test::configure("clock=manual; capture=20; bufferFrames=8; sampleType=16"));
         ASSERT_TRUE(OrbeluneAudio::start(plug));
-        FaultListener listener;
-        engine()->addDependent(&listener);
+        zolplug_test::ChangeListener listener;
+        plug->addDependent(&listener);
         playNote(0x90, 60, 100);
         ASSERT_EQ(1, standin().step(1));
         EXPECT_EQ(constantBytes(kDrexInt16LE, 1.0f / 64, 8), capturedBlock(0, kDrexInt16LE, 0, 8));
@@ -461,23 +453,24 @@ TEST_F(OrbeluneAudioTest, APluginFaultOnTheAudioThreadSilencesItForTheRunAndIsTo
         hook()->clearLog();
         ASSERT_EQ(3, standin().step(3)) << "the driver keeps streaming";
         EXPECT_TRUE(engine()->isPluginFaulted());
-        EXPECT_TRUE(row.code == engine()->getFaultCode() ||
-                    (row.code == 0xC0000005u && zolplug_test::isAccessFault(engine()->getFaultCode())));
+        EXPECT_TRUE(plug->isFaulted());
+        EXPECT_TRUE(row.code == plug->getFaultCode() ||
+                    (row.code == 0xC0000005u && zolplug_test::isAccessFault(plug->getFaultCode())));
         for (int32 block : {1, 2, 3})
             EXPECT_EQ(constantBytes(kDrexInt16LE, 0.0f, 8), capturedBlock(0, kDrexInt16LE, block, 8)) << block;
         EXPECT_EQ(1u, zolplug_test::entriesOf(log(), kZolLogFault).size()) << "called once more: the faulting call";
 
         EXPECT_TRUE(listener.codes.empty()) << "nothing is told on the audio thread";
-        EXPECT_TRUE(FMessenger::instance()->hasPosted(engine()));
+        EXPECT_TRUE(FMessenger::instance()->hasPosted(plug));
         FMessenger::instance()->dispatchPosted();
-        EXPECT_EQ(std::vector<int32>({OrbeluneAudio::kPluginFaulted}), listener.codes);
+        EXPECT_EQ(std::vector<int32>({ZolPlug::kFaulted}), listener.codes);
 
         // A change of format and the stop leave the plug-in alone too.
         hook()->clearLog();
         engine()->bufferFormatChanged(16, 48000.0);
         DrexHost::getInstance()->stop();
         EXPECT_TRUE(log().empty());
-        engine()->removeDependent(&listener);
+        plug->removeDependent(&listener);
         stopEngine();
         list->removePlugin(plug);
         hook()->reset();

@@ -1,5 +1,6 @@
 // The wrapper as an idle receiver of a real UI controller: the idle pass reaches it, it forwards the pass
-// to the plug-in only while the plug-in asked for idle calls, and a destroyed wrapper gets no pass.
+// to the plug-in only while the plug-in asked for idle calls and has not faulted, and a destroyed wrapper
+// gets no pass.
 #include "engine/tests/EngineTestApplication.h"
 #include "engine/tests/plugin/ZolPlugTestSupport.h"
 
@@ -102,6 +103,31 @@ TEST_F(ZolPlugIdle, ARemovedWrapperGetsNoIdlePass)
     ASSERT_TRUE(list->removePlugin(first));
     idlePass();
     EXPECT_EQ(state(second).idleCalls, 2);
+}
+
+// Once a guarded call into the plug-in faulted, neither the idle pass nor its removal at shut-down (the
+// editor's close and the close request) calls it; its editor's window still goes.
+TEST_F(ZolPlugIdle, AFaultedPluginGetsNoIdlePassAndNoCloseRequests)
+{
+    ZolPlug* faulted = load("host14.at=entry");
+    ZolPlug* other = load("host14.at=entry");
+    ASSERT_TRUE(faulted && other);
+    const int32_t faultedInstance = instance(faulted);
+    HWND frame = CreateWindowExA(0, "STATIC", "editor", WS_POPUP, 0, 0, 200, 100, nullptr, nullptr, nullptr, nullptr);
+    ASSERT_NE(frame, nullptr);
+    faulted->dispatch(kZolOpEditorOpen, 0, 0, frame);
+    faulted->setEditorHandle(frame);
+    faulted->markFaulted(0xC0000005u);
+    ASSERT_TRUE(faulted->isFaulted());
+
+    hook()->clearLog();
+    idlePass();
+    EXPECT_EQ(dispatchedOpcodes(log(), faultedInstance), std::vector<int32_t>());
+    EXPECT_EQ(dispatchedOpcodes(log(), instance(other)), std::vector<int32_t>({kZolOpIdle}));
+    ASSERT_TRUE(list->removePlugin(faulted));
+    list->removeAll();
+    EXPECT_EQ(dispatchedOpcodes(log(), faultedInstance), std::vector<int32_t>());
+    EXPECT_FALSE(IsWindow(frame));
 }
 
 TEST_F(ZolPlugIdle, APassNeverReachesTheMemoryOfADestroyedWrapper)

@@ -67,6 +67,10 @@ TEST(ZolPlugListSearch, NoModuleBesideTheProgram)
         CmCString expected;
         ZolPlugList::getExpectedModuleName(expected);
         EXPECT_EQ(std::string(expected.text()), programBaseName() + ".dll");
+        // The full path the search looked for, as the not-found message names it.
+        CmCString path;
+        ZolPlugList::getExpectedModulePath(path);
+        EXPECT_EQ(std::string(path.text()), programFolder() + programBaseName() + ".dll");
     }
     restoreModuleBesideProgram();
 }

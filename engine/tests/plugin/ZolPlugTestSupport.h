@@ -82,4 +82,13 @@ protected:
     ZolPlugList* list = nullptr;
 };
 
+// Hears the change codes of what it depends on (a plug-in wrapper's kFaulted).
+class ChangeListener : public CmObject
+{
+    CM_CLASS_UNREGISTERED(ChangeListener, CmObject)
+public:
+    void update(CmObject*, int32 changeCode) override { codes.push_back(changeCode); }
+    std::vector<int32> codes;
+};
+
 } // namespace zolplug_test

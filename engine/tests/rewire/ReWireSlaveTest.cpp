@@ -2,9 +2,11 @@
 // loaded through the plug-in list and the UI controller made as the application makes it: description
 // lookup, opening, routing, reconfiguration while rendering, the controller's timer and quit, hybrid MIDI.
 #include "core/FMessage.h"
+#include "core/FMessenger.h"
 #include "engine/midi/OrbeluneMidi.h"
 #include "studio/events/PMidiEvent.h"
 #include "engine/plugin/ZolInterface.h"
+#include "engine/plugin/ZolPlug.h"
 #include "engine/plugin/ZolTimeRecord.h"
 #include "engine/rewire/ReWireDeviceDescription.h"
 #include "engine/rewire/ReWireLibrary.h"
@@ -279,6 +281,56 @@ TEST_F(ReWireSlaveTest, ReconfiguresWhileTheMixerKeepsRendering)
     EXPECT_EQ(200, answered.load());
     slave->close();
     EXPECT_FALSE(slave->hasThread());
+}
+
+// A fault of the plug-in on the ReWire thread, in the process call or the event hand-over: the slave
+// serves no channel from then on, never calls the plug-in again (not for new audio settings either),
+// and the wrapper's dependants hear of it once, on the thread that delivers posted messages.
+TEST_F(ReWireSlaveTest, APluginFaultOnTheReWireThreadSilencesItForTheRunAndIsToldOnce)
+{
+    struct Row {
+        const char* what;
+        const char* config;
+    };
+    const Row rows[] = {
+        {"an access violation in the process call", "fault.process=av\nfault.process.skip=1\n"},
+        {"an exception raised in the process call", "fault.process=raise\nfault.process.skip=1\n"},
+        {"an access violation in the event hand-over", "fault.op.25=av\nfault.op.25.skip=1\n"},
+    };
+    rwtest::MixerRunning mixer;
+    ReWireSlave* slave = startSlave(load("marker=1\n"), 2, 128, 128);
+    ASSERT_NE(nullptr, slave);
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.what);
+        ZolPlug* plug = load((std::string("marker=1\n") + row.config).c_str());
+        ASSERT_NE(nullptr, plug);
+        slave->setPlugin(plug);
+        ASSERT_TRUE(slave->isReady());
+        zolplug_test::ChangeListener listener;
+        plug->addDependent(&listener);
+        runBlock(64, 0x3, {rwslave_test::noteOn(0)});
+        EXPECT_EQ(0x3u, device.block()->served[0]);
+        EXPECT_FALSE(plug->isFaulted());
+
+        runBlock(64, 0x3, {rwslave_test::noteOn(0)});
+        EXPECT_TRUE(plug->isFaulted());
+        EXPECT_EQ(0u, device.block()->served[0]) << "the faulting block serves nothing";
+        hook()->clearLog();
+        runBlock(64, 0x3, {rwslave_test::noteOn(0)});
+        EXPECT_EQ(0u, device.block()->served[0]);
+        device.sendAudioInfo(256, 48000.0f);
+        slave->idle();
+        EXPECT_TRUE(log().empty()) << "the plug-in is not called again";
+
+        EXPECT_TRUE(listener.codes.empty()) << "nothing is told on the ReWire thread";
+        FMessenger::instance()->dispatchPosted();
+        EXPECT_EQ(std::vector<int32>({ZolPlug::kFaulted}), listener.codes);
+        plug->removeDependent(&listener);
+        slave->setPlugin(nullptr);
+        list->removePlugin(plug);
+        hook()->reset();  // the fault counters start again
+    }
+    slave->close();
 }
 
 TEST_F(ReWireSlaveTest, HybridModeAddsTheLiveMidiToEveryBlock)

@@ -131,6 +131,9 @@ void UAboutDialog::open()
         decRef();
         return;
     }
+    // The splash never takes the activation: the window that follows it gets it, and closing the
+    // splash waits for no window manager.
+    setStateBits(kShowsInactive, true);
     setOpacity(0.0f);
     show();
     redraw(false);

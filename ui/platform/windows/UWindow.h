@@ -58,7 +58,8 @@ public:
         kAlwaysOnTop = 0x80,
         kShownOnce = 0x100,
         kClosesOnDeactivation = 0x200,
-        kClosesByItself = 0x400
+        kClosesByItself = 0x400,
+        kShowsInactive = 0x800  // show never activates the window (as while a layout is restored)
     };
 
     UWindow();
@@ -204,7 +205,8 @@ public:
     bool positionChanged() override;
     // The client size changed: layout, "MsgWindowSized" to the controller, a buffered redraw.
     bool sizeChanged(const URect& oldSize) override;
-    // The first show applies the stored placement and activates the window; hide suspends updates.
+    // The first show applies the stored placement and activates the window (unless the application
+    // restores a layout or the window has kShowsInactive); hide suspends updates.
     void show() override;
     void hide() override;
     void setAlwaysOnTop(bool on);

@@ -420,7 +420,7 @@ void UWindow::show()
     if (windowShape && !shownBefore)
         windowShape->applyToWindow(this);
     UApplication* app = UApplication::getInstance();
-    bool restoring = app && app->isRestoringLayout();
+    bool restoring = (state & kShowsInactive) || (app && app->isRestoringLayout());
     uint32 requested = state & (kMinimized | kMaximized);
     if (!(state & kPlacementGiven))
         applyStoredPlacement();

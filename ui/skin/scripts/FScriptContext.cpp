@@ -3,6 +3,7 @@
 #include "core/CmCString.h"
 #include "core/CmTranslation.h"
 #include "core/CmVariant.h"
+#include "platform/components/FModuleCall.h"
 #include "platform/console/FConsole.h"
 
 #include <cstdio>
@@ -19,18 +20,21 @@ const char* orEmpty(const char* text) { return text ? text : ""; }
 
 FScriptContext::FScriptContext(FScriptEngineContext* context) : context(context), sink(this)
 {
-    if (context) {
-        context->setOwner(this);
-        context->setErrorSink(&sink);
-    }
+    if (context)
+        FModuleCall::run([this, context] {
+            context->setOwner(this);
+            context->setErrorSink(&sink);
+        });
 }
 
 FScriptContext::~FScriptContext()
 {
-    if (context) {
-        context->setErrorSink(nullptr);
-        context->setOwner(nullptr);
-        context->release();
+    if (FScriptEngineContext* held = context) {
+        FModuleCall::run([held] {
+            held->setErrorSink(nullptr);
+            held->setOwner(nullptr);
+        });
+        FModuleCall::run([held] { held->release(); });
     }
 }
 
@@ -48,7 +52,9 @@ void* FScriptContext::compile(const char* text, int32 length, const FScriptCompi
     if (length < 0)
         length = int32(std::strlen(text));
     void* handle = nullptr;
-    if (context->compile(&handle, text, length, 0, options) != kResultOk)
+    tresult answer = kResultFailed;
+    if (!FModuleCall::run([&] { answer = context->compile(&handle, text, length, 0, options); }) ||
+        answer != kResultOk)
         return nullptr;
     return handle;
 }
@@ -83,8 +89,11 @@ FScript::FScript(void* handle, FScriptContext* context) : handle(handle), contex
 
 FScript::~FScript()
 {
-    if (handle && context && context->getEngineContext())
-        context->getEngineContext()->releaseScript(handle);
+    if (handle && context && context->getEngineContext()) {
+        FScriptEngineContext* engine = context->getEngineContext();
+        void* script = handle;
+        FModuleCall::run([engine, script] { engine->releaseScript(script); });
+    }
 }
 
 bool FScript::run(CmVariant* result)
@@ -92,8 +101,12 @@ bool FScript::run(CmVariant* result)
     if (!handle || !context || !context->getEngineContext())
         return false;
     FTypedValue value;
-    const bool ran = context->getEngineContext()->run(handle, result ? &value : nullptr) == kResultOk;
+    FScriptEngineContext* engine = context->getEngineContext();
+    tresult answer = kResultFailed;
+    // A fault inside the engine fails this run alone; what it left in the value is not taken.
+    if (!FModuleCall::run([&] { answer = engine->run(handle, result ? &value : nullptr); }))
+        return false;
     if (result)
         result->assign(value);
-    return ran;
+    return answer == kResultOk;
 }

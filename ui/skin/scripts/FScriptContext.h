@@ -1,6 +1,7 @@
 // The host side of a script engine's context: it owns the engine's context, hears its errors (written
 // to the context's console, when it has one) and compiles scripts. A compiled script holds the engine's
-// handle and its context.
+// handle and its context. Every call into the engine runs under the module-call guard: a fault inside
+// the engine is told and fails that call alone.
 #pragma once
 
 #include "core/CmObject.h"
@@ -26,7 +27,7 @@ public:
     void setConsole(FConsole* newConsole);
 
     // The engine's handle of the compiled text (length -1: up to the terminating zero); null for a null or
-    // empty text or when the engine does not compile it.
+    // empty text or when the engine does not compile it (or faults).
     void* compile(const char* text, int32 length, const FScriptCompileOptions* options);
     // Writes the error as "<source>(<line>): Error <code>: '<text>' <description>" to the console, when
     // there is one; the code is left out when it is 0.
@@ -61,7 +62,7 @@ public:
     ~FScript();
 
     // Runs the script; true when the engine answered 0. The engine's result goes into the variant when one
-    // is given.
+    // is given. False, the variant untouched, when the engine faulted.
     bool run(CmVariant* result);
 
     void* getHandle() const { return handle; }

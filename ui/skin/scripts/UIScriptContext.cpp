@@ -5,6 +5,7 @@
 #include "platform/components/FComponentRegistry.h"
 #include "platform/components/FHostClassRegistry.h"
 #include "platform/components/FHostContext.h"
+#include "platform/components/FModuleCall.h"
 #include "ui/platform/drawing/UDrawPort.h"
 #include "ui/skin/UScheme.h"
 #include "ui/skin/scripts/UScriptClasses.h"
@@ -36,7 +37,17 @@ tresult CM_COMCALL debugPrint(FScriptArguments*) { return kResultOk; }
 // The published object under its name: the context's engine takes its own reference.
 void addObject(FScriptEngineContext* context, const char* name, FScriptObject* object)
 {
-    context->addObject(name, object->getScriptInterface());
+    FScriptInterface* published = object->getScriptInterface();
+    FModuleCall::run([context, name, published] { context->addObject(name, published); });
+}
+
+// The engine's interface and the component it came from, let go of under the guard.
+void releaseEngine(FScriptEngineInterface* engine, CmObject* component)
+{
+    if (engine)
+        FModuleCall::run([engine] { engine->release(); });
+    if (component)
+        FModuleCall::run([component] { component->release(); });
 }
 
 } // namespace
@@ -46,13 +57,7 @@ FScriptEngineEntry::FScriptEngineEntry(FScriptEngineInterface* engine, CmObject*
 {
 }
 
-FScriptEngineEntry::~FScriptEngineEntry()
-{
-    if (engine)
-        engine->release();
-    if (component)
-        component->release();
-}
+FScriptEngineEntry::~FScriptEngineEntry() { releaseEngine(engine, component); }
 
 UIScriptContext::UIScriptContext(FScriptEngineContext* context) : FScriptContext(context)
 {
@@ -111,25 +116,28 @@ FScriptEngineContext* UIScriptContext::createScriptContext(CmLinkedList* engines
         FComponentRegistry* registry = gRegistry ? gRegistry : FComponentRegistry::instance();
         if (CmObject* component = registry->createComponent(nullptr, kEngineCategory, 0)) {
             FScriptEngineInterface* engine = nullptr;
-            component->queryInterface(words(FScriptEngineInterface::iidWords).bytes(), reinterpret_cast<void**>(&engine));
-            if (!engine) {
-                component->release();
-            } else {
+            tresult initialized = kResultFailed;
+            const bool returned = FModuleCall::run([&] {
+                component->queryInterface(words(FScriptEngineInterface::iidWords).bytes(),
+                                          reinterpret_cast<void**>(&engine));
+                if (!engine)
+                    return;
                 registerAllocator();
-                if (engine->initialize(FHostContext::instance()) != kResultOk) {
-                    engine->release();
-                    component->release();
-                } else {
-                    engines->add(new FScriptEngineEntry(engine, component));
-                }
-            }
+                initialized = engine->initialize(FHostContext::instance());
+            });
+            if (returned && engine && initialized == kResultOk)
+                engines->add(new FScriptEngineEntry(engine, component));
+            else
+                releaseEngine(engine, component);
         }
     }
     FScriptEngineEntry* first = static_cast<FScriptEngineEntry*>(engines->at(0));
     if (!first || !first->getEngine())
         return nullptr;
+    FScriptEngineInterface* engine = first->getEngine();
     FScriptEngineContext* context = nullptr;
-    if (first->getEngine()->createContext(&context, 0) != kResultOk)
+    tresult answer = kResultFailed;
+    if (!FModuleCall::run([&] { answer = engine->createContext(&context, 0); }) || answer != kResultOk)
         return nullptr;
     return context;
 }
@@ -153,10 +161,12 @@ void UIScriptContext::publishObjects()
     addObject(context, "view", viewObject.get());
     CmRef<USApplication> application = CmRef<USApplication>::adopt(new USApplication());
     addObject(context, "theApp", application.get());
-    context->registerClass(&USBitmap::descriptor);
-    context->registerClass(&USRect::descriptor);
-    context->registerClass(&USTimer::descriptor);
-    context->addFunction("DebugPrint", &debugPrint, 1, 0);
+    FModuleCall::run([context] {
+        context->registerClass(&USBitmap::descriptor);
+        context->registerClass(&USRect::descriptor);
+        context->registerClass(&USTimer::descriptor);
+    });
+    FModuleCall::run([context] { context->addFunction("DebugPrint", &debugPrint, 1, 0); });
 }
 
 void UIScriptContext::setView(UView* view)

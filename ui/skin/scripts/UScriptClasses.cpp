@@ -2,6 +2,7 @@
 
 #include "core/CmTranslation.h"
 #include "core/FMessage.h"
+#include "platform/components/FModuleCall.h"
 #include "ui/platform/bitmaps/UBitmap.h"
 #include "ui/platform/input/UController.h"
 #include "ui/platform/bitmaps/UDIBitmap.h"
@@ -232,9 +233,13 @@ int32 USTimer::handleMessage(FMessage& message)
     CmRef<USTimer> alive(this);
     bool keepRunning = false;
     if (context && context->getEngineContext() && onTimer) {
-        FScriptArguments none = {0, nullptr, context->getEngineContext()};
+        FScriptEngineContext* engine = context->getEngineContext();
+        FScriptArguments none = {0, nullptr, engine};
         FTypedValue answer;
-        if (context->getEngineContext()->callFunction(0, onTimer, &none, &answer) == kResultOk)
+        tresult called = kResultFailed;
+        // A fault inside the engine stops the timer.
+        if (FModuleCall::run([&] { called = engine->callFunction(0, onTimer, &none, &answer); }) &&
+            called == kResultOk)
             keepRunning = answer.getBaseType() == FTypedValue::kInt && answer.getInt() != 0;
     }
     if (!keepRunning)

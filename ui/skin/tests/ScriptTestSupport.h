@@ -20,7 +20,7 @@
 
 namespace scripttest {
 
-// A registry that scanned only the engine folder of that name ("Engine", "Failing", "NoEngine"), or
+// A registry that scanned only the engine folder of that name ("Engine", "Failing", "NoEngine", "FaultAt"), or
 // nothing for an empty name. Made once per run; the modules stay loaded.
 inline FComponentRegistry* registry(const std::string& folder)
 {

@@ -3,6 +3,7 @@
 #include "ui/skin/tests/ScriptTestSupport.h"
 
 #include "core/containers/CmLinkedList.h"
+#include "platform/tests/ModuleFaultSupport.h"
 #include "standins/scriptengine/StandinScriptEngine.h"
 #include "ui/skin/scripts/UScriptClasses.h"
 #include "ui/skin/scripts/UScriptObjects.h"
@@ -69,6 +70,58 @@ TEST_F(UIScriptContextCreation, TheEngineIsLoadedOnceAndTheContextMadeOnce)
     UIScriptContext::destroyInstance();
     EXPECT_EQ(UIScriptContext::getInstance(), nullptr);
     EXPECT_EQ(UIScriptContext::getEngines(), nullptr);
+}
+
+// An engine that faults in a call the script host makes into it: that call alone fails, the fault is told
+// (the crash report names the engine's module, the apology box is shown once), and without the fault the
+// same call works again.
+TEST_F(UIScriptContextCreation, AFaultInsideTheEngineFailsThatCallAloneAndIsTold)
+{
+    modulefault::Fixture fault;
+    UIScriptContext::setComponentRegistry(scripttest::registry("FaultAt"));
+    const char* const makingCalls[] = {"initialize", "createContext", "addObject"};
+    for (const char* call : makingCalls) {
+        SCOPED_TRACE(call);
+        modulefault::boxes() = 0;
+        fault.faultIn(call);
+        const bool made = UIScriptContext::createInstance();
+        fault.faultIn("");
+        // A fault while publishing leaves the object out; the context is still made.
+        EXPECT_EQ(std::string(call) == "addObject", made);
+        EXPECT_GE(modulefault::boxes(), 1);
+        UIScriptContext::destroyInstance();
+    }
+
+    ASSERT_TRUE(UIScriptContext::createInstance());
+    UIScriptContext* context = UIScriptContext::getInstance();
+    struct Case
+    {
+        const char* call;
+        bool compiles;
+    };
+    const Case cases[] = {{"compile", false}, {"run", true}, {"releaseScript", true}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.call);
+        modulefault::boxes() = 0;
+        fault.faultIn(c.call);
+        void* handle = context->compile("return 40 + 2", -1, nullptr);
+        EXPECT_EQ(c.compiles, handle != nullptr);
+        if (handle) {
+            CmRef<UIScript> script = CmRef<UIScript>::adopt(new UIScript(handle));
+            CmVariant result;
+            EXPECT_EQ(std::string(c.call) != "run", script->run(&result));
+        }
+        fault.faultIn("");
+        EXPECT_EQ(1, modulefault::boxes());
+        // The next call reaches the engine again.
+        void* again = context->compile("return 7", -1, nullptr);
+        ASSERT_NE(again, nullptr);
+        CmRef<UIScript> script = CmRef<UIScript>::adopt(new UIScript(again));
+        CmVariant result;
+        EXPECT_TRUE(script->run(&result));
+        EXPECT_EQ(7, result.getInt());
+    }
+    EXPECT_NE(fault.reports().find("StandinScriptFaultAt.dll"), std::string::npos);
 }
 
 TEST_F(ScriptHostTest, CompileGivesNoScriptForNoTextOrTextTheEngineRefuses)

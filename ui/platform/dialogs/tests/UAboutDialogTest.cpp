@@ -1,5 +1,5 @@
 // The about box and splash: the program's about picture, the box without picture, the box styles, the
-// splash's fade on the scripted clock, status texts, and clicks and drags on the box in its modal run.
+// splash's fade on the scripted clock and its showing without activation, status texts, and clicks and drags on the box in its modal run.
 #include "core/CmRef.h"
 #include "ui/platform/dialogs/UAboutDialog.h"
 #include "ui/platform/bitmaps/UBitmap.h"
@@ -112,6 +112,24 @@ TEST_F(AboutDialogTest, TheSplashFadesInStepByStepAndStaysOpen)
     EXPECT_TRUE(box->isVisible());
     EXPECT_TRUE(IsWindowVisible(box->getWindowHandle()));
     EXPECT_FALSE(controller()->isModalRunning()) << "a splash is not run modally";
+}
+
+// The splash never takes the activation: the window that has it keeps it.
+TEST_F(AboutDialogTest, TheSplashOpensWithoutTakingTheActivation)
+{
+    uctest::ScriptedInput input;
+    input.onTick = [](uctest::ScriptedInput& in) { in.ticks += 10; };
+    HWND other = CreateWindowExA(0, "STATIC", "other", WS_OVERLAPPEDWINDOW | WS_VISIBLE, 0, 0, 200, 100, nullptr,
+                                 nullptr, nullptr, nullptr);
+    ASSERT_NE(nullptr, other);
+    SetActiveWindow(other);
+    ASSERT_EQ(other, GetActiveWindow());
+    auto box = CmRef<UAboutDialog>::adopt(new UAboutDialog(true, "Starting", kAboutPicture, false));
+    box->open();
+    EXPECT_TRUE(IsWindowVisible(box->getWindowHandle()));
+    EXPECT_EQ(other, GetActiveWindow());
+    box->close();
+    DestroyWindow(other);
 }
 
 TEST_F(AboutDialogTest, StatusTextsNeedAStatusView)
