@@ -565,7 +565,8 @@ int32 ZolPlug::writeProgram(FStreamer& stream)
 {
     namespace d = zolplug_files_detail;
     d::BigEndianScope order(stream);
-    if (!effect)
+    // A plug-in that faulted is called by nobody any more: its files fail.
+    if (!effect || isFaulted())
         return -1;
     CmCString programName;
     getProgramName(programName);
@@ -588,7 +589,7 @@ int32 ZolPlug::writeBank(FStreamer& stream)
 {
     namespace d = zolplug_files_detail;
     d::BigEndianScope order(stream);
-    if (!effect)
+    if (!effect || isFaulted())
         return -1;
 
     if (!hasProgramChunks()) {
@@ -614,6 +615,8 @@ int32 ZolPlug::readProgram(FStreamer& stream)
 {
     namespace d = zolplug_files_detail;
     d::BigEndianScope order(stream);
+    if (isFaulted())
+        return -1;
     if (!effect)
         return 0;
     d::ReadContext context{false, false};
@@ -624,6 +627,8 @@ int32 ZolPlug::readBank(FStreamer& stream)
 {
     namespace d = zolplug_files_detail;
     d::BigEndianScope order(stream);
+    if (isFaulted())
+        return -1;
     if (!effect)
         return 0;
     int64 fileEnd = d::streamEnd(stream);

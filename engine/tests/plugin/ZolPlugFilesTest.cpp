@@ -162,6 +162,25 @@ TEST_F(ZolPlugFiles, ChunkShorterThanItsClaimFailsTheSaveAndKeepsTheExistingFile
     EXPECT_EQ(filesIn(folder), std::vector<std::string>({"Keep.fxb", "Keep.fxp"}));
 }
 
+// A plug-in that faulted is called by nobody: its program and bank files fail and keep what was there.
+TEST_F(ZolPlugFiles, AFaultedPluginsFilesFailWithoutCallingIt)
+{
+    ZolPlug* plug = load("flags=16;programs=2;parameters=3");
+    ASSERT_NE(plug, nullptr);
+    ASSERT_EQ(plug->saveProgramFile(pathOf("Pad.fxp")), 1);
+    ASSERT_EQ(plug->saveBankFile(pathOf("Pad.fxb")), 1);
+    const Bytes program = fileBytes(folder + "Pad.fxp");
+    const Bytes bank = fileBytes(folder + "Pad.fxb");
+    plug->markFaulted(0xC0000005u);
+    EXPECT_EQ(plug->saveProgramFile(pathOf("Pad.fxp")), -1);
+    EXPECT_EQ(plug->saveBankFile(pathOf("Pad.fxb")), -1);
+    EXPECT_EQ(plug->loadProgramFile(pathOf("Pad.fxp")), -1);
+    EXPECT_EQ(plug->loadBankFile(pathOf("Pad.fxb")), -1);
+    EXPECT_EQ(fileBytes(folder + "Pad.fxp"), program);
+    EXPECT_EQ(fileBytes(folder + "Pad.fxb"), bank);
+    EXPECT_EQ(filesIn(folder), std::vector<std::string>({"Pad.fxb", "Pad.fxp"}));
+}
+
 TEST_F(ZolPlugFiles, LoadFailuresAndRefusals)
 {
     ZolPlug* plug = load("flags=16;programs=2;parameters=3");
