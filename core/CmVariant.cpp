@@ -344,7 +344,7 @@ bool CmVariant::restoreAttributes(FAttributes& attributes)
     if (kind == kVariantObject) {
         type = kVariantObject;
         // The container hands over a reference.
-        value.object = attributes.getObject("obj");
+        value.object = attributes.getObject("obj", "CmObject");
         if (value.object)
             type |= kVariantOwned;
     } else if (kind == kVariantDouble) {

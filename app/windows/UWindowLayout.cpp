@@ -374,14 +374,7 @@ bool UWindowLayout::restoreAttributes(FAttributes& source)
     CmCString text;
     if (source.getString("Name", text))
         name = text;
-    source.resetList("Window States");
-    while (CmObject* object = source.getNextListObject("Window States")) {
-        if (!object->isTypeOf("UWindowState") || states.getCount() >= kMaxStates) {
-            object->release();
-            continue;
-        }
-        states.append(object);
-    }
+    source.addListObjectsTo(states, "Window States", "UWindowState", kMaxStates - states.getCount());
     // A stored stacking entry is a position in the states: one that names none is left out.
     source.resetList("Z-Order");
     int32 position = 0;

@@ -645,14 +645,7 @@ bool UWindowManager::restoreAttributes(FAttributes& attributes)
     if (currentLayout && globalLayouts.containsIdentical(currentLayout))
         currentLayout = nullptr;
     globalLayouts.removeAll();
-    attributes.resetList("Layouts");
-    while (CmObject* object = attributes.getNextListObject("Layouts")) {
-        if (!object->isTypeOf("UWindowLayout") || globalLayouts.getCount() >= kMaxLayouts) {
-            object->release();
-            continue;
-        }
-        globalLayouts.append(object);
-    }
+    readLayoutList(attributes, "Layouts", globalLayouts);
     bool on = false;
     if (attributes.getBool("UseLayoutIDs", on))
         setFlag(kUseLayoutIds, on);

@@ -243,14 +243,7 @@ void UWindowManager::setWorkspaces(CmContainer* layouts)
 
 void UWindowManager::readLayoutList(FAttributes& attributes, const char* key, CmLinkedList& list)
 {
-    attributes.resetList(key);
-    while (CmObject* object = attributes.getNextListObject(key)) {
-        if (!object->isTypeOf("UWindowLayout") || list.getCount() >= kMaxLayouts) {
-            object->release();
-            continue;
-        }
-        list.append(object);
-    }
+    attributes.addListObjectsTo(list, key, "UWindowLayout", kMaxLayouts - list.getCount());
 }
 
 bool UWindowManager::storeWorkspaces(FAttributes& attributes)

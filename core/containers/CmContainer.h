@@ -66,6 +66,11 @@ public:
     // Attribute form: "ownership" (when not 0) and the referring object list "obj" of the elements.
     bool storeAttributes(FAttributes& attributes) override;
     bool restoreAttributes(FAttributes& attributes) override;
+    // The same forms with elements of the class the caller takes (a base class where several are
+    // allowed; load and restoreAttributes take any object). Nothing of another class is made: in the
+    // binary form such an element ends the reading (false), in the attribute form it is passed over.
+    bool loadElements(FArchive& archive, const char* elementClass);
+    bool restoreElements(FAttributes& attributes, const char* elementClass);
     // The mode alone as int16.
     bool saveOwnership(FStream& stream) const;
     bool loadOwnership(FStream& stream);

@@ -6,6 +6,8 @@
 #include "persistence/streams/FArchive.h"
 #include "persistence/streams/FStream.h"
 
+#include <cstdint>
+
 bool CmContainer::saveOwnership(FStream& stream) const
 {
     stream.writeInt16(ownership);
@@ -33,7 +35,9 @@ bool CmContainer::save(FArchive& archive)
     return written;
 }
 
-bool CmContainer::load(FArchive& archive)
+bool CmContainer::load(FArchive& archive) { return loadElements(archive, "CmObject"); }
+
+bool CmContainer::loadElements(FArchive& archive, const char* elementClass)
 {
     FStream* stream = archive.getStream();
     if (!stream)
@@ -46,7 +50,7 @@ bool CmContainer::load(FArchive& archive)
         return false;
     bool complete = true;
     for (int32 i = 0; i < count; ++i) {
-        CmObject* element = archive.readObjectData("CmObject", true);
+        CmObject* element = archive.readObjectData(elementClass, true);
         if (!element) {
             complete = false;
             break;
@@ -70,15 +74,14 @@ bool CmContainer::storeAttributes(FAttributes& attributes)
     return stored;
 }
 
-bool CmContainer::restoreAttributes(FAttributes& attributes)
+bool CmContainer::restoreAttributes(FAttributes& attributes) { return restoreElements(attributes, "CmObject"); }
+
+bool CmContainer::restoreElements(FAttributes& attributes, const char* elementClass)
 {
     ownership = kReferOnly;
     int16 mode = 0;
     attributes.getInt16("ownership", mode);
-    attributes.resetList("obj");
-    while (CmObject* element = attributes.getNextListObject("obj", nullptr))
-        if (!add(element))
-            element->decRef();
+    attributes.addListObjectsTo(*this, "obj", elementClass, INT32_MAX);
     ownership = mode;
     return true;
 }

@@ -359,7 +359,7 @@ bool FPresetPool::restoreAttributes(FAttributes& attributes)
 bool FPresetPool::load(FArchive& archive)
 {
     CmArray loaded(0, 10);
-    if (!loaded.CmContainer::load(archive))
+    if (!loaded.loadElements(archive, "FPresetList"))
         return false;
     for (int32 i = 0; i < loaded.getCount(); ++i) {
         auto source = cmCast<FPresetList>(loaded.at(i));

@@ -1,6 +1,8 @@
 #include "core/CmRef.h"
+#include "core/CmString.h"
 #include "core/containers/CmArray.h"
 #include "edit/presets/FFilePresetList.h"
+#include "edit/presets/FPresetFiles.h"
 #include "edit/presets/FPresetList.h"
 #include "edit/presets/FPresetPool.h"
 #include "edit/tests/PresetTempFolder.h"
@@ -10,6 +12,7 @@
 #include "persistence/objects/FObjectArchive.h"
 #include "persistence/streams/FMemoryStream.h"
 #include "persistence/streams/FStream.h"
+#include "persistence/tests/StoredFileMutations.h"
 #include "platform/files/FFolderLocations.h"
 #include "platform/files/FNFileSystem.h"
 #include "platform/files/FNPath.h"
@@ -21,6 +24,7 @@
 #include <windows.h>
 
 #include <fstream>
+#include <initializer_list>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -166,23 +170,32 @@ TEST_F(PresetPoolFolder, AHostileListIdWritesAndDeletesNothingOutsideTheFolder)
     EXPECT_TRUE(exists(fileIn(*folder, "RAMPresets.xml")));
 }
 
-TEST(FPresetPool, TheOlderBinaryFormJoinsListsById)
+namespace {
+
+// The older binary form: a container of the objects (taken over), written by the object archive.
+CmRef<FMemoryStream> olderForm(std::initializer_list<CmObject*> objects)
 {
     auto stream = cmNew<FMemoryStream>();
-    {
-        CmArray stored(0, 10);
-        stored.setOwnership(1);
-        auto first = new FPresetList("Main");
-        addTestPreset(*first, "Old", 1);
-        addTestPreset(*first, "Factory", 2, false);
-        stored.add(first);
-        auto second = new FPresetList("Other");
-        addTestPreset(*second, "Two", 3);
-        stored.add(second);
-        FObjectArchive writer(stream, true);
-        ASSERT_TRUE(stored.CmContainer::save(writer));
-    }
+    CmArray stored(0, 10);
+    stored.setOwnership(1);
+    for (CmObject* object : objects)
+        stored.add(object);
+    FObjectArchive writer(stream, true);
+    EXPECT_TRUE(stored.CmContainer::save(writer));
     stream->rewind();
+    return stream;
+}
+
+} // namespace
+
+TEST(FPresetPool, TheOlderBinaryFormJoinsListsById)
+{
+    auto first = new FPresetList("Main");
+    addTestPreset(*first, "Old", 1);
+    addTestPreset(*first, "Factory", 2, false);
+    auto second = new FPresetList("Other");
+    addTestPreset(*second, "Two", 3);
+    auto stream = olderForm({first, second});
     auto pool = cmNew<FPresetPool>();
     addTestPreset(*pool->getList("Main", 0, nullptr), "Current", 4);
     FObjectArchive reader(stream, false);
@@ -190,6 +203,56 @@ TEST(FPresetPool, TheOlderBinaryFormJoinsListsById)
     EXPECT_EQ(pool->countLists(), 2);
     EXPECT_EQ(presetNamesOf(*pool->getList("Main", 0, nullptr)), (std::vector<std::string>{"Current", "Old"}));
     EXPECT_EQ(presetNamesOf(*pool->getList("Other", 0, nullptr)), (std::vector<std::string>{"Two"}));
+}
+
+// The older form holds preset lists only: an element of another class is not made, and the file does not
+// count as read (so that it is kept).
+TEST(FPresetPool, TheOlderFormMakesNothingOfAnotherClass)
+{
+    auto list = new FPresetList("Main");
+    addTestPreset(*list, "Old", 1);
+    auto stream = olderForm({list, new CmString("not a list")});
+    auto pool = cmNew<FPresetPool>();
+    FObjectArchive reader(stream, false);
+    EXPECT_FALSE(pool->load(reader));
+    EXPECT_EQ(reader.getStatus(), kArchiveClassMismatch);
+}
+
+// The pool's reader at start and writer at exit over deterministic mutations of a good pool file: each
+// returns, and a file that does not read is never written over.
+TEST_F(PresetPoolFolder, MutatedPoolFilesAreReadAsFarAsTheyGoAndNeverWrittenOver)
+{
+    {
+        auto pool = cmNew<FPresetPool>();
+        FPresetList* main = pool->getList("Main", 0, nullptr);
+        addTestPreset(*main, "Kept", 1);
+        addTestPreset(*main, "Factory", 2, false);
+        addTestPreset(*main->addSubList("Sub"), "Inner", 3);
+        ASSERT_TRUE(pool->saveTo(*folder));
+    }
+    std::string good;
+    ASSERT_TRUE(storedfiles::readBytes(fileIn(*folder, "RAMPresets.xml"), good));
+
+    CmRef<FPresetPool> pool;
+    storedfiles::StoredFile file;
+    file.name = "presets";
+    file.folder = folder->getFullPathText().text();
+    file.file = "RAMPresets.xml";
+    file.readable = [](const std::string& path) {
+        FNPath at(path.c_str(), FPath::kFile);
+        return readPresetRootObject(&at, "Presets", "Pool", nullptr, nullptr);
+    };
+    file.read = [this, &pool] {
+        pool = cmNew<FPresetPool>();
+        pool->loadFrom(*folder);
+    };
+    file.write = [this, &pool] {
+        // A run always has something to save.
+        addTestPreset(*pool->getList("Main", 0, nullptr), "New", 4);
+        pool->saveTo(*folder);
+    };
+    file.tellsUnreadable = false;
+    storedfiles::runMutations(file, good, 7104u, 80, {"PresetTestValue", "FPresetList", "CmString", "FAttributes"});
 }
 
 namespace {

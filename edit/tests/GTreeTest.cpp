@@ -9,6 +9,7 @@
 #include "edit/trees/GTreeIterator.h"
 #include "persistence/attributes/FAttrXmlArchive.h"
 #include "persistence/attributes/FAttributes.h"
+#include "persistence/attributes/FXmlInstance.h"
 #include "persistence/objects/FObjectArchive.h"
 #include "persistence/streams/FMemoryStream.h"
 
@@ -533,6 +534,42 @@ TEST(GTreeStoring, AttributeFormKeepsStoredFlags)
 
     auto empty = cmNew<FAttributes>();
     EXPECT_FALSE(copy->restoreAttributes(*empty)); // no "Root"
+}
+
+// Counts how often it is made.
+class TreeListProbe : public CmObject
+{
+    CM_CLASS(TreeListProbe, CmObject)
+public:
+    TreeListProbe() { ++made(); }
+    static int32& made()
+    {
+        static int32 count = 0;
+        return count;
+    }
+};
+CM_REGISTER_CLASS(TreeListProbe, 0);
+
+// A stored sub-entry that names another class is passed over without being made; the entries after it
+// are read.
+TEST(GTreeStoring, StoredSubEntriesOfAnotherClassAreNotMade)
+{
+    auto named = [](const char* className, uint64 id, const char* name) {
+        auto stored = new FAttributes();
+        stored->setCString("Name", name, true);
+        return new FXmlInstance(id, className, stored);
+    };
+    auto stored = cmNew<FAttributes>();
+    stored->setCString("Name", "parent", true);
+    stored->addToObjectList("SubEntries", named("GTreeEntry", 1, "a"), true);
+    stored->addToObjectList("SubEntries", named("TreeListProbe", 2, "probe"), true);
+    stored->addToObjectList("SubEntries", named("GTreeEntry", 3, "b"), true);
+    stored->setMemberObject("DataObject", named("TreeListProbe", 4, "data"), 1);
+    const int32 made = TreeListProbe::made();
+    auto entry = CmRef<GTreeEntry>::adopt(new GTreeEntry());
+    ASSERT_TRUE(entry->restoreAttributes(*stored));
+    EXPECT_EQ(entry->countSubEntries(false), 2);
+    EXPECT_EQ(TreeListProbe::made(), made + 1); // the data object, which may be of any class
 }
 
 TEST(GTreeStoring, StoredReferenceBackToAnEntryMakesNoCycle)

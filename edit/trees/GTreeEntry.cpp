@@ -566,7 +566,7 @@ bool GTreeEntry::restoreAttributes(FAttributes& attributes)
 void GTreeEntry::restoreFields(FAttributes& attributes)
 {
     clearSubEntries();
-    setDataObject(attributes.getObject("DataObject"), true);
+    setDataObject(attributes.getObject("DataObject", "CmObject"), true);
     uint16 storedFlags = flags;
     attributes.getUInt16("Flags", storedFlags);
     flags = storedFlags;
@@ -574,8 +574,10 @@ void GTreeEntry::restoreFields(FAttributes& attributes)
     name = attributes.getString("Name", text) ? text : CmCString();
     startObserving();
     attributes.resetList("SubEntries");
-    while (CmObject* read = attributes.getNextListObject("SubEntries", nullptr)) {
-        if (!read->isTypeOf("GTreeEntry") || !appendReadEntry(static_cast<GTreeEntry*>(read)))
+    // An entry of another class makes nothing and is passed over.
+    for (int32 i = attributes.getListCount("SubEntries"); i > 0; --i) {
+        CmObject* read = attributes.getNextListObject("SubEntries", "GTreeEntry");
+        if (read && !appendReadEntry(static_cast<GTreeEntry*>(read)))
             read->release();
     }
     flags &= uint16(~kOpen);

@@ -6,6 +6,7 @@
 #pragma once
 
 #include "persistence/attributes/FAttrArchive.h"
+#include "persistence/xml/FXmlParser.h"
 
 class CmByteBuffer;
 class CmCString;
@@ -19,7 +20,9 @@ class FAttrBinaryArchive : public FAttrArchive
 {
 public:
     enum : int32 {
-        kMaxTextLength = 10000,  // text members, on both sides
+        // Text members and list texts, on both sides: the one limit of stored texts, which the XML form
+        // holds as well.
+        kMaxTextLength = FXmlParser::kMaxValueLength,
         kMaxNameLength = 50000,  // longer names are skipped by the reader and refused by the writer
         kMaxNesting = 128        // containers inside each other that the reader follows
     };

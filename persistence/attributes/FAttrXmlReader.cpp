@@ -71,6 +71,11 @@ int32 hexDigit(char c)
     return -1;
 }
 
+bool isListKind(int32 kind)
+{
+    return kind >= FAttrXmlContext::kIntList && kind <= FAttrXmlContext::kSubList;
+}
+
 } // namespace attrxmlreader_detail
 
 namespace axr = attrxmlreader_detail;
@@ -95,6 +100,11 @@ FAttributes* FAttrXmlReader::targetAttributes(const FAttrXmlContext* context) co
     return cmCast<FAttributes>(static_cast<CmObject*>(context->target));
 }
 
+bool FAttrXmlReader::passOver(bool isEmpty)
+{
+    return isEmpty || skipElement();
+}
+
 bool FAttrXmlReader::readNested(int32 kind, CmObject* target, bool isEmpty)
 {
     if (isEmpty)
@@ -111,8 +121,7 @@ void FAttrXmlReader::noteInstance(CmObject* instance)
         instances.rehash(instances.getSize() * 4);
 }
 
-// A list member of the type the element names; unknown types set nothing and their items meet the
-// surrounding context.
+// A list member of the type the element names; a list of an unknown type is passed over whole.
 bool FAttrXmlReader::startList(FAttributes* target, const char* memberName, CmArray* attributes, bool isEmpty)
 {
     const char* type = axr::valueOf(attributes, "type");
@@ -136,7 +145,7 @@ bool FAttrXmlReader::startList(FAttributes* target, const char* memberName, CmAr
         list = new FStringList(true);
         listKind = FAttrXmlContext::kStringList;
     } else {
-        return true; // unknown types set nothing; their items meet the surrounding context
+        return passOver(isEmpty);
     }
     CmCString key(memberName);
     readNested(listKind, list, isEmpty);
@@ -145,7 +154,7 @@ bool FAttrXmlReader::startList(FAttributes* target, const char* memberName, CmAr
 }
 
 // An item of the list being read: a value of a simple list, a reference in an object list, a nested set of
-// attributes in a list of lists.
+// attributes in a list of lists. An item outside a list is passed over whole.
 bool FAttrXmlReader::startItem(FAttrXmlContext* context, CmArray* attributes, bool isEmpty)
 {
     if (!context)
@@ -194,7 +203,7 @@ bool FAttrXmlReader::startItem(FAttrXmlContext* context, CmArray* attributes, bo
         return true;
     }
     default:
-        return true;
+        return passOver(isEmpty);
     }
 }
 
@@ -263,6 +272,13 @@ bool FAttrXmlReader::startRoot(const char* memberName, CmArray* attributes, bool
 bool FAttrXmlReader::startElement(const char* name, CmArray* attributes, bool isEmpty, void* userData)
 {
     FAttrXmlContext* context = static_cast<FAttrXmlContext*>(userData);
+    if (!context)
+        return true; // an element inside one being passed over
+    // A list holds items (and stored objects in object lists): an entry of another kind is passed over,
+    // and the items around it are kept.
+    if (axr::isListKind(context->kind) && std::strcmp(name, "item") != 0 &&
+        !(context->kind == FAttrXmlContext::kObjectList && std::strcmp(name, "obj") == 0))
+        return passOver(isEmpty);
     FAttributes* target = targetAttributes(context);
     const char* memberName = axr::valueOf(attributes, "name");
     int32 kind = context ? context->kind : -1;

@@ -55,6 +55,8 @@ public:
 private:
     FAttributes* targetAttributes(const FAttrXmlContext* context) const;
     bool readNested(int32 kind, CmObject* target, bool isEmpty);
+    // Reads past an element the reader does not take, with everything inside it.
+    bool passOver(bool isEmpty);
     bool startList(FAttributes* target, const char* memberName, CmArray* attributes, bool isEmpty);
     bool startItem(FAttrXmlContext* context, CmArray* attributes, bool isEmpty);
     bool startObject(FAttrXmlContext* context, FAttributes* target, const char* memberName, CmArray* attributes,

@@ -311,7 +311,11 @@ bool FAttributeValue::load(FArchive& archive)
     case kAttrString: {
         flags = uint16(flags & ~kAttrShared);
         CmObject* text = archive.readObjectData("CmString", true);
-        value.string = static_cast<CmString*>(text);
+        value.string = cmCast<CmString>(text);
+        if (text && !value.string) {
+            text->decRef(); // an archive that does not check the class it was asked for
+            archive.setStatus(kArchiveClassMismatch);
+        }
         break;
     }
     case kAttrInt:

@@ -6,6 +6,7 @@
 #include "core/CmString.h"
 #include "core/FTypedValue.h"
 #include "core/containers/CmArray.h"
+#include "core/containers/CmContainer.h"
 #include "persistence/attributes/FAttrBuffer.h"
 #include "persistence/attributes/FAttrMemberList.h"
 #include "persistence/attributes/FAttributeSet.h"
@@ -494,13 +495,31 @@ CmObject* FAttributes::getNextListObject(const char* name, const char* className
 {
     auto list = static_cast<FAttrList*>(getMemberObject(name, "FAttrList"));
     CmObject* item = nullptr;
-    if (!list || !list->nextItem(item))
+    if (!className || !list || !list->nextItem(item))
         return nullptr;
     CmObject* object = resolveArchivedObject(item, className);
-    if (!object || (className && !object->isTypeOf(className)))
+    if (!object || !object->isTypeOf(className))
         return nullptr;
     object->incRef();
     return object;
+}
+
+int32 FAttributes::addListObjectsTo(CmContainer& target, const char* name, const char* className, int32 limit)
+{
+    resetList(name);
+    int32 added = 0;
+    for (int32 i = getListCount(name); i > 0 && added < limit; --i) {
+        CmObject* object = getNextListObject(name, className);
+        if (!object)
+            continue;
+        bool taken = target.add(object);
+        if (!taken || target.getOwnership() == CmContainer::kSharesElements)
+            object->decRef(); // refused, or the container holds a reference of its own
+        if (taken)
+            ++added;
+    }
+    resetList(name);
+    return added;
 }
 
 int32 FAttributes::getListCount(const char* name) const
@@ -560,8 +579,10 @@ bool FAttributes::setOrRemoveObject(const char* name, CmObject* object, bool own
 
 CmObject* FAttributes::getObject(const char* name, const char* className)
 {
+    if (!className)
+        return nullptr;
     CmObject* object = resolvedMemberObject(name, className);
-    if (!object || (className && !object->isTypeOf(className)))
+    if (!object || !object->isTypeOf(className))
         return nullptr;
     object->incRef();
     return object;

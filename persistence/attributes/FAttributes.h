@@ -12,6 +12,7 @@
 #include "persistence/attributes/FAttributesInterface.h"
 
 class CmCString;
+class CmContainer;
 class FAttrFlattening;
 class FAttrMemberList;
 class FAttributeSet;
@@ -100,8 +101,14 @@ public:
     bool getStringListItem(const char* name, CmCString& out);
     // An owning list takes over the caller's reference.
     bool addToObjectList(const char* name, CmObject* object, bool owned);
-    // With a new reference for the caller; placeholders answer the object they make.
-    CmObject* getNextListObject(const char* name, const char* className = nullptr);
+    // The next item when it is of the class the caller takes (a base class where several are allowed),
+    // with a new reference for the caller; null at the end, and for an item of another class, whose
+    // placeholder makes nothing. Null as class answers null.
+    CmObject* getNextListObject(const char* name, const char* className);
+    // Adds the list's items that are of the class (a base class where several are allowed) to the
+    // container, from the first item on and at most `limit`; an item of another class is passed over and
+    // its placeholder makes nothing. The container takes over each new reference. The number added.
+    int32 addListObjectsTo(CmContainer& target, const char* name, const char* className, int32 limit);
     int32 getListCount(const char* name) const;
     bool resetList(const char* name);
     void rewindLists();
@@ -109,8 +116,10 @@ public:
     // Objects and nested containers.
     bool setObject(const char* name, CmObject* object, bool owned);
     bool setOrRemoveObject(const char* name, CmObject* object, bool owned);
-    // With a new reference for the caller; placeholders answer the object they make.
-    CmObject* getObject(const char* name, const char* className = nullptr);
+    // The member when it is of the class the caller takes (a base class where several are allowed), with
+    // a new reference for the caller; a placeholder of another class makes nothing. Null as class answers
+    // null.
+    CmObject* getObject(const char* name, const char* className);
     FAttributes* getInstanceAttributes(const char* name) const;
     FAttributes* getAttributes(const char* name) const;
     // The list takes over the caller's reference.

@@ -377,6 +377,12 @@ CmObject* FBinaryArchive::readObjectData(const char* expectedClass, bool allowRe
         setStatus(kArchiveReadFailed);
         return nullptr;
     }
+    if (!ref.record->makesTypeOf(expectedClass)) {
+        // Not what the caller takes: nothing is made; the object's data is passed over.
+        setStatus(kArchiveClassMismatch);
+        stream->seek(ref.size, 1);
+        return nullptr;
+    }
     CmObject* instance = ref.record->createInstance();
     if (!instance) {
         setStatus(kArchiveReadFailed);
@@ -384,7 +390,7 @@ CmObject* FBinaryArchive::readObjectData(const char* expectedClass, bool allowRe
         return nullptr;
     }
     if (expectedClass && !instance->isTypeOf(expectedClass)) {
-        instance->decRef();
+        instance->decRef(); // a factory that makes another class than its record's
         setStatus(kArchiveClassMismatch);
         stream->seek(ref.size, 1);
         return nullptr;

@@ -213,7 +213,17 @@ CmObject* FObjectArchive::readObjectData(const char* expectedClass, bool allowRe
         return nullptr;
     }
 
+    if (!ref.record->makesTypeOf(expectedClass)) {
+        // Not what the caller takes: nothing is made, and without it what follows cannot be found.
+        setStatus(kArchiveClassMismatch);
+        return nullptr;
+    }
     CmObject* instance = ref.record->createInstance();
+    if (instance && expectedClass && !instance->isTypeOf(expectedClass)) {
+        instance->decRef(); // a factory that makes another class than its record's
+        setStatus(kArchiveClassMismatch);
+        return nullptr;
+    }
     int32 entryIndex = -1;
     if (allowReference) {
         FObjectArchiveEntry entry;

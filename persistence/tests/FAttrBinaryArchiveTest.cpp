@@ -3,7 +3,9 @@
 #include "persistence/tests/XmlTestSupport.h"
 
 #include "core/CmBuffer.h"
+#include "core/CmCString.h"
 #include "persistence/attributes/FAttrBinaryArchive.h"
+#include "persistence/attributes/FAttrXmlArchive.h"
 #include "persistence/attributes/FAttributes.h"
 #include "persistence/attributes/FXmlInstance.h"
 
@@ -100,8 +102,8 @@ TEST(FAttrBinaryArchive, SharedObjectsAreOneInstance)
     std::string bytes = writeBinary(attributes);
     auto read = cmNew<FAttributes>();
     ASSERT_TRUE(readBinary(bytes, read));
-    CmRef<CmObject> a = CmRef<CmObject>::adopt(read->getObject("a"));
-    CmRef<CmObject> b = CmRef<CmObject>::adopt(read->getObject("b"));
+    CmRef<CmObject> a = CmRef<CmObject>::adopt(read->getObject("a", "CmObject"));
+    CmRef<CmObject> b = CmRef<CmObject>::adopt(read->getObject("b", "CmObject"));
     ASSERT_TRUE(a);
     EXPECT_EQ(a.get(), b.get());
     EXPECT_EQ(static_cast<BinArchTestItem*>(a.get())->value, 9);
@@ -109,11 +111,33 @@ TEST(FAttrBinaryArchive, SharedObjectsAreOneInstance)
 
 TEST(FAttrBinaryArchive, TextLimitHoldsOnBothSides)
 {
+    // One limit for texts in both forms: the longest text reads back from each, one more is refused.
+    EXPECT_EQ(int32(FAttrBinaryArchive::kMaxTextLength), int32(FXmlParser::kMaxValueLength));
     auto attributes = cmNew<FAttributes>();
-    attributes->setCString("t", std::string(FAttrBinaryArchive::kMaxTextLength, 'x').c_str(), true);
+    const std::string longest(FAttrBinaryArchive::kMaxTextLength, 'x');
+    attributes->setCString("t", longest.c_str(), true);
+    attributes->addToStringList("l", longest.c_str(), true);
     std::string ok = writeBinary(attributes);
     auto read = cmNew<FAttributes>();
-    EXPECT_TRUE(readBinary(ok, read));
+    ASSERT_TRUE(readBinary(ok, read));
+    EXPECT_EQ(read->getCString("t"), longest);
+    CmCString item;
+    EXPECT_TRUE(read->getStringListItem("l", item));
+    EXPECT_EQ(std::string(item.text()), longest);
+    {
+        auto xml = cmNew<FMemoryStream>();
+        {
+            FAttrXmlArchive writer(xml, true);
+            ASSERT_TRUE(writer.writeObject("Doc", read));
+        }
+        xml->rewind();
+        auto again = cmNew<FAttributes>();
+        FAttrXmlArchive reader(xml, false);
+        ASSERT_TRUE(reader.readObject("Doc", again));
+        EXPECT_EQ(again->getCString("t"), longest);
+        EXPECT_EQ(std::string(writeBinary(again)), ok);
+    }
+    attributes->removeMember("l");
     attributes->setCString("t", std::string(FAttrBinaryArchive::kMaxTextLength + 1, 'x').c_str(), true);
     EXPECT_EQ(writeBinary(attributes, false), "");
     attributes->setCString("t", "x", true);

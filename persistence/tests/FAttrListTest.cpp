@@ -229,7 +229,7 @@ TEST(FAttributesFlatten, ObjectsBecomePlaceholders)
     EXPECT_EQ(ArchTestCounted::alive(), leaks.before + 1);
 
     // The placeholder makes a new object of the same content.
-    CmObject* made = a->getObject("first");
+    CmObject* made = a->getObject("first", "CmObject");
     ASSERT_NE(made, nullptr);
     EXPECT_NE(made, shared.get());
     EXPECT_TRUE(made->isEqual(shared));

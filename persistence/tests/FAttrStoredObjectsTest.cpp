@@ -4,6 +4,8 @@
 
 #include "core/CmClassRecord.h"
 #include "core/CmRef.h"
+#include "core/CmString.h"
+#include "core/containers/CmArray.h"
 #include "persistence/attributes/FAttrBinaryArchive.h"
 #include "persistence/attributes/FAttrXmlArchive.h"
 #include "persistence/attributes/FAttributeValue.h"
@@ -92,7 +94,6 @@ TEST(FAttrStoredObjects, PlaceholdersMakeOnlyTheClassAskedFor)
         {"StoredObjectProbe", "StoredObjectProbe", true},
         {"StoredObjectProbeChild", "StoredObjectProbe", true},
         {"StoredObjectProbe", "CmObject", true},
-        {"StoredObjectProbe", nullptr, true},
         {"Attributes", "FAttributes", true}, // the alias makes its class
         {"Attributes", "StoredObjectProbe", false},
     };
@@ -128,10 +129,60 @@ TEST(FAttrStoredObjects, PlaceholdersMakeOnlyTheClassAskedFor)
         if (!c.made) {
             // The placeholder stays: asked for what it holds, it makes it.
             EXPECT_NE(a->getInstanceAttributes("member"), nullptr);
-            CmRef<CmObject> later = CmRef<CmObject>::adopt(a->getObject("member"));
+            CmRef<CmObject> later = CmRef<CmObject>::adopt(a->getObject("member", "CmObject"));
             EXPECT_TRUE(later);
             // Once made, a question for another class still answers null.
             EXPECT_EQ(a->getObject("member", "ArchTestCounted"), nullptr);
+        }
+    }
+}
+
+// A reader of a member or list item names the class it takes: without one it gets nothing, and nothing
+// is made.
+TEST(FAttrStoredObjects, AReaderThatNamesNoClassGetsNothing)
+{
+    auto a = cmNew<FAttributes>();
+    a->setMemberObject("member", storedPlaceholder("StoredObjectProbe", 5), 1);
+    a->addToObjectList("list", storedPlaceholder("StoredObjectProbe", 6), true);
+    a->addToObjectList("list", new StoredObjectProbe(), true);
+    ProbeCounts counts;
+    EXPECT_EQ(a->getObject("member", nullptr), nullptr);
+    EXPECT_EQ(a->getNextListObject("list", nullptr), nullptr);
+    EXPECT_EQ(a->getNextListObject("list", nullptr), nullptr);
+    EXPECT_EQ(counts.made(), 0);
+}
+
+// A list read into a container: items of another class are passed over (their placeholders make
+// nothing) and the items after them still read, up to the limit; nothing beyond the limit is made.
+TEST(FAttrStoredObjects, ListsReadIntoAContainerTakeTheirClassUpToTheLimit)
+{
+    auto a = cmNew<FAttributes>();
+    a->addToObjectList("list", storedPlaceholder("StoredObjectProbe", 1, 1), true);
+    a->addToObjectList("list", storedPlaceholder("ArchTestCounted", 2, 2), true);
+    a->addToObjectList("list", new CmString("not a probe"), true);
+    a->addToObjectList("list", storedPlaceholder("StoredObjectProbeChild", 3, 3), true);
+    a->addToObjectList("list", storedPlaceholder("StoredObjectProbe", 4, 4), true);
+    const struct
+    {
+        int32 limit;
+        int32 added;
+        int16 ownership;
+    } cases[] = {{100, 3, CmContainer::kOwnsElements}, {2, 2, CmContainer::kOwnsElements},
+                 {100, 3, CmContainer::kSharesElements}, {0, 0, CmContainer::kOwnsElements}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.limit);
+        auto copy = cmNew<FAttributes>(*a); // placeholders that have made nothing yet
+        CmArray target(0, 10);
+        target.setOwnership(c.ownership);
+        ProbeCounts counts;
+        EXPECT_EQ(copy->addListObjectsTo(target, "list", "StoredObjectProbe", c.limit), c.added);
+        ASSERT_EQ(target.getCount(), c.added);
+        EXPECT_EQ(counts.made(), c.added);
+        const int64 values[] = {1, 3, 4};
+        for (int32 i = 0; i < target.getCount(); ++i) {
+            EXPECT_EQ(static_cast<StoredObjectProbe*>(target.at(i))->value, values[i]);
+            // The placeholder's reference and the container's: none left over, none missing.
+            EXPECT_EQ(target.at(i)->getRefCount(), 2);
         }
     }
 }
@@ -299,8 +350,8 @@ TEST(FAttrStoredObjects, IdentitiesAreNumbersOfTheDocument)
         EXPECT_EQ(storedProbeValue(read, "earlier"), 2);
         EXPECT_EQ(storedProbeValue(read, "first"), 1);
         EXPECT_EQ(storedProbeValue(read, "again"), 1);
-        CmRef<CmObject> first = CmRef<CmObject>::adopt(read->getObject("first"));
-        CmRef<CmObject> again = CmRef<CmObject>::adopt(read->getObject("again"));
+        CmRef<CmObject> first = CmRef<CmObject>::adopt(read->getObject("first", "CmObject"));
+        CmRef<CmObject> again = CmRef<CmObject>::adopt(read->getObject("again", "CmObject"));
         EXPECT_EQ(first.get(), again.get());
     }
 
@@ -339,8 +390,8 @@ TEST(FAttrStoredObjects, FlattenedTreesAreWrittenWithoutAddresses)
     EXPECT_NE(text.find("<obj name=\"again\" ID=\"1\"/>"), std::string::npos) << text;
     for (bool xml : {true, false}) {
         CmRef<FAttributes> read = xml ? storedReadXml(text) : storedReadBinary(storedWriteBinary(tree));
-        CmRef<CmObject> first = CmRef<CmObject>::adopt(read->getObject("first"));
-        CmRef<CmObject> again = CmRef<CmObject>::adopt(read->getObject("again"));
+        CmRef<CmObject> first = CmRef<CmObject>::adopt(read->getObject("first", "CmObject"));
+        CmRef<CmObject> again = CmRef<CmObject>::adopt(read->getObject("again", "CmObject"));
         ASSERT_TRUE(first) << xml;
         EXPECT_EQ(first.get(), again.get()) << xml;
         EXPECT_EQ(static_cast<StoredObjectProbe*>(first.get())->value, 8) << xml;
@@ -364,10 +415,10 @@ TEST(FAttrStoredObjects, DocumentsWithAddressIdentitiesStillRead)
                              "</Doc>\r\n";
     CmRef<FAttributes> read = storedReadXml(text);
     EXPECT_EQ(storedProbeValue(read, "first"), 4);
-    CmRef<CmObject> first = CmRef<CmObject>::adopt(read->getObject("first"));
-    CmRef<CmObject> again = CmRef<CmObject>::adopt(read->getObject("again"));
+    CmRef<CmObject> first = CmRef<CmObject>::adopt(read->getObject("first", "CmObject"));
+    CmRef<CmObject> again = CmRef<CmObject>::adopt(read->getObject("again", "CmObject"));
     EXPECT_EQ(first.get(), again.get());
-    CmRef<CmObject> item = CmRef<CmObject>::adopt(read->getNextListObject("items"));
+    CmRef<CmObject> item = CmRef<CmObject>::adopt(read->getNextListObject("items", "CmObject"));
     EXPECT_EQ(item.get(), first.get());
     item = CmRef<CmObject>::adopt(read->getNextListObject("items", "StoredObjectProbe"));
     ASSERT_TRUE(item);

@@ -43,7 +43,7 @@ public:
     bool restoreAttributes(FAttributes& a) override
     {
         value = a.getInt64Value("value");
-        CmObject* linked = a.getObject("link");
+        CmObject* linked = a.getObject("link", "CmObject");
         if (link)
             link->release();
         link = linked; // getObject handed us a reference
@@ -199,8 +199,8 @@ TEST(FAttrXmlArchive, SharedObjectsAreWrittenOnceAndReadAsOne)
 
     ReadResult r = readDocument(text);
     ASSERT_TRUE(r.ok);
-    CmRef<CmObject> first = CmRef<CmObject>::adopt(r.attributes->getObject("first"));
-    CmRef<CmObject> second = CmRef<CmObject>::adopt(r.attributes->getObject("second"));
+    CmRef<CmObject> first = CmRef<CmObject>::adopt(r.attributes->getObject("first", "CmObject"));
+    CmRef<CmObject> second = CmRef<CmObject>::adopt(r.attributes->getObject("second", "CmObject"));
     ASSERT_TRUE(first);
     EXPECT_EQ(first.get(), second.get());
     EXPECT_EQ(static_cast<XmlArchTestNode*>(first.get())->value, 42);
@@ -235,7 +235,7 @@ TEST(FAttrXmlArchive, DeepObjectsAreDeferredAfterTheMembers)
     FAttributes* walk = r.attributes;
     for (int i = 1; i < 8; ++i)
         walk = walk->getAttributes("m");
-    CmRef<CmObject> deep = CmRef<CmObject>::adopt(walk->getObject("deep"));
+    CmRef<CmObject> deep = CmRef<CmObject>::adopt(walk->getObject("deep", "CmObject"));
     ASSERT_TRUE(deep);
     EXPECT_EQ(static_cast<XmlArchTestNode*>(deep.get())->value, 8);
 }
@@ -255,8 +255,8 @@ TEST(FAttrXmlArchive, ObjectListsAndCycles)
     ReadResult r = readDocument(text);
     ASSERT_TRUE(r.ok);
     EXPECT_EQ(r.attributes->getListCount("objs"), 2);
-    CmRef<CmObject> ra = CmRef<CmObject>::adopt(r.attributes->getNextListObject("objs"));
-    CmRef<CmObject> rb = CmRef<CmObject>::adopt(r.attributes->getNextListObject("objs"));
+    CmRef<CmObject> ra = CmRef<CmObject>::adopt(r.attributes->getNextListObject("objs", "CmObject"));
+    CmRef<CmObject> rb = CmRef<CmObject>::adopt(r.attributes->getNextListObject("objs", "CmObject"));
     ASSERT_TRUE(ra && rb);
     EXPECT_EQ(static_cast<XmlArchTestNode*>(ra.get())->link, rb.get());
     a->link = nullptr;
@@ -312,6 +312,7 @@ TEST(FAttrXmlArchive, ReadingRules)
         {"<Doc><list name=\"l\" type=\"list\"><item value=\"1\"/></list></Doc>", false, 2},
         {"<Doc><list name=\"l\" type=\"int\"><item><int name=\"x\" value=\"1\"/></item></list></Doc>", false, 2},
         {"<Doc><list name=\"l\" type=\"odd\"><item value=\"1\"/></list></Doc>", true, 0},
+        {"<Doc><list name=\"l\" type=\"odd\"><item><int name=\"x\" value=\"1\"/></item></list></Doc>", true, 0},
         {"<Doc><obj name=\"x\" ID=\"0\"/></Doc>", false, 2},
         {"<Doc><obj name=\"x\" ID=\"77\"/></Doc>", true, 0},
         {"<Doc><obj ID=\"77\"/></Doc>", false, 2},
@@ -332,12 +333,58 @@ TEST(FAttrXmlArchive, ReadingRules)
     }
     ReadResult odd = readDocument("<Doc><list name=\"l\" type=\"odd\"><item value=\"1\"/></list></Doc>");
     EXPECT_FALSE(odd.attributes->hasMember("l"));
+    // What the items of a list of an unknown type hold stays out of the container around it.
+    ReadResult oddItems =
+        readDocument("<Doc><list name=\"l\" type=\"odd\"><item><int name=\"x\" value=\"1\"/></item></list></Doc>");
+    EXPECT_EQ(oddItems.attributes->countMembers(), 0);
     ReadResult unresolved = readDocument("<Doc><obj name=\"x\" ID=\"77\"/></Doc>");
     FXmlReference* reference = cmCast<FXmlReference>(unresolved.attributes->getMemberObject("x"));
     ASSERT_NE(reference, nullptr);
     EXPECT_EQ(reference->getTarget(), nullptr);
     ReadResult saturated = readDocument("<Doc><int name=\"a\" value=\" -99999999999999999999x\"/></Doc>");
     EXPECT_EQ(saturated.attributes->getInt64Value("a"), INT64_MIN);
+}
+
+// An entry of another kind between the items of a list (a file of another version, or damaged) is passed
+// over with what it holds; the items around it are kept, and the members after the list too.
+TEST(FAttrXmlArchive, EntriesOfAnotherKindInListsArePassedOver)
+{
+    const char* const odd[] = {
+        "<string name=\"x\" value=\"y\"/>",
+        "<int name=\"x\" value=\"1\"/>",
+        "<float name=\"x\" value=\"1\"/>",
+        "<list name=\"x\" type=\"int\"/>",
+        "<list/>",
+        "<list name=\"x\" type=\"list\"><item><int name=\"deep\" value=\"2\"/></item></list>",
+        "<member name=\"x\"><list name=\"y\" type=\"list\"><item/></list></member>",
+        "<bin name=\"x\">00FF</bin>",
+        "<unknown><item value=\"9\"/></unknown>",
+        "<string name=\"x\" value=\"y\"></string>",
+    };
+    for (const char* entry : odd) {
+        SCOPED_TRACE(entry);
+        std::string doc = std::string("<Doc><list name=\"subs\" type=\"list\"><item><int name=\"v\" value=\"1\"/></item>") +
+                          entry + "<item><int name=\"v\" value=\"2\"/></item></list>" +
+                          "<list name=\"ints\" type=\"int\"><item value=\"1\"/>" + entry + "<item value=\"2\"/></list>" +
+                          "<list name=\"texts\" type=\"string\"><item value=\"a\"/>" + entry +
+                          "<item value=\"b\"/></list>" + "<list name=\"objs\" type=\"obj\">" + entry +
+                          "<obj ID=\"5\" class=\"XmlArchTestNode\"><int name=\"value\" value=\"3\"/></obj></list>" +
+                          "<int name=\"after\" value=\"7\"/></Doc>";
+        ReadResult r = readDocument(doc);
+        ASSERT_TRUE(r.ok);
+        ASSERT_EQ(r.attributes->getListCount("subs"), 2);
+        for (int64 expected = 1; expected <= 2; ++expected) {
+            CmRef<FAttributes> item = CmRef<FAttributes>::adopt(r.attributes->getNextSubAttributes("subs"));
+            ASSERT_NE(item, nullptr);
+            EXPECT_EQ(item->countMembers(), 1);
+            EXPECT_EQ(item->getInt64Value("v"), expected);
+        }
+        EXPECT_EQ(r.attributes->getListCount("ints"), 2);
+        EXPECT_EQ(r.attributes->getListCount("texts"), 2);
+        EXPECT_EQ(r.attributes->getListCount("objs"), 1);
+        EXPECT_EQ(r.attributes->countMembers(), 5);
+        EXPECT_EQ(r.attributes->getInt64Value("after"), 7);
+    }
 }
 
 TEST(FAttrXmlArchive, WriteFailures)

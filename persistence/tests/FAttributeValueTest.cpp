@@ -1,7 +1,9 @@
 #include "core/CmRef.h"
 #include "core/CmString.h"
 #include "persistence/attributes/FAttributeValue.h"
+#include "persistence/objects/FObjectArchive.h"
 #include "persistence/tests/FAttributeTestSupport.h"
+#include "persistence/tests/ObjectArchiveTestSupport.h"
 
 #include <gtest/gtest.h>
 
@@ -202,6 +204,25 @@ TEST(FAttributeValue, AnObjectALoadMakesIsOwnedByTheValue)
     EXPECT_TRUE(back.getObject()->isEqual(object.get()));
     EXPECT_TRUE(back.getFlags() & kAttrOwned);
     back.clear(); // gives the loaded object back: the leak check sees every object gone
+}
+
+// A text value whose stored object is of another class fails to load, and nothing of that class is made.
+TEST(FAttributeValue, ATextWhoseStoredObjectIsAnotherClassDoesNotLoad)
+{
+    auto stream = cmNew<FMemoryStream>();
+    {
+        FObjectArchive out(stream, true);
+        stream->writeUInt16(kAttrString);
+        auto other = cmNew<objarchivetest::ArcTestBase>(0x41424344);
+        out.writeObject(other);
+    }
+    stream->rewind();
+    int made = objarchivetest::madeObjects();
+    FObjectArchive in(stream, false);
+    FAttributeValue back;
+    EXPECT_FALSE(back.load(in));
+    EXPECT_EQ(back.getString(), nullptr);
+    EXPECT_EQ(objarchivetest::madeObjects(), made);
 }
 
 TEST(FAttributeValue, BinaryForm)

@@ -364,8 +364,8 @@ TEST(FAttributes, ObjectListsAndNestedContainers)
     EXPECT_EQ(item->getRefCount(), 2);
     item->decRef();
     EXPECT_EQ(a->getNextListObject("owned", "ArchTestCounted"), nullptr); // a CmString
-    EXPECT_EQ(a->getNextListObject("owned"), nullptr);                    // the end
-    CmObject* again = a->getNextListObject("owned");
+    EXPECT_EQ(a->getNextListObject("owned", "CmObject"), nullptr); // the end
+    CmObject* again = a->getNextListObject("owned", "CmObject");
     ASSERT_NE(again, nullptr);
     again->decRef();
 
@@ -537,7 +537,7 @@ TEST(FAttributes, RestoringFromMissingOrOtherMembers)
     EXPECT_FALSE(a->getIntListItem("number", value));
     CmCString text;
     EXPECT_FALSE(a->getStringListItem("text", text));
-    EXPECT_EQ(a->getObject("number"), nullptr);
-    EXPECT_EQ(a->getNextListObject("number"), nullptr);
+    EXPECT_EQ(a->getObject("number", "CmObject"), nullptr);
+    EXPECT_EQ(a->getNextListObject("number", "CmObject"), nullptr);
     EXPECT_FALSE(pair.restoreAttributes(*cmNew<FAttributes>()));
 }

@@ -16,6 +16,7 @@ using objarchivetest::countedText;
 using objarchivetest::le16;
 using objarchivetest::le32;
 using objarchivetest::liveObjects;
+using objarchivetest::madeObjects;
 using objarchivetest::streamOf;
 using objarchivetest::switches;
 
@@ -208,6 +209,26 @@ TEST_F(BinaryArchiveTest, ExpectedClassIsChecked)
     EXPECT_EQ(second.readObject("ArcTestLeaf"), nullptr); // a reference of the wrong class
     EXPECT_EQ(second.getStatus(), kArchiveClassMismatch);
     EXPECT_EQ(first->getRefCount(), count);
+}
+
+// An object of a class the caller does not take is passed over without being made; the next one reads.
+TEST_F(BinaryArchiveTest, ObjectOfAnotherClassThanExpectedIsNeverMade)
+{
+    auto base = cmNew<ArcTestBase>(1);
+    auto leaf = cmNew<ArcTestLeaf>(7);
+    for (const char* expected : {"CmString", "ArcTestNode", "FAttributes"}) {
+        SCOPED_TRACE(expected);
+        auto stream = written({base, leaf});
+        FBinaryArchive reader(stream, false);
+        int made = madeObjects();
+        EXPECT_EQ(reader.readObject(expected), nullptr);
+        EXPECT_EQ(reader.getStatus(), kArchiveClassMismatch);
+        EXPECT_EQ(madeObjects(), made);
+        reader.resetStatus();
+        auto next = CmRef<CmObject>::adopt(reader.readObject("ArcTestLeaf"));
+        ASSERT_NE(next, nullptr);
+        EXPECT_EQ(static_cast<ArcTestLeaf*>(next.get())->value, 7);
+    }
 }
 
 TEST_F(BinaryArchiveTest, CorruptReferencesFailWithArchiveCodes)

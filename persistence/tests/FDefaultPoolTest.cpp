@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include "persistence/tests/FAttributeTestSupport.h"
+#include "persistence/tests/StoredFileMutations.h"
 
 #include "core/CmRef.h"
 #include "persistence/attributes/FAttributes.h"
@@ -518,4 +519,36 @@ TEST_F(DefaultPoolFiles, CallbacksRunAtRestoreAndBeforeTheWrite)
     int32 value = 0;
     EXPECT_TRUE(again.getInt("FromSaver", "written", &value)); // the saver ran before the file was written
     EXPECT_EQ(value, 1);
+}
+
+// The start-up reader and the exit writer of "Defaults" over deterministic mutations of a good file: each
+// returns, a file that does not read is told and never written over.
+TEST_F(DefaultPoolFiles, MutatedFilesAreReadAsFarAsTheyGoAndNeverWrittenOver)
+{
+    std::string good;
+    {
+        FDefaultPool pool;
+        pool.getDefaults("Window", 0, true)->setInt("x", 10);
+        pool.setString("Paths", "last", "C:\\Music");
+        pool.setFloat("Zoom", "factor", 1.5);
+        pool.getDefaults("Versioned", 2, true)->setInt("v", 1);
+        pool.getDefaults("Objects", 0, true)->setObject("counted", new ArchTestCounted(42));
+        ASSERT_TRUE(pool.restoreAutoSavers());
+        ASSERT_TRUE(pool.save(false));
+        good = defaultsText();
+    }
+    CmRef<FDefaultPool> pool;
+    storedfiles::StoredFile file;
+    file.name = "Defaults";
+    file.folder = userFolder;
+    file.file = "Defaults.xml";
+    file.readable = [](const std::string& path) { return storedfiles::readsAsSettings(path, "Defaults"); };
+    file.read = [&pool] {
+        pool = cmNew<FDefaultPool>();
+        pool->load();
+        pool->restoreAutoSavers();
+    };
+    file.write = [&pool] { pool->save(false); };
+    file.tellsUnreadable = true;
+    storedfiles::runMutations(file, good, 71u, 80, {"ArchTestCounted", "CmString", "FAttributes", "FDefaults"});
 }

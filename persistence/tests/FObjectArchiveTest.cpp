@@ -17,6 +17,7 @@ using objarchivetest::countedText;
 using objarchivetest::le16;
 using objarchivetest::le32;
 using objarchivetest::liveObjects;
+using objarchivetest::madeObjects;
 using objarchivetest::streamOf;
 using objarchivetest::switches;
 
@@ -175,6 +176,33 @@ TEST_F(ObjectArchiveTest, BackReferenceOfTheWrongClassKeepsTheObjectsReferences)
     EXPECT_EQ(reader.readObject("ArcTestNode"), nullptr);
     EXPECT_EQ(reader.getStatus(), kArchiveClassMismatch);
     EXPECT_EQ(first->getRefCount(), before);
+}
+
+// An object of a class the caller does not take is never made: neither constructed nor loaded.
+TEST_F(ObjectArchiveTest, ObjectOfAnotherClassThanExpectedIsNeverMade)
+{
+    auto base = cmNew<ArcTestBase>(1);
+    auto node = cmNew<ArcTestNode>(2);
+    const struct
+    {
+        CmObject* object;
+        const char* expected;
+    } cases[] = {{base, "CmString"}, {base, "ArcTestLeaf"}, {node, "ArcTestLeaf"}, {node, "FAttributes"}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.expected);
+        auto stream = streamOf(written({c.object, base}));
+        FObjectArchive reader(stream, false);
+        int made = madeObjects();
+        EXPECT_EQ(reader.readObject(c.expected), nullptr);
+        EXPECT_EQ(reader.getStatus(), kArchiveClassMismatch);
+        EXPECT_EQ(madeObjects(), made);
+    }
+    // The class asked for, or a base of it, is made.
+    auto stream = streamOf(written({node}));
+    FObjectArchive reader(stream, false);
+    auto read = CmRef<CmObject>::adopt(reader.readObject("ArcTestBase"));
+    ASSERT_NE(cmCast<ArcTestNode>(read.get()), nullptr);
+    EXPECT_EQ(reader.getStatus(), kArchiveOk);
 }
 
 TEST_F(ObjectArchiveTest, FailedSaveIsAnswered)

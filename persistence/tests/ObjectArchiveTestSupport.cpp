@@ -17,6 +17,12 @@ int& liveObjects()
     return n;
 }
 
+int& madeObjects()
+{
+    static int n = 0;
+    return n;
+}
+
 bool ArcTestBase::save(FArchive& archive)
 {
     if (switches().failSave)

@@ -24,13 +24,22 @@ struct Switches
 };
 Switches& switches();
 int& liveObjects();
+int& madeObjects(); // every test object ever constructed
 
 class ArcTestBase : public CmObject
 {
     CM_CLASS(ArcTestBase, CmObject)
 public:
-    explicit ArcTestBase(int32 value = 0) : value(value) { ++liveObjects(); }
-    ArcTestBase(const ArcTestBase& other) : CmObject(other), value(other.value) { ++liveObjects(); }
+    explicit ArcTestBase(int32 value = 0) : value(value)
+    {
+        ++liveObjects();
+        ++madeObjects();
+    }
+    ArcTestBase(const ArcTestBase& other) : CmObject(other), value(other.value)
+    {
+        ++liveObjects();
+        ++madeObjects();
+    }
     ~ArcTestBase() { --liveObjects(); }
     bool save(FArchive& archive) override;
     bool load(FArchive& archive) override;

@@ -5,6 +5,7 @@
 #include "persistence/objects/FBinaryArchive.h"
 #include "persistence/settings/FSettingsFile.h"
 #include "persistence/streams/FMemoryStream.h"
+#include "persistence/tests/StoredFileMutations.h"
 #include "platform/UAlert.h"
 #include "platform/files/FFolderLocations.h"
 #include "platform/files/FNFileSystem.h"
@@ -410,3 +411,59 @@ TEST(PPort, DeliveryOnAnotherThreadWhileConnectionsChange)
 }
 
 } // namespace
+
+// A "Port Setup" file whose settings list holds an entry of another kind between its records: the records
+// around it are read, the file stays where it is and nobody is told of a fault.
+TEST_F(PortSetupFileTest, AnEntryOfAnotherKindBetweenRecordsIsPassedOver)
+{
+    const char* const odd[] = {"<string name=\"x\" value=\"y\"/>", "<int name=\"x\" value=\"1\"/>",
+                               "<list name=\"z\" type=\"list\"></list>"};
+    for (const char* entry : odd) {
+        SCOPED_TRACE(entry);
+        const std::string doc = std::string("<PortSetup>\n   <list name=\"Settings\" type=\"list\">\n") +
+                                "      <item><string name=\"ID\" value=\"O|Odd|First\"/></item>\n      " + entry +
+                                "\n      <item><string name=\"ID\" value=\"O|Odd|Second\"/></item>\n" +
+                                "   </list>\n</PortSetup>\n";
+        ASSERT_TRUE(storedfiles::writeBytes(file(), doc));
+        static int told = 0;
+        told = 0;
+        UAlert::ShowHook previous = UAlert::setShowHook([](const char*) { ++told; });
+        registry->loadSetup();
+        UAlert::setShowHook(previous);
+        EXPECT_EQ(told, 0);
+        EXPECT_TRUE(fileExists());
+        EXPECT_NE(nullptr, registry->findSettings(CmCString("O|Odd|First")));
+        EXPECT_NE(nullptr, registry->findSettings(CmCString("O|Odd|Second")));
+    }
+}
+
+// The registry's reader at start and writer at exit of "Port Setup" over deterministic mutations of a good
+// file: each returns, reads what it can, tells of a file that does not read and never writes over it.
+TEST_F(PortSetupFileTest, MutatedFilesAreReadAsFarAsTheyGoAndNeverWrittenOver)
+{
+    auto root = cmNew<FAttributes>();
+    for (const char* id : {"O|Mutated|Keys", "I|Mutated|Pads"}) {
+        FAttributes* record = new FAttributes();
+        record->setCString("ID", id, true);
+        record->setCString("UserName", "Named", true);
+        record->setInt("Hidden", 1);
+        root->addSubAttributes("Settings", record);
+    }
+    FAttributes* mapping = new FAttributes();
+    mapping->setCString("SourceID", "I|Old|Keys", true);
+    mapping->setCString("DestID", "I|Mutated|Pads", true);
+    root->addSubAttributes("Mappings", mapping);
+    ASSERT_TRUE(saveAttributesToFile("Port Setup", "PortSetup", root, false));
+    std::string good;
+    ASSERT_TRUE(storedfiles::readBytes(file(), good));
+
+    storedfiles::StoredFile stored;
+    stored.name = "Port Setup";
+    stored.folder = userFolder;
+    stored.file = "Port Setup.xml";
+    stored.readable = [](const std::string& path) { return storedfiles::readsAsSettings(path, "PortSetup"); };
+    stored.read = [this] { registry->loadSetup(); };
+    stored.write = [this] { registry->saveSetup(); };
+    stored.tellsUnreadable = true;
+    storedfiles::runMutations(stored, good, 7103u, 80, {"PPortIDMapping", "PDevice", "CmString", "FAttributes"});
+}

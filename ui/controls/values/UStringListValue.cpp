@@ -6,6 +6,8 @@
 #include "persistence/streams/FArchive.h"
 #include "persistence/streams/FStream.h"
 
+#include <cstdint>
+
 CM_REGISTER_CLASS(UStringListValue, 0);
 CM_REGISTER_CLASS(URecentStringListValue, 0);
 CM_DEFINE_IID(UStringListInterface, 0xDF8E5839, 0x0F8549C9, 0x90CF0650, 0x359F5176);
@@ -133,6 +135,11 @@ bool UStringListValue::restoreAttributes(FAttributes& attributes)
                 strings.append(new CmString(*static_cast<CmString*>(entry)));
         }
         delete it;
+        setMax(strings.getCount() - 1);
+    } else if (FAttributes* stored = attributes.getInstanceAttributes("Strings")) {
+        // The container as a file holds it: its texts are read, nothing else of it is made.
+        strings.removeAll();
+        stored->addListObjectsTo(strings, "obj", "CmString", INT32_MAX);
         setMax(strings.getCount() - 1);
     }
     return true;

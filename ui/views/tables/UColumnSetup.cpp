@@ -21,8 +21,8 @@ bool UColumnSetup::apply(UColumnList* list, const char* name)
     if (!list || !name || !*name)
         return false;
     FDefaultPool* pool = FDefaultPool::instance();
-    CmObject* stored = pool ? pool->getObject(name, kKey, nullptr, 0) : nullptr;
-    if (!stored || !stored->isTypeOf("FAttributes"))
+    CmObject* stored = pool ? pool->getObject(name, kKey, "FAttributes", 0) : nullptr;
+    if (!stored)
         return false;
     auto setup = static_cast<FAttributes*>(stored);
     setup->rewindLists();

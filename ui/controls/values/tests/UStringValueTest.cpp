@@ -1,6 +1,7 @@
 #include "core/CmRef.h"
 #include "core/CmString.h"
 #include "core/containers/CmArray.h"
+#include "persistence/attributes/FAttrXmlArchive.h"
 #include "persistence/attributes/FAttributes.h"
 #include "persistence/streams/FMemoryStream.h"
 #include "ui/controls/values/UIntValue.h"
@@ -239,6 +240,43 @@ TEST(UStringListValueTest, StoredEntriesOfOtherClassesAreRefusedAndTheRangeFitsT
     EXPECT_EQ("b", shown(list));
     list->setValue(0);
     EXPECT_EQ("a", shown(list));
+}
+
+// The entries come back from a file; a stored entry of another class is not made.
+TEST(UStringListValueTest, EntriesReadBackFromAFileAndOnlyTextsAreMade)
+{
+    CmRef<UStringListValue> source = CmRef<UStringListValue>::adopt(new UStringListValue(kBetaAlpha));
+    source->setValue(1);
+    auto stored = cmNew<FAttributes>();
+    ASSERT_TRUE(source->storeAttributes(*stored));
+    auto stream = cmNew<FMemoryStream>();
+    {
+        FAttrXmlArchive writer(stream, true);
+        ASSERT_TRUE(writer.writeObject("Value", stored));
+    }
+    std::string text(reinterpret_cast<const char*>(stream->getData()), size_t(stream->getSize()));
+    // A forged file: the second text's class is changed to another registered class.
+    const size_t second = text.find("class=\"CmString\"", text.find("class=\"CmString\"") + 1);
+    ASSERT_NE(second, std::string::npos);
+    std::string forged = text;
+    forged.replace(second, 16, "class=\"UIntValue\"");
+    const struct
+    {
+        const std::string* file;
+        std::vector<std::string> entries;
+    } cases[] = {{&text, {"beta", "alpha"}}, {&forged, {"beta"}}};
+    for (const auto& c : cases) {
+        auto in = cmNew<FMemoryStream>();
+        in->write(c.file->data(), int64(c.file->size()));
+        in->rewind();
+        auto read = cmNew<FAttributes>();
+        FAttrXmlArchive reader(in, false);
+        ASSERT_TRUE(reader.readObject("Value", read));
+        CmRef<UStringListValue> list = CmRef<UStringListValue>::adopt(new UStringListValue(nullptr));
+        EXPECT_TRUE(list->restoreAttributes(*read));
+        EXPECT_EQ(c.entries, entries(list));
+        EXPECT_EQ(int32(c.entries.size()) - 1, list->getMax());
+    }
 }
 
 TEST(URecentStringListValueTest, KeepsTheNewestTextsOnceUpToTheMaximum)
