@@ -820,14 +820,14 @@ void GTreeViewerBase::deleteSelection()
     selection->setSignalling(true);
 }
 
-bool GTreeViewerBase::performTreeCommand(GTreeMacroCommand* macro, const char* description)
+bool GTreeViewerBase::performTreeCommand(GTreeCommand* command, const char* description)
 {
-    auto held = CmRef<GTreeMacroCommand>::adopt(macro);
+    auto held = CmRef<GTreeCommand>::adopt(command);
     // An editor's viewer records in the editor's own history (none when the editor has no processor).
     GActionProcessorBase* processor = GActionProcessorBase::getCurrentProcessor();
     if (GEditController* controller = getEditController())
         processor = controller->getActionProcessor();
-    return macro->perform(CmTranslation::translate(description), processor);
+    return command->perform(CmTranslation::translate(description), processor);
 }
 
 //--- Icons.
@@ -1268,6 +1268,29 @@ bool GTreeViewerBase::startEntryRename(GTreeEntry* entry)
     GTreeRow row(-1, entry);
     URect rect;
     return entry && locateRow(row) && getEntryRect(row, rect) && startRename(entry, rect);
+}
+
+bool GTreeViewerBase::newFolder(GTreeEntry* parent)
+{
+    GTree* tree = getTree();
+    if (!tree || !parent)
+        return false;
+    CmRef<GTreeViewerBase> hold(this);
+    auto insert = CmRef<GTreeInsertCommand>::adopt(
+        new GTreeInsertCommand(tree, parent, nullptr, CmTranslation::translate("New Folder"), false));
+    insert->addRef(); // for performTreeCommand
+    if (!performTreeCommand(insert, "Create Folder"))
+        return false;
+    CmRef<GTreeEntry> folder(insert->getInsertedEntry());
+    if (!folder)
+        return false;
+    FDependencies::instance()->deliverDeferred();
+    GTreeRow row(-1, folder);
+    if (locateRow(row)) {
+        showRow(row, true);
+        startEntryRename(folder);
+    }
+    return true;
 }
 
 bool GTreeViewerBase::startRename(GTreeEntry* entry, const URect& rect)

@@ -15,6 +15,7 @@ class GTree;
 class GTreeEntry;
 class GTreeInformer;
 class GTreeIterator;
+class GTreeCommand;
 class GTreeMacroCommand;
 class GTreeSelection;
 class UColumnList;
@@ -116,6 +117,9 @@ public:
     // Opens a name edit over the entry's name; false when the entry may not be renamed.
     bool startRename(GTreeEntry* entry, const URect& rect);
     bool startEntryRename(GTreeEntry* entry);
+    // Inserts an entry named "New Folder" without data object under the parent as one undoable step,
+    // shows and selects it and opens its name edit; false when nothing was inserted.
+    bool newFolder(GTreeEntry* parent);
     // Closes an open edit (committing it unless its value was disabled), then installs the control.
     void setEditControl(UControl* control);
     void installEditControl(UControl* control, URect* rect, int32 state);
@@ -170,9 +174,10 @@ protected:
     void deleteSelection();
     // The tree signals a change once the deferred signals are delivered.
     void treeChangedLater();
-    // Runs the macro as one undoable step with the translated description, through the application's
-    // current action processor; nothing runs without one. Takes over the caller's reference.
-    bool performTreeCommand(GTreeMacroCommand* macro, const char* description);
+    // Runs the command as one undoable step with the translated description, through the viewer's edit
+    // controller's processor, else the application's current one; nothing runs without one. Takes over the
+    // caller's reference.
+    bool performTreeCommand(GTreeCommand* command, const char* description);
     const char* rowName(int32 row);
     // The sort key of the columns' sorting column: its number plus one, negative when reversed.
     int16 getColumnSortKey() const;

@@ -618,6 +618,54 @@ TEST_F(GTreeViewerUndo, EntriesTheInformerFillsAndRunsWithoutProcessorLeaveNoHis
     EXPECT_EQ((Names{"a", "b"}), below(nullptr));
 }
 
+// A new folder is one undoable step in the history the viewer edits in, shown, selected and open for its
+// name; a person names it and undoes it there.
+TEST_F(GTreeViewerUndo, ANewFolderIsOneStepWithItsNameEditOpen)
+{
+    auto controller = CmRef<GEditController>::adopt(new GEditController());
+    GActionProcessor* editorHistory = new GActionProcessor();
+    controller->setActionProcessor(editorHistory);
+    GEditUnitController* unit = new GEditUnitController();
+    controller->addUnitController(unit);
+    GTreeViewer* plain = place(new GTreeViewer(URect(0, 0, 200, 300), ownInformer, 0));
+    GTreeViewer* edited = place(new GTreeViewer(URect(200, 0, 400, 300), ownInformer, 0));
+    unit->addViewer(edited);
+
+    struct Case
+    {
+        GTreeViewer* viewer;
+        GActionProcessor* history;
+        GActionProcessor* untouched;
+    } cases[] = {{plain, &processor, editorHistory}, {edited, editorHistory, &processor}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.viewer == plain ? "application" : "editor");
+        ASSERT_TRUE(c.viewer->newFolder(named("b")));
+        EXPECT_EQ((Names{"New Folder"}), below("b"));
+        GTreeEntry* folder = named("b")->getFirstSubEntry();
+        EXPECT_EQ(folder, c.viewer->getCurrentEntry());
+        EXPECT_TRUE(c.viewer->isEntrySelected(folder));
+        ASSERT_NE(nullptr, c.history->getUndoAction());
+        EXPECT_STREQ("Create Folder", c.history->getUndoAction()->getDescription().text());
+        EXPECT_EQ(nullptr, c.untouched->getUndoAction());
+        UTextEdit* edit = cmCast<UTextEdit>(c.viewer->getEditControl());
+        ASSERT_NE(nullptr, edit);
+        CmCString text;
+        edit->getEditText(text);
+        EXPECT_STREQ("New Folder", text.text());
+        edit->getValueObject()->setString("Takes");
+        edit->CmObject::signal(1);
+        FMessenger::instance()->dispatchPosted();
+        EXPECT_EQ((Names{"Takes"}), below("b"));
+        c.history->undo();
+        EXPECT_EQ(Names{}, below("b"));
+        c.history->redo();
+        EXPECT_EQ(Names{"Takes"}, below("b"));
+        c.history->undo();
+    }
+    EXPECT_FALSE(plain->newFolder(nullptr));
+    unit->removeViewer(edited);
+}
+
 class GTreeViewerRename : public TreeViewerFixture
 {
 protected:
