@@ -94,6 +94,13 @@ public:
     bool getEntryRectOfRow(int32 row, URect& out);
     int32 getEntryRow(GTreeEntry* entry);
     bool selectEntry(GTreeEntry* entry, bool select);
+    // Selects every entry that shows the object, in a tree collapsed around them, and scrolls to the first,
+    // which becomes current; false when no entry shows it.
+    bool revealObject(CmObject* object);
+    // One entry is shown as the only selection; several replace the selection, the first current.
+    void selectEntries(CmContainer& entries, bool scroll);
+    // Scrolls the entry's row into view, withRows also the shown rows below it as far as they fit.
+    void scrollEntryIntoView(GTreeEntry* entry, bool withRows);
     void scrollRowIntoView(int32 row);
     bool scrollColumnIntoView(int32 column);
     // The column under x (0 without columns).
@@ -164,6 +171,8 @@ protected:
     const char* getNextEntry(int32* index, void* context) override;
     void selectEntry(int32 index, void* context) override;
 
+    // Empties the selection without a signal; then the entry, when given, is its only member.
+    void replaceSelectionQuietly(GTreeEntry* only = nullptr);
     // Closes an open edit control, committing it unless its value was disabled.
     void closeEditControl() { setEditControl(nullptr); }
     // The right edge of a name edit over the frame of the entry's name.

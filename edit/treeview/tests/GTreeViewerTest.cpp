@@ -8,6 +8,7 @@
 #include "core/FMessage.h"
 #include "core/FMessenger.h"
 #include "core/containers/CmArray.h"
+#include "core/containers/CmLinkedList.h"
 #include "edit/controllers/GEditController.h"
 #include "edit/controllers/GEditUnitController.h"
 #include "edit/treeview/GTreeSelection.h"
@@ -320,6 +321,88 @@ TEST_F(GTreeViewerInput, CollapsingTheFolderOfTheCurrentEntryMakesItCurrent)
     EXPECT_FALSE(entry("Bass")->isExpanded());
     EXPECT_EQ("Bass", currentName(viewer));
     EXPECT_EQ((Names{"Bass"}), selected(viewer));
+}
+
+// Two viewers over one tree: a refill around one viewer's open folder makes that folder its current
+// entry; the other viewer keeps its current entry, open folder and selection, whichever hears it first.
+TEST_F(GTreeViewerInput, EachViewerKeepsItsOwnPlaceThroughARefill)
+{
+    for (bool refilledFirst : {true, false}) {
+        SCOPED_TRACE(refilledFirst ? "refilled viewer first" : "refilled viewer second");
+        GTreeViewer* first = makeViewer(0, URect(0, 0, 200, 300));
+        GTreeViewer* second = makeViewer(0, URect(200, 0, 400, 300));
+        GTreeViewer* refilled = refilledFirst ? first : second;
+        GTreeViewer* other = refilledFirst ? second : first;
+        tree->setExpanded(entry("Drums"), true);
+        tree->setExpanded(entry("Toms"), true);
+        refilled->showEntryRow(entry("Tom 1"), false, false);
+        other->showEntryRow(entry("Bass"), false, false);
+        GTreeEntry* otherFolder = other->getOpenFolder();
+        informer->entryChanged(entry("Drums"), true, true);
+        EXPECT_EQ("Drums", currentName(refilled));
+        EXPECT_EQ((Names{"Drums"}), selected(refilled));
+        EXPECT_EQ(entry("Drums"), refilled->getOpenFolder());
+        EXPECT_EQ("Bass", currentName(other));
+        EXPECT_EQ((Names{"Bass"}), selected(other));
+        EXPECT_EQ(otherFolder, other->getOpenFolder());
+        window = CmRef<UWindow>::adopt(new UWindow(URect(0, 0, 400, 400), 0)); // the viewers go
+    }
+}
+
+TEST_F(GTreeViewerInput, TypedLettersSelectTheRowWhoseNameTheyBegin)
+{
+    GTreeViewer* viewer = makeViewer(GTreeViewerBase::kTypeAhead);
+    viewer->showEntryRow(entry("Bass"), false, false);
+    struct Case
+    {
+        const char* typed;
+        const char* current; // after the last letter
+    } cases[] = {{"l", "Lead"}, {"ke", "Keys"}, {"Dr", "Drums"}, {"bz", "Bass"}};
+    for (const Case& c : cases) {
+        for (const char* letter = c.typed; *letter; ++letter)
+            viewer->onKeyDown(UKeyCode(*letter, 0, 0));
+        viewer->onKeyDown(UKeyCode(0, 0, 0)); // a key without a letter ends the typing
+        EXPECT_EQ(c.current, currentName(viewer)) << c.typed;
+        EXPECT_EQ((Names{c.current}), selected(viewer)) << c.typed;
+    }
+    // Without the option letters select nothing.
+    GTreeViewer* plain = makeViewer(0, URect(200, 0, 400, 300));
+    plain->showEntryRow(entry("Bass"), false, false);
+    plain->onKeyDown(UKeyCode('l', 0, 0));
+    EXPECT_EQ("Bass", currentName(plain));
+}
+
+TEST_F(GTreeViewerInput, RevealAndSelectEntriesReplaceTheSelectionAndMakeTheFirstCurrent)
+{
+    GTreeViewer* viewer = makeViewer(GTreeViewerBase::kMultiSelect);
+    tree->setExpanded(entry("Bass"), true);
+    tree->setExpanded(entry("Drums"), true); // filled, then closed again
+    tree->setExpanded(entry("Drums"), false);
+    GTreeEntry* secondKick = tree->addObject(entry("Keys"), library.model("Kick"), nullptr, -1);
+    ASSERT_NE(nullptr, secondKick);
+    ASSERT_TRUE(viewer->revealObject(library.model("Kick")));
+    EXPECT_EQ((Names{"Kick", "Kick"}), selected(viewer));
+    EXPECT_EQ(entry("Kick"), viewer->getCurrentEntry());
+    EXPECT_FALSE(entry("Bass")->isExpanded()); // the rest of the tree collapsed
+    EXPECT_TRUE(entry("Drums")->isExpanded());
+    EXPECT_TRUE(entry("Keys")->isExpanded());
+    EXPECT_FALSE(viewer->revealObject(library.model("Nowhere"))) << "an object no entry shows";
+    EXPECT_EQ((Names{"Kick", "Kick"}), selected(viewer));
+
+    CmLinkedList several;
+    several.add(entry("Lead"));
+    several.add(entry("Bass"));
+    viewer->selectEntries(several, true);
+    EXPECT_EQ("Lead", currentName(viewer));
+    EXPECT_EQ((Names{"Lead", "Bass"}), selected(viewer));
+    CmLinkedList one;
+    one.add(entry("Snare"));
+    viewer->selectEntries(one, false);
+    EXPECT_EQ("Snare", currentName(viewer));
+    EXPECT_EQ((Names{"Snare"}), selected(viewer));
+    CmLinkedList none;
+    viewer->selectEntries(none, true);
+    EXPECT_EQ("Snare", currentName(viewer));
 }
 
 TEST_F(GTreeViewerInput, ADoubleClickReachesTheInformerAndTogglesWhenItDeclines)
