@@ -281,11 +281,15 @@ const char* GTreeInformer::getEntryName(CmObject* object)
 
 bool GTreeInformer::renameEntry(GTreeEntry*, const char*) { return false; }
 
-// Models carry no icon of their own here, so the informer stays undecided.
-int32 GTreeInformer::getIcon(CmObject*, int32, UBitmap*& out)
+int32 GTreeInformer::getIcon(CmObject* object, int32, UBitmap*& out)
 {
-    out = nullptr;
-    return kUndecided;
+    out = modelIcon(object);
+    return out ? kIconGiven : kUndecided;
+}
+
+UBitmap* GTreeInformer::modelIcon(CmObject* object)
+{
+    return object && object->isTypeOf("GModel") ? static_cast<GModel*>(object)->getIcon() : nullptr;
 }
 
 bool GTreeInformer::getEntryIcon(GTreeEntry*, int32, UBitmap*& out)
