@@ -796,7 +796,7 @@ void GFolderViewer::update(CmObject* subject, int32 code)
     if (subject->isTypeOf("GTreeEntry")) {
         CmRef<GFolderViewer> hold(this);
         GTreeEntry* entry = static_cast<GTreeEntry*>(subject);
-        if (entry->hasFlag(GTreeEntry::kChangePending)) {
+        if (entry->hasFlag(GTreeEntry::kRefreshing)) {
             rememberBeforeRefill(entry);
             return;
         }
@@ -816,7 +816,7 @@ void GFolderViewer::update(CmObject* subject, int32 code)
         }
         const int32 row = getEntryRow(entry);
         if (row >= 0 && (code & 0x100)) {
-            if (entry->hasFlag(GTreeEntry::kRefreshing))
+            if (entry->hasFlag(GTreeEntry::kMoved))
                 invalidate();
             else
                 redrawRow(GTreeRow(row, entry), true, false);

@@ -883,7 +883,7 @@ void GTreeViewer::update(CmObject* subject, int32 code)
     }
     if (subject && subject->isTypeOf("GTreeEntry")) {
         GTreeEntry* entry = static_cast<GTreeEntry*>(subject);
-        if (entry->hasFlag(GTreeEntry::kChangePending)) {
+        if (entry->hasFlag(GTreeEntry::kRefreshing)) {
             // The entry's sub-entries are freed next: the viewer lets go of every one it names.
             setEditControl(nullptr);
             if (openFolder && (openFolder == entry || entry->containsEntry(openFolder, true))) {
@@ -925,7 +925,7 @@ void GTreeViewer::update(CmObject* subject, int32 code)
         if (refilled)
             sizeToContent(true, true);
         if (code & 0x100) {
-            if (refilled || entry->hasFlag(GTreeEntry::kRefreshing))
+            if (refilled || entry->hasFlag(GTreeEntry::kMoved))
                 invalidate();
             else
                 redrawRow(row, true, false);
