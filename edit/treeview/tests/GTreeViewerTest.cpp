@@ -589,6 +589,7 @@ protected:
     }
     void TearDown() override
     {
+        editor = nullptr;
         window = nullptr;
         ownInformer = nullptr;
         own = nullptr;
@@ -610,8 +611,21 @@ protected:
         return action ? action->getDescription().text() : "";
     }
 
+    // An editor with a history of its own; its unit controller takes viewers.
+    GEditUnitController* makeEditor()
+    {
+        editor = CmRef<GEditController>::adopt(new GEditController());
+        editorHistory = new GActionProcessor();
+        editor->setActionProcessor(editorHistory);
+        auto unit = new GEditUnitController();
+        editor->addUnitController(unit);
+        return unit;
+    }
+
     CmRef<GTree> own;
     CmRef<LibraryInformer> ownInformer;
+    CmRef<GEditController> editor;
+    GActionProcessor* editorHistory = nullptr; // the editor's
 };
 
 TEST_F(GTreeViewerUndo, DeleteMoveAndInsertOfOwnEntriesAreOneUndoStepEach)
@@ -666,14 +680,10 @@ TEST_F(GTreeViewerUndo, DeleteMoveAndInsertOfOwnEntriesAreOneUndoStepEach)
 // In an editor the viewer's edits are undone in the editor's own history, never the application's.
 TEST_F(GTreeViewerUndo, EditsInAnEditorGoToTheEditorsHistory)
 {
-    auto controller = CmRef<GEditController>::adopt(new GEditController());
-    GActionProcessor* editorHistory = new GActionProcessor();
-    controller->setActionProcessor(editorHistory);
-    GEditUnitController* unit = new GEditUnitController();
-    controller->addUnitController(unit);
+    GEditUnitController* unit = makeEditor();
     GTreeViewer* viewer = place(new GTreeViewer(URect(0, 0, 200, 300), ownInformer, 0));
     unit->addViewer(viewer);
-    ASSERT_EQ(controller.get(), viewer->getEditController());
+    ASSERT_EQ(editor.get(), viewer->getEditController());
 
     viewer->showEntryRow(named("b"), false, false);
     ASSERT_EQ(1, command(viewer, "Delete", true));
@@ -705,11 +715,7 @@ TEST_F(GTreeViewerUndo, EntriesTheInformerFillsAndRunsWithoutProcessorLeaveNoHis
 // name; a person names it and undoes it there.
 TEST_F(GTreeViewerUndo, ANewFolderIsOneStepWithItsNameEditOpen)
 {
-    auto controller = CmRef<GEditController>::adopt(new GEditController());
-    GActionProcessor* editorHistory = new GActionProcessor();
-    controller->setActionProcessor(editorHistory);
-    GEditUnitController* unit = new GEditUnitController();
-    controller->addUnitController(unit);
+    GEditUnitController* unit = makeEditor();
     GTreeViewer* plain = place(new GTreeViewer(URect(0, 0, 200, 300), ownInformer, 0));
     GTreeViewer* edited = place(new GTreeViewer(URect(200, 0, 400, 300), ownInformer, 0));
     unit->addViewer(edited);
