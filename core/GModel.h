@@ -5,6 +5,8 @@
 #include "core/CmCString.h"
 #include "core/CmObject.h"
 
+class UBitmap;
+
 class GModel : public CmObject
 {
     CM_CLASS(GModel, CmObject)
@@ -23,6 +25,8 @@ public:
     virtual void setName(const char* text) { name = text; }
     virtual const char* getName() const { return name.text(); }
     virtual int32 reservedCount() { return 0; }
+    // The model's icon, not held for the caller; none here.
+    virtual UBitmap* getIcon() const { return nullptr; }
 
     // The name as a counted string.
     bool load(FArchive& archive) override;

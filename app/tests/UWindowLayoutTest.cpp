@@ -89,6 +89,45 @@ TEST_F(WindowLayouts, StackingEntriesThatNameNoStateAreLeftOut)
     EXPECT_TRUE(layout->restore(0));
 }
 
+TEST_F(WindowLayouts, ARepeatedStackingEntryIsDroppedAndTheFrontWindowEndsActive)
+{
+    open("Score", 10, 20);
+    open("Mixer", 200, 40);
+    auto captured = CmRef<UWindowLayout>::adopt(new UWindowLayout("Two"));
+    ASSERT_TRUE(captured->capture(0));
+    auto stored = CmRef<FAttributes>::adopt(new FAttributes());
+    captured->storeAttributes(*stored);
+    stored->removeMember("Z-Order");
+    for (int32 position : {0, 0})
+        stored->addToIntList("Z-Order", position);
+    auto layout = CmRef<UWindowLayout>::adopt(new UWindowLayout());
+    layout->restoreAttributes(*stored);
+    EXPECT_EQ((std::vector<int32>{0}), layout->getZOrder());
+    ASSERT_TRUE(layout->restore(0));
+    ASSERT_EQ(1u, mixer->created.size());
+    EXPECT_EQ(1, mixer->created[0]->shownActive);
+}
+
+TEST_F(WindowLayouts, AWindowStoredOnAScreenThatIsGoneComesBackOnAMonitor)
+{
+    open("Score", 10, 20);
+    auto layout = CmRef<UWindowLayout>::adopt(new UWindowLayout("Gone"));
+    ASSERT_TRUE(layout->capture(0));
+    ASSERT_EQ(1, layout->countStates());
+    FAttributes* state = layout->getState(0)->getAttributes();
+    for (UPoint stored : {UPoint(-30000, 40), UPoint(40000, 30000), UPoint(10, 20)}) {
+        SCOPED_TRACE(std::to_string(stored.h) + "," + std::to_string(stored.v));
+        state->setObject("Position", new UPoint(stored), true);
+        ASSERT_TRUE(layout->restore(0));
+        UPoint at = positionOf(score->created.back());
+        URect probe(at.h, at.v, at.h + 1, at.v + 1);
+        EXPECT_TRUE(UDesktop::moveOntoMonitorAt(at, probe, 0));
+        if (stored == UPoint(10, 20)) {
+            EXPECT_EQ(stored, at); // a place on a monitor is kept
+        }
+    }
+}
+
 TEST_F(WindowLayouts, ARestoreBringsBackTheRecordedWindowsInTheirOrderAndAsksTheOthersToClose)
 {
     open("Score", 10, 20);

@@ -40,8 +40,14 @@ public:
         ++closeRequests;
         return false;
     }
+    bool setActiveState(bool active) override
+    {
+        shownActive = active ? 1 : 0;
+        return UWindow::setActiveState(active);
+    }
     std::string kind;
     int32 closeRequests = 0;
+    int32 shownActive = -1; // the last active state set, -1 before any
 };
 
 class KindFactory : public UWindowFactory

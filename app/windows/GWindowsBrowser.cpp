@@ -257,6 +257,7 @@ GWindowsBrowserWindow::GWindowsBrowserWindow()
         } else {
             setPosition(UPoint(x, defaults->getIntValue("YPos")));
             setWindowSize(UPoint(defaults->getIntValue("Width"), defaults->getIntValue("Height")));
+            UDesktop::moveWindowOntoMonitor(this);
         }
     }
     const int32 m0 = gwb::metric(this, UScheme::kMetricMargin);

@@ -262,6 +262,8 @@ bool UWindowLayout::restore(int32 context)
             continue;
         if (scaling)
             scaleWindow(window, state, sx, sy);
+        if (!window->isMinimized() && !window->isMaximized())
+            UDesktop::moveWindowOntoMonitor(window);
         if (window->isMaximized())
             maximized = window;
         restored[size_t(i)] = window;
@@ -276,11 +278,13 @@ bool UWindowLayout::restore(int32 context)
     for (auto& window : toClose)
         if (inPlane(documents, window) || inPlane(panels, window))
             window->requestClose();
-    // The stacking order: stored entries that name no restored window are passed over.
+    // The stacking order: stored entries that name no restored window, or one placed before, are passed over.
     std::vector<UWindow*> panelOrder, documentOrder;
+    std::vector<UWindow*> placed;
     auto place = [&](UWindow* window) {
-        if (!window || window->isMinimized())
+        if (!window || window->isMinimized() || std::find(placed.begin(), placed.end(), window) != placed.end())
             return;
+        placed.push_back(window);
         (window->isTypeOf("UPanel") ? panelOrder : documentOrder).push_back(window);
     };
     if (!zOrder.empty()) {
@@ -375,11 +379,13 @@ bool UWindowLayout::restoreAttributes(FAttributes& source)
     if (source.getString("Name", text))
         name = text;
     source.addListObjectsTo(states, "Window States", "UWindowState", kMaxStates - states.getCount());
-    // A stored stacking entry is a position in the states: one that names none is left out.
+    // A stored stacking entry is a position in the states: one that names none, or one named before, is
+    // left out.
     source.resetList("Z-Order");
     int32 position = 0;
     while (source.getIntListItem32("Z-Order", position))
-        if (position >= 0 && position < states.getCount() && int32(zOrder.size()) < states.getCount())
+        if (position >= 0 && position < states.getCount() &&
+            std::find(zOrder.begin(), zOrder.end(), position) == zOrder.end())
             zOrder.push_back(position);
     int32 value = 0;
     screenWidth = source.getInt32("ScreenWidth", value) && value > 0 ? value : 0;

@@ -37,6 +37,7 @@
 #include "ui/skin/UScheme.h"
 #include "ui/skin/USkinClasses.h"
 
+#include <cstdint>
 #include <cstdio>
 
 namespace geditcontroller {
@@ -560,7 +561,10 @@ int32 GEditController::handleMessage(FMessage& message)
         return passToUnits(message);
     }
     if (message.isNamed("Select Tool")) {
-        setToolIndex(int32(message.getInt("Index")));
+        // A value past 32 bits would wrap onto a tool.
+        const int64 index = message.getInt("Index");
+        if (index >= 0 && index <= INT32_MAX)
+            setToolIndex(int32(index));
         return 1;
     }
     const bool begin = message.isNamed("Begin Manipulation");

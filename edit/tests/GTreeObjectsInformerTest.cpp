@@ -104,6 +104,38 @@ TEST(GTreeObjectsInformer, WithoutDelegatesTheModelDefaultsHold)
     EXPECT_EQ(0, informer->countInformers());
 }
 
+// A model that carries an icon gives it through both informers; delegates that give none (undecided or
+// no icon) leave the model's icon in place.
+TEST(GTreeObjectsInformer, AModelsOwnIconIsTheDefaultOfBothInformers)
+{
+    class IconModel : public GModel
+    {
+    public:
+        explicit IconModel(UBitmap* icon) : GModel("Pictured"), icon(icon) {}
+        UBitmap* getIcon() const override { return icon; }
+        UBitmap* icon;
+    };
+    GModel plain("Plain");
+    UBitmap* bitmap = reinterpret_cast<UBitmap*>(&plain); // only compared
+    IconModel pictured(bitmap);
+    auto objects = CmRef<GTreeObjectsInformer>::adopt(new GTreeObjectsInformer());
+    auto delegating = CmRef<GTreeObjectsInformer>::adopt(new GTreeObjectsInformer());
+    ASSERT_TRUE(delegating->addInformer(new PrefixInformer("P", 0, nullptr)));
+    ASSERT_TRUE(delegating->addInformer(new PrefixInformer("P", -1, nullptr)));
+    auto base = CmRef<GTreeInformer>::adopt(new GTreeInformer());
+    for (GTreeInformer* informer : {base.get(), static_cast<GTreeInformer*>(objects.get()),
+                                    static_cast<GTreeInformer*>(delegating.get())}) {
+        SCOPED_TRACE(informer->getClassName());
+        UBitmap* icon = nullptr;
+        EXPECT_EQ(GTreeInformer::kIconGiven, informer->getIcon(&pictured, 0, icon));
+        EXPECT_EQ(bitmap, icon);
+        EXPECT_EQ(GTreeInformer::kUndecided, informer->getIcon(&plain, 0, icon));
+        EXPECT_EQ(nullptr, icon);
+        EXPECT_EQ(GTreeInformer::kUndecided, informer->getIcon(informer, 0, icon)) << "not a model";
+        EXPECT_EQ(nullptr, icon);
+    }
+}
+
 TEST(GTreeObjectsInformer, DelegatesAreAskedInOrder)
 {
     Log log;

@@ -27,8 +27,8 @@ public:
         kFolder = 0x0200,
         kObservesData = 0x0400,
         kStoreFilled = 0x0800,
-        kRefreshing = 0x1000,
-        kChangePending = 0x2000,
+        kMoved = 0x1000,      // a re-sort moved the entry among its siblings
+        kRefreshing = 0x2000, // the sub-entries are about to be refilled (and freed)
         kNewEntryFlags = kFolder | kDropTarget | kMovable
     };
     // Entries that a sort puts back one by one; more are sorted as a whole.

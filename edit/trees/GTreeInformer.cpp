@@ -220,10 +220,10 @@ void GTreeInformer::entryChanged(CmObject* target, bool changed, bool subEntries
     const std::vector<GTreeViewerBase*> told(viewers);
     if (entry->isFilled() && subEntriesChanged) {
         const bool isRoot = entry == tree->getRoot();
-        entry->setFlag(GTreeEntry::kChangePending, true);
+        entry->setFlag(GTreeEntry::kRefreshing, true);
         for (GTreeViewerBase* viewer : told)
             viewer->update(entry, 0);
-        entry->setFlag(GTreeEntry::kChangePending, false);
+        entry->setFlag(GTreeEntry::kRefreshing, false);
         tree->refreshEntry(entry);
         if (isRoot && !entry->isExpanded() && !viewers.empty())
             tree->setExpanded(entry, true);
@@ -234,7 +234,7 @@ void GTreeInformer::entryChanged(CmObject* target, bool changed, bool subEntries
             CmObject* next = entry->getNext();
             parent->resort(entry);
             if (previous != entry->getPrevious() || next != entry->getNext())
-                entry->setFlag(GTreeEntry::kRefreshing, true);
+                entry->setFlag(GTreeEntry::kMoved, true);
         }
     }
     const int32 code = (changed ? 0x100 : 0) | (subEntriesChanged ? 0x200 : 0);
@@ -254,7 +254,7 @@ void GTreeInformer::entryChanged(CmObject* target, bool changed, bool subEntries
         window->suspendUpdates(false);
         window->redraw(true);
     }
-    entry->setFlag(GTreeEntry::kRefreshing, false);
+    entry->setFlag(GTreeEntry::kMoved, false);
 }
 
 CmObject* GTreeInformer::findObjectOfClass(GTreeEntry* entry, const char* className)
@@ -281,11 +281,15 @@ const char* GTreeInformer::getEntryName(CmObject* object)
 
 bool GTreeInformer::renameEntry(GTreeEntry*, const char*) { return false; }
 
-// Models carry no icon of their own here, so the informer stays undecided.
-int32 GTreeInformer::getIcon(CmObject*, int32, UBitmap*& out)
+int32 GTreeInformer::getIcon(CmObject* object, int32, UBitmap*& out)
 {
-    out = nullptr;
-    return kUndecided;
+    out = modelIcon(object);
+    return out ? kIconGiven : kUndecided;
+}
+
+UBitmap* GTreeInformer::modelIcon(CmObject* object)
+{
+    return object && object->isTypeOf("GModel") ? static_cast<GModel*>(object)->getIcon() : nullptr;
 }
 
 bool GTreeInformer::getEntryIcon(GTreeEntry*, int32, UBitmap*& out)

@@ -131,7 +131,10 @@ public:
     // A model's name; null for anything else.
     virtual const char* getEntryName(CmObject* object);
     virtual bool renameEntry(GTreeEntry* entry, const char* newName);
+    // The model's icon when the object is a model with one: given (1), else undecided (0).
     virtual int32 getIcon(CmObject* object, int32 state, UBitmap*& out);
+    // The icon of the object when it is a model; null otherwise.
+    static UBitmap* modelIcon(CmObject* object);
     virtual bool getEntryIcon(GTreeEntry* entry, int32 state, UBitmap*& out);
     // True when the informer drew the cell of an extra column.
     virtual bool drawCell(GTreeEntry* entry, UDrawPort& port, const URect& cell, int32 column, int32 row);

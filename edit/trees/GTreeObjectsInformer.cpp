@@ -54,8 +54,8 @@ int32 GTreeObjectsInformer::getIcon(CmObject* object, int32 state, UBitmap*& out
             return answer;
         }
     }
-    // Models carry no icon of their own, so without a delegate's icon nothing is decided.
-    return kUndecided;
+    out = modelIcon(object);
+    return out ? kIconGiven : kUndecided;
 }
 
 bool GTreeObjectsInformer::getEntryIcon(GTreeEntry* entry, int32 state, UBitmap*& out)

@@ -645,18 +645,9 @@ void GFolderViewer::RefillMemory::clear()
         saved->removeAll();
 }
 
-void GFolderViewer::clearSelectionQuietly()
-{
-    if (GTreeSelection* selection = getTreeSelection()) {
-        selection->setSignalling(false);
-        selection->removeAll();
-        selection->setSignalling(true);
-    }
-}
-
 void GFolderViewer::showOpenFolder()
 {
-    clearSelectionQuietly();
+    replaceSelectionQuietly();
     current = nullptr;
     editColumn = 0;
     shownFolder = getOpenFolder();
@@ -715,7 +706,7 @@ void GFolderViewer::rememberBeforeRefill(GTreeEntry* entry)
     if (selection && selection->getCount() > 0) {
         if (informer)
             informer->rememberSelection(selection, refillMemory.savedList());
-        clearSelectionQuietly();
+        replaceSelectionQuietly();
     }
     closeEditControl();
     GTreeEntry* folder = getOpenFolder();
@@ -745,7 +736,7 @@ void GFolderViewer::restoreAfterRefill(GTreeEntry*, int32 code)
         refillMemory.clear();
         shownFolder = nullptr;
         current = nullptr;
-        clearSelectionQuietly();
+        replaceSelectionQuietly();
         if (treeViewer)
             treeViewer->deferSignal(1);
         return;
@@ -805,7 +796,7 @@ void GFolderViewer::update(CmObject* subject, int32 code)
     if (subject->isTypeOf("GTreeEntry")) {
         CmRef<GFolderViewer> hold(this);
         GTreeEntry* entry = static_cast<GTreeEntry*>(subject);
-        if (entry->hasFlag(GTreeEntry::kChangePending)) {
+        if (entry->hasFlag(GTreeEntry::kRefreshing)) {
             rememberBeforeRefill(entry);
             return;
         }
@@ -815,7 +806,7 @@ void GFolderViewer::update(CmObject* subject, int32 code)
         }
         if (entry == shownFolder) {
             if (code & 0x200) {
-                clearSelectionQuietly();
+                replaceSelectionQuietly();
                 current = nullptr;
             }
             sizeToContent(true, true);
@@ -825,7 +816,7 @@ void GFolderViewer::update(CmObject* subject, int32 code)
         }
         const int32 row = getEntryRow(entry);
         if (row >= 0 && (code & 0x100)) {
-            if (entry->hasFlag(GTreeEntry::kRefreshing))
+            if (entry->hasFlag(GTreeEntry::kMoved))
                 invalidate();
             else
                 redrawRow(GTreeRow(row, entry), true, false);

@@ -74,8 +74,6 @@ private:
     void restoreAfterRefill(GTreeEntry* entry, int32 code);
     // The open folder sorted anew after the column header's sort changed.
     void sortOpenFolder();
-    // A selection change that no one hears.
-    void clearSelectionQuietly();
     // The open edit control drawn into the cell, when it is that cell's editor.
     bool drawEditControlInCell(UDrawPort& port, GTreeEntry* entry, int32 column, const URect& cell);
     // The extent of a column (its index in the list), false without it.

@@ -21,12 +21,10 @@
 
 #include <algorithm>
 #include <memory>
+#include <utility>
 #include <vector>
 
 namespace {
-
-// The entry that becomes current after a folder around the open folder was refilled.
-GTreeEntry* nextCurrentEntry = nullptr;
 
 int32 controllerModifiers()
 {
@@ -54,11 +52,7 @@ GTreeViewer::GTreeViewer(const URect& frame, GTreeInformer* treeInformer, uint32
     }
 }
 
-GTreeViewer::~GTreeViewer()
-{
-    if (nextCurrentEntry && openFolder == nextCurrentEntry)
-        nextCurrentEntry = nullptr;
-}
+GTreeViewer::~GTreeViewer() {}
 
 //--- Rows and geometry.
 
@@ -517,11 +511,7 @@ void GTreeViewer::showEntryRow(GTreeEntry* entry, bool collapseOldPath, bool scr
     current = entry;
     setOpenFolder(entry->hasFlag(GTreeEntry::kFolder) ? entry : entry->getParentEntry());
     expandAncestors(entry);
-    GSelection* selection = getSelection();
-    selection->setSignalling(false);
-    selection->removeAll();
-    selection->add(entry);
-    selection->setSignalling(true);
+    replaceSelectionQuietly(entry);
     deferSignal(1);
     if (isAttached() && scroll) {
         sizeToContent(true, true);
@@ -544,11 +534,7 @@ void GTreeViewer::showEntry(GTreeEntry* entry, bool keepOldPath)
     setOpenFolder(entry);
     expandAncestors(entry);
     current = entry;
-    GSelection* selection = getSelection();
-    selection->setSignalling(false);
-    selection->removeAll();
-    selection->add(entry);
-    selection->setSignalling(true);
+    replaceSelectionQuietly(entry);
     deferSignal(1);
     if (isAttached()) {
         sizeToContent(true, true);
@@ -576,10 +562,7 @@ void GTreeViewer::selectRow(const GTreeRow& row, const URect& rect, bool exclusi
     }
     if (entry == current && selection->containsEntry(entry)) {
         if (selection->getCount() > 1) {
-            selection->setSignalling(false);
-            selection->removeAll();
-            selection->add(entry);
-            selection->setSignalling(true);
+            replaceSelectionQuietly(entry);
             invalidate();
         }
         return;
@@ -882,11 +865,8 @@ void GTreeViewer::update(CmObject* subject, int32 code)
             openFolder = nullptr;
         if (!currentFound)
             current = nullptr;
-        if (!remaining.empty() && selection) {
-            selection->setSignalling(false);
-            selection->removeAll();
-            selection->setSignalling(true);
-        }
+        if (!remaining.empty())
+            replaceSelectionQuietly();
         if (isAttached()) {
             sizeToContent(true, true);
             invalidate();
@@ -903,16 +883,16 @@ void GTreeViewer::update(CmObject* subject, int32 code)
     }
     if (subject && subject->isTypeOf("GTreeEntry")) {
         GTreeEntry* entry = static_cast<GTreeEntry*>(subject);
-        if (entry->hasFlag(GTreeEntry::kChangePending)) {
+        if (entry->hasFlag(GTreeEntry::kRefreshing)) {
             // The entry's sub-entries are freed next: the viewer lets go of every one it names.
             setEditControl(nullptr);
             if (openFolder && (openFolder == entry || entry->containsEntry(openFolder, true))) {
                 if (openFolder != entry)
                     setOpenFolder(nullptr);
-                nextCurrentEntry = entry;
+                nextCurrent = entry;
             }
-            if (nextCurrentEntry && entry->containsEntry(nextCurrentEntry, true))
-                nextCurrentEntry = entry;
+            if (nextCurrent && entry->containsEntry(nextCurrent, true))
+                nextCurrent = entry;
             if (current && (current == entry || entry->containsEntry(current, true)))
                 current = nullptr;
             if (editEntry && entry->containsEntry(editEntry, true))
@@ -926,16 +906,11 @@ void GTreeViewer::update(CmObject* subject, int32 code)
             }
             return;
         }
-        if (nextCurrentEntry) {
-            GTreeEntry* next = nextCurrentEntry;
-            nextCurrentEntry = nullptr;
+        if (nextCurrent) {
+            CmRef<GTreeEntry> next(std::move(nextCurrent));
             current = next;
             setOpenFolder(next);
-            GSelection* selection = getSelection();
-            selection->setSignalling(false);
-            selection->removeAll();
-            selection->add(next);
-            selection->setSignalling(true);
+            replaceSelectionQuietly(next);
         }
         if (hasViewerOption(kHideRoot) && entry == tree->getRoot()) {
             sizeToContent(true, true);
@@ -950,7 +925,7 @@ void GTreeViewer::update(CmObject* subject, int32 code)
         if (refilled)
             sizeToContent(true, true);
         if (code & 0x100) {
-            if (refilled || entry->hasFlag(GTreeEntry::kRefreshing))
+            if (refilled || entry->hasFlag(GTreeEntry::kMoved))
                 invalidate();
             else
                 redrawRow(row, true, false);

@@ -4,7 +4,9 @@
 // other entries and objects from elsewhere dropped into them.
 #pragma once
 
+#include "core/CmRef.h"
 #include "edit/treeview/GTreeViewerBase.h"
+#include "edit/trees/GTreeEntry.h"
 
 class GTreeViewer : public GTreeViewerBase
 {
@@ -74,4 +76,6 @@ private:
     void paintRect(const URect& rect, bool defer);
 
     GTreeEntry* openFolder;
+    // The entry that becomes current once a folder around the open folder was refilled (held).
+    CmRef<GTreeEntry> nextCurrent;
 };

@@ -10,6 +10,7 @@
 #include "core/FMessenger.h"
 #include "core/containers/CmArray.h"
 #include "core/containers/CmIterator.h"
+#include "core/containers/CmLinkedList.h"
 #include "edit/controllers/GEditController.h"
 #include "edit/treeview/GTreeSelection.h"
 #include "edit/trees/GTree.h"
@@ -256,6 +257,99 @@ bool GTreeViewerBase::selectEntry(GTreeEntry* entry, bool select)
     else
         deselectRow(row, rect);
     return true;
+}
+
+void GTreeViewerBase::replaceSelectionQuietly(GTreeEntry* only)
+{
+    GSelection* selection = getSelection();
+    if (!selection)
+        return;
+    selection->setSignalling(false);
+    selection->removeAll();
+    if (only)
+        selection->add(only);
+    selection->setSignalling(true);
+}
+
+bool GTreeViewerBase::revealObject(CmObject* object)
+{
+    struct Showing : GTreeEntryFilter
+    {
+        explicit Showing(CmObject* object) : object(object) {}
+        bool accepts(GTreeEntry* entry) override { return entry->getDataObject() == object; }
+        CmObject* object;
+    } showing(object);
+    GTree* tree = getTree();
+    CmLinkedList found;
+    if (!tree || !object || !tree->collect(showing, found))
+        return false;
+    CmRef<GTreeViewerBase> hold(this);
+    tree->expandAll(false);
+    replaceSelectionQuietly();
+    GSelection* selection = getSelection();
+    for (int32 i = 0; i < found.getCount(); ++i) {
+        auto entry = static_cast<GTreeEntry*>(found.at(i));
+        for (GTreeEntry* parent = entry->getParentEntry(); parent; parent = parent->getParentEntry())
+            if (!parent->isExpanded())
+                tree->setExpanded(parent, true);
+        selection->add(entry);
+    }
+    sizeToContent(true, true);
+    current = static_cast<GTreeEntry*>(found.at(0));
+    invalidate();
+    scrollEntryIntoView(current, false);
+    return true;
+}
+
+void GTreeViewerBase::selectEntries(CmContainer& entries, bool scroll)
+{
+    std::vector<GTreeEntry*> list;
+    auto it = std::unique_ptr<CmIterator>(entries.newIterator());
+    while (CmObject* object = it ? it->next() : nullptr)
+        if (object->isTypeOf("GTreeEntry"))
+            list.push_back(static_cast<GTreeEntry*>(object));
+    if (list.empty())
+        return;
+    if (list.size() == 1) {
+        showEntryRow(list[0], false, scroll);
+        return;
+    }
+    current = list[0];
+    replaceSelectionQuietly();
+    GSelection* selection = getSelection();
+    for (GTreeEntry* entry : list)
+        selection->add(entry);
+    URect bounds;
+    if (scroll && getSelectionBounds(selection, bounds) && !bounds.isEmpty())
+        scrollIntoView(bounds);
+    invalidate();
+}
+
+void GTreeViewerBase::scrollEntryIntoView(GTreeEntry* entry, bool withRows)
+{
+    GTreeRow row(-1, entry);
+    if (!entry || !locateRow(row))
+        return;
+    int32 last = row.row;
+    if (withRows)
+        for (GTreeRow below(last + 1, nullptr); locateRow(below) && entry->containsEntry(below.entry, true);
+             below = GTreeRow(below.row + 1, nullptr))
+            last = below.row;
+    if (last == row.row) {
+        scrollRowIntoView(row.row);
+        return;
+    }
+    if (UView* scroll = getScrollView())
+        FDependencies::instance()->deliverDeferred(scroll);
+    URect visible;
+    if (!getVisibleRect(visible))
+        return;
+    // As many of the rows as fit, the entry's own row always.
+    const int32 top = getRowTop(row.row);
+    const int32 rowsHeight = getRowTop(last) - top + kRowHeight;
+    visible.bottom = top + std::min(rowsHeight, std::max(visible.getHeight(), int32(kRowHeight)));
+    visible.top = top;
+    scrollIntoView(visible);
 }
 
 void GTreeViewerBase::scrollRowIntoView(int32 row)
@@ -820,14 +914,14 @@ void GTreeViewerBase::deleteSelection()
     selection->setSignalling(true);
 }
 
-bool GTreeViewerBase::performTreeCommand(GTreeMacroCommand* macro, const char* description)
+bool GTreeViewerBase::performTreeCommand(GTreeCommand* command, const char* description)
 {
-    auto held = CmRef<GTreeMacroCommand>::adopt(macro);
+    auto held = CmRef<GTreeCommand>::adopt(command);
     // An editor's viewer records in the editor's own history (none when the editor has no processor).
     GActionProcessorBase* processor = GActionProcessorBase::getCurrentProcessor();
     if (GEditController* controller = getEditController())
         processor = controller->getActionProcessor();
-    return macro->perform(CmTranslation::translate(description), processor);
+    return command->perform(CmTranslation::translate(description), processor);
 }
 
 //--- Icons.
@@ -1268,6 +1362,29 @@ bool GTreeViewerBase::startEntryRename(GTreeEntry* entry)
     GTreeRow row(-1, entry);
     URect rect;
     return entry && locateRow(row) && getEntryRect(row, rect) && startRename(entry, rect);
+}
+
+bool GTreeViewerBase::newFolder(GTreeEntry* parent)
+{
+    GTree* tree = getTree();
+    if (!tree || !parent)
+        return false;
+    CmRef<GTreeViewerBase> hold(this);
+    auto insert = CmRef<GTreeInsertCommand>::adopt(
+        new GTreeInsertCommand(tree, parent, nullptr, CmTranslation::translate("New Folder"), false));
+    insert->addRef(); // for performTreeCommand
+    if (!performTreeCommand(insert, "Create Folder"))
+        return false;
+    CmRef<GTreeEntry> folder(insert->getInsertedEntry());
+    if (!folder)
+        return false;
+    FDependencies::instance()->deliverDeferred();
+    GTreeRow row(-1, folder);
+    if (locateRow(row)) {
+        showRow(row, true);
+        startEntryRename(folder);
+    }
+    return true;
 }
 
 bool GTreeViewerBase::startRename(GTreeEntry* entry, const URect& rect)

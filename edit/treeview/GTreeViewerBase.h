@@ -15,6 +15,7 @@ class GTree;
 class GTreeEntry;
 class GTreeInformer;
 class GTreeIterator;
+class GTreeCommand;
 class GTreeMacroCommand;
 class GTreeSelection;
 class UColumnList;
@@ -93,6 +94,13 @@ public:
     bool getEntryRectOfRow(int32 row, URect& out);
     int32 getEntryRow(GTreeEntry* entry);
     bool selectEntry(GTreeEntry* entry, bool select);
+    // Selects every entry that shows the object, in a tree collapsed around them, and scrolls to the first,
+    // which becomes current; false when no entry shows it.
+    bool revealObject(CmObject* object);
+    // One entry is shown as the only selection; several replace the selection, the first current.
+    void selectEntries(CmContainer& entries, bool scroll);
+    // Scrolls the entry's row into view, withRows also the shown rows below it as far as they fit.
+    void scrollEntryIntoView(GTreeEntry* entry, bool withRows);
     void scrollRowIntoView(int32 row);
     bool scrollColumnIntoView(int32 column);
     // The column under x (0 without columns).
@@ -116,6 +124,9 @@ public:
     // Opens a name edit over the entry's name; false when the entry may not be renamed.
     bool startRename(GTreeEntry* entry, const URect& rect);
     bool startEntryRename(GTreeEntry* entry);
+    // Inserts an entry named "New Folder" without data object under the parent as one undoable step,
+    // shows and selects it and opens its name edit; false when nothing was inserted.
+    bool newFolder(GTreeEntry* parent);
     // Closes an open edit (committing it unless its value was disabled), then installs the control.
     void setEditControl(UControl* control);
     void installEditControl(UControl* control, URect* rect, int32 state);
@@ -160,6 +171,8 @@ protected:
     const char* getNextEntry(int32* index, void* context) override;
     void selectEntry(int32 index, void* context) override;
 
+    // Empties the selection without a signal; then the entry, when given, is its only member.
+    void replaceSelectionQuietly(GTreeEntry* only = nullptr);
     // Closes an open edit control, committing it unless its value was disabled.
     void closeEditControl() { setEditControl(nullptr); }
     // The right edge of a name edit over the frame of the entry's name.
@@ -170,9 +183,10 @@ protected:
     void deleteSelection();
     // The tree signals a change once the deferred signals are delivered.
     void treeChangedLater();
-    // Runs the macro as one undoable step with the translated description, through the application's
-    // current action processor; nothing runs without one. Takes over the caller's reference.
-    bool performTreeCommand(GTreeMacroCommand* macro, const char* description);
+    // Runs the command as one undoable step with the translated description, through the viewer's edit
+    // controller's processor, else the application's current one; nothing runs without one. Takes over the
+    // caller's reference.
+    bool performTreeCommand(GTreeCommand* command, const char* description);
     const char* rowName(int32 row);
     // The sort key of the columns' sorting column: its number plus one, negative when reversed.
     int16 getColumnSortKey() const;

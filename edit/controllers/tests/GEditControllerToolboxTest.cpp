@@ -242,6 +242,13 @@ TEST(GEditController, TheToolBoxButtonsSelectTheirOwnToolsPastAHiddenOne)
     EXPECT_EQ(1, f.controller->handleMessage(select));
     EXPECT_EQ(3, f.index());
     EXPECT_STREQ("GSizeTool", f.unit->getCurrentTool()->getClassName());
+    // An index outside the tool list (negative or past the last) is answered and changes nothing.
+    for (int64 outside : {-1LL, -1000LL, 4LL, 0x100000000LL}) {
+        select.setInt("Index", outside);
+        EXPECT_EQ(1, f.controller->handleMessage(select)) << outside;
+        EXPECT_EQ(3, f.index()) << outside;
+        EXPECT_STREQ("GSizeTool", f.unit->getCurrentTool()->getClassName()) << outside;
+    }
     popup->close();
 }
 

@@ -89,6 +89,37 @@ TEST_F(GTreeViewFrame, HitTestsReachTheScrolledViewerAndStopAtTheBars)
     EXPECT_EQ(nullptr, view->getOpenFolder());
 }
 
+TEST_F(GTreeViewFrame, AnEntryScrollsIntoViewAloneOrWithTheRowsBelowIt)
+{
+    tree->expandAll(true);
+    GTreeView* view = place(new GTreeView(URect(0, 0, 150, 130), informer, 0, UScrollView::kVerticalBar, 20));
+    GTreeViewer* viewer = view->getTreeViewer();
+    viewer->sizeToContent(true, true);
+    view->updateScrollBars();
+    auto shows = [&](int32 row) {
+        URect visible;
+        EXPECT_TRUE(viewer->getVisibleRect(visible));
+        return viewer->getRowTop(row) >= visible.top && viewer->getRowTop(row) + 16 <= visible.bottom;
+    };
+    GTreeEntry* drums = tree->findObject(library.model("Drums"));
+    GTreeEntry* lead = tree->findObject(library.model("Lead"));
+    const int32 drumsRow = viewer->getEntryRow(drums);
+    const int32 tomRow = viewer->getEntryRow(tree->findObject(library.model("Tom 1")));
+    ASSERT_EQ(drumsRow + 4, tomRow);
+    ASSERT_FALSE(shows(tomRow)) << "the frame is too short for the test";
+    viewer->scrollEntryIntoView(drums, false);
+    EXPECT_TRUE(shows(drumsRow));
+    EXPECT_FALSE(shows(tomRow));
+    viewer->scrollEntryIntoView(drums, true);
+    EXPECT_TRUE(shows(drumsRow));
+    EXPECT_TRUE(shows(tomRow));
+    viewer->scrollEntryIntoView(lead, false);
+    EXPECT_TRUE(shows(viewer->getEntryRow(lead)));
+    // The entry's own row stays in view when its rows do not fit.
+    viewer->scrollEntryIntoView(tree->getRoot(), true);
+    EXPECT_TRUE(shows(0));
+}
+
 TEST_F(GTreeViewFrame, AFrameThatIsNotAttachedLeavesItsViewersSize)
 {
     GTreeView* view = makeView(0);

@@ -8,6 +8,7 @@
 #include "core/FMessage.h"
 #include "core/FMessenger.h"
 #include "core/containers/CmArray.h"
+#include "core/containers/CmLinkedList.h"
 #include "edit/controllers/GEditController.h"
 #include "edit/controllers/GEditUnitController.h"
 #include "edit/treeview/GTreeSelection.h"
@@ -322,6 +323,88 @@ TEST_F(GTreeViewerInput, CollapsingTheFolderOfTheCurrentEntryMakesItCurrent)
     EXPECT_EQ((Names{"Bass"}), selected(viewer));
 }
 
+// Two viewers over one tree: a refill around one viewer's open folder makes that folder its current
+// entry; the other viewer keeps its current entry, open folder and selection, whichever hears it first.
+TEST_F(GTreeViewerInput, EachViewerKeepsItsOwnPlaceThroughARefill)
+{
+    for (bool refilledFirst : {true, false}) {
+        SCOPED_TRACE(refilledFirst ? "refilled viewer first" : "refilled viewer second");
+        GTreeViewer* first = makeViewer(0, URect(0, 0, 200, 300));
+        GTreeViewer* second = makeViewer(0, URect(200, 0, 400, 300));
+        GTreeViewer* refilled = refilledFirst ? first : second;
+        GTreeViewer* other = refilledFirst ? second : first;
+        tree->setExpanded(entry("Drums"), true);
+        tree->setExpanded(entry("Toms"), true);
+        refilled->showEntryRow(entry("Tom 1"), false, false);
+        other->showEntryRow(entry("Bass"), false, false);
+        GTreeEntry* otherFolder = other->getOpenFolder();
+        informer->entryChanged(entry("Drums"), true, true);
+        EXPECT_EQ("Drums", currentName(refilled));
+        EXPECT_EQ((Names{"Drums"}), selected(refilled));
+        EXPECT_EQ(entry("Drums"), refilled->getOpenFolder());
+        EXPECT_EQ("Bass", currentName(other));
+        EXPECT_EQ((Names{"Bass"}), selected(other));
+        EXPECT_EQ(otherFolder, other->getOpenFolder());
+        window = CmRef<UWindow>::adopt(new UWindow(URect(0, 0, 400, 400), 0)); // the viewers go
+    }
+}
+
+TEST_F(GTreeViewerInput, TypedLettersSelectTheRowWhoseNameTheyBegin)
+{
+    GTreeViewer* viewer = makeViewer(GTreeViewerBase::kTypeAhead);
+    viewer->showEntryRow(entry("Bass"), false, false);
+    struct Case
+    {
+        const char* typed;
+        const char* current; // after the last letter
+    } cases[] = {{"l", "Lead"}, {"ke", "Keys"}, {"Dr", "Drums"}, {"bz", "Bass"}};
+    for (const Case& c : cases) {
+        for (const char* letter = c.typed; *letter; ++letter)
+            viewer->onKeyDown(UKeyCode(*letter, 0, 0));
+        viewer->onKeyDown(UKeyCode(0, 0, 0)); // a key without a letter ends the typing
+        EXPECT_EQ(c.current, currentName(viewer)) << c.typed;
+        EXPECT_EQ((Names{c.current}), selected(viewer)) << c.typed;
+    }
+    // Without the option letters select nothing.
+    GTreeViewer* plain = makeViewer(0, URect(200, 0, 400, 300));
+    plain->showEntryRow(entry("Bass"), false, false);
+    plain->onKeyDown(UKeyCode('l', 0, 0));
+    EXPECT_EQ("Bass", currentName(plain));
+}
+
+TEST_F(GTreeViewerInput, RevealAndSelectEntriesReplaceTheSelectionAndMakeTheFirstCurrent)
+{
+    GTreeViewer* viewer = makeViewer(GTreeViewerBase::kMultiSelect);
+    tree->setExpanded(entry("Bass"), true);
+    tree->setExpanded(entry("Drums"), true); // filled, then closed again
+    tree->setExpanded(entry("Drums"), false);
+    GTreeEntry* secondKick = tree->addObject(entry("Keys"), library.model("Kick"), nullptr, -1);
+    ASSERT_NE(nullptr, secondKick);
+    ASSERT_TRUE(viewer->revealObject(library.model("Kick")));
+    EXPECT_EQ((Names{"Kick", "Kick"}), selected(viewer));
+    EXPECT_EQ(entry("Kick"), viewer->getCurrentEntry());
+    EXPECT_FALSE(entry("Bass")->isExpanded()); // the rest of the tree collapsed
+    EXPECT_TRUE(entry("Drums")->isExpanded());
+    EXPECT_TRUE(entry("Keys")->isExpanded());
+    EXPECT_FALSE(viewer->revealObject(library.model("Nowhere"))) << "an object no entry shows";
+    EXPECT_EQ((Names{"Kick", "Kick"}), selected(viewer));
+
+    CmLinkedList several;
+    several.add(entry("Lead"));
+    several.add(entry("Bass"));
+    viewer->selectEntries(several, true);
+    EXPECT_EQ("Lead", currentName(viewer));
+    EXPECT_EQ((Names{"Lead", "Bass"}), selected(viewer));
+    CmLinkedList one;
+    one.add(entry("Snare"));
+    viewer->selectEntries(one, false);
+    EXPECT_EQ("Snare", currentName(viewer));
+    EXPECT_EQ((Names{"Snare"}), selected(viewer));
+    CmLinkedList none;
+    viewer->selectEntries(none, true);
+    EXPECT_EQ("Snare", currentName(viewer));
+}
+
 TEST_F(GTreeViewerInput, ADoubleClickReachesTheInformerAndTogglesWhenItDeclines)
 {
     GTreeViewer* viewer = makeViewer(0);
@@ -506,6 +589,7 @@ protected:
     }
     void TearDown() override
     {
+        editor = nullptr;
         window = nullptr;
         ownInformer = nullptr;
         own = nullptr;
@@ -527,8 +611,21 @@ protected:
         return action ? action->getDescription().text() : "";
     }
 
+    // An editor with a history of its own; its unit controller takes viewers.
+    GEditUnitController* makeEditor()
+    {
+        editor = CmRef<GEditController>::adopt(new GEditController());
+        editorHistory = new GActionProcessor();
+        editor->setActionProcessor(editorHistory);
+        auto unit = new GEditUnitController();
+        editor->addUnitController(unit);
+        return unit;
+    }
+
     CmRef<GTree> own;
     CmRef<LibraryInformer> ownInformer;
+    CmRef<GEditController> editor;
+    GActionProcessor* editorHistory = nullptr; // the editor's
 };
 
 TEST_F(GTreeViewerUndo, DeleteMoveAndInsertOfOwnEntriesAreOneUndoStepEach)
@@ -583,14 +680,10 @@ TEST_F(GTreeViewerUndo, DeleteMoveAndInsertOfOwnEntriesAreOneUndoStepEach)
 // In an editor the viewer's edits are undone in the editor's own history, never the application's.
 TEST_F(GTreeViewerUndo, EditsInAnEditorGoToTheEditorsHistory)
 {
-    auto controller = CmRef<GEditController>::adopt(new GEditController());
-    GActionProcessor* editorHistory = new GActionProcessor();
-    controller->setActionProcessor(editorHistory);
-    GEditUnitController* unit = new GEditUnitController();
-    controller->addUnitController(unit);
+    GEditUnitController* unit = makeEditor();
     GTreeViewer* viewer = place(new GTreeViewer(URect(0, 0, 200, 300), ownInformer, 0));
     unit->addViewer(viewer);
-    ASSERT_EQ(controller.get(), viewer->getEditController());
+    ASSERT_EQ(editor.get(), viewer->getEditController());
 
     viewer->showEntryRow(named("b"), false, false);
     ASSERT_EQ(1, command(viewer, "Delete", true));
@@ -616,6 +709,50 @@ TEST_F(GTreeViewerUndo, EntriesTheInformerFillsAndRunsWithoutProcessorLeaveNoHis
     viewer->showEntryRow(named("b"), false, false);
     EXPECT_EQ(1, command(viewer, "Delete", true));
     EXPECT_EQ((Names{"a", "b"}), below(nullptr));
+}
+
+// A new folder is one undoable step in the history the viewer edits in, shown, selected and open for its
+// name; a person names it and undoes it there.
+TEST_F(GTreeViewerUndo, ANewFolderIsOneStepWithItsNameEditOpen)
+{
+    GEditUnitController* unit = makeEditor();
+    GTreeViewer* plain = place(new GTreeViewer(URect(0, 0, 200, 300), ownInformer, 0));
+    GTreeViewer* edited = place(new GTreeViewer(URect(200, 0, 400, 300), ownInformer, 0));
+    unit->addViewer(edited);
+
+    struct Case
+    {
+        GTreeViewer* viewer;
+        GActionProcessor* history;
+        GActionProcessor* untouched;
+    } cases[] = {{plain, &processor, editorHistory}, {edited, editorHistory, &processor}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.viewer == plain ? "application" : "editor");
+        ASSERT_TRUE(c.viewer->newFolder(named("b")));
+        EXPECT_EQ((Names{"New Folder"}), below("b"));
+        GTreeEntry* folder = named("b")->getFirstSubEntry();
+        EXPECT_EQ(folder, c.viewer->getCurrentEntry());
+        EXPECT_TRUE(c.viewer->isEntrySelected(folder));
+        ASSERT_NE(nullptr, c.history->getUndoAction());
+        EXPECT_STREQ("Create Folder", c.history->getUndoAction()->getDescription().text());
+        EXPECT_EQ(nullptr, c.untouched->getUndoAction());
+        UTextEdit* edit = cmCast<UTextEdit>(c.viewer->getEditControl());
+        ASSERT_NE(nullptr, edit);
+        CmCString text;
+        edit->getEditText(text);
+        EXPECT_STREQ("New Folder", text.text());
+        edit->getValueObject()->setString("Takes");
+        edit->CmObject::signal(1);
+        FMessenger::instance()->dispatchPosted();
+        EXPECT_EQ((Names{"Takes"}), below("b"));
+        c.history->undo();
+        EXPECT_EQ(Names{}, below("b"));
+        c.history->redo();
+        EXPECT_EQ(Names{"Takes"}, below("b"));
+        c.history->undo();
+    }
+    EXPECT_FALSE(plain->newFolder(nullptr));
+    unit->removeViewer(edited);
 }
 
 class GTreeViewerRename : public TreeViewerFixture

@@ -434,6 +434,23 @@ void UDesktop::moveOntoNearestMonitor(const UPoint& where, URect& rect, int32 ma
     rect.moveInside(chosen);
 }
 
+bool UDesktop::moveWindowOntoMonitor(UWindow* window)
+{
+    UWindow* parent = window ? window->getParentWindow() : nullptr;
+    if (!window || (parent && !parent->isTypeOf("UDesktop")))
+        return false;
+    UPoint corner, size;
+    window->getPosition(corner);
+    window->getWindowSize(size);
+    URect frame(corner.h, corner.v, corner.h + size.h, corner.v + size.v);
+    URect probe(frame);
+    if (moveOntoMonitorAt(corner, probe, 0))
+        return false;
+    moveOntoNearestMonitor(corner, frame, 0);
+    window->setPosition(UPoint(frame.left, frame.top));
+    return true;
+}
+
 void UDesktop::syncFrame()
 {
     updateMonitorCount();

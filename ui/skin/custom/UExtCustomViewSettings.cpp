@@ -16,6 +16,7 @@
 #include "persistence/settings/FDefaults.h"
 #include "ui/controls/values/UValue.h"
 #include "ui/platform/windows/UBaseView.h"
+#include "ui/platform/windows/UDesktop.h"
 #include "ui/platform/drawing/UPoint.h"
 #include "ui/platform/windows/UWindow.h"
 #include "ui/platform/windows/UWindowUpdateLock.h"
@@ -229,8 +230,11 @@ void UExtCustomViewSettings::restoreState(FDefaultPool* pool)
     if (!window || name.isEmpty())
         return;
     FDefaults* defaults = poolOf(pool)->getDefaults(name.text(), 0, false);
-    if (auto position = defaults ? static_cast<UPoint*>(defaults->getObject(kWindowPosKey, "UPoint")) : nullptr)
-        window->setPosition(*position);
+    auto position = CmRef<CmObject>::adopt(defaults ? defaults->getObject(kWindowPosKey, "UPoint") : nullptr);
+    if (position) {
+        window->setPosition(*static_cast<UPoint*>(position.get()));
+        UDesktop::moveWindowOntoMonitor(window);
+    }
 }
 
 bool UExtCustomViewSettings::storeState(FDefaultPool* pool)
