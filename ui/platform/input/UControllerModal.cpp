@@ -174,8 +174,8 @@ void UController::endModal(UWindow* window)
             (*it)->running = false;
             break;
         }
-    if (!runs.empty())
-        modalRunning = umodalAnyRunning(runs);
+    // Without a loop of its own (a modal state set by hand) the end clears the state, as it always did.
+    modalRunning = !runs.empty() && umodalAnyRunning(runs);
     if (window && activeWindow == window)
         activeWindow = nullptr;
 }
