@@ -64,6 +64,12 @@ dmusic_class='HKEY_CLASSES_ROOT\CLSID\{636B9F10-0C7D-11D1-95B2-0020AFDC7421}\Inp
 if [ ! -f "$prefix-x11/system.reg" ] || grep -q 'dmusic-standin' "$prefix-x11/system.reg"; then
   "${wine_run[@]}" reg add "$dmusic_class" /ve /d dmusic.dll /f >/dev/null 2>&1 || true
 fi
+# This Wine loads no font from its own data folder, so its caption buttons would show letters: the symbol
+# font that Debian's Wine fonts bring goes into the run's prefix.
+fonts="$prefix-x11/drive_c/windows/Fonts"
+if [ -f /usr/share/wine/fonts/marlett.ttf ] && [ -d "$fonts" ] && [ ! -f "$fonts/marlett.ttf" ]; then
+  cp /usr/share/wine/fonts/marlett.ttf "$fonts/"
+fi
 "${wine_run[@]}" "$build/bin/Orbelune.exe" &
 program=$!
 stop() { kill "$program" 2>/dev/null || true; wait "$program" 2>/dev/null || true; }
