@@ -11,11 +11,13 @@
 #include "app/windows/UWindowManager.h"
 #include "core/CmCString.h"
 #include "core/CmRef.h"
+#include "persistence/attributes/FAttributes.h"
 #include "platform/components/FHostClassRegistry.h"
 #include "platform/components/FHostContext.h"
 #include "platform/files/FFolderLocations.h"
 #include "standins/components/StandinWindows.h"
 #include "ui/platform/drawing/UPoint.h"
+#include "ui/platform/drawing/URect.h"
 #include "ui/platform/input/UController.h"
 #include "ui/platform/windows/UDesktop.h"
 #include "ui/platform/windows/UWindow.h"
@@ -29,6 +31,7 @@
 #include <string>
 
 using layouttest::WindowLayoutFile;
+using layouttest::WindowLayouts;
 using layouttest::positionOf;
 
 namespace {
@@ -265,4 +268,106 @@ TEST_F(PlugWindowFactories, OnlyWindowsTheComponentAcceptsAreCapturedAndClosedBy
         EXPECT_EQ(c.managed, !inPanels(window)) << "closed by the restore";
     }
     EXPECT_EQ(kResultOk, component->unregisterFactory(kind.c_str()));
+}
+
+namespace {
+
+// A window of a component, noting when it goes.
+class HandedWindow : public UWindow
+{
+    CM_CLASS_UNREGISTERED(HandedWindow, UWindow)
+public:
+    HandedWindow(const char* kind, bool* gone) : UWindow(URect(0, 0, 120, 90), UWindow::kSizable), gone(gone)
+    {
+        setSettingsName(kind);
+    }
+    ~HandedWindow() { *gone = true; }
+    bool* gone;
+};
+
+// A component's window factory in this process: its createWindow hands out a fresh window that only the
+// host's reference holds, or the one window it keeps itself, each with one reference for the host.
+class HandingFactory : public IPlugWindowFactory
+{
+public:
+    explicit HandingFactory(bool keepsWindow) : keepsWindow(keepsWindow) {}
+    tresult CM_COMCALL queryInterface(const FUIDBytes, void** obj) override
+    {
+        *obj = nullptr;
+        return kNoInterface;
+    }
+    uint32 CM_COMCALL addRef() override { return ++references; }
+    uint32 CM_COMCALL release() override { return --references; }
+    const char* CM_COMCALL getFactoryId() override { return "Handed"; }
+    tresult CM_COMCALL acceptsWindow(UWindowServices*, int32) override { return kResultOk; }
+    FInterface* CM_COMCALL createWindow(int32) override
+    {
+        gone = false;
+        if (!keepsWindow)
+            return (new HandedWindow("Handed", &gone))->getServices();
+        if (!kept)
+            kept = CmRef<UWindow>::adopt(new HandedWindow("Handed", &gone));
+        kept->addRef();
+        return kept->getServices();
+    }
+
+    bool keepsWindow;
+    CmRef<UWindow> kept;
+    bool gone = false;
+    uint32 references = 1;
+};
+
+} // namespace
+
+class PlugWindowHandedOver : public WindowLayouts
+{
+};
+
+// By the interface's rule the returned window carries one reference for the host, whether the component
+// made it for the call or still holds it: the host keeps that reference while the window is open and gives
+// it back when the window closes.
+TEST_F(PlugWindowHandedOver, AFreshOrAKeptWindowIsRestoredAndLetGoWhenItCloses)
+{
+    struct Case
+    {
+        bool keepsWindow;
+        int32 referencesOpen; // the host's, and the component's when it keeps the window
+    } cases[] = {{false, 1}, {true, 2}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.keepsWindow ? "kept by the component" : "fresh");
+        HandingFactory plug(c.keepsWindow);
+        UWindowManager* manager = UWindowManager::getInstance();
+        auto factory = CmRef<UPlugWindowFactory>::adopt(new UPlugWindowFactory(&plug));
+        ASSERT_EQ(factory.get(), manager->findFactoryById("Handed"));
+
+        auto state = CmRef<FAttributes>::adopt(new FAttributes());
+        UWindow* window = factory->restoreWindow(*state, 0);
+        ASSERT_NE(nullptr, window) << "restored";
+        EXPECT_FALSE(plug.gone);
+        EXPECT_TRUE(window->isVisible());
+        EXPECT_EQ(c.referencesOpen, window->getRefCount());
+        EXPECT_TRUE(factory->isFactoryOf(window));
+        if (c.keepsWindow) {
+            // Handed again while open: the host keeps no second reference.
+            EXPECT_EQ(window, factory->createWindow(0));
+            EXPECT_EQ(c.referencesOpen, window->getRefCount());
+        }
+
+        window->close();
+        if (c.keepsWindow) {
+            EXPECT_FALSE(plug.gone);
+            EXPECT_EQ(1, plug.kept->getRefCount()) << "only the component's own reference is left";
+            // Shown again after closing, it is held again, and again let go.
+            EXPECT_EQ(window, factory->restoreWindow(*state, 0));
+            EXPECT_EQ(2, window->getRefCount());
+            window->close();
+            EXPECT_EQ(1, plug.kept->getRefCount());
+            plug.kept = nullptr;
+        }
+        EXPECT_TRUE(plug.gone) << "no reference left over";
+
+        ASSERT_TRUE(manager->removeFactory(factory.get()));
+        factory = nullptr;
+        EXPECT_EQ(1u, plug.references) << "the wrapper let the component's factory go";
+    }
 }

@@ -5,6 +5,48 @@
 #include "core/CmObject.h"
 #include "core/CmRef.h"
 #include "ui/platform/windows/UWindow.h"
+#include "ui/platform/windows/UWindowServices.h"
+
+#include <algorithm>
+#include <vector>
+
+namespace {
+
+// The reference a component hands over with a window it makes, kept until that window closes: a window
+// that only this reference holds stays open while it is shown, and no window keeps it after closing. One
+// reference per open window: a window handed again while held gives the further one back at once.
+class OpenWindowReferences : public UWindowListener
+{
+public:
+    void keep(UWindow* window)
+    {
+        CmRef<UWindow> reference(window);
+        if (std::find(held.begin(), held.end(), window) != held.end())
+            return;
+        window->addListener(this);
+        held.push_back(reference.detach());
+    }
+    void CM_COMCALL windowClosed(UWindowServices* services) override
+    {
+        UWindow* window = UWindow::fromServices(services);
+        auto found = std::find(held.begin(), held.end(), window);
+        if (found == held.end())
+            return;
+        held.erase(found);
+        window->release(); // the window's close holds it until it ends
+    }
+
+private:
+    std::vector<UWindow*> held; // one reference each
+};
+
+OpenWindowReferences& openWindowReferences()
+{
+    static OpenWindowReferences references;
+    return references;
+}
+
+} // namespace
 
 UPlugWindowFactory::UPlugWindowFactory(IPlugWindowFactory* plug) : plug(plug)
 {
@@ -44,11 +86,11 @@ UWindow* UPlugWindowFactory::createWindow(int32 context)
     FInterface* made = plug ? plug->createWindow(context) : nullptr;
     if (!made)
         return nullptr;
+    // The handed reference is the host's whether the window is fresh or one the component holds as well.
     CmRef<UWindow> window(cmCastInterface<UWindow>(made));
     made->release();
-    // A window that only this call holds is open nowhere: it goes with the call.
-    if (!window || window->getRefCount() < 2)
-        return nullptr;
+    if (window)
+        openWindowReferences().keep(window.get());
     return window.get();
 }
 

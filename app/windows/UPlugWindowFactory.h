@@ -23,8 +23,8 @@ public:
     bool isFactoryOf(UWindow* window) override;
     // The component answers 0 for the window's services (none without a window).
     bool acceptsWindow(UWindow* window, int32 context) override;
-    // The component's object when its identity is a window that something besides the component's
-    // reference holds (a window of the desktop); null otherwise. The component's reference is let go.
+    // The component's object when its identity is a window, null otherwise. The reference handed over with
+    // a window is kept until the window closes, so a fresh window lives while open and goes when closed.
     UWindow* createWindow(int32 context) override;
     // Accepted windows only.
     bool storeWindowState(UWindow* window, FAttributes& state, int32 context) override;
