@@ -211,6 +211,35 @@ void UCustomGroupView::constrainFrame(URect& frame, const URect& limits)
         frame.bottom = frame.top + limits.bottom;
 }
 
+int32 UCustomGroupView::separatorStep(int32 distance, int32 firstLength, int32 secondLength, const URect& firstLimits,
+                                      const URect& secondLimits, bool column)
+{
+    int64 lowest = -int64(kUnbounded), highest = kUnbounded;
+    // The first view grows by the step (sign 1), the second shrinks by it (sign -1); each narrows the steps
+    // to those that keep it within its limits, never excluding no step at all.
+    auto keepWithin = [&](const URect& limits, int32 length, int32 sign) {
+        if (ucgv::noLimits(limits))
+            return;
+        const int64 shrink = int64(column ? limits.top : limits.left) - length; // <= 0 when within
+        const int64 grow = int64(column ? limits.bottom : limits.right) - length; // >= 0 when within
+        lowest = std::max(lowest, std::min<int64>(sign > 0 ? shrink : -grow, 0));
+        highest = std::min(highest, std::max<int64>(sign > 0 ? grow : -shrink, 0));
+    };
+    keepWithin(firstLimits, firstLength, 1);
+    keepWithin(secondLimits, secondLength, -1);
+    return int32(std::min<int64>(std::max<int64>(distance, lowest), highest));
+}
+
+void UCustomGroupView::constrainAcross(URect& frame, const URect& limits, bool column)
+{
+    URect constrained(frame);
+    constrainFrame(constrained, limits);
+    if (column)
+        frame.right = constrained.right;
+    else
+        frame.bottom = constrained.bottom;
+}
+
 void UCustomGroupView::updateSizeLimits()
 {
     UCustomGroupView* top = this;
@@ -565,21 +594,25 @@ bool UCustomGroupView::onMouseDown(const UPoint& where)
             controller->processPendingMessages();
         UPoint mouse = UController::getMousePosition();
         screenToLocal(mouse);
-        const int32 distance = column ? mouse.v - last.v : mouse.h - last.h;
-        if (distance == 0)
-            continue;
-        last = mouse;
         URect a(first->getFrame());
         URect b(second->getFrame());
+        // The shared edge moves only as far as both neighbours stay within their limits along the axis,
+        // so the second view never passes the group's end nor slides over the first.
+        const int32 distance = separatorStep(column ? mouse.v - last.v : mouse.h - last.h, along(a), along(b),
+                                             firstLimits, secondLimits, column);
+        if (distance == 0)
+            continue;
         if (column) {
+            last.v += distance;
             a.bottom += distance;
             b.top += distance;
         } else {
+            last.h += distance;
             a.right += distance;
             b.left += distance;
         }
-        constrainFrame(a, firstLimits);
-        constrainFrame(b, secondLimits);
+        constrainAcross(a, firstLimits, column);
+        constrainAcross(b, secondLimits, column);
         if (a == first->getFrame() && b == second->getFrame())
             continue;
         {

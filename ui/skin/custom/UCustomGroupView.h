@@ -91,6 +91,13 @@ private:
     int32 adjustSizable(int32 delta);
     // The group's length along the axis changes by delta (through the parent's resizeChild, else its frame).
     void growGroup(int32 delta);
+    // How far a separator drag step moves the shared edge: the distance, limited so that the first view
+    // (growing by it) and the second (shrinking by it) keep their lengths within their limits; a view
+    // already outside its limits is not moved further out, nor forced back in.
+    static int32 separatorStep(int32 distance, int32 firstLength, int32 secondLength, const URect& firstLimits,
+                               const URect& secondLimits, bool column);
+    // constrainFrame across the axis only (the frame's width in a column, its height in a row).
+    static void constrainAcross(URect& frame, const URect& limits, bool column);
 
     UCustomSettingsGroup* group; // one reference
     CmLinkedList items;          // references to the items of the group, in their order

@@ -23,6 +23,8 @@
 
 #include <gtest/gtest.h>
 
+#include <windows.h>
+
 #include <memory>
 #include <string>
 #include <vector>
@@ -43,11 +45,19 @@ const char* const kSkin =
     "<customgroup name='left' parent='main' style='vertical'/>"
     "<customgroup name='right' parent='main' style='vertical'/>"
     "</customsettings>"
+    "<customsettings name='pair' style='extended|separators'>"
+    "<customitem name='p1' title='P1' group='row' style='sizable'/>"
+    "<customitem name='p2' title='P2' group='row' style='sizable'/>"
+    "<customgroup name='row'/>"
+    "</customsettings>"
     "</resources><templates>"
     "<template name='g1' size='0,0,40,20'/><template name='g2' size='0,0,40,30'/>"
     "<template name='g3' size='0,0,50,20' sizelimit='30,10,200,100'/><template name='g4' size='0,0,50,10'/>"
     "<template name='fl' size='0,0,60,40'/><template name='named' size='0,0,60,40' title='Mixer'/>"
     "<template name='host' size='0,0,10,10'><customview name='grp'/></template>"
+    "<template name='p1' size='0,0,60,20' sizelimit='20,10,200,100'/>"
+    "<template name='p2' size='0,0,60,20' sizelimit='30,10,200,100'/>"
+    "<template name='pairhost' size='0,0,10,10'><customview name='pair'/></template>"
     "</templates></skin>";
 
 class Controller : public UHandler
@@ -245,4 +255,116 @@ TEST_F(UCustomGroupViewTest, FloatingItemsLiveInWindowsOfTheirOwnAndHideWhenThey
     controller()->flushMessages();
     EXPECT_EQ(desktop->findWindowForController(controllerOfItem), nullptr);
     EXPECT_FALSE(stillOpen->hasFlag(UView::kVisible));
+}
+
+namespace ucustomgrouptest {
+
+// Input for the separator drag: each time the drag asks for the mouse button it is held, with the
+// pointer at the next of the points (in the view's coordinates), until the points run out.
+class DragInput : public uctest::ScriptedInput
+{
+public:
+    DragInput(UView* view, std::vector<UPoint> points) : view(view), points(points) {}
+    bool isKeyDown(int32 virtualKey) override
+    {
+        if (virtualKey != VK_LBUTTON)
+            return ScriptedInput::isKeyDown(virtualKey);
+        if (next >= points.size())
+            return false;
+        UPoint screen(points[next++]);
+        view->localToScreen(screen);
+        cursor = screen;
+        return true;
+    }
+    UView* view;
+    std::vector<UPoint> points;
+    size_t next = 0;
+};
+
+} // namespace ucustomgrouptest
+
+// Two sizable items side by side, "p1" at least 20 wide and "p2" at least 30, each 60 wide at first.
+TEST_F(UCustomGroupViewTest, ASeparatorDragStopsWhereEitherNeighbourMeetsItsLimitsAndKeepsTheRowsEnd)
+{
+    FDefaultPool::instance()->removeDefaults("pair", 0);
+    auto pairHost =
+        CmRef<UBaseView>::adopt(static_cast<UBaseView*>(UIWizard::getInstance()->createView("pairhost", &handler, nullptr)));
+    ASSERT_TRUE(pairHost);
+    pairHost->setSettingsName("CustomGroupViewTestPairHost");
+    ASSERT_NE(nullptr, pairHost->setWindowState(UBaseView::kDocument, true, true));
+    auto pairView = static_cast<UCustomView*>(uctest::findViewOfClass(pairHost.get(), "UCustomView"));
+    ASSERT_NE(nullptr, pairView);
+    auto pairSettings = static_cast<UExtCustomViewSettings*>(pairView->getSettings());
+    UCustomGroupView* row = ucgt::groupView(pairSettings, "row");
+    ASSERT_NE(nullptr, row);
+    UView* p1 = static_cast<UExtCustomSettingsItem*>(pairSettings->findItem("p1"))->getView();
+    UView* p2 = static_cast<UExtCustomSettingsItem*>(pairSettings->findItem("p2"))->getView();
+    ASSERT_TRUE(p1 && p2);
+    const URect start1(p1->getFrame()), start2(p2->getFrame());
+    ASSERT_EQ(60, start1.getWidth());
+    ASSERT_EQ(start1.right, start2.left);
+    const int32 rowEnd = start2.right;
+
+    struct Case
+    {
+        int32 from;              // the width of "p1" before the drag
+        std::vector<int32> path; // the pointer's distances from the separator while the button is held
+        int32 width1;            // of "p1" afterwards; "p2" takes the rest up to the row's end
+    } cases[] = {
+        {60, {10}, 70},          {60, {-25}, 35},          {60, {10, 20, 30}, 90}, {60, {50}, 90},
+        {60, {10, 60, 80}, 90},  {60, {-50}, 20},          {60, {-30, -45, -60}, 20},
+        // Past a limit the edge waits until the pointer comes back to it.
+        {60, {80, 70}, 90},      {60, {-60, -30}, 30},     {60, {40, 0}, 60},
+        // A view already below its minimum is not pushed further, nor made to jump back.
+        {10, {-5}, 10},          {10, {5}, 15},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::to_string(c.from) + " " + ::testing::PrintToString(c.path));
+        const int32 separator = start1.left + c.from;
+        p1->setFrame(URect(start1.left, start1.top, separator, start1.bottom), false);
+        p2->setFrame(URect(separator, start2.top, rowEnd, start2.bottom), false);
+        std::vector<UPoint> points;
+        for (int32 distance : c.path)
+            points.push_back(UPoint(separator + distance, 10));
+        ucgt::DragInput input(row, points);
+        EXPECT_TRUE(row->onMouseDown(UPoint(separator, 10)));
+        EXPECT_EQ(URect(start1.left, start1.top, start1.left + c.width1, start1.bottom), p1->getFrame());
+        EXPECT_EQ(URect(start1.left + c.width1, start2.top, rowEnd, start2.bottom), p2->getFrame());
+    }
+    pairHost->closeWindow();
+    pairHost.reset();
+    controller()->flushMessages();
+    FDefaultPool::instance()->removeDefaults("pair", 0);
+}
+
+TEST_F(UCustomGroupViewTest, AMaximizedWindowWhoseLimitsAreBoundedIsRestoredToItsMinimumSize)
+{
+    UCustomGroupView* main = ucgt::groupView(settings, "main");
+    URect bounded;
+    window->getSizeLimits(bounded);
+    ASSERT_LT(bounded.right, int32(UCustomGroupView::kUnbounded));
+    const URect customFrame(view->getFrame());
+    // Maximized while it could be (as the limits were unbounded).
+    window->setMaximizable(true);
+    window->setMaximized(true);
+    ASSERT_TRUE(window->isMaximized());
+
+    FMessage update(UCustomGroupView::kUpdateSizeLimits);
+    EXPECT_EQ(1, main->handleMessage(update));
+    EXPECT_FALSE(window->isMaximized());
+    EXPECT_EQ(0u, window->getStyle() & UWindow::kMaximizable);
+    URect limits;
+    window->getSizeLimits(limits);
+    EXPECT_EQ(bounded, limits) << "the limits of the groups, not the lifted ones";
+    UPoint size;
+    window->getWindowSize(size);
+    EXPECT_EQ(UPoint(limits.left, limits.top), size) << "the minimum size";
+    EXPECT_EQ(customFrame.left, view->getFrame().left);
+    EXPECT_EQ(customFrame.top, view->getFrame().top);
+
+    // Not maximized, the same limits leave the window's size alone.
+    window->setWindowSize(UPoint(limits.left + 10, limits.top));
+    EXPECT_EQ(1, main->handleMessage(update));
+    window->getWindowSize(size);
+    EXPECT_EQ(UPoint(limits.left + 10, limits.top), size);
 }
