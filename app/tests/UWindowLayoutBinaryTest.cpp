@@ -7,6 +7,8 @@
 #include "app/windows/UWindowManager.h"
 #include "core/CmCString.h"
 #include "core/CmRef.h"
+#include "core/containers/CmContainer.h"
+#include "core/containers/CmLinkedList.h"
 #include "persistence/attributes/FAttributes.h"
 #include "persistence/objects/FBinaryArchive.h"
 #include "persistence/streams/FArchive.h"
@@ -154,6 +156,23 @@ CmRef<UWindowLayout> heldLayout()
     return layout;
 }
 
+// The stored form read into a layout that holds something; a refused form leaves it as it was and names
+// the reason (holding the words given).
+CmRef<UWindowLayout> readStored(const StoredLayout& stored, bool reads, const char* reason)
+{
+    auto bytes = stored.bytes();
+    auto layout = heldLayout();
+    const std::string before = contentOf(*layout);
+    int32 status = 0;
+    EXPECT_EQ(reads, loadFrom(*layout, *bytes, &status));
+    EXPECT_EQ(reads, status == kArchiveOk);
+    if (!reads) {
+        EXPECT_EQ(before, contentOf(*layout)) << "a refused layout changes nothing";
+        EXPECT_NE(std::string::npos, std::string(layout->getBinaryError()).find(reason)) << layout->getBinaryError();
+    }
+    return layout;
+}
+
 class WindowLayoutBinary : public WindowLayouts
 {
 };
@@ -167,6 +186,7 @@ using layoutbinary::heldLayout;
 using layoutbinary::loadFrom;
 using layoutbinary::namesOf;
 using layoutbinary::prefix;
+using layoutbinary::readStored;
 using layoutbinary::saveTo;
 
 TEST_F(WindowLayoutBinary, ALayoutWrittenThroughTheObjectArchiveComesBackAndRestoresItsWindows)
@@ -300,11 +320,7 @@ TEST_F(WindowLayoutBinary, EachLimitReadsBackAndOnePastItIsRefused)
         SCOPED_TRACE(c.what);
         StoredLayout layoutForm;
         c.change(layoutForm);
-        auto bytes = layoutForm.bytes();
-        auto layout = heldLayout();
-        const std::string before = contentOf(*layout);
-        int32 status = 0;
-        EXPECT_EQ(c.reads, loadFrom(*layout, *bytes, &status));
+        auto layout = readStored(layoutForm, c.reads, c.reason);
         if (c.reads) {
             EXPECT_EQ(int32(layoutForm.states.size()), layout->countStates());
             if (layoutForm.version == 3) {
@@ -314,11 +330,6 @@ TEST_F(WindowLayoutBinary, EachLimitReadsBackAndOnePastItIsRefused)
                 EXPECT_EQ(0, kept.getData()[251]);
                 EXPECT_EQ(uint8((UWindowState::kMaxLegacyBytes - 1) % 251), kept.getData()[kept.getSize() - 1]);
             }
-        } else {
-            EXPECT_EQ(before, contentOf(*layout)) << "a refused layout changes nothing";
-            EXPECT_NE(std::string::npos, std::string(layout->getBinaryError()).find(c.reason))
-                << layout->getBinaryError();
-            EXPECT_LT(status, 0);
         }
     }
 }
@@ -357,14 +368,7 @@ TEST_F(WindowLayoutBinary, AStoredLayoutThatDoesNotReadIsRefusedWithItsReasonAnd
         SCOPED_TRACE(c.what);
         StoredLayout stored;
         c.change(stored);
-        auto bytes = stored.bytes();
-        auto layout = heldLayout();
-        const std::string before = contentOf(*layout);
-        int32 status = 0;
-        EXPECT_FALSE(loadFrom(*layout, *bytes, &status));
-        EXPECT_EQ(before, contentOf(*layout));
-        EXPECT_NE(std::string::npos, std::string(layout->getBinaryError()).find(c.reason)) << layout->getBinaryError();
-        EXPECT_LT(status, 0);
+        readStored(stored, false, c.reason);
     }
 
     // Cut short anywhere, in the current form and in an older one.
@@ -470,57 +474,42 @@ TEST_F(WindowLayoutBinary, TheManagersFormKeepsItsOptionsAndGlobalLayoutsAndRefu
     EXPECT_FALSE(other->hasFlag(UWindowManager::kRecordScreenSize));
     EXPECT_EQ(1, other->getLayout(0)->countStates());
 
-    // What does not read changes nothing, and says why.
+    // What does not read changes nothing, and says why. Each form has the option UseLayoutIDs alone.
     struct Case
     {
         const char* what;
-        std::function<void(FStream&)> write;
+        int32 version;
+        std::function<void(FStream&)> list; // what follows the version and the options
         bool reads;
         const char* names; // the global layouts afterwards
         const char* reason;
     } cases[] = {
-        {"another version: nothing is read",
-         [](FStream& s) {
-             s.writeInt32(2);
-             s.writeUInt16(UWindowManager::kUseLayoutIds);
-         },
-         true, "Kept,", ""},
+        {"another version: nothing is read", 2, [](FStream&) {}, true, "Kept,", ""},
         {"an empty list",
+         1,
          [](FStream& s) {
-             s.writeInt32(1);
-             s.writeUInt16(UWindowManager::kAutoInstantiate);
              s.writeInt32(-1);
              s.writeUInt16(0xFFFF);
          },
          true, "", ""},
-        {"a list of an unknown form",
-         [](FStream& s) {
-             s.writeInt32(1);
-             s.writeUInt16(UWindowManager::kAutoInstantiate);
-             s.writeInt32(1);
-             s.writeInt32(0);
-         },
-         false, "Kept,", "unknown form"},
+        {"a list of an unknown form", 1, [](FStream& s) { s.writeInt32(1); }, false, "Kept,", "unknown form"},
         {"more layouts than the most",
+         1,
          [](FStream& s) {
-             s.writeInt32(1);
-             s.writeUInt16(UWindowManager::kAutoInstantiate);
              s.writeInt32(0);
              s.writeInt32(UWindowManager::kMaxLayouts + 1);
          },
          false, "Kept,", "1000"},
         {"a negative number of layouts",
+         1,
          [](FStream& s) {
-             s.writeInt32(1);
-             s.writeUInt16(UWindowManager::kAutoInstantiate);
              s.writeInt32(0);
              s.writeInt32(-2);
          },
          false, "Kept,", "1000"},
         {"a second layout that does not read",
+         1,
          [](FStream& s) {
-             s.writeInt32(1);
-             s.writeUInt16(UWindowManager::kAutoInstantiate);
              s.writeInt32(0);
              s.writeInt32(2);
              StoredLayout().write(s);
@@ -531,9 +520,8 @@ TEST_F(WindowLayoutBinary, TheManagersFormKeepsItsOptionsAndGlobalLayoutsAndRefu
          },
          false, "Kept,", "stacking entry"},
         {"no reserved word",
+         1,
          [](FStream& s) {
-             s.writeInt32(1);
-             s.writeUInt16(UWindowManager::kAutoInstantiate);
              s.writeInt32(0);
              s.writeInt32(1);
              StoredLayout().write(s);
@@ -544,14 +532,16 @@ TEST_F(WindowLayoutBinary, TheManagersFormKeepsItsOptionsAndGlobalLayoutsAndRefu
         SCOPED_TRACE(c.what);
         auto target = cmNew<UWindowManager>();
         target->getGlobalLayouts().append(new UWindowLayout("Kept"));
-        target->setUseLayoutIds(false);
         auto bytes = cmNew<FMemoryStream>();
-        c.write(*bytes);
+        bytes->writeInt32(c.version);
+        bytes->writeUInt16(UWindowManager::kUseLayoutIds);
+        c.list(*bytes);
         int32 status = 0;
         EXPECT_EQ(c.reads, loadFrom(*target, *bytes, &status));
         EXPECT_EQ(c.names, namesOf(target->getGlobalLayouts()));
-        EXPECT_FALSE(target->hasFlag(UWindowManager::kUseLayoutIds));
-        EXPECT_TRUE(target->hasFlag(UWindowManager::kAutoInstantiate));
+        const bool applied = c.reads && c.version == 1;
+        EXPECT_EQ(applied, target->hasFlag(UWindowManager::kUseLayoutIds));
+        EXPECT_EQ(!applied, target->hasFlag(UWindowManager::kAutoInstantiate));
         EXPECT_NE(std::string::npos, std::string(target->getBinaryError()).find(c.reason))
             << target->getBinaryError();
         EXPECT_EQ(c.reads, status == kArchiveOk);

@@ -52,7 +52,7 @@ public:
     // bytes, which replace the attributes. A state that does not read stays as it was.
     bool load(FArchive& archive) override;
     // The older binary form from the stream; null, or the reason it was refused.
-    const char* readLegacy(FStream& stream);
+    [[nodiscard]] const char* readLegacy(FStream& stream);
 
 private:
     CmCString factoryId;

@@ -172,13 +172,13 @@ public:
     bool load(FArchive& archive) override;
     // A layout list followed by a 32-bit index: the layout at the index with a reference for the caller;
     // null when the list does not read or the index is outside it.
-    UWindowLayout* loadLayoutFromArchive(FArchive& archive);
+    [[nodiscard]] UWindowLayout* loadLayoutFromArchive(FArchive& archive);
     // The layout list: a 32-bit marker 0, the count, each layout's binary form. False for more than
     // kMaxLayouts layouts, or for one that its reader would refuse.
-    bool saveLayoutList(FArchive& archive, const CmLinkedList& list);
+    [[nodiscard]] bool saveLayoutList(FArchive& archive, const CmLinkedList& list);
     // Appends the stored layouts to the owning list (a marker -1 stands for none); false, with nothing
     // appended, when the list does not read whole.
-    bool loadLayoutList(FArchive& archive, CmLinkedList& list);
+    [[nodiscard]] bool loadLayoutList(FArchive& archive, CmLinkedList& list);
     // Why the last binary save or load was refused; empty after one that succeeded.
     const char* getBinaryError() const { return binaryError; }
 
