@@ -371,7 +371,8 @@ TEST_F(WindowLayoutBinary, AStoredLayoutThatDoesNotReadIsRefusedWithItsReasonAnd
         readStored(stored, false, c.reason);
     }
 
-    // Cut short anywhere, in the current form and in an older one.
+    // Cut short anywhere, or any one byte changed, in the current form and in an older one: the layout
+    // reads whole or stays as it was.
     for (int32 version : {5, 3}) {
         StoredLayout stored;
         stored.version = version;
@@ -385,6 +386,19 @@ TEST_F(WindowLayoutBinary, AStoredLayoutThatDoesNotReadIsRefusedWithItsReasonAnd
             ASSERT_EQ(before, contentOf(*layout));
             ASSERT_STRNE("", layout->getBinaryError());
         }
+        for (int64 at = 0; at < whole->getSize(); ++at)
+            for (uint8 value : {0x00, 0x7F, 0x80, 0xFF}) {
+                SCOPED_TRACE("version " + std::to_string(version) + " byte " + std::to_string(at) + " set to " +
+                             std::to_string(value));
+                auto changed = prefix(*whole, whole->getSize());
+                changed->getData()[at] = value;
+                auto layout = heldLayout();
+                const std::string before = contentOf(*layout);
+                if (!loadFrom(*layout, *changed)) {
+                    ASSERT_EQ(before, contentOf(*layout));
+                    ASSERT_STRNE("", layout->getBinaryError());
+                }
+            }
     }
 }
 
