@@ -50,7 +50,7 @@ const char* const kLayoutsRoot = "Layouts";
 
 namespace wmbinary {
 
-// The binary form the manager writes.
+// The binary form the manager writes, and the options its stored forms keep.
 const int32 kVersion = 1;
 const uint16 kStoredOptions = UWindowManager::kUseLayoutIds | UWindowManager::kUseProjectLayouts |
                               UWindowManager::kAutoInstantiate;
@@ -221,7 +221,7 @@ bool UWindowManager::loadLayouts()
     UWindowManager* manager = instancePointer;
     manager->layoutsUnreadable = false;
     manager->takeGlobalLayouts(read->globalLayouts);
-    const uint16 options = kUseLayoutIds | kUseProjectLayouts | kAutoInstantiate;
+    const uint16 options = wmbinary::kStoredOptions;
     manager->flags = uint16((manager->flags & ~options) | (read->flags & options));
     manager->updateMenus();
     return true;
