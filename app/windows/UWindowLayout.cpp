@@ -2,10 +2,14 @@
 
 #include "app/windows/UWindowFactory.h"
 #include "app/windows/UWindowManager.h"
+#include "core/CmByteBuffer.h"
 #include "core/CmClassRecord.h"
 #include "core/CmRef.h"
 #include "core/containers/CmIterator.h"
 #include "persistence/attributes/FAttributes.h"
+#include "persistence/streams/FArchive.h"
+#include "persistence/streams/FMemoryStream.h"
+#include "persistence/streams/FStream.h"
 #include "ui/platform/input/UController.h"
 #include "ui/platform/windows/UDesktop.h"
 #include "ui/platform/windows/UPanel.h"
@@ -15,6 +19,7 @@
 #include "ui/platform/windows/UWindowPlane.h"
 
 #include <algorithm>
+#include <cstdlib>
 #include <memory>
 #include <utility>
 
@@ -45,6 +50,59 @@ std::vector<UWindow*> managedPlaneWindows()
 
 bool inPlane(UWindowPlane* plane, UWindow* window) { return plane && plane->containsWindow(window); }
 
+} // namespace
+
+namespace wlbinary {
+
+// The binary form a layout writes.
+const int32 kVersion = 5;
+
+// Why a stored binary layout is refused.
+const char* const kEndsEarly = "The window layout ends early.";
+const char* const kUnknownVersion = "The window layout is of an unknown version.";
+const char* const kStateCount = "The window layout's number of windows is outside 0 to 1000.";
+const char* const kStackingCount = "The window layout stacks more windows than it holds.";
+const char* const kStackingEntry =
+    "A stacking entry of the window layout names no window of it, or one named before.";
+const char* const kStateSize = "A window state of the window layout names a byte count outside 0 to 1048575.";
+const char* const kStateUnreadable = "A window state of the window layout does not read.";
+const char* const kScreenSize = "The window layout's screen size is negative.";
+
+// A counted text; false when it ends early or its length is corrupt (a null text gives an empty one).
+bool readText(FStream& stream, CmCString& out)
+{
+    const uint32 failures = stream.getFailedTransfers();
+    char* text = stream.readStr();
+    out = text ? text : "";
+    std::free(text);
+    return stream.getFailedTransfers() == failures;
+}
+
+// Null when every stacking entry names a state of the count once, else the reason.
+const char* checkStacking(const std::vector<int32>& zOrder, int32 stateCount)
+{
+    if (int64(zOrder.size()) > stateCount)
+        return kStackingCount;
+    std::vector<bool> named(size_t(stateCount), false);
+    for (int32 position : zOrder) {
+        if (position < 0 || position >= stateCount || named[size_t(position)])
+            return kStackingEntry;
+        named[size_t(position)] = true;
+    }
+    return nullptr;
+}
+
+// Whether count items of at least the given size each fit in what the stream still holds.
+bool fitsRemaining(FStream& stream, int32 count, int32 smallest)
+{
+    const int64 left = stream.getRemaining();
+    return left < 0 || int64(count) * smallest <= left;
+}
+
+} // namespace wlbinary
+
+namespace {
+
 // Restores a layout and clears the process-wide record when it ends.
 struct RestoringScope
 {
@@ -61,8 +119,15 @@ struct RestoringScope
 
 //--- UWindowState
 
+UWindowState::UWindowState() : legacyBytes(cmNew<FMemoryStream>()), attributes(nullptr) {}
+
+UWindowState::UWindowState(const char* factoryId)
+    : factoryId(factoryId), legacyBytes(cmNew<FMemoryStream>()), attributes(nullptr)
+{
+}
+
 UWindowState::UWindowState(const UWindowState& other)
-    : CmObject(other), factoryId(other.factoryId),
+    : CmObject(other), factoryId(other.factoryId), legacyBytes(cmNew<FMemoryStream>()),
       attributes(other.attributes ? new FAttributes(*other.attributes) : nullptr)
 {
 }
@@ -130,9 +195,42 @@ bool UWindowState::restoreAttributes(FAttributes& source)
     return true;
 }
 
+bool UWindowState::load(FArchive& archive)
+{
+    FStream* stream = archive.getStream();
+    if (!stream || readLegacy(*stream)) {
+        archive.setStatus(kArchiveReadFailed);
+        return false;
+    }
+    return true;
+}
+
+const char* UWindowState::readLegacy(FStream& stream)
+{
+    CmCString id;
+    int32 count = 0;
+    if (!wlbinary::readText(stream, id) || !stream.readInt32(&count))
+        return wlbinary::kEndsEarly;
+    if (count < 0 || count > kMaxLegacyBytes)
+        return wlbinary::kStateSize;
+    CmByteBuffer block;
+    if (!stream.readBlock(block, uint32(count)))
+        return wlbinary::kEndsEarly;
+    auto bytes = cmNew<FMemoryStream>();
+    if (count > 0 && bytes->write(block.data, count) != count)
+        return wlbinary::kStateUnreadable;
+    bytes->rewind();
+    factoryId = id;
+    legacyBytes = bytes;
+    if (attributes)
+        attributes->release();
+    attributes = nullptr;
+    return nullptr;
+}
+
 //--- UWindowLayout
 
-UWindowLayout::UWindowLayout() : id(-1), flags(0), screenWidth(0), screenHeight(0)
+UWindowLayout::UWindowLayout() : id(-1), flags(0), screenWidth(0), screenHeight(0), binaryError("")
 {
     states.setOwnership(CmContainer::kOwnsElements);
 }
@@ -141,7 +239,7 @@ UWindowLayout::UWindowLayout(const char* text) : UWindowLayout() { setName(text)
 
 UWindowLayout::UWindowLayout(const UWindowLayout& other)
     : CmObject(other), id(other.id), name(other.name), zOrder(other.zOrder), flags(other.flags),
-      screenWidth(other.screenWidth), screenHeight(other.screenHeight)
+      screenWidth(other.screenWidth), screenHeight(other.screenHeight), binaryError("")
 {
     states.setOwnership(CmContainer::kOwnsElements);
     for (int32 i = 0; i < other.countStates(); ++i)
@@ -395,4 +493,126 @@ bool UWindowLayout::restoreAttributes(FAttributes& source)
     if (source.getInt32("ID", value))
         id = value;
     return true;
+}
+
+bool UWindowLayout::save(FArchive& archive)
+{
+    FStream* stream = archive.getStream();
+    binaryError = "";
+    if (!stream)
+        return false;
+    const int32 count = states.getCount();
+    const char* refusal = count > kMaxStates ? wlbinary::kStateCount : wlbinary::checkStacking(zOrder, count);
+    if (!refusal && (screenWidth < 0 || screenHeight < 0))
+        refusal = wlbinary::kScreenSize;
+    if (refusal) {
+        binaryError = refusal;
+        return false;
+    }
+    stream->writeInt32(wlbinary::kVersion);
+    stream->writeStr(name.text());
+    stream->writeInt32(count);
+    for (int32 i = 0; i < count; ++i) {
+        auto stored = cmNew<FAttributes>();
+        if (!getState(i)->storeAttributes(*stored) || !stored->save(archive)) {
+            binaryError = wlbinary::kStateUnreadable;
+            return false;
+        }
+    }
+    stream->writeInt32(int32(zOrder.size()));
+    for (int32 position : zOrder)
+        stream->writeInt32(position);
+    stream->writeUInt16(flags);
+    stream->writeInt32(screenWidth);
+    stream->writeInt32(screenHeight);
+    return archive.getStatus() == kArchiveOk;
+}
+
+bool UWindowLayout::load(FArchive& archive)
+{
+    FStream* stream = archive.getStream();
+    binaryError = "";
+    // Read apart from what the layout holds: the fields a stored version lacks keep their values.
+    auto read = cmNew<UWindowLayout>();
+    read->name = name;
+    read->flags = flags;
+    read->screenWidth = screenWidth;
+    read->screenHeight = screenHeight;
+    const char* refusal = stream ? read->readBinary(archive, *stream) : wlbinary::kEndsEarly;
+    if (refusal) {
+        binaryError = refusal;
+        archive.setStatus(refusal == wlbinary::kStateUnreadable ? kArchiveLoadFailed : kArchiveReadFailed);
+        return false;
+    }
+    takeContent(*read);
+    return true;
+}
+
+const char* UWindowLayout::readBinary(FArchive& archive, FStream& stream)
+{
+    int32 version = 0;
+    if (!stream.readInt32(&version))
+        return wlbinary::kEndsEarly;
+    if (version < 0)
+        return wlbinary::kUnknownVersion;
+    uint16 byteOrder = 0;
+    int32 count = 0;
+    if ((version == 3 && !stream.readUInt16(&byteOrder)) || !wlbinary::readText(stream, name) ||
+        !stream.readInt32(&count))
+        return wlbinary::kEndsEarly;
+    if (count < 0 || count > kMaxStates)
+        return wlbinary::kStateCount;
+    // An attribute set takes at least its member count; an older state its two counts.
+    if (!wlbinary::fitsRemaining(stream, count, version >= 4 ? 4 : 8))
+        return wlbinary::kEndsEarly;
+    for (int32 i = 0; i < count; ++i) {
+        auto state = cmNew<UWindowState>();
+        if (version >= 4) {
+            auto stored = cmNew<FAttributes>();
+            if (!stored->load(archive) || !state->restoreAttributes(*stored))
+                return wlbinary::kStateUnreadable;
+        } else {
+            if (const char* refusal = state->readLegacy(stream))
+                return refusal;
+            state->getLegacyBytes().byteOrder = byteOrder;
+        }
+        states.append(state.detach());
+    }
+    if (version >= 1) {
+        int32 entries = 0;
+        if (!stream.readInt32(&entries))
+            return wlbinary::kEndsEarly;
+        if (entries < 0 || entries > count)
+            return wlbinary::kStackingCount;
+        zOrder.resize(size_t(entries));
+        if (entries > 0 && !stream.readInt32Array(zOrder.data(), entries))
+            return wlbinary::kEndsEarly;
+        if (const char* refusal = wlbinary::checkStacking(zOrder, count))
+            return refusal;
+    }
+    if (version == 1)
+        flags |= kCaptured;
+    else if (version >= 2 && !stream.readUInt16(&flags))
+        return wlbinary::kEndsEarly;
+    if (version >= 5) {
+        if (!stream.readInt32(&screenWidth) || !stream.readInt32(&screenHeight))
+            return wlbinary::kEndsEarly;
+        if (screenWidth < 0 || screenHeight < 0)
+            return wlbinary::kScreenSize;
+    }
+    return nullptr;
+}
+
+void UWindowLayout::takeContent(UWindowLayout& read)
+{
+    name = read.name;
+    flags = read.flags;
+    screenWidth = read.screenWidth;
+    screenHeight = read.screenHeight;
+    zOrder.swap(read.zOrder);
+    states.removeAll();
+    read.states.setOwnership(CmContainer::kReferOnly);
+    for (int32 i = 0; i < read.states.getCount(); ++i)
+        states.append(read.states.at(i));
+    read.states.removeAll();
 }

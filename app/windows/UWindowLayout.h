@@ -2,16 +2,21 @@
 // stored it and the window's attributes), the stacking order, the screen size at capture, an ID for the
 // numbered commands and the flags workspace and locked. A layout captures the current windows and
 // restores them: it re-creates the recorded windows through their factories, closes the managed windows
-// it lacks, stacks and activates them again and scales them down to a smaller screen.
+// it lacks, stacks and activates them again and scales them down to a smaller screen. Layouts are stored
+// as attributes and in a binary form; a stored binary layout is read apart and taken over only whole.
 #pragma once
 
 #include "core/CmCString.h"
 #include "core/CmObject.h"
+#include "core/CmRef.h"
 #include "core/containers/CmDLinkedList.h"
 
 #include <vector>
 
+class FArchive;
 class FAttributes;
+class FMemoryStream;
+class FStream;
 class UWindow;
 class UWindowFactory;
 class URect;
@@ -20,14 +25,19 @@ class UWindowState : public CmObject
 {
     CM_CLASS(UWindowState, CmObject)
 public:
-    UWindowState() : attributes(nullptr) {}
-    explicit UWindowState(const char* factoryId) : factoryId(factoryId), attributes(nullptr) {}
-    // The factory ID and a copy of the attributes.
+    // The most bytes a state of the older binary form may hold.
+    enum : int32 { kMaxLegacyBytes = 1048575 };
+
+    UWindowState();
+    explicit UWindowState(const char* factoryId);
+    // The factory ID and a copy of the attributes (not the older form's bytes).
     UWindowState(const UWindowState& other);
     ~UWindowState();
 
     const CmCString& getFactoryId() const { return factoryId; }
     FAttributes* getAttributes() const { return attributes; }
+    // The bytes of a state read from a binary layout older than version 4; nothing interprets them.
+    FMemoryStream& getLegacyBytes() const { return *legacyBytes; }
     // Fresh attributes filled by the factory; its answer.
     bool store(UWindowFactory* factory, UWindow* window, int32 context);
     // The registered factory of the ID makes the window from the attributes; null without either.
@@ -38,9 +48,15 @@ public:
     // "Factory ID" and "State".
     bool storeAttributes(FAttributes& target) override;
     bool restoreAttributes(FAttributes& source) override;
+    // The older binary form: the factory ID, a 32-bit byte count (at most kMaxLegacyBytes) and the
+    // bytes, which replace the attributes. A state that does not read stays as it was.
+    bool load(FArchive& archive) override;
+    // The older binary form from the stream; null, or the reason it was refused.
+    [[nodiscard]] const char* readLegacy(FStream& stream);
 
 private:
     CmCString factoryId;
+    CmRef<FMemoryStream> legacyBytes;
     FAttributes* attributes;
 };
 
@@ -89,8 +105,20 @@ public:
     bool storeAttributes(FAttributes& target) override;
     // Appends the states read; stacking entries that name no state are left out.
     bool restoreAttributes(FAttributes& source) override;
+    // The binary form, version 5: name, states as attribute sets, stacking entries, flags and screen
+    // size (not the ID). A layout the reader would refuse is not written.
+    bool save(FArchive& archive) override;
+    // Versions 0 to 5. The layout changes only when the whole stored layout reads.
+    bool load(FArchive& archive) override;
+    // Why the last binary save or load was refused; empty after one that succeeded.
+    const char* getBinaryError() const { return binaryError; }
 
 private:
+    // Reads the binary form into this (fresh) layout; null, or the reason it was refused.
+    const char* readBinary(FArchive& archive, FStream& stream);
+    // Takes over the name, states, stacking entries, flags and screen size of a layout read apart.
+    void takeContent(UWindowLayout& read);
+
     int32 id;
     CmCString name;
     CmDLinkedList states; // owning
@@ -98,4 +126,5 @@ private:
     uint16 flags;
     int32 screenWidth;
     int32 screenHeight;
+    const char* binaryError;
 };

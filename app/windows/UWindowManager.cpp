@@ -22,6 +22,8 @@
 #include "persistence/settings/FDefaultPool.h"
 #include "persistence/settings/FDefaults.h"
 #include "persistence/settings/FSettingsFile.h"
+#include "persistence/streams/FArchive.h"
+#include "persistence/streams/FStream.h"
 #include "platform/startup/FInitializer.h"
 #include "ui/platform/input/UController.h"
 #include "ui/platform/input/UKeyCode.h"
@@ -44,6 +46,36 @@ bool initialized = false;
 const char* const kLayoutsFile = "Window Layouts";
 const char* const kLayoutsRoot = "Layouts";
 
+} // namespace
+
+namespace wmbinary {
+
+// The binary form the manager writes, and the options its stored forms keep.
+const int32 kVersion = 1;
+const uint16 kStoredOptions = UWindowManager::kUseLayoutIds | UWindowManager::kUseProjectLayouts |
+                              UWindowManager::kAutoInstantiate;
+
+// Why a stored binary form is refused.
+const char* const kEndsEarly = "The window layouts end early.";
+const char* const kUnknownListForm = "The window layout list is of an unknown form.";
+const char* const kLayoutCount = "The window layout list's number of layouts is outside 0 to 1000.";
+const char* const kNotALayout = "The window layout list holds an object that is no window layout.";
+const char* const kIndexOutside = "The stored layout index is outside the window layout list.";
+
+// Hands the elements of one owning list to another (appended); the first ends empty.
+void moveElements(CmLinkedList& from, CmLinkedList& into)
+{
+    from.setOwnership(CmContainer::kReferOnly);
+    for (int32 i = 0; i < from.getCount(); ++i)
+        into.append(from.at(i));
+    from.removeAll();
+    from.setOwnership(CmContainer::kOwnsElements);
+}
+
+} // namespace wmbinary
+
+namespace {
+
 bool installCallbacks()
 {
     FDefaultPool::addRestorer([] { UWindowManager::loadLayouts(); });
@@ -65,7 +97,8 @@ int32 numberAfter(const CmCString& name, int32 prefixLength)
 } // namespace
 
 UWindowManager::UWindowManager()
-    : flags(kAutoInstantiate), currentLayout(nullptr), context(0), layoutsUnreadable(false)
+    : flags(kAutoInstantiate), reserved(0xFFFF), currentLayout(nullptr), context(0), layoutsUnreadable(false),
+      binaryError("")
 {
     globalLayouts.setOwnership(CmContainer::kOwnsElements);
     projectLayouts.setOwnership(CmContainer::kOwnsElements);
@@ -75,7 +108,8 @@ UWindowManager::UWindowManager()
 }
 
 UWindowManager::UWindowManager(const UWindowManager& other)
-    : CmObject(other), flags(other.flags), currentLayout(nullptr), context(other.context), layoutsUnreadable(false)
+    : CmObject(other), flags(other.flags), reserved(other.reserved), currentLayout(nullptr), context(other.context),
+      layoutsUnreadable(false), binaryError("")
 {
     globalLayouts.setOwnership(CmContainer::kOwnsElements);
     projectLayouts.setOwnership(CmContainer::kOwnsElements);
@@ -186,14 +220,8 @@ bool UWindowManager::loadLayouts()
     }
     UWindowManager* manager = instancePointer;
     manager->layoutsUnreadable = false;
-    if (manager->currentLayout && manager->globalLayouts.containsIdentical(manager->currentLayout))
-        manager->currentLayout = nullptr;
-    manager->globalLayouts.removeAll();
-    read->globalLayouts.setOwnership(CmContainer::kReferOnly);
-    for (int32 i = 0; i < read->globalLayouts.getCount(); ++i)
-        manager->globalLayouts.append(read->globalLayouts.at(i));
-    read->globalLayouts.removeAll();
-    const uint16 options = kUseLayoutIds | kUseProjectLayouts | kAutoInstantiate;
+    manager->takeGlobalLayouts(read->globalLayouts);
+    const uint16 options = wmbinary::kStoredOptions;
     manager->flags = uint16((manager->flags & ~options) | (read->flags & options));
     manager->updateMenus();
     return true;
@@ -654,5 +682,143 @@ bool UWindowManager::restoreAttributes(FAttributes& attributes)
     if (attributes.getBool("AutoInstantiate", on))
         setFlag(kAutoInstantiate, on);
     updateMenus();
+    return true;
+}
+
+bool UWindowManager::refuseBinary(FArchive& archive, const char* reason)
+{
+    binaryError = reason;
+    archive.setStatus(kArchiveReadFailed);
+    return false;
+}
+
+void UWindowManager::takeGlobalLayouts(CmLinkedList& read)
+{
+    if (currentLayout && globalLayouts.containsIdentical(currentLayout))
+        currentLayout = nullptr;
+    globalLayouts.removeAll();
+    wmbinary::moveElements(read, globalLayouts);
+}
+
+bool UWindowManager::save(FArchive& archive)
+{
+    FStream* stream = archive.getStream();
+    binaryError = "";
+    if (!stream)
+        return false;
+    if (globalLayouts.getCount() > kMaxLayouts) {
+        binaryError = wmbinary::kLayoutCount;
+        return false;
+    }
+    stream->writeInt32(wmbinary::kVersion);
+    stream->writeUInt16(uint16(flags & wmbinary::kStoredOptions));
+    if (!saveLayoutList(archive, globalLayouts))
+        return false;
+    stream->writeUInt16(reserved);
+    return archive.getStatus() == kArchiveOk;
+}
+
+bool UWindowManager::load(FArchive& archive)
+{
+    FStream* stream = archive.getStream();
+    binaryError = "";
+    int32 version = 0;
+    if (!stream || !stream->readInt32(&version))
+        return refuseBinary(archive, wmbinary::kEndsEarly);
+    if (version != wmbinary::kVersion)
+        return true;
+    uint16 options = 0;
+    if (!stream->readUInt16(&options))
+        return refuseBinary(archive, wmbinary::kEndsEarly);
+    CmLinkedList read;
+    read.setOwnership(CmContainer::kOwnsElements);
+    if (!loadLayoutList(archive, read))
+        return false;
+    uint16 word = 0;
+    if (!stream->readUInt16(&word))
+        return refuseBinary(archive, wmbinary::kEndsEarly);
+    takeGlobalLayouts(read);
+    flags = uint16((flags & ~wmbinary::kStoredOptions) | (options & wmbinary::kStoredOptions));
+    reserved = word;
+    updateMenus();
+    return true;
+}
+
+UWindowLayout* UWindowManager::loadLayoutFromArchive(FArchive& archive)
+{
+    FStream* stream = archive.getStream();
+    binaryError = "";
+    CmLinkedList read;
+    read.setOwnership(CmContainer::kOwnsElements);
+    if (!loadLayoutList(archive, read))
+        return nullptr;
+    int32 index = 0;
+    if (!stream->readInt32(&index)) {
+        refuseBinary(archive, wmbinary::kEndsEarly);
+        return nullptr;
+    }
+    if (index < 0 || index >= read.getCount()) {
+        refuseBinary(archive, wmbinary::kIndexOutside);
+        return nullptr;
+    }
+    UWindowLayout* layout = static_cast<UWindowLayout*>(read.at(index));
+    layout->addRef();
+    return layout;
+}
+
+bool UWindowManager::saveLayoutList(FArchive& archive, const CmLinkedList& list)
+{
+    FStream* stream = archive.getStream();
+    binaryError = "";
+    if (!stream)
+        return false;
+    const int32 count = list.getCount();
+    const char* refusal = count > kMaxLayouts ? wmbinary::kLayoutCount : nullptr;
+    for (int32 i = 0; i < count && !refusal; ++i)
+        if (!cmCast<UWindowLayout>(list.at(i)))
+            refusal = wmbinary::kNotALayout;
+    if (refusal) {
+        binaryError = refusal;
+        return false;
+    }
+    stream->writeInt32(0);
+    stream->writeInt32(count);
+    for (int32 i = 0; i < count; ++i) {
+        UWindowLayout* layout = static_cast<UWindowLayout*>(list.at(i));
+        if (!layout->save(archive)) {
+            binaryError = layout->getBinaryError();
+            return false;
+        }
+    }
+    return archive.getStatus() == kArchiveOk;
+}
+
+bool UWindowManager::loadLayoutList(FArchive& archive, CmLinkedList& list)
+{
+    FStream* stream = archive.getStream();
+    binaryError = "";
+    int32 marker = 0;
+    if (!stream || !stream->readInt32(&marker))
+        return refuseBinary(archive, wmbinary::kEndsEarly);
+    if (marker == -1)
+        return true;
+    int32 count = 0;
+    if (marker != 0)
+        return refuseBinary(archive, wmbinary::kUnknownListForm);
+    if (!stream->readInt32(&count))
+        return refuseBinary(archive, wmbinary::kEndsEarly);
+    if (count < 0 || count > kMaxLayouts)
+        return refuseBinary(archive, wmbinary::kLayoutCount);
+    CmLinkedList read;
+    read.setOwnership(CmContainer::kOwnsElements);
+    for (int32 i = 0; i < count; ++i) {
+        auto layout = cmNew<UWindowLayout>();
+        if (!layout->load(archive)) {
+            binaryError = layout->getBinaryError();
+            return false;
+        }
+        read.append(layout.detach());
+    }
+    wmbinary::moveElements(read, list);
     return true;
 }

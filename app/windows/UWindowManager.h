@@ -3,13 +3,14 @@
 // initializes the manager gets its "Window Layout" and "Workspaces" commands and menu choices answered
 // (the "Organize" ones open the organizer panel), the window menu's title kept, and the global layouts
 // read from and written to the settings file "Window Layouts" (a file that cannot be read changes nothing
-// and is not written over).
+// and is not written over). Its binary form holds the options and the global layouts.
 #pragma once
 
 #include "core/CmObject.h"
 #include "core/containers/CmLinkedList.h"
 
 class CmContainer;
+class FArchive;
 class FAttributes;
 class UMenu;
 class UWindow;
@@ -164,6 +165,22 @@ public:
     bool storeAttributes(FAttributes& attributes) override;
     // Layouts of another class, and those past the limit, are left out.
     bool restoreAttributes(FAttributes& attributes) override;
+    // The binary form: version 1, the options UseLayoutIDs, UseProjectLayouts and AutoInstantiate, the
+    // global layouts as a layout list and the reserved word. Another version reads as nothing; a form that
+    // does not read whole changes nothing.
+    bool save(FArchive& archive) override;
+    bool load(FArchive& archive) override;
+    // A layout list followed by a 32-bit index: the layout at the index with a reference for the caller;
+    // null when the list does not read or the index is outside it.
+    [[nodiscard]] UWindowLayout* loadLayoutFromArchive(FArchive& archive);
+    // The layout list: a 32-bit marker 0, the count, each layout's binary form. False for more than
+    // kMaxLayouts layouts, or for one that its reader would refuse.
+    [[nodiscard]] bool saveLayoutList(FArchive& archive, const CmLinkedList& list);
+    // Appends the stored layouts to the owning list (a marker -1 stands for none); false, with nothing
+    // appended, when the list does not read whole.
+    [[nodiscard]] bool loadLayoutList(FArchive& archive, CmLinkedList& list);
+    // Why the last binary save or load was refused; empty after one that succeeded.
+    const char* getBinaryError() const { return binaryError; }
 
 private:
     void setFlag(uint16 flag, bool on) { flags = on ? uint16(flags | flag) : uint16(flags & ~flag); }
@@ -175,8 +192,13 @@ private:
     UWindowLayout* recordWorkspace(UWindowLayout* workspace, uint16 extraFlags, bool screenSize);
     // Fills the list from a stored object list of layouts, within kMaxLayouts.
     void readLayoutList(FAttributes& attributes, const char* key, CmLinkedList& list);
+    // The layouts of the owning list read apart replace the global layouts (the list ends empty).
+    void takeGlobalLayouts(CmLinkedList& read);
+    // Records why a binary form was refused; false.
+    bool refuseBinary(FArchive& archive, const char* reason);
 
     uint16 flags;
+    uint16 reserved; // kept by the binary form only
     CmLinkedList globalLayouts;  // owning
     CmLinkedList projectLayouts; // owning
     UWindowLayout* currentLayout;
@@ -186,4 +208,5 @@ private:
     CmLinkedList menus;     // refers only
     int32 context;
     bool layoutsUnreadable; // the settings file is there but did not read
+    const char* binaryError;
 };
