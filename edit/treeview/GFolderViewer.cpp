@@ -56,17 +56,6 @@ GTreeIterator* GFolderViewer::newRowIterator()
     return folder && tree ? new GTreeIterator(tree, folder, GTreeIterator::kAskInformer) : nullptr;
 }
 
-int32 GFolderViewer::getRowCount()
-{
-    std::unique_ptr<GTreeIterator> it(newRowIterator());
-    int32 count = 0;
-    for (GTreeEntry* e = it ? it->getCurrent() : nullptr; e; it->next(), e = it->getCurrent())
-        ++count;
-    return count;
-}
-
-int32 GFolderViewer::getIconWidth(GTreeEntry*) { return hasViewerOption(kNoIcons) ? 0 : kIconWidth; }
-
 int32 GFolderViewer::textWidth(GTreeEntry* entry)
 {
     GTree* tree = getTree();
@@ -126,21 +115,7 @@ bool GFolderViewer::computeContentSize(URect& out)
 
 bool GFolderViewer::getSelectionBounds(GSelection*, URect& out)
 {
-    out.set(0, 0, 0, 0);
-    bool any = false;
-    if (GTreeSelection* selection = getTreeSelection())
-        for (GTreeEntry* entry : selection->getEntries()) {
-            const int32 row = getEntryRow(entry);
-            if (row < 0)
-                continue;
-            URect r(0, getRowTop(row), getWidth(), getRowTop(row) + kRowHeight);
-            if (!any)
-                out = r;
-            else
-                out.set(std::min(out.left, r.left), std::min(out.top, r.top), std::max(out.right, r.right),
-                        std::max(out.bottom, r.bottom));
-            any = true;
-        }
+    out = getSelectedRowsBounds(true);
     return true;
 }
 
@@ -332,19 +307,6 @@ GTreeEntry* GFolderViewer::getDropTarget()
 
 //--- Cell cursor, editing and opening folders.
 
-bool GFolderViewer::getCellRect(GTreeEntry* entry, int32 column, URect& out)
-{
-    const int32 row = getEntryRow(entry);
-    if (row < 0 || !getEntryRectOfRow(row, out))
-        return false;
-    int32 left = 0, right = 0;
-    if (columnExtent(column, left, right)) {
-        out.left = left;
-        out.right = right;
-    }
-    return true;
-}
-
 bool GFolderViewer::editCell(GTreeEntry* entry, int32 column, int32 clickFlags)
 {
     URect rect;
@@ -527,7 +489,7 @@ bool GFolderViewer::onMouseDown(const UPoint& where)
     CmRef<GFolderViewer> hold(this);
     closeEditControl();
     UController* controller = UController::getInstance();
-    const int32 modifiers = controller ? controller->getModifiers() : 0;
+    const int32 modifiers = pressModifiers();
     if (modifiers & (UKeyCode::kShift | UKeyCode::kCtrl)) {
         trackSelection(where);
         return true;

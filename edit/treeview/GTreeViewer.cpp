@@ -26,12 +26,6 @@
 
 namespace {
 
-int32 controllerModifiers()
-{
-    UController* controller = UController::getInstance();
-    return controller ? controller->getModifiers() : 0;
-}
-
 int32 evenDown(int32 v) { return (v / 2) * 2; }
 
 } // namespace
@@ -65,15 +59,6 @@ GTreeIterator* GTreeViewer::newRowIterator()
     if (hasViewerOption(kHideRoot))
         it->next();
     return it;
-}
-
-int32 GTreeViewer::getRowCount()
-{
-    std::unique_ptr<GTreeIterator> it(newRowIterator());
-    int32 count = 0;
-    for (GTreeEntry* e = it ? it->getCurrent() : nullptr; e; it->next(), e = it->getCurrent())
-        ++count;
-    return count;
 }
 
 bool GTreeViewer::isExpandable(GTreeEntry* entry)
@@ -683,17 +668,8 @@ void GTreeViewer::beginRename()
         toggleExpanded();
         return;
     }
-    GTreeRow row(-1, current);
     URect rect;
-    if (locateRow(row))
-        getEntryRect(row, rect);
-    if (columns) {
-        int32 left = 0, right = 0;
-        if (columns->getColumnExtent(0, left, right)) {
-            rect.left = left;
-            rect.right = right;
-        }
-    }
+    getCellRect(current, 0, rect);
     editEntry = current;
     editColumn = 0;
     editState = -1;
@@ -752,7 +728,7 @@ bool GTreeViewer::onMouseDown(const UPoint& where)
     if (!tree || !informer)
         return false;
     setEditControl(nullptr);
-    const int32 modifiers = controllerModifiers();
+    const int32 modifiers = pressModifiers();
     if (hasViewerOption(kMultiSelect) && (modifiers & 0x5)) {
         trackSelection(where);
         return true;

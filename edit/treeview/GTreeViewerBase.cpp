@@ -442,24 +442,45 @@ void GTreeViewerBase::syncSelection(bool all)
 
 bool GTreeViewerBase::getSelectionBounds(GSelection*, URect& out)
 {
-    out.set(0, 0, 0, 0);
-    GTreeSelection* selection = getTreeSelection();
-    bool any = false;
-    if (selection) {
-        for (GTreeEntry* entry : selection->getEntries()) {
-            GTreeRow row(-1, entry);
-            URect rect;
-            if (!locateRow(row) || !getEntryRect(row, rect))
-                continue;
-            if (!any)
-                out = rect;
-            else
-                out.set(std::min(out.left, rect.left), std::min(out.top, rect.top), std::max(out.right, rect.right),
-                        std::max(out.bottom, rect.bottom));
-            any = true;
-        }
-    }
+    out = getSelectedRowsBounds(false);
     return true;
+}
+
+URect GTreeViewerBase::getSelectedRowsBounds(bool wholeRows)
+{
+    URect bounds(0, 0, 0, 0);
+    GTreeSelection* selection = getTreeSelection();
+    if (!selection)
+        return bounds;
+    bool any = false;
+    for (GTreeEntry* entry : selection->getEntries()) {
+        GTreeRow row(-1, entry);
+        URect rect;
+        if (!locateRow(row))
+            continue;
+        if (wholeRows)
+            rect.set(0, getRowTop(row.row), getWidth(), getRowTop(row.row) + kRowHeight);
+        else if (!getEntryRect(row, rect))
+            continue;
+        if (!any)
+            bounds = rect;
+        else
+            bounds.join(rect);
+        any = true;
+    }
+    return bounds;
+}
+
+bool GTreeViewerBase::getCellRect(GTreeEntry* entry, int32 column, URect& out)
+{
+    GTreeRow row(-1, entry);
+    const bool shown = entry && locateRow(row) && getEntryRect(row, out);
+    int32 left = 0, right = 0;
+    if (columns && columns->getColumnExtent(column, left, right)) {
+        out.left = left;
+        out.right = right;
+    }
+    return shown;
 }
 
 //--- Notifications.
@@ -505,6 +526,15 @@ void GTreeViewerBase::treeChangedLater()
 {
     if (GTree* tree = getTree())
         tree->deferSignal(1);
+}
+
+int32 GTreeViewerBase::getRowCount()
+{
+    std::unique_ptr<GTreeIterator> it(newRowIterator());
+    int32 count = 0;
+    for (GTreeEntry* e = it ? it->getCurrent() : nullptr; e; it->next(), e = it->getCurrent())
+        ++count;
+    return count;
 }
 
 int16 GTreeViewerBase::getColumnSortKey() const

@@ -22,7 +22,6 @@
 #include "ui/platform/drawing/UPoint.h"
 #include "ui/platform/input/UClipboard.h"
 #include "ui/platform/input/UController.h"
-#include "ui/views/tables/UColumnList.h"
 
 #include <algorithm>
 #include <memory>
@@ -122,17 +121,7 @@ int32 GTreeViewerBase::handleMessage(FMessage& message)
         const bool answer = informer->getInsertObjects(acceptable, inserted);
         if (inserted.getCount() == 0)
             return acceptable.getCount() > 0 && answer ? 1 : 0;
-        CmRef<GTreeEntry> target(current);
-        if (target->isFilled()) {
-            for (int32 i = 0; i < inserted.getCount(); ++i)
-                tree->addObject(target, inserted.at(i), nullptr, -1);
-            treeChangedLater();
-            return 1;
-        }
-        auto macro = new GTreeMacroCommand(tree);
-        for (int32 i = 0; i < inserted.getCount(); ++i)
-            macro->getCommands().add(new GTreeInsertCommand(tree, target, inserted.at(i), nullptr, false));
-        performTreeCommand(macro, "Insert");
+        insertObjects(current, inserted);
         return 1;
     }
     if (name == "Open") {
@@ -140,17 +129,8 @@ int32 GTreeViewerBase::handleMessage(FMessage& message)
             return 0;
         if (!interpret)
             return 1;
-        GTreeRow row(-1, current);
         URect rect;
-        if (locateRow(row))
-            getEntryRect(row, rect);
-        if (columns) {
-            int32 left = 0, right = 0;
-            if (columns->getColumnExtent(informer->getTreeColumn(), left, right)) {
-                rect.left = left;
-                rect.right = right;
-            }
-        }
+        getCellRect(current, informer->getTreeColumn(), rect);
         editEntry = current;
         editColumn = informer->getTreeColumn();
         editState = -1;
@@ -224,6 +204,24 @@ void GTreeViewerBase::deleteSelection()
     if (count > 0)
         showRow(GTreeRow(std::min(std::max<int32>(firstRow, 0), count - 1), nullptr), true);
     selection->setSignalling(true);
+}
+
+void GTreeViewerBase::insertObjects(GTreeEntry* target, CmArray& objects)
+{
+    GTree* tree = getTree();
+    if (!tree || !target || objects.getCount() == 0)
+        return;
+    CmRef<GTreeEntry> held(target);
+    if (target->isFilled()) {
+        for (int32 i = 0; i < objects.getCount(); ++i)
+            tree->addObject(target, objects.at(i), nullptr, -1);
+        treeChangedLater();
+        return;
+    }
+    auto macro = new GTreeMacroCommand(tree);
+    for (int32 i = 0; i < objects.getCount(); ++i)
+        macro->getCommands().add(new GTreeInsertCommand(tree, target, objects.at(i), nullptr, false));
+    performTreeCommand(macro, "Insert");
 }
 
 bool GTreeViewerBase::performTreeCommand(GTreeCommand* command, const char* description)

@@ -189,15 +189,6 @@ int32 GTreeViewerBase::onDrop(const UPoint& where, UDragPack* pack)
     informer->getInsertObjects(accepted, inserted);
     if (inserted.getCount() == 0)
         return 0;
-    if (target->isFilled()) {
-        for (int32 i = 0; i < inserted.getCount(); ++i)
-            tree->addObject(target, inserted.at(i), nullptr, -1);
-        tree->deferSignal(1);
-        return 2;
-    }
-    auto macro = new GTreeMacroCommand(tree);
-    for (int32 i = 0; i < inserted.getCount(); ++i)
-        macro->getCommands().add(new GTreeInsertCommand(tree, target, inserted.at(i), nullptr, false));
-    performTreeCommand(macro, "Insert");
+    insertObjects(target, inserted);
     return 2;
 }

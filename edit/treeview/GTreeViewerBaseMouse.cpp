@@ -18,13 +18,13 @@ namespace {
 // Set to end a running selection press.
 bool trackingEnded = false;
 
-int32 pressModifiers()
+} // namespace
+
+int32 GTreeViewerBase::pressModifiers()
 {
     UController* controller = UController::getInstance();
     return controller ? controller->getModifiers() : 0;
 }
-
-} // namespace
 
 bool GTreeViewerBase::onMouseUp(const UPoint&) { return true; }
 
