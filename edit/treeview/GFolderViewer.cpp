@@ -312,9 +312,7 @@ bool GFolderViewer::editCell(GTreeEntry* entry, int32 column, int32 clickFlags)
     URect rect;
     if (!entry || !informer || !getCellRect(entry, column, rect))
         return false;
-    editEntry = entry;
-    editColumn = column;
-    editState = -1;
+    setEditTarget(entry, column);
     if (!informer->hasOption(GTreeInformer::kNoClicks) &&
         informer->entryClicked(entry, rect, column, this, clickFlags)) {
         clickRow = getEntryRow(entry);
@@ -536,13 +534,8 @@ bool GFolderViewer::onMouseDown(const UPoint& where)
         column = treeColumn;
     const bool renamable = !(hasViewerOption(kRowClicks) && !wasSelected);
     const bool counted = doubleClick && ((column == treeColumn && onIcon) || hasViewerOption(kRowClicks));
-    if (row.entry->getParentEntry() && row.entry->getParentEntry()->isFilled()) {
-        // The selection may have refilled the folder.
-        GTreeRow again(row.row, nullptr);
-        if (!locateRow(again) || !getEntryRect(again, rect))
-            return true;
-        row = again;
-    }
+    if (!relocatePressedRow(row, rect))
+        return true;
     if (row.entry->getDataObject() && (renamable || counted)) {
         URect cell = rect;
         int32 left = 0, right = 0;
@@ -550,11 +543,7 @@ bool GFolderViewer::onMouseDown(const UPoint& where)
             cell.left = column == treeColumn ? left + leftMargin + getIconWidth(row.entry) + 3 : left;
             cell.right = right;
         }
-        editEntry = row.entry;
-        editColumn = column;
-        editState = -1;
-        if (informer->entryClicked(row.entry, cell, column, this,
-                                   counted ? GTreeInformer::kDoubleClick : GTreeInformer::kClick)) {
+        if (clickEntry(row.entry, cell, column, counted ? GTreeInformer::kDoubleClick : GTreeInformer::kClick)) {
             clickRow = row.row;
             return true;
         }

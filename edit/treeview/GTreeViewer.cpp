@@ -670,10 +670,7 @@ void GTreeViewer::beginRename()
     }
     URect rect;
     getCellRect(current, 0, rect);
-    editEntry = current;
-    editColumn = 0;
-    editState = -1;
-    if (informer->entryClicked(current, rect, 0, this, GTreeInformer::kClick))
+    if (clickEntry(current, rect, 0, GTreeInformer::kClick))
         return;
     if (!informer->hasOption(GTreeInformer::kNoRename) && startRename(current, rect))
         return;
@@ -759,14 +756,9 @@ bool GTreeViewer::onMouseDown(const UPoint& where)
         }
         if (!isEntrySelected(row.entry) && trackSelection(where))
             return true;
-        if (row.entry->getParentEntry() && row.entry->getParentEntry()->isFilled()) {
-            // The selection may have refilled the folder.
-            GTreeRow again(row.row, nullptr);
-            if (!locateRow(again) || !getEntryRect(again, rect))
-                return true;
-            row = again;
-            textRect.set(rect.left + getIconWidth(row.entry), rect.top, rect.right, rect.bottom);
-        }
+        if (!relocatePressedRow(row, rect))
+            return true;
+        textRect.set(rect.left + getIconWidth(row.entry), rect.top, rect.right, rect.bottom);
         const bool doubleClick = controller && controller->isDoubleClick();
         if (hasViewerOption(kNotifyWindow) && doubleClick) {
             notifyWindow(1);
@@ -777,11 +769,8 @@ bool GTreeViewer::onMouseDown(const UPoint& where)
             int32 left = rect.left, right = rect.right;
             if (columns)
                 columns->getColumnExtent(column, left, right);
-            editEntry = row.entry;
-            editColumn = column;
-            editState = -1;
-            if (!informer->entryClicked(row.entry, URect(left, rect.top, right, rect.bottom), column, this,
-                                        doubleClick ? GTreeInformer::kDoubleClick : GTreeInformer::kClick) &&
+            if (!clickEntry(row.entry, URect(left, rect.top, right, rect.bottom), column,
+                            doubleClick ? GTreeInformer::kDoubleClick : GTreeInformer::kClick) &&
                 doubleClick && row.entry == current && column == treeColumn)
                 toggleExpanded();
             return true;

@@ -200,6 +200,18 @@ protected:
     URect getSelectedRowsBounds(bool wholeRows);
     // The modifier keys held now (0 without a UI controller).
     static int32 pressModifiers();
+    // After a press on an entry whose folder the informer fills (a selection may refill it), the row is
+    // located again by its index with its entry rectangle; false when no such row is left.
+    bool relocatePressedRow(GTreeRow& row, URect& rect);
+    // The edit target becomes the entry's cell in the column, without a name edit.
+    void setEditTarget(GTreeEntry* entry, int32 column)
+    {
+        editEntry = entry;
+        editColumn = column;
+        editState = -1;
+    }
+    // The edit target becomes the entry's cell, then the informer's entryClicked answers.
+    bool clickEntry(GTreeEntry* entry, const URect& cell, int32 column, int32 flags);
 
 private:
     // The candidate objects of a drag.

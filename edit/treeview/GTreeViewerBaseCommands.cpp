@@ -131,10 +131,7 @@ int32 GTreeViewerBase::handleMessage(FMessage& message)
             return 1;
         URect rect;
         getCellRect(current, informer->getTreeColumn(), rect);
-        editEntry = current;
-        editColumn = informer->getTreeColumn();
-        editState = -1;
-        informer->entryClicked(current, rect, editColumn, this, GTreeInformer::kOpenCommand);
+        clickEntry(current, rect, informer->getTreeColumn(), GTreeInformer::kOpenCommand);
         return 1;
     }
     return interpret ? GViewer::handleMessage(message) : 0;

@@ -30,6 +30,17 @@ bool GTreeViewerBase::onMouseUp(const UPoint&) { return true; }
 
 bool GTreeViewerBase::onMouseEnter(const UPoint&) { return editControl == nullptr; }
 
+bool GTreeViewerBase::relocatePressedRow(GTreeRow& row, URect& rect)
+{
+    if (!row.entry->getParentEntry() || !row.entry->getParentEntry()->isFilled())
+        return true;
+    GTreeRow again(row.row, nullptr);
+    if (!locateRow(again) || !getEntryRect(again, rect))
+        return false;
+    row = again;
+    return true;
+}
+
 bool GTreeViewerBase::getRowAtPoint(const UPoint& where, GTreeRow& out)
 {
     if (where.v < getRowTop(0))

@@ -58,6 +58,12 @@ bool GTreeViewerBase::newFolder(GTreeEntry* parent)
     return true;
 }
 
+bool GTreeViewerBase::clickEntry(GTreeEntry* entry, const URect& cell, int32 column, int32 flags)
+{
+    setEditTarget(entry, column);
+    return informer->entryClicked(entry, cell, column, this, flags);
+}
+
 bool GTreeViewerBase::startRename(GTreeEntry* entry, const URect& rect)
 {
     GTree* tree = getTree();
@@ -69,9 +75,7 @@ bool GTreeViewerBase::startRename(GTreeEntry* entry, const URect& rect)
     const char* name = tree->getDisplayName(entry);
     if (!name)
         return false;
-    editEntry = entry;
-    editColumn = informer->getTreeColumn();
-    editState = -1;
+    setEditTarget(entry, informer->getTreeColumn());
     URect frame = rect;
     frame.left += getIconWidth(entry) - 2;
     frame.right = std::max(getNameEditRight(frame), frame.left + 60);

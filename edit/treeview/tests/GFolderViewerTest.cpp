@@ -427,6 +427,53 @@ TEST_F(GFolderViewerTest, ARefillLeavesNoViewerNamingAFreedEntry)
     EXPECT_EQ((Names{"Kick", "Snare", "Toms"}), folderRows());
 }
 
+// A press whose selection makes the informer refill the pressed entry's folder goes on with the entry that
+// now stands in the pressed row: a click on a name in the folder viewer, a double click in the tree viewer.
+TEST_F(GFolderViewerTest, APressWhoseSelectionRefillsTheFolderGoesOnWithTheRowsNewEntry)
+{
+    treeViewer->showEntryRow(entry("Drums"), false, false);
+    tree->setExpanded(entry("Drums"), true);
+    ASSERT_EQ((Names{"Kick", "Snare", "Toms"}), folderRows());
+    struct Case
+    {
+        bool inFolder;
+        int32 doubleClickState;
+        int32 flags;
+    } cases[] = {
+        {true, -1, GTreeInformer::kClick},
+        {false, 2, GTreeInformer::kDoubleClick},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.inFolder ? "folder viewer" : "tree viewer");
+        GTreeViewerBase* viewer = c.inFolder ? static_cast<GTreeViewerBase*>(folder) : treeViewer;
+        const int32 row = viewer->getEntryRow(entry("Snare"));
+        ASSERT_GE(row, 0);
+        URect rect;
+        ASSERT_TRUE(viewer->getEntryRectOfRow(row, rect));
+        const UPoint where(rect.right - 6, rect.top + 8);
+        // The replaced entries are held, so that the refilled ones are new objects.
+        std::vector<CmRef<GTreeEntry>> replaced;
+        informer->onSelectionChange = [&] {
+            if (!replaced.empty())
+                return;
+            for (GTreeEntry* e = entry("Drums")->getFirstSubEntry(); e; e = e->nextSibling())
+                replaced.emplace_back(e);
+            informer->entryChanged(library.model("Drums"), false, true);
+        };
+        informer->clicks.clear();
+        UController::setDoubleClickState(c.doubleClickState);
+        click(viewer, where);
+        UController::setDoubleClickState(-1);
+        informer->onSelectionChange = nullptr;
+        ASSERT_FALSE(replaced.empty()) << "the press changed no selection";
+        ASSERT_NE(replaced[1].get(), entry("Snare"));
+        ASSERT_EQ(1u, informer->clicks.size());
+        EXPECT_EQ(entry("Snare"), informer->clicks.back().entry);
+        EXPECT_EQ(c.flags, informer->clicks.back().flags);
+        viewer->syncSelection(false);
+    }
+}
+
 TEST_F(GFolderViewerTest, ShiftAndCtrlClicksExtendAndToggleTheSelection)
 {
     treeViewer->showEntryRow(entry("Drums"), false, false);
