@@ -56,17 +56,6 @@ GTreeIterator* GFolderViewer::newRowIterator()
     return folder && tree ? new GTreeIterator(tree, folder, GTreeIterator::kAskInformer) : nullptr;
 }
 
-int32 GFolderViewer::getRowCount()
-{
-    std::unique_ptr<GTreeIterator> it(newRowIterator());
-    int32 count = 0;
-    for (GTreeEntry* e = it ? it->getCurrent() : nullptr; e; it->next(), e = it->getCurrent())
-        ++count;
-    return count;
-}
-
-int32 GFolderViewer::getIconWidth(GTreeEntry*) { return hasViewerOption(kNoIcons) ? 0 : kIconWidth; }
-
 int32 GFolderViewer::textWidth(GTreeEntry* entry)
 {
     GTree* tree = getTree();
@@ -126,21 +115,7 @@ bool GFolderViewer::computeContentSize(URect& out)
 
 bool GFolderViewer::getSelectionBounds(GSelection*, URect& out)
 {
-    out.set(0, 0, 0, 0);
-    bool any = false;
-    if (GTreeSelection* selection = getTreeSelection())
-        for (GTreeEntry* entry : selection->getEntries()) {
-            const int32 row = getEntryRow(entry);
-            if (row < 0)
-                continue;
-            URect r(0, getRowTop(row), getWidth(), getRowTop(row) + kRowHeight);
-            if (!any)
-                out = r;
-            else
-                out.set(std::min(out.left, r.left), std::min(out.top, r.top), std::max(out.right, r.right),
-                        std::max(out.bottom, r.bottom));
-            any = true;
-        }
+    out = getSelectedRowsBounds(true);
     return true;
 }
 
@@ -332,27 +307,12 @@ GTreeEntry* GFolderViewer::getDropTarget()
 
 //--- Cell cursor, editing and opening folders.
 
-bool GFolderViewer::getCellRect(GTreeEntry* entry, int32 column, URect& out)
-{
-    const int32 row = getEntryRow(entry);
-    if (row < 0 || !getEntryRectOfRow(row, out))
-        return false;
-    int32 left = 0, right = 0;
-    if (columnExtent(column, left, right)) {
-        out.left = left;
-        out.right = right;
-    }
-    return true;
-}
-
 bool GFolderViewer::editCell(GTreeEntry* entry, int32 column, int32 clickFlags)
 {
     URect rect;
     if (!entry || !informer || !getCellRect(entry, column, rect))
         return false;
-    editEntry = entry;
-    editColumn = column;
-    editState = -1;
+    setEditTarget(entry, column);
     if (!informer->hasOption(GTreeInformer::kNoClicks) &&
         informer->entryClicked(entry, rect, column, this, clickFlags)) {
         clickRow = getEntryRow(entry);
@@ -527,7 +487,7 @@ bool GFolderViewer::onMouseDown(const UPoint& where)
     CmRef<GFolderViewer> hold(this);
     closeEditControl();
     UController* controller = UController::getInstance();
-    const int32 modifiers = controller ? controller->getModifiers() : 0;
+    const int32 modifiers = pressModifiers();
     if (modifiers & (UKeyCode::kShift | UKeyCode::kCtrl)) {
         trackSelection(where);
         return true;
@@ -574,13 +534,8 @@ bool GFolderViewer::onMouseDown(const UPoint& where)
         column = treeColumn;
     const bool renamable = !(hasViewerOption(kRowClicks) && !wasSelected);
     const bool counted = doubleClick && ((column == treeColumn && onIcon) || hasViewerOption(kRowClicks));
-    if (row.entry->getParentEntry() && row.entry->getParentEntry()->isFilled()) {
-        // The selection may have refilled the folder.
-        GTreeRow again(row.row, nullptr);
-        if (!locateRow(again) || !getEntryRect(again, rect))
-            return true;
-        row = again;
-    }
+    if (!relocatePressedRow(row, rect))
+        return true;
     if (row.entry->getDataObject() && (renamable || counted)) {
         URect cell = rect;
         int32 left = 0, right = 0;
@@ -588,11 +543,7 @@ bool GFolderViewer::onMouseDown(const UPoint& where)
             cell.left = column == treeColumn ? left + leftMargin + getIconWidth(row.entry) + 3 : left;
             cell.right = right;
         }
-        editEntry = row.entry;
-        editColumn = column;
-        editState = -1;
-        if (informer->entryClicked(row.entry, cell, column, this,
-                                   counted ? GTreeInformer::kDoubleClick : GTreeInformer::kClick)) {
+        if (clickEntry(row.entry, cell, column, counted ? GTreeInformer::kDoubleClick : GTreeInformer::kClick)) {
             clickRow = row.row;
             return true;
         }

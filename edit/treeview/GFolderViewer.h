@@ -54,13 +54,11 @@ public:
     bool computeContentSize(URect& out) override;
     GTreeIterator* newRowIterator() override;
     bool getEntryRect(const GTreeRow& row, URect& out) override;
-    int32 getRowCount() override;
     int32 getRowTop(int32 row) override { return row * kRowHeight; }
     int32 getRowAt(int32 y) override { return y / kRowHeight; }
     void moveHorizontally(bool left) override;
     void selectRow(const GTreeRow& row, const URect& rect, bool exclusive) override;
     void deselectRow(const GTreeRow& row, const URect& rect) override;
-    int32 getIconWidth(GTreeEntry* entry) override;
 
 private:
     GFolderViewer(const GFolderViewer&) = delete;
@@ -81,9 +79,6 @@ private:
     int32 columnIndexOf(int32 column) const;
     int32 columnAt(int32 index) const;
     int32 countColumns() const;
-    // The cell of the entry's row in the column (the entry rectangle without columns); false when the
-    // entry is not shown.
-    bool getCellRect(GTreeEntry* entry, int32 column, URect& out);
     // Asks the informer or starts the rename of the cell; true when something took it.
     bool editCell(GTreeEntry* entry, int32 column, int32 clickFlags);
 

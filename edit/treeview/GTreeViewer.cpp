@@ -26,12 +26,6 @@
 
 namespace {
 
-int32 controllerModifiers()
-{
-    UController* controller = UController::getInstance();
-    return controller ? controller->getModifiers() : 0;
-}
-
 int32 evenDown(int32 v) { return (v / 2) * 2; }
 
 } // namespace
@@ -65,15 +59,6 @@ GTreeIterator* GTreeViewer::newRowIterator()
     if (hasViewerOption(kHideRoot))
         it->next();
     return it;
-}
-
-int32 GTreeViewer::getRowCount()
-{
-    std::unique_ptr<GTreeIterator> it(newRowIterator());
-    int32 count = 0;
-    for (GTreeEntry* e = it ? it->getCurrent() : nullptr; e; it->next(), e = it->getCurrent())
-        ++count;
-    return count;
 }
 
 bool GTreeViewer::isExpandable(GTreeEntry* entry)
@@ -683,21 +668,9 @@ void GTreeViewer::beginRename()
         toggleExpanded();
         return;
     }
-    GTreeRow row(-1, current);
     URect rect;
-    if (locateRow(row))
-        getEntryRect(row, rect);
-    if (columns) {
-        int32 left = 0, right = 0;
-        if (columns->getColumnExtent(0, left, right)) {
-            rect.left = left;
-            rect.right = right;
-        }
-    }
-    editEntry = current;
-    editColumn = 0;
-    editState = -1;
-    if (informer->entryClicked(current, rect, 0, this, GTreeInformer::kClick))
+    getCellRect(current, 0, rect);
+    if (clickEntry(current, rect, 0, GTreeInformer::kClick))
         return;
     if (!informer->hasOption(GTreeInformer::kNoRename) && startRename(current, rect))
         return;
@@ -752,7 +725,7 @@ bool GTreeViewer::onMouseDown(const UPoint& where)
     if (!tree || !informer)
         return false;
     setEditControl(nullptr);
-    const int32 modifiers = controllerModifiers();
+    const int32 modifiers = pressModifiers();
     if (hasViewerOption(kMultiSelect) && (modifiers & 0x5)) {
         trackSelection(where);
         return true;
@@ -783,14 +756,9 @@ bool GTreeViewer::onMouseDown(const UPoint& where)
         }
         if (!isEntrySelected(row.entry) && trackSelection(where))
             return true;
-        if (row.entry->getParentEntry() && row.entry->getParentEntry()->isFilled()) {
-            // The selection may have refilled the folder.
-            GTreeRow again(row.row, nullptr);
-            if (!locateRow(again) || !getEntryRect(again, rect))
-                return true;
-            row = again;
-            textRect.set(rect.left + getIconWidth(row.entry), rect.top, rect.right, rect.bottom);
-        }
+        if (!relocatePressedRow(row, rect))
+            return true;
+        textRect.set(rect.left + getIconWidth(row.entry), rect.top, rect.right, rect.bottom);
         const bool doubleClick = controller && controller->isDoubleClick();
         if (hasViewerOption(kNotifyWindow) && doubleClick) {
             notifyWindow(1);
@@ -801,11 +769,8 @@ bool GTreeViewer::onMouseDown(const UPoint& where)
             int32 left = rect.left, right = rect.right;
             if (columns)
                 columns->getColumnExtent(column, left, right);
-            editEntry = row.entry;
-            editColumn = column;
-            editState = -1;
-            if (!informer->entryClicked(row.entry, URect(left, rect.top, right, rect.bottom), column, this,
-                                        doubleClick ? GTreeInformer::kDoubleClick : GTreeInformer::kClick) &&
+            if (!clickEntry(row.entry, URect(left, rect.top, right, rect.bottom), column,
+                            doubleClick ? GTreeInformer::kDoubleClick : GTreeInformer::kClick) &&
                 doubleClick && row.entry == current && column == treeColumn)
                 toggleExpanded();
             return true;

@@ -52,7 +52,6 @@ public:
     bool computeContentSize(URect& out) override;
     GTreeIterator* newRowIterator() override;
     bool getEntryRect(const GTreeRow& row, URect& out) override;
-    int32 getRowCount() override;
     int32 getRowTop(int32 row) override { return row * kRowHeight + topMargin; }
     int32 getRowAt(int32 y) override { return (y - topMargin) / kRowHeight; }
     void moveHorizontally(bool left) override;

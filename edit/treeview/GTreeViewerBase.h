@@ -9,6 +9,7 @@
 #include "ui/controls/text/UKeySelector.h"
 #include "ui/platform/drawing/URect.h"
 
+class CmArray;
 class CmContainer;
 class CmIterator;
 class GTree;
@@ -156,7 +157,8 @@ public:
     // The caller deletes the walk over the shown rows.
     virtual GTreeIterator* newRowIterator() { return nullptr; }
     virtual bool getEntryRect(const GTreeRow& row, URect& out) = 0;
-    virtual int32 getRowCount() = 0;
+    // The rows of newRowIterator, counted.
+    virtual int32 getRowCount();
     virtual int32 getRowTop(int32 row) = 0;
     virtual int32 getRowAt(int32 y) = 0;
     virtual void moveHorizontally(bool) {}
@@ -190,12 +192,35 @@ protected:
     const char* rowName(int32 row);
     // The sort key of the columns' sorting column: its number plus one, negative when reversed.
     int16 getColumnSortKey() const;
+    // The entry's rectangle, as wide as the column where the columns have it; false when the entry is not
+    // shown (the column's extent is still taken).
+    bool getCellRect(GTreeEntry* entry, int32 column, URect& out);
+    // The union of the selected entries that are shown: their entry rectangles, or wholeRows their rows
+    // across the viewer; empty without one.
+    URect getSelectedRowsBounds(bool wholeRows);
+    // The modifier keys held now (0 without a UI controller).
+    static int32 pressModifiers();
+    // After a press on an entry whose folder the informer fills (a selection may refill it), the row is
+    // located again by its index with its entry rectangle; false when no such row is left.
+    bool relocatePressedRow(GTreeRow& row, URect& rect);
+    // The edit target becomes the entry's cell in the column, without a name edit.
+    void setEditTarget(GTreeEntry* entry, int32 column)
+    {
+        editEntry = entry;
+        editColumn = column;
+        editState = -1;
+    }
+    // The edit target becomes the entry's cell, then the informer's entryClicked answers.
+    bool clickEntry(GTreeEntry* entry, const URect& cell, int32 column, int32 flags);
 
 private:
     // The candidate objects of a drag.
     void collectDragObjects(UDragPack* pack, CmContainer& out);
     GTreeEntry* findDropTarget(const UPoint& where, UDragPack* pack, bool& accepted);
     void redrawDropTargetCell(GTreeEntry* target);
+    // The objects into the target: directly into an entry the informer fills, else as one undoable
+    // "Insert".
+    void insertObjects(GTreeEntry* target, CmArray& objects);
     // setEditControl without holding the viewer (the destructor closes the edit too).
     void replaceEditControl(UControl* control);
     void drawFolderGlyph(UDrawPort& port, const UPoint& where, bool open);

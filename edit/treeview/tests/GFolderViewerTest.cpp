@@ -133,6 +133,31 @@ TEST_F(GFolderViewerTest, RowsFollowTheOpenFolderOfTheTreeViewer)
     EXPECT_EQ("Bass 1", folderCurrent());
 }
 
+// The bounds of the folder viewer's selection are its whole rows, from the first to the last.
+TEST_F(GFolderViewerTest, TheSelectionBoundsSpanTheSelectedRows)
+{
+    treeViewer->showEntryRow(entry("Drums"), false, false);
+    const int32 width = folder->getWidth();
+    struct Case
+    {
+        Names names;
+        URect bounds;
+    } cases[] = {
+        {{}, URect(0, 0, 0, 0)},
+        {{"Snare"}, URect(0, 16, width, 32)},
+        {{"Toms", "Kick"}, URect(0, 0, width, 48)},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.names.empty() ? "none" : c.names.front());
+        folder->getSelection()->removeAll();
+        for (const std::string& name : c.names)
+            ASSERT_TRUE(folder->selectEntry(entry(name.c_str()), true));
+        URect bounds(1, 1, 1, 1);
+        EXPECT_TRUE(folder->getSelectionBounds(folder->getSelection(), bounds));
+        EXPECT_EQ(c.bounds, bounds);
+    }
+}
+
 TEST_F(GFolderViewerTest, ADoubleClickOnAFolderRowOpensItInTheTreeViewer)
 {
     treeViewer->showEntryRow(entry("Drums"), false, false);
@@ -184,6 +209,53 @@ TEST_F(GFolderViewerTest, TheCellCursorWrapsAroundTheRowsToTheCellThatTakesTheEd
     EXPECT_EQ("Snare", folderCurrent());
     EXPECT_EQ(asked + 2, informer->clicks.size());
     EXPECT_EQ(nullptr, folder->getEditControl());
+}
+
+// The cell cursor asks the informer with the row of the entry as wide as the cell's column ("Name" 120 and
+// "Size" 60 wide), without columns with the entry's own rectangle.
+TEST_F(GFolderViewerTest, TheCellCursorAsksTheInformerWithTheCellItReached)
+{
+    informer->takeClicks = true;
+    struct Step
+    {
+        bool columns;
+        int32 direction;
+        const char* current;
+        int32 column;
+        int32 left, right; // -1: the entry's own
+    };
+    const Step steps[] = {
+        {false, GFolderViewer::kDown, "Snare", 0, -1, -1},
+        {true, GFolderViewer::kRight, "Kick", 1, 120, 180},
+        {true, GFolderViewer::kRight, "Snare", 0, 0, 120},
+        {true, GFolderViewer::kUp, "Kick", 0, 0, 120},
+        {true, GFolderViewer::kLeft, "Toms", 1, 120, 180},
+    };
+    treeViewer->showEntryRow(entry("Drums"), false, false);
+    for (const Step& step : steps) {
+        SCOPED_TRACE(std::string(step.current) + " " + std::to_string(step.column));
+        if (step.columns && !folder->getColumns()) {
+            informer->folderColumns = true;
+            withColumns();
+            // Opened anew: "Kick" is current in "Name".
+            treeViewer->showEntryRow(entry("Bass"), false, false);
+            treeViewer->showEntryRow(entry("Drums"), false, false);
+        }
+        informer->clicks.clear();
+        folder->moveEditCell(step.direction);
+        ASSERT_EQ(step.current, folderCurrent());
+        ASSERT_EQ(1u, informer->clicks.size());
+        const LibraryInformer::Click& click = informer->clicks.back();
+        EXPECT_EQ(step.current, click.name);
+        EXPECT_EQ(step.column, click.column);
+        EXPECT_EQ(int32(GTreeInformer::kCellMove), click.flags);
+        URect shown;
+        ASSERT_TRUE(folder->getEntryRectOfRow(folder->getEntryRow(folder->getCurrentEntry()), shown));
+        EXPECT_EQ(shown.top, click.cell.top);
+        EXPECT_EQ(shown.bottom, click.cell.bottom);
+        EXPECT_EQ(step.left < 0 ? shown.left : step.left, click.cell.left);
+        EXPECT_EQ(step.right < 0 ? shown.right : step.right, click.cell.right);
+    }
 }
 
 TEST_F(GFolderViewerTest, KeysInAnOpenEditCommitItAndMoveTheEditorToTheNextCellThatTakesOne)
@@ -353,6 +425,53 @@ TEST_F(GFolderViewerTest, ARefillLeavesNoViewerNamingAFreedEntry)
     EXPECT_EQ((Names{"Bass", "Drums", "Keys", "Lead"}), folderRows());
     treeViewer->showEntryRow(entry("Drums"), false, false);
     EXPECT_EQ((Names{"Kick", "Snare", "Toms"}), folderRows());
+}
+
+// A press whose selection makes the informer refill the pressed entry's folder goes on with the entry that
+// now stands in the pressed row: a click on a name in the folder viewer, a double click in the tree viewer.
+TEST_F(GFolderViewerTest, APressWhoseSelectionRefillsTheFolderGoesOnWithTheRowsNewEntry)
+{
+    treeViewer->showEntryRow(entry("Drums"), false, false);
+    tree->setExpanded(entry("Drums"), true);
+    ASSERT_EQ((Names{"Kick", "Snare", "Toms"}), folderRows());
+    struct Case
+    {
+        bool inFolder;
+        int32 doubleClickState;
+        int32 flags;
+    } cases[] = {
+        {true, -1, GTreeInformer::kClick},
+        {false, 2, GTreeInformer::kDoubleClick},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.inFolder ? "folder viewer" : "tree viewer");
+        GTreeViewerBase* viewer = c.inFolder ? static_cast<GTreeViewerBase*>(folder) : treeViewer;
+        const int32 row = viewer->getEntryRow(entry("Snare"));
+        ASSERT_GE(row, 0);
+        URect rect;
+        ASSERT_TRUE(viewer->getEntryRectOfRow(row, rect));
+        const UPoint where(rect.right - 6, rect.top + 8);
+        // The replaced entries are held, so that the refilled ones are new objects.
+        std::vector<CmRef<GTreeEntry>> replaced;
+        informer->onSelectionChange = [&] {
+            if (!replaced.empty())
+                return;
+            for (GTreeEntry* e = entry("Drums")->getFirstSubEntry(); e; e = e->nextSibling())
+                replaced.emplace_back(e);
+            informer->entryChanged(library.model("Drums"), false, true);
+        };
+        informer->clicks.clear();
+        UController::setDoubleClickState(c.doubleClickState);
+        click(viewer, where);
+        UController::setDoubleClickState(-1);
+        informer->onSelectionChange = nullptr;
+        ASSERT_FALSE(replaced.empty()) << "the press changed no selection";
+        ASSERT_NE(replaced[1].get(), entry("Snare"));
+        ASSERT_EQ(1u, informer->clicks.size());
+        EXPECT_EQ(entry("Snare"), informer->clicks.back().entry);
+        EXPECT_EQ(c.flags, informer->clicks.back().flags);
+        viewer->syncSelection(false);
+    }
 }
 
 TEST_F(GFolderViewerTest, ShiftAndCtrlClicksExtendAndToggleTheSelection)

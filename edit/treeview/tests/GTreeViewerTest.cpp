@@ -23,6 +23,7 @@
 #include "ui/platform/input/UKeyCode.h"
 #include "ui/platform/tests/DrawTestSupport.h"
 #include "ui/platform/windows/UWindow.h"
+#include "ui/views/tables/UColumnList.h"
 
 #include <gtest/gtest.h>
 
@@ -100,6 +101,34 @@ TEST_F(GTreeViewerRows, GeometryOfRowsBoxesAndContent)
     GTreeViewer* hidden = makeViewer(GTreeViewerBase::kHideRoot);
     hidden->computeContentSize(content);
     EXPECT_EQ(2 * (6 + 8 * 4), content.getHeight());
+}
+
+// The bounds of the selection join the name rectangles of its shown entries.
+TEST_F(GTreeViewerRows, TheSelectionBoundsJoinTheSelectedEntries)
+{
+    GTreeViewer* viewer = makeViewer(GTreeViewerBase::kMultiSelect);
+    tree->setExpanded(entry("Drums"), true);
+    ASSERT_EQ((Names{"Root", "Bass", "Drums", "Kick", "Snare", "Toms", "Keys", "Lead"}), rows(viewer));
+    // Entries of one level: the viewer keeps no other together.
+    const Names cases[] = {{}, {"Bass"}, {"Bass", "Lead"}, {"Toms", "Kick"}, {"Lead", "Bass", "Keys"}};
+    for (const Names& names : cases) {
+        SCOPED_TRACE(names.empty() ? "none" : names.front());
+        viewer->getSelection()->removeAll();
+        int32 left = 0, top = 0, right = 0, bottom = 0;
+        for (size_t i = 0; i < names.size(); ++i) {
+            ASSERT_TRUE(viewer->selectEntry(entry(names[i].c_str()), true));
+            URect rect;
+            ASSERT_TRUE(viewer->getEntryRectOfRow(viewer->getEntryRow(entry(names[i].c_str())), rect));
+            left = i == 0 ? rect.left : std::min(left, rect.left);
+            top = i == 0 ? rect.top : std::min(top, rect.top);
+            right = i == 0 ? rect.right : std::max(right, rect.right);
+            bottom = i == 0 ? rect.bottom : std::max(bottom, rect.bottom);
+        }
+        ASSERT_EQ(names, selected(viewer));
+        URect bounds(1, 1, 1, 1);
+        EXPECT_TRUE(viewer->getSelectionBounds(viewer->getSelection(), bounds));
+        EXPECT_EQ(URect(left, top, right, bottom), bounds);
+    }
 }
 
 TEST_F(GTreeViewerRows, AnEntryWithoutNameHasNoRectangle)
@@ -493,6 +522,56 @@ TEST_F(GTreeViewerCommands, CopyAndPasteNeedTheInformersOption)
     EXPECT_EQ(1, command(viewer, "Open", true));
     ASSERT_FALSE(informer->clicks.empty());
     EXPECT_EQ(GTreeInformer::kOpenCommand, informer->clicks.back().flags);
+}
+
+// Return asks the informer about column 0 and "Open" about its tree column, each with the entry's row as
+// wide as that column where the viewer has columns ("Name" 120 and "Size" 60 wide).
+TEST_F(GTreeViewerCommands, TheInformerIsAskedWithTheEntrysCellInTheColumn)
+{
+    struct Case
+    {
+        const char* what;
+        bool columns;
+        int32 treeColumn;
+        bool open;
+        int32 left, right; // -1: the entry's own
+    } cases[] = {
+        {"Return without columns", false, 1, false, -1, -1},
+        {"Open without columns", false, 1, true, -1, -1},
+        {"Return with columns", true, 1, false, 0, 120},
+        {"Open with columns", true, 1, true, 120, 180},
+        {"Open in the first column", true, 0, true, 0, 120},
+    };
+    informer->takeClicks = true;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        informer->treeColumn = c.treeColumn;
+        GTreeViewer* viewer = makeViewer(0);
+        if (c.columns) {
+            auto list = CmRef<UColumnList>::adopt(new UColumnList(3));
+            list->addColumn(120, "Name");
+            list->addColumn(60, "Size");
+            viewer->setColumnList(list);
+        }
+        viewer->showEntryRow(entry("Drums"), false, false);
+        URect shown;
+        ASSERT_TRUE(viewer->getEntryRectOfRow(viewer->getEntryRow(entry("Drums")), shown));
+        informer->clicks.clear();
+        if (c.open)
+            EXPECT_EQ(1, command(viewer, "Open", true));
+        else
+            EXPECT_TRUE(key(viewer, UKeyCode::kKeyReturn));
+        ASSERT_EQ(1u, informer->clicks.size());
+        const LibraryInformer::Click& click = informer->clicks.back();
+        EXPECT_EQ("Drums", click.name);
+        EXPECT_EQ(c.open ? c.treeColumn : 0, click.column);
+        EXPECT_EQ(c.open ? int32(GTreeInformer::kOpenCommand) : int32(GTreeInformer::kClick), click.flags);
+        EXPECT_EQ(shown.top, click.cell.top);
+        EXPECT_EQ(shown.bottom, click.cell.bottom);
+        EXPECT_EQ(c.left < 0 ? shown.left : c.left, click.cell.left);
+        EXPECT_EQ(c.right < 0 ? shown.right : c.right, click.cell.right);
+        window->removeView(viewer);
+    }
 }
 
 // Drops into folders the informer has not filled run through the application's action processor.

@@ -80,7 +80,7 @@ public:
     bool entryClicked(GTreeEntry* entry, const URect& cell, int32 column, GTreeViewerBase* viewer,
                       int32 flags) override
     {
-        clicks.push_back({nameOf(entry), column, flags});
+        clicks.push_back({nameOf(entry), column, flags, cell, entry});
         if (column == editorColumn && viewer) {
             // An editor of its own in the cell, holding the name with a "#" in front.
             auto edit = CmRef<UTextEdit>::adopt(new UTextEdit(cell, 3, ("#" + nameOf(entry)).c_str(), nullptr, 0));
@@ -94,6 +94,8 @@ public:
         ++selectionChanges;
         if (endTrackingOnChange)
             GTreeViewerBase::endMouseTracking();
+        if (onSelectionChange)
+            onSelectionChange();
     }
     bool renameEntry(GTreeEntry* entry, const char* name) override
     {
@@ -120,6 +122,7 @@ public:
         deleteAsked = entries.getCount();
         return deleteAnswer;
     }
+    int32 getTreeColumn() override { return treeColumn; }
     // The folder viewer's columns ("Name" and "Size") when folderColumns is on.
     bool setupColumns(CmObject*, UColumnList* list, int32 which) override
     {
@@ -175,10 +178,14 @@ public:
     {
         std::string name;
         int32 column, flags;
+        URect cell;
+        GTreeEntry* entry; // not held
     };
     Library& library;
     // Told of each fill before it is made.
     std::function<void(CmObject*)> onFill;
+    // Told of each change of a viewer's selection.
+    std::function<void()> onSelectionChange;
     // Told of each rename it took.
     std::function<void(GTreeEntry*)> onRename;
     std::string refusedTarget;
@@ -195,6 +202,7 @@ public:
     int32 editorColumn = -1;
     int32 deleteAnswer = 0;
     bool folderColumns = false;
+    int32 treeColumn = 0;
     bool keepByModel = false;
     bool endTrackingOnChange = false;
 };
