@@ -140,6 +140,8 @@ public:
     bool handleDrop(const UPoint& where, UDragPack* pack) override;
     int32 onDrop(const UPoint& where, UDragPack* pack) override;
     bool onDragLeave(const UPoint& where, UDragPack* pack) override;
+    // Redraws the drop target's cell without its highlight; the target stays set.
+    void clearDropHighlight(UDragPack* pack);
     GSelection* createSelection() override;
     bool getSelectionBounds(GSelection* selection, URect& out) override;
 
@@ -218,6 +220,8 @@ private:
     void collectDragObjects(UDragPack* pack, CmContainer& out);
     GTreeEntry* findDropTarget(const UPoint& where, UDragPack* pack, bool& accepted);
     void redrawDropTargetCell(GTreeEntry* target);
+    // Hides the drag image of this viewer's own drag while it is shown; answers whether it did.
+    bool hideOwnDragImage(UDragPack* pack);
     // The objects into the target: directly into an entry the informer fills, else as one undoable
     // "Insert".
     void insertObjects(GTreeEntry* target, CmArray& objects);

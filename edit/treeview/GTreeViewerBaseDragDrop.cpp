@@ -97,6 +97,14 @@ GTreeEntry* GTreeViewerBase::findDropTarget(const UPoint& where, UDragPack* pack
     return accepted ? root : nullptr;
 }
 
+bool GTreeViewerBase::hideOwnDragImage(UDragPack* pack)
+{
+    if (!pack || !pack->isSource(this) || !pack->hasFlag(UDragPack::kFeedbackShown))
+        return false;
+    pack->hideFeedback();
+    return true;
+}
+
 bool GTreeViewerBase::handleDrop(const UPoint& where, UDragPack* pack)
 {
     if (!informer || !pack)
@@ -104,22 +112,37 @@ bool GTreeViewerBase::handleDrop(const UPoint& where, UDragPack* pack)
     bool accepted = false;
     GTreeEntry* target = findDropTarget(where, pack, accepted);
     if (target != informer->getDropTarget()) {
+        const bool hidden = hideOwnDragImage(pack);
         GTreeEntry* old = informer->getDropTarget();
         informer->setDropTarget(nullptr);
         redrawDropTargetCell(old);
         informer->setDropTarget(target);
         redrawDropTargetCell(target);
+        if (hidden)
+            pack->showFeedback();
     }
     return accepted;
+}
+
+void GTreeViewerBase::clearDropHighlight(UDragPack* pack)
+{
+    GTreeEntry* target = informer ? informer->getDropTarget() : nullptr;
+    if (!target)
+        return;
+    const bool hidden = hideOwnDragImage(pack);
+    informer->setDropTarget(nullptr);
+    redrawDropTargetCell(target);
+    informer->setDropTarget(target);
+    if (hidden)
+        pack->showFeedback();
 }
 
 bool GTreeViewerBase::onDragLeave(const UPoint& where, UDragPack* pack)
 {
     const bool answer = GViewer::onDragLeave(where, pack);
     if (informer) {
-        GTreeEntry* old = informer->getDropTarget();
+        clearDropHighlight(pack);
         informer->setDropTarget(nullptr);
-        redrawDropTargetCell(old);
     }
     return answer;
 }

@@ -649,6 +649,51 @@ TEST_F(GTreeViewerDrops, AForeignDropInsertsCopiesWhereTheInformerAccepts)
     EXPECT_NE(nullptr, otherTree->findObject(other.model("Pad")));
 }
 
+// The drag image of the viewer's own drag is hidden while a drop target's cell is redrawn under it.
+TEST_F(GTreeViewerDrops, TheOwnDragImageIsHiddenAroundEachRedrawOfTheDropTarget)
+{
+    struct Recorder : UDragFeedback
+    {
+        Recorder(std::vector<std::string>& log, GTreeInformer* informer, GTreeEntry* drums)
+            : log(log), informer(informer), drums(drums)
+        {
+        }
+        void show(UDragPack*, UView*) override { note("show"); }
+        void hide(UDragPack*, UView*) override { note("hide"); }
+        void update(UDragPack*, UView*, const UPoint&) override {}
+        void note(const char* what)
+        {
+            GTreeEntry* target = informer->getDropTarget();
+            log.push_back(std::string(what) + " " + (!target ? "-" : target == drums ? "Drums" : "other"));
+        }
+        std::vector<std::string>& log;
+        GTreeInformer* informer;
+        GTreeEntry* drums;
+    };
+    GTreeViewer* viewer = makeViewer(0);
+    GTreeViewer* other = makeViewer(0, URect(200, 0, 400, 300));
+    viewer->showEntryRow(entry("Lead"), false, false);
+    other->showEntryRow(entry("Lead"), false, false);
+    std::vector<std::string> log;
+    for (GTreeViewer* source : {viewer, other}) {
+        SCOPED_TRACE(source == viewer ? "own drag" : "drag from another viewer");
+        auto pack = CmRef<UDragPack>::adopt(new UDragPack(source->getSelection(), source, 0));
+        pack->setFeedback(new Recorder(log, informer, entry("Drums")));
+        pack->showFeedback();
+        log.clear();
+        EXPECT_TRUE(viewer->handleDrop(nameAt(viewer, 2), pack)); // "Drums"
+        EXPECT_TRUE(viewer->handleDrop(nameAt(viewer, 2), pack)); // the same target: nothing redrawn
+        viewer->onDragLeave(nameAt(viewer, 2), pack);
+        EXPECT_EQ(nullptr, informer->getDropTarget());
+        EXPECT_TRUE(pack->hasFlag(UDragPack::kFeedbackShown));
+        if (source == viewer)
+            EXPECT_EQ((std::vector<std::string>{"hide -", "show Drums", "hide Drums", "show Drums"}), log);
+        else
+            EXPECT_TRUE(log.empty());
+        pack->hideFeedback();
+    }
+}
+
 // Home: a (a1, a2), b, entries of the tree's own over models the informer does not know (it fills none
 // of them), edited through the application's action processor.
 class GTreeViewerUndo : public GTreeViewerDrops

@@ -130,6 +130,11 @@ public:
     static IDataObject* getDragDataObject();
     static IDropSource* getDropSource();
 
+    // The drag image (the feedback object's, else the outline); a target that draws under a shown image
+    // hides it around the drawing.
+    void showFeedback();
+    void hideFeedback();
+
 private:
     UDragPack(const UDragPack&) = delete;
     void becomeCurrent();
@@ -140,8 +145,6 @@ private:
     // While a button is held and the pointer rests near the edge of the scroll view around the target,
     // scrolls step by step, pumping the events between the steps.
     void autoScroll();
-    void showFeedback();
-    void hideFeedback();
     void drawOutline();
 
     int32 modifiers;
