@@ -155,8 +155,8 @@ void FMessenger::installThreadHooks()
 
 FMessenger::FMessenger()
 : receivers(new CmBTreeDictionary(3)), postLock("FLock"), deliveryLock("FLock"), receiverLock("FLock"),
-  postedQueue(new CmQueue()), deliveryQueue(new CmQueue()), takenQueue(new CmQueue()), skipNext(false), suspended(false), groups(nullptr),
-  part(this)
+  postedQueue(new CmQueue()), deliveryQueue(new CmQueue()), takenQueue(new CmQueue()), skipNext(false),
+  suspended(false), groups(nullptr), part(this)
 {
 }
 
