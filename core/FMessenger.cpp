@@ -155,8 +155,8 @@ void FMessenger::installThreadHooks()
 
 FMessenger::FMessenger()
 : receivers(new CmBTreeDictionary(3)), postLock("FLock"), deliveryLock("FLock"), receiverLock("FLock"),
-  postedQueue(new CmQueue()), deliveryQueue(new CmQueue()), skipNext(false), suspended(false), groups(nullptr),
-  part(this)
+  postedQueue(new CmQueue()), deliveryQueue(new CmQueue()), takenQueue(new CmQueue()), skipNext(false),
+  suspended(false), groups(nullptr), part(this)
 {
 }
 
@@ -181,6 +181,7 @@ FMessenger::~FMessenger()
     deliveryQueue->setOwnership(CmContainer::kOwnsElements);
     postedQueue->decRef();
     deliveryQueue->decRef();
+    takenQueue->decRef();
 }
 
 tresult CM_COMCALL FMessenger::queryInterface(const FUIDBytes iidBytes, void** obj)
@@ -225,12 +226,17 @@ void FMessenger::post(FInterface* receiver, FMessage* message, bool unique)
 void FMessenger::cancelPosted(FInterface* receiver, FMessage* message)
 {
     std::vector<FPostedMessage*> removed;
+    std::vector<FPostedMessage*> recalled; // still the pass's entries; only their holds are given back here
     postLock.lock();
-    if (!postedQueue->isEmpty() || !deliveryQueue->isEmpty()) {
+    if (!postedQueue->isEmpty() || !deliveryQueue->isEmpty() || !takenQueue->isEmpty()) {
         fmessengerCollect(postedQueue, receiver, message, removed);
         fmessengerCollect(deliveryQueue, receiver, message, removed);
+        fmessengerCollect(takenQueue, receiver, message, recalled);
     }
     postLock.unlock();
+    for (FPostedMessage* e : recalled)
+        if (CmObject* object = e->getObject())
+            object->decRef();
     fmessengerRelease(removed);
 }
 
@@ -288,6 +294,8 @@ void FMessenger::dispatchPosted()
     while (FPostedMessage* entry = takeNextDelivery(object)) {
         // Both released when a handler throws, too.
         CmRef<FPostedMessage> held = CmRef<FPostedMessage>::adopt(entry);
+        if (!beginDelivery(entry))
+            continue; // recalled: the cancel gave the hold back, and the receiver may be gone
         FObjectCountHold receiver(object);
         fmessengerGuarded([entry] { deliver(entry); });
     }
@@ -306,11 +314,18 @@ FPostedMessage* FMessenger::takeNextDelivery(CmObject*& held)
             entry = nullptr;
         } else {
             held = object;
+            takenQueue->enqueue(entry);
         }
     }
     postLock.unlock();
     fmessengerRelease(going);
     return entry;
+}
+
+bool FMessenger::beginDelivery(FPostedMessage* entry)
+{
+    FScopedLock held(postLock);
+    return takenQueue->removeObject(entry); // mode 0: unlinks only
 }
 
 void FMessenger::skipNextDispatch() { skipNext = true; }
@@ -382,9 +397,11 @@ int32 FMessenger::sendToReceiver(const char* name, FMessage* message, bool forwa
     {
         FScopedLock held(receiverLock);
         CmString probe(name);
-        receiver = receivers->lookup(&probe);
-        if (!receiver)
+        // One on its way out (its destructor waits to unregister it) gets nothing and is not counted again.
+        CmObject* found = receivers->lookup(&probe);
+        if (!found || !found->tryIncRef())
             return 0;
+        receiver = CmRef<CmObject>::adopt(found);
         if (forwardIt)
             forward(name, message);
     }

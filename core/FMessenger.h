@@ -14,7 +14,9 @@
 // waiting receivers: an object that may have messages waiting cancels them before it goes. While a
 // framework object's message is being delivered the pass holds a reference on it, so that a cancel from
 // another thread that returns at once cannot free it under its running handler; an object already on
-// its way out gets nothing more.
+// its way out gets nothing more. A cancel that comes between the pass taking an entry and beginning its
+// delivery recalls it and gives the pass's hold back itself, so that a receiver deleted right after its
+// cancel (even with a plain delete, which no count stops) is never touched by the pass again.
 #pragma once
 
 #include "core/CmObject.h"
@@ -170,6 +172,8 @@ private:
     // The front entry of the running pass, its framework object held for the delivery; null when the
     // pass has nothing left. Entries whose object is on its way out are dropped.
     FPostedMessage* takeNextDelivery(CmObject*& held);
+    // False when a cancel recalled the taken entry (and gave its hold back) before its delivery began.
+    bool beginDelivery(FPostedMessage* entry);
     // The group at position id - 1, or null; receiverLock held.
     CmLinkedList* groupAt(int32 id) const;
     void forward(const char* name, FMessage* message);
@@ -180,6 +184,8 @@ private:
     FLock receiverLock;
     CmQueue* postedQueue;
     CmQueue* deliveryQueue;
+    // Entries a pass took and has not yet begun to deliver (not counted; postLock).
+    CmQueue* takenQueue;
     volatile bool skipNext;
     volatile bool suspended;
     CmLinkedList* groups;

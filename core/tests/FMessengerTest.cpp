@@ -21,6 +21,7 @@
 #include <atomic>
 #include <functional>
 #include <mutex>
+#include <new>
 #include <string>
 #include <vector>
 
@@ -898,6 +899,117 @@ TEST_F(MessengerTest, TheDeliverysHoldOnItsReceiverIsGivenBack)
     EXPECT_EQ(during, 2) << "held while its handler runs";
     EXPECT_EQ(uncounted.getRefCount(), 1) << "a count that its COM release would not give back";
     EXPECT_EQ(a.getRefCount(), 1);
+}
+
+namespace {
+
+// A receiver whose last reference has gone and whose destructor is on its way: it notes the call of
+// destroy instead of running one, so a pass drops its messages.
+class MsgLeaving : public MsgReceiver
+{
+public:
+    using MsgReceiver::MsgReceiver;
+    CmObject* destroy(uint32) override
+    {
+        ++destroys;
+        return this;
+    }
+    int32 destroys = 0;
+};
+
+// Held only by a message: its end (when the pass drops the message) says so and waits for the test.
+class MsgPause : public CmObject
+{
+    CM_CLASS_UNREGISTERED(MsgPause, CmObject)
+public:
+    MsgPause(HANDLE reached, HANDLE go) : reached(reached), go(go) {}
+    ~MsgPause()
+    {
+        SetEvent(reached);
+        WaitForSingleObject(go, 60000);
+    }
+    HANDLE reached, go;
+};
+
+// A receiver that cancels its messages when it goes, as receivers do.
+class MsgCancelling : public MsgReceiver
+{
+public:
+    MsgCancelling(FMessenger* messenger, const char* name, MsgLog* log) : MsgReceiver(name, log), messenger(messenger) {}
+    ~MsgCancelling() { messenger->cancelPosted(this); }
+    FMessenger* messenger;
+};
+
+// Stands for the memory of a deleted receiver that the heap gave to a new object: it notes every call
+// that reaches it.
+class MsgReused : public CmObject
+{
+    CM_CLASS_UNREGISTERED(MsgReused, CmObject)
+public:
+    tresult CM_COMCALL queryInterface(const FUIDBytes, void** obj) override
+    {
+        touches.fetch_add(1);
+        *obj = nullptr;
+        return kNoInterface;
+    }
+    int32 incRef() override { return touches.fetch_add(1), 1; }
+    int32 decRef() override { return touches.fetch_add(1), 1; }
+    int32 handleMessage(FMessage&) override { return touches.fetch_add(1), 1; }
+    std::atomic<int32> touches{0};
+};
+
+} // namespace
+
+TEST_F(MessengerTest, AReceiverDeletedOnAnotherThreadAfterThePassTookItsMessageIsNeverTouched)
+{
+    HANDLE reached = CreateEventA(nullptr, TRUE, FALSE, nullptr);
+    HANDLE go = CreateEventA(nullptr, TRUE, FALSE, nullptr);
+    // The pass drops the leaving receiver's message right after it took the next entry, the one for R:
+    // the pause in that message stops the pass there.
+    MsgLeaving leaving("L", &log);
+    leaving.decRef();
+    ASSERT_EQ(leaving.destroys, 1);
+    FMessage* dropped = msgMake("Dropped");
+    dropped->setObject("Pause", new MsgPause(reached, go), true);
+    messenger->post(&leaving, dropped);
+    // R lives in storage of the test's own, so that its memory can be handed to another object.
+    alignas(MsgCancelling) unsigned char storage[sizeof(MsgCancelling) > sizeof(MsgReused) ? sizeof(MsgCancelling)
+                                                                                           : sizeof(MsgReused)];
+    MsgCancelling* r = new (storage) MsgCancelling(messenger.get(), "R", &log);
+    messenger->post(r, msgMake("Taken"));
+
+    FMessenger* shared = messenger.get();
+    std::function<void()> pass = [shared] { shared->dispatchPosted(); };
+    HANDLE passThread = CreateThread(nullptr, 0, &msgRunWork, &pass, 0, nullptr);
+    ASSERT_EQ(WaitForSingleObject(reached, 60000), WAIT_OBJECT_0);
+
+    // The pass has taken R's message and holds R: R is deleted here all the same, and its memory reused.
+    r->~MsgCancelling();
+    MsgReused* reused = new (storage) MsgReused();
+    SetEvent(go);
+    ASSERT_EQ(WaitForSingleObject(passThread, 60000), WAIT_OBJECT_0);
+    CloseHandle(passThread);
+
+    EXPECT_EQ(reused->touches.load(), 0) << "the pass touched the deleted receiver";
+    EXPECT_TRUE(log.empty()) << "the cancelled message was not delivered";
+    EXPECT_FALSE(messenger->hasPosted());
+    reused->~MsgReused();
+    EXPECT_EQ(leaving.destroys, 1);
+    CloseHandle(reached);
+    CloseHandle(go);
+}
+
+TEST_F(MessengerTest, AReceiverOnItsWayOutGetsNoSendByNameAndIsNotDestroyedAgain)
+{
+    MsgLeaving leaving("L", &log);
+    ASSERT_TRUE(messenger->registerReceiver("Leaving", &leaving));
+    leaving.decRef(); // the last reference went; its destructor has yet to unregister it
+    CmRef<FMessage> m = cmNew<FMessage>("Late");
+    EXPECT_EQ(messenger->sendToReceiver("Leaving", m), 0);
+    EXPECT_TRUE(log.empty());
+    EXPECT_EQ(leaving.destroys, 1) << "destroyed once";
+    EXPECT_EQ(leaving.getRefCount(), 0);
+    messenger->unregisterReceiver("Leaving");
 }
 
 TEST_F(MessengerTest, ANestedLoopsPassDeliversInPostingOrder)

@@ -1,5 +1,6 @@
 #include "ui/views/layout/UExpandView.h"
 
+#include "core/CmRef.h"
 #include "core/FMessage.h"
 #include "core/containers/CmIterator.h"
 #include "core/containers/CmLinkedList.h"
@@ -98,6 +99,7 @@ bool UExpandView::setExpanded(bool expand)
 {
     if (expand == expanded)
         return true;
+    CmRef<UExpandView> keep(this); // the controller's reset or the value's target may release the view
     if (expand) {
         if (!content && handler && uexpandBuilder)
             content = uexpandBuilder(builder.get(), templateName.text(), handler, 0);
@@ -153,7 +155,9 @@ void UExpandView::toggleByGroupRule(bool expand, int32 modifiers)
         setExpanded(expand);
         return;
     }
+    // Each member is held: a member's change may release another one.
     CmLinkedList group;
+    group.setOwnership(CmContainer::kSharesElements);
     if (!collectGroup(group)) {
         setExpanded(expand);
         return;

@@ -1,5 +1,6 @@
 #include "ui/views/layout/USeparatorView.h"
 
+#include "core/CmRef.h"
 #include "core/CmTranslation.h"
 #include "core/FDependencies.h"
 #include "core/FMessage.h"
@@ -337,11 +338,15 @@ bool USeparatorView::onMouseDown(const UPoint& where)
 {
     if (style & kFixed)
         return false;
+    // The parent's answer, a manipulation notice or a message handled during the drag may rebuild the
+    // panel: the bar holds itself, and once it left its place its panes may be gone, so it stops.
+    CmRef<USeparatorView> keep(this);
     UController* controller = UController::getInstance();
     if ((style & kResetOnDoubleClick) && controller && controller->isDoubleClick()) {
         FMessage reset("Reset Position");
         reset.setObject("Separator", this, false);
-        if (!parent || parent->handleMessage(reset) != 1)
+        UView* const place = parent;
+        if ((!parent || parent->handleMessage(reset) != 1) && parent == place)
             resetPosition();
         return true;
     }
@@ -350,7 +355,7 @@ bool USeparatorView::onMouseDown(const UPoint& where)
 
 bool USeparatorView::trackDrag(const UPoint& where)
 {
-    UWindow* window = getWindow();
+    CmRef<UWindow> window(getWindow());
     if (!window || beforeViews.getCount() == 0 || afterViews.getCount() == 0)
         return false;
     FMessage begin("Begin Manipulation");
@@ -387,7 +392,7 @@ bool USeparatorView::trackDrag(const UPoint& where)
     std::unique_ptr<USprite> sprite;
     std::unique_ptr<UDrawPort> port;
     if (!live) {
-        port.reset(new UDrawPort(window));
+        port.reset(new UDrawPort(window.get()));
         UPoint start(own.left + (horizontal() ? 0 : grab), own.top + (horizontal() ? grab : 0));
         sprite.reset(new USprite(this, own, 0, &useparatorFillSprite, start, 0));
         sprite->show(port.get());
@@ -395,7 +400,7 @@ bool USeparatorView::trackDrag(const UPoint& where)
     UController* controller = UController::getInstance();
     int32 position = lo(own);
     int32 total = 0;
-    while (getMouseButtons() != 0) {
+    while (getWindow() == window && getMouseButtons() != 0) {
         UPoint mouse = UController::getMousePosition();
         window->screenToLocal(mouse);
         int32 next = (horizontal() ? mouse.v : mouse.h) - grab;
@@ -418,7 +423,7 @@ bool USeparatorView::trackDrag(const UPoint& where)
         sprite->hide(port.get());
         sprite.reset();
         port.reset();
-        if (total != 0)
+        if (total != 0 && getWindow() == window)
             moveBy(total, true);
     }
     style &= ~kDragging;

@@ -79,7 +79,9 @@ bool UMatrixClient::onMouseDown(const UPoint& where)
         return false;
     if (!owner->isEnabled())
         return true;
+    // The selection's definition or value target may release the table: both stay until the press is over.
     CmRef<UMatrixClient> self(this);
+    CmRef<UMatrixView> heldOwner(owner);
     UMatrixDef* def = owner->getDef();
     CmRef<UMatrixDef> heldDef(def);
     int32 column = 0;
@@ -560,6 +562,7 @@ bool UMatrixClient::onKeyDown(UKeyCode key)
     if (!owner)
         return false;
     CmRef<UMatrixClient> self(this);
+    CmRef<UMatrixView> heldOwner(owner); // as for a press
     UMatrixDef* def = owner->getDef();
     if (def && def->onKeyDown(key))
         return true;

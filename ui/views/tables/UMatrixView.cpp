@@ -222,6 +222,7 @@ void UMatrixView::setRowCount(int32 count)
 {
     if (count < 0 || count == rowCount)
         return;
+    CmRef<UMatrixView> keep(this); // the selection below may reach a definition that releases the view
     UMatrixClient* client = getMatrixClient();
     int32 toSelect = -1;
     if (count > 0 && hasStyle(kDefinitionSelects)) {
@@ -276,6 +277,7 @@ void UMatrixView::selectRow(int32 row)
 {
     if (row < 0 || row >= rowCount)
         return;
+    CmRef<UMatrixView> keep(this); // the definition may release the view
     if (hasStyle(kSingleSelection))
         deselectAll();
     if (hasStyle(kDefinitionSelects)) {
@@ -299,6 +301,7 @@ void UMatrixView::deselectRow(int32 row)
 {
     if (row < 0)
         return;
+    CmRef<UMatrixView> keep(this); // the definition may release the view
     if (hasStyle(kDefinitionSelects)) {
         if (definition)
             definition->deselectRow(row);
@@ -316,6 +319,7 @@ void UMatrixView::deselectRow(int32 row)
 
 void UMatrixView::selectAll()
 {
+    CmRef<UMatrixView> keep(this);
     matrix_view::UpdatesSuspended suspended(this);
     for (int32 row = 0; row < rowCount; ++row)
         if (!isRowSelected(row))
@@ -324,6 +328,7 @@ void UMatrixView::selectAll()
 
 void UMatrixView::deselectAll()
 {
+    CmRef<UMatrixView> keep(this);
     UMatrixClient* client = getMatrixClient();
     {
         matrix_view::UpdatesSuspended suspended(this);

@@ -3,6 +3,8 @@
 #include "core/CmRef.h"
 #include "core/FDependencies.h"
 #include "core/FMessage.h"
+#include "platform/crashlog/FCrashLog.h"
+#include "platform/crashlog/tests/FCrashLogTestFile.h"
 #include "ui/controls/handlers/UHandler.h"
 #include "ui/controls/values/UIntValue.h"
 #include "ui/controls/tests/GestureTestSupport.h"
@@ -10,9 +12,13 @@
 #include "ui/platform/tests/DrawTestSupport.h"
 #include "ui/views/layout/UExpandView.h"
 #include "ui/views/layout/UExpansionBox.h"
+#include "ui/views/tests/ViewLifetimeTestSupport.h"
 
 #include <gtest/gtest.h>
 
+#include <windows.h>
+
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -282,13 +288,15 @@ struct GroupCase
 class UExpandGroupTest : public gesturetest::GestureFixture
 {
 protected:
-    void build(bool grouped)
+    // The views may share the given values, by position.
+    void build(bool grouped, const std::vector<UValue*>& values = {})
     {
         UView* root = grouped ? new GroupRoot(URect(0, 0, 300, 300)) : new UView(URect(0, 0, 300, 300));
         place(root);
         views.clear();
         for (int i = 0; i < 3; ++i) {
-            auto* v = new UExpandView(URect(0, i * 100, 200, i * 100 + 20), UExpandView::kTitleExpand, nullptr, nullptr);
+            UValue* value = size_t(i) < values.size() ? values[size_t(i)] : nullptr;
+            auto* v = new UExpandView(URect(0, i * 100, 200, i * 100 + 20), UExpandView::kTitleExpand, nullptr, value);
             root->addView(v);
             v->setContentView(new UView(URect(0, 0, 200, 30)));
             views.push_back(v);
@@ -348,6 +356,117 @@ TEST_F(UExpandGroupTest, AClickInTheHeaderTogglesByTheGroupRuleAndBelowItIsNotTa
     EXPECT_EQ(std::vector<bool>({true, true, true}), states());
     EXPECT_TRUE(click(views[0], UPoint(50, 10), 4));
     EXPECT_EQ(std::vector<bool>({false, true, true}), states());
+}
+
+namespace {
+
+// A controller that, told to reset the state of an expand view, takes the victim out of its parent and
+// releases it, as a controller that rebuilds its panel does.
+class ReleasingHandler : public TemplateHandler
+{
+public:
+    int32 handleMessage(FMessage& message) override
+    {
+        TemplateHandler::handleMessage(message);
+        if (message.isNamed("Reset State") && victim) {
+            UView* going = victim;
+            victim = nullptr;
+            going->getParent()->removeView(going);
+            going->release();
+        }
+        return 0;
+    }
+    UView* victim = nullptr;
+};
+
+int32& guardedFaults()
+{
+    static int32 count = 0;
+    return count;
+}
+
+int32 countGuardedFault(const char*)
+{
+    ++guardedFaults();
+    return IDOK;
+}
+
+// While it lives, a fault that a guard catches (the dependency manager's around an update) is counted in
+// place of the person's answer, its report written to a log of the test's own.
+class GuardedFaultCount
+{
+public:
+    GuardedFaultCount() : wasSilenced(FCrashLogDetail::isSilenced()), previous(setCrashMessageHook(&countGuardedFault))
+    {
+        FCrashLogDetail::setSilenced(false);
+        guardedFaults() = 0;
+    }
+    ~GuardedFaultCount()
+    {
+        setCrashMessageHook(previous);
+        FCrashLogDetail::setSilenced(wasSilenced);
+    }
+    GuardedFaultCount(const GuardedFaultCount&) = delete;
+    GuardedFaultCount& operator=(const GuardedFaultCount&) = delete;
+
+private:
+    FCrashLogTestFile log;
+    bool wasSilenced;
+    FCrashAnswerFunction previous;
+};
+
+} // namespace
+
+TEST_F(UExpandGroupTest, AMemberReleasedWhileTheGroupChangesIsNotTouchedAfterwards)
+{
+    struct Case
+    {
+        const char* name;
+        int32 released;   // the view that goes
+        bool byValue;     // view 0's value target releases it, else view 0's reset controller
+        bool fromOutside; // view 0's value is set to 0 from outside, else view 1's header is clicked
+    };
+    const Case cases[] = {
+        {"a collapsing member's value target releases a later member", 2, true, false},
+        {"a collapsing member's controller releases that member", 0, false, false},
+        {"a closing value's controller releases its view", 0, false, true},
+    };
+    GuardedFaultCount faults;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        auto value = CmRef<UIntValue>::adopt(new UIntValue(0, 1));
+        value->setImmediateSignal(true);
+        auto target = cmNew<viewtest::ReleasingTarget>();
+        ReleasingHandler handler;
+        build(true, {value.get()});
+        for (size_t i = 0; i < views.size(); ++i)
+            views[i]->setExpanded(i != 1);
+        bool gone = false;
+        auto watch = cmNew<viewtest::DestroyedWatch>(&gone);
+        views[size_t(c.released)]->addDependent(watch);
+        if (c.byValue) {
+            value->setTarget(target, 1, false);
+            target->victim = views[size_t(c.released)];
+        } else {
+            views[0]->setTemplate("T", &handler);
+            handler.victim = views[size_t(c.released)];
+        }
+
+        if (c.fromOutside) {
+            value->setIntValue(0);
+            FDependencies::instance()->deliverDeferred();
+        } else {
+            EXPECT_TRUE(click(views[1], UPoint(50, 10)));
+            EXPECT_TRUE(views[1]->isExpanded());
+        }
+
+        EXPECT_TRUE(target->victim == nullptr && handler.victim == nullptr) << "the release came";
+        EXPECT_TRUE(gone) << "the released view is gone once the change is over";
+        EXPECT_EQ(0, guardedFaults()) << "no fault was caught on the way";
+        guardedFaults() = 0;
+        value->setTarget(nullptr, 0, false);
+        window->removeAllViews();
+    }
 }
 
 TEST_F(UExpandGroupTest, WithoutTitleExpandTheHeaderTakesNoClick)

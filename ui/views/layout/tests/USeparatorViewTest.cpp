@@ -8,11 +8,13 @@
 #include "ui/platform/bitmaps/UBitmap.h"
 #include "ui/platform/tests/DrawTestSupport.h"
 #include "ui/views/layout/USeparatorView.h"
+#include "ui/views/tests/ViewLifetimeTestSupport.h"
 
 #include <gtest/gtest.h>
 
 #include <cstdint>
 
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -111,9 +113,14 @@ public:
     int32 handleMessage(FMessage& message) override
     {
         heard.push_back(message.getName());
-        return message.isNamed("Reset Position") ? answer : 0;
+        if (!message.isNamed("Reset Position"))
+            return 0;
+        if (onReset)
+            onReset();
+        return answer;
     }
     int32 answer = 0;
+    std::function<void()> onReset;
     std::vector<std::string> heard;
 };
 
@@ -133,7 +140,8 @@ protected:
     }
     // Presses the bar at the window point and moves the pointer through the window points by the clock;
     // samples the before view's far edge on every tick.
-    bool drag(const UPoint& press, std::vector<std::pair<uint32, UPoint>> path)
+    // Held, the bar is pressed as the window's press dispatch presses a child: holding it for the call.
+    bool drag(const UPoint& press, std::vector<std::pair<uint32, UPoint>> path, bool held = false)
     {
         samples.clear();
         input.cursor = press;
@@ -146,8 +154,12 @@ protected:
                 if (elapsed >= step.first)
                     in.cursor = step.second;
             in.down[VK_LBUTTON] = elapsed < path.back().first + 20;
-            samples.push_back(first->getFrame().right);
+            if (during)
+                during(elapsed);
+            if (first)
+                samples.push_back(first->getFrame().right);
         };
+        CmRef<UView> pressing(held ? bar : nullptr);
         UPoint local(press);
         bar->windowToLocal(local);
         const bool taken = bar->onMouseDown(local);
@@ -156,7 +168,16 @@ protected:
         return taken;
     }
 
+    // The container drops its bar and panes, as a panel that rebuilds itself does.
+    void rebuild()
+    {
+        first = second = nullptr;
+        bar = nullptr;
+        container->removeAllViews();
+    }
+
     ResetParent* container = nullptr;
+    std::function<void(uint32)> during; // on every tick of a drag, with the time since the press
     UView* first = nullptr;
     UView* second = nullptr;
     USeparatorView* bar = nullptr;
@@ -252,6 +273,51 @@ TEST_F(USeparatorViewTest, ADoubleClickGoesBackToTheFirstPositionUnlessTheParent
     EXPECT_EQ(148, first->getFrame().right);
     EXPECT_EQ(152, second->getFrame().left);
     controller()->setDoubleClickState(-1);
+}
+
+TEST_F(USeparatorViewTest, ABarWhosePanelIsRebuiltDuringItsPressLeavesItsPanesAlone)
+{
+    struct Case
+    {
+        const char* name;
+        int32 style;
+        bool doubleClick;      // the reset rebuilds, else the panel is rebuilt midway through a drag
+        bool held;        // held for the press as the press dispatch holds a child, else not
+    };
+    const Case cases[] = {
+        {"live drag, held", S::kLive, false, true},
+        {"live drag, not held", S::kLive, false, false},
+        {"drag that moves on release, held", 0, false, true},
+        {"double click whose reset rebuilds, held", S::kResetOnDoubleClick | S::kLive, true, true},
+        {"double click whose reset rebuilds, not held", S::kResetOnDoubleClick | S::kLive, true, false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        build(c.style);
+        bar->attached(container);
+        bar->moveBy(20, true); // away from where it was first shown
+        bool gone = false;
+        auto watch = cmNew<viewtest::DestroyedWatch>(&gone);
+        bar->addDependent(watch);
+        if (c.doubleClick) {
+            container->onReset = [this] { rebuild(); };
+            controller()->setDoubleClickState(2);
+        } else {
+            during = [this](uint32 elapsed) {
+                if (elapsed >= 20 && bar)
+                    rebuild();
+            };
+        }
+
+        EXPECT_TRUE(drag(UPoint(170, 50), {{10, UPoint(190, 50)}, {40, UPoint(230, 50)}}, c.held));
+
+        EXPECT_TRUE(gone) << "the bar went with the rebuild";
+        EXPECT_EQ(0, container->countChildren());
+        container->onReset = nullptr;
+        during = nullptr;
+        controller()->setDoubleClickState(-1);
+        window->removeAllViews();
+    }
 }
 
 TEST_F(USeparatorViewTest, ThePositionIsStoredAndRestored)

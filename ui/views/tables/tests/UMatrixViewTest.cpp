@@ -17,6 +17,7 @@
 #include "ui/views/tables/UMatrixDef.h"
 #include "ui/views/tables/UMatrixView.h"
 #include "ui/views/tables/UScrollClient.h"
+#include "ui/views/tests/ViewLifetimeTestSupport.h"
 
 #include <gtest/gtest.h>
 
@@ -730,4 +731,110 @@ TEST_F(UMatrixViewBasics, ShiftArrowsExtendFromTheAnchorAndTheSelectionColumnLim
     EXPECT_EQ(selectedRows(view), (std::vector<int32>{3, 4}));
     client->onKeyDown(UKeyCode(0, UMatrixClient::kKeyPageDown, 0));
     EXPECT_EQ(selectedRows(view), (std::vector<int32>{9})); // a page of 8 rows from the top, at most the last
+}
+
+namespace matrixtest {
+
+// A definition that, told to select (or deselect) a row, takes its view out of its window and releases it
+// the first time, as a definition whose selection rebuilds the panel does. It counts what reaches it once
+// the view is gone.
+class ReleasingDef : public RecordingDef
+{
+    CM_CLASS_UNREGISTERED(ReleasingDef, RecordingDef)
+public:
+    ReleasingDef(bool onSelect, const bool* gone) : onSelect(onSelect), gone(gone) {}
+    bool selectRow(int32 row) override
+    {
+        note();
+        if (onSelect)
+            releaseView();
+        return RecordingDef::selectRow(row);
+    }
+    bool deselectRow(int32 row) override
+    {
+        note();
+        if (!onSelect)
+            releaseView();
+        return RecordingDef::deselectRow(row);
+    }
+    bool isRowSelected(int32 row) override { return note(), RecordingDef::isRowSelected(row); }
+    bool currentCellChanged(int32 row, int32 column, bool inside) override
+    {
+        return note(), RecordingDef::currentCellChanged(row, column, inside);
+    }
+    void willSelectRow(int32 row) override { note(), RecordingDef::willSelectRow(row); }
+    bool canFocusCell(int32 column, int32 row) override { return note(), RecordingDef::canFocusCell(column, row); }
+
+    UMatrixView* victim = nullptr;
+    int32 callsAfterDeath = 0;
+
+private:
+    void releaseView()
+    {
+        if (!victim)
+            return;
+        UMatrixView* going = victim;
+        victim = nullptr;
+        going->getParent()->removeView(going);
+        going->release();
+    }
+    void note()
+    {
+        if (*gone)
+            ++callsAfterDeath;
+    }
+    bool onSelect;
+    const bool* gone;
+};
+
+} // namespace matrixtest
+
+TEST_F(UMatrixViewInput, AViewReleasedByItsDefinitionWhileSelectingIsNotTouchedAfterwards)
+{
+    struct Case
+    {
+        const char* name;
+        uint64 style;
+        bool onSelect; // the definition releases on a selection, else on a deselection
+        std::function<void(UMatrixView*)> act;
+    };
+    const uint64 rows = UMatrixView::kRowSelection;
+    const Case cases[] = {
+        {"selectRow", rows, true, [](UMatrixView* v) { v->selectRow(3); }},
+        {"deselectRow", rows, false, [](UMatrixView* v) { v->deselectRow(2); }},
+        {"selectRow of a single selection", rows | UMatrixView::kSingleSelection, false,
+         [](UMatrixView* v) { v->selectRow(5); }},
+        {"selectAll", rows, true, [](UMatrixView* v) { v->selectAll(); }},
+        {"deselectAll", rows, false, [](UMatrixView* v) { v->deselectAll(); }},
+        {"Down key", rows, true,
+         [](UMatrixView* v) { v->getMatrixClient()->onKeyDown(UKeyCode(0, UMatrixClient::kKeyDown, 0)); }},
+        {"Shift Down key", rows, true,
+         [](UMatrixView* v) {
+             v->getMatrixClient()->onKeyDown(UKeyCode(0, UMatrixClient::kKeyDown, UKeyCode::kShift));
+         }},
+        {"Ctrl click", rows, true,
+         [this](UMatrixView* v) { click(v->getMatrixClient(), rowPoint(6), 4); }},
+        {"Ctrl click on a selected row", rows, false,
+         [this](UMatrixView* v) { click(v->getMatrixClient(), rowPoint(2), 4); }},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        bool gone = false;
+        auto def = CmRef<matrixtest::ReleasingDef>::adopt(new matrixtest::ReleasingDef(c.onSelect, &gone));
+        def->incRef(); // the view takes over one reference
+        UMatrixView* view = make(c.style, def, 10);
+        view->selectRow(2);
+        view->getMatrixClient()->setCurrentRow(2);
+        auto watch = cmNew<viewtest::DestroyedWatch>(&gone);
+        view->addDependent(watch);
+        def->victim = view;
+
+        c.act(view);
+        deliver();
+
+        EXPECT_EQ(nullptr, def->victim) << "the definition was asked";
+        EXPECT_TRUE(gone) << "the view is gone once the call is over";
+        EXPECT_EQ(0, def->callsAfterDeath) << "nothing reached the definition after the view went";
+        EXPECT_EQ(nullptr, def->getView());
+    }
 }
