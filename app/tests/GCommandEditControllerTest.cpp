@@ -269,6 +269,35 @@ TEST_F(SkinKeyEditor, ShowEditorTakesTheSkinTemplateAndTheBuiltInEditorOtherwise
     EXPECT_EQ("built-in", opened);
 }
 
+// The editor is the application's: its skin manager's template serves while another skin manager (a skin
+// host's) is current, and the program's own template goes into the application's skin.
+TEST_F(SkinKeyEditor, TheEditorComesFromTheApplicationsSkinWhileAnotherSkinManagerIsCurrent)
+{
+    auto other = CmRef<UIWizard>::adopt(new UIWizard());
+    ASSERT_TRUE(other->loadDescriptionText("<skin><templates><template name='x'/></templates></skin>"));
+    UIWizard* previous = UIWizard::setCurrent(other.get());
+    EXPECT_TRUE(GCommandEditController::hasSkinTemplate());
+    std::string opened;
+    {
+        uctest::ModalResponderScope scope([&](UWindow* window, int32) {
+            opened = controllerOf(window) ? "skin" : window->isTypeOf("GCommandEditor") ? "built-in" : "other";
+            window->close();
+            return true;
+        });
+        manager()->showEditor(false);
+    }
+    EXPECT_EQ("skin", opened);
+    auto controller = CmRef<GCommandEditController>::adopt(new GCommandEditController(manager()));
+    EXPECT_EQ(UIWizard::getInstance(), controller->getWizard());
+    controller = nullptr;
+
+    UIWizard::getInstance()->setDescription(nullptr);
+    EXPECT_TRUE(GCommandEditController::installSkinTemplate());
+    EXPECT_TRUE(GCommandEditController::hasSkinTemplate());
+    EXPECT_EQ(nullptr, other->getDescription()->findTemplate(GCommandEditController::kTemplateName));
+    UIWizard::setCurrent(previous);
+}
+
 TEST_F(SkinKeyEditor, APersonFindsACommandBindsAKeyTakenElsewhereAndBuildsAMacroOfThreeCommands)
 {
     int32 step = 0;

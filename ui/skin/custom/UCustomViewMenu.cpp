@@ -141,7 +141,8 @@ void UCustomViewSettings::onMenuItem(UMenuItem* entry)
             if (CmObject* data = list->getPresetObject(index))
                 applyPresetData(this, data);
     } else if (tag == kSetupTag) {
-        auto controller = CmRef<UCustomViewSetupController>::adopt(new UCustomViewSetupController(kSetupTemplate, this));
+        auto controller = CmRef<UCustomViewSetupController>::adopt(
+            new UCustomViewSetupController(kSetupTemplate, this, UIWizard::getBuilderOf(getView())));
         controller->runDialog(0x2000, CmTranslation::translate("Setup..."));
     }
 }
