@@ -62,7 +62,7 @@ const NamedValue kValues[] = {
 // Construction
 
 GCommandEditController::GCommandEditController(GCommandManager* manager, const char* templateName)
-    : UDialogController(templateName), manager(manager), sets(CmRef<GAlternateKeySets>::adopt(new GAlternateKeySets())),
+    : UDialogController(templateName, nullptr, UIWizard::getInstance()), manager(manager), sets(CmRef<GAlternateKeySets>::adopt(new GAlternateKeySets())),
       presetData(this)
 {
     for (const key_commands_dialog::NamedValue& v : key_commands_dialog::kValues) {
@@ -92,7 +92,7 @@ GCommandEditController::~GCommandEditController()
 
 bool GCommandEditController::hasSkinTemplate()
 {
-    UIWizard* wizard = UIWizard::getCurrent();
+    UIWizard* wizard = UIWizard::getInstance();
     UIDescription* description = wizard ? wizard->peekDescription() : nullptr;
     UIElement* element = description ? description->findTemplate(kTemplateName) : nullptr;
     return element && element->isType(UITemplateElement::kType);

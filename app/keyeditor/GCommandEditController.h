@@ -50,10 +50,11 @@ public:
     explicit GCommandEditController(GCommandManager* manager, const char* templateName = kTemplateName);
     ~GCommandEditController();
 
-    // The skin description holds a template named "KeyCommands".
+    // The application's skin description (its skin manager's, which builds the dialog) holds a template
+    // named "KeyCommands".
     static bool hasSkinTemplate();
-    // Merges kSkinText into the skin description unless it has a "KeyCommands" template already; true when
-    // the description has one afterwards.
+    // Merges kSkinText into the application's skin description unless it has a "KeyCommands" template
+    // already; true when the description has one afterwards.
     static bool installSkinTemplate();
     // Runs the dialog modally, titled "Key Commands".
     void run();

@@ -62,7 +62,8 @@ void GCommandEditController::refreshAlternateSetList()
 bool GCommandEditController::storeAlternateSet()
 {
     CmCString name;
-    if (!UCommonDialog::askText(CmTranslation::translate("Name"), CmTranslation::translate("Name"), "", name, nullptr))
+    if (!UCommonDialog::askText(CmTranslation::translate("Name"), CmTranslation::translate("Name"), "", name, nullptr,
+                                getWizard()))
         return false;
     auto attributes = CmRef<FAttributes>::adopt(new FAttributes());
     if (!collectKeyCommands(*attributes) || !sets->storeSet(name.text(), *attributes))

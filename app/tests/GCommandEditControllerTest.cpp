@@ -134,6 +134,18 @@ protected:
         previousDescription = nullptr;
         EditorFixture::TearDown();
     }
+    // The kind of editor showEditor opened ("skin", "built-in" or "other"); it closes at once.
+    std::string openedEditor()
+    {
+        std::string opened;
+        uctest::ModalResponderScope scope([&](UWindow* window, int32) {
+            opened = controllerOf(window) ? "skin" : window->isTypeOf("GCommandEditor") ? "built-in" : "other";
+            window->close();
+            return true;
+        });
+        manager()->showEditor(false);
+        return opened;
+    }
     std::string title(const char* category, const char* name)
     {
         return titleOf(category) + " - " + manager()->findCommand(category, name)->getTitle().text();
@@ -237,14 +249,7 @@ TEST_F(SkinKeyEditor, TheMacroTreeListsMacrosWithTheirStepsAndRenamesOnlyMacros)
 
 TEST_F(SkinKeyEditor, ShowEditorTakesTheSkinTemplateAndTheBuiltInEditorOtherwise)
 {
-    std::string opened;
-    uctest::ModalResponderScope scope([&](UWindow* window, int32) {
-        opened = controllerOf(window) ? "skin" : window->isTypeOf("GCommandEditor") ? "built-in" : "other";
-        window->close();
-        return true;
-    });
-    manager()->showEditor(false);
-    EXPECT_EQ("skin", opened);
+    EXPECT_EQ("skin", openedEditor());
     {
         // The command that opens the editor closes it while it is open.
         int32 round = 0, answer = 0;
@@ -265,8 +270,27 @@ TEST_F(SkinKeyEditor, ShowEditorTakesTheSkinTemplateAndTheBuiltInEditorOtherwise
     }
     UIWizard::getInstance()->setDescription(nullptr);
     EXPECT_FALSE(GCommandEditController::hasSkinTemplate());
-    manager()->showEditor(false);
-    EXPECT_EQ("built-in", opened);
+    EXPECT_EQ("built-in", openedEditor());
+}
+
+// The editor is the application's: its skin manager's template serves while another skin manager (a skin
+// host's) is current, and the program's own template goes into the application's skin.
+TEST_F(SkinKeyEditor, TheEditorComesFromTheApplicationsSkinWhileAnotherSkinManagerIsCurrent)
+{
+    auto other = CmRef<UIWizard>::adopt(new UIWizard());
+    ASSERT_TRUE(other->loadDescriptionText("<skin><templates><template name='x'/></templates></skin>"));
+    UIWizard* previous = UIWizard::setCurrent(other.get());
+    EXPECT_TRUE(GCommandEditController::hasSkinTemplate());
+    EXPECT_EQ("skin", openedEditor());
+    auto controller = CmRef<GCommandEditController>::adopt(new GCommandEditController(manager()));
+    EXPECT_EQ(UIWizard::getInstance(), controller->getWizard());
+    controller = nullptr;
+
+    UIWizard::getInstance()->setDescription(nullptr);
+    EXPECT_TRUE(GCommandEditController::installSkinTemplate());
+    EXPECT_TRUE(GCommandEditController::hasSkinTemplate());
+    EXPECT_EQ(nullptr, other->getDescription()->findTemplate(GCommandEditController::kTemplateName));
+    UIWizard::setCurrent(previous);
 }
 
 TEST_F(SkinKeyEditor, APersonFindsACommandBindsAKeyTakenElsewhereAndBuildsAMacroOfThreeCommands)

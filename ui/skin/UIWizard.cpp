@@ -3,6 +3,7 @@
 #include "core/CmTranslation.h"
 #include "platform/startup/FInitializer.h"
 #include "ui/controls/handlers/UHandler.h"
+#include "ui/platform/windows/UBaseView.h"
 #include "ui/skin/UIDescription.h"
 #include "ui/skin/UIDescriptionReader.h"
 #include "ui/skin/UIWizardVariable.h"
@@ -105,6 +106,15 @@ UIWizard* UIWizard::setCurrent(UIWizard* wizard)
     UIWizard* previous = uiWizardCurrent();
     uiWizardCurrent() = wizard;
     return previous;
+}
+
+UIWizard* UIWizard::getBuilderOf(const UView* view)
+{
+    for (const UView* at = view; at; at = at->getParent())
+        if (at->isTypeOf("UBaseView"))
+            if (UIWizard* builder = static_cast<const UBaseView*>(at)->getBuilder())
+                return builder;
+    return getCurrent();
 }
 
 void UIWizard::define(const char* name)

@@ -43,6 +43,9 @@ public:
     static UIWizard* peekCurrent();
     // Answers the one it replaces.
     static UIWizard* setCurrent(UIWizard* wizard);
+    // The skin manager that owns what the view opens (its dialogs, popups and their templates): the one
+    // that built the nearest template view among the view and its ancestors, else the current one.
+    static UIWizard* getBuilderOf(const UView* view);
 
     //--- Loading
     // The file system a skin is read from (one reference for the caller), and in `descriptionFile` the
@@ -130,8 +133,8 @@ public:
     // The root view of the named template, or null without description or template. A new root view
     // comes with one reference for the caller; an existing one is built anew.
     UView* createView(const char* templateName, UHandler* controller, UBaseView* existing);
-    // The root view of the template; null when the template reaches itself through the views it names
-    // or when templates nest deeper than kMaxTemplateDepth.
+    // The root view of the template, which keeps this skin manager as its builder; null when the template
+    // reaches itself through the views it names or when templates nest deeper than kMaxTemplateDepth.
     UBaseView* buildTemplate(UITemplateElement* element, UHandler* controller, UBaseView* existing);
     // The element's children, in document order, into the parent.
     void buildChildren(UView* parent, UIElement* element, UHandler* controller);

@@ -179,6 +179,7 @@ UBaseView* UIWizard::buildTemplate(UITemplateElement* element, UHandler* control
         view->setAttach(element->getAttach());
     if (!existing)
         view->setController(controller);
+    view->setBuilder(this);
     if (scheme)
         view->setScheme(scheme);
     if (controller)

@@ -21,7 +21,7 @@ const char* const kHorizontalTemplate = "PopupSliderHorizontal";
 
 } // namespace popup_slider
 
-UPopupSlider::UPopupSlider(UValue* value, int32 orientation)
+UPopupSlider::UPopupSlider(UValue* value, int32 orientation, UIWizard* skin)
     : UPopupWindow((orientation & kVertical) ? URect(0, 0, kThickness, kLength) : URect(0, 0, kLength, kThickness),
                    0, nullptr),
       slider(nullptr), value(value), savedCursor(0, 0), cursorSaved(false)
@@ -37,7 +37,8 @@ UPopupSlider::UPopupSlider(UValue* value, int32 orientation)
 
     // The skin's template of the orientation builds the content, the view named "popupSlider" being the
     // slider; without one (or without its slider) the scheme's standard slider, inset in a frame.
-    UIWizard* skin = UIWizard::getCurrent();
+    if (!skin)
+        skin = UIWizard::getCurrent();
     UView* content = skin ? skin->createView(vertical ? popup_slider::kVerticalTemplate
                                                       : popup_slider::kHorizontalTemplate,
                                              &handler, nullptr)
@@ -109,7 +110,7 @@ void UPopupSlider::showPopupSlider(UView* owner, const UPoint& anchor, UValue* v
         if (UWindow* open = desktop->findWindowForModel("UPopupSlider", nullptr))
             open->close();
 
-    UPopupSlider* popup = new UPopupSlider(value, orientation);
+    UPopupSlider* popup = new UPopupSlider(value, orientation, UIWizard::getBuilderOf(owner));
     const URect& frame = popup->getFrame();
     URect screen;
     if (!desktop || desktop->getMonitorCount() == 1)

@@ -7,6 +7,7 @@
 #include "ui/controls/handlers/UHandler.h"
 #include "ui/platform/windows/UPopupWindow.h"
 
+class UIWizard;
 class UValue;
 
 class UPopupSlider : public UPopupWindow
@@ -22,10 +23,11 @@ public:
     // The scheme part of the frame around the standard slider.
     enum : int32 { kFrameStyle = 2 };
 
-    // A popup (not shown) with a slider for the value; the value is held. The skin's template
-    // "PopupSliderVertical" or "PopupSliderHorizontal" gives the content when it makes a view named
-    // "popupSlider"; otherwise the scheme's slider is inset in a frame.
-    UPopupSlider(UValue* value, int32 orientation);
+    // A popup (not shown) with a slider for the value; the value is held. The template
+    // "PopupSliderVertical" or "PopupSliderHorizontal" of the skin manager's skin (null: the current
+    // one's) gives the content when it makes a view named "popupSlider"; otherwise the scheme's slider is
+    // inset in a frame.
+    UPopupSlider(UValue* value, int32 orientation, UIWizard* skin = nullptr);
     // Shares the slider and the value (the value with a reference of its own).
     UPopupSlider(const UPopupSlider& other);
     // Releases the value and puts the cursor back where it was before the popup moved it (a popup that
@@ -34,7 +36,7 @@ public:
 
     // Opens a popup for the value at the screen anchor (an open one closes first), runs the slider's
     // drag until the button is released, and closes it. The owner is held meanwhile and loses the
-    // focus at the end.
+    // focus at the end; the skin manager that built the owner builds the popup.
     static void showPopupSlider(UView* owner, const UPoint& anchor, UValue* value, int32 orientation);
     // Where a popup of that size goes for an anchor: centred on it across the track, kept within the
     // screen rectangle along it.

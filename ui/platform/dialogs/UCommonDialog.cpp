@@ -85,15 +85,15 @@ void ucommonWipe(char* buffer) { SecureZeroMemory(buffer, UCommonDialog::kNative
 //------------------------------------------------------------------------------------------------------------
 
 UCommonDialog::UCommonDialog(const URect& frame, const char* title, uint32 dialogStyle, int32 dialogType,
-                             const char* promptText)
-    : UModalDialog(frame, getCommonDialogStyle(dialogStyle), title),
+                             const char* promptText, UIWizard* skin)
+    : UModalDialog(frame, getCommonDialogStyle(dialogStyle, skin), title),
       type(dialogType < 0 ? 0 : (dialogType > kMaxType ? kMaxType : dialogType)), prompt(promptText ? promptText : "")
 {
     values.addStringValue(this, kTitleValue, "title")->setText(title);
     values.addIntValue(0, kMaxType, this, kTypeValue, "type")->setValue(type);
     values.addStringValue(this, kPromptValue, "prompt")->setText(prompt.text());
     values.addStringValue(this, kUserInputValue, "userinput");
-    buildTemplate();
+    buildTemplate(skin);
 }
 
 UCommonDialog::~UCommonDialog()
@@ -111,29 +111,33 @@ UCommonDialog::~UCommonDialog()
 
 namespace {
 
-// The skin's "CommonDialog" template, or null.
-UITemplateElement* ucommonTemplate()
+// The skin manager that builds a common dialog: the given one, else the current one.
+UIWizard* ucommonSkin(UIWizard* skin) { return skin ? skin : UIWizard::getCurrent(); }
+
+// The "CommonDialog" template of the skin manager's skin, or null.
+UITemplateElement* ucommonTemplate(UIWizard* skin)
 {
-    UIDescription* description = UIWizard::getCurrent()->peekDescription();
+    UIDescription* description = skin->peekDescription();
     UIElement* element = description ? description->findTemplate(UCommonDialog::kTemplateName) : nullptr;
     return element && element->isType(UITemplateElement::kType) ? static_cast<UITemplateElement*>(element) : nullptr;
 }
 
 } // namespace
 
-uint32 UCommonDialog::getCommonDialogStyle(uint32 dialogStyle)
+uint32 UCommonDialog::getCommonDialogStyle(uint32 dialogStyle, UIWizard* skin)
 {
-    UITemplateElement* element = ucommonTemplate();
+    UITemplateElement* element = ucommonTemplate(ucommonSkin(skin));
     if (element && element->getStyle() != 0)
         return uint32(element->getStyle()) | kTemplateStyleBit;
     return dialogStyle | kCommonStyleBits;
 }
 
-void UCommonDialog::buildTemplate()
+void UCommonDialog::buildTemplate(UIWizard* skin)
 {
-    if (!ucommonTemplate())
+    CmRef<UIWizard> builder(ucommonSkin(skin));
+    if (!ucommonTemplate(builder.get()))
         return;
-    UView* view = UIWizard::getCurrent()->createView(kTemplateName, &handler, nullptr);
+    UView* view = builder->createView(kTemplateName, &handler, nullptr);
     if (!view)
         return;
     templateView = view;
@@ -218,7 +222,7 @@ UDialogTextField* UCommonDialog::addField(UView* container, int32 top, const cha
 }
 
 bool UCommonDialog::askString(const char* title, const char* promptText, const char* label, CmCString& text,
-                              bool password)
+                              bool password, UIWizard* skin)
 {
     UController* ui = UController::getInstance();
     if (!ui || ucommonNativeForced()) {
@@ -234,7 +238,7 @@ bool UCommonDialog::askString(const char* title, const char* promptText, const c
     }
 
     auto dialog = CmRef<UCommonDialog>::adopt(
-        new UCommonDialog(URect(0, 0, 350, 90), title, 0, password ? kPasswordInput : kTextInput, promptText));
+        new UCommonDialog(URect(0, 0, 350, 90), title, 0, password ? kPasswordInput : kTextInput, promptText, skin));
     dialog->setSizeLimits(URect(300, dialog->getHeight(), 1000, dialog->getHeight()));
     dialog->setAttach(UView::kAttachAll);
     if (dialog->templateView) {
@@ -267,20 +271,21 @@ bool UCommonDialog::askString(const char* title, const char* promptText, const c
     return ok;
 }
 
-bool UCommonDialog::askPassword(const char* title, const char* promptText, const char* label, CmCString& text)
+bool UCommonDialog::askPassword(const char* title, const char* promptText, const char* label, CmCString& text,
+                                UIWizard* skin)
 {
-    return askString(title, promptText, label, text, true);
+    return askString(title, promptText, label, text, true, skin);
 }
 
 bool UCommonDialog::askNameAndPassword(const char* title, const char* message, int32, int32, CmCString& name,
-                                       CmCString& password)
+                                       CmCString& password, UIWizard* skin)
 {
     UController* ui = UController::getInstance();
     if (!ui || ucommonNativeForced()) {
         CmCString typedName(name);
         CmCString typedPassword(password);
-        bool ok = askString(title, message, CmTranslation::translate("Name"), typedName, false) &&
-                  askString(title, message, CmTranslation::translate("Password"), typedPassword, true);
+        bool ok = askString(title, message, CmTranslation::translate("Name"), typedName, false, skin) &&
+                  askString(title, message, CmTranslation::translate("Password"), typedPassword, true, skin);
         if (ok) {
             name = typedName;
             password = typedPassword;
@@ -288,7 +293,8 @@ bool UCommonDialog::askNameAndPassword(const char* title, const char* message, i
         return ok;
     }
 
-    auto dialog = CmRef<UCommonDialog>::adopt(new UCommonDialog(URect(150, 150, 500, 240), title, 0, kTextInput, message));
+    auto dialog =
+        CmRef<UCommonDialog>::adopt(new UCommonDialog(URect(150, 150, 500, 240), title, 0, kTextInput, message, skin));
     int32 m = dialog->getMetric(0);
     int32 dh = dialog->getMetric(3);
     int32 bh = dialog->getMetric(1);
@@ -319,12 +325,13 @@ bool UCommonDialog::askNameAndPassword(const char* title, const char* message, i
 }
 
 bool UCommonDialog::askText(const char* title, const char* label, const char* initial, CmCString& result,
-                            UValue* choices)
+                            UValue* choices, UIWizard* skin)
 {
     UController* ui = UController::getInstance();
     if (!ui)
         return false;
-    auto dialog = CmRef<UCommonDialog>::adopt(new UCommonDialog(URect(150, 150, 500, 240), title, 0, kTextInput, nullptr));
+    auto dialog =
+        CmRef<UCommonDialog>::adopt(new UCommonDialog(URect(150, 150, 500, 240), title, 0, kTextInput, nullptr, skin));
     const int32 m = dialog->getMetric(0);
     const int32 dh = dialog->getMetric(3);
     const int32 bh = dialog->getMetric(1);
@@ -343,12 +350,14 @@ bool UCommonDialog::askText(const char* title, const char* label, const char* in
     return ok;
 }
 
-float UCommonDialog::askNumber(const char* title, const char* label, float initial, float minimum, float maximum)
+float UCommonDialog::askNumber(const char* title, const char* label, float initial, float minimum, float maximum,
+                               UIWizard* skin)
 {
     UController* ui = UController::getInstance();
     if (!ui)
         return 0.0f;
-    auto dialog = CmRef<UCommonDialog>::adopt(new UCommonDialog(URect(150, 150, 400, 250), title, 0, kTextInput, nullptr));
+    auto dialog =
+        CmRef<UCommonDialog>::adopt(new UCommonDialog(URect(150, 150, 400, 250), title, 0, kTextInput, nullptr, skin));
     const int32 m = dialog->getMetric(0);
     const int32 dh = dialog->getMetric(3);
     const int32 bh = dialog->getMetric(1);

@@ -13,6 +13,7 @@
 
 class UDialogTextField;
 class UIElement;
+class UIWizard;
 class UValue;
 class UView;
 
@@ -36,33 +37,40 @@ public:
 
     UCommonDialog() {}
     // Frame (client area), title, style (as getCommonDialogStyle makes it), type (0 to 6) and prompt. When
-    // the skin has a "CommonDialog" template, its view, built with the dialog's handler, fills the dialog.
-    UCommonDialog(const URect& frame, const char* title, uint32 style, int32 type, const char* prompt);
+    // the skin of the skin manager (null: the current one) has a "CommonDialog" template, its view, built
+    // by that skin manager with the dialog's handler, fills the dialog.
+    UCommonDialog(const URect& frame, const char* title, uint32 style, int32 type, const char* prompt,
+                  UIWizard* skin = nullptr);
     UCommonDialog(const UCommonDialog&) = delete;
     ~UCommonDialog();
 
     // A value with tag -1 closes the dialog; tag 1 confirms and closes it.
     void update(CmObject* subject, int32 code) override;
     // The style of the skin's "CommonDialog" template with kTemplateStyleBit, when the template carries one;
-    // else the style with the common bits set.
-    static uint32 getCommonDialogStyle(uint32 style);
+    // else the style with the common bits set. The skin is the skin manager's (null: the current one's).
+    static uint32 getCommonDialogStyle(uint32 style, UIWizard* skin = nullptr);
     // The "userinput" value takes the text; the input view, when there is one, takes the focus.
     void setUserInput(const char* text);
 
+    // The questions below build their dialog with the given skin manager, the one that owns the view or
+    // dialog that asks (null: the current one).
     // One line of text (`text` holds the initial text and receives the result); true when confirmed.
     static bool askString(const char* title, const char* prompt, const char* label, CmCString& text,
-                          bool password = false);
-    static bool askPassword(const char* title, const char* prompt, const char* label, CmCString& text);
+                          bool password = false, UIWizard* skin = nullptr);
+    static bool askPassword(const char* title, const char* prompt, const char* label, CmCString& text,
+                            UIWizard* skin = nullptr);
     // A name and a password below an optional message; both are copied back when confirmed.
     static bool askNameAndPassword(const char* title, const char* message, int32 nameOption,
-                                   int32 passwordOption, CmCString& name, CmCString& password);
+                                   int32 passwordOption, CmCString& name, CmCString& password,
+                                   UIWizard* skin = nullptr);
     // One line of text in a combo box titled with the label that offers the choice value's entries (null:
     // none); the result takes the text when confirmed.
     static bool askText(const char* title, const char* label, const char* initial, CmCString& result,
-                        UValue* choices);
+                        UValue* choices, UIWizard* skin = nullptr);
     // A number between the minimum and the maximum in a value box titled with the label; the edited value
     // when confirmed, else 0.
-    static float askNumber(const char* title, const char* label, float initial, float minimum, float maximum);
+    static float askNumber(const char* title, const char* label, float initial, float minimum, float maximum,
+                           UIWizard* skin = nullptr);
     // The HTTP client's login question ("Authentication needed") as a name and password dialog.
     static bool askHttpLogin(const char* title, CmCString& user, CmCString& password);
 
@@ -112,7 +120,7 @@ private:
     };
 
     // The named values, and the skin's template built into the dialog when there is one.
-    void buildTemplate();
+    void buildTemplate(UIWizard* skin);
     // The "userinput" value's text.
     CmCString getUserInput();
 

@@ -56,7 +56,7 @@ UBaseView::UBaseView(const URect& frame, uint32 style, const char* title)
 UBaseView::UBaseView(const UBaseView& other)
     : UView(other), windowStyle(other.windowStyle), windowKind(kInViewTree), menuFlags(other.menuFlags),
       settingsName(other.settingsName), helpTopic(other.helpTopic), templateName(other.templateName),
-      maximizedFrame(other.maximizedFrame), sizeLimits(other.sizeLimits), background(other.background),
+      builder(other.builder), maximizedFrame(other.maximizedFrame), sizeLimits(other.sizeLimits), background(other.background),
       baseFlags(other.baseFlags), scheme(other.scheme)
 {
 }
@@ -249,9 +249,13 @@ bool UBaseView::attached(UView* to)
     return UView::attached(to);
 }
 
+void UBaseView::setBuilder(UIWizard* wizard) { builder = CmRef<CmObject>(wizard); }
+
+UIWizard* UBaseView::getBuilder() const { return static_cast<UIWizard*>(builder.get()); }
+
 UWindowShape* UBaseView::getTemplateShape() const
 {
-    UIWizard* wizard = UIWizard::peekInstance();
+    UIWizard* wizard = builder ? getBuilder() : UIWizard::peekInstance();
     UIDescription* description = wizard ? wizard->peekDescription() : nullptr;
     if (!description || templateName.isEmpty())
         return nullptr;

@@ -6,12 +6,14 @@
 #pragma once
 
 #include "core/CmCString.h"
+#include "core/CmRef.h"
 #include "ui/platform/drawing/UBrush.h"
 #include "ui/platform/windows/UWindowServices.h"
 #include "ui/views/layout/UView.h"
 
 class FMessage;
 class UHandler;
+class UIWizard;
 class UScheme;
 class UWindow;
 class UWindowShape;
@@ -98,10 +100,13 @@ public:
     int32 getWindowKind() const { return windowKind; }
     void setScheme(UScheme* value) { scheme = value; }
     const CmCString& getTemplateName() const { return templateName; }
-    // The window shape of the current skin's template named by the template name (the skin holds it),
-    // or null.
+    // The window shape of the template named by the template name (the skin holds it), in the skin of
+    // the skin manager that built the view, else of the application's; or null.
     UWindowShape* getTemplateShape() const;
     void setTemplateName(const char* name) { templateName = name ? name : ""; }
+    // The skin manager that built the view from its template (the view keeps a reference), or null.
+    void setBuilder(UIWizard* wizard);
+    UIWizard* getBuilder() const;
     const CmCString& getSettingsName() const { return settingsName; }
     void setSettingsName(const char* name) { settingsName = name ? name : ""; }
     uint32 getMenuFlags() const { return menuFlags; }
@@ -124,6 +129,7 @@ private:
     CmCString helpTopic;
     UHandler* controller = nullptr;
     CmCString templateName;
+    CmRef<CmObject> builder; // a UIWizard
     URect maximizedFrame;
     URect sizeLimits;
     UBrush background;

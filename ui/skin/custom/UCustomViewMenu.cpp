@@ -121,7 +121,8 @@ void UCustomViewSettings::onMenuItem(UMenuItem* entry)
         if (UCustomSettingsItem* item = getItem(tag - 1))
             setItemVisible(item, item->isHidden());
     } else if (tag == kDefaultTag) {
-        UIWizard* wizard = UIWizard::peekInstance();
+        // The defaults of the skin that built the view.
+        UIWizard* wizard = getView() ? UIWizard::getBuilderOf(getView()) : UIWizard::peekInstance();
         UIDescription* description = wizard ? wizard->peekDescription() : nullptr;
         auto fresh = CmRef<UCustomViewSettings>::adopt(description ? description->getCustomSettings(name.text()) : nullptr);
         if (fresh) {
@@ -141,7 +142,8 @@ void UCustomViewSettings::onMenuItem(UMenuItem* entry)
             if (CmObject* data = list->getPresetObject(index))
                 applyPresetData(this, data);
     } else if (tag == kSetupTag) {
-        auto controller = CmRef<UCustomViewSetupController>::adopt(new UCustomViewSetupController(kSetupTemplate, this));
+        auto controller = CmRef<UCustomViewSetupController>::adopt(
+            new UCustomViewSetupController(kSetupTemplate, this, UIWizard::getBuilderOf(getView())));
         controller->runDialog(0x2000, CmTranslation::translate("Setup..."));
     }
 }

@@ -112,8 +112,9 @@ const char* UCustomItemListDef::getRowText(int32 row)
 // UCustomViewSetupController
 //------------------------------------------------------------------------------------------------------------
 
-UCustomViewSetupController::UCustomViewSetupController(const char* templateName, UCustomViewSettings* editedSettings)
-    : UDialogController(templateName, nullptr), shownList(nullptr), hiddenList(nullptr), settings(editedSettings),
+UCustomViewSetupController::UCustomViewSetupController(const char* templateName, UCustomViewSettings* editedSettings,
+                                                       UIWizard* skin)
+    : UDialogController(templateName, nullptr, skin), shownList(nullptr), hiddenList(nullptr), settings(editedSettings),
       presetData(editedSettings), presetController(nullptr)
 {
     values.add(new UValue(), this, kShowItems, "showItems");

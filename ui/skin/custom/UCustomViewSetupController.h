@@ -12,6 +12,7 @@
 class UCustomSettingsItem;
 class UCustomViewSettings;
 class UHandler;
+class UIWizard;
 class UPresetController;
 
 // One of the two lists: the items of the settings that are not fixed and whose hidden mark is the list's,
@@ -46,8 +47,9 @@ class UCustomViewSetupController : public UDialogController
 public:
     enum Tag : int32 { kShowItems = 100, kHideItems = 101, kMoveUp = 102, kMoveDown = 103 };
 
-    // Depends on the settings (and holds a reference) while it lives.
-    UCustomViewSetupController(const char* templateName, UCustomViewSettings* settings);
+    // Depends on the settings (and holds a reference) while it lives. The skin manager builds the dialog
+    // (null: the current one).
+    UCustomViewSetupController(const char* templateName, UCustomViewSettings* settings, UIWizard* skin = nullptr);
     UCustomViewSetupController(const UCustomViewSetupController&) = delete;
     ~UCustomViewSetupController();
 

@@ -205,33 +205,43 @@ TEST_F(UCustomViewSetupTest, MovingUpOrDownKeepsTheSelectionTogetherAndStopsAtTh
     }
 }
 
+// The dialog comes from the skin of the skin manager that built the custom view, also while another one
+// (a skin host's, without the template) is current.
 TEST_F(UCustomViewSetupTest, SetupFromTheMenuRunsTheDialogOfTheSkinTemplate)
 {
-    std::string title;
-    int32 lists = -1;
-    uctest::ModalResponderScope scope([&](UWindow* window, int32 round) {
-        if (round == 0) {
-            title = window->getTitle().text();
-            std::vector<UView*> found;
-            std::function<void(UView*)> walk = [&](UView* v) {
-                for (int32 i = 0; i < v->countChildren(); ++i) {
-                    if (v->getChild(i)->isTypeOf("UMatrixView"))
-                        found.push_back(v->getChild(i));
-                    walk(v->getChild(i));
-                }
-            };
-            walk(window);
-            lists = int32(found.size());
-        }
-        return false; // the person closes the dialog
-    });
-    auto menu = CmRef<UMenu>::adopt(settings->buildContextMenu());
-    UMenuItem* entry = menu->findItemByTag(UCustomViewSettings::kSetupTag);
-    ASSERT_NE(entry, nullptr);
-    settings->onMenuItem(entry);
-    EXPECT_EQ(title, "Setup...");
-    EXPECT_EQ(lists, 2);
-    EXPECT_FALSE(controller()->isModalRunning());
+    auto other = CmRef<UIWizard>::adopt(new UIWizard());
+    ASSERT_TRUE(other->loadDescriptionText("<skin><templates><template name='x'/></templates></skin>"));
+    const bool otherCurrent[] = {false, true};
+    for (bool another : otherCurrent) {
+        SCOPED_TRACE(another ? "another skin manager current" : "the view's skin manager current");
+        UIWizard* previous = another ? UIWizard::setCurrent(other.get()) : UIWizard::peekCurrent();
+        std::string title;
+        int32 lists = -1;
+        uctest::ModalResponderScope scope([&](UWindow* window, int32 round) {
+            if (round == 0) {
+                title = window->getTitle().text();
+                std::vector<UView*> found;
+                std::function<void(UView*)> walk = [&](UView* v) {
+                    for (int32 i = 0; i < v->countChildren(); ++i) {
+                        if (v->getChild(i)->isTypeOf("UMatrixView"))
+                            found.push_back(v->getChild(i));
+                        walk(v->getChild(i));
+                    }
+                };
+                walk(window);
+                lists = int32(found.size());
+            }
+            return false; // the person closes the dialog
+        });
+        auto menu = CmRef<UMenu>::adopt(settings->buildContextMenu());
+        UMenuItem* entry = menu->findItemByTag(UCustomViewSettings::kSetupTag);
+        ASSERT_NE(entry, nullptr);
+        settings->onMenuItem(entry);
+        UIWizard::setCurrent(previous);
+        EXPECT_EQ(title, "Setup...");
+        EXPECT_EQ(lists, 2);
+        EXPECT_FALSE(controller()->isModalRunning());
+    }
 }
 
 namespace ucustomsetuptest {

@@ -304,6 +304,30 @@ TEST(UCustomView, MenuEntriesShowHideChooseVariantsPresetsAndTheDefault)
     list->removeAllEntries();
 }
 
+// "Default" reads the skin of the skin manager that built the view, also when it is not the application's.
+TEST(UCustomView, TheDefaultComesFromTheSkinThatBuiltTheView)
+{
+    const std::string name = "own" + std::to_string(GetCurrentProcessId());
+    UIWizardSkinScope application("<skin/>");
+    auto building = CmRef<UIWizard>::adopt(new UIWizard());
+    ASSERT_TRUE(building->loadDescriptionText(ucvt::skinText(name).c_str()));
+    ucvt::Controller controller;
+    auto host = CmRef<UView>::adopt(building->createView("host", &controller, nullptr));
+    UCustomView* view = ucvt::findCustomView(host.get());
+    ASSERT_NE(view, nullptr);
+    view->attached(host.get());
+    UCustomViewSettings* settings = view->getSettings();
+    CmLinkedList moved;
+    moved.append(settings->findItem("e"));
+    settings->moveItemsBefore(settings->findItem("a"), moved);
+    ASSERT_STREQ(settings->getItem(0)->getName().text(), "e");
+    auto menu = CmRef<UMenu>::adopt(settings->buildContextMenu());
+    UMenuItem* entry = menu->findItemByTag(UCustomViewSettings::kDefaultTag);
+    ASSERT_NE(entry, nullptr);
+    settings->onMenuItem(entry);
+    EXPECT_STREQ(settings->getItem(0)->getName().text(), "a");
+}
+
 class UCustomViewClicks : public uctest::ControllerFixture
 {
 protected:

@@ -690,6 +690,7 @@ TEST(UIWizardBuildWiring, StartUpInstallsTheBuildersOfExpandableAndComponentView
         ASSERT_TRUE(built);
         EXPECT_STREQ(built->getTitle().text(), "from component");
         EXPECT_EQ(component(description.get(), "absent", nullptr), nullptr);
+        built.reset(); // the view kept the skin manager that built it
         EXPECT_EQ(description->getRefCount(), 1) << "the builder's skin manager let the description go";
         EXPECT_EQ(UIWizard::peekCurrent(), &skin);
     }

@@ -23,8 +23,8 @@ const int32 kNoButton = UModalDialog::kNoCancel;
 
 } // namespace
 
-UDialogController::UDialogController(const char* name, UScheme* viewScheme)
-    : templateName(name ? name : ""), scheme(viewScheme)
+UDialogController::UDialogController(const char* name, UScheme* viewScheme, UIWizard* skin)
+    : templateName(name ? name : ""), scheme(viewScheme), wizard(skin ? skin : UIWizard::getCurrent())
 {
 }
 
@@ -61,12 +61,12 @@ UControl* UDialogController::findControl(UView* view, int32 tag)
 
 UView* UDialogController::createView()
 {
-    return UIWizard::getCurrent()->createView(templateName.getText(), this, nullptr);
+    return wizard->createView(templateName.getText(), this, nullptr);
 }
 
 UITemplateElement* UDialogController::getTemplate() const
 {
-    UIDescription* description = UIWizard::getCurrent()->peekDescription();
+    UIDescription* description = wizard->peekDescription();
     UIElement* element = description ? description->findTemplate(templateName.getText()) : nullptr;
     return element && element->isType(UITemplateElement::kType) ? static_cast<UITemplateElement*>(element) : nullptr;
 }

@@ -6,11 +6,13 @@
 
 #include "core/CmCString.h"
 #include "core/CmObject.h"
+#include "core/CmRef.h"
 #include "ui/controls/handlers/UHandler.h"
 
 class FMessage;
 class UControl;
 class UITemplateElement;
+class UIWizard;
 class UModalDialog;
 class UScheme;
 class UView;
@@ -20,8 +22,9 @@ class UDialogController : public CmObject, public UHandler
     CM_CLASS_UNREGISTERED(UDialogController, CmObject)
 public:
     // The template's name is also the dialog's settings name and the key of its default title. The
-    // scheme (not owned, null: none) is given to the template's view.
-    UDialogController(const char* templateName, UScheme* scheme = nullptr);
+    // scheme (not owned, null: none) is given to the template's view. The skin manager (held; null: the
+    // one current now) builds the dialog from its skin: the one that owns the view or window that opens it.
+    UDialogController(const char* templateName, UScheme* scheme = nullptr, UIWizard* skin = nullptr);
     UDialogController(const UDialogController&) = delete;
     ~UDialogController();
 
@@ -40,8 +43,10 @@ public:
     static UControl* findControl(UView* view, int32 tag);
     // The template's view built with this controller as handler (one reference for the caller), or null.
     UView* createView();
-    // The template element of the name in the skin description, or null.
+    // The template element of the name in the skin manager's description, or null.
     UITemplateElement* getTemplate() const;
+    // The skin manager that builds the dialog.
+    UIWizard* getWizard() const { return wizard.get(); }
 
     // The dialog while runDialog runs it, else null.
     UModalDialog* getDialog() const { return dialog; }
@@ -63,4 +68,5 @@ private:
     CmCString templateName;
     UModalDialog* dialog = nullptr;
     UScheme* scheme = nullptr;
+    CmRef<UIWizard> wizard;
 };

@@ -221,12 +221,13 @@ void UColumnChooser::update(CmObject* subject, int32 changeCode)
 
 void UColumnChooser::runDialog()
 {
-    // A skin manager of its own builds the built-in template; the "columns" view is this controller's.
-    UIWizard skin;
-    if (!skin.loadDescriptionText(column_chooser::kTemplateText))
+    // A skin manager of its own builds the built-in template; the "columns" view is this controller's. The
+    // views it built keep it while they live.
+    auto skin = CmRef<UIWizard>::adopt(new UIWizard());
+    if (!skin->loadDescriptionText(column_chooser::kTemplateText))
         return;
     ended = false;
-    skin.runModalTemplate(column_chooser::kTemplateName, this, 0, nullptr, -1);
+    skin->runModalTemplate(column_chooser::kTemplateName, this, 0, nullptr, -1);
     if (live && !ended) {
         *working = *other;
         working->signal(1);

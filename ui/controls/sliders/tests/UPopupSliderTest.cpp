@@ -230,3 +230,55 @@ TEST_F(OnScreenPopupSlider, KnobsOpenTheVerticalPopupOnAltOrWithThePopupStyle)
         }
     }
 }
+
+// The popup of a control takes the template of the skin manager that built the control's view, also while
+// another skin manager is current.
+TEST_F(OnScreenPopupSlider, AControlsPopupComesFromTheSkinOfTheSkinManagerThatBuiltIt)
+{
+    auto current = CmRef<UIWizard>::adopt(new UIWizard());
+    ASSERT_TRUE(current->loadDescriptionText("<skin><templates><template name='x'/></templates></skin>"));
+    auto building = CmRef<UIWizard>::adopt(new UIWizard());
+    ASSERT_TRUE(building->loadDescriptionText(
+        "<skin><templates>"
+        "<template name='panel' size='0,0,200,200'/>"
+        "<template name='PopupSliderVertical' size='0,0,30,120'>"
+        "<slider name='popupSlider' style='vertical' size='5,5,20,110'/></template>"
+        "</templates></skin>"));
+    UIWizard* previous = UIWizard::setCurrent(current.get());
+    struct Case
+    {
+        const char* name;
+        bool inBuiltView;
+        int32 width;
+    };
+    const Case cases[] = {{"in a view the other skin manager built", true, 30}, {"in no built view", false, UPopupSlider::kThickness}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        auto value = CmRef<UFloatValue>::adopt(new UFloatValue());
+        UView* holder = c.inBuiltView ? building->createView("panel", nullptr, nullptr) : new UView(URect(0, 0, 200, 200));
+        ASSERT_NE(holder, nullptr);
+        holder->setFrame(URect(100, 100, 300, 300), false);
+        place(holder);
+        UKnob* knob = new UKnob(URect(0, 0, 40, 40), UKnob::kPopupSlider, value);
+        holder->addView(knob);
+        int32 width = 0;
+        input.cursor = UPoint(120, 120);
+        input.down[VK_LBUTTON] = true;
+        UController::setMouseDown(input.cursor, 1);
+        const uint32 start = input.ticks;
+        input.onTick = [&](uctest::ScriptedInput& in) {
+            CmLinkedList found;
+            controller()->getDesktop()->collectWindows("UPopupSlider", found);
+            if (found.getCount() > 0)
+                width = static_cast<UView*>(found.at(0))->getWidth();
+            if (in.ticks - start >= 20)
+                in.down[VK_LBUTTON] = false;
+        };
+        EXPECT_TRUE(knob->onMouseDown(UPoint(20, 20)));
+        input.onTick = nullptr;
+        EXPECT_EQ(c.width, width);
+        window->removeView(holder);
+        holder->decRef();
+    }
+    UIWizard::setCurrent(previous);
+}
