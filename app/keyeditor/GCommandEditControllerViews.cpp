@@ -120,7 +120,7 @@ UHandler* GCommandEditController::getSubHandler(const char* name)
             pool ? pool->getList(key_commands_dialog::kPresetList, key_commands_dialog::kFolderPresetList, nullptr) : nullptr;
         if (!list)
             return nullptr;
-        presetController = new UPresetController(new UPresetListValue(0, list, &presetData));
+        presetController = new UPresetController(new UPresetListValue(0, list, &presetData), getWizard());
     }
     return presetController;
 }

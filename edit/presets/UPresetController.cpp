@@ -9,6 +9,7 @@
 #include "ui/controls/values/UValue.h"
 #include "ui/platform/drawing/URect.h"
 #include "ui/skin/UIElement.h"
+#include "ui/skin/UIWizard.h"
 #include "ui/skin/UIViewElements.h"
 
 #include <cstring>
@@ -27,14 +28,14 @@ const char* const kControlElement = "preset control";
 // UPresetController
 //------------------------------------------------------------------------------------------------------------
 
-UPresetController::UPresetController(UPresetListValue* value)
-    : value(value), storeCommand(nullptr), removeCommand(nullptr), renameCommand(nullptr)
+UPresetController::UPresetController(UPresetListValue* value, UIWizard* skin)
+    : value(value), storeCommand(nullptr), removeCommand(nullptr), renameCommand(nullptr), skin(skin)
 {
 }
 
 UPresetController::UPresetController(const UPresetController& other)
     : CmObject(other), UHandler(other), value(other.value), storeCommand(other.storeCommand),
-      removeCommand(other.removeCommand), renameCommand(other.renameCommand)
+      removeCommand(other.removeCommand), renameCommand(other.renameCommand), skin(other.skin)
 {
     CmObject* held[] = {value, storeCommand, removeCommand, renameCommand};
     for (CmObject* object : held)
@@ -119,11 +120,11 @@ void UPresetController::update(CmObject* subject, int32 changeCode)
     CmRef<UPresetController> alive(this);
     CmRef<UPresetListValue> held(value);
     if (subject == storeCommand)
-        held->storePreset(nullptr);
+        held->storePreset(nullptr, skin.get());
     else if (subject == removeCommand)
         held->removeCurrentPreset();
     else
-        held->renameCurrentPreset();
+        held->renameCurrentPreset(skin.get());
 }
 
 //------------------------------------------------------------------------------------------------------------

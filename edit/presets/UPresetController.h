@@ -5,9 +5,11 @@
 #pragma once
 
 #include "core/CmObject.h"
+#include "core/CmRef.h"
 #include "edit/presets/UPresetInterfaces.h"
 #include "ui/controls/handlers/UHandler.h"
 
+class UIWizard;
 class UPresetListValue;
 class UValue;
 
@@ -15,8 +17,9 @@ class UPresetController : public CmObject, public UHandler
 {
     CM_CLASS_UNREGISTERED(UPresetController, CmObject)
 public:
-    // Adopts the caller's reference to the value.
-    explicit UPresetController(UPresetListValue* value);
+    // Adopts the caller's reference to the value. Store and rename ask for the name with the skin manager
+    // given (held; null: the current one), the one of the dialog that owns the controller.
+    explicit UPresetController(UPresetListValue* value, UIWizard* skin = nullptr);
     UPresetController(const UPresetController& other);
     ~UPresetController();
 
@@ -44,6 +47,7 @@ private:
     UValue* storeCommand;    // one reference each, made on demand
     UValue* removeCommand;
     UValue* renameCommand;
+    CmRef<UIWizard> skin;
 };
 
 class UPresetControllerHook : public CmObject, public UPresetCommandInterface

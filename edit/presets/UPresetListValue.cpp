@@ -436,16 +436,16 @@ int32 UPresetListValue::checkPresetName(FPresetList* into, const CmCString& name
     return UAlert::ask(text.text(), kOk.getText(), kCancel.getText(), nullptr, nullptr) == 1 ? -3 : -2;
 }
 
-bool UPresetListValue::askName(const char* title, CmCString& name)
+bool UPresetListValue::askName(const char* title, CmCString& name, UIWizard* skin)
 {
-    return askPresetName(title && *title ? title : kAskTitle.getText(), kNamePrompt.getText(), name);
+    return askPresetName(title && *title ? title : kAskTitle.getText(), kNamePrompt.getText(), name, skin);
 }
 
-bool UPresetListValue::askPresetName(const char* title, const char* prompt, CmCString& text)
+bool UPresetListValue::askPresetName(const char* title, const char* prompt, CmCString& text, UIWizard* skin)
 {
     if (nameAskHook)
         return nameAskHook(title, prompt, text);
-    return UCommonDialog::askString(title, nullptr, prompt, text);
+    return UCommonDialog::askString(title, nullptr, prompt, text, false, skin);
 }
 
 CmObject* UPresetListValue::makePresetObject(CmObject* fromHandler, FPresetList* into)
@@ -514,7 +514,7 @@ int32 replacePreset(FPresetList* into, int32 at, CmObject* adopted, const CmCStr
 
 } // namespace preset_value
 
-bool UPresetListValue::storePreset(const char* title)
+bool UPresetListValue::storePreset(const char* title, UIWizard* skin)
 {
     CmRef<CmObject> fromHandler;
     if (handler) {
@@ -540,7 +540,7 @@ bool UPresetListValue::storePreset(const char* title)
         } else {
             const char* current = into->isPresetModifiable(local) ? into->getPresetName(local) : nullptr;
             name = current ? current : "";
-            if (!askName(title, name))
+            if (!askName(title, name, skin))
                 return false;
         }
         at = checkPresetName(into, name, true);
@@ -575,7 +575,7 @@ bool UPresetListValue::removeCurrentPreset()
     return true;
 }
 
-bool UPresetListValue::renameCurrentPreset()
+bool UPresetListValue::renameCurrentPreset(UIWizard* skin)
 {
     FPresetList* holder = nullptr;
     int32 local = 0;
@@ -585,7 +585,7 @@ bool UPresetListValue::renameCurrentPreset()
     const CmCString old(current ? current : "");
     for (;;) {
         CmCString name(old);
-        if (!askName(nullptr, name))
+        if (!askName(nullptr, name, skin))
             return false;
         if (name == old)
             return true;

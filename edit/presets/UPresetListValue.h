@@ -16,6 +16,7 @@ class FPresetList;
 class UHostListInterface;
 class UMenu;
 class UPoint;
+class UIWizard;
 
 class UPresetListValue : public UValue
 {
@@ -39,8 +40,9 @@ public:
 
     // Replaces the question for a name (tests); answers the hook it replaces, null restores the dialog.
     static NameAskHook setNameAskHook(NameAskHook hook);
-    // Asks for a name through the hook or the text-entry dialog (title, field label, text in and out).
-    static bool askPresetName(const char* title, const char* prompt, CmCString& text);
+    // Asks for a name through the hook or the text-entry dialog (title, field label, text in and out); the
+    // dialog comes from the skin manager given (null: the current one).
+    static bool askPresetName(const char* title, const char* prompt, CmCString& text, UIWizard* skin = nullptr);
 
     //--- UValue
     // Recalls the preset (again when it is the current one) or runs a provider's command.
@@ -57,9 +59,10 @@ public:
     void update(CmObject* subject, int32 changeCode) override;
 
     //--- Preset operations
-    virtual bool storePreset(const char* title);
+    // Store and rename ask for the name with the skin manager of the view that asks (null: the current one).
+    virtual bool storePreset(const char* title, UIWizard* skin = nullptr);
     virtual bool removeCurrentPreset();
-    virtual bool renameCurrentPreset();
+    virtual bool renameCurrentPreset(UIWizard* skin = nullptr);
     virtual bool isCurrentPresetModifiable();
 
     bool recallCurrentPreset();
@@ -109,7 +112,7 @@ private:
     int32 findTargetPreset();
     // The object to store for this value, a new reference; null when there is none.
     CmObject* makePresetObject(CmObject* fromHandler, FPresetList* into);
-    bool askName(const char* title, CmCString& name);
+    bool askName(const char* title, CmCString& name, UIWizard* skin);
 
     int32 index;
     uint16 recallMode;

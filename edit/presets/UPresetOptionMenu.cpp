@@ -8,6 +8,7 @@
 #include "ui/platform/drawing/UPoint.h"
 #include "ui/platform/drawing/URect.h"
 #include "ui/platform/windows/UWindow.h"
+#include "ui/skin/UIWizard.h"
 
 UPresetOptionMenu::UPresetOptionMenu(const URect& frame, int32 style, UValue* value)
     : UOptionMenu(frame, style | kPopDown, value, "", 0)
@@ -25,7 +26,7 @@ bool UPresetOptionMenu::onMouseDown(const UPoint& where)
     getLocalRect(local);
     UController* controller = UController::getInstance();
     if (local.pointInside(where) && presets->isCurrentPresetModifiable() && controller && controller->isDoubleClick()) {
-        presets->renameCurrentPreset();
+        presets->renameCurrentPreset(UIWizard::getBuilderOf(this));
         return true;
     }
     FPresetList* list = presets->getList();

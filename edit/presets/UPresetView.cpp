@@ -13,6 +13,7 @@
 #include "ui/platform/drawing/UColor.h"
 #include "ui/platform/drawing/UPoint.h"
 #include "ui/platform/drawing/URect.h"
+#include "ui/skin/UIWizard.h"
 #include "ui/skin/UScheme.h"
 #include "ui/views/layout/UFrame.h"
 
@@ -114,7 +115,7 @@ void UPresetView::update(CmObject* subject, int32 changeCode)
     CmRef<UPresetView> alive(this);
     CmRef<UPresetListValue> held(value);
     if (button->getTag() == kStoreTag)
-        held->storePreset(nullptr);
+        held->storePreset(nullptr, UIWizard::getBuilderOf(this));
     else if (button->getTag() == kRemoveTag)
         held->removeCurrentPreset();
 }

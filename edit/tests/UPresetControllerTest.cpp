@@ -36,7 +36,7 @@ public:
     CountingPresetValue(CmObject* target, FPresetList* list) : UPresetListValue(target, list, kObjectMode) {}
     ~CountingPresetValue() {}
 
-    bool storePreset(const char* title) override
+    bool storePreset(const char* title, UIWizard*) override
     {
         calls.push_back(title ? std::string("store ") + title : "store");
         return true;
@@ -46,7 +46,7 @@ public:
         calls.push_back("remove");
         return true;
     }
-    bool renameCurrentPreset() override
+    bool renameCurrentPreset(UIWizard*) override
     {
         calls.push_back("rename");
         return true;

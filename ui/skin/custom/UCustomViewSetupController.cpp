@@ -154,7 +154,7 @@ UHandler* UCustomViewSetupController::getSubHandler(const char* name)
         FPresetList* list = pool ? pool->getList(settings->getName().text(), 0, nullptr) : nullptr;
         if (!list)
             return nullptr;
-        presetController = new UPresetController(new UPresetListValue(0, list, &presetData));
+        presetController = new UPresetController(new UPresetListValue(0, list, &presetData), getWizard());
     }
     return presetController;
 }
