@@ -12,12 +12,9 @@
 #include "ui/controls/handlers/UControl.h"
 #include "ui/controls/values/UValue.h"
 #include "ui/platform/drawing/UPoint.h"
-#include "ui/platform/dialogs/UCommonDialog.h"
 #include "ui/platform/drawing/URect.h"
-#include "ui/platform/input/UKeyCode.h"
-#include "ui/platform/tests/UControllerTestSupport.h"
-#include "ui/platform/windows/UWindow.h"
 #include "ui/skin/UIWizard.h"
+#include "ui/skin/tests/SkinOwnerTestSupport.h"
 #include "ui/skin/UScheme.h"
 #include "ui/views/tables/UStringList.h"
 #include "ui/views/layout/UView.h"
@@ -197,50 +194,8 @@ TEST(UPresetView, RemoveWithoutACurrentPresetChangesNothing)
 
 // The name question of a preset view's Store comes from the skin manager that built the view, also while
 // another one is current; a view no skin built asks with the current one.
-class PresetViewSkinTest : public uctest::ControllerFixture
+class PresetViewSkinTest : public skinowner::Fixture
 {
-protected:
-    static std::string skinOf(const char* who)
-    {
-        const std::string w(who);
-        return "<skin><templates><template name='panel' title='panel of " + w + "' size='0,0,300,100'/>"
-               "<template name='CommonDialog' title='ask of " + w + "' style='dialogstyle|title' "
-               "size='0,0,300,60'><edit name='userinput' size='10,30,280,20'/></template></templates></skin>";
-    }
-    void SetUp() override
-    {
-        uctest::ControllerFixture::SetUp();
-        current = CmRef<UIWizard>::adopt(new UIWizard());
-        other = CmRef<UIWizard>::adopt(new UIWizard());
-        ASSERT_TRUE(current->loadDescriptionText(skinOf("current").c_str()));
-        ASSERT_TRUE(other->loadDescriptionText(skinOf("other").c_str()));
-        saved = UIWizard::setCurrent(current.get());
-    }
-    void TearDown() override
-    {
-        UIWizard::setCurrent(saved);
-        uctest::ControllerFixture::TearDown();
-    }
-
-    // The title of the name question's template that the action showed (cancelled), "" for none.
-    template <class Action> static std::string askedBy(Action action)
-    {
-        std::string shown = "not asked";
-        uctest::ModalResponderScope scope([&](UWindow* window, int32 round) {
-            if (round > 0)
-                return round < 5;
-            UCommonDialog* dialog = static_cast<UCommonDialog*>(window);
-            shown = dialog->getTemplateView() ? dialog->getTemplateView()->getTitle().text() : "";
-            dialog->onKeyDown(UKeyCode(0, UKeyCode::kKeyEsc));
-            return true;
-        });
-        action();
-        return shown;
-    }
-
-    CmRef<UIWizard> current;
-    CmRef<UIWizard> other;
-    UIWizard* saved = nullptr;
 };
 
 TEST_F(PresetViewSkinTest, StoreAsksForTheNameWithTheSkinManagerThatBuiltTheView)
@@ -254,7 +209,7 @@ TEST_F(PresetViewSkinTest, StoreAsksForTheNameWithTheSkinManagerThatBuiltTheView
         ASSERT_TRUE(holder);
         UPresetView* view = new UPresetView(UPoint(0, 0), value.get(), true);
         holder->addView(view);
-        EXPECT_EQ(askedBy([&] { press(controlTagged(view, UPresetView::kStoreTag)); }),
+        EXPECT_EQ(skinowner::askedTemplateOf([&] { press(controlTagged(view, UPresetView::kStoreTag)); }),
                   built ? "ask of other" : "ask of current");
         EXPECT_EQ(presetNamesOf(*list), (std::vector<std::string>{"a", "b", "c"})); // cancelled: nothing stored
     }
@@ -273,7 +228,7 @@ TEST_F(PresetViewSkinTest, TheControllersCommandsAskWithTheSkinManagerItWasGiven
             SCOPED_TRACE(command);
             UValue* run = cmCast<UValue>(controller->getObjectByName(command));
             ASSERT_NE(run, nullptr);
-            EXPECT_EQ(askedBy([&] { run->setIntValue(1); }), given ? "ask of other" : "ask of current");
+            EXPECT_EQ(skinowner::askedTemplateOf([&] { run->setIntValue(1); }), given ? "ask of other" : "ask of current");
             run->setIntValue(0);
         }
         EXPECT_EQ(presetNamesOf(*list), (std::vector<std::string>{"a", "b", "c"}));

@@ -10,10 +10,10 @@
 #include "ui/platform/drawing/URect.h"
 #include "ui/platform/drawing/URegion.h"
 #include "ui/platform/input/UKeyCode.h"
-#include "ui/platform/tests/UControllerTestSupport.h"
 #include "ui/platform/windows/UBaseView.h"
 #include "ui/skin/UIDescription.h"
 #include "ui/skin/UIViewElements.h"
+#include "ui/skin/tests/SkinOwnerTestSupport.h"
 #include "ui/views/layout/UView.h"
 #include "ui/views/plugins/UDialogController.h"
 
@@ -23,59 +23,17 @@
 
 namespace {
 
-// Two skins that give their templates the same names and tell them apart by their titles.
-std::string uiOwnerSkin(const char* who)
+class UIWizardOwnerTest : public skinowner::Fixture
 {
-    const std::string w(who);
-    return "<skin><templates>"
-           "<template name='panel' title='panel of " + w + "' size='0,0,200,100'>"
-           "<view name='inner' size='10,10,100,50'><view name='deep' size='0,0,20,20'/></view></template>"
-           "<template name='CommonDialog' title='ask of " + w + "' style='dialogstyle|title' size='0,0,300,60'>"
-           "<edit name='userinput' size='10,30,280,20'/></template>"
-           "<template name='Setup' title='setup of " + w + "' size='0,0,120,40'/>"
-           "</templates></skin>";
-}
-
-// The current skin manager (standing for the application's) and one that is not current (a skin host's or
-// a component's), each with its own skin; the current one comes back at the end.
-class UIWizardOwnerTest : public uctest::ControllerFixture
-{
-protected:
-    void SetUp() override
-    {
-        uctest::ControllerFixture::SetUp();
-        current = CmRef<UIWizard>::adopt(new UIWizard());
-        other = CmRef<UIWizard>::adopt(new UIWizard());
-        ASSERT_TRUE(current->loadDescriptionText(uiOwnerSkin("current").c_str()));
-        ASSERT_TRUE(other->loadDescriptionText(uiOwnerSkin("other").c_str()));
-        saved = UIWizard::setCurrent(current.get());
-    }
-    void TearDown() override
-    {
-        UIWizard::setCurrent(saved);
-        uctest::ControllerFixture::TearDown();
-    }
-
-    CmRef<UIWizard> current;
-    CmRef<UIWizard> other;
-    UIWizard* saved = nullptr;
 };
 
 // The title of the common dialog's template view that askString showed, or "" for none.
 std::string askedTemplate(UIWizard* skin)
 {
-    std::string shown = "not asked";
-    uctest::ModalResponderScope scope([&](UWindow* window, int32 round) {
-        if (round > 0)
-            return round < 5;
-        UCommonDialog* dialog = static_cast<UCommonDialog*>(window);
-        shown = dialog->getTemplateView() ? dialog->getTemplateView()->getTitle().text() : "";
-        dialog->onKeyDown(UKeyCode(0, UKeyCode::kKeyEsc));
-        return true;
+    return skinowner::askedTemplateOf([&] {
+        CmCString text("start");
+        EXPECT_FALSE(UCommonDialog::askString("Ask", "Prompt", "Label", text, false, skin));
     });
-    CmCString text("start");
-    EXPECT_FALSE(UCommonDialog::askString("Ask", "Prompt", "Label", text, false, skin));
-    return shown;
 }
 
 } // namespace
