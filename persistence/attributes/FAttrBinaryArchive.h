@@ -48,8 +48,8 @@ public:
 
     // Nothing reaches the stream when the tree cannot be written whole, nor when it holds what the reader
     // refuses (getWriteError tells which).
-    bool write(FAttributes* attributes);
-    bool read(FAttributes* attributes);
+    [[nodiscard]] bool write(FAttributes* attributes);
+    [[nodiscard]] bool read(FAttributes* attributes);
 
     bool writeAttributes(FAttributes* attributes, CmContainer* registry);
     bool readAttributes(FAttributes* attributes, CmHashTable* instances, CmLinkedList* references);

@@ -42,9 +42,9 @@ public:
     static const FFileType& getFileType();
     // One object graph in a file of that type in the user's settings folder. The file is written beside
     // the old one and replaces it only when complete, so a failed save keeps the previous data.
-    static bool saveObjectToFile(const char* name, CmObject* object);
+    [[nodiscard]] static bool saveObjectToFile(const char* name, CmObject* object);
     // From the settings folder, else from the program's folder.
-    static bool loadObjectFromFile(const char* name, CmObject* object);
+    [[nodiscard]] static bool loadObjectFromFile(const char* name, CmObject* object);
     static bool objectFileExists(const char* name);
     static bool deleteObjectFile(const char* name);
 
