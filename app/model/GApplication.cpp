@@ -161,7 +161,9 @@ bool GApplication::registerDefaults()
     }
     if (GApplication* app = theModel())
         app->addPreferences(app->getPreferenceFlags());
-    UOnlineHelp::loadHelpMap();
+    // The help map is program data that may be absent: without it, or past a broken entry, the help
+    // shows the contents of its files.
+    (void)UOnlineHelp::loadHelpMap();
     return true;
 }
 
