@@ -180,7 +180,9 @@ void GApplication::storeDefaults()
     group->setInt("Auto Save Files", app->getAutoSaveFiles());
     group->setInt("Startup Action", app->getStartupAction());
     group->setInt("Usage Profile", app->isUsageProfiling() ? 1 : 0);
-    app->saveUsageProfile();
+    // Told with the settings file by whoever saves the store.
+    if (app->saveUsageProfile() == FSettingsResult::kFailed)
+        FDefaultPool::autoSaverFailed();
 }
 
 void GApplication::setAutoSave(bool state)

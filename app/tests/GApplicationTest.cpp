@@ -152,7 +152,10 @@ TEST_F(GApplicationTest, SettingsThatCannotBeWrittenAtTheEndAreToldOnce)
     preftest::AlertsSeen alerts;
     ModelApp& model = make();
     std::unique_ptr<preftest::SettingsFolderBlocked> blocked;
-    model.onStartup = [&] { blocked.reset(new preftest::SettingsFolderBlocked(userFolder)); };
+    model.onStartup = [&] {
+        model.setUsageProfiling(true); // its file cannot be written either: still told once
+        blocked.reset(new preftest::SettingsFolderBlocked(userFolder));
+    };
     {
         fstartup_test::StartupHooksAside aside;
         controller()->quit();
@@ -168,6 +171,7 @@ TEST_F(GApplicationTest, SettingsThatCannotBeWrittenAtTheEndAreToldOnce)
     model.storeSettingsAtQuit();
     EXPECT_TRUE(alerts.seen().empty()) << "a written file is not told";
 }
+
 TEST_F(GApplicationTest, AWindowLayoutsFileThatCannotBeWrittenAtTheEndIsToldWithTheSettings)
 {
     ModelApp& model = make();
