@@ -43,7 +43,7 @@ void translatorLoad(UTranslator& translator, const std::string& text, bool takeN
 {
     UTranslationReader::ErrorHook previous =
         UTranslationReader::setErrorHook([](const char* report) { ADD_FAILURE() << report; });
-    translator.loadText(text.data(), int32(text.size()), takeNames);
+    (void)translator.loadText(text.data(), int32(text.size()), takeNames); // a parse error fails through the hook
     UTranslationReader::setErrorHook(previous);
 }
 

@@ -38,10 +38,10 @@ public:
     void getReadLineText(CmStringBuffer& out) const;
 
 private:
-    bool writeObjectDocument(const char* root, FAttributes* attributes);
-    bool writeRootObjectsDocument(const char* root);
-    bool read(const char* root, FAttributes* target);
-    bool writeDeferred(CmContainer* written, CmContainer* deferred);
+    [[nodiscard]] bool writeObjectDocument(const char* root, FAttributes* attributes);
+    [[nodiscard]] bool writeRootObjectsDocument(const char* root);
+    [[nodiscard]] bool read(const char* root, FAttributes* target);
+    [[nodiscard]] bool writeDeferred(CmContainer* written, CmContainer* deferred);
 
     int32 readError;
     int32 readLine;

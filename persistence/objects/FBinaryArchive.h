@@ -54,14 +54,14 @@ private:
 
     struct ClassReference;
 
-    bool writeClassReference(const CmClassRecord* record);
-    bool writeDefinition(const CmClassRecord* record, int32 marker);
+    [[nodiscard]] bool writeClassReference(const CmClassRecord* record);
+    [[nodiscard]] bool writeDefinition(const CmClassRecord* record, int32 marker);
     int32 writtenOffset(const void* pointer) const;
     void noteWritten(const void* pointer, int32 offset);
 
-    bool readClassReference(ClassReference& out);
+    [[nodiscard]] bool readClassReference(ClassReference& out);
     // Reads one -2/-1 definition at the current position into the class table.
-    bool readDefinitionAt(int32 offset, ClassReference& out);
+    [[nodiscard]] bool readDefinitionAt(int32 offset, ClassReference& out);
     const FBinaryClassEntry* findClass(int32 offset) const;
     int32 indexOfObject(int32 offset) const;
     void skipObject(ClassReference& ref);

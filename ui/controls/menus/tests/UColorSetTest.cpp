@@ -191,6 +191,43 @@ TEST(UColorSetTest, BinaryFormReadsBack)
     EXPECT_EQ(3, loaded->countColors());
 }
 
+// Takes only the first `room` bytes written to it.
+class ColorSetShortStream : public FMemoryStream
+{
+    CM_CLASS_UNREGISTERED(ColorSetShortStream, FMemoryStream)
+public:
+    explicit ColorSetShortStream(int64 room) : room(room) {}
+    int64 write(const void* buffer, int64 count) override
+    {
+        if (count > room)
+            return 0;
+        room -= count;
+        return FMemoryStream::write(buffer, count);
+    }
+    int64 room;
+};
+
+TEST(UColorSetTest, ASaveThatDoesNotReachTheStreamWholeFails)
+{
+    CmRef<UColorSet> set = makeSet("palette", 2);
+    set->storeAsDefaults();
+    CmRef<FMemoryStream> whole = CmRef<FMemoryStream>::adopt(new FMemoryStream());
+    {
+        TestArchive writer(whole, true);
+        ASSERT_TRUE(set->save(writer));
+    }
+    const int64 size = whole->tell();
+    // Cut in the name, in a colour's name, and at the last byte (the fixed-size flag).
+    for (int64 room : {int64(2), int64(4 + 8 + 4 + 2), size - 1}) {
+        ColorSetShortStream stream(room);
+        TestArchive writer(&stream, true);
+        EXPECT_FALSE(set->save(writer)) << room << " of " << size;
+    }
+    ColorSetShortStream enough(size);
+    TestArchive writer(&enough, true);
+    EXPECT_TRUE(set->save(writer));
+}
+
 TEST(UColorSetTest, ACountBeyondTheStoredBytesReadsOnlyWhatIsThere)
 {
     CmRef<UColorSet> set = makeSet("palette", 2);
