@@ -3,6 +3,7 @@
 #include "core/FDependencies.h"
 #include "persistence/attributes/FAttributes.h"
 #include "persistence/streams/FMemoryStream.h"
+#include "persistence/tests/StreamTestSupport.h"
 #include "ui/controls/menus/UColorSet.h"
 #include "ui/controls/tests/ValueTestSupport.h"
 #include "ui/platform/drawing/UColor.h"
@@ -191,22 +192,6 @@ TEST(UColorSetTest, BinaryFormReadsBack)
     EXPECT_EQ(3, loaded->countColors());
 }
 
-// Takes only the first `room` bytes written to it.
-class ColorSetShortStream : public FMemoryStream
-{
-    CM_CLASS_UNREGISTERED(ColorSetShortStream, FMemoryStream)
-public:
-    explicit ColorSetShortStream(int64 room) : room(room) {}
-    int64 write(const void* buffer, int64 count) override
-    {
-        if (count > room)
-            return 0;
-        room -= count;
-        return FMemoryStream::write(buffer, count);
-    }
-    int64 room;
-};
-
 TEST(UColorSetTest, ASaveThatDoesNotReachTheStreamWholeFails)
 {
     CmRef<UColorSet> set = makeSet("palette", 2);
@@ -219,11 +204,11 @@ TEST(UColorSetTest, ASaveThatDoesNotReachTheStreamWholeFails)
     const int64 size = whole->tell();
     // Cut in the name, in a colour's name, and at the last byte (the fixed-size flag).
     for (int64 room : {int64(2), int64(4 + 8 + 4 + 2), size - 1}) {
-        ColorSetShortStream stream(room);
+        streamtest::LimitedStream stream(room);
         TestArchive writer(&stream, true);
         EXPECT_FALSE(set->save(writer)) << room << " of " << size;
     }
-    ColorSetShortStream enough(size);
+    streamtest::LimitedStream enough(size);
     TestArchive writer(&enough, true);
     EXPECT_TRUE(set->save(writer));
 }
