@@ -357,7 +357,8 @@ void UApplication::run()
         quitFlag = true;
         return;
     }
-    CmTranslation::startupLoad();
+    // Without an installed translation the built-in texts stay; a file that does not read is told by it.
+    (void)CmTranslation::startupLoad();
     setupScheme();
     uint32 start = UInputSource::get().getTickCount();
     showAbout(true);

@@ -131,10 +131,10 @@ public:
     // Loads the skin file into the skin manager and puts it in use: with a skin-pack manager installed
     // only a valid pack it lists; the skin's colour theme, its resources preloaded, the listeners told.
     // The file is remembered as "LastSkinfile". With showErrors a failure is told by an alert.
-    bool loadSkin(const FPath& skinFile, bool showErrors);
+    [[nodiscard]] bool loadSkin(const FPath& skinFile, bool showErrors);
     // Without a skin-pack manager false; else the remembered skin, the manager's default skin, then its
     // first pack, each tried once, until one loads.
-    bool loadLastSkin(bool showErrors);
+    [[nodiscard]] bool loadLastSkin(bool showErrors);
     // loadLastSkin without alerts on a thread of its own; startup waits for it and quits when it failed.
     void loadLastSkinInBackground();
 

@@ -260,8 +260,9 @@ void UTranslator::load()
         FNPath file("translation.xml", *folder, FPath::kFile);
         loaded = loadFile(file.getFullPathText().text(), true);
     }
+    // Without a translation file or resource the program's own texts stay.
     if (!loaded)
-        loadResourceText(nullptr, "translation.xml", true);
+        (void)loadResourceText(nullptr, "translation.xml", true);
     validateLanguage();
 }
 

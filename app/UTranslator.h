@@ -67,8 +67,8 @@ public:
     void load();
     [[nodiscard]] bool loadFile(const char* path, bool takeLanguageNames);
     // The RCDATA resource of the module (null: the program).
-    bool loadResourceText(HINSTANCE__* module, const char* name, bool takeLanguageNames);
-    bool loadText(const char* text, int32 length, bool takeLanguageNames);
+    [[nodiscard]] bool loadResourceText(HINSTANCE__* module, const char* name, bool takeLanguageNames);
+    [[nodiscard]] bool loadText(const char* text, int32 length, bool takeLanguageNames);
 
     // What the reader delivers; the translator copies what it keeps. True when something was stored.
     bool addLanguage(const char* code, const char* name);

@@ -28,8 +28,8 @@ public:
 
     // Reads size, fill and the block. False, with the block unchanged, when the stream ends early, the
     // stored size exceeds what the stream still holds, or the memory cannot be had.
-    bool readFromStream(FStream* stream);
-    bool writeToStream(FStream* stream);
+    [[nodiscard]] bool readFromStream(FStream* stream);
+    [[nodiscard]] bool writeToStream(FStream* stream);
 
     CmByteBuffer& getBlock() { return block; }
     const CmByteBuffer& getBlock() const { return block; }

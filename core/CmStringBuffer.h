@@ -139,8 +139,8 @@ public:
     CmStringBuffer& format(const char* fmt, ...);
 
     // Binary stream form (defined with the string objects, after the streams).
-    bool readFrom(FStream& stream);
-    bool writeTo(FStream& stream) const;
+    [[nodiscard]] bool readFrom(FStream& stream);
+    [[nodiscard]] bool writeTo(FStream& stream) const;
     bool load(FArchive& archive);
     bool save(FArchive& archive) const;
 

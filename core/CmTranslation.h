@@ -25,9 +25,9 @@ public:
     // The key whose translation is the text; null without a translator.
     static const char* findKey(const char* text);
     // Translation text for the translator; false without one.
-    static bool loadText(const char* text, int32 length, bool takeLanguageNames);
+    [[nodiscard]] static bool loadText(const char* text, int32 length, bool takeLanguageNames);
     // The translator's start-up load, which the application's run asks for; false without a translator.
-    static bool startupLoad();
+    [[nodiscard]] static bool startupLoad();
 };
 
 // A static program text: the English key until its first use, the translation from then on. Records

@@ -12,8 +12,7 @@ bool GModel::save(FArchive& archive)
     FStream* stream = archive.getStream();
     if (!stream)
         return false;
-    name.writeTo(*stream);
-    return archive.getStatus() == kArchiveOk;
+    return name.writeTo(*stream) && archive.getStatus() == kArchiveOk;
 }
 
 bool GModel::load(FArchive& archive)

@@ -39,14 +39,14 @@ public:
     const FNPath* getPath(int32 row) const;
 
     // Reads the row's set into the manager; false when its file does not open or holds no set.
-    bool loadSet(int32 row, GCommandManager& manager) const;
+    [[nodiscard]] bool loadSet(int32 row, GCommandManager& manager) const;
     // Asks "Do you want to remove this key command set?" and, on "Remove", deletes the row's file and
     // lists the folder again; true when the file went.
     bool removeSet(int32 row);
     // Writes the object as the set of that name (an existing set of the name is replaced) and lists the
     // folder again; false, writing nothing, for a name that cannot be a set name or when the file could
     // not be written whole.
-    bool storeSet(const char* name, FAttributes& keyCommands);
+    [[nodiscard]] bool storeSet(const char* name, FAttributes& keyCommands);
 
     // A name that stands as one file name: not empty, at most kMaxNameLength characters, no separator,
     // no control character, not "." or "..", no character the file system refuses, no trailing dot or
@@ -61,7 +61,7 @@ public:
     // The toggle: loads the set at the next position (wrapping to the first), names it in a popup and
     // advances; false when there is no set or it cannot be read (the position then moves past it, so
     // that one bad set never blocks the others).
-    static bool loadNext(GCommandManager& manager);
+    [[nodiscard]] static bool loadNext(GCommandManager& manager);
     // The position of the next set to load (for the run only).
     static int32 getNextPosition();
     static void setNextPosition(int32 position);

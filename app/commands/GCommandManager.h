@@ -183,7 +183,7 @@ public:
     bool load(FArchive& archive) override;
     bool save(FArchive& archive) override;
     // Writes the settings file "Key Commands" now; false when the file could not be written.
-    bool saveKeyCommands();
+    [[nodiscard]] bool saveKeyCommands();
     // The settings store's callbacks: the bindings and macros read after the store was restored (the
     // settings file, else once the older "Key Commands.bin" beside the program), written before it is
     // saved. Both do nothing while the flag kStoreKeyCommands is clear.

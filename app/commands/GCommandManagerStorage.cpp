@@ -438,8 +438,8 @@ void GCommandManager::restoreKeyCommands()
 void GCommandManager::storeKeyCommands()
 {
     GCommandManager* manager = getInstance();
-    if (manager && (manager->flags & kStoreKeyCommands))
-        manager->saveKeyCommands();
+    if (manager && (manager->flags & kStoreKeyCommands) && !manager->saveKeyCommands())
+        FDefaultPool::autoSaverFailed();
 }
 
 bool GCommandManager::installSettingsCallbacks()

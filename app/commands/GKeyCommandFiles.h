@@ -20,10 +20,10 @@ const FFileType& getMacroCommandsFileType();
 
 // Asks for a file to write ("Export Key Commands"; the macro type is offered when a category "Macro"
 // exists) and writes it; true when the archive was written.
-bool exportKeyCommands(GCommandManager& manager);
+[[nodiscard]] bool exportKeyCommands(GCommandManager& manager);
 // Asks for a file to read ("Import Key Commands") and reads it into the manager; true when the file was
 // accepted.
-bool importKeyCommands(GCommandManager& manager);
+[[nodiscard]] bool importKeyCommands(GCommandManager& manager);
 
 // Writes the attributes under the root as an XML attribute archive into a new file beside the path and
 // puts it in the path's place only when it was written whole and reads back; the previous file stays
@@ -31,5 +31,5 @@ bool importKeyCommands(GCommandManager& manager);
 [[nodiscard]] bool writeAttributesSafely(FPath* path, const char* root, FAttributes* attributes);
 
 // The same without the dialogs, for a chosen path.
-bool writeKeyCommandFile(GCommandManager& manager, FPath* path);
-bool readKeyCommandFile(GCommandManager& manager, FPath* path);
+[[nodiscard]] bool writeKeyCommandFile(GCommandManager& manager, FPath* path);
+[[nodiscard]] bool readKeyCommandFile(GCommandManager& manager, FPath* path);

@@ -26,15 +26,15 @@ public:
     // The process-wide object, or null before a help map was loaded.
     static UOnlineHelp* getInstance();
     // Reads "help map.txt" of the program's "Help" folder, creating the process-wide object first.
-    static bool loadHelpMap();
+    [[nodiscard]] static bool loadHelpMap();
     // The same from the help folder given. False when the file cannot be opened (the previous map stays)
     // or when a ':' inside a topic ended the reading (the entries before it stay).
-    static bool loadHelpMap(const FNPath& helpFolder);
+    [[nodiscard]] static bool loadHelpMap(const FNPath& helpFolder);
     // Releases the process-wide object; true (the terminator "UOnlineHelp").
     static bool releaseInstance();
 
     // Replaces map and help files by those of the map text; false when a ':' in a topic ended it.
-    bool readHelpMap(const char* text, int32 length);
+    [[nodiscard]] bool readHelpMap(const char* text, int32 length);
     // Shows the key's topic (Shift, Alt and Ctrl held: the key itself in an alert). Keys the map lacks show
     // the first help file's contents ("toc") or index ("index"); any other unknown key answers false.
     bool showTopic(const char* key);

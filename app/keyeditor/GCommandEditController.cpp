@@ -9,6 +9,7 @@
 #include "app/keyeditor/GCommandInformer.h"
 #include "app/keyeditor/GMacroCommandInformer.h"
 #include "app/keyeditor/UKeyCodeEdit.h"
+#include "app/preferences/GPreferenceManager.h"
 #include "core/CmCString.h"
 #include "core/CmRef.h"
 #include "core/CmTranslation.h"
@@ -218,8 +219,8 @@ void GCommandEditController::update(CmObject* subject, int32 code)
         if (!closing) {
             closing = true;
             closeDialog();
-            if (manager)
-                manager->saveKeyCommands();
+            if (manager && !manager->saveKeyCommands())
+                GPreferenceManager::tellSettingsNotWritten();
         }
         return;
     case kShowMacrosTag:

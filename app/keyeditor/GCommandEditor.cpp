@@ -6,6 +6,7 @@
 #include "app/keyeditor/GCommandEditorView.h"
 #include "app/keyeditor/GMacroCommandView.h"
 #include "app/keyeditor/UCommandSearchDialog.h"
+#include "app/preferences/GPreferenceManager.h"
 #include "core/CmCString.h"
 #include "core/CmRef.h"
 #include "core/CmTranslation.h"
@@ -137,8 +138,8 @@ void GCommandEditor::update(CmObject* subject, int32 code)
     switch (value->getTag()) {
     case kOkTag:
         requestClose();
-        if (manager)
-            manager->saveKeyCommands();
+        if (manager && !manager->saveKeyCommands())
+            GPreferenceManager::tellSettingsNotWritten();
         break;
     case kResetAllTag:
         editorView->resetAllKeys();

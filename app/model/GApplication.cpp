@@ -161,7 +161,9 @@ bool GApplication::registerDefaults()
     }
     if (GApplication* app = theModel())
         app->addPreferences(app->getPreferenceFlags());
-    UOnlineHelp::loadHelpMap();
+    // The help map is program data that may be absent: without it, or past a broken entry, the help
+    // shows the contents of its files.
+    (void)UOnlineHelp::loadHelpMap();
     return true;
 }
 
@@ -178,7 +180,9 @@ void GApplication::storeDefaults()
     group->setInt("Auto Save Files", app->getAutoSaveFiles());
     group->setInt("Startup Action", app->getStartupAction());
     group->setInt("Usage Profile", app->isUsageProfiling() ? 1 : 0);
-    app->saveUsageProfile();
+    // Told with the settings file by whoever saves the store.
+    if (app->saveUsageProfile() == FSettingsResult::kFailed)
+        FDefaultPool::autoSaverFailed();
 }
 
 void GApplication::setAutoSave(bool state)

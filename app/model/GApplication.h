@@ -12,6 +12,7 @@
 
 #include "app/UApplication.h"
 #include "core/containers/CmLinkedList.h"
+#include "persistence/settings/FSettingsFile.h"
 
 class FFileType;
 class FNPath;
@@ -95,7 +96,8 @@ public:
     // gets its first-run values, the application preferences of the model's flags are registered, the help
     // map is loaded. True.
     static bool registerDefaults();
-    // The settings store's auto-saver: the settings group and the usage profile.
+    // The settings store's auto-saver: the settings group and the usage profile (one that cannot be
+    // written fails the store's save, whose caller tells).
     static void storeDefaults();
 
     //--- Keys, messages --------------------------------------------------------------------------------
@@ -173,9 +175,10 @@ public:
     void profileAction(const char* category, const char* name, int32 count) override;
     void setUsageProfiling(bool on) override { usageProfiling = on; }
     bool isUsageProfiling() override { return usageProfiling; }
-    // The settings file "Usage Profile", read into or written from the counts while profiling is on.
+    // The settings file "Usage Profile", read into or written from the counts while profiling is on
+    // (nothing to do while it is off).
     void loadUsageProfile();
-    void saveUsageProfile();
+    FSettingsResult saveUsageProfile();
     // With at least 5 entries and 20 actions: the profile written, renamed "Sent Usage Profile" and
     // prepared as a mail's attachment; the sent counts leave only once the mail was handed over. Fewer:
     // the user is told. Nothing without the browser object.

@@ -153,7 +153,7 @@ CmObject* GApplication::loadDocument(FPath* path, bool reload)
     CmRef<FPath> file(path);
     if (!path) {
         auto folder = CmRef<FNPath>::adopt(new FNPath(FPath::kFolder));
-        folder->loadDefaultPath(kProjectPathKey);
+        (void)folder->loadDefaultPath(kProjectPathKey); // none stored: the selector's own start
         CmLinkedList types;
         getDocumentFileTypes(1, types);
         file = CmRef<FPath>::adopt(

@@ -5,7 +5,6 @@
 
 #include "app/links/GHTMLBrowser.h"
 #include "app/model/UsageProfile.h"
-#include "app/preferences/GPreferenceManager.h"
 #include "core/CmRef.h"
 #include "core/CmTranslation.h"
 #include "core/containers/CmLinkedList.h"
@@ -82,16 +81,16 @@ void GApplication::loadUsageProfile()
         usageProfiles.append(profile);
 }
 
-void GApplication::saveUsageProfile()
+FSettingsResult GApplication::saveUsageProfile()
 {
     if (!usageProfiling)
-        return;
+        return FSettingsResult::kNothingToDo;
     CmLinkedList copy;
     copy.setOwnership(CmContainer::kOwnsElements);
     copyProfiles(usageProfiles, copy);
     UsageProfiler profiler(&copy);
-    if (!saveObjectToFile(kProfileFile, kProfileRoot, &profiler, false))
-        GPreferenceManager::tellSettingsNotWritten();
+    return saveObjectToFile(kProfileFile, kProfileRoot, &profiler, false) ? FSettingsResult::kDone
+                                                                           : FSettingsResult::kFailed;
 }
 
 void GApplication::sendUsageProfile()

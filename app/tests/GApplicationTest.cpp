@@ -11,11 +11,14 @@
 #include "app/tests/ModelTestSupport.h"
 #include "app/tests/PreferenceTestSupport.h"
 #include "app/UTranslator.h"
+#include "app/windows/UWindowManager.h"
 #include "core/CmClassRecord.h"
 #include "core/CmRef.h"
 #include "core/CmString.h"
+#include "core/CmTranslation.h"
 #include "core/FMessage.h"
 #include "core/FMessenger.h"
+#include "persistence/settings/FSettingsFile.h"
 #include "platform/files/FNPath.h"
 #include "platform/startup/FInitializer.h"
 #include "platform/tests/FStartupHooksAside.h"
@@ -149,7 +152,10 @@ TEST_F(GApplicationTest, SettingsThatCannotBeWrittenAtTheEndAreToldOnce)
     preftest::AlertsSeen alerts;
     ModelApp& model = make();
     std::unique_ptr<preftest::SettingsFolderBlocked> blocked;
-    model.onStartup = [&] { blocked.reset(new preftest::SettingsFolderBlocked(userFolder)); };
+    model.onStartup = [&] {
+        model.setUsageProfiling(true); // its file cannot be written either: still told once
+        blocked.reset(new preftest::SettingsFolderBlocked(userFolder));
+    };
     {
         fstartup_test::StartupHooksAside aside;
         controller()->quit();
@@ -165,6 +171,32 @@ TEST_F(GApplicationTest, SettingsThatCannotBeWrittenAtTheEndAreToldOnce)
     model.storeSettingsAtQuit();
     EXPECT_TRUE(alerts.seen().empty()) << "a written file is not told";
 }
+
+TEST_F(GApplicationTest, AWindowLayoutsFileThatCannotBeWrittenAtTheEndIsToldWithTheSettings)
+{
+    ModelApp& model = make();
+    UWindowManager::initialize();
+    ASSERT_TRUE(UWindowManager::installSettingsCallbacks());
+    ASSERT_EQ(FSettingsResult::kDone, UWindowManager::saveLayouts());
+    preftest::AlertsSeen alerts;
+    model.storeSettingsAtQuit();
+    EXPECT_TRUE(alerts.seen().empty()) << "both files written";
+
+    // A folder where the previous layouts file would become the backup: that file cannot be written.
+    const std::string blocked = userFolder + "\\Window Layouts_old.xml";
+    ASSERT_TRUE(CreateDirectoryA(blocked.c_str(), nullptr));
+    settings()->setInt("Remembered", 5);
+    model.storeSettingsAtQuit();
+    RemoveDirectoryA(blocked.c_str());
+    ASSERT_EQ(1u, alerts.seen().size());
+    EXPECT_EQ(CmTranslation::translate(
+                  "Your settings could not be saved. The changes you made to them will be lost when the program ends."),
+              alerts.seen()[0]);
+    pool()->removeDefaults(group.c_str(), 0);
+    ASSERT_TRUE(pool()->load());
+    EXPECT_EQ(5, settings()->getIntValue("Remembered")) << "the settings file itself was written";
+}
+
 TEST_F(GApplicationTest, TheModelTiesTheRecentListAndThePreferenceManagerToItsLife)
 {
     EXPECT_EQ(nullptr, GPreferenceManager::getInstance());

@@ -293,6 +293,25 @@ TEST_F(SkinKeyEditor, TheEditorComesFromTheApplicationsSkinWhileAnotherSkinManag
     UIWizard::setCurrent(previous);
 }
 
+TEST_F(SkinKeyEditor, AnOkWhoseKeyCommandsCannotBeWrittenIsTold)
+{
+    // The file was written once; a folder where its backup would go keeps the next save from going ahead.
+    ASSERT_TRUE(manager()->saveKeyCommands());
+    const std::string blocked = userFolder + "\\Key Commands_old.xml";
+    ASSERT_TRUE(CreateDirectoryA(blocked.c_str(), nullptr));
+    uctest::ModalResponderScope scope([&](UWindow* window, int32) {
+        GCommandEditController* editor = controllerOf(window);
+        if (!editor)
+            return false;
+        press(editor, GCommandEditController::kOkTag);
+        return true;
+    });
+    manager()->showEditor(false);
+    RemoveDirectoryA(blocked.c_str());
+    ASSERT_EQ(1u, editorMessages().size());
+    EXPECT_NE(std::string::npos, editorMessages()[0].find("Your settings could not be saved."));
+}
+
 TEST_F(SkinKeyEditor, APersonFindsACommandBindsAKeyTakenElsewhereAndBuildsAMacroOfThreeCommands)
 {
     int32 step = 0;

@@ -335,11 +335,12 @@ TEST_F(KeyFiles, HostileKeyMacroAndSetFilesNeverHangOrLeaveACircle)
         for (size_t i = 0; i < files.size(); ++i) {
             SCOPED_TRACE(std::string(kind.name) + " mutation " + std::to_string(i));
             ASSERT_TRUE(keytest::writeFile(kind.path, files[i]));
+            // What a mutated file reads as is judged below, not the answer.
             if (kind.path == setPath) {
                 GAlternateKeySets::setNextPosition(0);
-                GAlternateKeySets::loadNext(*manager());
+                (void)GAlternateKeySets::loadNext(*manager());
             } else {
-                readKeyCommandFile(*manager(), &kind.path);
+                (void)readKeyCommandFile(*manager(), &kind.path);
             }
             // Whatever was read: no macro reaches itself, and every macro's run ends.
             GCommandCategory* macros = manager()->findCategory("Macro");

@@ -68,7 +68,7 @@ TEST_F(StoredFileMutations, WindowLayouts)
     manager->newLayout();
     open("Mixer", 60, 20);
     manager->newLayout();
-    ASSERT_TRUE(UWindowManager::saveLayouts());
+    ASSERT_EQ(FSettingsResult::kDone, UWindowManager::saveLayouts());
     const std::string good = goodFile("Window Layouts.xml");
     ASSERT_FALSE(good.empty());
 
@@ -77,8 +77,9 @@ TEST_F(StoredFileMutations, WindowLayouts)
     file.folder = userFolder;
     file.file = "Window Layouts.xml";
     file.readable = [](const std::string& path) { return readsAs(path, "Layouts"); };
-    file.read = [] { UWindowManager::loadLayouts(); };
-    file.write = [] { UWindowManager::saveLayouts(); };
+    // The run judges the file on disk and what the person is told, not the answers.
+    file.read = [] { (void)UWindowManager::loadLayouts(); };
+    file.write = [] { (void)UWindowManager::saveLayouts(); };
     file.tellsUnreadable = true;
     storedfiles::runMutations(file, good, 7102u, 80, kOtherClasses);
 }

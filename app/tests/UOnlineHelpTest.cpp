@@ -125,14 +125,14 @@ TEST_F(OnlineHelpMap, MalformedBytesNeverCrash)
     const std::string map = "<a>\n//:\n<\n>:\n :\n: :\n<b>  x:y\n/k:v\n\r\r\n::\n<<>>:z\n";
     UOnlineHelp help;
     for (size_t n = 0; n <= map.size(); ++n) {
-        help.readHelpMap(map.data(), int32(n));
+        (void)help.readHelpMap(map.data(), int32(n)); // what it answers matters not here, only that it returns
         for (int32 i = 0; i < help.countHelpFiles(); ++i)
             ASSERT_NE(help.getHelpFile(i), nullptr);
     }
     std::string bytes;
     for (int i = 0; i < 256; ++i)
         bytes += char(i);
-    help.readHelpMap((bytes + bytes).data(), 512);
+    (void)help.readHelpMap((bytes + bytes).data(), 512);
     EXPECT_TRUE(help.readHelpMap(nullptr, 5)) << "no text reads as an empty map";
     EXPECT_EQ(help.countHelpFiles(), 0);
 }

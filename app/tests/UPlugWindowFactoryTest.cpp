@@ -186,13 +186,13 @@ TEST_F(PlugWindowFactories, AComponentsWindowLastsThroughTheLayoutFileAndComesBa
     ASSERT_EQ(1, manager->getLayout(0)->countStates());
     EXPECT_EQ(kind, manager->getLayout(0)->getState(0)->getFactoryId().text());
     EXPECT_EQ("accept:" + kind + ":mine;", std::string(component->getHeard())) << "asked with the window's services";
-    ASSERT_TRUE(UWindowManager::saveLayouts());
+    ASSERT_EQ(FSettingsResult::kDone, UWindowManager::saveLayouts());
 
     // The window closes; the layouts are read back from the file; activating the layout re-creates it.
     window->close();
     EXPECT_FALSE(inPanels(window));
     manager->removeLayout(0);
-    ASSERT_TRUE(UWindowManager::loadLayouts());
+    ASSERT_EQ(FSettingsResult::kDone, UWindowManager::loadLayouts());
     ASSERT_EQ(1, manager->getLayoutCount());
     component->clearHeard();
     const int32 panelsBefore = panels()->countChildren();

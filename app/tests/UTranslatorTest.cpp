@@ -43,7 +43,7 @@ void translatorLoad(UTranslator& translator, const std::string& text, bool takeN
 {
     UTranslationReader::ErrorHook previous =
         UTranslationReader::setErrorHook([](const char* report) { ADD_FAILURE() << report; });
-    translator.loadText(text.data(), int32(text.size()), takeNames);
+    (void)translator.loadText(text.data(), int32(text.size()), takeNames); // a parse error fails through the hook
     UTranslationReader::setErrorHook(previous);
 }
 
@@ -267,7 +267,8 @@ TEST(UTranslatorLanguage, ASwitchIsStoredForTheNextStartOnly)
     shownAlerts().clear();
     auto stored = [&] {
         CmCString value;
-        FRegistry::readString(FRegistry::kCurrentUser, &registry.path, value);
+        // A value that is not there reads as empty.
+        (void)FRegistry::readString(FRegistry::kCurrentUser, &registry.path, value);
         return std::string(value.text());
     };
 
@@ -331,7 +332,7 @@ TEST(UTranslatorLanguage, ASwitchThatCannotBeStoredSaysSoInsteadOfAskingForARest
     ASSERT_EQ(shownAlerts().size(), 1u);
     EXPECT_EQ(shownAlerts()[0], "The language could not be stored. The program starts in its current language.");
     CmCString value;
-    FRegistry::readString(FRegistry::kCurrentUser, &registry.path, value);
+    EXPECT_TRUE(FRegistry::readString(FRegistry::kCurrentUser, &registry.path, value));
     EXPECT_STREQ(value.text(), "de");
 }
 
@@ -617,7 +618,7 @@ TEST(UTranslatorLanguage, TheStartupHookRegistersThePreferenceWhenThereIsAManage
     edit->setValue(other);
     item->applyValues();
     CmCString stored;
-    FRegistry::readString(FRegistry::kCurrentUser, &registry.path, stored);
+    EXPECT_TRUE(FRegistry::readString(FRegistry::kCurrentUser, &registry.path, stored));
     EXPECT_STREQ(stored.text(), translator->getLanguageCodeAt(other));
     EXPECT_EQ(shownAlerts().size(), 1u);
     EXPECT_STREQ(translator->getLanguage(), "de");

@@ -207,10 +207,10 @@ TEST_F(WindowLayoutFile, LayoutsLastThroughTheSettingsFileAndAnUnreadableFileCha
     open("Score", 30, 40);
     manager->newLayout();
     manager->setUseLayoutIds(true);
-    ASSERT_TRUE(UWindowManager::saveLayouts());
+    ASSERT_EQ(FSettingsResult::kDone, UWindowManager::saveLayouts());
     manager->removeLayout(0);
     manager->setUseLayoutIds(false);
-    ASSERT_TRUE(UWindowManager::loadLayouts());
+    ASSERT_EQ(FSettingsResult::kDone, UWindowManager::loadLayouts());
     ASSERT_EQ(1, manager->getLayoutCount());
     EXPECT_STREQ("Layout 1", manager->getLayoutName(0));
     EXPECT_TRUE(manager->hasFlag(UWindowManager::kUseLayoutIds));
@@ -219,12 +219,27 @@ TEST_F(WindowLayoutFile, LayoutsLastThroughTheSettingsFileAndAnUnreadableFileCha
     // A file that does not read: the layouts stay, and the next save leaves the file alone.
     ASSERT_TRUE(keytest::writeFile(userPath("Window Layouts.xml"), "<Layouts><Layouts"));
     UAlert::ShowHook previous = UAlert::setShowHook([](const char*) {});
-    EXPECT_FALSE(UWindowManager::loadLayouts());
+    EXPECT_EQ(FSettingsResult::kFailed, UWindowManager::loadLayouts());
     UAlert::setShowHook(previous);
     EXPECT_EQ(1, manager->getLayoutCount());
     manager->clearModified();
-    EXPECT_FALSE(UWindowManager::saveLayouts());
+    EXPECT_EQ(FSettingsResult::kNothingToDo, UWindowManager::saveLayouts());
     EXPECT_EQ("<Layouts><Layouts", keytest::readFile(userPath("Window Layouts_unreadable.xml")));
+}
+
+TEST_F(WindowLayoutFile, WithoutAFileThereIsNothingToReadAndAFileThatCannotBeWrittenFails)
+{
+    UWindowManager* manager = UWindowManager::getInstance();
+    EXPECT_EQ(FSettingsResult::kNothingToDo, UWindowManager::loadLayouts()) << "a first start";
+    open("Score", 30, 40);
+    manager->newLayout();
+    ASSERT_EQ(FSettingsResult::kDone, UWindowManager::saveLayouts());
+    const std::string written = keytest::readFile(userPath("Window Layouts.xml"));
+    // A folder where the previous file would become the backup: the save cannot go ahead.
+    ASSERT_TRUE(CreateDirectoryA((userFolder + "\\Window Layouts_old.xml").c_str(), nullptr));
+    manager->newLayout();
+    EXPECT_EQ(FSettingsResult::kFailed, UWindowManager::saveLayouts());
+    EXPECT_EQ(written, keytest::readFile(userPath("Window Layouts.xml"))) << "the previous file stays";
 }
 
 namespace {
@@ -373,7 +388,7 @@ TEST_F(WindowLayoutFile, APersonSavesAWorkspaceAndGetsItBackAfterARestart)
     ASSERT_TRUE(manager->addWorkspaceToLayouts(1));
     ASSERT_EQ(1, manager->getLayoutCount());
     EXPECT_FALSE(manager->getLayout(0)->hasFlag(UWindowLayout::kWorkspace));
-    ASSERT_TRUE(UWindowManager::saveLayouts());
+    ASSERT_EQ(FSettingsResult::kDone, UWindowManager::saveLayouts());
 
     // The folder holds the layouts file and nothing named after the workspace.
     EXPECT_EQ((std::vector<std::string>{"Window Layouts.xml"}), userFiles());
@@ -390,7 +405,7 @@ TEST_F(WindowLayoutFile, APersonSavesAWorkspaceAndGetsItBackAfterARestart)
     UWindowManager* next = UWindowManager::getInstance();
     next->addFactory(score);
     next->addFactory(mixer);
-    ASSERT_TRUE(UWindowManager::loadLayouts());
+    ASSERT_EQ(FSettingsResult::kDone, UWindowManager::loadLayouts());
     next->setWorkspaces(nullptr);
     ASSERT_EQ(1, next->getWorkspaceCount());
     EXPECT_STREQ("..\\Desk/NUL:", next->getWorkspaceName(0));

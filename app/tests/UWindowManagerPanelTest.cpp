@@ -427,7 +427,7 @@ TEST_F(OrganizerPanel, APersonStoresANamedWorkspaceAsPresetAndFindsItAfterAResta
     press(panel, UWindowManagerPanel::kOk);
     deliverPosted();
     EXPECT_EQ(nullptr, shownPanel());
-    ASSERT_TRUE(UWindowManager::saveLayouts());
+    ASSERT_EQ(FSettingsResult::kDone, UWindowManager::saveLayouts());
 
     EXPECT_EQ((std::vector<std::string>{"Window Layouts.xml"}), userFiles());
 
@@ -436,7 +436,7 @@ TEST_F(OrganizerPanel, APersonStoresANamedWorkspaceAsPresetAndFindsItAfterAResta
     UWindowManager::initialize();
     manager = UWindowManager::getInstance();
     manager->enableWorkspaces();
-    ASSERT_TRUE(UWindowManager::loadLayouts());
+    ASSERT_EQ(FSettingsResult::kDone, UWindowManager::loadLayouts());
     manager->setAutoInstantiate(false);
     manager->setWorkspaces(nullptr);
     panel = openPanel();

@@ -126,7 +126,7 @@ TEST_F(UsageProfileTest, TheProfileFileIsWrittenAndReadBackAppendingToTheCounts)
     model.setUsageProfiling(true);
     model.profileAction("GCommandFire-File", "Open", 4);
     model.profileAction("GCommandFire-Edit", "Undo", 2);
-    model.saveUsageProfile();
+    ASSERT_EQ(FSettingsResult::kDone, model.saveUsageProfile());
 
     FAttributes stored;
     ASSERT_TRUE(loadAttributesFromFile("Usage Profile", "UsageProfile", &stored));
@@ -142,7 +142,7 @@ TEST_F(UsageProfileTest, TheProfileFileIsWrittenAndReadBackAppendingToTheCounts)
 
     model.setUsageProfiling(false);
     deleteSettingsFile("Usage Profile");
-    model.saveUsageProfile();
+    EXPECT_EQ(FSettingsResult::kNothingToDo, model.saveUsageProfile());
     EXPECT_FALSE(settingsFileExists("Usage Profile")) << "off: nothing written";
 }
 
@@ -233,7 +233,7 @@ TEST_F(UsageProfileSendTest, TheSentFileGoesAsAttachmentAndTheSentCountsLeave)
     EXPECT_EQ(20, sent.getInt64Value("Total Actions"));
 
     model.profileAction("GCommandFire-Test", "After", 1);
-    model.saveUsageProfile();
+    ASSERT_EQ(FSettingsResult::kDone, model.saveUsageProfile());
     FAttributes next;
     ASSERT_TRUE(loadAttributesFromFile("Usage Profile", "UsageProfile", &next));
     EXPECT_EQ(1, next.getInt64Value("Total Actions")) << "only what fired since";

@@ -76,13 +76,7 @@ void moveElements(CmLinkedList& from, CmLinkedList& into)
 
 namespace {
 
-bool installCallbacks()
-{
-    FDefaultPool::addRestorer([] { UWindowManager::loadLayouts(); });
-    FDefaultPool::addAutoSaver([] { UWindowManager::saveLayouts(); });
-    return UWindowManager::registerDefaults();
-}
-FInitializer gWindowManagerHook(&installCallbacks, "UWindowManager");
+FInitializer gWindowManagerHook(&UWindowManager::installSettingsCallbacks, "UWindowManager");
 
 // The number after the prefix of a command name ("Layout 3" gives 3); 0 when there is none.
 int32 numberAfter(const CmCString& name, int32 prefixLength)
@@ -199,6 +193,21 @@ bool UWindowManager::isInitialized() { return initialized; }
 
 bool UWindowManager::isRestoringLayout() { return instancePointer && instancePointer->hasFlag(kRestoring); }
 
+bool UWindowManager::installSettingsCallbacks()
+{
+    static bool installed = false;
+    if (!installed) {
+        installed = true;
+        // A file that does not read is told by its reader.
+        FDefaultPool::addRestorer([] { (void)loadLayouts(); });
+        FDefaultPool::addAutoSaver([] {
+            if (saveLayouts() == FSettingsResult::kFailed)
+                FDefaultPool::autoSaverFailed();
+        });
+    }
+    return registerDefaults();
+}
+
 bool UWindowManager::registerDefaults()
 {
     FDefaultPool* pool = FDefaultPool::instance();
@@ -207,16 +216,16 @@ bool UWindowManager::registerDefaults()
     return true;
 }
 
-bool UWindowManager::loadLayouts()
+FSettingsResult UWindowManager::loadLayouts()
 {
     if (!initialized || !instancePointer)
-        return false;
+        return FSettingsResult::kNothingToDo;
     // Read apart: a file that does not read whole leaves the layouts as they are.
     auto read = CmRef<UWindowManager>::adopt(new UWindowManager());
     const bool existed = settingsFileExists(kLayoutsFile);
     if (!loadObjectFromFile(kLayoutsFile, kLayoutsRoot, read)) {
         instancePointer->layoutsUnreadable = existed;
-        return false;
+        return existed ? FSettingsResult::kFailed : FSettingsResult::kNothingToDo;
     }
     UWindowManager* manager = instancePointer;
     manager->layoutsUnreadable = false;
@@ -224,17 +233,18 @@ bool UWindowManager::loadLayouts()
     const uint16 options = wmbinary::kStoredOptions;
     manager->flags = uint16((manager->flags & ~options) | (read->flags & options));
     manager->updateMenus();
-    return true;
+    return FSettingsResult::kDone;
 }
 
-bool UWindowManager::saveLayouts()
+FSettingsResult UWindowManager::saveLayouts()
 {
     if (!initialized || !instancePointer)
-        return false;
+        return FSettingsResult::kNothingToDo;
     // Layouts that could not be read are not replaced by what little this run has, unless it changed them.
     if (instancePointer->layoutsUnreadable && !instancePointer->isModified())
-        return false;
-    return saveObjectToFile(kLayoutsFile, kLayoutsRoot, instancePointer, false);
+        return FSettingsResult::kNothingToDo;
+    return saveObjectToFile(kLayoutsFile, kLayoutsRoot, instancePointer, false) ? FSettingsResult::kDone
+                                                                                 : FSettingsResult::kFailed;
 }
 
 //--- Factories.

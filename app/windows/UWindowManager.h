@@ -8,6 +8,7 @@
 
 #include "core/CmObject.h"
 #include "core/containers/CmLinkedList.h"
+#include "persistence/settings/FSettingsFile.h"
 
 class CmContainer;
 class FArchive;
@@ -59,11 +60,17 @@ public:
     static void initialize();
     static bool isInitialized();
     static bool isRestoringLayout();
+    // The start-up initializer "UWindowManager": the settings store's callbacks (once; the layouts read
+    // after the store was restored, written before it is saved, where a failed write fails the store's
+    // save) and registerDefaults. True.
+    static bool installSettingsCallbacks();
     // The settings group "Window Manager" with "Keep Open" (default 1).
     static bool registerDefaults();
-    // Settings callbacks: the global layouts from and to "Window Layouts", once initialized.
-    static bool loadLayouts();
-    static bool saveLayouts();
+    // Settings callbacks: the global layouts from and to "Window Layouts", once initialized. Nothing to do
+    // before that and without a file; a file that does not read fails (its reader tells) and is not
+    // replaced by a save until this run changes the layouts (nothing to do till then).
+    static FSettingsResult loadLayouts();
+    static FSettingsResult saveLayouts();
 
     void addFactory(UWindowFactory* factory);
     // False when the factory was not registered.

@@ -141,8 +141,9 @@ void UWindowManagerPanel::open()
     }
     UIWizard* wizard = UIWizard::getCurrent();
     UIDescription* description = wizard->peekDescription();
-    if (!description || !description->findTemplate(kTemplateName))
-        wizard->loadDescriptionText(kTemplateText);
+    const bool known = description && description->findTemplate(kTemplateName);
+    if (!known && !wizard->loadDescriptionText(kTemplateText))
+        return;
     auto panel = new UWindowManagerPanel(); // holds itself until it closes
     panel->holdsItself = true;
     panel->show();

@@ -72,8 +72,8 @@ public:
     bool loadElements(FArchive& archive, const char* elementClass);
     bool restoreElements(FAttributes& attributes, const char* elementClass);
     // The mode alone as int16.
-    bool saveOwnership(FStream& stream) const;
-    bool loadOwnership(FStream& stream);
+    [[nodiscard]] bool saveOwnership(FStream& stream) const;
+    [[nodiscard]] bool loadOwnership(FStream& stream);
 
     int16 getOwnership() const { return ownership; }
     // Set before the first insertion; the elements already held are not touched.

@@ -64,7 +64,7 @@ private:
         CmCString name;
     };
 
-    bool readOwnFileList(FPath* file);
+    [[nodiscard]] bool readOwnFileList(FPath* file);
     // Removes the files the stored lists were read from in the folder, except those just written.
     void removeMergedFiles(const CmCString& folder, bool poolStored, const std::vector<FPresetList*>& stored,
                            const std::vector<CmCString>& written);

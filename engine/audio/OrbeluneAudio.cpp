@@ -160,8 +160,9 @@ void OrbeluneAudio::applyRouting()
     routing->reset();
     DrexHost* host = DrexHost::getInstance();
     char name[32];
+    // Without a settings store, or stored routes, the defaults stay.
     if (host && host->getDriverName(name, -1))
-        routing->load(name);
+        (void)routing->load(name);
     if (host)
         routing->clamp(host->getOutputCount() - 1);
     updateActiveOutputs();
@@ -203,8 +204,9 @@ void OrbeluneAudio::saveRouting()
     // The routes of a driver that did not open are the defaults: they never replace its stored ones.
     DrexHost* host = DrexHost::getInstance();
     char name[32];
+    // The settings store refuses only once it is closed at the program's end, when nothing is kept.
     if (host && host->isInitialised() && host->getDriverName(name, -1) && name[0])
-        routing->save(name);
+        (void)routing->save(name);
 }
 
 void OrbeluneAudio::updateActiveOutputs()

@@ -84,11 +84,12 @@ bool ZolPlugRouting::save(const char* driverName) const
         return false;
     const CmCString group = section(driverName);
     char key[32];
+    bool stored = true;
     for (int32 o = 0; o < count; ++o) {
         snprintf(key, sizeof(key), "Port%d", (int)o);
-        settings->setInt(group.text(), key, channel[o]);
+        stored = settings->setInt(group.text(), key, channel[o]) && stored;
     }
-    return true;
+    return stored;
 }
 
 bool ZolPlugRouting::load(const char* driverName)

@@ -25,9 +25,9 @@ public:
     // Some output is mixed into `channel`.
     bool isRouted(int32 channel) const;
     // Store or read the channels under the driver's name; missing values leave a channel as it is.
-    // False without a settings store.
-    bool save(const char* driverName) const;
-    bool load(const char* driverName);
+    // False without a settings store, and for a save the store refused.
+    [[nodiscard]] bool save(const char* driverName) const;
+    [[nodiscard]] bool load(const char* driverName);
     // The channels as integer members "Port<n>"; restoring leaves channels without a member as they are.
     bool storeAttributes(FAttributes& attributes) override;
     bool restoreAttributes(FAttributes& attributes) override;

@@ -265,7 +265,8 @@ bool DrexDriverRegistry::loadByName(const char* name)
         currentIndex = found;
         return true;
     }
+    // The previous driver again where it opens; the chosen one failed either way.
     if (hadPrevious && strcmp(previous, name) != 0)
-        loadByName(previous);
+        (void)loadByName(previous);
     return false;
 }

@@ -46,7 +46,7 @@ public:
     void unloadCurrent();
     // Makes the first driver named `name` (as read with 32 bytes) current; on failure the previous
     // driver is loaded again. False when it could not be created.
-    bool loadByName(const char* name);
+    [[nodiscard]] bool loadByName(const char* name);
 
     int32 getCount() const { return count; }
     int32 getCurrentIndex() const { return currentIndex; }

@@ -49,7 +49,7 @@ struct ReWireDeviceDescription
 
 // Reads a description file whole and parses it into the record. False when the file cannot be
 // opened, is empty, cannot be read or does not parse.
-bool readDescriptionFile(ReWireDeviceDescription& record, const char* pathText);
+[[nodiscard]] bool readDescriptionFile(ReWireDeviceDescription& record, const char* pathText);
 // Parses `length` bytes of description text (no terminating NUL needed).
 bool parseDescription(ReWireDeviceDescription& record, const char* text, int32 length);
 

@@ -58,17 +58,18 @@ public:
     bool createArchive(int32 flags, const FUID* engineId);
     // Builds a new archive from a native folder; false when a file could not be stored or on abort (the
     // archive then holds what was stored; an archive that existed before stays unless the build was whole).
-    bool writeDirectory(FPath* folder, int16 options, UProgressNotifier* progress, const FUID* engineId) override;
+    [[nodiscard]] bool writeDirectory(FPath* folder, int16 options, UProgressNotifier* progress,
+                                      const FUID* engineId) override;
     // Rewrites the archive with its live entries (deleted ones left out, replaced ones from their files),
     // into the target when it is a native path, else in place.
-    bool saveArchive(int32 options, FPath* target, UProgressNotifier* progress) override;
+    [[nodiscard]] bool saveArchive(int32 options, FPath* target, UProgressNotifier* progress) override;
     // Appends directory and trailer; false when they could not be written.
     bool finishArchive();
     void setFilter(FResourceArchiveFilter* value) { filter = value; }
     FResourceArchiveFilter* getFilter() const { return filter; }
     // Appends the source's bytes (packed when the engine is keyed or packs them smaller) and fills the
     // entry's numbers.
-    bool storeEntry(FStream* source, FResourceEntry* entry, UProgressNotifier* progress);
+    [[nodiscard]] bool storeEntry(FStream* source, FResourceEntry* entry, UProgressNotifier* progress);
 
     // "Ravelmont Resource File", "RRFF", "rrf".
     static const FFileType& getFileType();
@@ -81,7 +82,8 @@ public:
 private:
     int32 readEntries(FFileArchiveNode* parent, uint32 count, int32 version, int32 depth, bool* good);
     bool finishWith(FFileArchiveNode* tree);
-    int32 writeEntries(FFileArchiveNode* node, FStream& stream, int32 version);
+    // Writes the entries below the node; their count, -1 when one could not be written.
+    [[nodiscard]] int32 writeEntries(FFileArchiveNode* node, FStream& stream, int32 version);
     bool addFolder(FFileArchiveNode* parent, FPath* folder, int16 options, UProgressNotifier* progress, bool* abort,
                    FPath* output);
     bool copyEntries(FResourceArchive* target, FFileArchiveNode* node, UProgressNotifier* progress);

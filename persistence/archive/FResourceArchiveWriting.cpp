@@ -138,14 +138,16 @@ int32 FResourceArchive::writeEntries(FFileArchiveNode* node, FStream& stream, in
     for (FFileArchiveNode* child = node->getFirstChild(); child; child = child->nextSibling()) {
         if (child->isDeleted())
             continue;
-        static_cast<FResourceEntry*>(child)->write(stream, version);
+        if (!static_cast<FResourceEntry*>(child)->write(stream, version))
+            return -1;
         ++written;
         if (child->isFolder()) {
-            written += writeEntries(child, stream, version);
+            const int32 inner = writeEntries(child, stream, version);
             FResourceEntry end(FResourceEntry::kFolder);
             end.name = "..";
-            end.write(stream, version);
-            ++written;
+            if (inner < 0 || !end.write(stream, version))
+                return -1;
+            written += inner + 1;
         }
     }
     return written;
@@ -162,7 +164,9 @@ bool FResourceArchive::finishWith(FFileArchiveNode* tree)
     directory->byteOrder = 0;
     directory->setSize(4096);
     directory->rewind();
-    int32 count = tree ? writeEntries(tree, *directory, version) : 0;
+    const int32 count = tree ? writeEntries(tree, *directory, version) : 0;
+    if (count < 0)
+        return false;
     uint32 directorySize = uint32(directory->tell());
     if (version >= 2) {
         FUID id;

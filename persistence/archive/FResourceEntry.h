@@ -29,8 +29,8 @@ public:
     int64 getPackedSize() const override { return storedSize; }
 
     // False when the record cannot be read whole.
-    bool read(FStream& stream, int32 version);
-    bool write(FStream& stream, int32 version) const;
+    [[nodiscard]] bool read(FStream& stream, int32 version);
+    [[nodiscard]] bool write(FStream& stream, int32 version) const;
     // The folder record that closes a folder's list.
     bool isEndRecord() const;
 

@@ -27,7 +27,7 @@ public:
     // when missing, when no object results, or when it is not of the class (when one is given).
     CmObject* getRootObject(const char* name, const char* className = nullptr);
     // Hands the stored root's attributes to the object's restoreAttributes; false when there is none.
-    bool restoreRootObject(const char* name, CmObject* object);
+    [[nodiscard]] bool restoreRootObject(const char* name, CmObject* object);
 
     // The two lists, made on first use.
     FAttributes* getReferencedRoots();

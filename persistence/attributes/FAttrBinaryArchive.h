@@ -48,15 +48,15 @@ public:
 
     // Nothing reaches the stream when the tree cannot be written whole, nor when it holds what the reader
     // refuses (getWriteError tells which).
-    bool write(FAttributes* attributes);
-    bool read(FAttributes* attributes);
+    [[nodiscard]] bool write(FAttributes* attributes);
+    [[nodiscard]] bool read(FAttributes* attributes);
 
     bool writeAttributes(FAttributes* attributes, CmContainer* registry);
     bool readAttributes(FAttributes* attributes, CmHashTable* instances, CmLinkedList* references);
     bool writeInstance(CmObject* object, CmContainer* registry);
     // A new placeholder (the caller owns it), also entered in the registry; null on failure.
     FXmlInstance* readInstance(CmHashTable* instances, CmLinkedList* references);
-    bool readTextMember(FAttributes* attributes, const char* key);
+    [[nodiscard]] bool readTextMember(FAttributes* attributes, const char* key);
     bool readObjectMember(FAttributes* attributes, const char* key, CmHashTable* instances,
                           CmLinkedList* references);
     bool readObjectListMember(FAttributes* attributes, const char* key, CmHashTable* instances,
@@ -71,11 +71,11 @@ public:
 
 private:
     bool writeObjectMember(CmObject* object, CmContainer* registry);
-    bool writeText(const char* text);
+    [[nodiscard]] bool writeText(const char* text);
     bool fitsText(const char* text);
-    bool readName(CmCString& out);
-    bool readCountedText(CmCString& out, bool& present);
-    bool readCount(int32& count, int32 itemSize);
+    [[nodiscard]] bool readName(CmCString& out);
+    [[nodiscard]] bool readCountedText(CmCString& out, bool& present);
+    [[nodiscard]] bool readCount(int32& count, int32 itemSize);
     // The placeholder of an object stored by class name (older files), not entered in the registry of
     // instances; null when no such class can be made.
     FXmlInstance* namedBlockInstance(const char* className, FAttributes* attributes);
@@ -83,7 +83,7 @@ private:
     // once: a stream being read does not grow, and each look at a file's end costs system calls.
     int64 bytesLeft();
     // Exactly `length` bytes, already checked against what is left, into the block.
-    bool readBytes(CmByteBuffer& block, int32 length);
+    [[nodiscard]] bool readBytes(CmByteBuffer& block, int32 length);
 
     FArchive* outer;
     static const int64 kEndUnknown = -2;

@@ -20,12 +20,12 @@ public:
 
     // Nothing reaches the stream when the document cannot be written whole, nor when it holds what the
     // reader refuses (getWriteError tells which).
-    bool writeObject(const char* root, FAttributes* attributes);
-    bool writeRootObjects(const char* root);
+    [[nodiscard]] bool writeObject(const char* root, FAttributes* attributes);
+    [[nodiscard]] bool writeRootObjects(const char* root);
     // Fails with the parser's error for malformed documents, refused elements, data that ends inside an
     // open element, and a document without the root element.
-    bool readObject(const char* root, FAttributes* attributes);
-    bool readRootObjects(const char* root);
+    [[nodiscard]] bool readObject(const char* root, FAttributes* attributes);
+    [[nodiscard]] bool readRootObjects(const char* root);
 
     // The recursive writers.
     bool writeAttributes(FAttributes* attributes, CmContainer* written, CmContainer* deferred, int32 level);
@@ -38,10 +38,10 @@ public:
     void getReadLineText(CmStringBuffer& out) const;
 
 private:
-    bool writeObjectDocument(const char* root, FAttributes* attributes);
-    bool writeRootObjectsDocument(const char* root);
-    bool read(const char* root, FAttributes* target);
-    bool writeDeferred(CmContainer* written, CmContainer* deferred);
+    [[nodiscard]] bool writeObjectDocument(const char* root, FAttributes* attributes);
+    [[nodiscard]] bool writeRootObjectsDocument(const char* root);
+    [[nodiscard]] bool read(const char* root, FAttributes* target);
+    [[nodiscard]] bool writeDeferred(CmContainer* written, CmContainer* deferred);
 
     int32 readError;
     int32 readLine;
@@ -49,4 +49,4 @@ private:
 
 // A reading archive on the stream reads an object document into a new FAttributes; when that succeeds the
 // object's restoreAttributes with it gives the result.
-bool loadObjectFromStream(FStream* stream, const char* root, CmObject* object);
+[[nodiscard]] bool loadObjectFromStream(FStream* stream, const char* root, CmObject* object);

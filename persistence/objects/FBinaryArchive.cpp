@@ -351,7 +351,10 @@ CmObject* FBinaryArchive::readObjectData(const char* expectedClass, bool allowRe
     if (writing || !stream)
         return nullptr;
     ClassReference ref;
-    readClassReference(ref);
+    if (!readClassReference(ref)) {
+        setStatus(kArchiveReadFailed);
+        return nullptr;
+    }
     if (!ref.record) {
         if (status != kArchiveOk || ref.marker == 0)
             return nullptr;
@@ -446,7 +449,10 @@ const CmClassRecord* FBinaryArchive::readClassHeader()
     if (writing || !stream)
         return nullptr;
     ClassReference ref;
-    readClassReference(ref);
+    if (!readClassReference(ref)) {
+        setStatus(kArchiveReadFailed);
+        return nullptr;
+    }
     if (ref.record)
         tag = ref.version;
     return ref.record;

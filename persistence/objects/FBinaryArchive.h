@@ -42,9 +42,9 @@ public:
     static const FFileType& getFileType();
     // One object graph in a file of that type in the user's settings folder. The file is written beside
     // the old one and replaces it only when complete, so a failed save keeps the previous data.
-    static bool saveObjectToFile(const char* name, CmObject* object);
+    [[nodiscard]] static bool saveObjectToFile(const char* name, CmObject* object);
     // From the settings folder, else from the program's folder.
-    static bool loadObjectFromFile(const char* name, CmObject* object);
+    [[nodiscard]] static bool loadObjectFromFile(const char* name, CmObject* object);
     static bool objectFileExists(const char* name);
     static bool deleteObjectFile(const char* name);
 
@@ -54,14 +54,14 @@ private:
 
     struct ClassReference;
 
-    bool writeClassReference(const CmClassRecord* record);
-    bool writeDefinition(const CmClassRecord* record, int32 marker);
+    [[nodiscard]] bool writeClassReference(const CmClassRecord* record);
+    [[nodiscard]] bool writeDefinition(const CmClassRecord* record, int32 marker);
     int32 writtenOffset(const void* pointer) const;
     void noteWritten(const void* pointer, int32 offset);
 
-    bool readClassReference(ClassReference& out);
+    [[nodiscard]] bool readClassReference(ClassReference& out);
     // Reads one -2/-1 definition at the current position into the class table.
-    bool readDefinitionAt(int32 offset, ClassReference& out);
+    [[nodiscard]] bool readDefinitionAt(int32 offset, ClassReference& out);
     const FBinaryClassEntry* findClass(int32 offset) const;
     int32 indexOfObject(int32 offset) const;
     void skipObject(ClassReference& ref);

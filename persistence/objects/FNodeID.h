@@ -25,4 +25,4 @@ public:
 // Reads a node path stored as segments (an int32 tag "CONT" and a counted text each) from the start of
 // the stream into a text of backslash-joined segments; the first segment only with includeFirst. A tag
 // in the other byte order switches the stream's byte order. False when the first tag is missing.
-bool readPath(FStream* stream, CmCString& out, bool includeFirst);
+[[nodiscard]] bool readPath(FStream* stream, CmCString& out, bool includeFirst);

@@ -23,22 +23,22 @@ public:
     static bool splitPath(const FPath* path, CmCString& key, const char** valueName);
 
     // Bytes read; 0 when missing, too large for the buffer, or of another type than `expectedType`.
-    static int64 readValue(int32 root, const FPath* path, void* buffer, int64 size, int32 expectedType);
+    [[nodiscard]] static int64 readValue(int32 root, const FPath* path, void* buffer, int64 size, int32 expectedType);
     // The largest data size among the values of the path's key.
     static int64 getMaxValueSize(int32 root, const FPath* path);
     // Creates the key when missing; answers `size`, or 0 on failure.
-    static int64 writeValue(int32 root, const FPath* path, const void* data, int64 size, int32 type);
+    [[nodiscard]] static int64 writeValue(int32 root, const FPath* path, const void* data, int64 size, int32 type);
 
-    static bool readDWord(int32 root, const FPath* path, uint32* out);
+    [[nodiscard]] static bool readDWord(int32 root, const FPath* path, uint32* out);
     [[nodiscard]] static bool writeDWord(int32 root, const FPath* path, uint32 value);
-    static int64 readBinary(int32 root, const FPath* path, void* buffer, int64 size);
-    static int64 writeBinary(int32 root, const FPath* path, const void* data, int64 size);
-    static bool readString(int32 root, const FPath* path, CmCString& out);
+    [[nodiscard]] static int64 readBinary(int32 root, const FPath* path, void* buffer, int64 size);
+    [[nodiscard]] static int64 writeBinary(int32 root, const FPath* path, const void* data, int64 size);
+    [[nodiscard]] static bool readString(int32 root, const FPath* path, CmCString& out);
     [[nodiscard]] static bool writeString(int32 root, const FPath* path, const char* text);
     // Numbers are stored as texts ("%ld" and "%f").
-    static bool readNumber(int32 root, const FPath* path, int32* out);
+    [[nodiscard]] static bool readNumber(int32 root, const FPath* path, int32* out);
     [[nodiscard]] static bool writeNumber(int32 root, const FPath* path, int32 value);
-    static bool readDouble(int32 root, const FPath* path, double* out);
+    [[nodiscard]] static bool readDouble(int32 root, const FPath* path, double* out);
     [[nodiscard]] static bool writeFloat(int32 root, const FPath* path, double value);
 
     static bool removeValue(int32 root, const FPath* path);

@@ -21,8 +21,8 @@ public:
 
     // A new path naming the backup value of `path` (the caller releases it); null for a null path.
     FPath* makeBackupPath(const FPath* path) const;
-    bool backupAndWrite(int32 root, const FPath* path, const char* text);
-    bool restore(int32 root, const FPath* path);
+    [[nodiscard]] bool backupAndWrite(int32 root, const FPath* path, const char* text);
+    [[nodiscard]] bool restore(int32 root, const FPath* path);
 
     const CmCString& getSuffix() const { return suffix; }
 

@@ -24,8 +24,8 @@ public:
     using FDefaultPool::save;
     // The settings file of that name and root object into the pool, and back. Neither looks at whether the
     // pool was restored, runs callbacks or hands out auto-save state.
-    bool CM_COMCALL load(const char* fileName, const char* rootName) override;
-    bool CM_COMCALL save(const char* fileName, const char* rootName) override;
+    [[nodiscard]] bool CM_COMCALL load(const char* fileName, const char* rootName) override;
+    [[nodiscard]] bool CM_COMCALL save(const char* fileName, const char* rootName) override;
 
     // The getters of the host class registry: the process-wide pool's interface, and a new component
     // pool's file interface (the requester holds its one reference).

@@ -18,6 +18,8 @@ typedef CmTArray<FDefaultPool::Callback> CallbackList;
 CallbackList* gRestorers = nullptr;
 CallbackList* gAutoSavers = nullptr;
 FDefaultPool* gInstance = nullptr;
+// An auto-saver's own file was not written during the current save.
+bool gAutoSaverFailed = false;
 
 bool addTo(CallbackList*& list, FDefaultPool::Callback callback)
 {
@@ -283,10 +285,14 @@ bool FDefaultPool::save(bool runAutoSavers)
 {
     if (!loaded)
         return false;
+    fdpd::gAutoSaverFailed = false;
     if (runAutoSavers)
         fdpd::runAll(fdpd::gAutoSavers);
-    return saveObjectToFile(kFileName, kRootName, this, false);
+    const bool written = saveObjectToFile(kFileName, kRootName, this, false);
+    return written && !fdpd::gAutoSaverFailed;
 }
+
+void FDefaultPool::autoSaverFailed() { fdpd::gAutoSaverFailed = true; }
 
 bool FDefaultPool::addAutoSaveObject(CmObject* object) { return autoSaveObjects.add(object); }
 

@@ -72,8 +72,12 @@ public:
     // order and marks the pool loaded; true.
     bool restoreAutoSavers();
     // Writes the settings file "Defaults" after calling the auto-savers (when asked); false, writing
-    // nothing, before restoreAutoSavers has run; otherwise the result of the file save.
+    // nothing, before restoreAutoSavers has run; otherwise false when the file, or the own file of an
+    // auto-saver that called autoSaverFailed, was not written.
     [[nodiscard]] bool save(bool runAutoSavers);
+    // Called by an auto-saver whose own file could not be written, so that the save running it answers
+    // false and its caller tells the person. A save clears it before it runs the auto-savers.
+    static void autoSaverFailed();
 
     // Objects that store their whole state under their class name; the pool only points at them.
     bool addAutoSaveObject(CmObject* object);

@@ -8,9 +8,9 @@ class FDefaultsFileInterface : public FInterface
 {
 public:
     // Reads a settings file into the pool (file name, root object name).
-    virtual bool CM_COMCALL load(const char* fileName, const char* rootName) = 0;
+    [[nodiscard]] virtual bool CM_COMCALL load(const char* fileName, const char* rootName) = 0;
     // Writes the pool to a settings file.
-    virtual bool CM_COMCALL save(const char* fileName, const char* rootName) = 0;
+    [[nodiscard]] virtual bool CM_COMCALL save(const char* fileName, const char* rootName) = 0;
 
     static const FUID iid;
 

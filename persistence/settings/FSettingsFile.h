@@ -8,6 +8,13 @@ class CmCString;
 
 #include "core/CmTypes.h"
 
+// What a load or save of settings that may have nothing to do came to.
+enum class [[nodiscard]] FSettingsResult : int32 {
+    kNothingToDo, // no file to read, or nothing that may be written
+    kDone,
+    kFailed
+};
+
 class CmObject;
 class FAttributes;
 class FFileType;

@@ -15,7 +15,7 @@ class FCompressionEncoder
 public:
     virtual ~FCompressionEncoder() {}
     virtual bool begin(FStream* packedTarget, float quality) = 0;
-    virtual bool write(const void* data, int32 count) = 0;
+    [[nodiscard]] virtual bool write(const void* data, int32 count) = 0;
     virtual void end() = 0;
 };
 

@@ -33,7 +33,7 @@ public:
     // One text line into a caller's buffer of size bytes (CR LF removed, zero-terminated); its length.
     virtual int64 readTextLine(char* buffer, int64 size);
     // The characters of a text (and its zero when withZero), no length prefix; what `write` answered.
-    virtual int64 writeText(const char* text, bool withZero);
+    [[nodiscard]] virtual int64 writeText(const char* text, bool withZero);
     virtual void setObserver(UProgressNotifier* observer);
 
     // The whole source from its start into this stream; false at the first short write or a refused read.
@@ -53,14 +53,14 @@ public:
 
     // One line into the buffer's block (mode 0 whole, 1 without blanks and tabs at both ends); false at
     // the end of the data.
-    bool readLine(CmBuffer* line, int8 mode);
+    [[nodiscard]] bool readLine(CmBuffer* line, int8 mode);
 
     // Bytes between the position and the end, or -1 when the stream cannot tell.
     int64 getRemaining();
     // Replaces the block with exactly count bytes read from the stream. The block stays as it was when
     // the stream holds fewer bytes, memory runs out, or a read fails; the allocation never runs ahead of
     // the data the stream really holds.
-    bool readBlock(CmByteBuffer& block, uint32 count);
+    [[nodiscard]] bool readBlock(CmByteBuffer& block, uint32 count);
 
     FStreamInterface* getStreamInterface() { return &streamPart; }
 

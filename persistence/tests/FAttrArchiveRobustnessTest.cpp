@@ -121,7 +121,7 @@ TEST(FAttrArchiveRobustness, MutatedXmlDocumentsFailCleanly)
         // What was read writes again.
         auto again = cmNew<FMemoryStream>();
         FAttrXmlArchive writer(again, true);
-        writer.writeObject("Doc", attributes);
+        EXPECT_TRUE(writer.writeObject("Doc", attributes)) << round;
     }
     EXPECT_GT(failures, 0);
 }
@@ -148,7 +148,7 @@ TEST(FAttrArchiveRobustness, MutatedBinaryBlocksFailCleanly)
         }
         auto again = cmNew<FMemoryStream>();
         FAttrBinaryArchive writer(again, true);
-        writer.write(attributes);
+        EXPECT_TRUE(writer.write(attributes)) << round;
     }
     EXPECT_GT(failures, 0);
 }

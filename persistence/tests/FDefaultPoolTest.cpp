@@ -126,6 +126,13 @@ void defaultPoolTestSaverB()
     if (gDefaultPoolTestTarget)
         gDefaultPoolTestCalls.push_back("save B");
 }
+// While a test sets it, this auto-saver's own file "fails".
+bool gDefaultPoolTestSaverFails = false;
+void defaultPoolTestFailingSaver()
+{
+    if (gDefaultPoolTestTarget && gDefaultPoolTestSaverFails)
+        FDefaultPool::autoSaverFailed();
+}
 void registerDefaultPoolTestCallbacks()
 {
     static bool registered = [] {
@@ -518,6 +525,30 @@ TEST_F(DefaultPoolFiles, CallbacksRunAtRestoreAndBeforeTheWrite)
     ASSERT_TRUE(again.load());
     int32 value = 0;
     EXPECT_TRUE(again.getInt("FromSaver", "written", &value)); // the saver ran before the file was written
+    EXPECT_EQ(value, 1);
+}
+
+TEST_F(DefaultPoolFiles, AnAutoSaverWhoseOwnFileFailsFailsTheSaveThatRanIt)
+{
+    static const bool registered = FDefaultPool::addAutoSaver(&defaultPoolTestFailingSaver);
+    ASSERT_TRUE(registered);
+    {
+        FDefaultPool pool;
+        DefaultPoolTestTarget target(&pool);
+        pool.restoreAutoSavers();
+        pool.setInt("Group", "value", 1);
+        gDefaultPoolTestSaverFails = true;
+        EXPECT_FALSE(pool.save(true)) << "the caller learns of the auto-saver's failure";
+        EXPECT_TRUE(settingsFileExists("Defaults")) << "the settings file itself is written all the same";
+        EXPECT_TRUE(pool.save(false)) << "a save without the auto-savers answers for the file alone";
+        gDefaultPoolTestSaverFails = false;
+        FDefaultPool::autoSaverFailed(); // outside a save: no save after it fails for it
+        EXPECT_TRUE(pool.save(true)) << "each save starts afresh";
+    }
+    FDefaultPool again;
+    ASSERT_TRUE(again.load());
+    int32 value = 0;
+    EXPECT_TRUE(again.getInt("Group", "value", &value));
     EXPECT_EQ(value, 1);
 }
 

@@ -32,7 +32,7 @@ public:
     uint32 CM_COMCALL release() override { return CmObject::release(); }
 
     // Depth TABs, the text and CR LF; nothing and true for an empty text; false at the first refused byte.
-    virtual bool writeLine(const char* text, int32 depth);
+    [[nodiscard]] virtual bool writeLine(const char* text, int32 depth);
 
     // One start tag line from a container of FXmlAttribute (in index order); false, with nothing written,
     // for a name or value the parser would not read back as given.
@@ -42,7 +42,7 @@ public:
     static bool isXmlName(const char* name, int32 longest);
     // "<!-- text -->" of the trimmed text at the depth of the open elements; nothing for an empty text.
     // False, with nothing written, for a text holding "--" (it would end or break the comment).
-    bool writeComment(const char* text);
+    [[nodiscard]] bool writeComment(const char* text);
 
     // FXmlWriterInterface.
     tresult CM_COMCALL setStream(FStreamInterface* stream) override;
@@ -51,7 +51,7 @@ public:
     // 1 when nothing is open or the name is not the innermost open element's (exact comparison).
     tresult CM_COMCALL endElement(const char* name) override;
     // The text cut at every LF; each non-empty piece escaped and written as a line of the content.
-    tresult CM_COMCALL writeText(const char* text, int32 length) override;
+    [[nodiscard]] tresult CM_COMCALL writeText(const char* text, int32 length) override;
 
     FStream* getStream() const { return stream; }
     uint32 getFlags() const { return flags; }
@@ -62,7 +62,7 @@ public:
     static FInterface* createHostInstance();
 
 private:
-    bool writeBytes(const void* bytes, int32 count);
+    [[nodiscard]] bool writeBytes(const void* bytes, int32 count);
 
     FStream* stream;
     CmStack openElements; // CmString names, innermost on top

@@ -12,7 +12,7 @@ public:
     virtual tresult CM_COMCALL startElement(const char* name, int32 count, const char** names, const char** values,
                                             bool isEmpty) = 0;
     virtual tresult CM_COMCALL endElement(const char* name) = 0;
-    virtual tresult CM_COMCALL writeText(const char* text, int32 length) = 0;
+    [[nodiscard]] virtual tresult CM_COMCALL writeText(const char* text, int32 length) = 0;
 
     static const FUID iid;
 

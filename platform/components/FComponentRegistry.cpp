@@ -759,7 +759,8 @@ int32 FComponentRegistry::scanSharedComponents()
         folder = common;
     } else {
         FPath value("ProgramFilesDir", "Software\\Microsoft\\Windows\\CurrentVersion\\", FPath::kFile);
-        FRegistry::readString(FRegistry::kLocalMachine, &value, folder);
+        // Without the value the folder stays empty: only a stored path is searched then.
+        (void)FRegistry::readString(FRegistry::kLocalMachine, &value, folder);
     }
     if (!folder.isEmpty())
         folder.append("\\Ravelmont\\Shared Components");

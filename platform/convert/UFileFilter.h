@@ -19,9 +19,9 @@ public:
     ~UFileFilter() {}
 
     // The base reads and writes nothing.
-    virtual bool readObject(CmObject* object);
+    [[nodiscard]] virtual bool readObject(CmObject* object);
     virtual bool canRead();
-    virtual bool writeObject(CmObject* object);
+    [[nodiscard]] virtual bool writeObject(CmObject* object);
     virtual bool canWrite();
     // The object's class is exactly the filter's class (a derived class does not count).
     virtual bool handlesObject(CmObject* object);

@@ -12,10 +12,10 @@ public:
     ~UTextFilter() {}
 
     // Appends the stream's text (each chunk up to its first zero byte) to a CmString's text.
-    bool readObject(CmObject* object) override;
+    [[nodiscard]] bool readObject(CmObject* object) override;
     bool canRead() override { return true; }
     // The CmString's text and one zero byte; false when a byte could not be written.
-    bool writeObject(CmObject* object) override;
+    [[nodiscard]] bool writeObject(CmObject* object) override;
     bool canWrite() override { return true; }
 
     // "Text File", "TEXT", "txt", "text/plain"; not in the file-type registry.

@@ -20,7 +20,7 @@ struct FNFolderIdentity
     uint32 indexLow = 0;
 
     // False when the folder cannot be opened.
-    bool read(const FPath* folder);
+    [[nodiscard]] bool read(const FPath* folder);
     bool operator==(const FNFolderIdentity& other) const
     {
         return volume == other.volume && indexHigh == other.indexHigh && indexLow == other.indexLow;

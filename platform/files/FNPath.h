@@ -63,7 +63,7 @@ public:
     void storeAsDefaultPath(const char* key) const;
     // Name, folder and file type from the text under the key, the path type kept; false when the key
     // holds no text.
-    bool loadDefaultPath(const char* key);
+    [[nodiscard]] bool loadDefaultPath(const char* key);
 
     void setListedSize(int32 size) { listedSize = size; }
 

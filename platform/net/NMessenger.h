@@ -147,7 +147,7 @@ private:
     void postAnnouncement(FMessage* message);
     void sendPresence(bool departure);
     bool deliver(const FUrl& url, const char* receiverName, FMessage* message);
-    bool loadKey();
+    [[nodiscard]] bool loadKey();
     void dropKey();
     void queueConnection(NStream* connection);
     void connectionDone();

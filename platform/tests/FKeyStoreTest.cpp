@@ -111,8 +111,9 @@ TEST(FKeyStore, KeysFromTheMachinesRegistry)
     FPath none("none", "Software\\OrbKeyStoreTest\\TestKeys\\", FPath::kFile);
     std::string large(4097, 'z');
     ASSERT_EQ(FRegistry::writeBinary(FRegistry::kLocalMachine, &small, bytes, 3), 3);
-    FRegistry::writeBinary(FRegistry::kLocalMachine, &big, large.data(), int64(large.size()));
-    FRegistry::writeBinary(FRegistry::kLocalMachine, &none, bytes, 0);
+    ASSERT_EQ(FRegistry::writeBinary(FRegistry::kLocalMachine, &big, large.data(), int64(large.size())),
+              int64(large.size()));
+    ASSERT_EQ(FRegistry::writeBinary(FRegistry::kLocalMachine, &none, bytes, 0), 0);
 
     FKeyStore store("TestKeys");
     EXPECT_EQ(store.loadRegistry(), 1);

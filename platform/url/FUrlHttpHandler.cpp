@@ -271,7 +271,8 @@ FUrlHttpHandler::Outcome FUrlHttpHandler::exchange(int32& redirects, int32& prox
     // Proxy credentials go to the proxy only, never to a server reached directly.
     if (proxyLoginState == 1 && useProxy) {
         CmCString proxyPassword;
-        readProxyPassword(proxyPassword);
+        // A password that is not stored or cannot be unprotected goes empty: the proxy refuses it.
+        (void)readProxyPassword(proxyPassword);
         httpBasicLine("Proxy-Authorization", proxyUser, proxyPassword, request);
         wipeSecret(proxyPassword);
     }

@@ -57,7 +57,7 @@ public:
     // protected for the current user by the system's data protection; false when that fails.
     [[nodiscard]] static bool storeProxyPassword(const char* password);
     // The stored proxy password; false (and empty) when there is none or it cannot be unprotected.
-    static bool readProxyPassword(CmCString& out);
+    [[nodiscard]] static bool readProxyPassword(CmCString& out);
 
     static bool registerProtocol();
 

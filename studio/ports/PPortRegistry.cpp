@@ -23,7 +23,11 @@ PPortRegistry::ValueNotifier valueNotifier = nullptr;
 
 bool isSystemPort(const PPort* port) { return port->hasRole("system"); }
 
-void saveSetupNow() { PPortRegistry::instance()->saveSetup(); }
+void saveSetupNow()
+{
+    if (PPortRegistry::instance()->saveSetup() == FSettingsResult::kFailed)
+        FDefaultPool::autoSaverFailed();
+}
 
 bool preInitialize()
 {
@@ -321,7 +325,7 @@ void PPortRegistry::loadSetup()
     }
 }
 
-bool PPortRegistry::saveSetup()
+FSettingsResult PPortRegistry::saveSetup()
 {
     for (int32 i = 0; i < ports.getCount(); ++i)
         if (port_registry::isSystemPort(getPort(i)))
@@ -340,10 +344,12 @@ bool PPortRegistry::saveSetup()
         root->addSubAttributes("Mappings", item);
     }
     if (root->countMembers() == 0) {
-        deleteSettingsFile(kSetupFile);
-        return true;
+        if (!settingsFileExists(kSetupFile))
+            return FSettingsResult::kNothingToDo;
+        return deleteSettingsFile(kSetupFile) ? FSettingsResult::kDone : FSettingsResult::kFailed;
     }
-    return saveAttributesToFile(kSetupFile, kSetupRoot, root, false);
+    return saveAttributesToFile(kSetupFile, kSetupRoot, root, false) ? FSettingsResult::kDone
+                                                                       : FSettingsResult::kFailed;
 }
 
 tresult CM_COMCALL PPortRegistry::queryInterface(const FUIDBytes iid, void** obj)

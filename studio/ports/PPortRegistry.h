@@ -10,6 +10,7 @@
 #include "core/CmCString.h"
 #include "core/CmObject.h"
 #include "core/containers/CmArray.h"
+#include "persistence/settings/FSettingsFile.h"
 #include "studio/ports/PPortInterface.h"
 
 class FAttributes;
@@ -102,8 +103,9 @@ public:
     // Reads "Port Setup"; a missing or unreadable file changes nothing.
     void loadSetup();
     // Stores every registered system port, then writes the records with members and the mappings to
-    // "Port Setup", or deletes the file when there is nothing to write. False when the write failed.
-    bool saveSetup();
+    // "Port Setup", or deletes the file when there is nothing to write (nothing to do without a file).
+    // Failed when the file could not be written or deleted.
+    FSettingsResult saveSetup();
     // The port's settings into the record of its port ID (made when there is none).
     void storePortSettings(PPort* port);
     // The record whose "ID" is the text, or null.

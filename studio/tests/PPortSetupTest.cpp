@@ -305,7 +305,7 @@ TEST_F(PortSetupFileTest, SystemPortsTakeTheirStoredSettingsAndStoreThemWhenThey
     EXPECT_FALSE(kept->hasMember("Hidden"));
 
     // The port comes back in the next run: the file holds what it had.
-    ASSERT_TRUE(registry->saveSetup());
+    ASSERT_EQ(FSettingsResult::kDone, registry->saveSetup());
     EXPECT_TRUE(fileExists());
     auto reread = cmNew<FAttributes>();
     ASSERT_TRUE(loadAttributesFromFile("Port Setup", "PortSetup", reread));
@@ -337,7 +337,7 @@ TEST_F(PortSetupFileTest, ARecordWhosePortIsAbsentIsWrittenAgainAndNothingToWrit
     CmCString id;
     pads->getPortID(id);
     device->removeOutput(pads);  // stored; the port is gone now
-    ASSERT_TRUE(registry->saveSetup());
+    ASSERT_EQ(FSettingsResult::kDone, registry->saveSetup());
     registry->loadSetup();
     ASSERT_NE(nullptr, registry->findSettings(id));
     EXPECT_STREQ("Drums", registry->findSettings(id)->getCString("UserName"));
@@ -361,8 +361,38 @@ TEST_F(PortSetupFileTest, ARecordWhosePortIsAbsentIsWrittenAgainAndNothingToWrit
     registry->loadSetup();
     EXPECT_EQ(0, registry->getSettingsCount());
     EXPECT_EQ(0, registry->getMappingCount());
-    ASSERT_TRUE(registry->saveSetup());
+    ASSERT_EQ(FSettingsResult::kDone, registry->saveSetup());
     EXPECT_FALSE(fileExists());
+    EXPECT_EQ(FSettingsResult::kNothingToDo, registry->saveSetup()) << "no file and nothing to write";
+}
+
+TEST_F(PortSetupFileTest, ASetupThatCannotBeWrittenOrDeletedFails)
+{
+    // Something to write, but the previous file cannot be moved aside as the backup: a folder is there.
+    SetupTestPort* pads = new SetupTestPort(device, "Pads", "system");
+    device->addOutput(pads, true);
+    pads->setUserName("Drums");
+    device->removeOutput(pads);
+    ASSERT_EQ(FSettingsResult::kDone, registry->saveSetup());
+    std::string written;
+    ASSERT_TRUE(storedfiles::readBytes(file(), written));
+    const std::string backup = userFolder + "\\Port Setup_old.xml";
+    ASSERT_TRUE(CreateDirectoryA(backup.c_str(), nullptr));
+    EXPECT_EQ(FSettingsResult::kFailed, registry->saveSetup());
+    std::string kept;
+    ASSERT_TRUE(storedfiles::readBytes(file(), kept));
+    EXPECT_EQ(written, kept) << "the previous file stays";
+    RemoveDirectoryA(backup.c_str());
+
+    // Nothing to write, but what stands at the file's place is a folder that cannot be deleted as a file.
+    auto empty = cmNew<FAttributes>();
+    ASSERT_TRUE(saveAttributesToFile("Port Setup", "PortSetup", empty, false));
+    registry->loadSetup();
+    ASSERT_EQ(0, registry->getSettingsCount());
+    ASSERT_TRUE(DeleteFileA(file().c_str()));
+    ASSERT_TRUE(CreateDirectoryA(file().c_str(), nullptr));
+    EXPECT_EQ(FSettingsResult::kFailed, registry->saveSetup());
+    RemoveDirectoryA(file().c_str());
 }
 
 struct DeliveryShared {
@@ -463,7 +493,8 @@ TEST_F(PortSetupFileTest, MutatedFilesAreReadAsFarAsTheyGoAndNeverWrittenOver)
     stored.file = "Port Setup.xml";
     stored.readable = [](const std::string& path) { return storedfiles::readsAsSettings(path, "PortSetup"); };
     stored.read = [this] { registry->loadSetup(); };
-    stored.write = [this] { registry->saveSetup(); };
+    // The run judges the file on disk, not the answer.
+    stored.write = [this] { (void)registry->saveSetup(); };
     stored.tellsUnreadable = true;
     storedfiles::runMutations(stored, good, 7103u, 80, {"PPortIDMapping", "PDevice", "CmString", "FAttributes"});
 }

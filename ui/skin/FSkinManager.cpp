@@ -354,7 +354,7 @@ int32 FSkinManager::handleMessage(FMessage& message)
         // Only the packs of the program's own skins folder are loaded this way.
         if (object && object->isTypeOf("FPath") && containsPack(*static_cast<FPath*>(object)))
             if (UApplication* application = UApplication::getInstance())
-                application->loadSkin(*static_cast<FPath*>(object), true);
+                (void)application->loadSkin(*static_cast<FPath*>(object), true); // tells its own failure
         return 1;
     }
     return CmObject::handleMessage(message);

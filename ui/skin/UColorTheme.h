@@ -73,7 +73,7 @@ public:
     // state that cannot be read leaves the items as they are and is kept: saveState then leaves it alone.
     void loadState(FDefaultPool* pool = nullptr);
     // Stores the state; false, storing nothing, while the stored state is one that could not be read.
-    bool saveState(FDefaultPool* pool = nullptr);
+    [[nodiscard]] bool saveState(FDefaultPool* pool = nullptr);
     bool isStoredStateUnreadable() const { return storedUnreadable; }
     // The preset list "<name>ColorTheme", a list of the preset pool kept in a file of its own.
     FPresetList* getPresetList() const;

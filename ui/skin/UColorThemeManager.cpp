@@ -119,8 +119,11 @@ void UColorThemeManager::releaseInstance()
 
 void UColorThemeManager::saveCurrentTheme()
 {
-    if (UColorThemeManager* manager = getInstance())
-        manager->getCurrentTheme()->saveState();
+    // A stored state that could not be read is left alone (and was told): nothing to save then.
+    UColorThemeManager* manager = getInstance();
+    UColorTheme* theme = manager ? manager->getCurrentTheme() : nullptr;
+    if (theme && !theme->isStoredStateUnreadable() && !theme->saveState())
+        FDefaultPool::autoSaverFailed();
 }
 
 UColorTheme* UColorThemeManager::findTheme(const char* name, bool create)
@@ -148,8 +151,9 @@ UColorTheme* UColorThemeManager::getCurrentTheme()
 
 void UColorThemeManager::selectTheme(const char* name)
 {
+    // Into the open settings store, which takes it; a state that could not be read stays as it is.
     if (currentTheme)
-        currentTheme->saveState();
+        (void)currentTheme->saveState();
     if (UDesktop* desktop = UDesktop::getInstance())
         if (UWindow* editor = desktop->findWindowForModel(kEditorClass, nullptr))
             editor->close();

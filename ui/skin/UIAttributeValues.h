@@ -70,8 +70,8 @@ void setColor(FXmlAttributeList& list, const char* name, const UColor& color);
 void appendValue(FXmlAttributeList& list, const char* name, const char* text, char separator);
 
 // The compiled form of a colour: its three 16-bit components.
-bool readColor(FStream& stream, UColor& color);
-bool writeColor(FStream& stream, const UColor& color);
+[[nodiscard]] bool readColor(FStream& stream, UColor& color);
+[[nodiscard]] bool writeColor(FStream& stream, const UColor& color);
 
 // The word tables of the element model.
 extern const UIWordRow kJustWords[];

@@ -73,26 +73,26 @@ FNPath* compiledSkinPath(const FPath& skinPath);
 UIDescription* loadCompiledSkin(const FPath& skinPath, bool headerOnly);
 // Writes the cache file beside itself and puts it in place once it is whole; false when the folder is
 // missing or a write failed (an older cache file then stays).
-bool saveCompiledSkin(UIDescription* description, const FPath& skinPath);
+[[nodiscard]] bool saveCompiledSkin(UIDescription* description, const FPath& skinPath);
 
 UIDescription* readCompiledSkin(CompiledSkinStream& context, bool headerOnly);
 // False when the stream refused a write.
-bool writeCompiledSkin(CompiledSkinStream& context, UIDescription* description);
+[[nodiscard]] bool writeCompiledSkin(CompiledSkinStream& context, UIDescription* description);
 UIElement* readCompiledNode(CompiledSkinStream& context);
-bool writeCompiledNode(CompiledSkinStream& context, UIElement* element);
+[[nodiscard]] bool writeCompiledNode(CompiledSkinStream& context, UIElement* element);
 // The included file exists and was written after the cache file.
 bool isIncludeNewer(CompiledSkinStream& context, const char* includeName);
 
 // The pixel record of a bitmap: width, height, depth, size, packed flag, data. Null for a record whose
 // numbers do not describe a bitmap or whose data does not fit it; packed data is unpacked (by the given
 // engine, else the registry's first general one) no further than the pixels reach.
-bool writeBitmapRecord(FStream* stream, UDIBitmap* bitmap, float quality);
+[[nodiscard]] bool writeBitmapRecord(FStream* stream, UDIBitmap* bitmap, float quality);
 UDIBitmap* readBitmapRecord(FStream* stream, FCompressionEngine* engine = nullptr);
 
 // Field records: colour (three 16-bit channels), point (x, y), rectangle (left, top, right, bottom).
-bool writeColorRecord(FStream& stream, const UColor& color);
-bool readColorRecord(FStream& stream, UColor& color);
-bool writePointRecord(FStream& stream, const UPoint& point);
-bool readPointRecord(FStream& stream, UPoint& point);
-bool writeRectRecord(FStream& stream, const URect& rect);
-bool readRectRecord(FStream& stream, URect& rect);
+[[nodiscard]] bool writeColorRecord(FStream& stream, const UColor& color);
+[[nodiscard]] bool readColorRecord(FStream& stream, UColor& color);
+[[nodiscard]] bool writePointRecord(FStream& stream, const UPoint& point);
+[[nodiscard]] bool readPointRecord(FStream& stream, UPoint& point);
+[[nodiscard]] bool writeRectRecord(FStream& stream, const URect& rect);
+[[nodiscard]] bool readRectRecord(FStream& stream, URect& rect);

@@ -182,8 +182,9 @@ void UIDescription::loadTranslations()
             continue;
         std::vector<char> text(size_t(size) + 1, 0);
         int64 read = stream->read(text.data(), size);
+        // A translation that does not read leaves the skin's texts as they stand.
         if (read > 0)
-            CmTranslation::loadText(text.data(), int32(read), true);
+            (void)CmTranslation::loadText(text.data(), int32(read), true);
         fileSystem->closeStream(stream);
     }
 }

@@ -177,12 +177,12 @@ public:
     // The description as skin.xml text: the root's sections in order as top-level elements, the templates
     // section's templates each at the top level, each top-level element followed by an empty line. False
     // when the stream refused a write, or when a value or a depth would not read back.
-    bool writeXml(FStream* stream, WriteProgress* progress = nullptr);
+    [[nodiscard]] bool writeXml(FStream* stream, WriteProgress* progress = nullptr);
     // One element with its attributes, text and children.
-    static bool writeElementXml(FXmlWriter& writer, UIElement* element, int32 depth = 0);
+    [[nodiscard]] static bool writeElementXml(FXmlWriter& writer, UIElement* element, int32 depth = 0);
     // Writes the text beside the file and replaces the file with it once it was written whole and reads
     // back; false leaves the file as it was.
-    bool saveAs(const FPath& path, WriteProgress* progress = nullptr);
+    [[nodiscard]] bool saveAs(const FPath& path, WriteProgress* progress = nullptr);
 
     // The tag table: 93 rows, exact and case-sensitive tags.
     static const UITagRow* getTagTable();

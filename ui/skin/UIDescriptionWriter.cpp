@@ -3,6 +3,7 @@
 #include "ui/skin/UIDescription.h"
 
 #include "core/CmBuffer.h"
+#include "core/CmCString.h"
 #include "core/CmRef.h"
 #include "core/CmTranslation.h"
 #include "persistence/archive/FFileReplacement.h"
@@ -126,8 +127,8 @@ bool UIDescription::writeElementXml(FXmlWriter& writer, UIElement* element, int3
         return false;
     if (element->getType() == UICommentElement::kType) {
         // A comment that cannot be written as one (it holds "--") is left out.
-        writer.writeComment(element->getName().text());
-        return true;
+        const CmCString comment(element->getName());
+        return comment.find("--") >= 0 || writer.writeComment(comment.text());
     }
     const int32 type = element->getType();
     if (type <= 0 || type >= kTagCount)

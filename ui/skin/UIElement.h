@@ -32,8 +32,8 @@ private:
 #define UI_ELEMENT_STORED                                                                                    \
     void readAttributes(const FXmlAttributeList& attributes) override;                                      \
     void writeAttributes(FXmlAttributeList& attributes) const override;                                     \
-    bool readBinary(FStream& stream) override;                                                              \
-    bool writeBinary(FStream& stream) const override;
+    [[nodiscard]] bool readBinary(FStream& stream) override;                                                \
+    [[nodiscard]] bool writeBinary(FStream& stream) const override;
 
 class UIElement
 {
@@ -57,8 +57,8 @@ public:
     // The parent's description; the root answers its owner.
     virtual UIDescription* getDescription() const;
     // The compiled form: the name, then the data text.
-    virtual bool readBinary(FStream& stream);
-    virtual bool writeBinary(FStream& stream) const;
+    [[nodiscard]] virtual bool readBinary(FStream& stream);
+    [[nodiscard]] virtual bool writeBinary(FStream& stream) const;
     virtual UIElement* newInstance() const;
     // The element alone as one empty tag with the attributes it writes that are not empty, unescaped.
     void toXmlTag(CmCString& out) const;

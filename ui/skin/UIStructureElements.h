@@ -101,8 +101,8 @@ public:
     UIScriptElement() : compiled(nullptr) {}
     ~UIScriptElement();
     void readAttributes(const FXmlAttributeList& attributes) override;
-    bool readBinary(FStream& stream) override;
-    bool writeBinary(FStream& stream) const override;
+    [[nodiscard]] bool readBinary(FStream& stream) override;
+    [[nodiscard]] bool writeBinary(FStream& stream) const override;
     void setText(const char* text) override;
     const char* getText() const override;
     // Appends `length` characters (the reader's character data).

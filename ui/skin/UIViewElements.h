@@ -65,8 +65,8 @@ public:
     void resolve() override;
     // Name, data, x, y, width, height, attach, title, tip, cursor, the size expression and whether it is
     // still pending, and the focus rule.
-    bool readBinary(FStream& stream) override;
-    bool writeBinary(FStream& stream) const override;
+    [[nodiscard]] bool readBinary(FStream& stream) override;
+    [[nodiscard]] bool writeBinary(FStream& stream) const override;
 
     // The nearest enclosing template; a template answers itself.
     virtual UIElement* getTemplate();

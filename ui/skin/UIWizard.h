@@ -56,7 +56,7 @@ public:
     // the description as it was, with the reader's texts (or "Invalid Skin File!") in the error texts.
     // Where the compiled-skin folder exists, a current compiled copy is taken instead of the text, and a
     // skin read from its text is compiled.
-    bool loadSkin(const FPath& skinPath);
+    [[nodiscard]] bool loadSkin(const FPath& skinPath);
     // The "Compiled Skins" folder of the skin's compiled copies exists.
     static bool hasCompiledSkinFolder(const FPath& skinPath);
     // One description file alone (its includes not followed), unpacked when packed: a new description
@@ -77,13 +77,14 @@ public:
     UIDescription* parseDescription(FFileSystem* fileSystem, const FPath& file, int32 depth);
     // A description stored as a data resource of a module: merged into the description (or becoming it
     // without preparation) when asked to merge, else replacing it through setDescription.
-    bool loadDescriptionResource(UResourceRef& resource, bool merge);
+    [[nodiscard]] bool loadDescriptionResource(UResourceRef& resource, bool merge);
     // A resource archive stored as a data resource of a module: its "skin.xml" replaces the description.
-    bool loadSkinPackageResource(UResourceRef& resource);
+    [[nodiscard]] bool loadSkinPackageResource(UResourceRef& resource);
     // Reads the description's file again; on success the new description replaces the old one and the
     // listeners hear of it. False for a description that did not come from a file or that fails to read.
-    bool reloadDescription();
-    // "ReloadDescription" reloads and is handled whatever the reload gave.
+    [[nodiscard]] bool reloadDescription();
+    // "ReloadDescription" reloads and is handled whatever the reload gave; a file that no longer reads is
+    // told by the validation alert.
     int32 handleMessage(FMessage& message) override;
     // The alert "Skin validation failed: " with the error text and, on the next line, the context text.
     void showValidationError();
@@ -127,7 +128,7 @@ public:
     // Reads a description text (built-in templates) and merges it into the description, or makes it the
     // description when there is none (running its "onLoad" script, without the rest of setDescription's
     // preparation). A text the reader refuses changes nothing: false.
-    bool loadDescriptionText(const char* text);
+    [[nodiscard]] bool loadDescriptionText(const char* text);
 
     //--- Building views from the description's templates
     // The root view of the named template, or null without description or template. A new root view

@@ -123,7 +123,8 @@ tresult UIWizardHost::loadSkinResource(HINSTANCE__* module, const char* name, bo
 
 tresult UIWizardHost::loadDescriptionText(const char* text)
 {
-    wizard->loadDescriptionText(text);
+    // Answered 0 whatever the read gave: a text the reader refuses changes nothing.
+    (void)wizard->loadDescriptionText(text);
     return kResultOk;
 }
 

@@ -35,9 +35,9 @@ public:
     UIWizard* getWizard() const { return wizard; }
     int32 countWindows() const { return windows.getCount(); }
 
-    tresult loadSkin(FInterface* path);
-    tresult loadSkinResource(HINSTANCE__* module, const char* name, bool package);
-    tresult loadDescriptionText(const char* text);
+    [[nodiscard]] tresult loadSkin(FInterface* path);
+    [[nodiscard]] tresult loadSkinResource(HINSTANCE__* module, const char* name, bool package);
+    [[nodiscard]] tresult loadDescriptionText(const char* text);
     tresult runDialog(const char* templateName, FInterface* controller);
     tresult openWindow(const char* templateName, FInterface* controller, int32 state, void** out);
     tresult createView(const char* templateName, FInterface* controller, void** out);

@@ -16,12 +16,12 @@ public:
     static const FUID iid2;
 
     // 0, 1 on failure (the validation alert shown), or kInvalidArgument when the interface is no path.
-    virtual tresult CM_COMCALL loadSkin(FInterface* path) = 0;
+    [[nodiscard]] virtual tresult CM_COMCALL loadSkin(FInterface* path) = 0;
     // A description, or a resource archive holding "skin.xml", stored as a data resource of the module.
-    virtual tresult CM_COMCALL loadSkinResource(HINSTANCE__* module, const char* name) = 0;
-    virtual tresult CM_COMCALL loadSkinPackageResource(HINSTANCE__* module, const char* name) = 0;
+    [[nodiscard]] virtual tresult CM_COMCALL loadSkinResource(HINSTANCE__* module, const char* name) = 0;
+    [[nodiscard]] virtual tresult CM_COMCALL loadSkinPackageResource(HINSTANCE__* module, const char* name) = 0;
     // Merged into the host's description (or becoming it); always 0.
-    virtual tresult CM_COMCALL loadDescriptionText(const char* text) = 0;
+    [[nodiscard]] virtual tresult CM_COMCALL loadDescriptionText(const char* text) = 0;
     // The template as a modal standard dialog: 0 when it was confirmed.
     virtual tresult CM_COMCALL runDialog(const char* templateName, FInterface* controller) = 0;
     // The template's view in a document window or a panel; out (when given) its window's services.

@@ -94,8 +94,9 @@ bool UIWizard::loadSkin(const FPath& skinPath)
     if (!read)
         return false;
     setDescription(read.get());
+    // The compiled copy only speeds later loads: one not written leaves the text to be read again.
     if (cached)
-        saveCompiledSkin(read.get(), skinPath);
+        (void)saveCompiledSkin(read.get(), skinPath);
     return true;
 }
 
@@ -254,7 +255,10 @@ bool UIWizard::reloadDescription()
 int32 UIWizard::handleMessage(FMessage& message)
 {
     if (message.isNamed("ReloadDescription")) {
-        reloadDescription();
+        // A description from a file that no longer reads stays; the person learns why.
+        const bool fromFile = description && description->getFileSystem();
+        if (!reloadDescription() && fromFile)
+            showValidationError();
         return 1;
     }
     return 0;

@@ -41,9 +41,9 @@ public:
     virtual int32 getTag() const;
     virtual void setTag(int32 value);
     virtual int32 getRefCount() const;
-    virtual bool writeTo(IoStream& stream);
-    virtual bool readFromAndSkip(IoStream& stream);
-    virtual bool readFrom(IoStream& stream);
+    [[nodiscard]] virtual bool writeTo(IoStream& stream);
+    [[nodiscard]] virtual bool readFromAndSkip(IoStream& stream);
+    [[nodiscard]] virtual bool readFrom(IoStream& stream);
     virtual int32 classify(const char* text) const;
     virtual bool isUrl() const;
     virtual bool getProtocol(char* destination, int32 size) const;

@@ -35,7 +35,7 @@ public:
     // Each answers the pointer past the stored text and its NUL, or null on error.
     char* readName(char* destination, char* destinationEnd);
     // Stores one character or one character/entity reference and advances the destination.
-    bool readToken(char*& destination);
+    [[nodiscard]] bool readToken(char*& destination);
 
     // Short description of the error that stopped the reader, or null.
     const char* getError() const { return error; }
@@ -57,13 +57,13 @@ private:
     bool parseLevel(const char* expected);
     // The steps of one level. A comment or processing instruction: skips the `opening` characters, stores
     // the text up to `closing` and skips that too; the error texts say what went wrong.
-    bool readDelimited(int32 opening, const char* closing, char* buffer, char* bufferEnd, const char* notClosed,
-                       const char* tooLong);
+    [[nodiscard]] bool readDelimited(int32 opening, const char* closing, char* buffer, char* bufferEnd,
+                                     const char* notClosed, const char* tooLong);
     // "</name>" of the expected element.
-    bool readEndTag(const char* expected, char* buffer, char* bufferEnd);
+    [[nodiscard]] bool readEndTag(const char* expected, char* buffer, char* bufferEnd);
     // The name (at the buffer's start) and the attributes of a start tag, and whether it is empty ("/>").
-    bool readStartTag(char* buffer, char* bufferEnd, const char** names, const char** values, int32& count,
-                      bool& empty);
+    [[nodiscard]] bool readStartTag(char* buffer, char* bufferEnd, const char** names, const char** values,
+                                    int32& count, bool& empty);
     int32 peek(int32 ahead) const;
     void moveTo(const char* where);
     bool atCDataEnd() const;

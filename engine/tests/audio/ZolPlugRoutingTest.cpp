@@ -132,4 +132,24 @@ TEST_F(ZolPlugRoutingTest, StoredPerPluginAndDriver)
     routing->release();
 }
 
+// A store that takes no value, as a closed settings store.
+class RefusingSettings : public MemorySettings
+{
+public:
+    bool setInt(const char*, const char*, int32) override { return false; }
+};
+
+TEST_F(ZolPlugRoutingTest, ASaveTheStoreRefusesFails)
+{
+    ZolPlug* plug = load("outputs=2");
+    ASSERT_NE(nullptr, plug);
+    ZolPlugRouting* routing = new ZolPlugRouting(plug);
+    RefusingSettings refusing;
+    OrbeluneSettings::setInstance(&refusing);
+    EXPECT_FALSE(routing->save("Some Driver"));
+    OrbeluneSettings::setInstance(&settings);
+    EXPECT_TRUE(routing->save("Some Driver"));
+    routing->release();
+}
+
 } // namespace

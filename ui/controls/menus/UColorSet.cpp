@@ -277,19 +277,20 @@ bool UColorSet::save(FArchive& archive)
     FStream* stream = archive.getStream();
     if (!stream)
         return true;
-    nameOfSet.writeTo(*stream);
+    // A typed write that comes short shows in the archive's status.
+    bool written = nameOfSet.writeTo(*stream);
     stream->writeUInt32(uint32(colors.size()));
     for (size_t i = 0; i < colors.size(); ++i) {
-        names[i].writeTo(*stream);
+        written = names[i].writeTo(*stream) && written;
         stream->writeUInt32(colors[i]);
     }
     stream->writeUInt32(uint32(defaultColors.size()));
     for (size_t i = 0; i < defaultColors.size(); ++i) {
-        defaultNames[i].writeTo(*stream);
+        written = defaultNames[i].writeTo(*stream) && written;
         stream->writeUInt32(defaultColors[i]);
     }
     stream->writeBool((flags & kFixedSize) != 0);
-    return true;
+    return written && archive.getStatus() == kArchiveOk;
 }
 
 bool UColorSet::load(FArchive& archive)

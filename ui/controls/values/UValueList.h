@@ -99,7 +99,7 @@ public:
     // Stops at the first value whose key is missing (false).
     bool restoreFromDefaults(FDefaults& group);
     bool storeValue(const char* name, FDefaults& group, const char* key);
-    bool storeToDefaults(FDefaults& group);
+    [[nodiscard]] bool storeToDefaults(FDefaults& group);
     bool restoreFromAttributes(FAttributes& attributes);
     bool storeToAttributes(FAttributes& attributes);
 

@@ -16,10 +16,11 @@ public:
 
     // Top-down files (negative height) are stored bottom-up like the others. A 32-bit file whose alpha
     // bytes are all 0 is opaque; others are premultiplied. A short file fails with the rows read so far.
-    bool read(UDIBitmap* target, FStream* input, int32 options, FAttributeSet* info, int32 reserved) override;
+    [[nodiscard]] bool read(UDIBitmap* target, FStream* input, int32 options, FAttributeSet* info,
+                            int32 reserved) override;
     bool canWrite() override { return true; }
     // Depths up to 24 as they are; 32-bit pictures as 24 bits with their colours divided back by alpha.
-    bool write(UDIBitmap* source, FStream* output, int32 options) override;
+    [[nodiscard]] bool write(UDIBitmap* source, FStream* output, int32 options) override;
 };
 
 // The "Bitmap File" type ("BMP", extension "bmp", MIME "image/bitmap").

@@ -20,9 +20,10 @@ public:
 
     // Reads the image into the target. Option kFormatOnly: the pixels are not read. With an info holder
     // the image's UGraphicFormat is stored into it under UGraphicFormat::infoKey().
-    virtual bool read(UDIBitmap* target, FStream* input, int32 options, FAttributeSet* info, int32 reserved) = 0;
+    [[nodiscard]] virtual bool read(UDIBitmap* target, FStream* input, int32 options, FAttributeSet* info,
+                                    int32 reserved) = 0;
     virtual bool canWrite() { return false; }
-    virtual bool write(UDIBitmap*, FStream*, int32) { return false; }
+    [[nodiscard]] virtual bool write(UDIBitmap*, FStream*, int32) { return false; }
     // A new view with writing options (the caller's reference), or null.
     virtual UView* getOptionsView() { return nullptr; }
     // The text of the last failure; empty when none.

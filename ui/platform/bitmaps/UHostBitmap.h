@@ -27,7 +27,7 @@ public:
     static const FUID iid;
     // The path's full text (its fourth operation, at most 1,024 bytes) is loaded as a DIB bitmap: 0
     // when it has pixels (it replaces the held one), 1 otherwise; 0x80070057 for a null source.
-    virtual tresult CM_COMCALL load(FPathInterface* source, int32 options) = 0;
+    [[nodiscard]] virtual tresult CM_COMCALL load(FPathInterface* source, int32 options) = 0;
     // Not implemented: 0x80004001.
     virtual tresult CM_COMCALL reserved() = 0;
     virtual tresult CM_COMCALL getInfo(UHostBitmapInfo* out) = 0;
@@ -60,7 +60,7 @@ private:
     {
     public:
         using FInterfacePart::FInterfacePart;
-        tresult CM_COMCALL load(FPathInterface* source, int32 options) override;
+        [[nodiscard]] tresult CM_COMCALL load(FPathInterface* source, int32 options) override;
         tresult CM_COMCALL reserved() override { return kNotImplemented; }
         tresult CM_COMCALL getInfo(UHostBitmapInfo* out) override;
         void* CM_COMCALL getRowAddress(int32 y) override;

@@ -96,7 +96,8 @@ bool UBitmapResource::draw(UPhysicalDrawDevice* device, const URect& source, con
     return true;
 }
 
-UBitmapFile::UBitmapFile(FPath* file) { load(file); }
+// A file that does not load leaves the bitmap without picture and of size 0, as its users check.
+UBitmapFile::UBitmapFile(FPath* file) { (void)load(file); }
 
 bool UBitmapFile::load(FPath* file)
 {

@@ -48,7 +48,7 @@ public:
     // The picture as loaded; none is made.
     HBITMAP__* getHandle() override { return handle; }
     // Releases the picture, then loads the file; true when a picture exists.
-    bool load(FPath* file);
+    [[nodiscard]] bool load(FPath* file);
 
 private:
     UBitmapFile& operator=(const UBitmapFile&) = delete;

@@ -407,7 +407,8 @@ void UController::saveFramePlacement()
     words[4] = r.bottom - r.top;
     CmCString key = CmCString("Software\\") + getVendorName() + "\\" + getApplicationName() + "\\";
     FPath path("Framewindow", key.text(), FPath::kFile);
-    FRegistry::writeBinary(FRegistry::kCurrentUser, &path, words, sizeof words);
+    // The frame's place is a convenience: without it the next start places the frame anew.
+    (void)FRegistry::writeBinary(FRegistry::kCurrentUser, &path, words, sizeof words);
 }
 
 void UController::showFrameWindow()

@@ -40,7 +40,7 @@ public:
     void detachView() override;
     // The window position is restored and stored with the state.
     void restoreState(FDefaultPool* pool = nullptr) override;
-    bool storeState(FDefaultPool* pool = nullptr) override;
+    [[nodiscard]] bool storeState(FDefaultPool* pool = nullptr) override;
     // Without groups the items in one row or column, built with the handler part; each item learns its
     // view. With groups nested group views (the top group's in the custom view), and the shown floating
     // items in their windows.

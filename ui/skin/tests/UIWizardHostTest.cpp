@@ -181,7 +181,7 @@ public:
 TEST_F(UIWizardHostTest, TheWindowsItOpensAreForgottenWhenClosedAndClosedWithTheHost)
 {
     UIWizardInterface* host = makeHost(UIWizardInterface::iid);
-    host->loadDescriptionText(uiHostSkin("panel").c_str());
+    ASSERT_EQ(host->loadDescriptionText(uiHostSkin("panel").c_str()), 0);
     void* first = nullptr;
     ASSERT_EQ(host->openPanelWindow("panel", nullptr, &first), 0);
     ASSERT_NE(first, nullptr);

@@ -227,12 +227,16 @@ TEST_F(UIWizardLoadingTest, ReloadDescriptionReadsTheFileAgainAndTellsTheListene
     EXPECT_EQ(uiTemplateNames(wizard->peekDescription()), "after");
     EXPECT_EQ(listener.told, 1);
 
-    // A file that no longer reads keeps the description; the message is still handled.
+    EXPECT_TRUE(uiAlerts().empty());
+
+    // A file that no longer reads keeps the description and is told; the message is still handled.
     folder.write("skin.xml", "<skin><templates>");
     UIDescription* before = wizard->peekDescription();
     EXPECT_EQ(wizard->handleMessage(reload), 1);
     EXPECT_EQ(wizard->peekDescription(), before);
     EXPECT_EQ(listener.told, 1);
+    ASSERT_EQ(uiAlerts().size(), 1u);
+    EXPECT_EQ(uiAlerts()[0].rfind("Skin validation failed: ", 0), 0u) << uiAlerts()[0];
     FMessage other("Other");
     EXPECT_EQ(wizard->handleMessage(other), 0);
 

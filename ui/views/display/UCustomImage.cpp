@@ -168,7 +168,7 @@ bool UCustomImage::attached(UView* parent)
     }
     if (FDefaultPool* pool = FDefaultPool::instance())
         if (CmObject* stored = pool->getObject(name.text(), kPathKey, "FNPath", 0))
-            loadPicture(static_cast<FNPath*>(stored));
+            (void)loadPicture(static_cast<FNPath*>(stored)); // a picture that does not load: none shows
     return result;
 }
 

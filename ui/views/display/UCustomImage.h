@@ -49,7 +49,7 @@ public:
     // type; one reference for the caller, null otherwise.
     static FNPath* acceptedPath(UDragPack* pack);
     // Reads the picture; false (nothing changed) when the file gives no image.
-    bool loadPicture(FNPath* path);
+    [[nodiscard]] bool loadPicture(FNPath* path);
 
     const CmCString& getName() const { return name; }
     FNPath* getPicturePath() const { return picturePath.get(); }

@@ -16,7 +16,7 @@ public:
     // changed) for an empty name or when no attributes are stored there.
     static bool apply(UColumnList* list, const char* name);
     // Stores the list's setup under the name, replacing an older one. False for an empty name or no list.
-    static bool store(UColumnList* list, const char* name);
+    [[nodiscard]] static bool store(UColumnList* list, const char* name);
 
 private:
     UColumnSetup() = delete;

@@ -67,7 +67,9 @@ UColumnView::UColumnView(const UColumnView& other)
 
 UColumnView::~UColumnView()
 {
-    UColumnSetup::store(columns, setupName.text());
+    // Into the settings store, kept in memory until its file is written: a view without a setup name keeps
+    // nothing, and the store refuses only once it is closed at the program's end.
+    (void)UColumnSetup::store(columns, setupName.text());
     if (columns) {
         columns->removeDependent(this);
         columns->decRef();

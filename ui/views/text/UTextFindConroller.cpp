@@ -110,8 +110,9 @@ UWindow* UTextFindConroller::openDialog(UDesktop* desktop, const char* templateN
     if (!templateName) {
         templateName = kFindTemplate;
         UIDescription* description = wizard->peekDescription();
-        if (!description || !description->findTemplate(kFindTemplate))
-            wizard->loadDescriptionText(kFindTemplateText);
+        const bool known = description && description->findTemplate(kFindTemplate);
+        if (!known && !wizard->loadDescriptionText(kFindTemplateText))
+            return nullptr;
     }
     CmRef<UView> view = CmRef<UView>::adopt(wizard->createView(templateName, this, nullptr));
     if (!view || !view->isTypeOf("UBaseView"))

@@ -3,6 +3,7 @@
 #include "core/FDependencies.h"
 #include "persistence/attributes/FAttributes.h"
 #include "persistence/streams/FMemoryStream.h"
+#include "persistence/tests/StreamTestSupport.h"
 #include "ui/controls/menus/UColorSet.h"
 #include "ui/controls/tests/ValueTestSupport.h"
 #include "ui/platform/drawing/UColor.h"
@@ -189,6 +190,27 @@ TEST(UColorSetTest, BinaryFormReadsBack)
     EXPECT_NE(0, loaded->getFlags() & UColorSet::kFixedSize);
     loaded->resetToDefaults();
     EXPECT_EQ(3, loaded->countColors());
+}
+
+TEST(UColorSetTest, ASaveThatDoesNotReachTheStreamWholeFails)
+{
+    CmRef<UColorSet> set = makeSet("palette", 2);
+    set->storeAsDefaults();
+    CmRef<FMemoryStream> whole = CmRef<FMemoryStream>::adopt(new FMemoryStream());
+    {
+        TestArchive writer(whole, true);
+        ASSERT_TRUE(set->save(writer));
+    }
+    const int64 size = whole->tell();
+    // Cut in the name, in a colour's name, and at the last byte (the fixed-size flag).
+    for (int64 room : {int64(2), int64(4 + 8 + 4 + 2), size - 1}) {
+        streamtest::LimitedStream stream(room);
+        TestArchive writer(&stream, true);
+        EXPECT_FALSE(set->save(writer)) << room << " of " << size;
+    }
+    streamtest::LimitedStream enough(size);
+    TestArchive writer(&enough, true);
+    EXPECT_TRUE(set->save(writer));
 }
 
 TEST(UColorSetTest, ACountBeyondTheStoredBytesReadsOnlyWhatIsThere)

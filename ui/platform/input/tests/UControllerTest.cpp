@@ -235,7 +235,8 @@ TEST(UControllerPlacement, StoredPlacementOffTheScreenOpensAtTheOrigin)
     {
         FPath bad = placementPath(name);
         int32 shorter[4] = {0, 5, 5, 100};
-        FRegistry::writeBinary(FRegistry::kCurrentUser, &bad, shorter, sizeof shorter);
+        ASSERT_EQ(FRegistry::writeBinary(FRegistry::kCurrentUser, &bad, shorter, sizeof shorter),
+                  int64(sizeof shorter));
         TestApplication app(UController::kHiddenFrame, name);
         RECT r;
         GetWindowRect(UController::getInstance()->getFrameWindow(), &r);

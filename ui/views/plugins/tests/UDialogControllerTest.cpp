@@ -41,7 +41,8 @@ public:
         char temp[MAX_PATH] = {};
         GetTempPathA(MAX_PATH, temp);
         const std::string folder = std::string(temp) + "no-help-" + std::to_string(GetCurrentProcessId());
-        UOnlineHelp::loadHelpMap(FNPath(folder.c_str(), FPath::kFolder)); // no map, but the help exists
+        // No map (so the load fails), but the help exists.
+        EXPECT_FALSE(UOnlineHelp::loadHelpMap(FNPath(folder.c_str(), FPath::kFolder)));
     }
     ~OnlineHelpScope()
     {
