@@ -15,6 +15,7 @@
 #include "edit/trees/GTreeEntry.h"
 #include "edit/trees/GTreeIterator.h"
 #include "persistence/attributes/FAttributes.h"
+#include "platform/UAlert.h"
 #include "ui/platform/dialogs/UCommonDialog.h"
 #include "ui/views/tables/UStringList.h"
 
@@ -59,6 +60,11 @@ void GCommandEditController::refreshAlternateSetList()
         setList->appendString(sets->getName(i).text());
 }
 
+namespace key_command_sets {
+const UTranslatableText kNotStored = {"The key command set \"%s\" could not be stored."};
+const UTranslatableText kNotLoaded = {"The key command set \"%s\" could not be loaded."};
+} // namespace key_command_sets
+
 bool GCommandEditController::storeAlternateSet()
 {
     CmCString name;
@@ -66,8 +72,12 @@ bool GCommandEditController::storeAlternateSet()
                                 getWizard()))
         return false;
     auto attributes = CmRef<FAttributes>::adopt(new FAttributes());
-    if (!collectKeyCommands(*attributes) || !sets->storeSet(name.text(), *attributes))
+    if (!collectKeyCommands(*attributes) || !sets->storeSet(name.text(), *attributes)) {
+        CmCString text;
+        text.format(key_command_sets::kNotStored.getText(), name.text());
+        UAlert::show(text.text());
         return false;
+    }
     refreshAlternateSetList();
     return true;
 }
@@ -86,8 +96,14 @@ bool GCommandEditController::deleteAlternateSet()
 bool GCommandEditController::loadAlternateSet()
 {
     const int32 row = setList ? setList->getSelectedIndex() : -1;
-    if (row < 0 || !manager || !sets->loadSet(row, *manager))
+    if (row < 0 || !manager)
         return false;
+    if (!sets->loadSet(row, *manager)) {
+        CmCString text;
+        text.format(key_command_sets::kNotLoaded.getText(), sets->getName(row).text());
+        UAlert::show(text.text());
+        return false;
+    }
     refresh(true);
     return true;
 }

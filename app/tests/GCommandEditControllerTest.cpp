@@ -24,9 +24,11 @@
 #include "platform/files/FNFileSystem.h"
 #include "platform/files/FNPath.h"
 #include "ui/controls/handlers/UControl.h"
+#include "ui/controls/menus/UComboBox.h"
 #include "ui/controls/text/UTextEdit.h"
 #include "ui/controls/values/UStringValue.h"
 #include "ui/controls/values/UValue.h"
+#include "ui/platform/dialogs/UCommonDialog.h"
 #include "ui/platform/dialogs/UModalDialog.h"
 #include "ui/platform/input/UController.h"
 #include "ui/platform/windows/UWindow.h"
@@ -39,7 +41,11 @@
 
 #include <gtest/gtest.h>
 
+#include <windows.h>
+
+
 #include <algorithm>
+#include <fstream>
 #include <string>
 #include <vector>
 
@@ -530,6 +536,49 @@ TEST_F(SkinKeyEditor, StoringWithTheStoreColumnTakesOnlyTheMarkedCommands)
     EXPECT_EQ((std::vector<std::string>{"Transport/Start=F5"}), keytest::bindingsOf(*manager()));
     editor->getValue(GCommandEditController::kStorageFilterTag)->setIntValue(0);
     EXPECT_EQ(2, editor->getCommandViewer()->getColumns()->getColumnCount());
+}
+
+// A set that cannot be written (a folder stands where its file would go) or read (its file holds no set)
+// is told with its name.
+TEST_F(SkinKeyEditor, ASetThatCannotBeStoredOrLoadedIsTold)
+{
+    auto object = CmRef<FAttributes>::adopt(new FAttributes());
+    ASSERT_TRUE(GAlternateKeySets::collectKeyCommands(*manager(), *object, nullptr));
+    GAlternateKeySets stored;
+    ASSERT_TRUE(stored.storeSet("blocked", *object));
+    ASSERT_EQ(1, stored.getCount());
+    FNPath blockedFile(*stored.getPath(0));
+    ASSERT_TRUE(FNFileSystem::instance()->deleteFile(&blockedFile));
+    const std::string blockedPath = blockedFile.getFullPathText().text();
+    ASSERT_TRUE(CreateDirectoryA(blockedPath.c_str(), nullptr));
+    const std::string brokenPath = GAlternateKeySets::getSetFolder().getFullPathText().text() + std::string("\\broken.xml");
+    {
+        std::ofstream broken(brokenPath, std::ios::binary);
+        broken << "no set here";
+    }
+
+    auto editor = CmRef<GCommandEditController>::adopt(new GCommandEditController(manager()));
+    CmRef<UView> view = CmRef<UView>::adopt(editor->createView());
+    ASSERT_TRUE(view);
+    uctest::ModalResponderScope scope([&](UWindow* window, int32) {
+        for (int32 i = 0; i < window->countChildren(); ++i)
+            if (auto combo = cmCast<UComboBox>(window->getChild(i)))
+                combo->getValueObject()->setString("blocked");
+        pressTag(window, UCommonDialog::kOkTag);
+        return true;
+    });
+    EXPECT_FALSE(editor->storeAlternateSet());
+    editor->refreshAlternateSetList();
+    UStringList* list = editor->getSetList();
+    ASSERT_NE(nullptr, list);
+    ASSERT_EQ(Texts{"broken"}, rowsOf(list));
+    list->setSelectedIndex(0);
+    EXPECT_FALSE(editor->loadAlternateSet());
+    RemoveDirectoryA(blockedPath.c_str());
+    DeleteFileA(brokenPath.c_str());
+    EXPECT_EQ((Texts{"The key command set \"blocked\" could not be stored.",
+                     "The key command set \"broken\" could not be loaded."}),
+              editorMessages());
 }
 
 TEST_F(SkinKeyEditor, DeleteSetDeletesTheSetTheRowShowedOrNothing)
