@@ -74,11 +74,12 @@ void GPathPreference::setLocation(const char* groupName, const char* entryName)
     defaults->setObject(entry.text(), new FNPath(*path));
 }
 
-void GPathPreference::saveSettings()
+bool GPathPreference::saveSettings()
 {
     FDefaults* defaults = getSettingsGroup();
     if (defaults && path && !storedUnreadable)
         defaults->setObject(entry.text(), new FNPath(*path));
+    return true;
 }
 
 void GPathPreference::loadSettings()

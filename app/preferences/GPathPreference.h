@@ -30,7 +30,7 @@ public:
     bool isPageRow() override { return true; }
     // A copy of the path is stored under the key when the key is missing.
     void setLocation(const char* groupName, const char* entryName) override;
-    void saveSettings() override;
+    [[nodiscard]] bool saveSettings() override;
     // The path copies a stored "FNPath"; without one it stays as it is.
     void loadSettings() override;
 

@@ -42,11 +42,12 @@ void GPrefBoolValue::setLocation(const char* groupName, const char* entryName)
             defaults->setInt(entry.text(), currentState() ? 1 : 0);
 }
 
-void GPrefBoolValue::saveSettings()
+bool GPrefBoolValue::saveSettings()
 {
     FDefaults* defaults = getSettingsGroup();
     if (defaults && !storedUnreadable)
         defaults->setInt(entry.text(), currentState() ? 1 : 0);
+    return true;
 }
 
 void GPrefBoolValue::loadSettings()

@@ -20,7 +20,7 @@ public:
     void update(CmObject* subject, int32 changeCode) override;
     // The variable is written under the key (1 or 0) when the key is missing.
     void setLocation(const char* groupName, const char* entryName) override;
-    void saveSettings() override;
+    [[nodiscard]] bool saveSettings() override;
     // The variable becomes whether the stored integer is not 0 (false when missing), then the live value
     // follows it.
     void loadSettings() override;

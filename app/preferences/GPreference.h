@@ -40,7 +40,9 @@ public:
     virtual bool getPagePath(CmCString& out) const;
     // A page path without a settings location: the owner persists the setting itself.
     virtual void setPagePath(const char* text);
-    virtual void saveSettings() {}
+    // Writes the setting into the settings store (or a file of the item's own); false when a file of its
+    // own could not be written.
+    [[nodiscard]] virtual bool saveSettings() { return true; }
     virtual void loadSettings() {}
 
     const CmCString& getGroup() const { return group; }

@@ -470,10 +470,10 @@ void GPreferenceEditor::update(CmObject* subject, int32 code)
         {
             UWaitCursor wait;
             if (tag == kOkTag) {
-                if (GPreferenceManager* manager = GPreferenceManager::getInstance())
-                    manager->saveAll();
-                // Settings that could not be written are told, and the editor stays open.
-                if (GPreferenceManager::writeSettingsFile(false))
+                GPreferenceManager* manager = GPreferenceManager::getInstance();
+                const bool itemsWritten = !manager || manager->saveAll();
+                // Settings that could not be written are told once, and the editor stays open.
+                if (GPreferenceManager::writeSettingsFile(false, itemsWritten))
                     close();
             }
         }

@@ -106,8 +106,9 @@ void GPreferenceManager::preferencesRestorer()
 
 void GPreferenceManager::preferencesAutoSaver()
 {
-    if (gManager)
-        gManager->saveAll();
+    // An item's own file that cannot be written fails the save that ran it, which tells it once.
+    if (gManager && !gManager->saveAll())
+        FDefaultPool::autoSaverFailed();
 }
 
 GPreference* GPreferenceManager::itemOf(GTreeEntry* entry)
@@ -183,16 +184,18 @@ void GPreferenceManager::loadAll()
             item->loadSettings();
 }
 
-void GPreferenceManager::saveAll()
+bool GPreferenceManager::saveAll()
 {
+    bool written = true;
     for (GTreeIterator it(tree, GTreeIterator::kDescend); !it.isDone();)
         if (GPreference* item = itemOf(it.next()))
-            item->saveSettings();
+            written = item->saveSettings() && written;
+    return written;
 }
 
-bool GPreferenceManager::writeSettingsFile(bool runAutoSavers)
+bool GPreferenceManager::writeSettingsFile(bool runAutoSavers, bool othersWritten)
 {
-    if (FDefaultPool::instance()->save(runAutoSavers))
+    if (FDefaultPool::instance()->save(runAutoSavers) && othersWritten)
         return true;
     tellSettingsNotWritten();
     return false;

@@ -44,10 +44,12 @@ public:
 
     // Every item, in tree order (a page before its contents, contents in the order they were added).
     void loadAll();
-    void saveAll();
-    // Writes the settings file (its auto-savers first when asked); when it cannot be written the person
-    // is told that their settings were not kept. Answers whether it was written.
-    static bool writeSettingsFile(bool runAutoSavers);
+    // False when an item's own file could not be written.
+    [[nodiscard]] bool saveAll();
+    // Writes the settings file (its auto-savers first when asked); when it, or a settings file the caller
+    // wrote before (othersWritten false), could not be written, the person is told once that their
+    // settings were not kept. Answers whether all were written.
+    static bool writeSettingsFile(bool runAutoSavers, bool othersWritten = true);
     static void tellSettingsNotWritten();
 
     // Every item with a page path as a sub-attributes member named by the path; with store-marked-only

@@ -245,14 +245,15 @@ void GPreferenceValue::setLocation(const char* groupName, const char* entryName)
         writeValue(*defaults);
 }
 
-void GPreferenceValue::saveSettings()
+bool GPreferenceValue::saveSettings()
 {
     if (group.isEmpty() || entry.isEmpty() || !value)
-        return;
+        return true;
     notifyOwner(value, kFillValue);
     FDefaults* defaults = getSettingsGroup();
     if (defaults && !storedUnreadable)
         writeValue(*defaults);
+    return true;
 }
 
 void GPreferenceValue::loadSettings()

@@ -56,7 +56,7 @@ public:
     bool isPageRow() override { return true; }
     // Fills the live value from the owner and writes it under the key when the key is missing.
     void setLocation(const char* groupName, const char* entryName) override;
-    void saveSettings() override;
+    [[nodiscard]] bool saveSettings() override;
     void loadSettings() override;
 
     //--- CmObject

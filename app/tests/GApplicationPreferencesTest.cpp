@@ -260,7 +260,7 @@ TEST_F(GApplicationPreferencesTest, TheUndoDepthIsUnlimitedAtItsLargestValueAndR
         EXPECT_EQ(c.limit, GActionProcessor::getHistoryLimit());
     }
     GActionProcessor::setHistoryLimit(12);
-    depth->saveSettings();
+    EXPECT_TRUE(depth->saveSettings());
     EXPECT_EQ(12, settings->getIntValue("Maximum Undo"));
     GActionProcessor::setHistoryLimit(-1);
 }

@@ -4,6 +4,7 @@
 #include "app/commands/GAction.h"
 #include "app/preferences/GPreference.h"
 #include "app/preferences/GPreferenceEditor.h"
+#include "app/preferences/GPreferenceManager.h"
 #include "app/preferences/GPreferenceTreeInformer.h"
 #include "app/tests/PreferenceEditorTestSupport.h"
 #include "core/CmRef.h"
@@ -22,6 +23,7 @@
 
 #include <gtest/gtest.h>
 
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -154,6 +156,47 @@ TEST_F(GPreferenceEditorTest, OkTellsSettingsThatCannotBeWrittenAndStaysOpen)
     EXPECT_EQ(1u, alerts.seen().size());
     EXPECT_FALSE(controller->isModalRunning());
     controller->setModalRunning(false);
+}
+
+// An item whose own file cannot be written is told like the settings file, once also when both fail.
+TEST_F(GPreferenceEditorTest, OkTellsAnItemsOwnFileThatCannotBeWrittenOnceAndStaysOpen)
+{
+    for (bool settingsBlocked : {false, true}) {
+        SCOPED_TRACE(settingsBlocked ? "the settings file fails too" : "only the item's own file fails");
+        preftest::AlertsSeen alerts;
+        UController* controller = UController::getInstance();
+        open();
+        own->saveFails = true;
+        controller->setModalRunning(true);
+        {
+            std::unique_ptr<preftest::SettingsFolderBlocked> blocked;
+            if (settingsBlocked) {
+                blocked.reset(new preftest::SettingsFolderBlocked(userFolder));
+                ASSERT_TRUE(blocked->blocked);
+            }
+            press(GPreferenceEditor::kOkTag);
+            EXPECT_EQ(1u, alerts.seen().size());
+            EXPECT_TRUE(controller->isModalRunning()) << "the editor stays open";
+        }
+        own->saveFails = false;
+        press(GPreferenceEditor::kOkTag);
+        EXPECT_EQ(1u, alerts.seen().size());
+        EXPECT_FALSE(controller->isModalRunning());
+        controller->setModalRunning(false);
+    }
+}
+
+// The settings save at the end of a run writes the items too: an item's own file that cannot be written
+// fails it, told once.
+TEST_F(GPreferenceEditorTest, AnItemsOwnFileThatCannotBeWrittenFailsTheSaveAtTheEndOnce)
+{
+    preftest::AlertsSeen alerts;
+    own->saveFails = true;
+    EXPECT_FALSE(GPreferenceManager::writeSettingsFile(true));
+    EXPECT_EQ(1u, alerts.seen().size());
+    own->saveFails = false;
+    EXPECT_TRUE(GPreferenceManager::writeSettingsFile(true));
+    EXPECT_EQ(1u, alerts.seen().size());
 }
 
 TEST_F(GPreferenceEditorTest, DefaultsResetTheRowsOfThePageOrTheOwnPageItemOnly)

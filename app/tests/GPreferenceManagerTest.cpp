@@ -44,7 +44,11 @@ public:
     explicit PageItem(const char* name = nullptr, std::vector<std::string>* log = nullptr) : GPreference(name), log(log) {}
     bool isPageRow() override { return false; }
     void loadSettings() override { note("load "); }
-    void saveSettings() override { note("save "); }
+    bool saveSettings() override
+    {
+        note("save ");
+        return true;
+    }
     bool storeAttributes(FAttributes& attributes) override { return attributes.setInt("Stored", 1); }
     bool restoreAttributes(FAttributes&) override
     {

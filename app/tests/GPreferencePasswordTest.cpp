@@ -56,7 +56,7 @@ TEST_F(GPreferencePasswordTest, TheSettingsFileHoldsOnlyTheProtectedFormWhichRea
     {
         CmRef<GPreferenceValue> item = makeItem(kSecret);
         EXPECT_TRUE(item->isPassword());
-        item->saveSettings();
+        EXPECT_TRUE(item->saveSettings());
     }
     EXPECT_EQ(0u, stored().find("protected:")) << stored();
     EXPECT_EQ(std::string::npos, stored().find(kSecret));
@@ -76,7 +76,7 @@ TEST_F(GPreferencePasswordTest, APasswordThatCannotBeOpenedReadsAsEmptyAndStaysS
     CmRef<GPreferenceValue> item = makeItem("compiled in");
     item->loadSettings();
     EXPECT_EQ("", textOf(item->getValue()));
-    item->saveSettings();
+    EXPECT_TRUE(item->saveSettings());
     EXPECT_EQ("protected:00ff00ff", stored()) << "not overwritten silently";
 
     // The user enters a new one.
@@ -84,7 +84,7 @@ TEST_F(GPreferencePasswordTest, APasswordThatCannotBeOpenedReadsAsEmptyAndStaysS
     static_cast<UStringValue*>(item->getEditValue())->setText("new one");
     item->applyValues();
     item->viewClosed();
-    item->saveSettings();
+    EXPECT_TRUE(item->saveSettings());
     EXPECT_EQ(0u, stored().find("protected:"));
     EXPECT_NE("protected:00ff00ff", stored());
     CmRef<GPreferenceValue> next = makeItem("");
@@ -98,7 +98,7 @@ TEST_F(GPreferencePasswordTest, AClearTextFromAnOlderStoreIsTakenAndStoredProtec
     CmRef<GPreferenceValue> item = makeItem("");
     item->loadSettings();
     EXPECT_EQ("old clear", textOf(item->getValue()));
-    item->saveSettings();
+    EXPECT_TRUE(item->saveSettings());
     EXPECT_EQ(0u, stored().find("protected:"));
     EXPECT_EQ(std::string::npos, stored().find("old clear"));
 }

@@ -474,7 +474,7 @@ TEST_F(GPreferenceSettingsTest, EveryKindOfSettingReadsBackAtTheNextStart)
         kind.change(first);
         const std::string changed = kind.read(first);
         ASSERT_NE(changed, compiledIn);
-        first->saveSettings();
+        EXPECT_TRUE(first->saveSettings());
         reloadStore();
 
         // Next run: the key is there, so locating leaves it, and loading replaces the compiled-in value.
@@ -498,7 +498,7 @@ TEST_F(GPreferenceSettingsTest, AStoredSettingThatDoesNotReadIsKeptAndNotOverwri
         item->setLocation(group.c_str(), kind.name);
         item->loadSettings();
         EXPECT_EQ(kind.read(item), compiledIn) << "the item keeps its value";
-        item->saveSettings();
+        EXPECT_TRUE(item->saveSettings());
         reloadStore();
         EXPECT_EQ(storedType(kind.name), spoiled) << "the stored setting stays for the user to mend";
     }
@@ -512,10 +512,10 @@ TEST_F(GPreferenceSettingsTest, ASettingTheUserChangesReplacesOneThatDidNotRead)
     auto item = CmRef<GPrefBoolValue>::adopt(new GPrefBoolValue("Tips", &tips));
     item->setLocation(group.c_str(), "Tips");
     item->loadSettings();
-    item->saveSettings();
+    EXPECT_TRUE(item->saveSettings());
     EXPECT_EQ(storedType("Tips"), kAttrString);
     EXPECT_EQ(item->stepValue(), 1);
-    item->saveSettings();
+    EXPECT_TRUE(item->saveSettings());
     EXPECT_EQ(settings()->getIntValue("Tips"), 1);
 }
 
@@ -548,7 +548,7 @@ TEST_F(GPreferenceSettingsTest, TheOwnerTakesTheStoredSettingThroughACopyThenFil
     EXPECT_EQ(item->getValue()->getValue(), 64);
 
     Owner::setting() = 99;
-    item->saveSettings();
+    EXPECT_TRUE(item->saveSettings());
     EXPECT_EQ(settings()->getIntValue("Depth"), 99) << "the owner fills the value before it is saved";
 }
 
@@ -559,7 +559,7 @@ TEST_F(GPreferenceSettingsTest, AnItemWithAPagePathOnlyIsNeitherLoadedNorSaved)
         new GPreferenceValue(GPreferenceValue::kCheckBox, "Autosave", &Owner::callback, 1008, nullptr));
     item->setPagePath("GApplication - AutosaveOnOff");
     Owner::calls().clear();
-    item->saveSettings();
+    EXPECT_TRUE(item->saveSettings());
     item->loadSettings();
     EXPECT_TRUE(Owner::calls().empty());
     EXPECT_EQ(pool()->getDefaults("GApplication - AutosaveOnOff", 0, false), nullptr);

@@ -47,7 +47,10 @@ public:
     void updateValues() override { ++defaults; }
     void applyValues() override { ++applied; }
     void viewClosed() override { ++closed; }
+    // Stands for an item with a file of its own that cannot be written.
+    bool saveSettings() override { return !saveFails; }
     int32 built = 0, defaults = 0, applied = 0, closed = 0;
+    bool saveFails = false;
 };
 
 // General: rows "Beta" (title "B", with the owner's callback) and "Alpha" (title "A")

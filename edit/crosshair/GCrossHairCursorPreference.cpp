@@ -169,17 +169,18 @@ void GCrossHairCursorPreference::applyValues()
         UCrossHairCursor::setLineStyle(lineStyleValue->getValue());
 }
 
-void GCrossHairCursorPreference::saveSettings()
+bool GCrossHairCursorPreference::saveSettings()
 {
     FDefaultPool* pool = FDefaultPool::instance();
     FDefaults* group = pool ? pool->getDefaults(kSettingsGroup, 0, true) : nullptr;
     if (!group)
-        return;
+        return true;
     group->setInt("Show Cursor", UCrossHairCursor::isEnabled() ? 1 : 0);
     group->setInt("Mask Width", UCrossHairCursor::getMaskWidthSetting());
     group->setInt("Mask Color", int32(UCrossHairCursor::getMaskColor()));
     group->setInt("Line Color", int32(UCrossHairCursor::getLineColor()));
     group->setInt("Line Style", UCrossHairCursor::getLineStyle());
+    return true;
 }
 
 void GCrossHairCursorPreference::loadSettings()

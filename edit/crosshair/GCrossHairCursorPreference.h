@@ -49,7 +49,7 @@ public:
     // The page's defaults: off, width 2, mask 0xAAFFAA, black lines, style 2 (held at 1).
     void updateValues() override;
     void applyValues() override;
-    void saveSettings() override;
+    [[nodiscard]] bool saveSettings() override;
     void loadSettings() override;
     bool storeAttributes(FAttributes& attributes) override;
     bool restoreAttributes(FAttributes& attributes) override;

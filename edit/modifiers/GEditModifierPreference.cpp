@@ -1,6 +1,5 @@
 #include "edit/modifiers/GEditModifierPreference.h"
 
-#include "app/preferences/GPreferenceManager.h"
 #include "core/CmClassRecord.h"
 #include "core/CmRef.h"
 #include "core/CmTranslation.h"
@@ -158,11 +157,7 @@ bool GEditModifierPreference::restoreAttributes(FAttributes& attributes)
     return true;
 }
 
-void GEditModifierPreference::saveSettings()
-{
-    if (!saveObjectToFile(kFileName, kRootName, this, false))
-        GPreferenceManager::tellSettingsNotWritten();
-}
+bool GEditModifierPreference::saveSettings() { return saveObjectToFile(kFileName, kRootName, this, false); }
 
 void GEditModifierPreference::loadSettings()
 {

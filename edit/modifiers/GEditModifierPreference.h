@@ -41,7 +41,7 @@ public:
     // Makes the defaults copy first (once a run).
     bool restoreAttributes(FAttributes& attributes) override;
     // The settings file: written only when it reads back; a file that does not read changes nothing.
-    void saveSettings() override;
+    [[nodiscard]] bool saveSettings() override;
     void loadSettings() override;
 
     GEditModifierPool* getWorkingCopy() const { return workingCopy; }

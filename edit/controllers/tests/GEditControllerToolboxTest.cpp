@@ -423,7 +423,7 @@ TEST(GEditController, TheToolboxPreferenceIsOfferedOnceRegisteredAndSetsTheRight
     item->applyValues();
     EXPECT_TRUE(GEditController::getPopupToolboxOnRightClick());
     item->viewClosed();
-    item->saveSettings();
+    EXPECT_TRUE(item->saveSettings());
     EXPECT_EQ(1, stored->getIntValue("Popup Toolbox"));
     stored->setInt("Popup Toolbox", 0);
     item->loadSettings();

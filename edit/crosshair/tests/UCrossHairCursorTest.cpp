@@ -230,7 +230,7 @@ TEST(GCrossHairCursorPreference, ThePageValuesCarryTheSettingsBothWays)
     // The settings store group.
     FDefaultPool::instance()->removeDefaults(GCrossHairCursorPreference::kSettingsGroup, 0);
     UCrossHairCursor::setMaskWidthSetting(3);
-    item->saveSettings();
+    EXPECT_TRUE(item->saveSettings());
     FDefaults* group = FDefaultPool::instance()->getDefaults(GCrossHairCursorPreference::kSettingsGroup, 0, false);
     ASSERT_NE(nullptr, group);
     EXPECT_EQ(3, group->getIntValue("Mask Width"));

@@ -170,7 +170,7 @@ TEST_F(ModifierFiles, TheSettingsFileKeepsTheMasksOfTheRegisteredSets)
     auto page = CmRef<GEditModifierPreference>::adopt(new GEditModifierPreference());
     global->find("Drag & Drop")->setModifiers("Copy", 8);
     global->find("Controls")->setModifiers("Reset to Default Value", 0);
-    page->saveSettings();
+    EXPECT_TRUE(page->saveSettings());
     const std::string text = read(file());
     EXPECT_NE(std::string::npos, text.find("EditModifiers"));
     EXPECT_NE(std::string::npos, text.find("Meta"));
@@ -199,7 +199,7 @@ TEST_F(ModifierFiles, AFileThatDoesNotReadChangesNothingAndIsNeverOverwritten)
     EXPECT_FALSE(shown().empty());
 
     global->find("Controls")->setModifiers("Reset to Default Value", 1);
-    page->saveSettings();
+    EXPECT_TRUE(page->saveSettings());
     EXPECT_EQ(damaged, read(file("_unreadable")));
     page->loadSettings();
     EXPECT_EQ(1, global->find("Controls")->getModifiers("Reset to Default Value"));

@@ -1155,7 +1155,7 @@ TEST(UValueBoxMouseMode, ThePreferenceShowsStoresAndAppliesTheMouseMode)
     item->applyValues();
     EXPECT_EQ(UValueBox::getMouseMode(), 1);
     item->viewClosed();
-    item->saveSettings();
+    EXPECT_TRUE(item->saveSettings());
     EXPECT_EQ(stored->getIntValue("Mouse Mode"), 1);
     stored->setInt("Mouse Mode", 0);
     item->loadSettings();
