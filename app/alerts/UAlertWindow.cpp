@@ -130,7 +130,7 @@ URect UAlertWindow::textRect(const char* message, const UFont& font, int32 m, co
     if ((w > kWrapWidth && w < kWideWidth) || (w > kWrapWidth && isMultiByteLanguage(CmLanguage::getLanguage())))
         w = kWrapWidth;
     w = std::max(w, buttonWidths[0] + buttonWidths[1] + buttonWidths[2]);
-    int32 h = UTextLayout::measureHeight(examined.c_str(), w - 10, font) + 3 * m;
+    int32 h = UTextLayout::measureHeight(examined.c_str(), w - kTextInset, font) + 3 * m;
     h = std::max(h, int32(kIconSize));
     return URect(2 * m + kIconSize, m, 2 * m + kIconSize + w, m + h);
 }
@@ -165,8 +165,9 @@ void UAlertWindow::buildContent()
     // The message.
     UFrame* frame = new UFrame(textFrame, 3, nullptr);
     frame->setAttach(kAttachLeft | kAttachRight);
-    UTextView* message =
-        new UTextView(URect(m, m, textFrame.getWidth(), textFrame.getHeight() - m), text.text(), 1, nullptr);
+    // The text breaks at the width its height was measured for, which keeps it clear of the frame's border.
+    UTextView* message = new UTextView(URect(m, m, textFrame.getWidth() - kTextInset, textFrame.getHeight() - m),
+                                       text.text(), 1, nullptr);
     message->setFont(textFont);
     message->setAttach(kAttachAll);
     frame->addView(message);

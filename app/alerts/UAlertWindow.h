@@ -23,7 +23,7 @@ public:
     // The check box's tag; the buttons have the tags 1 to 3.
     enum : int32 { kOptionTag = 4 };
     // Widths between these two become the first (the text wraps at that width).
-    enum : int32 { kWrapWidth = 450, kWideWidth = 600, kIconSize = 48, kMaxExamined = 1023 };
+    enum : int32 { kWrapWidth = 450, kWideWidth = 600, kIconSize = 48, kMaxExamined = 1023, kTextInset = 10 };
     // The template of the skin that replaces the built-in content, and its value.
     static constexpr const char* kTemplateName = "CustomAlert";
     static constexpr const char* kMessageValue = "message";

@@ -13,12 +13,14 @@
 #include "ui/controls/buttons/UCheckBox.h"
 #include "ui/controls/values/UValue.h"
 #include "ui/platform/input/UController.h"
+#include "ui/platform/drawing/UDrawPort.h"
 #include "ui/platform/drawing/UFont.h"
 #include "ui/platform/drawing/UTextLayout.h"
 #include "ui/platform/dialogs/UDialogControls.h"
 #include "ui/platform/tests/UControllerTestSupport.h"
 #include "ui/skin/UScheme.h"
 #include "ui/skin/tests/UISkinTestSupport.h"
+#include "ui/views/text/UTextView.h"
 
 #include <gtest/gtest.h>
 
@@ -187,6 +189,63 @@ TEST_F(AlertTest, TheTextAreaWrapsAt450Pixels)
     const URect rect = UAlertWindow::textRect("short", font, m, none);
     EXPECT_EQ(2 * m + UAlertWindow::kIconSize, rect.left);
     EXPECT_GE(rect.getHeight(), int32(UAlertWindow::kIconSize));
+}
+
+// Every line of the message, as the text view breaks and draws it (one pixel in from its left edge), stands
+// inside the border of the frame around it, and every line fits the view's height.
+TEST_F(AlertTest, EveryLineOfTheMessageIsShownWhole)
+{
+    UScheme* scheme = UScheme::getDialogScheme() ? UScheme::getDialogScheme() : UScheme::getDefault();
+    const UFont font = scheme ? scheme->getFont(0) : UFont();
+    // Words that fill the wrapped text area to within a character, then a short second line.
+    auto widthOf = [&](const std::string& text) { return UDrawPort::measureStringWidth(font, text.c_str()); };
+    std::string filling = "Wm";
+    while (widthOf(filling + " Wm") <= UAlertWindow::kWrapWidth)
+        filling += " Wm";
+    for (const char* piece : {"W", "m", "e", "l", "."})
+        while (widthOf(filling + piece) <= UAlertWindow::kWrapWidth)
+            filling += piece;
+    filling += " and the end.";
+    std::string paragraph;
+    for (int i = 0; i < 40; ++i)
+        paragraph += "Some words of a long message. ";
+    const std::string cases[] = {
+        "Saved.",
+        "Your settings could not be saved. The changes you made to them will be lost when the program ends.",
+        "The program file \"Z:\\Some Folder\\Some Other Folder\\A Program With A Long Name.fxp\" could not be written.",
+        "First line of two.\nThe second line, which is longer than the first one and has to be broken somewhere "
+        "along the way.",
+        filling,
+        paragraph,
+    };
+    for (const std::string& text : cases) {
+        SCOPED_TRACE(text);
+        answered(
+            [&](UAlertWindow* alert) {
+                CmArray views(0, 2);
+                alert->collectViews("UTextView", &views, true);
+                ASSERT_EQ(1, views.getCount());
+                UTextView* view = static_cast<UTextView*>(views.at(0));
+                views.removeAll();
+                UView* frame = view->getParent();
+                ASSERT_NE(nullptr, frame);
+                const URect inside = frame->getSize();
+                const URect placed = view->getFrame();
+                URect local;
+                view->getLocalRect(local);
+                UTextLayout layout(text.c_str(), local, view->getFont());
+                ASSERT_GT(layout.countLines(), 0);
+                for (int32 i = 0; i < layout.countLines(); ++i) {
+                    const char* line = layout.getLine(i);
+                    const int32 width = UDrawPort::measureStringWidth(view->getFont(), line ? line : "");
+                    EXPECT_LE(placed.left + 1 + width, inside.right) << "line " << i << ": " << (line ? line : "");
+                }
+                EXPECT_LE(layout.countLines() * layout.getLineHeight(), placed.getHeight());
+                EXPECT_LE(placed.bottom, inside.bottom);
+                press(alert, 1);
+            },
+            [&] { return UAlert::show(text.c_str()); });
+    }
 }
 
 TEST_F(AlertTest, ButtonWidthsFollowTheMarginAndTheLeastWidth)
