@@ -59,9 +59,6 @@ namespace orbelune_application {
 const UTranslatableText kPluginNotFound = {"Plugin \"%s\" not found!"};
 const UTranslatableText kEditorFailed = {"Failed to open Plugin Editor!"};
 const UTranslatableText kAudioFailed = {"Audio Engine could not be started !"};
-const UTranslatableText kPluginFaulted = {
-    "The plug-in \"%s\" stopped with a fault. It is not called again: the program plays silence until it is "
-    "started again."};
 const UTranslatableText kQuitQuestion = {"Do you want to quit %s?"};
 const UTranslatableText kQuit = {"Quit"};
 const UTranslatableText kCancel = {"Cancel"};
@@ -152,8 +149,11 @@ OrbeluneApplication::~OrbeluneApplication()
     }
     if (pluginSet) {
         if (plugin) {
-            plugin->removeDependent(this);
+            // The wrapper outlives its removal until a fault in its last calls is told.
+            CmRef<ZolPlug> removed(plugin);
             pluginSet->removePlugin(plugin);
+            plugin->removeDependent(this);
+            tellPluginFault(plugin);
         }
         plugin = nullptr;
         pluginSet->removeAll();
@@ -238,6 +238,9 @@ void OrbeluneApplication::startup()
     plugin->addDependent(this);
     closeSplash();
     if (!ZolPlugEditorWind::openEditor(pluginSet, plugin)) {
+        // This says what failed, a fault of the plug-in in the attempt included: the program ends.
+        CmCString fault;
+        (void)plugin->takeFaultMessage(fault);
         UAlert::show(kEditorFailed.getText());
         if (controller)
             controller->quit();
@@ -355,12 +358,17 @@ void OrbeluneApplication::showAbout(bool asSplash)
         setSplashWindow(nullptr);
 }
 
+void OrbeluneApplication::tellPluginFault(ZolPlug* faulted)
+{
+    CmCString message;
+    if (faulted && faulted->takeFaultMessage(message))
+        UAlert::show(message.text());
+}
+
 void OrbeluneApplication::update(CmObject* subject, int32 changeCode)
 {
     if (changeCode == ZolPlug::kFaulted && subject && subject == static_cast<CmObject*>(plugin)) {
-        CmCString message;
-        message.format(kPluginFaulted.getText(), plugin ? plugin->getName() : "");
-        UAlert::show(message.text());
+        tellPluginFault(plugin);
         return;
     }
     if (changeCode == 2 && subject && subject == static_cast<CmObject*>(setupDialog)) {

@@ -92,6 +92,8 @@ public:
 private:
     // Start-up steps after the plug-in is loaded (false: the program quits).
     bool startEngine();
+    // Tells the person of the plug-in's fault, unless it was told already.
+    static void tellPluginFault(ZolPlug* faulted);
     // The web address stored for a Help item (empty when none).
     CmCString webAddress(int32 tag) const;
     void openWebPage(int32 tag);

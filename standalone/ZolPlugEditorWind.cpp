@@ -4,7 +4,6 @@
 #include "core/CmClassRecord.h"
 #include "core/CmRef.h"
 #include "core/FMessage.h"
-#include "engine/audio/PluginGuard.h"
 #include "engine/plugin/ZolInterface.h"
 #include "engine/plugin/ZolPlug.h"
 #include "engine/plugin/ZolPlugList.h"
@@ -47,19 +46,6 @@ bool unregisterChildClass()
 FInitializer classHook(&registerChildClass, "ZolPlugEditorWind");
 FTerminator classEnd(&unregisterChildClass, "ZolPlugEditorWind");
 
-// A dispatcher call that the plug-in may answer with an exception: the answer, or `fallback` then.
-int32 guardedDispatch(ZolPlug* plugin, int32 opcode, int32 index, int32 value, void* ptr, float option,
-                      int32 fallback)
-{
-    int32 answer = fallback;
-    if (!guardedPluginCall([&] { answer = plugin->dispatch(opcode, index, value, ptr, option); }))
-        return fallback;
-    return answer;
-}
-
-// A plug-in that faulted is not called again.
-bool isCallable(ZolPlug* plugin) { return plugin && !plugin->isFaulted(); }
-
 } // namespace zol_editor_window
 
 ZolPlugEditorWind::ZolPlugEditorWind() : plugin(nullptr), open(false) {}
@@ -70,7 +56,8 @@ ZolPlugEditorWind::ZolPlugEditorWind(const URect& frame, ZolPlug* p, const char*
     enableIdle(true);
     if (plugin) {
         char name[ZolPlug::kNameSize] = {};
-        if (plugin->dispatch(kZolOpGetEffectName, 0, 0, name) == 1) {
+        int32 answer = 0;
+        if (plugin->request(answer, kZolOpGetEffectName, 0, 0, name) && answer == 1) {
             name[sizeof name - 1] = 0;
             setTitle(name);
         }
@@ -93,11 +80,15 @@ bool ZolPlugEditorWind::openEditor(ZolPlugList* list, ZolPlug* plugin)
         return true;
     }
     ZolRect* rect = nullptr;
-    plugin->dispatch(kZolOpEditorGetRect, 0, 0, &rect, 0.0f);
-    if (!rect)
+    int32 answer = 0;
+    if (!plugin->request(answer, kZolOpEditorGetRect, 0, 0, &rect, 0.0f) || !rect)
         return false;
-    const int32 width = rect->right - rect->left;
-    const int32 height = rect->bottom - rect->top;
+    // The rectangle lies in the plug-in's memory; it is read through the door once.
+    ZolRect bounds;
+    if (!plugin->readPluginMemory(&bounds, rect, int32(sizeof bounds)))
+        return false;
+    const int32 width = bounds.right - bounds.left;
+    const int32 height = bounds.bottom - bounds.top;
     const int32 k = plugin->getListIndex();
     const URect frame(20 * k + 20, 20 * k + 50, 20 * k + 20 + width, 20 * k + 50 + height);
 
@@ -122,7 +113,7 @@ bool ZolPlugEditorWind::openEditor(ZolPlugList* list, ZolPlug* plugin)
     }
 
     plugin->setEditorHandle(child);
-    if (!guardedPluginCall([plugin, child] { plugin->dispatch(kZolOpEditorOpen, 0, 0, child, 0.0f); })) {
+    if (!plugin->request(answer, kZolOpEditorOpen, 0, 0, child, 0.0f)) {
         // The editor did not open: no close request, the window goes unseen (and asks the program to quit).
         plugin->setEditorHandle(nullptr);
         plugin->setEditorWindow(nullptr);
@@ -155,10 +146,8 @@ int32 ZolPlugEditorWind::handleMessage(FMessage& message)
         if (steps == 0.0)
             steps = (double)message.getInt("Distance");
         const float distance = (float)steps;
-        const bool returned = zol_editor_window::isCallable(plugin) && guardedPluginCall([this, distance] {
-            plugin->dispatch(kZolOpVendorSpecific, kZolVendorIndex, kZolVendorWheel, nullptr, distance);
-        });
-        if (returned)
+        int32 answer = 0;
+        if (plugin->request(answer, kZolOpVendorSpecific, kZolVendorIndex, kZolVendorWheel, nullptr, distance))
             return 1;
     } else if (message.isNamed("closeEditor")) {
         closeEditor(plugin);
@@ -179,7 +168,7 @@ float ZolPlugEditorWind::pluginModifiers(uint8 modifiers)
 
 bool ZolPlugEditorWind::onKeyDown(UKeyCode key)
 {
-    if (!zol_editor_window::isCallable(plugin))
+    if (!plugin || plugin->isFaulted())
         return false;
     // A text field of the plug-in's editor takes its typing itself.
     char className[16] = "";
@@ -190,15 +179,16 @@ bool ZolPlugEditorWind::onKeyDown(UKeyCode key)
         DispatchMessageA(&current);
         return true;
     }
-    const int32 answer = zol_editor_window::guardedDispatch(plugin, kZolOpEditorKeyDown, (int32)(int8)key.character,
-                                                            (int32)(uint8)key.keyCode, nullptr,
-                                                            pluginModifiers(key.modifiers), 0);
-    return answer > 0;
+    int32 answer = 0;
+    return plugin->request(answer, kZolOpEditorKeyDown, (int32)(int8)key.character, (int32)(uint8)key.keyCode,
+                           nullptr, pluginModifiers(key.modifiers)) &&
+           answer > 0;
 }
 
 void ZolPlugEditorWind::onIdle(uint32)
 {
-    if (zol_editor_window::isCallable(plugin))
+    // After a fault the door calls the plug-in no more.
+    if (plugin)
         plugin->dispatch(kZolOpEditorIdle);
 }
 

@@ -4,7 +4,6 @@
 #include "core/FMessenger.h"
 #include "engine/audio/OrbeluneSettings.h"
 #include "engine/audio/OutputMix.h"
-#include "engine/audio/PluginGuard.h"
 #include "engine/audio/ZolPlugRouting.h"
 #include "engine/drex/DrexHost.h"
 #include "engine/midi/OrbeluneMidi.h"
@@ -304,13 +303,13 @@ void OrbeluneAudio::processingStarted()
 {
     if (OrbeluneMidi* midi = OrbeluneMidi::getInstance())
         midi->clearNotes();
-    if (isPluginCallable())
+    if (plugin)
         plugin->resume();
 }
 
 void OrbeluneAudio::processingStopped()
 {
-    if (isPluginCallable())
+    if (plugin)
         plugin->suspend();
     if (OrbeluneMidi* midi = OrbeluneMidi::getInstance())
         midi->clearNotes();
@@ -366,23 +365,9 @@ bool OrbeluneAudio::runPlugin(int32 frames)
 {
     OrbeluneMidi* midi = OrbeluneMidi::getInstance();
     const int32 eventCount = midi ? midi->drainEvents(events, kMaxEvents) : 0;
-    if (!plugin->canOverwrite())
-        for (int32 o = 0; o < outputCount; ++o)
-            memset(outputs[o], 0, sizeof(float) * (size_t)frames);
-    uint32 code = 0;
-    const bool returned = guardedPluginCall(
-        [this, eventCount, frames] {
-            if (eventCount > 0)
-                plugin->dispatch(kZolOpProcessEvents, 0, 0, events, 0.0f);
-            if (plugin->canOverwrite())
-                plugin->processOverwriting(inputs, outputs, frames);
-            else
-                plugin->processAccumulating(inputs, outputs, frames);
-        },
-        &code);
-    if (!returned)
-        plugin->markFaulted(code);
-    return returned;
+    if (eventCount > 0 && !plugin->processEvents(events))
+        return false;
+    return plugin->process(inputs, outputs, outputCount, frames);
 }
 
 bool OrbeluneAudio::isPluginFaulted() const { return plugin && plugin->isFaulted(); }

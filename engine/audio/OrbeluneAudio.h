@@ -4,10 +4,10 @@
 // names, written straight in the channel's sample format; a block it cannot process plays silence. It owns the routing, stores it per plug-in and driver, stores the chosen driver's name and
 // decides which driver outputs are active.
 //
-// A fault inside the plug-in on the audio thread (its process call or its event hand-over) is caught
-// there: from then on the engine never calls the plug-in again (the blocks play silence, processing start
-// and stop and format changes leave it alone); the plug-in wrapper is marked faulted, and on the main
-// thread the wrapper's dependants hear ZolPlug::kFaulted.
+// The plug-in is called through its wrapper's door only (ZolPlug): a fault inside it, on any thread,
+// marks it faulted there and the call answers its failure; from then on nothing calls it, the blocks play
+// silence and processing start and stop and format changes go on without it. On the main thread the
+// wrapper's dependants hear ZolPlug::kFaulted.
 #pragma once
 
 #include "core/CmObject.h"
@@ -89,7 +89,7 @@ public:
 
 private:
     void freeBuffers();
-    // The plug-in's calls of one block under the guard; a fault marks the plug-in and tells the main thread.
+    // The plug-in's calls of one block: the MIDI events, then its processing; false when a call failed.
     bool runPlugin(int32 frames);
     // The plug-in may still be called.
     bool isPluginCallable() const { return plugin && !isPluginFaulted(); }

@@ -3,6 +3,7 @@
 #include "core/CmCString.h"
 #include "core/FMessage.h"
 #include "core/FMessenger.h"
+#include "core/CmTranslation.h"
 #include "core/threads/CmGuard.h"
 #include "platform/modules/FSharedLibrary.h"
 #include "ui/platform/input/UController.h"
@@ -39,11 +40,15 @@ const SpeakerLayout kSpeakerLayouts[16] = {
     {6, {"L", "R", "C", "Lfe", "Ls", "Rs"}},
 };
 
+const UTranslatableText kPluginFaulted = {
+    "The plug-in \"%s\" stopped with a fault. It is not called again: the program plays silence until it is "
+    "started again."};
+
 } // namespace zolplug_detail
 
 ZolPlug::ZolPlug()
 : library(nullptr), effect(nullptr), nameIndex(0), listIndex(0), editorWindow(nullptr), editorHandle(nullptr),
-  wantsMidiFlag(0), needsIdleFlag(0), suspended(1), faulted(0), faultCode(0)
+  wantsMidiFlag(0), needsIdleFlag(0), suspended(1), faulted(0), faultCode(0), faultTold(false)
 {
     name[0] = 0;
     // Every idle pass of the UI controller reaches the wrapper as "Idle"; a wrapper made without a
@@ -56,38 +61,123 @@ ZolPlug::~ZolPlug()
 {
     if (UController* controller = UController::getInstance())
         controller->removeIdleReceiver(this);
-    FMessenger::instance()->cancelPosted(this);
+    if (FMessenger* messenger = FMessenger::instance())
+        messenger->cancelPosted(this);
     if (library) {
         library->free();
         delete library;
     }
 }
 
+bool ZolPlug::enterCall(void (*function)(void*), void* context)
+{
+    if (faulted)
+        return false;
+    uint32 code = 0;
+    bool returned = false;
+    try {
+        returned = cmGuardedCall(function, context, nullptr, &code);
+    } catch (...) {
+        code = 0;
+    }
+    if (!returned)
+        markFaulted(code);
+    return returned;
+}
+
+ZolEffect* ZolPlug::callEntry(ZolMainEntry entry, ZolHostCallback host)
+{
+    ZolEffect* answered = nullptr;
+    if (!entry || !enter([&answered, entry, host] { answered = entry(host); }))
+        return nullptr;
+    // The record lies in the plug-in's memory: one that cannot be read fails the entry.
+    ZolEffect record;
+    if (answered && !readPluginMemory(&record, answered, int32(sizeof record)))
+        return nullptr;
+    return answered;
+}
+
+bool ZolPlug::request(int32& answer, int32 opcode, int32 index, int32 value, void* ptr, float opt)
+{
+    answer = 0;
+    ZolEffect* e = effect;
+    int32 result = 0;
+    if (!e || !enter([&result, e, opcode, index, value, ptr, opt] {
+            result = e->dispatcher(e, opcode, index, value, ptr, opt);
+        }))
+        return false;
+    answer = result;
+    return true;
+}
+
 int32 ZolPlug::dispatch(int32 opcode, int32 index, int32 value, void* ptr, float opt)
 {
+    int32 answer = 0;
+    (void)request(answer, opcode, index, value, ptr, opt);
+    return answer;
+}
+
+bool ZolPlug::processOverwriting(float** inputs, float** outputs, int32 frames)
+{
+    ZolEffect* e = effect;
+    return e && e->processOverwriting &&
+           enter([e, inputs, outputs, frames] { e->processOverwriting(e, inputs, outputs, frames); });
+}
+
+bool ZolPlug::processAccumulating(float** inputs, float** outputs, int32 frames)
+{
+    ZolEffect* e = effect;
+    return e && e->processAccumulating &&
+           enter([e, inputs, outputs, frames] { e->processAccumulating(e, inputs, outputs, frames); });
+}
+
+bool ZolPlug::process(float** inputs, float** outputs, int32 outputCount, int32 frames)
+{
     if (!effect || faulted)
-        return 0;
-    return effect->dispatcher(effect, opcode, index, value, ptr, opt);
+        return false;
+    if (canOverwrite())
+        return processOverwriting(inputs, outputs, frames);
+    for (int32 o = 0; o < outputCount; ++o)
+        std::memset(outputs[o], 0, sizeof(float) * size_t(frames > 0 ? frames : 0));
+    return processAccumulating(inputs, outputs, frames);
 }
 
-void ZolPlug::processOverwriting(float** inputs, float** outputs, int32 frames)
+bool ZolPlug::processEvents(ZolEventBlock* events)
 {
-    if (!faulted)
-        effect->processOverwriting(effect, inputs, outputs, frames);
+    int32 answer = 0;
+    return request(answer, kZolOpProcessEvents, 0, 0, events, 0.0f);
 }
 
-void ZolPlug::processAccumulating(float** inputs, float** outputs, int32 frames)
+bool ZolPlug::setParameter(int32 index, float value)
 {
-    if (!faulted)
-        effect->processAccumulating(effect, inputs, outputs, frames);
+    ZolEffect* e = effect;
+    return e && e->setParameter && enter([e, index, value] { e->setParameter(e, index, value); });
+}
+
+bool ZolPlug::getParameter(int32 index, float& value)
+{
+    ZolEffect* e = effect;
+    float answer = 0.0f;
+    if (!e || !e->getParameter || !enter([&answer, e, index] { answer = e->getParameter(e, index); }))
+        return false;
+    value = answer;
+    return true;
+}
+
+bool ZolPlug::readPluginMemory(void* to, const void* from, int32 count)
+{
+    if (count <= 0)
+        return true;
+    return from && enter([to, from, count] { std::memcpy(to, from, size_t(count)); });
 }
 
 bool ZolPlug::setProgram(int32 index)
 {
-    if (!effect || faulted || index < 0 || index >= effect->programCount)
+    int32 answer = 0;
+    if (!effect || index < 0 || index >= effect->programCount || !request(answer, kZolOpSetProgram, 0, index))
         return false;
-    ZolEffect* e = effect;
-    return cmGuarded([e, index] { e->dispatcher(e, kZolOpSetProgram, 0, index, nullptr, 0.0f); }, nullptr);
+    int32 current = -1;
+    return request(current, kZolOpGetProgram) && current == index;
 }
 
 int32 ZolPlug::getProgram() { return dispatch(kZolOpGetProgram); }
@@ -101,7 +191,9 @@ int32 ZolPlug::getProgramName(CmCString& out)
 {
     char buffer[kZolProgramNameBufferSize];
     std::memset(buffer, 0, sizeof(buffer));
-    if (dispatch(kZolOpGetProgramName, 0, 0, buffer) < 0)
+    // Without an effect the answer is 0 and the name empty; a call that fails gives no name.
+    int32 answer = 0;
+    if ((effect && !request(answer, kZolOpGetProgramName, 0, 0, buffer)) || answer < 0)
         return -1;
     buffer[sizeof(buffer) - 1] = 0;
     out = buffer;
@@ -170,15 +262,18 @@ void ZolPlug::resume()
 {
     if (!suspended)
         return;
-    dispatch(kZolOpSuspendResume, 0, 1);
-    suspended = 0;
+    int32 answer = 0;
+    if (request(answer, kZolOpSuspendResume, 0, 1))
+        suspended = 0;
 }
 
 void ZolPlug::suspend()
 {
     if (suspended)
         return;
-    dispatch(kZolOpSuspendResume, 0, 0);
+    // A plug-in that faulted plays nothing: it counts as switched off.
+    int32 answer = 0;
+    (void)request(answer, kZolOpSuspendResume, 0, 0);
     suspended = 1;
 }
 
@@ -212,5 +307,15 @@ void ZolPlug::markFaulted(uint32 code)
     if (InterlockedCompareExchange(&faulted, 1, 0) != 0)
         return;
     faultCode = code;
-    FMessenger::instance()->post(this, new FMessage("PluginFaulted"), true);
+    if (FMessenger* messenger = FMessenger::instance())
+        messenger->post(this, new FMessage("PluginFaulted"), true);
+}
+
+bool ZolPlug::takeFaultMessage(CmCString& text)
+{
+    if (!faulted || faultTold)
+        return false;
+    faultTold = true;
+    text.format(zolplug_detail::kPluginFaulted.getText(), name);
+    return true;
 }

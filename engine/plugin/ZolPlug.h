@@ -4,14 +4,20 @@
 // The plug-in list loads, opens and removes wrappers; the destructor never talks to the plug-in. While it
 // lives, a wrapper is an idle receiver of the UI controller (when there is one).
 //
-// A plug-in that faulted in a guarded call (on any thread) is marked faulted: from then on the wrapper
-// never calls it again (dispatch answers 0, processing leaves the outputs as they are, idle and the
-// list's close requests do nothing), and on the thread that delivers posted messages the wrapper's
-// dependants hear kFaulted once.
+// The wrapper is the one door into the plug-in: every call into it, on any thread (its entry, the
+// dispatcher for every request, processing, the parameters, and reading the memory it hands out), runs
+// under the crash guard inside the door. A structured exception (an access violation, a raised code) or
+// a C++ exception that leaves the plug-in ends the call inside the door: the caller's own scopes end
+// normally and the call answers its failure. The first fault marks the plug-in faulted (from any
+// thread); from then on nothing calls it again and every call answers its failure at once. On the
+// thread that delivers posted messages the wrapper's dependants hear kFaulted once, and the person is
+// told once (takeFaultMessage).
 #pragma once
 
 #include "core/CmObject.h"
 #include "engine/plugin/ZolInterface.h"
+
+#include <type_traits>
 
 class CmCString;
 class FFileType;
@@ -32,19 +38,41 @@ public:
     ZolPlug& operator=(const ZolPlug&) = delete;
     ~ZolPlug();
 
-    // The effect's dispatcher; 0 without calling when there is no effect or the plug-in faulted.
+    // The dispatcher's answer in `answer`; false (answer 0) when the plug-in was not called (no effect, or
+    // it faulted before) or faulted in this call.
+    [[nodiscard]] bool request(int32& answer, int32 opcode, int32 index = 0, int32 value = 0, void* ptr = nullptr,
+                               float opt = 0.0f);
+    // The dispatcher's answer; 0 when the plug-in was not called or faulted.
     int32 dispatch(int32 opcode, int32 index = 0, int32 value = 0, void* ptr = nullptr, float opt = 0.0f);
 
-    // Processing, called on the audio thread. Buffers are arrays of `frames`-sample float pointers.
+    // Counts and flags of the effect record (0 without an effect).
     int32 getInputCount() const { return effect ? effect->inputCount : 0; }
     int32 getOutputCount() const { return effect ? effect->outputCount : 0; }
-    bool canOverwrite() const { return effect && (effect->flags & kZolFlagCanOverwrite) != 0; }
+    int32 getProgramCount() const { return effect ? effect->programCount : 0; }
+    int32 getParameterCount() const { return effect ? effect->parameterCount : 0; }
+    bool canOverwrite() const { return effect && (effect->flags & kZolFlagCanOverwrite) != 0 && effect->processOverwriting; }
     bool hasProgramChunks() const { return effect && (effect->flags & kZolFlagProgramChunks) != 0; }
-    void processOverwriting(float** inputs, float** outputs, int32 frames);
-    void processAccumulating(float** inputs, float** outputs, int32 frames);
+    bool hasEffect() const { return effect != nullptr; }
 
-    // Programs. setProgram answers false for an index outside 0 .. programCount-1 and when the plug-in
-    // raised an exception while selecting.
+    // Processing, called on the audio thread. Buffers are arrays of `frames`-sample float pointers. Each
+    // answers false when the plug-in was not called or faulted.
+    bool processOverwriting(float** inputs, float** outputs, int32 frames);
+    bool processAccumulating(float** inputs, float** outputs, int32 frames);
+    // One block: overwriting when the plug-in offers it; otherwise the first outputCount outputs are
+    // cleared and the plug-in accumulates into them.
+    bool process(float** inputs, float** outputs, int32 outputCount, int32 frames);
+    // The block's MIDI events (opcode 25).
+    bool processEvents(ZolEventBlock* events);
+
+    // Parameters, as program files use them.
+    bool setParameter(int32 index, float value);
+    bool getParameter(int32 index, float& value);
+    // Copies count bytes from memory the plug-in handed out (which may end before its claim).
+    bool readPluginMemory(void* to, const void* from, int32 count);
+
+    // Programs. setProgram answers false for an index outside 0 .. programCount-1, when the plug-in
+    // faulted, and when it did not select the program (its current program, asked afterwards, is
+    // another).
     bool setProgram(int32 index);
     int32 getProgram();
     int32 setProgramName(int32 index, const char* name);
@@ -72,23 +100,30 @@ public:
     // markFaulted) signals kFaulted. Answers 1 for these, 0 for any other message.
     int32 handleMessage(FMessage& message) override;
 
-    // Called where a guarded call into the plug-in raised: the plug-in is never called again. The first
+    // Called by the door when a call into the plug-in raised: the plug-in is never called again. The first
     // fault keeps the exception's code (0 for a C++ exception) and posts "PluginFaulted" to the wrapper.
     // Safe on any thread; makes no heap call but the one post.
     void markFaulted(uint32 code);
     bool isFaulted() const { return faulted != 0; }
     uint32 getFaultCode() const { return faultCode; }
+    // On the main thread, once the plug-in faulted: the first call answers true with the text the person
+    // is told ("The plug-in "<name>" stopped with a fault. ..."); every other call answers false. Whoever
+    // tells the person of a failure the fault caused takes it, so that the fault is told once.
+    bool takeFaultMessage(CmCString& text);
 
     // Program and bank files. The readers and writers use the streamer big-endian (its byte order is
     // restored afterwards). Writers answer the chunk size for chunk programs and banks, the number of
-    // values or programs written otherwise, and -1 when the stream failed. Readers answer 1 applied,
-    // 0 not applied; a damaged or lying file is refused before the plug-in sees any of it.
+    // values or programs written otherwise, and -1 when the stream failed, a call into the plug-in
+    // failed or, for a bank, the plug-in did not select one of its programs (the bank stops there).
+    // Readers answer 1 applied, 0 not applied, -1 when a call into the plug-in failed (a bank is then
+    // read past); a damaged or lying file is refused before the plug-in sees any of it.
     [[nodiscard]] int32 writeProgram(FStreamer& stream);
     [[nodiscard]] int32 writeBank(FStreamer& stream);
     [[nodiscard]] int32 readProgram(FStreamer& stream);
     [[nodiscard]] int32 readBank(FStreamer& stream);
     // The files themselves, at a path the caller chose: 1 done, 0 refused (or a bank of a plug-in
-    // without programs), -1 the file could not be opened, created or completely written. While a file
+    // without programs), -1 the file could not be opened, created or completely written, or the
+    // plug-in failed while it was read or written. While a file
     // is read or written, host opcode 48 answers its path. A save writes a new file in the target's
     // folder that replaces the target only once it is complete, so a failed save leaves an existing
     // file as it was and no partial file behind.
@@ -98,7 +133,8 @@ public:
     [[nodiscard]] int32 loadBankFile(const FNPath& path);
     // The same at a path the user chooses in the native file system's file dialog, which starts in the
     // folder last used for the file type; 0 when the user cancels. A file that could not be opened,
-    // created or completely written, and a file the reader refused, are told to the person here.
+    // created or completely written, and a file the reader refused, are told to the person here (with
+    // the plug-in's fault when it faulted in the operation).
     int32 saveProgramFile();
     int32 loadProgramFile();
     int32 saveBankFile();
@@ -107,8 +143,9 @@ public:
     static const FFileType& getProgramFileType();
     static const FFileType& getBankFileType();
 
-    // State kept for the list, the audio engine and the editor window.
-    ZolEffect* getEffect() const { return effect; }
+    // State kept for the list, the audio engine and the editor window. The record is read-only to
+    // everyone else: the plug-in is called through the door only.
+    const ZolEffect* getEffect() const { return effect; }
     FSharedLibrary* getLibrary() const { return library; }
     const char* getName() const { return name; }
     int32 getNameIndex() const { return nameIndex; }
@@ -125,6 +162,18 @@ public:
 private:
     friend class ZolPlugList;
 
+    // The door: runs the call into the plug-in under the guard unless the plug-in faulted before; false
+    // when it did not run or raised (the plug-in is marked faulted then). The call holds nothing that
+    // needs ending: the guard leaves its frame behind.
+    template <class F> bool enter(F&& call)
+    {
+        typedef typename std::remove_reference<F>::type Callable;
+        return enterCall([](void* p) { (*static_cast<Callable*>(p))(); }, &call);
+    }
+    bool enterCall(void (*function)(void*), void* context);
+    // The module's entry, through the door; the effect record it answers, null when it answered none or
+    // faulted.
+    ZolEffect* callEntry(ZolMainEntry entry, ZolHostCallback host);
     // Opcode 34 into a zeroed record; the plug-in's answer.
     int32 getOutputProperties(int32 index, ZolOutputProperties& properties);
 
@@ -140,4 +189,6 @@ private:
     uint8 suspended;
     volatile long faulted;
     volatile uint32 faultCode;
+    bool faultTold;
 };
+

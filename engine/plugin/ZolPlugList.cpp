@@ -2,7 +2,6 @@
 
 #include "core/CmCString.h"
 #include "core/FMessage.h"
-#include "core/threads/CmGuard.h"
 #include "engine/plugin/ZolPlug.h"
 #include "engine/plugin/ZolTimeRecord.h"
 #include "platform/modules/FSharedLibrary.h"
@@ -65,8 +64,9 @@ void copyText(char* out, int32 size, const char* text)
 } // namespace zolplist_detail
 
 ZolPlugList::ZolPlugList(const char* name, bool besideProgram)
-: moduleCount(0), loadedCount(0), chunkFile(nullptr), needsIdleFlag(0)
+: moduleCount(0), loadedCount(0), chunkFileSet(false), needsIdleFlag(0)
 {
+    chunkFile[0] = 0;
     std::memset(inputCounts, 0, sizeof(inputCounts));
     std::memset(outputCounts, 0, sizeof(outputCounts));
     std::memset(parameterCounts, 0, sizeof(parameterCounts));
@@ -89,6 +89,18 @@ ZolPlugList::~ZolPlugList()
 }
 
 ZolPlugList* ZolPlugList::getInstance() { return zolplist_detail::instance; }
+
+void ZolPlugList::setChunkFile(const char* nativePath)
+{
+    chunkFileSet = false;
+    if (!nativePath)
+        return;
+    std::memset(chunkFile, 0, sizeof(chunkFile));
+    const size_t length = std::strlen(nativePath);
+    if (length < sizeof(chunkFile))
+        std::memcpy(chunkFile, nativePath, length);
+    chunkFileSet = true;
+}
 
 void ZolPlugList::setRewireSlaveMode(bool state) { zolplist_detail::rewireSlaveMode = state; }
 
@@ -221,29 +233,24 @@ ZolPlug* ZolPlugList::loadPlugin(int32 index)
         return nullptr;
     }
 
-    // The entry and the opening sequence run under the guard: a fault inside the plug-in fails the load.
-    bool opened = false;
-    bool returned = cmGuarded(
-        [&] {
-            plug->effect = entry(&ZolPlugList::staticHostCallback);
-            if (needsIdleFlag)
-                plug->needsIdleFlag = 1;
-            if (!plug->effect)
-                return;
-            plug->dispatch(kZolOpOpen);
-            plug->dispatch(kZolOpSetSampleRate, 0, 0, nullptr, kStartSampleRate);
-            plug->dispatch(kZolOpSetBlockSize, 0, kStartBlockSize);
-            inputCounts[index] = plug->effect->inputCount;
-            outputCounts[index] = plug->effect->outputCount;
-            parameterCounts[index] = plug->effect->parameterCount;
-            plug->wantsMidiFlag = plug->supports(kZolCanReceiveMidiEvent) ? 1 : 0;
-            opened = true;
-        },
-        nullptr);
-    if (!returned || !opened) {
+    // The entry and the opening sequence go through the wrapper's door: a fault inside the plug-in fails
+    // the load.
+    plug->effect = plug->callEntry(entry, &ZolPlugList::staticHostCallback);
+    if (needsIdleFlag)
+        plug->needsIdleFlag = 1;
+    int32 answer = 0;
+    bool opened = plug->effect && plug->request(answer, kZolOpOpen) &&
+                  plug->request(answer, kZolOpSetSampleRate, 0, 0, nullptr, kStartSampleRate) &&
+                  plug->request(answer, kZolOpSetBlockSize, 0, kStartBlockSize) &&
+                  plug->request(answer, kZolOpCanDo, 0, 0, const_cast<char*>(kZolCanReceiveMidiEvent));
+    if (!opened) {
         plug->release();
         return nullptr;
     }
+    plug->wantsMidiFlag = answer == 1 ? 1 : 0;
+    inputCounts[index] = plug->effect->inputCount;
+    outputCounts[index] = plug->effect->outputCount;
+    parameterCounts[index] = plug->effect->parameterCount;
 
     plug->listIndex = loadedCount;
     plugins[loadedCount] = plug;
@@ -350,13 +357,11 @@ int32 ZolPlugList::hostCallback(ZolEffect* effect, int32 opcode, int32 index, in
         return 0;
     }
     case kZolHostChunkFilePath: {
-        const char* file = chunkFile;
-        if (!ptr || !file)
+        if (!ptr || !chunkFileSet)
             return 0;
         char block[kZolChunkFilePathSize];
         std::memset(block, 0, sizeof(block));
-        if (std::strlen(file) < MAX_PATH)
-            std::strcpy(block, file);
+        std::memcpy(block, chunkFile, sizeof(chunkFile));
         std::memcpy(ptr, block, sizeof(block));
         return 1;
     }

@@ -16,7 +16,8 @@ public:
         kMaxPlugins = 1024,
         kModuleNameSize = 64,
         kFolderSize = 2048,
-        kStartBlockSize = 1024
+        kStartBlockSize = 1024,
+        kChunkFilePathSize = 260
     };
     static constexpr float kStartSampleRate = 44100.0f;
 
@@ -55,10 +56,10 @@ public:
     int32 getParameterCount(int32 index) const;
     bool needsIdle() const { return needsIdleFlag != 0; }
 
-    // The program or bank file being read or written (its native path text, kept by the caller until
-    // it clears it with null); host opcode 48 answers it.
-    void setChunkFile(const char* nativePath) { chunkFile = nativePath; }
-    const char* getChunkFile() const { return chunkFile; }
+    // The program or bank file being read or written (its native path; the list keeps a copy, empty for
+    // a path of kChunkFilePathSize characters or more); null: none. Host opcode 48 answers it.
+    void setChunkFile(const char* nativePath);
+    const char* getChunkFile() const { return chunkFileSet ? chunkFile : nullptr; }
 
     // While the program runs as a ReWire slave, host opcode 37 also answers "RavelmontRewireSlaveMode".
     static void setRewireSlaveMode(bool state);
@@ -81,7 +82,8 @@ private:
     int32 outputCounts[kMaxPlugins];
     int32 parameterCounts[kMaxPlugins];
     char folder[kFolderSize];
-    const char* chunkFile;
+    char chunkFile[kChunkFilePathSize];
+    volatile bool chunkFileSet;
     char moduleNames[kMaxPlugins][kModuleNameSize];
     ZolPlug* plugins[kMaxPlugins];
     volatile uint8 needsIdleFlag;

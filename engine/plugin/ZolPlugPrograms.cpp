@@ -4,11 +4,11 @@
 //
 // Every size read from a file is bounded by what is left of its enclosing chunk and of the file, and a
 // chunk whose contents do not fit its size is refused before the plug-in is asked or changed; a bank is
-// walked once for this before any of its programs is applied.
+// walked once for this before any of its programs is applied. Every call into the plug-in goes through
+// the wrapper's door: the first one that fails ends the read or the write, which then fails.
 #include "engine/plugin/ZolPlug.h"
 
 #include "core/CmCString.h"
-#include "core/threads/CmGuard.h"
 #include "engine/plugin/ZolPlugList.h"
 #include "persistence/streams/FStream.h"
 #include "platform/UAlert.h"
@@ -103,26 +103,6 @@ uint8* readData(FStreamer& s, int64 count)
     return block;
 }
 
-// Plug-in calls while a file is read. In a bank every call is guarded and the first fault ends the read.
-struct ReadContext
-{
-    bool guardAll;
-    bool faulted;
-
-    template <class F> bool call(F&& f)
-    {
-        if (faulted)
-            return false;
-        if (!guardAll) {
-            f();
-            return true;
-        }
-        if (!cmGuarded(f, nullptr))
-            faulted = true;
-        return !faulted;
-    }
-};
-
 // The header words that the plug-in sees before a program or bank is applied.
 struct ChunkHeader
 {
@@ -200,24 +180,26 @@ public:
         field[kNameBytes - 1] = 0;
         bytes(field, kNameBytes);
     }
-    // The plug-in's program or bank chunk as its size and bytes; size 0 when the plug-in gives none or
-    // fails while giving it. Answers the size.
-    int32 pluginChunk(ZolEffect* effect, int32 which)
+    // The plug-in's program or bank chunk as its size and bytes; size 0 when the plug-in gives none.
+    // Answers the size; a failed call into the plug-in fails the write.
+    int32 pluginChunk(ZolPlug& plug, int32 which)
     {
         void* data = nullptr;
         int32 size = 0;
-        if (!cmGuarded([&] { size = effect->dispatcher(effect, kZolOpGetChunk, which, which, &data, 0.0f); },
-                       nullptr) ||
-            size < 1 || !data)
+        if (!plug.request(size, kZolOpGetChunk, which, which, &data)) {
+            ok = false;
+            return 0;
+        }
+        if (size < 1 || !data)
             size = 0;
         word(size);
         // The bytes lie in the plug-in's memory, which may end before the size it claims: each part is
-        // copied under the guard, and a fault fails the write.
+        // copied through the door, and a fault fails the write.
         const uint8* from = static_cast<const uint8*>(data);
         uint8 part[4096];
         for (int32 done = 0; ok && done < size;) {
             const int32 count = size - done < int32(sizeof part) ? size - done : int32(sizeof part);
-            if (!cmGuarded([&] { std::memcpy(part, from + done, size_t(count)); }, nullptr)) {
+            if (!plug.readPluginMemory(part, from + done, count)) {
                 ok = false;
                 break;
             }
@@ -245,10 +227,10 @@ private:
 };
 
 // Applies one program chunk that starts at the stream's position and must end by limit. Answers 1 when
-// the program was applied (or, for a program chunk, also when the plug-in refused it), 0 otherwise.
-int32 readProgramChunk(ZolPlug& plug, FStreamer& s, int64 limit, ReadContext& context)
+// the program was applied (or, for a program chunk, also when the plug-in refused it), 0 otherwise, and
+// -1 when a call into the plug-in failed (it faulted).
+int32 readProgramChunk(ZolPlug& plug, FStreamer& s, int64 limit)
 {
-    ZolEffect* e = plug.getEffect();
     int64 start = s.tell();
     if (readTag(s) != kTagChunk)
         return 0;
@@ -274,9 +256,9 @@ int32 readProgramChunk(ZolPlug& plug, FStreamer& s, int64 limit, ReadContext& co
     ZolChunkInfo info;
     header.toInfo(info);
     int32 answer = 0;
-    if (!context.call([&] { answer = e->dispatcher(e, kZolOpBeginLoadProgram, 0, 0, &info, 0.0f); }))
-        return 0;
-    bool accepted = answer > 0 || (answer == 0 && header.pluginId == e->pluginId);
+    if (!plug.request(answer, kZolOpBeginLoadProgram, 0, 0, &info))
+        return -1;
+    bool accepted = answer > 0 || (answer == 0 && header.pluginId == plug.getEffect()->pluginId);
 
     if (!chunkProgram) {
         if (!accepted) {
@@ -287,38 +269,34 @@ int32 readProgramChunk(ZolPlug& plug, FStreamer& s, int64 limit, ReadContext& co
             std::memset(name, 0, sizeof(name));
     }
     name[kNameBytes - 1] = 0;
-    if (accepted) {
-        bool ok = context.call([&] {
-            e->dispatcher(e, kZolOpBeginSetProgram, 0, 0, nullptr, 0.0f);
-            int32 current = e->dispatcher(e, kZolOpGetProgram, 0, 0, nullptr, 0.0f);
-            e->dispatcher(e, kZolOpSetProgramName, current, 0, name, 0.0f);
-        });
-        if (!ok)
-            return 0;
-    }
+    int32 current = 0;
+    if (accepted && !(plug.request(answer, kZolOpBeginSetProgram) && plug.request(current, kZolOpGetProgram) &&
+                      plug.request(answer, kZolOpSetProgramName, current, 0, name)))
+        return -1;
 
     if (!chunkProgram) {
         // Values beyond the plug-in's parameters are read past, never handed over.
-        int32 parameters = e->parameterCount;
+        int32 parameters = plug.getParameterCount();
         for (int32 i = 0; i < header.count; i++) {
             float value = 0.0f;
             if (!s.readFloat(&value))
                 value = 0.0f;
-            if (i < parameters && !context.call([&] { e->setParameter(e, i, value); }))
-                return 0;
+            if (i < parameters && !plug.setParameter(i, value))
+                return -1;
         }
     } else if (dataSize > 0) {
         uint8* data = accepted ? readData(s, dataSize) : nullptr;
         if (data) {
-            // A fault inside the plug-in while it takes its chunk is caught; the read goes on.
-            cmGuarded([&] { e->dispatcher(e, kZolOpSetChunk, kZolChunkProgram, dataSize, data, 0.0f); }, nullptr);
+            const bool taken = plug.request(answer, kZolOpSetChunk, kZolChunkProgram, dataSize, data);
             std::free(data);
+            if (!taken)
+                return -1;
         } else if (!accepted)
             s.seek(dataSize, 1);
     }
 
-    if (accepted && !context.call([&] { e->dispatcher(e, kZolOpEndSetProgram, 0, 0, nullptr, 0.0f); }))
-        return 0;
+    if (accepted && !plug.request(answer, kZolOpEndSetProgram))
+        return -1;
     return 1;
 }
 
@@ -452,8 +430,9 @@ struct FileCommand
     const UTranslatableText& refused; // a load the reader refused
 };
 
-// Tells the person that the operation on the file failed (-1) or was refused (0 for a load).
-void tellFailure(const ZolPlug& plug, const FileCommand& command, const FPath& path, int32 result)
+// Tells the person that the operation on the file failed (-1) or was refused (0 for a load). When the
+// plug-in's fault is still to be told (it faulted in this operation), the same message tells it.
+void tellFailure(ZolPlug& plug, const FileCommand& command, const FPath& path, int32 result)
 {
     if (result > 0 || (result == 0 && command.save))
         return;
@@ -463,6 +442,11 @@ void tellFailure(const ZolPlug& plug, const FileCommand& command, const FPath& p
         text.format(command.failed.getText(), file.text());
     else
         text.format(command.refused.getText(), file.text(), plug.getName());
+    CmCString fault;
+    if (plug.takeFaultMessage(fault)) {
+        text.append("\n");
+        text.append(fault);
+    }
     UAlert::show(text.text());
 }
 
@@ -570,18 +554,24 @@ int32 ZolPlug::writeProgram(FStreamer& stream)
         return -1;
     CmCString programName;
     getProgramName(programName);
+    if (isFaulted())
+        return -1;
 
     if (!hasProgramChunks()) {
         d::ChunkWriter w(stream, d::kKindProgram, *effect, effect->parameterCount);
         w.name(programName);
-        for (int32 i = 0; i < effect->parameterCount; i++)
-            w.floatValue(effect->getParameter(effect, i));
+        for (int32 i = 0; i < effect->parameterCount; i++) {
+            float value = 0.0f;
+            if (!getParameter(i, value))
+                return -1;
+            w.floatValue(value);
+        }
         return w.finish() ? effect->parameterCount : -1;
     }
 
     d::ChunkWriter w(stream, d::kKindProgramChunk, *effect, effect->parameterCount);
     w.name(programName);
-    int32 size = w.pluginChunk(effect, kZolChunkProgram);
+    int32 size = w.pluginChunk(*this, kZolChunkProgram);
     return w.finish() ? size : -1;
 }
 
@@ -595,19 +585,22 @@ int32 ZolPlug::writeBank(FStreamer& stream)
     if (!hasProgramChunks()) {
         d::ChunkWriter w(stream, d::kKindBank, *effect, effect->programCount);
         w.zeros(d::kReservedBytes);
-        int32 current = getProgram();
+        int32 current = 0;
+        if (!request(current, kZolOpGetProgram))
+            return -1;
+        // A program the plug-in does not select would be written in another's place: the bank stops there
+        // and fails.
         bool ok = true;
-        for (int32 i = 0; i < effect->programCount; i++) {
-            setProgram(i);
-            ok = writeProgram(stream) >= 0 && ok;
-        }
-        setProgram(current);
+        for (int32 i = 0; ok && i < effect->programCount; i++)
+            ok = setProgram(i) && writeProgram(stream) >= 0;
+        if (!isFaulted())
+            setProgram(current);
         return w.finish() && ok ? effect->programCount : -1;
     }
 
     d::ChunkWriter w(stream, d::kKindBankChunk, *effect, effect->programCount);
     w.zeros(d::kReservedBytes);
-    int32 size = w.pluginChunk(effect, kZolChunkBank);
+    int32 size = w.pluginChunk(*this, kZolChunkBank);
     return w.finish() ? size : -1;
 }
 
@@ -619,8 +612,7 @@ int32 ZolPlug::readProgram(FStreamer& stream)
         return -1;
     if (!effect)
         return 0;
-    d::ReadContext context{false, false};
-    return d::readProgramChunk(*this, stream, d::streamEnd(stream), context);
+    return d::readProgramChunk(*this, stream, d::streamEnd(stream));
 }
 
 int32 ZolPlug::readBank(FStreamer& stream)
@@ -638,15 +630,13 @@ int32 ZolPlug::readBank(FStreamer& stream)
     int32 size = d::readWord(stream);
     int64 p = stream.tell();
     uint32 kind = d::readTag(stream);
-    // Moves past the chunk, never past the end of the file.
-    auto skipChunk = [&] {
+    // Moves past the chunk, never past the end of the file; answers `result`.
+    auto skipChunk = [&](int32 result = 0) {
         if (size > 0)
             stream.seek(p + size < fileEnd ? p + size : fileEnd, 0);
-        return 0;
+        return result;
     };
 
-    ZolEffect* e = effect;
-    d::ReadContext context{true, false};
     bool chunkBank = kind == d::kKindBankChunk && hasProgramChunks();
     if (kind != d::kKindBank && !chunkBank)
         return skipChunk();
@@ -671,17 +661,19 @@ int32 ZolPlug::readBank(FStreamer& stream)
     ZolChunkInfo info;
     header.toInfo(info);
     int32 answer = 0;
-    if (!context.call([&] { answer = e->dispatcher(e, kZolOpBeginLoadBank, 0, 0, &info, 0.0f); }))
-        return skipChunk();
-    bool accepted = answer > 0 || (answer == 0 && header.pluginId == e->pluginId && header.pluginVersion <= e->version &&
-                                   header.count <= e->programCount);
+    if (!request(answer, kZolOpBeginLoadBank, 0, 0, &info))
+        return skipChunk(-1);
+    bool accepted = answer > 0 || (answer == 0 && header.pluginId == effect->pluginId &&
+                                   header.pluginVersion <= effect->version && header.count <= effect->programCount);
 
     if (chunkBank) {
         if (dataSize > 0) {
             uint8* data = accepted ? d::readData(stream, dataSize) : nullptr;
             if (data) {
-                cmGuarded([&] { e->dispatcher(e, kZolOpSetChunk, kZolChunkBank, dataSize, data, 0.0f); }, nullptr);
+                const bool taken = request(answer, kZolOpSetChunk, kZolChunkBank, dataSize, data);
                 std::free(data);
+                if (!taken)
+                    return skipChunk(-1);
             } else if (!accepted)
                 stream.seek(dataSize, 1);
         }
@@ -691,21 +683,25 @@ int32 ZolPlug::readBank(FStreamer& stream)
     if (!accepted)
         return skipChunk();
     int32 current = 0;
-    if (!context.call([&] { current = e->dispatcher(e, kZolOpGetProgram, 0, 0, nullptr, 0.0f); }))
-        return skipChunk();
+    if (!request(current, kZolOpGetProgram))
+        return skipChunk(-1);
     for (int32 i = 0; i < header.count; i++) {
-        // A program the plug-in does not have ends the bank; a fault while selecting ends the read.
-        if (i >= e->programCount)
+        // A program the plug-in does not have ends the bank; one it does not select ends the read.
+        if (i >= effect->programCount)
             break;
-        if (!setProgram(i))
+        if (!setProgram(i)) {
+            if (isFaulted())
+                return skipChunk(-1);
+            setProgram(current);
             return skipChunk();
-        int32 applied = d::readProgramChunk(*this, stream, p + size, context);
-        if (context.faulted)
-            return skipChunk();
+        }
+        int32 applied = d::readProgramChunk(*this, stream, p + size);
+        if (applied < 0)
+            return skipChunk(-1);
         if (applied == 0)
             break;
     }
-    if (!setProgram(current) && current >= 0 && current < e->programCount)
-        return skipChunk();
+    if (!setProgram(current) && current >= 0 && current < effect->programCount)
+        return skipChunk(isFaulted() ? -1 : 0);
     return 1;
 }

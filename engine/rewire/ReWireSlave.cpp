@@ -1,7 +1,6 @@
 #include "engine/rewire/ReWireSlave.h"
 
 #include "core/FMessage.h"
-#include "engine/audio/PluginGuard.h"
 #include "engine/midi/OrbeluneMidi.h"
 #include "engine/plugin/ZolInterface.h"
 #include "engine/plugin/ZolPlug.h"
@@ -183,7 +182,7 @@ void ReWireSlave::setPlugin(ZolPlug* wrapper)
     EnterCriticalSection(&renderLock);
     rwAtomicExchange(ready, 0);
     freePointerArrays();
-    plugin = wrapper && wrapper->getEffect() ? wrapper : nullptr;
+    plugin = wrapper && wrapper->hasEffect() ? wrapper : nullptr;
     if (plugin) {
         inputCount = rwslave_detail::clampCount(plugin->getInputCount());
         outputCount = rwslave_detail::clampCount(plugin->getOutputCount());
@@ -218,20 +217,12 @@ bool ReWireSlave::configureBuffers()
     float** channels = buffers.getChannelPointers();
     for (int32 j = 0; j < outputCount; j++)
         outputs[j] = (j < k && j < kReWireMaxChannels && channels[j]) ? channels[j] : dummyOutput;
-    if (plugin && !plugin->isFaulted()) {
-        ZolPlug* target = plugin;
-        const int32 frames = blockSize;
-        const float rate = (float)sampleRate;
-        uint32 code = 0;
-        if (!guardedPluginCall(
-                [target, frames, rate] {
-                    target->suspend();
-                    target->setBlockSize(frames);
-                    target->setSampleRate(rate);
-                    target->resume();
-                },
-                &code))
-            target->markFaulted(code);
+    // The plug-in's door ends a call it faults in; then nothing calls it again.
+    if (plugin) {
+        plugin->suspend();
+        plugin->setBlockSize(blockSize);
+        plugin->setSampleRate((float)sampleRate);
+        plugin->resume();
     }
     return buffersOk && plugin != nullptr;
 }
@@ -306,30 +297,11 @@ void ReWireSlave::renderBlock(ReWireControlBlock* control, float** channels, voi
     }
     // Hybrid slave mode: the live MIDI of the application's glue follows the mixer's events.
     OrbeluneMidi* midi = OrbeluneMidi::getInstance();
-    const ZolEffect* effect = plugin->getEffect();
-    const bool overwriting = plugin->canOverwrite() && effect->processOverwriting;
-    const bool accumulating = !overwriting && effect->processAccumulating;
-    if (accumulating)
-        // As the audio engine does for a plug-in without overwriting: clear, then accumulate.
-        for (int32 j = 0; j < outputCount; j++)
-            memset(outputs[j], 0, sizeof(float) * (size_t)frames);
-    // The plug-in's calls of the block run under the guard; after a fault it is never called again.
-    ZolPlug* target = plugin;
-    uint32 code = 0;
-    const bool returned = guardedPluginCall(
-        [&] {
-            if (mixerEvents)
-                target->dispatch(kZolOpProcessEvents, 0, 0, block, 0.0f);
-            if (midi && midi->drainEvents(block, kReWireMaxEvents) >= 1)
-                target->dispatch(kZolOpProcessEvents, 0, 0, block, 0.0f);
-            if (overwriting)
-                target->processOverwriting(inputs, outputs, frames);
-            else if (accumulating)
-                target->processAccumulating(inputs, outputs, frames);
-        },
-        &code);
-    if (!returned) {
-        target->markFaulted(code);
+    // The plug-in's calls of the block go through its door; after a fault it is never called again.
+    const bool rendered = (!mixerEvents || plugin->processEvents(block)) &&
+                          (!midi || midi->drainEvents(block, kReWireMaxEvents) < 1 || plugin->processEvents(block)) &&
+                          plugin->process(inputs, outputs, outputCount, frames);
+    if (!rendered) {
         LeaveCriticalSection(&renderLock);
         return;
     }

@@ -481,7 +481,12 @@ void Instrument::open()
 
 void Instrument::selectProgram(int32_t index)
 {
-    if (index < 0 || index >= static_cast<int32_t>(programs.size()))
+    int32_t refused;
+    {
+        ConfigAccess cfg;
+        refused = cfg->refusedProgram;
+    }
+    if (index < 0 || index >= static_cast<int32_t>(programs.size()) || index == refused)
         return;
     current = index;
     editorDirty = true;

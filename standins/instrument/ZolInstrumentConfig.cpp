@@ -107,6 +107,7 @@ bool applyItem(Config& cfg, const std::string& key, const std::string& value)
         {"version", &Config::version},         {"answer.75", &Config::answer75},
         {"answer.76", &Config::answer76},      {"programName.answer", &Config::programNameAnswer},
         {"effectName.answer", &Config::effectNameAnswer}, {"key.answer", &Config::keyAnswer},
+        {"program.refuse", &Config::refusedProgram},
         {"editor.width", &Config::editorWidth}, {"editor.height", &Config::editorHeight},
         {"host6.value", &Config::host6Value},  {"vendor", &Config::vendorDefault},
     };

@@ -68,6 +68,7 @@ struct Config
     int32_t answer76 = 0;
     int32_t chunkMode = kChunkNormal;
     int32_t programNameAnswer = 1;
+    int32_t refusedProgram = -1;
     std::string effectName = "Zol Test Synth";
     int32_t effectNameAnswer = 1;
     std::map<std::string, int32_t> canDo;

@@ -18,6 +18,7 @@
 //   chunk [normal]              opcode 23: normal | negative (size -5) | zero (size 0) | null (null data) |
 //                               overlong (size 4096 at 16 readable bytes)
 //   programName.answer [1]      answer of opcode 5 (negative: nothing is written)
+//   program.refuse [-1]         opcode 2 leaves the current program as it is for this program number
 //   effectName [Zol Test Synth], effectName.answer [1]   opcode 48
 //   canDo.TEXT [receiveZolMidiEvent, receiveZolEvents: 1; others 0]   answers of opcode 51
 //   vendor.CODE [1]             answer of opcode 50 for the four-character request CODE (e.g. vendor.?Hel)

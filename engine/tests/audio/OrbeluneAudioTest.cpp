@@ -215,7 +215,8 @@ TEST_F(OrbeluneAudioTest, APluginReportingMoreChannelsThanTheEngineTakesDoesNotS
     ZolPlug* plug = loadInstrument("outputs=1073741824");
     ASSERT_NE(nullptr, plug);
     ASSERT_EQ(1073741824, plug->getOutputCount());
-    ZolEffect* effect = plug->getEffect();
+    // The record's counts are the plug-in's to change: the test changes them as a plug-in would.
+    ZolEffect* effect = const_cast<ZolEffect*>(plug->getEffect());
     struct Row {
         int32 inputs, outputs;
         const char* error;
@@ -474,6 +475,51 @@ TEST_F(OrbeluneAudioTest, APluginFaultOnTheAudioThreadSilencesItForTheRunAndIsTo
         stopEngine();
         list->removePlugin(plug);
         hook()->reset();
+    }
+}
+
+// A fault of the plug-in in a call of the engine's start or stop (the routing's question about its
+// outputs, the block size and sample rate of the driver's format, the resume and the suspend): the engine
+// starts and streams silence, or stops, as without the fault; the plug-in is not called again, and the
+// wrapper's dependants hear of it once, on the thread that delivers posted messages.
+TEST_F(OrbeluneAudioTest, APluginFaultWhileTheEngineStartsOrStopsCostsNothingButItsSound)
+{
+    struct Row {
+        const char* fault;
+        bool atStop;
+    };
+    const Row rows[] = {
+        {"op.34", false}, {"op.11", false}, {"op.10", false}, {"op.12", false}, {"op.12;fault.op.12.skip=1", true},
+    };
+    for (const Row& row : rows) {
+        for (const char* kind : {"av", "raise"}) {
+            SCOPED_TRACE(std::string(row.fault) + " " + kind);
+            hook()->reset();
+            ZolPlug* plug = loadInstrument("outputs=2");
+            ASSERT_NE(nullptr, plug);
+            zolplug_test::ChangeListener listener;
+            plug->addDependent(&listener);
+            std::string fault = row.fault;
+            const size_t more = fault.find(';');
+            configure(("fault." + fault.substr(0, more) + "=" + kind + (more == std::string::npos ? "" : fault.substr(more)))
+                          .c_str());
+            ASSERT_TRUE(drex_test::configure("clock=manual; capture=20; bufferFrames=8; sampleType=16; sampleRate=48000"));
+            ASSERT_TRUE(OrbeluneAudio::start(plug)) << OrbeluneAudio::getStartError();
+            EXPECT_EQ(!row.atStop, plug->isFaulted());
+            playNote(0x90, 60, 100);
+            ASSERT_EQ(2, standin().step(2)) << "the driver streams";
+            const float level = row.atStop ? 1.0f / 64 : 0.0f;
+            EXPECT_EQ(constantBytes(kDrexInt16LE, level, 8), capturedBlock(0, kDrexInt16LE, 1, 8));
+            stopEngine();
+            EXPECT_TRUE(plug->isFaulted());
+            EXPECT_EQ(1u, zolplug_test::entriesOf(log(), kZolLogFault).size());
+            EXPECT_TRUE(settings.has("OrbeluneAudio", "Drex Driver")) << "the engine stored its driver";
+            FMessenger::instance()->dispatchPosted();
+            EXPECT_EQ(std::vector<int32>({ZolPlug::kFaulted}), listener.codes);
+            plug->removeDependent(&listener);
+            list->removePlugin(plug);
+            settings.values.clear();
+        }
     }
 }
 

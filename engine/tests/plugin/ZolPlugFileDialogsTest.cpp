@@ -263,6 +263,30 @@ TEST_F(ZolPlugFileDialogs, FilesThatCannotBeCreatedOrOpened)
     EXPECT_EQ(GetFileAttributesA((folder + "Banks\\Empty.fxb").c_str()), INVALID_FILE_ATTRIBUTES);
 }
 
+// A file command in which the plug-in faults tells the file's failure and the fault in one message; the
+// fault is not told again, and a later command tells its failure alone.
+TEST_F(ZolPlugFileDialogs, AFaultInAFileCommandIsToldOnceWithTheFailure)
+{
+    ZolPlug* plug = load("flags=16;programs=2;parameters=3");
+    ASSERT_NE(plug, nullptr);
+    const std::string bank = folder + "Banks\\Faulted.fxb";
+    configure("fault.getParameter=raise;fault.getParameter.skip=4");
+    dialogs().answers = {bank, bank};
+    EXPECT_EQ(perform(plug, kSaveBank), -1);
+    CmCString failed;
+    failed.format("The bank file \"%s\" could not be written.", bank.c_str());
+    const std::string fault = "The plug-in \"" + std::string(plug->getName()) +
+                              "\" stopped with a fault. It is not called again: the program plays silence until it "
+                              "is started again.";
+    EXPECT_EQ(alerts(), std::vector<std::string>({std::string(failed.text()) + "\n" + fault}));
+    CmCString again;
+    EXPECT_FALSE(plug->takeFaultMessage(again));
+    alerts().clear();
+    EXPECT_EQ(perform(plug, kSaveBank), -1);
+    EXPECT_EQ(alerts(), std::vector<std::string>({failed.text()}));
+    EXPECT_EQ(GetFileAttributesA(bank.c_str()), INVALID_FILE_ATTRIBUTES);
+}
+
 TEST_F(ZolPlugFileDialogs, RefusedFilesAreTold)
 {
     ZolPlug* plug = load("flags=48;programs=2;parameters=3");

@@ -2,6 +2,7 @@
 // complete, loading, the file's path for the plug-in while it is read or written, and failures.
 #include "engine/tests/plugin/ZolPlugProgramsTestSupport.h"
 
+#include "core/CmCString.h"
 #include "platform/files/FFileType.h"
 #include "platform/files/FNPath.h"
 
@@ -179,6 +180,122 @@ TEST_F(ZolPlugFiles, AFaultedPluginsFilesFailWithoutCallingIt)
     EXPECT_EQ(fileBytes(folder + "Pad.fxp"), program);
     EXPECT_EQ(fileBytes(folder + "Pad.fxb"), bank);
     EXPECT_EQ(filesIn(folder), std::vector<std::string>({"Pad.fxb", "Pad.fxp"}));
+}
+
+// A fault of the plug-in in any of its calls while a file is saved or loaded fails the operation, as a
+// failure: the target keeps what it held, no other file is left in its folder, the file is not held open,
+// the plug-in no longer learns a path, and the fault waits to be told once.
+TEST_F(ZolPlugFiles, AFaultWhileAFileIsSavedOrLoadedFailsItAndLeavesTheFilesWhole)
+{
+    enum Operation { kSaveProgram, kLoadProgram, kSaveBank, kLoadBank };
+    struct Row
+    {
+        const char* plugin;
+        Operation operation;
+        const char* fault; // the fault point, with the calls that pass before it
+    };
+    const char* const chunks = "flags=48;programs=3;parameters=2";
+    const char* const values = "flags=16;programs=3;parameters=2";
+    const Row rows[] = {
+        {chunks, kSaveProgram, "op.5"},
+        {chunks, kSaveProgram, "op.23"},
+        {chunks, kSaveBank, "op.23"},
+        {chunks, kLoadProgram, "op.76"},
+        {chunks, kLoadProgram, "op.67"},
+        {chunks, kLoadProgram, "op.3"},
+        {chunks, kLoadProgram, "op.4"},
+        {chunks, kLoadProgram, "op.24"},
+        {chunks, kLoadProgram, "op.68"},
+        {chunks, kLoadBank, "op.75"},
+        {chunks, kLoadBank, "op.24"},
+        {values, kSaveProgram, "op.5"},
+        {values, kSaveProgram, "getParameter;fault.getParameter.skip=1"},
+        {values, kSaveBank, "op.3"},
+        {values, kSaveBank, "op.2;fault.op.2.skip=1"},
+        {values, kSaveBank, "op.5;fault.op.5.skip=2"},
+        {values, kSaveBank, "getParameter;fault.getParameter.skip=3"},
+        {values, kLoadProgram, "op.76"},
+        {values, kLoadProgram, "op.67"},
+        {values, kLoadProgram, "op.3"},
+        {values, kLoadProgram, "op.4"},
+        {values, kLoadProgram, "setParameter;fault.setParameter.skip=1"},
+        {values, kLoadProgram, "op.68"},
+        {values, kLoadBank, "op.75"},
+        {values, kLoadBank, "op.3"},
+        {values, kLoadBank, "op.2;fault.op.2.skip=1"},
+        {values, kLoadBank, "op.76;fault.op.76.skip=1"},
+        {values, kLoadBank, "op.67"},
+        {values, kLoadBank, "op.4;fault.op.4.skip=2"},
+        {values, kLoadBank, "setParameter;fault.setParameter.skip=2"},
+        {values, kLoadBank, "op.68"},
+    };
+    for (const Row& row : rows) {
+        for (const char* kind : {"av", "raise"}) {
+            const bool bank = row.operation == kSaveBank || row.operation == kLoadBank;
+            const bool save = row.operation == kSaveProgram || row.operation == kSaveBank;
+            SCOPED_TRACE(std::string(row.plugin) + (bank ? " bank " : " program ") + (save ? "save " : "load ") +
+                         row.fault + " " + kind);
+            hook()->reset();
+            ZolPlug* plug = load(row.plugin);
+            ASSERT_NE(plug, nullptr);
+            const char* name = bank ? "Sounds.fxb" : "Sound.fxp";
+            const std::string native = folder + name;
+            // The target of a save holds an older file; a load reads a file the plug-in saved.
+            if (save)
+                writeFileBytes(native, Bytes(100, 0x5A));
+            else
+                ASSERT_EQ(bank ? plug->saveBankFile(pathOf(name)) : plug->saveProgramFile(pathOf(name)), 1);
+            const Bytes before = fileBytes(native);
+            std::string fault = row.fault;
+            const size_t more = fault.find(';');
+            configure(("fault." + fault.substr(0, more) + "=" + kind + (more == std::string::npos ? "" : fault.substr(more)))
+                          .c_str());
+
+            int32 result = 0;
+            switch (row.operation) {
+            case kSaveProgram: result = plug->saveProgramFile(pathOf(name)); break;
+            case kSaveBank: result = plug->saveBankFile(pathOf(name)); break;
+            case kLoadProgram: result = plug->loadProgramFile(pathOf(name)); break;
+            case kLoadBank: result = plug->loadBankFile(pathOf(name)); break;
+            }
+            EXPECT_EQ(result, -1);
+            EXPECT_EQ(entriesOf(log(), kZolLogFault).size(), 1u);
+            EXPECT_TRUE(plug->isFaulted());
+            EXPECT_EQ(fileBytes(native), before);
+            EXPECT_EQ(filesIn(folder), std::vector<std::string>({name}));
+            EXPECT_EQ(list->getChunkFile(), nullptr);
+            HANDLE alone = CreateFileA(native.c_str(), GENERIC_READ | GENERIC_WRITE, 0, nullptr, OPEN_EXISTING, 0, nullptr);
+            EXPECT_NE(alone, INVALID_HANDLE_VALUE) << "the file is not held open";
+            CloseHandle(alone);
+            CmCString told;
+            EXPECT_TRUE(plug->takeFaultMessage(told));
+            DeleteFileA(native.c_str());
+            list->removePlugin(plug);
+        }
+    }
+}
+
+// A bank stops at a program the plug-in does not select: a save fails (the program that stayed would be
+// written in its place) and keeps the target as it was; a load stops there. No fault either way.
+TEST_F(ZolPlugFiles, ABankStopsAtAProgramThePluginDoesNotSelect)
+{
+    ZolPlug* plug = load("flags=16;programs=3;parameters=2");
+    ASSERT_NE(plug, nullptr);
+    ASSERT_EQ(plug->saveBankFile(pathOf("Sounds.fxb")), 1);
+    const Bytes before = fileBytes(folder + "Sounds.fxb");
+    configure("program.refuse=1");
+    hook()->clearLog();
+    EXPECT_EQ(plug->saveBankFile(pathOf("Sounds.fxb")), -1);
+    EXPECT_EQ(fileBytes(folder + "Sounds.fxb"), before);
+    EXPECT_EQ(filesIn(folder), std::vector<std::string>({"Sounds.fxb"}));
+    EXPECT_TRUE(entriesOf(log(), kZolLogGetParameter).size() == 2u) << "program 0 only was written";
+
+    ASSERT_TRUE(plug->setProgram(2));
+    hook()->clearLog();
+    EXPECT_EQ(plug->loadBankFile(pathOf("Sounds.fxb")), 0);
+    EXPECT_EQ(entriesOf(log(), kZolLogSetParameter).size(), 2u) << "program 0 only was applied";
+    EXPECT_FALSE(plug->isFaulted());
+    EXPECT_EQ(plug->getProgram(), 2) << "the program selected before is selected again";
 }
 
 TEST_F(ZolPlugFiles, LoadFailuresAndRefusals)

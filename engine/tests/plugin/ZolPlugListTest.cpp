@@ -14,9 +14,10 @@
 namespace zolplug_test {
 namespace {
 
-int32_t hostCall(int32_t opcode, void* ptr = nullptr, int32_t value = 0, ZolEffect* effect = nullptr)
+int32_t hostCall(int32_t opcode, void* ptr = nullptr, int32_t value = 0, const ZolEffect* effect = nullptr)
 {
-    return ZolPlugList::staticHostCallback(effect, opcode, 0, value, ptr, 0.0f);
+    // The plug-in passes its own record, which it may write.
+    return ZolPlugList::staticHostCallback(const_cast<ZolEffect*>(effect), opcode, 0, value, ptr, 0.0f);
 }
 
 std::string lowered(std::string text)
@@ -243,7 +244,7 @@ TEST_F(ZolPlugListLoad, RemovalRenumbersAndClosesEditor)
     ASSERT_TRUE(first && second && third);
     int32_t firstInstance = instance(first);
     int32_t secondInstance = instance(second);
-    ZolEffect* secondEffect = second->getEffect();
+    const ZolEffect* secondEffect = second->getEffect();
 
     // An open editor of the second plug-in is closed before the plug-in.
     HWND frame = CreateWindowExA(0, "STATIC", "editor", WS_POPUP, 0, 0, 200, 100, nullptr, nullptr, nullptr, nullptr);

@@ -26,7 +26,7 @@ protected:
     // Gives program p of the plug-in the values base + p + i / 10 and the name "Prog p".
     void fillPrograms(ZolPlug* plug)
     {
-        ZolEffect* e = plug->getEffect();
+        const ZolEffect* e = plug->getEffect();
         for (int32_t p = 0; p < e->programCount; p++) {
             plug->setProgram(p);
             std::vector<float> values;
@@ -226,12 +226,11 @@ TEST_F(ZolPlugPrograms, EmptyChunksAreWrittenEmptyAndNeverHandedBack)
         EXPECT_TRUE(entriesOf(log(), kZolLogDispatch, kZolOpSetChunk).empty());
         EXPECT_EQ(entriesOf(log(), kZolLogDispatch, kZolOpEndSetProgram).size(), 1u);
     }
-    // A fault inside the plug-in while it hands out its chunk also writes it empty.
+    // A fault inside the plug-in while it hands out its chunk fails the write.
     configure("fault.op.23=av");
-    int32_t size = -1;
-    Bytes program = writeProgramOf(plug, &size);
-    EXPECT_EQ(size, 0);
-    EXPECT_EQ(program.size(), 60u);
+    int32_t size = 0;
+    writeProgramOf(plug, &size);
+    EXPECT_EQ(size, -1);
 }
 
 TEST_F(ZolPlugPrograms, ChunkShorterThanItsClaimFailsTheWriter)
@@ -249,20 +248,22 @@ TEST_F(ZolPlugPrograms, ChunkShorterThanItsClaimFailsTheWriter)
     EXPECT_EQ(result, -1);
 }
 
-TEST_F(ZolPlugPrograms, FaultWhileTakingAChunkIsCaught)
+TEST_F(ZolPlugPrograms, FaultWhileTakingAChunkEndsTheRead)
 {
-    ZolPlug* plug = loadPlug(true, 2, 2);
-    ASSERT_NE(plug, nullptr);
-    Bytes program = writeProgramOf(plug);
-    Bytes bank = writeBankOf(plug);
     for (const char* kind : {"raise", "av"}) {
-        configure((std::string("fault.op.24=") + kind).c_str());
-        hook()->clearLog();
-        EXPECT_EQ(readProgramFrom(plug, program), 1) << kind;
-        // The read went on after the fault: the end request still came.
-        EXPECT_EQ(calls(plug).back(), kZolOpEndSetProgram);
-        configure((std::string("fault.op.24=") + kind).c_str());
-        EXPECT_EQ(readBankFrom(plug, bank), 1) << kind;
+        SCOPED_TRACE(kind);
+        for (bool bank : {false, true}) {
+            hook()->reset();
+            ZolPlug* plug = loadPlug(true, 2, 2);
+            ASSERT_NE(plug, nullptr);
+            const Bytes file = bank ? writeBankOf(plug) : writeProgramOf(plug);
+            configure((std::string("fault.op.24=") + kind).c_str());
+            hook()->clearLog();
+            EXPECT_EQ(bank ? readBankFrom(plug, file) : readProgramFrom(plug, file), -1);
+            // Nothing reached the plug-in after the fault: no end request.
+            EXPECT_EQ(log().back().kind, kZolLogFault);
+            EXPECT_TRUE(plug->isFaulted());
+        }
     }
 }
 
@@ -442,7 +443,7 @@ TEST_F(ZolPlugPrograms, FaultWhileReadingABankEndsTheRead)
         configure(c.fault);
         hook()->clearLog();
         int64_t position = 0;
-        EXPECT_EQ(readBankFrom(reader, file, &position), 0);
+        EXPECT_EQ(readBankFrom(reader, file, &position), -1);
         EXPECT_EQ(position, int64_t(file.size() - 4));
         EXPECT_EQ(setParameterCalls(reader), c.setParameters);
         // Nothing reached the plug-in after the fault.

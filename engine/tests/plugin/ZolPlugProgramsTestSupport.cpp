@@ -97,18 +97,19 @@ int32_t readBankFrom(ZolPlug* plug, const Bytes& bytes, int64_t* position)
 
 std::vector<float> parametersOf(ZolPlug* plug)
 {
-    ZolEffect* e = plug->getEffect();
     std::vector<float> values;
-    for (int32_t i = 0; i < e->parameterCount; i++)
-        values.push_back(e->getParameter(e, i));
+    for (int32_t i = 0; i < plug->getParameterCount(); i++) {
+        float value = 0.0f;
+        EXPECT_TRUE(plug->getParameter(i, value)) << i;
+        values.push_back(value);
+    }
     return values;
 }
 
 void setParameters(ZolPlug* plug, const std::vector<float>& values)
 {
-    ZolEffect* e = plug->getEffect();
     for (size_t i = 0; i < values.size(); i++)
-        e->setParameter(e, int32_t(i), values[i]);
+        EXPECT_TRUE(plug->setParameter(int32_t(i), values[i])) << i;
 }
 
 } // namespace zolplug_test

@@ -52,13 +52,22 @@ TEST_F(ZolPlugWrapper, SetProgram)
     EXPECT_EQ(calls[0].index, 0);
     EXPECT_EQ(plug->getProgram(), 7);
 
-    // A fault inside the plug-in while it selects reports failure; the plug-in goes on working.
+    // A selection the plug-in does not take (its current program stays) reports failure, no fault.
+    configure("program.refuse=3");
+    EXPECT_FALSE(plug->setProgram(3));
+    EXPECT_EQ(plug->getProgram(), 7);
+    EXPECT_FALSE(plug->isFaulted());
+    configure("program.refuse=-1");
+
+    // A fault inside the plug-in while it selects reports failure; the plug-in is called no more.
     for (const char* kind : {"raise", "av"}) {
+        ZolPlug* faulting = load();
+        ASSERT_NE(faulting, nullptr);
         configure((std::string("fault.op.2=") + kind).c_str());
-        EXPECT_FALSE(plug->setProgram(3)) << kind;
+        EXPECT_FALSE(faulting->setProgram(3)) << kind;
+        EXPECT_TRUE(faulting->isFaulted());
         configure("fault.op.2=none");
-        EXPECT_TRUE(plug->setProgram(2)) << kind;
-        EXPECT_EQ(plug->getProgram(), 2);
+        EXPECT_FALSE(faulting->setProgram(2)) << kind;
     }
 }
 

@@ -148,11 +148,11 @@ std::vector<int32_t> dispatchedOpcodes(const std::vector<ZolInstrumentLogEntry>&
     return out;
 }
 
-int32_t instanceOf(const ZolInstrumentHook* hook, ZolEffect* effect)
+int32_t instanceOf(const ZolInstrumentHook* hook, const ZolEffect* effect)
 {
     ZolInstrumentState s;
     std::memset(&s, 0, sizeof(s));
-    return effect && hook->getState(effect, &s) ? s.instance : 0;
+    return effect && hook->getState(const_cast<ZolEffect*>(effect), &s) ? s.instance : 0;
 }
 
 void ZolPlugFixture::SetUp()
@@ -189,7 +189,7 @@ ZolInstrumentState ZolPlugFixture::state(ZolPlug* plug)
 {
     ZolInstrumentState s;
     std::memset(&s, 0, sizeof(s));
-    EXPECT_EQ(hook()->getState(plug->getEffect(), &s), 1);
+    EXPECT_EQ(hook()->getState(const_cast<ZolEffect*>(plug->getEffect()), &s), 1);
     return s;
 }
 

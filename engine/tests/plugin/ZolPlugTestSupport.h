@@ -58,7 +58,7 @@ std::vector<ZolInstrumentLogEntry> entriesOf(const std::vector<ZolInstrumentLogE
 // The dispatcher opcodes in call order (one instance, or all with -1).
 std::vector<int32_t> dispatchedOpcodes(const std::vector<ZolInstrumentLogEntry>& log, int32_t instance = -1);
 // The effect's 1-based instance number in the instrument's log.
-int32_t instanceOf(const ZolInstrumentHook* hook, ZolEffect* effect);
+int32_t instanceOf(const ZolInstrumentHook* hook, const ZolEffect* effect);
 
 inline bool isAccessFault(DWORD code) { return code == 0xC0000005u || code == 0xC000001Du; }
 

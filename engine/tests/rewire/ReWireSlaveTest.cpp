@@ -283,19 +283,27 @@ TEST_F(ReWireSlaveTest, ReconfiguresWhileTheMixerKeepsRendering)
     EXPECT_FALSE(slave->hasThread());
 }
 
-// A fault of the plug-in on the ReWire thread, in the process call or the event hand-over: the slave
-// serves no channel from then on, never calls the plug-in again (not for new audio settings either),
-// and the wrapper's dependants hear of it once, on the thread that delivers posted messages.
+// A fault of the plug-in on the ReWire thread (the process call, the event hand-over) or while the slave
+// sets it up for the mixer's audio settings (suspend, block size, sample rate, resume): the slave serves
+// no channel from then on, never calls the plug-in again (not for new audio settings either), and the
+// wrapper's dependants hear of it once, on the thread that delivers posted messages.
 TEST_F(ReWireSlaveTest, APluginFaultOnTheReWireThreadSilencesItForTheRunAndIsToldOnce)
 {
     struct Row {
         const char* what;
         const char* config;
+        bool atSetUp;  // the fault comes as the plug-in is attached
     };
     const Row rows[] = {
-        {"an access violation in the process call", "fault.process=av\nfault.process.skip=1\n"},
-        {"an exception raised in the process call", "fault.process=raise\nfault.process.skip=1\n"},
-        {"an access violation in the event hand-over", "fault.op.25=av\nfault.op.25.skip=1\n"},
+        {"an access violation in the process call", "fault.process=av\nfault.process.skip=1\n", false},
+        {"an exception raised in the process call", "fault.process=raise\nfault.process.skip=1\n", false},
+        {"an access violation in the event hand-over", "fault.op.25=av\nfault.op.25.skip=1\n", false},
+        {"an exception raised in the event hand-over", "fault.op.25=raise\nfault.op.25.skip=1\n", false},
+        // The load sends the first block size and sample rate.
+        {"an access violation in the block size", "fault.op.11=av\nfault.op.11.skip=1\n", true},
+        {"an exception raised in the sample rate", "fault.op.10=raise\nfault.op.10.skip=1\n", true},
+        {"an access violation in the resume", "fault.op.12=av\n", true},
+        {"an exception raised in the resume", "fault.op.12=raise\n", true},
     };
     rwtest::MixerRunning mixer;
     ReWireSlave* slave = startSlave(load("marker=1\n"), 2, 128, 128);
@@ -304,13 +312,15 @@ TEST_F(ReWireSlaveTest, APluginFaultOnTheReWireThreadSilencesItForTheRunAndIsTol
         SCOPED_TRACE(row.what);
         ZolPlug* plug = load((std::string("marker=1\n") + row.config).c_str());
         ASSERT_NE(nullptr, plug);
-        slave->setPlugin(plug);
-        ASSERT_TRUE(slave->isReady());
         zolplug_test::ChangeListener listener;
         plug->addDependent(&listener);
-        runBlock(64, 0x3, {rwslave_test::noteOn(0)});
-        EXPECT_EQ(0x3u, device.block()->served[0]);
-        EXPECT_FALSE(plug->isFaulted());
+        slave->setPlugin(plug);
+        ASSERT_TRUE(slave->isReady());
+        if (!row.atSetUp) {
+            runBlock(64, 0x3, {rwslave_test::noteOn(0)});
+            EXPECT_EQ(0x3u, device.block()->served[0]);
+            EXPECT_FALSE(plug->isFaulted());
+        }
 
         runBlock(64, 0x3, {rwslave_test::noteOn(0)});
         EXPECT_TRUE(plug->isFaulted());

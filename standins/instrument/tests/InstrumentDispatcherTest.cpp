@@ -98,6 +98,15 @@ TEST_F(InstrumentDispatcher, ProgramsSelectRenameAndName)
     dispatch(e, kZolOpSetProgram, 0, -1);
     EXPECT_EQ(dispatch(e, kZolOpGetProgram), 2);
 
+    // A refused program: its selection leaves the current one, without a fault; the others still select.
+    configure("program.refuse=5");
+    dispatch(e, kZolOpSetProgram, 0, 5);
+    EXPECT_EQ(dispatch(e, kZolOpGetProgram), 2);
+    dispatch(e, kZolOpSetProgram, 0, 4);
+    EXPECT_EQ(dispatch(e, kZolOpGetProgram), 4);
+    dispatch(e, kZolOpSetProgram, 0, 2);
+    configure("program.refuse=-1");
+
     // Renaming names the program of the index; a name is cut to 27 characters.
     EXPECT_EQ(dispatch(e, kZolOpSetProgramName, 2, 0, const_cast<char*>("  Spaced Out  ")), 1);
     std::memset(name, 0, sizeof(name));
