@@ -147,13 +147,14 @@ OrbeluneApplication::~OrbeluneApplication()
         studio->removeAllDevices();
         studio->release();
     }
+    // The wrapper outlives its removal until a fault in its last calls is told, once the settings are
+    // stored.
+    CmRef<ZolPlug> removed;
     if (pluginSet) {
         if (plugin) {
-            // The wrapper outlives its removal until a fault in its last calls is told.
-            CmRef<ZolPlug> removed(plugin);
+            removed = plugin;
             pluginSet->removePlugin(plugin);
             plugin->removeDependent(this);
-            tellPluginFault(plugin);
         }
         plugin = nullptr;
         pluginSet->removeAll();
@@ -162,6 +163,8 @@ OrbeluneApplication::~OrbeluneApplication()
     }
     ZolPlugList::setRewireSlaveMode(false);
     storeSettingsAtQuit();
+    tellPluginFault(removed.get());
+    removed = nullptr;
     GHTMLBrowser::destroyInstance();
     ReWireSlave::destroyInstance();
     if (timerRaised)

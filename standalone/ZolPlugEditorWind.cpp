@@ -187,9 +187,17 @@ bool ZolPlugEditorWind::onKeyDown(UKeyCode key)
 
 void ZolPlugEditorWind::onIdle(uint32)
 {
-    // After a fault the door calls the plug-in no more.
-    if (plugin)
-        plugin->dispatch(kZolOpEditorIdle);
+    if (!plugin)
+        return;
+    // After a fault the editor is hidden: the system sends its windows no more paint messages, which would
+    // reach the plug-in's code past the door.
+    if (plugin->isFaulted()) {
+        HWND child = static_cast<HWND>(plugin->getEditorHandle());
+        if (child && IsWindowVisible(child))
+            ShowWindow(child, SW_HIDE);
+        return;
+    }
+    plugin->dispatch(kZolOpEditorIdle);
 }
 
 bool ZolPlugEditorWind::canClose()

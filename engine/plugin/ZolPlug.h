@@ -50,7 +50,10 @@ public:
     int32 getOutputCount() const { return effect ? effect->outputCount : 0; }
     int32 getProgramCount() const { return effect ? effect->programCount : 0; }
     int32 getParameterCount() const { return effect ? effect->parameterCount : 0; }
-    bool canOverwrite() const { return effect && (effect->flags & kZolFlagCanOverwrite) != 0 && effect->processOverwriting; }
+    bool canOverwrite() const
+    {
+        return effect && (effect->flags & kZolFlagCanOverwrite) != 0 && effect->processOverwriting;
+    }
     bool hasProgramChunks() const { return effect && (effect->flags & kZolFlagProgramChunks) != 0; }
     bool hasEffect() const { return effect != nullptr; }
 

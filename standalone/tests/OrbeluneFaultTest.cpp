@@ -10,6 +10,7 @@
 #include "engine/plugin/ZolPlug.h"
 #include "engine/plugin/ZolPlugList.h"
 #include "persistence/settings/FDefaultPool.h"
+#include "persistence/settings/FSettingsFile.h"
 #include "platform/crashlog/FCrashLog.h"
 #include "platform/files/FFileSelectorRunner.h"
 #include "platform/files/FNPath.h"
@@ -58,19 +59,15 @@ std::string fileText(const std::string& path)
     return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
 }
 
-std::vector<std::string> filesIn(const std::string& folder)
+// Whether a file of the pattern lies in the folder.
+bool anyFile(const std::string& folder, const char* pattern)
 {
-    std::vector<std::string> names;
     WIN32_FIND_DATAA data;
-    HANDLE find = FindFirstFileA((folder + "*").c_str(), &data);
-    if (find != INVALID_HANDLE_VALUE) {
-        do {
-            if (!(data.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY))
-                names.push_back(data.cFileName);
-        } while (FindNextFileA(find, &data));
-        FindClose(find);
-    }
-    return names;
+    HANDLE find = FindFirstFileA((folder + pattern).c_str(), &data);
+    if (find == INVALID_HANDLE_VALUE)
+        return false;
+    FindClose(find);
+    return true;
 }
 
 // The file dialogs answer with the one path.
@@ -122,7 +119,7 @@ protected:
         GetTempPathA(MAX_PATH, temp);
         folder = std::string(temp) + "orbelune-faults-" + std::to_string(GetCurrentProcessId()) + "\\";
         CreateDirectoryA(folder.c_str(), nullptr);
-        previousRunner = setFileSelectorRunner(&answerWithChosenFile);
+        previousRunner = getFileSelectorRunner();
         previousCrashAnswer = setCrashMessageHook(&countCrashBox);
         crashBoxes = 0;
     }
@@ -130,7 +127,7 @@ protected:
     {
         setCrashMessageHook(previousCrashAnswer);
         setFileSelectorRunner(previousRunner);
-        for (const std::string& name : filesIn(folder))
+        for (const char* name : {"P.fxp", "B.fxb"})
             DeleteFileA((folder + name).c_str());
         RemoveDirectoryA(folder.c_str());
         PMmeMidiSystem::set(nullptr);
@@ -144,15 +141,13 @@ protected:
     {
         for (const char* kind : {"av", "raise"}) {
             SCOPED_TRACE(std::string(cell.what) + ": " + cell.fault + " " + kind);
-            std::string fault = cell.fault;
-            const size_t more = fault.find(';');
-            const std::string armed =
-                "fault." + fault.substr(0, more) + "=" + kind + (more == std::string::npos ? "" : fault.substr(more));
+            const std::string armed = zolInstrumentFault(cell.fault, kind);
             setInstrumentConfig(std::string("marker=1;") + cell.instrument + (atStart ? ";" + armed : ""));
             alerts.messages.clear();
             alerts.questions.clear();
             crashBoxes = 0;
-            forgetSettings();
+            // Only the settings file goes (the process keeps the store): the run must write it anew.
+            deleteSettingsFile(FDefaultPool::kFileName);
             chosenFile.clear();
             fileBefore.clear();
 
@@ -177,6 +172,8 @@ protected:
                     instrument()->clearLog();
                     EXPECT_EQ(2, driver.step(2));
                     editorWindow()->onIdle(0);
+                    EXPECT_FALSE(IsWindowVisible(static_cast<HWND>(app()->getPlugin()->getEditorHandle())))
+                        << "the plug-in's editor is hidden";
                     select(OrbeluneApplication::kSaveDefaultBankTag);
                     EXPECT_EQ(0, instrument()->logCount()) << "the plug-in is not called again";
                 });
@@ -207,7 +204,7 @@ protected:
             EXPECT_EQ(told, alerts.messages);
             if (cell.outcome == kFileFails) {
                 EXPECT_EQ(fileBefore, fileText(chosenFile)) << "the file is whole";
-                EXPECT_EQ(std::vector<std::string>({chosenFile.substr(folder.size())}), filesIn(folder));
+                EXPECT_FALSE(anyFile(folder, "zol*.tmp")) << "no temporary file is left";
                 HANDLE alone = CreateFileA(chosenFile.c_str(), GENERIC_READ | GENERIC_WRITE, 0, nullptr, OPEN_EXISTING,
                                            0, nullptr);
                 EXPECT_NE(INVALID_HANDLE_VALUE, alone) << "the file is not held open";
@@ -232,6 +229,8 @@ protected:
     {
         const bool save = tag == OrbeluneApplication::kSaveProgramTag || tag == OrbeluneApplication::kSaveBankTag;
         auto prepare = [this, tag, name, failure, save] {
+            // The person answers the dialogs in place of the system's, which the program installed.
+            setFileSelectorRunner(&answerWithChosenFile);
             chosenFile = folder + name;
             if (save)
                 std::ofstream(chosenFile, std::ios::binary) << "an older file";

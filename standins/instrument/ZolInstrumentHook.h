@@ -42,6 +42,7 @@
 #include "engine/plugin/ZolInterface.h"
 
 #include <cstdint>
+#include <string>
 
 inline constexpr uint32_t kZolInstrumentFaultCode = 0xE0000A11u;
 inline constexpr int32_t kZolInstrumentHookVersion = 1;
@@ -135,4 +136,12 @@ struct ZolInstrumentHook
 };
 
 typedef const ZolInstrumentHook*(ZOL_CALL* ZolInstrumentHookProc)();
+
+// The configuration text that arms a fault point with a kind ("av", "raise"): "fault.POINT=KIND"; switches
+// after a ';' in `point` ("op.2;fault.op.2.skip=1") follow as they are.
+inline std::string zolInstrumentFault(const std::string& point, const char* kind)
+{
+    const size_t more = point.find(';');
+    return "fault." + point.substr(0, more) + "=" + kind + (more == std::string::npos ? "" : point.substr(more));
+}
 inline constexpr const char* kZolInstrumentHookName = "ZolInstrumentTestHook";

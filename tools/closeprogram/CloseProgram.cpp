@@ -4,8 +4,10 @@
 // It asks the program's main window (the visible top-level window with a child window of the class) to
 // close, as its close box does, and answers the question the program then asks with its default button
 // (Return), as a person answers "Quit". The question is a window of the program's process that was not
-// there before the close (of the question class when one is given). Then it waits until the process has
-// ended, so that everything the program does at exit (its settings among them) is done.
+// there before the close (of the question class when one is given); a message of that class that is up
+// already is answered the same way first, as a person reads it before closing. Then it waits until the
+// process has ended, so that everything the program does at exit (its settings among them) is done, and
+// answers a message the program shows on its way out the same way.
 // Exit codes: 0 the program ended; 2 no main window; 3 it did not end within the time (default 60 s).
 #include <windows.h>
 
@@ -88,6 +90,19 @@ int main(int argc, char** argv)
     if (!process)
         return 2;
 
+    // A message that is up already (of the question class only: without one, every window would count).
+    for (DWORD shown = GetTickCount(); questionClass && GetTickCount() - shown < 10000;) {
+        HWND message = nullptr;
+        for (HWND window : windowsOf(processId, questionClass))
+            if (window != main && IsWindowEnabled(window))
+                message = window;
+        if (!message)
+            break;
+        pressReturn(message);
+        for (DWORD pressed = GetTickCount(); IsWindow(message) && IsWindowVisible(message) &&
+                                             GetTickCount() - pressed < 3000;)
+            Sleep(100);
+    }
     const std::vector<HWND> before = windowsOf(processId, questionClass);
     PostMessageA(main, WM_CLOSE, 0, 0);
     const DWORD start = GetTickCount();

@@ -499,11 +499,9 @@ TEST_F(OrbeluneAudioTest, APluginFaultWhileTheEngineStartsOrStopsCostsNothingBut
             ASSERT_NE(nullptr, plug);
             zolplug_test::ChangeListener listener;
             plug->addDependent(&listener);
-            std::string fault = row.fault;
-            const size_t more = fault.find(';');
-            configure(("fault." + fault.substr(0, more) + "=" + kind + (more == std::string::npos ? "" : fault.substr(more)))
-                          .c_str());
-            ASSERT_TRUE(drex_test::configure("clock=manual; capture=20; bufferFrames=8; sampleType=16; sampleRate=48000"));
+            configure(zolInstrumentFault(row.fault, kind).c_str());
+            ASSERT_TRUE(
+                drex_test::configure("clock=manual; capture=20; bufferFrames=8; sampleType=16; sampleRate=48000"));
             ASSERT_TRUE(OrbeluneAudio::start(plug)) << OrbeluneAudio::getStartError();
             EXPECT_EQ(!row.atStop, plug->isFaulted());
             playNote(0x90, 60, 100);

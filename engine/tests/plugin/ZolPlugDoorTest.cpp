@@ -149,7 +149,7 @@ TEST_F(ZolPlugDoor, AFaultInAnyCallEndsInsideTheDoorAndTheWrapperCallsNothingMor
             ASSERT_NE(plug, nullptr);
             ChangeListener listener;
             plug->addDependent(&listener);
-            configure((std::string("fault.") + call.point + "=" + kind).c_str());
+            configure(zolInstrumentFault(call.point, kind).c_str());
 
             bool scopeEnded = false;
             bool failed = false;
@@ -203,7 +203,7 @@ TEST_F(ZolPlugDoor, AFaultWhileThePluginIsRemovedEndsTheRemovalNormally)
             plug->setEditorHandle(CreateWindowExA(0, "STATIC", "child", WS_CHILD, 0, 0, 10, 10, frame, nullptr,
                                                   nullptr, nullptr));
             const int32_t id = instance(plug);
-            configure((std::string("fault.") + point + "=" + kind).c_str());
+            configure(zolInstrumentFault(point, kind).c_str());
             CmRef<ZolPlug> held(plug);
             EXPECT_TRUE(list->removePlugin(plug));
             EXPECT_EQ(list->getLoadedCount(), 0);

@@ -246,10 +246,7 @@ TEST_F(ZolPlugFiles, AFaultWhileAFileIsSavedOrLoadedFailsItAndLeavesTheFilesWhol
             else
                 ASSERT_EQ(bank ? plug->saveBankFile(pathOf(name)) : plug->saveProgramFile(pathOf(name)), 1);
             const Bytes before = fileBytes(native);
-            std::string fault = row.fault;
-            const size_t more = fault.find(';');
-            configure(("fault." + fault.substr(0, more) + "=" + kind + (more == std::string::npos ? "" : fault.substr(more)))
-                          .c_str());
+            configure(zolInstrumentFault(row.fault, kind).c_str());
 
             int32 result = 0;
             switch (row.operation) {
@@ -264,7 +261,8 @@ TEST_F(ZolPlugFiles, AFaultWhileAFileIsSavedOrLoadedFailsItAndLeavesTheFilesWhol
             EXPECT_EQ(fileBytes(native), before);
             EXPECT_EQ(filesIn(folder), std::vector<std::string>({name}));
             EXPECT_EQ(list->getChunkFile(), nullptr);
-            HANDLE alone = CreateFileA(native.c_str(), GENERIC_READ | GENERIC_WRITE, 0, nullptr, OPEN_EXISTING, 0, nullptr);
+            HANDLE alone =
+                CreateFileA(native.c_str(), GENERIC_READ | GENERIC_WRITE, 0, nullptr, OPEN_EXISTING, 0, nullptr);
             EXPECT_NE(alone, INVALID_HANDLE_VALUE) << "the file is not held open";
             CloseHandle(alone);
             CmCString told;
