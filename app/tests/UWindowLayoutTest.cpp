@@ -446,7 +446,7 @@ TEST_F(WindowLayouts, AFactoryThatRecapturesTheLayoutLeavesTheRestoreOverWhatItB
         const char* name;
         const char* recapturing; // the kind whose window recaptures
     };
-    const Case cases[] = {{"at the first state", "Notes"}, {"at the last state", "Draft"}};
+    const Case cases[] = {{"at the first state", "Draft"}, {"at the last state", "Notes"}};
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         auto draft = CmRef<LayoutRecapturingFactory>::adopt(new LayoutRecapturingFactory("Draft"));
@@ -455,18 +455,20 @@ TEST_F(WindowLayouts, AFactoryThatRecapturesTheLayoutLeavesTheRestoreOverWhatItB
         open("Draft", 10, 10);
         open("Score", 20, 20);
         open("Notes", 30, 30);
+        const std::string front = frontToBack().front();
         auto layout = CmRef<UWindowLayout>::adopt(new UWindowLayout("Three"));
         ASSERT_TRUE(layout->capture(0));
         ASSERT_EQ(3, layout->countStates());
         (std::string(c.recapturing) == "Notes" ? notes : draft)->recapture = layout;
         EXPECT_TRUE(layout->restore(0));
-        EXPECT_EQ(1u, notes->created.size());
-        EXPECT_EQ(1u, score->created.size());
-        EXPECT_EQ(1u, draft->created.size());
+        ASSERT_EQ(1u, notes->created.size());
+        ASSERT_EQ(1u, score->created.size());
+        ASSERT_EQ(1u, draft->created.size());
         EXPECT_GT(layout->countStates(), 3) << "the layout holds the new capture";
-        // The recorded order: the front-most window of the capture is in front again.
-        ASSERT_FALSE(frontToBack().empty());
-        EXPECT_EQ("Notes", frontToBack().front());
+        // The recorded order: the window made for the front-most window of the capture ends active.
+        for (KindFactory* factory : {static_cast<KindFactory*>(draft.get()), static_cast<KindFactory*>(notes.get()),
+                                     static_cast<KindFactory*>(score.get())})
+            EXPECT_EQ(factory->kind == front ? 1 : 0, factory->created.back()->shownActive) << factory->kind;
         UWindowManager::getInstance()->removeFactory(draft);
         UWindowManager::getInstance()->removeFactory(notes);
         while (documents()->countChildren() > 0) {

@@ -41,7 +41,8 @@ public:
     std::vector<int32> codes;
 };
 
-// As a value's target: on the first change it hears, lets go of the victim (its owner's reference).
+// Depends on a value: on the first change it hears, lets go of the victim (its owner's reference), as a
+// panel rebuilt on a change lets go of the values it showed.
 class ValueTestReleaser : public CmObject
 {
     CM_CLASS_UNREGISTERED (ValueTestReleaser, CmObject)
@@ -199,27 +200,28 @@ TEST_F(PPortValueTest, RegistryNoticesReselectButARenameOnlyRedraws)
     sink->disconnectAll();
 }
 
-// A registry notice whose re-selection makes a value's target release a port value: the value released
+// A registry notice whose re-selection makes what depends on a value release a port value: the value released
 // is not told afterwards (another value) or is held until it has been told (the value itself).
 TEST_F(PPortValueTest, AValueReleasedWhileANoticeRunsIsNotTouchedAfterwards)
 {
     struct Case
     {
         const char* name;
-        bool releasesItself; // else the first value's target releases the second value
+        bool releasesItself; // else what depends on the first value releases the second value
     };
     const Case cases[] = {{"another value", false}, {"the value itself", true}};
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
-        ValueTestPort* keys = add(first, "keys", "system");
+        ValueTestPort* keys = add(c.releasesItself ? second : first, c.name, "system");
         CmTripwireSet tripwires;
         auto told = new Tripwired<PPortValue>(sink, PPortFilter(0, "midi"));
         auto other = new Tripwired<PPortValue>(sink, PPortFilter(0, "midi"));
         auto target = CmRef<ValueTestReleaser>::adopt(new ValueTestReleaser());
-        told->setTarget(target, 1, false);
+        told->setImmediateSignal(true);
+        told->addDependent(target);
         target->victim = c.releasesItself ? static_cast<PPortValue*>(told) : other;
-        // Connected without the values hearing of it: the next notice re-selects, and the first value's
-        // target hears of its change.
+        // Connected without the values hearing of it: the next notice re-selects, and what depends on the
+        // first value hears of its change at once.
         sink->addConnection(keys);
         keys->addConnection(sink);
         keys->setVisible(false);
@@ -227,10 +229,9 @@ TEST_F(PPortValueTest, AValueReleasedWhileANoticeRunsIsNotTouchedAfterwards)
         EXPECT_EQ(1, tripwires.ended()) << "the released value is gone once the notice is over";
         EXPECT_EQ(0, tripwires.touches()) << "nothing touched it after its end";
         PPortValue* left = c.releasesItself ? static_cast<PPortValue*>(other) : told;
-        left->setTarget(nullptr, 0, false);
+        left->removeDependent(target);
         left->release();
         sink->disconnectAll();
-        first->removeOutput(keys);
         FDependencies::instance()->deliverDeferred();
     }
 }
