@@ -25,16 +25,6 @@ template <class T> std::vector<CmRef<T>> cmHeldCopy(const CmContainer& list)
     return held;
 }
 
-template <class T, class U> std::vector<CmRef<T>> cmHeldCopy(const std::vector<U*>& list)
-{
-    std::vector<CmRef<T>> held;
-    held.reserve(list.size());
-    for (U* element : list)
-        if (CmRef<T> standing = CmRef<T>::ifStanding(static_cast<T*>(element)))
-            held.push_back(std::move(standing));
-    return held;
-}
-
 // Calls each element the live list had when the walk began that still stands in it when its turn comes,
 // held while it is called: one that a callout took out of the list, or released, is not called; one on
 // its way out is not called either. For lists of listeners and viewers, whose leaving must take effect.
@@ -60,9 +50,4 @@ template <class T, class F> void cmForEachStillListed(const CmContainer& live, F
 }
 
 // Whether the element still stands in the live list (compared by identity).
-template <class U> bool cmStillListed(const std::vector<U*>& list, const void* element)
-{
-    return std::find(list.begin(), list.end(), element) != list.end();
-}
-
 inline bool cmStillListed(const CmContainer& list, const CmObject* element) { return list.containsIdentical(element); }

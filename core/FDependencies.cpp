@@ -253,9 +253,9 @@ bool FDependencies::signal(CmObject* subject, int32 changeCode)
 {
     if (!subject)
         return false;
-    // Held through the walk when it still stands: a dependant may release it, and the others are told of
-    // it afterwards. A subject in its destructor (code 2) is told about unheld.
-    const CmRef<CmObject> subjectHold = CmRef<CmObject>::ifStanding(subject);
+    // Held through the walk: a dependant may release it, and the others are told of it afterwards. Not a
+    // subject that tells of its own end (code 2): its destructor runs, whatever its count says.
+    const CmRef<CmObject> subjectHold = changeCode == 2 ? nullptr : CmRef<CmObject>::ifStanding(subject);
     std::vector<CmObject*> collected;
     Running record{nullptr, subject, nullptr, 0, nullptr, 0};
     lock.lock();

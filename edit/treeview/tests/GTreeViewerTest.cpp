@@ -939,9 +939,10 @@ protected:
     // cancelled), then lets the posted notice close it.
     void finish(GTreeViewer* viewer, const char* text, bool cancel)
     {
-        UTextEdit* edit = editOf(viewer);
-        ASSERT_NE(nullptr, edit);
-        UValue* value = edit->getValueObject();
+        // Held as the edit control holds itself through its end: the commit may close it.
+        CmRef<UTextEdit> edit(editOf(viewer));
+        ASSERT_NE(nullptr, edit.get());
+        CmRef<UValue> value(edit->getValueObject());
         if (cancel)
             value->setEnabled(false);
         else
