@@ -3,9 +3,9 @@
 #include "platform/startup/FInitializer.h"
 #include "ui/controls/handlers/UHandler.h"
 #include "ui/controls/values/UValue.h"
-#include "ui/skin/UIAttributeValues.h"
-#include "ui/skin/UIViewElements.h"
-#include "ui/skin/USkinClasses.h"
+#include "ui/skin/model/UIAttributeValues.h"
+#include "ui/skin/model/UIViewElements.h"
+#include "ui/skin/model/USkinClasses.h"
 
 #include <climits>
 
