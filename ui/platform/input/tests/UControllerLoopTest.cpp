@@ -7,6 +7,7 @@
 #include "platform/crashlog/FCrashLog.h"
 #include "platform/crashlog/FException.h"
 #include "platform/crashlog/tests/FCrashLogTestFile.h"
+#include "platform/crashlog/tests/FTestFaults.h"
 #include "ui/platform/input/UController.h"
 #include "app/menus/UMenuBar.h"
 #include "ui/platform/windows/UDesktop.h"
@@ -231,10 +232,7 @@ TEST_F(ControllerFixture, CrashInAHandlerIsLoggedAndTheLoopGoesOn)
     ASSERT_NE(earlier, std::string::npos);
     // Reports of both faults follow the earlier text.
     std::string after = content.substr(earlier);
-    size_t first = after.find("C0000005");
-    if (first == std::string::npos)
-        first = after.find("C000001D");
-    EXPECT_NE(first, std::string::npos) << after.substr(0, 400);
+    EXPECT_EQ(testfaults::countAccessFaultReports(after), 2u) << after.substr(0, 400);
 }
 
 TEST_F(ControllerFixture, FrameworkExceptionBecomesAnAlert)
