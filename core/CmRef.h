@@ -2,6 +2,7 @@
 //   CmRef<T> r (p);               shares: takes a reference of its own
 //   auto r = CmRef<T>::adopt (p); takes over the caller's reference (e.g. of `new` or a factory)
 //   auto r = cmNew<T> (args...);  creates and holds
+//   auto r = cmHold (p);          holds p through a call that may release it, unless p is already going
 // The held reference is given back when the holder goes; `detach` hands it to the caller instead.
 #pragma once
 
@@ -60,6 +61,15 @@ public:
         dispose();
         ptr = p;
     }
+    // Holds p unless its count already reached 0 (it is being destroyed, and the call comes from its own
+    // destruction): then nothing is held, and nothing that the call does can free it a second time.
+    static CmRef holdLive(T* p)
+    {
+        CmRef r;
+        if (p && p->tryIncRef())
+            r.ptr = p;
+        return r;
+    }
     // Gives the held reference to the caller.
     T* detach()
     {
@@ -103,3 +113,7 @@ template <class T, class... Args> CmRef<T> cmNew(Args&&... args)
 {
     return CmRef<T>::adopt(new T(std::forward<Args>(args)...));
 }
+
+// The hold of a callout: the object it calls, or that calls out, stays until the hold goes, even when the
+// call releases it; an object already in its destruction is left to it.
+template <class T> CmRef<T> cmHold(T* p) { return CmRef<T>::holdLive(p); }
