@@ -488,7 +488,8 @@ void UController::focusWindow(UWindow* window)
         old->drawFocus(false);
         old->onFocusLost();
     }
-    if (windowFocus && windowFocus == focusView && windowFocus->isAttached()) {
+    // Unless the old view's commit moved the focus on or took the new one out of the window meanwhile.
+    if (windowFocus && windowFocus == focusView && windowFocus->getWindow() == window) {
         windowFocus->onFocusGained();
         windowFocus->drawFocus(true);
     }
