@@ -13,6 +13,7 @@
 #include "ui/controls/menus/UOptionMenu.h"
 #include "ui/controls/text/UTextEdit.h"
 #include "ui/controls/text/UValueBox.h"
+#include "ui/controls/values/UColorValue.h"
 #include "ui/controls/values/UStringListValue.h"
 #include "ui/controls/values/UStringValue.h"
 #include "ui/platform/input/UController.h"
@@ -29,6 +30,7 @@
 #include "ui/skin/UIViewElements.h"
 #include "ui/skin/UIWizard.h"
 #include "ui/skin/tests/FullSkinTestSupport.h"
+#include "ui/views/tables/UMatrixValue.h"
 #include "ui/views/tables/UStringList.h"
 #include "ui/views/tests/FreedMemoryWatch.h"
 
@@ -36,11 +38,13 @@
 
 #include <windows.h>
 
+#include <cstring>
 #include <functional>
 #include <map>
 #include <memory>
 #include <set>
 #include <string>
+#include <typeinfo>
 #include <vector>
 
 namespace callouttest {
@@ -147,6 +151,7 @@ struct Kind
 {
     const char* name;
     const char* element;
+    const char* made = nullptr; // the class the builder makes of it, where the row stands for one form
 };
 
 // Every view element of the skin language, and every control class registered with the builder.
@@ -174,34 +179,50 @@ const Kind kKinds[] = {
     {"optmenu", "<optmenu name='v' size='10,10,80,18'/>"},
     {"opttoggle", "<opttoggle name='v' size='10,10,80,18'/>"},
     {"bitmaptext", "<bitmaptext name='v' size='10,10,80,18'/>"},
-    {"image", "<image name='v' size='10,10,16,16'/>"},
+    {"image", "<image name='v' bitmap='pic' size='10,10,20,10'/>"},
     {"label", "<label name='v' title='l' size='10,10,80,16'/>"},
     {"textview", "<textview name='v' title='t' size='10,10,80,30'/>"},
-    {"expandable", "<expandable name='v' title='More' size='10,10,100,16'/>"},
+    {"expandable", "<expandable name='v' title='More' style='title' expandtemplate='x' size='10,10,100,16'/>"},
     {"rowcol", "<rowcol size='10,10,100,60'><label title='r' size='0,0,40,16'/></rowcol>"},
     {"row", "<row width='100' height='40'><label title='r' size='0,0,40,16'/></row>"},
     {"col", "<col width='100'><label title='c' size='0,0,40,16'/></col>"},
     {"rack", "<rack name='v' size='10,10,100,60'/>"},
-    {"bitmapscale", "<bitmapscale name='v' style='manipulate' size='10,10,100,16'/>"},
-    {"bitmapdisplay", "<bitmapdisplay name='v' size='10,10,16,16'/>"},
+    {"bitmapscale", "<bitmapscale name='v' bitmap='pic' background='pic' style='manipulate' size='10,10,100,16'/>",
+     "UBitmapScale"},
+    {"bitmapdisplay", "<bitmapdisplay name='v' bitmap='strip' size='10,10,20,10'/>", "UBitmapDisplay"},
     {"decor", "<decor title='Group' size='10,10,120,60'><label title='d' size='4,14,40,16'/></decor>"},
     {"multipane", "<multipane name='v' style='tabsTop' size='10,10,200,100'/>"},
     {"listbox", "<listbox name='v' size='10,10,100,80'/>"},
-    {"matrix", "<matrix name='v' size='10,10,200,100'><columns><column name='c' title='C' width='60'/></columns></matrix>"},
+    {"matrix", "<matrix name='table' size='10,10,200,100'><columns><column name='c' title='C' width='60'/></columns></matrix>"},
     {"progressbar", "<progressbar name='v' size='10,10,100,12'/>"},
-    {"graphics", "<graphics size='10,10,40,40'/>"},
     {"a", "<a href='http://127.0.0.1/' title='link' size='10,10,100,16'/>"},
     {"scrolldisplay", "<scrolldisplay name='v' size='10,10,80,12'/>"},
     {"texteditor", "<texteditor name='v' size='10,10,200,100'/>"},
     {"pathselector", "<pathselector name='v' title='Folder' size='10,10,200,40'/>"},
-    {"extensible", "<extensible name='v' size='10,10,100,40'/>"},
+    {"extensible", "<extensible name='v' base='x' extension='x' style='right|separator' size='10,10,100,40'/>"},
     {"hoverpad", "<hoverpad name='v' size='10,10,40,40'/>"},
-    {"customview", "<customview name='v' size='10,10,100,40'/>"},
+    {"customview", "<customview name='tools' size='10,10,100,40'/>"},
     {"sizehandle", "<sizehandle size='10,10,20,20'/>"},
     {"separated",
      "<separated style='vertical'><view size='10,10,40,40'/><view size='0,0,40,40'/></separated>"},
+    // The pictured forms, made from the resources of the panel's skin.
+    {"switch pictured", "<switch name='v' bitmap='pic' size='10,10,20,10'/>", "USwitch"},
+    {"switch with icon", "<switch name='v' bitmap='pic' icon='icon' size='10,10,20,10'/>", "UIconSwitch"},
+    {"switch blinking", "<switch name='v' bitmap='pic' blink='v' size='10,10,20,10'/>", "UBlinkSwitch"},
+    {"switch with text", "<switch name='v' title='On' bitmap='pic' size='10,10,60,20'/>", "UTextSwitch"},
+    {"checkbox pictured", "<checkbox name='v' title='Check' bitmap='pic' size='10,10,80,20'/>", "UBitmapCheckBox"},
+    {"checkbox crossed", "<checkbox name='v' title='Check' style='cross' size='10,10,80,20'/>", "UCrossCheckBox"},
+    {"radiogroup pictured", "<radiogroup name='v' bitmaps='bars' size='10,10,80,40'/>", "URadioGroupControl"},
+    {"scrollbar pictured", "<scrollbar name='v' bitmaps='bars' size='10,10,120,16'/>", "UBitmapScrollBar"},
+    {"slider ribbon", "<slider name='v' bitmap='strip' size='10,10,120,20'/>", "URibbonSlider"},
+    {"slider with handle", "<slider name='v' handle='pic' background='pic' size='10,10,120,20'/>", "UBitmapSlider"},
+    {"knob animated", "<knob name='v' bitmap='strip' size='10,10,20,10'/>", "UAnimatedKnob"},
+    {"knob with handle", "<knob name='v' handle='pic' background='pic' size='10,10,32,32'/>", "UBitmapKnob"},
+    {"bitmaptext with font", "<bitmaptext name='v' bitmapfont='digits' size='10,10,80,18'/>", "UBitmapTextDisplay"},
+    {"bitmaptext rotated", "<bitmaptext name='v' bitmapfont='digits' style='rotate-90' size='10,10,18,80'/>", "UBitmapRotateTextDisplay"},
+    {"scrolldisplay with font", "<scrolldisplay name='v' bitmapfont='digits' size='10,10,80,12'/>", "UScrollDisplay"},
     {"control combobox", "<control name='v' class='combobox' size='10,10,80,20'/>"},
-    {"control colorcell", "<control name='v' class='colorcell' size='10,10,16,16'/>"},
+    {"control colorcell", "<control name='colour' class='colorcell' size='10,10,16,16'/>"},
     {"control uoffsetview",
      "<control name='v' class='uoffsetview' xvalue='v' yvalue='v' size='10,10,60,40'><label title='o' size='0,0,40,16'/></control>"},
     {"control ustretchview",
@@ -212,8 +233,10 @@ const Kind kKinds[] = {
 };
 
 // Tags whose elements build no view of their own: they shape, repeat or select the views inside them.
+// A "graphics" view is drawn by a skin script: without the script engine (an outside component) the
+// builder makes none.
 const std::set<std::string> kNotViews = {"template", "variant", "controller", "for", "set", "mutable", "font",
-                                        "control", "columns", "column", "property"};
+                                        "control", "columns", "column", "property", "graphics"};
 
 } // namespace callouttest
 
@@ -226,6 +249,9 @@ protected:
     {
         uctest::ControllerFixture::SetUp();
         fullskin::registerControlClasses();
+        files = cmNew<UIMemoryFileSystem>();
+        files->files["img\\pic.bmp"] = bmpFile(20, 10);
+        files->files["img\\strip.bmp"] = bmpFile(20, 40);
         savedDescription = UIWizard::getInstance()->peekDescription();
         input = new uctest::ScriptedInput();
         window = CmRef<UDocWindow>::adopt(new UDocWindow(URect(40, 40, 540, 440), 0, "callouts"));
@@ -237,6 +263,13 @@ protected:
         value->setTarget(releaser, 1, false);
         handler.value = value.get();
         handler.releaser = releaser;
+        // A table shows the definition of a matrix value, whose target is the releaser too.
+        auto table = cmNew<UMatrixValue>();
+        table->setTarget(releaser, 1, false);
+        handler.named["table"] = table.get();
+        auto colour = cmNew<UColorValue>();
+        colour->setTarget(releaser, 1, false);
+        handler.named["colour"] = colour.get();
         previousTrack = UNativeMenu::setTrackResponder(
             [](HMENU__* menu, const UPoint&) { return int32(GetMenuItemID(menu, GetMenuItemCount(menu) > 1 ? 1 : 0)); });
         previousChoice = UOptionMenu::setChoicePopup([](const UPoint&, const UChoiceList&) { return 1; });
@@ -250,6 +283,8 @@ protected:
         input->onTick = nullptr;
         releaser->releasePanel();
         value->setTarget(nullptr, 0, false);
+        for (const char* name : {"table", "colour"})
+            static_cast<UValue*>(handler.named[name].get())->setTarget(nullptr, 0, false);
         window->close();
         window = nullptr;
         UIWizard::getInstance()->setDescription(savedDescription.get());
@@ -261,11 +296,23 @@ protected:
     // panel's reference. Answers the view built for the element (the panel's first child).
     UView* build(const char* element)
     {
-        const std::string text = std::string("<skin><templates><template name='t' size='0,0,300,200'>") + element +
-                                 "</template></templates></skin>";
+        const std::string text = std::string("<skin><resources>"
+                                             "<bitmap name='pic' path='img/pic.bmp'/>"
+                                             "<bitmap name='icon' path='img/pic.bmp'/>"
+                                             "<filmstrip name='strip' path='img/strip.bmp' framecount='4'/>"
+                                             "<collection name='bars'><bitmap name='bar0' path='img/pic.bmp'/>"
+                                             "<bitmap name='bar1' path='img/pic.bmp'/></collection>"
+                                             "<bitmapfont name='digits' bitmap='pic' chars='0123456789' columns='10'/>"
+                                             "<customsettings name='tools' title='Tools'>"
+                                             "<customitem name='one' title='One' command='Edit|Copy'/></customsettings>"
+                                             "</resources><templates>"
+                                             "<template name='x' size='0,0,40,20'><label title='x' size='0,0,40,16'/></template>"
+                                             "<template name='t' size='0,0,300,200'>") +
+                                 element + "</template></templates></skin>";
         UIDescriptionReader reader(text.c_str(), int32(text.size()));
         EXPECT_TRUE(reader.parse(nullptr)) << text;
         auto description = CmRef<UIDescription>::adopt(reader.take(true));
+        description->setFileSystem(files, nullptr);
         UIWizard::getInstance()->setDescription(description.get());
         UView* panel = UIWizard::getInstance()->createView("t", &handler, nullptr);
         EXPECT_NE(panel, nullptr) << element;
@@ -275,7 +322,8 @@ protected:
         releaser->panel = panel;
         releaser->released = false;
         value->setValue(3);
-        return panel->countChildren() > 0 ? panel->getChild(0) : panel;
+        EXPECT_GT(panel->countChildren(), 0) << "the builder made a view of " << element;
+        return panel->countChildren() > 0 ? panel->getChild(0) : nullptr;
     }
     UView* panel() const { return releaser->panel; }
 
@@ -329,6 +377,7 @@ protected:
 
     uctest::ScriptedInput* input = nullptr;
     CmRef<UIDescription> savedDescription;
+    CmRef<UIMemoryFileSystem> files;
     CmRef<UDocWindow> window;
     FocusSink* sink = nullptr;
     CmRef<UStringListValue> value;
@@ -433,7 +482,13 @@ TEST_F(UCalloutRelease, EveryKindOutlivesEachOfItsCallouts)
         for (const Callout& callout : callouts) {
             SCOPED_TRACE(std::string(kind.name) + ", " + callout.name);
             UView* view = build(kind.element);
-            ASSERT_NE(view, nullptr);
+            if (!view)
+                break;
+            if (kind.made) {
+                // The most derived class (some have no class record of their own).
+                const std::string made = std::to_string(std::strlen(kind.made)) + kind.made;
+                ASSERT_EQ(made, typeid(*view).name());
+            }
             {
                 FreedMemoryWatch watch;
                 releaser->armed = true;
