@@ -294,18 +294,18 @@ TEST_F(ControllerFixture, IdlePassFeedsReceiversAndListenersThatChangeDuringTheP
 
     EXPECT_TRUE(controller()->idle(false));
     std::string ticks = std::to_string(int64(int32(0x80000005u)));
-    // first's removal moved second to index 0 after the call: second is skipped once, late is reached.
-    const std::vector<std::string> expected = {"1.Idle:" + ticks, "3.Idle:" + ticks};
+    // The pass walks what it started with: first's removal skips nobody, and late joins the next pass.
+    const std::vector<std::string> expected = {"1.Idle:" + ticks, "2.Idle:" + ticks};
     EXPECT_EQ(log, expected);
     EXPECT_EQ(a.calls, 1);
-    EXPECT_EQ(b.calls, 0); // a's removal moved b to a's index, which the pass had passed
+    EXPECT_EQ(b.calls, 1); // a's removal does not make the pass pass over b
     EXPECT_EQ(services->removeIdleListener(&a), kInvalidArgument);
 
     log.clear();
     controller()->idle(false);
     const std::vector<std::string> next = {"2.Idle:" + ticks, "3.Idle:" + ticks};
     EXPECT_EQ(log, next);
-    EXPECT_EQ(b.calls, 1);
+    EXPECT_EQ(b.calls, 2);
 
     // While suspended, no pass runs (and passes do not nest).
     EXPECT_FALSE(controller()->setIdleSuspended(true));
