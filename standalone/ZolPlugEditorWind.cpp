@@ -115,7 +115,7 @@ bool ZolPlugEditorWind::openEditor(ZolPlugList* list, ZolPlug* plugin)
     plugin->setEditorHandle(child);
     if (!plugin->request(answer, kZolOpEditorOpen, 0, 0, child, 0.0f)) {
         // The editor did not open: no close request, the window goes unseen (and asks the program to quit).
-        plugin->setEditorHandle(nullptr);
+        plugin->destroyEditorHandle();
         plugin->setEditorWindow(nullptr);
         window->close();
         return false;
@@ -131,9 +131,7 @@ void ZolPlugEditorWind::closeEditor(ZolPlug* plugin)
         return;
     CmRef<ZolPlugEditorWind> window(static_cast<ZolPlugEditorWind*>(plugin->getEditorWindow()));
     plugin->dispatch(kZolOpEditorClose);
-    if (HWND child = static_cast<HWND>(plugin->getEditorHandle()))
-        DestroyWindow(child);
-    plugin->setEditorHandle(nullptr);
+    plugin->destroyEditorHandle();
     plugin->setEditorWindow(nullptr);
     window->close();
 }
@@ -174,9 +172,7 @@ bool ZolPlugEditorWind::onKeyDown(UKeyCode key)
     char className[16] = "";
     HWND focus = GetFocus();
     if (focus && GetClassNameA(focus, className, sizeof className) && strcmp(className, "Edit") == 0) {
-        MSG& current = UController::getCurrentMessage();
-        TranslateMessage(&current);
-        DispatchMessageA(&current);
+        (void)plugin->deliverWindowMessage(UController::getCurrentMessage());
         return true;
     }
     int32 answer = 0;
@@ -187,17 +183,9 @@ bool ZolPlugEditorWind::onKeyDown(UKeyCode key)
 
 void ZolPlugEditorWind::onIdle(uint32)
 {
-    if (!plugin)
-        return;
-    // After a fault the editor is hidden: the system sends its windows no more paint messages, which would
-    // reach the plug-in's code past the door.
-    if (plugin->isFaulted()) {
-        HWND child = static_cast<HWND>(plugin->getEditorHandle());
-        if (child && IsWindowVisible(child))
-            ShowWindow(child, SW_HIDE);
-        return;
-    }
-    plugin->dispatch(kZolOpEditorIdle);
+    // After a fault the wrapper hid the editor and gave its windows the system's default procedure.
+    if (plugin && !plugin->isFaulted())
+        plugin->dispatch(kZolOpEditorIdle);
 }
 
 bool ZolPlugEditorWind::canClose()
@@ -216,11 +204,11 @@ void ZolPlugEditorWind::close()
     CmRef<ZolPlugEditorWind> hold(this);
     if (plugin && plugin->getEditorWindow())
         plugin->dispatch(kZolOpEditorClose);
-    // The child window goes with this one's native window: nothing may close the editor or destroy the
-    // child window again.
+    // The child window goes before this one's native window, through the plug-in's door: nothing may
+    // close the editor or destroy the child window again.
     if (plugin) {
         plugin->setEditorWindow(nullptr);
-        plugin->setEditorHandle(nullptr);
+        plugin->destroyEditorHandle();
     }
     UDocWindow::close();
     if (open) {

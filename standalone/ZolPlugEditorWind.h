@@ -37,7 +37,7 @@ public:
     int32 handleMessage(FMessage& message) override;
     // The key goes to a focused text field of the plug-in's editor, else to the plug-in's key handler.
     bool onKeyDown(UKeyCode key) override;
-    // The plug-in's editor idle; once the plug-in faulted, its editor is hidden instead.
+    // The plug-in's editor idle, while the plug-in has not faulted.
     void onIdle(uint32 ticks) override;
     // As a ReWire slave the close box first minimizes; otherwise the quit question (asked once a run).
     bool canClose() override;

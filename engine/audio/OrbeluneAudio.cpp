@@ -275,14 +275,10 @@ void OrbeluneAudio::bufferFormatChanged(int32 frames, double rate)
                 inputs[i] = new (std::nothrow) float[frames > 0 ? frames : 1]();
             for (int32 i = 0; i < outs; ++i)
                 outputs[i] = new (std::nothrow) float[frames > 0 ? frames : 1]();
-            plugin->setBlockSize(frames);
         }
     }
-    if (rate != sampleRate) {
-        sampleRate = rate;
-        if (isPluginCallable())
-            plugin->setSampleRate((float)rate);
-    }
+    // The plug-in takes the format when processing starts.
+    sampleRate = rate;
     // The plug-in reads its time positions against the driver's rate, not the record's start value.
     ZolTimeInfo* time = zolTimeRecord();
     time->setTempo(rate, time->tempo, time->sigNumerator, time->sigDenominator);
@@ -304,7 +300,7 @@ void OrbeluneAudio::processingStarted()
     if (OrbeluneMidi* midi = OrbeluneMidi::getInstance())
         midi->clearNotes();
     if (plugin)
-        plugin->resume();
+        plugin->startProcessing(blockFrames, (float)sampleRate);
 }
 
 void OrbeluneAudio::processingStopped()

@@ -7,6 +7,7 @@
 #include "core/threads/CmGuard.h"
 #include "platform/modules/FSharedLibrary.h"
 #include "ui/platform/input/UController.h"
+#include "ui/platform/input/UForeignWindows.h"
 
 #include <windows.h>
 
@@ -40,6 +41,14 @@ const SpeakerLayout kSpeakerLayouts[16] = {
     {6, {"L", "R", "C", "Lfe", "Ls", "Rs"}},
 };
 
+void deliverToPlugin(void* plug, MSG& message) { static_cast<ZolPlug*>(plug)->deliverWindowMessage(message); }
+
+BOOL CALLBACK disarmWindow(HWND window, LPARAM)
+{
+    SetWindowLongPtrA(window, GWLP_WNDPROC, reinterpret_cast<LONG_PTR>(&DefWindowProcA));
+    return TRUE;
+}
+
 const UTranslatableText kPluginFaulted = {
     "The plug-in \"%s\" stopped with a fault. It is not called again: the program plays silence until it is "
     "started again."};
@@ -63,6 +72,8 @@ ZolPlug::~ZolPlug()
         controller->removeIdleReceiver(this);
     if (FMessenger* messenger = FMessenger::instance())
         messenger->cancelPosted(this);
+    if (editorHandle)
+        uSetForeignWindow(static_cast<HWND>(editorHandle), nullptr, nullptr);
     if (library) {
         library->free();
         delete library;
@@ -277,6 +288,14 @@ void ZolPlug::suspend()
     suspended = 1;
 }
 
+void ZolPlug::startProcessing(int32 frames, float rate)
+{
+    suspend();
+    setBlockSize(frames);
+    setSampleRate(rate);
+    resume();
+}
+
 bool ZolPlug::supports(const char* text) { return dispatch(kZolOpCanDo, 0, 0, const_cast<char*>(text)) == 1; }
 
 int32 ZolPlug::setSampleRate(float rate) { return dispatch(kZolOpSetSampleRate, 0, 0, nullptr, rate); }
@@ -289,9 +308,55 @@ void ZolPlug::idle()
         dispatch(kZolOpIdle);
 }
 
+void ZolPlug::setEditorHandle(void* handle)
+{
+    if (editorHandle)
+        uSetForeignWindow(static_cast<HWND>(editorHandle), nullptr, nullptr);
+    editorHandle = handle;
+    if (handle)
+        uSetForeignWindow(static_cast<HWND>(handle), &zolplug_detail::deliverToPlugin, this);
+}
+
+void ZolPlug::destroyEditorHandle()
+{
+    HWND child = static_cast<HWND>(editorHandle);
+    setEditorHandle(nullptr);
+    if (!child)
+        return;
+    if (!enter([child] { DestroyWindow(child); })) {
+        // The plug-in's windows take their end without its code.
+        EnumChildWindows(child, &zolplug_detail::disarmWindow, 0);
+        DestroyWindow(child);
+    }
+}
+
+bool ZolPlug::deliverWindowMessage(tagMSG& message)
+{
+    MSG* m = &message;
+    if (enter([m] {
+            TranslateMessage(m);
+            DispatchMessageA(m);
+        }))
+        return true;
+    if (m->message == WM_PAINT)
+        ValidateRect(m->hwnd, nullptr);
+    return false;
+}
+
+void ZolPlug::disarmEditor()
+{
+    HWND child = static_cast<HWND>(editorHandle);
+    if (!faulted || !child)
+        return;
+    zolplug_detail::disarmWindow(child, 0);
+    EnumChildWindows(child, &zolplug_detail::disarmWindow, 0);
+    ShowWindow(child, SW_HIDE);
+}
+
 int32 ZolPlug::handleMessage(FMessage& message)
 {
     if (message.isNamed("PluginFaulted")) {
+        disarmEditor();
         signal(kFaulted);
         return 1;
     }
@@ -307,6 +372,10 @@ void ZolPlug::markFaulted(uint32 code)
     if (InterlockedCompareExchange(&faulted, 1, 0) != 0)
         return;
     faultCode = code;
+    // On the main thread the editor goes at once: a message the person is told of a failure before the
+    // posted one arrives runs a loop that would paint it.
+    if (UController::isUIThread())
+        disarmEditor();
     if (FMessenger* messenger = FMessenger::instance())
         messenger->post(this, new FMessage("PluginFaulted"), true);
 }

@@ -5,8 +5,9 @@
 // lives, a wrapper is an idle receiver of the UI controller (when there is one).
 //
 // The wrapper is the one door into the plug-in: every call into it, on any thread (its entry, the
-// dispatcher for every request, processing, the parameters, and reading the memory it hands out), runs
-// under the crash guard inside the door. A structured exception (an access violation, a raised code) or
+// dispatcher for every request, processing, the parameters, reading the memory it hands out, and the
+// system's messages for its editor's windows: those the message loop takes and those their destruction
+// sends), runs under the crash guard inside the door. A structured exception (an access violation, a raised code) or
 // a C++ exception that leaves the plug-in ends the call inside the door: the caller's own scopes end
 // normally and the call answers its failure. The first fault marks the plug-in faulted (from any
 // thread); from then on nothing calls it again and every call answers its failure at once. On the
@@ -24,6 +25,7 @@ class FFileType;
 class FNPath;
 class FSharedLibrary;
 class FStreamer;
+struct tagMSG;
 
 class ZolPlug : public CmObject
 {
@@ -92,6 +94,10 @@ public:
 
     void resume();
     void suspend();
+    // Processing start, as the audio engine and the ReWire slave run it: a running plug-in is suspended,
+    // takes the block size and sample rate, and resumes. A call that fails is passed over (after a fault
+    // nothing is called and the plug-in plays silence); the stop is suspend.
+    void startProcessing(int32 frames, float rate);
     bool isSuspended() const { return suspended != 0; }
     bool supports(const char* text);
     int32 setSampleRate(float rate);
@@ -160,7 +166,15 @@ public:
     CmObject* getEditorWindow() const { return editorWindow; }
     void setEditorWindow(CmObject* window) { editorWindow = window; }
     void* getEditorHandle() const { return editorHandle; }
-    void setEditorHandle(void* handle) { editorHandle = handle; }
+    // The native window the editor opens in (null: none). The message loop hands every message for it and
+    // the plug-in's windows inside it to deliverWindowMessage.
+    void setEditorHandle(void* handle);
+    // Destroys the editor's native window, the plug-in's windows in it with them, through the door, and
+    // forgets it.
+    void destroyEditorHandle();
+    // A message of the system's for one of the editor's windows, translated and dispatched through the
+    // door; false when the plug-in was not called (a paint request is then taken as done) or faulted.
+    bool deliverWindowMessage(tagMSG& message);
 
 private:
     friend class ZolPlugList;
@@ -177,6 +191,9 @@ private:
     // The module's entry, through the door; the effect record it answers, null when it answered none or
     // faulted.
     ZolEffect* callEntry(ZolMainEntry entry, ZolHostCallback host);
+    // After a fault, on the main thread: the editor's windows get the system's default procedure, so that
+    // no message of the system's reaches the plug-in's code, and the editor is hidden.
+    void disarmEditor();
     // Opcode 34 into a zeroed record; the plug-in's answer.
     int32 getOutputProperties(int32 index, ZolOutputProperties& properties);
 

@@ -278,9 +278,7 @@ bool ZolPlugList::removePlugin(ZolPlug* plugin)
     }
     if (plugin->editorHandle || plugin->editorWindow) {
         plugin->dispatch(kZolOpEditorClose);
-        if (plugin->editorHandle)
-            DestroyWindow(static_cast<HWND>(plugin->editorHandle));
-        plugin->editorHandle = nullptr;
+        plugin->destroyEditorHandle();
         plugin->editorWindow = nullptr;
     }
     plugin->dispatch(kZolOpClose);

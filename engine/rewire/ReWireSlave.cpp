@@ -217,13 +217,8 @@ bool ReWireSlave::configureBuffers()
     float** channels = buffers.getChannelPointers();
     for (int32 j = 0; j < outputCount; j++)
         outputs[j] = (j < k && j < kReWireMaxChannels && channels[j]) ? channels[j] : dummyOutput;
-    // The plug-in's door ends a call it faults in; then nothing calls it again.
-    if (plugin) {
-        plugin->suspend();
-        plugin->setBlockSize(blockSize);
-        plugin->setSampleRate((float)sampleRate);
-        plugin->resume();
-    }
+    if (plugin)
+        plugin->startProcessing(blockSize, (float)sampleRate);
     return buffersOk && plugin != nullptr;
 }
 

@@ -77,7 +77,7 @@ bool parseMoment(const std::string& s, int32_t& out)
 
 bool isFaultPoint(const std::string& p)
 {
-    if (p == "entry" || p == "setParameter" || p == "getParameter" || p == "process")
+    if (p == "entry" || p == "setParameter" || p == "getParameter" || p == "process" || p == "paint")
         return true;
     int32_t op = 0;
     return p.compare(0, 3, "op.") == 0 && parseInt(p.substr(3), op) && op >= 0;

@@ -126,6 +126,7 @@ void Instrument::closeEditor()
 
 void Instrument::paintEditor(HDC dc)
 {
+    checkFault("paint");
     HWND window = editor;
     RECT client = {0, 0, 320, 16 + 20 * record.parameterCount};
     if (window)

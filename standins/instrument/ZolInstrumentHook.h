@@ -26,7 +26,8 @@
 //   editor [1], editor.width [320], editor.height [0 = by parameters]   opcode 13 (0: no rectangle)
 //   fault.POINT [none]          none | av (access violation) | raise (RaiseException kZolInstrumentFaultCode)
 //   fault.POINT.skip [0]        calls of POINT that pass before the fault is raised
-//                               POINT: entry, setParameter, getParameter, process, or op.N (dispatcher N)
+//                               POINT: entry, setParameter, getParameter, process, paint (the editor
+//                               paints), or op.N (dispatcher N)
 //   host14.at, host6.at         moment of the host call 14 (needs idle) or 6 (wants MIDI):
 //                               never | entry | process | N (before answering dispatcher opcode N)
 //                               [host14.at=14, host6.at=0]

@@ -287,6 +287,25 @@ TEST_F(ZolPlugFileDialogs, AFaultInAFileCommandIsToldOnceWithTheFailure)
     EXPECT_EQ(GetFileAttributesA(bank.c_str()), INVALID_FILE_ATTRIBUTES);
 }
 
+// Save Bank at a program the plug-in does not select: no fault, but the save fails, is told and leaves the
+// bank it would have replaced as it was.
+TEST_F(ZolPlugFileDialogs, ASaveBankThatCannotSelectAProgramIsTold)
+{
+    ZolPlug* plug = load("flags=16;programs=3;parameters=2");
+    ASSERT_NE(plug, nullptr);
+    const std::string bank = folder + "Banks\\Refused.fxb";
+    dialogs().answers = {bank, bank};
+    ASSERT_EQ(perform(plug, kSaveBank), 1);
+    const Bytes before = dialogFileBytes(bank);
+    configure("program.refuse=1");
+    EXPECT_EQ(perform(plug, kSaveBank), -1);
+    CmCString failed;
+    failed.format("The bank file \"%s\" could not be written.", bank.c_str());
+    EXPECT_EQ(alerts(), std::vector<std::string>({failed.text()}));
+    EXPECT_EQ(dialogFileBytes(bank), before);
+    EXPECT_FALSE(plug->isFaulted());
+}
+
 TEST_F(ZolPlugFileDialogs, RefusedFilesAreTold)
 {
     ZolPlug* plug = load("flags=48;programs=2;parameters=3");

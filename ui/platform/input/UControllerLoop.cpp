@@ -13,6 +13,7 @@
 #include "platform/crashlog/FCrashLog.h"
 #include "platform/crashlog/FException.h"
 #include "ui/platform/input/UControllerState.h"
+#include "ui/platform/input/UForeignWindows.h"
 #include "ui/platform/windows/UDesktop.h"
 #include "ui/platform/input/UInputSource.h"
 #include "ui/platform/input/UKeyCode.h"
@@ -183,7 +184,7 @@ void UController::dispatchMessageGuarded(bool& result)
         break;
     }
 
-    if (native) {
+    if (native && !uDeliverForeign(msg)) {
         if (frameMode == kMdiFrame && clientWindow && TranslateMDISysAccel(clientWindow, &msg)) {
             DispatchMessageA(&msg);
         } else {
@@ -232,9 +233,9 @@ int32 UController::processPendingMessages()
     MSG& msg = UControllerState::get().message;
     idle(true);
     updateModifiers();
-    if (PeekMessageA(&msg, nullptr, WM_PAINT, WM_PAINT, PM_REMOVE))
+    if (PeekMessageA(&msg, nullptr, WM_PAINT, WM_PAINT, PM_REMOVE) && !uDeliverForeign(msg))
         DispatchMessageA(&msg);
-    if (PeekMessageA(&msg, nullptr, WM_TIMER, WM_TIMER, PM_REMOVE))
+    if (PeekMessageA(&msg, nullptr, WM_TIMER, WM_TIMER, PM_REMOVE) && !uDeliverForeign(msg))
         DispatchMessageA(&msg);
     return 1;
 }
@@ -243,7 +244,8 @@ void UController::dispatchPaintMessages()
 {
     MSG& msg = UControllerState::get().message;
     while (PeekMessageA(&msg, nullptr, WM_PAINT, WM_PAINT, PM_REMOVE))
-        DispatchMessageA(&msg);
+        if (!uDeliverForeign(msg))
+            DispatchMessageA(&msg);
 }
 
 void UController::scheduleActivation(UWindowPlane* plane)
