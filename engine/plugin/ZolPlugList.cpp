@@ -9,6 +9,7 @@
 #include <windows.h>
 
 #include <cstring>
+#include <initializer_list>
 
 namespace zolplist_detail {
 

@@ -287,11 +287,6 @@ TEST_F(OrbeluneFaultTest, WhilePlaying)
         editorWindow()->handleMessage(message);
     };
     auto play = [this] { driver.step(2); };
-    // The system asks the editor to paint anew: the message loop takes the request.
-    auto paint = [] {
-        RedrawWindow(static_cast<HWND>(app()->getPlugin()->getEditorHandle()), nullptr, nullptr,
-                     RDW_INVALIDATE | RDW_ALLCHILDREN);
-    };
     auto note = [this] {
         PMidiEvent* event = new PMidiEvent(0x90, 60, 100);
         event->setTime(0.0);
@@ -303,7 +298,6 @@ TEST_F(OrbeluneFaultTest, WhilePlaying)
         {"the process call", "process", kPlaysSilently, "", play},
         {"the MIDI events", "op.25", kPlaysSilently, "", note},
         {"the editor's idle", "op.19", kPlaysSilently, "", [] {}},
-        {"the editor's painting", "paint", kPlaysSilently, "", paint},
         {"the plug-in's idle", "op.53", kPlaysSilently, "", [] {}},
         {"a key", "op.59", kPlaysSilently, "", key},
         {"a wheel step", "op.50", kPlaysSilently, "", wheel},

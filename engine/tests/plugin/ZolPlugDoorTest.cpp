@@ -8,6 +8,7 @@
 #include "core/CmCString.h"
 #include "core/CmRef.h"
 #include "core/FMessenger.h"
+#include "ui/platform/input/UForeignWindows.h"
 
 #include <functional>
 #include <string>
@@ -216,6 +217,53 @@ TEST_F(ZolPlugDoor, AFaultWhileThePluginIsRemovedEndsTheRemovalNormally)
             EXPECT_TRUE(held->takeFaultMessage(text));
         }
     }
+    DestroyWindow(frame);
+}
+
+// The system's messages for the editor's windows go through the door: the message loop hands those of the
+// editor's window and the windows inside it to the wrapper, which dispatches them while the plug-in runs;
+// once it faulted, its windows get the system's default procedure and the editor is hidden, and nothing
+// is dispatched to them any more.
+TEST_F(ZolPlugDoor, TheEditorsWindowMessagesGoThroughTheDoor)
+{
+    HWND frame = CreateWindowExA(0, "STATIC", "editor", WS_POPUP, 0, 0, 200, 100, nullptr, nullptr, nullptr, nullptr);
+    ASSERT_NE(frame, nullptr);
+    ZolPlug* plug = load();
+    ASSERT_NE(plug, nullptr);
+    HWND child = CreateWindowExA(0, "STATIC", "child", WS_CHILD | WS_VISIBLE, 0, 0, 20, 20, frame, nullptr, nullptr,
+                                 nullptr);
+    HWND inner = CreateWindowExA(0, "STATIC", "inner", WS_CHILD | WS_VISIBLE, 0, 0, 10, 10, child, nullptr, nullptr,
+                                 nullptr);
+    plug->setEditorHandle(child);
+    auto setText = [](HWND window, const char* text) {
+        MSG message = {};
+        message.hwnd = window;
+        message.message = WM_SETTEXT;
+        message.lParam = reinterpret_cast<LPARAM>(text);
+        return uDeliverForeign(message);
+    };
+    auto textOf = [](HWND window) {
+        char text[32] = "";
+        GetWindowTextA(window, text, sizeof text);
+        return std::string(text);
+    };
+    EXPECT_TRUE(setText(inner, "taken"));
+    EXPECT_EQ(textOf(inner), "taken");
+    EXPECT_FALSE(setText(frame, "mine")) << "the program's own windows are dispatched by the loop";
+
+    configure(zolInstrumentFault("op.19", "raise").c_str());
+    plug->dispatch(kZolOpEditorIdle);
+    ASSERT_TRUE(plug->isFaulted());
+    FMessenger::instance()->dispatchPosted();
+    EXPECT_FALSE(IsWindowVisible(child));
+    for (HWND window : {child, inner})
+        EXPECT_EQ(GetWindowLongPtrA(window, GWLP_WNDPROC), reinterpret_cast<LONG_PTR>(&DefWindowProcA));
+    EXPECT_TRUE(setText(inner, "again"));
+    EXPECT_EQ(textOf(inner), "taken");
+
+    EXPECT_TRUE(list->removePlugin(plug));
+    EXPECT_FALSE(IsWindow(child)) << "the editor's window went with the plug-in";
+    EXPECT_FALSE(setText(child, "gone"));
     DestroyWindow(frame);
 }
 
