@@ -205,8 +205,12 @@ void UExtensibleView::extend()
     sizes.setInt(kDefSize, defSize);
     if (style & kRememberExtension) {
         int32 last = 0;
-        if (separator && sizes.getInt32(kLastExtendedSize, last) && last != defSize)
-            separator->moveBy(extensionAfter() ? defSize - last : last - defSize, true);
+        if (separator && sizes.getInt32(kLastExtendedSize, last) && last != defSize) {
+            // A stored size is outside input: a move no 32-bit coordinate can hold is passed over.
+            const int64 delta = extensionAfter() ? int64(defSize) - last : int64(last) - defSize;
+            if (delta >= INT32_MIN && delta <= INT32_MAX)
+                separator->moveBy(int32(delta), true);
+        }
         if (FAttributes* state = sizes.getAttributes(kExtendedAttributes))
             extension->restoreViewState(*state);
     }
