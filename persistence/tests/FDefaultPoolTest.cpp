@@ -571,25 +571,12 @@ TEST_F(DefaultPoolFiles, MutatedFilesAreReadAsFarAsTheyGoAndNeverWrittenOver)
         good = defaultsText();
     }
     CmRef<FDefaultPool> pool;
-    storedfiles::StoredFile file;
-    file.name = "Defaults";
-    file.folder = userFolder;
-    file.file = "Defaults.xml";
-    file.readable = [](const std::string& path) { return storedfiles::readsAsSettings(path, "Defaults"); };
-    file.read = [&pool] {
-        pool = cmNew<FDefaultPool>();
-        (void)pool->load(); // a mutated file may not read: what matters is that the read returns
-        pool->restoreAutoSavers();
-    };
-    file.write = [&pool] { (void)pool->save(false); }; // the run checks the file's bytes afterwards
-    file.tellsUnreadable = true;
+    storedfiles::StoredFile file = storedfiles::settingsStoreFile("Defaults", userFolder, pool);
     file.numbers = {"4294967296", "1099511627776", "-2147483649", "99999999999999999999", "nan", "1e308"};
     int32 madeBefore = 0;
-    file.read = [&pool, &madeBefore] {
-        pool = cmNew<FDefaultPool>();
-        madeBefore = ArchTestCounted::alive();
-        (void)pool->load();
-        pool->restoreAutoSavers();
+    file.read = [read = file.read, &madeBefore] {
+        madeBefore = ArchTestCounted::alive(); // the pool before held placeholders only
+        read();
     };
     file.afterRead = [&](const storedfiles::Mutation&, bool readable) {
         EXPECT_EQ(ArchTestCounted::alive(), madeBefore) << "the load made an object";

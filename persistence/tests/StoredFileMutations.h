@@ -8,6 +8,7 @@
 #include "core/CmRef.h"
 #include "persistence/attributes/FAttrXmlArchive.h"
 #include "persistence/attributes/FAttributes.h"
+#include "persistence/settings/FDefaultPool.h"
 #include "persistence/streams/FStream.h"
 #include "platform/UAlert.h"
 #include "platform/files/FNFileSystem.h"
@@ -277,6 +278,25 @@ struct StoredFile
     // program and that the work stayed within its bound.
     std::function<void(const Mutation& mutation, bool readable)> afterRead;
 };
+
+// The settings store's file "Defaults.xml" in the folder: read at start by a new pool, which `pool` holds,
+// and written by that pool at exit.
+inline StoredFile settingsStoreFile(const std::string& name, const std::string& folder, CmRef<FDefaultPool>& pool)
+{
+    StoredFile file;
+    file.name = name;
+    file.folder = folder;
+    file.file = "Defaults.xml";
+    file.readable = [](const std::string& path) { return readsAsSettings(path, "Defaults"); };
+    file.read = [&pool] {
+        pool = cmNew<FDefaultPool>();
+        (void)pool->load(); // a mutated file may not read: the run judges what the read let through
+        pool->restoreAutoSavers();
+    };
+    file.write = [&pool] { (void)pool->save(false); }; // the run checks the file's bytes afterwards
+    file.tellsUnreadable = true;
+    return file;
+}
 
 inline int& alertsShown()
 {

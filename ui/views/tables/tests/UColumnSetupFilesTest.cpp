@@ -108,18 +108,7 @@ TEST_F(ColumnSetupFiles, MutatedSetupsAndColumnListsAreTakenFieldByFieldOrNotAtA
     }
 
     CmRef<FDefaultPool> pool;
-    storedfiles::StoredFile file;
-    file.name = "Column setups";
-    file.folder = userFolder;
-    file.file = "Defaults.xml";
-    file.readable = [](const std::string& path) { return storedfiles::readsAsSettings(path, "Defaults"); };
-    file.read = [&pool] {
-        pool = cmNew<FDefaultPool>();
-        (void)pool->load(); // a mutated file may not read: the run judges what reached the tables
-        pool->restoreAutoSavers();
-    };
-    file.write = [&pool] { (void)pool->save(false); };
-    file.tellsUnreadable = true;
+    storedfiles::StoredFile file = storedfiles::settingsStoreFile("Column setups", userFolder, pool);
     file.numbers = {"2147483647", "-2147483648", "4294967296", "1099511627776", "99999999999999999999",
                     "10001",      "-1",          "nan",        "1e308",         "5"};
     int32 applied = 0;
