@@ -2,6 +2,7 @@
 //   CmRef<T> r (p);               shares: takes a reference of its own
 //   auto r = CmRef<T>::adopt (p); takes over the caller's reference (e.g. of `new` or a factory)
 //   auto r = cmNew<T> (args...);  creates and holds
+//   auto r = CmRef<T>::ifStanding (p); holds p only while it still stands (framework objects)
 // The held reference is given back when the holder goes; `detach` hands it to the caller instead.
 #pragma once
 
@@ -23,6 +24,21 @@ public:
     {
         CmRef r;
         r.ptr = p;
+        return r;
+    }
+
+    // Holds p unless its count already reached 0: an object on its way out (its destructor waits to
+    // run, or runs) gives an empty holder, so a caller that only knows it from a list or a registration
+    // neither calls it nor ends it a second time. The count is taken with tryIncRef and turned into a
+    // reference of addRef's kind, so that objects whose COM counting counts nothing stay balanced.
+    static CmRef ifStanding(T* p)
+    {
+        CmRef r;
+        if (p && p->tryIncRef()) {
+            p->addRef();
+            p->decRef();
+            r.ptr = p;
+        }
         return r;
     }
 

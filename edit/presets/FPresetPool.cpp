@@ -20,7 +20,7 @@
 #include "platform/files/FNPath.h"
 #include "platform/UAlert.h"
 #include "platform/startup/FPreInitializer.h"
-#include "ui/skin/UIDescription.h"
+#include "ui/skin/model/UIDescription.h"
 
 #include <algorithm>
 #include <cstdio>
@@ -562,7 +562,9 @@ void FPresetPool::startupLoad()
                 pp::files()->deleteFile(legacy);
         }
     }
-    for (void (*listener)() : pp::loadListeners())
+    // A copy: a listener may register another while it runs.
+    const std::vector<void (*)()> listeners = pp::loadListeners();
+    for (void (*listener)() : listeners)
         listener();
 }
 
