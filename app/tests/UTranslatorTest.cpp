@@ -492,11 +492,51 @@ TEST(UTranslatorProcess, ASkinsTranslationFilesGoToTheProcessTranslator)
     {
         UIDescriptionReader reader(stream, files);
         ASSERT_TRUE(reader.parse(nullptr));
-        reader.take(false)->decRef();
+        UIDescription* description = reader.take(false);
+        EXPECT_STREQ(CmTranslation::translate("Skin text"), "Skin text") << "a skin read changes no text";
+        description->applyToProgram(false);
+        description->decRef();
     }
     stream->decRef();
     files->decRef();
     EXPECT_STREQ(CmTranslation::translate("Skin text"), "Hautsache");
+}
+
+// A translation text is taken whole or not at all: what stands before its error is not kept, and the
+// reader's box tells of it once.
+TEST(UTranslatorLoad, ATextWithAnErrorAddsNothing)
+{
+    static int32 reports = 0;
+    UTranslationReader::ErrorHook previous = UTranslationReader::setErrorHook([](const char*) { ++reports; });
+    const std::string good = "<LanguageTable><language key=\"fr\">Francais</language></LanguageTable>"
+                             "<StringTable><String Key=\"Open\"><fr>Ouvrir</fr><us>Open it</us></String>";
+    const char* const errors[] = {
+        "<String Key=\"Close\"><fr>Fermer</fr></Strin></StringTable>", // a wrong end tag
+        "<String key=\"Close\"><fr>Fermer</fr></String></StringTable>", // an attribute of another name
+        "<String Key=\"Close\"><fr>Fermer",                               // cut short
+        "</StringTable>stray text",                                        // text at the top level
+    };
+    for (const char* error : errors) {
+        SCOPED_TRACE(error);
+        UTranslator translator;
+        translator.setLanguageCode("fr");
+        reports = 0;
+        const std::string text = good + error;
+        EXPECT_FALSE(translator.loadText(text.data(), int32(text.size()), true));
+        EXPECT_EQ(reports, 1);
+        EXPECT_EQ(translator.countLanguages(), 0);
+        EXPECT_FALSE(translator.hasTranslations());
+        EXPECT_STREQ(translator.translate("Open"), "Open");
+    }
+    UTranslator translator;
+    translator.setLanguageCode("fr");
+    reports = 0;
+    const std::string whole = good + "</StringTable>";
+    EXPECT_TRUE(translator.loadText(whole.data(), int32(whole.size()), true));
+    EXPECT_EQ(reports, 0);
+    EXPECT_STREQ(translator.translate("Open"), "Ouvrir");
+    EXPECT_EQ(translator.countLanguages(), 1);
+    UTranslationReader::setErrorHook(previous);
 }
 
 TEST(UTranslatorDoubleByte, TheSystemsDoubleByteTranslationLoadsByteForByte)
