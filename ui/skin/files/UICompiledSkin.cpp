@@ -78,6 +78,23 @@ bool uiWriteSectionList(CompiledSkinStream& context, uint32 sectionTag, UIElemen
     return true;
 }
 
+// The pixel bytes the bitmaps of the file being read may still take: all of a file's bitmaps together stay
+// within what one bitmap may take.
+thread_local int64* uiCompiledPixelsLeft = nullptr;
+
+class UICompiledPixelScope
+{
+public:
+    UICompiledPixelScope() : left(kMaxPixelBytes), previous(uiCompiledPixelsLeft) { uiCompiledPixelsLeft = &left; }
+    ~UICompiledPixelScope() { uiCompiledPixelsLeft = previous; }
+    UICompiledPixelScope(const UICompiledPixelScope&) = delete;
+    UICompiledPixelScope& operator=(const UICompiledPixelScope&) = delete;
+
+private:
+    int64 left;
+    int64* previous;
+};
+
 // The word of a section: its tag (true, present) or 0 (true, absent); anything else refuses the file.
 bool uiReadSectionWord(FStream* stream, uint32 sectionTag, bool& present)
 {
@@ -205,6 +222,11 @@ UDIBitmap* readBitmapRecord(FStream* stream, FCompressionEngine* engine)
     const int64 count = int64(height) * UDIBitmap::rowBytesOf(depth, width);
     if (count <= 0 || count > kMaxPixelBytes)
         return nullptr;
+    if (int64* left = uiCompiledPixelsLeft) {
+        if (count > *left)
+            return nullptr;
+        *left -= count;
+    }
     if (!packed && int64(size) > count)
         return nullptr;
     UDIBitmap* bitmap = new UDIBitmap();
@@ -330,6 +352,7 @@ bool isIncludeNewer(CompiledSkinStream& context, const char* includeName)
 
 UIDescription* readCompiledSkin(CompiledSkinStream& context, bool headerOnly)
 {
+    UICompiledPixelScope pixels;
     FStream* stream = context.stream;
     uint32 magic = 0;
     int32 version = 0;
