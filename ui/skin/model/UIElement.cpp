@@ -16,7 +16,7 @@ namespace {
 // Tag indexes of the view elements, the variant and the property.
 enum : int32 { kUICommentType = 1, kUIViewType = 46, kUIVariantType = 39, kUIPropertyType = 42 };
 
-int32 uiCompareNames(const CmCString& a, const char* b) { return a.compare(b ? b : "", kCaseDefault); }
+int32 uiCompareNames(const CmCString& a, const char* b) { return UIElement::compareNames(a, b); }
 
 bool uiNameMatches(const UIElement* element, const char* name, int32 type)
 {
@@ -72,6 +72,14 @@ bool UIElement::writeBinary(FStream& stream) const { return name.writeTo(stream)
 UIElement* UIElement::newInstance() const { return new UIElement(); }
 
 int32 UIElement::getType() const { return kType; }
+
+int32 UIElement::compareNames(const CmCString& name, const char* text)
+{
+    // An empty name held without text would compare after every text: it is taken as the empty text.
+    if (name.isEmpty())
+        return text && text[0] ? -1 : 0;
+    return name.compare(text ? text : "", kCaseDefault);
+}
 
 bool UIElement::isType(int32 type) const { return type == 0; }
 

@@ -98,6 +98,10 @@ public:
     // Where a child of that name goes in a sorted section: after every child of an equal name.
     int32 findInsertIndex(const UIElement* child) const;
 
+    // The order of names in sorted sections and lookups: the process-wide case mode, the empty name
+    // (however held) before every other.
+    static int32 compareNames(const CmCString& name, const char* text);
+
     // Lookups (null when nothing matches; type 0 stands for any element).
     static UIElement* findChild(const UIElement* container, const char* name, int32 type, bool recursive);
     static UIElement* findSorted(const UIElementArray& children, const char* name, int32 type);

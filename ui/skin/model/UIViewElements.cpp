@@ -423,21 +423,19 @@ UIElement* UISizeResolution::findView(UIElement* owner, const char* name)
     Lists* in = inForce();
     if (!in)
         return owner->findView(name);
-    auto compareNames = [](const UIElement* a, const UIElement* b) {
-        return a->getName().compare(b->getName().text(), kCaseDefault) < 0;
-    };
     auto known = in->owners.find(owner);
     if (known == in->owners.end()) {
         known = in->owners.emplace(owner, std::vector<UIElement*>()).first;
         owner->collectViewsInOrder(known->second);
-        std::stable_sort(known->second.begin(), known->second.end(), compareNames);
+        std::stable_sort(known->second.begin(), known->second.end(), [](const UIElement* a, const UIElement* b) {
+            return UIElement::compareNames(a->getName(), b->getName().text()) < 0;
+        });
     }
     const std::vector<UIElement*>& views = known->second;
-    auto at = std::lower_bound(views.begin(), views.end(), name ? name : "",
-                               [](const UIElement* view, const char* text) {
-                                   return view->getName().compare(text, kCaseDefault) < 0;
-                               });
-    return at != views.end() && (*at)->getName().compare(name ? name : "", kCaseDefault) == 0 ? *at : nullptr;
+    auto at = std::lower_bound(views.begin(), views.end(), name, [](const UIElement* view, const char* text) {
+        return UIElement::compareNames(view->getName(), text) < 0;
+    });
+    return at != views.end() && UIElement::compareNames((*at)->getName(), name) == 0 ? *at : nullptr;
 }
 
 bool UIViewElement::collectViews(UIElementArray& list) { return uiCollectViews(this, list); }

@@ -227,10 +227,11 @@ protected:
         for (const std::string& name : names) {
             UIMutationCounter counter;
             uiMutationAlerts() = 0;
-            if (UView* view = wizard.createView(name.c_str(), &counter, nullptr))
+            if (UView* view = wizard.createView(name.c_str(), &counter, nullptr)) {
                 view->decRef();
-            else if (uiMutationAlerts() > 0)
+            } else if (uiMutationAlerts() > 0) {
                 EXPECT_GT(wizard.getErrorText().length(), 0) << "a build that ran out says why";
+            }
             EXPECT_LE(counter.tested, int64(UISkinBudget::kMaxSteps)) << name;
             EXPECT_LE(counter.askedBytes, int64(UISkinBudget::kMaxBytes)) << name;
             EXPECT_LE(counter.views, int64(UISkinBudget::kMaxViews)) << name;
