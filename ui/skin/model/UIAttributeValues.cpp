@@ -2,6 +2,7 @@
 
 #include "persistence/streams/FStream.h"
 #include "persistence/xml/FXmlAttributeList.h"
+#include "platform/text/CmHexDigit.h"
 #include "ui/platform/drawing/UColor.h"
 
 #include <cstdint>
@@ -77,17 +78,6 @@ bool uivaluesIsLetter(char c) { return (c >= 'A' && c <= 'Z') || (c >= 'a' && c 
 
 bool uivaluesIsBlank(char c) { return c == ' ' || c == '\t' || c == '\n' || c == '\v' || c == '\f' || c == '\r'; }
 
-int32 uivaluesHexDigit(char c)
-{
-    if (c >= '0' && c <= '9')
-        return c - '0';
-    if (c >= 'a' && c <= 'f')
-        return c - 'a' + 10;
-    if (c >= 'A' && c <= 'F')
-        return c - 'A' + 10;
-    return -1;
-}
-
 // The numbers of `count` comma-joined decimals at the start of the text ("%d,%d,..."): each may follow
 // blanks and carry a sign; a number outside 32 bits is refused, not cut. False (out unchanged) for fewer.
 bool uivaluesScanNumbers(const char* text, int32* out, int32 count)
@@ -139,10 +129,10 @@ bool parseInteger(const char* text, int32& out)
         ++p;
     uint32 value = 0;
     int32 digits = 0;
-    for (; uivaluesHexDigit(*p) >= 0; ++p) {
+    for (; hexDigitValue(*p) >= 0; ++p) {
         if (value > 0x0FFFFFFFu)
             return false;
-        value = value << 4 | uint32(uivaluesHexDigit(*p));
+        value = value << 4 | uint32(hexDigitValue(*p));
         ++digits;
     }
     if (digits == 0)

@@ -8,10 +8,8 @@
 #include "ui/skin/builder/UIWizard.h"
 
 #include "core/CmRef.h"
-#include "core/CmTranslation.h"
 #include "persistence/archive/FResourceArchive.h"
 #include "persistence/tests/StoredFileMutations.h"
-#include "platform/UAlert.h"
 #include "platform/files/FNFileSystem.h"
 #include "platform/files/FNPath.h"
 #include "ui/controls/handlers/UHandler.h"
@@ -37,26 +35,6 @@
 #include <vector>
 
 namespace {
-
-std::vector<std::string>& uiMutationTexts()
-{
-    static std::vector<std::string> texts;
-    return texts;
-}
-
-int32& uiMutationAlerts()
-{
-    static int32 count = 0;
-    return count;
-}
-
-bool uiMutationLoadText(const char* text, int32 length, bool)
-{
-    uiMutationTexts().push_back(std::string(text, size_t(length)));
-    return true;
-}
-
-const CmTranslationFunctions kUIMutationTranslation = {nullptr, nullptr, uiMutationLoadText, nullptr};
 
 const char* const kUIMutationTranslations =
     "<LanguageTable><language key=\"de\">Deutsch</language></LanguageTable>\n"
@@ -160,8 +138,6 @@ class UISkinFileMutations : public ::testing::Test
 protected:
     void SetUp() override
     {
-        previousTranslation = CmTranslation::install(&kUIMutationTranslation);
-        previousHook = UAlert::setShowHook([](const char*) { ++uiMutationAlerts(); });
         savedScheme = UScheme::getDefault();
         scheme.assignAdopt(new UScheme());
         scheme->initColors();
@@ -170,18 +146,13 @@ protected:
         fullskin::writeFiles(folder);
         folder.write("lang.xml", kUIMutationTranslations);
     }
-    void TearDown() override
-    {
-        UScheme::setDefault(savedScheme.get());
-        UAlert::setShowHook(previousHook);
-        CmTranslation::install(previousTranslation);
-    }
+    void TearDown() override { UScheme::setDefault(savedScheme.get()); }
 
     // What of a skin reaches the program: the texts handed to the translator and scheme values.
     std::string programState() const
     {
         std::string state;
-        for (const std::string& text : uiMutationTexts())
+        for (const std::string& text : UISkinProgramWatch::texts())
             state += text + "|";
         for (const char* color : {"panelback", "extra"}) {
             UColor value;
@@ -199,7 +170,7 @@ protected:
         const std::string before = programState();
         UIWizard wizard;
         UIDescription* empty = wizard.getDescription();
-        uiMutationAlerts() = 0;
+        UISkinProgramWatch::alerts() = 0;
         bool loaded;
         {
             // The load's own work (the sizes its templates resolve) spends this budget.
@@ -214,9 +185,9 @@ protected:
         }
         FSkinManager packs;
         const std::string beforeCheck = programState();
-        uiMutationAlerts() = 0;
+        UISkinProgramWatch::alerts() = 0;
         packs.checkPack(path, false);
-        EXPECT_EQ(uiMutationAlerts(), 0) << "a check shows nothing";
+        EXPECT_EQ(UISkinProgramWatch::alerts(), 0) << "a check shows nothing";
         EXPECT_EQ(programState(), beforeCheck) << "a check changes nothing";
         if (!loaded)
             return false;
@@ -226,10 +197,10 @@ protected:
             names.push_back(templates->getChild(i)->getName().getText());
         for (const std::string& name : names) {
             UIMutationCounter counter;
-            uiMutationAlerts() = 0;
+            UISkinProgramWatch::alerts() = 0;
             if (UView* view = wizard.createView(name.c_str(), &counter, nullptr)) {
                 view->decRef();
-            } else if (uiMutationAlerts() > 0) {
+            } else if (UISkinProgramWatch::alerts() > 0) {
                 EXPECT_GT(wizard.getErrorText().length(), 0) << "a build that ran out says why";
             }
             EXPECT_LE(counter.tested, int64(UISkinBudget::kMaxSteps)) << name;
@@ -255,8 +226,7 @@ protected:
 
     SkinTestFolder folder{"skinmutrun"};
     UIOptionsScope options{kUIResetDefaultScheme | kUIProcessIncludes | kUISortedSections};
-    const CmTranslationFunctions* previousTranslation = nullptr;
-    UAlert::ShowHook previousHook = nullptr;
+    UISkinProgramWatch watch;
     CmRef<UScheme> savedScheme;
     CmRef<UScheme> scheme;
 };
@@ -302,13 +272,13 @@ TEST_F(UISkinFileMutations, IncludesAndTranslationFiles)
     for (size_t i = 0; i < translations.size(); ++i) {
         SCOPED_TRACE("lang.xml #" + std::to_string(i) + ": " + translations[i].what);
         folder.write("lang.xml", translations[i].text);
-        uiMutationTexts().clear();
+        UISkinProgramWatch::texts().clear();
         FSkinManager packs;
         EXPECT_TRUE(packs.checkPack(folder.path("skin.xml"), false));
-        EXPECT_TRUE(uiMutationTexts().empty());
+        EXPECT_TRUE(UISkinProgramWatch::texts().empty());
         UIWizard wizard;
         ASSERT_TRUE(wizard.loadSkin(folder.path("skin.xml")));
-        EXPECT_EQ(uiMutationTexts(), std::vector<std::string>{translations[i].text});
+        EXPECT_EQ(UISkinProgramWatch::texts(), std::vector<std::string>{translations[i].text});
     }
 }
 

@@ -5,9 +5,7 @@
 #include "ui/skin/builder/UIWizard.h"
 
 #include "core/CmRef.h"
-#include "core/CmTranslation.h"
 #include "persistence/archive/FResourceArchive.h"
-#include "platform/UAlert.h"
 #include "platform/files/FNPath.h"
 #include "ui/platform/drawing/UColor.h"
 #include "ui/skin/files/FSkinManager.h"
@@ -23,27 +21,6 @@
 #include <vector>
 
 namespace {
-
-std::vector<std::string>& uiRefusalTexts()
-{
-    static std::vector<std::string> texts;
-    return texts;
-}
-
-int32& uiRefusalAlerts()
-{
-    static int32 count = 0;
-    return count;
-}
-
-// The translator as the skins reach it: every text handed over is kept.
-bool uiRefusalLoadText(const char* text, int32 length, bool)
-{
-    uiRefusalTexts().push_back(std::string(text, size_t(length)));
-    return true;
-}
-
-const CmTranslationFunctions kUIRefusalTranslation = {nullptr, nullptr, uiRefusalLoadText, nullptr};
 
 const char* const kUIRefusalTranslations =
     "<StringTable><String Key=\"Refused\"><de>Abgelehnt</de></String></StringTable>";
@@ -62,10 +39,6 @@ class UISkinRefusal : public ::testing::Test
 protected:
     void SetUp() override
     {
-        previousTranslation = CmTranslation::install(&kUIRefusalTranslation);
-        uiRefusalTexts().clear();
-        uiRefusalAlerts() = 0;
-        previousHook = UAlert::setShowHook([](const char*) { ++uiRefusalAlerts(); });
         savedScheme = UScheme::getDefault();
         scheme.assignAdopt(new UScheme());
         scheme->initColors();
@@ -74,19 +47,14 @@ protected:
         buttonHeight = scheme->getMetric(UScheme::metricIndexOf("buttonheight"));
         folder.write("lang.xml", kUIRefusalTranslations);
     }
-    void TearDown() override
-    {
-        UScheme::setDefault(savedScheme.get());
-        UAlert::setShowHook(previousHook);
-        CmTranslation::install(previousTranslation);
-    }
+    void TearDown() override { UScheme::setDefault(savedScheme.get()); }
 
     // Nothing of a skin reached the program: no text went to the translator and the default scheme kept
     // its colour and metric.
     void expectProgramUnchanged(const std::string& road)
     {
         SCOPED_TRACE(road);
-        EXPECT_TRUE(uiRefusalTexts().empty());
+        EXPECT_TRUE(UISkinProgramWatch::texts().empty());
         UColor color;
         EXPECT_EQ(scheme->findColor("panelback", color), hasPanelback);
         EXPECT_TRUE(!hasPanelback || color == panelback);
@@ -110,8 +78,7 @@ protected:
 
     SkinTestFolder folder{"skinrefusal"};
     UIOptionsScope options{kUIResetDefaultScheme | kUIProcessIncludes | kUISortedSections};
-    const CmTranslationFunctions* previousTranslation = nullptr;
-    UAlert::ShowHook previousHook = nullptr;
+    UISkinProgramWatch watch;
     CmRef<UScheme> savedScheme;
     CmRef<UScheme> scheme;
     UColor panelback;
@@ -160,7 +127,7 @@ TEST_F(UISkinRefusal, ASkinThatFailsAfterItsHeaderAndSchemeChangesNothing)
             // Checking the pack reads it alone: only what the check shows, nothing else.
             FSkinManager packs;
             packs.checkPack(folder.path(file), false);
-            EXPECT_EQ(uiRefusalAlerts(), 0);
+            EXPECT_EQ(UISkinProgramWatch::alerts(), 0);
             expectProgramUnchanged(std::string(c.what) + " checked from " + file);
         }
     }
@@ -169,7 +136,7 @@ TEST_F(UISkinRefusal, ASkinThatFailsAfterItsHeaderAndSchemeChangesNothing)
     CompiledSkinCache compiled(folder.path("skin.xml"));
     UIWizard wizard;
     ASSERT_TRUE(wizard.loadSkin(folder.path("skin.xml"))) << wizard.getErrorText().text();
-    EXPECT_EQ(uiRefusalTexts(), std::vector<std::string>{kUIRefusalTranslations});
+    EXPECT_EQ(UISkinProgramWatch::texts(), std::vector<std::string>{kUIRefusalTranslations});
     EXPECT_EQ(scheme->getMetric(UScheme::metricIndexOf("buttonheight")), 77);
 }
 
@@ -188,12 +155,12 @@ TEST_F(UISkinRefusal, ChecksAndScansOfSkinsChangeNothingAndShowNothing)
 
     FSkinManager packs;
     EXPECT_EQ(packs.scanFolder(folder.path("", FPath::kFolder), nullptr), 2);
-    EXPECT_EQ(uiRefusalAlerts(), 0) << "a scan shows nothing";
+    EXPECT_EQ(UISkinProgramWatch::alerts(), 0) << "a scan shows nothing";
     expectProgramUnchanged("a scan");
     for (const char* skin : {"Good\\skin.xml", "Broken\\skin.xml", "Other\\skin.xml"}) {
-        uiRefusalAlerts() = 0;
+        UISkinProgramWatch::alerts() = 0;
         const bool valid = packs.checkPack(folder.path(skin), true);
-        EXPECT_EQ(uiRefusalAlerts(), valid ? 0 : 1) << skin << ": only a refused pack is told";
+        EXPECT_EQ(UISkinProgramWatch::alerts(), valid ? 0 : 1) << skin << ": only a refused pack is told";
         expectProgramUnchanged(std::string("a check of ") + skin);
     }
 }
@@ -205,7 +172,7 @@ TEST_F(UISkinRefusal, AReloadOrADescriptionTextThatFailsChangesNothing)
     UIWizard wizard;
     ASSERT_TRUE(wizard.loadSkin(folder.path("skin.xml")));
     UIDescription* loaded = wizard.peekDescription();
-    uiRefusalTexts().clear();
+    UISkinProgramWatch::texts().clear();
     hasPanelback = scheme->findColor("panelback", panelback);
     buttonHeight = scheme->getMetric(UScheme::metricIndexOf("buttonheight"));
 
