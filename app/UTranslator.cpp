@@ -268,11 +268,15 @@ void UTranslator::load()
 
 bool UTranslator::parse(const char* text, int32 length, bool takeLanguageNames)
 {
+    // A text that does not read whole gives nothing: it is read once without delivering, and only a text
+    // read whole is read again into the tables.
+    UTranslationReader check(nullptr, text, length, takeLanguageNames);
+    if (!check.parseContent(nullptr)) {
+        check.showError();
+        return false;
+    }
     UTranslationReader reader(this, text, length, takeLanguageNames);
-    if (reader.parseContent(nullptr))
-        return true;
-    reader.showError();
-    return false;
+    return reader.parseContent(nullptr);
 }
 
 bool UTranslator::loadText(const char* text, int32 length, bool takeLanguageNames)

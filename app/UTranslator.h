@@ -65,6 +65,8 @@ public:
     // The start-up load: language setting, "translation.xml" beside the program or in its resources, then
     // the validation of the chosen language. Only the first call loads.
     void load();
+    // Each loader takes a text only when it reads whole: a text with an error adds nothing and shows the
+    // reader's error box.
     [[nodiscard]] bool loadFile(const char* path, bool takeLanguageNames);
     // The RCDATA resource of the module (null: the program).
     [[nodiscard]] bool loadResourceText(HINSTANCE__* module, const char* name, bool takeLanguageNames);

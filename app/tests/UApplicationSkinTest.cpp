@@ -2,9 +2,12 @@
 // skin remembered and loaded again (also in the background), and the packs of a skins folder.
 #include "app/UApplication.h"
 
+#include "app/UTranslationReader.h"
+#include "app/UTranslator.h"
 #include "app/menus/UMenu.h"
 #include "app/menus/UMenuItem.h"
 #include "core/CmRef.h"
+#include "core/CmTranslation.h"
 #include "core/FMessage.h"
 #include "core/FMessenger.h"
 #include "persistence/archive/FResourceArchive.h"
@@ -88,7 +91,8 @@ protected:
     void TearDown() override
     {
         // The compiled copies the loads left in the settings folder.
-        for (const char* name : {"skin.xml", "b.xml", "Alpha\\skin.xml", "Beta\\skin.xml", "gamma.rrf"})
+        for (const char* name : {"skin.xml", "b.xml", "Alpha\\skin.xml", "Beta\\skin.xml", "gamma.rrf", "Delta\\skin.xml",
+                                 "Zeta\\skin.xml"})
             FNFileSystem::instance()->deleteFile(CmRef<FNPath>::adopt(compiledSkinPath(skins.path(name))).get());
         FSkinManager::setInstance(nullptr);
         FDefaultPool::instance()->setObject("UApplication", "LastSkinfile", nullptr, 0);
@@ -280,6 +284,48 @@ TEST_F(UApplicationSkinTest, TheLastSkinIsTriedThenTheDefaultThenTheFirstPackEac
     EXPECT_FALSE(app->loadLastSkin(false));
     EXPECT_EQ(app->applied.size(), 2u) << "the first pack was the remembered one";
     EXPECT_TRUE(alerts().empty());
+}
+
+// Listing and checking packs reads them but hands nothing to the program: no translation of any pack is
+// taken and the translator shows no box, not even for a pack whose translation file does not read. Only a
+// skin put in use hands over its translations, and a file that does not read is told and gives nothing.
+TEST_F(UApplicationSkinTest, ScansAndChecksChangeNoTextAndShowNothing)
+{
+    static int32 translationBoxes = 0;
+    translationBoxes = 0;
+    UTranslationReader::ErrorHook previousBox = UTranslationReader::setErrorHook([](const char*) { ++translationBoxes; });
+    UTranslator::getInstance()->setLanguageCode("de");
+    auto pack = [this](const char* name, const std::string& skin, const std::string& strings) {
+        skins.makeFolder(name);
+        skins.write(std::string(name) + "\\skin.xml", skin);
+        skins.write(std::string(name) + "\\lang.xml", strings);
+    };
+    auto translation = [](const char* key) {
+        return "<StringTable><String Key=\"" + std::string(key) + "\"><de>" + key + " (de)</de></String></StringTable>";
+    };
+    const std::string header = "<header><translations file=\"lang.xml\"/></header>";
+    pack("Delta", "<skin>" + header + "</skin>", "<StringTable><String Key=\"Delta text\"><de>D</de></Strin>");
+    pack("Epsilon", "<skin>" + header + "<templates><oops", translation("Epsilon text"));
+    pack("Zeta", "<skin>" + header + "</skin>", translation("Zeta text"));
+    FSkinManager* manager = new FSkinManager();
+    FSkinManager::setInstance(manager);
+    EXPECT_EQ(manager->scanFolder(skins.path("", FPath::kFolder), nullptr), 2);
+    EXPECT_FALSE(manager->checkPack(skins.path("Epsilon\\skin.xml"), false));
+    EXPECT_TRUE(manager->checkPack(skins.path("Delta\\skin.xml"), true));
+    EXPECT_EQ(translationBoxes, 0);
+    EXPECT_TRUE(alerts().empty());
+    for (const char* key : {"Delta text", "Epsilon text", "Zeta text"})
+        EXPECT_STREQ(CmTranslation::translate(key), key);
+
+    // Put in use, a pack hands over its translations; one that does not read is told and gives nothing.
+    EXPECT_FALSE(app->loadSkin(skins.path("Epsilon\\skin.xml"), false));
+    EXPECT_TRUE(app->loadSkin(skins.path("Delta\\skin.xml"), false));
+    EXPECT_EQ(translationBoxes, 1);
+    EXPECT_STREQ(CmTranslation::translate("Delta text"), "Delta text");
+    EXPECT_TRUE(app->loadSkin(skins.path("Zeta\\skin.xml"), false));
+    EXPECT_STREQ(CmTranslation::translate("Zeta text"), "Zeta text (de)");
+    EXPECT_STREQ(CmTranslation::translate("Epsilon text"), "Epsilon text");
+    UTranslationReader::setErrorHook(previousBox);
 }
 
 TEST_F(UApplicationSkinTest, TheBackgroundLoadTellsItsStateToStartUp)

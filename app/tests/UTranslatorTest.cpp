@@ -12,6 +12,7 @@
 #include "persistence/objects/FNode.h"
 #include "persistence/registry/FRegistry.h"
 #include "persistence/streams/FMemoryStream.h"
+#include "persistence/tests/StoredFileMutations.h"
 #include "platform/components/FHostClassRegistry.h"
 #include "platform/files/FFileSystem.h"
 #include "platform/UAlert.h"
@@ -492,11 +493,101 @@ TEST(UTranslatorProcess, ASkinsTranslationFilesGoToTheProcessTranslator)
     {
         UIDescriptionReader reader(stream, files);
         ASSERT_TRUE(reader.parse(nullptr));
-        reader.take(false)->decRef();
+        UIDescription* description = reader.take(false);
+        EXPECT_STREQ(CmTranslation::translate("Skin text"), "Skin text") << "a skin read changes no text";
+        description->applyToProgram(false);
+        description->decRef();
     }
     stream->decRef();
     files->decRef();
     EXPECT_STREQ(CmTranslation::translate("Skin text"), "Hautsache");
+}
+
+// A translation text is taken whole or not at all: what stands before its error is not kept, and the
+// reader's box tells of it once.
+TEST(UTranslatorLoad, ATextWithAnErrorAddsNothing)
+{
+    static int32 reports = 0;
+    UTranslationReader::ErrorHook previous = UTranslationReader::setErrorHook([](const char*) { ++reports; });
+    const std::string good = "<LanguageTable><language key=\"fr\">Francais</language></LanguageTable>"
+                             "<StringTable><String Key=\"Open\"><fr>Ouvrir</fr><us>Open it</us></String>";
+    const char* const errors[] = {
+        "<String Key=\"Close\"><fr>Fermer</fr></Strin></StringTable>", // a wrong end tag
+        "<String key=\"Close\"><fr>Fermer</fr></String></StringTable>", // an attribute of another name
+        "<String Key=\"Close\"><fr>Fermer",                               // cut short
+        "</StringTable>stray text",                                        // text at the top level
+    };
+    for (const char* error : errors) {
+        SCOPED_TRACE(error);
+        UTranslator translator;
+        translator.setLanguageCode("fr");
+        reports = 0;
+        const std::string text = good + error;
+        EXPECT_FALSE(translator.loadText(text.data(), int32(text.size()), true));
+        EXPECT_EQ(reports, 1);
+        EXPECT_EQ(translator.countLanguages(), 0);
+        EXPECT_FALSE(translator.hasTranslations());
+        EXPECT_STREQ(translator.translate("Open"), "Open");
+    }
+    UTranslator translator;
+    translator.setLanguageCode("fr");
+    reports = 0;
+    const std::string whole = good + "</StringTable>";
+    EXPECT_TRUE(translator.loadText(whole.data(), int32(whole.size()), true));
+    EXPECT_EQ(reports, 0);
+    EXPECT_STREQ(translator.translate("Open"), "Ouvrir");
+    EXPECT_EQ(translator.countLanguages(), 1);
+    UTranslationReader::setErrorHook(previous);
+}
+
+namespace {
+
+// A reader that counts the characters it steps over.
+class TranslatorCountingReader : public UTranslationReader
+{
+public:
+    using UTranslationReader::UTranslationReader;
+    int64 steps = 0;
+    void nextChar() override
+    {
+        ++steps;
+        UTranslationReader::nextChar();
+    }
+};
+
+} // namespace
+
+// The stored-file mutation run over a translation file (the program's own): each mutation is read in work
+// bounded by its length, and taken whole when it reads, else told once and not taken at all.
+TEST(UTranslatorLoad, AMutatedTranslationFileIsTakenWholeOrNotAtAll)
+{
+    static int32 boxes = 0;
+    UTranslationReader::ErrorHook previous = UTranslationReader::setErrorHook([](const char*) { ++boxes; });
+    const std::string good = translatorResourceText();
+    ASSERT_GT(good.size(), 100u);
+    int32 unreadable = 0;
+    const std::vector<storedfiles::Mutation> mutations = storedfiles::mutationsOf(good, 8605u, 40, {});
+    for (size_t i = 0; i < mutations.size(); ++i) {
+        const storedfiles::Mutation& m = mutations[i];
+        SCOPED_TRACE("translation #" + std::to_string(i) + ": " + m.what);
+        TranslatorCountingReader counting(nullptr, m.text.data(), int32(m.text.size()), true);
+        const bool readable = counting.parseContent(nullptr);
+        EXPECT_LE(counting.steps, 2 * int64(m.text.size()) + 2);
+        UTranslator translator;
+        translator.setLanguageCode("de");
+        boxes = 0;
+        EXPECT_EQ(translator.loadText(m.text.data(), int32(m.text.size()), true), readable);
+        EXPECT_EQ(boxes, readable ? 0 : 1);
+        if (!readable) {
+            ++unreadable;
+            EXPECT_EQ(translator.countLanguages(), 0);
+            EXPECT_FALSE(translator.hasTranslations());
+            EXPECT_STREQ(translator.translate("Cancel"), "Cancel");
+        }
+    }
+    EXPECT_GT(unreadable, 0);
+    EXPECT_LT(unreadable, int32(mutations.size()));
+    UTranslationReader::setErrorHook(previous);
 }
 
 TEST(UTranslatorDoubleByte, TheSystemsDoubleByteTranslationLoadsByteForByte)

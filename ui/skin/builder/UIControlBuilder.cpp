@@ -35,6 +35,7 @@
 #include "ui/platform/drawing/URect.h"
 #include "ui/skin/model/UIControlElements.h"
 #include "ui/skin/model/UIDescription.h"
+#include "ui/skin/model/UISkinBudget.h"
 #include "ui/skin/model/UIStructureElements.h"
 #include "ui/skin/builder/UIWizard.h"
 #include "ui/skin/schemes/UScheme.h"
@@ -435,7 +436,8 @@ bool UIControlBuilder::collectVariantElements(UIElement* element, UHandler* cont
 {
     if (!wizard)
         wizard = UIWizard::getCurrent();
-    for (int32 i = 0; element && i < element->countChildren(); ++i) {
+    // Each element visited is a step of the build's budget.
+    for (int32 i = 0; element && i < element->countChildren() && UISkinBudget::charge(1); ++i) {
         UIElement* child = element->getChild(i);
         if (child->getType() == UIVariantElement::kType) {
             // The condition is held as the variant's name.

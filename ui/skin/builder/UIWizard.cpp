@@ -5,6 +5,7 @@
 #include "ui/controls/handlers/UHandler.h"
 #include "ui/platform/windows/UBaseView.h"
 #include "ui/skin/model/UIDescription.h"
+#include "ui/skin/model/UISkinBudget.h"
 #include "ui/skin/files/UIDescriptionReader.h"
 #include "ui/skin/builder/UIWizardVariable.h"
 #include "ui/views/layout/UAlternateView.h"
@@ -160,6 +161,9 @@ bool UIWizard::evaluateCondition(const char* condition, UHandler* controller)
     bool result = false;
     bool negate = false;
     const char* p = condition ? condition : "";
+    // The text read is charged to the build's budget; a budget that ran out holds nothing.
+    if (!UISkinBudget::charge(0, int64(std::strlen(p))))
+        return false;
     CmCString word;
     for (;;) {
         char c = *p;
@@ -210,6 +214,9 @@ const char* UIWizard::substituteVariables(const char* text)
         const char* nameText = name->getText();
         const size_t nameLength = std::strlen(nameText);
         const size_t valueLength = size_t(value.length());
+        // Each variable searches the text once: the text searched goes to the build's budget.
+        if (!UISkinBudget::charge(0, int64(current.size())))
+            return refuseSubstitution(nullptr);
         result.clear();
         // Scanning goes on after each inserted value, so a value is never searched again for this name.
         size_t at = 0;
@@ -225,16 +232,21 @@ const char* UIWizard::substituteVariables(const char* text)
         result.append(current, at, std::string::npos);
         current.swap(result);
     }
+    // So does the text made.
+    if (!UISkinBudget::charge(0, int64(current.size())))
+        return refuseSubstitution(nullptr);
     substitution = current.c_str();
     return substitution.getText();
 }
 
 const char* UIWizard::refuseSubstitution(const char* name)
 {
-    errorText = CmTranslation::translate("Skin variable text too long!");
-    contextText = name;
-    // The rest of the running build is not made.
-    buildViews = kMaxBuildViews;
+    // A name: that variable's text grew too long; none: the build's budget ran out. Either ends the build.
+    if (name) {
+        errorText = CmTranslation::translate("Skin variable text too long!");
+        contextText = name;
+        UISkinBudget::fail("Skin variable text too long!", name);
+    }
     substitution = "";
     return substitution.getText();
 }
@@ -278,7 +290,7 @@ bool UIWizard::loadDescriptionText(const char* text)
     UIDescription* read = reader.take(true);
     if (!read)
         return false;
-    read->applySchemeToDefault(false);
+    read->applyToProgram(false);
     if (description) {
         description->merge(read); // takes the read description's reference
     } else {

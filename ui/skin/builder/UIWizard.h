@@ -63,17 +63,18 @@ public:
     // with its file system and path (one reference for the caller), or null. Variants hold by the
     // conditions of the given skin manager (all of them without one). The error and context texts take the
     // reader's error text and "Line %d" (preceded by the file's path and ", " when asked), or "Invalid
-    // Skin File!" and the path for a file that does not open or reads larger than kMaxSkinFileSize. The
-    // default scheme stays as it is: the skin manager's loads and the skin-pack check read through it.
+    // Skin File!" and the path for a file that does not open or reads larger than kMaxSkinFileSize or than
+    // `bytesLeft`, when given (which the file's size is then taken from). Nothing of it reaches the
+    // program: the skin manager's loads and the skin-pack check read through it.
     static UIDescription* readDescriptionFile(FFileSystem* fileSystem, const FPath& file, UIWizard* conditions,
-                                              bool namedContext, CmCString& error, CmCString& context);
+                                              bool namedContext, CmCString& error, CmCString& context,
+                                              int64* bytesLeft = nullptr);
     // The description file with the include files its header names (below depth 2, each merged in header
     // order), templates resolved at depth 0; one reference for the caller, or null. The error texts hold
     // the reader texts of the file that failed (an include's line preceded by its path), else the top
     // file's; a file that does not open or nests too deep gives "Invalid Skin File!" and its path, one more
-    // file than kMaxLoadFiles "Too many include files!" and its path. A description loaded whole at depth
-    // 0 hands its scheme to the default scheme (reset first where the options ask); a failed load leaves
-    // the scheme as it was.
+    // file than kMaxLoadFiles "Too many include files!" and its path. Nothing of what it reads reaches the
+    // program: the loads that put the description in use apply it (`UIDescription::applyToProgram`).
     UIDescription* parseDescription(FFileSystem* fileSystem, const FPath& file, int32 depth);
     // A description stored as a data resource of a module: merged into the description (or becoming it
     // without preparation) when asked to merge, else replacing it through setDescription.
@@ -91,9 +92,14 @@ public:
     const CmCString& getErrorText() const { return errorText; }
     const CmCString& getContextText() const { return contextText; }
     // Include files nest at most this many levels below the top file; one load reads at most
-    // kMaxLoadFiles files (the top file and every include, counted each time it is read); a description
-    // file reads at most kMaxSkinFileSize bytes.
-    enum : int32 { kMaxIncludeDepth = 2, kMaxLoadFiles = 100, kMaxSkinFileSize = 16 * 1024 * 1024 };
+    // kMaxLoadFiles files (the top file and every include, counted each time it is read) of at most
+    // kMaxLoadBytes together; a description file reads at most kMaxSkinFileSize bytes.
+    enum : int32 {
+        kMaxIncludeDepth = 2,
+        kMaxLoadFiles = 100,
+        kMaxSkinFileSize = 16 * 1024 * 1024,
+        kMaxLoadBytes = 32 * 1024 * 1024
+    };
 
     // Adds the name unless it already holds.
     void define(const char* name);
@@ -109,9 +115,10 @@ public:
     bool evaluateCondition(const char* condition, UHandler* controller);
 
     // The text with every variable's name replaced by its value, innermost variable first; the text itself
-    // while no variable is in scope. The answer stays valid until the next substitution. A text that would
-    // grow beyond kMaxSubstitution (the reader's bound of a value) gives the empty text, sets the error
-    // texts to "Skin variable text too long!" and the variable's name, and ends the running build.
+    // while no variable is in scope. The answer stays valid until the next substitution. The bytes searched
+    // and made are charged to the build's budget. A text that would grow beyond kMaxSubstitution (the
+    // reader's bound of a value) gives the empty text, sets the error texts to "Skin variable text too
+    // long!" and the variable's name, and ends the running build; so does a budget that ran out.
     const char* substituteVariables(const char* text);
     // The stack takes over the caller's reference; popping hands it back (null when empty).
     void pushVariable(UIWizardVariable* variable);
@@ -136,6 +143,10 @@ public:
     UView* createView(const char* templateName, UHandler* controller, UBaseView* existing);
     // The root view of the template, which keeps this skin manager as its builder; null when the template
     // reaches itself through the views it names or when templates nest deeper than kMaxTemplateDepth.
+    // The outermost template of a build puts one work budget in force (UISkinBudget) that every loop of
+    // the build, nested templates and other skin managers' builds included, spends: once it runs out the
+    // build stops, the outermost template answers null (an existing view is left empty), the error texts
+    // say why and the person is told (`showValidationError`).
     UBaseView* buildTemplate(UITemplateElement* element, UHandler* controller, UBaseView* existing);
     // The element's children, in document order, into the parent.
     void buildChildren(UView* parent, UIElement* element, UHandler* controller);
@@ -153,9 +164,9 @@ public:
     // margin: the window scheme's margin); the current size becomes the least size.
     static void placeInWindow(UView* view, UWindow* window, int32 margin);
 
-    // Limits that keep a replaced skin from running away: template nesting, loop passes and views made by
-    // one build from the outermost template.
-    enum : int32 { kMaxTemplateDepth = 32, kMaxLoopPasses = 10000, kMaxBuildViews = 20000 };
+    // Templates nest at most this deep in one build; a substituted text is at most kMaxSubstitution long.
+    // Everything else a build may do is bounded by its budget (UISkinBudget).
+    enum : int32 { kMaxTemplateDepth = 32 };
     enum : int32 { kMaxSubstitution = 1 << 20 };
 
     // Objects told that the description was reloaded, in the order they were added (not owned).
@@ -166,6 +177,8 @@ public:
 private:
     UIWizard(const UIWizard&) = delete;
 
+    // A description read whole applied to the program (as a replacing load) and made the description.
+    void putInUse(UIDescription* read);
     // The kind step of view elements; the step of control elements (UIWizardControls.cpp).
     // A template's view sets the frame to the size it placed the view at.
     UView* makeViewOfKind(UIElement* element, UHandler* controller, CmObject* value, URect& frame);
@@ -190,8 +203,8 @@ private:
     // text editor, path selector, expandable and extensible view; null when a bitmap, template or value the kind needs
     // is missing, or for another kind.
     UView* makeDisplayView(UIElement* element, UHandler* controller, CmObject* value, const URect& frame);
-    // Counts one more view of the running build; false once the build made too many.
-    bool takeBuildBudget();
+    // The template's build inside the budget the outermost template put in force.
+    UBaseView* buildTemplateView(UITemplateElement* element, UHandler* controller, UBaseView* existing);
     // A substitution that grew too long: the error texts set, the build ended, the empty text.
     const char* refuseSubstitution(const char* name);
 
@@ -203,8 +216,8 @@ private:
     CmRef<UIDescription> description;
     std::vector<UIWizardListener*> listeners;
     std::vector<const UIElement*> templatesInBuild; // outermost first
-    int32 buildViews = 0;                           // views made since the outermost template began
     int32 filesInLoad = 0;                          // files read by the running load
+    int64 bytesLeftInLoad = 0;                      // what the running load may still read
 };
 
 // An object that follows the skin: made, it joins the listeners of the skin manager (which it makes when

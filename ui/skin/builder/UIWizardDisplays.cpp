@@ -22,6 +22,7 @@
 #include "ui/platform/drawing/UFont.h"
 #include "ui/platform/drawing/URect.h"
 #include "ui/skin/model/UIDescription.h"
+#include "ui/skin/model/UISkinBudget.h"
 #include "ui/skin/model/UIElement.h"
 #include "ui/skin/model/UIViewElements.h"
 #include "ui/skin/schemes/UScheme.h"
@@ -106,7 +107,7 @@ UView* uiMatrixView(UIMatrixElement* element, CmObject* value, UIDescription* sk
     if (columns) {
         list = new UColumnList(uint16(columns->getStyle()));
         definition->removeAllColumns();
-        for (int32 i = 0; i < columns->countChildren(); ++i) {
+        for (int32 i = 0; i < columns->countChildren() && UISkinBudget::charge(1); ++i) {
             if (columns->getChild(i)->getType() != UIColumnElement::kType)
                 continue;
             UIColumnElement* column = static_cast<UIColumnElement*>(columns->getChild(i));

@@ -85,15 +85,14 @@ bool UIWizard::loadSkin(const FPath& skinPath)
         CmRef<UIDescription> compiled = CmRef<UIDescription>::adopt(loadCompiledSkin(skinPath, false));
         if (compiled) {
             compiled->setFileSystem(fileSystem.get(), &file);
-            compiled->applySchemeToDefault(true);
-            setDescription(compiled.get());
+            putInUse(compiled.get());
             return true;
         }
     }
     CmRef<UIDescription> read = CmRef<UIDescription>::adopt(parseDescription(fileSystem.get(), file, 0));
     if (!read)
         return false;
-    setDescription(read.get());
+    putInUse(read.get());
     // The compiled copy only speeds later loads: one not written leaves the text to be read again.
     if (cached)
         (void)saveCompiledSkin(read.get(), skinPath);
@@ -109,7 +108,8 @@ bool UIWizard::hasCompiledSkinFolder(const FPath& skinPath)
 }
 
 UIDescription* UIWizard::readDescriptionFile(FFileSystem* fileSystem, const FPath& file, UIWizard* conditions,
-                                             bool namedContext, CmCString& error, CmCString& context)
+                                             bool namedContext, CmCString& error, CmCString& context,
+                                             int64* bytesLeft)
 {
     if (!fileSystem) {
         uiTakeFileFailure(file, error, context);
@@ -122,9 +122,12 @@ UIDescription* UIWizard::readDescriptionFile(FFileSystem* fileSystem, const FPat
         return nullptr;
     }
     UIDescription* read = nullptr;
-    if (uiReadSize(fileSystem, file, stream) > kMaxSkinFileSize) {
+    const int64 size = uiReadSize(fileSystem, file, stream);
+    if (size > kMaxSkinFileSize || (bytesLeft && size > *bytesLeft)) {
         uiTakeFileFailure(file, error, context);
     } else {
+        if (bytesLeft)
+            *bytesLeft -= size > 0 ? size : 0;
         FCompressedBuffer buffer(stream);
         UIDescriptionReader reader(buffer.getStream(), fileSystem);
         if (reader.parse(conditions)) {
@@ -147,8 +150,10 @@ UIDescription* UIWizard::readDescriptionFile(FFileSystem* fileSystem, const FPat
 
 UIDescription* UIWizard::parseDescription(FFileSystem* fileSystem, const FPath& file, int32 depth)
 {
-    if (depth == 0)
+    if (depth == 0) {
         filesInLoad = 0;
+        bytesLeftInLoad = kMaxLoadBytes;
+    }
     if (depth > kMaxIncludeDepth) {
         uiTakeFileFailure(file, errorText, contextText);
         return nullptr;
@@ -162,7 +167,7 @@ UIDescription* UIWizard::parseDescription(FFileSystem* fileSystem, const FPath& 
     CmCString error;
     CmCString context;
     CmRef<UIDescription> description =
-        CmRef<UIDescription>::adopt(readDescriptionFile(fileSystem, file, this, depth > 0, error, context));
+        CmRef<UIDescription>::adopt(readDescriptionFile(fileSystem, file, this, depth > 0, error, context, &bytesLeftInLoad));
     if (description && (UIDescriptionOptions & kUIProcessIncludes)) {
         CmArray includes(0, 10);
         includes.setOwnership(CmContainer::kOwnsElements);
@@ -179,10 +184,10 @@ UIDescription* UIWizard::parseDescription(FFileSystem* fileSystem, const FPath& 
     contextText = context;
     if (!description)
         return nullptr;
-    if (depth == 0) {
-        description->resolveTemplates();
-        // Loaded whole: only now does its scheme reach the look.
-        description->applySchemeToDefault(true);
+    if (depth == 0 && !description->resolveTemplates()) {
+        errorText = CmTranslation::translate("Skin too large to build!");
+        contextText = file.getFullPathText();
+        return nullptr;
     }
     return description.detach();
 }
@@ -195,10 +200,12 @@ bool UIWizard::loadDescriptionResource(UResourceRef& resource, bool merge)
     bool ok;
     {
         UIDescriptionReader reader(stream, nullptr);
-        ok = reader.parse(this);
+        CmRef<UIDescription> read;
+        if (reader.parse(this))
+            read.assignAdopt(reader.take(true));
+        ok = bool(read);
         if (ok) {
-            CmRef<UIDescription> read = CmRef<UIDescription>::adopt(reader.take(true));
-            read->applySchemeToDefault(!merge);
+            read->applyToProgram(!merge);
             if (merge) {
                 if (description)
                     description->merge(read.detach());
@@ -227,7 +234,7 @@ bool UIWizard::loadSkinPackageResource(UResourceRef& resource)
             CmRef<UIDescription> read =
                 CmRef<UIDescription>::adopt(parseDescription(archive.get(), FPath("skin.xml", "", FPath::kFile), 0));
             if (read) {
-                setDescription(read.get());
+                putInUse(read.get());
                 loaded = true;
             }
             archive->closeArchive();
@@ -247,9 +254,15 @@ bool UIWizard::reloadDescription()
     CmRef<UIDescription> read = CmRef<UIDescription>::adopt(parseDescription(fileSystem.get(), file, 0));
     if (!read)
         return false;
-    setDescription(read.get());
+    putInUse(read.get());
     notifyListeners();
     return true;
+}
+
+void UIWizard::putInUse(UIDescription* read)
+{
+    read->applyToProgram(true);
+    setDescription(read);
 }
 
 int32 UIWizard::handleMessage(FMessage& message)

@@ -9,6 +9,7 @@
 #include "ui/platform/drawing/URect.h"
 #include "ui/platform/drawing/URegion.h"
 #include "ui/skin/model/UIDescription.h"
+#include "ui/skin/model/UISkinBudget.h"
 #include "ui/skin/model/UIStructureElements.h"
 #include "ui/skin/model/UIViewElements.h"
 #include "ui/skin/builder/UIWizardVariable.h"
@@ -64,13 +65,11 @@ std::vector<std::unique_ptr<CmCString>> uiWizardSplit(const CmCString& text)
 class UIWizardTemplateScope
 {
 public:
-    UIWizardTemplateScope(std::vector<const UIElement*>& chain, const UIElement* element, int32 limit, int32& views)
+    UIWizardTemplateScope(std::vector<const UIElement*>& chain, const UIElement* element, int32 limit)
         : chain(chain), entered(false)
     {
         if (int32(chain.size()) >= limit || std::find(chain.begin(), chain.end(), element) != chain.end())
             return;
-        if (chain.empty())
-            views = 0;
         chain.push_back(element);
         entered = true;
     }
@@ -98,14 +97,45 @@ UView* UIWizard::createView(const char* templateName, UHandler* controller, UBas
     return buildTemplate(static_cast<UITemplateElement*>(element), controller, existing);
 }
 
-bool UIWizard::takeBuildBudget() { return templatesInBuild.empty() || ++buildViews <= kMaxBuildViews; }
+namespace {
+
+// Telling of a build that ran out, which may itself build an alert, tells of no further one meanwhile.
+thread_local bool uiWizardTellingBuildFailure = false;
+
+} // namespace
 
 UBaseView* UIWizard::buildTemplate(UITemplateElement* element, UHandler* controller, UBaseView* existing)
 {
     if (!element)
         return nullptr;
-    UIWizardTemplateScope scope(templatesInBuild, element, kMaxTemplateDepth, buildViews);
-    if (!scope.isEntered() || !takeBuildBudget())
+    UISkinBudgetScope budget(element->getName().getText());
+    UBaseView* view = buildTemplateView(element, controller, existing);
+    if (!budget.budget().isSpent())
+        return view;
+    // Nothing of a build that ran out is handed on.
+    if (view && view != existing)
+        view->decRef();
+    if (existing)
+        while (UView* child = existing->getLastChild()) {
+            existing->removeView(child);
+            child->decRef();
+        }
+    if (budget.isOutermost()) {
+        errorText = budget.budget().getReason();
+        contextText = budget.budget().getContext();
+        if (!uiWizardTellingBuildFailure) {
+            uiWizardTellingBuildFailure = true;
+            showValidationError();
+            uiWizardTellingBuildFailure = false;
+        }
+    }
+    return nullptr;
+}
+
+UBaseView* UIWizard::buildTemplateView(UITemplateElement* element, UHandler* controller, UBaseView* existing)
+{
+    UIWizardTemplateScope scope(templatesInBuild, element, kMaxTemplateDepth);
+    if (!scope.isEntered() || !UISkinBudget::chargeView())
         return nullptr;
 
     URect frame;
@@ -191,9 +221,12 @@ void UIWizard::buildChildren(UView* parent, UIElement* element, UHandler* contro
 {
     if (!parent || !element)
         return;
+    UISkinDepthScope level;
+    if (!level.isEntered())
+        return;
     // Children are asked by index: a controller told of a view may not change the element tree, but the
-    // count is read anew each time all the same.
-    for (int32 i = 0; i < element->countChildren(); ++i) {
+    // count is read anew each time all the same. Each child visited is a step of the build.
+    for (int32 i = 0; i < element->countChildren() && UISkinBudget::charge(1); ++i) {
         UIElement* child = element->getChild(i);
         const int32 type = child->getType();
         if (child->isType(UIFrameElement::kType)) {
@@ -229,8 +262,13 @@ void UIWizard::buildChildren(UView* parent, UIElement* element, UHandler* contro
             }
             case UIMutableElement::kType: {
                 const UIMutableElement* mutableElement = static_cast<const UIMutableElement*>(child);
+                if (!UISkinBudget::charge(0, int64(mutableElement->getVariable().length()) +
+                                                 mutableElement->getSetting().length()))
+                    break;
                 std::vector<std::unique_ptr<CmCString>> names = uiWizardSplit(mutableElement->getVariable());
                 std::vector<std::unique_ptr<CmCString>> settings = uiWizardSplit(mutableElement->getSetting());
+                if (!UISkinBudget::charge(int32(names.size())))
+                    break;
                 // A name without its setting stands for the empty text.
                 for (size_t n = 0; n < names.size(); ++n) {
                     UIWizardVariable* variable = new UIWizardVariable(names[n].get());
@@ -265,7 +303,7 @@ void UIWizard::buildChildren(UView* parent, UIElement* element, UHandler* contro
 
 void UIWizard::buildFrame(UView* parent, UIElement* element, UHandler* controller)
 {
-    if (!parent || !element || !element->isType(UIFrameElement::kType) || !takeBuildBudget())
+    if (!parent || !element || !element->isType(UIFrameElement::kType) || !UISkinBudget::chargeView())
         return;
     const UIFrameElement* frameElement = static_cast<const UIFrameElement*>(element);
     const int32 direction = element->getType() == UIRowElement::kType ? URowColumnLayout::kHorizontal
@@ -310,7 +348,7 @@ void UIWizard::buildSeparated(UView* parent, UIElement* element, UHandler* contr
     UBitmap* bitmap = description ? description->getBitmap(separated->getBitmap().getText(), true) : nullptr;
     std::vector<UView*> separators;
     for (int32 i = first; i + 1 < last; ++i) {
-        if (!takeBuildBudget())
+        if (!UISkinBudget::chargeView())
             break;
         USeparatorView* separator =
             new USeparatorView(parent->getChild(i), parent->getChild(i + 1), separated->getStyle(), bitmap);
@@ -335,12 +373,11 @@ void UIWizard::buildFor(UView* parent, UIElement* element, UHandler* controller)
     const int32 start = loop->getRange()[0];
     const int32 end = loop->getRange()[1];
     const int32 step = loop->getStep();
-    // A step below 1 makes no pass; so does a loop of more passes than any skin needs.
+    // A step below 1 makes no pass. Each pass is a step of the build: the build's budget ends a loop, and
+    // loops inside it, that would run on.
     if (step < 1)
         return;
     const int64 passes = (std::llabs(int64(end) - int64(start)) + 1) / step;
-    if (passes > kMaxLoopPasses)
-        return;
     const int64 direction = end > start ? step : end < start ? -int64(step) : 0;
 
     UIWizardVariable* variable = new UIWizardVariable(&element->getName());
@@ -349,7 +386,7 @@ void UIWizard::buildFor(UView* parent, UIElement* element, UHandler* controller)
     int32 offsetH = 0;
     int32 offsetV = 0;
     const int32 style = loop->getStyle();
-    for (int64 pass = 0; pass < passes; ++pass) {
+    for (int64 pass = 0; pass < passes && UISkinBudget::charge(1); ++pass) {
         variable->getValue() = CmVariant(int32(current));
         current += direction;
         if (!loop->getCondition().isEmpty() && !evaluateCondition(loop->getCondition().getText(), controller)) {

@@ -21,6 +21,7 @@
 #include "ui/skin/builder/UIControlBuilder.h"
 #include "ui/skin/model/UIControlElements.h"
 #include "ui/skin/model/UIDescription.h"
+#include "ui/skin/model/UISkinBudget.h"
 #include "ui/skin/builder/UINamedValueRegistry.h"
 #include "ui/skin/model/UIViewElements.h"
 #include "ui/skin/schemes/UScheme.h"
@@ -88,7 +89,7 @@ void uiWizardFitView(UView* view)
 
 UView* UIWizard::buildView(UView* parent, UIElement* element, UHandler* controller)
 {
-    if (!element || !element->isType(UIViewElement::kType) || !takeBuildBudget())
+    if (!element || !element->isType(UIViewElement::kType) || !UISkinBudget::chargeView())
         return nullptr;
     UIViewElement* viewElement = static_cast<UIViewElement*>(element);
     const int32 type = element->getType();

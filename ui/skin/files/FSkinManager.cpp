@@ -54,7 +54,8 @@ CmCString fskinApplicationName()
 }
 
 // The pack's description read alone (without its includes), as the skin manager reads a file; one
-// reference for the caller, or null with the reader's texts. The default scheme stays as it is.
+// reference for the caller, or null with the reader's texts. Nothing of it reaches the program: neither
+// its scheme nor its translations are applied.
 UIDescription* fskinReadPack(const FPath& path, CmCString& error, CmCString& context)
 {
     FPath file;

@@ -52,7 +52,8 @@ private:
 
 // Reads the pack's skin; true when it reads and its "Application" information, when it has one, names
 // this application (ignoring case). With showErrors a failure is told by an alert. The pack takes the
-// skin's information texts and preview.
+// skin's information texts and preview; nothing else of the skin (scheme, translations) reaches the
+// program, and without showErrors nothing is shown.
 bool validateSkinPack(FSkinPack* pack, bool showErrors);
 
 class FSkinManager : public CmObject

@@ -16,6 +16,7 @@
 #include "ui/platform/bitmaps/UDIBitmap.h"
 #include "ui/platform/drawing/UPoint.h"
 #include "ui/platform/drawing/URect.h"
+#include "ui/skin/files/UIDescriptionReader.h"
 #include "ui/skin/model/UIDescription.h"
 #include "ui/skin/model/UIElement.h"
 #include "ui/skin/model/UISkinElement.h"
@@ -77,6 +78,23 @@ bool uiWriteSectionList(CompiledSkinStream& context, uint32 sectionTag, UIElemen
     return true;
 }
 
+// The pixel bytes the bitmaps of the file being read may still take: all of a file's bitmaps together stay
+// within what one bitmap may take.
+thread_local int64* uiCompiledPixelsLeft = nullptr;
+
+class UICompiledPixelScope
+{
+public:
+    UICompiledPixelScope() : left(kMaxPixelBytes), previous(uiCompiledPixelsLeft) { uiCompiledPixelsLeft = &left; }
+    ~UICompiledPixelScope() { uiCompiledPixelsLeft = previous; }
+    UICompiledPixelScope(const UICompiledPixelScope&) = delete;
+    UICompiledPixelScope& operator=(const UICompiledPixelScope&) = delete;
+
+private:
+    int64 left;
+    int64* previous;
+};
+
 // The word of a section: its tag (true, present) or 0 (true, absent); anything else refuses the file.
 bool uiReadSectionWord(FStream* stream, uint32 sectionTag, bool& present)
 {
@@ -87,8 +105,22 @@ bool uiReadSectionWord(FStream* stream, uint32 sectionTag, bool& present)
     return present || word == 0;
 }
 
-// Resources and templates are added in name order (the file holds them in their order), the others appended.
-bool uiReadSectionList(CompiledSkinStream& context, UIElement* section, bool sorted)
+// Every element below the parent stands where the skin reader puts an element of its kind in the section,
+// and is one the reader keeps: a file holding any other tree is refused as a skin text holding it is.
+bool uiCompiledTreeHolds(int32 sectionType, const UIElement* parent)
+{
+    for (int32 i = 0; i < parent->countChildren(); ++i) {
+        const UIElement* child = parent->getChild(i);
+        if (!UIDescriptionReader::holds(sectionType, parent->getType(), child->getType()) ||
+            !UIDescriptionReader::admits(child) || !uiCompiledTreeHolds(sectionType, child))
+            return false;
+    }
+    return true;
+}
+
+// A section's children in the file's order (the description puts resources and templates in name order
+// once read).
+bool uiReadSectionList(CompiledSkinStream& context, UIElement* section)
 {
     int32 count = 0;
     if (!context.stream->readInt32(&count) || count < 0 || count > kMaxChildren)
@@ -97,12 +129,9 @@ bool uiReadSectionList(CompiledSkinStream& context, UIElement* section, bool sor
         UIElement* node = readCompiledNode(context);
         if (!node)
             return false;
-        if (sorted)
-            section->addChildSorted(node);
-        else
-            section->addChild(node);
+        section->addChild(node);
     }
-    return true;
+    return uiCompiledTreeHolds(section->getType(), section);
 }
 
 } // namespace
@@ -193,6 +222,11 @@ UDIBitmap* readBitmapRecord(FStream* stream, FCompressionEngine* engine)
     const int64 count = int64(height) * UDIBitmap::rowBytesOf(depth, width);
     if (count <= 0 || count > kMaxPixelBytes)
         return nullptr;
+    if (int64* left = uiCompiledPixelsLeft) {
+        if (count > *left)
+            return nullptr;
+        *left -= count;
+    }
     if (!packed && int64(size) > count)
         return nullptr;
     UDIBitmap* bitmap = new UDIBitmap();
@@ -318,6 +352,7 @@ bool isIncludeNewer(CompiledSkinStream& context, const char* includeName)
 
 UIDescription* readCompiledSkin(CompiledSkinStream& context, bool headerOnly)
 {
+    UICompiledPixelScope pixels;
     FStream* stream = context.stream;
     uint32 magic = 0;
     int32 version = 0;
@@ -336,7 +371,7 @@ UIDescription* readCompiledSkin(CompiledSkinStream& context, bool headerOnly)
         return nullptr;
     if (present) {
         UIElement* header = readCompiledNode(context);
-        if (!header || header->getType() != UIHeaderElement::kType) {
+        if (!header || header->getType() != UIHeaderElement::kType || !uiCompiledTreeHolds(UIHeaderElement::kType, header)) {
             delete header;
             return nullptr;
         }
@@ -351,25 +386,26 @@ UIDescription* readCompiledSkin(CompiledSkinStream& context, bool headerOnly)
     if (headerOnly)
         return description.detach();
 
-    if (!uiReadSectionWord(stream, kResourcesTag, present) || (present && !uiReadSectionList(context, root->getResources(), true)))
+    if (!uiReadSectionWord(stream, kResourcesTag, present) || (present && !uiReadSectionList(context, root->getResources())))
         return nullptr;
     if (!uiReadSectionWord(stream, kSchemeTag, present))
         return nullptr;
     if (present) {
         UIElement* scheme = readCompiledNode(context);
-        if (!scheme || scheme->getType() != UISchemeElement::kType) {
+        if (!scheme || scheme->getType() != UISchemeElement::kType || !uiCompiledTreeHolds(UISchemeElement::kType, scheme)) {
             delete scheme;
             return nullptr;
         }
         root->setScheme(scheme);
     }
-    if (!uiReadSectionWord(stream, kTemplatesTag, present) || (present && !uiReadSectionList(context, root->getTemplates(), true)))
+    if (!uiReadSectionWord(stream, kTemplatesTag, present) || (present && !uiReadSectionList(context, root->getTemplates())))
         return nullptr;
-    if (!uiReadSectionWord(stream, kScriptsTag, present) || (present && !uiReadSectionList(context, root->getScripts(), false)))
+    if (!uiReadSectionWord(stream, kScriptsTag, present) || (present && !uiReadSectionList(context, root->getScripts())))
         return nullptr;
     if (!uiReadSectionWord(stream, kDefinitionsTag, present) ||
-        (present && !uiReadSectionList(context, root->getDefinitions(), false)))
+        (present && !uiReadSectionList(context, root->getDefinitions())))
         return nullptr;
+    description->sortSections();
     return description.detach();
 }
 

@@ -85,7 +85,8 @@ bool isIncludeNewer(CompiledSkinStream& context, const char* includeName);
 
 // The pixel record of a bitmap: width, height, depth, size, packed flag, data. Null for a record whose
 // numbers do not describe a bitmap or whose data does not fit it; packed data is unpacked (by the given
-// engine, else the registry's first general one) no further than the pixels reach.
+// engine, else the registry's first general one) no further than the pixels reach. While a cache file is
+// read, its bitmaps together take at most kMaxPixelBytes.
 [[nodiscard]] bool writeBitmapRecord(FStream* stream, UDIBitmap* bitmap, float quality);
 UDIBitmap* readBitmapRecord(FStream* stream, FCompressionEngine* engine = nullptr);
 

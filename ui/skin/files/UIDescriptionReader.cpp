@@ -1,5 +1,6 @@
 #include "ui/skin/files/UIDescriptionReader.h"
 
+#include "core/CmTranslation.h"
 #include "persistence/streams/FMemoryStream.h"
 #include "persistence/xml/FXmlAttributeList.h"
 #include "persistence/xml/FXmlEntities.h"
@@ -66,7 +67,42 @@ bool skinRelative(const UIElement* element)
     return !file || file->isEmpty() || uivalues::isSkinRelativePath(file->text());
 }
 
+bool uiReaderIsBitmapKind(int32 type)
+{
+    return type == kUITagBitmap || type == kUITagFilmstrip || type == kUITagDBitmap || type == kUITagThemeBitmap ||
+           type == kUITagSection;
+}
+
 } // namespace
+
+bool UIDescriptionReader::holds(int32 sectionType, int32 parentType, int32 type)
+{
+    const bool inSection = parentType == sectionType;
+    if (parentType == UICommentElement::kType)
+        return false;
+    if (type == UICommentElement::kType)
+        return true;
+    switch (sectionType) {
+    case kUITagHeader:
+        return inSection && (type == kUITagInfo || type == kUITagInclude || type == kUITagBitmap ||
+                             type == kUITagTranslations);
+    case kUITagResources:
+        if (inSection)
+            return uiReaderIsBitmapKind(type) || type == kUITagCollection || type == kUITagCursor ||
+                   type == kUITagAnimation || type == kUITagBitmapFont || type == kUITagShape ||
+                   type == kUITagPreset || type == kUITagCustomSettings;
+        return uiReaderIsBitmapKind(type) || type == kUITagArea ||
+               (parentType == kUITagCustomSettings && (type == kUITagCustomItem || type == kUITagCustomGroup));
+    case kUITagScheme:
+        return inSection && (type == kUITagCursor || type == kUITagColor || type == kUITagSize || type == kUITagFont);
+    case kUITagScripts: return inSection && type == kUITagScript;
+    case kUITagDefinitions: return inSection && type == kUITagDefine;
+    case kUITagTemplates: return inSection ? type == kUITagTemplate : type >= kUITagRow;
+    default: return false;
+    }
+}
+
+bool UIDescriptionReader::admits(const UIElement* element) { return element && element->isValid() && skinRelative(element); }
 
 UIDescriptionReader::UIDescriptionReader(FStream* stream, FFileSystem* source) : FXmlParser(stream, true)
 {
@@ -109,7 +145,11 @@ UIDescriptionReader::~UIDescriptionReader()
 
 const char* UIDescriptionReader::getErrorText() const
 {
-    return getError() == kErrorPathOutsideSkin ? "Path outside the skin!" : FXmlParser::getErrorText();
+    if (getError() == kErrorPathOutsideSkin)
+        return "Path outside the skin!";
+    if (getError() == kErrorTooMuchWork)
+        return CmTranslation::translate("Skin too large to build!");
+    return FXmlParser::getErrorText();
 }
 
 UIDescription* UIDescriptionReader::take(bool resolveTemplates)
@@ -118,8 +158,11 @@ UIDescription* UIDescriptionReader::take(bool resolveTemplates)
     description = nullptr;
     currentElement = nullptr;
     pendingComment = nullptr;
-    if (result && resolveTemplates)
-        result->resolveTemplates();
+    if (result && resolveTemplates && !result->resolveTemplates()) {
+        setError(kErrorTooMuchWork);
+        result->decRef();
+        return nullptr;
+    }
     return result;
 }
 
@@ -135,7 +178,11 @@ bool UIDescriptionReader::parse(void* userData)
 {
     if (insideElement)
         return parseContent(userData);
-    return parseContent(userData) && getError() == kErrorNone;
+    const bool read = parseContent(userData) && getError() == kErrorNone;
+    // Templates and resources are added in document order and put in name order once.
+    if (description)
+        description->sortSections();
+    return read;
 }
 
 bool UIDescriptionReader::acceptTopLevel(const char* name)
@@ -226,13 +273,13 @@ UIDescriptionReader::Placement UIDescriptionReader::place(UIElement* element, vo
             section = kTemplatesSection;
             if (!(sectionMask & kTemplatesSection))
                 return kNotPlaced;
-            root->getTemplates()->addChildSorted(element);
+            root->getTemplates()->addChild(element);
             return kPlaced;
         case kUITagCustomSettings:
             section = kResourcesSection;
             if (!(sectionMask & kResourcesSection))
                 return kNotPlaced;
-            root->getResources()->addChildSorted(element);
+            root->getResources()->addChild(element);
             return kPlaced;
         case kUITagVariant: return kVariant;
         default: return kUnexpected;
@@ -253,7 +300,7 @@ UIDescriptionReader::Placement UIDescriptionReader::place(UIElement* element, vo
             if (currentElement)
                 currentElement->addChild(element);
             else
-                root->getResources()->addChildSorted(element);
+                root->getResources()->addChild(element);
             return kPlaced;
         case kUITagCollection:
         case kUITagCursor:
@@ -261,7 +308,7 @@ UIDescriptionReader::Placement UIDescriptionReader::place(UIElement* element, vo
         case kUITagBitmapFont:
         case kUITagShape:
         case kUITagPreset:
-        case kUITagCustomSettings: root->getResources()->addChildSorted(element); return kPlaced;
+        case kUITagCustomSettings: root->getResources()->addChild(element); return kPlaced;
         case kUITagArea:
             if (!currentElement)
                 return kNotPlaced;
@@ -410,15 +457,9 @@ bool UIDescriptionReader::startElement(const char* name, CmArray* attributes, bo
     return result;
 }
 
-bool UIDescriptionReader::endElement(const char* name, void*)
+bool UIDescriptionReader::endElement(const char*, void*)
 {
     pendingComment = nullptr;
-    if (!description)
-        return true;
-    // Once its section closes, the header loads the translations it names.
-    if (section == kHeaderSection && name && std::strcmp(name, "header") == 0) {
-        description->loadTranslations();
-    }
     return true;
 }
 

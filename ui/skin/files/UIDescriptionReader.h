@@ -27,9 +27,10 @@ public:
         kDefinitionsSection = 32,
         kAllSections = 255
     };
-    // Error code of an element whose file lies outside the skin (a path with "..", a drive or a leading
-    // separator); the reader's own codes follow the parser's.
-    enum : int32 { kErrorPathOutsideSkin = 8 };
+    // The reader's own error codes, above the parser's: an element whose file lies outside the skin (a
+    // path with "..", a drive or a leading separator), and a description whose sizes ask for more work than
+    // a skin budget allows (UISkinBudget).
+    enum : int32 { kErrorPathOutsideSkin = 64, kErrorTooMuchWork = 65 };
     // Options of `normalizeXmlText`.
     enum : uint32 { kLineEndsAsBlanks = 1, kResolveReferences = 2 };
 
@@ -40,18 +41,19 @@ public:
     // Destroys a description that was not taken.
     ~UIDescriptionReader();
 
-    // The parser's texts, and "Path outside the skin!" for kErrorPathOutsideSkin.
+    // The parser's texts, "Path outside the skin!" for kErrorPathOutsideSkin and "Skin too large to build!"
+    // for kErrorTooMuchWork.
     const char* getErrorText() const;
 
     // Reads the whole document (user data: the skin manager, a UIWizard, or null) into the description;
     // false with the parser's error. A document is one "skin" element, or a sequence of sections and
     // templates as the writer leaves them; anything after a "skin" element other than blanks, comments
-    // and processing instructions, and text between top-level elements, fail as malformed. The reader
-    // never changes the default scheme: the loader applies a description loaded whole
-    // (`UIDescription::applySchemeToDefault`).
+    // and processing instructions, and text between top-level elements, fail as malformed. Nothing read
+    // reaches the program: the default scheme and the translator change only when a loader applies a
+    // description loaded whole (`UIDescription::applyToProgram`).
     bool parse(void* userData);
     // Hands the description over with its reference, after `resolveTemplates` when asked; null when
-    // it was taken already.
+    // it was taken already, or when resolving ran out of its budget (the error is then kErrorTooMuchWork).
     UIDescription* take(bool resolveTemplates);
 
     // Sections to load (the section bits); all by default.
@@ -60,6 +62,13 @@ public:
 
     // The tag's element with its attributes read; null for an unknown tag or one without factory.
     UIElement* createElement(const char* tag, FXmlAttributeList* attributes);
+
+    // The trees the reader builds, for readers of descriptions in other forms: whether an element of the
+    // type stands under a parent of the parent's type in the section of the section's tag index (the
+    // parent's type is the section's own for the section's children), and whether the reader keeps an
+    // element read (valid, and its file inside the skin).
+    static bool holds(int32 sectionType, int32 parentType, int32 type);
+    static bool admits(const UIElement* element);
 
     // Text as a script keeps it: blanks at line starts dropped, line ends as LF (a blank with
     // kLineEndsAsBlanks), references resolved with kResolveReferences. `out` takes at most `length`

@@ -2,8 +2,10 @@
 
 #include "persistence/streams/FStream.h"
 #include "persistence/xml/FXmlAttributeList.h"
+#include "platform/text/CmHexDigit.h"
 #include "ui/platform/drawing/UColor.h"
 
+#include <cstdint>
 #include <cstdio>
 #include <cstring>
 #include <string>
@@ -74,29 +76,72 @@ namespace {
 
 bool uivaluesIsLetter(char c) { return (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z'); }
 
+bool uivaluesIsBlank(char c) { return c == ' ' || c == '\t' || c == '\n' || c == '\v' || c == '\f' || c == '\r'; }
+
+// The numbers of `count` comma-joined decimals at the start of the text ("%d,%d,..."): each may follow
+// blanks and carry a sign; a number outside 32 bits is refused, not cut. False (out unchanged) for fewer.
+bool uivaluesScanNumbers(const char* text, int32* out, int32 count)
+{
+    if (!text)
+        return false;
+    int32 values[4] = {0, 0, 0, 0};
+    const char* p = text;
+    for (int32 i = 0; i < count && i < 4; ++i) {
+        if (i > 0 && *p++ != ',')
+            return false;
+        while (uivaluesIsBlank(*p))
+            ++p;
+        const bool negative = *p == '-';
+        if (*p == '-' || *p == '+')
+            ++p;
+        if (*p < '0' || *p > '9')
+            return false;
+        int64 value = 0;
+        for (; *p >= '0' && *p <= '9'; ++p) {
+            value = value * 10 + (*p - '0');
+            if (value > int64(INT32_MAX) + 1)
+                return false;
+        }
+        value = negative ? -value : value;
+        if (value > INT32_MAX)
+            return false;
+        values[i] = int32(value);
+    }
+    for (int32 i = 0; i < count && i < 4; ++i)
+        out[i] = values[i];
+    return true;
+}
+
 } // namespace
 
 bool parseInteger(const char* text, int32& out)
 {
     if (!text)
         return false;
-    char mark = 0;
-    unsigned int hex = 0;
-    if (std::sscanf(text, " %c%x", &mark, &hex) == 2 && mark == '#') {
-        out = int32(hex);
-        return true;
+    const char* p = text;
+    while (uivaluesIsBlank(*p))
+        ++p;
+    if (*p != '#')
+        return parseNumber(text, out);
+    // "#" and up to 32 bits of hexadecimal digits (the writer's "#%X" of any value); more are refused.
+    ++p;
+    while (uivaluesIsBlank(*p))
+        ++p;
+    uint32 value = 0;
+    int32 digits = 0;
+    for (; hexDigitValue(*p) >= 0; ++p) {
+        if (value > 0x0FFFFFFFu)
+            return false;
+        value = value << 4 | uint32(hexDigitValue(*p));
+        ++digits;
     }
-    return parseNumber(text, out);
-}
-
-bool parseNumber(const char* text, int32& out)
-{
-    int value = 0;
-    if (!text || std::sscanf(text, "%d", &value) != 1)
+    if (digits == 0)
         return false;
-    out = value;
+    out = int32(value);
     return true;
 }
+
+bool parseNumber(const char* text, int32& out) { return uivaluesScanNumbers(text, &out, 1); }
 
 void expandUnsetMarks(CmCString& text, const char* replacement)
 {
@@ -116,23 +161,10 @@ bool parseQuad(const char* text, int32 out[4])
         return false;
     CmCString expanded(text);
     expandUnsetMarks(expanded, "2147483647");
-    int values[4];
-    if (std::sscanf(expanded.text(), "%d,%d,%d,%d", &values[0], &values[1], &values[2], &values[3]) != 4)
-        return false;
-    for (int32 i = 0; i < 4; ++i)
-        out[i] = values[i];
-    return true;
+    return uivaluesScanNumbers(expanded.text(), out, 4);
 }
 
-bool parsePair(const char* text, int32 out[2])
-{
-    int values[2];
-    if (!text || std::sscanf(text, "%d,%d", &values[0], &values[1]) != 2)
-        return false;
-    out[0] = values[0];
-    out[1] = values[1];
-    return true;
-}
+bool parsePair(const char* text, int32 out[2]) { return uivaluesScanNumbers(text, out, 2); }
 
 bool containsWord(const char* text, const char* word)
 {

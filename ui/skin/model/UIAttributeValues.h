@@ -20,13 +20,16 @@ namespace uivalues {
 
 const int32 kUnset = 2147483647; // "*" in a four-number value
 
-// A decimal integer, or "#" followed by hexadecimal digits; false for null or a text that gives none.
+// A decimal integer, or "#" followed by hexadecimal digits; false for null or a text that gives none. A
+// number outside 32 bits (more than 8 hexadecimal digits) gives none: it is refused, not cut.
 bool parseInteger(const char* text, int32& out);
-// A decimal integer read with "%d"; false when none.
+// A decimal integer as "%d" reads it; false when none or when it lies outside 32 bits.
 bool parseNumber(const char* text, int32& out);
-// Four comma-separated integers, "*" for an unset one; false (out unchanged) when the text gives fewer.
+// Four comma-separated integers, "*" for an unset one; false (out unchanged) when the text gives fewer or
+// one of them lies outside 32 bits.
 bool parseQuad(const char* text, int32 out[4]);
-// Two comma-separated integers ("%d,%d"); false (out unchanged) when the text gives fewer.
+// Two comma-separated integers ("%d,%d"); false (out unchanged) when the text gives fewer or one of them
+// lies outside 32 bits.
 bool parsePair(const char* text, int32 out[2]);
 // True when the first occurrence of the word in the text is joined to no letter on either side.
 bool containsWord(const char* text, const char* word);

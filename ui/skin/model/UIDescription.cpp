@@ -1,6 +1,7 @@
 #include "ui/skin/model/UIDescription.h"
 
 #include "core/CmTranslation.h"
+#include "core/containers/CmArray.h"
 #include "core/containers/CmContainer.h"
 #include "persistence/streams/FStream.h"
 #include "platform/files/FFileSystem.h"
@@ -10,6 +11,7 @@
 #include "ui/skin/model/UIControlElements.h"
 #include "ui/skin/model/UIDescriptionOptions.h"
 #include "ui/skin/model/UIResourceElements.h"
+#include "ui/skin/model/UISkinBudget.h"
 #include "ui/skin/model/UISkinElement.h"
 #include "ui/skin/model/UIStructureElements.h"
 #include "ui/skin/model/UIViewElements.h"
@@ -137,14 +139,17 @@ void UIDescription::setFileSystem(FFileSystem* fs, const FPath* newPath)
     path = newPath ? *newPath : FPath();
 }
 
-void UIDescription::resolveTemplates()
+bool UIDescription::resolveTemplates()
 {
+    UISkinBudgetScope budget(path.getNameText().text());
+    UISizeResolution views;
     UIElement* templates = root->getTemplates();
-    for (int32 i = 0; i < templates->countChildren(); ++i) {
+    for (int32 i = 0; i < templates->countChildren() && !budget.budget().isSpent(); ++i) {
         UIElement* child = templates->getChild(i);
         if (child->getType() == UITemplateElement::kType)
             child->resolve();
     }
+    return !budget.budget().isSpent();
 }
 
 int32 UIDescription::collectTranslations(CmContainer* out)
@@ -167,25 +172,32 @@ void UIDescription::loadTranslations()
 {
     if (!fileSystem || !root->hasHeader())
         return;
-    UIElement* header = root->getHeader();
-    for (int32 i = 0; i < header->countChildren(); ++i) {
-        UIElement* child = header->getChild(i);
-        if (child->getType() != UITranslationsElement::kType || child->getName().isEmpty() ||
-            !uivalues::isSkinRelativePath(child->getName().text()))
+    CmArray files(0, 10);
+    files.setOwnership(CmContainer::kOwnsElements);
+    collectTranslations(&files);
+    std::vector<const FPath*> read;
+    int64 bytes = 0;
+    for (int32 i = 0; i < files.getCount() && int32(read.size()) < kMaxTranslationFiles; ++i) {
+        FPath* file = static_cast<FPath*>(files.at(i));
+        bool seen = false;
+        for (const FPath* done : read)
+            seen = seen || done->isEqual(file);
+        if (seen)
             continue;
-        FPath file(child->getName().getText(), FPath::kFile);
-        int64 size = fileSystem->getFileSize(&file);
-        if (size <= 0 || size > 0x7FFFFFFF)
+        read.push_back(file);
+        const int64 size = fileSystem->getFileSize(file);
+        if (size <= 0 || size > kMaxTranslationBytes - bytes)
             continue;
-        FStream* stream = fileSystem->openStream(&file, kStreamRead, nullptr);
+        FStream* stream = fileSystem->openStream(file, kStreamRead, nullptr);
         if (!stream)
             continue;
+        bytes += size;
         std::vector<char> text(size_t(size) + 1, 0);
-        int64 read = stream->read(text.data(), size);
-        // A translation that does not read leaves the skin's texts as they stand.
-        if (read > 0)
-            (void)CmTranslation::loadText(text.data(), int32(read), true);
+        const int64 got = stream->read(text.data(), size);
         fileSystem->closeStream(stream);
+        // The translator tells of a text that does not read and takes nothing of it.
+        if (got > 0)
+            (void)CmTranslation::loadText(text.data(), int32(got), true);
     }
 }
 
@@ -201,15 +213,15 @@ void UIDescription::exportScheme(UScheme* scheme)
     scheme->exportFonts(section, true);
 }
 
-void UIDescription::applySchemeToDefault(bool replacing) const
+void UIDescription::applyToProgram(bool replacing)
 {
-    UScheme* scheme = UScheme::getDefault();
-    if (!scheme)
-        return;
-    if (replacing && (UIDescriptionOptions & kUIResetDefaultScheme))
-        scheme->reset();
-    if (hasSchemeEntries())
-        scheme->applyElement(root->getScheme());
+    if (UScheme* scheme = UScheme::getDefault()) {
+        if (replacing && (UIDescriptionOptions & kUIResetDefaultScheme))
+            scheme->reset();
+        if (hasSchemeEntries())
+            scheme->applyElement(root->getScheme());
+    }
+    loadTranslations();
 }
 
 bool UIDescription::hasSchemeEntries() const { return root->hasScheme() && root->getScheme()->countChildren() > 0; }
@@ -299,19 +311,23 @@ void UIDescription::merge(UIDescription* other)
     const int32 sections[] = {UIHeaderElement::kType, UITemplatesElement::kType, UIResourcesElement::kType,
                               UISchemeElement::kType, UIDefinitionsElement::kType};
     for (int32 type : sections) {
-        UIElement* from = other->root->getSection(type);
         UIElement* into = root->getSection(type);
-        bool sorted = type == UITemplatesElement::kType || type == UIResourcesElement::kType;
-        while (from->countChildren() > 0) {
-            UIElement* child = from->getChild(0);
-            from->removeChild(child);
-            if (sorted)
-                into->addChildSorted(child);
-            else
-                into->addChild(child);
-        }
+        for (UIElement* child : other->root->getSection(type)->releaseChildren())
+            into->addChild(child);
     }
+    // The moved templates and resources go after those of an equal name here, as one by one sorted.
+    sortSections();
     other->decRef();
+}
+
+void UIDescription::sortSections()
+{
+    if (!(UIDescriptionOptions & kUISortedSections))
+        return;
+    if (root->hasTemplates())
+        root->getTemplates()->sortChildrenByName();
+    if (root->hasResources())
+        root->getResources()->sortChildrenByName();
 }
 
 int32 UIDescription::collectIncludes(CmContainer* out, UIWizard* wizard)

@@ -49,23 +49,29 @@ public:
     // Retains the file system (null allowed); the path becomes a copy, or empty for null.
     void setFileSystem(FFileSystem* fs, const FPath* path);
 
-    // `resolve` of every template of the templates section.
-    void resolveTemplates();
+    // `resolve` of every template of the templates section, within one skin budget (UISkinBudget): false,
+    // with sizes left pending, when the budget ran out.
+    [[nodiscard]] bool resolveTemplates();
     // Takes over the other description's header, templates, resources, scheme and definitions children
     // (after its own) and destroys the other with what it still holds.
     void merge(UIDescription* other);
+    // With sorted sections (kUISortedSections), puts the templates and resources in name order, those of
+    // an equal name in the order they were added: what the readers do once after adding many.
+    void sortSections();
     // New FPaths of the header's include elements whose condition holds (for the given skin manager, else
     // the process-wide one), and of its "translations" elements; each answers the container's count.
     int32 collectIncludes(CmContainer* out, UIWizard* wizard = nullptr);
     int32 collectTranslations(CmContainer* out);
-    // Reads the translation files the header names and hands each text to the translator.
-    void loadTranslations();
     // True when the scheme section exists and has children (the section is not created).
     bool hasSchemeEntries() const;
-    // The one step by which a loaded description changes the look: called only for a description loaded
-    // whole (includes included), it hands the scheme entries to the default scheme, which a load that
-    // replaces the skin resets first where the options ask it (kUIResetDefaultScheme).
-    void applySchemeToDefault(bool replacing) const;
+    // The one step by which a description reaches the program, taken only for a description read whole
+    // (includes included) that is put in use: its scheme entries go to the default scheme, which a load
+    // that replaces the skin resets first where the options ask it (kUIResetDefaultScheme), and the
+    // translation files its header names go to the translator. Reading, checking and listing a skin
+    // change neither.
+    void applyToProgram(bool replacing);
+    // Translation files an application reads at most (each named file once), and their bytes together.
+    enum : int32 { kMaxTranslationFiles = 100, kMaxTranslationBytes = 16 * 1024 * 1024 };
 
     UIElement* findTemplate(const char* name) const;
     UIElement* findInfo(const char* name) const;
@@ -194,6 +200,9 @@ public:
 
 private:
     UIDescription(const UIDescription&) = delete;
+    // Reads the translation files the header names (through the file system) and hands each to the
+    // translator, which takes a text only when it reads whole.
+    void loadTranslations();
     // A resource file inside the skin, opened for shared reading; null without a file system, for a path
     // that leaves the skin (absolute, or with a ".." step) or a file that cannot be opened.
     FStream* openResource(const CmCString& path) const;

@@ -7,6 +7,7 @@
 #include "ui/skin/custom/UCustomViewLayouts.h"
 #include "ui/skin/custom/UCustomViewSettings.h"
 #include "ui/skin/custom/UExtCustomViewSettings.h"
+#include "ui/skin/model/UIAttributeValues.h"
 #include "ui/skin/model/UIDescriptionOptions.h"
 #include "ui/skin/model/UISkinElement.h"
 #include "ui/skin/model/UIStructureElements.h"
@@ -77,8 +78,9 @@ UCustomViewSettings* UIDescription::createCustomSettings(UIElement* element)
         } else {
             item = new UCustomSettingsItem(child->getName().text(), itemElement->getTitle().text(),
                                            itemElement->getCondition().text(), itemFlags);
-            int groupIndex = 0;
-            if (sscanf(itemElement->getGroup().text(), "%d", &groupIndex) == 1)
+            int32 groupIndex = 0;
+            if (uivalues::parseNumber(itemElement->getGroup().text(), groupIndex) && groupIndex >= 0 &&
+                groupIndex <= 0xFFFF)
                 item->setGroupIndex(uint16(groupIndex));
             item->setAlternative(itemElement->getAlternative().text());
         }

@@ -4,16 +4,19 @@
 #include "ui/platform/drawing/UFont.h"
 #include "ui/skin/builder/UIWizard.h"
 #include "ui/skin/model/UIDescriptionOptions.h"
+#include "ui/skin/model/UISkinBudget.h"
 #include "ui/skin/model/UIStructureElements.h"
 
+#include <algorithm>
+#include <cstdint>
 #include <cstring>
 
 namespace {
 
 // Tag indexes of the view elements, the variant and the property.
-enum : int32 { kUIViewType = 46, kUIVariantType = 39, kUIPropertyType = 42 };
+enum : int32 { kUICommentType = 1, kUIViewType = 46, kUIVariantType = 39, kUIPropertyType = 42 };
 
-int32 uiCompareNames(const CmCString& a, const char* b) { return a.compare(b ? b : "", kCaseDefault); }
+int32 uiCompareNames(const CmCString& a, const char* b) { return UIElement::compareNames(a, b); }
 
 bool uiNameMatches(const UIElement* element, const char* name, int32 type)
 {
@@ -70,14 +73,62 @@ UIElement* UIElement::newInstance() const { return new UIElement(); }
 
 int32 UIElement::getType() const { return kType; }
 
+int32 UIElement::compareNames(const CmCString& name, const char* text)
+{
+    // An empty name held without text would compare after every text: it is taken as the empty text.
+    if (name.isEmpty())
+        return text && text[0] ? -1 : 0;
+    return name.compare(text ? text : "", kCaseDefault);
+}
+
 bool UIElement::isType(int32 type) const { return type == 0; }
+
+namespace {
+
+// Room for one child more, the array doubling when full: a skin's many children cost linear time.
+void uiMakeRoomForChild(UIElementArray& children)
+{
+    const int32 count = children.getCount();
+    if (count < children.getSize() || count > INT32_MAX / 2)
+        return;
+    children.setCapacity(count < 8 ? 8 : count * 2);
+}
+
+} // namespace
 
 void UIElement::addChild(UIElement* child)
 {
     if (!child)
         return;
     child->parent = this;
+    uiMakeRoomForChild(children);
     children.add(child);
+}
+
+std::vector<UIElement*> UIElement::releaseChildren()
+{
+    std::vector<UIElement*> released;
+    released.reserve(size_t(children.getCount()));
+    for (int32 i = 0; i < children.getCount(); ++i)
+        released.push_back(children[i]);
+    children.removeAll();
+    return released;
+}
+
+void UIElement::sortChildrenByName()
+{
+    std::vector<UIElement*> sorted;
+    sorted.reserve(size_t(children.getCount()));
+    for (int32 i = 0; i < children.getCount(); ++i)
+        if (children[i]->getType() != kUICommentType)
+            sorted.push_back(children[i]);
+    std::stable_sort(sorted.begin(), sorted.end(),
+                     [](const UIElement* a, const UIElement* b) { return uiCompareNames(a->name, b->name.getText()) < 0; });
+    // Comments keep their places; the other children fill the rest in name order.
+    size_t next = 0;
+    for (int32 i = 0; i < children.getCount(); ++i)
+        if (children[i]->getType() != kUICommentType)
+            children[i] = sorted[next++];
 }
 
 void UIElement::addChildSorted(UIElement* child)
@@ -100,6 +151,7 @@ void UIElement::insertChild(UIElement* child, int32 index)
     if (index > count)
         index = count;
     child->parent = this;
+    uiMakeRoomForChild(children);
     if (!children.add(child))
         return;
     for (int32 i = count; i > index; --i)
@@ -206,10 +258,18 @@ int32 UIElement::findInsertIndex(const UIElement* child) const
         }
     }
     if (position < 0)
-        position = low;
-    while (position < count && uiCompareNames(children[position]->name, newName) <= 0)
-        ++position;
-    return position;
+        return low;
+    // Past every child of an equal name, by a second binary search: the first child whose name is greater.
+    low = position + 1;
+    high = count;
+    while (low < high) {
+        const int32 middle = low + (high - low) / 2;
+        if (uiCompareNames(children[middle]->name, newName) <= 0)
+            low = middle + 1;
+        else
+            high = middle;
+    }
+    return low;
 }
 
 UIElement* UIElement::findChild(const UIElement* container, const char* name, int32 type, bool recursive)
@@ -268,23 +328,45 @@ UIElement* UIElement::findElement(const UIElement* container, const char* name, 
     return findChild(container, name, type, false);
 }
 
+namespace {
+
+// A variant below which `findView` searches: its condition holds for the skin manager (without a controller).
+bool uiVariantSearched(const UIElement* variant)
+{
+    UIWizard* wizard = UIWizard::peekInstance();
+    return !wizard || wizard->evaluateCondition(variant->getName().text(), nullptr);
+}
+
+} // namespace
+
 UIElement* UIElement::findView(const char* viewName) const
 {
-    for (int32 i = 0; i < children.getCount(); ++i) {
+    for (int32 i = 0; i < children.getCount() && UISkinBudget::charge(1); ++i) {
         UIElement* child = children[i];
         if (child->isType(kUIViewType) && uiCompareNames(child->getName(), viewName) == 0)
             return child;
         if (child->countChildren() == 0)
             continue;
-        if (child->getType() == kUIVariantType) {
-            UIWizard* wizard = UIWizard::peekInstance();
-            if (wizard && !wizard->evaluateCondition(child->getName().text(), nullptr))
-                continue;
-        }
+        if (child->getType() == kUIVariantType && !uiVariantSearched(child))
+            continue;
         if (UIElement* found = child->findView(viewName))
             return found;
     }
     return nullptr;
+}
+
+void UIElement::collectViewsInOrder(std::vector<UIElement*>& out) const
+{
+    for (int32 i = 0; i < children.getCount() && UISkinBudget::charge(1); ++i) {
+        UIElement* child = children[i];
+        if (child->isType(kUIViewType))
+            out.push_back(child);
+        if (child->countChildren() == 0)
+            continue;
+        if (child->getType() == kUIVariantType && !uiVariantSearched(child))
+            continue;
+        child->collectViewsInOrder(out);
+    }
 }
 
 UIElement* UIElement::findViewElement(const char* viewName, bool honourVariants) const
@@ -342,5 +424,9 @@ bool UIElement::getBoolProperty(const char* propertyName, bool dflt) const
 int32 UIElement::getIntProperty(const char* propertyName, int32 dflt) const
 {
     const char* value = getProperty(propertyName);
-    return value ? int32(CmCString(value).toInt64()) : dflt;
+    if (!value)
+        return dflt;
+    // A number outside 32 bits is refused for the default, not cut.
+    const int64 number = CmCString(value).toInt64();
+    return number >= INT32_MIN && number <= INT32_MAX ? int32(number) : dflt;
 }

@@ -6,6 +6,8 @@
 #include "core/CmCString.h"
 #include "core/containers/CmTArray.h"
 
+#include <vector>
+
 class FStream;
 class FXmlAttributeList;
 class UIDescription;
@@ -72,6 +74,13 @@ public:
     void addChild(UIElement* child);
     // Kept in name order with the option kUISortedSections, appended otherwise.
     void addChildSorted(UIElement* child);
+    // Puts the children other than comments in name order, children of an equal name in the order they
+    // stood (as adding each with `addChildSorted` does), for many children at once; comments keep their
+    // places.
+    void sortChildrenByName();
+    // Hands every child over in order and leaves none; the children are neither destroyed nor given a new
+    // parent (the caller owns them from then on).
+    std::vector<UIElement*> releaseChildren();
     // The index is clamped to 0..count.
     void insertChild(UIElement* child, int32 index);
     // The child is neither destroyed nor re-parented: the caller owns it.
@@ -89,6 +98,10 @@ public:
     // Where a child of that name goes in a sorted section: after every child of an equal name.
     int32 findInsertIndex(const UIElement* child) const;
 
+    // The order of names in sorted sections and lookups: the process-wide case mode, the empty name
+    // (however held) before every other.
+    static int32 compareNames(const CmCString& name, const char* text);
+
     // Lookups (null when nothing matches; type 0 stands for any element).
     static UIElement* findChild(const UIElement* container, const char* name, int32 type, bool recursive);
     static UIElement* findSorted(const UIElementArray& children, const char* name, int32 type);
@@ -97,6 +110,9 @@ public:
     // Depth-first: the first view element of the name below this one, not below a variant whose condition
     // the skin manager finds false. Without honouring variants, a recursive search of view elements.
     UIElement* findView(const char* name) const;
+    // Every view element below this one in the order `findView` meets them (variants it skips left out);
+    // each element visited is a step of the skin budget in force, and the walk stops once it runs out.
+    void collectViewsInOrder(std::vector<UIElement*>& out) const;
     // Appends every child of the container when type is 0, else every child that isType the type and
     // whose name begins with the prefix (case-sensitive).
     static void collectChildren(UIElementArray& list, const UIElement* container, const char* prefix, int32 type);

@@ -421,7 +421,8 @@ void UIBitmapFontElement::applyCharWidths(UBitmapFont& target) const
                 number += c;
             } else if (c == ',' || c == ';') {
                 float value = 0;
-                if (std::sscanf(number.c_str(), "%f", &value) == 1) {
+                // A width beyond what a character width holds is refused, not cut.
+                if (std::sscanf(number.c_str(), "%f", &value) == 1 && value >= 0.0f && value <= 65535.0f) {
                     if (number.find('.') == std::string::npos || value > 1.0f)
                         target.setCharWidth(key, uint16(int32(value)));
                     else

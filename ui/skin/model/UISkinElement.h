@@ -22,9 +22,11 @@ public:
     // The same by the section's tag index (3, 6, 21, 34, 27 or 29); null for another type.
     UIElement* getSection(int32 type);
 
-    // Whether the header or scheme section has been found or created; read-only lookups test these.
+    // Whether a section has been found or created; read-only lookups test these.
     bool hasHeader() const { return header != nullptr; }
     bool hasScheme() const { return scheme != nullptr; }
+    bool hasResources() const { return resources != nullptr; }
+    bool hasTemplates() const { return templates != nullptr; }
 
     // Replace a section: the old one is removed and destroyed, the new one appended.
     void setHeader(UIElement* section);

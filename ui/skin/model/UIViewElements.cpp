@@ -7,13 +7,17 @@
 #include "ui/skin/model/UIAttributeValues.h"
 #include "ui/skin/model/UIControlElements.h"
 #include "ui/skin/model/UIDescriptionOptions.h"
+#include "ui/skin/model/UISkinBudget.h"
 #include "ui/skin/model/UISkinElement.h"
 #include "ui/skin/model/UIStructureElements.h"
 #include "ui/skin/schemes/UScheme.h"
 
+#include <algorithm>
 #include <climits>
 #include <cstdio>
 #include <cstring>
+#include <map>
+#include <vector>
 
 namespace {
 
@@ -240,6 +244,10 @@ bool UIViewElement::resolveSize(int32 depth)
         return true;
     if (depth > kMaxSizeDepth)
         return false;
+    // A size that reaches itself stays pending at once instead of going round to the depth limit.
+    if (resolving)
+        return true;
+    resolving = true;
     URect rect;
     CmCString text(pendingSize);
     if (evaluateSize(text, rect, depth)) {
@@ -247,6 +255,7 @@ bool UIViewElement::resolveSize(int32 depth)
         sizeExpression = text; // the frame stands for the expression
         pendingSize = "";
     }
+    resolving = false;
     return true;
 }
 
@@ -288,8 +297,8 @@ int32 UIViewElement::evaluateOperand(const CmCString& operand, int32 depth, bool
 {
     const char* text = operand.text();
     if (!uiIsLetter(text[0])) {
-        int value = 0;
-        std::sscanf(text, "%d", &value);
+        int32 value = 0; // none, or one outside 32 bits, counts as 0
+        uivalues::parseNumber(text, value);
         return value;
     }
     const char* dot = std::strchr(text, '.');
@@ -316,7 +325,7 @@ int32 UIViewElement::evaluateOperand(const CmCString& operand, int32 depth, bool
         return 0;
     }
     UIElement* owner = getTemplate();
-    UIElement* found = owner ? owner->findView(word.text()) : nullptr;
+    UIElement* found = owner ? UISizeResolution::findView(owner, word.text()) : nullptr;
     if (!found)
         return 0;
     UIViewElement* view = static_cast<UIViewElement*>(found);
@@ -330,8 +339,8 @@ int32 UIViewElement::evaluateOperand(const CmCString& operand, int32 depth, bool
 int32 UIViewElement::evaluatePiece(const char* piece, int32 length, int32 depth, bool& ok)
 {
     if (piece[0] == '-') {
-        int value = 0;
-        std::sscanf(CmCString(piece, length).text(), "%d", &value);
+        int32 value = 0;
+        uivalues::parseNumber(CmCString(piece, length).text(), value);
         return value;
     }
     int32 accumulator = 0;
@@ -348,6 +357,11 @@ int32 UIViewElement::evaluatePiece(const char* piece, int32 length, int32 depth,
         char ender = at < length ? piece[at] : 0;
         if (operand.isEmpty())
             continue;
+        // Each operand is a step of the resolution: a budget that ran out leaves the size pending.
+        if (!UISkinBudget::charge(1)) {
+            ok = false;
+            return 0;
+        }
         int32 value = evaluateOperand(operand, depth, ok);
         if (!ok)
             return 0;
@@ -382,6 +396,46 @@ bool UIViewElement::evaluateSize(const CmCString& text, URect& out, int32 depth)
     out = URect(values[0], values[1], int32(uint32(values[0]) + uint32(values[2])),
                 int32(uint32(values[1]) + uint32(values[3])));
     return true;
+}
+
+struct UISizeResolution::Lists
+{
+    // Per template, its views by name; views of one name in the order findView meets them.
+    std::map<const UIElement*, std::vector<UIElement*>> owners;
+};
+
+UISizeResolution::Lists*& UISizeResolution::inForce()
+{
+    static thread_local Lists* lists = nullptr;
+    return lists;
+}
+
+UISizeResolution::UISizeResolution() : lists(new Lists()), previous(inForce()) { inForce() = lists; }
+
+UISizeResolution::~UISizeResolution()
+{
+    inForce() = previous;
+    delete lists;
+}
+
+UIElement* UISizeResolution::findView(UIElement* owner, const char* name)
+{
+    Lists* in = inForce();
+    if (!in)
+        return owner->findView(name);
+    auto known = in->owners.find(owner);
+    if (known == in->owners.end()) {
+        known = in->owners.emplace(owner, std::vector<UIElement*>()).first;
+        owner->collectViewsInOrder(known->second);
+        std::stable_sort(known->second.begin(), known->second.end(), [](const UIElement* a, const UIElement* b) {
+            return UIElement::compareNames(a->getName(), b->getName().text()) < 0;
+        });
+    }
+    const std::vector<UIElement*>& views = known->second;
+    auto at = std::lower_bound(views.begin(), views.end(), name, [](const UIElement* view, const char* text) {
+        return UIElement::compareNames(view->getName(), text) < 0;
+    });
+    return at != views.end() && UIElement::compareNames((*at)->getName(), name) == 0 ? *at : nullptr;
 }
 
 bool UIViewElement::collectViews(UIElementArray& list) { return uiCollectViews(this, list); }

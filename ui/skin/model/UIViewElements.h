@@ -109,6 +109,28 @@ private:
     CmCString tip;
     CmCString cursor;
     int32 noFocus;
+    bool resolving = false; // its size is being evaluated: a reference back to it finds it pending
+};
+
+// For its life, the views that size expressions name are looked up in one list per template (made on its
+// first reference, each step of it charged to the skin budget in force) instead of a search each time:
+// a description's resolution of its sizes puts one in force.
+class UISizeResolution
+{
+public:
+    UISizeResolution();
+    ~UISizeResolution();
+    // The view of the name below the owner as `UIElement::findView` finds it.
+    static UIElement* findView(UIElement* owner, const char* name);
+
+private:
+    UISizeResolution(const UISizeResolution&) = delete;
+    UISizeResolution& operator=(const UISizeResolution&) = delete;
+    struct Lists;
+    // The lists in force on this thread.
+    static Lists*& inForce();
+    Lists* lists;
+    Lists* previous;
 };
 
 // One named template of views.

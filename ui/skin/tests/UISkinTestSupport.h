@@ -3,9 +3,11 @@
 
 #include "core/CmCString.h"
 #include "core/CmRef.h"
+#include "core/CmTranslation.h"
 #include "persistence/streams/FMemoryStream.h"
 #include "platform/files/FFileSystem.h"
 #include "platform/files/FPath.h"
+#include "platform/UAlert.h"
 #include "ui/skin/builder/UIWizard.h"
 #include "ui/skin/files/UIDescriptionReader.h"
 #include "ui/skin/model/UIDescription.h"
@@ -27,6 +29,53 @@ public:
 
 private:
     uint32 saved;
+};
+
+// For its life, what a skin hands the program is watched: the translator keeps every text handed to it
+// (and takes nothing), and alerts are counted instead of shown.
+class UISkinProgramWatch
+{
+public:
+    UISkinProgramWatch()
+        : previousTranslation(CmTranslation::install(&functions())),
+          previousHook(UAlert::setShowHook([](const char*) { ++alerts(); }))
+    {
+        texts().clear();
+        alerts() = 0;
+    }
+    ~UISkinProgramWatch()
+    {
+        UAlert::setShowHook(previousHook);
+        CmTranslation::install(previousTranslation);
+    }
+    UISkinProgramWatch(const UISkinProgramWatch&) = delete;
+    UISkinProgramWatch& operator=(const UISkinProgramWatch&) = delete;
+
+    static std::vector<std::string>& texts()
+    {
+        static std::vector<std::string> taken;
+        return taken;
+    }
+    static int32& alerts()
+    {
+        static int32 count = 0;
+        return count;
+    }
+
+private:
+    static const CmTranslationFunctions& functions()
+    {
+        static const CmTranslationFunctions kept = {nullptr, nullptr,
+                                                    [](const char* text, int32 length, bool) {
+                                                        texts().push_back(std::string(text, size_t(length)));
+                                                        return true;
+                                                    },
+                                                    nullptr};
+        return kept;
+    }
+
+    const CmTranslationFunctions* previousTranslation;
+    UAlert::ShowHook previousHook;
 };
 
 // Skin files served from memory by their full path; records every path it is asked to open and counts

@@ -43,12 +43,13 @@ UView* viewFromDescription(FInterface* component, UPlugDescriptionProvider* prov
     while (textSize < length && text[size_t(textSize)])
         ++textSize;
     UIDescriptionReader reader(text.data(), textSize);
-    const bool whole = reader.parse(nullptr);
+    // A description that does not read whole builds nothing and changes nothing.
+    if (!reader.parse(nullptr))
+        return nullptr;
     CmRef<UIDescription> description = CmRef<UIDescription>::adopt(reader.take(true));
     if (!description || !gBuilder)
         return nullptr;
-    if (whole)
-        description->applySchemeToDefault(false);
+    description->applyToProgram(false);
 
     UPlugHold<UPlugFileSystemInterface> files(plugQuery<UPlugFileSystemInterface>(component));
     CmRef<FFileSystem> fileSystem;

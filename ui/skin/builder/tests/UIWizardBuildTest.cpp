@@ -2,6 +2,7 @@
 
 #include "core/CmRef.h"
 #include "core/containers/CmILinkedList.h"
+#include "platform/UAlert.h"
 #include "platform/startup/FInitializer.h"
 #include "platform/tests/FInitializerLookup.h"
 #include "ui/controls/values/UColorValue.h"
@@ -13,6 +14,7 @@
 #include "ui/platform/drawing/UColor.h"
 #include "ui/platform/drawing/URect.h"
 #include "ui/skin/model/UIDescription.h"
+#include "ui/skin/model/UISkinBudget.h"
 #include "ui/skin/files/UIDescriptionReader.h"
 #include "ui/skin/model/UIViewElements.h"
 #include "ui/skin/schemes/UScheme.h"
@@ -33,6 +35,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cstring>
 #include <map>
 #include <set>
 #include <string>
@@ -53,13 +56,22 @@ public:
     std::vector<std::string> built;        // names of the templates built
     std::vector<std::string> asked;        // names asked as values
 
+    int64 askedBytes = 0;                  // bytes of the names asked as values
+    int64 tested = 0;                      // conditions asked
+
     CmObject* getObjectByName(const char* name) override
     {
-        asked.push_back(name);
+        askedBytes += int64(std::strlen(name));
+        if (asked.size() < 1000)
+            asked.push_back(name);
         auto found = values.find(name);
         return found == values.end() ? nullptr : found->second;
     }
-    bool testCondition(const char* name) override { return conditions.count(name) != 0; }
+    bool testCondition(const char* name) override
+    {
+        ++tested;
+        return conditions.count(name) != 0;
+    }
     UHandler* getSubHandler(const char* name) override
     {
         auto found = subs.find(name);
@@ -86,9 +98,23 @@ std::vector<std::string> childTitles(UView* view)
     return titles;
 }
 
+int32& uiBuildAlerts()
+{
+    static int32 count = 0;
+    return count;
+}
+
 class UIWizardBuild : public ::testing::Test
 {
 protected:
+    void SetUp() override
+    {
+        uiBuildAlerts() = 0;
+        previousHook = UAlert::setShowHook([](const char*) { ++uiBuildAlerts(); });
+    }
+    void TearDown() override { UAlert::setShowHook(previousHook); }
+
+    UAlert::ShowHook previousHook = nullptr;
     UIWizard wizard;
     UIBuildTestController controller;
 
@@ -193,7 +219,6 @@ TEST_F(UIWizardBuild, LoopsCountStepAndLeaveGaps)
         {"range='3,1'", {"v3", "v2", "v1"}},
         {"range='4,4'", {"v4"}},
         {"range='0,3' step='0'", {}},                        // no step, no pass
-        {"range='0,2147483647'", {}},                        // more passes than any skin needs
         {"range='0,3' condition='ok$i'", {"v0"}},            // the first failing pass ends the loop
         {"range='0,3' condition='ok$i' style='failskip'", {"v0", "v2"}},
     };
@@ -265,13 +290,85 @@ TEST_F(UIWizardBuild, NestedVariablesExpandWithinTheReadersBoundOrFailWithAText)
 
     ASSERT_TRUE(load(nested(7)));
     view = build();
-    ASSERT_TRUE(view);
+    EXPECT_FALSE(view) << "a build that ran past a bound hands nothing on";
     EXPECT_STREQ(wizard.getErrorText().text(), "Skin variable text too long!");
-    EXPECT_LE(view->countChildren(), 1);
-    if (view->countChildren() == 1) {
-        EXPECT_EQ(view->getChild(0)->getTitle().length(), 0);
-    }
+    EXPECT_EQ(uiBuildAlerts(), 1) << "and is told";
     EXPECT_EQ(wizard.countVariables(), 0);
+}
+
+// Small skins that ask for endless work: every loop, variable and nesting spends one budget of the build,
+// which stops once it runs out, hands nothing on and tells why. The work done is counted through the
+// controller: the conditions it was asked and the bytes of the value names it was asked for.
+TEST_F(UIWizardBuild, SmallSkinsThatAskForEndlessWorkStopWithAToldFailure)
+{
+    // Levels of mutable variables, each naming the one outside it twelve times: about 250 KB of text.
+    std::string longVariable, closeVariable;
+    for (int32 level = 0; level < 6; ++level) {
+        std::string setting = level == 0 ? "x" : "";
+        for (int32 i = 0; level > 0 && i < 12; ++i)
+            setting += "$" + std::to_string(level - 1);
+        longVariable += "<mutable variable='$" + std::to_string(level) + "' setting='" + setting + "'>";
+        closeVariable += "</mutable>";
+    }
+    std::string deepTemplates;
+    for (int32 t = 0; t < 20; ++t) {
+        std::string rows, ends;
+        for (int32 i = 0; i < 20; ++i) {
+            rows += "<row>";
+            ends += "</row>";
+        }
+        deepTemplates += "<template name='" + std::string(t == 0 ? "t" : "d" + std::to_string(t)) + "'>" + rows +
+                         "<view name='d" + std::to_string(t + 1) + "'/>" + ends + "</template>";
+    }
+    struct Case
+    {
+        const char* what;
+        std::string templates;
+        const char* error;
+    };
+    const Case cases[] = {
+        {"three nested loops of 10000 passes making no view",
+         "<template name='t'><for variable='$i' range='1,10000'><for variable='$j' range='1,10000'>"
+         "<for variable='$k' range='1,10000' condition='c$k' style='failskip'/></for></for></template>",
+         "Skin too large to build!"},
+        {"a loop of 2^32 passes",
+         "<template name='t'><for variable='$i' range='-2147483647,2147483647' condition='c' style='failspace'/>"
+         "</template>",
+         "Skin too large to build!"},
+        {"a long variable repeated by a loop",
+         "<template name='t'>" + longVariable + "<for variable='$i' range='1,10000'><label name='$5' size='0,0,1,1'/>"
+         "</for>" + closeVariable + "</template>",
+         "Skin too large to build!"},
+        {"loops of variables and defined names",
+         "<template name='t'><for variable='$i' range='1,10000'><for variable='$j' range='1,10000'>"
+         "<set condition='s$j'><mutable variable='$a|$b|$c' setting='1|2|3'><variant condition='c$a'/></mutable>"
+         "</set></for></for></template>",
+         "Skin too large to build!"},
+        {"rows nested through templates past the build's depth", deepTemplates, "Skin too large to build!"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        ASSERT_TRUE(load(c.templates));
+        controller.tested = 0;
+        controller.askedBytes = 0;
+        uiBuildAlerts() = 0;
+        EXPECT_FALSE(build());
+        EXPECT_STREQ(wizard.getErrorText().text(), c.error);
+        EXPECT_STREQ(wizard.getContextText().text(), "t");
+        EXPECT_EQ(uiBuildAlerts(), 1);
+        EXPECT_LE(controller.tested, int64(UISkinBudget::kMaxSteps));
+        EXPECT_LE(controller.askedBytes, int64(UISkinBudget::kMaxBytes));
+        EXPECT_EQ(wizard.countVariables(), 0);
+        EXPECT_FALSE(wizard.isDefined("s1"));
+    }
+    // The next build has a budget of its own.
+    ASSERT_TRUE(load("<template name='t' size='0,0,10,10'><for variable='$i' range='1,3'><label title='v$i' "
+                     "size='0,0,5,5'/></for></template>"));
+    uiBuildAlerts() = 0;
+    auto view = build();
+    ASSERT_TRUE(view);
+    EXPECT_EQ(childTitles(view.get()), (std::vector<std::string>{"v1", "v2", "v3"}));
+    EXPECT_EQ(uiBuildAlerts(), 0);
 }
 
 TEST_F(UIWizardBuild, RowsKeepTheirWidthOrGrowToTheirChildren)

@@ -483,13 +483,14 @@ const CmTranslationFunctions kUITestTranslation = {nullptr, nullptr, uiTestTrans
 
 } // namespace
 
-TEST(UIDescriptionReader, HeaderTranslationsAreLoadedWhenTheHeaderCloses)
+TEST(UIDescriptionReader, HeaderTranslationsReachTheTranslatorOnlyWhenTheDescriptionIsApplied)
 {
     const CmTranslationFunctions* previous = CmTranslation::install(&kUITestTranslation);
     uiLoadedTranslations().clear();
     UITestFileSystem* files = new UITestFileSystem();
     const std::string text = "<skin><header><translations file=\"lang/de.xml\"/><info name=\"a\"/>"
-                             "<translations file=\"lang/missing.xml\"/></header></skin>";
+                             "<translations file=\"lang/missing.xml\"/><translations file=\"lang/de.xml\"/></header>"
+                             "</skin>";
     FMemoryStream* stream = new FMemoryStream();
     stream->write(text.data(), int64(text.size()));
     stream->seek(0, 0);
@@ -500,10 +501,14 @@ TEST(UIDescriptionReader, HeaderTranslationsAreLoadedWhenTheHeaderCloses)
         EXPECT_EQ(description->getFileSystem(), files);
         CmArray paths(0, 10);
         paths.setOwnership(1);
-        EXPECT_EQ(description->collectTranslations(&paths), 2);
+        EXPECT_EQ(description->collectTranslations(&paths), 3);
+        EXPECT_EQ(uiLoadedTranslations(), "") << "reading a skin changes no text of the program";
+        EXPECT_EQ(files->opened, 0);
+        // Applied, each file it names goes to the translator once.
+        description->applyToProgram(false);
+        EXPECT_EQ(uiLoadedTranslations(), "<Strings/>|");
         description->decRef();
     }
-    EXPECT_EQ(uiLoadedTranslations(), "<Strings/>|");
     EXPECT_EQ(files->opened, 1);
     EXPECT_EQ(files->closed, 1);
     stream->decRef();

@@ -3,6 +3,7 @@
 #include "persistence/xml/FXmlAttributeList.h"
 #include "ui/skin/files/UIDescriptionReader.h"
 #include "ui/skin/model/UIDescription.h"
+#include "ui/skin/model/UISkinBudget.h"
 #include "ui/skin/model/UISkinElement.h"
 #include "ui/skin/model/UIViewElements.h"
 #include "ui/skin/schemes/UScheme.h"
@@ -142,6 +143,45 @@ TEST(UISizeExpression, ReferencesResolveInAnyOrderAndCyclesStayPending)
     EXPECT_TRUE(loose.evaluateSize(CmCString("1,2,caption.width,4"), rect, 0));
     EXPECT_EQ(rect.right, 1);
     EXPECT_FALSE(loose.evaluateSize(CmCString("1"), rect, 11));
+}
+
+// Resolving sizes costs steps by the references a skin writes, counted by the budget the resolution
+// spends: each template's views are listed once, and a size that reaches itself is given up at once
+// however many references it fans out to.
+TEST(UISizeExpression, ResolvingCostsStepsByTheReferencesWritten)
+{
+    std::string cycle, wide;
+    for (int32 i = 0; i < 10; ++i) {
+        std::string sum;
+        for (int32 j = 0; j < 10; ++j)
+            sum += (j ? "+v" : "v") + std::to_string(j) + ".width";
+        cycle += "<view name=\"v" + std::to_string(i) + "\" size=\"0,0," + sum + ",1\"/>";
+    }
+    for (int32 i = 0; i < 2000; ++i)
+        wide += "<view name=\"w" + std::to_string(i) + "\" size=\"0,0,caption.width+" + std::to_string(i) + ",1\"/>";
+    struct Case
+    {
+        const char* what;
+        const std::string& views;
+        int64 maxSteps;
+        const char* probe;
+        bool resolved;
+    };
+    const Case cases[] = {
+        {"ten views naming each other ten times", cycle, 2000, "v3", false},
+        {"two thousand views naming one", wide, 6 * 2000 + 10, "w1999", true}, // five operands each
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        UISkinBudgetScope budget("test");
+        UISizedSkin skin(c.views);
+        EXPECT_LE(budget.budget().getSteps(), c.maxSteps);
+        EXPECT_FALSE(budget.budget().isSpent());
+        ASSERT_NE(skin.view(c.probe), nullptr);
+        EXPECT_EQ(skin.view(c.probe)->getPendingSize().isEmpty(), c.resolved);
+    }
+    UISizedSkin wideSkin(wide);
+    EXPECT_EQ(wideSkin.view("w1999")->getCoordinate("width"), 120 + 1999);
 }
 
 TEST(UIViewElementAttributes, FrameAttachTitleFocusAndWriting)

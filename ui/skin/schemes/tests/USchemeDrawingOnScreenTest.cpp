@@ -72,7 +72,7 @@ protected:
         UIDescriptionReader reader(text.c_str(), int32(text.size()));
         EXPECT_TRUE(reader.parse(nullptr));
         CmRef<UIDescription> description = CmRef<UIDescription>::adopt(reader.take(false));
-        description->applySchemeToDefault(false); // as a loader applies a description read whole
+        description->applyToProgram(false); // as a loader applies a description read whole
         UScheme::setDefault(saved);
         ASSERT_TRUE(scheme->isSkinDefined());
     }

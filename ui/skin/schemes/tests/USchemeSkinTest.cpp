@@ -53,7 +53,7 @@ protected:
         bool ok = reader.parse(nullptr);
         auto description = CmRef<UIDescription>::adopt(reader.take(false));
         if (ok)
-            description->applySchemeToDefault(false);
+            description->applyToProgram(false);
         if (out)
             *out = description;
         return ok;
