@@ -190,3 +190,73 @@ TEST(UValueProxyTest, AProxyNeverFollowsItself)
     third->setValue(4);
     EXPECT_EQ(value->getValue(), 4);
 }
+
+// A text asked of a proxy is a quiet trip through the followed value, which switches the signals of both
+// off for the trip; afterwards every switch is as it was, not on: an owner that had switched the
+// followed value's signals off finds them off. The same holds for the immediate-signal switch, and
+// through a chain of proxies.
+TEST(UValueProxyTest, ATextAskedOfAProxyPutsEverySwitchBackAsItWas)
+{
+    struct Case
+    {
+        const char* name;
+        bool proxyOn, followedOn, innerOn; // innerOn: the value a second proxy follows, when there is one
+        bool chained;
+    };
+    const Case cases[] = {
+        {"the followed value switched off by its owner", true, false, true, false},
+        {"the proxy switched off", false, true, true, false},
+        {"both switched off", false, false, true, false},
+        {"both on", true, true, true, false},
+        {"the innermost of a chain switched off", true, true, false, true},
+        {"the middle of a chain switched off", true, false, true, true},
+    };
+    const UValueSwitchHold::Switch switches[] = {UValueSwitchHold::kSignals, UValueSwitchHold::kImmediateSignal};
+    for (UValueSwitchHold::Switch which : switches) {
+        auto isOn = [which](UValue* v) {
+            return which == UValueSwitchHold::kSignals ? v->areSignalsEnabled() : v->hasImmediateSignal();
+        };
+        auto setTo = [which](UValue* v, bool on) {
+            if (which == UValueSwitchHold::kSignals)
+                v->enableSignals(on);
+            else
+                v->setImmediateSignal(on);
+        };
+        for (const Case& c : cases) {
+            SCOPED_TRACE(testing::Message() << c.name << (which == UValueSwitchHold::kSignals ? " (signals)" : " (immediate)"));
+            auto inner = CmRef<UIntValue>::adopt(new UIntValue(0, 10));
+            inner->setValue(4);
+            CmRef<UValue> followed = inner;
+            CmRef<UValueProxy> middle;
+            if (c.chained) {
+                middle = CmRef<UValueProxy>::adopt(new UValueProxy(inner));
+                followed = middle.get();
+            }
+            auto proxy = CmRef<UValueProxy>::adopt(new UValueProxy(followed));
+            // Outermost first: each switch passes to the values below, which are then set as the case says.
+            setTo(proxy, c.proxyOn);
+            setTo(followed, c.followedOn);
+            if (c.chained)
+                setTo(inner, c.innerOn);
+            {
+                CmCString text;
+                proxy->getStringForValue(7, text);
+                EXPECT_STREQ("7", text.text());
+                proxy->getStringForNormalized(1.0f, text);
+                EXPECT_STREQ("10", text.text());
+            }
+            if (which == UValueSwitchHold::kImmediateSignal) {
+                // A hold of the immediate switch itself, as the roads that defer a set off the main thread use.
+                UValueSwitchHold deferred(proxy, UValueSwitchHold::kImmediateSignal, false);
+                EXPECT_FALSE(isOn(proxy));
+                EXPECT_FALSE(isOn(inner));
+            }
+            EXPECT_EQ(c.proxyOn, isOn(proxy));
+            EXPECT_EQ(c.followedOn, isOn(followed));
+            if (c.chained) {
+                EXPECT_EQ(c.innerOn, isOn(inner));
+            }
+            EXPECT_EQ(4, inner->getValue());
+        }
+    }
+}
