@@ -6,8 +6,11 @@
 #include "ui/controls/values/UValueProxy.h"
 #include "ui/controls/handlers/UValueSelector.h"
 #include "ui/controls/tests/ValueTestSupport.h"
+#include "ui/platform/dialogs/UDialogControls.h"
 
 #include <gtest/gtest.h>
+
+#include <functional>
 
 using namespace valuetest;
 
@@ -257,6 +260,46 @@ TEST(UValueProxyTest, ATextAskedOfAProxyPutsEverySwitchBackAsItWas)
                 EXPECT_EQ(c.innerOn, isOn(inner));
             }
             EXPECT_EQ(4, inner->getValue());
+        }
+    }
+}
+
+// Every road that quiets a value for a while puts its signal switch back as the owner left it, the
+// value itself and, through a proxy, the value it follows: the text for another value and a dialog
+// button's press (its value goes back to its minimum without a signal).
+TEST(UValueProxyTest, EveryRoadThatQuietsAValueForAWhilePutsItsSwitchesBack)
+{
+    struct Road
+    {
+        const char* name;
+        std::function<void(UValue*)> run;
+    };
+    const Road roads[] = {
+        {"the text for another value", [](UValue* v) {
+             CmCString text;
+             v->getStringForValue(1, text);
+         }},
+        {"a dialog button's press", [](UValue* v) {
+             auto button = CmRef<UDialogButton>::adopt(new UDialogButton(URect(0, 0, 60, 20), "OK", v));
+             button->press();
+             EXPECT_EQ(v->getMin(), v->getValue());
+         }},
+    };
+    for (const Road& road : roads) {
+        for (bool throughProxy : {false, true}) {
+            for (bool ownerOn : {true, false}) {
+                SCOPED_TRACE(testing::Message() << road.name << (throughProxy ? " through a proxy" : "")
+                                                << (ownerOn ? ", signals on" : ", signals off"));
+                auto followed = CmRef<UIntValue>::adopt(new UIntValue(0, 1));
+                CmRef<UValue> used(followed.get());
+                if (throughProxy)
+                    used = CmRef<UValue>::adopt(new UValueProxy(followed));
+                followed->enableSignals(ownerOn);
+                Watcher watcher(followed);
+                road.run(used);
+                EXPECT_EQ(ownerOn, followed->areSignalsEnabled());
+                EXPECT_EQ(throughProxy || ownerOn, used->areSignalsEnabled());
+            }
         }
     }
 }
