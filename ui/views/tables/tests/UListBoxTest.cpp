@@ -41,17 +41,18 @@ public:
     int wholeRedraws = 0;
 };
 
-// A value whose texts are "item " and the number.
+// A value whose texts are a prefix ("item " unless told) and the number, counting the texts asked for.
 class NamedValue : public UIntValue
 {
     CM_CLASS_UNREGISTERED(NamedValue, UIntValue)
 public:
-    NamedValue(int32 minimum, int32 maximum) : UIntValue(minimum, maximum) {}
+    NamedValue(int32 minimum, int32 maximum, const char* prefix = "item ") : UIntValue(minimum, maximum), prefix(prefix) {}
     void getStringForValue(int32 value, CmCString& out) const override
     {
         ++asked;
-        out = ("item " + std::to_string(value)).c_str();
+        out = (prefix + std::to_string(value)).c_str();
     }
+    std::string prefix;
     mutable int64 asked = 0; // texts asked for
 };
 
@@ -187,19 +188,8 @@ TEST_F(UListBoxTest, AHugeRangeAsksOnlyForTheTextsOfTheRowsItShows)
     }
 }
 
-// An integer value whose texts are its numbers, counting the texts asked for.
-class CountedNumbers : public UIntValue
-{
-    CM_CLASS_UNREGISTERED(CountedNumbers, UIntValue)
-public:
-    CountedNumbers(int32 minimum, int32 maximum) : UIntValue(minimum, maximum) {}
-    void getStringForValue(int32 value, CmCString& out) const override
-    {
-        ++asked;
-        UIntValue::getStringForValue(value, out);
-    }
-    mutable int64 asked = 0;
-};
+// Texts that are the numbers themselves.
+CmRef<NamedValue> numbers(int32 minimum, int32 maximum) { return CmRef<NamedValue>::adopt(new NamedValue(minimum, maximum, "")); }
 
 // Every value of the widest ranges has a row and can be chosen, the current one shown at its row; each
 // choice costs a few texts, and the table keeps one selected row, whatever the range.
@@ -219,7 +209,7 @@ TEST_F(UListBoxTest, EveryValueOfTheWidestRangesHasARowAndCanBeChosen)
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(testing::Message() << c.minimum << ".." << c.maximum << " from " << c.start);
-        auto value = CmRef<CountedNumbers>::adopt(new CountedNumbers(c.minimum, c.maximum));
+        auto value = numbers(c.minimum, c.maximum);
         value->setValue(c.start);
         auto* box = place(new UListBox(URect(0, 0, 150, 160), 0, nullptr, value));
         UMatrixView* matrix = box->getMatrix();
@@ -249,7 +239,7 @@ TEST_F(UListBoxTest, EveryValueOfTheWidestRangesHasARowAndCanBeChosen)
 // Home and End choose the ends of the range.
 TEST_F(UListBoxTest, AWindowFollowsScrollingAndTheEndKeys)
 {
-    auto value = CmRef<CountedNumbers>::adopt(new CountedNumbers(0, INT32_MAX));
+    auto value = numbers(0, INT32_MAX);
     value->setValue(3);
     auto* box = place(new UListBox(URect(0, 0, 150, 160), 0, nullptr, value));
     UMatrixView* matrix = box->getMatrix();
@@ -296,7 +286,7 @@ TEST_F(UListBoxTest, TypeAheadComputesTheRowOfANumberAndWalksOtherTextsBoundedly
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(testing::Message() << "'" << c.typed << "' from " << c.start);
-        auto value = CmRef<CountedNumbers>::adopt(new CountedNumbers(INT32_MIN, INT32_MAX));
+        auto value = numbers(INT32_MIN, INT32_MAX);
         value->setValue(c.start);
         auto* box = place(new UListBox(URect(0, 0, 150, 160), 0, nullptr, value));
         UMatrixClient* client = box->getMatrix()->getMatrixClient();
