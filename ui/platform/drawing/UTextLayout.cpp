@@ -7,6 +7,7 @@
 #include "ui/platform/drawing/UDrawPort.h"
 
 #include <algorithm>
+#include <cstring>
 #include <memory>
 #include <string>
 #include <vector>
