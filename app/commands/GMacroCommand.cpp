@@ -10,6 +10,7 @@
 #include "core/threads/CmGuard.h"
 #include "platform/crashlog/FCrashLog.h"
 #include "ui/platform/input/UController.h"
+#include "ui/platform/input/UWaitCursor.h"
 #include "ui/platform/windows/UDesktop.h"
 
 #include <map>
@@ -245,9 +246,7 @@ int32 GMacroCommand::execute(int32 packedKey)
         MacroNesting nesting(run->depth);
 
         UController* controller = UController::getInstance();
-        const bool wasBusy = controller && controller->isWaitCursor();
-        if (controller)
-            controller->setWaitCursor(true);
+        UWaitCursor busy;
         // A step may change the macro (or remove commands from it): the run goes over the steps as they
         // were, skipping those that have left meanwhile.
         std::vector<GCommand*> list;
@@ -275,8 +274,6 @@ int32 GMacroCommand::execute(int32 packedKey)
                 gCurrentRun = run;
             }
         }
-        if (controller)
-            controller->setWaitCursor(wasBusy);
     }
     if (!ownsRun)
         return result;

@@ -23,6 +23,7 @@ public:
     void beginRows() override;
     void nextRow() override;
     void endRows() override;
+    bool followsRows() const override { return true; }
     // Column 0 the key, 1 the category, 2 the command, 3 pixels in from the cell's left edge.
     bool drawCell(UDrawPort& port, const URect& cell, int32 column, int32 row) override;
     // The record's command text.

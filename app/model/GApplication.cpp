@@ -16,6 +16,7 @@
 #include "platform/files/FPath.h"
 #include "platform/startup/FInitializer.h"
 #include "ui/platform/input/UController.h"
+#include "ui/platform/input/UWaitCursor.h"
 #include "ui/platform/windows/UDesktop.h"
 #include "ui/platform/input/UKeyCode.h"
 #include "ui/platform/windows/UWindow.h"
@@ -355,12 +356,8 @@ int32 GApplication::interpretFileCommand(const CmCString& name, bool ask)
     if (name == "Open") {
         if (ask)
             return 1;
-        UController* controller = getController();
-        if (controller)
-            controller->setWaitCursor(true);
+        UWaitCursor busy;
         CmRef<CmObject>::adopt(loadDocument(nullptr, false));
-        if (controller)
-            controller->setWaitCursor(false);
         return -1;
     }
     if (name == "Close") {

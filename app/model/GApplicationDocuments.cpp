@@ -18,6 +18,7 @@
 #include "platform/files/FNFileSystem.h"
 #include "platform/files/FNPath.h"
 #include "ui/platform/input/UController.h"
+#include "ui/platform/input/UWaitCursor.h"
 #include "ui/platform/input/UKeyCode.h"
 
 #include <windows.h>
@@ -123,12 +124,6 @@ CmCString recentEntryText(FPath* path)
         text = path->getName();
     }
     return text;
-}
-
-void switchWaitCursor(bool on)
-{
-    if (UController* controller = UController::getInstance())
-        controller->setWaitCursor(on);
 }
 
 } // namespace gapplication_documents
@@ -330,12 +325,11 @@ int32 GApplication::revertActiveDocument()
                                      CmTranslation::translate("Revert"), CmTranslation::translate("Cancel"), nullptr, nullptr);
     if (answer != 1)
         return -1;
-    switchWaitCursor(true);
+    UWaitCursor busy;
     CmRef<FPath> path(document->getPath());
     CmRef<CmObject> reverted = CmRef<CmObject>::adopt(loadDocument(path, true));
     if (reverted)
         document->close();
-    switchWaitCursor(false);
     return -1;
 }
 

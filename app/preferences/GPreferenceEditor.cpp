@@ -406,6 +406,7 @@ void GPreferenceEditor::showStoreColumn(bool on)
         return;
     CmRef<GPreferenceEditor> hold(this);
     const int32 m = getMetric(UScheme::kMetricMargin);
+    const bool wasSuspended = isDrawingDeferred();
     suspendUpdates(true);
     auto list = CmRef<UColumnList>::adopt(new UColumnList(UColumnList::kColumnsMovable | UColumnList::kColumnsInteractive));
     GPreferenceManager* manager = GPreferenceManager::getInstance();
@@ -443,7 +444,7 @@ void GPreferenceEditor::showStoreColumn(bool on)
     treeView->addRef(); // the frame's list takes it
     mainFrame->insertViewShifting(treeView, m, UView::kShiftForward);
     growWindow(dw, 0);
-    suspendUpdates(false);
+    suspendUpdates(wasSuspended);
     invalidate();
 }
 

@@ -1,6 +1,6 @@
 #include "edit/presets/UOrganizePresetsDialog.h"
 
-#include "core/CmBitSet.h"
+#include "ui/views/tables/URowSelection.h"
 #include "core/CmRef.h"
 #include "core/CmTranslation.h"
 #include "edit/presets/FPresetList.h"
@@ -80,12 +80,12 @@ void UOrganizePresetsDialog::renameRow(int32 row)
         strings->setString(row, name.text());
 }
 
-void UOrganizePresetsDialog::deleteRows(const CmBitSet& rows)
+void UOrganizePresetsDialog::deleteRows(const URowSelection& rows)
 {
     if (!working || !strings)
         return;
     for (int32 row = working->countPresets() - 1; row >= 0; --row)
-        if (rows.isSet(row) && working->removePreset(row))
+        if (rows.contains(row) && working->removePreset(row))
             strings->removeString(row);
 }
 
@@ -113,14 +113,14 @@ void UOrganizePresetsDialog::update(CmObject* subject, int32 code)
         break;
     case kRenameTag:
         if (strings) {
-            const int32 first = strings->getSelection().firstSet();
+            const int32 first = strings->getFirstSelectedRow();
             if (first >= 0)
                 renameRow(first);
         }
         break;
     case kDeleteTag:
         if (strings) {
-            const CmBitSet rows(strings->getSelection());
+            const URowSelection rows(strings->getSelection());
             deleteRows(rows);
         }
         break;

@@ -5,7 +5,7 @@
 
 #include "ui/platform/dialogs/UModalDialog.h"
 
-class CmBitSet;
+class URowSelection;
 class FPresetList;
 class UStringList;
 
@@ -27,7 +27,7 @@ public:
 
     // Renames the preset of the row after asking; deletes the rows (last first); applies the working copy.
     void renameRow(int32 row);
-    void deleteRows(const CmBitSet& rows);
+    void deleteRows(const URowSelection& rows);
     void apply();
 
 private:

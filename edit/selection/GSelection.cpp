@@ -28,6 +28,21 @@ void GSelection::setSignalling(bool on)
     signal(1);
 }
 
+GSelectionQuiet::GSelectionQuiet(GSelection* quieted)
+    : selection(quieted), wasSignalling(quieted && quieted->isSignalling())
+{
+    if (selection)
+        selection->setSignalling(false);
+}
+
+void GSelectionQuiet::end()
+{
+    if (!selection)
+        return;
+    CmRef<GSelection> held(std::move(selection));
+    held->setSignalling(wasSignalling);
+}
+
 void GSelection::noteChange()
 {
     if (isSignalling())

@@ -4,6 +4,7 @@
 // a tool rebuilds it. Its kind value tells tools which selections they work on.
 #pragma once
 
+#include "core/CmRef.h"
 #include "core/containers/CmContainer.h"
 #include "core/containers/CmDLinkedList.h"
 
@@ -46,6 +47,25 @@ protected:
 
     GViewer* owner;
     uint32 flags;
+};
+
+// Holds a selection's notices back for a scope, then puts its signalling back as it was: switched on only
+// when it was on (which sends the one notice of the batch), so an owner that holds them back itself keeps
+// them held. The selection is held for the scope.
+class GSelectionQuiet
+{
+public:
+    explicit GSelectionQuiet(GSelection* selection);
+    ~GSelectionQuiet() { end(); }
+    // Puts the signalling back now; the scope's end then does nothing.
+    void end();
+
+private:
+    GSelectionQuiet(const GSelectionQuiet&) = delete;
+    GSelectionQuiet& operator=(const GSelectionQuiet&) = delete;
+
+    CmRef<GSelection> selection;
+    bool wasSignalling;
 };
 
 // The selection every viewer makes for itself: the objects in the order they were added, each at most once

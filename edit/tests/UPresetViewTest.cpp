@@ -1,6 +1,5 @@
 // The preset panel's layout and buttons, and the organizer dialog's rename, delete, OK and Cancel on its
 // working copy.
-#include "core/CmBitSet.h"
 #include "core/CmRef.h"
 #include "edit/presets/FPresetList.h"
 #include "edit/presets/UOrganizePresetsDialog.h"
@@ -16,6 +15,7 @@
 #include "ui/skin/builder/UIWizard.h"
 #include "ui/skin/tests/SkinOwnerTestSupport.h"
 #include "ui/skin/schemes/UScheme.h"
+#include "ui/views/tables/URowSelection.h"
 #include "ui/views/tables/UStringList.h"
 #include "ui/views/layout/UView.h"
 
@@ -107,11 +107,11 @@ std::vector<std::string> rowsOf(UStringList& strings)
     return rows;
 }
 
-CmBitSet rowSet(std::vector<int32> rows)
+URowSelection rowSet(std::vector<int32> rows)
 {
-    CmBitSet set;
+    URowSelection set;
     for (int32 row : rows)
-        set.setBit(row);
+        set.add(row);
     return set;
 }
 

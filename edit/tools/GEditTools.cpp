@@ -58,11 +58,11 @@ GManipulator* GSizeTool::createManipulator(GViewer* target, const UPoint& where)
     if (!selection || !object)
         return nullptr;
     if (!selection->contains(object)) {
-        selection->setSignalling(false);
+        GSelectionQuiet quiet(selection);
         target->selectionWillChange(selection);
         selection->removeAll();
         selection->add(object);
-        selection->setSignalling(true);
+        quiet.end();
         target->selectionChanged(selection);
     }
     URect objectRect(0, 0, 0, 0);

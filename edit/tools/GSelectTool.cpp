@@ -210,13 +210,13 @@ void GSelectTool::selectObject(CmObject* object, bool exclusive)
     const bool selected = selection->contains(object);
     if (selected && (!exclusive || selection->getCount() <= 1))
         return;
-    selection->setSignalling(false);
+    GSelectionQuiet quiet(selection);
     if (selected)
         selection->remove(object);
     viewer->selectionWillChange(selection);
     selection->removeAll();
     selection->add(object);
-    selection->setSignalling(true);
+    quiet.end();
     viewer->selectionChanged(selection);
 }
 
@@ -226,10 +226,10 @@ void GSelectTool::toggleObject(CmObject* object)
     if (!selection)
         return;
     if (selection->contains(object)) {
-        selection->setSignalling(false);
+        GSelectionQuiet quiet(selection);
         viewer->selectionWillChange(selection);
         selection->remove(object);
-        selection->setSignalling(true);
+        quiet.end();
     } else {
         selection->add(object);
     }

@@ -693,8 +693,7 @@ void GFolderViewer::restoreAfterRefill(GTreeEntry*, int32 code)
         return;
     }
     GTreeSelection* selection = getTreeSelection();
-    if (selection)
-        selection->setSignalling(false);
+    GSelectionQuiet quiet(selection);
     if (selection)
         selection->removeAll();
     sizeToContent(true, true);
@@ -711,8 +710,7 @@ void GFolderViewer::restoreAfterRefill(GTreeEntry*, int32 code)
     if (selection && current && selection->getCount() == 0)
         selection->add(current);
     refillMemory.clear();
-    if (selection)
-        selection->setSignalling(true);
+    quiet.end();
     if (current)
         scrollRowIntoView(getEntryRow(current));
     if (code & 0x100)

@@ -11,6 +11,7 @@
 #include "ui/platform/bitmaps/UBitmap.h"
 #include "ui/platform/drawing/UBrush.h"
 #include "ui/platform/input/UController.h"
+#include "ui/platform/input/UWaitCursor.h"
 #include "ui/platform/drawing/UDrawPort.h"
 #include "ui/platform/drawing/UFont.h"
 #include "ui/platform/drawing/UOffscreen.h"
@@ -21,6 +22,7 @@
 
 #include <algorithm>
 #include <memory>
+#include <optional>
 #include <utility>
 #include <vector>
 
@@ -556,23 +558,19 @@ void GTreeViewer::selectRow(const GTreeRow& row, const URect& rect, bool exclusi
     const bool wasDeferred = window && window->isDrawingDeferred();
     if (window)
         window->suspendUpdates(true);
-    selection->setSignalling(false);
+    GSelectionQuiet quiet(selection);
     selection->removeAll();
     current = nullptr;
     if (entry->hasFlag(GTreeEntry::kFolder)) {
-        UController* controller = UController::getInstance();
-        if (controller)
-            controller->setWaitCursor(true);
+        UWaitCursor busy;
         setOpenFolder(entry);
-        if (controller)
-            controller->setWaitCursor(false);
         current = openFolder;
     } else {
         current = entry;
     }
     selection->add(entry);
     invalidate();
-    selection->setSignalling(true);
+    quiet.end();
     if (window) {
         window->suspendUpdates(wasDeferred);
         if (!wasDeferred)
@@ -698,15 +696,12 @@ bool GTreeViewer::hitExpandBox(const UPoint* where, const GTreeRow& row)
         selection->add(entry);
         signal(1);
     }
-    UController* controller = UController::getInstance();
-    const bool busy = !entry->isExpanded() && !entry->hasSubEntries() && controller;
-    if (busy)
-        controller->setWaitCursor(true);
+    std::optional<UWaitCursor> busy;
+    if (!entry->isExpanded() && !entry->hasSubEntries())
+        busy.emplace();
     tree->setExpanded(entry, !entry->isExpanded());
     sizeToContent(true, true);
     invalidate();
-    if (busy)
-        controller->setWaitCursor(false);
     return true;
 }
 

@@ -213,11 +213,10 @@ void GTreeViewerBase::replaceSelectionQuietly(GTreeEntry* only)
     GSelection* selection = getSelection();
     if (!selection)
         return;
-    selection->setSignalling(false);
+    GSelectionQuiet quiet(selection);
     selection->removeAll();
     if (only)
         selection->add(only);
-    selection->setSignalling(true);
 }
 
 bool GTreeViewerBase::revealObject(CmObject* object)
@@ -429,14 +428,14 @@ void GTreeViewerBase::syncSelection(bool all)
     GSelection* selection = getSelection();
     if (!selection)
         return;
-    selection->setSignalling(false);
+    GSelectionQuiet quiet(selection);
     selection->removeAll();
     if (all) {
         std::unique_ptr<GTreeIterator> it(newRowIterator());
         for (GTreeEntry* e = it ? it->getCurrent() : nullptr; e; it->next(), e = it->getCurrent())
             selection->add(e);
     }
-    selection->setSignalling(true);
+    quiet.end();
     invalidate();
 }
 

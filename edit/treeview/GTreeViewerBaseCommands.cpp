@@ -167,6 +167,7 @@ void GTreeViewerBase::deleteSelection()
     const int32 answer = informer->deleteEntries(list);
     if (answer != 0 && answer != 1)
         return;
+    GSelectionQuiet quiet(selection);
     if (answer == 0) {
         for (int32 i = list.getCount() - 1; i >= 0; --i)
             if (!tree->canRemove(static_cast<GTreeEntry*>(list.at(i)), false))
@@ -176,7 +177,6 @@ void GTreeViewerBase::deleteSelection()
             std::vector<CmRef<GTreeEntry>> held;
             for (int32 i = 0; i < list.getCount(); ++i)
                 held.emplace_back(static_cast<GTreeEntry*>(list.at(i)));
-            selection->setSignalling(false);
             selection->removeAll();
             current = nullptr;
             if (firstParent && firstParent->isFilled()) {
@@ -194,13 +194,11 @@ void GTreeViewerBase::deleteSelection()
         }
     }
     FDependencies::instance()->deliverDeferred();
-    selection->setSignalling(false);
     selection->removeAll();
     current = nullptr;
     const int32 count = getRowCount();
     if (count > 0)
         showRow(GTreeRow(std::min(std::max<int32>(firstRow, 0), count - 1), nullptr), true);
-    selection->setSignalling(true);
 }
 
 void GTreeViewerBase::insertObjects(GTreeEntry* target, CmArray& objects)

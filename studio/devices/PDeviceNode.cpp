@@ -267,9 +267,10 @@ void PDeviceNode::updateParameter(int32 tag, float normalized)
         return;
     CmCString before;
     parameter->toString(before);
-    parameter->enableSignals(false);
-    parameter->setNormalized(normalized);
-    parameter->enableSignals(true);
+    {
+        UValueSwitchHold quiet(parameter, UValueSwitchHold::kSignals, false);
+        parameter->setNormalized(normalized);
+    }
     CmCString after;
     parameter->toString(after);
     if (after.compare(before, kCaseSensitive) != 0)

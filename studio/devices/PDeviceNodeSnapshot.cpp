@@ -6,7 +6,10 @@
 #include "persistence/attributes/FAttributes.h"
 #include "studio/devices/PDeviceNode.h"
 #include "studio/devices/PSnapshotFilter.h"
+#include "ui/controls/values/UValue.h"
 #include "ui/platform/input/UController.h"
+
+#include <optional>
 
 CM_REGISTER_CLASS(ParameterTagState, 0);
 
@@ -136,11 +139,11 @@ bool PDeviceNode::restoreSnapshot(FAttributes& snapshot)
         UValue* value = tag >= 0 && tag <= 0x7FFFFFFF ? getParameterValue((int32)tag) : nullptr;
         if (!value || !(v >= 0.0 && v <= 1.0))
             return false;
+        // Away from the main thread the signal is deferred for the set; the switch then comes back as it was.
+        std::optional<UValueSwitchHold> deferred;
         if (!mainThread)
-            value->setImmediateSignal(false);
+            deferred.emplace(value, UValueSwitchHold::kImmediateSignal, false);
         value->setIntValue(node_snapshot::restoredValue(value, v));
-        if (!mainThread)
-            value->setImmediateSignal(true);
     }
     bool result = true;
     while (FAttributes* sub = snapshot.getNextSubAttributes("SubSnapshots")) {

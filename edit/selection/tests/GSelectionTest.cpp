@@ -108,6 +108,39 @@ TEST(GSelection, SignallingOffCollectsTheChangesIntoOneNoticeToTheOwner)
     EXPECT_EQ(2u, viewer->codes.size());
 }
 
+// A quiet stretch puts the signalling back as it found it: nested inside another one (a tool's rebuild
+// inside a viewer's refill) it leaves the notices held, and the outermost end sends the one notice.
+TEST(GSelection, AQuietStretchPutsTheSignallingBackAsItWas)
+{
+    auto viewer = CmRef<NoticeViewer>::adopt(new NoticeViewer());
+    GSelection* selection = viewer->getSelection();
+    ASSERT_NE(nullptr, selection);
+    auto a = CmRef<CmString>::adopt(new CmString("a"));
+    {
+        GSelectionQuiet outer(selection);
+        {
+            GSelectionQuiet inner(selection);
+            selection->add(a);
+            inner.end();
+            EXPECT_FALSE(selection->isSignalling());
+            inner.end(); // once only
+        }
+        EXPECT_FALSE(selection->isSignalling());
+        deliverDeferred();
+        EXPECT_TRUE(viewer->codes.empty());
+    }
+    EXPECT_TRUE(selection->isSignalling());
+    EXPECT_EQ(std::vector<int32>({1}), viewer->codes);
+    // An owner that holds the notices back itself keeps them held.
+    selection->setSignalling(false);
+    {
+        GSelectionQuiet quiet(selection);
+        selection->remove(a);
+    }
+    EXPECT_FALSE(selection->isSignalling());
+    EXPECT_EQ(1u, viewer->codes.size());
+}
+
 TEST(GSelection, AnOwnerlessSelectionStillSignalsItsDependants)
 {
     CmObject* made = CmClassRegistry::instance()->createObject("GSelectionList");

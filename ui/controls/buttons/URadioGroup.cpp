@@ -216,7 +216,6 @@ void URadioGroupControl::buildButtons()
     // A range whose maximum lies below its minimum (or below 0) has no choices to lay out.
     if (max < value->getMin() || max < 0)
         return;
-    const int32 saved = value->getValue();
     const bool horizontal = (style & kHorizontal) != 0;
     const int32 span = horizontal ? frame.getWidth() : frame.getHeight();
     // Counted in 64 bits: a maximum of INT32_MAX has that many choices plus one.
@@ -224,9 +223,9 @@ void URadioGroupControl::buildButtons()
     const int32 step = int32(span / choices);
     const int32 count = int32(std::min<int64>(choices, kMaxButtons));
     for (int32 i = 0; i < count; ++i) {
-        value->setValue(i);
+        // A quiet trip: the value comes back exactly as it was (a float stays between its steps).
         CmCString text;
-        value->toString(text);
+        value->getStringForValue(i, text);
         URect cell(0, 0, frame.getWidth(), step);
         if (horizontal)
             cell.offset(i * step, 0);
@@ -245,7 +244,6 @@ void URadioGroupControl::buildButtons()
         button->getValueObject()->addDependent(this);
         addView(button);
     }
-    value->setValue(saved);
 }
 
 UControl* URadioGroupControl::getControlAt(int32 index) const

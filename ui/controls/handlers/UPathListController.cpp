@@ -44,14 +44,15 @@ void UPathListController::setPathList(FObjectListInterface* list)
     pathList = list;
     if (!pathTexts)
         return;
-    pathTexts->enableSignals(false);
-    pathTexts->removeAllStrings();
-    const int32 count = list ? list->getCount() : 0;
-    for (int32 i = 0; i < count; ++i) {
-        FPath* path = path_list::pathOf(list->getAt(i));
-        pathTexts->addString(path ? path->getFullPathText().text() : "");
+    {
+        UValueSwitchHold quiet(pathTexts, UValueSwitchHold::kSignals, false);
+        pathTexts->removeAllStrings();
+        const int32 count = list ? list->getCount() : 0;
+        for (int32 i = 0; i < count; ++i) {
+            FPath* path = path_list::pathOf(list->getAt(i));
+            pathTexts->addString(path ? path->getFullPathText().text() : "");
+        }
     }
-    pathTexts->enableSignals(true);
     pathTexts->signal(1);
 }
 

@@ -154,7 +154,6 @@ int32 UComboBox::dropDown()
     CmRef<UComboBox> keep(this);
     UValue* choice = choiceValue;
     choice->addRef();
-    choice->enableSignals(false);
     const int32 current = choice->getValue();
     // The rows a list can show: the whole range, or as many choices as the list takes around the current
     // one. Counted in 64 bits: a range up to INT32_MAX has no last value to step past.
@@ -171,14 +170,13 @@ int32 UComboBox::dropDown()
     const int32 width = getFrame().getWidth() + UControlLook::getScheme(this).getMetric(UScheme::kMetricScrollBarWidth);
     UStringList* list = new UStringList(URect(0, 0, width, listHeight), kPopupListStyle, 0, nullptr);
     CmCString text;
+    // Each text is a quiet trip that leaves the choice and its signal switches exactly as they were.
     for (int64 v = first; v <= last; v++) {
         choice->getStringForValue(int32(v), text);
         list->appendString(text.text());
     }
     if (current >= first && current <= last)
         list->selectRow(int32(current - first));
-    choice->setValue(current);
-    choice->enableSignals(true);
 
     const int32 row = runListPopup(bottomLeftOnScreen(), *list);
     list->release();

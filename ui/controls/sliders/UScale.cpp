@@ -39,6 +39,8 @@ void UScale::changedNow()
 
 void UScale::setScale(double s)
 {
+    if (std::isnan(s))
+        return;
     if (s < minScale)
         s = minScale;
     if (s > maxScale)

@@ -6,10 +6,11 @@
 #include "ui/platform/drawing/UDrawDevice.h"
 #include "ui/platform/drawing/UDrawPort.h"
 #include "ui/platform/drawing/URect.h"
+#include "ui/platform/drawing/UTextLayout.h"
 
 namespace bitmap_text_display {
 
-enum : int32 { kCopyMode = 4, kShortestText = 8 };
+enum : int32 { kCopyMode = 4 };
 
 } // namespace bitmap_text_display
 
@@ -54,28 +55,11 @@ void UBitmapTextDisplay::setBitmapFont(UBitmapFont* font)
 
 bool UBitmapTextDisplay::shortenText(CmCString& text, const URect& rect)
 {
-    const int32 count = countTextChars(text.text());
-    if (count < bitmap_text_display::kShortestText)
-        return false;
-    const int32 width = rect.right - rect.left;
-    if (!bitmapFont || bitmapFont->getStringWidth(text.text()) <= width)
-        return true;
-    const int32 half = count / 2;
-    for (int32 k = 0; 2 + k < count; ++k) {
-        CmCString candidate;
-        const int32 head = half - 2 - k;
-        if (head >= 1)
-            copyTextChars(text.text(), 0, head, candidate);
-        CmCString tail;
-        copyTextChars(text.text(), half + 2 + k, -1, tail);
-        candidate.append("...");
-        candidate.append(tail.text());
-        if (bitmapFont->getStringWidth(candidate.text()) < width) {
-            text = candidate;
-            return true;
-        }
-    }
-    return true;
+    // The text layout's shortening in the middle, measured with the glyphs.
+    UTextMeasure measure;
+    if (UBitmapFont* font = bitmapFont)
+        measure = [font](const char* piece) { return font->getStringWidth(piece); };
+    return shortenTextToWidth(measure, text, rect.right - rect.left, 1);
 }
 
 void UBitmapTextDisplay::drawBitmapText(UDrawDevice& device, const URect& rect)

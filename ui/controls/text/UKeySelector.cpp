@@ -70,27 +70,37 @@ bool UKeySelector::selectByKey(const UKeyCode& key)
         return false;
     const int32 start = index;
     const size_t n = typed.size();
-    if (n == 0) {
-        text = client->getNextEntry(&index, context);
-        if (index == start) {
+    const std::string prefix = typed + c;
+    int32 found = -1;
+    if (client->findEntry(prefix.c_str(), start, n > 0, &found)) {
+        if (found < 0) {
             client->selectEntry(-1, context);
             return false;
         }
-    }
-    for (;;) {
-        if (!text) {
-            client->selectEntry(-1, context);
-            return false;
+        index = found;
+    } else {
+        if (n == 0) {
+            text = client->getNextEntry(&index, context);
+            if (index == start) {
+                client->selectEntry(-1, context);
+                return false;
+            }
         }
-        bool match = strlen(text) > n && key_selector::lower(text[n]) == c;
-        for (size_t i = 0; match && i < n; ++i)
-            match = key_selector::lower(text[i]) == typed[i];
-        if (match)
-            break;
-        text = client->getNextEntry(&index, context);
-        if (index == start) {
-            client->selectEntry(-1, context);
-            return false;
+        for (int32 walked = 1;; ++walked) {
+            if (!text || walked > kMaxWalked) {
+                client->selectEntry(-1, context);
+                return false;
+            }
+            bool match = strlen(text) > n && key_selector::lower(text[n]) == c;
+            for (size_t i = 0; match && i < n; ++i)
+                match = key_selector::lower(text[i]) == typed[i];
+            if (match)
+                break;
+            text = client->getNextEntry(&index, context);
+            if (index == start) {
+                client->selectEntry(-1, context);
+                return false;
+            }
         }
     }
     if (!isTyping())

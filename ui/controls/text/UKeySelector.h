@@ -1,6 +1,8 @@
 // Type-ahead selection for list-like views: printable keys build a prefix (ignoring case) and the next
 // entry that begins with it is selected; a second without a key (noticed on an idle pass) forgets the
-// prefix. The view takes part through UKeySelectorClient.
+// prefix. The view takes part through UKeySelectorClient. A client that can compute the entry finds it
+// itself; otherwise the entries are walked, at most kMaxWalked of them for one key, so that a list of
+// any length answers a key at once.
 #pragma once
 
 #include "core/CmObject.h"
@@ -18,6 +20,14 @@ public:
     virtual const char* getNextEntry(int32* index, void* context) = 0;
     // Selects the entry (nothing for -1) and ends the walk.
     virtual void selectEntry(int32 index, void* context) = 0;
+    // The first entry whose text begins with the prefix (lower case), from the start entry (or the one
+    // after it) around to the one before it: true with it in *index (-1 for none) when the client can
+    // compute it; false to have the entries walked.
+    virtual bool findEntry(const char* prefix, int32 start, bool fromStart, int32* index)
+    {
+        (void)prefix, (void)start, (void)fromStart, (void)index;
+        return false;
+    }
 
 protected:
     ~UKeySelectorClient() {}
@@ -28,6 +38,7 @@ class UKeySelector : public CmObject
     CM_CLASS_UNREGISTERED (UKeySelector, CmObject)
 public:
     enum : uint32 { kNotTyping = 0xFFFFFFFFu, kForgetAfter = 1000 };
+    enum : int32 { kMaxWalked = 100000 };
 
     explicit UKeySelector(UKeySelectorClient* client);
     UKeySelector(const UKeySelector& other);

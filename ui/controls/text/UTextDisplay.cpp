@@ -8,6 +8,7 @@
 #include "ui/platform/drawing/UColor.h"
 #include "ui/platform/input/UDragPack.h"
 #include "ui/platform/drawing/UDrawPort.h"
+#include "ui/platform/drawing/UTextLayout.h"
 #include "ui/platform/drawing/UPen.h"
 #include "ui/platform/drawing/UPhysicalDrawDevice.h"
 #include "ui/platform/windows/UWindow.h"
@@ -212,26 +213,6 @@ const UColor& UTextDisplay::getLedGadgetColor()
     return textDisplaySkinColor(colour, "datafieldledgadget");
 }
 
-CmCString& UTextDisplay::shortenTextToWidth(UDrawPort& port, CmCString& text, int32 width)
-{
-    if (port.getStringWidth(text.text()) <= width)
-        return text;
-    const CmCString whole(text);
-    int32 keep = whole.length();
-    while (keep > 0) {
-        --keep;
-        const int32 head = (keep + 1) / 2, tail = keep - head;
-        CmCString candidate(whole.text(), head);
-        candidate.append("...");
-        candidate.append(whole.text() + whole.length() - tail);
-        if (port.getStringWidth(candidate.text()) <= width || keep == 0) {
-            text = candidate;
-            break;
-        }
-    }
-    return text;
-}
-
 void UTextDisplay::drawText(UDrawPort& port, const URect& rect)
 {
     drawDisplayText(port, rect, getTextInset(), hasStyle(kFitString));
@@ -251,7 +232,7 @@ void UTextDisplay::drawDisplayText(UDrawPort& port, const URect& rect, int32 ins
     const UFont& textFont = getTextFont();
     port.setFont(textFont);
     if (fit)
-        shortenTextToWidth(port, text, rect.getWidth() - inset);
+        shortenTextToWidth(&port, text, URect(rect.left, rect.top, rect.right - inset, rect.bottom), 1);
     UFont transparent(textFont);
     transparent.setMode(0);
     port.setFont(transparent);

@@ -115,8 +115,6 @@ public:
     // and growBottom), or with "title-right" left of it, leftGap pixels further off. It is framed in the
     // parent's background, erasing an old mark, and when on drawn as the system's dotted focus rectangle.
     void drawTitleFocusMark(bool on, int32 growRight, int32 growBottom, int32 leftGap);
-    // Shortens a text in the middle with "..." until it fits the width in the port's font.
-    static CmCString& shortenTextToWidth(UDrawPort& port, CmCString& text, int32 width);
     // The colours of values at their default and of the LED-look gadgets.
     static const UColor& getDefaultValueColor();
     static const UColor& getLedGadgetColor();

@@ -329,12 +329,16 @@ bool UTextEditCell::onKeyDown(const UKeyCode& key)
             return true;
         CmRef<UView> hold(owner);
         UValue* edited = value;
-        edited->enableSignals(false);
-        edited->setEnabled(false);
-        owner->onFocusLost();
-        leaveFocus();
-        edited->setEnabled(true);
-        edited->enableSignals(true);
+        {
+            // The value is disabled while the focus leaves, so that the text is not taken; both switches
+            // come back as they were.
+            UValueSwitchHold quiet(edited, UValueSwitchHold::kSignals, false);
+            const bool wasEnabled = edited->isEnabled();
+            edited->setEnabled(false);
+            owner->onFocusLost();
+            leaveFocus();
+            edited->setEnabled(wasEnabled);
+        }
         if (flags & kCloseWindow)
             if (UWindow* ownerWindow = owner->getWindow())
                 ownerWindow->postClose();

@@ -4,6 +4,7 @@
 #include "ui/platform/drawing/UColor.h"
 
 #include <cstdio>
+#include <cstdlib>
 
 CM_REGISTER_CLASS(UColorValue, 0);
 
@@ -18,16 +19,21 @@ void CM_COMCALL UColorValue::setString(const char* text)
 {
     if (!text || !*text)
         return;
-    int number = -1;
-    int read = 0;
+    int32 number = -1;
     if (text[0] == '#') {
         unsigned hex = 0;
-        read = sscanf(text + 1, "%X", &hex);
-        number = int(hex);
+        if (sscanf(text + 1, "%X", &hex) != 1)
+            return;
+        number = int32(hex);
     } else {
-        read = sscanf(text, "%d", &number);
+        // Read wide and saturated: a decimal beyond int32 is the nearest end, never a wrapped number.
+        char* end = nullptr;
+        const long long wide = strtoll(text, &end, 10);
+        if (end == text)
+            return;
+        number = saturateToInt32(double(wide));
     }
-    if (read != 1 || number == -1)
+    if (number == -1)
         return;
     setIntValue(number);
 }

@@ -284,6 +284,8 @@ UFloatTransformValue::~UFloatTransformValue()
 
 void UFloatTransformValue::setNormalized(float f)
 {
+    if (std::isnan(f))
+        return; // the curve is not asked where NaN lies
     if (transform)
         setFloat(float(transform->fromNormalized(f)));
     else
@@ -292,8 +294,12 @@ void UFloatTransformValue::setNormalized(float f)
 
 float CM_COMCALL UFloatTransformValue::getNormalized()
 {
-    if (transform)
-        return float(transform->toNormalized(value));
+    if (transform) {
+        // A curve that answers NaN is read by the linear rule: controls place their handles by it.
+        const double position = transform->toNormalized(value);
+        if (!std::isnan(position))
+            return float(position);
+    }
     return UFloatDefValue::getNormalized();
 }
 

@@ -2,6 +2,7 @@
 
 #include "core/CmClassRecord.h"
 
+#include <cmath>
 #include <cstdio>
 #include <cstring>
 #include <string>
@@ -20,8 +21,10 @@ UTypedNumber::UTypedNumber(const char* text) : number(0.0), op(0)
     const size_t comma = copy.find(',');
     if (comma != std::string::npos)
         copy[comma] = '.';
-    float read = 0.0f;
-    if (sscanf(copy.c_str(), "%f", &read) == 1)
+    // Read in double, which holds every int32 exactly (a 32-bit float does not: 123456789 would read
+    // as 123456792).
+    double read = 0.0;
+    if (sscanf(copy.c_str(), "%lf", &read) == 1)
         number = read;
 }
 
@@ -82,7 +85,12 @@ void UIntValue::setMax(int32 m)
 
 void UIntValue::setNormalized(float f)
 {
-    setValue(saturateToInt32(double(minimum) + double(saturateToInt32((double(maximum) - minimum) * f + 0.5))));
+    // In double and saturated only at the end: the offset from the minimum spans up to 2^32 - 1. A NaN
+    // position leaves the value.
+    const double position = double(minimum) + std::trunc((double(maximum) - minimum) * double(f) + 0.5);
+    if (std::isnan(position))
+        return;
+    setValue(saturateToInt32(position));
 }
 
 void UIntValue::toString(CmCString& out) const
@@ -101,7 +109,8 @@ float CM_COMCALL UIntValue::getNormalized()
 
 void CM_COMCALL UIntValue::setString(const char* text)
 {
-    // The result saturates at the ends of int32 before setValue clamps it to the range.
-    const UTypedNumber typed(text);
-    setIntValue(saturateToInt32(typed.applyTo(getValue(), true)));
+    // The result saturates at the ends of int32 before setValue clamps it to the range; a NaN typed or
+    // made keeps the value, and the target still hears of the edit.
+    const double result = UTypedNumber(text).applyTo(getValue(), true);
+    setIntValue(std::isnan(result) ? getValue() : saturateToInt32(result));
 }

@@ -2,6 +2,7 @@
 
 #include "core/CmClassRecord.h"
 
+#include <cmath>
 #include <cstdio>
 #include <cstdlib>
 #include <string>
@@ -52,6 +53,10 @@ void CM_COMCALL URationalValue::setString(const char* text)
         sscanf(copy.c_str() + slash + 1, "%f", &d);
     } else {
         sscanf(copy.c_str(), "%f", &n);
+    }
+    if (std::isnan(n) || std::isnan(d)) {
+        updateTarget(); // the fraction stays; the edit is still told
+        return;
     }
     setAndUpdateTarget(saturateToInt32(n), saturateToInt32(d));
 }

@@ -141,7 +141,11 @@ int32 UValue::clamp(int32 value) const
 
 void UValue::setNormalized(float f)
 {
-    setValue(saturateToInt32(double(getMin()) + double(getSpan()) * f));
+    // Held at the ends of the range (an on/off value is on for any number but 0); a NaN position
+    // leaves the value.
+    const double position = double(getMin()) + double(getSpan()) * f;
+    if (!std::isnan(position))
+        setValue(clamp(saturateToInt32(position)));
 }
 
 void UValue::enableSignals(bool on) { setFlagBits(kSignalsOff, !on); }
@@ -212,21 +216,57 @@ void UValue::endEdit()
         updateTarget();
 }
 
+UValueSwitchHold::UValueSwitchHold(UValue* value, Switch switchKind, bool on) : which(switchKind)
+{
+    if (!value)
+        return;
+    for (UValue* layer = value; layer; layer = layer->getSwitchesPassedTo()) {
+        // A chain that comes back to a value already kept ends here.
+        for (const Kept& k : kept)
+            if (k.value.get() == layer)
+                layer = nullptr;
+        if (!layer)
+            break;
+        kept.push_back(Kept{CmRef<UValue>(layer), isOn(*layer)});
+    }
+    set(*value, on);
+}
+
+UValueSwitchHold::~UValueSwitchHold()
+{
+    // Outermost first: setting a value's switch sets those it passes them to, and the inner values then
+    // put their own back.
+    for (Kept& k : kept)
+        if (isOn(*k.value) != k.on)
+            set(*k.value, k.on);
+}
+
+bool UValueSwitchHold::isOn(const UValue& value) const
+{
+    return which == kSignals ? value.areSignalsEnabled() : value.hasImmediateSignal();
+}
+
+void UValueSwitchHold::set(UValue& value, bool on) const
+{
+    if (which == kSignals)
+        value.enableSignals(on);
+    else
+        value.setImmediateSignal(on);
+}
+
 namespace {
 
-// Moves the value for a text and back to exactly what it held; signals stay off for the trip.
+// Moves the value for a text and back to exactly what it held; its signals and those of the values it
+// passes them to stay off for the trip and come back as they were.
 template <typename Move>
-void textAtAnotherPosition(UValue* value, bool signalsOn, Move move, CmCString& out)
+void textAtAnotherPosition(UValue* value, Move move, CmCString& out)
 {
-    if (signalsOn)
-        value->enableSignals(false);
+    UValueSwitchHold quiet(value, UValueSwitchHold::kSignals, false);
     UValue::ExactState kept;
     value->keepExactState(kept);
     move();
     value->toString(out);
     value->restoreExactState(kept);
-    if (signalsOn)
-        value->enableSignals(true);
 }
 
 } // namespace
@@ -234,13 +274,13 @@ void textAtAnotherPosition(UValue* value, bool signalsOn, Move move, CmCString& 
 void UValue::getStringForValue(int32 value, CmCString& out) const
 {
     UValue* self = const_cast<UValue*>(this);
-    textAtAnotherPosition(self, !(flags & kSignalsOff), [self, value] { self->setValue(value); }, out);
+    textAtAnotherPosition(self, [self, value] { self->setValue(value); }, out);
 }
 
 void UValue::getStringForNormalized(float normalized, CmCString& out) const
 {
     UValue* self = const_cast<UValue*>(this);
-    textAtAnotherPosition(self, !(flags & kSignalsOff), [self, normalized] { self->setNormalized(normalized); }, out);
+    textAtAnotherPosition(self, [self, normalized] { self->setNormalized(normalized); }, out);
 }
 
 void UValue::toString(CmCString& out) const
@@ -417,14 +457,24 @@ void CM_COMCALL UValue::setIntValueEx(int32 value, bool updateTargetToo)
         updateTarget();
 }
 
+// A NaN number leaves the value, its range and its default as they were.
 void CM_COMCALL UValue::setFloatValue(float value, bool updateTargetToo)
 {
-    setIntValueEx(saturateToInt32(value), updateTargetToo);
+    if (!std::isnan(value))
+        setIntValueEx(saturateToInt32(value), updateTargetToo);
 }
 
-void CM_COMCALL UValue::setFloatMin(float value) { setMin(saturateToInt32(value)); }
+void CM_COMCALL UValue::setFloatMin(float value)
+{
+    if (!std::isnan(value))
+        setMin(saturateToInt32(value));
+}
 
-void CM_COMCALL UValue::setFloatMax(float value) { setMax(saturateToInt32(value)); }
+void CM_COMCALL UValue::setFloatMax(float value)
+{
+    if (!std::isnan(value))
+        setMax(saturateToInt32(value));
+}
 
 float CM_COMCALL UValue::getNormalized()
 {
@@ -458,7 +508,11 @@ bool CM_COMCALL UValue::resetToDefault()
     return true;
 }
 
-void CM_COMCALL UValue::setFloatDefault(float value) { setDefaultValue(saturateToInt32(double(value) + 0.5)); }
+void CM_COMCALL UValue::setFloatDefault(float value)
+{
+    if (!std::isnan(value))
+        setDefaultValue(saturateToInt32(double(value) + 0.5));
+}
 
 bool CM_COMCALL UValue::getFloatDefault(float* out)
 {

@@ -7,7 +7,10 @@
 
 #include "core/CmCString.h"
 #include "core/CmObject.h"
+#include "core/CmRef.h"
 #include "ui/controls/values/UValueInterface.h"
+
+#include <vector>
 
 class CmDate;
 class CmTime;
@@ -65,6 +68,9 @@ public:
     virtual void setNormalized(float f);
     virtual void enableSignals(bool on);
     virtual void setImmediateSignal(bool on);
+    // The value that enableSignals and setImmediateSignal are passed on to as well (a proxy's followed
+    // value); null for a value that keeps them to itself.
+    virtual UValue* getSwitchesPassedTo() const { return nullptr; }
     // One step down or up through the interface's setIntValue (the target is told).
     virtual void decrement();
     virtual void increment();
@@ -165,6 +171,8 @@ public:
     void setFromTime(const CmTime& time);
     void setFromTime(const CmDate& date);
     CmObject* getTarget() const { return target; }
+    bool areSignalsEnabled() const { return (flags & kSignalsOff) == 0; }
+    bool hasImmediateSignal() const { return (flags & kImmediateSignal) != 0; }
     // The "BeginEdit"/"EndEdit" messages to the target (set for components that answer the edit interface).
     void setEditMessages(bool on) { setFlagBits(kEditMessages, on); }
     bool ownsTarget() const { return (flags & kOwnsTarget) != 0; }
@@ -179,6 +187,33 @@ protected:
     uint32 flags;
     int32 tag;
     CmObject* target;
+};
+
+// Sets a signal switch of a value for a scope and then puts back every switch it touched as it was, not
+// on: the value's own and those of the values it passes its switches to (a proxy's followed value, which
+// its owner may have switched off for reasons of its own). The values are held for the scope.
+class UValueSwitchHold
+{
+public:
+    enum Switch { kSignals, kImmediateSignal };
+
+    UValueSwitchHold(UValue* value, Switch which, bool on);
+    ~UValueSwitchHold();
+
+private:
+    UValueSwitchHold(const UValueSwitchHold&) = delete;
+    UValueSwitchHold& operator=(const UValueSwitchHold&) = delete;
+
+    struct Kept
+    {
+        CmRef<UValue> value;
+        bool on;
+    };
+    bool isOn(const UValue& value) const;
+    void set(UValue& value, bool on) const;
+
+    Switch which;
+    std::vector<Kept> kept; // outermost first
 };
 
 // Saturating conversion of a typed or computed number: NaN gives 0, numbers beyond int32 the nearest end.

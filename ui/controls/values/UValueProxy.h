@@ -36,6 +36,7 @@ public:
     void setNormalized(float f) override;
     void enableSignals(bool on) override;
     void setImmediateSignal(bool on) override;
+    UValue* getSwitchesPassedTo() const override { return followed; }
     void decrement() override;
     void increment() override;
     void copyValueFrom(UValue* other) override;

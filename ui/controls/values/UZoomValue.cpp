@@ -17,6 +17,8 @@ void UZoomValue::setValue(int32 v)
 
 void UZoomValue::setZoom(double z)
 {
+    if (std::isnan(z))
+        return;
     if (z < minZoom)
         z = minZoom;
     if (z > maxZoom)

@@ -46,9 +46,8 @@ void UDialogButton::press()
     if (!held->isEnabled())
         return;
     held->setIntValue(held->getMax());
-    held->enableSignals(false);
+    UValueSwitchHold quiet(held, UValueSwitchHold::kSignals, false);
     held->setValue(held->getMin());
-    held->enableSignals(true);
 }
 
 bool UDialogButton::onMouseDown(const UPoint&)

@@ -6,6 +6,8 @@
 #include "ui/platform/drawing/UDrawDevice.h"
 #include "ui/platform/drawing/UDrawPort.h"
 
+#include <algorithm>
+#include <cstring>
 #include <memory>
 #include <string>
 #include <vector>
@@ -88,16 +90,19 @@ void UTextLayout::breakLines(const char* text)
 namespace {
 
 // The places where a line may break, found as the search asks for them: each with the text of the line
-// before it. Prefix widths only grow with the place, so the first place that does not fit is found with
-// a logarithmic number of measurements (galloping, then halving) instead of one at every place.
+// before it. Prefix widths only grow with the place, so the first place that does not fit is searched
+// where the widths measured so far say the line ends (a rate of bytes per pixel, carried from line to
+// line), with halving and galloping as the fallbacks: a line costs a few measurements of about its own
+// length, and the whole text a small multiple of its length whatever the width.
 class BreakPlaces
 {
 public:
     struct Place
     {
         const char* at;
-        size_t length; // of the line's text before the place
+        size_t length; // of the line's text before the place; npos: a place that always fits
     };
+    static constexpr size_t kUnknown = size_t(-1);
 
     // More places until `index` is known; false when the line ends before it.
     virtual bool reach(size_t index) = 0;
@@ -107,42 +112,75 @@ public:
     size_t count() const { return places.size(); }
     const std::string& text() const { return line; }
 
-    // The first place whose text does not fit; count() when every place fits.
-    template <typename Fits>
-    size_t firstThatDoesNotFit(Fits fits)
+    // The first place whose text is wider than the limit; count() when every place fits. widthOf(index)
+    // measures the text before a place; bytesPerPixel is the rate the search starts from and leaves.
+    template <typename WidthOf>
+    size_t firstWiderThan(int32 limit, WidthOf widthOf, double& bytesPerPixel)
     {
-        size_t fitting = 0; // every place below fits
-        size_t failing = 0; // set once a place is known not to fit
-        bool failed = false;
-        for (size_t step = 1;; step *= 2) {
-            size_t probe = fitting + step - 1;
+        size_t fitting = 0;          // every place below fits
+        size_t failing = kUnknown;   // the first place known not to fit
+        size_t lastSpan = kUnknown;  // the bracket before the last probe
+        int32 fitsInARow = 0;
+        for (;;) {
+            if (failing != kUnknown && fitting >= failing)
+                return fitting;
+            const size_t span = failing == kUnknown ? kUnknown : failing - fitting;
+            size_t probe = fitting;
+            if (span != kUnknown && lastSpan != kUnknown && span * 2 > lastSpan) {
+                probe = fitting + span / 2; // the guesses do not close in: halve
+            } else {
+                if (bytesPerPixel > 0.0)
+                    probe = std::max(probe, lastWithin(bytesPerPixel * double(limit)));
+                if (failing == kUnknown && fitsInARow >= 2)
+                    probe = std::max(probe, 2 * fitting); // the guesses stay short: gallop
+                if (failing != kUnknown)
+                    probe = std::min(probe, failing - 1);
+            }
             if (!reach(probe)) {
+                if (count() == 0 || count() - 1 < fitting)
+                    return count();
                 probe = count() - 1;
-                if (probe < fitting)
-                    break;
             }
-            if (!fits(probe)) {
+            const int64 width = widthOf(probe);
+            lastSpan = span;
+            if (width <= limit) {
+                fitting = probe + 1;
+                ++fitsInARow;
+            } else {
                 failing = probe;
-                failed = true;
-                break;
+                fitsInARow = 0;
             }
-            fitting = probe + 1;
-            if (probe == count() - 1 && !reach(probe + 1))
-                break;
+            const size_t length = places[probe].length;
+            if (length != std::string::npos && length > 0 && width > 0)
+                bytesPerPixel = double(length) / double(width);
+            if (failing == kUnknown && fitting == count() && !reach(fitting))
+                return count();
         }
-        if (!failed)
-            return count();
-        while (fitting < failing) {
-            size_t middle = fitting + (failing - fitting) / 2;
-            if (fits(middle))
-                fitting = middle + 1;
-            else
-                failing = middle;
-        }
-        return fitting;
     }
 
 protected:
+    // The last place whose text is at most that long (0 when there is none), reaching as far as needed.
+    size_t lastWithin(double length)
+    {
+        auto lengthOf = [this](size_t index) {
+            const size_t l = places[index].length;
+            return l == std::string::npos ? 0.0 : double(l);
+        };
+        while (count() == 0 || lengthOf(count() - 1) <= length)
+            if (!reach(count()))
+                break;
+        size_t low = 0;
+        size_t high = count();
+        while (high - low > 1) {
+            const size_t middle = low + (high - low) / 2;
+            if (lengthOf(middle) <= length)
+                low = middle;
+            else
+                high = middle;
+        }
+        return low;
+    }
+
     std::vector<Place> places;
     std::string line;
 };
@@ -215,12 +253,13 @@ private:
 void UTextLayout::breakWords(const char* text, int32 width)
 {
     const char* lineStart = text;
+    double bytesPerPixel = 0.0;
     for (;;) {
         WordPlaces places(lineStart);
-        auto fits = [&](size_t index) {
-            return measureWidth(places.text().substr(0, places[index].length).c_str()) <= width;
+        auto widthOf = [&](size_t index) {
+            return int64(measureWidth(places.text().substr(0, places[index].length).c_str()));
         };
-        const size_t first = places.firstThatDoesNotFit(fits);
+        const size_t first = places.firstWiderThan(width, widthOf, bytesPerPixel);
         const char* next;
         if (first < places.count()) {
             // The line up to the last place that fits; a word wider than the line stays whole on a line of
@@ -248,13 +287,14 @@ void UTextLayout::breakWords(const char* text, int32 width)
 void UTextLayout::breakCharacters(const char* text, int32 width, int32 language)
 {
     const char* lineStart = text;
+    double bytesPerPixel = 0.0;
     for (;;) {
         CharacterPlaces places(lineStart, language);
-        auto fits = [&](size_t index) {
+        auto widthOf = [&](size_t index) {
             const size_t length = places[index].length;
-            return length == std::string::npos || measureWidth(places.text().substr(0, length).c_str()) <= width;
+            return length == std::string::npos ? int64(INT32_MIN) : int64(measureWidth(places.text().substr(0, length).c_str()));
         };
-        const size_t first = places.firstThatDoesNotFit(fits);
+        const size_t first = places.firstWiderThan(width, widthOf, bytesPerPixel);
         const char* next;
         if (first < places.count()) {
             // The first character of a line always stays on it.
@@ -387,39 +427,85 @@ bool UTextLayout::measureText(const char* text, const UFont& font, UPoint& size)
     return size.h != 0 && size.v != 0;
 }
 
-bool shortenTextToWidth(UDrawDevice* device, CmCString& text, const URect& rect, int32 where)
+namespace text_shortening {
+
+// The first of `count` candidates, ordered from the longest to the shortest, that fits; count when none
+// does. A shorter candidate is never wider, so the search starts at the short end and gallops toward the
+// long one: every candidate measured is at most about twice as long as the one found.
+template <typename Fits>
+int32 firstThatFits(int32 count, Fits fits)
 {
-    const int32 n = countTextChars(text.text());
+    if (count <= 0 || !fits(count - 1))
+        return count;
+    int32 fitting = count - 1;
+    int32 failing = -1; // before the first candidate
+    for (int64 step = 1; fitting > 0; step *= 2) {
+        const int32 probe = int32(std::max<int64>(fitting - step, 0));
+        if (!fits(probe)) {
+            failing = probe;
+            break;
+        }
+        fitting = probe;
+    }
+    while (fitting - failing > 1) {
+        const int32 middle = failing + (fitting - failing) / 2;
+        if (fits(middle))
+            fitting = middle;
+        else
+            failing = middle;
+    }
+    return fitting;
+}
+
+} // namespace text_shortening
+
+bool shortenTextToWidth(const UTextMeasure& measure, CmCString& text, int32 width, int32 where)
+{
+    // Where each character starts (a lead byte and its follower are one), found in one pass.
+    const char* whole = text.text();
+    const int32 language = CmLanguage::getSystemLanguage();
+    std::vector<int32> starts;
+    for (const char* p = whole; *p; p += CmLanguage::isLeadByte(language, uint8(*p)) && p[1] ? 2 : 1)
+        starts.push_back(int32(p - whole));
+    const int32 n = int32(starts.size());
+    starts.push_back(int32(strlen(whole)));
     if (n < 8)
         return false;
-    const int32 width = rect.getWidth();
-    if (!device || device->getStringWidth(text.text()) <= width)
+    if (!measure || measure(whole) <= width)
         return true;
     // head characters, "...", and the characters from tailStart to the end.
-    auto tryCandidate = [&](int32 head, int32 tailStart) {
-        CmCString candidate;
-        if (head >= 1)
-            copyTextChars(text.text(), 0, head, candidate);
-        candidate.append("...");
-        if (tailStart < n) {
-            CmCString tail;
-            copyTextChars(text.text(), tailStart, n - tailStart, tail);
-            candidate.append(tail);
-        }
-        if (device->getStringWidth(candidate.text()) >= width)
-            return false;
-        text = candidate;
-        return true;
+    std::string candidate;
+    auto fits = [&](int32 head, int32 tailStart) {
+        candidate.assign(whole, size_t(starts[size_t(std::max(head, 0))]));
+        candidate += "...";
+        if (tailStart < n)
+            candidate.append(whole + starts[size_t(tailStart)]);
+        return measure(candidate.c_str()) < width;
     };
+    int32 count = 0;
+    std::function<bool(int32)> candidateFits;
     if (where == 0) {
-        for (int32 k = n - 5; k >= 3; --k)
-            if (tryCandidate(k, n - 2))
-                return true;
+        // k from n - 5 down to 3, with the last 2 characters.
+        count = n - 7;
+        candidateFits = [&fits, n](int32 i) { return fits(n - 5 - i, n - 2); };
     } else if (where == 1) {
+        // From i = n - m - 2 on every candidate is "..." alone: the first of them stands for all.
         const int32 m = n / 2;
-        for (int32 i = 0; 2 + i < n; ++i)
-            if (tryCandidate(m - 2 - i, m + 2 + i))
-                return true;
+        count = std::min(n - 2, n - m - 1);
+        candidateFits = [&fits, m](int32 i) { return fits(m - 2 - i, m + 2 + i); };
+    }
+    const int32 found = text_shortening::firstThatFits(count, candidateFits);
+    if (found < count) {
+        candidateFits(found);
+        text = candidate.c_str();
     }
     return true;
+}
+
+bool shortenTextToWidth(UDrawDevice* device, CmCString& text, const URect& rect, int32 where)
+{
+    UTextMeasure measure;
+    if (device)
+        measure = [device](const char* piece) { return device->getStringWidth(piece); };
+    return shortenTextToWidth(measure, text, rect.getWidth(), where);
 }

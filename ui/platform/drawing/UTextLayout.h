@@ -8,6 +8,8 @@
 #include "ui/platform/drawing/UFont.h"
 #include "ui/platform/drawing/URect.h"
 
+#include <functional>
+
 class CmLinkedList;
 class CmString;
 class UDrawDevice;
@@ -80,4 +82,10 @@ private:
 
 // Shortens a one-line text of 8 or more characters with "..." so that it fits the rectangle's width:
 // where 0 keeps the start (and the last two characters), 1 cuts the middle. False for shorter texts.
+// The candidates are tried as if one by one from the longest, but found from the short end, so that
+// the work grows with the text's length: the whole text is measured once, and only candidates about
+// as long as the one that fits are measured after it.
 bool shortenTextToWidth(UDrawDevice* device, CmCString& text, const URect& rect, int32 where);
+// The same with the widths of another measure (a bitmap font's glyphs).
+typedef std::function<int32(const char*)> UTextMeasure;
+bool shortenTextToWidth(const UTextMeasure& measure, CmCString& text, int32 width, int32 where);

@@ -8,6 +8,7 @@
 
 #include <windows.h>
 
+#include <cstring>
 #include <string>
 #include <vector>
 
@@ -98,6 +99,48 @@ public:
 
     CmRef<UDIBitmap> bitmap;
     CmRef<UOffscreen> device;
+};
+
+// An offscreen that measures every character kCharWidth pixels wide, whatever the fonts, and counts what it
+// measures (calls and bytes); it keeps the texts drawn with drawStringInRect.
+class CountingOffscreen : public UOffscreen
+{
+public:
+    enum : int32 { kCharWidth = 7 };
+    explicit CountingOffscreen(UBitmap* bitmap) : UOffscreen(bitmap) {}
+    int32 getStringWidth(const char* text) override
+    {
+        const size_t length = text ? strlen(text) : 0;
+        ++calls;
+        measured += int64(length);
+        return int32(length) * kCharWidth;
+    }
+    void drawStringInRect(const char* text, const URect& rect, int32 align, int32 inset) override
+    {
+        drawn.push_back(text ? text : "");
+        UOffscreen::drawStringInRect(text, rect, align, inset);
+    }
+    void resetCounts()
+    {
+        calls = 0;
+        measured = 0;
+        drawn.clear();
+    }
+    int64 calls = 0;
+    int64 measured = 0;
+    std::vector<std::string> drawn;
+};
+
+// A canvas on a counting offscreen.
+struct CountingCanvas
+{
+    CountingCanvas(int32 width, int32 height)
+        : bitmap(CmRef<UDIBitmap>::adopt(new UDIBitmap(UPoint(width, height), 32))),
+          device(CmRef<CountingOffscreen>::adopt(new CountingOffscreen(bitmap.get())))
+    {
+    }
+    CmRef<UDIBitmap> bitmap;
+    CmRef<CountingOffscreen> device;
 };
 
 // A 32-bit bitmap of one colour that no device holds (a bitmap can be selected into one context only).

@@ -6,6 +6,7 @@
 #include "ui/platform/drawing/UBrush.h"
 #include "ui/platform/drawing/UDrawPort.h"
 #include "ui/platform/windows/UWindow.h"
+#include "ui/platform/windows/UWindowUpdateLock.h"
 #include "ui/skin/schemes/UScheme.h"
 #include "ui/views/layout/UTabRow.h"
 
@@ -64,8 +65,7 @@ void UMultiPane::invalidateInParent()
 void UMultiPane::setActivePane(int32 index)
 {
     CmRef<UWindow> window(getWindow()); // the value's target may let the window go; its updates resume
-    if (window)
-        window->suspendUpdates(true);
+    UWindowUpdateLock lock(window.get());
     while (UView* child = getFirstChild())
         UView::removeView(child);
     if (UView* pane = getPane(index)) {
@@ -78,10 +78,6 @@ void UMultiPane::setActivePane(int32 index)
     activeIndex = index;
     if (UValue* value = panes.getValue())
         value->setIntValue(index);
-    if (window && window->isDrawingDeferred()) {
-        window->suspendUpdates(false);
-        window->redraw(true);
-    }
 }
 
 URect& UMultiPane::getTabRect(int32 index, URect& out) const { return UTabRow::getTabRect(tabBar, tabWidth, index, out); }

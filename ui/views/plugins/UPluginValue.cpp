@@ -3,6 +3,7 @@
 #include "core/CmClassRecord.h"
 #include "ui/views/plugins/UPlugCall.h"
 
+#include <cmath>
 #include <vector>
 
 CM_REGISTER_CLASS_NOFACTORY(UPluginValue, 0);
@@ -130,8 +131,11 @@ void UPluginValue::setMax(int32 value)
         plugRun([&] { full->setIntMax(value); });
 }
 
+// A NaN position leaves the parameter as it was: it never reaches the component.
 void UPluginValue::setNormalized(float f)
 {
+    if (std::isnan(f))
+        return;
     if (full)
         plugRun([&] { full->setNormalizedEx(f, false); });
     else
@@ -217,7 +221,11 @@ void CM_COMCALL UPluginValue::setIntValue(int32 value)
 
 float CM_COMCALL UPluginValue::getNormalized()
 {
-    if (full)
-        return plugCall<float>(0.0f, [&] { return full->getNormalized(); });
+    // A component that answers NaN is answered for from the whole number.
+    if (full) {
+        const float position = plugCall<float>(0.0f, [&] { return full->getNormalized(); });
+        if (!std::isnan(position))
+            return position;
+    }
     return UValue::getNormalized();
 }

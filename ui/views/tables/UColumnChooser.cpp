@@ -1,5 +1,6 @@
 #include "ui/views/tables/UColumnChooser.h"
 
+#include "core/CmBitSet.h"
 #include "core/CmRef.h"
 #include "core/CmStringBuffer.h"
 #include "ui/controls/values/UValue.h"
@@ -109,8 +110,7 @@ int32 UColumnChooser::getSelectedRow() const
 {
     if (!matrix)
         return -1;
-    const int32 first = matrix->getSelection().firstSet();
-    return first < 0 ? -1 : first;
+    return matrix->getFirstSelectedRow();
 }
 
 void UColumnChooser::updateControls(int32 row)

@@ -300,7 +300,10 @@ void UMatrixClient::draw(const URect& updateRect)
         UFont font(scheme ? scheme->getFont(UScheme::kFontList) : UFont());
         if (def)
             def->beginRows();
-        for (int32 row = 0; row < rows; ++row) {
+        // A definition that follows the pass row by row hears of every row from the first; for the others
+        // the pass starts at the first row the update touches, so it costs the rows drawn, not those above.
+        const int32 firstRow = def && def->followsRows() ? 0 : std::max(0, std::min(owner->getRowAt(updateRect.top), rows));
+        for (int32 row = firstRow; row < rows; ++row) {
             const int32 top = owner->getRowTop(row);
             const int32 bottom = owner->getRowTop(row + 1);
             if (bottom <= updateRect.top) {
@@ -590,6 +593,16 @@ const char* UMatrixClient::getNextEntry(int32* index, void*)
     UMatrixDef* def = owner->getDef();
     const char* text = def ? def->getRowText(*index) : nullptr;
     return text ? text : "";
+}
+
+bool UMatrixClient::findEntry(const char* prefix, int32 start, bool fromStart, int32* index)
+{
+    UMatrixDef* def = owner ? owner->getDef() : nullptr;
+    int32 row = -1;
+    if (!def || !def->findRowStartingWith(prefix, start, fromStart, row))
+        return false;
+    *index = row >= 0 && row < owner->getRowCount() ? row : -1;
+    return true;
 }
 
 void UMatrixClient::selectEntry(int32 index, void*)

@@ -10,6 +10,7 @@
 class UDrawPort;
 class UFont;
 class UMatrixView;
+class URowSelection;
 class UValue;
 
 class UMatrixClient : public UView, public UKeySelectorClient
@@ -78,6 +79,8 @@ public:
     const char* getFirstEntry(int32* index, void** context) override;
     const char* getNextEntry(int32* index, void* context) override;
     void selectEntry(int32 index, void* context) override;
+    // The definition's own search, when it has one.
+    bool findEntry(const char* prefix, int32 start, bool fromStart, int32* index) override;
 
 protected:
     bool hasStyle(uint64 bits) const;
@@ -91,6 +94,8 @@ protected:
     bool closeDialog();
     void cancelDialog();
     bool trackSelection(int32 row, int32 modifiers, bool keep, const URect& cell);
+    // Rows low to high become the selection (Shift); the rows of it selected before are noted when asked.
+    void selectOnly(int32 low, int32 high, URowSelection* selectedBefore);
     bool moveEditor(UKeyCode key);
     bool navigateRows(UKeyCode key);
     bool navigateCells(UKeyCode key);

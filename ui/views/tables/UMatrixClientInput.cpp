@@ -115,10 +115,9 @@ bool UMatrixClient::onMouseDown(const UPoint& where)
                 owner->deselectAll();
                 owner->selectRow(row);
             } else {
-                int32 count = 0;
-                for (int32 i = 0; i < owner->getRowCount() && count < 2; ++i)
-                    count += owner->isRowSelected(i) ? 1 : 0;
-                deferredSingle = count > 1;
+                // More than this row selected: a second selected row is enough to know.
+                const int32 first = owner->getFirstSelectedRow();
+                deferredSingle = first >= 0 && first < INT32_MAX && owner->getNextSelectedRow(first + 1) >= 0;
             }
         } else if (modifiers & matrix_input::kCtrl) {
             if (owner->isRowSelected(row)) {
@@ -180,7 +179,7 @@ bool UMatrixClient::trackSelection(int32 startRow, int32 modifiers, bool keep, c
     UWindow* window = getWindow();
     const bool single = hasStyle(UMatrixView::kSingleSelection);
     const bool shift = (modifiers & matrix_input::kShift) != 0;
-    std::vector<bool> preselected;
+    URowSelection preselected; // rows of the first Shift range that were selected before the drag
     int32 lastRow = -1;
     int32 row = startRow;
     URect cell(startCell);
@@ -207,20 +206,9 @@ bool UMatrixClient::trackSelection(int32 startRow, int32 modifiers, bool keep, c
                 }
             } else if (firstRound) {
                 if (shift && anchorRow >= 0) {
-                    preselected.assign(size_t(owner->getRowCount()), false);
                     const int32 low = std::min(anchorRow, row);
                     const int32 high = std::max(anchorRow, row);
-                    for (int32 i = 0; i < owner->getRowCount(); ++i) {
-                        const bool inRange = i >= low && i <= high;
-                        const bool selected = owner->isRowSelected(i);
-                        if (inRange) {
-                            preselected[size_t(i)] = selected;
-                            if (!selected)
-                                owner->selectRow(i);
-                        } else if (selected) {
-                            owner->deselectRow(i);
-                        }
-                    }
+                    selectOnly(low, high, &preselected);
                 } else if (!keep) {
                     owner->deselectAll();
                     owner->selectRow(row);
@@ -232,7 +220,7 @@ bool UMatrixClient::trackSelection(int32 startRow, int32 modifiers, bool keep, c
                 for (int32 i = low; i <= high; ++i) {
                     if (i == a)
                         continue;
-                    const bool pre = i < int32(preselected.size()) && preselected[size_t(i)];
+                    const bool pre = preselected.contains(i);
                     if (((i < a && row > lastRow && i < row) || (i > a && row <= lastRow && i > row)) && !pre)
                         owner->deselectRow(i);
                     else if ((i < a && row <= lastRow && i < lastRow) || (i > a && row > lastRow && i > lastRow))
@@ -266,6 +254,21 @@ bool UMatrixClient::trackSelection(int32 startRow, int32 modifiers, bool keep, c
     lastTrackedRow = lastRow;
     owner->setMouseTracking(false);
     return true;
+}
+
+void UMatrixClient::selectOnly(int32 low, int32 high, URowSelection* selectedBefore)
+{
+    // The selected rows outside go (only the selected rows are visited); those inside that were selected
+    // are noted, the others selected.
+    for (int32 row = owner->getFirstSelectedRow(); row >= 0; row = row < INT32_MAX ? owner->getNextSelectedRow(row + 1) : -1) {
+        if (row < low || row > high)
+            owner->deselectRow(row);
+        else if (selectedBefore)
+            selectedBefore->add(row);
+    }
+    for (int64 row = low; row <= high; ++row)
+        if (!owner->isRowSelected(int32(row)))
+            owner->selectRow(int32(row));
 }
 
 //------------------------------------------------------------------------------------------------------------
@@ -383,10 +386,7 @@ bool UMatrixClient::navigateRows(UKeyCode key)
     const int32 rows = owner->getRowCount();
     const int32 lastRow = rows - 1;
     const int32 first = owner->getFirstSelectedRow();
-    int32 last = -1;
-    for (int32 i = lastRow; i >= 0 && last < 0; --i)
-        if (owner->isRowSelected(i))
-            last = i;
+    const int32 last = owner->getLastSelectedRow();
     int32 target = -1;
     switch (key.keyCode) {
     case kKeyUp:
@@ -464,15 +464,7 @@ bool UMatrixClient::navigateRows(UKeyCode key)
     currentRow = target;
     scrollCellIntoView(-1, target);
     if (shift && anchor >= 0 && !hasStyle(UMatrixView::kSingleSelection)) {
-        const int32 low = std::min(anchor, target);
-        const int32 high = std::max(anchor, target);
-        for (int32 i = 0; i < rows; ++i) {
-            const bool inRange = i >= low && i <= high;
-            if (inRange && !owner->isRowSelected(i))
-                owner->selectRow(i);
-            else if (!inRange && owner->isRowSelected(i))
-                owner->deselectRow(i);
-        }
+        selectOnly(std::min(anchor, target), std::max(anchor, target), nullptr);
         anchorRow = anchor;
     } else {
         owner->selectRow(target);

@@ -53,6 +53,18 @@ public:
     virtual void beginRows() {}
     virtual void nextRow() {}
     virtual void endRows() {}
+    // True for a definition that follows a drawing pass row by row with nextRow: it hears of every row
+    // from the first. A pass over the others starts at the first row the update touches.
+    virtual bool followsRows() const { return false; }
+    // The type-ahead's search, for a definition that can compute the row (texts that are numbers): the
+    // first row whose text begins with the prefix (lower case), in order from the start row (or the one
+    // after it) around to the row before it. True with that row, or -1 for none; false to have the rows
+    // walked one by one.
+    virtual bool findRowStartingWith(const char* prefix, int32 start, bool fromStart, int32& row)
+    {
+        (void)prefix, (void)start, (void)fromStart, (void)row;
+        return false;
+    }
     virtual void setView(UMatrixView* newView) { view = newView; }
 
     // The client's colours (0 to 8); they need a view.

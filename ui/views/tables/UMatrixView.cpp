@@ -242,7 +242,7 @@ void UMatrixView::setRowCount(int32 count)
             toSelect = count - 1;
     }
     rowCount = count;
-    selection.setBitCount(count);
+    selection.removeFrom(count);
     if (client->getCurrentRow() >= count)
         client->setCurrentRow(-1);
     if (toSelect >= 0) {
@@ -270,7 +270,7 @@ bool UMatrixView::isRowSelected(int32 row) const
         return false;
     if (hasStyle(kDefinitionSelects))
         return definition && definition->isRowSelected(row);
-    return selection.isSet(row);
+    return selection.contains(row);
 }
 
 void UMatrixView::selectRow(int32 row)
@@ -288,7 +288,7 @@ void UMatrixView::selectRow(int32 row)
     UMatrixClient* client = getMatrixClient();
     if (selection.isEmpty())
         client->setAnchorRow(row);
-    selection.setBit(row);
+    selection.add(row);
     if (definition)
         definition->selectRow(row);
     if (client->getCurrentRow() < 0)
@@ -308,7 +308,7 @@ void UMatrixView::deselectRow(int32 row)
         return;
     }
     UMatrixClient* client = getMatrixClient();
-    selection.clearBit(row);
+    selection.remove(row);
     if (client->getCurrentRow() == row)
         client->setCurrentRow(-1);
     if (definition)
@@ -321,9 +321,20 @@ void UMatrixView::selectAll()
 {
     CmRef<UMatrixView> keep(this);
     matrix_view::UpdatesSuspended suspended(this);
-    for (int32 row = 0; row < rowCount; ++row)
-        if (!isRowSelected(row))
-            selectRow(row);
+    if (hasStyle(kSingleSelection)) {
+        // Each selection would deselect the others first: the last row alone is what stays.
+        if (rowCount > 0 && !(isRowSelected(rowCount - 1) && getFirstSelectedRow() == rowCount - 1))
+            selectRow(rowCount - 1);
+        return;
+    }
+    for (int64 row = 0; row < rowCount; ++row) {
+        // A range of the own selection is passed at once.
+        const int32 selectedUpTo = hasStyle(kDefinitionSelects) ? -1 : selection.endOfRangeAt(int32(row));
+        if (selectedUpTo >= 0)
+            row = selectedUpTo;
+        else if (!isRowSelected(int32(row)))
+            selectRow(int32(row));
+    }
 }
 
 void UMatrixView::deselectAll()
@@ -332,9 +343,9 @@ void UMatrixView::deselectAll()
     UMatrixClient* client = getMatrixClient();
     {
         matrix_view::UpdatesSuspended suspended(this);
-        for (int32 row = 0; row < rowCount; ++row)
-            if (isRowSelected(row))
-                deselectRow(row);
+        // Only the selected rows are visited.
+        for (int32 row = getFirstSelectedRow(); row >= 0; row = row < INT32_MAX ? getNextSelectedRow(row + 1) : -1)
+            deselectRow(row);
         const int32 current = client->getCurrentRow();
         client->setCurrentRow(-1);
         if (current >= 0)
@@ -342,16 +353,28 @@ void UMatrixView::deselectAll()
     }
 }
 
-int32 UMatrixView::getFirstSelectedRow() const
+int32 UMatrixView::getFirstSelectedRow() const { return getNextSelectedRow(0); }
+
+int32 UMatrixView::getNextSelectedRow(int32 from) const
 {
     if (hasStyle(kDefinitionSelects)) {
-        for (int32 row = 0; row < rowCount; ++row)
+        for (int32 row = std::max(from, 0); row < rowCount; ++row)
             if (isRowSelected(row))
                 return row;
         return -1;
     }
-    const int32 first = selection.firstSet();
-    return first >= 0 ? first : -1;
+    return selection.next(from);
+}
+
+int32 UMatrixView::getLastSelectedRow() const
+{
+    if (hasStyle(kDefinitionSelects)) {
+        for (int32 row = rowCount - 1; row >= 0; --row)
+            if (isRowSelected(row))
+                return row;
+        return -1;
+    }
+    return selection.last();
 }
 
 int32 UMatrixView::getCurrentRow() const { return getMatrixClient()->getCurrentRow(); }
@@ -416,9 +439,11 @@ UBitmap* UMatrixView::makeDragImage()
     const int32 first = getFirstSelectedRow();
     if (first < 0)
         return nullptr;
+    // The image holds at most kDragImageRows rows: the selected rows are counted only so far.
     int32 selected = 0;
-    for (int32 row = first; row < rowCount; ++row)
-        selected += isRowSelected(row) ? 1 : 0;
+    for (int32 row = first; row >= 0 && selected < kDragImageRows;
+         row = row < INT32_MAX ? getNextSelectedRow(row + 1) : -1)
+        ++selected;
     const int32 rowHeight = getRowHeight();
     const int32 height = rowHeight * std::min<int32>(selected, kDragImageRows);
     auto bitmap = new UDIBitmap(UPoint(getWidth(), height), 32);
@@ -430,9 +455,7 @@ UBitmap* UMatrixView::makeDragImage()
             port.getTransform() = UTransform2D(UPoint(0, 0));
             port.setClipRect(URect(0, 0, getWidth(), height));
             int32 y = 0;
-            for (int32 row = first; row < rowCount && y < height; ++row) {
-                if (!isRowSelected(row))
-                    continue;
+            for (int32 row = first; row >= 0 && y < height; row = row < INT32_MAX ? getNextSelectedRow(row + 1) : -1) {
                 if (definition)
                     definition->drawCell(port, URect(0, y, getWidth(), y + rowHeight), 0, row);
                 y += rowHeight;

@@ -4,7 +4,7 @@
 // content is a UMatrixClient, which paints the cells and takes the input.
 #pragma once
 
-#include "core/CmBitSet.h"
+#include "ui/views/tables/URowSelection.h"
 #include "ui/views/tables/UScrollView.h"
 
 class UBitmap;
@@ -80,6 +80,9 @@ public:
     UMatrixDef* getDef() const { return definition; }
     UMatrixClient* getMatrixClient() const;
     int32 getFirstSelectedRow() const;
+    int32 getLastSelectedRow() const;
+    // The first selected row at or after the row; -1 when there is none.
+    int32 getNextSelectedRow(int32 row) const;
     int32 getCurrentRow() const;
     int32 getCurrentColumn() const;
     void setCurrentRow(int32 row);
@@ -103,7 +106,8 @@ public:
     int32 getOptions() const { return options; }
     bool isMouseTracking() const { return mouseTracking; }
     void setMouseTracking(bool on) { mouseTracking = on; }
-    const CmBitSet& getSelection() const { return selection; }
+    // The view's own selection (unused when the definition keeps it).
+    const URowSelection& getSelection() const { return selection; }
 
     //--- UView
     // The columns and the row scale re-lay the client out; other subjects go on to the definition.
@@ -121,6 +125,6 @@ protected:
     int32 selectionColumn = -1;
     UMatrixDef* definition = nullptr;
     UColumnList* columns = nullptr;
-    CmBitSet selection;
+    URowSelection selection;
     int32 options = 0;
 };

@@ -29,9 +29,15 @@ int32 USelectAllNoneView::handleMessage(FMessage& message)
         UContextMenu* menu = cmCast<UContextMenu>(message.getObject("ContextMenu"));
         if (!menu || !message.getObject("Where") || (!bits && !view))
             return -1;
-        const CmBitSet& set = bits ? *bits : view->getSelection();
-        const bool all = set.countSet() == set.getBitCount();
-        const bool none = set.isEmpty();
+        bool all = false;
+        bool none = false;
+        if (bits) {
+            all = bits->countSet() == bits->getBitCount();
+            none = bits->isEmpty();
+        } else {
+            all = view->getSelection().count() == view->getRowCount();
+            none = view->getSelection().isEmpty();
+        }
         if (menu->getItemCount() > 0)
             menu->addItem("~-~", 0, nullptr);
         if (UMenuItem* item = menu->addItem(kSelectAll.getText(), kSelectAllTag, this))

@@ -102,6 +102,7 @@ public:
     void beginRows() override;
     void nextRow() override;
     void endRows() override;
+    bool followsRows() const override { return true; }
 
 private:
     UStringList* getList() const;

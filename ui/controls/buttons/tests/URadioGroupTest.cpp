@@ -1,6 +1,8 @@
 #include "core/CmRef.h"
 #include "core/FDependencies.h"
+#include "ui/controls/values/UFloatValue.h"
 #include "ui/controls/values/UIntValue.h"
+#include "ui/controls/values/UValueProxy.h"
 #include "ui/controls/buttons/URadioButton.h"
 #include "ui/controls/buttons/URadioGroup.h"
 #include "ui/controls/buttons/USwitch.h"
@@ -14,6 +16,7 @@
 #include <gtest/gtest.h>
 
 #include <cstdint>
+#include <functional>
 #include <vector>
 
 using valuetest::RecordingTarget;
@@ -267,6 +270,62 @@ TEST_F(URadioGroupTest, AGroupControlOverAHugeRangeBuildsItsFirstChoicesOnly)
         ASSERT_EQ(c.expectButtons, group->countChildren());
         EXPECT_EQ(c.expectStep, group->getControlAt(1)->getFrame().top);
         EXPECT_EQ(1, range->getValue()) << "the value is put back";
+    }
+}
+
+// Building asks the value for each choice's text on a quiet trip: the value comes back exactly as it was
+// (a float between its steps too), nobody hears of the trip, and its signal switches stay as they were,
+// also those of a value that a proxy follows.
+TEST_F(URadioGroupTest, BuildingAGroupControlLeavesItsValueAndItsSwitchesAsTheyWere)
+{
+    struct Case
+    {
+        const char* name;
+        std::function<CmRef<UValue>()> make;
+        bool followedSignalsOn;
+    };
+    auto floatAt = [](float at) {
+        auto v = CmRef<UFloatValue>::adopt(new UFloatValue(0.0f, 3.0f));
+        v->setFloat(at);
+        return CmRef<UValue>(v);
+    };
+    const Case cases[] = {
+        {"a float between its steps", [&] { return floatAt(1.5f); }, true},
+        {"a float at its end", [&] { return floatAt(3.0f); }, true},
+        {"an integer", [] {
+             auto v = CmRef<UIntValue>::adopt(new UIntValue(0, 3));
+             v->setValue(2);
+             return CmRef<UValue>(v);
+         }, true},
+        {"a proxy of a float whose owner switched its signals off", [&] {
+             CmRef<UValue> followed = floatAt(1.5f);
+             followed->enableSignals(false);
+             return CmRef<UValue>::adopt(new UValueProxy(followed));
+         }, false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        CmRef<UValue> value = c.make();
+        UValue* inner = value;
+        if (UValueProxy* proxy = cmCast<UValueProxy>(value.get()))
+            inner = proxy->getFollowedValue();
+        UValue::ExactState before;
+        value->keepExactState(before);
+        valuetest::Watcher watcher(value);
+        valuetest::Watcher innerWatcher(inner);
+        watcher.delivered();
+        watcher.changes = innerWatcher.changes = 0;
+        URadioGroupControl* group = place(new URadioGroupControl(URect(0, 0, 60, 80), 0, value));
+        EXPECT_EQ(4, group->countChildren());
+        UValue::ExactState after;
+        value->keepExactState(after);
+        EXPECT_EQ(before.whole, after.whole);
+        EXPECT_EQ(before.exact, after.exact);
+        EXPECT_EQ(0, watcher.delivered());
+        EXPECT_EQ(0, innerWatcher.changes);
+        EXPECT_TRUE(value->areSignalsEnabled());
+        EXPECT_EQ(c.followedSignalsOn, inner->areSignalsEnabled());
+        window->removeAllViews();
     }
 }
 

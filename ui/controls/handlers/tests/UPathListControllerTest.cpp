@@ -171,6 +171,15 @@ TEST_F(UPathListControllerTest, TheListIsShownAsTheTextsOfItsPaths)
     controller->setPathList(nullptr);
     EXPECT_TRUE(shown(*controller).empty());
     EXPECT_EQ(nullptr, controller->getPathList());
+    // Texts whose signals an owner switched off keep them off: the change is told once they are on.
+    UController::deliverPosted();
+    controller->getPathListValue()->enableSignals(false);
+    log.clear();
+    controller->setPathList(first.get());
+    UController::deliverPosted();
+    EXPECT_FALSE(controller->getPathListValue()->areSignalsEnabled());
+    EXPECT_TRUE(log.empty());
+    EXPECT_EQ(2u + 1u, shown(*controller).size());
     controller->getPathListValue()->removeDependent(watcher.get());
 }
 

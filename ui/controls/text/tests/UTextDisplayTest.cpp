@@ -21,6 +21,7 @@
 
 #include <windows.h>
 
+#include <string>
 #include <vector>
 
 using drawtest::Canvas;
@@ -362,21 +363,47 @@ TEST_F(UTextDisplayTest, ResizingInvalidatesWhatTheAlignmentMoves)
     }
 }
 
-TEST_F(UTextDisplayTest, FitStringShortensInTheMiddle)
+// "fit-string" is the text layout's shortening in the middle, to the field narrowed by the inset: the
+// text drawn keeps its ends around "...", is narrower than the field, and a text of a megabyte is measured
+// about once over, not once per candidate.
+TEST_F(UTextDisplayTest, FitStringShortensInTheMiddleWithWorkThatGrowsWithTheTextsLength)
 {
-    DrawnWindow w;
-    UDrawPort port(w.window.get());
-    UFont font(UFont::kHelvetica, 12);
-    port.setFont(font);
-    CmCString text("Microphone Input Left");
-    const int32 width = port.getStringWidth("Microphone") ;
-    UTextDisplay::shortenTextToWidth(port, text, width);
-    EXPECT_LE(port.getStringWidth(text.text()), width);
-    EXPECT_NE(text.find("..."), -1);
-    EXPECT_EQ(text.text()[0], 'M');
-    EXPECT_EQ(text.text()[text.length() - 1], 't');
-
-    CmCString shortText("Mic");
-    UTextDisplay::shortenTextToWidth(port, shortText, width);
-    EXPECT_STREQ(shortText.text(), "Mic");
+    const int32 charWidth = drawtest::CountingOffscreen::kCharWidth;
+    struct Case
+    {
+        const char* name;
+        std::string text;
+        bool shortened;
+    };
+    const Case cases[] = {
+        {"a long name", "Microphone Input Left", true},
+        {"seven characters stay whole", "Mic Inp", false},
+        {"a megabyte", std::string(1 << 20, 'x') + "END", true},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        drawtest::CountingCanvas canvas(120, 40);
+        auto window = CmRef<UWindow>::adopt(new UWindow(URect(0, 0, 120, 40), 0));
+        window->setDrawDevice(canvas.device.get());
+        auto value = CmRef<UStringValue>::adopt(new UStringValue());
+        value->setString(c.text.c_str());
+        auto* display = new UTextDisplay(URect(0, 0, 12 * charWidth, 20), UTextDisplay::kFitString, value, "", 0);
+        display->setAlignment(UTextDisplay::kAlignLeft);
+        window->addView(display);
+        canvas.device->resetCounts();
+        URect local;
+        display->draw(display->getLocalRect(local));
+        ASSERT_FALSE(canvas.device->drawn.empty());
+        const std::string shown = canvas.device->drawn.back();
+        if (!c.shortened) {
+            EXPECT_EQ(c.text, shown);
+        } else {
+            EXPECT_NE(std::string::npos, shown.find("..."));
+            EXPECT_EQ(c.text.front(), shown.front());
+            EXPECT_EQ(c.text.back(), shown.back());
+            EXPECT_LT(int32(shown.size()) * charWidth, display->getSize().getWidth());
+        }
+        EXPECT_LT(canvas.device->measured, 2 * int64(c.text.size()) + 1000) << "bytes measured";
+        window->setDrawDevice(nullptr);
+    }
 }

@@ -161,23 +161,32 @@ TEST_F(UTextEditTest, ReturnCommitsTheTypingAndTellsTheTargetWhenItShould)
     }
 }
 
+// Escape throws the typing away: the value, quieted and disabled while the focus leaves, keeps its number
+// and gets both switches back as they were, also signals its owner had switched off.
 TEST_F(UTextEditTest, EscapeThrowsTheTypingAway)
 {
-    auto value = makeInt(5);
-    auto target = CmRef<RecordingTarget>::adopt(new RecordingTarget());
-    value->setTarget(target.get(), 1, false);
-    UTextEdit* edit = addEdit(value.get());
-    focus(edit);
-    HWND handle = field(edit);
-    ASSERT_NE(handle, nullptr);
-    typeText(handle, "99");
-    press(handle, VK_ESCAPE);
-    EXPECT_EQ(field(edit), nullptr);
-    EXPECT_EQ(value->getValue(), 5);
-    EXPECT_EQ(target->updates(), 0);
-    EXPECT_TRUE(value->isEnabled());
-    CmCString shown;
-    EXPECT_STREQ(edit->getDisplayText(shown).text(), "5");
+    for (bool signalsOn : {true, false}) {
+        SCOPED_TRACE(signalsOn ? "signals on" : "signals switched off by the owner");
+        auto value = makeInt(5);
+        value->enableSignals(signalsOn);
+        auto target = CmRef<RecordingTarget>::adopt(new RecordingTarget());
+        value->setTarget(target.get(), 1, false);
+        UTextEdit* edit = addEdit(value.get());
+        focus(edit);
+        HWND handle = field(edit);
+        ASSERT_NE(handle, nullptr);
+        typeText(handle, "99");
+        press(handle, VK_ESCAPE);
+        EXPECT_EQ(field(edit), nullptr);
+        EXPECT_EQ(value->getValue(), 5);
+        EXPECT_EQ(target->updates(), 0);
+        EXPECT_TRUE(value->isEnabled());
+        EXPECT_EQ(signalsOn, value->areSignalsEnabled());
+        CmCString shown;
+        EXPECT_STREQ(edit->getDisplayText(shown).text(), "5");
+        parent->removeView(edit);
+        edit->decRef();
+    }
 }
 
 TEST_F(UTextEditTest, ALongTextIsCommittedWhole)

@@ -6,8 +6,11 @@
 #include "ui/controls/values/UValueProxy.h"
 #include "ui/controls/handlers/UValueSelector.h"
 #include "ui/controls/tests/ValueTestSupport.h"
+#include "ui/platform/dialogs/UDialogControls.h"
 
 #include <gtest/gtest.h>
+
+#include <functional>
 
 using namespace valuetest;
 
@@ -189,4 +192,114 @@ TEST(UValueProxyTest, AProxyNeverFollowsItself)
     EXPECT_EQ(third->getInnermostValue(), value.get());
     third->setValue(4);
     EXPECT_EQ(value->getValue(), 4);
+}
+
+// A text asked of a proxy is a quiet trip through the followed value, which switches the signals of both
+// off for the trip; afterwards every switch is as it was, not on: an owner that had switched the
+// followed value's signals off finds them off. The same holds for the immediate-signal switch, and
+// through a chain of proxies.
+TEST(UValueProxyTest, ATextAskedOfAProxyPutsEverySwitchBackAsItWas)
+{
+    struct Case
+    {
+        const char* name;
+        bool proxyOn, followedOn, innerOn; // innerOn: the value a second proxy follows, when there is one
+        bool chained;
+    };
+    const Case cases[] = {
+        {"the followed value switched off by its owner", true, false, true, false},
+        {"the proxy switched off", false, true, true, false},
+        {"both switched off", false, false, true, false},
+        {"both on", true, true, true, false},
+        {"the innermost of a chain switched off", true, true, false, true},
+        {"the middle of a chain switched off", true, false, true, true},
+    };
+    const UValueSwitchHold::Switch switches[] = {UValueSwitchHold::kSignals, UValueSwitchHold::kImmediateSignal};
+    for (UValueSwitchHold::Switch which : switches) {
+        auto isOn = [which](UValue* v) {
+            return which == UValueSwitchHold::kSignals ? v->areSignalsEnabled() : v->hasImmediateSignal();
+        };
+        auto setTo = [which](UValue* v, bool on) {
+            if (which == UValueSwitchHold::kSignals)
+                v->enableSignals(on);
+            else
+                v->setImmediateSignal(on);
+        };
+        for (const Case& c : cases) {
+            SCOPED_TRACE(testing::Message() << c.name << (which == UValueSwitchHold::kSignals ? " (signals)" : " (immediate)"));
+            auto inner = CmRef<UIntValue>::adopt(new UIntValue(0, 10));
+            inner->setValue(4);
+            CmRef<UValue> followed = inner;
+            CmRef<UValueProxy> middle;
+            if (c.chained) {
+                middle = CmRef<UValueProxy>::adopt(new UValueProxy(inner));
+                followed = middle.get();
+            }
+            auto proxy = CmRef<UValueProxy>::adopt(new UValueProxy(followed));
+            // Outermost first: each switch passes to the values below, which are then set as the case says.
+            setTo(proxy, c.proxyOn);
+            setTo(followed, c.followedOn);
+            if (c.chained)
+                setTo(inner, c.innerOn);
+            {
+                CmCString text;
+                proxy->getStringForValue(7, text);
+                EXPECT_STREQ("7", text.text());
+                proxy->getStringForNormalized(1.0f, text);
+                EXPECT_STREQ("10", text.text());
+            }
+            if (which == UValueSwitchHold::kImmediateSignal) {
+                // A hold of the immediate switch itself, as the roads that defer a set off the main thread use.
+                UValueSwitchHold deferred(proxy, UValueSwitchHold::kImmediateSignal, false);
+                EXPECT_FALSE(isOn(proxy));
+                EXPECT_FALSE(isOn(inner));
+            }
+            EXPECT_EQ(c.proxyOn, isOn(proxy));
+            EXPECT_EQ(c.followedOn, isOn(followed));
+            if (c.chained) {
+                EXPECT_EQ(c.innerOn, isOn(inner));
+            }
+            EXPECT_EQ(4, inner->getValue());
+        }
+    }
+}
+
+// Every road that quiets a value for a while puts its signal switch back as the owner left it, the
+// value itself and, through a proxy, the value it follows: the text for another value and a dialog
+// button's press (its value goes back to its minimum without a signal).
+TEST(UValueProxyTest, EveryRoadThatQuietsAValueForAWhilePutsItsSwitchesBack)
+{
+    struct Road
+    {
+        const char* name;
+        std::function<void(UValue*)> run;
+    };
+    const Road roads[] = {
+        {"the text for another value", [](UValue* v) {
+             CmCString text;
+             v->getStringForValue(1, text);
+         }},
+        {"a dialog button's press", [](UValue* v) {
+             auto button = CmRef<UDialogButton>::adopt(new UDialogButton(URect(0, 0, 60, 20), "OK", v));
+             button->press();
+             EXPECT_EQ(v->getMin(), v->getValue());
+         }},
+    };
+    for (const Road& road : roads) {
+        for (bool throughProxy : {false, true}) {
+            for (bool ownerOn : {true, false}) {
+                SCOPED_TRACE(testing::Message() << road.name << (throughProxy ? " through a proxy" : "")
+                                                << (ownerOn ? ", signals on" : ", signals off"));
+                auto followed = CmRef<UIntValue>::adopt(new UIntValue(0, 1));
+                CmRef<UValue> used(followed.get());
+                if (throughProxy)
+                    used = CmRef<UValue>::adopt(new UValueProxy(followed));
+                followed->enableSignals(ownerOn);
+                Watcher watcher(followed);
+                road.run(used);
+                EXPECT_EQ(ownerOn, followed->areSignalsEnabled());
+                EXPECT_EQ(throughProxy || ownerOn, used->areSignalsEnabled());
+            }
+        }
+    }
 }

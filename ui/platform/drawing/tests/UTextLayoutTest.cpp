@@ -1,15 +1,24 @@
 // Text layout in a real font: lines break where the font's own widths say, line ends of every kind make
 // the lines they should, double-byte languages break between characters and understand "\n"; drawing
-// places the lines as the flags say; shortening cuts the text where it must.
+// places the lines as the flags say; shortening cuts the text where it must; and every road that fits a
+// text to a width measures a small multiple of the text.
 #include "core/CmLanguage.h"
+#include "core/CmRef.h"
+#include "core/containers/CmLinkedList.h"
+#include "ui/controls/text/UBitmapTextDisplay.h"
+#include "ui/platform/bitmaps/UBitmapFont.h"
 #include "ui/platform/drawing/UDrawPort.h"
 #include "ui/platform/drawing/UFont.h"
 #include "ui/platform/drawing/UTextLayout.h"
 #include "ui/platform/tests/DrawTestSupport.h"
+#include "ui/platform/windows/UWindow.h"
+#include "ui/views/layout/UTabRow.h"
+#include "ui/views/text/UTextView.h"
 
 #include <gtest/gtest.h>
 
 #include <cstring>
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -357,6 +366,125 @@ TEST(UTextLayout, ShorteningTriesTheCandidatesInOrder)
         CmCString text(c.text);
         EXPECT_EQ(c.result, shortenTextToWidth(device, text, URect(0, 0, c.width, 10), c.where));
         EXPECT_STREQ(c.expected, text.text());
+    }
+}
+
+// A bitmap font of 4-pixel glyphs that counts the bytes it measures.
+class CountingGlyphs : public UBitmapFont
+{
+public:
+    explicit CountingGlyphs(UBitmap* sheet) : UBitmapFont(sheet, 16) {}
+    int32 getStringWidth(const char* text) override
+    {
+        measured += int64(std::strlen(text));
+        return UBitmapFont::getStringWidth(text);
+    }
+    int64 measured = 0;
+};
+
+// Every road that fits a text to a width, with a text of a megabyte: the bytes measured grow with the
+// text's length (a small multiple of it), not with its square, whatever the width. The widths come from
+// counting seams (a character is a fixed number of pixels), so the bounds hold for any fonts.
+TEST(UTextLayout, EveryTextFittingRoadDoesWorkThatGrowsWithTheTextsLength)
+{
+    LanguageScope english(kLanguageEnglish);
+    std::string words;
+    uint32 seed = 11;
+    while (words.size() < (1u << 20)) {
+        seed = seed * 1103515245u + 12345u;
+        words += std::string(1 + (seed >> 16) % 12, char('a' + (seed >> 8) % 26));
+        words += ' ';
+    }
+    const std::string run(1 << 20, 'x');
+    const int32 charWidth = drawtest::CountingOffscreen::kCharWidth;
+    auto sheet = drawtest::solidBitmap(64, 36, 0);
+
+    struct Road
+    {
+        const char* name;
+        const std::string* text;
+        std::function<int64(const std::string&, int32)> measuredFor; // text, width in pixels
+    };
+    auto onDevice = [](std::function<void(drawtest::CountingOffscreen&, const std::string&, int32)> fit) {
+        return [fit](const std::string& text, int32 width) {
+            drawtest::CountingCanvas canvas(8, 8);
+            fit(*canvas.device, text, width);
+            return canvas.device->measured;
+        };
+    };
+    auto inWindow = [](std::function<void(UWindow&, const std::string&, int32)> draw) {
+        return [draw](const std::string& text, int32 width) {
+            drawtest::CountingCanvas canvas(200, 40);
+            auto window = CmRef<UWindow>::adopt(new UWindow(URect(0, 0, 200, 40), 0));
+            window->setDrawDevice(canvas.device.get());
+            draw(*window, text, width);
+            window->setDrawDevice(nullptr);
+            return canvas.device->measured;
+        };
+    };
+    const Road roads[] = {
+        {"shortening that keeps the start", &run, onDevice([](drawtest::CountingOffscreen& device, const std::string& text, int32 width) {
+             CmCString shortened(text.c_str());
+             EXPECT_TRUE(shortenTextToWidth(&device, shortened, URect(0, 0, width, 10), 0));
+         })},
+        {"shortening in the middle", &run, onDevice([](drawtest::CountingOffscreen& device, const std::string& text, int32 width) {
+             CmCString shortened(text.c_str());
+             EXPECT_TRUE(shortenTextToWidth(&device, shortened, URect(0, 0, width, 10), 1));
+         })},
+        {"breaking between words", &words, [](const std::string& text, int32 width) {
+             CountingLayout layout(text.c_str(), width);
+             EXPECT_GT(layout.countLines(), 0);
+             return layout.measured;
+         }},
+        {"breaking between characters", &run, [](const std::string& text, int32 width) {
+             LanguageScope japanese(kLanguageJapanese);
+             CountingLayout layout(text.c_str(), width);
+             EXPECT_GT(layout.countLines(), 0);
+             return layout.measured;
+         }},
+        {"the widest line of a layout", &words, [](const std::string& text, int32) {
+             CountingLayout layout(text.c_str(), 100000);
+             layout.measured = 0;
+             EXPECT_GT(layout.getMaxLineWidth(), 0);
+             return layout.measured;
+         }},
+        {"a text view that shortens its middle", &run, inWindow([](UWindow& window, const std::string& text, int32 width) {
+             auto* view = new UTextView(URect(0, 0, width, 20), text.c_str(), UTextView::kShortenMiddle, nullptr);
+             window.addView(view);
+             view->draw(URect(0, 0, width, 20));
+         })},
+        {"a tab row", &run, inWindow([](UWindow& window, const std::string& text, int32 width) {
+             auto* pane = new UView(URect(0, 0, 10, 10));
+             pane->setTitle(text.c_str());
+             CmLinkedList panes;
+             panes.append(pane);
+             {
+                 UDrawPort port(&window);
+                 UTabRow::drawTabs(port, panes, 0, URect(0, 0, width, 20), width, 13, 14, nullptr);
+             }
+             panes.removeAll();
+             pane->release();
+         })},
+        {"a bitmap text display", &run, [&sheet](const std::string& text, int32 width) {
+             auto glyphs = CmRef<CountingGlyphs>::adopt(new CountingGlyphs(sheet.get()));
+             auto display = CmRef<UBitmapTextDisplay>::adopt(
+                 new UBitmapTextDisplay(URect(0, 0, width, 20), UTextDisplay::kFitString, nullptr, glyphs, nullptr, 0));
+             CmCString shortened(text.c_str());
+             EXPECT_TRUE(display->shortenText(shortened, URect(0, 0, width, 20)));
+             return glyphs->measured;
+         }},
+        {"wrapped bitmap text", &words, [&sheet](const std::string& text, int32 width) {
+             // Broken into lines, not drawn: the lines' drawing is not fitting.
+             auto glyphs = CmRef<CountingGlyphs>::adopt(new CountingGlyphs(sheet.get()));
+             glyphs->drawTextInRect(text.c_str(), nullptr, URect(0, 0, width, 8), UBitmapFont::kWrap | 1, 0, 4);
+             return glyphs->measured;
+         }},
+    };
+    for (const Road& road : roads) {
+        for (int32 width : {charWidth * 12, charWidth * 300, 100000}) {
+            SCOPED_TRACE(testing::Message() << road.name << " at " << width);
+            EXPECT_LT(road.measuredFor(*road.text, width), int64(road.text->size()) * 4) << "bytes measured";
+        }
     }
 }
 

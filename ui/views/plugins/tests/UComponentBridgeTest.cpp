@@ -19,6 +19,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <string>
 #include <vector>
 
@@ -110,6 +111,7 @@ TEST_F(ComponentBridge, FullParameterCarriesRangeTextAndEditState)
     level->setMax(20);
     level->setMin(1);
     level->setNormalized(0.5f);
+    level->setNormalized(std::nanf("")); // never reaches the component
     level->enableSignals(false);
     EXPECT_EQ(log(), "Level.setIntValueEx(3,1);Level.setIntMax(20);Level.setIntMin(1);Level.setNormalizedEx(0.50,0);"
                      "Level.setSignalsEnabled(0);");

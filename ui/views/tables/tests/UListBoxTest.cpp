@@ -10,6 +10,10 @@
 #include "ui/skin/schemes/UScheme.h"
 #include "ui/views/tables/UColumnList.h"
 #include "ui/views/tables/UListBox.h"
+#include "ui/controls/text/UKeySelector.h"
+#include "ui/controls/values/UScrollValue.h"
+#include "ui/views/tables/UMatrixClient.h"
+#include "ui/views/tables/UMatrixDef.h"
 #include "ui/views/tables/UMatrixView.h"
 
 #include <gtest/gtest.h>
@@ -17,6 +21,7 @@
 #include <algorithm>
 #include <cstdint>
 #include <string>
+#include <vector>
 
 namespace {
 
@@ -36,17 +41,18 @@ public:
     int wholeRedraws = 0;
 };
 
-// A value whose texts are "item " and the number.
+// A value whose texts are a prefix ("item " unless told) and the number, counting the texts asked for.
 class NamedValue : public UIntValue
 {
     CM_CLASS_UNREGISTERED(NamedValue, UIntValue)
 public:
-    NamedValue(int32 minimum, int32 maximum) : UIntValue(minimum, maximum) {}
+    NamedValue(int32 minimum, int32 maximum, const char* prefix = "item ") : UIntValue(minimum, maximum), prefix(prefix) {}
     void getStringForValue(int32 value, CmCString& out) const override
     {
         ++asked;
-        out = ("item " + std::to_string(value)).c_str();
+        out = (prefix + std::to_string(value)).c_str();
     }
+    std::string prefix;
     mutable int64 asked = 0; // texts asked for
 };
 
@@ -168,7 +174,7 @@ TEST_F(UListBoxTest, AHugeRangeAsksOnlyForTheTextsOfTheRowsItShows)
         auto value = CmRef<NamedValue>::adopt(new NamedValue(c.minimum, c.maximum));
         value->setValue(c.current);
         auto* box = place(new UListBox(URect(0, 0, 150, 160), 0, "Entries", value));
-        EXPECT_EQ(box->getMatrix()->getRowCount(), INT32_MAX);
+        EXPECT_EQ(box->getMatrix()->getRowCount(), box->getWindowRows());
         EXPECT_LE(value->asked, 100) << "a page of rows, not the range";
         EXPECT_GT(value->asked, 0);
         // The shown rows' texts set the column's width.
@@ -182,3 +188,127 @@ TEST_F(UListBoxTest, AHugeRangeAsksOnlyForTheTextsOfTheRowsItShows)
     }
 }
 
+// Texts that are the numbers themselves.
+CmRef<NamedValue> numbers(int32 minimum, int32 maximum) { return CmRef<NamedValue>::adopt(new NamedValue(minimum, maximum, "")); }
+
+// Every value of the widest ranges has a row and can be chosen, the current one shown at its row; each
+// choice costs a few texts, and the table keeps one selected row, whatever the range.
+TEST_F(UListBoxTest, EveryValueOfTheWidestRangesHasARowAndCanBeChosen)
+{
+    struct Case
+    {
+        int32 minimum, maximum, start;
+        std::vector<int32> choices;
+    };
+    const Case cases[] = {
+        {INT32_MIN, INT32_MAX, 5, {-1, 0, INT32_MAX, INT32_MIN, 5}},
+        {0, INT32_MAX, 0, {INT32_MAX, 1, INT32_MAX - 1, 0}},
+        {INT32_MIN, INT32_MAX, INT32_MAX, {INT32_MIN, -1}},
+        {INT32_MIN, -1, -1, {INT32_MIN, -2}},
+        {-3, 3, 0, {-3, 3}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(testing::Message() << c.minimum << ".." << c.maximum << " from " << c.start);
+        auto value = numbers(c.minimum, c.maximum);
+        value->setValue(c.start);
+        auto* box = place(new UListBox(URect(0, 0, 150, 160), 0, nullptr, value));
+        UMatrixView* matrix = box->getMatrix();
+        const int64 span = int64(c.maximum) - c.minimum + 1;
+        EXPECT_EQ(span > box->getWindowRows(), box->isWindowed());
+        EXPECT_EQ(std::min<int64>(span, box->getWindowRows()), matrix->getRowCount());
+        EXPECT_EQ(std::to_string(c.start), matrix->getDef()->getRowText(matrix->getFirstSelectedRow()));
+        for (int32 wanted : c.choices) {
+            value->asked = 0;
+            const int32 row = box->showValue(wanted);
+            ASSERT_GE(row, 0);
+            ASSERT_LT(row, matrix->getRowCount());
+            EXPECT_EQ(std::to_string(wanted), matrix->getDef()->getRowText(row));
+            matrix->selectRow(row);
+            deliver();
+            EXPECT_EQ(wanted, value->getValue());
+            EXPECT_EQ(row, matrix->getFirstSelectedRow());
+            EXPECT_EQ(1u, matrix->getSelection().getRanges().size());
+            EXPECT_EQ(1, matrix->getSelection().count());
+            EXPECT_LE(value->asked, 100) << "texts asked for one choice";
+        }
+        window->removeAllViews();
+    }
+}
+
+// Scrolling near an end of the window moves the window under the rows on show, which keep their values;
+// Home and End choose the ends of the range.
+TEST_F(UListBoxTest, AWindowFollowsScrollingAndTheEndKeys)
+{
+    auto value = numbers(0, INT32_MAX);
+    value->setValue(3);
+    auto* box = place(new UListBox(URect(0, 0, 150, 160), 0, nullptr, value));
+    UMatrixView* matrix = box->getMatrix();
+    const int32 rows = matrix->getRowCount();
+    const int32 page = std::max(matrix->getVerticalValue()->getPageSize(), 1);
+    ASSERT_TRUE(box->isWindowed());
+    ASSERT_EQ(0, box->getFirstValue());
+    value->asked = 0;
+    matrix->setVerticalPosition(rows - page);
+    deliver();
+    const int64 topValue = int64(rows) - page;
+    EXPECT_GT(box->getFirstValue(), 0) << "the window moved on";
+    EXPECT_EQ(topValue, int64(box->getFirstValue()) + matrix->getVerticalPosition()) << "the same values on show";
+    EXPECT_LT(matrix->getVerticalPosition(), rows - page);
+    EXPECT_LE(value->asked, 100);
+
+    UMatrixClient* client = matrix->getMatrixClient();
+    client->onKeyDown(UKeyCode(0, UKeyCode::kKeyEnd));
+    deliver();
+    EXPECT_EQ(INT32_MAX, value->getValue());
+    EXPECT_EQ(std::to_string(INT32_MAX), matrix->getDef()->getRowText(matrix->getFirstSelectedRow()));
+    EXPECT_EQ(int64(INT32_MAX), int64(box->getFirstValue()) + rows - 1) << "the window ends with the range";
+    client->onKeyDown(UKeyCode(0, UKeyCode::kKeyHome));
+    deliver();
+    EXPECT_EQ(0, value->getValue());
+    EXPECT_EQ(0, box->getFirstValue());
+    EXPECT_EQ(0, matrix->getFirstSelectedRow());
+}
+
+// Typing finds numbers anywhere in the range by computing their row; texts that are not numbers are
+// walked, at most a bounded number of them for one key.
+TEST_F(UListBoxTest, TypeAheadComputesTheRowOfANumberAndWalksOtherTextsBoundedly)
+{
+    struct Case
+    {
+        const char* typed;
+        int32 start;
+        int32 expected;
+    };
+    const Case cases[] = {
+        {"9", 5, 9},       {"12", 5, 12},          {"1", 1, 10},          {"-", 5, INT32_MIN},
+        {"-1", 0, -1999999999}, {"2147483647", 0, INT32_MAX}, {"0", 7, 0}, {"-2147483648", 0, INT32_MIN},
+        {"3", 2147483600, 3}, {"7x", 5, 7},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(testing::Message() << "'" << c.typed << "' from " << c.start);
+        auto value = numbers(INT32_MIN, INT32_MAX);
+        value->setValue(c.start);
+        auto* box = place(new UListBox(URect(0, 0, 150, 160), 0, nullptr, value));
+        UMatrixClient* client = box->getMatrix()->getMatrixClient();
+        value->asked = 0;
+        for (const char* p = c.typed; *p; ++p)
+            client->onKeyDown(UKeyCode(*p));
+        deliver();
+        EXPECT_EQ(c.expected, value->getValue());
+        EXPECT_EQ(std::to_string(c.expected), box->getMatrix()->getDef()->getRowText(box->getMatrix()->getFirstSelectedRow()));
+        EXPECT_LE(value->asked, 200) << "texts asked while typing";
+        window->removeAllViews();
+    }
+    // "item" texts: the walk takes the next row; a letter no text begins with gives up after a bounded walk.
+    for (char typed : {'i', 'q'}) {
+        auto named = CmRef<NamedValue>::adopt(new NamedValue(0, INT32_MAX));
+        named->setValue(5);
+        auto* box = place(new UListBox(URect(0, 0, 150, 160), 0, nullptr, named));
+        named->asked = 0;
+        box->getMatrix()->getMatrixClient()->onKeyDown(UKeyCode(typed));
+        deliver();
+        EXPECT_EQ(typed == 'i' ? 6 : 5, named->getValue()) << typed;
+        EXPECT_LE(named->asked, int64(UKeySelector::kMaxWalked) + 10) << typed;
+        window->removeAllViews();
+    }
+}

@@ -214,6 +214,72 @@ TEST_F(UMatrixViewBasics, TwoHundredMillionRowsKeepATallClient)
     EXPECT_GE(view->getRowTop(150000000), 2000000000);
 }
 
+// A definition that counts what the view tells it of the selection.
+class SelectionCountingDef : public RecordingDef
+{
+    CM_CLASS_UNREGISTERED(SelectionCountingDef, RecordingDef)
+public:
+    bool selectRow(int32) override
+    {
+        ++selected;
+        return true;
+    }
+    bool deselectRow(int32) override
+    {
+        ++deselected;
+        return true;
+    }
+    int64 selected = 0;
+    int64 deselected = 0;
+};
+
+// Over the most rows a table can have, choosing, selecting all, clearing, the drag image and a drawing
+// pass cost the selected or drawn rows, never the row count: the selection is kept as ranges.
+TEST_F(UMatrixViewBasics, AHugeTableCostsItsSelectedAndDrawnRowsNotItsRowCount)
+{
+    auto* def = new SelectionCountingDef();
+    auto single = make(UMatrixView::kRowSelection | UMatrixView::kSingleSelection, def, INT32_MAX);
+    single->selectRow(2000000000);
+    single->selectRow(5);
+    EXPECT_EQ(2, def->selected);
+    EXPECT_EQ(1, def->deselected) << "only the selected row is deselected";
+    EXPECT_EQ(5, single->getFirstSelectedRow());
+    EXPECT_EQ(5, single->getLastSelectedRow());
+    single->selectAll();
+    EXPECT_EQ(3, def->selected) << "with single selection only the last row stays";
+    EXPECT_EQ(INT32_MAX - 1, single->getFirstSelectedRow());
+    EXPECT_EQ(1u, single->getSelection().getRanges().size());
+
+    auto* multiDef = new SelectionCountingDef();
+    auto multi = make(UMatrixView::kRowSelection, multiDef, INT32_MAX);
+    for (int32 row : {0, 1000000000, INT32_MAX - 1, 1})
+        multi->selectRow(row);
+    EXPECT_EQ(INT32_MAX - 1, multi->getLastSelectedRow());
+    EXPECT_EQ(1000000000, multi->getNextSelectedRow(2));
+    EXPECT_EQ(3u, multi->getSelection().getRanges().size());
+    multiDef->drawn.clear();
+    UBitmap* image = multi->makeDragImage();
+    ASSERT_NE(nullptr, image);
+    EXPECT_EQ(4 * 10, image->getHeight());
+    EXPECT_EQ(4u, multiDef->drawn.size());
+    image->decRef();
+    multi->deselectAll();
+    EXPECT_EQ(4, multiDef->deselected);
+    EXPECT_TRUE(multi->getSelection().isEmpty());
+
+    // A pass over three rows a hundred million rows down draws those rows' cells only.
+    drawtest::Canvas canvas(200, 100);
+    UMatrixClient* client = multi->getMatrixClient();
+    const int32 top = multi->getRowTop(100000000);
+    multiDef->drawn.clear();
+    client->setDrawDevice(canvas.device);
+    client->draw(URect(0, top, 200, top + 30));
+    client->setDrawDevice(nullptr);
+    ASSERT_FALSE(multiDef->drawn.empty());
+    EXPECT_LE(multiDef->drawn.size(), 4u * 3u);
+    EXPECT_EQ(100000000, multiDef->drawn.front().second);
+}
+
 TEST_F(UMatrixViewBasics, CellsAreFoundByNumberAfterColumnsMoveAndResize)
 {
     auto view = make(UMatrixView::kRowSelection, nullptr, 5);

@@ -136,7 +136,7 @@ TEST_F(USelectAllNone, CommandsWorkOnTheViewsSelection)
     auto view = make(4);
     USelectAllNoneView companion(view.get(), nullptr);
     EXPECT_EQ(menuSelect(companion, USelectAllNoneView::kSelectAllTag), 1);
-    EXPECT_EQ(view->getSelection().countSet(), 4);
+    EXPECT_EQ(view->getSelection().count(), 4);
     UContextMenu menu;
     contextMenu(companion, menu);
     EXPECT_FALSE(menu.getItem(0)->isEnabled());
@@ -146,7 +146,7 @@ TEST_F(USelectAllNone, CommandsWorkOnTheViewsSelection)
     view->selectRow(2);
     EXPECT_EQ(menuSelect(companion, 5), 1); // another tag changes nothing
     EXPECT_TRUE(view->isRowSelected(2));
-    EXPECT_EQ(view->getSelection().countSet(), 1);
+    EXPECT_EQ(view->getSelection().count(), 1);
 }
 
 TEST_F(USelectAllNone, CommandsOnAnOwnSetLeaveTheSelectionAlone)
@@ -158,7 +158,7 @@ TEST_F(USelectAllNone, CommandsOnAnOwnSetLeaveTheSelectionAlone)
     USelectAllNoneView companion(view.get(), &ticked);
     EXPECT_EQ(menuSelect(companion, USelectAllNoneView::kSelectAllTag), 1);
     EXPECT_EQ(ticked.countSet(), 6);
-    EXPECT_EQ(view->getSelection().countSet(), 1);
+    EXPECT_EQ(view->getSelection().count(), 1);
     EXPECT_TRUE(view->isRowSelected(1));
     EXPECT_EQ(menuSelect(companion, USelectAllNoneView::kSelectNoneTag), 1);
     EXPECT_TRUE(ticked.isEmpty());
