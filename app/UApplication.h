@@ -172,8 +172,11 @@ private:
     static UApplication*& theApp();
     static void showStartupNotice(const char* text);
     static void noteComponentClass(CmObject* description);
-    // The splash stays until a button or modifier is pressed or the splash time since start has passed.
+    // The splash stays until a button, a key or a modifier is pressed, the splash is clicked, or the
+    // splash time since start has passed. The input that waits meanwhile, and the moves and release of a
+    // button that ended the hold, are taken: no window gets them.
     void holdSplash(uint32 start);
+    bool splashWasPressed() const;
     void discardHookLists();
     void openCommandLine();
 
