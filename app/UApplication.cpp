@@ -37,9 +37,9 @@
 #include "ui/platform/input/UKeyCode.h"
 #include "ui/platform/dialogs/UModalDialog.h"
 #include "ui/platform/dialogs/UCommonDialog.h"
-#include "ui/skin/FSkinManager.h"
-#include "ui/skin/UIWizard.h"
-#include "ui/skin/UScheme.h"
+#include "ui/skin/files/FSkinManager.h"
+#include "ui/skin/builder/UIWizard.h"
+#include "ui/skin/schemes/UScheme.h"
 #include "ui/skin/scripts/UIScriptContext.h"
 #include "ui/views/layout/UWindowMover.h"
 

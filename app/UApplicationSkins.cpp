@@ -9,11 +9,11 @@
 #include "platform/UAlert.h"
 #include "platform/files/FNFileSystem.h"
 #include "platform/files/FNPath.h"
-#include "ui/skin/FSkinManager.h"
-#include "ui/skin/UColorThemeManager.h"
-#include "ui/skin/UICompiledSkin.h"
-#include "ui/skin/UIDescription.h"
-#include "ui/skin/UIWizard.h"
+#include "ui/skin/builder/UIWizard.h"
+#include "ui/skin/files/FSkinManager.h"
+#include "ui/skin/files/UICompiledSkin.h"
+#include "ui/skin/model/UIDescription.h"
+#include "ui/skin/schemes/UColorThemeManager.h"
 
 #include <cstdio>
 #include <cstring>

@@ -17,7 +17,7 @@
 #include "ui/controls/values/UStringListValue.h"
 #include "ui/controls/values/UValue.h"
 #include "ui/platform/input/UController.h"
-#include "ui/skin/UIWizard.h"
+#include "ui/skin/builder/UIWizard.h"
 
 #include <cstring>
 #include <vector>

@@ -30,8 +30,8 @@
 #include "ui/platform/input/UController.h"
 #include "ui/platform/drawing/UFont.h"
 #include "ui/platform/input/UWaitCursor.h"
-#include "ui/skin/UIDescription.h"
-#include "ui/skin/UIWizard.h"
+#include "ui/skin/model/UIDescription.h"
+#include "ui/skin/builder/UIWizard.h"
 #include "ui/views/text/ULabel.h"
 #include "ui/views/text/UTextEditorView.h"
 

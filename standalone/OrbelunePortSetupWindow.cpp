@@ -7,7 +7,7 @@
 #include "ui/controls/values/UValue.h"
 #include "ui/platform/drawing/UPoint.h"
 #include "ui/platform/drawing/URect.h"
-#include "ui/skin/UScheme.h"
+#include "ui/skin/schemes/UScheme.h"
 #include "ui/views/layout/UView.h"
 
 namespace orbelune_port_setup {

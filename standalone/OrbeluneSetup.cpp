@@ -18,8 +18,8 @@
 #include "ui/controls/values/UIntValue.h"
 #include "ui/controls/values/UStringListValue.h"
 #include "ui/platform/windows/UWindow.h"
-#include "ui/skin/UIElement.h"
-#include "ui/skin/UIViewElements.h"
+#include "ui/skin/model/UIElement.h"
+#include "ui/skin/model/UIViewElements.h"
 #include "ui/views/tables/UColumnList.h"
 #include "ui/views/tables/UMatrixView.h"
 

@@ -6,7 +6,7 @@
 #include "standalone/OrbeluneSetup.h"
 #include "ui/platform/drawing/UPoint.h"
 #include "ui/platform/drawing/URect.h"
-#include "ui/skin/UIWizard.h"
+#include "ui/skin/builder/UIWizard.h"
 #include "ui/views/layout/UView.h"
 
 const char* const OrbeluneSetupDialog::kSkinText =

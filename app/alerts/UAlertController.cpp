@@ -6,9 +6,9 @@
 #include "ui/controls/values/UStringValue.h"
 #include "ui/platform/input/UController.h"
 #include "ui/platform/input/UWaitCursor.h"
-#include "ui/skin/UIDescription.h"
-#include "ui/skin/UIViewElements.h"
-#include "ui/skin/UIWizard.h"
+#include "ui/skin/builder/UIWizard.h"
+#include "ui/skin/model/UIDescription.h"
+#include "ui/skin/model/UIViewElements.h"
 
 namespace ualertcontroller {
 

@@ -7,7 +7,7 @@
 #include "core/FMessage.h"
 #include "ui/controls/values/UValue.h"
 #include "ui/platform/drawing/URect.h"
-#include "ui/skin/UScheme.h"
+#include "ui/skin/schemes/UScheme.h"
 #include "ui/views/tables/UColumn.h"
 #include "ui/views/tables/UColumnList.h"
 

@@ -15,7 +15,7 @@
 #include "ui/controls/values/UValue.h"
 #include "ui/platform/drawing/URect.h"
 #include "ui/platform/dialogs/UDialogControls.h"
-#include "ui/skin/UScheme.h"
+#include "ui/skin/schemes/UScheme.h"
 #include "ui/views/layout/UFrame.h"
 #include "ui/views/text/ULabel.h"
 #include "ui/views/tables/UStringList.h"

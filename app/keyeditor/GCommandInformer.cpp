@@ -13,7 +13,7 @@
 #include "ui/platform/drawing/UDrawPort.h"
 #include "ui/platform/drawing/URect.h"
 #include "ui/platform/input/UController.h"
-#include "ui/skin/UScheme.h"
+#include "ui/skin/schemes/UScheme.h"
 #include "ui/views/tables/UColumnList.h"
 
 namespace command_informer {

@@ -16,7 +16,7 @@
 #include "ui/platform/drawing/UDrawPort.h"
 #include "ui/platform/drawing/URect.h"
 #include "ui/platform/dialogs/UDialogControls.h"
-#include "ui/skin/UScheme.h"
+#include "ui/skin/schemes/UScheme.h"
 #include "ui/views/tables/UColumn.h"
 #include "ui/views/tables/UColumnList.h"
 #include "ui/views/tables/UMatrixView.h"

@@ -14,7 +14,7 @@
 #include "ui/controls/text/UTextEdit.h"
 #include "ui/controls/values/UValue.h"
 #include "ui/platform/drawing/URect.h"
-#include "ui/skin/UScheme.h"
+#include "ui/skin/schemes/UScheme.h"
 
 UCommandSearchDialog::UCommandSearchDialog(GCommandManager* manager)
     : UModalDialog(URect(0, 0, kWidth, kHeight), kDialogStyle, CmTranslation::translate("Search Key Command")),

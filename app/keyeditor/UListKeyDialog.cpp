@@ -6,7 +6,7 @@
 #include "persistence/settings/FDefaultPool.h"
 #include "ui/controls/values/UValue.h"
 #include "ui/platform/drawing/URect.h"
-#include "ui/skin/UScheme.h"
+#include "ui/skin/schemes/UScheme.h"
 #include "ui/views/tables/UColumnList.h"
 
 UListKeyDialog::UListKeyDialog(const URect& frame, uint32 style, const char* title, CmContainer* records)

@@ -16,7 +16,7 @@
 #include "ui/platform/input/UController.h"
 #include "ui/platform/drawing/UFont.h"
 #include "ui/platform/drawing/URect.h"
-#include "ui/skin/UScheme.h"
+#include "ui/skin/schemes/UScheme.h"
 #include "ui/views/display/UImage.h"
 #include "ui/views/text/ULabel.h"
 

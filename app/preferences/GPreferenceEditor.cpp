@@ -30,7 +30,7 @@
 #include "ui/platform/drawing/UPoint.h"
 #include "ui/platform/drawing/URect.h"
 #include "ui/platform/input/UWaitCursor.h"
-#include "ui/skin/UScheme.h"
+#include "ui/skin/schemes/UScheme.h"
 #include "ui/views/tables/UColumnList.h"
 #include "ui/views/tables/UColumnView.h"
 #include "ui/views/layout/UFrame.h"

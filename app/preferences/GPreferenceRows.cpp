@@ -16,7 +16,7 @@
 #include "ui/controls/text/UValueBox.h"
 #include "ui/platform/drawing/UFont.h"
 #include "ui/platform/drawing/URect.h"
-#include "ui/skin/UScheme.h"
+#include "ui/skin/schemes/UScheme.h"
 #include "ui/views/layout/UFrame.h"
 #include "ui/views/text/ULabel.h"
 #include "ui/views/layout/UView.h"

@@ -8,7 +8,7 @@
 #include "ui/platform/input/UController.h"
 #include "ui/platform/drawing/UDrawPort.h"
 #include "ui/platform/drawing/URect.h"
-#include "ui/skin/UScheme.h"
+#include "ui/skin/schemes/UScheme.h"
 
 GPreferenceTreeInformer::GPreferenceTreeInformer(GTree* tree, uint32 options) : GTreeInformer(tree, options) {}
 

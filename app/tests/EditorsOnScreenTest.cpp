@@ -23,9 +23,9 @@
 #include "ui/platform/windows/UWindow.h"
 #include "ui/platform/tests/UControllerTestSupport.h"
 #include "ui/platform/tests/UScreenTestWindow.h"
-#include "ui/skin/UIDescription.h"
-#include "ui/skin/UIWizard.h"
-#include "ui/skin/UScheme.h"
+#include "ui/skin/model/UIDescription.h"
+#include "ui/skin/builder/UIWizard.h"
+#include "ui/skin/schemes/UScheme.h"
 #include "ui/views/tables/UColumnList.h"
 
 #include <gtest/gtest.h>

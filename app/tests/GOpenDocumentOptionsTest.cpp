@@ -12,7 +12,7 @@
 #include "ui/platform/input/UController.h"
 #include "ui/platform/input/UKeyCode.h"
 #include "ui/platform/drawing/URect.h"
-#include "ui/skin/UScheme.h"
+#include "ui/skin/schemes/UScheme.h"
 #include "ui/views/tables/UStringList.h"
 
 #include <gtest/gtest.h>

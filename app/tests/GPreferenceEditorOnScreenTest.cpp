@@ -17,7 +17,7 @@
 #include "ui/platform/drawing/URect.h"
 #include "ui/platform/tests/UControllerTestSupport.h"
 #include "ui/platform/tests/UScreenTestWindow.h"
-#include "ui/skin/UScheme.h"
+#include "ui/skin/schemes/UScheme.h"
 
 #include <gtest/gtest.h>
 

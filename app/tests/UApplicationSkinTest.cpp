@@ -15,12 +15,12 @@
 #include "ui/controls/values/UStringListValue.h"
 #include "ui/platform/input/UController.h"
 #include "ui/platform/tests/UControllerTestSupport.h"
-#include "ui/skin/FSkinManager.h"
-#include "ui/skin/UColorTheme.h"
-#include "ui/skin/UColorThemeManager.h"
-#include "ui/skin/UICompiledSkin.h"
-#include "ui/skin/UIDescription.h"
-#include "ui/skin/UIWizard.h"
+#include "ui/skin/builder/UIWizard.h"
+#include "ui/skin/files/FSkinManager.h"
+#include "ui/skin/files/UICompiledSkin.h"
+#include "ui/skin/model/UIDescription.h"
+#include "ui/skin/schemes/UColorTheme.h"
+#include "ui/skin/schemes/UColorThemeManager.h"
 #include "ui/skin/tests/SkinFolderTestSupport.h"
 
 #include <gtest/gtest.h>

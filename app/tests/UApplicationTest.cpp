@@ -32,7 +32,7 @@
 #include "ui/platform/input/UKeyCode.h"
 #include "ui/platform/tests/UControllerTestSupport.h"
 #include "ui/platform/input/UClipboard.h"
-#include "ui/skin/UIWizard.h"
+#include "ui/skin/builder/UIWizard.h"
 #include "ui/skin/scripts/UIScriptContext.h"
 #include "ui/views/text/ULabel.h"
 #include "ui/views/layout/UWindowMover.h"

@@ -23,9 +23,9 @@
 #include "ui/controls/values/UIntValue.h"
 #include "ui/controls/values/UStringListValue.h"
 #include "ui/platform/input/UController.h"
-#include "ui/skin/UIDescription.h"
-#include "ui/skin/UIDescriptionReader.h"
-#include "ui/skin/UIWizard.h"
+#include "ui/skin/model/UIDescription.h"
+#include "ui/skin/files/UIDescriptionReader.h"
+#include "ui/skin/builder/UIWizard.h"
 
 #include <gtest/gtest.h>
 

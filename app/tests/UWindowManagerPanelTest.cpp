@@ -27,7 +27,7 @@
 #include "ui/platform/tests/UControllerTestSupport.h"
 #include "ui/platform/windows/UDesktop.h"
 #include "ui/platform/windows/UWindow.h"
-#include "ui/skin/UIWizard.h"
+#include "ui/skin/builder/UIWizard.h"
 #include "ui/views/tables/UColumnList.h"
 #include "ui/views/tables/UMatrixClient.h"
 #include "ui/views/tables/UMatrixView.h"

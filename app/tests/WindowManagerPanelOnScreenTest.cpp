@@ -11,7 +11,7 @@
 #include "ui/platform/input/UController.h"
 #include "ui/platform/tests/UScreenTestWindow.h"
 #include "ui/platform/windows/UDesktop.h"
-#include "ui/skin/UIWizard.h"
+#include "ui/skin/builder/UIWizard.h"
 #include "ui/views/tables/UColumnList.h"
 #include "ui/views/tables/UMatrixClient.h"
 #include "ui/views/tables/UMatrixView.h"

@@ -21,7 +21,7 @@
 #include "ui/platform/windows/UDesktop.h"
 #include "ui/platform/drawing/UPoint.h"
 #include "ui/platform/drawing/URect.h"
-#include "ui/skin/UScheme.h"
+#include "ui/skin/schemes/UScheme.h"
 
 namespace gwindowsbrowser {
 

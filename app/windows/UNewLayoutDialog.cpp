@@ -7,7 +7,7 @@
 #include "ui/controls/text/UTextEdit.h"
 #include "ui/controls/values/UValue.h"
 #include "ui/platform/drawing/URect.h"
-#include "ui/skin/UScheme.h"
+#include "ui/skin/schemes/UScheme.h"
 #include "ui/views/layout/UFrame.h"
 
 UNewLayoutDialog::UNewLayoutDialog(UWindowLayout* layout, const char* title)

@@ -32,10 +32,10 @@
 #include "ui/platform/drawing/URect.h"
 #include "ui/platform/windows/UWindow.h"
 #include "ui/platform/windows/UWindowController.h"
-#include "ui/skin/UIElement.h"
-#include "ui/skin/UIViewElements.h"
-#include "ui/skin/UScheme.h"
-#include "ui/skin/USkinClasses.h"
+#include "ui/skin/model/UIElement.h"
+#include "ui/skin/model/UIViewElements.h"
+#include "ui/skin/schemes/UScheme.h"
+#include "ui/skin/model/USkinClasses.h"
 
 #include <cstdint>
 #include <cstdio>

@@ -13,7 +13,7 @@
 #include "ui/controls/menus/UColorSelector.h"
 #include "ui/controls/values/UColorValue.h"
 #include "ui/platform/drawing/UColor.h"
-#include "ui/skin/UIWizard.h"
+#include "ui/skin/builder/UIWizard.h"
 #include "ui/views/layout/UView.h"
 
 #include <cstdio>

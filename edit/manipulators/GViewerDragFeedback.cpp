@@ -9,7 +9,7 @@
 #include "ui/platform/drawing/UOffscreen.h"
 #include "ui/platform/drawing/UPen.h"
 #include "ui/platform/windows/UWindow.h"
-#include "ui/skin/UScheme.h"
+#include "ui/skin/schemes/UScheme.h"
 
 namespace drag_feedback {
 

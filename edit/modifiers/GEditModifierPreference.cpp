@@ -15,7 +15,7 @@
 #include "ui/platform/drawing/UDrawPort.h"
 #include "ui/platform/input/UKeyCode.h"
 #include "ui/platform/windows/UWindow.h"
-#include "ui/skin/UScheme.h"
+#include "ui/skin/schemes/UScheme.h"
 #include "ui/views/tables/UColumnList.h"
 #include "ui/views/layout/UFrame.h"
 #include "ui/views/tables/UMatrixView.h"

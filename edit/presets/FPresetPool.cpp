@@ -19,7 +19,7 @@
 #include "platform/files/FNPath.h"
 #include "platform/UAlert.h"
 #include "platform/startup/FPreInitializer.h"
-#include "ui/skin/UIDescription.h"
+#include "ui/skin/model/UIDescription.h"
 
 #include <algorithm>
 #include <cstdio>

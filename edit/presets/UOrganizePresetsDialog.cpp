@@ -9,7 +9,7 @@
 #include "ui/controls/buttons/UTextButton.h"
 #include "ui/controls/values/UValue.h"
 #include "ui/platform/drawing/URect.h"
-#include "ui/skin/UScheme.h"
+#include "ui/skin/schemes/UScheme.h"
 #include "ui/views/tables/UStringList.h"
 
 namespace organize_presets {

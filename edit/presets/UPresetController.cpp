@@ -8,9 +8,9 @@
 #include "ui/controls/menus/UOptionMenu.h"
 #include "ui/controls/values/UValue.h"
 #include "ui/platform/drawing/URect.h"
-#include "ui/skin/UIElement.h"
-#include "ui/skin/UIWizard.h"
-#include "ui/skin/UIViewElements.h"
+#include "ui/skin/model/UIElement.h"
+#include "ui/skin/builder/UIWizard.h"
+#include "ui/skin/model/UIViewElements.h"
 
 #include <cstring>
 

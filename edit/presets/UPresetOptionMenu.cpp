@@ -8,7 +8,7 @@
 #include "ui/platform/drawing/UPoint.h"
 #include "ui/platform/drawing/URect.h"
 #include "ui/platform/windows/UWindow.h"
-#include "ui/skin/UIWizard.h"
+#include "ui/skin/builder/UIWizard.h"
 
 UPresetOptionMenu::UPresetOptionMenu(const URect& frame, int32 style, UValue* value)
     : UOptionMenu(frame, style | kPopDown, value, "", 0)

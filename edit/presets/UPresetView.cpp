@@ -13,8 +13,8 @@
 #include "ui/platform/drawing/UColor.h"
 #include "ui/platform/drawing/UPoint.h"
 #include "ui/platform/drawing/URect.h"
-#include "ui/skin/UIWizard.h"
-#include "ui/skin/UScheme.h"
+#include "ui/skin/builder/UIWizard.h"
+#include "ui/skin/schemes/UScheme.h"
 #include "ui/views/layout/UFrame.h"
 
 namespace preset_view {

@@ -17,7 +17,7 @@
 #include "platform/files/FNFileSystem.h"
 #include "platform/files/FNPath.h"
 #include "platform/UAlert.h"
-#include "ui/skin/UIDescription.h"
+#include "ui/skin/model/UIDescription.h"
 #include "ui/skin/tests/UISkinTestSupport.h"
 
 #include <gtest/gtest.h>

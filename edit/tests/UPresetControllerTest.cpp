@@ -13,9 +13,9 @@
 #include "ui/platform/drawing/UPoint.h"
 #include "ui/platform/drawing/URect.h"
 #include "ui/platform/tests/UControllerTestSupport.h"
-#include "ui/skin/UIDescription.h"
-#include "ui/skin/UIElement.h"
-#include "ui/skin/UISkinElement.h"
+#include "ui/skin/model/UIDescription.h"
+#include "ui/skin/model/UIElement.h"
+#include "ui/skin/model/UISkinElement.h"
 #include "ui/skin/tests/UISkinTestSupport.h"
 #include "ui/views/layout/UView.h"
 

@@ -13,9 +13,9 @@
 #include "ui/controls/values/UValue.h"
 #include "ui/platform/drawing/UPoint.h"
 #include "ui/platform/drawing/URect.h"
-#include "ui/skin/UIWizard.h"
+#include "ui/skin/builder/UIWizard.h"
 #include "ui/skin/tests/SkinOwnerTestSupport.h"
-#include "ui/skin/UScheme.h"
+#include "ui/skin/schemes/UScheme.h"
 #include "ui/views/tables/UStringList.h"
 #include "ui/views/layout/UView.h"
 

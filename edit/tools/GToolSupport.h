@@ -1,8 +1,8 @@
 // Small helpers of the tool classes.
 #pragma once
 
-#include "ui/skin/UIDescription.h"
-#include "ui/skin/UIWizard.h"
+#include "ui/skin/builder/UIWizard.h"
+#include "ui/skin/model/UIDescription.h"
 
 class UBitmap;
 

@@ -13,7 +13,7 @@
 #include "ui/platform/drawing/UBrush.h"
 #include "ui/platform/drawing/UFont.h"
 #include "ui/platform/windows/UWindow.h"
-#include "ui/skin/UScheme.h"
+#include "ui/skin/schemes/UScheme.h"
 
 #include <algorithm>
 #include <cctype>

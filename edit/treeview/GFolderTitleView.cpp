@@ -11,7 +11,7 @@
 #include "ui/platform/drawing/UDrawPort.h"
 #include "ui/platform/drawing/UFont.h"
 #include "ui/platform/drawing/URect.h"
-#include "ui/skin/UScheme.h"
+#include "ui/skin/schemes/UScheme.h"
 
 GFolderTitleView::GFolderTitleView(const URect& frame, GFolderViewer* viewer) : UView(frame), folderViewer(viewer)
 {

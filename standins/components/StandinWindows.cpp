@@ -7,7 +7,7 @@
 #include "standins/StandinIdentifier.h"
 #include "standins/components/StandinCounted.h"
 #include "ui/platform/windows/UWindowServices.h"
-#include "ui/skin/UIWizardInterface.h"
+#include "ui/skin/builder/UIWizardInterface.h"
 
 #include <windows.h>
 

@@ -13,7 +13,7 @@
 #include "studio/presets/PPresetBank.h"
 #include "studio/presets/PPresetChoice.h"
 #include "ui/platform/drawing/URect.h"
-#include "ui/skin/UIViewElements.h"
+#include "ui/skin/model/UIViewElements.h"
 
 #include <cctype>
 #include <cstdlib>

@@ -6,7 +6,7 @@
 #include "ui/controls/buttons/UTextButton.h"
 #include "ui/controls/values/UValue.h"
 #include "ui/platform/windows/UDesktop.h"
-#include "ui/skin/UScheme.h"
+#include "ui/skin/schemes/UScheme.h"
 #include "ui/views/layout/UFrame.h"
 #include "ui/views/layout/URowColumn.h"
 

@@ -28,7 +28,7 @@
 #include "ui/platform/input/UController.h"
 #include "ui/platform/windows/UDocWindow.h"
 #include "ui/platform/windows/UWindow.h"
-#include "ui/skin/UScheme.h"
+#include "ui/skin/schemes/UScheme.h"
 #include "ui/views/layout/UView.h"
 
 #include <cstdio>

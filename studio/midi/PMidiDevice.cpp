@@ -14,7 +14,7 @@
 #include "studio/ports/PPortValue.h"
 #include "ui/controls/menus/UOptionMenu.h"
 #include "ui/platform/drawing/URect.h"
-#include "ui/skin/UScheme.h"
+#include "ui/skin/schemes/UScheme.h"
 
 CM_REGISTER_CLASS(PMidiDevice, 0);
 CM_REGISTER_CLASS(PMidiSetupView, 0);

@@ -12,7 +12,7 @@
 #include "ui/platform/drawing/UFont.h"
 #include "ui/platform/drawing/UPen.h"
 #include "ui/platform/windows/UDesktop.h"
-#include "ui/skin/UScheme.h"
+#include "ui/skin/schemes/UScheme.h"
 #include "ui/views/tables/UColumnList.h"
 #include "ui/views/tables/UMatrixPopupClient.h"
 #include "ui/views/tables/UMatrixView.h"

@@ -15,7 +15,7 @@
 #include "ui/platform/drawing/UFont.h"
 #include "ui/platform/drawing/URect.h"
 #include "ui/platform/windows/UWindowUpdateLock.h"
-#include "ui/skin/UScheme.h"
+#include "ui/skin/schemes/UScheme.h"
 #include "ui/views/tables/UColumnList.h"
 #include "ui/views/tables/UMatrixView.h"
 

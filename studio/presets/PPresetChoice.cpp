@@ -18,9 +18,9 @@
 #include "ui/platform/input/UController.h"
 #include "ui/platform/windows/UDesktop.h"
 #include "ui/platform/windows/UPopupWindow.h"
-#include "ui/skin/UIElement.h"
-#include "ui/skin/UIViewElements.h"
-#include "ui/skin/UIWizard.h"
+#include "ui/skin/model/UIElement.h"
+#include "ui/skin/model/UIViewElements.h"
+#include "ui/skin/builder/UIWizard.h"
 #include "ui/views/layout/UView.h"
 
 #include <algorithm>

@@ -8,8 +8,8 @@
 #include "studio/devices/PDeviceNode.h"
 #include "studio/presets/PPresetBank.h"
 #include "ui/controls/values/UValue.h"
-#include "ui/skin/UIDescription.h"
-#include "ui/skin/UIWizard.h"
+#include "ui/skin/builder/UIWizard.h"
+#include "ui/skin/model/UIDescription.h"
 #include "ui/views/tables/UColumn.h"
 #include "ui/views/tables/UColumnList.h"
 

@@ -29,7 +29,7 @@
 #include "ui/platform/tests/UScreenTestWindow.h"
 #include "ui/platform/windows/UDocWindow.h"
 #include "ui/platform/windows/UPopupListWindow.h"
-#include "ui/skin/UScheme.h"
+#include "ui/skin/schemes/UScheme.h"
 #include "ui/views/tables/UColumn.h"
 #include "ui/views/tables/UColumnList.h"
 #include "ui/views/tables/UMatrixClient.h"

@@ -28,8 +28,8 @@
 #include "ui/platform/tests/UScreenTestWindow.h"
 #include "ui/platform/windows/UDesktop.h"
 #include "ui/platform/windows/UWindow.h"
-#include "ui/skin/UIDescription.h"
-#include "ui/skin/UIWizard.h"
+#include "ui/skin/model/UIDescription.h"
+#include "ui/skin/builder/UIWizard.h"
 #include "ui/views/layout/UView.h"
 
 #include <gtest/gtest.h>

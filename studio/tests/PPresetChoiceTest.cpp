@@ -14,8 +14,8 @@
 #include "ui/platform/drawing/UPoint.h"
 #include "ui/platform/drawing/URect.h"
 #include "ui/platform/input/UController.h"
-#include "ui/skin/UIDescription.h"
-#include "ui/skin/UIWizard.h"
+#include "ui/skin/builder/UIWizard.h"
+#include "ui/skin/model/UIDescription.h"
 #include "ui/views/layout/UView.h"
 
 #include <gtest/gtest.h>

@@ -9,11 +9,11 @@
 #include "ui/platform/windows/UBaseView.h"
 #include "ui/platform/windows/UDocWindow.h"
 #include "ui/platform/windows/UWindow.h"
-#include "ui/skin/UIDescription.h"
-#include "ui/skin/UIDescriptionReader.h"
-#include "ui/skin/UIElement.h"
-#include "ui/skin/UIWizard.h"
-#include "ui/skin/UScheme.h"
+#include "ui/skin/builder/UIWizard.h"
+#include "ui/skin/files/UIDescriptionReader.h"
+#include "ui/skin/model/UIDescription.h"
+#include "ui/skin/model/UIElement.h"
+#include "ui/skin/schemes/UScheme.h"
 #include "ui/views/layout/UView.h"
 
 #include <gtest/gtest.h>

@@ -31,10 +31,10 @@
 #include "ui/platform/tests/UControllerTestSupport.h"
 #include "ui/platform/windows/UDesktop.h"
 #include "ui/platform/windows/UDocWindow.h"
-#include "ui/skin/UIDescription.h"
-#include "ui/skin/UIDescriptionReader.h"
-#include "ui/skin/UIWizard.h"
-#include "ui/skin/USkinClasses.h"
+#include "ui/skin/builder/UIWizard.h"
+#include "ui/skin/files/UIDescriptionReader.h"
+#include "ui/skin/model/UIDescription.h"
+#include "ui/skin/model/USkinClasses.h"
 #include "ui/skin/tests/UISkinTestSupport.h"
 
 #include <gtest/gtest.h>

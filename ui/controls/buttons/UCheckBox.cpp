@@ -6,7 +6,7 @@
 #include "ui/platform/drawing/UPoint.h"
 #include "ui/platform/drawing/URect.h"
 #include "ui/platform/windows/UWindow.h"
-#include "ui/skin/UScheme.h"
+#include "ui/skin/schemes/UScheme.h"
 
 UCustomCheckBox::UCustomCheckBox(const URect& frame, UValue* given, const char* title)
     : UCheckBoxBase(frame, given, title)

@@ -9,7 +9,7 @@
 #include "ui/platform/drawing/UPoint.h"
 #include "ui/platform/drawing/URect.h"
 #include "ui/platform/windows/UWindow.h"
-#include "ui/skin/UScheme.h"
+#include "ui/skin/schemes/UScheme.h"
 
 UCheckBoxBase::UCheckBoxBase() : checkBoxFlags(0) {}
 

@@ -4,7 +4,7 @@
 #include "ui/platform/drawing/UDrawPort.h"
 #include "ui/platform/drawing/UPhysicalDrawDevice.h"
 #include "ui/platform/drawing/URect.h"
-#include "ui/skin/UScheme.h"
+#include "ui/skin/schemes/UScheme.h"
 
 UCustomRadioButton::UCustomRadioButton(const URect& frame, UValue* given, const char* title)
     : UCheckBoxBase(frame, given, title)

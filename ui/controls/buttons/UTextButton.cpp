@@ -9,7 +9,7 @@
 #include "ui/platform/input/UKeyCode.h"
 #include "ui/platform/dialogs/UModalDialog.h"
 #include "ui/platform/windows/UWindow.h"
-#include "ui/skin/UScheme.h"
+#include "ui/skin/schemes/UScheme.h"
 
 namespace {
 

@@ -10,7 +10,7 @@
 #include "ui/platform/input/UController.h"
 #include "ui/platform/drawing/UDrawPort.h"
 #include "ui/platform/drawing/URect.h"
-#include "ui/skin/UScheme.h"
+#include "ui/skin/schemes/UScheme.h"
 
 const char* const UTextSwitch::kRemoveEditMessage = "Remove EditControl";
 

@@ -3,7 +3,7 @@
 #include "ui/platform/bitmaps/UBitmap.h"
 #include "ui/platform/drawing/UDrawPort.h"
 #include "ui/platform/windows/UWindow.h"
-#include "ui/skin/UScheme.h"
+#include "ui/skin/schemes/UScheme.h"
 
 namespace {
 

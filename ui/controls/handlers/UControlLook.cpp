@@ -1,6 +1,6 @@
 #include "ui/controls/handlers/UControlLook.h"
 
-#include "ui/skin/UScheme.h"
+#include "ui/skin/schemes/UScheme.h"
 #include "ui/views/layout/UView.h"
 
 UScheme& UControlLook::getScheme(const UView* view)

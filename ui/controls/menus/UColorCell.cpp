@@ -14,10 +14,10 @@
 #include "ui/platform/drawing/UOffscreen.h"
 #include "ui/platform/drawing/UPen.h"
 #include "ui/platform/drawing/UPoint.h"
-#include "ui/skin/UIAttributeValues.h"
-#include "ui/skin/UIViewElements.h"
-#include "ui/skin/UScheme.h"
-#include "ui/skin/USkinClasses.h"
+#include "ui/skin/model/UIAttributeValues.h"
+#include "ui/skin/model/UIViewElements.h"
+#include "ui/skin/schemes/UScheme.h"
+#include "ui/skin/model/USkinClasses.h"
 #include "ui/views/layout/UFrame.h"
 
 #include <cstring>

@@ -19,7 +19,7 @@
 #include "ui/platform/drawing/URect.h"
 #include "ui/platform/windows/UWindow.h"
 #include "ui/platform/windows/UWindowPlane.h"
-#include "ui/skin/UScheme.h"
+#include "ui/skin/schemes/UScheme.h"
 #include "ui/views/layout/UFrame.h"
 #include "ui/views/text/ULabel.h"
 #include "ui/platform/input/UModalInputBlock.h"

@@ -13,7 +13,7 @@
 #include "ui/platform/drawing/UPolygon.h"
 #include "ui/platform/drawing/URegion.h"
 #include "ui/platform/windows/UWindow.h"
-#include "ui/skin/UScheme.h"
+#include "ui/skin/schemes/UScheme.h"
 
 namespace color_set_popup {
 

@@ -10,9 +10,9 @@
 #include "ui/controls/values/UValue.h"
 #include "ui/platform/windows/UWindow.h"
 #include "ui/platform/drawing/UFont.h"
-#include "ui/skin/UIControlElements.h"
-#include "ui/skin/UScheme.h"
-#include "ui/skin/USkinClasses.h"
+#include "ui/skin/model/UIControlElements.h"
+#include "ui/skin/schemes/UScheme.h"
+#include "ui/skin/model/USkinClasses.h"
 #include "ui/views/tables/UMatrixPopupClient.h"
 #include "ui/views/tables/UStringList.h"
 

@@ -10,7 +10,7 @@
 #include "ui/controls/text/UTextDisplay.h"
 #include "ui/controls/text/UTextEdit.h"
 #include "ui/platform/dialogs/UFileSelector.h"
-#include "ui/skin/UScheme.h"
+#include "ui/skin/schemes/UScheme.h"
 #include "ui/views/text/ULabel.h"
 
 namespace path_selector {

@@ -1,7 +1,7 @@
 #include "ui/controls/menus/USeparator.h"
 
 #include "ui/platform/drawing/UDrawPort.h"
-#include "ui/skin/UScheme.h"
+#include "ui/skin/schemes/UScheme.h"
 
 namespace {
 

@@ -9,7 +9,7 @@
 #include "ui/platform/bitmaps/UDIBitmapRotation.h"
 #include "ui/platform/drawing/UDrawPort.h"
 #include "ui/platform/drawing/UFont.h"
-#include "ui/skin/UScheme.h"
+#include "ui/skin/schemes/UScheme.h"
 
 namespace bitmap_knob {
 

@@ -9,7 +9,7 @@
 #include "ui/platform/drawing/UFont.h"
 #include "ui/platform/drawing/URect.h"
 #include "ui/platform/windows/UWindow.h"
-#include "ui/skin/UScheme.h"
+#include "ui/skin/schemes/UScheme.h"
 
 namespace bitmap_slider {
 

@@ -6,9 +6,9 @@
 #include "ui/controls/values/UValue.h"
 #include "ui/platform/input/UController.h"
 #include "ui/platform/windows/UDesktop.h"
-#include "ui/skin/UIElement.h"
-#include "ui/skin/UIWizard.h"
-#include "ui/skin/UScheme.h"
+#include "ui/skin/builder/UIWizard.h"
+#include "ui/skin/model/UIElement.h"
+#include "ui/skin/schemes/UScheme.h"
 #include "ui/views/layout/UFrame.h"
 
 #include <windows.h>

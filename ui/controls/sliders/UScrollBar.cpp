@@ -5,7 +5,7 @@
 #include "ui/controls/values/UScrollValue.h"
 #include "ui/controls/values/UValue.h"
 #include "ui/platform/windows/UWindow.h"
-#include "ui/skin/UScheme.h"
+#include "ui/skin/schemes/UScheme.h"
 
 #include <windows.h>
 

@@ -9,7 +9,7 @@
 #include "ui/platform/drawing/UPen.h"
 #include "ui/platform/drawing/UPoint.h"
 #include "ui/platform/drawing/UPolygon.h"
-#include "ui/skin/UScheme.h"
+#include "ui/skin/schemes/UScheme.h"
 
 namespace updown_box {
 

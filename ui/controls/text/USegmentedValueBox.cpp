@@ -2,7 +2,7 @@
 
 #include "ui/controls/values/UValue.h"
 #include "ui/platform/drawing/UDrawPort.h"
-#include "ui/skin/UScheme.h"
+#include "ui/skin/schemes/UScheme.h"
 
 namespace {
 

@@ -17,7 +17,7 @@
 #include "ui/platform/input/UInputSource.h"
 #include "ui/platform/drawing/UPen.h"
 #include "ui/platform/windows/UWindow.h"
-#include "ui/skin/UScheme.h"
+#include "ui/skin/schemes/UScheme.h"
 
 namespace {
 

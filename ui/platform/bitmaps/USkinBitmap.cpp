@@ -1,7 +1,7 @@
 #include "ui/platform/bitmaps/USkinBitmap.h"
 
 #include "ui/platform/drawing/URect.h"
-#include "ui/skin/UIDescription.h"
+#include "ui/skin/model/UIDescription.h"
 
 namespace {
 

@@ -7,7 +7,7 @@
 #include "core/CmRef.h"
 #include "ui/platform/bitmaps/UBitmap.h"
 #include "ui/platform/bitmaps/UBitmapCollection.h"
-#include "ui/skin/UIWizard.h"
+#include "ui/skin/builder/UIWizard.h"
 
 class USkinBitmap : public UBitmap, public UIWizardListener
 {

@@ -13,9 +13,9 @@
 #include "ui/platform/input/UController.h"
 #include "ui/platform/windows/UBaseView.h"
 #include "ui/platform/dialogs/UDialogControls.h"
-#include "ui/skin/UIDescription.h"
-#include "ui/skin/UIViewElements.h"
-#include "ui/skin/UIWizard.h"
+#include "ui/skin/model/UIDescription.h"
+#include "ui/skin/model/UIViewElements.h"
+#include "ui/skin/builder/UIWizard.h"
 #include "ui/platform/input/UModalInputBlock.h"
 
 #include <cstring>

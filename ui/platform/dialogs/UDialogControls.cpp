@@ -5,7 +5,7 @@
 #include "ui/platform/input/UController.h"
 #include "ui/platform/input/UKeyCode.h"
 #include "ui/platform/windows/UWindow.h"
-#include "ui/skin/UScheme.h"
+#include "ui/skin/schemes/UScheme.h"
 
 #include <windows.h>
 

@@ -4,7 +4,7 @@
 #include "ui/platform/drawing/UBrush.h"
 #include "ui/platform/input/UController.h"
 #include "ui/platform/windows/UWindowMessages.h"
-#include "ui/skin/UScheme.h"
+#include "ui/skin/schemes/UScheme.h"
 
 #include <windows.h>
 

@@ -14,7 +14,7 @@
 #include "ui/platform/input/UKeyCode.h"
 #include "ui/platform/windows/UWindowMessages.h"
 #include "ui/platform/dialogs/UDialogControls.h"
-#include "ui/skin/UScheme.h"
+#include "ui/skin/schemes/UScheme.h"
 
 #include <windows.h>
 

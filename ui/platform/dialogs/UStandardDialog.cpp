@@ -5,10 +5,10 @@
 #include "core/FMessage.h"
 #include "ui/controls/handlers/UHandler.h"
 #include "ui/controls/values/UValue.h"
-#include "ui/skin/UIDescription.h"
-#include "ui/skin/UIViewElements.h"
-#include "ui/skin/UIWizard.h"
-#include "ui/skin/UScheme.h"
+#include "ui/skin/builder/UIWizard.h"
+#include "ui/skin/model/UIDescription.h"
+#include "ui/skin/model/UIViewElements.h"
+#include "ui/skin/schemes/UScheme.h"
 
 CM_REGISTER_CLASS(UStandardDialog, 0);
 

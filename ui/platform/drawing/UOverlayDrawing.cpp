@@ -7,7 +7,7 @@
 #include "ui/platform/drawing/UFont.h"
 #include "ui/platform/windows/UTransparentWindow.h"
 #include "ui/platform/windows/UWindow.h"
-#include "ui/skin/UScheme.h"
+#include "ui/skin/schemes/UScheme.h"
 #include "ui/views/layout/UView.h"
 
 CM_REGISTER_CLASS(UOverlayDrawing, 0);

@@ -23,7 +23,7 @@
 #include "ui/platform/dialogs/UModalLock.h"
 #include "ui/platform/windows/UDesktop.h"
 #include "ui/platform/windows/UWindowPlane.h"
-#include "ui/skin/UScheme.h"
+#include "ui/skin/schemes/UScheme.h"
 
 #include <commctrl.h>
 #include <ole2.h>

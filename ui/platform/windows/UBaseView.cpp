@@ -14,9 +14,9 @@
 #include "ui/platform/windows/UPanel.h"
 #include "ui/platform/windows/UPopupWindow.h"
 #include "ui/platform/windows/UWindow.h"
-#include "ui/skin/UIDescription.h"
-#include "ui/skin/UIViewElements.h"
-#include "ui/skin/UIWizard.h"
+#include "ui/skin/model/UIDescription.h"
+#include "ui/skin/model/UIViewElements.h"
+#include "ui/skin/builder/UIWizard.h"
 
 #include <windows.h>
 

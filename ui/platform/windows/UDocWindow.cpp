@@ -5,7 +5,7 @@
 #include "ui/platform/windows/UDesktop.h"
 #include "ui/platform/windows/UWindowMessages.h"
 #include "ui/platform/windows/UWindowPlane.h"
-#include "ui/skin/UScheme.h"
+#include "ui/skin/schemes/UScheme.h"
 
 #include <windows.h>
 

@@ -7,7 +7,7 @@
 #include "ui/platform/windows/UDesktop.h"
 #include "ui/platform/input/UInputSource.h"
 #include "ui/platform/input/UKeyCode.h"
-#include "ui/skin/UScheme.h"
+#include "ui/skin/schemes/UScheme.h"
 #include "ui/views/tables/UScrollView.h"
 
 #include <algorithm>

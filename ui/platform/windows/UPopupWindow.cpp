@@ -5,7 +5,7 @@
 #include "ui/platform/windows/UDesktop.h"
 #include "ui/platform/input/UInputSource.h"
 #include "ui/platform/windows/UWindowMessages.h"
-#include "ui/skin/UScheme.h"
+#include "ui/skin/schemes/UScheme.h"
 #include "ui/views/text/ULabel.h"
 
 #include <windows.h>

@@ -18,7 +18,7 @@
 #include "ui/platform/windows/UScreen.h"
 #include "ui/platform/windows/UWindow.h"
 #include "ui/platform/windows/UWindowPlane.h"
-#include "ui/skin/UScheme.h"
+#include "ui/skin/schemes/UScheme.h"
 
 #include <windows.h>
 #include <commctrl.h>

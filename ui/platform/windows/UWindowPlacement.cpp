@@ -22,7 +22,7 @@
 #include "ui/platform/drawing/URegion.h"
 #include "ui/platform/windows/UWindowPlane.h"
 #include "ui/platform/windows/UWindowShape.h"
-#include "ui/skin/UScheme.h"
+#include "ui/skin/schemes/UScheme.h"
 
 #include <windows.h>
 

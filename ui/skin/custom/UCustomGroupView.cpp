@@ -8,9 +8,9 @@
 #include "ui/platform/drawing/UPoint.h"
 #include "ui/platform/windows/UWindow.h"
 #include "ui/platform/windows/UWindowUpdateLock.h"
-#include "ui/skin/UIDescription.h"
-#include "ui/skin/UIViewElements.h"
-#include "ui/skin/UIWizard.h"
+#include "ui/skin/model/UIDescription.h"
+#include "ui/skin/model/UIViewElements.h"
+#include "ui/skin/builder/UIWizard.h"
 #include "ui/skin/custom/UCustomSettingsItem.h"
 #include "ui/views/layout/ULayoutHold.h"
 

@@ -8,14 +8,14 @@
 #include "persistence/settings/FDefaultPool.h"
 #include "persistence/settings/FDefaults.h"
 #include "ui/controls/values/UValueProxy.h"
-#include "ui/skin/UIDescription.h"
-#include "ui/skin/UISkinElement.h"
-#include "ui/skin/UIStructureElements.h"
-#include "ui/skin/UIWizard.h"
+#include "ui/skin/builder/UIWizard.h"
 #include "ui/skin/custom/UCustomSettingsItem.h"
 #include "ui/skin/custom/UCustomView.h"
 #include "ui/skin/custom/UCustomViewSettings.h"
 #include "ui/skin/custom/UExtCustomViewSettings.h"
+#include "ui/skin/model/UIDescription.h"
+#include "ui/skin/model/UISkinElement.h"
+#include "ui/skin/model/UIStructureElements.h"
 
 #include <cstring>
 

@@ -11,7 +11,7 @@
 #include "ui/platform/drawing/URect.h"
 #include "ui/platform/windows/UWindow.h"
 #include "ui/platform/windows/UWindowUpdateLock.h"
-#include "ui/skin/UIWizard.h"
+#include "ui/skin/builder/UIWizard.h"
 #include "ui/skin/custom/UCustomSettingsItem.h"
 #include "ui/views/layout/URowColumn.h"
 #include "ui/views/layout/UView.h"

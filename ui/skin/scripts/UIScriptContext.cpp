@@ -7,7 +7,7 @@
 #include "platform/components/FHostContext.h"
 #include "platform/components/FModuleCall.h"
 #include "ui/platform/drawing/UDrawPort.h"
-#include "ui/skin/UScheme.h"
+#include "ui/skin/schemes/UScheme.h"
 #include "ui/skin/scripts/UScriptClasses.h"
 #include "ui/skin/scripts/UScriptObjects.h"
 #include "ui/views/layout/UView.h"

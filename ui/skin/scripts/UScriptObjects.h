@@ -4,7 +4,7 @@
 
 #include "core/CmCString.h"
 #include "core/CmRef.h"
-#include "ui/skin/UIWizard.h"
+#include "ui/skin/builder/UIWizard.h"
 #include "ui/skin/scripts/FScriptObject.h"
 #include "ui/skin/scripts/UScriptClasses.h"
 

@@ -2,7 +2,7 @@
 #pragma once
 
 #include "ui/platform/drawing/UColor.h"
-#include "ui/skin/UColorThemeManager.h"
+#include "ui/skin/schemes/UColorThemeManager.h"
 
 namespace themetest {
 

@@ -5,7 +5,7 @@
 #include "core/CmRef.h"
 #include "platform/files/FNFileSystem.h"
 #include "platform/files/FNPath.h"
-#include "ui/skin/UICompiledSkin.h"
+#include "ui/skin/files/UICompiledSkin.h"
 
 #include <gtest/gtest.h>
 

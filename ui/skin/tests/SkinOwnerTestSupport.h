@@ -8,7 +8,7 @@
 #include "ui/platform/input/UKeyCode.h"
 #include "ui/platform/tests/UControllerTestSupport.h"
 #include "ui/platform/windows/UWindow.h"
-#include "ui/skin/UIWizard.h"
+#include "ui/skin/builder/UIWizard.h"
 #include "ui/views/layout/UView.h"
 
 #include <gtest/gtest.h>

@@ -6,10 +6,10 @@
 #include "persistence/streams/FMemoryStream.h"
 #include "platform/files/FFileSystem.h"
 #include "platform/files/FPath.h"
-#include "ui/skin/UIDescription.h"
-#include "ui/skin/UIDescriptionOptions.h"
-#include "ui/skin/UIDescriptionReader.h"
-#include "ui/skin/UIWizard.h"
+#include "ui/skin/builder/UIWizard.h"
+#include "ui/skin/files/UIDescriptionReader.h"
+#include "ui/skin/model/UIDescription.h"
+#include "ui/skin/model/UIDescriptionOptions.h"
 
 #include <gtest/gtest.h>
 

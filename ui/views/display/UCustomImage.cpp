@@ -9,7 +9,7 @@
 #include "ui/platform/input/UDragPack.h"
 #include "ui/platform/drawing/UDrawPort.h"
 #include "ui/platform/windows/UWindow.h"
-#include "ui/skin/UIDescription.h"
+#include "ui/skin/model/UIDescription.h"
 
 #include <cstring>
 

@@ -8,7 +8,7 @@
 #include "core/CmRef.h"
 #include "platform/files/FNPath.h"
 #include "ui/platform/bitmaps/UBitmap.h"
-#include "ui/skin/UIWizard.h"
+#include "ui/skin/builder/UIWizard.h"
 #include "ui/views/display/UImage.h"
 
 class FNPath;

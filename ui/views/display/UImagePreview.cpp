@@ -5,7 +5,7 @@
 #include "core/FMessage.h"
 #include "platform/files/FPath.h"
 #include "ui/platform/bitmaps/UDIBitmap.h"
-#include "ui/skin/UScheme.h"
+#include "ui/skin/schemes/UScheme.h"
 #include "ui/views/display/UImageView.h"
 
 #include <cstring>

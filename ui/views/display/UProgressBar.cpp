@@ -3,7 +3,7 @@
 #include "ui/controls/values/UValue.h"
 #include "ui/platform/drawing/UDrawPort.h"
 #include "ui/platform/drawing/UOffscreen.h"
-#include "ui/skin/UScheme.h"
+#include "ui/skin/schemes/UScheme.h"
 #include "ui/views/display/UProgressIntValue.h"
 #include "ui/views/display/UViewAnimation.h"
 

@@ -8,7 +8,7 @@
 #include "ui/platform/drawing/URect.h"
 #include "ui/platform/input/UTimer.h"
 #include "ui/platform/windows/UWindow.h"
-#include "ui/skin/UScheme.h"
+#include "ui/skin/schemes/UScheme.h"
 #include "ui/views/layout/UView.h"
 
 UAnimation::UAnimation(CmObject* target, uint32 interval)

@@ -5,8 +5,8 @@
 #include "ui/controls/values/UValue.h"
 #include "ui/platform/input/UController.h"
 #include "ui/platform/windows/UWindow.h"
-#include "ui/skin/UIViewElements.h"
-#include "ui/skin/USkinClasses.h"
+#include "ui/skin/model/UIViewElements.h"
+#include "ui/skin/model/USkinClasses.h"
 #include "ui/views/layout/URowColumn.h"
 
 #include <algorithm>

@@ -8,10 +8,10 @@
 #include "ui/platform/drawing/UBrush.h"
 #include "ui/platform/drawing/UDrawPort.h"
 #include "ui/platform/drawing/UPen.h"
-#include "ui/skin/UIAttributeValues.h"
-#include "ui/skin/UIViewElements.h"
-#include "ui/skin/UScheme.h"
-#include "ui/skin/USkinClasses.h"
+#include "ui/skin/model/UIAttributeValues.h"
+#include "ui/skin/model/UIViewElements.h"
+#include "ui/skin/model/USkinClasses.h"
+#include "ui/skin/schemes/UScheme.h"
 
 #include <cstring>
 

@@ -6,7 +6,7 @@
 #include "ui/controls/buttons/UTextButton.h"
 #include "ui/controls/text/UTextEdit.h"
 #include "ui/platform/drawing/UDrawPort.h"
-#include "ui/skin/UScheme.h"
+#include "ui/skin/schemes/UScheme.h"
 #include "ui/views/layout/UFrame.h"
 #include "ui/views/text/ULabel.h"
 #include "ui/views/tables/UStringList.h"

@@ -3,7 +3,7 @@
 #include "core/FMessage.h"
 #include "ui/platform/drawing/UDrawPort.h"
 #include "ui/platform/drawing/UPen.h"
-#include "ui/skin/UScheme.h"
+#include "ui/skin/schemes/UScheme.h"
 
 namespace {
 

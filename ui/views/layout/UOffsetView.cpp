@@ -3,29 +3,13 @@
 #include "platform/startup/FInitializer.h"
 #include "ui/controls/handlers/UHandler.h"
 #include "ui/controls/values/UValue.h"
-#include "ui/skin/UIAttributeValues.h"
-#include "ui/skin/UIViewElements.h"
-#include "ui/skin/USkinClasses.h"
+#include "ui/skin/model/UIAttributeValues.h"
+#include "ui/skin/model/UIViewElements.h"
+#include "ui/skin/model/USkinClasses.h"
 
 #include <climits>
 
 namespace {
-
-void watch(CmObject* owner, UValue* value)
-{
-    if (!value)
-        return;
-    value->incRef();
-    value->addDependent(owner);
-}
-
-void unwatch(CmObject* owner, UValue* value)
-{
-    if (!value)
-        return;
-    value->removeDependent(owner);
-    value->decRef();
-}
 
 const UIWordRow kOffsetStyleWords[] = {{"invert-xvalue", UOffsetView::kInvertX},
                                        {"invert-yvalue", UOffsetView::kInvertY},
@@ -43,25 +27,12 @@ FInitializer offsetViewHook(&registerOffsetViewClass, "UOffsetView");
 } // namespace
 
 UOffsetView::UOffsetView(const URect& frame, UValue* x, UValue* y, int32 newStyle)
-    : UControl(frame, nullptr, nullptr), xValue(x), yValue(y), style(newStyle)
+    : UAxisValueView(frame, x, y, newStyle)
 {
-    watch(this, xValue);
-    watch(this, yValue);
     applyOffset();
 }
 
-UOffsetView::UOffsetView(const UOffsetView& other)
-    : UControl(other), xValue(other.xValue), yValue(other.yValue), style(other.style)
-{
-    watch(this, xValue);
-    watch(this, yValue);
-}
-
-UOffsetView::~UOffsetView()
-{
-    unwatch(this, xValue);
-    unwatch(this, yValue);
-}
+UOffsetView::UOffsetView(const UOffsetView& other) : UAxisValueView(other) {}
 
 void UOffsetView::applyOffset()
 {
@@ -73,18 +44,10 @@ void UOffsetView::applyOffset()
         group.join(getChild(i)->getFrame());
     int32 dx = 0;
     int32 dy = 0;
-    if (xValue) {
-        float f = xValue->getNormalized();
-        if (style & kInvertX)
-            f = 1.0f - f;
-        dx = int32(f * float(frame.getWidth() - group.getWidth()) - float(group.left));
-    }
-    if (yValue) {
-        float f = yValue->getNormalized();
-        if (style & kInvertY)
-            f = 1.0f - f;
-        dy = int32(f * float(frame.getHeight() - group.getHeight()) - float(group.top));
-    }
+    if (xValue)
+        dx = int32(positionOf(*xValue, kInvertX) * float(frame.getWidth() - group.getWidth()) - float(group.left));
+    if (yValue)
+        dy = int32(positionOf(*yValue, kInvertY) * float(frame.getHeight() - group.getHeight()) - float(group.top));
     if (dx == 0 && dy == 0)
         return;
     for (int32 i = 0; i < count; ++i) {
@@ -95,39 +58,14 @@ void UOffsetView::applyOffset()
     }
 }
 
-void UOffsetView::update(CmObject* subject, int32 changeCode)
-{
-    if (changeCode == 1 && subject && (subject == xValue || subject == yValue))
-        applyOffset();
-}
-
-bool UOffsetView::attached(UView* parent)
-{
-    const bool result = UView::attached(parent);
-    applyOffset();
-    return result;
-}
-
-bool UOffsetView::removed(UView* parent)
-{
-    const bool result = UView::removed(parent);
-    applyOffset();
-    return result;
-}
-
 UView* UOffsetView::createFromElement(UIElement* element, UHandler* controller)
 {
-    if (!element || !element->isType(UIViewElement::kType))
-        return nullptr;
     URect frame;
-    static_cast<UIViewElement*>(element)->getRect(frame);
-    UIControlElement* control =
-        element->isType(UIControlElement::kType) ? static_cast<UIControlElement*>(element) : nullptr;
-    auto named = [control, controller](const char* attribute) -> UValue* {
-        const char* name = control ? control->getAttribute(attribute) : "";
-        CmObject* object = controller && *name ? controller->getObjectByName(name) : nullptr;
-        return object && object->isTypeOf("UValue") ? static_cast<UValue*>(object) : nullptr;
-    };
+    UIControlElement* control = nullptr;
+    UValue* x = nullptr;
+    UValue* y = nullptr;
+    if (!readElement(element, controller, frame, control, x, y))
+        return nullptr;
     const int32 style = control ? uivalues::parseStyleFlags(control->getAttribute("style"), kOffsetStyleWords) : 0;
-    return new UOffsetView(frame, named("xvalue"), named("yvalue"), style);
+    return new UOffsetView(frame, x, y, style);
 }

@@ -3,27 +3,11 @@
 #include "platform/startup/FInitializer.h"
 #include "ui/controls/handlers/UHandler.h"
 #include "ui/controls/values/UValue.h"
-#include "ui/skin/UIAttributeValues.h"
-#include "ui/skin/UIViewElements.h"
-#include "ui/skin/USkinClasses.h"
+#include "ui/skin/model/UIAttributeValues.h"
+#include "ui/skin/model/UIViewElements.h"
+#include "ui/skin/model/USkinClasses.h"
 
 namespace {
-
-void watchStretch(CmObject* owner, UValue* value)
-{
-    if (!value)
-        return;
-    value->incRef();
-    value->addDependent(owner);
-}
-
-void unwatchStretch(CmObject* owner, UValue* value)
-{
-    if (!value)
-        return;
-    value->removeDependent(owner);
-    value->decRef();
-}
 
 // One axis: the near and far edges of the child between 0 and the extent, by the stretch edges.
 void stretchAxis(int32& nearEdge, int32& farEdge, int32 extent, float f, float m, bool fromNear, bool fromFar)
@@ -65,10 +49,8 @@ FInitializer stretchViewHook(&registerStretchViewClass, "UStretchView");
 } // namespace
 
 UStretchView::UStretchView(const URect& frame, UValue* x, UValue* y, int32 newStyle, float newMinX, float newMinY)
-    : UControl(frame, nullptr, nullptr), xValue(x), yValue(y), minX(newMinX), minY(newMinY), style(newStyle)
+    : UAxisValueView(frame, x, y, newStyle), minX(newMinX), minY(newMinY)
 {
-    watchStretch(this, xValue);
-    watchStretch(this, yValue);
     if (xValue)
         xValue->deferSignal(1);
     if (yValue)
@@ -76,19 +58,7 @@ UStretchView::UStretchView(const URect& frame, UValue* x, UValue* y, int32 newSt
     applyStretch();
 }
 
-UStretchView::UStretchView(const UStretchView& other)
-    : UControl(other), xValue(other.xValue), yValue(other.yValue), minX(other.minX), minY(other.minY),
-      style(other.style)
-{
-    watchStretch(this, xValue);
-    watchStretch(this, yValue);
-}
-
-UStretchView::~UStretchView()
-{
-    unwatchStretch(this, xValue);
-    unwatchStretch(this, yValue);
-}
+UStretchView::UStretchView(const UStretchView& other) : UAxisValueView(other), minX(other.minX), minY(other.minY) {}
 
 bool UStretchView::minimumOf(float given, UValue* value, float& out)
 {
@@ -111,55 +81,24 @@ void UStretchView::applyStretch()
     URect f(child->getFrame());
     float m = 0.0f;
     if (xValue && minimumOf(minX, xValue, m)) {
-        float position = xValue->getNormalized();
-        if (style & kInvertX)
-            position = 1.0f - position;
-        stretchAxis(f.left, f.right, getWidth(), position, m, (style & kStretchLeft) != 0,
+        stretchAxis(f.left, f.right, getWidth(), positionOf(*xValue, kInvertX), m, (style & kStretchLeft) != 0,
                     (style & kStretchRight) != 0);
     }
     if (yValue && minimumOf(minY, yValue, m)) {
-        float position = yValue->getNormalized();
-        if (style & kInvertY)
-            position = 1.0f - position;
-        stretchAxis(f.top, f.bottom, getHeight(), position, m, (style & kStretchTop) != 0,
+        stretchAxis(f.top, f.bottom, getHeight(), positionOf(*yValue, kInvertY), m, (style & kStretchTop) != 0,
                     (style & kStretchBottom) != 0);
     }
     child->setFrame(f, true);
 }
 
-void UStretchView::update(CmObject* subject, int32 changeCode)
-{
-    if (changeCode == 1 && subject && (subject == xValue || subject == yValue))
-        applyStretch();
-}
-
-bool UStretchView::attached(UView* parent)
-{
-    const bool result = UView::attached(parent);
-    applyStretch();
-    return result;
-}
-
-bool UStretchView::removed(UView* parent)
-{
-    const bool result = UView::removed(parent);
-    applyStretch();
-    return result;
-}
-
 UView* UStretchView::createFromElement(UIElement* element, UHandler* controller)
 {
-    if (!element || !element->isType(UIViewElement::kType))
-        return nullptr;
     URect frame;
-    static_cast<UIViewElement*>(element)->getRect(frame);
-    UIControlElement* control =
-        element->isType(UIControlElement::kType) ? static_cast<UIControlElement*>(element) : nullptr;
-    auto named = [control, controller](const char* attribute) -> UValue* {
-        const char* name = control ? control->getAttribute(attribute) : "";
-        CmObject* object = controller && *name ? controller->getObjectByName(name) : nullptr;
-        return object && object->isTypeOf("UValue") ? static_cast<UValue*>(object) : nullptr;
-    };
+    UIControlElement* control = nullptr;
+    UValue* x = nullptr;
+    UValue* y = nullptr;
+    if (!readElement(element, controller, frame, control, x, y))
+        return nullptr;
     // A percentage held to 0..100; an empty or unreadable text gives 0 (the value's own minimum).
     auto fraction = [control](const char* attribute) -> float {
         int32 percent = 0;
@@ -168,6 +107,6 @@ UView* UStretchView::createFromElement(UIElement* element, UHandler* controller)
         return float(percent < 0 ? 0 : percent > 100 ? 100 : percent) / 100.0f;
     };
     const int32 style = control ? uivalues::parseStyleFlags(control->getAttribute("style"), kStretchStyleWords) : 0;
-    return new UStretchView(frame, named("xvalue"), named("yvalue"), style, fraction("xminpercent"),
+    return new UStretchView(frame, x, y, style, fraction("xminpercent"),
                             fraction("yminpercent"));
 }

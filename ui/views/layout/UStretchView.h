@@ -3,18 +3,13 @@
 // or both. The minimum is a fraction of the room; 0 takes the value's own minimum over its maximum.
 #pragma once
 
-#include "ui/controls/handlers/UControl.h"
+#include "ui/views/layout/UAxisValueView.h"
 
-class UHandler;
-class UIElement;
-
-class UStretchView : public UControl
+class UStretchView : public UAxisValueView
 {
-    CM_CLASS_UNREGISTERED(UStretchView, UControl)
+    CM_CLASS_UNREGISTERED(UStretchView, UAxisValueView)
 public:
     enum Style : int32 {
-        kInvertX = 0x1,
-        kInvertY = 0x2,
         kStretchLeft = 0x10,
         kStretchTop = 0x20,
         kStretchRight = 0x40,
@@ -26,7 +21,6 @@ public:
     // so that the stretch runs again once the tree is complete; then applies the stretch.
     UStretchView(const URect& frame, UValue* xValue, UValue* yValue, int32 style, float minX, float minY);
     UStretchView(const UStretchView& other);
-    ~UStretchView();
 
     void applyStretch();
 
@@ -35,20 +29,14 @@ public:
     // "-bottom", "-all") and the minimum fractions "xminpercent" and "yminpercent" in percent.
     static UView* createFromElement(UIElement* element, UHandler* controller);
 
-    void update(CmObject* subject, int32 changeCode) override;
-    bool attached(UView* parent = nullptr) override;
-    bool removed(UView* parent = nullptr) override;
-
-    int32 getStyle() const { return style; }
+protected:
+    void arrange() override { applyStretch(); }
 
 private:
     // The smallest fraction of an axis: the given one, else the value's minimum over its maximum; false
     // for a maximum of 0, whose axis stays unstretched.
     static bool minimumOf(float given, UValue* value, float& out);
 
-    UValue* xValue;
-    UValue* yValue;
     float minX;
     float minY;
-    int32 style;
 };

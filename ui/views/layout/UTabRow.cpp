@@ -5,7 +5,7 @@
 #include "ui/platform/drawing/UDrawPort.h"
 #include "ui/platform/drawing/UFont.h"
 #include "ui/platform/drawing/UTextLayout.h"
-#include "ui/skin/UScheme.h"
+#include "ui/skin/schemes/UScheme.h"
 #include "ui/views/layout/UView.h"
 
 #include <algorithm>

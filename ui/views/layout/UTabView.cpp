@@ -2,7 +2,7 @@
 
 #include "ui/controls/values/UValue.h"
 #include "ui/platform/drawing/UDrawPort.h"
-#include "ui/skin/UScheme.h"
+#include "ui/skin/schemes/UScheme.h"
 #include "ui/views/layout/UTabRow.h"
 
 UTabView::UTabView() : panes(this), style(0), paneFlags(0), tabWidth(0), fixedTabWidth(0), activeIndex(0) {}

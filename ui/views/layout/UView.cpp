@@ -12,7 +12,7 @@
 #include "ui/platform/drawing/UDrawPort.h"
 #include "ui/platform/drawing/UPhysicalDrawDevice.h"
 #include "ui/platform/windows/UWindow.h"
-#include "ui/skin/UScheme.h"
+#include "ui/skin/schemes/UScheme.h"
 #include "ui/skin/events/UIEventCollection.h"
 #include "ui/views/tables/UScrollView.h"
 #include "ui/views/display/UToolTip.h"

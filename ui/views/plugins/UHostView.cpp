@@ -6,7 +6,7 @@
 #include "ui/platform/drawing/UDrawPort.h"
 #include "ui/platform/drawing/UFont.h"
 #include "ui/platform/windows/UWindow.h"
-#include "ui/skin/UScheme.h"
+#include "ui/skin/schemes/UScheme.h"
 #include "ui/views/plugins/UHostDrawPort.h"
 #include "ui/views/plugins/UPlugCall.h"
 #include "ui/views/plugins/UPlugView.h"

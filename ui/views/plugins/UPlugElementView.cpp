@@ -1,8 +1,8 @@
 #include "ui/views/plugins/UPlugElementView.h"
 
 #include "persistence/xml/FXmlAttributeList.h"
-#include "ui/skin/UIElement.h"
-#include "ui/skin/UIViewElements.h"
+#include "ui/skin/model/UIElement.h"
+#include "ui/skin/model/UIViewElements.h"
 #include "ui/views/plugins/UPlugCall.h"
 
 #include <cstdlib>

@@ -6,7 +6,7 @@
 #include "ui/platform/input/UController.h"
 #include "ui/platform/drawing/UDrawPort.h"
 #include "ui/platform/drawing/URect.h"
-#include "ui/skin/UScheme.h"
+#include "ui/skin/schemes/UScheme.h"
 #include "ui/views/tables/UMatrixValue.h"
 #include "ui/views/tables/UMatrixView.h"
 #include "ui/views/plugins/UPlugCall.h"

@@ -9,7 +9,7 @@
 #include "core/FUID.h"
 #include "persistence/attributes/FAttributes.h"
 #include "persistence/attributes/FPersistentInterface.h"
-#include "ui/skin/UIViewElements.h"
+#include "ui/skin/model/UIViewElements.h"
 #include "ui/views/plugins/UPlugCall.h"
 #include "ui/views/plugins/UPlugElementView.h"
 #include "ui/views/plugins/UPlugView.h"

@@ -3,7 +3,7 @@
 #include "ui/platform/input/UController.h"
 #include "ui/platform/drawing/UDrawPort.h"
 #include "ui/platform/drawing/URect.h"
-#include "ui/skin/UScheme.h"
+#include "ui/skin/schemes/UScheme.h"
 #include "ui/views/tables/UColumn.h"
 #include "ui/views/tables/UColumnChooser.h"
 #include "ui/views/tables/UColumnList.h"

@@ -6,7 +6,7 @@
 #include "persistence/streams/FArchive.h"
 #include "persistence/streams/FStream.h"
 #include "ui/platform/drawing/UDrawPort.h"
-#include "ui/skin/UScheme.h"
+#include "ui/skin/schemes/UScheme.h"
 #include "ui/views/tables/UColumn.h"
 
 #include <cstring>

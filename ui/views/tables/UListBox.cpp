@@ -3,7 +3,7 @@
 #include "ui/controls/values/UStringListValue.h"
 #include "ui/controls/values/UValue.h"
 #include "ui/platform/drawing/UDrawPort.h"
-#include "ui/skin/UScheme.h"
+#include "ui/skin/schemes/UScheme.h"
 #include "ui/views/tables/UColumnList.h"
 #include "ui/views/tables/UMatrixView.h"
 

@@ -4,7 +4,7 @@
 #include "ui/platform/drawing/UDrawPort.h"
 #include "ui/platform/drawing/UFont.h"
 #include "ui/platform/drawing/URect.h"
-#include "ui/skin/UScheme.h"
+#include "ui/skin/schemes/UScheme.h"
 #include "ui/views/tables/UMatrixClient.h"
 #include "ui/views/tables/UMatrixView.h"
 

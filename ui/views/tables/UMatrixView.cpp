@@ -10,7 +10,7 @@
 #include "ui/platform/drawing/UDrawPort.h"
 #include "ui/platform/drawing/UOffscreen.h"
 #include "ui/platform/windows/UWindow.h"
-#include "ui/skin/UScheme.h"
+#include "ui/skin/schemes/UScheme.h"
 #include "ui/views/tables/UColumn.h"
 #include "ui/views/tables/UColumnList.h"
 #include "ui/views/tables/UColumnView.h"

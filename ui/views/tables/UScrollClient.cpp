@@ -3,7 +3,7 @@
 #include "core/FMessage.h"
 #include "ui/platform/drawing/UDrawPort.h"
 #include "ui/platform/windows/UWindowUpdateLock.h"
-#include "ui/skin/UScheme.h"
+#include "ui/skin/schemes/UScheme.h"
 #include "ui/views/tables/UScrollView.h"
 
 UScrollClient::UScrollClient(const URect& frame, UScrollView* scrollView)

@@ -13,7 +13,7 @@
 #include "ui/platform/drawing/UOffscreen.h"
 #include "ui/platform/drawing/UPhysicalDrawDevice.h"
 #include "ui/platform/windows/UWindow.h"
-#include "ui/skin/UScheme.h"
+#include "ui/skin/schemes/UScheme.h"
 #include "ui/views/tables/UScrollClient.h"
 
 #include <algorithm>

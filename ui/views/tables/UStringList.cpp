@@ -7,7 +7,7 @@
 #include "ui/platform/drawing/UBrush.h"
 #include "ui/platform/input/UController.h"
 #include "ui/platform/drawing/UDrawPort.h"
-#include "ui/skin/UScheme.h"
+#include "ui/skin/schemes/UScheme.h"
 #include "ui/views/tables/UColumnList.h"
 
 #include <algorithm>

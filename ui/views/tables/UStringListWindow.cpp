@@ -2,7 +2,7 @@
 
 #include "platform/components/FHostClassRegistry.h"
 #include "ui/platform/windows/UDocWindow.h"
-#include "ui/skin/UScheme.h"
+#include "ui/skin/schemes/UScheme.h"
 #include "ui/views/tables/UStringList.h"
 
 const FUID IStringListWindow::iid(0x3273B631, 0x75B8BB34, 0x7737BC7B, 0x3ABE7D3C);

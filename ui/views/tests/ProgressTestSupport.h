@@ -6,7 +6,7 @@
 #include "core/CmCString.h"
 #include "ui/platform/drawing/URect.h"
 #include "ui/platform/tests/UControllerTestSupport.h"
-#include "ui/skin/UScheme.h"
+#include "ui/skin/schemes/UScheme.h"
 
 #include <gtest/gtest.h>
 

@@ -5,7 +5,7 @@
 #include "ui/platform/input/UController.h"
 #include "ui/platform/drawing/UDrawPort.h"
 #include "ui/platform/input/UInputSource.h"
-#include "ui/skin/UScheme.h"
+#include "ui/skin/schemes/UScheme.h"
 
 ULabel::ULabel() : alignment(0), labelFlags(0) {}
 

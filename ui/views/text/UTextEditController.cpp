@@ -10,7 +10,7 @@
 #include "ui/controls/values/UValue.h"
 #include "ui/platform/windows/UDesktop.h"
 #include "ui/platform/windows/UWindow.h"
-#include "ui/skin/UIViewElements.h"
+#include "ui/skin/model/UIViewElements.h"
 #include "ui/views/tables/UScrollView.h"
 #include "ui/views/text/UTextStreamViewer.h"
 

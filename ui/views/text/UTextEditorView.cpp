@@ -10,7 +10,7 @@
 #include "ui/platform/input/UCursor.h"
 #include "ui/platform/windows/UWindow.h"
 #include "ui/platform/windows/UWindowMessages.h"
-#include "ui/skin/UScheme.h"
+#include "ui/skin/schemes/UScheme.h"
 #include "ui/views/text/UTextEditorBuffer.h"
 #include "ui/views/text/UTextEditorValue.h"
 

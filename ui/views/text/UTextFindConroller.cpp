@@ -14,8 +14,8 @@
 #include "ui/platform/windows/UDesktop.h"
 #include "ui/platform/windows/UWindow.h"
 #include "ui/platform/windows/UWindowPlane.h"
-#include "ui/skin/UIDescription.h"
-#include "ui/skin/UIWizard.h"
+#include "ui/skin/model/UIDescription.h"
+#include "ui/skin/builder/UIWizard.h"
 #include "ui/views/text/UTextEditorBuffer.h"
 #include "ui/views/text/UTextEditorView.h"
 

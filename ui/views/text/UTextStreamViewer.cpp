@@ -4,7 +4,7 @@
 #include "persistence/streams/FStream.h"
 #include "ui/platform/drawing/UBrush.h"
 #include "ui/platform/drawing/UDrawPort.h"
-#include "ui/skin/UScheme.h"
+#include "ui/skin/schemes/UScheme.h"
 #include "ui/views/tables/UKeywordList.h"
 
 #include <cstring>

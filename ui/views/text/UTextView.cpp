@@ -9,7 +9,7 @@
 #include "ui/platform/drawing/UDrawPort.h"
 #include "ui/platform/drawing/UTextLayout.h"
 #include "ui/platform/windows/UWindow.h"
-#include "ui/skin/UScheme.h"
+#include "ui/skin/schemes/UScheme.h"
 #include "ui/views/text/UTextEditorDialog.h"
 
 namespace {

@@ -9,7 +9,7 @@
 #include "ui/platform/input/UKeyCode.h"
 #include "ui/platform/dialogs/UModalDialog.h"
 #include "ui/platform/tests/DrawTestSupport.h"
-#include "ui/skin/UScheme.h"
+#include "ui/skin/schemes/UScheme.h"
 
 #include <gtest/gtest.h>
 

@@ -12,7 +12,7 @@
 #include "ui/platform/input/UController.h"
 #include "ui/platform/drawing/UPoint.h"
 #include "ui/platform/tests/DrawTestSupport.h"
-#include "ui/skin/UScheme.h"
+#include "ui/skin/schemes/UScheme.h"
 #include "ui/views/layout/UFrame.h"
 
 #include <gtest/gtest.h>

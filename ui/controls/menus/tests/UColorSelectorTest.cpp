@@ -17,7 +17,7 @@
 #include "ui/platform/input/UController.h"
 #include "ui/platform/drawing/UPoint.h"
 #include "ui/platform/tests/UControllerTestSupport.h"
-#include "ui/skin/UScheme.h"
+#include "ui/skin/schemes/UScheme.h"
 
 #include <gtest/gtest.h>
 

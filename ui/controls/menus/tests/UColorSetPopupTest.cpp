@@ -11,7 +11,7 @@
 #include "ui/platform/windows/UPopupListWindow.h"
 #include "ui/platform/drawing/URegion.h"
 #include "ui/platform/tests/DrawTestSupport.h"
-#include "ui/skin/UScheme.h"
+#include "ui/skin/schemes/UScheme.h"
 
 #include <gtest/gtest.h>
 

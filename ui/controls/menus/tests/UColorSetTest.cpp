@@ -7,7 +7,7 @@
 #include "ui/controls/menus/UColorSet.h"
 #include "ui/controls/tests/ValueTestSupport.h"
 #include "ui/platform/drawing/UColor.h"
-#include "ui/skin/UScheme.h"
+#include "ui/skin/schemes/UScheme.h"
 
 #include <gtest/gtest.h>
 

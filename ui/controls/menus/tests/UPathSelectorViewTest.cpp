@@ -11,7 +11,7 @@
 #include "ui/platform/input/UController.h"
 #include "ui/platform/dialogs/UFileSelector.h"
 #include "ui/platform/dialogs/UFileSelectorSystem.h"
-#include "ui/skin/UScheme.h"
+#include "ui/skin/schemes/UScheme.h"
 #include "ui/views/text/ULabel.h"
 
 #include <gtest/gtest.h>

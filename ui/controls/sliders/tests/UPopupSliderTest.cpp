@@ -7,7 +7,7 @@
 #include "ui/controls/tests/ValueTestSupport.h"
 #include "core/containers/CmLinkedList.h"
 #include "ui/platform/windows/UDesktop.h"
-#include "ui/skin/UIWizard.h"
+#include "ui/skin/builder/UIWizard.h"
 #include "ui/views/layout/UFrame.h"
 
 #include <gtest/gtest.h>

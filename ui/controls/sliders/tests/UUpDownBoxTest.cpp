@@ -4,7 +4,7 @@
 #include "ui/controls/tests/GestureTestSupport.h"
 #include "ui/platform/drawing/UBrush.h"
 #include "ui/platform/tests/DrawTestSupport.h"
-#include "ui/skin/UScheme.h"
+#include "ui/skin/schemes/UScheme.h"
 
 #include <gtest/gtest.h>
 

@@ -15,7 +15,7 @@
 #include "ui/platform/drawing/UDrawPort.h"
 #include "ui/platform/input/UTimer.h"
 #include "ui/platform/tests/DrawTestSupport.h"
-#include "ui/skin/UScheme.h"
+#include "ui/skin/schemes/UScheme.h"
 #include "ui/views/tables/UScrollView.h"
 
 #include <gtest/gtest.h>

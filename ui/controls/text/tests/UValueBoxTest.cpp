@@ -26,7 +26,7 @@
 #include "ui/platform/tests/DrawTestSupport.h"
 #include "ui/platform/tests/UControllerTestSupport.h"
 #include "ui/platform/tests/UScreenTestWindow.h"
-#include "ui/skin/UScheme.h"
+#include "ui/skin/schemes/UScheme.h"
 
 #include <gtest/gtest.h>
 

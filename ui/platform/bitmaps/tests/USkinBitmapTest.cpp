@@ -6,9 +6,9 @@
 #include "ui/platform/bitmaps/UDynamicBitmap.h"
 #include "ui/platform/bitmaps/UFilmStrip.h"
 #include "ui/platform/bitmaps/USkinBitmap.h"
-#include "ui/skin/UIDescription.h"
-#include "ui/skin/UIDescriptionReader.h"
-#include "ui/skin/UIWizard.h"
+#include "ui/skin/builder/UIWizard.h"
+#include "ui/skin/files/UIDescriptionReader.h"
+#include "ui/skin/model/UIDescription.h"
 #include "ui/skin/tests/UISkinTestSupport.h"
 
 #include <gtest/gtest.h>

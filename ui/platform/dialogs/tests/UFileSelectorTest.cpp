@@ -22,7 +22,7 @@
 #include "ui/platform/dialogs/UFileSelectorAddedWindow.h"
 #include "ui/platform/dialogs/UFileSelectorSystem.h"
 #include "ui/platform/tests/UControllerTestSupport.h"
-#include "ui/skin/UScheme.h"
+#include "ui/skin/schemes/UScheme.h"
 #include "ui/views/display/UImagePreview.h"
 #include "ui/views/display/UImageView.h"
 #include "ui/views/layout/UView.h"

@@ -16,9 +16,9 @@
 #include "ui/platform/drawing/UCompositeRegion.h"
 #include "ui/platform/windows/UWindowController.h"
 #include "ui/platform/tests/UControllerTestSupport.h"
-#include "ui/skin/UIDescription.h"
-#include "ui/skin/UIViewElements.h"
-#include "ui/skin/UIWizard.h"
+#include "ui/skin/model/UIDescription.h"
+#include "ui/skin/model/UIViewElements.h"
+#include "ui/skin/builder/UIWizard.h"
 #include "ui/skin/tests/UISkinTestSupport.h"
 
 #include <gtest/gtest.h>

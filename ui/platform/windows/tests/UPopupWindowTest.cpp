@@ -12,7 +12,7 @@
 #include "ui/platform/drawing/URegion.h"
 #include "ui/platform/windows/UWindowPlane.h"
 #include "ui/platform/tests/UControllerTestSupport.h"
-#include "ui/skin/UScheme.h"
+#include "ui/skin/schemes/UScheme.h"
 #include "ui/views/text/ULabel.h"
 #include "ui/views/tables/UScrollView.h"
 

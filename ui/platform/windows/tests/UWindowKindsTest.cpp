@@ -9,7 +9,7 @@
 #include "ui/platform/input/UKeyCode.h"
 #include "ui/platform/windows/UWindowPlane.h"
 #include "ui/platform/tests/UControllerTestSupport.h"
-#include "ui/skin/UScheme.h"
+#include "ui/skin/schemes/UScheme.h"
 
 #include <gtest/gtest.h>
 

@@ -12,7 +12,7 @@
 #include "ui/platform/windows/UWindow.h"
 #include "ui/platform/windows/UWindowMessages.h"
 #include "ui/platform/tests/UControllerTestSupport.h"
-#include "ui/skin/UScheme.h"
+#include "ui/skin/schemes/UScheme.h"
 
 #include <gtest/gtest.h>
 

@@ -12,7 +12,7 @@
 #include "ui/platform/windows/UWindow.h"
 #include "ui/platform/tests/DrawTestSupport.h"
 #include "ui/platform/tests/UControllerTestSupport.h"
-#include "ui/skin/UIWizard.h"
+#include "ui/skin/builder/UIWizard.h"
 #include "ui/views/display/UCustomImage.h"
 #include "ui/views/display/UImageView.h"
 #include "ui/views/display/UViewAnimation.h"

@@ -9,7 +9,7 @@
 #include "ui/platform/tests/DrawTestSupport.h"
 #include "ui/platform/tests/UControllerTestSupport.h"
 #include "ui/views/tests/AnimationTestSupport.h"
-#include "ui/skin/UScheme.h"
+#include "ui/skin/schemes/UScheme.h"
 #include "ui/views/display/UViewAnimation.h"
 
 #include <gtest/gtest.h>

@@ -10,7 +10,7 @@
 #include "ui/controls/tests/GestureTestSupport.h"
 #include "ui/platform/drawing/UDrawPort.h"
 #include "ui/platform/tests/DrawTestSupport.h"
-#include "ui/skin/UScheme.h"
+#include "ui/skin/schemes/UScheme.h"
 #include "ui/views/layout/UFormLayouter.h"
 #include "ui/views/layout/UFrame.h"
 #include "ui/views/text/ULabel.h"

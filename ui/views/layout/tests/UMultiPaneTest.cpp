@@ -9,7 +9,7 @@
 #include "ui/platform/drawing/UDrawPort.h"
 #include "ui/platform/drawing/UFont.h"
 #include "ui/platform/tests/DrawTestSupport.h"
-#include "ui/skin/UScheme.h"
+#include "ui/skin/schemes/UScheme.h"
 #include "ui/views/layout/UMultiPane.h"
 #include "ui/views/layout/UTabView.h"
 #include "ui/views/tests/ViewLifetimeTestSupport.h"

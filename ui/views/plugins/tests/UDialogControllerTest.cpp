@@ -12,7 +12,7 @@
 #include "ui/platform/dialogs/UModalDialog.h"
 #include "ui/platform/dialogs/UDialogControls.h"
 #include "ui/platform/tests/UControllerTestSupport.h"
-#include "ui/skin/UScheme.h"
+#include "ui/skin/schemes/UScheme.h"
 #include "ui/skin/tests/UISkinTestSupport.h"
 #include "ui/views/plugins/UDialogController.h"
 

@@ -9,7 +9,7 @@
 #include "ui/platform/drawing/UFont.h"
 #include "ui/platform/windows/UWindow.h"
 #include "ui/platform/tests/DrawTestSupport.h"
-#include "ui/skin/UScheme.h"
+#include "ui/skin/schemes/UScheme.h"
 #include "ui/views/plugins/UHostPolygon.h"
 #include "ui/views/plugins/UHostView.h"
 #include "ui/views/plugins/UPlugCall.h"

@@ -11,7 +11,7 @@
 #include "ui/platform/windows/UWindow.h"
 #include "ui/platform/tests/DrawTestSupport.h"
 #include "ui/platform/tests/UControllerTestSupport.h"
-#include "ui/skin/UScheme.h"
+#include "ui/skin/schemes/UScheme.h"
 #include "ui/views/tables/UColumn.h"
 #include "ui/views/tables/UColumnChooser.h"
 #include "ui/views/tables/UColumnChooserDef.h"

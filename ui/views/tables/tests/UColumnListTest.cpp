@@ -6,7 +6,7 @@
 #include "persistence/objects/FBinaryArchive.h"
 #include "persistence/streams/FMemoryStream.h"
 #include "ui/platform/drawing/UDrawPort.h"
-#include "ui/skin/UScheme.h"
+#include "ui/skin/schemes/UScheme.h"
 #include "ui/views/tables/UColumn.h"
 #include "ui/views/tables/UColumnList.h"
 

@@ -8,7 +8,7 @@
 #include "ui/controls/tests/GestureTestSupport.h"
 #include "ui/platform/input/UCursor.h"
 #include "ui/platform/tests/DrawTestSupport.h"
-#include "ui/skin/UScheme.h"
+#include "ui/skin/schemes/UScheme.h"
 #include "ui/views/tables/UColumn.h"
 #include "ui/views/tables/UColumnList.h"
 #include "ui/views/tables/UColumnSetup.h"

@@ -7,7 +7,7 @@
 #include "ui/controls/tests/GestureTestSupport.h"
 #include "ui/controls/tests/ValueTestSupport.h"
 #include "ui/platform/drawing/UDrawPort.h"
-#include "ui/skin/UScheme.h"
+#include "ui/skin/schemes/UScheme.h"
 #include "ui/views/tables/UColumnList.h"
 #include "ui/views/tables/UListBox.h"
 #include "ui/views/tables/UMatrixView.h"

@@ -9,7 +9,7 @@
 #include "ui/controls/tests/ValueTestSupport.h"
 #include "ui/platform/drawing/UDrawPort.h"
 #include "ui/platform/tests/DrawTestSupport.h"
-#include "ui/skin/UScheme.h"
+#include "ui/skin/schemes/UScheme.h"
 #include "ui/views/tables/UColumnList.h"
 #include "ui/views/tables/UStringList.h"
 

@@ -1,0 +1,319 @@
+#include "ui/skin/builder/UIWizard.h"
+
+#include "core/CmTranslation.h"
+#include "platform/startup/FInitializer.h"
+#include "ui/controls/handlers/UHandler.h"
+#include "ui/platform/windows/UBaseView.h"
+#include "ui/skin/model/UIDescription.h"
+#include "ui/skin/files/UIDescriptionReader.h"
+#include "ui/skin/builder/UIWizardVariable.h"
+#include "ui/views/layout/UAlternateView.h"
+#include "ui/views/plugins/UComponentView.h"
+#include "ui/views/layout/UExpandView.h"
+
+#include <algorithm>
+#include <cstring>
+#include <string>
+
+namespace {
+
+UIWizard*& uiWizardInstance()
+{
+    static UIWizard* instance = nullptr;
+    return instance;
+}
+
+UIWizard*& uiWizardCurrent()
+{
+    static UIWizard* current = nullptr;
+    return current;
+}
+
+// Expandable and extensible views build their templates with the skin manager that built them (held by
+// the view), current for the build; a view without one with the current skin manager.
+UView* uiWizardBuildExpansion(CmObject* builder, const char* templateName, UHandler* handler, int32)
+{
+    UIWizard* wizard = builder && builder->isTypeOf("UIWizard") ? static_cast<UIWizard*>(builder) : UIWizard::getCurrent();
+    CmRef<UIWizard> hold(wizard);
+    UIWizard* previous = UIWizard::setCurrent(wizard);
+    UView* view = wizard->createView(templateName, handler, nullptr);
+    UIWizard::setCurrent(previous);
+    return view;
+}
+
+// A component's view from its own description: a skin manager of its own builds it, current for the
+// build; the views it built keep it for their later expansions.
+UView* uiWizardBuildComponentView(UIDescription* description, const char* templateName, UHandler* controller)
+{
+    if (!description || !description->findTemplate(templateName))
+        return nullptr;
+    CmRef<UIWizard> wizard = CmRef<UIWizard>::adopt(new UIWizard());
+    wizard->setDescription(description);
+    UIWizard* previous = UIWizard::setCurrent(wizard.get());
+    UView* view = wizard->createView(templateName, controller, nullptr);
+    UIWizard::setCurrent(previous);
+    return view;
+}
+
+// The view classes that build from skins learn their builders at start-up.
+bool uiWizardInstallBuilders()
+{
+    UExpandView::setTemplateBuilder(&uiWizardBuildExpansion);
+    setComponentViewBuilder(&uiWizardBuildComponentView);
+    UAlternateView::registerControlClass();
+    return true;
+}
+
+FInitializer gUIWizardInitializer(&uiWizardInstallBuilders, "UIWizard");
+
+} // namespace
+
+UIWizard::UIWizard()
+{
+    variables.setOwnership(CmContainer::kOwnsElements);
+    if (!uiWizardCurrent())
+        uiWizardCurrent() = this;
+}
+
+UIWizard::~UIWizard()
+{
+    variables.removeAll();
+    if (uiWizardInstance() == this)
+        uiWizardInstance() = nullptr;
+    if (uiWizardCurrent() == this)
+        uiWizardCurrent() = nullptr;
+}
+
+UIWizard* UIWizard::getInstance()
+{
+    if (!uiWizardInstance())
+        uiWizardInstance() = new UIWizard();
+    return uiWizardInstance();
+}
+
+UIWizard* UIWizard::peekInstance() { return uiWizardInstance(); }
+
+UIWizard* UIWizard::getCurrent()
+{
+    UIWizard* current = uiWizardCurrent();
+    return current ? current : getInstance();
+}
+
+UIWizard* UIWizard::peekCurrent() { return uiWizardCurrent(); }
+
+UIWizard* UIWizard::setCurrent(UIWizard* wizard)
+{
+    UIWizard* previous = uiWizardCurrent();
+    uiWizardCurrent() = wizard;
+    return previous;
+}
+
+UIWizard* UIWizard::getBuilderOf(const UView* view)
+{
+    for (const UView* at = view; at; at = at->getParent())
+        if (at->isTypeOf("UBaseView"))
+            if (UIWizard* builder = static_cast<const UBaseView*>(at)->getBuilder())
+                return builder;
+    return getCurrent();
+}
+
+void UIWizard::define(const char* name)
+{
+    if (!isDefined(name))
+        defines.push_back(CmCString(name));
+}
+
+void UIWizard::undefine(const char* name)
+{
+    for (auto it = defines.begin(); it != defines.end(); ++it) {
+        if (it->compare(name ? name : "", kCaseDefault) == 0) {
+            defines.erase(it);
+            return;
+        }
+    }
+}
+
+void UIWizard::clearDefines() { defines.clear(); }
+
+bool UIWizard::isDefined(const char* name) const
+{
+    const char* text = name ? name : "";
+    for (const CmCString& defined : defines)
+        if (defined.compare(text, kCaseDefault) == 0)
+            return true;
+    return std::strcmp(text, "WINDOWS") == 0;
+}
+
+namespace {
+
+bool uiWizardIsBlank(char c)
+{
+    unsigned char u = static_cast<unsigned char>(c);
+    return u == ' ' || u == '\t' || u == '\n' || u == '\v' || u == '\f' || u == '\r';
+}
+
+} // namespace
+
+bool UIWizard::evaluateCondition(const char* condition, UHandler* controller)
+{
+    enum { kNone, kAnd, kOr } op = kNone;
+    bool result = false;
+    bool negate = false;
+    const char* p = condition ? condition : "";
+    CmCString word;
+    for (;;) {
+        char c = *p;
+        if (c != 0 && !uiWizardIsBlank(c)) {
+            word.append(c);
+            ++p;
+            continue;
+        }
+        while (*p && uiWizardIsBlank(*p))
+            ++p;
+        if (!word.isEmpty()) {
+            if (word.compare("NOT", kCaseDefault) == 0) {
+                negate = !negate;
+            } else if (word.compare("AND", kCaseDefault) == 0) {
+                op = kAnd;
+            } else if (word.compare("OR", kCaseDefault) == 0) {
+                op = kOr;
+            } else {
+                const CmCString name(substituteVariables(word.getText()));
+                bool value = (controller && controller->testCondition(name.getText())) || isDefined(name.getText());
+                if (negate)
+                    value = !value;
+                result = op == kAnd ? (result && value) : op == kOr ? (result || value) : value;
+                negate = false;
+                op = kNone;
+            }
+            word = "";
+        }
+        if (*p == 0)
+            break;
+    }
+    return result;
+}
+
+const char* UIWizard::substituteVariables(const char* text)
+{
+    if (variables.isEmpty())
+        return text;
+    std::string current(text ? text : "");
+    std::string result;
+    CmCString value;
+    for (int32 i = 0; i < variables.getCount(); ++i) {
+        const UIWizardVariable* variable = static_cast<const UIWizardVariable*>(variables.at(i));
+        const CmCString* name = variable->getName();
+        if (!name || name->isEmpty())
+            continue;
+        variable->formatValue(value);
+        const char* nameText = name->getText();
+        const size_t nameLength = std::strlen(nameText);
+        const size_t valueLength = size_t(value.length());
+        result.clear();
+        // Scanning goes on after each inserted value, so a value is never searched again for this name.
+        size_t at = 0;
+        for (size_t found = current.find(nameText, at); found != std::string::npos; found = current.find(nameText, at)) {
+            if (result.size() + (found - at) + valueLength > size_t(kMaxSubstitution))
+                return refuseSubstitution(nameText);
+            result.append(current, at, found - at);
+            result.append(value.getText(), valueLength);
+            at = found + nameLength;
+        }
+        if (result.size() + (current.size() - at) > size_t(kMaxSubstitution))
+            return refuseSubstitution(nameText);
+        result.append(current, at, std::string::npos);
+        current.swap(result);
+    }
+    substitution = current.c_str();
+    return substitution.getText();
+}
+
+const char* UIWizard::refuseSubstitution(const char* name)
+{
+    errorText = CmTranslation::translate("Skin variable text too long!");
+    contextText = name;
+    // The rest of the running build is not made.
+    buildViews = kMaxBuildViews;
+    substitution = "";
+    return substitution.getText();
+}
+
+void UIWizard::pushVariable(UIWizardVariable* variable)
+{
+    if (variable)
+        variables.push(variable);
+}
+
+UIWizardVariable* UIWizard::popVariable() { return static_cast<UIWizardVariable*>(variables.pop()); }
+
+UIDescription* UIWizard::getDescription()
+{
+    if (!description)
+        description.assignAdopt(new UIDescription());
+    return description.get();
+}
+
+void UIWizard::setDescription(UIDescription* newDescription)
+{
+    const bool isNew = newDescription && newDescription != description.get();
+    description = newDescription;
+    if (!description)
+        return;
+    if (isNew) {
+        description->loadPresets();
+        description->runOnLoad();
+    }
+    if (description->hasSchemeEntries())
+        description->loadSchemeCursors();
+}
+
+bool UIWizard::loadDescriptionText(const char* text)
+{
+    if (!text)
+        return false;
+    UIDescriptionReader reader(text, int32(std::strlen(text)));
+    if (!reader.parse(this))
+        return false;
+    UIDescription* read = reader.take(true);
+    if (!read)
+        return false;
+    read->applySchemeToDefault(false);
+    if (description) {
+        description->merge(read); // takes the read description's reference
+    } else {
+        description.assignAdopt(read);
+        description->runOnLoad();
+    }
+    return true;
+}
+
+void UIWizard::addListener(UIWizardListener* listener)
+{
+    if (listener)
+        listeners.push_back(listener);
+}
+
+void UIWizard::removeListener(UIWizardListener* listener)
+{
+    auto found = std::find(listeners.begin(), listeners.end(), listener);
+    if (found != listeners.end())
+        listeners.erase(found);
+}
+
+void UIWizard::notifyListeners()
+{
+    // Listeners may leave while others hear the notice: those that left are not told.
+    std::vector<UIWizardListener*> snapshot(listeners);
+    for (UIWizardListener* listener : snapshot)
+        if (std::find(listeners.begin(), listeners.end(), listener) != listeners.end())
+            listener->descriptionChanged();
+}
+
+UIWizardListener::UIWizardListener() { UIWizard::getInstance()->addListener(this); }
+
+UIWizardListener::~UIWizardListener()
+{
+    if (UIWizard* wizard = UIWizard::peekInstance())
+        wizard->removeListener(this);
+}

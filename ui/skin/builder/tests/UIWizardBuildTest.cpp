@@ -1,0 +1,755 @@
+#include "ui/skin/builder/UIWizard.h"
+
+#include "core/CmRef.h"
+#include "core/containers/CmILinkedList.h"
+#include "platform/startup/FInitializer.h"
+#include "platform/tests/FInitializerLookup.h"
+#include "ui/controls/values/UColorValue.h"
+#include "ui/controls/handlers/UControl.h"
+#include "ui/controls/handlers/UHandler.h"
+#include "ui/controls/values/UIntValue.h"
+#include "ui/controls/values/UStringValue.h"
+#include "ui/platform/windows/UBaseView.h"
+#include "ui/platform/drawing/UColor.h"
+#include "ui/platform/drawing/URect.h"
+#include "ui/skin/model/UIDescription.h"
+#include "ui/skin/files/UIDescriptionReader.h"
+#include "ui/skin/model/UIViewElements.h"
+#include "ui/skin/schemes/UScheme.h"
+#include "ui/skin/model/USkinClasses.h"
+#include "ui/skin/tests/FullSkinTestSupport.h"
+#include "ui/views/plugins/UComponentView.h"
+#include "ui/views/layout/UAlternateView.h"
+#include "ui/views/layout/UCursorView.h"
+#include "ui/views/layout/UExpandView.h"
+#include "ui/views/layout/UExpansionBox.h"
+#include "ui/views/text/ULabel.h"
+#include "ui/views/layout/UOffsetView.h"
+#include "ui/views/layout/URowColumn.h"
+#include "ui/views/layout/USeparatorView.h"
+#include "ui/views/layout/UStretchView.h"
+#include "ui/views/layout/UView.h"
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <map>
+#include <set>
+#include <string>
+#include <vector>
+
+namespace {
+
+// A controller with named values, conditions, sub-controllers and views of its own; it records the
+// templates it is told of and may refuse or keep the views the builder offers.
+class UIBuildTestController : public UHandler
+{
+public:
+    std::map<std::string, CmObject*> values;
+    std::set<std::string> conditions;
+    std::map<std::string, UHandler*> subs;
+    std::map<std::string, URect> ownViews; // element name -> frame of a view the controller makes
+    std::set<std::string> refused;         // element names whose views the controller refuses
+    std::vector<std::string> built;        // names of the templates built
+    std::vector<std::string> asked;        // names asked as values
+
+    CmObject* getObjectByName(const char* name) override
+    {
+        asked.push_back(name);
+        auto found = values.find(name);
+        return found == values.end() ? nullptr : found->second;
+    }
+    bool testCondition(const char* name) override { return conditions.count(name) != 0; }
+    UHandler* getSubHandler(const char* name) override
+    {
+        auto found = subs.find(name);
+        return found == subs.end() ? nullptr : found->second;
+    }
+    UView* createView(UIElement* element, UIDescription*) override
+    {
+        auto found = ownViews.find(element->getName().getText());
+        return found == ownViews.end() ? nullptr : new UView(found->second, "own");
+    }
+    UView* viewCreated(UView* view, UIElement* element) override
+    {
+        return refused.count(element->getName().getText()) ? nullptr : view;
+    }
+    void templateBuilt(UView*, UIElement* element) override { built.push_back(element->getName().getText()); }
+};
+
+// The titles of the view's children in order.
+std::vector<std::string> childTitles(UView* view)
+{
+    std::vector<std::string> titles;
+    for (int32 i = 0; view && i < view->countChildren(); ++i)
+        titles.push_back(view->getChild(i)->getTitle().getText());
+    return titles;
+}
+
+class UIWizardBuild : public ::testing::Test
+{
+protected:
+    UIWizard wizard;
+    UIBuildTestController controller;
+
+    // Reads the templates into the wizard's description; false when the reader refuses the text.
+    bool load(const std::string& templates)
+    {
+        const std::string text = "<skin><templates>" + templates + "</templates></skin>";
+        UIDescriptionReader reader(text.c_str(), int32(text.size()));
+        if (!reader.parse(nullptr))
+            return false;
+        auto description = CmRef<UIDescription>::adopt(reader.take(true));
+        wizard.setDescription(description.get());
+        return description.get() != nullptr;
+    }
+    CmRef<UView> build(const char* name = "t", UHandler* handler = nullptr)
+    {
+        return CmRef<UView>::adopt(wizard.createView(name, handler ? handler : &controller, nullptr));
+    }
+};
+
+UView* makeRegisteredView(UIElement* element, UHandler*) { return new UView(URect(0, 0, 7, 9), element->getName().getText()); }
+
+} // namespace
+
+TEST_F(UIWizardBuild, MissingTemplatesAndDescriptionsBuildNothing)
+{
+    EXPECT_EQ(wizard.createView("t", nullptr, nullptr), nullptr); // no description yet
+    ASSERT_TRUE(load("<template name='t' size='0,0,10,10'/>"));
+    EXPECT_EQ(wizard.createView("other", nullptr, nullptr), nullptr);
+    EXPECT_EQ(wizard.createView("T", nullptr, nullptr), nullptr);
+    auto view = build();
+    ASSERT_TRUE(view);
+    EXPECT_TRUE(view->isTypeOf("UBaseView"));
+    EXPECT_STREQ(static_cast<UBaseView*>(view.get())->getTemplateName().getText(), "t");
+    EXPECT_EQ(static_cast<UBaseView*>(view.get())->getController(), &controller);
+    EXPECT_EQ(controller.built, std::vector<std::string>{"t"});
+}
+
+TEST_F(UIWizardBuild, TemplatesWithoutSizeFitTheirChildrenAndMoveToTheirPosition)
+{
+    const struct
+    {
+        const char* size;
+        int32 left, top, width, height;
+    } cases[] = {
+        {"10,20,0,0", 10, 20, 50, 30}, // fitted, then placed
+        {"0,0,80,90", 0, 0, 80, 90},   // the template's own size
+        {"5,6,80,90", 5, 6, 80, 90},
+    };
+    for (const auto& c : cases) {
+        ASSERT_TRUE(load(std::string("<template name='t' size='") + c.size +
+                         "'><view title='a' size='0,0,50,30'/></template>"));
+        auto view = build();
+        ASSERT_TRUE(view) << c.size;
+        const URect& frame = view->getFrame();
+        EXPECT_EQ(frame.getWidth(), c.width) << c.size;
+        EXPECT_EQ(frame.getHeight(), c.height) << c.size;
+        EXPECT_EQ(frame.left, c.left) << c.size;
+        EXPECT_EQ(frame.top, c.top) << c.size;
+    }
+    // At (0, 20) the template stays where fitting left it.
+    ASSERT_TRUE(load("<template name='t' size='0,20,0,0'><view size='0,0,50,30'/></template>"));
+    auto view = build();
+    EXPECT_EQ(view->getFrame().getWidth(), 50);
+    EXPECT_EQ(view->getFrame().left, 0);
+}
+
+TEST_F(UIWizardBuild, VariantsSetsAndControllersChooseWhatIsBuilt)
+{
+    UIBuildTestController sub;
+    controller.subs["sub"] = &sub;
+    controller.conditions = {"drexMode"};
+    ASSERT_TRUE(load("<template name='t'>"
+                     "<variant condition='drexMode'><view title='drex' size='0,0,5,5'/></variant>"
+                     "<variant condition='NOT drexMode'><view title='plain' size='0,0,5,5'/></variant>"
+                     "<variant><view title='always' size='0,0,5,5'/></variant>"
+                     "<set condition='x'><variant condition='x'><view title='inSet' size='0,0,5,5'/></variant></set>"
+                     "<variant condition='x'><view title='afterSet' size='0,0,5,5'/></variant>"
+                     "<controller name='sub'><view name='subView' title='sub' size='0,0,5,5'/></controller>"
+                     "<controller name='none'><view title='unknownSub' size='0,0,5,5'/></controller>"
+                     "<font name='f'><view title='inFont' size='0,0,5,5'/></font>"
+                     "</template>"));
+    for (bool definedBefore : {false, true}) {
+        if (definedBefore)
+            wizard.define("x");
+        auto view = build();
+        ASSERT_TRUE(view);
+        EXPECT_EQ(childTitles(view.get()), (std::vector<std::string>{"drex", "always", "inSet", "sub", "inFont"}));
+        EXPECT_FALSE(wizard.isDefined("x")) << "a set element undefines its name, defined before or not";
+    }
+}
+
+TEST_F(UIWizardBuild, LoopsCountStepAndLeaveGaps)
+{
+    const struct
+    {
+        const char* loop;
+        std::vector<std::string> titles;
+    } cases[] = {
+        {"range='0,10' step='3'", {"v0", "v3", "v6"}},
+        {"range='0,3'", {"v0", "v1", "v2", "v3"}},
+        {"range='3,1'", {"v3", "v2", "v1"}},
+        {"range='4,4'", {"v4"}},
+        {"range='0,3' step='0'", {}},                        // no step, no pass
+        {"range='0,2147483647'", {}},                        // more passes than any skin needs
+        {"range='0,3' condition='ok$i'", {"v0"}},            // the first failing pass ends the loop
+        {"range='0,3' condition='ok$i' style='failskip'", {"v0", "v2"}},
+    };
+    controller.conditions = {"ok0", "ok2"};
+    for (const auto& c : cases) {
+        ASSERT_TRUE(load(std::string("<template name='t' size='0,0,100,100'><for variable='$i' ") + c.loop +
+                         "><label title='v$i' size='0,0,5,5'/></for></template>"));
+        auto view = build();
+        ASSERT_TRUE(view) << c.loop;
+        EXPECT_EQ(childTitles(view.get()), c.titles) << c.loop;
+        EXPECT_EQ(wizard.countVariables(), 0) << c.loop;
+    }
+    // A failing pass with failspace leaves the gap of one offset.
+    ASSERT_TRUE(load("<template name='t' size='0,0,100,100'><for variable='$i' range='0,2' offset='0,20' "
+                     "condition='ok$i' style='failspace'><label title='v$i' size='0,0,5,5'/></for></template>"));
+    auto view = build();
+    ASSERT_EQ(view->countChildren(), 2);
+    EXPECT_EQ(view->getChild(0)->getFrame().top, 0);
+    EXPECT_EQ(view->getChild(1)->getFrame().top, 40);
+}
+
+TEST_F(UIWizardBuild, MutableElementsSetTheirVariablesForTheirChildren)
+{
+    const struct
+    {
+        const char* variable;
+        const char* setting;
+        const char* title;
+    } cases[] = {
+        {"$a|$b", "1|2", "12"},
+        {" $a | | $b ", "x |y", "xy"}, // trimmed, empty pieces dropped
+        {"$a|$b", "1", "1"},           // a name without its setting stands for nothing
+    };
+    for (const auto& c : cases) {
+        ASSERT_TRUE(load(std::string("<template name='t' size='0,0,10,10'><mutable variable='") + c.variable +
+                         "' setting='" + c.setting + "'><label title='$a$b' size='0,0,5,5'/></mutable></template>"));
+        auto view = build();
+        ASSERT_TRUE(view);
+        EXPECT_EQ(childTitles(view.get()), std::vector<std::string>{c.title}) << c.variable;
+        EXPECT_EQ(wizard.countVariables(), 0);
+    }
+}
+
+TEST_F(UIWizardBuild, NestedVariablesExpandWithinTheReadersBoundOrFailWithAText)
+{
+    // Each level's setting names the level outside it twelve times: levels nested deep enough multiply
+    // the label's text past the bound of a value the reader takes.
+    auto nested = [](int32 levels) {
+        std::string open, close;
+        for (int32 level = 0; level < levels; ++level) {
+            std::string setting = "x";
+            if (level > 0) {
+                setting.clear();
+                for (int32 i = 0; i < 12; ++i)
+                    setting += "$" + std::to_string(level - 1);
+            }
+            open += "<mutable variable='$" + std::to_string(level) + "' setting='" + setting + "'>";
+            close = "</mutable>" + close;
+        }
+        return "<template name='t' size='0,0,10,10'>" + open + "<label title='$" + std::to_string(levels - 1) +
+               "' size='0,0,5,5'/>" + close + "</template>";
+    };
+    ASSERT_TRUE(load(nested(6)));
+    auto view = build();
+    ASSERT_TRUE(view);
+    ASSERT_EQ(view->countChildren(), 1);
+    EXPECT_EQ(view->getChild(0)->getTitle().length(), 248832) << "12^5 times \"x\"";
+    EXPECT_EQ(wizard.getErrorText().length(), 0);
+
+    ASSERT_TRUE(load(nested(7)));
+    view = build();
+    ASSERT_TRUE(view);
+    EXPECT_STREQ(wizard.getErrorText().text(), "Skin variable text too long!");
+    EXPECT_LE(view->countChildren(), 1);
+    if (view->countChildren() == 1) {
+        EXPECT_EQ(view->getChild(0)->getTitle().length(), 0);
+    }
+    EXPECT_EQ(wizard.countVariables(), 0);
+}
+
+TEST_F(UIWizardBuild, RowsKeepTheirWidthOrGrowToTheirChildren)
+{
+    const struct
+    {
+        int32 child;
+        int32 expected;
+    } cases[] = {{150, 200}, {250, 250}};
+    for (const auto& c : cases) {
+        ASSERT_TRUE(load("<template name='t'><row width='200' margin='0' spacing='0'><view size='0,0," +
+                         std::to_string(c.child) + ",10'/></row></template>"));
+        auto view = build();
+        ASSERT_TRUE(view);
+        ASSERT_EQ(view->countChildren(), 1);
+        UView* row = view->getChild(0);
+        EXPECT_TRUE(row->isTypeOf("URowColumn"));
+        EXPECT_EQ(row->getFrame().getWidth(), c.expected) << c.child;
+    }
+}
+
+TEST_F(UIWizardBuild, SeparatedGroupsGetASeparatorBetweenNeighbours)
+{
+    ASSERT_TRUE(load("<template name='t' size='0,0,300,100'><separated min-topleft='20'>"
+                     "<view title='a' size='0,0,50,50'/><view title='b' size='60,0,50,50'/>"
+                     "<view title='c' size='120,0,50,50'/></separated></template>"));
+    auto view = build();
+    ASSERT_TRUE(view);
+    ASSERT_EQ(view->countChildren(), 5);
+    for (int32 i = 0; i < 3; ++i)
+        EXPECT_FALSE(view->getChild(i)->isTypeOf("USeparatorView"));
+    for (int32 i = 3; i < 5; ++i) {
+        ASSERT_TRUE(view->getChild(i)->isTypeOf("USeparatorView"));
+        EXPECT_EQ(static_cast<USeparatorView*>(view->getChild(i))->getMinimumBefore(), 20);
+        EXPECT_EQ(static_cast<USeparatorView*>(view->getChild(i))->getMinimumAfter(), 35);
+    }
+}
+
+TEST_F(UIWizardBuild, TemplatesTakeTheirSchemeStyleAndLimits)
+{
+    UScheme scheme;
+    USchemeClass::registerClass("UIWizardBuild.scheme", &scheme);
+    UScheme* saved = UScheme::getCurrent();
+    ASSERT_TRUE(load("<template name='t' size='0,0,10,10' scheme='UIWizardBuild.scheme' style='dialogstyle|sizable' "
+                     "sizelimit='10,20,300,400' attach='right'/>"));
+    auto view = build();
+    UScheme* current = UScheme::getCurrent();
+    UScheme::setCurrent(saved);
+    CmILinkedList& list = USchemeClass::getList();
+    list.removeLast()->decRef();
+    ASSERT_TRUE(view);
+    UBaseView* base = static_cast<UBaseView*>(view.get());
+    EXPECT_EQ(current, &scheme);
+    EXPECT_EQ(base->getScheme(), &scheme);
+    EXPECT_EQ(base->getWindowStyle(), 0x400F2u | 1u);
+    EXPECT_EQ(base->getSizeLimits(), URect(10, 20, 300, 400));
+    EXPECT_NE(base->getFlags() & UView::kAttachAll, 0u);
+}
+
+TEST_F(UIWizardBuild, AnExistingBaseViewIsBuiltAnew)
+{
+    ASSERT_TRUE(load("<template name='t' title='New' size='3,4,60,70'><view title='a' size='0,0,5,5'/></template>"));
+    auto existing = CmRef<UBaseView>::adopt(new UBaseView(URect(0, 0, 10, 10), 0, "Old"));
+    existing->addView(new UView(URect(0, 0, 1, 1), "old child"));
+    UIBuildTestController other;
+    existing->setController(&other);
+    EXPECT_EQ(wizard.createView("t", &controller, existing.get()), existing.get());
+    EXPECT_EQ(childTitles(existing.get()), std::vector<std::string>{"a"});
+    EXPECT_STREQ(existing->getTitle().getText(), "New");
+    EXPECT_EQ(existing->getFrame(), URect(3, 4, 63, 74));
+    EXPECT_EQ(existing->getController(), &other); // an existing view keeps its controller
+    existing->setController(nullptr);
+}
+
+TEST_F(UIWizardBuild, ViewElementsMakeTheControllersTemplatesOrRegisteredViews)
+{
+    UViewClass::registerClass("UIWizardBuild.registered", makeRegisteredView);
+    controller.ownViews["mine"] = URect(0, 0, 11, 12);
+    ASSERT_TRUE(load("<template name='inner' size='0,0,40,30'><view title='innerChild' size='0,0,5,5'/></template>"
+                     "<template name='mine' size='0,0,99,99'/>"
+                     "<template name='t' size='0,0,200,200'>"
+                     "<view name='inner' size='5,6,0,0'/>"
+                     "<view name='inner' size='5,6,70,0'/>"
+                     "<view name='mine' size='0,0,11,12'/>"
+                     "<view name='UIWizardBuild.registered' attach='left'/>"
+                     "<view name='nothing' title='plain' size='1,2,3,4'/>"
+                     "</template>"));
+    auto view = build();
+    ASSERT_TRUE(view);
+    ASSERT_EQ(view->countChildren(), 5);
+    EXPECT_EQ(view->getChild(0)->getFrame(), URect(5, 6, 45, 36)); // the template's size at the element's place
+    EXPECT_EQ(childTitles(view->getChild(0)), std::vector<std::string>{"innerChild"});
+    EXPECT_EQ(view->getChild(1)->getFrame(), URect(5, 6, 75, 36));
+    EXPECT_STREQ(view->getChild(2)->getTitle().getText(), "own"); // the controller's view; no template looked for
+    EXPECT_STREQ(view->getChild(3)->getTitle().getText(), "UIWizardBuild.registered");
+    EXPECT_EQ(view->getChild(4)->getFrame(), URect(1, 2, 4, 6));
+    EXPECT_STREQ(view->getChild(4)->getTitle().getText(), "plain");
+    EXPECT_EQ(controller.built, (std::vector<std::string>{"inner", "inner", "t"}));
+}
+
+TEST_F(UIWizardBuild, ControlElementsMakeRegisteredClassesCaseSensitively)
+{
+    UControlClass::registerClass("UIWizardBuild.combobox", makeRegisteredView);
+    ASSERT_TRUE(load("<template name='t' size='0,0,100,100'>"
+                     "<control name='c$n' class='UIWizardBuild.combobox'/>"
+                     "<control name='d' class='UIWizardBuild.ComboBox'/>"
+                     "</template>"));
+    auto view = build();
+    ASSERT_TRUE(view);
+    // The unregistered capitals find nothing, and no application makes a view.
+    EXPECT_EQ(childTitles(view.get()), std::vector<std::string>{"c$n"});
+}
+
+TEST_F(UIWizardBuild, ControlKindsAreMadeByTheControlBuilderWithTheirBoundValues)
+{
+    auto level = CmRef<UIntValue>::adopt(new UIntValue(0, 10));
+    controller.values["level"] = level.get();
+    ASSERT_TRUE(load("<template name='t' size='0,0,200,200'>"
+                     "<button name='level' title='Go' size='3,4,50,20'/>"
+                     "<checkbox name='level' title='Box' size='0,30,60,45'/>"
+                     "<radiogroup name='level' align='vert' spacing='4' size='0,50,80,0'>"
+                     "<radiobutton title='A' size='0,0,50,10'/><radiobutton title='B' size='0,0,50,10'/>"
+                     "</radiogroup>"
+                     "</template>"));
+    auto view = build();
+    ASSERT_TRUE(view);
+    ASSERT_EQ(view->countChildren(), 3);
+    const char* const kinds[] = {"UTextButton", "UCheckBox", "URadioGroup"};
+    for (int32 i = 0; i < 3; ++i) {
+        SCOPED_TRACE(kinds[i]);
+        UView* child = view->getChild(i);
+        EXPECT_STREQ(child->getClassName(), kinds[i]);
+        ASSERT_TRUE(child->isTypeOf("UControl"));
+        EXPECT_EQ(static_cast<UControl*>(child)->getValueObject(), level.get());
+    }
+    EXPECT_EQ(view->getChild(0)->getFrame(), URect(3, 4, 53, 24));
+    // The group's buttons are built once, through the view builder, and stacked.
+    UView* group = view->getChild(2);
+    ASSERT_EQ(group->countChildren(), 2);
+    EXPECT_STREQ(group->getChild(0)->getTitle().getText(), "A");
+    EXPECT_STREQ(group->getChild(1)->getTitle().getText(), "B");
+    EXPECT_EQ(group->getChild(1)->getFrame().top, 14);
+}
+
+TEST_F(UIWizardBuild, TheControlClassesOfTheViewsRegisterAtStartUpAndBuildFromSkins)
+{
+    for (const auto& c : fullskin::controlClassHooks()) {
+        SCOPED_TRACE(c.hook);
+        FInitializer* hook = fstartup_test::findInitializer(c.hook);
+        ASSERT_NE(hook, nullptr);
+        if (!UControlClass::isRegistered(c.className)) {
+            EXPECT_TRUE(hook->getFunction()());
+        }
+        EXPECT_TRUE(UControlClass::isRegistered(c.className));
+    }
+    auto colour = CmRef<UColorValue>::adopt(new UColorValue());
+    auto x = CmRef<UIntValue>::adopt(new UIntValue(0, 100));
+    auto y = CmRef<UIntValue>::adopt(new UIntValue(0, 100));
+    auto page = CmRef<UIntValue>::adopt(new UIntValue(0, 1));
+    auto open = CmRef<UIntValue>::adopt(new UIntValue(0, 1));
+    auto notAValue = CmRef<CmObject>::adopt(new CmObject());
+    x->setValue(100);
+    page->setValue(1);
+    controller.values["cell"] = colour.get();
+    controller.values["x"] = x.get();
+    controller.values["y"] = y.get();
+    controller.values["text"] = notAValue.get(); // counts as none
+    controller.values["page"] = page.get();
+    controller.values["open"] = open.get();
+    ASSERT_TRUE(load("<template name='t' size='0,0,400,400'>"
+                     "<control name='box' class='combobox' size='0,0,120,20'/>"
+                     "<control name='cell' class='colorcell' size='0,30,20,50'/>"
+                     "<control class='uoffsetview' xvalue='x' yvalue='text' style='invert-yvalue' size='0,60,100,40'>"
+                     "<view size='0,0,20,10'/></control>"
+                     "<control class='ustretchview' xvalue='x' yvalue='y' xminpercent='25' yminpercent='250' "
+                     "style='stretch-left|stretch-bottom' size='0,110,100,40'><view size='0,0,100,40'/></control>"
+                     "<control name='open' class='ExpansionBox' boxStyle='minus' backCol='#102030' penCol='#405060' "
+                     "size='0,160,11,11'/>"
+                     "<control name='open' class='ExpansionBox' boxStyle='transparent' backCol='#102030' "
+                     "size='20,160,31,171'/>"
+                     "<control name='page' class='alternative' style='resizeToChild' size='0,180,50,50'/>"
+                     "<control name='nothing' class='UIWizardBuild.noSuchClass' size='0,240,5,5'/>"
+                     "</template>"));
+    auto view = build();
+    ASSERT_TRUE(view);
+    ASSERT_EQ(view->countChildren(), 7) << "an unregistered class makes nothing";
+    EXPECT_TRUE(view->getChild(0)->isTypeOf("UComboBox"));
+    EXPECT_TRUE(view->getChild(1)->isTypeOf("UColorCell"));
+
+    // The offset view moves its content to the value's far end: x at its maximum, y not a value.
+    ASSERT_TRUE(view->getChild(2)->isTypeOf("UOffsetView"));
+    UOffsetView* offset = static_cast<UOffsetView*>(view->getChild(2));
+    EXPECT_EQ(offset->getXValue(), x.get());
+    EXPECT_EQ(offset->getYValue(), nullptr);
+    EXPECT_EQ(offset->getStyle(), int32(UOffsetView::kInvertY));
+    EXPECT_EQ(offset->getFrame(), URect(0, 60, 100, 100));
+    ASSERT_EQ(offset->countChildren(), 1);
+    offset->update(x.get(), 1); // the value's change signal
+    EXPECT_EQ(offset->getChild(0)->getFrame().left, 80);
+
+    ASSERT_TRUE(view->getChild(3)->isTypeOf("UStretchView"));
+    UStretchView* stretch = static_cast<UStretchView*>(view->getChild(3));
+    EXPECT_EQ(stretch->getStyle(), int32(UStretchView::kStretchLeft | UStretchView::kStretchBottom));
+    ASSERT_EQ(stretch->countChildren(), 1);
+    // x at its maximum keeps the full width; y at its minimum takes the whole minimum (250 % held to 100 %).
+    EXPECT_EQ(stretch->getChild(0)->getFrame().getWidth(), 100);
+    EXPECT_EQ(stretch->getChild(0)->getFrame().getHeight(), 40);
+    x->setValue(0);
+    stretch->update(x.get(), 1);
+    EXPECT_EQ(stretch->getChild(0)->getFrame().getWidth(), 25);
+    EXPECT_EQ(stretch->getChild(0)->getFrame().right, 100) << "stretched from the left";
+
+    ASSERT_TRUE(view->getChild(4)->isTypeOf("UExpansionBox"));
+    UExpansionBox* box = static_cast<UExpansionBox*>(view->getChild(4));
+    EXPECT_EQ(box->getValueObject(), open.get());
+    EXPECT_EQ(box->getBoxStyle(), int32(UExpansionBox::kFramed | UExpansionBox::kAlwaysMinus));
+    UColor back, pen;
+    ASSERT_TRUE(UColor::parseColor("#102030", back));
+    ASSERT_TRUE(UColor::parseColor("#405060", pen));
+    EXPECT_EQ(box->getBackColor(), back);
+    EXPECT_EQ(box->getPenColor(), pen);
+    UExpansionBox* clear = static_cast<UExpansionBox*>(view->getChild(5));
+    EXPECT_EQ(clear->getBoxStyle(), int32(UExpansionBox::kTransparent));
+    EXPECT_EQ(clear->getBackColor(), UColor(UColor::kWhite)) << "a transparent box keeps its colours";
+
+    ASSERT_TRUE(view->getChild(6)->isTypeOf("UAlternateView"));
+    UAlternateView* pages = static_cast<UAlternateView*>(view->getChild(6));
+    EXPECT_EQ(pages->getValueObject(), page.get());
+    EXPECT_EQ(pages->getOptions(), int32(UAlternateView::kResizeToChild));
+}
+
+TEST_F(UIWizardBuild, CommonStepsBindFocusTipsCursorsAndTheControllersWord)
+{
+    auto level = CmRef<UStringValue>::adopt(new UStringValue("bound text"));
+    controller.values["level"] = level.get();
+    controller.refused = {"refused"};
+    ASSERT_TRUE(load("<template name='t' size='0,0,300,300'>"
+                     "<label name='level' title='Title' size='0,0,50,10'/>"
+                     "<label title='unbound' size='0,20,50,10'/>"
+                     "<view name='nofocus' focus='no' size='0,40,5,5'/>"
+                     "<view name='tip' tip='a tip' size='0,50,5,5'/>"
+                     "<view name='refused' size='0,60,5,5'/>"
+                     "<view name='pointer' cursor='UIWizardBuild.noSuchCursor' size='0,70,5,5'/>"
+                     "<view name='fit' size='3,80,0,0'><view size='0,0,20,8'/></view>"
+                     "<view name='beamed' title='beamed' cursor='beam' size='0,90,5,6'/>"
+                     "</template>"));
+    auto view = build();
+    ASSERT_TRUE(view);
+    ASSERT_EQ(view->countChildren(), 8);
+    ASSERT_TRUE(view->getChild(0)->isTypeOf("ULabel"));
+    EXPECT_STREQ(static_cast<ULabel*>(view->getChild(0))->getTitle().getText(), "bound text");
+    EXPECT_STREQ(static_cast<ULabel*>(view->getChild(1))->getTitle().getText(), "unbound");
+    EXPECT_FALSE(view->getChild(2)->hasFlag(UView::kFocusable));
+    CmCString tip;
+    EXPECT_STREQ(view->getChild(3)->getToolTip(tip).getText(), "a tip");
+    EXPECT_FALSE(view->getChild(4)->isTypeOf("UCursorView")); // no such cursor: no cursor view
+    const URect& fitted = view->getChild(5)->getFrame();
+    EXPECT_EQ(fitted.left, 3);
+    EXPECT_EQ(fitted.getWidth(), 20);
+    EXPECT_EQ(fitted.getHeight(), 8);
+    // A cursor view over the view's frame goes in first.
+    ASSERT_TRUE(view->getChild(6)->isTypeOf("UCursorView"));
+    EXPECT_EQ(view->getChild(6)->getFrame(), URect(0, 90, 5, 96));
+    EXPECT_STREQ(view->getChild(7)->getTitle().getText(), "beamed");
+    // The view, align and control kinds do not bind their names.
+    EXPECT_EQ(std::count(controller.asked.begin(), controller.asked.end(), "nofocus"), 0);
+}
+
+// A replaced skin may hold anything: each of these templates builds a view or nothing, ends, and leaves the
+// wizard without variables or defined names; a sound template builds as before afterwards.
+TEST_F(UIWizardBuild, MalformedTemplatesBuildSomethingOrNothingAndEnd)
+{
+    std::string deep;
+    for (int32 i = 0; i < 60; ++i)
+        deep += "<row>";
+    deep += "<view size='0,0,5,5'/>";
+    for (int32 i = 0; i < 60; ++i)
+        deep += "</row>";
+    const std::string cases[] = {
+        "<template name='t'><view name='t'/></template>",                                  // reaches itself
+        "<template name='t'><view name='a'/></template><template name='a'><view name='b'/></template>"
+        "<template name='b'><view name='a'/></template>",                                  // a cycle of three
+        "<template name='t'><for variable='$i' range='0,149'><for variable='$j' range='0,149'>"
+        "<view size='0,0,1,1'/></for></for></template>",                                   // too many views
+        "<template name='t'><for variable='$i' range='-2147483647,2147483647'><view/></for></template>",
+        "<template name='t'><for variable='$i' range='0,5' step='-3'><view/></for></template>",
+        "<template name='t'><for range='0,2'><view title='$i'/></for></template>",         // no variable name
+        "<template name='t'><mutable variable='' setting='1|2|3'><view/></mutable></template>",
+        "<template name='t'><mutable variable='$a|$b|$c'><view title='$a$b$c'/></mutable></template>",
+        "<template name='t'><set><view/></set><set condition='NOT'><view/></set></template>",
+        "<template name='t'><controller><view/></controller></template>",
+        "<template name='t' size='0,0,2147483647,2147483647'><view size='-5,-5,-10,-10'/></template>",
+        "<template name='t' size='2147483647,2147483647,2147483647,2147483647'><view/></template>",
+        "<template name='t' background='none' scheme='none' shape='none' sizelimit='9,9,1,1'/>",
+        "<template name='t'><separated bitmap='none'><view/></separated><separated/></template>",
+        "<template name='t'><label/><image/><image bitmap='none'/><align/><decor bgcolor='nonsense'/>"
+        "<rowcol spacing='1,2'/><multipane style='hideFrame' tabwidth='-3'/><listbox/><hoverpad/>"
+        "<alternative/><textview/><rack/><template name='inner'/><columns/><column/></template>",
+        "<template name='t'><extensible/><matrix/><graphics/><a/><scrolldisplay/><progressbar/>"
+        "<customview/><bitmapscale/><bitmapdisplay/><texteditor/><pathselector/><sizehandle/>"
+        "<expandable/></template>",
+        "<template name='t'><button/><slider/><knob/><text/><edit/><radiogroup><radiobutton/></radiogroup>"
+        "<control class=''/></template>",
+        "<template name='t'><variant condition='AND OR NOT'><view/></variant><variant condition='   '/></template>",
+        "<template name='t'>" + deep + "</template>",
+    };
+    for (const std::string& templates : cases) {
+        if (!load(templates))
+            continue; // the reader refused the text: nothing to build
+        auto view = build();
+        if (view) {
+            EXPECT_TRUE(view->isTypeOf("UBaseView")) << templates;
+        }
+        EXPECT_EQ(wizard.countVariables(), 0) << templates;
+        EXPECT_FALSE(wizard.isDefined("NOT")) << templates;
+    }
+    ASSERT_TRUE(load("<template name='t' size='0,0,10,10'><view title='a' size='0,0,5,5'/></template>"));
+    auto view = build();
+    ASSERT_TRUE(view);
+    EXPECT_EQ(childTitles(view.get()), std::vector<std::string>{"a"});
+}
+
+TEST_F(UIWizardBuild, ACycleOfTemplatesStopsAtItsFirstRepeat)
+{
+    ASSERT_TRUE(load("<template name='t' size='0,0,50,50'><view title='top' size='0,0,5,5'/><view name='a'/></template>"
+                     "<template name='a' size='0,0,40,40'><view title='inA' size='0,0,5,5'/><view name='t'/></template>"));
+    auto view = build();
+    ASSERT_TRUE(view);
+    ASSERT_EQ(childTitles(view.get()), (std::vector<std::string>{"top", ""}));
+    // "a" was built once; its reference back to "t" made nothing.
+    EXPECT_EQ(childTitles(view->getChild(1)), std::vector<std::string>{"inA"});
+}
+
+TEST_F(UIWizardBuild, DescriptionTextsBecomeTheDescriptionOrMergeIntoIt)
+{
+    EXPECT_FALSE(wizard.loadDescriptionText(nullptr));
+    EXPECT_FALSE(wizard.loadDescriptionText("<skin><templates><template name='a'></skin>"));
+    EXPECT_EQ(wizard.peekDescription(), nullptr) << "a refused text leaves no description";
+
+    ASSERT_TRUE(wizard.loadDescriptionText("<skin><templates><template name='a' size='0,0,10,10'/></templates></skin>"));
+    UIDescription* first = wizard.peekDescription();
+    ASSERT_NE(first, nullptr);
+    ASSERT_TRUE(wizard.loadDescriptionText(
+        "<skin><templates><template name='b' size='0,0,40,10'><view name='v' size='0,0,20,5'/>"
+        "<view size='v.right+3,0,5,5'/></template></templates></skin>"));
+    EXPECT_EQ(wizard.peekDescription(), first) << "merged into the description there was";
+    EXPECT_NE(first->findTemplate("a"), nullptr);
+    EXPECT_NE(first->findTemplate("b"), nullptr);
+    auto view = build("b");
+    ASSERT_TRUE(view);
+    ASSERT_EQ(view->countChildren(), 2);
+    EXPECT_EQ(view->getChild(1)->getFrame().left, 23) << "the merged templates' sizes are resolved";
+
+    EXPECT_FALSE(wizard.loadDescriptionText("<skin><templates><template name='c'></skin>"));
+    EXPECT_EQ(first->findTemplate("c"), nullptr) << "a refused text changes nothing";
+}
+
+TEST(UIWizardBuildWiring, ARadioGroupsVariantsAskTheSkinManagerThatBuilds)
+{
+    UIWizard* savedCurrent = UIWizard::setCurrent(UIWizard::getInstance());
+    UIWizard building;
+    building.define("extra");
+    ASSERT_TRUE(building.loadDescriptionText(
+        "<skin><templates><template name=\"t\" size=\"0,0,100,100\">"
+        "<radiogroup name=\"level\" align=\"vert\" size=\"0,0,80,60\">"
+        "<variant condition=\"extra\"><radiobutton title=\"a\" size=\"0,0,50,10\"/>"
+        "<radiobutton title=\"b\" size=\"0,0,50,10\"/></variant>"
+        "</radiogroup></template></templates></skin>"));
+    EXPECT_FALSE(UIWizard::getInstance()->isDefined("extra"));
+    auto view = CmRef<UView>::adopt(building.createView("t", nullptr, nullptr));
+    ASSERT_TRUE(view);
+    ASSERT_EQ(view->countChildren(), 1);
+    EXPECT_EQ(view->getChild(0)->countChildren(), 2) << "the building skin manager's names hold";
+    UIWizard::setCurrent(savedCurrent);
+}
+
+TEST(UIWizardBuildWiring, StartUpInstallsTheBuildersOfExpandableAndComponentViews)
+{
+    UExpandView::TemplateBuilder previousExpand = UExpandView::getTemplateBuilder();
+    UComponentViewBuilder previousComponent = setComponentViewBuilder(nullptr);
+    UExpandView::setTemplateBuilder(nullptr);
+    FInitializer* hook = fstartup_test::findInitializer("UIWizard");
+    ASSERT_NE(hook, nullptr) << "the skin layer registers its start-up hook";
+    ASSERT_TRUE(hook->getFunction()());
+    EXPECT_NE(UExpandView::getTemplateBuilder(), nullptr);
+
+    UIWizard* savedCurrent = UIWizard::setCurrent(nullptr);
+    {
+        UIWizard skin; // the current skin manager, as the instance is in the program
+        ASSERT_TRUE(skin.loadDescriptionText(
+            "<skin><templates>"
+            "<template name=\"main\" size=\"0,0,200,100\"><expandable name=\"open\" title=\"More\" "
+            "style=\"title\" expandtemplate=\"details\" size=\"0,0,200,16\"/></template>"
+            "<template name=\"details\" size=\"0,0,200,40\"><label title=\"inside\" size=\"0,0,100,16\"/></template>"
+            "</templates></skin>"));
+        UIBuildTestController controller;
+        auto view = CmRef<UView>::adopt(skin.createView("main", &controller, nullptr));
+        ASSERT_TRUE(view);
+        ASSERT_EQ(view->countChildren(), 1);
+        ASSERT_STREQ(view->getChild(0)->getClassName(), "UExpandView");
+        auto expand = static_cast<UExpandView*>(view->getChild(0));
+        EXPECT_TRUE(expand->setExpanded(true)) << "the content comes from the skin's template";
+        EXPECT_TRUE(expand->isExpanded());
+        ASSERT_NE(expand->getContentView(), nullptr);
+        EXPECT_EQ(expand->getContentView()->countChildren(), 1);
+
+        // A component's description builds with a skin manager of its own.
+        UComponentViewBuilder component = setComponentViewBuilder(nullptr);
+        ASSERT_NE(component, nullptr);
+        const std::string text =
+            "<skin><templates><template name=\"c\" size=\"0,0,30,20\" title=\"from component\"/></templates></skin>";
+        UIDescriptionReader reader(text.c_str(), int32(text.size()));
+        ASSERT_TRUE(reader.parse(nullptr));
+        auto description = CmRef<UIDescription>::adopt(reader.take(true));
+        auto built = CmRef<UView>::adopt(component(description.get(), "c", nullptr));
+        ASSERT_TRUE(built);
+        EXPECT_STREQ(built->getTitle().text(), "from component");
+        EXPECT_EQ(component(description.get(), "absent", nullptr), nullptr);
+        built.reset(); // the view kept the skin manager that built it
+        EXPECT_EQ(description->getRefCount(), 1) << "the builder's skin manager let the description go";
+        EXPECT_EQ(UIWizard::peekCurrent(), &skin);
+    }
+    UIWizard::setCurrent(savedCurrent);
+    UExpandView::setTemplateBuilder(previousExpand);
+    setComponentViewBuilder(previousComponent);
+}
+
+TEST(UIWizardBuildWiring, ExpandableViewsExpandWithTheSkinManagerThatBuiltThem)
+{
+    UExpandView::TemplateBuilder previousExpand = UExpandView::getTemplateBuilder();
+    UComponentViewBuilder previousComponent = setComponentViewBuilder(nullptr);
+    FInitializer* hook = fstartup_test::findInitializer("UIWizard");
+    ASSERT_NE(hook, nullptr);
+    ASSERT_TRUE(hook->getFunction()());
+    const std::string skin =
+        "<skin><templates>"
+        "<template name=\"main\" size=\"0,0,200,100\"><expandable name=\"open\" title=\"More\" "
+        "style=\"title\" expandtemplate=\"details\" size=\"0,0,200,16\"/></template>"
+        "<template name=\"details\" size=\"0,0,200,40\"><label title=\"inside\" size=\"0,0,100,16\"/></template>"
+        "</templates></skin>";
+    auto expandFirstChild = [](UView* view) {
+        if (!view || view->countChildren() != 1 || !view->getChild(0)->isTypeOf("UExpandView"))
+            return -1;
+        auto expand = static_cast<UExpandView*>(view->getChild(0));
+        if (!expand->setExpanded(true) || !expand->getContentView())
+            return 0;
+        return expand->getContentView()->countChildren();
+    };
+
+    UIWizard* savedCurrent = UIWizard::setCurrent(nullptr);
+    {
+        UIWizard current; // the current skin manager, without the expansion's template
+        ASSERT_EQ(UIWizard::peekCurrent(), &current);
+        ASSERT_TRUE(current.loadDescriptionText("<skin><templates><template name=\"other\"/></templates></skin>"));
+
+        // A skin manager that is not current (a skin host's): its view expands after the build, from its
+        // skin, while the view keeps it.
+        UIBuildTestController hostController;
+        CmRef<UView> view;
+        {
+            auto other = CmRef<UIWizard>::adopt(new UIWizard());
+            ASSERT_TRUE(other->loadDescriptionText(skin.c_str()));
+            view = CmRef<UView>::adopt(other->createView("main", &hostController, nullptr));
+        }
+        EXPECT_EQ(expandFirstChild(view.get()), 1);
+
+        // A component's view, built by a skin manager of its own that is gone once the build ends.
+        UComponentViewBuilder component = setComponentViewBuilder(nullptr);
+        ASSERT_NE(component, nullptr);
+        UIDescriptionReader reader(skin.c_str(), int32(skin.size()));
+        ASSERT_TRUE(reader.parse(nullptr));
+        auto description = CmRef<UIDescription>::adopt(reader.take(true));
+        UIBuildTestController controller;
+        auto built = CmRef<UView>::adopt(component(description.get(), "main", &controller));
+        EXPECT_EQ(expandFirstChild(built.get()), 1);
+        EXPECT_EQ(UIWizard::peekCurrent(), &current);
+    }
+    UIWizard::setCurrent(savedCurrent);
+    UExpandView::setTemplateBuilder(previousExpand);
+    setComponentViewBuilder(previousComponent);
+}

@@ -1,0 +1,364 @@
+#include "ui/skin/model/UIDescription.h"
+
+#include "core/CmTranslation.h"
+#include "core/containers/CmContainer.h"
+#include "persistence/streams/FStream.h"
+#include "platform/files/FFileSystem.h"
+#include "ui/platform/drawing/UColor.h"
+#include "ui/skin/builder/UIWizard.h"
+#include "ui/skin/model/UIAttributeValues.h"
+#include "ui/skin/model/UIControlElements.h"
+#include "ui/skin/model/UIDescriptionOptions.h"
+#include "ui/skin/model/UIResourceElements.h"
+#include "ui/skin/model/UISkinElement.h"
+#include "ui/skin/model/UIStructureElements.h"
+#include "ui/skin/model/UIViewElements.h"
+#include "ui/skin/schemes/UScheme.h"
+
+#include <cstring>
+#include <vector>
+
+namespace {
+
+const UITagRow kUITagTable[UIDescription::kTagCount] = {
+    {"unknown", UIElement::create},
+    {"comment", UICommentElement::create},
+    {"skin", UISkinElement::create},
+    {"header", UIHeaderElement::create},
+    {"info", UIInfoElement::create},
+    {"include", UIIncludeElement::create},
+    {"resources", UIResourcesElement::create},
+    {"res", UIResElement::create},
+    {"bitmap", UIBitmapElement::create},
+    {"filmstrip", UIFilmstripElement::create},
+    {"dbitmap", UIDBitmapElement::create},
+    {"themebitmap", UIThemeBitmapElement::create},
+    {"collection", UICollectionElement::create},
+    {"section", UISectionElement::create},
+    {"cursor", UICursorElement::create},
+    {"animation", UIAnimationElement::create},
+    {"fontresource", nullptr},
+    {"bitmapfont", UIBitmapFontElement::create},
+    {"shape", UIShapeElement::create},
+    {"area", UIAreaElement::create},
+    {"preset", UIPresetElement::create},
+    {"scheme", UISchemeElement::create},
+    {"color", UIColorElement::create},
+    {"size", UISizeElement::create},
+    {"brush", nullptr},
+    {"pen", nullptr},
+    {"translations", UITranslationsElement::create},
+    {"scripts", UIScriptsElement::create},
+    {"script", UIScriptElement::create},
+    {"definitions", UIDefinitionsElement::create},
+    {"define", UIDefineElement::create},
+    {"customsettings", UICustomSettingsElement::create},
+    {"customitem", UICustomItemElement::create},
+    {"customgroup", UICustomGroupElement::create},
+    {"templates", UITemplatesElement::create},
+    {"frame", UIFrameElement::create},
+    {"row", UIRowElement::create},
+    {"col", UIColElement::create},
+    {"font", UIFontElement::create},
+    {"variant", UIVariantElement::create},
+    {"controller", UIControllerElement::create},
+    {"separated", UISeparatedElement::create},
+    {"property", UIPropertyElement::create},
+    {"for", UIForElement::create},
+    {"set", UISetElement::create},
+    {"mutable", UIMutableElement::create},
+    {"view", UIViewElement::create},
+    {"template", UITemplateElement::create},
+    {"control", UIControlElement::create},
+    {"align", UIAlignElement::create},
+    {"alternative", UIAlternativeElement::create},
+    {"button", UIButtonElement::create},
+    {"helpbutton", UIHelpButtonElement::create},
+    {"switch", UISwitchElement::create},
+    {"checkbox", UICheckBoxElement::create},
+    {"radiobutton", UIRadioButtonElement::create},
+    {"radiogroup", UIRadioGroupElement::create},
+    {"scrollbar", UIScrollBarElement::create},
+    {"slider", UISliderElement::create},
+    {"knob", UIKnobElement::create},
+    {"text", UITextElement::create},
+    {"edit", UIEditElement::create},
+    {"valuebox", UIValueBoxElement::create},
+    {"rationalbox", UIRationalBoxElement::create},
+    {"updownbox", UIUpDownBoxElement::create},
+    {"optmenu", UIOptMenuElement::create},
+    {"opttoggle", UIOptToggleElement::create},
+    {"bitmaptext", UIBitmapTextElement::create},
+    {"image", UIImageElement::create},
+    {"label", UILabelElement::create},
+    {"textview", UITextViewElement::create},
+    {"expandable", UIExpandableElement::create},
+    {"rowcol", UIRowColElement::create},
+    {"rack", UIRackElement::create},
+    {"bitmapscale", UIBitmapScaleElement::create},
+    {"bitmapdisplay", UIBitmapDisplayElement::create},
+    {"decor", UIDecorElement::create},
+    {"multipane", UIMultiPaneElement::create},
+    {"listbox", UIListBoxElement::create},
+    {"progressbar", UIProgressBarElement::create},
+    {"bitmapradiobutton", UIBitmapRadioButtonElement::create},
+    {"graphics", UIGraphicsElement::create},
+    {"a", UILinkElement::create},
+    {"customview", UICustomViewElement::create},
+    {"scrolldisplay", UIScrollDisplayElement::create},
+    {"texteditor", UITextEditorElement::create},
+    {"pathselector", UIPathSelectorElement::create},
+    {"matrix", UIMatrixElement::create},
+    {"columns", UIColumnsElement::create},
+    {"column", UIColumnElement::create},
+    {"extensible", UIExtensibleElement::create},
+    {"hoverpad", UIHoverPadElement::create},
+    {"sizehandle", UISizeHandleElement::create},
+};
+
+} // namespace
+
+UIDescription::UIDescription() : root(new UISkinElement(this)), fileSystem(nullptr) {}
+
+UIDescription::~UIDescription()
+{
+    delete root;
+    if (fileSystem)
+        fileSystem->decRef();
+}
+
+void UIDescription::setFileSystem(FFileSystem* fs, const FPath* newPath)
+{
+    if (fs)
+        fs->incRef();
+    if (fileSystem)
+        fileSystem->decRef();
+    fileSystem = fs;
+    path = newPath ? *newPath : FPath();
+}
+
+void UIDescription::resolveTemplates()
+{
+    UIElement* templates = root->getTemplates();
+    for (int32 i = 0; i < templates->countChildren(); ++i) {
+        UIElement* child = templates->getChild(i);
+        if (child->getType() == UITemplateElement::kType)
+            child->resolve();
+    }
+}
+
+int32 UIDescription::collectTranslations(CmContainer* out)
+{
+    if (!out)
+        return 0;
+    if (root->hasHeader()) {
+        UIElement* header = root->getHeader();
+        for (int32 i = 0; i < header->countChildren(); ++i) {
+            UIElement* child = header->getChild(i);
+            if (child->getType() == UITranslationsElement::kType && !child->getName().isEmpty() &&
+                uivalues::isSkinRelativePath(child->getName().text()))
+                out->add(new FPath(child->getName().getText(), FPath::kFile));
+        }
+    }
+    return out->getCount();
+}
+
+void UIDescription::loadTranslations()
+{
+    if (!fileSystem || !root->hasHeader())
+        return;
+    UIElement* header = root->getHeader();
+    for (int32 i = 0; i < header->countChildren(); ++i) {
+        UIElement* child = header->getChild(i);
+        if (child->getType() != UITranslationsElement::kType || child->getName().isEmpty() ||
+            !uivalues::isSkinRelativePath(child->getName().text()))
+            continue;
+        FPath file(child->getName().getText(), FPath::kFile);
+        int64 size = fileSystem->getFileSize(&file);
+        if (size <= 0 || size > 0x7FFFFFFF)
+            continue;
+        FStream* stream = fileSystem->openStream(&file, kStreamRead, nullptr);
+        if (!stream)
+            continue;
+        std::vector<char> text(size_t(size) + 1, 0);
+        int64 read = stream->read(text.data(), size);
+        // A translation that does not read leaves the skin's texts as they stand.
+        if (read > 0)
+            (void)CmTranslation::loadText(text.data(), int32(read), true);
+        fileSystem->closeStream(stream);
+    }
+}
+
+void UIDescription::exportScheme(UScheme* scheme)
+{
+    if (!scheme)
+        scheme = UScheme::getDefault();
+    if (!scheme)
+        return;
+    UIElement* section = root->getScheme();
+    scheme->exportColors(section, true);
+    scheme->exportMetrics(section, true);
+    scheme->exportFonts(section, true);
+}
+
+void UIDescription::applySchemeToDefault(bool replacing) const
+{
+    UScheme* scheme = UScheme::getDefault();
+    if (!scheme)
+        return;
+    if (replacing && (UIDescriptionOptions & kUIResetDefaultScheme))
+        scheme->reset();
+    if (hasSchemeEntries())
+        scheme->applyElement(root->getScheme());
+}
+
+bool UIDescription::hasSchemeEntries() const { return root->hasScheme() && root->getScheme()->countChildren() > 0; }
+
+UIElement* UIDescription::findTemplate(const char* name) const
+{
+    UIElement* found = UIElement::findElement(root->getTemplates(), name, 0);
+    return (found && found->getType() == UITemplateElement::kType) ? found : nullptr;
+}
+
+UIElement* UIDescription::findScript(const char* name) const
+{
+    return UIElement::findChild(root->getScripts(), name, UIScriptElement::kType, false);
+}
+
+UIElement* UIDescription::findBitmapElement(const char* name) const
+{
+    return UIElement::findElement(root->getResources(), name, UIBitmapElement::kType);
+}
+
+UIElement* UIDescription::findShapeElement(const char* name) const
+{
+    return UIElement::findElement(root->getResources(), name, UIShapeElement::kType);
+}
+
+bool UIDescription::getInfo(const char* name, CmCString& out) const
+{
+    if (!root->hasHeader())
+        return false;
+    UIElement* header = root->getHeader();
+    if (UIElement* info = UIElement::findChild(header, name, UIInfoElement::kType, false)) {
+        out = static_cast<UIInfoElement*>(info)->getValue();
+        return true;
+    }
+    if (UIElement* bitmap = UIElement::findChild(header, name, UIBitmapElement::kType, false)) {
+        out = static_cast<UIBitmapElement*>(bitmap)->getPath();
+        return true;
+    }
+    return false;
+}
+
+bool UIDescription::setInfo(const char* name, const char* value, bool create)
+{
+    if (UIElement* info = findInfo(name)) {
+        static_cast<UIInfoElement*>(info)->setValue(value);
+        return true;
+    }
+    if (!create)
+        return false;
+    root->getHeader()->addChild(new UIInfoElement(name, value));
+    return true;
+}
+
+bool UIDescription::getColor(const char* name, UColor& out) const
+{
+    UIElement* found = UIElement::findChild(root->getScheme(), name, UIColorElement::kType, false);
+    if (!found)
+        return false;
+    out = static_cast<UIColorElement*>(found)->getColor();
+    return true;
+}
+
+void UIDescription::setColor(const char* name, const UColor& color)
+{
+    UIElement* scheme = root->getScheme();
+    UIElement* found = UIElement::findChild(scheme, name, UIColorElement::kType, false);
+    if (!found) {
+        found = new UIColorElement(name);
+        scheme->addChild(found);
+    }
+    static_cast<UIColorElement*>(found)->setColor(color);
+}
+
+bool UIDescription::getDefine(const char* name, int32& out) const
+{
+    UIElement* found = UIElement::findChild(root->getDefinitions(), name, UIDefineElement::kType, false);
+    if (!found)
+        return false;
+    out = static_cast<UIDefineElement*>(found)->getValue();
+    return true;
+}
+
+void UIDescription::merge(UIDescription* other)
+{
+    if (!other || other == this)
+        return;
+    const int32 sections[] = {UIHeaderElement::kType, UITemplatesElement::kType, UIResourcesElement::kType,
+                              UISchemeElement::kType, UIDefinitionsElement::kType};
+    for (int32 type : sections) {
+        UIElement* from = other->root->getSection(type);
+        UIElement* into = root->getSection(type);
+        bool sorted = type == UITemplatesElement::kType || type == UIResourcesElement::kType;
+        while (from->countChildren() > 0) {
+            UIElement* child = from->getChild(0);
+            from->removeChild(child);
+            if (sorted)
+                into->addChildSorted(child);
+            else
+                into->addChild(child);
+        }
+    }
+    other->decRef();
+}
+
+int32 UIDescription::collectIncludes(CmContainer* out, UIWizard* wizard)
+{
+    if (!out)
+        return 0;
+    if (root->hasHeader()) {
+        UIElement* header = root->getHeader();
+        if (!wizard)
+            wizard = UIWizard::getInstance();
+        for (int32 i = 0; i < header->countChildren(); ++i) {
+            UIElement* child = header->getChild(i);
+            if (child->getType() != UIIncludeElement::kType || child->getName().isEmpty() ||
+                !uivalues::isSkinRelativePath(child->getName().text()))
+                continue;
+            const CmCString& condition = static_cast<UIIncludeElement*>(child)->getCondition();
+            if (condition.isEmpty() || wizard->evaluateCondition(condition.text(), nullptr))
+                out->add(new FPath(child->getName().getText(), FPath::kFile));
+        }
+    }
+    return out->getCount();
+}
+
+UIElement* UIDescription::findInfo(const char* name) const
+{
+    if (!root->hasHeader())
+        return nullptr;
+    return UIElement::findChild(root->getHeader(), name, UIInfoElement::kType, false);
+}
+
+const UITagRow* UIDescription::getTagTable() { return kUITagTable; }
+
+int32 UIDescription::findTag(const char* tag)
+{
+    if (!tag)
+        return -1;
+    for (int32 i = 0; i < kTagCount; ++i)
+        if (std::strcmp(kUITagTable[i].tag, tag) == 0)
+            return i;
+    return -1;
+}
+
+UIElement* UIDescription::createElement(int32 type)
+{
+    if (type < 0 || type >= kTagCount || !kUITagTable[type].factory)
+        return nullptr;
+    return kUITagTable[type].factory();
+}
+
+UIElement* UIDescription::createElement(const char* tag) { return createElement(findTag(tag)); }
