@@ -550,6 +550,10 @@ void UApplication::closeSplash()
     splash->close();
     if (splash->isTypeOf("UModalDialog"))
         splash->decRef();
+    // What was pressed while the splash showed was meant for it: no window that opens in its place gets it.
+    UInputSource& input = UInputSource::get();
+    while (input.takeQueuedInput())
+        ;
 }
 
 void UApplication::showInitializing(const char* text)

@@ -96,7 +96,8 @@ public:
     // Not as splash: an alert with the application's name; as splash nothing (a subclass shows its about
     // box and hands it to setSplashWindow).
     virtual void showAbout(bool asSplash);
-    // Closes the splash window (a modal dialog is also released) and forgets it.
+    // Closes the splash window (a modal dialog is also released) and forgets it; the mouse and key input
+    // that waits in the queue then goes with it.
     virtual void closeSplash();
     // A status text on the about box while it is open: on the splash "Initializing: " and the text.
     virtual void showInitializing(const char* text);

@@ -70,6 +70,8 @@ public:
     void startup() override
     {
         log.push_back("startup");
+        if (onStartup)
+            onStartup();
         UApplication::startup();
     }
     void showAbout(bool asSplash) override
@@ -109,6 +111,7 @@ public:
     bool withSplash = false;
     bool allowQuit = true;
     std::function<void()> onInitialize;
+    std::function<void()> onStartup;
     std::string openable = "C:\\open me.txt";
     CmRef<UAboutDialog> splash;
     std::vector<std::string> log;
@@ -481,6 +484,18 @@ TEST_F(UApplicationTest, APressTheSplashTookBeforeTheHoldEndsIt)
     runWithoutLoop();
     EXPECT_TRUE(input.sleeps.empty());
     EXPECT_EQ((std::vector<std::string>{"splash", "startup", "closeSplash"}), app->log);
+}
+
+TEST_F(UApplicationTest, InputThatWaitsWhenTheSplashClosesGoesWithIt)
+{
+    app->withSplash = true;
+    UApplication::setSplashTime(0);
+    uctest::ScriptedInput input;
+    // A click on the splash while start-up is busy after the hold.
+    app->onStartup = [&input] { input.queued = {WM_MOUSEMOVE, WM_LBUTTONDOWN, WM_LBUTTONUP}; };
+    runWithoutLoop();
+    EXPECT_EQ((std::vector<std::string>{"splash", "startup", "closeSplash"}), app->log);
+    EXPECT_TRUE(input.queued.empty());
 }
 
 TEST_F(UApplicationTest, TheSplashShowsTheInitializingTextsOfTheStartUpNotice)
