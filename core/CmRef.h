@@ -2,6 +2,8 @@
 //   CmRef<T> r (p);               shares: takes a reference of its own
 //   auto r = CmRef<T>::adopt (p); takes over the caller's reference (e.g. of `new` or a factory)
 //   auto r = cmNew<T> (args...);  creates and holds
+//   auto r = cmHold (p);          holds p through a call that may release it, unless p is already going
+//                                 (the same as CmRef<T>::ifStanding (p))
 // The held reference is given back when the holder goes; `detach` hands it to the caller instead.
 #pragma once
 
@@ -23,6 +25,21 @@ public:
     {
         CmRef r;
         r.ptr = p;
+        return r;
+    }
+
+    // Holds p unless its count already reached 0: an object on its way out (its destructor waits to
+    // run, or runs) gives an empty holder, so a caller that only knows it from a list or a registration
+    // neither calls it nor ends it a second time. The count is taken with tryIncRef and turned into a
+    // reference of addRef's kind, so that objects whose COM counting counts nothing stay balanced.
+    static CmRef ifStanding(T* p)
+    {
+        CmRef r;
+        if (p && p->tryIncRef()) {
+            p->addRef();
+            p->decRef();
+            r.ptr = p;
+        }
         return r;
     }
 
@@ -103,3 +120,7 @@ template <class T, class... Args> CmRef<T> cmNew(Args&&... args)
 {
     return CmRef<T>::adopt(new T(std::forward<Args>(args)...));
 }
+
+// The hold of a callout: the object it calls, or that calls out, stays until the hold goes, even when the
+// call releases it; an object already in its destruction is left to it.
+template <class T> CmRef<T> cmHold(T* p) { return CmRef<T>::ifStanding(p); }

@@ -1,6 +1,7 @@
 #include "core/FDependencies.h"
 
 #include "core/CmClassRecord.h"
+#include "core/CmRef.h"
 #include "core/FPlugDependencies.h"
 #include "core/threads/CmGuard.h"
 #include "platform/crashlog/FCrashLog.h"
@@ -252,6 +253,9 @@ bool FDependencies::signal(CmObject* subject, int32 changeCode)
 {
     if (!subject)
         return false;
+    // Held through the walk: a dependant may release it, and the others are told of it afterwards. Not a
+    // subject that tells of its own end (code 2): its destructor runs, whatever its count says.
+    const CmRef<CmObject> subjectHold = changeCode == 2 ? nullptr : CmRef<CmObject>::ifStanding(subject);
     std::vector<CmObject*> collected;
     Running record{nullptr, subject, nullptr, 0, nullptr, 0};
     lock.lock();
@@ -269,16 +273,19 @@ bool FDependencies::signal(CmObject* subject, int32 changeCode)
 
     for (int32 i = 0; i < record.count; ++i) {
         lock.lock();
-        CmObject* dependant = fdepLoad(&record.dependants[i]);
-        fdepStore(&record.calling, dependant);
+        // Held while it is told (its update may release it); one on its way out is not told.
+        CmRef<CmObject> dependant = CmRef<CmObject>::ifStanding(fdepLoad(&record.dependants[i]));
+        fdepStore(&record.calling, dependant.get());
         lock.unlock();
         // A fault in the dependant is reported; the running record is still taken down below.
-        if (dependant)
-            cmGuarded([dependant, subject, changeCode] { dependant->update(subject, changeCode); }, &showCrashMessage);
+        if (CmObject* listener = dependant.get())
+            cmGuarded([listener, subject, changeCode] { listener->update(subject, changeCode); }, &showCrashMessage);
+        lock.lock();
+        fdepStore(&record.calling, nullptr); // the hold goes after this: its end may remove the dependant
+        lock.unlock();
     }
     if (told) {
         lock.lock();
-        fdepStore(&record.calling, nullptr);
         popRunning(record);
         lock.unlock();
     }
@@ -416,11 +423,15 @@ void FDependencies::deliverDeferred(CmObject* subject)
         lock.unlock();
         if (!entry)
             break;
-        CmObject* taken = entry->subject;
+        // Held through its signal and its `changed`; one on its way out (its destructor waits to cancel
+        // it) is passed over.
+        const CmRef<CmObject> taken = CmRef<CmObject>::ifStanding(entry->subject);
         int32 code = entry->code;
         delete entry;
-        if (signal(taken, code))
-            cmGuarded([taken] { taken->changed(); }, &showCrashMessage);
+        if (taken && signal(taken, code)) {
+            CmObject* subjectTold = taken.get();
+            cmGuarded([subjectTold] { subjectTold->changed(); }, &showCrashMessage);
+        }
         lock.lock();
         popRunning(delivery);
         lock.unlock();

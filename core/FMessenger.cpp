@@ -1,6 +1,7 @@
 #include "core/FMessenger.h"
 
 #include "core/CmClassRecord.h"
+#include "core/CmHeldCopy.h"
 #include "core/CmRef.h"
 #include "core/CmString.h"
 #include "core/FMessage.h"
@@ -391,23 +392,30 @@ int32 FMessenger::sendToReceiver(const char* name, FMessage* message, bool forwa
 {
     if (!name || !message)
         return 0;
-    // The receiver is held while its handler runs, and no lock of the messenger is: a handler that runs a
-    // modal loop or waits for another thread holds up no other send or delivery.
-    CmRef<CmObject> receiver;
+    std::vector<CmRef<CmObject>> receiver;
     {
         FScopedLock held(receiverLock);
         CmString probe(name);
         // One on its way out (its destructor waits to unregister it) gets nothing and is not counted again.
-        CmObject* found = receivers->lookup(&probe);
-        if (!found || !found->tryIncRef())
+        CmRef<CmObject> found = CmRef<CmObject>::ifStanding(receivers->lookup(&probe));
+        if (!found)
             return 0;
-        receiver = CmRef<CmObject>::adopt(found);
+        receiver.push_back(std::move(found));
         if (forwardIt)
             forward(name, message);
     }
+    return sendToHeld(receiver, message);
+}
+
+int32 FMessenger::sendToHeld(const std::vector<CmRef<CmObject>>& receivers, FMessage* message)
+{
+    // Each receiver is held while its handler runs, and no lock of the messenger is: a handler that runs a
+    // modal loop or waits for another thread holds up no other send or delivery.
     int32 answer = 0;
-    CmObject* target = receiver.get();
-    fmessengerGuarded([&answer, target, message] { answer = target->handleMessage(*message); });
+    for (const CmRef<CmObject>& receiver : receivers) {
+        CmObject* target = receiver.get();
+        fmessengerGuarded([&answer, target, message] { answer = target->handleMessage(*message); });
+    }
     return answer;
 }
 
@@ -490,8 +498,8 @@ bool FMessenger::removeFromGroup(int32 id, CmObject* receiver)
 
 bool FMessenger::sendToGroup(int32 id, FMessage* message)
 {
-    // The members as they are now, each held: handlers may change or remove the group, and no lock of
-    // the messenger is held while they run.
+    // The members as they are now, those still standing held: handlers may change or remove the group,
+    // and a member whose last reference is gone gets nothing.
     std::vector<CmRef<CmObject>> members;
     {
         FScopedLock held(receiverLock);
@@ -500,14 +508,9 @@ bool FMessenger::sendToGroup(int32 id, FMessage* message)
             return false;
         if (!message)
             return true;
-        CmLinkedListIterator it(group);
-        while (!it.done())
-            members.emplace_back(it.next());
+        members = cmHeldCopy<CmObject>(*group);
     }
-    for (const CmRef<CmObject>& member : members) {
-        CmObject* receiver = member.get();
-        fmessengerGuarded([receiver, message] { receiver->handleMessage(*message); });
-    }
+    sendToHeld(members, message);
     return true;
 }
 

@@ -20,7 +20,10 @@
 #pragma once
 
 #include "core/CmObject.h"
+#include "core/CmRef.h"
 #include "core/threads/FLock.h"
+
+#include <vector>
 
 class CmBTreeDictionary;
 class CmLinkedList;
@@ -177,6 +180,9 @@ private:
     // The group at position id - 1, or null; receiverLock held.
     CmLinkedList* groupAt(int32 id) const;
     void forward(const char* name, FMessage* message);
+    // The one road of both sends: each handler in turn, under the crash guard, with no messenger lock
+    // held; the last answer.
+    static int32 sendToHeld(const std::vector<CmRef<CmObject>>& receivers, FMessage* message);
 
     CmBTreeDictionary* receivers;
     FLock postLock;

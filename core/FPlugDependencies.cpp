@@ -176,6 +176,16 @@ tresult CM_COMCALL FPlugDependencies::removeDependent(FInterface* subject, FDepe
     return kResultOk;
 }
 
+bool FPlugDependencies::isRegistered(const void* key, const FDependentInterface* dependant)
+{
+    FScopedLock held(lock);
+    const Bucket& bucket = bucketOf(key);
+    for (int32 i = firstPairOf(bucket, key); i >= 0 && i < bucket.count && bucket.pairs[i].key == key; ++i)
+        if (bucket.pairs[i].dependant == dependant)
+            return true;
+    return false;
+}
+
 bool FPlugDependencies::hasDependents(const void* key)
 {
     FScopedLock held(lock);
@@ -201,8 +211,10 @@ bool FPlugDependencies::notify(void* key, int32 changeCode)
              i >= 0 && i < bucket.count && bucket.pairs[i].key == key && int32(collected.size()) < kMaxNotified; ++i)
             collected.push_back(bucket.pairs[i].dependant);
     }
+    // A dependant that an earlier one removed (a component removes itself before it goes) is not told.
     for (FDependentInterface* d : collected)
-        d->update(static_cast<FInterface*>(key), changeCode);
+        if (isRegistered(key, d))
+            d->update(static_cast<FInterface*>(key), changeCode);
     return !collected.empty();
 }
 

@@ -60,6 +60,8 @@ public:
     // Tells the key's component dependants; true when there was any.
     bool notify(void* key, int32 changeCode);
     bool hasDependents(const void* key);
+    // The pair stands in the registry now.
+    bool isRegistered(const void* key, const FDependentInterface* dependant);
     int32 queuedCount();
 
     enum { kBucketCount = 16, kMaxNotified = 5000 };

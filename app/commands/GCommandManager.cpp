@@ -557,7 +557,9 @@ CmObject* GCommandManager::askEachHandler(FMessage& message, int32& answer, bool
     for (CmObject* handler : snapshot) {
         if (!handlers.containsIdentical(handler))
             continue;
-        CmRef<CmObject> held(handler);
+        const CmRef<CmObject> held = CmRef<CmObject>::ifStanding(handler);
+        if (!held)
+            continue; // on its way out
         answer = handler->handleMessage(message);
         if (positiveOnly ? answer > 0 : answer != 0)
             return handler;

@@ -225,7 +225,7 @@ TEST_F(PlugWindowFactories, WhatIsNoWindowRestoresNothingAndIsLetGo)
     ASSERT_EQ(1, layout->countStates());
     window->close();
     const int32 panelsBefore = panels()->countChildren();
-    auto* factory = static_cast<UPlugWindowFactory*>(manager->findFactoryById(kind.c_str()));
+    auto* factory = static_cast<UPlugWindowFactory*>(manager->findFactoryById(kind.c_str()).get());
     ASSERT_NE(nullptr, factory);
     for (int32 mode : {StandinWindowComponentInterface::kNothing, StandinWindowComponentInterface::kOwnObject,
                        StandinWindowComponentInterface::kSkinHost}) {

@@ -414,3 +414,67 @@ TEST_F(WindowLayoutFile, APersonSavesAWorkspaceAndGetsItBackAfterARestart)
     ASSERT_FALSE(mixer->created.empty());
     EXPECT_EQ(UPoint(120, 90), positionOf(mixer->created.back()));
 }
+
+namespace {
+
+// Makes windows of its kind; the window it makes as the designated one has the layout captured anew, as
+// outside code that records the arrangement when a window opens may do.
+class LayoutRecapturingFactory : public KindFactory
+{
+public:
+    using KindFactory::KindFactory;
+    UWindow* createWindow(int32 context) override
+    {
+        UWindow* made = KindFactory::createWindow(context);
+        if (UWindowLayout* target = recapture) {
+            recapture = nullptr;
+            target->capture(0);
+        }
+        return made;
+    }
+    UWindowLayout* recapture = nullptr;
+};
+
+} // namespace
+
+// A factory that captures the layout anew while the layout restores: the restore goes on over the
+// states and the stacking it began with, and each recorded window is made once.
+TEST_F(WindowLayouts, AFactoryThatRecapturesTheLayoutLeavesTheRestoreOverWhatItBeganWith)
+{
+    struct Case
+    {
+        const char* name;
+        const char* recapturing; // the kind whose window recaptures
+    };
+    const Case cases[] = {{"at the first state", "Draft"}, {"at the last state", "Notes"}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        auto draft = CmRef<LayoutRecapturingFactory>::adopt(new LayoutRecapturingFactory("Draft"));
+        auto notes = CmRef<LayoutRecapturingFactory>::adopt(new LayoutRecapturingFactory("Notes"));
+        score->created.clear();
+        open("Draft", 10, 10);
+        open("Score", 20, 20);
+        open("Notes", 30, 30);
+        const std::string front = frontToBack().front();
+        auto layout = CmRef<UWindowLayout>::adopt(new UWindowLayout("Three"));
+        ASSERT_TRUE(layout->capture(0));
+        ASSERT_EQ(3, layout->countStates());
+        (std::string(c.recapturing) == "Notes" ? notes : draft)->recapture = layout;
+        EXPECT_TRUE(layout->restore(0));
+        ASSERT_EQ(1u, notes->created.size());
+        ASSERT_EQ(1u, score->created.size());
+        ASSERT_EQ(1u, draft->created.size());
+        EXPECT_GT(layout->countStates(), 3) << "the layout holds the new capture";
+        // The recorded order: the window made for the front-most window of the capture ends active.
+        for (KindFactory* factory : {static_cast<KindFactory*>(draft.get()), static_cast<KindFactory*>(notes.get()),
+                                     static_cast<KindFactory*>(score.get())})
+            EXPECT_EQ(factory->kind == front ? 1 : 0, factory->created.back()->shownActive) << factory->kind;
+        UWindowManager::getInstance()->removeFactory(draft);
+        UWindowManager::getInstance()->removeFactory(notes);
+        while (documents()->countChildren() > 0) {
+            UView* window = documents()->getWindowAt(0);
+            documents()->removeView(window);
+            window->release();
+        }
+    }
+}

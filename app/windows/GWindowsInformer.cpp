@@ -122,19 +122,18 @@ void GWindowsInformer::update(CmObject* subject, int32)
 void GWindowsInformer::rebuild()
 {
     CmRef<GWindowsInformer> self(this);
-    for (int32 i = 0; i < countViewers(); ++i) {
-        GTreeViewerBase* viewer = getViewer(i);
+    forEachViewer([](GTreeViewerBase* viewer) {
         viewer->getSelection()->removeAll();
         viewer->showEntryRow(nullptr, false, false);
-    }
-    getTree()->reset();
-    getTree()->expandAll(true);
-    for (int32 i = 0; i < countViewers(); ++i) {
-        GTreeViewerBase* viewer = getViewer(i);
+    });
+    CmRef<GTree> tree(getTree());
+    tree->reset();
+    tree->expandAll(true);
+    forEachViewer([](GTreeViewerBase* viewer) {
         viewer->sizeToContent(true, true);
         URect all;
         viewer->redrawRect(viewer->getLocalRect(all));
-    }
+    });
 }
 
 void GWindowsInformer::collectWindows(CmContainer& out)

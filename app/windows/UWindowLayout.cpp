@@ -4,6 +4,7 @@
 #include "app/windows/UWindowManager.h"
 #include "core/CmByteBuffer.h"
 #include "core/CmClassRecord.h"
+#include "core/CmHeldCopy.h"
 #include "core/CmRef.h"
 #include "core/containers/CmIterator.h"
 #include "persistence/attributes/FAttributes.h"
@@ -148,11 +149,14 @@ bool UWindowState::store(UWindowFactory* factory, UWindow* window, int32 context
 
 UWindow* UWindowState::restoreWindow(int32 context)
 {
-    UWindowFactory* factory = UWindowManager::getInstance()->findFactoryById(factoryId.text());
+    CmRef<UWindowFactory> factory = UWindowManager::getInstance()->findFactoryById(factoryId.text());
     if (!factory || !attributes)
         return nullptr;
-    attributes->rewindLists();
-    return factory->restoreWindow(*attributes, context);
+    // Held while the factory reads them: it may capture the layout anew, which replaces this state.
+    CmRef<UWindowState> self(this);
+    CmRef<FAttributes> state(attributes);
+    state->rewindLists();
+    return factory->restoreWindow(*state, context);
 }
 
 bool UWindowState::getFrame(URect& out, CmCString& factory) const
@@ -273,9 +277,10 @@ bool UWindowLayout::capture(int32 context)
     zOrder.clear();
     flags |= kCaptured;
     std::vector<UWindow*> captured;
-    std::vector<std::pair<UWindow*, UWindowFactory*>> pairs;
+    // Held: each factory is asked to store its window, and both stand until every state is stored.
+    std::vector<std::pair<CmRef<UWindow>, CmRef<UWindowFactory>>> pairs;
     for (UWindow* window : managedPlaneWindows())
-        if (UWindowFactory* factory = manager->findFactoryForWindow(window)) {
+        if (CmRef<UWindowFactory> factory = manager->findFactoryForWindow(window)) {
             captured.push_back(window);
             pairs.emplace_back(window, factory);
         }
@@ -336,7 +341,7 @@ bool UWindowLayout::restore(int32 context)
     for (UWindow* window : managedPlaneWindows()) {
         if (window == handedWindow)
             continue;
-        UWindowFactory* factory = manager->findFactoryForWindow(window);
+        CmRef<UWindowFactory> factory = manager->findFactoryForWindow(window);
         if (factory && factory->acceptsWindow(window, context)) {
             if (window->isMaximized())
                 window->setMaximized(false);
@@ -344,11 +349,15 @@ bool UWindowLayout::restore(int32 context)
         }
     }
     manager->setRestoring(true);
-    std::vector<CmRef<UWindow>> restored(size_t(states.getCount()));
-    UWindow* maximized = nullptr;
-    for (int32 i = 0; i < states.getCount(); ++i) {
-        UWindowState* state = getState(i);
-        UWindow* window = nullptr;
+    // What the restore started with, held: a factory (outside code) may capture the layout anew, which
+    // replaces the states and the stacking order.
+    const std::vector<CmRef<UWindowState>> restoring = cmHeldCopy<UWindowState>(states);
+    const std::vector<int32> stacking = zOrder;
+    std::vector<CmRef<UWindow>> restored(restoring.size());
+    CmRef<UWindow> maximized;
+    for (size_t i = 0; i < restoring.size(); ++i) {
+        UWindowState* state = restoring[i];
+        CmRef<UWindow> window;
         if (state == handedState && handedWindow) {
             window = handedWindow;
             handedWindow = nullptr;
@@ -364,9 +373,10 @@ bool UWindowLayout::restore(int32 context)
             UDesktop::moveWindowOntoMonitor(window);
         if (window->isMaximized())
             maximized = window;
-        restored[size_t(i)] = window;
+        restored[i] = window;
+        UWindow* made = window;
         toClose.erase(std::remove_if(toClose.begin(), toClose.end(),
-                                     [window](const CmRef<UWindow>& w) { return w.get() == window; }),
+                                     [made](const CmRef<UWindow>& w) { return w.get() == made; }),
                       toClose.end());
     }
     UController* controller = UController::getInstance();
@@ -385,8 +395,8 @@ bool UWindowLayout::restore(int32 context)
         placed.push_back(window);
         (window->isTypeOf("UPanel") ? panelOrder : documentOrder).push_back(window);
     };
-    if (!zOrder.empty()) {
-        for (int32 position : zOrder)
+    if (!stacking.empty()) {
+        for (int32 position : stacking)
             if (position >= 0 && position < int32(restored.size()))
                 place(restored[size_t(position)]);
     } else {
@@ -416,13 +426,14 @@ bool UWindowLayout::restore(int32 context)
 bool UWindowLayout::restoreWindow(int32 context, UWindow* window)
 {
     UWindowManager* manager = UWindowManager::getInstance();
-    UWindowFactory* factory = window ? manager->findFactoryForWindow(window) : nullptr;
+    CmRef<UWindowFactory> factory = window ? manager->findFactoryForWindow(window) : nullptr;
     if (!factory)
         return false;
     CmRef<UWindowLayout> hold(this);
+    CmRef<UWindow> asked(window);
     RestoringScope scope(this);
     const char* factoryId = factory->getFactoryId();
-    UWindowState* found = nullptr;
+    CmRef<UWindowState> found; // held: the factory may capture the layout anew
     for (int32 i = 0; i < states.getCount() && !found; ++i)
         if (factoryId && getState(i)->getFactoryId() == factoryId)
             found = getState(i);

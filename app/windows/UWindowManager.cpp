@@ -14,6 +14,7 @@
 #include "app/windows/UWindowManagerPanel.h"
 #include "core/CmCString.h"
 #include "core/CmClassRecord.h"
+#include "core/CmHeldCopy.h"
 #include "core/CmRef.h"
 #include "core/CmTranslation.h"
 #include "core/FMessage.h"
@@ -265,12 +266,11 @@ UWindowFactory* UWindowManager::getFactory(int32 index) const
     return index >= 0 && index < factories.getCount() ? static_cast<UWindowFactory*>(factories.at(index)) : nullptr;
 }
 
-UWindowFactory* UWindowManager::findFactoryById(const char* id) const
+CmRef<UWindowFactory> UWindowManager::findFactoryById(const char* id) const
 {
     if (!id)
         return nullptr;
-    for (int32 i = 0; i < factories.getCount(); ++i) {
-        UWindowFactory* factory = static_cast<UWindowFactory*>(factories.at(i));
+    for (const CmRef<UWindowFactory>& factory : cmHeldCopy<UWindowFactory>(factories)) {
         const char* own = factory->getFactoryId();
         if (own && std::strcmp(own, id) == 0)
             return factory;
@@ -278,15 +278,14 @@ UWindowFactory* UWindowManager::findFactoryById(const char* id) const
     return nullptr;
 }
 
-UWindowFactory* UWindowManager::findFactoryForWindow(UWindow* window) const
+CmRef<UWindowFactory> UWindowManager::findFactoryForWindow(UWindow* window) const
 {
     if (!window)
         return nullptr;
-    for (int32 i = 0; i < factories.getCount(); ++i) {
-        UWindowFactory* factory = static_cast<UWindowFactory*>(factories.at(i));
-        if (factory->isFactoryOf(window))
+    CmRef<UWindow> asked(window);
+    for (const CmRef<UWindowFactory>& factory : cmHeldCopy<UWindowFactory>(factories))
+        if (factories.containsIdentical(factory) && factory->isFactoryOf(window))
             return factory;
-    }
     return nullptr;
 }
 

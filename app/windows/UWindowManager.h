@@ -7,6 +7,7 @@
 #pragma once
 
 #include "core/CmObject.h"
+#include "core/CmRef.h"
 #include "core/containers/CmLinkedList.h"
 #include "persistence/settings/FSettingsFile.h"
 
@@ -75,8 +76,10 @@ public:
     void addFactory(UWindowFactory* factory);
     // False when the factory was not registered.
     bool removeFactory(UWindowFactory* factory);
-    UWindowFactory* findFactoryById(const char* id) const;
-    UWindowFactory* findFactoryForWindow(UWindow* window) const;
+    // Held: the caller calls it, and a factory (outside code) may unregister itself or another meanwhile.
+    CmRef<UWindowFactory> findFactoryById(const char* id) const;
+    // Asks each factory registered when it begins (held while it answers) whether the window is its own.
+    CmRef<UWindowFactory> findFactoryForWindow(UWindow* window) const;
     int32 countFactories() const { return factories.getCount(); }
     // In registration order; null outside.
     UWindowFactory* getFactory(int32 index) const;

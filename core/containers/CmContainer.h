@@ -69,7 +69,9 @@ public:
     // The same forms with elements of the class the caller takes (a base class where several are
     // allowed; load and restoreAttributes take any object). Nothing of another class is made: in the
     // binary form such an element ends the reading (false), in the attribute form it is passed over.
-    bool loadElements(FArchive& archive, const char* elementClass);
+    // With newOnly a stored reference back to an object read before is passed over: for containers
+    // whose elements stand in one container only.
+    bool loadElements(FArchive& archive, const char* elementClass, bool newOnly = false);
     bool restoreElements(FAttributes& attributes, const char* elementClass);
     // The mode alone as int16.
     [[nodiscard]] bool saveOwnership(FStream& stream) const;

@@ -37,7 +37,7 @@ bool CmContainer::save(FArchive& archive)
 
 bool CmContainer::load(FArchive& archive) { return loadElements(archive, "CmObject"); }
 
-bool CmContainer::loadElements(FArchive& archive, const char* elementClass)
+bool CmContainer::loadElements(FArchive& archive, const char* elementClass, bool newOnly)
 {
     FStream* stream = archive.getStream();
     if (!stream)
@@ -50,8 +50,11 @@ bool CmContainer::loadElements(FArchive& archive, const char* elementClass)
         return false;
     bool complete = true;
     for (int32 i = 0; i < count; ++i) {
-        CmObject* element = archive.readObjectData(elementClass, true);
+        CmObject* element =
+            newOnly ? archive.readNewObjectData(elementClass) : archive.readObjectData(elementClass, true);
         if (!element) {
+            if (newOnly && archive.getStatus() == kArchiveOk)
+                continue; // a reference to an object read before
             complete = false;
             break;
         }

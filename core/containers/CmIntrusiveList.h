@@ -14,6 +14,9 @@ class CmIntrusiveList : public CmChainList<Link>
     typedef CmChainList<Link> Chain;
 
 public:
+    // A stored list never takes a link read before: that link already stands in a list (or is being
+    // read), and linking it again would tear that list apart.
+    bool load(FArchive& archive) override { return this->loadElements(archive, "CmObject", true); }
     // Appends a link; false for an object that is not a link of this kind.
     bool add(CmObject* object) override { return append(cmCast<Link>(object)); }
     bool removeCurrent(CmIterator& iterator) override

@@ -3,6 +3,7 @@
 // signal and remove while the main thread delivers.
 #include "core/CmRef.h"
 #include "core/FDependencies.h"
+#include "core/tests/CmTripwireTestSupport.h"
 #include "core/threads/FThread.h"
 #include "platform/crashlog/FCrashLog.h"
 
@@ -156,6 +157,65 @@ TEST_F(DependenciesTest, RemovalDuringANotificationIsHonoured)
     };
     deps->signal(&s, 1);
     EXPECT_EQ(depLog(), (DepLog{"A:S1", "C:S1", "B:T7", "D:S1"}));
+}
+
+// A dependant's update that releases what the walk touches afterwards: the subject (told to the later
+// dependants, then its `changed` in a delivery), the dependant itself, or a later dependant. What was
+// released goes once the walk is over or once it leaves; nothing of it is touched after its end.
+TEST_F(DependenciesTest, AnUpdateThatReleasesWhatTheWalkTouchesAfterwardsLeavesNothingFreedTouched)
+{
+    enum Victim { kSubject, kItself, kLaterDependant };
+    struct Case
+    {
+        const char* name;
+        Victim victim;
+        bool deferred;
+        DepLog told;
+    };
+    const Case cases[] = {
+        // The subject's own end tells its dependants once the walk is over.
+        {"the subject, signalled", kSubject, false, {"A:S1", "B:S1", "A:S2", "B:S2"}},
+        {"the subject, delivered", kSubject, true, {"A:S1", "B:S1", "S!", "A:S2", "B:S2"}},
+        {"the dependant itself", kItself, false, {"A:S1", "A after", "B:S1"}},
+        {"a later dependant", kLaterDependant, true, {"A:S1", "S!"}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        depLog().clear();
+        CmTripwireSet tripwires;
+        auto subject = new Tripwired<DepSubject>("S", deps.get());
+        auto a = new Tripwired<DepDependant>("A", deps.get());
+        auto b = new Tripwired<DepDependant>("B", deps.get());
+        deps->addDependent(subject, a);
+        deps->addDependent(subject, b);
+        CmObject* victim = c.victim == kSubject ? static_cast<CmObject*>(subject) : c.victim == kItself ? a : b;
+        DepDependant* self = a;
+        a->onUpdate = [&](CmObject*, int32) {
+            CmObject* going = victim;
+            victim = nullptr;
+            if (!going)
+                return;
+            going->decRef(); // its owner lets go of it
+            if (going == self)
+                depLog().push_back(self->name + " after"); // the update goes on in its own object
+        };
+        if (c.deferred) {
+            deps->deferSignal(subject, 1);
+            deps->deliverDeferred();
+        } else {
+            deps->signal(subject, 1);
+        }
+        EXPECT_EQ(victim, nullptr) << "the release came";
+        EXPECT_EQ(depLog(), c.told);
+        EXPECT_EQ(tripwires.ended(), 1) << "the released object is gone once the walk is over";
+        EXPECT_EQ(tripwires.touches(), 0) << "nothing touched it after its end";
+        const CmObject* released = c.victim == kSubject ? static_cast<CmObject*>(subject) : c.victim == kItself ? a : b;
+        for (CmObject* left : {static_cast<CmObject*>(subject), static_cast<CmObject*>(a), static_cast<CmObject*>(b)})
+            if (left != released)
+                left->decRef();
+        EXPECT_EQ(tripwires.ended(), 3);
+        EXPECT_EQ(tripwires.touches(), 0);
+    }
 }
 
 TEST_F(DependenciesTest, DeferredSignalsAreQueuedOncePerPairAndDeliveredInOrder)

@@ -9,6 +9,7 @@
 #include "core/FMessenger.h"
 #include "core/FPlugDependencies.h"
 #include "core/FReceiver.h"
+#include "core/tests/CmTripwireTestSupport.h"
 #include "core/threads/FNotifiyInThread.h"
 #include "core/threads/FThread.h"
 #include "platform/components/FHostClassRegistry.h"
@@ -999,17 +1000,89 @@ TEST_F(MessengerTest, AReceiverDeletedOnAnotherThreadAfterThePassTookItsMessageI
     CloseHandle(go);
 }
 
+// Both sends go one road: a receiver whose last reference has gone (its destructor has yet to unregister
+// it) gets nothing and is not destroyed a second time; a receiver whose COM counting counts nothing is
+// held and let go in balance; one that a handler releases during the send is not touched afterwards.
 TEST_F(MessengerTest, AReceiverOnItsWayOutGetsNoSendByNameAndIsNotDestroyedAgain)
 {
-    MsgLeaving leaving("L", &log);
-    ASSERT_TRUE(messenger->registerReceiver("Leaving", &leaving));
-    leaving.decRef(); // the last reference went; its destructor has yet to unregister it
-    CmRef<FMessage> m = cmNew<FMessage>("Late");
-    EXPECT_EQ(messenger->sendToReceiver("Leaving", m), 0);
-    EXPECT_TRUE(log.empty());
-    EXPECT_EQ(leaving.destroys, 1) << "destroyed once";
-    EXPECT_EQ(leaving.getRefCount(), 0);
-    messenger->unregisterReceiver("Leaving");
+    struct Case
+    {
+        const char* name;
+        bool inGroup; // sent to a group, else by name
+    };
+    const Case cases[] = {{"by name", false}, {"to a group", true}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        log.clear();
+        MsgLeaving leaving("L", &log);
+        MsgUncounted single("U", &log);
+        auto send = [&](const char* name, CmObject* receiver, FMessage* m) {
+            if (!c.inGroup) {
+                EXPECT_TRUE(messenger->registerReceiver(name, receiver));
+                messenger->sendToReceiver(name, m);
+                messenger->unregisterReceiver(name);
+                return;
+            }
+            const int32 group = messenger->createGroup();
+            messenger->addToGroup(group, receiver);
+            EXPECT_TRUE(messenger->sendToGroup(group, m));
+            messenger->removeGroup(group);
+        };
+        CmRef<FMessage> m = cmNew<FMessage>("Late");
+        leaving.decRef(); // the last reference went
+        send("Leaving", &leaving, m);
+        EXPECT_TRUE(log.empty());
+        EXPECT_EQ(leaving.destroys, 1) << "destroyed once";
+        EXPECT_EQ(leaving.getRefCount(), 0);
+
+        send("Single", &single, m);
+        EXPECT_EQ(log, (MsgLog{"U:Late"}));
+        EXPECT_EQ(single.getRefCount(), 1) << "held and let go in balance";
+        EXPECT_EQ(m->getRefCount(), 1) << "the caller keeps its message";
+    }
+}
+
+TEST_F(MessengerTest, AReceiverReleasedByItsOwnHandlerIsNotTouchedAfterTheSend)
+{
+    struct Case
+    {
+        const char* name;
+        bool inGroup;
+        bool releasesItself; // else the first receiver releases the second one
+    };
+    const Case cases[] = {{"by name, itself", false, true},
+                          {"in a group, itself", true, true},
+                          {"in a group, the next member", true, false}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        log.clear();
+        CmTripwireSet tripwires;
+        auto first = new Tripwired<MsgReceiver>("F", &log);
+        auto second = new Tripwired<MsgReceiver>("S", &log);
+        MsgReceiver* victim = c.releasesItself ? static_cast<MsgReceiver*>(first) : second;
+        first->onMessage = [&](FMessage&) {
+            // The owner lets go of it; the messenger holds on until the handler has returned.
+            victim->decRef();
+            victim = nullptr;
+        };
+        CmRef<FMessage> m = cmNew<FMessage>("Go");
+        if (c.inGroup) {
+            const int32 group = messenger->createGroup();
+            messenger->addToGroup(group, first);
+            messenger->addToGroup(group, second);
+            EXPECT_TRUE(messenger->sendToGroup(group, m));
+            messenger->removeGroup(group);
+        } else {
+            ASSERT_TRUE(messenger->registerReceiver("First", first));
+            messenger->sendToReceiver("First", m);
+            messenger->unregisterReceiver("First");
+        }
+        EXPECT_EQ(victim, nullptr) << "the release came";
+        EXPECT_EQ(tripwires.ended(), 1) << "the released receiver is gone once the send is over";
+        EXPECT_EQ(tripwires.touches(), 0) << "nothing touched it after it was gone";
+        EXPECT_EQ(log.size(), c.inGroup ? 2u : 1u) << "a member released by another still gets the send it was in";
+        (c.releasesItself ? second : first)->decRef();
+    }
 }
 
 TEST_F(MessengerTest, ANestedLoopsPassDeliversInPostingOrder)

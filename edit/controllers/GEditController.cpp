@@ -8,6 +8,7 @@
 #include "app/model/GApplication.h"
 #include "app/preferences/GPrefBoolValue.h"
 #include "app/preferences/GPreferenceManager.h"
+#include "core/CmHeldCopy.h"
 #include "core/CmRef.h"
 #include "core/CmTranslation.h"
 #include "core/FMessage.h"
@@ -493,19 +494,27 @@ int32 GEditController::interpretEditCommand(GAction* action, bool checkOnly)
     return gec::kNotEdit;
 }
 
+void GEditController::tellUnits(FMessage& message)
+{
+    CmRef<GEditController> self(this);
+    cmForEachStillListed<GEditUnitController>(units, [&message](GEditUnitController* unit) { unit->handleMessage(message); });
+}
+
 int32 GEditController::passToUnits(FMessage& message)
 {
+    CmRef<GEditController> self(this);
     int32 answer = 0;
     bool deferred = false;
-    if (activeUnit) {
-        answer = activeUnit->handleMessage(message);
+    CmRef<GEditUnitController> active(activeUnit);
+    if (active) {
+        answer = active->handleMessage(message);
         if (answer == 1 || answer == -1)
             return answer;
         deferred = answer == 2;
     }
-    for (int32 i = 0; i < units.getCount(); ++i) {
-        GEditUnitController* unit = getUnitAt(i);
-        if (unit == activeUnit)
+    // The units there were, each held; one that a unit's handler took out is passed over.
+    for (const CmRef<GEditUnitController>& unit : cmHeldCopy<GEditUnitController>(units)) {
+        if (unit == active || !cmStillListed(units, unit))
             continue;
         const int32 result = unit->handleMessage(message);
         if (deferred)
@@ -570,8 +579,7 @@ int32 GEditController::handleMessage(FMessage& message)
     const bool begin = message.isNamed("Begin Manipulation");
     if (begin || message.isNamed("End Manipulation")) {
         setManipulating(begin);
-        for (int32 i = 0; i < units.getCount(); ++i)
-            getUnitAt(i)->handleMessage(message);
+        tellUnits(message);
         return 1;
     }
     if (message.isNamed("RightMouseClick"))
@@ -582,14 +590,13 @@ int32 GEditController::handleMessage(FMessage& message)
         return 1;
     }
     if (message.isNamed("MsgCloseRequest")) {
-        for (int32 i = 0; i < units.getCount(); ++i)
-            if (!getUnitAt(i)->canClose())
+        for (const CmRef<GEditUnitController>& unit : cmHeldCopy<GEditUnitController>(units))
+            if (cmStillListed(units, unit) && !unit->canClose())
                 return -1;
         return 1;
     }
     if (message.isNamed("Before Open")) {
-        for (int32 i = 0; i < units.getCount(); ++i)
-            getUnitAt(i)->handleMessage(message);
+        tellUnits(message);
         return 1;
     }
     return passToUnits(message);

@@ -180,6 +180,8 @@ private:
     GTool* selectedTool() const;
     // "Edit" Undo and Redo; -2 for any other command.
     int32 interpretEditCommand(GAction* action, bool checkOnly);
+    // The message to every unit still there when its turn comes, each held while it is told.
+    void tellUnits(FMessage& message);
     // The message to the units: the active one first; an answer 2 executes the action.
     int32 passToUnits(FMessage& message);
     // "ContextMenu": the available commands of the window's menus (else of the categories), then the

@@ -1,5 +1,6 @@
 #include "edit/controllers/GEditUnitController.h"
 
+#include "core/CmHeldCopy.h"
 #include "core/CmRef.h"
 #include "core/FMessage.h"
 #include "edit/controllers/GEditController.h"
@@ -30,10 +31,8 @@ GEditUnitController::~GEditUnitController()
 
 void GEditUnitController::update(CmObject* subject, int32 changeCode)
 {
-    CmIterator* it = viewers.newIterator();
-    while (CmObject* viewer = it->next())
-        viewer->update(subject, changeCode);
-    delete it;
+    CmRef<GEditUnitController> self(this);
+    cmForEachStillListed<CmObject>(viewers, [subject, changeCode](CmObject* viewer) { viewer->update(subject, changeCode); });
 }
 
 int32 GEditUnitController::handleMessage(FMessage& message)
@@ -43,7 +42,7 @@ int32 GEditUnitController::handleMessage(FMessage& message)
     if (message.isNamed("Idle"))
         return 1;
     CmRef<GEditUnitController> self(this);
-    GViewer* first = getFirstFocusableViewer();
+    CmRef<GViewer> first(getFirstFocusableViewer());
     int32 answer = 0;
     if (first) {
         answer = first->handleMessage(message);
@@ -51,9 +50,9 @@ int32 GEditUnitController::handleMessage(FMessage& message)
             return answer;
     }
     bool deferred = answer == 2;
-    for (int32 i = 0; i < viewers.getCount(); ++i) {
-        GViewer* viewer = getViewAt(i);
-        if (viewer == first)
+    // The viewers there were, each held; one that a viewer's handler took out is passed over.
+    for (const CmRef<GViewer>& viewer : cmHeldCopy<GViewer>(viewers)) {
+        if (viewer == first || !cmStillListed(viewers, viewer))
             continue;
         const int32 result = viewer->handleMessage(message);
         if (deferred)

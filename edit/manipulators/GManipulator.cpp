@@ -1,5 +1,7 @@
 #include "edit/manipulators/GManipulator.h"
 
+#include "core/CmHeldCopy.h"
+#include "core/CmRef.h"
 #include "edit/manipulators/GManipulationHooks.h"
 #include "edit/viewer/GViewer.h"
 #include "ui/platform/input/UController.h"
@@ -51,17 +53,19 @@ void GManipulator::notifyHooks(const UPoint& where, int32 newPhase, bool tellVie
     phase = newPhase;
     if (tellViewer && target)
         target->manipulationStep(this, where);
-    for (int32 i = 0; i < hooks.getCount(); ++i)
-        getHook(i)->manipulate(this, where);
+    CmRef<GManipulator> self(this);
+    cmForEachStillListed<GManipulationHook>(hooks, [this, &where](GManipulationHook* hook) { hook->manipulate(this, where); });
 }
 
 void GManipulator::updateTextFeedback(bool show, const UPoint& where)
 {
     const int32 previous = phase;
     phase = show ? kMove : kEnd;
-    for (int32 i = 0; i < hooks.getCount(); ++i)
-        if (GManipulationHook* hook = getHook(i); hook->isTypeOf("GStringFeedbackManipHook"))
+    CmRef<GManipulator> self(this);
+    cmForEachStillListed<GManipulationHook>(hooks, [this, &where](GManipulationHook* hook) {
+        if (hook->isTypeOf("GStringFeedbackManipHook"))
             hook->manipulate(this, where);
+    });
     phase = previous;
 }
 

@@ -90,14 +90,14 @@ void FMultiPreset::assignFrom(CmObject* other, CmObject* skipClient)
         pointer->replaceTarget(source->partAt(i), this);
     }
     FPresetPointerList* registry = presetPointerRegistry();
-    std::vector<CmObject*> clients;
+    std::vector<FPresetPointer*> pointers;
     for (int32 i = 0; i < registry->getCount(); ++i) {
         auto pointer = static_cast<FPresetPointer*>(registry->at(i));
         if (pointer->getTarget() == this && pointer->getClient() && pointer->getClient() != skipClient)
-            clients.push_back(pointer->getClient());
+            pointers.push_back(pointer);
     }
-    for (CmObject* client : clients)
-        client->update(this, 1);
+    CmRef<FMultiPreset> self(this);
+    registry->tellClients(pointers, this, 1);
 }
 
 bool FMultiPreset::collectChanged(CmContainer& out)

@@ -206,21 +206,32 @@ void FPresetPointerList::retarget(CmObject* old, CmObject* replacement, CmObject
     }
     if (!replacement)
         return;
-    for (FPresetPointer* pointer : told)
-        if (pointer->client)
-            pointer->client->update(replacement, 1);
+    CmRef<CmObject> replacementHold(replacement);
+    tellClients(told, replacement, 1);
     if (!watchedBefore && isTargetedByOther(replacement, nullptr))
         replacement->addDependent(this);
 }
 
 void FPresetPointerList::update(CmObject* subject, int32 changeCode)
 {
-    std::vector<CmObject*> clients;
+    std::vector<FPresetPointer*> pointers;
     for (int32 i = 0; i < getCount(); ++i) {
         auto pointer = static_cast<FPresetPointer*>(at(i));
         if (pointer->target == subject && pointer->client)
-            clients.push_back(pointer->client);
+            pointers.push_back(pointer);
     }
-    for (CmObject* client : clients)
-        client->update(subject, changeCode);
+    tellClients(pointers, subject, changeCode);
+}
+
+void FPresetPointerList::tellClients(const std::vector<FPresetPointer*>& pointers, CmObject* told, int32 code)
+{
+    CmRef<FPresetPointerList> self(this);
+    for (FPresetPointer* pointer : pointers) {
+        if (!containsIdentical(pointer))
+            continue; // it went with its client
+        const CmRef<FPresetPointer> pointerHold = CmRef<FPresetPointer>::ifStanding(pointer);
+        const CmRef<CmObject> client = pointerHold ? CmRef<CmObject>::ifStanding(pointer->client) : nullptr;
+        if (client && pointer->target == told)
+            client->update(told, code);
+    }
 }

@@ -5,6 +5,8 @@
 #include "core/CmObject.h"
 #include "core/containers/CmLinkedList.h"
 
+#include <vector>
+
 class FArchive;
 
 class FPresetPointer : public CmObject
@@ -58,6 +60,10 @@ public:
     void retarget(CmObject* old, CmObject* replacement, CmObject* skipClient);
     // Calls `update` on the client of each pointer to the subject.
     void update(CmObject* subject, int32 changeCode) override;
+
+    // The one road to the clients: update (told, code) to the client of each pointer that is still here
+    // and still targets `told` when its turn comes; pointer and client held while the client hears.
+    void tellClients(const std::vector<FPresetPointer*>& pointers, CmObject* told, int32 code);
 
     // Whether another pointer here than `except` targets the object.
     bool isTargetedByOther(const CmObject* object, const FPresetPointer* except) const;

@@ -419,7 +419,9 @@ void FPresetPool::startupLoad()
                 pp::files()->deleteFile(legacy);
         }
     }
-    for (void (*listener)() : pp::loadListeners())
+    // A copy: a listener may register another while it runs.
+    const std::vector<void (*)()> listeners = pp::loadListeners();
+    for (void (*listener)() : listeners)
         listener();
 }
 

@@ -3,6 +3,7 @@
 #include "core/GModel.h"
 #include "core/containers/CmArray.h"
 #include "core/containers/CmIDLinkedList.h"
+#include "core/tests/CmTripwireTestSupport.h"
 #include "edit/tests/ArchiveRoundTrip.h"
 #include "edit/trees/GTree.h"
 #include "edit/trees/GTreeEntry.h"
@@ -17,6 +18,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <functional>
 #include <map>
 #include <string>
 #include <vector>
@@ -593,6 +595,48 @@ TEST(GTreeStoring, StoredReferenceBackToAnEntryMakesNoCycle)
     ASSERT_NE(entry, nullptr);
     EXPECT_FALSE(entry->hasSubEntries());
     EXPECT_STREQ(entry->getName(), "loop");
+}
+
+// An entry that outlives the list it stood in (another holder keeps it) names no parent afterwards:
+// its folder may be gone by the time that holder asks, whichever way the list went.
+TEST(GTreeLifetime, AnEntryOutlivingItsListNamesNoParent)
+{
+    struct Case
+    {
+        const char* name;
+        std::function<void(GTree&, GTreeEntry* folder, GTreeEntry* held)> release;
+        int32 ended; // folders that went with it
+    };
+    const Case cases[] = {
+        {"the folder clears its sub-entries", [](GTree&, GTreeEntry* folder, GTreeEntry*) { folder->clearSubEntries(); }, 0},
+        {"the tree refreshes the folder", [](GTree& tree, GTreeEntry* folder, GTreeEntry*) { tree.refreshEntry(folder); }, 0},
+        {"the tree forgets its filled entries",
+         [](GTree& tree, GTreeEntry* folder, GTreeEntry*) {
+             folder->setFlag(GTreeEntry::kFilled, true);
+             tree.forgetFilledEntries();
+         },
+         0},
+        {"the entry is removed", [](GTree& tree, GTreeEntry*, GTreeEntry* held) { tree.removeEntry(held); }, 0},
+        {"the folder is removed and freed", [](GTree& tree, GTreeEntry* folder, GTreeEntry*) { tree.removeEntry(folder); }, 1},
+        {"the tree is reset, freeing the folder", [](GTree& tree, GTreeEntry*, GTreeEntry*) { tree.reset(); }, 1},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        CmTripwireSet tripwires;
+        auto tree = CmRef<GTree>::adopt(new GTree("root", nullptr, 0));
+        auto folder = new Tripwired<GTreeEntry>(tree.get(), "folder", tree->getRoot(), nullptr);
+        ASSERT_TRUE(tree->insertEntry(tree->getRoot(), folder, -1));
+        CmRef<GTreeEntry> held(tree->addNamedEntry(folder, "held", -1));
+        GTreeEntry* below = tree->addNamedEntry(held, "below", -1);
+        c.release(*tree, folder, held);
+        EXPECT_EQ(tripwires.ended(), c.ended);
+        EXPECT_EQ(held->getParentEntry(), nullptr);
+        EXPECT_EQ(held->getTree(), nullptr);
+        EXPECT_EQ(below->getParentEntry(), held.get()) << "its own sub-entries stay with it";
+        EXPECT_EQ(tripwires.touches(), 0) << "no freed folder was asked";
+        EXPECT_EQ(walk(*tree, GTreeIterator::kAll), c.ended ? (std::vector<std::string>{"root"})
+                                                            : (std::vector<std::string>{"root", "folder"}));
+    }
 }
 
 TEST(GTreeLifetime, CopiesShareTheRootAndReleaseOnce)

@@ -669,21 +669,19 @@ bool GTree::load(FArchive& archive)
     FStream* stream = archive.getStream();
     if (!stream)
         return false;
-    CmObject* read = archive.readObject("GTreeEntry");
-    if (read && static_cast<GTreeEntry*>(read)->getParent()) {
-        read->release(); // a reference back to an entry that stands elsewhere
-        read = nullptr;
-    }
+    auto read = CmRef<CmObject>::adopt(archive.readObject("GTreeEntry"));
+    if (read && static_cast<GTreeEntry*>(read.get())->getParent())
+        read = nullptr; // a reference back to an entry that stands elsewhere
+    uint32 storedFlags = flags;
+    const bool flagsRead = version <= 0 || stream->readUInt32(&storedFlags);
+    // A stored tree that does not read whole changes nothing of this one.
+    if (!flagsRead || archive.getStatus() != kArchiveOk)
+        return false;
     // A tree keeps a root: a stored null (a filled root) gives an empty one.
-    replaceRoot(read ? static_cast<GTreeEntry*>(read) : new GTreeEntry(this, nullptr, nullptr, nullptr));
-    if (version > 0) {
-        uint32 storedFlags = 0;
-        if (stream->readUInt32(&storedFlags))
-            flags = storedFlags;
-    }
-    flags &= ~uint32(kModified);
+    replaceRoot(read ? static_cast<GTreeEntry*>(read.detach()) : new GTreeEntry(this, nullptr, nullptr, nullptr));
+    flags = storedFlags & ~uint32(kModified);
     recomputeLastId();
-    return archive.getStatus() == kArchiveOk;
+    return true;
 }
 
 bool GTree::storeAttributes(FAttributes& attributes)

@@ -73,10 +73,22 @@ GTreeEntry::GTreeEntry(const GTreeEntry& other)
 
 GTreeEntry::~GTreeEntry()
 {
-    if (subEntries)
-        subEntries->release();
-    subEntries = nullptr;
+    releaseSubEntries();
     releaseData();
+}
+
+void GTreeEntry::releaseSubEntries()
+{
+    CmIDLinkedList* list = subEntries;
+    subEntries = nullptr;
+    if (!list)
+        return;
+    // An entry the list held that lives on (held elsewhere) names this entry no more: it may be gone by
+    // the time the other holder asks for its parent.
+    for (GTreeEntry* e : entriesOf(list))
+        if (e->parent == this)
+            e->parent = nullptr;
+    list->release();
 }
 
 void GTreeEntry::startObserving()
@@ -222,10 +234,8 @@ CmIDLinkedList* GTreeEntry::ensureSubEntries()
 
 void GTreeEntry::releaseEmptyList()
 {
-    if (subEntries && subEntries->getCount() == 0) {
-        subEntries->release();
-        subEntries = nullptr;
-    }
+    if (subEntries && subEntries->getCount() == 0)
+        releaseSubEntries();
 }
 
 GTreeEntry* GTreeEntry::createSubEntry(GTree* tree, const char* text, CmObject* data, int32 index)
@@ -307,8 +317,11 @@ bool GTreeEntry::removeSubEntry(GTreeEntry* entry)
     GTree* tree = getTree();
     const bool present = subEntries->containsIdentical(entry);
     if (present) {
+        CmRef<GTreeEntry> leaving(entry); // the list's reference goes with the unlink
         if (!subEntries->unlink(entry))
             return false;
+        if (entry->parent == this)
+            entry->parent = nullptr; // out of the list, it names no parent
     } else if (!tree || !(tree->getFlags() & GTree::kObserveData)) {
         return false; // with observed data an informer may have taken it out already
     }
@@ -320,9 +333,7 @@ bool GTreeEntry::removeSubEntry(GTreeEntry* entry)
 void GTreeEntry::clearSubEntries()
 {
     setFlag(kFilled, false);
-    if (subEntries)
-        subEntries->release();
-    subEntries = nullptr;
+    releaseSubEntries();
 }
 
 int32 GTreeEntry::compareEntries(GTree* tree, GTreeEntry* a, GTreeEntry* b)
@@ -452,12 +463,16 @@ bool GTreeEntry::appendReadEntry(GTreeEntry* entry)
     return true;
 }
 
+void GTreeEntry::appendRead(CmObject* read)
+{
+    if (read->isTypeOf("GTreeEntry") && appendReadEntry(static_cast<GTreeEntry*>(read)))
+        read->addRef(); // the list's
+}
+
 void GTreeEntry::adoptLoadedSubEntries()
 {
     if (isFilled() && !hasFlag(kStoreFilled)) {
-        if (subEntries)
-            subEntries->release();
-        subEntries = nullptr;
+        releaseSubEntries();
     } else {
         for (GTreeEntry* e : entriesOf(subEntries))
             e->parent = this;
@@ -506,29 +521,26 @@ bool GTreeEntry::loadFields(FArchive& archive)
         return false;
     flags = storedFlags;
     if (version == 1) {
+        // One stored list, which takes only links read anew (a stored list never links one twice).
         CmRef<CmObject> stored = CmRef<CmObject>::adopt(archive.readObject("CmIDLinkedList"));
-        if (auto list = cmCast<CmIDLinkedList>(stored)) {
-            const bool listHeld = list->getOwnership() != CmContainer::kReferOnly;
-            while (CmIDLink* link = list->removeFirst()) {
-                if (!listHeld)
-                    link->addRef();
-                if (!link->isTypeOf("GTreeEntry") || !ensureSubEntries()->append(link))
-                    link->release();
-            }
-        }
+        if (archive.getStatus() != kArchiveOk)
+            return false;
+        if (auto list = cmCast<CmIDLinkedList>(stored))
+            // Each link carries the reference its reading gave the list, whatever mode the list stored.
+            while (CmIDLink* link = list->removeFirst())
+                appendRead(CmRef<CmObject>::adopt(link));
     } else {
         int32 count = 0;
         if (!stream->readInt32(&count) || count < 0)
             return false;
         for (int32 i = 0; i < count; ++i) {
-            CmObject* read = archive.readObject("GTreeEntry");
-            if (!read) {
-                if (archive.getStatus() != kArchiveOk)
-                    return false;
-                continue;
-            }
-            if (!read->isTypeOf("GTreeEntry") || !appendReadEntry(static_cast<GTreeEntry*>(read)))
-                read->release();
+            // A stored reference to an entry read before (this one, an ancestor, one in another list)
+            // is passed over.
+            CmRef<CmObject> read = CmRef<CmObject>::adopt(archive.readNewObjectData("GTreeEntry"));
+            if (archive.getStatus() != kArchiveOk)
+                return false;
+            if (read)
+                appendRead(read);
         }
     }
     if (!name.load(archive))
@@ -576,9 +588,9 @@ void GTreeEntry::restoreFields(FAttributes& attributes)
     attributes.resetList("SubEntries");
     // An entry of another class makes nothing and is passed over.
     for (int32 i = attributes.getListCount("SubEntries"); i > 0; --i) {
-        CmObject* read = attributes.getNextListObject("SubEntries", "GTreeEntry");
-        if (read && !appendReadEntry(static_cast<GTreeEntry*>(read)))
-            read->release();
+        auto read = CmRef<CmObject>::adopt(attributes.getNextListObject("SubEntries", "GTreeEntry"));
+        if (read)
+            appendRead(read);
     }
     flags &= uint16(~kOpen);
     int32 storedId = 0;

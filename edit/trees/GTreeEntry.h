@@ -125,9 +125,14 @@ private:
     // The sub-entries in order, taken out of the list with the list's references.
     std::vector<GTreeEntry*> takeSubEntries();
     void releaseEmptyList();
+    // Lets go of the sub-entry list; the entries in it no longer name this entry as their parent.
+    void releaseSubEntries();
     // Appends an entry that was read; refuses one that already stands in the tree or is being read
     // (a stored reference back to it would make a cycle).
     bool appendReadEntry(GTreeEntry* entry);
+    // The one road of every stored form: an entry read is appended when appendReadEntry takes it; one it
+    // refuses, or an object of another class, is passed over. The caller keeps its reference.
+    void appendRead(CmObject* read);
     void adoptLoadedSubEntries();
     bool loadFields(FArchive& archive);
     void restoreFields(FAttributes& attributes);

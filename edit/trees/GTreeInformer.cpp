@@ -1,6 +1,7 @@
 #include "edit/trees/GTreeInformer.h"
 
 #include "core/CmClassRecord.h"
+#include "core/CmHeldCopy.h"
 #include "core/CmRef.h"
 #include "core/GModel.h"
 #include "core/containers/CmContainer.h"
@@ -179,6 +180,12 @@ void GTreeInformer::detachViewer(GTreeViewerBase* viewer)
     viewers.erase(std::remove(viewers.begin(), viewers.end(), viewer), viewers.end());
 }
 
+void GTreeInformer::forEachViewer(const std::function<void(GTreeViewerBase*)>& call)
+{
+    CmRef<GTreeInformer> self(this);
+    cmForEachStillListed<GTreeViewerBase>(viewers, call);
+}
+
 bool GTreeInformer::collectSelection(CmContainer& list, bool objects, GTreeViewerBase* viewer)
 {
     const int32 before = list.getCount();
@@ -217,12 +224,11 @@ void GTreeInformer::entryChanged(CmObject* target, bool changed, bool subEntries
     }
     CmRef<GTreeInformer> self(this); // a viewer may let go of the informer while it is told
     CmRef<GTreeEntry> hold(entry);
-    const std::vector<GTreeViewerBase*> told(viewers);
+    CmRef<GTree> treeHold(tree);
     if (entry->isFilled() && subEntriesChanged) {
         const bool isRoot = entry == tree->getRoot();
         entry->setFlag(GTreeEntry::kRefreshing, true);
-        for (GTreeViewerBase* viewer : told)
-            viewer->update(entry, 0);
+        forEachViewer([&entry](GTreeViewerBase* viewer) { viewer->update(entry, 0); });
         entry->setFlag(GTreeEntry::kRefreshing, false);
         tree->refreshEntry(entry);
         if (isRoot && !entry->isExpanded() && !viewers.empty())
@@ -238,18 +244,15 @@ void GTreeInformer::entryChanged(CmObject* target, bool changed, bool subEntries
         }
     }
     const int32 code = (changed ? 0x100 : 0) | (subEntriesChanged ? 0x200 : 0);
-    UWindow* window = nullptr;
+    CmRef<UWindow> window;
     bool wasSuspended = false;
-    for (GTreeViewerBase* viewer : told) {
-        if (changed && !window) {
-            window = viewer->getWindow();
-            if (window) {
-                wasSuspended = window->isDrawingDeferred();
-                window->suspendUpdates(true);
-            }
+    forEachViewer([&](GTreeViewerBase* viewer) {
+        if (changed && !window && (window = viewer->getWindow())) {
+            wasSuspended = window->isDrawingDeferred();
+            window->suspendUpdates(true);
         }
         viewer->update(entry, code);
-    }
+    });
     if (window && !wasSuspended) {
         window->suspendUpdates(false);
         window->redraw(true);

@@ -8,6 +8,7 @@
 #include "core/CmObject.h"
 #include "ui/platform/drawing/UColor.h"
 
+#include <functional>
 #include <vector>
 
 class CmContainer;
@@ -114,6 +115,9 @@ public:
     GTreeViewerBase* getViewer(int32 index) const;
     void attachViewer(GTreeViewerBase* viewer);
     void detachViewer(GTreeViewerBase* viewer);
+    // The one road that calls out to the viewers: each viewer attached when it begins, held while it is
+    // called, and passed over once it has left meanwhile; the informer holds itself throughout.
+    void forEachViewer(const std::function<void(GTreeViewerBase*)>& call);
 
     // Adds what the attached viewers (only the given one, when given) have selected: the entries, or with
     // objects their display objects; nothing twice. True when the list grew.

@@ -32,7 +32,9 @@ bool GTreeViewerBase::onMouseEnter(const UPoint&) { return editControl == nullpt
 
 bool GTreeViewerBase::relocatePressedRow(GTreeRow& row, URect& rect)
 {
-    if (!row.entry->getParentEntry() || !row.entry->getParentEntry()->isFilled())
+    // An entry that left its folder (a refill let go of the folder's list) names no parent any more.
+    GTreeEntry* parent = row.entry->getParentEntry();
+    if (row.entry->getParent() && (!parent || !parent->isFilled()))
         return true;
     GTreeRow again(row.row, nullptr);
     if (!locateRow(again) || !getEntryRect(again, rect))

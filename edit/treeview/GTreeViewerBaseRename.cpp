@@ -6,6 +6,7 @@
 #include "core/CmTranslation.h"
 #include "core/FDependencies.h"
 #include "core/FMessage.h"
+#include "core/containers/CmIDLinkedList.h"
 #include "edit/trees/GTree.h"
 #include "edit/trees/GTreeCommand.h"
 #include "edit/trees/GTreeEntry.h"
@@ -178,31 +179,31 @@ void GTreeViewerBase::commitName(UValue* value)
     const char* old = tree->getDisplayName(editEntry);
     if (text.isEmpty() || (old && text == old))
         return;
-    // Held through the rename: an informer whose rename refills the folder frees the entry there.
+    // Held through the rename, and what is touched after it: an informer whose rename refills a folder
+    // frees the entries there, the renamed one's folder among them.
     CmRef<GTreeViewerBase> self(this);
+    CmRef<GTreeInformer> teller(informer);
+    CmRef<GTree> treeHold(tree);
     CmRef<GTreeEntry> entry(editEntry);
     if (entry->getDataObject()) {
-        if (!informer->renameEntry(entry, text.text()))
+        if (!teller->renameEntry(entry, text.text()))
             return;
     } else {
         entry->setName(text.text());
     }
-    GTreeEntry* parent = entry->getParentEntry();
-    bool inFolder = !parent;
-    for (GTreeEntry* sibling = parent ? parent->getFirstSubEntry() : nullptr; sibling && !inFolder;
-         sibling = static_cast<GTreeEntry*>(sibling->getNext()))
-        inFolder = sibling == entry.get();
+    // A folder that let go of its list no longer names the entries it held.
+    CmRef<GTreeEntry> parent(entry->getParentEntry());
+    const bool inFolder = parent ? parent->getSubEntries() && parent->getSubEntries()->containsIdentical(entry)
+                                 : entry.get() == tree->getRoot();
     if (!inFolder) {
         // The refill laid the folder out anew: every viewer shows it as it is now.
         sizeToContent(true, true);
-        for (int32 i = 0; i < informer->countViewers(); ++i)
-            if (GTreeViewerBase* viewer = informer->getViewer(i))
-                viewer->invalidate();
+        teller->forEachViewer([](GTreeViewerBase* viewer) { viewer->invalidate(); });
         return;
     }
     bool moved = false;
-    if ((tree->getFlags() & GTree::kSortEntries) && entry->getParentEntry()) {
-        entry->getParentEntry()->resort(entry);
+    if ((tree->getFlags() & GTree::kSortEntries) && parent) {
+        parent->resort(entry);
         moved = true;
     }
     sizeToContent(true, true);
@@ -213,8 +214,8 @@ void GTreeViewerBase::commitName(UValue* value)
         getLocalRect(visible);
         invalidateRect(URect(0, editRectangle.top, visible.right, editRectangle.bottom));
     }
-    for (int32 i = 0; i < informer->countViewers(); ++i)
-        if (GTreeViewerBase* viewer = informer->getViewer(i))
-            if (viewer != this || moved)
-                viewer->invalidate();
+    teller->forEachViewer([this, moved](GTreeViewerBase* viewer) {
+        if (viewer != this || moved)
+            viewer->invalidate();
+    });
 }

@@ -348,6 +348,7 @@ bool FBinaryArchive::readClassReference(ClassReference& out)
 
 CmObject* FBinaryArchive::readObjectData(const char* expectedClass, bool allowReference)
 {
+    const bool mustBeNew = takeNewOnly();
     if (writing || !stream)
         return nullptr;
     ClassReference ref;
@@ -362,6 +363,8 @@ CmObject* FBinaryArchive::readObjectData(const char* expectedClass, bool allowRe
             setStatus(kArchiveReadFailed);
             return nullptr;
         }
+        if (mustBeNew)
+            return nullptr; // a reference to an object read before is passed over
         int32 i = indexOfObject(ref.marker);
         CmObject* object = i >= 0 ? objectTable->at(i)->object : nullptr;
         if (!object) {

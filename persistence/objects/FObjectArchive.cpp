@@ -190,6 +190,7 @@ const CmClassRecord* FObjectArchive::readClassHeader()
 
 CmObject* FObjectArchive::readObjectData(const char* expectedClass, bool allowReference)
 {
+    const bool mustBeNew = takeNewOnly();
     if (writing || !stream)
         return nullptr;
     ClassReference ref;
@@ -197,6 +198,8 @@ CmObject* FObjectArchive::readObjectData(const char* expectedClass, bool allowRe
     if (!ref.record) {
         if (!ref.readable || getStatus() != kArchiveOk || ref.word == 0)
             return nullptr;
+        if (mustBeNew && ref.word > 0 && ref.word < readTable->getCount())
+            return nullptr; // a reference to an object read before is passed over
         if (ref.word > 0 && ref.word < readTable->getCount()) {
             const FObjectArchiveEntry& entry = *readTable->at(ref.word);
             if (entry.isObject && entry.item) {

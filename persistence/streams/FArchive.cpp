@@ -11,6 +11,14 @@ FArchive::FArchive(FStream* stream, bool writing)
 FArchive::~FArchive() {}
 
 CmObject* FArchive::readObject(const char* expectedClass) { return readObjectData(expectedClass, true); }
+
+CmObject* FArchive::readNewObjectData(const char* expectedClass)
+{
+    newOnly = true;
+    CmObject* object = readObjectData(expectedClass, true);
+    newOnly = false; // an archive that never asks leaves it to no later read
+    return object;
+}
 bool FArchive::writeObject(CmObject* object) { return writeObjectData(object, true); }
 int32 FArchive::getTag() { return tag; }
 int32 FArchive::getClassTag(const char*) { return 0; }

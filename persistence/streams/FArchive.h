@@ -27,6 +27,10 @@ public:
     virtual bool writeObject(CmObject* object);
     virtual bool writeObjectData(CmObject* object, bool allowReference) = 0;
     virtual CmObject* readObjectData(const char* expectedClass, bool allowReference) = 0;
+    // Reads an object that must be new to this archive: a stored reference to an object read before is
+    // passed over (null, the status stays as it was). For the elements of a container that each stand in
+    // one container only. Objects inside the one read may refer back as usual.
+    CmObject* readNewObjectData(const char* expectedClass);
     virtual int32 getTag();
     virtual int32 getClassTag(const char* className);
     virtual bool addObjectReference(CmObject* object);
@@ -49,6 +53,14 @@ protected:
     bool writing;
     int32 status;
     int32 tag;
+    // Set by readNewObjectData for the one read it makes; the reader takes it with takeNewOnly.
+    bool newOnly = false;
+    bool takeNewOnly()
+    {
+        const bool was = newOnly;
+        newOnly = false;
+        return was;
+    }
 
 private:
     uint32 failedTransfersAtStart;

@@ -21,6 +21,7 @@
 
 #include <shlobj.h>
 
+#include <algorithm>
 #include <cstdio>
 #include <cstring>
 #include <vector>
@@ -55,6 +56,16 @@ std::vector<FComponentClassHandler*>& handlers()
 {
     static std::vector<FComponentClassHandler*>* list = new std::vector<FComponentClassHandler*>();
     return *list;
+}
+
+// Tells each handler registered when it begins that is still registered when its turn comes: a handler
+// may add or remove handlers while it runs.
+template <class F> void tellHandlers(F call)
+{
+    const std::vector<FComponentClassHandler*> snapshot = handlers();
+    for (FComponentClassHandler* handler : snapshot)
+        if (std::find(handlers().begin(), handlers().end(), handler) != handlers().end())
+            call(handler);
 }
 
 CmLinkedList& failedModules()
@@ -579,8 +590,7 @@ bool FComponentRegistry::restoreClassInfo(FDefaults* group, FModuleBase* moduleB
         if (!registerModuleClass(module, info, nullptr, folder.getText()))
             continue;
         showClassNotice(findComponentById(FUID(info.cid)));
-        for (FComponentClassHandler* handler : fcrd::handlers())
-            handler->classRestored(module, info, i, group);
+        fcrd::tellHandlers([&](FComponentClassHandler* handler) { handler->classRestored(module, info, i, group); });
     }
     return true;
 }
@@ -703,8 +713,7 @@ bool FComponentRegistry::storeClassInfo(FDefaults* group, FModuleBase* moduleBas
             result = true;
             registerModuleClass(module, info, nullptr, folder.getText());
             showClassNotice(findComponentById(FUID(info.cid)));
-            for (FComponentClassHandler* handler : fcrd::handlers())
-                handler->classStored(module, info, i, group);
+            fcrd::tellHandlers([&](FComponentClassHandler* handler) { handler->classStored(module, info, i, group); });
         }
     }
     module->decUseCount(0);

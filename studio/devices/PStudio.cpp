@@ -2,6 +2,7 @@
 
 #include "app/commands/GAction.h"
 #include "app/commands/GCommandManager.h"
+#include "core/CmHeldCopy.h"
 #include "core/CmRef.h"
 #include "core/CmString.h"
 #include "core/FDependencies.h"
@@ -33,6 +34,8 @@
 
 #include <cstdio>
 #include <cstring>
+#include <functional>
+#include <vector>
 
 const FUID PStudioInterface::iid(0x7F60CB8A, 0xB7784BB5, 0x9465FBB7, 0xF9CCC827);
 const FUID PStudioInterface::iid2(0xA2370BD2, 0xDF0D4030, 0x90A65AA5, 0x7A3F3172);
@@ -316,6 +319,7 @@ UWindow* PStudio::openDevicePanel(PStudioPanelEntry* entry, bool show)
 {
     if (!entry)
         return nullptr;
+    CmRef<PStudioPanelEntry> entryHold(entry); // its creator and the listeners are called
     // The panel is built with the program's scheme.
     UScheme::setCurrent(UScheme::getDefault());
     UView* view = entry->createView();
@@ -339,12 +343,14 @@ UWindow* PStudio::openDevicePanel(PStudioPanelEntry* entry, bool show)
     // Every window kind joins the desktop's window list when it is made.
     if (show)
         window->show();
-    for (int32 i = 0; i < panelListeners->getCount(); ++i) {
+    CmRef<UWindow> shown(window);
+    // Each listener still registered when its turn comes, held while it hears.
+    cmForEachStillListed<CmObject>(*panelListeners, [&](CmObject* listener) {
         FMessage message("Device Panel OpenClose");
         message.setString("ID", entry->text());
         message.setObject("Window", window, false);
-        panelListeners->at(i)->handleMessage(message);
-    }
+        listener->handleMessage(message);
+    });
     return window;
 }
 
@@ -576,8 +582,7 @@ int32 PStudio::handleMessage(FMessage& message)
         return 1;
     }
     if (message.isNamed("Quitting")) {
-        for (int32 i = 0; i < countDevices(); ++i)
-            getDevice(i)->handleMessage(message);
+        forEachDevice([&message](PDevice* device) { device->handleMessage(message); });
         return 1;
     }
     return 0;
@@ -594,8 +599,23 @@ void PStudio::update(CmObject* subject, int32 code)
         return;
     if (subject == PPortRegistry::instance() && code == 100)
         studio_current::postDetection(this);
+    forEachDevice([subject, code](PDevice* device) { device->update(subject, code); });
+}
+
+void PStudio::forEachDevice(const std::function<void(PDevice*)>& call)
+{
+    CmRef<PStudio> self(this);
+    std::vector<CmRef<PDevice>> devices;
     for (int32 i = 0; i < countDevices(); ++i)
-        getDevice(i)->update(subject, code);
+        if (CmRef<PDevice> device = CmRef<PDevice>::ifStanding(getDevice(i)))
+            devices.push_back(device);
+    // One that an earlier device took out of the studio is passed over.
+    for (const CmRef<PDevice>& device : devices)
+        for (int32 i = 0; i < countDevices(); ++i)
+            if (getDevice(i) == device) {
+                call(device);
+                break;
+            }
 }
 
 bool PStudio::setDeviceSetting(const char* group, const char* key, CmObject* object)

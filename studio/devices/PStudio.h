@@ -7,6 +7,8 @@
 #include "studio/devices/PStudioInterface.h"
 #include "studio/devices/PStudioPanelEntry.h"
 
+#include <functional>
+
 class CmCString;
 class CmLinkedList;
 class CmObject;
@@ -70,6 +72,9 @@ public:
     PDeviceNode* getRoot() const;
     // Devices whose node class name is the text.
     int32 countDevicesOfClass(const char* className) const;
+    // Calls each device there is when it begins that is still in the studio when its turn comes, held
+    // while it is called.
+    void forEachDevice(const std::function<void(PDevice*)>& call);
     PDevice* findDeviceOfClass(const char* className, int32 n) const;
     // A component made by class identifier text, or by category and name, that is a device, renamed
     // "<name> <index + 1>" for an index above 0, and added (0x200, with 0x2 unless kept); null otherwise.

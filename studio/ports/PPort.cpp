@@ -1,6 +1,8 @@
 #include "studio/ports/PPort.h"
 
 #include "core/CmClassRecord.h"
+#include "core/CmHeldCopy.h"
+#include "core/CmRef.h"
 #include "core/CmStringHolder.h"
 #include "persistence/attributes/FAttributes.h"
 #include "persistence/objects/FNode.h"
@@ -12,6 +14,7 @@
 
 #include <cstdlib>
 #include <cstring>
+#include <vector>
 
 CM_REGISTER_CLASS_NOFACTORY(PPort, 0);
 CM_REGISTER_CLASS(PInput, 0);
@@ -199,9 +202,23 @@ void PPort::sendMessage(FMessage* message)
 {
     if (!message)
         return;
-    FScopedLock hold(connectionLock);
-    for (int32 i = 0; i < connections.getCount(); ++i)
-        static_cast<PPort*>(connections.at(i))->handleMessage(*message);
+    // The partners there were, each held and told without the lock; one that a partner's handler
+    // disconnected meanwhile is passed over.
+    const CmRef<PPort> self = CmRef<PPort>::ifStanding(this);
+    std::vector<CmRef<PPort>> partners;
+    {
+        FScopedLock hold(connectionLock);
+        partners = cmHeldCopy<PPort>(connections);
+    }
+    for (const CmRef<PPort>& partner : partners) {
+        bool connected;
+        {
+            FScopedLock hold(connectionLock);
+            connected = connections.containsIdentical(partner);
+        }
+        if (connected)
+            partner->handleMessage(*message);
+    }
 }
 
 void PPort::deliver(PEvent* event)

@@ -14,7 +14,9 @@
 #include "studio/ports/PPortDescriptor.h"
 #include "studio/ports/PPortFilter.h"
 
+#include <algorithm>
 #include <cstdlib>
+#include <vector>
 
 namespace port_registry {
 // Serial numbers: incremented before use, so the first port gets 1.
@@ -259,11 +261,16 @@ void PPortRegistry::setValueNotifier(ValueNotifier notifier) { port_registry::va
 
 void PPortRegistry::notify(PPort* port, int32 code)
 {
+    // The port is held through the notice: the values and listeners it reaches may release it.
+    const CmRef<PPort> portHold = CmRef<PPort>::ifStanding(port);
     if (port_registry::valueNotifier)
         port_registry::valueNotifier(port, code);
     deferSignal(code);
-    for (int32 i = 0; i < listenerCount; ++i)
-        listeners[i]->portChanged(port, code);
+    // The listeners there were when it began; one that an earlier listener removed is not told.
+    const std::vector<PPortListener*> told(listeners, listeners + listenerCount);
+    for (PPortListener* listener : told)
+        if (std::find(listeners, listeners + listenerCount, listener) != listeners + listenerCount)
+            listener->portChanged(port, code);
 }
 
 FAttributes* PPortRegistry::findSettings(const CmCString& id) const

@@ -1,5 +1,6 @@
 #include "studio/ports/PPortValue.h"
 
+#include "core/CmHeldCopy.h"
 #include "core/CmTranslation.h"
 #include "studio/ports/PPort.h"
 #include "studio/ports/PPortOrder.h"
@@ -171,13 +172,14 @@ void PPortValue::portChanged(PPort* port, int32 code)
 {
     if (!port)
         return;
-    // A copy of the list: a value may go while others are told.
-    const std::vector<PPortValue*> list = port_value::values();
-    for (PPortValue* value : list) {
+    const CmRef<PPort> portHold = CmRef<PPort>::ifStanding(port); // a value's target may release it
+    // Each value held while it is told; one that another value's target released meanwhile (it left
+    // the list) is not told.
+    cmForEachStillListed<PPortValue>(port_value::values(), [port, code](PPortValue* value) {
         if (value->boundPort && !value->boundPort->isType(port->getType()))
-            continue;
+            return;
         if (code != PPortRegistry::kPortRenamed)
             value->updateFromBound();
         value->deferSignal(1);
-    }
+    });
 }

@@ -161,13 +161,12 @@ void PPresetChoiceInformer::selectCurrentPreset()
     tree->collect(filter, current);
     auto entry = current.getCount() > 0 ? static_cast<GTreeEntry*>(current.at(0)) : root->getFirstSubEntry();
     if (entry) {
-        for (int32 i = 0; i < countViewers(); ++i)
-            if (GTreeViewerBase* viewer = getViewer(i))
-                if (viewer->isTypeOf("GTreeViewer"))
-                    static_cast<GTreeViewer*>(viewer)->showEntry(entry, false);
-        for (int32 i = 0; i < countViewers(); ++i)
-            if (GTreeViewerBase* viewer = getViewer(i))
-                viewer->showEntryRow(entry, true, true);
+        CmRef<GTreeEntry> shown(entry);
+        forEachViewer([&shown](GTreeViewerBase* viewer) {
+            if (viewer->isTypeOf("GTreeViewer"))
+                static_cast<GTreeViewer*>(viewer)->showEntry(shown, false);
+        });
+        forEachViewer([&shown](GTreeViewerBase* viewer) { viewer->showEntryRow(shown, true, true); });
     }
     if (FMessenger* messenger = FMessenger::instance())
         messenger->post(this, new FMessage("WantFocus"));
@@ -184,12 +183,11 @@ void PPresetChoiceInformer::closeBrowser()
 
 void PPresetChoiceInformer::refreshViewers(bool resize)
 {
-    for (int32 i = 0; i < countViewers(); ++i)
-        if (GTreeViewerBase* viewer = getViewer(i)) {
-            if (resize)
-                viewer->sizeToContent(true, true);
-            viewer->invalidate();
-        }
+    forEachViewer([resize](GTreeViewerBase* viewer) {
+        if (resize)
+            viewer->sizeToContent(true, true);
+        viewer->invalidate();
+    });
 }
 
 void PPresetChoiceInformer::update(CmObject* subject, int32 code)
@@ -212,9 +210,8 @@ int32 PPresetChoiceInformer::handleMessage(FMessage& message)
     }
     if (message.isNamed("WantFocus")) {
         UController* controller = UController::getInstance();
-        for (int32 i = 0; controller && i < countViewers(); ++i)
-            if (GTreeViewerBase* viewer = getViewer(i))
-                controller->setFocusView(viewer);
+        if (controller)
+            forEachViewer([controller](GTreeViewerBase* viewer) { controller->setFocusView(viewer); });
         return 1;
     }
     return PPresetInformerBase::handleMessage(message);

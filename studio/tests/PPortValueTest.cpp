@@ -2,6 +2,7 @@
 // value following the bound port's connection and the registry's notices.
 #include "app/menus/UMenu.h"
 #include "core/FDependencies.h"
+#include "core/tests/CmTripwireTestSupport.h"
 #include "studio/devices/PDevice.h"
 #include "studio/ports/PPort.h"
 #include "studio/ports/PPortFilter.h"
@@ -10,6 +11,7 @@
 
 #include <gtest/gtest.h>
 
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -37,6 +39,39 @@ class ValueTestWatcher : public CmObject
 public:
     void update(CmObject*, int32 code) override { codes.push_back(code); }
     std::vector<int32> codes;
+};
+
+// Depends on a value: on the first change it hears, lets go of the victim (its owner's reference), as a
+// panel rebuilt on a change lets go of the values it showed.
+class ValueTestReleaser : public CmObject
+{
+    CM_CLASS_UNREGISTERED (ValueTestReleaser, CmObject)
+public:
+    void update(CmObject*, int32 code) override
+    {
+        if (code != 1 || !victim)
+            return;
+        CmObject* going = victim;
+        victim = nullptr;
+        going->release();
+    }
+    CmObject* victim = nullptr;
+};
+
+// Notes the notices it hears; a hook may act from inside.
+class ValueTestListener : public PPortListener
+{
+public:
+    explicit ValueTestListener(const char* name, std::vector<std::string>* log) : name(name), log(log) {}
+    void portChanged(PPort*, int32) override
+    {
+        log->push_back(name);
+        if (onHeard)
+            onHeard();
+    }
+    std::string name;
+    std::vector<std::string>* log;
+    std::function<void()> onHeard;
 };
 
 class PPortValueTest : public ::testing::Test
@@ -163,6 +198,75 @@ TEST_F(PPortValueTest, RegistryNoticesReselectButARenameOnlyRedraws)
     value->release();
     watcher->release();
     sink->disconnectAll();
+}
+
+// A registry notice whose re-selection makes what depends on a value release a port value: the value released
+// is not told afterwards (another value) or is held until it has been told (the value itself).
+TEST_F(PPortValueTest, AValueReleasedWhileANoticeRunsIsNotTouchedAfterwards)
+{
+    struct Case
+    {
+        const char* name;
+        bool releasesItself; // else what depends on the first value releases the second value
+    };
+    const Case cases[] = {{"another value", false}, {"the value itself", true}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        ValueTestPort* keys = add(c.releasesItself ? second : first, c.name, "system");
+        CmTripwireSet tripwires;
+        auto told = new Tripwired<PPortValue>(sink, PPortFilter(0, "midi"));
+        auto other = new Tripwired<PPortValue>(sink, PPortFilter(0, "midi"));
+        auto target = CmRef<ValueTestReleaser>::adopt(new ValueTestReleaser());
+        told->setImmediateSignal(true);
+        told->addDependent(target);
+        target->victim = c.releasesItself ? static_cast<PPortValue*>(told) : other;
+        // Connected without the values hearing of it: the next notice re-selects, and what depends on the
+        // first value hears of its change at once.
+        sink->addConnection(keys);
+        keys->addConnection(sink);
+        keys->setVisible(false);
+        EXPECT_EQ(nullptr, target->victim) << "the release came";
+        EXPECT_EQ(1, tripwires.ended()) << "the released value is gone once the notice is over";
+        EXPECT_EQ(0, tripwires.touches()) << "nothing touched it after its end";
+        PPortValue* left = c.releasesItself ? static_cast<PPortValue*>(other) : told;
+        left->removeDependent(target);
+        left->release();
+        sink->disconnectAll();
+        FDependencies::instance()->deliverDeferred();
+    }
+}
+
+// The registry's listeners as they were when a notice began: one that an earlier listener removed is not
+// told, and one that removes itself does not make the next one missed.
+TEST_F(PPortValueTest, ListenersThatANoticeRemovesNeitherHearItNorHideOthers)
+{
+    struct Case
+    {
+        const char* name;
+        int32 removed; // the listener that the first one removes
+        std::vector<std::string> told;
+    };
+    const Case cases[] = {{"the first removes itself", 0, {"A", "B", "C"}},
+                          {"the first removes the second", 1, {"A", "C"}}};
+    PPortRegistry* registry = PPortRegistry::instance();
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        std::vector<std::string> log;
+        ValueTestListener a("A", &log), b("B", &log), listenerC("C", &log);
+        ValueTestListener* listeners[] = {&a, &b, &listenerC};
+        for (ValueTestListener* listener : listeners)
+            registry->addListener(listener);
+        a.onHeard = [&] {
+            registry->removeListener(listeners[c.removed]);
+            a.onHeard = nullptr;
+        };
+        ValueTestPort* keys = add(first, "keys", "system");
+        ASSERT_GE(log.size(), c.told.size());
+        EXPECT_EQ(c.told, std::vector<std::string>(log.begin(), log.begin() + long(c.told.size())));
+        for (ValueTestListener* listener : listeners)
+            registry->removeListener(listener);
+        first->removeOutput(keys);
+    }
 }
 
 } // namespace

@@ -9,6 +9,7 @@
 #include "core/FMessenger.h"
 #include "core/containers/CmArray.h"
 #include "core/containers/CmLinkedList.h"
+#include "core/tests/CmTripwireTestSupport.h"
 #include "edit/controllers/GEditController.h"
 #include "edit/controllers/GEditUnitController.h"
 #include "edit/treeview/GTreeSelection.h"
@@ -375,6 +376,57 @@ TEST_F(GTreeViewerInput, EachViewerKeepsItsOwnPlaceThroughARefill)
         EXPECT_EQ((Names{"Bass"}), selected(other));
         EXPECT_EQ(otherFolder, other->getOpenFolder());
         window = CmRef<UWindow>::adopt(new UWindow(URect(0, 0, 400, 400), 0)); // the viewers go
+    }
+}
+
+namespace gtreeviewertest {
+
+// A viewer whose own update, as the informer tells it of a change, lets go of a viewer (its window's
+// reference).
+class ReleasingViewer : public GTreeViewer
+{
+public:
+    using GTreeViewer::GTreeViewer;
+    void update(CmObject* subject, int32 code) override
+    {
+        GTreeViewer::update(subject, code);
+        if (UView* going = victim) {
+            victim = nullptr;
+            going->getParent()->removeView(going);
+            going->release();
+        }
+    }
+    UView* victim = nullptr;
+};
+
+} // namespace gtreeviewertest
+
+// The informer tells the viewers attached when a change came; one that a viewer's update released is not
+// told afterwards (a later viewer) or is held until it has been told (the viewer itself).
+TEST_F(GTreeViewerInput, AViewerReleasedWhileTheInformerTellsTheViewersIsNotTouchedAfterwards)
+{
+    struct Case
+    {
+        const char* name;
+        bool itself;
+        bool refill;
+    };
+    const Case cases[] = {{"a later viewer, a change", false, false},
+                          {"a later viewer, a refill", false, true},
+                          {"the viewer itself, a change", true, false},
+                          {"the viewer itself, a refill", true, true}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        CmTripwireSet tripwires;
+        auto first = place(new Tripwired<gtreeviewertest::ReleasingViewer>(URect(0, 0, 200, 300), informer, 0u));
+        auto second = place(new Tripwired<GTreeViewer>(URect(200, 0, 400, 300), informer, 0u));
+        tree->setExpanded(entry("Drums"), true);
+        first->victim = c.itself ? static_cast<UView*>(first) : second;
+        informer->entryChanged(entry("Drums"), true, c.refill);
+        EXPECT_EQ(1, tripwires.ended()) << "the released viewer is gone once the viewers were told";
+        EXPECT_EQ(0, tripwires.touches()) << "nothing touched it after its end";
+        EXPECT_EQ(1, informer->countViewers());
+        window = CmRef<UWindow>::adopt(new UWindow(URect(0, 0, 400, 400), 0)); // the other viewer goes
     }
 }
 
@@ -887,9 +939,10 @@ protected:
     // cancelled), then lets the posted notice close it.
     void finish(GTreeViewer* viewer, const char* text, bool cancel)
     {
-        UTextEdit* edit = editOf(viewer);
-        ASSERT_NE(nullptr, edit);
-        UValue* value = edit->getValueObject();
+        // Held as the edit control holds itself through its end: the commit may close it.
+        CmRef<UTextEdit> edit(editOf(viewer));
+        ASSERT_NE(nullptr, edit.get());
+        CmRef<UValue> value(edit->getValueObject());
         if (cancel)
             value->setEnabled(false);
         else
@@ -945,6 +998,37 @@ TEST_F(GTreeViewerRename, ARenameThatRefillsTheFolderLeavesTheViewerOverTheNewEn
     key(viewer, UKeyCode::kKeyReturn);
     finish(viewer, "Bass Two", false);
     EXPECT_STREQ("Bass Two", library.model("Bass 2")->getName());
+}
+
+// The informer's rename refills a folder above the renamed entry, which frees the entry's own folder: the
+// commit goes on with the held entry and asks nothing of the freed folder.
+TEST_F(GTreeViewerRename, ARenameThatRefillsAFolderAboveTheEntryAsksNothingOfTheFreedFolder)
+{
+    CmTripwireSet tripwires;
+    tree->setFlags(tree->getFlags() | GTree::kSortEntries);
+    GTreeViewer* viewer = makeViewer(0);
+    GTreeEntry* drums = entry("Drums");
+    tree->setExpanded(drums, true);
+    // Toms as an entry whose end leaves a tripwire in its place, with Tom 1 in it.
+    ASSERT_TRUE(drums->removeSubEntry(entry("Toms")));
+    auto toms = new Tripwired<GTreeEntry>(tree.get(), nullptr, drums, library.model("Toms"));
+    ASSERT_TRUE(drums->addSubEntry(tree, toms, -1));
+    ASSERT_NE(nullptr, toms->createSubEntry(tree, nullptr, library.model("Tom 1"), -1));
+    tree->setExpanded(toms, true);
+    viewer->sizeToContent(true, true);
+    informer->onRename = [this, drums](GTreeEntry*) { informer->entryChanged(drums, false, true); };
+    viewer->showEntryRow(entry("Tom 1"), false, false);
+    key(viewer, UKeyCode::kKeyReturn);
+    ASSERT_NE(nullptr, viewer->getEditControl());
+    finish(viewer, "Tom One", false);
+    informer->onRename = nullptr;
+    EXPECT_EQ(nullptr, viewer->getEditControl());
+    EXPECT_STREQ("Tom One", library.model("Tom 1")->getName());
+    EXPECT_EQ(1, tripwires.ended()) << "the refill freed the folder";
+    EXPECT_EQ(0, tripwires.touches()) << "nothing asked the freed folder";
+    GTreeEntry* refilled = tree->findObject(library.model("Toms"));
+    ASSERT_NE(nullptr, refilled);
+    EXPECT_EQ(drums, refilled->getParentEntry());
 }
 
 TEST_F(GTreeViewerRename, ACancelledEditChangesNothingAndAnEntryWithoutDataTakesItsName)

@@ -1,5 +1,6 @@
 #include "ui/views/layout/UExtensibleView.h"
 
+#include "core/CmRef.h"
 #include "core/FMessage.h"
 #include "ui/controls/handlers/UHandler.h"
 #include "ui/controls/values/UValue.h"
@@ -219,8 +220,11 @@ void UExtensibleView::extend()
 void UExtensibleView::retract()
 {
     UWindowUpdateLock lock(this, true);
+    // The handler's reset may rebuild the panel around this view or take the extension itself: both are
+    // held, and an extension the handler already took away is left to it.
+    CmRef<UExtensibleView> self = cmHold(this);
     for (int32 i = 0; i < countChildren();) {
-        UView* child = getChild(i);
+        CmRef<UView> child(getChild(i));
         if (child == base) {
             ++i;
             continue;
@@ -238,8 +242,8 @@ void UExtensibleView::retract()
                     state->decRef();
             }
         }
-        removeView(child);
-        child->decRef();
+        if (child->getParent() == this && removeView(child))
+            child->decRef(); // the reference the children held
     }
     sizes.removeMember(kDefSize);
     if (!base)
