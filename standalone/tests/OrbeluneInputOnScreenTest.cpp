@@ -1,7 +1,8 @@
 // The running program driven by real input on the virtual display (mouse and key events through the
 // system's input queue, as a person's arrive): the press that ends the splash hold reaches no window,
 // however long or short it is; the setup dialog resized by its frame is drawn as a freshly opened one of
-// that size; while an alert is open the program's other windows take neither keys, menus, wheel nor mouse.
+// that size; while an alert or the about box is open the program's other windows take neither keys,
+// menus, wheel nor mouse, and the click that ends the about box reaches no window.
 #include "engine/plugin/ZolInterface.h"
 #include "engine/plugin/ZolPlug.h"
 #include "platform/UAlert.h"
@@ -241,6 +242,18 @@ LRESULT CALLBACK countMenus(int code, WPARAM wParam, LPARAM lParam)
 
 class OnScreenPerson : public ProgramFixture
 {
+protected:
+    // Runs the program with the script; a person's thread still running is waited for before the checks.
+    void runProgram(LoopScript& script, std::thread* person = nullptr)
+    {
+        ProgramApplication* application = makeApplication();
+        const bool ended = script.run(application);
+        if (person && person->joinable())
+            person->join();
+        application->release();
+        EXPECT_TRUE(ended) << script.stuckAt;
+        EXPECT_EQ(script.steps.size(), script.done.size());
+    }
 };
 
 TEST_F(OnScreenPerson, ThePressThatEndsTheSplashReachesNoWindowHowLongOrShortItIs)
@@ -355,13 +368,7 @@ TEST_F(OnScreenPerson, TheSetupDialogResizedByItsFrameIsDrawnAsAFreshOneOfThatSi
                                  << tempPath("orbelune-setup-fresh.png");
         fresh->close();
     }, [&] { return painted(fresh); });
-    ProgramApplication* application = makeApplication();
-    const bool ended = script.run(application);
-    if (person.joinable())
-        person.join();
-    application->release();
-    EXPECT_TRUE(ended) << script.stuckAt;
-    EXPECT_EQ(script.steps.size(), script.done.size());
+    runProgram(script, &person);
 }
 
 TEST_F(OnScreenPerson, WhileAnAlertIsOpenTheProgramsOtherWindowsTakeNoKeysMenusWheelOrClicks)
@@ -450,11 +457,61 @@ TEST_F(OnScreenPerson, WhileAnAlertIsOpenTheProgramsOtherWindowsTakeNoKeysMenusW
         EXPECT_EQ(valuesBefore, parameterValues()) << "the click or the wheel reached the instrument";
         EXPECT_NE(nullptr, setupDialog()) << "the click on the setup dialog's Close closed it";
     });
-    ProgramApplication* application = makeApplication();
-    const bool ended = script.run(application);
-    application->release();
-    EXPECT_TRUE(ended) << script.stuckAt;
-    EXPECT_EQ(script.steps.size(), script.done.size());
+    runProgram(script);
+}
+
+TEST_F(OnScreenPerson, WhileTheAboutBoxIsOpenNothingBehindItStartsAndTheClickThatEndsItReachesNoWindow)
+{
+    std::vector<float> valuesBefore;
+    bool overEditor = false;
+    int32 lastRound = 0;
+    LoopScript script;
+    script.add("the about box over the editor, Ctrl+O, then a click on the box", [&] {
+        valuesBefore = parameterValues();
+        HWND editor = editorWindow()->getWindowHandle();
+        FFileSelectorRunner runner = setFileSelectorRunner(&countFileDialog);
+        fileDialogs = 0;
+        int32 phase = 0;
+        DWORD phaseStart = 0;
+        POINT centre = {};
+        UController::ModalResponder previous = UController::setModalResponder([&](UWindow* box, int32 round) {
+            lastRound = round;
+            if (phase == 0) {
+                // The box over the middle of the editor's client area, where its controls are.
+                HWND handle = box->getWindowHandle();
+                RECT client, outer;
+                GetClientRect(editor, &client);
+                centre = onScreen(editor, client.right / 2, client.bottom / 2);
+                GetWindowRect(handle, &outer);
+                SetWindowPos(handle, nullptr, centre.x - (outer.right - outer.left) / 2,
+                             centre.y - (outer.bottom - outer.top) / 2, 0, 0,
+                             SWP_NOSIZE | SWP_NOZORDER | SWP_NOACTIVATE);
+                overEditor = hits(centre, handle);
+                send({key(VK_CONTROL, false), key('O', false), key('O', true), key(VK_CONTROL, true)});
+                phase = 1;
+                phaseStart = GetTickCount();
+                return true;
+            }
+            MsgWaitForMultipleObjects(0, nullptr, FALSE, 50, QS_ALLINPUT);
+            if (phase == 1 && GetTickCount() - phaseStart > 500) {
+                std::vector<INPUT> inputs;
+                addClick(inputs, centre);
+                send(inputs);
+                phase = 2;
+            }
+            return round < 150;
+        });
+        app()->showAbout(false);
+        UController::setModalResponder(previous);
+        setFileSelectorRunner(runner);
+        EXPECT_TRUE(overEditor) << "the box lies over the editor's controls";
+        EXPECT_LT(lastRound, 149) << "the click did not end the about box";
+    }, [] { return painted(editorWindow()); });
+    script.add("nothing started and nothing changed behind it", [&] {
+        EXPECT_EQ(0, fileDialogs.load()) << "Ctrl+O started a load under the about box";
+        EXPECT_EQ(valuesBefore, parameterValues()) << "the click that ended the box reached the instrument";
+    }, [] { return painted(editorWindow()) && !HIWORD(GetQueueStatus(QS_INPUT)); });
+    runProgram(script);
 }
 
 } // namespace orbelune_input_onscreen

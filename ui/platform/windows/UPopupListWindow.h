@@ -31,9 +31,9 @@ public:
 
     // Shows the list view in a popup list whose top-left corner is at the screen point (kept 8 pixels
     // inside the monitor that holds it) and runs it. The list is as wide as its widest entry needs when
-    // that is wider than the view, and never wider than that monitor (less the 8 pixels on both sides). The caller's row and column start as the
-    // selection and end as the entry last highlighted; true when an entry was chosen. False at once
-    // while another popup list runs.
+    // that is wider than the view, and never wider than that monitor (less the 8 pixels on both sides).
+    // The caller's row and column start as the selection and end as the entry last highlighted; true
+    // when an entry was chosen. False at once while another popup list runs.
     bool popup(const UPoint& where, int32* row, int32* column, uint32 style);
 
     UView* getListView() const { return listView; }

@@ -9,6 +9,7 @@
 #include "ui/platform/drawing/UDrawPort.h"
 #include "ui/skin/schemes/UScheme.h"
 #include "ui/views/tables/UColumnList.h"
+#include "ui/views/tables/UMatrixClient.h"
 
 #include <algorithm>
 
