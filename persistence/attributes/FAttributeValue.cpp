@@ -4,9 +4,12 @@
 #include "core/CmDelegatingUnknown.h"
 #include "core/CmRef.h"
 #include "core/CmString.h"
+#include "core/CmStringBuffer.h"
+#include "persistence/attributes/FAttributes.h"
 #include "persistence/streams/FArchive.h"
 #include "persistence/streams/FStream.h"
 
+#include <cmath>
 #include <cstdio>
 
 CM_REGISTER_CLASS(FAttributeValue, 0);
@@ -165,21 +168,7 @@ CmObject* FAttributeValue::detachObject()
     return object;
 }
 
-int64 FAttributeValue::textToInt(const char* text)
-{
-    if (!text)
-        return 0;
-    const unsigned char* c = reinterpret_cast<const unsigned char*>(text);
-    while (*c == ' ' || (*c >= '\t' && *c <= '\r'))
-        ++c;
-    bool negative = false;
-    if (*c == '+' || *c == '-')
-        negative = *c++ == '-';
-    uint64 number = 0;
-    while (*c >= '0' && *c <= '9')
-        number = number * 10 + uint64(*c++ - '0');
-    return negative ? int64(0 - number) : int64(number);
-}
+int64 FAttributeValue::textToInt(const char* text) { return cmParseInt64(text); }
 
 bool FAttributeValue::textToFloat(const char* text, double* out)
 {
@@ -206,6 +195,52 @@ double FAttributeValue::getFloat() const
     return number;
 }
 
+bool FAttributeValue::readInt64(int64& out) const
+{
+    switch (getType()) {
+    case kAttrInt:
+        out = value.integer;
+        return true;
+    case kAttrFloat:
+        if (!(value.number >= -9223372036854775808.0 && value.number < 9223372036854775808.0))
+            return false; // NaN too
+        out = int64(value.number);
+        return true;
+    case kAttrString: {
+        const char* text = getString();
+        if (!text)
+            return false;
+        out = textToInt(text);
+        return true;
+    }
+    default:
+        return false;
+    }
+}
+
+bool FAttributeValue::readFloat(double& out) const
+{
+    double number = 0.0;
+    switch (getType()) {
+    case kAttrFloat:
+        number = value.number;
+        break;
+    case kAttrInt:
+        number = double(value.integer);
+        break;
+    case kAttrString:
+        if (!textToFloat(getString(), &number))
+            return false;
+        break;
+    default:
+        return false;
+    }
+    if (!std::isfinite(number))
+        return false;
+    out = number;
+    return true;
+}
+
 const char* FAttributeValue::getString() const
 {
     switch (getType()) {
@@ -213,10 +248,13 @@ const char* FAttributeValue::getString() const
         if (flags & kAttrShared)
             return value.text;
         return value.string ? value.string->text() : nullptr;
-    case kAttrObject:
-        if (value.object && value.object->isTypeOf("CmString"))
-            return static_cast<CmString*>(value.object)->text();
+    case kAttrObject: {
+        // An archived text is made as the text it is asked for here.
+        CmObject* text = resolveArchivedObject(value.object, "CmString");
+        if (text && text->isTypeOf("CmString"))
+            return static_cast<CmString*>(text)->text();
         return nullptr;
+    }
     default:
         return nullptr;
     }

@@ -3,11 +3,13 @@
 #include "core/CmBuffer.h"
 #include "core/CmClassRecord.h"
 #include "core/CmDelegatingUnknown.h"
+#include "core/CmNumberRange.h"
 #include "core/CmString.h"
 #include "core/FTypedValue.h"
 #include "core/containers/CmArray.h"
 #include "core/containers/CmContainer.h"
 #include "persistence/attributes/FAttrBuffer.h"
+#include "persistence/attributes/FAttrList.h"
 #include "persistence/attributes/FAttrMemberList.h"
 #include "persistence/attributes/FAttributeSet.h"
 #include "persistence/attributes/FAttributeValue.h"
@@ -22,6 +24,7 @@
 #include "persistence/streams/FMemoryStream.h"
 #include "platform/components/FHostClassRegistry.h"
 
+#include <cfloat>
 #include <cstdlib>
 #include <cstring>
 
@@ -286,25 +289,7 @@ bool FAttributes::setInt(const char* name, int64 value) { return setMemberInt(na
 bool FAttributes::getInt64(const char* name, int64& out) const
 {
     FStringIDAttribute* member = findMember(name);
-    if (!member)
-        return false;
-    switch (member->getType()) {
-    case kAttrInt:
-        out = member->getInt();
-        return true;
-    case kAttrFloat:
-        out = int64(member->getFloat());
-        return true;
-    case kAttrString: {
-        const char* text = member->getString();
-        if (!text)
-            return false;
-        out = FAttributeValue::textToInt(text);
-        return true;
-    }
-    default:
-        return false;
-    }
+    return member && member->readInt64(out);
 }
 
 int64 FAttributes::getInt64Value(const char* name) const
@@ -313,11 +298,12 @@ int64 FAttributes::getInt64Value(const char* name) const
     return getInt64(name, value) ? value : 0;
 }
 
+// A stored number that the type cannot hold is refused, never cut to its low bits.
 #define FATTRIBUTES_NARROW_GETTER(Name, Type)                                                                \
     bool FAttributes::Name(const char* name, Type& out) const                                               \
     {                                                                                                        \
         int64 value = 0;                                                                                     \
-        if (!getInt64(name, value))                                                                          \
+        if (!getInt64(name, value) || !cmFitsIn<Type>(value))                                                \
             return false;                                                                                    \
         out = static_cast<Type>(value);                                                                      \
         return true;                                                                                         \
@@ -348,26 +334,13 @@ bool FAttributes::setFloat(const char* name, double value) { return setMemberFlo
 bool FAttributes::getFloat(const char* name, double& out) const
 {
     FStringIDAttribute* member = findMember(name);
-    if (!member)
-        return false;
-    switch (member->getType()) {
-    case kAttrFloat:
-        out = member->getFloat();
-        return true;
-    case kAttrInt:
-        out = double(member->getInt());
-        return true;
-    case kAttrString:
-        return FAttributeValue::textToFloat(member->getString(), &out);
-    default:
-        return false;
-    }
+    return member && member->readFloat(out);
 }
 
 bool FAttributes::getFloat32(const char* name, float& out) const
 {
     double value = 0.0;
-    if (!getFloat(name, value))
+    if (!getFloat(name, value) || value > double(FLT_MAX) || value < -double(FLT_MAX))
         return false;
     out = float(value);
     return true;
@@ -858,7 +831,8 @@ bool skippedInSets(const FAttributeValue* entry)
 }
 
 // Copies the members of a nested container into a value set under the keys `keyOf` makes of their names;
-// with `keepExisting` the set's own entries win. Object members are resolved and counted for the set.
+// with `keepExisting` the set's own entries win. Object members are counted for the set as they stand: an
+// archived object stays a placeholder until a reader asks for it with its class.
 template <class Set, class KeyOf>
 void readMembers(FAttributes& nested, Set& set, KeyOf keyOf, bool keepExisting)
 {
@@ -879,7 +853,7 @@ void readMembers(FAttributes& nested, Set& set, KeyOf keyOf, bool keepExisting)
             set.setString(key, member->getString(), false, 0);
             break;
         case kAttrObject:
-            if (CmObject* object = resolveArchivedObject(member->getObject())) {
+            if (CmObject* object = member->getObject()) {
                 object->incRef();
                 set.setObject(key, object, 1, 0);
             }
@@ -1054,6 +1028,7 @@ tresult CM_COMCALL FAttributes::InterfacePart::get(const char* name, FTypedValue
         return kResultOk;
     if (member->getType() != kAttrObject)
         return kResultFalse;
+    // A component names no class: a placeholder answers only an object made before.
     CmObject* object = resolveArchivedObject(member->getObject());
     if (!object)
         return kResultFalse;
@@ -1097,9 +1072,17 @@ tresult CM_COMCALL FAttributes::InterfacePart::getNext(const char* name, FTypedV
         value->setText(text);
         return kResultOk;
     }
-    CmObject* next = owner->getNextListObject(name, "CmObject");
+    CmObject* item = nullptr;
+    if (!member->isTypeOf("FAttrList") || !static_cast<FAttrList*>(member)->nextItem(item))
+        return kResultFalse;
+    // A component names no class: a placeholder is made only as a text, else it answers only an object
+    // made before.
+    CmObject* next = resolveArchivedObject(item, "CmString");
+    if (!next)
+        next = resolveArchivedObject(item);
     if (!next)
         return kResultFalse;
+    next->incRef();
     if (next->isTypeOf("CmString")) {
         // The characters move out of the text object, which stays in the list empty.
         char* text = static_cast<CmString*>(next)->detach();

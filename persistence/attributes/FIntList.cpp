@@ -1,5 +1,7 @@
 #include "persistence/attributes/FIntList.h"
 
+#include "core/CmNumberRange.h"
+
 FIntList::FIntList(const FIntList& other) : FAttrList(other), items(0, 10)
 {
     items.setCapacity(other.items.getCount());
@@ -20,6 +22,10 @@ bool FIntList::nextValue32(int32& out)
     int64 value = 0;
     if (!nextValue(value))
         return false;
+    if (!cmFitsIn<int32>(value)) {
+        position = 0; // refused as the end is
+        return false;
+    }
     out = int32(value);
     return true;
 }
@@ -29,6 +35,10 @@ bool FIntList::nextValue16(int16& out)
     int64 value = 0;
     if (!nextValue(value))
         return false;
+    if (!cmFitsIn<int16>(value)) {
+        position = 0; // refused as the end is
+        return false;
+    }
     out = int16(value);
     return true;
 }

@@ -1,5 +1,6 @@
 #include "ui/views/layout/UExtensibleView.h"
 
+#include "core/CmNumberRange.h"
 #include "core/CmRef.h"
 #include "core/FMessage.h"
 #include "ui/controls/handlers/UHandler.h"
@@ -206,8 +207,12 @@ void UExtensibleView::extend()
     sizes.setInt(kDefSize, defSize);
     if (style & kRememberExtension) {
         int32 last = 0;
-        if (separator && sizes.getInt32(kLastExtendedSize, last) && last != defSize)
-            separator->moveBy(extensionAfter() ? defSize - last : last - defSize, true);
+        if (separator && sizes.getInt32(kLastExtendedSize, last) && last != defSize) {
+            // A stored size is outside input: a move no 32-bit coordinate can hold is passed over.
+            const int64 delta = extensionAfter() ? int64(defSize) - last : int64(last) - defSize;
+            if (cmFitsIn<int32>(delta))
+                separator->moveBy(int32(delta), true);
+        }
         if (FAttributes* state = sizes.getAttributes(kExtendedAttributes))
             extension->restoreViewState(*state);
     }
