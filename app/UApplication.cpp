@@ -65,6 +65,34 @@ int32& applicationTag()
     return tag;
 }
 
+// A press of a mouse button or a key, in or outside a window's client area.
+bool isPressMessage(uint32 message)
+{
+    switch (message) {
+    case WM_KEYDOWN:
+    case WM_SYSKEYDOWN:
+    case WM_LBUTTONDOWN:
+    case WM_LBUTTONDBLCLK:
+    case WM_RBUTTONDOWN:
+    case WM_RBUTTONDBLCLK:
+    case WM_MBUTTONDOWN:
+    case WM_MBUTTONDBLCLK:
+    case WM_XBUTTONDOWN:
+    case WM_XBUTTONDBLCLK:
+    case WM_NCLBUTTONDOWN:
+    case WM_NCLBUTTONDBLCLK:
+    case WM_NCRBUTTONDOWN:
+    case WM_NCRBUTTONDBLCLK:
+    case WM_NCMBUTTONDOWN:
+    case WM_NCMBUTTONDBLCLK:
+    case WM_NCXBUTTONDOWN:
+    case WM_NCXBUTTONDBLCLK:
+        return true;
+    default:
+        return false;
+    }
+}
+
 // One row of a standard menu: tag (0 with the title "~-~" for a separator), title, the letter of its Ctrl
 // shortcut (0 none; kept as character and key code, as typed keys come), item flags.
 struct MenuRow
@@ -393,15 +421,34 @@ void UApplication::holdSplash(uint32 start)
 {
     UInputSource& input = UInputSource::get();
     UController* controller = getController();
-    while (splashWindow) {
-        if (UController::getMouseButtons() != 0)
-            return;
-        if (controller && controller->getModifiers() != 0)
-            return;
-        if (int32(input.getTickCount() - start) > splashTime())
-            return;
-        input.sleep(kSplashCheckInterval);
+    bool ended = false;
+    while (splashWindow && !ended) {
+        // Input that waits is the hold's: a press, however short, ends it and reaches no window.
+        for (uint32 message = input.takeQueuedInput(); message; message = input.takeQueuedInput())
+            ended = ended || isPressMessage(message);
+        ended = ended || UController::getMouseButtons() != 0 || (controller && controller->getModifiers() != 0) ||
+                splashWasPressed() || int32(input.getTickCount() - start) > splashTime();
+        if (!ended)
+            input.sleep(kSplashCheckInterval);
     }
+    if (!splashWindow)
+        return;
+    // A button that ended the hold is the hold's until it is let go (at most another splash time): its
+    // moves and its release go with its press.
+    const uint32 held = input.getTickCount();
+    while (UController::getMouseButtons() != 0 && int32(input.getTickCount() - held) <= splashTime()) {
+        input.sleep(kSplashCheckInterval);
+        while (input.takeQueuedInput())
+            ;
+    }
+    while (input.takeQueuedInput())
+        ;
+}
+
+bool UApplication::splashWasPressed() const
+{
+    return splashWindow && splashWindow->isTypeOf("UAboutDialog") &&
+           static_cast<const UAboutDialog*>(splashWindow)->wasPressed();
 }
 
 void UApplication::startup()
@@ -503,6 +550,10 @@ void UApplication::closeSplash()
     splash->close();
     if (splash->isTypeOf("UModalDialog"))
         splash->decRef();
+    // What was pressed while the splash showed was meant for it: no window that opens in its place gets it.
+    UInputSource& input = UInputSource::get();
+    while (input.takeQueuedInput())
+        ;
 }
 
 void UApplication::showInitializing(const char* text)

@@ -96,7 +96,8 @@ public:
     // Not as splash: an alert with the application's name; as splash nothing (a subclass shows its about
     // box and hands it to setSplashWindow).
     virtual void showAbout(bool asSplash);
-    // Closes the splash window (a modal dialog is also released) and forgets it.
+    // Closes the splash window (a modal dialog is also released) and forgets it; the mouse and key input
+    // that waits in the queue then goes with it.
     virtual void closeSplash();
     // A status text on the about box while it is open: on the splash "Initializing: " and the text.
     virtual void showInitializing(const char* text);
@@ -172,8 +173,11 @@ private:
     static UApplication*& theApp();
     static void showStartupNotice(const char* text);
     static void noteComponentClass(CmObject* description);
-    // The splash stays until a button or modifier is pressed or the splash time since start has passed.
+    // The splash stays until a button, a key or a modifier is pressed, the splash is clicked, or the
+    // splash time since start has passed. The input that waits meanwhile, and the moves and release of a
+    // button that ended the hold, are taken: no window gets them.
     void holdSplash(uint32 start);
+    bool splashWasPressed() const;
     void discardHookLists();
     void openCommandLine();
 

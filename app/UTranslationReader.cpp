@@ -2,6 +2,7 @@
 
 #include "app/UTranslator.h"
 #include "ui/platform/input/UController.h"
+#include "ui/platform/input/UModalInputBlock.h"
 
 #include <cstring>
 
@@ -418,6 +419,8 @@ void UTranslationReader::showError() const
         return;
     }
     UController* controller = UController::getInstance();
+    // A translation loaded later (by a plug-in) may fail while windows are up: none takes input meanwhile.
+    UModalInputBlock block(nullptr);
     MessageBoxA(controller ? controller->getFrameWindow() : nullptr, report.text(), "Translation Error",
                 MB_OK | MB_ICONEXCLAMATION);
 }

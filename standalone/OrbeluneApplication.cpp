@@ -283,12 +283,7 @@ bool OrbeluneApplication::startEngine()
 {
     UController* controller = getController();
     if (!OrbeluneAudio::start(plugin)) {
-        CmCString message(kAudioFailed.getText());
-        if (*OrbeluneAudio::getStartError()) {
-            message.append("\n");
-            message.append(OrbeluneAudio::getStartError());
-        }
-        UAlert::show(message.text());
+        UAlert::show(kAudioFailed.getText());
         if (controller)
             controller->quit();
         return false;

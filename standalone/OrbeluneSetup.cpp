@@ -26,7 +26,6 @@
 namespace orbelune_setup {
 
 const UTranslatableText kDriverFailed = {"Failed to open Drex Device \"%s\"!"};
-const UTranslatableText kNoDriverOpen = {"No Drex device is open now: there is no sound until one is chosen."};
 const UTranslatableText kPluginOutput = {"Zoli Output"};
 const UTranslatableText kDriverOutput = {"Drex Output"};
 
@@ -197,10 +196,6 @@ void OrbeluneSetup::selectDriver(int32 index)
     if (result != OrbeluneAudio::kDriverOpened) {
         CmCString message;
         message.format(kDriverFailed.getText(), chosen.text());
-        if (result == OrbeluneAudio::kNoDriverOpen) {
-            message.append("\n");
-            message.append(kNoDriverOpen.getText());
-        }
         UAlert::show(message.text());
     }
     refreshRoutingMatrix();

@@ -39,6 +39,8 @@
 
 #include <gtest/gtest.h>
 
+#include <functional>
+
 #include <windows.h>
 
 #include <algorithm>
@@ -68,6 +70,8 @@ public:
     void startup() override
     {
         log.push_back("startup");
+        if (onStartup)
+            onStartup();
         UApplication::startup();
     }
     void showAbout(bool asSplash) override
@@ -96,10 +100,18 @@ public:
         return projectFolder == nullptr && opened.back() == openable;
     }
     bool canQuit() override { return allowQuit; }
+    bool initialize() override
+    {
+        if (onInitialize)
+            onInitialize();
+        return UApplication::initialize();
+    }
     void componentClassAdded(CmObject* description) override { classesAdded.push_back(description); }
 
     bool withSplash = false;
     bool allowQuit = true;
+    std::function<void()> onInitialize;
+    std::function<void()> onStartup;
     std::string openable = "C:\\open me.txt";
     CmRef<UAboutDialog> splash;
     std::vector<std::string> log;
@@ -400,25 +412,34 @@ TEST_F(UApplicationTest, AThreadAskingForAnAlertAfterTheLoopEndedIsAnsweredAtOnc
     asking.join();
 }
 
-TEST_F(UApplicationTest, TheSplashHoldEndsOnAButtonAModifierOrTheSplashTime)
+TEST_F(UApplicationTest, TheSplashHoldEndsOnAPressAModifierOrTheSplashTimeAndTakesThePress)
 {
-    // Each check of the hold reads the buttons, the modifiers and the clock, then sleeps 20 ms.
+    // Each check of the hold takes the input that waits in the queue and reads the buttons, the modifiers
+    // and the clock, then sleeps 20 ms; a button that ended it is waited for until a check finds it let go
+    // (the scripted buttons change as the clock is read, after the check of the buttons).
     struct Case
     {
         const char* name;
         int32 splashTime;
-        uint32 pressAfter; // milliseconds of the hold after which the button goes down; 0: never
-        int32 heldKey;     // a button held from the start (0: none)
-        int32 modifiers;   // the mask the controller recorded
+        uint32 pressAfter;          // milliseconds of the hold after which the button goes down; 0: never
+        int32 heldKey;              // a button held from the start (0: none)
+        uint32 releaseAfter;        // milliseconds of the hold after which every button is up; 0: never
+        std::vector<uint32> queued; // input waiting in the queue from the start
+        int32 modifiers;            // the mask the controller recorded
         size_t sleeps;
     };
     const Case cases[] = {
-        {"the splash time", 100, 0, 0, 0, 6},
-        {"a button pressed during the hold", 8000, 60, 0, 0, 4},
-        {"the primary button held from the start", 8000, 0, VK_LBUTTON, 0, 0},
-        {"the secondary button held from the start", 8000, 0, VK_RBUTTON, 0, 0},
-        {"Shift recorded by the controller", 8000, 0, 0, UController::kShift, 0},
-        {"Ctrl recorded by the controller", 8000, 0, 0, UController::kCtrl, 0},
+        {"the splash time", 100, 0, 0, 0, {}, 0, 6},
+        {"a button pressed during the hold and let go", 8000, 60, 0, 100, {}, 0, 6},
+        {"the primary button held from the start", 8000, 0, VK_LBUTTON, 40, {}, 0, 3},
+        {"the secondary button held from the start", 8000, 0, VK_RBUTTON, 40, {}, 0, 3},
+        {"a button held past the splash time again", 100, 0, VK_LBUTTON, 0, {}, 0, 6},
+        {"a click too short for any check", 8000, 0, 0, 0, {WM_MOUSEMOVE, WM_LBUTTONDOWN, WM_LBUTTONUP}, 0, 0},
+        {"a click on the frame", 8000, 0, 0, 0, {WM_NCLBUTTONDOWN, WM_NCLBUTTONUP}, 0, 0},
+        {"a key", 8000, 0, 0, 0, {WM_KEYDOWN, WM_CHAR, WM_KEYUP}, 0, 0},
+        {"moves alone", 100, 0, 0, 0, {WM_MOUSEMOVE, WM_MOUSEMOVE}, 0, 6},
+        {"Shift recorded by the controller", 8000, 0, 0, 0, {}, UController::kShift, 0},
+        {"Ctrl recorded by the controller", 8000, 0, 0, 0, {}, UController::kCtrl, 0},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
@@ -429,10 +450,14 @@ TEST_F(UApplicationTest, TheSplashHoldEndsOnAButtonAModifierOrTheSplashTime)
         uctest::ScriptedInput input;
         if (c.heldKey)
             input.down[c.heldKey] = true;
+        input.queued = c.queued;
         const uint32 start = input.ticks;
         input.onTick = [&c, start](uctest::ScriptedInput& in) {
-            if (c.pressAfter && in.ticks - start >= c.pressAfter)
+            const uint32 elapsed = in.ticks - start;
+            if (c.pressAfter && elapsed >= c.pressAfter && elapsed < c.releaseAfter)
                 in.down[VK_LBUTTON] = true;
+            if (c.releaseAfter && elapsed >= c.releaseAfter)
+                in.down.clear();
         };
         controller()->setModifiers(c.modifiers);
         runWithoutLoop();
@@ -440,12 +465,37 @@ TEST_F(UApplicationTest, TheSplashHoldEndsOnAButtonAModifierOrTheSplashTime)
         EXPECT_EQ(c.sleeps, input.sleeps.size());
         for (uint32 pause : input.sleeps)
             EXPECT_EQ(20u, pause);
+        EXPECT_TRUE(input.queued.empty()) << "the hold took the waiting input";
         EXPECT_EQ((std::vector<std::string>{"splash", "startup", "closeSplash"}), app->log);
         EXPECT_EQ(nullptr, app->getSplashWindow()) << "startup closed it";
         EXPECT_EQ(1, app->splash->getRefCount()) << "and released it";
         app->destroy(1);
         app = nullptr;
     }
+}
+
+TEST_F(UApplicationTest, APressTheSplashTookBeforeTheHoldEndsIt)
+{
+    app->withSplash = true;
+    UApplication::setSplashTime(8000);
+    uctest::ScriptedInput input;
+    // A press that reached the splash while it was being drawn.
+    app->onInitialize = [this] { app->splash->onMouseDown(UPoint(10, 10)); };
+    runWithoutLoop();
+    EXPECT_TRUE(input.sleeps.empty());
+    EXPECT_EQ((std::vector<std::string>{"splash", "startup", "closeSplash"}), app->log);
+}
+
+TEST_F(UApplicationTest, InputThatWaitsWhenTheSplashClosesGoesWithIt)
+{
+    app->withSplash = true;
+    UApplication::setSplashTime(0);
+    uctest::ScriptedInput input;
+    // A click on the splash while start-up is busy after the hold.
+    app->onStartup = [&input] { input.queued = {WM_MOUSEMOVE, WM_LBUTTONDOWN, WM_LBUTTONUP}; };
+    runWithoutLoop();
+    EXPECT_EQ((std::vector<std::string>{"splash", "startup", "closeSplash"}), app->log);
+    EXPECT_TRUE(input.queued.empty());
 }
 
 TEST_F(UApplicationTest, TheSplashShowsTheInitializingTextsOfTheStartUpNotice)

@@ -104,14 +104,13 @@ TEST_F(OrbeluneStartupTest, FailuresAtStartAreSaidAndTheProgramEndsCleanly)
         const char* what;
         const char* instrument;
         const char* driver;
-        const char* message;  // the beginning of the one alert
+        const char* message;  // the one alert
     };
     const Row rows[] = {
         {"a plug-in without editor", "editor=0", "", "Failed to open Plugin Editor!"},
         {"an editor that faults as it opens", "fault.op.14=av", "", "Failed to open Plugin Editor!"},
         {"an editor that raises as it opens", "fault.op.14=raise", "", "Failed to open Plugin Editor!"},
-        {"no usable driver", "", "fail=initialize;initError=Unplugged",
-         "Audio Engine could not be started !\nThe Drex audio driver could not be opened: Unplugged"},
+        {"no usable driver", "", "fail=initialize;initError=Unplugged", "Audio Engine could not be started !"},
     };
     for (const Row& row : rows) {
         SCOPED_TRACE(row.what);

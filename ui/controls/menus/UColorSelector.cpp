@@ -22,6 +22,7 @@
 #include "ui/skin/schemes/UScheme.h"
 #include "ui/views/layout/UFrame.h"
 #include "ui/views/text/ULabel.h"
+#include "ui/platform/input/UModalInputBlock.h"
 
 #include <algorithm>
 
@@ -108,7 +109,12 @@ bool UColorSelector::runSystemChooser()
     info.lpCustColors = getCustomColors();
     info.Flags = color_selector::kChooserFlags;
     info.lpfnHook = &UColorSelector::chooserHook;
-    if (!color_selector::chooseColorFunction()(&info))
+    bool answered;
+    {
+        UModalInputBlock block(nullptr);
+        answered = color_selector::chooseColorFunction()(&info) != FALSE;
+    }
+    if (!answered)
         return false;
     UColor chosen;
     chosen.setColorRef(info.rgbResult & 0x00FFFFFF);

@@ -19,12 +19,3 @@ bool USeparator::drawBackground(const URect&)
     scheme->drawPart(port, getLocalRect(local), kSeparatorPart);
     return true;
 }
-
-bool USeparator::setFrame(const URect& newFrame, bool redraw)
-{
-    if (!UView::setFrame(newFrame, redraw))
-        return false;
-    if (redraw)
-        invalidate();
-    return true;
-}

@@ -15,6 +15,4 @@ public:
     ~USeparator() {}
 
     bool drawBackground(const URect& updateRect) override;
-    // A resize with redraw repaints the whole separator, not only the uncovered strips.
-    bool setFrame(const URect& newFrame, bool redraw = true) override;
 };

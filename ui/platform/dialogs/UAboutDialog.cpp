@@ -152,6 +152,7 @@ void UAboutDialog::open()
 bool UAboutDialog::onMouseDown(const UPoint& where)
 {
     CmRef<UAboutDialog> alive(this);
+    pressed = true;
     if (UView::onMouseDown(where))
         return true;
     UController* ui = UController::getInstance();

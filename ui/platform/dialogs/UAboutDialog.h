@@ -41,6 +41,8 @@ public:
     bool isSplash() const { return splash; }
     // A press that no view inside takes: a drag moves the box, a click closes it. True.
     bool onMouseDown(const UPoint& where) override;
+    // The box has had a press (a splash's hold ends with it).
+    bool wasPressed() const { return pressed; }
 
 private:
     static uint32 boxStyle(bool splash, bool framed);
@@ -49,5 +51,6 @@ private:
     void dragBox();
 
     bool splash;
+    bool pressed = false;
     UView* statusView = nullptr;
 };

@@ -16,6 +16,7 @@
 #include "ui/skin/model/UIDescription.h"
 #include "ui/skin/model/UIViewElements.h"
 #include "ui/skin/builder/UIWizard.h"
+#include "ui/platform/input/UModalInputBlock.h"
 
 #include <cstring>
 
@@ -423,6 +424,7 @@ bool UCommonDialog::askNative(HWND owner, const char* title, const char* promptT
     alignas(4) uint8 bytes[kNativeTemplateSize];
     buildNativeTemplate(bytes);
     UNativePromptData data = {title ? title : "", promptText ? promptText : "", result, password};
+    UModalInputBlock block(nullptr);
     INT_PTR answer = DialogBoxIndirectParamA(UController::getInstanceHandle(), reinterpret_cast<LPCDLGTEMPLATEA>(bytes),
                                              owner, &nativeDialogProc, reinterpret_cast<LPARAM>(&data));
     return answer == IDOK;

@@ -20,6 +20,7 @@
 #include "ui/platform/dialogs/UFileSelectorAddedWindow.h"
 #include "ui/platform/dialogs/UFileSelectorSystem.h"
 #include "ui/views/layout/UView.h"
+#include "ui/platform/input/UModalInputBlock.h"
 
 #include <dlgs.h>
 
@@ -756,7 +757,12 @@ void UFileSelector::runOpenDialog()
                  OFN_FILEMUSTEXIST | (multiple ? OFN_ALLOWMULTISELECT : 0) | DWORD(options);
     info.lpfnHook = &UFileSelectorHooks::openHook;
     info.lCustData = LPARAM(this);
-    if (!d::installedSystem().getOpenFileName(&info)) {
+    bool answered;
+    {
+        UModalInputBlock block(nullptr);
+        answered = d::installedSystem().getOpenFileName(&info) != FALSE;
+    }
+    if (!answered) {
         CommDlgExtendedError();
         notify("CancelClicked", nullptr, nullptr);
         return;
@@ -849,7 +855,12 @@ void UFileSelector::runSaveDialog()
     info.Flags = OFN_EXPLORER | OFN_ENABLESIZING | OFN_ENABLEHOOK | OFN_HIDEREADONLY | DWORD(options);
     info.lpfnHook = &UFileSelectorHooks::saveHook;
     info.lCustData = LPARAM(this);
-    if (!d::installedSystem().getSaveFileName(&info)) {
+    bool answered;
+    {
+        UModalInputBlock block(nullptr);
+        answered = d::installedSystem().getSaveFileName(&info) != FALSE;
+    }
+    if (!answered) {
         CommDlgExtendedError();
         notify("CancelClicked", nullptr, nullptr);
         return;
@@ -904,6 +915,7 @@ void UFileSelector::runFolderBrowser()
         info.lpfn = &UFileSelectorHooks::browserCallback;
         info.lParam = LPARAM(this);
         chosen[0] = 0;
+        UModalInputBlock block(nullptr);
         picked = d::installedSystem().browseForFolder(&info, chosen) && chosen[0];
     } while (!picked && d::gBrowser.reopen);
     d::gBrowser.reopen = false;

@@ -267,9 +267,11 @@ bool UController::dispatchKeyDown(const UKeyCode& key)
             return true;
     if (UControllerState::get().holdingWindow || modalOwner)
         return true;
+    // The windows behind a modal window take no keys: neither their menus' nor the application's key
+    // commands start anything under it.
+    if (modalRunning)
+        return false;
     UApplication* app = application ? application : UApplication::getInstance();
-    if (modalRunning && app)
-        return app->handleKeyCommand(key);
     if (CmRef<UWindow> document = cmHold(desktop ? desktop->getTopDocumentWindow() : nullptr)) {
         if (document->onKeyDown(key))
             return true;

@@ -1,7 +1,9 @@
 // Modal loops of the UI controller: the nested message loop of a modal window, with the frame window
-// disabled while the outermost one runs, and the responder that stands in for the person in tests.
+// disabled while the outermost one runs and the program's other windows while each runs, and the
+// responder that stands in for the person in tests.
 #include "core/FMessage.h"
 #include "ui/platform/input/UController.h"
+#include "ui/platform/input/UModalInputBlock.h"
 #include "ui/platform/windows/UDesktop.h"
 #include "ui/platform/windows/UWindow.h"
 #include "ui/platform/windows/UWindowPlane.h"
@@ -10,6 +12,7 @@
 #include <windows.h>
 
 #include <algorithm>
+#include <memory>
 #include <vector>
 
 namespace {
@@ -92,18 +95,21 @@ bool UController::beginModal(UWindow* window)
     }
 
     bool wasRunning = modalRunning;
+    HWND modalHandle = window ? window->getWindowHandle() : nullptr;
     if (window) {
         window->incRef();
         if (desktop)
             desktop->getModalPlane()->addView(window);
         window->show();
-        if (HWND handle = window->getWindowHandle()) {
-            ShowWindow(handle, SW_SHOW);
-            SetForegroundWindow(handle);
-            SetActiveWindow(handle);
-            BringWindowToTop(handle);
+        if (modalHandle) {
+            ShowWindow(modalHandle, SW_SHOW);
+            SetForegroundWindow(modalHandle);
+            SetActiveWindow(modalHandle);
+            BringWindowToTop(modalHandle);
         }
     }
+    // Every other window of the program takes no input while the loop runs.
+    std::unique_ptr<UModalInputBlock> block(new UModalInputBlock(modalHandle));
     UModalRun run{window, true};
     loop.runs.push_back(&run);
     modalRunning = true;
@@ -128,6 +134,7 @@ bool UController::beginModal(UWindow* window)
             desktop->getModalPlane()->removeView(window);
     }
     modalRunning = outerRunning;
+    block.reset();
     if (outermost && loop.inModalLoop) {
         if (frameWindow)
             EnableWindow(frameWindow, TRUE);

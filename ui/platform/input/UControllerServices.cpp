@@ -10,6 +10,7 @@
 #include "ui/platform/windows/UWindow.h"
 #include "ui/platform/windows/UWindowPlane.h"
 #include "ui/views/display/UToolTip.h"
+#include "ui/platform/input/UModalInputBlock.h"
 
 #include <algorithm>
 
@@ -453,9 +454,11 @@ void UController::showLastError()
     UController* controller = getInstance();
     if (ErrorBoxHook hook = uservicesErrorBoxHook())
         hook(text ? text : "", "Error");
-    else
+    else {
+        UModalInputBlock block(nullptr);
         MessageBoxA(controller ? controller->getClientWindow() : nullptr, text ? text : "", "Error",
                     MB_ICONEXCLAMATION);
+    }
     if (text)
         LocalFree(text);
 }

@@ -21,6 +21,15 @@ public:
     uint32 getMessageTime() override { return uint32(GetMessageTime()); }
     uint32 getDoubleClickTime() override { return GetDoubleClickTime(); }
     void sleep(uint32 milliseconds) override { Sleep(milliseconds); }
+    uint32 takeQueuedInput() override
+    {
+        MSG message;
+        if (PeekMessageA(&message, nullptr, WM_KEYFIRST, WM_KEYLAST, PM_REMOVE | PM_NOYIELD) ||
+            PeekMessageA(&message, nullptr, WM_MOUSEFIRST, WM_MOUSELAST, PM_REMOVE | PM_NOYIELD) ||
+            PeekMessageA(&message, nullptr, WM_NCMOUSEMOVE, WM_NCXBUTTONDBLCLK, PM_REMOVE | PM_NOYIELD))
+            return message.message;
+        return 0;
+    }
 };
 
 USystemInputSource& uinputSystemSource()

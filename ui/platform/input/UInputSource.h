@@ -28,6 +28,9 @@ public:
     virtual uint32 getDoubleClickTime() = 0;
     // The calling thread waits (Sleep).
     virtual void sleep(uint32 milliseconds) = 0;
+    // Takes the oldest mouse or key message waiting in the calling thread's queue out of it, so that no
+    // window gets it (PeekMessage with removal); answers its message number, 0 when none waits.
+    virtual uint32 takeQueuedInput() = 0;
 
     // The source in use; the system's own unless a test installed another.
     static UInputSource& get();

@@ -117,6 +117,15 @@ public:
         sleeps.push_back(milliseconds);
         ticks += milliseconds;
     }
+    // The input messages of the scripted queue, oldest first.
+    uint32 takeQueuedInput() override
+    {
+        if (queued.empty())
+            return 0;
+        const uint32 message = queued.front();
+        queued.erase(queued.begin());
+        return message;
+    }
 
     std::map<int32, bool> down;
     UPoint cursor;
@@ -126,6 +135,7 @@ public:
     uint32 doubleClickTime = 500;
     int tickReads = 0;
     std::vector<uint32> sleeps;
+    std::vector<uint32> queued;
     std::function<void(ScriptedInput&)> onTick;
 
 private:

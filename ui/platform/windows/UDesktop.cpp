@@ -405,12 +405,9 @@ bool UDesktop::moveOntoMonitorAt(const UPoint& where, URect& rect, int32 margin)
     return false;
 }
 
-void UDesktop::moveOntoNearestMonitor(const UPoint& where, URect& rect, int32 margin)
+bool UDesktop::getNearestMonitorArea(const UPoint& where, URect& out)
 {
-    if (moveOntoMonitorAt(where, rect, margin))
-        return;
     int64 nearest = -1;
-    URect chosen;
     for (HMONITOR monitor : udesktopMonitors()) {
         MONITORINFO info;
         if (!udesktopMonitorInfo(monitor, info))
@@ -425,10 +422,18 @@ void UDesktop::moveOntoNearestMonitor(const UPoint& where, URect& rect, int32 ma
         const int64 distance = dx * dx + dy * dy;
         if (nearest < 0 || distance < nearest) {
             nearest = distance;
-            chosen = area;
+            out = area;
         }
     }
-    if (nearest < 0)
+    return nearest >= 0;
+}
+
+void UDesktop::moveOntoNearestMonitor(const UPoint& where, URect& rect, int32 margin)
+{
+    if (moveOntoMonitorAt(where, rect, margin))
+        return;
+    URect chosen;
+    if (!getNearestMonitorArea(where, chosen))
         return;
     chosen.inset(margin);
     rect.moveInside(chosen);

@@ -103,6 +103,9 @@ public:
     static bool moveOntoMonitorAt(const UPoint& where, URect& rect, int32 margin);
     // The same onto the monitor under the point or, when none holds it, the nearest one.
     static void moveOntoNearestMonitor(const UPoint& where, URect& rect, int32 margin);
+    // The whole area of the monitor under the point or, when none holds it, of the nearest one; false
+    // without any monitor.
+    static bool getNearestMonitorArea(const UPoint& where, URect& out);
     // A top-level window whose top-left corner lies on no monitor (a stored place on a screen that is gone)
     // moves onto the nearest one; true when it moved.
     static bool moveWindowOntoMonitor(UWindow* window);

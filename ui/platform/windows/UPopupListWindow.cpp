@@ -10,6 +10,8 @@
 #include "ui/skin/schemes/UScheme.h"
 #include "ui/views/tables/UScrollView.h"
 
+#include <algorithm>
+
 namespace {
 
 UPopupListWindow*& currentPopupList()
@@ -205,6 +207,11 @@ bool UPopupListClient::popup(const UPoint& where, int32* row, int32* column, uin
         return false;
     URect bounds = listView->getFrame();
     bounds.offset(-bounds.left, -bounds.top);
+    int32 width = std::max(bounds.getWidth(), getEntriesWidth());
+    URect monitor;
+    if (UDesktop::getNearestMonitorArea(where, monitor))
+        width = std::min(width, std::max(1, monitor.getWidth() - 2 * UPopupListWindow::kMonitorMargin));
+    bounds.right = bounds.left + width;
     listView->setFrame(bounds, false);
     URect area = bounds;
     area.offset(where.h, where.v);

@@ -26,11 +26,14 @@ public:
     virtual bool handleClick(const UPoint&) { return false; }
     // The outline of the popup window (the popup holds its own reference); none: rectangular.
     virtual UWindowShape* getWindowShape() { return nullptr; }
+    // The width the list view needs to show its widest entry whole (0: its own width serves).
+    virtual int32 getEntriesWidth() { return 0; }
 
     // Shows the list view in a popup list whose top-left corner is at the screen point (kept 8 pixels
-    // inside the monitor that holds it) and runs it. The caller's row and column start as the
-    // selection and end as the entry last highlighted; true when an entry was chosen. False at once
-    // while another popup list runs.
+    // inside the monitor that holds it) and runs it. The list is as wide as its widest entry needs when
+    // that is wider than the view, and never wider than that monitor (less the 8 pixels on both sides).
+    // The caller's row and column start as the selection and end as the entry last highlighted; true
+    // when an entry was chosen. False at once while another popup list runs.
     bool popup(const UPoint& where, int32* row, int32* column, uint32 style);
 
     UView* getListView() const { return listView; }

@@ -431,6 +431,10 @@ bool dispatchMouseWheel(uintptr_t wParam, intptr_t lParam)
         popup = desktop->getPopupPlane()->getFrontWindow();
     if (popup && popup != window)
         return false;
+    // Behind a modal window nothing scrolls.
+    UWindow* modal = desktop->getTopModalWindow();
+    if (!popup && ui->isModalRunning() && modal && modal != window)
+        return false;
     window->screenToClient(where);
     CmLinkedList views; // refers only
     window->collectViewsAt(where, &views, true);

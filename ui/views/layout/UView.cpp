@@ -836,10 +836,15 @@ bool UView::removeViewShifting(UView* view, int32, int32 direction)
 // Geometry
 //------------------------------------------------------------------------------------------------------------
 
-bool UView::setFrame(const URect& newFrame, bool)
+bool UView::setFrame(const URect& newFrame, bool redraw)
 {
     if (newFrame == frame)
         return true;
+    // Drawn anew where it was and where it goes: what it drew depends on its whole frame.
+    if (redraw && parent) {
+        parent->invalidateRect(frame);
+        parent->invalidateRect(newFrame);
+    }
     URect oldSize(size);
     bool moved = newFrame.left != frame.left || newFrame.top != frame.top;
     frame = newFrame;

@@ -126,7 +126,7 @@ public:
     virtual CmCString& getToolTip(CmCString& out) const;
     virtual bool hasToolTip() const;
 
-    // Geometry.
+    // Geometry. With redraw the parent invalidates the old and the new frame.
     virtual bool setFrame(const URect& frame, bool redraw = true);
     virtual bool positionChanged();
     // Moves and stretches the attached children by the size change, then signals kChangeSize.

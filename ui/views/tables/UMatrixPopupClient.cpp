@@ -1,6 +1,7 @@
 #include "ui/views/tables/UMatrixPopupClient.h"
 
 #include "ui/views/tables/UMatrixView.h"
+#include "ui/views/tables/UStringList.h"
 
 UMatrixPopupClient::UMatrixPopupClient(UMatrixView* matrix) : UPopupListClient(matrix), matrix(matrix) {}
 
@@ -15,6 +16,12 @@ void UMatrixPopupClient::setHighlight(int32 row, int32, bool on)
         matrix->selectRow(row);
     else
         matrix->deselectRow(row);
+}
+
+int32 UMatrixPopupClient::getEntriesWidth()
+{
+    UStringList* list = cmCast<UStringList>(matrix);
+    return list ? list->getWidthForStrings() : 0;
 }
 
 bool UMatrixPopupClient::getSelection(int32& row, int32&)

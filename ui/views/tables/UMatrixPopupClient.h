@@ -17,6 +17,8 @@ public:
     void setHighlight(int32 row, int32 column, bool on) override;
     // The column is left as it was; false when no row is selected.
     bool getSelection(int32& row, int32& column) override;
+    // A string list's widest string with the list's frame and scroll bar; 0 for other tables.
+    int32 getEntriesWidth() override;
 
     UMatrixView* getMatrix() const { return matrix; }
 

@@ -9,6 +9,7 @@
 #include "ui/platform/drawing/UDrawPort.h"
 #include "ui/skin/schemes/UScheme.h"
 #include "ui/views/tables/UColumnList.h"
+#include "ui/views/tables/UMatrixClient.h"
 
 #include <algorithm>
 
@@ -78,12 +79,26 @@ CmCString UStringList::getString(int32 index) const
     return s ? CmCString(*s) : CmCString();
 }
 
+int32 UStringList::getWidthForStrings() const
+{
+    int32 widest = 0;
+    for (int32 i = 0; i < getStringCount(); ++i) {
+        const CmCString text = getString(i);
+        if (text == kSeparator)
+            continue;
+        const char* shown = (listFlags & kTranslate) ? CmTranslation::translate(text.text()) : text.text();
+        widest = std::max(widest, UDrawPort::measureStringWidth(font, shown ? shown : ""));
+    }
+    const UView* client = getMatrixClient();
+    return widest + kTextRoom + (client ? getWidth() - client->getWidth() : 0);
+}
+
 void UStringList::widen(const char* text)
 {
     UColumnList* columns = getColumnList();
     if (!hasStyle(kHorizontalBar) || !columns)
         return;
-    const int32 wanted = UDrawPort::measureStringWidth(font, text ? text : "") + 6;
+    const int32 wanted = UDrawPort::measureStringWidth(font, text ? text : "") + kTextRoom;
     if (columns->getVisibleWidth() < wanted)
         columns->setWidth(0, wanted);
 }

@@ -34,6 +34,8 @@ class UStringList : public UMatrixView
     CM_CLASS_UNREGISTERED(UStringList, UMatrixView)
 public:
     enum Flags : int32 { kEditOnDoubleClick = 0x1, kEditOnClick = 0x2, kTranslate = 0x4 };
+    // The room beside a string's text: the rows draw it 3 pixels in.
+    enum : int32 { kTextRoom = 6 };
     // The separator line's string.
     static const char* const kSeparator;
 
@@ -43,6 +45,9 @@ public:
     UStringList(const UStringList& other);
 
     int32 getStringCount() const { return strings.getCount(); }
+    // The width that shows the widest string whole (as the list draws it), the frame and scroll bar
+    // included.
+    int32 getWidthForStrings() const;
     // An empty string for an index outside the list.
     CmCString getString(int32 index) const;
     void appendString(const char* text);

@@ -8,11 +8,14 @@
 #include "ui/controls/handlers/UControlLook.h"
 #include "ui/controls/values/UIntValue.h"
 #include "ui/controls/values/UMenuValue.h"
+#include "ui/controls/menus/UComboBox.h"
 #include "ui/controls/menus/UOptionMenu.h"
 #include "ui/controls/values/UStringListValue.h"
+#include "ui/controls/values/UStringValue.h"
 #include "ui/controls/tests/ValueTestSupport.h"
 #include "ui/platform/drawing/UDrawPort.h"
 #include "ui/platform/drawing/UPen.h"
+#include "ui/platform/windows/UDesktop.h"
 #include "ui/platform/windows/UDocWindow.h"
 #include "ui/platform/windows/UPopupListWindow.h"
 #include "ui/platform/windows/UWindow.h"
@@ -801,6 +804,76 @@ TEST_F(UOptionMenuListTest, TheListTakesItsSizeAndPlaceFromThePopupRectangle)
         menu->localToScreen(below);
         EXPECT_EQ(placed.left, below.h + c.popupRect.left);
         EXPECT_EQ(placed.top, below.v + c.popupRect.top);
+    }
+}
+
+TEST_F(UOptionMenuListTest, EveryPopupListIsAsWideAsItsWidestEntryUpToTheMonitor)
+{
+    // The popup lists of the controls: the option menu's "popupselect" list and the combo box's list, each
+    // 120 wide with its scroll bar (the control's width) when the entries fit.
+    const std::string wide(40, 'W');
+    const std::string tooWide(600, 'W');
+    enum Need { kOwnWidth, kEntriesWidth, kMonitorWidth };
+    struct Case
+    {
+        const char* name;
+        bool combo;
+        std::vector<std::string> entries;
+        Need need;
+    };
+    const Case cases[] = {
+        {"option menu: short entries", false, {"A", "B"}, kOwnWidth},
+        {"option menu: a long entry", false, {"A", wide}, kEntriesWidth},
+        {"option menu: an entry wider than the monitor", false, {tooWide, "B"}, kMonitorWidth},
+        {"combo box: short entries", true, {"A", "B"}, kOwnWidth},
+        {"combo box: a long entry", true, {wide, "B"}, kEntriesWidth},
+        {"combo box: an entry wider than the monitor", true, {"A", tooWide}, kMonitorWidth},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        auto choices = CmRef<UStringListValue>::adopt(new UStringListValue());
+        for (const std::string& entry : c.entries)
+            choices->addString(entry.c_str());
+        auto text = CmRef<UStringValue>::adopt(new UStringValue());
+        const URect frame(200, 150, 320, 170);
+        CmRef<UControl> control =
+            c.combo ? CmRef<UControl>::adopt(new UComboBox(frame, 0, text.get(), choices.get(), "", 0))
+                    : CmRef<UControl>::adopt(new UOptionMenu(frame, UTextDisplay::kSizeDisplay | UOptionMenu::kPopupSelect,
+                                                             choices.get(), "", 0));
+        const int32 ownWidth =
+            frame.getWidth() + UControlLook::getScheme(control.get()).getMetric(UScheme::kMetricScrollBarWidth);
+        int32 width = -1, needed = -1;
+        URect monitor;
+        uctest::ModalResponderScope person([&](UWindow*, int32) {
+            if (UStringList* list = runningList()) {
+                width = list->getFrame().getWidth();
+                needed = list->getWidthForStrings();
+                UPoint corner(0, 0);
+                list->localToScreen(corner);
+                UDesktop::getNearestMonitorArea(corner, monitor);
+            }
+            choose(-1);
+            return true;
+        });
+        if (c.combo)
+            static_cast<UComboBox*>(control.get())->dropDown();
+        else
+            control->onMouseDown(UPoint(2, 2));
+        ASSERT_GT(width, 0) << "the list popped up";
+        switch (c.need) {
+        case kOwnWidth:
+            EXPECT_LT(needed, ownWidth);
+            EXPECT_EQ(ownWidth, width);
+            break;
+        case kEntriesWidth:
+            EXPECT_GT(needed, ownWidth);
+            EXPECT_EQ(needed, width);
+            break;
+        case kMonitorWidth:
+            EXPECT_GT(needed, monitor.getWidth());
+            EXPECT_EQ(monitor.getWidth() - 2 * int32(UPopupListWindow::kMonitorMargin), width);
+            break;
+        }
     }
 }
 

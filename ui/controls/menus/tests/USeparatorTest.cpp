@@ -29,19 +29,6 @@ protected:
     drawtest::Canvas canvas{240, 240};
 };
 
-// Records the rectangles it is asked to invalidate.
-class RecordingSeparator : public USeparator
-{
-public:
-    explicit RecordingSeparator(const URect& frame) : USeparator(frame) {}
-    bool invalidateRect(const URect& rect) override
-    {
-        invalidated.push_back(rect);
-        return USeparator::invalidateRect(rect);
-    }
-    std::vector<URect> invalidated;
-};
-
 const uint32 kFrameTop = 0xF0F0F0;
 const uint32 kFrameBottom = 0x202020;
 
@@ -76,25 +63,6 @@ TEST_F(USeparatorTest, TheLineRunsAlongTheLongerSide)
             EXPECT_EQ(kFrameBottom, canvas.pixel(x + 1, y + 5));
             EXPECT_EQ(drawtest::kWhite, canvas.pixel(x + 2, y));
         }
-        window->removeView(separator);
-        separator->release();
-    }
-}
-
-TEST_F(USeparatorTest, AResizeWithRedrawRepaintsTheWholeSeparator)
-{
-    struct Case
-    {
-        bool redraw;
-        size_t wholeInvalidations;
-    };
-    for (const Case& c : {Case{true, 1}, Case{false, 0}}) {
-        RecordingSeparator* separator = place(new RecordingSeparator(URect(10, 10, 110, 12)));
-        EXPECT_TRUE(separator->setFrame(URect(10, 10, 150, 12), c.redraw));
-        size_t whole = 0;
-        for (const URect& rect : separator->invalidated)
-            whole += rect == URect(0, 0, 140, 2);
-        EXPECT_EQ(c.wholeInvalidations, whole) << c.redraw;
         window->removeView(separator);
         separator->release();
     }

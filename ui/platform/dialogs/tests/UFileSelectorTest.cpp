@@ -55,6 +55,7 @@ struct DialogSeen
     HWND owner = nullptr;
     bool hooked = false;
     std::string selection; // folder browser: the folder it selects when it opens
+    bool watchedEnabled = true; // whether the script's watched window took input while the dialog ran
 };
 
 struct DialogAnswer
@@ -79,6 +80,7 @@ struct SystemScript
     std::vector<std::string> controlTexts;
     std::vector<std::string> shown;
     std::vector<std::string> folderNames;
+    HWND watched = nullptr;
 };
 
 SystemScript& sys()
@@ -86,6 +88,8 @@ SystemScript& sys()
     static SystemScript s;
     return s;
 }
+
+bool watchedEnabled() { return !sys().watched || IsWindowEnabled(sys().watched); }
 
 DialogAnswer nextAnswer()
 {
@@ -190,6 +194,7 @@ BOOL fileDialog(OPENFILENAMEA* info, bool save)
     s.maxFile = info->nMaxFile;
     s.owner = info->hwndOwner;
     s.hooked = info->lpfnHook != nullptr;
+    s.watchedEnabled = watchedEnabled();
     sys().seen.push_back(s);
     DialogAnswer a = nextAnswer();
     if (!a.ok)
@@ -240,6 +245,7 @@ bool scriptedBrowse(BROWSEINFOA* info, char* out)
     s.flags = info->ulFlags;
     s.title = info->lpszTitle ? info->lpszTitle : "<null>";
     s.owner = info->hwndOwner;
+    s.watchedEnabled = watchedEnabled();
     selectionAsked() = "<none>";
     if (sys().browserSteps) {
         selectionWindow(); // registers the browser's class
@@ -584,21 +590,28 @@ TEST_F(UFileSelectorTest, FolderBrowser)
     }
 }
 
-TEST_F(UFileSelectorTest, OwnerWindow)
+TEST_F(UFileSelectorTest, OwnerWindowAndNoInputToTheProgramsOtherWindowsWhileTheDialogRuns)
 {
     HWND native = CreateWindowA("STATIC", "", 0, 0, 0, 0, 0, HWND_MESSAGE, nullptr, GetModuleHandleA(nullptr), nullptr);
     ASSERT_NE(native, nullptr);
     auto owner = cmNew<UWindow>();
     owner->setWindowHandle(native);
+    HWND other = CreateWindowA("STATIC", "other", WS_POPUP | WS_VISIBLE, 0, 0, 40, 40, nullptr, nullptr,
+                               GetModuleHandleA(nullptr), nullptr);
+    ASSERT_NE(other, nullptr);
     for (int32 kind : {0, 1, 2, 3}) {
         SCOPED_TRACE(kind);
         sys() = SystemScript();
+        sys().watched = other;
         auto selector = cmNew<UFileSelector>(kind, nullptr, nullptr);
         selector->setOwnerWindow(owner.get());
         selector->run();
         ASSERT_EQ(sys().seen.size(), 1u);
         EXPECT_EQ(sys().seen[0].owner, native);
+        EXPECT_FALSE(sys().seen[0].watchedEnabled) << "the program's other window took input";
+        EXPECT_TRUE(IsWindowEnabled(other)) << "and takes it again after the dialog";
     }
+    DestroyWindow(other);
     owner->setWindowHandle(nullptr);
     DestroyWindow(native);
 }

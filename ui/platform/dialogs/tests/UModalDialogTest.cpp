@@ -226,6 +226,49 @@ TEST_F(ModalDialogTest, NestedLoopsEndOneAtATimeAndTheFrameStaysDisabledUntilThe
     EXPECT_FALSE(controller()->getDesktop()->getModalPlane()->containsWindow(outer.get()));
 }
 
+TEST_F(ModalDialogTest, WhileADialogRunsTheProgramsOtherWindowsTakeNoInput)
+{
+    // A window of the program behind the dialogs, and one that was disabled before them.
+    HWND other = CreateWindowA("STATIC", "other", WS_POPUP | WS_VISIBLE, 0, 0, 40, 40, nullptr, nullptr,
+                               GetModuleHandleA(nullptr), nullptr);
+    HWND disabledBefore = CreateWindowA("STATIC", "disabled", WS_POPUP | WS_VISIBLE | WS_DISABLED, 50, 0, 40, 40,
+                                        nullptr, nullptr, GetModuleHandleA(nullptr), nullptr);
+    ASSERT_TRUE(other && disabledBefore);
+    auto enabled = [](HWND window) { return std::string(IsWindowEnabled(window) ? "on" : "off"); };
+    auto outer = CmRef<RecordingDialog>::adopt(new RecordingDialog(0, "outer"));
+    outer->addStandardButtons(1, -1);
+    HWND outerHandle = outer->getWindowHandle();
+    std::vector<std::string> log;
+    ResponderScope scope([&](UWindow* window, int32 round) {
+        if (window == outer.get() && round == 0) {
+            log.push_back("outer runs: other " + enabled(other) + ", outer " + enabled(outerHandle));
+            auto inner = CmRef<RecordingDialog>::adopt(new RecordingDialog(0, "inner"));
+            inner->addStandardButtons(1, -1);
+            inner->runModal();
+            log.push_back("inner ended: other " + enabled(other) + ", outer " + enabled(outerHandle));
+            return true;
+        }
+        if (window == outer.get()) {
+            postKey(outer.get(), VK_ESCAPE);
+            return round < 20;
+        }
+        if (round == 0) {
+            log.push_back("inner runs: other " + enabled(other) + ", outer " + enabled(outerHandle) + ", inner " +
+                          enabled(window->getWindowHandle()));
+            postKey(window, VK_RETURN);
+        }
+        return round < 20;
+    });
+    outer->runModal();
+    EXPECT_EQ((std::vector<std::string>{"outer runs: other off, outer on", "inner runs: other off, outer off, inner on",
+                                        "inner ended: other off, outer on"}),
+              log);
+    EXPECT_TRUE(IsWindowEnabled(other));
+    EXPECT_FALSE(IsWindowEnabled(disabledBefore)) << "a window disabled before stays so";
+    DestroyWindow(other);
+    DestroyWindow(disabledBefore);
+}
+
 TEST_F(ModalDialogTest, ClosingTheOuterDialogWhileAnInnerOneRunsEndsTheOuterLoopOnly)
 {
     auto outer = CmRef<RecordingDialog>::adopt(new RecordingDialog(0, "outer"));

@@ -227,6 +227,64 @@ TEST(UViewTree, AttachedChildrenFollowTheSize)
     EXPECT_EQ(log, (std::vector<std::string>{"p.size(90,100)"}));
 }
 
+// Records the rectangles it is asked to invalidate.
+class InvalidationRecorder : public CountingView
+{
+    CM_CLASS_UNREGISTERED(InvalidationRecorder, CountingView)
+public:
+    InvalidationRecorder(const char* name, const URect& frame) : CountingView(name, frame) {}
+    bool invalidateRect(const URect& rect) override
+    {
+        invalidated.push_back(rect);
+        return CountingView::invalidateRect(rect);
+    }
+    std::vector<URect> invalidated;
+};
+
+TEST(UViewTree, AFrameChangeWithRedrawIsDrawnAnewAtTheOldAndTheNewPlace)
+{
+    struct Case
+    {
+        const char* what;
+        URect to;
+        bool redraw;
+    };
+    const URect from(10, 10, 60, 40);
+    const Case cases[] = {
+        {"a move", URect(30, 20, 80, 50), true},
+        {"a wider frame", URect(10, 10, 90, 40), true},
+        {"a smaller frame", URect(10, 10, 40, 30), true},
+        {"moved and resized", URect(0, 50, 20, 60), true},
+        {"without redraw", URect(30, 20, 80, 50), false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        auto root = CmRef<UWindow>::adopt(newRoot());
+        InvalidationRecorder* parent = new InvalidationRecorder("p", URect(0, 0, 200, 200));
+        root->addView(parent);
+        CountingView* child = add(parent, "c", from);
+        parent->invalidated.clear();
+        child->setFrame(c.to, c.redraw);
+        const std::vector<URect> expected =
+            c.redraw ? std::vector<URect>{from, c.to} : std::vector<URect>{};
+        EXPECT_EQ(expected, parent->invalidated);
+    }
+
+    // Children that follow their parent's size are drawn anew at both places too.
+    auto root = CmRef<UWindow>::adopt(newRoot());
+    InvalidationRecorder* parent = new InvalidationRecorder("p", URect(0, 0, 100, 100));
+    root->addView(parent);
+    CountingView* moving = add(parent, "m", URect(70, 70, 90, 90));
+    moving->setAttach(UView::kAttachRight | UView::kAttachBottom);
+    CountingView* hidden = add(parent, "h", URect(0, 0, 10, 10));
+    hidden->setAttach(UView::kAttachAll);
+    hidden->hide();
+    parent->invalidated.clear();
+    parent->setFrame(URect(0, 0, 120, 110), false);
+    EXPECT_EQ((std::vector<URect>{URect(70, 70, 90, 90), URect(90, 80, 110, 100)}), parent->invalidated)
+        << "a hidden child is not drawn";
+}
+
 TEST(UViewTree, SizeToFit)
 {
     auto root = CmRef<UWindow>::adopt(newRoot());
