@@ -9,6 +9,7 @@
 #include <windows.h>
 
 #include <cmath>
+#include <cstdint>
 
 CM_REGISTER_CLASS(UPoint, 0);
 
@@ -103,7 +104,13 @@ bool UPoint::storeAttributes(FAttributes& attributes)
 
 bool UPoint::restoreAttributes(FAttributes& attributes)
 {
-    attributes.getInt32("H", h);
-    attributes.getInt32("V", v);
+    // Both coordinates, each a 32-bit number: a point with one missing or beyond 32 bits is refused whole.
+    int64 storedH = 0, storedV = 0;
+    if (!attributes.getInt64("H", storedH) || !attributes.getInt64("V", storedV))
+        return false;
+    if (storedH < INT32_MIN || storedH > INT32_MAX || storedV < INT32_MIN || storedV > INT32_MAX)
+        return false;
+    h = int32(storedH);
+    v = int32(storedV);
     return true;
 }
