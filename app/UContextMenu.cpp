@@ -9,6 +9,8 @@
 #include "ui/platform/windows/UWindow.h"
 #include "ui/views/layout/UView.h"
 
+#include <vector>
+
 UContextMenu::UContextMenu() : UContextMenu(nullptr, nullptr) {}
 
 UContextMenu::UContextMenu(const char* title, UView* menuOwner)
@@ -65,6 +67,7 @@ bool UContextMenu::show(UView* view, bool atMouse)
     if (!menu)
         return false;
     CmRef<UContextMenu> self(this);
+    CmRef<UView> heldOwner = cmHold(owner); // the receivers may close the owner's window
     UWindow* window = owner ? owner->getWindow() : nullptr;
     UPoint screen(0, 0);
     if (atMouse) {
@@ -83,8 +86,18 @@ bool UContextMenu::show(UView* view, bool atMouse)
             message.setObject("Window", window, false);
         UPoint where;
         message.setObject("Where", &where, false);
-        CmRef<UView> held(view);
-        for (UView* receiver = view; receiver; receiver = receiver->getParent()) {
+        // The views are asked from a held copy of the path the menu started with: a receiver may rebuild
+        // the panel around it, taking views of the path out of their window and releasing them. One that
+        // left the window meanwhile is passed over (its items would name a view on its way out).
+        std::vector<CmRef<UView>> path;
+        for (UView* receiver = view; receiver; receiver = receiver->getParent())
+            path.push_back(cmHold(receiver));
+        const CmRef<UWindow> home = cmHold(view->getWindow());
+        for (const CmRef<UView>& receiver : path) {
+            if (!receiver)
+                break;
+            if (receiver->getWindow() != home)
+                continue;
             if (getItemCount() > 0)
                 addItem(UCommandMenuItem::kSeparatorTitle, 0, nullptr);
             where = screen;

@@ -1,7 +1,9 @@
 # Helpers that keep the per-subsystem build files to a line or two.
 
-# Unity batches for speed; the compile-alone check (tools/compile-alone.sh) configures a tree without them.
+# Unity batches for speed; the compile-alone check (tools/compile-alone.sh) configures a tree without them,
+# and one with a single batch a target (size 0), which every batch of any size is a part of.
 option(ORB_UNITY_BUILD "Compile sources in unity batches" ON)
+set(ORB_UNITY_BATCH_SIZE 16 CACHE STRING "Sources in one unity batch (0: all sources of a target)")
 
 set(ORB_COMMON_DEFS WIN32_LEAN_AND_MEAN NOMINMAX _WIN32_WINNT=0x0601 WINVER=0x0601
     __USE_MINGW_ANSI_STDIO=1 STRICT)
@@ -37,7 +39,7 @@ function(orb_target_defaults target)
   target_compile_options(${target} PRIVATE $<$<COMPILE_LANGUAGE:CXX,C>:${ORB_COMMON_OPTS}>)
   target_link_options(${target} PRIVATE ${ORB_LINK_OPTS})
   target_include_directories(${target} PUBLIC "${CMAKE_SOURCE_DIR}")
-  set_target_properties(${target} PROPERTIES UNITY_BUILD ${ORB_UNITY_BUILD} UNITY_BUILD_BATCH_SIZE 16)
+  set_target_properties(${target} PROPERTIES UNITY_BUILD ${ORB_UNITY_BUILD} UNITY_BUILD_BATCH_SIZE ${ORB_UNITY_BATCH_SIZE})
 endfunction()
 
 # orb_add_library(name DIRS dir... LIBS lib...)

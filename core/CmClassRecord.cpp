@@ -64,7 +64,7 @@ bool CmClassRecord::isTypeOf(const char* name) const
 
 bool CmClassRecord::makesTypeOf(const char* name) const
 {
-    return !name || (aliasTarget ? aliasTarget : this)->isTypeOf(name);
+    return name && (aliasTarget ? aliasTarget : this)->isTypeOf(name);
 }
 
 CmObject* CmClassRecord::createInstance() const { return factory ? factory() : nullptr; }

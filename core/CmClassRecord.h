@@ -23,8 +23,9 @@ public:
     bool nameEquals(const char* name) const;
     bool operator==(const CmClassRecord& other) const;
     bool isTypeOf(const char* name) const;
-    // Whether the objects this record makes are of the class (null: any): the record's own chain, for an
-    // alias the chain of the class it names. Asked before making an object that outside data names.
+    // Whether the objects this record makes are of the class: the record's own chain, for an alias the
+    // chain of the class it names. Asked before making an object that outside data names; a reader that
+    // names no class (null) takes nothing.
     bool makesTypeOf(const char* name) const;
     CmObject* createInstance() const;
 
@@ -59,8 +60,9 @@ public:
 
     CmClassRecord* findRecord(const char* className) const;
     CmObject* createObject(const char* className) const;
-    // An object of the named class only when the class is the expected one or derives from it (null:
-    // any): a class that is not is never made. Null when nothing fits or nothing can be made.
+    // An object of the named class only when the class is the expected one or derives from it: a class
+    // that is not, or any class when none is expected (null), is never made. Null when nothing fits or
+    // nothing can be made.
     CmObject* createObjectOfClass(const char* className, const char* expectedClass) const;
     void addRecord(CmClassRecord* record);
     void removeRecord(CmClassRecord* record);

@@ -2,7 +2,8 @@
 //   CmRef<T> r (p);               shares: takes a reference of its own
 //   auto r = CmRef<T>::adopt (p); takes over the caller's reference (e.g. of `new` or a factory)
 //   auto r = cmNew<T> (args...);  creates and holds
-//   auto r = CmRef<T>::ifStanding (p); holds p only while it still stands (framework objects)
+//   auto r = cmHold (p);          holds p through a call that may release it, unless p is already going
+//                                 (the same as CmRef<T>::ifStanding (p))
 // The held reference is given back when the holder goes; `detach` hands it to the caller instead.
 #pragma once
 
@@ -119,3 +120,7 @@ template <class T, class... Args> CmRef<T> cmNew(Args&&... args)
 {
     return CmRef<T>::adopt(new T(std::forward<Args>(args)...));
 }
+
+// The hold of a callout: the object it calls, or that calls out, stays until the hold goes, even when the
+// call releases it; an object already in its destruction is left to it.
+template <class T> CmRef<T> cmHold(T* p) { return CmRef<T>::ifStanding(p); }

@@ -721,16 +721,16 @@ int32 CmStringBuffer::copyTo(char* out, int32 start, int32 count) const
     return count;
 }
 
-int64 CmStringBuffer::toInt64() const
+int64 cmParseInt64(const char* text, bool* hasDigits)
 {
-    const char* p = text;
-    if (!p)
-        return 0;
+    const char* p = text ? text : "";
     while (cmsbd::isBlank((unsigned char)*p))
         p++;
     bool negative = false;
     if (*p == '+' || *p == '-')
         negative = *p++ == '-';
+    if (hasDigits)
+        *hasDigits = cmsbd::isAsciiDigit((unsigned char)*p);
     uint64 limit = negative ? uint64(INT64_MAX) + 1 : uint64(INT64_MAX);
     uint64 value = 0;
     bool overflow = false;
@@ -748,6 +748,8 @@ int64 CmStringBuffer::toInt64() const
         return value == uint64(INT64_MAX) + 1 ? INT64_MIN : -int64(value);
     return int64(value);
 }
+
+int64 CmStringBuffer::toInt64() const { return cmParseInt64(text); }
 
 CmStringBuffer& CmStringBuffer::format(const char* fmt, ...)
 {

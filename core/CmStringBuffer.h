@@ -30,6 +30,11 @@ bool isCaseSensitive(CmCaseMode mode);
 char toLowerChar(unsigned char c);
 char toUpperChar(unsigned char c);
 
+// The signed decimal number at the start of the text (after blanks and line ends, with an optional sign),
+// up to the first other character; beyond the 64-bit range the nearest end of it, never wrapped; 0 for a
+// text without digits or null. `hasDigits` tells whether there was a number at all.
+int64 cmParseInt64(const char* text, bool* hasDigits = nullptr);
+
 // Number of UTF-16 units up to and including the terminator, at most `max` when `max` is positive;
 // 0 when `max` is 0 or the text is null.
 int32 wideTextLength(int32 max, const uint16* text);
@@ -135,6 +140,7 @@ public:
     CmStringBuffer subString(int32 start, int32 count = -1) const;
     CmStringRegion region(int32 start, int32 count);
     int32 copyTo(char* out, int32 start = 0, int32 count = -1) const;
+    // cmParseInt64 of the text.
     int64 toInt64() const;
     CmStringBuffer& format(const char* fmt, ...);
 

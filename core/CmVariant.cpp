@@ -5,6 +5,7 @@
 #include "core/CmDate.h"
 #include "core/CmDelegatingUnknown.h"
 #include "core/CmString.h"
+#include "core/CmStringBuffer.h"
 #include "core/CmTime.h"
 #include "persistence/attributes/FAttributes.h"
 
@@ -141,12 +142,8 @@ int64 CmVariant::toInt64() const
         return value.intValue;
     case kVariantDouble:
         return cmvard::truncateDouble(value.doubleValue);
-    case kVariantText: {
-        long long number = 0;
-        if (value.text && std::sscanf(value.text, "%lld", &number) == 1)
-            return number;
-        return 0;
-    }
+    case kVariantText:
+        return cmParseInt64(value.text);
     default:
         return 0;
     }
@@ -337,8 +334,8 @@ bool CmVariant::storeAttributes(FAttributes& attributes)
 bool CmVariant::restoreAttributes(FAttributes& attributes)
 {
     clear();
-    int64 stored = 0;
-    if (!attributes.getInt64("type", stored))
+    uint16 stored = 0;
+    if (!attributes.getUInt16("type", stored))
         return false;
     uint16 kind = uint16(stored & 15);
     if (kind == kVariantObject) {

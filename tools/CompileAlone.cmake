@@ -1,5 +1,6 @@
 # Writes the ninja file of the compile-alone check (run by tools/compile-alone.sh):
-#   cmake -DROOT=<source tree> -DDATABASE=<compile_commands.json> -DOUT=<folder> -P CompileAlone.cmake
+#   cmake -DROOT=<source tree> -DDATABASE=<compile_commands.json> [-DWHOLE_DATABASE=<compile_commands.json>]
+#         -DOUT=<folder> -P CompileAlone.cmake
 # One syntax-only compile for each source of the source tree that the database names, test sources too
 # (with the flags of its target, but outside the unity batches and without the precompiled header), and
 # one for each header of the tree (test headers too) on its own, with the flags of a source in its folder
@@ -104,5 +105,32 @@ foreach(header ${headers})
   math(EXPR header_count "${header_count} + 1")
 endforeach()
 
+# Every grouping of a target's sources compiles: the database of a tree with one unity batch a target and
+# language (WHOLE_DATABASE) names a source that includes all of the target's sources in build order, with
+# the target's flags and precompiled header. A batch of any size is a run of that order; the sources that
+# may meet in one batch meet there, so that file-local names of two sources that clash show here.
+set(batches 0)
+if(DEFINED WHOLE_DATABASE)
+  file(READ "${WHOLE_DATABASE}" database)
+  string(JSON entries LENGTH "${database}")
+  math(EXPR last "${entries} - 1")
+  foreach(i RANGE ${last})
+    string(JSON file GET "${database}" ${i} file)
+    if(NOT file MATCHES "/Unity/unity_[0-9]+_(cxx\\.cxx|c\\.c)$")
+      continue()
+    endif()
+    string(JSON dir GET "${database}" ${i} directory)
+    string(JSON cmd GET "${database}" ${i} command)
+    string(REGEX REPLACE " -o [^ ]+ -c [^ ]+$" "" flags "${cmd}")
+    string(REPLACE "$" "$$" flags "${flags}")
+    cmake_path(GET WHOLE_DATABASE PARENT_PATH tree)
+    cmake_path(RELATIVE_PATH file BASE_DIRECTORY "${tree}" OUTPUT_VARIABLE rel)
+    string(MAKE_C_IDENTIFIER "whole ${rel}" id)
+    string(APPEND edges "build ${id}.ok: alone ${file}\n  dir = ${dir}\n"
+           "  cmd = ${flags} -fsyntax-only -MD -MT ${id}.ok -MF ${OUT}/${id}.ok.d ${file} && touch ${OUT}/${id}.ok\n")
+    math(EXPR batches "${batches} + 1")
+  endforeach()
+endif()
+
 file(CONFIGURE OUTPUT "${OUT}/build.ninja" CONTENT "${rules}${edges}" @ONLY)
-message(STATUS "compile-alone: ${sources} sources, ${header_count} headers")
+message(STATUS "compile-alone: ${sources} sources, ${header_count} headers, ${batches} targets' sources in one batch")

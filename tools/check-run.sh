@@ -1,8 +1,8 @@
 #!/usr/bin/env bash
 # Checks the run script's one-shot: the program, started on a virtual display in a Wine prefix of its own
 # and closed a few seconds after its screenshot, ends by itself (closed as a person closes it, not by
-# force) and has written its settings at exit (the first start's mark and the driver it runs with), and that
-# its console holds only the script's own lines.
+# force) and has written its settings at exit (the first start's mark and the driver it runs with), that
+# its console holds only the script's own lines and that no program of its prefix outlives it.
 #   tools/check-run.sh BUILD_DIR
 set -euo pipefail
 root="$(cd "$(dirname "$0")/.." && pwd)"
@@ -23,10 +23,14 @@ grep '^run\.sh:' "$work/out" || true
 grep -q 'the program was closed and has ended' "$work/out" || fail "the program was not closed"
 [ -s "$work/screen.png" ] || fail "no screenshot"
 # The console holds the run script's own lines only (no sound library's complaints about a missing card,
-# no Wine messages).
+# no Wine messages, none of Wine's processes telling that its X server has gone).
 if grep -v '^run\.sh:' "$work/out" >"$work/others"; then
   cat "$work/others" >&2
   fail "the run printed lines other than its own (above)"
+fi
+# The script ended its prefix's programs before its X server: no Wine server of the prefix is left.
+if WINEPREFIX="$prefix-x11" wineserver -k0 2>/dev/null; then
+  fail "the run left the Wine server of its prefix running"
 fi
 
 settings=("$prefix-x11"/drive_c/users/*/AppData/Roaming/*/"Orbelune Standalone"/Defaults.xml)

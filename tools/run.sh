@@ -51,6 +51,18 @@ fi
 prefix="${ORB_WINEPREFIX:-$build/wineprefix}"
 wine_run=("$root/tools/wine-run.sh" --prefix "$prefix" --x11)
 
+# On a virtual X server of its own the run ends every program of its prefix (the program, Wine's desktop
+# and background processes, the Wine server) and waits for them before that X server ends with the
+# script, so that none of them is left to report the lost connection on the console.
+if [ -n "${inside:-}" ]; then
+  end_prefix() {
+    local server_prefix; server_prefix="$(realpath -m "$prefix")-x11"
+    WINEPREFIX="$server_prefix" wineserver -k 2>/dev/null || true
+    WINEPREFIX="$server_prefix" wineserver -w 2>/dev/null || true
+  }
+  trap end_prefix EXIT
+fi
+
 # A machine without a sound device: Wine's audio drivers stay unloaded, so that the sound libraries do not
 # report the missing card on the console (there is no sound output either way).
 has_sound() { compgen -G '/dev/snd/pcmC*' >/dev/null || [ -S "${XDG_RUNTIME_DIR:-/run/user/$(id -u)}/pulse/native" ]; }

@@ -18,9 +18,12 @@ while [ $# -gt 0 ]; do
 done
 [ "$graphics" = x11 ] && prefix="${prefix}-x11"
 
-# The caller's DLL overrides (a test's stand-ins) come after the ones every program gets.
+# The caller's DLL overrides (a test's stand-ins) come after the ones every program gets. Wine finds only
+# the fonts that the project's fontconfig file names (those of the bootstrap's packages), whatever else the
+# machine has: a font package must not change what the programs measure and draw.
+fonts_conf="$(cd "$(dirname "$0")" && pwd)/wine-fonts.conf"
 export WINEPREFIX="$prefix" WINEARCH=win32 WINEDEBUG="${WINEDEBUG:--all}" \
-  WINEDLLOVERRIDES="mscoree,mshtml=${WINEDLLOVERRIDES:+;$WINEDLLOVERRIDES}"
+  WINEDLLOVERRIDES="mscoree,mshtml=${WINEDLLOVERRIDES:+;$WINEDLLOVERRIDES}" FONTCONFIG_FILE="$fonts_conf"
 
 # Runs a command with no descriptor of ours: Wine's background processes (server, services, devices)
 # that it may start must never hold the caller's pipes (ctest's among them) open.
@@ -81,11 +84,24 @@ REG
   touch -d @0 "$prefix/.orb-ready"  # older than any registry file of the build, so they are imported below
 }
 
-if [ ! -e "$prefix/.orb-ready" ]; then
+# A prefix keeps the fonts that Wine found in it (in its registry, by path) and loads them at every start,
+# whatever fontconfig says later: a prefix made with another fontconfig file than the current one is
+# made anew (its Wine server and programs ended first).
+fonts_mark="$(cksum < "$fonts_conf")"
+prefix_ready() { [ -e "$prefix/.orb-ready" ] && [ "$(cat "$prefix/.orb-fonts" 2>/dev/null)" = "$fonts_mark" ]; }
+if ! prefix_ready; then
   mkdir -p "$(dirname "$prefix")"
   exec 9>"$prefix.lock"
   flock 9
-  [ -e "$prefix/.orb-ready" ] || make_prefix
+  if ! prefix_ready; then
+    if [ -e "$prefix/system.reg" ]; then
+      wineserver -k 2>/dev/null || true
+      wineserver -w 2>/dev/null || true
+      rm -rf "$prefix"
+    fi
+    make_prefix
+    echo "$fonts_mark" > "$prefix/.orb-fonts"
+  fi
   flock -u 9
   exec 9>&-
 fi

@@ -6,6 +6,8 @@
 #include "core/CmRef.h"
 #include "core/containers/CmIterator.h"
 
+#include <algorithm>
+#include <iterator>
 #include <vector>
 
 CM_REGISTER_CLASS(GCombinedActionProcessor, 1);
@@ -18,8 +20,8 @@ GCombinedActionProcessor::GCombinedActionProcessor() : current(nullptr)
 GCombinedActionProcessor::~GCombinedActionProcessor()
 {
     forEachMember([this](GActionProcessorBase* member) { member->removeDependent(this); });
-    undoOrder.removeAll();
-    redoOrder.removeAll();
+    undoOrder.clear();
+    redoOrder.clear();
     members.removeAll();
 }
 
@@ -49,15 +51,51 @@ void GCombinedActionProcessor::addAction(GAction* action)
         fallback->addAction(action);
 }
 
-GActionProcessorBase* GCombinedActionProcessor::nextOf(CmStack& order, bool undoSide)
+GActionProcessorBase* GCombinedActionProcessor::nextOf(Order& order, bool undoSide)
 {
-    // A member whose actions were removed meanwhile has nothing to give: its place goes.
-    while (GActionProcessorBase* next = static_cast<GActionProcessorBase*>(order.top())) {
-        if (undoSide ? next->getUndoAction() : next->getRedoAction())
-            return next;
-        order.pop();
+    while (!order.empty()) {
+        const Step& step = order.back();
+        GAction* next = undoSide ? step.member->getUndoAction() : step.member->getRedoAction();
+        if (next && next == step.action.get())
+            return step.member;
+        order.pop_back(); // the step's action is no longer the member's next on this side
     }
     return nullptr;
+}
+
+void GCombinedActionProcessor::removeStepsOf(Order& order, GActionProcessorBase* member)
+{
+    order.erase(std::remove_if(order.begin(), order.end(), [member](const Step& step) { return step.member == member; }),
+                order.end());
+}
+
+bool GCombinedActionProcessor::takeStep(Order& order, GActionProcessorBase* member, GAction* action)
+{
+    for (auto step = order.rbegin(); step != order.rend(); ++step) {
+        if (step->member == member && step->action.get() == action) {
+            order.erase(std::next(step).base());
+            return true;
+        }
+    }
+    return false;
+}
+
+void GCombinedActionProcessor::dropRemovedSteps(GActionProcessorBase* member)
+{
+    struct Identity : GActionFilter
+    {
+        explicit Identity(GAction* action) : action(action) {}
+        bool matches(GAction* candidate) override { return candidate == action; }
+        GAction* action;
+    };
+    auto removed = [member](const Step& step) {
+        if (step.member != member)
+            return false;
+        Identity same(step.action.get());
+        return member->findActionEntry(same) == nullptr;
+    };
+    undoOrder.erase(std::remove_if(undoOrder.begin(), undoOrder.end(), removed), undoOrder.end());
+    redoOrder.erase(std::remove_if(redoOrder.begin(), redoOrder.end(), removed), redoOrder.end());
 }
 
 void GCombinedActionProcessor::undo()
@@ -91,8 +129,8 @@ GAction* GCombinedActionProcessor::getRedoAction()
 void GCombinedActionProcessor::clear()
 {
     forEachMember([](GActionProcessorBase* member) { member->clear(); });
-    undoOrder.removeAll();
-    redoOrder.removeAll();
+    undoOrder.clear();
+    redoOrder.clear();
 }
 
 bool GCombinedActionProcessor::removeActions(CmObject* executor)
@@ -152,38 +190,41 @@ void GCombinedActionProcessor::update(CmObject* subject, int32 changeCode)
     GActionProcessorBase* member = cmCast<GActionProcessorBase>(subject);
     if (!member || !members.containsIdentical(member))
         return;
-    if (changeCode == kHistoryChanged) {
-        // Actions were removed: a member left without an action on a side leaves that side's order.
-        if (!member->getUndoAction())
-            while (undoOrder.removeObject(member)) {
-            }
-        if (!member->getRedoAction())
-            while (redoOrder.removeObject(member)) {
-            }
-        if (isEnabled())
-            postUpdateEditMenus();
-        return;
-    }
-    if (changeCode < kActionAdded || changeCode > kHistoryCleared)
+    if (changeCode != kHistoryChanged && (changeCode < kActionAdded || changeCode > kHistoryCleared))
         return;
     switch (changeCode) {
+    case kHistoryChanged:
+        // Actions were removed: their steps go, wherever they stand.
+        dropRemovedSteps(member);
+        break;
     case kActionAdded:
-        redoOrder.removeAll();
-        undoOrder.push(member);
+        redoOrder.clear();
+        // An action that was not kept (a history limit of 0) or that joined one kept before adds no step.
+        if (GAction* added = member->getUndoAction()) {
+            const bool known = std::any_of(undoOrder.begin(), undoOrder.end(), [&](const Step& step) {
+                return step.member == member && step.action.get() == added;
+            });
+            if (!known)
+                undoOrder.push_back({member, CmRef<GAction>(added)});
+        }
         break;
     case kActionUndone:
-        redoOrder.push(member);
-        undoOrder.removeObject(member);
+        if (GAction* undone = member->getRedoAction()) {
+            takeStep(undoOrder, member, undone);
+            takeStep(redoOrder, member, undone);
+            redoOrder.push_back({member, CmRef<GAction>(undone)});
+        }
         break;
     case kActionRedone:
-        undoOrder.push(member);
-        redoOrder.removeObject(member);
+        if (GAction* redone = member->getUndoAction()) {
+            takeStep(redoOrder, member, redone);
+            takeStep(undoOrder, member, redone);
+            undoOrder.push_back({member, CmRef<GAction>(redone)});
+        }
         break;
     default:
-        while (undoOrder.removeObject(member)) {
-        }
-        while (redoOrder.removeObject(member)) {
-        }
+        removeStepsOf(undoOrder, member);
+        removeStepsOf(redoOrder, member);
         break;
     }
     if (isEnabled())

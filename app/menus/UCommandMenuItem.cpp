@@ -1,5 +1,6 @@
 #include "app/menus/UCommandMenuItem.h"
 
+#include "core/CmRef.h"
 #include "core/FMessage.h"
 #include "platform/components/FHostClassRegistry.h"
 
@@ -96,7 +97,10 @@ bool UCommandMenuItem::canSelect()
         return isEnabled();
     if (!target)
         return false;
-    const int32 answer = askTarget("MenuCanSelect", this, target);
+    // The target may refresh the menu and release this item, or release itself, while it answers.
+    CmRef<UCommandMenuItem> self = cmHold(this);
+    CmRef<CmObject> asked = cmHold(target);
+    const int32 answer = askTarget("MenuCanSelect", this, asked);
     if (answer == kCanSelectUnchanged)
         return isEnabled();
     return answer == 1;
@@ -106,11 +110,9 @@ bool UCommandMenuItem::select()
 {
     if (!target)
         return true;
-    CmObject* receiver = target;
-    receiver->incRef();
-    incRef();
-    askTarget("MenuSelect", this, receiver);
-    decRef();
-    receiver->decRef();
+    CmRef<UCommandMenuItem> self = cmHold(this);
+    CmRef<CmObject> receiver = cmHold(target);
+    if (receiver)
+        askTarget("MenuSelect", this, receiver);
     return true;
 }

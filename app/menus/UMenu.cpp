@@ -13,6 +13,8 @@
 #include "ui/platform/input/UKeyCode.h"
 #include "ui/platform/drawing/UPoint.h"
 
+#include <vector>
+
 namespace menumodel {
 
 bool sameKey(const UKeyCode& a, const UKeyCode& b)
@@ -315,8 +317,14 @@ bool UMenu::canSelect()
     if (flags & kFixedState)
         return isEnabled();
     CmRef<UMenu> held(this);
-    for (int32 i = 0; i < getItemCount(); ++i) {
-        UMenuItem* item = getItemAt(i);
+    // The targets asked may refresh this menu: its items are asked from a held copy, and one that left
+    // the menu meanwhile is passed over.
+    std::vector<CmRef<UMenuItem>> asked;
+    for (int32 i = 0; i < getItemCount(); ++i)
+        asked.push_back(CmRef<UMenuItem>(getItemAt(i)));
+    for (const CmRef<UMenuItem>& item : asked) {
+        if (item->getParentMenu() != this)
+            continue;
         if (item->canSelect())
             item->setEnabled(true);
         else if (!item->getSubMenu())

@@ -28,6 +28,17 @@ const char* const kProfileRoot = "UsageProfile";
 // Less than this many entries or actions in all are not worth sending.
 const int32 kMinEntries = 5;
 const int64 kMinActions = 20;
+const UTranslatableText kNotWritten = {"The usage profile could not be written as \"%s\". Nothing was sent."};
+
+// Tells that the file to send could not be written (or given its name to send).
+void tellNotWritten(FNPath* file)
+{
+    CmCString text(kNotWritten.getText());
+    const int32 at = text.find("%s");
+    if (at >= 0)
+        text.replace(at, 2, file ? file->getFullPathText().text() : kSentFile);
+    UAlert::show(text.text());
+}
 
 FLock& profileLock()
 {
@@ -118,16 +129,18 @@ void GApplication::sendUsageProfile()
         return;
     }
     UsageProfiler profiler(&sent);
-    if (!saveObjectToFile(kProfileFile, kProfileRoot, &profiler, false))
-        return;
     auto file = CmRef<FNPath>::adopt(newSettingsFilePath(kProfileFile, 1));
     auto sentFile = CmRef<FNPath>::adopt(newSettingsFilePath(kSentFile, 1));
-    if (!file || !sentFile)
+    if (!file || !sentFile || !saveObjectToFile(kProfileFile, kProfileRoot, &profiler, false)) {
+        tellNotWritten(file);
         return;
+    }
     if (files->exists(sentFile))
         files->deleteFile(sentFile);
-    if (!files->rename(file, sentFile->getName().text()))
+    if (!files->rename(file, sentFile->getName().text())) {
+        tellNotWritten(sentFile);
         return;
+    }
     CmLinkedList attachments;
     attachments.append(sentFile);
     const char* address =

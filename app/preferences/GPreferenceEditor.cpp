@@ -45,7 +45,7 @@ CM_REGISTER_CLASS(GPreferenceEditor, 0);
 namespace preference_editor {
 
 const uint32 kDialogStyle = 0x430F3;
-const char* const kSettingsGroup = "PreferenceEditor";
+const char* const kEditorSettingsGroup = "PreferenceEditor";
 const char* const kFocusKey = "FocusEntry";
 const char* const kHelpKey = "preferences";
 const int32 kTreeWidth = 180;
@@ -106,7 +106,7 @@ GPreferenceEditor::~GPreferenceEditor()
         int32 position = 0;
         if (GTreeEntry* current = viewer->getCurrentEntry())
             position = int32(std::find(listed.begin(), listed.end(), current) - listed.begin());
-        FDefaultPool::instance()->setInt(kSettingsGroup, kFocusKey, position);
+        FDefaultPool::instance()->setInt(kEditorSettingsGroup, kFocusKey, position);
     }
     if (configurationValue)
         configurationValue->release();
@@ -209,7 +209,7 @@ void GPreferenceEditor::build(int32 focusIndex)
 
     if (focusIndex == -1) {
         int32 stored = 0;
-        focusIndex = FDefaultPool::instance()->getInt(kSettingsGroup, kFocusKey, &stored) ? stored : 0;
+        focusIndex = FDefaultPool::instance()->getInt(kEditorSettingsGroup, kFocusKey, &stored) ? stored : 0;
     }
     std::vector<GTreeEntry*> listed;
     collectListed(tree, listed);

@@ -17,6 +17,7 @@
 
 #include <gtest/gtest.h>
 
+#include <map>
 #include <string>
 #include <vector>
 
@@ -393,6 +394,73 @@ TEST(GCombinedActionProcessor, UndoReachesTheNextMemberWhenOneRemovedItsActions)
         EXPECT_EQ("b1", std::string(combined->getRedoAction()->getDescription().text()));
         combined->redo();
         EXPECT_EQ("execute b1", log.back());
+    }
+}
+
+// The combined order and the members' histories stay one truth whatever is removed: undoing through the
+// combined processor takes back exactly the members' remaining changes, newest first.
+TEST(GCombinedActionProcessor, UndoFollowsTheHistoriesWhateverIsRemoved)
+{
+    struct Case
+    {
+        const char* what;
+        // "a1" changes through member a, "b1" through b; "-a2" removes a2's executor from a's history,
+        // "x-a2" the single action a2 through the combined processor; "ua" undoes a directly.
+        std::vector<std::string> script;
+        int32 limit;
+        Log undone; // undoing through the combined processor until nothing is left
+        Log redone; // then redoing until nothing is left
+    } cases[] = {
+        {"the newest change removed", {"a1", "b1", "a2", "-a2"}, -1, {"undo b1", "undo a1"},
+         {"execute a1", "execute b1"}},
+        {"a change in the middle removed", {"a1", "b1", "a2", "a3", "-a2"}, -1, {"undo a3", "undo b1", "undo a1"},
+         {"execute a1", "execute b1", "execute a3"}},
+        {"the oldest change removed", {"a1", "b1", "a2", "-a1"}, -1, {"undo a2", "undo b1"},
+         {"execute b1", "execute a2"}},
+        {"an action removed through the combined processor", {"a1", "b1", "a2", "x-a2"}, -1, {"undo b1", "undo a1"},
+         {"execute a1", "execute b1"}},
+        {"the oldest change dropped by the history limit", {"a1", "b1", "a2", "a3"}, 2,
+         {"undo a3", "undo a2", "undo b1"}, {"execute b1", "execute a2", "execute a3"}},
+        {"a member undoing on its own", {"a1", "b1", "a2", "ua"}, -1, {"undo b1", "undo a1"},
+         {"execute a1", "execute b1", "execute a2"}},
+    };
+    for (const Case& c : cases) {
+        for (bool enabled : {true, false}) {
+            SCOPED_TRACE(std::string(c.what) + (enabled ? "" : ", member a disabled"));
+            HistoryLimitScope limit(c.limit);
+            Log log;
+            TwoMembers two;
+            two.a->setEnabled(enabled, false);
+            std::map<std::string, CmRef<NamedExecutor>> executors;
+            std::map<std::string, GAction*> actions;
+            for (const std::string& step : c.script) {
+                GActionProcessor* member = step.find('a') != std::string::npos ? two.a.get() : two.b.get();
+                const std::string name = step.substr(step.find_first_of("ab"));
+                if (step == "ua") {
+                    two.a->undo();
+                } else if (step[0] == 'x') {
+                    EXPECT_TRUE(two.combined->removeAction(actions[name]));
+                } else if (step[0] == '-') {
+                    EXPECT_TRUE(member->removeActions(executors[name].get()));
+                } else {
+                    executors[name] = CmRef<NamedExecutor>::adopt(new NamedExecutor(&log, name.c_str()));
+                    executors[name]->run(name.c_str(), member);
+                    actions[name] = member->getUndoAction();
+                }
+            }
+            log.clear();
+            for (int32 n = 0; n < 10 && two.combined->getUndoAction(); ++n) {
+                const std::string next = two.combined->getUndoAction()->getDescription().text();
+                two.combined->undo();
+                ASSERT_FALSE(log.empty());
+                EXPECT_EQ("undo " + next, log.back()) << "the action named next is the one undone";
+            }
+            EXPECT_EQ(c.undone, log);
+            log.clear();
+            for (int32 n = 0; n < 10 && two.combined->getRedoAction(); ++n)
+                two.combined->redo();
+            EXPECT_EQ(c.redone, log);
+        }
     }
 }
 

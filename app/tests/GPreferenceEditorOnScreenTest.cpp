@@ -41,7 +41,7 @@ uint32 rgb(const UColor& c) { return (uint32(c.getRed() >> 8) << 16) | (uint32(c
 
 } // namespace
 
-class OnScreenPreferenceEditor : public EditorFixture
+class OnScreenPreferenceEditor : public preditortest::EditorFixture
 {
 };
 

@@ -45,7 +45,7 @@ std::vector<std::string> namesOf(const std::vector<GTreeEntry*>& entries)
 
 } // namespace
 
-class GPreferenceEditorTest : public EditorFixture
+class GPreferenceEditorTest : public preditortest::EditorFixture
 {
 };
 

@@ -251,7 +251,7 @@ TEST(UTranslatorLoad, OnlyTheFirstLoadChoosesTheLanguage)
 
 namespace {
 
-std::vector<std::string>& shownAlerts()
+std::vector<std::string>& translatorAlerts()
 {
     static std::vector<std::string> alerts;
     return alerts;
@@ -263,8 +263,8 @@ TEST(UTranslatorLanguage, ASwitchIsStoredForTheNextStartOnly)
 {
     TranslatorLanguageScope restore;
     TranslatorRegistryScope registry("de");
-    UAlert::ShowHook previous = UAlert::setShowHook([](const char* message) { shownAlerts().push_back(message); });
-    shownAlerts().clear();
+    UAlert::ShowHook previous = UAlert::setShowHook([](const char* message) { translatorAlerts().push_back(message); });
+    translatorAlerts().clear();
     auto stored = [&] {
         CmCString value;
         // A value that is not there reads as empty.
@@ -284,18 +284,18 @@ TEST(UTranslatorLanguage, ASwitchIsStoredForTheNextStartOnly)
     for (int32 index : {1, 2, -1})
         translator.switchLanguage(index);  // the current one, or no entry
     EXPECT_EQ(stored(), "de");
-    EXPECT_TRUE(shownAlerts().empty());
+    EXPECT_TRUE(translatorAlerts().empty());
 
     translator.switchLanguage(0);
     EXPECT_EQ(stored(), "us");
-    ASSERT_EQ(shownAlerts().size(), 1u);
-    EXPECT_EQ(shownAlerts()[0], "You must restart the application for the language switch to take effect.");
+    ASSERT_EQ(translatorAlerts().size(), 1u);
+    EXPECT_EQ(translatorAlerts()[0], "You must restart the application for the language switch to take effect.");
     EXPECT_STREQ(translator.getLanguage(), "de");  // the running program keeps its language
 
     // Taking the running language back is stored too, without asking for a restart.
     translator.switchLanguage(1);
     EXPECT_EQ(stored(), "de");
-    EXPECT_EQ(shownAlerts().size(), 1u);
+    EXPECT_EQ(translatorAlerts().size(), 1u);
 
     // The preference's callback: only its own value; loading shows the current language, applying switches.
     ASSERT_TRUE(FRegistry::writeString(FRegistry::kCurrentUser, &registry.path, "de"));
@@ -318,8 +318,8 @@ TEST(UTranslatorLanguage, ASwitchThatCannotBeStoredSaysSoInsteadOfAskingForARest
 {
     TranslatorLanguageScope restore;
     TranslatorRegistryScope registry("de");
-    UAlert::ShowHook previous = UAlert::setShowHook([](const char* message) { shownAlerts().push_back(message); });
-    shownAlerts().clear();
+    UAlert::ShowHook previous = UAlert::setShowHook([](const char* message) { translatorAlerts().push_back(message); });
+    translatorAlerts().clear();
     UTranslator translator;
     translatorLoad(translator, kTranslatorLanguages);
     translator.setLanguageCode("de");
@@ -329,8 +329,8 @@ TEST(UTranslatorLanguage, ASwitchThatCannotBeStoredSaysSoInsteadOfAskingForARest
     translator.switchLanguage(0);
     CmApplicationTexts::name() = name;
     UAlert::setShowHook(previous);
-    ASSERT_EQ(shownAlerts().size(), 1u);
-    EXPECT_EQ(shownAlerts()[0], "The language could not be stored. The program starts in its current language.");
+    ASSERT_EQ(translatorAlerts().size(), 1u);
+    EXPECT_EQ(translatorAlerts()[0], "The language could not be stored. The program starts in its current language.");
     CmCString value;
     EXPECT_TRUE(FRegistry::readString(FRegistry::kCurrentUser, &registry.path, value));
     EXPECT_STREQ(value.text(), "de");
@@ -576,8 +576,8 @@ TEST(UTranslatorLanguage, TheStartupHookRegistersThePreferenceWhenThereIsAManage
 {
     TranslatorLanguageScope restore;
     TranslatorRegistryScope registry("de");
-    UAlert::ShowHook previous = UAlert::setShowHook([](const char* message) { shownAlerts().push_back(message); });
-    shownAlerts().clear();
+    UAlert::ShowHook previous = UAlert::setShowHook([](const char* message) { translatorAlerts().push_back(message); });
+    translatorAlerts().clear();
     UTranslator* translator = UTranslator::getInstance();
     translator->setLanguageCode("de");
     translatorLoad(*translator, translatorResourceText());
@@ -613,14 +613,14 @@ TEST(UTranslatorLanguage, TheStartupHookRegistersThePreferenceWhenThereIsAManage
     // Choosing the current language again stores nothing; another one is stored for the next start.
     UValue* edit = item->prepareEditValue();
     item->applyValues();
-    EXPECT_TRUE(shownAlerts().empty());
+    EXPECT_TRUE(translatorAlerts().empty());
     const int32 other = german == 0 ? 1 : 0;
     edit->setValue(other);
     item->applyValues();
     CmCString stored;
     EXPECT_TRUE(FRegistry::readString(FRegistry::kCurrentUser, &registry.path, stored));
     EXPECT_STREQ(stored.text(), translator->getLanguageCodeAt(other));
-    EXPECT_EQ(shownAlerts().size(), 1u);
+    EXPECT_EQ(translatorAlerts().size(), 1u);
     EXPECT_STREQ(translator->getLanguage(), "de");
     UAlert::setShowHook(previous);
 }

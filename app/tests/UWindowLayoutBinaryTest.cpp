@@ -134,7 +134,7 @@ std::string contentOf(UWindowLayout& layout)
            std::to_string(layout.getScreenHeight()) + "|" + std::to_string(layout.getId());
 }
 
-std::string namesOf(const CmLinkedList& layouts)
+std::string layoutNames(const CmLinkedList& layouts)
 {
     std::string text;
     for (int32 i = 0; i < layouts.getCount(); ++i)
@@ -184,7 +184,7 @@ using layoutbinary::WindowLayoutBinary;
 using layoutbinary::contentOf;
 using layoutbinary::heldLayout;
 using layoutbinary::loadFrom;
-using layoutbinary::namesOf;
+using layoutbinary::layoutNames;
 using layoutbinary::prefix;
 using layoutbinary::readStored;
 using layoutbinary::saveTo;
@@ -443,7 +443,7 @@ TEST_F(WindowLayoutBinary, AWriterWritesNoLayoutItsReaderRefuses)
     auto other = cmNew<UWindowManager>();
     ASSERT_TRUE(loadFrom(*other, *written)) << other->getBinaryError();
     EXPECT_EQ(UWindowManager::kMaxLayouts, other->getGlobalLayouts().getCount());
-    EXPECT_EQ(namesOf(manager->getGlobalLayouts()), namesOf(other->getGlobalLayouts()));
+    EXPECT_EQ(layoutNames(manager->getGlobalLayouts()), layoutNames(other->getGlobalLayouts()));
 
     manager->getGlobalLayouts().append(new UWindowLayout("one more"));
     auto refused = cmNew<FMemoryStream>();
@@ -482,7 +482,7 @@ TEST_F(WindowLayoutBinary, TheManagersFormKeepsItsOptionsAndGlobalLayoutsAndRefu
     auto other = cmNew<UWindowManager>();
     other->getGlobalLayouts().append(new UWindowLayout("Old"));
     ASSERT_TRUE(loadFrom(*other, *written));
-    EXPECT_EQ("Layout 1,Empty,", namesOf(other->getGlobalLayouts()));
+    EXPECT_EQ("Layout 1,Empty,", layoutNames(other->getGlobalLayouts()));
     EXPECT_TRUE(other->hasFlag(UWindowManager::kUseLayoutIds));
     EXPECT_FALSE(other->hasFlag(UWindowManager::kAutoInstantiate));
     EXPECT_FALSE(other->hasFlag(UWindowManager::kRecordScreenSize));
@@ -552,7 +552,7 @@ TEST_F(WindowLayoutBinary, TheManagersFormKeepsItsOptionsAndGlobalLayoutsAndRefu
         c.list(*bytes);
         int32 status = 0;
         EXPECT_EQ(c.reads, loadFrom(*target, *bytes, &status));
-        EXPECT_EQ(c.names, namesOf(target->getGlobalLayouts()));
+        EXPECT_EQ(c.names, layoutNames(target->getGlobalLayouts()));
         const bool applied = c.reads && c.version == 1;
         EXPECT_EQ(applied, target->hasFlag(UWindowManager::kUseLayoutIds));
         EXPECT_EQ(!applied, target->hasFlag(UWindowManager::kAutoInstantiate));

@@ -8,6 +8,7 @@
 #include "app/tests/LinkTestSupport.h"
 #include "app/tests/CommandTestSupport.h"
 #include "app/tests/ModelTestSupport.h"
+#include "core/CmRef.h"
 #include "core/containers/CmLinkedList.h"
 #include "persistence/attributes/FAttributes.h"
 #include "persistence/settings/FSettingsFile.h"
@@ -255,6 +256,35 @@ TEST_F(UsageProfileSendTest, AMailThatWasNotHandedOverKeepsTheCounts)
     EXPECT_EQ(3u, mail.log().size());
     EXPECT_TRUE(texts().empty());
     model.setUsageProfiling(false);
+}
+
+// The file to send cannot be written (another program holds the profile open), or cannot take the name
+// it is sent under (another program holds the sent one open): the person is told, nothing is sent, and
+// the counts stay.
+TEST_F(UsageProfileSendTest, AProfileThatCannotBeWrittenIsToldAndNotSent)
+{
+    REQUIRE_STANDIN_MAIL(mail);
+    for (const char* held : {"Usage Profile", "Sent Usage Profile"}) {
+        SCOPED_TRACE(held);
+        modeltest::ModelApp& model = make();
+        model.setUsageProfiling(true);
+        count(5, 4);
+        ASSERT_EQ(FSettingsResult::kDone, model.saveUsageProfile()); // the file is there to hold
+        CmRef<FNPath> path = CmRef<FNPath>::adopt(newSettingsFilePath(held, 1));
+        HANDLE holder = CreateFileA(path->getFullPathText().text(), GENERIC_READ, 0, nullptr, OPEN_ALWAYS, 0, nullptr);
+        ASSERT_NE(holder, INVALID_HANDLE_VALUE);
+        alerts().clear();
+        model.sendUsageProfile();
+        CloseHandle(holder);
+        ASSERT_EQ(1u, alerts().size());
+        EXPECT_NE(std::string::npos, alerts()[0].find("The usage profile could not be written as"));
+        EXPECT_NE(std::string::npos, alerts()[0].find(held));
+        EXPECT_TRUE(mail.log().empty());
+        EXPECT_EQ(5u, texts().size()) << "nothing was sent: the counts stay";
+        model.setUsageProfiling(false);
+        deleteSettingsFile("Usage Profile");
+        deleteSettingsFile("Sent Usage Profile");
+    }
 }
 
 TEST_F(UsageProfileSendTest, WithoutTheBrowserNothingIsSent)

@@ -29,7 +29,7 @@ const char* const UWindowManagerPanel::kTemplateName = "WindowManagerPanel";
 
 namespace window_manager_panel {
 
-const char* const kSettingsGroup = "Window Manager";
+const char* const kPanelSettingsGroup = "Window Manager";
 const char* const kKeepOpenKey = "Keep Open";
 const uint64 kListStyle = 0x908001A;
 const uint16 kColumnFlags = 2;
@@ -100,7 +100,7 @@ UWindowManagerPanel::UWindowManagerPanel()
 UWindowManagerPanel::~UWindowManagerPanel()
 {
     if (FDefaultPool* pool = FDefaultPool::instance())
-        pool->setInt(kSettingsGroup, kKeepOpenKey, values.getIntValue(kKeepOpen));
+        pool->setInt(kPanelSettingsGroup, kKeepOpenKey, values.getIntValue(kKeepOpen));
     manager->removeDependent(this);
     // Controls may hold the values longer: they no longer reach this panel.
     values.setAllTargets(nullptr);

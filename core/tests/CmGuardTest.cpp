@@ -1,5 +1,7 @@
 #include "core/threads/CmGuard.h"
 
+#include "platform/crashlog/tests/FTestFaults.h"
+
 #include <gtest/gtest.h>
 
 #include <windows.h>
@@ -9,9 +11,6 @@
 #include <vector>
 
 namespace {
-
-// Under emulation a fault may be reported as an illegal instruction.
-bool isAccessFault(uint32 code) { return code == 0xC0000005u || code == 0xC000001Du; }
 
 volatile uintptr_t gGuardBadAddress = 16;
 
@@ -51,13 +50,13 @@ TEST(CmGuard, AccessViolationIsHandledAndChainRestored)
     volatile int survivor = 7;
     uint32 code = 0;
     EXPECT_FALSE(cmGuardedCall(&guardWriteToBadAddress, nullptr, cmFilterExecuteHandler, &code));
-    EXPECT_TRUE(isAccessFault(code)) << std::hex << code;
+    EXPECT_TRUE(testfaults::isAccessFault(code)) << std::hex << code;
     EXPECT_EQ(guardChainHead(), headBefore);
     EXPECT_EQ(survivor, 7);
 
     // The filter sees the exception; a null filter handles everything.
     EXPECT_FALSE(cmGuardedCall(&guardWriteToBadAddress, nullptr, nullptr, &code));
-    EXPECT_TRUE(isAccessFault(code));
+    EXPECT_TRUE(testfaults::isAccessFault(code));
 }
 
 TEST(CmGuard, RepeatedFaultsLeaveStackAndChainIntact)
@@ -122,7 +121,7 @@ TEST(CmGuard, NestedGuards)
         if (c.outerResult)
             EXPECT_EQ(innerResult, c.innerResult);
         else
-            EXPECT_TRUE(isAccessFault(outerCode));
+            EXPECT_TRUE(testfaults::isAccessFault(outerCode));
         EXPECT_EQ(gGuardFilterCalls, c.innerFilterCalls);
         EXPECT_EQ(guardChainHead(), headBefore);
     }
@@ -135,7 +134,7 @@ TEST(CmGuard, GuardWorksAfterTheOuterOneTookAFault)
                            cmFilterExecuteHandler));
     uint32 code = 0;
     EXPECT_FALSE(cmGuardedCall(&guardWriteToBadAddress, nullptr, cmFilterExecuteHandler, &code));
-    EXPECT_TRUE(isAccessFault(code));
+    EXPECT_TRUE(testfaults::isAccessFault(code));
 }
 
 TEST(CmGuard, CppExceptionPassesThrough)
@@ -160,7 +159,7 @@ TEST(CmGuard, FaultsOnSeveralThreadsAtOnce)
         pool.emplace_back([&handled, t] {
             for (int i = 0; i < 30; ++i) {
                 uint32 code = 0;
-                if (!cmGuardedCall(&guardWriteToBadAddress, nullptr, cmFilterExecuteHandler, &code) && isAccessFault(code))
+                if (!cmGuardedCall(&guardWriteToBadAddress, nullptr, cmFilterExecuteHandler, &code) && testfaults::isAccessFault(code))
                     ++handled[t];
             }
         });

@@ -3,6 +3,7 @@
 #include "core/threads/FEvent.h"
 #include "platform/crashlog/FCrashLog.h"
 #include "platform/crashlog/tests/FCrashLogTestFile.h"
+#include "platform/crashlog/tests/FTestFaults.h"
 
 #include <gtest/gtest.h>
 
@@ -268,7 +269,7 @@ TEST(FThread, FaultInRunIsReportedOnceAndEndsTheThread)
     EXPECT_EQ(t.runs, 1);
     EXPECT_EQ(gThreadTestBoxes, 1);
     DWORD code = threadTestExitCode(t);
-    EXPECT_TRUE(code == 0xC0000005u || code == 0xC000001Du) << std::hex << code;
+    EXPECT_TRUE(testfaults::isAccessFault(code)) << std::hex << code;
 
     // Silenced reports: the thread still ends once, without a box.
     FCrashLogDetail::setSilenced(true);

@@ -12,6 +12,7 @@
 #include "persistence/attributes/FAttributes.h"
 #include "persistence/objects/FObjectArchive.h"
 #include "persistence/settings/FDefaultPool.h"
+#include "persistence/settings/FSettingsFile.h"
 #include "persistence/streams/FStream.h"
 #include "platform/files/FFileIterator.h"
 #include "platform/files/FFileType.h"
@@ -63,31 +64,129 @@ CmRef<FNPath> fileIn(const FPath& folder, const char* name, const FFileType& typ
     return path;
 }
 
-// Copies the folder's content into the target folder, sub-folders at every depth; false at the first
-// failure.
-bool copyFolder(FPath* from, FPath* to)
+// The folder in the settings folder that a first copy of the program's presets is made in; it takes the
+// name "Presets" only once it is whole.
+const char* const kCopyingFolder = "Presets (copying)";
+// The settings file that says that the copy of the program's presets is not complete yet: the program's
+// pool files ("Pending") that the user's folder does not hold yet.
+const char* const kCopyNote = "Presets Copy";
+const char* const kCopyNoteRoot = "PresetsCopy";
+const char* const kPending = "Pending";
+const UTranslatableText kNotCopied = {"Some of the presets that come with the program could not be copied into "
+                                      "your presets folder (a file may be in use by another program). The copy "
+                                      "is completed at the next start."};
+// Folders inside the program's presets that a copy follows.
+const int32 kMaxCopyDepth = 32;
+
+CmRef<FNPath> pathIn(const FPath& folder, const char* name, uint16 kind)
 {
-    if (!files()->folderExists(to) && !files()->createFolder(to))
+    CmCString folderText;
+    folder.getFullPath(folderText);
+    return CmRef<FNPath>::adopt(new FNPath(name, FNPath(folderText.text(), FPath::kFolder), kind));
+}
+
+// The pool's own files at the top of a presets folder: the pool file and the own-file lists.
+bool isPoolFile(FPath* entry)
+{
+    if (entry->isFolder())
         return false;
+    entry->updateFileType(false);
+    CmCString base;
+    entry->getBaseName(base, true);
+    return entry->getFileType().matches(getPresetListFileType()) ||
+           (base.compare(kPoolFile, kCaseInsensitive) == 0 && entry->getFileType().matches(getPresetFileType()));
+}
+
+// Copies what the folder holds into the target (made when missing), sub-folders at every depth, passing
+// over what the target holds already (a copy never writes over the person's files) and going on past
+// what cannot be copied; with `skipPoolFiles` the pool files at the top stay out. The number of entries
+// that could not be copied.
+int32 copyMissing(FPath* from, FPath* to, bool skipPoolFiles, int32 depth = 0)
+{
+    if (depth > kMaxCopyDepth || (!files()->folderExists(to) && !files()->createFolder(to)))
+        return 1;
     auto iterator = CmRef<FFileIterator>::adopt(files()->newIterator(from, 0));
-    bool ok = true;
-    while (ok && iterator) {
-        FPath* entry = iterator->next();
-        if (!entry)
-            break;
+    if (!iterator)
+        return 1;
+    int32 failures = 0;
+    while (FPath* entry = iterator->next()) {
         if (entry->isFolder()) {
-            CmCString toText;
-            to->getFullPath(toText);
-            FNPath target(entry->getName().text(), FNPath(toText.text(), FPath::kFolder), FPath::kFolder);
+            auto target = pathIn(*to, entry->getName().text(), FPath::kFolder);
             auto source = CmRef<FPath>::adopt(static_cast<FPath*>(entry->clone()));
-            ok = copyFolder(source, &target);
-        } else {
-            int32 error = 0;
-            auto made = CmRef<FPath>::adopt(files()->copy(entry, to, nullptr, &error));
-            ok = made != nullptr;
+            failures += copyMissing(source, target, false, depth + 1);
+            continue;
         }
+        if (skipPoolFiles && isPoolFile(entry))
+            continue;
+        auto target = pathIn(*to, entry->getName().text(), FPath::kFile);
+        if (files()->exists(target))
+            continue;
+        int32 error = 0;
+        auto made = CmRef<FPath>::adopt(files()->copy(entry, to, nullptr, &error));
+        if (!made)
+            ++failures;
     }
-    return ok;
+    return failures;
+}
+
+// The names of the pool files at the top of the folder.
+std::vector<CmCString> poolFilesIn(FPath* folder)
+{
+    std::vector<CmCString> names;
+    auto iterator = CmRef<FFileIterator>::adopt(files()->newIterator(folder, 0));
+    while (FPath* entry = iterator ? iterator->next() : nullptr)
+        if (isPoolFile(entry))
+            names.push_back(entry->getName());
+    return names;
+}
+
+// The first copy: into a folder of its own that takes the user's folder's name once it is whole;
+// a copy that stops halfway is undone. The number of entries that could not be copied.
+int32 copyShipped(FPath* program, FPath* user)
+{
+    auto staging = CmRef<FNPath>::adopt(new FNPath(kCopyingFolder, 1, FPath::kFolder, nullptr, false));
+    if (files()->folderExists(staging))
+        files()->removeFolder(staging, true); // an earlier copy that was cut off
+    int32 failures = copyMissing(program, staging, false);
+    if (failures == 0 && (files()->folderExists(user) || !files()->rename(staging, kFolderName)))
+        failures = 1;
+    if (failures > 0)
+        files()->removeFolder(staging, true);
+    return failures;
+}
+
+// The pending pool files of the copy that is not complete yet; false when no copy is under way.
+bool readCopyNote(std::vector<CmCString>& pending)
+{
+    if (!settingsFileExists(kCopyNote))
+        return false;
+    auto note = cmNew<FAttributes>();
+    if (loadAttributesFromFile(kCopyNote, kCopyNoteRoot, note)) {
+        CmCString name;
+        for (int32 n = note->getListCount(kPending); n > 0 && note->getStringListItem(kPending, name); --n)
+            if (isSafePresetName(name.text()))
+                pending.push_back(name);
+    }
+    return true;
+}
+
+// Whether the file opens for reading (one held by another program does not).
+bool opens(FPath* file)
+{
+    FStream* stream = files()->openStream(file, kStreamRead | kStreamShareRead, nullptr);
+    if (!stream)
+        return false;
+    files()->closeStream(stream);
+    return true;
+}
+
+bool writeCopyNote(const std::vector<CmCString>& pending)
+{
+    auto note = cmNew<FAttributes>();
+    note->setInt("Incomplete", 1);
+    for (const CmCString& name : pending)
+        note->addToStringList(kPending, name.text(), true);
+    return saveAttributesToFile(kCopyNote, kCopyNoteRoot, note, false);
 }
 
 // The file name of a list: its ID when that is a safe name, else the ID with every character a name may
@@ -400,11 +499,55 @@ void FPresetPool::startupLoad()
 {
     auto user = pp::folderIn(1, false);
     auto program = pp::folderIn(3, false);
-    if (!pp::files()->folderExists(user) && pp::files()->folderExists(program))
-        pp::copyFolder(program, user);
+    // The copy of the program's presets: made whole at the first start, or undone; a start after an
+    // undone or incomplete copy completes it: the files the user's folder is missing are copied, and the
+    // program's pool files it does not hold yet are taken into the pool (which saves them there).
+    copyFailures = 0;
+    copyPending.clear();
+    copyUnderWay = false;
+    if (pp::files()->folderExists(program)) {
+        if (!pp::files()->folderExists(user)) {
+            copyFailures = pp::copyShipped(program, user);
+            copyUnderWay = copyFailures > 0;
+            if (copyUnderWay)
+                copyPending = pp::poolFilesIn(program);
+            else if (settingsFileExists(pp::kCopyNote))
+                deleteSettingsFile(pp::kCopyNote);
+        } else if (pp::readCopyNote(copyPending)) {
+            copyUnderWay = true;
+            copyFailures = pp::copyMissing(program, user, true);
+        }
+        // Until the pool has saved what it takes, the whole list stays pending (a run cut off redoes it).
+        if (copyUnderWay && copyFailures == 0 && copyPending.empty()) {
+            deleteSettingsFile(pp::kCopyNote);
+            copyUnderWay = false;
+        } else if (copyUnderWay && !pp::writeCopyNote(copyPending)) {
+            ++copyFailures;
+        }
+    }
     bool read = loadFrom(*user);
-    if (!read)
+    if (copyUnderWay) {
+        std::vector<CmCString> stillPending;
+        for (const CmCString& name : copyPending) {
+            // A file that opens is taken (one that does not read has nothing to give); one that does not
+            // open stays pending.
+            auto file = pp::pathIn(*program, name.text(), FPath::kFile);
+            file->updateFileType(false);
+            bool opened = false;
+            if (!file->getFileType().matches(getPresetListFileType()))
+                (void)readPresetRootObject(file, pp::kDocument, "Pool", this, &opened);
+            else if ((opened = pp::opens(file)))
+                (void)readOwnFileList(file);
+            read = read || opened;
+            if (!opened)
+                stillPending.push_back(name);
+        }
+        copyPending.swap(stillPending);
+        if (copyFailures > 0 || !copyPending.empty())
+            UAlert::show(pp::kNotCopied.getText());
+    } else if (!read) {
         read = loadFrom(*program);
+    }
     if (!read) {
         auto legacy = CmRef<FNPath>::adopt(new FNPath(pp::kLegacyFile, 3, FPath::kFile, nullptr, false));
         if (FStream* stream = pp::files()->openStream(legacy, kStreamRead, nullptr)) {
@@ -428,8 +571,19 @@ void FPresetPool::startupLoad()
 void FPresetPool::exitSave()
 {
     auto user = CmRef<FPath>::adopt(newUserFolder());
-    if (!user || !saveTo(*user))
+    if (!user || !saveTo(*user)) {
         UAlert::show(pp::kNotSaved.getText());
+        return;
+    }
+    // What the pool took of the program's presets is in the user's folder now.
+    if (!copyUnderWay)
+        return;
+    if (copyFailures == 0 && copyPending.empty()) {
+        deleteSettingsFile(pp::kCopyNote);
+        copyUnderWay = false;
+    } else {
+        (void)pp::writeCopyNote(copyPending); // told at the start; a note that stays complete redoes more
+    }
 }
 
 bool FPresetPool::storeAttributes(FAttributes& attributes)

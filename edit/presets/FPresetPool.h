@@ -43,6 +43,10 @@ public:
     // (a file named otherwise, or an own file merged into a list of the pool file) are removed, so that
     // the next start reads each list once. False when a write failed.
     [[nodiscard]] bool saveTo(const FPath& folder);
+    // Reads the user's presets. At the first start the program's "Presets" folder is copied there first;
+    // a copy that stops halfway (a file held open by another program) is undone, the person is told, and
+    // the next start completes it: the files the user's folder is missing are copied, and the program's
+    // pool files it does not hold yet are taken into the pool, which saves them there at the end.
     void startupLoad();
     // Saves into the user's folder; presets that could not be saved are told.
     void exitSave();
@@ -71,4 +75,9 @@ private:
 
     CmArray lists; // ownership 1
     std::vector<ReadFile> readFiles; // the own files each list was read from
+    // The copy of the program's presets while it is not complete: files that could not be copied at this
+    // start, and the program's pool files the pool could not take in.
+    bool copyUnderWay = false;
+    int32 copyFailures = 0;
+    std::vector<CmCString> copyPending;
 };

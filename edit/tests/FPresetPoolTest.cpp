@@ -13,6 +13,7 @@
 #include "persistence/streams/FMemoryStream.h"
 #include "persistence/streams/FStream.h"
 #include "persistence/tests/StoredFileMutations.h"
+#include "persistence/settings/FSettingsFile.h"
 #include "platform/files/FFolderLocations.h"
 #include "platform/files/FNFileSystem.h"
 #include "platform/files/FNPath.h"
@@ -24,6 +25,7 @@
 
 #include <windows.h>
 
+#include <algorithm>
 #include <fstream>
 #include <initializer_list>
 #include <sstream>
@@ -432,6 +434,70 @@ TEST_F(PresetPoolStartup, PresetsThatCannotBeSavedAtTheEndAreTold)
     UAlert::setShowHook(previous);
     DeleteFileA(blocker.c_str());
     EXPECT_EQ(alertsShown().size(), 1u);
+}
+
+// The first start's copy of the program's presets meets a file another program holds open: the copy is
+// undone and the person told, the run works with the program's presets and saves the person's changes;
+// at the next start, the file free again, the copy is completed: every file is in the user's folder and
+// every preset there once, and nothing more is told.
+TEST_F(PresetPoolStartup, ACopyThatStopsHalfwayIsCompletedAtTheNextStart)
+{
+    FNFileSystem* files = FNFileSystem::instance();
+    UAlert::ShowHook previous = UAlert::setShowHook([](const char* text) { alertsShown().push_back(text); });
+    auto sorted = [](std::vector<std::string> names) {
+        std::sort(names.begin(), names.end());
+        return names;
+    };
+    for (const char* held : {"RAMPresets.xml", "Own.pxml", "Deep\\Deep One.xml"}) {
+        SCOPED_TRACE(held);
+        files->removeFolder(user, true);
+        files->removeFolder(program, true);
+        deleteSettingsFile("Presets Copy");
+        {
+            auto shipped = cmNew<FPresetPool>();
+            addTestPreset(*shipped->getList("Factory", 0, nullptr), "Init", 1);
+            addTestPreset(*shipped->getList("Own", 1, nullptr), "Solo", 2);
+            ASSERT_TRUE(shipped->saveTo(*program));
+            auto sub = CmRef<FNPath>::adopt(new FNPath("Deep", *program, FPath::kFolder));
+            ASSERT_TRUE(files->createFolder(sub));
+            auto deep = CmRef<FFilePresetList>::adopt(new FFilePresetList(static_cast<FPath*>(sub->clone()), nullptr));
+            ASSERT_EQ(addTestPreset(*deep, "Deep One", 3), 0);
+        }
+        std::string heldPath = program->getFullPathText().text();
+        if (heldPath.back() != '\\')
+            heldPath += '\\';
+        heldPath += held;
+        HANDLE holder = CreateFileA(heldPath.c_str(), GENERIC_READ, 0, nullptr, OPEN_EXISTING, 0, nullptr);
+        ASSERT_NE(holder, INVALID_HANDLE_VALUE) << heldPath;
+
+        alertsShown().clear();
+        auto first = cmNew<FPresetPool>();
+        first->startupLoad();
+        EXPECT_EQ(alertsShown().size(), 1u) << "the person is told";
+        EXPECT_FALSE(files->folderExists(user)) << "the partial copy is undone";
+        FNPath staging("Presets (copying)", 1, FPath::kFolder, nullptr, false);
+        EXPECT_FALSE(files->folderExists(&staging));
+        addTestPreset(*first->getList("Factory", 0, nullptr), "Mine", 4);
+        first->exitSave();
+        CloseHandle(holder);
+
+        for (int32 start = 2; start <= 3; ++start) {
+            SCOPED_TRACE(start);
+            alertsShown().clear();
+            auto next = cmNew<FPresetPool>();
+            next->startupLoad();
+            EXPECT_TRUE(alertsShown().empty());
+            EXPECT_EQ(sorted(presetNamesOf(*next->getList("Factory", 0, nullptr))),
+                      (std::vector<std::string>{"Init", "Mine"}));
+            EXPECT_EQ(presetNamesOf(*next->getList("Own", 0, nullptr)), (std::vector<std::string>{"Solo"}));
+            FNPath copiedDeep("Deep", *static_cast<FNPath*>(user.get()), FPath::kFolder);
+            auto copied = CmRef<FFilePresetList>::adopt(new FFilePresetList(static_cast<FPath*>(copiedDeep.clone()), nullptr));
+            EXPECT_EQ(presetNamesOf(*copied), (std::vector<std::string>{"Deep One"}));
+            next->exitSave();
+            EXPECT_FALSE(settingsFileExists("Presets Copy")) << "the copy is complete";
+        }
+    }
+    UAlert::setShowHook(previous);
 }
 
 TEST_F(PresetPoolStartup, TheOlderFileGoesOnlyWhenItWasRead)

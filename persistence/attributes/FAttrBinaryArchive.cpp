@@ -443,7 +443,7 @@ bool FAttrBinaryArchive::readObjectMember(FAttributes* attributes, const char* k
     }
     case kTagOuterObjects:
     case kTagOuterObject:
-        return readOuterObjectsMember(tag, attributes, key);
+        return readOuterObjectsMember(tag);
     case kTagNamedBlocks:
     case kTagNamedBlock:
         return readNamedBlocksMember(tag, attributes, key, instances, references);
@@ -540,30 +540,19 @@ bool FAttrBinaryArchive::readStringListMember(FAttributes* attributes, const cha
     return true;
 }
 
-// Objects the outer archive writes in its own form; one that cannot be read or loaded is left out.
-bool FAttrBinaryArchive::readOuterObjectsMember(uint16 tag, FAttributes* attributes, const char* key)
+// Objects the outer archive wrote in its own form. The reader of the block names no class for them, and
+// the outer form keeps no placeholder, so none is made: each is passed over and the member stays unset.
+// An outer archive that cannot pass over an object ends the block.
+bool FAttrBinaryArchive::readOuterObjectsMember(uint16 tag)
 {
     if (!outer)
         return false;
     int32 n = 1;
     if (tag == kTagOuterObjects && !readCount(n, 1))
         return false;
-    FObjectList* list = tag == kTagOuterObjects ? new FObjectList(true) : nullptr;
-    if (list)
-        attributes->setMemberObject(key, list, 1);
-    for (int32 k = 0; k < n; ++k) {
-        CmObject* object = outer->readObject(nullptr);
-        if (object) {
-            if (list)
-                list->append(object);
-            else
-                attributes->setMemberObject(key, object, 1);
-            continue;
-        }
-        int32 status = outer->getStatus();
-        if (status != kArchiveReadFailed && status != kArchiveLoadFailed)
+    for (int32 k = 0; k < n; ++k)
+        if (!outer->skipObject())
             return false;
-    }
     return true;
 }
 

@@ -28,14 +28,14 @@ public:
     };
     // Sub-tags of object members.
     enum : uint16 {
-        kTagOuterObjects = 1, // older files: objects written by the outer archive
+        kTagOuterObjects = 1, // older files: objects written by the outer archive (passed over)
         kTagIntList = 2,
         kTagFloatList = 3,
         kTagStringList = 4,
         kTagSubList = 5,
         kTagAttributes = 6,
         kTagBytes = 7,
-        kTagOuterObject = 8,  // older files
+        kTagOuterObject = 8,  // older files (passed over)
         kTagInstance = 20,
         kTagReference = 21,
         kTagNamedBlocks = 101, // older files
@@ -65,7 +65,7 @@ public:
                            CmLinkedList* references);
     bool readNumberListMember(uint16 tag, FAttributes* attributes, const char* key);
     bool readStringListMember(FAttributes* attributes, const char* key);
-    bool readOuterObjectsMember(uint16 tag, FAttributes* attributes, const char* key);
+    bool readOuterObjectsMember(uint16 tag);
     bool readNamedBlocksMember(uint16 tag, FAttributes* attributes, const char* key, CmHashTable* instances,
                                CmLinkedList* references);
 

@@ -26,33 +26,6 @@ const char* valueOf(CmArray* attributes, const char* name)
     return nullptr;
 }
 
-// A signed decimal number: leading blanks and a sign, digits up to the first other character, the
-// largest or smallest 64-bit value beyond the range; 0 without digits.
-int64 readInteger(const char* text)
-{
-    if (!text)
-        return 0;
-    while (*text == ' ' || *text == '\t')
-        ++text;
-    bool negative = false;
-    if (*text == '+' || *text == '-')
-        negative = *text++ == '-';
-    uint64 limit = negative ? (uint64)INT64_MAX + 1 : (uint64)INT64_MAX;
-    uint64 number = 0;
-    bool saturated = false;
-    for (; *text >= '0' && *text <= '9'; ++text) {
-        uint32 digit = (uint32)(*text - '0');
-        if (saturated || number > (limit - digit) / 10) {
-            saturated = true;
-            continue;
-        }
-        number = number * 10 + digit;
-    }
-    if (saturated)
-        number = limit;
-    return negative ? (int64)(0 - number) : (int64)number;
-}
-
 double readDouble(const char* text)
 {
     double value = 0.0;
@@ -170,7 +143,7 @@ bool FAttrXmlReader::startItem(FAttrXmlContext* context, CmArray* attributes, bo
             return false;
         if (kind == FAttrXmlContext::kIntList) {
             FIntList* ints = cmCast<FIntList>(list);
-            return ints && (ints->append(axr::readInteger(value)), true);
+            return ints && (ints->append(FAttributeValue::textToInt(value)), true);
         }
         if (kind == FAttrXmlContext::kFloatList) {
             FFloatList* floats = cmCast<FFloatList>(list);
@@ -185,7 +158,7 @@ bool FAttrXmlReader::startItem(FAttrXmlContext* context, CmArray* attributes, bo
         }
     case FAttrXmlContext::kObjectList: {
         FObjectList* objects = cmCast<FObjectList>(list);
-        int64 id = axr::readInteger(value);
+        int64 id = FAttributeValue::textToInt(value);
         if (!isEmpty || !objects || id == 0)
             return false;
         FXmlReference* reference = new FXmlReference((uint64)id);
@@ -213,7 +186,7 @@ bool FAttrXmlReader::startObject(FAttrXmlContext* context, FAttributes* target, 
 {
     int32 kind = context ? context->kind : -1;
     const char* idText = axr::valueOf(attributes, "ID");
-    int64 id = axr::readInteger(idText);
+    int64 id = FAttributeValue::textToInt(idText);
     if (!attributes || attributes->getCount() < 1 || id == 0)
         return false;
     const char* className = axr::valueOf(attributes, "class");
@@ -255,7 +228,7 @@ bool FAttrXmlReader::startRoot(const char* memberName, CmArray* attributes, bool
         return false;
     CmCString key(memberName);
     if (isEmpty) {
-        int64 id = axr::readInteger(axr::valueOf(attributes, "ID"));
+        int64 id = FAttributeValue::textToInt(axr::valueOf(attributes, "ID"));
         if (id == 0)
             return false;
         FXmlReference* reference = new FXmlReference((uint64)id);
@@ -289,7 +262,7 @@ bool FAttrXmlReader::startElement(const char* name, CmArray* attributes, bool is
         const char* value = axr::valueOf(attributes, "value");
         if (memberName) {
             if (name[0] == 'i')
-                target->setMemberInt(memberName, axr::readInteger(value));
+                target->setMemberInt(memberName, FAttributeValue::textToInt(value));
             else
                 target->setMemberFloat(memberName, axr::readDouble(value));
         }

@@ -2,6 +2,7 @@
 
 #include "core/containers/CmOrderedArray.h"
 #include "persistence/attributes/FAttributeValue.h"
+#include "persistence/attributes/FAttributes.h"
 #include "persistence/streams/FArchive.h"
 #include "persistence/streams/FStream.h"
 
@@ -215,7 +216,7 @@ CmObject* FAttributeSet::getObject(const char* name, const char* className) cons
     FStringIDAttribute* entry = find(name);
     if (!entry)
         return nullptr;
-    CmObject* object = entry->getObject();
+    CmObject* object = resolveArchivedObject(entry->getObject(), className);
     if (!object)
         return nullptr;
     if (className && !object->isTypeOf(className))

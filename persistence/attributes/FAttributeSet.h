@@ -45,7 +45,9 @@ public:
     // ownership 2 adds a COM reference; anything else holds the pointer without one. Null removes.
     bool setInterface(const char* name, FInterface* object, int32 ownership, uint8 ownerBits = 0);
     // The object (or the framework object behind an interface) when it is of the class (null: any class);
-    // no reference is added.
+    // no reference is added. An archived object's placeholder makes its object only for a reader that
+    // names the class it takes (a base class where several are allowed); without one it answers only an
+    // object made before.
     CmObject* getObject(const char* name, const char* className = nullptr) const;
     bool remove(const char* name);
     void removeAll();

@@ -168,4 +168,5 @@ bool CM_COMCALL FAttributeSetObject::setObject(const char* name, FInterface* obj
     return set->setObject(name, new CmDelegatingUnknown(object, nullptr), 1, 0);
 }
 
-CmObject* CM_COMCALL FAttributeSetObject::getObject(const char* name) { return set->getObject(name, "CmObject"); }
+// A component names no class: an archived object answers only when made before.
+CmObject* CM_COMCALL FAttributeSetObject::getObject(const char* name) { return set->getObject(name, nullptr); }

@@ -4,6 +4,8 @@
 #include "core/CmDelegatingUnknown.h"
 #include "core/CmRef.h"
 #include "core/CmString.h"
+#include "core/CmStringBuffer.h"
+#include "persistence/attributes/FAttributes.h"
 #include "persistence/streams/FArchive.h"
 #include "persistence/streams/FStream.h"
 
@@ -165,21 +167,7 @@ CmObject* FAttributeValue::detachObject()
     return object;
 }
 
-int64 FAttributeValue::textToInt(const char* text)
-{
-    if (!text)
-        return 0;
-    const unsigned char* c = reinterpret_cast<const unsigned char*>(text);
-    while (*c == ' ' || (*c >= '\t' && *c <= '\r'))
-        ++c;
-    bool negative = false;
-    if (*c == '+' || *c == '-')
-        negative = *c++ == '-';
-    uint64 number = 0;
-    while (*c >= '0' && *c <= '9')
-        number = number * 10 + uint64(*c++ - '0');
-    return negative ? int64(0 - number) : int64(number);
-}
+int64 FAttributeValue::textToInt(const char* text) { return cmParseInt64(text); }
 
 bool FAttributeValue::textToFloat(const char* text, double* out)
 {
@@ -213,10 +201,13 @@ const char* FAttributeValue::getString() const
         if (flags & kAttrShared)
             return value.text;
         return value.string ? value.string->text() : nullptr;
-    case kAttrObject:
-        if (value.object && value.object->isTypeOf("CmString"))
-            return static_cast<CmString*>(value.object)->text();
+    case kAttrObject: {
+        // An archived text is made as the text it is asked for here.
+        CmObject* text = resolveArchivedObject(value.object, "CmString");
+        if (text && text->isTypeOf("CmString"))
+            return static_cast<CmString*>(text)->text();
         return nullptr;
+    }
     default:
         return nullptr;
     }

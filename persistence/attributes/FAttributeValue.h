@@ -70,8 +70,8 @@ public:
     bool load(FArchive& archive) override;
     bool save(FArchive& archive) override;
 
-    // The decimal reading of a text: leading white space and a sign, digits up to the first other
-    // character; 0 without digits or without text.
+    // The decimal reading of a text (cmParseInt64): leading white space and a sign, digits up to the first
+    // other character, the nearest end of the 64-bit range beyond it; 0 without digits or without text.
     static int64 textToInt(const char* text);
     // The "%lf" reading of a text; false when nothing converts.
     static bool textToFloat(const char* text, double* out);

@@ -8,6 +8,7 @@
 #include "core/containers/CmArray.h"
 #include "core/containers/CmContainer.h"
 #include "persistence/attributes/FAttrBuffer.h"
+#include "persistence/attributes/FAttrList.h"
 #include "persistence/attributes/FAttrMemberList.h"
 #include "persistence/attributes/FAttributeSet.h"
 #include "persistence/attributes/FAttributeValue.h"
@@ -22,8 +23,11 @@
 #include "persistence/streams/FMemoryStream.h"
 #include "platform/components/FHostClassRegistry.h"
 
+#include <cfloat>
+#include <cmath>
 #include <cstdlib>
 #include <cstring>
+#include <limits>
 
 CM_REGISTER_CLASS(FAttributes, 0);
 
@@ -64,6 +68,13 @@ uint32 nameToId(const char* name)
 }
 
 const char* setNameOr(const char* name) { return name ? name : FAttributes::kDefaultSetName; }
+
+// Whether a stored number is one the (at most 32-bit) integer type holds.
+template <class Type> bool fitsIn(int64 value)
+{
+    static_assert(sizeof(Type) <= 4, "wider types take the number as it is");
+    return value >= int64(std::numeric_limits<Type>::min()) && value <= int64(std::numeric_limits<Type>::max());
+}
 
 // The container to search below a member: a nested container or the attributes stored in a placeholder.
 FAttributes* subContainerOf(CmObject* object)
@@ -292,9 +303,14 @@ bool FAttributes::getInt64(const char* name, int64& out) const
     case kAttrInt:
         out = member->getInt();
         return true;
-    case kAttrFloat:
-        out = int64(member->getFloat());
+    case kAttrFloat: {
+        // Truncated toward zero; NaN and doubles beyond the 64-bit range are refused.
+        const double number = member->getFloat();
+        if (!(number >= -9223372036854775808.0 && number < 9223372036854775808.0))
+            return false;
+        out = int64(number);
         return true;
+    }
     case kAttrString: {
         const char* text = member->getString();
         if (!text)
@@ -313,11 +329,12 @@ int64 FAttributes::getInt64Value(const char* name) const
     return getInt64(name, value) ? value : 0;
 }
 
+// A stored number that the type cannot hold is refused, never cut to its low bits.
 #define FATTRIBUTES_NARROW_GETTER(Name, Type)                                                                \
     bool FAttributes::Name(const char* name, Type& out) const                                               \
     {                                                                                                        \
         int64 value = 0;                                                                                     \
-        if (!getInt64(name, value))                                                                          \
+        if (!getInt64(name, value) || !fad::fitsIn<Type>(value))                                             \
             return false;                                                                                    \
         out = static_cast<Type>(value);                                                                      \
         return true;                                                                                         \
@@ -352,13 +369,21 @@ bool FAttributes::getFloat(const char* name, double& out) const
         return false;
     switch (member->getType()) {
     case kAttrFloat:
+        // NaN and the infinities are no stored number.
+        if (!std::isfinite(member->getFloat()))
+            return false;
         out = member->getFloat();
         return true;
     case kAttrInt:
         out = double(member->getInt());
         return true;
-    case kAttrString:
-        return FAttributeValue::textToFloat(member->getString(), &out);
+    case kAttrString: {
+        double number = 0.0;
+        if (!FAttributeValue::textToFloat(member->getString(), &number) || !std::isfinite(number))
+            return false;
+        out = number;
+        return true;
+    }
     default:
         return false;
     }
@@ -367,7 +392,7 @@ bool FAttributes::getFloat(const char* name, double& out) const
 bool FAttributes::getFloat32(const char* name, float& out) const
 {
     double value = 0.0;
-    if (!getFloat(name, value))
+    if (!getFloat(name, value) || value > double(FLT_MAX) || value < -double(FLT_MAX))
         return false;
     out = float(value);
     return true;
@@ -858,7 +883,8 @@ bool skippedInSets(const FAttributeValue* entry)
 }
 
 // Copies the members of a nested container into a value set under the keys `keyOf` makes of their names;
-// with `keepExisting` the set's own entries win. Object members are resolved and counted for the set.
+// with `keepExisting` the set's own entries win. Object members are counted for the set as they stand: an
+// archived object stays a placeholder until a reader asks for it with its class.
 template <class Set, class KeyOf>
 void readMembers(FAttributes& nested, Set& set, KeyOf keyOf, bool keepExisting)
 {
@@ -879,7 +905,7 @@ void readMembers(FAttributes& nested, Set& set, KeyOf keyOf, bool keepExisting)
             set.setString(key, member->getString(), false, 0);
             break;
         case kAttrObject:
-            if (CmObject* object = resolveArchivedObject(member->getObject())) {
+            if (CmObject* object = member->getObject()) {
                 object->incRef();
                 set.setObject(key, object, 1, 0);
             }
@@ -1054,6 +1080,7 @@ tresult CM_COMCALL FAttributes::InterfacePart::get(const char* name, FTypedValue
         return kResultOk;
     if (member->getType() != kAttrObject)
         return kResultFalse;
+    // A component names no class: a placeholder answers only an object made before.
     CmObject* object = resolveArchivedObject(member->getObject());
     if (!object)
         return kResultFalse;
@@ -1097,9 +1124,17 @@ tresult CM_COMCALL FAttributes::InterfacePart::getNext(const char* name, FTypedV
         value->setText(text);
         return kResultOk;
     }
-    CmObject* next = owner->getNextListObject(name, "CmObject");
+    CmObject* item = nullptr;
+    if (!member->isTypeOf("FAttrList") || !static_cast<FAttrList*>(member)->nextItem(item))
+        return kResultFalse;
+    // A component names no class: a placeholder is made only as a text, else it answers only an object
+    // made before.
+    CmObject* next = resolveArchivedObject(item, "CmString");
+    if (!next)
+        next = resolveArchivedObject(item);
     if (!next)
         return kResultFalse;
+    next->incRef();
     if (next->isTypeOf("CmString")) {
         // The characters move out of the text object, which stays in the list empty.
         char* text = static_cast<CmString*>(next)->detach();

@@ -61,7 +61,9 @@ public:
     // The member object when it is of the class (null: any); no reference is added.
     CmObject* getMemberObject(const char* name, const char* className = nullptr) const;
 
-    // Integers. Doubles read as integers truncate toward zero, texts are read as decimal numbers.
+    // Integers. Doubles read as integers truncate toward zero (NaN and doubles beyond 64 bits are refused),
+    // texts are read as decimal numbers (beyond 64 bits as the nearest end). A getter of a narrower type
+    // refuses a number the type cannot hold: a stored number is never cut to its low bits.
     bool setInt(const char* name, int64 value);
     bool getInt64(const char* name, int64& out) const;
     int64 getInt64Value(const char* name) const;
@@ -76,7 +78,7 @@ public:
     // True above 0.
     bool getBool(const char* name, bool& out) const;
 
-    // Doubles.
+    // Doubles: NaN and the infinities are refused, and so is a double a float cannot hold.
     bool setFloat(const char* name, double value);
     bool getFloat(const char* name, double& out) const;
     bool getFloat32(const char* name, float& out) const;
@@ -90,7 +92,7 @@ public:
     const char* getCString(const char* name) const;
 
     // Lists. A list member keeps a read position: reads answer the items in order, report the end once
-    // and then start again.
+    // and then start again. A number the narrower read cannot hold ends the reading as the end does.
     bool addToIntList(const char* name, int64 value);
     bool getIntListItem(const char* name, int64& out);
     bool getIntListItem32(const char* name, int32& out);
@@ -148,7 +150,8 @@ public:
     FAttributes* findAttributesByPath(const char* path);
     bool findValueByPath(const char* path, FTypedValue& out);
 
-    // Value sets as nested containers (default name "Additional Attributes").
+    // Value sets as nested containers (default name "Additional Attributes"). Archived objects come into
+    // the set as their placeholders, made only when a reader asks the set for them with its class.
     bool setAttributeSet(const FAttributeSet& set, const char* name = nullptr);
     bool getAttributeSet(FAttributeSet& set, const char* name = nullptr, bool keepExisting = false);
     bool setIntAttributeSet(const FIntAttributeSet& set, const char* name = nullptr);
@@ -188,7 +191,8 @@ private:
 };
 
 // The object of a member value with archived-object placeholders replaced by the objects they make; a
-// placeholder of another class than the expected one (null: any) makes nothing and answers null.
+// placeholder of another class than the expected one makes nothing and answers null, and without an
+// expected class (null) a placeholder answers only an object made before.
 CmObject* resolveArchivedObject(CmObject* object, const char* expectedClass = nullptr);
 
 // Flattening with what the run has met so far (FAttrFlattening).

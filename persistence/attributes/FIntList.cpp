@@ -20,6 +20,10 @@ bool FIntList::nextValue32(int32& out)
     int64 value = 0;
     if (!nextValue(value))
         return false;
+    if (value < INT32_MIN || value > INT32_MAX) {
+        position = 0; // refused as the end is
+        return false;
+    }
     out = int32(value);
     return true;
 }
@@ -29,6 +33,10 @@ bool FIntList::nextValue16(int16& out)
     int64 value = 0;
     if (!nextValue(value))
         return false;
+    if (value < INT16_MIN || value > INT16_MAX) {
+        position = 0; // refused as the end is
+        return false;
+    }
     out = int16(value);
     return true;
 }

@@ -18,7 +18,8 @@ public:
     int64 at(int32 index) const { return *items.at(index); }
     CmTArray<int64>& getItems() { return items; }
 
-    // The next item (or its low 32 or 16 bits); false at the end, which rewinds the list.
+    // The next item; false at the end, which rewinds the list. The narrower reads refuse an item their
+    // width cannot hold as they refuse the end: false, and the list rewinds.
     bool nextValue(int64& out);
     bool nextValue32(int32& out);
     bool nextValue16(int16& out);

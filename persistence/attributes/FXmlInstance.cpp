@@ -30,16 +30,17 @@ CmObject* FXmlInstance::getObject(const char* expectedClass)
     if (object || !attributes)
         return object && (!expectedClass || object->isTypeOf(expectedClass)) ? object : nullptr;
     CmClassRegistry* registry = CmClassRegistry::instance();
-    CmClassRecord* record = registry ? registry->findRecord(className.text()) : nullptr;
-    if (record && !record->makesTypeOf(expectedClass))
-        return nullptr; // not what the caller asked for: nothing is made
-    object = registry ? registry->createObjectOfClass(className.text(), expectedClass) : nullptr;
+    CmObject* made = expectedClass && registry ? registry->createObjectOfClass(className.text(), expectedClass)
+                                               : nullptr;
+    if (!made)
+        return nullptr; // not what the caller asked for, or nothing to make: nothing is made
     // The object is in place before it restores itself, so that a reference back to this placeholder
     // meets the object being restored.
-    if (object && !object->restoreAttributes(*attributes)) {
-        CmObject* failed = object;
+    object = made;
+    if (!made->restoreAttributes(*attributes)) {
         object = nullptr;
-        failed->decRef();
+        made->decRef();
+        return nullptr;
     }
     FAttributes* stored = attributes;
     attributes = nullptr;

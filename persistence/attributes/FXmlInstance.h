@@ -14,9 +14,10 @@ public:
     FXmlInstance(const FXmlInstance& other);
     ~FXmlInstance();
 
-    // Makes the object by class name and restores it from the stored attributes, once; null (for good)
-    // when the class is unknown or the restore fails. A stored class that is not the expected one (nor
-    // derived from it) is not made: the answer is null and the placeholder stays as it is.
+    // Makes the object by class name and restores it from the stored attributes, once, for a reader that
+    // names the class it takes. A stored class that is not the expected one (nor derived from it), any
+    // class when none is expected, a class that cannot be made and an object that does not restore give
+    // null, and the placeholder stays as it is (so that it is written back unchanged).
     CmObject* getObject(const char* expectedClass = nullptr) override;
     // Null once the object has been made.
     FAttributes* getAttributes() override { return attributes; }

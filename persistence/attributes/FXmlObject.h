@@ -17,8 +17,9 @@ public:
     int32 compare(const CmObject* other) const override;
     int32 hash(int32 tableSize) const override;
 
-    // The live object the placeholder stands for (no reference added) when it is of the expected class
-    // (null: any), and the attributes stored for it.
+    // The live object the placeholder stands for (no reference added) when it is of the expected class,
+    // and the attributes stored for it. Without an expected class (null) nothing is made: only an object
+    // made before for a reader that named its class is answered.
     virtual CmObject* getObject(const char* expectedClass = nullptr) = 0;
     virtual FAttributes* getAttributes() = 0;
 

@@ -232,9 +232,10 @@ int32 FBinaryArchive::indexOfObject(int32 offset) const
     return objectTable->indexOfKey(key);
 }
 
-void FBinaryArchive::skipObject(ClassReference& ref)
+void FBinaryArchive::passOver(ClassReference& ref)
 {
-    if (ref.size < 0) {
+    const int64 left = stream->getRemaining();
+    if (ref.size < 0 || (left >= 0 && ref.size > left)) {
         setStatus(kArchiveReadFailed); // a negative size would run back over data already read
     } else {
         stream->seek(ref.size, 1);
@@ -310,7 +311,7 @@ bool FBinaryArchive::readClassReference(ClassReference& out)
         entry.version = entry.record ? version : int16(-1);
         classTable->add(entry);
         if (!entry.record) {
-            skipObject(out);
+            passOver(out);
             return true;
         }
         out.record = entry.record;
@@ -342,7 +343,7 @@ bool FBinaryArchive::readClassReference(ClassReference& out)
         out.version = found.version;
     }
     if (!out.record)
-        skipObject(out);
+        passOver(out);
     return true;
 }
 
@@ -371,12 +372,11 @@ CmObject* FBinaryArchive::readObjectData(const char* expectedClass, bool allowRe
             setStatus(kArchiveReadFailed);
             return nullptr;
         }
-        object->incRef();
-        if (expectedClass && !object->isTypeOf(expectedClass)) {
-            object->decRef();
+        if (!expectedClass || !object->isTypeOf(expectedClass)) {
             setStatus(kArchiveClassMismatch);
             return nullptr;
         }
+        object->incRef();
         return object;
     }
     if (ref.size < 0) {
@@ -445,6 +445,20 @@ CmObject* FBinaryArchive::readObjectData(const char* expectedClass, bool allowRe
         stream->seek(dataEnd, 0);
     tag = savedTag;
     return instance;
+}
+
+bool FBinaryArchive::skipObject()
+{
+    if (writing || !stream)
+        return false;
+    ClassReference ref;
+    if (!readClassReference(ref)) {
+        setStatus(kArchiveReadFailed);
+        return false;
+    }
+    if (ref.record)
+        passOver(ref);
+    return getStatus() == kArchiveOk;
 }
 
 const CmClassRecord* FBinaryArchive::readClassHeader()

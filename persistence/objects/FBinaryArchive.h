@@ -31,6 +31,8 @@ public:
 
     bool writeObjectData(CmObject* object, bool allowReference) override;
     CmObject* readObjectData(const char* expectedClass, bool allowReference) override;
+    // Objects carry their sizes: one is passed over whole, whatever its class.
+    bool skipObject() override;
     int32 getClassTag(const char* className) override;
     bool addObjectReference(CmObject* object) override;
     bool writeClassHeader(const CmClassRecord* record) override;
@@ -64,7 +66,8 @@ private:
     [[nodiscard]] bool readDefinitionAt(int32 offset, ClassReference& out);
     const FBinaryClassEntry* findClass(int32 offset) const;
     int32 indexOfObject(int32 offset) const;
-    void skipObject(ClassReference& ref);
+    // Passes over the data of the object the reference introduces (status -98 when its size cannot be).
+    void passOver(ClassReference& ref);
     int32 relativePosition();
 
     static FNPath* newObjectFilePath(const char* name, int32 folderKind, bool create);

@@ -204,7 +204,7 @@ CmObject* FObjectArchive::readObjectData(const char* expectedClass, bool allowRe
             const FObjectArchiveEntry& entry = *readTable->at(ref.word);
             if (entry.isObject && entry.item) {
                 CmObject* object = static_cast<CmObject*>(const_cast<void*>(entry.item));
-                if (expectedClass && !object->isTypeOf(expectedClass)) {
+                if (!expectedClass || !object->isTypeOf(expectedClass)) {
                     setStatus(kArchiveClassMismatch);
                     return nullptr;
                 }

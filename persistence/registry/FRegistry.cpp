@@ -1,5 +1,6 @@
 #include "persistence/registry/FRegistry.h"
 
+#include "core/CmStringBuffer.h"
 #include "platform/files/FPath.h"
 
 #include <windows.h>
@@ -212,8 +213,11 @@ bool FRegistry::readNumber(int32 root, const FPath* path, int32* out)
     CmCString text;
     if (!readString(root, path, text))
         return false;
-    long value = 0;
-    if (std::sscanf(text.getText(), "%ld", &value) == 1 && out)
+    bool digits = false;
+    const int64 value = cmParseInt64(text.getText(), &digits);
+    if (digits && (value < INT32_MIN || value > INT32_MAX))
+        return false; // never cut to its low bits
+    if (digits && out)
         *out = int32(value);
     return true;
 }

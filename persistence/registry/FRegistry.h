@@ -35,7 +35,7 @@ public:
     [[nodiscard]] static int64 writeBinary(int32 root, const FPath* path, const void* data, int64 size);
     [[nodiscard]] static bool readString(int32 root, const FPath* path, CmCString& out);
     [[nodiscard]] static bool writeString(int32 root, const FPath* path, const char* text);
-    // Numbers are stored as texts ("%ld" and "%f").
+    // Numbers are stored as texts ("%ld" and "%f"); a stored number beyond 32 bits is refused (false).
     [[nodiscard]] static bool readNumber(int32 root, const FPath* path, int32* out);
     [[nodiscard]] static bool writeNumber(int32 root, const FPath* path, int32 value);
     [[nodiscard]] static bool readDouble(int32 root, const FPath* path, double* out);

@@ -212,7 +212,8 @@ FInterface* CM_COMCALL FDefaultPool::getObject(const char* group, const char* ke
     FDefaults* defaults = getDefaults(group, 0, true);
     if (!defaults)
         return nullptr;
-    if (CmObject* object = defaults->getValues().getObject(key, "CmObject"))
+    // A component names no class: an archived object answers only when made before.
+    if (CmObject* object = defaults->getValues().getObject(key, nullptr))
         return object;
     FStringIDAttribute* entry = defaults->getValues().find(key);
     return entry && entry->getType() == kAttrInterface ? entry->getInterface() : nullptr;

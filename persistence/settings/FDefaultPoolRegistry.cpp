@@ -3,6 +3,7 @@
 
 #include "core/CmApplicationTexts.h"
 #include "core/CmRef.h"
+#include "core/CmStringBuffer.h"
 #include "persistence/objects/FBinaryArchive.h"
 #include "persistence/registry/FRegistry.h"
 #include "persistence/settings/FDefaults.h"
@@ -168,8 +169,9 @@ void FDefaultPool::importRegistryKey(const char* prefix, const char* name, FDefa
         if (RegQueryValueExA(handle.get(), nullptr, nullptr, &type, reinterpret_cast<BYTE*>(block.data()),
                              &length) == ERROR_SUCCESS &&
             type == REG_SZ) {
-            long parsed = 0;
-            if (std::sscanf(fdprd::importText(block.data(), length).getText(), "%ld", &parsed) == 1)
+            bool digits = false;
+            const int64 parsed = cmParseInt64(fdprd::importText(block.data(), length).getText(), &digits);
+            if (digits && parsed >= INT32_MIN && parsed <= INT32_MAX)
                 version = int32(parsed);
         }
     }

@@ -53,7 +53,8 @@ bool FDefaults::setInt(const char* key, int32 value) { return values.setInt(key,
 bool FDefaults::getInt(const char* key, int32* out) const
 {
     int64 value = 0;
-    if (!values.getInt(key, value))
+    // A stored number beyond 32 bits is refused, never cut to its low bits.
+    if (!values.getInt(key, value) || value < INT32_MIN || value > INT32_MAX)
         return false;
     if (out)
         *out = int32(value);

@@ -27,6 +27,7 @@ public:
 
     // Setters answer true; init setters store only when the key is missing and answer whether they did.
     bool setInt(const char* key, int32 value);
+    // False also for a stored number beyond 32 bits (never cut to its low bits).
     bool getInt(const char* key, int32* out) const;
     int32 getIntValue(const char* key) const;
     bool initInt(const char* key, int32 value);

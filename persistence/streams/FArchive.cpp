@@ -23,6 +23,7 @@ bool FArchive::writeObject(CmObject* object) { return writeObjectData(object, tr
 int32 FArchive::getTag() { return tag; }
 int32 FArchive::getClassTag(const char*) { return 0; }
 bool FArchive::addObjectReference(CmObject*) { return false; }
+bool FArchive::skipObject() { return false; }
 
 int32 FArchive::getStatus()
 {

@@ -23,6 +23,8 @@ public:
     FArchive(FStream* stream, bool writing);
     virtual ~FArchive();
 
+    // The next object when it is of the class the caller takes (a base class where several are allowed);
+    // one of another class, and any object when no class is named (null), is not made.
     virtual CmObject* readObject(const char* expectedClass);
     virtual bool writeObject(CmObject* object);
     virtual bool writeObjectData(CmObject* object, bool allowReference) = 0;
@@ -36,6 +38,9 @@ public:
     virtual bool addObjectReference(CmObject* object);
     virtual bool writeClassHeader(const CmClassRecord* record) = 0;
     virtual const CmClassRecord* readClassHeader() = 0;
+    // Passes over the next stored object without making it (an object that is read and dropped); false,
+    // with nothing read, when the archive's form cannot tell where an object ends.
+    virtual bool skipObject();
 
     // 0 while everything succeeded. Turns to -99 when the stream is no longer valid or a typed read or
     // write on it came short since the archive was made.

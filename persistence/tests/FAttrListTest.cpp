@@ -150,24 +150,29 @@ TEST(FXmlInstance, MakesItsObjectOnce)
     stored->setInt("value", 12);
     auto instance = cmNew<FXmlInstance>(uint64(1), "ArchTestCounted", stored);
     EXPECT_EQ(instance->getAttributes(), stored);
-    CmObject* object = instance->getObject();
+    EXPECT_EQ(instance->getObject(), nullptr) << "made only for a reader that names the class";
+    EXPECT_EQ(ArchTestCounted::alive(), leaks.before);
+    CmObject* object = instance->getObject("ArchTestCounted");
     ASSERT_NE(object, nullptr);
     EXPECT_EQ(static_cast<ArchTestCounted*>(object)->value, 12);
-    EXPECT_EQ(instance->getObject(), object);
+    EXPECT_EQ(instance->getObject("ArchTestCounted"), object);
+    EXPECT_EQ(instance->getObject(), object) << "made, it answers any reader";
     EXPECT_EQ(instance->getAttributes(), nullptr);
     auto copy = CmRef<FXmlInstance>::adopt(static_cast<FXmlInstance*>(instance->clone()));
     EXPECT_EQ(copy->getObject(), object);
     EXPECT_EQ(object->getRefCount(), 2);
 
-    // Unknown classes and failing restores give null, for good.
-    auto unknown = cmNew<FXmlInstance>(uint64(2), "NoSuchClass", new FAttributes());
-    EXPECT_EQ(unknown->getObject(), nullptr);
-    EXPECT_EQ(unknown->getAttributes(), nullptr);
-    EXPECT_EQ(unknown->getObject(), nullptr);
+    // Unknown classes and failing restores give null, and the placeholder stays as it was read (it is
+    // written back unchanged).
+    auto unknownStored = new FAttributes();
+    auto unknown = cmNew<FXmlInstance>(uint64(2), "NoSuchClass", unknownStored);
+    EXPECT_EQ(unknown->getObject("CmObject"), nullptr);
+    EXPECT_EQ(unknown->getAttributes(), unknownStored);
     auto refusing = new FAttributes();
     refusing->setInt("value", -1);
     auto failing = cmNew<FXmlInstance>(uint64(3), "ArchTestCounted", refusing);
-    EXPECT_EQ(failing->getObject(), nullptr);
+    EXPECT_EQ(failing->getObject("ArchTestCounted"), nullptr);
+    EXPECT_EQ(failing->getAttributes(), refusing);
     EXPECT_EQ(ArchTestCounted::alive(), leaks.before + 1);
 
     // References stand for their target.

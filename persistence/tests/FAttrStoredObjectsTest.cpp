@@ -6,13 +6,20 @@
 #include "core/CmRef.h"
 #include "core/CmString.h"
 #include "core/containers/CmArray.h"
+#include "core/FTypedValue.h"
 #include "persistence/attributes/FAttrBinaryArchive.h"
 #include "persistence/attributes/FAttrXmlArchive.h"
+#include "persistence/attributes/FAttributeSet.h"
+#include "persistence/attributes/FAttributeSetObject.h"
 #include "persistence/attributes/FAttributeValue.h"
 #include "persistence/attributes/FAttributes.h"
 #include "persistence/attributes/FObjectList.h"
 #include "persistence/attributes/FXmlInstance.h"
 #include "persistence/attributes/FXmlReference.h"
+#include "persistence/objects/FBinaryArchive.h"
+#include "persistence/objects/FObjectArchive.h"
+#include "persistence/settings/FDefaultPool.h"
+#include "persistence/settings/FDefaults.h"
 #include "persistence/streams/FMemoryStream.h"
 #include "persistence/tests/FAttributeTestSupport.h"
 
@@ -21,7 +28,9 @@
 #include <cstdint>
 #include <cstdio>
 #include <cstring>
+#include <functional>
 #include <string>
+#include <vector>
 
 using xmltest::contentsOf;
 using xmltest::streamOf;
@@ -137,18 +146,183 @@ TEST(FAttrStoredObjects, PlaceholdersMakeOnlyTheClassAskedFor)
     }
 }
 
-// A reader of a member or list item names the class it takes: without one it gets nothing, and nothing
-// is made.
-TEST(FAttrStoredObjects, AReaderThatNamesNoClassGetsNothing)
+namespace {
+
+// Binary-archive bytes: raw attribute-form pieces with object records of the outer archive between them.
+struct OuterBytes
+{
+    CmRef<FMemoryStream> stream = cmNew<FMemoryStream>();
+    FBinaryArchive writer{stream, true};
+    void int32At(int32 v) { stream->writeInt32(v); }
+    void uint16At(uint16 v) { stream->writeUInt16(v); }
+    void counted(const char* text) { stream->writeStr(text); }
+    void probe(int64 value)
+    {
+        auto object = cmNew<StoredObjectProbe>();
+        object->value = value;
+        EXPECT_TRUE(writer.writeObject(object));
+        written.push_back(object); // alive, so that the next one is an object of its own
+    }
+    std::vector<CmRef<StoredObjectProbe>> written;
+};
+
+// A block whose first member holds objects written by the outer archive (sub-tag 8: one, 1: a list of
+// two) and whose second member is the integer "after" = 5.
+CmRef<FMemoryStream> outerObjectsBlock(uint16 tag)
+{
+    OuterBytes bytes;
+    bytes.int32At(2);
+    bytes.counted("objects");
+    bytes.uint16At(kAttrObject);
+    bytes.uint16At(tag);
+    if (tag == FAttrBinaryArchive::kTagOuterObjects)
+        bytes.int32At(2);
+    bytes.probe(1);
+    if (tag == FAttrBinaryArchive::kTagOuterObjects)
+        bytes.probe(2);
+    bytes.counted("after");
+    bytes.uint16At(kAttrInt);
+    bytes.stream->writeInt64(5);
+    bytes.stream->rewind();
+    return bytes.stream;
+}
+
+} // namespace
+
+// Every road by which a reader reaches a stored object: a reader that names no class gets nothing, and
+// nothing is made for it; the placeholder stays, and what follows the object still reads.
+TEST(FAttrStoredObjects, NoRoadMakesAnObjectForAReaderThatNamesNoClass)
 {
     auto a = cmNew<FAttributes>();
     a->setMemberObject("member", storedPlaceholder("StoredObjectProbe", 5), 1);
     a->addToObjectList("list", storedPlaceholder("StoredObjectProbe", 6), true);
-    a->addToObjectList("list", new StoredObjectProbe(), true);
+    auto values = new FAttributes();
+    values->setMemberObject("value", storedPlaceholder("StoredObjectProbe", 7), 1);
+    a->setMemberObject("Values", values, 1);
+    auto target = CmRef<FXmlInstance>::adopt(storedPlaceholder("StoredObjectProbe", 8));
+    auto reference = cmNew<FXmlReference>(uint64(7));
+    reference->setTarget(target);
+    FAttributeSet set;
+    ASSERT_TRUE(a->getAttributeSet(set, "Values"));
+    auto pool = cmNew<FDefaultPool>();
+    pool->getDefaults("Group")->getValues().setObject("key", storedPlaceholder("StoredObjectProbe", 9), 1);
+    auto setObject = cmNew<FAttributeSetObject>(&set);
+
+    // Two objects written by a binary archive.
+    auto archived = cmNew<FMemoryStream>();
+    {
+        FBinaryArchive writer(archived, true);
+        auto first = cmNew<StoredObjectProbe>();
+        auto second = cmNew<StoredObjectProbe>(); // alive together: two objects, not one written twice
+        first->value = 10;
+        second->value = 11;
+        ASSERT_TRUE(writer.writeObject(first));
+        ASSERT_TRUE(writer.writeObject(second));
+    }
+    auto documentStream = cmNew<FMemoryStream>();
+    {
+        FObjectArchive writer(documentStream, true);
+        auto object = cmNew<StoredObjectProbe>();
+        ASSERT_TRUE(writer.writeObject(object));
+    }
+
+    struct Road
+    {
+        const char* what;
+        std::function<bool()> answers; // whether the reader got an object
+    } roads[] = {
+        {"a member", [&] { return a->getObject("member", nullptr) != nullptr; }},
+        {"a list item", [&] { return a->getNextListObject("list", nullptr) != nullptr; }},
+        {"a reference", [&] { return reference->getObject(nullptr) != nullptr; }},
+        {"a placeholder", [&] { return resolveArchivedObject(target.get()) != nullptr; }},
+        {"the class registry", [&] { return CmClassRegistry::instance()->createObjectOfClass("StoredObjectProbe", nullptr) != nullptr; }},
+        {"a value set", [&] { return set.getObject("value") != nullptr; }},
+        {"the set's component face", [&] { return setObject->getObject("value") != nullptr; }},
+        {"the settings' component face", [&] { return static_cast<FDefaultsInterface*>(pool.get())->getObject("Group", "key") != nullptr; }},
+        {"the attributes' component face (get)",
+         [&] {
+             FTypedValue out;
+             return a->getInterface()->get("member", &out) == kResultOk;
+         }},
+        {"the attributes' component face (next)",
+         [&] {
+             FTypedValue out;
+             a->resetList("list");
+             return a->getInterface()->getNext("list", &out) == kResultOk;
+         }},
+        {"a binary archive",
+         [&] {
+             archived->rewind();
+             FBinaryArchive reader(archived, false);
+             return reader.readObject(nullptr) != nullptr;
+         }},
+        {"an object archive",
+         [&] {
+             documentStream->rewind();
+             FObjectArchive reader(documentStream, false);
+             return reader.readObject(nullptr) != nullptr;
+         }},
+    };
+    for (const Road& road : roads) {
+        SCOPED_TRACE(road.what);
+        ProbeCounts counts;
+        EXPECT_FALSE(road.answers());
+        EXPECT_EQ(counts.made(), 0);
+    }
+    // The archive passed over the object whole: the next one reads.
+    archived->rewind();
+    {
+        FBinaryArchive reader(archived, false);
+        EXPECT_EQ(reader.readObject(nullptr), nullptr);
+        EXPECT_EQ(reader.getStatus(), kArchiveClassMismatch);
+        reader.resetStatus();
+        CmRef<CmObject> next = CmRef<CmObject>::adopt(reader.readObject("StoredObjectProbe"));
+        EXPECT_TRUE(next);
+        EXPECT_EQ(reader.getStatus(), kArchiveOk);
+        EXPECT_EQ(archived->tell(), archived->getSize());
+    }
+
+    // The placeholders stay, and make their objects for a reader that names the class.
     ProbeCounts counts;
-    EXPECT_EQ(a->getObject("member", nullptr), nullptr);
-    EXPECT_EQ(a->getNextListObject("list", nullptr), nullptr);
-    EXPECT_EQ(a->getNextListObject("list", nullptr), nullptr);
+    CmRef<CmObject> member = CmRef<CmObject>::adopt(a->getObject("member", "StoredObjectProbe"));
+    EXPECT_TRUE(member);
+    EXPECT_TRUE(set.getObject("value", "StoredObjectProbe"));
+    EXPECT_EQ(counts.made(), 2);
+    // Made once, an object answers also a reader that names no class.
+    EXPECT_EQ(set.getObject("value"), set.getObject("value", "StoredObjectProbe"));
+}
+
+// Objects an older binary block stored through its outer archive: nobody names their class, so they are
+// passed over unmade; the rest of the block reads. An outer form that cannot pass over an object fails.
+TEST(FAttrStoredObjects, OlderOuterObjectsArePassedOverUnmade)
+{
+    for (uint16 tag : {uint16(FAttrBinaryArchive::kTagOuterObject), uint16(FAttrBinaryArchive::kTagOuterObjects)}) {
+        SCOPED_TRACE(tag);
+        auto stream = outerObjectsBlock(tag);
+        ProbeCounts counts;
+        FBinaryArchive reader(stream, false);
+        auto read = cmNew<FAttributes>();
+        EXPECT_TRUE(read->load(reader));
+        EXPECT_EQ(counts.made(), 0);
+        EXPECT_FALSE(read->hasMember("objects"));
+        EXPECT_EQ(read->getInt64Value("after"), 5);
+    }
+    // The document archive keeps no sizes: it cannot pass over an object, and the block fails.
+    auto stream = cmNew<FMemoryStream>();
+    stream->writeInt32(1);
+    stream->writeStr("objects");
+    stream->writeUInt16(kAttrObject);
+    stream->writeUInt16(FAttrBinaryArchive::kTagOuterObject);
+    {
+        FObjectArchive writer(stream, true);
+        auto object = cmNew<StoredObjectProbe>();
+        ASSERT_TRUE(writer.writeObject(object));
+    }
+    stream->rewind();
+    ProbeCounts counts;
+    FObjectArchive reader(stream, false);
+    auto read = cmNew<FAttributes>();
+    EXPECT_FALSE(read->load(reader));
     EXPECT_EQ(counts.made(), 0);
 }
 
@@ -423,4 +597,42 @@ TEST(FAttrStoredObjects, DocumentsWithAddressIdentitiesStillRead)
     item = CmRef<CmObject>::adopt(read->getNextListObject("items", "StoredObjectProbe"));
     ASSERT_TRUE(item);
     EXPECT_EQ(static_cast<StoredObjectProbe*>(item.get())->value, 5);
+}
+
+// The settings store's values: a stored object stays a placeholder through the load, is made only for
+// its class, and a placeholder nobody asked for is written back as it was read.
+TEST(FAttrStoredObjects, SettingsValuesKeepTheirObjectsUnmadeUntilAskedWithTheirClass)
+{
+    auto object = cmNew<StoredObjectProbe>();
+    object->value = 42;
+    std::string written;
+    {
+        auto pool = cmNew<FDefaultPool>();
+        object->incRef(); // the group takes over this reference
+        pool->getDefaults("Group")->setObject("probe", object.get());
+        auto file = cmNew<FAttributes>();
+        ASSERT_TRUE(pool->storeAttributes(*file));
+        written = storedWriteXml(file);
+    }
+    ProbeCounts counts;
+    auto pool = cmNew<FDefaultPool>();
+    CmRef<FAttributes> file = storedReadXml(written);
+    ASSERT_TRUE(pool->restoreAttributes(*file));
+    EXPECT_EQ(counts.made(), 0) << "the load makes nothing";
+    FDefaults* group = pool->getDefaults("Group", 0, false);
+    ASSERT_NE(group, nullptr);
+    EXPECT_EQ(group->getObject("probe", "ArchTestCounted"), nullptr);
+    EXPECT_EQ(group->getObject("probe", "CmString"), nullptr);
+    EXPECT_EQ(group->getString("probe"), nullptr) << "a text getter makes only texts";
+    EXPECT_EQ(counts.made(), 0);
+
+    // Written back unmade, the placeholder keeps class and content.
+    auto again = cmNew<FAttributes>();
+    ASSERT_TRUE(pool->storeAttributes(*again));
+    EXPECT_EQ(storedWriteXml(again), written);
+
+    auto probe = static_cast<StoredObjectProbe*>(group->getObject("probe", "StoredObjectProbe"));
+    ASSERT_NE(probe, nullptr);
+    EXPECT_EQ(probe->value, 42);
+    EXPECT_EQ(counts.made(), 1);
 }

@@ -12,6 +12,8 @@
 
 #include <gtest/gtest.h>
 
+#include <cmath>
+#include <cstdint>
 #include <string>
 #include <vector>
 
@@ -158,12 +160,6 @@ TEST(FAttributes, NumbersAndTheirConversions)
     EXPECT_TRUE(a->getBool("int", flag));
     EXPECT_TRUE(flag);
 
-    uint8 small = 0;
-    EXPECT_TRUE(a->getUInt8("big", small));
-    EXPECT_EQ(small, 0x9A);
-    int32 word = 0;
-    EXPECT_TRUE(a->getInt32("big", word));
-    EXPECT_EQ(word, 0x3456789A);
     int16 untouched = 5;
     EXPECT_FALSE(a->getInt16("missing", untouched));
     EXPECT_EQ(untouched, 5);
@@ -184,6 +180,91 @@ TEST(FAttributes, NumbersAndTheirConversions)
     EXPECT_FALSE(a->getString("int", text));
     EXPECT_STREQ(text.text(), "unchanged");
     EXPECT_EQ(a->getCString("int"), nullptr);
+}
+
+// A stored number is taken by a narrower getter only when the type holds it: never cut to its low bits.
+TEST(FAttributes, NarrowGettersRefuseNumbersTheirTypeCannotHold)
+{
+    auto a = cmNew<FAttributes>();
+    a->setInt("2^32", int64(1) << 32);
+    a->setInt("2^40+1", (int64(1) << 40) + 1);
+    a->setInt("int32 max", INT32_MAX);
+    a->setInt("int32 min", INT32_MIN);
+    a->setInt("below int32", int64(INT32_MIN) - 1);
+    a->setInt("255", 255);
+    a->setInt("-1", -1);
+    a->setCString("20 digits", "99999999999999999999", true);
+    a->setFloat("1e300", 1e300);
+    a->setFloat("nan", std::nan(""));
+    a->setFloat("40000.5", 40000.5);
+    struct Case
+    {
+        const char* member;
+        bool int8, uint8, int16, uint16, int32, uint32;
+    } cases[] = {
+        {"2^32", false, false, false, false, false, false},
+        {"2^40+1", false, false, false, false, false, false},
+        {"int32 max", false, false, false, false, true, true},
+        {"int32 min", false, false, false, false, true, false},
+        {"below int32", false, false, false, false, false, false},
+        {"255", false, true, true, true, true, true},
+        {"-1", true, false, true, false, true, false},
+        {"20 digits", false, false, false, false, false, false},
+        {"1e300", false, false, false, false, false, false},
+        {"nan", false, false, false, false, false, false},
+        {"40000.5", false, false, false, true, true, true},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.member);
+        int8 i8 = 3;
+        uint8 u8 = 3;
+        int16 i16 = 3;
+        uint16 u16 = 3;
+        int32 i32 = 3;
+        uint32 u32 = 3;
+        long l = 3;
+        unsigned long ul = 3;
+        EXPECT_EQ(a->getInt8(c.member, i8), c.int8);
+        EXPECT_EQ(a->getUInt8(c.member, u8), c.uint8);
+        EXPECT_EQ(a->getInt16(c.member, i16), c.int16);
+        EXPECT_EQ(a->getUInt16(c.member, u16), c.uint16);
+        EXPECT_EQ(a->getInt32(c.member, i32), c.int32);
+        EXPECT_EQ(a->getUInt32(c.member, u32), c.uint32);
+        EXPECT_EQ(a->getLong(c.member, l), c.int32);
+        EXPECT_EQ(a->getULong(c.member, ul), c.uint32);
+        // A refused number leaves the out-parameter alone; a taken one is the number itself.
+        int64 whole = 0;
+        a->getInt64(c.member, whole);
+        EXPECT_EQ(i32, c.int32 ? int32(whole) : 3);
+        EXPECT_EQ(u8, c.uint8 ? uint8(whole) : 3);
+    }
+    int64 whole = 0;
+    EXPECT_TRUE(a->getInt64("20 digits", whole));
+    EXPECT_EQ(whole, INT64_MAX) << "beyond 64 bits the nearest end, never wrapped";
+    EXPECT_FALSE(a->getInt64("1e300", whole));
+    EXPECT_FALSE(a->getInt64("nan", whole));
+    double real = 0;
+    EXPECT_FALSE(a->getFloat("nan", real));
+    float narrow = 0;
+    EXPECT_FALSE(a->getFloat32("1e300", narrow));
+    EXPECT_TRUE(a->getFloat32("40000.5", narrow));
+
+    // List items: an item the narrower read cannot hold ends the reading as the end does.
+    a->addToIntList("items", 7);
+    a->addToIntList("items", int64(1) << 32);
+    a->addToIntList("items", 8);
+    int32 item = 0;
+    EXPECT_TRUE(a->getIntListItem32("items", item));
+    EXPECT_EQ(item, 7);
+    EXPECT_FALSE(a->getIntListItem32("items", item));
+    EXPECT_EQ(item, 7);
+    EXPECT_TRUE(a->getIntListItem32("items", item)) << "the list starts again";
+    EXPECT_EQ(item, 7);
+    int16 small = 0;
+    a->resetList("items");
+    a->addToIntList("items", 40000);
+    EXPECT_TRUE(a->getIntListItem16("items", small));
+    EXPECT_FALSE(a->getIntListItem16("items", small));
 }
 
 TEST(FAttributes, TextsCopiedOrShared)
@@ -307,8 +388,7 @@ TEST(FAttributes, NumberAndTextLists)
     EXPECT_TRUE(a->getIntListItem("numbers", value)); // starts again
     EXPECT_EQ(value, 1);
     int16 low = 0;
-    EXPECT_TRUE(a->getIntListItem16("numbers", low));
-    EXPECT_EQ(low, 2);
+    EXPECT_FALSE(a->getIntListItem16("numbers", low)) << "0x10002 is no 16-bit number";
     EXPECT_TRUE(a->resetList("numbers"));
     int32 first = 0;
     EXPECT_TRUE(a->getIntListItem32("numbers", first));

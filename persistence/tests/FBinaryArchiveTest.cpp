@@ -56,7 +56,7 @@ TEST_F(BinaryArchiveTest, FirstObjectWritesItsClassChainOnce)
     EXPECT_EQ(bytesOf(*stream), expected);
 
     FBinaryArchive reader(stream, false);
-    auto a = CmRef<CmObject>::adopt(reader.readObject(nullptr));
+    auto a = CmRef<CmObject>::adopt(reader.readObject("CmObject"));
     auto b = CmRef<CmObject>::adopt(reader.readObject("ArcTestBase"));
     ASSERT_TRUE(a && b);
     EXPECT_EQ(static_cast<ArcTestLeaf*>(a.get())->value, 5);
@@ -78,7 +78,7 @@ TEST_F(BinaryArchiveTest, SecondWritingOfAnObjectRefersToTheFirst)
     EXPECT_EQ(bytes.substr(bytes.size() - 4), le32(uint32(sizeField)));
 
     FBinaryArchive reader(stream, false);
-    CmObject* first = reader.readObject(nullptr);
+    CmObject* first = reader.readObject("CmObject");
     CmObject* again = reader.readObject("ArcTestLeaf");
     EXPECT_EQ(first, again);
     ASSERT_NE(first, nullptr);
@@ -89,8 +89,8 @@ TEST_F(BinaryArchiveTest, SecondWritingOfAnObjectRefersToTheFirst)
     // Without references the object is written in full each time.
     auto plain = written({leaf, leaf}, false);
     FBinaryArchive plainReader(plain, false);
-    auto x = CmRef<CmObject>::adopt(plainReader.readObjectData(nullptr, false));
-    auto y = CmRef<CmObject>::adopt(plainReader.readObjectData(nullptr, false));
+    auto x = CmRef<CmObject>::adopt(plainReader.readObjectData("CmObject", false));
+    auto y = CmRef<CmObject>::adopt(plainReader.readObjectData("CmObject", false));
     EXPECT_NE(x.get(), y.get());
 }
 
@@ -105,7 +105,7 @@ TEST_F(BinaryArchiveTest, NullObjectsAndClassHeaders)
     EXPECT_EQ(bytesOf(*stream).substr(0, 4), le32(0));
     stream->rewind();
     FBinaryArchive reader(stream, false);
-    EXPECT_EQ(reader.readObject(nullptr), nullptr);
+    EXPECT_EQ(reader.readObject("CmObject"), nullptr);
     EXPECT_EQ(reader.getStatus(), 0);
     EXPECT_EQ(reader.readClassHeader(), ArcTestLeaf::staticRecord());
     EXPECT_EQ(reader.getTag(), 3);
@@ -123,12 +123,12 @@ TEST_F(BinaryArchiveTest, UnknownClassIsSkippedWhole)
     auto patched = streamOf(bytes);
 
     FBinaryArchive reader(patched, false);
-    EXPECT_EQ(reader.readObject(nullptr), nullptr);
+    EXPECT_EQ(reader.readObject("CmObject"), nullptr);
     EXPECT_EQ(reader.getStatus(), 0);
-    auto second = CmRef<CmObject>::adopt(reader.readObject(nullptr));
+    auto second = CmRef<CmObject>::adopt(reader.readObject("CmObject"));
     ASSERT_TRUE(second);
     EXPECT_EQ(static_cast<ArcTestBase*>(second.get())->value, 2);
-    EXPECT_EQ(reader.readObject(nullptr), nullptr); // a reference to the skipped object
+    EXPECT_EQ(reader.readObject("CmObject"), nullptr); // a reference to the skipped object
     EXPECT_EQ(patched->tell(), patched->getSize());
 }
 
@@ -146,8 +146,8 @@ TEST_F(BinaryArchiveTest, ClassDefinedInsideSkippedDataIsReadWhereItStands)
     auto patched = streamOf(bytes);
 
     FBinaryArchive reader(patched, false);
-    EXPECT_EQ(reader.readObject(nullptr), nullptr);
-    auto found = CmRef<CmObject>::adopt(reader.readObject(nullptr));
+    EXPECT_EQ(reader.readObject("CmObject"), nullptr);
+    auto found = CmRef<CmObject>::adopt(reader.readObject("CmObject"));
     ASSERT_TRUE(found);
     EXPECT_TRUE(found->isClass("ArcTestLeaf"));
     EXPECT_EQ(static_cast<ArcTestLeaf*>(found.get())->value, 3);
@@ -162,8 +162,8 @@ TEST_F(BinaryArchiveTest, LoadThatReadsLessOrFails)
     {
         switches().shortLoad = true;
         FBinaryArchive reader(stream, false);
-        auto first = CmRef<CmObject>::adopt(reader.readObject(nullptr));
-        auto second = CmRef<CmObject>::adopt(reader.readObject(nullptr));
+        auto first = CmRef<CmObject>::adopt(reader.readObject("CmObject"));
+        auto second = CmRef<CmObject>::adopt(reader.readObject("CmObject"));
         ASSERT_TRUE(first && second);
         EXPECT_EQ(static_cast<ArcTestBase*>(second.get())->value, 2); // positioned after the first's data
     }
@@ -172,7 +172,7 @@ TEST_F(BinaryArchiveTest, LoadThatReadsLessOrFails)
     {
         switches().failLoad = true;
         FBinaryArchive reader(stream, false);
-        EXPECT_EQ(reader.readObject(nullptr), nullptr);
+        EXPECT_EQ(reader.readObject("CmObject"), nullptr);
         EXPECT_EQ(reader.getStatus(), kArchiveLoadFailed);
         // The failed object's data was skipped: the second record (class reference, size, value) follows.
         EXPECT_EQ(stream->tell(), stream->getSize() - 12);
@@ -204,7 +204,7 @@ TEST_F(BinaryArchiveTest, ExpectedClassIsChecked)
 
     stream->rewind();
     FBinaryArchive second(stream, false);
-    auto first = CmRef<CmObject>::adopt(second.readObject(nullptr));
+    auto first = CmRef<CmObject>::adopt(second.readObject("CmObject"));
     int32 count = first->getRefCount();
     EXPECT_EQ(second.readObject("ArcTestLeaf"), nullptr); // a reference of the wrong class
     EXPECT_EQ(second.getStatus(), kArchiveClassMismatch);
@@ -252,7 +252,7 @@ TEST_F(BinaryArchiveTest, CorruptReferencesFailWithArchiveCodes)
     for (const Case& c : cases) {
         auto stream = streamOf(c.bytes);
         FBinaryArchive reader(stream, false);
-        EXPECT_EQ(reader.readObject(nullptr), nullptr) << c.what;
+        EXPECT_EQ(reader.readObject("CmObject"), nullptr) << c.what;
         EXPECT_EQ(reader.getStatus(), c.status) << c.what;
     }
 }
@@ -264,7 +264,7 @@ TEST_F(BinaryArchiveTest, AddObjectReferenceReleasesWithTheArchive)
     CmObject* read;
     {
         FBinaryArchive reader(stream, false);
-        read = reader.readObject(nullptr);
+        read = reader.readObject("CmObject");
         ASSERT_NE(read, nullptr);
         read->incRef();
         EXPECT_TRUE(reader.addObjectReference(read));
@@ -288,7 +288,7 @@ TEST_F(BinaryArchiveTest, DeepNestingIsRefused)
         bytes += le32(nodeOffset | 0x80000000u) + le32(8) + le32(0) + le32(1);
     auto stream = streamOf(bytes);
     FBinaryArchive reader(stream, false);
-    EXPECT_EQ(reader.readObject(nullptr), nullptr);
+    EXPECT_EQ(reader.readObject("CmObject"), nullptr);
     EXPECT_NE(reader.getStatus(), 0);
 }
 
@@ -312,7 +312,7 @@ TEST_F(BinaryArchiveTest, MutatedArchivesNeverCrashOrLeak)
         {
             FBinaryArchive reader(mutated, false);
             for (int i = 0; i < 4; ++i)
-                results.push_back(reader.readObject(nullptr));
+                results.push_back(reader.readObject("CmObject"));
         }
         for (CmObject* object : results)
             if (object)

@@ -553,7 +553,9 @@ TEST_F(DefaultPoolFiles, AnAutoSaverWhoseOwnFileFailsFailsTheSaveThatRanIt)
 }
 
 // The start-up reader and the exit writer of "Defaults" over deterministic mutations of a good file: each
-// returns, a file that does not read is told and never written over.
+// returns, a file that does not read is told and never written over, and the load makes no object of any
+// class the file names (a class changed to another registered class included): objects stay placeholders
+// until a reader asks for them with its class.
 TEST_F(DefaultPoolFiles, MutatedFilesAreReadAsFarAsTheyGoAndNeverWrittenOver)
 {
     std::string good;
@@ -569,17 +571,25 @@ TEST_F(DefaultPoolFiles, MutatedFilesAreReadAsFarAsTheyGoAndNeverWrittenOver)
         good = defaultsText();
     }
     CmRef<FDefaultPool> pool;
-    storedfiles::StoredFile file;
-    file.name = "Defaults";
-    file.folder = userFolder;
-    file.file = "Defaults.xml";
-    file.readable = [](const std::string& path) { return storedfiles::readsAsSettings(path, "Defaults"); };
-    file.read = [&pool] {
-        pool = cmNew<FDefaultPool>();
-        (void)pool->load(); // a mutated file may not read: what matters is that the read returns
-        pool->restoreAutoSavers();
+    storedfiles::StoredFile file = storedfiles::settingsStoreFile("Defaults", userFolder, pool);
+    file.numbers = {"4294967296", "1099511627776", "-2147483649", "99999999999999999999", "nan", "1e308"};
+    int32 madeBefore = 0;
+    file.read = [read = file.read, &madeBefore] {
+        madeBefore = ArchTestCounted::alive(); // the pool before held placeholders only
+        read();
     };
-    file.write = [&pool] { (void)pool->save(false); }; // the run checks the file's bytes afterwards
-    file.tellsUnreadable = true;
+    file.afterRead = [&](const storedfiles::Mutation&, bool readable) {
+        EXPECT_EQ(ArchTestCounted::alive(), madeBefore) << "the load made an object";
+        // A number beyond 32 bits is refused by the 32-bit getter, never cut.
+        FDefaults* window = pool->getDefaults("Window", 0, false);
+        int64 whole = 0;
+        int32 x = 0;
+        if (window && window->getInt64("x", &whole)) {
+            EXPECT_EQ(window->getInt("x", &x), whole >= INT32_MIN && whole <= INT32_MAX);
+        }
+        if (!readable) {
+            EXPECT_EQ(pool->getGroups().getCount(), 0) << "nothing of a file that does not read is taken";
+        }
+    };
     storedfiles::runMutations(file, good, 71u, 80, {"ArchTestCounted", "CmString", "FAttributes", "FDefaults"});
 }

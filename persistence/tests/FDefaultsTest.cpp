@@ -11,7 +11,7 @@
 
 using attrtest::LeakCheck;
 
-TEST(FDefaults, IntegersAreStoredSignExtendedAndReadInTheirLow32Bits)
+TEST(FDefaults, IntegersAreStoredSignExtendedAndNeverCutTo32Bits)
 {
     FDefaults group("Group", 0);
     EXPECT_TRUE(group.isEmpty());
@@ -26,9 +26,13 @@ TEST(FDefaults, IntegersAreStoredSignExtendedAndReadInTheirLow32Bits)
     EXPECT_TRUE(group.getInt64("negative", &wide));
     EXPECT_EQ(wide, -5);
     EXPECT_TRUE(group.setInt64("wide", 0x123456789LL));
-    EXPECT_TRUE(group.getInt("wide", &value));
-    EXPECT_EQ(value, 0x23456789);
+    EXPECT_FALSE(group.getInt("wide", &value)) << "beyond 32 bits: refused, not cut";
+    EXPECT_EQ(value, 99);
+    EXPECT_EQ(group.getIntValue("wide"), 0);
     EXPECT_EQ(group.getInt64Value("wide"), 0x123456789LL);
+    EXPECT_TRUE(group.setInt64("widest", INT32_MIN));
+    EXPECT_TRUE(group.getInt("widest", &value));
+    EXPECT_EQ(value, INT32_MIN);
     EXPECT_FALSE(group.isEmpty());
 
     // Conversions follow the attribute values: a text is read as a number, while an integer reads as 0.0

@@ -158,7 +158,7 @@ TEST_F(ObjectArchiveTest, CorruptReferencesEndInTheArchiveCodes)
         std::vector<CmObject*> got;
         // The last read is the corrupt one; those before it read the valid prefix.
         for (int i = 0; i < 3; ++i)
-            got.push_back(reader.readObject(nullptr));
+            got.push_back(reader.readObject("CmObject"));
         EXPECT_EQ(reader.getStatus(), c.status) << c.name;
         EXPECT_EQ(got.back(), nullptr) << c.name;
         releaseAll(got);
@@ -170,7 +170,7 @@ TEST_F(ObjectArchiveTest, BackReferenceOfTheWrongClassKeepsTheObjectsReferences)
     auto leaf = cmNew<ArcTestLeaf>(1);
     auto stream = streamOf(written({leaf, leaf}));
     FObjectArchive reader(stream, false);
-    auto first = CmRef<CmObject>::adopt(reader.readObject(nullptr));
+    auto first = CmRef<CmObject>::adopt(reader.readObject("CmObject"));
     ASSERT_TRUE(first);
     int32 before = first->getRefCount();
     EXPECT_EQ(reader.readObject("ArcTestNode"), nullptr);
@@ -226,10 +226,10 @@ TEST_F(ObjectArchiveTest, FailedLoadLeavesItsIndexEmpty)
     auto stream = streamOf(written({leaf, leaf}));
     switches().failLoad = true;
     FObjectArchive reader(stream, false);
-    EXPECT_EQ(reader.readObject(nullptr), nullptr);
+    EXPECT_EQ(reader.readObject("CmObject"), nullptr);
     EXPECT_EQ(reader.getStatus(), kArchiveLoadFailed);
     switches().failLoad = false;
-    EXPECT_EQ(reader.readObject(nullptr), nullptr) << "the back reference finds nothing";
+    EXPECT_EQ(reader.readObject("CmObject"), nullptr) << "the back reference finds nothing";
     EXPECT_EQ(reader.getStatus(), kArchiveLoadFailed) << "the first failure stays";
 }
 
@@ -240,7 +240,7 @@ TEST_F(ObjectArchiveTest, BackReferenceOutlivesTheFirstReceiver)
     auto leaf = cmNew<ArcTestLeaf>(9);
     auto stream = streamOf(written({leaf, leaf}));
     FObjectArchive reader(stream, false);
-    CmObject* first = reader.readObject(nullptr);
+    CmObject* first = reader.readObject("CmObject");
     ASSERT_TRUE(first);
     first->decRef();
     auto again = CmRef<CmObject>::adopt(reader.readObject("ArcTestLeaf"));
@@ -258,7 +258,7 @@ TEST_F(ObjectArchiveTest, DeepNestingIsRefused)
     bytes += le32(0);
     auto stream = streamOf(bytes);
     FObjectArchive reader(stream, false);
-    EXPECT_EQ(reader.readObject(nullptr), nullptr);
+    EXPECT_EQ(reader.readObject("CmObject"), nullptr);
     EXPECT_NE(reader.getStatus(), 0);
 }
 
@@ -281,7 +281,7 @@ TEST_F(ObjectArchiveTest, MutatedArchivesNeverCrashOrLeak)
         {
             FObjectArchive reader(mutated, false);
             for (int i = 0; i < 4; ++i)
-                results.push_back(reader.readObject(nullptr));
+                results.push_back(reader.readObject("CmObject"));
         }
         releaseAll(results);
     }

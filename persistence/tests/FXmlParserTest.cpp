@@ -130,32 +130,60 @@ TEST(FXmlParser, ErrorTextsAndLines)
         parser.setError(code);
         EXPECT_STREQ(parser.getErrorText(), texts[code]);
     }
+    const char* limits[] = {"Xml element name too long!", "Xml elements nested too deep!",
+                            "Xml processing instruction name too long!", ""};
+    for (int32 code = FXmlParser::kErrorElementNameTooLong; code <= FXmlParser::kErrorInstructionNameTooLong + 1; ++code) {
+        parser.setError(code);
+        EXPECT_STREQ(parser.getErrorText(), limits[code - FXmlParser::kErrorElementNameTooLong]);
+    }
 }
 
-TEST(FXmlParser, AttributeLimits)
+// Every limit of the parser says which limit was passed.
+TEST(FXmlParser, EveryLimitNamesItself)
 {
-    // Too long a name or value says which was too long.
+    const std::string longest(FXmlParser::kMaxElementNameLength, 'e');
+    const std::string tooLong(FXmlParser::kMaxElementNameLength + 1, 'e');
+    const std::string beyondToken(FXmlParser::kTokenSize, 'e');
+    std::string deepest, tooDeep;
+    for (int32 i = 0; i < FXmlParser::kMaxNesting; ++i)
+        deepest = "<d>" + deepest + "</d>";
+    tooDeep = "<d>" + deepest + "</d>";
+    const std::string value = "\"v\"";
     struct Case
     {
-        size_t nameLength;
-        size_t valueLength;
+        const char* what;
+        std::string doc;
         int32 error;
     } cases[] = {
-        {47, 1, 0},
-        {48, 1, FXmlParser::kErrorNameTooLong},
-        {1, 100000, 0},
-        {1, size_t(FXmlParser::kMaxValueLength), 0},
-        {1, size_t(FXmlParser::kMaxValueLength) + 1, FXmlParser::kErrorValueTooLong},
-        {1, size_t(FXmlParser::kMaxValueLength) + FXmlParser::kTokenSize, FXmlParser::kErrorValueTooLong},
-        {size_t(FXmlParser::kMaxValueLength) + FXmlParser::kTokenSize, 1, FXmlParser::kErrorNameTooLong},
+        {"attribute name of 47", "<a " + std::string(47, 'n') + "=" + value + "/>", 0},
+        {"attribute name of 48", "<a " + std::string(48, 'n') + "=" + value + "/>", FXmlParser::kErrorNameTooLong},
+        {"attribute name beyond the token",
+         "<a " + std::string(size_t(FXmlParser::kMaxValueLength) + FXmlParser::kTokenSize, 'n') + "=" + value + "/>",
+         FXmlParser::kErrorNameTooLong},
+        {"longest value", "<a n=\"" + std::string(size_t(FXmlParser::kMaxValueLength), 'v') + "\"/>", 0},
+        {"value one longer", "<a n=\"" + std::string(size_t(FXmlParser::kMaxValueLength) + 1, 'v') + "\"/>",
+         FXmlParser::kErrorValueTooLong},
+        {"longest element name", "<" + longest + "><" + longest + "/></" + longest + ">", 0},
+        {"element name beyond the token", "<" + beyondToken + "/>", FXmlParser::kErrorElementNameTooLong},
+        {"end tag beyond the token", "<" + tooLong + "></" + tooLong + ">", FXmlParser::kErrorElementNameTooLong},
+        {"nesting to the limit", deepest, 0},
+        {"nesting past the limit", tooDeep, FXmlParser::kErrorNestedTooDeep},
+        {"instruction name beyond the token", "<?" + beyondToken + " a=\"1\"?><a/>",
+         FXmlParser::kErrorInstructionNameTooLong},
+        {"instruction attribute beyond the token", "<?xml v=\"" + beyondToken + "\"?><a/>",
+         FXmlParser::kErrorValueTooLong},
+        {"instruction attribute name beyond the token", "<?xml " + beyondToken + "=\"1\"?><a/>",
+         FXmlParser::kErrorNameTooLong},
     };
     for (const Case& c : cases) {
-        const bool ok = c.error == 0;
-        std::string doc = "<a " + std::string(c.nameLength, 'n') + "=\"" + std::string(c.valueLength, 'v') + "\"/>";
-        ParseResult r = parseText(doc, 0);
-        EXPECT_EQ(r.ok, ok) << c.nameLength << " " << c.valueLength;
-        EXPECT_EQ(r.error, c.error) << c.nameLength << " " << c.valueLength;
-        EXPECT_EQ(r.log.size(), ok ? c.nameLength + c.valueLength + 6 : 0);
+        SCOPED_TRACE(c.what);
+        for (bool buffered : {true, false}) {
+            if (!buffered && c.doc.size() > 65536)
+                continue; // byte by byte only where that stays quick
+            ParseResult r = parseText(c.doc, 0, buffered);
+            EXPECT_EQ(r.ok, c.error == 0);
+            EXPECT_EQ(r.error, c.error);
+        }
     }
 }
 
@@ -236,7 +264,7 @@ TEST(FXmlParser, DeepNestingEndsInAParseError)
             auto stream = streamOf(doc);
             RecordingParser flat(stream);
             EXPECT_EQ(flat.parse(nullptr), expectOk) << depth;
-            EXPECT_EQ(flat.getError(), expectOk ? 0 : FXmlParser::kErrorMalformed);
+            EXPECT_EQ(flat.getError(), expectOk ? 0 : FXmlParser::kErrorNestedTooDeep);
         }
         {
             auto stream = streamOf(doc);

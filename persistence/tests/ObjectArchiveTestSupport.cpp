@@ -93,7 +93,7 @@ bool ArcTestNode::load(FArchive& archive)
     loading = true;
     bool ok = true;
     for (int32 i = 0; i < count && ok && archive.getStatus() == 0; ++i) {
-        CmObject* child = archive.readObject(nullptr);
+        CmObject* child = archive.readObject("CmObject");
         if (child && child->isTypeOf("ArcTestNode") && static_cast<ArcTestNode*>(child)->loading) {
             child->decRef();
             ok = false;

@@ -8,6 +8,7 @@
 #include "core/CmRef.h"
 #include "persistence/attributes/FAttrXmlArchive.h"
 #include "persistence/attributes/FAttributes.h"
+#include "persistence/settings/FDefaultPool.h"
 #include "persistence/streams/FStream.h"
 #include "platform/UAlert.h"
 #include "platform/files/FNFileSystem.h"
@@ -84,9 +85,10 @@ inline std::string withValue(const std::string& text, size_t at, const std::stri
 }
 
 // `count` mutations of the good document; `classNames` are registered classes to put in place of the
-// stored ones.
+// stored ones, `numbers` (when given) the absurd numbers to put in place of stored values.
 inline std::vector<Mutation> mutationsOf(const std::string& good, uint32 seed, int32 count,
-                                         const std::vector<std::string>& classNames)
+                                         const std::vector<std::string>& classNames,
+                                         const std::vector<std::string>& numbers = {})
 {
     static const char* const otherKinds[] = {
         "<string name=\"x\" value=\"y\"/>",
@@ -146,8 +148,10 @@ inline std::vector<Mutation> mutationsOf(const std::string& good, uint32 seed, i
         }
         case 5: {
             std::vector<size_t> values = valuesOf(good, "value");
-            const char* number = absurdNumbers[random.below(sizeof absurdNumbers / sizeof *absurdNumbers)];
-            m.what = std::string("a value of ") + number;
+            const std::string number =
+                numbers.empty() ? absurdNumbers[random.below(sizeof absurdNumbers / sizeof *absurdNumbers)]
+                                : numbers[random.below(uint32(numbers.size()))];
+            m.what = "a value of " + number;
             m.text = values.empty() ? good : withValue(good, values[random.below(uint32(values.size()))], number);
             break;
         }
@@ -267,8 +271,32 @@ struct StoredFile
     std::function<bool(const std::string& path)> readable;
     std::function<void()> read;
     std::function<void()> write;
-    bool tellsUnreadable;
+    bool tellsUnreadable = false;
+    // Absurd numbers of the file's own fields (empty: the run's general ones).
+    std::vector<std::string> numbers;
+    // Called after each read with the case and whether the file reads whole: checks what reached the
+    // program and that the work stayed within its bound.
+    std::function<void(const Mutation& mutation, bool readable)> afterRead;
 };
+
+// The settings store's file "Defaults.xml" in the folder: read at start by a new pool, which `pool` holds,
+// and written by that pool at exit.
+inline StoredFile settingsStoreFile(const std::string& name, const std::string& folder, CmRef<FDefaultPool>& pool)
+{
+    StoredFile file;
+    file.name = name;
+    file.folder = folder;
+    file.file = "Defaults.xml";
+    file.readable = [](const std::string& path) { return readsAsSettings(path, "Defaults"); };
+    file.read = [&pool] {
+        pool = cmNew<FDefaultPool>();
+        (void)pool->load(); // a mutated file may not read: the run judges what the read let through
+        pool->restoreAutoSavers();
+    };
+    file.write = [&pool] { (void)pool->save(false); }; // the run checks the file's bytes afterwards
+    file.tellsUnreadable = true;
+    return file;
+}
 
 inline int& alertsShown()
 {
@@ -283,7 +311,7 @@ inline void runMutations(const StoredFile& stored, const std::string& good, uint
     const std::string path = stored.folder + "\\" + stored.file;
     UAlert::ShowHook previous = UAlert::setShowHook([](const char*) { ++alertsShown(); });
     int32 unreadable = 0;
-    const std::vector<Mutation> mutations = mutationsOf(good, seed, count, classNames);
+    const std::vector<Mutation> mutations = mutationsOf(good, seed, count, classNames, stored.numbers);
     for (size_t i = 0; i < mutations.size(); ++i) {
         const Mutation& m = mutations[i];
         SCOPED_TRACE(stored.name + " #" + std::to_string(i) + ": " + m.what);
@@ -293,6 +321,8 @@ inline void runMutations(const StoredFile& stored, const std::string& good, uint
         const bool readable = stored.readable(path);
         alertsShown() = 0;
         stored.read();
+        if (stored.afterRead)
+            stored.afterRead(m, readable);
         if (!readable) {
             ++unreadable;
             if (stored.tellsUnreadable) {

@@ -153,6 +153,12 @@ const char* FXmlParser::getErrorText() const
         return "Xml attribute name too long!";
     case kErrorValueTooLong:
         return "Xml attribute value too long!";
+    case kErrorElementNameTooLong:
+        return "Xml element name too long!";
+    case kErrorNestedTooDeep:
+        return "Xml elements nested too deep!";
+    case kErrorInstructionNameTooLong:
+        return "Xml processing instruction name too long!";
     default:
         return kCmEmptyText;
     }
@@ -319,6 +325,19 @@ int32 FXmlParser::scanToken(xmlparser_detail::TokenText& token, int64* capacity,
     return nextTextToken(token.buffer, capacity, c);
 }
 
+int32 FXmlParser::tooLong(int32 code)
+{
+    if (error == kErrorNone)
+        error = code;
+    return kTokenMalformed;
+}
+
+int32 FXmlParser::attributeTooLong(const xmlparser_detail::TokenText& token)
+{
+    const bool named = std::memchr(token.buffer, '=', size_t(token.length)) != nullptr;
+    return named ? kErrorValueTooLong : kErrorNameTooLong;
+}
+
 // Inside a tag: its end, an empty tag's or a processing instruction's end, or an attribute.
 int32 FXmlParser::nextTagToken(xmlparser_detail::TokenText& token, char c)
 {
@@ -379,8 +398,10 @@ int32 FXmlParser::nextMarkupToken(xmlparser_detail::TokenText& token)
             char e = readChar();
             if (!e)
                 return kTokenEnd;
-            if (isXmlSpace(e) || !token.put(e))
+            if (isXmlSpace(e))
                 return kTokenMalformed;
+            if (!token.put(e))
+                return tooLong(kErrorElementNameTooLong);
             if (e == '>')
                 return token.finish(kTokenEndTag);
         }
@@ -395,7 +416,7 @@ int32 FXmlParser::nextMarkupToken(xmlparser_detail::TokenText& token)
                 return token.finish(kTokenPIStart);
             }
             if (!token.put(e))
-                return kTokenMalformed;
+                return tooLong(kErrorInstructionNameTooLong);
         }
     }
     if (d == '!') {
@@ -432,7 +453,7 @@ int32 FXmlParser::nextMarkupToken(xmlparser_detail::TokenText& token)
             return token.finish(kTokenStartTag);
         }
         if (!token.put(c))
-            return kTokenMalformed;
+            return tooLong(kErrorElementNameTooLong);
         c = readChar();
         if (!c)
             return kTokenEnd;
@@ -548,7 +569,8 @@ bool FXmlParser::parse(void* userData)
             skipDocType();
             break;
         default:
-            error = kErrorMalformed;
+            if (error == kErrorNone)
+                error = kErrorMalformed;
             break;
         }
     }
@@ -570,7 +592,7 @@ XML_NOINLINE void FXmlParser::readStartTag(const char* name, void* userData)
     if (readTagAttributes(attributes, isEmpty)) {
         if (!isEmpty) {
             if (openElements.getCount() >= kMaxNesting)
-                error = kErrorMalformed;
+                error = kErrorNestedTooDeep;
             else
                 openElements.push(new CmString(name));
         }
@@ -595,9 +617,7 @@ XML_NOINLINE bool FXmlParser::readTagAttributes(CmArray& attributes, bool& isEmp
         }
         const int32 kind = scanToken(token, nullptr, true);
         if (kind == kTokenMalformed && token.full) {
-            // Too long for the token: a name that never reached "=", else the value.
-            const bool named = std::memchr(token.buffer, '=', size_t(token.length)) != nullptr;
-            error = named ? kErrorValueTooLong : kErrorNameTooLong;
+            error = attributeTooLong(token);
             break;
         }
         switch (kind) {
@@ -845,14 +865,17 @@ void FXmlParser::skipDocType()
 
 XML_NOINLINE void FXmlParser::skipProcessingInstruction()
 {
-    char token[kTokenSize];
+    char buffer[kTokenSize];
     while (error == kErrorNone) {
-        int64 capacity = kTokenSize;
-        switch (nextToken(token, &capacity, true)) {
+        xpd::TokenText token(buffer, kTokenSize);
+        switch (scanToken(token, nullptr, true)) {
         case kTokenAttribute:
         case kTokenBlanks:
             break;
         case kTokenPIEnd:
+            return;
+        case kTokenMalformed:
+            error = token.full ? attributeTooLong(token) : kErrorMalformed;
             return;
         default:
             error = kErrorMalformed;

@@ -38,7 +38,11 @@ public:
         kErrorMissingAttributes = 4,
         kErrorUnknownTag = 5,
         kErrorNameTooLong = 6,     // "Xml attribute name too long!" (over kMaxNameLength)
-        kErrorValueTooLong = 7     // "Xml attribute value too long!" (over kMaxValueLength)
+        kErrorValueTooLong = 7,    // "Xml attribute value too long!" (over kMaxValueLength)
+        // Codes 8 to 15 are left to readers built on the parser.
+        kErrorElementNameTooLong = 16,     // "Xml element name too long!" (over kMaxElementNameLength)
+        kErrorNestedTooDeep = 17,          // "Xml elements nested too deep!" (over kMaxNesting)
+        kErrorInstructionNameTooLong = 18  // "Xml processing instruction name too long!"
     };
     // Token kinds of `nextToken`.
     enum : int32 {
@@ -68,8 +72,8 @@ public:
         // refuse longer ones. Far above any real value, and bounded, so that a damaged file cannot make
         // the reader hold more.
         kMaxValueLength = 1 << 20,
-        // Open elements at most; deeper documents fail as malformed, so that the recursive readers
-        // built on the parser cannot run out of stack.
+        // Open elements at most; deeper documents fail, so that the recursive readers built on the
+        // parser cannot run out of stack.
         kMaxNesting = 128
     };
 
@@ -148,6 +152,10 @@ private:
     // Takes the token apart in place.
     bool parseAttribute(char* token, CmArray& attributes);
     int32 scanToken(xmlparser_detail::TokenText& token, int64* capacity, bool inTag);
+    // A name longer than the token: the error names the limit; the token is malformed.
+    int32 tooLong(int32 code);
+    // The limit an attribute token passed: its name when it never reached "=", else its value.
+    static int32 attributeTooLong(const xmlparser_detail::TokenText& token);
     void readEndTag(const char* token, void* userData);
     void readText(const char* token, int32 length, void* userData);
     void skipComment();

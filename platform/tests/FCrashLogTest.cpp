@@ -3,6 +3,7 @@
 #include "core/threads/CmGuard.h"
 #include "platform/crashlog/FException.h"
 #include "platform/crashlog/tests/FCrashLogTestFile.h"
+#include "platform/crashlog/tests/FTestFaults.h"
 
 #include <gtest/gtest.h>
 
@@ -148,17 +149,15 @@ TEST_F(FCrashLog, AccessViolationIsAppendedToTheLog)
     FCrashLogDetail::setSymbolLibrary(nullptr);
     setCrashReportSource(&crashTestVersion, &crashTestBuild, nullptr);
     EXPECT_FALSE(faultUnderShowCrashMessage(&crashTestWriteToBadAddress, &code));
-    EXPECT_TRUE(code == 0xC0000005u || code == 0xC000001Du) << std::hex << code;
+    EXPECT_TRUE(testfaults::isAccessFault(code)) << std::hex << code;
 
     std::string report = appended();
     EXPECT_EQ(report.rfind("\r\n===================================================================\r\n", 0), 0u);
     EXPECT_NE(report.find("platform_tests.exe Version 1.2.3 Build 456 - "), std::string::npos);
     EXPECT_NE(report.find("Timestamp is "), std::string::npos);
-    bool named = report.find("Exception code: C0000005 ACCESS_VIOLATION\r\n") != std::string::npos ||
-                 report.find("Exception code: C000001D ILLEGAL_INSTRUCTION\r\n") != std::string::npos;
-    EXPECT_TRUE(named) << report;
+    EXPECT_TRUE(testfaults::reportsAccessFault(report)) << report;
     // The fault lies in this program's code section.
-    EXPECT_NE(report.find(" 01:"), std::string::npos);
+    EXPECT_NE(testfaults::faultAddressLine(report).find(" 01:"), std::string::npos) << report;
     EXPECT_NE(report.find("platform_tests.exe\r\n\r\nRegisters:\r\nEAX="), std::string::npos) << report;
     EXPECT_NE(report.find("EDI=  "), std::string::npos);
     EXPECT_NE(report.find("EBP="), std::string::npos);
@@ -316,24 +315,32 @@ bool crashTestOnSmallStack(CmGuardedFunction fn)
 } // namespace
 
 // The report is written from a fresh stack: a stack overflow, whose own stack has no room left for the
-// writer, is reported as any other fault, on any thread.
+// writer, is reported as any other fault, on any thread: its code, where this program's code faulted and
+// the call stack.
 TEST_F(FCrashLog, EveryFaultOnAThreadIsReportedStackOverflowToo)
 {
     gCrashTestRecurse = &crashTestRecurse;
     struct Case
     {
+        const char* what;
         CmGuardedFunction fn;
-        const char* line;
-    } cases[] = {{[](void*) { gCrashTestRecurse(0); }, "Exception code: C00000FD STACK_OVERFLOW\r\n"},
-                 {&crashTestWriteToBadAddress, "Exception code: C0000005 ACCESS_VIOLATION\r\n"}};
+        bool (*named)(const std::string& report);
+    } cases[] = {{"stack overflow", [](void*) { gCrashTestRecurse(0); },
+                  [](const std::string& report) {
+                      return report.find("Exception code: C00000FD STACK_OVERFLOW\r\n") != std::string::npos;
+                  }},
+                 {"bad write", &crashTestWriteToBadAddress, &testfaults::reportsAccessFault}};
     for (const Case& c : cases) {
         int boxes = gCrashTestBoxes;
         std::string before = appended();
-        ASSERT_TRUE(crashTestOnSmallStack(c.fn)) << c.line;
+        ASSERT_TRUE(crashTestOnSmallStack(c.fn)) << c.what;
         std::string report = appended().substr(before.size());
-        EXPECT_NE(report.find(c.line), std::string::npos) << report;
-        EXPECT_NE(report.find("Call stack:"), std::string::npos) << report;
-        EXPECT_EQ(gCrashTestBoxes, boxes + 1) << c.line;
+        EXPECT_TRUE(c.named(report)) << c.what << "\n" << report;
+        std::string address = testfaults::faultAddressLine(report);
+        EXPECT_NE(address.find(" 01:"), std::string::npos) << c.what << "\n" << report;
+        EXPECT_NE(address.find("platform_tests.exe"), std::string::npos) << c.what << "\n" << report;
+        EXPECT_NE(report.find("Call stack:"), std::string::npos) << c.what << "\n" << report;
+        EXPECT_EQ(gCrashTestBoxes, boxes + 1) << c.what;
     }
 }
 
@@ -387,7 +394,7 @@ TEST_F(FCrashLog, UnhandledFaultEndsTheProgramWithAReport)
             installCrashHandler();
             crashTestWriteToBadAddress(nullptr);
         },
-        [](int status) { return DWORD(status) == 0xC0000005u || DWORD(status) == 0xC000001Du; }, "");
+        [](int status) { return testfaults::isAccessFault(uint32_t(status)); }, "");
     std::string report = appended();
     EXPECT_EQ(crashTestCount(report, "Exception code: "), 1u) << report;
 }

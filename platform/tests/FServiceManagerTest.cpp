@@ -2,6 +2,7 @@
 #include "platform/components/FHostContext.h"
 #include "platform/components/FServiceInterface.h"
 #include "platform/components/FServiceManager.h"
+#include "platform/crashlog/tests/FTestFaults.h"
 #include "platform/tests/ModuleFaultSupport.h"
 #include "platform/tests/StandinModuleSupport.h"
 
@@ -114,9 +115,12 @@ TEST(FServiceManager, ServiceThatFaultsIsSwitchedOffAndSaved)
         EXPECT_TRUE(FDefaultPool::instance()->getInt(flagGroup, "Faulting Service", &flag)) << c.call;
         EXPECT_EQ(flag, 0) << c.call;
         EXPECT_EQ(modulefault::boxes(), 1) << c.call;
+        // The report tells the bad write in the module, with the call stack.
         std::string reports = fault.reports();
-        EXPECT_NE(reports.find("ACCESS_VIOLATION"), std::string::npos) << c.call;
-        EXPECT_NE(reports.find("StandinFaultAt.dll"), std::string::npos) << c.call;
+        EXPECT_TRUE(testfaults::reportsAccessFault(reports)) << c.call << "\n" << reports;
+        EXPECT_NE(testfaults::faultAddressLine(reports).find("StandinFaultAt.dll"), std::string::npos)
+            << c.call << "\n" << reports;
+        EXPECT_NE(reports.find("\r\nCall stack:\r\n"), std::string::npos) << c.call << "\n" << reports;
 
         // Without the fault it starts again once switched on.
         fault.faultIn("");

@@ -594,8 +594,8 @@ bool PDeviceNode::restoreAttributes(FAttributes& attributes)
         result = false;
     if (getName().isEmpty())
         setName(getTitle().text());
-    int64 flagsValue = 0;
-    nodeFlags = attributes.getInt64(("NodeFlags"), flagsValue) ? (uint32)flagsValue : 0;
+    uint32 flagsValue = 0;
+    nodeFlags = attributes.getUInt32("NodeFlags", flagsValue) ? flagsValue : 0;
     int32 count = 0;
     if (attributes.getInt32("NumberClassIDs", count)) {
         classIDs.removeAll();
@@ -637,9 +637,8 @@ bool PDeviceNode::load(FArchive& archive)
     if (!stream->readInt8(&version))
         return false;
     if (version == 1) {
-        if (CmObject* dropped = archive.readObject(nullptr))
-            dropped->release();
-        return archive.getStatus() == 0;
+        // The older record's object is dropped unread: nothing of it is made.
+        return archive.skipObject() && archive.getStatus() == 0;
     }
     if (version == 0) {
         int8 next = 0;

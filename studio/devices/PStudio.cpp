@@ -623,9 +623,9 @@ bool PStudio::setDeviceSetting(const char* group, const char* key, CmObject* obj
     return FDefaultPool::instance()->setObject(group, key, object, 0);
 }
 
-CmObject* PStudio::getDeviceSetting(const char* group, const char* key)
+CmObject* PStudio::getDeviceSetting(const char* group, const char* key, const char* className)
 {
-    return FDefaultPool::instance()->getObject(group, key, "CmObject", 0);
+    return FDefaultPool::instance()->getObject(group, key, className, 0);
 }
 
 // The interface part.

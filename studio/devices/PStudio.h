@@ -129,8 +129,9 @@ public:
 
     // Device settings in the settings store. The store takes over the caller's reference on the object.
     static bool setDeviceSetting(const char* group, const char* key, CmObject* object);
-    // The stored object, or null.
-    static CmObject* getDeviceSetting(const char* group, const char* key);
+    // The stored object when it is of the class the caller takes, or null (nothing of another class is
+    // made from the settings file).
+    static CmObject* getDeviceSetting(const char* group, const char* key, const char* className);
     static bool setDeviceInt(const char* group, const char* key, int32 value);
     // False when the integer does not exist.
     static bool getDeviceInt(const char* group, const char* key, int32& value);

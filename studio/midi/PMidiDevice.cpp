@@ -35,7 +35,7 @@ const int32 kViewHeight = 350;
 // The stored text, or null when missing or not a text.
 const char* storedText(const char* group, const char* key)
 {
-    CmObject* object = PStudio::getDeviceSetting(group, key);
+    CmObject* object = PStudio::getDeviceSetting(group, key, "CmString");
     return object && object->isTypeOf("CmString") ? static_cast<CmString*>(object)->text() : nullptr;
 }
 

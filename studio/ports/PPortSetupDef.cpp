@@ -33,13 +33,13 @@ const UTranslatableText kActive = {"Active"};
 const UTranslatableText kInactive = {"Inactive"};
 const UTranslatableText kHideQuestion = {"The port is currently used!\nHiding it will disconnect it."};
 const UTranslatableText kHide = {"Hide"};
-const UTranslatableText kCancel = {"Cancel"};
+const UTranslatableText kHideCancel = {"Cancel"};
 
 // The column list's flags: movable and interactive columns.
 const uint16 kColumnFlags = 3;
 const int32 kTextInset = 4;
 // The check of the "Visible" box.
-const int32 kCheckColor = 18;
+const int32 kVisibleCheckColor = 18;
 // The in-place editor: its style, the list font and the scheme's brush behind it.
 const int32 kEditStyle = 2;
 const int32 kEditBrush = 28;
@@ -204,7 +204,7 @@ bool PPortSetupDef::drawCell(UDrawPort& port, const URect& cell, int32 column, i
             scheme->drawPart(port, square, kCheckBoxPart, nullptr);
             if (shown->isVisible()) {
                 square.inset(kCheckMarkInset);
-                scheme->drawCheckMark(port, square, UColor(UColor::Named(kCheckColor)));
+                scheme->drawCheckMark(port, square, UColor(UColor::Named(kVisibleCheckColor)));
             }
         }
         break;
@@ -245,7 +245,7 @@ bool PPortSetupDef::onCellMouseDown(const URect& cell, int32 column, int32 row, 
             partners.setOwnership(CmContainer::kSharesElements);
             collectDisconnected(port, partners);
             if (partners.getCount() > 0 &&
-                UAlert::ask(kHideQuestion.getText(), kHide.getText(), kCancel.getText(), nullptr, nullptr) != 1)
+                UAlert::ask(kHideQuestion.getText(), kHide.getText(), kHideCancel.getText(), nullptr, nullptr) != 1)
                 return true;
             for (int32 i = 0; i < partners.getCount(); ++i)
                 port->disconnect(static_cast<PPort*>(partners.at(i)));

@@ -299,9 +299,13 @@ TEST_F(DirectMusicTest, InputIsReadOnItsThreadStampedAndDelivered)
     control->addPort(&keys);
     control->setClock(true, 50000000);  // 5 s
     makeDevice();
+    // The system's time at the opening less the clock's, whatever the opening took.
+    const double openedFrom = (double)(DWORD)timeGetTime() / 1000.0 - 5.0;
     ASSERT_TRUE(device->open());
+    const double openedUntil = (double)(DWORD)timeGetTime() / 1000.0 - 5.0;
     EXPECT_TRUE(device->isInputThreadRunning());
-    EXPECT_NEAR((double)(DWORD)timeGetTime() / 1000.0 - 5.0, device->getClockOffset(), 0.5);
+    EXPECT_GE(device->getClockOffset(), openedFrom);
+    EXPECT_LE(device->getClockOffset(), openedUntil);
     EXPECT_EQ(device->getClockOffset(), *getClockOffset());
     listenTo(device->getOutput(0));
     ASSERT_TRUE(inSocket(0)->isOpen());

@@ -59,7 +59,7 @@ protected:
     }
     static std::string stored(const char* group, const char* key)
     {
-        CmObject* object = PStudio::getDeviceSetting(group, key);
+        CmObject* object = PStudio::getDeviceSetting(group, key, "CmString");
         return object && object->isTypeOf("CmString") ? static_cast<CmString*>(object)->text() : "(none)";
     }
     PPort* deviceInput() const { return device->getInput(0); }

@@ -369,10 +369,11 @@ TEST(PStudio, DeviceSettingsLiveInTheSettingsStore)
     EXPECT_TRUE(PStudio::setDeviceInt(group.c_str(), "Number", 42));
     EXPECT_TRUE(PStudio::getDeviceInt(group.c_str(), "Number", value));
     EXPECT_EQ(42, value);
-    EXPECT_EQ(nullptr, PStudio::getDeviceSetting(group.c_str(), "Object"));
+    EXPECT_EQ(nullptr, PStudio::getDeviceSetting(group.c_str(), "Object", "FMessage"));
     FMessage* object = new FMessage("stored");
     EXPECT_TRUE(PStudio::setDeviceSetting(group.c_str(), "Object", object)); // the store takes it over
-    CmObject* back = PStudio::getDeviceSetting(group.c_str(), "Object");
+    EXPECT_EQ(nullptr, PStudio::getDeviceSetting(group.c_str(), "Object", "CmString")) << "of another class";
+    CmObject* back = PStudio::getDeviceSetting(group.c_str(), "Object", "FMessage");
     ASSERT_NE(nullptr, cmCast<FMessage>(back));
     EXPECT_TRUE(cmCast<FMessage>(back)->isNamed("stored"));
     FDefaultPool::instance()->removeDefaults(group.c_str(), 0);

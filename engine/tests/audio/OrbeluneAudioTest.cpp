@@ -12,6 +12,7 @@
 #include "engine/plugin/ZolTimeRecord.h"
 #include "engine/tests/audio/OrbeluneAudioTestSupport.h"
 #include "engine/tests/support/HeapCallWatch.h"
+#include "platform/crashlog/tests/FTestFaults.h"
 
 namespace {
 
@@ -455,7 +456,7 @@ TEST_F(OrbeluneAudioTest, APluginFaultOnTheAudioThreadSilencesItForTheRunAndIsTo
         EXPECT_TRUE(engine()->isPluginFaulted());
         EXPECT_TRUE(plug->isFaulted());
         EXPECT_TRUE(row.code == plug->getFaultCode() ||
-                    (row.code == 0xC0000005u && zolplug_test::isAccessFault(plug->getFaultCode())));
+                    (row.code == 0xC0000005u && testfaults::isAccessFault(plug->getFaultCode())));
         for (int32 block : {1, 2, 3})
             EXPECT_EQ(constantBytes(kDrexInt16LE, 0.0f, 8), capturedBlock(0, kDrexInt16LE, block, 8)) << block;
         EXPECT_EQ(1u, zolplug_test::entriesOf(log(), kZolLogFault).size()) << "called once more: the faulting call";

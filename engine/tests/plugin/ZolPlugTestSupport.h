@@ -60,8 +60,6 @@ std::vector<int32_t> dispatchedOpcodes(const std::vector<ZolInstrumentLogEntry>&
 // The effect's 1-based instance number in the instrument's log.
 int32_t instanceOf(const ZolInstrumentHook* hook, ZolEffect* effect);
 
-inline bool isAccessFault(DWORD code) { return code == 0xC0000005u || code == 0xC000001Du; }
-
 // A plug-in list over the module beside the program, with the module held so that its switches can be
 // set before a plug-in is loaded. Every plug-in is removed and the list destroyed afterwards.
 class ZolPlugFixture : public ::testing::Test

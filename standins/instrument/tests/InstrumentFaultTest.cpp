@@ -1,5 +1,6 @@
 // Failure switches: structured exceptions raised at each guarded point, skip counts, and the host calls
 // 14 and 6 made at a chosen moment (also from another thread).
+#include "platform/crashlog/tests/FTestFaults.h"
 #include "standins/instrument/tests/InstrumentTestSupport.h"
 
 #include <cstring>
@@ -64,7 +65,7 @@ TEST_F(InstrumentFaults, EachPointRaisesBothKindsOfFault)
             if (std::strcmp(kind, "raise") == 0)
                 EXPECT_EQ(code, kZolInstrumentFaultCode);
             else
-                EXPECT_TRUE(isAccessFault(code)) << std::hex << code;
+                EXPECT_TRUE(testfaults::isAccessFault(code)) << std::hex << code;
             std::vector<ZolInstrumentLogEntry> faults = entriesOf(log(), kZolLogFault);
             ASSERT_EQ(faults.size(), 1u);
             EXPECT_STREQ(faults[0].text, p.name);

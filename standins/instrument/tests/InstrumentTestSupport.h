@@ -64,12 +64,6 @@ DWORD guarded(F&& f)
     return runGuarded([](void* c) { (*static_cast<F*>(c))(); }, &f);
 }
 
-inline bool isAccessFault(DWORD code)
-{
-    // Under the emulated x86 an access violation may arrive as an illegal instruction.
-    return code == 0xC0000005u || code == 0xC000001Du;
-}
-
 std::vector<ZolInstrumentLogEntry> readLog(const ZolInstrumentHook* hook);
 std::vector<ZolInstrumentEventCopy> readEvents(const ZolInstrumentHook* hook);
 std::vector<ZolInstrumentLogEntry> entriesOf(const std::vector<ZolInstrumentLogEntry>& log, int32_t kind,

@@ -13,8 +13,6 @@
 
 namespace {
 
-const int32 kLabelFont = 1;
-
 int32 buttonMetric(const UView& view, int32 index)
 {
     UScheme* scheme = view.getScheme();
@@ -25,7 +23,7 @@ int32 buttonMetric(const UView& view, int32 index)
 HFONT createLabelFont(const UView& view)
 {
     UScheme* scheme = view.getScheme();
-    return scheme ? scheme->getFont(kLabelFont).createHandle() : UScheme().getFont(kLabelFont).createHandle();
+    return scheme ? scheme->getFont(UScheme::kFontLabel).createHandle() : UScheme().getFont(UScheme::kFontLabel).createHandle();
 }
 
 } // namespace
@@ -178,8 +176,8 @@ int32 UTextButton::getTitleWidth() const
 {
     UScheme* scheme = getScheme();
     if (scheme)
-        return UDrawPort::measureStringWidth(scheme->getFont(kLabelFont), title.text());
-    return UDrawPort::measureStringWidth(UScheme().getFont(kLabelFont), title.text());
+        return UDrawPort::measureStringWidth(scheme->getFont(UScheme::kFontLabel), title.text());
+    return UDrawPort::measureStringWidth(UScheme().getFont(UScheme::kFontLabel), title.text());
 }
 
 void UTextButton::sizeToFit(int32, int32)

@@ -1,6 +1,7 @@
 #include "ui/controls/menus/UComboBox.h"
 
 #include "core/CmCString.h"
+#include "core/CmRef.h"
 #include "platform/startup/FInitializer.h"
 #include "ui/controls/handlers/UControlLook.h"
 #include "ui/controls/handlers/UHandler.h"
@@ -148,6 +149,9 @@ int32 UComboBox::dropDown()
 {
     if (!choiceValue)
         return -1;
+    // The popup runs the loop, and setting the values tells their targets: any of them may release the
+    // combo box, which goes on with its value, window and text view afterwards.
+    CmRef<UComboBox> keep(this);
     UValue* choice = choiceValue;
     choice->addRef();
     choice->enableSignals(false);

@@ -19,13 +19,13 @@
 namespace bitmaptest {
 
 // A colour that tells a picture's pixel: red x, green y, blue 0x80 (pictures up to 256 x 256).
-inline uint32 placeColor(int32 x, int32 y) { return uint32(x) << 16 | uint32(y) << 8 | 0x80; }
+inline uint32 pixelColor(int32 x, int32 y) { return uint32(x) << 16 | uint32(y) << 8 | 0x80; }
 
-// A picture whose pixel (x, y) has placeColor plus the tint in blue's upper bits (two pictures of one
+// A picture whose pixel (x, y) has pixelColor plus the tint in blue's upper bits (two pictures of one
 // size told apart by their tints).
 inline CmRef<UDIBitmap> placePicture(int32 width, int32 height, uint32 tint = 0)
 {
-    return drawtest::patternBitmap(width, height, [tint](int32 x, int32 y) { return placeColor(x, y) ^ tint; });
+    return drawtest::patternBitmap(width, height, [tint](int32 x, int32 y) { return pixelColor(x, y) ^ tint; });
 }
 
 // Letters repeated: runs({{'a', 2}, {'b', 1}}) is "aab".

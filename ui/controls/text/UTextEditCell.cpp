@@ -165,6 +165,8 @@ void UTextEditCell::close()
 {
     if (!window)
         return;
+    // The commit sets the value, whose target may release the owner and this cell with it.
+    CmRef<UView> hold = cmHold(owner);
     flags |= kClosing;
     CmCString typed;
     readField(typed);
@@ -207,13 +209,16 @@ void UTextEditCell::setText(const char* newText)
     text = newText ? newText : "";
     if (!value || !value->isEnabled())
         return;
+    // The value's target may release the owner, this cell and the owner's value.
+    CmRef<UView> hold = cmHold(owner);
+    CmRef<UValue> edited = cmHold(value);
     const bool brackets = value->usesEditBrackets();
     if (brackets)
         value->beginEdit();
-    value->setString(text.text());
+    edited->setString(text.text());
     if (brackets)
-        value->endEdit();
-    value->toString(text);
+        edited->endEdit();
+    edited->toString(text);
 }
 
 CmCString& UTextEditCell::getText(CmCString& out) const
@@ -299,7 +304,9 @@ bool UTextEditCell::onKeyDown(const UKeyCode& key)
                 value->decrement();
             return true;
         }
-        return owner && owner->getParent() ? owner->getParent()->onKeyDown(key) : false;
+        if (CmRef<UView> parent = owner ? owner->getParent() : nullptr)
+            return parent->onKeyDown(key);
+        return false;
     case UKeyCode::kKeyReturn:
     case UKeyCode::kKeyEnter: {
         if (!owner)
@@ -401,6 +408,9 @@ LRESULT CALLBACK UTextEditCell::fieldProc(HWND handle, UINT message, WPARAM wPar
     UTextEditCell* cell = reinterpret_cast<UTextEditCell*>(GetWindowLongPtrA(handle, GWLP_USERDATA));
     if (!cell || cell->window != handle)
         return CallWindowProcA(editCellSystemProc(), handle, message, wParam, lParam);
+    // Keys, presses and typing call out to the owner and the value: their targets may release the owner
+    // and this cell with it.
+    CmRef<UView> hold = cmHold(cell->owner);
     return cell->handleFieldMessage(handle, message, wParam, lParam);
 }
 
@@ -419,7 +429,6 @@ LRESULT UTextEditCell::handleFieldMessage(HWND handle, UINT message, WPARAM wPar
             if (controller->translateKey(lParam, int32(wParam), character, keyCode)) {
                 const int32 modifiers = controller->updateModifiers();
                 UKeyCode key(character, uint8(keyCode), uint8(modifiers));
-                CmRef<UView> hold(owner);
                 if (owner->onKeyDown(key))
                     return 0;
                 if (keyCode >= UKeyCode::kKeyPad0 && keyCode <= UKeyCode::kKeyPad9 &&

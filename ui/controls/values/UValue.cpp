@@ -2,6 +2,7 @@
 
 #include "core/CmClassRecord.h"
 #include "core/CmDate.h"
+#include "core/CmRef.h"
 #include "core/CmTime.h"
 #include "core/CmTranslation.h"
 #include "core/FDependencies.h"
@@ -173,18 +174,25 @@ bool UValue::setDefaultValue(int32) { return false; }
 
 void UValue::updateTarget()
 {
-    if (target)
-        target->update(this, 1);
+    // The target may release this value or itself while it answers.
+    CmRef<UValue> self = cmHold(this);
+    if (CmRef<CmObject> told = cmHold(target))
+        told->update(this, 1);
 }
 
 bool UValue::sendEditMessage(const char* name)
 {
     if (!(flags & kEditMessages) || !target)
         return false;
+    CmRef<UValue> self = cmHold(this);
+    CmRef<CmObject> told = cmHold(target);
+    if (!told)
+        return false;
     FMessage message(name);
     message.setObject("Value", this, false);
-    target->handleMessage(message);
-    return target->isTypeOf("UPlugTarget");
+    const bool plugTarget = told->isTypeOf("UPlugTarget");
+    told->handleMessage(message);
+    return plugTarget;
 }
 
 void UValue::beginEdit()

@@ -20,8 +20,9 @@ class UBitmap : public CmObject
 public:
     // Drawing modes: 3 transparent (the key colour, else the scheme's transparent colour); 5 grey
     // rendering of a disabled picture; 8 grey rendering with key-colour transparency; any other value
-    // draws plainly, transparent only when the bitmap has a key colour or a mask.
-    enum : int32 { kTransparentMode = 3, kGrayMode = 5, kGrayMode2 = 8 };
+    // draws plainly (4 the one the framework passes), transparent only when the bitmap has a key colour
+    // or a mask.
+    enum : int32 { kTransparentMode = 3, kPlainMode = 4, kGrayMode = 5, kGrayMode2 = 8 };
 
     UBitmap();
     explicit UBitmap(const UPoint& size);

@@ -14,9 +14,6 @@ CM_REGISTER_CLASS(UStandardDialog, 0);
 
 namespace {
 
-// The template's Cancel flag.
-const int32 kTemplateCancel = 0x2;
-
 const char* ustandardTitle(const char* title, UView* content)
 {
     if (title)
@@ -91,7 +88,7 @@ bool UStandardDialog::runTemplate(const char* templateName, UHandler* controller
     bool withCancel = false;
     const char* helpKey = nullptr;
     if (element) {
-        withCancel = (element->getButtons() & kTemplateCancel) != 0;
+        withCancel = (element->getButtons() & UITemplateElement::kButtonCancel) != 0;
         if (!element->getHelp().isEmpty())
             helpKey = element->getHelp().text();
         if (!title && !element->getTitle().isEmpty())

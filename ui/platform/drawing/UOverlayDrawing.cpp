@@ -12,12 +12,6 @@
 
 CM_REGISTER_CLASS(UOverlayDrawing, 0);
 
-namespace {
-
-const int32 kLabelFont = 5; // "smalldata"
-
-} // namespace
-
 UOverlayDrawing::UOverlayDrawing() : mode(kInvalidate), window(nullptr), area(0, 0, 0, 0) {}
 
 UOverlayDrawing::UOverlayDrawing(const UOverlayDrawing& other)
@@ -148,7 +142,7 @@ void UOverlayDrawing::drawFeedbackLabel(UDrawPort* port, const CmCString& text, 
     UScheme* scheme = view ? view->getScheme() : UScheme::getCurrent();
     UFont font;
     if (scheme)
-        font = scheme->getFont(kLabelFont);
+        font = scheme->getFont(UScheme::kFontSmallData);
     font.setMode(0);
     font.setColor(UColor(UColor::kBlack));
     port->setFont(font);

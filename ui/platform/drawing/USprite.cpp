@@ -8,8 +8,6 @@
 
 namespace {
 
-const int32 kPlainMode = 4;
-
 // Copies the device's pixels of the area (device coordinates, limited to the device's clip) into the
 // bitmap, whose top-left stands for the device point `origin`.
 void saveUnder(UDrawDevice* device, const URect& area, UBitmap* into, const UPoint& origin)
@@ -31,7 +29,7 @@ void saveUnder(UDrawDevice* device, const URect& area, UBitmap* into, const UPoi
         physical = cmCast<UPhysicalDrawDevice>(device);
     }
     if (physical)
-        into->copyFromDevice(physical, part, destination, kPlainMode);
+        into->copyFromDevice(physical, part, destination, UBitmap::kPlainMode);
 }
 
 // Draws the part of the bitmap that stands for the device area back onto the device.
@@ -41,7 +39,7 @@ void restoreUnder(UDrawDevice* device, const URect& area, UBitmap* from, const U
         return;
     URect source(area);
     source.offset(-origin.h, -origin.v);
-    device->drawBitmapRect(from, source, area, kPlainMode);
+    device->drawBitmapRect(from, source, area, UBitmap::kPlainMode);
 }
 
 // The parts of `whole` outside `hole` (which lies within it): up to four bands.
@@ -174,7 +172,7 @@ bool USprite::moveWithoutFlicker(UDrawDevice* device, const UPoint& point)
     source.offset(-frame.left, -frame.top);
     URect destination(common);
     destination.offset(-next.left, -next.top);
-    spareBackground->copyFromBitmap(background, source, destination, kPlainMode);
+    spareBackground->copyFromBitmap(background, source, destination, UBitmap::kPlainMode);
     URect parts[4];
     int32 count = splitAround(next, common, parts);
     for (int32 i = 0; i < count; ++i)

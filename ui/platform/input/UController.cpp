@@ -715,10 +715,10 @@ void UController::setApplicationActive(bool active)
 {
     if (getInstance() != this || !application || applicationActive == active)
         return;
-    if (mouseOverView) {
-        mouseOverView->onMouseLeave(UPoint(0, 0));
-        if (!mouseOverView->isTypeOf("UBmpTextButton"))
-            mouseOverView->onMouseUp(UPoint(0, 0));
+    if (CmRef<UView> over = cmHold(mouseOverView)) {
+        over->onMouseLeave(UPoint(0, 0));
+        if (!over->isTypeOf("UBmpTextButton"))
+            over->onMouseUp(UPoint(0, 0));
     }
     applicationActive = active;
     if (desktop && UModalLock::getModalCount() == 0) // a modal window keeps the panels hidden

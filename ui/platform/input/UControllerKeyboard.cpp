@@ -4,6 +4,7 @@
 #include "ui/platform/input/UController.h"
 
 #include "app/UApplication.h"
+#include "core/CmRef.h"
 #include "app/menus/UMenuBar.h"
 #include "ui/platform/input/UControllerState.h"
 #include "ui/platform/windows/UDesktop.h"
@@ -90,6 +91,17 @@ bool ukeyboardCanTakeFocus(UView* view, bool controlsOnly)
     URect visible;
     return view->isFocusable() && view->isVisible() && view->isEnabled() && view->getVisibleRect(visible) &&
            (!controlsOnly || view->isTypeOf("UControl"));
+}
+
+// Offers the key to the view and then to each view around it until one takes it. Each view answers held,
+// and the next one is read from it afterwards: a handler may take the view out of its window (its parent
+// is then gone) or release it.
+bool ukeyboardOfferUpwards(UView* first, const UKeyCode& key, bool down)
+{
+    for (CmRef<UView> view = cmHold(first); view; view = view->getParent())
+        if (down ? view->onKeyDown(key) : view->onKeyUp(key))
+            return true;
+    return false;
 }
 
 // The first (forward) or last (backward) view in the subtree that can take the focus, the root included.
@@ -243,15 +255,14 @@ UView* UController::findModifierKeyTarget()
 
 bool UController::dispatchKeyDown(const UKeyCode& key)
 {
-    if (ukeyboardIsModifierKey(key))
-        for (UView* view = findModifierKeyTarget(); view; view = view->getParent())
-            if (view->onKeyDown(key))
-                return true;
-    if (focusView && focusView->onKeyDown(key))
+    if (ukeyboardIsModifierKey(key) && ukeyboardOfferUpwards(findModifierKeyTarget(), key, true))
         return true;
+    if (CmRef<UView> focus = cmHold(focusView))
+        if (focus->onKeyDown(key))
+            return true;
     if (handleNavigationKey(key))
         return true;
-    if (UWindow* modal = desktop ? desktop->getTopModalWindow() : nullptr)
+    if (CmRef<UWindow> modal = cmHold(desktop ? desktop->getTopModalWindow() : nullptr))
         if (modal->onKeyDown(key))
             return true;
     if (UControllerState::get().holdingWindow || modalOwner)
@@ -259,7 +270,7 @@ bool UController::dispatchKeyDown(const UKeyCode& key)
     UApplication* app = application ? application : UApplication::getInstance();
     if (modalRunning && app)
         return app->handleKeyCommand(key);
-    if (UWindow* document = desktop ? desktop->getTopDocumentWindow() : nullptr) {
+    if (CmRef<UWindow> document = cmHold(desktop ? desktop->getTopDocumentWindow() : nullptr)) {
         if (document->onKeyDown(key))
             return true;
         // The main menu bar serves every window that has no bar of its own.
@@ -269,7 +280,7 @@ bool UController::dispatchKeyDown(const UKeyCode& key)
         if (bar && bar->handleKey(key))
             return true;
     }
-    if (UWindow* fullScreen = desktop ? desktop->getTopFullScreenWindow() : nullptr)
+    if (CmRef<UWindow> fullScreen = cmHold(desktop ? desktop->getTopFullScreenWindow() : nullptr))
         if (fullScreen->onKeyDown(key))
             return true;
     return app ? app->handleKeyCommand(key) : false;
@@ -277,16 +288,15 @@ bool UController::dispatchKeyDown(const UKeyCode& key)
 
 bool UController::dispatchKeyUp(const UKeyCode& key)
 {
-    if (ukeyboardIsModifierKey(key))
-        for (UView* view = findModifierKeyTarget(); view; view = view->getParent())
-            if (view->onKeyUp(key))
-                return true;
-    if (focusView && focusView->onKeyUp(key))
+    if (ukeyboardIsModifierKey(key) && ukeyboardOfferUpwards(findModifierKeyTarget(), key, false))
         return true;
-    if (UWindow* modal = desktop ? desktop->getTopModalWindow() : nullptr)
+    if (CmRef<UView> focus = cmHold(focusView))
+        if (focus->onKeyUp(key))
+            return true;
+    if (CmRef<UWindow> modal = cmHold(desktop ? desktop->getTopModalWindow() : nullptr))
         if (modal->onKeyUp(key))
             return true;
-    if (UWindow* document = desktop ? desktop->getTopDocumentWindow() : nullptr)
+    if (CmRef<UWindow> document = cmHold(desktop ? desktop->getTopDocumentWindow() : nullptr))
         if (document->onKeyUp(key))
             return true;
     return false;
@@ -365,7 +375,7 @@ bool UController::handleNavigationKey(const UKeyCode& key)
         case kUKeyDown:
         case kUKeyPageUp:
         case kUKeyPageDown:
-            if (UView* parent = focusView->getParent())
+            if (CmRef<UView> parent = cmHold(focusView->getParent()))
                 if (parent->onKeyDown(key))
                     return true;
             break;
@@ -465,17 +475,21 @@ void UController::focusWindow(UWindow* window)
     UApplication* app = application ? application : UApplication::getInstance();
     if (app && app->isRestoringLayout())
         return;
+    // A commit on focus loss or an opening on focus gain may end the window, the view that loses the focus
+    // or the one that gains it: each is held until its calls are over.
+    CmRef<UWindow> heldWindow = cmHold(window);
     window->onFocusGained();
-    UView* windowFocus = window->getFocusView();
+    CmRef<UView> windowFocus = cmHold(window->getFocusView());
     if (windowFocus == focusView)
         return;
-    UView* old = focusView;
+    CmRef<UView> old = cmHold(focusView);
     focusView = windowFocus;
     if (old && old->isAttached()) {
         old->drawFocus(false);
         old->onFocusLost();
     }
-    if (windowFocus) {
+    // Unless the old view's commit moved the focus on or took the new one out of the window meanwhile.
+    if (windowFocus && windowFocus == focusView && windowFocus->getWindow() == window) {
         windowFocus->onFocusGained();
         windowFocus->drawFocus(true);
     }
@@ -518,11 +532,11 @@ void UController::setEditFocusView(UView* view)
 void UController::saveFocus()
 {
     savedFocusView = focusView;
-    if (focusView) {
-        if (UWindow* window = focusView->getWindow()) {
+    if (CmRef<UView> losing = cmHold(focusView)) {
+        if (UWindow* window = losing->getWindow()) {
             window->setFocusView(nullptr);
-            focusView->drawFocus(false);
-            focusView->onFocusLost();
+            losing->drawFocus(false);
+            losing->onFocusLost(); // a commit may release it: held until here
         }
     }
     focusView = nullptr;
@@ -535,11 +549,13 @@ void UController::saveFocus()
 void UController::restoreFocus()
 {
     focusView = savedFocusView;
-    if (focusView && focusView->isVisible()) {
-        focusView->onFocusGained();
-        if (UWindow* window = focusView->getWindow())
-            window->setFocusView(focusView);
-        focusView->drawFocus(true);
+    if (CmRef<UView> gaining = cmHold(focusView)) {
+        if (gaining->isVisible()) {
+            gaining->onFocusGained();
+            if (UWindow* window = gaining->getWindow())
+                window->setFocusView(gaining);
+            gaining->drawFocus(true);
+        }
     }
     HWND capture = UControllerState::get().capturedWindow;
     if (!modalRunning && capture)
@@ -549,7 +565,8 @@ void UController::restoreFocus()
 void UController::clearEditFocusView(UWindow* window)
 {
     if (editFocusView && (!window || editFocusView->getWindow() == window)) {
-        editFocusView->onFocusLost();
+        CmRef<UView> losing = cmHold(editFocusView);
+        losing->onFocusLost();
         editFocusView = nullptr;
     }
 }

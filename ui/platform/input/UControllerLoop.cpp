@@ -20,6 +20,7 @@
 #include "ui/platform/windows/UWindowPlane.h"
 
 #include <algorithm>
+#include <vector>
 
 namespace {
 
@@ -30,6 +31,21 @@ bool uloopIsNativeControl(HWND window)
     GetClassNameA(window, name, sizeof name);
     return strstr(name, "Edit") || lstrcmpiA(name, "Button") == 0 || lstrcmpiA(name, "Scrollbar") == 0 ||
            lstrcmpiA(name, "Combobox") == 0;
+}
+
+// Each object of the list, held (one already in its destruction as null).
+template <class T> std::vector<CmRef<T>> uloopHeldCopy(const std::vector<T*>& list)
+{
+    std::vector<CmRef<T>> held;
+    held.reserve(list.size());
+    for (T* object : list)
+        held.push_back(cmHold(object));
+    return held;
+}
+
+template <class T> bool uloopListed(const std::vector<T*>& list, const T* object)
+{
+    return std::find(list.begin(), list.end(), object) != list.end();
 }
 
 } // namespace
@@ -281,11 +297,12 @@ bool UController::idle(bool fromTimer)
 
     // Each call runs under the crash guard: a fault in one view, receiver or listener is reported and the
     // pass goes on, so that the flag and the lock below are always given back.
+    // Each list is walked as a held copy of what the pass started with: a call may add or remove entries
+    // or release its own object; one that left the list meanwhile is passed over.
     idleSuspended = true;
-    for (size_t i = 0; i < idleViews.size(); ++i) {
-        UView* view = idleViews[i];
-        cmGuarded([view, ticks] { view->onIdle(ticks); }, &showCrashMessage);
-    }
+    for (const CmRef<UView>& view : uloopHeldCopy(idleViews))
+        if (view && uloopListed(idleViews, view.get()))
+            cmGuarded([&view, ticks] { view->onIdle(ticks); }, &showCrashMessage);
 
     idleLock->lock();
     idleDispatching = true;
@@ -293,14 +310,16 @@ bool UController::idle(bool fromTimer)
         CmRef<FMessage> message = CmRef<FMessage>::adopt(new FMessage("Idle"));
         message->setInt("CurrentTicks", int64(int32(ticks)));
         FMessage* idleMessage = message.get();
-        for (size_t i = 0; i < idleReceivers.size(); ++i)
-            if (CmObject* receiver = idleReceivers[i])
-                cmGuarded([receiver, idleMessage] { receiver->handleMessage(*idleMessage); }, &showCrashMessage);
+        for (const CmRef<CmObject>& receiver : uloopHeldCopy(idleReceivers))
+            if (receiver && uloopListed(idleReceivers, receiver.get()))
+                cmGuarded([&receiver, idleMessage] { receiver->handleMessage(*idleMessage); }, &showCrashMessage);
     }
-    for (size_t i = 0; i < state.idleListeners.size(); ++i) {
-        UIdleListener* listener = state.idleListeners[i];
-        cmGuarded([listener] { listener->onIdle(); }, &showCrashMessage);
-    }
+    const std::vector<UIdleListener*> listeners(state.idleListeners);
+    for (UIdleListener* listener : listeners)
+        if (uloopListed(state.idleListeners, listener)) {
+            CmRef<UIdleListener> held(listener);
+            cmGuarded([listener] { listener->onIdle(); }, &showCrashMessage);
+        }
     idleDispatching = false;
     idleLock->unlock();
 
@@ -362,10 +381,14 @@ void UController::dispatchTimer(UTimer* timer)
         return;
     CmRef<FMessage> message = CmRef<FMessage>::adopt(new FMessage("Timer"));
     message->setObject("Timer", timer, false);
-    // Guarded here so that a fault in the target still releases the message.
-    CmObject* target = timer->target;
+    // Guarded here so that a fault in the target still releases the message. The target may stop the
+    // timer or release itself while it answers: both are held until it is done.
+    CmRef<UTimer> heldTimer = cmHold(timer);
+    CmRef<CmObject> target = cmHold(timer->target);
+    if (!target)
+        return;
     FMessage* timerMessage = message.get();
-    cmGuarded([target, timerMessage] { target->handleMessage(*timerMessage); }, &showCrashMessage);
+    cmGuarded([&target, timerMessage] { target->handleMessage(*timerMessage); }, &showCrashMessage);
 }
 
 bool UController::setIdleSuspended(bool suspended)

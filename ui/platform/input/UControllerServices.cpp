@@ -1,6 +1,7 @@
 #include "ui/platform/input/UController.h"
 
 #include "core/CmObject.h"
+#include "core/CmRef.h"
 #include "ui/platform/input/UControllerState.h"
 #include "ui/platform/input/UCursor.h"
 #include "ui/platform/windows/UDesktop.h"
@@ -313,7 +314,7 @@ bool UController::mouseDownAt(const UPoint& where)
     UControllerState::get().mouseDownPosition = where;
     if (mouseTrackingSuspended || !desktop)
         return true;
-    UWindow* window = desktop->findWindowAt(where);
+    CmRef<UWindow> window = cmHold(desktop->findWindowAt(where)); // its views' presses may close it
     if (window && window->isActive()) {
         UPoint inWindow(where);
         window->screenToLocal(inWindow);
@@ -333,7 +334,7 @@ bool UController::mouseUpAt(const UPoint& where)
 {
     if (mouseTrackingSuspended || !desktop)
         return true;
-    UWindow* window = desktop->findWindowAt(where);
+    CmRef<UWindow> window = cmHold(desktop->findWindowAt(where));
     if (window && (!modalOwner || window == modalOwner)) {
         UPoint local(where);
         window->screenToLocal(local);
@@ -346,11 +347,12 @@ bool UController::trackMouse(const UPoint& where)
 {
     if (mouseTrackingSuspended || isWaitCursor() || modalOwner || !desktop)
         return true;
-    UWindow* window = desktop->findWindowAt(where);
+    // The views asked here may rebuild their panel or close the window: each is held while it answers.
+    CmRef<UWindow> window = cmHold(desktop->findWindowAt(where));
 
     if (mouseOverView) {
         if (mouseOverView->isVisible()) {
-            UView* view = mouseOverView;
+            CmRef<UView> view = cmHold(mouseOverView);
             UPoint local(where);
             view->screenToLocal(local);
             URect visible;
@@ -382,13 +384,13 @@ bool UController::trackMouse(const UPoint& where)
             resetCursorForOwner();
         mouseOverView = nullptr;
     }
-    UView* current = window;
+    CmRef<UView> current(window);
     UPoint point(local);
     bool descending = true;
     while (descending && current->countChildren() > 0) {
         descending = false;
         for (int32 i = current->countChildren() - 1; i >= 0; --i) {
-            UView* child = current->getChild(i);
+            CmRef<UView> child(current->getChild(i));
             UPoint childPoint(point);
             child->parentToLocal(childPoint);
             if (!child->isEnabled() || !child->hasFlag(UView::kVisible) || !child->hitTest(childPoint))

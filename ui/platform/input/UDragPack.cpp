@@ -452,13 +452,17 @@ bool UDragPack::findTarget(UView* view, const UPoint& where)
         child->parentToLocal(inChild);
         if (findTarget(child, inChild))
             return true;
+        if (i > view->countChildren())
+            i = view->countChildren(); // a child asked took siblings with it
     }
     return false;
 }
 
 void UDragPack::leaveTarget(const UPoint& where)
 {
-    targetView->onDragLeave(where, this);
+    CmRef<UDragPack> keep(this); // the target may end the drag or itself while it is told
+    CmRef<UView> target(targetView);
+    target->onDragLeave(where, this);
     hideFeedback();
     delete feedback;
     feedback = nullptr;
@@ -482,8 +486,11 @@ void UDragPack::autoScroll()
             showFeedback();
             // The content moved under the pointer: the target is asked again where the pointer is now.
             UPoint local = currentPoint;
-            targetView->screenToLocal(local);
-            const bool accepted = targetView->onDragOver(local, this);
+            CmRef<UView> target(targetView);
+            target->screenToLocal(local);
+            const bool accepted = target->onDragOver(local, this);
+            if (targetView != target)
+                break; // it ended inside its own drag-over
             if (accepted != hasFlag(kAccepted)) {
                 flags = accepted ? (flags | kAccepted) : (flags & ~kAccepted);
                 if (accepted)
@@ -505,7 +512,9 @@ int32 UDragPack::drop(const UPoint& screenPoint)
     UPoint local = screenPoint;
     targetView->screenToLocal(local);
     hideFeedback();
-    UView* target = targetView;
+    // The drop may rebuild the target's panel and release the target, or end the drag: both are held.
+    CmRef<UDragPack> keep(this);
+    CmRef<UView> target(targetView);
     dropResult = target->onDrop(local, this);
     if (dropResult != kNothing && targetView == target)
         if (UWindow* targetWindow = target->getWindow())
@@ -516,9 +525,11 @@ int32 UDragPack::drop(const UPoint& screenPoint)
 void UDragPack::leave()
 {
     if (targetView) {
+        CmRef<UDragPack> keep(this);
+        CmRef<UView> target(targetView);
         UPoint local = currentPoint;
-        targetView->screenToLocal(local);
-        targetView->onDragLeave(local, this);
+        target->screenToLocal(local);
+        target->onDragLeave(local, this);
         hideFeedback();
         delete feedback;
         feedback = nullptr;

@@ -134,6 +134,14 @@ template <class ColorAt> CmRef<UDIBitmap> patternBitmap(int32 width, int32 heigh
 // A colour that tells the pixel's place: red x * 4, green y * 4, blue 0x80.
 inline uint32 placeColor(int32 x, int32 y) { return uint32(x * 4) << 16 | uint32(y * 4) << 8 | 0x80; }
 
+// A file of this process's own in the temporary folder: "<tag>-<process id>-<name>".
+inline std::string tempFilePath(const char* tag, const char* name)
+{
+    char folder[MAX_PATH + 1] = {};
+    GetTempPathA(MAX_PATH, folder);
+    return std::string(folder) + tag + "-" + std::to_string(GetCurrentProcessId()) + "-" + name;
+}
+
 // The stored bytes of pixel (x, y) from the top of a DIB bitmap of 8 bits or more.
 inline std::vector<uint8> pixelBytes(UDIBitmap* bitmap, int32 x, int32 y)
 {

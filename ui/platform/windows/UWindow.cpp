@@ -524,14 +524,14 @@ bool UWindow::onKeyDown(UKeyCode key)
         if (menu.show(focus ? focus : this, false))
             return true;
     }
-    if (UView* base = onlyBaseView(this))
+    if (CmRef<UView> base = onlyBaseView(this))
         return base->onKeyDown(key);
     return UView::onKeyDown(key);
 }
 
 bool UWindow::onKeyUp(UKeyCode key)
 {
-    if (UView* base = onlyBaseView(this))
+    if (CmRef<UView> base = onlyBaseView(this))
         return base->onKeyUp(key);
     return UView::onKeyUp(key);
 }
@@ -848,11 +848,12 @@ bool UWindow::onMouseDown(const UPoint& where)
         if (UIEventCollection* events = UIEventCollection::getActive())
             events->mouseDown(this, where);
         if (ui && UController::getMouseDownButtons() == 4) {
-            // Views on the path under the pointer that take secondary presses get it as a press.
-            UView* deepest = this;
+            // Views on the path under the pointer that take secondary presses get it as a press. The path is
+            // held: a press or the controller's answer may rebuild the panel under the pointer.
+            CmRef<UView> deepest(this);
             UPoint local(where);
-            for (UView* view = this;;) {
-                UView* hit = nullptr;
+            for (CmRef<UView> view(this);;) {
+                CmRef<UView> hit;
                 for (int32 i = view->countChildren() - 1; i >= 0 && !hit; --i) {
                     UView* child = view->getChild(i);
                     UPoint inChild(local);
@@ -897,6 +898,7 @@ bool UWindow::onMouseDown(const UPoint& where)
 
 bool UWindow::onMouseUp(const UPoint& where)
 {
+    CmRef<UWindow> alive(this);
     UWindowMover* mover = UWindowMover::getGlobal();
     if (mover && (getStyle() & kDragByBackground))
         mover->stopMove();

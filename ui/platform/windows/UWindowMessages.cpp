@@ -24,6 +24,7 @@
 #include <commctrl.h>
 #include <ole2.h>
 
+#include <vector>
 
 namespace {
 
@@ -231,7 +232,7 @@ int32 handleCommand(UWindow* window, WPARAM wParam, LPARAM lParam)
             UController::setDoubleClickState(-1);
             if (view->getParent() && view->getParent()->isTypeOf("URadioGroup"))
                 view = view->getParent();
-            view->incRef();
+            CmRef<UView> held = cmHold(view);
             UPoint position = UController::getMousePosition();
             view->screenToLocal(position);
             UPoint screen(position);
@@ -241,7 +242,6 @@ int32 handleCommand(UWindow* window, WPARAM wParam, LPARAM lParam)
             if (ui && view->isFocusable() && view->isEnabled() && view->getVisibleRect(visible))
                 ui->setFocusView(view);
             view->onMouseDown(position);
-            view->decRef();
         } else if (!view && window->getMenuBar()) {
             // A command of the window's own menus.
             CmRef<UMenuBar> bar(window->getMenuBar());
@@ -250,9 +250,9 @@ int32 handleCommand(UWindow* window, WPARAM wParam, LPARAM lParam)
         }
         return 0;
     case 1:
-        if (view) {
+        if (CmRef<UView> held = cmHold(view)) {
             FMessage changed("Selection Changed");
-            view->handleMessage(changed);
+            held->handleMessage(changed);
         }
         return 0;
     case 3:
@@ -418,7 +418,7 @@ bool dispatchMouseWheel(uintptr_t wParam, intptr_t lParam)
     UController* ui = UController::getInstance();
     if (!ui)
         return false;
-    if (UView* focus = ui->getEditFocusView())
+    if (CmRef<UView> focus = cmHold(ui->getEditFocusView()))
         if (focus->handleMessage(wheel))
             return true;
     UDesktop* desktop = ui->getDesktop();
@@ -434,15 +434,24 @@ bool dispatchMouseWheel(uintptr_t wParam, intptr_t lParam)
     window->screenToClient(where);
     CmLinkedList views; // refers only
     window->collectViewsAt(where, &views, true);
+    // A view's step may rebuild the panel: the views are asked from a held copy, and one that left the
+    // window meanwhile is passed over.
+    std::vector<CmRef<UView>> held;
     for (int32 i = views.getCount() - 1; i >= 0; --i)
-        if (views.at(i)->handleMessage(wheel))
+        held.push_back(cmHold(static_cast<UView*>(views.at(i))));
+    CmRef<UWindow> heldWindow = cmHold(window);
+    for (const CmRef<UView>& view : held)
+        if (view && (view == heldWindow || view->getWindow() == heldWindow) && view->handleMessage(wheel))
             return true;
     return false;
 }
 
 int32 handleWindowMessage(HWND handle, uint32 message, uintptr_t wParam, intptr_t lParam)
 {
-    UWindow* window = UWindow::fromHandle(handle);
+    // Every message may call out to views and handlers that close and release the window: it is held
+    // until the message is done (a window already in its destruction is left to it).
+    CmRef<UWindow> held = cmHold(UWindow::fromHandle(handle));
+    UWindow* window = held;
     UController* ui = UController::getInstance();
     if (ui && ui->handleWindowKeyMessage(handle, message, wParam, lParam))
         return 0;

@@ -130,6 +130,8 @@ public:
     int32 getBackgroundStyle() const { return backgroundStyle; }
     // A registered scheme's name.
     const CmCString& getScheme() const { return scheme; }
+    // The OK and Cancel buttons of the template's dialog ("buttons" "ok", "cancel").
+    enum : int32 { kButtonOk = 0x1, kButtonCancel = 0x2 };
     int32 getButtons() const { return buttons; }
     // The window flags combined with the window kind.
     int32 getStyle() const { return style; }

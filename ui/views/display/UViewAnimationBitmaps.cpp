@@ -1,5 +1,6 @@
 #include "ui/views/display/UViewAnimationBitmaps.h"
 
+#include "ui/platform/bitmaps/UBitmap.h"
 #include "ui/platform/bitmaps/UDIBitmap.h"
 #include "ui/platform/bitmaps/UDIBitmapRotation.h"
 #include "ui/platform/bitmaps/UDelegatedBitmap.h"
@@ -12,7 +13,6 @@
 
 namespace {
 
-const int32 kPlainMode = 4;
 const int32 kAlphaMode = 6;
 const int32 kAlphaStep = 8;
 const double kFullTurn = 6.283185307179586;
@@ -107,7 +107,7 @@ bool UFilmStripAnimation::draw(UDrawDevice* device, const URect&, const URect& t
     strip->getBounds(bounds);
     const UPoint where(target.left + (target.getWidth() - bounds.getWidth()) / 2,
                        target.top + (target.getHeight() - bounds.getHeight()) / 2);
-    strip->drawFrame(device, where, frame, (flags & kDrawMode100) ? 0x100 : kPlainMode);
+    strip->drawFrame(device, where, frame, (flags & kDrawMode100) ? 0x100 : UBitmap::kPlainMode);
     return true;
 }
 
@@ -241,11 +241,11 @@ bool URotateAnimation::draw(UDrawDevice* device, const URect& sourceRect, const 
     }
     const URect whole(0, 0, size.h, size.v);
     if (!sourceReady) {
-        source->copyFromBitmap(picture, sourceRect, whole, kPlainMode);
+        source->copyFromBitmap(picture, sourceRect, whole, UBitmap::kPlainMode);
         sourceReady = true;
     }
     rotated->setAlphaChannel(0);
     rotateDIBitmap(*rotated, *source, angle);
-    device->drawBitmapRect(rotated, whole, target, kPlainMode);
+    device->drawBitmapRect(rotated, whole, target, UBitmap::kPlainMode);
     return true;
 }

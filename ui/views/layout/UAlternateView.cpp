@@ -1,5 +1,6 @@
 #include "ui/views/layout/UAlternateView.h"
 
+#include "core/CmRef.h"
 #include "core/FMessage.h"
 #include "ui/controls/handlers/UHandler.h"
 #include "ui/controls/values/UValue.h"
@@ -10,6 +11,7 @@
 #include "ui/views/layout/URowColumn.h"
 
 #include <algorithm>
+#include <vector>
 #include <cstring>
 
 UAlternateView::UAlternateView(const URect& frame, UValue* newValue, int32 newOptions)
@@ -81,22 +83,28 @@ void UAlternateView::applyValue()
 {
     if (!(options & kIgnoreValueEnabled))
         setEnabled(value->isEnabled());
-    const int32 count = countChildren();
-    if (count == 0)
+    if (countChildren() == 0)
         return;
+    // A hidden child's focus loss commits a field, whose target may rebuild the panel around this view:
+    // the view and its children are walked held.
+    CmRef<UAlternateView> self = cmHold(this);
+    std::vector<CmRef<UView>> children;
+    for (int32 i = 0; i < countChildren(); ++i)
+        children.push_back(CmRef<UView>(getChild(i)));
+    const int32 count = int32(children.size());
     const int32 wanted = value->getValue();
     int32 position = value->getMin();
     UController* ui = UController::getInstance();
     UView* shown = nullptr;
     for (int32 i = 0; i < count; ++i, ++position) {
-        UView* child = getChild(i);
+        UView* child = children[size_t(i)];
         if (position == wanted) {
             child->show();
             child->setEnabled(true);
             shown = child;
             continue;
         }
-        UView* focus = ui ? ui->getFocusView() : nullptr;
+        CmRef<UView> focus = cmHold(ui ? ui->getFocusView() : nullptr);
         if (focus && focus->isDescendantOf(child)) {
             ui->setFocusView(reinterpret_cast<UView*>(intptr_t(-1)));
             if (UWindow* window = focus->getWindow())

@@ -1,5 +1,6 @@
 #include "ui/views/layout/UExtensibleView.h"
 
+#include "core/CmRef.h"
 #include "core/FMessage.h"
 #include "ui/controls/handlers/UHandler.h"
 #include "ui/controls/values/UValue.h"
@@ -205,8 +206,12 @@ void UExtensibleView::extend()
     sizes.setInt(kDefSize, defSize);
     if (style & kRememberExtension) {
         int32 last = 0;
-        if (separator && sizes.getInt32(kLastExtendedSize, last) && last != defSize)
-            separator->moveBy(extensionAfter() ? defSize - last : last - defSize, true);
+        if (separator && sizes.getInt32(kLastExtendedSize, last) && last != defSize) {
+            // A stored size is outside input: a move no 32-bit coordinate can hold is passed over.
+            const int64 delta = extensionAfter() ? int64(defSize) - last : int64(last) - defSize;
+            if (delta >= INT32_MIN && delta <= INT32_MAX)
+                separator->moveBy(int32(delta), true);
+        }
         if (FAttributes* state = sizes.getAttributes(kExtendedAttributes))
             extension->restoreViewState(*state);
     }
@@ -219,8 +224,11 @@ void UExtensibleView::extend()
 void UExtensibleView::retract()
 {
     UWindowUpdateLock lock(this, true);
+    // The handler's reset may rebuild the panel around this view or take the extension itself: both are
+    // held, and an extension the handler already took away is left to it.
+    CmRef<UExtensibleView> self = cmHold(this);
     for (int32 i = 0; i < countChildren();) {
-        UView* child = getChild(i);
+        CmRef<UView> child(getChild(i));
         if (child == base) {
             ++i;
             continue;
@@ -238,8 +246,8 @@ void UExtensibleView::retract()
                     state->decRef();
             }
         }
-        removeView(child);
-        child->decRef();
+        if (child->getParent() == this && removeView(child))
+            child->decRef(); // the reference the children held
     }
     sizes.removeMember(kDefSize);
     if (!base)

@@ -284,12 +284,15 @@ bool UView::onMouseUp(const UPoint& where)
 {
     if (!children || !isEnabled())
         return false;
+    CmRef<UView> self(this); // a release may end a gesture whose target rebuilds the panel
     for (int32 i = countChildren() - 1; i >= 0; --i) {
-        UView* child = getChild(i);
+        CmRef<UView> child(getChild(i));
         UPoint local(where);
         child->parentToLocal(local);
         if (child->isVisible() && child->isEnabled() && child->hitTest(local) && child->onMouseUp(local))
             return true;
+        if (i > countChildren())
+            i = countChildren();
     }
     return false;
 }

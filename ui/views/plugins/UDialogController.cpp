@@ -16,8 +16,6 @@
 
 namespace {
 
-// Button flags of a template.
-enum : int32 { kTemplateOk = 0x1, kTemplateCancel = 0x2 };
 // The tag that stands for no OK and no Cancel button.
 const int32 kNoButton = UModalDialog::kNoCancel;
 
@@ -108,8 +106,8 @@ void UDialogController::runDialog(uint32 style, const char* title)
 
     bool standardButtons = false;
     if (UITemplateElement* element = getTemplate()) {
-        const int32 okTag = (element->getButtons() & kTemplateOk) ? 1 : kNoButton;
-        const int32 cancelTag = (element->getButtons() & kTemplateCancel) ? -1 : kNoButton;
+        const int32 okTag = (element->getButtons() & UITemplateElement::kButtonOk) ? 1 : kNoButton;
+        const int32 cancelTag = (element->getButtons() & UITemplateElement::kButtonCancel) ? -1 : kNoButton;
         const bool withHelp = !element->getHelp().isEmpty();
         const int32 n = (okTag != kNoButton) + (cancelTag != kNoButton) + (withHelp ? 1 : 0);
         if (n > 0) {

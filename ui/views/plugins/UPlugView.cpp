@@ -1,6 +1,7 @@
 #include "ui/views/plugins/UPlugView.h"
 
 #include "core/CmClassRecord.h"
+#include "core/CmRef.h"
 #include "core/FMessage.h"
 #include "platform/startup/FInitializer.h"
 #include "platform/startup/FTerminator.h"
@@ -255,8 +256,10 @@ LRESULT CALLBACK UPlugView::windowProc(HWND handle, UINT message, WPARAM wParam,
         return 0;
     case WM_PARENTNOTIFY:
         if ((wParam == WM_LBUTTONDOWN || wParam == WM_RBUTTONDOWN || wParam == WM_MBUTTONDOWN) && view && ui) {
+            // The old focus's commit may rebuild the panel: both views are held through the change.
+            CmRef<UPlugView> held(view);
             UWindow* window = view->getWindow();
-            UView* old = ui->getFocusView();
+            CmRef<UView> old = cmHold(ui->getFocusView());
             if (old && old != view && window && old->getWindow() == window) {
                 old->onFocusLost();
                 ui->setFocusView(reinterpret_cast<UView*>(intptr_t(-1)));

@@ -10,7 +10,7 @@
 CmClassRecord UColumn::classRecord("UColumn", UColumn::Inherited::staticRecord(), &UColumn::create, uint16(sizeof(UColumn)), 1);
 
 UColumn::UColumn(int32 columnWidth, const char* columnName, int32 minimum, bool translate, const char* tipText)
-    : width(columnWidth), minWidth(minimum < 0 ? columnWidth : minimum),
+    : width(fitWidth(columnWidth)), minWidth(fitWidth(minimum < 0 ? columnWidth : minimum)),
       flags(translate ? (kColumnMovable | kColumnVisible) : (kColumnMovable | kColumnVisible | kColumnLiteralTitle)),
       name(columnName ? columnName : ""), tip(tipText ? tipText : "")
 {
@@ -48,9 +48,9 @@ bool UColumn::storeAttributes(FAttributes& attributes)
 
 bool UColumn::restoreAttributes(FAttributes& attributes)
 {
-    if (!attributes.getInt32("Width", width))
+    if (!attributes.getInt32("Width", width) || !isWidth(width))
         width = 100;
-    if (!attributes.getInt32("MinWidth", minWidth))
+    if (!attributes.getInt32("MinWidth", minWidth) || !isWidth(minWidth))
         minWidth = 50;
     attributes.getInt32("Number", number);
     attributes.getUInt32("Flags", flags);
@@ -78,8 +78,16 @@ bool UColumn::load(FArchive& archive)
     FStream* stream = archive.getStream();
     if (!stream)
         return false;
-    stream->readInt32(&width);
-    stream->readInt32(&minWidth);
+    int32 storedWidth = 0;
+    int32 storedMinimum = 0;
+    stream->readInt32(&storedWidth);
+    stream->readInt32(&storedMinimum);
+    if (!isWidth(storedWidth) || !isWidth(storedMinimum)) {
+        archive.setStatus(kArchiveReadFailed);
+        return false;
+    }
+    width = storedWidth;
+    minWidth = storedMinimum;
     name.load(archive);
     stream->readInt32(&number);
     if (archive.getTag() == 0) {

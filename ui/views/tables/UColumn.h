@@ -18,6 +18,13 @@ public:
         kColumnFixedWidth = 0x20
     };
 
+    // Widths and minimum widths lie in 0..kMaxWidth: the sums a table forms of them never wrap. Stored
+    // widths outside are refused.
+    enum : int32 { kMaxWidth = 10000 };
+    static bool isWidth(int64 width) { return width >= 0 && width <= kMaxWidth; }
+    // The width the program asks for, held within 0..kMaxWidth.
+    static int32 fitWidth(int32 width) { return width < 0 ? 0 : width > kMaxWidth ? int32(kMaxWidth) : width; }
+
     // A minimum width of -1 is the width itself; flags 0x3 translated, 0x13 literal. The list numbers it.
     UColumn(int32 width, const char* name, int32 minWidth, bool translate, const char* tip);
     UColumn(const UColumn& other);
@@ -27,9 +34,11 @@ public:
 
     // "Width", "MinWidth", "Number", "Flags", "Name", "Tip".
     bool storeAttributes(FAttributes& attributes) override;
-    // Width 100 and minimum 50 when missing; number and flags kept when missing.
+    // Width 100 and minimum 50 when missing or outside 0..kMaxWidth; number and flags kept when missing
+    // or beyond their 32 bits.
     bool restoreAttributes(FAttributes& attributes) override;
-    // Width, minimum, name, number, flags (the older form: a 16-bit movable flag).
+    // Width, minimum, name, number, flags (the older form: a 16-bit movable flag). A width or minimum
+    // outside 0..kMaxWidth fails the load.
     bool load(FArchive& archive) override;
     bool save(FArchive& archive) override;
 

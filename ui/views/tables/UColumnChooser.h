@@ -7,6 +7,7 @@
 
 #include "core/CmObject.h"
 #include "ui/controls/values/UValueList.h"
+#include "ui/views/tables/UColumn.h"
 
 class UColumnList;
 class UMatrixView;
@@ -22,7 +23,7 @@ public:
     // check box and title columns under a 16-pixel header height.
     enum : uint64 { kListStyle = 0xb80012 };
     enum : int32 { kHeaderHeight = 16, kCheckWidth = 20, kTitleWidth = 100 };
-    enum : int32 { kMaxWidth = 10000 };
+    enum : int32 { kMaxWidth = UColumn::kMaxWidth };
 
     // Retains the list; live edits it, else a copy of it.
     UColumnChooser(UColumnList* list, bool live);

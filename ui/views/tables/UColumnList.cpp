@@ -56,7 +56,7 @@ UColumn* UColumnList::makeColumn(int32 width, const char* title, int32 minWidth,
         const UScheme& measuring = scheme ? *scheme : UScheme::getStandard();
         width = UDrawPort::measureStringWidth(measuring.getFont(UScheme::kFontColumn), title) + kTitleMargin;
     }
-    if (width <= 0)
+    if (width <= 0 || getColumnCount() >= kMaxColumns)
         return nullptr;
     const bool literal = (options & kAddLiteralTitle) || !hasFlag(kColumnsTranslated);
     auto column = new UColumn(width, title, minWidth, !literal, tip);
@@ -104,7 +104,7 @@ UColumn* UColumnList::insertColumn(int32 position, int32 width, const char* titl
 
 bool UColumnList::appendColumn(UColumn* column)
 {
-    if (!column)
+    if (!column || getColumnCount() >= kMaxColumns)
         return false;
     column->incRef();
     columns.append(column);
@@ -235,7 +235,7 @@ bool UColumnList::setWidth(int32 number, int32 width)
     UColumn* column = findColumn(number);
     if (!column || width < column->minWidth)
         return false;
-    column->width = width;
+    column->width = UColumn::fitWidth(width);
     signal(1);
     return true;
 }
@@ -245,7 +245,8 @@ bool UColumnList::setMinWidth(int32 number, int32 minWidth)
     UColumn* column = findColumn(number);
     if (!column)
         return false;
-    column->minWidth = minWidth;
+    column->minWidth = UColumn::fitWidth(minWidth);
+    minWidth = column->minWidth;
     if (column->width < minWidth) {
         column->width = minWidth;
         signal(1);
@@ -346,9 +347,7 @@ bool UColumnList::storeAttributes(FAttributes& attributes)
 bool UColumnList::restoreAttributes(FAttributes& attributes)
 {
     removeAllColumns();
-    attributes.resetList("Columns");
-    while (CmObject* object = attributes.getNextListObject("Columns", "UColumn"))
-        columns.append(object);
+    attributes.addListObjectsTo(columns, "Columns", "UColumn", kMaxColumns);
     int16 stored = 0;
     if (attributes.getInt16("Flags", stored))
         flags = uint16(stored);
@@ -380,7 +379,7 @@ bool UColumnList::load(FArchive& archive)
     if (!stream->readInt16(&mode) || !stream->readInt32(&count))
         return false;
     const int64 left = stream->getRemaining();
-    if (count < 0 || (left >= 0 && count > left / column_list::kMinimumColumnBytes)) {
+    if (count < 0 || count > kMaxColumns || (left >= 0 && count > left / column_list::kMinimumColumnBytes)) {
         archive.setStatus(kArchiveReadFailed);
         return false;
     }

@@ -46,6 +46,9 @@ public:
     };
     // Room a fitted column leaves beside its title.
     enum { kTitleMargin = 11 };
+    // The most columns a list holds (also of a stored list): with widths of at most UColumn::kMaxWidth,
+    // every sum of widths stays far inside 32 bits.
+    enum : int32 { kMaxColumns = 4096 };
 
     explicit UColumnList(uint16 listFlags);
     // Copies of the columns, the flags and the sorting column; no width provider.
@@ -55,7 +58,8 @@ public:
     ~UColumnList() {}
     static CmObject* create() { return new UColumnList(kColumnsMovable | kColumnsInteractive); }
 
-    // A negative width with a title fits the title; a width still not positive adds nothing (null).
+    // A negative width with a title fits the title; a width still not positive adds nothing (null), nor
+    // does a list that holds kMaxColumns already. Wider than UColumn::kMaxWidth gives that width.
     UColumn* addColumn(int32 width, const char* title, int32 minWidth = -1, int32 options = 0, const char* tip = nullptr);
     // Number 0 at position 0; the other numbers grow by one. Widths below 1 are refused.
     UColumn* prependColumn(int32 width, const char* title, int32 minWidth = -1, int32 options = 0,
@@ -63,7 +67,8 @@ public:
     // Number position at the position (0..count); the numbers from there on grow by one.
     UColumn* insertColumn(int32 position, int32 width, const char* title, int32 minWidth = -1, int32 options = 0,
                           const char* tip = nullptr);
-    // Appends a column as it is (number and flags kept); the list takes a reference of its own.
+    // Appends a column as it is (number and flags kept); the list takes a reference of its own. False when
+    // the list holds kMaxColumns already.
     bool appendColumn(UColumn* column);
     // Releases that column; other numbers stay.
     bool removeColumn(UColumn* column);
@@ -88,7 +93,8 @@ public:
     int32 getVisiblePositionAt(int32 x) const;
     int32 getColumnNumberAt(int32 x) const;
 
-    // Refused below the minimum; signals also when unchanged.
+    // Refused below the minimum; wider than UColumn::kMaxWidth gives that width; signals also when
+    // unchanged.
     bool setWidth(int32 number, int32 width);
     // A narrower column grows to the minimum and the list signals.
     bool setMinWidth(int32 number, int32 minWidth);
@@ -109,12 +115,13 @@ public:
     bool hasFlag(uint16 flag) const { return (flags & flag) != 0; }
     void setFlags(uint16 value) { flags = value; }
 
-    // The columns in the object list "Columns", then "Flags" and "SortingCol".
+    // The columns in the object list "Columns", then "Flags" and "SortingCol". Restoring takes at most
+    // kMaxColumns columns; flags and sorting column beyond their 16 bits are refused.
     bool storeAttributes(FAttributes& attributes) override;
     bool restoreAttributes(FAttributes& attributes) override;
     // The column container, int16 flags, int16 sorting column (the older form: one int32 of flags).
     bool save(FArchive& archive) override;
-    // The stored count is trusted only as far as the bytes left can hold columns.
+    // The stored count is trusted only as far as the bytes left can hold columns, and up to kMaxColumns.
     bool load(FArchive& archive) override;
 
     uint16 flags;

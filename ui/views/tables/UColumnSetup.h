@@ -13,7 +13,8 @@ public:
     static const char* const kKey;
 
     // Applies the setup stored under the name to the list; the list does not signal. False (nothing
-    // changed) for an empty name or when no attributes are stored there.
+    // changed) for an empty name or when no attributes are stored there. A stored value its field cannot
+    // hold is refused: the column keeps its own.
     static bool apply(UColumnList* list, const char* name);
     // Stores the list's setup under the name, replacing an older one. False for an empty name or no list.
     [[nodiscard]] static bool store(UColumnList* list, const char* name);

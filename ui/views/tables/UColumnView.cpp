@@ -328,7 +328,8 @@ bool UColumnView::onMouseDown(const UPoint& where)
     if (resizeColumn && columns) {
         if (controller && controller->isDoubleClick()) {
             if (UColumnWidthProvider* provider = columns->widthProvider) {
-                const int32 width = std::max(provider->getOptimalWidth(resizeColumn->number), resizeColumn->minWidth);
+                const int32 width = UColumn::fitWidth(
+                    std::max(provider->getOptimalWidth(resizeColumn->number), resizeColumn->minWidth));
                 if (width != resizeColumn->width) {
                     resizeColumn->width = width;
                     publishWidthChange();
@@ -390,7 +391,7 @@ void UColumnView::trackResize()
         if (now == last)
             continue;
         delta += now.h - last.h;
-        const int32 width = std::max(startWidth + delta, column->minWidth);
+        const int32 width = UColumn::fitWidth(std::max(startWidth + delta, column->minWidth));
         if (width != column->width) {
             column->width = width;
             publishWidthChange();

@@ -14,8 +14,7 @@
 
 namespace {
 
-const int32 kLabelFont = 1;
-const UTranslatableText kCopy = {"Copy"};
+const UTranslatableText kTextViewCopy = {"Copy"};
 
 } // namespace
 
@@ -23,7 +22,7 @@ UTextView::UTextView(const URect& frame, const char* title, int32 newStyle, UVal
     : UView(frame, title), style(newStyle), value(nullptr)
 {
     if (UScheme* scheme = UScheme::getCurrent())
-        font = scheme->getFont(kLabelFont);
+        font = scheme->getFont(UScheme::kFontLabel);
     if (newValue) {
         CmCString text;
         newValue->toString(text);
@@ -77,7 +76,7 @@ int32 UTextView::handleMessage(FMessage& message)
         UContextMenu* menu = cmCast<UContextMenu>(message.getObject("ContextMenu"));
         if (!menu)
             return 0;
-        menu->addItem(kCopy.getText(), kCopyTag, this);
+        menu->addItem(kTextViewCopy.getText(), kCopyTag, this);
         return 2;
     }
     if (message.isNamed("MenuSelect") && message.getInt("Tag") == kCopyTag) {

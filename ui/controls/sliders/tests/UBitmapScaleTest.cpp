@@ -8,7 +8,7 @@
 
 #include <gtest/gtest.h>
 
-using bitmaptest::placeColor;
+using bitmaptest::pixelColor;
 using gesturetest::Moment;
 
 namespace bitmapscaletest {
@@ -37,9 +37,9 @@ protected:
     char kind(int32 x, int32 y, UPoint offset = UPoint(0, 0))
     {
         const uint32 pixel = at(x, y);
-        if (pixel == placeColor(x, y))
+        if (pixel == pixelColor(x, y))
             return 'L';
-        if (pixel == (placeColor(x + offset.h, y + offset.v) ^ kTint))
+        if (pixel == (pixelColor(x + offset.h, y + offset.v) ^ kTint))
             return 'B';
         return pixel == drawtest::kWhite ? '.' : '?';
     }
@@ -89,8 +89,8 @@ TEST_F(UBitmapScaleTest, TheLitPartGrowsInWholeSegments)
 TEST_F(UBitmapScaleTest, TheBackgroundIsTakenAtTheOffset)
 {
     drawWhole(scale(100, 64, 0, 0.5f, nullptr, 1, UPoint(7, 3)));
-    EXPECT_EQ(placeColor(60 + 7, 10 + 3) ^ kTint, at(60, 10));
-    EXPECT_EQ(placeColor(20, 10), at(20, 10)); // the lit part is copied in place
+    EXPECT_EQ(pixelColor(60 + 7, 10 + 3) ^ kTint, at(60, 10));
+    EXPECT_EQ(pixelColor(20, 10), at(20, 10)); // the lit part is copied in place
 }
 
 TEST_F(UBitmapScaleTest, TheMaximumIsMarkedByOneSegment)

@@ -10,7 +10,7 @@
 
 #include <string>
 
-using bitmaptest::placeColor;
+using bitmaptest::pixelColor;
 using bitmaptest::runs;
 
 namespace bitmapslidertest {
@@ -47,9 +47,9 @@ protected:
         for (int32 i = from; i <= to; ++i) {
             const int32 x = alongRow ? i : fixed, y = alongRow ? fixed : i;
             const uint32 pixel = at(x, y);
-            if (pixel == placeColor(x, y))
+            if (pixel == pixelColor(x, y))
                 out += 'o';
-            else if (pixel == placeColor(x + onShift.h, y + onShift.v))
+            else if (pixel == pixelColor(x + onShift.h, y + onShift.v))
                 out += 'N';
             else
                 out += pixel == drawtest::kWhite ? '.' : '?';
@@ -121,8 +121,8 @@ TEST_F(UBitmapSliderTest, ThePlainLookCopiesTheBackgroundAtTheOffset)
     auto background = bitmaptest::placePicture(60, 40);
     UBitmapSlider* s = slider(kH, 0.5f, 50, 20, nullptr, background, UPoint(5, 7));
     drawTrackOnly(s);
-    EXPECT_EQ(placeColor(5, 7), at(0, 0));
-    EXPECT_EQ(placeColor(49 + 5, 19 + 7), at(49, 19));
+    EXPECT_EQ(pixelColor(5, 7), at(0, 0));
+    EXPECT_EQ(pixelColor(49 + 5, 19 + 7), at(49, 19));
     // Only the area asked for is copied.
     canvas.clear(drawtest::kWhite);
     UDrawPort port(s);
@@ -149,14 +149,14 @@ TEST_F(UBitmapSliderTest, TheTiledLookRepeatsTheMiddleBetweenTheCaps)
                                  4,  5,  6,  7,  8,  9,  10, 11, 12, 13, 14, 15, 16, 17, 18, 19, 4,  5,  6,  7,
                                  8,  9,  10, 11, 12, 13, 14, 15, 16, 17, 18, 19, 4,  5,  6,  7,  20, 21, 22, 23};
     for (int32 y = 0; y < 60; ++y)
-        EXPECT_EQ(placeColor(3, sourceRow[y]), at(3, y)) << "row " << y;
+        EXPECT_EQ(pixelColor(3, sourceRow[y]), at(3, y)) << "row " << y;
 
     // Horizontal, without a handle: no caps, the whole background repeats.
     canvas.clear(drawtest::kWhite);
     auto narrow = bitmaptest::placePicture(16, 10);
     drawTrackOnly(slider(kH | UBitmapSlider::kTiled, 0.5f, 40, 10, nullptr, narrow));
     for (int32 x = 0; x < 40; ++x)
-        EXPECT_EQ(placeColor(x % 16, 2), at(x, 2)) << "column " << x;
+        EXPECT_EQ(pixelColor(x % 16, 2), at(x, 2)) << "column " << x;
 }
 
 TEST_F(UBitmapSliderTest, TheSplitAndSegmentLooksShowTheOnPictureUpToTheValue)
@@ -255,8 +255,8 @@ TEST_F(UBitmapSliderTest, TheHandleIsDrawnOverItsStripInTheStripColour)
     EXPECT_EQ(0x00FF00u, at(0, 2));
     EXPECT_EQ(0x00FF00u, at(39, 17));
     EXPECT_EQ(drawtest::kWhite, at(20, 1));
-    EXPECT_EQ(placeColor(0, 0), at(40, 0));
-    EXPECT_EQ(placeColor(9, 19), at(49, 19));
+    EXPECT_EQ(pixelColor(0, 0), at(40, 0));
+    EXPECT_EQ(pixelColor(9, 19), at(49, 19));
     // Without a handle bitmap only the strip is drawn.
     canvas.clear(drawtest::kWhite);
     UBitmapSlider* bare = slider(kH | UBitmapSlider::kLightStripLinear, 0.5f, 100, 20, nullptr, nullptr);
@@ -277,10 +277,10 @@ TEST_F(UBitmapSliderTest, AShowValueHandleShowsTheValueBetweenItsTwoEnds)
     ASSERT_LE(half, 60);
     drawHandleOnly(s, URect(50, 0, 50 + length, 20));
     // The left end from the handle's left columns, the right end from its right columns.
-    EXPECT_EQ(placeColor(0, 0), at(50, 0));
-    EXPECT_EQ(placeColor(half - 1, 0), at(50 + half - 1, 0));
-    EXPECT_EQ(placeColor(60 - half, 0), at(50 + half, 0));
-    EXPECT_EQ(placeColor(59, 0), at(50 + 2 * half - 1, 0));
+    EXPECT_EQ(pixelColor(0, 0), at(50, 0));
+    EXPECT_EQ(pixelColor(half - 1, 0), at(50 + half - 1, 0));
+    EXPECT_EQ(pixelColor(60 - half, 0), at(50 + half, 0));
+    EXPECT_EQ(pixelColor(59, 0), at(50 + 2 * half - 1, 0));
     int32 textPixels = 0;
     for (int32 y = 0; y < 20; ++y)
         for (int32 x = 50; x < 50 + length; ++x)
@@ -301,7 +301,7 @@ TEST_F(UBitmapSliderTest, AnOpaqueSliderRedrawsOnlyTheStripTheHandleLeftAndTheHa
     EXPECT_TRUE(s->redrawRect(s->getLocalRect(local)));
     EXPECT_FLOAT_EQ(0.5f, s->getLastDrawnPosition());
     EXPECT_EQ(0x0000FFu, at(55, 10));         // the handle at its new place
-    EXPECT_EQ(placeColor(5, 10), at(5, 10)); // the track where it was
+    EXPECT_EQ(pixelColor(5, 10), at(5, 10)); // the track where it was
     EXPECT_EQ(0x123456u, at(100, 10));
 }
 

@@ -7,7 +7,7 @@
 
 #include <gtest/gtest.h>
 
-using bitmaptest::placeColor;
+using bitmaptest::pixelColor;
 
 namespace bitmapdisplaytest {
 
@@ -37,8 +37,8 @@ TEST_F(UBitmapDisplayTest, EachStepShowsItsPictureOfTheStrip)
         canvas.clear(drawtest::kWhite);
         UBitmapDisplay* d = display(0, 4, step, strip);
         drawWhole(d);
-        EXPECT_EQ(placeColor(0, 20 * step), at(0, 0));
-        EXPECT_EQ(placeColor(9, 20 * step + 19), at(9, 19));
+        EXPECT_EQ(pixelColor(0, 20 * step), at(0, 0));
+        EXPECT_EQ(pixelColor(9, 20 * step + 19), at(9, 19));
         EXPECT_EQ(drawtest::kWhite, at(0, 20)); // nothing below the control
         URect source;
         ASSERT_TRUE(d->getPictureRect(source));
@@ -47,7 +47,7 @@ TEST_F(UBitmapDisplayTest, EachStepShowsItsPictureOfTheStrip)
     // A range that does not start at 0 counts its pictures from its minimum.
     canvas.clear(drawtest::kWhite);
     drawWhole(display(-2, 2, 1, strip));
-    EXPECT_EQ(placeColor(3, 60 + 5), at(3, 5));
+    EXPECT_EQ(pixelColor(3, 60 + 5), at(3, 5));
 }
 
 TEST_F(UBitmapDisplayTest, ADisabledValueIsDimmedOrHiddenByStyle)
@@ -77,7 +77,7 @@ TEST_F(UBitmapDisplayTest, ADisabledValueIsDimmedOrHiddenByStyle)
         EXPECT_NE(drawtest::kWhite, pixel);
         EXPECT_EQ(c.grey, bitmaptest::isGrey(pixel));
         if (!c.grey) {
-            EXPECT_EQ(placeColor(5, 45), pixel);
+            EXPECT_EQ(pixelColor(5, 45), pixel);
         }
     }
 }
@@ -105,7 +105,7 @@ TEST_F(UBitmapDisplayTest, AValueChangeRedrawsAtOnceUnlessTheBitmapHasAKeyColour
     value->setValue(3);
     URect local;
     EXPECT_TRUE(d->redrawRect(d->getLocalRect(local)));
-    EXPECT_EQ(placeColor(4, 64), at(4, 4));
+    EXPECT_EQ(pixelColor(4, 64), at(4, 4));
 
     // With a key colour the display only invalidates: the window repaints the background under it.
     canvas.clear(drawtest::kWhite);

@@ -232,7 +232,7 @@ protected:
     CmRef<UScheme> scheme;
 };
 
-std::string runs(std::initializer_list<std::pair<int32, char>> parts)
+std::string barRuns(std::initializer_list<std::pair<int32, char>> parts)
 {
     std::string out;
     for (const auto& p : parts)
@@ -254,12 +254,12 @@ TEST_F(UValueBoxBarTest, TheBarFillsToTheHandleOrFromItsCentre)
         std::string expected;
     };
     const Case cases[] = {
-        {50, 0, runs({{50, 'f'}, {3, 'h'}, {50, 'b'}})},
-        {0, 0, runs({{3, 'h'}, {100, 'b'}})},
-        {100, 0, runs({{100, 'f'}, {3, 'h'}})},
+        {50, 0, barRuns({{50, 'f'}, {3, 'h'}, {50, 'b'}})},
+        {0, 0, barRuns({{3, 'h'}, {100, 'b'}})},
+        {100, 0, barRuns({{100, 'f'}, {3, 'h'}})},
         // The centre lies 50 pixels into the strip.
-        {80, UValueBox::kBilinear, runs({{50, 'b'}, {30, 'f'}, {3, 'h'}, {20, 'b'}})},
-        {20, UValueBox::kBilinear, runs({{20, 'b'}, {3, 'h'}, {27, 'f'}, {53, 'b'}})},
+        {80, UValueBox::kBilinear, barRuns({{50, 'b'}, {30, 'f'}, {3, 'h'}, {20, 'b'}})},
+        {20, UValueBox::kBilinear, barRuns({{20, 'b'}, {3, 'h'}, {27, 'f'}, {53, 'b'}})},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(testing::Message() << "value " << c.value << " style " << c.style);

@@ -15,7 +15,7 @@
 using drawtest::Canvas;
 using drawtest::kWhite;
 
-namespace bitmaptest {
+namespace ubitmaptest {
 
 const uint32 kRed = 0xFF0000, kGreen = 0x00FF00, kBlue = 0x0000FF;
 
@@ -66,9 +66,9 @@ public:
     int32 notices = 0;
 };
 
-} // namespace bitmaptest
+} // namespace ubitmaptest
 
-using namespace bitmaptest;
+using namespace ubitmaptest;
 
 TEST(UBitmap, WithoutPictureHasNoSizeAndFramesTheDestination)
 {

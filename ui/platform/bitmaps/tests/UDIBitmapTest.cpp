@@ -61,13 +61,6 @@ struct ImporterRegistryFixture : public ::testing::Test
     void TearDown() override { UDIBitmap::releaseImporters(); }
 };
 
-std::string tempFile(const char* name)
-{
-    char temp[MAX_PATH];
-    GetTempPathA(sizeof temp, temp);
-    return std::string(temp) + "dibtest-" + std::to_string(GetCurrentProcessId()) + "-" + name;
-}
-
 } // namespace dibtest
 
 using namespace dibtest;
@@ -321,7 +314,7 @@ TEST_F(ImporterRegistryFixture, LoadsStreamsThroughTheDetectedOrDefaultHandler)
 // the handler's text.
 TEST_F(ImporterRegistryFixture, SavesAndLoadsFiles)
 {
-    std::string name = tempFile("picture.bmp");
+    std::string name = drawtest::tempFilePath("dibtest", "picture.bmp");
     auto path = CmRef<FNPath>::adopt(new FNPath(name.c_str(), FPath::kFile));
     auto source = CmRef<UDIBitmap>::adopt(new UDIBitmap(UPoint(5, 4), 24));
     source->fill(UColor(0x102030u));
@@ -344,7 +337,8 @@ TEST_F(ImporterRegistryFixture, SavesAndLoadsFiles)
     EXPECT_EQ(shown, "Disk full");
     UAlert::setShowHook(old);
 
-    auto missing = CmRef<FNPath>::adopt(new FNPath(tempFile("missing.bmp").c_str(), FPath::kFile));
+    auto missing =
+        CmRef<FNPath>::adopt(new FNPath(drawtest::tempFilePath("dibtest", "missing.bmp").c_str(), FPath::kFile));
     auto none = CmRef<UDIBitmap>::adopt(new UDIBitmap(static_cast<FPath*>(missing.get()), 0));
     EXPECT_EQ(none->getBits(), nullptr);
 }
@@ -380,7 +374,7 @@ TEST_F(ImporterRegistryFixture, HostBitmapLoadsAndDescribesItsPicture)
     EXPECT_EQ(bitmap->load(nullptr, 0), kInvalidArgument);
     EXPECT_EQ(bitmap->reserved(), kNotImplemented);
 
-    std::string name = tempFile("host.bmp");
+    std::string name = drawtest::tempFilePath("dibtest", "host.bmp");
     auto path = CmRef<FNPath>::adopt(new FNPath(name.c_str(), FPath::kFile));
     auto source = CmRef<UDIBitmap>::adopt(new UDIBitmap(UPoint(6, 2), 24));
     source->fill(UColor(0x010203u));
@@ -402,7 +396,8 @@ TEST_F(ImporterRegistryFixture, HostBitmapLoadsAndDescribesItsPicture)
     out->decRef();
 
     // A path that holds no picture leaves the loaded bitmap in place.
-    auto missing = CmRef<FNPath>::adopt(new FNPath(tempFile("none.bmp").c_str(), FPath::kFile));
+    auto missing =
+        CmRef<FNPath>::adopt(new FNPath(drawtest::tempFilePath("dibtest", "none.bmp").c_str(), FPath::kFile));
     EXPECT_EQ(bitmap->load(missing->getPathInterface(), 0), kResultFalse);
     EXPECT_EQ(bitmap->getInfo(&info), kResultOk);
     EXPECT_EQ(info.width, 6);

@@ -21,13 +21,6 @@ namespace resourcebitmaptest {
 // 4 x 2 pixels whose top row is grey 404040, F2120E, 2090C0, F2120E.
 const int32 kAboutPicture = 1000, kPalettePicture = 4800, kMissing = 4999;
 
-std::string tempFile(const char* name)
-{
-    char temp[MAX_PATH];
-    GetTempPathA(sizeof temp, temp);
-    return std::string(temp) + "rbmtest-" + std::to_string(GetCurrentProcessId()) + "-" + name;
-}
-
 } // namespace resourcebitmaptest
 
 using namespace resourcebitmaptest;
@@ -94,7 +87,7 @@ TEST(UBitmapResource, PaletteDisplayShowsEightBitResourcesThroughTheApplicationP
 
 TEST(UBitmapFile, LoadsAtOnce)
 {
-    std::string name = tempFile("picture.bmp");
+    std::string name = drawtest::tempFilePath("rbmtest", "picture.bmp");
     auto path = CmRef<FNPath>::adopt(new FNPath(name.c_str(), FPath::kFile));
     auto source = CmRef<UDIBitmap>::adopt(new UDIBitmap(UPoint(6, 3), 24));
     source->fill(UColor(0x102030u));

@@ -31,7 +31,7 @@ public:
 };
 
 // Counts the change signals of the table.
-class SignalCounter : public CmObject
+class TableSignalCounter : public CmObject
 {
 public:
     void update(CmObject*, int32 code) override { codes.push_back(code); }
@@ -237,7 +237,7 @@ TEST(UFontTable, UsedFontsSignalOnceAndKeepFacesTheTableLacks)
 {
     UFontTable& table = UFontTable::getInstance();
     table.clearUsedFonts();
-    SignalCounter counter;
+    TableSignalCounter counter;
     table.addDependent(&counter);
     const char* known = table.getFont(0)->getFaceName();
 

@@ -7,6 +7,7 @@
 #include "platform/crashlog/FCrashLog.h"
 #include "platform/crashlog/FException.h"
 #include "platform/crashlog/tests/FCrashLogTestFile.h"
+#include "platform/crashlog/tests/FTestFaults.h"
 #include "ui/platform/input/UController.h"
 #include "app/menus/UMenuBar.h"
 #include "ui/platform/windows/UDesktop.h"
@@ -231,10 +232,7 @@ TEST_F(ControllerFixture, CrashInAHandlerIsLoggedAndTheLoopGoesOn)
     ASSERT_NE(earlier, std::string::npos);
     // Reports of both faults follow the earlier text.
     std::string after = content.substr(earlier);
-    size_t first = after.find("C0000005");
-    if (first == std::string::npos)
-        first = after.find("C000001D");
-    EXPECT_NE(first, std::string::npos) << after.substr(0, 400);
+    EXPECT_EQ(testfaults::countAccessFaultReports(after), 2u) << after.substr(0, 400);
 }
 
 TEST_F(ControllerFixture, FrameworkExceptionBecomesAnAlert)
@@ -296,18 +294,18 @@ TEST_F(ControllerFixture, IdlePassFeedsReceiversAndListenersThatChangeDuringTheP
 
     EXPECT_TRUE(controller()->idle(false));
     std::string ticks = std::to_string(int64(int32(0x80000005u)));
-    // first's removal moved second to index 0 after the call: second is skipped once, late is reached.
-    const std::vector<std::string> expected = {"1.Idle:" + ticks, "3.Idle:" + ticks};
+    // The pass walks what it started with: first's removal skips nobody, and late joins the next pass.
+    const std::vector<std::string> expected = {"1.Idle:" + ticks, "2.Idle:" + ticks};
     EXPECT_EQ(log, expected);
     EXPECT_EQ(a.calls, 1);
-    EXPECT_EQ(b.calls, 0); // a's removal moved b to a's index, which the pass had passed
+    EXPECT_EQ(b.calls, 1); // a's removal does not make the pass pass over b
     EXPECT_EQ(services->removeIdleListener(&a), kInvalidArgument);
 
     log.clear();
     controller()->idle(false);
     const std::vector<std::string> next = {"2.Idle:" + ticks, "3.Idle:" + ticks};
     EXPECT_EQ(log, next);
-    EXPECT_EQ(b.calls, 1);
+    EXPECT_EQ(b.calls, 2);
 
     // While suspended, no pass runs (and passes do not nest).
     EXPECT_FALSE(controller()->setIdleSuspended(true));

@@ -42,7 +42,7 @@ struct Script
     POINT target;
     int step = 0;
 };
-Script gScript;
+Script gDragScript;
 
 void sendMouse(DWORD flags, LONG x, LONG y)
 {
@@ -56,15 +56,15 @@ void sendMouse(DWORD flags, LONG x, LONG y)
 
 void CALLBACK playStep(HWND, UINT, UINT_PTR timer, DWORD)
 {
-    switch (gScript.step++) {
+    switch (gDragScript.step++) {
     case 0:
-        sendMouse(MOUSEEVENTF_MOVE, gScript.target.x - 5, gScript.target.y);
+        sendMouse(MOUSEEVENTF_MOVE, gDragScript.target.x - 5, gDragScript.target.y);
         break;
     case 1:
-        sendMouse(MOUSEEVENTF_MOVE, gScript.target.x, gScript.target.y);
+        sendMouse(MOUSEEVENTF_MOVE, gDragScript.target.x, gDragScript.target.y);
         break;
     case 2:
-        sendMouse(MOUSEEVENTF_LEFTUP, gScript.target.x, gScript.target.y);
+        sendMouse(MOUSEEVENTF_LEFTUP, gDragScript.target.x, gDragScript.target.y);
         break;
     default: {
         INPUT keys[2] = {};
@@ -72,7 +72,7 @@ void CALLBACK playStep(HWND, UINT, UINT_PTR timer, DWORD)
         keys[0].ki.wVk = keys[1].ki.wVk = VK_ESCAPE;
         keys[1].ki.dwFlags = KEYEVENTF_KEYUP;
         SendInput(2, keys, sizeof(INPUT));
-        if (gScript.step > 20)
+        if (gDragScript.step > 20)
             KillTimer(nullptr, timer);
         break;
     }
@@ -147,8 +147,8 @@ TEST_F(OnScreenDragDrop, TheSystemDragLoopCarriesThePackToTheViewUnderTheMouse)
     pump();
     UController::setMouseDown(start, 1);
     auto text = CmRef<CmString>::adopt(new CmString("carried"));
-    gScript = Script();
-    gScript.target = {end.h, end.v};
+    gDragScript = Script();
+    gDragScript.target = {end.h, end.v};
     UINT_PTR timer = SetTimer(nullptr, 0, 40, &playStep);
     int32 result;
     {

@@ -24,8 +24,8 @@ namespace {
 
 const uint32 kMenuBack = 0xC8D0E0;
 const uint32 kSelect = 0x2040A0;
-const uint32 kFrameTop = 0xF0E010;
-const uint32 kFrameBottom = 0x105010;
+const uint32 kMenuFrameTop = 0xF0E010;
+const uint32 kMenuFrameBottom = 0x105010;
 const uint32 kIconColor = 0xE02020;
 const URect kItemRect(4, 4, 124, 26);
 
@@ -44,8 +44,8 @@ protected:
         scheme->initFonts();
         scheme->setColor(UScheme::kColorMenuBack, UColor(kMenuBack));
         scheme->setColor(UScheme::kColorSelect, UColor(kSelect));
-        scheme->setColor(UScheme::kColorFrameTop, UColor(kFrameTop));
-        scheme->setColor(UScheme::kColorFrameBottom, UColor(kFrameBottom));
+        scheme->setColor(UScheme::kColorFrameTop, UColor(kMenuFrameTop));
+        scheme->setColor(UScheme::kColorFrameBottom, UColor(kMenuFrameBottom));
     }
     ~USchemeMenuItem() { window->setDrawDevice(nullptr); }
 
@@ -282,11 +282,11 @@ TEST_F(USchemeMenuItem, AnIconTakesThePlaceOfTheCheckMarkAndIsFramedWhenHighligh
 
     draw(entry.get(), UScheme::kMenuItemSelected);
     EXPECT_EQ(canvas.pixel(l + 2, t + 2), kIconColor);
-    EXPECT_EQ(canvas.pixel(l, t + 5), kFrameTop);
-    EXPECT_EQ(canvas.pixel(l + 5, t), kFrameTop);
-    EXPECT_EQ(canvas.pixel(r - 1, t), kFrameTop);
-    EXPECT_EQ(canvas.pixel(r, t + 5), kFrameBottom);
-    EXPECT_EQ(canvas.pixel(l + 5, b), kFrameBottom);
+    EXPECT_EQ(canvas.pixel(l, t + 5), kMenuFrameTop);
+    EXPECT_EQ(canvas.pixel(l + 5, t), kMenuFrameTop);
+    EXPECT_EQ(canvas.pixel(r - 1, t), kMenuFrameTop);
+    EXPECT_EQ(canvas.pixel(r, t + 5), kMenuFrameBottom);
+    EXPECT_EQ(canvas.pixel(l + 5, b), kMenuFrameBottom);
     EXPECT_EQ(canvas.pixel(l + 1, t + 1), kMenuBack) << "the icon's room is on the menu's back";
     EXPECT_EQ(canvas.pixel(r + 1, t + 1), kSelect);
 }

@@ -62,7 +62,7 @@ private:
     CmRef<UScheme> saved;
 };
 
-std::vector<std::string>& shownAlerts()
+std::vector<std::string>& scriptAlerts()
 {
     static std::vector<std::string> shown;
     return shown;
@@ -224,14 +224,14 @@ TEST_F(UScriptClasses, SkinBitmapsAreCachedUntilTheSkinIsReloaded)
 
 TEST_F(UScriptClasses, AlertAndConsoleShowNonEmptyTexts)
 {
-    shownAlerts().clear();
-    UAlert::ShowHook previous = UAlert::setShowHook([](const char* message) { shownAlerts().push_back(message); });
+    scriptAlerts().clear();
+    UAlert::ShowHook previous = UAlert::setShowHook([](const char* message) { scriptAlerts().push_back(message); });
     FTypedValue result;
     EXPECT_TRUE(run("alert.warn(\"Careful\")\nalert.warn(\"\")\nalert.warn(3)\nconsole.print(\"one\")\n"
                     "console.print(\"\")\nconsole.print(\" two\")",
                     result));
     UAlert::setShowHook(previous);
-    EXPECT_EQ(shownAlerts(), std::vector<std::string>{"Careful"});
+    EXPECT_EQ(scriptAlerts(), std::vector<std::string>{"Careful"});
     EXPECT_EQ(output(), "one two");
 
     // Without a console on the context, print writes nothing.

@@ -53,13 +53,6 @@ public:
     bool step() override { return true; }
 };
 
-std::string tempFile(const char* name)
-{
-    char temp[MAX_PATH];
-    GetTempPathA(sizeof temp, temp);
-    return std::string(temp) + "imgview-" + std::to_string(GetCurrentProcessId()) + "-" + name;
-}
-
 } // namespace imageviewtest
 
 using namespace imageviewtest;
@@ -274,12 +267,12 @@ protected:
     void SetUp() override
     {
         uctest::ControllerFixture::SetUp();
-        picture = tempFile("dropped.bmp");
+        picture = drawtest::tempFilePath("imgview", "dropped.bmp");
         auto dib = CmRef<UDIBitmap>::adopt(new UDIBitmap(UPoint(6, 4), 24));
         dib->fill(UColor(0x204060u));
         auto path = CmRef<FNPath>::adopt(new FNPath(picture.c_str(), FPath::kFile));
         ASSERT_TRUE(dib->saveToFile(path.get(), false, 0));
-        broken = tempFile("broken.bmp");
+        broken = drawtest::tempFilePath("imgview", "broken.bmp");
         HANDLE file = CreateFileA(broken.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS, 0, nullptr);
         DWORD written = 0;
         WriteFile(file, "BMnonsense", 10, &written, nullptr);
@@ -307,8 +300,8 @@ TEST_F(CustomImageTest, DroppedPicturesReplaceTheImageAndComeBack)
     auto image = CmRef<UCustomImage>::adopt(new UCustomImage(URect(0, 0, 10, 10), skin.get(), 0, name.c_str()));
 
     // A type no importer reads is refused; a readable file replaces the picture.
-    EXPECT_FALSE(image->acceptsDrag(UPoint(1, 1), packOf(tempFile("notes.txt")).get()));
-    EXPECT_EQ(image->onDrop(UPoint(1, 1), packOf(tempFile("notes.txt")).get()), 0);
+    EXPECT_FALSE(image->acceptsDrag(UPoint(1, 1), packOf(drawtest::tempFilePath("imgview", "notes.txt")).get()));
+    EXPECT_EQ(image->onDrop(UPoint(1, 1), packOf(drawtest::tempFilePath("imgview", "notes.txt")).get()), 0);
     EXPECT_TRUE(image->acceptsDrag(UPoint(1, 1), packOf(picture).get()));
     EXPECT_EQ(image->onDrop(UPoint(1, 1), packOf(picture).get()), 2);
     ASSERT_NE(image->getPicture()->getSource(), skin.get());

@@ -83,7 +83,7 @@ public:
 };
 
 // What the dialog showed in the first round of the scripted person.
-struct Seen
+struct ControllerSeen
 {
     int rounds = 0;
     bool dialogKnown = false; // the controller answered the running dialog
@@ -99,7 +99,7 @@ struct Seen
     UScheme* dialogScheme = nullptr;
 };
 
-const char* const kSkin =
+const char* const kControllerSkin =
     "<skin><templates>"
     "<template name='plain' size='0,0,120,40'><view size='0,0,120,40'/></template>"
     "<template name='narrow' help='narrow help' size='0,0,20,20'><view size='0,0,20,20'/></template>"
@@ -119,10 +119,10 @@ class DialogControllerTest : public uctest::ControllerFixture
 {
 protected:
     // Runs the controller's dialog; the person looks at it, then does what `act` says (nothing: Esc).
-    Seen run(UDialogController& controller, uint32 style = 0, const char* title = nullptr,
+    ControllerSeen run(UDialogController& controller, uint32 style = 0, const char* title = nullptr,
              std::function<void(UModalDialog*)> act = nullptr)
     {
-        Seen seen;
+        ControllerSeen seen;
         uctest::ModalResponderScope scope([&](UWindow* window, int32 round) {
             ++seen.rounds;
             if (round > 0)
@@ -157,7 +157,7 @@ protected:
         return seen;
     }
 
-    UIWizardSkinScope skin{kSkin};
+    UIWizardSkinScope skin{kControllerSkin};
 };
 
 TEST_F(DialogControllerTest, TheTemplateFlagsMakeTheButtonRowAndTheHelpButton)
@@ -180,7 +180,7 @@ TEST_F(DialogControllerTest, TheTemplateFlagsMakeTheButtonRowAndTheHelpButton)
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         auto controller = CmRef<TestDialogController>::adopt(new TestDialogController(c.name));
-        const Seen seen = run(*controller);
+        const ControllerSeen seen = run(*controller);
         EXPECT_EQ(seen.rounds, 1) << "Esc ends the dialog at once";
         EXPECT_EQ(seen.ok, c.ok);
         EXPECT_EQ(seen.cancel, c.cancel);
@@ -196,7 +196,7 @@ TEST_F(DialogControllerTest, ANarrowDialogWidensForItsButtons)
 {
     // One button (the help key's, even without online help) needs 2 margins and a button width.
     auto controller = CmRef<TestDialogController>::adopt(new TestDialogController("narrow"));
-    const Seen seen = run(*controller);
+    const ControllerSeen seen = run(*controller);
     EXPECT_FALSE(seen.help) << "no online help, no help button";
     EXPECT_EQ(seen.width, 2 * seen.margin + seen.buttonWidth);
     EXPECT_EQ(seen.view.getWidth(), 20) << "the view keeps its width";
@@ -228,7 +228,7 @@ TEST_F(DialogControllerTest, TheDefaultButtonIsOkUnlessTheControllerNamesAnother
         controller->addValue("first", 1);
         controller->defaultTag = c.defaultTag;
         controller->ownButtons = c.ownButtons;
-        const Seen seen = run(*controller);
+        const ControllerSeen seen = run(*controller);
         EXPECT_EQ(seen.ok, !c.ownButtons && std::string(c.templateName) == "tagged");
         EXPECT_EQ(seen.defaultButton, c.expected);
     }
@@ -250,7 +250,7 @@ TEST_F(DialogControllerTest, OkAndCancelEndTheDialogAndTheControllerForgetsIt)
         SCOPED_TRACE(c.name);
         auto dialogController = CmRef<TestDialogController>::adopt(new TestDialogController("okCancel"));
         TestDialogController* raw = dialogController.get();
-        const Seen seen =
+        const ControllerSeen seen =
             run(*raw, 0, nullptr, c.act ? c.act : [raw](UModalDialog*) { raw->closeDialog(); });
         EXPECT_TRUE(seen.dialogKnown) << "the running dialog is known";
         EXPECT_EQ(seen.rounds, 1) << "the dialog ended at once";
@@ -269,7 +269,7 @@ TEST_F(DialogControllerTest, TitleNameSizeLimitsAndSchemes)
     USchemeSwitch dialogSwitch(USchemeSwitch::kDialogScheme, dialogScheme.get());
 
     auto controller = CmRef<TestDialogController>::adopt(new TestDialogController("plain", viewScheme.get()));
-    Seen seen = run(*controller);
+    ControllerSeen seen = run(*controller);
     EXPECT_EQ(seen.title, "plain") << "the translated template name";
     EXPECT_EQ(seen.settingsName, "plain");
     EXPECT_EQ(seen.viewScheme, viewScheme.get());
@@ -291,7 +291,7 @@ TEST_F(DialogControllerTest, WithoutTemplateNameOrTemplateThereIsNoDialogOrAnEmp
     EXPECT_EQ(unnamed->getTemplate(), nullptr);
 
     auto missing = CmRef<TestDialogController>::adopt(new TestDialogController("noSuchTemplate"));
-    const Seen seen = run(*missing);
+    const ControllerSeen seen = run(*missing);
     EXPECT_EQ(seen.rounds, 1) << "a dialog without view still runs";
     EXPECT_FALSE(seen.ok);
     EXPECT_EQ(missing->getDialog(), nullptr);

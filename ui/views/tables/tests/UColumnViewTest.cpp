@@ -527,6 +527,61 @@ TEST_F(UColumnViewTest, TheSetupIsStoredWhenTheHeaderGoesAndComesBackInANewHeade
     FDefaultPool::instance()->getDefaults(name.c_str(), 0, false)->remove(UColumnSetup::kKey);
 }
 
+// A stored value outside what its field holds is refused, not cut: the column keeps its own, and the
+// table's widths add up without wrapping.
+TEST_F(UColumnViewTest, StoredSetupValuesOutsideTheirFieldsAreRefused)
+{
+    const std::string name = columnviewtest::setupName("ColumnViewAbsurd");
+    const int64 big = int64(1) << 32;
+    struct Entry
+    {
+        int64 number;
+        int64 width;
+        int64 visible;
+    };
+    struct Case
+    {
+        const char* what;
+        std::vector<Entry> entries;
+        std::vector<int32> numbers;
+        std::vector<int32> widths;
+        bool secondVisible;
+    } cases[] = {
+        {"widths that would wrap the table", {{0, INT32_MAX, 1}, {1, INT32_MAX, 1}, {2, 100, 1}}, {0, 1, 2}, {100, 100, 100}, true},
+        {"a number beyond 32 bits", {{big, 7, 1}, {2, 50, 1}}, {2, 0, 1}, {50, 100, 100}, true},
+        {"a visible flag beyond 32 bits", {{1, 60, int64(1) << 40}}, {1, 0, 2}, {60, 100, 100}, true},
+        {"a visible flag that is no flag", {{1, 60, 5}}, {1, 0, 2}, {60, 100, 100}, true},
+        {"widths below and above the field", {{0, -1, 1}, {1, UColumn::kMaxWidth + 1, 0}, {2, UColumn::kMaxWidth, 1}},
+         {0, 1, 2}, {100, 100, UColumn::kMaxWidth}, false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        auto stored = new FAttributes();
+        for (const Entry& e : c.entries) {
+            auto entry = new FAttributes();
+            entry->setInt("number", e.number);
+            entry->setInt("width", e.width);
+            entry->setInt("visible", e.visible);
+            stored->addSubAttributes("columns", entry);
+        }
+        ASSERT_TRUE(FDefaultPool::instance()->setObject(name.c_str(), UColumnSetup::kKey, stored, 0));
+        auto list = headerColumns({100, 100, 100});
+        EXPECT_TRUE(UColumnSetup::apply(list, name.c_str()));
+        EXPECT_EQ(c.numbers, columnNumbers(list));
+        EXPECT_EQ(c.widths, columnWidths(list));
+        EXPECT_EQ(c.secondVisible, list->findColumn(1)->isVisible());
+        int32 sum = 0;
+        for (int32 i = 0; i < list->getColumnCount(); ++i)
+            sum += list->getColumn(i)->isVisible() ? c.widths[size_t(i)] : 0;
+        EXPECT_EQ(sum, list->getVisibleWidth());
+        int32 left = -1, right = -1;
+        ASSERT_TRUE(list->getColumnExtent(c.numbers.back(), left, right));
+        EXPECT_GE(left, 0);
+        EXPECT_EQ(right, list->getVisibleWidth());
+    }
+    FDefaultPool::instance()->getDefaults(name.c_str(), 0, false)->remove(UColumnSetup::kKey);
+}
+
 TEST_F(UColumnViewTest, AStoredValueThatIsNoSetupChangesNothing)
 {
     const std::string name = columnviewtest::setupName("ColumnViewForeign");

@@ -191,8 +191,8 @@ private:
     UKeyCommandSource* previous;
 };
 
-std::vector<std::string>* gAlerts = nullptr;
-void recordAlert(const char* message) { gAlerts->push_back(message ? message : ""); }
+std::vector<std::string>* gEditorAlerts = nullptr;
+void recordEditorAlert(const char* message) { gEditorAlerts->push_back(message ? message : ""); }
 
 // One editor in a window, over the rich edit control or the standard edit control.
 class UTextEditorViewTest : public uctest::ControllerFixture, public ::testing::WithParamInterface<bool>
@@ -202,8 +202,8 @@ protected:
     {
         uctest::ControllerFixture::SetUp();
         previousRichEdit = UTextEditorView::setRichEditEnabled(GetParam());
-        gAlerts = &alerts;
-        previousAlert = UAlert::setShowHook(&recordAlert);
+        gEditorAlerts = &alerts;
+        previousAlert = UAlert::setShowHook(&recordEditorAlert);
         window = CmRef<UDocWindow>::adopt(new UDocWindow(URect(40, 40, 440, 340), 0, "editor"));
         window->show();
         buffer = CmRef<UTextEditorBuffer>::adopt(new UTextEditorBuffer());
@@ -214,7 +214,7 @@ protected:
         window = nullptr;
         buffer = nullptr;
         UAlert::setShowHook(previousAlert);
-        gAlerts = nullptr;
+        gEditorAlerts = nullptr;
         UTextEditorView::setRichEditEnabled(previousRichEdit);
         uctest::ControllerFixture::TearDown();
     }

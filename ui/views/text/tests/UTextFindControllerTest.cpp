@@ -98,7 +98,7 @@ void registerComboBox()
     EXPECT_TRUE(hook->getFunction()());
 }
 
-std::string tempFile(const char* name)
+std::string findTempFile(const char* name)
 {
     char folder[MAX_PATH] = {};
     GetTempPathA(MAX_PATH, folder);
@@ -155,7 +155,7 @@ protected:
     }
     std::string writeFile(const char* name, const std::string& text)
     {
-        std::string path = tempFile(name);
+        std::string path = findTempFile(name);
         std::ofstream(path, std::ios::binary) << text;
         files.push_back(path);
         return path;
@@ -165,8 +165,8 @@ protected:
     std::vector<std::string> files;
 };
 
-std::vector<std::string>* gAlerts = nullptr;
-void recordAlert(const char* message) { gAlerts->push_back(message ? message : ""); }
+std::vector<std::string>* gFindAlerts = nullptr;
+void recordFindAlert(const char* message) { gFindAlerts->push_back(message ? message : ""); }
 
 // An editor with its native control in a shown window, and a find window with a field for the text and a
 // control for "findNext", as the find window's template binds them.
@@ -176,8 +176,8 @@ protected:
     void SetUp() override
     {
         ControllerFixture::SetUp();
-        gAlerts = &alerts;
-        previousAlert = UAlert::setShowHook(&recordAlert);
+        gFindAlerts = &alerts;
+        previousAlert = UAlert::setShowHook(&recordFindAlert);
         window = CmRef<UDocWindow>::adopt(new UDocWindow(URect(40, 40, 440, 340), 0, "editor"));
         window->show();
         buffer = CmRef<UTextEditorBuffer>::adopt(new UTextEditorBuffer());
@@ -193,7 +193,7 @@ protected:
         window = nullptr;
         buffer = nullptr;
         UAlert::setShowHook(previousAlert);
-        gAlerts = nullptr;
+        gFindAlerts = nullptr;
         ControllerFixture::TearDown();
     }
     void openFindWindow(UTextFindConroller& controller)
@@ -384,7 +384,7 @@ TEST_F(UTextEditControllerTest, OpensAndSavesThroughTheFileDialogs)
     EXPECT_EQ(controller->getViewer()->countLines(), 4);
     EXPECT_EQ(panel->getTitle(), FNPath(source.c_str(), FPath::kFile).getName());
 
-    const std::string copy = tempFile("ViewerCopy");
+    const std::string copy = findTempFile("ViewerCopy");
     files.push_back(copy);
     DialogAnswer::path() = copy;
     userPresses(controller->getObjectByName("saveFile"));
