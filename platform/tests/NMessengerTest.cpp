@@ -379,7 +379,8 @@ TEST_F(NMessengerTest, TwoMessengersFindEachOtherAndDeliverAllowedMessages)
     FMessage ping("Ping");
     ping.setInt("value", 42);
     a.sendToAll("TestReceiver", &ping);
-    EXPECT_TRUE(dispatchUntil([&] { return !receiver.received.empty(); }));
+    // Each send travels on its own connection: the two may arrive in either order.
+    EXPECT_TRUE(dispatchUntil([&] { return !receiver.received.empty() && b.countRefused() > 0; }));
     ASSERT_EQ(receiver.received.size(), 1u);
     FMessage* got = receiver.received[0];
     EXPECT_TRUE(got->isNamed("Ping"));
