@@ -123,9 +123,9 @@ bool ZolPlugRouting::restoreAttributes(FAttributes& attributes)
     char key[32];
     for (int32 o = 0; o < count; ++o) {
         snprintf(key, sizeof(key), "Port%d", (int)o);
-        int64 value = 0;
-        if (attributes.getInt64(key, value) && value >= 0 && value <= kMaxChannel)
-            channel[o] = int32(value);
+        int32 value = 0;
+        if (attributes.getInt32(key, value) && value >= 0 && value <= kMaxChannel)
+            channel[o] = value;
     }
     return true;
 }

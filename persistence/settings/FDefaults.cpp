@@ -54,7 +54,7 @@ bool FDefaults::getInt(const char* key, int32* out) const
 {
     int64 value = 0;
     // A stored number beyond 32 bits is refused, never cut to its low bits.
-    if (!values.getInt(key, value) || value < INT32_MIN || value > INT32_MAX)
+    if (!values.getInt(key, value) || !FStoredValue::isWithin(value, INT32_MIN, INT32_MAX))
         return false;
     if (out)
         *out = int32(value);
@@ -166,20 +166,8 @@ bool settle(FDefaults& group, const char* key, FStoredValue::Result result)
 
 bool FDefaults::readInt(const char* key, int32 minimum, int32 maximum, int32& out)
 {
-    int32 value = 0;
-    if (!fdefaults_detail::settle(*this, key, FStoredValue::toInt32(values.find(key), minimum, maximum, value)))
-        return false;
-    out = value;
-    return true;
-}
-
-bool FDefaults::readInt64(const char* key, int64 minimum, int64 maximum, int64& out)
-{
-    int64 value = 0;
-    if (!fdefaults_detail::settle(*this, key, FStoredValue::toInt64(values.find(key), minimum, maximum, value)))
-        return false;
-    out = value;
-    return true;
+    // `out` changes only when the value is taken.
+    return fdefaults_detail::settle(*this, key, FStoredValue::toInt32(values.find(key), minimum, maximum, out));
 }
 
 bool FDefaults::readFlag(const char* key, bool& out)
@@ -193,11 +181,8 @@ bool FDefaults::readFlag(const char* key, bool& out)
 
 bool FDefaults::readFloat(const char* key, double minimum, double maximum, double& out)
 {
-    double value = 0.0;
-    if (!fdefaults_detail::settle(*this, key, FStoredValue::toDouble(values.find(key), minimum, maximum, value)))
-        return false;
-    out = value;
-    return true;
+    // `out` changes only when the value is taken.
+    return fdefaults_detail::settle(*this, key, FStoredValue::toDouble(values.find(key), minimum, maximum, out));
 }
 
 const char* FDefaults::readText(const char* key, int32 maxLength)

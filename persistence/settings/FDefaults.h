@@ -56,7 +56,6 @@ public:
     // kind than its writer writes, outside [minimum, maximum] (beyond 32 bits for a 32-bit field), not a
     // number, or a text longer than `maxLength`, is refused (refuse): false (null), `out` unchanged.
     bool readInt(const char* key, int32 minimum, int32 maximum, int32& out);
-    bool readInt64(const char* key, int64 minimum, int64 maximum, int64& out);
     // 0 or 1.
     bool readFlag(const char* key, bool& out);
     bool readFloat(const char* key, double minimum, double maximum, double& out);

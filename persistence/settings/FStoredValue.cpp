@@ -12,7 +12,7 @@ FStoredValue::Result FStoredValue::toInt64(const FAttributeValue* value, int64 m
     if (value->getType() != kAttrInt)
         return kRefused;
     const int64 number = value->getInt();
-    if (number < minimum || number > maximum)
+    if (!isWithin(number, minimum, maximum))
         return kRefused;
     out = number;
     return kTaken;

@@ -8,6 +8,7 @@
 #pragma once
 
 #include "core/CmCString.h"
+#include "persistence/tests/StoredFileMutations.h"
 #include "platform/UAlert.h"
 #include "platform/files/FFolderLocations.h"
 #include "platform/files/FNFileSystem.h"
@@ -18,9 +19,7 @@
 #include <windows.h>
 
 #include <cstdint>
-#include <fstream>
 #include <functional>
-#include <sstream>
 #include <string>
 #include <vector>
 
@@ -71,17 +70,12 @@ inline bool fileExists(const std::string& path) { return GetFileAttributesA(path
 
 inline std::string readFile(const std::string& path)
 {
-    std::ifstream in(path, std::ios::binary);
-    std::stringstream text;
-    text << in.rdbuf();
-    return text.str();
+    std::string bytes;
+    storedfiles::readBytes(path, bytes);
+    return bytes;
 }
 
-inline void writeFile(const std::string& path, const std::string& bytes)
-{
-    std::ofstream out(path, std::ios::binary | std::ios::trunc);
-    out << bytes;
-}
+inline void writeFile(const std::string& path, const std::string& bytes) { storedfiles::writeBytes(path, bytes); }
 
 // The kind of a stored value, with what its reader takes.
 enum class Kind { kInteger, kFloat, kText };

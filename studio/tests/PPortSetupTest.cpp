@@ -237,11 +237,20 @@ protected:
         ASSERT_FALSE(userFolder.empty());
         registry = PPortRegistry::instance();
         device = new PDevice(deviceName(), nullptr);
+        messages().clear();
+        previousHook = UAlert::setShowHook([](const char* text) { messages().push_back(text ? text : ""); });
     }
     void TearDown() override
     {
+        UAlert::setShowHook(previousHook);
         device->release();
         folder.reset();
+    }
+    // What the person was told.
+    static std::vector<std::string>& messages()
+    {
+        static std::vector<std::string> shown;
+        return shown;
     }
     // A device name no other test uses, so that the registry's records of earlier tests do not match.
     const char* deviceName()
@@ -258,6 +267,7 @@ protected:
     std::string name;
     PPortRegistry* registry = nullptr;
     PDevice* device = nullptr;
+    UAlert::ShowHook previousHook = nullptr;
 };
 
 TEST_F(PortSetupFileTest, SystemPortsTakeTheirStoredSettingsAndStoreThemWhenTheyGo)
@@ -281,8 +291,16 @@ TEST_F(PortSetupFileTest, SystemPortsTakeTheirStoredSettingsAndStoreThemWhenThey
     broken->setCString("SourceID", "I|Old|Pads", true);
     root->addSubAttributes("Mappings", broken);
     ASSERT_TRUE(saveAttributesToFile("Port Setup", "PortSetup", root, false));
+    std::string written;
+    ASSERT_TRUE(storedfiles::readBytes(file(), written));
     registry->loadSetup();
     EXPECT_EQ(1, registry->getMappingCount());
+    // The broken mapping is left out: the file that held it is kept aside, so that no save drops it unseen.
+    ASSERT_EQ(1u, messages().size());
+    EXPECT_NE(std::string::npos, messages()[0].find("a port mapping")) << messages()[0];
+    std::string kept;
+    EXPECT_TRUE(storedfiles::readBytes(userFolder + "\\Port Setup_unreadable.xml", kept));
+    EXPECT_EQ(written, kept);
 
     device->addOutput(keys, true);
     EXPECT_STREQ("Piano", keys->getUserName().text());

@@ -9,7 +9,6 @@
 #include <windows.h>
 
 #include <cmath>
-#include <cstdint>
 
 CM_REGISTER_CLASS(UPoint, 0);
 
@@ -104,13 +103,11 @@ bool UPoint::storeAttributes(FAttributes& attributes)
 
 bool UPoint::restoreAttributes(FAttributes& attributes)
 {
-    // Both coordinates, each a 32-bit number: a point with one missing or beyond 32 bits is refused whole.
-    int64 storedH = 0, storedV = 0;
-    if (!attributes.getInt64("H", storedH) || !attributes.getInt64("V", storedV))
+    // Both coordinates, each a 32-bit number (the getter refuses a wider one): else refused whole.
+    int32 storedH = 0, storedV = 0;
+    if (!attributes.getInt32("H", storedH) || !attributes.getInt32("V", storedV))
         return false;
-    if (storedH < INT32_MIN || storedH > INT32_MAX || storedV < INT32_MIN || storedV > INT32_MAX)
-        return false;
-    h = int32(storedH);
-    v = int32(storedV);
+    h = storedH;
+    v = storedV;
     return true;
 }
