@@ -3,6 +3,7 @@
 #include "app/commands/GAction.h"
 #include "app/commands/GCommandManager.h"
 #include "app/preferences/GPreferenceManager.h"
+#include "core/CmNumberRange.h"
 #include "core/CmTranslation.h"
 #include "core/FMessage.h"
 #include "edit/crosshair/UCrossHairCursor.h"
@@ -229,7 +230,7 @@ bool GCrossHairCursorPreference::restoreAttributes(FAttributes& attributes)
         UCrossHairCursor::setEnabled(v != 0);
     if (attributes.getInt64("MaskWidth", v) && crosshair_preference::isMaskWidth(v))
         UCrossHairCursor::setMaskWidthSetting(int32(v));
-    if (attributes.getInt64("LineStyle", v) && v >= INT32_MIN && v <= INT32_MAX)
+    if (attributes.getInt64("LineStyle", v) && cmFitsIn<int32>(v))
         UCrossHairCursor::setLineStyle(int32(v));
     if (attributes.getInt64("UserMaskColor", v) && crosshair_preference::isColor(v))
         UCrossHairCursor::setMaskColor(uint32(v));

@@ -9,6 +9,7 @@
 #include "persistence/streams/FArchive.h"
 #include "persistence/streams/FStream.h"
 
+#include <cmath>
 #include <cstdio>
 
 CM_REGISTER_CLASS(FAttributeValue, 0);
@@ -192,6 +193,52 @@ double FAttributeValue::getFloat() const
     double number = 0.0;
     textToFloat(getString(), &number);
     return number;
+}
+
+bool FAttributeValue::readInt64(int64& out) const
+{
+    switch (getType()) {
+    case kAttrInt:
+        out = value.integer;
+        return true;
+    case kAttrFloat:
+        if (!(value.number >= -9223372036854775808.0 && value.number < 9223372036854775808.0))
+            return false; // NaN too
+        out = int64(value.number);
+        return true;
+    case kAttrString: {
+        const char* text = getString();
+        if (!text)
+            return false;
+        out = textToInt(text);
+        return true;
+    }
+    default:
+        return false;
+    }
+}
+
+bool FAttributeValue::readFloat(double& out) const
+{
+    double number = 0.0;
+    switch (getType()) {
+    case kAttrFloat:
+        number = value.number;
+        break;
+    case kAttrInt:
+        number = double(value.integer);
+        break;
+    case kAttrString:
+        if (!textToFloat(getString(), &number))
+            return false;
+        break;
+    default:
+        return false;
+    }
+    if (!std::isfinite(number))
+        return false;
+    out = number;
+    return true;
 }
 
 const char* FAttributeValue::getString() const

@@ -56,6 +56,14 @@ public:
     // Conversions: a text reads as a decimal number; a double reads 0 as integer, an integer 0.0 as double.
     int64 getInt() const;
     double getFloat() const;
+    // The value as a stored number, the reading the typed getters of stored numbers build on (narrower
+    // types add cmFitsIn, core/CmNumberRange.h): an integer as it is, a double truncated toward zero, a
+    // text as a decimal number (textToInt). NaN, doubles beyond the 64-bit range and values of other kinds
+    // are refused (false), never taken as some other number.
+    bool readInt64(int64& out) const;
+    // A double as it is, an integer converted, a text read as textToFloat does; NaN, the infinities, a
+    // text that holds no number and values of other kinds are refused (false).
+    bool readFloat(double& out) const;
     // A shared text, an owned text (the empty text when it is empty) or the text of a CmString object.
     const char* getString() const;
     // The object, or the framework object behind an interface; no reference is added.

@@ -3,6 +3,7 @@
 #include "core/CmBuffer.h"
 #include "core/CmClassRecord.h"
 #include "core/CmDelegatingUnknown.h"
+#include "core/CmNumberRange.h"
 #include "core/CmString.h"
 #include "core/FTypedValue.h"
 #include "core/containers/CmArray.h"
@@ -24,10 +25,8 @@
 #include "platform/components/FHostClassRegistry.h"
 
 #include <cfloat>
-#include <cmath>
 #include <cstdlib>
 #include <cstring>
-#include <limits>
 
 CM_REGISTER_CLASS(FAttributes, 0);
 
@@ -68,13 +67,6 @@ uint32 nameToId(const char* name)
 }
 
 const char* setNameOr(const char* name) { return name ? name : FAttributes::kDefaultSetName; }
-
-// Whether a stored number is one the (at most 32-bit) integer type holds.
-template <class Type> bool fitsIn(int64 value)
-{
-    static_assert(sizeof(Type) <= 4, "wider types take the number as it is");
-    return value >= int64(std::numeric_limits<Type>::min()) && value <= int64(std::numeric_limits<Type>::max());
-}
 
 // The container to search below a member: a nested container or the attributes stored in a placeholder.
 FAttributes* subContainerOf(CmObject* object)
@@ -297,30 +289,7 @@ bool FAttributes::setInt(const char* name, int64 value) { return setMemberInt(na
 bool FAttributes::getInt64(const char* name, int64& out) const
 {
     FStringIDAttribute* member = findMember(name);
-    if (!member)
-        return false;
-    switch (member->getType()) {
-    case kAttrInt:
-        out = member->getInt();
-        return true;
-    case kAttrFloat: {
-        // Truncated toward zero; NaN and doubles beyond the 64-bit range are refused.
-        const double number = member->getFloat();
-        if (!(number >= -9223372036854775808.0 && number < 9223372036854775808.0))
-            return false;
-        out = int64(number);
-        return true;
-    }
-    case kAttrString: {
-        const char* text = member->getString();
-        if (!text)
-            return false;
-        out = FAttributeValue::textToInt(text);
-        return true;
-    }
-    default:
-        return false;
-    }
+    return member && member->readInt64(out);
 }
 
 int64 FAttributes::getInt64Value(const char* name) const
@@ -334,7 +303,7 @@ int64 FAttributes::getInt64Value(const char* name) const
     bool FAttributes::Name(const char* name, Type& out) const                                               \
     {                                                                                                        \
         int64 value = 0;                                                                                     \
-        if (!getInt64(name, value) || !fad::fitsIn<Type>(value))                                             \
+        if (!getInt64(name, value) || !cmFitsIn<Type>(value))                                                \
             return false;                                                                                    \
         out = static_cast<Type>(value);                                                                      \
         return true;                                                                                         \
@@ -365,28 +334,7 @@ bool FAttributes::setFloat(const char* name, double value) { return setMemberFlo
 bool FAttributes::getFloat(const char* name, double& out) const
 {
     FStringIDAttribute* member = findMember(name);
-    if (!member)
-        return false;
-    switch (member->getType()) {
-    case kAttrFloat:
-        // NaN and the infinities are no stored number.
-        if (!std::isfinite(member->getFloat()))
-            return false;
-        out = member->getFloat();
-        return true;
-    case kAttrInt:
-        out = double(member->getInt());
-        return true;
-    case kAttrString: {
-        double number = 0.0;
-        if (!FAttributeValue::textToFloat(member->getString(), &number) || !std::isfinite(number))
-            return false;
-        out = number;
-        return true;
-    }
-    default:
-        return false;
-    }
+    return member && member->readFloat(out);
 }
 
 bool FAttributes::getFloat32(const char* name, float& out) const

@@ -1,5 +1,7 @@
 #include "persistence/attributes/FIntList.h"
 
+#include "core/CmNumberRange.h"
+
 FIntList::FIntList(const FIntList& other) : FAttrList(other), items(0, 10)
 {
     items.setCapacity(other.items.getCount());
@@ -20,7 +22,7 @@ bool FIntList::nextValue32(int32& out)
     int64 value = 0;
     if (!nextValue(value))
         return false;
-    if (value < INT32_MIN || value > INT32_MAX) {
+    if (!cmFitsIn<int32>(value)) {
         position = 0; // refused as the end is
         return false;
     }
@@ -33,7 +35,7 @@ bool FIntList::nextValue16(int16& out)
     int64 value = 0;
     if (!nextValue(value))
         return false;
-    if (value < INT16_MIN || value > INT16_MAX) {
+    if (!cmFitsIn<int16>(value)) {
         position = 0; // refused as the end is
         return false;
     }

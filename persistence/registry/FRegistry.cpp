@@ -1,5 +1,6 @@
 #include "persistence/registry/FRegistry.h"
 
+#include "core/CmNumberRange.h"
 #include "core/CmStringBuffer.h"
 #include "platform/files/FPath.h"
 
@@ -215,7 +216,7 @@ bool FRegistry::readNumber(int32 root, const FPath* path, int32* out)
         return false;
     bool digits = false;
     const int64 value = cmParseInt64(text.getText(), &digits);
-    if (digits && (value < INT32_MIN || value > INT32_MAX))
+    if (digits && !cmFitsIn<int32>(value))
         return false; // never cut to its low bits
     if (digits && out)
         *out = int32(value);

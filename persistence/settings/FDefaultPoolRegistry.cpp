@@ -2,6 +2,7 @@
 #include "persistence/settings/FDefaultPool.h"
 
 #include "core/CmApplicationTexts.h"
+#include "core/CmNumberRange.h"
 #include "core/CmRef.h"
 #include "core/CmStringBuffer.h"
 #include "persistence/objects/FBinaryArchive.h"
@@ -171,7 +172,7 @@ void FDefaultPool::importRegistryKey(const char* prefix, const char* name, FDefa
             type == REG_SZ) {
             bool digits = false;
             const int64 parsed = cmParseInt64(fdprd::importText(block.data(), length).getText(), &digits);
-            if (digits && parsed >= INT32_MIN && parsed <= INT32_MAX)
+            if (digits && cmFitsIn<int32>(parsed))
                 version = int32(parsed);
         }
     }

@@ -1,5 +1,6 @@
 #include "persistence/settings/FDefaults.h"
 
+#include "core/CmNumberRange.h"
 #include "core/containers/CmOrderedArray.h"
 #include "persistence/attributes/FAttributeValue.h"
 #include "persistence/attributes/FAttributes.h"
@@ -54,7 +55,7 @@ bool FDefaults::getInt(const char* key, int32* out) const
 {
     int64 value = 0;
     // A stored number beyond 32 bits is refused, never cut to its low bits.
-    if (!values.getInt(key, value) || !FStoredValue::isWithin(value, INT32_MIN, INT32_MAX))
+    if (!values.getInt(key, value) || !cmFitsIn<int32>(value))
         return false;
     if (out)
         *out = int32(value);

@@ -2,17 +2,16 @@
 
 #include "persistence/attributes/FAttributeValue.h"
 
-#include <cmath>
 #include <cstring>
 
+// Built on the value's own number readings (FAttributeValue::readInt64, readFloat): the kind its writer
+// writes is checked first, then the range.
 FStoredValue::Result FStoredValue::toInt64(const FAttributeValue* value, int64 minimum, int64 maximum, int64& out)
 {
     if (!value)
         return kMissing;
-    if (value->getType() != kAttrInt)
-        return kRefused;
-    const int64 number = value->getInt();
-    if (!isWithin(number, minimum, maximum))
+    int64 number = 0;
+    if (value->getType() != kAttrInt || !value->readInt64(number) || number < minimum || number > maximum)
         return kRefused;
     out = number;
     return kTaken;
@@ -31,20 +30,15 @@ FStoredValue::Result FStoredValue::toDouble(const FAttributeValue* value, double
 {
     if (!value)
         return kMissing;
+    const uint16 type = value->getType();
     double number = 0.0;
-    if (value->getType() == kAttrFloat) {
-        number = value->getFloat();
-    } else if (value->getType() == kAttrInt) {
-        // Only integers a double holds exactly.
-        const int64 whole = value->getInt();
-        const int64 exact = int64(1) << 53;
-        if (whole > exact || whole < -exact)
-            return kRefused;
-        number = double(whole);
-    } else {
+    if ((type != kAttrFloat && type != kAttrInt) || !value->readFloat(number))
         return kRefused;
-    }
-    if (!std::isfinite(number) || !(number >= minimum && number <= maximum))
+    // Only integers a double holds exactly.
+    const double exact = 9007199254740992.0; // 2^53
+    if (type == kAttrInt && (value->getInt() > int64(exact) || value->getInt() < -int64(exact)))
+        return kRefused;
+    if (!(number >= minimum && number <= maximum))
         return kRefused;
     out = number;
     return kTaken;

@@ -16,10 +16,6 @@ public:
         kRefused  // the value is not what the reader takes: its default stands in
     };
 
-    // Whether a stored integer lies within [minimum, maximum]: the one range check of the store's integer
-    // reads, so that no number is cut to a narrower field.
-    static bool isWithin(int64 number, int64 minimum, int64 maximum) { return number >= minimum && number <= maximum; }
-
     // An integer value within [minimum, maximum].
     static Result toInt32(const FAttributeValue* value, int32 minimum, int32 maximum, int32& out);
     // An integer within [minimum, maximum] where the writer writes 64 bits.

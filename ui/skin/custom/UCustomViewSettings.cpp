@@ -1,5 +1,6 @@
 #include "ui/skin/custom/UCustomViewSettings.h"
 
+#include "core/CmNumberRange.h"
 #include "core/CmRef.h"
 #include "core/CmString.h"
 #include "core/FMessage.h"
@@ -142,7 +143,7 @@ void UCustomViewSettings::restoreState(FDefaultPool* pool)
     auto state = static_cast<FAttributes*>(defaults->getObject(kStateKey, "FAttributes"));
     int64 variant = -1;
     const bool hasVariant = state && state->hasMember("Variant");
-    if (!state || (hasVariant && (!state->getInt64("Variant", variant) || variant < INT16_MIN || variant > INT16_MAX)) ||
+    if (!state || (hasVariant && (!state->getInt64("Variant", variant) || !cmFitsIn<int16>(variant))) ||
         !restoreItems(*state)) {
         storedUnreadable = true;
         return;

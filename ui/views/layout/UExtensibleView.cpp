@@ -1,5 +1,6 @@
 #include "ui/views/layout/UExtensibleView.h"
 
+#include "core/CmNumberRange.h"
 #include "core/CmRef.h"
 #include "core/FMessage.h"
 #include "ui/controls/handlers/UHandler.h"
@@ -209,7 +210,7 @@ void UExtensibleView::extend()
         if (separator && sizes.getInt32(kLastExtendedSize, last) && last != defSize) {
             // A stored size is outside input: a move no 32-bit coordinate can hold is passed over.
             const int64 delta = extensionAfter() ? int64(defSize) - last : int64(last) - defSize;
-            if (delta >= INT32_MIN && delta <= INT32_MAX)
+            if (cmFitsIn<int32>(delta))
                 separator->moveBy(int32(delta), true);
         }
         if (FAttributes* state = sizes.getAttributes(kExtendedAttributes))

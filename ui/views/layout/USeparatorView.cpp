@@ -1,5 +1,6 @@
 #include "ui/views/layout/USeparatorView.h"
 
+#include "core/CmNumberRange.h"
 #include "core/CmRef.h"
 #include "core/CmTranslation.h"
 #include "core/FDependencies.h"
@@ -298,10 +299,9 @@ bool USeparatorView::restoreAttributes(FAttributes& attributes)
 {
     // A stored position is outside input: one that no 32-bit coordinate can hold is passed over.
     int64 stored = 0;
-    if (attributes.getInt64("Position", stored) && stored != getPosition() && stored >= INT32_MIN &&
-        stored <= INT32_MAX) {
+    if (attributes.getInt64("Position", stored) && stored != getPosition() && cmFitsIn<int32>(stored)) {
         const int64 delta = stored - getPosition();
-        if (delta >= INT32_MIN && delta <= INT32_MAX)
+        if (cmFitsIn<int32>(delta))
             moveBy(int32(delta), true);
     }
     return true;
