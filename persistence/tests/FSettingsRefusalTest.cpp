@@ -20,7 +20,7 @@
 #include <limits>
 #include <string>
 
-namespace {
+namespace fsettingsrefusal_test {
 
 using settingsrefusal::SettingsFolder;
 
@@ -48,8 +48,6 @@ void put(FDefaults& group, const char* key, const StoredCase& c)
 
 const double kNaN = std::numeric_limits<double>::quiet_NaN();
 const double kInfinity = std::numeric_limits<double>::infinity();
-
-} // namespace
 
 TEST(SettingsStoreReads, IntegersAreTakenOnlyAsStoredIntegersWithinTheirRange)
 {
@@ -302,3 +300,5 @@ TEST_F(SettingsRefusalFile, ASettingsFileOfItsOwnTakesTheSameRoad)
     EXPECT_EQ(SettingsFolder::messages().size(), 2u);
     EXPECT_TRUE(settingsrefusal::fileExists(folder.file("Port Setup_unreadable2")));
 }
+
+} // namespace fsettingsrefusal_test
