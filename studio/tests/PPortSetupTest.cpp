@@ -298,9 +298,9 @@ TEST_F(PortSetupFileTest, SystemPortsTakeTheirStoredSettingsAndStoreThemWhenThey
     // The broken mapping is left out: the file that held it is kept aside, so that no save drops it unseen.
     ASSERT_EQ(1u, messages().size());
     EXPECT_NE(std::string::npos, messages()[0].find("a port mapping")) << messages()[0];
-    std::string kept;
-    EXPECT_TRUE(storedfiles::readBytes(userFolder + "\\Port Setup_unreadable.xml", kept));
-    EXPECT_EQ(written, kept);
+    std::string keptAside;
+    EXPECT_TRUE(storedfiles::readBytes(userFolder + "\\Port Setup_unreadable.xml", keptAside));
+    EXPECT_EQ(written, keptAside);
 
     device->addOutput(keys, true);
     EXPECT_STREQ("Piano", keys->getUserName().text());

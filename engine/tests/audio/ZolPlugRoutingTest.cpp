@@ -4,6 +4,7 @@
 #include "engine/tests/audio/OrbeluneAudioTestSupport.h"
 #include "persistence/attributes/FAttributes.h"
 #include "persistence/settings/FDefaultPool.h"
+#include "persistence/settings/FDefaults.h"
 
 namespace {
 
