@@ -113,16 +113,18 @@ TEST(PPort, StoredSettingsAndBinaryForm)
     EXPECT_TRUE(port->storeSettings(stored));
     EXPECT_EQ(0, stored.countMembers());  // a user name equal to the name is not stored
 
+    // "Hidden" is 0 or 1; anything else is refused and leaves the port as it was.
     struct Row {
         int64 hidden;
+        bool taken;
         bool visible;
     };
-    const Row rows[] = {{-1, true}, {0, true}, {1, false}, {2, false}};
+    const Row rows[] = {{-1, false, true}, {0, true, true}, {1, true, false}, {2, false, false}, {0, true, true}};
     for (const Row& row : rows) {
         SCOPED_TRACE(row.hidden);
         FAttributes settings;
         settings.setInt("Hidden", row.hidden);
-        EXPECT_TRUE(port->restoreSettings(settings));
+        EXPECT_EQ(row.taken, port->restoreSettings(settings));
         EXPECT_EQ(row.visible, port->isVisible());
         EXPECT_STREQ("", port->getUserName().text());
     }
