@@ -237,6 +237,12 @@ std::string nthId(const std::string& text, size_t n)
     return text.substr(at[n], text.find('"', at[n]) - at[n]);
 }
 
+// The number 2^32 above the one the text gives: the same low 32 bits.
+std::string beyond32Bits(const std::string& number)
+{
+    return std::to_string((int64(1) << 32) + std::stoll(number));
+}
+
 // The text with the line put in after the n-th sub-entry list opens.
 std::string withItemInList(const std::string& text, size_t n, const std::string& line)
 {
@@ -273,6 +279,11 @@ TEST(GTreeStoredForms, AStoredTreeDocumentReadsToASoundShapeOrIsToldAndChangesNo
         {"a reference to an ancestor", withItemInList(text, 1, "<item value=\"" + nthId(text, 0) + "\"/>"),
          kProgramShape},
         {"an entry in two lists", withItemInList(text, 2, "<item value=\"" + nthId(text, 2) + "\"/>"), kProgramShape},
+        // A number beyond 32 bits is never cut to its low bits: it names no entry of the document.
+        {"a reference to the entry itself beyond 32 bits",
+         withItemInList(text, 0, "<item value=\"" + beyond32Bits(nthId(text, 0)) + "\"/>"), kProgramShape},
+        {"a reference to an ancestor beyond 32 bits",
+         withItemInList(text, 1, "<item value=\"" + beyond32Bits(nthId(text, 0)) + "\"/>"), kProgramShape},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
@@ -283,9 +294,12 @@ TEST(GTreeStoredForms, AStoredTreeDocumentReadsToASoundShapeOrIsToldAndChangesNo
     }
 
     // Every mutation returns; what reads has a sound shape of no more entries than the document holds;
-    // what does not read is told and leaves the tree it was read into as it was.
-    const std::vector<storedfiles::Mutation> mutations =
-        storedfiles::mutationsOf(text, 8603u, 80, {"GTreeEntry", "GTree", "GContainerTree", "CmString", "FAttributes"});
+    // what does not read is told and leaves the tree it was read into as it was. Absurd numbers include
+    // ones whose low 32 bits name the root or its first sub-entry.
+    const std::vector<storedfiles::Mutation> mutations = storedfiles::mutationsOf(
+        text, 8603u, 80, {"GTreeEntry", "GTree", "GContainerTree", "CmString", "FAttributes"},
+        {beyond32Bits(nthId(text, 0)), beyond32Bits(nthId(text, 1)), "4294967296", "1099511627776", "65536",
+         "-1", "99999999999999999999", "nan", "1e308"});
     int32 refused = 0;
     for (size_t i = 0; i < mutations.size(); ++i) {
         const storedfiles::Mutation& m = mutations[i];

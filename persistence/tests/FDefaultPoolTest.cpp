@@ -35,25 +35,10 @@ std::vector<std::string> defaultPoolGroupNames(const FDefaultPool& pool)
 }
 
 // The user's settings folder of these tests is a folder of its own, removed afterwards.
-class DefaultPoolFiles : public ::testing::Test
+class DefaultPoolFiles : public storedfiles::OwnSettingsFolder
 {
 protected:
-    void SetUp() override
-    {
-        static int counter = 0;
-        previousApplication = FFolderLocations::getApplicationFolderName();
-        FFolderLocations::setApplicationFolderName(
-            ("defaults-test-" + std::to_string(GetCurrentProcessId()) + "-" + std::to_string(++counter)).c_str());
-        CmCString folder;
-        ASSERT_TRUE(FFolderLocations::getFolder(1, folder));
-        userFolder = folder.text();
-    }
-    void TearDown() override
-    {
-        FNPath folder(userFolder.c_str(), FPath::kFolder);
-        FNFileSystem::instance()->removeFolder(&folder, true);
-        FFolderLocations::setApplicationFolderName(previousApplication.text());
-    }
+    DefaultPoolFiles() : OwnSettingsFolder("defaults-test-") {}
 
     std::string defaultsFile() const { return userFolder + "\\Defaults.xml"; }
     std::string defaultsText() const
@@ -63,8 +48,6 @@ protected:
         text << in.rdbuf();
         return text.str();
     }
-    CmCString previousApplication;
-    std::string userFolder;
 };
 
 // Auto-save objects: one that keeps a number, one that refuses to store itself.

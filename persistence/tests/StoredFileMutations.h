@@ -11,6 +11,7 @@
 #include "persistence/settings/FDefaultPool.h"
 #include "persistence/streams/FStream.h"
 #include "platform/UAlert.h"
+#include "platform/files/FFolderLocations.h"
 #include "platform/files/FNFileSystem.h"
 #include "platform/files/FNPath.h"
 
@@ -24,6 +25,36 @@
 #include <vector>
 
 namespace storedfiles {
+
+// A test whose user's settings folder is a folder of its own (named by the prefix, the process and the
+// test's number), removed afterwards.
+class OwnSettingsFolder : public ::testing::Test
+{
+protected:
+    explicit OwnSettingsFolder(const char* folderPrefix) : prefix(folderPrefix) {}
+    void SetUp() override
+    {
+        static int counter = 0;
+        previousApplication = FFolderLocations::getApplicationFolderName();
+        FFolderLocations::setApplicationFolderName(
+            (prefix + std::to_string(GetCurrentProcessId()) + "-" + std::to_string(++counter)).c_str());
+        CmCString folder;
+        ASSERT_TRUE(FFolderLocations::getFolder(1, folder));
+        userFolder = folder.text();
+    }
+    void TearDown() override
+    {
+        FNPath folder(userFolder.c_str(), FPath::kFolder);
+        FNFileSystem::instance()->removeFolder(&folder, true);
+        FFolderLocations::setApplicationFolderName(previousApplication.text());
+    }
+
+    std::string userFolder;
+
+private:
+    std::string prefix;
+    CmCString previousApplication;
+};
 
 // A fixed-seed generator: the same sequence everywhere.
 struct Random

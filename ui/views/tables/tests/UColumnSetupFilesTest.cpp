@@ -29,28 +29,17 @@ const char* const kStoredGroup = "MutatedTable";
 const char* const kStoredList = "Columns";
 
 // The user's settings folder of the test is a folder of its own, removed afterwards.
-class ColumnSetupFiles : public ::testing::Test
+class ColumnSetupFiles : public storedfiles::OwnSettingsFolder
 {
 protected:
-    void SetUp() override
-    {
-        previousApplication = FFolderLocations::getApplicationFolderName();
-        FFolderLocations::setApplicationFolderName(("columnsetup-test-" + std::to_string(GetCurrentProcessId())).c_str());
-        CmCString folder;
-        ASSERT_TRUE(FFolderLocations::getFolder(1, folder));
-        userFolder = folder.text();
-    }
+    ColumnSetupFiles() : OwnSettingsFolder("columnsetup-test-") {}
     void TearDown() override
     {
-        FNPath folder(userFolder.c_str(), FPath::kFolder);
-        FNFileSystem::instance()->removeFolder(&folder, true);
-        FFolderLocations::setApplicationFolderName(previousApplication.text());
+        OwnSettingsFolder::TearDown();
         if (FDefaults* group = FDefaultPool::instance()->getDefaults(setupName.c_str(), 0, false))
             group->remove(UColumnSetup::kKey);
     }
 
-    CmCString previousApplication;
-    std::string userFolder;
     const std::string setupName = "ColumnSetupFiles" + std::to_string(GetCurrentProcessId());
 };
 
