@@ -6,6 +6,7 @@
 #include "core/threads/CmGuard.h"
 #include "core/threads/FThread.h"
 #include "persistence/settings/FDefaultPool.h"
+#include "persistence/settings/FDefaults.h"
 #include "platform/UAlert.h"
 #include "platform/files/FNFileSystem.h"
 #include "platform/files/FNPath.h"
@@ -140,7 +141,9 @@ bool UApplication::loadLastSkin(bool showErrors)
         return false;
     };
 
-    CmRef<CmObject> stored(FDefaultPool::instance()->getObject(kSettingsGroup, kLastSkinKey, "FNPath", 0));
+    // Something other than a path is refused by the store.
+    FDefaults* group = FDefaultPool::instance()->getDefaults(kSettingsGroup, 0, false);
+    CmRef<CmObject> stored(group ? group->readObject(kLastSkinKey, "FNPath") : nullptr);
     if (stored && stored->isTypeOf("FNPath")) {
         FNPath* last = static_cast<FNPath*>(stored.get());
         if (packs->containsPack(*last) && FNFileSystem::instance()->exists(last)) {

@@ -43,11 +43,6 @@
 CM_REGISTER_CLASS(OrbeluneApplication, 0);
 
 const char* const OrbeluneApplication::kSettingsGroup = "Orbelune";
-const char* const OrbeluneApplication::kFirstStartKey = "First Start";
-const char* const OrbeluneApplication::kHybridModeKey = "HybridRewireMode";
-const char* const OrbeluneApplication::kTempoKey = "Tempo";
-const char* const OrbeluneApplication::kNumeratorKey = "SigNumerator";
-const char* const OrbeluneApplication::kDenominatorKey = "SigDenominator";
 const char* const OrbeluneApplication::kHomePageKey = "Home Page URL";
 const char* const OrbeluneApplication::kForumKey = "Users Forum URL";
 const char* const OrbeluneApplication::kUpdatesKey = "Product Updates URL";
@@ -71,14 +66,6 @@ FInitializer keyEditorSkinHook(&GCommandEditController::installSkinTemplate, "Ke
 
 // The quit question's answer when there is no application of this class (an editor window of a test).
 bool quitConfirmedWithoutApplication = false;
-
-int32 settingOr(const char* key, int32 fallback)
-{
-    int32 value = fallback;
-    if (OrbeluneSettings* settings = OrbeluneSettings::getInstance())
-        settings->getInt(OrbeluneApplication::kSettingsGroup, key, value);
-    return value;
-}
 
 } // namespace orbelune_application
 
@@ -254,7 +241,7 @@ void OrbeluneApplication::startup()
     addDefaultBankItem();
 
     if (rewireSlave) {
-        const bool hybrid = settingOr(kHybridModeKey, 0) != 0;
+        const bool hybrid = kHybridMode.get(OrbeluneSettings::getStore()) != 0;
         if (hybrid) {
             OrbeluneMidi* midi = new OrbeluneMidi();
             OrbeluneMidi::setInstance(midi);
@@ -288,19 +275,18 @@ bool OrbeluneApplication::startEngine()
             controller->quit();
         return false;
     }
-    OrbeluneSettings* settings = OrbeluneSettings::getInstance();
+    FDefaultPool* settings = OrbeluneSettings::getStore();
     int32 started = 0;
-    if (settings && !settings->getInt(kSettingsGroup, kFirstStartKey, started)) {
+    if (!kFirstStart.read(settings, started)) {
         GCommand command("File", "Preferences");
         command.execute(0);
-        settings->setInt(kSettingsGroup, kFirstStartKey, 1);
+        (void)kFirstStart.write(settings, 1);
         if (UWindow* window = static_cast<UWindow*>(plugin->getEditorWindow()))
             window->activateWindow();
     }
 
-    if (pluginSet && OrbeluneAudio::getInstance() && settings) {
-        OrbeluneSetup::setCurrentTimeInfo(settingOr(kTempoKey, 120), settingOr(kNumeratorKey, 4),
-                                          settingOr(kDenominatorKey, 4));
+    if (pluginSet && OrbeluneAudio::getInstance()) {
+        OrbeluneSetup::setCurrentTimeInfo(kTempo.get(settings), kNumerator.get(settings), kDenominator.get(settings));
         OrbeluneSetup::applyTimeInfo(OrbeluneAudio::getInstance()->getSampleRate());
     }
     return true;

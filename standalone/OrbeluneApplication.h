@@ -7,6 +7,7 @@
 
 #include "app/model/GApplication.h"
 #include "core/CmTypes.h"
+#include "persistence/settings/FIntSetting.h"
 
 class OrbelunePortSetupWindow;
 class OrbeluneSetupDialog;
@@ -19,13 +20,16 @@ class OrbeluneApplication : public OrbeluneApplicationBase
 {
     CM_CLASS(OrbeluneApplication, OrbeluneApplicationBase)
 public:
-    // Settings of the program (group "Orbelune").
+    // Settings of the program (group "Orbelune"), each with the range its readers take.
     static const char* const kSettingsGroup;    // "Orbelune"
-    static const char* const kFirstStartKey;    // "First Start"
-    static const char* const kHybridModeKey;    // "HybridRewireMode"
-    static const char* const kTempoKey;         // "Tempo"
-    static const char* const kNumeratorKey;     // "SigNumerator"
-    static const char* const kDenominatorKey;   // "SigDenominator"
+    // 1 once the program has started; absent before the first start.
+    static constexpr FIntSetting kFirstStart{"Orbelune", "First Start", 1, 1, 0};
+    // 0 or 1: MIDI input in ReWire slave mode.
+    static constexpr FIntSetting kHybridMode{"Orbelune", "HybridRewireMode", 0, 1, 0};
+    // Tempo and time signature as the setup dialog allows them.
+    static constexpr FIntSetting kTempo{"Orbelune", "Tempo", 20, 240, 120};
+    static constexpr FIntSetting kNumerator{"Orbelune", "SigNumerator", 2, 16, 4};
+    static constexpr FIntSetting kDenominator{"Orbelune", "SigDenominator", 2, 16, 4};
     // The addresses of the Help menu's web items (empty: the item is disabled).
     static const char* const kHomePageKey;      // "Home Page URL"
     static const char* const kForumKey;         // "Users Forum URL"

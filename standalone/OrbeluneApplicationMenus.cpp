@@ -13,6 +13,7 @@
 #include "engine/midi/OrbeluneMidi.h"
 #include "engine/plugin/ZolInterface.h"
 #include "engine/plugin/ZolPlug.h"
+#include "persistence/settings/FDefaultPool.h"
 #include "platform/url/FWebLink.h"
 #include "standalone/OrbelunePortSetupWindow.h"
 #include "standalone/OrbeluneSetupDialog.h"
@@ -151,8 +152,7 @@ void OrbeluneApplication::addDefaultBankItem()
 CmCString OrbeluneApplication::webAddress(int32 tag) const
 {
     const char* key = tag == kHomePageTag ? kHomePageKey : tag == kForumTag ? kForumKey : kUpdatesKey;
-    OrbeluneSettings* settings = OrbeluneSettings::getInstance();
-    const char* stored = settings ? settings->getString(kSettingsGroup, key) : nullptr;
+    const char* stored = OrbeluneSettings::getStore()->readText(kSettingsGroup, key, FWebLink::kMaxAddressLength);
     return CmCString(stored ? stored : "");
 }
 
@@ -173,9 +173,7 @@ void OrbeluneApplication::openSetupDialog()
     }
     setupDialog = new OrbeluneSetupDialog();
     if (rewireSlave) {
-        int32 hybrid = 0;
-        if (OrbeluneSettings* settings = OrbeluneSettings::getInstance())
-            settings->getInt(kSettingsGroup, kHybridModeKey, hybrid);
+        const int32 hybrid = kHybridMode.get(OrbeluneSettings::getStore());
         CmCString title(setupDialog->getTitle());
         title.append(hybrid ? kHybridModeSuffix : kSlaveModeSuffix);
         setupDialog->setTitle(title.text());

@@ -9,6 +9,7 @@
 #include "engine/plugin/ZolPlug.h"
 #include "engine/plugin/ZolPlugList.h"
 #include "engine/plugin/ZolTimeRecord.h"
+#include "persistence/settings/FDefaultPool.h"
 #include "platform/UAlert.h"
 #include "standalone/OrbeluneApplication.h"
 #include "standalone/OrbeluneRoutingMatrix.h"
@@ -38,11 +39,11 @@ int32 currentDenominator = 4;
 const uint64 kMatrixStyle = 0x6001A;
 const int32 kHeaderHeight = 16;
 
-int32 storedOr(const char* key, int32 fallback)
+// The stored value of a setting, else the current one.
+int32 storedOr(const FIntSetting& setting, int32 current)
 {
-    int32 value = fallback;
-    if (OrbeluneSettings* settings = OrbeluneSettings::getInstance())
-        settings->getInt(OrbeluneApplication::kSettingsGroup, key, value);
+    int32 value = current;
+    setting.read(OrbeluneSettings::getStore(), value);
     return value;
 }
 
@@ -90,15 +91,18 @@ OrbeluneSetup::OrbeluneSetup() : ownerWindow(nullptr), matrixView(nullptr), rout
         values.addStringListValue(this, kMidiInputTag, "midiInput")->setEnabled(false);
     }
     // Whole beats: a step of the value box is one beat, not a share of the range.
-    UIntValue* tempo = values.addIntValue(20, 240, this, kTempoTag, "tempo");
+    const FIntSetting& tempoSetting = OrbeluneApplication::kTempo;
+    const FIntSetting& numerator = OrbeluneApplication::kNumerator;
+    const FIntSetting& denominator = OrbeluneApplication::kDenominator;
+    UIntValue* tempo = values.addIntValue(tempoSetting.minimum, tempoSetting.maximum, this, kTempoTag, "tempo");
     tempo->setDiscrete(true);
-    tempo->setValue(storedOr(OrbeluneApplication::kTempoKey, currentTempo));
-    values.addIntValue(2, 16, this, kNumeratorTag, "sigNumerator")
-        ->setValue(storedOr(OrbeluneApplication::kNumeratorKey, currentNumerator));
-    values.addIntValue(2, 16, this, kDenominatorTag, "sigDenominator")
-        ->setValue(storedOr(OrbeluneApplication::kDenominatorKey, currentDenominator));
+    tempo->setValue(storedOr(tempoSetting, currentTempo));
+    values.addIntValue(numerator.minimum, numerator.maximum, this, kNumeratorTag, "sigNumerator")
+        ->setValue(storedOr(numerator, currentNumerator));
+    values.addIntValue(denominator.minimum, denominator.maximum, this, kDenominatorTag, "sigDenominator")
+        ->setValue(storedOr(denominator, currentDenominator));
     values.addBoolValue(this, kHybridModeTag, "hybridMode")
-        ->setValue(storedOr(OrbeluneApplication::kHybridModeKey, 0) != 0);
+        ->setValue(OrbeluneApplication::kHybridMode.get(OrbeluneSettings::getStore()) != 0);
     if (!driverMode)
         for (int32 tag : {kTempoTag, kNumeratorTag, kDenominatorTag})
             values.findValue(tag)->setEnabled(false);
@@ -111,14 +115,10 @@ OrbeluneSetup::OrbeluneSetup(const OrbeluneSetup& other)
 
 OrbeluneSetup::~OrbeluneSetup()
 {
-    if (OrbeluneSettings* settings = OrbeluneSettings::getInstance()) {
-        settings->setInt(OrbeluneApplication::kSettingsGroup, OrbeluneApplication::kTempoKey,
-                         values.getIntValue("tempo"));
-        settings->setInt(OrbeluneApplication::kSettingsGroup, OrbeluneApplication::kNumeratorKey,
-                         values.getIntValue("sigNumerator"));
-        settings->setInt(OrbeluneApplication::kSettingsGroup, OrbeluneApplication::kDenominatorKey,
-                         values.getIntValue("sigDenominator"));
-    }
+    FDefaultPool* settings = OrbeluneSettings::getStore();
+    (void)OrbeluneApplication::kTempo.write(settings, values.getIntValue("tempo"));
+    (void)OrbeluneApplication::kNumerator.write(settings, values.getIntValue("sigNumerator"));
+    (void)OrbeluneApplication::kDenominator.write(settings, values.getIntValue("sigDenominator"));
     if (routing)
         routing->removeDependent(this);
     if (matrixView)
@@ -248,9 +248,7 @@ void OrbeluneSetup::update(CmObject* subject, int32 changeCode)
             ownerWindow->postClose();
         break;
     case kHybridModeTag:
-        if (OrbeluneSettings* settings = OrbeluneSettings::getInstance())
-            settings->setInt(OrbeluneApplication::kSettingsGroup, OrbeluneApplication::kHybridModeKey,
-                             value->getValue());
+        (void)OrbeluneApplication::kHybridMode.write(OrbeluneSettings::getStore(), value->getValue() != 0 ? 1 : 0);
         break;
     default:
         break;

@@ -41,14 +41,6 @@ GPreferenceManager*& ownedPreferenceManager()
 // The process's application model, or null.
 GApplication* theModel() { return cmCast<GApplication>(UApplication::getInstance()); }
 
-// The integer of a key, when the group holds one.
-void readInt(FDefaults& group, const char* key, int32& field)
-{
-    int32 value = 0;
-    if (group.getInt(key, &value))
-        field = value;
-}
-
 void postToApplication(FMessage* message)
 {
     FMessenger* messenger = FMessenger::instance();
@@ -155,10 +147,10 @@ bool GApplication::registerDefaults()
     if (FDefaults* group = pool->getDefaults(kSettingsGroup, 0, true)) {
         GApplication* app = theModel();
         const int32 mode = app ? app->getWindowMode() : UController::getInstance()->getFrameMode();
-        group->initInt("Auto Save State", 0);
-        group->initInt("Auto Save Interval", kDefaultAutoSaveInterval);
-        group->initInt("Startup Action", mode == UController::kHiddenFrame ? kShowOpenOptions : kDoNothing);
-        group->initInt("Usage Profile", 0);
+        group->initInt(kAutoSaveSetting.key, 0);
+        group->initInt(kAutoSaveIntervalSetting.key, kDefaultAutoSaveInterval);
+        group->initInt(kStartupActionSetting.key, mode == UController::kHiddenFrame ? kShowOpenOptions : kDoNothing);
+        group->initInt(kUsageProfileSetting.key, 0);
     }
     if (GApplication* app = theModel())
         app->addPreferences(app->getPreferenceFlags());
@@ -173,14 +165,15 @@ void GApplication::storeDefaults()
     GApplication* app = theModel();
     if (!app)
         return;
-    FDefaults* group = FDefaultPool::instance()->getDefaults(kSettingsGroup, 0, true);
-    if (!group)
+    FDefaultPool* pool = FDefaultPool::instance();
+    if (!pool->getDefaults(kSettingsGroup, 0, true))
         return;
-    group->setInt("Auto Save State", app->isAutoSave() ? 1 : 0);
-    group->setInt("Auto Save Interval", app->getAutoSaveInterval());
-    group->setInt("Auto Save Files", app->getAutoSaveFiles());
-    group->setInt("Startup Action", app->getStartupAction());
-    group->setInt("Usage Profile", app->isUsageProfiling() ? 1 : 0);
+    // A field outside what its reader takes is not stored: the stored value stays.
+    (void)kAutoSaveSetting.write(pool, app->isAutoSave() ? 1 : 0);
+    (void)kAutoSaveIntervalSetting.write(pool, app->getAutoSaveInterval());
+    (void)kAutoSaveFilesSetting.write(pool, app->getAutoSaveFiles());
+    (void)kStartupActionSetting.write(pool, app->getStartupAction());
+    (void)kUsageProfileSetting.write(pool, app->isUsageProfiling() ? 1 : 0);
     // Told with the settings file by whoever saves the store.
     if (app->saveUsageProfile() == FSettingsResult::kFailed)
         FDefaultPool::autoSaverFailed();
@@ -233,12 +226,13 @@ void GApplication::startup()
     pool->restoreAutoSavers();
     int32 autoSaveState = 0;
     int32 profiling = 0;
-    if (FDefaults* group = pool->getDefaults(kSettingsGroup, 0, true)) {
-        readInt(*group, "Auto Save State", autoSaveState);
-        readInt(*group, "Auto Save Interval", autoSaveInterval);
-        readInt(*group, "Auto Save Files", autoSaveFiles);
-        readInt(*group, "Startup Action", startupAction);
-        readInt(*group, "Usage Profile", profiling);
+    if (pool->getDefaults(kSettingsGroup, 0, true)) {
+        // Each field keeps its value when its key is missing or its value refused.
+        kAutoSaveSetting.read(pool, autoSaveState);
+        kAutoSaveIntervalSetting.read(pool, autoSaveInterval);
+        kAutoSaveFilesSetting.read(pool, autoSaveFiles);
+        kStartupActionSetting.read(pool, startupAction);
+        kUsageProfileSetting.read(pool, profiling);
     } else {
         autoSaveState = autoSave ? 1 : 0;
         profiling = usageProfiling ? 1 : 0;

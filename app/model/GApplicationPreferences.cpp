@@ -18,6 +18,7 @@
 #include "ui/controls/sliders/USlider.h"
 #include "ui/controls/values/UStringListValue.h"
 #include "ui/controls/values/UValue.h"
+#include "platform/url/FWebLink.h"
 #include "ui/platform/input/UController.h"
 
 namespace gapplication_preferences {
@@ -124,8 +125,8 @@ void GApplication::addPreferences(int32 flags)
                      gap::valueItem(GPreferenceValue::kPushButton, "Send Usage Profile to Ravelmont", kSendUsageProfileTag,
                                     nullptr),
                      "usage profile", nullptr, nullptr, general);
-        FDefaults* settings = FDefaultPool::instance()->getDefaults(kSettingsGroup, 0, true);
-        const char* address = settings ? settings->getString(kUsageProfileInfoKey) : nullptr;
+        const char* address =
+            FDefaultPool::instance()->readText(kSettingsGroup, kUsageProfileInfoKey, FWebLink::kMaxAddressLength);
         gap::addItem(*manager, new GPrefLink(CmTranslation::translate("Usage Profiling Info"), address),
                      "usage profile", nullptr, nullptr, general);
     }

@@ -16,6 +16,7 @@
 #include "platform/files/FFileType.h"
 #include "platform/files/FNFileSystem.h"
 #include "platform/files/FNPath.h"
+#include "platform/url/FWebLink.h"
 
 #include <string>
 
@@ -87,6 +88,9 @@ void GApplication::loadUsageProfile()
     UsageProfiler profiler(&read);
     if (!loadObjectFromFile(kProfileFile, kProfileRoot, &profiler))
         return;
+    // Counts that do not read are not written over unseen.
+    if (profiler.getRefusedCount() > 0)
+        settingsFileValueRefused(kProfileFile, "a usage count");
     FScopedLock hold(profileLock());
     while (CmObject* profile = read.removeFirst())
         usageProfiles.append(profile);
@@ -139,8 +143,8 @@ void GApplication::sendUsageProfile()
     }
     CmLinkedList attachments;
     attachments.append(sentFile);
-    FDefaults* settings = FDefaultPool::instance()->getDefaults(kSettingsGroup, 0, true);
-    const char* address = settings ? settings->getString(kUsageProfileAddressKey) : nullptr;
+    const char* address =
+        FDefaultPool::instance()->readText(kSettingsGroup, kUsageProfileAddressKey, FWebLink::kMaxAddressLength);
     if (!GHTMLBrowser::sendMail(address && *address ? address : nullptr, getName().text(), "", &attachments))
         return;
     // Only what was sent leaves the counts; what was counted meanwhile stays.

@@ -97,8 +97,12 @@ bool UsageProfiler::restoreAttributes(FAttributes& attributes)
     CmCString text;
     for (int32 read = 0; profiles && read < kMaxProfiles && attributes.getStringListItem("Profiles", text); ++read) {
         UsageProfile* profile = new UsageProfile();
-        if (!profile->fromText(text.text()) || !profiles->append(profile))
+        if (!profile->fromText(text.text())) {
+            ++refused;
             profile->release();
+        } else if (!profiles->append(profile)) {
+            profile->release();
+        }
     }
     return true;
 }

@@ -38,7 +38,7 @@ public:
     // Stored texts beyond this many are not read.
     enum : int32 { kMaxProfiles = 100000 };
 
-    explicit UsageProfiler(CmLinkedList* profiles) : profiles(profiles) {}
+    explicit UsageProfiler(CmLinkedList* profiles) : profiles(profiles), refused(0) {}
     UsageProfiler(const UsageProfiler& other) = default;
     ~UsageProfiler() {}
 
@@ -46,8 +46,11 @@ public:
     // written) without an application.
     bool storeAttributes(FAttributes& attributes) override;
     // Appends an entry for every readable "Profiles" text; the list is not emptied and nothing is merged.
+    // A text that does not read is left out and counted (getRefusedCount).
     bool restoreAttributes(FAttributes& attributes) override;
+    int32 getRefusedCount() const { return refused; }
 
 private:
     CmLinkedList* profiles;
+    int32 refused;
 };

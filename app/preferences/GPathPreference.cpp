@@ -9,14 +9,14 @@
 CM_REGISTER_CLASS(GPathPreference, 0);
 
 GPathPreference::GPathPreference(const char* name, FNPath* livePath)
-    : GPreference(name), path(livePath), selector(nullptr), storedUnreadable(false)
+    : GPreference(name), path(livePath), selector(nullptr)
 {
     if (path)
         defaultPath = CmRef<FNPath>::adopt(new FNPath(*path));
 }
 
 GPathPreference::GPathPreference(const GPathPreference& other)
-    : GPreference(other), path(other.path), selector(nullptr), storedUnreadable(other.storedUnreadable)
+    : GPreference(other), path(other.path), selector(nullptr)
 {
     if (other.defaultPath)
         defaultPath = CmRef<FNPath>::adopt(new FNPath(*other.defaultPath));
@@ -49,7 +49,6 @@ void GPathPreference::updateValues()
     if (!path || !defaultPath)
         return;
     *path = *defaultPath;
-    storedUnreadable = false;
     if (FNPath* edited = selectorPath()) {
         *edited = *defaultPath;
         refreshSelector();
@@ -62,7 +61,6 @@ void GPathPreference::applyValues()
     if (!edited || !path)
         return;
     *path = *edited;
-    storedUnreadable = false;
 }
 
 void GPathPreference::setLocation(const char* groupName, const char* entryName)
@@ -77,7 +75,7 @@ void GPathPreference::setLocation(const char* groupName, const char* entryName)
 bool GPathPreference::saveSettings()
 {
     FDefaults* defaults = getSettingsGroup();
-    if (defaults && path && !storedUnreadable)
+    if (defaults && path)
         defaults->setObject(entry.text(), new FNPath(*path));
     return true;
 }
@@ -87,12 +85,9 @@ void GPathPreference::loadSettings()
     FDefaults* defaults = getSettingsGroup();
     if (!defaults || !path)
         return;
-    if (FNPath* stored = cmCast<FNPath>(defaults->getObject(entry.text(), "FNPath"))) {
+    // Something other than a path is refused by the store; the item keeps its path.
+    if (FNPath* stored = cmCast<FNPath>(defaults->readObject(entry.text(), "FNPath")))
         *path = *stored;
-        storedUnreadable = false;
-    } else {
-        storedUnreadable = defaults->getValues().find(entry.text()) != nullptr;
-    }
 }
 
 bool GPathPreference::storeAttributes(FAttributes& attributes)
@@ -109,8 +104,8 @@ bool GPathPreference::restoreAttributes(FAttributes& attributes)
     if (FNPath* edited = selectorPath()) {
         edited->restoreAttributes(attributes);
         refreshSelector();
-    } else if (path && path->restoreAttributes(attributes)) {
-        storedUnreadable = false;
+    } else if (path) {
+        path->restoreAttributes(attributes);
     }
     return true;
 }

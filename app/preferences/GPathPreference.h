@@ -53,6 +53,4 @@ private:
     CmRef<FNPath> path;
     CmRef<FNPath> defaultPath;
     UPathSelectorView* selector;
-    // The key held something other than a path: saving leaves it until the item took a new path.
-    bool storedUnreadable;
 };

@@ -56,10 +56,10 @@ void GPrefBoolValue::loadSettings()
     if (!defaults)
         return;
     double number = 0.0;
-    storedUnreadable = !readStoredNumber(*defaults, entry.text(), number);
-    if (storedUnreadable)
+    // 0 or 1; anything else is refused by the store and the variable stays.
+    if (!readStoredNumber(*defaults, entry.text(), nullptr, number))
         return;
-    setState(saturateToInt32(number) != 0);
+    setState(number != 0.0);
 }
 
 bool GPrefBoolValue::storeAttributes(FAttributes& attributes)

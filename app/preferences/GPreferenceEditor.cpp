@@ -207,12 +207,15 @@ void GPreferenceEditor::build(int32 focusIndex)
             if (GPreference* item = itemOf(it.next()))
                 item->setTouched(false);
 
-    if (focusIndex == -1) {
-        int32 stored = 0;
-        focusIndex = FDefaultPool::instance()->getInt(kEditorSettingsGroup, kFocusKey, &stored) ? stored : 0;
-    }
     std::vector<GTreeEntry*> listed;
     collectListed(tree, listed);
+    if (focusIndex == -1) {
+        // A stored row the tree does not list is refused: the first row has the focus.
+        focusIndex = 0;
+        if (!listed.empty())
+            FDefaultPool::instance()->readInt(kEditorSettingsGroup, kFocusKey, 0, int32(listed.size()) - 1,
+                                              focusIndex);
+    }
     GTreeEntry* focus = nullptr;
     if (focusIndex >= 0 && focusIndex < int32(listed.size()))
         focus = listed[size_t(focusIndex)];

@@ -5,6 +5,7 @@
 #include "persistence/attributes/FAttributeValue.h"
 #include "persistence/attributes/FAttributes.h"
 #include "persistence/settings/FDefaults.h"
+#include "persistence/xml/FXmlParser.h"
 #include "platform/keys/FProtectedData.h"
 #include "ui/controls/values/UFloatValue.h"
 #include "ui/controls/values/UIntValue.h"
@@ -66,24 +67,20 @@ bool unprotectPassword(const char* hex, CmCString& out)
 
 } // namespace
 
-bool GPreferenceValue::readStoredNumber(const FDefaults& defaults, const char* key, double& out)
+bool GPreferenceValue::readStoredNumber(FDefaults& defaults, const char* key, UValue* value, double& out)
 {
     out = 0.0;
-    FStringIDAttribute* stored = defaults.getValues().find(key);
-    if (!stored)
+    if (!defaults.getValues().find(key))
         return true;
-    switch (stored->getType()) {
-    case kAttrInt:
-        out = double(stored->getInt());
-        return true;
-    case kAttrFloat:
-        out = stored->getFloat();
-        return true;
-    case kAttrString:
-        return FAttributeValue::textToFloat(stored->getString(), &out);
-    default:
-        return false;
+    if (value && isFloatValue(value)) {
+        UFloatValue* number = static_cast<UFloatValue*>(value);
+        return defaults.readFloat(key, number->getFloatMin(), number->getFloatMax(), out);
     }
+    int32 whole = 0;
+    if (!defaults.readInt(key, value ? value->getMin() : 0, value ? value->getMax() : 1, whole))
+        return false;
+    out = double(whole);
+    return true;
 }
 
 GPreferenceValue::GPreferenceValue(int32 kind, const char* name, UValue* given)
@@ -266,21 +263,23 @@ void GPreferenceValue::loadSettings()
     double number = 0.0;
     CmCString password;
     bool passwordUnreadable = false;
+    // What the store refuses leaves it: the item's own value is then what a save writes.
+    storedUnreadable = false;
     if (text) {
-        FStringIDAttribute* stored = defaults->getValues().find(entry.text());
-        storedText = stored ? stored->getString() : "";
-        storedUnreadable = storedText == nullptr;
+        const bool present = defaults->getValues().find(entry.text()) != nullptr;
+        storedText = present ? defaults->readText(entry.text(), FXmlParser::kMaxValueLength) : "";
+        // A value of another kind was refused by the store: the item keeps its own.
+        if (!storedText)
+            return;
         // A protected password that cannot be opened reads as empty; the stored one stays.
         const int32 markLength = int32(sizeof kProtectedMark - 1);
         if (storedText && isPassword() && std::strncmp(storedText, kProtectedMark, size_t(markLength)) == 0) {
             passwordUnreadable = !unprotectPassword(storedText + markLength, password);
             storedText = password.text();
         }
-    } else {
-        storedUnreadable = !readStoredNumber(*defaults, entry.text(), number);
+    } else if (!readStoredNumber(*defaults, entry.text(), value, number)) {
+        return; // refused by the store: the item keeps its value
     }
-    if (storedUnreadable)
-        return;
     if (text) {
         if (!callback) {
             static_cast<UStringValue*>(value.get())->setText(storedText);

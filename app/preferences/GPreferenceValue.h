@@ -100,9 +100,10 @@ protected:
     void notifyOwner(UValue* subject, int32 code) const;
     // The value under the key, in the form its class keeps (text, double or 32-bit integer).
     void writeValue(FDefaults& defaults) const;
-    // The number under the key (0 when missing); false when the key holds something that reads as no
-    // number.
-    static bool readStoredNumber(const FDefaults& defaults, const char* key, double& out);
+    // The number under the key (0 when missing) as the value's writer stores it and within the value's
+    // range (a floating value's, else its integer range; 0 to 1 without a value); false when the store
+    // refused what the key held (it then no longer holds it).
+    static bool readStoredNumber(FDefaults& defaults, const char* key, UValue* value, double& out);
     // The setting went through the item's own paths: what the store holds may be replaced again.
     void settingTaken() { storedUnreadable = false; }
 
@@ -113,7 +114,7 @@ protected:
     Callback callback;
     CmCString unitText;
     CmCString commandName;
-    // The key held a setting of another form than the value's: the value kept its own, and saving does not
+    // The key held a password that cannot be opened here: the value kept its own, and saving does not
     // replace the stored setting until the item took a new one.
     bool storedUnreadable;
 

@@ -322,7 +322,7 @@ TEST_F(GApplicationTest, WithoutAnOpenDocumentStartUpCarriesOutTheStoredAction)
         {"frame mode: the template dialog", UController::kMdiFrame, 4, false, false, {"new"}},
         {"frame mode: the options", UController::kMdiFrame, 5, false, false, {"options"}},
         {"frame mode: -1", UController::kMdiFrame, -1, false, false, {"options"}},
-        {"frame mode: 17", UController::kMdiFrame, 17, false, false, {"options"}},
+        {"frame mode: 17 is refused for doing nothing", UController::kMdiFrame, 17, false, false, {}},
         {"frame mode: Ctrl held", UController::kMdiFrame, 0, true, false, {"options"}},
         {"window mode: stored 0 is the last project", UController::kHiddenFrame, 0, false, true, {"load " + recent}},
         {"window mode: stored -1 does nothing", UController::kHiddenFrame, -1, false, false, {}},

@@ -23,6 +23,7 @@
 #include "ui/platform/drawing/URect.h"
 #include "ui/skin/schemes/UScheme.h"
 
+
 namespace gwindowsbrowser {
 
 const char* const kGroup = "GWindowsBrowser";
@@ -251,12 +252,18 @@ GWindowsBrowserWindow::GWindowsBrowserWindow()
     addView(view);
 
     if (FDefaults* defaults = gwb::group()) {
-        const int32 x = defaults->getIntValue("XPos");
-        if (x == -1) {
+        // A size beyond the window's limits or a place no window can have is refused: the window centres.
+        int32 x = -1, y = 0, width = gwb::kDefaultSize, height = gwb::kDefaultSize;
+        defaults->readInt("Width", 1, gwb::kMaxSize, width);
+        defaults->readInt("Height", 1, gwb::kMaxSize, height);
+        const bool placed =
+            defaults->readInt("XPos", UDesktop::kMinWindowCoordinate, UDesktop::kMaxWindowCoordinate, x) && x != -1 &&
+            defaults->readInt("YPos", UDesktop::kMinWindowCoordinate, UDesktop::kMaxWindowCoordinate, y);
+        if (!placed) {
             centerOnScreen();
         } else {
-            setPosition(UPoint(x, defaults->getIntValue("YPos")));
-            setWindowSize(UPoint(defaults->getIntValue("Width"), defaults->getIntValue("Height")));
+            setPosition(UPoint(x, y));
+            setWindowSize(UPoint(width, height));
             UDesktop::moveWindowOntoMonitor(this);
         }
     }

@@ -28,10 +28,13 @@ namespace crosshair_preference {
 
 const char* const kTemplate = "CrossHairCursorPreference";
 
-bool isMaskWidth(int64 width) { return width >= 1 && width <= 3; }
+const int32 kMinMaskWidth = 1;
+const int32 kMaxMaskWidth = 3;
+bool isMaskWidth(int64 width) { return width >= kMinMaskWidth && width <= kMaxMaskWidth; }
 
 // A stored colour within 24 bits.
-bool isColor(int64 rgb) { return rgb >= 0 && rgb <= 0xFFFFFF; }
+const int32 kMaxColor = 0xFFFFFF;
+bool isColor(int64 rgb) { return rgb >= 0 && rgb <= kMaxColor; }
 
 } // namespace crosshair_preference
 
@@ -190,15 +193,16 @@ void GCrossHairCursorPreference::loadSettings()
     FDefaults* group = pool ? pool->getDefaults(kSettingsGroup, 0, false) : nullptr;
     if (group) {
         int32 v = 0;
-        if (group->getInt("Show Cursor", &v))
-            UCrossHairCursor::setEnabled(v != 0);
-        if (group->getInt("Mask Width", &v) && crosshair_preference::isMaskWidth(v))
+        bool shown = false;
+        if (group->readFlag("Show Cursor", shown))
+            UCrossHairCursor::setEnabled(shown);
+        if (group->readInt("Mask Width", crosshair_preference::kMinMaskWidth, crosshair_preference::kMaxMaskWidth, v))
             UCrossHairCursor::setMaskWidthSetting(v);
-        if (group->getInt("Mask Color", &v) && crosshair_preference::isColor(v))
+        if (group->readInt("Mask Color", 0, crosshair_preference::kMaxColor, v))
             UCrossHairCursor::setMaskColor(uint32(v));
-        if (group->getInt("Line Color", &v) && crosshair_preference::isColor(v))
+        if (group->readInt("Line Color", 0, crosshair_preference::kMaxColor, v))
             UCrossHairCursor::setLineColor(uint32(v));
-        if (group->getInt("Line Style", &v))
+        if (group->readInt("Line Style", INT32_MIN, INT32_MAX, v))
             UCrossHairCursor::setLineStyle(v);
     }
     showSettings();

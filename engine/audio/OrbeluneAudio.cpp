@@ -11,6 +11,7 @@
 #include "engine/plugin/ZolPlug.h"
 #include "engine/plugin/ZolPlugList.h"
 #include "engine/plugin/ZolTimeRecord.h"
+#include "persistence/settings/FDefaultPool.h"
 
 #include <cstdio>
 #include <cstring>
@@ -26,6 +27,8 @@ char startError[256] = "";
 const char* const kDefaultDriver = "Drex Multimedia Driver";
 const char* const kSettingsGroup = "OrbeluneAudio";
 const char* const kDriverKey = "Drex Driver";
+// A driver's name fills at most 31 characters: a longer stored name names no driver.
+const int32 kMaxDriverName = 31;
 
 int32 indexOrFirst(DrexHost* host, const char* name)
 {
@@ -76,9 +79,7 @@ bool OrbeluneAudio::start(ZolPlug* plugin)
     OrbeluneAudio* engine = new OrbeluneAudio(plugin);
     DrexHost* host = new DrexHost(engine, false);
 
-    const char* stored = nullptr;
-    if (OrbeluneSettings* settings = OrbeluneSettings::getInstance())
-        stored = settings->getString(kSettingsGroup, kDriverKey);
+    const char* stored = OrbeluneSettings::getStore()->readText(kSettingsGroup, kDriverKey, kMaxDriverName);
     char wanted[32] = "";
     if (stored && stored[0])
         snprintf(wanted, sizeof(wanted), "%s", stored);
@@ -138,9 +139,8 @@ OrbeluneAudio::~OrbeluneAudio()
     DrexHost* host = DrexHost::getInstance();
     if (host && host->isInitialised()) {
         char name[32];
-        OrbeluneSettings* settings = OrbeluneSettings::getInstance();
-        if (settings && host->getDriverName(name, -1))
-            settings->setString(orbelune_audio::kSettingsGroup, orbelune_audio::kDriverKey, name);
+        if (host->getDriverName(name, -1))
+            OrbeluneSettings::getStore()->setString(orbelune_audio::kSettingsGroup, orbelune_audio::kDriverKey, name);
     }
     saveRouting();
     FMessenger::instance()->cancelPosted(this);
@@ -159,7 +159,7 @@ void OrbeluneAudio::applyRouting()
     routing->reset();
     DrexHost* host = DrexHost::getInstance();
     char name[32];
-    // Without a settings store, or stored routes, the defaults stay.
+    // Without stored routes the defaults stay.
     if (host && host->getDriverName(name, -1))
         (void)routing->load(name);
     if (host)

@@ -4,42 +4,13 @@
 
 namespace orbelune_settings {
 
-// The process-wide settings store through its component interface (groups of version 0, made when
-// missing; a closed store keeps and answers nothing).
-class ProcessStore : public OrbeluneSettings
-{
-public:
-    bool setInt(const char* group, const char* key, int32 value) override
-    {
-        return FDefaultPool::instance()->getInterface()->setInt(group, key, value);
-    }
-    bool getInt(const char* group, const char* key, int32& out) override
-    {
-        return FDefaultPool::instance()->getInterface()->getInt(group, key, &out);
-    }
-    bool setString(const char* group, const char* key, const char* text) override
-    {
-        return FDefaultPool::instance()->getInterface()->setString(group, key, text);
-    }
-    const char* getString(const char* group, const char* key) override
-    {
-        return FDefaultPool::instance()->getInterface()->getString(group, key);
-    }
-};
-
-OrbeluneSettings* current = nullptr;
-
-OrbeluneSettings* processStore()
-{
-    static ProcessStore store;
-    return &store;
-}
+FDefaultPool* current = nullptr;
 
 } // namespace orbelune_settings
 
-OrbeluneSettings* OrbeluneSettings::getInstance()
+FDefaultPool* OrbeluneSettings::getStore()
 {
-    return orbelune_settings::current ? orbelune_settings::current : orbelune_settings::processStore();
+    return orbelune_settings::current ? orbelune_settings::current : FDefaultPool::instance();
 }
 
-void OrbeluneSettings::setInstance(OrbeluneSettings* settings) { orbelune_settings::current = settings; }
+void OrbeluneSettings::setStore(FDefaultPool* store) { orbelune_settings::current = store; }

@@ -1,24 +1,15 @@
-// The settings store as the audio engine uses it: named groups of values, each group made when it is
-// missing. By default the process-wide settings store; tests may put a store of their own in its place.
+// The settings store the audio engine, the MIDI glue and the program keep their values in: the
+// process-wide store, or a store of its own that a test puts in its place. Readers take values through the
+// store's typed reads, which refuse what their field does not hold.
 #pragma once
 
-#include "core/CmTypes.h"
+class FDefaultPool;
 
 class OrbeluneSettings
 {
 public:
-    virtual bool setInt(const char* group, const char* key, int32 value) = 0;
-    // False (out unchanged) when the key is missing.
-    virtual bool getInt(const char* group, const char* key, int32& out) = 0;
-    virtual bool setString(const char* group, const char* key, const char* text) = 0;
-    // The text, or null when the key is missing.
-    virtual const char* getString(const char* group, const char* key) = 0;
-
-    // The store set with setInstance, else the process-wide settings store.
-    static OrbeluneSettings* getInstance();
+    // The store set with setStore, else the process-wide settings store.
+    static FDefaultPool* getStore();
     // Null goes back to the process-wide settings store.
-    static void setInstance(OrbeluneSettings* settings);
-
-protected:
-    ~OrbeluneSettings() {}
+    static void setStore(FDefaultPool* store);
 };

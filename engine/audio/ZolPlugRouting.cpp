@@ -2,10 +2,14 @@
 
 #include "engine/audio/OrbeluneAudio.h"
 #include "engine/audio/OrbeluneSettings.h"
+#include "engine/drex/DrexHost.h"
 #include "engine/plugin/ZolPlug.h"
 #include "persistence/attributes/FAttributes.h"
+#include "persistence/settings/FDefaultPool.h"
 
 #include <cstdio>
+
+static_assert(ZolPlugRouting::kMaxChannel == DrexHost::kMaxChannels - 1, "a route names a channel of a table");
 
 ZolPlugRouting::ZolPlugRouting(ZolPlug* plugin) : channel(nullptr), defaults(nullptr), count(0)
 {
@@ -79,9 +83,7 @@ CmCString ZolPlugRouting::section(const char* driverName) const
 
 bool ZolPlugRouting::save(const char* driverName) const
 {
-    OrbeluneSettings* settings = OrbeluneSettings::getInstance();
-    if (!settings)
-        return false;
+    FDefaultPool* settings = OrbeluneSettings::getStore();
     const CmCString group = section(driverName);
     char key[32];
     bool stored = true;
@@ -94,15 +96,13 @@ bool ZolPlugRouting::save(const char* driverName) const
 
 bool ZolPlugRouting::load(const char* driverName)
 {
-    OrbeluneSettings* settings = OrbeluneSettings::getInstance();
-    if (!settings)
-        return false;
+    FDefaultPool* settings = OrbeluneSettings::getStore();
     const CmCString group = section(driverName);
     char key[32];
     for (int32 o = 0; o < count; ++o) {
         snprintf(key, sizeof(key), "Port%d", (int)o);
         int32 value = 0;
-        if (settings->getInt(group.text(), key, value))
+        if (settings->readInt(group.text(), key, 0, kMaxChannel, value))
             channel[o] = value;
     }
     return true;
@@ -124,7 +124,7 @@ bool ZolPlugRouting::restoreAttributes(FAttributes& attributes)
     for (int32 o = 0; o < count; ++o) {
         snprintf(key, sizeof(key), "Port%d", (int)o);
         int32 value = 0;
-        if (attributes.getInt32(key, value))
+        if (attributes.getInt32(key, value) && value >= 0 && value <= kMaxChannel)
             channel[o] = value;
     }
     return true;

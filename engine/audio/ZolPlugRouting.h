@@ -24,11 +24,16 @@ public:
     void clamp(int32 maximum);
     // Some output is mixed into `channel`.
     bool isRouted(int32 channel) const;
-    // Store or read the channels under the driver's name; missing values leave a channel as it is.
-    // False without a settings store, and for a save the store refused.
+    // The highest channel a route may name: no driver has more channels.
+    static constexpr int32 kMaxChannel = 127;
+
+    // Store or read the channels under the driver's name; missing values leave a channel as it is, and so
+    // does a stored channel outside 0 to kMaxChannel, which the store refuses (a channel beyond the open
+    // driver's goes back to its default through clamp). False for a save the store refused.
     [[nodiscard]] bool save(const char* driverName) const;
     [[nodiscard]] bool load(const char* driverName);
-    // The channels as integer members "Port<n>"; restoring leaves channels without a member as they are.
+    // The channels as integer members "Port<n>"; restoring leaves channels without a member, or with one
+    // outside 0 to kMaxChannel, as they are.
     bool storeAttributes(FAttributes& attributes) override;
     bool restoreAttributes(FAttributes& attributes) override;
 

@@ -6,6 +6,8 @@
 #include "core/containers/CmArray.h"
 #include "engine/audio/OrbeluneSettings.h"
 #include "engine/plugin/ZolInterface.h"
+#include "persistence/settings/FDefaultPool.h"
+#include "persistence/settings/FDefaults.h"
 #include "studio/devices/PStudio.h"
 #include "studio/events/PMidiEvent.h"
 #include "studio/midi/PDirectMusicDevice.h"
@@ -68,6 +70,11 @@ double seconds()
     return frequency.QuadPart > 0 ? (double)now.QuadPart / (double)frequency.QuadPart : 0.0;
 }
 
+// The longest stored port name taken (longer ones name no port the system lists); an identifier is 32
+// hexadecimal digits.
+const int32 kMaxPortName = 1023;
+const int32 kMaxPortUID = 32;
+
 } // namespace orbelune_midi
 
 const char* const OrbeluneMidi::kSettingsSection = "OrbeluneMidi";
@@ -106,14 +113,20 @@ void OrbeluneMidi::connect()
     if (PStudio* studio = PStudio::getCurrent())
         studio->open();
     keepsAbsentChoice = false;
-    OrbeluneSettings* settings = OrbeluneSettings::getInstance();
-    const char* stored = settings ? settings->getString(kSettingsSection, kPortKey) : nullptr;
+    FDefaultPool* settings = OrbeluneSettings::getStore();
+    const char* stored = settings->readText(kSettingsSection, kPortKey, orbelune_midi::kMaxPortName);
     if (!stored || !input)
         return;
     const CmCString wanted(stored);
     FUID wantedUID;
-    const char* storedUID = settings->getString(kSettingsSection, kPortUIDKey);
-    const bool hasUID = storedUID && *storedUID && wantedUID.fromString(storedUID);
+    const char* storedUID = settings->readText(kSettingsSection, kPortUIDKey, orbelune_midi::kMaxPortUID);
+    bool hasUID = storedUID && *storedUID;
+    if (hasUID && !wantedUID.fromString(storedUID)) {
+        // Not an identifier: the port is found by its name alone.
+        if (FDefaults* group = settings->getDefaults(kSettingsSection, 0, false))
+            group->refuse(kPortUIDKey);
+        hasUID = false;
+    }
     CmArray ports(0, 10);
     ports.setOwnership(CmContainer::kReferOnly);
     // Every MIDI source port: one the person hid is still theirs to play.
@@ -146,9 +159,9 @@ void OrbeluneMidi::connect()
 void OrbeluneMidi::disconnect()
 {
     if (input) {
-        OrbeluneSettings* settings = OrbeluneSettings::getInstance();
-        if (!settings || keepsAbsentChoice) {
-            // Nothing to store, or the stored choice stays as the person made it.
+        FDefaultPool* settings = OrbeluneSettings::getStore();
+        if (keepsAbsentChoice) {
+            // The stored choice stays as the person made it.
         } else if (input->getConnectionCount() == 0) {
             settings->setString(kSettingsSection, kPortKey, "");
             settings->setString(kSettingsSection, kPortUIDKey, "");

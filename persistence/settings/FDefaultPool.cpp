@@ -43,17 +43,20 @@ const char* const kAutoSavers = "AutoSavers";
 
 namespace fdpd = fdefaultpool_detail;
 
-FDefaultPool::FDefaultPool() : pendingAutoSavers(nullptr), loaded(false), closed(false), registryVersion(-1)
+FDefaultPool::FDefaultPool()
+    : pendingAutoSavers(nullptr), loaded(false), closed(false), readFromFile(false), registryVersion(-1)
 {
     groups.setOwnership(CmContainer::kOwnsElements);
 }
 
 FDefaultPool::FDefaultPool(const FDefaultPool& other)
     : CmObject(other), FDefaultsInterface(), pendingAutoSavers(nullptr), loaded(other.loaded),
-      closed(other.closed), registryVersion(other.registryVersion)
+      closed(other.closed), readFromFile(false), registryVersion(other.registryVersion)
 {
     groups.setOwnership(CmContainer::kOwnsElements);
     groups.addAll(other.groups); // clones, the list owning them
+    for (CmLinkedListIterator it(&groups); !it.done();)
+        static_cast<FDefaults*>(it.next())->setPool(this);
     autoSaveObjects.addAll(other.autoSaveObjects);
 }
 
@@ -114,6 +117,7 @@ FDefaults* FDefaultPool::getDefaults(const char* group, int32 version, bool crea
     if (!create)
         return nullptr;
     FDefaults* made = new FDefaults(group, version);
+    made->setPool(this);
     groups.addSorted(made);
     return made;
 }
@@ -252,6 +256,7 @@ bool FDefaultPool::restoreAttributes(FAttributes& attributes)
             defaults->decRef();
             break;
         }
+        defaults->setPool(this);
         groups.append(defaults);
     }
     releasePending();
@@ -262,7 +267,41 @@ bool FDefaultPool::restoreAttributes(FAttributes& attributes)
     return true;
 }
 
-bool FDefaultPool::load() { return loadObjectFromFile(kFileName, kRootName, this); }
+bool FDefaultPool::load()
+{
+    readFromFile = loadObjectFromFile(kFileName, kRootName, this);
+    return readFromFile;
+}
+
+bool FDefaultPool::readInt(const char* group, const char* key, int32 minimum, int32 maximum, int32& out)
+{
+    FDefaults* defaults = getDefaults(group, 0, false);
+    return defaults && defaults->readInt(key, minimum, maximum, out);
+}
+
+bool FDefaultPool::readFlag(const char* group, const char* key, bool& out)
+{
+    FDefaults* defaults = getDefaults(group, 0, false);
+    return defaults && defaults->readFlag(key, out);
+}
+
+bool FDefaultPool::readFloat(const char* group, const char* key, double minimum, double maximum, double& out)
+{
+    FDefaults* defaults = getDefaults(group, 0, false);
+    return defaults && defaults->readFloat(key, minimum, maximum, out);
+}
+
+const char* FDefaultPool::readText(const char* group, const char* key, int32 maxLength)
+{
+    FDefaults* defaults = getDefaults(group, 0, false);
+    return defaults ? defaults->readText(key, maxLength) : nullptr;
+}
+
+void FDefaultPool::valueRefused(const char* what)
+{
+    if (readFromFile)
+        settingsFileValueRefused(kFileName, what);
+}
 
 bool FDefaultPool::restoreAutoSavers()
 {

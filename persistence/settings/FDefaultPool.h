@@ -56,6 +56,16 @@ public:
     bool setInt64(const char* group, const char* key, int64 value);
     bool getInt64(const char* group, const char* key, int64* out);
 
+    // Typed reads of a group of version 0 (FDefaults::readInt and the others): false or null when the
+    // group or the key is missing, or when the value is refused.
+    bool readInt(const char* group, const char* key, int32 minimum, int32 maximum, int32& out);
+    bool readFlag(const char* group, const char* key, bool& out);
+    bool readFloat(const char* group, const char* key, double minimum, double maximum, double& out);
+    const char* readText(const char* group, const char* key, int32 maxLength);
+    // A group of this store refused a stored value (`what` names it): when the store was read from its
+    // settings file, the file is kept aside and the person told (settingsFileValueRefused), once per load.
+    void valueRefused(const char* what);
+
     // FDefaultsInterface: the same through getDefaults(group, 0, true).
     bool CM_COMCALL setInt(const char* group, const char* key, int32 value) override;
     bool CM_COMCALL getInt(const char* group, const char* key, int32* out) override;
@@ -68,6 +78,8 @@ public:
 
     // Reads the settings file "Defaults"; false when it is missing or does not read.
     [[nodiscard]] bool load();
+    // The groups came from the settings file (the last load read it).
+    bool isReadFromFile() const { return readFromFile; }
     // Hands the kept "AutoSavers" state to the auto-save objects, calls the restorers in registration
     // order and marks the pool loaded; true.
     bool restoreAutoSavers();
@@ -121,5 +133,6 @@ private:
     FAttributes* pendingAutoSavers;
     bool loaded;
     bool closed;
+    bool readFromFile;
     int32 registryVersion;
 };

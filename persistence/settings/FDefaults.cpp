@@ -4,13 +4,15 @@
 #include "core/containers/CmOrderedArray.h"
 #include "persistence/attributes/FAttributeValue.h"
 #include "persistence/attributes/FAttributes.h"
+#include "persistence/settings/FDefaultPool.h"
+#include "persistence/settings/FStoredValue.h"
 #include "persistence/xml/FXmlEntities.h"
 #include "persistence/xml/FXmlParser.h"
 
-FDefaults::FDefaults(const char* name, int32 version) : name(name), version(version) {}
+FDefaults::FDefaults(const char* name, int32 version) : name(name), version(version), pool(nullptr) {}
 
 FDefaults::FDefaults(const FDefaults& other)
-    : CmObject(other), name(other.name), values(other.values), version(other.version)
+    : CmObject(other), name(other.name), values(other.values), version(other.version), pool(nullptr)
 {
 }
 
@@ -145,4 +147,69 @@ bool FDefaults::isEmpty() const
 {
     const CmOrderedArray* array = values.peekArray();
     return !array || array->getCount() == 0;
+}
+
+//------------------------------------------------------------------------------------------------------------
+// Typed reads
+//------------------------------------------------------------------------------------------------------------
+
+namespace fdefaults_detail {
+
+// Takes the value when the check took it; refuses it when the check refused it.
+bool settle(FDefaults& group, const char* key, FStoredValue::Result result)
+{
+    if (result == FStoredValue::kRefused)
+        group.refuse(key);
+    return result == FStoredValue::kTaken;
+}
+
+} // namespace fdefaults_detail
+
+bool FDefaults::readInt(const char* key, int32 minimum, int32 maximum, int32& out)
+{
+    // `out` changes only when the value is taken.
+    return fdefaults_detail::settle(*this, key, FStoredValue::toInt32(values.find(key), minimum, maximum, out));
+}
+
+bool FDefaults::readFlag(const char* key, bool& out)
+{
+    int32 value = 0;
+    if (!readInt(key, 0, 1, value))
+        return false;
+    out = value != 0;
+    return true;
+}
+
+bool FDefaults::readFloat(const char* key, double minimum, double maximum, double& out)
+{
+    // `out` changes only when the value is taken.
+    return fdefaults_detail::settle(*this, key, FStoredValue::toDouble(values.find(key), minimum, maximum, out));
+}
+
+const char* FDefaults::readText(const char* key, int32 maxLength)
+{
+    const char* text = nullptr;
+    return fdefaults_detail::settle(*this, key, FStoredValue::toText(values.find(key), maxLength, text)) ? text
+                                                                                                         : nullptr;
+}
+
+CmObject* FDefaults::readObject(const char* key, const char* className)
+{
+    if (!values.find(key))
+        return nullptr;
+    CmObject* object = values.getObject(key, className);
+    if (!object)
+        refuse(key);
+    return object;
+}
+
+void FDefaults::refuse(const char* key)
+{
+    if (!values.find(key))
+        return;
+    CmCString what;
+    what.format("\"%s\" of \"%s\"", key, name.text());
+    values.remove(key);
+    if (pool)
+        pool->valueRefused(what.text());
 }

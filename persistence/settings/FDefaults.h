@@ -1,11 +1,14 @@
 // One group of the settings store: a name, a version and the group's values keyed by case-sensitive
 // names. Groups compare and match by name without regard to case. Number getters convert as attribute
-// values do (a text is read as a number).
+// values do (a text is read as a number); readers of values the program computes with use the typed
+// read getters, which take only what the value's writer writes, within the range its field holds.
 #pragma once
 
 #include "core/CmCString.h"
 #include "core/CmObject.h"
 #include "persistence/attributes/FAttributeSet.h"
+
+class FDefaultPool;
 
 class FDefaults : public CmObject
 {
@@ -49,6 +52,24 @@ public:
     bool remove(const char* key);
     bool isEmpty() const;
 
+    // Typed reads. A missing key answers false (null), leaving `out` as it is. A stored value of another
+    // kind than its writer writes, outside [minimum, maximum] (beyond 32 bits for a 32-bit field), not a
+    // number, or a text longer than `maxLength`, is refused (refuse): false (null), `out` unchanged.
+    bool readInt(const char* key, int32 minimum, int32 maximum, int32& out);
+    // 0 or 1.
+    bool readFlag(const char* key, bool& out);
+    bool readFloat(const char* key, double minimum, double maximum, double& out);
+    const char* readText(const char* key, int32 maxLength);
+    // An object of the class (or derived from it); another class or a value that is no object is refused.
+    CmObject* readObject(const char* key, const char* className);
+    // A stored value its reader does not take: it leaves the group (its default stands in, and it is not
+    // written back), and the store the group belongs to tells of it once (FDefaultPool::valueRefused).
+    void refuse(const char* key);
+
+    // The store that holds the group; null for a group of no store (a copy).
+    FDefaultPool* getPool() const { return pool; }
+    void setPool(FDefaultPool* owner) { pool = owner; }
+
     const CmCString& getName() const { return name; }
     int32 getVersion() const { return version; }
     FAttributeSet& getValues() { return values; }
@@ -58,4 +79,5 @@ private:
     CmCString name;
     FAttributeSet values;
     int32 version;
+    FDefaultPool* pool;
 };

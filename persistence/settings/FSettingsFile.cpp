@@ -10,6 +10,9 @@
 #include "platform/files/FNFileSystem.h"
 #include "platform/files/FNPath.h"
 
+#include <string>
+#include <vector>
+
 namespace settingsfile_detail {
 
 const UTranslatableText kReplaceQuestion = {"Do you want to replace "};
@@ -17,6 +20,9 @@ const UTranslatableText kReplaceButton = {"Replace"};
 const UTranslatableText kCancelButton = {"Cancel"};
 const UTranslatableText kUnreadableText = {"The settings file \"%s\" could not be read. It was kept as \"%s\"."};
 const UTranslatableText kBackupLoadedText = {" The settings saved before it were loaded instead."};
+const UTranslatableText kRefusedText = {
+    "The settings file \"%s\" held a value that cannot be used (%s): its default is used instead."};
+const UTranslatableText kRefusedKeptText = {" The file was kept as \"%s\"."};
 const char* const kBackupSuffix = "_old";
 const char* const kUnreadableSuffix = "_unreadable";
 
@@ -51,11 +57,43 @@ bool readsAsSettings(FNPath* path, const char* root)
     return readAt(path, root, attributes);
 }
 
-// Moves the user's file that does not read out of the way, under the first free name with the suffix
-// "_unreadable" (then "_unreadable2", ...); its new file name goes to `keptName`. False when it stays.
-bool keepAside(const char* name, CmCString& keptName)
+// Where the last load of a settings file found what it read, and whether a value of it was refused since.
+struct LoadedFile
 {
-    CmRef<FNPath> path = pathOf(name, 1);
+    enum Source : int32 { kNone, kUser, kBackup, kProgram };
+    std::string name;
+    Source source;
+    bool refused;
+};
+
+std::vector<LoadedFile>& loadedFiles()
+{
+    static std::vector<LoadedFile> files;
+    return files;
+}
+
+LoadedFile& loadedFile(const char* name)
+{
+    for (LoadedFile& file : loadedFiles())
+        if (file.name == name)
+            return file;
+    loadedFiles().push_back(LoadedFile{name, LoadedFile::kNone, false});
+    return loadedFiles().back();
+}
+
+void noteLoad(const char* name, LoadedFile::Source source)
+{
+    LoadedFile& file = loadedFile(name);
+    file.source = source;
+    file.refused = false;
+}
+
+// Moves the user's file (or its backup: `suffix`) that does not read out of the way, under the first free
+// name with the suffix "_unreadable" (then "_unreadable2", ...); its new file name goes to `keptName`.
+// False when it stays.
+bool keepAside(const char* name, CmCString& keptName, const char* suffix = nullptr)
+{
+    CmRef<FNPath> path = pathOf(name, 1, suffix);
     if (!path)
         return false;
     for (int32 i = 1; i <= 100; ++i) {
@@ -79,8 +117,11 @@ bool readSettings(const char* name, const char* root, FAttributes* attributes)
 {
     CmRef<FNPath> user = pathOf(name, 1);
     bool userExists = user && files()->exists(user);
-    if (userExists && readAt(user, root, attributes))
+    noteLoad(name, LoadedFile::kNone);
+    if (userExists && readAt(user, root, attributes)) {
+        noteLoad(name, LoadedFile::kUser);
         return true;
+    }
     attributes->removeAll();
     CmCString keptName;
     bool keptAside = userExists && keepAside(name, keptName);
@@ -90,9 +131,14 @@ bool readSettings(const char* name, const char* root, FAttributes* attributes)
         ok = readAt(backup, root, attributes);
         if (!ok)
             attributes->removeAll();
+        else
+            noteLoad(name, LoadedFile::kBackup);
     } else if (!userExists) {
         CmRef<FNPath> program = pathOf(name, 3);
-        return program && readAt(program, root, attributes);
+        const bool read = program && readAt(program, root, attributes);
+        if (read)
+            noteLoad(name, LoadedFile::kProgram);
+        return read;
     }
     if (keptAside) {
         CmCString fileName = user->getName();
@@ -256,6 +302,35 @@ bool loadObjectFromFile(const char* name, const char* root, CmObject* object)
 }
 
 bool keepSettingsFileAside(const char* name, CmCString& keptName) { return name && sfd::keepAside(name, keptName); }
+
+void settingsFileValueRefused(const char* name, const char* what)
+{
+    if (isEmptyText(name))
+        return;
+    sfd::LoadedFile& file = sfd::loadedFile(name);
+    if (file.refused || file.source == sfd::LoadedFile::kNone)
+        return;
+    file.refused = true;
+    // The person's own file (or the backup that was read in its place) is never written over; the
+    // program folder's file never is anyway.
+    CmCString keptName;
+    bool kept = false;
+    CmRef<FNPath> shown = sfd::pathOf(name, file.source == sfd::LoadedFile::kProgram ? 3 : 1,
+                                      file.source == sfd::LoadedFile::kBackup ? sfd::kBackupSuffix : nullptr);
+    if (file.source == sfd::LoadedFile::kUser)
+        kept = sfd::keepAside(name, keptName);
+    else if (file.source == sfd::LoadedFile::kBackup)
+        kept = sfd::keepAside(name, keptName, sfd::kBackupSuffix);
+    CmCString fileName = shown ? shown->getName() : CmCString(name);
+    CmCString message;
+    message.format(sfd::kRefusedText.getText(), fileName.text(), what ? what : "");
+    if (kept) {
+        CmCString keptText;
+        keptText.format(sfd::kRefusedKeptText.getText(), keptName.text());
+        message.append(keptText);
+    }
+    UAlert::show(message.text());
+}
 
 bool loadAttributesFromFile(const char* name, const char* root, FAttributes* attributes)
 {

@@ -52,6 +52,12 @@ bool finishSettingsFile(bool ok, FNPath* backup, const char* name);
 // Moves the user's file out of the way as "_unreadable" (its new name to `keptName`), for a file that
 // reads but that its object refuses: no save writes over it. False when it stays.
 bool keepSettingsFileAside(const char* name, CmCString& keptName);
+// A reader refused a value of the settings file `name` as it last loaded (of another kind than its writer
+// writes, outside its range, beyond what its field holds): the reader's default stands in. Once per load
+// of the file, the file that was read (the user's, or the backup read in its place) is kept aside as one
+// that does not read is, so that no save writes over it, and the person is told, `what` naming the value.
+// Nothing for a file that did not load.
+void settingsFileValueRefused(const char* name, const char* what);
 [[nodiscard]] bool loadAttributesFromFile(const char* name, const char* root, FAttributes* attributes);
 [[nodiscard]] bool saveObjectToFile(const char* name, const char* root, CmObject* object, bool askBeforeReplace);
 [[nodiscard]] bool saveAttributesToFile(const char* name, const char* root, FAttributes* attributes, bool askBeforeReplace);

@@ -161,10 +161,10 @@ bool FComponentRegistry::registerComponent(FComponentDescription* description)
 {
     if (!description)
         return false;
-    int32 available = 1;
+    bool available = true;
     if (FDefaults* group = FDefaultPool::instance()->getDefaults(availableGroup(description->getCategory().getText()).getText(), 0, true))
-        group->getInt(description->getName().getText(), &available);
-    description->setAvailable(available != 0);
+        group->readFlag(description->getName().getText(), available);
+    description->setAvailable(available);
     if (void (*classAdded)(CmObject*) = FHostContext::application().componentClassAdded)
         classAdded(description);
     if (descriptions->addSorted(description))

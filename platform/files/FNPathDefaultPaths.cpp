@@ -7,6 +7,8 @@
 namespace fnpath_defaults_detail {
 
 const char* const kGroup = "Default Paths";
+// The longest path the system takes (its long form).
+const int32 kMaxStoredPath = 32767;
 
 } // namespace fnpath_defaults_detail
 
@@ -27,7 +29,7 @@ bool FNPath::loadDefaultPath(const char* key)
     if (!key || !key[0])
         return false;
     FDefaults* group = FDefaultPool::instance()->getDefaults(fnpath_defaults_detail::kGroup, 0, true);
-    const char* text = group ? group->getString(key) : nullptr;
+    const char* text = group ? group->readText(key, fnpath_defaults_detail::kMaxStoredPath) : nullptr;
     if (!text || !text[0])
         return false;
     FNPath stored(text, kFile);

@@ -5,6 +5,7 @@
 #include "core/FMessenger.h"
 #include "persistence/settings/FDefaultPool.h"
 #include "persistence/settings/FDefaults.h"
+#include "persistence/xml/FXmlParser.h"
 #include "platform/keys/FProtectedData.h"
 #include "platform/startup/FInitializer.h"
 #include "platform/url/FBase64.h"
@@ -232,11 +233,18 @@ FUrlHttpHandler::Outcome FUrlHttpHandler::exchange(int32& redirects, int32& prox
     status = 0;
     chunked = false;
 
-    FDefaults* settings = FDefaultPool::instance()->getDefaults(kHttpSettingsGroup, 0, false);
-    bool useProxy = settings && settings->getIntValue("Use Proxy") != 0;
-    CmCString proxyHost(settings && settings->getString("Proxy Host") ? settings->getString("Proxy Host") : "");
-    uint16 proxyPort = uint16(settings ? settings->getIntValue("Proxy Port") : 0);
-    CmCString proxyUser(settings && settings->getString("Proxy User") ? settings->getString("Proxy User") : "");
+    // Each setting as its field holds it: a flag, a host name of at most 255 characters, a port of 1 to
+    // 65535 (never cut to 16 bits); anything else is refused by the store.
+    FDefaultPool* pool = FDefaultPool::instance();
+    bool useProxy = false;
+    pool->readFlag(kHttpSettingsGroup, "Use Proxy", useProxy);
+    const char* storedHost = pool->readText(kHttpSettingsGroup, "Proxy Host", 255);
+    CmCString proxyHost(storedHost ? storedHost : "");
+    int32 storedPort = 0;
+    pool->readInt(kHttpSettingsGroup, "Proxy Port", 1, 65535, storedPort);
+    const uint16 proxyPort = uint16(storedPort);
+    const char* storedUser = pool->readText(kHttpSettingsGroup, "Proxy User", FXmlParser::kMaxValueLength);
+    CmCString proxyUser(storedUser ? storedUser : "");
 
     const CmCString& host = url->getHost();
     if (!httpHostIsSound(host) || (useProxy && !httpHostIsSound(proxyHost))) {

@@ -8,6 +8,9 @@
 class FWebLink
 {
 public:
+    // The longest address a stored setting may give (a longer one is refused by its reader).
+    enum : int32 { kMaxAddressLength = 2048 };
+
     // True when the scheme before the first ':', the host (from two characters after the first '/' to the
     // end) and the part after the host's last '.' (all of it without one) are not empty.
     static bool isValidUrl(const char* text);

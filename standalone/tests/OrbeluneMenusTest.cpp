@@ -8,6 +8,7 @@
 #include "app/menus/UMenuItem.h"
 #include "core/FMessage.h"
 #include "engine/audio/OrbeluneSettings.h"
+#include "persistence/settings/FDefaultPool.h"
 #include "engine/midi/OrbeluneMidi.h"
 #include "engine/plugin/ZolInterface.h"
 #include "engine/plugin/ZolPlug.h"
@@ -155,7 +156,7 @@ protected:
     }
     static void storeAddress(const char* key, const char* address)
     {
-        OrbeluneSettings::getInstance()->setString(OrbeluneApplication::kSettingsGroup, key, address);
+        OrbeluneSettings::getStore()->setString(OrbeluneApplication::kSettingsGroup, key, address);
     }
 
     StandinDriver driver;

@@ -8,6 +8,7 @@
 #include "edit/presets/UPresetController.h"
 #include "edit/presets/UPresetListValue.h"
 #include "core/CmCString.h"
+#include "core/CmRef.h"
 #include "engine/audio/OrbeluneAudio.h"
 #include "engine/audio/ZolPlugRouting.h"
 #include "engine/drex/DrexHost.h"
@@ -17,6 +18,10 @@
 #include "engine/plugin/ZolPlugList.h"
 #include "engine/rewire/ReWireSlave.h"
 #include "persistence/settings/FDefaultPool.h"
+#include "persistence/settings/FIntSetting.h"
+#include "persistence/settings/FSettingsFile.h"
+#include "persistence/tests/SettingsRefusalTable.h"
+#include "platform/files/FNPath.h"
 #include "platform/files/FFileSelectorRunner.h"
 #include "standalone/OrbeluneApplication.h"
 #include "standalone/OrbeluneRoutingMatrix.h"
@@ -75,6 +80,15 @@ protected:
         return ended;
     }
     static OrbeluneApplication* app() { return OrbeluneApplication::getCurrent(); }
+    // The user's settings file "Defaults" (with the suffix).
+    static std::string settingsPath(const char* suffix)
+    {
+        CmRef<FNPath> path = CmRef<FNPath>::adopt(newSettingsFilePath(FDefaultPool::kFileName, 1, suffix));
+        char text[MAX_PATH] = "";
+        if (path)
+            path->getNativePath(text);
+        return text;
+    }
 
     ScriptedMidiSystem midiSystem{{{"Keys"}, {"Pads"}}};
     StandinDriver driver;
@@ -195,6 +209,106 @@ TEST_F(OrbeluneStartupTest, TheFirstStartOpensTheSetupAndTheNextStartFindsTheCho
     });
     ASSERT_TRUE(runProgram(next)) << next.stuckAt;
     EXPECT_EQ(1u, next.done.size());
+}
+
+// The person's settings file made absurd, one value of each kind the program computes with: the program
+// starts, takes each value's default, tells once, keeps the file aside as it was and writes back only
+// values its readers take.
+TEST_F(OrbeluneStartupTest, AbsurdStoredSettingsAreRefusedToldAndNeverWrittenBack)
+{
+    forgetSettings();
+    ASSERT_TRUE(driver.configure(""));
+    LoopScript first;
+    first.add("the first start's setup closes", [] {
+        ASSERT_NE(nullptr, app()->getSetupDialog());
+        static_cast<UValue*>(app()->getSetupDialog()->getController()->getObjectByName("close"))->setIntValueEx(1, true);
+    });
+    first.add("the dialog closed itself", [] {}, [] { return app()->getSetupDialog() == nullptr; });
+    ASSERT_TRUE(runProgram(first)) << first.stuckAt;
+    const std::string path = settingsPath("");
+    const std::string good = settingsrefusal::readFile(path);
+
+    struct Row
+    {
+        const char* anchor; // the group's (or object's) name in the file
+        const char* key;
+        const char* type;
+        const char* absurd;
+    };
+    const Row rows[] = {
+        {"\"Orbelune\"", "Tempo", "int", "-1"},
+        {"\"Orbelune\"", "SigNumerator", "int", "2147483648"},
+        {"\"Orbelune\"", "SigDenominator", "int", "0"},
+        {"\"GApplication\"", "Usage Profile", "int", "-1"},
+        {"\"GApplication\"", "Auto Save Interval", "float", "1e308"},
+        {"\"GApplication\"", "Auto Save Files", "float", "nan"},
+        {"\"ZolPlugRouting\\", "Port0", "int", "-2147483648"},
+        {"\"Location\"", "H", "int", "100000"},
+        {"\"Size\"", "V", "int", "-5"},
+    };
+    std::string damaged = good;
+    for (const Row& row : rows) {
+        settingsrefusal::Row where;
+        where.anchor = row.anchor;
+        where.key = row.key;
+        damaged = settingsrefusal::replaced(damaged, where, settingsrefusal::element(row.type, row.key, row.absurd));
+        ASSERT_FALSE(damaged.empty()) << row.key << " is not in the written file:\n" << good;
+    }
+    settingsrefusal::writeFile(path, damaged);
+
+    alerts.messages.clear();
+    alerts.questions.clear();
+    LoopScript next;
+    next.add("started with every default", [this] {
+        EXPECT_EQ(nullptr, app()->getSetupDialog()) << "not a first start";
+        EXPECT_FALSE(app()->isUsageProfiling());
+        EXPECT_EQ(int32(GApplication::kDefaultAutoSaveInterval), app()->getAutoSaveInterval());
+        EXPECT_EQ(GApplication::kAutoSaveFilesSetting.fallback, app()->getAutoSaveFiles());
+        EXPECT_EQ(0, OrbeluneAudio::getInstance()->getRouting()->getChannel(0));
+        instrument()->clearLog();
+        EXPECT_EQ(1, driver.step(1));
+        std::vector<ZolInstrumentLogEntry> entries(instrument()->logCount() + 1);
+        const int32 count = instrument()->readLog(0, entries.data(), int32(entries.size()));
+        for (int32 i = 0; i < count; ++i)
+            if (entries[i].kind == kZolLogProcess) {
+                EXPECT_EQ(120.0, entries[i].time.tempo);
+                EXPECT_EQ(4, entries[i].time.sigNumerator);
+                EXPECT_EQ(4, entries[i].time.sigDenominator);
+            }
+        app()->openSetupDialog();
+        ASSERT_NE(nullptr, app()->getSetupDialog());
+    });
+    next.add("the setup dialog stands on the screen", [] {
+        UWindow* window = app()->getSetupDialog();
+        UPoint place, size;
+        window->getPosition(place);
+        window->getWindowSize(size);
+        EXPECT_LT(place.h, 10000);
+        EXPECT_GT(size.v, 0);
+        static_cast<UValue*>(app()->getSetupDialog()->getController()->getObjectByName("close"))->setIntValueEx(1, true);
+    });
+    next.add("the dialog closed itself", [] {}, [] { return app()->getSetupDialog() == nullptr; });
+    ASSERT_TRUE(runProgram(next)) << next.stuckAt;
+    ASSERT_EQ(1u, alerts.messages.size()) << "told once";
+    EXPECT_NE(std::string::npos, alerts.messages[0].find("Defaults_unreadable.xml")) << alerts.messages[0];
+    EXPECT_EQ(damaged, settingsrefusal::readFile(settingsPath("_unreadable"))) << "kept aside as it was";
+
+    // What the program wrote back reads with nothing refused, each value within its reader's range.
+    const std::string written = settingsrefusal::readFile(path);
+    for (const Row& row : rows)
+        EXPECT_EQ(std::string::npos, written.find(settingsrefusal::element(row.type, row.key, row.absurd))) << row.key;
+    alerts.messages.clear();
+    FDefaultPool reread;
+    ASSERT_TRUE(reread.load());
+    for (const FIntSetting* setting : {&OrbeluneApplication::kTempo, &OrbeluneApplication::kNumerator,
+                                       &OrbeluneApplication::kDenominator, &GApplication::kUsageProfileSetting,
+                                       &GApplication::kAutoSaveIntervalSetting, &GApplication::kAutoSaveFilesSetting}) {
+        int32 value = 0;
+        EXPECT_TRUE(setting->read(&reread, value)) << setting->key;
+        EXPECT_EQ(setting->fallback, value) << setting->key;
+    }
+    EXPECT_TRUE(alerts.messages.empty());
+    DeleteFileA(settingsPath("_unreadable").c_str());
 }
 
 TEST_F(OrbeluneStartupTest, TheQuitQuestionIsAskedOnceWhicheverWayThePersonQuits)

@@ -4,11 +4,13 @@
 #include "core/FMessage.h"
 #include "persistence/settings/FDefaultPool.h"
 #include "persistence/settings/FDefaults.h"
+#include "persistence/xml/FXmlParser.h"
 #include "studio/midi/PMidiInSocket.h"
 #include "studio/midi/PMidiOutSocket.h"
 #include "studio/midi/PMidiParameterNode.h"
 #include "ui/controls/values/UValue.h"
 
+#include <cstdint>
 #include <cstring>
 
 CM_REGISTER_CLASS(PMidiInterface, 0);
@@ -19,14 +21,14 @@ void applyTo(FDefaults* group, PPort* port, const char* nameKey, const char* fla
 {
     CmCString key(nameKey);
     key.append(port->getName());
-    if (const char* stored = group->getString(key.text())) {
+    if (const char* stored = group->readText(key.text(), FXmlParser::kMaxValueLength)) {
         port->setUserName(stored);
         group->remove(key.text());
     }
     CmCString flags(flagsKey);
     flags.append(port->getName());
     int32 value = 0;
-    if (group->getInt(flags.text(), &value)) {
+    if (group->readInt(flags.text(), INT32_MIN, INT32_MAX, value)) {
         port->setVisible((value & 1) == 0);
         group->remove(flags.text());
     }

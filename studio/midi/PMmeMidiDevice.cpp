@@ -4,6 +4,7 @@
 #include "core/CmUID.h"
 #include "core/FMessage.h"
 #include "persistence/settings/FDefaultPool.h"
+#include "persistence/settings/FDefaults.h"
 #include "studio/devices/PStudio.h"
 #include "studio/midi/PMmeMidiInSocket.h"
 #include "studio/midi/PMmeMidiOutSocket.h"
@@ -113,7 +114,9 @@ void PMmeMidiDevice::lookUpPortUID(const char* kind, const char* portName, FUID&
         key.append(suffix);
     }
     FDefaultPool* pool = FDefaultPool::instance();
-    if (CmUID* stored = cmCast<CmUID>(pool->getObject(getName().text(), key.text(), "CmUID", 0))) {
+    // Something other than an identifier is refused; the port gets a new one.
+    FDefaults* group = pool->getDefaults(getName().text(), 0, true);
+    if (CmUID* stored = group ? cmCast<CmUID>(group->readObject(key.text(), "CmUID")) : nullptr) {
         out = *stored;
         return;
     }

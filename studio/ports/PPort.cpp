@@ -4,10 +4,13 @@
 #include "core/CmHeldCopy.h"
 #include "core/CmRef.h"
 #include "core/CmStringHolder.h"
+#include "persistence/attributes/FAttributeValue.h"
 #include "persistence/attributes/FAttributes.h"
 #include "persistence/objects/FNode.h"
+#include "persistence/settings/FStoredValue.h"
 #include "persistence/streams/FArchive.h"
 #include "persistence/streams/FStream.h"
+#include "persistence/xml/FXmlParser.h"
 #include "studio/devices/PDevice.h"
 #include "studio/events/PEvent.h"
 #include "studio/ports/PPortRegistry.h"
@@ -241,13 +244,24 @@ bool PPort::storeSettings(FAttributes& attributes)
 
 bool PPort::restoreSettings(FAttributes& attributes)
 {
-    CmCString stored;
-    attributes.getString("UserName", stored);
-    userName = stored;
-    int64 hidden = 0;
-    attributes.getInt64("Hidden", hidden);
-    flags = hidden > 0 ? (flags | kPortIsHidden) : (flags & ~kPortIsHidden);
-    return true;
+    // A value of another kind or range is refused: it leaves the record, and the port keeps its own.
+    bool whole = true;
+    const char* stored = "";
+    if (FStoredValue::toText(attributes.findMember("UserName"), FXmlParser::kMaxValueLength, stored) ==
+        FStoredValue::kRefused) {
+        attributes.removeMember("UserName");
+        whole = false;
+    } else {
+        userName = stored;
+    }
+    int32 hidden = 0;
+    if (FStoredValue::toInt32(attributes.findMember("Hidden"), 0, 1, hidden) == FStoredValue::kRefused) {
+        attributes.removeMember("Hidden");
+        whole = false;
+    } else {
+        flags = hidden != 0 ? (flags | kPortIsHidden) : (flags & ~kPortIsHidden);
+    }
+    return whole;
 }
 
 bool PPort::addConnection(PPort* other)

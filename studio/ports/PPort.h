@@ -82,7 +82,9 @@ public:
     virtual bool receive(PEvent* /*event*/) { return false; }
     // "UserName" when it differs from the name, "Hidden" 1 when hidden.
     virtual bool storeSettings(FAttributes& attributes);
-    // "UserName" (empty when missing) and "Hidden" (above 0 hides).
+    // "UserName" (a text; empty when missing) and "Hidden" (1 hides, 0 or missing shows). A member of
+    // another kind or range is refused: it leaves the record, the port keeps its own, and the answer is
+    // false.
     virtual bool restoreSettings(FAttributes& attributes);
     // One side of a connection.
     virtual bool addConnection(PPort* other);

@@ -105,7 +105,11 @@ bool PPortRegistry::addPort(PPort* port)
             port->takeOverConnections(alias);
         if (port_registry::isSystemPort(port))
             if (FAttributes* record = findSettings(id))
-                port->restoreSettings(*record);
+                if (!port->restoreSettings(*record)) {
+                    CmCString what;
+                    what.format("the port \"%s\"", port->getName().text());
+                    settingsFileValueRefused(kSetupFile, what.text());
+                }
     }
     ports.add(port);
     notify(port, kPortsChanged);
@@ -324,10 +328,13 @@ void PPortRegistry::loadSetup()
         if (!item)
             break;
         PPortIDMapping* mapping = new PPortIDMapping();
-        if (mapping->restoreAttributes(*item))
+        if (mapping->restoreAttributes(*item)) {
             mappings.add(mapping);
-        else
+        } else {
+            // Left out: the file that held it is kept aside, so that the save does not drop it unseen.
             mapping->release();
+            settingsFileValueRefused(kSetupFile, "a port mapping");
+        }
         item->release();
     }
 }

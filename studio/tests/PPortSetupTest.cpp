@@ -113,16 +113,18 @@ TEST(PPort, StoredSettingsAndBinaryForm)
     EXPECT_TRUE(port->storeSettings(stored));
     EXPECT_EQ(0, stored.countMembers());  // a user name equal to the name is not stored
 
+    // "Hidden" is 0 or 1; anything else is refused and leaves the port as it was.
     struct Row {
         int64 hidden;
+        bool taken;
         bool visible;
     };
-    const Row rows[] = {{-1, true}, {0, true}, {1, false}, {2, false}};
+    const Row rows[] = {{-1, false, true}, {0, true, true}, {1, true, false}, {2, false, false}, {0, true, true}};
     for (const Row& row : rows) {
         SCOPED_TRACE(row.hidden);
         FAttributes settings;
         settings.setInt("Hidden", row.hidden);
-        EXPECT_TRUE(port->restoreSettings(settings));
+        EXPECT_EQ(row.taken, port->restoreSettings(settings));
         EXPECT_EQ(row.visible, port->isVisible());
         EXPECT_STREQ("", port->getUserName().text());
     }
@@ -237,11 +239,20 @@ protected:
         ASSERT_FALSE(userFolder.empty());
         registry = PPortRegistry::instance();
         device = new PDevice(deviceName(), nullptr);
+        messages().clear();
+        previousHook = UAlert::setShowHook([](const char* text) { messages().push_back(text ? text : ""); });
     }
     void TearDown() override
     {
+        UAlert::setShowHook(previousHook);
         device->release();
         folder.reset();
+    }
+    // What the person was told.
+    static std::vector<std::string>& messages()
+    {
+        static std::vector<std::string> shown;
+        return shown;
     }
     // A device name no other test uses, so that the registry's records of earlier tests do not match.
     const char* deviceName()
@@ -258,6 +269,7 @@ protected:
     std::string name;
     PPortRegistry* registry = nullptr;
     PDevice* device = nullptr;
+    UAlert::ShowHook previousHook = nullptr;
 };
 
 TEST_F(PortSetupFileTest, SystemPortsTakeTheirStoredSettingsAndStoreThemWhenTheyGo)
@@ -281,8 +293,16 @@ TEST_F(PortSetupFileTest, SystemPortsTakeTheirStoredSettingsAndStoreThemWhenThey
     broken->setCString("SourceID", "I|Old|Pads", true);
     root->addSubAttributes("Mappings", broken);
     ASSERT_TRUE(saveAttributesToFile("Port Setup", "PortSetup", root, false));
+    std::string written;
+    ASSERT_TRUE(storedfiles::readBytes(file(), written));
     registry->loadSetup();
     EXPECT_EQ(1, registry->getMappingCount());
+    // The broken mapping is left out: the file that held it is kept aside, so that no save drops it unseen.
+    ASSERT_EQ(1u, messages().size());
+    EXPECT_NE(std::string::npos, messages()[0].find("a port mapping")) << messages()[0];
+    std::string keptAside;
+    EXPECT_TRUE(storedfiles::readBytes(userFolder + "\\Port Setup_unreadable.xml", keptAside));
+    EXPECT_EQ(written, keptAside);
 
     device->addOutput(keys, true);
     EXPECT_STREQ("Piano", keys->getUserName().text());

@@ -61,7 +61,7 @@ TEST_F(OrbeluneAudioTest, StartOpensTheStoredDriverOrTheDefault)
     ASSERT_NE(nullptr, plug);
     for (const Row& row : rows) {
         SCOPED_TRACE(row.stored ? row.stored : "(none)");
-        settings.values.clear();
+        settings.clear();
         if (row.stored)
             settings.setString("OrbeluneAudio", "Drex Driver", row.stored);
         ASSERT_TRUE(drex_test::configure("clock=manual"));
@@ -77,7 +77,7 @@ TEST_F(OrbeluneAudioTest, StartOpensTheStoredDriverOrTheDefault)
         EXPECT_EQ(nullptr, DrexHost::getInstance());
         EXPECT_TRUE(plug->isSuspended());
         // The open driver's name is stored for the next start.
-        EXPECT_EQ(row.index == 1 ? kSecondDriver : kMainDriver, settings.values["OrbeluneAudio"]["Drex Driver"]);
+        EXPECT_EQ(row.index == 1 ? kSecondDriver : kMainDriver, settings.textOf("OrbeluneAudio", "Drex Driver"));
     }
 }
 
@@ -106,7 +106,7 @@ TEST_F(OrbeluneAudioTest, StartTriesTheDefaultDriverOnceMore)
     for (const Row& row : rows) {
         SCOPED_TRACE(testing::Message() << (row.stored ? row.stored : "(none)") << " fails " << row.secondFails);
         registry.setDriverValue("A Second", "fail", row.secondFails ? "initialize" : "none");
-        settings.values.clear();
+        settings.clear();
         if (row.stored)
             settings.setString("OrbeluneAudio", "Drex Driver", row.stored);
         ASSERT_TRUE(OrbeluneAudio::start(plug)) << OrbeluneAudio::getStartError();
@@ -145,9 +145,9 @@ TEST_F(OrbeluneAudioTest, AChangeOfDriverThatFailsKeepsThePreviousOneOrStartsNon
         SCOPED_TRACE(row.what);
         registry.setDriverValue("A Second", "fail", "none");
         registry.setDriverValue("B Main", "fail", "none");
-        settings.values.clear();
+        settings.clear();
         // Routes stored for the chosen driver stay what they are when it does not open.
-        settings.values[routingGroup(plug, "Second")]["Port0"] = "1";
+        settings.setInt(routingGroup(plug, "Second").c_str(), "Port0", 1);
         ASSERT_TRUE(OrbeluneAudio::start(plug)) << OrbeluneAudio::getStartError();
         DrexHost* host = DrexHost::getInstance();
         ASSERT_EQ(1, host->getOpenDriverIndex());
@@ -162,13 +162,13 @@ TEST_F(OrbeluneAudioTest, AChangeOfDriverThatFailsKeepsThePreviousOneOrStartsNon
         if (row.result == OrbeluneAudio::kNoDriverOpen) {
             EXPECT_FALSE(host->isInitialised());
         }
-        EXPECT_EQ("1", settings.values[routingGroup(plug, "Second")]["Port0"]);
+        EXPECT_EQ(1, settings.intOf(routingGroup(plug, "Second").c_str(), "Port0"));
         stopEngine();
         // Only a driver that was open is remembered for the next start.
         if (row.result == OrbeluneAudio::kNoDriverOpen) {
-            EXPECT_NE("Second", settings.values["OrbeluneAudio"]["Drex Driver"]);
+            EXPECT_NE("Second", settings.textOf("OrbeluneAudio", "Drex Driver"));
         } else {
-            EXPECT_EQ(row.openIndex == 0 ? "Second" : kMainDriver, settings.values["OrbeluneAudio"]["Drex Driver"]);
+            EXPECT_EQ(row.openIndex == 0 ? "Second" : kMainDriver, settings.textOf("OrbeluneAudio", "Drex Driver"));
         }
     }
 }
@@ -293,17 +293,17 @@ TEST_F(OrbeluneAudioTest, StoredRoutingIsAppliedWithinTheDriversChannels)
     const std::string group = routingGroup(plug, kMainDriver);
     settings.setInt(group.c_str(), "Port0", 6);
     settings.setInt(group.c_str(), "Port1", 7);
-    settings.setInt(group.c_str(), "Port2", -3);   // no channel: mixed nowhere, activates nothing
+    settings.setInt(group.c_str(), "Port2", -3);   // no channel there is: refused, its default (0) stands
     settings.setInt(group.c_str(), "Port3", 12);   // beyond the driver's outputs: back to its default (1)
     ASSERT_TRUE(drex_test::configure("clock=manual; capture=20; bufferFrames=8; outputs=8"));
     ASSERT_TRUE(OrbeluneAudio::start(plug));
     const int32* channels = engine()->getRouting()->getChannels();
-    EXPECT_EQ((std::vector<int32>{6, 7, -3, 1}), std::vector<int32>(channels, channels + 4));
+    EXPECT_EQ((std::vector<int32>{6, 7, 0, 1}), std::vector<int32>(channels, channels + 4));
     EXPECT_EQ((std::vector<bool>{true, true, false, false, false, false, true, true}), activeOutputs(8));
 
     playNote(0x90, 64, 90);
     ASSERT_EQ(1, standin().step(1));
-    EXPECT_EQ(constantBytes(kDrexInt32LE, 0.0f, 8), capturedBlock(0, kDrexInt32LE, 0, 8));
+    EXPECT_EQ(constantBytes(kDrexInt32LE, 3.0f / 64, 8), capturedBlock(0, kDrexInt32LE, 0, 8));
     EXPECT_EQ(constantBytes(kDrexInt32LE, 4.0f / 64, 8), capturedBlock(1, kDrexInt32LE, 0, 8));
     EXPECT_EQ(constantBytes(kDrexInt32LE, 1.0f / 64, 8), capturedBlock(6, kDrexInt32LE, 0, 8));
     EXPECT_EQ(constantBytes(kDrexInt32LE, 2.0f / 64, 8), capturedBlock(7, kDrexInt32LE, 0, 8));
@@ -311,9 +311,9 @@ TEST_F(OrbeluneAudioTest, StoredRoutingIsAppliedWithinTheDriversChannels)
     // At the end the routing is stored under the driver's name, as it stands.
     engine()->getRouting()->getChannels()[0] = 2;
     stopEngine();
-    EXPECT_EQ("2", settings.values[group]["Port0"]);
-    EXPECT_EQ("-3", settings.values[group]["Port2"]);
-    EXPECT_EQ("1", settings.values[group]["Port3"]);
+    EXPECT_EQ(2, settings.intOf(group.c_str(), "Port0"));
+    EXPECT_EQ(0, settings.intOf(group.c_str(), "Port2"));
+    EXPECT_EQ(1, settings.intOf(group.c_str(), "Port3"));
 }
 
 TEST_F(OrbeluneAudioTest, RoutingToChannelsTheDriverLacksIsHarmless)

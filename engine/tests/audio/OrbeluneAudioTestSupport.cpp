@@ -3,38 +3,34 @@
 #include "engine/audio/OrbeluneAudio.h"
 #include "engine/drex/DrexHost.h"
 #include "engine/midi/OrbeluneMidi.h"
+#include "core/CmRef.h"
+#include "persistence/attributes/FAttributes.h"
+#include "persistence/settings/FDefaults.h"
 
 namespace audio_test {
 
-bool MemorySettings::setInt(const char* group, const char* key, int32 value)
+void MemorySettings::clear()
 {
-    values[group][key] = std::to_string(value);
-    return true;
+    auto none = cmNew<FAttributes>();
+    restoreAttributes(*none);
 }
 
-bool MemorySettings::getInt(const char* group, const char* key, int32& out)
+bool MemorySettings::has(const char* group, const char* key)
 {
-    if (!has(group, key))
-        return false;
-    out = (int32)std::stol(values[group][key]);
-    return true;
+    FDefaults* defaults = getDefaults(group, 0, false);
+    return defaults && defaults->getValues().find(key);
 }
 
-bool MemorySettings::setString(const char* group, const char* key, const char* text)
+std::string MemorySettings::textOf(const char* group, const char* key)
 {
-    values[group][key] = text ? text : "";
-    return true;
+    const char* text = getString(group, key);
+    return text ? text : "";
 }
 
-const char* MemorySettings::getString(const char* group, const char* key)
+int32 MemorySettings::intOf(const char* group, const char* key)
 {
-    return has(group, key) ? values[group][key].c_str() : nullptr;
-}
-
-bool MemorySettings::has(const std::string& group, const std::string& key) const
-{
-    auto g = values.find(group);
-    return g != values.end() && g->second.count(key) != 0;
+    int32 value = -1;
+    return getInt(group, key, &value) ? value : -1;
 }
 
 std::vector<uint8_t> constantBytes(int32 type, float value, int32 frames)
@@ -61,13 +57,13 @@ std::vector<uint8_t> capturedBlock(int32 channel, int32 type, int32 block, int32
 void AudioFixture::SetUp()
 {
     ZolPlugFixture::SetUp();
-    OrbeluneSettings::setInstance(&settings);
+    OrbeluneSettings::setStore(&settings);
 }
 
 void AudioFixture::TearDown()
 {
     stopEngine();
-    OrbeluneSettings::setInstance(nullptr);
+    OrbeluneSettings::setStore(nullptr);
     OrbeluneMidi::setInstance(nullptr);
     if (midi)
         midi->release();

@@ -3,6 +3,7 @@
 #pragma once
 
 #include "engine/audio/OrbeluneSettings.h"
+#include "persistence/settings/FDefaultPool.h"
 #include "engine/tests/drex/DrexTestSupport.h"
 #include "engine/tests/plugin/ZolPlugTestSupport.h"
 
@@ -15,16 +16,16 @@ class OrbeluneMidi;
 
 namespace audio_test {
 
-class MemorySettings : public OrbeluneSettings
+// A settings store of the test's own, never read from or written to a file.
+class MemorySettings : public FDefaultPool
 {
 public:
-    bool setInt(const char* group, const char* key, int32 value) override;
-    bool getInt(const char* group, const char* key, int32& out) override;
-    bool setString(const char* group, const char* key, const char* text) override;
-    const char* getString(const char* group, const char* key) override;
-
-    bool has(const std::string& group, const std::string& key) const;
-    std::map<std::string, std::map<std::string, std::string>> values;
+    // Every group goes.
+    void clear();
+    bool has(const char* group, const char* key);
+    // The stored text ("" when missing) and integer (-1 when missing).
+    std::string textOf(const char* group, const char* key);
+    int32 intOf(const char* group, const char* key);
 };
 
 // The bytes `frames` samples of `value` give in a driver sample type.

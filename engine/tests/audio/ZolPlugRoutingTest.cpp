@@ -4,6 +4,7 @@
 #include "engine/tests/audio/OrbeluneAudioTestSupport.h"
 #include "persistence/attributes/FAttributes.h"
 #include "persistence/settings/FDefaultPool.h"
+#include "persistence/settings/FDefaults.h"
 
 namespace {
 
@@ -78,13 +79,13 @@ TEST_F(ZolPlugRoutingTest, StoredPerPluginAndDriver)
     channels[2] = 2;
     ASSERT_TRUE(routing->save("Some Driver"));
     const std::string group = std::string("ZolPlugRouting\\") + plug->getName() + "\\Some Driver";
-    ASSERT_EQ(1u, settings.values.size());
-    EXPECT_EQ("4", settings.values[group]["Port0"]);
-    EXPECT_EQ("5", settings.values[group]["Port1"]);
-    EXPECT_EQ("2", settings.values[group]["Port2"]);
+    ASSERT_EQ(1, settings.getGroups().getCount());
+    EXPECT_EQ(4, settings.intOf(group.c_str(), "Port0"));
+    EXPECT_EQ(5, settings.intOf(group.c_str(), "Port1"));
+    EXPECT_EQ(2, settings.intOf(group.c_str(), "Port2"));
 
     // Values missing in the store leave a channel as it is; another driver has its own group.
-    settings.values[group].erase("Port1");
+    settings.getDefaults(group.c_str(), 0, false)->remove("Port1");
     routing->reset();
     ASSERT_TRUE(routing->load("Some Driver"));
     EXPECT_EQ((std::vector<int32>{4, 0, 2}), std::vector<int32>(channels, channels + 3));
@@ -112,7 +113,7 @@ TEST_F(ZolPlugRoutingTest, StoredPerPluginAndDriver)
     partial->release();
 
     // Without a store of its own the routing lives in the process-wide settings store.
-    OrbeluneSettings::setInstance(nullptr);
+    OrbeluneSettings::setStore(nullptr);
     FDefaultPool* pool = FDefaultPool::instance();
     const std::string processGroup = std::string("ZolPlugRouting\\") + plug->getName() + "\\Process Driver";
     channels[0] = 3;
@@ -136,7 +137,7 @@ TEST_F(ZolPlugRoutingTest, StoredPerPluginAndDriver)
 class RefusingSettings : public MemorySettings
 {
 public:
-    bool setInt(const char*, const char*, int32) override { return false; }
+    bool CM_COMCALL setInt(const char*, const char*, int32) override { return false; }
 };
 
 TEST_F(ZolPlugRoutingTest, ASaveTheStoreRefusesFails)
@@ -145,9 +146,9 @@ TEST_F(ZolPlugRoutingTest, ASaveTheStoreRefusesFails)
     ASSERT_NE(nullptr, plug);
     ZolPlugRouting* routing = new ZolPlugRouting(plug);
     RefusingSettings refusing;
-    OrbeluneSettings::setInstance(&refusing);
+    OrbeluneSettings::setStore(&refusing);
     EXPECT_FALSE(routing->save("Some Driver"));
-    OrbeluneSettings::setInstance(&settings);
+    OrbeluneSettings::setStore(&settings);
     EXPECT_TRUE(routing->save("Some Driver"));
     routing->release();
 }

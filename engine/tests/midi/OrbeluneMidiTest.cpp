@@ -322,7 +322,7 @@ protected:
     void SetUp() override
     {
         PMmeMidiSystem::set(&system);
-        OrbeluneSettings::setInstance(&settings);
+        OrbeluneSettings::setStore(&settings);
         studio = new PStudio();
         OrbeluneMidiTest::SetUp();
     }
@@ -332,7 +332,7 @@ protected:
         OrbeluneMidiTest::TearDown();
         studio->removeAllDevices();
         studio->release();
-        OrbeluneSettings::setInstance(nullptr);
+        OrbeluneSettings::setStore(nullptr);
         PMmeMidiSystem::set(nullptr);
     }
     ScriptedMidiSystem system;
@@ -356,7 +356,7 @@ TEST_F(OrbeluneMidiConnectTest, ConnectsToTheStoredPortAndStoresItAgainOnDisconn
     };
     for (const Row& row : rows) {
         SCOPED_TRACE(row.what);
-        settings.values.clear();
+        settings.clear();
         if (row.stored)
             settings.setString("OrbeluneMidi", "MIDI Port", row.stored);
         OrbeluneMidi* glue = new OrbeluneMidi();
@@ -416,7 +416,7 @@ TEST_F(OrbeluneMidiConnectTest, OfTwoPortsOfOneNameTheStoredIdentifierDecides)
     };
     for (const Row& row : rows) {
         SCOPED_TRACE(row.what);
-        settings.values.clear();
+        settings.clear();
         settings.setString("OrbeluneMidi", "MIDI Port", "Pads");
         settings.setString("OrbeluneMidi", "MIDI Port UID", row.storedUID.c_str());
         OrbeluneMidi* glue = new OrbeluneMidi();
@@ -528,7 +528,7 @@ TEST_F(OrbeluneMidiConnectTest, ChoosingAPortOrNoneReplacesAKeptChoice)
     const Row rows[] = {{"none", -1, ""}, {"Keys", 0, "Keys"}};
     for (const Row& row : rows) {
         SCOPED_TRACE(row.what);
-        settings.values.clear();
+        settings.clear();
         settings.setString("OrbeluneMidi", "MIDI Port", "Drums");
         OrbeluneMidi* glue = new OrbeluneMidi();
         glue->connect();

@@ -148,10 +148,15 @@ UINT_PTR CALLBACK UColorSelector::chooserHook(HWND window, UINT message, WPARAM,
 {
     if (message == WM_INITDIALOG) {
         int32 h = color_selector::kDefaultPlace, v = color_selector::kDefaultPlace;
+        // A stored place no window can have is refused.
         if (FDefaults* group = FDefaultPool::instance()->getDefaults(color_selector::kGroup, 0, true))
-            if (UPoint* place = cmCast<UPoint>(group->getObject(color_selector::kLocationKey, "UPoint"))) {
-                h = place->h;
-                v = place->v;
+            if (UPoint* place = cmCast<UPoint>(group->readObject(color_selector::kLocationKey, "UPoint"))) {
+                if (UDesktop::isPossibleWindowPlace(place->h, place->v)) {
+                    h = place->h;
+                    v = place->v;
+                } else {
+                    group->refuse(color_selector::kLocationKey);
+                }
             }
         SetWindowPos(window, nullptr, h, v, 0, 0, SWP_NOSIZE | SWP_NOZORDER);
     } else if (message == WM_DESTROY) {

@@ -3,6 +3,7 @@
 #include "core/CmString.h"
 #include "persistence/attributes/FAttributes.h"
 #include "persistence/settings/FDefaults.h"
+#include "persistence/xml/FXmlParser.h"
 #include "ui/controls/values/GCommandValue.h"
 #include "ui/controls/values/UFloatValue.h"
 #include "ui/controls/values/UIntValue.h"
@@ -343,11 +344,12 @@ void UValueList::toggleValue(const char* name)
 
 namespace value_list {
 
-// One value from the group under the key; false when the key is missing.
+// One value from the group under the key, as its writer stores it and within the value's range; false
+// when the key is missing or the store refused what it held.
 bool restoreOne(UValue* value, FDefaults& group, const char* key)
 {
     if (UStringValue* text = asText(value)) {
-        const char* stored = group.getString(key);
+        const char* stored = group.readText(key, FXmlParser::kMaxValueLength);
         if (!stored)
             return false;
         text->setTextAndUpdateTarget(stored);
@@ -355,13 +357,13 @@ bool restoreOne(UValue* value, FDefaults& group, const char* key)
     }
     if (UFloatValue* number = asFloat(value)) {
         double stored = 0.0;
-        if (!group.getFloat(key, &stored))
+        if (!group.readFloat(key, number->getFloatMin(), number->getFloatMax(), stored))
             return false;
         number->setFloatAndUpdateTarget(float(stored));
         return true;
     }
     int32 stored = 0;
-    if (!group.getInt(key, &stored))
+    if (!group.readInt(key, value->getMin(), value->getMax(), stored))
         return false;
     value->setIntValue(stored);
     return true;

@@ -619,9 +619,14 @@ FFileType* UFileSelector::findFileType(uint32 typeCode) const
 void UFileSelector::restoreDialogPosition(HWND__* dialog)
 {
     UPoint where(300, 200);
+    // A stored place no window can have is refused.
     if (FDefaults* group = ufileselector_detail::positionGroup())
-        if (auto stored = static_cast<UPoint*>(group->getObject("Location", "UPoint")))
-            where = *stored;
+        if (auto stored = static_cast<UPoint*>(group->readObject("Location", "UPoint"))) {
+            if (UDesktop::isPossibleWindowPlace(stored->h, stored->v))
+                where = *stored;
+            else
+                group->refuse("Location");
+        }
     URect screen = UDesktop::getScreenRect();
     screen.right -= 5;
     screen.bottom -= 5;

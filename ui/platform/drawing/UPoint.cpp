@@ -103,7 +103,11 @@ bool UPoint::storeAttributes(FAttributes& attributes)
 
 bool UPoint::restoreAttributes(FAttributes& attributes)
 {
-    attributes.getInt32("H", h);
-    attributes.getInt32("V", v);
+    // Both coordinates, each a 32-bit number (the getter refuses a wider one): else refused whole.
+    int32 storedH = 0, storedV = 0;
+    if (!attributes.getInt32("H", storedH) || !attributes.getInt32("V", storedV))
+        return false;
+    h = storedH;
+    v = storedV;
     return true;
 }

@@ -46,7 +46,8 @@ public:
     bool operator==(const UPoint& other) const { return h == other.h && v == other.v; }
     bool operator!=(const UPoint& other) const { return !(*this == other); }
 
-    // Binary form: h, v as 32-bit integers. Attribute form: "H", "V".
+    // Binary form: h, v as 32-bit integers. Attribute form: "H", "V"; restoring refuses (false, the point
+    // unchanged) unless both are there and each fits 32 bits.
     bool load(FArchive& archive) override;
     bool save(FArchive& archive) override;
     bool storeAttributes(FAttributes& attributes) override;

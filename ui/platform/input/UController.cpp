@@ -378,6 +378,11 @@ bool UController::readFramePlacement(bool& maximized, int32 rect[4])
     int32 words[5] = {};
     if (FRegistry::readBinary(FRegistry::kCurrentUser, &path, words, sizeof words) != int64(sizeof words))
         return false;
+    // Maximized 0 or 1, a place and size a window can have; anything else is refused and the frame is
+    // placed as on a first start (the next quit stores its place anew).
+    if ((words[0] != 0 && words[0] != 1) || !UDesktop::isPossibleWindowPlace(words[1], words[2]) ||
+        !UDesktop::isPossibleWindowSize(words[3], words[4]))
+        return false;
     maximized = words[0] != 0;
     for (int i = 0; i < 4; ++i)
         rect[i] = words[i + 1];

@@ -452,9 +452,14 @@ UWindow* UBaseView::setWindowState(int32 state, bool center, bool show)
         menuFlags |= kOffersWindowKind;
         state = kDocument;
         if (FDefaults* group = baseViewSettings(settingsName)) {
+            // A kind a window is made of (the stored kind itself is none).
             int32 stored = kDocument;
-            if (group->getInt("State", &stored))
-                state = stored;
+            if (group->readInt("State", kInViewTree, kDialog, stored)) {
+                if (stored == kStoredKind)
+                    group->refuse("State");
+                else
+                    state = stored;
+            }
         }
         if (!(baseFlags & kPositionSet))
             center = true;

@@ -305,6 +305,17 @@ int32 UDesktop::updateMonitorCount()
     return monitorCount;
 }
 
+bool UDesktop::isPossibleWindowPlace(int64 left, int64 top)
+{
+    return left >= kMinWindowCoordinate && left <= kMaxWindowCoordinate && top >= kMinWindowCoordinate &&
+           top <= kMaxWindowCoordinate;
+}
+
+bool UDesktop::isPossibleWindowSize(int64 width, int64 height)
+{
+    return width >= 1 && height >= 1 && width <= kMaxWindowCoordinate && height <= kMaxWindowCoordinate;
+}
+
 URect UDesktop::getScreenRect()
 {
     static URect screen;

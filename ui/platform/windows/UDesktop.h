@@ -111,6 +111,12 @@ public:
     static bool moveWindowOntoMonitor(UWindow* window);
     // The frame window saw the display change.
     static void onDisplayChange() {}
+    // The range of a stored window place and size: the coordinates the system places windows at (16 bits
+    // each), and sizes of 1 up to that extent. Checked in 64 bits, so that no stored number wraps; a place
+    // inside the range that lies off the present monitors is brought onto them by the window's placement.
+    enum : int32 { kMinWindowCoordinate = -32768, kMaxWindowCoordinate = 32767 };
+    static bool isPossibleWindowPlace(int64 left, int64 top);
+    static bool isPossibleWindowSize(int64 width, int64 height);
 
     // Its area becomes the screen.
     void syncFrame() override;

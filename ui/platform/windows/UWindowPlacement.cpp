@@ -91,6 +91,14 @@ UPoint mdiClientOrigin()
     return UPoint(origin.x, origin.y);
 }
 
+// The window's values in its settings group.
+const char* const kPlacementSizeKey = "Size";
+const char* const kPlacementLocationKey = "Location";
+const char* const kPlacementOpacityKey = "Opacity";
+const char* const kPlacementViewsKey = "Subviews";
+// The faintest opacity the window's menu offers, and the faintest a stored one may give.
+const float kPlacementMinOpacity = 0.1f;
+
 // The settings group of the window (null for an empty name or a closed store).
 FDefaults* settingsGroup(UWindow* window)
 {
@@ -881,20 +889,30 @@ void UWindow::applyStoredPlacement()
     FDefaults* group = settingsGroup(this);
     if (!group)
         return;
+    // A size or place no window can have is refused: the window keeps its own. A possible place off the
+    // present monitors comes onto them (setPosition).
     if (style & kStoreSize)
-        if (auto stored = static_cast<UPoint*>(group->getObject("Size", "UPoint")))
-            setWindowSize(*stored);
+        if (auto stored = static_cast<UPoint*>(group->readObject(kPlacementSizeKey, "UPoint"))) {
+            if (UDesktop::isPossibleWindowSize(stored->h, stored->v))
+                setWindowSize(*stored);
+            else
+                group->refuse(kPlacementSizeKey);
+        }
     if (style & kStoreLocation)
-        if (auto stored = static_cast<UPoint*>(group->getObject("Location", "UPoint"))) {
-            UPoint origin = getLocationOrigin();
-            setPosition(UPoint(stored->h + origin.h, stored->v + origin.v));
+        if (auto stored = static_cast<UPoint*>(group->readObject(kPlacementLocationKey, "UPoint"))) {
+            const UPoint origin = getLocationOrigin();
+            const int64 left = int64(stored->h) + origin.h, top = int64(stored->v) + origin.v;
+            if (UDesktop::isPossibleWindowPlace(left, top))
+                setPosition(UPoint(int32(left), int32(top)));
+            else
+                group->refuse(kPlacementLocationKey);
         }
     double storedOpacity = 1.0;
     if ((style & (kOpacityChangeable | kSystemMenu)) == (kOpacityChangeable | kSystemMenu) &&
-        group->getFloat("Opacity", &storedOpacity))
+        group->readFloat(kPlacementOpacityKey, kPlacementMinOpacity, 1.0, storedOpacity))
         setOpacity(float(storedOpacity));
     if ((style & kStoreSubviews) && countChildren() > 0)
-        if (auto views = static_cast<FAttributes*>(group->getObject("Subviews", "FAttributes")))
+        if (auto views = static_cast<FAttributes*>(group->readObject(kPlacementViewsKey, "FAttributes")))
             restoreViewState(*views);
 }
 
@@ -918,21 +936,22 @@ void UWindow::savePlacement()
     if ((style & kStoreSize) && fetch()) {
         UPoint clientSize;
         getWindowSize(clientSize);
-        group->setObject("Size", new UPoint(clientSize));
+        group->setObject(kPlacementSizeKey, new UPoint(clientSize));
     }
     if ((style & kStoreLocation) && fetch()) {
         UPoint position;
         getPosition(position);
         UPoint origin = getLocationOrigin();
-        group->setObject("Location", new UPoint(position.h - origin.h, position.v - origin.v));
+        group->setObject(kPlacementLocationKey, new UPoint(position.h - origin.h, position.v - origin.v));
     }
     if ((style & kStoreSubviews) && countChildren() > 0 && fetch()) {
         FAttributes* views = new FAttributes();
         storeViewState(*views);
-        group->setObject("Subviews", views);
+        group->setObject(kPlacementViewsKey, views);
     }
-    if ((style & (kOpacityChangeable | kSystemMenu)) == (kOpacityChangeable | kSystemMenu) && fetch())
-        group->setFloat("Opacity", opacity);
+    if ((style & (kOpacityChangeable | kSystemMenu)) == (kOpacityChangeable | kSystemMenu) &&
+        opacity >= kPlacementMinOpacity && opacity <= 1.0f && fetch())
+        group->setFloat(kPlacementOpacityKey, opacity);
 }
 
 bool UWindow::storeAttributes(FAttributes& attributes)

@@ -2,6 +2,7 @@
 
 #include "core/containers/CmArray.h"
 #include "persistence/settings/FDefaultPool.h"
+#include "persistence/settings/FDefaults.h"
 #include "platform/files/FFileType.h"
 #include "platform/files/FNPath.h"
 #include "ui/platform/windows/UBaseView.h"
@@ -167,8 +168,9 @@ bool UCustomImage::attached(UView* parent)
             }
     }
     if (FDefaultPool* pool = FDefaultPool::instance())
-        if (CmObject* stored = pool->getObject(name.text(), kPathKey, "FNPath", 0))
-            (void)loadPicture(static_cast<FNPath*>(stored)); // a picture that does not load: none shows
+        if (FDefaults* group = pool->getDefaults(name.text(), 0, false))
+            if (CmObject* stored = group->readObject(kPathKey, "FNPath"))
+                (void)loadPicture(static_cast<FNPath*>(stored)); // a picture that does not load: none shows
     return result;
 }
 

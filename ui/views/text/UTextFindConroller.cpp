@@ -55,7 +55,7 @@ UTextFindConroller::UTextFindConroller(UTextEditorBuffer* searched, const char* 
 {
     FDefaults* group = settingsGroup(name.getText());
     if (group)
-        history = static_cast<CmLinkedList*>(group->getObject(kHistoryKey, "CmLinkedList"));
+        history = static_cast<CmLinkedList*>(group->readObject(kHistoryKey, "CmLinkedList"));
     if (!history) {
         history = CmRef<CmLinkedList>::adopt(new CmLinkedList());
         history->setOwnership(CmContainer::kOwnsElements);
@@ -72,8 +72,11 @@ UTextFindConroller::UTextFindConroller(UTextEditorBuffer* searched, const char* 
     values.addBoolValue(this, kClose, "close");
     historyValue = values.addStringListValue(this, kHistory, "history");
     if (group) {
-        matchCase->setValue(group->getIntValue(kMatchCaseKey));
-        matchWholeWord->setValue(group->getIntValue(kMatchWholeWordKey));
+        bool stored = false;
+        if (group->readFlag(kMatchCaseKey, stored))
+            matchCase->setValue(stored ? 1 : 0);
+        if (group->readFlag(kMatchWholeWordKey, stored))
+            matchWholeWord->setValue(stored ? 1 : 0);
     }
     std::unique_ptr<CmIterator> it(history->newIterator());
     for (int32 shown = 0; shown < kShownHistory && !it->done(); ++shown) {
