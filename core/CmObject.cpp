@@ -56,11 +56,13 @@ CmObject* CmObject::clone() const { return new CmObject(); }
 
 CmObject* CmObject::destroy(uint32 flags)
 {
+    // The answer is the object's address, taken before its memory may go: never read through.
+    const uintptr_t self = reinterpret_cast<uintptr_t>(this);
     if (flags & 1)
         delete this;
     else
         this->~CmObject();
-    return this;
+    return reinterpret_cast<CmObject*>(self);
 }
 
 bool CmObject::isEqual(const CmObject* other) const { return other == this; }

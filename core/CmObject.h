@@ -135,11 +135,13 @@ public:                                                                         
     CmObject* clone() const override { return cmCloneOf<Name>(this); }                                       \
     CmObject* destroy(uint32 flags) override                                                                 \
     {                                                                                                        \
+        /* The answer is the object's address, taken before its memory may go: never read through. */        \
+        const uintptr_t self = reinterpret_cast<uintptr_t>(static_cast<CmObject*>(this));                    \
         if (flags & 1)                                                                                       \
             delete this;                                                                                     \
         else                                                                                                 \
             this->~Name();                                                                                   \
-        return this;                                                                                         \
+        return reinterpret_cast<CmObject*>(self);                                                            \
     }
 
 #define CM_CLASS(Name, Base)                                                                                 \

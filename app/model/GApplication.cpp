@@ -249,7 +249,9 @@ void GApplication::startup()
         showOpenDocumentOptions();
         return;
     }
-    runStartupAction(windowMode == UController::kHiddenFrame ? startupAction + 1 : startupAction);
+    // Window mode counts from "Open Last Project"; the largest number shows the options either way.
+    const bool counted = windowMode == UController::kHiddenFrame && startupAction < INT32_MAX;
+    runStartupAction(counted ? startupAction + 1 : startupAction);
 }
 
 void GApplication::runStartupAction(int32 action)

@@ -40,14 +40,15 @@ public:
     static const char* const kSettingsGroup;
     // The settings of group "GApplication" the model reads at start-up, with the ranges of their
     // preferences: auto save on or off, its interval (0.5 to 60 minutes, in milliseconds) and backup
-    // files (1 to 25), the start-up action (as stored: -1 to 5) and usage profiling on or off.
+    // files (1 to 25), the start-up action and usage profiling on or off. Every stored start-up action is
+    // one start-up carries out: numbers outside the table's show the open-document options.
     static constexpr FIntSetting kAutoSaveSetting{"GApplication", "Auto Save State", 0, 1, 0};
     static constexpr FIntSetting kAutoSaveIntervalSetting{"GApplication", "Auto Save Interval", 30000, 3600000,
                                                           kDefaultAutoSaveInterval};
     static constexpr FIntSetting kAutoSaveFilesSetting{"GApplication", "Auto Save Files", 1, 25, 1};
     // The start-up action is stored one less in window mode (-1 there does nothing).
-    static constexpr FIntSetting kStartupActionSetting{"GApplication", "Startup Action", kDoNothing - 1,
-                                                       kShowOpenOptions, kDoNothing};
+    static constexpr FIntSetting kStartupActionSetting{"GApplication", "Startup Action", INT32_MIN, INT32_MAX,
+                                                       kDoNothing};
     static constexpr FIntSetting kUsageProfileSetting{"GApplication", "Usage Profile", 0, 1, 0};
     // Texts of the settings group: where the usage profile is mailed to (empty: the user enters the
     // recipient) and the page that explains the usage profile (empty: none).
