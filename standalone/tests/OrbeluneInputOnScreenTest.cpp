@@ -107,9 +107,12 @@ std::vector<float> parameterValues()
 {
     std::vector<float> values;
     ZolPlug* plugin = app() ? app()->getPlugin() : nullptr;
-    ZolEffect* effect = plugin ? plugin->getEffect() : nullptr;
-    for (int32 i = 0; effect && i < effect->parameterCount; ++i)
-        values.push_back(effect->getParameter(effect, i));
+    for (int32 i = 0; plugin && i < plugin->getParameterCount(); ++i) {
+        float value = 0;
+        if (!plugin->getParameter(i, value))
+            break;
+        values.push_back(value);
+    }
     return values;
 }
 

@@ -517,7 +517,7 @@ TEST_F(OrbeluneAudioTest, APluginFaultWhileTheEngineStartsOrStopsCostsNothingBut
             EXPECT_EQ(std::vector<int32>({ZolPlug::kFaulted}), listener.codes);
             plug->removeDependent(&listener);
             list->removePlugin(plug);
-            settings.values.clear();
+            settings.clear();
         }
     }
 }
