@@ -487,21 +487,25 @@ TEST_F(GPreferenceSettingsTest, EveryKindOfSettingReadsBackAtTheNextStart)
     }
 }
 
-TEST_F(GPreferenceSettingsTest, AStoredSettingThatDoesNotReadIsKeptAndNotOverwritten)
+// A stored setting of another kind than its item writes is refused: the item keeps its value, the person
+// is told once for the file it was read from (which is kept aside), and only the item's value is written.
+TEST_F(GPreferenceSettingsTest, AStoredSettingThatDoesNotReadIsRefusedToldOnceAndNotWrittenBack)
 {
+    preftest::AlertsSeen alerts;
+    reloadStore();
     for (const SettingKind& kind : settingKinds()) {
         SCOPED_TRACE(kind.name);
         kind.spoil(*settings(), kind.name);
-        const uint16 spoiled = storedType(kind.name);
         auto item = CmRef<GPreference>::adopt(kind.make());
         const std::string compiledIn = kind.read(item);
         item->setLocation(group.c_str(), kind.name);
         item->loadSettings();
         EXPECT_EQ(kind.read(item), compiledIn) << "the item keeps its value";
+        EXPECT_EQ(storedType(kind.name), 0) << "the refused value left the store";
         EXPECT_TRUE(item->saveSettings());
-        reloadStore();
-        EXPECT_EQ(storedType(kind.name), spoiled) << "the stored setting stays for the user to mend";
+        EXPECT_EQ(storedType(kind.name), kind.storedType);
     }
+    EXPECT_EQ(alerts.seen().size(), 1u) << "told once for the file";
 }
 
 TEST_F(GPreferenceSettingsTest, ASettingTheUserChangesReplacesOneThatDidNotRead)
@@ -511,9 +515,11 @@ TEST_F(GPreferenceSettingsTest, ASettingTheUserChangesReplacesOneThatDidNotRead)
     tips = false;
     auto item = CmRef<GPrefBoolValue>::adopt(new GPrefBoolValue("Tips", &tips));
     item->setLocation(group.c_str(), "Tips");
+    preftest::AlertsSeen alerts;
     item->loadSettings();
+    EXPECT_EQ(storedType("Tips"), 0) << "the text is refused at the load";
     EXPECT_TRUE(item->saveSettings());
-    EXPECT_EQ(storedType("Tips"), kAttrString);
+    EXPECT_EQ(settings()->getIntValue("Tips"), 0);
     EXPECT_EQ(item->stepValue(), 1);
     EXPECT_TRUE(item->saveSettings());
     EXPECT_EQ(settings()->getIntValue("Tips"), 1);
