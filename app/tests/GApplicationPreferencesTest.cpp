@@ -247,12 +247,13 @@ TEST_F(GApplicationPreferencesTest, TheUndoDepthIsUnlimitedAtItsLargestValueAndR
         EXPECT_EQ(c.shown, shown());
     }
 
-    // Stored depths, also ones outside the range, reach the history limit when the settings are read.
+    // Stored depths reach the history limit when the settings are read; one outside the range is refused
+    // and leaves the limit as it was.
     const struct
     {
         int32 stored;
         int32 limit;
-    } stored[] = {{40, 40}, {100000, -1}, {-7, 1}, {2000000, -1}};
+    } stored[] = {{40, 40}, {100000, -1}, {-7, -1}, {40, 40}, {2000000, 40}};
     for (const auto& c : stored) {
         SCOPED_TRACE(c.stored);
         settings->setInt("Maximum Undo", c.stored);
