@@ -11,8 +11,10 @@
 #include "ui/controls/sliders/USlider.h"
 #include "ui/controls/sliders/UUpDownBox.h"
 #include "ui/controls/tests/BitmapControlTestSupport.h"
+#include "ui/controls/text/UScrollDisplay.h"
 #include "ui/controls/text/UValueBox.h"
 #include "ui/controls/values/UScrollValue.h"
+#include "ui/controls/values/UStringValue.h"
 #include "ui/platform/bitmaps/UBitmapCollection.h"
 #include "ui/views/tables/UScrollView.h"
 
@@ -23,22 +25,9 @@
 #include <vector>
 
 using gesturetest::Moment;
+using gesturetest::PressEnd;
 
 namespace press_loop_end {
-
-enum class PressEnd { kReleaseOutside, kMouseTakenAway, kLeavesWindow };
-
-const char* nameOf(PressEnd end)
-{
-    switch (end) {
-    case PressEnd::kReleaseOutside:
-        return "release outside every window";
-    case PressEnd::kMouseTakenAway:
-        return "the mouse taken away";
-    default:
-        return "the control leaves its window";
-    }
-}
 
 // One kind of press loop: the control over the value, the buttons of its press, its gesture (points
 // local to the control, or to its frame for a value box's arrows) and the moment the press ends.
@@ -122,19 +111,7 @@ protected:
                 return;
             outcome.endCame = true;
             outcome.endTick = now;
-            switch (end) {
-            case PressEnd::kReleaseOutside:
-                // The release reached the window that has the mouse; the buttons' state did not hear it.
-                in.releaseQueued = true;
-                break;
-            case PressEnd::kMouseTakenAway:
-                in.captured = nullptr;
-                break;
-            case PressEnd::kLeavesWindow:
-                removed = CmRef<UView>::adopt(control.get());
-                window->removeView(control);
-                break;
-            }
+            gesturetest::endPress(in, end, window, control, removed);
         };
         const int32 capturesBefore = input.captures;
         if (kind.inFrame)
@@ -164,12 +141,11 @@ protected:
 
 TEST_F(UPressLoopEndTest, EveryPressLoopEndsWithItsPressWhereverAndHoweverThatEnds)
 {
-    CmRef<UBitmapCollection> arrows = CmRef<UBitmapCollection>::adopt(new UBitmapCollection());
-    for (const UPoint& size : {UPoint(16, 32), UPoint(16, 32), UPoint(16, 8), UPoint(16, 4), UPoint(16, 2),
-                               UPoint(16, 2), UPoint(32, 16), UPoint(32, 16), UPoint(8, 16), UPoint(4, 16),
-                               UPoint(2, 16), UPoint(2, 16)})
-        arrows->add(bitmaptest::placePicture(size.h, size.v).get());
+    CmRef<UBitmapCollection> arrows = bitmaptest::scrollBarPictures();
     CmRef<UDIBitmap> strip = bitmaptest::placePicture(100, 20);
+    CmRef<UStringValue> text = CmRef<UStringValue>::adopt(new UStringValue(std::string(80, 'x').c_str()));
+    const int32 dragDelay = UController::getDragDelay();
+    UController::setDragDelay(0); // a scroll display's drag starts as the pointer leaves the press point
 
     const int32 primary = UController::kPrimaryButton;
     const UPoint a(5, 5);
@@ -220,12 +196,7 @@ TEST_F(UPressLoopEndTest, EveryPressLoopEndsWithItsPressWhereverAndHoweverThatEn
          [](UValue* v) { return new UUpDownBox(URect(10, 10, 30, 30), UUpDownBox::kStacked, v, nullptr); }, primary,
          hold, 400},
         {"bitmap scroll bar, arrow held into its repeat",
-         [&arrows](UValue* v) {
-             UBitmapScrollBar* bar = new UBitmapScrollBar(URect(10, 10, 26, 210), arrows, UBitmapScrollBar::kVertical,
-                                                          v, true, 2, 4);
-             bar->update(v, 1); // takes the value's steps
-             return bar;
-         },
+         [&arrows](UValue* v) { return bitmaptest::makeScrollBar(arrows, v); },
          primary, hold, 400},
         {"bitmap scale, drag",
          [&strip](UValue* v) {
@@ -252,10 +223,16 @@ TEST_F(UPressLoopEndTest, EveryPressLoopEndsWithItsPressWhereverAndHoweverThatEn
          {{0, UPoint(100, 100), true, 0}, {20, UPoint(90, 70), true, 0}, {100, UPoint(60, 20), true, 0},
           {200, UPoint(120, 150), true, 0}},
          60, false, 0, [](UView* view) { return static_cast<UScrollView*>(view)->getVerticalValue(); }},
+        {"scroll display, drag of the text",
+         [&text](UValue*) { return new UScrollDisplay(URect(10, 10, 210, 30), text, 0, nullptr, nullptr, nullptr); },
+         primary,
+         {{0, UPoint(100, 5), true, 0}, {10, UPoint(70, 5), true, 0}, {20, UPoint(60, 5), true, 0},
+          {100, UPoint(20, 5), true, 0}, {200, UPoint(150, 5), true, 0}},
+         40, false, 0, [](UView* view) { return static_cast<UScrollDisplay*>(view)->getPositionValue(); }},
     };
     for (const Kind& kind : kinds) {
-        for (PressEnd end : {PressEnd::kReleaseOutside, PressEnd::kMouseTakenAway, PressEnd::kLeavesWindow}) {
-            SCOPED_TRACE(std::string(kind.name) + ", " + nameOf(end));
+        for (PressEnd end : gesturetest::kPressEnds) {
+            SCOPED_TRACE(std::string(kind.name) + ", " + gesturetest::nameOf(end));
             const Outcome outcome = run(kind, end);
             ASSERT_TRUE(outcome.endCame);
             EXPECT_LT(outcome.returned, kLateRelease) << "the loop ended with the press";
@@ -270,6 +247,7 @@ TEST_F(UPressLoopEndTest, EveryPressLoopEndsWithItsPressWhereverAndHoweverThatEn
                                       << " ms)";
         }
     }
+    UController::setDragDelay(dragDelay);
 }
 
 } // namespace press_loop_end
