@@ -530,20 +530,15 @@ TEST_F(OnScreenPerson, TheTempoSliderDraggedOutOfTheDialogLetsGoAtTheReleaseOver
     std::atomic<bool> released{false}, moved{false};
     std::thread person;
     int32 tempoAtRelease = 0;
-    int32 timeBefore[3] = {120, 4, 4}; // the tempo and signature the process keeps for the next start
-    auto valueOf = [](const char* name) {
-        return static_cast<UValue*>(setupDialog()->getController()->getObjectByName(name));
+    auto tempo = [] {
+        return static_cast<UValue*>(setupDialog()->getController()->getObjectByName("tempo"));
     };
-    auto tempo = [&valueOf] { return valueOf("tempo"); };
     auto popupSlider = [] {
         UController* ui = UController::getInstance();
         return ui && ui->getDesktop() && ui->getDesktop()->findWindowForModel("UPopupSlider", nullptr);
     };
     LoopScript script;
     script.add("a press on the tempo's bar, dragged out past the dialog's edge and let go over the desktop", [&] {
-        timeBefore[0] = tempo()->getValue();
-        timeBefore[1] = valueOf("sigNumerator")->getValue();
-        timeBefore[2] = valueOf("sigDenominator")->getValue();
         UValueBox* box = static_cast<UValueBox*>(findControlOf(setupDialog(), "UValueBox", tempo()));
         ASSERT_NE(nullptr, box);
         UPoint onBar(box->getSize().getWidth() / 2, box->getSize().getHeight() - 3);
@@ -600,7 +595,6 @@ TEST_F(OnScreenPerson, TheTempoSliderDraggedOutOfTheDialogLetsGoAtTheReleaseOver
         EXPECT_EQ(nullptr, GetCapture()) << "the press gave the mouse back";
     }, [&] { return moved.load(); });
     runProgram(script, &person);
-    OrbeluneSetup::setCurrentTimeInfo(timeBefore[0], timeBefore[1], timeBefore[2]);
 }
 
 } // namespace orbelune_input_onscreen

@@ -24,10 +24,10 @@
 #include <string>
 #include <vector>
 
+namespace press_loop_end {
+
 using gesturetest::Moment;
 using gesturetest::PressEnd;
-
-namespace press_loop_end {
 
 // One kind of press loop: the control over the value, the buttons of its press, its gesture (points
 // local to the control, or to its frame for a value box's arrows) and the moment the press ends.
