@@ -181,7 +181,7 @@ TEST_F(GestureFixture, AGestureEndsWithItsPressWhereverAndHoweverThatEnds)
         CmRef<UView> removed;
         bool left = false;
         const uint32 ticks =
-            pressWhileLeaving(UPoint(10, 10), [&] { gesturetest::endPress(input, end, window, viewer, removed); }, left);
+            pressWhileLeaving(UPoint(10, 10), [&] { gesturetest::endPress(input, end, viewer, removed); }, left);
         input.releaseQueued = false;
         EXPECT_TRUE(left);
         EXPECT_LT(ticks, 2000u) << "the gesture ended with its press";

@@ -307,7 +307,7 @@ TEST_F(GTreeViewerInput, ASelectionDragEndsWithItsPressWhereverAndHoweverThatEnd
             if (!ended && t >= 60) {
                 ended = true;
                 atEnd = selected(viewer);
-                gesturetest::endPress(in, end, window, viewer, removed);
+                gesturetest::endPress(in, end, viewer, removed);
             }
         };
         viewer->onMouseDown(path[0]);

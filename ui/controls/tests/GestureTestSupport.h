@@ -83,8 +83,8 @@ inline const char* nameOf(PressEnd end)
     }
 }
 
-// Ends the press now as told; a view taken out of its window hands the window's reference to `removed`.
-inline void endPress(uctest::ScriptedInput& in, PressEnd end, UWindow* window, UView* view, CmRef<UView>& removed)
+// Ends the press now as told; a view taken out of its parent hands the parent's reference to `removed`.
+inline void endPress(uctest::ScriptedInput& in, PressEnd end, UView* view, CmRef<UView>& removed)
 {
     switch (end) {
     case PressEnd::kReleaseOutside:
@@ -95,7 +95,7 @@ inline void endPress(uctest::ScriptedInput& in, PressEnd end, UWindow* window, U
         break;
     case PressEnd::kLeavesWindow:
         removed = CmRef<UView>::adopt(view);
-        window->removeView(view);
+        view->getParent()->removeView(view);
         break;
     }
 }

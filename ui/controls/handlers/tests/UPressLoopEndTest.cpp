@@ -111,7 +111,7 @@ protected:
                 return;
             outcome.endCame = true;
             outcome.endTick = now;
-            gesturetest::endPress(in, end, window, control, removed);
+            gesturetest::endPress(in, end, control, removed);
         };
         const int32 capturesBefore = input.captures;
         if (kind.inFrame)
