@@ -366,10 +366,19 @@ bool UListBoxDef::onKeyDown(UKeyCode key)
 {
     UValue* v = listBox->getValueObject();
     // One row is selected at a time: Shift changes nothing.
-    if (!v || !listBox->isWindowed() || (key.modifiers & ~UKeyCode::kShift) != 0 ||
-        (key.keyCode != UKeyCode::kKeyHome && key.keyCode != UKeyCode::kKeyEnd))
+    if (!v || !listBox->isWindowed() || (key.modifiers & ~UKeyCode::kShift) != 0)
         return false;
     CmRef<UListBox> keep(listBox);
+    if (key.keyCode == UKeyCode::kKeyUp || key.keyCode == UKeyCode::kKeyDown) {
+        // The value's row at an end of the window has its neighbour in the window before the table steps.
+        UMatrixView* matrix = listBox->getMatrix();
+        const int64 row = int64(v->getValue()) - listBox->getFirstValue();
+        if (matrix && row >= 0 && row < matrix->getRowCount())
+            listBox->showValue(v->getValue());
+        return false;
+    }
+    if (key.keyCode != UKeyCode::kKeyHome && key.keyCode != UKeyCode::kKeyEnd)
+        return false;
     const int32 wanted = key.keyCode == UKeyCode::kKeyHome ? v->getMin() : v->getMax();
     if (wanted != v->getValue())
         v->setIntValue(wanted);

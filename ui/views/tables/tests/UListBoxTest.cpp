@@ -360,6 +360,27 @@ protected:
         return {box, matrix, matrix->getMatrixClient()};
     }
 
+    // Scrolls that move the window until the value's row is its first (or last) row: a scroll near an end
+    // moves the window by the scroll position less half the rows beside a screen.
+    void bringValueToWindowEnd(const WindowedBox& w, const NamedValue& value, bool first)
+    {
+        const int32 rows = w.matrix->getRowCount();
+        const int32 page = std::max(w.matrix->getVerticalValue()->getPageSize(), 1);
+        const int32 half = (rows - page) / 2;
+        const int32 last = first ? rows - page : 0; // the last scroll's position
+        const int64 wanted = first ? 0 : rows - 1;
+        auto scroll = [&](int64 position) {
+            w.matrix->setVerticalPosition(int32(position));
+            deliver();
+        };
+        scroll(first ? rows - page : 0);
+        // The row the value must have before the last scroll, and the scroll that gives it.
+        const int64 before = wanted + last - half;
+        scroll(int64(value.getValue()) - w.box->getFirstValue() + half - before);
+        scroll(last);
+        ASSERT_EQ(wanted, int64(value.getValue()) - w.box->getFirstValue()) << "the value's row at the window's end";
+    }
+
     // The value is chosen and shown on screen as the one selected row.
     void expectShown(const WindowedBox& w, const NamedValue& value, int64 wanted)
     {
@@ -391,8 +412,10 @@ TEST_F(UListBoxWindowTest, EveryKeyChoosesAValueTheListShowsOrTheEndItNames)
                             {INT32_MIN, INT32_MAX, INT32_MIN + 1}};
     const uint8 keys[] = {UKeyCode::kKeyUp, UKeyCode::kKeyDown, UKeyCode::kKeyPageUp,
                           UKeyCode::kKeyPageDown, UKeyCode::kKeyHome, UKeyCode::kKeyEnd};
+    // Scrolls that leave the value's row at the first or last row of the window.
+    enum : int32 { kToFirstRow = 10, kToLastRow = 11 };
     for (const Range& r : ranges)
-        for (int32 scrolls : {0, 1, 2, -1, -2})
+        for (int32 scrolls : {0, 1, 2, -1, -2, int32(kToFirstRow), int32(kToLastRow)})
             for (uint8 code : keys)
                 for (uint8 modifiers : {uint8(0), uint8(UKeyCode::kShift)}) {
                     SCOPED_TRACE(testing::Message() << r.minimum << ".." << r.maximum << " at " << r.start << ", "
@@ -400,8 +423,14 @@ TEST_F(UListBoxWindowTest, EveryKeyChoosesAValueTheListShowsOrTheEndItNames)
                                                     << int(modifiers));
                     auto value = numbers(r.minimum, r.maximum);
                     value->setValue(r.start);
-                    const WindowedBox w = make(value, scrolls);
+                    const bool toEnd = scrolls == kToFirstRow || scrolls == kToLastRow;
+                    if (toEnd && (r.start < int64(r.minimum) + (1 << 23) || r.start > int64(r.maximum) - (1 << 23)))
+                        continue; // no room beside the window
+                    const WindowedBox w = make(value, toEnd ? 0 : scrolls);
                     ASSERT_TRUE(w.box->isWindowed());
+                    if (toEnd) {
+                        ASSERT_NO_FATAL_FAILURE(bringValueToWindowEnd(w, *value, scrolls == kToFirstRow));
+                    }
                     const int32 rows = w.matrix->getRowCount();
                     const int32 selected = w.matrix->getFirstSelectedRow();
                     const int64 current = value->getValue();
