@@ -158,6 +158,17 @@ protected:
     {
         OrbeluneSettings::getStore()->setString(OrbeluneApplication::kSettingsGroup, key, address);
     }
+    // A run of the program that stores the three web addresses.
+    bool runStoringAddresses(const char* home, const char* forum, const char* updates)
+    {
+        LoopScript script;
+        script.add("store the addresses", [=] {
+            storeAddress(OrbeluneApplication::kHomePageKey, home);
+            storeAddress(OrbeluneApplication::kForumKey, forum);
+            storeAddress(OrbeluneApplication::kUpdatesKey, updates);
+        });
+        return runProgram(script);
+    }
 
     StandinDriver driver;
 };
@@ -195,13 +206,8 @@ TEST_F(OrbeluneMenusTest, TheItemsFollowWhatThePlugInOffers)
         SCOPED_TRACE(std::string(row.instrument) + (row.addressesStored ? ", addresses stored" : ", first start"));
         setInstrumentConfig(row.instrument);
         if (row.addressesStored) {
-            LoopScript script;
-            script.add("the address of the home page only; the others empty or not a web page", [] {
-                storeAddress(OrbeluneApplication::kHomePageKey, "https://example.org/");
-                storeAddress(OrbeluneApplication::kForumKey, "");
-                storeAddress(OrbeluneApplication::kUpdatesKey, "file:///C:/windows/system32/calc.exe");
-            });
-            ASSERT_TRUE(runProgram(script));
+            // The address of the home page only; the others empty or not a web page.
+            ASSERT_TRUE(runStoringAddresses("https://example.org/", "", "file:///C:/windows/system32/calc.exe"));
         } else {
             forgetSettings();
         }
@@ -214,11 +220,13 @@ TEST_F(OrbeluneMenusTest, TheItemsFollowWhatThePlugInOffers)
             EXPECT_EQ(row.file, itemsOf(file));
             EXPECT_EQ(row.help, itemsOf(help));
             EXPECT_STREQ("Help", help->getName().text());
-            if (!row.addressesStored)
+            if (!row.addressesStored) {
                 for (const char* key : {OrbeluneApplication::kHomePageKey, OrbeluneApplication::kForumKey,
-                                        OrbeluneApplication::kUpdatesKey})
+                                        OrbeluneApplication::kUpdatesKey}) {
                     EXPECT_EQ(nullptr, OrbeluneSettings::getStore()->readText(OrbeluneApplication::kSettingsGroup, key, 256))
                         << key;
+                }
+            }
             // The menus never ask whether an item can be chosen: every item stays as it is.
             EXPECT_TRUE(file->getFlags() & 0x40);
             EXPECT_TRUE(help->getFlags() & 0x40);
@@ -239,13 +247,8 @@ TEST_F(OrbeluneMenusTest, TheItemsFollowWhatThePlugInOffers)
 TEST_F(OrbeluneMenusTest, TheCommandsReachThePlugInTheBrowserAndTheSetup)
 {
     setInstrumentConfig("vendor=1;vendor.SAbo=1");
-    LoopScript script;
-    script.add("store the addresses", [] {
-        storeAddress(OrbeluneApplication::kHomePageKey, "https://example.org/home");
-        storeAddress(OrbeluneApplication::kForumKey, "http://example.org/forum");
-        storeAddress(OrbeluneApplication::kUpdatesKey, "file:///C:/windows/system32/calc.exe");
-    });
-    ASSERT_TRUE(runProgram(script));
+    ASSERT_TRUE(runStoringAddresses("https://example.org/home", "http://example.org/forum",
+                                    "file:///C:/windows/system32/calc.exe"));
     LoopScript commands;
     LinkRecorder links;
     commands.add("choose", [this, &links] {
