@@ -235,11 +235,11 @@ TEST_F(OrbeluneStartupTest, AbsurdStoredSettingsAreRefusedOrClampedToldAndNeverW
         const char* type;
         const char* absurd;
     };
-    // Refused: of another kind, NaN, a channel no route has, a place or size no window can have.
+    // Refused: a channel no route has, a place or size no window can have; of another kind, the model's
+    // own settings, which this program writes back from the model at quit.
     const std::vector<Row> refused = {
-        {"\"GApplication\"", "Usage Profile", "float", "nan"},
+        {"\"GApplication\"", "Usage Profile", "string", "on"},
         {"\"GApplication\"", "Auto Save Interval", "float", "1e308"},
-        {"\"GApplication\"", "Auto Save Files", "float", "nan"},
         {"\"ZolPlugRouting\\", "Port0", "int", "-2147483648"},
         {"\"Location\"", "H", "int", "100000"},
         {"\"Size\"", "V", "int", "-5"},
@@ -269,7 +269,6 @@ TEST_F(OrbeluneStartupTest, AbsurdStoredSettingsAreRefusedOrClampedToldAndNeverW
         EXPECT_EQ(damaged, settingsrefusal::readFile(path)) << "the file stays in place while the program runs";
         EXPECT_FALSE(app()->isUsageProfiling());
         EXPECT_EQ(int32(GApplication::kDefaultAutoSaveInterval), app()->getAutoSaveInterval());
-        EXPECT_EQ(GApplication::kAutoSaveFilesSetting.fallback, app()->getAutoSaveFiles());
         EXPECT_EQ(0, OrbeluneAudio::getInstance()->getRouting()->getChannel(0));
         instrument()->clearLog();
         EXPECT_EQ(1, driver.step(1));
@@ -316,8 +315,7 @@ TEST_F(OrbeluneStartupTest, AbsurdStoredSettingsAreRefusedOrClampedToldAndNeverW
                   {&OrbeluneApplication::kNumerator, 16},
                   {&OrbeluneApplication::kDenominator, 2},
                   {&GApplication::kUsageProfileSetting, GApplication::kUsageProfileSetting.fallback},
-                  {&GApplication::kAutoSaveIntervalSetting, GApplication::kAutoSaveIntervalSetting.fallback},
-                  {&GApplication::kAutoSaveFilesSetting, GApplication::kAutoSaveFilesSetting.fallback}};
+                  {&GApplication::kAutoSaveIntervalSetting, GApplication::kAutoSaveIntervalSetting.fallback}};
     for (const auto& v : values) {
         int32 value = 0;
         EXPECT_TRUE(v.setting->read(&reread, value)) << v.setting->key;
@@ -347,10 +345,10 @@ TEST_F(OrbeluneStartupTest, ARefusedValueThenAnEndByForceCostsTheNextStartNothin
     const std::string path = settingsPath("");
     const std::string good = settingsrefusal::readFile(path);
     settingsrefusal::Row where;
-    where.anchor = "\"GApplication\"";
-    where.key = "Auto Save Files";
+    where.anchor = "\"Orbelune\"";
+    where.key = "SigNumerator";
     const std::string damaged =
-        settingsrefusal::replaced(good, where, settingsrefusal::element("float", where.key, "nan"));
+        settingsrefusal::replaced(good, where, settingsrefusal::element("string", where.key, "three"));
     ASSERT_FALSE(damaged.empty()) << good;
     settingsrefusal::writeFile(path, damaged);
 
@@ -364,7 +362,6 @@ TEST_F(OrbeluneStartupTest, ARefusedValueThenAnEndByForceCostsTheNextStartNothin
             ASSERT_NE(nullptr, host);
             EXPECT_EQ(1, host->getOpenDriverIndex());
             EXPECT_EQ(2, OrbeluneAudio::getInstance()->getRouting()->getChannel(0));
-            EXPECT_EQ(GApplication::kAutoSaveFilesSetting.fallback, app()->getAutoSaveFiles());
             instrument()->clearLog();
             EXPECT_EQ(1, driver.step(1));
             std::vector<ZolInstrumentLogEntry> entries(instrument()->logCount() + 1);
@@ -372,6 +369,7 @@ TEST_F(OrbeluneStartupTest, ARefusedValueThenAnEndByForceCostsTheNextStartNothin
             for (int32 i = 0; i < count; ++i)
                 if (entries[i].kind == kZolLogProcess) {
                     EXPECT_EQ(100.0, entries[i].time.tempo);
+                    EXPECT_EQ(4, entries[i].time.sigNumerator) << "the refused value's default";
                 }
             UWindow* editor = static_cast<UWindow*>(app()->getPlugin()->getEditorWindow());
             ASSERT_NE(nullptr, editor);
@@ -392,7 +390,7 @@ TEST_F(OrbeluneStartupTest, ARefusedValueThenAnEndByForceCostsTheNextStartNothin
         run.add("the person's settings are there", started(firstRun));
         ASSERT_TRUE(runProgram(run)) << run.stuckAt;
         ASSERT_EQ(1u, alerts.messages.size()) << "told once";
-        EXPECT_NE(std::string::npos, alerts.messages[0].find("Auto Save Files")) << alerts.messages[0];
+        EXPECT_NE(std::string::npos, alerts.messages[0].find("SigNumerator")) << alerts.messages[0];
         if (firstRun) {
             EXPECT_EQ(damaged, onDisk) << "the file stayed in place";
             // Undo the quit save: the run ended by force.
