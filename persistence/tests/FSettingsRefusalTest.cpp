@@ -236,6 +236,19 @@ protected:
         EXPECT_TRUE(saveObjectToFile(FDefaultPool::kFileName, FDefaultPool::kRootName, &pool, false));
         return settingsrefusal::readFile(folder.file("Defaults"));
     }
+    // That file with the value of the key replaced by the integer `value` (written as the file when
+    // `write`).
+    std::string writeDamaged(const char* key, const char* value, bool write = true)
+    {
+        settingsrefusal::Row row;
+        row.anchor = "Program";
+        row.key = key;
+        const std::string damaged =
+            settingsrefusal::replaced(writeGood(100), row, settingsrefusal::element("int", key, value));
+        if (write)
+            settingsrefusal::writeFile(folder.file("Defaults"), damaged);
+        return damaged;
+    }
 };
 
 TEST_F(SettingsRefusalFile, ARefusedValueIsToldOnceAndACopyOfTheFileIsKept)
@@ -264,12 +277,7 @@ TEST_F(SettingsRefusalFile, ARefusedValueIsToldOnceAndACopyOfTheFileIsKept)
 
 TEST_F(SettingsRefusalFile, TheNeighboursStayAndALaterRefusalOfTheSameLoadIsNotToldAgain)
 {
-    const std::string good = writeGood(100);
-    settingsrefusal::Row row;
-    row.anchor = "Program";
-    row.key = "Volume";
-    settingsrefusal::writeFile(folder.file("Defaults"),
-                               settingsrefusal::replaced(good, row, settingsrefusal::element("int", "Volume", "-1")));
+    writeDamaged("Volume", "-1");
     FDefaultPool pool;
     ASSERT_TRUE(pool.load());
     EXPECT_TRUE(pool.isReadFromFile());
@@ -304,12 +312,7 @@ int32 __stdcall failingFlush(void*)
 
 TEST_F(SettingsRefusalFile, ARunWithoutItsSaveOrWithAFailingSaveLeavesEveryOtherSettingToTheNextStart)
 {
-    const std::string good = writeGood(100);
-    settingsrefusal::Row row;
-    row.anchor = "Program";
-    row.key = "Volume";
-    const std::string damaged = settingsrefusal::replaced(good, row, settingsrefusal::element("int", "Volume", "-1"));
-    settingsrefusal::writeFile(folder.file("Defaults"), damaged);
+    const std::string damaged = writeDamaged("Volume", "-1");
     const auto nextStart = [] {
         FDefaultPool pool;
         EXPECT_TRUE(pool.load());
@@ -363,11 +366,7 @@ TEST_F(SettingsRefusalFile, ARunWithoutItsSaveOrWithAFailingSaveLeavesEveryOther
 
 TEST_F(SettingsRefusalFile, TheBackupReadInPlaceOfTheFileIsTheOneCopied)
 {
-    const std::string good = writeGood(100);
-    settingsrefusal::Row row;
-    row.anchor = "Program";
-    row.key = "Tempo";
-    const std::string damaged = settingsrefusal::replaced(good, row, settingsrefusal::element("int", "Tempo", "-1"));
+    const std::string damaged = writeDamaged("Tempo", "-1", false);
     DeleteFileA(folder.file("Defaults").c_str());
     settingsrefusal::writeFile(folder.file("Defaults_old"), damaged);
     FDefaultPool pool;

@@ -90,6 +90,20 @@ protected:
         return text;
     }
 
+    // The log entries of the blocks the plug-in processed in one step of the driver.
+    std::vector<ZolInstrumentLogEntry> processedInOneStep()
+    {
+        instrument()->clearLog();
+        EXPECT_EQ(1, driver.step(1));
+        std::vector<ZolInstrumentLogEntry> entries(instrument()->logCount() + 1);
+        entries.resize(size_t(instrument()->readLog(0, entries.data(), int32(entries.size()))));
+        std::vector<ZolInstrumentLogEntry> processed;
+        for (const ZolInstrumentLogEntry& entry : entries)
+            if (entry.kind == kZolLogProcess)
+                processed.push_back(entry);
+        return processed;
+    }
+
     ScriptedMidiSystem midiSystem{{{"Keys"}, {"Pads"}}};
     StandinDriver driver;
 };
@@ -270,16 +284,11 @@ TEST_F(OrbeluneStartupTest, AbsurdStoredSettingsAreRefusedOrClampedToldAndNeverW
         EXPECT_FALSE(app()->isUsageProfiling());
         EXPECT_EQ(int32(GApplication::kDefaultAutoSaveInterval), app()->getAutoSaveInterval());
         EXPECT_EQ(0, OrbeluneAudio::getInstance()->getRouting()->getChannel(0));
-        instrument()->clearLog();
-        EXPECT_EQ(1, driver.step(1));
-        std::vector<ZolInstrumentLogEntry> entries(instrument()->logCount() + 1);
-        const int32 count = instrument()->readLog(0, entries.data(), int32(entries.size()));
-        for (int32 i = 0; i < count; ++i)
-            if (entries[i].kind == kZolLogProcess) {
-                EXPECT_EQ(20.0, entries[i].time.tempo);
-                EXPECT_EQ(16, entries[i].time.sigNumerator);
-                EXPECT_EQ(2, entries[i].time.sigDenominator);
-            }
+        for (const ZolInstrumentLogEntry& entry : processedInOneStep()) {
+            EXPECT_EQ(20.0, entry.time.tempo);
+            EXPECT_EQ(16, entry.time.sigNumerator);
+            EXPECT_EQ(2, entry.time.sigDenominator);
+        }
         app()->openSetupDialog();
         ASSERT_NE(nullptr, app()->getSetupDialog());
     });
@@ -362,15 +371,12 @@ TEST_F(OrbeluneStartupTest, ARefusedValueThenAnEndByForceCostsTheNextStartNothin
             ASSERT_NE(nullptr, host);
             EXPECT_EQ(1, host->getOpenDriverIndex());
             EXPECT_EQ(2, OrbeluneAudio::getInstance()->getRouting()->getChannel(0));
-            instrument()->clearLog();
-            EXPECT_EQ(1, driver.step(1));
-            std::vector<ZolInstrumentLogEntry> entries(instrument()->logCount() + 1);
-            const int32 count = instrument()->readLog(0, entries.data(), int32(entries.size()));
-            for (int32 i = 0; i < count; ++i)
-                if (entries[i].kind == kZolLogProcess) {
-                    EXPECT_EQ(100.0, entries[i].time.tempo);
-                    EXPECT_EQ(4, entries[i].time.sigNumerator) << "the refused value's default";
-                }
+            const std::vector<ZolInstrumentLogEntry> processed = processedInOneStep();
+            EXPECT_FALSE(processed.empty());
+            for (const ZolInstrumentLogEntry& entry : processed) {
+                EXPECT_EQ(100.0, entry.time.tempo);
+                EXPECT_EQ(4, entry.time.sigNumerator) << "the refused value's default";
+            }
             UWindow* editor = static_cast<UWindow*>(app()->getPlugin()->getEditorWindow());
             ASSERT_NE(nullptr, editor);
             UPoint now;
