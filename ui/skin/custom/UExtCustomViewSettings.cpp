@@ -230,11 +230,16 @@ void UExtCustomViewSettings::restoreState(FDefaultPool* pool)
     if (!window || name.isEmpty())
         return;
     FDefaults* defaults = poolOf(pool)->getDefaults(name.text(), 0, false);
-    auto position = CmRef<CmObject>::adopt(defaults ? defaults->getObject(kWindowPosKey, "UPoint") : nullptr);
-    if (position) {
-        window->setPosition(*static_cast<UPoint*>(position.get()));
-        UDesktop::moveWindowOntoMonitor(window);
+    // The group holds the point; a place no window can have is refused.
+    auto position = static_cast<UPoint*>(defaults ? defaults->readObject(kWindowPosKey, "UPoint") : nullptr);
+    if (!position)
+        return;
+    if (!UDesktop::isPossibleWindowPlace(position->h, position->v)) {
+        defaults->refuse(kWindowPosKey);
+        return;
     }
+    window->setPosition(*position);
+    UDesktop::moveWindowOntoMonitor(window);
 }
 
 bool UExtCustomViewSettings::storeState(FDefaultPool* pool)
