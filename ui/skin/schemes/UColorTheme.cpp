@@ -8,6 +8,8 @@
 #include "ui/platform/drawing/UColor.h"
 
 #include <cmath>
+#include <map>
+#include <string>
 
 namespace {
 
@@ -188,12 +190,34 @@ bool UColorTheme::restoreAttributes(FAttributes& attributes)
     auto list = static_cast<FSubList*>(attributes.getMemberObject(kItems, "FSubList"));
     if (!list)
         return false;
+    // The items by id beside the list for the length of the restore, so each set finds its item in steps
+    // that grow with the logarithm of the items: the first item of an id (default case mode) as findItem.
+    const bool sensitive = isCaseSensitive(kCaseDefault);
+    auto keyOf = [sensitive](const char* id) {
+        std::string key(id ? id : "");
+        if (!sensitive)
+            for (char& c : key)
+                if (c >= 'A' && c <= 'Z')
+                    c = char(c + 32);
+        return key;
+    };
+    std::map<std::string, UColorThemeItem*> byId;
+    CmLinkedListIterator it(&items);
+    while (!it.done()) {
+        auto item = static_cast<UColorThemeItem*>(it.next());
+        byId.emplace(keyOf(item->getID().text()), item);
+    }
     for (int32 i = 0; i < list->getCount(); ++i) {
         FAttributes* set = list->at(i);
         CmCString id;
         if (!set || !set->getString("id", id) || id.isEmpty())
             continue;
-        findItem(id.text(), true)->restoreAttributes(*set);
+        UColorThemeItem*& item = byId[keyOf(id.text())];
+        if (!item) {
+            item = new UColorThemeItem(id.text());
+            items.append(item);
+        }
+        item->restoreAttributes(*set);
     }
     return true;
 }
