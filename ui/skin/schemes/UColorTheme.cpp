@@ -6,10 +6,9 @@
 #include "persistence/settings/FDefaultPool.h"
 #include "persistence/settings/FDefaults.h"
 #include "ui/platform/drawing/UColor.h"
+#include "ui/skin/model/UINameIndex.h"
 
 #include <cmath>
-#include <map>
-#include <string>
 
 namespace {
 
@@ -190,32 +189,23 @@ bool UColorTheme::restoreAttributes(FAttributes& attributes)
     auto list = static_cast<FSubList*>(attributes.getMemberObject(kItems, "FSubList"));
     if (!list)
         return false;
-    // The items by id beside the list for the length of the restore, so each set finds its item in steps
-    // that grow with the logarithm of the items: the first item of an id (default case mode) as findItem.
-    const bool sensitive = isCaseSensitive(kCaseDefault);
-    auto keyOf = [sensitive](const char* id) {
-        std::string key(id ? id : "");
-        if (!sensitive)
-            for (char& c : key)
-                if (c >= 'A' && c <= 'Z')
-                    c = char(c + 32);
-        return key;
-    };
-    std::map<std::string, UColorThemeItem*> byId;
+    // The items by id beside the list for the length of the restore: the first item of an id, as findItem.
+    UINameIndex byId;
     CmLinkedListIterator it(&items);
     while (!it.done()) {
         auto item = static_cast<UColorThemeItem*>(it.next());
-        byId.emplace(keyOf(item->getID().text()), item);
+        byId.add(item->getID().text(), item);
     }
     for (int32 i = 0; i < list->getCount(); ++i) {
         FAttributes* set = list->at(i);
         CmCString id;
         if (!set || !set->getString("id", id) || id.isEmpty())
             continue;
-        UColorThemeItem*& item = byId[keyOf(id.text())];
+        auto item = static_cast<UColorThemeItem*>(byId.find(id.text()));
         if (!item) {
             item = new UColorThemeItem(id.text());
             items.append(item);
+            byId.add(id.text(), item);
         }
         item->restoreAttributes(*set);
     }
