@@ -80,11 +80,9 @@ private:
 
 UView* UIWizard::buildView(UView* parent, UIElement* element, UHandler* controller)
 {
-    if (!element || !element->isType(UIViewElement::kType))
+    if (!element || !element->isType(UIViewElement::kType) || !UISkinBudget::chargeView())
         return nullptr;
     UIViewElement* viewElement = static_cast<UIViewElement*>(element);
-    if (!UISkinBudget::chargeView())
-        return nullptr;
     const int32 type = element->getType();
     URect frame;
     viewElement->getRect(frame);

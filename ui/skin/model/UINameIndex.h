@@ -4,8 +4,6 @@
 // lookups. It refers to its objects only.
 #pragma once
 
-#include "core/CmTypes.h"
-
 #include <map>
 #include <string>
 

@@ -143,6 +143,17 @@ protected:
     }
 };
 
+// A mutable element of `count` variables $v0, $v1, ... around the content.
+std::string manyVariables(int32 count, const std::string& content)
+{
+    std::string names, settings;
+    for (int32 i = 0; i < count; ++i) {
+        names += (i ? "|$v" : "$v") + std::to_string(i);
+        settings += (i ? "|" : "") + std::to_string(i);
+    }
+    return "<mutable variable='" + names + "' setting='" + settings + "'>" + content + "</mutable>";
+}
+
 UView* makeRegisteredView(UIElement* element, UHandler*) { return new UView(URect(0, 0, 7, 9), element->getName().getText()); }
 
 } // namespace
@@ -366,6 +377,18 @@ TEST_F(UIWizardBuild, SmallSkinsThatAskForEndlessWorkStopWithAToldFailure)
          "<template name='t'>" + longVariable + "<for variable='$i' range='1,2500'><label title='$5'/></for>" +
              closeVariable + "</template>",
          "Skin too large to build!"},
+        {"4000 variables over a loop of 60000 labels",
+         "<template name='t'>" + manyVariables(4000, "<for variable='$i' range='1,60000'><label title='t'/></for>") +
+             "</template>",
+         "Skin too large to build!"},
+        {"4000 variables over a loop of 60000 untitled labels",
+         "<template name='t'>" + manyVariables(4000, "<for variable='$i' range='1,60000'><label/></for>") +
+             "</template>",
+         "Skin too large to build!"},
+        {"a 100 KB template title in 2000 views",
+         "<template name='big' title='" + std::string(100000, 'x') + "' size='0,0,5,5'/>"
+         "<template name='t'><for variable='$i' range='1,2000'><view name='big'/></for></template>",
+         "Skin too large to build!"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
@@ -397,18 +420,10 @@ TEST_F(UIWizardBuild, SmallSkinsThatAskForEndlessWorkStopWithAToldFailure)
 }
 
 // Each variable in scope is a step of every text substituted and each title copied into a view costs its
-// bytes: the budget counts the work a skin's size does not show, so a build grows with what it is given
-// and one that asks for more stops with its told failure.
+// bytes: the budget counts the work a skin's size does not show, and ten times the input costs about ten
+// times the work. (Skins that ask for more stop with their told failure: the test of endless skins.)
 TEST_F(UIWizardBuild, VariablesInScopeAndCopiedTitlesAreChargedToTheBuild)
 {
-    auto variables = [](int32 count, const std::string& content) {
-        std::string names, settings;
-        for (int32 i = 0; i < count; ++i) {
-            names += (i ? "|$v" : "$v") + std::to_string(i);
-            settings += (i ? "|" : "") + std::to_string(i);
-        }
-        return "<mutable variable='" + names + "' setting='" + settings + "'>" + content + "</mutable>";
-    };
     const std::string bigTitle(10000, 'x');
     struct Case
     {
@@ -432,7 +447,7 @@ TEST_F(UIWizardBuild, VariablesInScopeAndCopiedTitlesAreChargedToTheBuild)
                                              : "<for variable='$i' range='1," + std::to_string(c.n) +
                                                    "'><view name='big'/></for>";
         ASSERT_TRUE(load("<template name='big' title='" + bigTitle + "' size='0,0,5,5'/><template name='t'>" +
-                         (c.variables ? variables(c.n, loop) : loop) + "</template>"));
+                         (c.variables ? manyVariables(c.n, loop) : loop) + "</template>"));
         UISkinBudgetScope budget("test");
         ASSERT_TRUE(build());
         const int64 steps = budget.budget().getSteps();
@@ -446,35 +461,6 @@ TEST_F(UIWizardBuild, VariablesInScopeAndCopiedTitlesAreChargedToTheBuild)
         }
         stepsOfSmaller = steps;
         bytesOfSmaller = bytes;
-    }
-
-    // The skins that asked for more stop with their failure, the work done within the budget.
-    const struct
-    {
-        const char* what;
-        std::string templates;
-    } endless[] = {
-        {"4000 variables over a loop of 60000 labels",
-         "<template name='t'>" + variables(4000, "<for variable='$i' range='1,60000'><label title='t'/></for>") +
-             "</template>"},
-        {"4000 variables over a loop of 60000 untitled labels",
-         "<template name='t'>" + variables(4000, "<for variable='$i' range='1,60000'><label/></for>") + "</template>"},
-        {"a 100 KB template title in 2000 views",
-         "<template name='big' title='" + std::string(100000, 'x') + "' size='0,0,5,5'/>"
-         "<template name='t'><for variable='$i' range='1,2000'><view name='big'/></for></template>"},
-    };
-    for (const auto& c : endless) {
-        SCOPED_TRACE(c.what);
-        ASSERT_TRUE(load(c.templates));
-        controller.offered = 0;
-        controller.titleBytes = 0;
-        uiBuildAlerts() = 0;
-        EXPECT_FALSE(build());
-        EXPECT_STREQ(wizard.getErrorText().text(), "Skin too large to build!");
-        EXPECT_EQ(uiBuildAlerts(), 1);
-        EXPECT_LE(controller.offered, int64(UISkinBudget::kMaxViews));
-        EXPECT_LE(controller.titleBytes, int64(UISkinBudget::kMaxBytes));
-        EXPECT_EQ(wizard.countVariables(), 0);
     }
 }
 
