@@ -66,7 +66,7 @@ UExtCustomViewSettings::UExtCustomViewSettings(const UExtCustomViewSettings& oth
     CmLinkedListIterator it(&other.groups);
     while (!it.done())
         if (CmObject* copy = it.next()->clone())
-            groups.append(copy);
+            appendGroup(static_cast<UCustomSettingsGroup*>(copy));
 }
 
 UExtCustomViewSettings::~UExtCustomViewSettings()
@@ -304,7 +304,7 @@ void UExtCustomViewSettings::buildGroups()
     }
     if (!topGroup) {
         auto root = new UCustomSettingsGroup("root", "", 0, 0);
-        groups.append(root);
+        appendGroup(root);
         auto rootView = new UCustomGroupView(root, separators);
         rootView->setAttach(UView::kAttachAll);
         topGroup = root;
@@ -544,19 +544,18 @@ void UExtCustomViewSettings::updateItemValues()
 void UExtCustomViewSettings::addGroup(UCustomSettingsGroup* group)
 {
     if (group)
-        groups.append(group);
+        appendGroup(group);
+}
+
+void UExtCustomViewSettings::appendGroup(UCustomSettingsGroup* group)
+{
+    groups.append(group);
+    groupsByName.add(group->getName().text(), group);
 }
 
 UCustomSettingsGroup* UExtCustomViewSettings::findGroup(const char* groupName) const
 {
-    const char* wanted = groupName ? groupName : "";
-    CmLinkedListIterator it(&groups);
-    while (!it.done()) {
-        auto group = static_cast<UCustomSettingsGroup*>(it.next());
-        if (group->getName().compare(wanted, kCaseDefault) == 0)
-            return group;
-    }
-    return nullptr;
+    return static_cast<UCustomSettingsGroup*>(groupsByName.find(groupName));
 }
 
 UValue* UExtCustomViewSettings::getItemValue(const char* itemName)
