@@ -104,15 +104,28 @@ public:
     void CM_COMCALL reservedSlot() override {}
     void CM_COMCALL valueChanged(UValueInterface* value, int32 tag) override
     {
-        events.push_back("changed " + std::to_string(tag) + " " + std::to_string(value->getIntValue()));
+        note("changed " + std::to_string(tag) + " " + std::to_string(value->getIntValue()));
     }
-    void CM_COMCALL beginEdit(UValueInterface*) override { events.push_back("begin"); }
-    void CM_COMCALL endEdit(UValueInterface*) override { events.push_back("end"); }
+    void CM_COMCALL beginEdit(UValueInterface*) override { note("begin"); }
+    void CM_COMCALL endEdit(UValueInterface*) override { note("end"); }
 
     bool offersEdit;
     int32 refs = 1;
     int32 editQueries = 0;
     std::vector<std::string> events;
+    // The call ("changed", "begin", "end") in which the component faults (a write through null) after it
+    // noted the call.
+    std::string faultIn;
+
+private:
+    void note(const std::string& event)
+    {
+        events.push_back(event);
+        if (!faultIn.empty() && event.compare(0, faultIn.size(), faultIn) == 0) {
+            int32* volatile nowhere = nullptr;
+            *nowhere = 1;
+        }
+    }
 };
 
 // The value's text.
