@@ -11,6 +11,8 @@
 #include <string>
 #include <vector>
 
+#include <windows.h>
+
 namespace valuetest {
 
 // Records update and handleMessage calls; counts its own destruction through a flag the test owns.
@@ -113,7 +115,7 @@ public:
     int32 refs = 1;
     int32 editQueries = 0;
     std::vector<std::string> events;
-    // The call ("changed", "begin", "end") in which the component faults (a write through null) after it
+    // The call ("changed", "begin", "end") in which the component faults (an access violation) after it
     // noted the call.
     std::string faultIn;
 
@@ -121,10 +123,8 @@ private:
     void note(const std::string& event)
     {
         events.push_back(event);
-        if (!faultIn.empty() && event.compare(0, faultIn.size(), faultIn) == 0) {
-            int32* volatile nowhere = nullptr;
-            *nowhere = 1;
-        }
+        if (!faultIn.empty() && event.compare(0, faultIn.size(), faultIn) == 0)
+            RaiseException(EXCEPTION_ACCESS_VIOLATION, EXCEPTION_NONCONTINUABLE, 0, nullptr);
     }
 };
 

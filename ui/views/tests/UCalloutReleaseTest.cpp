@@ -879,9 +879,13 @@ TEST_F(UCalloutRelease, ABrowserRebuiltUnderItsViewerLeavesTheViewerNamingNoFree
     };
     UController::setDoubleClickState(-1);
     press(rowOf(first), UController::kPrimaryButton);
-    UPoint below(20, viewer->getHeight() - 4);
+    URect last;
+    ASSERT_TRUE(viewer->getEntryRectOfRow(viewer->getRowCount() - 1, last));
+    UPoint below(20, last.bottom + 4);
+    ASSERT_LT(below.v, viewer->getHeight()) << "the viewer reaches below its rows";
     viewer->localToWindow(below);
     press(below, UController::kPrimaryButton);
+    ASSERT_EQ(nullptr, viewer->getCurrentEntry()) << "the click below the rows took the current entry away";
     const GTreeEntry* old = informer->getTree()->findObject(first);
     CmRef<UDocWindow> second;
     {
