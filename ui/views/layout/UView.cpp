@@ -2,6 +2,7 @@
 
 #include "core/CmRef.h"
 #include "core/CmClassRecord.h"
+#include "core/CmHeldCopy.h"
 #include "core/containers/CmContainer.h"
 #include "core/containers/CmIterator.h"
 #include "core/containers/CmLinkedList.h"
@@ -423,8 +424,14 @@ bool UView::removeView(UView* child)
 {
     if (!child || child->parent != this || !children)
         return false;
+    // The child's removal may call out (a field commits, and the commit may rebuild the panel that holds
+    // this view): both are held until the child is out of the list.
+    const CmRef<UView> self = CmRef<UView>::ifStanding(this);
+    const CmRef<UView> going = CmRef<UView>::ifStanding(child);
     if (child->isAttached() && child->hasFlag(kVisible))
         child->removed(this);
+    if (child->parent != this)
+        return false; // a callout took it out already, and its reference with it
     if (UController* controller = UController::getInstance())
         controller->viewRemoved(child);
     children->removeObject(child);
@@ -434,10 +441,9 @@ bool UView::removeView(UView* child)
 
 void UView::removeAllViews()
 {
-    while (UView* child = getFirstChild()) {
-        removeView(child);
-        child->decRef();
-    }
+    while (UView* child = getFirstChild())
+        if (removeView(child))
+            child->decRef();
 }
 
 bool UView::containsView(const UView* view) const { return view && view != this && view->isDescendantOf(this); }
@@ -526,9 +532,12 @@ bool UView::removed(UView*)
         UToolTipCollection::forgetView(this);
     if (!children)
         return false;
-    for (int32 i = 0; i < countChildren(); ++i)
-        if (getChild(i)->hasFlag(kVisible))
-            getChild(i)->removed(this);
+    // A child may call out as it goes; each child this view had that it still has is told, held.
+    const CmRef<UView> self = CmRef<UView>::ifStanding(this);
+    cmForEachStillListed<UView>(*children, [this](UView* child) {
+        if (child->hasFlag(kVisible))
+            child->removed(this);
+    });
     return true;
 }
 
@@ -536,9 +545,11 @@ bool UView::attached(UView*)
 {
     if (!children)
         return false;
-    for (int32 i = 0; i < countChildren(); ++i)
-        if (getChild(i)->hasFlag(kVisible))
-            getChild(i)->attached(this);
+    const CmRef<UView> self = CmRef<UView>::ifStanding(this);
+    cmForEachStillListed<UView>(*children, [this](UView* child) {
+        if (child->hasFlag(kVisible))
+            child->attached(this);
+    });
     return true;
 }
 

@@ -112,7 +112,8 @@ public:
     virtual bool onDragOver(const UPoint& where, UDragPack* pack);
     virtual int32 onDrop(const UPoint& where, UDragPack* pack);
 
-    // Tree. addView takes over the caller's reference; removeView hands it back.
+    // Tree. addView takes over the caller's reference; removeView hands it back (false: not a child, or
+    // a callout of its removal took it out already, with the reference).
     virtual bool addView(UView* child);
     virtual bool insertView(UView* child, int32 index);
     virtual bool removeView(UView* child);
