@@ -1,4 +1,5 @@
 #include "core/threads/FNotifiyInThread.h"
+#include "core/tests/CmTestWait.h"
 
 #include "core/threads/FEvent.h"
 #include "platform/crashlog/FCrashLog.h"
@@ -85,7 +86,7 @@ TEST(FNotifiyInThread, TellsTheTargetAndReleasesItself)
 
     NotifyTestTarget* target = new NotifyTestTarget();
     new NotifyTestThread(target, "Worker", 42, false);
-    ASSERT_TRUE(log.done.waitFor(30000));
+    ASSERT_TRUE(log.done.waitFor(testwait::kHangGuardMs));
     for (const DWORD start = GetTickCount(); gNotifyThreadsDestroyed == 0 && GetTickCount() - start < 30000;)
         Sleep(1);
     EXPECT_EQ(log.entries, 1);
@@ -123,7 +124,7 @@ TEST(FNotifiyInThread, FaultInTheEntryLeavesNoReferenceBehind)
 
     NotifyTestTarget* target = new NotifyTestTarget();
     new NotifyTestThread(target, "Faulting", 7, false);
-    ASSERT_TRUE(log.done.waitFor(60000));
+    ASSERT_TRUE(log.done.waitFor(testwait::kHangGuardMs));
     for (const DWORD start = GetTickCount(); gNotifyThreadsDestroyed == 0 && GetTickCount() - start < 30000;)
         Sleep(1);
     EXPECT_EQ(log.entries, 1);

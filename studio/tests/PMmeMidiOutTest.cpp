@@ -3,6 +3,7 @@
 // real-time messages overtaking them, late and held headers, and the time base thread that is joined on
 // close even while it waits for a header.
 #include "core/FMessage.h"
+#include "core/tests/CmTestWait.h"
 #include "persistence/settings/FDefaultPool.h"
 #include "persistence/settings/FDefaults.h"
 #include "studio/events/PSysexEvent.h"
@@ -300,7 +301,7 @@ TEST_F(PMmeMidiOutTest, APieceWaitsForALateHeaderAndClosingEndsTheWait)
     HANDLE thread = CreateThread(nullptr, 0, &outTestTick, synth, 0, nullptr);
     ASSERT_NE(nullptr, thread);
     system.completeLong();
-    EXPECT_EQ(WAIT_OBJECT_0, WaitForSingleObject(thread, 10000));
+    EXPECT_EQ(WAIT_OBJECT_0, WaitForSingleObject(thread, testwait::kHangGuardMs));
     CloseHandle(thread);
     EXPECT_EQ(1u, system.takeSent(0).size());
     message->release();

@@ -1,6 +1,7 @@
 // The slave in its own process, started by the stand-in mixer with the test instrument: start-up
 // messages, blocks with events and frame offsets, the rendered audio, "quit", and the mixer's faults.
 #include "engine/tests/rewire/RwTestSupport.h"
+#include "core/tests/CmTestWait.h"
 
 #include <gtest/gtest.h>
 
@@ -101,7 +102,7 @@ MixerRun runMixer(const std::string& script, const std::string& instrumentConfig
     if (CreateProcessA(nullptr, line.data(), nullptr, nullptr, FALSE, 0, nullptr, nullptr, &si, &pi)) {
         if (WaitForSingleObject(pi.hProcess, waitLimit) != WAIT_OBJECT_0) {
             TerminateProcess(pi.hProcess, 98);
-            WaitForSingleObject(pi.hProcess, 5000);
+            WaitForSingleObject(pi.hProcess, testwait::kHangGuardMs);
         }
         DWORD code = 0;
         GetExitCodeProcess(pi.hProcess, &code);
