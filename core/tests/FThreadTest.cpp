@@ -215,9 +215,13 @@ TEST(FThread, ProcessorAffinity)
     EXPECT_EQ(SetThreadAffinityMask(t.getHandle(), processMask), processMask); // it was the whole mask
     EXPECT_FALSE(t.setProcessor(-2));
     EXPECT_EQ(t.getProcessor(), -2);
-    EXPECT_TRUE(t.setProcessor(0));
-    EXPECT_EQ(SetThreadAffinityMask(t.getHandle(), processMask), DWORD_PTR(1));
-    EXPECT_TRUE(t.setProcessor(32)); // taken modulo 32: processor 0 again
+    // The first processor the process may use (a machine or a container may leave processor 0 out).
+    int first = 0;
+    while (first < 31 && !(processMask & (DWORD_PTR(1) << first)))
+        ++first;
+    EXPECT_TRUE(t.setProcessor(first));
+    EXPECT_EQ(SetThreadAffinityMask(t.getHandle(), processMask), DWORD_PTR(1) << first);
+    EXPECT_TRUE(t.setProcessor(first + 32)); // taken modulo 32: the same processor again
     // A processor outside the process's mask is refused.
     int outside = -1;
     for (int cpu = 0; cpu < 32 && outside < 0; ++cpu)
