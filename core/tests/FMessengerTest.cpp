@@ -747,7 +747,8 @@ TEST_F(MessengerTest, FaultInAHandlerLeavesNoLockHeldAndNoEntryBehind)
     EXPECT_TRUE(messenger->sendToGroup(group, fault));
     EXPECT_EQ(log, (MsgLog{"A:Fault", "A:Fault", "B:Fault"}));
     EXPECT_EQ(a.getRefCount(), 1);
-    EXPECT_TRUE(msgEndsWithin([shared] { shared->findReceiver("Faulty"); shared->cancelPosted(nullptr); }, kEndsAtOnceMs));
+    EXPECT_TRUE(msgEndsWithin([shared] { shared->findReceiver("Faulty"); shared->cancelPosted(nullptr); },
+                              kEndsAtOnceMs));
 }
 
 TEST_F(MessengerTest, SendsByNameAndDeliveryPassesOnTwoThreadsTakeTheLocksInOneOrder)
@@ -867,7 +868,8 @@ TEST_F(MessengerTest, PostingCancellingAndAskingNeverWaitForARunningDelivery)
     EXPECT_EQ(directLog, (MsgLog{"D:Now"}));
     shared->unregisterReceiver("Direct");
     // The last reference goes while its message is being delivered: the pass holds it.
-    EXPECT_TRUE(msgEndsWithin([shared, blocking] { shared->cancelPosted(blocking); blocking->decRef(); }, kEndsAtOnceMs));
+    EXPECT_TRUE(msgEndsWithin([shared, blocking] { shared->cancelPosted(blocking); blocking->decRef(); },
+                              kEndsAtOnceMs));
     EXPECT_FALSE(gone);
 
     SetEvent(blocking->release);

@@ -1,4 +1,5 @@
 #include "platform/url/FUrlHttpHandler.h"
+#include "core/tests/CmTestWait.h"
 
 #include "platform/tests/NetTestSupport.h"
 
@@ -43,9 +44,11 @@ protected:
         FUrlFileHandler::registerProtocol();
         FUrlHttpHandler::registerProtocol();
         FUrlHttpsHandler::registerProtocol();
-        limits.connectTimeout = 2000;
-        limits.readTimeout = 2000;
-        limits.headerTime = 4000;
+        // Servers that answer at once are never timed out, however slow the machine: the cases of the
+        // time-outs set their own.
+        limits.connectTimeout = testwait::kHangGuardMs;
+        limits.readTimeout = testwait::kHangGuardMs;
+        limits.headerTime = testwait::kHangGuardMs;
     }
     void TearDown() override
     {
@@ -328,7 +331,8 @@ TEST_F(HttpTest, SilentServersTimeOutAndAbortEndsAWait)
     FUrlHttpHandler* heldHandler = handlerOf(heldUrl);
     std::atomic<int> result(-1);
     std::thread opener([&] { result = heldHandler->open() ? 1 : 0; });
-    for (const DWORD start = GetTickCount(); held.requests().empty() && GetTickCount() - start < 30000;)
+    for (const DWORD start = GetTickCount();
+         held.requests().empty() && GetTickCount() - start < testwait::kHangGuardMs;)
         Sleep(5);
     heldHandler->abort();
     opener.join();
