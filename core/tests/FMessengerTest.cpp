@@ -398,7 +398,7 @@ TEST(FMessengerProcessWide, OneMessengerAndTheThreadNotifier)
     };
     new FNotifiyInThread(&target, "Notifier", 7, false);
     DWORD started = GetTickCount();
-    while (log.size() < 2 && GetTickCount() - started < 60000) {
+    while (log.size() < 2 && GetTickCount() - started < testwait::kHangGuardMs) {
         if (!log.empty())
             messenger->dispatchPosted();
         Sleep(1);

@@ -438,7 +438,7 @@ TEST_F(HttpTest, ServerLoginIsAskedOnTheLoginThread)
     FUrlHttpHandler* handler = handlerOf(url);
     std::atomic<int> result(-1);
     std::thread opener([&] { result = handler->open() ? 1 : 0; });
-    for (const DWORD start = GetTickCount(); result < 0 && GetTickCount() - start < 60000;) {
+    for (const DWORD start = GetTickCount(); result < 0 && GetTickCount() - start < testwait::kHangGuardMs;) {
         FMessenger::instance()->dispatchPosted();
         Sleep(2);
     }
@@ -521,7 +521,7 @@ TEST_F(HttpTest, AbortEndsAWaitForTheLogin)
     std::atomic<int> result(-1);
     std::thread opener([&] { result = handler->open() ? 1 : 0; });
     for (const DWORD start = GetTickCount();
-         !FMessenger::instance()->hasPosted(handler) && GetTickCount() - start < 30000;)
+         !FMessenger::instance()->hasPosted(handler) && GetTickCount() - start < testwait::kHangGuardMs;)
         Sleep(2);
     EXPECT_TRUE(FMessenger::instance()->hasPosted(handler));
     handler->abort();
@@ -540,7 +540,7 @@ bool gOpenEndedDuringTheQuestion = false;
 bool abortingLogin(const char*, CmCString&, CmCString&)
 {
     gAbortedHandler->abort();
-    for (const DWORD start = GetTickCount(); *gOpenResult < 0 && GetTickCount() - start < 30000;)
+    for (const DWORD start = GetTickCount(); *gOpenResult < 0 && GetTickCount() - start < testwait::kHangGuardMs;)
         Sleep(10);
     gOpenEndedDuringTheQuestion = *gOpenResult >= 0;
     return true;
@@ -557,7 +557,7 @@ TEST_F(HttpTest, AbortDuringTheLoginQuestionEndsTheOpenAtOnce)
     gOpenEndedDuringTheQuestion = false;
     setHttpLoginPrompt(&abortingLogin);
     std::thread opener([&] { result = handler->open() ? 1 : 0; });
-    for (const DWORD start = GetTickCount(); result < 0 && GetTickCount() - start < 60000;) {
+    for (const DWORD start = GetTickCount(); result < 0 && GetTickCount() - start < testwait::kHangGuardMs;) {
         FMessenger::instance()->dispatchPosted();
         Sleep(2);
     }

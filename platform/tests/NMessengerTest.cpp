@@ -549,7 +549,7 @@ TEST_F(NMessengerTest, ListenersAndTheMessengerGoWhileADeliveryRuns)
         delete messenger;
         ended = true;
     });
-    for (const DWORD start = GetTickCount(); !ended && GetTickCount() - start < 30000;)
+    for (const DWORD start = GetTickCount(); !ended && GetTickCount() - start < testwait::kHangGuardMs;)
         Sleep(10);
     EXPECT_TRUE(ended) << "removing a listener or ending the messenger waited for the delivery";
     SetEvent(stalling.release);

@@ -333,7 +333,7 @@ TEST_F(PMmeMidiOutTest, TheTimeBaseSendsWhatIsDueAndIsJoinedOnCloseEvenWhileWait
     system.clock = 10000;
     send(outTestNote(0x90, 60, 100, 9.5, 0.25));  // due: the time base sends it and its note off
     std::vector<OutSent> sent;
-    for (const DWORD start = GetTickCount(); sent.size() < 2 && GetTickCount() - start < 30000;) {
+    for (const DWORD start = GetTickCount(); sent.size() < 2 && GetTickCount() - start < testwait::kHangGuardMs;) {
         std::vector<OutSent> more = system.takeSent(0);
         sent.insert(sent.end(), more.begin(), more.end());
         Sleep(1);
@@ -344,7 +344,8 @@ TEST_F(PMmeMidiOutTest, TheTimeBaseSendsWhatIsDueAndIsJoinedOnCloseEvenWhileWait
     system.holdDone = true;
     PSysexEvent* message = sysex(12 * 128);
     feed->deliver(message);
-    for (const DWORD start = GetTickCount(); system.takeSent(0).empty() && GetTickCount() - start < 30000;)
+    for (const DWORD start = GetTickCount();
+         system.takeSent(0).empty() && GetTickCount() - start < testwait::kHangGuardMs;)
         Sleep(1);
     device->close();
     EXPECT_FALSE(PMmeMidiDevice::isTimeBaseRunning());
