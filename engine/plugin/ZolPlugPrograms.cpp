@@ -11,6 +11,7 @@
 #include "engine/plugin/ZolPlug.h"
 
 #include "core/CmCString.h"
+#include "core/CmRef.h"
 #include "engine/plugin/ZolPlugList.h"
 #include "persistence/streams/FMemoryStream.h"
 #include "persistence/streams/FStream.h"
