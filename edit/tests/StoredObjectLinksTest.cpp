@@ -6,13 +6,7 @@
 #include "edit/presets/FMultiPreset.h"
 #include "edit/trees/GTree.h"
 #include "edit/trees/GTreeEntry.h"
-#include "persistence/attributes/FAttrBinaryArchive.h"
-#include "persistence/attributes/FAttrXmlArchive.h"
-#include "persistence/attributes/FAttributes.h"
-#include "persistence/attributes/FXmlInstance.h"
-#include "persistence/objects/FBinaryArchive.h"
-#include "persistence/objects/FObjectArchive.h"
-#include "persistence/streams/FMemoryStream.h"
+#include "persistence/tests/StoredForms.h"
 
 #include <gtest/gtest.h>
 
@@ -80,58 +74,6 @@ Shape array(Link link)
             }};
 }
 
-// Reads the object back from its form: null when the read fails (`told` then says whether it was told).
-typedef std::function<CmRef<CmObject>(CmObject* object, bool& told)> Form;
-
-template <class Archive> CmRef<CmObject> throughObjectArchive(CmObject* object, bool& told)
-{
-    auto stream = cmNew<FMemoryStream>();
-    {
-        Archive writer(stream, true);
-        EXPECT_TRUE(writer.writeObject(object));
-    }
-    stream->rewind();
-    Archive reader(stream, false);
-    auto read = CmRef<CmObject>::adopt(reader.readObject("CmObject"));
-    told = reader.getStatus() != kArchiveOk;
-    return read;
-}
-
-// An attribute document whose member "Object" is the object, written and read by the reader given; the
-// object is made as readers of stored roots make it.
-CmRef<CmObject> throughAttributes(CmObject* object, bool& told,
-                                  const std::function<bool(FStream*, FAttributes*, bool writing)>& archive)
-{
-    auto stream = cmNew<FMemoryStream>();
-    auto stored = cmNew<FAttributes>();
-    stored->setObject("Object", object, false);
-    EXPECT_TRUE(archive(stream, stored, true));
-    stream->rewind();
-    auto read = cmNew<FAttributes>();
-    if (!archive(stream, read, false)) {
-        told = true;
-        return CmRef<CmObject>();
-    }
-    const int32 refusedBefore = FXmlInstance::countRefusals();
-    auto made = CmRef<CmObject>::adopt(read->getObject("Object", "CmObject"));
-    told = FXmlInstance::countRefusals() != refusedBefore;
-    // Asked again, the refused object stays refused.
-    EXPECT_EQ(!made, !CmRef<CmObject>::adopt(read->getObject("Object", "CmObject")));
-    return made;
-}
-
-bool xmlDocument(FStream* stream, FAttributes* attributes, bool writing)
-{
-    FAttrXmlArchive archive(stream, writing);
-    return writing ? archive.writeObject("Doc", attributes) : archive.readObject("Doc", attributes);
-}
-
-bool binaryAttributes(FStream* stream, FAttributes* attributes, bool writing)
-{
-    FAttrBinaryArchive archive(stream, writing);
-    return writing ? archive.write(attributes) : archive.read(attributes);
-}
-
 TEST(StoredObjectLinks, AnObjectThatHoldsItselfOrAnAncestorIsRefusedInEveryStoredForm)
 {
     struct Reader
@@ -144,21 +86,8 @@ TEST(StoredObjectLinks, AnObjectThatHoldsItselfOrAnAncestorIsRefusedInEveryStore
         {"multi-preset and its parts", multiPreset},
         {"array and its elements", array},
     };
-    struct NamedForm
-    {
-        const char* name;
-        Form form;
-    };
-    const NamedForm forms[] = {
-        {"object archive", throughObjectArchive<FObjectArchive>},
-        {"binary archive", throughObjectArchive<FBinaryArchive>},
-        {"XML attributes",
-         [](CmObject* object, bool& told) { return throughAttributes(object, told, xmlDocument); }},
-        {"binary attributes",
-         [](CmObject* object, bool& told) { return throughAttributes(object, told, binaryAttributes); }},
-    };
     for (const Reader& r : readers) {
-        for (const NamedForm& f : forms) {
+        for (const storedforms::NamedForm& f : storedforms::allForms()) {
             for (Link link : {kNone, kSelf, kAncestor}) {
                 SCOPED_TRACE(std::string(r.name) + ", " + f.name + ", link " + std::to_string(int(link)));
                 Shape shape = r.build(link);
