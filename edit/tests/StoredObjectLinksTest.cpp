@@ -50,9 +50,11 @@ Shape multiPreset(Link link)
         inner->addReference(part);
     }
     FMultiPreset* held = inner;
-    return {outer, [held, link] {
-                if (link != kNone)
-                    held->replaceObject(0, nullptr);
+    return {outer, [held] {
+                // Restoring from nothing takes every part away before it fails for the missing kind.
+                auto nothing = cmNew<FAttributes>();
+                EXPECT_FALSE(held->restoreAttributes(*nothing));
+                EXPECT_EQ(held->countParts(), 0);
             }};
 }
 
