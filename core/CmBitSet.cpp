@@ -248,18 +248,26 @@ bool CmBitSet::storeAttributes(FAttributes& attributes)
     return true;
 }
 
+// The stored size is outside input: it is bounded by the bytes stored for the bits (those missing count as
+// 0 only within the last word), so that no size a file names alone is allocated; a set refused or a copy
+// that fails leaves the set as it was.
 bool CmBitSet::restoreAttributes(FAttributes& attributes)
 {
     int32 n = 0;
     if (!attributes.getInt32("Bitsize", n))
         n = 0;
-    setBitCount(n);
-    uint32 size = attributes.getBinarySize("Bits");
-    if (bitCount < 1 || size == 0)
+    if (n < 1) {
+        setBitCount(n);
         return true;
+    }
+    const uint32 size = attributes.getBinarySize("Bits");
+    const int32 w = cmBitSetWordsFor(n);
+    if (size == 0 || (int64(size) + 3) / 4 < int64(w))
+        return false;
     std::vector<uint8> bytes(size);
     if (!attributes.copyBinary("Bits", bytes.data(), size))
         return false;
+    setBitCount(n);
     for (int32 k = 0; k < wordCount; ++k) {
         uint32 word = 0;
         for (int32 b = 0; b < 4; ++b) {

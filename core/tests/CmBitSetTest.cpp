@@ -264,15 +264,45 @@ TEST(CmBitSet, AttributeForm)
     EXPECT_TRUE(back.restoreAttributes(*empty));
     EXPECT_EQ(back.getBitCount(), 0);
 
-    // Bytes missing at the end count as 0; stray bits above the count are dropped.
+    // Bytes missing at the end of the last word count as 0; stray bits above the count are dropped.
     CmRef<FAttributes> partial = cmNew<FAttributes>();
-    partial->setInt("Bitsize", 40);
+    partial->setInt("Bitsize", 32);
     partial->setBinary("Bits", "\xFF\x01", 2, true);
     EXPECT_TRUE(back.restoreAttributes(*partial));
-    EXPECT_EQ(back.getBitCount(), 40);
+    EXPECT_EQ(back.getBitCount(), 32);
     EXPECT_EQ(back.countSet(), 9);
     partial->setInt("Bitsize", 4);
     EXPECT_TRUE(back.restoreAttributes(*partial));
     EXPECT_EQ(cmBitSetTestBits(back), "1111");
     EXPECT_EQ(back.getWords()[0], 0xFu);
+}
+
+// The stored size is bounded by the bytes stored for the bits: a size beyond them, up to the largest a
+// stored integer gives, is refused before anything is allocated and leaves the set as it was.
+TEST(CmBitSet, AStoredSizeBeyondItsStoredBitsIsRefusedAndKeepsTheSet)
+{
+    struct Case
+    {
+        int64 size;
+        const char* bits;
+        uint32 length;
+    };
+    const Case cases[] = {
+        {33, "\x01\x02\0\0", 4},
+        {40, "\xFF\x01", 2},
+        {64, "", 0},
+        {int64(0x7FFFFFFF), "\xFF\xFF\xFF\xFF\xFF\xFF\xFF\xFF", 8},
+        {int64(0x10000000), "", 0},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.size);
+        CmBitSet set(5);
+        set.setBit(3);
+        CmRef<FAttributes> stored = cmNew<FAttributes>();
+        stored->setInt("Bitsize", c.size);
+        if (c.length)
+            stored->setBinary("Bits", c.bits, c.length, true);
+        EXPECT_FALSE(set.restoreAttributes(*stored));
+        EXPECT_EQ(cmBitSetTestBits(set), "00010");
+    }
 }

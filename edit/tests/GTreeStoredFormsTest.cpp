@@ -1,8 +1,9 @@
 // Stored trees as outside input: binary forms of both entry versions and the attribute form, with stored
 // links that would loop or link an entry twice (a reference back to the entry, to an ancestor, to an
-// entry of another list), and the deterministic mutation run over a stored tree's document. Each read
-// returns with a tree of sound shape (every entry listed once, by the entry it names as its parent), a
-// form that does not read is told, and a refused tree changes nothing of the tree it was read into.
+// entry of another list), and the deterministic mutation run over a stored tree's document. A link back
+// to the entry or an ancestor fails the read; every other read returns with a tree of sound shape (every
+// entry listed once, by the entry it names as its parent), a form that does not read is told, and a
+// refused tree changes nothing of the tree it was read into.
 #include "core/CmRef.h"
 #include "edit/trees/GTree.h"
 #include "edit/trees/GTreeEntry.h"
@@ -121,13 +122,13 @@ private:
 };
 
 
-TEST(GTreeStoredForms, StoredLinksThatWouldLoopOrLinkAnEntryTwiceArePassedOverInBothBinaryForms)
+TEST(GTreeStoredForms, StoredLinksBackFailTheReadAndLinksTwiceArePassedOverInBothBinaryForms)
 {
     struct Case
     {
         const char* name;
         std::function<void(StoredEntries&)> write;
-        const char* shape;
+        const char* shape; // null: the read fails
     };
     const Case cases[] = {
         {"a reference to the entry itself",
@@ -137,7 +138,7 @@ TEST(GTreeStoredForms, StoredLinksThatWouldLoopOrLinkAnEntryTwiceArePassedOverIn
                  s.entry("A", 0);
              });
          },
-         "R(A)"},
+         nullptr},
         {"a reference to an ancestor",
          [](StoredEntries& s) {
              s.entry("R", 1, [&](int32 root) {
@@ -147,7 +148,7 @@ TEST(GTreeStoredForms, StoredLinksThatWouldLoopOrLinkAnEntryTwiceArePassedOverIn
                  });
              });
          },
-         "R(A(X))"},
+         nullptr},
         {"an entry in two lists",
          [](StoredEntries& s) {
              s.entry("R", 2, [&](int32) {
@@ -174,6 +175,11 @@ TEST(GTreeStoredForms, StoredLinksThatWouldLoopOrLinkAnEntryTwiceArePassedOverIn
             c.write(stored);
             bool told = true;
             CmRef<GTreeEntry> root = stored.read(told);
+            if (!c.shape) {
+                EXPECT_TRUE(told);
+                EXPECT_FALSE(root);
+                continue;
+            }
             EXPECT_FALSE(told) << "the sound part reads";
             ASSERT_TRUE(root);
             EXPECT_EQ(c.shape, shapeOf(root));
@@ -271,13 +277,13 @@ TEST(GTreeStoredForms, AStoredTreeDocumentReadsToASoundShapeOrIsToldAndChangesNo
     {
         const char* name;
         std::string text;
-        const char* shape;
+        const char* shape; // null: the read fails and the tree stays as it was
     };
     const Case cases[] = {
         {"a reference to the entry itself", withItemInList(text, 0, "<item value=\"" + nthId(text, 0) + "\"/>"),
-         kProgramShape},
+         nullptr},
         {"a reference to an ancestor", withItemInList(text, 1, "<item value=\"" + nthId(text, 0) + "\"/>"),
-         kProgramShape},
+         nullptr},
         {"an entry in two lists", withItemInList(text, 2, "<item value=\"" + nthId(text, 2) + "\"/>"), kProgramShape},
         // A number beyond 32 bits is never cut to its low bits: it names no entry of the document.
         {"a reference to the entry itself beyond 32 bits",
@@ -289,8 +295,8 @@ TEST(GTreeStoredForms, AStoredTreeDocumentReadsToASoundShapeOrIsToldAndChangesNo
         SCOPED_TRACE(c.name);
         ASSERT_NE(text, c.text);
         auto tree = CmRef<GTree>::adopt(new GTree("old", nullptr, 0));
-        EXPECT_TRUE(readInto(tree, c.text));
-        EXPECT_EQ(c.shape, shapeOf(tree->getRoot()));
+        EXPECT_EQ(c.shape != nullptr, readInto(tree, c.text));
+        EXPECT_EQ(c.shape ? c.shape : "old", shapeOf(tree->getRoot()));
     }
 
     // Every mutation returns; what reads has a sound shape of no more entries than the document holds;

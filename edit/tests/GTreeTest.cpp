@@ -575,7 +575,7 @@ TEST(GTreeStoring, StoredSubEntriesOfAnotherClassAreNotMade)
     EXPECT_EQ(TreeListProbe::made(), made + 1); // the data object, which may be of any class
 }
 
-TEST(GTreeStoring, StoredReferenceBackToAnEntryMakesNoCycle)
+TEST(GTreeStoring, StoredReferenceBackToAnEntryFailsTheRead)
 {
     // An entry whose stored sub-entry is a reference to the entry itself.
     auto stream = cmNew<FMemoryStream>();
@@ -591,10 +591,8 @@ TEST(GTreeStoring, StoredReferenceBackToAnEntryMakesNoCycle)
     stream->rewind();
     FObjectArchive reader(stream, false);
     auto read = CmRef<CmObject>::adopt(reader.readObject("GTreeEntry"));
-    auto entry = cmCast<GTreeEntry>(read);
-    ASSERT_NE(entry, nullptr);
-    EXPECT_FALSE(entry->hasSubEntries());
-    EXPECT_STREQ(entry->getName(), "loop");
+    EXPECT_FALSE(read);
+    EXPECT_NE(reader.getStatus(), kArchiveOk);
 }
 
 // An entry that outlives the list it stood in (another holder keeps it) names no parent afterwards:

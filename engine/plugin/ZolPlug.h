@@ -25,6 +25,7 @@ class FFileType;
 class FNPath;
 class FSharedLibrary;
 class FStreamer;
+class FMemoryStream;
 struct tagMSG;
 
 class ZolPlug : public CmObject
@@ -124,8 +125,9 @@ public:
     // restored afterwards). Writers answer the chunk size for chunk programs and banks, the number of
     // values or programs written otherwise, and -1 when the stream failed, a call into the plug-in
     // failed or, for a bank, the plug-in did not select one of its programs (the bank stops there).
-    // Readers answer 1 applied, 0 not applied, -1 when a call into the plug-in failed (a bank is then
-    // read past); a damaged or lying file is refused before the plug-in sees any of it.
+    // Readers answer 1 applied, 0 not applied, -1 when the stream cannot be read to its end or its bytes
+    // held, or a call into the plug-in failed (a bank is then read past); the stream is read whole first,
+    // and a damaged or lying file is refused before the plug-in sees any of it.
     [[nodiscard]] int32 writeProgram(FStreamer& stream);
     [[nodiscard]] int32 writeBank(FStreamer& stream);
     [[nodiscard]] int32 readProgram(FStreamer& stream);
@@ -177,6 +179,8 @@ public:
     bool deliverWindowMessage(tagMSG& message);
 
 private:
+    // The bank at the start of the stream, which holds the file whole.
+    int32 readWholeBank(FMemoryStream& stream);
     friend class ZolPlugList;
 
     // The door: runs the call into the plug-in under the guard unless the plug-in faulted before; false

@@ -5,11 +5,15 @@
 // Every size read from a file is bounded by what is left of its enclosing chunk and of the file, and a
 // chunk whose contents do not fit its size is refused before the plug-in is asked or changed; a bank is
 // walked once for this before any of its programs is applied. Every call into the plug-in goes through
-// the wrapper's door: the first one that fails ends the read or the write, which then fails.
+// the wrapper's door: the first one that fails ends the read or the write, which then fails. A file is
+// read whole before the plug-in is asked anything: one that cannot be read to its end, or not held in
+// memory, changes nothing.
 #include "engine/plugin/ZolPlug.h"
 
 #include "core/CmCString.h"
+#include "core/CmRef.h"
 #include "engine/plugin/ZolPlugList.h"
+#include "persistence/streams/FMemoryStream.h"
 #include "persistence/streams/FStream.h"
 #include "platform/UAlert.h"
 #include "platform/files/FFileSystem.h"
@@ -22,6 +26,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <limits>
+#include <vector>
 
 namespace zolplug_files_detail {
 
@@ -83,24 +88,59 @@ int64 streamEnd(FStreamer& s)
     return end < 0 ? kUnbounded : end;
 }
 
-// count bytes, read in steps so that a lying count never allocates ahead of the data; null when they
-// do not all come. The caller frees the block.
-uint8* readData(FStreamer& s, int64 count)
+// The next count bytes of the stream, which the stream holds (the caller checked that they fit), in place:
+// the stream is moved past them.
+const uint8* bytesAt(FMemoryStream& s, int32 count)
 {
-    const int64 step = 1 << 20;
-    uint8* block = nullptr;
-    int64 done = 0;
-    while (done < count) {
-        int64 part = count - done < step ? count - done : step;
-        uint8* grown = static_cast<uint8*>(std::realloc(block, size_t(done + part)));
-        if (!grown || s.read(grown + done, part) != part) {
-            std::free(grown ? grown : block);
-            return nullptr;
+    const uint8* at = s.getData() + s.tell();
+    s.seek(count, 1);
+    return at;
+}
+
+// The bytes from the stream's position to its end, into `whole`: false when a read fails before the end
+// or the bytes cannot be held. The stream is left at the end of what was read.
+bool readWhole(FStreamer& s, FMemoryStream& whole)
+{
+    const int64 start = s.tell();
+    const int64 end = start < 0 ? kUnbounded : streamEnd(s);
+    const int64 limit = std::numeric_limits<int32>::max();
+    const uint32 failedBefore = s.getFailedTransfers();
+    if (end != kUnbounded) {
+        // The block is taken whole first, and the bytes are read into it.
+        if (end - start > limit || !whole.setSize(end - start))
+            return false; // more than the process can hold
+        for (int64 done = 0; done < end - start;) {
+            const int64 got = s.read(whole.getData() + done, end - start - done);
+            if (got <= 0)
+                return false;
+            done += got;
         }
-        block = grown;
-        done += part;
+    } else {
+        uint8 buffer[4096];
+        for (int64 got = 1; got > 0;) {
+            got = s.read(buffer, int64(sizeof(buffer)));
+            if (got < 0 || whole.getSize() + got > limit || whole.write(buffer, got) != got)
+                return false;
+        }
     }
-    return block;
+    whole.rewind();
+    return whole.isValid() && s.getFailedTransfers() == failedBefore;
+}
+
+// Runs `parse` over the stream's bytes read whole, with the stream's byte order; the stream is left where
+// the parse ended. -1 when the bytes cannot all be read or held.
+template <class Parse> int32 overWhole(FStreamer& s, Parse parse)
+{
+    const int64 start = s.tell();
+    auto whole = cmNew<FMemoryStream>();
+    if (!readWhole(s, *whole))
+        return -1;
+    whole->setReadOnly(true);
+    whole->byteOrder = s.byteOrder;
+    const int32 result = parse(*whole);
+    if (start >= 0)
+        s.seek(start + whole->tell(), 0);
+    return result;
 }
 
 // The header words that the plug-in sees before a program or bank is applied.
@@ -229,7 +269,7 @@ private:
 // Applies one program chunk that starts at the stream's position and must end by limit. Answers 1 when
 // the program was applied (or, for a program chunk, also when the plug-in refused it), 0 otherwise, and
 // -1 when a call into the plug-in failed (it faulted).
-int32 readProgramChunk(ZolPlug& plug, FStreamer& s, int64 limit)
+int32 readProgramChunk(ZolPlug& plug, FMemoryStream& s, int64 limit)
 {
     int64 start = s.tell();
     if (readTag(s) != kTagChunk)
@@ -253,21 +293,28 @@ int32 readProgramChunk(ZolPlug& plug, FStreamer& s, int64 limit)
     } else if (header.count < 0 || !fits(start, size, kProgramHead + 4 * int64(header.count), limit))
         return 0;
 
+    // All that is applied is read before the plug-in is asked: a read that fails changes nothing.
+    std::vector<float> values;
+    const uint8* data = nullptr;
+    if (!chunkProgram) {
+        if (s.read(name, kNameBytes) != kNameBytes)
+            return -1;
+        values.resize(size_t(header.count));
+        for (float& value : values)
+            if (!s.readFloat(&value))
+                return -1;
+    } else if (dataSize > 0) {
+        data = bytesAt(s, dataSize);
+    }
+
     ZolChunkInfo info;
     header.toInfo(info);
     int32 answer = 0;
     if (!plug.request(answer, kZolOpBeginLoadProgram, 0, 0, &info))
         return -1;
     bool accepted = answer > 0 || (answer == 0 && header.pluginId == plug.getEffect()->pluginId);
-
-    if (!chunkProgram) {
-        if (!accepted) {
-            s.seek(kNameBytes + 4 * int64(header.count), 1);
-            return 0;
-        }
-        if (s.read(name, kNameBytes) != kNameBytes)
-            std::memset(name, 0, sizeof(name));
-    }
+    if (!chunkProgram && !accepted)
+        return 0;
     name[kNameBytes - 1] = 0;
     int32 current = 0;
     if (accepted && !(plug.request(answer, kZolOpBeginSetProgram) && plug.request(current, kZolOpGetProgram) &&
@@ -276,23 +323,12 @@ int32 readProgramChunk(ZolPlug& plug, FStreamer& s, int64 limit)
 
     if (!chunkProgram) {
         // Values beyond the plug-in's parameters are read past, never handed over.
-        int32 parameters = plug.getParameterCount();
-        for (int32 i = 0; i < header.count; i++) {
-            float value = 0.0f;
-            if (!s.readFloat(&value))
-                value = 0.0f;
-            if (i < parameters && !plug.setParameter(i, value))
+        const int32 parameters = plug.getParameterCount();
+        for (int32 i = 0; i < header.count && i < parameters; i++)
+            if (!plug.setParameter(i, values[size_t(i)]))
                 return -1;
-        }
-    } else if (dataSize > 0) {
-        uint8* data = accepted ? readData(s, dataSize) : nullptr;
-        if (data) {
-            const bool taken = plug.request(answer, kZolOpSetChunk, kZolChunkProgram, dataSize, data);
-            std::free(data);
-            if (!taken)
-                return -1;
-        } else if (!accepted)
-            s.seek(dataSize, 1);
+    } else if (data && accepted && !plug.request(answer, kZolOpSetChunk, kZolChunkProgram, dataSize, const_cast<uint8*>(data))) {
+        return -1;
     }
 
     if (accepted && !plug.request(answer, kZolOpEndSetProgram))
@@ -362,11 +398,13 @@ int32 saveFile(ZolPlug& plug, const FNPath& path, FileWriter writer)
     char target[FNPath::kMaxNativePath];
     if (!FNFileSystem::getCheckedNativePath(&path, target, nullptr))
         return -1;
+    // The target's folders are made first, as the creation of any file makes them.
+    FNFileSystem* files = FNFileSystem::instance();
     char temporary[MAX_PATH];
-    if (!GetTempFileNameA(path.getFolderText().getText(), "zol", 0, temporary))
+    if (!files->createFolder(const_cast<FNPath*>(&path)) ||
+        !GetTempFileNameA(path.getFolderText().getText(), "zol", 0, temporary))
         return -1;
     FNPath temporaryPath(temporary, FPath::kFile);
-    FNFileSystem* files = FNFileSystem::instance();
     int32 error = 0;
     FStream* stream = files->createStream(&temporaryPath, kStreamRead | kStreamWrite, &error);
     if (!stream) {
@@ -612,7 +650,7 @@ int32 ZolPlug::readProgram(FStreamer& stream)
         return -1;
     if (!effect)
         return 0;
-    return d::readProgramChunk(*this, stream, d::streamEnd(stream));
+    return d::overWhole(stream, [&](FMemoryStream& whole) { return d::readProgramChunk(*this, whole, d::streamEnd(whole)); });
 }
 
 int32 ZolPlug::readBank(FStreamer& stream)
@@ -623,6 +661,12 @@ int32 ZolPlug::readBank(FStreamer& stream)
         return -1;
     if (!effect)
         return 0;
+    return d::overWhole(stream, [&](FMemoryStream& whole) { return readWholeBank(whole); });
+}
+
+int32 ZolPlug::readWholeBank(FMemoryStream& stream)
+{
+    namespace d = zolplug_files_detail;
     int64 fileEnd = d::streamEnd(stream);
     int64 start = stream.tell();
     if (d::readTag(stream) != d::kTagChunk)
@@ -658,6 +702,8 @@ int32 ZolPlug::readBank(FStreamer& stream)
         stream.seek(programs, 0);
     }
 
+    const uint8* data = chunkBank && dataSize > 0 ? d::bytesAt(stream, dataSize) : nullptr;
+
     ZolChunkInfo info;
     header.toInfo(info);
     int32 answer = 0;
@@ -667,16 +713,8 @@ int32 ZolPlug::readBank(FStreamer& stream)
                                    header.pluginVersion <= effect->version && header.count <= effect->programCount);
 
     if (chunkBank) {
-        if (dataSize > 0) {
-            uint8* data = accepted ? d::readData(stream, dataSize) : nullptr;
-            if (data) {
-                const bool taken = request(answer, kZolOpSetChunk, kZolChunkBank, dataSize, data);
-                std::free(data);
-                if (!taken)
-                    return skipChunk(-1);
-            } else if (!accepted)
-                stream.seek(dataSize, 1);
-        }
+        if (data && accepted && !request(answer, kZolOpSetChunk, kZolChunkBank, dataSize, const_cast<uint8*>(data)))
+            return skipChunk(-1);
         return 1;
     }
 

@@ -8,6 +8,8 @@
 #include "persistence/attributes/FXmlReference.h"
 #include "persistence/streams/FMemoryStream.h"
 
+#include <new>
+
 FAttrArchive::FAttrArchive(FStream* stream, bool writing)
     : writeError(kWriteErrorNone), referencedRoots(nullptr), storedRoots(nullptr), stream(stream), writing(writing),
       nextNumber(1)
@@ -97,7 +99,13 @@ bool FAttrArchive::restoreRootObject(const char* name, CmObject* object)
     FAttributes* stored = storedRoots ? cmCast<FAttributes>(storedRoots->getMemberObject(name)) : nullptr;
     if (!stored || !object)
         return false;
-    return object->restoreAttributes(*stored);
+    const int32 refusedBefore = FXmlInstance::countRefusals();
+    try {
+        const bool restored = object->restoreAttributes(*stored);
+        return restored && FXmlInstance::countRefusals() == refusedBefore;
+    } catch (const std::bad_alloc&) {
+        return false; // an object the process cannot hold fails as a damaged one does
+    }
 }
 
 void FAttrArchive::forgetIdentities()

@@ -26,7 +26,8 @@ public:
     // The referenced root of that name turned into its object, with a new reference for the caller; null
     // when missing, when no object results, or when it is not of the class (when one is given).
     CmObject* getRootObject(const char* name, const char* className = nullptr);
-    // Hands the stored root's attributes to the object's restoreAttributes; false when there is none.
+    // Hands the stored root's attributes to the object's restoreAttributes; false when there is none, when
+    // the object does not restore, or when an object it holds names itself or an object holding it.
     [[nodiscard]] bool restoreRootObject(const char* name, CmObject* object);
 
     // The two lists, made on first use.

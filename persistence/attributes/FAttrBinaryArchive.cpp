@@ -18,6 +18,7 @@
 #include "persistence/streams/FMemoryStream.h"
 
 #include <cstring>
+#include <new>
 
 namespace attrbinary_detail {
 
@@ -595,8 +596,12 @@ bool FAttrBinaryArchive::read(FAttributes* attributes)
     instances.setOwnership(CmContainer::kSharesElements);
     CmLinkedList references;
     references.setOwnership(CmContainer::kSharesElements);
-    if (!readAttributes(attributes, &instances, &references))
-        return false;
+    try {
+        if (!readAttributes(attributes, &instances, &references))
+            return false;
+    } catch (const std::bad_alloc&) {
+        return false; // attributes the process cannot hold fail as damaged ones do
+    }
     CmIterator* it = references.newIterator();
     bool resolved = true;
     while (!it->done()) {

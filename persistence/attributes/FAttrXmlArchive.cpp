@@ -21,6 +21,7 @@
 
 #include <cstdio>
 #include <cstring>
+#include <new>
 
 namespace attrxmlarchive_detail {
 
@@ -404,7 +405,14 @@ bool FAttrXmlArchive::read(const char* root, FAttributes* target)
     FAttributes* stored = target ? nullptr : getStoredRoots();
     FAttrXmlReader reader(stream, this, target, referenced, stored);
     FAttrXmlContext document(FAttrXmlContext::kDocument, const_cast<char*>(root));
-    bool ok = reader.parse(&document);
+    bool ok = false;
+    try {
+        ok = reader.parse(&document);
+    } catch (const std::bad_alloc&) {
+        // A document the process cannot hold fails as a damaged one does.
+        reader.setError(FXmlParser::kErrorMalformed);
+        ok = false;
+    }
     if (ok && !reader.sawRoot()) {
         // Nothing of the document was there (an empty or cut file): no success.
         reader.setError(FXmlParser::kErrorEndOfFile);

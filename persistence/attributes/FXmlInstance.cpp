@@ -3,13 +3,24 @@
 #include "core/CmClassRecord.h"
 #include "persistence/attributes/FAttributes.h"
 
+#include <new>
+
+namespace {
+
+thread_local FXmlInstance* innermostRestoring = nullptr;
+thread_local int32 refusals = 0;
+
+} // namespace
+
 FXmlInstance::FXmlInstance(uint64 id, const char* className, FAttributes* attributes)
-    : FXmlObject(id), object(nullptr), attributes(attributes), className(className)
+    : FXmlObject(id), object(nullptr), attributes(attributes), className(className), outer(nullptr),
+      restoring(false), refused(false)
 {
 }
 
 FXmlInstance::FXmlInstance(const FXmlInstance& other)
-    : FXmlObject(other), object(other.object), attributes(other.attributes), className(other.className)
+    : FXmlObject(other), object(other.object), attributes(other.attributes), className(other.className),
+      outer(nullptr), restoring(false), refused(other.refused)
 {
     if (object)
         object->incRef();
@@ -25,8 +36,24 @@ FXmlInstance::~FXmlInstance()
         object->decRef();
 }
 
+int32 FXmlInstance::countRefusals() { return refusals; }
+
+void FXmlInstance::refuseRestoring()
+{
+    // Every object being restored holds the refused one.
+    ++refusals;
+    for (FXmlInstance* i = innermostRestoring; i; i = i->outer)
+        i->refused = true;
+}
+
 CmObject* FXmlInstance::getObject(const char* expectedClass)
 {
+    if (restoring) {
+        refuseRestoring(); // a link to an object from itself or one of its parts
+        return nullptr;
+    }
+    if (refused)
+        return nullptr;
     if (object || !attributes)
         return object && (!expectedClass || object->isTypeOf(expectedClass)) ? object : nullptr;
     CmClassRegistry* registry = CmClassRegistry::instance();
@@ -34,10 +61,33 @@ CmObject* FXmlInstance::getObject(const char* expectedClass)
                                                : nullptr;
     if (!made)
         return nullptr; // not what the caller asked for, or nothing to make: nothing is made
-    // The object is in place before it restores itself, so that a reference back to this placeholder
-    // meets the object being restored.
     object = made;
-    if (!made->restoreAttributes(*attributes)) {
+    bool restored = false;
+    {
+        // Undone however the restoring ends, a thrown fault included.
+        struct Restoring
+        {
+            FXmlInstance* self;
+            explicit Restoring(FXmlInstance* instance) : self(instance)
+            {
+                self->restoring = true;
+                self->outer = innermostRestoring;
+                innermostRestoring = self;
+            }
+            ~Restoring()
+            {
+                innermostRestoring = self->outer;
+                self->outer = nullptr;
+                self->restoring = false;
+            }
+        } scope(this);
+        try {
+            restored = made->restoreAttributes(*attributes);
+        } catch (const std::bad_alloc&) {
+            refuseRestoring(); // an object the process cannot hold fails as a damaged one does
+        }
+    }
+    if (!restored || refused) {
         object = nullptr;
         made->decRef();
         return nullptr;

@@ -13,12 +13,14 @@
 
 #include <cstdlib>
 #include <cstring>
+#include <new>
 
 struct FBinaryObjectEntry
 {
     int32 offset = 0;
     CmObject* object = nullptr; // the table holds one reference while the archive exists
     int16 releaseCount = 0;
+    bool loading = false; // its load has not returned: a reference to it comes from itself or a part of it
 };
 
 struct FBinaryClassEntry
@@ -364,10 +366,14 @@ CmObject* FBinaryArchive::readObjectData(const char* expectedClass, bool allowRe
             setStatus(kArchiveReadFailed);
             return nullptr;
         }
-        if (mustBeNew)
-            return nullptr; // a reference to an object read before is passed over
         int32 i = indexOfObject(ref.marker);
         CmObject* object = i >= 0 ? objectTable->at(i)->object : nullptr;
+        if (object && objectTable->at(i)->loading) {
+            setStatus(kArchiveReadFailed); // an object that would be part of itself
+            return nullptr;
+        }
+        if (mustBeNew)
+            return nullptr; // a reference to an object read before is passed over
         if (!object) {
             setStatus(kArchiveReadFailed);
             return nullptr;
@@ -414,14 +420,25 @@ CmObject* FBinaryArchive::readObjectData(const char* expectedClass, bool allowRe
         FBinaryObjectEntry entry;
         entry.offset = entryOffset;
         entry.object = instance;
+        entry.loading = true;
         instance->incRef();
         objectTable->add(entry);
     }
     int32 savedTag = tag;
     tag = ref.version;
     ++nesting;
-    bool loaded = instance->load(*this);
+    bool loaded = false;
+    try {
+        loaded = instance->load(*this);
+    } catch (const std::bad_alloc&) {
+        setStatus(kArchiveReadFailed); // an object the process cannot hold fails as a damaged one does
+    }
     --nesting;
+    if (allowReference) {
+        int32 i = indexOfObject(entryOffset);
+        if (i >= 0)
+            objectTable->at(i)->loading = false;
+    }
     if (!loaded) {
         if (allowReference) {
             for (int32 i = objectTable->getCount() - 1; i >= 0; --i) {

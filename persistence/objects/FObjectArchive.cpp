@@ -9,6 +9,7 @@
 #include "persistence/streams/FStream.h"
 
 #include <cstdlib>
+#include <new>
 
 // One index of the reading sequence: a class (its record, null when the name was unknown, and the stored
 // version) or an object. The table holds a reference to each object, so that a back reference stays valid
@@ -18,6 +19,7 @@ struct FObjectArchiveEntry
     int32 version = 0;
     const void* item = nullptr;
     bool isObject = false;
+    bool loading = false; // its load has not returned: a reference to it comes from itself or a part of it
 };
 
 // Entries compare by what they hold.
@@ -198,6 +200,10 @@ CmObject* FObjectArchive::readObjectData(const char* expectedClass, bool allowRe
     if (!ref.record) {
         if (!ref.readable || getStatus() != kArchiveOk || ref.word == 0)
             return nullptr;
+        if (ref.word > 0 && ref.word < readTable->getCount() && readTable->at(ref.word)->loading) {
+            setStatus(kArchiveReadFailed); // an object that would be part of itself
+            return nullptr;
+        }
         if (mustBeNew && ref.word > 0 && ref.word < readTable->getCount())
             return nullptr; // a reference to an object read before is passed over
         if (ref.word > 0 && ref.word < readTable->getCount()) {
@@ -251,9 +257,17 @@ CmObject* FObjectArchive::readObjectData(const char* expectedClass, bool allowRe
     if (nesting < kMaxNesting) {
         int32 savedTag = tag;
         tag = ref.version;
+        if (entryIndex >= 0)
+            readTable->at(entryIndex)->loading = true;
         ++nesting;
-        loaded = instance->load(*this);
+        try {
+            loaded = instance->load(*this);
+        } catch (const std::bad_alloc&) {
+            setStatus(kArchiveReadFailed); // an object the process cannot hold fails as a damaged one does
+        }
         --nesting;
+        if (entryIndex >= 0)
+            readTable->at(entryIndex)->loading = false;
         tag = savedTag;
     } else {
         setStatus(kArchiveReadFailed);

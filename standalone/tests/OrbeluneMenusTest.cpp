@@ -324,17 +324,21 @@ TEST_F(OrbeluneMenusTest, TheFileItemsSaveAndLoadProgramsAndBanksAndResetMidi)
                                             open + " Open Effect Program", open + " Open Effect Bank"}),
                   fileDialogs.asked);
 
-        // Failures are told: a file that is no program, a bank saved into a folder that does not exist.
+        // Failures are told: a file that is no program, a bank saved into a folder that cannot be made (a
+        // file stands in its place).
         const std::string empty = std::string(folder) + "orbelune-menus-" + tag + "-empty.fxp";
         CloseHandle(CreateFileA(empty.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS, 0, nullptr));
+        const std::string blocker = std::string(folder) + "orbelune-menus-" + tag + "-blocker";
+        CloseHandle(CreateFileA(blocker.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS, 0, nullptr));
         static std::vector<std::string> told;
         told.clear();
         const UAlert::ShowHook previousAlert = UAlert::setShowHook([](const char* text) { told.push_back(text); });
-        fileDialogs.answers = {empty, std::string(folder) + "orbelune-no-folder-" + tag + "\\B.fxb"};
+        fileDialogs.answers = {empty, blocker + "\\B.fxb"};
         select(OrbeluneApplication::kLoadProgramTag);
         select(OrbeluneApplication::kSaveBankTag);
         UAlert::setShowHook(previousAlert);
         DeleteFileA(empty.c_str());
+        DeleteFileA(blocker.c_str());
         ASSERT_EQ(2u, told.size());
         EXPECT_NE(std::string::npos, told[0].find("is not a program file")) << told[0];
         EXPECT_NE(std::string::npos, told[1].find("could not be written")) << told[1];

@@ -234,11 +234,15 @@ TEST_F(ZolPlugFileDialogs, FilesThatCannotBeCreatedOrOpened)
         const char* file;
         const char* told; // with the file's full path
     } cases[] = {
-        {kSaveProgram, "No Such Folder\\P.fxp", "The program file \"%s\" could not be written."},
-        {kSaveBank, "No Such Folder\\B.fxb", "The bank file \"%s\" could not be written."},
+        // A folder that cannot be made: a file of that name stands in its place.
+        {kSaveProgram, "Blocker\\P.fxp", "The program file \"%s\" could not be written."},
+        {kSaveBank, "Blocker\\B.fxb", "The bank file \"%s\" could not be written."},
         {kLoadProgram, "Programs\\Missing.fxp", "The program file \"%s\" could not be read."},
         {kLoadBank, "Banks\\Missing.fxb", "The bank file \"%s\" could not be read."},
     };
+    HANDLE blocker = CreateFileA((folder + "Blocker").c_str(), GENERIC_WRITE, 0, nullptr, CREATE_NEW, 0, nullptr);
+    ASSERT_NE(blocker, INVALID_HANDLE_VALUE);
+    CloseHandle(blocker);
     for (const Case& c : cases) {
         SCOPED_TRACE(c.file);
         dialogs().answers.push_back(folder + c.file);
@@ -251,7 +255,7 @@ TEST_F(ZolPlugFileDialogs, FilesThatCannotBeCreatedOrOpened)
         EXPECT_EQ(GetFileAttributesA((folder + c.file).c_str()), INVALID_FILE_ATTRIBUTES);
         EXPECT_EQ(list->getChunkFile(), nullptr);
     }
-    EXPECT_EQ(GetFileAttributesA((folder + "No Such Folder").c_str()), INVALID_FILE_ATTRIBUTES);
+    EXPECT_EQ(GetFileAttributesA((folder + "Blocker").c_str()) & FILE_ATTRIBUTE_DIRECTORY, 0u);
 
     // A plug-in without programs has no bank to save: no dialog at all.
     ZolPlug* empty = load("flags=16;programs=0;parameters=3;pluginId=1");

@@ -138,13 +138,30 @@ TEST_F(ZolPlugFiles, FailedSaveKeepsTheExistingFile)
     EXPECT_EQ(fileBytes(native), old);
     EXPECT_EQ(filesIn(folder), std::vector<std::string>({"Keep.fxb"}));
 
-    // A folder that does not exist: nothing is created.
-    FNPath missing((folder + "No Such Folder\\Keep.fxb").c_str(), FPath::kFile);
-    EXPECT_EQ(plug->saveBankFile(missing), -1);
-    EXPECT_EQ(GetFileAttributesA((folder + "No Such Folder").c_str()), INVALID_FILE_ATTRIBUTES);
     // A name the file system refuses.
     EXPECT_EQ(plug->saveProgramFile(pathOf("CON")), -1);
     EXPECT_EQ(filesIn(folder), std::vector<std::string>({"Keep.fxb"}));
+}
+
+// A save into folders that do not exist yet makes them, as the creation of any file does, and still
+// writes through a new file that leaves nothing else behind.
+TEST_F(ZolPlugFiles, SaveIntoFoldersThatDoNotExistYetMakesThem)
+{
+    ZolPlug* plug = load("flags=16;programs=2;parameters=3");
+    ASSERT_NE(plug, nullptr);
+    struct Case
+    {
+        const char* subFolder;
+        bool bank;
+    } cases[] = {{"New\\", false}, {"New Bank\\Deeper\\", true}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.subFolder);
+        const std::string target = folder + c.subFolder + (c.bank ? "Made.fxb" : "Made.fxp");
+        FNPath path(target.c_str(), FPath::kFile);
+        EXPECT_EQ(c.bank ? plug->saveBankFile(path) : plug->saveProgramFile(path), 1);
+        EXPECT_EQ(filesIn(folder + c.subFolder), std::vector<std::string>({c.bank ? "Made.fxb" : "Made.fxp"}));
+        EXPECT_EQ(c.bank ? plug->loadBankFile(path) : plug->loadProgramFile(path), 1);
+    }
 }
 
 TEST_F(ZolPlugFiles, ChunkShorterThanItsClaimFailsTheSaveAndKeepsTheExistingFile)

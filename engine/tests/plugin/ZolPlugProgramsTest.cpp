@@ -525,6 +525,84 @@ TEST_F(ZolPlugPrograms, DamagedFilesAreRefusedUntouched)
     }
 }
 
+// The bytes of a file whose reads fail from one byte on (a share that went away, a bad sector), or whose
+// length is more than the process can hold.
+class ZolPlugFailingStream : public FMemoryStream
+{
+    CM_CLASS_UNREGISTERED(ZolPlugFailingStream, FMemoryStream)
+public:
+    ZolPlugFailingStream(const Bytes& bytes, int64 failAt, int64 claimedLength = -1)
+        : failAt(failAt), claimedLength(claimedLength)
+    {
+        FMemoryStream::write(bytes.data(), int64(bytes.size()));
+        rewind();
+    }
+    int64 read(void* buffer, int64 count) override
+    {
+        const int64 position = tell();
+        if (position >= failAt)
+            return -1;
+        return FMemoryStream::read(buffer, position + count > failAt ? failAt - position : count);
+    }
+    int64 seek(int64 offset, int32 mode) override
+    {
+        return mode == 2 && claimedLength >= 0 ? claimedLength : FMemoryStream::seek(offset, mode);
+    }
+
+private:
+    int64 failAt;
+    int64 claimedLength;
+};
+
+// Every program and bank form, read from a stream that fails from each byte on or that the process cannot
+// hold: the reader answers -1 (told as a file that could not be read) and the plug-in is neither asked
+// nor changed. Read whole, each is applied.
+TEST_F(ZolPlugPrograms, AFileThatCannotBeReadWholeChangesNothing)
+{
+    ZolPlug* params = loadPlug(false, 2, 3);
+    ZolPlug* chunks = loadPlug(true, 2, 3);
+    ASSERT_TRUE(params && chunks);
+    fillPrograms(params);
+    fillPrograms(chunks);
+    struct Case
+    {
+        const char* what;
+        ZolPlug* plug;
+        bool bank;
+        Bytes file;
+    } cases[] = {
+        {"program", params, false, writeProgramOf(params)},
+        {"chunk program", chunks, false, writeProgramOf(chunks)},
+        {"bank", params, true, writeBankOf(params)},
+        {"chunk bank", chunks, true, writeBankOf(chunks)},
+    };
+    configure("answer.75=1;answer.76=1");
+    for (const Case& c : cases) {
+        const int64 size = int64(c.file.size());
+        for (int64 failAt = 0; failAt <= size + 1; ++failAt) {
+            SCOPED_TRACE(std::string(c.what) + ", failing from " + std::to_string(failAt));
+            // Past the end: read whole. Beyond that: a length the process cannot hold.
+            const int64 claimed = failAt > size ? int64(0x7FFF0000) : -1;
+            auto stream = CmRef<ZolPlugFailingStream>::adopt(new ZolPlugFailingStream(c.file, failAt, claimed));
+            c.plug->setProgram(1);
+            setParameters(c.plug, {0.5f, 0.25f, 0.125f});
+            const std::vector<float> before = parametersOf(c.plug);
+            hook()->clearLog();
+            const int32_t result = c.bank ? c.plug->readBank(*stream) : c.plug->readProgram(*stream);
+            if (failAt == size) {
+                EXPECT_EQ(result, 1);
+                EXPECT_FALSE(calls(c.plug).empty());
+                continue;
+            }
+            EXPECT_EQ(result, -1);
+            EXPECT_TRUE(calls(c.plug).empty());
+            EXPECT_EQ(setParameterCalls(c.plug), 0u);
+            EXPECT_EQ(parametersOf(c.plug), before);
+            EXPECT_EQ(c.plug->getProgram(), 1);
+        }
+    }
+}
+
 // A writer answers -1 when its stream stops taking bytes, wherever that happens.
 class ZolPlugShortStream : public FMemoryStream
 {
