@@ -2,6 +2,7 @@
 
 #include "core/CmRef.h"
 #include "core/CmClassRecord.h"
+#include "core/containers/CmArray.h"
 #include "core/containers/CmContainer.h"
 #include "core/containers/CmIterator.h"
 #include "core/containers/CmLinkedList.h"
@@ -18,6 +19,7 @@
 #include "ui/views/display/UToolTip.h"
 
 #include <algorithm>
+#include <memory>
 #include <vector>
 
 #include <windows.h>
@@ -407,7 +409,7 @@ bool UView::insertView(UView* child, int32 index)
     if (!child || child == this || child->parent)
         return false;
     if (!children)
-        children = new CmLinkedList();
+        children = new CmArray();
     if (index < 0 || index > children->getCount())
         index = children->getCount();
     if (!children->insertAt(index, child))
@@ -423,20 +425,37 @@ bool UView::removeView(UView* child)
 {
     if (!child || child->parent != this || !children)
         return false;
-    if (child->isAttached() && child->hasFlag(kVisible))
-        child->removed(this);
-    if (UController* controller = UController::getInstance())
-        controller->viewRemoved(child);
-    children->removeObject(child);
+    tellLeaving(child);
+    children->removeAt(children->findIdentical(child));
     child->parent = nullptr;
     return true;
 }
 
+void UView::tellLeaving(UView* child)
+{
+    if (child->isAttached() && child->hasFlag(kVisible))
+        child->removed(this);
+    if (UController* controller = UController::getInstance())
+        controller->viewRemoved(child);
+}
+
 void UView::removeAllViews()
 {
-    while (UView* child = getFirstChild()) {
-        removeView(child);
-        child->decRef();
+    // Front to back, in one pass over the slots: each child is told while it still has this parent, then
+    // leaves. Children added meanwhile go in a further pass.
+    while (children && children->getCount() > 0) {
+        std::vector<UView*> leaving;
+        leaving.reserve(size_t(children->getCount()));
+        for (int32 i = 0; i < children->getCount(); ++i)
+            leaving.push_back(static_cast<UView*>(children->at(i)));
+        children->removeAll();
+        for (UView* child : leaving) {
+            if (child->parent != this)
+                continue;
+            tellLeaving(child);
+            child->parent = nullptr;
+            child->decRef();
+        }
     }
 }
 
@@ -447,8 +466,8 @@ bool UView::bringToFront(UView* child)
     if (!children)
         return false;
     if (child && child->parent == this && child != getLastChild()) {
-        children->removeObject(child);
-        children->append(child);
+        children->removeAt(children->findIdentical(child));
+        children->add(child);
     }
     return true;
 }
@@ -458,8 +477,8 @@ bool UView::sendToBack(UView* child)
     if (!children)
         return false;
     if (child && child->parent == this && child != getFirstChild()) {
-        children->removeObject(child);
-        children->prepend(child);
+        children->removeAt(children->findIdentical(child));
+        children->insertAt(0, child);
     }
     return true;
 }
@@ -489,7 +508,7 @@ UView* UView::getChildBefore(const UView* child) const
 
 int32 UView::indexOfChild(const UView* child) const
 {
-    return child && children ? children->findIndex(child) : -1;
+    return child && children ? children->findIdentical(child) : -1;
 }
 
 CmIterator* UView::newChildIterator() const { return children ? children->newIterator() : nullptr; }
@@ -862,13 +881,24 @@ bool UView::positionChanged()
     return true;
 }
 
+const CmContainer* UView::viewsFollowingSize() const { return children; }
+
 bool UView::sizeChanged(const URect& oldSize)
 {
-    if (children && !hasFlag(kLayoutSuspended)) {
+    const CmContainer* following = viewsFollowingSize();
+    if (following && !hasFlag(kLayoutSuspended)) {
         int32 dx = size.getWidth() - oldSize.getWidth();
         int32 dy = size.getHeight() - oldSize.getHeight();
-        for (int32 i = 0; i < countChildren(); ++i) {
-            UView* child = getChild(i);
+        // Taken and held first: a child that moves may change the list; one that left is passed over.
+        std::vector<CmRef<UView>> views;
+        views.reserve(size_t(following->getCount()));
+        std::unique_ptr<CmIterator> walk(following->newIterator());
+        while (!walk->done())
+            views.emplace_back(static_cast<UView*>(walk->next()));
+        for (const CmRef<UView>& held : views) {
+            UView* child = held.get();
+            if (child->parent != this && !following->containsIdentical(child))
+                continue;
             if (!child->hasFlag(kAttachAll | kResizeNotification))
                 continue;
             URect r(child->frame);
