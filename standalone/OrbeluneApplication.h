@@ -22,14 +22,15 @@ class OrbeluneApplication : public OrbeluneApplicationBase
 public:
     // Settings of the program (group "Orbelune"), each with the range its readers take.
     static const char* const kSettingsGroup;    // "Orbelune"
-    // 1 once the program has started; absent before the first start.
-    static constexpr FIntSetting kFirstStart{"Orbelune", "First Start", 1, 1, 0};
-    // 0 or 1: MIDI input in ReWire slave mode.
-    static constexpr FIntSetting kHybridMode{"Orbelune", "HybridRewireMode", 0, 1, 0};
-    // Tempo and time signature as the setup dialog allows them.
-    static constexpr FIntSetting kTempo{"Orbelune", "Tempo", 20, 240, 120};
-    static constexpr FIntSetting kNumerator{"Orbelune", "SigNumerator", 2, 16, 4};
-    static constexpr FIntSetting kDenominator{"Orbelune", "SigDenominator", 2, 16, 4};
+    // Written 1 at the first start; any number there marks a later start.
+    static constexpr FIntSetting kFirstStart{"Orbelune", "First Start", INT32_MIN, INT32_MAX, 0};
+    // MIDI input in ReWire slave mode for any number but 0.
+    static constexpr FIntSetting kHybridMode{"Orbelune", "HybridRewireMode", INT32_MIN, INT32_MAX, 0};
+    // Tempo and time signature as the setup dialog allows them; a stored number outside is brought into
+    // the range, as the dialog's values do.
+    static constexpr FIntSetting kTempo{"Orbelune", "Tempo", 20, 240, 120, FStoredValue::Range::kClamp};
+    static constexpr FIntSetting kNumerator{"Orbelune", "SigNumerator", 2, 16, 4, FStoredValue::Range::kClamp};
+    static constexpr FIntSetting kDenominator{"Orbelune", "SigDenominator", 2, 16, 4, FStoredValue::Range::kClamp};
     // The addresses of the Help menu's web items (empty: the item is disabled).
     static const char* const kHomePageKey;      // "Home Page URL"
     static const char* const kForumKey;         // "Users Forum URL"

@@ -127,9 +127,9 @@ void OrbeluneApplication::addHelpMenuItems()
         int32 tag;
         const UTranslatableText* title;
     } links[] = {{kHomePageTag, &kHomePage}, {kForumTag, &kForum}, {kUpdatesTag, &kUpdates}};
+    // Always enabled like every item of the menu: a link without a web address opens nothing.
     for (const auto& link : links)
-        if (UCommandMenuItem* item = help->addItem(link.title->getText(), link.tag, this))
-            item->setEnabled(FWebLink::isWebPage(webAddress(link.tag).text()));
+        help->addItem(link.title->getText(), link.tag, this);
     if (vendorRequest(kZolVendorHasAbout, 0.0f) == 1) {
         help->addItem("~-~", 0, nullptr);
         CmCString title;

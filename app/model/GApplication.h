@@ -39,18 +39,19 @@ public:
     };
     enum : int32 { kDefaultAutoSaveInterval = 600000 };
     static const char* const kSettingsGroup;
-    // The settings of group "GApplication" the model reads at start-up, with the ranges of their
-    // preferences: auto save on or off, its interval (0.5 to 60 minutes, in milliseconds) and backup
-    // files (1 to 25), the start-up action and usage profiling on or off. Every stored start-up action is
-    // one start-up carries out: numbers outside the table's show the open-document options.
-    static constexpr FIntSetting kAutoSaveSetting{"GApplication", "Auto Save State", 0, 1, 0};
+    // The settings of group "GApplication" the model reads at start-up. Auto save and usage profiling are
+    // on for any number but 0; the auto save interval (0.5 to 60 minutes, in milliseconds) and backup
+    // files (1 to 25) are brought into their preferences' ranges; every stored start-up action is one
+    // start-up carries out: numbers outside the table's show the open-document options.
+    static constexpr FIntSetting kAutoSaveSetting{"GApplication", "Auto Save State", INT32_MIN, INT32_MAX, 0};
     static constexpr FIntSetting kAutoSaveIntervalSetting{"GApplication", "Auto Save Interval", 30000, 3600000,
-                                                          kDefaultAutoSaveInterval};
-    static constexpr FIntSetting kAutoSaveFilesSetting{"GApplication", "Auto Save Files", 1, 25, 1};
+                                                          kDefaultAutoSaveInterval, FStoredValue::Range::kClamp};
+    static constexpr FIntSetting kAutoSaveFilesSetting{"GApplication", "Auto Save Files", 1, 25, 1,
+                                                       FStoredValue::Range::kClamp};
     // The start-up action is stored one less in window mode (-1 there does nothing).
     static constexpr FIntSetting kStartupActionSetting{"GApplication", "Startup Action", INT32_MIN, INT32_MAX,
                                                        kDoNothing};
-    static constexpr FIntSetting kUsageProfileSetting{"GApplication", "Usage Profile", 0, 1, 0};
+    static constexpr FIntSetting kUsageProfileSetting{"GApplication", "Usage Profile", INT32_MIN, INT32_MAX, 0};
     // Texts of the settings group: where the usage profile is mailed to (empty: the user enters the
     // recipient) and the page that explains the usage profile (empty: none).
     static const char* const kUsageProfileAddressKey;

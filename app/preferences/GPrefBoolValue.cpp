@@ -56,7 +56,7 @@ void GPrefBoolValue::loadSettings()
     if (!defaults)
         return;
     double number = 0.0;
-    // 0 or 1; anything else is refused by the store and the variable stays.
+    // Any integer, not 0 meaning on; another kind is refused by the store and the variable stays.
     if (!readStoredNumber(*defaults, entry.text(), nullptr, number))
         return;
     setState(number != 0.0);

@@ -210,11 +210,9 @@ void GPreferenceEditor::build(int32 focusIndex)
     std::vector<GTreeEntry*> listed;
     collectListed(tree, listed);
     if (focusIndex == -1) {
-        // A stored row the tree does not list is refused: the first row has the focus.
+        // Every stored position has a meaning: one the order does not list selects the first entry.
         focusIndex = 0;
-        if (!listed.empty())
-            FDefaultPool::instance()->readInt(kEditorSettingsGroup, kFocusKey, 0, int32(listed.size()) - 1,
-                                              focusIndex);
+        FDefaultPool::instance()->readInt(kEditorSettingsGroup, kFocusKey, INT32_MIN, INT32_MAX, focusIndex);
     }
     GTreeEntry* focus = nullptr;
     if (focusIndex >= 0 && focusIndex < int32(listed.size()))

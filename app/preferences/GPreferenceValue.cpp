@@ -74,10 +74,13 @@ bool GPreferenceValue::readStoredNumber(FDefaults& defaults, const char* key, UV
         return true;
     if (value && isFloatValue(value)) {
         UFloatValue* number = static_cast<UFloatValue*>(value);
-        return defaults.readFloat(key, number->getFloatMin(), number->getFloatMax(), out);
+        return defaults.readFloat(key, number->getFloatMin(), number->getFloatMax(), out,
+                                  FStoredValue::Range::kClamp);
     }
+    // Any 32-bit integer: the value's own setter keeps it within the value's range, and some values keep
+    // a packed form outside min..max (a fraction).
     int32 whole = 0;
-    if (!defaults.readInt(key, value ? value->getMin() : 0, value ? value->getMax() : 1, whole))
+    if (!defaults.readInt(key, INT32_MIN, INT32_MAX, whole))
         return false;
     out = double(whole);
     return true;

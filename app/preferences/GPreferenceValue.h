@@ -100,9 +100,10 @@ protected:
     void notifyOwner(UValue* subject, int32 code) const;
     // The value under the key, in the form its class keeps (text, double or 32-bit integer).
     void writeValue(FDefaults& defaults) const;
-    // The number under the key (0 when missing) as the value's writer stores it and within the value's
-    // range (a floating value's, else its integer range; 0 to 1 without a value); false when the store
-    // refused what the key held (it then no longer holds it).
+    // The number under the key (0 when missing) as the value's writer stores it: for a floating value a
+    // number brought into the value's range, else any 32-bit integer (the value's setter keeps it within
+    // its range; without a value, not 0 means on); false when the store refused what the key held (another
+    // kind, NaN, beyond 32 bits: it then no longer holds it).
     static bool readStoredNumber(FDefaults& defaults, const char* key, UValue* value, double& out);
     // The setting went through the item's own paths: what the store holds may be replaced again.
     void settingTaken() { storedUnreadable = false; }

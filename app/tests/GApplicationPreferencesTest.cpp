@@ -247,13 +247,13 @@ TEST_F(GApplicationPreferencesTest, TheUndoDepthIsUnlimitedAtItsLargestValueAndR
         EXPECT_EQ(c.shown, shown());
     }
 
-    // Stored depths reach the history limit when the settings are read; one outside the range is refused
-    // and leaves the limit as it was.
+    // Stored depths reach the history limit when the settings are read; one outside the range is kept
+    // within it (the largest meaning unlimited), without a word.
     const struct
     {
         int32 stored;
         int32 limit;
-    } stored[] = {{40, 40}, {100000, -1}, {-7, -1}, {40, 40}, {2000000, 40}};
+    } stored[] = {{40, 40}, {100000, -1}, {-7, 1}, {40, 40}, {2000000, -1}, {0, 1}, {INT32_MIN, 1}};
     for (const auto& c : stored) {
         SCOPED_TRACE(c.stored);
         settings->setInt("Maximum Undo", c.stored);

@@ -9,6 +9,7 @@
 #include "app/tests/PreferenceEditorTestSupport.h"
 #include "core/CmRef.h"
 #include "core/FMessage.h"
+#include "persistence/settings/FDefaults.h"
 #include "edit/treeview/GTreeView.h"
 #include "edit/treeview/GTreeViewer.h"
 #include "edit/trees/GTreeEntry.h"
@@ -88,6 +89,25 @@ TEST_F(GPreferenceEditorTest, ListsPagesAndOwnPagesAndRemembersTheSelectedEntry)
     EXPECT_GE(own->closed, 1);
     open(40);
     EXPECT_EQ(page("General"), currentEntry());
+}
+
+TEST_F(GPreferenceEditorTest, EveryStoredFocusPositionIsTakenAndOneBeyondTheEntriesSelectsTheFirst)
+{
+    // 5 is what the editor writes for a current entry outside its order (the number of entries).
+    const struct
+    {
+        int64 stored;
+        const char* selected;
+    } cases[] = {{3, "Extras"}, {5, "General"}, {40, "General"}, {-3, "General"}, {INT32_MAX, "General"}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.stored);
+        pool()->getDefaults("PreferenceEditor")->setInt64("FocusEntry", c.stored);
+        open();
+        EXPECT_EQ(page(c.selected), currentEntry());
+        FDefaults* group = pool()->getDefaults("PreferenceEditor");
+        EXPECT_NE(nullptr, group->getValues().find("FocusEntry")) << "taken, not refused";
+        editor = nullptr;
+    }
 }
 
 TEST_F(GPreferenceEditorTest, APageIsBuiltOnceAndKeepsTheUnsavedEdits)

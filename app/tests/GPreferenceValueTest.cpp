@@ -17,6 +17,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <deque>
 #include <functional>
 #include <string>
@@ -506,6 +507,49 @@ TEST_F(GPreferenceSettingsTest, AStoredSettingThatDoesNotReadIsRefusedToldOnceAn
         EXPECT_EQ(storedType(kind.name), kind.storedType);
     }
     EXPECT_EQ(alerts.seen().size(), 1u) << "told once for the file";
+}
+
+// A stored number outside an item's range is set through the item's value, which keeps it within the
+// range, without a word; only NaN is refused among numbers.
+TEST_F(GPreferenceSettingsTest, NumbersOutsideAnItemsRangeAreKeptWithinItWithoutAWord)
+{
+    struct Case
+    {
+        const char* kind;
+        std::function<void(FDefaults&, const char*)> store;
+        std::string read; // "" when refused: the item keeps its compiled-in value
+    };
+    const Case cases[] = {
+        {"float", [](FDefaults& d, const char* k) { d.setFloat(k, 1e308); }, std::to_string(10.0f)},
+        {"float", [](FDefaults& d, const char* k) { d.setFloat(k, -3.0); }, std::to_string(0.0f)},
+        {"float", [](FDefaults& d, const char* k) { d.setInt(k, 7); }, std::to_string(7.0f)},
+        {"float", [](FDefaults& d, const char* k) { d.setFloat(k, std::nan("")); }, ""},
+        {"integer", [](FDefaults& d, const char* k) { d.setInt(k, -5); }, "0"},
+        {"integer", [](FDefaults& d, const char* k) { d.setInt(k, INT32_MAX); }, "500"},
+        {"integer", [](FDefaults& d, const char* k) { d.setInt64(k, int64(1) << 40); }, ""},
+        {"list", [](FDefaults& d, const char* k) { d.setInt(k, 99); }, "Third"},
+        {"list", [](FDefaults& d, const char* k) { d.setInt(k, -1); }, "First"},
+        {"switch", [](FDefaults& d, const char* k) { d.setInt(k, 2); }, "on"},
+        {"switch", [](FDefaults& d, const char* k) { d.setInt(k, -1); }, "on"},
+    };
+    reloadStore();
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.kind);
+        for (const SettingKind& kind : settingKinds()) {
+            if (std::string(kind.name) != c.kind)
+                continue;
+            preftest::AlertsSeen alerts;
+            c.store(*settings(), kind.name);
+            auto item = CmRef<GPreference>::adopt(kind.make());
+            const std::string compiledIn = kind.read(item);
+            item->setLocation(group.c_str(), kind.name);
+            item->loadSettings();
+            EXPECT_EQ(kind.read(item), c.read.empty() ? compiledIn : c.read);
+            EXPECT_EQ(storedType(kind.name) != 0, !c.read.empty()) << "only a refused value leaves the store";
+            EXPECT_TRUE(item->saveSettings());
+            EXPECT_EQ(storedType(kind.name), kind.storedType);
+        }
+    }
 }
 
 TEST_F(GPreferenceSettingsTest, ASettingTheUserChangesReplacesOneThatDidNotRead)

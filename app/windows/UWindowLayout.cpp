@@ -173,7 +173,12 @@ bool UWindowState::getFrame(URect& out, CmCString& factory) const
     auto sizeObject = CmRef<CmObject>::adopt(attributes->getObject("Size", "UPoint"));
     UPoint* size = sizeObject && sizeObject->isTypeOf("UPoint") ? static_cast<UPoint*>(sizeObject.get()) : nullptr;
     const UPoint& at = *static_cast<UPoint*>(position.get());
-    out.set(at.h, at.v, at.h + (size ? size->h : 10), at.v + (size ? size->v : 10));
+    // The window's own checks of a stored place and size (UWindow::restoreAttributes): a place no window
+    // can have gives no frame, a size no window can have the least.
+    if (!UDesktop::isPossibleWindowPlace(at.h, at.v))
+        return false;
+    const bool sized = size && UDesktop::isPossibleWindowSize(size->h, size->v);
+    out.set(at.h, at.v, at.h + (sized ? size->h : 10), at.v + (sized ? size->v : 10));
     return true;
 }
 

@@ -192,11 +192,13 @@ void GCrossHairCursorPreference::loadSettings()
     FDefaultPool* pool = FDefaultPool::instance();
     FDefaults* group = pool ? pool->getDefaults(kSettingsGroup, 0, false) : nullptr;
     if (group) {
+        // A flag is on for any number but 0; a width is kept within the page's range; a colour beyond 24
+        // bits means nothing and is refused.
         int32 v = 0;
-        bool shown = false;
-        if (group->readFlag("Show Cursor", shown))
-            UCrossHairCursor::setEnabled(shown);
-        if (group->readInt("Mask Width", crosshair_preference::kMinMaskWidth, crosshair_preference::kMaxMaskWidth, v))
+        if (group->readInt("Show Cursor", INT32_MIN, INT32_MAX, v))
+            UCrossHairCursor::setEnabled(v != 0);
+        if (group->readInt("Mask Width", crosshair_preference::kMinMaskWidth, crosshair_preference::kMaxMaskWidth, v,
+                           FStoredValue::Range::kClamp))
             UCrossHairCursor::setMaskWidthSetting(v);
         if (group->readInt("Mask Color", 0, crosshair_preference::kMaxColor, v))
             UCrossHairCursor::setMaskColor(uint32(v));

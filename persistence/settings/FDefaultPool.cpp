@@ -273,10 +273,11 @@ bool FDefaultPool::load()
     return readFromFile;
 }
 
-bool FDefaultPool::readInt(const char* group, const char* key, int32 minimum, int32 maximum, int32& out)
+bool FDefaultPool::readInt(const char* group, const char* key, int32 minimum, int32 maximum, int32& out,
+                           FStoredValue::Range range)
 {
     FDefaults* defaults = getDefaults(group, 0, false);
-    return defaults && defaults->readInt(key, minimum, maximum, out);
+    return defaults && defaults->readInt(key, minimum, maximum, out, range);
 }
 
 bool FDefaultPool::readFlag(const char* group, const char* key, bool& out)

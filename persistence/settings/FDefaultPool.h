@@ -12,6 +12,7 @@
 #include "core/CmObject.h"
 #include "core/containers/CmLinkedList.h"
 #include "persistence/settings/FDefaultsInterface.h"
+#include "persistence/settings/FStoredValue.h"
 
 class FDefaults;
 
@@ -58,7 +59,8 @@ public:
 
     // Typed reads of a group of version 0 (FDefaults::readInt and the others): false or null when the
     // group or the key is missing, or when the value is refused.
-    bool readInt(const char* group, const char* key, int32 minimum, int32 maximum, int32& out);
+    bool readInt(const char* group, const char* key, int32 minimum, int32 maximum, int32& out,
+                 FStoredValue::Range range = FStoredValue::Range::kRefuse);
     bool readFlag(const char* group, const char* key, bool& out);
     bool readFloat(const char* group, const char* key, double minimum, double maximum, double& out);
     const char* readText(const char* group, const char* key, int32 maxLength);

@@ -165,10 +165,11 @@ bool settle(FDefaults& group, const char* key, FStoredValue::Result result)
 
 } // namespace fdefaults_detail
 
-bool FDefaults::readInt(const char* key, int32 minimum, int32 maximum, int32& out)
+bool FDefaults::readInt(const char* key, int32 minimum, int32 maximum, int32& out, FStoredValue::Range range)
 {
     // `out` changes only when the value is taken.
-    return fdefaults_detail::settle(*this, key, FStoredValue::toInt32(values.find(key), minimum, maximum, out));
+    return fdefaults_detail::settle(*this, key,
+                                    FStoredValue::toInt32(values.find(key), minimum, maximum, out, range));
 }
 
 bool FDefaults::readFlag(const char* key, bool& out)
@@ -180,10 +181,11 @@ bool FDefaults::readFlag(const char* key, bool& out)
     return true;
 }
 
-bool FDefaults::readFloat(const char* key, double minimum, double maximum, double& out)
+bool FDefaults::readFloat(const char* key, double minimum, double maximum, double& out, FStoredValue::Range range)
 {
     // `out` changes only when the value is taken.
-    return fdefaults_detail::settle(*this, key, FStoredValue::toDouble(values.find(key), minimum, maximum, out));
+    return fdefaults_detail::settle(*this, key,
+                                    FStoredValue::toDouble(values.find(key), minimum, maximum, out, range));
 }
 
 const char* FDefaults::readText(const char* key, int32 maxLength)

@@ -7,6 +7,7 @@
 #include "core/CmCString.h"
 #include "core/CmObject.h"
 #include "persistence/attributes/FAttributeSet.h"
+#include "persistence/settings/FStoredValue.h"
 
 class FDefaultPool;
 
@@ -54,11 +55,14 @@ public:
 
     // Typed reads. A missing key answers false (null), leaving `out` as it is. A stored value of another
     // kind than its writer writes, outside [minimum, maximum] (beyond 32 bits for a 32-bit field), not a
-    // number, or a text longer than `maxLength`, is refused (refuse): false (null), `out` unchanged.
-    bool readInt(const char* key, int32 minimum, int32 maximum, int32& out);
+    // number, or a text longer than `maxLength`, is refused (refuse): false (null), `out` unchanged. A
+    // number outside the range is brought into it instead where the reader asks so (FStoredValue::Range).
+    bool readInt(const char* key, int32 minimum, int32 maximum, int32& out,
+                 FStoredValue::Range range = FStoredValue::Range::kRefuse);
     // 0 or 1.
     bool readFlag(const char* key, bool& out);
-    bool readFloat(const char* key, double minimum, double maximum, double& out);
+    bool readFloat(const char* key, double minimum, double maximum, double& out,
+                   FStoredValue::Range range = FStoredValue::Range::kRefuse);
     const char* readText(const char* key, int32 maxLength);
     // An object of the class (or derived from it); another class or a value that is no object is refused.
     CmObject* readObject(const char* key, const char* className);

@@ -10,7 +10,7 @@ FDefaultPool* storeOr(FDefaultPool* store) { return store ? store : FDefaultPool
 
 bool FIntSetting::read(FDefaultPool* store, int32& out) const
 {
-    return fintsetting_detail::storeOr(store)->readInt(group, key, minimum, maximum, out);
+    return fintsetting_detail::storeOr(store)->readInt(group, key, minimum, maximum, out, range);
 }
 
 int32 FIntSetting::get(FDefaultPool* store) const

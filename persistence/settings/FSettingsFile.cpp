@@ -22,9 +22,10 @@ const UTranslatableText kUnreadableText = {"The settings file \"%s\" could not b
 const UTranslatableText kBackupLoadedText = {" The settings saved before it were loaded instead."};
 const UTranslatableText kRefusedText = {
     "The settings file \"%s\" held a value that cannot be used (%s): its default is used instead."};
-const UTranslatableText kRefusedKeptText = {" The file was kept as \"%s\"."};
+const UTranslatableText kRefusedKeptText = {" A copy of the file was kept as \"%s\"."};
 const char* const kBackupSuffix = "_old";
 const char* const kUnreadableSuffix = "_unreadable";
+const char* const kSavingSuffix = "_new";
 
 FNFileSystem* files() { return FNFileSystem::instance(); }
 
@@ -55,6 +56,20 @@ bool readsAsSettings(FNPath* path, const char* root)
 {
     auto attributes = cmNew<FAttributes>();
     return readAt(path, root, attributes);
+}
+
+// Whether the two files hold the same bytes.
+bool sameContent(FNPath* one, FNPath* other)
+{
+    FStream* first = openAt(one);
+    if (!first)
+        return false;
+    FStream* second = openAt(other);
+    const bool same = second && first->isEqualContent(second);
+    if (second)
+        files()->closeStream(second);
+    files()->closeStream(first);
+    return same;
 }
 
 // Where the last load of a settings file found what it read, and whether a value of it was refused since.
@@ -88,26 +103,58 @@ void noteLoad(const char* name, LoadedFile::Source source)
     file.refused = false;
 }
 
-// Moves the user's file (or its backup: `suffix`) that does not read out of the way, under the first free
-// name with the suffix "_unreadable" (then "_unreadable2", ...); its new file name goes to `keptName`.
-// False when it stays.
-bool keepAside(const char* name, CmCString& keptName, const char* suffix = nullptr)
+// The name of the first free "_unreadable" name of the user's file (then "_unreadable2", ...), or of one
+// that already holds the same bytes as `path` when `sameBytes` asks for it (set to whether it does).
+CmRef<FNPath> asideFor(const char* name, FNPath* path, bool* sameBytes)
 {
-    CmRef<FNPath> path = pathOf(name, 1, suffix);
-    if (!path)
-        return false;
     for (int32 i = 1; i <= 100; ++i) {
         CmCString suffix(kUnreadableSuffix);
         if (i > 1)
             suffix.format("%s%d", kUnreadableSuffix, (int)i);
         CmRef<FNPath> aside = pathOf(name, 1, suffix.text());
-        if (!aside || files()->exists(aside))
-            continue;
-        keptName = aside->getName();
-        FNPath moving(*path);
-        return files()->rename(&moving, keptName.text());
+        if (!aside)
+            return CmRef<FNPath>();
+        if (!files()->exists(aside))
+            return aside;
+        if (sameBytes && (*sameBytes = sameContent(path, aside)))
+            return aside;
     }
-    return false;
+    return CmRef<FNPath>();
+}
+
+// Moves the user's file (or its backup: `suffix`) that does not read out of the way, under the first free
+// "_unreadable" name; its new file name goes to `keptName`. False when it stays.
+bool keepAside(const char* name, CmCString& keptName, const char* suffix = nullptr)
+{
+    CmRef<FNPath> path = pathOf(name, 1, suffix);
+    CmRef<FNPath> aside = path ? asideFor(name, path, nullptr) : CmRef<FNPath>();
+    if (!aside)
+        return false;
+    keptName = aside->getName();
+    FNPath moving(*path);
+    return files()->rename(&moving, keptName.text());
+}
+
+// Keeps a copy of the user's file (or of its backup: `suffix`) under an "_unreadable" name, the file
+// itself staying where it is; a copy of the same bytes kept before (by an earlier run that ended without
+// its save) serves again. Its file name goes to `keptName`; false when no copy could be made.
+bool keepCopy(const char* name, CmCString& keptName, const char* suffix = nullptr)
+{
+    CmRef<FNPath> path = pathOf(name, 1, suffix);
+    if (!path || !files()->exists(path))
+        return false;
+    bool same = false;
+    CmRef<FNPath> aside = asideFor(name, path, &same);
+    if (!aside)
+        return false;
+    keptName = aside->getName();
+    if (same)
+        return true;
+    int32 error = 0;
+    FPath* copied = files()->copy(path, aside, nullptr, &error);
+    if (copied && copied != aside)
+        copied->release();
+    return copied != nullptr;
 }
 
 // The user's file; when it is missing or does not read, its backup; when neither is there, the program
@@ -153,8 +200,7 @@ bool readSettings(const char* name, const char* root, FAttributes* attributes)
 
 bool saveSettings(const char* name, const char* root, FAttributes* attributes, bool askBeforeReplace)
 {
-    FNPath* backup = nullptr;
-    FStream* stream = createSettingsFile(name, askBeforeReplace, &backup, root);
+    FStream* stream = createSettingsFile(name, askBeforeReplace);
     if (!stream)
         return false;
     bool ok;
@@ -165,12 +211,7 @@ bool saveSettings(const char* name, const char* root, FAttributes* attributes, b
     ok = stream->flush() && ok;
     ok = stream->isValid() && ok;
     ok = files()->closeStream(stream) && ok;
-    // The save counts only when the file reads back as these settings.
-    if (ok) {
-        CmRef<FNPath> path = pathOf(name, 1);
-        ok = path && readsAsSettings(path, root);
-    }
-    return finishSettingsFile(ok, backup, name);
+    return finishSettingsFile(ok, name, root);
 }
 
 } // namespace settingsfile_detail
@@ -217,78 +258,73 @@ bool deleteSettingsFile(const char* name)
     return path && sfd::files()->deleteFile(path);
 }
 
-FStream* createSettingsFile(const char* name, bool askBeforeReplace, FNPath** backupOut, const char* root)
+FStream* createSettingsFile(const char* name, bool askBeforeReplace)
 {
-    if (backupOut)
-        *backupOut = nullptr;
     CmRef<FNPath> path = sfd::pathOf(name, 1);
-    if (!path)
+    CmRef<FNPath> saving = sfd::pathOf(name, 1, sfd::kSavingSuffix);
+    if (!path || !saving)
         return nullptr;
     FNFileSystem* system = sfd::files();
-    bool exists = system->exists(path);
-    if (askBeforeReplace && exists) {
+    if (askBeforeReplace && system->exists(path)) {
         CmCString question(sfd::kReplaceQuestion.getText());
         question.append(name).append("?");
         if (UAlert::ask(question.text(), sfd::kReplaceButton.getText(), sfd::kCancelButton.getText(), nullptr,
                         nullptr) != 1)
             return nullptr;
     }
-
-    CmRef<FNPath> backup = sfd::pathOf(name, 1, sfd::kBackupSuffix);
-    CmCString backupName = backup->getName();
-    bool haveBackup = system->exists(backup);
-    if (exists) {
-        if (!sfd::readsAsSettings(path, root)) {
-            // A save was interrupted, or the file is not these settings: a backup is the good copy and
-            // stays; the file is kept aside, never written over.
-            CmCString keptName;
-            if (!sfd::keepAside(name, keptName))
-                return nullptr;
-            exists = false;
-        } else {
-            if (haveBackup && !system->deleteFile(backup))
-                return nullptr;
-            FNPath moving(*path);
-            if (!system->rename(&moving, backupName.text()))
-                return nullptr; // without a backup the previous file would be at risk
-            haveBackup = true;
-        }
-    }
-
-    int32 error = 0;
-    FStream* stream = system->createStream(path, kStreamWrite, &error);
-    if (!stream) {
-        if (haveBackup && exists) {
-            FNPath restoring(*backup);
-            CmCString fileName = path->getName();
-            system->rename(&restoring, fileName.text());
-        }
+    // What an earlier save left half written goes; the file itself is not touched.
+    if (system->exists(saving) && !system->deleteFile(saving))
         return nullptr;
-    }
-    if (haveBackup && backupOut)
-        *backupOut = backup.detach();
-    return stream;
+    int32 error = 0;
+    return system->createStream(saving, kStreamWrite, &error);
 }
 
-bool finishSettingsFile(bool ok, FNPath* backup, const char* name)
+bool finishSettingsFile(bool ok, const char* name, const char* root)
 {
     FNFileSystem* system = sfd::files();
-    if (ok) {
-        if (backup)
-            system->deleteFile(backup);
-    } else {
-        CmRef<FNPath> path = sfd::pathOf(name, 1);
-        if (path) {
-            system->deleteFile(path);
-            if (backup) {
-                CmCString fileName = path->getName();
-                system->rename(backup, fileName.text());
+    CmRef<FNPath> path = sfd::pathOf(name, 1);
+    CmRef<FNPath> saving = sfd::pathOf(name, 1, sfd::kSavingSuffix);
+    CmRef<FNPath> backup = sfd::pathOf(name, 1, sfd::kBackupSuffix);
+    if (!path || !saving || !backup)
+        return false;
+    // The new file replaces the previous one only when it reads back whole as these settings.
+    if (!ok || !sfd::readsAsSettings(saving, root)) {
+        system->deleteFile(saving);
+        return false;
+    }
+    const CmCString fileName = path->getName();
+    const CmCString backupName = backup->getName();
+    bool previousIsBackup = false;
+    if (system->exists(path)) {
+        CmCString keptName;
+        if (!sfd::readsAsSettings(path, root)) {
+            // Not these settings, or damaged: never written over, kept aside; a backup stays the good copy.
+            if (!sfd::keepAside(name, keptName)) {
+                system->deleteFile(saving);
+                return false;
             }
+        } else {
+            FNPath moving(*path);
+            if ((system->exists(backup) && !system->deleteFile(backup)) ||
+                !system->rename(&moving, backupName.text())) {
+                system->deleteFile(saving);
+                return false;
+            }
+            previousIsBackup = true;
         }
     }
-    if (backup)
-        backup->release();
-    return ok;
+    FNPath moving(*saving);
+    if (!system->rename(&moving, fileName.text())) {
+        if (previousIsBackup) {
+            FNPath restoring(*backup);
+            system->rename(&restoring, fileName.text());
+        }
+        system->deleteFile(saving);
+        return false;
+    }
+    if (system->exists(backup))
+        system->deleteFile(backup);
+    return true;
 }
 
 bool loadObjectFromFile(const char* name, const char* root, CmObject* object)
@@ -301,7 +337,7 @@ bool loadObjectFromFile(const char* name, const char* root, CmObject* object)
     return object->restoreAttributes(*attributes);
 }
 
-bool keepSettingsFileAside(const char* name, CmCString& keptName) { return name && sfd::keepAside(name, keptName); }
+bool keepSettingsFileAside(const char* name, CmCString& keptName) { return name && sfd::keepCopy(name, keptName); }
 
 void settingsFileValueRefused(const char* name, const char* what)
 {
@@ -311,16 +347,17 @@ void settingsFileValueRefused(const char* name, const char* what)
     if (file.refused || file.source == sfd::LoadedFile::kNone)
         return;
     file.refused = true;
-    // The person's own file (or the backup that was read in its place) is never written over; the
-    // program folder's file never is anyway.
+    // A copy of the person's own file (or of the backup that was read in its place) is kept, the file
+    // itself staying in place with every other value until a whole save replaces it; the program
+    // folder's file is never written over anyway.
     CmCString keptName;
     bool kept = false;
     CmRef<FNPath> shown = sfd::pathOf(name, file.source == sfd::LoadedFile::kProgram ? 3 : 1,
                                       file.source == sfd::LoadedFile::kBackup ? sfd::kBackupSuffix : nullptr);
     if (file.source == sfd::LoadedFile::kUser)
-        kept = sfd::keepAside(name, keptName);
+        kept = sfd::keepCopy(name, keptName);
     else if (file.source == sfd::LoadedFile::kBackup)
-        kept = sfd::keepAside(name, keptName, sfd::kBackupSuffix);
+        kept = sfd::keepCopy(name, keptName, sfd::kBackupSuffix);
     CmCString fileName = shown ? shown->getName() : CmCString(name);
     CmCString message;
     message.format(sfd::kRefusedText.getText(), fileName.text(), what ? what : "");

@@ -1,7 +1,8 @@
 // Settings files: one object document of the attribute archive's XML form under a fixed name (extension
 // "xml") in the user's settings folder, read from the program's folder when the user's copy cannot be
-// opened. A save turns the previous file into its "_old" backup and deletes that only once the new file
-// reads back; a load that finds the file missing or unreadable falls back on such a backup.
+// opened. A save writes a whole new file beside the previous one and only once it reads back replaces the
+// previous file with it (the previous file is the "_old" backup for that moment); a load that finds the
+// file missing or unreadable falls back on such a backup.
 #pragma once
 
 class CmCString;
@@ -35,28 +36,28 @@ FStream* openSettingsFile(const char* name);
 bool settingsFileExists(const char* name);
 bool deleteSettingsFile(const char* name);
 
-// Prepares a save: asks before replacing when told to, keeps the previous file as backup (its path goes
-// to *backup, the caller releases it) and creates the file. A previous file that does not read as an
-// object document with the root element (an interrupted save, or not these settings) never becomes the
-// backup and is never deleted: it is kept aside as "_unreadable" and an existing backup stays. Null when
-// the user declined or the file, or what must protect the previous file, could not be made; nothing on
-// disk changed then.
-FStream* createSettingsFile(const char* name, bool askBeforeReplace, FNPath** backup, const char* root);
-// Completes a save after the stream was closed: the backup goes when ok, else the new file goes and the
-// backup takes the file's name again. Answers ok.
-bool finishSettingsFile(bool ok, FNPath* backup, const char* name);
+// Prepares a save: asks before replacing when told to and creates the new file beside the previous one
+// ("_new"); the previous file is not touched. Null when the user declined or the file could not be made.
+FStream* createSettingsFile(const char* name, bool askBeforeReplace);
+// Completes a save after the stream was closed: when ok and the new file reads back whole as an object
+// document with the root element, it takes the file's name (the previous file is the "_old" backup
+// meanwhile, and goes after); otherwise the new file goes and the previous one stays as it was. A previous
+// file that does not read as these settings is never written over: it is kept aside as "_unreadable".
+// Answers whether the new file took the name.
+[[nodiscard]] bool finishSettingsFile(bool ok, const char* name, const char* root);
 
 // A user's file that exists but does not read is kept aside as "_unreadable" (no save writes over it),
 // the "_old" backup is read instead when there is one, and the person is told.
 [[nodiscard]] bool loadObjectFromFile(const char* name, const char* root, CmObject* object);
-// Moves the user's file out of the way as "_unreadable" (its new name to `keptName`), for a file that
-// reads but that its object refuses: no save writes over it. False when it stays.
+// Keeps a copy of the user's file as "_unreadable" (its name to `keptName`), for a file that reads but that
+// its object refuses; the file stays in place until a whole save replaces it. False when no copy was made.
 bool keepSettingsFileAside(const char* name, CmCString& keptName);
 // A reader refused a value of the settings file `name` as it last loaded (of another kind than its writer
 // writes, outside its range, beyond what its field holds): the reader's default stands in. Once per load
-// of the file, the file that was read (the user's, or the backup read in its place) is kept aside as one
-// that does not read is, so that no save writes over it, and the person is told, `what` naming the value.
-// Nothing for a file that did not load.
+// of the file, a copy of the file that was read (the user's, or the backup read in its place) is kept as
+// "_unreadable" (keepSettingsFileAside) and the person is told, `what` naming the value; the file stays
+// in place, so that every other value reads again should the run end without its save. Nothing for a
+// file that did not load.
 void settingsFileValueRefused(const char* name, const char* what);
 [[nodiscard]] bool loadAttributesFromFile(const char* name, const char* root, FAttributes* attributes);
 [[nodiscard]] bool saveObjectToFile(const char* name, const char* root, CmObject* object, bool askBeforeReplace);

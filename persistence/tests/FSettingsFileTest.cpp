@@ -18,6 +18,8 @@
 
 namespace {
 
+std::string readRaw(const std::string& path);
+
 // The user's settings folder of these tests is a folder of its own, removed afterwards.
 class SettingsFiles : public ::testing::Test
 {
@@ -85,13 +87,10 @@ protected:
     // A save that stops half way, as when the program dies while writing.
     static void interruptedSave(const char* name)
     {
-        FNPath* backup = nullptr;
-        FStream* stream = createSettingsFile(name, false, &backup, "Root");
+        FStream* stream = createSettingsFile(name, false);
         ASSERT_NE(stream, nullptr);
-        stream->writeText("<Root>\r\n   <int name=\"value\" va", false);
+        (void)stream->writeText("<Root>\r\n   <int name=\"value\" va", false);
         FNFileSystem::instance()->closeStream(stream);
-        if (backup)
-            backup->release();
     }
 
     CmCString previousApplication;
@@ -137,20 +136,26 @@ TEST_F(SettingsFiles, FailedWriteKeepsThePreviousFile)
     EXPECT_EQ(load("Defaults"), 7);
 }
 
-TEST_F(SettingsFiles, InterruptedSaveLeavesTheBackupThatLoadingUses)
+TEST_F(SettingsFiles, InterruptedSaveLeavesThePreviousFileInPlace)
 {
     EXPECT_TRUE(save("Defaults", 3));
+    const std::string previous = readRaw(userFile("Defaults"));
     interruptedSave("Defaults");
-    EXPECT_TRUE(fileExists(userFile("Defaults_old")));
-    EXPECT_EQ(load("Defaults"), 3); // the cut file does not read: the backup does
+    // The half-written file stands beside the file, which is as it was.
+    EXPECT_TRUE(fileExists(userFile("Defaults_new")));
+    EXPECT_FALSE(fileExists(userFile("Defaults_old")));
+    EXPECT_EQ(readRaw(userFile("Defaults")), previous);
+    EXPECT_EQ(load("Defaults"), 3);
 
-    // Another interrupted save must not throw the good backup away.
     interruptedSave("Defaults");
     EXPECT_EQ(load("Defaults"), 3);
 
+    // The next whole save replaces the file and leaves nothing beside it.
     EXPECT_TRUE(save("Defaults", 4));
     EXPECT_EQ(load("Defaults"), 4);
     EXPECT_FALSE(fileExists(userFile("Defaults_old")));
+    EXPECT_FALSE(fileExists(userFile("Defaults_new")));
+    EXPECT_TRUE(shownMessages().empty());
 }
 
 TEST_F(SettingsFiles, BackupWithoutFileAndStaleBackups)

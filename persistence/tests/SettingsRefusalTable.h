@@ -1,10 +1,12 @@
 // The table run over settings the program reads: each stored value, written by the program's own writer
 // into its settings file, is replaced in turn by an absurd value, one out of its range, NaN, a number
 // beyond 32 bits and a value of another kind (a text: one of another kind, one too long). For each the
-// program's own reader runs after the file is loaded. Checked: the reader takes its default, the person is
-// told once, the file that held the value is kept aside with its bytes, and what the program writes back
-// reads again with nothing refused. The limits of each value go through the program's writer and reader
-// unchanged.
+// program's own reader runs after the file is loaded. Checked: a value the reader refuses gives its
+// default and is told once, a copy of the file's bytes is kept aside while the file itself stays in place,
+// a run that ends without its save reads the file again (told again, no second copy), and what the
+// program writes back reads again with nothing refused; a number a clamping reader brings into its range
+// gives the nearer limit without a word. The limits of each value go through the program's writer and
+// reader unchanged.
 #pragma once
 
 #include "core/CmCString.h"
@@ -94,6 +96,8 @@ struct Row
     std::string outside;
     // What the message names (the key when empty).
     std::string told;
+    // The reader brings a number outside the range into it (integers only) rather than refusing it.
+    bool clamps = false;
     // The program's reader of the loaded file; what it took, as text.
     std::function<std::string()> read;
     // The program's writer with a value within the limits (given as text).
@@ -105,6 +109,7 @@ struct Mutation
 {
     std::string what;
     std::string element; // the whole element that stands for the value
+    std::string clamped; // what a clamping reader takes for it; "" when every reader refuses it
 };
 
 inline std::string element(const char* type, const std::string& key, const std::string& value)
@@ -131,11 +136,15 @@ inline std::vector<Mutation> mutationsOf(const Row& row)
     }
     const int64_t absurd = row.minimum > INT32_MIN ? int64_t(INT32_MIN) : int64_t(INT64_MAX);
     const int64_t outside = row.maximum < INT32_MAX ? row.maximum + 1 : row.minimum - 1;
-    out.push_back({"absurd", element("int", key, std::to_string(absurd))});
-    out.push_back({"out of range", element("int", key, std::to_string(outside))});
+    const auto nearer = [&row](int64_t value) {
+        return std::to_string(value < row.minimum ? row.minimum : value > row.maximum ? row.maximum : value);
+    };
+    out.push_back({"absurd", element("int", key, std::to_string(absurd)), nearer(absurd)});
+    out.push_back({"out of range", element("int", key, std::to_string(outside)), nearer(outside)});
     out.push_back({"NaN", element("float", key, "nan")});
     // Cut to 32 bits it would read as the minimum.
-    out.push_back({"over 32 bits", element("int", key, std::to_string((int64_t(1) << 32) + row.minimum))});
+    const int64_t wide = (int64_t(1) << 32) + row.minimum;
+    out.push_back({"over 32 bits", element("int", key, std::to_string(wide)), nearer(wide)});
     out.push_back({"another kind", element("string", key, std::to_string(row.minimum))});
     return out;
 }
@@ -182,15 +191,30 @@ inline void run(const SettingsFolder& folder, const SettingsFile& file, const st
             writeFile(path, damaged);
             file.load();
             SettingsFolder::messages().clear();
+            if (row.clamps && !mutation.clamped.empty()) {
+                EXPECT_EQ(row.read(), mutation.clamped) << "brought into the range";
+                EXPECT_TRUE(SettingsFolder::messages().empty()) << "without a word";
+                EXPECT_FALSE(fileExists(aside));
+                continue;
+            }
             EXPECT_EQ(row.read(), row.fallback) << "the default stands in";
             EXPECT_EQ(row.read(), row.fallback);
             ASSERT_EQ(SettingsFolder::messages().size(), 1u) << "told once";
             EXPECT_NE(SettingsFolder::messages()[0].find(row.told.empty() ? row.key : row.told), std::string::npos)
                 << SettingsFolder::messages()[0];
-            EXPECT_EQ(readFile(aside), damaged) << "the file is kept aside as it was";
+            EXPECT_EQ(readFile(aside), damaged) << "a copy of the file is kept as it was";
+            EXPECT_EQ(readFile(path), damaged) << "the file itself stays in place";
+            // The run ends without its save: the next one reads the same file, is told again, and the copy
+            // already kept serves.
+            file.load();
+            SettingsFolder::messages().clear();
+            EXPECT_EQ(row.read(), row.fallback);
+            EXPECT_EQ(SettingsFolder::messages().size(), 1u) << "told once in the next run too";
+            EXPECT_FALSE(fileExists(folder.file(file.name + "_unreadable2"))) << "no second copy";
             file.save();
             const std::string written = readFile(path);
             EXPECT_EQ(written.find(mutation.element), std::string::npos) << "the refused value is not written back";
+            EXPECT_EQ(readFile(aside), damaged) << "the copy stays";
             // What was written back holds nothing a reader refuses.
             file.load();
             SettingsFolder::messages().clear();

@@ -398,6 +398,48 @@ TEST_F(HttpTest, ProxyGetsTheAbsoluteUrlAndItsProtectedLogin)
     EXPECT_EQ(refusing.requests().size(), 3u);
 }
 
+TEST_F(HttpTest, EveryStoredUseProxyAndPortIsTakenAsItsFieldHoldsIt)
+{
+    struct Case
+    {
+        const char* what;
+        int64 useProxy;
+        int64 port; // -1: the proxy's own
+        bool viaProxy;
+        bool opens;
+        bool kept; // the stored values stay in the store
+    } cases[] = {
+        {"on as the editor writes it", 1, -1, true, true, true},
+        {"any number but 0 is on", 2, -1, true, true, true},
+        {"a negative number is on", -7, -1, true, true, true},
+        {"off", 0, -1, false, true, true},
+        // The port "missing" reads as: taken, and the connection to it fails.
+        {"port 0", 1, 0, true, false, true},
+        {"a port beyond 16 bits, cut it would be the proxy's", 1, 65536, true, false, false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        LoopbackServer proxy({Reply{"HTTP/1.0 200 OK\r\nContent-Length: 5\r\n\r\nproxy"}});
+        LoopbackServer origin({Reply{"HTTP/1.0 200 OK\r\nContent-Length: 6\r\n\r\norigin"}});
+        FDefaults* group = FDefaultPool::instance()->getDefaults("HttpHandlerDefaults", 0, true);
+        group->setInt64("Use Proxy", c.useProxy);
+        group->setString("Proxy Host", "127.0.0.1");
+        group->setInt64("Proxy Port", c.port == 65536 ? 65536 + proxy.port() : c.port < 0 ? proxy.port() : c.port);
+        group->remove("Proxy User");
+        FUrl url(origin.url("x").c_str());
+        FUrlHttpHandler* handler = handlerOf(url);
+        ASSERT_NE(handler, nullptr);
+        const bool opened = handler->open();
+        EXPECT_EQ(opened, c.opens) << handler->getError().getText();
+        if (opened) {
+            EXPECT_EQ(readBody(handler), c.viaProxy ? "proxy" : "origin");
+        }
+        EXPECT_EQ(proxy.requests().size(), c.viaProxy && c.opens ? 1u : 0u);
+        EXPECT_EQ(group->getValues().find("Use Proxy") != nullptr, true);
+        EXPECT_EQ(group->getValues().find("Proxy Port") != nullptr, c.kept);
+    }
+}
+
 // The scripted person: answers from a list, counting the questions and the threads they came on.
 struct LoginScript
 {

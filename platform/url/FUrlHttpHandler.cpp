@@ -233,15 +233,17 @@ FUrlHttpHandler::Outcome FUrlHttpHandler::exchange(int32& redirects, int32& prox
     status = 0;
     chunked = false;
 
-    // Each setting as its field holds it: a flag, a host name of at most 255 characters, a port of 1 to
-    // 65535 (never cut to 16 bits); anything else is refused by the store.
+    // Each setting as its field holds it: "Use Proxy" any integer (not 0: on), a host name of at most 255
+    // characters, a port of 0 (as when missing) to 65535 (never cut to 16 bits); anything else is refused
+    // by the store.
     FDefaultPool* pool = FDefaultPool::instance();
-    bool useProxy = false;
-    pool->readFlag(kHttpSettingsGroup, "Use Proxy", useProxy);
+    int32 storedUse = 0;
+    pool->readInt(kHttpSettingsGroup, "Use Proxy", INT32_MIN, INT32_MAX, storedUse);
+    const bool useProxy = storedUse != 0;
     const char* storedHost = pool->readText(kHttpSettingsGroup, "Proxy Host", 255);
     CmCString proxyHost(storedHost ? storedHost : "");
     int32 storedPort = 0;
-    pool->readInt(kHttpSettingsGroup, "Proxy Port", 1, 65535, storedPort);
+    pool->readInt(kHttpSettingsGroup, "Proxy Port", 0, 65535, storedPort);
     const uint16 proxyPort = uint16(storedPort);
     const char* storedUser = pool->readText(kHttpSettingsGroup, "Proxy User", FXmlParser::kMaxValueLength);
     CmCString proxyUser(storedUser ? storedUser : "");

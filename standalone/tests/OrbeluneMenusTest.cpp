@@ -158,6 +158,17 @@ protected:
     {
         OrbeluneSettings::getStore()->setString(OrbeluneApplication::kSettingsGroup, key, address);
     }
+    // A run of the program that stores the three web addresses.
+    bool runStoringAddresses(const char* home, const char* forum, const char* updates)
+    {
+        LoopScript script;
+        script.add("store the addresses", [=] {
+            storeAddress(OrbeluneApplication::kHomePageKey, home);
+            storeAddress(OrbeluneApplication::kForumKey, forum);
+            storeAddress(OrbeluneApplication::kUpdatesKey, updates);
+        });
+        return runProgram(script);
+    }
 
     StandinDriver driver;
 };
@@ -166,6 +177,7 @@ TEST_F(OrbeluneMenusTest, TheItemsFollowWhatThePlugInOffers)
 {
     struct Row {
         const char* instrument;
+        bool addressesStored; // otherwise a first start, without settings
         std::vector<std::string> file;
         std::vector<std::string> help;
     };
@@ -178,26 +190,27 @@ TEST_F(OrbeluneMenusTest, TheItemsFollowWhatThePlugInOffers)
     plainFile.insert(plainFile.end(), fileEnd.begin(), fileEnd.end());
     bankFile.push_back("Save as Default Bank|1005|on|");
     bankFile.insert(bankFile.end(), fileEnd.begin(), fileEnd.end());
-    const std::vector<std::string> links = {"Ravelmont Home Page|1010|on|", "Users Forum|1011|off|",
-                                            "Product Updates|1012|off|"};
+    // Enabled whatever addresses are stored, none at all on a first start.
+    const std::vector<std::string> links = {"Ravelmont Home Page|1010|on|", "Users Forum|1011|on|",
+                                            "Product Updates|1012|on|"};
     std::vector<std::string> fullHelp = {"Help...|1013|on|", "-"};
     fullHelp.insert(fullHelp.end(), links.begin(), links.end());
     fullHelp.push_back("-");
     fullHelp.push_back("About standalone_tests|16|on|");
     const Row rows[] = {
-        {"vendor=0", plainFile, links},
-        {"vendor=1", bankFile, fullHelp},
+        {"vendor=0", false, plainFile, links},
+        {"vendor=0", true, plainFile, links},
+        {"vendor=1", true, bankFile, fullHelp},
     };
     for (const Row& row : rows) {
-        SCOPED_TRACE(row.instrument);
+        SCOPED_TRACE(std::string(row.instrument) + (row.addressesStored ? ", addresses stored" : ", first start"));
         setInstrumentConfig(row.instrument);
-        LoopScript script;
-        script.add("the address of the home page only; the others empty or not a web page", [] {
-            storeAddress(OrbeluneApplication::kHomePageKey, "https://example.org/");
-            storeAddress(OrbeluneApplication::kForumKey, "");
-            storeAddress(OrbeluneApplication::kUpdatesKey, "file:///C:/windows/system32/calc.exe");
-        });
-        ASSERT_TRUE(runProgram(script));
+        if (row.addressesStored) {
+            // The address of the home page only; the others empty or not a web page.
+            ASSERT_TRUE(runStoringAddresses("https://example.org/", "", "file:///C:/windows/system32/calc.exe"));
+        } else {
+            forgetSettings();
+        }
         LoopScript check;
         check.add("menus", [&row] {
             ASSERT_NE(nullptr, menuBar());
@@ -207,6 +220,13 @@ TEST_F(OrbeluneMenusTest, TheItemsFollowWhatThePlugInOffers)
             EXPECT_EQ(row.file, itemsOf(file));
             EXPECT_EQ(row.help, itemsOf(help));
             EXPECT_STREQ("Help", help->getName().text());
+            if (!row.addressesStored) {
+                for (const char* key : {OrbeluneApplication::kHomePageKey, OrbeluneApplication::kForumKey,
+                                        OrbeluneApplication::kUpdatesKey}) {
+                    EXPECT_EQ(nullptr, OrbeluneSettings::getStore()->readText(OrbeluneApplication::kSettingsGroup, key, 256))
+                        << key;
+                }
+            }
             // The menus never ask whether an item can be chosen: every item stays as it is.
             EXPECT_TRUE(file->getFlags() & 0x40);
             EXPECT_TRUE(help->getFlags() & 0x40);
@@ -227,13 +247,8 @@ TEST_F(OrbeluneMenusTest, TheItemsFollowWhatThePlugInOffers)
 TEST_F(OrbeluneMenusTest, TheCommandsReachThePlugInTheBrowserAndTheSetup)
 {
     setInstrumentConfig("vendor=1;vendor.SAbo=1");
-    LoopScript script;
-    script.add("store the addresses", [] {
-        storeAddress(OrbeluneApplication::kHomePageKey, "https://example.org/home");
-        storeAddress(OrbeluneApplication::kForumKey, "http://example.org/forum");
-        storeAddress(OrbeluneApplication::kUpdatesKey, "file:///C:/windows/system32/calc.exe");
-    });
-    ASSERT_TRUE(runProgram(script));
+    ASSERT_TRUE(runStoringAddresses("https://example.org/home", "http://example.org/forum",
+                                    "file:///C:/windows/system32/calc.exe"));
     LoopScript commands;
     LinkRecorder links;
     commands.add("choose", [this, &links] {

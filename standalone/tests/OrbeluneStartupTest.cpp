@@ -90,6 +90,20 @@ protected:
         return text;
     }
 
+    // The log entries of the blocks the plug-in processed in one step of the driver.
+    std::vector<ZolInstrumentLogEntry> processedInOneStep()
+    {
+        instrument()->clearLog();
+        EXPECT_EQ(1, driver.step(1));
+        std::vector<ZolInstrumentLogEntry> entries(instrument()->logCount() + 1);
+        entries.resize(size_t(instrument()->readLog(0, entries.data(), int32(entries.size()))));
+        std::vector<ZolInstrumentLogEntry> processed;
+        for (const ZolInstrumentLogEntry& entry : entries)
+            if (entry.kind == kZolLogProcess)
+                processed.push_back(entry);
+        return processed;
+    }
+
     ScriptedMidiSystem midiSystem{{{"Keys"}, {"Pads"}}};
     StandinDriver driver;
 };
@@ -212,9 +226,9 @@ TEST_F(OrbeluneStartupTest, TheFirstStartOpensTheSetupAndTheNextStartFindsTheCho
 }
 
 // The person's settings file made absurd, one value of each kind the program computes with: the program
-// starts, takes each value's default, tells once, keeps the file aside as it was and writes back only
-// values its readers take.
-TEST_F(OrbeluneStartupTest, AbsurdStoredSettingsAreRefusedToldAndNeverWrittenBack)
+// starts, takes each refused value's default and brings each number whose reader clamps into its range,
+// tells once, keeps a copy of the file as it was and writes back only values its readers take.
+TEST_F(OrbeluneStartupTest, AbsurdStoredSettingsAreRefusedOrClampedToldAndNeverWrittenBack)
 {
     forgetSettings();
     ASSERT_TRUE(driver.configure(""));
@@ -235,46 +249,46 @@ TEST_F(OrbeluneStartupTest, AbsurdStoredSettingsAreRefusedToldAndNeverWrittenBac
         const char* type;
         const char* absurd;
     };
-    const Row rows[] = {
-        {"\"Orbelune\"", "Tempo", "int", "-1"},
-        {"\"Orbelune\"", "SigNumerator", "int", "2147483648"},
-        {"\"Orbelune\"", "SigDenominator", "int", "0"},
-        {"\"GApplication\"", "Usage Profile", "int", "-1"},
+    // Refused: a channel no route has, a place or size no window can have; of another kind, the model's
+    // own settings, which this program writes back from the model at quit.
+    const std::vector<Row> refused = {
+        {"\"GApplication\"", "Usage Profile", "string", "on"},
         {"\"GApplication\"", "Auto Save Interval", "float", "1e308"},
-        {"\"GApplication\"", "Auto Save Files", "float", "nan"},
         {"\"ZolPlugRouting\\", "Port0", "int", "-2147483648"},
         {"\"Location\"", "H", "int", "100000"},
         {"\"Size\"", "V", "int", "-5"},
     };
+    // Brought into the setup dialog's ranges, without a word: the tempo, the signature (never a zero).
+    const std::vector<Row> clamped = {
+        {"\"Orbelune\"", "Tempo", "int", "-1"},
+        {"\"Orbelune\"", "SigNumerator", "int", "2147483648"},
+        {"\"Orbelune\"", "SigDenominator", "int", "0"},
+    };
     std::string damaged = good;
-    for (const Row& row : rows) {
-        settingsrefusal::Row where;
-        where.anchor = row.anchor;
-        where.key = row.key;
-        damaged = settingsrefusal::replaced(damaged, where, settingsrefusal::element(row.type, row.key, row.absurd));
-        ASSERT_FALSE(damaged.empty()) << row.key << " is not in the written file:\n" << good;
-    }
+    for (const auto* rows : {&refused, &clamped})
+        for (const Row& row : *rows) {
+            settingsrefusal::Row where;
+            where.anchor = row.anchor;
+            where.key = row.key;
+            damaged = settingsrefusal::replaced(damaged, where, settingsrefusal::element(row.type, row.key, row.absurd));
+            ASSERT_FALSE(damaged.empty()) << row.key << " is not in the written file:\n" << good;
+        }
     settingsrefusal::writeFile(path, damaged);
 
     alerts.messages.clear();
     alerts.questions.clear();
     LoopScript next;
-    next.add("started with every default", [this] {
+    next.add("started with the defaults and the clamped values", [this, path, damaged] {
         EXPECT_EQ(nullptr, app()->getSetupDialog()) << "not a first start";
+        EXPECT_EQ(damaged, settingsrefusal::readFile(path)) << "the file stays in place while the program runs";
         EXPECT_FALSE(app()->isUsageProfiling());
         EXPECT_EQ(int32(GApplication::kDefaultAutoSaveInterval), app()->getAutoSaveInterval());
-        EXPECT_EQ(GApplication::kAutoSaveFilesSetting.fallback, app()->getAutoSaveFiles());
         EXPECT_EQ(0, OrbeluneAudio::getInstance()->getRouting()->getChannel(0));
-        instrument()->clearLog();
-        EXPECT_EQ(1, driver.step(1));
-        std::vector<ZolInstrumentLogEntry> entries(instrument()->logCount() + 1);
-        const int32 count = instrument()->readLog(0, entries.data(), int32(entries.size()));
-        for (int32 i = 0; i < count; ++i)
-            if (entries[i].kind == kZolLogProcess) {
-                EXPECT_EQ(120.0, entries[i].time.tempo);
-                EXPECT_EQ(4, entries[i].time.sigNumerator);
-                EXPECT_EQ(4, entries[i].time.sigDenominator);
-            }
+        for (const ZolInstrumentLogEntry& entry : processedInOneStep()) {
+            EXPECT_EQ(20.0, entry.time.tempo);
+            EXPECT_EQ(16, entry.time.sigNumerator);
+            EXPECT_EQ(2, entry.time.sigDenominator);
+        }
         app()->openSetupDialog();
         ASSERT_NE(nullptr, app()->getSetupDialog());
     });
@@ -291,23 +305,106 @@ TEST_F(OrbeluneStartupTest, AbsurdStoredSettingsAreRefusedToldAndNeverWrittenBac
     ASSERT_TRUE(runProgram(next)) << next.stuckAt;
     ASSERT_EQ(1u, alerts.messages.size()) << "told once";
     EXPECT_NE(std::string::npos, alerts.messages[0].find("Defaults_unreadable.xml")) << alerts.messages[0];
-    EXPECT_EQ(damaged, settingsrefusal::readFile(settingsPath("_unreadable"))) << "kept aside as it was";
+    EXPECT_EQ(damaged, settingsrefusal::readFile(settingsPath("_unreadable"))) << "a copy kept as it was";
 
     // What the program wrote back reads with nothing refused, each value within its reader's range.
     const std::string written = settingsrefusal::readFile(path);
-    for (const Row& row : rows)
-        EXPECT_EQ(std::string::npos, written.find(settingsrefusal::element(row.type, row.key, row.absurd))) << row.key;
+    for (const auto* rows : {&refused, &clamped})
+        for (const Row& row : *rows)
+            EXPECT_EQ(std::string::npos, written.find(settingsrefusal::element(row.type, row.key, row.absurd)))
+                << row.key;
     alerts.messages.clear();
     FDefaultPool reread;
     ASSERT_TRUE(reread.load());
-    for (const FIntSetting* setting : {&OrbeluneApplication::kTempo, &OrbeluneApplication::kNumerator,
-                                       &OrbeluneApplication::kDenominator, &GApplication::kUsageProfileSetting,
-                                       &GApplication::kAutoSaveIntervalSetting, &GApplication::kAutoSaveFilesSetting}) {
+    const struct
+    {
+        const FIntSetting* setting;
+        int32 value;
+    } values[] = {{&OrbeluneApplication::kTempo, 20},
+                  {&OrbeluneApplication::kNumerator, 16},
+                  {&OrbeluneApplication::kDenominator, 2},
+                  {&GApplication::kUsageProfileSetting, GApplication::kUsageProfileSetting.fallback},
+                  {&GApplication::kAutoSaveIntervalSetting, GApplication::kAutoSaveIntervalSetting.fallback}};
+    for (const auto& v : values) {
         int32 value = 0;
-        EXPECT_TRUE(setting->read(&reread, value)) << setting->key;
-        EXPECT_EQ(setting->fallback, value) << setting->key;
+        EXPECT_TRUE(v.setting->read(&reread, value)) << v.setting->key;
+        EXPECT_EQ(v.value, value) << v.setting->key;
     }
     EXPECT_TRUE(alerts.messages.empty());
+    DeleteFileA(settingsPath("_unreadable").c_str());
+}
+
+// As a new user tries it: the settings file with one value the program refuses, and the program ended by
+// force (its quit save never happens). The next start keeps the person's driver, routing, tempo and
+// window place, and says once which value was not used.
+TEST_F(OrbeluneStartupTest, ARefusedValueThenAnEndByForceCostsTheNextStartNothingElse)
+{
+    forgetSettings();
+    ASSERT_TRUE(driver.configure(""));
+    LoopScript first;
+    first.add("the person's choices", [] {
+        OrbeluneSetup* setup = app()->getSetupDialog()->getController();
+        static_cast<UValue*>(setup->getObjectByName("drexDevice"))->setIntValueEx(1, true);
+        static_cast<OrbeluneRoutingMatrix*>(setup->getMatrixView()->getDef())->routeRow(0, 2);
+        static_cast<UValue*>(setup->getObjectByName("tempo"))->setIntValueEx(100, true);
+        static_cast<UValue*>(setup->getObjectByName("close"))->setIntValueEx(1, true);
+    });
+    first.add("the dialog closed itself", [] {}, [] { return app()->getSetupDialog() == nullptr; });
+    ASSERT_TRUE(runProgram(first)) << first.stuckAt;
+    const std::string path = settingsPath("");
+    const std::string good = settingsrefusal::readFile(path);
+    settingsrefusal::Row where;
+    where.anchor = "\"Orbelune\"";
+    where.key = "SigNumerator";
+    const std::string damaged =
+        settingsrefusal::replaced(good, where, settingsrefusal::element("string", where.key, "three"));
+    ASSERT_FALSE(damaged.empty()) << good;
+    settingsrefusal::writeFile(path, damaged);
+
+    // Each start checks what the person chose; the first of them is ended by force once it is up: what
+    // is on disk then is all the next start finds.
+    UPoint place;
+    std::string onDisk;
+    const auto started = [&](bool first) {
+        return [&, first] {
+            DrexHost* host = DrexHost::getInstance();
+            ASSERT_NE(nullptr, host);
+            EXPECT_EQ(1, host->getOpenDriverIndex());
+            EXPECT_EQ(2, OrbeluneAudio::getInstance()->getRouting()->getChannel(0));
+            const std::vector<ZolInstrumentLogEntry> processed = processedInOneStep();
+            EXPECT_FALSE(processed.empty());
+            for (const ZolInstrumentLogEntry& entry : processed) {
+                EXPECT_EQ(100.0, entry.time.tempo);
+                EXPECT_EQ(4, entry.time.sigNumerator) << "the refused value's default";
+            }
+            UWindow* editor = static_cast<UWindow*>(app()->getPlugin()->getEditorWindow());
+            ASSERT_NE(nullptr, editor);
+            UPoint now;
+            editor->getPosition(now);
+            if (first) {
+                place = now;
+                onDisk = settingsrefusal::readFile(path);
+            } else {
+                EXPECT_EQ(place, now) << "the window's place";
+            }
+        };
+    };
+    for (const bool firstRun : {true, false}) {
+        SCOPED_TRACE(firstRun ? "the run ended by force" : "the next start");
+        alerts.messages.clear();
+        LoopScript run;
+        run.add("the person's settings are there", started(firstRun));
+        ASSERT_TRUE(runProgram(run)) << run.stuckAt;
+        ASSERT_EQ(1u, alerts.messages.size()) << "told once";
+        EXPECT_NE(std::string::npos, alerts.messages[0].find("SigNumerator")) << alerts.messages[0];
+        if (firstRun) {
+            EXPECT_EQ(damaged, onDisk) << "the file stayed in place";
+            // Undo the quit save: the run ended by force.
+            settingsrefusal::writeFile(path, onDisk);
+        }
+    }
+    EXPECT_EQ(damaged, settingsrefusal::readFile(settingsPath("_unreadable")));
+    EXPECT_FALSE(settingsrefusal::fileExists(settingsPath("_unreadable2"))) << "one copy serves both runs";
     DeleteFileA(settingsPath("_unreadable").c_str());
 }
 

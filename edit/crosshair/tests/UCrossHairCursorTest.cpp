@@ -235,12 +235,20 @@ TEST(GCrossHairCursorPreference, ThePageValuesCarryTheSettingsBothWays)
     ASSERT_NE(nullptr, group);
     EXPECT_EQ(3, group->getIntValue("Mask Width"));
     EXPECT_EQ(0xAAFFAA, group->getIntValue("Mask Color"));
+    // A width beyond the page's is kept within it; any number but 0 shows the cursor; a colour beyond 24
+    // bits is refused.
     group->setInt("Mask Width", 7);
-    group->setInt("Show Cursor", 1);
+    group->setInt("Show Cursor", 2);
+    group->setInt("Line Color", 0x1000000);
     UCrossHairCursor::resetSettings();
     item->loadSettings();
     EXPECT_TRUE(UCrossHairCursor::isEnabled());
-    EXPECT_EQ(2, UCrossHairCursor::getMaskWidthSetting());
+    EXPECT_EQ(3, UCrossHairCursor::getMaskWidthSetting());
+    EXPECT_EQ(0u, UCrossHairCursor::getLineColor());
+    EXPECT_EQ(nullptr, group->getValues().find("Line Color"));
+    group->setInt("Mask Width", -4);
+    item->loadSettings();
+    EXPECT_EQ(1, UCrossHairCursor::getMaskWidthSetting());
     EXPECT_EQ(0xAAFFAAu, UCrossHairCursor::getMaskColor());
     EXPECT_EQ(1, enabled->getValue());
     FDefaultPool::instance()->removeDefaults(GCrossHairCursorPreference::kSettingsGroup, 0);

@@ -68,11 +68,11 @@ bool UKeySelector::selectByKey(const UKeyCode& key)
     const char* text = client->getFirstEntry(&index, &context);
     if (!text)
         return false;
-    const int32 start = index;
+    int32 start = index;
     const size_t n = typed.size();
     const std::string prefix = typed + c;
     int32 found = -1;
-    if (client->findEntry(prefix.c_str(), start, n > 0, &found)) {
+    if (client->findEntry(prefix.c_str(), &start, n > 0, &found)) {
         if (found < 0) {
             client->selectEntry(-1, context);
             return false;

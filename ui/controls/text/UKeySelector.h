@@ -22,8 +22,9 @@ public:
     virtual void selectEntry(int32 index, void* context) = 0;
     // The first entry whose text begins with the prefix (lower case), from the start entry (or the one
     // after it) around to the one before it: true with it in *index (-1 for none) when the client can
-    // compute it; false to have the entries walked.
-    virtual bool findEntry(const char* prefix, int32 start, bool fromStart, int32* index)
+    // compute it; false to have the entries walked. A client that numbers its entries anew while it
+    // searches gives the start entry's number afterwards in *start (-1 when it has none now).
+    virtual bool findEntry(const char* prefix, int32* start, bool fromStart, int32* index)
     {
         (void)prefix, (void)start, (void)fromStart, (void)index;
         return false;

@@ -344,8 +344,10 @@ void UValueList::toggleValue(const char* name)
 
 namespace value_list {
 
-// One value from the group under the key, as its writer stores it and within the value's range; false
-// when the key is missing or the store refused what it held.
+// One value from the group under the key, as its writer stores it; false when the key is missing or the
+// store refused what it held. A number goes through the value's own setter, which keeps it within the
+// value's range (a float is first brought into that range, so that its conversion cannot overflow); an
+// integer value takes any 32-bit number, the form some values pack (a fraction) lying outside min..max.
 bool restoreOne(UValue* value, FDefaults& group, const char* key)
 {
     if (UStringValue* text = asText(value)) {
@@ -357,13 +359,14 @@ bool restoreOne(UValue* value, FDefaults& group, const char* key)
     }
     if (UFloatValue* number = asFloat(value)) {
         double stored = 0.0;
-        if (!group.readFloat(key, number->getFloatMin(), number->getFloatMax(), stored))
+        if (!group.readFloat(key, number->getFloatMin(), number->getFloatMax(), stored,
+                             FStoredValue::Range::kClamp))
             return false;
         number->setFloatAndUpdateTarget(float(stored));
         return true;
     }
     int32 stored = 0;
-    if (!group.readInt(key, value->getMin(), value->getMax(), stored))
+    if (!group.readInt(key, INT32_MIN, INT32_MAX, stored))
         return false;
     value->setIntValue(stored);
     return true;

@@ -316,6 +316,16 @@ bool UDesktop::isPossibleWindowSize(int64 width, int64 height)
     return width >= 1 && height >= 1 && width <= kMaxWindowCoordinate && height <= kMaxWindowCoordinate;
 }
 
+UPoint UDesktop::toPossibleWindowPlace(const UPoint& place)
+{
+    const auto within = [](int32 c) {
+        return c < kMinWindowCoordinate ? int32(kMinWindowCoordinate) : c > kMaxWindowCoordinate ? int32(kMaxWindowCoordinate) : c;
+    };
+    return UPoint(within(place.h), within(place.v));
+}
+
+bool UDesktop::isPossibleWindowOpacity(double alpha) { return alpha >= kMinWindowOpacity; }
+
 URect UDesktop::getScreenRect()
 {
     static URect screen;
@@ -458,6 +468,10 @@ bool UDesktop::moveWindowOntoMonitor(UWindow* window)
     UPoint corner, size;
     window->getPosition(corner);
     window->getWindowSize(size);
+    // Within the coordinates windows take, the corner plus the extent cannot wrap.
+    corner = toPossibleWindowPlace(corner);
+    size = UPoint(size.h < 0 ? 0 : size.h > kMaxWindowCoordinate ? int32(kMaxWindowCoordinate) : size.h,
+                  size.v < 0 ? 0 : size.v > kMaxWindowCoordinate ? int32(kMaxWindowCoordinate) : size.v);
     URect frame(corner.h, corner.v, corner.h + size.h, corner.v + size.v);
     URect probe(frame);
     if (moveOntoMonitorAt(corner, probe, 0))

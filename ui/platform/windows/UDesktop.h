@@ -117,6 +117,14 @@ public:
     enum : int32 { kMinWindowCoordinate = -32768, kMaxWindowCoordinate = 32767 };
     static bool isPossibleWindowPlace(int64 left, int64 top);
     static bool isPossibleWindowSize(int64 width, int64 height);
+    // The place brought into that range, so that arithmetic with a window's extent cannot wrap.
+    static UPoint toPossibleWindowPlace(const UPoint& place);
+    // The faintest opacity the window's menu offers. A stored opacity is taken from it up (1 or more is
+    // opaque); anything fainter, which would leave the window invisible, and NaN are refused.
+    static constexpr double kMinWindowOpacity = 0.1;
+    static bool isPossibleWindowOpacity(double alpha);
+    // Every road of a stored window state (the settings, layouts, attribute archives) checks through the
+    // two checks above.
 
     // Its area becomes the screen.
     void syncFrame() override;

@@ -28,6 +28,7 @@
 
 #include <cstdio>
 #include <cstring>
+#include <limits>
 #include <vector>
 
 namespace {
@@ -96,8 +97,6 @@ const char* const kPlacementSizeKey = "Size";
 const char* const kPlacementLocationKey = "Location";
 const char* const kPlacementOpacityKey = "Opacity";
 const char* const kPlacementViewsKey = "Subviews";
-// The faintest opacity the window's menu offers, and the faintest a stored one may give.
-const float kPlacementMinOpacity = 0.1f;
 
 // The settings group of the window (null for an empty name or a closed store).
 FDefaults* settingsGroup(UWindow* window)
@@ -232,7 +231,8 @@ void UWindow::getPosition(UPoint& out)
 
 void UWindow::setPosition(const UPoint& position)
 {
-    UPoint p(position);
+    // Within the coordinates windows take, so that no arithmetic with the window's extent wraps.
+    UPoint p = UDesktop::toPossibleWindowPlace(position);
     if (!nativeWindow) {
         frame.moveTo(p);
         return;
@@ -909,8 +909,13 @@ void UWindow::applyStoredPlacement()
         }
     double storedOpacity = 1.0;
     if ((style & (kOpacityChangeable | kSystemMenu)) == (kOpacityChangeable | kSystemMenu) &&
-        group->readFloat(kPlacementOpacityKey, kPlacementMinOpacity, 1.0, storedOpacity))
-        setOpacity(float(storedOpacity));
+        group->readFloat(kPlacementOpacityKey, std::numeric_limits<double>::lowest(),
+                         std::numeric_limits<double>::max(), storedOpacity)) {
+        if (UDesktop::isPossibleWindowOpacity(storedOpacity))
+            setOpacity(storedOpacity < 1.0 ? float(storedOpacity) : 1.0f);
+        else
+            group->refuse(kPlacementOpacityKey);
+    }
     if ((style & kStoreSubviews) && countChildren() > 0)
         if (auto views = static_cast<FAttributes*>(group->readObject(kPlacementViewsKey, "FAttributes")))
             restoreViewState(*views);
@@ -950,7 +955,7 @@ void UWindow::savePlacement()
         group->setObject(kPlacementViewsKey, views);
     }
     if ((style & (kOpacityChangeable | kSystemMenu)) == (kOpacityChangeable | kSystemMenu) &&
-        opacity >= kPlacementMinOpacity && opacity <= 1.0f && fetch())
+        UDesktop::isPossibleWindowOpacity(opacity) && opacity <= 1.0f && fetch())
         group->setFloat(kPlacementOpacityKey, opacity);
 }
 
@@ -988,17 +993,23 @@ bool UWindow::restoreAttributes(FAttributes& attributes)
         attributes.getInt16("Minimized", value);
         setMinimized(value != 0);
     }
+    // The checks of the settings road: a place or size no window can have, or an opacity that would leave
+    // the window invisible, is not taken (the window keeps its own); a possible place off the present
+    // monitors comes onto them (setPosition).
     if (hasFlag(kVisible) || !(state & (kMinimized | kMaximized))) {
-        if (auto position = static_cast<UPoint*>(attributes.getObject("Position", "UPoint")))
-            setPosition(*position);
-        if (style & kSizable)
-            if (auto stored = static_cast<UPoint*>(attributes.getObject("Size", "UPoint")))
+        auto position = CmRef<CmObject>::adopt(attributes.getObject("Position", "UPoint"));
+        if (auto place = static_cast<UPoint*>(position.get()))
+            if (UDesktop::isPossibleWindowPlace(place->h, place->v))
+                setPosition(*place);
+        auto size = CmRef<CmObject>::adopt((style & kSizable) ? attributes.getObject("Size", "UPoint") : nullptr);
+        if (auto stored = static_cast<UPoint*>(size.get()))
+            if (UDesktop::isPossibleWindowSize(stored->h, stored->v))
                 setWindowSize(*stored);
     }
     float storedOpacity = 1.0f;
     if ((style & (kOpacityChangeable | kSystemMenu)) == (kOpacityChangeable | kSystemMenu) &&
-        attributes.getFloat32("Opacity", storedOpacity))
-        setOpacity(storedOpacity);
+        attributes.getFloat32("Opacity", storedOpacity) && UDesktop::isPossibleWindowOpacity(storedOpacity))
+        setOpacity(storedOpacity < 1.0f ? storedOpacity : 1.0f);
     if (style & kStoreSubviews)
         restoreViewState(attributes);
     archiveControllerState(attributes, false);

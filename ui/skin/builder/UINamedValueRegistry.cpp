@@ -8,6 +8,8 @@
 
 #include <cstdint>
 #include <cstring>
+#include <functional>
+#include <utility>
 
 namespace uinamedvalueregistry_detail {
 
@@ -24,6 +26,9 @@ struct RegistryRelease
             registry->decRef();
     }
 } registryRelease;
+
+// The letters A to Z to lower case, every other byte as it is: the string class's fold.
+unsigned char foldLower(unsigned char c) { return c >= 'A' && c <= 'Z' ? static_cast<unsigned char>(c + 32) : c; }
 
 bool hasPrefix(const char* text, const char* prefix) { return text && strncmp(text, prefix, strlen(prefix)) == 0; }
 
@@ -42,17 +47,75 @@ int32 pieceNumber(const CmObject* piece)
 
 namespace uinvr = uinamedvalueregistry_detail;
 
-UINamedValueRegistry::UINamedValueRegistry() {}
+UINamedValueRegistry::Lists::Lists(int64* comparisons)
+    : exact(KeyLess{false, comparisons}), folded(KeyLess{true, comparisons})
+{
+}
+
+UINamedValueRegistry::UINamedValueRegistry() : ownerValues(&comparisons), globalValues(&comparisons) {}
 
 UINamedValueRegistry::~UINamedValueRegistry()
 {
-    for (Entry& entry : globalValues)
+    for (Entry& entry : globalValues.entries)
         entry.value->decRef();
-    globalValues.clear();
     // Owner-bound values may outlive the registry: they must not tell it of their destruction.
-    for (Entry& entry : ownerValues)
+    for (Entry& entry : ownerValues.entries)
         entry.value->removeDependent(this);
-    ownerValues.clear();
+}
+
+bool UINamedValueRegistry::KeyLess::operator()(const Key& a, const Key& b) const
+{
+    ++*comparisons;
+    if (a.owner != b.owner)
+        return std::less<void*>()(a.owner, b.owner);
+    const unsigned char* x = reinterpret_cast<const unsigned char*>(a.descriptor);
+    const unsigned char* y = reinterpret_cast<const unsigned char*>(b.descriptor);
+    for (;; ++x, ++y) {
+        const unsigned char c = folded ? uinvr::foldLower(*x) : *x;
+        const unsigned char d = folded ? uinvr::foldLower(*y) : *y;
+        if (c != d)
+            return c < d;
+        if (c == 0)
+            return false;
+    }
+}
+
+UINamedValueRegistry::Entries::iterator UINamedValueRegistry::lookUp(Lists& lists, const char* descriptor, void* owner)
+{
+    Index& index = isCaseSensitive(kCaseDefault) ? lists.exact : lists.folded;
+    auto found = index.find(Key{owner, descriptor});
+    return found == index.end() ? lists.entries.end() : found->second.begin()->second;
+}
+
+UINamedValueRegistry::Entries::iterator UINamedValueRegistry::add(Lists& lists, const char* descriptor, void* owner,
+                                                                  UValue* value)
+{
+    const uint64 age = made++;
+    auto entry = lists.entries.insert(lists.entries.end(), Entry{CmCString(descriptor), owner, value, age});
+    const Key key{owner, entry->descriptor.getText()};
+    lists.exact[key].emplace(age, entry);
+    lists.folded[key].emplace(age, entry);
+    return entry;
+}
+
+void UINamedValueRegistry::remove(Lists& lists, Entries::iterator entry)
+{
+    const Key key{entry->owner, entry->descriptor.getText()};
+    for (Index* index : {&lists.exact, &lists.folded}) {
+        auto found = index->find(key);
+        if (found == index->end())
+            continue;
+        found->second.erase(entry->age);
+        if (found->second.empty()) {
+            index->erase(found);
+        } else if (found->first.descriptor == entry->descriptor.getText()) {
+            // The key read the text of the entry that goes: it reads that of the oldest one left.
+            auto node = index->extract(found);
+            node.key().descriptor = node.mapped().begin()->second->descriptor.getText();
+            index->insert(std::move(node));
+        }
+    }
+    lists.entries.erase(entry);
 }
 
 UINamedValueRegistry* UINamedValueRegistry::getInstance()
@@ -95,45 +158,40 @@ UValue* UINamedValueRegistry::createValue(const char* descriptor)
 
 UValue* UINamedValueRegistry::find(const char* descriptor, void* owner)
 {
-    if (uinvr::hasPrefix(descriptor, "ctrl:")) {
-        for (Entry& entry : ownerValues)
-            if (entry.owner == owner && entry.descriptor.compare(descriptor, kCaseDefault) == 0) {
-                entry.value->incRef();
-                return entry.value;
-            }
-        UValue* value = createValue(descriptor);
-        if (!value)
-            return nullptr;
-        ownerValues.push_back(Entry{CmCString(descriptor), owner, value});
-        value->addDependent(this);
-        return value; // the creation reference passes to the caller
+    const bool global = uinvr::hasPrefix(descriptor, "glob:");
+    if (!global && !uinvr::hasPrefix(descriptor, "ctrl:"))
+        return nullptr;
+    if (global)
+        owner = nullptr;
+    Lists& lists = global ? globalValues : ownerValues;
+    auto found = lookUp(lists, descriptor, owner);
+    if (found != lists.entries.end()) {
+        found->value->incRef();
+        return found->value;
     }
-    if (uinvr::hasPrefix(descriptor, "glob:")) {
-        for (Entry& entry : globalValues)
-            if (entry.descriptor.compare(descriptor, kCaseDefault) == 0) {
-                entry.value->incRef();
-                return entry.value;
-            }
-        UValue* value = createValue(descriptor);
-        if (!value)
-            return nullptr;
-        globalValues.push_back(Entry{CmCString(descriptor), nullptr, value});
-        value->incRef();
-        return value;
+    UValue* value = createValue(descriptor);
+    if (!value)
+        return nullptr;
+    auto entry = add(lists, descriptor, owner, value);
+    if (global) {
+        value->incRef(); // the registry keeps the creation reference for its life
+    } else {
+        ownerEntryOf[value] = entry;
+        value->addDependent(this); // the creation reference passes to the caller
     }
-    return nullptr;
+    return value;
 }
 
 void UINamedValueRegistry::update(CmObject* subject, int32 changeCode)
 {
     if (changeCode != 2)
         return;
-    for (auto it = ownerValues.begin(); it != ownerValues.end(); ++it)
-        if (static_cast<CmObject*>(it->value) == subject) {
-            subject->removeDependent(this);
-            ownerValues.erase(it);
-            return;
-        }
+    auto found = ownerEntryOf.find(subject);
+    if (found == ownerEntryOf.end())
+        return;
+    subject->removeDependent(this);
+    remove(ownerValues, found->second);
+    ownerEntryOf.erase(found);
 }
 
 UValue* findNamedUiValue(const char* descriptor, void* owner)

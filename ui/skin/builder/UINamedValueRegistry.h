@@ -7,7 +7,8 @@
 #include "core/CmCString.h"
 #include "core/CmObject.h"
 
-#include <vector>
+#include <list>
+#include <map>
 
 class UValue;
 
@@ -35,8 +36,12 @@ public:
     // Code 2 from an owner-bound value: its entry goes.
     void update(CmObject* subject, int32 changeCode) override;
 
-    int32 countOwnerValues() const { return int32(ownerValues.size()); }
-    int32 countGlobalValues() const { return int32(globalValues.size()); }
+    int32 countOwnerValues() const { return int32(ownerValues.entries.size()); }
+    int32 countGlobalValues() const { return int32(globalValues.entries.size()); }
+    // The descriptor comparisons that the lookups and removals of this registry made: each finds its entry
+    // in an ordered index by owner and descriptor beside the lists, in steps that grow with the logarithm
+    // of the entries.
+    int64 countComparisons() const { return comparisons; }
 
 private:
     UINamedValueRegistry(const UINamedValueRegistry&) = delete;
@@ -47,9 +52,43 @@ private:
         CmCString descriptor; // the whole descriptor as asked
         void* owner;          // not owned; null in the global list
         UValue* value;
+        uint64 age;           // when it was made: the oldest of equal descriptors is found
     };
-    std::vector<Entry> ownerValues;
-    std::vector<Entry> globalValues;
+    typedef std::list<Entry> Entries;
+    // An entry's place in an index: the owner, then the descriptor, compared exactly or with the letters
+    // A to Z folded to lower case (the two ways the string class's default case mode compares).
+    struct Key
+    {
+        void* owner;
+        const char* descriptor;
+    };
+    struct KeyLess
+    {
+        bool folded;
+        int64* comparisons;
+        bool operator()(const Key& a, const Key& b) const;
+    };
+    // The entries of one key, oldest first.
+    typedef std::map<uint64, Entries::iterator> ByAge;
+    typedef std::map<Key, ByAge, KeyLess> Index;
+    struct Lists
+    {
+        explicit Lists(int64* comparisons);
+        Entries entries; // in the order they were made
+        Index exact;
+        Index folded;
+    };
+
+    // The oldest entry equal to the descriptor (default case mode) for the owner, or the list's end.
+    Entries::iterator lookUp(Lists& lists, const char* descriptor, void* owner);
+    Entries::iterator add(Lists& lists, const char* descriptor, void* owner, UValue* value);
+    void remove(Lists& lists, Entries::iterator entry);
+
+    int64 comparisons = 0;
+    uint64 made = 0;
+    Lists ownerValues;
+    Lists globalValues;
+    std::map<const CmObject*, Entries::iterator> ownerEntryOf; // an owner-bound value's entry
 };
 
 // The process-wide registry's value for the descriptor and owner; null, without making the registry, for a

@@ -1,6 +1,7 @@
 #include "ui/skin/builder/UIWizard.h"
 
 #include "core/CmTranslation.h"
+#include "core/containers/CmIterator.h"
 #include "platform/startup/FInitializer.h"
 #include "ui/controls/handlers/UHandler.h"
 #include "ui/platform/windows/UBaseView.h"
@@ -14,6 +15,7 @@
 
 #include <algorithm>
 #include <cstring>
+#include <memory>
 #include <string>
 
 namespace {
@@ -182,6 +184,9 @@ bool UIWizard::evaluateCondition(const char* condition, UHandler* controller)
             } else if (word.compare("OR", kCaseDefault) == 0) {
                 op = kOr;
             } else {
+                // Each name asked of the controller and the defined names is a step.
+                if (!UISkinBudget::charge(1))
+                    return false;
                 const CmCString name(substituteVariables(word.getText()));
                 bool value = (controller && controller->testCondition(name.getText())) || isDefined(name.getText());
                 if (negate)
@@ -200,27 +205,37 @@ bool UIWizard::evaluateCondition(const char* condition, UHandler* controller)
 
 const char* UIWizard::substituteVariables(const char* text)
 {
+    const char* given = text ? text : "";
+    const size_t givenLength = std::strlen(given);
+    // The caller copies what it is answered: the text read is charged to the build's budget in any case.
     if (variables.isEmpty())
-        return text;
-    std::string current(text ? text : "");
+        return UISkinBudget::charge(0, int64(givenLength)) ? text : refuseSubstitution(nullptr);
+    std::string current(given, givenLength);
     std::string result;
     CmCString value;
-    for (int32 i = 0; i < variables.getCount(); ++i) {
-        const UIWizardVariable* variable = static_cast<const UIWizardVariable*>(variables.at(i));
+    // The stack is walked once from the top: each variable in scope is a step of the build, and the text
+    // it searches goes to the budget too. Names are never empty, so an empty text ends the walk.
+    std::unique_ptr<CmIterator> walk(variables.newIterator());
+    while (!current.empty()) {
+        const UIWizardVariable* variable = static_cast<const UIWizardVariable*>(walk->next());
+        if (!variable)
+            break;
+        if (!UISkinBudget::charge(1, int64(current.size())))
+            return refuseSubstitution(nullptr);
         const CmCString* name = variable->getName();
         if (!name || name->isEmpty())
             continue;
-        variable->formatValue(value);
         const char* nameText = name->getText();
+        size_t found = current.find(nameText);
+        if (found == std::string::npos)
+            continue;
+        variable->formatValue(value);
         const size_t nameLength = std::strlen(nameText);
         const size_t valueLength = size_t(value.length());
-        // Each variable searches the text once: the text searched goes to the build's budget.
-        if (!UISkinBudget::charge(0, int64(current.size())))
-            return refuseSubstitution(nullptr);
         result.clear();
         // Scanning goes on after each inserted value, so a value is never searched again for this name.
         size_t at = 0;
-        for (size_t found = current.find(nameText, at); found != std::string::npos; found = current.find(nameText, at)) {
+        for (; found != std::string::npos; found = current.find(nameText, at)) {
             if (result.size() + (found - at) + valueLength > size_t(kMaxSubstitution))
                 return refuseSubstitution(nameText);
             result.append(current, at, found - at);

@@ -205,6 +205,9 @@ private:
     UView* makeDisplayView(UIElement* element, UHandler* controller, CmObject* value, const URect& frame);
     // The template's build inside the budget the outermost template put in force.
     UBaseView* buildTemplateView(UITemplateElement* element, UHandler* controller, UBaseView* existing);
+    // Fits the view around its content (its children, a label its text) with its layout suspended
+    // meanwhile; nothing once the build's budget ran out.
+    static void fitView(UView* view);
     // A substitution that grew too long: the error texts set, the build ended, the empty text.
     const char* refuseSubstitution(const char* name);
 

@@ -111,6 +111,10 @@ UView* uiMatrixView(UIMatrixElement* element, CmObject* value, UIDescription* sk
             if (columns->getChild(i)->getType() != UIColumnElement::kType)
                 continue;
             UIColumnElement* column = static_cast<UIColumnElement*>(columns->getChild(i));
+            // The texts the column copies.
+            if (!UISkinBudget::charge(0, int64(column->getTitle().length()) + column->getTip().length() +
+                                             column->getName().length()))
+                break;
             list->addColumn(column->getWidth(), column->getTitle().text(), column->getMinWidth(),
                             column->getDisable(), column->getTip().text());
             UBitmap* bitmap = (column->getStyle() & UIColumnElement::kBitmapKind)

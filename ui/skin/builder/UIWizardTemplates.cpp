@@ -27,15 +27,6 @@
 
 namespace {
 
-// Fits the view around its children with its layout suspended meanwhile.
-void uiWizardFit(UView* view)
-{
-    const bool wasSuspended = view->hasFlag(UView::kLayoutSuspended);
-    view->setLayoutSuspended(true);
-    view->sizeToFit(0, 0);
-    view->setLayoutSuspended(wasSuspended);
-}
-
 // Cuts the text at '|' into trimmed pieces, dropping empty ones.
 std::vector<std::unique_ptr<CmCString>> uiWizardSplit(const CmCString& text)
 {
@@ -135,7 +126,8 @@ UBaseView* UIWizard::buildTemplate(UITemplateElement* element, UHandler* control
 UBaseView* UIWizard::buildTemplateView(UITemplateElement* element, UHandler* controller, UBaseView* existing)
 {
     UIWizardTemplateScope scope(templatesInBuild, element, kMaxTemplateDepth);
-    if (!scope.isEntered() || !UISkinBudget::chargeView())
+    // The root view and the template's title it copies.
+    if (!scope.isEntered() || !UISkinBudget::chargeView(element->getTitle().length()))
         return nullptr;
 
     URect frame;
@@ -198,7 +190,7 @@ UBaseView* UIWizard::buildTemplateView(UITemplateElement* element, UHandler* con
     buildChildren(content, element, controller);
 
     if (frame.isEmpty()) {
-        uiWizardFit(view);
+        fitView(view);
         if (frame.left > 0 && frame.top > 0) {
             const URect& fitted = view->getFrame();
             view->setFrame(URect(frame.left, frame.top, frame.left + fitted.getWidth(), frame.top + fitted.getHeight()),
@@ -296,16 +288,18 @@ void UIWizard::buildChildren(UView* parent, UIElement* element, UHandler* contro
             if (child->isType(UIViewElement::kType))
                 static_cast<UIViewElement*>(child)->getRect(childFrame);
             if (childFrame.isEmpty() && !(child->getType() == UIViewElement::kType && view->isTypeOf("UBaseView")))
-                uiWizardFit(view);
+                fitView(view);
         }
     }
 }
 
 void UIWizard::buildFrame(UView* parent, UIElement* element, UHandler* controller)
 {
-    if (!parent || !element || !element->isType(UIFrameElement::kType) || !UISkinBudget::chargeView())
+    if (!parent || !element || !element->isType(UIFrameElement::kType))
         return;
     const UIFrameElement* frameElement = static_cast<const UIFrameElement*>(element);
+    if (!UISkinBudget::chargeView(frameElement->getTitle().length()))
+        return;
     const int32 direction = element->getType() == UIRowElement::kType ? URowColumnLayout::kHorizontal
                                                                        : URowColumnLayout::kVertical;
     const int32 flags = frameElement->getStyle() | direction;
@@ -436,6 +430,17 @@ bool UIWizard::runModalTemplate(const char* templateName, UHandler* controller, 
     dialog->runModal();
     dialog->decRef();
     return true;
+}
+
+void UIWizard::fitView(UView* view)
+{
+    // A fit measures the view's title: its bytes go to the build's budget at the weight of measured text.
+    if (!UISkinBudget::charge(0, int64(view->getTitle().length()) * UISkinBudget::kMeasuredByteWeight))
+        return;
+    const bool wasSuspended = view->hasFlag(UView::kLayoutSuspended);
+    view->setLayoutSuspended(true);
+    view->sizeToFit(0, 0);
+    view->setLayoutSuspended(wasSuspended);
 }
 
 void UIWizard::placeInWindow(UView* view, UWindow* window, int32 margin)

@@ -76,15 +76,6 @@ private:
     CmCString saved;
 };
 
-// Fits the view around its content with its layout suspended meanwhile.
-void uiWizardFitView(UView* view)
-{
-    const bool wasSuspended = view->hasFlag(UView::kLayoutSuspended);
-    view->setLayoutSuspended(true);
-    view->sizeToFit(0, 0);
-    view->setLayoutSuspended(wasSuspended);
-}
-
 } // namespace
 
 UView* UIWizard::buildView(UView* parent, UIElement* element, UHandler* controller)
@@ -100,7 +91,8 @@ UView* UIWizard::buildView(UView* parent, UIElement* element, UHandler* controll
     // keeps one of its own), else the controller's value of that name.
     CmObject* value = nullptr;
     CmRef<UValue> namedValue;
-    if (uiWizardNameBindsValue(type) && !element->getName().isEmpty()) {
+    if (uiWizardNameBindsValue(type) && !element->getName().isEmpty() && UISkinBudget::charge(1)) {
+        // The name's bytes go to the budget with its substitution, the lookup is a step.
         const CmCString name(substituteVariables(element->getName().getText()));
         namedValue.assignAdopt(findNamedUiValue(name.getText(), controller));
         if (namedValue)
@@ -113,6 +105,11 @@ UView* UIWizard::buildView(UView* parent, UIElement* element, UHandler* controll
                                               : makeViewOfKind(element, controller, value, frame);
     if (!view)
         return nullptr;
+    // The title the view holds, made from variables or taken from a template, is bytes of the build too.
+    if (!UISkinBudget::charge(0, view->getTitle().length())) {
+        view->decRef();
+        return nullptr;
+    }
 
     UFont font;
     const bool hasFont = element->getFont(font);
@@ -142,7 +139,7 @@ UView* UIWizard::buildView(UView* parent, UIElement* element, UHandler* controll
     if (viewElement->getAttach())
         view->setAttach(viewElement->getAttach());
     if (frame.isEmpty())
-        uiWizardFitView(view);
+        fitView(view);
     if (viewElement->hasNoFocus())
         view->setFocusable(false);
 
@@ -330,6 +327,10 @@ UView* UIWizard::makeLabel(UIElement* element, CmObject* value, const URect& fra
     CmCString text(substituteVariables(title));
     if (UValue* bound = uiWizardValue(value))
         bound->toString(text);
+    // A label that sizes itself to its text measures it once made.
+    if ((label->getStyle() & ULabel::kAutoSize) &&
+        !UISkinBudget::charge(0, int64(text.length()) * UISkinBudget::kMeasuredByteWeight))
+        return nullptr;
     return new ULabel(sized, text.getText(), label->getJustification(), label->getStyle());
 }
 

@@ -65,6 +65,7 @@ UCustomGroupView::~UCustomGroupView()
         group->decRef();
     }
     items.removeAll();
+    members.clear();
 }
 
 bool UCustomGroupView::isVertical() const { return getLayout().has(URowColumnLayout::kVertical); }
@@ -371,10 +372,11 @@ int32 UCustomGroupView::adjustSizable(int32 delta)
 
 void UCustomGroupView::addItemView(UExtCustomSettingsItem* item)
 {
-    if (!item || items.containsIdentical(item))
+    if (!item || members.count(item))
         return;
     item->incRef();
     items.append(item);
+    members.insert(item);
     if (UView* view = item->getView())
         addView(view);
 }
@@ -384,11 +386,13 @@ void UCustomGroupView::insertItem(UExtCustomSettingsItem* item, int32 index)
     if (!item)
         return;
     item->incRef();
-    items.removeObject(item); // a hidden item stays listed until it is shown
+    if (members.count(item))
+        items.removeObject(item); // a hidden item stays listed until it is shown
     if (index >= 0 && index < items.getCount())
         items.insertAt(index, item);
     else
         items.append(item);
+    members.insert(item);
     UView* view = item->getView();
     if (!view)
         return;
@@ -442,7 +446,7 @@ void UCustomGroupView::removeItem(UExtCustomSettingsItem* item)
         layout();
         updateSizeLimits();
     }
-    if (items.containsIdentical(item))
+    if (members.erase(item))
         items.removeObject(item);
 }
 

@@ -12,6 +12,8 @@
 #include "ui/platform/drawing/URect.h"
 #include "ui/views/layout/URowColumn.h"
 
+#include <set>
+
 class FMessage;
 class UCustomSettingsGroup;
 class UExtCustomSettingsItem;
@@ -101,5 +103,6 @@ private:
 
     UCustomSettingsGroup* group; // one reference
     CmLinkedList items;          // references to the items of the group, in their order
+    std::set<const CmObject*> members; // the items of the list, so that adding one does not walk it
     bool separators;
 };

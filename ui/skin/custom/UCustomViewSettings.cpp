@@ -238,26 +238,32 @@ void UCustomViewSettings::addItem(UCustomSettingsItem* item)
         return;
     item->setOrder(int16(items.getCount()));
     items.append(item);
+    itemsIndexed = false;
 }
 
 void UCustomViewSettings::addVariant(UCustomSettingsItem* item)
 {
-    if (item)
-        variants.append(item);
+    if (!item)
+        return;
+    variants.append(item);
+    itemsIndexed = false;
 }
 
 UCustomSettingsItem* UCustomViewSettings::findItem(const char* itemName) const
 {
-    const char* wanted = itemName ? itemName : "";
-    for (const CmLinkedList* list : {&items, &variants}) {
-        CmLinkedListIterator it(list);
-        while (!it.done()) {
-            auto item = static_cast<UCustomSettingsItem*>(it.next());
-            if (item->getName().compare(wanted, kCaseDefault) == 0)
-                return item;
+    if (!itemsIndexed) {
+        // The first of equal names in list order, the items before the variants, is the one found.
+        itemsByName.clear();
+        for (const CmLinkedList* list : {&items, &variants}) {
+            CmLinkedListIterator it(list);
+            while (!it.done()) {
+                auto item = static_cast<UCustomSettingsItem*>(it.next());
+                itemsByName.add(item->getName().text(), item);
+            }
         }
+        itemsIndexed = true;
     }
-    return nullptr;
+    return static_cast<UCustomSettingsItem*>(itemsByName.find(itemName));
 }
 
 UCustomSettingsItem* UCustomViewSettings::getItem(int32 index) const
@@ -282,6 +288,7 @@ void UCustomViewSettings::moveItems(UCustomSettingsItem* anchor, const CmContain
 {
     if (!anchor || !items.containsIdentical(anchor))
         return;
+    itemsIndexed = false;
     CmIterator* it = list.newIterator();
     while (it && !it->done()) {
         CmObject* item = it->next();
@@ -409,6 +416,7 @@ bool UCustomViewSettings::restoreItems(FAttributes& attributes)
         for (auto& slot : slots)
             items.append(slot.second);
         items.setOwnership(ownership);
+        itemsIndexed = false;
     }
     variantIndex = -1;
     return true;

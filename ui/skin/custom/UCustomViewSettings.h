@@ -9,6 +9,7 @@
 #include "core/CmObject.h"
 #include "core/containers/CmLinkedList.h"
 #include "ui/controls/handlers/UHandler.h"
+#include "ui/skin/model/UINameIndex.h"
 
 class FAttributes;
 class FDefaultPool;
@@ -198,6 +199,10 @@ protected:
     UView* view;                     // not owned
     URowColumnLayout* layoutRecord;  // not owned
     bool storedUnreadable;
+    // The items, then the variants, by name as they stand in the lists: made at the first lookup after a
+    // change of the lists, so each lookup of a build is one step of an index, not a walk.
+    mutable UINameIndex itemsByName;
+    mutable bool itemsIndexed = false;
 
 private:
     UCustomViewSettings& operator=(const UCustomViewSettings&) = delete;

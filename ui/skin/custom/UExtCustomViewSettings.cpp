@@ -66,7 +66,7 @@ UExtCustomViewSettings::UExtCustomViewSettings(const UExtCustomViewSettings& oth
     CmLinkedListIterator it(&other.groups);
     while (!it.done())
         if (CmObject* copy = it.next()->clone())
-            groups.append(copy);
+            appendGroup(static_cast<UCustomSettingsGroup*>(copy));
 }
 
 UExtCustomViewSettings::~UExtCustomViewSettings()
@@ -230,11 +230,16 @@ void UExtCustomViewSettings::restoreState(FDefaultPool* pool)
     if (!window || name.isEmpty())
         return;
     FDefaults* defaults = poolOf(pool)->getDefaults(name.text(), 0, false);
-    auto position = CmRef<CmObject>::adopt(defaults ? defaults->getObject(kWindowPosKey, "UPoint") : nullptr);
-    if (position) {
-        window->setPosition(*static_cast<UPoint*>(position.get()));
-        UDesktop::moveWindowOntoMonitor(window);
+    // The group holds the point; a place no window can have is refused.
+    auto position = static_cast<UPoint*>(defaults ? defaults->readObject(kWindowPosKey, "UPoint") : nullptr);
+    if (!position)
+        return;
+    if (!UDesktop::isPossibleWindowPlace(position->h, position->v)) {
+        defaults->refuse(kWindowPosKey);
+        return;
     }
+    window->setPosition(*position);
+    UDesktop::moveWindowOntoMonitor(window);
 }
 
 bool UExtCustomViewSettings::storeState(FDefaultPool* pool)
@@ -299,7 +304,7 @@ void UExtCustomViewSettings::buildGroups()
     }
     if (!topGroup) {
         auto root = new UCustomSettingsGroup("root", "", 0, 0);
-        groups.append(root);
+        appendGroup(root);
         auto rootView = new UCustomGroupView(root, separators);
         rootView->setAttach(UView::kAttachAll);
         topGroup = root;
@@ -539,19 +544,18 @@ void UExtCustomViewSettings::updateItemValues()
 void UExtCustomViewSettings::addGroup(UCustomSettingsGroup* group)
 {
     if (group)
-        groups.append(group);
+        appendGroup(group);
+}
+
+void UExtCustomViewSettings::appendGroup(UCustomSettingsGroup* group)
+{
+    groups.append(group);
+    groupsByName.add(group->getName().text(), group);
 }
 
 UCustomSettingsGroup* UExtCustomViewSettings::findGroup(const char* groupName) const
 {
-    const char* wanted = groupName ? groupName : "";
-    CmLinkedListIterator it(&groups);
-    while (!it.done()) {
-        auto group = static_cast<UCustomSettingsGroup*>(it.next());
-        if (group->getName().compare(wanted, kCaseDefault) == 0)
-            return group;
-    }
-    return nullptr;
+    return static_cast<UCustomSettingsGroup*>(groupsByName.find(groupName));
 }
 
 UValue* UExtCustomViewSettings::getItemValue(const char* itemName)

@@ -5,6 +5,7 @@
 #pragma once
 
 #include "ui/skin/custom/UCustomViewSettings.h"
+#include "ui/skin/model/UINameIndex.h"
 
 class UCustomSettingsGroup;
 class UExtCustomSettingsItem;
@@ -97,7 +98,11 @@ private:
     void hideInGroup(UExtCustomSettingsItem* item);
 
     CmCString category;
+    // Appends the group and finds it by its name from now on.
+    void appendGroup(UCustomSettingsGroup* group);
+
     CmLinkedList groups; // owning, in declaration order
+    UINameIndex groupsByName; // the groups by name beside the list: each item finds its group in one lookup
     bool handlesCommands; // registered with the command manager
     UCustomSettingsGroup* topGroup; // while groups are built, one of groups
     bool closingFloating; // the floating windows close for a rebuild: their items stay shown

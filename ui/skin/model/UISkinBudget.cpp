@@ -18,10 +18,10 @@ bool UISkinBudget::charge(int32 moreSteps, int64 moreBytes)
     return !budget || budget->spend(moreSteps, moreBytes, 0);
 }
 
-bool UISkinBudget::chargeView()
+bool UISkinBudget::chargeView(int64 moreBytes)
 {
     UISkinBudget* budget = uiSkinBudgetInForce;
-    return !budget || budget->spend(1, 0, 1);
+    return !budget || budget->spend(1, moreBytes, 1);
 }
 
 void UISkinBudget::fail(const char* why, const char* what)

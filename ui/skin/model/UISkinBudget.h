@@ -11,11 +11,13 @@ class UISkinBudget
 {
 public:
     enum : int32 { kMaxSteps = 200000, kMaxBytes = 32 * 1024 * 1024, kMaxViews = 20000, kMaxDepth = 160 };
+    // A byte of text measured in the view's font costs the drawing system about what this many copied do.
+    enum : int32 { kMeasuredByteWeight = 8 };
 
     // Charges the budget in force on this thread: true while it lasts (always without one).
     static bool charge(int32 steps, int64 bytes = 0);
-    // One view more of the budget in force.
-    static bool chargeView();
+    // One view more of the budget in force, with the bytes of text it copies (its title).
+    static bool chargeView(int64 bytes = 0);
     // The budget in force on this thread, or null.
     static UISkinBudget* current();
     // Ends the budget in force with a reason (its first reason stays); nothing without one.

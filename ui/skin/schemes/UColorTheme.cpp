@@ -6,6 +6,7 @@
 #include "persistence/settings/FDefaultPool.h"
 #include "persistence/settings/FDefaults.h"
 #include "ui/platform/drawing/UColor.h"
+#include "ui/skin/model/UINameIndex.h"
 
 #include <cmath>
 
@@ -188,12 +189,25 @@ bool UColorTheme::restoreAttributes(FAttributes& attributes)
     auto list = static_cast<FSubList*>(attributes.getMemberObject(kItems, "FSubList"));
     if (!list)
         return false;
+    // The items by id beside the list for the length of the restore: the first item of an id, as findItem.
+    UINameIndex byId;
+    CmLinkedListIterator it(&items);
+    while (!it.done()) {
+        auto item = static_cast<UColorThemeItem*>(it.next());
+        byId.add(item->getID().text(), item);
+    }
     for (int32 i = 0; i < list->getCount(); ++i) {
         FAttributes* set = list->at(i);
         CmCString id;
         if (!set || !set->getString("id", id) || id.isEmpty())
             continue;
-        findItem(id.text(), true)->restoreAttributes(*set);
+        auto item = static_cast<UColorThemeItem*>(byId.find(id.text()));
+        if (!item) {
+            item = new UColorThemeItem(id.text());
+            items.append(item);
+            byId.add(id.text(), item);
+        }
+        item->restoreAttributes(*set);
     }
     return true;
 }

@@ -60,7 +60,9 @@ public:
 
     const CmCString& getName() const { return name; }
     int32 countItems() const { return items.getCount(); }
-    // Null outside 0 .. count - 1.
+    // The items in creation order, for walks over all of them.
+    const CmLinkedList& getItems() const { return items; }
+    // Null outside 0 .. count - 1; a walk from the front each time.
     UColorThemeItem* getItem(int32 index) const;
     // The first item of the id (default case mode); none: with create a new black item is appended, else null.
     UColorThemeItem* findItem(const char* id, bool create);

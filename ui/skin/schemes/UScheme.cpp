@@ -1,6 +1,7 @@
 #include "ui/skin/schemes/UScheme.h"
 
 #include "core/CmLanguage.h"
+#include "core/containers/CmLinkedList.h"
 #include "ui/platform/input/UCursor.h"
 #include "ui/skin/model/UIElement.h"
 #include "ui/skin/model/UIResourceElements.h"
@@ -268,8 +269,9 @@ bool UScheme::applyColorTheme(UColorTheme* theme)
         return true;
     static const char kPrefix[] = "scheme.";
     const int32 prefixLength = int32(sizeof kPrefix - 1);
-    for (int32 i = 0; i < theme->countItems(); ++i) {
-        UColorThemeItem* item = theme->getItem(i);
+    CmLinkedListIterator it(&theme->getItems());
+    while (!it.done()) {
+        auto item = static_cast<UColorThemeItem*>(it.next());
         const CmCString& id = item->getID();
         if (std::strncmp(id.text(), kPrefix, size_t(prefixLength)) != 0)
             continue;

@@ -183,7 +183,7 @@ bool UListBox::moveWindow(int64 first)
     first = std::max(minimum, std::min(first, minimum + count - rows));
     if (first == firstValue)
         return false;
-    firstValue = int32(first);
+    setFirstValue(first);
     UMatrixView* matrix = getMatrix();
     UValue* v = getValueObject();
     if (matrix && v) {
@@ -195,6 +195,15 @@ bool UListBox::moveWindow(int64 first)
         matrix->invalidateRow(-1);
     }
     return true;
+}
+
+void UListBox::setFirstValue(int64 first)
+{
+    const int64 delta = first - firstValue;
+    firstValue = int32(first);
+    // The rows held by the table's roads follow the values they showed.
+    if (UMatrixView* matrix = getMatrix())
+        matrix->moveRows(int32(std::max<int64>(-INT32_MAX, std::min<int64>(delta, INT32_MAX))));
 }
 
 int32 UListBox::showValue(int32 value)
@@ -253,7 +262,7 @@ void UListBox::refill()
     // The window stays inside the range; a range that fits whole starts at its minimum.
     const int64 lastFirst = minimum + count - rows;
     if (int64(firstValue) < minimum || int64(firstValue) > std::max(lastFirst, minimum))
-        firstValue = int32(std::max(minimum, std::min<int64>(firstValue, lastFirst)));
+        setFirstValue(std::max(minimum, std::min<int64>(firstValue, lastFirst)));
     matrix->setRowCount(rows);
     const int32 current = v->getValue();
     const int64 before = firstValue;
@@ -356,9 +365,20 @@ const char* UListBoxDef::getRowText(int32 row)
 bool UListBoxDef::onKeyDown(UKeyCode key)
 {
     UValue* v = listBox->getValueObject();
-    if (!v || !listBox->isWindowed() || key.modifiers != 0 || (key.keyCode != UKeyCode::kKeyHome && key.keyCode != UKeyCode::kKeyEnd))
+    // One row is selected at a time: Shift changes nothing.
+    if (!v || !listBox->isWindowed() || (key.modifiers & ~UKeyCode::kShift) != 0)
         return false;
     CmRef<UListBox> keep(listBox);
+    if (key.keyCode == UKeyCode::kKeyUp || key.keyCode == UKeyCode::kKeyDown) {
+        // The value's row at an end of the window has its neighbour in the window before the table steps.
+        UMatrixView* matrix = listBox->getMatrix();
+        const int64 row = int64(v->getValue()) - listBox->getFirstValue();
+        if (matrix && row >= 0 && row < matrix->getRowCount())
+            listBox->showValue(v->getValue());
+        return false;
+    }
+    if (key.keyCode != UKeyCode::kKeyHome && key.keyCode != UKeyCode::kKeyEnd)
+        return false;
     const int32 wanted = key.keyCode == UKeyCode::kKeyHome ? v->getMin() : v->getMax();
     if (wanted != v->getValue())
         v->setIntValue(wanted);

@@ -52,6 +52,8 @@ private:
     // Moves the window so that its first row holds the value (kept within the range); the rows are drawn
     // anew. True when it moved.
     bool moveWindow(int64 first);
+    // The window starts at the value; the table's rows follow.
+    void setFirstValue(int64 first);
     // A window that shows rows near one of its ends moves so that they come to its middle.
     void followScrolling();
     void watchScrolling(bool on);
@@ -73,7 +75,8 @@ public:
     // Sets the value to the row's value as a user edit.
     bool selectRow(int32 row) override;
     const char* getRowText(int32 row) override;
-    // Through a window, Home and End choose the ends of the range.
+    // Through a window, Home and End (with or without Shift) choose the ends of the range; before Up and
+    // Down a value's row near an end of the window comes to its middle.
     bool onKeyDown(UKeyCode key) override;
     // When the value's texts are its numbers, the row is computed over the whole range (the window moves
     // to it); otherwise the rows are walked.

@@ -346,6 +346,14 @@ void UMatrixClient::draw(const URect& updateRect)
     UView::draw(updateRect);
 }
 
+void UMatrixClient::followRows(int32 delta)
+{
+    const int32 rows = owner ? owner->getRowCount() : 0;
+    currentRow = UMatrixView::followRow(currentRow, delta, rows);
+    anchorRow = UMatrixView::followRow(anchorRow, delta, rows);
+    lastTrackedRow = UMatrixView::followRow(lastTrackedRow, delta, rows);
+}
+
 void UMatrixClient::redrawRow(int32 row)
 {
     if (!isVisible() || !owner)
@@ -595,11 +603,14 @@ const char* UMatrixClient::getNextEntry(int32* index, void*)
     return text ? text : "";
 }
 
-bool UMatrixClient::findEntry(const char* prefix, int32 start, bool fromStart, int32* index)
+bool UMatrixClient::findEntry(const char* prefix, int32* start, bool fromStart, int32* index)
 {
     UMatrixDef* def = owner ? owner->getDef() : nullptr;
     int32 row = -1;
-    if (!def || !def->findRowStartingWith(prefix, start, fromStart, row))
+    const int32 from = *start;
+    // A search that moves a window of rows renumbers the start row too.
+    UMatrixView::KeptRows kept(owner, {start});
+    if (!def || !def->findRowStartingWith(prefix, from, fromStart, row))
         return false;
     *index = row >= 0 && row < owner->getRowCount() ? row : -1;
     return true;
@@ -609,7 +620,10 @@ void UMatrixClient::selectEntry(int32 index, void*)
 {
     if (index < 0 || index >= owner->getRowCount())
         return;
+    CmRef<UMatrixView> heldOwner(owner);
+    UMatrixView::KeptRows kept(owner, {&index});
     owner->deselectAll();
     scrollCellIntoView(0, index);
-    owner->selectRow(index);
+    if (index >= 0)
+        owner->selectRow(index);
 }

@@ -52,6 +52,8 @@ public:
     void setCurrentRow(int32 row) { currentRow = row; }
     void setCurrentColumn(int32 column) { currentColumn = column; }
     void setAnchorRow(int32 row) { anchorRow = row; }
+    // The rows moved under the client (see UMatrixView::moveRows): its own rows follow.
+    void followRows(int32 delta);
     UMatrixView* getOwner() const { return owner; }
 
     //--- UView
@@ -80,7 +82,7 @@ public:
     const char* getNextEntry(int32* index, void* context) override;
     void selectEntry(int32 index, void* context) override;
     // The definition's own search, when it has one.
-    bool findEntry(const char* prefix, int32 start, bool fromStart, int32* index) override;
+    bool findEntry(const char* prefix, int32* start, bool fromStart, int32* index) override;
 
 protected:
     bool hasStyle(uint64 bits) const;

@@ -99,6 +99,9 @@ bool UMatrixClient::onMouseDown(const UPoint& where)
             owner->deselectAll();
         return false;
     }
+    // Selecting may move a window of rows: the row clicked follows.
+    const int32 clickedRow = row;
+    UMatrixView::KeptRows kept(owner, {&row});
     if (def)
         def->currentCellChanged(row, column, true);
     closeEditor(true);
@@ -110,6 +113,7 @@ bool UMatrixClient::onMouseDown(const UPoint& where)
         const bool keep = owner->isRowSelected(row) && (hasStyle(UMatrixView::kKeepOnClick) ||
                                                         UController::getMouseDownButtons() == matrix_input::kSecondaryButton);
         int32 endRow = row;
+        UMatrixView::KeptRows keptEnd(owner, {&endRow});
         if (hasStyle(UMatrixView::kSimpleClick) && modifiers == 0) {
             if (!keep) {
                 owner->deselectAll();
@@ -155,11 +159,15 @@ bool UMatrixClient::onMouseDown(const UPoint& where)
             if (controller->isDoubleClick() && closeDialog())
                 return true;
 
+    if (row < 0)
+        return true;
     const bool columnChanged = currentColumn != column;
     currentColumn = column;
     currentRow = row;
     if (columnChanged)
         redrawRow(row);
+    if (row != clickedRow)
+        getCellRect(owner->getColumnList()->getVisiblePosition(column), row, cell);
 
     if (def && def->onCellMouseDown(cell, column, row, 0)) {
         UView::onMouseDown(where);
@@ -182,6 +190,8 @@ bool UMatrixClient::trackSelection(int32 startRow, int32 modifiers, bool keep, c
     URowSelection preselected; // rows of the first Shift range that were selected before the drag
     int32 lastRow = -1;
     int32 row = startRow;
+    // Scrolling and selecting may move a window of rows: the rows held follow.
+    UMatrixView::KeptRows kept(owner, {&row, &lastRow});
     URect cell(startCell);
     bool firstRound = true;
     for (;;) {
@@ -342,12 +352,13 @@ bool UMatrixClient::moveEditor(UKeyCode key)
     UColumnList* list = owner->getColumnList();
     UMatrixDef* def = owner->getDef();
     const int32 startPosition = std::max(list->getVisiblePosition(currentColumn), 0);
-    const int32 startRow = std::max(currentRow, 0);
+    int32 startRow = std::max(currentRow, 0);
     const bool shift = (key.modifiers & matrix_input::kShift) != 0;
     int32 position = startPosition;
     int32 row = startRow;
     int32 previousPosition = -1;
     int32 previousRow = -1;
+    UMatrixView::KeptRows kept(owner, {&startRow, &row, &previousRow});
     for (;;) {
         int32 nextPosition = position;
         int32 nextRow = row;
@@ -374,6 +385,8 @@ bool UMatrixClient::moveEditor(UKeyCode key)
         position = nextPosition;
         row = nextRow;
         scrollCellIntoView(position, row);
+        if (row < 0)
+            return true;
         URect cell;
         getCellRect(position, row, cell);
         if (def && def->onCellMouseDown(cell, currentColumn, row, 1))
@@ -458,11 +471,16 @@ bool UMatrixClient::navigateRows(UKeyCode key)
     if (!owner->isRowSelected(target) && def)
         def->willSelectRow(target);
     const bool shift = (key.modifiers & matrix_input::kShift) != 0;
-    const int32 anchor = anchorRow;
+    int32 anchor = anchorRow;
+    // Scrolling and selecting may move a window of rows: the target and the anchor follow.
+    UMatrixView::KeptRows kept(owner, {&target, &anchor});
+    currentRow = target;
+    scrollCellIntoView(-1, target);
+    if (target < 0)
+        return true;
     if (!shift || hasStyle(UMatrixView::kSingleSelection))
         owner->deselectAll();
     currentRow = target;
-    scrollCellIntoView(-1, target);
     if (shift && anchor >= 0 && !hasStyle(UMatrixView::kSingleSelection)) {
         selectOnly(std::min(anchor, target), std::max(anchor, target), nullptr);
         anchorRow = anchor;
@@ -538,10 +556,11 @@ bool UMatrixClient::navigateCells(UKeyCode key)
         previousRow = row;
         position = nextPosition;
         row = nextRow;
-        const int32 oldRow = currentRow;
+        int32 oldRow = currentRow;
         currentColumn = list->getVisibleColumnNumber(position);
         currentRow = row;
         if (!def || def->canFocusCell(currentColumn, row)) {
+            UMatrixView::KeptRows kept(owner, {&row, &oldRow});
             scrollCellIntoView(position, row);
             redrawRows(oldRow, row);
             return true;

@@ -377,6 +377,37 @@ int32 UMatrixView::getLastSelectedRow() const
     return selection.last();
 }
 
+void UMatrixView::moveRows(int32 delta)
+{
+    if (delta == 0)
+        return;
+    if (UMatrixClient* client = getMatrixClient())
+        client->followRows(delta);
+    for (int32* row : keptRows)
+        *row = followRow(*row, delta, rowCount);
+}
+
+int32 UMatrixView::followRow(int32 row, int32 delta, int32 rows)
+{
+    if (row < 0)
+        return row;
+    const int64 moved = int64(row) - delta;
+    return moved >= 0 && moved < rows ? int32(moved) : -1;
+}
+
+UMatrixView::KeptRows::KeptRows(UMatrixView* matrix, std::initializer_list<int32*> rows)
+    : view(matrix), count(rows.size())
+{
+    if (view)
+        view->keptRows.insert(view->keptRows.end(), rows.begin(), rows.end());
+}
+
+UMatrixView::KeptRows::~KeptRows()
+{
+    if (view)
+        view->keptRows.resize(view->keptRows.size() - count);
+}
+
 int32 UMatrixView::getCurrentRow() const { return getMatrixClient()->getCurrentRow(); }
 int32 UMatrixView::getCurrentColumn() const { return getMatrixClient()->getCurrentColumn(); }
 

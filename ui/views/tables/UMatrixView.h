@@ -4,8 +4,12 @@
 // content is a UMatrixClient, which paints the cells and takes the input.
 #pragma once
 
+#include "core/CmRef.h"
 #include "ui/views/tables/URowSelection.h"
 #include "ui/views/tables/UScrollView.h"
+
+#include <initializer_list>
+#include <vector>
 
 class UBitmap;
 class UColumnList;
@@ -109,6 +113,29 @@ public:
     // The view's own selection (unused when the definition keeps it).
     const URowSelection& getSelection() const { return selection; }
 
+    // A definition that shows a window onto more entries than the view has rows tells of a move of its
+    // window: the rows now show what the rows `delta` further on showed. The client's current, anchor and
+    // tracked rows and every kept row follow (a row the window no longer holds becomes -1); the definition
+    // selects anew what it keeps selected.
+    void moveRows(int32 delta);
+    // A row of `rows` rows after a move by `delta`.
+    static int32 followRow(int32 row, int32 delta, int32 rows);
+
+    // Row numbers a caller keeps across calls that may move a window of rows (scrolling, selecting, a
+    // search): while it stands they follow every move of the view's rows.
+    class KeptRows
+    {
+    public:
+        KeptRows(UMatrixView* view, std::initializer_list<int32*> rows);
+        ~KeptRows();
+        KeptRows(const KeptRows&) = delete;
+        KeptRows& operator=(const KeptRows&) = delete;
+
+    private:
+        CmRef<UMatrixView> view;
+        size_t count;
+    };
+
     //--- UView
     // The columns and the row scale re-lay the client out; other subjects go on to the definition.
     void update(CmObject* subject, int32 changeCode) override;
@@ -127,4 +154,5 @@ protected:
     UColumnList* columns = nullptr;
     URowSelection selection;
     int32 options = 0;
+    std::vector<int32*> keptRows; // of the KeptRows standing, innermost last
 };

@@ -5,6 +5,7 @@
 #include "ui/controls/values/UFloatValue.h"
 #include "ui/controls/handlers/UHandlerTable.h"
 #include "ui/controls/values/UIntValue.h"
+#include "ui/controls/values/URationalValue.h"
 #include "ui/controls/values/UStringListValue.h"
 #include "ui/controls/values/UStringValue.h"
 #include "ui/controls/values/UValueGroup.h"
@@ -166,6 +167,65 @@ TEST(UValueListTest, SettingsRestoreInOrderUntilTheFirstMissingKey)
     copy.getValueString("c", text);
     EXPECT_STREQ("kept", text.text());
     EXPECT_NE(list.findValue(1), copy.findValue(1));  // the copy holds copies
+}
+
+TEST(UValueListTest, WhatTheListStoresReadsBackAndStoredNumbersOutsideARangeAreKeptWithinIt)
+{
+    // A list with a value of each kind, among them a fraction whose integer form lies outside min..max.
+    const auto makeList = [](UValueList& list) {
+        list.addIntValue(0, 10, nullptr, 1, "count");
+        list.addFloatValue(0.0f, 1.0f, nullptr, 2, "level");
+        URationalValue* signature = new URationalValue();
+        signature->setPositiveOnly(true);
+        list.add(signature, nullptr, 3, "signature");
+        list.addStringValue(nullptr, 4, "title");
+    };
+    UValueList written;
+    makeList(written);
+    written.setIntValue("count", 10);
+    written.setFloatValue("level", 1.0f);
+    static_cast<URationalValue*>(written.findValue(3))->set(7, 8);
+    written.setStringValue("title", "seven eighths");
+    CmRef<FDefaults> group = CmRef<FDefaults>::adopt(new FDefaults("list"));
+    ASSERT_TRUE(written.storeToDefaults(*group));
+
+    UValueList read;
+    makeList(read);
+    EXPECT_TRUE(read.restoreFromDefaults(*group));
+    EXPECT_EQ(10, read.getIntValue("count"));
+    EXPECT_EQ(1.0f, read.getFloatValue("level"));
+    EXPECT_EQ(7, static_cast<URationalValue*>(read.findValue(3))->getNumerator());
+    EXPECT_EQ(8, static_cast<URationalValue*>(read.findValue(3))->getDenominator());
+    CmCString text;
+    read.getValueString("title", text);
+    EXPECT_STREQ("seven eighths", text.text());
+    EXPECT_NE(nullptr, group->getValues().find("signature")) << "the stored value stays";
+
+    // Numbers outside a value's range are set through the value, which keeps them within it, and the
+    // restore goes on.
+    struct Case
+    {
+        const char* what;
+        int64 count;
+        double level;
+        int32 readCount;
+        float readLevel;
+    } cases[] = {
+        {"above", 99, 5.0, 10, 1.0f},
+        {"below", -3, -1e308, 0, 0.0f},
+        {"the 32-bit ends", INT32_MIN, 1e-300, 0, 0.0f},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        group->setInt64("count", c.count);
+        group->setFloat("level", c.level);
+        group->setString("title", c.what);
+        EXPECT_TRUE(read.restoreFromDefaults(*group));
+        EXPECT_EQ(c.readCount, read.getIntValue("count"));
+        EXPECT_EQ(c.readLevel, read.getFloatValue("level"));
+        read.getValueString("title", text);
+        EXPECT_STREQ(c.what, text.text());
+    }
 }
 
 TEST(FControllerTest, ComponentsGetValueInterfacesByName)

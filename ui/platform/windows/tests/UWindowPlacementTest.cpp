@@ -18,6 +18,7 @@
 
 #include <windows.h>
 
+#include <limits>
 #include <string>
 #include <vector>
 
@@ -257,6 +258,77 @@ TEST_F(OnScreenWindowPlacement, PlacementIsStoredAtCloseAndAppliedAtTheFirstShow
     PlacementWindow* hidden = make(style, "never shown");
     hidden->close();
     EXPECT_EQ(FDefaultPool::instance()->getDefaults((prefix + "never shown").c_str(), 0, false), nullptr);
+}
+
+// Stored window states from each road (the settings, an attribute archive as the layouts file and
+// documents' workspaces restore it, then brought onto a monitor as a layout does) at the ends of 32 bits
+// and with opacities that would leave the window invisible: the window stays visible on a monitor.
+TEST_F(OnScreenWindowPlacement, StoredStatesFromEveryRoadGiveAVisibleWindowOnAMonitor)
+{
+    const uint32 style = UWindow::kSizable | UWindow::kStoreSize | UWindow::kStoreLocation | UWindow::kSystemMenu |
+                         UWindow::kOpacityChangeable;
+    const double nan = std::numeric_limits<double>::quiet_NaN();
+    struct Case
+    {
+        const char* what;
+        UPoint place;
+        UPoint size;
+        double opacity;
+        float shown; // the opacity the window then has
+    } cases[] = {
+        {"the highest ends", UPoint(INT32_MAX, INT32_MAX), UPoint(INT32_MAX, INT32_MAX), 0.0, 1.0f},
+        {"the lowest ends", UPoint(INT32_MIN, INT32_MIN), UPoint(INT32_MIN, INT32_MIN), -1.0, 1.0f},
+        {"a window's width short of the highest", UPoint(INT32_MAX - 300, 100), UPoint(300, 200), nan, 1.0f},
+        {"the highest place windows take", UPoint(32767, 32767), UPoint(300, 200), 0.001, 1.0f},
+        {"the lowest place windows take", UPoint(-32768, -32768), UPoint(300, 200), 1e9, 1.0f},
+        {"faintest the menu offers", UPoint(150, 160), UPoint(300, 200), 0.1, 0.1f},
+    };
+    const auto onAMonitor = [](UWindow* window) {
+        RECT outer;
+        GetWindowRect(window->getWindowHandle(), &outer);
+        POINT corner = {outer.left, outer.top};
+        return MonitorFromPoint(corner, MONITOR_DEFAULTTONULL) != nullptr;
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        {
+            SCOPED_TRACE("settings");
+            FDefaults* group = FDefaultPool::instance()->getDefaults((prefix + "road").c_str(), 0, true);
+            group->setObject("Location", new UPoint(c.place));
+            group->setObject("Size", new UPoint(c.size));
+            group->setFloat("Opacity", c.opacity);
+            PlacementWindow* window = make(style, "road");
+            window->show();
+            EXPECT_TRUE(IsWindowVisible(window->getWindowHandle()));
+            EXPECT_TRUE(onAMonitor(window));
+            EXPECT_FLOAT_EQ(window->getOpacity(), c.shown);
+            UPoint size = clientSize(window);
+            EXPECT_TRUE(UDesktop::isPossibleWindowSize(size.h, size.v));
+        }
+        {
+            SCOPED_TRACE("attribute archive");
+            CmRef<FAttributes> archive = CmRef<FAttributes>::adopt(new FAttributes());
+            archive->setObject("Position", new UPoint(c.place), true);
+            archive->setObject("Size", new UPoint(c.size), true);
+            archive->setFloat("Opacity", c.opacity);
+            PlacementWindow* window = make(style, "archive");
+            window->show();
+            ASSERT_TRUE(window->restoreAttributes(*archive));
+            UDesktop::moveWindowOntoMonitor(window);
+            EXPECT_TRUE(IsWindowVisible(window->getWindowHandle()));
+            EXPECT_TRUE(onAMonitor(window));
+            EXPECT_FLOAT_EQ(window->getOpacity(), c.shown);
+        }
+        windows.clear();
+    }
+
+    // Told straight, a window at the ends of 32 bits comes onto the screen without wrapping.
+    PlacementWindow* window = make(UWindow::kSizable);
+    for (const UPoint& place : {UPoint(INT32_MAX, INT32_MAX), UPoint(INT32_MIN, INT32_MIN),
+                                UPoint(INT32_MAX - 100, INT32_MIN + 100)}) {
+        window->setPosition(place);
+        EXPECT_TRUE(onAMonitor(window)) << place.h << "," << place.v;
+    }
 }
 
 TEST_F(OnScreenWindowPlacement, MaximiseAndRestore)

@@ -1,6 +1,7 @@
 #include "ui/skin/builder/UINamedValueRegistry.h"
 
 #include "core/CmRef.h"
+#include "core/CmStringBuffer.h"
 #include "core/FDependencies.h"
 #include "ui/controls/handlers/UControl.h"
 #include "ui/controls/handlers/UHandler.h"
@@ -205,4 +206,99 @@ TEST(UINamedValueRegistry, TheViewBuilderBindsNamedValuesPerOwnerAndKeepsNoRefer
     viewA = CmRef<UView>::adopt(wizard.createView("a", &ownerA, nullptr));
     ASSERT_TRUE(viewA);
     EXPECT_EQ(uiControlValue(viewA.get(), 0)->getValue(), 1);
+}
+
+// Each lookup finds its entry in steps that grow with the logarithm of the entries, not their number: the
+// descriptor comparisons of n names and of ten times as many, each made, found again and let go.
+TEST(UINamedValueRegistry, LookupsCompareByTheLogarithmOfTheEntries)
+{
+    const struct
+    {
+        int32 names;
+        bool tenfold; // ten times the case before
+    } cases[] = {{2000, false}, {20000, true}};
+    int64 comparisonsOfSmaller = 0;
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.names);
+        UINamedValueRegistry registry;
+        int owners[7] = {};
+        std::vector<CmRef<UValue>> held;
+        for (int32 round = 0; round < 2; ++round)
+            for (int32 i = 0; i < c.names; ++i) {
+                const std::string global = "glob:int:0:" + std::to_string(i);
+                const std::string owned = "ctrl:bool:" + std::to_string(i);
+                auto value = CmRef<UValue>::adopt(registry.find(global.c_str(), nullptr));
+                auto own = CmRef<UValue>::adopt(registry.find(owned.c_str(), &owners[i % 7]));
+                ASSERT_TRUE(value && own);
+                EXPECT_EQ(value->getMax(), i);
+                if (round == 0) {
+                    held.push_back(own);
+                } else {
+                    EXPECT_EQ(own.get(), held[size_t(i)].get()) << "found again, not made anew";
+                }
+            }
+        EXPECT_EQ(registry.countGlobalValues(), c.names);
+        EXPECT_EQ(registry.countOwnerValues(), c.names);
+        held.clear();
+        EXPECT_EQ(registry.countOwnerValues(), 0);
+        // For each name ten index steps: two makings of three (a search, two insertions), two searches
+        // again and a removal of two; a step walks at most twice the logarithm of the entries.
+        const int64 operations = 10 * int64(c.names);
+        int32 log2 = 1;
+        while ((1 << log2) < 2 * c.names)
+            ++log2;
+        const int64 comparisons = registry.countComparisons();
+        EXPECT_LE(comparisons, operations * 2 * (log2 + 2));
+        if (c.tenfold) {
+            EXPECT_LE(comparisons, 14 * comparisonsOfSmaller);
+        }
+        comparisonsOfSmaller = comparisons;
+    }
+}
+
+namespace {
+
+// The string class's default case mode for the length of a scope.
+class UINamedValueCaseScope
+{
+public:
+    explicit UINamedValueCaseScope(bool sensitive) : was(CmStringBuffer::isCaseSensitiveDefault())
+    {
+        CmStringBuffer::setCaseSensitiveDefault(sensitive);
+    }
+    ~UINamedValueCaseScope() { CmStringBuffer::setCaseSensitiveDefault(was); }
+
+private:
+    bool was;
+};
+
+} // namespace
+
+// The string class's default case mode decides which descriptors are equal; the oldest equal entry is found.
+TEST(UINamedValueRegistry, EqualDescriptorsFollowTheDefaultCaseModeAndTheOldestIsFound)
+{
+    UINamedValueRegistry registry;
+    int owner = 0;
+    auto first = CmRef<UValue>::adopt(registry.find("ctrl:int:0:9:1:x", &owner));
+    auto second = CmRef<UValue>::adopt(registry.find("ctrl:int:0:9:2:X", &owner));
+    auto other = CmRef<UValue>::adopt(registry.find("ctrl:int:0:9:1:X", &owner));
+    auto global = CmRef<UValue>::adopt(registry.find("glob:bool:true:x", nullptr));
+    ASSERT_TRUE(first && second && other && global);
+    EXPECT_NE(first.get(), other.get()) << "compared exactly by default";
+    EXPECT_EQ(registry.countOwnerValues(), 3);
+
+    UINamedValueCaseScope insensitive(false);
+    auto folded = CmRef<UValue>::adopt(registry.find("ctrl:int:0:9:1:X", &owner));
+    EXPECT_EQ(folded.get(), first.get()) << "the oldest of the equal entries";
+    auto globalFolded = CmRef<UValue>::adopt(registry.find("glob:bool:true:X", nullptr));
+    EXPECT_EQ(globalFolded.get(), global.get());
+    EXPECT_EQ(registry.countGlobalValues(), 1);
+    // When the oldest goes, the next oldest is found.
+    folded.reset();
+    first.reset();
+    EXPECT_EQ(registry.countOwnerValues(), 2);
+    auto next = CmRef<UValue>::adopt(registry.find("ctrl:int:0:9:1:x", &owner));
+    EXPECT_EQ(next.get(), other.get());
+    EXPECT_EQ(next->getValue(), 1);
+    EXPECT_EQ(registry.countOwnerValues(), 2);
 }

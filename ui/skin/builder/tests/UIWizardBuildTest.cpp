@@ -58,6 +58,8 @@ public:
 
     int64 askedBytes = 0;                  // bytes of the names asked as values
     int64 tested = 0;                      // conditions asked
+    int64 offered = 0;                     // views offered
+    int64 titleBytes = 0;                  // bytes of the titles of the views offered
 
     CmObject* getObjectByName(const char* name) override
     {
@@ -84,9 +86,15 @@ public:
     }
     UView* viewCreated(UView* view, UIElement* element) override
     {
+        ++offered;
+        titleBytes += view->getTitle().length();
         return refused.count(element->getName().getText()) ? nullptr : view;
     }
-    void templateBuilt(UView*, UIElement* element) override { built.push_back(element->getName().getText()); }
+    void templateBuilt(UView*, UIElement* element) override
+    {
+        if (built.size() < 1000)
+            built.push_back(element->getName().getText());
+    }
 };
 
 // The titles of the view's children in order.
@@ -134,6 +142,17 @@ protected:
         return CmRef<UView>::adopt(wizard.createView(name, handler ? handler : &controller, nullptr));
     }
 };
+
+// A mutable element of `count` variables $v0, $v1, ... around the content.
+std::string manyVariables(int32 count, const std::string& content)
+{
+    std::string names, settings;
+    for (int32 i = 0; i < count; ++i) {
+        names += (i ? "|$v" : "$v") + std::to_string(i);
+        settings += (i ? "|" : "") + std::to_string(i);
+    }
+    return "<mutable variable='" + names + "' setting='" + settings + "'>" + content + "</mutable>";
+}
 
 UView* makeRegisteredView(UIElement* element, UHandler*) { return new UView(URect(0, 0, 7, 9), element->getName().getText()); }
 
@@ -345,12 +364,39 @@ TEST_F(UIWizardBuild, SmallSkinsThatAskForEndlessWorkStopWithAToldFailure)
          "</set></for></for></template>",
          "Skin too large to build!"},
         {"rows nested through templates past the build's depth", deepTemplates, "Skin too large to build!"},
+        {"three nested loops of 10000 passes around a variant that makes nothing",
+         "<template name='t'><for variable='$a' range='1,10000'><for variable='$b' range='1,10000'>"
+         "<for variable='$c' range='1,10000'><variant condition='NOT WINDOWS'><view/></variant></for></for></for>"
+         "</template>",
+         "Skin too large to build!"},
+        {"a loop of 2500 passes around the long variable titling a label",
+         "<template name='t'><for variable='$i' range='1,2500'>" + longVariable + "<label title='$5'/>" +
+             closeVariable + "</for></template>",
+         "Skin too large to build!"},
+        {"the long variable around a loop of 2500 labels titled with it",
+         "<template name='t'>" + longVariable + "<for variable='$i' range='1,2500'><label title='$5'/></for>" +
+             closeVariable + "</template>",
+         "Skin too large to build!"},
+        {"4000 variables over a loop of 60000 labels",
+         "<template name='t'>" + manyVariables(4000, "<for variable='$i' range='1,60000'><label title='t'/></for>") +
+             "</template>",
+         "Skin too large to build!"},
+        {"4000 variables over a loop of 60000 untitled labels",
+         "<template name='t'>" + manyVariables(4000, "<for variable='$i' range='1,60000'><label/></for>") +
+             "</template>",
+         "Skin too large to build!"},
+        {"a 100 KB template title in 2000 views",
+         "<template name='big' title='" + std::string(100000, 'x') + "' size='0,0,5,5'/>"
+         "<template name='t'><for variable='$i' range='1,2000'><view name='big'/></for></template>",
+         "Skin too large to build!"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
         ASSERT_TRUE(load(c.templates));
         controller.tested = 0;
         controller.askedBytes = 0;
+        controller.offered = 0;
+        controller.titleBytes = 0;
         uiBuildAlerts() = 0;
         EXPECT_FALSE(build());
         EXPECT_STREQ(wizard.getErrorText().text(), c.error);
@@ -358,6 +404,8 @@ TEST_F(UIWizardBuild, SmallSkinsThatAskForEndlessWorkStopWithAToldFailure)
         EXPECT_EQ(uiBuildAlerts(), 1);
         EXPECT_LE(controller.tested, int64(UISkinBudget::kMaxSteps));
         EXPECT_LE(controller.askedBytes, int64(UISkinBudget::kMaxBytes));
+        EXPECT_LE(controller.offered, int64(UISkinBudget::kMaxViews));
+        EXPECT_LE(controller.titleBytes, int64(UISkinBudget::kMaxBytes));
         EXPECT_EQ(wizard.countVariables(), 0);
         EXPECT_FALSE(wizard.isDefined("s1"));
     }
@@ -369,6 +417,51 @@ TEST_F(UIWizardBuild, SmallSkinsThatAskForEndlessWorkStopWithAToldFailure)
     ASSERT_TRUE(view);
     EXPECT_EQ(childTitles(view.get()), (std::vector<std::string>{"v1", "v2", "v3"}));
     EXPECT_EQ(uiBuildAlerts(), 0);
+}
+
+// Each variable in scope is a step of every text substituted and each title copied into a view costs its
+// bytes: the budget counts the work a skin's size does not show, and ten times the input costs about ten
+// times the work. (Skins that ask for more stop with their told failure: the test of endless skins.)
+TEST_F(UIWizardBuild, VariablesInScopeAndCopiedTitlesAreChargedToTheBuild)
+{
+    const std::string bigTitle(10000, 'x');
+    struct Case
+    {
+        const char* what;
+        int32 n;         // variables in scope, or copies of a titled template
+        bool variables;  // variables, else copies
+        bool tenfold;    // ten times the case before
+        int64 minSteps;  // of the budget, at least
+        int64 minBytes;
+    };
+    const Case cases[] = {
+        {"400 variables over 10 labels", 400, true, false, 10 * 400, 0},
+        {"4000 variables over 10 labels", 4000, true, true, 10 * 4000, 0},
+        {"a 10 KB template title in 10 views", 10, false, false, 10, 10 * 10000},
+        {"a 10 KB template title in 100 views", 100, false, true, 100, 100 * 10000},
+    };
+    int64 stepsOfSmaller = 0, bytesOfSmaller = 0;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        const std::string loop = c.variables ? "<for variable='$i' range='1,10'><label title='t$i'/></for>"
+                                             : "<for variable='$i' range='1," + std::to_string(c.n) +
+                                                   "'><view name='big'/></for>";
+        ASSERT_TRUE(load("<template name='big' title='" + bigTitle + "' size='0,0,5,5'/><template name='t'>" +
+                         (c.variables ? manyVariables(c.n, loop) : loop) + "</template>"));
+        UISkinBudgetScope budget("test");
+        ASSERT_TRUE(build());
+        const int64 steps = budget.budget().getSteps();
+        const int64 bytes = budget.budget().getBytes();
+        EXPECT_GE(steps, c.minSteps);
+        EXPECT_GE(bytes, c.minBytes);
+        if (c.tenfold) {
+            // Ten times the input costs about ten times the work.
+            EXPECT_LE(steps, 12 * stepsOfSmaller);
+            EXPECT_LE(bytes, 12 * bytesOfSmaller);
+        }
+        stepsOfSmaller = steps;
+        bytesOfSmaller = bytes;
+    }
 }
 
 TEST_F(UIWizardBuild, RowsKeepTheirWidthOrGrowToTheirChildren)

@@ -6,6 +6,7 @@
 #include "app/tests/PreferenceTestSupport.h"
 #include "core/CmRef.h"
 #include "core/CmString.h"
+#include "core/CmStringBuffer.h"
 #include "core/CmTranslation.h"
 #include "core/FDependencies.h"
 #include "core/FMessage.h"
@@ -266,6 +267,38 @@ TEST(UCustomViewSettings, RestoredItemsTakeVisibilityPerItemAndOrderOnlyWhenComp
         EXPECT_EQ(settings.getVariantIndex(), -1);
         EXPECT_EQ(settings.countItems(), 4);
     }
+}
+
+// A name finds the first item of that name as the items stand now, then the first variant, in the default
+// case mode: after a move, an added item or a change of the mode as well.
+TEST(UCustomViewSettings, NamesFindTheFirstItemAsTheListsStandNow)
+{
+    UCustomViewSettings settings("s", "S");
+    auto first = new UCustomSettingsItem("x", "1", "", 0);
+    auto other = new UCustomSettingsItem("y", "y", "", 0);
+    auto second = new UCustomSettingsItem("x", "2", "", 0);
+    auto variant = new UCustomSettingsItem("v", "v", "", 0);
+    settings.addItem(first);
+    settings.addItem(other);
+    settings.addItem(second);
+    settings.addVariant(variant);
+    EXPECT_EQ(settings.findItem("x"), first);
+    EXPECT_EQ(settings.findItem("v"), variant);
+    EXPECT_EQ(settings.findItem("X"), nullptr);
+    CmLinkedList moved;
+    moved.append(second);
+    settings.moveItemsBefore(first, moved);
+    EXPECT_EQ(settings.findItem("x"), second);
+    auto added = new UCustomSettingsItem("V", "V", "", 0);
+    settings.addItem(added);
+    EXPECT_EQ(settings.findItem("V"), added);
+    const bool sensitive = CmStringBuffer::isCaseSensitiveDefault();
+    CmStringBuffer::setCaseSensitiveDefault(false);
+    UCustomSettingsItem* folded = settings.findItem("v");
+    UCustomSettingsItem* upper = settings.findItem("Y");
+    CmStringBuffer::setCaseSensitiveDefault(sensitive);
+    EXPECT_EQ(folded, added) << "an item before a variant";
+    EXPECT_EQ(upper, other);
 }
 
 TEST(UCustomViewSettings, ItemsMoveAroundAnAnchorAndComeBackFromPresets)

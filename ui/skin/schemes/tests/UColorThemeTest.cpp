@@ -158,7 +158,8 @@ TEST(UColorTheme, StoredSetsUpdateTheirItemsAndLeaveTheRestAsTheyWere)
     data->addSubAttributes("Items", themetest::itemSet(nullptr, {{"red", 1.0}}));         // no id: skipped
     data->addSubAttributes("Items", themetest::itemSet("", {{"red", 1.0}}));              // empty id: skipped
     data->addSubAttributes("Items", themetest::itemSet("partial", {{"red", 0.9}, {"green", 0.8}})); // no blue
-    data->addSubAttributes("Items", themetest::itemSet("new", {{"red", 1.0}, {"green", 0.0}, {"blue", 0.25}}));
+    data->addSubAttributes("Items", themetest::itemSet("new", {{"red", 1.0}, {"green", 0.0}, {"blue", 0.5}}));
+    data->addSubAttributes("Items", themetest::itemSet("new", {{"blue", 0.25}})); // the item the set before made
     auto unreadable = themetest::itemSet("odd", {{"red", std::numeric_limits<double>::infinity()}});
     unreadable->setCString("green", "not a number", true);
     unreadable->setFloat("blue", std::numeric_limits<double>::quiet_NaN());

@@ -312,3 +312,221 @@ TEST_F(UListBoxTest, TypeAheadComputesTheRowOfANumberAndWalksOtherTextsBoundedly
         window->removeAllViews();
     }
 }
+
+namespace {
+
+// A list box over numbers, scrolled a number of windows' worth down (positive) or up (negative) after it
+// was made: each scroll to an end of the window moves the window on under the rows on show.
+struct WindowedBox
+{
+    UListBox* box;
+    UMatrixView* matrix;
+    UMatrixClient* client;
+};
+
+// The value shown at a row, as a number.
+int64 valueAt(UMatrixView* matrix, int32 row) { return std::stoll(matrix->getDef()->getRowText(row)); }
+
+// The rows the client shows on screen: the first one and how many.
+void shownRows(UMatrixView* matrix, int32& top, int32& page)
+{
+    URect visible;
+    matrix->getMatrixClient()->getVisibleRect(visible);
+    top = std::max(matrix->getRowAt(visible.top), 0);
+    page = visible.getHeight() / matrix->getRowHeight();
+}
+
+} // namespace
+
+class UListBoxWindowTest : public UListBoxTest
+{
+protected:
+    WindowedBox make(const CmRef<NamedValue>& value, int32 scrolls)
+    {
+        auto* box = place(new UListBox(URect(0, 0, 150, 160), int32(UMatrixView::kRowSelection), nullptr, value));
+        UMatrixView* matrix = box->getMatrix();
+        const int32 rows = matrix->getRowCount();
+        const int32 page = std::max(matrix->getVerticalValue()->getPageSize(), 1);
+        const int32 before = value->getValue();
+        for (int32 i = 0; i < std::abs(scrolls); ++i) {
+            matrix->setVerticalPosition(scrolls > 0 ? rows - page : 0);
+            deliver();
+        }
+        EXPECT_EQ(before, value->getValue()) << "scrolling keeps the value";
+        const int32 selected = matrix->getFirstSelectedRow();
+        if (selected >= 0) {
+            EXPECT_EQ(before, valueAt(matrix, selected)) << "and selects its row where the window holds it";
+        }
+        return {box, matrix, matrix->getMatrixClient()};
+    }
+
+    // Scrolls that move the window until the value's row is its first (or last) row: a scroll near an end
+    // moves the window by the scroll position less half the rows beside a screen.
+    void bringValueToWindowEnd(const WindowedBox& w, const NamedValue& value, bool first)
+    {
+        const int32 rows = w.matrix->getRowCount();
+        const int32 page = std::max(w.matrix->getVerticalValue()->getPageSize(), 1);
+        const int32 half = (rows - page) / 2;
+        const int32 last = first ? rows - page : 0; // the last scroll's position
+        const int64 wanted = first ? 0 : rows - 1;
+        auto scroll = [&](int64 position) {
+            w.matrix->setVerticalPosition(int32(position));
+            deliver();
+        };
+        scroll(first ? rows - page : 0);
+        // The row the value must have before the last scroll, and the scroll that gives it.
+        const int64 before = wanted + last - half;
+        scroll(int64(value.getValue()) - w.box->getFirstValue() + half - before);
+        scroll(last);
+        ASSERT_EQ(wanted, int64(value.getValue()) - w.box->getFirstValue()) << "the value's row at the window's end";
+    }
+
+    // The value is chosen and shown on screen as the one selected row.
+    void expectShown(const WindowedBox& w, const NamedValue& value, int64 wanted)
+    {
+        EXPECT_EQ(wanted, value.getValue());
+        const int32 row = w.matrix->getFirstSelectedRow();
+        ASSERT_GE(row, 0);
+        EXPECT_EQ(1, w.matrix->getSelection().count());
+        EXPECT_EQ(wanted, valueAt(w.matrix, row));
+        URect visible;
+        w.client->getVisibleRect(visible);
+        EXPECT_GT(w.matrix->getRowTop(row + 1), visible.top) << "on screen";
+        EXPECT_LT(w.matrix->getRowTop(row), visible.bottom) << "on screen";
+    }
+};
+
+// Every navigation key, with and without Shift, at the ends and in the middle of the widest ranges, with
+// the window where the list box put it and scrolled on so that the value's row lies near an end of the
+// window or outside it: each key chooses the value its row showed before the key (the scroll that brings
+// the row into view may move the window), or the end of the range it names.
+TEST_F(UListBoxWindowTest, EveryKeyChoosesAValueTheListShowsOrTheEndItNames)
+{
+    struct Range
+    {
+        int32 minimum, maximum, start;
+    };
+    const Range ranges[] = {{0, INT32_MAX, 1000000000},
+                            {INT32_MIN, INT32_MAX, 0},
+                            {0, INT32_MAX, INT32_MAX - 2},
+                            {INT32_MIN, INT32_MAX, INT32_MIN + 1}};
+    const uint8 keys[] = {UKeyCode::kKeyUp, UKeyCode::kKeyDown, UKeyCode::kKeyPageUp,
+                          UKeyCode::kKeyPageDown, UKeyCode::kKeyHome, UKeyCode::kKeyEnd};
+    // Scrolls that leave the value's row at the first or last row of the window.
+    enum : int32 { kToFirstRow = 10, kToLastRow = 11 };
+    for (const Range& r : ranges)
+        for (int32 scrolls : {0, 1, 2, -1, -2, int32(kToFirstRow), int32(kToLastRow)})
+            for (uint8 code : keys)
+                for (uint8 modifiers : {uint8(0), uint8(UKeyCode::kShift)}) {
+                    SCOPED_TRACE(testing::Message() << r.minimum << ".." << r.maximum << " at " << r.start << ", "
+                                                    << scrolls << " scrolls, key " << int(code) << " modifiers "
+                                                    << int(modifiers));
+                    auto value = numbers(r.minimum, r.maximum);
+                    value->setValue(r.start);
+                    const bool toEnd = scrolls == kToFirstRow || scrolls == kToLastRow;
+                    if (toEnd && (r.start < int64(r.minimum) + (1 << 23) || r.start > int64(r.maximum) - (1 << 23)))
+                        continue; // no room beside the window
+                    const WindowedBox w = make(value, toEnd ? 0 : scrolls);
+                    ASSERT_TRUE(w.box->isWindowed());
+                    if (toEnd) {
+                        ASSERT_NO_FATAL_FAILURE(bringValueToWindowEnd(w, *value, scrolls == kToFirstRow));
+                    }
+                    const int32 rows = w.matrix->getRowCount();
+                    const int32 selected = w.matrix->getFirstSelectedRow();
+                    const int64 current = value->getValue();
+                    int32 top = 0;
+                    int32 page = 0;
+                    shownRows(w.matrix, top, page);
+                    int64 wanted = 0;
+                    switch (code) {
+                    case UKeyCode::kKeyHome:
+                        wanted = r.minimum;
+                        break;
+                    case UKeyCode::kKeyEnd:
+                        wanted = r.maximum;
+                        break;
+                    case UKeyCode::kKeyUp:
+                        wanted = selected < 0 ? valueAt(w.matrix, 0) : std::max<int64>(current - 1, r.minimum);
+                        break;
+                    case UKeyCode::kKeyDown:
+                        wanted = selected < 0 ? valueAt(w.matrix, 0) : std::min<int64>(current + 1, r.maximum);
+                        break;
+                    case UKeyCode::kKeyPageUp:
+                        wanted = valueAt(w.matrix, std::max(top - page + 1, 0));
+                        break;
+                    default:
+                        wanted = valueAt(w.matrix, std::min(top + page, rows - 1));
+                        break;
+                    }
+                    EXPECT_TRUE(w.client->onKeyDown(UKeyCode(0, code, modifiers)));
+                    deliver();
+                    expectShown(w, *value, wanted);
+                    window->removeAllViews();
+                }
+}
+
+// Type-ahead finds a number far from the current value by moving the window, whatever row the number
+// and the current value come to; a longer prefix the current value goes on matching keeps it.
+TEST_F(UListBoxWindowTest, TypeAheadChoosesTheNumberWhereverTheWindowMoves)
+{
+    struct Case
+    {
+        int32 minimum, maximum, start;
+        int32 scrolls;
+        const char* typed;
+        int32 expected;
+    };
+    const Case cases[] = {
+        {0, INT32_MAX, 1000000000, 0, "2", 2000000000},
+        {0, INT32_MAX, 1000000000, 0, "20", 2000000000},
+        {0, INT32_MAX, 1000000000, 0, "5", 5},
+        {INT32_MIN, INT32_MAX, 1000000000, 0, "7", 7},
+        {INT32_MIN, INT32_MAX, 0, 0, "-", INT32_MIN},
+        {0, INT32_MAX, 1000000000, 2, "2", 2000000000},
+        {0, INT32_MAX, 1000000000, -2, "1", 1000000000},
+        {0, INT32_MAX, INT32_MAX, 0, "2", 2},
+        {0, INT32_MAX, 0, 0, "21", 21},
+        {0, INT32_MAX, 0, 1, "2147483647", INT32_MAX},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(testing::Message() << "'" << c.typed << "' from " << c.start << " after " << c.scrolls
+                                        << " scrolls");
+        auto value = numbers(c.minimum, c.maximum);
+        value->setValue(c.start);
+        const WindowedBox w = make(value, c.scrolls);
+        for (const char* p = c.typed; *p; ++p)
+            EXPECT_TRUE(w.client->onKeyDown(UKeyCode(*p)));
+        deliver();
+        expectShown(w, *value, c.expected);
+        window->removeAllViews();
+    }
+}
+
+// A click chooses the value its row shows, after scrolls that moved the window.
+TEST_F(UListBoxWindowTest, AClickChoosesTheValueItsRowShows)
+{
+    struct Case
+    {
+        int32 minimum, maximum, start;
+        int32 scrolls;
+    };
+    const Case cases[] = {{0, INT32_MAX, 1000000000, 0}, {0, INT32_MAX, 1000000000, 1}, {0, INT32_MAX, 1000000000, 2},
+                          {INT32_MIN, INT32_MAX, INT32_MIN, -1}, {INT32_MIN, INT32_MAX, INT32_MAX, 1},
+                          {0, INT32_MAX, 0, 3}};
+    for (const Case& c : cases)
+        for (int32 line : {0, 2}) {
+            SCOPED_TRACE(testing::Message() << c.start << " after " << c.scrolls << " scrolls, line " << line);
+            auto value = numbers(c.minimum, c.maximum);
+            value->setValue(c.start);
+            const WindowedBox w = make(value, c.scrolls);
+            int32 top = 0;
+            int32 page = 0;
+            shownRows(w.matrix, top, page);
+            const int32 row = top + line;
+            const int64 wanted = valueAt(w.matrix, row);
+            click(w.client, UPoint(10, w.matrix->getRowTop(row) + w.matrix->getRowHeight() / 2));
+            deliver();
+            expectShown(w, *value, wanted);
+            window->removeAllViews();
+        }
+}

@@ -904,3 +904,119 @@ TEST_F(UMatrixViewInput, AViewReleasedByItsDefinitionWhileSelectingIsNotTouchedA
         EXPECT_EQ(nullptr, def->getView());
     }
 }
+
+namespace matrixtest {
+
+// A table over far more entries than it has rows: a window of kRows rows onto the entries from `first` on,
+// which moves when the view scrolls within kMargin rows of one of its ends (the rows on show keep their
+// entries), and which keeps its selection by entry.
+class WindowDef : public RecordingDef
+{
+    CM_CLASS_UNREGISTERED(WindowDef, RecordingDef)
+public:
+    enum : int32 { kRows = 1000, kMargin = 100 };
+
+    void watch(UMatrixView* table)
+    {
+        watched = table;
+        table->getVerticalValue()->addDependent(this);
+    }
+    void unwatch()
+    {
+        if (watched)
+            watched->getVerticalValue()->removeDependent(this);
+        watched = nullptr;
+    }
+    bool isRowSelected(int32 row) override { return selected.count(first + row) != 0; }
+    bool selectRow(int32 row) override { return selected.insert(first + row).second; }
+    bool deselectRow(int32 row) override { return selected.erase(first + row) != 0; }
+    const char* getRowText(int32 row) override
+    {
+        text = std::to_string(first + row);
+        return text.c_str();
+    }
+    void update(CmObject* subject, int32 changeCode) override
+    {
+        UScrollValue* scroll = watched ? watched->getVerticalValue() : nullptr;
+        if (moving || !scroll || subject != scroll || changeCode != 1)
+            return;
+        const int32 top = scroll->getValue();
+        const int32 page = std::max(scroll->getPageSize(), 1);
+        if ((top >= kMargin || first == 0) && top + page <= kRows - kMargin)
+            return;
+        const int64 to = std::max<int64>(first + top - (kRows - page) / 2, 0);
+        const int32 delta = int32(to - first);
+        if (delta == 0)
+            return;
+        moving = true;
+        first = to;
+        watched->moveRows(delta);
+        watched->setVerticalPosition(top - delta);
+        moving = false;
+    }
+
+    int64 first = 0;
+    std::set<int64> selected;
+
+private:
+    UMatrixView* watched = nullptr;
+    bool moving = false;
+    std::string text;
+};
+
+} // namespace matrixtest
+
+// Keys whose scroll moves the window of rows choose the entries their rows showed before it moved; a
+// Shift range keeps its anchor's entry.
+TEST_F(UMatrixViewInput, KeysAcrossAMoveOfTheWindowOfRowsChooseTheEntriesTheyName)
+{
+    using matrixtest::WindowDef;
+    enum : int32 { kFirst = 5000 };
+    struct Case
+    {
+        uint8 key;
+        uint8 modifiers;
+        bool atTop; // the selected row on the first line of the screen at the window's top margin, else
+                    // on the last line at its bottom margin
+        int32 from, to; // the entries selected afterwards, relative to the one selected before
+    };
+    // The rows of a screen.
+    URect visible;
+    make(UMatrixView::kRowSelection, new RecordingDef(), 100)->getMatrixClient()->getVisibleRect(visible);
+    window->removeAllViews();
+    const int32 page = visible.getHeight() / 10;
+    ASSERT_GT(page, 2);
+    const Case cases[] = {
+        {UMatrixClient::kKeyUp, 0, true, -1, -1},
+        {UMatrixClient::kKeyUp, UKeyCode::kShift, true, -1, 0},
+        {UMatrixClient::kKeyPageUp, UKeyCode::kShift, true, -page + 1, 0},
+        {UMatrixClient::kKeyDown, 0, false, 1, 1},
+        {UMatrixClient::kKeyDown, UKeyCode::kShift, false, 0, 1},
+        {UMatrixClient::kKeyPageDown, 0, false, 1, 1},
+        {UMatrixClient::kKeyEnd, UKeyCode::kShift, false, 0, WindowDef::kMargin},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(testing::Message() << "key " << int(c.key) << " modifiers " << int(c.modifiers) << " at "
+                                        << (c.atTop ? "top" : "bottom"));
+        auto def = new WindowDef();
+        def->first = kFirst;
+        UMatrixView* view = make(UMatrixView::kRowSelection | UMatrixView::kDefinitionSelects, def, WindowDef::kRows);
+        def->watch(view);
+        const int32 row = c.atTop ? int32(WindowDef::kMargin) : WindowDef::kRows - WindowDef::kMargin - 1;
+        view->setVerticalPosition(c.atTop ? row : row - page + 1);
+        deliver();
+        view->selectRow(row);
+        view->setCurrentRow(row);
+        ASSERT_EQ(kFirst, def->first) << "not moved yet";
+        const int64 entry = kFirst + row;
+        EXPECT_TRUE(view->getMatrixClient()->onKeyDown(UKeyCode(0, c.key, c.modifiers)));
+        deliver();
+        EXPECT_NE(kFirst, def->first) << "the key's scroll moved the window";
+        std::set<int64> expected;
+        for (int64 e = entry + c.from; e <= entry + c.to; ++e)
+            expected.insert(e);
+        EXPECT_EQ(expected, def->selected);
+        def->unwatch();
+        window->removeAllViews();
+    }
+}
