@@ -200,7 +200,7 @@ bool UMultiPane::removeView(UView* pane)
     return false;
 }
 
-const CmContainer* UMultiPane::viewsFollowingSize() const { return &panes.getList(); }
+const CmArray* UMultiPane::viewsFollowingSize() const { return &panes.getList(); }
 
 bool UMultiPane::sizeChanged(const URect& oldSize)
 {

@@ -56,7 +56,7 @@ public:
     bool removeView(UView* pane) override;
     bool sizeChanged(const URect& oldSize) override;
     // Every pane, shown or not.
-    const CmContainer* viewsFollowingSize() const override;
+    const CmArray* viewsFollowingSize() const override;
     void sizeToFit(int32 extraWidth, int32 extraHeight) override;
     void syncSize() override;
     // A click on a tab shows its pane (frame coordinates); nothing while the value is disabled.

@@ -881,24 +881,17 @@ bool UView::positionChanged()
     return true;
 }
 
-const CmContainer* UView::viewsFollowingSize() const { return children; }
+const CmArray* UView::viewsFollowingSize() const { return children; }
 
 bool UView::sizeChanged(const URect& oldSize)
 {
-    const CmContainer* following = viewsFollowingSize();
+    const CmArray* following = viewsFollowingSize();
     if (following && !hasFlag(kLayoutSuspended)) {
         int32 dx = size.getWidth() - oldSize.getWidth();
         int32 dy = size.getHeight() - oldSize.getHeight();
-        // Taken and held first: a child that moves may change the list; one that left is passed over.
-        std::vector<CmRef<UView>> views;
-        views.reserve(size_t(following->getCount()));
-        std::unique_ptr<CmIterator> walk(following->newIterator());
-        while (!walk->done())
-            views.emplace_back(static_cast<UView*>(walk->next()));
-        for (const CmRef<UView>& held : views) {
-            UView* child = held.get();
-            if (child->parent != this && !following->containsIdentical(child))
-                continue;
+        // By index, the count read again after each child: a child that moves may change the list.
+        for (int32 i = 0; i < following->getCount(); ++i) {
+            UView* child = static_cast<UView*>(following->at(i));
             if (!child->hasFlag(kAttachAll | kResizeNotification))
                 continue;
             URect r(child->frame);

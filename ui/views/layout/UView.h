@@ -133,7 +133,7 @@ public:
     // kChangeSize.
     virtual bool sizeChanged(const URect& oldSize);
     // The views the attach rules move when the size changes: the children.
-    virtual const CmContainer* viewsFollowingSize() const;
+    virtual const CmArray* viewsFollowingSize() const;
     virtual bool resizeChild(UView* child, const URect& frame, bool redraw);
     // Grows or shrinks the frame around the children plus the margins; a negative margin keeps that side.
     virtual void sizeToFit(int32 marginH, int32 marginV);
