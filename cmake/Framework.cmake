@@ -52,11 +52,13 @@ function(orb_add_library name)
   target_link_libraries(${name} PUBLIC ${A_LIBS})
 endfunction()
 
-# orb_add_tests(name DIRS dir... LIBS lib... [PREFIX folder]): one GoogleTest program, one ctest entry. With
-# PREFIX the entry runs in a Wine prefix of its own (that folder of the build folder): a program whose
-# windows take or lose the activation must not share a desktop with another such program.
+# orb_add_tests(name DIRS dir... LIBS lib... [PREFIX folder] [SIDE_BY_SIDE]): one GoogleTest program, one
+# ctest entry. With PREFIX the entry runs in a Wine prefix of its own (that folder of the build folder): a
+# program whose windows take or lose the activation must not share a desktop with another such program.
+# With SIDE_BY_SIDE the entry (name_side_by_side) runs two copies of the program at the same time
+# (tools/side-by-side.sh), which fails when either fails: every test runs, twice, with no entry of one run.
 function(orb_add_tests name)
-  cmake_parse_arguments(A "" "PREFIX" "DIRS;LIBS" ${ARGN})
+  cmake_parse_arguments(A "SIDE_BY_SIDE" "PREFIX" "DIRS;LIBS" ${ARGN})
   set(srcs "")
   foreach(dir ${A_DIRS})
     file(GLOB_RECURSE found CONFIGURE_DEPENDS "${CMAKE_SOURCE_DIR}/${dir}/*.cpp")
@@ -67,22 +69,31 @@ function(orb_add_tests name)
   target_link_libraries(${name} PRIVATE ${A_LIBS} gtest orb_test_main)
   target_precompile_headers(${name} PRIVATE "${CMAKE_SOURCE_DIR}/core/CmPch.h")
   # Tests that open windows on a display run in a "_screen" entry of their own, where a program has one.
-  if(A_PREFIX)
+  if(NOT A_PREFIX)
+    set(A_PREFIX wineprefix)
+  endif()
+  if(A_SIDE_BY_SIDE)
+    add_test(NAME ${name}_side_by_side COMMAND "${CMAKE_SOURCE_DIR}/tools/side-by-side.sh"
+             --prefix "${CMAKE_BINARY_DIR}/${A_PREFIX}" $<TARGET_FILE:${name}> --gtest_color=no --gtest_filter=-OnScreen*)
+    set_tests_properties(${name}_side_by_side PROPERTIES TIMEOUT 900)
+  else()
     add_test(NAME ${name} COMMAND "${CMAKE_SOURCE_DIR}/tools/wine-run.sh" --prefix "${CMAKE_BINARY_DIR}/${A_PREFIX}"
              $<TARGET_FILE:${name}> --gtest_color=no --gtest_filter=-OnScreen*)
-  else()
-    add_test(NAME ${name} COMMAND ${name} --gtest_color=no --gtest_filter=-OnScreen*)
+    set_tests_properties(${name} PROPERTIES TIMEOUT 900)
   endif()
-  set_tests_properties(${name} PROPERTIES TIMEOUT 900)
 endfunction()
 
 # The same, for a test folder that may not exist yet.
 function(orb_add_optional_tests name)
-  cmake_parse_arguments(A "" "PREFIX" "DIRS;LIBS" ${ARGN})
+  cmake_parse_arguments(A "SIDE_BY_SIDE" "PREFIX" "DIRS;LIBS" ${ARGN})
+  set(side_by_side "")
+  if(A_SIDE_BY_SIDE)
+    set(side_by_side SIDE_BY_SIDE)
+  endif()
   foreach(dir ${A_DIRS})
     file(GLOB_RECURSE found CONFIGURE_DEPENDS "${CMAKE_SOURCE_DIR}/${dir}/*.cpp")
     if(found)
-      orb_add_tests(${name} DIRS ${A_DIRS} LIBS ${A_LIBS} PREFIX ${A_PREFIX})
+      orb_add_tests(${name} DIRS ${A_DIRS} LIBS ${A_LIBS} PREFIX ${A_PREFIX} ${side_by_side})
       return()
     endif()
   endforeach()

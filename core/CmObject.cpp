@@ -1,6 +1,7 @@
 #include "core/CmObject.h"
 
 #include "core/CmClassRecord.h"
+#include "core/CmRef.h"
 #include "core/FDependencies.h"
 
 #include <cstring>
@@ -119,6 +120,9 @@ void CmObject::removeDependent(CmObject* dependant)
 
 void CmObject::signal(int32 changeCode)
 {
+    // Held through its dependants and its own `changed`: a dependant may drop the last reference. Not an
+    // object that tells of its own end (code 2), nor one already on its way out.
+    const CmRef<CmObject> self = changeCode == 2 ? nullptr : CmRef<CmObject>::ifStanding(this);
     if (FDependencies* manager = FDependencies::instance())
         manager->signal(this, changeCode);
     changed();

@@ -27,4 +27,6 @@ stop_wine() {
 }
 trap stop_wine EXIT
 cd "$build"
-ctest --output-on-failure -j "$(nproc)" "$@"
+# A test program per core, and the compile-alone check (a syntax-only pass that starts first) beside them
+# in a slot of its own.
+ctest --output-on-failure -j "$(( $(nproc) + 1 ))" "$@"

@@ -128,8 +128,8 @@ if [ "$graphics" = x11 ]; then
     # A process that has not ended (a zombie has).
     running() { [ -n "$1" ] && [ "$(cut -d ' ' -f 3 "/proc/$1/stat" 2>/dev/null || echo Z)" != Z ]; }
     # xvfb-run stops its X server without waiting for it: one whose run has just ended may take a while
-    # to go on a loaded machine.
-    for _ in $(seq 300); do
+    # to go on a loaded machine (minutes at most: only a hang takes longer).
+    for _ in $(seq 1800); do
       running "$recorded_pid" || break
       sleep 0.1
     done

@@ -1,6 +1,7 @@
 #include "app/commands/GCombinedActionProcessor.h"
 
 #include "app/commands/GAction.h"
+#include "app/commands/GActionProcessor.h"
 #include "app/commands/GMacroCommand.h"
 #include "core/CmClassRecord.h"
 #include "core/CmRef.h"
@@ -8,6 +9,7 @@
 
 #include <algorithm>
 #include <iterator>
+#include <unordered_set>
 #include <vector>
 
 CM_REGISTER_CLASS(GCombinedActionProcessor, 1);
@@ -82,17 +84,19 @@ bool GCombinedActionProcessor::takeStep(Order& order, GActionProcessorBase* memb
 
 void GCombinedActionProcessor::dropRemovedSteps(GActionProcessorBase* member)
 {
-    struct Identity : GActionFilter
+    // One walk over the member's history (entries and their sub-actions), then one over each order.
+    struct Collect : GActionFilter
     {
-        explicit Identity(GAction* action) : action(action) {}
-        bool matches(GAction* candidate) override { return candidate == action; }
-        GAction* action;
-    };
-    auto removed = [member](const Step& step) {
-        if (step.member != member)
+        bool matches(GAction* candidate) override
+        {
+            kept.insert(candidate);
             return false;
-        Identity same(step.action.get());
-        return member->findActionEntry(same) == nullptr;
+        }
+        std::unordered_set<GAction*> kept;
+    } history;
+    member->findActionEntry(history);
+    auto removed = [member, &history](const Step& step) {
+        return step.member == member && history.kept.count(step.action.get()) == 0;
     };
     undoOrder.erase(std::remove_if(undoOrder.begin(), undoOrder.end(), removed), undoOrder.end());
     redoOrder.erase(std::remove_if(redoOrder.begin(), redoOrder.end(), removed), redoOrder.end());
@@ -199,6 +203,10 @@ void GCombinedActionProcessor::update(CmObject* subject, int32 changeCode)
         break;
     case kActionAdded:
         redoOrder.clear();
+        // The member's history limit may have let its oldest actions go: their steps go with them, so that
+        // the order keeps no action the member released. Without a limit nothing is let go.
+        if (GActionProcessor::getHistoryLimit() != -1)
+            dropRemovedSteps(member);
         // An action that was not kept (a history limit of 0) or that joined one kept before adds no step.
         if (GAction* added = member->getUndoAction()) {
             const bool known = std::any_of(undoOrder.begin(), undoOrder.end(), [&](const Step& step) {

@@ -9,6 +9,7 @@
 #include "ui/platform/drawing/UPoint.h"
 #include "ui/platform/drawing/URect.h"
 #include "ui/platform/input/UController.h"
+#include "ui/platform/input/UMousePress.h"
 #include "ui/platform/input/UInputSource.h"
 #include "ui/views/tables/UMatrixClient.h"
 
@@ -158,6 +159,7 @@ void GActionStackDef::trackMarker()
     CmRef<UMatrixClient> heldClient(client);
     UController* controller = UController::getInstance();
     heldView->setMouseTracking(true);
+    UMousePress press(heldClient.get());
     for (;;) {
         UPoint mouse;
         client->getMousePosition(mouse);
@@ -177,7 +179,7 @@ void GActionStackDef::trackMarker()
             if (!(before == after))
                 UController::sleepUntil(UInputSource::get().getTickCount() + kScrollPause);
         }
-        if (UView::getMouseButtons() == 0 || !controller || !controller->processPendingMessages())
+        if (!press.goesOn() || !controller || !controller->processPendingMessages())
             break;
     }
     heldView->setMouseTracking(false);

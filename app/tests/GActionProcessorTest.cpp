@@ -566,3 +566,64 @@ TEST_F(ProcessorApplicationTest, TheApplicationFallsBackWhenItsProcessorGoes)
     EXPECT_EQ(nullptr, GActionProcessorBase::getDefaultProcessor());
     app->current = nullptr;
 }
+
+namespace {
+
+// An executor that counts the executors alive: each action holds its executor while it is kept.
+class CountedExecutor : public NamedExecutor
+{
+    CM_CLASS_UNREGISTERED(CountedExecutor, NamedExecutor)
+public:
+    CountedExecutor(Log* log, int32* alive) : NamedExecutor(log, "counted"), alive(alive) { ++*alive; }
+    ~CountedExecutor() { --*alive; }
+    int32* alive;
+};
+
+} // namespace
+
+TEST(GActionProcessor, AHistoryReleasesWhatItsLimitLetsGoWhoeverListens)
+{
+    struct Case
+    {
+        const char* name;
+        bool combined;
+        bool filtered;
+    };
+    const Case cases[] = {
+        {"nobody listens", false, false},
+        {"a combined processor listens", true, false},
+        {"a filtered processor listens", false, true},
+        {"both listen", true, true},
+    };
+    HistoryLimitScope limit(3);
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        Log log;
+        int32 alive = 0;
+        auto member = CmRef<ClockedProcessor>::adopt(new ClockedProcessor());
+        auto other = CmRef<GActionProcessor>::adopt(new GActionProcessor());
+        auto combined = CmRef<GCombinedActionProcessor>::adopt(new GCombinedActionProcessor());
+        if (c.combined) {
+            combined->addProcessor(member.get());
+            combined->addProcessor(other.get());
+        }
+        CmRef<GFilteredActionProcessor> filtered;
+        if (c.filtered)
+            filtered = CmRef<GFilteredActionProcessor>::adopt(
+                new GFilteredActionProcessor(member.get(), [](GAction*) { return true; }));
+        for (int32 i = 0; i < 200; ++i) {
+            member->now += 1000;
+            runExecutor(new CountedExecutor(&log, &alive), member.get());
+        }
+        EXPECT_EQ(3, member->getUndoStack().getCount());
+        EXPECT_EQ(3, alive) << "only the actions the limit keeps stay alive";
+        if (c.combined) {
+            for (int32 i = 0; i < 4; ++i)
+                combined->undo();
+            EXPECT_EQ(3, member->getRedoStack().getCount()) << "the combined order reaches each kept action once";
+            EXPECT_EQ(0, member->getUndoStack().getCount());
+        }
+        member->clear();
+        EXPECT_EQ(0, alive);
+    }
+}

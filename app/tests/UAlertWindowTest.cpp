@@ -4,6 +4,7 @@
 // which wait for the main thread's answer and give up when the program shuts down. A scripted responder
 // stands in for the person.
 #include "app/UApplication.h"
+#include "core/tests/CmTestWait.h"
 #include "app/alerts/UAlertWindow.h"
 #include "app/alerts/UMainThreadRequest.h"
 #include "core/CmRef.h"
@@ -293,12 +294,12 @@ TEST_F(AlertTest, TheSkinsCustomAlertTemplateShowsTheMessageAboveTheButtons)
 
 namespace {
 
-// Delivers posted messages on the main thread until the condition holds (or 20 s pass).
+// Delivers posted messages on the main thread until the condition holds (or the hang guard ends it).
 bool deliverUntil(const std::function<bool()>& done)
 {
     const DWORD start = GetTickCount();
     while (!done()) {
-        if (GetTickCount() - start > 20000)
+        if (GetTickCount() - start > testwait::kHangGuardMs)
             return false;
         FMessenger::instance()->dispatchPosted();
         Sleep(5);

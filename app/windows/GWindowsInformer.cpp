@@ -122,13 +122,16 @@ void GWindowsInformer::update(CmObject* subject, int32)
 void GWindowsInformer::rebuild()
 {
     CmRef<GWindowsInformer> self(this);
+    CmRef<GTree> tree(getTree());
+    // The desktop's entries are refilled through the informer's refresh, which has every viewer let go of
+    // each entry it names (open folder, current, selection, edit) before they are freed.
+    entryChanged(tree->getRoot(), false, true);
+    tree->setModified(true);
+    tree->expandAll(true);
     forEachViewer([](GTreeViewerBase* viewer) {
         viewer->getSelection()->removeAll();
         viewer->showEntryRow(nullptr, false, false);
     });
-    CmRef<GTree> tree(getTree());
-    tree->reset();
-    tree->expandAll(true);
     forEachViewer([](GTreeViewerBase* viewer) {
         viewer->sizeToContent(true, true);
         URect all;

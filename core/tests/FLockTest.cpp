@@ -1,4 +1,5 @@
 #include "core/threads/FLock.h"
+#include "core/tests/CmTestWait.h"
 
 #include "core/threads/FEvent.h"
 #include "core/threads/FReadWriteLock.h"
@@ -90,7 +91,7 @@ TEST(FEvent, AutoResetWakesOneWaiterPerSet)
     std::vector<std::thread> waiters;
     for (int i = 0; i < 3; ++i)
         waiters.emplace_back([&] {
-            if (event.waitFor(30000))
+            if (event.waitFor(testwait::kHangGuardMs))
                 ++woken;
         });
     for (int i = 1; i <= 3; ++i) {
@@ -134,7 +135,7 @@ TEST(FSemaphore, CountsAndWakesWaiters)
                 s.release(1);
         } else {
             for (int i = 0; i < 100; ++i)
-                if (s.wait(30000))
+                if (s.wait(testwait::kHangGuardMs))
                     ++taken;
         }
     });

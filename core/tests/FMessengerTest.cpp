@@ -3,6 +3,7 @@
 // the thread notifier's messages, and threads that post, cancel and signal while the main thread runs
 // the UI loop's delivery calls.
 #include "core/CmClassRecord.h"
+#include "core/tests/CmTestWait.h"
 #include "core/CmRef.h"
 #include "core/FDependencies.h"
 #include "core/FMessage.h"
@@ -397,7 +398,7 @@ TEST(FMessengerProcessWide, OneMessengerAndTheThreadNotifier)
     };
     new FNotifiyInThread(&target, "Notifier", 7, false);
     DWORD started = GetTickCount();
-    while (log.size() < 2 && GetTickCount() - started < 60000) {
+    while (log.size() < 2 && GetTickCount() - started < testwait::kHangGuardMs) {
         if (!log.empty())
             messenger->dispatchPosted();
         Sleep(1);
@@ -658,6 +659,11 @@ DWORD WINAPI msgRunWork(LPVOID p)
     return 0;
 }
 
+// A call that must not wait for a held handler ends within this on any machine; one that waits for it
+// waits for the handler's release, which comes only after the hang guard (longer).
+const DWORD kEndsAtOnceMs = 60000;
+static_assert(kEndsAtOnceMs < testwait::kHangGuardMs, "a call that waits must outlast the check");
+
 // Runs the work on a thread of its own; true when it ended within the time.
 bool msgEndsWithin(std::function<void()> work, DWORD milliseconds)
 {
@@ -728,7 +734,7 @@ TEST_F(MessengerTest, FaultInAHandlerLeavesNoLockHeldAndNoEntryBehind)
     posted->decRef();
     // Another thread takes the delivery and receiver locks at once.
     FMessenger* shared = messenger.get();
-    EXPECT_TRUE(msgEndsWithin([shared] { shared->cancelPosted(nullptr); }, 5000));
+    EXPECT_TRUE(msgEndsWithin([shared] { shared->cancelPosted(nullptr); }, kEndsAtOnceMs));
 
     // Sends by name and to groups.
     log.clear();
@@ -741,7 +747,8 @@ TEST_F(MessengerTest, FaultInAHandlerLeavesNoLockHeldAndNoEntryBehind)
     EXPECT_TRUE(messenger->sendToGroup(group, fault));
     EXPECT_EQ(log, (MsgLog{"A:Fault", "A:Fault", "B:Fault"}));
     EXPECT_EQ(a.getRefCount(), 1);
-    EXPECT_TRUE(msgEndsWithin([shared] { shared->findReceiver("Faulty"); shared->cancelPosted(nullptr); }, 5000));
+    EXPECT_TRUE(msgEndsWithin([shared] { shared->findReceiver("Faulty"); shared->cancelPosted(nullptr); },
+                              kEndsAtOnceMs));
 }
 
 TEST_F(MessengerTest, SendsByNameAndDeliveryPassesOnTwoThreadsTakeTheLocksInOneOrder)
@@ -780,9 +787,9 @@ TEST_F(MessengerTest, SendsByNameAndDeliveryPassesOnTwoThreadsTakeTheLocksInOneO
         passed = true;
     };
     threads[0] = CreateThread(nullptr, 0, &msgRunWork, &passWork, 0, nullptr);
-    WaitForSingleObject(inPass, 2000);
+    WaitForSingleObject(inPass, testwait::kHangGuardMs);
     threads[1] = CreateThread(nullptr, 0, &msgRunWork, &sendWork, 0, nullptr);
-    bool ended = WaitForMultipleObjects(2, threads, TRUE, 10000) == WAIT_OBJECT_0;
+    bool ended = WaitForMultipleObjects(2, threads, TRUE, testwait::kHangGuardMs) == WAIT_OBJECT_0;
     EXPECT_TRUE(ended) << "the two threads deadlocked";
     EXPECT_TRUE(sent && passed);
     if (!ended)
@@ -816,7 +823,7 @@ public:
     int32 handleMessage(FMessage& message) override
     {
         SetEvent(inside);
-        WaitForSingleObject(release, 10000);
+        WaitForSingleObject(release, testwait::kHangGuardMs);
         handled.push_back(message.getName()); // still alive here
         return 1;
     }
@@ -836,17 +843,17 @@ TEST_F(MessengerTest, PostingCancellingAndAskingNeverWaitForARunningDelivery)
     shared->post(&a, msgMake("Behind"));
     std::function<void()> pass = [shared] { shared->dispatchPosted(); };
     HANDLE passThread = CreateThread(nullptr, 0, &msgRunWork, &pass, 0, nullptr);
-    ASSERT_EQ(WaitForSingleObject(blocking->inside, 5000), WAIT_OBJECT_0);
+    ASSERT_EQ(WaitForSingleObject(blocking->inside, testwait::kHangGuardMs), WAIT_OBJECT_0);
 
     // The handler is running (as a modal loop would): other threads go on at once.
     MsgReceiver* bp = &b;
-    EXPECT_TRUE(msgEndsWithin([shared, bp] { shared->post(bp, msgMake("Later")); }, 3000));
+    EXPECT_TRUE(msgEndsWithin([shared, bp] { shared->post(bp, msgMake("Later")); }, kEndsAtOnceMs));
     bool waitsForB = false, waitsForA = true, waitsAtAll = false;
-    EXPECT_TRUE(msgEndsWithin([&] { waitsForB = shared->hasPosted(bp); }, 3000)) << "hasPosted waited";
+    EXPECT_TRUE(msgEndsWithin([&] { waitsForB = shared->hasPosted(bp); }, kEndsAtOnceMs)) << "hasPosted waited";
     EXPECT_TRUE(waitsForB);
     MsgReceiver* ap = &a;
-    EXPECT_TRUE(msgEndsWithin([shared, ap] { shared->cancelPosted(ap); }, 3000)) << "cancelPosted waited";
-    EXPECT_TRUE(msgEndsWithin([&] { waitsForA = shared->hasPosted(ap); }, 3000));
+    EXPECT_TRUE(msgEndsWithin([shared, ap] { shared->cancelPosted(ap); }, kEndsAtOnceMs)) << "cancelPosted waited";
+    EXPECT_TRUE(msgEndsWithin([&] { waitsForA = shared->hasPosted(ap); }, kEndsAtOnceMs));
     EXPECT_FALSE(waitsForA) << "the running pass's waiting entry was cancelled";
     // A send by name from another thread runs its handler at once, beside the running pass.
     MsgLog directLog;
@@ -856,20 +863,21 @@ TEST_F(MessengerTest, PostingCancellingAndAskingNeverWaitForARunningDelivery)
     EXPECT_TRUE(msgEndsWithin([&] {
         CmRef<FMessage> m = cmNew<FMessage>("Now");
         answer = shared->sendToReceiver("Direct", m);
-    }, 3000)) << "sendToReceiver waited for the running pass";
+    }, kEndsAtOnceMs)) << "sendToReceiver waited for the running pass";
     EXPECT_EQ(answer, 1);
     EXPECT_EQ(directLog, (MsgLog{"D:Now"}));
     shared->unregisterReceiver("Direct");
     // The last reference goes while its message is being delivered: the pass holds it.
-    EXPECT_TRUE(msgEndsWithin([shared, blocking] { shared->cancelPosted(blocking); blocking->decRef(); }, 3000));
+    EXPECT_TRUE(msgEndsWithin([shared, blocking] { shared->cancelPosted(blocking); blocking->decRef(); },
+                              kEndsAtOnceMs));
     EXPECT_FALSE(gone);
 
     SetEvent(blocking->release);
-    ASSERT_EQ(WaitForSingleObject(passThread, 10000), WAIT_OBJECT_0);
+    ASSERT_EQ(WaitForSingleObject(passThread, testwait::kHangGuardMs), WAIT_OBJECT_0);
     CloseHandle(passThread);
     EXPECT_TRUE(gone) << "released by the pass once its handler returned";
     EXPECT_TRUE(log.empty()) << "the cancelled message was not delivered";
-    EXPECT_TRUE(msgEndsWithin([&] { waitsAtAll = shared->hasPosted(); }, 3000));
+    EXPECT_TRUE(msgEndsWithin([&] { waitsAtAll = shared->hasPosted(); }, kEndsAtOnceMs));
     EXPECT_TRUE(waitsAtAll) << "posted during the pass: waits for the next one";
     shared->dispatchPosted();
     EXPECT_EQ(log, (MsgLog{"B:Later"}));
@@ -927,7 +935,7 @@ public:
     ~MsgPause()
     {
         SetEvent(reached);
-        WaitForSingleObject(go, 60000);
+        WaitForSingleObject(go, testwait::kHangGuardMs);
     }
     HANDLE reached, go;
 };
@@ -982,13 +990,13 @@ TEST_F(MessengerTest, AReceiverDeletedOnAnotherThreadAfterThePassTookItsMessageI
     FMessenger* shared = messenger.get();
     std::function<void()> pass = [shared] { shared->dispatchPosted(); };
     HANDLE passThread = CreateThread(nullptr, 0, &msgRunWork, &pass, 0, nullptr);
-    ASSERT_EQ(WaitForSingleObject(reached, 60000), WAIT_OBJECT_0);
+    ASSERT_EQ(WaitForSingleObject(reached, testwait::kHangGuardMs), WAIT_OBJECT_0);
 
     // The pass has taken R's message and holds R: R is deleted here all the same, and its memory reused.
     r->~MsgCancelling();
     MsgReused* reused = new (storage) MsgReused();
     SetEvent(go);
-    ASSERT_EQ(WaitForSingleObject(passThread, 60000), WAIT_OBJECT_0);
+    ASSERT_EQ(WaitForSingleObject(passThread, testwait::kHangGuardMs), WAIT_OBJECT_0);
     CloseHandle(passThread);
 
     EXPECT_EQ(reused->touches.load(), 0) << "the pass touched the deleted receiver";

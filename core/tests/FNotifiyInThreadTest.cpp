@@ -1,4 +1,5 @@
 #include "core/threads/FNotifiyInThread.h"
+#include "core/tests/CmTestWait.h"
 
 #include "core/threads/FEvent.h"
 #include "platform/crashlog/FCrashLog.h"
@@ -85,8 +86,9 @@ TEST(FNotifiyInThread, TellsTheTargetAndReleasesItself)
 
     NotifyTestTarget* target = new NotifyTestTarget();
     new NotifyTestThread(target, "Worker", 42, false);
-    ASSERT_TRUE(log.done.waitFor(30000));
-    for (const DWORD start = GetTickCount(); gNotifyThreadsDestroyed == 0 && GetTickCount() - start < 30000;)
+    ASSERT_TRUE(log.done.waitFor(testwait::kHangGuardMs));
+    for (const DWORD start = GetTickCount();
+         gNotifyThreadsDestroyed == 0 && GetTickCount() - start < testwait::kHangGuardMs;)
         Sleep(1);
     EXPECT_EQ(log.entries, 1);
     EXPECT_EQ(log.entryId, 42);
@@ -123,8 +125,9 @@ TEST(FNotifiyInThread, FaultInTheEntryLeavesNoReferenceBehind)
 
     NotifyTestTarget* target = new NotifyTestTarget();
     new NotifyTestThread(target, "Faulting", 7, false);
-    ASSERT_TRUE(log.done.waitFor(60000));
-    for (const DWORD start = GetTickCount(); gNotifyThreadsDestroyed == 0 && GetTickCount() - start < 30000;)
+    ASSERT_TRUE(log.done.waitFor(testwait::kHangGuardMs));
+    for (const DWORD start = GetTickCount();
+         gNotifyThreadsDestroyed == 0 && GetTickCount() - start < testwait::kHangGuardMs;)
         Sleep(1);
     EXPECT_EQ(log.entries, 1);
     EXPECT_EQ(log.finishes, 1);
@@ -143,7 +146,8 @@ TEST(FNotifiyInThread, WithoutMessengerOnlyReleasesItself)
     gNotifyThreadsDestroyed = 0;
     NotifyTestTarget* target = new NotifyTestTarget();
     new NotifyTestThread(target, "Quiet", 1, false);
-    for (const DWORD start = GetTickCount(); gNotifyThreadsDestroyed == 0 && GetTickCount() - start < 30000;)
+    for (const DWORD start = GetTickCount();
+         gNotifyThreadsDestroyed == 0 && GetTickCount() - start < testwait::kHangGuardMs;)
         Sleep(1);
     EXPECT_EQ(gNotifyThreadsDestroyed, 1);
     EXPECT_EQ(target->getRefCount(), 1);

@@ -1,4 +1,5 @@
 #include "core/threads/FThreadList.h"
+#include "core/tests/CmTestWait.h"
 
 #include "core/threads/FEvent.h"
 #include "core/threads/FSemaphore.h"
@@ -27,7 +28,7 @@ struct ThreadListParked
     {
         release.release(int32(handles.size()));
         for (HANDLE h : handles) {
-            WaitForSingleObject(h, 30000);
+            WaitForSingleObject(h, testwait::kHangGuardMs);
             CloseHandle(h);
         }
     }

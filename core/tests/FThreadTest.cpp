@@ -1,4 +1,5 @@
 #include "core/threads/FThread.h"
+#include "core/tests/CmTestWait.h"
 
 #include "core/threads/FEvent.h"
 #include "platform/crashlog/FCrashLog.h"
@@ -22,7 +23,7 @@ public:
     explicit ThreadTestWorker(int32 result = 0) : result(result) {}
     ~ThreadTestWorker() override
     {
-        if (!waitForEnd(20000))
+        if (!waitForEnd(testwait::kHangGuardMs))
             terminate(); // a failed test must not hang the run
         if (handle)
             CloseHandle(handle);
@@ -106,7 +107,7 @@ TEST(FThread, RunsItsWorkOnANewThreadAndEnds)
     ASSERT_TRUE(t.start(0, "Worker"));
     EXPECT_TRUE(t.isStarted());
     EXPECT_STREQ(t.getName(), "Worker");
-    ASSERT_TRUE(t.waitForEnd(10000));
+    ASSERT_TRUE(t.waitForEnd(testwait::kHangGuardMs));
     EXPECT_EQ(t.runs, 1);
     EXPECT_EQ(t.runThreadId, t.getThreadId());
     EXPECT_NE(t.runThreadId, GetCurrentThreadId());
@@ -125,7 +126,7 @@ TEST(FThread, WaitForEndWithoutStartAndTimeOut)
     ASSERT_TRUE(t.start(0, "Waiting"));
     EXPECT_FALSE(t.waitForEnd(20));
     gate.set();
-    EXPECT_TRUE(t.waitForEnd(10000));
+    EXPECT_TRUE(t.waitForEnd(testwait::kHangGuardMs));
 }
 
 TEST(FThread, TerminateEndsARunningThread)
@@ -136,12 +137,12 @@ TEST(FThread, TerminateEndsARunningThread)
     t.arrived = &arrived;
     ASSERT_TRUE(t.start(0, "Stuck"));
     // Terminate the worker where it is stuck, not while the system is still starting the thread.
-    ASSERT_TRUE(arrived.waitFor(10000));
+    ASSERT_TRUE(arrived.waitFor(testwait::kHangGuardMs));
     HANDLE copy = nullptr;
     DuplicateHandle(GetCurrentProcess(), t.getHandle(), GetCurrentProcess(), &copy, SYNCHRONIZE, FALSE, 0);
     t.terminate();
     EXPECT_EQ(t.getHandle(), nullptr);
-    EXPECT_EQ(WaitForSingleObject(copy, 10000), WAIT_OBJECT_0);
+    EXPECT_EQ(WaitForSingleObject(copy, testwait::kHangGuardMs), WAIT_OBJECT_0);
     CloseHandle(copy);
 }
 
@@ -174,7 +175,7 @@ TEST(FThread, PriorityIndexMapsThroughTheProcessClass)
     EXPECT_FALSE(t.setPriority(6));
     EXPECT_FALSE(t.setPriority(-1));
     gate.set();
-    EXPECT_TRUE(t.waitForEnd(10000));
+    EXPECT_TRUE(t.waitForEnd(testwait::kHangGuardMs));
 }
 
 TEST(FThread, PriorityBeforeStartIsStoredAndAppliedAtStart)
@@ -194,8 +195,8 @@ TEST(FThread, PriorityBeforeStartIsStoredAndAppliedAtStart)
     EXPECT_EQ(GetThreadPriority(invalid.getHandle()), THREAD_PRIORITY_NORMAL); // the system's default
     gate.set();
     otherGate.set();
-    EXPECT_TRUE(high.waitForEnd(10000));
-    EXPECT_TRUE(invalid.waitForEnd(10000));
+    EXPECT_TRUE(high.waitForEnd(testwait::kHangGuardMs));
+    EXPECT_TRUE(invalid.waitForEnd(testwait::kHangGuardMs));
 }
 
 TEST(FThread, ProcessorAffinity)
@@ -214,9 +215,13 @@ TEST(FThread, ProcessorAffinity)
     EXPECT_EQ(SetThreadAffinityMask(t.getHandle(), processMask), processMask); // it was the whole mask
     EXPECT_FALSE(t.setProcessor(-2));
     EXPECT_EQ(t.getProcessor(), -2);
-    EXPECT_TRUE(t.setProcessor(0));
-    EXPECT_EQ(SetThreadAffinityMask(t.getHandle(), processMask), DWORD_PTR(1));
-    EXPECT_TRUE(t.setProcessor(32)); // taken modulo 32: processor 0 again
+    // The first processor the process may use (a machine or a container may leave processor 0 out).
+    int first = 0;
+    while (first < 31 && !(processMask & (DWORD_PTR(1) << first)))
+        ++first;
+    EXPECT_TRUE(t.setProcessor(first));
+    EXPECT_EQ(SetThreadAffinityMask(t.getHandle(), processMask), DWORD_PTR(1) << first);
+    EXPECT_TRUE(t.setProcessor(first + 32)); // taken modulo 32: the same processor again
     // A processor outside the process's mask is refused.
     int outside = -1;
     for (int cpu = 0; cpu < 32 && outside < 0; ++cpu)
@@ -226,7 +231,7 @@ TEST(FThread, ProcessorAffinity)
         EXPECT_FALSE(t.setProcessor(outside));
     }
     gate.set();
-    EXPECT_TRUE(t.waitForEnd(10000));
+    EXPECT_TRUE(t.waitForEnd(testwait::kHangGuardMs));
 }
 
 TEST(FThread, NamingExceptionCarriesTheNameAndDoesNotStopTheThread)
@@ -245,7 +250,7 @@ TEST(FThread, NamingExceptionCarriesTheNameAndDoesNotStopTheThread)
         gThreadNamingName[1] = 0;
         ASSERT_TRUE(t.start(0, c.name));
         gate.set();
-        ASSERT_TRUE(t.waitForEnd(10000));
+        ASSERT_TRUE(t.waitForEnd(testwait::kHangGuardMs));
         EXPECT_EQ(t.runs, 1);
         EXPECT_EQ(gThreadNamingSeen, 1);
         EXPECT_STREQ(gThreadNamingName, c.name ? c.name : "");

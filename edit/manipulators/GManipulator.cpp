@@ -7,6 +7,7 @@
 #include "ui/platform/input/UController.h"
 #include "ui/platform/drawing/UDrawPort.h"
 #include "ui/platform/input/UInputSource.h"
+#include "ui/platform/input/UMousePress.h"
 
 #include <windows.h>
 
@@ -85,11 +86,9 @@ bool GManipulator::targetGone() const { return !target || !target->getWindow(); 
 
 bool GManipulator::trackingGoesOn()
 {
-    if (targetGone() || UView::getMouseButtons() == 0)
-        return false;
-    if (UController* controller = UController::getInstance())
-        controller->processPendingMessages();
-    return !targetGone();
+    if (!press)
+        press.reset(new UMousePress(target.get()));
+    return !targetGone() && press->stepOn() && !targetGone();
 }
 
 UPoint GManipulator::mouseInTarget() const

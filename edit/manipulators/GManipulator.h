@@ -13,10 +13,13 @@
 #include "ui/platform/drawing/UOverlayDrawing.h"
 #include "ui/platform/drawing/UPoint.h"
 
+#include <memory>
+
 class GManipulationHook;
 class GManipulator;
 class GViewer;
 class UDrawPort;
+class UMousePress;
 class UView;
 
 // Gives a gesture's result in place of the manipulator's own.
@@ -85,14 +88,16 @@ public:
     static bool isEscapeDown();
 
 protected:
-    // One turn of the tracking loop: false once the buttons are up or the target left its window; else
-    // the UI controller's tracking step runs (idle pass, modifiers, one paint, one timer) and true.
+    // One turn of the tracking loop: the first turn takes the mouse for the target's press; false once the
+    // press ended (a release anywhere, the mouse taken away, the target out of its window); else the UI
+    // controller's tracking step runs (idle pass, modifiers, one paint, one timer) and true.
     bool trackingGoesOn();
     // The mouse in the target's coordinates.
     UPoint mouseInTarget() const;
 
     FAttributeSet attributes;
     CmRef<GViewer> target;
+    std::unique_ptr<UMousePress> press; // from the first tracking turn to the end of the press
     GManipulationFinisher* finisher;
     int32 context;
     UPoint startPoint;

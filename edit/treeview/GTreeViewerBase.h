@@ -5,6 +5,8 @@
 // expansion belong to the subclass.
 #pragma once
 
+#include "core/CmRef.h"
+#include "edit/trees/GTreeEntry.h"
 #include "edit/viewer/GViewer.h"
 #include "ui/controls/text/UKeySelector.h"
 #include "ui/platform/drawing/URect.h"
@@ -26,12 +28,13 @@ class UDrawPort;
 class UValue;
 
 // Locates one row: row index (-1: find it from the entry), depth (the root has 0) and entry (null: find
-// it from the row index).
+// it from the row index). The entry is held: a row that a press works on outlives a refill of its folder
+// (the entry then names no parent).
 struct GTreeRow
 {
     int32 row = -1;
     int32 depth = 0;
-    GTreeEntry* entry = nullptr;
+    CmRef<GTreeEntry> entry;
 
     GTreeRow() {}
     GTreeRow(int32 row, GTreeEntry* entry) : row(row), entry(entry) {}

@@ -9,6 +9,7 @@
 #include "ui/platform/drawing/URubberBand.h"
 #include "ui/platform/input/UController.h"
 #include "ui/platform/input/UKeyCode.h"
+#include "ui/platform/input/UMousePress.h"
 
 #include <algorithm>
 #include <vector>
@@ -114,6 +115,7 @@ bool GTreeViewerBase::trackSelection(const UPoint& where)
     }
     UPoint mouse = where;
     UController* controller = UController::getInstance();
+    UMousePress press(this);
     trackingEnded = false;
     for (;;) {
         // The band is off the screen while rows are drawn or painted, so that hiding it restores them.
@@ -201,12 +203,12 @@ bool GTreeViewerBase::trackSelection(const UPoint& where)
         }
         if (band && !drawn)
             band->track(mouse);
-        if (getMouseButtons() == 0 || hasViewerOption(kTrackOnce) || !controller || !getWindow() || trackingEnded)
+        if (!press.goesOn() || hasViewerOption(kTrackOnce) || !controller || !getWindow() || trackingEnded)
             break;
         controller->processPendingMessages();
         if (band)
             band->track(mouse);
-        if (getMouseButtons() == 0 || trackingEnded)
+        if (!press.goesOn() || trackingEnded)
             break;
     }
     if (band)

@@ -1,4 +1,5 @@
 #include "platform/crashlog/FCrashLog.h"
+#include "core/tests/CmTestWait.h"
 
 #include "core/threads/CmGuard.h"
 #include "platform/crashlog/FException.h"
@@ -307,7 +308,7 @@ bool crashTestOnSmallStack(CmGuardedFunction fn)
     HANDLE thread = CreateThread(nullptr, 128 * 1024, &Run::main, &run, STACK_SIZE_PARAM_IS_A_RESERVATION, nullptr);
     if (!thread)
         return false;
-    bool ended = WaitForSingleObject(thread, 60000) == WAIT_OBJECT_0;
+    bool ended = WaitForSingleObject(thread, testwait::kHangGuardMs) == WAIT_OBJECT_0;
     CloseHandle(thread);
     return ended;
 }
@@ -409,7 +410,7 @@ TEST_F(FCrashLog, UnhandledStackOverflowOnAThreadEndsTheProgramWithAReport)
             installCrashHandler();
             HANDLE thread = CreateThread(nullptr, 128 * 1024, &crashTestRecurseThread, nullptr,
                                          STACK_SIZE_PARAM_IS_A_RESERVATION, nullptr);
-            WaitForSingleObject(thread, 60000);
+            WaitForSingleObject(thread, testwait::kHangGuardMs);
             std::exit(0); // the thread ended without ending the program
         },
         [](int status) { return DWORD(status) == 0xC00000FDu; }, "");

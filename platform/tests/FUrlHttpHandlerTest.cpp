@@ -1,4 +1,5 @@
 #include "platform/url/FUrlHttpHandler.h"
+#include "core/tests/CmTestWait.h"
 
 #include "platform/tests/NetTestSupport.h"
 
@@ -43,9 +44,11 @@ protected:
         FUrlFileHandler::registerProtocol();
         FUrlHttpHandler::registerProtocol();
         FUrlHttpsHandler::registerProtocol();
-        limits.connectTimeout = 2000;
-        limits.readTimeout = 2000;
-        limits.headerTime = 4000;
+        // Servers that answer at once are never timed out, however slow the machine: the cases of the
+        // time-outs set their own.
+        limits.connectTimeout = testwait::kHangGuardMs;
+        limits.readTimeout = testwait::kHangGuardMs;
+        limits.headerTime = testwait::kHangGuardMs;
     }
     void TearDown() override
     {
@@ -328,7 +331,8 @@ TEST_F(HttpTest, SilentServersTimeOutAndAbortEndsAWait)
     FUrlHttpHandler* heldHandler = handlerOf(heldUrl);
     std::atomic<int> result(-1);
     std::thread opener([&] { result = heldHandler->open() ? 1 : 0; });
-    for (const DWORD start = GetTickCount(); held.requests().empty() && GetTickCount() - start < 30000;)
+    for (const DWORD start = GetTickCount();
+         held.requests().empty() && GetTickCount() - start < testwait::kHangGuardMs;)
         Sleep(5);
     heldHandler->abort();
     opener.join();
@@ -476,7 +480,7 @@ TEST_F(HttpTest, ServerLoginIsAskedOnTheLoginThread)
     FUrlHttpHandler* handler = handlerOf(url);
     std::atomic<int> result(-1);
     std::thread opener([&] { result = handler->open() ? 1 : 0; });
-    for (const DWORD start = GetTickCount(); result < 0 && GetTickCount() - start < 60000;) {
+    for (const DWORD start = GetTickCount(); result < 0 && GetTickCount() - start < testwait::kHangGuardMs;) {
         FMessenger::instance()->dispatchPosted();
         Sleep(2);
     }
@@ -559,7 +563,7 @@ TEST_F(HttpTest, AbortEndsAWaitForTheLogin)
     std::atomic<int> result(-1);
     std::thread opener([&] { result = handler->open() ? 1 : 0; });
     for (const DWORD start = GetTickCount();
-         !FMessenger::instance()->hasPosted(handler) && GetTickCount() - start < 30000;)
+         !FMessenger::instance()->hasPosted(handler) && GetTickCount() - start < testwait::kHangGuardMs;)
         Sleep(2);
     EXPECT_TRUE(FMessenger::instance()->hasPosted(handler));
     handler->abort();
@@ -578,7 +582,7 @@ bool gOpenEndedDuringTheQuestion = false;
 bool abortingLogin(const char*, CmCString&, CmCString&)
 {
     gAbortedHandler->abort();
-    for (const DWORD start = GetTickCount(); *gOpenResult < 0 && GetTickCount() - start < 30000;)
+    for (const DWORD start = GetTickCount(); *gOpenResult < 0 && GetTickCount() - start < testwait::kHangGuardMs;)
         Sleep(10);
     gOpenEndedDuringTheQuestion = *gOpenResult >= 0;
     return true;
@@ -595,7 +599,7 @@ TEST_F(HttpTest, AbortDuringTheLoginQuestionEndsTheOpenAtOnce)
     gOpenEndedDuringTheQuestion = false;
     setHttpLoginPrompt(&abortingLogin);
     std::thread opener([&] { result = handler->open() ? 1 : 0; });
-    for (const DWORD start = GetTickCount(); result < 0 && GetTickCount() - start < 60000;) {
+    for (const DWORD start = GetTickCount(); result < 0 && GetTickCount() - start < testwait::kHangGuardMs;) {
         FMessenger::instance()->dispatchPosted();
         Sleep(2);
     }

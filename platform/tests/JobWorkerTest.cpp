@@ -1,4 +1,5 @@
 #include "platform/net/JobWorker.h"
+#include "core/tests/CmTestWait.h"
 
 #include "core/CmObject.h"
 #include "core/CmRef.h"
@@ -57,7 +58,7 @@ public:
     {
         log.add(std::string("r") + name + std::to_string(argument));
         if (held && !cancelled)
-            release.waitFor(60000);
+            release.waitFor(testwait::kHangGuardMs);
     }
     void dispose() override
     {

@@ -1,4 +1,5 @@
 #include "platform/net/NMessenger.h"
+#include "core/tests/CmTestWait.h"
 
 #include "platform/tests/NetTestSupport.h"
 
@@ -524,7 +525,7 @@ public:
     int32 handleMessage(FMessage&) override
     {
         SetEvent(inside);
-        WaitForSingleObject(release, 10000);
+        WaitForSingleObject(release, testwait::kHangGuardMs);
         return 1;
     }
     HANDLE inside, release;
@@ -536,7 +537,7 @@ TEST_F(NMessengerTest, ListenersAndTheMessengerGoWhileADeliveryRuns)
     Stalling stalling;
     FMessenger::instance()->post(&stalling, new FMessage("Stall"));
     std::thread pass([] { FMessenger::instance()->dispatchPosted(); });
-    ASSERT_EQ(WaitForSingleObject(stalling.inside, 5000), WAIT_OBJECT_0);
+    ASSERT_EQ(WaitForSingleObject(stalling.inside, testwait::kHangGuardMs), WAIT_OBJECT_0);
 
     std::atomic<bool> ended(false);
     Collector listener;
@@ -548,7 +549,7 @@ TEST_F(NMessengerTest, ListenersAndTheMessengerGoWhileADeliveryRuns)
         delete messenger;
         ended = true;
     });
-    for (const DWORD start = GetTickCount(); !ended && GetTickCount() - start < 30000;)
+    for (const DWORD start = GetTickCount(); !ended && GetTickCount() - start < testwait::kHangGuardMs;)
         Sleep(10);
     EXPECT_TRUE(ended) << "removing a listener or ending the messenger waited for the delivery";
     SetEvent(stalling.release);

@@ -3,6 +3,7 @@
 // never crashes and shows no crash box, tells the person once, goes on with a silent instrument where it
 // can, quits normally and writes its settings; a File menu item fails and leaves its files whole.
 #include "core/FMessage.h"
+#include "core/tests/CmTestWait.h"
 #include "engine/audio/OrbeluneAudio.h"
 #include "engine/drex/DrexHost.h"
 #include "engine/midi/OrbeluneMidi.h"
@@ -179,7 +180,7 @@ protected:
                 });
             }
             ProgramApplication* application = makeApplication();
-            const bool ended = script.run(application, 60000);
+            const bool ended = script.run(application, testwait::kHangGuardMs);
             application->release();
             EXPECT_TRUE(ended) << script.stuckAt;
             EXPECT_EQ(0, crashBoxes);

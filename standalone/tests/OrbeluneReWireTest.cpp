@@ -2,6 +2,7 @@
 // says so, no audio engine starts, the setup dialog shows only the MIDI group, and quitting tells the
 // mixer that the slave is gone.
 #include "engine/audio/OrbeluneAudio.h"
+#include "core/tests/CmTestWait.h"
 #include "engine/drex/DrexHost.h"
 #include "engine/plugin/ZolPlug.h"
 #include "engine/plugin/ZolPlugList.h"
@@ -54,7 +55,7 @@ public:
     ~Mixer()
     {
         if (process.hProcess) {
-            if (WaitForSingleObject(process.hProcess, 30000) != WAIT_OBJECT_0)
+            if (WaitForSingleObject(process.hProcess, testwait::kHangGuardMs) != WAIT_OBJECT_0)
                 TerminateProcess(process.hProcess, 99);
             CloseHandle(process.hProcess);
         }
@@ -98,7 +99,7 @@ protected:
 TEST_F(OrbeluneReWireTest, StartedBesideAMixerTheProgramIsAReWireSlave)
 {
     Mixer mixer("connect 120000\nexpect rInf 120000\ninfo 256 48000\nexpect pRdy 60000\nexpect pKil 120000\n");
-    ASSERT_TRUE(mixer.waitRunning(60000));
+    ASSERT_TRUE(mixer.waitRunning(testwait::kHangGuardMs));
     LoopScript script;
     script.add("a slave", [] {
         OrbeluneApplication* application = OrbeluneApplication::getCurrent();
@@ -150,7 +151,7 @@ TEST_F(OrbeluneReWireTest, AFaultOfTheInstrumentWhileRenderingIsToldAndLaterBloc
     setInstrumentConfig("marker=1; fault.process=av; fault.process.skip=1");
     Mixer mixer("connect 120000\nexpect rInf 120000\ninfo 256 48000\nexpect pRdy 60000\n"
                 "block 64 3\nblock 64 3\nblock 64 3\nexpect pKil 120000\n");
-    ASSERT_TRUE(mixer.waitRunning(60000));
+    ASSERT_TRUE(mixer.waitRunning(testwait::kHangGuardMs));
     LoopScript script;
     script.add("the person is told", [] {}, [this] { return !alerts.messages.empty(); });
     script.add("the plug-in is marked", [] {

@@ -110,13 +110,18 @@ protected:
 
 TEST_F(OrbeluneStartupTest, WithoutThePlugInModuleTheAlertNamesItsPathAndTheProgramEnds)
 {
-    const std::string module = besideProgram("standalone_tests.dll");
-    const std::string aside = module + ".aside";
-    ASSERT_TRUE(MoveFileA(module.c_str(), aside.c_str()));
+    // The module the program looks for: its own name with "dll", beside it. The instrument beside the test
+    // program stays where it is (other runs of the program load it at the same time): this test runs in a
+    // copy of the test program whose name no module bears (the entry standalone_tests_without_instrument).
+    char program[MAX_PATH] = "";
+    GetModuleFileNameA(nullptr, program, MAX_PATH);
+    std::string module(program);
+    module.replace(module.rfind('.'), std::string::npos, ".dll");
+    if (GetFileAttributesA(module.c_str()) != INVALID_FILE_ATTRIBUTES)
+        GTEST_SKIP() << "the instrument lies beside this program; standalone_tests_without_instrument.exe runs this";
     LoopScript script;
     script.add("never reached", [] {});
     const bool ended = runProgram(script);
-    MoveFileA(aside.c_str(), module.c_str());
     EXPECT_TRUE(ended);
     EXPECT_TRUE(script.done.empty()) << "the loop did no work of its own";
     ASSERT_EQ(1u, alerts.messages.size());

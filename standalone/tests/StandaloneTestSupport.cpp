@@ -10,6 +10,8 @@
 #include "platform/UAlert.h"
 #include "platform/startup/FInitializer.h"
 #include "platform/startup/FStartupLists.h"
+#include "standalone/OrbeluneApplication.h"
+#include "standalone/OrbeluneSetup.h"
 #include "tools/screengrab/PngFile.h"
 #include "ui/controls/handlers/UControl.h"
 #include "ui/controls/values/UValue.h"
@@ -227,6 +229,9 @@ void ProgramFixture::SetUp()
     setInstrumentConfig("marker=1");
     SetEnvironmentVariableA("ZOL_INSTRUMENT_CONFIG", configFile.c_str());
     forgetSettings();
+    // The time information the process keeps beside the settings starts as a fresh process's.
+    OrbeluneSetup::setCurrentTimeInfo(OrbeluneApplication::kTempo.fallback, OrbeluneApplication::kNumerator.fallback,
+                                      OrbeluneApplication::kDenominator.fallback);
 }
 
 void ProgramFixture::TearDown()

@@ -3,6 +3,7 @@
 // ports, stamps of output events and system-exclusive pieces, thru connections, failures, and the MIDI
 // set-up of the studio with and without DirectMusic.
 #include "core/CmRef.h"
+#include "core/tests/CmTestWait.h"
 #include "core/CmString.h"
 #include "core/FMessage.h"
 #include "core/containers/CmArray.h"
@@ -102,7 +103,7 @@ public:
     // Waits (bounded) until `count` events arrived; answers them all.
     std::vector<Received> waitFor(size_t count)
     {
-        for (const DWORD start = GetTickCount(); GetTickCount() - start < 30000;) {
+        for (const DWORD start = GetTickCount(); GetTickCount() - start < testwait::kHangGuardMs;) {
             {
                 std::lock_guard<std::mutex> hold(guard);
                 if (events.size() >= count)

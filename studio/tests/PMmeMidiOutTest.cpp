@@ -3,6 +3,7 @@
 // real-time messages overtaking them, late and held headers, and the time base thread that is joined on
 // close even while it waits for a header.
 #include "core/FMessage.h"
+#include "core/tests/CmTestWait.h"
 #include "persistence/settings/FDefaultPool.h"
 #include "persistence/settings/FDefaults.h"
 #include "studio/events/PSysexEvent.h"
@@ -300,7 +301,7 @@ TEST_F(PMmeMidiOutTest, APieceWaitsForALateHeaderAndClosingEndsTheWait)
     HANDLE thread = CreateThread(nullptr, 0, &outTestTick, synth, 0, nullptr);
     ASSERT_NE(nullptr, thread);
     system.completeLong();
-    EXPECT_EQ(WAIT_OBJECT_0, WaitForSingleObject(thread, 10000));
+    EXPECT_EQ(WAIT_OBJECT_0, WaitForSingleObject(thread, testwait::kHangGuardMs));
     CloseHandle(thread);
     EXPECT_EQ(1u, system.takeSent(0).size());
     message->release();
@@ -332,7 +333,7 @@ TEST_F(PMmeMidiOutTest, TheTimeBaseSendsWhatIsDueAndIsJoinedOnCloseEvenWhileWait
     system.clock = 10000;
     send(outTestNote(0x90, 60, 100, 9.5, 0.25));  // due: the time base sends it and its note off
     std::vector<OutSent> sent;
-    for (const DWORD start = GetTickCount(); sent.size() < 2 && GetTickCount() - start < 30000;) {
+    for (const DWORD start = GetTickCount(); sent.size() < 2 && GetTickCount() - start < testwait::kHangGuardMs;) {
         std::vector<OutSent> more = system.takeSent(0);
         sent.insert(sent.end(), more.begin(), more.end());
         Sleep(1);
@@ -343,7 +344,8 @@ TEST_F(PMmeMidiOutTest, TheTimeBaseSendsWhatIsDueAndIsJoinedOnCloseEvenWhileWait
     system.holdDone = true;
     PSysexEvent* message = sysex(12 * 128);
     feed->deliver(message);
-    for (const DWORD start = GetTickCount(); system.takeSent(0).empty() && GetTickCount() - start < 30000;)
+    for (const DWORD start = GetTickCount();
+         system.takeSent(0).empty() && GetTickCount() - start < testwait::kHangGuardMs;)
         Sleep(1);
     device->close();
     EXPECT_FALSE(PMmeMidiDevice::isTimeBaseRunning());

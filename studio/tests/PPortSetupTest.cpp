@@ -1,6 +1,7 @@
 // Port identifiers, the ports' stored settings and binary form, ordering keys, the registry's stored port
 // setup in "Port Setup", and connections changed while another thread delivers.
 #include "core/CmRef.h"
+#include "core/tests/CmTestWait.h"
 #include "persistence/attributes/FAttributes.h"
 #include "persistence/objects/FBinaryArchive.h"
 #include "persistence/settings/FSettingsFile.h"
@@ -452,7 +453,7 @@ TEST(PPort, DeliveryOnAnotherThreadWhileConnectionsChange)
     while (shared.deliveries < 50)
         Sleep(1);
     InterlockedExchange(&shared.stop, 1);
-    EXPECT_EQ(WAIT_OBJECT_0, WaitForSingleObject(thread, 10000));
+    EXPECT_EQ(WAIT_OBJECT_0, WaitForSingleObject(thread, testwait::kHangGuardMs));
     CloseHandle(thread);
     EXPECT_GE(steady->received, 50);
     source->disconnectAll();

@@ -169,6 +169,29 @@ TEST_F(GestureFixture, AGestureWhoseViewerLeavesTheWindowEndsWithoutAResult)
     tool = nullptr;
 }
 
+TEST_F(GestureFixture, AGestureEndsWithItsPressWhereverAndHoweverThatEnds)
+{
+    use([](GViewer* v, const UPoint& where) { return new GSelectManipulator(v, where, 0); });
+    viewer->add("a", URect(100, 100, 120, 120));
+    CmRef<viewertest::BoxViewer> held(viewer);
+    for (gesturetest::PressEnd end : gesturetest::kPressEnds) {
+        SCOPED_TRACE(gesturetest::nameOf(end));
+        if (!viewer->getWindow())
+            place(held.get())->incRef(); // the window's own reference
+        CmRef<UView> removed;
+        bool left = false;
+        const uint32 ticks =
+            pressWhileLeaving(UPoint(10, 10), [&] { gesturetest::endPress(input, end, viewer, removed); }, left);
+        input.releaseQueued = false;
+        EXPECT_TRUE(left);
+        EXPECT_LT(ticks, 2000u) << "the gesture ended with its press";
+        EXPECT_EQ(nullptr, input.captured) << "the mouse is given back";
+    }
+    held->setTool(nullptr);
+    viewer = nullptr;
+    tool = nullptr;
+}
+
 TEST_F(GestureFixture, TheRubberBandSelectsTheObjectsItCatches)
 {
     use([](GViewer* v, const UPoint& where) { return new GSelectManipulator(v, where, 0); });

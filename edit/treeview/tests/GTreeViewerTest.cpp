@@ -279,6 +279,55 @@ TEST_F(GTreeViewerInput, ASelectionDragEndsWhenTrackingIsEnded)
     }
 }
 
+TEST_F(GTreeViewerInput, ASelectionDragEndsWithItsPressWhereverAndHoweverThatEnds)
+{
+    for (gesturetest::PressEnd end : gesturetest::kPressEnds) {
+        SCOPED_TRACE(gesturetest::nameOf(end));
+        GTreeViewer* viewer = makeViewer(GTreeViewerBase::kMultiSelect);
+        CmRef<GTreeViewer> held(viewer);
+        click(viewer, nameAt(viewer, 1));
+        // Shift-press on "Drums", down to "Keys"; the press ends there, and the pointer goes on to "Lead"
+        // while the buttons' state reads held.
+        const std::vector<UPoint> path = {nameAt(viewer, 2), nameAt(viewer, 3), nameAt(viewer, 4)};
+        setKeys(UKeyCode::kShift);
+        apply(viewer, {0, path[0], true, UKeyCode::kShift});
+        UPoint screen = path[0];
+        viewer->localToScreen(screen);
+        UController::setMouseDown(screen, 1);
+        const uint32 start = input.ticks;
+        CmRef<UView> removed;
+        bool ended = false;
+        Names atEnd;
+        input.onTick = [&](uctest::ScriptedInput& in) {
+            const uint32 t = in.ticks - start;
+            UPoint now = path[t < 40 ? 0 : t < 100 ? 1 : 2];
+            viewer->localToScreen(now);
+            in.cursor = now;
+            in.down[VK_LBUTTON] = t < 1500;
+            if (!ended && t >= 60) {
+                ended = true;
+                atEnd = selected(viewer);
+                gesturetest::endPress(in, end, viewer, removed);
+            }
+        };
+        viewer->onMouseDown(path[0]);
+        const uint32 returned = input.ticks - start;
+        input.onTick = nullptr;
+        input.down[VK_LBUTTON] = false;
+        input.releaseQueued = false;
+        setKeys(0);
+        EXPECT_TRUE(ended);
+        EXPECT_LT(returned, 1500u) << "the drag ended with the press";
+        EXPECT_EQ(Names({"Bass", "Drums", "Keys"}), atEnd);
+        EXPECT_EQ(atEnd, selected(viewer)) << "the selection stays where the end left it";
+        EXPECT_EQ(nullptr, input.captured) << "the mouse is given back";
+        if (!removed) {
+            window->removeView(viewer);
+            viewer->release();
+        }
+    }
+}
+
 TEST_F(GTreeViewerInput, ARubberBandIsDrawnWhileTheMouseIsHeldAndErasedAfter)
 {
     // The same drag from "Bass" down to "Keys" with and without the band, each into its own canvas.

@@ -2,6 +2,7 @@
 // program by the plug-in list, the stand-in driver opened through the driver list, the output captured
 // in the driver's sample formats.
 #include "engine/audio/OrbeluneAudio.h"
+#include "core/tests/CmTestWait.h"
 #include "engine/drex/DrexHost.h"
 #include "engine/drex/DrexInterface.h"
 #include "engine/midi/OrbeluneMidi.h"
@@ -28,7 +29,7 @@ protected:
     {
         ASSERT_EQ(1, standin().step(1));
         if (!processNow) {
-            ASSERT_EQ(delivered, standin().waitDelivered(delivered, 10000));
+            ASSERT_EQ(delivered, standin().waitDelivered(delivered, testwait::kHangGuardMs));
         }
     }
 };

@@ -1,6 +1,7 @@
 // The driver object against the stand-in driver: opening and its failures, buffers, streaming on the
 // driver's thread and on the processing thread, active channels, the callbacks and the reset request.
 #include "engine/drex/DrexDriverCalls.h"
+#include "core/tests/CmTestWait.h"
 #include "engine/drex/DrexDriverRegistry.h"
 #include "engine/drex/DrexHost.h"
 #include "engine/drex/DrexInterface.h"
@@ -208,7 +209,7 @@ TEST(DrexHost, StreamsBlocksInEveryChannelFormat)
         for (int32 b = 1; b <= blocks; ++b) {
             ASSERT_EQ(1, standin().step(1));
             if (mode.processNow == 0) {
-                ASSERT_EQ(b, standin().waitDelivered(b, 10000));
+                ASSERT_EQ(b, standin().waitDelivered(b, testwait::kHangGuardMs));
             }
             EXPECT_EQ((double)((b - 1) * 16), DrexHost::getLastSamplePosition());
         }
@@ -266,7 +267,7 @@ protected:
         for (const DrexBufferSlot& slot : slots)
             memset(slot.buffers[1], 0x11, 8 * 4);
         ASSERT_EQ(1, standin().step(1));
-        ASSERT_EQ(WAIT_OBJECT_0, WaitForSingleObject(client.entered, 10000));
+        ASSERT_EQ(WAIT_OBJECT_0, WaitForSingleObject(client.entered, testwait::kHangGuardMs));
     }
     void TearDown() override
     {
@@ -295,7 +296,7 @@ TEST_F(DrexHostBusyThread, ADroppedBlockPlaysSilenceAndTheBusyThreadFillsItsOwnH
     ASSERT_EQ(1, standin().step(1));  // half 1 arrives while the thread is busy: dropped
     EXPECT_EQ(1, (int32)client.blocks);
     SetEvent(client.release);
-    ASSERT_EQ(2, standin().waitDelivered(2, 10000));
+    ASSERT_EQ(2, standin().waitDelivered(2, testwait::kHangGuardMs));
 
     expectFirstBlockInHalf0("the thread converted another half");
     const std::vector<uint8_t> ch0 = captured(0);
@@ -307,7 +308,7 @@ TEST_F(DrexHostBusyThread, ADroppedBlockPlaysSilenceAndTheBusyThreadFillsItsOwnH
     // The next block is processed normally.
     client.entered = nullptr;
     ASSERT_EQ(1, standin().step(1));
-    ASSERT_EQ(3, standin().waitDelivered(3, 10000));
+    ASSERT_EQ(3, standin().waitDelivered(3, testwait::kHangGuardMs));
     EXPECT_EQ(2, (int32)client.blocks);
 }
 
@@ -324,7 +325,7 @@ TEST_F(DrexHostBusyThread, TheStepHasOneOwnerAtATime)
     for (const DrexBufferSlot& slot : slots)
         EXPECT_EQ(std::vector<uint8>(32, 0), std::vector<uint8>((uint8*)slot.buffers[1], (uint8*)slot.buffers[1] + 32));
     SetEvent(client.release);
-    ASSERT_EQ(1, standin().waitDelivered(1, 10000));
+    ASSERT_EQ(1, standin().waitDelivered(1, testwait::kHangGuardMs));
     expectFirstBlockInHalf0("half 0 was cleared under its step");
 
     // Once the step is free, process-now runs it again.
@@ -354,7 +355,7 @@ TEST(DrexHost, ACallbackOnASecondThreadDuringADispatchPlaysSilence)
     DrexBufferSlot slots[2];
     ASSERT_EQ(2, standin().slots(slots, 2));
     HANDLE driverThread = CreateThread(nullptr, 0, &switchHalf0Now, nullptr, 0, nullptr);
-    ASSERT_EQ(WAIT_OBJECT_0, WaitForSingleObject(client.entered, 10000));
+    ASSERT_EQ(WAIT_OBJECT_0, WaitForSingleObject(client.entered, testwait::kHangGuardMs));
 
     for (int32 processNow : {1, 0}) {
         SCOPED_TRACE(processNow);
@@ -369,7 +370,7 @@ TEST(DrexHost, ACallbackOnASecondThreadDuringADispatchPlaysSilence)
     EXPECT_EQ(2, host->getSkippedBlocks());
 
     SetEvent(client.release);
-    EXPECT_EQ(WAIT_OBJECT_0, WaitForSingleObject(driverThread, 10000));
+    EXPECT_EQ(WAIT_OBJECT_0, WaitForSingleObject(driverThread, testwait::kHangGuardMs));
     CloseHandle(driverThread);
     const std::vector<uint8_t> block0 = expectedBytes(kDrexInt32LE, 0, 0, 1, 8);
     EXPECT_EQ(0, memcmp(block0.data(), slots[0].buffers[0], block0.size())) << "half 0 was cleared under its step";
@@ -425,7 +426,7 @@ TEST(DrexHost, TheStepFlushesDenormalsAndLeavesTheDriversModeAlone)
         ASSERT_EQ(0u, mode & flush);
         ASSERT_EQ(1, standin().step(1));
         if (!processNow) {
-            ASSERT_EQ(1, standin().waitDelivered(1, 10000));
+            ASSERT_EQ(1, standin().waitDelivered(1, testwait::kHangGuardMs));
         }
         EXPECT_EQ(1, (int32)client.blocks);
         EXPECT_EQ(flush, client.floatMode & flush);
@@ -450,12 +451,12 @@ TEST(DrexHost, StopWaitsForTheProcessingThreadBeforeFreeingBuffers)
     ASSERT_TRUE(host.openDriver(0));
     ASSERT_TRUE(host.start());
     ASSERT_EQ(1, standin().step(1));
-    ASSERT_EQ(WAIT_OBJECT_0, WaitForSingleObject(client.entered, 10000));
+    ASSERT_EQ(WAIT_OBJECT_0, WaitForSingleObject(client.entered, testwait::kHangGuardMs));
     HANDLE stopper = CreateThread(nullptr, 0, &stopOnOtherThread, &host, 0, nullptr);
     // Longer than any time-out a stop might give up after: it must still be waiting.
     EXPECT_EQ((DWORD)WAIT_TIMEOUT, WaitForSingleObject(stopper, 1500));
     SetEvent(client.release);
-    ASSERT_EQ(WAIT_OBJECT_0, WaitForSingleObject(stopper, 10000));
+    ASSERT_EQ(WAIT_OBJECT_0, WaitForSingleObject(stopper, testwait::kHangGuardMs));
     CloseHandle(stopper);
     EXPECT_EQ(1, (int32)client.stoppedAfterReturn) << "buffers were freed while the block still ran";
     EXPECT_FALSE(host.isRunning());

@@ -1,4 +1,5 @@
 #include "engine/rewire/ReWireFormats.h"
+#include "core/tests/CmTestWait.h"
 #include "engine/rewire/ReWireIPCDevice.h"
 #include "engine/rewire/ReWireLibrary.h"
 #include "engine/rewire/ReWireOS.h"
@@ -279,7 +280,7 @@ TEST_F(ReWireIPCTest, RenderLoopAnswersEachStartSignal)
     panel->startThread();
     for (int block = 1; block <= 3; block++) {
         device.start();
-        ASSERT_EQ(1, device.waitStop(10000));
+        ASSERT_EQ(1, device.waitStop(testwait::kHangGuardMs));
         EXPECT_EQ(block, panel->rendered.load());
     }
     float* audio = (float*)device.audio();
@@ -311,12 +312,12 @@ TEST_F(ReWireIPCTest, StopWaitsForTheBlockAndLeavesTheMixersStartSignalAlone)
     panel->release = CreateEventA(nullptr, FALSE, FALSE, nullptr);
     panel->startThread();
     device.start();
-    ASSERT_EQ(WAIT_OBJECT_0, WaitForSingleObject(panel->entered, 10000));
+    ASSERT_EQ(WAIT_OBJECT_0, WaitForSingleObject(panel->entered, testwait::kHangGuardMs));
     HANDLE stopper = CreateThread(nullptr, 0, stopPanel, panel, 0, nullptr);
     EXPECT_EQ((DWORD)WAIT_TIMEOUT, WaitForSingleObject(stopper, 50)) << "the stop did not wait for the block";
     EXPECT_EQ((DWORD)WAIT_TIMEOUT, WaitForSingleObject((HANDLE)panel->getBuffers().getStartSignal(), 0));
     SetEvent(panel->release);
-    ASSERT_EQ(WAIT_OBJECT_0, WaitForSingleObject(stopper, 10000));
+    ASSERT_EQ(WAIT_OBJECT_0, WaitForSingleObject(stopper, testwait::kHangGuardMs));
     CloseHandle(stopper);
     EXPECT_TRUE(panel->threadEnded());
     EXPECT_EQ(1, panel->rendered.load());

@@ -1,6 +1,7 @@
 // The slave in its own process, started by the stand-in mixer with the test instrument: start-up
 // messages, blocks with events and frame offsets, the rendered audio, "quit", and the mixer's faults.
 #include "engine/tests/rewire/RwTestSupport.h"
+#include "core/tests/CmTestWait.h"
 
 #include <gtest/gtest.h>
 
@@ -79,8 +80,8 @@ std::vector<std::string> lines(const std::string& text)
 // Runs the mixer with a script; it starts the slave host with the test instrument configured by
 // `instrumentConfig`. Channels K = 2 of F = 256 frames unless `mixerOptions` says otherwise.
 MixerRun runMixer(const std::string& script, const std::string& instrumentConfig = "marker=1",
-                  const std::string& mixerOptions = "", int slaveTimeout = 30000, const char* ipc = "OrbeluneReWireIPC",
-                  DWORD waitLimit = 120000)
+                  const std::string& mixerOptions = "", int slaveTimeout = int(testwait::kHangGuardMs),
+                  const char* ipc = "OrbeluneReWireIPC", DWORD waitLimit = 4 * testwait::kHangGuardMs)
 {
     MixerRun run;
     rwtest::TempFolder dir;
@@ -101,7 +102,7 @@ MixerRun runMixer(const std::string& script, const std::string& instrumentConfig
     if (CreateProcessA(nullptr, line.data(), nullptr, nullptr, FALSE, 0, nullptr, nullptr, &si, &pi)) {
         if (WaitForSingleObject(pi.hProcess, waitLimit) != WAIT_OBJECT_0) {
             TerminateProcess(pi.hProcess, 98);
-            WaitForSingleObject(pi.hProcess, 5000);
+            WaitForSingleObject(pi.hProcess, testwait::kHangGuardMs);
         }
         DWORD code = 0;
         GetExitCodeProcess(pi.hProcess, &code);
@@ -151,8 +152,9 @@ std::string reportText(const MixerRun& run)
     return s;
 }
 
-const char* const kStartUp = "connect 30000\nexpect rInf 20000\ninfo 256 48000\nexpect pRdy 10000\n";
-const char* const kQuit = "quit\nwaitslave 30000\n";
+// The steps that wait for the slave name no time: the mixer then waits minutes, a guard against a hang.
+const char* const kStartUp = "connect\nexpect rInf\ninfo 256 48000\nexpect pRdy\n";
+const char* const kQuit = "quit\nwaitslave\n";
 
 }  // namespace rwe2e_test
 
@@ -286,7 +288,7 @@ TEST(ReWireSlaveEndToEnd, ChannelCountsAndFramesPastTheLimits)
                             "control 2 256\n"
                             "block 300 3 0 1 120000 4 4\n"         // 2: more frames than the block size
                             "block -3 3 0 1 120000 4 4\n"          // 3: negative frames
-                            "info 512 48000\nexpect pRdy 10000\n"
+                            "info 512 48000\nexpect pRdy\n"
                             "block 300 3 0 1 120000 4 4\n"         // 4: within the block size, past F
                             "event 0 0 0x90 60 100\n"             // (new audio settings silenced the note)
                             "block 256 3 0 1 120000 4 4\n" +       // 5: fine again
@@ -311,13 +313,13 @@ TEST(ReWireSlaveEndToEnd, ChannelCountsAndFramesPastTheLimits)
 TEST(ReWireSlaveEndToEnd, StartBeforeInfoAndAShortInfoMessage)
 {
     using namespace rwe2e_test;
-    MixerRun run = runMixer("connect 30000\nexpect rInf 20000\n"
-                            "start 10000\n"
+    MixerRun run = runMixer("connect\nexpect rInf\n"
+                            "start\n"
                             "infoshort 256 48000\n"
                             "expect pRdy 1500\n"
                             "event 0 0 0x90 60 100\n"
                             "block 64 3 0 1 120000 4 4\n"
-                            "info 256 48000\nexpect pRdy 10000\n"
+                            "info 256 48000\nexpect pRdy\n"
                             "event 0 0 0x90 60 100\n"
                             "block 64 3 0 1 120000 4 4\n" +
                             std::string(kQuit));
@@ -339,8 +341,7 @@ TEST(ReWireSlaveEndToEnd, ADroppedConnectionOrAnOversizedMessageLeavesTheSlaveRe
     for (const char* fault : {"drop", "oversize"}) {
         SCOPED_TRACE(fault);
         MixerRun run = runMixer(std::string(kStartUp) + fault + "\nsleep 300\n" +
-                                    "event 0 0 0x90 60 100\nblock 64 3 0 1 120000 4 4\n"
-                                    "quit\nwaitslave 30000\n",
+                                    "event 0 0 0x90 60 100\nblock 64 3 0 1 120000 4 4\n" + kQuit,
                                 "marker=1", "", 4000);
         SCOPED_TRACE(reportText(run));
         EXPECT_TRUE(run.stopped(0));

@@ -2,6 +2,7 @@
 // loaded through the plug-in list and the UI controller made as the application makes it: description
 // lookup, opening, routing, reconfiguration while rendering, the controller's timer and quit, hybrid MIDI.
 #include "core/FMessage.h"
+#include "core/tests/CmTestWait.h"
 #include "core/FMessenger.h"
 #include "engine/midi/OrbeluneMidi.h"
 #include "studio/events/PMidiEvent.h"
@@ -105,7 +106,7 @@ protected:
         if (!events.empty())
             memcpy(device.events(), events.data(), events.size() * sizeof(ReWireEventRecord));
         device.start();
-        EXPECT_EQ(1, device.waitStop(10000));
+        EXPECT_EQ(1, device.waitStop(testwait::kHangGuardMs));
     }
 };
 
@@ -259,7 +260,7 @@ TEST_F(ReWireSlaveTest, ReconfiguresWhileTheMixerKeepsRendering)
             Mixer* m = (Mixer*)p;
             for (int i = 0; i < 200; i++) {
                 m->device->start();
-                if (m->device->waitStop(10000))
+                if (m->device->waitStop(testwait::kHangGuardMs))
                     (*m->answered)++;
             }
             *m->done = true;
@@ -276,7 +277,7 @@ TEST_F(ReWireSlaveTest, ReconfiguresWhileTheMixerKeepsRendering)
         device.received();
         Sleep(1);
     }
-    WaitForSingleObject(t, 30000);
+    WaitForSingleObject(t, testwait::kHangGuardMs);
     CloseHandle(t);
     EXPECT_EQ(200, answered.load());
     slave->close();

@@ -5,6 +5,7 @@
 #include <functional>
 
 #include "standins/audiodriver/tests/DrexTestHost.h"
+#include "core/tests/CmTestWait.h"
 
 namespace {
 
@@ -208,7 +209,7 @@ TEST(DrexStandinFailures, RealtimeClockWithRateZeroStillRuns) {
     ASSERT_TRUE(host.open("sampleRate=0; rateAfterChange=0; clock=realtime; bufferFrames=16; output=none"));
     ASSERT_EQ(0, host.createBuffers(2));
     ASSERT_EQ(0, host.driver->startStreaming());
-    EXPECT_GE(hooks().waitDelivered(2, 60000), 2);
+    EXPECT_GE(hooks().waitDelivered(2, testwait::kHangGuardMs), 2);
     EXPECT_EQ(0, host.driver->stopStreaming());
 }
 

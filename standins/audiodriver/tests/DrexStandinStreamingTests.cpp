@@ -9,6 +9,7 @@
 #include <mmsystem.h>
 
 #include "standins/audiodriver/tests/DrexTestHost.h"
+#include "core/tests/CmTestWait.h"
 
 namespace {
 
@@ -248,7 +249,7 @@ TEST(DrexStandinStreaming, RealtimeClockSwitchesByItself) {
     ASSERT_EQ(0, host.createBuffers(2));
     ASSERT_EQ(0, host.driver->startStreaming());
     EXPECT_EQ(0, hooks().step(1));  // the manual clock is off
-    EXPECT_GE(hooks().waitDelivered(4, 60000), 4);
+    EXPECT_GE(hooks().waitDelivered(4, testwait::kHangGuardMs), 4);
     EXPECT_EQ(0, host.driver->stopStreaming());
     EnterCriticalSection(&host.lock);
     ASSERT_GE(host.positions.size(), 4u);

@@ -64,6 +64,9 @@ static_assert(sizeof(EventRecord) == 16, "event record");
 
 const uint32_t kSignature = 0x524D7367;
 const float kSentinel = -12345.0f;
+// How long a script step waits for the slave when the script names no time: minutes, a guard against a
+// hang (a slave starts and answers slowly on a busy or emulated machine).
+const int32_t kStepLimit = 180000;
 
 uint32_t fourCC(const char* s)
 {
@@ -307,7 +310,7 @@ bool startSlave(Mixer& mixer, const std::string& command)
 bool runMessageCommand(Mixer& mixer, const std::string& c, const char* args)
 {
     if (c == "connect") {
-        int timeout = 30000;
+        int timeout = kStepLimit;
         sscanf(args, "%d", &timeout);
         DWORD until = GetTickCount() + timeout;
         while (!mixer.api.connected() && (int32_t)(until - GetTickCount()) > 0)
@@ -315,7 +318,7 @@ bool runMessageCommand(Mixer& mixer, const std::string& c, const char* args)
         mixer.log("connected %d\n", mixer.api.connected());
     } else if (c == "expect") {
         char id[8] = {};
-        int timeout = 10000;
+        int timeout = kStepLimit;
         sscanf(args, "%4s %d", id, &timeout);
         mixer.log("expect %s %d\n", id, mixer.waitFor(fourCC(id), timeout) ? 1 : 0);
     } else if (c == "info" || c == "infoshort") {
@@ -377,13 +380,13 @@ bool runBlockCommand(Mixer& mixer, const std::string& c, const char* args)
     } else if (c == "eventcount") {
         sscanf(args, "%d", &mixer.eventCountOverride);
     } else if (c == "block") {
-        int32_t blockFrames = 0, songPosition = 0, running = 1, numerator = 4, denominator = 4, timeout = 10000;
+        int32_t blockFrames = 0, songPosition = 0, running = 1, numerator = 4, denominator = 4, timeout = kStepLimit;
         unsigned requested = 0, tempo = 120000;
         sscanf(args, "%d %x %d %d %u %d %d %d", &blockFrames, &requested, &songPosition, &running, &tempo, &numerator,
                &denominator, &timeout);
         mixer.runBlock(blockFrames, requested, songPosition, running, tempo, numerator, denominator, timeout, true);
     } else if (c == "start") {
-        int timeout = 10000;
+        int timeout = kStepLimit;
         sscanf(args, "%d", &timeout);
         mixer.runBlock(0, 0, 0, 0, 0, 0, 0, timeout, false);
     } else {
@@ -410,7 +413,7 @@ bool runProcessCommand(Mixer& mixer, const std::string& c, const char* args)
         fclose(mixer.report);
         ExitProcess(0);
     } else if (c == "waitslave") {
-        int timeout = 30000;
+        int timeout = kStepLimit;
         sscanf(args, "%d", &timeout);
         mixer.waitSlave(timeout);
     } else if (c == "sleep") {

@@ -1,9 +1,9 @@
 #include "ui/controls/buttons/UOptionToggle.h"
 
 #include "core/CmRef.h"
-#include "ui/controls/handlers/UPressTracking.h"
 #include "ui/controls/values/UValue.h"
 #include "ui/platform/drawing/URect.h"
+#include "ui/platform/input/UMousePress.h"
 
 UOptionToggle::UOptionToggle(const URect& frame, int32 style, UValue* v, const char* title, int32 fieldWidth)
     : UTextDisplay(frame, style, v ? v : CmRef<UValue>::adopt(new UValue()).get(), title, fieldWidth)
@@ -18,6 +18,7 @@ bool UOptionToggle::onMouseDown(const UPoint&)
     CmRef<UOptionToggle> keep(this);
     if (!value->isEnabled())
         return true;
+    UMousePress press(this);
     const bool brackets = value->usesEditBrackets();
     if (brackets)
         value->beginEdit();
@@ -30,7 +31,7 @@ bool UOptionToggle::onMouseDown(const UPoint&)
     if (brackets) {
         URect local;
         redrawRect(getLocalRect(local));
-        UPressTracking::waitForRelease();
+        press.waitForEnd();
         value->endEdit();
     }
     return true;

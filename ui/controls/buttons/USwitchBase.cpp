@@ -5,6 +5,7 @@
 #include "core/FMessage.h"
 #include "ui/controls/menus/UOptionMenu.h"
 #include "ui/controls/handlers/UPressTracking.h"
+#include "ui/platform/input/UMousePress.h"
 #include "ui/controls/values/UValue.h"
 #include "ui/platform/bitmaps/UBitmap.h"
 #include "ui/platform/drawing/UDrawPort.h"
@@ -196,7 +197,7 @@ void USwitchBase::pressButton(bool tracked)
 {
     const int32 mode = getMode();
     const bool bracketed = value->usesEditBrackets();
-    const UWindow* pressedIn = getWindow();
+    UMousePress press(this);
     UPressTracking::showPressed(this, true);
     passModifiersToTarget();
     if (bracketed)
@@ -210,8 +211,8 @@ void USwitchBase::pressButton(bool tracked)
         UInputSource& input = UInputSource::get();
         uint32 lastSet = input.getTickCount();
         uint32 delay = kFirstRepeatDelay;
-        while (UPressTracking::pressGoesOn(this, pressedIn)) {
-            UPressTracking::idleWhileTracking();
+        while (press.goesOn()) {
+            UMousePress::trackingStep();
             if (mode != kRepeat)
                 continue;
             const uint32 now = input.getTickCount();
@@ -254,6 +255,7 @@ bool USwitchBase::onMouseDown(const UPoint&)
     getLocalRect(local);
     switch (mode) {
     case kToggle: {
+        UMousePress press(this);
         passModifiersToTarget();
         if (bracketed)
             value->beginEdit();
@@ -262,7 +264,7 @@ bool USwitchBase::onMouseDown(const UPoint&)
         value->setIntValue(switchingOn ? value->getMax() : value->getMin());
         if (bracketed) {
             redrawRect(local);
-            UPressTracking::waitForRelease();
+            press.waitForEnd();
             value->endEdit();
         }
         break;
@@ -292,11 +294,11 @@ bool USwitchBase::onMouseDown(const UPoint&)
         break;
     }
     case kMessage: {
+        UMousePress press(this);
         UPressTracking::showPressed(this, true);
         passModifiersToTarget();
         sendMouseDownMessage();
-        const UWindow* pressedIn = getWindow();
-        while (UPressTracking::pressGoesOn(this, pressedIn) && UPressTracking::idleWhileTracking()) {
+        while (press.goesOn() && UMousePress::trackingStep()) {
         }
         UPressTracking::showPressed(this, false);
         break;

@@ -1,6 +1,7 @@
 #include "ui/controls/handlers/UHandler.h"
 
 #include <memory>
+#include <vector>
 
 void UHandlerForwarder::retain()
 {
@@ -84,11 +85,25 @@ void UHandlerList::releaseRef()
         delete this;
 }
 
-// Each pass walks the list with an iterator of its own, released on every way out.
-#define UHANDLERLIST_EACH(handler)                                                                           \
-    std::unique_ptr<CmTIterator<UHandler*>> it(handlers.createIterator());                                      \
-    while (!it->done())                                                                                      \
+// Each pass asks the handlers the list had when it began that it still has, each held while it is asked:
+// a handler that takes itself or another out of the list leaves the others asked.
+template <class F> bool UHandlerList::eachHandler(F ask)
+{
+    std::vector<UHandler*> listed;
+    std::unique_ptr<CmTIterator<UHandler*>> it(handlers.createIterator());
+    while (!it->done())
         if (UHandler* handler = *it->next())
+            listed.push_back(handler);
+    UHandlerHold self(this);
+    for (UHandler* handler : listed) {
+        if (!handlers.contains(handler))
+            continue;
+        UHandlerHold held(handler);
+        if (ask(handler))
+            return true;
+    }
+    return false;
+}
 
 CmObject* UHandlerList::asObject()
 {
@@ -98,78 +113,55 @@ CmObject* UHandlerList::asObject()
 
 int32 UHandlerList::handleMessage(FMessage& message)
 {
-    UHANDLERLIST_EACH(handler)
-    {
-        if (const int32 answer = handler->handleMessage(message))
-            return answer;
-    }
-    return 0;
+    int32 answer = 0;
+    eachHandler([&](UHandler* handler) { return (answer = handler->handleMessage(message)) != 0; });
+    return answer;
 }
 
 CmObject* UHandlerList::getObjectByName(const char* name)
 {
-    UHANDLERLIST_EACH(handler)
-    {
-        if (CmObject* found = handler->getObjectByName(name))
-            return found;
-    }
-    return nullptr;
+    CmObject* found = nullptr;
+    eachHandler([&](UHandler* handler) { return (found = handler->getObjectByName(name)) != nullptr; });
+    return found;
 }
 
 bool UHandlerList::testCondition(const char* name)
 {
-    UHANDLERLIST_EACH(handler)
-    {
-        if (handler->testCondition(name))
-            return true;
-    }
-    return false;
+    return eachHandler([&](UHandler* handler) { return handler->testCondition(name); });
 }
 
 UHandler* UHandlerList::getSubHandler(const char* name)
 {
-    UHANDLERLIST_EACH(handler)
-    {
-        if (UHandler* found = handler->getSubHandler(name))
-            return found;
-    }
-    return nullptr;
+    UHandler* found = nullptr;
+    eachHandler([&](UHandler* handler) { return (found = handler->getSubHandler(name)) != nullptr; });
+    return found;
 }
 
 UView* UHandlerList::createView(UIElement* element, UIDescription* description)
 {
-    UHANDLERLIST_EACH(handler)
-    {
-        if (UView* made = handler->createView(element, description))
-            return made;
-    }
-    return nullptr;
+    UView* made = nullptr;
+    eachHandler([&](UHandler* handler) { return (made = handler->createView(element, description)) != nullptr; });
+    return made;
 }
 
 UView* UHandlerList::viewCreated(UView* view, UIElement* element)
 {
-    UHANDLERLIST_EACH(handler)
-    {
-        UView* answer = handler->viewCreated(view, element);
-        if (answer != view)
-            return answer;
-    }
-    return view;
+    UView* answer = view;
+    eachHandler([&](UHandler* handler) { return (answer = handler->viewCreated(view, element)) != view; });
+    return answer;
 }
 
 void UHandlerList::templateBuilt(UView* view, UIElement* element)
 {
-    UHANDLERLIST_EACH(handler) { handler->templateBuilt(view, element); }
+    eachHandler([&](UHandler* handler) {
+        handler->templateBuilt(view, element);
+        return false;
+    });
 }
 
 UStateStore* UHandlerList::getStateArchiver()
 {
-    UHANDLERLIST_EACH(handler)
-    {
-        if (UStateStore* store = handler->getStateArchiver())
-            return store;
-    }
-    return nullptr;
+    UStateStore* store = nullptr;
+    eachHandler([&](UHandler* handler) { return (store = handler->getStateArchiver()) != nullptr; });
+    return store;
 }
-
-#undef UHANDLERLIST_EACH

@@ -50,6 +50,27 @@ public:
     virtual UStateStore* getStateArchiver() { return nullptr; }
 };
 
+// Holds a handler (one retain) for a scope: a walk that asks a handler keeps it while it is asked.
+class UHandlerHold
+{
+public:
+    explicit UHandlerHold(UHandler* handler) : held(handler)
+    {
+        if (held)
+            held->retain();
+    }
+    ~UHandlerHold()
+    {
+        if (held)
+            held->releaseRef();
+    }
+    UHandlerHold(const UHandlerHold&) = delete;
+    UHandlerHold& operator=(const UHandlerHold&) = delete;
+
+private:
+    UHandler* held;
+};
+
 // Passes every operation to its target (not reference-counted); the defaults without one.
 class UHandlerForwarder : public UHandler
 {
@@ -112,6 +133,8 @@ public:
 private:
     UHandlerList(const UHandlerList&) = delete;
     UHandlerList& operator=(const UHandlerList&) = delete;
+    // Asks each handler in turn until ask answers true; answers whether one did.
+    template <class F> bool eachHandler(F ask);
 
     int32 refCount;
     bool ownsHandlers;

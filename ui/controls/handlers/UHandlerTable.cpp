@@ -1,5 +1,8 @@
 #include "ui/controls/handlers/UHandlerTable.h"
 
+#include "core/CmHeldCopy.h"
+#include "core/CmRef.h"
+
 #include <cctype>
 #include <cstring>
 #include <string>
@@ -113,14 +116,21 @@ int32 UHandlerTable::handleMessage(FMessage& message)
 {
     if (busy)
         return 0;
+    // An entry's handler may take itself or another entry out of the table, or let the table go: each
+    // entry the table had when it began that it still has is asked, entry and handler held meanwhile.
+    UHandlerHold self(this);
+    const std::vector<CmRef<FControllerEntry>> listed = cmHeldCopy<FControllerEntry>(entries);
     busy = true;
     int32 remembered = 0;
-    for (int32 i = 0; i < entries.getCount(); ++i) {
-        UHandler* handler = getHandlerAt(i);
+    for (const CmRef<FControllerEntry>& entry : listed) {
+        if (!cmStillListed(entries, entry))
+            continue;
+        UHandler* handler = entry->getHandler();
+        UHandlerHold held(handler);
         const int32 answer = handler ? handler->handleMessage(message) : 0;
         if (answer == 1) {
-            busy = false;
-            return 1;
+            remembered = 1;
+            break;
         }
         if (answer == 2)
             remembered = 2;

@@ -1,21 +1,9 @@
 #include "ui/controls/handlers/UPressTracking.h"
 
-#include "ui/platform/input/UController.h"
+#include "ui/platform/input/UMousePress.h"
 #include "ui/platform/drawing/UPoint.h"
 #include "ui/platform/drawing/URect.h"
 #include "ui/views/layout/UView.h"
-
-bool UPressTracking::pressGoesOn(const UView* view, const UWindow* pressedIn)
-{
-    return UView::getMouseButtons() != 0 && view->getWindow() == pressedIn;
-}
-
-bool UPressTracking::idleWhileTracking()
-{
-    if (UController* controller = UController::getInstance())
-        controller->processPendingMessages();
-    return true;
-}
 
 void UPressTracking::showPressed(UView* view, bool pressed)
 {
@@ -26,9 +14,9 @@ void UPressTracking::showPressed(UView* view, bool pressed)
 
 bool UPressTracking::trackInside(UView* view)
 {
-    const UWindow* pressedIn = view->getWindow();
+    UMousePress press(view);
     showPressed(view, true);
-    while (pressGoesOn(view, pressedIn)) {
+    while (press.goesOn()) {
         UPoint where;
         view->getMousePosition(where);
         const uint32 before = view->getFlags();
@@ -37,15 +25,10 @@ bool UPressTracking::trackInside(UView* view)
             URect local;
             view->redrawRect(view->getLocalRect(local));
         }
-        idleWhileTracking();
+        UMousePress::trackingStep();
     }
-    const bool inside = view->hasFlag(UView::kActiveLook) && view->getWindow() == pressedIn;
+    const bool inside =
+        view->hasFlag(UView::kActiveLook) && press.wasReleased() && view->getWindow() == press.getWindow();
     view->setFlag(UView::kActiveLook, false);
     return inside;
-}
-
-void UPressTracking::waitForRelease()
-{
-    while (UView::getMouseButtons() != 0)
-        idleWhileTracking();
 }

@@ -2,10 +2,10 @@
 
 #include "core/CmRef.h"
 #include "ui/controls/menus/UGridPopupView.h"
-#include "ui/controls/handlers/UPressTracking.h"
 #include "ui/controls/values/UValue.h"
 #include "ui/platform/drawing/UBrush.h"
 #include "ui/platform/input/UController.h"
+#include "ui/platform/input/UMousePress.h"
 #include "ui/platform/windows/UDesktop.h"
 #include "ui/platform/input/UInputSource.h"
 #include "ui/platform/windows/UPopupWindow.h"
@@ -61,7 +61,9 @@ int32 UGridOptionMenu::trackGrid(UGridPopupView* grid, const UPoint& where)
     popup->show();
 
     UInputSource::get().sleep(kTrackingDelay);
-    while (UView::getMouseButtons() == buttons && UPressTracking::idleWhileTracking()) {
+    // A press that opened the grid chooses at its release, wherever that happens.
+    UMousePress press(buttons != 0 ? popup : nullptr);
+    while (UView::getMouseButtons() == buttons && (buttons == 0 || press.goesOn()) && UMousePress::trackingStep()) {
         UPoint mouse;
         grid->getMousePosition(mouse);
         grid->setHighlighted(grid->getLayout().findCell(mouse));

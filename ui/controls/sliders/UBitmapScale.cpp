@@ -3,10 +3,10 @@
 #include "core/CmRef.h"
 #include "core/FMessage.h"
 #include "ui/controls/sliders/UBarScale.h"
-#include "ui/controls/handlers/UPressTracking.h"
 #include "ui/controls/values/UValue.h"
 #include "ui/platform/bitmaps/UBitmap.h"
 #include "ui/platform/input/UController.h"
+#include "ui/platform/input/UMousePress.h"
 #include "ui/platform/drawing/UDrawPort.h"
 #include "ui/platform/drawing/URect.h"
 
@@ -187,7 +187,7 @@ bool UBitmapScale::onMouseDown(const UPoint& where)
     int64 last = base;
     value->beginEdit();
     UPoint point(where);
-    const UWindow* pressedIn = getWindow();
+    UMousePress press(this);
     do {
         int64 o = offsetAt(point, range, length);
         const bool fine = (currentModifiers() & UController::kShift) != 0;
@@ -201,8 +201,8 @@ bool UBitmapScale::onMouseDown(const UPoint& where)
             last = o;
         }
         getMousePosition(point);
-        UPressTracking::idleWhileTracking();
-    } while (UPressTracking::pressGoesOn(this, pressedIn));
+        UMousePress::trackingStep();
+    } while (press.goesOn());
     value->endEdit();
     return true;
 }

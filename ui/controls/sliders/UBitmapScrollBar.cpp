@@ -2,12 +2,12 @@
 
 #include "core/CmRef.h"
 #include "core/FMessage.h"
-#include "ui/controls/handlers/UPressTracking.h"
 #include "ui/controls/values/UScrollValue.h"
 #include "ui/controls/values/UValue.h"
 #include "ui/platform/bitmaps/UBitmap.h"
 #include "ui/platform/bitmaps/UBitmapCollection.h"
 #include "ui/platform/input/UController.h"
+#include "ui/platform/input/UMousePress.h"
 #include "ui/platform/drawing/UDrawPort.h"
 #include "ui/platform/input/UInputSource.h"
 #include "ui/platform/drawing/UOffscreen.h"
@@ -441,7 +441,7 @@ bool UBitmapScrollBar::onMouseDown(const UPoint& where)
     UInputSource& input = UInputSource::get();
     uint32 delay = bitmap_scroll_bar::kFirstDelay;
     int32 mouse = pressAt;
-    const UWindow* pressedIn = getWindow();
+    UMousePress press(this);
     do {
         const uint32 t0 = input.getTickCount();
         const bool passDragging = dragging;
@@ -472,7 +472,7 @@ bool UBitmapScrollBar::onMouseDown(const UPoint& where)
             thumb = computeThumb();
             last = cur;
         }
-        UPressTracking::idleWhileTracking();
+        UMousePress::trackingStep();
         UPoint now;
         getMousePosition(now);
         const int32 previous = mouse;
@@ -492,11 +492,11 @@ bool UBitmapScrollBar::onMouseDown(const UPoint& where)
                 grab = mouse - thumbStart;
             }
             redrawWhole();
-            while (input.getTickCount() - t0 < delay && UPressTracking::pressGoesOn(this, pressedIn))
-                UPressTracking::idleWhileTracking();
+            while (input.getTickCount() - t0 < delay && press.goesOn())
+                UMousePress::trackingStep();
             delay = bitmap_scroll_bar::kRepeatDelay;
         }
-    } while (UPressTracking::pressGoesOn(this, pressedIn));
+    } while (press.goesOn());
 
     if (controller)
         controller->setMouseTrackingSuspended(false);

@@ -4,9 +4,9 @@
 #include "core/FMessage.h"
 #include "ui/controls/sliders/UPopupSlider.h"
 #include "ui/controls/values/UValue.h"
-#include "ui/controls/handlers/UPressTracking.h"
 #include "ui/platform/drawing/UColor.h"
 #include "ui/platform/input/UController.h"
+#include "ui/platform/input/UMousePress.h"
 #include "ui/platform/drawing/UDrawPort.h"
 #include "ui/platform/drawing/UPen.h"
 #include "ui/platform/drawing/UPoint.h"
@@ -142,12 +142,12 @@ void UKnob::track(const UPoint& where, int32 modifiers)
     float reference = relative ? startValue : getValueAtPoint(where);
     bool firstMove = true;
     double cosDelta = 1.0, sinDelta = 0.0;
-    const UWindow* pressedIn = getWindow();
+    UMousePress press(this);
 
     for (;;) {
         if (controller)
             controller->processPendingMessages();
-        if (!UPressTracking::pressGoesOn(this, pressedIn))
+        if (!press.goesOn())
             break;
         UPoint mouse;
         getMousePosition(mouse);

@@ -4,8 +4,8 @@
 #include "core/FMessage.h"
 #include "ui/controls/sliders/UPopupSlider.h"
 #include "ui/controls/values/UValue.h"
-#include "ui/controls/handlers/UPressTracking.h"
 #include "ui/platform/input/UController.h"
+#include "ui/platform/input/UMousePress.h"
 #include "ui/platform/input/UInputSource.h"
 #include "ui/platform/drawing/UPoint.h"
 
@@ -227,7 +227,7 @@ void USlider::runRamp(const UPoint& where, int32 grab, float start, bool reverse
     const float step = falling ? -slider_base::kRampStep : slider_base::kRampStep;
     float position = reversed ? 1.0f - start : start;
     UPoint mouse = where;
-    const UWindow* pressedIn = getWindow();
+    UMousePress press(this);
     int32 steps = 0;
     uint32 lastStep = 0;
     for (;;) {
@@ -252,7 +252,7 @@ void USlider::runRamp(const UPoint& where, int32 grab, float start, bool reverse
         }
         if (controller)
             controller->processPendingMessages();
-        if (!UPressTracking::pressGoesOn(this, pressedIn))
+        if (!press.goesOn())
             break;
     }
 }
@@ -266,12 +266,12 @@ void USlider::runDrag(const UPoint& reference, const UPoint& shift, bool inHandl
     float lastValue = start;
     float lastSet = start;
     bool first = true;
-    const UWindow* pressedIn = getWindow();
+    UMousePress press(this);
     for (;;) {
         if (!first) {
             if (controller)
                 controller->processPendingMessages();
-            if (!UPressTracking::pressGoesOn(this, pressedIn))
+            if (!press.goesOn())
                 break;
         }
         first = false;

@@ -2,8 +2,8 @@
 
 #include "core/CmRef.h"
 #include "ui/controls/values/UValue.h"
-#include "ui/controls/handlers/UPressTracking.h"
 #include "ui/platform/input/UController.h"
+#include "ui/platform/input/UMousePress.h"
 #include "ui/platform/drawing/UDrawPort.h"
 #include "ui/platform/input/UInputSource.h"
 #include "ui/platform/drawing/UPen.h"
@@ -225,10 +225,10 @@ void UUpDownBox::pressSingle()
         if (UScheme* scheme = getScheme())
             scheme->drawPart(port, getLocalRect(local), updown_box::kPressedPart);
     }
-    const UWindow* pressedIn = getWindow();
+    UMousePress press(this);
     value->setIntValue(value->getMax());
     uint32 deadline = input.getTickCount() + kPulseDelay;
-    while (controller && UPressTracking::pressGoesOn(this, pressedIn) && controller->processPendingMessages()) {
+    while (controller && press.goesOn() && controller->processPendingMessages()) {
         if (!(style & kRepeat))
             continue;
         const uint32 now = input.getTickCount();
@@ -251,7 +251,7 @@ void UUpDownBox::pressPair(const UPoint& where)
     uint32 delay = kPairDelay;
     uint32 next = input.getTickCount();
     UPoint point = where;
-    const UWindow* pressedIn = getWindow();
+    UMousePress press(this);
     do {
         // Stacked: the upper half steps up; side by side: the left half steps down.
         int32 direction = 0;
@@ -278,7 +278,7 @@ void UUpDownBox::pressPair(const UPoint& where)
             delay = kPairRepeat;
         }
         getMousePosition(point);
-    } while (controller && UPressTracking::pressGoesOn(this, pressedIn) && controller->processPendingMessages());
+    } while (controller && press.goesOn() && controller->processPendingMessages());
     if (!(style & kInvisible))
         invalidate();
 }

@@ -4,7 +4,9 @@
 #pragma once
 
 #include "core/CmRef.h"
+#include "ui/controls/sliders/UBitmapScrollBar.h"
 #include "ui/controls/tests/PressTestSupport.h"
+#include "ui/platform/bitmaps/UBitmapCollection.h"
 #include "ui/platform/drawing/UBrush.h"
 #include "ui/platform/drawing/UColor.h"
 #include "ui/platform/tests/DrawTestSupport.h"
@@ -35,6 +37,26 @@ inline std::string runs(std::initializer_list<std::pair<char, int>> parts)
     for (const auto& part : parts)
         out.append(size_t(part.second), part.first);
     return out;
+}
+
+// The twelve pictures of a bitmap scroll bar, each of the size its part asks.
+inline CmRef<UBitmapCollection> scrollBarPictures()
+{
+    CmRef<UBitmapCollection> pictures = CmRef<UBitmapCollection>::adopt(new UBitmapCollection());
+    for (const UPoint& size : {UPoint(16, 32), UPoint(16, 32), UPoint(16, 8), UPoint(16, 4), UPoint(16, 2),
+                               UPoint(16, 2), UPoint(32, 16), UPoint(32, 16), UPoint(8, 16), UPoint(4, 16),
+                               UPoint(2, 16), UPoint(2, 16)})
+        pictures->add(placePicture(size.h, size.v).get());
+    return pictures;
+}
+
+// A vertical bitmap scroll bar of 16 x 200 at (10, 10) over the value, taking the value's steps.
+inline UBitmapScrollBar* makeScrollBar(UBitmapCollection* pictures, UValue* value)
+{
+    UBitmapScrollBar* bar =
+        new UBitmapScrollBar(URect(10, 10, 26, 210), pictures, UBitmapScrollBar::kVertical, value, true, 2, 4);
+    bar->update(value, 1);
+    return bar;
 }
 
 inline bool isGrey(uint32 rgb) { return (rgb >> 16 & 0xFF) == (rgb >> 8 & 0xFF) && (rgb >> 8 & 0xFF) == (rgb & 0xFF); }

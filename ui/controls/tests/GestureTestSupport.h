@@ -64,6 +64,42 @@ inline CmRef<UScheme> installKnownScheme()
     return scheme;
 }
 
+// How a press ends while the buttons' state still reads held: the release reached the window that has
+// the mouse (a release outside every window), another window took the mouse away, or the pressed view
+// left its window.
+enum class PressEnd { kReleaseOutside, kMouseTakenAway, kLeavesWindow };
+
+const PressEnd kPressEnds[] = {PressEnd::kReleaseOutside, PressEnd::kMouseTakenAway, PressEnd::kLeavesWindow};
+
+inline const char* nameOf(PressEnd end)
+{
+    switch (end) {
+    case PressEnd::kReleaseOutside:
+        return "release outside every window";
+    case PressEnd::kMouseTakenAway:
+        return "the mouse taken away";
+    default:
+        return "the view leaves its window";
+    }
+}
+
+// Ends the press now as told; a view taken out of its parent hands the parent's reference to `removed`.
+inline void endPress(uctest::ScriptedInput& in, PressEnd end, UView* view, CmRef<UView>& removed)
+{
+    switch (end) {
+    case PressEnd::kReleaseOutside:
+        in.releaseQueued = true;
+        break;
+    case PressEnd::kMouseTakenAway:
+        in.captured = nullptr;
+        break;
+    case PressEnd::kLeavesWindow:
+        removed = CmRef<UView>::adopt(view);
+        view->getParent()->removeView(view);
+        break;
+    }
+}
+
 class GestureFixture : public uctest::ControllerFixture
 {
 protected:

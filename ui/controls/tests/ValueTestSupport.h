@@ -11,6 +11,8 @@
 #include <string>
 #include <vector>
 
+#include <windows.h>
+
 namespace valuetest {
 
 // Records update and handleMessage calls; counts its own destruction through a flag the test owns.
@@ -104,15 +106,26 @@ public:
     void CM_COMCALL reservedSlot() override {}
     void CM_COMCALL valueChanged(UValueInterface* value, int32 tag) override
     {
-        events.push_back("changed " + std::to_string(tag) + " " + std::to_string(value->getIntValue()));
+        note("changed " + std::to_string(tag) + " " + std::to_string(value->getIntValue()));
     }
-    void CM_COMCALL beginEdit(UValueInterface*) override { events.push_back("begin"); }
-    void CM_COMCALL endEdit(UValueInterface*) override { events.push_back("end"); }
+    void CM_COMCALL beginEdit(UValueInterface*) override { note("begin"); }
+    void CM_COMCALL endEdit(UValueInterface*) override { note("end"); }
 
     bool offersEdit;
     int32 refs = 1;
     int32 editQueries = 0;
     std::vector<std::string> events;
+    // The call ("changed", "begin", "end") in which the component faults (an access violation) after it
+    // noted the call.
+    std::string faultIn;
+
+private:
+    void note(const std::string& event)
+    {
+        events.push_back(event);
+        if (!faultIn.empty() && event.compare(0, faultIn.size(), faultIn) == 0)
+            RaiseException(EXCEPTION_ACCESS_VIOLATION, EXCEPTION_NONCONTINUABLE, 0, nullptr);
+    }
 };
 
 // The value's text.

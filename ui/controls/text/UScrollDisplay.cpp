@@ -2,13 +2,13 @@
 
 #include "core/FMessage.h"
 #include "ui/controls/values/UIntValue.h"
-#include "ui/controls/handlers/UPressTracking.h"
 #include "ui/controls/text/UScrollDisplayDef.h"
 #include "ui/controls/values/UScrollValue.h"
 #include "ui/controls/values/UStringValue.h"
 #include "ui/controls/text/UTextDisplay.h"
 #include "ui/platform/drawing/UBrush.h"
 #include "ui/platform/input/UController.h"
+#include "ui/platform/input/UMousePress.h"
 #include "ui/platform/drawing/UFont.h"
 #include "ui/platform/drawing/UPoint.h"
 #include "ui/platform/drawing/URect.h"
@@ -268,6 +268,8 @@ bool UScrollDisplay::onMouseDown(const UPoint& where)
     const bool wasRunning = running;
     running = false;
     stopTimer();
+    CmRef<UScrollDisplay> keep(this); // the position's target may release the display
+    UMousePress press(this);
     const int32 start = positionValue->getValue();
     const int32 limit = secondCopy->getFrame().left;
     positionValue->beginEdit();
@@ -279,10 +281,10 @@ bool UScrollDisplay::onMouseDown(const UPoint& where)
             positionValue->setIntValue(p);
             last = p;
         }
-        if (getMouseButtons() == 0)
+        if (!press.goesOn())
             break;
         getMousePosition(mouse);
-        UPressTracking::idleWhileTracking();
+        UMousePress::trackingStep();
     }
     positionValue->endEdit();
     setRunning(wasRunning);

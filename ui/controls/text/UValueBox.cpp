@@ -9,10 +9,10 @@
 #include "ui/controls/handlers/UControlLook.h"
 #include "ui/controls/values/UIntValue.h"
 #include "ui/controls/sliders/UPopupSlider.h"
-#include "ui/controls/handlers/UPressTracking.h"
 #include "ui/controls/values/UStringListValue.h"
 #include "ui/controls/sliders/USlider.h"
 #include "ui/platform/input/UController.h"
+#include "ui/platform/input/UMousePress.h"
 #include "ui/platform/drawing/UDrawPort.h"
 #include "ui/platform/input/UInputSource.h"
 #include "ui/platform/drawing/UPen.h"
@@ -299,13 +299,11 @@ bool UValueBox::onMouseDown(const UPoint& where)
     return true;
 }
 
-bool UValueBox::trackingGoesOn() { return getMouseButtons() != 0 && UPressTracking::idleWhileTracking(); }
-
-bool UValueBox::holdUntil(uint32 tick)
+bool UValueBox::holdUntil(UMousePress& press, uint32 tick)
 {
     UInputSource& input = UInputSource::get();
     while (int32(tick - input.getTickCount()) > 0)
-        if (!trackingGoesOn())
+        if (!press.stepOn())
             return false;
     return true;
 }
@@ -313,10 +311,11 @@ bool UValueBox::holdUntil(uint32 tick)
 void UValueBox::trackMiddleDrag(const UPoint& where)
 {
     CmRef<UValueBox> keep(this);
+    UMousePress press(this);
     beginStepEdit();
     UPoint mouse(where);
     bool up = true;
-    while (trackingGoesOn()) {
+    while (press.stepOn()) {
         if (mouse.v != where.v)
             up = mouse.v < where.v;
         const int32 count = (currentModifiers() & UController::kShift) ? 2 : 1;
@@ -334,12 +333,13 @@ void UValueBox::trackMiddleDrag(const UPoint& where)
 void UValueBox::trackClickSteps(int32 delta)
 {
     CmRef<UValueBox> keep(this);
+    UMousePress press(this);
     UInputSource& input = UInputSource::get();
     const uint32 delays[] = {kClickSecondDelay, kClickThirdDelay, kClickRepeatDelay};
     beginStepEdit();
     uint32 stepped = input.getTickCount();
     stepBy(delta);
-    for (int32 step = 0; trackingGoesOn() && holdUntil(stepped + delays[step < 2 ? step : 2]); ++step) {
+    for (int32 step = 0; press.stepOn() && holdUntil(press, stepped + delays[step < 2 ? step : 2]); ++step) {
         stepped = input.getTickCount();
         stepBy(delta);
     }
@@ -349,11 +349,12 @@ void UValueBox::trackClickSteps(int32 delta)
 void UValueBox::trackDragSteps()
 {
     CmRef<UValueBox> keep(this);
+    UMousePress press(this);
     int32 previous = UController::getMousePosition().v;
     beginStepEdit();
     int32 upward = 0;
     bool moved = false;
-    while (trackingGoesOn()) {
+    while (press.stepOn()) {
         const int32 height = UController::getMousePosition().v;
         if (height == previous)
             continue;
@@ -416,6 +417,7 @@ bool UValueBox::onMouseDownInFrame(const UPoint& where)
 void UValueBox::trackArrows(int32 arrow)
 {
     CmRef<UValueBox> keep(this);
+    UMousePress press(this);
     UInputSource& input = UInputSource::get();
     int32 pressed = arrow;
     drawArrows(pressed);
@@ -433,7 +435,7 @@ void UValueBox::trackArrows(int32 arrow)
                 stepHeld(up ? 1 : -1, true);
             }
         }
-        if (!trackingGoesOn())
+        if (!press.stepOn())
             break;
         UPoint mouse;
         getMousePosition(mouse);

@@ -8,6 +8,8 @@
 #include "ui/controls/text/UTextDisplay.h"
 #include "ui/controls/text/UTextEditCell.h"
 
+class UMousePress;
+
 class UValueBox : public UTextDisplay
 {
     CM_CLASS_UNREGISTERED (UValueBox, UTextDisplay)
@@ -102,10 +104,8 @@ protected:
     // Steps with the arrow under the pointer at once, after the first delay and then repeatedly, until
     // the buttons are up; the arrow under the pointer shows pressed.
     void trackArrows(int32 arrow);
-    // One tracking pass of a press loop: false when the buttons are up or the controller stops.
-    static bool trackingGoesOn();
     // Runs tracking passes until the clock reaches the tick; false when the press ended first.
-    static bool holdUntil(uint32 tick);
+    static bool holdUntil(UMousePress& press, uint32 tick);
     void drawArrows(int32 pressed);
     int32 arrowWidth() const { return isLed() ? 7 : 10; }
     // A local point (the field's top-left is the origin) that counts as a press on the value bar: 6

@@ -1,6 +1,7 @@
 #include "ui/controls/values/UFloatValue.h"
 
 #include "core/CmClassRecord.h"
+#include "core/CmRef.h"
 #include "persistence/attributes/FAttributes.h"
 #include "persistence/streams/FArchive.h"
 #include "persistence/streams/FStream.h"
@@ -93,6 +94,7 @@ float UFloatValue::clampFloat(float f)
 
 void UFloatValue::setFloatAndUpdateTarget(float f)
 {
+    const CmRef<UValue> self = cmHold(this); // a change told at once may drop the last reference
     setFloat(f);
     updateTarget();
 }
@@ -186,6 +188,7 @@ bool UFloatValue::restoreAttributes(FAttributes& attributes)
 
 void CM_COMCALL UFloatValue::setFloatValue(float f, bool updateTargetToo)
 {
+    const CmRef<UValue> self = cmHold(this); // a change told at once may drop the last reference
     setFloat(f);
     if (updateTargetToo)
         updateTarget();

@@ -1,6 +1,7 @@
 #include "ui/controls/values/URationalValue.h"
 
 #include "core/CmClassRecord.h"
+#include "core/CmRef.h"
 
 #include <cmath>
 #include <cstdio>
@@ -73,6 +74,7 @@ void URationalValue::set(int32 n, int32 d)
 
 void URationalValue::setAndUpdateTarget(int32 n, int32 d)
 {
+    const CmRef<UValue> self = cmHold(this); // a change told at once may drop the last reference
     set(n, d);
     updateTarget();
 }

@@ -1,6 +1,7 @@
 #include "ui/controls/values/UStringValue.h"
 
 #include "core/CmClassRecord.h"
+#include "core/CmRef.h"
 #include "persistence/attributes/FAttributes.h"
 #include "persistence/streams/FArchive.h"
 
@@ -16,6 +17,7 @@ void UStringValue::setText(const char* newText)
 
 void UStringValue::setTextAndUpdateTarget(const char* newText)
 {
+    const CmRef<UValue> self = cmHold(this); // a change told at once may drop the last reference
     setText(newText);
     updateTarget();
 }

@@ -15,6 +15,7 @@
 #include "ui/controls/values/UIntValue.h"
 #include "ui/controls/values/UStringListValue.h"
 #include "ui/controls/values/UStringValue.h"
+#include "ui/views/plugins/UPlugCall.h"
 
 #include <cmath>
 #include <cstring>
@@ -375,6 +376,7 @@ void CM_COMCALL UValue::setString(const char* text)
 
 void CM_COMCALL UValue::setIntValue(int32 value)
 {
+    const CmRef<UValue> self = cmHold(this); // a change told at once may drop the last reference
     setValue(value);
     updateTarget();
 }
@@ -386,10 +388,9 @@ void CM_COMCALL UValue::setComponentTarget(UValueTargetInterface* component, int
         return;
     }
     UPlugTarget* plug = new UPlugTarget(component);
-    void* edit = nullptr;
-    if (component->queryInterface(UValueEditInterface::iid.bytes(), &edit) == kResultOk && edit) {
+    if (UValueEditInterface* edit = plugQuery<UValueEditInterface>(component, UValueEditInterface::iid)) {
         flags |= kEditMessages;
-        static_cast<UValueEditInterface*>(edit)->release();
+        plugRelease(edit);
     }
     setTarget(plug, newTag, true);
 }
@@ -452,6 +453,7 @@ void CM_COMCALL UValue::setStringEx(const char* text, bool updateTargetToo)
 
 void CM_COMCALL UValue::setIntValueEx(int32 value, bool updateTargetToo)
 {
+    const CmRef<UValue> self = cmHold(this); // a change told at once may drop the last reference
     setValue(value);
     if (updateTargetToo)
         updateTarget();
@@ -487,6 +489,7 @@ float CM_COMCALL UValue::getNormalized()
 
 void CM_COMCALL UValue::setNormalizedEx(float value, bool updateTargetToo)
 {
+    const CmRef<UValue> self = cmHold(this); // a change told at once may drop the last reference
     setNormalized(value);
     if (updateTargetToo)
         updateTarget();
@@ -568,8 +571,10 @@ bool UValue::getDefaultNormalized(float& out)
 void UPlugTarget::update(CmObject* subject, int32)
 {
     UValue* value = cmCast<UValue>(subject);
-    if (value && component)
-        component->valueChanged(static_cast<UValueInterface*>(value), value->getTag());
+    if (!value || !component)
+        return;
+    const int32 tag = value->getTag();
+    plugRun([&] { component->valueChanged(static_cast<UValueInterface*>(value), tag); });
 }
 
 int32 UPlugTarget::handleMessage(FMessage& message)
@@ -580,14 +585,10 @@ int32 UPlugTarget::handleMessage(FMessage& message)
     UValue* value = cmCast<UValue>(message.getObject("Value"));
     if (!value || !component)
         return 1;
-    void* edit = nullptr;
-    if (component->queryInterface(UValueEditInterface::iid.bytes(), &edit) == kResultOk && edit) {
-        UValueEditInterface* editor = static_cast<UValueEditInterface*>(edit);
-        if (begin)
-            editor->beginEdit(static_cast<UValueInterface*>(value));
-        else
-            editor->endEdit(static_cast<UValueInterface*>(value));
-        editor->release();
+    if (UValueEditInterface* editor = plugQuery<UValueEditInterface>(component, UValueEditInterface::iid)) {
+        UValueInterface* told = static_cast<UValueInterface*>(value);
+        plugRun([&] { begin ? editor->beginEdit(told) : editor->endEdit(told); });
+        plugRelease(editor);
     }
     return 1;
 }

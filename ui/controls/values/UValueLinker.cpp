@@ -1,5 +1,7 @@
 #include "ui/controls/values/UValueLinker.h"
 
+#include "core/CmHeldCopy.h"
+#include "core/CmRef.h"
 #include "ui/controls/values/UValue.h"
 
 UValueLinker::UValueLinker() : master(nullptr) { linked.setOwnership(CmContainer::kReferOnly); }
@@ -8,7 +10,7 @@ UValueLinker::UValueLinker(const UValueLinker& other) : CmObject(other), master(
 {
     linked.setOwnership(CmContainer::kReferOnly);
     for (int32 i = 0; i < other.linked.getCount(); ++i)
-        linked.append(other.linked.at(i));
+        addLinkedValue(static_cast<UValue*>(other.linked.at(i)));
     if (master)
         master->addDependent(this);
 }
@@ -17,7 +19,8 @@ UValueLinker::~UValueLinker()
 {
     if (master)
         master->removeDependent(this);
-    linked.removeAll();
+    while (linked.getCount() > 0)
+        removeLinkedValue(static_cast<UValue*>(linked.at(0)));
 }
 
 void UValueLinker::setMaster(UValue* value)
@@ -33,22 +36,42 @@ void UValueLinker::setMaster(UValue* value)
 
 void UValueLinker::addLinkedValue(UValue* value)
 {
-    if (value)
-        linked.append(value);
+    if (!value)
+        return;
+    const bool watched = linked.containsIdentical(value);
+    linked.append(value);
+    if (!watched)
+        value->addDependent(this); // its end takes it out of the list
 }
 
-void UValueLinker::removeLinkedValue(UValue* value) { linked.removeObject(value); }
+void UValueLinker::removeLinkedValue(UValue* value)
+{
+    if (!value || !linked.removeObject(value))
+        return;
+    if (!linked.containsIdentical(value))
+        value->removeDependent(this);
+}
 
 void UValueLinker::propagate()
 {
-    const float position = master->getNormalized();
-    for (int32 i = 0; i < linked.getCount(); ++i)
-        if (UValue* value = static_cast<UValue*>(linked.at(i)))
-            value->setNormalizedEx(position, true);
+    // A linked value's target may release the linker, its master or another linked value, or take one
+    // out of the list: each value linked when the walk began that is still linked is told, held.
+    const CmRef<UValueLinker> self = CmRef<UValueLinker>::ifStanding(this);
+    const CmRef<UValue> source = CmRef<UValue>::ifStanding(master);
+    if (!source)
+        return;
+    const float position = source->getNormalized();
+    cmForEachStillListed<UValue>(linked, [position](UValue* value) { value->setNormalizedEx(position, true); });
 }
 
 void UValueLinker::update(CmObject* subject, int32 changeCode)
 {
+    if (changeCode == 2 && subject != master && linked.containsIdentical(subject)) {
+        while (linked.removeObject(subject)) {
+        }
+        subject->removeDependent(this);
+        return;
+    }
     if (!master || subject != master)
         return;
     if (changeCode == 2) {

@@ -1,6 +1,7 @@
 // Makes linked values follow a master value: each change of the master gives every linked value the
 // master's relative position, as a user edit (each tells its own target). The linker watches the master
-// without a reference and refers to the linked values without owning them.
+// without a reference and refers to the linked values without owning them; it watches them too, so that a
+// linked value that ends leaves the list.
 #pragma once
 
 #include "core/CmObject.h"

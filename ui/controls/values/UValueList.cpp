@@ -1,5 +1,6 @@
 #include "ui/controls/values/UValueList.h"
 
+#include "core/CmRef.h"
 #include "core/CmString.h"
 #include "persistence/attributes/FAttributes.h"
 #include "persistence/settings/FDefaults.h"
@@ -13,6 +14,9 @@
 #include "ui/controls/values/UValueProxy.h"
 
 #include <cstring>
+#include <string>
+#include <utility>
+#include <vector>
 
 UValueList::UValueList() : values(0, 10), names(0, 10)
 {
@@ -133,8 +137,10 @@ void UValueList::setAllTargets(CmObject* target)
 
 void UValueList::setAllEnabled(bool enabled)
 {
-    for (int32 i = 0; i < values.getCount(); ++i)
-        getValueAt(i)->setEnabled(enabled);
+    eachStillListed([enabled](UValue* value, const char*) {
+        value->setEnabled(enabled);
+        return true;
+    });
 }
 
 GCommandValue* UValueList::addCommandValue(const char* category, const char* command, const char* name)
@@ -394,12 +400,23 @@ bool UValueList::restoreValue(const char* name, FDefaults& group, const char* ke
     return value && value_list::restoreOne(value, group, key);
 }
 
-bool UValueList::restoreFromDefaults(FDefaults& group)
+template <class F> bool UValueList::eachStillListed(F tell)
 {
+    std::vector<std::pair<CmRef<UValue>, std::string>> listed;
+    listed.reserve(size_t(values.getCount()));
     for (int32 i = 0; i < values.getCount(); ++i)
-        if (!value_list::restoreOne(getValueAt(i), group, static_cast<CmString*>(names.at(i))->text()))
+        if (CmRef<UValue> value = cmHold(getValueAt(i)))
+            listed.emplace_back(std::move(value), static_cast<CmString*>(names.at(i))->text());
+    for (const auto& entry : listed)
+        if (values.containsIdentical(entry.first) && !tell(entry.first.get(), entry.second.c_str()))
             return false;
     return true;
+}
+
+bool UValueList::restoreFromDefaults(FDefaults& group)
+{
+    return eachStillListed(
+        [&group](UValue* value, const char* name) { return value_list::restoreOne(value, group, name); });
 }
 
 bool UValueList::storeValue(const char* name, FDefaults& group, const char* key)
@@ -424,9 +441,7 @@ bool UValueList::storeToDefaults(FDefaults& group)
 
 bool UValueList::restoreFromAttributes(FAttributes& attributes)
 {
-    for (int32 i = 0; i < values.getCount(); ++i) {
-        UValue* value = getValueAt(i);
-        const char* name = static_cast<CmString*>(names.at(i))->text();
+    return eachStillListed([&attributes](UValue* value, const char* name) {
         if (UStringValue* text = value_list::asText(value)) {
             CmCString stored;
             if (attributes.getString(name, stored))
@@ -440,8 +455,8 @@ bool UValueList::restoreFromAttributes(FAttributes& attributes)
             if (attributes.getInt32(name, stored))
                 value->setIntValue(stored);
         }
-    }
-    return true;
+        return true;
+    });
 }
 
 bool UValueList::storeToAttributes(FAttributes& attributes)

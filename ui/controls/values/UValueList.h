@@ -106,6 +106,9 @@ public:
 private:
     UValueList& operator=(const UValueList&) = delete;
     UValue* byName(const char* name);
+    // Tells each value the list had when the walk began that it still has, held, with the name it had
+    // then (a value's target may change the list); stops at the first false.
+    template <class F> bool eachStillListed(F tell);
 
     CmArray values;
     CmArray names;

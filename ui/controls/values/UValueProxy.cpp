@@ -1,6 +1,7 @@
 #include "ui/controls/values/UValueProxy.h"
 
 #include "core/CmClassRecord.h"
+#include "core/CmRef.h"
 #include "ui/platform/input/UController.h"
 
 CM_REGISTER_CLASS(UValueProxy, 0);
@@ -274,6 +275,7 @@ void CM_COMCALL UValueProxy::setIntValue(int32 value)
 
 void CM_COMCALL UValueProxy::setNormalizedEx(float value, bool updateTargetToo)
 {
+    const CmRef<UValue> self = cmHold(this); // a change told at once may drop the last reference
     if (!followed)
         return;
     followed->setNormalized(value);

@@ -4,6 +4,7 @@
 #include "core/CmRef.h"
 #include "ui/platform/bitmaps/UBitmap.h"
 #include "ui/platform/input/UController.h"
+#include "ui/platform/input/UMousePress.h"
 #include "ui/platform/input/UControllerServices.h"
 #include "ui/platform/windows/UDesktop.h"
 #include "ui/platform/drawing/UFont.h"
@@ -171,7 +172,7 @@ void UAboutDialog::dragBox()
     UPoint grab = UController::getMouseDownPosition();
     bool suspended = UWindow::setKeepOnScreenSuspended(true);
     UController* ui = UController::getInstance();
-    while (UView::getMouseButtons() != 0 && nativeWindow) {
+    for (UMousePress press(this); press.goesOn() && nativeWindow;) {
         UPoint mouse = UController::getMousePosition();
         setPosition(UPoint(corner.h + mouse.h - grab.h, corner.v + mouse.v - grab.v));
         if (ui)

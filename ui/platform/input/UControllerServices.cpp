@@ -11,6 +11,7 @@
 #include "ui/platform/windows/UWindowPlane.h"
 #include "ui/views/display/UToolTip.h"
 #include "ui/platform/input/UModalInputBlock.h"
+#include "ui/platform/input/UMousePress.h"
 
 #include <algorithm>
 
@@ -296,8 +297,10 @@ bool UController::isDragStart()
     URect square(down.h - 2, down.v - 2, down.h + 2, down.v + 2);
     uint32 start = input.getTickCount();
     bool left = false;
+    // The wait is a press loop of the window pressed in: a release anywhere answers false.
+    UMousePress press(UWindow::fromHandleOrAncestor(state.message.hwnd));
     for (;;) {
-        if (getMouseButtons() == 0)
+        if (!press.goesOn())
             return false;
         processPendingMessages();
         if (!left && square.pointInside(input.getCursorPosition()))

@@ -1,5 +1,7 @@
 #include "ui/platform/input/UInputSource.h"
 
+#include "ui/platform/windows/UWindow.h"
+
 #include <windows.h>
 
 namespace {
@@ -29,6 +31,32 @@ public:
             PeekMessageA(&message, nullptr, WM_NCMOUSEMOVE, WM_NCXBUTTONDBLCLK, PM_REMOVE | PM_NOYIELD))
             return message.message;
         return 0;
+    }
+    bool captureMouse(UWindow* window) override
+    {
+        HWND handle = window ? window->getWindowHandle() : nullptr;
+        if (!handle)
+            return false;
+        SetCapture(handle);
+        return GetCapture() == handle;
+    }
+    bool hasMouse(UWindow* window) override
+    {
+        HWND handle = window ? window->getWindowHandle() : nullptr;
+        return handle && GetCapture() == handle;
+    }
+    void releaseMouse(UWindow* window) override
+    {
+        if (hasMouse(window))
+            ReleaseCapture();
+    }
+    bool isReleaseQueued() override
+    {
+        MSG message;
+        for (UINT release : {WM_LBUTTONUP, WM_MBUTTONUP, WM_RBUTTONUP})
+            if (PeekMessageA(&message, nullptr, release, release, PM_NOREMOVE | PM_NOYIELD))
+                return true;
+        return false;
     }
 };
 

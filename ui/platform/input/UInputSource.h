@@ -6,6 +6,8 @@
 #include "core/CmTypes.h"
 #include "ui/platform/drawing/UPoint.h"
 
+class UWindow;
+
 class UInputSource
 {
 public:
@@ -31,6 +33,16 @@ public:
     // Takes the oldest mouse or key message waiting in the calling thread's queue out of it, so that no
     // window gets it (PeekMessage with removal); answers its message number, 0 when none waits.
     virtual uint32 takeQueuedInput() = 0;
+    // The window's native window takes the mouse (SetCapture), so that every mouse message, the release
+    // over another program's window or the desktop among them, comes to it; false for a window without a
+    // native window.
+    virtual bool captureMouse(UWindow* window) = 0;
+    // The window's native window has the mouse now (GetCapture).
+    virtual bool hasMouse(UWindow* window) = 0;
+    // Gives the mouse back when the window's native window has it (ReleaseCapture).
+    virtual void releaseMouse(UWindow* window) = 0;
+    // The release of a mouse button waits in the calling thread's queue (PeekMessage without removal).
+    virtual bool isReleaseQueued() = 0;
 
     // The source in use; the system's own unless a test installed another.
     static UInputSource& get();

@@ -126,6 +126,23 @@ public:
         queued.erase(queued.begin());
         return message;
     }
+    // The mouse as a press loop takes it: the window that has it; a release that reached the program
+    // (however the buttons' state reads) waits as releaseQueued.
+    bool captureMouse(UWindow* window) override
+    {
+        if (!window)
+            return false;
+        ++captures;
+        captured = window;
+        return true;
+    }
+    bool hasMouse(UWindow* window) override { return window && captured == window; }
+    void releaseMouse(UWindow* window) override
+    {
+        if (captured == window)
+            captured = nullptr;
+    }
+    bool isReleaseQueued() override { return releaseQueued; }
 
     std::map<int32, bool> down;
     UPoint cursor;
@@ -136,6 +153,9 @@ public:
     int tickReads = 0;
     std::vector<uint32> sleeps;
     std::vector<uint32> queued;
+    UWindow* captured = nullptr;
+    int captures = 0;
+    bool releaseQueued = false;
     std::function<void(ScriptedInput&)> onTick;
 
 private:

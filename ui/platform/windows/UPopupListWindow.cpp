@@ -3,6 +3,7 @@
 #include "core/CmRef.h"
 #include "core/containers/CmArray.h"
 #include "ui/platform/input/UController.h"
+#include "ui/platform/input/UMousePress.h"
 #include "ui/platform/input/UControllerServices.h"
 #include "ui/platform/windows/UDesktop.h"
 #include "ui/platform/input/UInputSource.h"
@@ -134,7 +135,7 @@ void UPopupListWindow::trackMouse()
     UController* ui = UController::getInstance();
     bool stepped = false;
     uint32 lastStep = 0;
-    while (UView::getMouseButtons() != 0) {
+    for (UMousePress press(this); press.goesOn();) {
         UPoint mouse;
         getMousePosition(mouse);
         scrollWhileOutside(mouse, stepped, lastStep);

@@ -4,6 +4,7 @@
 #include "core/FMessage.h"
 #include "core/FMessenger.h"
 #include "ui/platform/input/UController.h"
+#include "ui/platform/input/UMousePress.h"
 #include "ui/platform/input/UCursor.h"
 #include "ui/platform/drawing/UPoint.h"
 #include "ui/platform/windows/UWindow.h"
@@ -593,7 +594,7 @@ bool UCustomGroupView::onMouseDown(const UPoint& where)
     const bool column = isVertical();
     UController* controller = UController::getInstance();
     UPoint last(where);
-    while (getMouseButtons() != 0) {
+    for (UMousePress press(this); press.goesOn();) {
         if (controller)
             controller->processPendingMessages();
         UPoint mouse = UController::getMousePosition();

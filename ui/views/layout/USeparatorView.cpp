@@ -8,6 +8,7 @@
 #include "persistence/attributes/FAttributes.h"
 #include "ui/platform/bitmaps/UBitmap.h"
 #include "ui/platform/input/UController.h"
+#include "ui/platform/input/UMousePress.h"
 #include "ui/platform/input/UCursor.h"
 #include "ui/platform/drawing/UDrawPort.h"
 #include "ui/platform/drawing/USprite.h"
@@ -400,7 +401,7 @@ bool USeparatorView::trackDrag(const UPoint& where)
     UController* controller = UController::getInstance();
     int32 position = lo(own);
     int32 total = 0;
-    while (getWindow() == window && getMouseButtons() != 0) {
+    for (UMousePress press(this); press.goesOn();) {
         UPoint mouse = UController::getMousePosition();
         window->screenToLocal(mouse);
         int32 next = (horizontal() ? mouse.v : mouse.h) - grab;

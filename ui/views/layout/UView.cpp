@@ -2,6 +2,7 @@
 
 #include "core/CmRef.h"
 #include "core/CmClassRecord.h"
+#include "core/CmHeldCopy.h"
 #include "core/containers/CmArray.h"
 #include "core/containers/CmContainer.h"
 #include "core/containers/CmIterator.h"
@@ -425,24 +426,33 @@ bool UView::removeView(UView* child)
 {
     if (!child || child->parent != this || !children)
         return false;
-    tellLeaving(child);
+    // The child's removal may call out (a field commits, and the commit may rebuild the panel that holds
+    // this view): both are held until the child is out of the list.
+    const CmRef<UView> self = CmRef<UView>::ifStanding(this);
+    const CmRef<UView> going = CmRef<UView>::ifStanding(child);
+    if (!tellLeaving(child))
+        return false;
     children->removeAt(children->findIdentical(child));
     child->parent = nullptr;
     return true;
 }
 
-void UView::tellLeaving(UView* child)
+bool UView::tellLeaving(UView* child)
 {
     if (child->isAttached() && child->hasFlag(kVisible))
         child->removed(this);
+    if (child->parent != this)
+        return false; // a callout took it out already, and its reference with it
     if (UController* controller = UController::getInstance())
         controller->viewRemoved(child);
+    return true;
 }
 
 void UView::removeAllViews()
 {
     // Front to back, in one pass over the slots: each child is told while it still has this parent, then
     // leaves. Children added meanwhile go in a further pass.
+    const CmRef<UView> self = CmRef<UView>::ifStanding(this);
     while (children && children->getCount() > 0) {
         std::vector<UView*> leaving;
         leaving.reserve(size_t(children->getCount()));
@@ -452,7 +462,9 @@ void UView::removeAllViews()
         for (UView* child : leaving) {
             if (child->parent != this)
                 continue;
-            tellLeaving(child);
+            const CmRef<UView> going = CmRef<UView>::ifStanding(child);
+            if (!tellLeaving(child))
+                continue;
             child->parent = nullptr;
             child->decRef();
         }
@@ -545,9 +557,12 @@ bool UView::removed(UView*)
         UToolTipCollection::forgetView(this);
     if (!children)
         return false;
-    for (int32 i = 0; i < countChildren(); ++i)
-        if (getChild(i)->hasFlag(kVisible))
-            getChild(i)->removed(this);
+    // A child may call out as it goes; each child this view had that it still has is told, held.
+    const CmRef<UView> self = CmRef<UView>::ifStanding(this);
+    cmForEachStillListed<UView>(*children, [this](UView* child) {
+        if (child->hasFlag(kVisible))
+            child->removed(this);
+    });
     return true;
 }
 
@@ -555,9 +570,11 @@ bool UView::attached(UView*)
 {
     if (!children)
         return false;
-    for (int32 i = 0; i < countChildren(); ++i)
-        if (getChild(i)->hasFlag(kVisible))
-            getChild(i)->attached(this);
+    const CmRef<UView> self = CmRef<UView>::ifStanding(this);
+    cmForEachStillListed<UView>(*children, [this](UView* child) {
+        if (child->hasFlag(kVisible))
+            child->attached(this);
+    });
     return true;
 }
 

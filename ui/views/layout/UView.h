@@ -112,7 +112,8 @@ public:
     virtual bool onDragOver(const UPoint& where, UDragPack* pack);
     virtual int32 onDrop(const UPoint& where, UDragPack* pack);
 
-    // Tree. addView takes over the caller's reference; removeView hands it back.
+    // Tree. addView takes over the caller's reference; removeView hands it back (false: not a child, or
+    // a callout of its removal took it out already, with the reference).
     virtual bool addView(UView* child);
     virtual bool insertView(UView* child, int32 index);
     virtual bool removeView(UView* child);
@@ -283,8 +284,8 @@ protected:
     CmCString toolTip;
     UView* parent;
     // A child about to leave: it is removed from the window when attached and visible, and the controller
-    // forgets it.
-    void tellLeaving(UView* child);
+    // forgets it. False when a callout took it out meanwhile.
+    bool tellLeaving(UView* child);
 
     CmArray* children; // by index: walks over the children reach each in constant time
     uint32 flags;

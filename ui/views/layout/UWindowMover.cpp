@@ -1,6 +1,7 @@
 #include "ui/views/layout/UWindowMover.h"
 
 #include "ui/platform/input/UController.h"
+#include "ui/platform/input/UMousePress.h"
 #include "ui/platform/input/UControllerServices.h"
 #include "ui/platform/input/UCursor.h"
 #include "ui/platform/windows/UDesktop.h"
@@ -150,7 +151,7 @@ bool UWindowMover::trackResize(UWindow* window, int32 h, int32 v)
     window->sizingStarted();
     UController* ui = UController::getInstance();
     UControllerServices* services = ui ? ui->getServices() : nullptr;
-    while (UController::getMouseButtons() != 0) {
+    for (UMousePress press(window); press.goesOn();) {
         if (services && services->isEscapePressed()) {
             window->setFrame(start, true);
             break;

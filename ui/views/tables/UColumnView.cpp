@@ -8,6 +8,7 @@
 #include "ui/platform/drawing/UBrush.h"
 #include "ui/platform/input/UController.h"
 #include "ui/platform/input/UCursor.h"
+#include "ui/platform/input/UMousePress.h"
 #include "ui/platform/drawing/UDrawPort.h"
 #include "ui/platform/drawing/USprite.h"
 #include "ui/platform/windows/UWindow.h"
@@ -377,7 +378,7 @@ void UColumnView::trackResize()
     const URect first(visible);
     UPoint last;
     window->getMousePosition(last);
-    while (getMouseButtons() != 0 && controller->processPendingMessages()) {
+    for (UMousePress press(this); press.goesOn() && controller->processPendingMessages();) {
         UPoint now;
         window->getMousePosition(now);
         now.v = last.v;
@@ -449,7 +450,7 @@ void UColumnView::trackMoveOrSort(const UPoint& where)
     sprite->show(&port);
     int32 offset = 0;
     UPoint last(where);
-    while (getMouseButtons() != 0 && controller->processPendingMessages()) {
+    for (UMousePress press(this); press.goesOn() && controller->processPendingMessages();) {
         UPoint now;
         getMousePosition(now);
         if (now.h >= visible.left && now.h <= visible.right) {

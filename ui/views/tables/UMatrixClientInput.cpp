@@ -6,6 +6,7 @@
 #include "ui/controls/text/UKeySelector.h"
 #include "ui/controls/values/UValue.h"
 #include "ui/platform/input/UController.h"
+#include "ui/platform/input/UMousePress.h"
 #include "ui/platform/input/UInputSource.h"
 #include "ui/platform/windows/UWindow.h"
 #include "ui/views/tables/UColumn.h"
@@ -185,6 +186,7 @@ bool UMatrixClient::trackSelection(int32 startRow, int32 modifiers, bool keep, c
     owner->setMouseTracking(true);
     UController* controller = UController::getInstance();
     UWindow* window = getWindow();
+    UMousePress press(this);
     const bool single = hasStyle(UMatrixView::kSingleSelection);
     const bool shift = (modifiers & matrix_input::kShift) != 0;
     URowSelection preselected; // rows of the first Shift range that were selected before the drag
@@ -258,7 +260,7 @@ bool UMatrixClient::trackSelection(int32 startRow, int32 modifiers, bool keep, c
             row = hitRow;
             cell = hitCell;
         }
-        if (getMouseButtons() == 0 || !controller || !controller->processPendingMessages())
+        if (!press.goesOn() || !controller || !controller->processPendingMessages())
             break;
     }
     lastTrackedRow = lastRow;

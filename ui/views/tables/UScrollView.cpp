@@ -8,6 +8,7 @@
 #include "ui/controls/values/UScrollValue.h"
 #include "ui/controls/values/UValue.h"
 #include "ui/platform/input/UController.h"
+#include "ui/platform/input/UMousePress.h"
 #include "ui/platform/input/UCursor.h"
 #include "ui/platform/drawing/UDrawPort.h"
 #include "ui/platform/drawing/UOffscreen.h"
@@ -764,7 +765,7 @@ bool UScrollView::onMouseDown(const UPoint& where)
         saved->incRef();
     setCursor(UCursor::getCursor(UCursor::kMoveHand));
     UPoint last(where);
-    while (getMouseButtons() != 0) {
+    for (UMousePress press(this); press.goesOn();) {
         if (controller)
             controller->processPendingMessages();
         UPoint now;

@@ -4,11 +4,17 @@
 // the wheel, gaining and losing the focus, a drop, a menu choice, a timer) while freed memory is filled
 // and kept aside: a call through a freed view faults, and a write into one is found afterwards.
 #include "app/UContextMenu.h"
+#include "app/windows/GWindowsBrowser.h"
+#include "app/windows/GWindowsInformer.h"
 #include "app/menus/UNativeMenu.h"
 #include "core/CmRef.h"
 #include "core/CmString.h"
 #include "core/FMessage.h"
+#include "core/FMessenger.h"
+#include "edit/treeview/GFolderViewer.h"
+#include "edit/treeview/tests/TreeViewerTestSupport.h"
 #include "ui/controls/handlers/UHandler.h"
+#include "ui/controls/handlers/UHandlerTable.h"
 #include "ui/controls/menus/UComboBox.h"
 #include "ui/controls/menus/UOptionMenu.h"
 #include "ui/controls/text/UTextEdit.h"
@@ -16,6 +22,7 @@
 #include "ui/controls/values/UColorValue.h"
 #include "ui/controls/values/UStringListValue.h"
 #include "ui/controls/values/UStringValue.h"
+#include "ui/controls/values/UValueLinker.h"
 #include "ui/platform/input/UController.h"
 #include "ui/platform/input/UDragPack.h"
 #include "ui/platform/input/UKeyCode.h"
@@ -124,6 +131,46 @@ public:
         return 0;
     }
     PanelReleaser* releaser;
+};
+
+// A dependant or a target that runs its callout once, at the first change it hears.
+class OnceOnChange : public CmObject
+{
+    CM_CLASS_UNREGISTERED(OnceOnChange, CmObject)
+public:
+    void update(CmObject*, int32 code) override
+    {
+        if (code != 1 || !call)
+            return;
+        const std::function<void()> run = std::move(call);
+        call = nullptr;
+        run();
+    }
+    std::function<void()> call;
+};
+
+// A counted handler that runs its callout once and then notes the message under its name.
+class NotingHandler : public CmObject, public UHandler
+{
+    CM_CLASS_UNREGISTERED(NotingHandler, CmObject)
+public:
+    NotingHandler(const char* name, std::vector<std::string>* log) : name(name), log(log) {}
+    void retain() override { incRef(); }
+    void releaseRef() override { decRef(); }
+    CmObject* getObjectByName(const char*) override { return nullptr; }
+    int32 handleMessage(FMessage&) override
+    {
+        if (call) {
+            const std::function<void()> run = std::move(call);
+            call = nullptr;
+            run();
+        }
+        log->push_back(name);
+        return 0;
+    }
+    std::function<void()> call;
+    std::string name;
+    std::vector<std::string>* log;
 };
 
 // A view that takes the focus: where the focus goes when it leaves the panel.
@@ -635,4 +682,231 @@ TEST_F(UCalloutRelease, AContextMenuWhoseReceiverRebuildsThePanelAsksOnlyWhatSta
         UNativeMenu::setTrackResponder(previous);
         EXPECT_EQ(1, tracked) << "the menu with the receiver's item popped up";
     }
+}
+
+TEST_F(UCalloutRelease, TheRoadsOutsideDispatchHoldWhatTheyCallAndTellEveryMemberStillListed)
+{
+    typedef std::vector<std::string> Log;
+    struct Road
+    {
+        const char* name;
+        std::function<const void*(Log&)> run; // answers the object that a callout let go
+        Log told;
+    };
+    handler.releaser = nullptr; // only the value's change releases the panel
+    const auto droppedAtOnce = [](Log& log, bool edit) -> const void* {
+        UStringListValue* value = makeValue().detach();
+        value->setImmediateSignal(true);
+        auto dropper = cmNew<OnceOnChange>();
+        dropper->call = [value, &log] {
+            log.push_back("told");
+            value->release();
+        };
+        value->addDependent(dropper);
+        if (edit)
+            value->setIntValue(5);
+        else
+            value->setValue(5);
+        return value;
+    };
+    const auto handlers = [](Log& log, bool table) -> const void* {
+        auto first = CmRef<NotingHandler>::adopt(new NotingHandler("first", &log));
+        auto second = CmRef<NotingHandler>::adopt(new NotingHandler("second", &log));
+        auto third = CmRef<NotingHandler>::adopt(new NotingHandler("third", &log));
+        NotingHandler* leaving = first.get();
+        FMessage message("Note");
+        if (table) {
+            UHandlerTable walked;
+            for (NotingHandler* each : {first.get(), second.get(), third.get()})
+                walked.addEntry(each->name.c_str(), each);
+            first = nullptr; // the table's reference is the last
+            leaving->call = [&walked, leaving] { walked.removeEntry(leaving); };
+            walked.handleMessage(message);
+        } else {
+            UHandlerList* walked = new UHandlerList(nullptr, true);
+            for (NotingHandler* each : {first.get(), second.get(), third.get()})
+                walked->addHandler(each);
+            first = nullptr;
+            leaving->call = [walked, leaving] {
+                walked->removeHandler(leaving);
+                walked->releaseRef();
+            };
+            walked->handleMessage(message);
+        }
+        return leaving;
+    };
+    const Road roads[] = {
+        {"a value told at once whose dependant drops it", [&](Log& log) { return droppedAtOnce(log, false); },
+         {"told"}},
+        {"a user edit told at once whose dependant drops the value", [&](Log& log) { return droppedAtOnce(log, true); },
+         {"told"}},
+        {"a row removed from its panel whose field's commit rebuilds the panel",
+         [this](Log& log) -> const void* {
+             UView* row = build("<view size='10,10,200,40'><edit name='v' size='0,0,80,18'/></view>");
+             UView* field = row ? row->getChild(0) : nullptr;
+             if (!field)
+                 return nullptr;
+             focusOn(field);
+             typeIntoField("7");
+             UView* going = panel();
+             releaser->armed = true;
+             going->removeView(row);
+             releaser->armed = false;
+             row->release(); // the panel's reference, handed to the caller
+             log.push_back(std::to_string(value->getValue()));
+             return going;
+         },
+         {"7"}},
+        {"a linker whose first linked value leaves and lets the linker go",
+         [](Log& log) -> const void* {
+             std::vector<CmRef<OnceOnChange>> targets;
+             std::vector<CmRef<UStringListValue>> linkedValues;
+             auto master = makeValue();
+             master->setImmediateSignal(true);
+             UValueLinker* linker = new UValueLinker();
+             for (int32 i = 0; i < 3; ++i) {
+                 targets.push_back(cmNew<OnceOnChange>());
+                 linkedValues.push_back(makeValue());
+                 linkedValues.back()->setTarget(targets.back(), 0, false);
+                 linker->addLinkedValue(linkedValues.back());
+             }
+             linker->setMaster(master); // told before any callout is armed
+             for (size_t i = 0; i < targets.size(); ++i) {
+                 const std::string name(1, char('a' + i));
+                 targets[i]->call = [&log, name] { log.push_back(name); };
+             }
+             UStringListValue* first = linkedValues[0];
+             targets[0]->call = [&log, linker, first] {
+                 log.push_back("a");
+                 linker->removeLinkedValue(first);
+                 linker->release();
+             };
+             master->setValue(7);
+             for (const auto& linked : linkedValues)
+                 log.push_back(std::to_string(linked->getValue()));
+             return linker;
+         },
+         {"a", "b", "c", "7", "7", "7"}},
+        {"a handler table whose first handler takes its entry out", [&](Log& log) { return handlers(log, true); },
+         {"first", "second", "third"}},
+        {"a handler list whose first handler leaves and lets the list go", [&](Log& log) { return handlers(log, false); },
+         {"first", "second", "third"}},
+    };
+    for (const Road& road : roads) {
+        SCOPED_TRACE(road.name);
+        Log log;
+        FreedMemoryWatch watch;
+        const void* gone = road.run(log);
+        ASSERT_NE(nullptr, gone);
+        EXPECT_TRUE(watch.wasFreed(gone)) << "the callout let it go";
+        EXPECT_EQ(0, watch.writtenAfterFree()) << "freed memory was written";
+        EXPECT_EQ(road.told, log);
+        controller()->setFocusView(sink);
+    }
+}
+
+// The tree viewers' own press handling: a press whose selection makes the informer refill the pressed
+// entry's folder frees the entry the press began with; the press goes on with the one in its row.
+class UCalloutReleaseViewers : public treeviewtest::TreeViewerFixture
+{
+};
+
+TEST_F(UCalloutReleaseViewers, APressWhoseSelectionRefillsTheFolderTouchesNoFreedEntry)
+{
+    GTreeViewer* treeViewer = makeViewer(0);
+    GFolderViewer* folder = place(new GFolderViewer(URect(200, 0, 400, 300), treeViewer));
+    treeViewer->showEntryRow(entry("Drums"), false, false);
+    tree->setExpanded(entry("Drums"), true);
+    struct Case
+    {
+        const char* name;
+        GTreeViewerBase* viewer;
+        int32 doubleClickState;
+    };
+    const Case cases[] = {
+        {"folder viewer, a click", folder, -1},
+        {"tree viewer, a double click", treeViewer, 2},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        c.viewer->syncSelection(false);
+        const int32 row = c.viewer->getEntryRow(entry("Snare"));
+        ASSERT_GE(row, 0);
+        URect rect;
+        ASSERT_TRUE(c.viewer->getEntryRectOfRow(row, rect));
+        const GTreeEntry* pressed = entry("Snare");
+        bool refilled = false;
+        informer->onSelectionChange = [&] {
+            if (!refilled) {
+                refilled = true;
+                informer->entryChanged(library.model("Drums"), false, true);
+            }
+        };
+        informer->clicks.clear();
+        {
+            FreedMemoryWatch watch;
+            UController::setDoubleClickState(c.doubleClickState);
+            click(c.viewer, UPoint(rect.right - 6, rect.top + 8));
+            UController::setDoubleClickState(-1);
+            informer->onSelectionChange = nullptr;
+            ASSERT_TRUE(refilled) << "the press changed the selection";
+            EXPECT_TRUE(watch.wasFreed(pressed)) << "the refill let the pressed entry go";
+            EXPECT_EQ(0, watch.writtenAfterFree());
+        }
+        ASSERT_EQ(1u, informer->clicks.size());
+        EXPECT_EQ(entry("Snare"), informer->clicks.back().entry) << "the entry that now stands in the row";
+    }
+}
+
+// The windows browser rebuilds its tree whenever a window opens or closes: a viewer that named an entry
+// of the old tree (its open folder, after a click below the rows took the current entry away) names
+// none afterwards, and the next selection writes only into the new tree.
+TEST_F(UCalloutRelease, ABrowserRebuiltUnderItsViewerLeavesTheViewerNamingNoFreedEntry)
+{
+    auto first = CmRef<UDocWindow>::adopt(new UDocWindow(URect(60, 60, 260, 200), 0, "First"));
+    first->show();
+    auto* browser = new GWindowsBrowserView(URect(0, 0, 380, 300), false);
+    window->addView(browser);
+    GTreeViewerBase* viewer = browser->getViewer();
+    GWindowsInformer* informer = browser->getInformer();
+    const auto rowOf = [&](UWindow* shown) {
+        GTreeEntry* entry = informer->getTree()->findObject(shown);
+        URect rect;
+        EXPECT_TRUE(entry && viewer->getEntryRectOfRow(viewer->getEntryRow(entry), rect)) << shown->getTitle().text();
+        UPoint at(rect.left + 20, rect.top + rect.getHeight() / 2);
+        viewer->localToWindow(at);
+        return at;
+    };
+    UController::setDoubleClickState(-1);
+    press(rowOf(first), UController::kPrimaryButton);
+    URect last;
+    ASSERT_TRUE(viewer->getEntryRectOfRow(viewer->getRowCount() - 1, last));
+    UPoint below(20, last.bottom + 4);
+    ASSERT_LT(below.v, viewer->getHeight()) << "the viewer reaches below its rows";
+    viewer->localToWindow(below);
+    press(below, UController::kPrimaryButton);
+    ASSERT_EQ(nullptr, viewer->getCurrentEntry()) << "the click below the rows took the current entry away";
+    const GTreeEntry* old = informer->getTree()->findObject(first);
+    CmRef<UDocWindow> second;
+    {
+        FreedMemoryWatch watch;
+        second = CmRef<UDocWindow>::adopt(new UDocWindow(URect(80, 80, 280, 220), 0, "Second"));
+        second->show();
+        FMessenger::instance()->dispatchPosted();
+        ASSERT_TRUE(watch.wasFreed(old)) << "the tree was rebuilt";
+        press(rowOf(second), UController::kPrimaryButton);
+        EXPECT_EQ(0, watch.writtenAfterFree()) << "freed memory was written";
+    }
+    CmLinkedList selected;
+    informer->collectSelection(selected, true, nullptr);
+    ASSERT_EQ(1, selected.getCount());
+    EXPECT_EQ(second.get(), selected.at(0));
+    window->removeView(browser);
+    browser->release();
+    for (UDocWindow* shown : {first.get(), second.get()}) {
+        const bool override = UWindow::setCloseOverride(true);
+        shown->close();
+        UWindow::setCloseOverride(override);
+    }
+    FMessenger::instance()->dispatchPosted();
 }

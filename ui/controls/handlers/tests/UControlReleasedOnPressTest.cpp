@@ -126,11 +126,7 @@ protected:
 
 TEST_F(UControlReleasedOnPressTest, EveryControlOutlivesItsOwnPress)
 {
-    CmRef<UBitmapCollection> arrows = CmRef<UBitmapCollection>::adopt(new UBitmapCollection());
-    for (const UPoint& size : {UPoint(16, 32), UPoint(16, 32), UPoint(16, 8), UPoint(16, 4), UPoint(16, 2),
-                               UPoint(16, 2), UPoint(32, 16), UPoint(32, 16), UPoint(8, 16), UPoint(4, 16),
-                               UPoint(2, 16), UPoint(2, 16)})
-        arrows->add(bitmaptest::placePicture(size.h, size.v).get());
+    CmRef<UBitmapCollection> arrows = bitmaptest::scrollBarPictures();
     CmRef<UDIBitmap> strip = bitmaptest::placePicture(100, 20);
 
     struct Case
@@ -174,12 +170,7 @@ TEST_F(UControlReleasedOnPressTest, EveryControlOutlivesItsOwnPress)
          [](UValue* v) { return new UUpDownBox(URect(10, 10, 30, 30), UUpDownBox::kStacked, v, nullptr); },
          {{0, a, true, 0}, {300, a, false, 0}}},
         {"bitmap scroll bar",
-         [&arrows](UValue* v) {
-             UBitmapScrollBar* bar = new UBitmapScrollBar(URect(10, 10, 26, 210), arrows, UBitmapScrollBar::kVertical,
-                                                          v, true, 2, 4);
-             bar->update(v, 1); // takes the value's steps
-             return bar;
-         },
+         [&arrows](UValue* v) { return bitmaptest::makeScrollBar(arrows, v); },
          hold},
         {"bitmap scale",
          [&strip](UValue* v) {

@@ -339,3 +339,34 @@ TEST(UValueTest, ADestroyedValueKeepsNoDependantThatDidNotLeave)
     EXPECT_FALSE(FDependencies::instance()->hasDependents(formerAddress));
     EXPECT_FALSE(FDependencies::instance()->isQueued(formerAddress, 1));
 }
+
+TEST(UValueTest, AComponentTargetThatFaultsFailsItsCallAndTheValueGoesOn)
+{
+    struct Case
+    {
+        const char* faultIn;
+        std::vector<std::string> events;
+    };
+    const Case cases[] = {
+        {"changed", {"begin", "changed 7 1", "end"}},
+        {"begin", {"begin", "changed 7 1", "end"}},
+        {"end", {"begin", "changed 7 1", "end"}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.faultIn);
+        ComponentTarget component(true);
+        component.faultIn = c.faultIn;
+        CmRef<UValue> value = CmRef<UValue>::adopt(new UValue());
+        value->setUsesEditBrackets(true);
+        value->setMode(2);
+        value->setComponentTarget(&component, 7);
+        value->edit(true);
+        value->setIntValue(1);
+        value->edit(false);
+        EXPECT_EQ(c.events, component.events) << "each call reached the component once";
+        EXPECT_EQ(1, value->getValue());
+        EXPECT_FALSE(value->isEditing());
+        EXPECT_EQ(1, component.refs) << "the edit interface was given back";
+        value->setComponentTarget(nullptr, 0);
+    }
+}

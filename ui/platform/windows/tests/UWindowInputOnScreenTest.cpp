@@ -2,6 +2,7 @@
 // the document window's procedure and the shared message handling to the view under the pointer and to
 // the focus view.
 #include "core/CmRef.h"
+#include "core/tests/CmTestWait.h"
 #include "ui/platform/windows/UDocWindow.h"
 #include "ui/platform/tests/UControllerTestSupport.h"
 #include "ui/platform/tests/UScreenTestWindow.h"
@@ -78,7 +79,8 @@ protected:
             uctest::pumpMessages(5);
             return;
         }
-        for (const DWORD start = GetTickCount(); log.size() < wanted && GetTickCount() - start < 20000;)
+        for (const DWORD start = GetTickCount();
+             log.size() < wanted && GetTickCount() - start < testwait::kHangGuardMs;)
             uctest::pumpMessages(1);
     }
     void click(UView* view, const UPoint& local)

@@ -215,6 +215,35 @@ TEST_F(USeparatorViewTest, DraggingMovesThePanesWithinTheirMinimums)
     }
 }
 
+TEST_F(USeparatorViewTest, ADragEndsWithItsPressWhereverAndHoweverThatEnds)
+{
+    for (gesturetest::PressEnd end : gesturetest::kPressEnds) {
+        SCOPED_TRACE(gesturetest::nameOf(end));
+        build(S::kLive);
+        CmRef<UView> removed;
+        CmRef<UView> pane(first);
+        int32 atEnd = -1;
+        during = [&](uint32 elapsed) {
+            if (atEnd < 0 && elapsed >= 40) {
+                atEnd = pane->getFrame().right;
+                gesturetest::endPress(input, end, bar, removed);
+            }
+        };
+        // To the right, then on to and fro while the buttons' state reads held until 1500 ms.
+        const uint32 start = input.ticks;
+        drag(UPoint(150, 50), {{10, UPoint(200, 50)}, {100, UPoint(250, 50)}, {200, UPoint(60, 50)}, {1480, UPoint(60, 50)}});
+        during = nullptr;
+        input.releaseQueued = false;
+        EXPECT_LT(input.ticks - start, 1500u) << "the drag ended with its press";
+        EXPECT_EQ(198, atEnd);
+        EXPECT_EQ(atEnd, pane->getFrame().right) << "the panes stay where the end left them";
+        EXPECT_EQ(nullptr, input.captured) << "the mouse is given back";
+        window->removeAllViews();
+        first = second = nullptr;
+        bar = nullptr;
+    }
+}
+
 TEST_F(USeparatorViewTest, WithoutLiveDraggingThePanesWaitForTheRelease)
 {
     struct Case
