@@ -108,9 +108,7 @@ uint32 UTranslator::translationHash(const char* key, uint32 bucketCount)
 
 UTranslator::Table* UTranslator::newTable()
 {
-    Table* created = new Table;
-    std::memset(created, 0, sizeof *created);
-    return created;
+    return new Table();
 }
 
 void UTranslator::deleteTable(Table* victim)
@@ -131,11 +129,8 @@ const char* UTranslator::lookup(const char* key) const
 {
     if (!table)
         return nullptr;
-    const Bucket& bucket = table->buckets[translationHash(key, kBucketCount)];
-    for (Node* node = bucket.first; node; node = node->next)
-        if (std::strcmp(node->key, key) == 0)
-            return node->text;
-    return nullptr;
+    auto found = table->index.find(std::string_view(key));
+    return found != table->index.end() ? found->second : nullptr;
 }
 
 void UTranslator::insert(const char* key, const char* text)
@@ -149,6 +144,7 @@ void UTranslator::insert(const char* key, const char* text)
     bucket.last = node;
     ++bucket.count;
     ++table->count;
+    table->index.emplace(std::string_view(key), text);
 }
 
 const char* UTranslator::pool(const char* text)
@@ -171,11 +167,8 @@ const char* CM_COMCALL UTranslator::translate(const char* key)
         return nullptr;
     if (const char* text = lookup(key))
         return text;
-    if (fallback)
-        for (const Pair& pair : *fallback)
-            if (std::strcmp(pair.first, key) == 0)
-                return pair.second;
-    return key;
+    auto found = fallbackIndex.find(std::string_view(key));
+    return found != fallbackIndex.end() ? found->second : key;
 }
 
 const char* UTranslator::findKey(const char* text) const
@@ -355,6 +348,7 @@ bool UTranslator::addString(const char* key, const char* code, const char* text)
             fallback = new std::vector<Pair>();
         const char* pooledKey = pool(key);
         fallback->push_back(Pair{pooledKey, pool(text)});
+        fallbackIndex.emplace(std::string_view(pooledKey), fallback->back().second);
         return true;
     }
     return false;

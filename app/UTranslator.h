@@ -8,6 +8,8 @@
 #include "core/FInterface.h"
 #include "core/FUID.h"
 
+#include <string_view>
+#include <unordered_map>
 #include <vector>
 
 struct HINSTANCE__;
@@ -134,10 +136,14 @@ private:
         Node* first;
         Node* last;
     };
+    // Keys by their whole text, beside the chains: a lookup or an insert compares with one key, however
+    // many share their hashed bytes. Keys and texts are pooled, so the views stay valid.
+    typedef std::unordered_map<std::string_view, const char*> KeyIndex;
     struct Table
     {
-        Bucket buckets[kBucketCount];
-        int32 count;
+        Bucket buckets[kBucketCount] = {};
+        int32 count = 0;
+        KeyIndex index;
     };
     struct PoolBlock
     {
@@ -156,6 +162,7 @@ private:
     std::vector<Pair> languages;   // (code, name) in file order
     Table* table;                  // the current language's translations; null once discarded
     std::vector<Pair>* fallback;   // English (key, text) pairs, made with the first
+    KeyIndex fallbackIndex;        // each fallback key's first text
     const char* currentLanguage;   // codeBuffer or an entry of the language table; null until read
     char codeBuffer[4];
     std::vector<PoolBlock> blocks; // every pooled text, freed with the translator

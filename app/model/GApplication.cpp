@@ -108,6 +108,7 @@ GApplication::~GApplication()
     if (GRecentDocumentPaths::instance().getApplication() == this)
         GRecentDocumentPaths::instance().setApplication(nullptr);
     setHostExtension(nullptr);
+    usageIndex.clear();
     usageProfiles.removeAll();
     menus.removeAll();
     documents.removeAll();

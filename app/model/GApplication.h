@@ -11,6 +11,7 @@
 #pragma once
 
 #include "app/UApplication.h"
+#include "app/model/UsageProfileIndex.h"
 #include "core/containers/CmLinkedList.h"
 #include "persistence/settings/FIntSetting.h"
 #include "persistence/settings/FSettingsFile.h"
@@ -245,6 +246,7 @@ protected:
     int32 autoSaveFiles;
     int32 startupAction;
     CmLinkedList usageProfiles;
+    UsageProfileIndex usageIndex; // the first count of each category and name in usageProfiles
     bool usageProfiling;
     CmObject* hostExtension;
     int32 windowMode;

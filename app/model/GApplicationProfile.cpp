@@ -7,6 +7,7 @@
 #include "app/model/UsageProfile.h"
 #include "core/CmRef.h"
 #include "core/CmTranslation.h"
+#include "core/containers/CmIterator.h"
 #include "core/containers/CmLinkedList.h"
 #include "core/threads/FLock.h"
 #include "persistence/settings/FDefaultPool.h"
@@ -18,7 +19,9 @@
 #include "platform/files/FNPath.h"
 #include "platform/url/FWebLink.h"
 
+#include <memory>
 #include <string>
+#include <unordered_set>
 
 namespace gapplication_profile {
 
@@ -46,22 +49,13 @@ FLock& profileLock()
     return *lock;
 }
 
-UsageProfile* findProfile(const CmLinkedList& profiles, const char* category, const char* name)
-{
-    for (int32 i = 0; i < profiles.getCount(); ++i) {
-        UsageProfile* profile = static_cast<UsageProfile*>(profiles.at(i));
-        if (profile->name == name && profile->category == category)
-            return profile;
-    }
-    return nullptr;
-}
-
 // Copies of the counts, taken under the lock.
 void copyProfiles(const CmLinkedList& from, CmLinkedList& to)
 {
     FScopedLock hold(profileLock());
-    for (int32 i = 0; i < from.getCount(); ++i)
-        to.append(from.at(i)->clone());
+    std::unique_ptr<CmIterator> walk(from.newIterator());
+    while (!walk->done())
+        to.append(walk->next()->clone());
 }
 
 } // namespace gapplication_profile
@@ -73,10 +67,13 @@ void GApplication::profileAction(const char* category, const char* name, int32 c
     FScopedLock hold(profileLock());
     if (!usageProfiling || !category || !name || count <= 0)
         return;
-    if (UsageProfile* profile = findProfile(usageProfiles, category, name))
+    if (UsageProfile* profile = usageIndex.find(category, name)) {
         profile->add(count);
-    else
-        usageProfiles.append(new UsageProfile(category, name, count));
+        return;
+    }
+    UsageProfile* profile = new UsageProfile(category, name, count);
+    if (usageProfiles.append(profile))
+        usageIndex.add(profile);
 }
 
 void GApplication::loadUsageProfile()
@@ -93,7 +90,8 @@ void GApplication::loadUsageProfile()
         settingsFileValueRefused(kProfileFile, "a usage count");
     FScopedLock hold(profileLock());
     while (CmObject* profile = read.removeFirst())
-        usageProfiles.append(profile);
+        if (usageProfiles.append(profile))
+            usageIndex.add(static_cast<UsageProfile*>(profile));
 }
 
 FSettingsResult GApplication::saveUsageProfile()
@@ -117,8 +115,11 @@ void GApplication::sendUsageProfile()
     sent.setOwnership(CmContainer::kOwnsElements);
     copyProfiles(usageProfiles, sent);
     int64 total = 0;
-    for (int32 i = 0; i < sent.getCount(); ++i)
-        total += static_cast<UsageProfile*>(sent.at(i))->count;
+    {
+        std::unique_ptr<CmIterator> walk(sent.newIterator());
+        while (!walk->done())
+            total += static_cast<UsageProfile*>(walk->next())->count;
+    }
     if (sent.getCount() < kMinEntries || total < kMinActions) {
         CmCString text(CmTranslation::translate(
             "Too few actions, yet (less than %d). Continue working with the program and try again later."));
@@ -149,13 +150,29 @@ void GApplication::sendUsageProfile()
         return;
     // Only what was sent leaves the counts; what was counted meanwhile stays.
     FScopedLock hold(profileLock());
-    for (int32 i = 0; i < sent.getCount(); ++i) {
-        UsageProfile* done = static_cast<UsageProfile*>(sent.at(i));
-        UsageProfile* profile = findProfile(usageProfiles, done->category.text(), done->name.text());
+    std::unordered_set<const CmObject*> spent;
+    std::unique_ptr<CmIterator> walk(sent.newIterator());
+    while (!walk->done()) {
+        UsageProfile* done = static_cast<UsageProfile*>(walk->next());
+        UsageProfile* profile = usageIndex.find(done->category.text(), done->name.text());
         if (!profile)
             continue;
         profile->count -= done->count < profile->count ? done->count : profile->count;
-        if (profile->count == 0)
-            usageProfiles.removeObject(profile);
+        if (profile->count == 0) {
+            usageIndex.remove(profile);
+            spent.insert(profile);
+        }
     }
+    // The spent counts leave in one pass; the others keep their order.
+    if (spent.empty())
+        return;
+    CmLinkedList kept;
+    while (CmObject* profile = usageProfiles.removeFirst()) {
+        if (spent.count(profile))
+            profile->release();
+        else
+            kept.append(profile);
+    }
+    while (CmObject* profile = kept.removeFirst())
+        usageProfiles.append(profile);
 }

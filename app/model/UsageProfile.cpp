@@ -2,10 +2,12 @@
 
 #include "app/UApplication.h"
 #include "core/CmTypes.h"
+#include "core/containers/CmIterator.h"
 #include "core/containers/CmLinkedList.h"
 #include "persistence/attributes/FAttributes.h"
 
 #include <climits>
+#include <memory>
 #include <cstdlib>
 #include <cstring>
 
@@ -83,8 +85,9 @@ bool UsageProfiler::storeAttributes(FAttributes& attributes)
     attributes.setString("Application Name", application->getName(), true);
     attributes.setString("Application Version", application->getVersion(), true);
     int64 total = 0;
-    for (int32 i = 0; profiles && i < profiles->getCount(); ++i)
-        if (UsageProfile* profile = cmCast<UsageProfile>(profiles->at(i))) {
+    std::unique_ptr<CmIterator> walk(profiles ? profiles->newIterator() : nullptr);
+    while (walk && !walk->done())
+        if (UsageProfile* profile = cmCast<UsageProfile>(walk->next())) {
             attributes.addToStringList("Profiles", profile->toText().text(), true);
             total += profile->count;
         }

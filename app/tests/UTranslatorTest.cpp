@@ -146,6 +146,33 @@ TEST(UTranslatorTables, PooledTextsOutliveTheReadersBuffers)
     EXPECT_STREQ(translator.findKey("Text 1234"), "Key 1234");
 }
 
+TEST(UTranslatorTables, KeysSharingTheirHashedBytesAreTakenOnceAndFoundByTheWholeKey)
+{
+    // Every key falls into one chain; the English list holds as many.
+    const std::string shared(UTranslator::kHashedBytes, 's');
+    const int32 n = 40000;
+    UTranslator translator;
+    translator.setLanguageCode("de");
+    for (int32 i = 0; i < n; ++i) {
+        const std::string key = shared + std::to_string(i);
+        ASSERT_TRUE(translator.addString(key.c_str(), "de", ("Text " + std::to_string(i)).c_str()));
+        ASSERT_TRUE(translator.addString(key.c_str(), "us", ("English " + std::to_string(i)).c_str()));
+    }
+    EXPECT_FALSE(translator.addString((shared + "7").c_str(), "de", "Later")) << "the first translation wins";
+    EXPECT_TRUE(translator.addString((shared + "7").c_str(), "us", "Later English"));
+    for (int32 i : {0, 7, n / 2, n - 1})
+        EXPECT_STREQ(translator.translate((shared + std::to_string(i)).c_str()), ("Text " + std::to_string(i)).c_str());
+    EXPECT_STREQ(translator.translate((shared + "x").c_str()), (shared + "x").c_str()) << "no entry: the key";
+
+    // Keys with English only: found in the English list, its first entry winning.
+    for (int32 i = n; i < 2 * n; ++i)
+        translator.addString((shared + std::to_string(i)).c_str(), "us", ("Only " + std::to_string(i)).c_str());
+    translator.addString((shared + std::to_string(n + 3)).c_str(), "us", "Later");
+    EXPECT_STREQ(translator.translate((shared + std::to_string(n + 3)).c_str()), ("Only " + std::to_string(n + 3)).c_str());
+    EXPECT_STREQ(translator.translate((shared + std::to_string(2 * n - 1)).c_str()),
+                 ("Only " + std::to_string(2 * n - 1)).c_str());
+}
+
 TEST(UTranslatorLanguages, ListedOnceAndDoubleByteOnlyOnTheirOwnSystem)
 {
     UTranslator translator;

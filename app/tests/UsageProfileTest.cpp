@@ -10,6 +10,8 @@
 #include "app/tests/ModelTestSupport.h"
 #include "core/CmRef.h"
 #include "core/containers/CmLinkedList.h"
+#include "core/containers/CmNodeSteps.h"
+#include "core/tests/CmWorkGrowth.h"
 #include "persistence/attributes/FAttributes.h"
 #include "persistence/settings/FSettingsFile.h"
 #include "platform/UAlert.h"
@@ -22,6 +24,7 @@
 #include <mapi.h>
 
 #include <climits>
+#include <memory>
 #include <string>
 #include <thread>
 #include <vector>
@@ -34,9 +37,9 @@ protected:
     std::vector<std::string> texts()
     {
         std::vector<std::string> out;
-        const CmLinkedList& profiles = app->getUsageProfiles();
-        for (int32 i = 0; i < profiles.getCount(); ++i)
-            out.push_back(static_cast<UsageProfile*>(profiles.at(i))->toText().text());
+        std::unique_ptr<CmIterator> walk(app->getUsageProfiles().newIterator());
+        while (!walk->done())
+            out.push_back(static_cast<UsageProfile*>(walk->next())->toText().text());
         return out;
     }
 };
@@ -140,11 +143,40 @@ TEST_F(UsageProfileTest, TheProfileFileIsWrittenAndReadBackAppendingToTheCounts)
                                         "GCommandFire-File-//A//-Open-//B//-4", "GCommandFire-Edit-//A//-Undo-//B//-2"}),
               texts())
         << "read entries are appended, not merged";
+    model.profileAction("GCommandFire-File", "Open", 1);
+    EXPECT_EQ("GCommandFire-File-//A//-Open-//B//-5", texts().front()) << "a count goes to the first of its pair";
+    EXPECT_EQ("GCommandFire-File-//A//-Open-//B//-4", texts()[2]);
 
     model.setUsageProfiling(false);
     deleteSettingsFile("Usage Profile");
     EXPECT_EQ(FSettingsResult::kNothingToDo, model.saveUsageProfile());
     EXPECT_FALSE(settingsFileExists("Usage Profile")) << "off: nothing written";
+}
+
+TEST_F(UsageProfileTest, CountingSavingAndReadingStepThroughNoListByIndex)
+{
+    modeltest::ModelApp& model = make();
+    model.setUsageProfiling(true);
+    // Work: every action counted, saved or read, plus the list nodes that access by index stepped over.
+    auto work = [&](int32 n) {
+        const std::string category = "Round " + std::to_string(n);
+        const int64 before = cmNodeSteps();
+        for (int32 round = 0; round < 2; ++round)
+            for (int32 i = 0; i < n; ++i)
+                model.profileAction(category.c_str(), ("Command " + std::to_string(i)).c_str(), 1);
+        EXPECT_EQ(FSettingsResult::kDone, model.saveUsageProfile());
+        model.loadUsageProfile();
+        model.profileAction(category.c_str(), "Command 0", 1);
+        return cmNodeSteps() - before + 4 * int64(n);
+    };
+    const int32 n = 1500;
+    const int64 small = work(n);
+    const int64 large = work(10 * n);
+    EXPECT_TRUE(cmWorkGrowsAtMostNLogN(small, large, n, 10)) << small << " -> " << large;
+    const std::vector<std::string> all = texts();
+    EXPECT_EQ(all.front(), "Round 1500-//A//-Command 0-//B//-3") << "the first of the pair took the count";
+    model.setUsageProfiling(false);
+    deleteSettingsFile("Usage Profile");
 }
 
 //------------------------------------------------------------------------------------------------------------

@@ -6,6 +6,7 @@
 #pragma once
 
 #include "core/containers/CmContainer.h"
+#include "core/containers/CmNodeSteps.h"
 
 #include <type_traits>
 
@@ -107,6 +108,8 @@ protected:
     {
         if (index < 0 || index >= size)
             return nullptr;
+        if (index > 0)
+            cmCountNodeSteps(index);
         Node* n = head;
         while (index-- > 0)
             n = n->next;

@@ -3,6 +3,9 @@
 #include "core/CmClassRecord.h"
 #include "core/containers/CmLinkedList.h"
 
+#include "core/containers/CmNodeSteps.h"
+
+#include <atomic>
 #include <vector>
 
 CM_REGISTER_CLASS_NOFACTORY(CmContainer, 0);
@@ -245,3 +248,11 @@ void CmContainer::releaseElement(CmObject* object) const
     if (object && (ownership == kOwnsElements || ownership == kSharesElements))
         object->decRef();
 }
+
+namespace {
+std::atomic<int64> nodeSteps{0};
+}
+
+void cmCountNodeSteps(int32 steps) { nodeSteps.fetch_add(steps, std::memory_order_relaxed); }
+
+int64 cmNodeSteps() { return nodeSteps.load(std::memory_order_relaxed); }

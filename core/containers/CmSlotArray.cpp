@@ -1,5 +1,7 @@
 #include "core/containers/CmSlotArray.h"
 
+#include "core/containers/CmGrowth.h"
+
 #include <cstdint>
 #include <new>
 
@@ -80,9 +82,8 @@ bool CmSlotArray::makeRoom()
 {
     if (count < size)
         return true;
-    if (growBy <= 0 || size > INT32_MAX - growBy)
-        return false;
-    return resize(size + growBy);
+    int32 grown = cmGrownCapacity(size, growBy);
+    return grown > 0 && resize(grown);
 }
 
 void CmSlotArray::placeAt(int32 index, CmObject* object)

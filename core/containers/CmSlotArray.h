@@ -41,7 +41,7 @@ protected:
 
     // Drops everything, takes the other's step and capacity, then `copyFrom`; nothing when given itself.
     void assignFrom(const CmSlotArray& other);
-    // Room for one more element: grows by the step when full; false when it cannot.
+    // Room for one more element: grows a full array (see cmGrownCapacity); false when it cannot.
     bool makeRoom();
     // Stores the object at the index (0..count, with room made), moving the elements from there up one
     // slot, and counts it in by the mode.

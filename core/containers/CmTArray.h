@@ -1,7 +1,8 @@
 // Growable array of plain values, with its iterator. The size field is the capacity; elements stand at
-// the front of the block, which grows linearly by `growBy` elements.
+// the front of the block, which grows by at least `growBy` elements (by half its capacity once that is more).
 #pragma once
 
+#include "core/containers/CmGrowth.h"
 #include "core/containers/CmTContainer.h"
 
 template <class T, class Traits> class CmTArray;
@@ -136,14 +137,13 @@ public:
     T& operator[](int32 index) const { return *at(index); }
 
 protected:
-    // Room for one more element: grows a full array by the step. False when it cannot.
+    // Room for one more element: grows a full array (see cmGrownCapacity). False when it cannot.
     bool makeRoom()
     {
         if (count < this->size)
             return true;
-        if (growBy <= 0 || this->size > INT32_MAX - growBy)
-            return false;
-        return setCapacity(this->size + growBy);
+        int32 grown = cmGrownCapacity(this->size, growBy);
+        return grown > 0 && setCapacity(grown);
     }
 
     static T* allocateBlock(int32 capacity)

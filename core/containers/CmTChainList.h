@@ -3,6 +3,7 @@
 // doubly linked, `previous`; where a singly linked chain needs a predecessor it walks from the head.
 #pragma once
 
+#include "core/containers/CmNodeSteps.h"
 #include "core/containers/CmTContainer.h"
 
 #include <new>
@@ -182,6 +183,8 @@ protected:
     {
         if (index < 0 || index >= this->size)
             return nullptr;
+        if (index > 0)
+            cmCountNodeSteps(index);
         Node* n = head;
         while (index-- > 0)
             n = n->next;

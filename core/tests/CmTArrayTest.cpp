@@ -1,3 +1,4 @@
+#include "core/containers/CmGrowth.h"
 #include "core/containers/CmTArray.h"
 #include "core/containers/CmTSortedArray.h"
 
@@ -277,5 +278,8 @@ TEST(CmTSortedArray, StaysSortedOverManyInsertions)
         expected.insert(at, {key, i});
     }
     EXPECT_EQ(tArrayKeyedContents(a), expected);
-    EXPECT_EQ(a.getSize() % 3, 0) << "grown by the step";
+    int32 capacity = 0;
+    while (capacity < 300)
+        capacity = cmGrownCapacity(capacity, 3);
+    EXPECT_EQ(a.getSize(), capacity) << "grown by the step, then by half the capacity";
 }

@@ -64,9 +64,6 @@ bool FAttrMemberList::add(CmObject* object)
     auto member = cmCast<FStringIDAttribute>(object);
     if (!member)
         return false;
-    // Grow by half the size: adding n members moves each pointer a bounded number of times.
-    if (count >= getSize() && count >= 20)
-        setGrowBy(count / 2);
     if (!CmArray::add(member))
         return false;
     if (index)

@@ -2,11 +2,13 @@
 
 #include "core/CmClassRecord.h"
 #include "core/CmString.h"
+#include "core/containers/CmIterator.h"
 #include "persistence/attributes/FAttributes.h"
 #include "persistence/streams/FArchive.h"
 #include "persistence/streams/FStream.h"
 
 #include <cstdint>
+#include <memory>
 
 CM_REGISTER_CLASS(UStringListValue, 0);
 CM_REGISTER_CLASS(URecentStringListValue, 0);
@@ -24,8 +26,9 @@ UStringListValue::UStringListValue(const UStringListValue& other)
     : UIntDefValue(other), UStringListInterface()
 {
     strings.setOwnership(CmContainer::kOwnsElements);
-    for (int32 i = 0; i < other.strings.getCount(); ++i)
-        strings.append(new CmString(*static_cast<CmString*>(other.strings.at(i))));
+    std::unique_ptr<CmIterator> walk(other.strings.newIterator());
+    while (!walk->done())
+        strings.append(new CmString(*static_cast<CmString*>(walk->next())));
 }
 
 UStringListValue::~UStringListValue() { strings.removeAll(); }
@@ -40,9 +43,9 @@ void UStringListValue::addStringSorted(const char* text)
 {
     CmString* entry = new CmString(text);
     int32 index = 0;
-    for (; index < strings.getCount(); ++index)
-        if (static_cast<CmString*>(strings.at(index))->compare(*entry, kCaseDefault) > 0)
-            break;
+    std::unique_ptr<CmIterator> walk(strings.newIterator());
+    while (!walk->done() && static_cast<CmString*>(walk->next())->compare(*entry, kCaseDefault) <= 0)
+        ++index;
     strings.insertAt(index, entry);
     rangeAfterAdding();
     valueChanged();
@@ -85,8 +88,9 @@ bool UStringListValue::save(FArchive& archive)
     if (!stream)
         return false;
     stream->writeInt32(strings.getCount());
-    for (int32 i = 0; i < strings.getCount(); ++i)
-        static_cast<CmString*>(strings.at(i))->save(archive);
+    std::unique_ptr<CmIterator> walk(strings.newIterator());
+    while (!walk->done())
+        static_cast<CmString*>(walk->next())->save(archive);
     return archive.getStatus() == kArchiveOk;
 }
 
@@ -156,10 +160,10 @@ const CmString* UStringListValue::entryAt(int32 position) const
 
 int32 UStringListValue::findSelection(const char* text) const
 {
-    for (int64 i = minimum; i <= maximum; ++i) {
-        const CmString* entry = entryAt(int32(i));
-        if (!entry)
-            break;
+    // Entry k stands at position minimum + k.
+    std::unique_ptr<CmIterator> walk(strings.newIterator());
+    for (int64 i = minimum; i <= maximum && !walk->done(); ++i) {
+        const CmString* entry = static_cast<const CmString*>(walk->next());
         if (*entry == (text ? text : ""))
             return int32(i);
     }
@@ -237,16 +241,18 @@ bool CM_COMCALL UStringListValue::removeString(int32 index)
 
 int32 UStringListValue::indexOfString(const char* text) const
 {
-    for (int32 i = 0; i < strings.getCount(); ++i)
-        if (*static_cast<const CmString*>(strings.at(i)) == (text ? text : ""))
+    std::unique_ptr<CmIterator> walk(strings.newIterator());
+    for (int32 i = 0; !walk->done(); ++i)
+        if (*static_cast<const CmString*>(walk->next()) == (text ? text : ""))
             return i;
     return -1;
 }
 
 void UStringListValue::copyStringsTo(CmContainer& out) const
 {
-    for (int32 i = 0; i < strings.getCount(); ++i)
-        out.add(new CmString(*static_cast<const CmString*>(strings.at(i))));
+    std::unique_ptr<CmIterator> walk(strings.newIterator());
+    while (!walk->done())
+        out.add(new CmString(*static_cast<const CmString*>(walk->next())));
 }
 
 void URecentStringListValue::addRecent(const char* text)

@@ -1,6 +1,6 @@
 #include "ui/platform/windows/UWindowPlane.h"
 
-#include "core/containers/CmLinkedList.h"
+#include "core/containers/CmArray.h"
 #include "ui/platform/windows/UWindow.h"
 
 bool UWindowPlane::addView(UView* window)
@@ -8,11 +8,12 @@ bool UWindowPlane::addView(UView* window)
     if (!window)
         return false;
     if (!children)
-        children = new CmLinkedList();
-    const bool known = children->containsIdentical(window);
+        children = new CmArray();
+    const int32 at = children->findIdentical(window);
+    const bool known = at >= 0;
     if (known)
-        children->removeObject(window);
-    const bool added = children->prepend(window);
+        children->removeAt(at);
+    const bool added = children->insertAt(0, window);
     if (!known)
         tellOwner();
     return added;
@@ -20,7 +21,7 @@ bool UWindowPlane::addView(UView* window)
 
 bool UWindowPlane::removeView(UView* window)
 {
-    if (!window || !children || !children->containsIdentical(window) || !children->removeObject(window))
+    if (!window || !children || !children->removeAt(children->findIdentical(window)))
         return false;
     tellOwner();
     return true;
@@ -37,9 +38,10 @@ bool UWindowPlane::bringToFront(UView* window)
 {
     if (!children)
         return false;
-    if (children->containsIdentical(window) && children->getFirst() != window) {
-        children->removeObject(window);
-        children->prepend(window);
+    const int32 at = children->findIdentical(window);
+    if (at > 0) {
+        children->removeAt(at);
+        children->insertAt(0, window);
     }
     return true;
 }
@@ -48,9 +50,10 @@ bool UWindowPlane::sendToBack(UView* window)
 {
     if (!children)
         return false;
-    if (children->containsIdentical(window)) {
-        children->removeObject(window);
-        children->append(window);
+    const int32 at = children->findIdentical(window);
+    if (at >= 0) {
+        children->removeAt(at);
+        children->add(window);
     }
     return true;
 }

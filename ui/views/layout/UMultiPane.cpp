@@ -200,6 +200,8 @@ bool UMultiPane::removeView(UView* pane)
     return false;
 }
 
+const CmArray* UMultiPane::viewsFollowingSize() const { return &panes.getList(); }
+
 bool UMultiPane::sizeChanged(const URect& oldSize)
 {
     const int32 oldTabWidth = tabWidth;
@@ -207,11 +209,7 @@ bool UMultiPane::sizeChanged(const URect& oldSize)
     syncSize();
     if (tabWidth != oldTabWidth)
         invalidateInParent();
-    // The attach rule of the plain view, applied to every pane, shown or not.
-    CmLinkedList* shown = children;
-    children = &panes.getList();
     UView::sizeChanged(oldSize);
-    children = shown;
     return true;
 }
 

@@ -55,6 +55,8 @@ public:
     // Takes the pane out of the list (the caller gets the reference back); false.
     bool removeView(UView* pane) override;
     bool sizeChanged(const URect& oldSize) override;
+    // Every pane, shown or not.
+    const CmArray* viewsFollowingSize() const override;
     void sizeToFit(int32 extraWidth, int32 extraHeight) override;
     void syncSize() override;
     // A click on a tab shows its pane (frame coordinates); nothing while the value is disabled.

@@ -8,6 +8,8 @@
 #include "ui/views/layout/UTabRow.h"
 #include "ui/views/layout/UView.h"
 
+#include <vector>
+
 UPaneSet::UPaneSet(CmObject* owner) : owner(owner), value(nullptr) {}
 
 UPaneSet::UPaneSet(const UPaneSet& other, CmObject* owner) : owner(owner), panes(other.panes), value(other.value)
@@ -20,7 +22,12 @@ UPaneSet::UPaneSet(const UPaneSet& other, CmObject* owner) : owner(owner), panes
 
 UPaneSet::~UPaneSet()
 {
-    while (CmObject* pane = panes.removeFirst())
+    // The set is empty before the first pane is let go, front to back.
+    std::vector<CmObject*> held;
+    for (int32 i = 0; i < panes.getCount(); ++i)
+        held.push_back(panes.at(i));
+    panes.removeAll();
+    for (CmObject* pane : held)
         pane->release();
     dropValue();
 }
@@ -50,11 +57,11 @@ UView* UPaneSet::getPane(int32 index) const { return static_cast<UView*>(panes.a
 
 void UPaneSet::append(UView* pane)
 {
-    panes.append(pane);
+    panes.add(pane);
     raiseMax();
 }
 
-bool UPaneSet::remove(UView* pane) { return panes.removeObject(pane); }
+bool UPaneSet::remove(UView* pane) { return panes.removeAt(panes.findIdentical(pane)); }
 
 bool UPaneSet::replaceValue(UValue* newValue)
 {

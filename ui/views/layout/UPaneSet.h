@@ -2,7 +2,7 @@
 // set's own; the owning view is the value's dependant.
 #pragma once
 
-#include "core/containers/CmLinkedList.h"
+#include "core/containers/CmArray.h"
 #include "core/CmTypes.h"
 
 #include <functional>
@@ -23,8 +23,8 @@ public:
     UPaneSet(const UPaneSet&) = delete;
     UPaneSet& operator=(const UPaneSet&) = delete;
 
-    CmLinkedList& getList() { return panes; }
-    const CmLinkedList& getList() const { return panes; }
+    CmArray& getList() { return panes; }
+    const CmArray& getList() const { return panes; }
     int32 getCount() const { return panes.getCount(); }
     UView* getPane(int32 index) const;
     // Takes over the caller's reference and lets a linked value reach the new last index.
@@ -54,6 +54,6 @@ private:
     void dropValue();
 
     CmObject* owner;
-    CmLinkedList panes;
+    CmArray panes; // by index: the tab row reaches each pane in constant time
     UValue* value;
 };

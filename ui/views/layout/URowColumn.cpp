@@ -1,6 +1,6 @@
 #include "ui/views/layout/URowColumn.h"
 
-#include "core/containers/CmLinkedList.h"
+#include "core/containers/CmArray.h"
 
 #include <algorithm>
 #include <vector>
@@ -271,8 +271,8 @@ bool URowColumn::insertViewBefore(UView* view, UView* position)
     if (!UView::addView(view))
         return false;
     if (position && position != view && indexOfChild(position) >= 0) {
-        children->removeObject(view);
-        children->insertBefore(position, view);
+        children->removeAt(children->getCount() - 1);
+        children->insertAt(indexOfChild(position), view);
     }
     layout();
     return true;
@@ -283,7 +283,7 @@ bool URowColumn::insertViewAt(UView* view, int32 index)
     if (!UView::addView(view))
         return false;
     if (index + 1 < countChildren()) {
-        children->removeObject(view);
+        children->removeAt(children->getCount() - 1);
         children->insertAt(index, view);
     }
     layout();

@@ -1,7 +1,7 @@
 #include "ui/views/layout/UTabRow.h"
 
 #include "core/CmCString.h"
-#include "core/containers/CmLinkedList.h"
+#include "core/containers/CmArray.h"
 #include "ui/platform/drawing/UDrawPort.h"
 #include "ui/platform/drawing/UFont.h"
 #include "ui/platform/drawing/UTextLayout.h"
@@ -10,7 +10,7 @@
 
 #include <algorithm>
 
-int32 UTabRow::measureTabWidth(const CmLinkedList& panes, int32 fixedWidth, int32 available, UScheme* scheme)
+int32 UTabRow::measureTabWidth(const CmArray& panes, int32 fixedWidth, int32 available, UScheme* scheme)
 {
     if (fixedWidth > 0)
         return fixedWidth;
@@ -47,7 +47,7 @@ int32 UTabRow::findTab(const URect& bar, int32 tabWidth, int32 count, const UPoi
     return -1;
 }
 
-void UTabRow::drawTabs(UDrawPort& port, const CmLinkedList& panes, int32 active, const URect& first, int32 tabWidth,
+void UTabRow::drawTabs(UDrawPort& port, const CmArray& panes, int32 active, const URect& first, int32 tabWidth,
                        int32 activePart, int32 otherPart, UScheme* scheme)
 {
     UFont font;

@@ -4,7 +4,7 @@
 
 #include "ui/platform/drawing/URect.h"
 
-class CmLinkedList;
+class CmArray;
 class UDrawPort;
 class UScheme;
 
@@ -19,7 +19,7 @@ struct UTabRow
 
     // The fixed width when above 0; else the widest pane title in the bold tab font plus 18 (0 stays 0),
     // cut to available / pane count when the tabs would be wider than available.
-    static int32 measureTabWidth(const CmLinkedList& panes, int32 fixedWidth, int32 available, UScheme* scheme);
+    static int32 measureTabWidth(const CmArray& panes, int32 fixedWidth, int32 available, UScheme* scheme);
     // The tab at the index: the bar's height, one tab width wide, the tabs side by side from the bar's left.
     static URect& getTabRect(const URect& bar, int32 tabWidth, int32 index, URect& out);
     // The first of the count tabs whose rectangle holds the point; -1 for none.
@@ -27,6 +27,6 @@ struct UTabRow
     // One tab per pane from the first rectangle rightwards, clipped to each tab in turn: the scheme part for
     // the active tab or the others, the title bold on the active tab, centred when it fits, else shortened
     // in its middle and drawn left-aligned inside the tab less 2 pixels on each side.
-    static void drawTabs(UDrawPort& port, const CmLinkedList& panes, int32 active, const URect& first, int32 tabWidth,
+    static void drawTabs(UDrawPort& port, const CmArray& panes, int32 active, const URect& first, int32 tabWidth,
                          int32 activePart, int32 otherPart, UScheme* scheme);
 };

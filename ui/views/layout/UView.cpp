@@ -3,6 +3,7 @@
 #include "core/CmRef.h"
 #include "core/CmClassRecord.h"
 #include "core/CmHeldCopy.h"
+#include "core/containers/CmArray.h"
 #include "core/containers/CmContainer.h"
 #include "core/containers/CmIterator.h"
 #include "core/containers/CmLinkedList.h"
@@ -19,6 +20,7 @@
 #include "ui/views/display/UToolTip.h"
 
 #include <algorithm>
+#include <memory>
 #include <vector>
 
 #include <windows.h>
@@ -408,7 +410,7 @@ bool UView::insertView(UView* child, int32 index)
     if (!child || child == this || child->parent)
         return false;
     if (!children)
-        children = new CmLinkedList();
+        children = new CmArray();
     if (index < 0 || index > children->getCount())
         index = children->getCount();
     if (!children->insertAt(index, child))
@@ -428,22 +430,45 @@ bool UView::removeView(UView* child)
     // this view): both are held until the child is out of the list.
     const CmRef<UView> self = CmRef<UView>::ifStanding(this);
     const CmRef<UView> going = CmRef<UView>::ifStanding(child);
+    if (!tellLeaving(child))
+        return false;
+    children->removeAt(children->findIdentical(child));
+    child->parent = nullptr;
+    return true;
+}
+
+bool UView::tellLeaving(UView* child)
+{
     if (child->isAttached() && child->hasFlag(kVisible))
         child->removed(this);
     if (child->parent != this)
         return false; // a callout took it out already, and its reference with it
     if (UController* controller = UController::getInstance())
         controller->viewRemoved(child);
-    children->removeObject(child);
-    child->parent = nullptr;
     return true;
 }
 
 void UView::removeAllViews()
 {
-    while (UView* child = getFirstChild())
-        if (removeView(child))
+    // Front to back, in one pass over the slots: each child is told while it still has this parent, then
+    // leaves. Children added meanwhile go in a further pass.
+    const CmRef<UView> self = CmRef<UView>::ifStanding(this);
+    while (children && children->getCount() > 0) {
+        std::vector<UView*> leaving;
+        leaving.reserve(size_t(children->getCount()));
+        for (int32 i = 0; i < children->getCount(); ++i)
+            leaving.push_back(static_cast<UView*>(children->at(i)));
+        children->removeAll();
+        for (UView* child : leaving) {
+            if (child->parent != this)
+                continue;
+            const CmRef<UView> going = CmRef<UView>::ifStanding(child);
+            if (!tellLeaving(child))
+                continue;
+            child->parent = nullptr;
             child->decRef();
+        }
+    }
 }
 
 bool UView::containsView(const UView* view) const { return view && view != this && view->isDescendantOf(this); }
@@ -453,8 +478,8 @@ bool UView::bringToFront(UView* child)
     if (!children)
         return false;
     if (child && child->parent == this && child != getLastChild()) {
-        children->removeObject(child);
-        children->append(child);
+        children->removeAt(children->findIdentical(child));
+        children->add(child);
     }
     return true;
 }
@@ -464,8 +489,8 @@ bool UView::sendToBack(UView* child)
     if (!children)
         return false;
     if (child && child->parent == this && child != getFirstChild()) {
-        children->removeObject(child);
-        children->prepend(child);
+        children->removeAt(children->findIdentical(child));
+        children->insertAt(0, child);
     }
     return true;
 }
@@ -495,7 +520,7 @@ UView* UView::getChildBefore(const UView* child) const
 
 int32 UView::indexOfChild(const UView* child) const
 {
-    return child && children ? children->findIndex(child) : -1;
+    return child && children ? children->findIdentical(child) : -1;
 }
 
 CmIterator* UView::newChildIterator() const { return children ? children->newIterator() : nullptr; }
@@ -873,13 +898,17 @@ bool UView::positionChanged()
     return true;
 }
 
+const CmArray* UView::viewsFollowingSize() const { return children; }
+
 bool UView::sizeChanged(const URect& oldSize)
 {
-    if (children && !hasFlag(kLayoutSuspended)) {
+    const CmArray* following = viewsFollowingSize();
+    if (following && !hasFlag(kLayoutSuspended)) {
         int32 dx = size.getWidth() - oldSize.getWidth();
         int32 dy = size.getHeight() - oldSize.getHeight();
-        for (int32 i = 0; i < countChildren(); ++i) {
-            UView* child = getChild(i);
+        // By index, the count read again after each child: a child that moves may change the list.
+        for (int32 i = 0; i < following->getCount(); ++i) {
+            UView* child = static_cast<UView*>(following->at(i));
             if (!child->hasFlag(kAttachAll | kResizeNotification))
                 continue;
             URect r(child->frame);

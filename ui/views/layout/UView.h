@@ -16,7 +16,7 @@
 
 class CmContainer;
 class CmIterator;
-class CmLinkedList;
+class CmArray;
 class UBrush;
 class UPhysicalDrawDevice;
 class FAttributes;
@@ -130,8 +130,11 @@ public:
     // Geometry. With redraw the parent invalidates the old and the new frame.
     virtual bool setFrame(const URect& frame, bool redraw = true);
     virtual bool positionChanged();
-    // Moves and stretches the attached children by the size change, then signals kChangeSize.
+    // Moves and stretches the attached views (viewsFollowingSize) by the size change, then signals
+    // kChangeSize.
     virtual bool sizeChanged(const URect& oldSize);
+    // The views the attach rules move when the size changes: the children.
+    virtual const CmArray* viewsFollowingSize() const;
     virtual bool resizeChild(UView* child, const URect& frame, bool redraw);
     // Grows or shrinks the frame around the children plus the margins; a negative margin keeps that side.
     virtual void sizeToFit(int32 marginH, int32 marginV);
@@ -280,7 +283,11 @@ protected:
     CmCString title;
     CmCString toolTip;
     UView* parent;
-    CmLinkedList* children;
+    // A child about to leave: it is removed from the window when attached and visible, and the controller
+    // forgets it. False when a callout took it out meanwhile.
+    bool tellLeaving(UView* child);
+
+    CmArray* children; // by index: walks over the children reach each in constant time
     uint32 flags;
     UPhysicalDrawDevice* drawDevice = nullptr;
 };

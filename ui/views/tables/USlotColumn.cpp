@@ -1,7 +1,7 @@
 #include "ui/views/tables/USlotColumn.h"
 
 #include "core/FMessage.h"
-#include "core/containers/CmLinkedList.h"
+#include "core/containers/CmArray.h"
 
 USlotColumn::USlotColumn(const URect& frame, void* context, USlotSource* source)
     : URowColumn(frame, URowColumnLayout::kVertical), context(context), source(source)
@@ -15,7 +15,7 @@ USlotColumn::USlotColumn(const URect& frame, void* context, USlotSource* source)
         UView* view = source->createSlotView(i, context);
         if (view && UView::addView(view)) {
             if (countChildren() > 1) {
-                children->removeObject(view);
+                children->removeAt(children->getCount() - 1);
                 children->insertAt(0, view);
             }
             layout();

@@ -4,7 +4,7 @@
 // text to a width measures a small multiple of the text.
 #include "core/CmLanguage.h"
 #include "core/CmRef.h"
-#include "core/containers/CmLinkedList.h"
+#include "core/containers/CmArray.h"
 #include "ui/controls/text/UBitmapTextDisplay.h"
 #include "ui/platform/bitmaps/UBitmapFont.h"
 #include "ui/platform/drawing/UDrawPort.h"
@@ -456,8 +456,8 @@ TEST(UTextLayout, EveryTextFittingRoadDoesWorkThatGrowsWithTheTextsLength)
         {"a tab row", &run, inWindow([](UWindow& window, const std::string& text, int32 width) {
              auto* pane = new UView(URect(0, 0, 10, 10));
              pane->setTitle(text.c_str());
-             CmLinkedList panes;
-             panes.append(pane);
+             CmArray panes;
+             panes.add(pane);
              {
                  UDrawPort port(&window);
                  UTabRow::drawTabs(port, panes, 0, URect(0, 0, width, 20), width, 13, 14, nullptr);

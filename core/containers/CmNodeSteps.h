@@ -1,0 +1,9 @@
+// The nodes that access by index into linked lists has stepped over, process-wide. Each such access walks
+// from the head, so a loop that reaches every element by index shows here as work that grows with the
+// square of the list; tests read the count to find such loops.
+#pragma once
+
+#include "core/CmTypes.h"
+
+void cmCountNodeSteps(int32 steps);
+int64 cmNodeSteps();
