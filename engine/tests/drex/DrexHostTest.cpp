@@ -381,13 +381,22 @@ TEST(DrexHost, ACallbackOnASecondThreadDuringADispatchPlaysSilence)
 }
 
 // The rate the driver reports on its own thread is read as one value, never half of one and half of the
-// other (the two rates differ in both 32-bit words).
-DWORD __attribute__((stdcall)) reportRates(void* done)
+// other (the two rates differ in both 32-bit words). The reporter runs from the first read until the last,
+// so that the two meet however the machine schedules them.
+struct RateReports
 {
+    volatile long reading = 0;
+    volatile long stop = 0;
+};
+
+DWORD __attribute__((stdcall)) reportRates(void* arg)
+{
+    RateReports* reports = static_cast<RateReports*>(arg);
     const double rates[2] = {44100.0, std::nextafter(96000.0, 1.0e6)};
-    for (int32 i = 0; i < 20000; ++i)
+    while (!reports->reading)
+        Sleep(0);
+    for (int32 i = 0; !reports->stop; ++i)
         DrexHost::sampleRateChanged(rates[i & 1]);
-    InterlockedExchange(static_cast<volatile long*>(done), 1);
     return 0;
 }
 
@@ -396,17 +405,18 @@ TEST(DrexHost, TheDriversRateIsReadAsOneValue)
     ASSERT_TRUE(configure("clock=manual; bufferFrames=8; sampleRate=44100"));
     RecordingClient client;
     DrexHost host(&client, true);
-    volatile long done = 0;
-    HANDLE reporter = CreateThread(nullptr, 0, &reportRates, (void*)&done, 0, nullptr);
-    int32 torn = 0, reads = 0;
-    while (!done) {
+    RateReports reports;
+    HANDLE reporter = CreateThread(nullptr, 0, &reportRates, &reports, 0, nullptr);
+    ASSERT_NE(nullptr, reporter);
+    InterlockedExchange(&reports.reading, 1);
+    int32 torn = 0;
+    for (int32 i = 0; i < 200000; ++i) {
         const double rate = host.getSampleRate();
         torn += rate != 44100.0 && rate != std::nextafter(96000.0, 1.0e6);
-        ++reads;
     }
-    WaitForSingleObject(reporter, INFINITE);
+    InterlockedExchange(&reports.stop, 1);
+    EXPECT_EQ(WAIT_OBJECT_0, WaitForSingleObject(reporter, testwait::kHangGuardMs));
     CloseHandle(reporter);
-    EXPECT_GT(reads, 0);
     EXPECT_EQ(0, torn);
 }
 
