@@ -17,6 +17,7 @@
 #include "ui/skin/model/USkinClasses.h"
 #include "ui/views/display/UImage.h"
 #include "ui/views/layout/URowColumn.h"
+#include "ui/views/layout/URowColumnHold.h"
 #include "ui/views/layout/USeparatorView.h"
 #include "ui/views/layout/UView.h"
 
@@ -310,7 +311,11 @@ void UIWizard::buildFrame(UView* parent, UIElement* element, UHandler* controlle
     rowColumn->setTitle(frameElement->getTitle().getText());
     rowColumn->setMargins(frameElement->getMargin(), frameElement->getMargin(), frameElement->getSpacing(),
                           frameElement->getSpacing());
-    buildChildren(rowColumn, element, controller);
+    {
+        // Laid out once after its children, not at each one.
+        URowColumnHold hold(rowColumn);
+        buildChildren(rowColumn, element, controller);
+    }
 
     const bool wasSuspended = rowColumn->hasFlag(UView::kLayoutSuspended);
     rowColumn->setLayoutSuspended(true);
@@ -337,6 +342,8 @@ void UIWizard::buildSeparated(UView* parent, UIElement* element, UHandler* contr
     const int32 first = parent->countChildren();
     buildChildren(parent, element, controller);
     const int32 last = parent->countChildren();
+    // The separators take their places from their neighbours'.
+    URowColumnHold::layOutNow(parent);
 
     const UISeparatedElement* separated = static_cast<const UISeparatedElement*>(element);
     UBitmap* bitmap = description ? description->getBitmap(separated->getBitmap().getText(), true) : nullptr;

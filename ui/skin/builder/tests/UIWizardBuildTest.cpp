@@ -31,10 +31,12 @@
 #include "ui/views/layout/USeparatorView.h"
 #include "ui/views/layout/UStretchView.h"
 #include "ui/views/layout/UView.h"
+#include "ui/views/layout/tests/UFrameCountingView.h"
 
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cmath>
 #include <cstring>
 #include <map>
 #include <set>
@@ -481,6 +483,70 @@ TEST_F(UIWizardBuild, RowsKeepTheirWidthOrGrowToTheirChildren)
         EXPECT_TRUE(row->isTypeOf("URowColumn"));
         EXPECT_EQ(row->getFrame().getWidth(), c.expected) << c.child;
     }
+}
+
+// Offers, for each plain view the builder makes, a view of the same frame that counts the frames it is given.
+class UIFrameCountingController : public UIBuildTestController
+{
+public:
+    int64 framesSet = 0;
+
+    UView* viewCreated(UView* view, UIElement* element) override
+    {
+        if (element->getType() != UIViewElement::kType || view->countChildren() > 0)
+            return view;
+        return new UFrameCountingView(view->getFrame(), framesSet);
+    }
+};
+
+TEST_F(UIWizardBuild, ARowOfManyViewsIsLaidOutOnceWhereALayoutPerViewPutsThem)
+{
+    const int32 n = 100;
+    int64 framesSet[2] = {0, 0};
+    for (int32 count : {n, 10 * n}) {
+        std::string views;
+        std::vector<URect> sizes;
+        for (int32 i = 0; i < count; ++i) {
+            sizes.push_back(URect(0, 0, 5 + i % 11, 4 + i % 7));
+            views += "<view size='0,0," + std::to_string(sizes.back().right) + "," +
+                     std::to_string(sizes.back().bottom) + "'/>";
+        }
+        ASSERT_TRUE(load("<template name='t'><row margin='2' spacing='3'>" + views + "</row></template>"));
+        UIFrameCountingController counting;
+        auto view = build("t", &counting);
+        ASSERT_TRUE(view);
+        ASSERT_EQ(view->countChildren(), 1);
+        UView* row = view->getChild(0);
+        ASSERT_EQ(row->countChildren(), count);
+
+        // The same views added one by one to a row that lays out at each.
+        auto perView = CmRef<URowColumn>::adopt(
+            new URowColumn(URect(), int32(URowColumnLayout::kHorizontal | URowColumnLayout::kSuspendAttach)));
+        perView->setMargins(2, 2, 3, 3);
+        for (const URect& size : sizes)
+            perView->addView(new UView(size));
+        for (int32 i = 0; i < count; ++i)
+            ASSERT_EQ(perView->getChild(i)->getFrame(), row->getChild(i)->getFrame()) << count << " " << i;
+        framesSet[count == n ? 0 : 1] = counting.framesSet;
+    }
+    EXPECT_LE(framesSet[0], 4 * n);
+    EXPECT_LE(double(framesSet[1]), 10.0 * std::log(10.0 * n) / std::log(double(n)) * double(framesSet[0]));
+}
+
+TEST_F(UIWizardBuild, SeparatorsInARowTakeTheirPlacesFromTheLaidOutNeighbours)
+{
+    ASSERT_TRUE(load("<template name='t'><row margin='0' spacing='10'><view title='x' size='0,0,30,20'/>"
+                     "<separated><view title='a' size='0,0,50,20'/><view title='b' size='0,0,40,20'/></separated>"
+                     "</row></template>"));
+    auto view = build();
+    ASSERT_TRUE(view);
+    UView* row = view->getChild(0);
+    ASSERT_EQ(row->countChildren(), 4);
+    ASSERT_TRUE(row->getChild(3)->isTypeOf("USeparatorView"));
+    // The neighbours stood 10 apart when the separator was made: it took that gap and left them their widths.
+    EXPECT_EQ(URect(40, 0, 90, 20), row->getChild(1)->getFrame());
+    EXPECT_EQ(URect(100, 0, 140, 20), row->getChild(2)->getFrame());
+    EXPECT_EQ(10, row->getChild(3)->getFrame().getWidth());
 }
 
 TEST_F(UIWizardBuild, SeparatedGroupsGetASeparatorBetweenNeighbours)

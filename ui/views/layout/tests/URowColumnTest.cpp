@@ -8,12 +8,15 @@
 #include "ui/views/layout/UExpandView.h"
 #include "ui/views/layout/URackView.h"
 #include "ui/views/layout/URowColumn.h"
+#include "ui/views/layout/URowColumnHold.h"
+#include "ui/views/layout/tests/UFrameCountingView.h"
 #include "ui/views/tables/USlotColumn.h"
 
 #include "ui/controls/values/UIntValue.h"
 
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <functional>
 
 #include <string>
@@ -250,6 +253,126 @@ TEST(URowColumnTest, SuspendedAttachKeepsStretchingChildrenWhileTheContainerFits
         EXPECT_EQ(c.wantRight, stretching->getFrame().right) << c.flags;
         EXPECT_EQ(80, col->getFrame().getWidth());
     }
+}
+
+struct FillCase
+{
+    const char* name;
+    URect frame;
+    uint32 flags;
+    int32 cellSize;
+    bool holds;
+};
+
+// Child i of a fill: sizes that vary, an empty frame now and then, some children attached to the far sides.
+UView* fillChild(int32 i, int64& count)
+{
+    const URect r = i % 17 == 16 ? URect(3, 3, 3, 3) : URect(0, 0, 5 + i % 13, 4 + i % 9);
+    UView* child = new UFrameCountingView(r, count);
+    if (i % 5 == 0)
+        child->setAttach(UView::kAttachLeft | UView::kAttachRight);
+    if (i % 7 == 0)
+        child->setAttach(child->getAttach() | UView::kAttachBottom);
+    return child;
+}
+
+struct Fill
+{
+    std::vector<URect> frames;
+    std::vector<bool> visible;
+    URect container;
+    int64 framesSet = 0;
+    std::vector<URect> halfway; // the places a reader saw after half of the children
+};
+
+// Fills a standing-alone container with n children, one layout per child or under a hold.
+Fill fill(const FillCase& c, int32 n, bool held)
+{
+    Fill out;
+    auto row = CmRef<URowColumn>::adopt(new URowColumn(c.frame, int32(c.flags)));
+    row->setMargins(3, 2, 4, 1);
+    row->getLayout().cellSize = c.cellSize;
+    {
+        URowColumnHold hold(held ? row.get() : nullptr);
+        for (int32 i = 0; i < n; ++i) {
+            row->addView(fillChild(i, out.framesSet));
+            if (i == n / 2) {
+                URowColumnHold::layOutNow(row.get());
+                for (int32 k = 0; k < row->countChildren(); ++k)
+                    out.halfway.push_back(row->getChild(k)->getFrame());
+            }
+        }
+    }
+    for (int32 i = 0; i < row->countChildren(); ++i) {
+        out.frames.push_back(row->getChild(i)->getFrame());
+        out.visible.push_back(row->getChild(i)->hasFlag(UView::kVisible));
+    }
+    out.container = row->getFrame();
+    return out;
+}
+
+TEST(URowColumnTest, FillingAHeldContainerPlacesEveryChildAsALayoutPerChildWithWorkThatGrowsWithTheCount)
+{
+    const FillCase cases[] = {
+        {"row", URect(0, 0, 10, 10), L::kHorizontal | L::kSuspendAttach, -1, true},
+        {"column", URect(5, 5, 6, 6), L::kVertical | L::kSuspendAttach, -1, true},
+        {"row with a cell size", URect(0, 0, 10, 10), L::kHorizontal | L::kSuspendAttach, 9, true},
+        {"row that hides what does not fit", URect(0, 0, 900, 40),
+         L::kHorizontal | L::kSuspendAttach | L::kHideOverflow, -1, true},
+        {"flow rightward", URect(0, 0, 300, 200), L::kSuspendAttach | L::kFlow, -1, true},
+        {"flow downward hiding", URect(0, 0, 300, 200), L::kHorizontal | L::kSuspendAttach | L::kFlow | L::kHideOverflow,
+         -1, true},
+        // The children's frames would depend on what the container did before: laid out per child.
+        {"attach rules follow the fitting", URect(0, 0, 10, 10), L::kHorizontal, -1, false},
+        {"same cross extent", URect(0, 0, 10, 10), L::kHorizontal | L::kSuspendAttach | L::kSameCross, -1, false},
+        {"distributing", URect(0, 0, 300, 40), L::kHorizontal | L::kSuspendAttach | L::kDistribute, -1, false},
+        {"lining up cells", URect(0, 0, 300, 40), L::kVertical | L::kSuspendAttach | L::kAlignCells, -1, false},
+    };
+    const int32 n = 150;
+    for (const FillCase& c : cases) {
+        int64 framesSet[2] = {0, 0};
+        for (int32 size : {n, 10 * n}) {
+            const Fill perChild = fill(c, size, false);
+            const Fill held = fill(c, size, true);
+            EXPECT_EQ(perChild.frames, held.frames) << c.name << " " << size;
+            EXPECT_EQ(perChild.visible, held.visible) << c.name << " " << size;
+            EXPECT_EQ(perChild.container, held.container) << c.name << " " << size;
+            EXPECT_EQ(perChild.halfway, held.halfway) << c.name << " " << size;
+            framesSet[size == n ? 0 : 1] = held.framesSet;
+        }
+        auto probe = CmRef<URowColumn>::adopt(new URowColumn(c.frame, int32(c.flags)));
+        EXPECT_EQ(c.holds, URowColumnHold(probe.get()).isHolding()) << c.name;
+        if (!c.holds)
+            continue;
+        // From n to 10n children: at most 10 * log(10n) / log(n) times the frames set.
+        const double bound = 10.0 * std::log(10.0 * n) / std::log(double(n));
+        EXPECT_LE(double(framesSet[1]), bound * double(framesSet[0])) << c.name;
+        EXPECT_LE(framesSet[0], 4 * n) << c.name;
+    }
+}
+
+TEST(URowColumnTest, AHoldLeavesAContainerInAParentOrAlreadySuspendedAsItIs)
+{
+    auto root = CmRef<UView>::adopt(new UView(URect(0, 0, 500, 500)));
+    auto* inParent = new URowColumn(URect(0, 0, 10, 10), L::kHorizontal | L::kSuspendAttach);
+    root->addView(inParent);
+    EXPECT_FALSE(URowColumnHold(inParent).isHolding());
+
+    auto row = CmRef<URowColumn>::adopt(new URowColumn(URect(0, 0, 10, 10), L::kHorizontal | L::kSuspendAttach));
+    row->getLayout().suspended = true;
+    UView* a = new UView(URect(0, 0, 20, 10));
+    UView* b = new UView(URect(0, 0, 20, 10));
+    {
+        URowColumnHold hold(row.get());
+        row->addView(a);
+        row->addView(b);
+        URowColumnHold::layOutNow(row.get());
+    }
+    EXPECT_TRUE(row->getLayout().suspended);
+    EXPECT_EQ(URect(0, 0, 20, 10), b->getFrame()) << "a suspended container stays unlaid";
+    row->getLayout().suspended = false;
+    row->layout();
+    EXPECT_EQ(URect(20, 0, 40, 10), b->getFrame());
 }
 
 //------------------------------------------------------------------------------------------------------------

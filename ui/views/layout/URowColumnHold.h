@@ -1,0 +1,68 @@
+// Holds a row or column's layout while many children are added to it, and lays it out once at the end.
+// Only where one layout at the end places every child where a layout per child would: the container stands
+// alone (no parent to lay out again at each step) and fits itself without moving its children by their
+// attach rules (kSuspendAttach), and its children keep the sizes they bring (no kSameCross, kDistribute or
+// kAlignCells, which stretch them by what was there before). Otherwise the container lays out per child.
+#pragma once
+
+#include "ui/views/layout/URowColumn.h"
+
+class URowColumnHold
+{
+public:
+    explicit URowColumnHold(URowColumn* container)
+        : container(container && canHold(*container) ? container : nullptr),
+          was(this->container && this->container->getLayout().suspended), previous(innermost())
+    {
+        if (!this->container)
+            return;
+        this->container->getLayout().suspended = true;
+        innermost() = this;
+    }
+    ~URowColumnHold()
+    {
+        if (!container)
+            return;
+        innermost() = previous;
+        container->getLayout().suspended = was;
+        container->layout();
+    }
+    URowColumnHold(const URowColumnHold&) = delete;
+    URowColumnHold& operator=(const URowColumnHold&) = delete;
+
+    bool isHolding() const { return container != nullptr; }
+
+    static bool canHold(const URowColumn& container)
+    {
+        const URowColumnLayout& layout = container.getLayout();
+        return !container.getParent() && layout.has(URowColumnLayout::kSuspendAttach) &&
+               !layout.has(URowColumnLayout::kSameCross | URowColumnLayout::kDistribute |
+                           URowColumnLayout::kAlignCells);
+    }
+
+    // For a reader of the children's places while the view is held: lays it out now, as a layout per child
+    // would have; the hold goes on. Nothing for a view that no hold of this thread holds.
+    static void layOutNow(const UView* view)
+    {
+        for (URowColumnHold* hold = innermost(); hold; hold = hold->previous) {
+            if (hold->container != view)
+                continue;
+            URowColumnLayout& layout = hold->container->getLayout();
+            layout.suspended = hold->was;
+            hold->container->layout();
+            layout.suspended = true;
+            return;
+        }
+    }
+
+private:
+    static URowColumnHold*& innermost()
+    {
+        static thread_local URowColumnHold* hold = nullptr;
+        return hold;
+    }
+
+    URowColumn* container;
+    bool was;
+    URowColumnHold* previous;
+};
