@@ -9,6 +9,8 @@
 #include "core/CmRef.h"
 #include "core/containers/CmContainer.h"
 #include "core/containers/CmLinkedList.h"
+#include "core/containers/CmNodeSteps.h"
+#include "core/tests/CmWorkGrowth.h"
 #include "persistence/attributes/FAttributes.h"
 #include "persistence/objects/FBinaryArchive.h"
 #include "persistence/streams/FArchive.h"
@@ -632,4 +634,57 @@ TEST_F(WindowLayoutFile, LayoutsSavedInTheBinaryFormComeBackAfterARestart)
     ASSERT_TRUE(next->activateLayout(0));
     ASSERT_EQ(1u, mixer->created.size());
     EXPECT_EQ(UPoint(120, 90), positionOf(mixer->created.back()));
+}
+
+// Walks over a layout's states reach each state directly: for n states and ten times as many, copying,
+// both stored forms and reading the states by index step through no list node.
+TEST_F(WindowLayoutBinary, WalksOverTheStatesStepThroughNoListNode)
+{
+    struct Case
+    {
+        const char* walk;
+        std::function<void(UWindowLayout& layout)> run;
+    };
+    const Case cases[] = {
+        {"states by index", [](UWindowLayout& layout) { EXPECT_FALSE(contentOf(layout).empty()); }},
+        {"copy", [](UWindowLayout& layout) {
+             auto copy = CmRef<UWindowLayout>::adopt(new UWindowLayout(layout));
+             ASSERT_EQ(copy->countStates(), layout.countStates());
+             EXPECT_STREQ(copy->getState(layout.countStates() - 1)->getFactoryId().text(),
+                          layout.getState(layout.countStates() - 1)->getFactoryId().text());
+         }},
+        {"attribute form", [](UWindowLayout& layout) {
+             auto stored = cmNew<FAttributes>();
+             ASSERT_TRUE(layout.storeAttributes(*stored));
+             auto back = cmNew<UWindowLayout>();
+             ASSERT_TRUE(back->restoreAttributes(*stored));
+             EXPECT_EQ(contentOf(*back), contentOf(layout));
+         }},
+        {"binary form", [](UWindowLayout& layout) {
+             auto written = cmNew<FMemoryStream>();
+             ASSERT_TRUE(saveTo(layout, *written)) << layout.getBinaryError();
+             auto back = cmNew<UWindowLayout>();
+             ASSERT_TRUE(loadFrom(*back, *written)) << back->getBinaryError();
+             EXPECT_EQ(contentOf(*back), contentOf(layout));
+         }},
+    };
+    const int32 n = UWindowLayout::kMaxStates / 10;
+    for (const Case& c : cases) {
+        int64 work[2] = {};
+        for (int32 round = 0; round < 2; ++round) {
+            const int32 count = round == 0 ? n : 10 * n;
+            auto layout = cmNew<UWindowLayout>("Many");
+            auto stored = cmNew<FAttributes>();
+            for (int32 i = 0; i < count; ++i)
+                stored->addToObjectList("Window States", new UWindowState(("Kind " + std::to_string(i)).c_str()), true);
+            for (int32 i = count - 1; i >= 0; --i)
+                stored->addToIntList("Z-Order", i);
+            ASSERT_TRUE(layout->restoreAttributes(*stored));
+            ASSERT_EQ(count, layout->countStates());
+            const int64 before = cmNodeSteps();
+            c.run(*layout);
+            work[round] = cmNodeSteps() - before + count;
+        }
+        EXPECT_TRUE(cmWorkGrowsAtMostNLogN(work[0], work[1], n, 10)) << c.walk << ": " << work[0] << " -> " << work[1];
+    }
 }

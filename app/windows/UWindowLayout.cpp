@@ -252,7 +252,7 @@ UWindowLayout::UWindowLayout(const UWindowLayout& other)
 {
     states.setOwnership(CmContainer::kOwnsElements);
     for (int32 i = 0; i < other.countStates(); ++i)
-        states.append(new UWindowState(*other.getState(i)));
+        states.add(new UWindowState(*other.getState(i)));
 }
 
 UWindowLayout::~UWindowLayout() { states.removeAll(); }
@@ -314,7 +314,7 @@ bool UWindowLayout::capture(int32 context)
         auto state = CmRef<UWindowState>::adopt(new UWindowState(factoryId));
         if (state->store(pair.second, pair.first, context)) {
             state->addRef();
-            states.append(state);
+            states.add(state);
             stored.push_back(pair.first);
         }
     }
@@ -592,7 +592,7 @@ const char* UWindowLayout::readBinary(FArchive& archive, FStream& stream)
                 return refusal;
             state->getLegacyBytes().byteOrder = byteOrder;
         }
-        states.append(state.detach());
+        states.add(state.detach());
     }
     if (version >= 1) {
         int32 entries = 0;
@@ -629,6 +629,6 @@ void UWindowLayout::takeContent(UWindowLayout& read)
     states.removeAll();
     read.states.setOwnership(CmContainer::kReferOnly);
     for (int32 i = 0; i < read.states.getCount(); ++i)
-        states.append(read.states.at(i));
+        states.add(read.states.at(i));
     read.states.removeAll();
 }

@@ -9,7 +9,7 @@
 #include "core/CmCString.h"
 #include "core/CmObject.h"
 #include "core/CmRef.h"
-#include "core/containers/CmDLinkedList.h"
+#include "core/containers/CmArray.h"
 
 #include <vector>
 
@@ -121,7 +121,7 @@ private:
 
     int32 id;
     CmCString name;
-    CmDLinkedList states; // owning
+    CmArray states; // owning; reached by index
     std::vector<int32> zOrder;
     uint16 flags;
     int32 screenWidth;

@@ -23,7 +23,7 @@ FMultiPreset::FMultiPreset(const FMultiPreset& other) : CmObject(other), copy(tr
     for (int32 i = 0; i < other.countParts(); ++i)
         if (CmObject* part = other.partAt(i))
             if (CmObject* clone = part->clone())
-                entries.append(clone);
+                entries.add(clone);
 }
 
 FMultiPreset::~FMultiPreset()
@@ -52,7 +52,7 @@ void FMultiPreset::appendPart(CmObject* part)
     if (!part)
         return;
     if (copy)
-        entries.append(part);
+        entries.add(part);
     else
         addReference(part);
 }
@@ -61,7 +61,7 @@ void FMultiPreset::addReference(CmObject* part)
 {
     if (!part)
         return;
-    entries.append(new FPresetPointer(part, this));
+    entries.add(new FPresetPointer(part, this));
     part->release();
 }
 
@@ -91,8 +91,9 @@ void FMultiPreset::assignFrom(CmObject* other, CmObject* skipClient)
     }
     FPresetPointerList* registry = presetPointerRegistry();
     std::vector<FPresetPointer*> pointers;
-    for (int32 i = 0; i < registry->getCount(); ++i) {
-        auto pointer = static_cast<FPresetPointer*>(registry->at(i));
+    CmLinkedListIterator it(registry);
+    while (!it.done()) {
+        auto pointer = static_cast<FPresetPointer*>(it.next());
         if (pointer->getTarget() == this && pointer->getClient() && pointer->getClient() != skipClient)
             pointers.push_back(pointer);
     }
@@ -131,7 +132,7 @@ void FMultiPreset::update(CmObject* subject, int32 changeCode)
     if (!subject)
         return;
     if (!changedParts.containsIdentical(subject))
-        changedParts.append(subject);
+        changedParts.add(subject);
     deferSignal(1);
 }
 

@@ -3,7 +3,7 @@
 #pragma once
 
 #include "core/CmObject.h"
-#include "core/containers/CmLinkedList.h"
+#include "core/containers/CmArray.h"
 
 class CmContainer;
 
@@ -43,7 +43,8 @@ private:
     void appendPart(CmObject* part);
     void removeAllParts();
 
-    CmLinkedList entries;        // ownership 1: parts (copy) or FPresetPointer entries
-    CmLinkedList changedParts;   // ownership 0
+    // Arrays, so that walks by index reach each part directly.
+    CmArray entries;      // ownership 1: parts (copy) or FPresetPointer entries
+    CmArray changedParts; // ownership 0
     bool copy;
 };

@@ -132,8 +132,9 @@ FPresetPointerList::~FPresetPointerList()
 {
     // The dependencies on the targets go with the list.
     std::vector<CmObject*> targets;
-    for (int32 i = 0; i < getCount(); ++i) {
-        CmObject* object = static_cast<FPresetPointer*>(at(i))->target;
+    CmLinkedListIterator it(this);
+    while (!it.done()) {
+        CmObject* object = static_cast<FPresetPointer*>(it.next())->target;
         bool seen = false;
         for (CmObject* t : targets)
             seen = seen || t == object;
@@ -146,8 +147,9 @@ FPresetPointerList::~FPresetPointerList()
 
 bool FPresetPointerList::isTargetedByOther(const CmObject* object, const FPresetPointer* except) const
 {
-    for (int32 i = 0; i < getCount(); ++i) {
-        auto pointer = static_cast<const FPresetPointer*>(at(i));
+    CmLinkedListIterator it(this);
+    while (!it.done()) {
+        auto pointer = static_cast<const FPresetPointer*>(it.next());
         if (pointer != except && pointer->target == object)
             return true;
     }
@@ -186,22 +188,30 @@ void FPresetPointerList::retarget(CmObject* old, CmObject* replacement, CmObject
     bool watchedBefore = replacement && isTargetedByOther(replacement, nullptr);
     if (old) {
         old->removeDependent(this);
-        for (int32 i = 0; i < getCount(); ++i) {
-            auto pointer = static_cast<FPresetPointer*>(at(i));
+        bool emptied = false;
+        CmLinkedListIterator it(this);
+        while (!it.done()) {
+            auto pointer = static_cast<FPresetPointer*>(it.next());
             if (pointer->target != old)
                 continue;
             if (replacement)
                 replacement->addRef();
             pointer->target = replacement;
             old->release();
+            emptied = !replacement;
             if (pointer->client && pointer->client != skipClient)
                 told.push_back(pointer);
         }
-        // A pointer left without a target is no longer registered.
-        if (!replacement) {
-            for (int32 i = getCount() - 1; i >= 0; --i)
-                if (!static_cast<FPresetPointer*>(at(i))->target)
-                    removeAt(i);
+        // A pointer left without a target is no longer registered; the others keep their order.
+        if (emptied) {
+            std::vector<CmObject*> kept;
+            CmLinkedListIterator walk(this);
+            while (!walk.done())
+                if (CmObject* pointer = walk.next(); static_cast<FPresetPointer*>(pointer)->target)
+                    kept.push_back(pointer);
+            removeAll();
+            for (CmObject* pointer : kept)
+                append(pointer);
         }
     }
     if (!replacement)
@@ -215,8 +225,9 @@ void FPresetPointerList::retarget(CmObject* old, CmObject* replacement, CmObject
 void FPresetPointerList::update(CmObject* subject, int32 changeCode)
 {
     std::vector<FPresetPointer*> pointers;
-    for (int32 i = 0; i < getCount(); ++i) {
-        auto pointer = static_cast<FPresetPointer*>(at(i));
+    CmLinkedListIterator it(this);
+    while (!it.done()) {
+        auto pointer = static_cast<FPresetPointer*>(it.next());
         if (pointer->target == subject && pointer->client)
             pointers.push_back(pointer);
     }

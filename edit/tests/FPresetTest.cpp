@@ -1,5 +1,7 @@
 #include "core/CmRef.h"
 #include "core/FDependencies.h"
+#include "core/containers/CmNodeSteps.h"
+#include "core/tests/CmWorkGrowth.h"
 #include "edit/presets/FMultiPreset.h"
 #include "edit/presets/FPreset.h"
 #include "edit/presets/FPresetPointer.h"
@@ -11,6 +13,8 @@
 #include "persistence/streams/FMemoryStream.h"
 
 #include <gtest/gtest.h>
+
+#include <functional>
 
 namespace {
 
@@ -304,4 +308,75 @@ TEST(FMultiPreset, RestoringWithoutIsCopyFailsAndLeavesItEmpty)
     attributes->addToObjectList("Objects", newTestValue(2).detach(), true);
     EXPECT_FALSE(multi->restoreAttributes(*attributes));
     EXPECT_EQ(multi->countParts(), 0);
+}
+
+namespace {
+
+CmRef<FMultiPreset> multiOf(int32 count)
+{
+    auto multi = cmNew<FMultiPreset>();
+    for (int32 i = 0; i < count; ++i)
+        multi->addReference(newTestValue(i).detach());
+    return multi;
+}
+
+int32 valueOf(CmObject* part) { return part ? static_cast<PresetTestValue*>(part)->value : -1; }
+
+} // namespace
+
+// Walks over a multi-preset's parts, and over the pointers registered for them, reach each part without
+// stepping through the list nodes before it: for n parts and for ten times as many.
+TEST(FMultiPreset, WalksOverThePartsStepThroughNoListNode)
+{
+    struct Case
+    {
+        const char* walk;
+        std::function<void(int32 count)> run;
+    };
+    const Case cases[] = {
+        {"add, copy and compare", [](int32 count) {
+             auto multi = multiOf(count);
+             auto copy = CmRef<FMultiPreset>::adopt(static_cast<FMultiPreset*>(multi->clone()));
+             ASSERT_EQ(copy->countParts(), count);
+             EXPECT_TRUE(copy->isEqual(multi));
+             EXPECT_TRUE(multi->isEqual(copy));
+             EXPECT_EQ(valueOf(copy->getObject(count - 1)), count - 1);
+         }},
+        {"both stored forms", [](int32 count) {
+             auto multi = multiOf(count);
+             auto fromXml = cmNew<FMultiPreset>();
+             ASSERT_TRUE(roundTripXml(multi, fromXml));
+             EXPECT_TRUE(fromXml->isEqual(multi));
+             auto fromBinary = roundTripBinary(multi);
+             ASSERT_NE(cmCast<FMultiPreset>(fromBinary), nullptr);
+             EXPECT_TRUE(fromBinary->isEqual(multi));
+         }},
+        {"recall a copy", [](int32 count) {
+             auto multi = multiOf(count);
+             auto copy = CmRef<FMultiPreset>::adopt(static_cast<FMultiPreset*>(multi->clone()));
+             multi->assignFrom(copy, nullptr);
+             for (int32 i : {0, count / 2, count - 1})
+                 EXPECT_EQ(multi->getObject(i), copy->getObject(i));
+         }},
+        {"a part replaced by nothing leaves the registry", [](int32 count) {
+             auto multi = multiOf(count);
+             FPresetPointerList* registry = presetPointerRegistry();
+             const int32 registered = registry->getCount();
+             registry->retarget(multi->getObject(count / 2), nullptr, nullptr);
+             EXPECT_EQ(registry->getCount(), registered - 1);
+             EXPECT_EQ(multi->getObject(count / 2), nullptr);
+             EXPECT_EQ(valueOf(multi->getObject(count / 2 + 1)), count / 2 + 1);
+         }},
+    };
+    const int32 n = 300;
+    for (const Case& c : cases) {
+        int64 work[2] = {};
+        for (int32 round = 0; round < 2; ++round) {
+            const int32 count = round == 0 ? n : 10 * n;
+            const int64 before = cmNodeSteps();
+            c.run(count);
+            work[round] = cmNodeSteps() - before + count;
+        }
+        EXPECT_TRUE(cmWorkGrowsAtMostNLogN(work[0], work[1], n, 10)) << c.walk << ": " << work[0] << " -> " << work[1];
+    }
 }

@@ -3,6 +3,9 @@
 #include "core/GModel.h"
 #include "core/containers/CmArray.h"
 #include "core/containers/CmIDLinkedList.h"
+#include "core/containers/CmLinkedList.h"
+#include "core/containers/CmNodeSteps.h"
+#include "core/tests/CmWorkGrowth.h"
 #include "core/tests/CmTripwireTestSupport.h"
 #include "edit/tests/ArchiveRoundTrip.h"
 #include "edit/trees/GTree.h"
@@ -656,4 +659,60 @@ TEST(GTreeLifetime, CopiesShareTheRootAndReleaseOnce)
     EXPECT_EQ(root->getParent(), nullptr);
     root = nullptr;
     EXPECT_EQ(model->getRefCount(), 1);
+}
+
+// Lists of entries or objects handed to the tree are walked once: each element is reached without
+// stepping through the list nodes before it, for a list of n elements and one of ten times as many, and
+// the entries end in the list's order.
+TEST(GTreeHandedLists, EachElementIsReachedWithoutSteppingThroughTheOnesBeforeIt)
+{
+    struct Case
+    {
+        const char* walk;
+        bool listsEntries; // the list holds leaves of `a`, otherwise new data objects
+        std::function<bool(NamedTree&, CmLinkedList&)> run;
+        std::function<GTreeEntry*(NamedTree&)> endsBelow;
+    };
+    const Case cases[] = {
+        {"addObjects", false, [](NamedTree& t, CmLinkedList& l) { return t.tree->addObjects(t.c, l); },
+         [](NamedTree& t) { return t.c; }},
+        {"moveEntries", true, [](NamedTree& t, CmLinkedList& l) { return t.tree->moveEntries(l, t.c); },
+         [](NamedTree& t) { return t.c; }},
+        {"removeEntries", true, [](NamedTree& t, CmLinkedList& l) { return t.tree->removeEntries(l); },
+         [](NamedTree& t) { return t.a; }},
+    };
+    const int32 n = 400;
+    for (const Case& c : cases) {
+        int64 work[2] = {};
+        for (int32 round = 0; round < 2; ++round) {
+            const int32 count = round == 0 ? n : 10 * n;
+            NamedTree t;
+            ASSERT_TRUE(t.tree->removeEntry(t.a1) && t.tree->removeEntry(t.a2));
+            std::vector<CmRef<GModel>> data;
+            std::vector<std::string> names;
+            CmLinkedList list;
+            for (int32 i = 0; i < count; ++i) {
+                names.push_back("e" + std::to_string(i));
+                if (c.listsEntries) {
+                    list.append(addLeaf(*t.tree, t.a, names.back().c_str()));
+                } else {
+                    data.push_back(CmRef<GModel>::adopt(new GModel(names.back().c_str())));
+                    list.append(data.back());
+                }
+            }
+            const int64 before = cmNodeSteps();
+            ASSERT_TRUE(c.run(t, list)) << c.walk;
+            work[round] = cmNodeSteps() - before + count;
+            GTreeEntry* below = c.endsBelow(t);
+            if (c.listsEntries) {
+                EXPECT_EQ(namesBelow(*t.tree, below), below == t.c ? names : std::vector<std::string>{}) << c.walk;
+            } else {
+                ASSERT_EQ(below->countSubEntries(false), count) << c.walk;
+                int32 i = 0;
+                for (GTreeEntry* e = below->getFirstSubEntry(); e; e = e->nextSibling())
+                    EXPECT_EQ(e->getDataObject(), data[size_t(i++)].get()) << c.walk;
+            }
+        }
+        EXPECT_TRUE(cmWorkGrowsAtMostNLogN(work[0], work[1], n, 10)) << c.walk << ": " << work[0] << " -> " << work[1];
+    }
 }

@@ -5,6 +5,7 @@
 #include "core/CmRef.h"
 #include "core/containers/CmArray.h"
 #include "core/containers/CmIDLinkedList.h"
+#include "core/containers/CmIterator.h"
 #include "edit/trees/GTreeEntry.h"
 #include "edit/trees/GTreeInformer.h"
 #include "edit/trees/GTreeIterator.h"
@@ -13,6 +14,7 @@
 #include "persistence/streams/FStream.h"
 
 #include <cstring>
+#include <memory>
 #include <vector>
 
 CM_REGISTER_CLASS(GTree, 2);
@@ -155,8 +157,9 @@ bool GTree::addObjects(GTreeEntry* parent, CmContainer& objects)
         return false;
     if (objects.getCount() == 0)
         return false;
-    for (int32 i = 0; i < objects.getCount(); ++i)
-        parent->createSubEntry(this, nullptr, objects.at(i), -1);
+    std::unique_ptr<CmIterator> it(objects.newIterator());
+    while (it && !it->done())
+        parent->createSubEntry(this, nullptr, it->next(), -1);
     return true;
 }
 
@@ -390,8 +393,9 @@ bool GTree::removeEntries(CmContainer& entries)
     std::vector<CmRef<GTreeEntry>> held;
     GTreeEntry* parent = nullptr;
     CmArray data(0, 10);
-    for (int32 i = 0; i < entries.getCount(); ++i) {
-        CmObject* object = entries.at(i);
+    std::unique_ptr<CmIterator> it(entries.newIterator());
+    while (it && !it->done()) {
+        CmObject* object = it->next();
         if (!object || !object->isTypeOf("GTreeEntry"))
             return false;
         auto entry = static_cast<GTreeEntry*>(object);
@@ -467,8 +471,9 @@ bool GTree::moveEntries(CmContainer& entries, GTreeEntry* newParent)
     GTreeEntry* oldParent = nullptr;
     CmArray data(0, 10);
     bool allHaveData = true;
-    for (int32 i = 0; i < entries.getCount(); ++i) {
-        CmObject* object = entries.at(i);
+    std::unique_ptr<CmIterator> it(entries.newIterator());
+    while (it && !it->done()) {
+        CmObject* object = it->next();
         if (!object || !object->isTypeOf("GTreeEntry"))
             return false;
         auto entry = static_cast<GTreeEntry*>(object);

@@ -6,9 +6,9 @@
 #include "core/FDependencies.h"
 #include "core/FMessage.h"
 #include "core/FMessenger.h"
+#include "core/containers/CmArray.h"
 #include "core/containers/CmContainer.h"
 #include "core/containers/CmIterator.h"
-#include "core/containers/CmLinkedList.h"
 #include "edit/selection/GSelection.h"
 #include "edit/trees/GTree.h"
 #include "edit/trees/GTreeEntry.h"
@@ -228,7 +228,7 @@ bool GTreeViewerBase::revealObject(CmObject* object)
         CmObject* object;
     } showing(object);
     GTree* tree = getTree();
-    CmLinkedList found;
+    CmArray found(0, 10);
     if (!tree || !object || !tree->collect(showing, found))
         return false;
     CmRef<GTreeViewerBase> hold(this);

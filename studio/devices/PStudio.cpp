@@ -6,6 +6,7 @@
 #include "core/CmRef.h"
 #include "core/CmString.h"
 #include "core/FDependencies.h"
+#include "core/containers/CmArray.h"
 #include "core/containers/CmLinkedList.h"
 #include "core/FMessage.h"
 #include "core/FMessenger.h"
@@ -79,9 +80,9 @@ PStudio::PStudio()
       interfacePart(this),
       deviceTree(new PDeviceTree()),
       root(deviceTree->getRootNode()),
-      storedStates(new CmLinkedList()),
-      categories(new CmLinkedList()),
-      panelEntries(new CmLinkedList()),
+      storedStates(new CmArray(0, 10)),
+      categories(new CmArray(0, 10)),
+      panelEntries(new CmArray(0, 10)),
       panelListeners(new CmLinkedList()),
       panelStrip(nullptr),
       flags(0)
@@ -274,7 +275,7 @@ void PStudio::addCategory(const char* name)
     for (int32 i = 0; i < categories->getCount(); ++i)
         if (static_cast<CmString*>(categories->at(i))->compare(text, kCaseSensitive) == 0)
             return;
-    categories->append(new CmString(text));
+    categories->add(new CmString(text));
 }
 
 int32 PStudio::countCategories() const { return categories->getCount(); }
@@ -285,7 +286,7 @@ const char* PStudio::getCategory(int32 index) const
     return name ? name->text() : nullptr;
 }
 
-bool PStudio::addStoredState(PStudioStoredState* state) { return state && storedStates->append(state); }
+bool PStudio::addStoredState(PStudioStoredState* state) { return state && storedStates->add(state); }
 
 int32 PStudio::countStoredStates() const { return storedStates->getCount(); }
 
@@ -299,7 +300,7 @@ bool PStudio::addDevicePanel(const char* name, PStudioPanelCreator create, void*
     if (isEmptyText(name) || !create)
         return false;
     PStudioPanelEntry* entry = new PStudioPanelEntry(name, create, argument);
-    const bool added = panelEntries->append(entry);
+    const bool added = panelEntries->add(entry);
     entry->release();
     return added;
 }

@@ -10,6 +10,7 @@
 #include <functional>
 
 class CmCString;
+class CmArray;
 class CmLinkedList;
 class CmObject;
 class PDevice;
@@ -170,9 +171,10 @@ private:
 
     PDeviceTree* deviceTree;
     PDeviceNode* root;
-    CmLinkedList* storedStates;   // owns its states
-    CmLinkedList* categories;     // owns its texts
-    CmLinkedList* panelEntries;   // holds a reference of its own
+    // Arrays: reached by index.
+    CmArray* storedStates;        // owns its states
+    CmArray* categories;          // owns its texts
+    CmArray* panelEntries;        // holds a reference of its own
     CmLinkedList* panelListeners; // refers only
     PPanelStrip* panelStrip;      // not held: the strip holds itself while open
     uint32 flags;

@@ -1,6 +1,8 @@
 // The studio: devices in order of addition, unique titles, opening and closing as a group, protected
 // devices.
 #include "core/CmCString.h"
+#include "core/containers/CmNodeSteps.h"
+#include "core/tests/CmWorkGrowth.h"
 #include "core/FDependencies.h"
 #include "core/FMessage.h"
 #include "core/FMessenger.h"
@@ -23,6 +25,7 @@
 
 #include <windows.h>
 
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -551,6 +554,63 @@ TEST(PStudio, ACapturedStateRestoresTheDevicesBinaryForm)
     EXPECT_STREQ("Captured", device->getTitle().text());
     device->release();
     copy->release();
+}
+
+// The studio's lists reached by index reach each entry directly: for n entries and ten times as many,
+// reading categories, stored states and panel names by index, looking a panel up by name and passing
+// every stored state for a device of another name step through no list node.
+TEST(PStudio, ListsReachedByIndexStepThroughNoListNode)
+{
+    struct Case
+    {
+        const char* walk;
+        std::function<void(PStudio& studio, int32 count)> run;
+    };
+    const Case cases[] = {
+        {"categories", [](PStudio& studio, int32 count) {
+             for (int32 i = 0; i < count; ++i)
+                 EXPECT_EQ("Category " + std::to_string(i), studio.getCategory(i + 1));
+         }},
+        {"stored states", [](PStudio& studio, int32 count) {
+             for (int32 i = 0; i < count; ++i)
+                 EXPECT_NE(nullptr, studio.getStoredState(i));
+         }},
+        {"panel names and a name no panel has", [](PStudio& studio, int32 count) {
+             CmCString name;
+             for (int32 i = 0; i < count; ++i) {
+                 ASSERT_TRUE(studio.getDevicePanelName(i, name));
+                 EXPECT_STREQ(("Panel " + std::to_string(i)).c_str(), name.text());
+             }
+             EXPECT_EQ(nullptr, studio.toggleDevicePanelByName("No Panel"));
+         }},
+        {"a restoring device passes every state of another name", [](PStudio& studio, int32 count) {
+             studio.open();
+             auto device = new StudioTestDevice("Synth", "Synth");
+             ASSERT_TRUE(studio.addDevice(device, PDeviceNode::kRestoresState));
+             EXPECT_EQ(count, studio.countStoredStates());
+             studio.close();
+         }},
+    };
+    auto noPanel = [](void*) -> UView* { return nullptr; };
+    const int32 n = 200;
+    for (const Case& c : cases) {
+        int64 work[2] = {};
+        for (int32 round = 0; round < 2; ++round) {
+            const int32 count = round == 0 ? n : 10 * n;
+            PStudio* studio = new PStudio();
+            for (int32 i = 0; i < count; ++i) {
+                const std::string number = std::to_string(i);
+                studio->addCategory(("Category " + number).c_str());
+                studio->addStoredState(new PStudioStoredState("Other", savedNode("Other", "Saved"), nullptr));
+                studio->addDevicePanel(("Panel " + number).c_str(), noPanel, nullptr);
+            }
+            const int64 before = cmNodeSteps();
+            c.run(*studio, count);
+            work[round] = cmNodeSteps() - before + count;
+            studio->release();
+        }
+        EXPECT_TRUE(cmWorkGrowsAtMostNLogN(work[0], work[1], n, 10)) << c.walk << ": " << work[0] << " -> " << work[1];
+    }
 }
 
 } // namespace

@@ -118,7 +118,7 @@ void UStringList::clearSelection()
 
 void UStringList::appendString(const char* text)
 {
-    strings.append(new CmString(text));
+    strings.add(new CmString(text));
     afterChange(text);
 }
 
@@ -177,7 +177,7 @@ void UStringList::setStrings(const CmContainer& container)
     int32 widest = 0;
     while (CmObject* object = it->next()) {
         const CmString* s = static_cast<const CmString*>(object);
-        strings.append(new CmString(*s));
+        strings.add(new CmString(*s));
         widest = std::max(widest, UDrawPort::measureStringWidth(font, s->text()));
     }
     delete it;
@@ -212,7 +212,7 @@ void UStringList::deselectAll()
 // The definition
 //------------------------------------------------------------------------------------------------------------
 
-UStringListDef::UStringListDef(CmLinkedList* strings, UFont* font, bool translate)
+UStringListDef::UStringListDef(CmArray* strings, UFont* font, bool translate)
     : strings(strings), font(font), iterator(nullptr), current(nullptr), translate(translate)
 {
 }
@@ -335,7 +335,7 @@ void UStringListWithTranslation::addString(const char* text, bool translate, con
 {
     const char* shown = translate ? CmTranslation::translate(text) : text;
     strings.addSorted(new CmStringWithId(shown, getStringCount()));
-    keys.append(new CmString(translate ? text : key));
+    keys.add(new CmString(translate ? text : key));
     setRowCount(getStringCount());
     selection.setMax(getStringCount() - 1);
 }

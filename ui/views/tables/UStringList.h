@@ -5,7 +5,7 @@
 #pragma once
 
 #include "core/CmString.h"
-#include "core/containers/CmLinkedList.h"
+#include "core/containers/CmArray.h"
 #include "ui/controls/values/UIntValue.h"
 #include "ui/platform/drawing/UFont.h"
 #include "ui/views/tables/UMatrixDef.h"
@@ -82,7 +82,7 @@ protected:
     void widen(const char* text);
     void clearSelection();
 
-    CmLinkedList strings; // owning
+    CmArray strings; // owning; the rows reach their strings by index
     int32 boldRow;
     int32 listFlags;
     UIntValue selection;
@@ -95,7 +95,7 @@ class UStringListDef : public UMatrixDef
 {
     CM_CLASS_UNREGISTERED(UStringListDef, UMatrixDef)
 public:
-    UStringListDef(CmLinkedList* strings, UFont* font, bool translate);
+    UStringListDef(CmArray* strings, UFont* font, bool translate);
     UStringListDef(const UStringListDef& other);
     ~UStringListDef();
 
@@ -112,7 +112,7 @@ public:
 private:
     UStringList* getList() const;
 
-    CmLinkedList* strings;
+    CmArray* strings;
     UFont* font;
     CmIterator* iterator;
     CmObject* current;
@@ -135,5 +135,5 @@ public:
     void removeAll() override;
 
 private:
-    CmLinkedList keys; // owning, in the order of adding
+    CmArray keys; // owning, in the order of adding
 };

@@ -11,6 +11,7 @@
 #include "core/CmString.h"
 #include "core/FMessage.h"
 #include "core/FMessenger.h"
+#include "core/containers/CmLinkedList.h"
 #include "edit/treeview/GFolderViewer.h"
 #include "edit/treeview/tests/TreeViewerTestSupport.h"
 #include "ui/controls/handlers/UHandler.h"

@@ -3,6 +3,8 @@
 // list's alphabetical rows with their keys.
 #include "core/CmRef.h"
 #include "core/containers/CmLinkedList.h"
+#include "core/containers/CmNodeSteps.h"
+#include "core/tests/CmWorkGrowth.h"
 #include "ui/controls/values/UStringValue.h"
 #include "ui/controls/text/UTextEdit.h"
 #include "ui/controls/tests/GestureTestSupport.h"
@@ -15,6 +17,7 @@
 
 #include <gtest/gtest.h>
 
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -257,6 +260,62 @@ TEST_F(UStringListTest, TheTranslatingListShowsItsRowsInOrderAndKeepsTheKeys)
     list->removeAll();
     EXPECT_EQ(0, list->getRowCount());
     EXPECT_EQ(nullptr, list->getString(0, false));
+}
+
+// Every road that reaches a row's string by its index reaches it directly: for n rows and ten times as
+// many, drawing, reading, measuring and removing the rows step through no list node.
+TEST_F(UStringListTest, RowsReachTheirStringsWithoutSteppingThroughTheOnesBefore)
+{
+    struct Case
+    {
+        const char* road;
+        std::function<void(UStringListWithTranslation& list, int32 count)> run;
+    };
+    const Case cases[] = {
+        {"drawCell by row", [](UStringListWithTranslation& list, int32 count) {
+             drawtest::Canvas canvas(60, 20);
+             list.setDrawDevice(canvas.device.get());
+             {
+                 UDrawPort port(&list);
+                 for (int32 row = 0; row < count; ++row)
+                     EXPECT_TRUE(list.getDef()->drawCell(port, URect(0, 0, 60, 16), 0, row));
+             }
+             list.setDrawDevice(nullptr);
+         }},
+        {"row texts and keys", [](UStringListWithTranslation& list, int32 count) {
+             for (int32 row = 0; row < count; ++row) {
+                 EXPECT_STREQ(list.getDef()->getRowText(row), list.getString(row, true));
+                 EXPECT_EQ(std::string("k") + list.getString(row, true), list.getString(row, false));
+             }
+         }},
+        {"width for the strings", [](UStringListWithTranslation& list, int32) {
+             EXPECT_GT(list.getWidthForStrings(), 0);
+         }},
+        {"set and remove from the end", [](UStringListWithTranslation& list, int32 count) {
+             for (int32 row = count - 1; row >= 0; --row) {
+                 list.setString(row, "x");
+                 list.removeString(row);
+             }
+             EXPECT_EQ(0, list.getStringCount());
+         }},
+    };
+    const int32 n = 300;
+    for (const Case& c : cases) {
+        int64 work[2] = {};
+        for (int32 round = 0; round < 2; ++round) {
+            const int32 count = round == 0 ? n : 10 * n;
+            auto list = CmRef<UStringListWithTranslation>::adopt(
+                new UStringListWithTranslation(URect(0, 0, 120, 160), 0, nullptr));
+            for (int32 i = 0; i < count; ++i) {
+                const std::string text = "s" + std::to_string(100000 + i);
+                list->addString(text.c_str(), false, ("k" + text).c_str());
+            }
+            const int64 before = cmNodeSteps();
+            c.run(*list, count);
+            work[round] = cmNodeSteps() - before + count;
+        }
+        EXPECT_TRUE(cmWorkGrowsAtMostNLogN(work[0], work[1], n, 10)) << c.road << ": " << work[0] << " -> " << work[1];
+    }
 }
 
 } // namespace
