@@ -1,7 +1,5 @@
-// Every reader of a stored count or size, given a short stored form that claims the largest values: the
-// read fails or keeps only what the bytes hold, the memory it takes is bounded by the form's length, and
-// its work (reads and seeks of the stream, counted) by the same length. Each form is read from a stream
-// that tells its size and from one that cannot (as a network or compression stream).
+// The readers of stored counts and sizes in the core and persistence layers, in the stored-count table
+// (StoredCountTable.h).
 #include "core/CmBitSet.h"
 #include "core/CmBuffer.h"
 #include "core/CmRef.h"
@@ -12,6 +10,7 @@
 #include "persistence/attributes/FAttributeValue.h"
 #include "persistence/objects/FBinaryArchive.h"
 #include "persistence/streams/FMemoryStream.h"
+#include "persistence/tests/StoredCountTable.h"
 #include "persistence/tests/StreamTestSupport.h"
 
 #include <gtest/gtest.h>
@@ -25,48 +24,20 @@
 
 namespace stored_counts {
 
-// Counts every read and seek; when it cannot tell its size it cannot seek either.
-class CountedStream : public FMemoryStream
-{
-    CM_CLASS_UNREGISTERED(CountedStream, FMemoryStream)
-public:
-    explicit CountedStream(bool tellsSize) : tellsSize(tellsSize) {}
-    int64 read(void* buffer, int64 count) override
-    {
-        ++calls;
-        return FMemoryStream::read(buffer, count);
-    }
-    int64 seek(int64 offset, int32 mode) override
-    {
-        ++calls;
-        return tellsSize ? FMemoryStream::seek(offset, mode) : -1;
-    }
-    bool tellsSize;
-    int64 calls = 0;
-};
-
-// What a reader made of the form: whether it answered success, the bytes of content it kept, and the
-// memory it took for them.
-struct Outcome
-{
-    bool read;
-    int64 kept;
-    int64 memory;
-};
-
-struct CountRow
-{
-    const char* reader;
-    // The stored form around a claimed count or size, followed by a few bytes.
-    std::function<void(FStream&, uint32 claim)> write;
-    std::function<Outcome(FStream&)> read;
-    // The reader's own largest accepted value, where it has one below the largest int32.
-    uint32 ownLargest;
-};
+using storedcounts::CountRow;
+using storedcounts::Outcome;
+using streamtest::CountedStream;
 
 const char kTail[] = "abc"; // the bytes the short form holds after its count
 
 void writeTail(FStream& stream) { ASSERT_EQ(stream.write(kTail, sizeof kTail), int64(sizeof kTail)); }
+
+// The most common form: the count, then the tail.
+void writeClaimThenTail(FStream& stream, uint32 claim)
+{
+    ASSERT_TRUE(stream.writeUInt32(claim));
+    writeTail(stream);
+}
 
 // An array of one string written by the project's own writer, its stored growth step then replaced.
 void writeArrayWithStep(FStream& stream, uint32 step)
@@ -88,10 +59,7 @@ const std::vector<CountRow>& rows()
 {
     static const std::vector<CountRow> table = {
         {"CmStringBuffer::readFrom",
-         [](FStream& s, uint32 claim) {
-             ASSERT_TRUE(s.writeInt32(int32(claim)));
-             writeTail(s);
-         },
+         writeClaimThenTail,
          [](FStream& s) {
              CmStringBuffer text;
              bool read = text.readFrom(s);
@@ -99,10 +67,7 @@ const std::vector<CountRow>& rows()
          },
          50000},
         {"FStream::readStr",
-         [](FStream& s, uint32 claim) {
-             ASSERT_TRUE(s.writeInt32(int32(claim)));
-             writeTail(s);
-         },
+         writeClaimThenTail,
          [](FStream& s) {
              char* text = s.readStr();
              int64 length = text ? int64(std::strlen(text)) : 0;
@@ -123,10 +88,7 @@ const std::vector<CountRow>& rows()
          },
          UINT32_MAX},
         {"FMemoryStream::load",
-         [](FStream& s, uint32 claim) {
-             ASSERT_TRUE(s.writeUInt32(claim));
-             writeTail(s);
-         },
+         writeClaimThenTail,
          [](FStream& s) {
              auto loaded = cmNew<FMemoryStream>();
              streamtest::PlainArchive archive(&s, false);
@@ -174,10 +136,7 @@ const std::vector<CountRow>& rows()
          },
          UINT32_MAX},
         {"FAttributeSet::load (entry count)",
-         [](FStream& s, uint32 claim) {
-             ASSERT_TRUE(s.writeInt32(int32(claim)));
-             writeTail(s);
-         },
+         writeClaimThenTail,
          [](FStream& s) {
              FAttributeSet set;
              streamtest::PlainArchive archive(&s, false);
@@ -190,37 +149,9 @@ const std::vector<CountRow>& rows()
     return table;
 }
 
-// 16 M: held by a 32-bit process as bytes and as array slots.
-const uint32 kAllocatable = 0x01000000u;
-
-// Room for the fixed parts of a reader's own block (one memory-stream granule).
-const int64 kFixedRoom = 4096;
-
 TEST(StoredCounts, EveryStoredCountOrSizeAtItsLargestIsBoundedByTheBytesOfAShortForm)
 {
-    for (const CountRow& row : rows()) {
-        // The largest values, and one the process can still allocate, which only a bound refuses.
-        std::vector<uint32> claims = {uint32(INT32_MAX), 0x80000000u, UINT32_MAX, kAllocatable};
-        if (row.ownLargest != UINT32_MAX)
-            claims.push_back(row.ownLargest);
-        for (uint32 claim : claims) {
-            for (bool tellsSize : {true, false}) {
-                SCOPED_TRACE(std::string(row.reader) + " claim " + std::to_string(claim) +
-                             (tellsSize ? ", size told" : ", size unknown"));
-                auto stream = cmNew<CountedStream>(true);
-                row.write(*stream, claim);
-                const int64 length = stream->getSize();
-                stream->rewind();
-                stream->tellsSize = tellsSize;
-                stream->calls = 0;
-                Outcome outcome{};
-                ASSERT_NO_THROW(outcome = row.read(*stream));
-                EXPECT_LE(outcome.kept, length);
-                EXPECT_LE(outcome.memory, kFixedRoom + 2 * length);
-                EXPECT_LE(stream->calls, 16 + length);
-            }
-        }
-    }
+    storedcounts::checkEveryRow(rows());
 }
 
 // The same readers keep what a sound form of their own writer's size holds: the bounds refuse no sound
