@@ -103,10 +103,15 @@ bool CmArray::load(FArchive& archive)
     int32 step = 0;
     if (!stream || !stream->readInt32(&step))
         return false;
-    // An array that never grows still takes every stored element: it grows while loading.
-    growBy = step > 0 ? step : 10;
+    // The stored step is outside input: while loading the array grows by the default step (and by half
+    // its capacity), so every element takes room only once it is read. Kept afterwards, a step beyond
+    // the elements read is lowered to their count (at least the default), so the next growth too stays
+    // within what the stored form held.
+    const int32 defaultStep = 10;
+    growBy = defaultStep;
     bool loaded = CmContainer::load(archive);
-    growBy = step;
+    const int32 held = getCount() > defaultStep ? getCount() : defaultStep;
+    growBy = step > held ? held : step;
     return loaded;
 }
 

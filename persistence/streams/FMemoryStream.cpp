@@ -1,5 +1,6 @@
 #include "persistence/streams/FMemoryStream.h"
 
+#include "core/CmByteBuffer.h"
 #include "core/CmClassRecord.h"
 #include "persistence/streams/FArchive.h"
 
@@ -259,20 +260,18 @@ bool FMemoryStream::load(FArchive& archive)
         return false;
     if (count == 0)
         return true;
-    // A stored count beyond what the archive still holds is corrupt: refuse it before allocating.
-    int64 left = stream->getRemaining();
-    if (left >= 0 && int64(count) > left) {
+    // The stored count is outside input: the bytes are read first, into a block that grows only as they
+    // arrive, and the stream takes them only when all of them are there.
+    CmByteBuffer block;
+    if (!stream->readBlock(block, count)) {
         stream->noteFailedTransfer();
         return false;
     }
     if (!setSize(count) || size != int64(count))
         return false;
+    std::memcpy(data, block.data, count);
     rewind();
-    bool copied = copyBytesFrom(stream, count);
-    rewind();
-    if (!copied)
-        stream->noteFailedTransfer();
-    return copied;
+    return true;
 }
 
 tresult CM_COMCALL FMemoryStream::MemoryPart::queryInterface(const FUIDBytes iid, void** obj)

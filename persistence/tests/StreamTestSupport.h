@@ -37,6 +37,27 @@ public:
     int reads = 0;
 };
 
+// A memory stream that counts every read and seek; when it cannot tell its size (as a network or
+// compression stream) it cannot seek either.
+class CountedStream : public FMemoryStream
+{
+    CM_CLASS_UNREGISTERED(CountedStream, FMemoryStream)
+public:
+    explicit CountedStream(bool tellsSize) : tellsSize(tellsSize) {}
+    int64 read(void* buffer, int64 count) override
+    {
+        ++calls;
+        return FMemoryStream::read(buffer, count);
+    }
+    int64 seek(int64 offset, int32 mode) override
+    {
+        ++calls;
+        return tellsSize ? FMemoryStream::seek(offset, mode) : -1;
+    }
+    bool tellsSize;
+    int64 calls = 0;
+};
+
 // A stream whose reads are refused (as a file stream does when its progress notifier was aborted).
 class RefusingStream : public FMemoryStream
 {
