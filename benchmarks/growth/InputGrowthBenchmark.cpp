@@ -5,6 +5,7 @@
 // Usage: input_growth_benchmark [divisor]   (the sizes are divided by it; 1 by default)
 #include "app/UTranslator.h"
 #include "app/model/GApplication.h"
+#include "benchmarks/BenchmarkClock.h"
 #include "core/CmRef.h"
 #include "persistence/attributes/FAttrXmlArchive.h"
 #include "persistence/attributes/FAttributes.h"
@@ -31,14 +32,6 @@
 
 namespace {
 
-double seconds()
-{
-    LARGE_INTEGER now, frequency;
-    QueryPerformanceCounter(&now);
-    QueryPerformanceFrequency(&frequency);
-    return double(now.QuadPart) / double(frequency.QuadPart);
-}
-
 CmRef<FMemoryStream> streamOf(const std::string& bytes)
 {
     auto stream = cmNew<FMemoryStream>();
@@ -58,9 +51,9 @@ struct Road
 // Times the part after `prepare`.
 template <class Timed> bool timed(double& took, Timed part)
 {
-    const double start = seconds();
+    const double start = benchmarkSeconds();
     const bool ok = part();
-    took = seconds() - start;
+    took = benchmarkSeconds() - start;
     return ok;
 }
 
@@ -102,6 +95,14 @@ CmRef<FMemoryStream> archived(const char* root, FAttributes* attributes)
     return stream;
 }
 
+// Reads the archive's document of the root name from its start.
+bool readArchived(FMemoryStream* stream, const char* root, FAttributes* read)
+{
+    stream->rewind();
+    FAttrXmlArchive reader(stream, false);
+    return reader.readObject(root, read);
+}
+
 bool storedNumberList(int32 n, double& took)
 {
     auto tree = cmNew<FAttributes>();
@@ -112,11 +113,8 @@ bool storedNumberList(int32 n, double& took)
     CmRef<FMemoryStream> stream = archived("Stored", tree);
     if (!stream)
         return false;
-    return timed(took, [&] {
-        auto read = cmNew<FAttributes>();
-        FAttrXmlArchive reader(stream, false);
-        return reader.readObject("Stored", read);
-    });
+    auto read = cmNew<FAttributes>();
+    return timed(took, [&] { return readArchived(stream, "Stored", read); });
 }
 
 bool defaultsGroup(int32 n, double& took)
@@ -135,10 +133,9 @@ bool defaultsGroup(int32 n, double& took)
         return false;
     return timed(took, [&] {
         auto read = cmNew<FAttributes>();
-        FAttrXmlArchive reader(stream, false);
         FDefaultPool restored;
         int32 last = -1;
-        return reader.readObject("Defaults", read) && restored.restoreAttributes(*read) &&
+        return readArchived(stream, "Defaults", read) && restored.restoreAttributes(*read) &&
                restored.getInt("Group", key, &last) && last == n - 1;
     });
 }
