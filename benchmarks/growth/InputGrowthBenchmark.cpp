@@ -273,6 +273,19 @@ bool endlessSkins()
     return ok;
 }
 
+// The best of three runs of the road at n.
+bool best(const Road& road, int32 n, double& took)
+{
+    for (int32 run = 0; run < 3; ++run) {
+        double time = 0;
+        if (!road.run(n, time))
+            return false;
+        if (run == 0 || time < took)
+            took = time;
+    }
+    return true;
+}
+
 } // namespace
 
 int main(int argc, char** argv)
@@ -288,20 +301,20 @@ int main(int argc, char** argv)
         {"a stored number list, items", 12500, storedNumberList},
         {"a \"Defaults\" group read, values", 12500, defaultsGroup},
         {"a skin's variables over a loop of 10 labels", 1000, skinVariables},
-        {"a 1000-byte template title, views", 200, templateTitles},
+        {"a 1000-byte template title, views", 500, templateTitles},
         {"views added to a row from code", 1000, rowOfViews},
         {"global named values", 2000, namedValues},
         {"translation keys sharing 40 bytes", 2000, translationKeys},
         {"usage profile counts, 5000 commands fired", 3000, usageProfile},
     };
     const int32 factor = 8;
-    std::printf("Time at 8 n against time at n; near 8 is linear, near 64 quadratic\n");
+    std::printf("Time at 8 n against time at n (best of 3); near 8 is linear, near 64 quadratic\n");
     std::printf("%-46s %9s %11s %11s %8s\n", "road", "n", "n s", "8 n s", "ratio");
     bool failed = false;
     for (const Road& road : roads) {
         const int32 n = road.n / divisor > 0 ? road.n / divisor : 1;
         double small = 0, large = 0;
-        const bool ok = road.run(n, small) && road.run(factor * n, large);
+        const bool ok = best(road, n, small) && best(road, factor * n, large);
         failed = failed || !ok;
         if (!ok) {
             std::printf("%-46s %9d FAILED\n", road.what, int(n));
