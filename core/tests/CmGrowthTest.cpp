@@ -1,6 +1,11 @@
-// Arrays filled one element at a time copy each element a bounded number of times, whatever their
-// growth step; a step of 0 still never grows.
+// Arrays and blocks filled a little at a time copy each element or byte a bounded number of times,
+// whatever their growth step; a step of 0 still never grows.
+#include "core/CmBitSet.h"
+#include "core/CmByteBuffer.h"
 #include "core/CmString.h"
+#include "core/CmStringBuffer.h"
+#include "core/FDependencies.h"
+#include "core/FIDSet.h"
 #include "core/containers/CmArray.h"
 #include "core/containers/CmGrowth.h"
 #include "core/containers/CmLinkedList.h"
@@ -14,6 +19,7 @@
 
 #include <functional>
 #include <memory>
+#include <string>
 
 namespace {
 
@@ -30,6 +36,32 @@ struct GrowthCase
     const char* kind;
     std::function<int64_t(int32 n)> fill; // elements moved while filling n
 };
+
+// The bytes copied while `work` runs.
+int64_t bytesCopiedBy(const std::function<void()>& work)
+{
+    const int64 before = cmBytesCopied();
+    work();
+    return cmBytesCopied() - before;
+}
+
+// A text of n pieces "<k>" separated by "x": n occurrences of "x" (and n - 1 of "x<") to replace.
+std::string piecesText(int32 n)
+{
+    std::string text;
+    for (int32 i = 0; i < n; ++i)
+        text += "x<" + std::to_string(i % 10) + ">";
+    return text;
+}
+
+// What replacing every occurrence gives when the search starts over from the beginning after each
+// replacement: the rule the text follows for a replacement shorter than the searched text.
+std::string replacedFromTheStart(std::string text, const std::string& find, const std::string& with)
+{
+    for (size_t at; (at = text.find(find)) != std::string::npos;)
+        text.replace(at, find.size(), with);
+    return text;
+}
 
 } // namespace
 
@@ -61,6 +93,97 @@ TEST(CmGrowth, FillingOneAtATimeMovesEachElementBoundedTimes)
         const int64_t large = c.fill(10 * n);
         EXPECT_LE(large, 3 * 10 * n) << c.kind << ": each element moves at most three times on average";
         EXPECT_TRUE(cmWorkGrowsAtMostNLogN(small, large, n, 10)) << c.kind << ": " << small << " -> " << large;
+    }
+}
+
+// Each road that adds to a block or a text a little at a time, with n and 10 n additions: the bytes
+// copied grow at most as n log n, and the contents are what the additions made.
+TEST(CmGrowth, BlocksAndTextsFilledALittleAtATimeCopyEachByteBoundedTimes)
+{
+    const GrowthCase cases[] = {
+        {"CmByteBuffer::append", [](int32 n) {
+             CmByteBuffer b;
+             int64_t copied = bytesCopiedBy([&] {
+                 for (int32 i = 0; i < n; ++i)
+                     EXPECT_TRUE(b.append("0123456789abcdef", 16));
+             });
+             EXPECT_EQ(b.fill, uint32(16 * n));
+             EXPECT_EQ(std::string(reinterpret_cast<const char*>(b.data) + 16 * (n - 1), 16), "0123456789abcdef");
+             return copied;
+         }},
+        {"CmByteBuffer::appendByte", [](int32 n) {
+             CmByteBuffer b;
+             int64_t copied = bytesCopiedBy([&] {
+                 for (int32 i = 0; i < 16 * n; ++i)
+                     EXPECT_TRUE(b.appendByte(uint8(i)));
+             });
+             EXPECT_EQ(b.fill, uint32(16 * n));
+             EXPECT_EQ(b.data[16 * n - 1], uint8(16 * n - 1));
+             return copied;
+         }},
+        {"CmStringBuffer::replaceText with a longer text", [](int32 n) {
+             CmStringBuffer text(piecesText(n).c_str());
+             int64_t copied = bytesCopiedBy([&] { EXPECT_EQ(text.replaceText("x", "<x>", true), 2); });
+             std::string expected = piecesText(n);
+             for (size_t at = 0; (at = expected.find('x', at)) != std::string::npos; at += 3)
+                 expected.replace(at, 1, "<x>");
+             EXPECT_EQ(text.getText(), expected);
+             return copied;
+         }},
+        {"CmStringBuffer::replaceText with a shorter text", [](int32 n) {
+             CmStringBuffer text(piecesText(n).c_str());
+             int64_t copied = bytesCopiedBy([&] { EXPECT_EQ(text.replaceText("x<", "", true), 2); });
+             EXPECT_EQ(text.getText(), replacedFromTheStart(piecesText(n), "x<", ""));
+             return copied;
+         }},
+        {"FIDSet::allocateId", [](int32 n) {
+             FIDSet ids(100, 8);
+             int64_t copied = bytesCopiedBy([&] {
+                 for (int32 i = 0; i < n; ++i)
+                     EXPECT_EQ(ids.allocateId(), 100 + i);
+             });
+             EXPECT_EQ(ids.countSet(), n);
+             return copied;
+         }},
+        {"FDependencies::addDependent", [](int32 n) {
+             FDependencies dependencies;
+             CmString subject("subject");
+             CmString dependant("dependant");
+             int64_t copied = bytesCopiedBy([&] {
+                 for (int32 i = 0; i < n; ++i)
+                     EXPECT_TRUE(dependencies.addDependent(&subject, &dependant));
+             });
+             EXPECT_EQ(dependencies.countDependents(&subject), n);
+             dependencies.removeDependent(&subject, &dependant);
+             return copied;
+         }},
+    };
+    const int32 n = 2000;
+    for (const GrowthCase& c : cases) {
+        const int64_t small = c.fill(n);
+        const int64_t large = c.fill(10 * n);
+        EXPECT_TRUE(cmWorkGrowsAtMostNLogN(small, large, n, 10)) << c.kind << ": " << small << " -> " << large;
+    }
+}
+
+// A replacement shorter than the searched text replaces what the replacements make, as a search from the
+// beginning after each would; a longer one never searches what it inserted.
+TEST(CmGrowth, ReplacingEveryOccurrenceKeepsItsResults)
+{
+    struct Case
+    {
+        const char *text, *find, *with, *result;
+        int32 answer;
+    } cases[] = {
+        {"aaaa", "aa", "a", "a", 2},         {"abcabc", "abc", "", "", 2},   {"xaabby", "ab", "", "xy", 2},
+        {"bba", "ba", "a", "a", 2},          {"hello", "l", "L", "heLLo", 2}, {"hello", "lo", "p", "help", 1},
+        {"aa", "a", "aa", "aaaa", 2},        {"abc", "b", "xbx", "axbxc", 1}, {"abc", "z", "y", "abc", 0},
+        {"one two", "o", "", "ne tw", 2},    {"", "a", "b", "", 0},
+    };
+    for (const Case& c : cases) {
+        CmStringBuffer text(c.text);
+        EXPECT_EQ(text.replaceText(c.find, c.with, true), c.answer) << c.text << " / " << c.find;
+        EXPECT_STREQ(text.getText(), c.result) << c.text << " / " << c.find << " -> " << c.with;
     }
 }
 

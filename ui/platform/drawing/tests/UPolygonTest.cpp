@@ -1,5 +1,7 @@
 #include "core/CmClassRecord.h"
 #include "core/CmRef.h"
+#include "core/containers/CmGrowth.h"
+#include "core/tests/CmWorkGrowth.h"
 #include "persistence/streams/FArchive.h"
 #include "persistence/streams/FMemoryStream.h"
 #include "ui/platform/drawing/UPoint.h"
@@ -8,6 +10,7 @@
 
 #include <gtest/gtest.h>
 
+#include <functional>
 #include <vector>
 
 namespace polygontest {
@@ -97,6 +100,50 @@ TEST(UPolygon, GrowsBy512CoordinatesWhenFull)
     none.lineTo(UPoint(1, 2));
     EXPECT_EQ(none.getCapacity(), 512);
     EXPECT_EQ(coordsOf(none), (std::vector<int32>{1, 2}));
+}
+
+// Points added one at a time and points loaded: the coordinates copied for n and 10 n points grow at most
+// as n log n.
+TEST(UPolygon, FillingCopiesEachCoordinateBoundedTimes)
+{
+    struct Case
+    {
+        const char* road;
+        std::function<int64_t(int32 n)> bytesCopied;
+    } cases[] = {
+        {"lineTo", [](int32 n) {
+             UPolygon polygon(0);
+             const int64 before = cmBytesCopied();
+             for (int32 i = 0; i < n; ++i)
+                 polygon.lineTo(UPoint(i, -i));
+             const int64 copied = cmBytesCopied() - before;
+             EXPECT_EQ(polygon.countPoints(), n);
+             EXPECT_EQ(polygon.getPoint(n - 1).v, 1 - n);
+             return copied;
+         }},
+        {"load", [](int32 n) {
+             UPolygon saved(0);
+             for (int32 i = 0; i < n; ++i)
+                 saved.lineTo(UPoint(i, -i));
+             auto stream = CmRef<FMemoryStream>::adopt(new FMemoryStream());
+             polygontest::StreamArchive out(stream, true);
+             EXPECT_TRUE(saved.save(out));
+             stream->rewind();
+             UPolygon loaded(0);
+             polygontest::StreamArchive in(stream, false);
+             const int64 before = cmBytesCopied();
+             EXPECT_TRUE(loaded.load(in));
+             const int64 copied = cmBytesCopied() - before;
+             EXPECT_EQ(polygontest::coordsOf(loaded), polygontest::coordsOf(saved));
+             return copied;
+         }},
+    };
+    const int32 n = 5000;
+    for (const Case& c : cases) {
+        const int64_t small = c.bytesCopied(n);
+        const int64_t large = c.bytesCopied(10 * n);
+        EXPECT_TRUE(cmWorkGrowsAtMostNLogN(small, large, n, 10)) << c.road << ": " << small << " -> " << large;
+    }
 }
 
 TEST(UPolygon, AddRectIsAClosedOutlineOfFivePoints)
