@@ -4,6 +4,7 @@
 #include "core/CmByteBuffer.h"
 #include "core/CmString.h"
 #include "core/CmStringBuffer.h"
+#include "core/CmTextBuilder.h"
 #include "core/FDependencies.h"
 #include "core/FIDSet.h"
 #include "core/containers/CmArray.h"
@@ -136,6 +137,17 @@ TEST(CmGrowth, BlocksAndTextsFilledALittleAtATimeCopyEachByteBoundedTimes)
              EXPECT_EQ(text.getText(), replacedFromTheStart(piecesText(n), "x<", ""));
              return copied;
          }},
+        {"CmTextBuilder::add", [](int32 n) {
+             CmTextBuilder built;
+             CmCString text;
+             int64_t copied = bytesCopiedBy([&] {
+                 for (int32 i = 0; i < n; ++i)
+                     built.add("x<").add(char('0' + i % 10)).add('>');
+                 EXPECT_TRUE(built.moveTo(text));
+             });
+             EXPECT_EQ(text.getText(), piecesText(n));
+             return copied;
+         }},
         {"FIDSet::allocateId", [](int32 n) {
              FIDSet ids(100, 8);
              int64_t copied = bytesCopiedBy([&] {
@@ -187,6 +199,24 @@ TEST(CmGrowth, ReplacingEveryOccurrenceKeepsItsResults)
     }
 }
 
+// A built text is what its pieces make, up to a zero character; handing it over empties the builder.
+TEST(CmGrowth, TextBuilderHandsOverWhatItsPiecesMake)
+{
+    CmTextBuilder built;
+    CmCString out("old");
+    EXPECT_TRUE(built.moveTo(out));
+    EXPECT_STREQ(out.getText(), "") << "an empty builder empties the text";
+    built.add("ab").add(nullptr).add("").add('c').add('\0').add("de", 1).add("f\0g", 3).add(CmCString("hi"));
+    EXPECT_EQ(built.length(), 7);
+    EXPECT_FALSE(built.failed());
+    EXPECT_TRUE(built.moveTo(out));
+    EXPECT_STREQ(out.getText(), "abcdfhi");
+    EXPECT_EQ(out.length(), 7);
+    EXPECT_EQ(built.length(), 0);
+    EXPECT_TRUE(built.add("next").moveTo(out));
+    EXPECT_STREQ(out.getText(), "next");
+}
+
 TEST(CmGrowth, StepIsTheLeastGrowthAndZeroNeverGrows)
 {
     struct Case
@@ -198,6 +228,20 @@ TEST(CmGrowth, StepIsTheLeastGrowthAndZeroNeverGrows)
     };
     for (const Case& c : cases)
         EXPECT_EQ(cmGrownCapacity(c.capacity, c.step), c.grown) << c.capacity << " by " << c.step;
+
+    struct ByteCase
+    {
+        uint32 size, step, needed, limit, grown;
+    } byteCases[] = {
+        {0, 4096, 1, UINT32_MAX, 4096},           {4096, 4096, 4097, UINT32_MAX, 8192},
+        {8192, 4096, 8193, UINT32_MAX, 12288},    {100, 32, 5000, UINT32_MAX, 5000},
+        {UINT32_MAX - 10, 4096, UINT32_MAX - 9, UINT32_MAX, UINT32_MAX},
+        {64, 32, 65, 80, 80},                     {64, 32, 81, 80, 0},
+        {64, 32, 64, UINT32_MAX, 0},              {UINT32_MAX, 1, 0, UINT32_MAX, 0},
+    };
+    for (const ByteCase& c : byteCases)
+        EXPECT_EQ(cmGrownSize<uint32>(c.size, c.step, c.needed, c.limit), c.grown) << c.size << " for " << c.needed;
+    EXPECT_EQ(cmGrownSize<int64>(int64(1) << 40, 4096, (int64(1) << 40) + 1, INT64_MAX), int64(3) << 39);
 
     CmTArray<int32> fixed(2, 0);
     EXPECT_TRUE(fixed.add(1));

@@ -4,7 +4,9 @@
 
 #include "core/CmRef.h"
 #include "core/CmString.h"
+#include "core/containers/CmGrowth.h"
 #include "core/containers/CmIterator.h"
+#include "core/tests/CmWorkGrowth.h"
 #include "persistence/streams/FMemoryStream.h"
 #include "platform/UAlert.h"
 #include "platform/convert/UObjectFilter.h"
@@ -427,3 +429,28 @@ TEST(FUrl, SetPathTakesTheTextOrItsEscapedForm)
 }
 
 } // namespace
+
+// A text file read in chunks is built whole and taken once: the bytes copied for a file of n chunks and one
+// of 10 n grow at most as n log n, and the text read is the file's, after what the text held.
+TEST(UTextFilter, ReadingCopiesEachByteBoundedTimes)
+{
+    auto copiedReading = [](int32 chunks) {
+        std::string file;
+        for (int32 i = 0; i < chunks; ++i)
+            file += std::string(254, char('a' + i % 26)) + "\n";
+        auto stream = cmNew<FMemoryStream>();
+        EXPECT_EQ(stream->write(file.data(), int64(file.size())), int64(file.size()));
+        stream->rewind();
+        UTextFilter filter(stream);
+        CmString text("held:");
+        const int64 before = cmBytesCopied();
+        EXPECT_TRUE(filter.readObject(&text));
+        const int64 copied = cmBytesCopied() - before;
+        EXPECT_EQ(std::string(text.getText()), "held:" + file);
+        return copied;
+    };
+    const int32 n = 400;
+    const int64_t small = copiedReading(n);
+    const int64_t large = copiedReading(10 * n);
+    EXPECT_TRUE(cmWorkGrowsAtMostNLogN(small, large, n, 10)) << small << " -> " << large;
+}
