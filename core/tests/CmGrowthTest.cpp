@@ -38,14 +38,6 @@ struct GrowthCase
     std::function<int64_t(int32 n)> fill; // elements moved while filling n
 };
 
-// The bytes copied while `work` runs.
-int64_t bytesCopiedBy(const std::function<void()>& work)
-{
-    const int64 before = cmBytesCopied();
-    work();
-    return cmBytesCopied() - before;
-}
-
 // A text of n pieces "<k>" separated by "x": n occurrences of "x" (and n - 1 of "x<") to replace.
 std::string piecesText(int32 n)
 {
@@ -104,7 +96,7 @@ TEST(CmGrowth, BlocksAndTextsFilledALittleAtATimeCopyEachByteBoundedTimes)
     const GrowthCase cases[] = {
         {"CmByteBuffer::append", [](int32 n) {
              CmByteBuffer b;
-             int64_t copied = bytesCopiedBy([&] {
+             int64_t copied = cmBytesCopiedBy([&] {
                  for (int32 i = 0; i < n; ++i)
                      EXPECT_TRUE(b.append("0123456789abcdef", 16));
              });
@@ -114,7 +106,7 @@ TEST(CmGrowth, BlocksAndTextsFilledALittleAtATimeCopyEachByteBoundedTimes)
          }},
         {"CmByteBuffer::appendByte", [](int32 n) {
              CmByteBuffer b;
-             int64_t copied = bytesCopiedBy([&] {
+             int64_t copied = cmBytesCopiedBy([&] {
                  for (int32 i = 0; i < 16 * n; ++i)
                      EXPECT_TRUE(b.appendByte(uint8(i)));
              });
@@ -124,7 +116,7 @@ TEST(CmGrowth, BlocksAndTextsFilledALittleAtATimeCopyEachByteBoundedTimes)
          }},
         {"CmStringBuffer::replaceText with a longer text", [](int32 n) {
              CmStringBuffer text(piecesText(n).c_str());
-             int64_t copied = bytesCopiedBy([&] { EXPECT_EQ(text.replaceText("x", "<x>", true), 2); });
+             int64_t copied = cmBytesCopiedBy([&] { EXPECT_EQ(text.replaceText("x", "<x>", true), 2); });
              std::string expected = piecesText(n);
              for (size_t at = 0; (at = expected.find('x', at)) != std::string::npos; at += 3)
                  expected.replace(at, 1, "<x>");
@@ -133,14 +125,14 @@ TEST(CmGrowth, BlocksAndTextsFilledALittleAtATimeCopyEachByteBoundedTimes)
          }},
         {"CmStringBuffer::replaceText with a shorter text", [](int32 n) {
              CmStringBuffer text(piecesText(n).c_str());
-             int64_t copied = bytesCopiedBy([&] { EXPECT_EQ(text.replaceText("x<", "", true), 2); });
+             int64_t copied = cmBytesCopiedBy([&] { EXPECT_EQ(text.replaceText("x<", "", true), 2); });
              EXPECT_EQ(text.getText(), replacedFromTheStart(piecesText(n), "x<", ""));
              return copied;
          }},
         {"CmTextBuilder::add", [](int32 n) {
              CmTextBuilder built;
              CmCString text;
-             int64_t copied = bytesCopiedBy([&] {
+             int64_t copied = cmBytesCopiedBy([&] {
                  for (int32 i = 0; i < n; ++i)
                      built.add("x<").add(char('0' + i % 10)).add('>');
                  EXPECT_TRUE(built.moveTo(text));
@@ -150,7 +142,7 @@ TEST(CmGrowth, BlocksAndTextsFilledALittleAtATimeCopyEachByteBoundedTimes)
          }},
         {"FIDSet::allocateId", [](int32 n) {
              FIDSet ids(100, 8);
-             int64_t copied = bytesCopiedBy([&] {
+             int64_t copied = cmBytesCopiedBy([&] {
                  for (int32 i = 0; i < n; ++i)
                      EXPECT_EQ(ids.allocateId(), 100 + i);
              });
@@ -161,7 +153,7 @@ TEST(CmGrowth, BlocksAndTextsFilledALittleAtATimeCopyEachByteBoundedTimes)
              FDependencies dependencies;
              CmString subject("subject");
              CmString dependant("dependant");
-             int64_t copied = bytesCopiedBy([&] {
+             int64_t copied = cmBytesCopiedBy([&] {
                  for (int32 i = 0; i < n; ++i)
                      EXPECT_TRUE(dependencies.addDependent(&subject, &dependant));
              });
@@ -170,11 +162,9 @@ TEST(CmGrowth, BlocksAndTextsFilledALittleAtATimeCopyEachByteBoundedTimes)
              return copied;
          }},
     };
-    const int32 n = 2000;
     for (const GrowthCase& c : cases) {
-        const int64_t small = c.fill(n);
-        const int64_t large = c.fill(10 * n);
-        EXPECT_TRUE(cmWorkGrowsAtMostNLogN(small, large, n, 10)) << c.kind << ": " << small << " -> " << large;
+        std::string shown;
+        EXPECT_TRUE(cmWorkOfGrowsAtMostNLogN(c.fill, 2000, 10, shown)) << c.kind << ": " << shown;
     }
 }
 

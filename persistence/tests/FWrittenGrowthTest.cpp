@@ -3,7 +3,6 @@
 #include "core/CmBuffer.h"
 #include "core/CmCString.h"
 #include "core/CmRef.h"
-#include "core/containers/CmGrowth.h"
 #include "core/tests/CmWorkGrowth.h"
 #include "persistence/objects/FNodeID.h"
 #include "persistence/streams/FBufferStream.h"
@@ -22,13 +21,6 @@ struct WrittenCase
     std::function<int64_t(int32 n)> bytesCopied; // while n pieces are written or read
 };
 
-int64_t bytesCopiedBy(const std::function<void()>& work)
-{
-    const int64 before = cmBytesCopied();
-    work();
-    return cmBytesCopied() - before;
-}
-
 const char kPiece[] = "0123456789abcdef";
 
 } // namespace
@@ -38,7 +30,7 @@ TEST(FWrittenGrowth, StreamsAndPathsCopyEachByteBoundedTimes)
     const WrittenCase cases[] = {
         {"FMemoryStream::write", [](int32 n) {
              auto stream = cmNew<FMemoryStream>();
-             int64_t copied = bytesCopiedBy([&] {
+             int64_t copied = cmBytesCopiedBy([&] {
                  for (int32 i = 0; i < n; ++i)
                      EXPECT_EQ(stream->write(kPiece, 16), 16);
              });
@@ -49,7 +41,7 @@ TEST(FWrittenGrowth, StreamsAndPathsCopyEachByteBoundedTimes)
         {"FBufferStream::write", [](int32 n) {
              CmBuffer buffer;
              auto stream = cmNew<FBufferStream>(&buffer);
-             int64_t copied = bytesCopiedBy([&] {
+             int64_t copied = cmBytesCopiedBy([&] {
                  for (int32 i = 0; i < n; ++i)
                      EXPECT_EQ(stream->write(kPiece, 16), 16);
              });
@@ -64,16 +56,14 @@ TEST(FWrittenGrowth, StreamsAndPathsCopyEachByteBoundedTimes)
              }
              EXPECT_TRUE(stream->writeUInt32(0));
              CmCString path;
-             int64_t copied = bytesCopiedBy([&] { EXPECT_TRUE(readPath(stream, path, true)); });
+             int64_t copied = cmBytesCopiedBy([&] { EXPECT_TRUE(readPath(stream, path, true)); });
              EXPECT_EQ(path.length(), 8 * n - 1);
              EXPECT_EQ(std::string(path.getText(), 16), "segment\\segment\\");
              return copied;
          }},
     };
-    const int32 n = 2000;
     for (const WrittenCase& c : cases) {
-        const int64_t small = c.bytesCopied(n);
-        const int64_t large = c.bytesCopied(10 * n);
-        EXPECT_TRUE(cmWorkGrowsAtMostNLogN(small, large, n, 10)) << c.road << ": " << small << " -> " << large;
+        std::string shown;
+        EXPECT_TRUE(cmWorkOfGrowsAtMostNLogN(c.bytesCopied, 2000, 10, shown)) << c.road << ": " << shown;
     }
 }

@@ -4,7 +4,6 @@
 
 #include "core/CmRef.h"
 #include "core/CmString.h"
-#include "core/containers/CmGrowth.h"
 #include "core/containers/CmIterator.h"
 #include "core/tests/CmWorkGrowth.h"
 #include "persistence/streams/FMemoryStream.h"
@@ -443,14 +442,10 @@ TEST(UTextFilter, ReadingCopiesEachByteBoundedTimes)
         stream->rewind();
         UTextFilter filter(stream);
         CmString text("held:");
-        const int64 before = cmBytesCopied();
-        EXPECT_TRUE(filter.readObject(&text));
-        const int64 copied = cmBytesCopied() - before;
+        const int64_t copied = cmBytesCopiedBy([&] { EXPECT_TRUE(filter.readObject(&text)); });
         EXPECT_EQ(std::string(text.getText()), "held:" + file);
         return copied;
     };
-    const int32 n = 400;
-    const int64_t small = copiedReading(n);
-    const int64_t large = copiedReading(10 * n);
-    EXPECT_TRUE(cmWorkGrowsAtMostNLogN(small, large, n, 10)) << small << " -> " << large;
+    std::string shown;
+    EXPECT_TRUE(cmWorkOfGrowsAtMostNLogN(copiedReading, 400, 10, shown)) << shown;
 }

@@ -1,6 +1,5 @@
 #include "core/CmClassRecord.h"
 #include "core/CmRef.h"
-#include "core/containers/CmGrowth.h"
 #include "core/tests/CmWorkGrowth.h"
 #include "persistence/streams/FArchive.h"
 #include "persistence/streams/FMemoryStream.h"
@@ -11,6 +10,7 @@
 #include <gtest/gtest.h>
 
 #include <functional>
+#include <string>
 #include <vector>
 
 namespace polygontest {
@@ -113,10 +113,10 @@ TEST(UPolygon, FillingCopiesEachCoordinateBoundedTimes)
     } cases[] = {
         {"lineTo", [](int32 n) {
              UPolygon polygon(0);
-             const int64 before = cmBytesCopied();
-             for (int32 i = 0; i < n; ++i)
-                 polygon.lineTo(UPoint(i, -i));
-             const int64 copied = cmBytesCopied() - before;
+             const int64_t copied = cmBytesCopiedBy([&] {
+                 for (int32 i = 0; i < n; ++i)
+                     polygon.lineTo(UPoint(i, -i));
+             });
              EXPECT_EQ(polygon.countPoints(), n);
              EXPECT_EQ(polygon.getPoint(n - 1).v, 1 - n);
              return copied;
@@ -131,18 +131,14 @@ TEST(UPolygon, FillingCopiesEachCoordinateBoundedTimes)
              stream->rewind();
              UPolygon loaded(0);
              polygontest::StreamArchive in(stream, false);
-             const int64 before = cmBytesCopied();
-             EXPECT_TRUE(loaded.load(in));
-             const int64 copied = cmBytesCopied() - before;
+             const int64_t copied = cmBytesCopiedBy([&] { EXPECT_TRUE(loaded.load(in)); });
              EXPECT_EQ(polygontest::coordsOf(loaded), polygontest::coordsOf(saved));
              return copied;
          }},
     };
-    const int32 n = 5000;
     for (const Case& c : cases) {
-        const int64_t small = c.bytesCopied(n);
-        const int64_t large = c.bytesCopied(10 * n);
-        EXPECT_TRUE(cmWorkGrowsAtMostNLogN(small, large, n, 10)) << c.road << ": " << small << " -> " << large;
+        std::string shown;
+        EXPECT_TRUE(cmWorkOfGrowsAtMostNLogN(c.bytesCopied, 5000, 10, shown)) << c.road << ": " << shown;
     }
 }
 
