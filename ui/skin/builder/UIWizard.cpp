@@ -174,7 +174,7 @@ bool UIWizard::evaluateCondition(const char* condition, UHandler* controller)
         const char* start = p;
         while (*p && !uiWizardIsBlank(*p))
             ++p;
-        word = CmCString(start, int32(p - start));
+        word.assign(start, int32(p - start));
         if (word.compare("NOT", kCaseDefault) == 0) {
             negate = !negate;
         } else if (word.compare("AND", kCaseDefault) == 0) {
