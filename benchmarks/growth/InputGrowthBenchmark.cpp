@@ -20,6 +20,7 @@
 #include "ui/skin/builder/UIWizard.h"
 #include "ui/skin/files/UIDescriptionReader.h"
 #include "ui/skin/model/UIDescription.h"
+#include "ui/skin/tests/SkinVariableTestSupport.h"
 #include "ui/views/layout/URowColumn.h"
 #include "ui/views/layout/UView.h"
 
@@ -233,14 +234,8 @@ bool usageProfile(int32 n, double& took)
 // last, in a loop of 2500 passes.
 std::string longVariableSkin()
 {
-    std::string open, close;
-    for (int32 level = 0; level < 6; ++level) {
-        std::string setting = level == 0 ? "x" : "";
-        for (int32 i = 0; level > 0 && i < 12; ++i)
-            setting += "$" + std::to_string(level - 1);
-        open += "<mutable variable='$" + std::to_string(level) + "' setting='" + setting + "'>";
-        close += "</mutable>";
-    }
+    std::string close;
+    const std::string open = nestedSkinVariables(6, close);
     return "<template name='t'><for variable='$i' range='1,2500'>" + open + "<label title='$5'/>" + close +
            "</for></template>";
 }

@@ -9,6 +9,7 @@
 #include "ui/skin/model/UIDescription.h"
 #include "ui/skin/model/UISkinBudget.h"
 #include "ui/skin/tests/SkinFolderTestSupport.h"
+#include "ui/skin/tests/SkinVariableTestSupport.h"
 #include "ui/skin/tests/UISkinTestSupport.h"
 #include "ui/views/layout/UView.h"
 
@@ -46,27 +47,12 @@ public:
     }
 };
 
-// Six nested variables, each set to twelve copies of the one outside it (the innermost to "x").
-std::string uiStallLongVariable(std::string& close)
-{
-    std::string open;
-    close.clear();
-    for (int32 level = 0; level < 6; ++level) {
-        std::string setting = level == 0 ? "x" : "";
-        for (int32 i = 0; level > 0 && i < 12; ++i)
-            setting += "$" + std::to_string(level - 1);
-        open += "<mutable variable='$" + std::to_string(level) + "' setting='" + setting + "'>";
-        close += "</mutable>";
-    }
-    return open;
-}
-
 } // namespace
 
 TEST(UISkinStall, EndlessSkinsFromASkinFolderStopWithAToldFailureAfterBoundedWork)
 {
     std::string close;
-    const std::string longVariable = uiStallLongVariable(close);
+    const std::string longVariable = nestedSkinVariables(6, close);
     std::string manyNames, manySettings;
     for (int32 i = 0; i < 4000; ++i) {
         manyNames += (i ? "|$v" : "$v") + std::to_string(i);
