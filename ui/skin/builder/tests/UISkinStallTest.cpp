@@ -4,50 +4,18 @@
 #include "ui/skin/builder/UIWizard.h"
 
 #include "platform/files/FNPath.h"
-#include "ui/controls/handlers/UHandler.h"
 #include "ui/platform/drawing/UPhysicalDrawDevice.h"
 #include "ui/skin/model/UIDescription.h"
 #include "ui/skin/model/UISkinBudget.h"
 #include "ui/skin/tests/SkinFolderTestSupport.h"
 #include "ui/skin/tests/SkinVariableTestSupport.h"
+#include "ui/skin/tests/SkinWorkCounter.h"
 #include "ui/skin/tests/UISkinTestSupport.h"
 #include "ui/views/layout/UView.h"
 
 #include <gtest/gtest.h>
 
 #include <string>
-
-namespace {
-
-// A controller that answers nothing, as one without conditions or values does, and counts what the
-// build asks of it: conditions, names, views offered and the bytes of their titles.
-class UIStallCountingController : public UHandler
-{
-public:
-    int64 conditions = 0;
-    int64 names = 0;
-    int64 views = 0;
-    int64 titleBytes = 0;
-
-    CmObject* getObjectByName(const char*) override
-    {
-        ++names;
-        return nullptr;
-    }
-    bool testCondition(const char*) override
-    {
-        ++conditions;
-        return false;
-    }
-    UView* viewCreated(UView* view, UIElement*) override
-    {
-        ++views;
-        titleBytes += view->getTitle().length();
-        return view;
-    }
-};
-
-} // namespace
 
 TEST(UISkinStall, EndlessSkinsFromASkinFolderStopWithAToldFailureAfterBoundedWork)
 {
@@ -90,7 +58,7 @@ TEST(UISkinStall, EndlessSkinsFromASkinFolderStopWithAToldFailureAfterBoundedWor
         ASSERT_TRUE(wizard.loadSkin(folder.path("skin.xml"))) << wizard.getErrorText().text();
 
         // As a person's skin is built: the failure is told, nothing is handed on.
-        UIStallCountingController controller;
+        UISkinWorkCounter controller;
         UISkinProgramWatch::alerts() = 0;
         UView* view = wizard.createView("t", &controller, nullptr);
         EXPECT_EQ(view, nullptr);
@@ -99,7 +67,7 @@ TEST(UISkinStall, EndlessSkinsFromASkinFolderStopWithAToldFailureAfterBoundedWor
         EXPECT_EQ(UISkinProgramWatch::alerts(), 1);
 
         // Built again inside a budget of the test's own, the work done is set against what was charged.
-        UIStallCountingController counted;
+        UISkinWorkCounter counted;
         UISkinBudgetScope budget("test");
         const int64 measuredBefore = UPhysicalDrawDevice::countMeasuredBytes();
         EXPECT_EQ(wizard.createView("t", &counted, nullptr), nullptr);
@@ -107,7 +75,7 @@ TEST(UISkinStall, EndlessSkinsFromASkinFolderStopWithAToldFailureAfterBoundedWor
         const UISkinBudget& spent = budget.budget();
         EXPECT_TRUE(spent.isSpent());
         EXPECT_LE(spent.getSteps(), int64(UISkinBudget::kMaxSteps) + 1);
-        EXPECT_LE(counted.conditions + counted.names, spent.getSteps());
+        EXPECT_LE(counted.tested + counted.names, spent.getSteps());
         EXPECT_LE(counted.views, int64(UISkinBudget::kMaxViews));
         EXPECT_LE(counted.titleBytes, spent.getBytes());
         // Measuring a byte of text in a font costs about what 64 bytes substituted do.
