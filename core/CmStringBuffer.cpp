@@ -1,7 +1,10 @@
 #include "core/CmStringBuffer.h"
 
+#include "core/CmTextComparisons.h"
+
 #include <windows.h>
 
+#include <atomic>
 #include <climits>
 #include <cstdarg>
 #include <cstdio>
@@ -654,8 +657,17 @@ bool CmStringBuffer::findNumber(int32* out) const
 
 int32 CmStringBuffer::compare(const CmStringBuffer& other, CmCaseMode mode) const { return compare(other.text, mode); }
 
+namespace {
+std::atomic<int64> textComparisons{0};
+}
+
+void cmCountTextComparison() { textComparisons.fetch_add(1, std::memory_order_relaxed); }
+
+int64 cmTextComparisons() { return textComparisons.load(std::memory_order_relaxed); }
+
 int32 CmStringBuffer::compare(const char* other, CmCaseMode mode) const
 {
+    cmCountTextComparison();
     if (!other) {
         if (!text)
             return 0;
@@ -668,6 +680,7 @@ int32 CmStringBuffer::compare(const char* other, CmCaseMode mode) const
 
 int32 CmStringBuffer::compare(const char* other, int32 length, CmCaseMode mode) const
 {
+    cmCountTextComparison();
     return cmsbd::compareBounded(text, this->length(), other, length, mode);
 }
 
