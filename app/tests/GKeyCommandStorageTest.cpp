@@ -9,9 +9,7 @@
 #include "app/tests/KeyCommandTestSupport.h"
 #include "core/CmRef.h"
 #include "core/CmString.h"
-#include "core/CmTextComparisons.h"
-#include "core/containers/CmNodeSteps.h"
-#include "core/tests/CmWorkGrowth.h"
+#include "core/tests/CmCountedWork.h"
 #include "persistence/attributes/FAttributes.h"
 #include "persistence/objects/FBinaryArchive.h"
 #include "persistence/settings/FSettingsFile.h"
@@ -539,18 +537,12 @@ TEST_F(KeyStorage, TheKeysOfManyCommandsAreRestoredReadAndStoredInNLogN)
              EXPECT_EQ(count, big->getListCount("Commands"));
          }},
     };
-    const int32 n = 200;
     for (const Case& c : cases) {
-        int64 work[2] = {};
-        for (int32 round = 0; round < 2; ++round) {
-            const int32 count = round == 0 ? n : 10 * n;
+        const CmCountedWork work = cmCountWork(200, [&](int32 count) {
             manager()->removeAll();
-            const int64 steps = cmNodeSteps();
-            const int64 comparisons = cmTextComparisons();
             c.run(count);
-            work[round] = cmNodeSteps() - steps + cmTextComparisons() - comparisons + count;
-        }
-        EXPECT_TRUE(cmWorkGrowsAtMostNLogN(work[0], work[1], n, 10)) << c.road << ": " << work[0] << " -> " << work[1];
+        });
+        EXPECT_TRUE(work.growsAtMostNLogN()) << c.road << ": " << work.text();
     }
 }
 

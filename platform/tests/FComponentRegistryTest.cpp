@@ -1,6 +1,5 @@
 #include "core/CmDelegatingUnknown.h"
-#include "core/CmTextComparisons.h"
-#include "core/tests/CmWorkGrowth.h"
+#include "core/tests/CmCountedWork.h"
 #include "platform/tests/FComponentTestSupport.h"
 #include "platform/tests/StandinModuleSupport.h"
 
@@ -373,13 +372,9 @@ TEST(FComponentRegistry, BuiltInClassesAnswerTheProgramFile)
 // the texts compared grow at most as n log n. The descriptions stay sorted runs of their categories.
 TEST(FComponentRegistry, ManyClassesAreFiledAndFoundInNLogN)
 {
-    const int32 n = 300;
-    int64 work[2] = {};
-    for (int32 round = 0; round < 2; ++round) {
-        const int32 count = round == 0 ? n : 10 * n;
+    const CmCountedWork work = cmCountWork(300, [](int32 count) {
         FComponentRegistry registry;
         std::vector<std::string> names;
-        const int64 before = cmTextComparisons();
         for (int32 i = 0; i < count; ++i) {
             names.push_back("Class " + std::to_string(100000 + (int64(i) * 7919) % count));
             ASSERT_TRUE(registry.registerClass("Work Test", names.back().c_str(), 1, &createRegistryTestService, nullptr));
@@ -395,7 +390,6 @@ TEST(FComponentRegistry, ManyClassesAreFiledAndFoundInNLogN)
         EXPECT_STREQ("Class 100000", registry.findComponent("Work Tesa", 0)->getName().text());
         for (const std::string& name : {names[0], names[size_t(count / 2)]})
             EXPECT_EQ(name, registry.findComponentByName("Work Test", name.c_str())->getName().text());
-        work[round] = cmTextComparisons() - before + count;
-    }
-    EXPECT_TRUE(cmWorkGrowsAtMostNLogN(work[0], work[1], n, 10)) << work[0] << " -> " << work[1];
+    });
+    EXPECT_TRUE(work.growsAtMostNLogN()) << work.text();
 }

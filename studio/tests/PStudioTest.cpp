@@ -1,8 +1,8 @@
 // The studio: devices in order of addition, unique titles, opening and closing as a group, protected
 // devices.
 #include "core/CmCString.h"
-#include "core/CmTextComparisons.h"
 #include "core/containers/CmNodeSteps.h"
+#include "core/tests/CmCountedWork.h"
 #include "core/tests/CmWorkGrowth.h"
 #include "core/FDependencies.h"
 #include "core/FMessage.h"
@@ -658,17 +658,9 @@ TEST(PStudio, CategoriesAndConnectionsGrowAsNLogN)
              hub->release();
          }},
     };
-    const int32 n = 200;
     for (const Case& c : cases) {
-        int64 work[2] = {};
-        for (int32 round = 0; round < 2; ++round) {
-            const int32 count = round == 0 ? n : 10 * n;
-            const int64 steps = cmNodeSteps();
-            const int64 comparisons = cmTextComparisons();
-            c.run(count);
-            work[round] = cmNodeSteps() - steps + cmTextComparisons() - comparisons + count;
-        }
-        EXPECT_TRUE(cmWorkGrowsAtMostNLogN(work[0], work[1], n, 10)) << c.road << ": " << work[0] << " -> " << work[1];
+        const CmCountedWork work = cmCountWork(200, c.run);
+        EXPECT_TRUE(work.growsAtMostNLogN()) << c.road << ": " << work.text();
     }
 }
 

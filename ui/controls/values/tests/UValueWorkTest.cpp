@@ -3,10 +3,8 @@
 // compared, for n items and ten times as many.
 #include "core/CmRef.h"
 #include "core/CmString.h"
-#include "core/CmTextComparisons.h"
 #include "core/containers/CmArray.h"
-#include "core/containers/CmNodeSteps.h"
-#include "core/tests/CmWorkGrowth.h"
+#include "core/tests/CmCountedWork.h"
 #include "ui/controls/values/UStringListValue.h"
 #include "ui/controls/values/UValue.h"
 #include "ui/controls/values/UValueGroup.h"
@@ -20,7 +18,7 @@
 
 namespace {
 
-std::vector<std::string> textsOf(UStringListValue& list)
+std::vector<std::string> listedTexts(UStringListValue& list)
 {
     CmArray copies(0, 16);
     copies.setOwnership(CmContainer::kOwnsElements);
@@ -82,20 +80,12 @@ TEST(UValueWork, GroupsAndSortedFillsGrowAsNLogN)
              std::stable_sort(expected.begin(), expected.end());
              EXPECT_EQ(count, list->getCount());
              EXPECT_EQ(count - 1, list->getMax());
-             EXPECT_EQ(expected, textsOf(*list));
+             EXPECT_EQ(expected, listedTexts(*list));
          }},
     };
-    const int32 n = 300;
     for (const Case& c : cases) {
-        int64 work[2] = {};
-        for (int32 round = 0; round < 2; ++round) {
-            const int32 count = round == 0 ? n : 10 * n;
-            const int64 steps = cmNodeSteps();
-            const int64 comparisons = cmTextComparisons();
-            c.run(count);
-            work[round] = cmNodeSteps() - steps + cmTextComparisons() - comparisons + count;
-        }
-        EXPECT_TRUE(cmWorkGrowsAtMostNLogN(work[0], work[1], n, 10)) << c.road << ": " << work[0] << " -> " << work[1];
+        const CmCountedWork work = cmCountWork(300, c.run);
+        EXPECT_TRUE(work.growsAtMostNLogN()) << c.road << ": " << work.text();
     }
 }
 
@@ -135,12 +125,12 @@ TEST(UValueWork, SortedAdditionsLandWhereOneInsertionAtATimePutsThem)
                 model.insert(model.begin(), step.text);
                 break;
             case Step::kLook:
-                ASSERT_EQ(model, textsOf(*list)) << "case " << k;
+                ASSERT_EQ(model, listedTexts(*list)) << "case " << k;
                 break;
             }
             ASSERT_EQ(int32(model.size()), list->getCount()) << "case " << k;
         }
-        EXPECT_EQ(model, textsOf(*list)) << "case " << k;
+        EXPECT_EQ(model, listedTexts(*list)) << "case " << k;
         for (int32 i = 0; i < int32(model.size()); ++i)
             EXPECT_EQ(model[size_t(i)], list->getStringAt(i)) << "case " << k;
     }
