@@ -10,6 +10,7 @@
 #include "core/CmRef.h"
 #include "core/CmString.h"
 #include "core/tests/CmCountedWork.h"
+#include "core/tests/CmWorkGrowth.h"
 #include "persistence/attributes/FAttributes.h"
 #include "persistence/objects/FBinaryArchive.h"
 #include "persistence/settings/FSettingsFile.h"
@@ -538,11 +539,12 @@ TEST_F(KeyStorage, TheKeysOfManyCommandsAreRestoredReadAndStoredInNLogN)
          }},
     };
     for (const Case& c : cases) {
-        const CmCountedWork work = cmCountWork(200, [&](int32 count) {
+        auto work = [&](int32 count) {
             manager()->removeAll();
-            c.run(count);
-        });
-        EXPECT_TRUE(work.growsAtMostNLogN()) << c.road << ": " << work.text();
+            return cmListWorkOf(c.run, count);
+        };
+        std::string shown;
+        EXPECT_TRUE(cmWorkOfGrowsAtMostNLogN(work, 200, 10, shown)) << c.road << ": " << shown;
     }
 }
 

@@ -1,5 +1,6 @@
 #include "core/CmDelegatingUnknown.h"
 #include "core/tests/CmCountedWork.h"
+#include "core/tests/CmWorkGrowth.h"
 #include "platform/tests/FComponentTestSupport.h"
 #include "platform/tests/StandinModuleSupport.h"
 
@@ -372,7 +373,7 @@ TEST(FComponentRegistry, BuiltInClassesAnswerTheProgramFile)
 // the texts compared grow at most as n log n. The descriptions stay sorted runs of their categories.
 TEST(FComponentRegistry, ManyClassesAreFiledAndFoundInNLogN)
 {
-    const CmCountedWork work = cmCountWork(300, [](int32 count) {
+    auto fill = [](int32 count) {
         FComponentRegistry registry;
         std::vector<std::string> names;
         for (int32 i = 0; i < count; ++i) {
@@ -390,6 +391,7 @@ TEST(FComponentRegistry, ManyClassesAreFiledAndFoundInNLogN)
         EXPECT_STREQ("Class 100000", registry.findComponent("Work Tesa", 0)->getName().text());
         for (const std::string& name : {names[0], names[size_t(count / 2)]})
             EXPECT_EQ(name, registry.findComponentByName("Work Test", name.c_str())->getName().text());
-    });
-    EXPECT_TRUE(work.growsAtMostNLogN()) << work.text();
+    };
+    std::string shown;
+    EXPECT_TRUE(cmWorkOfGrowsAtMostNLogN([&](int32 count) { return cmListWorkOf(fill, count); }, 300, 10, shown)) << shown;
 }

@@ -659,8 +659,9 @@ TEST(PStudio, CategoriesAndConnectionsGrowAsNLogN)
          }},
     };
     for (const Case& c : cases) {
-        const CmCountedWork work = cmCountWork(200, c.run);
-        EXPECT_TRUE(work.growsAtMostNLogN()) << c.road << ": " << work.text();
+        std::string shown;
+        EXPECT_TRUE(cmWorkOfGrowsAtMostNLogN([&](int32 count) { return cmListWorkOf(c.run, count); }, 200, 10, shown))
+            << c.road << ": " << shown;
     }
 }
 

@@ -5,6 +5,7 @@
 #include "core/CmString.h"
 #include "core/containers/CmArray.h"
 #include "core/tests/CmCountedWork.h"
+#include "core/tests/CmWorkGrowth.h"
 #include "ui/controls/values/UStringListValue.h"
 #include "ui/controls/values/UValue.h"
 #include "ui/controls/values/UValueGroup.h"
@@ -84,8 +85,9 @@ TEST(UValueWork, GroupsAndSortedFillsGrowAsNLogN)
          }},
     };
     for (const Case& c : cases) {
-        const CmCountedWork work = cmCountWork(300, c.run);
-        EXPECT_TRUE(work.growsAtMostNLogN()) << c.road << ": " << work.text();
+        std::string shown;
+        EXPECT_TRUE(cmWorkOfGrowsAtMostNLogN([&](int32 count) { return cmListWorkOf(c.run, count); }, 300, 10, shown))
+            << c.road << ": " << shown;
     }
 }
 
