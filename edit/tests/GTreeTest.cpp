@@ -7,6 +7,7 @@
 #include "core/containers/CmNodeSteps.h"
 #include "core/tests/CmWorkGrowth.h"
 #include "core/tests/CmTripwireTestSupport.h"
+#include "edit/selection/GSelection.h"
 #include "edit/tests/ArchiveRoundTrip.h"
 #include "edit/trees/GTree.h"
 #include "edit/trees/GTreeEntry.h"
@@ -21,6 +22,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cstdio>
 #include <functional>
 #include <map>
 #include <string>
@@ -714,5 +716,76 @@ TEST(GTreeHandedLists, EachElementIsReachedWithoutSteppingThroughTheOnesBeforeIt
             }
         }
         EXPECT_TRUE(cmWorkGrowsAtMostNLogN(work[0], work[1], n, 10)) << c.walk << ": " << work[0] << " -> " << work[1];
+    }
+}
+
+// Taking entries out of a folder, re-sorting them and selecting them one at a time finds each one without
+// a walk over its siblings or the selected ones: for n entries and ten times as many, with the order left
+// as before.
+TEST(GTreeOneAtATime, EachEntryIsFoundWithoutAWalkOverTheOthers)
+{
+    struct Case
+    {
+        const char* road;
+        uint32 treeFlags;
+        // Runs over the entries below `folder`, given in their order.
+        std::function<void(GTree&, GTreeEntry* folder, const std::vector<GTreeEntry*>&)> run;
+        bool keepsAll;
+    };
+    const Case cases[] = {
+        {"every other entry removed, from the last", 0,
+         [](GTree& tree, GTreeEntry*, const std::vector<GTreeEntry*>& entries) {
+             for (size_t i = entries.size(); i-- > 0;)
+                 if (i % 2) {
+                     ASSERT_TRUE(tree.removeEntry(entries[i]));
+                 }
+         },
+         false},
+        {"every entry re-sorted, from the last", GTree::kSortEntries,
+         [](GTree&, GTreeEntry* folder, const std::vector<GTreeEntry*>& entries) {
+             for (size_t i = entries.size(); i-- > 0;)
+                 ASSERT_TRUE(folder->resort(entries[i]));
+         },
+         true},
+        {"every entry selected and found selected", 0,
+         [](GTree&, GTreeEntry*, const std::vector<GTreeEntry*>& entries) {
+             auto selection = CmRef<GSelectionList>::adopt(new GSelectionList());
+             for (GTreeEntry* e : entries)
+                 ASSERT_TRUE(selection->add(e));
+             for (GTreeEntry* e : entries)
+                 ASSERT_FALSE(selection->add(e));
+             EXPECT_EQ(selection->getCount(), int32(entries.size()));
+             EXPECT_TRUE(selection->remove(entries.front()));
+             EXPECT_FALSE(selection->contains(entries.front()));
+             EXPECT_TRUE(selection->contains(entries.back()));
+             selection->removeAll();
+             EXPECT_FALSE(selection->contains(entries.back()));
+         },
+         true},
+    };
+    const int32 n = 400;
+    for (const Case& c : cases) {
+        int64 work[2] = {};
+        for (int32 round = 0; round < 2; ++round) {
+            const int32 count = round == 0 ? n : 10 * n;
+            auto tree = CmRef<GTree>::adopt(new GTree("root", nullptr, c.treeFlags));
+            GTreeEntry* folder = tree->addNamedEntry(tree->getRoot(), "folder", -1);
+            std::vector<GTreeEntry*> entries;
+            std::vector<std::string> names, kept;
+            for (int32 i = 0; i < count; ++i) {
+                char name[16];
+                std::snprintf(name, sizeof name, "e%06d", i);
+                entries.push_back(addLeaf(*tree, folder, name));
+                names.push_back(name);
+                if (c.keepsAll || i % 2 == 0)
+                    kept.push_back(name);
+            }
+            ASSERT_EQ(namesBelow(*tree, folder), names) << c.road;
+            const int64 before = cmElementVisits() + cmNodeSteps();
+            c.run(*tree, folder, entries);
+            work[round] = cmElementVisits() + cmNodeSteps() - before + count;
+            EXPECT_EQ(namesBelow(*tree, folder), kept) << c.road;
+        }
+        EXPECT_TRUE(cmWorkGrowsAtMostNLogN(work[0], work[1], n, 10)) << c.road << ": " << work[0] << " -> " << work[1];
     }
 }
