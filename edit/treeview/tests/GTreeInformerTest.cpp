@@ -3,6 +3,8 @@
 #include "core/CmRef.h"
 #include "core/GModel.h"
 #include "core/containers/CmArray.h"
+#include "core/containers/CmNodeSteps.h"
+#include "core/tests/CmWorkGrowth.h"
 #include "edit/treeview/GTreeSelection.h"
 #include "edit/treeview/GTreeViewer.h"
 #include "edit/treeview/tests/TreeViewerTestSupport.h"
@@ -150,4 +152,39 @@ TEST_F(GTreeInformerViewers, EveryViewerHearsTheChangeWithTheWindowSuspendedAsBe
     informer->entryChanged(entry("Bass"), true, false);
     EXPECT_TRUE(window->isDrawingDeferred());
     window->suspendUpdates(false);
+}
+
+// Collecting what the viewers selected looks each selected element up without a walk over the list it
+// fills: for n selected entries and ten times as many, each collected once, after what the list held.
+TEST_F(GTreeInformerViewers, CollectingTheSelectionWalksNoListPerElement)
+{
+    GTreeViewer* viewer = makeViewer(0);
+    const int32 n = 300;
+    int64 work[2] = {};
+    for (int32 round = 0; round < 2; ++round) {
+        const int32 count = round == 0 ? n : 10 * n;
+        GTreeSelection* selection = viewer->getTreeSelection();
+        ASSERT_NE(selection, nullptr);
+        selection->removeAll();
+        GTreeEntry* folder = tree->addNamedEntry(tree->getRoot(), round == 0 ? "small" : "large", -1);
+        std::vector<CmObject*> expected;
+        for (int32 i = 0; i < count; ++i) {
+            GTreeEntry* e = tree->addNamedEntry(folder, ("e" + std::to_string(i)).c_str(), -1);
+            ASSERT_TRUE(selection->add(e));
+            expected.push_back(e);
+        }
+        // The list already holds the last one: it stays where it is and comes no second time.
+        CmArray list(0, 4);
+        list.add(expected.back());
+        expected.insert(expected.begin(), expected.back());
+        expected.pop_back();
+        const int64 before = cmElementVisits() + cmNodeSteps();
+        EXPECT_TRUE(informer->collectSelection(list, false, nullptr));
+        work[round] = cmElementVisits() + cmNodeSteps() - before + count;
+        ASSERT_EQ(list.getCount(), count);
+        for (int32 i = 0; i < count; ++i)
+            EXPECT_EQ(list.at(i), expected[size_t(i)]);
+        EXPECT_FALSE(informer->collectSelection(list, false, nullptr));
+    }
+    EXPECT_TRUE(cmWorkGrowsAtMostNLogN(work[0], work[1], n, 10)) << work[0] << " -> " << work[1];
 }
