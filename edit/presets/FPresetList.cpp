@@ -2,6 +2,7 @@
 
 #include "core/CmClassRecord.h"
 #include "core/CmRef.h"
+#include "core/containers/CmNodeSteps.h"
 #include "edit/presets/FPreset.h"
 #include "persistence/attributes/FAttributes.h"
 #include "persistence/streams/FArchive.h"
@@ -151,6 +152,7 @@ FPresetList* FPresetList::getSubList(int32 index)
 FPresetList* FPresetList::findSubList(const char* text)
 {
     for (int32 i = 0; i < subLists.getCount(); ++i) {
+        cmCountElementVisits(1);
         auto list = static_cast<FPresetList*>(subLists.at(i));
         if (list->id == (text ? text : ""))
             return list;
@@ -182,14 +184,22 @@ void FPresetList::mergeFrom(FPresetList& other)
     other.presets.removeAll();
     other.presets.setOwnership(1);
 
-    for (int32 i = 0; i < other.subLists.getCount(); ++i) {
-        auto sub = static_cast<FPresetList*>(other.subLists.at(i));
-        if (FPresetList* mine = findSubList(sub->getID())) {
-            mine->mergeFrom(*sub);
-        } else {
-            sub->addRef();
-            if (!subLists.add(sub))
-                sub->release();
+    if (other.subLists.getCount() > 0) {
+        FPresetListsById mine;
+        const int32 held = countSubLists();
+        for (int32 i = 0; i < held; ++i)
+            mine.add(static_cast<FPresetList*>(subLists.at(i)));
+        for (int32 i = 0; i < other.subLists.getCount(); ++i) {
+            auto sub = static_cast<FPresetList*>(other.subLists.at(i));
+            if (FPresetList* same = mine.find(sub->getID())) {
+                same->mergeFrom(*sub);
+            } else {
+                sub->addRef();
+                if (subLists.add(sub))
+                    mine.add(sub);
+                else
+                    sub->release();
+            }
         }
     }
     other.subLists.removeAll();
@@ -271,4 +281,41 @@ bool FPresetList::load(FArchive& archive)
             preset->release();
     }
     return archive.getStatus() == 0;
+}
+
+//------------------------------------------------------------------------------------------------------------
+// FPresetListsById
+//------------------------------------------------------------------------------------------------------------
+
+namespace {
+
+// The ID with its ASCII letters folded to lower case, as the case-blind comparison folds them.
+std::string foldedId(const char* id)
+{
+    std::string key(id ? id : "");
+    for (char& c : key)
+        if (c >= 'A' && c <= 'Z')
+            c = char(c + ('a' - 'A'));
+    return key;
+}
+
+} // namespace
+
+void FPresetListsById::add(FPresetList* list)
+{
+    if (list)
+        filed[foldedId(list->getID())].push_back(list);
+}
+
+FPresetList* FPresetListsById::find(const char* id) const
+{
+    auto found = filed.find(foldedId(id));
+    if (found == filed.end())
+        return nullptr;
+    for (FPresetList* list : found->second) {
+        cmCountElementVisits(1);
+        if (CmCString(list->getID()) == (id ? id : ""))
+            return list;
+    }
+    return nullptr;
 }

@@ -6,6 +6,10 @@
 #include "core/CmObject.h"
 #include "core/containers/CmArray.h"
 
+#include <string>
+#include <unordered_map>
+#include <vector>
+
 class CmContainer;
 class FPreset;
 
@@ -74,4 +78,19 @@ public:
     ~FPresetListOwnFile() {}
 
     int32 getStorageKind() override { return 1; }
+};
+
+// Preset lists found by ID as the lists compare IDs (in the process-wide case mode), without a walk over
+// every list: filed under the ID with its letters folded, so that a lookup compares only the lists whose
+// IDs may be equal, in the order they were filed. A filed list keeps its ID.
+class FPresetListsById
+{
+public:
+    void add(FPresetList* list);
+    // The first list filed with the ID, or null.
+    FPresetList* find(const char* id) const;
+    void clear() { filed.clear(); }
+
+private:
+    std::unordered_map<std::string, std::vector<FPresetList*>> filed;
 };

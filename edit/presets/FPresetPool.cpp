@@ -292,6 +292,7 @@ FPresetPool::FPresetPool() : lists(0, 10)
 
 FPresetPool::~FPresetPool()
 {
+    listsById.clear();
     lists.removeAll();
 }
 
@@ -326,15 +327,22 @@ FPresetList* FPresetPool::getListAt(int32 index) const
 
 FPresetList* FPresetPool::findOrCreateList(const char* id, bool ownFile)
 {
-    for (int32 i = 0; i < lists.getCount(); ++i)
-        if (CmCString(getListAt(i)->getID()) == (id ? id : ""))
-            return getListAt(i);
+    if (FPresetList* found = listsById.find(id))
+        return found;
     FPresetList* list = ownFile ? new FPresetListOwnFile(id) : new FPresetList(id);
-    if (!lists.add(list)) {
+    if (!addList(list)) {
         list->release();
         return nullptr;
     }
     return list;
+}
+
+bool FPresetPool::addList(FPresetList* list)
+{
+    if (!lists.add(list))
+        return false;
+    listsById.add(list);
+    return true;
 }
 
 FPresetList* FPresetPool::getList(const char* id, int32 kind, const FPath* folder)
@@ -384,7 +392,7 @@ bool FPresetPool::readOwnFileList(FPath* file)
     FPresetList* list = findOrCreateList(loaded->getID(), true);
     if (list)
         list->mergeFrom(*loaded);
-    else if (lists.add(loaded))
+    else if (addList(loaded))
         list = loaded.detach();
     if (list) {
         CmCString folder;
@@ -603,7 +611,7 @@ bool FPresetPool::restoreAttributes(FAttributes& attributes)
         FPresetList* list = findOrCreateList(restored->getID(), false);
         if (list)
             list->mergeFrom(*restored);
-        else if (lists.add(restored))
+        else if (addList(restored))
             restored.detach();
     }
     return true;

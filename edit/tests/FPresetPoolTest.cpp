@@ -1,6 +1,8 @@
 #include "core/CmRef.h"
 #include "core/CmString.h"
 #include "core/containers/CmArray.h"
+#include "core/containers/CmNodeSteps.h"
+#include "core/tests/CmWorkGrowth.h"
 #include "edit/presets/FFilePresetList.h"
 #include "edit/presets/FPresetFiles.h"
 #include "edit/presets/FPresetList.h"
@@ -27,6 +29,7 @@
 
 #include <algorithm>
 #include <fstream>
+#include <functional>
 #include <initializer_list>
 #include <sstream>
 #include <string>
@@ -243,7 +246,7 @@ TEST_F(PresetPoolFolder, AHostileListIdWritesAndDeletesNothingOutsideTheFolder)
 namespace {
 
 // The older binary form: a container of the objects (taken over), written by the object archive.
-CmRef<FMemoryStream> olderForm(std::initializer_list<CmObject*> objects)
+CmRef<FMemoryStream> olderForm(const std::vector<CmObject*>& objects)
 {
     auto stream = cmNew<FMemoryStream>();
     CmArray stored(0, 10);
@@ -273,6 +276,66 @@ TEST(FPresetPool, TheOlderBinaryFormJoinsListsById)
     EXPECT_EQ(pool->countLists(), 2);
     EXPECT_EQ(presetNamesOf(*pool->getList("Main", 0, nullptr)), (std::vector<std::string>{"Current", "Old"}));
     EXPECT_EQ(presetNamesOf(*pool->getList("Other", 0, nullptr)), (std::vector<std::string>{"Two"}));
+}
+
+// Lists read into the pool join the pool's list of their id, and merged sub-lists join the sub-list of their
+// id, each found without a walk over the lists held: for n lists and ten times as many, in the order they
+// came, the first of an id keeping its place.
+TEST(FPresetPool, ListsJoinTheirIdWithoutAWalkPerList)
+{
+    struct Case
+    {
+        const char* road;
+        std::function<void(int32 count)> run;
+    };
+    const auto idOf = [](const char* prefix, int32 i) { return prefix + std::to_string(i); };
+    const Case cases[] = {
+        {"the older form of n lists, each id twice", [&](int32 count) {
+             std::vector<CmObject*> stored;
+             for (int32 round = 0; round < 2; ++round)
+                 for (int32 i = 0; i < count; ++i) {
+                     auto list = new FPresetList(idOf("L", i).c_str());
+                     addTestPreset(*list, round == 0 ? "first" : "second", i);
+                     stored.push_back(list);
+                 }
+             auto stream = olderForm(stored);
+             auto pool = cmNew<FPresetPool>();
+             FObjectArchive reader(stream, false);
+             ASSERT_TRUE(pool->load(reader));
+             ASSERT_EQ(pool->countLists(), count);
+             for (int32 i : {0, count / 2, count - 1}) {
+                 EXPECT_EQ(pool->getListAt(i)->getID(), idOf("L", i));
+                 EXPECT_EQ(presetNamesOf(*pool->getListAt(i)), (std::vector<std::string>{"first", "second"}));
+             }
+         }},
+        {"n sub-lists merged into n, half of them by id", [&](int32 count) {
+             auto into = cmNew<FPresetList>("into");
+             auto from = cmNew<FPresetList>("from");
+             for (int32 i = 0; i < count; ++i) {
+                 addTestPreset(*into->addSubList(idOf("S", i).c_str()), "mine", i);
+                 addTestPreset(*from->addSubList(idOf("S", count / 2 + i).c_str()), "theirs", i);
+             }
+             into->mergeFrom(*from);
+             ASSERT_EQ(into->countSubLists(), count + count / 2);
+             EXPECT_EQ(from->countSubLists(), 0);
+             for (int32 i : {0, count / 2, count - 1, count, count + count / 2 - 1})
+                 EXPECT_EQ(into->getSubList(i)->getID(), idOf("S", i));
+             EXPECT_EQ(presetNamesOf(*into->getSubList(0)), std::vector<std::string>{"mine"});
+             EXPECT_EQ(presetNamesOf(*into->getSubList(count / 2)), (std::vector<std::string>{"mine", "theirs"}));
+             EXPECT_EQ(presetNamesOf(*into->getSubList(count)), std::vector<std::string>{"theirs"});
+         }},
+    };
+    const int32 n = 200;
+    for (const Case& c : cases) {
+        int64 work[2] = {};
+        for (int32 round = 0; round < 2; ++round) {
+            const int32 count = round == 0 ? n : 10 * n;
+            const int64 before = cmElementVisits() + cmNodeSteps();
+            c.run(count);
+            work[round] = cmElementVisits() + cmNodeSteps() - before + count;
+        }
+        EXPECT_TRUE(cmWorkGrowsAtMostNLogN(work[0], work[1], n, 10)) << c.road << ": " << work[0] << " -> " << work[1];
+    }
 }
 
 // The older form holds preset lists only: an element of another class is not made, and the file does not
