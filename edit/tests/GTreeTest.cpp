@@ -86,6 +86,12 @@ public:
         return true;
     }
     bool moveObjects(CmContainer&, CmObject*, CmObject*) override { return allowMove; }
+    int32 compareEntries(GTreeEntry* a, GTreeEntry* b) override
+    {
+        ++compares;
+        return GTreeInformer::compareEntries(a, b);
+    }
+    int64 compares = 0;
 };
 
 // The display names of the entry's direct sub-entries.
@@ -268,6 +274,39 @@ TEST(GTreeFilling, InformerOrderAndSortState)
         EXPECT_EQ(namesBelow(*tree, tree->getRoot()), c.order);
         EXPECT_EQ(tree->getRoot()->isSorted(), c.sortedAfter);
     }
+}
+
+// A sorted folder filled from the informer is put in order with comparisons that grow as n log n, whatever
+// order the informer gives: for n objects and ten times as many; the entries end in
+// sort order and each carries the sorted flag.
+TEST(GTreeFilling, ASortedFillComparesAsASortDoes)
+{
+    const int32 n = 300;
+    int64 work[2] = {};
+    for (int32 round = 0; round < 2; ++round) {
+        const int32 count = round == 0 ? n : 10 * n;
+        TreeModelData data;
+        std::vector<std::string> sortedNames;
+        for (int32 k = 0; k < count; ++k) {
+            // The upper half rising, then the lower half rising: each of the lower half goes in before
+            // the whole upper half.
+            const int32 i = (k + count / 2) % count;
+            char name[16];
+            std::snprintf(name, sizeof name, "e%06d", i);
+            data.children["top"].push_back(name);
+            sortedNames.push_back(name);
+        }
+        std::sort(sortedNames.begin(), sortedNames.end());
+        auto tree = CmRef<GTree>::adopt(new GTree(nullptr, data.model("top"), GTree::kSortEntries));
+        auto informer = CmRef<TestInformer>::adopt(new TestInformer(tree, data));
+        ASSERT_TRUE(tree->fillSubEntries(tree->getRoot()));
+        work[round] = informer->compares + count;
+        EXPECT_EQ(namesBelow(*tree, tree->getRoot()), sortedNames);
+        EXPECT_TRUE(tree->getRoot()->isSorted());
+        for (GTreeEntry* e = tree->getRoot()->getFirstSubEntry(); e; e = e->nextSibling())
+            ASSERT_TRUE(e->isSorted());
+    }
+    EXPECT_TRUE(cmWorkGrowsAtMostNLogN(work[0], work[1], n, 10)) << work[0] << " -> " << work[1];
 }
 
 TEST(GTreeFilling, RefreshFillsAgainAndKeepsExpansion)
