@@ -287,35 +287,33 @@ bool FPresetList::load(FArchive& archive)
 // FPresetListsById
 //------------------------------------------------------------------------------------------------------------
 
-namespace {
-
-// The ID with its ASCII letters folded to lower case, as the case-blind comparison folds them.
-std::string foldedId(const char* id)
+std::string foldedText(const char* text)
 {
-    std::string key(id ? id : "");
+    std::string key(text ? text : "");
     for (char& c : key)
         if (c >= 'A' && c <= 'Z')
             c = char(c + ('a' - 'A'));
     return key;
 }
 
-} // namespace
-
 void FPresetListsById::add(FPresetList* list)
 {
-    if (list)
-        filed[foldedId(list->getID())].push_back(list);
+    if (!list)
+        return;
+    exact.emplace(list->getID(), list);
+    folded.emplace(foldedText(list->getID()), list);
 }
 
 FPresetList* FPresetListsById::find(const char* id) const
 {
-    auto found = filed.find(foldedId(id));
-    if (found == filed.end())
-        return nullptr;
-    for (FPresetList* list : found->second) {
-        cmCountElementVisits(1);
-        if (CmCString(list->getID()) == (id ? id : ""))
-            return list;
-    }
-    return nullptr;
+    cmCountElementVisits(1);
+    const auto& filed = isCaseSensitive(kCaseDefault) ? exact : folded;
+    auto found = filed.find(&filed == &exact ? std::string(id ? id : "") : foldedText(id));
+    return found == filed.end() ? nullptr : found->second;
+}
+
+void FPresetListsById::clear()
+{
+    exact.clear();
+    folded.clear();
 }

@@ -8,7 +8,6 @@
 
 #include <string>
 #include <unordered_map>
-#include <vector>
 
 class CmContainer;
 class FPreset;
@@ -80,17 +79,21 @@ public:
     int32 getStorageKind() override { return 1; }
 };
 
+// The text with its ASCII letters folded to lower case, as texts compared without case are folded: equal
+// for texts that compare equal without case (and with it).
+std::string foldedText(const char* text);
+
 // Preset lists found by ID as the lists compare IDs (in the process-wide case mode), without a walk over
-// every list: filed under the ID with its letters folded, so that a lookup compares only the lists whose
-// IDs may be equal, in the order they were filed. A filed list keeps its ID.
+// every list: the first list of each ID, and of each ID with its letters folded. A filed list keeps its ID.
 class FPresetListsById
 {
 public:
     void add(FPresetList* list);
     // The first list filed with the ID, or null.
     FPresetList* find(const char* id) const;
-    void clear() { filed.clear(); }
+    void clear();
 
 private:
-    std::unordered_map<std::string, std::vector<FPresetList*>> filed;
+    std::unordered_map<std::string, FPresetList*> exact;
+    std::unordered_map<std::string, FPresetList*> folded;
 };

@@ -4,6 +4,7 @@
 #include "core/CmClassRecord.h"
 #include "core/CmTranslation.h"
 #include "core/CmRef.h"
+#include "core/containers/CmNodeSteps.h"
 #include "edit/presets/FFilePresetList.h"
 #include "edit/presets/FPreset.h"
 #include "edit/presets/FPresetFiles.h"
@@ -25,6 +26,9 @@
 #include <algorithm>
 #include <cstdio>
 #include <cstring>
+#include <string>
+#include <unordered_map>
+#include <unordered_set>
 #include <vector>
 
 CM_REGISTER_CLASS_NOFACTORY(FPresetPool, 0);
@@ -218,23 +222,35 @@ CmCString fileNameOfList(const char* id)
     return name;
 }
 
+// The file names given in one save, found by their letters folded (compared without case); the next
+// number to try after each base name.
+struct TakenFileNames
+{
+    std::unordered_set<std::string> names;
+    std::unordered_map<std::string, int32> nextNumber;
+};
+
 // The file name of the list not yet taken in this save (letters compared without case).
-CmCString freeFileName(const char* id, std::vector<CmCString>& taken)
+CmCString freeFileName(const char* id, TakenFileNames& taken)
 {
     const CmCString base = fileNameOfList(id);
     CmCString name = base;
-    for (int32 n = 2;; ++n) {
-        bool used = false;
-        for (const CmCString& other : taken)
-            used = used || other.compare(name, kCaseInsensitive) == 0;
-        if (!used)
-            break;
-        name = base;
-        CmCString number;
-        number.format(" %d", (int)n);
-        name.append(number);
-    }
-    taken.push_back(name);
+    // The numbers tried before for this base name are taken still: the names only grow in a save.
+    int32& n = taken.nextNumber[foldedText(base.text())];
+    if (n < 2)
+        n = 2;
+    cmCountElementVisits(1);
+    if (taken.names.count(foldedText(name.text())))
+        for (;; ++n) {
+            name = base;
+            CmCString number;
+            number.format(" %d", (int)n);
+            name.append(number);
+            cmCountElementVisits(1);
+            if (!taken.names.count(foldedText(name.text())))
+                break;
+        }
+    taken.names.insert(foldedText(name.text()));
     return name;
 }
 
@@ -405,23 +421,24 @@ bool FPresetPool::readOwnFileList(FPath* file)
 void FPresetPool::removeMergedFiles(const CmCString& folder, bool poolStored, const std::vector<FPresetList*>& stored,
                                     const std::vector<CmCString>& written)
 {
-    for (size_t i = 0; i < readFiles.size();) {
-        const ReadFile& read = readFiles[i];
-        const bool listStored = read.list->getStorageKind() == 1
-                                    ? std::find(stored.begin(), stored.end(), read.list) != stored.end()
-                                    : poolStored;
+    const std::unordered_set<const FPresetList*> storedLists(stored.begin(), stored.end());
+    std::unordered_set<std::string> writtenNames;
+    for (const CmCString& name : written)
+        writtenNames.insert(foldedText(name.text()));
+    std::vector<ReadFile> kept;
+    for (const ReadFile& read : readFiles) {
+        const bool listStored = read.list->getStorageKind() == 1 ? storedLists.count(read.list) != 0 : poolStored;
         if (!listStored || read.folder.compare(folder, kCaseInsensitive) != 0) {
-            ++i;
+            kept.push_back(read);
             continue;
         }
-        bool rewritten = false;
-        for (const CmCString& name : written)
-            rewritten = rewritten || name.compare(read.name, kCaseInsensitive) == 0;
+        cmCountElementVisits(1);
+        const bool rewritten = writtenNames.count(foldedText(read.name.text())) != 0;
         FNPath file(read.name.text(), FNPath(folder.text(), FPath::kFolder), FPath::kFile);
         if (!rewritten && pp::files()->exists(&file) && pp::readsAsRootDocument(&file, "PresetList"))
             pp::files()->deleteFile(&file);
-        readFiles.erase(readFiles.begin() + i);
     }
+    readFiles.swap(kept);
 }
 
 bool FPresetPool::loadFrom(const FPath& folder)
@@ -467,7 +484,7 @@ bool FPresetPool::saveTo(const FPath& folder)
     const bool poolStored =
         pp::keepAsideWhenUnreadable(poolFile, "Pool") && writePresetRootDocument(poolFile, pp::kDocument, "Pool", this);
     bool ok = poolStored;
-    std::vector<CmCString> taken;
+    pp::TakenFileNames taken;
     std::vector<CmCString> written;
     std::vector<FPresetList*> stored;
     for (int32 i = 0; i < lists.getCount(); ++i) {

@@ -114,6 +114,46 @@ TEST_F(PresetPoolFolder, SavedPresetsReadBackIntoAnotherPool)
     EXPECT_EQ(static_cast<PresetTestValue*>(own->getPresetObject(0))->value, 4);
 }
 
+// Lists whose IDs differ only in case share one file name and take numbered ones; saving them, reading them
+// back and saving again looks each name up without a walk over the names given or written: for n lists and
+// ten times as many, every list keeps its own file over the rounds.
+TEST_F(PresetPoolFolder, ListsSharingAFileNameAreSavedWithoutAWalkPerName)
+{
+    const int32 n = 40;
+    int64 work[2] = {};
+    for (int32 round = 0; round < 2; ++round) {
+        const int32 count = round == 0 ? n : 10 * n;
+        auto roundFolder = CmRef<FNPath>::adopt(new FNPath(round == 0 ? "Small" : "Large", *outer, FPath::kFolder));
+        auto pool = cmNew<FPresetPool>();
+        std::vector<std::string> ids;
+        for (int32 i = 0; i < count; ++i) {
+            std::string id = "listofpresets";
+            for (size_t bit = 0; bit < id.size(); ++bit)
+                if (i & (1 << bit))
+                    id[bit] = char(id[bit] - 'a' + 'A');
+            ids.push_back(id);
+            addTestPreset(*pool->getList(id.c_str(), 1, nullptr), "p", i);
+        }
+        const int64 before = cmElementVisits() + cmNodeSteps();
+        ASSERT_TRUE(pool->saveTo(*roundFolder));
+        EXPECT_TRUE(exists(fileIn(*roundFolder, "listofpresets.pxml")));
+        EXPECT_TRUE(exists(fileIn(*roundFolder, (ids.back() + " " + std::to_string(count) + ".pxml").c_str())));
+        auto read = cmNew<FPresetPool>();
+        ASSERT_TRUE(read->loadFrom(*roundFolder));
+        ASSERT_TRUE(read->saveTo(*roundFolder));
+        work[round] = cmElementVisits() + cmNodeSteps() - before + count;
+        auto again = cmNew<FPresetPool>();
+        ASSERT_TRUE(again->loadFrom(*roundFolder));
+        ASSERT_EQ(again->countLists(), count);
+        for (int32 i : {0, count / 2, count - 1}) {
+            FPresetList* list = again->getList(ids[size_t(i)].c_str(), 0, nullptr);
+            ASSERT_EQ(presetNamesOf(*list), std::vector<std::string>{"p"});
+            EXPECT_EQ(static_cast<PresetTestValue*>(list->getPresetObject(0))->value, i);
+        }
+    }
+    EXPECT_TRUE(cmWorkGrowsAtMostNLogN(work[0], work[1], n, 10)) << work[0] << " -> " << work[1];
+}
+
 TEST_F(PresetPoolFolder, AListInThePoolFileAndInAFileOfItsOwnBecomesOneAndStaysOne)
 {
     auto pool = cmNew<FPresetPool>();
