@@ -6,6 +6,7 @@
 #include "edit/presets/FPreset.h"
 #include "persistence/attributes/FAttributes.h"
 #include "persistence/streams/FArchive.h"
+#include "ui/skin/model/UINameIndex.h"
 
 CM_REGISTER_CLASS(FPresetList, 0);
 CM_REGISTER_CLASS(FPresetListOwnFile, 0);
@@ -185,18 +186,22 @@ void FPresetList::mergeFrom(FPresetList& other)
     other.presets.setOwnership(1);
 
     if (other.subLists.getCount() > 0) {
-        FPresetListsById mine;
+        // The sub-lists by ID, so that each of the other's finds its own without a walk.
+        UINameIndex mine;
         const int32 held = countSubLists();
-        for (int32 i = 0; i < held; ++i)
-            mine.add(static_cast<FPresetList*>(subLists.at(i)));
+        for (int32 i = 0; i < held; ++i) {
+            auto list = static_cast<FPresetList*>(subLists.at(i));
+            mine.add(list->getID(), list);
+        }
         for (int32 i = 0; i < other.subLists.getCount(); ++i) {
             auto sub = static_cast<FPresetList*>(other.subLists.at(i));
-            if (FPresetList* same = mine.find(sub->getID())) {
+            cmCountElementVisits(1);
+            if (auto same = static_cast<FPresetList*>(mine.find(sub->getID()))) {
                 same->mergeFrom(*sub);
             } else {
                 sub->addRef();
                 if (subLists.add(sub))
-                    mine.add(sub);
+                    mine.add(sub->getID(), sub);
                 else
                     sub->release();
             }
@@ -281,39 +286,4 @@ bool FPresetList::load(FArchive& archive)
             preset->release();
     }
     return archive.getStatus() == 0;
-}
-
-//------------------------------------------------------------------------------------------------------------
-// FPresetListsById
-//------------------------------------------------------------------------------------------------------------
-
-std::string foldedText(const char* text)
-{
-    std::string key(text ? text : "");
-    for (char& c : key)
-        if (c >= 'A' && c <= 'Z')
-            c = char(c + ('a' - 'A'));
-    return key;
-}
-
-void FPresetListsById::add(FPresetList* list)
-{
-    if (!list)
-        return;
-    exact.emplace(list->getID(), list);
-    folded.emplace(foldedText(list->getID()), list);
-}
-
-FPresetList* FPresetListsById::find(const char* id) const
-{
-    cmCountElementVisits(1);
-    const auto& filed = isCaseSensitive(kCaseDefault) ? exact : folded;
-    auto found = filed.find(&filed == &exact ? std::string(id ? id : "") : foldedText(id));
-    return found == filed.end() ? nullptr : found->second;
-}
-
-void FPresetListsById::clear()
-{
-    exact.clear();
-    folded.clear();
 }

@@ -6,9 +6,6 @@
 #include "core/CmObject.h"
 #include "core/containers/CmArray.h"
 
-#include <string>
-#include <unordered_map>
-
 class CmContainer;
 class FPreset;
 
@@ -77,23 +74,4 @@ public:
     ~FPresetListOwnFile() {}
 
     int32 getStorageKind() override { return 1; }
-};
-
-// The text with its ASCII letters folded to lower case, as texts compared without case are folded: equal
-// for texts that compare equal without case (and with it).
-std::string foldedText(const char* text);
-
-// Preset lists found by ID as the lists compare IDs (in the process-wide case mode), without a walk over
-// every list: the first list of each ID, and of each ID with its letters folded. A filed list keeps its ID.
-class FPresetListsById
-{
-public:
-    void add(FPresetList* list);
-    // The first list filed with the ID, or null.
-    FPresetList* find(const char* id) const;
-    void clear();
-
-private:
-    std::unordered_map<std::string, FPresetList*> exact;
-    std::unordered_map<std::string, FPresetList*> folded;
 };

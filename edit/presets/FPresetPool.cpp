@@ -236,21 +236,21 @@ CmCString freeFileName(const char* id, TakenFileNames& taken)
     const CmCString base = fileNameOfList(id);
     CmCString name = base;
     // The numbers tried before for this base name are taken still: the names only grow in a save.
-    int32& n = taken.nextNumber[foldedText(base.text())];
+    int32& n = taken.nextNumber[UINameIndex::foldedName(base.text())];
     if (n < 2)
         n = 2;
     cmCountElementVisits(1);
-    if (taken.names.count(foldedText(name.text())))
+    if (taken.names.count(UINameIndex::foldedName(name.text())))
         for (;; ++n) {
             name = base;
             CmCString number;
             number.format(" %d", (int)n);
             name.append(number);
             cmCountElementVisits(1);
-            if (!taken.names.count(foldedText(name.text())))
+            if (!taken.names.count(UINameIndex::foldedName(name.text())))
                 break;
         }
-    taken.names.insert(foldedText(name.text()));
+    taken.names.insert(UINameIndex::foldedName(name.text()));
     return name;
 }
 
@@ -343,7 +343,8 @@ FPresetList* FPresetPool::getListAt(int32 index) const
 
 FPresetList* FPresetPool::findOrCreateList(const char* id, bool ownFile)
 {
-    if (FPresetList* found = listsById.find(id))
+    cmCountElementVisits(1);
+    if (auto found = static_cast<FPresetList*>(listsById.find(id)))
         return found;
     FPresetList* list = ownFile ? new FPresetListOwnFile(id) : new FPresetList(id);
     if (!addList(list)) {
@@ -357,7 +358,7 @@ bool FPresetPool::addList(FPresetList* list)
 {
     if (!lists.add(list))
         return false;
-    listsById.add(list);
+    listsById.add(list->getID(), list);
     return true;
 }
 
@@ -424,7 +425,7 @@ void FPresetPool::removeMergedFiles(const CmCString& folder, bool poolStored, co
     const std::unordered_set<const FPresetList*> storedLists(stored.begin(), stored.end());
     std::unordered_set<std::string> writtenNames;
     for (const CmCString& name : written)
-        writtenNames.insert(foldedText(name.text()));
+        writtenNames.insert(UINameIndex::foldedName(name.text()));
     std::vector<ReadFile> kept;
     for (const ReadFile& read : readFiles) {
         const bool listStored = read.list->getStorageKind() == 1 ? storedLists.count(read.list) != 0 : poolStored;
@@ -433,7 +434,7 @@ void FPresetPool::removeMergedFiles(const CmCString& folder, bool poolStored, co
             continue;
         }
         cmCountElementVisits(1);
-        const bool rewritten = writtenNames.count(foldedText(read.name.text())) != 0;
+        const bool rewritten = writtenNames.count(UINameIndex::foldedName(read.name.text())) != 0;
         FNPath file(read.name.text(), FNPath(folder.text(), FPath::kFolder), FPath::kFile);
         if (!rewritten && pp::files()->exists(&file) && pp::readsAsRootDocument(&file, "PresetList"))
             pp::files()->deleteFile(&file);

@@ -5,11 +5,12 @@
 #include "core/CmCString.h"
 #include "core/CmObject.h"
 #include "core/containers/CmArray.h"
-#include "edit/presets/FPresetList.h"
+#include "ui/skin/model/UINameIndex.h"
 
 #include <vector>
 
 class FPath;
+class FPresetList;
 
 class FPresetPool : public CmObject
 {
@@ -77,7 +78,7 @@ private:
     bool addList(FPresetList* list);
 
     CmArray lists; // ownership 1
-    FPresetListsById listsById;
+    UINameIndex listsById; // the lists by ID
     std::vector<ReadFile> readFiles; // the own files each list was read from
     // The copy of the program's presets while it is not complete: files that could not be copied at this
     // start, and the program's pool files the pool could not take in.
