@@ -324,18 +324,34 @@ CmRef<FMultiPreset> multiOf(int32 count)
 
 int32 valueOf(CmObject* part) { return part ? static_cast<PresetTestValue*>(part)->value : -1; }
 
+// A road of work over a number of items.
+struct GrowthCase
+{
+    const char* road;
+    std::function<void(int32 count)> run;
+};
+
+// Runs a road over n items and over ten times as many, and expects the work `counted` tells to grow at most
+// as n log n.
+void expectWorkGrowsAtMostNLogN(const char* road, int32 n, const std::function<void(int32 count)>& run, int64 (*counted)())
+{
+    int64 work[2] = {};
+    for (int32 round = 0; round < 2; ++round) {
+        const int32 count = round == 0 ? n : 10 * n;
+        const int64 before = counted();
+        run(count);
+        work[round] = counted() - before + count;
+    }
+    EXPECT_TRUE(cmWorkGrowsAtMostNLogN(work[0], work[1], n, 10)) << road << ": " << work[0] << " -> " << work[1];
+}
+
 } // namespace
 
 // Walks over a multi-preset's parts, and over the pointers registered for them, reach each part without
 // stepping through the list nodes before it: for n parts and for ten times as many.
 TEST(FMultiPreset, WalksOverThePartsStepThroughNoListNode)
 {
-    struct Case
-    {
-        const char* walk;
-        std::function<void(int32 count)> run;
-    };
-    const Case cases[] = {
+    const GrowthCase cases[] = {
         {"add, copy and compare", [](int32 count) {
              auto multi = multiOf(count);
              auto copy = CmRef<FMultiPreset>::adopt(static_cast<FMultiPreset*>(multi->clone()));
@@ -370,17 +386,8 @@ TEST(FMultiPreset, WalksOverThePartsStepThroughNoListNode)
              EXPECT_EQ(valueOf(multi->getObject(count / 2 + 1)), count / 2 + 1);
          }},
     };
-    const int32 n = 300;
-    for (const Case& c : cases) {
-        int64 work[2] = {};
-        for (int32 round = 0; round < 2; ++round) {
-            const int32 count = round == 0 ? n : 10 * n;
-            const int64 before = cmNodeSteps();
-            c.run(count);
-            work[round] = cmNodeSteps() - before + count;
-        }
-        EXPECT_TRUE(cmWorkGrowsAtMostNLogN(work[0], work[1], n, 10)) << c.walk << ": " << work[0] << " -> " << work[1];
-    }
+    for (const GrowthCase& c : cases)
+        expectWorkGrowsAtMostNLogN(c.road, 300, c.run, &cmNodeSteps);
 }
 
 namespace {
@@ -403,12 +410,7 @@ std::vector<CmObject*> subjectsHeard(const PresetTestClient& client)
 // the changed ones: for n items and ten times as many, with the clients told in registry order.
 TEST(FPresetPointer, RegistryWorkGrowsWithThePointersConcerned)
 {
-    struct Case
-    {
-        const char* road;
-        std::function<void(int32 count)> run;
-    };
-    const Case cases[] = {
+    const GrowthCase cases[] = {
         {"a multi-preset of n parts built and dropped", [](int32 count) {
              FPresetPointerList* registry = presetPointerRegistry();
              const int32 registered = registry->getCount();
@@ -508,15 +510,6 @@ TEST(FPresetPointer, RegistryWorkGrowsWithThePointersConcerned)
              multi->removeDependent(watcher);
          }},
     };
-    const int32 n = 300;
-    for (const Case& c : cases) {
-        int64 work[2] = {};
-        for (int32 round = 0; round < 2; ++round) {
-            const int32 count = round == 0 ? n : 10 * n;
-            const int64 before = searchWork();
-            c.run(count);
-            work[round] = searchWork() - before + count;
-        }
-        EXPECT_TRUE(cmWorkGrowsAtMostNLogN(work[0], work[1], n, 10)) << c.road << ": " << work[0] << " -> " << work[1];
-    }
+    for (const GrowthCase& c : cases)
+        expectWorkGrowsAtMostNLogN(c.road, 300, c.run, &searchWork);
 }
