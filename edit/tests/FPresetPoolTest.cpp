@@ -119,11 +119,8 @@ TEST_F(PresetPoolFolder, SavedPresetsReadBackIntoAnotherPool)
 // ten times as many, every list keeps its own file over the rounds.
 TEST_F(PresetPoolFolder, ListsSharingAFileNameAreSavedWithoutAWalkPerName)
 {
-    const int32 n = 40;
-    int64 work[2] = {};
-    for (int32 round = 0; round < 2; ++round) {
-        const int32 count = round == 0 ? n : 10 * n;
-        auto roundFolder = CmRef<FNPath>::adopt(new FNPath(round == 0 ? "Small" : "Large", *outer, FPath::kFolder));
+    const auto work = [&](int32 count) {
+        auto roundFolder = CmRef<FNPath>::adopt(new FNPath(("Lists" + std::to_string(count)).c_str(), *outer, FPath::kFolder));
         auto pool = cmNew<FPresetPool>();
         std::vector<std::string> ids;
         for (int32 i = 0; i < count; ++i) {
@@ -135,23 +132,26 @@ TEST_F(PresetPoolFolder, ListsSharingAFileNameAreSavedWithoutAWalkPerName)
             addTestPreset(*pool->getList(id.c_str(), 1, nullptr), "p", i);
         }
         const int64 before = cmElementVisits() + cmNodeSteps();
-        ASSERT_TRUE(pool->saveTo(*roundFolder));
+        EXPECT_TRUE(pool->saveTo(*roundFolder));
         EXPECT_TRUE(exists(fileIn(*roundFolder, "listofpresets.pxml")));
         EXPECT_TRUE(exists(fileIn(*roundFolder, (ids.back() + " " + std::to_string(count) + ".pxml").c_str())));
         auto read = cmNew<FPresetPool>();
-        ASSERT_TRUE(read->loadFrom(*roundFolder));
-        ASSERT_TRUE(read->saveTo(*roundFolder));
-        work[round] = cmElementVisits() + cmNodeSteps() - before + count;
+        EXPECT_TRUE(read->loadFrom(*roundFolder));
+        EXPECT_TRUE(read->saveTo(*roundFolder));
+        const int64 done = cmElementVisits() + cmNodeSteps() - before + count;
         auto again = cmNew<FPresetPool>();
-        ASSERT_TRUE(again->loadFrom(*roundFolder));
-        ASSERT_EQ(again->countLists(), count);
+        EXPECT_TRUE(again->loadFrom(*roundFolder));
+        EXPECT_EQ(again->countLists(), count);
         for (int32 i : {0, count / 2, count - 1}) {
             FPresetList* list = again->getList(ids[size_t(i)].c_str(), 0, nullptr);
-            ASSERT_EQ(presetNamesOf(*list), std::vector<std::string>{"p"});
-            EXPECT_EQ(static_cast<PresetTestValue*>(list->getPresetObject(0))->value, i);
+            EXPECT_EQ(presetNamesOf(*list), std::vector<std::string>{"p"});
+            CmObject* object = list->getPresetObject(0);
+            EXPECT_EQ(object ? static_cast<PresetTestValue*>(object)->value : -1, i);
         }
-    }
-    EXPECT_TRUE(cmWorkGrowsAtMostNLogN(work[0], work[1], n, 10)) << work[0] << " -> " << work[1];
+        return int64_t(done);
+    };
+    std::string shown;
+    EXPECT_TRUE(cmWorkOfGrowsAtMostNLogN(work, 40, 10, shown)) << shown;
 }
 
 TEST_F(PresetPoolFolder, AListInThePoolFileAndInAFileOfItsOwnBecomesOneAndStaysOne)
@@ -365,16 +365,14 @@ TEST(FPresetPool, ListsJoinTheirIdWithoutAWalkPerList)
              EXPECT_EQ(presetNamesOf(*into->getSubList(count)), std::vector<std::string>{"theirs"});
          }},
     };
-    const int32 n = 200;
     for (const Case& c : cases) {
-        int64 work[2] = {};
-        for (int32 round = 0; round < 2; ++round) {
-            const int32 count = round == 0 ? n : 10 * n;
+        const auto work = [&c](int32 count) {
             const int64 before = cmElementVisits() + cmNodeSteps();
             c.run(count);
-            work[round] = cmElementVisits() + cmNodeSteps() - before + count;
-        }
-        EXPECT_TRUE(cmWorkGrowsAtMostNLogN(work[0], work[1], n, 10)) << c.road << ": " << work[0] << " -> " << work[1];
+            return int64_t(cmElementVisits() + cmNodeSteps() - before + count);
+        };
+        std::string shown;
+        EXPECT_TRUE(cmWorkOfGrowsAtMostNLogN(work, 200, 10, shown)) << c.road << ": " << shown;
     }
 }
 

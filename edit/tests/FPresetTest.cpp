@@ -16,6 +16,7 @@
 #include <gtest/gtest.h>
 
 #include <functional>
+#include <string>
 #include <vector>
 
 namespace {
@@ -335,14 +336,13 @@ struct GrowthCase
 // as n log n.
 void expectWorkGrowsAtMostNLogN(const char* road, int32 n, const std::function<void(int32 count)>& run, int64 (*counted)())
 {
-    int64 work[2] = {};
-    for (int32 round = 0; round < 2; ++round) {
-        const int32 count = round == 0 ? n : 10 * n;
+    std::string shown;
+    const auto work = [&](int32 count) {
         const int64 before = counted();
         run(count);
-        work[round] = counted() - before + count;
-    }
-    EXPECT_TRUE(cmWorkGrowsAtMostNLogN(work[0], work[1], n, 10)) << road << ": " << work[0] << " -> " << work[1];
+        return int64_t(counted() - before + count);
+    };
+    EXPECT_TRUE(cmWorkOfGrowsAtMostNLogN(work, n, 10, shown)) << road << ": " << shown;
 }
 
 } // namespace

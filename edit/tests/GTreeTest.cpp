@@ -281,10 +281,7 @@ TEST(GTreeFilling, InformerOrderAndSortState)
 // sort order and each carries the sorted flag.
 TEST(GTreeFilling, ASortedFillComparesAsASortDoes)
 {
-    const int32 n = 300;
-    int64 work[2] = {};
-    for (int32 round = 0; round < 2; ++round) {
-        const int32 count = round == 0 ? n : 10 * n;
+    const auto work = [](int32 count) {
         TreeModelData data;
         std::vector<std::string> sortedNames;
         for (int32 k = 0; k < count; ++k) {
@@ -299,14 +296,17 @@ TEST(GTreeFilling, ASortedFillComparesAsASortDoes)
         std::sort(sortedNames.begin(), sortedNames.end());
         auto tree = CmRef<GTree>::adopt(new GTree(nullptr, data.model("top"), GTree::kSortEntries));
         auto informer = CmRef<TestInformer>::adopt(new TestInformer(tree, data));
-        ASSERT_TRUE(tree->fillSubEntries(tree->getRoot()));
-        work[round] = informer->compares + count;
+        EXPECT_TRUE(tree->fillSubEntries(tree->getRoot()));
         EXPECT_EQ(namesBelow(*tree, tree->getRoot()), sortedNames);
         EXPECT_TRUE(tree->getRoot()->isSorted());
+        int32 unsorted = 0;
         for (GTreeEntry* e = tree->getRoot()->getFirstSubEntry(); e; e = e->nextSibling())
-            ASSERT_TRUE(e->isSorted());
-    }
-    EXPECT_TRUE(cmWorkGrowsAtMostNLogN(work[0], work[1], n, 10)) << work[0] << " -> " << work[1];
+            unsorted += e->isSorted() ? 0 : 1;
+        EXPECT_EQ(unsorted, 0);
+        return int64_t(informer->compares + count);
+    };
+    std::string shown;
+    EXPECT_TRUE(cmWorkOfGrowsAtMostNLogN(work, 300, 10, shown)) << shown;
 }
 
 TEST(GTreeFilling, RefreshFillsAgainAndKeepsExpansion)
@@ -802,11 +802,8 @@ TEST(GTreeOneAtATime, EachEntryIsFoundWithoutAWalkOverTheOthers)
          },
          true},
     };
-    const int32 n = 400;
     for (const Case& c : cases) {
-        int64 work[2] = {};
-        for (int32 round = 0; round < 2; ++round) {
-            const int32 count = round == 0 ? n : 10 * n;
+        const auto work = [&c](int32 count) {
             auto tree = CmRef<GTree>::adopt(new GTree("root", nullptr, c.treeFlags));
             GTreeEntry* folder = tree->addNamedEntry(tree->getRoot(), "folder", -1);
             std::vector<GTreeEntry*> entries;
@@ -819,12 +816,14 @@ TEST(GTreeOneAtATime, EachEntryIsFoundWithoutAWalkOverTheOthers)
                 if (c.keepsAll || i % 2 == 0)
                     kept.push_back(name);
             }
-            ASSERT_EQ(namesBelow(*tree, folder), names) << c.road;
+            EXPECT_EQ(namesBelow(*tree, folder), names) << c.road;
             const int64 before = cmElementVisits() + cmNodeSteps();
             c.run(*tree, folder, entries);
-            work[round] = cmElementVisits() + cmNodeSteps() - before + count;
+            const int64 done = cmElementVisits() + cmNodeSteps() - before + count;
             EXPECT_EQ(namesBelow(*tree, folder), kept) << c.road;
-        }
-        EXPECT_TRUE(cmWorkGrowsAtMostNLogN(work[0], work[1], n, 10)) << c.road << ": " << work[0] << " -> " << work[1];
+            return int64_t(done);
+        };
+        std::string shown;
+        EXPECT_TRUE(cmWorkOfGrowsAtMostNLogN(work, 400, 10, shown)) << c.road << ": " << shown;
     }
 }

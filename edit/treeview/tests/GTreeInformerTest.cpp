@@ -159,18 +159,15 @@ TEST_F(GTreeInformerViewers, EveryViewerHearsTheChangeWithTheWindowSuspendedAsBe
 TEST_F(GTreeInformerViewers, CollectingTheSelectionWalksNoListPerElement)
 {
     GTreeViewer* viewer = makeViewer(0);
-    const int32 n = 300;
-    int64 work[2] = {};
-    for (int32 round = 0; round < 2; ++round) {
-        const int32 count = round == 0 ? n : 10 * n;
-        GTreeSelection* selection = viewer->getTreeSelection();
-        ASSERT_NE(selection, nullptr);
+    GTreeSelection* selection = viewer->getTreeSelection();
+    ASSERT_NE(selection, nullptr);
+    const auto work = [&](int32 count) {
         selection->removeAll();
-        GTreeEntry* folder = tree->addNamedEntry(tree->getRoot(), round == 0 ? "small" : "large", -1);
+        GTreeEntry* folder = tree->addNamedEntry(tree->getRoot(), ("n" + std::to_string(count)).c_str(), -1);
         std::vector<CmObject*> expected;
         for (int32 i = 0; i < count; ++i) {
             GTreeEntry* e = tree->addNamedEntry(folder, ("e" + std::to_string(i)).c_str(), -1);
-            ASSERT_TRUE(selection->add(e));
+            EXPECT_TRUE(selection->add(e));
             expected.push_back(e);
         }
         // The list already holds the last one: it stays where it is and comes no second time.
@@ -180,11 +177,14 @@ TEST_F(GTreeInformerViewers, CollectingTheSelectionWalksNoListPerElement)
         expected.pop_back();
         const int64 before = cmElementVisits() + cmNodeSteps();
         EXPECT_TRUE(informer->collectSelection(list, false, nullptr));
-        work[round] = cmElementVisits() + cmNodeSteps() - before + count;
-        ASSERT_EQ(list.getCount(), count);
-        for (int32 i = 0; i < count; ++i)
-            EXPECT_EQ(list.at(i), expected[size_t(i)]);
+        const int64 done = cmElementVisits() + cmNodeSteps() - before + count;
+        std::vector<CmObject*> collected;
+        for (int32 i = 0; i < list.getCount(); ++i)
+            collected.push_back(list.at(i));
+        EXPECT_EQ(collected, expected);
         EXPECT_FALSE(informer->collectSelection(list, false, nullptr));
-    }
-    EXPECT_TRUE(cmWorkGrowsAtMostNLogN(work[0], work[1], n, 10)) << work[0] << " -> " << work[1];
+        return int64_t(done);
+    };
+    std::string shown;
+    EXPECT_TRUE(cmWorkOfGrowsAtMostNLogN(work, 300, 10, shown)) << shown;
 }
