@@ -140,12 +140,15 @@ protected:
         if (!object)
             return nullptr;
         Node* previous = nullptr;
-        for (Node* n = head; n; previous = n, n = n->next)
+        int32 compared = 0;
+        for (Node* n = head; n; previous = n, n = n->next, ++compared)
             if (element(n) == object) {
+                cmCountElementVisits(compared + 1);
                 if (before)
                     *before = previous;
                 return n;
             }
+        cmCountElementVisits(compared);
         return nullptr;
     }
 
@@ -239,6 +242,7 @@ public:
     {
         if (!node)
             return nullptr;
+        cmCountElementVisits(1);
         CmObject* object = CmChainList<Node>::element(node);
         node = node->next;
         return object;
@@ -252,8 +256,10 @@ public:
             node = node->previous;
         } else {
             Node* before = nullptr;
-            for (Node* n = list->head; n && n != node; n = n->next)
+            int32 visited = 0;
+            for (Node* n = list->head; n && n != node; n = n->next, ++visited)
                 before = n;
+            cmCountElementVisits(visited);
             node = before;
         }
         return object;

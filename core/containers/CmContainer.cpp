@@ -251,8 +251,13 @@ void CmContainer::releaseElement(CmObject* object) const
 
 namespace {
 std::atomic<int64> nodeSteps{0};
+std::atomic<int64> elementVisits{0};
 }
 
 void cmCountNodeSteps(int32 steps) { nodeSteps.fetch_add(steps, std::memory_order_relaxed); }
 
 int64 cmNodeSteps() { return nodeSteps.load(std::memory_order_relaxed); }
+
+void cmCountElementVisits(int32 visited) { elementVisits.fetch_add(visited, std::memory_order_relaxed); }
+
+int64 cmElementVisits() { return elementVisits.load(std::memory_order_relaxed); }

@@ -7,3 +7,9 @@
 
 void cmCountNodeSteps(int32 steps);
 int64 cmNodeSteps();
+
+// The elements that walks have visited, process-wide: each step of a linked list's iterator and each
+// element a search for that very object compared. A loop that walks a container per item shows here as
+// work that grows with the square of the container.
+void cmCountElementVisits(int32 visited);
+int64 cmElementVisits();

@@ -1,6 +1,7 @@
 #include "core/containers/CmSlotArray.h"
 
 #include "core/containers/CmGrowth.h"
+#include "core/containers/CmNodeSteps.h"
 
 #include <cstdint>
 #include <new>
@@ -131,10 +132,14 @@ int32 CmSlotArray::indexOfEqual(const CmObject* object) const
 
 int32 CmSlotArray::indexOfIdentical(const CmObject* object) const
 {
-    if (object)
-        for (int32 i = 0; i < count; ++i)
-            if (data[i] == object)
-                return i;
+    if (!object)
+        return -1;
+    for (int32 i = 0; i < count; ++i)
+        if (data[i] == object) {
+            cmCountElementVisits(i + 1);
+            return i;
+        }
+    cmCountElementVisits(count);
     return -1;
 }
 

@@ -35,6 +35,7 @@ FMultiPreset::~FMultiPreset()
 
 void FMultiPreset::removeAllParts()
 {
+    changedSet.clear();
     changedParts.removeAll();
     entries.removeAll();
 }
@@ -91,12 +92,9 @@ void FMultiPreset::assignFrom(CmObject* other, CmObject* skipClient)
     }
     FPresetPointerList* registry = presetPointerRegistry();
     std::vector<FPresetPointer*> pointers;
-    CmLinkedListIterator it(registry);
-    while (!it.done()) {
-        auto pointer = static_cast<FPresetPointer*>(it.next());
-        if (pointer->getTarget() == this && pointer->getClient() && pointer->getClient() != skipClient)
+    for (FPresetPointer* pointer : registry->pointersTo(this))
+        if (pointer->getClient() && pointer->getClient() != skipClient)
             pointers.push_back(pointer);
-    }
     CmRef<FMultiPreset> self(this);
     registry->tellClients(pointers, this, 1);
 }
@@ -131,13 +129,14 @@ void FMultiPreset::update(CmObject* subject, int32 changeCode)
     (void)changeCode;
     if (!subject)
         return;
-    if (!changedParts.containsIdentical(subject))
+    if (changedSet.insert(subject).second)
         changedParts.add(subject);
     deferSignal(1);
 }
 
 void FMultiPreset::changed()
 {
+    changedSet.clear();
     changedParts.removeAll();
 }
 

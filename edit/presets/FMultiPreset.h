@@ -5,6 +5,8 @@
 #include "core/CmObject.h"
 #include "core/containers/CmArray.h"
 
+#include <unordered_set>
+
 class CmContainer;
 
 class FMultiPreset : public CmObject
@@ -46,5 +48,6 @@ private:
     // Arrays, so that walks by index reach each part directly.
     CmArray entries;      // ownership 1: parts (copy) or FPresetPointer entries
     CmArray changedParts; // ownership 0
+    std::unordered_set<const CmObject*> changedSet; // the changed parts, to find one without a walk
     bool copy;
 };

@@ -2,9 +2,11 @@
 
 #include "core/CmClassRecord.h"
 #include "core/CmRef.h"
+#include "core/containers/CmNodeSteps.h"
 #include "edit/presets/FPreset.h"
 #include "persistence/attributes/FAttributes.h"
 #include "persistence/streams/FArchive.h"
+#include "ui/skin/model/UINameIndex.h"
 
 CM_REGISTER_CLASS(FPresetList, 0);
 CM_REGISTER_CLASS(FPresetListOwnFile, 0);
@@ -151,6 +153,7 @@ FPresetList* FPresetList::getSubList(int32 index)
 FPresetList* FPresetList::findSubList(const char* text)
 {
     for (int32 i = 0; i < subLists.getCount(); ++i) {
+        cmCountElementVisits(1);
         auto list = static_cast<FPresetList*>(subLists.at(i));
         if (list->id == (text ? text : ""))
             return list;
@@ -182,14 +185,26 @@ void FPresetList::mergeFrom(FPresetList& other)
     other.presets.removeAll();
     other.presets.setOwnership(1);
 
-    for (int32 i = 0; i < other.subLists.getCount(); ++i) {
-        auto sub = static_cast<FPresetList*>(other.subLists.at(i));
-        if (FPresetList* mine = findSubList(sub->getID())) {
-            mine->mergeFrom(*sub);
-        } else {
-            sub->addRef();
-            if (!subLists.add(sub))
-                sub->release();
+    if (other.subLists.getCount() > 0) {
+        // The sub-lists by ID, so that each of the other's finds its own without a walk.
+        UINameIndex mine;
+        const int32 held = countSubLists();
+        for (int32 i = 0; i < held; ++i) {
+            auto list = static_cast<FPresetList*>(subLists.at(i));
+            mine.add(list->getID(), list);
+        }
+        for (int32 i = 0; i < other.subLists.getCount(); ++i) {
+            auto sub = static_cast<FPresetList*>(other.subLists.at(i));
+            cmCountElementVisits(1);
+            if (auto same = static_cast<FPresetList*>(mine.find(sub->getID()))) {
+                same->mergeFrom(*sub);
+            } else {
+                sub->addRef();
+                if (subLists.add(sub))
+                    mine.add(sub->getID(), sub);
+                else
+                    sub->release();
+            }
         }
     }
     other.subLists.removeAll();

@@ -56,16 +56,16 @@ FPresetPointer::~FPresetPointer()
 
 void FPresetPointer::setTarget(CmObject* object)
 {
-    if (object == target)
+    CmObject* old = target;
+    if (object == old)
         return;
     FPresetPointerList* registry = presetPointerRegistry();
-    if (!target) {
+    if (!old) {
         target = object;
         object->addRef();
         registry->addPointer(this);
         return;
     }
-    CmObject* old = target;
     if (!object) {
         registry->removePointer(this);
         target = nullptr;
@@ -128,37 +128,121 @@ bool FPresetPointer::loadTarget(FArchive& archive)
 // FPresetPointerList
 //------------------------------------------------------------------------------------------------------------
 
+FPresetPointerList::FPresetPointerList(const FPresetPointerList& other) : CmLinkedList(other), nextOrder(0)
+{
+    // The base copied the pointers without the index.
+    setOwnership(0);
+    std::vector<CmObject*> copied;
+    CmLinkedListIterator it(this);
+    while (!it.done())
+        copied.push_back(it.next());
+    CmLinkedList::removeAll();
+    for (CmObject* object : copied)
+        add(object);
+}
+
 FPresetPointerList::~FPresetPointerList()
 {
     // The dependencies on the targets go with the list.
     std::vector<CmObject*> targets;
-    CmLinkedListIterator it(this);
-    while (!it.done()) {
-        CmObject* object = static_cast<FPresetPointer*>(it.next())->target;
-        bool seen = false;
-        for (CmObject* t : targets)
-            seen = seen || t == object;
-        if (object && !seen)
+    for (const auto& filed : byTarget)
+        if (CmObject* object = filed.second.begin()->second->target)
             targets.push_back(object);
-    }
+    removeAll();
     for (CmObject* object : targets)
         object->removeDependent(this);
 }
 
+void FPresetPointerList::file(FPresetPointer* pointer, Slot& slot)
+{
+    slot.target = pointer->target;
+    byTarget[slot.target].emplace(slot.order, pointer);
+}
+
+void FPresetPointerList::unfile(const Slot& slot)
+{
+    auto filed = byTarget.find(slot.target);
+    if (filed == byTarget.end())
+        return;
+    filed->second.erase(slot.order);
+    if (filed->second.empty())
+        byTarget.erase(filed);
+}
+
+bool FPresetPointerList::link(FPresetPointer* pointer)
+{
+    if (!pointer || slots.count(pointer))
+        return false;
+    Node* before = tail;
+    if (!append(pointer))
+        return false;
+    Slot& slot = slots[pointer];
+    slot.order = nextOrder++;
+    slot.before = before;
+    file(pointer, slot);
+    return true;
+}
+
+bool FPresetPointerList::unlink(const CmObject* pointer)
+{
+    auto found = slots.find(pointer);
+    if (found == slots.end())
+        return false;
+    Node* before = found->second.before;
+    Node* n = before ? before->next : head;
+    if (Node* following = n->next)
+        slots[following->object].before = before;
+    unfile(found->second);
+    slots.erase(found);
+    releaseElement(unlinkAndFree(n, before));
+    return true;
+}
+
+bool FPresetPointerList::add(CmObject* object)
+{
+    return link(cmCast<FPresetPointer>(object));
+}
+
+bool FPresetPointerList::remove(const CmObject* object)
+{
+    return unlink(object);
+}
+
+void FPresetPointerList::removeAll()
+{
+    slots.clear();
+    byTarget.clear();
+    CmLinkedList::removeAll();
+}
+
 bool FPresetPointerList::isTargetedByOther(const CmObject* object, const FPresetPointer* except) const
 {
-    CmLinkedListIterator it(this);
-    while (!it.done()) {
-        auto pointer = static_cast<const FPresetPointer*>(it.next());
-        if (pointer != except && pointer->target == object)
-            return true;
-    }
-    return false;
+    auto filed = byTarget.find(object);
+    if (filed == byTarget.end())
+        return false;
+    return filed->second.size() > 1 || filed->second.begin()->second != except;
+}
+
+std::vector<FPresetPointer*> FPresetPointerList::pointersTo(const CmObject* object) const
+{
+    std::vector<FPresetPointer*> pointers;
+    auto filed = byTarget.find(object);
+    if (filed != byTarget.end())
+        for (const auto& entry : filed->second)
+            pointers.push_back(entry.second);
+    return pointers;
 }
 
 void FPresetPointerList::watch(FPresetPointer* pointer)
 {
-    if (pointer && pointer->target && !isTargetedByOther(pointer->target, pointer))
+    if (!pointer)
+        return;
+    auto found = slots.find(pointer);
+    if (found != slots.end() && found->second.target != pointer->target) {
+        unfile(found->second);
+        file(pointer, found->second);
+    }
+    if (pointer->target && !isTargetedByOther(pointer->target, pointer))
         pointer->target->addDependent(this);
 }
 
@@ -171,14 +255,13 @@ void FPresetPointerList::unwatch(FPresetPointer* pointer)
 void FPresetPointerList::addPointer(FPresetPointer* pointer)
 {
     watch(pointer);
-    append(pointer);
+    link(pointer);
 }
 
 void FPresetPointerList::removePointer(FPresetPointer* pointer)
 {
-    if (!containsIdentical(pointer))
+    if (!unlink(pointer))
         return;
-    removeObject(pointer);
     unwatch(pointer);
 }
 
@@ -188,30 +271,21 @@ void FPresetPointerList::retarget(CmObject* old, CmObject* replacement, CmObject
     bool watchedBefore = replacement && isTargetedByOther(replacement, nullptr);
     if (old) {
         old->removeDependent(this);
-        bool emptied = false;
-        CmLinkedListIterator it(this);
-        while (!it.done()) {
-            auto pointer = static_cast<FPresetPointer*>(it.next());
-            if (pointer->target != old)
-                continue;
+        for (FPresetPointer* pointer : pointersTo(old)) {
             if (replacement)
                 replacement->addRef();
             pointer->target = replacement;
+            // A pointer left without a target is no longer registered; the others keep their order.
+            if (replacement) {
+                Slot& slot = slots[pointer];
+                unfile(slot);
+                file(pointer, slot);
+            } else {
+                unlink(pointer);
+            }
             old->release();
-            emptied = !replacement;
             if (pointer->client && pointer->client != skipClient)
                 told.push_back(pointer);
-        }
-        // A pointer left without a target is no longer registered; the others keep their order.
-        if (emptied) {
-            std::vector<CmObject*> kept;
-            CmLinkedListIterator walk(this);
-            while (!walk.done())
-                if (CmObject* pointer = walk.next(); static_cast<FPresetPointer*>(pointer)->target)
-                    kept.push_back(pointer);
-            removeAll();
-            for (CmObject* pointer : kept)
-                append(pointer);
         }
     }
     if (!replacement)
@@ -225,12 +299,9 @@ void FPresetPointerList::retarget(CmObject* old, CmObject* replacement, CmObject
 void FPresetPointerList::update(CmObject* subject, int32 changeCode)
 {
     std::vector<FPresetPointer*> pointers;
-    CmLinkedListIterator it(this);
-    while (!it.done()) {
-        auto pointer = static_cast<FPresetPointer*>(it.next());
-        if (pointer->target == subject && pointer->client)
+    for (FPresetPointer* pointer : pointersTo(subject))
+        if (pointer->client)
             pointers.push_back(pointer);
-    }
     tellClients(pointers, subject, changeCode);
 }
 

@@ -5,6 +5,8 @@
 #include "core/CmObject.h"
 #include "core/containers/CmLinkedList.h"
 
+#include <map>
+#include <unordered_map>
 #include <vector>
 
 class FArchive;
@@ -40,16 +42,19 @@ private:
     CmObject* client; // no reference
 };
 
-// Pointers held without references (ownership 0); a dependant of each object its pointers target.
+// Pointers held without references (ownership 0); a dependant of each object its pointers target. Beside
+// the list, an index files each pointer under its target in list order and keeps the node before it, so
+// that the pointers to a target are found, and a pointer is found or taken out, without a walk.
 class FPresetPointerList : public CmLinkedList
 {
     CM_CLASS(FPresetPointerList, CmLinkedList)
 public:
-    FPresetPointerList() {}
-    FPresetPointerList(const FPresetPointerList& other) : CmLinkedList(other) { setOwnership(0); }
+    FPresetPointerList() : nextOrder(0) {}
+    FPresetPointerList(const FPresetPointerList& other);
     ~FPresetPointerList();
 
-    // Becomes a dependant of the pointer's target unless another pointer here already targets it.
+    // Becomes a dependant of the pointer's target unless another pointer here already targets it; a
+    // pointer here is filed under its target anew.
     void watch(FPresetPointer* pointer);
     // Stops depending on the pointer's target unless another pointer here still targets it.
     void unwatch(FPresetPointer* pointer);
@@ -67,6 +72,34 @@ public:
 
     // Whether another pointer here than `except` targets the object.
     bool isTargetedByOther(const CmObject* object, const FPresetPointer* except) const;
+    // The pointers here that target the object, in list order.
+    std::vector<FPresetPointer*> pointersTo(const CmObject* object) const;
+
+    // The list's own changes keep the index: a pointer stands here once; other objects are refused.
+    bool add(CmObject* object) override;
+    bool remove(const CmObject* object) override;
+    bool removeCurrent(CmIterator& iterator) override { return remove(iterator.current()); }
+    bool removeAt(int32 index) override { return remove(at(index)); }
+    void removeAll() override;
+    bool containsIdentical(const CmObject* object) const override { return slots.count(object) != 0; }
+
+private:
+    struct Slot
+    {
+        uint64 order;     // place in the list, rising from head to tail
+        Node* before;     // the node before the pointer's, null at the head
+        CmObject* target; // the target it is filed under
+    };
+    // Appends and files the pointer.
+    bool link(FPresetPointer* pointer);
+    // Takes the pointer out of the list and the index; false when it is not here.
+    bool unlink(const CmObject* pointer);
+    void file(FPresetPointer* pointer, Slot& slot);
+    void unfile(const Slot& slot);
+
+    std::unordered_map<const CmObject*, Slot> slots;
+    std::unordered_map<const CmObject*, std::map<uint64, FPresetPointer*>> byTarget;
+    uint64 nextOrder;
 };
 
 // The single process-wide registry of pointers with a target.

@@ -5,6 +5,7 @@
 #include "core/CmTextBuilder.h"
 #include "core/CmTranslation.h"
 #include "core/CmRef.h"
+#include "core/containers/CmNodeSteps.h"
 #include "edit/presets/FFilePresetList.h"
 #include "edit/presets/FPreset.h"
 #include "edit/presets/FPresetFiles.h"
@@ -26,6 +27,9 @@
 #include <algorithm>
 #include <cstdio>
 #include <cstring>
+#include <string>
+#include <unordered_map>
+#include <unordered_set>
 #include <vector>
 
 CM_REGISTER_CLASS_NOFACTORY(FPresetPool, 0);
@@ -220,23 +224,35 @@ CmCString fileNameOfList(const char* id)
     return name;
 }
 
+// The file names given in one save, found by their letters folded (compared without case); the next
+// number to try after each base name.
+struct TakenFileNames
+{
+    std::unordered_set<std::string> names;
+    std::unordered_map<std::string, int32> nextNumber;
+};
+
 // The file name of the list not yet taken in this save (letters compared without case).
-CmCString freeFileName(const char* id, std::vector<CmCString>& taken)
+CmCString freeFileName(const char* id, TakenFileNames& taken)
 {
     const CmCString base = fileNameOfList(id);
     CmCString name = base;
-    for (int32 n = 2;; ++n) {
-        bool used = false;
-        for (const CmCString& other : taken)
-            used = used || other.compare(name, kCaseInsensitive) == 0;
-        if (!used)
-            break;
-        name = base;
-        CmCString number;
-        number.format(" %d", (int)n);
-        name.append(number);
-    }
-    taken.push_back(name);
+    // The numbers tried before for this base name are taken still: the names only grow in a save.
+    int32& n = taken.nextNumber[UINameIndex::foldedName(base.text())];
+    if (n < 2)
+        n = 2;
+    cmCountElementVisits(1);
+    if (taken.names.count(UINameIndex::foldedName(name.text())))
+        for (;; ++n) {
+            name = base;
+            CmCString number;
+            number.format(" %d", (int)n);
+            name.append(number);
+            cmCountElementVisits(1);
+            if (!taken.names.count(UINameIndex::foldedName(name.text())))
+                break;
+        }
+    taken.names.insert(UINameIndex::foldedName(name.text()));
     return name;
 }
 
@@ -294,6 +310,7 @@ FPresetPool::FPresetPool() : lists(0, 10)
 
 FPresetPool::~FPresetPool()
 {
+    listsById.clear();
     lists.removeAll();
 }
 
@@ -328,15 +345,23 @@ FPresetList* FPresetPool::getListAt(int32 index) const
 
 FPresetList* FPresetPool::findOrCreateList(const char* id, bool ownFile)
 {
-    for (int32 i = 0; i < lists.getCount(); ++i)
-        if (CmCString(getListAt(i)->getID()) == (id ? id : ""))
-            return getListAt(i);
+    cmCountElementVisits(1);
+    if (auto found = static_cast<FPresetList*>(listsById.find(id)))
+        return found;
     FPresetList* list = ownFile ? new FPresetListOwnFile(id) : new FPresetList(id);
-    if (!lists.add(list)) {
+    if (!addList(list)) {
         list->release();
         return nullptr;
     }
     return list;
+}
+
+bool FPresetPool::addList(FPresetList* list)
+{
+    if (!lists.add(list))
+        return false;
+    listsById.add(list->getID(), list);
+    return true;
 }
 
 FPresetList* FPresetPool::getList(const char* id, int32 kind, const FPath* folder)
@@ -386,7 +411,7 @@ bool FPresetPool::readOwnFileList(FPath* file)
     FPresetList* list = findOrCreateList(loaded->getID(), true);
     if (list)
         list->mergeFrom(*loaded);
-    else if (lists.add(loaded))
+    else if (addList(loaded))
         list = loaded.detach();
     if (list) {
         CmCString folder;
@@ -399,23 +424,24 @@ bool FPresetPool::readOwnFileList(FPath* file)
 void FPresetPool::removeMergedFiles(const CmCString& folder, bool poolStored, const std::vector<FPresetList*>& stored,
                                     const std::vector<CmCString>& written)
 {
-    for (size_t i = 0; i < readFiles.size();) {
-        const ReadFile& read = readFiles[i];
-        const bool listStored = read.list->getStorageKind() == 1
-                                    ? std::find(stored.begin(), stored.end(), read.list) != stored.end()
-                                    : poolStored;
+    const std::unordered_set<const FPresetList*> storedLists(stored.begin(), stored.end());
+    std::unordered_set<std::string> writtenNames;
+    for (const CmCString& name : written)
+        writtenNames.insert(UINameIndex::foldedName(name.text()));
+    std::vector<ReadFile> kept;
+    for (const ReadFile& read : readFiles) {
+        const bool listStored = read.list->getStorageKind() == 1 ? storedLists.count(read.list) != 0 : poolStored;
         if (!listStored || read.folder.compare(folder, kCaseInsensitive) != 0) {
-            ++i;
+            kept.push_back(read);
             continue;
         }
-        bool rewritten = false;
-        for (const CmCString& name : written)
-            rewritten = rewritten || name.compare(read.name, kCaseInsensitive) == 0;
+        cmCountElementVisits(1);
+        const bool rewritten = writtenNames.count(UINameIndex::foldedName(read.name.text())) != 0;
         FNPath file(read.name.text(), FNPath(folder.text(), FPath::kFolder), FPath::kFile);
         if (!rewritten && pp::files()->exists(&file) && pp::readsAsRootDocument(&file, "PresetList"))
             pp::files()->deleteFile(&file);
-        readFiles.erase(readFiles.begin() + i);
     }
+    readFiles.swap(kept);
 }
 
 bool FPresetPool::loadFrom(const FPath& folder)
@@ -461,7 +487,7 @@ bool FPresetPool::saveTo(const FPath& folder)
     const bool poolStored =
         pp::keepAsideWhenUnreadable(poolFile, "Pool") && writePresetRootDocument(poolFile, pp::kDocument, "Pool", this);
     bool ok = poolStored;
-    std::vector<CmCString> taken;
+    pp::TakenFileNames taken;
     std::vector<CmCString> written;
     std::vector<FPresetList*> stored;
     for (int32 i = 0; i < lists.getCount(); ++i) {
@@ -605,7 +631,7 @@ bool FPresetPool::restoreAttributes(FAttributes& attributes)
         FPresetList* list = findOrCreateList(restored->getID(), false);
         if (list)
             list->mergeFrom(*restored);
-        else if (lists.add(restored))
+        else if (addList(restored))
             restored.detach();
     }
     return true;

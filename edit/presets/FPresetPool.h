@@ -5,6 +5,7 @@
 #include "core/CmCString.h"
 #include "core/CmObject.h"
 #include "core/containers/CmArray.h"
+#include "ui/skin/model/UINameIndex.h"
 
 #include <vector>
 
@@ -73,7 +74,11 @@ private:
     void removeMergedFiles(const CmCString& folder, bool poolStored, const std::vector<FPresetList*>& stored,
                            const std::vector<CmCString>& written);
 
+    // Appends a list and files it by its ID.
+    bool addList(FPresetList* list);
+
     CmArray lists; // ownership 1
+    UINameIndex listsById; // the lists by ID
     std::vector<ReadFile> readFiles; // the own files each list was read from
     // The copy of the program's presets while it is not complete: files that could not be copied at this
     // start, and the program's pool files the pool could not take in.

@@ -56,6 +56,9 @@ GSelectionList::GSelectionList(const GSelectionList& other) : GSelection(other)
     ownership = other.ownership;
     list.setOwnership(other.list.getOwnership());
     list.addAll(other.list);
+    CmDLinkedListIterator it(&list);
+    while (!it.done())
+        members.insert(it.next());
     size = list.getCount();
 }
 
@@ -71,6 +74,7 @@ bool GSelectionList::add(CmObject* object)
         return false;
     const bool added = list.append(object);
     if (added) {
+        members.insert(object);
         size = list.getCount();
         noteChange();
     }
@@ -79,7 +83,7 @@ bool GSelectionList::add(CmObject* object)
 
 bool GSelectionList::remove(const CmObject* object)
 {
-    const bool removed = list.remove(object);
+    const bool removed = members.erase(object) && list.remove(object);
     size = list.getCount();
     noteChange();
     return removed;
@@ -87,7 +91,10 @@ bool GSelectionList::remove(const CmObject* object)
 
 bool GSelectionList::removeCurrent(CmIterator& iterator)
 {
+    const CmObject* current = iterator.current();
     const bool removed = list.removeCurrent(iterator);
+    if (removed)
+        members.erase(current);
     size = list.getCount();
     noteChange();
     return removed;
@@ -96,10 +103,11 @@ bool GSelectionList::removeCurrent(CmIterator& iterator)
 void GSelectionList::removeAll()
 {
     list.removeAll();
+    members.clear();
     size = 0;
     noteChange();
 }
 
-bool GSelectionList::contains(const CmObject* object) const { return object && list.containsIdentical(object); }
+bool GSelectionList::contains(const CmObject* object) const { return object && members.count(object) != 0; }
 
 CmIterator* GSelectionList::newIterator() const { return list.newIterator(); }

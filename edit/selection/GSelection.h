@@ -8,6 +8,8 @@
 #include "core/containers/CmContainer.h"
 #include "core/containers/CmDLinkedList.h"
 
+#include <unordered_set>
+
 class GViewer;
 
 class GSelection : public CmContainer
@@ -91,4 +93,5 @@ public:
 
 private:
     CmDLinkedList list;
+    std::unordered_set<const CmObject*> members; // the objects in the list, found without a walk
 };

@@ -1,6 +1,8 @@
 #include "core/CmRef.h"
 #include "core/CmString.h"
 #include "core/containers/CmArray.h"
+#include "core/containers/CmNodeSteps.h"
+#include "core/tests/CmWorkGrowth.h"
 #include "edit/presets/FFilePresetList.h"
 #include "edit/presets/FPresetFiles.h"
 #include "edit/presets/FPresetList.h"
@@ -27,6 +29,7 @@
 
 #include <algorithm>
 #include <fstream>
+#include <functional>
 #include <initializer_list>
 #include <sstream>
 #include <string>
@@ -109,6 +112,46 @@ TEST_F(PresetPoolFolder, SavedPresetsReadBackIntoAnotherPool)
     EXPECT_EQ(own->getStorageKind(), 1);
     EXPECT_EQ(presetNamesOf(*own), (std::vector<std::string>{"OwnPreset"}));
     EXPECT_EQ(static_cast<PresetTestValue*>(own->getPresetObject(0))->value, 4);
+}
+
+// Lists whose IDs differ only in case share one file name and take numbered ones; saving them, reading them
+// back and saving again looks each name up without a walk over the names given or written: for n lists and
+// ten times as many, every list keeps its own file over the rounds.
+TEST_F(PresetPoolFolder, ListsSharingAFileNameAreSavedWithoutAWalkPerName)
+{
+    const auto work = [&](int32 count) {
+        auto roundFolder = CmRef<FNPath>::adopt(new FNPath(("Lists" + std::to_string(count)).c_str(), *outer, FPath::kFolder));
+        auto pool = cmNew<FPresetPool>();
+        std::vector<std::string> ids;
+        for (int32 i = 0; i < count; ++i) {
+            std::string id = "listofpresets";
+            for (size_t bit = 0; bit < id.size(); ++bit)
+                if (i & (1 << bit))
+                    id[bit] = char(id[bit] - 'a' + 'A');
+            ids.push_back(id);
+            addTestPreset(*pool->getList(id.c_str(), 1, nullptr), "p", i);
+        }
+        const int64 before = cmElementVisits() + cmNodeSteps();
+        EXPECT_TRUE(pool->saveTo(*roundFolder));
+        EXPECT_TRUE(exists(fileIn(*roundFolder, "listofpresets.pxml")));
+        EXPECT_TRUE(exists(fileIn(*roundFolder, (ids.back() + " " + std::to_string(count) + ".pxml").c_str())));
+        auto read = cmNew<FPresetPool>();
+        EXPECT_TRUE(read->loadFrom(*roundFolder));
+        EXPECT_TRUE(read->saveTo(*roundFolder));
+        const int64 done = cmElementVisits() + cmNodeSteps() - before + count;
+        auto again = cmNew<FPresetPool>();
+        EXPECT_TRUE(again->loadFrom(*roundFolder));
+        EXPECT_EQ(again->countLists(), count);
+        for (int32 i : {0, count / 2, count - 1}) {
+            FPresetList* list = again->getList(ids[size_t(i)].c_str(), 0, nullptr);
+            EXPECT_EQ(presetNamesOf(*list), std::vector<std::string>{"p"});
+            CmObject* object = list->getPresetObject(0);
+            EXPECT_EQ(object ? static_cast<PresetTestValue*>(object)->value : -1, i);
+        }
+        return int64_t(done);
+    };
+    std::string shown;
+    EXPECT_TRUE(cmWorkOfGrowsAtMostNLogN(work, 40, 10, shown)) << shown;
 }
 
 TEST_F(PresetPoolFolder, AListInThePoolFileAndInAFileOfItsOwnBecomesOneAndStaysOne)
@@ -243,7 +286,7 @@ TEST_F(PresetPoolFolder, AHostileListIdWritesAndDeletesNothingOutsideTheFolder)
 namespace {
 
 // The older binary form: a container of the objects (taken over), written by the object archive.
-CmRef<FMemoryStream> olderForm(std::initializer_list<CmObject*> objects)
+CmRef<FMemoryStream> olderForm(const std::vector<CmObject*>& objects)
 {
     auto stream = cmNew<FMemoryStream>();
     CmArray stored(0, 10);
@@ -273,6 +316,64 @@ TEST(FPresetPool, TheOlderBinaryFormJoinsListsById)
     EXPECT_EQ(pool->countLists(), 2);
     EXPECT_EQ(presetNamesOf(*pool->getList("Main", 0, nullptr)), (std::vector<std::string>{"Current", "Old"}));
     EXPECT_EQ(presetNamesOf(*pool->getList("Other", 0, nullptr)), (std::vector<std::string>{"Two"}));
+}
+
+// Lists read into the pool join the pool's list of their id, and merged sub-lists join the sub-list of their
+// id, each found without a walk over the lists held: for n lists and ten times as many, in the order they
+// came, the first of an id keeping its place.
+TEST(FPresetPool, ListsJoinTheirIdWithoutAWalkPerList)
+{
+    struct Case
+    {
+        const char* road;
+        std::function<void(int32 count)> run;
+    };
+    const auto idOf = [](const char* prefix, int32 i) { return prefix + std::to_string(i); };
+    const Case cases[] = {
+        {"the older form of n lists, each id twice", [&](int32 count) {
+             std::vector<CmObject*> stored;
+             for (int32 round = 0; round < 2; ++round)
+                 for (int32 i = 0; i < count; ++i) {
+                     auto list = new FPresetList(idOf("L", i).c_str());
+                     addTestPreset(*list, round == 0 ? "first" : "second", i);
+                     stored.push_back(list);
+                 }
+             auto stream = olderForm(stored);
+             auto pool = cmNew<FPresetPool>();
+             FObjectArchive reader(stream, false);
+             ASSERT_TRUE(pool->load(reader));
+             ASSERT_EQ(pool->countLists(), count);
+             for (int32 i : {0, count / 2, count - 1}) {
+                 EXPECT_EQ(pool->getListAt(i)->getID(), idOf("L", i));
+                 EXPECT_EQ(presetNamesOf(*pool->getListAt(i)), (std::vector<std::string>{"first", "second"}));
+             }
+         }},
+        {"n sub-lists merged into n, half of them by id", [&](int32 count) {
+             auto into = cmNew<FPresetList>("into");
+             auto from = cmNew<FPresetList>("from");
+             for (int32 i = 0; i < count; ++i) {
+                 addTestPreset(*into->addSubList(idOf("S", i).c_str()), "mine", i);
+                 addTestPreset(*from->addSubList(idOf("S", count / 2 + i).c_str()), "theirs", i);
+             }
+             into->mergeFrom(*from);
+             ASSERT_EQ(into->countSubLists(), count + count / 2);
+             EXPECT_EQ(from->countSubLists(), 0);
+             for (int32 i : {0, count / 2, count - 1, count, count + count / 2 - 1})
+                 EXPECT_EQ(into->getSubList(i)->getID(), idOf("S", i));
+             EXPECT_EQ(presetNamesOf(*into->getSubList(0)), std::vector<std::string>{"mine"});
+             EXPECT_EQ(presetNamesOf(*into->getSubList(count / 2)), (std::vector<std::string>{"mine", "theirs"}));
+             EXPECT_EQ(presetNamesOf(*into->getSubList(count)), std::vector<std::string>{"theirs"});
+         }},
+    };
+    for (const Case& c : cases) {
+        const auto work = [&c](int32 count) {
+            const int64 before = cmElementVisits() + cmNodeSteps();
+            c.run(count);
+            return int64_t(cmElementVisits() + cmNodeSteps() - before + count);
+        };
+        std::string shown;
+        EXPECT_TRUE(cmWorkOfGrowsAtMostNLogN(work, 200, 10, shown)) << c.road << ": " << shown;
+    }
 }
 
 // The older form holds preset lists only: an element of another class is not made, and the file does not

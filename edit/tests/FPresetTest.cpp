@@ -1,5 +1,6 @@
 #include "core/CmRef.h"
 #include "core/FDependencies.h"
+#include "core/containers/CmArray.h"
 #include "core/containers/CmNodeSteps.h"
 #include "core/tests/CmWorkGrowth.h"
 #include "edit/presets/FMultiPreset.h"
@@ -15,6 +16,8 @@
 #include <gtest/gtest.h>
 
 #include <functional>
+#include <string>
+#include <vector>
 
 namespace {
 
@@ -322,18 +325,33 @@ CmRef<FMultiPreset> multiOf(int32 count)
 
 int32 valueOf(CmObject* part) { return part ? static_cast<PresetTestValue*>(part)->value : -1; }
 
+// A road of work over a number of items.
+struct GrowthCase
+{
+    const char* road;
+    std::function<void(int32 count)> run;
+};
+
+// Runs a road over n items and over ten times as many, and expects the work `counted` tells to grow at most
+// as n log n.
+void expectWorkGrowsAtMostNLogN(const char* road, int32 n, const std::function<void(int32 count)>& run, int64 (*counted)())
+{
+    std::string shown;
+    const auto work = [&](int32 count) {
+        const int64 before = counted();
+        run(count);
+        return int64_t(counted() - before + count);
+    };
+    EXPECT_TRUE(cmWorkOfGrowsAtMostNLogN(work, n, 10, shown)) << road << ": " << shown;
+}
+
 } // namespace
 
 // Walks over a multi-preset's parts, and over the pointers registered for them, reach each part without
 // stepping through the list nodes before it: for n parts and for ten times as many.
 TEST(FMultiPreset, WalksOverThePartsStepThroughNoListNode)
 {
-    struct Case
-    {
-        const char* walk;
-        std::function<void(int32 count)> run;
-    };
-    const Case cases[] = {
+    const GrowthCase cases[] = {
         {"add, copy and compare", [](int32 count) {
              auto multi = multiOf(count);
              auto copy = CmRef<FMultiPreset>::adopt(static_cast<FMultiPreset*>(multi->clone()));
@@ -368,15 +386,130 @@ TEST(FMultiPreset, WalksOverThePartsStepThroughNoListNode)
              EXPECT_EQ(valueOf(multi->getObject(count / 2 + 1)), count / 2 + 1);
          }},
     };
-    const int32 n = 300;
-    for (const Case& c : cases) {
-        int64 work[2] = {};
-        for (int32 round = 0; round < 2; ++round) {
-            const int32 count = round == 0 ? n : 10 * n;
-            const int64 before = cmNodeSteps();
-            c.run(count);
-            work[round] = cmNodeSteps() - before + count;
-        }
-        EXPECT_TRUE(cmWorkGrowsAtMostNLogN(work[0], work[1], n, 10)) << c.walk << ": " << work[0] << " -> " << work[1];
-    }
+    for (const GrowthCase& c : cases)
+        expectWorkGrowsAtMostNLogN(c.road, 300, c.run, &cmNodeSteps);
+}
+
+namespace {
+
+// Elements that walks have visited and list nodes that access by index has stepped over, so far.
+int64 searchWork() { return cmElementVisits() + cmNodeSteps(); }
+
+std::vector<CmObject*> subjectsHeard(const PresetTestClient& client)
+{
+    std::vector<CmObject*> subjects;
+    for (const PresetTestClient::Heard& h : client.heard)
+        subjects.push_back(h.subject);
+    return subjects;
+}
+
+} // namespace
+
+// The registry finds the pointers to a target, and whether a pointer is still registered, without a walk
+// over every registered pointer; a multi-preset finds whether a part changed before without a walk over
+// the changed ones: for n items and ten times as many, with the clients told in registry order.
+TEST(FPresetPointer, RegistryWorkGrowsWithThePointersConcerned)
+{
+    const GrowthCase cases[] = {
+        {"a multi-preset of n parts built and dropped", [](int32 count) {
+             FPresetPointerList* registry = presetPointerRegistry();
+             const int32 registered = registry->getCount();
+             auto multi = multiOf(count);
+             EXPECT_EQ(registry->getCount(), registered + count);
+             EXPECT_EQ(dependantsOf(multi->getObject(count - 1)), 1);
+             CmObject* part = multi->getObject(0);
+             part->addRef();
+             multi = nullptr;
+             EXPECT_EQ(registry->getCount(), registered);
+             EXPECT_EQ(dependantsOf(part), 0);
+             part->release();
+         }},
+        {"n pointers to one target dropped from the last", [](int32 count) {
+             auto value = newTestValue(1);
+             std::vector<CmRef<FPresetPointer>> pointers;
+             for (int32 i = 0; i < count; ++i)
+                 pointers.push_back(cmNew<FPresetPointer>(value, nullptr));
+             EXPECT_EQ(dependantsOf(value), 1);
+             for (auto p = pointers.rbegin(); p != pointers.rend(); ++p) {
+                 *p = nullptr;
+                 EXPECT_EQ(dependantsOf(value), value->getRefCount() > 1 ? 1 : 0);
+             }
+             EXPECT_EQ(value->getRefCount(), 1);
+         }},
+        {"a change of the target told to n clients", [](int32 count) {
+             auto value = newTestValue(1);
+             std::vector<CmRef<PresetTestClient>> clients;
+             std::vector<CmRef<FPresetPointer>> pointers;
+             for (int32 i = 0; i < count; ++i) {
+                 clients.push_back(cmNew<PresetTestClient>());
+                 pointers.push_back(cmNew<FPresetPointer>(value, clients.back()));
+                 if (i % 2)
+                     pointers.push_back(cmNew<FPresetPointer>(newTestValue(i), clients.back()));
+             }
+             value->signal(7);
+             for (const CmRef<PresetTestClient>& c : clients) {
+                 ASSERT_EQ(c->heard.size(), 1u);
+                 EXPECT_EQ(c->heard[0].subject, value.get());
+                 EXPECT_EQ(c->heard[0].code, 7);
+             }
+         }},
+        {"n pointers retargeted and their clients told in order", [](int32 count) {
+             auto a = newTestValue(1);
+             auto b = newTestValue(2);
+             auto heard = cmNew<PresetTestClient>();
+             auto skipped = cmNew<PresetTestClient>();
+             std::vector<CmRef<FPresetPointer>> pointers;
+             std::vector<CmRef<PresetTestValue>> others;
+             std::vector<CmObject*> expected;
+             for (int32 i = 0; i < count; ++i) {
+                 // Pointers to a and to b interleave; only those to a move, and those with the skipped
+                 // client are not told.
+                 pointers.push_back(cmNew<FPresetPointer>(i % 3 == 2 ? b.get() : a.get(), i % 3 == 1 ? skipped.get() : heard.get()));
+                 if (i % 3 == 0)
+                     expected.push_back(b.get());
+             }
+             presetPointerRegistry()->retarget(a, b, skipped);
+             EXPECT_EQ(subjectsHeard(*heard), expected);
+             EXPECT_TRUE(skipped->heard.empty());
+             EXPECT_EQ(a->getRefCount(), 1);
+             EXPECT_EQ(b->getRefCount(), 1 + count);
+             EXPECT_EQ(dependantsOf(a), 0);
+             EXPECT_EQ(dependantsOf(b), 1);
+             presetPointerRegistry()->retarget(b, nullptr, nullptr);
+             for (const CmRef<FPresetPointer>& p : pointers)
+                 EXPECT_EQ(p->getTarget(), nullptr);
+             EXPECT_EQ(b->getRefCount(), 1);
+             EXPECT_EQ(dependantsOf(b), 0);
+         }},
+        {"a multi-preset of n parts recalls a copy", [](int32 count) {
+             auto multi = multiOf(count);
+             auto client = cmNew<PresetTestClient>();
+             auto toMulti = cmNew<FPresetPointer>(multi, client);
+             auto copy = CmRef<FMultiPreset>::adopt(static_cast<FMultiPreset*>(multiOf(count)->clone()));
+             multi->assignFrom(copy, nullptr);
+             for (int32 i : {0, count / 2, count - 1})
+                 EXPECT_EQ(multi->getObject(i), copy->getObject(i));
+             EXPECT_EQ(subjectsHeard(*client), std::vector<CmObject*>{multi.get()});
+         }},
+        {"each of n parts changes twice", [](int32 count) {
+             auto multi = multiOf(count);
+             auto watcher = cmNew<PresetTestClient>();
+             multi->addDependent(watcher);
+             for (int32 round = 0; round < 2; ++round)
+                 for (int32 i = count - 1; i >= 0; --i)
+                     multi->getObject(i)->signal(1);
+             CmArray collected;
+             ASSERT_TRUE(multi->collectChanged(collected));
+             ASSERT_EQ(collected.getCount(), count);
+             for (int32 i : {0, count / 2, count - 1})
+                 EXPECT_EQ(collected.at(i), multi->getObject(count - 1 - i));
+             FDependencies::instance()->deliverDeferred(multi);
+             EXPECT_EQ(subjectsHeard(*watcher), std::vector<CmObject*>{multi.get()});
+             CmArray after;
+             EXPECT_FALSE(multi->collectChanged(after));
+             multi->removeDependent(watcher);
+         }},
+    };
+    for (const GrowthCase& c : cases)
+        expectWorkGrowsAtMostNLogN(c.road, 300, c.run, &searchWork);
 }

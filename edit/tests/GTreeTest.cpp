@@ -7,6 +7,7 @@
 #include "core/containers/CmNodeSteps.h"
 #include "core/tests/CmWorkGrowth.h"
 #include "core/tests/CmTripwireTestSupport.h"
+#include "edit/selection/GSelection.h"
 #include "edit/tests/ArchiveRoundTrip.h"
 #include "edit/trees/GTree.h"
 #include "edit/trees/GTreeEntry.h"
@@ -21,6 +22,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cstdio>
 #include <functional>
 #include <map>
 #include <string>
@@ -84,6 +86,12 @@ public:
         return true;
     }
     bool moveObjects(CmContainer&, CmObject*, CmObject*) override { return allowMove; }
+    int32 compareEntries(GTreeEntry* a, GTreeEntry* b) override
+    {
+        ++compares;
+        return GTreeInformer::compareEntries(a, b);
+    }
+    int64 compares = 0;
 };
 
 // The display names of the entry's direct sub-entries.
@@ -266,6 +274,39 @@ TEST(GTreeFilling, InformerOrderAndSortState)
         EXPECT_EQ(namesBelow(*tree, tree->getRoot()), c.order);
         EXPECT_EQ(tree->getRoot()->isSorted(), c.sortedAfter);
     }
+}
+
+// A sorted folder filled from the informer is put in order with comparisons that grow as n log n, whatever
+// order the informer gives: for n objects and ten times as many; the entries end in
+// sort order and each carries the sorted flag.
+TEST(GTreeFilling, ASortedFillComparesAsASortDoes)
+{
+    const auto work = [](int32 count) {
+        TreeModelData data;
+        std::vector<std::string> sortedNames;
+        for (int32 k = 0; k < count; ++k) {
+            // The upper half rising, then the lower half rising: each of the lower half goes in before
+            // the whole upper half.
+            const int32 i = (k + count / 2) % count;
+            char name[16];
+            std::snprintf(name, sizeof name, "e%06d", i);
+            data.children["top"].push_back(name);
+            sortedNames.push_back(name);
+        }
+        std::sort(sortedNames.begin(), sortedNames.end());
+        auto tree = CmRef<GTree>::adopt(new GTree(nullptr, data.model("top"), GTree::kSortEntries));
+        auto informer = CmRef<TestInformer>::adopt(new TestInformer(tree, data));
+        EXPECT_TRUE(tree->fillSubEntries(tree->getRoot()));
+        EXPECT_EQ(namesBelow(*tree, tree->getRoot()), sortedNames);
+        EXPECT_TRUE(tree->getRoot()->isSorted());
+        int32 unsorted = 0;
+        for (GTreeEntry* e = tree->getRoot()->getFirstSubEntry(); e; e = e->nextSibling())
+            unsorted += e->isSorted() ? 0 : 1;
+        EXPECT_EQ(unsorted, 0);
+        return int64_t(informer->compares + count);
+    };
+    std::string shown;
+    EXPECT_TRUE(cmWorkOfGrowsAtMostNLogN(work, 300, 10, shown)) << shown;
 }
 
 TEST(GTreeFilling, RefreshFillsAgainAndKeepsExpansion)
@@ -714,5 +755,75 @@ TEST(GTreeHandedLists, EachElementIsReachedWithoutSteppingThroughTheOnesBeforeIt
             }
         }
         EXPECT_TRUE(cmWorkGrowsAtMostNLogN(work[0], work[1], n, 10)) << c.walk << ": " << work[0] << " -> " << work[1];
+    }
+}
+
+// Taking entries out of a folder, re-sorting them and selecting them one at a time finds each one without
+// a walk over its siblings or the selected ones: for n entries and ten times as many, with the order left
+// as before.
+TEST(GTreeOneAtATime, EachEntryIsFoundWithoutAWalkOverTheOthers)
+{
+    struct Case
+    {
+        const char* road;
+        uint32 treeFlags;
+        // Runs over the entries below `folder`, given in their order.
+        std::function<void(GTree&, GTreeEntry* folder, const std::vector<GTreeEntry*>&)> run;
+        bool keepsAll;
+    };
+    const Case cases[] = {
+        {"every other entry removed, from the last", 0,
+         [](GTree& tree, GTreeEntry*, const std::vector<GTreeEntry*>& entries) {
+             for (size_t i = entries.size(); i-- > 0;)
+                 if (i % 2) {
+                     ASSERT_TRUE(tree.removeEntry(entries[i]));
+                 }
+         },
+         false},
+        {"every entry re-sorted, from the last", GTree::kSortEntries,
+         [](GTree&, GTreeEntry* folder, const std::vector<GTreeEntry*>& entries) {
+             for (size_t i = entries.size(); i-- > 0;)
+                 ASSERT_TRUE(folder->resort(entries[i]));
+         },
+         true},
+        {"every entry selected and found selected", 0,
+         [](GTree&, GTreeEntry*, const std::vector<GTreeEntry*>& entries) {
+             auto selection = CmRef<GSelectionList>::adopt(new GSelectionList());
+             for (GTreeEntry* e : entries)
+                 ASSERT_TRUE(selection->add(e));
+             for (GTreeEntry* e : entries)
+                 ASSERT_FALSE(selection->add(e));
+             EXPECT_EQ(selection->getCount(), int32(entries.size()));
+             EXPECT_TRUE(selection->remove(entries.front()));
+             EXPECT_FALSE(selection->contains(entries.front()));
+             EXPECT_TRUE(selection->contains(entries.back()));
+             selection->removeAll();
+             EXPECT_FALSE(selection->contains(entries.back()));
+         },
+         true},
+    };
+    for (const Case& c : cases) {
+        const auto work = [&c](int32 count) {
+            auto tree = CmRef<GTree>::adopt(new GTree("root", nullptr, c.treeFlags));
+            GTreeEntry* folder = tree->addNamedEntry(tree->getRoot(), "folder", -1);
+            std::vector<GTreeEntry*> entries;
+            std::vector<std::string> names, kept;
+            for (int32 i = 0; i < count; ++i) {
+                char name[16];
+                std::snprintf(name, sizeof name, "e%06d", i);
+                entries.push_back(addLeaf(*tree, folder, name));
+                names.push_back(name);
+                if (c.keepsAll || i % 2 == 0)
+                    kept.push_back(name);
+            }
+            EXPECT_EQ(namesBelow(*tree, folder), names) << c.road;
+            const int64 before = cmElementVisits() + cmNodeSteps();
+            c.run(*tree, folder, entries);
+            const int64 done = cmElementVisits() + cmNodeSteps() - before + count;
+            EXPECT_EQ(namesBelow(*tree, folder), kept) << c.road;
+            return int64_t(done);
+        };
+        std::string shown;
+        EXPECT_TRUE(cmWorkOfGrowsAtMostNLogN(work, 400, 10, shown)) << c.road << ": " << shown;
     }
 }

@@ -202,16 +202,22 @@ bool GTree::fillSubEntries(GTreeEntry* entry)
         return true;
     }
     const bool keepOrder = (answer & GTreeInformer::kKeepOrder) != 0;
-    entry->setSorted(keepOrder ? false : sorted);
+    // A sorted folder takes the objects in the informer's order and is sorted once, as a whole: the
+    // order that placing each one in sort order would give.
+    const bool sortAfter = sorted && !keepOrder;
+    entry->setSorted(false);
     for (int32 i = 0; i < objects.getCount(); ++i) {
         CmObject* object = objects.at(i);
         // An entry that adopts its data takes the reference the list holds.
         if (flags & kAdoptData)
             object->addRef();
-        entry->createSubEntry(this, nullptr, object, -1);
+        GTreeEntry* sub = entry->createSubEntry(this, nullptr, object, -1);
+        if (sub && sortAfter)
+            sub->setFlag(GTreeEntry::kSorted, true);
     }
-    if (keepOrder)
-        entry->setSorted(sorted);
+    entry->setSorted(sorted);
+    if (sortAfter)
+        entry->sortSubEntries();
     return true;
 }
 

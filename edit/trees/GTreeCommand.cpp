@@ -24,7 +24,7 @@ namespace {
 bool isListed(GTreeEntry* entry)
 {
     GTreeEntry* parent = entry->getParentEntry();
-    return parent && parent->getSubEntries() && parent->getSubEntries()->containsIdentical(entry);
+    return parent && parent->holdsSubEntry(entry);
 }
 
 } // namespace

@@ -223,6 +223,29 @@ GTreeEntry* GTreeEntry::findSubEntry(const CmObject* object) const
     return nullptr;
 }
 
+bool GTreeEntry::holdsSubEntry(const GTreeEntry* entry) const
+{
+    if (!subEntries || !entry)
+        return false;
+    // A link of this list has neighbours that point back at it, or is this list's head or tail.
+    const CmIDLink* previous = entry->getPrevious();
+    const CmIDLink* next = entry->getNext();
+    if (previous ? previous->getNext() != entry : subEntries->getHead() != entry)
+        return false;
+    if (next ? next->getPrevious() != entry : subEntries->getTail() != entry)
+        return false;
+    if (!previous || !next)
+        return true;
+    // A link inside some list: this one when its parent placed it here, else the head it leads back to.
+    const GTreeEntry* owner = entry->getParentEntry();
+    if (owner && owner->subEntries == subEntries)
+        return true;
+    const CmIDLink* link = previous;
+    while (link->getPrevious())
+        link = link->getPrevious();
+    return link == subEntries->getHead();
+}
+
 CmIDLinkedList* GTreeEntry::ensureSubEntries()
 {
     if (!subEntries) {
@@ -315,7 +338,7 @@ bool GTreeEntry::removeSubEntry(GTreeEntry* entry)
     if (!subEntries || !entry)
         return false;
     GTree* tree = getTree();
-    const bool present = subEntries->containsIdentical(entry);
+    const bool present = holdsSubEntry(entry);
     if (present) {
         CmRef<GTreeEntry> leaving(entry); // the list's reference goes with the unlink
         if (!subEntries->unlink(entry))
@@ -398,7 +421,7 @@ void GTreeEntry::reverseSortOrder()
 
 bool GTreeEntry::resort(GTreeEntry* entry)
 {
-    if (!isSorted() || !entry || !subEntries || !subEntries->containsIdentical(entry))
+    if (!isSorted() || !holdsSubEntry(entry))
         return false;
     entry->addRef(); // the list's reference goes with the unlink; this one goes back with the insert
     subEntries->unlink(entry);

@@ -85,6 +85,8 @@ public:
     bool containsEntry(const GTreeEntry* entry, bool deep) const;
     // The first direct sub-entry over that very object.
     GTreeEntry* findSubEntry(const CmObject* object) const;
+    // Whether that very entry stands in the sub-entry list; constant time for an entry this one placed.
+    bool holdsSubEntry(const GTreeEntry* entry) const;
 
     // A new sub-entry at the index (-1: in sort order when sorted, else last); null when refused.
     GTreeEntry* createSubEntry(GTree* tree, const char* name, CmObject* data, int32 index);

@@ -18,6 +18,7 @@
 
 #include <algorithm>
 #include <cctype>
+#include <unordered_set>
 
 CM_REGISTER_CLASS(GTreeInformer, 0);
 
@@ -189,6 +190,13 @@ void GTreeInformer::forEachViewer(const std::function<void(GTreeViewerBase*)>& c
 bool GTreeInformer::collectSelection(CmContainer& list, bool objects, GTreeViewerBase* viewer)
 {
     const int32 before = list.getCount();
+    // What the list holds, so that each element is looked up without a walk over the list.
+    std::unordered_set<const CmObject*> listed;
+    if (CmIterator* held = list.newIterator()) {
+        while (!held->done())
+            listed.insert(held->next());
+        delete held;
+    }
     for (GTreeViewerBase* v : viewers) {
         if (viewer && v != viewer)
             continue;
@@ -199,7 +207,7 @@ bool GTreeInformer::collectSelection(CmContainer& list, bool objects, GTreeViewe
         while (CmObject* element = it ? it->next() : nullptr) {
             if (objects && element->isTypeOf("GTreeEntry"))
                 continue;
-            if (!list.containsIdentical(element))
+            if (listed.insert(element).second)
                 list.add(element);
         }
         delete it;

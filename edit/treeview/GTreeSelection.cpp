@@ -56,6 +56,7 @@ bool GTreeSelection::add(CmObject* object)
     if (isSignalling() && containsEntry(entry))
         return false;
     entries.push_back(entry);
+    ++listed[entry];
     size = int32(entries.size());
     noteChange();
     return true;
@@ -63,10 +64,12 @@ bool GTreeSelection::add(CmObject* object)
 
 bool GTreeSelection::remove(const CmObject* object)
 {
-    auto it = std::find(entries.begin(), entries.end(), object);
-    if (it == entries.end())
+    auto found = listed.find(object);
+    if (found == listed.end())
         return false;
-    entries.erase(it);
+    if (--found->second == 0)
+        listed.erase(found);
+    entries.erase(std::find(entries.begin(), entries.end(), object));
     size = int32(entries.size());
     noteChange();
     return true;
@@ -86,6 +89,7 @@ void GTreeSelection::removeAll()
     if (entries.empty())
         return;
     entries.clear();
+    listed.clear();
     size = 0;
     noteChange();
 }
@@ -94,15 +98,17 @@ bool GTreeSelection::contains(const CmObject* object) const
 {
     if (!object)
         return false;
+    if (listed.count(object))
+        return true;
     for (GTreeEntry* entry : entries)
-        if (entry == object || entry->getDataObject() == object)
+        if (entry->getDataObject() == object)
             return true;
     return false;
 }
 
 bool GTreeSelection::containsEntry(const GTreeEntry* entry) const
 {
-    return entry && std::find(entries.begin(), entries.end(), entry) != entries.end();
+    return entry && listed.count(entry) != 0;
 }
 
 CmIterator* GTreeSelection::newIterator() const

@@ -5,6 +5,7 @@
 
 #include "edit/selection/GSelection.h"
 
+#include <unordered_map>
 #include <vector>
 
 class GTreeEntry;
@@ -38,4 +39,6 @@ public:
 
 private:
     std::vector<GTreeEntry*> entries; // refers only
+    // How often each entry stands in the list, so that an entry is found without a walk.
+    std::unordered_map<const CmObject*, int32> listed;
 };

@@ -193,7 +193,7 @@ void GTreeViewerBase::commitName(UValue* value)
     }
     // A folder that let go of its list no longer names the entries it held.
     CmRef<GTreeEntry> parent(entry->getParentEntry());
-    const bool inFolder = parent ? parent->getSubEntries() && parent->getSubEntries()->containsIdentical(entry)
+    const bool inFolder = parent ? parent->holdsSubEntry(entry)
                                  : entry.get() == tree->getRoot();
     if (!inFolder) {
         // The refill laid the folder out anew: every viewer shows it as it is now.

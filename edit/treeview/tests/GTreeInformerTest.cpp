@@ -3,6 +3,8 @@
 #include "core/CmRef.h"
 #include "core/GModel.h"
 #include "core/containers/CmArray.h"
+#include "core/containers/CmNodeSteps.h"
+#include "core/tests/CmWorkGrowth.h"
 #include "edit/treeview/GTreeSelection.h"
 #include "edit/treeview/GTreeViewer.h"
 #include "edit/treeview/tests/TreeViewerTestSupport.h"
@@ -150,4 +152,39 @@ TEST_F(GTreeInformerViewers, EveryViewerHearsTheChangeWithTheWindowSuspendedAsBe
     informer->entryChanged(entry("Bass"), true, false);
     EXPECT_TRUE(window->isDrawingDeferred());
     window->suspendUpdates(false);
+}
+
+// Collecting what the viewers selected looks each selected element up without a walk over the list it
+// fills: for n selected entries and ten times as many, each collected once, after what the list held.
+TEST_F(GTreeInformerViewers, CollectingTheSelectionWalksNoListPerElement)
+{
+    GTreeViewer* viewer = makeViewer(0);
+    GTreeSelection* selection = viewer->getTreeSelection();
+    ASSERT_NE(selection, nullptr);
+    const auto work = [&](int32 count) {
+        selection->removeAll();
+        GTreeEntry* folder = tree->addNamedEntry(tree->getRoot(), ("n" + std::to_string(count)).c_str(), -1);
+        std::vector<CmObject*> expected;
+        for (int32 i = 0; i < count; ++i) {
+            GTreeEntry* e = tree->addNamedEntry(folder, ("e" + std::to_string(i)).c_str(), -1);
+            EXPECT_TRUE(selection->add(e));
+            expected.push_back(e);
+        }
+        // The list already holds the last one: it stays where it is and comes no second time.
+        CmArray list(0, 4);
+        list.add(expected.back());
+        expected.insert(expected.begin(), expected.back());
+        expected.pop_back();
+        const int64 before = cmElementVisits() + cmNodeSteps();
+        EXPECT_TRUE(informer->collectSelection(list, false, nullptr));
+        const int64 done = cmElementVisits() + cmNodeSteps() - before + count;
+        std::vector<CmObject*> collected;
+        for (int32 i = 0; i < list.getCount(); ++i)
+            collected.push_back(list.at(i));
+        EXPECT_EQ(collected, expected);
+        EXPECT_FALSE(informer->collectSelection(list, false, nullptr));
+        return int64_t(done);
+    };
+    std::string shown;
+    EXPECT_TRUE(cmWorkOfGrowsAtMostNLogN(work, 300, 10, shown)) << shown;
 }

@@ -2,10 +2,7 @@
 
 #include "core/CmStringBuffer.h"
 
-namespace {
-
-// The letters A to Z to lower case, every other byte as it is: how the string class compares without case.
-std::string uiFoldedName(const char* name)
+std::string UINameIndex::foldedName(const char* name)
 {
     std::string key(name ? name : "");
     for (char& c : key)
@@ -14,19 +11,17 @@ std::string uiFoldedName(const char* name)
     return key;
 }
 
-} // namespace
-
 void UINameIndex::add(const char* name, void* object)
 {
     exact.emplace(name ? name : "", object);
-    folded.emplace(uiFoldedName(name), object);
+    folded.emplace(foldedName(name), object);
 }
 
 void* UINameIndex::find(const char* name) const
 {
     const bool sensitive = isCaseSensitive(kCaseDefault);
     const std::map<std::string, void*>& index = sensitive ? exact : folded;
-    auto found = index.find(sensitive ? std::string(name ? name : "") : uiFoldedName(name));
+    auto found = index.find(sensitive ? std::string(name ? name : "") : foldedName(name));
     return found == index.end() ? nullptr : found->second;
 }
 
