@@ -1,5 +1,7 @@
 // MIDI events of the studio library as far as the engine uses them: bytes, command and channel, copies,
 // and the pool they live in.
+#include "core/containers/CmNodeSteps.h"
+#include "core/tests/CmWorkGrowth.h"
 #include "studio/events/PCrescendo.h"
 #include "studio/events/PMidiEvent.h"
 #include "studio/events/PMidiString.h"
@@ -92,6 +94,29 @@ TEST(PMidiString, ACopyHoldsClonesOfTheEventsButNotTheTime)
     string->release();
     EXPECT_EQ(60, static_cast<PMidiEvent*>(copy->getEvent(0))->getData1());
     copy->release();
+}
+
+// A copy reaches each event once: the nodes it steps over grow at most as n log n from n events to ten
+// times as many.
+TEST(PMidiString, ACopyStepsOverEachEventOnce)
+{
+    const int32 n = 30;
+    const int32 factor = 10;
+    int64 work[2] = {0, 0};
+    for (int32 round = 0; round < 2; ++round) {
+        const int32 count = round == 0 ? n : n * factor;
+        PMidiString* string = new PMidiString();
+        for (int32 i = 0; i < count; ++i)
+            ASSERT_TRUE(string->appendEvent(new PMidiEvent(0x90, uint8(i & 0x7F), 100)));
+        const int64 before = cmNodeSteps();
+        PMidiString* copy = static_cast<PMidiString*>(string->clone());
+        work[round] = cmNodeSteps() - before + count;
+        string->release();
+        ASSERT_EQ(count, copy->getCount());
+        EXPECT_EQ((count - 1) & 0x7F, static_cast<PMidiEvent*>(copy->getEvent(count - 1))->getData1());
+        copy->release();
+    }
+    EXPECT_TRUE(cmWorkGrowsAtMostNLogN(work[0], work[1], n, factor)) << work[0] << " -> " << work[1];
 }
 
 TEST(PSmfEvent, LengthIsZeroAndCopiesOwnTheirBytes)
