@@ -64,23 +64,33 @@ bool readBinary(int32 n, FAttributes* into)
     return archive.read(into);
 }
 
-// Every reference found the first object of its identifier.
-void expectResolved(FAttributes* read, int32 n)
+// Every reference found the first object of its identifier: the objects hold the values 0 to n - 1 (and
+// `extra` more after them), reference i names object i, or object n - 1 - i when `reversed`.
+void expectResolved(FAttributes* read, int32 n, int32 extra, bool reversed)
 {
     auto objects = cmCast<FObjectList>(read->getMemberObject("objs"));
     auto references = cmCast<FObjectList>(read->getMemberObject("refs"));
     ASSERT_NE(objects, nullptr);
     ASSERT_NE(references, nullptr);
-    ASSERT_EQ(objects->getCount(), n + 1);
+    ASSERT_EQ(objects->getCount(), n + extra);
     ASSERT_EQ(references->getCount(), n);
     for (int32 i = 0; i < n; ++i) {
         auto reference = cmCast<FXmlReference>(references->at(i));
         ASSERT_NE(reference, nullptr) << i;
-        const int32 k = n - 1 - i;
+        const int32 k = reversed ? n - 1 - i : i;
         auto target = cmCast<FXmlInstance>(reference->getTarget());
         ASSERT_EQ(target, objects->at(k)) << k;
         EXPECT_EQ(target->getAttributes()->getInt64Value("v"), k);
     }
+}
+
+// The node steps `work` counts for n items and for ten times as many grow at most as n log n.
+void expectNLogN(int32 n, const std::function<int64(int32 count)>& work)
+{
+    const int32 factor = 10;
+    const int64 small = work(n);
+    const int64 large = work(n * factor);
+    EXPECT_TRUE(cmWorkGrowsAtMostNLogN(small, large, n, factor)) << small << " -> " << large;
 }
 
 TEST(FAttrArchiveIdentity, ReferencesResolveWithNLogNComparisons)
@@ -94,20 +104,16 @@ TEST(FAttrArchiveIdentity, ReferencesResolveWithNLogNComparisons)
         {"xml", [](int32 n, FAttributes* into) { return readXml(xmlFile(n), into); }},
         {"binary", readBinary},
     };
-    const int32 n = 300;
-    const int32 factor = 10;
     for (const Case& c : cases) {
         SCOPED_TRACE(c.form);
-        int64 work[2] = {0, 0};
-        for (int32 round = 0; round < 2; ++round) {
-            const int32 count = round == 0 ? n : n * factor;
+        expectNLogN(300, [&](int32 count) {
             auto read = cmNew<FAttributes>();
             const int64 before = cmNodeSteps();
-            ASSERT_TRUE(c.read(count, read));
-            work[round] = cmNodeSteps() - before + count;
-            expectResolved(read, count);
-        }
-        EXPECT_TRUE(cmWorkGrowsAtMostNLogN(work[0], work[1], n, factor)) << work[0] << " -> " << work[1];
+            EXPECT_TRUE(c.read(count, read));
+            const int64 work = cmNodeSteps() - before + count;
+            expectResolved(read, count, 1, true);
+            return work;
+        });
     }
 }
 
@@ -144,13 +150,9 @@ TEST(FAttrArchiveIdentity, WritersFindWrittenObjectsWithNLogNComparisons)
              return archive.read(into);
          }},
     };
-    const int32 n = 300;
-    const int32 factor = 10;
     for (const Case& c : cases) {
         SCOPED_TRACE(c.form);
-        int64 work[2] = {0, 0};
-        for (int32 round = 0; round < 2; ++round) {
-            const int32 count = round == 0 ? n : n * factor;
+        expectNLogN(300, [&](int32 count) {
             auto tree = cmNew<FAttributes>();
             for (int32 k = 0; k < count; ++k) {
                 auto stored = cmNew<FAttributes>();
@@ -163,23 +165,12 @@ TEST(FAttrArchiveIdentity, WritersFindWrittenObjectsWithNLogNComparisons)
             }
             const int64 before = cmNodeSteps();
             const std::string bytes = c.write(tree);
-            work[round] = cmNodeSteps() - before + count;
+            const int64 work = cmNodeSteps() - before + count;
             auto read = cmNew<FAttributes>();
-            ASSERT_TRUE(c.read(bytes, read));
-            auto objects = cmCast<FObjectList>(read->getMemberObject("objs"));
-            auto references = cmCast<FObjectList>(read->getMemberObject("refs"));
-            ASSERT_NE(objects, nullptr);
-            ASSERT_NE(references, nullptr);
-            ASSERT_EQ(objects->getCount(), count);
-            ASSERT_EQ(references->getCount(), count);
-            for (int32 k = 0; k < count; ++k) {
-                auto reference = cmCast<FXmlReference>(references->at(k));
-                ASSERT_NE(reference, nullptr) << k;
-                ASSERT_EQ(reference->getTarget(), objects->at(k)) << k;
-                EXPECT_EQ(reference->getTarget()->getAttributes()->getInt64Value("v"), k);
-            }
-        }
-        EXPECT_TRUE(cmWorkGrowsAtMostNLogN(work[0], work[1], n, factor)) << work[0] << " -> " << work[1];
+            EXPECT_TRUE(c.read(bytes, read));
+            expectResolved(read, count, 0, false);
+            return work;
+        });
     }
 }
 

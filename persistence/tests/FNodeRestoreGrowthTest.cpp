@@ -81,21 +81,22 @@ TEST(FNodeRestoreGrowth, ChildrenAreNamedWithNLogNVisits)
     const int32 factor = 10;
     for (const Case& c : cases) {
         SCOPED_TRACE(c.shape);
-        int64 work[2] = {0, 0};
-        for (int32 round = 0; round < 2; ++round) {
-            const int32 count = round == 0 ? n : n * factor;
+        auto visitsFor = [&](int32 count) {
             std::vector<std::string> names;
             for (int32 i = 0; i < count; ++i)
                 names.push_back(c.name(i));
             auto stream = xmltest::streamOf(storedTree(names));
             auto root = cmNew<FNode>();
             const int64 before = VisitCountingNode::visits;
-            ASSERT_TRUE(loadObjectFromStream(stream, "Tree", root));
-            work[round] = VisitCountingNode::visits - before + count;
+            EXPECT_TRUE(loadObjectFromStream(stream, "Tree", root));
+            const int64 visits = VisitCountingNode::visits - before + count;
             EXPECT_STREQ(root->getName().getText(), "Root");
             EXPECT_EQ(namesOf(*root), addedOneByOne(names));
-        }
-        EXPECT_TRUE(cmWorkGrowsAtMostNLogN(work[0], work[1], n, factor)) << work[0] << " -> " << work[1];
+            return visits;
+        };
+        const int64 small = visitsFor(n);
+        const int64 large = visitsFor(n * factor);
+        EXPECT_TRUE(cmWorkGrowsAtMostNLogN(small, large, n, factor)) << small << " -> " << large;
     }
 }
 
