@@ -1,6 +1,7 @@
 // A node tree read from its stored form: each listed child is checked and named among the children before
 // it without walking them, so the sibling visits grow at most as n log n from n children to ten times as
 // many, however the names fall; the names are those adding the children one by one gives.
+#include "core/CmClassRecord.h"
 #include "core/tests/CmWorkGrowth.h"
 #include "persistence/attributes/FAttrXmlArchive.h"
 #include "persistence/objects/FNode.h"
