@@ -84,15 +84,6 @@ void expectResolved(FAttributes* read, int32 n, int32 extra, bool reversed)
     }
 }
 
-// The node steps `work` counts for n items and for ten times as many grow at most as n log n.
-void expectNLogN(int32 n, const std::function<int64(int32 count)>& work)
-{
-    const int32 factor = 10;
-    const int64 small = work(n);
-    const int64 large = work(n * factor);
-    EXPECT_TRUE(cmWorkGrowsAtMostNLogN(small, large, n, factor)) << small << " -> " << large;
-}
-
 TEST(FAttrArchiveIdentity, ReferencesResolveWithNLogNComparisons)
 {
     struct Case
@@ -106,14 +97,16 @@ TEST(FAttrArchiveIdentity, ReferencesResolveWithNLogNComparisons)
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.form);
-        expectNLogN(300, [&](int32 count) {
+        auto stepsFor = [&](int32 count) {
             auto read = cmNew<FAttributes>();
             const int64 before = cmNodeSteps();
             EXPECT_TRUE(c.read(count, read));
-            const int64 work = cmNodeSteps() - before + count;
+            const int64 steps = cmNodeSteps() - before + count;
             expectResolved(read, count, 1, true);
-            return work;
-        });
+            return steps;
+        };
+        std::string shown;
+        EXPECT_TRUE(cmWorkOfGrowsAtMostNLogN(stepsFor, 300, 10, shown)) << shown;
     }
 }
 
@@ -152,7 +145,7 @@ TEST(FAttrArchiveIdentity, WritersFindWrittenObjectsWithNLogNComparisons)
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.form);
-        expectNLogN(300, [&](int32 count) {
+        auto stepsFor = [&](int32 count) {
             auto tree = cmNew<FAttributes>();
             for (int32 k = 0; k < count; ++k) {
                 auto stored = cmNew<FAttributes>();
@@ -165,12 +158,14 @@ TEST(FAttrArchiveIdentity, WritersFindWrittenObjectsWithNLogNComparisons)
             }
             const int64 before = cmNodeSteps();
             const std::string bytes = c.write(tree);
-            const int64 work = cmNodeSteps() - before + count;
+            const int64 steps = cmNodeSteps() - before + count;
             auto read = cmNew<FAttributes>();
             EXPECT_TRUE(c.read(bytes, read));
             expectResolved(read, count, 0, false);
-            return work;
-        });
+            return steps;
+        };
+        std::string shown;
+        EXPECT_TRUE(cmWorkOfGrowsAtMostNLogN(stepsFor, 300, 10, shown)) << shown;
     }
 }
 

@@ -95,9 +95,8 @@ TEST(FNodeRestoreGrowth, ChildrenAreNamedWithNLogNVisits)
             EXPECT_EQ(namesOf(*root), addedOneByOne(names));
             return visits;
         };
-        const int64 small = visitsFor(n);
-        const int64 large = visitsFor(n * factor);
-        EXPECT_TRUE(cmWorkGrowsAtMostNLogN(small, large, n, factor)) << small << " -> " << large;
+        std::string shown;
+        EXPECT_TRUE(cmWorkOfGrowsAtMostNLogN(visitsFor, n, factor, shown)) << shown;
     }
 }
 

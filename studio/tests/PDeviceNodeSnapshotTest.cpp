@@ -348,9 +348,8 @@ TEST(PDeviceNodeSnapshot, FilteredStatesAreStoredInOneWalk)
             EXPECT_EQ(0x1000 + i, tag);
         return steps;
     };
-    const int64 small = stepsFor(n);
-    const int64 large = stepsFor(n * factor);
-    EXPECT_TRUE(cmWorkGrowsAtMostNLogN(small, large, n, factor)) << small << " -> " << large;
+    std::string shown;
+    EXPECT_TRUE(cmWorkOfGrowsAtMostNLogN(stepsFor, n, factor, shown)) << shown;
 }
 
 } // namespace

@@ -100,23 +100,23 @@ TEST(PMidiString, ACopyHoldsClonesOfTheEventsButNotTheTime)
 // times as many.
 TEST(PMidiString, ACopyStepsOverEachEventOnce)
 {
-    const int32 n = 30;
-    const int32 factor = 10;
-    int64 work[2] = {0, 0};
-    for (int32 round = 0; round < 2; ++round) {
-        const int32 count = round == 0 ? n : n * factor;
+    auto stepsFor = [](int32 count) {
         PMidiString* string = new PMidiString();
         for (int32 i = 0; i < count; ++i)
-            ASSERT_TRUE(string->appendEvent(new PMidiEvent(0x90, uint8(i & 0x7F), 100)));
+            EXPECT_TRUE(string->appendEvent(new PMidiEvent(0x90, uint8(i & 0x7F), 100)));
         const int64 before = cmNodeSteps();
         PMidiString* copy = static_cast<PMidiString*>(string->clone());
-        work[round] = cmNodeSteps() - before + count;
+        const int64 steps = cmNodeSteps() - before + count;
         string->release();
-        ASSERT_EQ(count, copy->getCount());
-        EXPECT_EQ((count - 1) & 0x7F, static_cast<PMidiEvent*>(copy->getEvent(count - 1))->getData1());
+        EXPECT_EQ(count, copy->getCount());
+        if (PMidiEvent* last = static_cast<PMidiEvent*>(copy->getEvent(count - 1))) {
+            EXPECT_EQ((count - 1) & 0x7F, last->getData1());
+        }
         copy->release();
-    }
-    EXPECT_TRUE(cmWorkGrowsAtMostNLogN(work[0], work[1], n, factor)) << work[0] << " -> " << work[1];
+        return steps;
+    };
+    std::string shown;
+    EXPECT_TRUE(cmWorkOfGrowsAtMostNLogN(stepsFor, 30, 10, shown)) << shown;
 }
 
 TEST(PSmfEvent, LengthIsZeroAndCopiesOwnTheirBytes)

@@ -324,26 +324,26 @@ TEST(UTextLayout, DrawingStepsOverEachLineOnce)
 {
     LanguageScope english(kLanguageEnglish);
     drawtest::Canvas canvas(8, 8);
-    const int32 n = 40;
-    const int32 factor = 10;
     for (int32 flags : {0x11, 0x21}) {
         SCOPED_TRACE(flags);
-        int64 work[2] = {0, 0};
-        for (int32 round = 0; round < 2; ++round) {
-            const int32 count = round == 0 ? n : n * factor;
+        auto stepsFor = [&](int32 count) {
             std::string text;
             for (int32 i = 0; i < count; ++i)
                 text += (i ? "\n" : "") + std::to_string(i);
             RecordingLayout layout(text.c_str(), URect(0, 0, 400, 100));
             const int64 before = cmNodeSteps();
             layout.draw(canvas.device.get(), flags);
-            work[round] = cmNodeSteps() - before + count;
-            ASSERT_EQ(size_t(count), layout.drawn.size());
+            const int64 steps = cmNodeSteps() - before + count;
+            EXPECT_EQ(size_t(count), layout.drawn.size());
             const bool fromBottom = (flags & UTextLayout::kFromBottom) != 0;
-            EXPECT_EQ(std::to_string(fromBottom ? count - 1 : 0), layout.drawn.front().text);
-            EXPECT_EQ(std::to_string(fromBottom ? 0 : count - 1), layout.drawn.back().text);
-        }
-        EXPECT_TRUE(cmWorkGrowsAtMostNLogN(work[0], work[1], n, factor)) << work[0] << " -> " << work[1];
+            if (!layout.drawn.empty()) {
+                EXPECT_EQ(std::to_string(fromBottom ? count - 1 : 0), layout.drawn.front().text);
+                EXPECT_EQ(std::to_string(fromBottom ? 0 : count - 1), layout.drawn.back().text);
+            }
+            return steps;
+        };
+        std::string shown;
+        EXPECT_TRUE(cmWorkOfGrowsAtMostNLogN(stepsFor, 40, 10, shown)) << shown;
     }
 }
 
