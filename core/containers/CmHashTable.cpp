@@ -1,6 +1,7 @@
 #include "core/containers/CmHashTable.h"
 
 #include "core/CmClassRecord.h"
+#include "core/containers/CmNodeSteps.h"
 
 #include <new>
 
@@ -65,22 +66,31 @@ void CmHashTable::Bucket::clear(bool release)
     }
 }
 
+// Searches count the nodes they step past before the answer as node steps (cmNodeSteps): a table whose
+// elements crowd into few buckets shows there as work that grows with the square of its count.
 CmObject* CmHashTable::Bucket::find(const CmObject* object) const
 {
     if (!object)
         return nullptr;
-    for (Node* node = head; node; node = node->next)
+    int32 steps = 0;
+    CmObject* found = nullptr;
+    for (Node* node = head; node && !found; node = node->next, ++steps)
         if (node->object->isEqual(object))
-            return node->object;
-    return nullptr;
+            found = node->object;
+    if (steps > 1)
+        cmCountNodeSteps(steps - 1);
+    return found;
 }
 
 bool CmHashTable::Bucket::containsIdentical(const CmObject* object) const
 {
-    for (Node* node = head; node; node = node->next)
-        if (node->object == object)
-            return true;
-    return false;
+    int32 steps = 0;
+    bool found = false;
+    for (Node* node = head; node && !found; node = node->next, ++steps)
+        found = node->object == object;
+    if (steps > 1)
+        cmCountNodeSteps(steps - 1);
+    return found;
 }
 
 //------------------------------------------------------------------------------------------------------------

@@ -2,9 +2,8 @@
 
 #include "core/CmBuffer.h"
 #include "core/CmClassRecord.h"
-#include "core/containers/CmHashTable.h"
-#include "core/containers/CmLinkedList.h"
 #include "persistence/attributes/FAttrBuffer.h"
+#include "persistence/attributes/FAttrWrittenSet.h"
 #include "persistence/attributes/FAttributeValue.h"
 #include "persistence/attributes/FAttributes.h"
 #include "persistence/attributes/FFloatList.h"
@@ -13,6 +12,7 @@
 #include "persistence/attributes/FStringList.h"
 #include "persistence/attributes/FSubList.h"
 #include "persistence/attributes/FXmlInstance.h"
+#include "persistence/attributes/FXmlInstanceRegistry.h"
 #include "persistence/attributes/FXmlReference.h"
 #include "persistence/streams/FArchive.h"
 #include "persistence/streams/FMemoryStream.h"
@@ -60,7 +60,7 @@ bool FAttrBinaryArchive::write(FAttributes* attributes)
     if (!stream || !attributes)
         return false;
     FStream* target = beginStaging();
-    CmHashTable registry(50);
+    FAttrWrittenSet registry;
     nesting = 0;
     return endStaging(target, writeAttributes(attributes, &registry));
 }
@@ -81,7 +81,7 @@ bool FAttrBinaryArchive::writeText(const char* text)
     return stream->writeInt32(length) && (length == 0 || stream->write(text, length) == length);
 }
 
-bool FAttrBinaryArchive::writeAttributes(FAttributes* attributes, CmContainer* registry)
+bool FAttrBinaryArchive::writeAttributes(FAttributes* attributes, FAttrWrittenSet* registry)
 {
     if (nesting >= kMaxNesting) {
         failWrite(kWriteErrorTooDeep); // the reader follows no deeper
@@ -126,7 +126,7 @@ bool FAttrBinaryArchive::writeAttributes(FAttributes* attributes, CmContainer* r
     return true;
 }
 
-bool FAttrBinaryArchive::writeObjectMember(CmObject* object, CmContainer* registry)
+bool FAttrBinaryArchive::writeObjectMember(CmObject* object, FAttrWrittenSet* registry)
 {
     if (!object)
         return stream->writeUInt16(0);
@@ -141,7 +141,7 @@ bool FAttrBinaryArchive::writeObjectMember(CmObject* object, CmContainer* regist
             for (int32 i = 0; i < count; ++i) {
                 CmObject* item = abd::standIn(objects->at(i));
                 FXmlReference* unresolved = cmCast<FXmlReference>(item);
-                if (unresolved || registry->containsIdentical(item)) {
+                if (unresolved || registry->contains(item)) {
                     if (!stream->writeUInt16(kTagReference) || !stream->writeUInt64((uint64)identityOf(item)))
                         return false;
                 } else if (!stream->writeUInt16(kTagInstance) || !writeInstance(item, registry)) {
@@ -203,12 +203,12 @@ bool FAttrBinaryArchive::writeObjectMember(CmObject* object, CmContainer* regist
         return size == 0 || (bytes && stream->write(bytes, size) == size);
     }
     CmObject* target = abd::standIn(object);
-    if (cmCast<FXmlReference>(target) || registry->containsIdentical(target))
+    if (cmCast<FXmlReference>(target) || registry->contains(target))
         return stream->writeUInt16(kTagReference) && stream->writeUInt64((uint64)identityOf(target));
     return stream->writeUInt16(kTagInstance) && writeInstance(target, registry);
 }
 
-bool FAttrBinaryArchive::writeInstance(CmObject* object, CmContainer* registry)
+bool FAttrBinaryArchive::writeInstance(CmObject* object, FAttrWrittenSet* registry)
 {
     if (!object)
         return false;
@@ -304,7 +304,7 @@ FXmlInstance* FAttrBinaryArchive::namedBlockInstance(const char* className, FAtt
     return new FXmlInstance(0, className, attributes);
 }
 
-FXmlInstance* FAttrBinaryArchive::readInstance(CmHashTable* instances, CmLinkedList* references)
+FXmlInstance* FAttrBinaryArchive::readInstance(FXmlInstanceRegistry* registry)
 {
     CmCString className;
     bool present = false;
@@ -312,18 +312,16 @@ FXmlInstance* FAttrBinaryArchive::readInstance(CmHashTable* instances, CmLinkedL
     if (!readCountedText(className, present) || !stream->readUInt64(&id))
         return nullptr;
     FAttributes* attributes = new FAttributes();
-    if (!readAttributes(attributes, instances, references)) {
+    if (!readAttributes(attributes, registry)) {
         attributes->release();
         return nullptr;
     }
     FXmlInstance* instance = new FXmlInstance(id, className.text(), attributes);
-    instances->add(instance);
-    if (instances->getCount() > instances->getSize() * 4)
-        instances->rehash(instances->getSize() * 4);
+    registry->addInstance(instance);
     return instance;
 }
 
-bool FAttrBinaryArchive::readAttributes(FAttributes* attributes, CmHashTable* instances, CmLinkedList* references)
+bool FAttrBinaryArchive::readAttributes(FAttributes* attributes, FXmlInstanceRegistry* registry)
 {
     if (nesting >= kMaxNesting)
         return false;
@@ -355,7 +353,7 @@ bool FAttrBinaryArchive::readAttributes(FAttributes* attributes, CmHashTable* in
             read = readTextMember(attributes, key);
             break;
         case kAttrObject:
-            read = readObjectMember(attributes, key, instances, references);
+            read = readObjectMember(attributes, key, registry);
             break;
         default:
             break; // types without payload
@@ -385,8 +383,7 @@ bool FAttrBinaryArchive::readTextMember(FAttributes* attributes, const char* key
 }
 
 // An object member: its tag says what follows.
-bool FAttrBinaryArchive::readObjectMember(FAttributes* attributes, const char* key, CmHashTable* instances,
-                                          CmLinkedList* references)
+bool FAttrBinaryArchive::readObjectMember(FAttributes* attributes, const char* key, FXmlInstanceRegistry* registry)
 {
     uint16 tag = 0;
     if (!stream->readUInt16(&tag))
@@ -394,7 +391,7 @@ bool FAttrBinaryArchive::readObjectMember(FAttributes* attributes, const char* k
     switch (tag) {
     case kTagAttributes: {
         FAttributes* nested = new FAttributes();
-        if (!readAttributes(nested, instances, references)) {
+        if (!readAttributes(nested, registry)) {
             nested->release();
             return false;
         }
@@ -418,16 +415,16 @@ bool FAttrBinaryArchive::readObjectMember(FAttributes* attributes, const char* k
         return true;
     }
     case kTagObjectList:
-        return readObjectListMember(attributes, key, instances, references);
+        return readObjectListMember(attributes, key, registry);
     case kTagSubList:
-        return readSubListMember(attributes, key, instances, references);
+        return readSubListMember(attributes, key, registry);
     case kTagIntList:
     case kTagFloatList:
         return readNumberListMember(tag, attributes, key);
     case kTagStringList:
         return readStringListMember(attributes, key);
     case kTagInstance: {
-        FXmlInstance* instance = readInstance(instances, references);
+        FXmlInstance* instance = readInstance(registry);
         if (!instance)
             return false;
         attributes->setMemberObject(key, instance, 1);
@@ -438,7 +435,7 @@ bool FAttrBinaryArchive::readObjectMember(FAttributes* attributes, const char* k
         if (!stream->readUInt64(&id))
             return false;
         FXmlReference* reference = new FXmlReference(id);
-        references->add(reference);
+        registry->addReference(reference);
         attributes->setMemberObject(key, reference, 1);
         return true;
     }
@@ -447,15 +444,14 @@ bool FAttrBinaryArchive::readObjectMember(FAttributes* attributes, const char* k
         return readOuterObjectsMember(tag);
     case kTagNamedBlocks:
     case kTagNamedBlock:
-        return readNamedBlocksMember(tag, attributes, key, instances, references);
+        return readNamedBlocksMember(tag, attributes, key, registry);
     default:
         return true; // unknown sub-tags carry nothing this reader knows
     }
 }
 
 // Instances stored here and references to instances stored elsewhere; other item tags carry nothing.
-bool FAttrBinaryArchive::readObjectListMember(FAttributes* attributes, const char* key, CmHashTable* instances,
-                                              CmLinkedList* references)
+bool FAttrBinaryArchive::readObjectListMember(FAttributes* attributes, const char* key, FXmlInstanceRegistry* registry)
 {
     int32 n = 0;
     if (!readCount(n, 2))
@@ -467,7 +463,7 @@ bool FAttrBinaryArchive::readObjectListMember(FAttributes* attributes, const cha
         if (!stream->readUInt16(&itemTag))
             return false;
         if (itemTag == kTagInstance) {
-            FXmlInstance* instance = readInstance(instances, references);
+            FXmlInstance* instance = readInstance(registry);
             if (!instance)
                 return false;
             list->append(instance);
@@ -476,15 +472,14 @@ bool FAttrBinaryArchive::readObjectListMember(FAttributes* attributes, const cha
             if (!stream->readUInt64(&id))
                 return false;
             FXmlReference* reference = new FXmlReference(id);
-            references->add(reference);
+            registry->addReference(reference);
             list->append(reference);
         }
     }
     return true;
 }
 
-bool FAttrBinaryArchive::readSubListMember(FAttributes* attributes, const char* key, CmHashTable* instances,
-                                           CmLinkedList* references)
+bool FAttrBinaryArchive::readSubListMember(FAttributes* attributes, const char* key, FXmlInstanceRegistry* registry)
 {
     int32 n = 0;
     if (!readCount(n, 4))
@@ -493,7 +488,7 @@ bool FAttrBinaryArchive::readSubListMember(FAttributes* attributes, const char* 
     attributes->setMemberObject(key, list, 1);
     for (int32 k = 0; k < n; ++k) {
         FAttributes* item = new FAttributes();
-        if (!readAttributes(item, instances, references)) {
+        if (!readAttributes(item, registry)) {
             item->release();
             return false;
         }
@@ -561,7 +556,7 @@ bool FAttrBinaryArchive::readOuterObjectsMember(uint16 tag)
 // reader asks for it with the class it expects (nothing a file names is made before). One whose class
 // cannot be made is left out.
 bool FAttrBinaryArchive::readNamedBlocksMember(uint16 tag, FAttributes* attributes, const char* key,
-                                               CmHashTable* instances, CmLinkedList* references)
+                                               FXmlInstanceRegistry* registry)
 {
     int32 n = 1;
     if (tag == kTagNamedBlocks && !readCount(n, 8))
@@ -575,7 +570,7 @@ bool FAttrBinaryArchive::readNamedBlocksMember(uint16 tag, FAttributes* attribut
         if (!readCountedText(className, present))
             return false;
         auto stored = cmNew<FAttributes>();
-        if (!readAttributes(stored, instances, references))
+        if (!readAttributes(stored, registry))
             return false;
         CmObject* object = namedBlockInstance(className.text(), stored);
         if (!object)
@@ -592,29 +587,14 @@ bool FAttrBinaryArchive::read(FAttributes* attributes)
 {
     if (!stream || !attributes)
         return false;
-    CmHashTable instances(50);
-    instances.setOwnership(CmContainer::kSharesElements);
-    CmLinkedList references;
-    references.setOwnership(CmContainer::kSharesElements);
+    FXmlInstanceRegistry registry;
     try {
-        if (!readAttributes(attributes, &instances, &references))
+        if (!readAttributes(attributes, &registry))
             return false;
     } catch (const std::bad_alloc&) {
         return false; // attributes the process cannot hold fail as damaged ones do
     }
-    CmIterator* it = references.newIterator();
-    bool resolved = true;
-    while (!it->done()) {
-        FXmlReference* reference = static_cast<FXmlReference*>(it->next());
-        FXmlObject* instance = static_cast<FXmlObject*>(instances.find(reference));
-        if (!instance) {
-            resolved = false;
-            break;
-        }
-        reference->setTarget(instance);
-    }
-    delete it;
-    return resolved;
+    return registry.resolveReferences(true);
 }
 
 //------------------------------------------------------------------------------------------------------------

@@ -10,11 +10,10 @@
 
 class CmByteBuffer;
 class CmCString;
-class CmContainer;
-class CmHashTable;
-class CmLinkedList;
 class FArchive;
+class FAttrWrittenSet;
 class FXmlInstance;
+class FXmlInstanceRegistry;
 
 class FAttrBinaryArchive : public FAttrArchive
 {
@@ -51,26 +50,22 @@ public:
     [[nodiscard]] bool write(FAttributes* attributes);
     [[nodiscard]] bool read(FAttributes* attributes);
 
-    bool writeAttributes(FAttributes* attributes, CmContainer* registry);
-    bool readAttributes(FAttributes* attributes, CmHashTable* instances, CmLinkedList* references);
-    bool writeInstance(CmObject* object, CmContainer* registry);
+    bool writeAttributes(FAttributes* attributes, FAttrWrittenSet* registry);
+    bool readAttributes(FAttributes* attributes, FXmlInstanceRegistry* registry);
+    bool writeInstance(CmObject* object, FAttrWrittenSet* registry);
     // A new placeholder (the caller owns it), also entered in the registry; null on failure.
-    FXmlInstance* readInstance(CmHashTable* instances, CmLinkedList* references);
+    FXmlInstance* readInstance(FXmlInstanceRegistry* registry);
     [[nodiscard]] bool readTextMember(FAttributes* attributes, const char* key);
-    bool readObjectMember(FAttributes* attributes, const char* key, CmHashTable* instances,
-                          CmLinkedList* references);
-    bool readObjectListMember(FAttributes* attributes, const char* key, CmHashTable* instances,
-                              CmLinkedList* references);
-    bool readSubListMember(FAttributes* attributes, const char* key, CmHashTable* instances,
-                           CmLinkedList* references);
+    bool readObjectMember(FAttributes* attributes, const char* key, FXmlInstanceRegistry* registry);
+    bool readObjectListMember(FAttributes* attributes, const char* key, FXmlInstanceRegistry* registry);
+    bool readSubListMember(FAttributes* attributes, const char* key, FXmlInstanceRegistry* registry);
     bool readNumberListMember(uint16 tag, FAttributes* attributes, const char* key);
     bool readStringListMember(FAttributes* attributes, const char* key);
     bool readOuterObjectsMember(uint16 tag);
-    bool readNamedBlocksMember(uint16 tag, FAttributes* attributes, const char* key, CmHashTable* instances,
-                               CmLinkedList* references);
+    bool readNamedBlocksMember(uint16 tag, FAttributes* attributes, const char* key, FXmlInstanceRegistry* registry);
 
 private:
-    bool writeObjectMember(CmObject* object, CmContainer* registry);
+    bool writeObjectMember(CmObject* object, FAttrWrittenSet* registry);
     [[nodiscard]] bool writeText(const char* text);
     bool fitsText(const char* text);
     [[nodiscard]] bool readName(CmCString& out);

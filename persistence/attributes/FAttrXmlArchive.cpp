@@ -2,9 +2,9 @@
 
 #include "core/CmBuffer.h"
 #include "core/CmBufferPool.h"
-#include "core/containers/CmHashTable.h"
 #include "core/containers/CmLinkedList.h"
 #include "persistence/attributes/FAttrBuffer.h"
+#include "persistence/attributes/FAttrWrittenSet.h"
 #include "persistence/attributes/FAttrXmlReader.h"
 #include "persistence/attributes/FAttributeValue.h"
 #include "persistence/attributes/FAttributes.h"
@@ -171,7 +171,7 @@ FAttrXmlArchive::~FAttrXmlArchive() { CmBufferPool::instance().trim(0); }
 // Writing
 //------------------------------------------------------------------------------------------------------------
 
-bool FAttrXmlArchive::writeAttributes(FAttributes* attributes, CmContainer* written, CmContainer* deferred,
+bool FAttrXmlArchive::writeAttributes(FAttributes* attributes, FAttrWrittenSet* written, CmContainer* deferred,
                                       int32 level)
 {
     if (!attributes)
@@ -233,7 +233,7 @@ bool FAttrXmlArchive::writeAttributes(FAttributes* attributes, CmContainer* writ
                 for (int32 k = 0; k < count; ++k) {
                     CmObject* item = objects->at(k);
                     CmObject* target = axa::standIn(item);
-                    if (axa::isUnresolvedReference(target) || (target && written->containsIdentical(target))) {
+                    if (axa::isUnresolvedReference(target) || (target && written->contains(target))) {
                         if (!line.text("<item value=\"").number(identityOf(target)).text("\"/>").write(level + 1))
                             return false;
                         continue;
@@ -274,7 +274,7 @@ bool FAttrXmlArchive::writeAttributes(FAttributes* attributes, CmContainer* writ
             continue;
         }
         CmObject* target = axa::standIn(object);
-        if (axa::isUnresolvedReference(target) || written->containsIdentical(target)) {
+        if (axa::isUnresolvedReference(target) || written->contains(target)) {
             if (!line.text("<obj name=\"").escaped(name).text("\" ID=\"").number(identityOf(target)).text("\"/>").write(level))
                 return false;
             continue;
@@ -292,7 +292,7 @@ bool FAttrXmlArchive::writeAttributes(FAttributes* attributes, CmContainer* writ
     return true;
 }
 
-bool FAttrXmlArchive::writeObjectInstance(CmObject* object, CmContainer* written, CmContainer* deferred, int32 level,
+bool FAttrXmlArchive::writeObjectInstance(CmObject* object, FAttrWrittenSet* written, CmContainer* deferred, int32 level,
                                           const char* name)
 {
     if (!object)
@@ -313,7 +313,7 @@ bool FAttrXmlArchive::writeObjectInstance(CmObject* object, CmContainer* written
     return line.text("</obj>").write(level);
 }
 
-bool FAttrXmlArchive::writeDeferred(CmContainer* written, CmContainer* deferred)
+bool FAttrXmlArchive::writeDeferred(FAttrWrittenSet* written, CmContainer* deferred)
 {
     CmLinkedList* queue = static_cast<CmLinkedList*>(deferred);
     if (queue->isEmpty())
@@ -347,7 +347,7 @@ bool FAttrXmlArchive::writeRootObjects(const char* root)
 
 bool FAttrXmlArchive::writeObjectDocument(const char* root, FAttributes* attributes)
 {
-    CmHashTable written(50);
+    FAttrWrittenSet written;
     CmLinkedList deferred;
     deferred.setOwnership(CmContainer::kSharesElements);
     axa::Line line(stream, writeError);
@@ -357,7 +357,7 @@ bool FAttrXmlArchive::writeObjectDocument(const char* root, FAttributes* attribu
 
 bool FAttrXmlArchive::writeRootObjectsDocument(const char* root)
 {
-    CmHashTable written(50);
+    FAttrWrittenSet written;
     CmLinkedList deferred;
     deferred.setOwnership(CmContainer::kSharesElements);
     axa::Line line(stream, writeError);
@@ -370,7 +370,7 @@ bool FAttrXmlArchive::writeRootObjectsDocument(const char* root)
             return false;
         if (!line.text("<root name=\"").escaped(entry->getID()).text("\" ID=\"").number(identityOf(object)).text("\"/>").write(2))
             return false;
-        if (!written.containsIdentical(object) && !axa::isUnresolvedReference(object)) {
+        if (!written.contains(object) && !axa::isUnresolvedReference(object)) {
             written.add(object);
             deferred.add(object);
         }

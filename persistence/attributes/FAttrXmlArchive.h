@@ -9,6 +9,7 @@
 
 class CmContainer;
 class CmStringBuffer;
+class FAttrWrittenSet;
 
 class FAttrXmlArchive : public FAttrArchive
 {
@@ -28,8 +29,8 @@ public:
     [[nodiscard]] bool readRootObjects(const char* root);
 
     // The recursive writers.
-    bool writeAttributes(FAttributes* attributes, CmContainer* written, CmContainer* deferred, int32 level);
-    bool writeObjectInstance(CmObject* object, CmContainer* written, CmContainer* deferred, int32 level,
+    bool writeAttributes(FAttributes* attributes, FAttrWrittenSet* written, CmContainer* deferred, int32 level);
+    bool writeObjectInstance(CmObject* object, FAttrWrittenSet* written, CmContainer* deferred, int32 level,
                              const char* name);
 
     // The parser's error of the last read (0 none) with its text and "Line %d".
@@ -41,7 +42,7 @@ private:
     [[nodiscard]] bool writeObjectDocument(const char* root, FAttributes* attributes);
     [[nodiscard]] bool writeRootObjectsDocument(const char* root);
     [[nodiscard]] bool read(const char* root, FAttributes* target);
-    [[nodiscard]] bool writeDeferred(CmContainer* written, CmContainer* deferred);
+    [[nodiscard]] bool writeDeferred(FAttrWrittenSet* written, CmContainer* deferred);
 
     int32 readError;
     int32 readLine;

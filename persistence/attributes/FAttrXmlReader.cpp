@@ -56,10 +56,8 @@ namespace axr = attrxmlreader_detail;
 FAttrXmlReader::FAttrXmlReader(FStream* stream, FAttrXmlArchive* archive, FAttributes* documentTarget,
                                FAttributes* referencedRoots, FAttributes* storedRoots)
     : FXmlParser(stream, true), referencedRoots(referencedRoots), storedRoots(storedRoots),
-      documentTarget(documentTarget), archive(archive), instances(50), rootSeen(false)
+      documentTarget(documentTarget), archive(archive), rootSeen(false)
 {
-    instances.setOwnership(CmContainer::kSharesElements);
-    references.setOwnership(CmContainer::kSharesElements);
 }
 
 FAttrXmlReader::~FAttrXmlReader() {}
@@ -86,13 +84,7 @@ bool FAttrXmlReader::readNested(int32 kind, CmObject* target, bool isEmpty)
     return parse(&nested);
 }
 
-void FAttrXmlReader::noteInstance(CmObject* instance)
-{
-    instances.add(instance);
-    // Keep lookups short in large documents.
-    if (instances.getCount() > instances.getSize() * 4)
-        instances.rehash(instances.getSize() * 4);
-}
+void FAttrXmlReader::noteInstance(FXmlInstance* instance) { registry.addInstance(instance); }
 
 // A list member of the type the element names; a list of an unknown type is passed over whole.
 bool FAttrXmlReader::startList(FAttributes* target, const char* memberName, CmArray* attributes, bool isEmpty)
@@ -162,7 +154,7 @@ bool FAttrXmlReader::startItem(FAttrXmlContext* context, CmArray* attributes, bo
         if (!isEmpty || !objects || id == 0)
             return false;
         FXmlReference* reference = new FXmlReference((uint64)id);
-        references.add(reference);
+        registry.addReference(reference);
         objects->append(reference);
         return true;
     }
@@ -212,7 +204,7 @@ bool FAttrXmlReader::startObject(FAttrXmlContext* context, FAttributes* target, 
     if (!named || (!target && !list))
         return false;
     FXmlReference* reference = new FXmlReference((uint64)id);
-    references.add(reference);
+    registry.addReference(reference);
     if (target)
         target->setMemberObject(key.text(), reference, 1);
     else
@@ -232,7 +224,7 @@ bool FAttrXmlReader::startRoot(const char* memberName, CmArray* attributes, bool
         if (id == 0)
             return false;
         FXmlReference* reference = new FXmlReference((uint64)id);
-        references.add(reference);
+        registry.addReference(reference);
         roots->setMemberObject(key.text(), reference, 1);
         return true;
     }
@@ -356,14 +348,4 @@ void FAttrXmlReader::characters(const char* text, int32 length, void* userData)
         bytes->write(chunk, n);
 }
 
-void FAttrXmlReader::resolveReferences()
-{
-    CmIterator* it = references.newIterator();
-    while (!it->done()) {
-        FXmlReference* reference = static_cast<FXmlReference*>(it->next());
-        FXmlObject* instance = static_cast<FXmlObject*>(instances.find(reference));
-        if (instance)
-            reference->setTarget(instance);
-    }
-    delete it;
-}
+void FAttrXmlReader::resolveReferences() { registry.resolveReferences(false); }

@@ -2,13 +2,13 @@
 // element that opens a nested set parsing its content with a context of its own.
 #pragma once
 
-#include "core/containers/CmHashTable.h"
-#include "core/containers/CmLinkedList.h"
+#include "persistence/attributes/FXmlInstanceRegistry.h"
 #include "persistence/xml/FXmlParser.h"
 
 class CmObject;
 class FAttributes;
 class FAttrXmlArchive;
+class FXmlInstance;
 
 // The userData record of the reader's parse calls.
 struct FAttrXmlContext
@@ -62,13 +62,14 @@ private:
     bool startObject(FAttrXmlContext* context, FAttributes* target, const char* memberName, CmArray* attributes,
                      bool isEmpty);
     bool startRoot(const char* memberName, CmArray* attributes, bool isEmpty);
-    void noteInstance(CmObject* instance);
+    void noteInstance(FXmlInstance* instance);
 
     FAttributes* referencedRoots;
     FAttributes* storedRoots;
     FAttributes* documentTarget;
     FAttrXmlArchive* archive;
-    CmHashTable instances;   // every FXmlInstance read, found by identifier (retained)
-    CmLinkedList references; // every FXmlReference made (retained, so that replaced members cannot dangle)
+    // Every FXmlInstance read, found by identifier, and every FXmlReference made (both retained, so that
+    // replaced members cannot dangle).
+    FXmlInstanceRegistry registry;
     bool rootSeen;
 };

@@ -7,6 +7,9 @@
 
 #include <cstdio>
 #include <cstring>
+#include <map>
+#include <set>
+#include <string>
 
 CM_REGISTER_CLASS(FNode, 0);
 
@@ -22,6 +25,67 @@ bool sameName(const CmCString& a, const char* b)
         return a.isEmpty();
     return !a.isEmpty() && a.compare(b, kCaseDefault) == 0;
 }
+
+const int32 kCandidateSize = 1024;
+
+// "text n" into the candidate; true when it was cut to the candidate's size.
+bool numbered(char (&candidate)[kCandidateSize], const char* text, int32 n)
+{
+    return std::snprintf(candidate, sizeof candidate, "%s %d", text, int(n)) >= int(sizeof candidate);
+}
+
+// The form under which names compare equal (sameName): ASCII letters folded unless the default case mode
+// is case-sensitive.
+std::string keyOf(const char* text)
+{
+    std::string key(text ? text : "");
+    if (!isCaseSensitive(kCaseDefault))
+        for (char& c : key)
+            if (c >= 'A' && c <= 'Z')
+                c = char(c + 32);
+    return key;
+}
+
+// The children of a node being restored, by identity and by name, so that each child the stored list adds
+// is checked and named without walking the others. Children are only added while it stands, so a number
+// found taken stays taken and each name's numbering goes on where it ended.
+class ChildIndex
+{
+public:
+    explicit ChildIndex(const FNode& node)
+    {
+        for (int32 i = 0; i < node.countChildren(); ++i)
+            add(node.getChild(i));
+    }
+    bool holds(const FNode* node) const { return nodes.count(node) != 0; }
+    void add(const FNode* node)
+    {
+        nodes.insert(node);
+        names.insert(keyOf(node->getName().getText()));
+    }
+    // The name a node named `text` takes among the children, as setParent gives it: its own when no child
+    // has it, else the first free numbered form; null when it keeps its own.
+    const char* uniqueName(const char* text, char (&candidate)[kCandidateSize])
+    {
+        const std::string key = keyOf(text);
+        if (!names.count(key))
+            return nullptr;
+        int32& next = nextNumber.emplace(key, 2).first->second;
+        for (; next < kLastNumber; ++next) {
+            const bool cut = numbered(candidate, text, next);
+            if (!names.count(keyOf(candidate)))
+                return candidate;
+            if (cut)
+                return nullptr;
+        }
+        return nullptr;
+    }
+
+private:
+    std::set<const FNode*> nodes;
+    std::set<std::string> names;
+    std::map<std::string, int32> nextNumber;
+};
 
 } // namespace fnode_detail
 
@@ -71,9 +135,9 @@ void FNode::setName(const char* text)
         name = text;
         return;
     }
-    char candidate[1024];
+    char candidate[fnd::kCandidateSize];
     for (int32 n = 2; n < fnd::kLastNumber; ++n) {
-        std::snprintf(candidate, sizeof(candidate), "%s %d", text, int(n));
+        const bool cut = fnd::numbered(candidate, text, n);
         FNode* other = parent->findChildExact(candidate);
         if (other == this)
             return;
@@ -81,6 +145,8 @@ void FNode::setName(const char* text)
             name = candidate;
             return;
         }
+        if (cut)
+            return; // every later candidate is cut to this same text
     }
 }
 
@@ -260,11 +326,24 @@ bool FNode::storeAttributes(FAttributes& attributes)
 
 bool FNode::restoreAttributes(FAttributes& attributes)
 {
+    fnd::ChildIndex held(*this);
+    char candidate[fnd::kCandidateSize];
     while (CmObject* object = attributes.getNextListObject("Children", "FNode")) {
         FNode* child = static_cast<FNode*>(object);
         // A child listed twice stays once; a child that is this node or above it would close a cycle.
-        if (indexOfChild(child) >= 0 || !addChild(child))
+        if (held.holds(child) || isSelfOrAncestor(child) || !makeChildren()) {
             child->decRef();
+            continue;
+        }
+        // As addChild: the parent first, then the name made unique among the children.
+        child->parent = this;
+        if (const char* unique = held.uniqueName(child->name.getText(), candidate))
+            child->name = unique;
+        if (!children->add(child)) {
+            child->decRef();
+            continue;
+        }
+        held.add(child);
     }
     CmCString stored;
     if (attributes.getString("IDString", stored))

@@ -27,8 +27,8 @@ bool storeFiltered(PDeviceNode* node, FAttributes& snapshot, PSnapshotFilter* fi
     list->setOwnership(CmContainer::kOwnsElements);
     filter->collectTagStates(*list, node);
     bool stored = true;
-    for (int32 i = 0; stored && i < list->getCount(); ++i) {
-        ParameterTagState* state = cmCast<ParameterTagState>(list->at(i));
+    for (CmLinkedListIterator it(list); stored && !it.done();) {
+        ParameterTagState* state = cmCast<ParameterTagState>(it.next());
         if (!state)
             continue;
         double value = state->value;

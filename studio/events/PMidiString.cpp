@@ -21,9 +21,11 @@ PMidiString::PMidiString(const PMidiString& other) : PMidiStringBase()
     CmLinkedList* events = new CmLinkedList();
     events->setOwnership(CmContainer::kOwnsElements);
     attachment = events;
-    for (int32 i = 0; i < other.getCount(); ++i)
-        if (CmObject* copy = other.getEvent(i)->clone())
-            events->add(copy);
+    if (CmLinkedList* source = other.list())
+        for (CmLinkedListIterator it(source); !it.done();)
+            if (PEvent* event = cmCast<PEvent>(it.next()))
+                if (CmObject* copy = event->clone())
+                    events->add(copy);
 }
 
 PMidiString::~PMidiString()

@@ -2,6 +2,8 @@
 // child a sub-snapshot finds, and the filter.
 #include "core/FDependencies.h"
 #include "core/containers/CmContainer.h"
+#include "core/containers/CmNodeSteps.h"
+#include "core/tests/CmWorkGrowth.h"
 #include "persistence/attributes/FAttributes.h"
 #include "studio/devices/PSnapshotFilter.h"
 #include "studio/tests/support/NodeTestSupport.h"
@@ -322,6 +324,32 @@ TEST(PDeviceNodeSnapshot, FilterChoosesParametersAndSuppliesValues)
     EXPECT_EQ(-1, state->tag);
     EXPECT_FALSE(state->hasValue);
     state->release();
+}
+
+// The filter's states are reached once each: the nodes stepped over grow at most as n log n from n states to
+// ten times as many, and every state is stored in its order.
+TEST(PDeviceNodeSnapshot, FilteredStatesAreStoredInOneWalk)
+{
+    const int32 n = 30;
+    const int32 factor = 10;
+    auto stepsFor = [](int32 count) {
+        ParameterTestNode* node = new ParameterTestNode("node", 1);
+        StateFilter filter;
+        for (int32 i = 0; i < count; ++i)
+            filter.states.push_back(ParameterTagState(0x1000 + i, 0.5f, true));
+        FAttributes snapshot;
+        const int64 before = cmNodeSteps();
+        EXPECT_TRUE(node->storeSnapshot(snapshot, &filter));
+        const int64 steps = cmNodeSteps() - before + count;
+        node->release();
+        EXPECT_EQ(count, snapshot.getListCount("Parameter Tags"));
+        int64 tag = 0;
+        for (int32 i = 0; i < count && snapshot.getIntListItem("Parameter Tags", tag); ++i)
+            EXPECT_EQ(0x1000 + i, tag);
+        return steps;
+    };
+    std::string shown;
+    EXPECT_TRUE(cmWorkOfGrowsAtMostNLogN(stepsFor, n, factor, shown)) << shown;
 }
 
 } // namespace

@@ -1,5 +1,7 @@
 // MIDI events of the studio library as far as the engine uses them: bytes, command and channel, copies,
 // and the pool they live in.
+#include "core/containers/CmNodeSteps.h"
+#include "core/tests/CmWorkGrowth.h"
 #include "studio/events/PCrescendo.h"
 #include "studio/events/PMidiEvent.h"
 #include "studio/events/PMidiString.h"
@@ -92,6 +94,29 @@ TEST(PMidiString, ACopyHoldsClonesOfTheEventsButNotTheTime)
     string->release();
     EXPECT_EQ(60, static_cast<PMidiEvent*>(copy->getEvent(0))->getData1());
     copy->release();
+}
+
+// A copy reaches each event once: the nodes it steps over grow at most as n log n from n events to ten
+// times as many.
+TEST(PMidiString, ACopyStepsOverEachEventOnce)
+{
+    auto stepsFor = [](int32 count) {
+        PMidiString* string = new PMidiString();
+        for (int32 i = 0; i < count; ++i)
+            EXPECT_TRUE(string->appendEvent(new PMidiEvent(0x90, uint8(i & 0x7F), 100)));
+        const int64 before = cmNodeSteps();
+        PMidiString* copy = static_cast<PMidiString*>(string->clone());
+        const int64 steps = cmNodeSteps() - before + count;
+        string->release();
+        EXPECT_EQ(count, copy->getCount());
+        if (PMidiEvent* last = static_cast<PMidiEvent*>(copy->getEvent(count - 1))) {
+            EXPECT_EQ((count - 1) & 0x7F, last->getData1());
+        }
+        copy->release();
+        return steps;
+    };
+    std::string shown;
+    EXPECT_TRUE(cmWorkOfGrowsAtMostNLogN(stepsFor, 30, 10, shown)) << shown;
 }
 
 TEST(PSmfEvent, LengthIsZeroAndCopiesOwnTheirBytes)

@@ -383,12 +383,17 @@ void UTextLayout::draw(UDrawDevice* device, int32 flags)
     const int32 alignment = flags & kAlignMask;
     URect lineRect(rect);
     if (flags & kFromBottom) {
+        // The last line first: the lines are gathered in one walk of the list.
+        std::vector<const CmString*> gathered;
+        gathered.reserve(size_t(count));
+        std::unique_ptr<CmIterator> it(lines->newIterator());
+        while (!it->done())
+            gathered.push_back(static_cast<const CmString*>(it->next()));
         lineRect.top = rect.bottom - lineHeight;
         lineRect.bottom = rect.bottom;
-        for (int32 i = count - 1; i >= 0; --i) {
-            const char* line = getLine(i);
-            if (line && *line)
-                drawLine(device, line, lineRect, alignment, 1);
+        for (auto line = gathered.rbegin(); line != gathered.rend(); ++line) {
+            if (!(*line)->isEmpty())
+                drawLine(device, (*line)->text(), lineRect, alignment, 1);
             lineRect.offset(0, -lineHeight);
         }
         return;

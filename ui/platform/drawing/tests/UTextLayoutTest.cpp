@@ -5,6 +5,8 @@
 #include "core/CmLanguage.h"
 #include "core/CmRef.h"
 #include "core/containers/CmArray.h"
+#include "core/containers/CmNodeSteps.h"
+#include "core/tests/CmWorkGrowth.h"
 #include "ui/controls/text/UBitmapTextDisplay.h"
 #include "ui/platform/bitmaps/UBitmapFont.h"
 #include "ui/platform/drawing/UDrawPort.h"
@@ -313,6 +315,35 @@ TEST(UTextLayout, DrawingPlacesTheLinesAsTheFlagsSay)
         }
         const bool fromBottom = (c.flags & UTextLayout::kFromBottom) != 0;
         EXPECT_EQ(fromBottom ? "three" : "one", layout.drawn.front().text);
+    }
+}
+
+// Drawing reaches each line once, from the top or from the bottom: the nodes it steps over grow at most as
+// n log n from n lines to ten times as many, and every line is drawn in its order.
+TEST(UTextLayout, DrawingStepsOverEachLineOnce)
+{
+    LanguageScope english(kLanguageEnglish);
+    drawtest::Canvas canvas(8, 8);
+    for (int32 flags : {0x11, 0x21}) {
+        SCOPED_TRACE(flags);
+        auto stepsFor = [&](int32 count) {
+            std::string text;
+            for (int32 i = 0; i < count; ++i)
+                text += (i ? "\n" : "") + std::to_string(i);
+            RecordingLayout layout(text.c_str(), URect(0, 0, 400, 100));
+            const int64 before = cmNodeSteps();
+            layout.draw(canvas.device.get(), flags);
+            const int64 steps = cmNodeSteps() - before + count;
+            EXPECT_EQ(size_t(count), layout.drawn.size());
+            const bool fromBottom = (flags & UTextLayout::kFromBottom) != 0;
+            if (!layout.drawn.empty()) {
+                EXPECT_EQ(std::to_string(fromBottom ? count - 1 : 0), layout.drawn.front().text);
+                EXPECT_EQ(std::to_string(fromBottom ? 0 : count - 1), layout.drawn.back().text);
+            }
+            return steps;
+        };
+        std::string shown;
+        EXPECT_TRUE(cmWorkOfGrowsAtMostNLogN(stepsFor, 40, 10, shown)) << shown;
     }
 }
 
