@@ -307,8 +307,12 @@ void URowColumn::layout()
     moved.swap(placed.moved);
     placed.movedAt.clear();
     if (from > 0) {
-        // Each child only moved goes back to the frame the stacking gave it.
+        // Each child only moved goes back to the frame the stacking gave it; the one stacked again below
+        // takes its place from its frame as it is.
+        const UView* restacked = getChild(from);
         for (const auto& child : moved) {
+            if (child.first == restacked)
+                continue;
             watch.placing = child.first;
             child.first->setFrame(child.second, true);
             watch.exact = watch.exact && child.first->getFrame() == child.second;

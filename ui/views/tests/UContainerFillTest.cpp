@@ -64,9 +64,9 @@ public:
 };
 
 // Child i of a fill: sizes that vary, an empty frame now and then, and by the kind some children that follow
-// the container's size: across its main axis only (they move when a larger child comes), or along it too,
-// moving and stretching (they move at every addition: their frames change with each one).
-enum Attach { kNone, kAcross, kAlong };
+// the container's size: across its main axis only (they move when a larger child comes), along it, moving
+// (at every addition), or along and across, moving and stretching.
+enum Attach { kNone, kAcross, kMovingAlong, kAlong };
 
 UView* fillChild(int32 i, Attach attach, uint32 across, int64& count)
 {
@@ -74,6 +74,8 @@ UView* fillChild(int32 i, Attach attach, uint32 across, int64& count)
     UView* child = new UFrameCountingView(r, count);
     if (attach == kAcross && i % 5 == 0)
         child->setAttach(int32(across));
+    if (attach == kMovingAlong && i % 5 == 0)
+        child->setAttach(int32(UView::kAttachRight | UView::kAttachBottom) & ~int32(across));
     if (attach == kAlong && i % 5 == 0)
         child->setAttach(UView::kAttachRight);
     if (attach == kAlong && i % 7 == 3)
@@ -139,7 +141,7 @@ int64 fill(URowColumn* container, const Kind& kind, int32 n)
 TEST(UContainerFillTest, EachAdditionLeavesTheFramesALayoutOfEveryChildGives)
 {
     for (Kind kind : kinds) {
-        for (Attach attach : {kind.attach, kAlong}) {
+        for (Attach attach : {kind.attach, kMovingAlong, kAlong}) {
             kind.attach = attach;
             auto root = CmRef<UView>::adopt(new UView(URect(0, 0, 900, 900)));
             auto alone = CmRef<URowColumn>::adopt(makeContainer(kind));
@@ -168,7 +170,7 @@ TEST(UContainerFillTest, EachAdditionLeavesTheFramesALayoutOfEveryChildGives)
                 container->addView(fillChild(i, attach, kind.across(), unused));
                 ref->addView(fillChild(i, attach, kind.across(), unused));
                 ASSERT_EQ(framesOf(*ref), framesOf(*container)) << kind.name << " " << attach << " after " << i;
-                if (i % 10 == 9) {
+                if (i % 10 == 0 && i > 0) {
                     const auto& step = steps[size_t(i / 10) % steps.size()];
                     step(*container, false);
                     step(*ref, true);
