@@ -39,7 +39,8 @@ URadioGroup::URadioGroup(const URect& frame, const char* title, UValue* given, i
         setMax(0);
 }
 
-URadioGroup::URadioGroup(const URadioGroup& other) : UControl(other), members(other.members), style(other.style)
+URadioGroup::URadioGroup(const URadioGroup& other)
+    : UControl(other), members(other.members), memberAt(other.memberAt), style(other.style)
 {
     for (UValue* member : members)
         member->incRef();
@@ -52,6 +53,7 @@ URadioGroup::~URadioGroup()
         member->decRef();
     }
     members.clear();
+    memberAt.clear();
 }
 
 UValue* URadioGroup::getMember(int32 index) const
@@ -65,6 +67,7 @@ void URadioGroup::join(UValue* member)
     member->incRef();
     members.push_back(member);
     const int32 index = countMembers() - 1;
+    memberAt.emplace(member, index);
     if (!(style & kFixedRange) && value->getMax() < index)
         setMax(index);
     if (value->getTarget())
@@ -79,7 +82,7 @@ bool URadioGroup::addView(UView* child)
 {
     if (child && child->isTypeOf("UControl")) {
         UValue* member = static_cast<UControl*>(child)->getValueObject();
-        if (member && std::find(members.begin(), members.end(), member) == members.end())
+        if (member && memberAt.find(member) == memberAt.end())
             join(member);
     }
     return UView::addView(child);
@@ -122,15 +125,15 @@ void URadioGroup::update(CmObject* subject, int32 changeCode)
             window->setFocusView(nullptr);
         return;
     }
-    auto found = std::find(members.begin(), members.end(), subject);
-    if (found == members.end()) {
+    const auto found = memberAt.find(subject);
+    if (found == memberAt.end()) {
         UControl::update(subject, changeCode);
         return;
     }
-    UValue* member = *found;
+    const int32 position = found->second;
+    UValue* member = members[size_t(position)];
     if (changeCode != 1 || !isOnValue(member))
         return;
-    const int32 position = int32(found - members.begin());
     for (UValue* other : members)
         if (other != member)
             other->setValue(other->getMin());

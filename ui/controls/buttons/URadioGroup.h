@@ -10,6 +10,7 @@
 #include "ui/platform/bitmaps/UBitmapCollection.h"
 #include "ui/controls/handlers/UHandler.h"
 
+#include <unordered_map>
 #include <vector>
 
 class UStringListValue;
@@ -39,6 +40,7 @@ private:
     void join(UValue* member);
 
     std::vector<UValue*> members;
+    std::unordered_map<const CmObject*, int32> memberAt; // the position of each member, beside the list
     int32 style;
 };
 

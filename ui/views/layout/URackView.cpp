@@ -126,8 +126,9 @@ bool URackView::addView(UView* view)
     if (!UView::addView(view))
         return true;
     layout();
-    if (view->isClass("UExpandView") && !slots.containsIdentical(view))
-        slots.append(view);
+    // The slots are children, and the view was none before: it is not among them yet.
+    if (view->getParent() == this && view->isClass("UExpandView"))
+        slots.add(view);
     return true;
 }
 
@@ -135,8 +136,16 @@ bool URackView::removeView(UView* view)
 {
     if (!URowColumn::removeView(view))
         return false;
-    slots.removeObject(view);
+    const int32 at = slots.findIdentical(view);
+    if (at >= 0)
+        slots.removeAt(at);
     return true;
+}
+
+void URackView::removeAllViews()
+{
+    URowColumn::removeAllViews();
+    slots.removeAll();
 }
 
 int32 URackView::handleMessage(FMessage& message)

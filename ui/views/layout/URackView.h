@@ -2,7 +2,7 @@
 // and stores their states under the slots' names with the view tree.
 #pragma once
 
-#include "core/containers/CmLinkedList.h"
+#include "core/containers/CmArray.h"
 #include "ui/views/layout/URowColumn.h"
 
 class CmBitSet;
@@ -43,6 +43,7 @@ public:
     bool addView(UView* view) override;
     // A slot that leaves the rack leaves the slot list too.
     bool removeView(UView* view) override;
+    void removeAllViews() override;
     // "UExpandViewAware": 1. "expandStateChanged": the value becomes 0 as a user edit; 1.
     int32 handleMessage(FMessage& message) override;
     // An integer per slot under the slot's name: 1 open, 0 closed. A missing member closes the slot.
@@ -50,6 +51,6 @@ public:
     bool restoreAttributes(FAttributes& attributes) override;
 
 private:
-    CmLinkedList slots; // the expand view children, not owned
+    CmArray slots; // the expand view children, not owned; by index: walks over the slots reach each at once
     UValue* value;
 };

@@ -52,34 +52,17 @@ void URowColumnLayout::distribute(UView& c)
 
 void URowColumnLayout::stack(UView& c)
 {
-    const bool row = has(kHorizontal);
-    int32 position = row ? marginH : marginV;
-    int32 largestRight = 0;
-    int32 largestBottom = 0;
-    for (int32 i = 0; i < c.countChildren(); ++i) {
-        UView* child = c.getChild(i);
-        URect r(child->getFrame());
-        if (r.isEmpty())
-            continue;
-        if (row) {
-            r.offset(position - r.left, marginV - r.top);
-            position = cellSize >= 0 ? r.left + cellSize + spacingH : r.right + spacingH;
-        } else {
-            r.offset(marginH - r.left, position - r.top);
-            position = cellSize >= 0 ? r.top + cellSize + spacingV : r.bottom + spacingV;
-        }
-        largestRight = std::max(largestRight, r.right);
-        largestBottom = std::max(largestBottom, r.bottom);
-        child->setFrame(r, true);
-    }
+    Stacked beforeLast;
+    const Stacked end = stackFrom(c, 0, stackStart(), beforeLast);
     if (has(kSameCross)) {
+        const bool row = has(kHorizontal);
         for (int32 i = 0; i < c.countChildren(); ++i) {
             UView* child = c.getChild(i);
             URect r(child->getFrame());
             if (row)
-                r.bottom = largestBottom;
+                r.bottom = end.largestBottom;
             else
-                r.right = largestRight;
+                r.right = end.largestRight;
             child->setFrame(r, true);
         }
     }
@@ -87,9 +70,46 @@ void URowColumnLayout::stack(UView& c)
         hideOverflow(c);
         return;
     }
+    fitStacked(c, end);
+}
+
+URowColumnLayout::Stacked URowColumnLayout::stackFrom(UView& c, int32 from, Stacked start, Stacked& beforeLast,
+                                                      StackWatch* watch)
+{
+    const bool row = has(kHorizontal);
+    Stacked at = start;
+    beforeLast = start;
+    for (int32 i = from; i < c.countChildren(); ++i) {
+        beforeLast = at;
+        UView* child = c.getChild(i);
+        URect r(child->getFrame());
+        if (r.isEmpty())
+            continue;
+        if (row) {
+            r.offset(at.position - r.left, marginV - r.top);
+            at.position = cellSize >= 0 ? r.left + cellSize + spacingH : r.right + spacingH;
+        } else {
+            r.offset(marginH - r.left, at.position - r.top);
+            at.position = cellSize >= 0 ? r.top + cellSize + spacingV : r.bottom + spacingV;
+        }
+        at.largestRight = std::max(at.largestRight, r.right);
+        at.largestBottom = std::max(at.largestBottom, r.bottom);
+        if (watch)
+            watch->placing = child;
+        child->setFrame(r, true);
+        if (watch) {
+            watch->placing = nullptr;
+            watch->exact = watch->exact && child->getFrame() == r;
+        }
+    }
+    return at;
+}
+
+void URowColumnLayout::fitStacked(UView& c, const Stacked& end)
+{
     URect next(c.getFrame());
-    next.right = next.left + largestRight + marginH;
-    next.bottom = next.top + largestBottom + marginV;
+    next.right = next.left + end.largestRight + marginH;
+    next.bottom = next.top + end.largestBottom + marginV;
     resizeContainer(c, next, has(kSuspendAttach));
 }
 
@@ -255,6 +275,130 @@ URowColumn::URowColumn(const URect& frame, int32 flags) : UView(frame), rowColum
 
 URowColumn::URowColumn(const URowColumn& other) : UView(other), rowColumnLayout(other.rowColumnLayout) {}
 
+void URowColumn::layout()
+{
+    URowColumnLayout& record = rowColumnLayout;
+    const int32 count = countChildren();
+    if (count == 0 || record.suspended)
+        return;
+    if (!record.stacksOnly() || layingOut) {
+        forgetPlacement();
+        record.layout(*this);
+        return;
+    }
+    // The children still where the last stacking put them stay: a layout sets their frames to what they
+    // are. Stacking goes on after them, from where it stood.
+    int32 from = 0;
+    URowColumnLayout::Stacked start = record.stackStart();
+    const bool known = placed.count > 0 && placed.count <= count && getChild(placed.count - 1) == placed.last &&
+                       placed.by.stacksAs(record);
+    if (known && placed.inPlace == placed.count) {
+        from = placed.count;
+        start = placed.after;
+    } else if (known && placed.inPlace == placed.count - 1 && placed.knowsBefore) {
+        from = placed.inPlace;
+        start = placed.before;
+    }
+    const uint32 changes = placed.changes;
+    URowColumnLayout::Stacked before;
+    watch = URowColumnLayout::StackWatch();
+    layingOut = true;
+    std::vector<std::pair<UView*, URect>> moved;
+    moved.swap(placed.moved);
+    placed.movedAt.clear();
+    if (from > 0) {
+        // Each child only moved goes back to the frame the stacking gave it; the one stacked again below
+        // takes its place from its frame as it is.
+        const UView* restacked = getChild(from);
+        for (const auto& child : moved) {
+            if (child.first == restacked)
+                continue;
+            watch.placing = child.first;
+            child.first->setFrame(child.second, true);
+            watch.exact = watch.exact && child.first->getFrame() == child.second;
+        }
+        watch.placing = nullptr;
+    }
+    const URowColumnLayout::Stacked end = record.stackFrom(*this, from, start, before, &watch);
+    layingOut = false;
+    const bool stacked = from < countChildren();
+    const bool knowsBefore = stacked || (from == placed.count && placed.knowsBefore);
+    if (!stacked)
+        before = placed.before;
+    if (placed.changes != changes || !watch.exact || countChildren() == 0) {
+        forgetPlacement(); // a child's placing changed its siblings, or a child chose a frame of its own
+    } else {
+        placed.count = countChildren();
+        placed.inPlace = placed.count;
+        placed.knowsBefore = knowsBefore;
+        placed.before = before;
+        placed.after = end;
+        placed.by = record;
+        placed.last = getLastChild();
+    }
+    record.fitStacked(*this, end);
+}
+
+void URowColumn::forgetPlacement()
+{
+    placed.moved.clear();
+    placed.movedAt.clear();
+    placed.count = 0;
+    placed.inPlace = 0;
+    placed.knowsBefore = false;
+    placed.last = nullptr;
+    ++placed.changes;
+}
+
+void URowColumn::childrenReordered()
+{
+    forgetPlacement();
+    followersStale = true;
+}
+
+void URowColumn::childChanged(UView* child, ChildChange change, const URect& oldFrame)
+{
+    if (change == kChildFollowing) {
+        followersStale = true;
+        return;
+    }
+    if (child == watch.placing)
+        return;
+    ++placed.changes;
+    // A placed child that keeps its size goes back where it was and moves nothing else; an empty one the
+    // stacking passes over.
+    if (placed.count > 0 && placed.count == countChildren() && placed.inPlace == placed.count) {
+        const auto at = placed.movedAt.find(child);
+        const URect& given = at != placed.movedAt.end() ? placed.moved[at->second].second : oldFrame;
+        const URect& now = child->getFrame();
+        if (given.isEmpty() && now.isEmpty())
+            return;
+        if (!given.isEmpty() && !now.isEmpty() && given.getWidth() == now.getWidth() &&
+            given.getHeight() == now.getHeight()) {
+            if (at == placed.movedAt.end()) {
+                placed.movedAt.emplace(child, placed.moved.size());
+                placed.moved.emplace_back(child, given);
+            }
+            return;
+        }
+    }
+    // The stacking of the children before it stands.
+    const int32 kept = child == getLastChild() ? countChildren() - 1 : 0;
+    placed.inPlace = std::min(placed.inPlace, kept);
+}
+
+const CmArray* URowColumn::viewsFollowingSize() const
+{
+    if (followersStale) {
+        followers.removeAll();
+        for (int32 i = 0; i < countChildren(); ++i)
+            if (getChild(i)->hasFlag(kAttachAll | kResizeNotification))
+                followers.add(getChild(i));
+        followersStale = false;
+    }
+    return &followers;
+}
+
 void URowColumn::setMargins(int32 marginH, int32 marginV, int32 spacingH, int32 spacingV)
 {
     rowColumnLayout.marginH = marginH;
@@ -273,6 +417,7 @@ bool URowColumn::insertViewBefore(UView* view, UView* position)
     if (position && position != view && indexOfChild(position) >= 0) {
         children->removeAt(children->getCount() - 1);
         children->insertAt(indexOfChild(position), view);
+        childrenReordered();
     }
     layout();
     return true;
@@ -285,6 +430,7 @@ bool URowColumn::insertViewAt(UView* view, int32 index)
     if (index + 1 < countChildren()) {
         children->removeAt(children->getCount() - 1);
         children->insertAt(index, view);
+        childrenReordered();
     }
     layout();
     return true;
@@ -298,12 +444,59 @@ bool URowColumn::addView(UView* child)
     return true;
 }
 
+bool URowColumn::insertView(UView* child, int32 index)
+{
+    const int32 count = countChildren();
+    if (!UView::insertView(child, index))
+        return false;
+    if (index >= 0 && index < count)
+        childrenReordered();
+    else if (!followersStale && child->hasFlag(kAttachAll | kResizeNotification))
+        followers.add(child);
+    return true;
+}
+
 bool URowColumn::removeView(UView* child)
 {
+    const bool wasLast = child && child == getLastChild();
     if (!UView::removeView(child))
         return false;
+    const int32 following = followers.findIdentical(child);
+    if (following >= 0)
+        followers.removeAt(following);
+    // Without its last child the stacking stands where it stood before that child.
+    if (wasLast && child == placed.last && placed.count == countChildren() + 1 && placed.inPlace >= placed.count - 1 &&
+        placed.knowsBefore && placed.movedAt.find(child) == placed.movedAt.end()) {
+        placed.count = countChildren();
+        placed.inPlace = placed.count;
+        placed.after = placed.before;
+        placed.knowsBefore = false;
+        placed.last = getLastChild();
+        ++placed.changes;
+    } else {
+        forgetPlacement();
+    }
     layout();
     return true;
+}
+
+void URowColumn::removeAllViews()
+{
+    UView::removeAllViews();
+    followers.removeAll();
+    childrenReordered();
+}
+
+bool URowColumn::bringToFront(UView* child)
+{
+    childrenReordered();
+    return UView::bringToFront(child);
+}
+
+bool URowColumn::sendToBack(UView* child)
+{
+    childrenReordered();
+    return UView::sendToBack(child);
 }
 
 bool URowColumn::sizeChanged(const URect& oldSize)

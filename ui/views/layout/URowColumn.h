@@ -5,7 +5,12 @@
 // children or its size change; another view that arranges its children the same way may carry one too.
 #pragma once
 
+#include "core/containers/CmArray.h"
 #include "ui/views/layout/UView.h"
+
+#include <unordered_map>
+#include <utility>
+#include <vector>
 
 class URowColumn;
 
@@ -30,6 +35,35 @@ struct URowColumnLayout
 
     void setFlags(uint32 value) { flags = value; }
     bool has(uint32 flag) const { return (flags & flag) != 0; }
+
+    // Where a stacking stands after some children: the next position on the main axis and the largest
+    // right and bottom edges of the children placed.
+    struct Stacked
+    {
+        int32 position;
+        int32 largestRight;
+        int32 largestBottom;
+    };
+    // Only stacks and fits: no flags that stretch, hide, wrap or divide by what the other children do.
+    bool stacksOnly() const { return !has(kFlow | kHideOverflow | kSameCross | kDistribute | kAlignCells); }
+    // Stacks alike: the same margins, spacing, cell size and flags.
+    bool stacksAs(const URowColumnLayout& other) const
+    {
+        return marginH == other.marginH && marginV == other.marginV && spacingH == other.spacingH &&
+               spacingV == other.spacingV && cellSize == other.cellSize && flags == other.flags;
+    }
+    Stacked stackStart() const { return Stacked{has(kHorizontal) ? marginH : marginV, 0, 0}; }
+    // Names each child while it takes its place, and tells whether every child took the frame it was given.
+    struct StackWatch
+    {
+        UView* placing = nullptr;
+        bool exact = true;
+    };
+    // Stacks the children from the index on, from where the stacking stands before that child; answers
+    // where it ends and, in beforeLast, where it stood before the last child.
+    Stacked stackFrom(UView& container, int32 from, Stacked start, Stacked& beforeLast, StackWatch* watch = nullptr);
+    // The container fits itself around the stacked children.
+    void fitStacked(UView& container, const Stacked& end);
 
     // Places the children by the flags (nothing without children or while suspended).
     void layout(UView& container);
@@ -68,18 +102,54 @@ public:
     // Adds the view before the position view (at the end without one), then lays out.
     bool insertViewBefore(UView* view, UView* position);
     bool insertViewAt(UView* view, int32 index);
-    void layout() { rowColumnLayout.layout(*this); }
+    // The record's layout. A stacking places only the children after those still where it put them.
+    void layout();
 
     URowColumnLayout& getLayout() { return rowColumnLayout; }
     const URowColumnLayout& getLayout() const { return rowColumnLayout; }
 
     bool addView(UView* child) override;
+    bool insertView(UView* child, int32 index) override;
     bool removeView(UView* child) override;
+    void removeAllViews() override;
+    bool bringToFront(UView* child) override;
+    bool sendToBack(UView* child) override;
     bool sizeChanged(const URect& oldSize) override;
+    // The children with attach or resize-notification bits, in child order.
+    const CmArray* viewsFollowingSize() const override;
     bool resizeChild(UView* child, const URect& frame, bool redraw) override;
     void sizeToFit(int32 dx, int32 dy) override;
     bool attached(UView* parent = nullptr) override;
 
+protected:
+    void childChanged(UView* child, ChildChange change, const URect& oldFrame) override;
+    // The children changed order or left otherwise than from the end: everything is placed anew.
+    void childrenReordered();
+
 private:
+    // What the last stacking left: the children it placed (the last of them), where it stood before that
+    // last child and after it, what it stacked by, how many leading children are still where it put them,
+    // and those among them that were only moved since (by the attach rules), with the frames it gave them.
+    // Nothing is known while count is 0.
+    struct Placed
+    {
+        std::vector<std::pair<UView*, URect>> moved;
+        std::unordered_map<const UView*, size_t> movedAt;
+        int32 count = 0;
+        int32 inPlace = 0;
+        bool knowsBefore = false;
+        URowColumnLayout::Stacked before{0, 0, 0};
+        URowColumnLayout::Stacked after{0, 0, 0};
+        URowColumnLayout by;
+        const UView* last = nullptr;
+        uint32 changes = 0; // counts every change that moved a placed child
+    };
+    void forgetPlacement();
+
     URowColumnLayout rowColumnLayout;
+    Placed placed;
+    URowColumnLayout::StackWatch watch;
+    bool layingOut = false;
+    mutable CmArray followers;
+    mutable bool followersStale = true;
 };

@@ -882,14 +882,19 @@ bool UView::setFrame(const URect& newFrame, bool redraw)
         parent->invalidateRect(newFrame);
     }
     URect oldSize(size);
+    const URect oldFrame(frame);
     bool moved = newFrame.left != frame.left || newFrame.top != frame.top;
     frame = newFrame;
     syncSize();
+    if (parent)
+        parent->childChanged(this, kChildFrame, oldFrame);
     sizeChanged(oldSize);
     if (moved)
         positionChanged();
     return true;
 }
+
+void UView::childChanged(UView*, ChildChange, const URect&) {}
 
 bool UView::positionChanged()
 {

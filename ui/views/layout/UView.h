@@ -267,11 +267,11 @@ public:
 
     uint32 getFlags() const { return flags; }
     bool hasFlag(uint32 flag) const { return (flags & flag) != 0; }
-    void setFlag(uint32 flag, bool on) { flags = on ? (flags | flag) : (flags & ~flag); }
+    void setFlag(uint32 flag, bool on) { changeFlags(on ? (flags | flag) : (flags & ~flag)); }
     bool isEnabled() const { return !hasFlag(kDisabled); }
     void setFocusable(bool on) { setFlag(kFocusable, on); }
     int32 getAttach() const { return int32(flags & kAttachAll); }
-    void setAttach(int32 bits) { flags = (flags & ~uint32(kAttachAll)) | (uint32(bits) & kAttachAll); }
+    void setAttach(int32 bits) { changeFlags((flags & ~uint32(kAttachAll)) | (uint32(bits) & kAttachAll)); }
     void setLayoutSuspended(bool on) { setFlag(kLayoutSuspended, on); }
     void setResizeNotify(bool on) { setFlag(kResizeNotification, on); }
     const CmCString& getTitle() const { return title; }
@@ -286,8 +286,22 @@ protected:
     // A child about to leave: it is removed from the window when attached and visible, and the controller
     // forgets it. False when a callout took it out meanwhile.
     bool tellLeaving(UView* child);
+    // What the parent's size rule and placement read of a child changed: its frame (from the old one), or
+    // its attach and resize-notification bits. For containers that keep what they placed; nothing by
+    // default.
+    enum ChildChange { kChildFrame, kChildFollowing };
+    virtual void childChanged(UView* child, ChildChange change, const URect& oldFrame);
 
     CmArray* children; // by index: walks over the children reach each in constant time
     uint32 flags;
     UPhysicalDrawDevice* drawDevice = nullptr;
+
+private:
+    void changeFlags(uint32 next)
+    {
+        const uint32 was = flags;
+        flags = next;
+        if (parent && ((was ^ next) & (kAttachAll | kResizeNotification)))
+            parent->childChanged(this, kChildFollowing, frame);
+    }
 };

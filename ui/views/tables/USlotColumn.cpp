@@ -3,29 +3,57 @@
 #include "core/FMessage.h"
 #include "core/containers/CmArray.h"
 
+#include <vector>
+
 USlotColumn::USlotColumn(const URect& frame, void* context, USlotSource* source)
     : URowColumn(frame, URowColumnLayout::kVertical), context(context), source(source)
 {
+    // The views are made from the last slot down, each going in front, and the one empty slot after the last
+    // used one at the end.
     const int32 count = source ? source->getSlotCount(context) : 0;
+    std::vector<UView*> front; // in the order made
+    UView* after = nullptr;
+    size_t afterAt = 0; // the views made before it
     bool usedMet = false;
     for (int32 i = count - 1; i >= 0; --i) {
         const bool empty = source->isSlotEmpty(i, context);
         if (empty && !usedMet && i != 0)
             continue;
-        UView* view = source->createSlotView(i, context);
-        if (view && UView::addView(view)) {
-            if (countChildren() > 1) {
-                children->removeAt(children->getCount() - 1);
-                children->insertAt(0, view);
-            }
-            layout();
-        }
+        if (UView* view = source->createSlotView(i, context))
+            front.push_back(view);
         if (!usedMet && !empty) {
             usedMet = true;
-            if (i != count - 1)
-                addSlotView(i + 1);
+            if (i != count - 1) {
+                after = source->createSlotView(i + 1, context);
+                afterAt = front.size();
+            }
         }
     }
+    bool follows = after && after->hasFlag(kAttachAll | kResizeNotification);
+    for (UView* view : front)
+        follows = follows || view->hasFlag(kAttachAll | kResizeNotification);
+    const auto addAfter = [this, after] {
+        if (after && !addView(after))
+            after->release();
+    };
+    if (follows) {
+        // Each fitting of the column moves such views: they are added and laid out one by one.
+        for (size_t k = 0; k < front.size(); ++k) {
+            if (k == afterAt && after)
+                addAfter();
+            insertViewAt(front[k], 0);
+        }
+        if (afterAt == front.size())
+            addAfter();
+        return;
+    }
+    // The others keep their sizes whatever the column does: in their final order, laid out once.
+    getLayout().suspended = true;
+    for (size_t k = front.size(); k-- > 0;)
+        UView::addView(front[k]);
+    getLayout().suspended = false;
+    addAfter();
+    layout();
 }
 
 CmObject* USlotColumn::destroy(uint32 flags)

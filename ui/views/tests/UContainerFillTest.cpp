@@ -1,0 +1,333 @@
+// Rows, columns, racks and slot columns filled from code one child at a time: after each addition every
+// frame is the one a layout of all the children at that addition gives, and the frames set grow with the
+// number of children, not with its square.
+#include "core/CmRef.h"
+#include "core/containers/CmNodeSteps.h"
+#include "core/tests/CmWorkGrowth.h"
+#include "persistence/attributes/FAttributes.h"
+#include "ui/views/layout/UExpandView.h"
+#include "ui/views/layout/URackView.h"
+#include "ui/views/layout/URowColumn.h"
+#include "ui/views/layout/tests/UFrameCountingView.h"
+#include "ui/views/tables/USlotColumn.h"
+
+#include <gtest/gtest.h>
+
+#include <functional>
+#include <string>
+#include <vector>
+
+namespace {
+
+typedef URowColumnLayout L;
+
+// The same record, laying out every child at each addition: what a row or column did before.
+class EveryChildLayout : public UView
+{
+public:
+    EveryChildLayout(const URect& frame, uint32 flags) : UView(frame), record(flags) {}
+    bool addView(UView* child) override
+    {
+        if (!UView::addView(child))
+            return false;
+        record.layout(*this);
+        return true;
+    }
+    bool insertInFront(UView* child)
+    {
+        if (!UView::insertView(child, 0))
+            return false;
+        record.layout(*this);
+        return true;
+    }
+    bool removeView(UView* child) override
+    {
+        if (!UView::removeView(child))
+            return false;
+        record.layout(*this);
+        return true;
+    }
+    bool resizeChild(UView* child, const URect& frame, bool redraw) override
+    {
+        UView::resizeChild(child, frame, redraw);
+        record.layout(*this);
+        return true;
+    }
+    bool sizeChanged(const URect& oldSize) override
+    {
+        const bool result = UView::sizeChanged(oldSize);
+        record.sizeChanged(*this, oldSize);
+        return result;
+    }
+
+    URowColumnLayout record;
+};
+
+// Child i of a fill: sizes that vary, an empty frame now and then, and by the kind some children that follow
+// the container's size: across its main axis only (they move when a larger child comes), along it, moving
+// (at every addition), or along and across, moving and stretching.
+enum Attach { kNone, kAcross, kMovingAlong, kAlong };
+
+UView* fillChild(int32 i, Attach attach, uint32 across, int64& count)
+{
+    const URect r = i % 17 == 16 ? URect(3, 3, 3, 3) : URect(0, 0, 5 + i % 13, 4 + (i * 7) % 9);
+    UView* child = new UFrameCountingView(r, count);
+    if (attach == kAcross && i % 5 == 0)
+        child->setAttach(int32(across));
+    if (attach == kMovingAlong && i % 5 == 0)
+        child->setAttach(int32(UView::kAttachRight | UView::kAttachBottom) & ~int32(across));
+    if (attach == kAlong && i % 5 == 0)
+        child->setAttach(UView::kAttachRight);
+    if (attach == kAlong && i % 7 == 3)
+        child->setAttach(child->getAttach() | UView::kAttachBottom);
+    if (attach == kAlong && i % 11 == 1)
+        child->setAttach(UView::kAttachAll);
+    if (i % 19 == 4)
+        child->setResizeNotify(true);
+    return child;
+}
+
+struct Kind
+{
+    const char* name;
+    uint32 flags;
+    int32 cellSize;
+    Attach attach;
+    bool inParent;  // the container stands in a plain view that takes the size it asks for
+    bool rack;
+
+    uint32 across() const { return (flags & L::kHorizontal) ? UView::kAttachBottom : UView::kAttachRight; }
+};
+
+const Kind kinds[] = {
+    {"row", L::kHorizontal, -1, kNone, false, false},
+    {"column keeping its children in place while it fits", L::kVertical | L::kSuspendAttach, -1, kAlong, false, false},
+    {"row with a cell size", L::kHorizontal, 9, kNone, false, false},
+    {"row whose children follow its height", L::kHorizontal, -1, kAcross, false, false},
+    {"column whose children follow its width", L::kVertical, -1, kAcross, true, false},
+    {"rack", L::kVertical, -1, kAcross, true, true},
+};
+
+URowColumn* makeContainer(const Kind& kind)
+{
+    URowColumn* c = kind.rack ? new URackView(URect(4, 5, 6, 7), nullptr) : new URowColumn(URect(4, 5, 6, 7), int32(kind.flags));
+    if (kind.rack)
+        c->getLayout().setFlags(kind.flags);
+    c->getLayout().marginH = 3;
+    c->getLayout().marginV = 2;
+    c->getLayout().spacingH = 4;
+    c->getLayout().spacingV = 1;
+    c->getLayout().cellSize = kind.cellSize;
+    return c;
+}
+
+std::vector<URect> framesOf(const UView& view)
+{
+    std::vector<URect> out{view.getFrame()};
+    for (int32 i = 0; i < view.countChildren(); ++i)
+        out.push_back(view.getChild(i)->getFrame());
+    return out;
+}
+
+// Fills the container n times; answers the frames set on the children.
+int64 fill(URowColumn* container, const Kind& kind, int32 n)
+{
+    int64 framesSet = 0;
+    for (int32 i = 0; i < n; ++i)
+        container->addView(fillChild(i, kind.attach, kind.across(), framesSet));
+    return framesSet;
+}
+
+TEST(UContainerFillTest, EachAdditionLeavesTheFramesALayoutOfEveryChildGives)
+{
+    for (Kind kind : kinds) {
+        for (Attach attach : {kind.attach, kMovingAlong, kAlong}) {
+            kind.attach = attach;
+            auto root = CmRef<UView>::adopt(new UView(URect(0, 0, 900, 900)));
+            auto alone = CmRef<URowColumn>::adopt(makeContainer(kind));
+            URowColumn* container = alone.get();
+            if (kind.inParent) {
+                root->addView(alone.detach());
+            }
+            auto reference = CmRef<EveryChildLayout>::adopt(new EveryChildLayout(URect(4, 5, 6, 7), kind.flags));
+            reference->record = container->getLayout();
+            auto referenceRoot = CmRef<UView>::adopt(new UView(URect(0, 0, 900, 900)));
+            EveryChildLayout* ref = reference.get();
+            if (kind.inParent)
+                referenceRoot->addView(reference.detach());
+            int64 unused = 0;
+            // Additions, the last child resized, the last child taken out, a child moved from outside.
+            const std::vector<std::function<void(UView&, bool)>> steps = {
+                [&](UView& c, bool) { c.resizeChild(c.getLastChild(), URect(0, 0, 30, 25), true); },
+                [&](UView& c, bool) {
+                    UView* last = c.getLastChild();
+                    c.removeView(last);
+                    last->release();
+                },
+                [&](UView& c, bool) { c.getChild(2)->setFrame(URect(1, 1, 40, 12), true); },
+            };
+            for (int32 i = 0; i < 60; ++i) {
+                container->addView(fillChild(i, attach, kind.across(), unused));
+                ref->addView(fillChild(i, attach, kind.across(), unused));
+                ASSERT_EQ(framesOf(*ref), framesOf(*container)) << kind.name << " " << attach << " after " << i;
+                if (i % 10 == 0 && i > 0) {
+                    const auto& step = steps[size_t(i / 10) % steps.size()];
+                    step(*container, false);
+                    step(*ref, true);
+                    ASSERT_EQ(framesOf(*ref), framesOf(*container)) << kind.name << " " << attach << " step " << i;
+                }
+            }
+        }
+    }
+}
+
+TEST(UContainerFillTest, FramesSetWhileFillingGrowWithTheChildren)
+{
+    const int32 n = 150;
+    for (const Kind& kind : kinds) {
+        int64 framesSet[2] = {0, 0};
+        int32 following = 0;
+        for (int32 size : {n, 10 * n}) {
+            auto root = CmRef<UView>::adopt(new UView(URect(0, 0, 900, 900)));
+            auto container = CmRef<URowColumn>::adopt(makeContainer(kind));
+            if (kind.inParent) {
+                container->addRef();
+                root->addView(container.get());
+            }
+            framesSet[size == n ? 0 : 1] = fill(container.get(), kind, size);
+            following = container->viewsFollowingSize()->getCount();
+            if (kind.inParent)
+                root->removeAllViews();
+        }
+        EXPECT_TRUE(cmWorkGrowsAtMostNLogN(framesSet[0], framesSet[1], n, 10))
+            << kind.name << ": " << framesSet[0] << " then " << framesSet[1];
+        // The size rule walks only the children that follow the size.
+        int32 expected = 0;
+        for (int32 i = 0; i < 10 * n; ++i) {
+            int64 unused = 0;
+            CmRef<UView> child = CmRef<UView>::adopt(fillChild(i, kind.attach, kind.across(), unused));
+            expected += child->hasFlag(UView::kAttachAll | UView::kResizeNotification) ? 1 : 0;
+        }
+        EXPECT_EQ(expected, following) << kind.name;
+    }
+}
+
+//------------------------------------------------------------------------------------------------------------
+// Slot columns
+
+// Slots 0 .. count - 1, the used ones by a list of flags; each view counts the frames it is given.
+class Slots : public USlotSource
+{
+public:
+    Slots(int32 count, int64& framesSet, bool following) : used(size_t(count), false), framesSet(framesSet), following(following) {}
+    int32 getSlotCount(void*) override { return int32(used.size()); }
+    bool isSlotEmpty(int32 index, void*) override { return !used[size_t(index)]; }
+    UView* createSlotView(int32 index, void*) override
+    {
+        UView* view = new UFrameCountingView(URect(0, 0, 20 + index % 7, 10 + index % 5), framesSet);
+        if (following && index % 3 == 0)
+            view->setAttach(UView::kAttachRight);
+        return view;
+    }
+
+    std::vector<bool> used;
+    int64& framesSet;
+    bool following;
+};
+
+// What the column did before: from the last slot down, each view in front and laid out, the empty slot after
+// the last used one added at the end when made.
+std::vector<URect> slotColumnAsBefore(Slots& slots)
+{
+    auto column = CmRef<EveryChildLayout>::adopt(new EveryChildLayout(URect(0, 0, 10, 10), L::kVertical));
+    const int32 count = slots.getSlotCount(nullptr);
+    bool usedMet = false;
+    for (int32 i = count - 1; i >= 0; --i) {
+        const bool empty = slots.isSlotEmpty(i, nullptr);
+        if (empty && !usedMet && i != 0)
+            continue;
+        column->insertInFront(slots.createSlotView(i, nullptr));
+        if (!usedMet && !empty) {
+            usedMet = true;
+            if (i != count - 1)
+                column->addView(slots.createSlotView(i + 1, nullptr));
+        }
+    }
+    return framesOf(*column);
+}
+
+TEST(UContainerFillTest, ASlotColumnShowsItsSlotsAsBeforeWithFramesSetThatGrowWithTheSlots)
+{
+    const int32 n = 120;
+    for (bool following : {false, true}) {
+        int64 built[2] = {0, 0};
+        int64 updated[2] = {0, 0};
+        for (int32 size : {n, 10 * n}) {
+            int64 framesSet = 0;
+            Slots slots(size + 5, framesSet, following);
+            for (int32 i = 0; i < size; i += i % 4 == 2 ? 2 : 1)
+                slots.used[size_t(i)] = true;
+            int64 unused = 0;
+            Slots again(size + 5, unused, following);
+            again.used = slots.used;
+            const std::vector<URect> before = slotColumnAsBefore(again);
+            auto column = CmRef<USlotColumn>::adopt(new USlotColumn(URect(0, 0, 10, 10), nullptr, &slots));
+            EXPECT_EQ(before, framesOf(*column)) << following << " " << size;
+            built[size == n ? 0 : 1] = framesSet;
+
+            // Filled one slot at a time from an empty column.
+            framesSet = 0;
+            Slots growing(size + 5, framesSet, following);
+            auto grown = CmRef<USlotColumn>::adopt(new USlotColumn(URect(0, 0, 10, 10), nullptr, &growing));
+            auto reference = CmRef<EveryChildLayout>::adopt(new EveryChildLayout(URect(0, 0, 10, 10), L::kVertical));
+            reference->addView(again.createSlotView(0, nullptr));
+            for (int32 i = 0; i < size; ++i) {
+                growing.used[size_t(i)] = true;
+                ASSERT_TRUE(grown->updateSlot(i));
+                reference->addView(again.createSlotView(i + 1, nullptr));
+                if (size == n) {
+                    ASSERT_EQ(framesOf(*reference), framesOf(*grown)) << following << " slot " << i;
+                }
+            }
+            EXPECT_EQ(framesOf(*reference), framesOf(*grown)) << following;
+            updated[size == n ? 0 : 1] = framesSet;
+        }
+        // Views that follow the column's size are built one by one, as each fitting between moves them.
+        if (!following) {
+            EXPECT_TRUE(cmWorkGrowsAtMostNLogN(built[0], built[1], n, 10)) << built[0] << " then " << built[1];
+        }
+        EXPECT_TRUE(cmWorkGrowsAtMostNLogN(updated[0], updated[1], n, 10)) << following << ": " << updated[0] << " then " << updated[1];
+    }
+}
+
+//------------------------------------------------------------------------------------------------------------
+// Racks
+
+TEST(UContainerFillTest, ARackReachesItsSlotsWithoutSteppingThroughThem)
+{
+    const int32 n = 150;
+    int64 steps[2] = {0, 0};
+    for (int32 size : {n, 10 * n}) {
+        auto rack = CmRef<URackView>::adopt(new URackView(URect(0, 0, 100, 10), nullptr));
+        for (int32 i = 0; i < size; ++i) {
+            const std::string name = "slot " + std::to_string(i);
+            UExpandView* slot = new UExpandView(URect(0, 0, 100, 20), 0, nullptr, nullptr);
+            slot->setTitle(name.c_str());
+            rack->addView(slot);
+        }
+        ASSERT_EQ(size, rack->countSlots());
+        const int64 before = cmNodeSteps();
+        rack->setAllExpanded(false);
+        FAttributes attributes;
+        rack->storeAttributes(attributes);
+        rack->restoreAttributes(attributes);
+        EXPECT_EQ(rack->getSlot(size - 1), rack->findSlot(("slot " + std::to_string(size - 1)).c_str()));
+        EXPECT_TRUE(rack->isAllCollapsed());
+        steps[size == n ? 0 : 1] = cmNodeSteps() - before;
+        rack->removeAllViews();
+        EXPECT_EQ(0, rack->countSlots());
+    }
+    EXPECT_TRUE(cmWorkGrowsAtMostNLogN(steps[0] + 1, steps[1], n, 10)) << steps[0] << " then " << steps[1];
+}
+
+} // namespace
