@@ -200,8 +200,10 @@ bool GTree::fillSubEntries(GTreeEntry* entry)
         entry->setSorted(sorted);
         return true;
     }
+    // The entries are made in the informer's order; a sorted entry then sorts them once, stably, as
+    // inserting each in turn would place them (each insertion walked the list).
     const bool keepOrder = (answer & GTreeInformer::kKeepOrder) != 0;
-    entry->setSorted(keepOrder ? false : sorted);
+    entry->setSorted(false);
     for (int32 i = 0; i < objects.getCount(); ++i) {
         CmObject* object = objects.at(i);
         // An entry that adopts its data takes the reference the list holds.
@@ -209,8 +211,12 @@ bool GTree::fillSubEntries(GTreeEntry* entry)
             object->addRef();
         entry->createSubEntry(this, nullptr, object, -1);
     }
-    if (keepOrder)
-        entry->setSorted(sorted);
+    entry->setSorted(sorted);
+    if (sorted && !keepOrder) {
+        for (GTreeEntry* made = entry->getFirstSubEntry(); made; made = made->nextSibling())
+            made->setSorted(true); // as entries made under a sorted entry are
+        entry->sortSubEntries();
+    }
     return true;
 }
 
