@@ -467,13 +467,8 @@ bool GCommandManager::getKeyCommands(const char* category, const char* name, CmC
 
 bool GCommandManager::removeKeyCommandsOf(const char* category, const char* name)
 {
-    bool removed = false;
-    for (int32 i = keyCommands.getCount() - 1; i >= 0; --i)
-        if (getKeyCommandAt(i)->isCommand(category, name)) {
-            keyCommands.removeAt(i);
-            removed = true;
-        }
-    return removed;
+    return keyCommands.removeWhere(
+               [&](CmObject* binding) { return static_cast<GKeyCommand*>(binding)->isCommand(category, name); }) > 0;
 }
 
 bool GCommandManager::getKeyText(const char* category, const char* name, CmCString& out) const
