@@ -4,6 +4,7 @@
 #include "core/CmStringHolder.h"
 #include "core/FMessage.h"
 #include "core/FMessenger.h"
+#include "core/containers/CmGrowth.h"
 #include "persistence/attributes/FAttributes.h"
 #include "persistence/settings/FDefaultPool.h"
 #include "persistence/settings/FSettingsFile.h"
@@ -422,7 +423,11 @@ void PPortRegistry::addListener(PPortListener* listener)
     if (!listener)
         return;
     if (listenerCount == listenerCapacity) {
-        const int32 capacity = listenerCapacity + 10;
+        const int32 capacity = cmGrownSize<int32>(listenerCapacity, 10, listenerCount + 1,
+                                                  INT32_MAX / int32(sizeof(PPortListener*)));
+        if (capacity == 0)
+            return;
+        cmCountBytesCopied(int64(sizeof(PPortListener*)) * listenerCount);
         void* grown = realloc(listeners, sizeof(PPortListener*) * capacity);
         if (!grown)
             return;

@@ -431,8 +431,6 @@ tresult UController::addIdleListener(UIdleListener* listener)
 {
     idleLock->lock();
     std::vector<UIdleListener*>& listeners = UControllerState::get().idleListeners;
-    if (listeners.size() == listeners.capacity())
-        listeners.reserve(listeners.capacity() + 10);
     listeners.push_back(listener);
     idleLock->unlock();
     return kResultOk;
