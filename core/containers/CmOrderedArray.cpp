@@ -46,8 +46,8 @@ bool CmOrderedArray::addBatch(CmObject* const* objects, int32 n)
     if (added > INT32_MAX - count)
         return false;
     if (count + added > size) {
-        const int32 grown = cmGrownCapacity(size, growBy);
-        if (grown <= 0 || !resize(std::max(grown, count + added)))
+        const int32 grown = growBy > 0 ? cmGrownSize<int32>(size, growBy, count + added, INT32_MAX) : 0;
+        if (grown <= 0 || !resize(grown))
             return false;
     }
     std::stable_sort(batch.begin(), batch.end(),

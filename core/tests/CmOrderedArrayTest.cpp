@@ -11,6 +11,7 @@
 
 #include <algorithm>
 #include <functional>
+#include <string>
 
 using cmtest::Item;
 using cmtest::numbers;
@@ -258,26 +259,26 @@ TEST(CmOrderedArray, FillingWorkGrowsAtMostNLogN)
                  a.add(o);
          }},
     };
-    const int32 n = 2000;
     for (const Road& road : roads)
         for (Order order : {Order::kReverse, Order::kShuffled, Order::kFewKeys}) {
-            int64 work[2] = {0, 0};
-            for (int32 round = 0; round < 2; ++round) {
-                std::vector<CmRef<CmCountedKey>> objects;
-                std::vector<CmObject*> pointers;
-                for (int32 key : keysIn(order, round == 0 ? n : 10 * n)) {
-                    objects.push_back(cmNew<CmCountedKey>(key));
-                    pointers.push_back(objects.back().get());
-                }
-                CmOrderedArray a;
-                const int64 moves = cmSlotMoves();
-                CmCountedKey::comparisons() = 0;
-                road.fill(a, pointers);
-                work[round] = cmSlotMoves() - moves + CmCountedKey::comparisons();
-                ASSERT_EQ(a.getCount(), int32(pointers.size()));
-            }
-            EXPECT_TRUE(cmWorkGrowsAtMostNLogN(work[0], work[1], n, 10))
-                << road.name << ", " << nameOf(order) << ": " << work[0] << " -> " << work[1];
+            std::string shown;
+            EXPECT_TRUE(cmWorkOfGrowsAtMostNLogN(
+                [&](int32 count) -> int64_t {
+                    std::vector<CmRef<CmCountedKey>> objects;
+                    std::vector<CmObject*> pointers;
+                    for (int32 key : keysIn(order, count)) {
+                        objects.push_back(cmNew<CmCountedKey>(key));
+                        pointers.push_back(objects.back().get());
+                    }
+                    CmOrderedArray a;
+                    const int64 moves = cmSlotMoves();
+                    CmCountedKey::comparisons() = 0;
+                    road.fill(a, pointers);
+                    EXPECT_EQ(a.getCount(), count);
+                    return cmSlotMoves() - moves + CmCountedKey::comparisons();
+                },
+                2000, 10, shown))
+                << road.name << ", " << nameOf(order) << ": " << shown;
         }
 }
 
@@ -295,30 +296,32 @@ TEST(CmOrderedArray, RemoveWhereTakesOutInOnePass)
         {"all", [](int32, int32) { return true; }},
         {"none", [](int32, int32) { return false; }},
     };
-    const int32 n = 2000;
     for (const Case& c : cases) {
-        int64 work[2] = {0, 0};
-        for (int32 round = 0; round < 2; ++round) {
-            const int32 count = round == 0 ? n : 10 * n;
-            CmRef<CmOrderedArray> a = cmNew<CmOrderedArray>();
-            a->setOwnership(CmContainer::kOwnsElements);
-            std::vector<int32> expected;
-            std::vector<CmObject*> batch;
-            for (int32 i = 0; i < count; ++i) {
-                batch.push_back(new Item(i));
-                if (!c.removed(i, count))
-                    expected.push_back(i);
-            }
-            a->addBatch(batch.data(), count);
-            const int32 alive = cmtest::aliveItems();
-            const int64 moves = cmSlotMoves();
-            const int32 taken = a->removeWhere([&](CmObject* o) { return c.removed(static_cast<Item*>(o)->value, count); });
-            work[round] = cmSlotMoves() - moves + count;
-            EXPECT_EQ(taken, count - int32(expected.size())) << c.name;
-            EXPECT_EQ(numbers(*a), expected) << c.name;
-            EXPECT_EQ(cmtest::aliveItems(), alive - taken) << c.name << ": released by the mode";
-        }
-        EXPECT_TRUE(cmWorkGrowsAtMostNLogN(work[0], work[1], n, 10)) << c.name << ": " << work[0] << " -> " << work[1];
+        std::string shown;
+        EXPECT_TRUE(cmWorkOfGrowsAtMostNLogN(
+            [&](int32 count) -> int64_t {
+                CmRef<CmOrderedArray> a = cmNew<CmOrderedArray>();
+                a->setOwnership(CmContainer::kOwnsElements);
+                std::vector<int32> expected;
+                std::vector<CmObject*> batch;
+                for (int32 i = 0; i < count; ++i) {
+                    batch.push_back(new Item(i));
+                    if (!c.removed(i, count))
+                        expected.push_back(i);
+                }
+                a->addBatch(batch.data(), count);
+                const int32 alive = cmtest::aliveItems();
+                const int64 moves = cmSlotMoves();
+                const int32 taken =
+                    a->removeWhere([&](CmObject* o) { return c.removed(static_cast<Item*>(o)->value, count); });
+                const int64 work = cmSlotMoves() - moves + count;
+                EXPECT_EQ(taken, count - int32(expected.size())) << c.name;
+                EXPECT_EQ(numbers(*a), expected) << c.name;
+                EXPECT_EQ(cmtest::aliveItems(), alive - taken) << c.name << ": released by the mode";
+                return work;
+            },
+            2000, 10, shown))
+            << c.name << ": " << shown;
     }
 
     CmTArray<int32> values;
@@ -334,29 +337,29 @@ TEST(CmOrderedArray, RemoveWhereTakesOutInOnePass)
 // walking the run (one add per element into a long run was quadratic in comparisons).
 TEST(CmOrderedArray, EqualRunsAreFoundByHalving)
 {
-    const int32 n = 2000;
-    int64 work[2] = {0, 0};
-    for (int32 round = 0; round < 2; ++round) {
-        const int32 count = round == 0 ? n : 10 * n;
-        std::vector<CmRef<CmCountedKey>> objects;
-        CmOrderedArray a;
-        objects.push_back(cmNew<CmCountedKey>(0));
-        a.add(objects.back().get());
-        objects.push_back(cmNew<CmCountedKey>(9));
-        a.add(objects.back().get());
-        CmCountedKey::comparisons() = 0;
-        const int64 moves = cmSlotMoves();
-        for (int32 i = 0; i < count; ++i) {
-            objects.push_back(cmNew<CmCountedKey>(5));
-            a.add(objects.back().get());
-            EXPECT_EQ(a.at(i + 1), objects.back().get()) << "after the equal ones";
-        }
-        CmCountedKey probe(5);
-        EXPECT_EQ(a.findIndex(&probe), 1);
-        // Each add moves the one element above the run.
-        work[round] = CmCountedKey::comparisons() + (cmSlotMoves() - moves);
-    }
-    EXPECT_TRUE(cmWorkGrowsAtMostNLogN(work[0], work[1], n, 10)) << work[0] << " -> " << work[1];
+    std::string shown;
+    EXPECT_TRUE(cmWorkOfGrowsAtMostNLogN(
+        [](int32 count) -> int64_t {
+            std::vector<CmRef<CmCountedKey>> objects;
+            CmOrderedArray a;
+            for (int32 key : {0, 9}) {
+                objects.push_back(cmNew<CmCountedKey>(key));
+                a.add(objects.back().get());
+            }
+            CmCountedKey::comparisons() = 0;
+            const int64 moves = cmSlotMoves();
+            for (int32 i = 0; i < count; ++i) {
+                objects.push_back(cmNew<CmCountedKey>(5));
+                a.add(objects.back().get());
+                EXPECT_EQ(a.at(i + 1), objects.back().get()) << "after the equal ones";
+            }
+            CmCountedKey probe(5);
+            EXPECT_EQ(a.findIndex(&probe), 1);
+            // Each add moves the one element above the run.
+            return CmCountedKey::comparisons() + (cmSlotMoves() - moves);
+        },
+        2000, 10, shown))
+        << shown;
 
     CmTSortedArray<int32> sorted;
     for (int32 v : {0, 9, 5, 5, 5, 5})

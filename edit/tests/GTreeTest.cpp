@@ -285,37 +285,37 @@ TEST(GTreeFilling, SortedFillComparesAtMostNLogN)
         }
         int64 comparisons = 0;
     };
-    const int32 n = 300;
     for (bool reverse : {true, false}) {
-        int64 work[2] = {};
-        for (int32 round = 0; round < 2; ++round) {
-            const int32 count = round == 0 ? n : 10 * n;
-            TreeModelData data;
-            std::vector<std::string> names;
-            uint32 seed = 99;
-            for (int32 i = 0; i < count; ++i) {
-                seed = seed * 1103515245u + 12345u;
-                char name[16];
-                std::snprintf(name, sizeof name, "e%06d", int(reverse ? count - i : int32((seed >> 8) % uint32(count))));
-                names.push_back(name);
-            }
-            data.children["top"] = names;
-            auto tree = CmRef<GTree>::adopt(new GTree(nullptr, data.model("top"), GTree::kSortEntries));
-            auto informer = CmRef<CountingInformer>::adopt(new CountingInformer(tree, data));
-            ASSERT_TRUE(tree->fillSubEntries(tree->getRoot()));
-            work[round] = informer->comparisons + count;
-            std::vector<std::string> sorted(names);
-            std::stable_sort(sorted.begin(), sorted.end());
-            sorted.erase(std::unique(sorted.begin(), sorted.end()), sorted.end()); // one model per name
-            std::vector<std::string> below = namesBelow(*tree, tree->getRoot());
-            below.erase(std::unique(below.begin(), below.end()), below.end());
-            EXPECT_EQ(below, sorted);
-            for (GTreeEntry* e = tree->getRoot()->getFirstSubEntry(); e; e = e->nextSibling())
-                ASSERT_TRUE(e->isSorted());
-            ASSERT_TRUE(tree->getRoot()->isSorted());
-        }
-        EXPECT_TRUE(cmWorkGrowsAtMostNLogN(work[0], work[1], n, 10))
-            << (reverse ? "reverse: " : "shuffled: ") << work[0] << " -> " << work[1];
+        std::string shown;
+        EXPECT_TRUE(cmWorkOfGrowsAtMostNLogN(
+            [&](int32 count) -> int64_t {
+                TreeModelData data;
+                std::vector<std::string> names;
+                uint32 seed = 99;
+                for (int32 i = 0; i < count; ++i) {
+                    seed = seed * 1103515245u + 12345u;
+                    char name[16];
+                    std::snprintf(name, sizeof name, "e%06d",
+                                  int(reverse ? count - i : int32((seed >> 8) % uint32(count))));
+                    names.push_back(name);
+                }
+                data.children["top"] = names;
+                auto tree = CmRef<GTree>::adopt(new GTree(nullptr, data.model("top"), GTree::kSortEntries));
+                auto informer = CmRef<CountingInformer>::adopt(new CountingInformer(tree, data));
+                EXPECT_TRUE(tree->fillSubEntries(tree->getRoot()));
+                std::vector<std::string> sorted(names);
+                std::stable_sort(sorted.begin(), sorted.end());
+                sorted.erase(std::unique(sorted.begin(), sorted.end()), sorted.end()); // one model per name
+                std::vector<std::string> below = namesBelow(*tree, tree->getRoot());
+                below.erase(std::unique(below.begin(), below.end()), below.end());
+                EXPECT_EQ(below, sorted);
+                for (GTreeEntry* e = tree->getRoot()->getFirstSubEntry(); e; e = e->nextSibling())
+                    EXPECT_TRUE(e->isSorted());
+                EXPECT_TRUE(tree->getRoot()->isSorted());
+                return informer->comparisons + count;
+            },
+            300, 10, shown))
+            << (reverse ? "reverse: " : "shuffled: ") << shown;
     }
 }
 

@@ -281,18 +281,17 @@ TEST(FSortedFill, FillingFromStoredItemsGrowsAtMostNLogN)
              return array.getCount();
          }},
     };
-    const int32 n = 2000;
     for (const Road& road : roads)
         for (bool reverse : {true, false}) {
-            int64 work[2] = {0, 0};
-            for (int32 round = 0; round < 2; ++round) {
-                const int32 count = round == 0 ? n : 10 * n;
-                int64 moves = 0;
-                EXPECT_EQ(road.read(orderOf(reverse, count), moves), count) << road.name;
-                work[round] = moves + count;
-            }
-            EXPECT_TRUE(cmWorkGrowsAtMostNLogN(work[0], work[1], n, 10))
-                << road.name << (reverse ? ", reverse: " : ", shuffled: ") << work[0] << " -> " << work[1];
+            std::string shown;
+            EXPECT_TRUE(cmWorkOfGrowsAtMostNLogN(
+                [&](int32 count) -> int64_t {
+                    int64 moves = 0;
+                    EXPECT_EQ(road.read(orderOf(reverse, count), moves), count) << road.name;
+                    return moves + count;
+                },
+                2000, 10, shown))
+                << road.name << (reverse ? ", reverse: " : ", shuffled: ") << shown;
         }
 }
 
