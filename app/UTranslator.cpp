@@ -135,7 +135,8 @@ const char* UTranslator::lookup(const char* key) const
 
 void UTranslator::insert(const char* key, const char* text)
 {
-    Bucket& bucket = table->buckets[translationHash(key, kBucketCount)];
+    const uint32 hash = translationHash(key, kBucketCount);
+    Bucket& bucket = table->buckets[hash];
     Node* node = new Node{nullptr, key, text};
     if (bucket.last)
         bucket.last->next = node;
@@ -145,6 +146,9 @@ void UTranslator::insert(const char* key, const char* text)
     ++bucket.count;
     ++table->count;
     table->index.emplace(std::string_view(key), text);
+    auto placed = table->byText.emplace(std::string_view(text), TextEntry{hash, key});
+    if (!placed.second && hash < placed.first->second.bucket)
+        placed.first->second = TextEntry{hash, key};
 }
 
 const char* UTranslator::pool(const char* text)
@@ -176,17 +180,11 @@ const char* UTranslator::findKey(const char* text) const
     if (!text)
         return nullptr;
     if (table) {
-        for (const Bucket& bucket : table->buckets)
-            for (Node* node = bucket.first; node; node = node->next)
-                if (std::strcmp(node->text, text) == 0)
-                    return node->key;
-        return nullptr;
+        auto found = table->byText.find(std::string_view(text));
+        return found != table->byText.end() ? found->second.key : nullptr;
     }
-    if (fallback)
-        for (const Pair& pair : *fallback)
-            if (std::strcmp(pair.second, text) == 0)
-                return pair.first;
-    return nullptr;
+    auto found = fallbackKeys.find(std::string_view(text));
+    return found != fallbackKeys.end() ? found->second : nullptr;
 }
 
 const char* UTranslator::getLanguage() const
@@ -349,6 +347,7 @@ bool UTranslator::addString(const char* key, const char* code, const char* text)
         const char* pooledKey = pool(key);
         fallback->push_back(Pair{pooledKey, pool(text)});
         fallbackIndex.emplace(std::string_view(pooledKey), fallback->back().second);
+        fallbackKeys.emplace(std::string_view(fallback->back().second), pooledKey);
         return true;
     }
     return false;

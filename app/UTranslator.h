@@ -139,11 +139,20 @@ private:
     // Keys by their whole text, beside the chains: a lookup or an insert compares with one key, however
     // many share their hashed bytes. Keys and texts are pooled, so the views stay valid.
     typedef std::unordered_map<std::string_view, const char*> KeyIndex;
+    // Texts to the key findKey answers: the first in the walk over the buckets in order, each chain from its
+    // first node, so the lowest bucket and, within it, the earliest insert.
+    struct TextEntry
+    {
+        uint32 bucket;
+        const char* key;
+    };
+    typedef std::unordered_map<std::string_view, TextEntry> TextIndex;
     struct Table
     {
         Bucket buckets[kBucketCount] = {};
         int32 count = 0;
         KeyIndex index;
+        TextIndex byText;
     };
     struct PoolBlock
     {
@@ -163,6 +172,7 @@ private:
     Table* table;                  // the current language's translations; null once discarded
     std::vector<Pair>* fallback;   // English (key, text) pairs, made with the first
     KeyIndex fallbackIndex;        // each fallback key's first text
+    KeyIndex fallbackKeys;         // each fallback text's first key
     const char* currentLanguage;   // codeBuffer or an entry of the language table; null until read
     char codeBuffer[4];
     std::vector<PoolBlock> blocks; // every pooled text, freed with the translator

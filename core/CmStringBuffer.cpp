@@ -1,10 +1,12 @@
 #include "core/CmStringBuffer.h"
 
 #include "core/CmByteBuffer.h"
+#include "core/CmTextComparisons.h"
 #include "core/containers/CmGrowth.h"
 
 #include <windows.h>
 
+#include <atomic>
 #include <climits>
 #include <cstdarg>
 #include <cstdio>
@@ -692,8 +694,17 @@ bool CmStringBuffer::findNumber(int32* out) const
 
 int32 CmStringBuffer::compare(const CmStringBuffer& other, CmCaseMode mode) const { return compare(other.text, mode); }
 
+namespace {
+std::atomic<int64> textComparisons{0};
+}
+
+void cmCountTextComparison() { textComparisons.fetch_add(1, std::memory_order_relaxed); }
+
+int64 cmTextComparisons() { return textComparisons.load(std::memory_order_relaxed); }
+
 int32 CmStringBuffer::compare(const char* other, CmCaseMode mode) const
 {
+    cmCountTextComparison();
     if (!other) {
         if (!text)
             return 0;
@@ -706,6 +717,7 @@ int32 CmStringBuffer::compare(const char* other, CmCaseMode mode) const
 
 int32 CmStringBuffer::compare(const char* other, int32 length, CmCaseMode mode) const
 {
+    cmCountTextComparison();
     return cmsbd::compareBounded(text, this->length(), other, length, mode);
 }
 

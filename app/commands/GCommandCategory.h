@@ -4,7 +4,8 @@
 
 #include "core/CmCString.h"
 #include "core/CmObject.h"
-#include "core/containers/CmLinkedList.h"
+#include "core/containers/CmArray.h"
+#include "core/containers/CmNameIndex.h"
 
 class CmIterator;
 class GCommand;
@@ -31,9 +32,12 @@ public:
     GCommand* findCommand(const char* commandName) const;
     // Releases the command; false when it is not in the category.
     bool removeCommand(GCommand* command);
+    // The command of the category takes the name; its place in the category stays.
+    void renameCommand(GCommand* command, const char* newName);
 
 private:
     CmCString name;
     CmCString title;
-    CmLinkedList commands;
+    CmArray commands;
+    CmNameIndex byName; // the commands by name, beside the list
 };

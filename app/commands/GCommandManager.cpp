@@ -25,6 +25,7 @@
 #include "ui/platform/windows/UDesktop.h"
 
 #include <algorithm>
+#include <string>
 #include <vector>
 
 CM_REGISTER_CLASS(GCommandManager, 1);
@@ -52,6 +53,9 @@ GCommandManager& processManager()
 const bool gManagerMadeAtStartup = (processManager(), true);
 
 const char* textOr(const char* text) { return text ? text : ""; }
+
+// The name a pending binding is filed under: its category and command name, apart by a line break.
+std::string commandKey(const char* category, const char* name) { return std::string(textOr(category)) + '\n' + textOr(name); }
 
 // Every item of the menus of the controller's menu bar and of the menu bars of the desktop's windows,
 // breadth first (a submenu's items after those of the menus before it).
@@ -112,7 +116,7 @@ GCommandManager::~GCommandManager()
         dependencies->cancelDeferred(this);
     handlers.removeAll();
     macroMenus.removeAll();
-    keyCommands.removeAll();
+    removeAllKeyCommands();
     pendingKeyCommands.removeAll();
     categories.removeAll();
 }
@@ -132,11 +136,12 @@ void GCommandManager::setAlternateKeySetLoader(AlternateKeySetLoader loader) { g
 
 GCommandCategory* GCommandManager::findCategory(const char* name) const
 {
-    for (CmLinkedListIterator it(&categories); !it.done(); it.next()) {
-        GCommandCategory* category = static_cast<GCommandCategory*>(it.current());
-        if (category->getName() == textOr(name))
-            return category;
-    }
+    if (const CmNameIndex::Entries* named = categoriesByName.find(textOr(name)))
+        for (CmObject* object : *named) {
+            GCommandCategory* category = static_cast<GCommandCategory*>(object);
+            if (category->getName() == textOr(name))
+                return category;
+        }
     return nullptr;
 }
 
@@ -148,7 +153,9 @@ GCommand* GCommandManager::findCommand(const char* category, const char* name) c
 
 bool GCommandManager::addCategory(const char* name)
 {
-    categories.append(new GCommandCategory(textOr(name)));
+    GCommandCategory* category = new GCommandCategory(textOr(name));
+    if (categories.add(category))
+        categoriesByName.append(category->getName().text(), category);
     return true;
 }
 
@@ -160,7 +167,8 @@ bool GCommandManager::removeCategory(const char* name)
     for (int32 i = 0; i < category->getCommandCount(); ++i)
         retireCommand(category->getCommandAt(i));
     const bool macros = category->getName().compare("Macro", kCaseSensitive) == 0;
-    categories.removeObject(category);
+    categoriesByName.remove(category->getName().text(), category);
+    categories.remove(category);
     deferSignal(1);
     if (macros)
         refreshMacroMenus();
@@ -206,11 +214,12 @@ GCommand* GCommandManager::insertCommand(GCommand* command)
         group = findCategory(category);
     }
     group->addCommand(command);
-    for (CmLinkedListIterator it(&pendingKeyCommands); !it.done(); it.next()) {
-        GKeyCommand* pending = static_cast<GKeyCommand*>(it.current());
-        if (pending->isCommand(category, name))
-            addKeyCommand(category, name, pending->getKey());
-    }
+    if (const CmNameIndex::Entries* pending = pendingByCommand.find(commandKey(category, name).c_str()))
+        for (CmObject* object : *pending) {
+            GKeyCommand* binding = static_cast<GKeyCommand*>(object);
+            if (binding->isCommand(category, name))
+                addKeyCommand(category, name, binding->getKey());
+        }
     deferSignal(1);
     return command;
 }
@@ -257,13 +266,14 @@ void GCommandManager::renameCommand(const char* category, const char* oldName, c
     GCommand* command = findCommand(category, oldName);
     if (!command)
         return;
-    command->setName(textOr(newName));
+    findCategory(category)->renameCommand(command, textOr(newName));
     command->setTitle(textOr(newName));
     std::vector<UKeyCode> keys;
-    for (int32 i = 0; i < keyCommands.getCount(); ++i) {
+    for (int32 i = firstBindingIndexOf(category, oldName); i >= 0 && i < keyCommands.getCount(); ++i) {
         GKeyCommand* binding = getKeyCommandAt(i);
-        if (binding->isCommand(category, oldName))
-            keys.push_back(binding->getKey());
+        if (!binding->isCommand(category, oldName))
+            break;
+        keys.push_back(binding->getKey());
     }
     removeKeyCommandsOf(category, oldName);
     for (const UKeyCode& key : keys)
@@ -281,14 +291,20 @@ GCommandCategory* GCommandManager::getCategoryAt(int32 index) const
 
 void GCommandManager::removeAll()
 {
-    keyCommands.removeAll();
-    pendingKeyCommands.removeAll();
-    while (GCommandCategory* category = getCategoryAt(0)) {
+    removeAllKeyCommands();
+    removeAllPendingKeyCommands();
+    // From the last: an array gives its last element away without moving the others.
+    while (GCommandCategory* category = getCategoryAt(getCategoryCount() - 1)) {
         while (category->getCommandCount() > 0) {
-            CmCString name(category->getCommandAt(0)->getName());
-            removeCommand(category->getName().text(), name.text());
+            GCommand* command = category->getCommandAt(category->getCommandCount() - 1);
+            retireCommand(command);
+            category->removeCommand(command);
+            deferSignal(1);
         }
-        categories.removeObject(category);
+        if (category->getName().compare("Macro", kCaseSensitive) == 0)
+            refreshMacroMenus();
+        categoriesByName.remove(category->getName().text(), category);
+        categories.remove(category);
     }
 }
 
@@ -298,10 +314,15 @@ void GCommandManager::removeAll()
 
 GKeyCommand* GCommandManager::firstKeyCommandOf(const char* category, const char* name) const
 {
-    for (int32 i = 0; i < keyCommands.getCount(); ++i)
-        if (getKeyCommandAt(i)->isCommand(category, name))
-            return getKeyCommandAt(i);
-    return nullptr;
+    const int32 first = firstBindingIndexOf(category, name);
+    return first >= 0 ? getKeyCommandAt(first) : nullptr;
+}
+
+int32 GCommandManager::firstBindingIndexOf(const char* category, const char* name) const
+{
+    // The bindings stand sorted by category and name.
+    GKeyCommand probe(textOr(category), textOr(name), UKeyCode());
+    return keyCommands.findIndex(&probe);
 }
 
 void GCommandManager::updateMenuKeys(GCommand* command, const UKeyCode& key)
@@ -421,7 +442,42 @@ GMacroCommand* GCommandManager::addMacroWithKey(const char* name, const UKeyCode
 // Key bindings
 //------------------------------------------------------------------------------------------------------------
 
-void GCommandManager::insertKeyCommand(GKeyCommand* binding) { keyCommands.add(binding); }
+void GCommandManager::insertKeyCommand(GKeyCommand* binding)
+{
+    if (!keyCommands.add(binding))
+        return;
+    // The array's first binding of a key is the one that sorts first; among equal ones the earlier.
+    BoundKey& bound = bindingsByKey[binding->getPackedKey()];
+    if (bound.count == 0 || binding->compare(bound.first) < 0)
+        bound.first = binding;
+    ++bound.count;
+}
+
+void GCommandManager::removeKeyCommandAt(int32 index)
+{
+    GKeyCommand* binding = getKeyCommandAt(index);
+    const uint32 packed = binding->getPackedKey();
+    keyCommands.removeAt(index);
+    auto bound = bindingsByKey.find(packed);
+    if (bound == bindingsByKey.end())
+        return;
+    if (--bound->second.count == 0) {
+        bindingsByKey.erase(bound);
+    } else if (bound->second.first == binding) {
+        // Only where two bindings share a key.
+        for (int32 i = 0; i < keyCommands.getCount(); ++i)
+            if (getKeyCommandAt(i)->getPackedKey() == packed) {
+                bound->second.first = getKeyCommandAt(i);
+                break;
+            }
+    }
+}
+
+void GCommandManager::removeAllKeyCommands()
+{
+    bindingsByKey.clear();
+    keyCommands.removeAll();
+}
 
 GKeyCommand* GCommandManager::getKeyCommandAt(int32 index) const
 {
@@ -440,46 +496,58 @@ bool GCommandManager::addKeyCommand(const char* category, const char* name, cons
 
 GKeyCommand* GCommandManager::findKeyCommand(const UKeyCode& key) const
 {
-    const uint32 packed = GKeyCommand::packNormalized(key);
-    for (int32 i = 0; i < keyCommands.getCount(); ++i)
-        if (getKeyCommandAt(i)->getPackedKey() == packed)
-            return getKeyCommandAt(i);
-    return nullptr;
+    auto bound = bindingsByKey.find(GKeyCommand::packNormalized(key));
+    return bound != bindingsByKey.end() ? bound->second.first : nullptr;
 }
 
 bool GCommandManager::removeKeyCommand(const UKeyCode& key)
 {
     GKeyCommand* binding = findKeyCommand(key);
-    return binding && keyCommands.removeIdentical(binding);
+    if (!binding)
+        return false;
+    // The first of the bindings equal to it that is that very one.
+    for (int32 i = keyCommands.findIndex(binding); i >= 0 && i < keyCommands.getCount(); ++i)
+        if (getKeyCommandAt(i) == binding) {
+            removeKeyCommandAt(i);
+            return true;
+        }
+    return false;
 }
 
 bool GCommandManager::getKeyCommands(const char* category, const char* name, CmContainer& out) const
 {
     bool found = false;
-    for (int32 i = 0; i < keyCommands.getCount(); ++i) {
+    for (int32 i = firstBindingIndexOf(category, name); i >= 0 && i < keyCommands.getCount(); ++i) {
         GKeyCommand* binding = getKeyCommandAt(i);
-        if (binding->isCommand(category, name)) {
-            out.add(binding);
-            found = true;
-        }
+        if (!binding->isCommand(category, name))
+            break;
+        out.add(binding);
+        found = true;
     }
     return found;
 }
 
 bool GCommandManager::removeKeyCommandsOf(const char* category, const char* name)
 {
-    return keyCommands.removeWhere(
-               [&](CmObject* binding) { return static_cast<GKeyCommand*>(binding)->isCommand(category, name); }) > 0;
+    const int32 first = firstBindingIndexOf(category, name);
+    if (first < 0)
+        return false;
+    int32 end = first;
+    while (end < keyCommands.getCount() && getKeyCommandAt(end)->isCommand(category, name))
+        ++end;
+    while (end > first)
+        removeKeyCommandAt(--end);
+    return true;
 }
 
 bool GCommandManager::getKeyText(const char* category, const char* name, CmCString& out) const
 {
     CmTextBuilder keys;
     bool found = false;
-    for (int32 i = 0; i < keyCommands.getCount(); ++i) {
+    for (int32 i = firstBindingIndexOf(category, name); i >= 0 && i < keyCommands.getCount(); ++i) {
         GKeyCommand* binding = getKeyCommandAt(i);
         if (!binding->isCommand(category, name))
-            continue;
+            break;
         CmCString text;
         binding->getKey().toString(text, true);
         if (found)
@@ -494,15 +562,15 @@ bool GCommandManager::getKeyText(const char* category, const char* name, CmCStri
 
 bool GCommandManager::clearKeyCommands()
 {
-    keyCommands.removeAll();
-    pendingKeyCommands.removeAll();
+    removeAllKeyCommands();
+    removeAllPendingKeyCommands();
     return true;
 }
 
 bool GCommandManager::resetKeys()
 {
     clearKeyCommands();
-    for (CmLinkedListIterator groups(&categories); !groups.done(); groups.next()) {
+    for (CmArrayIterator groups(&categories); !groups.done(); groups.next()) {
         GCommandCategory* category = static_cast<GCommandCategory*>(groups.current());
         for (int32 c = 0; c < category->getCommandCount(); ++c) {
             GCommand* command = category->getCommandAt(c);
@@ -530,7 +598,19 @@ bool GCommandManager::executeKeyCommand(const UKeyCode& key)
 void GCommandManager::addPendingKeyCommand(GKeyCommand* binding)
 {
     if (binding)
-        pendingKeyCommands.append(binding);
+        appendPendingKeyCommand(binding);
+}
+
+void GCommandManager::appendPendingKeyCommand(GKeyCommand* binding)
+{
+    pendingKeyCommands.append(binding);
+    pendingByCommand.append(commandKey(binding->getCategory().text(), binding->getName().text()).c_str(), binding);
+}
+
+void GCommandManager::removeAllPendingKeyCommands()
+{
+    pendingByCommand.clear();
+    pendingKeyCommands.removeAll();
 }
 
 //------------------------------------------------------------------------------------------------------------

@@ -11,9 +11,13 @@
 #include "app/commands/GCommandInterfaces.h"
 #include "app/commands/GKeyCommand.h"
 #include "core/CmObject.h"
+#include "core/containers/CmArray.h"
 #include "core/containers/CmLinkedList.h"
+#include "core/containers/CmNameIndex.h"
 #include "core/containers/CmOrderedArray.h"
 #include "ui/platform/input/UKeyCode.h"
+
+#include <unordered_map>
 
 class CmCString;
 class CmContainer;
@@ -211,6 +215,14 @@ private:
     // (null when none) with its answer (0 when none).
     CmObject* askEachHandler(FMessage& message, int32& answer, bool positiveOnly);
     void insertKeyCommand(GKeyCommand* binding);
+    // Bindings are filed in the ordered array and by their keys together, and leave both together.
+    void removeKeyCommandAt(int32 index);
+    void removeAllKeyCommands();
+    // The index of the command's first binding, or -1.
+    int32 firstBindingIndexOf(const char* category, const char* name) const;
+    // Pending bindings are filed in the list and in their index together, and leave them together.
+    void appendPendingKeyCommand(GKeyCommand* binding);
+    void removeAllPendingKeyCommands();
     // The first binding of the command, or null.
     GKeyCommand* firstKeyCommandOf(const char* category, const char* name) const;
 
@@ -243,10 +255,19 @@ private:
 
     HostPart hostPart;
     CmLinkedList handlers;
-    CmLinkedList categories;
+    CmArray categories;
+    CmNameIndex categoriesByName;
     CmLinkedList macroMenus;
     CmOrderedArray keyCommands;
+    // Each bound key's count of bindings and the first of them in the array.
+    struct BoundKey
+    {
+        GKeyCommand* first = nullptr;
+        int32 count = 0;
+    };
+    std::unordered_map<uint32, BoundKey> bindingsByKey;
     CmLinkedList pendingKeyCommands;
+    CmNameIndex pendingByCommand; // the pending bindings by their category and command name
     uint32 flags;
     bool registrationLocked;
 };

@@ -110,7 +110,7 @@ void GCommand::storeEntry(GCommandManager& manager, FAttributes& attributes) con
 
 bool GCommandManager::storeAttributes(FAttributes& attributes)
 {
-    for (CmLinkedListIterator groups(&categories); !groups.done(); groups.next()) {
+    for (CmArrayIterator groups(&categories); !groups.done(); groups.next()) {
         GCommandCategory* category = static_cast<GCommandCategory*>(groups.current());
         FAttributes* entry = new FAttributes();
         entry->setString("Name", category->getName(), true);
@@ -326,7 +326,7 @@ void GCommandManager::restoreKeyBindings(FAttributes& attributes)
                 if (command)
                     insertKeyCommand(new GKeyCommand(category.text(), name.text(), key));
                 else if (noPending)
-                    pendingKeyCommands.append(new GKeyCommand(category.text(), name.text(), key));
+                    appendPendingKeyCommand(new GKeyCommand(category.text(), name.text(), key));
             }
         }
     }
@@ -359,7 +359,7 @@ bool GCommandManager::load(FArchive& archive)
                 removeKeyCommandsOf(category, name);
             }
         } else if (withKey) {
-            pendingKeyCommands.append(record.detach());
+            appendPendingKeyCommand(record.detach());
         }
     }
     for (int32 i = 0; i < keyCommands.getCount(); ++i) {
@@ -382,7 +382,7 @@ bool GCommandManager::save(FArchive& archive)
         if (findCommand(getKeyCommandAt(i)->getCategory().text(), getKeyCommandAt(i)->getName().text()))
             bound.push_back(getKeyCommandAt(i));
     std::vector<CmRef<GKeyCommand>> unbound;
-    for (CmLinkedListIterator groups(&categories); !groups.done(); groups.next()) {
+    for (CmArrayIterator groups(&categories); !groups.done(); groups.next()) {
         GCommandCategory* category = static_cast<GCommandCategory*>(groups.current());
         for (int32 i = 0; i < category->getCommandCount(); ++i) {
             const char* name = category->getCommandAt(i)->getName().text();

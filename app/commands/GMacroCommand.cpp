@@ -124,7 +124,7 @@ bool GMacroCommand::keepsRunBound(GCommand* added) const
         GMacroCommand* macro = pending.back();
         pending.pop_back();
         const int32 node = nodes[macro];
-        for (CmLinkedListIterator it(&macro->steps); !it.done(); it.next())
+        for (CmArrayIterator it(&macro->steps); !it.done(); it.next())
             if (GMacroCommand* inner = cmCast<GMacroCommand>(it.current()))
                 bound.addInnerStep(node, nodeOf(inner, bound, nodes, pending));
             else
@@ -143,7 +143,7 @@ bool GMacroCommand::reaches(const GCommand* command) const
         pending.pop_back();
         if (!visited.insert(macro).second)
             continue;
-        for (CmLinkedListIterator it(&macro->steps); !it.done(); it.next()) {
+        for (CmArrayIterator it(&macro->steps); !it.done(); it.next()) {
             GCommand* step = static_cast<GCommand*>(it.current());
             if (step == command)
                 return true;
@@ -180,12 +180,12 @@ bool GMacroCommand::removeStep(const char* category, const char* name)
 
 bool GMacroCommand::appendCommand(GCommand* command)
 {
-    return command && !wouldCloseCircle(command) && keepsRunBound(command) && steps.append(command);
+    return command && !wouldCloseCircle(command) && keepsRunBound(command) && steps.add(command);
 }
 
 bool GMacroCommand::appendCheckedCommand(GCommand* command)
 {
-    return command && !wouldCloseCircle(command) && steps.append(command);
+    return command && !wouldCloseCircle(command) && steps.add(command);
 }
 
 bool GMacroCommand::insertCommandAt(int32 index, GCommand* command)
@@ -196,7 +196,7 @@ bool GMacroCommand::insertCommandAt(int32 index, GCommand* command)
 bool GMacroCommand::removeCommand(GCommand* command)
 {
     bool removed = false;
-    while (command && steps.removeObject(command))
+    while (command && steps.remove(command))
         removed = true;
     return removed;
 }
@@ -250,7 +250,7 @@ int32 GMacroCommand::execute(int32 packedKey)
         // A step may change the macro (or remove commands from it): the run goes over the steps as they
         // were, skipping those that have left meanwhile.
         std::vector<GCommand*> list;
-        for (CmLinkedListIterator it(&steps); !it.done(); it.next())
+        for (CmArrayIterator it(&steps); !it.done(); it.next())
             list.push_back(static_cast<GCommand*>(it.current()));
         for (size_t i = 0; i < list.size(); ++i) {
             if (!steps.containsIdentical(list[i]))

@@ -11,7 +11,7 @@
 #pragma once
 
 #include "app/commands/GCommand.h"
-#include "core/containers/CmLinkedList.h"
+#include "core/containers/CmArray.h"
 
 class GAction;
 class GActionProcessorBase;
@@ -75,5 +75,5 @@ public:
     static void forgetReceivingProcessor(GActionProcessorBase* processor);
 
 private:
-    CmLinkedList steps;
+    CmArray steps;
 };

@@ -3,11 +3,14 @@
 // settings file "Key Commands" that carries bindings from one run to the next, and the older binary form
 // read once from "Key Commands.bin".
 #include "app/commands/GCommand.h"
+#include "app/commands/GCommandCategory.h"
 #include "app/commands/GCommandManager.h"
 #include "app/commands/GMacroCommand.h"
 #include "app/tests/KeyCommandTestSupport.h"
 #include "core/CmRef.h"
 #include "core/CmString.h"
+#include "core/tests/CmCountedWork.h"
+#include "core/tests/CmWorkGrowth.h"
 #include "persistence/attributes/FAttributes.h"
 #include "persistence/objects/FBinaryArchive.h"
 #include "persistence/settings/FSettingsFile.h"
@@ -17,8 +20,10 @@
 
 #include <gtest/gtest.h>
 
+#include <functional>
 #include <memory>
 #include <string>
+#include <tuple>
 #include <vector>
 
 using keytest::bindingsOf;
@@ -456,4 +461,111 @@ TEST_F(KeyStorage, TheOlderFileIsReadOnceAndDeletedAfterAnUnreadableRecord)
     EXPECT_EQ((Texts{"Could not read keycommands"}), shownAlerts());
     EXPECT_NE(nullptr, manager()->findKeyCommand(keyOf("Ctrl+B"))) << "the records before the bad one stay";
     EXPECT_FALSE(FNFileSystem::instance()->exists(&legacy));
+}
+
+// Restoring, reading and storing the keys of many commands finds each command and each key by its name
+// and key, not by a walk over all commands or all bindings: for n commands and ten times as many, the
+// texts compared and the list nodes stepped grow at most as n log n.
+TEST_F(KeyStorage, TheKeysOfManyCommandsAreRestoredReadAndStoredInNLogN)
+{
+    // Distinct keys, fewer than the commands: each key ends with the last command that names it.
+    std::vector<std::string> keys;
+    for (const char* modifiers : {"Ctrl+", "Alt+", "Ctrl+Alt+", "Ctrl+Shift+"})
+        for (char letter = 'A'; letter <= 'Z'; ++letter)
+            keys.push_back(std::string(modifiers) + letter);
+    const int32 keyCount = int32(keys.size());
+    auto nameOf = [](int32 i) { return "Command " + std::to_string(i); };
+    auto storedKeys = [&](int32 count) {
+        auto stored = cmNew<FAttributes>();
+        FAttributes* category = categoryEntry("Big", {});
+        for (int32 i = 0; i < count; ++i)
+            category->addSubAttributes("Commands", commandEntry(nameOf(i).c_str(), {keys[size_t(i % keyCount)]}));
+        stored->addSubAttributes("Categories", category);
+        return stored;
+    };
+    // Each key bound to the last command of its turn.
+    auto expectLastHolders = [&](int32 count) {
+        ASSERT_EQ(keyCount, manager()->getKeyCommandCount());
+        for (int32 k = 0; k < keyCount; ++k) {
+            GKeyCommand* binding = manager()->findKeyCommand(keyOf(keys[size_t(k)].c_str()));
+            ASSERT_NE(nullptr, binding) << keys[size_t(k)];
+            EXPECT_EQ(nameOf(count - 1 - (count - 1 - k) % keyCount), binding->getName().text());
+        }
+    };
+    struct Case
+    {
+        const char* road;
+        std::function<void(int32 count)> run;
+    };
+    const Case cases[] = {
+        {"the stored object", [&](int32 count) {
+             for (int32 i = 0; i < count; ++i)
+                 manager()->addCommand("Big", nameOf(i).c_str());
+             ASSERT_TRUE(manager()->restoreAttributes(*storedKeys(count)));
+             expectLastHolders(count);
+         }},
+        {"the older binary form", [&](int32 count) {
+             std::vector<std::string> names;
+             for (int32 i = 0; i < count; ++i) {
+                 names.push_back(nameOf(i));
+                 manager()->addCommand("Big", names.back().c_str());
+             }
+             std::vector<std::tuple<const char*, const char*, UKeyCode>> records;
+             for (int32 i = 0; i < count; ++i)
+                 records.emplace_back("Big", names[size_t(i)].c_str(), keyOf(keys[size_t(i % keyCount)].c_str()));
+             const std::string bytes = binaryRecords(records, count);
+             auto stream = CmRef<FMemoryStream>::adopt(new FMemoryStream(const_cast<char*>(bytes.data()), int32(bytes.size())));
+             FBinaryArchive archive(stream.get(), false);
+             ASSERT_TRUE(manager()->load(archive));
+             expectLastHolders(count);
+         }},
+        {"bindings waiting for their commands", [&](int32 count) {
+             ASSERT_TRUE(manager()->restoreAttributes(*storedKeys(count)));
+             ASSERT_EQ(count, manager()->getPendingKeyCommandCount());
+             for (int32 i = 0; i < count; ++i)
+                 manager()->addCommand("Big", nameOf(i).c_str());
+             // The first command of each key's turn takes it; the later ones find it bound.
+             ASSERT_EQ(keyCount, manager()->getKeyCommandCount());
+             EXPECT_STREQ("Command 0", manager()->findKeyCommand(keyOf(keys[0].c_str()))->getName().text());
+         }},
+        {"storing every command with its keys", [&](int32 count) {
+             for (int32 i = 0; i < count; ++i)
+                 manager()->addCommandWithKey("Big", nameOf(i).c_str(), keyOf(keys[size_t(i % keyCount)].c_str()));
+             auto attributes = cmNew<FAttributes>();
+             ASSERT_TRUE(manager()->storeAttributes(*attributes));
+             attributes->resetList("Categories");
+             auto big = CmRef<FAttributes>::adopt(attributes->getNextSubAttributes("Categories"));
+             EXPECT_EQ(count, big->getListCount("Commands"));
+         }},
+    };
+    for (const Case& c : cases) {
+        auto work = [&](int32 count) {
+            manager()->removeAll();
+            return cmListWorkOf(c.run, count);
+        };
+        std::string shown;
+        EXPECT_TRUE(cmWorkOfGrowsAtMostNLogN(work, 200, 10, shown)) << c.road << ": " << shown;
+    }
+}
+
+// Renaming a command keeps it findable by its new name only, in its place, with its keys; removing one
+// takes it out of the lookups too.
+TEST_F(KeyStorage, RenamedAndRemovedCommandsAreFoundByTheirNamesOnly)
+{
+    registerDefaults();
+    manager()->renameCommand("Edit", "Cut", "Snip");
+    EXPECT_EQ(nullptr, manager()->findCommand("Edit", "Cut"));
+    GCommand* snip = manager()->findCommand("Edit", "Snip");
+    ASSERT_NE(nullptr, snip);
+    EXPECT_EQ(snip, manager()->findCategory("Edit")->getCommandAt(1)) << "the command keeps its place";
+    EXPECT_EQ((Texts{"Edit/Copy=Ctrl+C", "Edit/Paste=Ctrl+V", "Edit/Paste=Shift+Insert", "Edit/Snip=Ctrl+X"}),
+              bindingsOf(*manager()));
+    manager()->removeCommand("Edit", "Snip");
+    EXPECT_EQ(nullptr, manager()->findCommand("Edit", "Snip"));
+    EXPECT_EQ(nullptr, manager()->findKeyCommand(ctrl('X')));
+    EXPECT_NE(nullptr, manager()->addCommand("Edit", "Snip"));
+    EXPECT_EQ(3, manager()->findCategory("Edit")->getCommandCount());
+    EXPECT_TRUE(manager()->removeKeyCommand(ctrl('C')));
+    EXPECT_EQ(nullptr, manager()->findKeyCommand(ctrl('C')));
+    EXPECT_FALSE(manager()->removeKeyCommand(ctrl('C')));
 }

@@ -30,6 +30,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdint>
 #include <cstdio>
 #include <cstdlib>
 #include <string>
@@ -171,6 +172,46 @@ TEST(UTranslatorTables, KeysSharingTheirHashedBytesAreTakenOnceAndFoundByTheWhol
     EXPECT_STREQ(translator.translate((shared + std::to_string(n + 3)).c_str()), ("Only " + std::to_string(n + 3)).c_str());
     EXPECT_STREQ(translator.translate((shared + std::to_string(2 * n - 1)).c_str()),
                  ("Only " + std::to_string(2 * n - 1)).c_str());
+}
+
+// A text shared by many keys answers the key the walk over the table meets first: the lowest bucket, and
+// in it the earliest entry; without a table, the first English entry. Keys fall into shared buckets and
+// spread ones alike.
+TEST(UTranslatorTables, ATextSharedByManyKeysAnswersTheFirstKeyOfTheWalk)
+{
+    const int32 n = 20000;
+    const int32 texts = 701;
+    const std::string shared(UTranslator::kHashedBytes, 's');
+    auto keyOf = [&](int32 i) { return (i % 3 == 0 ? shared : std::string("Key ")) + std::to_string(i); };
+    auto textOf = [&](int32 i) { return "Text " + std::to_string((i * 7) % texts); };
+
+    UTranslator translator;
+    translator.setLanguageCode("de");
+    // Expected: per text the key of the lowest bucket, the earlier one within a bucket.
+    std::vector<std::pair<uint32, std::string>> first(size_t(texts), {UINT32_MAX, std::string()});
+    for (int32 i = 0; i < n; ++i) {
+        const std::string key = keyOf(i);
+        ASSERT_TRUE(translator.addString(key.c_str(), "de", textOf(i).c_str()));
+        const uint32 bucket = UTranslator::translationHash(key.c_str(), UTranslator::kBucketCount);
+        auto& best = first[size_t((i * 7) % texts)];
+        if (bucket < best.first)
+            best = {bucket, key};
+    }
+    for (int32 t = 0; t < texts; ++t)
+        ASSERT_STREQ(first[size_t(t)].second.c_str(), translator.findKey(("Text " + std::to_string(t)).c_str())) << t;
+    EXPECT_EQ(nullptr, translator.findKey("Text none"));
+
+    // English only: an unlisted language drops the table. Text t first comes with i = t * 601 modulo 701
+    // (7 * 601 = 1 modulo 701).
+    TranslatorLanguageScope scope;
+    UTranslator english;
+    english.setLanguageCode("xx");
+    for (int32 i = 0; i < n; ++i)
+        ASSERT_TRUE(english.addString(keyOf(i).c_str(), "us", textOf(i).c_str()));
+    english.validateLanguage();
+    ASSERT_FALSE(english.hasTranslations());
+    for (int32 t = 0; t < texts; ++t)
+        ASSERT_STREQ(keyOf(t * 601 % texts).c_str(), english.findKey(("Text " + std::to_string(t)).c_str())) << t;
 }
 
 TEST(UTranslatorLanguages, ListedOnceAndDoubleByteOnlyOnTheirOwnSystem)

@@ -8,7 +8,7 @@
 #include "core/CmCString.h"
 #include "core/CmRef.h"
 #include "core/containers/CmContainer.h"
-#include "core/containers/CmLinkedList.h"
+#include "core/containers/CmArray.h"
 #include "core/containers/CmNodeSteps.h"
 #include "core/tests/CmWorkGrowth.h"
 #include "persistence/attributes/FAttributes.h"
@@ -136,7 +136,7 @@ std::string contentOf(UWindowLayout& layout)
            std::to_string(layout.getScreenHeight()) + "|" + std::to_string(layout.getId());
 }
 
-std::string layoutNames(const CmLinkedList& layouts)
+std::string layoutNames(const CmArray& layouts)
 {
     std::string text;
     for (int32 i = 0; i < layouts.getCount(); ++i)
@@ -439,7 +439,7 @@ TEST_F(WindowLayoutBinary, AWriterWritesNoLayoutItsReaderRefuses)
     UWindowManager* manager = UWindowManager::getInstance();
     // The most layouts go through; one more is refused before anything is written.
     for (int32 i = 0; i < UWindowManager::kMaxLayouts; ++i)
-        manager->getGlobalLayouts().append(new UWindowLayout(std::to_string(i).c_str()));
+        manager->getGlobalLayouts().add(new UWindowLayout(std::to_string(i).c_str()));
     auto written = cmNew<FMemoryStream>();
     ASSERT_TRUE(saveTo(*manager, *written)) << manager->getBinaryError();
     auto other = cmNew<UWindowManager>();
@@ -447,16 +447,16 @@ TEST_F(WindowLayoutBinary, AWriterWritesNoLayoutItsReaderRefuses)
     EXPECT_EQ(UWindowManager::kMaxLayouts, other->getGlobalLayouts().getCount());
     EXPECT_EQ(layoutNames(manager->getGlobalLayouts()), layoutNames(other->getGlobalLayouts()));
 
-    manager->getGlobalLayouts().append(new UWindowLayout("one more"));
+    manager->getGlobalLayouts().add(new UWindowLayout("one more"));
     auto refused = cmNew<FMemoryStream>();
     EXPECT_FALSE(saveTo(*manager, *refused));
     EXPECT_EQ(0, refused->getSize());
     EXPECT_NE(std::string::npos, std::string(manager->getBinaryError()).find("1000")) << manager->getBinaryError();
     // Nor does a list hold anything but layouts.
-    CmLinkedList mixed;
+    CmArray mixed;
     mixed.setOwnership(CmContainer::kOwnsElements);
-    mixed.append(new UWindowLayout("A"));
-    mixed.append(new UWindowState("not a layout"));
+    mixed.add(new UWindowLayout("A"));
+    mixed.add(new UWindowState("not a layout"));
     auto list = cmNew<FMemoryStream>();
     {
         FBinaryArchive archive(list, true);
@@ -470,7 +470,7 @@ TEST_F(WindowLayoutBinary, TheManagersFormKeepsItsOptionsAndGlobalLayoutsAndRefu
     UWindowManager* manager = UWindowManager::getInstance();
     open("Score", 30, 40);
     manager->newLayout();
-    manager->getGlobalLayouts().append(new UWindowLayout("Empty"));
+    manager->getGlobalLayouts().add(new UWindowLayout("Empty"));
     manager->setUseLayoutIds(true);
     manager->setAutoInstantiate(false);
     manager->setRecordScreenSize(true); // not an option the form keeps
@@ -482,7 +482,7 @@ TEST_F(WindowLayoutBinary, TheManagersFormKeepsItsOptionsAndGlobalLayoutsAndRefu
     EXPECT_EQ(0xFF, written->getData()[written->getSize() - 2]);
 
     auto other = cmNew<UWindowManager>();
-    other->getGlobalLayouts().append(new UWindowLayout("Old"));
+    other->getGlobalLayouts().add(new UWindowLayout("Old"));
     ASSERT_TRUE(loadFrom(*other, *written));
     EXPECT_EQ("Layout 1,Empty,", layoutNames(other->getGlobalLayouts()));
     EXPECT_TRUE(other->hasFlag(UWindowManager::kUseLayoutIds));
@@ -547,7 +547,7 @@ TEST_F(WindowLayoutBinary, TheManagersFormKeepsItsOptionsAndGlobalLayoutsAndRefu
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
         auto target = cmNew<UWindowManager>();
-        target->getGlobalLayouts().append(new UWindowLayout("Kept"));
+        target->getGlobalLayouts().add(new UWindowLayout("Kept"));
         auto bytes = cmNew<FMemoryStream>();
         bytes->writeInt32(c.version);
         bytes->writeUInt16(UWindowManager::kUseLayoutIds);
@@ -567,10 +567,10 @@ TEST_F(WindowLayoutBinary, TheManagersFormKeepsItsOptionsAndGlobalLayoutsAndRefu
 TEST_F(WindowLayoutBinary, ALayoutIsTakenFromAStoredListByItsIndex)
 {
     UWindowManager* manager = UWindowManager::getInstance();
-    CmLinkedList list;
+    CmArray list;
     list.setOwnership(CmContainer::kOwnsElements);
     for (const char* name : {"First", "Second", "Third"})
-        list.append(new UWindowLayout(name));
+        list.add(new UWindowLayout(name));
     struct Case
     {
         int32 index;

@@ -6,6 +6,8 @@
 #include "core/CmClassRecord.h"
 #include "core/CmObject.h"
 #include "core/CmRef.h"
+#include "core/containers/CmNodeSteps.h"
+#include "core/tests/CmWorkGrowth.h"
 #include "persistence/attributes/FAttributes.h"
 #include "persistence/attributes/FXmlInstance.h"
 
@@ -95,4 +97,35 @@ TEST_F(WindowLayoutLists, StoredListsMakeOnlyTheClassTheyTake)
         EXPECT_EQ(c.read(*manager), 2);
         EXPECT_EQ(LayoutListProbe::made(), made);
     }
+}
+
+// The layouts and workspaces are reached by index directly: for n of each and ten times as many, reading
+// every entry's name and number steps through no list node.
+TEST_F(WindowLayoutLists, LayoutsAndWorkspacesAreReachedByIndexInNLogN)
+{
+    const int32 n = UWindowManager::kMaxLayouts / 10;
+    int64 work[2] = {};
+    for (int32 round = 0; round < 2; ++round) {
+        const int32 count = round == 0 ? n : 10 * n;
+        auto manager = CmRef<UWindowManager>::adopt(new UWindowManager());
+        auto stored = cmNew<FAttributes>();
+        auto workspaces = cmNew<FAttributes>();
+        for (int32 i = 0; i < count; ++i) {
+            workspaces->addToObjectList("Layouts", new UWindowLayout(("Workspace " + std::to_string(i)).c_str()), true);
+            manager->getGlobalLayouts().add(new UWindowLayout(("Layout " + std::to_string(i)).c_str()));
+        }
+        stored->setObject("Workspaces", workspaces.detach(), true);
+        manager->restoreWorkspaces(*stored);
+        ASSERT_EQ(count, manager->getWorkspaceCount());
+        ASSERT_EQ(count, manager->getLayoutCount());
+        const int64 before = cmNodeSteps();
+        for (int32 i = 0; i < count; ++i) {
+            ASSERT_EQ("Workspace " + std::to_string(i), manager->getWorkspaceName(i));
+            ASSERT_EQ(manager->getWorkspace(i)->getId(), manager->getWorkspaceId(i));
+            ASSERT_EQ("Layout " + std::to_string(i), manager->getLayoutName(i));
+            ASSERT_EQ(manager->getLayout(i)->getId(), manager->getLayoutId(i));
+        }
+        work[round] = cmNodeSteps() - before + count;
+    }
+    EXPECT_TRUE(cmWorkGrowsAtMostNLogN(work[0], work[1], n, 10)) << work[0] << " -> " << work[1];
 }

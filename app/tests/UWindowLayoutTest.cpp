@@ -321,7 +321,7 @@ TEST_F(WindowLayouts, TheDocumentFormKeepsWorkspacesAndAutoInstantiateAddsTheOth
 {
     UWindowManager* manager = UWindowManager::getInstance();
     for (const char* name : {"One", "Two", "Three"})
-        manager->getGlobalLayouts().append(new UWindowLayout(name));
+        manager->getGlobalLayouts().add(new UWindowLayout(name));
     manager->setAutoInstantiate(false);
     manager->setWorkspaces(nullptr);
     manager->renameWorkspace(0, "Read");
@@ -330,7 +330,7 @@ TEST_F(WindowLayouts, TheDocumentFormKeepsWorkspacesAndAutoInstantiateAddsTheOth
 
     auto other = CmRef<UWindowManager>::adopt(new UWindowManager());
     for (const char* name : {"One", "Two", "Three"})
-        other->getGlobalLayouts().append(new UWindowLayout(name));
+        other->getGlobalLayouts().add(new UWindowLayout(name));
     auto empty = CmRef<FAttributes>::adopt(new FAttributes());
     EXPECT_FALSE(other->restoreWorkspaces(*empty));
     ASSERT_TRUE(other->restoreWorkspaces(*stored));

@@ -284,7 +284,7 @@ TEST_F(OrganizerPanel, ClicksInTheListsActivateLockAndChooseIds)
     manager->newWorkspace(false);
     manager->newWorkspace(false);
     manager->activateWorkspace(0);
-    manager->getGlobalLayouts().append(new UWindowLayout("Preset"));
+    manager->getGlobalLayouts().add(new UWindowLayout("Preset"));
     UWindowManagerPanel* panel = openPanel();
     ASSERT_NE(nullptr, panel);
     UMatrixView* workspaces = panel->getWorkspaceList();
@@ -396,9 +396,9 @@ TEST_F(OrganizerPanel, NamesAndIdsEditedInPlaceReachTheEntries)
 
 TEST_F(OrganizerPanel, TheProjectLayoutsSwitchChangesTheListAndItsTitle)
 {
-    manager->getGlobalLayouts().append(new UWindowLayout("Global"));
+    manager->getGlobalLayouts().add(new UWindowLayout("Global"));
     manager->setWorkspaces(nullptr); // the project layouts become the global ones
-    manager->getProjectLayouts().append(new UWindowLayout("Project only"));
+    manager->getProjectLayouts().add(new UWindowLayout("Project only"));
     UWindowManagerPanel* panel = openPanel();
     ASSERT_NE(nullptr, panel);
     EXPECT_EQ(1, panel->getLayoutList()->getRowCount());

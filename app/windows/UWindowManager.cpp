@@ -64,11 +64,11 @@ const char* const kNotALayout = "The window layout list holds an object that is 
 const char* const kIndexOutside = "The stored layout index is outside the window layout list.";
 
 // Hands the elements of one owning list to another (appended); the first ends empty.
-void moveElements(CmLinkedList& from, CmLinkedList& into)
+void moveElements(CmArray& from, CmArray& into)
 {
     from.setOwnership(CmContainer::kReferOnly);
     for (int32 i = 0; i < from.getCount(); ++i)
-        into.append(from.at(i));
+        into.add(from.at(i));
     from.removeAll();
     from.setOwnership(CmContainer::kOwnsElements);
 }
@@ -110,12 +110,12 @@ UWindowManager::UWindowManager(const UWindowManager& other)
     projectLayouts.setOwnership(CmContainer::kOwnsElements);
     workspaces.setOwnership(CmContainer::kOwnsElements);
     factories.setOwnership(CmContainer::kSharesElements);
-    const CmLinkedList* sources[] = {&other.globalLayouts, &other.projectLayouts, &other.workspaces};
-    CmLinkedList* targets[] = {&globalLayouts, &projectLayouts, &workspaces};
+    const CmArray* sources[] = {&other.globalLayouts, &other.projectLayouts, &other.workspaces};
+    CmArray* targets[] = {&globalLayouts, &projectLayouts, &workspaces};
     for (int32 l = 0; l < 3; ++l)
         for (int32 i = 0; i < sources[l]->getCount(); ++i) {
             UWindowLayout* copy = new UWindowLayout(*static_cast<UWindowLayout*>(sources[l]->at(i)));
-            targets[l]->append(copy);
+            targets[l]->add(copy);
             if (sources[l]->at(i) == other.currentLayout)
                 currentLayout = copy;
             if (sources[l]->at(i) == other.activeWorkspace)
@@ -291,11 +291,11 @@ CmRef<UWindowFactory> UWindowManager::findFactoryForWindow(UWindow* window) cons
 
 //--- Layouts.
 
-CmLinkedList& UWindowManager::getLayoutList() { return hasFlag(kUseProjectLayouts) ? projectLayouts : globalLayouts; }
+CmArray& UWindowManager::getLayoutList() { return hasFlag(kUseProjectLayouts) ? projectLayouts : globalLayouts; }
 
 UWindowLayout* UWindowManager::getLayout(int32 index)
 {
-    CmLinkedList& list = getLayoutList();
+    CmArray& list = getLayoutList();
     return index >= 0 && index < list.getCount() ? static_cast<UWindowLayout*>(list.at(index)) : nullptr;
 }
 
@@ -320,7 +320,7 @@ bool UWindowManager::isCurrentLayout(int32 index)
 
 int32 UWindowManager::indexOfLayout(UWindowLayout* layout)
 {
-    CmLinkedList& list = getLayoutList();
+    CmArray& list = getLayoutList();
     for (int32 i = 0; i < list.getCount(); ++i)
         if (list.at(i) == layout)
             return i;
@@ -331,7 +331,7 @@ int32 UWindowManager::getCurrentLayoutIndex() { return currentLayout ? indexOfLa
 
 int32 UWindowManager::findIndexById(int32 id)
 {
-    CmLinkedList& list = getLayoutList();
+    CmArray& list = getLayoutList();
     for (int32 i = 0; i < list.getCount(); ++i)
         if (static_cast<UWindowLayout*>(list.at(i))->getId() == id)
             return i;
@@ -357,7 +357,7 @@ int32 UWindowManager::newLayout(bool askName)
         }
     }
     layout->capture(context);
-    getLayoutList().append(layout);
+    getLayoutList().add(layout);
     currentLayout = layout;
     layoutsChanged();
     return getLayoutCount() - 1;
@@ -701,7 +701,7 @@ bool UWindowManager::refuseBinary(FArchive& archive, const char* reason)
     return false;
 }
 
-void UWindowManager::takeGlobalLayouts(CmLinkedList& read)
+void UWindowManager::takeGlobalLayouts(CmArray& read)
 {
     if (currentLayout && globalLayouts.containsIdentical(currentLayout))
         currentLayout = nullptr;
@@ -739,7 +739,7 @@ bool UWindowManager::load(FArchive& archive)
     uint16 options = 0;
     if (!stream->readUInt16(&options))
         return refuseBinary(archive, wmbinary::kEndsEarly);
-    CmLinkedList read;
+    CmArray read;
     read.setOwnership(CmContainer::kOwnsElements);
     if (!loadLayoutList(archive, read))
         return false;
@@ -757,7 +757,7 @@ UWindowLayout* UWindowManager::loadLayoutFromArchive(FArchive& archive)
 {
     FStream* stream = archive.getStream();
     binaryError = "";
-    CmLinkedList read;
+    CmArray read;
     read.setOwnership(CmContainer::kOwnsElements);
     if (!loadLayoutList(archive, read))
         return nullptr;
@@ -775,7 +775,7 @@ UWindowLayout* UWindowManager::loadLayoutFromArchive(FArchive& archive)
     return layout;
 }
 
-bool UWindowManager::saveLayoutList(FArchive& archive, const CmLinkedList& list)
+bool UWindowManager::saveLayoutList(FArchive& archive, const CmArray& list)
 {
     FStream* stream = archive.getStream();
     binaryError = "";
@@ -802,7 +802,7 @@ bool UWindowManager::saveLayoutList(FArchive& archive, const CmLinkedList& list)
     return archive.getStatus() == kArchiveOk;
 }
 
-bool UWindowManager::loadLayoutList(FArchive& archive, CmLinkedList& list)
+bool UWindowManager::loadLayoutList(FArchive& archive, CmArray& list)
 {
     FStream* stream = archive.getStream();
     binaryError = "";
@@ -818,7 +818,7 @@ bool UWindowManager::loadLayoutList(FArchive& archive, CmLinkedList& list)
         return refuseBinary(archive, wmbinary::kEndsEarly);
     if (count < 0 || count > kMaxLayouts)
         return refuseBinary(archive, wmbinary::kLayoutCount);
-    CmLinkedList read;
+    CmArray read;
     read.setOwnership(CmContainer::kOwnsElements);
     for (int32 i = 0; i < count; ++i) {
         auto layout = cmNew<UWindowLayout>();
@@ -826,7 +826,7 @@ bool UWindowManager::loadLayoutList(FArchive& archive, CmLinkedList& list)
             binaryError = layout->getBinaryError();
             return false;
         }
-        read.append(layout.detach());
+        read.add(layout.detach());
     }
     wmbinary::moveElements(read, list);
     return true;

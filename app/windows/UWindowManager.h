@@ -8,6 +8,7 @@
 
 #include "core/CmObject.h"
 #include "core/CmRef.h"
+#include "core/containers/CmArray.h"
 #include "core/containers/CmLinkedList.h"
 #include "persistence/settings/FSettingsFile.h"
 
@@ -85,7 +86,7 @@ public:
     UWindowFactory* getFactory(int32 index) const;
 
     // The current layout list: the project layouts while they are used, else the global ones.
-    CmLinkedList& getLayoutList();
+    CmArray& getLayoutList();
     int32 getLayoutCount() { return getLayoutList().getCount(); }
     UWindowLayout* getLayout(int32 index);
     int32 getLayoutId(int32 index);
@@ -153,8 +154,8 @@ public:
     void setRecordScreenSize(bool on) { setFlag(kRecordScreenSize, on); }
     bool recordsScreenSize() const { return hasFlag(kRecordScreenSize); }
     void setRestoring(bool on) { setFlag(kRestoring, on); }
-    CmLinkedList& getGlobalLayouts() { return globalLayouts; }
-    CmLinkedList& getProjectLayouts() { return projectLayouts; }
+    CmArray& getGlobalLayouts() { return globalLayouts; }
+    CmArray& getProjectLayouts() { return projectLayouts; }
 
     // A new "Workspaces" menu, filled and kept (the caller owns it).
     UMenu* createWorkspacesMenu();
@@ -185,10 +186,10 @@ public:
     [[nodiscard]] UWindowLayout* loadLayoutFromArchive(FArchive& archive);
     // The layout list: a 32-bit marker 0, the count, each layout's binary form. False for more than
     // kMaxLayouts layouts, or for one that its reader would refuse.
-    [[nodiscard]] bool saveLayoutList(FArchive& archive, const CmLinkedList& list);
+    [[nodiscard]] bool saveLayoutList(FArchive& archive, const CmArray& list);
     // Appends the stored layouts to the owning list (a marker -1 stands for none); false, with nothing
     // appended, when the list does not read whole.
-    [[nodiscard]] bool loadLayoutList(FArchive& archive, CmLinkedList& list);
+    [[nodiscard]] bool loadLayoutList(FArchive& archive, CmArray& list);
     // Why the last binary save or load was refused; empty after one that succeeded.
     const char* getBinaryError() const { return binaryError; }
 
@@ -201,18 +202,18 @@ private:
     // A new layout of the current windows with the workspace's name and ID; null when the capture failed.
     UWindowLayout* recordWorkspace(UWindowLayout* workspace, uint16 extraFlags, bool screenSize);
     // Fills the list from a stored object list of layouts, within kMaxLayouts.
-    void readLayoutList(FAttributes& attributes, const char* key, CmLinkedList& list);
+    void readLayoutList(FAttributes& attributes, const char* key, CmArray& list);
     // The layouts of the owning list read apart replace the global layouts (the list ends empty).
-    void takeGlobalLayouts(CmLinkedList& read);
+    void takeGlobalLayouts(CmArray& read);
     // Records why a binary form was refused; false.
     bool refuseBinary(FArchive& archive, const char* reason);
 
     uint16 flags;
     uint16 reserved; // kept by the binary form only
-    CmLinkedList globalLayouts;  // owning
-    CmLinkedList projectLayouts; // owning
+    CmArray globalLayouts;  // owning
+    CmArray projectLayouts; // owning
     UWindowLayout* currentLayout;
-    CmLinkedList workspaces; // owning
+    CmArray workspaces; // owning
     UWindowLayout* activeWorkspace = nullptr;
     CmLinkedList factories; // shared
     CmLinkedList menus;     // refers only

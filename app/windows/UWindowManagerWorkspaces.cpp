@@ -158,7 +158,7 @@ int32 UWindowManager::newWorkspace(bool askName)
     CmRef<UWindowManager> hold(this);
     if (askName && !UNewLayoutDialog::askName(workspace.get(), CmTranslation::translate("New Workspace")))
         return -1;
-    if (!workspaces.append(workspace.get()))
+    if (!workspaces.add(workspace.get()))
         return -1;
     UWindowLayout* appended = workspace.detach();
     setModified();
@@ -176,7 +176,7 @@ bool UWindowManager::addLayoutToWorkspaces(int32 index)
         return false;
     auto copy = new UWindowLayout(*layout);
     copy->setFlag(UWindowLayout::kWorkspace, true);
-    workspaces.append(copy);
+    workspaces.add(copy);
     layoutsChanged();
     return true;
 }
@@ -194,7 +194,7 @@ bool UWindowManager::addWorkspaceToLayouts(int32 index)
     if (!layout)
         return false;
     layout->setFlag(UWindowLayout::kWorkspace, false);
-    getLayoutList().append(layout);
+    getLayoutList().add(layout);
     layoutsChanged();
     return true;
 }
@@ -211,7 +211,7 @@ void UWindowManager::setWorkspaces(CmContainer* layouts)
                 // go below, one that only refers hands over the caller's.
                 if (layouts->getOwnership() != CmContainer::kReferOnly)
                     object->incRef();
-                workspaces.append(object);
+                workspaces.add(object);
             }
         delete it;
         layouts->removeAll();
@@ -219,12 +219,12 @@ void UWindowManager::setWorkspaces(CmContainer* layouts)
         for (int32 i = 0; i < globalLayouts.getCount(); ++i) {
             auto copy = new UWindowLayout(*static_cast<UWindowLayout*>(globalLayouts.at(i)));
             copy->setFlag(UWindowLayout::kWorkspace, true);
-            workspaces.append(copy);
+            workspaces.add(copy);
         }
     } else {
         auto main = new UWindowLayout("Main");
         main->setFlag(UWindowLayout::kWorkspace, true);
-        workspaces.append(main);
+        workspaces.add(main);
     }
     activeWorkspace = getWorkspace(0);
     if (hasFlag(kUseProjectLayouts) && currentLayout) {
@@ -236,12 +236,12 @@ void UWindowManager::setWorkspaces(CmContainer* layouts)
     projectLayouts.removeAll();
     for (int32 i = 0; i < globalLayouts.getCount(); ++i) {
         globalLayouts.at(i)->incRef();
-        projectLayouts.append(globalLayouts.at(i));
+        projectLayouts.add(globalLayouts.at(i));
     }
     updateMenus();
 }
 
-void UWindowManager::readLayoutList(FAttributes& attributes, const char* key, CmLinkedList& list)
+void UWindowManager::readLayoutList(FAttributes& attributes, const char* key, CmArray& list)
 {
     attributes.addListObjectsTo(list, key, "UWindowLayout", kMaxLayouts - list.getCount());
 }
@@ -254,7 +254,7 @@ bool UWindowManager::storeWorkspaces(FAttributes& attributes)
         stored->addToObjectList("Layouts", workspaces.at(i), false);
     attributes.setObject("Workspaces", stored, true);
     auto project = new FAttributes();
-    CmLinkedList& layouts = getLayoutList();
+    CmArray& layouts = getLayoutList();
     for (int32 i = 0; i < layouts.getCount(); ++i)
         project->addToObjectList("Layouts", layouts.at(i), false);
     attributes.setObject("Project Layouts", project, true);
@@ -286,7 +286,7 @@ bool UWindowManager::restoreWorkspaces(FAttributes& attributes)
         for (int32 i = 1; i < globalLayouts.getCount() && workspaces.getCount() < kMaxLayouts; ++i) {
             auto copy = new UWindowLayout(*static_cast<UWindowLayout*>(globalLayouts.at(i)));
             copy->setFlag(UWindowLayout::kWorkspace, true);
-            workspaces.append(copy);
+            workspaces.add(copy);
         }
     updateMenus();
     return true;

@@ -2,6 +2,7 @@
 // on the file stream itself, through a buffered stream of 64 KiB blocks and in memory, and prints each throughput
 // next to a plain read of the same file's bytes, as a ratio.
 // Usage: attr_archive_benchmark [groups] [repeats]
+#include "benchmarks/BenchmarkClock.h"
 #include "core/CmBuffer.h"
 #include "core/CmRef.h"
 #include "persistence/attributes/FAttrBinaryArchive.h"
@@ -20,14 +21,6 @@
 #include <string>
 
 namespace {
-
-double seconds()
-{
-    LARGE_INTEGER now, frequency;
-    QueryPerformanceCounter(&now);
-    QueryPerformanceFrequency(&frequency);
-    return double(now.QuadPart) / double(frequency.QuadPart);
-}
 
 // Groups of integers, a double, a text with markup and high bytes, an integer list and a byte block.
 CmRef<FAttributes> largeTree(int groups)
@@ -154,10 +147,10 @@ template <class Run> double best(int repeats, Run run)
 {
     double fastest = -1;
     for (int r = 0; r < repeats; ++r) {
-        double start = seconds();
+        double start = benchmarkSeconds();
         if (!run())
             return -1;
-        double time = seconds() - start;
+        double time = benchmarkSeconds() - start;
         if (fastest < 0 || time < fastest)
             fastest = time;
     }

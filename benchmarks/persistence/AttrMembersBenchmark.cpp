@@ -4,6 +4,7 @@
 // grow in proportion to the count keep the ratios near 1; a lookup that walks the members makes them grow
 // with the count.
 // Usage: attr_members_benchmark [largest count] [repeats]
+#include "benchmarks/BenchmarkClock.h"
 #include "core/CmRef.h"
 #include "persistence/attributes/FAttrBinaryArchive.h"
 #include "persistence/attributes/FAttrXmlArchive.h"
@@ -17,14 +18,6 @@
 #include <vector>
 
 namespace {
-
-double seconds()
-{
-    LARGE_INTEGER now, frequency;
-    QueryPerformanceCounter(&now);
-    QueryPerformanceFrequency(&frequency);
-    return double(now.QuadPart) / double(frequency.QuadPart);
-}
 
 void memberName(char* out, size_t size, int i) { std::snprintf(out, size, "Setting.%d", i); }
 
@@ -44,10 +37,10 @@ template <class Run> double best(int repeats, Run run)
 {
     double fastest = -1;
     for (int r = 0; r < repeats; ++r) {
-        double start = seconds();
+        double start = benchmarkSeconds();
         if (!run())
             return -1;
-        double time = seconds() - start;
+        double time = benchmarkSeconds() - start;
         if (fastest < 0 || time < fastest)
             fastest = time;
     }

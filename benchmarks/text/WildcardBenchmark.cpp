@@ -2,6 +2,7 @@
 // length, and prints each time as a ratio to a plain case-insensitive comparison of the same text with
 // itself: the ratio grows with the text's length and the pattern's wildcards, never exponentially.
 // Usage: wildcard_benchmark [repeats]
+#include "benchmarks/BenchmarkClock.h"
 #include "platform/text/CmRegularExpression.h"
 
 #include <windows.h>
@@ -11,14 +12,6 @@
 #include <string>
 
 namespace {
-
-double seconds()
-{
-    LARGE_INTEGER now, frequency;
-    QueryPerformanceCounter(&now);
-    QueryPerformanceFrequency(&frequency);
-    return double(now.QuadPart) / double(frequency.QuadPart);
-}
 
 } // namespace
 
@@ -32,15 +25,15 @@ int main(int argc, char** argv)
         for (int letters : {50, 100, 200, 400}) {
             const std::string text(size_t(letters), 'a');
             volatile bool sink = false;
-            double start = seconds();
+            double start = benchmarkSeconds();
             for (int r = 0; r < repeats; ++r)
                 sink = expression.match(text.c_str());
-            const double matched = seconds() - start;
+            const double matched = benchmarkSeconds() - start;
             CmRegularExpression plain(text.c_str(), false);
-            start = seconds();
+            start = benchmarkSeconds();
             for (int r = 0; r < repeats; ++r)
                 sink = plain.match(text.c_str());
-            const double compared = seconds() - start;
+            const double compared = benchmarkSeconds() - start;
             (void)sink;
             std::printf("%-32s %7d  %10.1f\n", pattern, letters, compared > 0 ? matched / compared : 0.0);
         }

@@ -3,6 +3,7 @@
 #include "core/CmClassRecord.h"
 #include "core/CmDelegatingUnknown.h"
 #include "core/CmRef.h"
+#include "core/containers/CmArray.h"
 #include "core/containers/CmLinkedList.h"
 #include "persistence/registry/FRegistry.h"
 #include "persistence/settings/FDefaultPool.h"
@@ -127,8 +128,8 @@ FPreInitializer registryPreInitializer(&FComponentRegistry::preInitialize, "FCom
 namespace fcrd = fcomponentregistry_detail;
 
 FComponentRegistry::FComponentRegistry()
-    : FModuleScanner("Components"), interfacePart(this), descriptions(new CmLinkedList()),
-      viewComponents(new CmLinkedList())
+    : FModuleScanner("Components"), interfacePart(this), descriptions(new CmArray()),
+      viewComponents(new CmArray())
 {
     descriptions->setOwnership(CmContainer::kOwnsElements);
     viewComponents->setOwnership(CmContainer::kOwnsElements);
@@ -167,7 +168,25 @@ bool FComponentRegistry::registerComponent(FComponentDescription* description)
     description->setAvailable(available);
     if (void (*classAdded)(CmObject*) = FHostContext::application().componentClassAdded)
         classAdded(description);
-    if (descriptions->addSorted(description))
+    // After the descriptions equal to it, but before an equal first one that a greater one follows.
+    const int32 count = descriptions->getCount();
+    int32 place = count;
+    if (count > 0 && description->compare(descriptions->at(count - 1)) < 0) {
+        if (description->compare(descriptions->at(0)) <= 0) {
+            place = 0;
+        } else {
+            int32 low = 1, high = count - 1;
+            while (low < high) {
+                const int32 middle = low + (high - low) / 2;
+                if (description->compare(descriptions->at(middle)) < 0)
+                    high = middle;
+                else
+                    low = middle + 1;
+            }
+            place = low;
+        }
+    }
+    if (descriptions->insertAt(place, description))
         return true;
     description->release();
     return false;
@@ -181,28 +200,44 @@ bool FComponentRegistry::registerClass(const char* category, const char* name, i
 
 // ---- lookups ----
 
+int32 FComponentRegistry::firstOfCategory(const char* category) const
+{
+    category = category ? category : "";
+    int32 low = 0, high = descriptions->getCount();
+    while (low < high) {
+        const int32 middle = low + (high - low) / 2;
+        auto description = static_cast<FComponentDescription*>(descriptions->at(middle));
+        if (description->getCategory().compare(category, kCaseDefault) < 0)
+            low = middle + 1;
+        else
+            high = middle;
+    }
+    return low;
+}
+
+int32 FComponentRegistry::endOfCategory(const char* category) const
+{
+    category = category ? category : "";
+    int32 low = firstOfCategory(category), high = descriptions->getCount();
+    while (low < high) {
+        const int32 middle = low + (high - low) / 2;
+        auto description = static_cast<FComponentDescription*>(descriptions->at(middle));
+        if (description->getCategory().compare(category, kCaseDefault) <= 0)
+            low = middle + 1;
+        else
+            high = middle;
+    }
+    return low;
+}
+
 FComponentDescription* FComponentRegistry::findComponent(const char* category, int32 index) const
 {
     if (index < 0)
         return nullptr;
-    CmIterator* it = descriptions->newIterator();
-    FComponentDescription* found = nullptr;
-    bool inRun = false;
-    int32 i = 0;
-    while (!it->done()) {
-        auto description = static_cast<FComponentDescription*>(it->next());
-        if (description->getCategory().compare(category, kCaseDefault) == 0) {
-            inRun = true;
-            if (i++ == index) {
-                found = description;
-                break;
-            }
-        } else if (inRun) {
-            break; // past the category's run
-        }
-    }
-    delete it;
-    return found;
+    const int32 first = firstOfCategory(category);
+    if (index >= endOfCategory(category) - first)
+        return nullptr;
+    return static_cast<FComponentDescription*>(descriptions->at(first + index));
 }
 
 FComponentDescription* FComponentRegistry::findComponentByName(const char* category, const char* name) const
@@ -260,17 +295,7 @@ FComponentDescription* FComponentRegistry::findComponentBySequence(const char* c
 int32 FComponentRegistry::countComponents(const char* category)
 {
     scan();
-    CmIterator* it = descriptions->newIterator();
-    int32 n = 0;
-    while (!it->done()) {
-        auto description = static_cast<FComponentDescription*>(it->next());
-        if (description->getCategory().compare(category, kCaseDefault) == 0)
-            ++n;
-        else if (n > 0)
-            break;
-    }
-    delete it;
-    return n;
+    return endOfCategory(category) - firstOfCategory(category);
 }
 
 const char* FComponentRegistry::getComponentName(const char* category, int32 index) const
@@ -790,7 +815,7 @@ int32 FComponentRegistry::scanSharedComponents()
 bool FComponentRegistry::registerViewComponent(const char* className, const char* key, const char* viewName,
                                                FViewComponent::CreateFunction create)
 {
-    return viewComponents->append(new FViewComponent(viewName, className, key, create));
+    return viewComponents->add(new FViewComponent(viewName, className, key, create));
 }
 
 const FViewComponent* FComponentRegistry::viewComponentAt(const CmObject* object, const char* key, int32 index) const
@@ -811,9 +836,14 @@ const FViewComponent* FComponentRegistry::viewComponentAt(const CmObject* object
 
 int32 FComponentRegistry::countViewComponents(const CmObject* object, const char* key) const
 {
+    if (!object)
+        return 0;
     int32 n = 0;
-    while (viewComponentAt(object, key, n))
-        ++n;
+    for (int32 i = 0; i < viewComponents->getCount(); ++i) {
+        auto view = static_cast<const FViewComponent*>(viewComponents->at(i));
+        if (object->isTypeOf(view->className.getText()) && view->key.compare(key, kCaseDefault) == 0)
+            ++n;
+    }
     return n;
 }
 

@@ -11,7 +11,7 @@
 #include "platform/components/FModuleScanner.h"
 #include "platform/components/FPluginFactoryInterface.h"
 
-class CmLinkedList;
+class CmArray;
 class FModule;
 
 // Turns a new instance of a module class (the framework wrapper around the component) into the host
@@ -199,7 +199,12 @@ private:
         FComponentRegistry* owner;
     };
 
+    // Where the category's run of descriptions begins (the first whose category is not below it) and
+    // ends; the descriptions stand sorted by category and name.
+    int32 firstOfCategory(const char* category) const;
+    int32 endOfCategory(const char* category) const;
+
     InterfacePart interfacePart;
-    CmLinkedList* descriptions;
-    CmLinkedList* viewComponents;
+    CmArray* descriptions;
+    CmArray* viewComponents;
 };

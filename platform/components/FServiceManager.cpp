@@ -1,6 +1,7 @@
 #include "platform/components/FServiceManager.h"
 
 #include "core/CmRef.h"
+#include "core/containers/CmArray.h"
 #include "core/containers/CmLinkedList.h"
 #include "persistence/settings/FDefaultPool.h"
 #include "platform/components/FComponentRegistry.h"
@@ -43,8 +44,8 @@ FRunningService::~FRunningService()
 }
 
 FServiceManager::FServiceManager(FComponentRegistry* source)
-    : registry(source ? source : FComponentRegistry::instance()), categories(new CmLinkedList()),
-      running(new CmLinkedList())
+    : registry(source ? source : FComponentRegistry::instance()), categories(new CmArray()),
+      running(new CmArray())
 {
     categories->setOwnership(CmContainer::kOwnsElements);
     running->setOwnership(CmContainer::kOwnsElements);
@@ -73,7 +74,7 @@ bool FServiceManager::addCategory(const char* name, FInterface* context)
             return true;
         }
     }
-    return categories->append(new FServiceCategory(name, context ? context : FHostContext::instance()));
+    return categories->add(new FServiceCategory(name, context ? context : FHostContext::instance()));
 }
 
 bool FServiceManager::startService(FComponentDescription* description, FInterface* context)
@@ -113,7 +114,7 @@ bool FServiceManager::launchService(FComponentDescription* description, FInterfa
         return false;
     }
     if (answer == kResultOk)
-        return running->append(new FRunningService(service, instance, description->getClassId()));
+        return running->add(new FRunningService(service, instance, description->getClassId()));
     FModuleCall::run([service] { service->terminate(); });
     fsmd::release(service);
     fsmd::release(instance);
@@ -170,7 +171,7 @@ bool FServiceManager::stopService(const FUID& cid)
         return false;
     record->service = nullptr;
     fsmd::release(held);
-    running->removeObject(record);
+    running->remove(record);
     return true;
 }
 

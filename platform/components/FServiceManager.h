@@ -7,6 +7,7 @@
 #include "core/CmObject.h"
 #include "core/FUID.h"
 
+class CmArray;
 class CmLinkedList;
 class FComponentDescription;
 class FComponentRegistry;
@@ -79,8 +80,8 @@ private:
     bool launchService(FComponentDescription* description, FInterface* context);
 
     FComponentRegistry* registry;
-    CmLinkedList* categories;
-    CmLinkedList* running;
+    CmArray* categories;
+    CmArray* running;
 };
 
 // The process-wide service manager, made on the first call.

@@ -1,10 +1,14 @@
 #include "core/CmDelegatingUnknown.h"
+#include "core/tests/CmCountedWork.h"
+#include "core/tests/CmWorkGrowth.h"
 #include "platform/tests/FComponentTestSupport.h"
 #include "platform/tests/StandinModuleSupport.h"
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <string>
+#include <vector>
 
 namespace {
 
@@ -362,4 +366,32 @@ TEST(FComponentRegistry, BuiltInClassesAnswerTheProgramFile)
     EXPECT_STREQ(one->getModuleName().getText(), "platform_tests.exe");
     EXPECT_EQ(_stricmp(one->getModulePath()->getFullPathText().getText(), file), 0);
     EXPECT_FALSE(one->getVendor().isEmpty());
+}
+
+// Registering n classes in scattered order and reaching each by category and index, and some by name, finds
+// each place by halving, not by a walk from the first description: for n classes and ten times as many
+// the texts compared grow at most as n log n. The descriptions stay sorted runs of their categories.
+TEST(FComponentRegistry, ManyClassesAreFiledAndFoundInNLogN)
+{
+    auto fill = [](int32 count) {
+        FComponentRegistry registry;
+        std::vector<std::string> names;
+        for (int32 i = 0; i < count; ++i) {
+            names.push_back("Class " + std::to_string(100000 + (int64(i) * 7919) % count));
+            ASSERT_TRUE(registry.registerClass("Work Test", names.back().c_str(), 1, &createRegistryTestService, nullptr));
+            if (i % 100 == 0) {
+                registry.registerClass("Work Tesa", names.back().c_str(), 1, &createRegistryTestService, nullptr);
+                registry.registerClass("Work Tesz", names.back().c_str(), 1, &createRegistryTestService, nullptr);
+            }
+        }
+        std::sort(names.begin(), names.end());
+        for (int32 i = 0; i < count; ++i)
+            ASSERT_EQ(names[size_t(i)], registry.findComponent("Work Test", i)->getName().text()) << i;
+        EXPECT_EQ(nullptr, registry.findComponent("Work Test", count)) << "the neighbour's run is not reached";
+        EXPECT_STREQ("Class 100000", registry.findComponent("Work Tesa", 0)->getName().text());
+        for (const std::string& name : {names[0], names[size_t(count / 2)]})
+            EXPECT_EQ(name, registry.findComponentByName("Work Test", name.c_str())->getName().text());
+    };
+    std::string shown;
+    EXPECT_TRUE(cmWorkOfGrowsAtMostNLogN([&](int32 count) { return cmListWorkOf(fill, count); }, 300, 10, shown)) << shown;
 }

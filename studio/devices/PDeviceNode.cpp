@@ -567,8 +567,8 @@ bool PDeviceNode::storeAttributes(FAttributes& attributes)
         written = attributes.setInt("Selected Preset", presetValue->getValue()) && written;
     written = attributes.setInt("NodeFlags", nodeFlags) && written;
     written = attributes.setInt("NumberClassIDs", classIDs.getCount()) && written;
-    for (int32 i = 0; i < classIDs.getCount(); ++i) {
-        CmUID* id = cmCast<CmUID>(classIDs.at(i));
+    for (CmLinkedListIterator walk(&classIDs); !walk.done(); walk.next()) {
+        CmUID* id = cmCast<CmUID>(walk.current());
         if (!id)
             return false;
         char text[33];

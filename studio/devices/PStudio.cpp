@@ -272,10 +272,13 @@ void PStudio::clearModified()
 void PStudio::addCategory(const char* name)
 {
     const char* text = name ? name : "";
-    for (int32 i = 0; i < categories->getCount(); ++i)
-        if (static_cast<CmString*>(categories->at(i))->compare(text, kCaseSensitive) == 0)
-            return;
-    categories->add(new CmString(text));
+    if (categoryNames.count(text))
+        return;
+    CmString* category = new CmString(text);
+    if (categories->add(category))
+        categoryNames.insert(text);
+    else
+        category->decRef();
 }
 
 int32 PStudio::countCategories() const { return categories->getCount(); }

@@ -8,6 +8,8 @@
 #include "studio/devices/PStudioPanelEntry.h"
 
 #include <functional>
+#include <string>
+#include <unordered_set>
 
 class CmCString;
 class CmArray;
@@ -174,6 +176,7 @@ private:
     // Arrays: reached by index.
     CmArray* storedStates;        // owns its states
     CmArray* categories;          // owns its texts
+    std::unordered_set<std::string> categoryNames; // the texts of categories, beside them
     CmArray* panelEntries;        // holds a reference of its own
     CmLinkedList* panelListeners; // refers only
     PPanelStrip* panelStrip;      // not held: the strip holds itself while open

@@ -44,7 +44,7 @@ PMergedMidiInput::~PMergedMidiInput()
 {
     if (listening)
         close();
-    excludedIDs.removeAll();
+    removeAllExcludedIDs();
 }
 
 bool PMergedMidiInput::open()
@@ -112,7 +112,7 @@ void PMergedMidiInput::synchronize()
 
 void PMergedMidiInput::restoreExclusions()
 {
-    excludedIDs.removeAll();
+    removeAllExcludedIDs();
     FAttributes* stored =
         cmCast<FAttributes>(FDefaultPool::instance()->getObject(kName, merged_midi_input::kExcluded, "FAttributes", 0));
     if (!stored)
@@ -121,7 +121,31 @@ void PMergedMidiInput::restoreExclusions()
     const int32 count = stored->getListCount(merged_midi_input::kPortIDs);
     CmCString id;
     for (int32 i = 0; i < count && stored->getStringListItem(merged_midi_input::kPortIDs, id); ++i)
-        excludedIDs.append(new CmString(id.text()));
+        addExcludedID(id.text());
+}
+
+void PMergedMidiInput::addExcludedID(const char* id)
+{
+    CmString* entry = new CmString(id);
+    if (excludedIDs.add(entry))
+        excludedByText.append(entry->text(), entry);
+    else
+        entry->decRef();
+}
+
+void PMergedMidiInput::removeAllExcludedIDs()
+{
+    excludedByText.clear();
+    excludedIDs.removeAll();
+}
+
+CmString* PMergedMidiInput::findExcludedID(const CmCString& id) const
+{
+    if (const CmNameIndex::Entries* named = excludedByText.find(id.text()))
+        for (CmObject* entry : *named)
+            if (*static_cast<CmString*>(entry) == id)
+                return static_cast<CmString*>(entry);
+    return nullptr;
 }
 
 void PMergedMidiInput::saveSettings()
@@ -138,10 +162,7 @@ bool PMergedMidiInput::isExcluded(PPort* port) const
     CmCString id;
     if (!port || !port->getPortID(id))
         return false;
-    for (int32 i = 0; i < excludedIDs.getCount(); ++i)
-        if (*static_cast<CmString*>(excludedIDs.at(i)) == id)
-            return true;
-    return false;
+    return findExcludedID(id) != nullptr;
 }
 
 void PMergedMidiInput::setExcluded(PPort* port, bool excluded)
@@ -150,14 +171,12 @@ void PMergedMidiInput::setExcluded(PPort* port, bool excluded)
     if (!port || !port->getPortID(id) || isExcluded(port) == excluded)
         return;
     if (excluded) {
-        excludedIDs.append(new CmString(id.text()));
+        addExcludedID(id.text());
         input->disconnect(port);
     } else {
-        for (int32 i = 0; i < excludedIDs.getCount(); ++i) {
-            if (*static_cast<CmString*>(excludedIDs.at(i)) == id) {
-                excludedIDs.removeAt(i);
-                break;
-            }
+        if (CmString* entry = findExcludedID(id)) {
+            excludedByText.remove(entry->text(), entry);
+            excludedIDs.remove(entry);
         }
         if (inputFilter.matches(port))
             input->connect(port);

@@ -5,11 +5,14 @@
 // port ID in the settings group "All MIDI Inputs" ("Excluded", an attribute list "PortIDs").
 #pragma once
 
-#include "core/containers/CmLinkedList.h"
+#include "core/containers/CmArray.h"
+#include "core/containers/CmNameIndex.h"
 #include "studio/devices/PDevice.h"
 #include "studio/midi/PMidiListener.h"
 #include "studio/ports/PPortFilter.h"
 
+class CmCString;
+class CmString;
 class PMidiInput;
 class PMidiOutput;
 
@@ -51,10 +54,16 @@ private:
 
     void restoreExclusions();
     void synchronize();
+    // The excluded IDs are filed in the list and by their texts together.
+    void addExcludedID(const char* id);
+    void removeAllExcludedIDs();
+    // The first listed entry equal to the ID, or null.
+    CmString* findExcludedID(const CmCString& id) const;
 
     PMidiOutput* output;
     PMidiInput* input;
-    CmLinkedList excludedIDs;
+    CmArray excludedIDs;
+    CmNameIndex excludedByText;
     PPortFilter inputFilter;
     bool listening;
 };

@@ -273,7 +273,7 @@ bool PPort::addConnection(PPort* other)
         disconnectAll();
     {
         FScopedLock hold(connectionLock);
-        connections.append(other);
+        connections.add(other);
     }
     deferSignal(1);
     return true;
@@ -286,12 +286,8 @@ bool PPort::removeConnection(PPort* other)
     bool removed = false;
     {
         FScopedLock hold(connectionLock);
-        for (int32 i = 0; i < connections.getCount() && !removed; ++i) {
-            if (connections.at(i) == other) {
-                connections.removeAt(i);
-                removed = true;
-            }
-        }
+        const int32 index = connections.findIdentical(other);
+        removed = index >= 0 && connections.removeAt(index);
     }
     if (removed)
         deferSignal(1);
@@ -356,7 +352,7 @@ void PPort::takeOverConnections(PPort* other)
 {
     if (!other || other == this)
         return;
-    CmLinkedList partners;
+    CmArray partners;
     {
         FScopedLock hold(other->connectionLock);
         partners.addAll(other->connections);

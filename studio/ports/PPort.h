@@ -7,7 +7,7 @@
 
 #include "core/CmCString.h"
 #include "core/CmObject.h"
-#include "core/containers/CmLinkedList.h"
+#include "core/containers/CmArray.h"
 #include "core/threads/FLock.h"
 #include "studio/ports/PPortInterface.h"
 
@@ -117,7 +117,7 @@ public:
 
 protected:
     CmObject* owner;
-    CmLinkedList connections;
+    CmArray connections;
     uint32 flags;
     CmCString name;
     CmCString userName;

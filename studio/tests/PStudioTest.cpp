@@ -2,6 +2,7 @@
 // devices.
 #include "core/CmCString.h"
 #include "core/containers/CmNodeSteps.h"
+#include "core/tests/CmCountedWork.h"
 #include "core/tests/CmWorkGrowth.h"
 #include "core/FDependencies.h"
 #include "core/FMessage.h"
@@ -19,6 +20,7 @@
 #include "studio/devices/PDeviceDetector.h"
 #include "studio/devices/PStudio.h"
 #include "studio/devices/PStudioStoredState.h"
+#include "studio/ports/PPort.h"
 #include "studio/ports/PPortRegistry.h"
 
 #include <gtest/gtest.h>
@@ -610,6 +612,56 @@ TEST(PStudio, ListsReachedByIndexStepThroughNoListNode)
             studio->release();
         }
         EXPECT_TRUE(cmWorkGrowsAtMostNLogN(work[0], work[1], n, 10)) << c.walk << ": " << work[0] << " -> " << work[1];
+    }
+}
+
+// Lists that grow with the devices: categories added with their duplicates, and a multi port connected to
+// many ports, walked and disconnected from each. For n entries and ten times as many the texts compared
+// and the list nodes stepped grow at most as n log n.
+TEST(PStudio, CategoriesAndConnectionsGrowAsNLogN)
+{
+    struct Case
+    {
+        const char* road;
+        std::function<void(int32 count)> run;
+    };
+    const Case cases[] = {
+        {"categories, each added twice", [](int32 count) {
+             PStudio* studio = new PStudio();
+             for (int32 round = 0; round < 2; ++round)
+                 for (int32 i = 0; i < count; ++i)
+                     studio->addCategory(("Category " + std::to_string(i)).c_str());
+             EXPECT_EQ(count + 1, studio->countCategories()) << "each once, after the studio's own";
+             EXPECT_STREQ(("Category " + std::to_string(count - 1)).c_str(), studio->getCategory(count));
+             studio->release();
+         }},
+        {"a multi port's connections", [](int32 count) {
+             PMultiInput* hub = new PMultiInput(nullptr, "hub");
+             std::vector<POutput*> sources;
+             for (int32 i = 0; i < count; ++i) {
+                 sources.push_back(new POutput(nullptr, ("source " + std::to_string(i)).c_str()));
+                 ASSERT_TRUE(hub->connect(sources.back()));
+             }
+             hub->setEnabled(false);
+             hub->setEnabled(true);
+             for (int32 i = 0; i < count; ++i)
+                 ASSERT_EQ(sources[size_t(i)], hub->getConnection(i));
+             for (int32 i = count - 1; i >= 0; i -= 2)
+                 ASSERT_TRUE(hub->disconnect(sources[size_t(i)]));
+             EXPECT_EQ(count / 2, hub->getConnectionCount());
+             EXPECT_EQ(sources[0], hub->getConnection(0)) << "the others keep their order";
+             hub->disconnectAll();
+             for (POutput* source : sources) {
+                 EXPECT_EQ(0, source->getConnectionCount());
+                 source->release();
+             }
+             hub->release();
+         }},
+    };
+    for (const Case& c : cases) {
+        std::string shown;
+        EXPECT_TRUE(cmWorkOfGrowsAtMostNLogN([&](int32 count) { return cmListWorkOf(c.run, count); }, 200, 10, shown))
+            << c.road << ": " << shown;
     }
 }
 

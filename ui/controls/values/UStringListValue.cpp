@@ -8,6 +8,7 @@
 #include "persistence/streams/FStream.h"
 
 #include <cstdint>
+#include <algorithm>
 #include <memory>
 
 CM_REGISTER_CLASS(UStringListValue, 0);
@@ -17,7 +18,7 @@ CM_DEFINE_IID(UStringListInterface, 0xDF8E5839, 0x0F8549C9, 0x90CF0650, 0x359F51
 UStringListValue::UStringListValue(const char** texts) : UIntDefValue(-1, -1, 0)
 {
     value = -1;
-    strings.setOwnership(CmContainer::kOwnsElements);
+    list().setOwnership(CmContainer::kOwnsElements);
     addStrings(texts);
     setMode(kModeList);
 }
@@ -25,35 +26,64 @@ UStringListValue::UStringListValue(const char** texts) : UIntDefValue(-1, -1, 0)
 UStringListValue::UStringListValue(const UStringListValue& other)
     : UIntDefValue(other), UStringListInterface()
 {
-    strings.setOwnership(CmContainer::kOwnsElements);
-    std::unique_ptr<CmIterator> walk(other.strings.newIterator());
+    list().setOwnership(CmContainer::kOwnsElements);
+    std::unique_ptr<CmIterator> walk(other.list().newIterator());
     while (!walk->done())
-        strings.append(new CmString(*static_cast<CmString*>(walk->next())));
+        list().append(new CmString(*static_cast<CmString*>(walk->next())));
 }
 
-UStringListValue::~UStringListValue() { strings.removeAll(); }
+UStringListValue::~UStringListValue() { list().removeAll(); }
 
 void UStringListValue::rangeAfterAdding()
 {
     setMin(0);
-    setMax(strings.getCount() - 1);
+    setMax(entryCount() - 1);
 }
 
 void UStringListValue::addStringSorted(const char* text)
 {
-    CmString* entry = new CmString(text);
-    int32 index = 0;
-    std::unique_ptr<CmIterator> walk(strings.newIterator());
-    while (!walk->done() && static_cast<CmString*>(walk->next())->compare(*entry, kCaseDefault) <= 0)
-        ++index;
-    strings.insertAt(index, entry);
+    // Linked in when the list is next looked at: a fill of many entries sorts once and walks once.
+    sortedAdditions.push_back(new CmString(text));
     rangeAfterAdding();
     valueChanged();
 }
 
+CmLinkedList& UStringListValue::list() const
+{
+    if (!sortedAdditions.empty())
+        linkSortedAdditions();
+    return strings;
+}
+
+void UStringListValue::linkSortedAdditions() const
+{
+    std::vector<CmString*> added;
+    added.swap(sortedAdditions);
+    std::stable_sort(added.begin(), added.end(),
+                     [](const CmString* a, const CmString* b) { return a->compare(*b, kCaseDefault) < 0; });
+    std::vector<CmObject*> merged;
+    merged.reserve(size_t(strings.getCount()) + added.size());
+    size_t next = 0;
+    for (CmLinkedListIterator walk(&strings); !walk.done(); walk.next()) {
+        const CmString* entry = static_cast<const CmString*>(walk.current());
+        // The additions still left stand ascending: those below this entry go before it.
+        while (next < added.size() && entry->compare(*added[next], kCaseDefault) > 0)
+            merged.push_back(added[next++]);
+        merged.push_back(walk.current());
+    }
+    while (next < added.size())
+        merged.push_back(added[next++]);
+    // The entries change places, not owners.
+    strings.setOwnership(CmContainer::kReferOnly);
+    strings.removeAll();
+    strings.setOwnership(CmContainer::kOwnsElements);
+    for (CmObject* entry : merged)
+        strings.append(entry);
+}
+
 void UStringListValue::prependString(const char* text)
 {
-    strings.prepend(new CmString(text));
+    list().prepend(new CmString(text));
     rangeAfterAdding();
     ++value;
     valueChanged();
@@ -61,9 +91,9 @@ void UStringListValue::prependString(const char* text)
 
 bool UStringListValue::insertString(int32 index, const char* text)
 {
-    if (index < 0 || index > strings.getCount())
+    if (index < 0 || index > list().getCount())
         return false;
-    strings.insertAt(index, new CmString(text));
+    list().insertAt(index, new CmString(text));
     rangeAfterAdding();
     valueChanged();
     return true;
@@ -87,8 +117,8 @@ bool UStringListValue::save(FArchive& archive)
     FStream* stream = archive.getStream();
     if (!stream)
         return false;
-    stream->writeInt32(strings.getCount());
-    std::unique_ptr<CmIterator> walk(strings.newIterator());
+    stream->writeInt32(list().getCount());
+    std::unique_ptr<CmIterator> walk(list().newIterator());
     while (!walk->done())
         static_cast<CmString*>(walk->next())->save(archive);
     return archive.getStatus() == kArchiveOk;
@@ -109,10 +139,10 @@ bool UStringListValue::load(FArchive& archive)
                 entry->decRef();
                 break;
             }
-            strings.append(entry);
+            list().append(entry);
         }
     }
-    setMax(strings.getCount() - 1);
+    setMax(list().getCount() - 1);
     updateTarget();
     valueChanged();
     return archive.getStatus() == kArchiveOk;
@@ -121,30 +151,30 @@ bool UStringListValue::load(FArchive& archive)
 bool UStringListValue::storeAttributes(FAttributes& attributes)
 {
     UIntDefValue::storeAttributes(attributes);
-    attributes.setMemberObject("Strings", &strings, 2);
+    attributes.setMemberObject("Strings", &list(), 2);
     return true;
 }
 
 bool UStringListValue::restoreAttributes(FAttributes& attributes)
 {
     UIntDefValue::restoreAttributes(attributes);
-    CmContainer* list = static_cast<CmContainer*>(attributes.getMemberObject("Strings", "CmContainer"));
-    if (list && list != &strings) {
-        strings.removeAll();
-        CmIterator* it = list->newIterator();
+    CmContainer* member = static_cast<CmContainer*>(attributes.getMemberObject("Strings", "CmContainer"));
+    if (member && member != &list()) {
+        list().removeAll();
+        CmIterator* it = member->newIterator();
         while (!it->done()) {
             // A stored file is outside input: only texts become entries.
             CmObject* entry = it->next();
             if (entry && entry->isTypeOf("CmString"))
-                strings.append(new CmString(*static_cast<CmString*>(entry)));
+                list().append(new CmString(*static_cast<CmString*>(entry)));
         }
         delete it;
-        setMax(strings.getCount() - 1);
+        setMax(list().getCount() - 1);
     } else if (FAttributes* stored = attributes.getInstanceAttributes("Strings")) {
         // The container as a file holds it: its texts are read, nothing else of it is made.
-        strings.removeAll();
-        stored->addListObjectsTo(strings, "obj", "CmString", INT32_MAX);
-        setMax(strings.getCount() - 1);
+        list().removeAll();
+        stored->addListObjectsTo(list(), "obj", "CmString", INT32_MAX);
+        setMax(list().getCount() - 1);
     }
     return true;
 }
@@ -153,15 +183,15 @@ const CmString* UStringListValue::entryAt(int32 position) const
 {
     // In 64 bits: a stored minimum and value may lie further apart than int32 reaches.
     const int64 index = int64(position) - minimum;
-    if (index < 0 || index >= strings.getCount())
+    if (index < 0 || index >= list().getCount())
         return nullptr;
-    return static_cast<const CmString*>(strings.at(int32(index)));
+    return static_cast<const CmString*>(list().at(int32(index)));
 }
 
 int32 UStringListValue::findSelection(const char* text) const
 {
     // Entry k stands at position minimum + k.
-    std::unique_ptr<CmIterator> walk(strings.newIterator());
+    std::unique_ptr<CmIterator> walk(list().newIterator());
     for (int64 i = minimum; i <= maximum && !walk->done(); ++i) {
         const CmString* entry = static_cast<const CmString*>(walk->next());
         if (*entry == (text ? text : ""))
@@ -172,7 +202,7 @@ int32 UStringListValue::findSelection(const char* text) const
 
 void CM_COMCALL UStringListValue::setString(const char* text)
 {
-    if (strings.isEmpty())
+    if (list().isEmpty())
         return;
     const int32 found = findSelection(text);
     if (found >= minimum)
@@ -181,7 +211,7 @@ void CM_COMCALL UStringListValue::setString(const char* text)
 
 void UStringListValue::selectStringKeepingValue(const char* text)
 {
-    if (strings.isEmpty())
+    if (list().isEmpty())
         return;
     const int32 found = findSelection(text);
     if (found >= minimum && found != value)
@@ -190,7 +220,7 @@ void UStringListValue::selectStringKeepingValue(const char* text)
 
 void CM_COMCALL UStringListValue::addString(const char* text)
 {
-    strings.append(new CmString(text));
+    list().append(new CmString(text));
     rangeAfterAdding();
     valueChanged();
 }
@@ -205,11 +235,11 @@ void CM_COMCALL UStringListValue::addStrings(const char** texts)
 
 bool CM_COMCALL UStringListValue::setStringAt(int32 index, const char* text)
 {
-    CmString* entry = (index >= 0) ? static_cast<CmString*>(strings.at(index)) : nullptr;
+    CmString* entry = (index >= 0) ? static_cast<CmString*>(list().at(index)) : nullptr;
     if (!entry)
         return false;
     if (*entry != (text ? text : "")) {
-        strings.replaceAt(index, new CmString(text));
+        list().replaceAt(index, new CmString(text));
         valueChanged();
     }
     return true;
@@ -217,13 +247,13 @@ bool CM_COMCALL UStringListValue::setStringAt(int32 index, const char* text)
 
 const char* CM_COMCALL UStringListValue::getStringAt(int32 index)
 {
-    const CmString* entry = (index >= 0) ? static_cast<const CmString*>(strings.at(index)) : nullptr;
+    const CmString* entry = (index >= 0) ? static_cast<const CmString*>(list().at(index)) : nullptr;
     return entry ? entry->text() : nullptr;
 }
 
 void CM_COMCALL UStringListValue::removeAllStrings()
 {
-    strings.removeAll();
+    list().removeAll();
     minimum = -1;
     setMax(-1);
     setValue(-1);
@@ -232,16 +262,16 @@ void CM_COMCALL UStringListValue::removeAllStrings()
 
 bool CM_COMCALL UStringListValue::removeString(int32 index)
 {
-    if (index < 0 || index >= strings.getCount())
+    if (index < 0 || index >= list().getCount())
         return false;
-    strings.removeAt(index);
-    setMax(strings.getCount() - 1);
+    list().removeAt(index);
+    setMax(list().getCount() - 1);
     return true;
 }
 
 int32 UStringListValue::indexOfString(const char* text) const
 {
-    std::unique_ptr<CmIterator> walk(strings.newIterator());
+    std::unique_ptr<CmIterator> walk(list().newIterator());
     for (int32 i = 0; !walk->done(); ++i)
         if (*static_cast<const CmString*>(walk->next()) == (text ? text : ""))
             return i;
@@ -250,7 +280,7 @@ int32 UStringListValue::indexOfString(const char* text) const
 
 void UStringListValue::copyStringsTo(CmContainer& out) const
 {
-    std::unique_ptr<CmIterator> walk(strings.newIterator());
+    std::unique_ptr<CmIterator> walk(list().newIterator());
     while (!walk->done())
         out.add(new CmString(*static_cast<const CmString*>(walk->next())));
 }

@@ -8,6 +8,8 @@ class CmString;
 #include "core/containers/CmLinkedList.h"
 #include "ui/controls/values/UIntValue.h"
 
+#include <vector>
+
 class CmContainer;
 
 class UStringListInterface : public FInterface
@@ -68,7 +70,7 @@ public:
     // Range -1..-1.
     void CM_COMCALL removeAllStrings() override;
     bool CM_COMCALL removeString(int32 index) override;
-    int32 CM_COMCALL getCount() override { return strings.getCount(); }
+    int32 CM_COMCALL getCount() override { return entryCount(); }
     bool CM_COMCALL containsString(const char* text) override { return indexOfString(text) >= 0; }
 
     int32 indexOfString(const char* text) const;
@@ -83,8 +85,18 @@ protected:
     int32 findSelection(const char* text) const;
     // The entry a position names (its distance from the minimum); null outside the list.
     const CmString* entryAt(int32 position) const;
+    // The entries, with those added sorted since the list was last looked at linked in first.
+    CmLinkedList& list() const;
+    int32 entryCount() const { return strings.getCount() + int32(sortedAdditions.size()); }
 
-    CmLinkedList strings;
+private:
+    // Links the sorted additions in, in one walk: each before the first entry that compares greater
+    // than it, the equal ones in the order they came, as one insertion at a time would have placed them.
+    void linkSortedAdditions() const;
+
+    mutable CmLinkedList strings;
+    // Entries addStringSorted made since the list was last looked at, in the order they came (owned).
+    mutable std::vector<CmString*> sortedAdditions;
 };
 
 class URecentStringListValue : public UStringListValue

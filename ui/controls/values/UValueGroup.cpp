@@ -1,5 +1,6 @@
 #include "ui/controls/values/UValueGroup.h"
 
+#include "core/containers/CmGrowth.h"
 #include "ui/controls/values/UValue.h"
 
 UValueGroup::UValueGroup() : enabledState(true) { values.setOwnership(CmContainer::kReferOnly); }
@@ -8,8 +9,11 @@ void UValueGroup::add(UValue* value)
 {
     if (!value)
         return;
-    values.append(value);
-    changed.setBitCount(values.getCount());
+    values.add(value);
+    // The bits grow by half their count, so that a group filled one value at a time copies them a
+    // bounded number of times.
+    if (values.getCount() > changed.getBitCount())
+        changed.setBitCount(cmGrownCapacity(changed.getBitCount(), values.getCount() - changed.getBitCount()));
 }
 
 void UValueGroup::addAll(const UValueGroup& other)

@@ -2,7 +2,7 @@
 #pragma once
 
 #include "core/CmBitSet.h"
-#include "core/containers/CmLinkedList.h"
+#include "core/containers/CmArray.h"
 
 class UValue;
 
@@ -22,7 +22,7 @@ public:
     void restoreEnabled();
 
 private:
-    CmLinkedList values;
+    CmArray values;
     CmBitSet changed;
     bool enabledState;
 };

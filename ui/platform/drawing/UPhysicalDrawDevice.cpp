@@ -7,9 +7,11 @@
 #include "ui/platform/drawing/UDrawPath.h"
 #include "ui/platform/drawing/UPolygon.h"
 #include "ui/platform/windows/UWindow.h"
+#include "ui/skin/model/UISkinBudget.h"
 
 #include <windows.h>
 
+#include <atomic>
 #include <cstring>
 
 namespace {
@@ -577,11 +579,28 @@ void UPhysicalDrawDevice::drawChar(char c, const UPoint& point)
     drawString(text, point);
 }
 
+namespace {
+
+std::atomic<int64>& uiMeasuredBytes()
+{
+    static std::atomic<int64> bytes{0};
+    return bytes;
+}
+
+} // namespace
+
+int64 UPhysicalDrawDevice::countMeasuredBytes() { return uiMeasuredBytes().load(std::memory_order_relaxed); }
+
 int32 UPhysicalDrawDevice::getStringWidth(const char* text)
 {
+    // Text measured while a skin is built is charged to the build: one past its budget measures nothing.
+    const size_t length = strlen(text);
+    if (!UISkinBudget::charge(0, int64(length) * UISkinBudget::kMeasuredByteWeight))
+        return 0;
+    uiMeasuredBytes().fetch_add(int64(length), std::memory_order_relaxed);
     prepareText();
     SIZE extent = {0, 0};
-    GetTextExtentPoint32A(dc, text, int(strlen(text)), &extent);
+    GetTextExtentPoint32A(dc, text, int(length), &extent);
     return extent.cx;
 }
 

@@ -71,7 +71,11 @@ public:
     void drawString(const char* text, const UPoint& point) override;
     void drawStringInRect(const char* text, const URect& rect, int32 align, int32 inset) override;
     void drawChar(char c, const UPoint& point) override;
+    // Measures with the device's font; a skin build in force is charged the text's bytes at the weight of
+    // measured text, and once it has run out nothing is measured (0).
     int32 getStringWidth(const char* text) override;
+    // The bytes of text measured in the process so far.
+    static int64 countMeasuredBytes();
     void getStringRect(const char* text, URect& out) override;
     void getFontMetrics(int32 out[4]) override;
     void drawBitmapRect(UBitmap* bitmap, const URect& source, const URect& destination, int32 mode) override;

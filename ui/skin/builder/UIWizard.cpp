@@ -1,7 +1,7 @@
 #include "ui/skin/builder/UIWizard.h"
 
 #include "core/CmTranslation.h"
-#include "core/containers/CmIterator.h"
+#include "core/containers/CmLinkedList.h"
 #include "platform/startup/FInitializer.h"
 #include "ui/controls/handlers/UHandler.h"
 #include "ui/platform/windows/UBaseView.h"
@@ -15,7 +15,6 @@
 
 #include <algorithm>
 #include <cstring>
-#include <memory>
 #include <string>
 
 namespace {
@@ -168,34 +167,32 @@ bool UIWizard::evaluateCondition(const char* condition, UHandler* controller)
         return false;
     CmCString word;
     for (;;) {
+        while (*p && uiWizardIsBlank(*p))
+            ++p;
+        if (*p == 0)
+            break;
         const char* start = p;
         while (*p && !uiWizardIsBlank(*p))
             ++p;
-        word.assign(start, int32(p - start)); // the word whole, not a character at a time
-        while (*p && uiWizardIsBlank(*p))
-            ++p;
-        if (!word.isEmpty()) {
-            if (word.compare("NOT", kCaseDefault) == 0) {
-                negate = !negate;
-            } else if (word.compare("AND", kCaseDefault) == 0) {
-                op = kAnd;
-            } else if (word.compare("OR", kCaseDefault) == 0) {
-                op = kOr;
-            } else {
-                // Each name asked of the controller and the defined names is a step.
-                if (!UISkinBudget::charge(1))
-                    return false;
-                const CmCString name(substituteVariables(word.getText()));
-                bool value = (controller && controller->testCondition(name.getText())) || isDefined(name.getText());
-                if (negate)
-                    value = !value;
-                result = op == kAnd ? (result && value) : op == kOr ? (result || value) : value;
-                negate = false;
-                op = kNone;
-            }
+        word.assign(start, int32(p - start));
+        if (word.compare("NOT", kCaseDefault) == 0) {
+            negate = !negate;
+        } else if (word.compare("AND", kCaseDefault) == 0) {
+            op = kAnd;
+        } else if (word.compare("OR", kCaseDefault) == 0) {
+            op = kOr;
+        } else {
+            // Each name asked of the controller is a step, and so is each defined name it is compared with.
+            if (!UISkinBudget::charge(1 + int32(defines.size())))
+                return false;
+            const CmCString name(substituteVariables(word.getText()));
+            bool value = (controller && controller->testCondition(name.getText())) || isDefined(name.getText());
+            if (negate)
+                value = !value;
+            result = op == kAnd ? (result && value) : op == kOr ? (result || value) : value;
+            negate = false;
+            op = kNone;
         }
-        if (*p == 0)
-            break;
     }
     return result;
 }
@@ -207,47 +204,61 @@ const char* UIWizard::substituteVariables(const char* text)
     // The caller copies what it is answered: the text read is charged to the build's budget in any case.
     if (variables.isEmpty())
         return UISkinBudget::charge(0, int64(givenLength)) ? text : refuseSubstitution(nullptr);
-    std::string current(given, givenLength);
+    // The text so far: the given one until a name is found in it, then the one made.
+    const char* now = given;
+    size_t nowLength = givenLength;
+    std::string current;
     std::string result;
     CmCString value;
     // The stack is walked once from the top: each variable in scope is a step of the build, and the text
     // it searches goes to the budget too. Names are never empty, so an empty text ends the walk.
-    std::unique_ptr<CmIterator> walk(variables.newIterator());
-    while (!current.empty()) {
-        const UIWizardVariable* variable = static_cast<const UIWizardVariable*>(walk->next());
+    CmLinkedListIterator walk(&variables);
+    while (nowLength > 0) {
+        const UIWizardVariable* variable = static_cast<const UIWizardVariable*>(walk.next());
         if (!variable)
             break;
-        if (!UISkinBudget::charge(1, int64(current.size())))
+        if (!UISkinBudget::charge(1, int64(nowLength)))
             return refuseSubstitution(nullptr);
         const CmCString* name = variable->getName();
         if (!name || name->isEmpty())
             continue;
         const char* nameText = name->getText();
-        size_t found = current.find(nameText);
-        if (found == std::string::npos)
+        const char* found = std::strstr(now, nameText);
+        if (!found)
             continue;
         variable->formatValue(value);
         const size_t nameLength = std::strlen(nameText);
         const size_t valueLength = size_t(value.length());
         result.clear();
         // Scanning goes on after each inserted value, so a value is never searched again for this name.
-        size_t at = 0;
-        for (; found != std::string::npos; found = current.find(nameText, at)) {
-            if (result.size() + (found - at) + valueLength > size_t(kMaxSubstitution))
+        const char* at = now;
+        int32 inserted = 0;
+        for (; found; found = std::strstr(at, nameText)) {
+            if (result.size() + size_t(found - at) + valueLength > size_t(kMaxSubstitution))
                 return refuseSubstitution(nameText);
-            result.append(current, at, found - at);
+            result.append(at, size_t(found - at));
             result.append(value.getText(), valueLength);
             at = found + nameLength;
+            ++inserted;
         }
-        if (result.size() + (current.size() - at) > size_t(kMaxSubstitution))
+        const size_t rest = nowLength - size_t(at - now);
+        if (result.size() + rest > size_t(kMaxSubstitution))
             return refuseSubstitution(nameText);
-        result.append(current, at, std::string::npos);
+        result.append(at, rest);
+        // Each value inserted costs the budget more than its bytes.
+        if (!UISkinBudget::charge(0, int64(inserted) * UISkinBudget::kInsertionBytes))
+            return refuseSubstitution(nullptr);
         current.swap(result);
+        now = current.c_str();
+        nowLength = current.size();
     }
     // So does the text made.
-    if (!UISkinBudget::charge(0, int64(current.size())))
+    if (!UISkinBudget::charge(0, int64(nowLength)))
         return refuseSubstitution(nullptr);
-    substitution = current.c_str();
+    // A text that names no variable in scope is answered as it stands.
+    if (now == given)
+        return given;
+    substitution = now;
     return substitution.getText();
 }
 

@@ -115,8 +115,8 @@ public:
     bool evaluateCondition(const char* condition, UHandler* controller);
 
     // The text with every variable's name replaced by its value, innermost variable first; the text itself
-    // while no variable is in scope. The answer stays valid until the next substitution. The bytes searched
-    // and made are charged to the build's budget. A text that would grow beyond kMaxSubstitution (the
+    // while it names no variable in scope. The answer stays valid until the next substitution. The bytes
+    // searched and made, and the values inserted, are charged to the build's budget. A text that would grow beyond kMaxSubstitution (the
     // reader's bound of a value) gives the empty text, sets the error texts to "Skin variable text too
     // long!" and the variable's name, and ends the running build; so does a budget that ran out.
     const char* substituteVariables(const char* text);

@@ -248,6 +248,9 @@ void UIWizard::buildChildren(UView* parent, UIElement* element, UHandler* contro
                     buildChildren(parent, child, controller);
                     break;
                 }
+                // The defined names it is compared with are steps.
+                if (!UISkinBudget::charge(int32(defines.size())))
+                    break;
                 define(name.getText());
                 buildChildren(parent, child, controller);
                 undefine(name.getText());
@@ -441,9 +444,10 @@ bool UIWizard::runModalTemplate(const char* templateName, UHandler* controller, 
 
 void UIWizard::fitView(UView* view)
 {
-    // A fit measures the view's title: its bytes go to the build's budget at the weight of measured text.
-    if (!UISkinBudget::charge(0, int64(view->getTitle().length()) * UISkinBudget::kMeasuredByteWeight))
-        return;
+    // Text the fit measures is charged where it is measured; a build that ran out fits nothing more.
+    if (UISkinBudget* budget = UISkinBudget::current())
+        if (budget->isSpent())
+            return;
     const bool wasSuspended = view->hasFlag(UView::kLayoutSuspended);
     view->setLayoutSuspended(true);
     view->sizeToFit(0, 0);

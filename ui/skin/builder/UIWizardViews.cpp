@@ -327,10 +327,6 @@ UView* UIWizard::makeLabel(UIElement* element, CmObject* value, const URect& fra
     CmCString text(substituteVariables(title));
     if (UValue* bound = uiWizardValue(value))
         bound->toString(text);
-    // A label that sizes itself to its text measures it once made.
-    if ((label->getStyle() & ULabel::kAutoSize) &&
-        !UISkinBudget::charge(0, int64(text.length()) * UISkinBudget::kMeasuredByteWeight))
-        return nullptr;
     return new ULabel(sized, text.getText(), label->getJustification(), label->getStyle());
 }
 

@@ -73,8 +73,11 @@ UMenu* UCustomViewSettings::buildContextMenu()
     if (variants.getCount() > 0) {
         if (menu->getItemCount() > 0)
             menu->addItem("~-~", 0, nullptr);
-        for (int32 i = 0; i < variants.getCount() && kFirstVariantTag + i <= kLastVariantTag; ++i)
-            ucvm::addEntry(*menu, getVariant(i)->getTitle().text(), kFirstVariantTag + i, this, true, i == variantIndex);
+        CmLinkedListIterator walk(&variants);
+        for (int32 i = 0; !walk.done() && kFirstVariantTag + i <= kLastVariantTag; ++i) {
+            const UCustomSettingsItem* variant = static_cast<const UCustomSettingsItem*>(walk.next());
+            ucvm::addEntry(*menu, variant->getTitle().text(), kFirstVariantTag + i, this, true, i == variantIndex);
+        }
     }
     if (FPresetList* list = ucvm::presetListOf(name)) {
         menu->addItem("~-~", 0, nullptr);

@@ -1,6 +1,6 @@
 // The work that one build of a skin's views, or one resolution of its sizes, may cause, whatever the skin
 // asks for: steps (elements visited, loop passes, variables set, names resolved), bytes of text made or
-// searched, views made and the depth of elements nested across templates. A budget is put in force on its
+// searched or measured, views made and the depth of elements nested across templates. A budget is put in force on its
 // thread by a scope; every loop over skin input charges the budget in force and stops once it has run out.
 // A budget that ran out stays out and keeps the first reason, so the work ends as a whole with one failure.
 #pragma once
@@ -10,9 +10,12 @@
 class UISkinBudget
 {
 public:
-    enum : int32 { kMaxSteps = 200000, kMaxBytes = 32 * 1024 * 1024, kMaxViews = 20000, kMaxDepth = 160 };
-    // A byte of text measured in the view's font costs the drawing system about what this many copied do.
-    enum : int32 { kMeasuredByteWeight = 8 };
+    // Each limit alone costs a build some tens of milliseconds on a current machine.
+    enum : int32 { kMaxSteps = 100000, kMaxBytes = 16 * 1024 * 1024, kMaxViews = 20000, kMaxDepth = 160 };
+    // A byte of text measured in a font costs the drawing system about what this many substituted do.
+    enum : int32 { kMeasuredByteWeight = 64 };
+    // A value inserted into a text costs about what this many bytes copied do, besides its own bytes.
+    enum : int32 { kInsertionBytes = 16 };
 
     // Charges the budget in force on this thread: true while it lasts (always without one).
     static bool charge(int32 steps, int64 bytes = 0);

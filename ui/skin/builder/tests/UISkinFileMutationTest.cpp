@@ -25,6 +25,7 @@
 #include "ui/skin/schemes/UScheme.h"
 #include "ui/skin/tests/FullSkinTestSupport.h"
 #include "ui/skin/tests/SkinFolderTestSupport.h"
+#include "ui/skin/tests/SkinWorkCounter.h"
 #include "ui/skin/tests/UISkinTestSupport.h"
 #include "ui/views/layout/UView.h"
 
@@ -39,31 +40,6 @@ namespace {
 const char* const kUIMutationTranslations =
     "<LanguageTable><language key=\"de\">Deutsch</language></LanguageTable>\n"
     "<StringTable>\n<String Key=\"Full\"><de>Voll</de></String>\n</StringTable>\n";
-
-// The work a build does through its controller: conditions asked, bytes of value names asked, views made.
-class UIMutationCounter : public UHandler
-{
-public:
-    int64 tested = 0;
-    int64 askedBytes = 0;
-    int64 views = 0;
-
-    CmObject* getObjectByName(const char* name) override
-    {
-        askedBytes += int64(std::strlen(name));
-        return nullptr;
-    }
-    bool testCondition(const char*) override
-    {
-        ++tested;
-        return false;
-    }
-    UView* viewCreated(UView* view, UIElement*) override
-    {
-        ++views;
-        return view;
-    }
-};
 
 // The registered control classes a changed skin may name instead of its own.
 const std::vector<std::string>& uiControlClassNames()
@@ -196,7 +172,7 @@ protected:
         for (int32 i = 0; i < templates->countChildren(); ++i)
             names.push_back(templates->getChild(i)->getName().getText());
         for (const std::string& name : names) {
-            UIMutationCounter counter;
+            UISkinWorkCounter counter;
             UISkinProgramWatch::alerts() = 0;
             if (UView* view = wizard.createView(name.c_str(), &counter, nullptr)) {
                 view->decRef();

@@ -20,6 +20,7 @@
 #include "ui/skin/schemes/UScheme.h"
 #include "ui/skin/model/USkinClasses.h"
 #include "ui/skin/tests/FullSkinTestSupport.h"
+#include "ui/skin/tests/SkinVariableTestSupport.h"
 #include "ui/views/plugins/UComponentView.h"
 #include "ui/views/layout/UAlternateView.h"
 #include "ui/views/layout/UCursorView.h"
@@ -288,17 +289,8 @@ TEST_F(UIWizardBuild, NestedVariablesExpandWithinTheReadersBoundOrFailWithAText)
     // Each level's setting names the level outside it twelve times: levels nested deep enough multiply
     // the label's text past the bound of a value the reader takes.
     auto nested = [](int32 levels) {
-        std::string open, close;
-        for (int32 level = 0; level < levels; ++level) {
-            std::string setting = "x";
-            if (level > 0) {
-                setting.clear();
-                for (int32 i = 0; i < 12; ++i)
-                    setting += "$" + std::to_string(level - 1);
-            }
-            open += "<mutable variable='$" + std::to_string(level) + "' setting='" + setting + "'>";
-            close = "</mutable>" + close;
-        }
+        std::string close;
+        const std::string open = nestedSkinVariables(levels, close);
         return "<template name='t' size='0,0,10,10'>" + open + "<label title='$" + std::to_string(levels - 1) +
                "' size='0,0,5,5'/>" + close + "</template>";
     };
@@ -323,14 +315,8 @@ TEST_F(UIWizardBuild, NestedVariablesExpandWithinTheReadersBoundOrFailWithAText)
 TEST_F(UIWizardBuild, SmallSkinsThatAskForEndlessWorkStopWithAToldFailure)
 {
     // Levels of mutable variables, each naming the one outside it twelve times: about 250 KB of text.
-    std::string longVariable, closeVariable;
-    for (int32 level = 0; level < 6; ++level) {
-        std::string setting = level == 0 ? "x" : "";
-        for (int32 i = 0; level > 0 && i < 12; ++i)
-            setting += "$" + std::to_string(level - 1);
-        longVariable += "<mutable variable='$" + std::to_string(level) + "' setting='" + setting + "'>";
-        closeVariable += "</mutable>";
-    }
+    std::string closeVariable;
+    const std::string longVariable = nestedSkinVariables(6, closeVariable);
     std::string deepTemplates;
     for (int32 t = 0; t < 20; ++t) {
         std::string rows, ends;
