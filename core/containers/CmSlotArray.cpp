@@ -3,8 +3,17 @@
 #include "core/containers/CmGrowth.h"
 #include "core/containers/CmNodeSteps.h"
 
+#include <atomic>
 #include <cstdint>
 #include <new>
+
+namespace {
+std::atomic<int64> slotMoves{0};
+}
+
+void cmCountSlotMoves(int32 moves) { slotMoves.fetch_add(moves, std::memory_order_relaxed); }
+
+int64 cmSlotMoves() { return slotMoves.load(std::memory_order_relaxed); }
 
 CmObject** CmSlotArray::allocate(int32 capacity)
 {
@@ -89,6 +98,7 @@ bool CmSlotArray::makeRoom()
 
 void CmSlotArray::placeAt(int32 index, CmObject* object)
 {
+    cmCountSlotMoves(count - index);
     for (int32 i = count; i > index; --i)
         data[i] = data[i - 1];
     data[index] = object;
@@ -101,6 +111,7 @@ bool CmSlotArray::removeAt(int32 index)
     if (index < 0 || index >= count)
         return false;
     CmObject* removed = data[index];
+    cmCountSlotMoves(count - index - 1);
     for (int32 i = index + 1; i < count; ++i)
         data[i - 1] = data[i];
     data[--count] = nullptr;

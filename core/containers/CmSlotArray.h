@@ -6,6 +6,15 @@
 
 #include "core/containers/CmContainer.h"
 
+#include <vector>
+
+// Element pointers that arrays have moved within their blocks to open or close a gap (an insertion or a
+// removal inside the array), process-wide; growing into a new block is not counted here. A loop that
+// inserts or removes inside a long array one element at a time shows here as work that grows with the
+// square of the array; tests read the count to find such loops.
+void cmCountSlotMoves(int32 moves);
+int64 cmSlotMoves();
+
 class CmSlotArray : public CmContainer
 {
 public:
@@ -26,6 +35,11 @@ public:
     // mode, after the array is consistent again. False, with nothing changed, when the block cannot be had.
     bool resize(int32 capacity);
     int32 indexOfCurrent(const CmIterator& iterator) const { return indexOfIdentical(iterator.current()); }
+
+    // Takes out, in one pass, the elements the test accepts (asked front to back), each other element
+    // moving at most once; the array is consistent again before the removed ones are released by the
+    // mode. The number taken out.
+    template <class Test> int32 removeWhere(Test test);
 
     int32 getGrowBy() const { return growBy; }
     void setGrowBy(int32 step) { growBy = step; }
@@ -59,6 +73,32 @@ private:
     static CmObject** allocate(int32 capacity);
     void allocateBlock(int32 capacity);
 };
+
+template <class Test> int32 CmSlotArray::removeWhere(Test test)
+{
+    std::vector<CmObject*> removed;
+    int32 kept = 0;
+    int32 moved = 0;
+    for (int32 i = 0; i < count; ++i) {
+        CmObject* element = data[i];
+        if (test(element)) {
+            removed.push_back(element);
+            continue;
+        }
+        if (kept != i) {
+            data[kept] = element;
+            ++moved;
+        }
+        ++kept;
+    }
+    for (int32 i = kept; i < count; ++i)
+        data[i] = nullptr;
+    count = kept;
+    cmCountSlotMoves(moved);
+    for (CmObject* element : removed)
+        releaseElement(element);
+    return int32(removed.size());
+}
 
 // Walks any container by index through `getCount` and `at` (the arrays and the ordered array).
 class CmArrayIterator : public CmIterator

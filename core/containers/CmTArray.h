@@ -103,6 +103,22 @@ public:
         --count;
         return true;
     }
+    // Takes out, in one pass, the elements the test accepts (asked front to back); each other element
+    // moves at most once. The number taken out.
+    template <class Test> int32 removeWhere(Test test)
+    {
+        int32 kept = 0;
+        for (int32 i = 0; i < count; ++i) {
+            if (test(data[i]))
+                continue;
+            if (kept != i)
+                data[kept] = data[i];
+            ++kept;
+        }
+        const int32 taken = count - kept;
+        count = kept;
+        return taken;
+    }
     // The elements stay constructed in the block until overwritten or freed.
     void removeAll() override { count = 0; }
 

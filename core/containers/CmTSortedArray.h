@@ -62,41 +62,31 @@ public:
             return 0;
         if (Traits::compare(d[n - 1], value) <= 0)
             return n;
-        int32 lo = 0, hi = n - 1, mid = 0;
-        while (lo <= hi) {
-            mid = (lo + hi) / 2;
-            int32 c = Traits::compare(d[mid], value);
-            if (c == 0)
-                break;
-            if (c < 0)
+        // The first element whose key is above the value's.
+        int32 lo = 1, hi = n - 1;
+        while (lo < hi) {
+            int32 mid = lo + (hi - lo) / 2;
+            if (Traits::compare(d[mid], value) <= 0)
                 lo = mid + 1;
             else
-                hi = mid - 1;
+                hi = mid;
         }
-        while (mid < n && Traits::compare(d[mid], value) <= 0)
-            ++mid;
-        return mid;
+        return lo;
     }
 
-    // Index of the first element with the value's key, -1 when none: binary search, then back to the
-    // first of the equal keys.
+    // Index of the first element with the value's key, -1 when none: binary search for the first
+    // element whose key is not below it.
     int32 indexOfKey(const T& value) const
     {
         const T* d = this->data;
-        int32 lo = 0, hi = this->count - 1;
-        while (lo <= hi) {
-            int32 mid = (lo + hi) / 2;
-            int32 c = Traits::compare(d[mid], value);
-            if (c == 0) {
-                while (mid > 0 && Traits::compare(d[mid - 1], value) == 0)
-                    --mid;
-                return mid;
-            }
-            if (c < 0)
+        int32 lo = 0, hi = this->count;
+        while (lo < hi) {
+            int32 mid = lo + (hi - lo) / 2;
+            if (Traits::compare(d[mid], value) < 0)
                 lo = mid + 1;
             else
-                hi = mid - 1;
+                hi = mid;
         }
-        return -1;
+        return lo < this->count && Traits::compare(d[lo], value) == 0 ? lo : -1;
     }
 };

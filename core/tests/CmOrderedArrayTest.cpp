@@ -2,9 +2,16 @@
 #include "core/CmRef.h"
 #include "core/containers/CmLinkedList.h"
 #include "core/containers/CmOrderedArray.h"
+#include "core/containers/CmTArray.h"
+#include "core/containers/CmTSortedArray.h"
 #include "core/tests/CmContainerTestSupport.h"
+#include "core/tests/CmWorkGrowth.h"
 
 #include <gtest/gtest.h>
+
+#include <algorithm>
+#include <functional>
+#include <string>
 
 using cmtest::Item;
 using cmtest::numbers;
@@ -24,6 +31,61 @@ public:
     }
     int32 value;
 };
+
+// Ordered by key; each comparison is counted.
+class CmCountedKey : public CmObject
+{
+    CM_CLASS_UNREGISTERED(CmCountedKey, CmObject)
+public:
+    explicit CmCountedKey(int32 key) : key(key) {}
+    int32 compare(const CmObject* other) const override
+    {
+        ++comparisons();
+        int32 k = static_cast<const CmCountedKey*>(other)->key;
+        return key < k ? -1 : (key > k ? 1 : 0);
+    }
+    static int64& comparisons()
+    {
+        static int64 n = 0;
+        return n;
+    }
+    int32 key;
+};
+
+// Keys for n elements in one of the orders a stored input may have.
+enum class Order { kAscending, kReverse, kShuffled, kFewKeys };
+
+std::vector<int32> keysIn(Order order, int32 n)
+{
+    std::vector<int32> keys;
+    uint32 seed = 12345;
+    for (int32 i = 0; i < n; ++i) {
+        seed = seed * 1103515245u + 12345u;
+        switch (order) {
+        case Order::kAscending:
+            keys.push_back(i);
+            break;
+        case Order::kReverse:
+            keys.push_back(n - i);
+            break;
+        case Order::kShuffled:
+            keys.push_back(int32((seed >> 8) % uint32(n)));
+            break;
+        case Order::kFewKeys:
+            keys.push_back(int32((seed >> 8) % 5u));
+            break;
+        }
+    }
+    return keys;
+}
+
+const char* nameOf(Order order)
+{
+    return order == Order::kAscending ? "ascending"
+           : order == Order::kReverse ? "reverse"
+           : order == Order::kShuffled ? "shuffled"
+                                       : "few keys";
+}
 
 } // namespace
 
@@ -129,4 +191,182 @@ TEST(CmOrderedArray, FullArraysAndCopies)
     EXPECT_TRUE(copy.removeCurrent(*it));
     EXPECT_EQ(copy.getCount(), 1);
     delete it;
+}
+
+// A batch goes in as adding its objects one by one does: the same elements in the same places, equal
+// ones after those already there and among themselves in the order given.
+TEST(CmOrderedArray, AddBatchPlacesAsAddingOneByOne)
+{
+    for (Order order : {Order::kAscending, Order::kReverse, Order::kShuffled, Order::kFewKeys})
+        for (int32 before : {0, 1, 7}) {
+            std::vector<CmRef<CmCountedKey>> objects;
+            for (int32 key : keysIn(order, 40))
+                objects.push_back(cmNew<CmCountedKey>(key));
+            std::vector<CmObject*> batch;
+            for (auto& o : objects)
+                batch.push_back(o.get());
+            batch.insert(batch.begin() + 5, nullptr); // skipped
+            CmOrderedArray oneByOne, together;
+            std::vector<CmRef<CmCountedKey>> held;
+            for (int32 key : keysIn(Order::kShuffled, before)) {
+                held.push_back(cmNew<CmCountedKey>(key % 5));
+                oneByOne.add(held.back().get());
+                together.add(held.back().get());
+            }
+            for (auto& o : objects)
+                oneByOne.add(o.get());
+            EXPECT_TRUE(together.addBatch(batch.data(), int32(batch.size())));
+            ASSERT_EQ(together.getCount(), oneByOne.getCount());
+            for (int32 i = 0; i < oneByOne.getCount(); ++i)
+                ASSERT_EQ(together.at(i), oneByOne.at(i)) << nameOf(order) << ", " << before << " before, at " << i;
+        }
+
+    CmOrderedArray fixed(2, 0);
+    CmRef<CmCountedKey> a = cmNew<CmCountedKey>(1), b = cmNew<CmCountedKey>(2), c = cmNew<CmCountedKey>(3);
+    CmObject* three[] = {a.get(), b.get(), c.get()};
+    EXPECT_FALSE(fixed.addBatch(three, 3)) << "a full array that does not grow takes none";
+    EXPECT_EQ(fixed.getCount(), 0);
+    EXPECT_TRUE(fixed.addBatch(three, 2));
+    EXPECT_EQ(fixed.getCount(), 2);
+    fixed.removeAll();
+
+    CmRef<CmOrderedArray> shared = cmNew<CmOrderedArray>();
+    shared->setOwnership(CmContainer::kSharesElements);
+    const int32 refs = a->getRefCount();
+    EXPECT_TRUE(shared->addBatch(three, 3));
+    EXPECT_EQ(a->getRefCount(), refs + 1) << "counted in by the mode";
+}
+
+// Filling an ordered array from n stored items: element moves and comparisons grow at most as n log n,
+// in the worst order (reverse) as in any other; one add per item moves the tail each time.
+TEST(CmOrderedArray, FillingWorkGrowsAtMostNLogN)
+{
+    struct Road
+    {
+        const char* name;
+        std::function<void(CmOrderedArray&, const std::vector<CmObject*>&)> fill;
+    } roads[] = {
+        {"addBatch",
+         [](CmOrderedArray& a, const std::vector<CmObject*>& objects) {
+             a.addBatch(objects.data(), int32(objects.size()));
+         }},
+        {"add, in an order that needs no move",
+         [](CmOrderedArray& a, const std::vector<CmObject*>& objects) {
+             std::vector<CmObject*> sorted(objects);
+             std::stable_sort(sorted.begin(), sorted.end(),
+                              [](CmObject* x, CmObject* y) { return x->compare(y) < 0; });
+             for (CmObject* o : sorted)
+                 a.add(o);
+         }},
+    };
+    for (const Road& road : roads)
+        for (Order order : {Order::kReverse, Order::kShuffled, Order::kFewKeys}) {
+            std::string shown;
+            EXPECT_TRUE(cmWorkOfGrowsAtMostNLogN(
+                [&](int32 count) -> int64_t {
+                    std::vector<CmRef<CmCountedKey>> objects;
+                    std::vector<CmObject*> pointers;
+                    for (int32 key : keysIn(order, count)) {
+                        objects.push_back(cmNew<CmCountedKey>(key));
+                        pointers.push_back(objects.back().get());
+                    }
+                    CmOrderedArray a;
+                    const int64 moves = cmSlotMoves();
+                    CmCountedKey::comparisons() = 0;
+                    road.fill(a, pointers);
+                    EXPECT_EQ(a.getCount(), count);
+                    return cmSlotMoves() - moves + CmCountedKey::comparisons();
+                },
+                2000, 10, shown))
+                << road.name << ", " << nameOf(order) << ": " << shown;
+        }
+}
+
+// Taking out the elements a test accepts, in one pass: the same result as removing each in turn, and
+// the moves of the kept elements grow with the array, not with its square.
+TEST(CmOrderedArray, RemoveWhereTakesOutInOnePass)
+{
+    struct Case
+    {
+        const char* name;
+        std::function<bool(int32 value, int32 count)> removed;
+    } cases[] = {
+        {"every other", [](int32 v, int32) { return v % 2 == 0; }},
+        {"the front half", [](int32 v, int32 count) { return v < count / 2; }},
+        {"all", [](int32, int32) { return true; }},
+        {"none", [](int32, int32) { return false; }},
+    };
+    for (const Case& c : cases) {
+        std::string shown;
+        EXPECT_TRUE(cmWorkOfGrowsAtMostNLogN(
+            [&](int32 count) -> int64_t {
+                CmRef<CmOrderedArray> a = cmNew<CmOrderedArray>();
+                a->setOwnership(CmContainer::kOwnsElements);
+                std::vector<int32> expected;
+                std::vector<CmObject*> batch;
+                for (int32 i = 0; i < count; ++i) {
+                    batch.push_back(new Item(i));
+                    if (!c.removed(i, count))
+                        expected.push_back(i);
+                }
+                a->addBatch(batch.data(), count);
+                const int32 alive = cmtest::aliveItems();
+                const int64 moves = cmSlotMoves();
+                const int32 taken =
+                    a->removeWhere([&](CmObject* o) { return c.removed(static_cast<Item*>(o)->value, count); });
+                const int64 work = cmSlotMoves() - moves + count;
+                EXPECT_EQ(taken, count - int32(expected.size())) << c.name;
+                EXPECT_EQ(numbers(*a), expected) << c.name;
+                EXPECT_EQ(cmtest::aliveItems(), alive - taken) << c.name << ": released by the mode";
+                return work;
+            },
+            2000, 10, shown))
+            << c.name << ": " << shown;
+    }
+
+    CmTArray<int32> values;
+    for (int32 v : {1, 2, 3, 4, 5, 6})
+        values.add(v);
+    EXPECT_EQ(values.removeWhere([](int32 v) { return v % 3 != 0; }), 4);
+    ASSERT_EQ(values.getCount(), 2);
+    EXPECT_EQ(*values.at(0), 3);
+    EXPECT_EQ(*values.at(1), 6);
+}
+
+// Runs of equal keys: the position of a new element and the first of a run are found by halving, not by
+// walking the run (one add per element into a long run was quadratic in comparisons).
+TEST(CmOrderedArray, EqualRunsAreFoundByHalving)
+{
+    std::string shown;
+    EXPECT_TRUE(cmWorkOfGrowsAtMostNLogN(
+        [](int32 count) -> int64_t {
+            std::vector<CmRef<CmCountedKey>> objects;
+            CmOrderedArray a;
+            for (int32 key : {0, 9}) {
+                objects.push_back(cmNew<CmCountedKey>(key));
+                a.add(objects.back().get());
+            }
+            CmCountedKey::comparisons() = 0;
+            const int64 moves = cmSlotMoves();
+            for (int32 i = 0; i < count; ++i) {
+                objects.push_back(cmNew<CmCountedKey>(5));
+                a.add(objects.back().get());
+                EXPECT_EQ(a.at(i + 1), objects.back().get()) << "after the equal ones";
+            }
+            CmCountedKey probe(5);
+            EXPECT_EQ(a.findIndex(&probe), 1);
+            // Each add moves the one element above the run.
+            return CmCountedKey::comparisons() + (cmSlotMoves() - moves);
+        },
+        2000, 10, shown))
+        << shown;
+
+    CmTSortedArray<int32> sorted;
+    for (int32 v : {0, 9, 5, 5, 5, 5})
+        sorted.add(v);
+    EXPECT_EQ(sorted.indexOfKey(5), 1);
+    EXPECT_EQ(sorted.findInsertPosition(5), 5);
+    EXPECT_EQ(sorted.findInsertPosition(4), 1);
+    EXPECT_EQ(sorted.indexOfKey(4), -1);
+    EXPECT_EQ(sorted.indexOfKey(9), 5);
 }

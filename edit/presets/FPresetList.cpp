@@ -122,11 +122,8 @@ bool FPresetList::removePreset(int32 index)
 
 bool FPresetList::removeReadOnlyPresets()
 {
-    bool removed = false;
-    for (int32 i = presets.getCount() - 1; i >= 0; --i)
-        if (!presetAt(i)->isModifiable() && presets.removeAt(i))
-            removed = true;
-    return removed;
+    return presets.removeWhere(
+               [](CmObject* preset) { return !static_cast<FPreset*>(preset)->isModifiable(); }) > 0;
 }
 
 bool FPresetList::collectPresetObjects(CmContainer& out)

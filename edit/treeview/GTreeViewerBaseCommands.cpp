@@ -169,9 +169,7 @@ void GTreeViewerBase::deleteSelection()
         return;
     GSelectionQuiet quiet(selection);
     if (answer == 0) {
-        for (int32 i = list.getCount() - 1; i >= 0; --i)
-            if (!tree->canRemove(static_cast<GTreeEntry*>(list.at(i)), false))
-                list.removeAt(i);
+        list.removeWhere([&](CmObject* entry) { return !tree->canRemove(static_cast<GTreeEntry*>(entry), false); });
         if (!stopped && list.getCount() > 0) {
             // Held, so that the selection's plain pointers stay valid until it is emptied below.
             std::vector<CmRef<GTreeEntry>> held;

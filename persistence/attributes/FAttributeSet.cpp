@@ -6,6 +6,8 @@
 #include "persistence/streams/FArchive.h"
 #include "persistence/streams/FStream.h"
 
+#include <algorithm>
+
 namespace fattributeset_detail {
 
 uint16 valueBitsOf(int32 ownership)
@@ -267,20 +269,42 @@ bool FAttributeSet::load(FArchive& archive)
     if (n > 0) {
         getArray()->removeAll();
     }
+    // The entries go in at once, whichever way the read ends.
+    std::vector<FStringIDAttribute*> read;
+    bool ended = true;
     for (int32 i = 0; i < n; ++i) {
         auto entry = new FStringIDAttribute();
         if (entry->load(archive)) {
-            // A name read twice keeps the later value.
-            remove(entry->getID());
-            if (!array->add(entry))
-                entry->decRef();
+            read.push_back(entry);
             continue;
         }
         entry->decRef();
         int32 status = archive.getStatus();
-        if (status != kArchiveReadFailed && status != kArchiveLoadFailed)
-            return false;
+        if (status != kArchiveReadFailed && status != kArchiveLoadFailed) {
+            ended = false;
+            break;
+        }
         archive.resetStatus();
     }
-    return archive.getStatus() == kArchiveOk;
+    addRead(read);
+    return ended && archive.getStatus() == kArchiveOk;
+}
+
+void FAttributeSet::addRead(std::vector<FStringIDAttribute*>& read)
+{
+    if (read.empty())
+        return;
+    // A name read twice keeps the later value.
+    std::stable_sort(read.begin(), read.end(),
+                     [](const FStringIDAttribute* a, const FStringIDAttribute* b) { return a->compare(b) < 0; });
+    std::vector<CmObject*> kept;
+    for (size_t i = 0; i < read.size(); ++i) {
+        if (i + 1 < read.size() && read[i]->compare(read[i + 1]) == 0)
+            read[i]->decRef();
+        else
+            kept.push_back(read[i]);
+    }
+    if (!getArray()->addBatch(kept.data(), int32(kept.size())))
+        for (CmObject* entry : kept)
+            entry->decRef();
 }

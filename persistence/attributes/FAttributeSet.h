@@ -5,6 +5,8 @@
 
 #include "core/CmTypes.h"
 
+#include <vector>
+
 class CmObject;
 class CmOrderedArray;
 class FArchive;
@@ -59,6 +61,8 @@ public:
 private:
     FStringIDAttribute* findOrAdd(const char* name, uint8 ownerBits);
     void copyEntriesFrom(const FAttributeSet& other);
+    // The entries a load read, in the order read, into the emptied array; the set holds them from then on.
+    void addRead(std::vector<FStringIDAttribute*>& read);
 
     CmOrderedArray* array;
 };

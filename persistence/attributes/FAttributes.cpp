@@ -8,6 +8,7 @@
 #include "core/FTypedValue.h"
 #include "core/containers/CmArray.h"
 #include "core/containers/CmContainer.h"
+#include "core/containers/CmOrderedArray.h"
 #include "persistence/attributes/FAttrBuffer.h"
 #include "persistence/attributes/FAttrList.h"
 #include "persistence/attributes/FAttrMemberList.h"
@@ -24,9 +25,12 @@
 #include "persistence/streams/FMemoryStream.h"
 #include "platform/components/FHostClassRegistry.h"
 
+#include <algorithm>
 #include <cfloat>
 #include <cstdlib>
 #include <cstring>
+#include <type_traits>
+#include <vector>
 
 CM_REGISTER_CLASS(FAttributes, 0);
 
@@ -830,38 +834,76 @@ bool skippedInSets(const FAttributeValue* entry)
     return (entry->getFlags() & kAttrOwnerBit1) || entry->getType() == kAttrPointer;
 }
 
+// One member put into the set's entry of its key: the entry (null while the set has none) is made from
+// `made` when the member makes one (`fresh` then tells so), else given the member's value as the set's
+// setters give it. Members of other kinds and members without an object change nothing.
+template <class Entry> Entry* applyMember(Entry* entry, Entry* made, FStringIDAttribute* member, bool& fresh)
+{
+    const uint16 type = member->getType();
+    CmObject* object = type == kAttrObject ? member->getObject() : nullptr;
+    if (type != kAttrInt && type != kAttrFloat && type != kAttrString && !object)
+        return entry;
+    if (!entry) {
+        entry = made;
+        fresh = true;
+        if (object) {
+            object->incRef();
+            entry->setObject(object, kAttrOwned);
+            return entry;
+        }
+    } else if (object) {
+        object->incRef();
+        entry->setHeldObject(object, kAttrOwned);
+        return entry;
+    }
+    if (type == kAttrInt)
+        entry->setInt(member->getInt());
+    else if (type == kAttrFloat)
+        entry->setFloat(member->getFloat());
+    else
+        entry->setString(member->getString(), false);
+    return entry;
+}
+
 // Copies the members of a nested container into a value set under the keys `keyOf` makes of their names;
-// with `keepExisting` the set's own entries win. Object members are counted for the set as they stand: an
-// archived object stays a placeholder until a reader asks for it with its class.
+// with `keepExisting` the set's own entries win and of members of one key the first, else the last. Object
+// members are counted for the set as they stand: an archived object stays a placeholder until a reader
+// asks for it with its class. The members are taken in the set's order of their keys (stably), so each
+// key is looked up once and the new entries go in as one batch.
 template <class Set, class KeyOf>
 void readMembers(FAttributes& nested, Set& set, KeyOf keyOf, bool keepExisting)
 {
-    int32 n = nested.countMembers();
+    using Entry = std::remove_pointer_t<decltype(set.entryAt(0))>;
+    struct Keyed
+    {
+        Entry* key; // an entry of the member's key, the new entry when the key needs one
+        FStringIDAttribute* member;
+    };
+    const int32 n = nested.countMembers();
+    std::vector<Keyed> keyed;
+    keyed.reserve(size_t(n > 0 ? n : 0));
     for (int32 i = 0; i < n; ++i) {
         FStringIDAttribute* member = nested.memberAt(i);
-        auto key = keyOf(member->getID());
-        if (keepExisting && set.find(key))
-            continue;
-        switch (member->getType()) {
-        case kAttrInt:
-            set.setInt(key, member->getInt(), 0);
-            break;
-        case kAttrFloat:
-            set.setFloat(key, member->getFloat(), 0);
-            break;
-        case kAttrString:
-            set.setString(key, member->getString(), false, 0);
-            break;
-        case kAttrObject:
-            if (CmObject* object = member->getObject()) {
-                object->incRef();
-                set.setObject(key, object, 1, 0);
-            }
-            break;
-        default:
-            break;
-        }
+        keyed.push_back({new Entry(keyOf(member->getID()), 0), member});
     }
+    std::stable_sort(keyed.begin(), keyed.end(),
+                     [](const Keyed& a, const Keyed& b) { return a.key->compare(b.key) < 0; });
+    std::vector<CmObject*> made;
+    for (size_t first = 0, last = 0; first < keyed.size(); first = last) {
+        Entry* entry = set.find(keyed[first].key->getID());
+        bool fresh = false;
+        for (last = first; last < keyed.size() && keyed[last].key->compare(keyed[first].key) == 0; ++last)
+            if (!keepExisting || !entry)
+                entry = applyMember(entry, keyed[first].key, keyed[last].member, fresh);
+        if (fresh)
+            made.push_back(entry);
+        for (size_t k = first; k < last; ++k)
+            if (!fresh || k != first)
+                keyed[k].key->decRef();
+    }
+    if (!made.empty() && !set.getArray()->addBatch(made.data(), int32(made.size())))
+        for (CmObject* entry : made)
+            entry->decRef();
 }
 
 } // namespace fattributes_detail

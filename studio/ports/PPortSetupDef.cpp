@@ -19,6 +19,9 @@
 #include "ui/views/tables/UColumnList.h"
 #include "ui/views/tables/UMatrixView.h"
 
+#include <algorithm>
+#include <vector>
+
 namespace port_setup_def {
 
 const UTranslatableText kDeviceTitle = {"Device"};
@@ -106,25 +109,14 @@ void PPortSetupDef::rebuildRows()
     const bool audio = filter.type == "audio";
     const Compare* keys = audio ? audioKeys : otherKeys;
     const int32 keyCount = audio ? 2 : 3;
-    // Stable: a port goes behind those equal to it on every key.
-    CmArray sorted(0, 10);
-    sorted.setOwnership(CmContainer::kReferOnly);
-    for (int32 i = 0; i < found.getCount(); ++i) {
-        PPort* port = static_cast<PPort*>(found.at(i));
-        int32 low = 0;
-        int32 high = sorted.getCount();
-        while (low < high) {
-            const int32 middle = (low + high) / 2;
-            if (compareBy(keys, keyCount, static_cast<PPort*>(sorted.at(middle)), port) <= 0)
-                low = middle + 1;
-            else
-                high = middle;
-        }
-        sorted.insertAt(low, port);
-    }
-    for (int32 i = 0; i < sorted.getCount(); ++i)
-        rows.add(sorted.at(i));
-    sorted.removeAll();
+    // Stable: a port stays behind those equal to it on every key.
+    std::vector<PPort*> sorted;
+    for (int32 i = 0; i < found.getCount(); ++i)
+        sorted.push_back(static_cast<PPort*>(found.at(i)));
+    std::stable_sort(sorted.begin(), sorted.end(),
+                     [&](const PPort* a, const PPort* b) { return compareBy(keys, keyCount, a, b) < 0; });
+    for (PPort* port : sorted)
+        rows.add(port);
     found.removeAll();
 }
 

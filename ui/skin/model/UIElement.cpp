@@ -10,6 +10,7 @@
 #include <algorithm>
 #include <cstdint>
 #include <cstring>
+#include <vector>
 
 namespace {
 
@@ -167,18 +168,16 @@ bool UIElement::removeChild(UIElement* child)
 
 int32 UIElement::removeChildrenOfType(int32 type)
 {
-    int32 removed = 0;
-    for (int32 i = 0; i < children.getCount();) {
-        UIElement* child = children[i];
-        if (child->getType() == type) {
-            children.removeAt(i);
-            delete child;
-            ++removed;
-        } else {
-            ++i;
-        }
-    }
-    return removed;
+    std::vector<UIElement*> removed;
+    children.removeWhere([&](UIElement* child) {
+        if (child->getType() != type)
+            return false;
+        removed.push_back(child);
+        return true;
+    });
+    for (UIElement* child : removed)
+        delete child;
+    return int32(removed.size());
 }
 
 int32 UIElement::indexOfChild(const UIElement* child) const
