@@ -56,9 +56,13 @@ bool CmContainer::containsIdentical(const CmObject* object) const
         return false;
     CmIterator* it = newIterator();
     bool found = false;
-    while (!found && !it->done())
+    int32 steps = 0;
+    while (!found && !it->done()) {
         found = it->next() == object;
+        ++steps;
+    }
     delete it;
+    cmCountSearchSteps(steps);
     return found;
 }
 
@@ -251,8 +255,13 @@ void CmContainer::releaseElement(CmObject* object) const
 
 namespace {
 std::atomic<int64> nodeSteps{0};
+std::atomic<int64> searchSteps{0};
 }
 
 void cmCountNodeSteps(int32 steps) { nodeSteps.fetch_add(steps, std::memory_order_relaxed); }
 
 int64 cmNodeSteps() { return nodeSteps.load(std::memory_order_relaxed); }
+
+void cmCountSearchSteps(int32 steps) { searchSteps.fetch_add(steps, std::memory_order_relaxed); }
+
+int64 cmSearchSteps() { return searchSteps.load(std::memory_order_relaxed); }

@@ -18,6 +18,8 @@
 
 #include <algorithm>
 #include <cctype>
+#include <memory>
+#include <unordered_set>
 
 CM_REGISTER_CLASS(GTreeInformer, 0);
 
@@ -166,18 +168,19 @@ GTreeInformer::~GTreeInformer()
 
 GTreeViewerBase* GTreeInformer::getViewer(int32 index) const
 {
-    return index >= 0 && index < countViewers() ? viewers[size_t(index)] : nullptr;
+    return viewers.at(index);
 }
 
 void GTreeInformer::attachViewer(GTreeViewerBase* viewer)
 {
-    if (viewer && std::find(viewers.begin(), viewers.end(), viewer) == viewers.end())
-        viewers.push_back(viewer);
+    if (viewer && !viewers.contains(viewer))
+        viewers.add(viewer);
 }
 
 void GTreeInformer::detachViewer(GTreeViewerBase* viewer)
 {
-    viewers.erase(std::remove(viewers.begin(), viewers.end(), viewer), viewers.end());
+    while (viewer && viewers.remove(viewer)) {
+    }
 }
 
 void GTreeInformer::forEachViewer(const std::function<void(GTreeViewerBase*)>& call)
@@ -189,6 +192,13 @@ void GTreeInformer::forEachViewer(const std::function<void(GTreeViewerBase*)>& c
 bool GTreeInformer::collectSelection(CmContainer& list, bool objects, GTreeViewerBase* viewer)
 {
     const int32 before = list.getCount();
+    // What the list holds, so that each element is looked up once, not searched for in the list.
+    std::unordered_set<const CmObject*> present;
+    {
+        std::unique_ptr<CmIterator> held(list.newIterator());
+        while (held && !held->done())
+            present.insert(held->next());
+    }
     for (GTreeViewerBase* v : viewers) {
         if (viewer && v != viewer)
             continue;
@@ -199,7 +209,7 @@ bool GTreeInformer::collectSelection(CmContainer& list, bool objects, GTreeViewe
         while (CmObject* element = it ? it->next() : nullptr) {
             if (objects && element->isTypeOf("GTreeEntry"))
                 continue;
-            if (!list.containsIdentical(element))
+            if (present.insert(element).second)
                 list.add(element);
         }
         delete it;
