@@ -7,10 +7,9 @@
 #include "core/CmTypes.h"
 
 #include <functional>
-#include <unordered_map>
 #include <vector>
 
-class CmListWalk;
+struct CmListWalkRecord;
 
 // Kept by a list: the walks running over it. The list tells them of each change; a list whose kind does
 // not tell (it never calls `tell`) is searched by its walks instead.
@@ -46,11 +45,12 @@ public:
 
 private:
     friend class CmListWalk;
+    friend struct CmListWalkRecord;
     void tellJoined(const void* element);
     void tellLeft(const void* element);
     void tellCleared();
 
-    CmListWalk* walks;
+    CmListWalkRecord* walks;
     bool telling;
 };
 
@@ -58,6 +58,8 @@ private:
 // Over a list that tells its walks (`walks` given and telling) each answer costs constant time; otherwise
 // `search` is asked each time. With `keyOf` the walk goes over what the list's elements stand for (the
 // listener of each entry): `begun` holds those, and an element that joins or leaves counts for its key.
+// What the walk keeps lives apart from it: a fault that a guard catches leaves the walk's scope without
+// its destructor, and the guard then takes the walks begun inside it off their lists (`abandonWalksSince`).
 class CmListWalk
 {
 public:
@@ -67,17 +69,14 @@ public:
     CmListWalk(const CmListWalk&) = delete;
     CmListWalk& operator=(const CmListWalk&) = delete;
 
-    const std::vector<const void*>& begun() const { return elements; }
+    const std::vector<const void*>& begun() const;
     bool stillListed(const void* element) const;
 
-private:
-    friend class CmListWalks;
+    // The innermost walk of this thread (null when none), and the end of every walk of this thread begun
+    // after it: for a guard whose caught fault skipped their destructors.
+    static CmListWalkRecord* innermostWalk();
+    static void abandonWalksSince(CmListWalkRecord* outer);
 
-    CmListWalks* list;
-    CmListWalk* next;
-    std::vector<const void*> elements;
-    std::function<bool(const void*)> search;
-    std::function<const void*(const void*)> keyOf;
-    // How often each element stands in the list now; kept only over a list that tells.
-    std::unordered_map<const void*, int32> standing;
+private:
+    CmListWalkRecord* record;
 };

@@ -8,6 +8,9 @@
 #include "core/containers/CmLinkedList.h"
 #include "core/containers/CmNodeSteps.h"
 #include "core/tests/CmWorkGrowth.h"
+#include "core/threads/CmGuard.h"
+
+#include <windows.h>
 
 #include <gtest/gtest.h>
 
@@ -189,6 +192,24 @@ TEST(CmStillListed, AMemberOnItsWayOutIsNotCalled)
             list->add(member);
         ending->release();
         EXPECT_EQ(told, (std::vector<std::string>{"first", "last"})) << kind.name;
+    }
+}
+
+// A fault that a guard catches leaves the walk's scope without its destructor: the guard takes the walk
+// off its list, so that the list's later changes and walks reach nothing of it.
+TEST(CmStillListed, AFaultCaughtInACalloutLeavesNoWalkOnTheList)
+{
+    for (const ListKind& kind : kListKinds) {
+        Population p(kind, 4);
+        CmListWalkRecord* const before = CmListWalk::innermostWalk();
+        p.members[1]->call = [] { RaiseException(0xE0004C57u, 0, 0, nullptr); };
+        EXPECT_FALSE(cmGuarded([&p] { p.walk(); }, cmFilterExecuteHandler)) << kind.name;
+        EXPECT_EQ(before, CmListWalk::innermostWalk()) << kind.name;
+        p.members[1]->call = [&p] { p.list->remove(p.members[2].get()); };
+        p.list->remove(p.members[0].get());
+        p.members.push_back(cmNew<ListedMember>("e"));
+        p.list->add(p.members.back().get());
+        EXPECT_EQ(p.walk(), (std::vector<std::string>{"b", "d", "e"})) << kind.name;
     }
 }
 
