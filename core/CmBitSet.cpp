@@ -1,6 +1,7 @@
 #include "core/CmBitSet.h"
 
 #include "core/CmClassRecord.h"
+#include "core/containers/CmGrowth.h"
 #include "persistence/attributes/FAttributes.h"
 #include "persistence/streams/FArchive.h"
 #include "persistence/streams/FStream.h"
@@ -69,8 +70,10 @@ void CmBitSet::setBitCount(int32 n)
         return;
     }
     uint32* block = new uint32[w]();
-    if (words)
+    if (words) {
+        cmCountBytesCopied(int64(w < wordCount ? w : wordCount) * 4);
         std::memcpy(block, words, size_t(w < wordCount ? w : wordCount) * 4);
+    }
     delete[] words;
     words = block;
     wordCount = w;

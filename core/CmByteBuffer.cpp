@@ -1,6 +1,7 @@
 #include "core/CmByteBuffer.h"
 
 #include "core/CmStringBuffer.h"
+#include "core/containers/CmGrowth.h"
 
 #include <cstdlib>
 #include <cstring>
@@ -57,6 +58,7 @@ bool CmByteBuffer::setSize(uint32 n)
     if (!data) {
         block = allocateBlock(n);
     } else {
+        cmCountBytesCopied(size < n ? size : n);
         block = static_cast<uint8*>(std::realloc(data, n));
         if (!block) {
             block = allocateBlock(n);
@@ -125,9 +127,11 @@ bool CmByteBuffer::append(const void* bytes, uint32 length)
         return false; // the fill would wrap
     uint32 needed = fill + length;
     if (needed > size) {
-        uint32 grown = size + growBy + length;
-        if (grown < needed)
-            grown = needed; // the sum wrapped
+        // The growth step on top of what is needed; what is needed alone when the sum wraps.
+        const uint32 step = cmGrowthStep<uint32>(size, growBy);
+        uint32 grown = needed;
+        if (step <= 0xFFFFFFFFu - size && length <= 0xFFFFFFFFu - size - step)
+            grown = size + step + length; // never less than needed: size >= fill
         if (!setSize(grown) && !setSize(needed))
             return false;
     }
@@ -141,9 +145,8 @@ bool CmByteBuffer::append(const void* bytes, uint32 length)
 bool CmByteBuffer::appendByte(uint8 byte)
 {
     if (fill >= size) {
-        uint32 step = growBy ? growBy : 1;
-        uint32 grown = size + step;
-        if (grown < size || !setSize(grown))
+        uint32 grown = cmGrownSize<uint32>(size, growBy ? growBy : 1, size + 1, 0xFFFFFFFFu);
+        if (!grown || !setSize(grown))
             return false;
     }
     data[fill++] = byte;

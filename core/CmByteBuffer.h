@@ -38,6 +38,9 @@ public:
     // The byte at index; beyond the block a process-wide scratch byte, zeroed on every call.
     uint8* at(uint32 index);
 
+    // A full block grows by its growth step (growBy, or half its size once that is larger), so that
+    // appending a little at a time copies each byte a bounded number of times; append adds the length on
+    // top of the step.
     bool append(const void* bytes, uint32 length);
     // Returns false when the byte had to be dropped (no memory).
     bool appendByte(uint8 byte);

@@ -5,6 +5,7 @@
 
 #include "core/CmListWalks.h"
 #include "core/CmTypes.h"
+#include "core/containers/CmGrowth.h"
 #include "core/containers/CmNodeSteps.h"
 
 #include <algorithm>
@@ -30,6 +31,8 @@ public:
     // At the end; the same member may stand more than once.
     void add(T* member)
     {
+        if (members.size() == members.capacity())
+            cmCountBytesCopied(int64(sizeof(T*) * members.size()));
         members.push_back(member);
         walks.joined(member);
     }

@@ -1,5 +1,8 @@
 #include "core/CmStringBuffer.h"
 
+#include "core/CmByteBuffer.h"
+#include "core/containers/CmGrowth.h"
+
 #include <windows.h>
 
 #include <climits>
@@ -123,6 +126,59 @@ int32 findRun(const char* text, int32 own, const char* needle, int32 length, CmC
 inline int32 limitedLength(int32 needleLength, int32 length)
 {
     return length >= 0 && length < needleLength ? length : needleLength;
+}
+
+// Every occurrence of `find` in a text replaced, from the first one at `index` on, into `out`: the number
+// replaced, 0 when memory ran out. A replacement at least as long as the searched text: the search goes on
+// after each inserted text, so a replacement that contains the searched text is not searched again. A
+// shorter one: as if the search started over from the beginning after each replacement. The text is
+// pushed character by character onto the result; the first occurrence in the whole is always the one
+// that ends the result, whose replacement is pushed in turn, so each replacement costs its own length.
+int32 replaceEvery(const char* text, int32 length, int32 index, const char* find, int32 findLength,
+                   const char* with, int32 withLength, CmByteBuffer& out)
+{
+    auto put = [&out](const char* bytes, int32 n) { return n == 0 || out.append(bytes, uint32(n)); };
+    int32 replaced = 0;
+    if (withLength >= findLength) {
+        int32 from = 0;
+        for (int32 at = index; at >= 0; ++replaced) {
+            if (!put(text + from, at - from) || !put(with, withLength))
+                return 0;
+            from = at + findLength;
+            int32 found = findRun(text + from, length - from, find, findLength, kCaseDefault, false);
+            at = found < 0 ? -1 : from + found;
+        }
+        return put(text + from, length - from) ? replaced : 0;
+    }
+    const bool sensitive = isCaseSensitive(kCaseDefault);
+    // Each replacement shortens the whole, so neither the result nor what is still to push ever holds
+    // more than the text.
+    CmByteBuffer pending; // the characters still to push, the next one last
+    if (!out.reserve(uint32(length)) || !pending.reserve(uint32(length)))
+        return 0;
+    auto pushReversed = [&pending](const char* bytes, int32 n) {
+        while (n > 0)
+            if (!pending.appendByte(uint8(bytes[--n])))
+                return false;
+        return true;
+    };
+    if (!put(text, index) || !pushReversed(text + index + findLength, length - index - findLength) ||
+        !pushReversed(with, withLength))
+        return 0;
+    replaced = 1;
+    while (pending.fill > 0) {
+        if (!out.appendByte(pending.data[--pending.fill]))
+            return 0;
+        const uint32 n = uint32(findLength);
+        if (out.fill >= n && compareChars(reinterpret_cast<const char*>(out.data) + out.fill - n, find, findLength,
+                                          sensitive) == 0) {
+            out.fill -= n;
+            if (!pushReversed(with, withLength))
+                return 0;
+            ++replaced;
+        }
+    }
+    return replaced;
 }
 
 } // namespace cmstringbuffer_detail
@@ -271,6 +327,7 @@ bool CmStringBuffer::resize(int32 newLength)
         return true;
     }
     int32 oldLength = length();
+    cmCountBytesCopied(oldLength < newLength ? oldLength : newLength);
     char* block = static_cast<char*>(std::realloc(text, size_t(newLength) + 1));
     if (!block)
         return false;
@@ -331,6 +388,7 @@ bool CmStringBuffer::splice(int32 index, int32 removeCount, const char* source, 
         return false;
     }
     int32 tail = oldLength - index - removeCount;
+    cmCountBytesCopied(int64(removeCount != n ? tail : 0) + n);
     if (tail > 0 && removeCount != n)
         std::memmove(text + index + n, text + index + removeCount, size_t(tail));
     if (n > 0) {
@@ -490,37 +548,17 @@ int32 CmStringBuffer::replaceText(const char* find, const char* with, bool all)
     int32 index = this->find(find, findLength, kCaseDefault);
     if (index < 0)
         return 0;
-    replace(index, findLength, with, withLength);
-    if (!all)
-        return 1;
-
-    // A shorter replacement shrinks the text on every pass, so starting over from the beginning ends.
-    // Otherwise the search goes on after each inserted text: a replacement that contains the searched
-    // text would never run out of occurrences.
-    bool restart = withLength < findLength;
-    int32 replaced = 1;
-    int32 from = index + withLength;
-    for (;;) {
-        int32 at;
-        if (restart) {
-            at = this->find(find, findLength, kCaseDefault);
-        } else {
-            if (from > length())
-                break;
-            CmStringBuffer rest = subString(from, -1);
-            int32 found = rest.find(find, findLength, kCaseDefault);
-            at = found < 0 ? -1 : from + found;
-        }
-        if (at < 0)
-            break;
-        int32 before = length();
-        replace(at, findLength, with, withLength);
-        if (length() != before - findLength + withLength)
-            break; // the block could not grow
-        replaced++;
-        from = at + withLength;
+    if (all) {
+        // The whole result built once, then taken: replacing in place would move the rest of the text at
+        // every occurrence.
+        CmByteBuffer result;
+        int32 replaced = cmsbd::replaceEvery(text, length(), index, find, findLength, with, withLength, result);
+        if (replaced > 0 && splice(0, length(), reinterpret_cast<const char*>(result.data), int32(result.fill)))
+            return replaced > 1 ? 2 : 1;
+        // Out of memory: only the first occurrence.
     }
-    return replaced > 1 ? 2 : 1;
+    replace(index, findLength, with, withLength);
+    return 1;
 }
 
 CmStringBuffer& CmStringBuffer::toLower()

@@ -3,6 +3,7 @@
 #include "core/CmClassRecord.h"
 #include "core/CmRef.h"
 #include "core/FPlugDependencies.h"
+#include "core/containers/CmGrowth.h"
 #include "core/threads/CmGuard.h"
 #include "platform/crashlog/FCrashLog.h"
 
@@ -113,12 +114,15 @@ void FDependencies::insertPair(CmObject* subject, CmObject* dependant)
 {
     Bucket& bucket = bucketOf(buckets, subject);
     if (bucket.count == bucket.capacity) {
-        Pair* grown = new Pair[bucket.capacity + 10];
-        if (bucket.count)
+        const int32 capacity = cmGrownCapacity(bucket.capacity, 10);
+        Pair* grown = new Pair[capacity];
+        if (bucket.count) {
+            cmCountBytesCopied(int64(sizeof(Pair)) * bucket.count);
             std::memcpy(grown, bucket.pairs, sizeof(Pair) * size_t(bucket.count));
+        }
         delete[] bucket.pairs;
         bucket.pairs = grown;
-        bucket.capacity += 10;
+        bucket.capacity = capacity;
     }
     // After the last pair whose subject is not above the new one.
     uintptr_t key = fdepAddress(subject);

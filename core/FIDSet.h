@@ -1,6 +1,7 @@
 // Hands out unique numeric identifiers over a bit set: the lowest free number is taken, released numbers
-// are reused, and the set grows by a fixed step when every number is taken. Bit i stands for the
-// identifier baseId + i. Not atomic: a set shared between threads is guarded by its user.
+// are reused, and the set grows by its step (or by half its bits once that is larger) when every number
+// is taken. Bit i stands for the identifier baseId + i. Not atomic: a set shared between threads is
+// guarded by its user.
 #pragma once
 
 #include "core/CmBitSet.h"

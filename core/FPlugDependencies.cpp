@@ -2,6 +2,7 @@
 
 #include "core/CmObject.h"
 #include "core/FDependencies.h"
+#include "core/containers/CmGrowth.h"
 
 #include <cstring>
 #include <vector>
@@ -123,12 +124,15 @@ tresult CM_COMCALL FPlugDependencies::addDependent(FInterface* subject, FDepende
         return kResultFalse;
     Bucket& bucket = bucketOf(key);
     if (bucket.count == bucket.capacity) {
-        Pair* grown = new Pair[bucket.capacity + 10];
-        if (bucket.count)
+        const int32 capacity = cmGrownCapacity(bucket.capacity, 10);
+        Pair* grown = new Pair[capacity];
+        if (bucket.count) {
+            cmCountBytesCopied(int64(sizeof(Pair)) * bucket.count);
             std::memcpy(grown, bucket.pairs, sizeof(Pair) * size_t(bucket.count));
+        }
         delete[] bucket.pairs;
         bucket.pairs = grown;
-        bucket.capacity += 10;
+        bucket.capacity = capacity;
     }
     int32 at = bucket.count;
     while (at > 0 && fplugAddress(bucket.pairs[at - 1].key) > fplugAddress(key))

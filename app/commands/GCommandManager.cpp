@@ -12,6 +12,7 @@
 #include "core/CmHeldCopy.h"
 #include "core/CmRef.h"
 #include "core/CmCString.h"
+#include "core/CmTextBuilder.h"
 #include "core/FDependencies.h"
 #include "core/FMessage.h"
 #include "core/FMessenger.h"
@@ -479,7 +480,7 @@ bool GCommandManager::removeKeyCommandsOf(const char* category, const char* name
 
 bool GCommandManager::getKeyText(const char* category, const char* name, CmCString& out) const
 {
-    out = "";
+    CmTextBuilder keys;
     bool found = false;
     for (int32 i = 0; i < keyCommands.getCount(); ++i) {
         GKeyCommand* binding = getKeyCommandAt(i);
@@ -488,10 +489,12 @@ bool GCommandManager::getKeyText(const char* category, const char* name, CmCStri
         CmCString text;
         binding->getKey().toString(text, true);
         if (found)
-            out.append(", ");
-        out.append(text);
+            keys.add(", ");
+        keys.add(text);
         found = true;
     }
+    if (!keys.moveTo(out))
+        out = "";
     return found;
 }
 

@@ -7,6 +7,7 @@
 #include "app/commands/GMacroCommand.h"
 #include "app/menus/UCommandMenuItem.h"
 #include "core/CmRef.h"
+#include "core/CmTextBuilder.h"
 #include "core/CmTranslation.h"
 #include "core/containers/CmArray.h"
 #include "platform/UAlert.h"
@@ -51,14 +52,16 @@ CmCString keyOwnerText(GCommandManager& manager, const UKeyCode& key)
 
 CmCString commandKeyTexts(GCommandManager& manager, const GCommand& command, const char* separator)
 {
-    CmCString text;
+    CmTextBuilder keys;
     CmArray bindings(0, 4);
     manager.getKeyCommands(command.getCategory().text(), command.getName().text(), bindings);
     for (int32 i = 0; i < bindings.getCount(); ++i) {
         if (i > 0)
-            text.append(separator);
-        text.append(editorKeyText(static_cast<GKeyCommand*>(bindings.at(i))->getKey()).text());
+            keys.add(separator);
+        keys.add(editorKeyText(static_cast<GKeyCommand*>(bindings.at(i))->getKey()).text());
     }
+    CmCString text;
+    keys.moveTo(text);
     return text;
 }
 

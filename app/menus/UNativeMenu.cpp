@@ -3,6 +3,7 @@
 #include "app/menus/UMenu.h"
 #include "app/menus/UMenuItem.h"
 #include "core/CmLanguage.h"
+#include "core/CmTextBuilder.h"
 #include "core/CmTranslation.h"
 #include "core/containers/CmArray.h"
 #include "ui/platform/input/UController.h"
@@ -292,12 +293,14 @@ int32 getNativeMenuPosition(const CmArray& items, const UMenuItem* item)
 
 CmCString getNativeMenuTitle(const char* title)
 {
-    CmCString text;
+    CmTextBuilder doubled;
     for (const char* c = title ? title : ""; *c; ++c) {
         if (*c == '&')
-            text.append('&');
-        text.append(*c);
+            doubled.add('&');
+        doubled.add(*c);
     }
+    CmCString text;
+    doubled.moveTo(text);
     return text;
 }
 

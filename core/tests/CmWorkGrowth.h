@@ -3,8 +3,12 @@
 // bound leaves room for growth schedules that step just before one input and just after the other.
 #pragma once
 
+#include "core/containers/CmGrowth.h"
+
 #include <cmath>
 #include <cstdint>
+#include <functional>
+#include <string>
 
 inline double cmWorkGrowthBound(double n, double factor)
 {
@@ -16,6 +20,25 @@ inline bool cmWorkGrowsAtMostNLogN(int64_t small, int64_t large, double n, doubl
 {
     const double base = small > 0 ? double(small) : 1.0;
     return double(large) <= base * cmWorkGrowthBound(n, factor);
+}
+
+// The work counted for n and for factor * n; true when it grows at most as n log n. `shown` gets both
+// counts ("small -> large") for the failure message.
+inline bool cmWorkOfGrowsAtMostNLogN(const std::function<int64_t(int32_t n)>& work, int32_t n, int32_t factor,
+                                     std::string& shown)
+{
+    const int64_t small = work(n);
+    const int64_t large = work(factor * n);
+    shown = std::to_string(small) + " -> " + std::to_string(large);
+    return cmWorkGrowsAtMostNLogN(small, large, n, factor);
+}
+
+// The bytes that growing blocks and spliced texts copied while `work` ran.
+inline int64_t cmBytesCopiedBy(const std::function<void()>& work)
+{
+    const int64_t before = cmBytesCopied();
+    work();
+    return cmBytesCopied() - before;
 }
 
 // Elements a growing array moved into its new blocks while n were added one at a time: the count at each

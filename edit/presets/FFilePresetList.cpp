@@ -21,10 +21,8 @@ CmArray& registry()
 
 CmCString presetDocumentPrefixOf(const char* id)
 {
-    CmCString text(id ? id : "");
-    CmCString out;
-    for (const char* c = text.text(); *c; ++c)
-        out.append(*c == ' ' ? "_" : CmCString(c, 1).text());
+    CmCString out(id ? id : "");
+    out.replace(' ', '_');
     return out;
 }
 

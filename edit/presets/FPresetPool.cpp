@@ -2,6 +2,7 @@
 
 #include "core/CmCString.h"
 #include "core/CmClassRecord.h"
+#include "core/CmTextBuilder.h"
 #include "core/CmTranslation.h"
 #include "core/CmRef.h"
 #include "edit/presets/FFilePresetList.h"
@@ -201,7 +202,7 @@ CmCString fileNameOfList(const char* id)
         return text;
     const int32 length = text.length();
     const bool device = FNPath::isDeviceName(text.text());
-    CmCString name;
+    CmTextBuilder escapedName;
     for (int32 i = 0; i < length; ++i) {
         const unsigned char c = static_cast<unsigned char>(text.text()[i]);
         const bool last = i == length - 1;
@@ -209,12 +210,13 @@ CmCString fileNameOfList(const char* id)
             (device && i == 0)) {
             char escaped[4];
             std::snprintf(escaped, sizeof escaped, "%%%02X", unsigned(c));
-            name.append(escaped);
+            escapedName.add(escaped);
         } else {
-            const char one[2] = {char(c), 0};
-            name.append(one);
+            escapedName.add(char(c));
         }
     }
+    CmCString name;
+    escapedName.moveTo(name);
     return name;
 }
 

@@ -3,6 +3,7 @@
 #include "core/CmCString.h"
 #include "core/CmClassRecord.h"
 #include "core/CmRef.h"
+#include "core/CmTextBuilder.h"
 #include "core/containers/CmArray.h"
 #include "core/containers/CmIDLinkedList.h"
 #include "core/containers/CmIterator.h"
@@ -625,12 +626,13 @@ bool GTree::getPath(GTreeEntry* entry, CmCString& out, char separator, GTreeEntr
             return false;
         names.push_back(name);
     }
-    const char separatorText[2] = {separator, 0};
+    CmTextBuilder path;
     for (size_t i = names.size(); i-- > 0;) {
-        out.append(names[i]);
+        path.add(names[i]);
         if (i > 0)
-            out.append(separatorText);
+            path.add(separator);
     }
+    path.moveTo(out);
     return true;
 }
 

@@ -2,6 +2,7 @@
 
 #include "core/CmCString.h"
 #include "core/CmClassRecord.h"
+#include "core/CmTextBuilder.h"
 
 #include <cstring>
 
@@ -50,17 +51,17 @@ bool readPath(FStream* stream, CmCString& out, bool includeFirst)
     CmCString segment;
     if (!segment.readFrom(*stream))
         return true;
+    // The path is built once its segments are read: appending each to the text would copy it each time.
+    CmTextBuilder path;
     if (includeFirst)
-        out = segment;
+        path.add(segment);
     while (stream->readUInt32(&tag) && tag == fnodeid_detail::kSegmentTag) {
         if (!segment.readFrom(*stream))
             break;
-        if (out.isEmpty()) {
-            out = segment;
-        } else {
-            out.append('\\');
-            out.append(segment.getText());
-        }
+        if (path.length() > 0)
+            path.add('\\');
+        path.add(segment);
     }
+    path.moveTo(out);
     return true;
 }

@@ -2,6 +2,7 @@
 
 #include "core/CmByteBuffer.h"
 #include "core/CmClassRecord.h"
+#include "core/containers/CmGrowth.h"
 #include "persistence/streams/FArchive.h"
 
 #include <cstdint>
@@ -90,33 +91,49 @@ bool FMemoryStream::setSize(int64 newSize)
         size = newSize;
         return true;
     }
-    int64 wanted = capacity > newSize ? capacity : newSize;
-    if (wanted > int64(SIZE_MAX) - kMemoryStreamGranule) {
+    const int64 limit = int64(SIZE_MAX) - kMemoryStreamGranule;
+    if (newSize > limit) {
         allocFailed = true;
         return false;
     }
-    wanted = (wanted + kMemoryStreamGranule - 1) / kMemoryStreamGranule * kMemoryStreamGranule;
     if (data && !ownsMemory) {
         allocFailed = true; // a lent block cannot grow
         return false;
     }
-    uint8* block = static_cast<uint8*>(std::realloc(data, size_t(wanted)));
+    // Grown by the step on top of the capacity, then to whole granules; what is needed alone when that
+    // larger block cannot be had.
+    auto granules = [](int64 n) {
+        return (n + kMemoryStreamGranule - 1) / kMemoryStreamGranule * kMemoryStreamGranule;
+    };
+    const int64 needed = granules(newSize);
+    int64 wanted = granules(cmGrownSize<int64>(capacity, kMemoryStreamGranule, newSize, limit));
+    uint8* block = allocateGrown(wanted);
+    if (!block && wanted > needed)
+        block = allocateGrown(wanted = needed);
     if (!block) {
-        block = static_cast<uint8*>(std::malloc(size_t(wanted)));
-        if (!block) {
-            allocFailed = true; // the old block and its data stay
-            return false;
-        }
-        if (data) {
-            std::memcpy(block, data, size_t(capacity));
-            std::free(data);
-        }
+        allocFailed = true; // the old block and its data stay
+        return false;
     }
     data = block;
     ownsMemory = true;
     capacity = wanted;
     size = newSize;
     return true;
+}
+
+uint8* FMemoryStream::allocateGrown(int64 wanted)
+{
+    if (data)
+        cmCountBytesCopied(capacity);
+    uint8* block = static_cast<uint8*>(std::realloc(data, size_t(wanted)));
+    if (!block) {
+        block = static_cast<uint8*>(std::malloc(size_t(wanted)));
+        if (block && data) {
+            std::memcpy(block, data, size_t(capacity));
+            std::free(data);
+        }
+    }
+    return block;
 }
 
 bool FMemoryStream::compact()

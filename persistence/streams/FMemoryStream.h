@@ -52,7 +52,8 @@ public:
     void setReadOnly(bool on) { readOnly = on; }
     bool isReadOnly() const { return readOnly; }
 
-    // Sets the size, growing the block in steps of 4096 bytes; the capacity never shrinks here. False,
+    // Sets the size, growing the block to whole granules of 4096 bytes, by at least a granule and by half
+    // the capacity once that is larger; the capacity never shrinks here. False,
     // with the data kept and the stream marked failed, when the block cannot grow.
     bool setSize(int64 newSize);
     // Makes the capacity equal to the size; false for a lent block.
@@ -79,6 +80,9 @@ private:
     };
 
     void freeBlock();
+    // The owned block moved to one of `wanted` bytes, its contents kept; null when it cannot be had (the
+    // old block stays).
+    uint8* allocateGrown(int64 wanted);
 
     MemoryPart memoryPart;
     uint8* data;

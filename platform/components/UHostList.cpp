@@ -37,7 +37,6 @@ tresult UHostList::InterfacePart::add(FInterface* element)
     if (!element)
         return kInvalidArgument;
     element->addRef();
-    owner->elements.reserve((owner->elements.size() / 10 + 1) * 10);
     owner->elements.push_back(element);
     return kResultOk;
 }

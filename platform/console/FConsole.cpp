@@ -2,6 +2,7 @@
 
 #include "core/CmCString.h"
 #include "core/CmString.h"
+#include "core/CmTextBuilder.h"
 #include "core/FMessage.h"
 #include "core/FMessenger.h"
 
@@ -38,7 +39,7 @@ void FConsole::newLine() { writeText("\n"); }
 
 int32 FConsole::readLine(CmCString& out)
 {
-    out = "";
+    CmTextBuilder line;
     for (;;) {
         char c = readChar();
         if (c == 0)
@@ -47,8 +48,10 @@ int32 FConsole::readLine(CmCString& out)
             readChar();
             break;
         }
-        out.append(c);
+        line.add(c);
     }
+    if (!line.moveTo(out))
+        out = "";
     return out.length();
 }
 

@@ -2,6 +2,7 @@
 
 #include "core/CmClassRecord.h"
 #include "core/CmString.h"
+#include "core/CmTextBuilder.h"
 #include "persistence/streams/FStream.h"
 #include "platform/convert/UConverter.h"
 #include "platform/startup/FInitializer.h"
@@ -34,6 +35,9 @@ bool UTextFilter::readObject(CmObject* object)
     if (!stream)
         return false;
     CmString* text = static_cast<CmString*>(object);
+    // The text is built whole and taken once: appending each chunk to it would copy it each time.
+    CmTextBuilder read;
+    read.add(*text);
     char chunk[kChunkBytes + 1];
     bool ended = false;
     while (!ended) {
@@ -46,8 +50,9 @@ bool UTextFilter::readObject(CmObject* object)
             ++count;
         }
         chunk[count] = 0;
-        text->append(chunk);
+        read.add(chunk);
     }
+    read.moveTo(*text);
     return true;
 }
 

@@ -3,6 +3,7 @@
 #include "core/CmClassRecord.h"
 #include "core/CmRef.h"
 #include "core/CmString.h"
+#include "core/CmTextBuilder.h"
 #include "persistence/archive/UProgressForwarder.h"
 #include "persistence/streams/FFileStream.h"
 #include "platform/UAlert.h"
@@ -193,9 +194,11 @@ CmCString FFileArchive::entryPathText(const FFileArchiveNode* node)
     std::vector<const char*> names;
     for (; node && node->getParent(); node = node->getParent())
         names.push_back(node->getNameText());
-    CmCString text;
+    CmTextBuilder path;
     for (size_t i = names.size(); i > 0; --i)
-        text.append("\\").append(names[i - 1]);
+        path.add('\\').add(names[i - 1]);
+    CmCString text;
+    path.moveTo(text);
     return text;
 }
 
@@ -336,14 +339,17 @@ FNPath* FFileArchive::cacheFileOf(const char* entryPathText, bool folderPath)
         return nullptr;
     // Only single safe components: nothing leaves the cache folder.
     CmCString text = folder->getFullPathText();
+    CmTextBuilder path;
+    path.add(text);
     if (!text.isEmpty() && text.getText()[text.length() - 1] != '\\')
-        text.append('\\');
+        path.add('\\');
     for (const std::string& piece : ffad::pathPieces(entryPathText)) {
         if (!FFileArchiveNode::isSafeName(piece.c_str()))
             return nullptr;
-        text.append(piece.c_str());
-        text.append('\\');
+        path.add(piece.c_str()).add('\\');
     }
+    if (!path.moveTo(text))
+        return nullptr;
     if (text.length() > 0)
         text.resize(text.length() - 1);
     if (text.length() >= FNPath::kMaxNativePath)

@@ -5,6 +5,7 @@
 #include "core/CmRef.h"
 #include "core/CmString.h"
 #include "core/containers/CmIterator.h"
+#include "core/tests/CmWorkGrowth.h"
 #include "persistence/streams/FMemoryStream.h"
 #include "platform/UAlert.h"
 #include "platform/convert/UObjectFilter.h"
@@ -427,3 +428,24 @@ TEST(FUrl, SetPathTakesTheTextOrItsEscapedForm)
 }
 
 } // namespace
+
+// A text file read in chunks is built whole and taken once: the bytes copied for a file of n chunks and one
+// of 10 n grow at most as n log n, and the text read is the file's, after what the text held.
+TEST(UTextFilter, ReadingCopiesEachByteBoundedTimes)
+{
+    auto copiedReading = [](int32 chunks) {
+        std::string file;
+        for (int32 i = 0; i < chunks; ++i)
+            file += std::string(254, char('a' + i % 26)) + "\n";
+        auto stream = cmNew<FMemoryStream>();
+        EXPECT_EQ(stream->write(file.data(), int64(file.size())), int64(file.size()));
+        stream->rewind();
+        UTextFilter filter(stream);
+        CmString text("held:");
+        const int64_t copied = cmBytesCopiedBy([&] { EXPECT_TRUE(filter.readObject(&text)); });
+        EXPECT_EQ(std::string(text.getText()), "held:" + file);
+        return copied;
+    };
+    std::string shown;
+    EXPECT_TRUE(cmWorkOfGrowsAtMostNLogN(copiedReading, 400, 10, shown)) << shown;
+}

@@ -541,10 +541,8 @@ FNPath* FUrl::toNativePath(const CmObject* object)
     CmCString text(url->path);
     if (!unescape(text))
         return nullptr;
-    CmCString native;
-    for (const char* p = text.getText(); *p; ++p)
-        native.append(*p == '/' ? '\\' : *p);
-    return new FNPath(native.getText(), kFile);
+    text.replace('/', '\\');
+    return new FNPath(text.getText(), kFile);
 }
 
 FUrl* FUrl::fromNativePath(const CmObject* object)
@@ -554,10 +552,8 @@ FUrl* FUrl::fromNativePath(const CmObject* object)
     CmCString native;
     static_cast<const FNPath*>(object)->getFullPath(native);
     FUrl* url = new FUrl("file", "", "");
-    CmCString converted;
-    for (const char* p = native.getText(); *p; ++p)
-        converted.append(*p == '\\' ? '/' : *p);
-    url->path = converted;
+    native.replace('\\', '/');
+    url->path = native;
     url->syncPath();
     return url;
 }

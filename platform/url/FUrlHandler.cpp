@@ -61,10 +61,8 @@ bool FUrlFileHandler::open()
     if (!FUrl::unescape(text))
         return false;
     FNPath* path = new FNPath(FPath::kFile);
-    CmCString native;
-    for (const char* p = text.getText(); *p; ++p)
-        native.append(*p == '/' ? '\\' : *p);
-    path->setNativePath(native.getText());
+    text.replace('/', '\\');
+    path->setNativePath(text.getText());
     path->setPathType(FPath::kFile);
     FNFileSystem* files = FNFileSystem::instance();
     FStream* opened = files->openStream(path, kStreamRead | kStreamShareRead, nullptr);

@@ -1,6 +1,7 @@
 #include "studio/events/PSysexChunk.h"
 
 #include "core/CmClassRecord.h"
+#include "core/containers/CmGrowth.h"
 #include "persistence/attributes/FAttributes.h"
 #include "persistence/streams/FArchive.h"
 #include "persistence/streams/FStream.h"
@@ -14,9 +15,14 @@ bool PSysexChunk::appendBytes(const uint8* data, uint32 count)
     CmByteBuffer& block = bytes.getBlock();
     if (count > kMaxBytes || block.fill > kMaxBytes - count)
         return false;
+    // Whole steps of 32 bytes, grown by half the block once that is more, so that a message assembled a
+    // few bytes at a time is copied a bounded number of times.
     const uint32 needed = block.fill + count;
-    if (needed > block.size && !block.reserve((needed + 31) & ~31u))
-        return false;
+    if (needed > block.size) {
+        const uint32 grown = cmGrownSize<uint32>(block.size, 32, needed, kMaxBytes);
+        if (!block.reserve(((grown ? grown : needed) + 31) & ~31u))
+            return false;
+    }
     return block.append(data, count);
 }
 

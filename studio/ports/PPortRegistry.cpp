@@ -5,6 +5,7 @@
 #include "core/CmStringHolder.h"
 #include "core/FMessage.h"
 #include "core/FMessenger.h"
+#include "core/containers/CmGrowth.h"
 #include "persistence/attributes/FAttributes.h"
 #include "persistence/settings/FDefaultPool.h"
 #include "persistence/settings/FSettingsFile.h"

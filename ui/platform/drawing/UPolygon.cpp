@@ -1,6 +1,7 @@
 #include "ui/platform/drawing/UPolygon.h"
 
 #include "core/CmClassRecord.h"
+#include "core/containers/CmGrowth.h"
 #include "persistence/streams/FArchive.h"
 #include "persistence/streams/FStream.h"
 #include "ui/platform/drawing/UPoint.h"
@@ -13,6 +14,8 @@ CM_REGISTER_CLASS(UPolygon, 0);
 namespace {
 
 const int32 kPolygonGrowth = 512;
+// The most coordinates a block holds: its size in bytes stays within int32 and the address space.
+const int32 kPolygonLimit = INT32_MAX / int32(sizeof(int32));
 
 } // namespace
 
@@ -50,9 +53,11 @@ bool UPolygon::reserve(int32 coordCount)
 {
     if (coordCount <= capacity)
         return true;
-    int32 grown = capacity + kPolygonGrowth;
-    if (grown < coordCount)
-        grown = coordCount;
+    int32 grown = cmGrownSize<int32>(capacity, kPolygonGrowth, coordCount, kPolygonLimit);
+    if (grown == 0)
+        return false;
+    if (count)
+        cmCountBytesCopied(int64(sizeof(int32)) * count);
     auto bigger = static_cast<int32*>(realloc(coords, sizeof(int32) * size_t(grown)));
     if (!bigger)
         return false;
@@ -149,16 +154,33 @@ bool UPolygon::load(FArchive& archive)
     if (left >= 0 && int64(stored) * 4 > left)
         return false;
     // Read in steps, so that memory never runs ahead of the data a stream of unknown size really holds.
+    // The block grows as a filled array does, so that the coordinates are copied a bounded number of times.
     int32* data = nullptr;
+    int32 held = 0;
     int32 done = 0;
     while (done < stored) {
         int32 step = stored - done < kPolygonGrowth ? stored - done : kPolygonGrowth;
-        auto bigger = static_cast<int32*>(realloc(data, sizeof(int32) * size_t(done + step)));
-        if (!bigger || !stream->readInt32Array(bigger + done, step)) {
-            free(bigger ? bigger : data);
+        if (done + step > held) {
+            const int32 limit = stored < kPolygonLimit ? stored : kPolygonLimit;
+            int32 grown = cmGrownSize<int32>(held, kPolygonGrowth, done + step, limit);
+            if (grown == 0) {
+                free(data);
+                return false;
+            }
+            if (done)
+                cmCountBytesCopied(int64(sizeof(int32)) * done);
+            auto bigger = static_cast<int32*>(realloc(data, sizeof(int32) * size_t(grown)));
+            if (!bigger) {
+                free(data);
+                return false;
+            }
+            data = bigger;
+            held = grown;
+        }
+        if (!stream->readInt32Array(data + done, step)) {
+            free(data);
             return false;
         }
-        data = bigger;
         done += step;
     }
     if (!reserve(stored)) {

@@ -20,7 +20,8 @@ public:
 
     // The list restarts with this one point; the bounds grow to include it (they are not reset).
     void moveTo(const UPoint& point);
-    // Appends the point (the array grows by 512 coordinates when full); the bounds grow to include it.
+    // Appends the point (the array grows by 512 coordinates when full, or by half its capacity once that
+    // is more); the bounds grow to include it.
     void lineTo(const UPoint& point);
     bool addPoint(const UPoint& point);
     bool addPoint(int32 x, int32 y);

@@ -169,12 +169,10 @@ bool UIWizard::evaluateCondition(const char* condition, UHandler* controller)
         return false;
     CmCString word;
     for (;;) {
-        char c = *p;
-        if (c != 0 && !uiWizardIsBlank(c)) {
-            word.append(c);
+        const char* start = p;
+        while (*p && !uiWizardIsBlank(*p))
             ++p;
-            continue;
-        }
+        word.assign(start, int32(p - start)); // the word whole, not a character at a time
         while (*p && uiWizardIsBlank(*p))
             ++p;
         if (!word.isEmpty()) {
@@ -196,7 +194,6 @@ bool UIWizard::evaluateCondition(const char* condition, UHandler* controller)
                 negate = false;
                 op = kNone;
             }
-            word = "";
         }
         if (*p == 0)
             break;

@@ -5,6 +5,7 @@
 #include "core/CmBuffer.h"
 #include "core/CmCString.h"
 #include "core/CmRef.h"
+#include "core/CmTextBuilder.h"
 #include "core/CmTranslation.h"
 #include "persistence/archive/FFileReplacement.h"
 #include "persistence/streams/FStream.h"
@@ -102,20 +103,18 @@ void UIElement::toXmlTag(CmCString& out) const
 {
     FXmlAttributeList attributes;
     writeAttributes(attributes);
-    out = "<";
-    out.append(UIDescription::getTagTable()[getType()].tag);
+    CmTextBuilder tag;
+    tag.add('<').add(UIDescription::getTagTable()[getType()].tag);
     for (int32 i = 0; i < attributes.getCount(); ++i) {
         const char* value = attributes.getValueAt(i);
         if (!value || !*value)
             continue;
         const FXmlAttribute* attribute = static_cast<const FXmlAttribute*>(attributes.at(i));
-        out.append(" ");
-        out.append(attribute->name);
-        out.append("=\"");
-        out.append(value);
-        out.append("\"");
+        tag.add(' ').add(attribute->name).add("=\"").add(value).add('"');
     }
-    out.append("/>");
+    tag.add("/>");
+    if (!tag.moveTo(out))
+        out = "";
 }
 
 bool UIDescription::writeElementXml(FXmlWriter& writer, UIElement* element, int32 depth)

@@ -1,6 +1,8 @@
 #include "ui/views/text/UTextEditorView.h"
 
 #include "core/CmByteBuffer.h"
+#include "core/CmCString.h"
+#include "core/CmTextBuilder.h"
 #include "core/CmTranslation.h"
 #include "core/FMessage.h"
 #include "platform/UAlert.h"
@@ -237,15 +239,17 @@ void UTextEditorView::setText(const char* text)
         SetWindowTextA(nativeWindow, text ? text : "");
         return;
     }
-    CmCString converted;
+    CmTextBuilder built;
     for (const char* c = text; *c; ++c) {
         if (*c == '\r')
             continue;
         if (*c == '\n')
-            converted.append("\r\n");
+            built.add("\r\n");
         else
-            converted.append(*c);
+            built.add(*c);
     }
+    CmCString converted;
+    built.moveTo(converted);
     SetWindowTextA(nativeWindow, converted.text());
 }
 

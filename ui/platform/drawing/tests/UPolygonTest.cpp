@@ -1,5 +1,6 @@
 #include "core/CmClassRecord.h"
 #include "core/CmRef.h"
+#include "core/tests/CmWorkGrowth.h"
 #include "persistence/streams/FArchive.h"
 #include "persistence/streams/FMemoryStream.h"
 #include "ui/platform/drawing/UPoint.h"
@@ -8,6 +9,8 @@
 
 #include <gtest/gtest.h>
 
+#include <functional>
+#include <string>
 #include <vector>
 
 namespace polygontest {
@@ -97,6 +100,46 @@ TEST(UPolygon, GrowsBy512CoordinatesWhenFull)
     none.lineTo(UPoint(1, 2));
     EXPECT_EQ(none.getCapacity(), 512);
     EXPECT_EQ(coordsOf(none), (std::vector<int32>{1, 2}));
+}
+
+// Points added one at a time and points loaded: the coordinates copied for n and 10 n points grow at most
+// as n log n.
+TEST(UPolygon, FillingCopiesEachCoordinateBoundedTimes)
+{
+    struct Case
+    {
+        const char* road;
+        std::function<int64_t(int32 n)> bytesCopied;
+    } cases[] = {
+        {"lineTo", [](int32 n) {
+             UPolygon polygon(0);
+             const int64_t copied = cmBytesCopiedBy([&] {
+                 for (int32 i = 0; i < n; ++i)
+                     polygon.lineTo(UPoint(i, -i));
+             });
+             EXPECT_EQ(polygon.countPoints(), n);
+             EXPECT_EQ(polygon.getPoint(n - 1).v, 1 - n);
+             return copied;
+         }},
+        {"load", [](int32 n) {
+             UPolygon saved(0);
+             for (int32 i = 0; i < n; ++i)
+                 saved.lineTo(UPoint(i, -i));
+             auto stream = CmRef<FMemoryStream>::adopt(new FMemoryStream());
+             polygontest::StreamArchive out(stream, true);
+             EXPECT_TRUE(saved.save(out));
+             stream->rewind();
+             UPolygon loaded(0);
+             polygontest::StreamArchive in(stream, false);
+             const int64_t copied = cmBytesCopiedBy([&] { EXPECT_TRUE(loaded.load(in)); });
+             EXPECT_EQ(polygontest::coordsOf(loaded), polygontest::coordsOf(saved));
+             return copied;
+         }},
+    };
+    for (const Case& c : cases) {
+        std::string shown;
+        EXPECT_TRUE(cmWorkOfGrowsAtMostNLogN(c.bytesCopied, 5000, 10, shown)) << c.road << ": " << shown;
+    }
 }
 
 TEST(UPolygon, AddRectIsAClosedOutlineOfFivePoints)
