@@ -56,13 +56,9 @@ bool CmContainer::containsIdentical(const CmObject* object) const
         return false;
     CmIterator* it = newIterator();
     bool found = false;
-    int32 steps = 0;
-    while (!found && !it->done()) {
+    while (!found && !it->done())
         found = it->next() == object;
-        ++steps;
-    }
     delete it;
-    cmCountElementVisits(steps);
     return found;
 }
 

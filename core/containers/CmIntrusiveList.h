@@ -84,10 +84,9 @@ public:
     Link* getTail() const { return this->tail; }
 
 protected:
-    // Whole chains move between intrusive lists unannounced: their walks search them.
-    CmIntrusiveList() { this->walks.tell(false); }
+    CmIntrusiveList() {}
     // A copy starts empty; the list copies the elements.
-    CmIntrusiveList(const CmIntrusiveList& other) : Chain(other) { this->walks.tell(false); }
+    CmIntrusiveList(const CmIntrusiveList& other) : Chain(other) {}
     ~CmIntrusiveList() {}
 
     // Links after `before` (at the head when null) and counts the link by the mode.

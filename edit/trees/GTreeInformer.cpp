@@ -167,19 +167,18 @@ GTreeInformer::~GTreeInformer()
 
 GTreeViewerBase* GTreeInformer::getViewer(int32 index) const
 {
-    return viewers.at(index);
+    return index >= 0 && index < countViewers() ? viewers[size_t(index)] : nullptr;
 }
 
 void GTreeInformer::attachViewer(GTreeViewerBase* viewer)
 {
-    if (viewer && !viewers.contains(viewer))
-        viewers.add(viewer);
+    if (viewer && std::find(viewers.begin(), viewers.end(), viewer) == viewers.end())
+        viewers.push_back(viewer);
 }
 
 void GTreeInformer::detachViewer(GTreeViewerBase* viewer)
 {
-    while (viewer && viewers.remove(viewer)) {
-    }
+    viewers.erase(std::remove(viewers.begin(), viewers.end(), viewer), viewers.end());
 }
 
 void GTreeInformer::forEachViewer(const std::function<void(GTreeViewerBase*)>& call)

@@ -2,7 +2,6 @@
 
 #include "core/CmClassRecord.h"
 #include "core/CmDelegatingUnknown.h"
-#include "core/CmHeldCopy.h"
 #include "core/CmRef.h"
 #include "core/containers/CmArray.h"
 #include "core/containers/CmLinkedList.h"
@@ -54,9 +53,9 @@ CmLinkedList& adapters()
     return *list;
 }
 
-CmListed<FComponentClassHandler>& handlers()
+std::vector<FComponentClassHandler*>& handlers()
 {
-    static CmListed<FComponentClassHandler>* list = new CmListed<FComponentClassHandler>();
+    static std::vector<FComponentClassHandler*>* list = new std::vector<FComponentClassHandler*>();
     return *list;
 }
 
@@ -64,9 +63,9 @@ CmListed<FComponentClassHandler>& handlers()
 // may add or remove handlers while it runs.
 template <class F> void tellHandlers(F call)
 {
-    const CmStillListed<FComponentClassHandler> listed(handlers());
-    for (int32 i = 0; i < listed.count(); ++i)
-        if (FComponentClassHandler* handler = listed.at(i); listed.stands(handler))
+    const std::vector<FComponentClassHandler*> snapshot = handlers();
+    for (FComponentClassHandler* handler : snapshot)
+        if (std::find(handlers().begin(), handlers().end(), handler) != handlers().end())
             call(handler);
 }
 
@@ -524,13 +523,19 @@ bool FComponentRegistry::addClassInfoHandler(FComponentClassHandler* handler)
 {
     if (!handler)
         return false;
-    fcrd::handlers().add(handler);
+    fcrd::handlers().push_back(handler);
     return true;
 }
 
 bool FComponentRegistry::removeClassInfoHandler(FComponentClassHandler* handler)
 {
-    return fcrd::handlers().remove(handler);
+    auto& list = fcrd::handlers();
+    for (auto it = list.begin(); it != list.end(); ++it)
+        if (*it == handler) {
+            list.erase(it);
+            return true;
+        }
+    return false;
 }
 
 // ---- modules and the class-information cache ----

@@ -8,7 +8,6 @@
 #pragma once
 
 #include "core/CmCString.h"
-#include "core/CmListed.h"
 #include "core/CmObject.h"
 #include "core/containers/CmArray.h"
 #include "persistence/settings/FSettingsFile.h"
@@ -153,6 +152,8 @@ private:
     CmArray aliases;
     CmArray mappings;
     CmArray settings;
-    CmListed<PPortListener> listeners;
+    PPortListener** listeners;
+    int32 listenerCount;
+    int32 listenerCapacity;
     PPortDescriptorList* descriptors;
 };

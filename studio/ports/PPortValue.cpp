@@ -16,9 +16,9 @@ namespace port_value {
 const UTranslatableText kNotConnected = {"Not Connected", 0};
 
 // Every port value of the process, in the order they were made.
-CmListed<PPortValue>& values()
+std::vector<PPortValue*>& values()
 {
-    static CmListed<PPortValue>* list = new CmListed<PPortValue>();
+    static std::vector<PPortValue*>* list = new std::vector<PPortValue*>();
     return *list;
 }
 
@@ -43,7 +43,7 @@ PPortValue::PPortValue(PPort* port, const PPortFilter& portFilter)
     bind(port);
     if (port_value::values().empty())
         PPortRegistry::setValueNotifier(&PPortValue::portChanged);
-    port_value::values().add(this);
+    port_value::values().push_back(this);
 }
 
 PPortValue::PPortValue(const PPortValue& other)
@@ -55,8 +55,8 @@ PPortValue::PPortValue(const PPortValue& other)
 
 PPortValue::~PPortValue()
 {
-    while (port_value::values().remove(this)) {
-    }
+    std::vector<PPortValue*>& list = port_value::values();
+    list.erase(std::remove(list.begin(), list.end(), this), list.end());
     bind(nullptr);
 }
 

@@ -1,6 +1,7 @@
 #include "ui/controls/handlers/UHandler.h"
 
-#include "core/CmHeldCopy.h"
+#include <memory>
+#include <vector>
 
 void UHandlerForwarder::retain()
 {
@@ -52,10 +53,13 @@ UHandlerList::UHandlerList(UHandler* first, bool owns) : refCount(1), ownsHandle
 
 UHandlerList::~UHandlerList()
 {
-    if (ownsHandlers)
-        for (UHandler* handler : handlers)
-            handler->releaseRef();
-    handlers.clear();
+    if (ownsHandlers) {
+        std::unique_ptr<CmTIterator<UHandler*>> it(handlers.createIterator());
+        while (!it->done())
+            if (UHandler* handler = *it->next())
+                handler->releaseRef();
+    }
+    handlers.removeAll();
 }
 
 void UHandlerList::addHandler(UHandler* handler)
@@ -85,11 +89,14 @@ void UHandlerList::releaseRef()
 // a handler that takes itself or another out of the list leaves the others asked.
 template <class F> bool UHandlerList::eachHandler(F ask)
 {
-    const CmStillListed<UHandler> listed(handlers);
+    std::vector<UHandler*> listed;
+    std::unique_ptr<CmTIterator<UHandler*>> it(handlers.createIterator());
+    while (!it->done())
+        if (UHandler* handler = *it->next())
+            listed.push_back(handler);
     UHandlerHold self(this);
-    for (int32 i = 0; i < listed.count(); ++i) {
-        UHandler* handler = listed.at(i);
-        if (!listed.stands(handler))
+    for (UHandler* handler : listed) {
+        if (!handlers.contains(handler))
             continue;
         UHandlerHold held(handler);
         if (ask(handler))
@@ -100,8 +107,8 @@ template <class F> bool UHandlerList::eachHandler(F ask)
 
 CmObject* UHandlerList::asObject()
 {
-    UHandler* first = handlers.at(0);
-    return first ? first->asObject() : nullptr;
+    UHandler** first = handlers.at(0);
+    return (first && *first) ? (*first)->asObject() : nullptr;
 }
 
 int32 UHandlerList::handleMessage(FMessage& message)

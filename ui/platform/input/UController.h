@@ -11,7 +11,6 @@
 #pragma once
 
 #include "core/CmCString.h"
-#include "core/CmListed.h"
 #include "core/CmObject.h"
 #include "ui/platform/input/UControllerServices.h"
 #include "ui/platform/drawing/UPoint.h"
@@ -335,9 +334,9 @@ private:
     UApplication* application;
     UView* editFocusView;
     UWindow* modalOwner;
-    CmListed<UView> idleViews;
+    std::vector<UView*> idleViews;
     FLock* idleLock;
-    CmListed<CmObject> idleReceivers;
+    std::vector<CmObject*> idleReceivers;
     UPoint lastMousePosition;
     UView* mouseOverView;
     std::vector<UMenuBar*> menuBarsToRefresh;

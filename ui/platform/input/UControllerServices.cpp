@@ -196,8 +196,7 @@ void UController::viewRemoved(UView* view)
         savedFocusView = nullptr;
     if (editFocusView == view)
         editFocusView = nullptr;
-    while (idleViews.remove(view)) {
-    }
+    idleViews.erase(std::remove(idleViews.begin(), idleViews.end(), view), idleViews.end());
     // Nor does its window remember it (or a view inside it) as its focus: the view may go with its last
     // reference.
     if (UWindow* window = view->getWindow())

@@ -3,7 +3,6 @@
 #pragma once
 
 #include "core/CmCString.h"
-#include "core/CmListed.h"
 #include "core/CmRef.h"
 #include "platform/files/FNPath.h"
 #include "ui/platform/input/UController.h"
@@ -51,7 +50,7 @@ struct UControllerState
     bool flushSuppressed = false;
     bool keyNotTaken = false;
     std::vector<UTimer*> timers; // no references held
-    CmListed<UIdleListener> idleListeners;
+    std::vector<UIdleListener*> idleListeners;
 
     // Cursor and mouse.
     bool waitCursor = false;

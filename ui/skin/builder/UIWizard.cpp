@@ -1,6 +1,5 @@
 #include "ui/skin/builder/UIWizard.h"
 
-#include "core/CmHeldCopy.h"
 #include "core/CmTranslation.h"
 #include "core/containers/CmLinkedList.h"
 #include "platform/startup/FInitializer.h"
@@ -327,20 +326,22 @@ bool UIWizard::loadDescriptionText(const char* text)
 void UIWizard::addListener(UIWizardListener* listener)
 {
     if (listener)
-        listeners.add(listener);
+        listeners.push_back(listener);
 }
 
 void UIWizard::removeListener(UIWizardListener* listener)
 {
-    listeners.remove(listener);
+    auto found = std::find(listeners.begin(), listeners.end(), listener);
+    if (found != listeners.end())
+        listeners.erase(found);
 }
 
 void UIWizard::notifyListeners()
 {
     // Listeners may leave while others hear the notice: those that left are not told.
-    const CmStillListed<UIWizardListener> listed(listeners);
-    for (int32 i = 0; i < listed.count(); ++i)
-        if (UIWizardListener* listener = listed.at(i); listed.stands(listener))
+    std::vector<UIWizardListener*> snapshot(listeners);
+    for (UIWizardListener* listener : snapshot)
+        if (std::find(listeners.begin(), listeners.end(), listener) != listeners.end())
             listener->descriptionChanged();
 }
 
