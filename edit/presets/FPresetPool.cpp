@@ -5,6 +5,7 @@
 #include "core/CmTextBuilder.h"
 #include "core/CmTranslation.h"
 #include "core/CmRef.h"
+#include "core/containers/CmNameIndex.h"
 #include "core/containers/CmNodeSteps.h"
 #include "edit/presets/FFilePresetList.h"
 #include "edit/presets/FPreset.h"
@@ -238,21 +239,21 @@ CmCString freeFileName(const char* id, TakenFileNames& taken)
     const CmCString base = fileNameOfList(id);
     CmCString name = base;
     // The numbers tried before for this base name are taken still: the names only grow in a save.
-    int32& n = taken.nextNumber[UINameIndex::foldedName(base.text())];
+    int32& n = taken.nextNumber[CmNameIndex::keyOf(base.text())];
     if (n < 2)
         n = 2;
     cmCountElementVisits(1);
-    if (taken.names.count(UINameIndex::foldedName(name.text())))
+    if (taken.names.count(CmNameIndex::keyOf(name.text())))
         for (;; ++n) {
             name = base;
             CmCString number;
             number.format(" %d", (int)n);
             name.append(number);
             cmCountElementVisits(1);
-            if (!taken.names.count(UINameIndex::foldedName(name.text())))
+            if (!taken.names.count(CmNameIndex::keyOf(name.text())))
                 break;
         }
-    taken.names.insert(UINameIndex::foldedName(name.text()));
+    taken.names.insert(CmNameIndex::keyOf(name.text()));
     return name;
 }
 
@@ -427,7 +428,7 @@ void FPresetPool::removeMergedFiles(const CmCString& folder, bool poolStored, co
     const std::unordered_set<const FPresetList*> storedLists(stored.begin(), stored.end());
     std::unordered_set<std::string> writtenNames;
     for (const CmCString& name : written)
-        writtenNames.insert(UINameIndex::foldedName(name.text()));
+        writtenNames.insert(CmNameIndex::keyOf(name.text()));
     std::vector<ReadFile> kept;
     for (const ReadFile& read : readFiles) {
         const bool listStored = read.list->getStorageKind() == 1 ? storedLists.count(read.list) != 0 : poolStored;
@@ -436,7 +437,7 @@ void FPresetPool::removeMergedFiles(const CmCString& folder, bool poolStored, co
             continue;
         }
         cmCountElementVisits(1);
-        const bool rewritten = writtenNames.count(UINameIndex::foldedName(read.name.text())) != 0;
+        const bool rewritten = writtenNames.count(CmNameIndex::keyOf(read.name.text())) != 0;
         FNPath file(read.name.text(), FNPath(folder.text(), FPath::kFolder), FPath::kFile);
         if (!rewritten && pp::files()->exists(&file) && pp::readsAsRootDocument(&file, "PresetList"))
             pp::files()->deleteFile(&file);

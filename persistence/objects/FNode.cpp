@@ -3,6 +3,7 @@
 #include "core/CmClassRecord.h"
 #include "core/CmTranslation.h"
 #include "core/containers/CmArray.h"
+#include "core/containers/CmNameIndex.h"
 #include "persistence/attributes/FAttributes.h"
 
 #include <cstdio>
@@ -38,12 +39,7 @@ bool numbered(char (&candidate)[kCandidateSize], const char* text, int32 n)
 // is case-sensitive.
 std::string keyOf(const char* text)
 {
-    std::string key(text ? text : "");
-    if (!isCaseSensitive(kCaseDefault))
-        for (char& c : key)
-            if (c >= 'A' && c <= 'Z')
-                c = char(c + 32);
-    return key;
+    return isCaseSensitive(kCaseDefault) ? std::string(text ? text : "") : CmNameIndex::keyOf(text);
 }
 
 // The children of a node being restored, by identity and by name, so that each child the stored list adds

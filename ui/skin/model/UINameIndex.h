@@ -16,10 +16,6 @@ public:
     void* find(const char* name) const;
     void clear();
 
-    // The letters A to Z to lower case, every other byte as it is: how the string class compares without
-    // case, so that names equal without case have equal folded forms.
-    static std::string foldedName(const char* name);
-
 private:
     std::map<std::string, void*> exact;
     std::map<std::string, void*> folded;
