@@ -27,7 +27,7 @@ public:
 
     // Hands the text to `out`, replacing what it held, and starts the builder empty again. False (and
     // `out` left as it was) when a piece was lost or the text cannot be handed over.
-    bool moveTo(CmStringBuffer& out);
+    [[nodiscard]] bool moveTo(CmStringBuffer& out);
 
 private:
     CmByteBuffer bytes;

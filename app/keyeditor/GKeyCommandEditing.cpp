@@ -61,7 +61,8 @@ CmCString commandKeyTexts(GCommandManager& manager, const GCommand& command, con
         keys.add(editorKeyText(static_cast<GKeyCommand*>(bindings.at(i))->getKey()).text());
     }
     CmCString text;
-    keys.moveTo(text);
+    if (!keys.moveTo(text))
+        return {}; // out of memory: no text rather than a part of one
     return text;
 }
 

@@ -300,7 +300,8 @@ CmCString getNativeMenuTitle(const char* title)
         doubled.add(*c);
     }
     CmCString text;
-    doubled.moveTo(text);
+    if (!doubled.moveTo(text))
+        return {}; // out of memory: no text rather than a part of one
     return text;
 }
 

@@ -22,7 +22,7 @@ public:
     // a stable order, each after the elements equal to it. One sort and one merge from the end, so n
     // objects cost n log n comparisons and each element of the array moves at most once. False, with
     // nothing added, when the array cannot hold them all.
-    bool addBatch(CmObject* const* objects, int32 n);
+    [[nodiscard]] bool addBatch(CmObject* const* objects, int32 n);
     // The first element from `findIndex` on whose own `isEqual` accepts the object.
     bool remove(const CmObject* object) override;
     CmObject* find(const CmObject* object) const override;

@@ -248,7 +248,7 @@ TEST(CmOrderedArray, FillingWorkGrowsAtMostNLogN)
     } roads[] = {
         {"addBatch",
          [](CmOrderedArray& a, const std::vector<CmObject*>& objects) {
-             a.addBatch(objects.data(), int32(objects.size()));
+             EXPECT_TRUE(a.addBatch(objects.data(), int32(objects.size())));
          }},
         {"add, in an order that needs no move",
          [](CmOrderedArray& a, const std::vector<CmObject*>& objects) {
@@ -309,7 +309,7 @@ TEST(CmOrderedArray, RemoveWhereTakesOutInOnePass)
                     if (!c.removed(i, count))
                         expected.push_back(i);
                 }
-                a->addBatch(batch.data(), count);
+                EXPECT_TRUE(a->addBatch(batch.data(), count));
                 const int32 alive = cmtest::aliveItems();
                 const int64 moves = cmSlotMoves();
                 const int32 taken =

@@ -221,7 +221,8 @@ CmCString fileNameOfList(const char* id)
         }
     }
     CmCString name;
-    escapedName.moveTo(name);
+    if (!escapedName.moveTo(name))
+        return {}; // out of memory: no text rather than a part of one
     return name;
 }
 

@@ -638,8 +638,7 @@ bool GTree::getPath(GTreeEntry* entry, CmCString& out, char separator, GTreeEntr
         if (i > 0)
             path.add(separator);
     }
-    path.moveTo(out);
-    return true;
+    return path.moveTo(out);
 }
 
 GTreeEntry* GTree::findByPath(const char* path, char separator, GTreeEntry* start, bool noFill)

@@ -62,6 +62,5 @@ bool readPath(FStream* stream, CmCString& out, bool includeFirst)
             path.add('\\');
         path.add(segment);
     }
-    path.moveTo(out);
-    return true;
+    return path.moveTo(out);
 }

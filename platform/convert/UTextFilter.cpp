@@ -52,8 +52,7 @@ bool UTextFilter::readObject(CmObject* object)
         chunk[count] = 0;
         read.add(chunk);
     }
-    read.moveTo(*text);
-    return true;
+    return read.moveTo(*text);
 }
 
 bool UTextFilter::writeObject(CmObject* object)

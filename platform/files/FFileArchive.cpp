@@ -198,7 +198,8 @@ CmCString FFileArchive::entryPathText(const FFileArchiveNode* node)
     for (size_t i = names.size(); i > 0; --i)
         path.add('\\').add(names[i - 1]);
     CmCString text;
-    path.moveTo(text);
+    if (!path.moveTo(text))
+        return {}; // out of memory: no text rather than a part of one
     return text;
 }
 

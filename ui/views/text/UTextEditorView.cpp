@@ -249,7 +249,8 @@ void UTextEditorView::setText(const char* text)
             built.add(*c);
     }
     CmCString converted;
-    built.moveTo(converted);
+    if (!built.moveTo(converted))
+        return; // out of memory: the editor keeps its text
     SetWindowTextA(nativeWindow, converted.text());
 }
 
