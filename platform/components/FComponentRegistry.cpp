@@ -486,8 +486,8 @@ CmObject* FComponentRegistry::adaptInstance(CmObject* wrapper, FComponentDescrip
     if (!wrapper || !description)
         return nullptr;
     CmLinkedList& list = fcrd::adapters();
-    for (int32 i = 0; i < list.getCount(); ++i) {
-        auto adapter = static_cast<FPluginWrapper*>(list.at(i));
+    for (CmLinkedListIterator it(&list); !it.done();) {
+        auto adapter = static_cast<FPluginWrapper*>(it.next());
         bool applies = (!adapter->category.isEmpty() &&
                         adapter->category.compare(description->getCategory(), kCaseDefault) == 0) ||
                        (adapter->iid.isValid() && fcrd::answers(wrapper, adapter->iid));
@@ -505,8 +505,8 @@ CmObject* FComponentRegistry::wrapInterface(FInterface* component)
     if (!component)
         return nullptr;
     CmLinkedList& list = fcrd::adapters();
-    for (int32 i = 0; i < list.getCount(); ++i) {
-        auto adapter = static_cast<FPluginWrapper*>(list.at(i));
+    for (CmLinkedListIterator it(&list); !it.done();) {
+        auto adapter = static_cast<FPluginWrapper*>(it.next());
         if (!adapter->iid.isValid())
             continue;
         void* found = nullptr;
