@@ -5,6 +5,7 @@
 #include "core/CmRef.h"
 #include "core/containers/CmArray.h"
 #include "core/containers/CmLinkedList.h"
+#include "core/containers/CmNodeSteps.h"
 #include "persistence/registry/FRegistry.h"
 #include "persistence/settings/FDefaultPool.h"
 #include "persistence/settings/FDefaults.h"
@@ -186,8 +187,10 @@ bool FComponentRegistry::registerComponent(FComponentDescription* description)
             place = low;
         }
     }
-    if (descriptions->insertAt(place, description))
+    if (descriptions->insertAt(place, description)) {
+        descriptionsById[std::string(description->getClassId().bytes(), 16)].push_back(description);
         return true;
+    }
     description->release();
     return false;
 }
@@ -253,10 +256,18 @@ FComponentDescription* FComponentRegistry::findComponentByName(const char* categ
 
 FComponentDescription* FComponentRegistry::findComponentById(const FUID& cid) const
 {
+    auto filed = descriptionsById.find(std::string(cid.bytes(), 16));
+    if (filed == descriptionsById.end())
+        return nullptr;
+    cmCountElementVisits(1);
+    if (filed->second.size() == 1)
+        return filed->second.front();
+    // Several carry it: the first of them in the list.
     CmIterator* it = descriptions->newIterator();
     FComponentDescription* found = nullptr;
     while (!found && !it->done()) {
         auto description = static_cast<FComponentDescription*>(it->next());
+        cmCountElementVisits(1);
         if (description->getClassId() == cid)
             found = description;
     }
