@@ -5,6 +5,7 @@
 #include "core/CmRef.h"
 #include "core/containers/CmArray.h"
 #include "core/containers/CmLinkedList.h"
+#include "core/containers/CmNameIndex.h"
 #include "core/containers/CmNodeSteps.h"
 #include "persistence/registry/FRegistry.h"
 #include "persistence/settings/FDefaultPool.h"
@@ -76,6 +77,25 @@ CmLinkedList& failedModules()
     return *list;
 }
 
+// The failed modules' paths by folder and name, beside their list.
+CmNameIndex& failedModulesByPath()
+{
+    static CmNameIndex* index = new CmNameIndex();
+    return *index;
+}
+
+std::string failedKey(const FPath* path)
+{
+    return std::string(path->getFolderText().getText()) + "\n" + path->getNameText().getText();
+}
+
+void noteFailed(const FPath* path)
+{
+    auto copy = static_cast<FPath*>(path->clone());
+    failedModules().append(copy);
+    failedModulesByPath().append(failedKey(path).c_str(), copy);
+}
+
 const char* const kClassKeyFormat = "Class %02i - %s";
 
 CmCString classKey(int32 index, const char* word)
@@ -113,7 +133,14 @@ bool isHexIdentifier(const char* text)
 
 bool pathIsFailed(const FPath* path)
 {
-    return path && failedModules().find(path) != nullptr;
+    const CmNameIndex::Entries* same = path ? failedModulesByPath().find(failedKey(path).c_str()) : nullptr;
+    if (same)
+        for (CmObject* failed : *same) {
+            cmCountElementVisits(1);
+            if (failed->isEqual(path))
+                return true;
+        }
+    return false;
 }
 
 FInterface* registryGetter() { return FComponentRegistry::instance()->getInterface(); }
@@ -754,7 +781,7 @@ bool FComponentRegistry::storeClassInfo(FDefaults* group, FModuleBase* moduleBas
     }
     module->decUseCount(0);
     if (!result && module->getPath())
-        fcrd::failedModules().append(module->getPath()->clone());
+        fcrd::noteFailed(module->getPath());
     return result;
 }
 
