@@ -89,11 +89,11 @@ FFileArchiveNode* FFileArchiveNode::findChild(const char* name, bool foldersOnly
 
 void FFileArchiveNode::rename(const char* name)
 {
-    if (!parent || !parent->names) {
+    // A node its parent does not hold (a copy keeps the parent pointer) is only renamed.
+    if (!parent || !parent->names || !parent->names->remove(getNameText(), this)) {
         setName(name);
         return;
     }
-    parent->names->remove(getNameText(), this);
     setName(name);
     const uint32 order = childOrder;
     parent->names->insert(getNameText(), this,

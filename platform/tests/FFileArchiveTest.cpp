@@ -175,6 +175,9 @@ TEST_F(FileArchiveTest, FirstOfSameNamedSiblingsIsFoundThroughRenames)
     EXPECT_EQ(copy->findChild("A.TXT")->getOffset(), 1);
     EXPECT_TRUE(copy->findChild("inner", true)->isFolder());
     EXPECT_FALSE(copy->findChild("inner")->isFolder());
+    copy->rename("Elsewhere");
+    EXPECT_EQ(archive->getRoot()->findChild("Elsewhere"), nullptr) << "a copy is not its parent's child";
+    EXPECT_EQ(archive->getRoot()->findChild("SAME"), same);
 }
 
 // An archive of n entries in one folder is made and each entry found by comparing a bounded number of
