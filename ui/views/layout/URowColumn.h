@@ -46,6 +46,9 @@ struct URowColumnLayout
     };
     // Only stacks and fits: no flags that stretch, hide, wrap or divide by what the other children do.
     bool stacksOnly() const { return !has(kFlow | kHideOverflow | kSameCross | kDistribute | kAlignCells); }
+    // Stacks and fits, perhaps giving every child the largest cross extent, but hides, wraps or divides
+    // nothing.
+    bool stacksOrSharesCross() const { return !has(kFlow | kHideOverflow | kDistribute | kAlignCells); }
     // Stacks alike: the same margins, spacing, cell size and flags.
     bool stacksAs(const URowColumnLayout& other) const
     {
@@ -142,12 +145,34 @@ private:
         URowColumnLayout::Stacked after{0, 0, 0};
         URowColumnLayout by;
         const UView* last = nullptr;
+        int32 crossLargest = 0; // with kSameCross: the cross edge every child was given
         uint32 changes = 0; // counts every change that moved a placed child
     };
     void forgetPlacement();
+    // A flowing layout (kFlow without kHideOverflow): a child added at the end is placed from where the
+    // flow of the others ended, while their frames and the container's size stay as the last flow left
+    // them; otherwise every child is placed.
+    void flowChildren();
+
+    // Where the last flow ended: the children it placed (the first and the last of them), the position
+    // after the last, the line step and the container's size it flowed in, and the placing changes then.
+    struct Flowed
+    {
+        int32 count = 0;
+        const UView* first = nullptr;
+        const UView* last = nullptr;
+        int32 x = 0;
+        int32 y = 0;
+        int32 lineExtent = 0;
+        int32 width = 0;
+        int32 height = 0;
+        URowColumnLayout by;
+        uint32 changes = 0;
+    };
 
     URowColumnLayout rowColumnLayout;
     Placed placed;
+    Flowed flowed;
     URowColumnLayout::StackWatch watch;
     bool layingOut = false;
     mutable CmArray followers;

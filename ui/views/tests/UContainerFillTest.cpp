@@ -1,6 +1,6 @@
-// Rows, columns, racks and slot columns filled from code one child at a time: after each addition every
-// frame is the one a layout of all the children at that addition gives, and the frames set grow with the
-// number of children, not with its square.
+// Rows, columns, flows, racks and slot columns filled from code one child at a time, also those whose
+// children share the largest cross extent: after each addition every frame is the one a layout of all the
+// children at that addition gives, and the frames set grow with the number of children, not its square.
 #include "core/CmRef.h"
 #include "core/containers/CmNodeSteps.h"
 #include "core/tests/CmWorkGrowth.h"
@@ -106,11 +106,20 @@ const Kind kinds[] = {
     {"row whose children follow its height", L::kHorizontal, -1, kAcross, false, false},
     {"column whose children follow its width", L::kVertical, -1, kAcross, true, false},
     {"rack", L::kVertical, -1, kAcross, true, true},
+    {"row whose children share the largest height", L::kHorizontal | L::kSameCross, -1, kNone, false, false},
+    {"column sharing the largest width, its children following it", L::kVertical | L::kSameCross, -1, kAcross, true,
+     false},
+    {"row sharing its height, keeping its children in place while it fits",
+     L::kHorizontal | L::kSameCross | L::kSuspendAttach, -1, kAlong, false, false},
+    {"flow downward, wrapping into columns", L::kHorizontal | L::kFlow, -1, kNone, false, false},
+    {"flow across with a cell size, its children following it", L::kVertical | L::kFlow, 9, kAcross, true, false},
 };
 
 URowColumn* makeContainer(const Kind& kind)
 {
-    URowColumn* c = kind.rack ? new URackView(URect(4, 5, 6, 7), nullptr) : new URowColumn(URect(4, 5, 6, 7), int32(kind.flags));
+    // A flow keeps its size: one with room wraps now and then.
+    const URect frame = (kind.flags & L::kFlow) ? URect(4, 5, 124, 85) : URect(4, 5, 6, 7);
+    URowColumn* c = kind.rack ? new URackView(frame, nullptr) : new URowColumn(frame, int32(kind.flags));
     if (kind.rack)
         c->getLayout().setFlags(kind.flags);
     c->getLayout().marginH = 3;
@@ -149,7 +158,7 @@ TEST(UContainerFillTest, EachAdditionLeavesTheFramesALayoutOfEveryChildGives)
             if (kind.inParent) {
                 root->addView(alone.detach());
             }
-            auto reference = CmRef<EveryChildLayout>::adopt(new EveryChildLayout(URect(4, 5, 6, 7), kind.flags));
+            auto reference = CmRef<EveryChildLayout>::adopt(new EveryChildLayout(container->getFrame(), kind.flags));
             reference->record = container->getLayout();
             auto referenceRoot = CmRef<UView>::adopt(new UView(URect(0, 0, 900, 900)));
             EveryChildLayout* ref = reference.get();
