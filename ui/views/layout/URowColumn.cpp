@@ -163,7 +163,7 @@ void URowColumnLayout::flow(UView& c)
     }
 }
 
-void URowColumnLayout::hideOverflow(UView& c)
+void URowColumnLayout::hideOverflow(UView& c, int32 from)
 {
     if (c.countChildren() == 0 || suspended)
         return;
@@ -171,7 +171,7 @@ void URowColumnLayout::hideOverflow(UView& c)
     const int32 limit = row ? c.getWidth() - marginH : c.getHeight() - marginV;
     const URect& first = c.getChild(0)->getFrame();
     const int32 firstNear = row ? first.left : first.top;
-    for (int32 i = 0; i < c.countChildren(); ++i) {
+    for (int32 i = std::max(from, 0); i < c.countChildren(); ++i) {
         UView* child = c.getChild(i);
         const URect& r = child->getFrame();
         const int32 nearEdge = row ? r.left : r.top;
@@ -285,7 +285,7 @@ void URowColumn::layout()
         flowChildren();
         return;
     }
-    if (!record.stacksOrSharesCross() || layingOut) {
+    if (!record.stacksInLine() || layingOut) {
         forgetPlacement();
         record.layout(*this);
         return;
@@ -362,7 +362,16 @@ void URowColumn::layout()
         placed.last = getLastChild();
         placed.crossLargest = largest;
     }
-    record.fitStacked(*this, end);
+    if (!record.has(URowColumnLayout::kHideOverflow)) {
+        record.fitStacked(*this, end);
+        return;
+    }
+    // The container keeps its size. With the same end and the first child in place, the children in place
+    // stay shown or hidden as they are.
+    const int32 limit = row ? getWidth() - record.marginH : getHeight() - record.marginV;
+    const int32 hideFrom = from > 0 && placed.count > 0 && placed.hideLimit == limit ? from : 0;
+    placed.hideLimit = limit;
+    record.hideOverflow(*this, hideFrom);
 }
 
 void URowColumn::flowChildren()

@@ -46,9 +46,9 @@ struct URowColumnLayout
     };
     // Only stacks and fits: no flags that stretch, hide, wrap or divide by what the other children do.
     bool stacksOnly() const { return !has(kFlow | kHideOverflow | kSameCross | kDistribute | kAlignCells); }
-    // Stacks and fits, perhaps giving every child the largest cross extent, but hides, wraps or divides
-    // nothing.
-    bool stacksOrSharesCross() const { return !has(kFlow | kHideOverflow | kDistribute | kAlignCells); }
+    // Stacks the children one after another, perhaps giving each the largest cross extent or hiding those
+    // past the end, but wraps or divides nothing.
+    bool stacksInLine() const { return !has(kFlow | kDistribute | kAlignCells); }
     // Stacks alike: the same margins, spacing, cell size and flags.
     bool stacksAs(const URowColumnLayout& other) const
     {
@@ -71,7 +71,8 @@ struct URowColumnLayout
     // Places the children by the flags (nothing without children or while suspended).
     void layout(UView& container);
     void flow(UView& container);
-    void hideOverflow(UView& container);
+    // From the child at the index on.
+    void hideOverflow(UView& container, int32 from = 0);
     void alignCells(UView& container);
     void sizeToFit(UView& container, int32 dx, int32 dy);
     // After the container's size changed from the old size rectangle.
@@ -146,6 +147,7 @@ private:
         URowColumnLayout by;
         const UView* last = nullptr;
         int32 crossLargest = 0; // with kSameCross: the cross edge every child was given
+        int32 hideLimit = 0;    // with kHideOverflow: the end past which children were hidden
         uint32 changes = 0; // counts every change that moved a placed child
     };
     void forgetPlacement();
