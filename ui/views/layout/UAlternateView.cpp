@@ -238,6 +238,18 @@ bool UAlternateView::addView(UView* child)
     return result;
 }
 
+bool UAlternateView::removeView(UView* child)
+{
+    showing.count = -1;
+    return UView::removeView(child);
+}
+
+void UAlternateView::removeAllViews()
+{
+    showing.count = -1;
+    UView::removeAllViews();
+}
+
 int32 UAlternateView::handleMessage(FMessage& message)
 {
     if (message.isNamed("Wheel"))

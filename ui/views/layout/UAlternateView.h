@@ -41,6 +41,9 @@ public:
     void update(CmObject* subject, int32 changeCode) override;
     bool attached(UView* parent = nullptr) override;
     bool addView(UView* child) override;
+    // The next addition shows every child anew.
+    bool removeView(UView* child) override;
+    void removeAllViews() override;
     // "Wheel" is refused; any other message goes to the shown child's position, else to the control.
     int32 handleMessage(FMessage& message) override;
 

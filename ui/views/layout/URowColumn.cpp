@@ -395,6 +395,7 @@ void URowColumn::flowChildren()
         at = flowed;
     }
     // As URowColumnLayout::flow, from the child after those still where it put them.
+    const uint32 changes = placed.changes;
     bool exact = true;
     layingOut = true;
     for (int32 i = from; i < count && i < countChildren(); ++i) {
@@ -430,9 +431,10 @@ void URowColumn::flowChildren()
     at.width = getWidth();
     at.height = getHeight();
     at.by = record;
-    at.changes = placed.changes;
-    // A child that chose a frame of its own, or a count changed while placing, has everything placed anew.
-    flowed = exact && at.count == count ? at : Flowed();
+    at.changes = changes;
+    // A child that chose a frame of its own, or one whose placing moved its siblings or changed their
+    // count, has everything placed anew next time.
+    flowed = exact && at.count == count && placed.changes == changes ? at : Flowed();
 }
 
 void URowColumn::forgetPlacement()
