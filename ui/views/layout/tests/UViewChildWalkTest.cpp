@@ -1,6 +1,7 @@
 // Walks over a view's children reach each child without stepping through the ones before it: adding,
-// moving, resizing, laying out a row and removing every child step through no list node, for a view of n
-// children and one of ten times as many.
+// moving, resizing, laying out a row, telling the children they are attached or removed and removing every
+// child step through no list node and search no list per child, for a view of n children and one of ten
+// times as many.
 #include "core/CmRef.h"
 #include "core/containers/CmNodeSteps.h"
 #include "core/tests/CmWorkGrowth.h"
