@@ -16,7 +16,6 @@
 #include "studio/events/PEvent.h"
 #include "studio/ports/PPortRegistry.h"
 
-#include <algorithm>
 #include <cstdlib>
 #include <cstring>
 #include <vector>
