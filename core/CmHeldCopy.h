@@ -54,13 +54,7 @@ public:
     }
 
 private:
-    static const void* key(const T* element)
-    {
-        if constexpr (std::is_base_of<CmObject, T>::value)
-            return static_cast<const CmObject*>(element);
-        else
-            return element;
-    }
+    static const void* key(const T* element) { return cmListedKey(element); }
     static T* member(const void* key)
     {
         if constexpr (std::is_base_of<CmObject, T>::value)

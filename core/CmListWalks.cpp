@@ -2,6 +2,8 @@
 
 #include "core/containers/CmNodeSteps.h"
 
+#include <windows.h>
+
 #include <unordered_map>
 #include <utility>
 
@@ -35,10 +37,37 @@ namespace {
 
 thread_local CmListWalkRecord* innermost = nullptr;
 
+// One lock for every list's walks: a list may be walked on one thread while another changes or walks it,
+// and its chain of walks and their counts must stay whole. Held only inside this file's operations, and
+// never while a walk's search runs.
+class WalksLock
+{
+public:
+    WalksLock() { EnterCriticalSection(&section()); }
+    ~WalksLock() { LeaveCriticalSection(&section()); }
+    WalksLock(const WalksLock&) = delete;
+    WalksLock& operator=(const WalksLock&) = delete;
+
+private:
+    static CRITICAL_SECTION& section()
+    {
+        // Never destroyed: lists that end at exit still take it.
+        static CRITICAL_SECTION* const made = [] {
+            auto* cs = new CRITICAL_SECTION;
+            InitializeCriticalSection(cs);
+            return cs;
+        }();
+        return *made;
+    }
+};
+
 } // namespace
 
 CmListWalks::~CmListWalks()
 {
+    if (!walks)
+        return;
+    WalksLock held;
     for (CmListWalkRecord* w = walks; w; w = w->next) {
         w->standing.clear();
         w->list = nullptr;
@@ -48,6 +77,7 @@ CmListWalks::~CmListWalks()
 
 void CmListWalks::tellJoined(const void* element)
 {
+    WalksLock held;
     for (CmListWalkRecord* w = walks; w; w = w->next) {
         auto found = w->standing.find(w->keyFor(element));
         if (found != w->standing.end())
@@ -57,6 +87,7 @@ void CmListWalks::tellJoined(const void* element)
 
 void CmListWalks::tellLeft(const void* element)
 {
+    WalksLock held;
     for (CmListWalkRecord* w = walks; w; w = w->next) {
         auto found = w->standing.find(w->keyFor(element));
         if (found != w->standing.end() && found->second > 0)
@@ -66,6 +97,7 @@ void CmListWalks::tellLeft(const void* element)
 
 void CmListWalks::tellCleared()
 {
+    WalksLock held;
     for (CmListWalkRecord* w = walks; w; w = w->next)
         for (auto& entry : w->standing)
             entry.second = 0;
@@ -81,6 +113,7 @@ CmListWalk::CmListWalk(CmListWalks* walks, std::vector<const void*> begun, std::
     record->standing.reserve(record->elements.size());
     for (const void* element : record->elements)
         ++record->standing[element];
+    WalksLock held;
     record->list = walks;
     record->next = walks->walks;
     walks->walks = record;
@@ -88,7 +121,10 @@ CmListWalk::CmListWalk(CmListWalks* walks, std::vector<const void*> begun, std::
 
 CmListWalk::~CmListWalk()
 {
-    record->unlink();
+    {
+        WalksLock held;
+        record->unlink();
+    }
     // Walks end in the reverse order of their beginning, as a rule.
     for (CmListWalkRecord** link = &innermost; *link; link = &(*link)->outer)
         if (*link == record) {
@@ -102,12 +138,17 @@ const std::vector<const void*>& CmListWalk::begun() const { return record->eleme
 
 bool CmListWalk::stillListed(const void* element) const
 {
-    if (record->list) {
-        cmCountElementVisits(1);
-        auto found = record->standing.find(element);
-        return found != record->standing.end() && found->second > 0;
+    std::function<bool(const void*)> search;
+    {
+        WalksLock held;
+        if (record->list) {
+            cmCountElementVisits(1);
+            auto found = record->standing.find(element);
+            return found != record->standing.end() && found->second > 0;
+        }
+        search = record->search;
     }
-    return record->search && record->search(element);
+    return search && search(element);
 }
 
 CmListWalkRecord* CmListWalk::innermostWalk() { return innermost; }
@@ -118,7 +159,10 @@ void CmListWalk::abandonWalksSince(CmListWalkRecord* outer)
     while (innermost && innermost != outer) {
         CmListWalkRecord* abandoned = innermost;
         innermost = abandoned->outer;
-        abandoned->unlink();
+        {
+            WalksLock held;
+            abandoned->unlink();
+        }
         delete abandoned;
     }
 }

@@ -4,12 +4,24 @@
 #pragma once
 
 #include "core/CmListWalks.h"
+#include "core/CmObject.h"
 #include "core/CmTypes.h"
 #include "core/containers/CmGrowth.h"
 #include "core/containers/CmNodeSteps.h"
 
 #include <algorithm>
+#include <type_traits>
 #include <vector>
+
+// What a walk knows a member by: an object by its CmObject part (the one that the containers tell), any
+// other member by its own address. A list and its walks must use the one key.
+template <class T> const void* cmListedKey(const T* member)
+{
+    if constexpr (std::is_base_of<CmObject, T>::value)
+        return static_cast<const CmObject*>(member);
+    else
+        return member;
+}
 
 template <class T> class CmListed
 {
@@ -34,7 +46,7 @@ public:
         if (members.size() == members.capacity())
             cmCountBytesCopied(int64(sizeof(T*) * members.size()));
         members.push_back(member);
-        walks.joined(member);
+        walks.joined(cmListedKey(member));
     }
     // The first occurrence; false when absent.
     bool remove(const T* member)
@@ -44,7 +56,7 @@ public:
             return false;
         T* removed = *found;
         members.erase(found);
-        walks.left(removed);
+        walks.left(cmListedKey(removed));
         return true;
     }
     void clear()

@@ -6,6 +6,7 @@
 #include "core/containers/CmArray.h"
 #include "core/containers/CmDLinkedList.h"
 #include "core/containers/CmLinkedList.h"
+#include "core/containers/CmOrderedArray.h"
 #include "core/containers/CmNodeSteps.h"
 #include "core/tests/CmWorkGrowth.h"
 #include "core/threads/CmGuard.h"
@@ -192,6 +193,56 @@ TEST(CmStillListed, AMemberOnItsWayOutIsNotCalled)
             list->add(member);
         ending->release();
         EXPECT_EQ(told, (std::vector<std::string>{"first", "last"})) << kind.name;
+    }
+}
+
+// The arrays' changes made in one pass (a filter, a batch) reach the walks as single changes do. The
+// first member's callout changes the list; positions are those of the walk.
+TEST(CmStillListed, ChangesMadeInOnePassAreToldToTheWalks)
+{
+    typedef std::vector<ListedMember*> Order;
+    struct Case
+    {
+        const char* callout;
+        std::function<void(CmOrderedArray&, const Order&)> change;
+        std::vector<int32> told;
+    };
+    const Case cases[] = {
+        {"filters out the third and fourth member",
+         [](CmOrderedArray& list, const Order& o) {
+             EXPECT_EQ(list.removeWhere([&o](CmObject* e) { return e == o[2] || e == o[3]; }), 2);
+         },
+         {0, 1, 4}},
+        {"removes the fourth member and adds it back in a batch",
+         [](CmOrderedArray& list, const Order& o) {
+             list.remove(o[3]);
+             CmObject* const batch[] = {o[3]};
+             EXPECT_TRUE(list.addBatch(batch, 1));
+         },
+         {0, 1, 2, 3, 4}},
+    };
+    for (const Case& c : cases) {
+        CmOrderedArray list(0, 10);
+        list.setOwnership(CmContainer::kReferOnly);
+        std::vector<CmRef<ListedMember>> members;
+        std::vector<CmObject*> batch;
+        for (int32 i = 0; i < 5; ++i) {
+            members.push_back(cmNew<ListedMember>(std::string(1, char('a' + i))));
+            batch.push_back(members.back().get());
+        }
+        ASSERT_TRUE(list.addBatch(batch.data(), 5));
+        CmStillListed<ListedMember> walk(list);
+        Order order;
+        for (int32 i = 0; i < walk.count(); ++i)
+            order.push_back(walk.at(i));
+        std::vector<int32> told;
+        for (int32 i = 0; i < walk.count(); ++i)
+            if (walk.stands(order[size_t(i)])) {
+                told.push_back(i);
+                if (i == 0)
+                    c.change(list, order);
+            }
+        EXPECT_EQ(told, c.told) << "a callout that " << c.callout;
     }
 }
 

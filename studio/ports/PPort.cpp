@@ -17,6 +17,7 @@
 
 #include <cstdlib>
 #include <cstring>
+#include <memory>
 #include <vector>
 
 CM_REGISTER_CLASS_NOFACTORY(PPort, 0);
@@ -209,15 +210,17 @@ void PPort::sendMessage(FMessage* message)
     // disconnected meanwhile is passed over.
     const CmRef<PPort> self = CmRef<PPort>::ifStanding(this);
     std::vector<CmRef<PPort>> partners;
+    std::unique_ptr<CmStillListed<PPort>> listed;
     {
         FScopedLock hold(connectionLock);
         partners = cmHeldCopy<PPort>(connections);
+        listed.reset(new CmStillListed<PPort>(connections));
     }
     for (const CmRef<PPort>& partner : partners) {
         bool connected;
         {
             FScopedLock hold(connectionLock);
-            connected = connections.containsIdentical(partner);
+            connected = listed->stands(partner);
         }
         if (connected)
             partner->handleMessage(*message);
