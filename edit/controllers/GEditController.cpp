@@ -676,9 +676,9 @@ void GEditController::update(CmObject* subject, int32 changeCode)
     if (!changedTool)
         return;
     for (int32 u = 0; u < units.getCount(); ++u) {
-        const CmLinkedList& viewers = getUnitAt(u)->getViewers();
-        for (int32 v = 0; v < viewers.getCount(); ++v) {
-            GTool* tool = static_cast<GViewer*>(viewers.at(v))->getTool();
+        std::unique_ptr<CmIterator> it(getUnitAt(u)->getViewers().newIterator());
+        while (it && !it->done()) {
+            GTool* tool = static_cast<GViewer*>(it->next())->getTool();
             if (tool && tool != changedTool && cmNameEquals(tool->getClassName(), changedTool->getClassName()) &&
                 tool->getCurrentOption() != changedTool->getCurrentOption())
                 tool->setOption(changedTool->getCurrentOption());

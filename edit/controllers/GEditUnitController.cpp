@@ -10,6 +10,8 @@
 #include "ui/platform/input/UKeyCode.h"
 #include "ui/platform/windows/UWindow.h"
 
+#include <memory>
+
 GEditUnitController::GEditUnitController() : editController(nullptr), target(nullptr), currentTool(nullptr)
 {
     viewers.setOwnership(CmContainer::kSharesElements);
@@ -72,6 +74,11 @@ bool GEditUnitController::activate() { return editController ? editController->s
 
 bool GEditUnitController::isActive() const { return editController && editController->getActiveUnit() == this; }
 
+template <class F> void GEditUnitController::forEachViewer(F call) const
+{
+    cmForEachStillListed<GViewer>(viewers, call);
+}
+
 void GEditUnitController::bringViewerToFront(GViewer* viewer)
 {
     const int32 index = viewers.indexOf(viewer);
@@ -79,7 +86,7 @@ void GEditUnitController::bringViewerToFront(GViewer* viewer)
         return;
     viewer->addRef();
     viewers.remove(viewer);
-    viewers.prepend(viewer);
+    viewers.addFirst(viewer);
     viewer->release();
 }
 
@@ -140,9 +147,9 @@ GViewer* GEditUnitController::getViewAt(int32 index) const
 
 GViewer* GEditUnitController::getFirstFocusableViewer() const
 {
-    for (int32 i = 0; i < viewers.getCount(); ++i)
-        if (getViewAt(i)->acceptsFocus())
-            return getViewAt(i);
+    for (CmDLinkedListIterator it(&viewers); !it.done();)
+        if (GViewer* viewer = static_cast<GViewer*>(it.next()); viewer->acceptsFocus())
+            return viewer;
     return nullptr;
 }
 
@@ -158,27 +165,30 @@ void GEditUnitController::showCrossHair(const UPoint& where, CmObject* context, 
 {
     if (!source)
         return;
-    for (int32 i = 0; i < viewers.getCount(); ++i)
-        if (GViewer* viewer = getViewAt(i); viewer != source)
+    forEachViewer([&](GViewer* viewer) {
+        if (viewer != source)
             viewer->showCrossHair(pointIn(viewer, source, where), context, true, true);
+    });
 }
 
 void GEditUnitController::moveCrossHair(const UPoint& where, CmObject* context, GViewer* source)
 {
     if (!source)
         return;
-    for (int32 i = 0; i < viewers.getCount(); ++i)
-        if (GViewer* viewer = getViewAt(i); viewer != source)
+    forEachViewer([&](GViewer* viewer) {
+        if (viewer != source)
             viewer->moveCrossHair(pointIn(viewer, source, where), context, true);
+    });
 }
 
 void GEditUnitController::hideCrossHair(GViewer* source)
 {
     if (!source)
         return;
-    for (int32 i = 0; i < viewers.getCount(); ++i)
-        if (GViewer* viewer = getViewAt(i); viewer != source)
+    forEachViewer([&](GViewer* viewer) {
+        if (viewer != source)
             viewer->hideCrossHair(true);
+    });
 }
 
 UWindow* GEditUnitController::getWindow() const
@@ -207,8 +217,7 @@ void GEditUnitController::updateWindowTitle(bool)
 
 bool GEditUnitController::invalidateViews()
 {
-    for (int32 i = 0; i < viewers.getCount(); ++i)
-        getViewAt(i)->invalidate();
+    forEachViewer([](GViewer* viewer) { viewer->invalidate(); });
     return true;
 }
 
@@ -256,8 +265,9 @@ GViewer* GEditFrame::findViewerUnderMouse() const
 {
     if (!unit || !unit->getWindow())
         return nullptr;
-    for (int32 i = 0; i < unit->getViewers().getCount(); ++i) {
-        GViewer* viewer = unit->getViewAt(i);
+    std::unique_ptr<CmIterator> it(unit->getViewers().newIterator());
+    while (it && !it->done()) {
+        GViewer* viewer = static_cast<GViewer*>(it->next());
         URect visible;
         UPoint mouse;
         viewer->getMousePosition(mouse);

@@ -7,6 +7,7 @@
 #include "core/CmCString.h"
 #include "core/CmObject.h"
 #include "core/containers/CmLinkedList.h"
+#include "edit/selection/GIdentityList.h"
 #include "ui/controls/handlers/UHandler.h"
 #include "ui/views/layout/UView.h"
 
@@ -87,7 +88,7 @@ public:
     // The settings group of getSettingsName (made when missing); null when it answers false.
     FDefaults* getDefaults();
     const CmLinkedList& getTools() const { return tools; }
-    const CmLinkedList& getViewers() const { return viewers; }
+    const CmContainer& getViewers() const { return viewers; }
     GTool* getCurrentTool() const { return currentTool; }
 
     // The key code of an editor's cursor command ("Left", "Add Up", "Top", ...); add: the movement adds
@@ -100,10 +101,13 @@ private:
     static void giveTool(GViewer* viewer, GTool* tool);
     // The source's point in another viewer's coordinates.
     static UPoint pointIn(GViewer* viewer, GViewer* source, const UPoint& where);
+    // Calls each viewer the list had when the walk began that is still in it, held while it is called.
+    template <class F> void forEachViewer(F call) const;
 
     GEditController* editController;
     GEditFrame* target;
-    CmLinkedList viewers;
+    // Each found by identity without a walk: a skin may attach many.
+    GIdentityList viewers;
     CmLinkedList tools;
     GTool* currentTool;
 };

@@ -56,9 +56,6 @@ GSelectionList::GSelectionList(const GSelectionList& other) : GSelection(other)
     ownership = other.ownership;
     list.setOwnership(other.list.getOwnership());
     list.addAll(other.list);
-    CmDLinkedListIterator it(&list);
-    while (!it.done())
-        members.insert(it.next());
     size = list.getCount();
 }
 
@@ -70,11 +67,8 @@ GSelectionList::~GSelectionList()
 
 bool GSelectionList::add(CmObject* object)
 {
-    if (!object || contains(object))
-        return false;
-    const bool added = list.append(object);
+    const bool added = list.add(object);
     if (added) {
-        members.insert(object);
         size = list.getCount();
         noteChange();
     }
@@ -83,7 +77,7 @@ bool GSelectionList::add(CmObject* object)
 
 bool GSelectionList::remove(const CmObject* object)
 {
-    const bool removed = members.erase(object) && list.remove(object);
+    const bool removed = list.remove(object);
     size = list.getCount();
     noteChange();
     return removed;
@@ -91,10 +85,7 @@ bool GSelectionList::remove(const CmObject* object)
 
 bool GSelectionList::removeCurrent(CmIterator& iterator)
 {
-    const CmObject* current = iterator.current();
-    const bool removed = list.removeCurrent(iterator);
-    if (removed)
-        members.erase(current);
+    const bool removed = list.remove(iterator.current());
     size = list.getCount();
     noteChange();
     return removed;
@@ -103,11 +94,10 @@ bool GSelectionList::removeCurrent(CmIterator& iterator)
 void GSelectionList::removeAll()
 {
     list.removeAll();
-    members.clear();
     size = 0;
     noteChange();
 }
 
-bool GSelectionList::contains(const CmObject* object) const { return object && members.count(object) != 0; }
+bool GSelectionList::contains(const CmObject* object) const { return list.containsIdentical(object); }
 
 CmIterator* GSelectionList::newIterator() const { return list.newIterator(); }

@@ -6,9 +6,7 @@
 
 #include "core/CmRef.h"
 #include "core/containers/CmContainer.h"
-#include "core/containers/CmDLinkedList.h"
-
-#include <unordered_set>
+#include "edit/selection/GIdentityList.h"
 
 class GViewer;
 
@@ -92,6 +90,5 @@ public:
     int32 isMultiple() const override { return 1; }
 
 private:
-    CmDLinkedList list;
-    std::unordered_set<const CmObject*> members; // the objects in the list, found without a walk
+    GIdentityList list;
 };

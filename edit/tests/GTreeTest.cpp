@@ -309,6 +309,58 @@ TEST(GTreeFilling, ASortedFillComparesAsASortDoes)
     EXPECT_TRUE(cmWorkOfGrowsAtMostNLogN(work, 300, 10, shown)) << shown;
 }
 
+// Objects added to a sorted folder that already holds entries land where adding them one at a time puts
+// them: after the entries not greater than them, equal ones in the order they came. The comparisons grow as
+// n log n for n objects and ten times as many, though each of the lower half goes in before the whole upper
+// half.
+TEST(GTreeAdding, ObjectsAddedToASortedFolderAreMergedInOnePass)
+{
+    const auto work = [](int32 count) {
+        TreeModelData data;
+        auto tree = CmRef<GTree>::adopt(new GTree("root", nullptr, GTree::kSortEntries | GTree::kRetainData));
+        auto informer = CmRef<TestInformer>::adopt(new TestInformer(tree, data));
+        GTreeEntry* root = tree->getRoot();
+        const auto nameOf = [](int32 i) {
+            char name[16];
+            std::snprintf(name, sizeof name, "e%06d", i / 2); // names come in equal pairs
+            return std::string(name);
+        };
+        std::vector<CmRef<GModel>> held;
+        std::vector<std::pair<std::string, GModel*>> expected;
+        CmArray before(0, 10);
+        for (int32 i = 0; i < count; i += 4) {
+            held.push_back(CmRef<GModel>::adopt(new GModel(nameOf(i).c_str())));
+            before.add(held.back());
+            expected.emplace_back(nameOf(i), held.back().get());
+        }
+        EXPECT_TRUE(tree->addObjects(root, before));
+        CmLinkedList added;
+        for (int32 k = 0; k < count; ++k) {
+            const int32 i = (k + count / 2) % count;
+            held.push_back(CmRef<GModel>::adopt(new GModel(nameOf(i).c_str())));
+            added.append(held.back());
+            expected.emplace_back(nameOf(i), held.back().get());
+        }
+        std::stable_sort(expected.begin(), expected.end(),
+                         [](const auto& x, const auto& y) { return x.first < y.first; });
+        const int64 comparesBefore = informer->compares;
+        EXPECT_TRUE(tree->addObjects(root, added));
+        const int64 done = informer->compares - comparesBefore + count;
+        std::vector<std::pair<std::string, GModel*>> got;
+        int32 unsorted = 0;
+        for (GTreeEntry* e = root->getFirstSubEntry(); e; e = e->nextSibling()) {
+            got.emplace_back(tree->getDisplayName(e), static_cast<GModel*>(e->getDataObject()));
+            unsorted += e->isSorted() ? 0 : 1;
+        }
+        EXPECT_EQ(got, expected);
+        EXPECT_EQ(unsorted, 0);
+        EXPECT_EQ(root->getRowCount(), -1);
+        return int64_t(done);
+    };
+    std::string shown;
+    EXPECT_TRUE(cmWorkOfGrowsAtMostNLogN(work, 300, 10, shown)) << shown;
+}
+
 TEST(GTreeFilling, RefreshFillsAgainAndKeepsExpansion)
 {
     TreeModelData data;

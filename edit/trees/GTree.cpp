@@ -158,9 +158,7 @@ bool GTree::addObjects(GTreeEntry* parent, CmContainer& objects)
         return false;
     if (objects.getCount() == 0)
         return false;
-    std::unique_ptr<CmIterator> it(objects.newIterator());
-    while (it && !it->done())
-        parent->createSubEntry(this, nullptr, it->next(), -1);
+    parent->createSubEntries(this, objects);
     return true;
 }
 

@@ -3,6 +3,7 @@
 #include "core/CmClassRecord.h"
 #include "core/CmRef.h"
 #include "core/containers/CmIDLinkedList.h"
+#include "core/containers/CmIterator.h"
 #include "edit/trees/GTree.h"
 #include "edit/trees/GTreeInformer.h"
 #include "persistence/attributes/FAttributes.h"
@@ -10,6 +11,7 @@
 #include "persistence/streams/FStream.h"
 
 #include <algorithm>
+#include <memory>
 #include <vector>
 
 CM_REGISTER_CLASS(GTreeEntry, 3);
@@ -261,11 +263,8 @@ void GTreeEntry::releaseEmptyList()
         releaseSubEntries();
 }
 
-GTreeEntry* GTreeEntry::createSubEntry(GTree* tree, const char* text, CmObject* data, int32 index)
+GTreeEntry* GTreeEntry::newSubEntry(GTree* tree, const char* text, CmObject* data, int32 index)
 {
-    if (!tree)
-        tree = getTree();
-    ensureSubEntries();
     auto entry = new GTreeEntry(tree, text, this, data);
     if (tree) {
         entry->id = tree->nextId();
@@ -275,12 +274,65 @@ GTreeEntry* GTreeEntry::createSubEntry(GTree* tree, const char* text, CmObject* 
     }
     if (index < 0 && isSorted())
         entry->setFlag(kSorted, true);
+    return entry;
+}
+
+GTreeEntry* GTreeEntry::createSubEntry(GTree* tree, const char* text, CmObject* data, int32 index)
+{
+    if (!tree)
+        tree = getTree();
+    ensureSubEntries();
+    GTreeEntry* entry = newSubEntry(tree, text, data, index);
     if (!placeSubEntry(tree, entry, index)) {
         entry->release();
         releaseEmptyList();
         return nullptr;
     }
     return entry;
+}
+
+int32 GTreeEntry::createSubEntries(GTree* tree, CmContainer& objects)
+{
+    if (!tree)
+        tree = getTree();
+    int32 placed = 0;
+    std::unique_ptr<CmIterator> it(objects.newIterator());
+    if (!isSorted()) {
+        while (it && !it->done())
+            placed += createSubEntry(tree, nullptr, it->next(), -1) ? 1 : 0;
+        return placed;
+    }
+    ensureSubEntries();
+    std::vector<GTreeEntry*> added;
+    while (it && !it->done())
+        added.push_back(newSubEntry(tree, nullptr, it->next(), -1));
+    // Sorted among themselves (stably) and merged into the sorted list in one pass: each lands after the
+    // entries not greater than it and after those of its equals that came before it, where placing the
+    // objects one at a time in sort order would put it.
+    std::stable_sort(added.begin(), added.end(),
+                     [tree](GTreeEntry* a, GTreeEntry* b) { return compareEntries(tree, a, b) < 0; });
+    GTreeEntry* before = nullptr;
+    GTreeEntry* next = getFirstSubEntry();
+    for (GTreeEntry* entry : added) {
+        while (next && compareEntries(tree, next, entry) <= 0) {
+            before = next;
+            next = next->nextSibling();
+        }
+        if (!(before ? subEntries->insertAfter(before, entry) : subEntries->prepend(entry))) {
+            entry->release();
+            continue;
+        }
+        before = entry;
+        ++placed;
+    }
+    if (placed == 0) {
+        releaseEmptyList();
+        return 0;
+    }
+    if (tree)
+        tree->setModified(true);
+    invalidateRowCount();
+    return placed;
 }
 
 bool GTreeEntry::addSubEntry(GTree* tree, GTreeEntry* entry, int32 index)

@@ -8,6 +8,7 @@
 
 #include <vector>
 
+class CmContainer;
 class CmIDLinkedList;
 class GTree;
 
@@ -90,6 +91,9 @@ public:
 
     // A new sub-entry at the index (-1: in sort order when sorted, else last); null when refused.
     GTreeEntry* createSubEntry(GTree* tree, const char* name, CmObject* data, int32 index);
+    // New sub-entries over the objects, placed as createSubEntry with index -1 places them one after
+    // another, with work that grows as n log n in a sorted list; answers how many were placed.
+    int32 createSubEntries(GTree* tree, CmContainer& objects);
     // Places an existing entry (the list takes over the caller's reference) and becomes its parent.
     bool addSubEntry(GTree* tree, GTreeEntry* entry, int32 index);
     bool removeSubEntry(GTreeEntry* entry);
@@ -121,6 +125,8 @@ public:
 
 private:
     friend class GTree;
+    // A sub-entry not yet placed: numbered, folder bit by the informer, sorted flag as its place asks.
+    GTreeEntry* newSubEntry(GTree* tree, const char* text, CmObject* data, int32 index);
     bool placeSubEntry(GTree* tree, GTreeEntry* entry, int32 index);
     bool insertSorted(GTree* tree, GTreeEntry* entry);
     CmIDLinkedList* ensureSubEntries();

@@ -206,8 +206,8 @@ void GTreeViewerBase::insertObjects(GTreeEntry* target, CmArray& objects)
         return;
     CmRef<GTreeEntry> held(target);
     if (target->isFilled()) {
-        for (int32 i = 0; i < objects.getCount(); ++i)
-            tree->addObject(target, objects.at(i), nullptr, -1);
+        // In sort order as one by one, in one pass.
+        target->createSubEntries(tree, objects);
         treeChangedLater();
         return;
     }

@@ -3,6 +3,7 @@
 #include "engine/drex/DrexDriverCalls.h"
 #include "engine/drex/DrexInterface.h"
 
+#include "core/containers/CmNodeSteps.h"
 #include "core/threads/CmGuard.h"
 
 #include <objbase.h>
@@ -142,7 +143,11 @@ void DrexDriverRegistry::enumerate()
                 drex_registry::copyName(record->name, keyName);
             *tail = record;
             tail = &record->next;
+            byIndex.push_back(record);
             ++count;
+            char shortName[32];
+            getDriverName(record->index, shortName, 32);
+            firstByName.emplace(shortName, record->index);
         }
         RegCloseKey(key);
     }
@@ -151,10 +156,8 @@ void DrexDriverRegistry::enumerate()
 
 DrexDriverRecord* DrexDriverRegistry::find(int32 index) const
 {
-    for (DrexDriverRecord* r = records; r; r = r->next)
-        if (r->index == index)
-            return r;
-    return nullptr;
+    cmCountElementVisits(1);
+    return index >= 0 && index < count ? byIndex[size_t(index)] : nullptr;
 }
 
 const DrexDriverRecord* DrexDriverRegistry::getRecord(int32 index) const { return find(index); }
@@ -247,13 +250,11 @@ bool DrexDriverRegistry::loadByName(const char* name)
 {
     if (!name)
         return false;
-    int32 found = -1;
-    char candidate[32];
-    for (int32 i = 0; i < count && found < 0; ++i)
-        if (getDriverName(i, candidate, 32) == kDrexOk && strcmp(candidate, name) == 0)
-            found = i;
-    if (found < 0)
+    cmCountElementVisits(1);
+    const auto named = firstByName.find(name);
+    if (named == firstByName.end())
         return false;
+    const int32 found = named->second;
 
     char previous[32];
     const bool hadPrevious = getLoadedDriverName(previous);

@@ -4,6 +4,10 @@
 
 #include "core/CmObject.h"
 
+#include <string>
+#include <unordered_map>
+#include <vector>
+
 class IDrexDriver;
 
 struct DrexDriverRecord
@@ -54,6 +58,10 @@ public:
 
 private:
     DrexDriverRecord* records;
+    // The records by index, and the index of the first record of each name as read with 32 bytes: a
+    // record or a name is reached without a walk over the chain.
+    std::vector<DrexDriverRecord*> byIndex;
+    std::unordered_map<std::string, int32> firstByName;
     int32 count;
     int32 currentIndex;
     bool comInitialized;

@@ -109,14 +109,13 @@ bool DrexHost::getDriverName(char* out, int32 index)
         return false;
     if (index == -1)
         return list->getLoadedDriverName(out);
-    char table[kMaxListedDrivers][32];
-    char* names[kMaxListedDrivers];
-    for (int32 i = 0; i < kMaxListedDrivers; ++i)
-        names[i] = table[i];
-    const int32 listed = list->listDriverNames(names, kMaxListedDrivers);
-    if (index < 0 || index >= listed)
+    // Only the names the choice can list.
+    if (index < 0 || index >= kMaxListedDrivers)
         return false;
-    memcpy(out, table[index], 32);
+    char name[32] = {};
+    if (list->getDriverName(index, name, 32) != kDrexOk)
+        return false;
+    memcpy(out, name, 32);
     return true;
 }
 
@@ -124,7 +123,7 @@ int32 DrexHost::findDriver(const char* name)
 {
     if (!name)
         return -1;
-    const int32 count = getDriverCount();
+    const int32 count = getDriverCount() < kMaxListedDrivers ? getDriverCount() : kMaxListedDrivers;
     char candidate[32];
     for (int32 i = 0; i < count; ++i)
         if (getDriverName(candidate, i) && strcmp(candidate, name) == 0)

@@ -11,6 +11,8 @@
 #include "studio/midi/PMidiOutput.h"
 #include "studio/ports/PPortRegistry.h"
 
+#include <unordered_set>
+
 CM_REGISTER_CLASS(PMergedMidiInput, 0);
 
 const char* const PMergedMidiInput::kName = "All MIDI Inputs";
@@ -97,9 +99,12 @@ void PMergedMidiInput::synchronize()
     CmArray matching(0, 10);
     matching.setOwnership(CmContainer::kReferOnly);
     PPortRegistry::instance()->findPorts(inputFilter, matching);
+    std::unordered_set<const CmObject*> matched;
+    for (int32 i = 0; i < matching.getCount(); ++i)
+        matched.insert(matching.at(i));
     for (int32 i = input->getConnectionCount() - 1; i >= 0; --i) {
         PPort* partner = input->getConnection(i);
-        if (partner && matching.findIdentical(partner) < 0)
+        if (partner && matched.count(partner) == 0)
             input->disconnect(partner);
     }
     for (int32 i = 0; i < matching.getCount(); ++i) {

@@ -4,6 +4,7 @@
 #include "core/CmHeldCopy.h"
 #include "core/CmRef.h"
 #include "core/CmStringHolder.h"
+#include "core/containers/CmSlotArray.h"
 #include "persistence/attributes/FAttributeValue.h"
 #include "persistence/attributes/FAttributes.h"
 #include "persistence/objects/FNode.h"
@@ -17,7 +18,6 @@
 
 #include <cstdlib>
 #include <cstring>
-#include <memory>
 #include <vector>
 
 CM_REGISTER_CLASS_NOFACTORY(PPort, 0);
@@ -96,6 +96,79 @@ bool CM_COMCALL PPort::InterfacePart::isVisible() { return port->isVisible(); }
 void CM_COMCALL PPort::InterfacePart::setVisible(bool visible) { port->setVisible(visible); }
 
 bool CM_COMCALL PPort::InterfacePart::isConnected() { return port->getConnectionCount() > 0; }
+
+PPort* PPort::ConnectionList::at(int32 index) const
+{
+    if (index < 0 || index >= live)
+        return nullptr;
+    if (live == int32(slots.size()))
+        return slots[size_t(index)];
+    // The slot where the count of partners up to it first reaches index + 1.
+    int32 position = 0;
+    int32 wanted = index + 1;
+    int32 step = 1;
+    while (step * 2 <= int32(counts.size()))
+        step *= 2;
+    for (; step > 0; step /= 2)
+        if (position + step <= int32(counts.size()) && counts[size_t(position + step - 1)] < wanted) {
+            position += step;
+            wanted -= counts[size_t(position - 1)];
+        }
+    return slots[size_t(position)];
+}
+
+void PPort::ConnectionList::add(PPort* port)
+{
+    const int32 slot = int32(slots.size());
+    slots.push_back(port);
+    slotOf.emplace(port, slot);
+    ++live;
+    // The new node counts the slots (slot + 1 - lowest bit, slot + 1]: itself and the nodes below it.
+    const int32 node = slot + 1;
+    int32 count = 1;
+    for (int32 below = node - 1; below > node - (node & -node); below -= below & -below)
+        count += counts[size_t(below - 1)];
+    counts.push_back(count);
+}
+
+bool PPort::ConnectionList::remove(const PPort* port)
+{
+    const auto found = slotOf.find(port);
+    if (found == slotOf.end())
+        return false;
+    const int32 slot = found->second;
+    slotOf.erase(found);
+    slots[size_t(slot)] = nullptr;
+    --live;
+    for (int32 node = slot + 1; node <= int32(counts.size()); node += node & -node)
+        --counts[size_t(node - 1)];
+    if (int32(slots.size()) - live > live)
+        compact();
+    return true;
+}
+
+void PPort::ConnectionList::compact()
+{
+    int32 kept = 0;
+    for (PPort* port : slots)
+        if (port) {
+            slotOf[port] = kept;
+            slots[size_t(kept++)] = port;
+        }
+    cmCountSlotMoves(kept);
+    slots.resize(size_t(kept));
+    counts.resize(size_t(kept));
+    for (int32 node = 1; node <= kept; ++node)
+        counts[size_t(node - 1)] = node & -node;
+}
+
+void PPort::ConnectionList::removeAll()
+{
+    slots.clear();
+    counts.clear();
+    slotOf.clear();
+    live = 0;
+}
 
 PPort::~PPort() { connections.removeAll(); }
 
@@ -178,7 +251,7 @@ PPort* PPort::getConnection(int32 index) const
     FScopedLock hold(connectionLock);
     if (index < 0 || index >= connections.getCount())
         return nullptr;
-    return static_cast<PPort*>(connections.at(index));
+    return connections.at(index);
 }
 
 void PPort::forwardToConnections(CmObject* source)
@@ -210,17 +283,19 @@ void PPort::sendMessage(FMessage* message)
     // disconnected meanwhile is passed over.
     const CmRef<PPort> self = CmRef<PPort>::ifStanding(this);
     std::vector<CmRef<PPort>> partners;
-    std::unique_ptr<CmStillListed<PPort>> listed;
     {
         FScopedLock hold(connectionLock);
-        partners = cmHeldCopy<PPort>(connections);
-        listed.reset(new CmStillListed<PPort>(connections));
+        partners.reserve(size_t(connections.getCount()));
+        connections.forEach([&partners](PPort* port) {
+            if (CmRef<PPort> partner = CmRef<PPort>::ifStanding(port))
+                partners.push_back(std::move(partner));
+        });
     }
     for (const CmRef<PPort>& partner : partners) {
         bool connected;
         {
             FScopedLock hold(connectionLock);
-            connected = listed->stands(partner);
+            connected = connections.contains(partner);
         }
         if (connected)
             partner->handleMessage(*message);
@@ -232,8 +307,7 @@ void PPort::deliver(PEvent* event)
     if (!event)
         return;
     FScopedLock hold(connectionLock);
-    for (int32 i = 0; i < connections.getCount(); ++i)
-        static_cast<PPort*>(connections.at(i))->receive(event);
+    connections.forEach([event](PPort* partner) { partner->receive(event); });
 }
 
 bool PPort::storeSettings(FAttributes& attributes)
@@ -289,8 +363,7 @@ bool PPort::removeConnection(PPort* other)
     bool removed = false;
     {
         FScopedLock hold(connectionLock);
-        const int32 index = connections.findIdentical(other);
-        removed = index >= 0 && connections.removeAt(index);
+        removed = connections.remove(other);
     }
     if (removed)
         deferSignal(1);
@@ -331,18 +404,18 @@ bool PPort::load(FArchive& archive)
 bool PPort::isConnectedTo(const PPort* other) const
 {
     FScopedLock hold(connectionLock);
-    return other && connections.containsIdentical(other);
+    return other && connections.contains(other);
 }
 
 PPort* PPort::getFirstRegisteredConnection() const
 {
     FScopedLock hold(connectionLock);
-    for (int32 i = 0; i < connections.getCount(); ++i) {
-        PPort* partner = static_cast<PPort*>(connections.at(i));
-        if (partner->flags & kPortIsRegistered)
-            return partner;
-    }
-    return nullptr;
+    PPort* first = nullptr;
+    connections.forEach([&first](PPort* partner) {
+        if (!first && (partner->flags & kPortIsRegistered))
+            first = partner;
+    });
+    return first;
 }
 
 bool PPort::isFirstConnectionExclusive() const
@@ -355,15 +428,14 @@ void PPort::takeOverConnections(PPort* other)
 {
     if (!other || other == this)
         return;
-    CmArray partners;
+    std::vector<PPort*> partners;
     {
         FScopedLock hold(other->connectionLock);
-        partners.addAll(other->connections);
+        other->connections.forEach([&partners](PPort* partner) { partners.push_back(partner); });
     }
     other->disconnectAll();
-    for (int32 i = 0; i < partners.getCount(); ++i)
-        connect(static_cast<PPort*>(partners.at(i)));
-    partners.removeAll();
+    for (PPort* partner : partners)
+        connect(partner);
 }
 
 bool PPort::isType(const char* type) const

@@ -11,6 +11,9 @@
 #include "core/threads/FLock.h"
 #include "studio/ports/PPortInterface.h"
 
+#include <unordered_map>
+#include <vector>
+
 class FUID;
 class PEvent;
 
@@ -116,8 +119,41 @@ public:
     void setSerial(uint32 number) { serial = number; }
 
 protected:
+    // The partners in the order they were connected. A partner that leaves leaves a gap, closed all at once
+    // when the gaps outnumber the partners; a tree of counts over the slots finds the partner at an index,
+    // and each partner's slot is found by one lookup: connecting, disconnecting and reaching a partner take
+    // work that grows at most with the logarithm of the partners, wherever the partner stands.
+    class ConnectionList
+    {
+    public:
+        int32 getCount() const { return live; }
+        // Null outside 0..count-1.
+        PPort* at(int32 index) const;
+        bool contains(const PPort* port) const { return slotOf.count(port) != 0; }
+        // Appends a port that is not a partner yet.
+        void add(PPort* port);
+        bool remove(const PPort* port);
+        void removeAll();
+        // Calls each partner in order; a call that changes the list makes the walk skip or repeat
+        // partners, never reach a freed slot.
+        template <class F> void forEach(F call) const
+        {
+            for (size_t i = 0; i < slots.size(); ++i)
+                if (PPort* port = slots[i])
+                    call(port);
+        }
+
+    private:
+        void compact();
+
+        std::vector<PPort*> slots;               // null: a partner that left
+        std::vector<int32> counts;               // the tree of partner counts over the slots (from 1)
+        std::unordered_map<const PPort*, int32> slotOf;
+        int32 live = 0;
+    };
+
     CmObject* owner;
-    CmArray connections;
+    ConnectionList connections;
     uint32 flags;
     CmCString name;
     CmCString userName;

@@ -3,6 +3,9 @@
 #include "core/CmClassRecord.h"
 #include "core/CmRef.h"
 #include "core/FDependencies.h"
+#include "core/containers/CmNodeSteps.h"
+#include "core/containers/CmSlotArray.h"
+#include "core/tests/CmWorkGrowth.h"
 #include "persistence/attributes/FAttributes.h"
 #include "persistence/settings/FDefaultPool.h"
 #include "studio/devices/PDevice.h"
@@ -165,6 +168,37 @@ TEST_F(MergedMidiInputTest, FollowsTheRegistryAndKeepsExclusionsByPortID)
     addSource("AfterClose", "system");
     FDependencies::instance()->deliverDeferred();
     EXPECT_TRUE(merging().empty());
+}
+
+// Opening over many sources, then following the registry after as many more came (their notices delivered
+// at once), checks each source and each connection without a walk over the others: for n sources and ten
+// times as many, merged in registration order.
+TEST_F(MergedMidiInputTest, FollowingManySourcesDoesNotWalkThemPerSource)
+{
+    const auto work = [this](int32 count) {
+        SetUp();
+        std::vector<std::string> names;
+        for (int32 i = 0; i < count; ++i) {
+            names.push_back("Early" + std::to_string(i));
+            addSource(names.back().c_str(), "system");
+        }
+        merged = new PMergedMidiInput();
+        const int64 before = cmElementVisits() + cmSlotMoves();
+        merged->open();
+        for (int32 i = 0; i < count; ++i) {
+            names.push_back("Late" + std::to_string(i));
+            addSource(names.back().c_str(), "system");
+        }
+        FDependencies::instance()->deliverDeferred();
+        const int64 done = cmElementVisits() + cmSlotMoves() - before + count;
+        EXPECT_EQ(names, merging());
+        merged->close();
+        TearDown();
+        merged = nullptr;
+        return int64_t(done);
+    };
+    std::string shown;
+    EXPECT_TRUE(cmWorkOfGrowsAtMostNLogN(work, 100, 10, shown)) << shown;
 }
 
 } // namespace

@@ -1,5 +1,9 @@
 // Ports: connection rules of simple, multi and exclusive ports; the registry's serial numbers and lookups;
 // the port filter's rules.
+#include "core/FMessage.h"
+#include "core/containers/CmNodeSteps.h"
+#include "core/containers/CmSlotArray.h"
+#include "core/tests/CmWorkGrowth.h"
 #include "studio/ports/PPort.h"
 #include "studio/ports/PPortFilter.h"
 #include "studio/ports/PPortRegistry.h"
@@ -212,3 +216,93 @@ TEST(PPortRegistry, FindPortsAppendsMatchesInRegistrationOrder)
 }
 
 } // namespace
+
+namespace {
+
+// A partner that notes the order in which messages reach it.
+class MessageCountingPort : public PMultiOutput
+{
+    CM_CLASS_UNREGISTERED (MessageCountingPort, PMultiOutput)
+public:
+    MessageCountingPort(const char* name, std::vector<const PPort*>& heard) : PMultiOutput(nullptr, name), heard(heard) {}
+    int32 handleMessage(FMessage&) override
+    {
+        heard.push_back(this);
+        return 1;
+    }
+    std::vector<const PPort*>& heard;
+};
+
+} // namespace
+
+// A multi port with many partners finds, adds and takes out each one without a walk over the others or a
+// move of them all: connecting one at a time (each checked against those connected), disconnecting every
+// other one from the last, disconnecting all, and telling each a message; for n partners and ten times as
+// many, with the order of the partners kept.
+TEST(PPort, EachPartnerIsFoundWithoutAWalkOverTheOthers)
+{
+    struct Case
+    {
+        const char* road;
+        // Runs on the port whose partners were connected in the order given; answers the partners left.
+        std::vector<PPort*> (*run)(PPort& port, const std::vector<PPort*>& partners);
+    };
+    const Case cases[] = {
+        {"connected again, refused", [](PPort& port, const std::vector<PPort*>& partners) {
+             for (PPort* partner : partners)
+                 EXPECT_FALSE(port.connect(partner));
+             return partners;
+         }},
+        {"every other disconnected, from the last", [](PPort& port, const std::vector<PPort*>& partners) {
+             std::vector<PPort*> left;
+             for (size_t i = partners.size(); i-- > 0;) {
+                 if (i % 2)
+                     EXPECT_TRUE(port.disconnect(partners[i]));
+                 else
+                     left.insert(left.begin(), partners[i]);
+             }
+             for (size_t i = 1; i < partners.size(); i += 2)
+                 EXPECT_EQ(0, partners[i]->getConnectionCount());
+             return left;
+         }},
+        {"all disconnected", [](PPort& port, const std::vector<PPort*>& partners) {
+             EXPECT_TRUE(port.disconnectAll());
+             for (PPort* partner : partners)
+                 EXPECT_FALSE(partner->isConnectedTo(&port));
+             return std::vector<PPort*>{};
+         }},
+        {"a message to each", [](PPort& port, const std::vector<PPort*>& partners) {
+             FMessage message("Test");
+             port.sendMessage(&message);
+             return partners;
+         }},
+    };
+    for (const Case& c : cases) {
+        const auto work = [&c](int32 count) {
+            PMultiInput* port = new PMultiInput(nullptr, "port");
+            std::vector<const PPort*> heard;
+            std::vector<PPort*> partners;
+            const int64 before = cmElementVisits() + cmSlotMoves();
+            for (int32 i = 0; i < count; ++i) {
+                partners.push_back(new MessageCountingPort(std::to_string(i).c_str(), heard));
+                EXPECT_TRUE(port->connect(partners.back()));
+            }
+            const std::vector<PPort*> left = c.run(*port, partners);
+            const int64 done = cmElementVisits() + cmSlotMoves() - before + count;
+            std::vector<PPort*> kept;
+            for (int32 i = 0; i < port->getConnectionCount(); ++i)
+                kept.push_back(port->getConnection(i));
+            EXPECT_EQ(left, kept) << c.road;
+            if (!heard.empty()) {
+                EXPECT_EQ(std::vector<const PPort*>(partners.begin(), partners.end()), heard) << c.road;
+            }
+            port->disconnectAll();
+            port->release();
+            for (PPort* partner : partners)
+                partner->release();
+            return int64_t(done);
+        };
+        std::string shown;
+        EXPECT_TRUE(cmWorkOfGrowsAtMostNLogN(work, 400, 10, shown)) << c.road << ": " << shown;
+    }
+}

@@ -3,6 +3,8 @@
 // viewer under the mouse by the viewers' visible rectangles.
 #include "core/CmRef.h"
 #include "core/FMessage.h"
+#include "core/containers/CmNodeSteps.h"
+#include "core/tests/CmWorkGrowth.h"
 #include "edit/controllers/GEditUnitController.h"
 #include "edit/tools/GEditTools.h"
 #include "edit/tools/GSelectTool.h"
@@ -14,6 +16,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <string>
 #include <vector>
 
@@ -249,4 +252,42 @@ TEST_F(GEditFrameMouse, WithoutAUnitOrAWindowNoViewerIsUnderTheMouse)
     EXPECT_EQ(nullptr, unit->getWindow());
     EXPECT_EQ(nullptr, frame->findViewerUnderMouse());
     frame->release();
+}
+
+// A unit with many viewers reaches each without a walk over the others: adding them (each checked against
+// those there), a message passed to all, the focusable one found, and taking them out from the last; for n
+// viewers and ten times as many, in the order they were added.
+TEST(GEditUnitController, EachViewerIsReachedWithoutAWalkOverTheOthers)
+{
+    const auto work = [](int32 count) {
+        auto unit = CmRef<GEditUnitController>::adopt(new GEditUnitController());
+        Log log, expected;
+        std::vector<CmRef<AnsweringViewer>> viewers;
+        for (int32 i = 0; i < count; ++i) {
+            const std::string name = std::to_string(i);
+            viewers.push_back(CmRef<AnsweringViewer>::adopt(new AnsweringViewer(name.c_str(), 0, i == count - 1, &log)));
+            expected.push_back(name);
+        }
+        // The focusable one is asked first.
+        std::rotate(expected.begin(), expected.end() - 1, expected.end());
+        const int64 before = cmElementVisits() + cmNodeSteps();
+        for (const auto& viewer : viewers)
+            unit->addViewer(viewer);
+        for (const auto& viewer : viewers)
+            unit->addViewer(viewer);
+        EXPECT_EQ(count, unit->getViewers().getCount());
+        EXPECT_EQ(viewers.back().get(), unit->getFirstFocusableViewer());
+        FMessage message("Test");
+        EXPECT_EQ(0, unit->handleMessage(message));
+        for (size_t i = viewers.size(); i-- > 0;) {
+            unit->removeViewer(viewers[i]);
+            EXPECT_EQ(nullptr, viewers[i]->getUnitController());
+        }
+        const int64 done = cmElementVisits() + cmNodeSteps() - before + count;
+        EXPECT_EQ(expected, log);
+        EXPECT_EQ(0, unit->getViewers().getCount());
+        return int64_t(done);
+    };
+    std::string shown;
+    EXPECT_TRUE(cmWorkOfGrowsAtMostNLogN(work, 200, 10, shown)) << shown;
 }

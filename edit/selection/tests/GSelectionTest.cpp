@@ -3,11 +3,14 @@
 #include "core/CmString.h"
 #include "core/FDependencies.h"
 #include "core/containers/CmIterator.h"
+#include "core/containers/CmNodeSteps.h"
+#include "core/tests/CmWorkGrowth.h"
 #include "edit/selection/GSelection.h"
 #include "edit/viewer/GViewer.h"
 
 #include <gtest/gtest.h>
 
+#include <string>
 #include <vector>
 
 namespace {
@@ -155,4 +158,61 @@ TEST(GSelection, AnOwnerlessSelectionStillSignalsItsDependants)
     deliverDeferred();
     EXPECT_EQ(1, watcher->updates);
     selection->removeDependent(watcher);
+}
+
+// Taking selected objects out one at a time finds each one's place without a walk over the others, by
+// object or by an iterator standing on it, in a clone too: for n objects and ten times as many, from the last
+// backwards, with the objects left in the order they were added.
+TEST(GSelection, RemovingEachObjectDoesNotWalkTheOthers)
+{
+    struct Case
+    {
+        const char* road;
+        bool fromClone;
+        int32 step; // 2: every other one, from the last; 1: all of them
+        void (*removeOne)(GSelectionList& selection, CmObject* object);
+    };
+    const Case cases[] = {
+        {"by object", false, 2, [](GSelectionList& s, CmObject* o) { EXPECT_TRUE(s.remove(o)); }},
+        {"by object, from a clone", true, 2, [](GSelectionList& s, CmObject* o) { EXPECT_TRUE(s.remove(o)); }},
+        {"by an iterator on the last", false, 1,
+         [](GSelectionList& s, CmObject* o) {
+             CmIterator* it = s.getIterator();
+             it->last();
+             EXPECT_EQ(o, it->current());
+             EXPECT_TRUE(s.removeCurrent(*it));
+             delete it;
+         }},
+    };
+    for (const Case& c : cases) {
+        const auto work = [&c](int32 count) {
+            std::vector<CmRef<CmString>> objects;
+            auto made = CmRef<GSelectionList>::adopt(new GSelectionList());
+            for (int32 i = 0; i < count; ++i) {
+                objects.push_back(CmRef<CmString>::adopt(new CmString(std::to_string(i).c_str())));
+                made->add(objects.back());
+            }
+            auto selection = c.fromClone ? CmRef<GSelectionList>::adopt(static_cast<GSelectionList*>(made->clone())) : made;
+            const int64 before = cmElementVisits() + cmNodeSteps();
+            for (int32 i = count - 1; i >= 0; i -= c.step)
+                c.removeOne(*selection, objects[size_t(i)]);
+            const int64 done = cmElementVisits() + cmNodeSteps() - before + count;
+            EXPECT_FALSE(selection->remove(objects[size_t(count - 1)])) << c.road;
+            std::vector<CmObject*> left, expected;
+            CmIterator* it = selection->getIterator();
+            while (!it->done())
+                left.push_back(it->next());
+            delete it;
+            for (int32 i = 0; i < count; ++i)
+                if ((count - 1 - i) % c.step != 0)
+                    expected.push_back(objects[size_t(i)]);
+            EXPECT_EQ(left, expected) << c.road;
+            EXPECT_EQ(selection->getCount(), int32(expected.size())) << c.road;
+            for (CmObject* kept : expected)
+                EXPECT_TRUE(selection->contains(kept)) << c.road;
+            return int64_t(done);
+        };
+        std::string shown;
+        EXPECT_TRUE(cmWorkOfGrowsAtMostNLogN(work, 400, 10, shown)) << c.road << ": " << shown;
+    }
 }

@@ -1,4 +1,6 @@
 // The driver list from the registry (the stand-in's real entries and private ones) and the call layer.
+#include "core/containers/CmNodeSteps.h"
+#include "core/tests/CmWorkGrowth.h"
 #include "engine/drex/DrexDriverCalls.h"
 #include "engine/drex/DrexDriverRegistry.h"
 #include "engine/drex/DrexInterface.h"
@@ -8,6 +10,7 @@
 
 #include <objbase.h>
 
+#include <cstdio>
 #include <cstring>
 #include <string>
 #include <vector>
@@ -275,6 +278,43 @@ TEST(DrexDriverCalls, InitReadsTheIdentityAndAFailureReleasesTheDriver)
     ASSERT_TRUE(list.loadByName(kMainDriver));
     EXPECT_EQ(kDrexOk, DrexDriverCalls::init(&identity));
     EXPECT_EQ(kDrexOk, DrexDriverCalls::exit());
+}
+
+// Drivers are reached by index and by name without a walk over the ones listed before them: every name
+// read, all listed, and each tried by name (found, but its class cannot be created), for n drivers and ten
+// times as many.
+TEST(DrexDriverRegistry, EachDriverIsReachedWithoutAWalkOverTheOthers)
+{
+    const std::string server = besideProgram("DrexStandin.dll");
+    const auto work = [&server](int32 count) {
+        PrivateRegistry registry;
+        EXPECT_TRUE(registry.ok());
+        std::vector<std::string> names;
+        for (int32 i = 0; i < count; ++i) {
+            char key[16];
+            snprintf(key, sizeof key, "K%05d", i);
+            names.push_back("Unopenable " + std::to_string(i));
+            registry.addDriver(key, "not-an-identifier", names.back().c_str(), server.c_str());
+        }
+        ListScope scope;
+        DrexDriverRegistry& list = *scope.list;
+        EXPECT_EQ(count, list.getCount());
+        const int64_t before = cmElementVisits();
+        EXPECT_EQ(names, namesOf(list, 32));
+        std::vector<std::vector<char>> table(size_t(count), std::vector<char>(32));
+        std::vector<char*> buffers;
+        for (auto& buffer : table)
+            buffers.push_back(buffer.data());
+        EXPECT_EQ(count, list.listDriverNames(buffers.data(), count));
+        EXPECT_STREQ(names.back().c_str(), buffers.back());
+        for (const std::string& name : names)
+            EXPECT_FALSE(list.loadByName(name.c_str())) << name;
+        EXPECT_FALSE(list.loadByName("No Such Driver"));
+        EXPECT_EQ(-1, list.getCurrentIndex());
+        return cmElementVisits() - before + count;
+    };
+    std::string shown;
+    EXPECT_TRUE(cmWorkOfGrowsAtMostNLogN(work, 30, 10, shown)) << shown;
 }
 
 } // namespace

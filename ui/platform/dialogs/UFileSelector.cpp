@@ -197,8 +197,8 @@ void appendEntry(std::string& filter, const std::string& label, const std::strin
 bool buildOpenFilter(const CmLinkedList& types, std::string& filter)
 {
     std::vector<std::string> distinct;
-    for (int32 i = 0; i < types.getCount(); i++) {
-        FFileType* type = typeOf(types.at(i));
+    for (CmLinkedListIterator it(&types); !it.done();) {
+        FFileType* type = typeOf(it.next());
         std::vector<std::string> extensions;
         if (type) {
             const char* dos = type->getExtension().getText();

@@ -90,8 +90,28 @@ int32 UCustomGroupView::handleMessage(FMessage& message)
     return 0;
 }
 
+void UCustomGroupView::fileByView(UExtCustomSettingsItem* item)
+{
+    UView* view = item->getView();
+    if (!view)
+        return;
+    const auto filed = byView.emplace(view, item);
+    if (!filed.second && filed.first->second != item)
+        viewsShared = true;
+}
+
 UExtCustomSettingsItem* UCustomGroupView::itemOfView(UView* child) const
 {
+    if (!child)
+        return nullptr;
+    if (!viewsShared) {
+        const auto found = byView.find(child);
+        if (found == byView.end())
+            return nullptr;
+        UExtCustomSettingsItem* item = found->second;
+        if (item->getView() == child && members.count(item))
+            return item;
+    }
     CmLinkedListIterator it(&items);
     while (!it.done()) {
         auto item = static_cast<UExtCustomSettingsItem*>(it.next());
@@ -378,6 +398,7 @@ void UCustomGroupView::addItemView(UExtCustomSettingsItem* item)
     item->incRef();
     items.append(item);
     members.insert(item);
+    fileByView(item);
     if (UView* view = item->getView())
         addView(view);
 }
@@ -394,6 +415,7 @@ void UCustomGroupView::insertItem(UExtCustomSettingsItem* item, int32 index)
     else
         items.append(item);
     members.insert(item);
+    fileByView(item);
     UView* view = item->getView();
     if (!view)
         return;
@@ -435,6 +457,9 @@ void UCustomGroupView::removeItem(UExtCustomSettingsItem* item)
         return;
     CmRef<UExtCustomSettingsItem> keep(item);
     if (UView* view = item->getView()) {
+        const auto filed = byView.find(view);
+        if (filed != byView.end() && filed->second == item)
+            byView.erase(filed);
         const int32 size = along(view->getFrame());
         getLayout().suspended = true;
         if (removeView(view))

@@ -13,6 +13,7 @@
 #include "ui/views/layout/URowColumn.h"
 
 #include <set>
+#include <unordered_map>
 
 class FMessage;
 class UCustomSettingsGroup;
@@ -83,8 +84,11 @@ private:
     // The frame a view needs for its content: a group view's children's lengths added along its axis and
     // the largest across; any other view's frame.
     static URect naturalFrame(UView* view);
-    // The item of this group whose view the child is, or null.
+    // The item of this group whose view the child is, or null. An item's view is set before it joins;
+    // one found under a view it no longer has, or a view two items joined with, has the list walked.
     UExtCustomSettingsItem* itemOfView(UView* child) const;
+    // Files the item under the view it joins with.
+    void fileByView(UExtCustomSettingsItem* item);
     // The template that shows the item: its own, else its alternative; null for neither.
     static UITemplateElement* templateOf(UExtCustomSettingsItem* item);
     // The smallest size the item's template allows.
@@ -104,5 +108,7 @@ private:
     UCustomSettingsGroup* group; // one reference
     CmLinkedList items;          // references to the items of the group, in their order
     std::set<const CmObject*> members; // the items of the list, so that adding one does not walk it
+    std::unordered_map<const UView*, UExtCustomSettingsItem*> byView; // the items by the view they joined with
+    bool viewsShared = false; // two items joined with one view: the first in the list is the one
     bool separators;
 };

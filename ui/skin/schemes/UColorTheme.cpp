@@ -6,9 +6,9 @@
 #include "persistence/settings/FDefaultPool.h"
 #include "persistence/settings/FDefaults.h"
 #include "ui/platform/drawing/UColor.h"
-#include "ui/skin/model/UINameIndex.h"
 
 #include <cmath>
+#include <cstring>
 
 namespace {
 
@@ -36,6 +36,14 @@ UColorThemeItem::UColorThemeItem(const char* itemId) : id(itemId ? itemId : ""),
 UColorThemeItem::UColorThemeItem(const UColorThemeItem& other)
     : CmObject(other), id(other.id), red(other.red), green(other.green), blue(other.blue)
 {
+}
+
+void UColorThemeItem::setID(const char* text)
+{
+    if (theme)
+        theme->renameItem(this, text);
+    else
+        id = text ? text : "";
 }
 
 void UColorThemeItem::setChannels(float r, float g, float b)
@@ -79,7 +87,7 @@ bool UColorThemeItem::restoreAttributes(FAttributes& attributes)
 {
     CmCString text;
     if (attributes.getString("id", text))
-        id = text;
+        setID(text.text());
     readChannel(attributes, "red", red);
     readChannel(attributes, "green", green);
     readChannel(attributes, "blue", blue);
@@ -101,12 +109,16 @@ UColorTheme::UColorTheme(const UColorTheme& other)
     : CmObject(other), name(other.name), storedUnreadable(other.storedUnreadable)
 {
     items.setOwnership(1);
-    CmLinkedListIterator it(&other.items);
-    while (!it.done())
-        items.append(new UColorThemeItem(*static_cast<UColorThemeItem*>(it.next())));
+    for (int32 i = 0; i < other.items.getCount(); ++i)
+        appendItem(new UColorThemeItem(*static_cast<UColorThemeItem*>(other.items.at(i))));
 }
 
-UColorTheme::~UColorTheme() { items.removeAll(); }
+UColorTheme::~UColorTheme()
+{
+    for (int32 i = 0; i < items.getCount(); ++i)
+        static_cast<UColorThemeItem*>(items.at(i))->theme = nullptr;
+    items.removeAll();
+}
 
 UColorThemeItem* UColorTheme::getItem(int32 index) const
 {
@@ -116,20 +128,46 @@ UColorThemeItem* UColorTheme::getItem(int32 index) const
 UColorThemeItem* UColorTheme::findItem(const char* id, bool create)
 {
     const char* wanted = id ? id : "";
-    CmLinkedListIterator it(&items);
-    while (!it.done()) {
-        auto item = static_cast<UColorThemeItem*>(it.next());
-        if (item->getID().compare(wanted, kCaseDefault) == 0)
-            return item;
-    }
+    if (const CmNameIndex::Entries* entries = byId.find(wanted))
+        for (CmObject* entry : *entries) {
+            auto item = static_cast<UColorThemeItem*>(entry);
+            if (item->getID().compare(wanted, kCaseDefault) == 0)
+                return item;
+        }
     if (!create)
         return nullptr;
     auto item = new UColorThemeItem(wanted);
-    items.append(item);
+    appendItem(item);
     return item;
 }
 
-bool UColorTheme::removeItem(UColorThemeItem* item) { return item && items.removeObject(item); }
+void UColorTheme::appendItem(UColorThemeItem* item)
+{
+    item->theme = this;
+    item->order = nextOrder++;
+    items.add(item);
+    byId.append(item->id.text(), item);
+}
+
+void UColorTheme::renameItem(UColorThemeItem* item, const char* text)
+{
+    if (std::strcmp(item->id.text(), text ? text : "") == 0)
+        return;
+    byId.remove(item->id.text(), item);
+    item->id = text ? text : "";
+    const uint32 order = item->order;
+    byId.insert(item->id.text(), item,
+                [order](CmObject* other) { return order < static_cast<UColorThemeItem*>(other)->order; });
+}
+
+bool UColorTheme::removeItem(UColorThemeItem* item)
+{
+    if (!item || item->theme != this)
+        return false;
+    byId.remove(item->id.text(), item);
+    item->theme = nullptr;
+    return items.remove(item);
+}
 
 void UColorTheme::getSettingsGroup(CmCString& out) const
 {
@@ -173,10 +211,9 @@ FPresetList* UColorTheme::getPresetList() const
 
 bool UColorTheme::storeAttributes(FAttributes& attributes)
 {
-    CmLinkedListIterator it(&items);
-    while (!it.done()) {
+    for (int32 i = 0; i < items.getCount(); ++i) {
         auto set = new FAttributes();
-        it.next()->storeAttributes(*set);
+        items.at(i)->storeAttributes(*set);
         attributes.addSubAttributes(kItems, set);
     }
     return true;
@@ -189,25 +226,12 @@ bool UColorTheme::restoreAttributes(FAttributes& attributes)
     auto list = static_cast<FSubList*>(attributes.getMemberObject(kItems, "FSubList"));
     if (!list)
         return false;
-    // The items by id beside the list for the length of the restore: the first item of an id, as findItem.
-    UINameIndex byId;
-    CmLinkedListIterator it(&items);
-    while (!it.done()) {
-        auto item = static_cast<UColorThemeItem*>(it.next());
-        byId.add(item->getID().text(), item);
-    }
     for (int32 i = 0; i < list->getCount(); ++i) {
         FAttributes* set = list->at(i);
         CmCString id;
         if (!set || !set->getString("id", id) || id.isEmpty())
             continue;
-        auto item = static_cast<UColorThemeItem*>(byId.find(id.text()));
-        if (!item) {
-            item = new UColorThemeItem(id.text());
-            items.append(item);
-            byId.add(id.text(), item);
-        }
-        item->restoreAttributes(*set);
+        findItem(id.text(), true)->restoreAttributes(*set);
     }
     return true;
 }

@@ -6,11 +6,14 @@
 
 #include "core/CmCString.h"
 #include "core/CmObject.h"
-#include "core/containers/CmLinkedList.h"
+#include "core/containers/CmArray.h"
+#include "core/containers/CmNameIndex.h"
 
 class FDefaultPool;
 class FPresetList;
 class UColor;
+
+class UColorTheme;
 
 // One theme colour: an id and three channels, 0 (none) to 1 (full); a new item is black.
 class UColorThemeItem : public CmObject
@@ -22,7 +25,8 @@ public:
     ~UColorThemeItem() {}
 
     const CmCString& getID() const { return id; }
-    void setID(const char* text) { id = text ? text : ""; }
+    // The theme that holds the item finds it under the new id from now on.
+    void setID(const char* text);
     float getRed() const { return red; }
     float getGreen() const { return green; }
     float getBlue() const { return blue; }
@@ -43,10 +47,14 @@ public:
     bool restoreAttributes(FAttributes& attributes) override;
 
 private:
+    friend class UColorTheme;
+
     CmCString id;
     float red;
     float green;
     float blue;
+    UColorTheme* theme = nullptr; // the theme that holds it, which files it under its id
+    uint32 order = 0;             // its place among the theme's items: later items have larger ones
 };
 
 class UColorTheme : public CmObject
@@ -61,10 +69,11 @@ public:
     const CmCString& getName() const { return name; }
     int32 countItems() const { return items.getCount(); }
     // The items in creation order, for walks over all of them.
-    const CmLinkedList& getItems() const { return items; }
-    // Null outside 0 .. count - 1; a walk from the front each time.
+    const CmArray& getItems() const { return items; }
+    // Null outside 0 .. count - 1.
     UColorThemeItem* getItem(int32 index) const;
     // The first item of the id (default case mode); none: with create a new black item is appended, else null.
+    // Only the items whose ids equal it without regard to ASCII case are compared.
     UColorThemeItem* findItem(const char* id, bool create);
     // Removes and releases the item; false when it is not one of the theme's.
     bool removeItem(UColorThemeItem* item);
@@ -90,9 +99,16 @@ public:
     static const char* const kDefaultName; // "UColorTheme"
 
 private:
+    friend class UColorThemeItem;
     UColorTheme& operator=(const UColorTheme&) = delete;
+    // Takes over the item (the caller's reference) at the end and files it under its id.
+    void appendItem(UColorThemeItem* item);
+    // Files the item under its new id, among the others of that id by item order.
+    void renameItem(UColorThemeItem* item, const char* text);
 
     CmCString name;
-    CmLinkedList items; // owning, in creation order
+    CmArray items;      // owning, in creation order
+    CmNameIndex byId;   // the items by id, each id's in item order
+    uint32 nextOrder = 0;
     bool storedUnreadable;
 };

@@ -269,9 +269,9 @@ bool UScheme::applyColorTheme(UColorTheme* theme)
         return true;
     static const char kPrefix[] = "scheme.";
     const int32 prefixLength = int32(sizeof kPrefix - 1);
-    CmLinkedListIterator it(&theme->getItems());
-    while (!it.done()) {
-        auto item = static_cast<UColorThemeItem*>(it.next());
+    const CmArray& items = theme->getItems();
+    for (int32 i = 0; i < items.getCount(); ++i) {
+        auto item = static_cast<UColorThemeItem*>(items.at(i));
         const CmCString& id = item->getID();
         if (std::strncmp(id.text(), kPrefix, size_t(prefixLength)) != 0)
             continue;

@@ -94,7 +94,6 @@ void UAlternateView::applyValue()
     const int32 count = int32(children.size());
     const int32 wanted = value->getValue();
     int32 position = value->getMin();
-    UController* ui = UController::getInstance();
     UView* shown = nullptr;
     for (int32 i = 0; i < count; ++i, ++position) {
         UView* child = children[size_t(i)];
@@ -104,25 +103,74 @@ void UAlternateView::applyValue()
             shown = child;
             continue;
         }
-        CmRef<UView> focus = cmHold(ui ? ui->getFocusView() : nullptr);
-        if (focus && focus->isDescendantOf(child)) {
-            ui->setFocusView(reinterpret_cast<UView*>(intptr_t(-1)));
-            if (UWindow* window = focus->getWindow())
-                window->setFocusView(nullptr);
-            focus->onFocusLost();
-        }
-        child->hide();
-        child->setEnabled(false);
+        hidePage(child);
     }
-    if (!shown && (options & kLastChildByDefault)) {
+    const bool byDefault = !shown && (options & kLastChildByDefault);
+    if (byDefault) {
         shown = getLastChild();
         shown->show();
         shown->setEnabled(true);
     }
+    showing = Showing{countChildren(), value, wanted, value->getMin(), options, getLastChild(), shown, byDefault};
     if (options & kResizeToChild)
         resizeToShownChild(shown);
     if (UWindow* window = getWindow())
         window->redraw(true);
+}
+
+void UAlternateView::hidePage(UView* child)
+{
+    UController* ui = UController::getInstance();
+    CmRef<UView> focus = cmHold(ui ? ui->getFocusView() : nullptr);
+    if (focus && focus->isDescendantOf(child)) {
+        ui->setFocusView(reinterpret_cast<UView*>(intptr_t(-1)));
+        if (UWindow* window = focus->getWindow())
+            window->setFocusView(nullptr);
+        focus->onFocusLost();
+    }
+    child->hide();
+    child->setEnabled(false);
+}
+
+bool UAlternateView::showAdded(UView* child)
+{
+    const int32 count = countChildren();
+    if (showing.count < 1 || showing.count != count - 1 || getChild(count - 1) != child ||
+        getChild(count - 2) != showing.last || showing.value != value || showing.options != options ||
+        value->getValue() != showing.wanted || value->getMin() != showing.min)
+        return false;
+    if (!(options & kIgnoreValueEnabled))
+        setEnabled(value->isEnabled());
+    CmRef<UAlternateView> self = cmHold(this);
+    const CmRef<UView> added(child);
+    const CmRef<UView> before(getChild(count - 2));
+    UView* const wasShown = showing.shown;
+    // Shown by default, the child before goes: the new one is shown by the value or in its place.
+    if (showing.byDefault)
+        hidePage(before);
+    const bool byValue = showing.min + count - 1 == showing.wanted;
+    if (!byValue)
+        hidePage(child);
+    UView* shown = showing.byDefault ? nullptr : wasShown;
+    if (byValue || showing.byDefault) {
+        child->show();
+        child->setEnabled(true);
+        shown = child;
+    }
+    showing.count = count;
+    showing.last = child;
+    showing.shown = shown;
+    showing.byDefault = showing.byDefault && !byValue;
+    // Fitted to the child it shows already, the view and its ancestors stay as they are.
+    if (options & kResizeToChild) {
+        const URect fitted(frame.left, frame.top, frame.left + (shown ? shown->getFrame().right : 0),
+                           frame.top + (shown ? shown->getFrame().bottom : 0));
+        if (shown != wasShown || fitted != frame)
+            resizeToShownChild(shown);
+    }
+    if (UWindow* window = getWindow())
+        window->redraw(true);
+    return true;
 }
 
 void UAlternateView::resizeToShownChild(UView* shown)
@@ -185,8 +233,21 @@ bool UAlternateView::attached(UView* parent)
 bool UAlternateView::addView(UView* child)
 {
     const bool result = UView::addView(child);
-    applyValue();
+    if (!result || !showAdded(child))
+        applyValue();
     return result;
+}
+
+bool UAlternateView::removeView(UView* child)
+{
+    showing.count = -1;
+    return UView::removeView(child);
+}
+
+void UAlternateView::removeAllViews()
+{
+    showing.count = -1;
+    UView::removeAllViews();
 }
 
 int32 UAlternateView::handleMessage(FMessage& message)

@@ -41,11 +41,34 @@ public:
     void update(CmObject* subject, int32 changeCode) override;
     bool attached(UView* parent = nullptr) override;
     bool addView(UView* child) override;
+    // The next addition shows every child anew.
+    bool removeView(UView* child) override;
+    void removeAllViews() override;
     // "Wheel" is refused; any other message goes to the shown child's position, else to the control.
     int32 handleMessage(FMessage& message) override;
 
 private:
+    // What the last showing did: for the value (its position and minimum) and the options, the children
+    // then (the last of them) and the child shown, by the value or by default. Count -1: nothing known.
+    struct Showing
+    {
+        int32 count = -1;
+        const UValue* value = nullptr;
+        int32 wanted = 0;
+        int32 min = 0;
+        int32 options = 0;
+        const UView* last = nullptr;
+        UView* shown = nullptr;
+        bool byDefault = false;
+    };
     void resizeToShownChild(UView* shown);
+    // Hides and disables the child; a focus inside it is taken away first.
+    void hidePage(UView* child);
+    // After the child was added at the end of children the last showing still stands for: shows or hides
+    // it, and the child before it when that one was shown by default, as showing them all would. False,
+    // doing nothing, when the last showing does not stand.
+    bool showAdded(UView* child);
 
     int32 options;
+    Showing showing;
 };

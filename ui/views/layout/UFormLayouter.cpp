@@ -108,8 +108,9 @@ void UFormLayouter::layoutRects(int32 width, CmLinkedList& rects)
         left = bounds.left + gap;
         step = gap + width;
     }
-    for (int32 i = 0; i < n; ++i) {
-        URect* r = static_cast<URect*>(rects.at(i));
+    CmLinkedListIterator it(&rects);
+    for (int32 i = 0; i < n && !it.done(); ++i) {
+        URect* r = static_cast<URect*>(it.next());
         r->top = y;
         r->bottom = y + rowHeight;
         if (alignment == kLeft) {

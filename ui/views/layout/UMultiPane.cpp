@@ -103,13 +103,17 @@ void UMultiPane::update(CmObject* subject, int32)
     }
 }
 
-void UMultiPane::layoutTabs()
+void UMultiPane::layoutTabs() { placeTabs(false); }
+
+void UMultiPane::placeTabs(bool appended)
 {
+    if (!appended)
+        titles.known = false;
     if (!isAttached() || (paneFlags & kFlagHideTabs))
         return;
     const int32 width = frame.getWidth();
     const int32 height = frame.getHeight();
-    tabWidth = UTabRow::measureTabWidth(panes.getList(), fixedTabWidth, width, getScheme());
+    tabWidth = UTabRow::measureTabWidth(panes.getList(), fixedTabWidth, width, getScheme(), &titles);
     if (style & kHideFrame)
         tabBar.left = 0, tabBar.right = width;
     else
@@ -185,12 +189,13 @@ bool UMultiPane::addView(UView* pane)
     panes.append(pane);
     if (countChildren() == 0 && !(paneFlags & kFlagRespectValue))
         setActivePane(0);
-    layoutTabs();
+    placeTabs(true);
     return true;
 }
 
 bool UMultiPane::removeView(UView* pane)
 {
+    titles.known = false;
     const bool wasActive = pane && pane == getPane(activeIndex);
     if (wasActive)
         UView::removeView(pane);

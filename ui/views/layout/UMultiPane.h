@@ -3,6 +3,7 @@
 #pragma once
 
 #include "ui/views/layout/UPaneSet.h"
+#include "ui/views/layout/UTabRow.h"
 #include "ui/views/layout/UView.h"
 
 class UValue;
@@ -64,6 +65,8 @@ public:
     bool attached(UView* parent = nullptr) override;
 
 private:
+    // The tab width and bar; after a pane added at the end only that pane's title is measured.
+    void placeTabs(bool appended);
     int32 metric(int32 index) const;
     void invalidateInParent();
 
@@ -74,4 +77,5 @@ private:
     int32 fixedTabWidth;
     URect tabBar;
     int32 activeIndex;
+    UTabTitles titles; // what the last layout measured; a pane added at the end is measured alone
 };

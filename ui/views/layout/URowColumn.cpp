@@ -163,7 +163,7 @@ void URowColumnLayout::flow(UView& c)
     }
 }
 
-void URowColumnLayout::hideOverflow(UView& c)
+void URowColumnLayout::hideOverflow(UView& c, int32 from)
 {
     if (c.countChildren() == 0 || suspended)
         return;
@@ -171,7 +171,7 @@ void URowColumnLayout::hideOverflow(UView& c)
     const int32 limit = row ? c.getWidth() - marginH : c.getHeight() - marginV;
     const URect& first = c.getChild(0)->getFrame();
     const int32 firstNear = row ? first.left : first.top;
-    for (int32 i = 0; i < c.countChildren(); ++i) {
+    for (int32 i = std::max(from, 0); i < c.countChildren(); ++i) {
         UView* child = c.getChild(i);
         const URect& r = child->getFrame();
         const int32 nearEdge = row ? r.left : r.top;
@@ -281,11 +281,17 @@ void URowColumn::layout()
     const int32 count = countChildren();
     if (count == 0 || record.suspended)
         return;
-    if (!record.stacksOnly() || layingOut) {
+    if (record.has(URowColumnLayout::kFlow) && !record.has(URowColumnLayout::kHideOverflow) && !layingOut) {
+        flowChildren();
+        return;
+    }
+    if (!record.stacksInLine() || layingOut) {
         forgetPlacement();
         record.layout(*this);
         return;
     }
+    // With a shared cross extent the children in place all reach the edge the last layout gave them.
+    const bool sameCross = record.has(URowColumnLayout::kSameCross);
     // The children still where the last stacking put them stay: a layout sets their frames to what they
     // are. Stacking goes on after them, from where it stood.
     int32 from = 0;
@@ -295,7 +301,7 @@ void URowColumn::layout()
     if (known && placed.inPlace == placed.count) {
         from = placed.count;
         start = placed.after;
-    } else if (known && placed.inPlace == placed.count - 1 && placed.knowsBefore) {
+    } else if (known && placed.inPlace == placed.count - 1 && placed.knowsBefore && !sameCross) {
         from = placed.inPlace;
         start = placed.before;
     }
@@ -320,12 +326,31 @@ void URowColumn::layout()
         watch.placing = nullptr;
     }
     const URowColumnLayout::Stacked end = record.stackFrom(*this, from, start, before, &watch);
+    // Every child takes the largest cross extent: while it stays what the children in place have, only
+    // those stacked now are stretched. A child that refuses, or that stretching turns from empty into one
+    // the stacking places, has everything placed anew next time.
+    bool stretched = true;
+    const bool row = record.has(URowColumnLayout::kHorizontal);
+    const int32 largest = row ? end.largestBottom : end.largestRight;
+    if (sameCross) {
+        const int32 first = from > 0 && largest == placed.crossLargest ? from : 0;
+        for (int32 i = first; i < countChildren(); ++i) {
+            UView* child = getChild(i);
+            URect r(child->getFrame());
+            const bool wasEmpty = r.isEmpty();
+            (row ? r.bottom : r.right) = largest;
+            watch.placing = child;
+            child->setFrame(r, true);
+            watch.placing = nullptr;
+            stretched = stretched && child->getFrame() == r && wasEmpty == r.isEmpty();
+        }
+    }
     layingOut = false;
     const bool stacked = from < countChildren();
     const bool knowsBefore = stacked || (from == placed.count && placed.knowsBefore);
     if (!stacked)
         before = placed.before;
-    if (placed.changes != changes || !watch.exact || countChildren() == 0) {
+    if (placed.changes != changes || !watch.exact || !stretched || countChildren() == 0) {
         forgetPlacement(); // a child's placing changed its siblings, or a child chose a frame of its own
     } else {
         placed.count = countChildren();
@@ -335,8 +360,81 @@ void URowColumn::layout()
         placed.after = end;
         placed.by = record;
         placed.last = getLastChild();
+        placed.crossLargest = largest;
     }
-    record.fitStacked(*this, end);
+    if (!record.has(URowColumnLayout::kHideOverflow)) {
+        record.fitStacked(*this, end);
+        return;
+    }
+    // The container keeps its size. With the same end and the first child in place, the children in place
+    // stay shown or hidden as they are.
+    const int32 limit = row ? getWidth() - record.marginH : getHeight() - record.marginV;
+    const int32 hideFrom = from > 0 && placed.count > 0 && placed.hideLimit == limit ? from : 0;
+    placed.hideLimit = limit;
+    record.hideOverflow(*this, hideFrom);
+}
+
+void URowColumn::flowChildren()
+{
+    const URowColumnLayout& record = rowColumnLayout;
+    const int32 count = countChildren();
+    const bool downward = record.has(URowColumnLayout::kHorizontal);
+    const int32 availableWidth = getWidth() - 2 * record.marginH;
+    const int32 availableHeight = getHeight() - 2 * record.marginV;
+    Flowed at;
+    at.first = getChild(0);
+    at.x = record.marginH;
+    at.y = record.marginV;
+    const URect& firstFrame = at.first->getFrame();
+    at.lineExtent = record.cellSize != -1 ? record.cellSize : (downward ? firstFrame.getWidth() : firstFrame.getHeight());
+    int32 from = 0;
+    if (flowed.count > 0 && flowed.count < count && getChild(flowed.count - 1) == flowed.last &&
+        flowed.first == at.first && flowed.changes == placed.changes && flowed.by.stacksAs(record) &&
+        flowed.width == getWidth() && flowed.height == getHeight()) {
+        from = flowed.count;
+        at = flowed;
+    }
+    // As URowColumnLayout::flow, from the child after those still where it put them.
+    const uint32 changes = placed.changes;
+    bool exact = true;
+    layingOut = true;
+    for (int32 i = from; i < count && i < countChildren(); ++i) {
+        UView* child = getChild(i);
+        URect r(child->getFrame());
+        if (downward) {
+            if (at.y == record.marginV || at.y + r.getHeight() <= availableHeight) {
+                r.offset(at.x - r.left, at.y - r.top);
+                at.y += r.getHeight() + record.spacingV;
+            } else {
+                at.x += record.spacingH + at.lineExtent;
+                r.offset(at.x - r.left, record.marginV - r.top);
+                at.y = record.marginV + r.getHeight() + record.spacingV;
+            }
+        } else {
+            if (at.x == record.marginH || at.x + r.getWidth() <= availableWidth) {
+                r.offset(at.x - r.left, at.y - r.top);
+                at.x += r.getWidth() + record.spacingH;
+            } else {
+                at.y += record.spacingV + at.lineExtent;
+                r.offset(record.marginH - r.left, at.y - r.top);
+                at.x = record.marginH + r.getWidth() + record.spacingH;
+            }
+        }
+        watch.placing = child;
+        child->setFrame(r, true);
+        watch.placing = nullptr;
+        exact = exact && child->getFrame() == r;
+    }
+    layingOut = false;
+    at.count = countChildren();
+    at.last = getLastChild();
+    at.width = getWidth();
+    at.height = getHeight();
+    at.by = record;
+    at.changes = changes;
+    // A child that chose a frame of its own, or one whose placing moved its siblings or changed their
+    // count, has everything placed anew next time.
+    flowed = exact && at.count == count && placed.changes == changes ? at : Flowed();
 }
 
 void URowColumn::forgetPlacement()
@@ -465,7 +563,8 @@ bool URowColumn::removeView(UView* child)
     if (following >= 0)
         followers.removeAt(following);
     // Without its last child the stacking stands where it stood before that child.
-    if (wasLast && child == placed.last && placed.count == countChildren() + 1 && placed.inPlace >= placed.count - 1 &&
+    if (wasLast && child == placed.last && !rowColumnLayout.has(URowColumnLayout::kSameCross) &&
+        placed.count == countChildren() + 1 && placed.inPlace >= placed.count - 1 &&
         placed.knowsBefore && placed.movedAt.find(child) == placed.movedAt.end()) {
         placed.count = countChildren();
         placed.inPlace = placed.count;

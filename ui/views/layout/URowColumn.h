@@ -46,6 +46,9 @@ struct URowColumnLayout
     };
     // Only stacks and fits: no flags that stretch, hide, wrap or divide by what the other children do.
     bool stacksOnly() const { return !has(kFlow | kHideOverflow | kSameCross | kDistribute | kAlignCells); }
+    // Stacks the children one after another, perhaps giving each the largest cross extent or hiding those
+    // past the end, but wraps or divides nothing.
+    bool stacksInLine() const { return !has(kFlow | kDistribute | kAlignCells); }
     // Stacks alike: the same margins, spacing, cell size and flags.
     bool stacksAs(const URowColumnLayout& other) const
     {
@@ -68,7 +71,8 @@ struct URowColumnLayout
     // Places the children by the flags (nothing without children or while suspended).
     void layout(UView& container);
     void flow(UView& container);
-    void hideOverflow(UView& container);
+    // From the child at the index on.
+    void hideOverflow(UView& container, int32 from = 0);
     void alignCells(UView& container);
     void sizeToFit(UView& container, int32 dx, int32 dy);
     // After the container's size changed from the old size rectangle.
@@ -142,12 +146,35 @@ private:
         URowColumnLayout::Stacked after{0, 0, 0};
         URowColumnLayout by;
         const UView* last = nullptr;
+        int32 crossLargest = 0; // with kSameCross: the cross edge every child was given
+        int32 hideLimit = 0;    // with kHideOverflow: the end past which children were hidden
         uint32 changes = 0; // counts every change that moved a placed child
     };
     void forgetPlacement();
+    // A flowing layout (kFlow without kHideOverflow): a child added at the end is placed from where the
+    // flow of the others ended, while their frames and the container's size stay as the last flow left
+    // them; otherwise every child is placed.
+    void flowChildren();
+
+    // Where the last flow ended: the children it placed (the first and the last of them), the position
+    // after the last, the line step and the container's size it flowed in, and the placing changes then.
+    struct Flowed
+    {
+        int32 count = 0;
+        const UView* first = nullptr;
+        const UView* last = nullptr;
+        int32 x = 0;
+        int32 y = 0;
+        int32 lineExtent = 0;
+        int32 width = 0;
+        int32 height = 0;
+        URowColumnLayout by;
+        uint32 changes = 0;
+    };
 
     URowColumnLayout rowColumnLayout;
     Placed placed;
+    Flowed flowed;
     URowColumnLayout::StackWatch watch;
     bool layingOut = false;
     mutable CmArray followers;

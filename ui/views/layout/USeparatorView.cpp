@@ -5,6 +5,7 @@
 #include "core/CmTranslation.h"
 #include "core/FDependencies.h"
 #include "core/FMessage.h"
+#include "core/containers/CmArray.h"
 #include "persistence/attributes/FAttributes.h"
 #include "ui/platform/bitmaps/UBitmap.h"
 #include "ui/platform/input/UController.h"
@@ -212,7 +213,7 @@ void USeparatorView::collectChain(std::vector<USeparatorView*>& out) const
     out.clear();
     if (!parent)
         return;
-    CmLinkedList bars;
+    CmArray bars;
     parent->collectViews("USeparatorView", &bars, false);
     std::vector<USeparatorView*> all;
     for (int32 i = 0; i < bars.getCount(); ++i) {

@@ -2,6 +2,7 @@
 
 #include "core/CmCString.h"
 #include "core/containers/CmArray.h"
+#include "core/containers/CmNodeSteps.h"
 #include "ui/platform/drawing/UDrawPort.h"
 #include "ui/platform/drawing/UFont.h"
 #include "ui/platform/drawing/UTextLayout.h"
@@ -9,8 +10,24 @@
 #include "ui/views/layout/UView.h"
 
 #include <algorithm>
+#include <cstring>
 
-int32 UTabRow::measureTabWidth(const CmArray& panes, int32 fixedWidth, int32 available, UScheme* scheme)
+namespace {
+
+// Fonts that measure alike.
+bool utabSameFont(const UFont& a, const UFont& b)
+{
+    const char* faceA = a.getFaceName();
+    const char* faceB = b.getFaceName();
+    return a.getSize() == b.getSize() && a.getStyle() == b.getStyle() && a.getScale() == b.getScale() &&
+           a.getFamilyWord() == b.getFamilyWord() && a.getLogFontRecord() == b.getLogFontRecord() &&
+           (faceA == faceB || (faceA && faceB && std::strcmp(faceA, faceB) == 0));
+}
+
+} // namespace
+
+int32 UTabRow::measureTabWidth(const CmArray& panes, int32 fixedWidth, int32 available, UScheme* scheme,
+                               UTabTitles* titles)
 {
     if (fixedWidth > 0)
         return fixedWidth;
@@ -19,9 +36,21 @@ int32 UTabRow::measureTabWidth(const CmArray& panes, int32 fixedWidth, int32 ava
         font = scheme->getFont(UScheme::kFontTab);
     font.addStyle(UFont::kBold);
     int32 width = 0;
-    for (int32 i = 0; i < panes.getCount(); ++i) {
+    int32 from = 0;
+    if (titles && titles->known && titles->measured <= panes.getCount() && utabSameFont(titles->font, font)) {
+        width = titles->widest;
+        from = titles->measured;
+    }
+    cmCountElementVisits(panes.getCount() - from);
+    for (int32 i = from; i < panes.getCount(); ++i) {
         const UView* pane = static_cast<const UView*>(panes.at(i));
         width = std::max(width, UDrawPort::measureStringWidth(font, pane->getTitle().text()));
+    }
+    if (titles) {
+        titles->widest = width;
+        titles->measured = panes.getCount();
+        titles->font = font;
+        titles->known = true;
     }
     if (width != 0)
         width += 18;

@@ -2,11 +2,22 @@
 // point and the drawing of a row of tabs titled by the panes.
 #pragma once
 
+#include "ui/platform/drawing/UFont.h"
 #include "ui/platform/drawing/URect.h"
 
 class CmArray;
 class UDrawPort;
 class UScheme;
+
+// The widest title a tabbed view measured, of its first panes in the bold tab font: panes added at the end
+// are measured alone.
+struct UTabTitles
+{
+    int32 widest = 0;
+    int32 measured = 0; // the panes measured, from the first
+    UFont font;
+    bool known = false;
+};
 
 struct UTabRow
 {
@@ -19,7 +30,10 @@ struct UTabRow
 
     // The fixed width when above 0; else the widest pane title in the bold tab font plus 18 (0 stays 0),
     // cut to available / pane count when the tabs would be wider than available.
-    static int32 measureTabWidth(const CmArray& panes, int32 fixedWidth, int32 available, UScheme* scheme);
+    // With titles, what was measured in the same font stands for the panes it counts: only those after them
+    // are measured; titles then knows every pane.
+    static int32 measureTabWidth(const CmArray& panes, int32 fixedWidth, int32 available, UScheme* scheme,
+                                 UTabTitles* titles = nullptr);
     // The tab at the index: the bar's height, one tab width wide, the tabs side by side from the bar's left.
     static URect& getTabRect(const URect& bar, int32 tabWidth, int32 index, URect& out);
     // The first of the count tabs whose rectangle holds the point; -1 for none.

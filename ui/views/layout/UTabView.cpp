@@ -54,11 +54,15 @@ void UTabView::setValueObject(UValue* newValue)
     panes.holdValue();
 }
 
-void UTabView::layoutTabs()
+void UTabView::layoutTabs() { placeTabs(false); }
+
+void UTabView::placeTabs(bool appended)
 {
+    if (!appended)
+        titles.known = false;
     if (!isAttached())
         return;
-    tabWidth = UTabRow::measureTabWidth(panes.getList(), fixedTabWidth, size.getWidth(), getScheme());
+    tabWidth = UTabRow::measureTabWidth(panes.getList(), fixedTabWidth, size.getWidth(), getScheme(), &titles);
     UScheme* scheme = getScheme();
     tabBar.set(0, 0, size.getWidth(), scheme ? scheme->getMetric(UTabRow::kTabHeight) : 0);
 }
@@ -97,12 +101,13 @@ bool UTabView::addView(UView* pane)
     panes.append(pane);
     if (countChildren() == 0 && !(paneFlags & kFlagRespectValue))
         setActivePane(0);
-    layoutTabs();
+    placeTabs(true);
     return true;
 }
 
 bool UTabView::removeView(UView* pane)
 {
+    titles.known = false;
     panes.remove(pane);
     return true;
 }

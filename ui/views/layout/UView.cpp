@@ -2,7 +2,6 @@
 
 #include "core/CmRef.h"
 #include "core/CmClassRecord.h"
-#include "core/CmHeldCopy.h"
 #include "core/containers/CmArray.h"
 #include "core/containers/CmContainer.h"
 #include "core/containers/CmIterator.h"
@@ -551,6 +550,27 @@ UView* UView::findAncestorOfClass(const char* className) const
     return nullptr;
 }
 
+namespace {
+
+// Calls each child the list had when the walk began that it still holds when its turn comes, held while it
+// is called; one on its way out is not called. A child still at its place needs no search of the list.
+template <class F> void uviewForEachStillChild(const CmArray& live, F call)
+{
+    std::vector<CmObject*> snapshot;
+    snapshot.reserve(size_t(live.getCount()));
+    for (int32 i = 0; i < live.getCount(); ++i)
+        snapshot.push_back(live.at(i));
+    for (size_t i = 0; i < snapshot.size(); ++i) {
+        CmObject* element = snapshot[i];
+        const bool listed = (int32(i) < live.getCount() && live.at(int32(i)) == element) || live.containsIdentical(element);
+        if (listed)
+            if (CmRef<UView> held = CmRef<UView>::ifStanding(static_cast<UView*>(element)))
+                call(held.get());
+    }
+}
+
+} // namespace
+
 bool UView::removed(UView*)
 {
     if (hasToolTip())
@@ -559,7 +579,7 @@ bool UView::removed(UView*)
         return false;
     // A child may call out as it goes; each child this view had that it still has is told, held.
     const CmRef<UView> self = CmRef<UView>::ifStanding(this);
-    cmForEachStillListed<UView>(*children, [this](UView* child) {
+    uviewForEachStillChild(*children, [this](UView* child) {
         if (child->hasFlag(kVisible))
             child->removed(this);
     });
@@ -571,7 +591,7 @@ bool UView::attached(UView*)
     if (!children)
         return false;
     const CmRef<UView> self = CmRef<UView>::ifStanding(this);
-    cmForEachStillListed<UView>(*children, [this](UView* child) {
+    uviewForEachStillChild(*children, [this](UView* child) {
         if (child->hasFlag(kVisible))
             child->attached(this);
     });

@@ -1,6 +1,7 @@
-// Rows, columns, racks and slot columns filled from code one child at a time: after each addition every
-// frame is the one a layout of all the children at that addition gives, and the frames set grow with the
-// number of children, not with its square.
+// Rows, columns, flows, racks and slot columns filled from code one child at a time, also those whose
+// children share the largest cross extent or hide past the end: after each addition every frame (and what
+// is shown) is what a layout of all the children at that addition gives, and the frames set grow with the
+// number of children, not its square.
 #include "core/CmRef.h"
 #include "core/containers/CmNodeSteps.h"
 #include "core/tests/CmWorkGrowth.h"
@@ -106,11 +107,23 @@ const Kind kinds[] = {
     {"row whose children follow its height", L::kHorizontal, -1, kAcross, false, false},
     {"column whose children follow its width", L::kVertical, -1, kAcross, true, false},
     {"rack", L::kVertical, -1, kAcross, true, true},
+    {"row whose children share the largest height", L::kHorizontal | L::kSameCross, -1, kNone, false, false},
+    {"column sharing the largest width, its children following it", L::kVertical | L::kSameCross, -1, kAcross, true,
+     false},
+    {"row sharing its height, keeping its children in place while it fits",
+     L::kHorizontal | L::kSameCross | L::kSuspendAttach, -1, kAlong, false, false},
+    {"flow downward, wrapping into columns", L::kHorizontal | L::kFlow, -1, kNone, false, false},
+    {"row hiding the children past its end", L::kHorizontal | L::kHideOverflow, -1, kNone, false, false},
+    {"column sharing its width and hiding the first child too",
+     L::kVertical | L::kSameCross | L::kHideOverflow | L::kHideFirst, 9, kAcross, true, false},
+    {"flow across with a cell size, its children following it", L::kVertical | L::kFlow, 9, kAcross, true, false},
 };
 
 URowColumn* makeContainer(const Kind& kind)
 {
-    URowColumn* c = kind.rack ? new URackView(URect(4, 5, 6, 7), nullptr) : new URowColumn(URect(4, 5, 6, 7), int32(kind.flags));
+    // Flows and rows that hide keep their size: with room they wrap or hide now and then.
+    const URect frame = (kind.flags & (L::kFlow | L::kHideOverflow)) ? URect(4, 5, 124, 85) : URect(4, 5, 6, 7);
+    URowColumn* c = kind.rack ? new URackView(frame, nullptr) : new URowColumn(frame, int32(kind.flags));
     if (kind.rack)
         c->getLayout().setFlags(kind.flags);
     c->getLayout().marginH = 3;
@@ -126,6 +139,15 @@ std::vector<URect> framesOf(const UView& view)
     std::vector<URect> out{view.getFrame()};
     for (int32 i = 0; i < view.countChildren(); ++i)
         out.push_back(view.getChild(i)->getFrame());
+    return out;
+}
+
+// The children shown ('S') and hidden ('-').
+std::string shownOf(const UView& view)
+{
+    std::string out;
+    for (int32 i = 0; i < view.countChildren(); ++i)
+        out += view.getChild(i)->hasFlag(UView::kVisible) ? 'S' : '-';
     return out;
 }
 
@@ -149,7 +171,7 @@ TEST(UContainerFillTest, EachAdditionLeavesTheFramesALayoutOfEveryChildGives)
             if (kind.inParent) {
                 root->addView(alone.detach());
             }
-            auto reference = CmRef<EveryChildLayout>::adopt(new EveryChildLayout(URect(4, 5, 6, 7), kind.flags));
+            auto reference = CmRef<EveryChildLayout>::adopt(new EveryChildLayout(container->getFrame(), kind.flags));
             reference->record = container->getLayout();
             auto referenceRoot = CmRef<UView>::adopt(new UView(URect(0, 0, 900, 900)));
             EveryChildLayout* ref = reference.get();
@@ -170,11 +192,13 @@ TEST(UContainerFillTest, EachAdditionLeavesTheFramesALayoutOfEveryChildGives)
                 container->addView(fillChild(i, attach, kind.across(), unused));
                 ref->addView(fillChild(i, attach, kind.across(), unused));
                 ASSERT_EQ(framesOf(*ref), framesOf(*container)) << kind.name << " " << attach << " after " << i;
+                ASSERT_EQ(shownOf(*ref), shownOf(*container)) << kind.name << " " << attach << " after " << i;
                 if (i % 10 == 0 && i > 0) {
                     const auto& step = steps[size_t(i / 10) % steps.size()];
                     step(*container, false);
                     step(*ref, true);
                     ASSERT_EQ(framesOf(*ref), framesOf(*container)) << kind.name << " " << attach << " step " << i;
+                    ASSERT_EQ(shownOf(*ref), shownOf(*container)) << kind.name << " " << attach << " step " << i;
                 }
             }
         }

@@ -3,6 +3,8 @@
 #include "core/CmRef.h"
 #include "core/FMessage.h"
 #include "core/containers/CmLinkedList.h"
+#include "core/containers/CmNodeSteps.h"
+#include "core/tests/CmWorkGrowth.h"
 #include "persistence/settings/FDefaultPool.h"
 #include "ui/controls/handlers/UHandler.h"
 #include "ui/controls/values/UValue.h"
@@ -25,6 +27,7 @@
 
 #include <windows.h>
 
+#include <algorithm>
 #include <memory>
 #include <string>
 #include <vector>
@@ -367,4 +370,62 @@ TEST_F(UCustomGroupViewTest, AMaximizedWindowWhoseLimitsAreBoundedIsRestoredToIt
     EXPECT_EQ(1, main->handleMessage(update));
     window->getWindowSize(size);
     EXPECT_EQ(UPoint(limits.left + 10, limits.top), size);
+}
+
+// A group of many items, built from the stored settings with a window: the limits of the group and the
+// separators between its items find each item's own entry without walking the others.
+class UCustomGroupManyItemsTest : public uctest::ControllerFixture
+{
+protected:
+    // The skin of n items in one row, every third sizable, and the work of building and attaching it, of
+    // the group's limits and of finding the separator after each item.
+    int64 work(int32 n)
+    {
+        std::string skin = "<skin><resources><customsettings name='many' style='extended|separators'>";
+        std::string templates;
+        for (int32 i = 0; i < n; ++i) {
+            const std::string name = "m" + std::to_string(i);
+            const bool sizable = i % 3 == 0;
+            skin += "<customitem name='" + name + "' title='M' group='row'" + (sizable ? " style='sizable'" : "") + "/>";
+            templates += "<template name='" + name + "' size='0,0," + std::to_string(20 + i % 7) + "," +
+                         std::to_string(10 + i % 5) + "'" + (sizable ? " sizelimit='10,5,300,100'" : "") + "/>";
+        }
+        skin += "<customgroup name='row'/></customsettings></resources><templates>" + templates +
+                "<template name='manyhost' size='0,0,10,10'><customview name='many'/></template></templates></skin>";
+        UIWizardSkinScope scope(skin);
+        FDefaultPool::instance()->removeDefaults("many", 0);
+        const int64 before = cmElementVisits() + cmNodeSteps();
+        auto host = CmRef<UBaseView>::adopt(
+            static_cast<UBaseView*>(UIWizard::getInstance()->createView("manyhost", &handler, nullptr)));
+        EXPECT_TRUE(host);
+        if (!host)
+            return 0;
+        host->setSettingsName("CustomGroupManyItemsHost");
+        EXPECT_NE(host->setWindowState(UBaseView::kDocument, true, true), nullptr);
+        auto view = static_cast<UCustomView*>(uctest::findViewOfClass(host.get(), "UCustomView"));
+        UCustomGroupView* row = view ? ucgt::groupView(static_cast<UExtCustomViewSettings*>(view->getSettings()), "row") : nullptr;
+        EXPECT_NE(row, nullptr);
+        if (row) {
+            EXPECT_EQ(n, row->countChildren());
+            URect limits;
+            row->computeSizeLimits(limits);
+            EXPECT_GT(limits.left, 0);
+            for (int32 i = 0; i + 1 < row->countChildren(); i += std::max(1, n / 20))
+                EXPECT_TRUE(row->findSeparator(UPoint(row->getChild(i)->getFrame().right, 3)));
+        }
+        const int64 done = cmElementVisits() + cmNodeSteps() - before + n;
+        host->closeWindow();
+        host.reset();
+        controller()->flushMessages();
+        FDefaultPool::instance()->removeDefaults("many", 0);
+        return done;
+    }
+
+    ucgt::Controller handler;
+};
+
+TEST_F(UCustomGroupManyItemsTest, TheWorkOfAGroupGrowsWithItsItems)
+{
+    std::string shown;
+    EXPECT_TRUE(cmWorkOfGrowsAtMostNLogN([this](int32 n) { return work(n); }, 30, 10, shown)) << shown;
 }

@@ -3,6 +3,9 @@
 // presets, and what an applied theme does to the default scheme's drawing.
 #include "app/tests/PreferenceTestSupport.h"
 #include "core/CmRef.h"
+#include "core/CmStringBuffer.h"
+#include "core/tests/CmCountedWork.h"
+#include "core/tests/CmWorkGrowth.h"
 #include "persistence/attributes/FAttributes.h"
 #include "persistence/settings/FDefaultPool.h"
 #include "persistence/settings/FDefaults.h"
@@ -147,6 +150,83 @@ TEST(UColorTheme, FindsItemsByIdAndMakesNewOnesBlackAtTheEnd)
     EXPECT_TRUE(theme.removeItem(b));
     EXPECT_FALSE(theme.removeItem(copy.getItem(1)));
     EXPECT_EQ(theme.countItems(), 1);
+}
+
+TEST(UColorTheme, TheFirstItemOfAnIdWinsThroughRenamesAndRemovals)
+{
+    const bool wasSensitive = CmStringBuffer::isCaseSensitiveDefault();
+    for (bool sensitive : {false, true}) {
+        SCOPED_TRACE(sensitive ? "case sensitive" : "case insensitive");
+        CmStringBuffer::setCaseSensitiveDefault(sensitive);
+        UColorTheme theme("t");
+        UColorThemeItem* first = theme.findItem("Accent", true);
+        UColorThemeItem* other = theme.findItem("other", true);
+        UColorThemeItem* third = theme.findItem("third", true);
+        EXPECT_EQ(theme.findItem("ACCENT", false), sensitive ? nullptr : first);
+        EXPECT_EQ(theme.findItem("Accent", true), first);
+        EXPECT_EQ(theme.countItems(), 3);
+
+        // Renamed to the id of a later item: the earlier one is found first.
+        third->setID("edge");
+        other->setID("edge");
+        EXPECT_EQ(theme.findItem("edge", false), other);
+        EXPECT_EQ(theme.findItem("other", false), nullptr);
+        // Renamed away, the next item of the id is found; renamed back, the earlier one wins again.
+        other->setID("gone");
+        EXPECT_EQ(theme.findItem("edge", false), third);
+        other->setID("Edge");
+        EXPECT_EQ(theme.findItem("edge", false), sensitive ? third : other);
+        // A stored set renames its item too.
+        FAttributes set;
+        set.setCString("id", "edge", true);
+        other->restoreAttributes(set);
+        EXPECT_EQ(theme.findItem("edge", false), other);
+
+        CmRef<UColorThemeItem> held(other);
+        EXPECT_TRUE(theme.removeItem(other));
+        EXPECT_FALSE(theme.removeItem(other));
+        EXPECT_EQ(theme.findItem("edge", false), third);
+        other->setID("away");
+        EXPECT_EQ(theme.findItem("away", false), nullptr) << "a removed item is no longer the theme's";
+        ASSERT_EQ(theme.countItems(), 2);
+        EXPECT_EQ(theme.getItem(0), first);
+        EXPECT_EQ(theme.getItem(1), third);
+
+        UColorTheme copy(theme);
+        copy.getItem(0)->setID("copied");
+        EXPECT_EQ(copy.findItem("copied", false), copy.getItem(0));
+        EXPECT_EQ(theme.findItem("copied", false), nullptr) << "the copy files its own items";
+        EXPECT_EQ(theme.findItem("Accent", false), first);
+    }
+    CmStringBuffer::setCaseSensitiveDefault(wasSensitive);
+}
+
+TEST(UColorTheme, LookupsAndStoredStatesOfManyItemsGrowWithTheItems)
+{
+    // Ids that share a long head, as a skin's bitmaps name their colours.
+    const auto idOf = [](int32 i) { return "skin.bitmaps.colour.item." + std::to_string(i); };
+    const auto findAll = [&](int32 n) {
+        UColorTheme theme("t");
+        for (int32 i = 0; i < n; ++i)
+            theme.findItem(idOf(i).c_str(), true);
+        for (int32 i = n; i-- > 0;)
+            EXPECT_EQ(theme.findItem(idOf(i).c_str(), false), theme.getItem(i));
+        for (int32 i = 0; i < n; ++i)
+            theme.getItem(i)->setChannels(0.5f, 0.f, 0.f);
+    };
+    const auto restore = [&](int32 n) {
+        FAttributes stored;
+        for (int32 i = 0; i < n; ++i)
+            stored.addSubAttributes("Items", themetest::itemSet(idOf(i % (n / 2)).c_str(), {{"red", 0.5}}));
+        UColorTheme theme("t");
+        EXPECT_TRUE(theme.restoreAttributes(stored));
+        EXPECT_EQ(theme.countItems(), n / 2);
+    };
+    for (const auto& road : {std::function<void(int32)>(findAll), std::function<void(int32)>(restore)}) {
+        std::string shown;
+        EXPECT_TRUE(cmWorkOfGrowsAtMostNLogN([&](int32 n) { return cmListWorkOf(road, n); }, 300, 10, shown))
+            << shown;
+    }
 }
 
 TEST(UColorTheme, StoredSetsUpdateTheirItemsAndLeaveTheRestAsTheyWere)

@@ -2,6 +2,7 @@
 // an edge, or let a second child fill the rest.
 #include "core/CmRef.h"
 #include "core/FMessage.h"
+#include "core/tests/CmWorkGrowth.h"
 #include "ui/controls/values/UIntValue.h"
 #include "ui/platform/windows/UDocWindow.h"
 #include "ui/platform/tests/UControllerTestSupport.h"
@@ -62,6 +63,90 @@ TEST(UAlternateViewTest, ShowsTheChildAtTheValuesPosition)
         for (int i = 0; i < 3; ++i)
             view->addView(new UView(URect(0, 0, 50, 20 + 10 * i)));
         EXPECT_EQ(shownPages(view.get()), c.shown);
+    }
+}
+
+namespace {
+
+// A page that counts what it is told: shown, hidden, enabled or disabled.
+class CountingPage : public UView
+{
+public:
+    CountingPage(const URect& frame, int64& told) : UView(frame), told(told) {}
+    void show() override
+    {
+        ++told;
+        UView::show();
+    }
+    void hide() override
+    {
+        ++told;
+        UView::hide();
+    }
+    void setEnabled(bool enabled) override
+    {
+        ++told;
+        UView::setEnabled(enabled);
+    }
+
+private:
+    int64& told;
+};
+
+UView* page(int32 i, int64& told) { return new CountingPage(URect(0, 0, 20 + 3 * i, 10 + (7 * i) % 11), told); }
+
+} // namespace
+
+TEST(UAlternateViewTest, EachAdditionShowsWhatShowingEveryChildShows)
+{
+    typedef UAlternateView A;
+    for (int32 options : {0, int32(A::kLastChildByDefault), int32(A::kResizeToChild),
+                          A::kResizeToChild | A::kLastChildByDefault | A::kResizeAncestors}) {
+        for (int32 wanted : {0, 3, 9, 25}) {
+            SCOPED_TRACE("options " + std::to_string(options) + ", value " + std::to_string(wanted));
+            auto value = CmRef<UIntValue>::adopt(new UIntValue(0, 30));
+            value->setValue(wanted);
+            auto root = CmRef<UView>::adopt(new UView(URect(0, 0, 500, 500)));
+            auto* view = new A(URect(5, 5, 105, 105), value.get(), options);
+            auto* reference = new A(URect(5, 5, 105, 105), value.get(), options);
+            root->addView(view);
+            auto referenceRoot = CmRef<UView>::adopt(new UView(URect(0, 0, 500, 500)));
+            referenceRoot->addView(reference);
+            int64 told = 0;
+            for (int32 i = 0; i < 12; ++i) {
+                if (i == 6)
+                    value->setValue(wanted == 3 ? 7 : wanted); // changed without telling the views
+                view->addView(page(i, told));
+                reference->addView(page(i, told));
+                reference->applyValue();
+                ASSERT_EQ(shownPages(reference), shownPages(view)) << "after " << i;
+                ASSERT_EQ(reference->getFrame(), view->getFrame()) << "after " << i;
+                ASSERT_EQ(referenceRoot->getFrame(), root->getFrame()) << "after " << i;
+            }
+        }
+    }
+}
+
+TEST(UAlternateViewTest, ChildrenAddedOneAtATimeAreToldOnlyOfTheirOwnShowing)
+{
+    typedef UAlternateView A;
+    for (int32 wanted : {2, 40000}) {
+        for (int32 options : {0, A::kResizeToChild | A::kLastChildByDefault | A::kResizeAncestors}) {
+            const auto toldWhileAdding = [&](int32 n) {
+                auto value = CmRef<UIntValue>::adopt(new UIntValue(0, 40000));
+                value->setValue(wanted);
+                auto root = CmRef<UView>::adopt(new UView(URect(0, 0, 500, 500)));
+                auto* view = new A(URect(5, 5, 105, 105), value.get(), options);
+                root->addView(view);
+                int64 told = 0;
+                for (int32 i = 0; i < n; ++i)
+                    view->addView(page(i % 20, told));
+                return told;
+            };
+            std::string shown;
+            EXPECT_TRUE(cmWorkOfGrowsAtMostNLogN(toldWhileAdding, 50, 10, shown))
+                << "value " << wanted << ", options " << options << ": " << shown;
+        }
     }
 }
 

@@ -3,6 +3,8 @@
 #include "core/CmRef.h"
 #include "core/FDependencies.h"
 #include "core/FMessage.h"
+#include "core/containers/CmNodeSteps.h"
+#include "core/tests/CmWorkGrowth.h"
 #include "ui/controls/values/UIntValue.h"
 #include "ui/controls/tests/GestureTestSupport.h"
 #include "ui/controls/tests/ValueTestSupport.h"
@@ -375,6 +377,50 @@ TEST_F(UTabViewTest, RespectValueTakesTheValuesIndexAndTheTabWidthStaysAfterResi
     tabs->setFrame(URect(0, 0, 20, 30));
     EXPECT_EQ(w, tabs->getTabWidth());
     EXPECT_EQ(2, tabs->getPaneCount());
+}
+
+// Panes added one at a time to an attached tabbed view: after each the tabs are as wide as a layout that
+// measures every title makes them, also after the widest pane left, and the titles measured grow with the
+// panes, not with their square.
+template <typename View> void checkPanesAddedAreMeasuredOnce(UView* root)
+{
+    const auto titleOf = [](int32 i) { return std::string(size_t(1 + (i * 7) % 13), i % 2 ? 'W' : 'i'); };
+    auto* view = new View(URect(0, 0, 4000, 200), 0);
+    root->addView(view);
+    UView* widest = nullptr;
+    for (int32 i = 0; i < 30; ++i) {
+        UView* pane = new UView(URect(0, 0, 10, 10), i == 3 ? "WWWWWWWWWWWWWWWWWWWWWWWW" : titleOf(i).c_str());
+        view->addView(pane);
+        if (i == 3)
+            widest = pane;
+        const int32 added = view->getTabWidth();
+        view->layoutTabs();
+        ASSERT_EQ(view->getTabWidth(), added) << i;
+        if (i == 20) {
+            view->removeView(widest);
+            widest->release();
+        }
+    }
+    root->removeAllViews();
+
+    const auto visitsAdding = [root](int32 n) {
+        auto* filled = new View(URect(0, 0, 400000, 200), 0);
+        root->addView(filled);
+        const int64 before = cmElementVisits();
+        for (int32 i = 0; i < n; ++i)
+            filled->addView(new UView(URect(0, 0, 10, 10), "Pane"));
+        const int64 visits = cmElementVisits() - before + n;
+        root->removeAllViews();
+        return visits;
+    };
+    std::string shown;
+    EXPECT_TRUE(cmWorkOfGrowsAtMostNLogN(visitsAdding, 40, 10, shown)) << shown;
+}
+
+TEST_F(UMultiPaneTest, PanesAddedOneAtATimeAreMeasuredOnceInBothTabbedViews)
+{
+    checkPanesAddedAreMeasuredOnce<UMultiPane>(root.get());
+    checkPanesAddedAreMeasuredOnce<UTabView>(root.get());
 }
 
 } // namespace

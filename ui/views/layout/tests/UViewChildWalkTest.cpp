@@ -1,6 +1,7 @@
 // Walks over a view's children reach each child without stepping through the ones before it: adding,
-// moving, resizing, laying out a row and removing every child step through no list node, for a view of n
-// children and one of ten times as many.
+// moving, resizing, laying out a row, telling the children they are attached or removed and removing every
+// child step through no list node and search no list per child, for a view of n children and one of ten
+// times as many.
 #include "core/CmRef.h"
 #include "core/containers/CmNodeSteps.h"
 #include "core/tests/CmWorkGrowth.h"
@@ -10,6 +11,8 @@
 #include <gtest/gtest.h>
 
 #include <functional>
+#include <string>
+#include <vector>
 
 namespace {
 
@@ -19,13 +22,44 @@ struct ChildWalkCase
     std::function<void(UView& parent)> run;
 };
 
-// Work: one per child the walk passes, plus the list nodes index access stepped over.
+// Work: one per child the walk passes, plus the list nodes index access stepped over and the elements
+// searches compared.
 int64 walkWork(UView& parent, int32 n, const ChildWalkCase& c)
 {
-    const int64 before = cmNodeSteps();
+    const int64 before = cmNodeSteps() + cmElementVisits();
     c.run(parent);
-    return cmNodeSteps() - before + n;
+    return cmNodeSteps() + cmElementVisits() - before + n;
 }
+
+// A child that counts the times it is told it is attached or removed, and on the first takes its target
+// (a sibling) out of the parent.
+class TakingChild : public UView
+{
+public:
+    TakingChild() : UView(URect(0, 0, 10, 10)) {}
+    bool attached(UView* parentView) override
+    {
+        ++told;
+        takeTarget();
+        return UView::attached(parentView);
+    }
+    bool removed(UView* parentView) override
+    {
+        ++told;
+        takeTarget();
+        return UView::removed(parentView);
+    }
+    UView* target = nullptr;
+    int32 told = 0;
+
+private:
+    void takeTarget()
+    {
+        if (target && getParent() && getParent()->removeView(target))
+            target->release();
+        target = nullptr;
+    }
+};
 
 } // namespace
 
@@ -42,6 +76,10 @@ TEST(UViewChildWalk, EveryWalkOverTheChildrenStepsThroughNoListNode)
         {"bring to front and send to back", [](UView& v) {
              v.bringToFront(v.getChild(0));
              v.sendToBack(v.getLastChild());
+         }},
+        {"attached and removed", [](UView& v) {
+             v.attached(nullptr);
+             v.removed(nullptr);
          }},
         {"removeAllViews", [](UView& v) {
              v.removeAllViews();
@@ -64,5 +102,35 @@ TEST(UViewChildWalk, EveryWalkOverTheChildrenStepsThroughNoListNode)
             work[round] = walkWork(*parent, count, c);
         }
         EXPECT_TRUE(cmWorkGrowsAtMostNLogN(work[0], work[1], n, 10)) << c.walk << ": " << work[0] << " -> " << work[1];
+    }
+}
+
+TEST(UViewChildWalk, AChildTakenOutWhileTheOthersAreToldIsNotTold)
+{
+    struct Case
+    {
+        int32 taker;
+        int32 target;
+        const char* told; // per child, the four children in their first order
+    };
+    const Case cases[] = {{1, 2, "1101"}, {1, 0, "1111"}, {2, 3, "1110"}, {0, 0, "1111"}};
+    for (bool attaching : {true, false}) {
+        for (const Case& c : cases) {
+            auto parent = CmRef<UView>::adopt(new UView(URect(0, 0, 100, 100)));
+            std::vector<CmRef<TakingChild>> children;
+            for (int32 i = 0; i < 4; ++i) {
+                children.push_back(CmRef<TakingChild>(new TakingChild()));
+                parent->addView(children.back().get());
+            }
+            children[size_t(c.taker)]->target = children[size_t(c.target)].get();
+            if (attaching)
+                parent->attached(nullptr);
+            else
+                parent->removed(nullptr);
+            std::string told;
+            for (const auto& child : children)
+                told += std::to_string(child->told);
+            EXPECT_EQ(c.told, told) << attaching << " " << c.taker << " takes " << c.target;
+        }
     }
 }
