@@ -4,11 +4,14 @@
 #include "core/CmRef.h"
 #include "core/FPlugDependencies.h"
 #include "core/containers/CmGrowth.h"
+#include "core/containers/CmNodeSteps.h"
 #include "core/threads/CmGuard.h"
 #include "platform/crashlog/FCrashLog.h"
 
 #include <windows.h>
 
+#include <algorithm>
+#include <climits>
 #include <cstring>
 #include <vector>
 
@@ -134,17 +137,48 @@ void FDependencies::insertPair(CmObject* subject, CmObject* dependant)
     ++bucket.count;
 }
 
-// Removes the pairs matching the subject (any when null) and the dependant (any when null).
+// Removes the pairs matching the subject (any when null) and the dependant (any when null). With a subject
+// only its own run of pairs is looked at.
 void FDependencies::removePairsWhere(Bucket& bucket, const CmObject* subject, const CmObject* dependant)
 {
-    int32 kept = 0;
-    for (int32 i = 0; i < bucket.count; ++i) {
+    int32 begin = 0, end = bucket.count;
+    if (subject) {
+        begin = firstPairOf(bucket, subject);
+        if (begin < 0)
+            return;
+        end = begin;
+        while (end < bucket.count && bucket.pairs[end].subject == subject)
+            ++end;
+    }
+    int32 kept = begin;
+    for (int32 i = begin; i < end; ++i) {
         const Pair& p = bucket.pairs[i];
         bool match = (!subject || p.subject == subject) && (!dependant || p.dependant == dependant);
         if (!match)
             bucket.pairs[kept++] = p;
     }
-    bucket.count = kept;
+    if (kept == end)
+        return;
+    std::memmove(bucket.pairs + kept, bucket.pairs + end, sizeof(Pair) * size_t(bucket.count - end));
+    bucket.count -= end - kept;
+}
+
+void FDependencies::skipInRunning(Running& r, const CmObject* dependant)
+{
+    if (!r.positions) {
+        r.positions = new std::vector<std::pair<CmObject*, int32>>();
+        r.positions->reserve(size_t(r.count));
+        for (int32 i = 0; i < r.count; ++i)
+            r.positions->emplace_back(fdepLoad(&r.dependants[i]), i);
+        std::sort(r.positions->begin(), r.positions->end());
+        cmCountElementVisits(r.count);
+    }
+    auto at = std::lower_bound(r.positions->begin(), r.positions->end(),
+                               std::pair<CmObject*, int32>(const_cast<CmObject*>(dependant), INT32_MIN));
+    int32 visited = 1;
+    for (; at != r.positions->end() && at->first == dependant; ++at, ++visited)
+        fdepStore(&r.dependants[at->second], nullptr);
+    cmCountElementVisits(visited);
 }
 
 bool FDependencies::addDependent(CmObject* subject, CmObject* dependant)
@@ -229,9 +263,7 @@ bool FDependencies::removeDependent(CmObject* subject, CmObject* dependant)
         // Running notifications skip the dependant from now on.
         for (Running* r = running; r; r = r->next)
             if (r->dependants && (!subject || r->subject == subject))
-                for (int32 i = 0; i < r->count; ++i)
-                    if (fdepLoad(&r->dependants[i]) == dependant)
-                        fdepStore(&r->dependants[i], nullptr);
+                skipInRunning(*r, dependant);
     }
     if (!subject) {
         for (Bucket& b : buckets)
@@ -261,7 +293,7 @@ bool FDependencies::signal(CmObject* subject, int32 changeCode)
     // subject that tells of its own end (code 2): its destructor runs, whatever its count says.
     const CmRef<CmObject> subjectHold = changeCode == 2 ? nullptr : CmRef<CmObject>::ifStanding(subject);
     std::vector<CmObject*> collected;
-    Running record{nullptr, subject, nullptr, 0, nullptr, 0};
+    Running record{nullptr, subject, nullptr, 0, nullptr, 0, nullptr};
     lock.lock();
     const Bucket& bucket = bucketOf(buckets, subject);
     for (int32 i = firstPairOf(bucket, subject);
@@ -292,6 +324,7 @@ bool FDependencies::signal(CmObject* subject, int32 changeCode)
         lock.lock();
         popRunning(record);
         lock.unlock();
+        delete record.positions;
     }
 
     bool toldComponents = false;
@@ -421,7 +454,7 @@ void FDependencies::deliverDeferred(CmObject* subject)
         call = ++deliveryCalls;
     lock.unlock();
     for (;;) {
-        Running delivery{nullptr, nullptr, nullptr, 0, nullptr, 0};
+        Running delivery{nullptr, nullptr, nullptr, 0, nullptr, 0, nullptr};
         lock.lock();
         Deferred* entry = takeDeliverable(subject, call, delivery);
         lock.unlock();

@@ -16,6 +16,9 @@
 #include "core/CmObject.h"
 #include "core/threads/FLock.h"
 
+#include <utility>
+#include <vector>
+
 class FDependencies : public CmObject
 {
     CM_CLASS(FDependencies, CmObject)
@@ -90,12 +93,17 @@ private:
         int32 count;
         CmObject* calling; // the dependant whose update runs now
         uint32 threadId;
+        // The positions of each dependant in `dependants`, ordered by dependant; made by the first removal
+        // that reaches the notification, so that each removal finds its entries without a walk.
+        std::vector<std::pair<CmObject*, int32>>* positions;
     };
 
     static Bucket& bucketOf(Bucket* buckets, const CmObject* subject);
     static int32 firstPairOf(const Bucket& bucket, const CmObject* subject);
     void insertPair(CmObject* subject, CmObject* dependant);
     void removePairsWhere(Bucket& bucket, const CmObject* subject, const CmObject* dependant);
+    // Stops the running notification from calling the dependant (every entry of it).
+    static void skipInRunning(Running& record, const CmObject* dependant);
     void appendDeferred(CmObject* subject, int32 code);
     bool findDeferred(const CmObject* subject, int32 code) const;
     void cancelDeferredLocked(const CmObject* subject);

@@ -9,6 +9,7 @@
 #include "app/keyeditor/GCommandEditController.h"
 #include "app/keyeditor/GCommandEditor.h"
 #include "core/CmClassRecord.h"
+#include "core/CmHeldCopy.h"
 #include "core/CmRef.h"
 #include "core/CmCString.h"
 #include "core/CmTextBuilder.h"
@@ -629,21 +630,17 @@ CmObject* GCommandManager::askEachHandler(FMessage& message, int32& answer, bool
 {
     // A handler may add or remove handlers while it answers: the walk goes over the list as it was, and
     // skips a handler that has left it meanwhile.
-    std::vector<CmObject*> snapshot;
-    for (CmLinkedListIterator it(&handlers); !it.done(); it.next())
-        snapshot.push_back(it.current());
-    for (CmObject* handler : snapshot) {
-        if (!handlers.containsIdentical(handler))
-            continue;
-        const CmRef<CmObject> held = CmRef<CmObject>::ifStanding(handler);
-        if (!held)
-            continue; // on its way out
+    CmObject* answered = nullptr;
+    CmStillListed<CmObject>(handlers).until([&](CmObject* handler) {
         answer = handler->handleMessage(message);
-        if (positiveOnly ? answer > 0 : answer != 0)
-            return handler;
-    }
-    answer = 0;
-    return nullptr;
+        if (!(positiveOnly ? answer > 0 : answer != 0))
+            return false;
+        answered = handler;
+        return true;
+    });
+    if (!answered)
+        answer = 0;
+    return answered;
 }
 
 int32 GCommandManager::askHandlers(FMessage& message)

@@ -6,6 +6,7 @@
 #include "app/commands/GCommandManager.h"
 #include "app/commands/GMacroRunBound.h"
 #include "core/CmClassRecord.h"
+#include "core/CmHeldCopy.h"
 #include "core/CmRef.h"
 #include "core/threads/CmGuard.h"
 #include "platform/crashlog/FCrashLog.h"
@@ -249,11 +250,10 @@ int32 GMacroCommand::execute(int32 packedKey)
         UWaitCursor busy;
         // A step may change the macro (or remove commands from it): the run goes over the steps as they
         // were, skipping those that have left meanwhile.
-        std::vector<GCommand*> list;
-        for (CmArrayIterator it(&steps); !it.done(); it.next())
-            list.push_back(static_cast<GCommand*>(it.current()));
-        for (size_t i = 0; i < list.size(); ++i) {
-            if (!steps.containsIdentical(list[i]))
+        const CmStillListed<GCommand> list(steps);
+        const int32 listed = list.count();
+        for (int32 i = 0; i < listed; ++i) {
+            if (!list.stands(list.at(i)))
                 continue;
             // A run that has fired as many commands as any run may fails.
             if (run->fired >= GMacroRunBound::kMaxFiredCommands) {
@@ -261,12 +261,12 @@ int32 GMacroCommand::execute(int32 packedKey)
                 break;
             }
             ++run->fired;
-            GCommand* step = list[i];
+            GCommand* step = list.at(i);
             if (!cmGuarded([step, packedKey, &result] { result = step->execute(packedKey); }, &showCrashMessage))
                 result = -1;
             if (result == -1)
                 break;
-            if (controller && i + 1 < list.size()) {
+            if (controller && i + 1 < listed) {
                 // The idle pass belongs to no run: a macro it fires runs on its own.
                 gCurrentRun = nullptr;
                 controller->idle(false);

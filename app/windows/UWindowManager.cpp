@@ -283,8 +283,10 @@ CmRef<UWindowFactory> UWindowManager::findFactoryForWindow(UWindow* window) cons
     if (!window)
         return nullptr;
     CmRef<UWindow> asked(window);
-    for (const CmRef<UWindowFactory>& factory : cmHeldCopy<UWindowFactory>(factories))
-        if (factories.containsIdentical(factory) && factory->isFactoryOf(window))
+    const std::vector<CmRef<UWindowFactory>> held = cmHeldCopy<UWindowFactory>(factories);
+    const CmStillListed<UWindowFactory> listed(factories);
+    for (const CmRef<UWindowFactory>& factory : held)
+        if (listed.stands(factory) && factory->isFactoryOf(window))
             return factory;
     return nullptr;
 }

@@ -95,6 +95,8 @@ bool CmArray::replaceAt(int32 index, CmObject* object)
     // Count the new element before releasing the old one: they may be the same object.
     retainElement(object);
     data[index] = object;
+    joinedWalks(object);
+    leftWalks(old);
     releaseElement(old);
     return true;
 }
@@ -185,6 +187,7 @@ bool CmArray::mergeSorted(const CmContainer& source)
     if (count == 0 || incoming[0]->compare(data[count - 1]) >= 0) {
         for (int32 k = 0; k < n; ++k) {
             data[count + k] = incoming[k];
+            joinedWalks(incoming[k]);
             retainElement(incoming[k]);
         }
         count += n;
@@ -195,6 +198,7 @@ bool CmArray::mergeSorted(const CmContainer& source)
             data[i + n] = data[i];
         for (int32 k = 0; k < n; ++k) {
             data[k] = incoming[k];
+            joinedWalks(incoming[k]);
             retainElement(incoming[k]);
         }
         count += n;
@@ -235,6 +239,7 @@ bool CmArray::mergeSorted(const CmContainer& source)
         for (int32 e = end - 1; e >= p; --e)
             data[e + k + 1] = data[e];
         data[p + k] = incoming[size_t(k)];
+        joinedWalks(incoming[size_t(k)]);
         retainElement(incoming[size_t(k)]);
     }
     count += n;

@@ -80,9 +80,9 @@ protected:
         return container.isTypeOf("CmILinkedList") || container.isTypeOf("CmIDLinkedList");
     }
 
-    CmChainList() : head(nullptr), tail(nullptr) {}
+    CmChainList() : head(nullptr), tail(nullptr) { walks.tell(); }
     // A copy starts empty; the list copies the elements.
-    CmChainList(const CmChainList& other) : CmContainer(other), head(nullptr), tail(nullptr) {}
+    CmChainList(const CmChainList& other) : CmContainer(other), head(nullptr), tail(nullptr) { walks.tell(); }
     ~CmChainList() {}
 
     // `removeAll`, then `copyFrom`; nothing when the source is this list.
@@ -126,12 +126,15 @@ protected:
         if (!object)
             return nullptr;
         Node* previous = nullptr;
-        for (Node* n = head; n; previous = n, n = n->next)
+        int32 steps = 0;
+        for (Node* n = head; n; previous = n, n = n->next, ++steps)
             if (element(n)->isEqual(object)) {
+                cmCountElementVisits(steps + 1);
                 if (before)
                     *before = previous;
                 return n;
             }
+        cmCountElementVisits(steps);
         return nullptr;
     }
     // The first node holding that very element, and the node before it.
@@ -169,6 +172,7 @@ protected:
         if (!following)
             tail = n;
         ++size;
+        joinedWalks(element(n));
     }
     // Unlinks a node of this chain; `before` is its predecessor (a doubly linked node knows its own). The
     // node's fields are left as they were.
@@ -188,6 +192,7 @@ protected:
         if (!following)
             tail = before;
         --size;
+        leftWalks(element(n));
     }
     // The node before `n` (null at the head); `found` tells whether `n` is in the chain.
     Node* predecessorOf(const Node* n, bool& found) const
@@ -209,6 +214,7 @@ protected:
         Node* n = head;
         head = tail = nullptr;
         size = 0;
+        walks.cleared();
         while (n) {
             Node* following = n->next;
             drop(n);

@@ -56,9 +56,13 @@ bool CmContainer::containsIdentical(const CmObject* object) const
         return false;
     CmIterator* it = newIterator();
     bool found = false;
-    while (!found && !it->done())
+    int32 steps = 0;
+    while (!found && !it->done()) {
         found = it->next() == object;
+        ++steps;
+    }
     delete it;
+    cmCountElementVisits(steps);
     return found;
 }
 

@@ -9,6 +9,7 @@
 // Searches ask `isEqual`; removal by object and `containsIdentical` compare pointers.
 #pragma once
 
+#include "core/CmListWalks.h"
 #include "core/CmObject.h"
 #include "core/containers/CmIterator.h"
 
@@ -84,6 +85,9 @@ public:
     void retainElement(CmObject* object) const;
     void releaseElement(CmObject* object) const;
 
+    // The walks running over this container; null for a kind that does not tell them of its changes.
+    CmListWalks* listWalks() const { return walks.tells() ? &walks : nullptr; }
+
 protected:
     CmContainer() : size(0), ownership(0) {}
     // A copy starts empty in mode 0; the subclass copies the elements.
@@ -95,6 +99,11 @@ protected:
     // element. A clone that is refused is released again.
     virtual bool addCopyOf(CmObject* element, const CmContainer& source);
 
+    // What the kinds that tell their walks call at each element that joins or leaves, and when all leave.
+    void joinedWalks(const CmObject* element) const { walks.joined(element); }
+    void leftWalks(const CmObject* element) const { walks.left(element); }
+
     int32 size;
     int16 ownership;
+    mutable CmListWalks walks;
 };

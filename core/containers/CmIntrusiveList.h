@@ -84,9 +84,10 @@ public:
     Link* getTail() const { return this->tail; }
 
 protected:
-    CmIntrusiveList() {}
+    // Whole chains move between intrusive lists unannounced: their walks search them.
+    CmIntrusiveList() { this->walks.tell(false); }
     // A copy starts empty; the list copies the elements.
-    CmIntrusiveList(const CmIntrusiveList& other) : Chain(other) {}
+    CmIntrusiveList(const CmIntrusiveList& other) : Chain(other) { this->walks.tell(false); }
     ~CmIntrusiveList() {}
 
     // Links after `before` (at the head when null) and counts the link by the mode.

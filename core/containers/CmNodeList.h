@@ -53,6 +53,8 @@ public:
         // Count the new element before releasing the old one: they may be the same object.
         this->retainElement(object);
         n->object = object;
+        this->joinedWalks(object);
+        this->leftWalks(old);
         this->releaseElement(old);
         return true;
     }

@@ -1,15 +1,15 @@
-// The nodes that access by index into linked lists has stepped over, process-wide. Each such access walks
-// from the head, so a loop that reaches every element by index shows here as work that grows with the
-// square of the list; tests read the count to find such loops.
+// Work counters, process-wide; tests read them to find loops whose single step grows with a list.
 #pragma once
 
 #include "core/CmTypes.h"
 
+// The nodes that access by index into linked lists has stepped over: each such access walks from the
+// head, so a loop that reaches every element by index shows as work that grows with the list's square.
 void cmCountNodeSteps(int32 steps);
 int64 cmNodeSteps();
 
-// The elements that walks have visited, process-wide: each step of a linked list's iterator and each
-// element a search for that very object compared. A loop that walks a container per item shows here as
-// work that grows with the square of the container.
+// The elements that walks have visited: each step of a linked list's iterator, each element a search
+// compared (for that very object or an equal one) and each answer of a walk that asks whether an element
+// is still listed. A loop that walks a container per item shows here as work that grows with its square.
 void cmCountElementVisits(int32 visited);
 int64 cmElementVisits();

@@ -68,6 +68,8 @@ bool CmOrderedArray::addBatch(CmObject* const* objects, int32 n)
     cmCountSlotMoves(moved);
     count += added;
     for (CmObject* object : batch)
+        joinedWalks(object);
+    for (CmObject* object : batch)
         retainElement(object);
     return true;
 }

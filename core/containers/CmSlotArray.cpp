@@ -30,16 +30,19 @@ void CmSlotArray::allocateBlock(int32 capacity)
 
 CmSlotArray::CmSlotArray(int32 capacity, int32 step) : growBy(step), count(0), data(nullptr)
 {
+    walks.tell();
     allocateBlock(capacity);
 }
 
 CmSlotArray::CmSlotArray(const CmContainer& source) : growBy(0), count(0), data(nullptr)
 {
+    walks.tell();
     allocateBlock(source.getCount());
 }
 
 CmSlotArray::CmSlotArray(const CmSlotArray& other) : CmContainer(other), growBy(other.growBy), count(0), data(nullptr)
 {
+    walks.tell();
     allocateBlock(other.size);
 }
 
@@ -83,6 +86,8 @@ bool CmSlotArray::resize(int32 capacity)
     size = capacity;
     count = kept;
     for (int32 i = kept; i < oldCount; ++i)
+        leftWalks(old[i]);
+    for (int32 i = kept; i < oldCount; ++i)
         releaseElement(old[i]);
     delete[] old;
     return true;
@@ -103,6 +108,7 @@ void CmSlotArray::placeAt(int32 index, CmObject* object)
         data[i] = data[i - 1];
     data[index] = object;
     ++count;
+    joinedWalks(object);
     retainElement(object);
 }
 
@@ -115,6 +121,7 @@ bool CmSlotArray::removeAt(int32 index)
     for (int32 i = index + 1; i < count; ++i)
         data[i - 1] = data[i];
     data[--count] = nullptr;
+    leftWalks(removed);
     releaseElement(removed);
     return true;
 }
@@ -125,6 +132,7 @@ void CmSlotArray::removeAll()
 {
     int32 n = count;
     count = 0;
+    walks.cleared();
     for (int32 i = 0; i < n; ++i) {
         CmObject* object = data[i];
         data[i] = nullptr;
@@ -136,8 +144,11 @@ int32 CmSlotArray::indexOfEqual(const CmObject* object) const
 {
     if (object)
         for (int32 i = 0; i < count; ++i)
-            if (data[i]->isEqual(object))
+            if (data[i]->isEqual(object)) {
+                cmCountElementVisits(i + 1);
                 return i;
+            }
+    cmCountElementVisits(object ? count : 0);
     return -1;
 }
 

@@ -96,6 +96,8 @@ template <class Test> int32 CmSlotArray::removeWhere(Test test)
     count = kept;
     cmCountSlotMoves(moved);
     for (CmObject* element : removed)
+        leftWalks(element);
+    for (CmObject* element : removed)
         releaseElement(element);
     return int32(removed.size());
 }

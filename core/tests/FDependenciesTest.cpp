@@ -3,7 +3,9 @@
 // signal and remove while the main thread delivers.
 #include "core/CmRef.h"
 #include "core/FDependencies.h"
+#include "core/containers/CmNodeSteps.h"
 #include "core/tests/CmTripwireTestSupport.h"
+#include "core/tests/CmWorkGrowth.h"
 #include "core/threads/FThread.h"
 #include "platform/crashlog/FCrashLog.h"
 
@@ -13,6 +15,7 @@
 
 #include <atomic>
 #include <functional>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -157,6 +160,57 @@ TEST_F(DependenciesTest, RemovalDuringANotificationIsHonoured)
     };
     deps->signal(&s, 1);
     EXPECT_EQ(depLog(), (DepLog{"A:S1", "C:S1", "B:T7", "D:S1"}));
+}
+
+// Dependants that leave while a notification runs are skipped by it at a cost that does not grow with
+// the number it tells: no removal walks the notification's dependants.
+TEST_F(DependenciesTest, LeavingDuringANotificationCostsNoWalkOfItsDependants)
+{
+    struct Case
+    {
+        const char* leaving;
+        // Arms the dependants; answers how many the notification tells.
+        std::function<int32(std::vector<std::unique_ptr<DepDependant>>&, DepSubject&)> arm;
+    };
+    FDependencies* const manager = deps.get();
+    const Case cases[] = {
+        {"each dependant leaves while it is told",
+         [manager](std::vector<std::unique_ptr<DepDependant>>& d, DepSubject& s) {
+             for (auto& dependant : d) {
+                 DepDependant* self = dependant.get();
+                 self->onUpdate = [manager, self, &s](CmObject*, int32) { manager->removeDependent(&s, self); };
+             }
+             return int32(d.size());
+         }},
+        {"each told dependant takes the one after it out",
+         [manager](std::vector<std::unique_ptr<DepDependant>>& d, DepSubject& s) {
+             for (size_t i = 0; i + 1 < d.size(); ++i) {
+                 DepDependant* next = d[i + 1].get();
+                 d[i]->onUpdate = [manager, next, &s](CmObject*, int32) { manager->removeDependent(&s, next); };
+             }
+             return int32((d.size() + 1) / 2);
+         }},
+    };
+    for (const Case& c : cases) {
+        const auto work = [&](int32 n) -> int64_t {
+            DepSubject s;
+            std::vector<std::unique_ptr<DepDependant>> dependants;
+            for (int32 i = 0; i < n; ++i) {
+                dependants.emplace_back(new DepDependant("D"));
+                deps->addDependent(&s, dependants.back().get());
+            }
+            const int32 told = c.arm(dependants, s);
+            depLog().clear();
+            const int64 before = cmElementVisits();
+            deps->signal(&s, 1);
+            const int64 visits = cmElementVisits() - before;
+            EXPECT_EQ(int32(depLog().size()), told) << c.leaving;
+            deps->removeDependent(&s, nullptr);
+            return visits;
+        };
+        std::string shown;
+        EXPECT_TRUE(cmWorkOfGrowsAtMostNLogN(work, 300, 10, shown)) << c.leaving << ": " << shown;
+    }
 }
 
 // A dependant's update that releases what the walk touches afterwards: the subject (told to the later

@@ -1,5 +1,7 @@
 #include "core/threads/CmGuard.h"
 
+#include "core/CmListWalks.h"
+
 #include <windows.h>
 
 #include <exception>
@@ -129,8 +131,12 @@ bool cmGuardedCall(CmGuardedFunction fn, void* context, CmExceptionFilter filter
     alignas(4) CmGuardFrame frame = {};
     frame.filter = filter;
     CmGuardCall call{fn, context, nullptr};
+    CmListWalkRecord* const walking = CmListWalk::innermostWalk();
 
     int32 handled = cmGuardInvoke(&frame, &cmGuardTrampoline, &call);
+    // The fault left the scopes between here and where it was raised without their destructors.
+    if (handled)
+        CmListWalk::abandonWalksSince(walking);
     if (exceptionCode)
         *exceptionCode = handled ? frame.code : 0;
     if (call.pending)

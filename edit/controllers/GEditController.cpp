@@ -513,8 +513,10 @@ int32 GEditController::passToUnits(FMessage& message)
         deferred = answer == 2;
     }
     // The units there were, each held; one that a unit's handler took out is passed over.
-    for (const CmRef<GEditUnitController>& unit : cmHeldCopy<GEditUnitController>(units)) {
-        if (unit == active || !cmStillListed(units, unit))
+    const std::vector<CmRef<GEditUnitController>> held = cmHeldCopy<GEditUnitController>(units);
+    const CmStillListed<GEditUnitController> listed(units);
+    for (const CmRef<GEditUnitController>& unit : held) {
+        if (unit == active || !listed.stands(unit))
             continue;
         const int32 result = unit->handleMessage(message);
         if (deferred)
@@ -590,8 +592,10 @@ int32 GEditController::handleMessage(FMessage& message)
         return 1;
     }
     if (message.isNamed("MsgCloseRequest")) {
-        for (const CmRef<GEditUnitController>& unit : cmHeldCopy<GEditUnitController>(units))
-            if (cmStillListed(units, unit) && !unit->canClose())
+        const std::vector<CmRef<GEditUnitController>> held = cmHeldCopy<GEditUnitController>(units);
+        const CmStillListed<GEditUnitController> listed(units);
+        for (const CmRef<GEditUnitController>& unit : held)
+            if (listed.stands(unit) && !unit->canClose())
                 return -1;
         return 1;
     }

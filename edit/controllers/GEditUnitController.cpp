@@ -53,8 +53,10 @@ int32 GEditUnitController::handleMessage(FMessage& message)
     }
     bool deferred = answer == 2;
     // The viewers there were, each held; one that a viewer's handler took out is passed over.
-    for (const CmRef<GViewer>& viewer : cmHeldCopy<GViewer>(viewers)) {
-        if (viewer == first || !cmStillListed(viewers, viewer))
+    const std::vector<CmRef<GViewer>> held = cmHeldCopy<GViewer>(viewers);
+    const CmStillListed<GViewer> listed(viewers);
+    for (const CmRef<GViewer>& viewer : held) {
+        if (viewer == first || !listed.stands(viewer))
             continue;
         const int32 result = viewer->handleMessage(message);
         if (deferred)

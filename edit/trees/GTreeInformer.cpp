@@ -167,18 +167,19 @@ GTreeInformer::~GTreeInformer()
 
 GTreeViewerBase* GTreeInformer::getViewer(int32 index) const
 {
-    return index >= 0 && index < countViewers() ? viewers[size_t(index)] : nullptr;
+    return viewers.at(index);
 }
 
 void GTreeInformer::attachViewer(GTreeViewerBase* viewer)
 {
-    if (viewer && std::find(viewers.begin(), viewers.end(), viewer) == viewers.end())
-        viewers.push_back(viewer);
+    if (viewer && !viewers.contains(viewer))
+        viewers.add(viewer);
 }
 
 void GTreeInformer::detachViewer(GTreeViewerBase* viewer)
 {
-    viewers.erase(std::remove(viewers.begin(), viewers.end(), viewer), viewers.end());
+    while (viewer && viewers.remove(viewer)) {
+    }
 }
 
 void GTreeInformer::forEachViewer(const std::function<void(GTreeViewerBase*)>& call)

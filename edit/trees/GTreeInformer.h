@@ -5,6 +5,7 @@
 // entry change on to them, and carries the drawing style they share.
 #pragma once
 
+#include "core/CmListed.h"
 #include "core/CmObject.h"
 #include "ui/platform/drawing/UColor.h"
 
@@ -111,7 +112,7 @@ public:
     const GTreeInformerStyle& getStyle() const { return style; }
 
     // The attached viewers, in the order they attached.
-    int32 countViewers() const { return int32(viewers.size()); }
+    int32 countViewers() const { return viewers.count(); }
     GTreeViewerBase* getViewer(int32 index) const;
     void attachViewer(GTreeViewerBase* viewer);
     void detachViewer(GTreeViewerBase* viewer);
@@ -196,6 +197,6 @@ private:
     GTree* tree;
     GTreeEntry* dropTarget;
     uint32 options;
-    std::vector<GTreeViewerBase*> viewers; // refers only
+    CmListed<GTreeViewerBase> viewers; // refers only
     GTreeInformerStyle style;
 };

@@ -168,6 +168,8 @@ FNode* FNode::getParent() const { return parent; }
 
 int32 FNode::countChildren() const { return children ? children->getCount() : 0; }
 
+const CmContainer* FNode::getChildList() const { return children; }
+
 FNode* FNode::getChild(int32 index) const
 {
     return children && index >= 0 && index < children->getCount() ? static_cast<FNode*>(children->at(index))

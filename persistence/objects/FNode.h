@@ -46,6 +46,8 @@ public:
     virtual FNode* getParent() const;
     virtual int32 countChildren() const;
     virtual FNode* getChild(int32 index) const;
+    // The children as a list, for walks that call out; null before the first child.
+    const CmContainer* getChildList() const;
     // Appends the node (true without change when it is already a child; the caller keeps its reference
     // then). False for null, for this node and for one of its ancestors.
     virtual bool addChild(FNode* node);

@@ -2,6 +2,7 @@
 
 #include "core/CmClassRecord.h"
 #include "core/CmDelegatingUnknown.h"
+#include "core/CmHeldCopy.h"
 #include "core/CmRef.h"
 #include "core/containers/CmArray.h"
 #include "core/containers/CmLinkedList.h"
@@ -53,9 +54,9 @@ CmLinkedList& adapters()
     return *list;
 }
 
-std::vector<FComponentClassHandler*>& handlers()
+CmListed<FComponentClassHandler>& handlers()
 {
-    static std::vector<FComponentClassHandler*>* list = new std::vector<FComponentClassHandler*>();
+    static CmListed<FComponentClassHandler>* list = new CmListed<FComponentClassHandler>();
     return *list;
 }
 
@@ -63,9 +64,9 @@ std::vector<FComponentClassHandler*>& handlers()
 // may add or remove handlers while it runs.
 template <class F> void tellHandlers(F call)
 {
-    const std::vector<FComponentClassHandler*> snapshot = handlers();
-    for (FComponentClassHandler* handler : snapshot)
-        if (std::find(handlers().begin(), handlers().end(), handler) != handlers().end())
+    const CmStillListed<FComponentClassHandler> listed(handlers());
+    for (int32 i = 0; i < listed.count(); ++i)
+        if (FComponentClassHandler* handler = listed.at(i); listed.stands(handler))
             call(handler);
 }
 
@@ -523,19 +524,13 @@ bool FComponentRegistry::addClassInfoHandler(FComponentClassHandler* handler)
 {
     if (!handler)
         return false;
-    fcrd::handlers().push_back(handler);
+    fcrd::handlers().add(handler);
     return true;
 }
 
 bool FComponentRegistry::removeClassInfoHandler(FComponentClassHandler* handler)
 {
-    auto& list = fcrd::handlers();
-    for (auto it = list.begin(); it != list.end(); ++it)
-        if (*it == handler) {
-            list.erase(it);
-            return true;
-        }
-    return false;
+    return fcrd::handlers().remove(handler);
 }
 
 // ---- modules and the class-information cache ----

@@ -609,17 +609,15 @@ void PStudio::update(CmObject* subject, int32 code)
 void PStudio::forEachDevice(const std::function<void(PDevice*)>& call)
 {
     CmRef<PStudio> self(this);
-    std::vector<CmRef<PDevice>> devices;
-    for (int32 i = 0; i < countDevices(); ++i)
-        if (CmRef<PDevice> device = CmRef<PDevice>::ifStanding(getDevice(i)))
-            devices.push_back(device);
+    const CmContainer* devices = root->getChildList();
+    if (!devices)
+        return;
+    const std::vector<CmRef<PDevice>> held = cmHeldCopy<PDevice>(*devices);
     // One that an earlier device took out of the studio is passed over.
-    for (const CmRef<PDevice>& device : devices)
-        for (int32 i = 0; i < countDevices(); ++i)
-            if (getDevice(i) == device) {
-                call(device);
-                break;
-            }
+    const CmStillListed<PDevice> listed(*devices);
+    for (const CmRef<PDevice>& device : held)
+        if (listed.stands(device))
+            call(device);
 }
 
 bool PStudio::setDeviceSetting(const char* group, const char* key, CmObject* object)

@@ -1,5 +1,6 @@
 #include "studio/ports/PPortRegistry.h"
 
+#include "core/CmHeldCopy.h"
 #include "core/CmRef.h"
 #include "core/CmStringHolder.h"
 #include "core/FMessage.h"
@@ -65,8 +66,7 @@ bool PPortIDMapping::restoreAttributes(FAttributes& attributes)
 CM_DEFINE_IID(PPortRegistryInterface, 0xB6C29A8E, 0x5476493E, 0xA8E99F1C, 0xB51AB756);
 
 PPortRegistry::PPortRegistry()
-    : interfacePart(this), ports(20, 20), aliases(10, 10), mappings(0, 10), settings(0, 10), listeners(nullptr),
-      listenerCount(0), listenerCapacity(0), descriptors(nullptr)
+    : interfacePart(this), ports(20, 20), aliases(10, 10), mappings(0, 10), settings(0, 10), descriptors(nullptr)
 {
     ports.setOwnership(CmContainer::kReferOnly);
     aliases.setOwnership(CmContainer::kOwnsElements);
@@ -84,7 +84,6 @@ PPortRegistry::~PPortRegistry()
         descriptors->decRef();
     mappings.removeAll();
     settings.removeAll();
-    free(listeners);
 }
 
 PPortRegistry* PPortRegistry::instance()
@@ -272,9 +271,9 @@ void PPortRegistry::notify(PPort* port, int32 code)
         port_registry::valueNotifier(port, code);
     deferSignal(code);
     // The listeners there were when it began; one that an earlier listener removed is not told.
-    const std::vector<PPortListener*> told(listeners, listeners + listenerCount);
-    for (PPortListener* listener : told)
-        if (std::find(listeners, listeners + listenerCount, listener) != listeners + listenerCount)
+    const CmStillListed<PPortListener> told(listeners);
+    for (int32 i = 0; i < told.count(); ++i)
+        if (PPortListener* listener = told.at(i); told.stands(listener))
             listener->portChanged(port, code);
 }
 
@@ -420,31 +419,11 @@ tresult CM_COMCALL PPortRegistry::InterfacePart::makePortID(FStringHolderInterfa
 
 void PPortRegistry::addListener(PPortListener* listener)
 {
-    if (!listener)
-        return;
-    if (listenerCount == listenerCapacity) {
-        const int32 capacity = cmGrownSize<int32>(listenerCapacity, 10, listenerCount + 1,
-                                                  INT32_MAX / int32(sizeof(PPortListener*)));
-        if (capacity == 0)
-            return;
-        cmCountBytesCopied(int64(sizeof(PPortListener*)) * listenerCount);
-        void* grown = realloc(listeners, sizeof(PPortListener*) * capacity);
-        if (!grown)
-            return;
-        listeners = static_cast<PPortListener**>(grown);
-        listenerCapacity = capacity;
-    }
-    listeners[listenerCount++] = listener;
+    if (listener)
+        listeners.add(listener);
 }
 
 void PPortRegistry::removeListener(PPortListener* listener)
 {
-    for (int32 i = 0; i < listenerCount; ++i) {
-        if (listeners[i] == listener) {
-            for (int32 j = i + 1; j < listenerCount; ++j)
-                listeners[j - 1] = listeners[j];
-            --listenerCount;
-            return;
-        }
-    }
+    listeners.remove(listener);
 }

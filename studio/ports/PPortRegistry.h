@@ -8,6 +8,7 @@
 #pragma once
 
 #include "core/CmCString.h"
+#include "core/CmListed.h"
 #include "core/CmObject.h"
 #include "core/containers/CmArray.h"
 #include "persistence/settings/FSettingsFile.h"
@@ -152,8 +153,6 @@ private:
     CmArray aliases;
     CmArray mappings;
     CmArray settings;
-    PPortListener** listeners;
-    int32 listenerCount;
-    int32 listenerCapacity;
+    CmListed<PPortListener> listeners;
     PPortDescriptorList* descriptors;
 };

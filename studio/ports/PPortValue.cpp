@@ -16,9 +16,9 @@ namespace port_value {
 const UTranslatableText kNotConnected = {"Not Connected", 0};
 
 // Every port value of the process, in the order they were made.
-std::vector<PPortValue*>& values()
+CmListed<PPortValue>& values()
 {
-    static std::vector<PPortValue*>* list = new std::vector<PPortValue*>();
+    static CmListed<PPortValue>* list = new CmListed<PPortValue>();
     return *list;
 }
 
@@ -43,7 +43,7 @@ PPortValue::PPortValue(PPort* port, const PPortFilter& portFilter)
     bind(port);
     if (port_value::values().empty())
         PPortRegistry::setValueNotifier(&PPortValue::portChanged);
-    port_value::values().push_back(this);
+    port_value::values().add(this);
 }
 
 PPortValue::PPortValue(const PPortValue& other)
@@ -55,8 +55,8 @@ PPortValue::PPortValue(const PPortValue& other)
 
 PPortValue::~PPortValue()
 {
-    std::vector<PPortValue*>& list = port_value::values();
-    list.erase(std::remove(list.begin(), list.end(), this), list.end());
+    while (port_value::values().remove(this)) {
+    }
     bind(nullptr);
 }
 

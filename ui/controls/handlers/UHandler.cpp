@@ -1,7 +1,6 @@
 #include "ui/controls/handlers/UHandler.h"
 
-#include <memory>
-#include <vector>
+#include "core/CmHeldCopy.h"
 
 void UHandlerForwarder::retain()
 {
@@ -53,13 +52,10 @@ UHandlerList::UHandlerList(UHandler* first, bool owns) : refCount(1), ownsHandle
 
 UHandlerList::~UHandlerList()
 {
-    if (ownsHandlers) {
-        std::unique_ptr<CmTIterator<UHandler*>> it(handlers.createIterator());
-        while (!it->done())
-            if (UHandler* handler = *it->next())
-                handler->releaseRef();
-    }
-    handlers.removeAll();
+    if (ownsHandlers)
+        for (UHandler* handler : handlers)
+            handler->releaseRef();
+    handlers.clear();
 }
 
 void UHandlerList::addHandler(UHandler* handler)
@@ -89,14 +85,11 @@ void UHandlerList::releaseRef()
 // a handler that takes itself or another out of the list leaves the others asked.
 template <class F> bool UHandlerList::eachHandler(F ask)
 {
-    std::vector<UHandler*> listed;
-    std::unique_ptr<CmTIterator<UHandler*>> it(handlers.createIterator());
-    while (!it->done())
-        if (UHandler* handler = *it->next())
-            listed.push_back(handler);
+    const CmStillListed<UHandler> listed(handlers);
     UHandlerHold self(this);
-    for (UHandler* handler : listed) {
-        if (!handlers.contains(handler))
+    for (int32 i = 0; i < listed.count(); ++i) {
+        UHandler* handler = listed.at(i);
+        if (!listed.stands(handler))
             continue;
         UHandlerHold held(handler);
         if (ask(handler))
@@ -107,8 +100,8 @@ template <class F> bool UHandlerList::eachHandler(F ask)
 
 CmObject* UHandlerList::asObject()
 {
-    UHandler** first = handlers.at(0);
-    return (first && *first) ? (*first)->asObject() : nullptr;
+    UHandler* first = handlers.at(0);
+    return first ? first->asObject() : nullptr;
 }
 
 int32 UHandlerList::handleMessage(FMessage& message)

@@ -4,8 +4,8 @@
 // The forwarder passes every operation to one other handler; the handler list asks several in turn.
 #pragma once
 
+#include "core/CmListed.h"
 #include "core/CmTypes.h"
-#include "core/containers/CmTSList.h"
 
 class CmObject;
 class FAttributes;
@@ -109,7 +109,7 @@ public:
     void addHandler(UHandler* handler);
     // One occurrence; nothing when absent.
     void removeHandler(UHandler* handler);
-    int32 countHandlers() const { return handlers.getCount(); }
+    int32 countHandlers() const { return handlers.count(); }
 
     // The list's own count; the list destroys itself at 0.
     void retain() override { ++refCount; }
@@ -138,5 +138,5 @@ private:
 
     int32 refCount;
     bool ownsHandlers;
-    CmTSList<UHandler*> handlers;
+    CmListed<UHandler> handlers;
 };

@@ -119,11 +119,12 @@ int32 UHandlerTable::handleMessage(FMessage& message)
     // An entry's handler may take itself or another entry out of the table, or let the table go: each
     // entry the table had when it began that it still has is asked, entry and handler held meanwhile.
     UHandlerHold self(this);
-    const std::vector<CmRef<FControllerEntry>> listed = cmHeldCopy<FControllerEntry>(entries);
+    const std::vector<CmRef<FControllerEntry>> held = cmHeldCopy<FControllerEntry>(entries);
+    const CmStillListed<FControllerEntry> listed(entries);
     busy = true;
     int32 remembered = 0;
-    for (const CmRef<FControllerEntry>& entry : listed) {
-        if (!cmStillListed(entries, entry))
+    for (const CmRef<FControllerEntry>& entry : held) {
+        if (!listed.stands(entry))
             continue;
         UHandler* handler = entry->getHandler();
         UHandlerHold held(handler);

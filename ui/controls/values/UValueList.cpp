@@ -1,5 +1,6 @@
 #include "ui/controls/values/UValueList.h"
 
+#include "core/CmHeldCopy.h"
 #include "core/CmRef.h"
 #include "core/CmString.h"
 #include "persistence/attributes/FAttributes.h"
@@ -407,8 +408,9 @@ template <class F> bool UValueList::eachStillListed(F tell)
     for (int32 i = 0; i < values.getCount(); ++i)
         if (CmRef<UValue> value = cmHold(getValueAt(i)))
             listed.emplace_back(std::move(value), static_cast<CmString*>(names.at(i))->text());
+    const CmStillListed<UValue> still(values);
     for (const auto& entry : listed)
-        if (values.containsIdentical(entry.first) && !tell(entry.first.get(), entry.second.c_str()))
+        if (still.stands(entry.first) && !tell(entry.first.get(), entry.second.c_str()))
             return false;
     return true;
 }

@@ -169,7 +169,6 @@ UController::UController(int32 frameMode)
       frameWindow(nullptr), clientWindowProc(0), desktop(nullptr), colorSpace(nullptr), frameMaximized(false)
 {
     services.controller = this;
-    idleReceivers.reserve(10);
     UControllerState& state = UControllerState::get();
     state.instance = this;
     state.version.dwOSVersionInfoSize = sizeof(state.version);

@@ -11,6 +11,7 @@
 #pragma once
 
 #include "core/CmCString.h"
+#include "core/CmListed.h"
 #include "core/CmObject.h"
 #include "ui/platform/input/UControllerServices.h"
 #include "ui/platform/drawing/UPoint.h"
@@ -334,9 +335,9 @@ private:
     UApplication* application;
     UView* editFocusView;
     UWindow* modalOwner;
-    std::vector<UView*> idleViews;
+    CmListed<UView> idleViews;
     FLock* idleLock;
-    std::vector<CmObject*> idleReceivers;
+    CmListed<CmObject> idleReceivers;
     UPoint lastMousePosition;
     UView* mouseOverView;
     std::vector<UMenuBar*> menuBarsToRefresh;

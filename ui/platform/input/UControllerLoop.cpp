@@ -2,6 +2,7 @@
 
 #include "app/UApplication.h"
 #include "app/menus/UMenuBar.h"
+#include "core/CmHeldCopy.h"
 #include "core/CmRef.h"
 #include "core/CmString.h"
 #include "core/FDependencies.h"
@@ -35,18 +36,13 @@ bool uloopIsNativeControl(HWND window)
 }
 
 // Each object of the list, held (one already in its destruction as null).
-template <class T> std::vector<CmRef<T>> uloopHeldCopy(const std::vector<T*>& list)
+template <class T> std::vector<CmRef<T>> uloopHeldCopy(const CmListed<T>& list)
 {
     std::vector<CmRef<T>> held;
-    held.reserve(list.size());
+    held.reserve(size_t(list.count()));
     for (T* object : list)
         held.push_back(cmHold(object));
     return held;
-}
-
-template <class T> bool uloopListed(const std::vector<T*>& list, const T* object)
-{
-    return std::find(list.begin(), list.end(), object) != list.end();
 }
 
 } // namespace
@@ -302,9 +298,13 @@ bool UController::idle(bool fromTimer)
     // Each list is walked as a held copy of what the pass started with: a call may add or remove entries
     // or release its own object; one that left the list meanwhile is passed over.
     idleSuspended = true;
-    for (const CmRef<UView>& view : uloopHeldCopy(idleViews))
-        if (view && uloopListed(idleViews, view.get()))
-            cmGuarded([&view, ticks] { view->onIdle(ticks); }, &showCrashMessage);
+    {
+        const std::vector<CmRef<UView>> views = uloopHeldCopy(idleViews);
+        const CmStillListed<UView> listed(idleViews);
+        for (const CmRef<UView>& view : views)
+            if (view && listed.stands(view.get()))
+                cmGuarded([&view, ticks] { view->onIdle(ticks); }, &showCrashMessage);
+    }
 
     idleLock->lock();
     idleDispatching = true;
@@ -312,13 +312,15 @@ bool UController::idle(bool fromTimer)
         CmRef<FMessage> message = CmRef<FMessage>::adopt(new FMessage("Idle"));
         message->setInt("CurrentTicks", int64(int32(ticks)));
         FMessage* idleMessage = message.get();
-        for (const CmRef<CmObject>& receiver : uloopHeldCopy(idleReceivers))
-            if (receiver && uloopListed(idleReceivers, receiver.get()))
+        const std::vector<CmRef<CmObject>> receivers = uloopHeldCopy(idleReceivers);
+        const CmStillListed<CmObject> listed(idleReceivers);
+        for (const CmRef<CmObject>& receiver : receivers)
+            if (receiver && listed.stands(receiver.get()))
                 cmGuarded([&receiver, idleMessage] { receiver->handleMessage(*idleMessage); }, &showCrashMessage);
     }
-    const std::vector<UIdleListener*> listeners(state.idleListeners);
-    for (UIdleListener* listener : listeners)
-        if (uloopListed(state.idleListeners, listener)) {
+    const CmStillListed<UIdleListener> listeners(state.idleListeners);
+    for (int32 i = 0; i < listeners.count(); ++i)
+        if (UIdleListener* listener = listeners.at(i); listeners.stands(listener)) {
             CmRef<UIdleListener> held(listener);
             cmGuarded([listener] { listener->onIdle(); }, &showCrashMessage);
         }
@@ -405,33 +407,29 @@ void UController::addIdleReceiver(CmObject* receiver)
     if (!receiver)
         return;
     idleLock->lock();
-    idleReceivers.push_back(receiver);
+    idleReceivers.add(receiver);
     idleLock->unlock();
 }
 
 void UController::removeIdleReceiver(CmObject* receiver)
 {
     idleLock->lock();
-    auto found = std::find(idleReceivers.begin(), idleReceivers.end(), receiver);
-    if (found != idleReceivers.end())
-        idleReceivers.erase(found);
+    idleReceivers.remove(receiver);
     idleLock->unlock();
 }
 
 void UController::setIdleView(UView* view, bool on)
 {
-    auto found = std::find(idleViews.begin(), idleViews.end(), view);
-    if (on && view && found == idleViews.end())
-        idleViews.push_back(view);
-    else if (!on && found != idleViews.end())
-        idleViews.erase(found);
+    if (on && view && !idleViews.contains(view))
+        idleViews.add(view);
+    else if (!on)
+        idleViews.remove(view);
 }
 
 tresult UController::addIdleListener(UIdleListener* listener)
 {
     idleLock->lock();
-    std::vector<UIdleListener*>& listeners = UControllerState::get().idleListeners;
-    listeners.push_back(listener);
+    UControllerState::get().idleListeners.add(listener);
     idleLock->unlock();
     return kResultOk;
 }
@@ -439,11 +437,7 @@ tresult UController::addIdleListener(UIdleListener* listener)
 tresult UController::removeIdleListener(UIdleListener* listener)
 {
     idleLock->lock();
-    std::vector<UIdleListener*>& listeners = UControllerState::get().idleListeners;
-    auto found = std::find(listeners.begin(), listeners.end(), listener);
-    bool present = found != listeners.end();
-    if (present)
-        listeners.erase(found);
+    const bool present = UControllerState::get().idleListeners.remove(listener);
     idleLock->unlock();
     return present ? kResultOk : kInvalidArgument;
 }

@@ -196,7 +196,8 @@ void UController::viewRemoved(UView* view)
         savedFocusView = nullptr;
     if (editFocusView == view)
         editFocusView = nullptr;
-    idleViews.erase(std::remove(idleViews.begin(), idleViews.end(), view), idleViews.end());
+    while (idleViews.remove(view)) {
+    }
     // Nor does its window remember it (or a view inside it) as its focus: the view may go with its last
     // reference.
     if (UWindow* window = view->getWindow())

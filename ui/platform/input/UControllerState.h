@@ -3,6 +3,7 @@
 #pragma once
 
 #include "core/CmCString.h"
+#include "core/CmListed.h"
 #include "core/CmRef.h"
 #include "platform/files/FNPath.h"
 #include "ui/platform/input/UController.h"
@@ -50,7 +51,7 @@ struct UControllerState
     bool flushSuppressed = false;
     bool keyNotTaken = false;
     std::vector<UTimer*> timers; // no references held
-    std::vector<UIdleListener*> idleListeners;
+    CmListed<UIdleListener> idleListeners;
 
     // Cursor and mouse.
     bool waitCursor = false;

@@ -1,5 +1,6 @@
 #include "ui/skin/builder/UIWizard.h"
 
+#include "core/CmHeldCopy.h"
 #include "core/CmTranslation.h"
 #include "core/containers/CmLinkedList.h"
 #include "platform/startup/FInitializer.h"
@@ -326,22 +327,20 @@ bool UIWizard::loadDescriptionText(const char* text)
 void UIWizard::addListener(UIWizardListener* listener)
 {
     if (listener)
-        listeners.push_back(listener);
+        listeners.add(listener);
 }
 
 void UIWizard::removeListener(UIWizardListener* listener)
 {
-    auto found = std::find(listeners.begin(), listeners.end(), listener);
-    if (found != listeners.end())
-        listeners.erase(found);
+    listeners.remove(listener);
 }
 
 void UIWizard::notifyListeners()
 {
     // Listeners may leave while others hear the notice: those that left are not told.
-    std::vector<UIWizardListener*> snapshot(listeners);
-    for (UIWizardListener* listener : snapshot)
-        if (std::find(listeners.begin(), listeners.end(), listener) != listeners.end())
+    const CmStillListed<UIWizardListener> listed(listeners);
+    for (int32 i = 0; i < listed.count(); ++i)
+        if (UIWizardListener* listener = listed.at(i); listed.stands(listener))
             listener->descriptionChanged();
 }
 

@@ -2,6 +2,7 @@
 // the builder that turns the description's templates into views.
 #pragma once
 
+#include "core/CmListed.h"
 #include "core/CmObject.h"
 #include "core/CmCString.h"
 #include "core/CmRef.h"
@@ -217,7 +218,7 @@ private:
     CmStack variables;               // the innermost on top; owns its variables
     CmCString substitution;
     CmRef<UIDescription> description;
-    std::vector<UIWizardListener*> listeners;
+    CmListed<UIWizardListener> listeners;
     std::vector<const UIElement*> templatesInBuild; // outermost first
     int32 filesInLoad = 0;                          // files read by the running load
     int64 bytesLeftInLoad = 0;                      // what the running load may still read

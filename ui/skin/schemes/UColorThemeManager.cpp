@@ -171,13 +171,20 @@ void UColorThemeManager::applyTheme(UColorTheme* theme, UColorThemeItem* item)
     if (UScheme* scheme = UScheme::getDefault())
         scheme->applyColorTheme(theme);
     // A listener may remove itself or another while it is told: each is told only while still listed.
-    std::vector<UColorThemeListener*> told;
+    // The walk counts the listeners' entries as they join and leave, so that asking costs no search.
+    std::vector<const void*> told;
     CmLinkedListIterator it(&listeners);
     while (!it.done())
         told.push_back(static_cast<UColorThemeListenerEntry*>(it.next())->getListener());
-    for (UColorThemeListener* listener : told)
-        if (isListening(listener))
-            listener->themeChanged(theme, item);
+    const CmListWalk walk(
+        listeners.listWalks(), std::move(told),
+        [this](const void* listener) { return isListening(static_cast<UColorThemeListener*>(const_cast<void*>(listener))); },
+        [](const void* entry) -> const void* {
+            return static_cast<const UColorThemeListenerEntry*>(static_cast<const CmObject*>(entry))->getListener();
+        });
+    for (const void* listener : walk.begun())
+        if (walk.stillListed(listener))
+            static_cast<UColorThemeListener*>(const_cast<void*>(listener))->themeChanged(theme, item);
     // What the windows show was drawn in the colours before.
     if (UDesktop* desktop = UDesktop::getInstance()) {
         CmLinkedList windows;

@@ -2,6 +2,7 @@
 
 #include "core/CmBitSet.h"
 #include "core/CmClassRecord.h"
+#include "core/FDependencies.h"
 #include "persistence/attributes/FAttributes.h"
 #include "persistence/streams/FArchive.h"
 #include "persistence/streams/FStream.h"
@@ -28,6 +29,15 @@ UColumnList::UColumnList(const UColumnList& other)
 {
     columns.setOwnership(CmContainer::kOwnsElements);
     columns.addAll(other.columns);
+}
+
+UColumnList::~UColumnList()
+{
+    CmObject::signal(2);
+    if (FDependencies* manager = FDependencies::instance()) {
+        manager->cancelDeferred(this);
+        manager->removeDependent(this, nullptr); // a later object at this address must not inherit them
+    }
 }
 
 UColumnList& UColumnList::operator=(const UColumnList& other)

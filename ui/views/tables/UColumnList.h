@@ -55,7 +55,8 @@ public:
     UColumnList(const UColumnList& other);
     // The same and the width provider.
     UColumnList& operator=(const UColumnList& other);
-    ~UColumnList() {}
+    // Tells its dependants that it goes (code 2) and leaves none registered at its address.
+    ~UColumnList();
     static CmObject* create() { return new UColumnList(kColumnsMovable | kColumnsInteractive); }
 
     // A negative width with a title fits the title; a width still not positive adds nothing (null), nor

@@ -1,4 +1,7 @@
 #include "core/CmRef.h"
+#include "core/FMessage.h"
+#include "core/containers/CmNodeSteps.h"
+#include "core/tests/CmWorkGrowth.h"
 #include "persistence/attributes/FAttributes.h"
 #include "persistence/settings/FDefaults.h"
 #include "ui/controls/handlers/FController.h"
@@ -15,6 +18,11 @@
 #include "ui/controls/tests/ValueTestSupport.h"
 
 #include <gtest/gtest.h>
+
+#include <functional>
+#include <memory>
+#include <string>
+#include <vector>
 
 using namespace valuetest;
 
@@ -330,6 +338,72 @@ TEST(UValueLinkerTest, LinkedValuesTakeTheMastersPositionUntilItGoes)
     next->setValue(1);
     linker.setMaster(next);
     EXPECT_EQ(25, a->getValue());
+}
+
+// Each walk of the kind calls n members whose callouts change nothing; the work of asking whether each
+// still stands in its list may not grow with the square of n.
+TEST(UListenerWalkTest, AWalkOverNMembersSearchesItsListNoMoreThanNLogNTimes)
+{
+    struct Walk
+    {
+        const char* name;
+        std::function<int64(int32 n)> run; // the search steps of one walk over n members
+    };
+    const auto searchedDuring = [](const std::function<void()>& walk) {
+        const int64 before = cmElementVisits();
+        walk();
+        return cmElementVisits() - before;
+    };
+    const Walk walks[] = {
+        {"the handler list asking each handler",
+         [&](int32 n) {
+             std::vector<std::unique_ptr<NamedHandler>> handlers;
+             UHandlerList* list = new UHandlerList(nullptr, true);
+             for (int32 i = 0; i < n; ++i) {
+                 handlers.emplace_back(new NamedHandler());
+                 list->addHandler(handlers.back().get());
+             }
+             FMessage message("Anything");
+             const int64 steps = searchedDuring([&] { list->handleMessage(message); });
+             EXPECT_EQ(1, handlers.back()->messages);
+             list->releaseRef();
+             return steps;
+         }},
+        {"the handler table asking each entry",
+         [&](int32 n) {
+             std::vector<std::unique_ptr<NamedHandler>> handlers;
+             UHandlerTable table;
+             for (int32 i = 0; i < n; ++i) {
+                 handlers.emplace_back(new NamedHandler());
+                 table.addEntry(("h" + std::to_string(i)).c_str(), handlers.back().get());
+             }
+             FMessage message("Anything");
+             const int64 steps = searchedDuring([&] { table.handleMessage(message); });
+             EXPECT_EQ(1, handlers.back()->messages);
+             return steps;
+         }},
+        {"the value linker telling each linked value",
+         [&](int32 n) {
+             std::vector<CmRef<UIntValue>> linked;
+             UValueLinker linker;
+             for (int32 i = 0; i < n; ++i) {
+                 linked.push_back(CmRef<UIntValue>::adopt(new UIntValue(0, 100)));
+                 linker.addLinkedValue(linked.back());
+             }
+             CmRef<UIntValue> master = CmRef<UIntValue>::adopt(new UIntValue(0, 10));
+             master->setValue(5);
+             const int64 steps = searchedDuring([&] { linker.setMaster(master); });
+             EXPECT_EQ(50, linked.back()->getValue());
+             linker.setMaster(nullptr);
+             return steps;
+         }},
+    };
+    const int32 n = 200;
+    for (const Walk& walk : walks) {
+        const int64 small = walk.run(n);
+        const int64 large = walk.run(10 * n);
+        EXPECT_TRUE(cmWorkGrowsAtMostNLogN(small, large, n, 10)) << walk.name << ": " << small << " -> " << large;
+    }
 }
 
 TEST(UValueGroupTest, RestoringGivesBackOnlyWhatWasChanged)

@@ -2,6 +2,7 @@
 // style, bound value and attributes of the element, and a missing bitmap drops the view without a crash.
 #include "app/links/ULinkView.h"
 #include "core/CmRef.h"
+#include "core/FDependencies.h"
 #include "core/FMessage.h"
 #include "persistence/settings/FDefaultPool.h"
 #include "persistence/streams/FMemoryStream.h"
@@ -311,6 +312,7 @@ TEST_F(UIWizardDisplayTest, AMatrixShowsItsValuesTableWithTheSkinsColumnsAndKeep
         "<column name=\"img\" width=\"16\" style=\"bitmap\" bitmap=\"pic\"/>"
         "</columns></matrix>";
     FDefaultPool::instance()->setObject("Column Layouts", "UIWizardDisplayTest.columns", nullptr, 0);
+    const UColumnList* gone = nullptr;
     {
         CmRef<UView> view = build(matrix);
         ASSERT_NE(view.get(), nullptr);
@@ -319,6 +321,7 @@ TEST_F(UIWizardDisplayTest, AMatrixShowsItsValuesTableWithTheSkinsColumnsAndKeep
         EXPECT_EQ(matrixView->getDef(), table->getDef());
         UColumnList* columns = matrixView->getColumnList();
         ASSERT_NE(columns, nullptr);
+        gone = columns;
         EXPECT_EQ(columns->getFlags(), 3);
         ASSERT_EQ(columns->getColumnCount(), 3);
         EXPECT_EQ(columns->getColumn(0)->width, 50);
@@ -339,6 +342,9 @@ TEST_F(UIWizardDisplayTest, AMatrixShowsItsValuesTableWithTheSkinsColumnsAndKeep
         ASSERT_TRUE(columns->setWidth(columns->getColumn(0)->number, 70));
         columns->signal(1);
     }
+    // The layout's keeper went with the columns: an object made later at their address is no one's subject,
+    // so that its changes are never stored under the columns' name.
+    EXPECT_EQ(FDependencies::instance()->countDependents(gone), 0);
     // ... and comes back with the next view of those columns.
     {
         CmRef<UView> view = build(matrix);
