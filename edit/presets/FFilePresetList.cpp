@@ -9,6 +9,8 @@
 #include "platform/files/FNFileSystem.h"
 #include "platform/files/FNPath.h"
 
+#include <algorithm>
+
 CM_REGISTER_CLASS(FFilePresetList, 0);
 
 namespace file_preset_list {
@@ -219,6 +221,16 @@ bool FFilePresetList::removePreset(int32 index)
     if (!FNFileSystem::instance()->deleteFile(path))
         return false;
     return presets.removeAt(index);
+}
+
+std::vector<int32> FFilePresetList::removePresets(const std::vector<int32>& indexes)
+{
+    std::vector<int32> removed;
+    for (auto it = indexes.rbegin(); it != indexes.rend(); ++it)
+        if (removePreset(*it))
+            removed.push_back(*it);
+    std::reverse(removed.begin(), removed.end());
+    return removed;
 }
 
 void FFilePresetList::acquire()

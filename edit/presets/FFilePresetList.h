@@ -31,6 +31,8 @@ public:
     void clearPresetRenamed(int32 index) override;
     int32 addPreset(CmObject* object, const char* name, bool modifiable, int32 index) override;
     bool removePreset(int32 index) override;
+    // Each file deleted in turn, last first.
+    std::vector<int32> removePresets(const std::vector<int32>& indexes) override;
     void acquire() override;
     void releaseList() override;
     bool collectPresetObjects(CmContainer& out) override;

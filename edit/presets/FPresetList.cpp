@@ -120,6 +120,24 @@ bool FPresetList::removePreset(int32 index)
     return preset && preset->isModifiable() && presets.removeAt(index);
 }
 
+std::vector<int32> FPresetList::removePresets(const std::vector<int32>& indexes)
+{
+    std::vector<int32> removed;
+    size_t next = 0;
+    int32 index = 0;
+    presets.removeWhere([&](CmObject* preset) {
+        while (next < indexes.size() && indexes[next] < index)
+            ++next;
+        const bool gone =
+            next < indexes.size() && indexes[next] == index && static_cast<FPreset*>(preset)->isModifiable();
+        if (gone)
+            removed.push_back(index);
+        ++index;
+        return gone;
+    });
+    return removed;
+}
+
 bool FPresetList::removeReadOnlyPresets()
 {
     return presets.removeWhere(

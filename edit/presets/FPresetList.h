@@ -6,6 +6,8 @@
 #include "core/CmObject.h"
 #include "core/containers/CmArray.h"
 
+#include <vector>
+
 class CmContainer;
 class FPreset;
 
@@ -35,6 +37,9 @@ public:
     // Adopts the caller's reference to the object; the new preset's index, or -1.
     virtual int32 addPreset(CmObject* object, const char* name, bool modifiable, int32 index);
     virtual bool removePreset(int32 index);
+    // Removes the presets at the indexes (ascending) that `removePreset` would remove, in one pass; the
+    // indexes removed, ascending.
+    virtual std::vector<int32> removePresets(const std::vector<int32>& indexes);
     virtual bool removeReadOnlyPresets();
     virtual bool collectPresetObjects(CmContainer& out);
     virtual void acquire();

@@ -12,6 +12,9 @@
 #include "ui/skin/schemes/UScheme.h"
 #include "ui/views/tables/UStringList.h"
 
+#include <algorithm>
+#include <vector>
+
 namespace organize_presets {
 
 const uint32 kDialogStyle = 0x2000;
@@ -84,9 +87,12 @@ void UOrganizePresetsDialog::deleteRows(const URowSelection& rows)
 {
     if (!working || !strings)
         return;
-    for (int32 row = working->countPresets() - 1; row >= 0; --row)
-        if (rows.contains(row) && working->removePreset(row))
-            strings->removeString(row);
+    const int32 count = working->countPresets();
+    std::vector<int32> asked;
+    for (const URowSelection::Range& range : rows.getRanges())
+        for (int32 row = std::max(range.first, 0); row <= range.last && row < count; ++row)
+            asked.push_back(row);
+    strings->removeStrings(working->removePresets(asked));
 }
 
 void UOrganizePresetsDialog::apply()

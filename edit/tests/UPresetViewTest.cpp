@@ -1,6 +1,7 @@
 // The preset panel's layout and buttons, and the organizer dialog's rename, delete, OK and Cancel on its
 // working copy.
 #include "core/CmRef.h"
+#include "core/tests/CmWorkGrowth.h"
 #include "edit/presets/FPresetList.h"
 #include "edit/presets/UOrganizePresetsDialog.h"
 #include "edit/presets/UPresetController.h"
@@ -284,6 +285,40 @@ TEST_F(OrganizePresetsTest, DeletingAndRenamingActOnTheWorkingCopyUntilOk)
             EXPECT_EQ(presetNamesOf(*list), ok ? c.rows : before);
         }
     }
+}
+
+// Deleting every other one of many rows moves each row that stays, in the list and in the working copy,
+// at most once: slots moved for n rows and ten times as many grow at most as n log n. Read-only presets
+// among the deleted stay, each beside its row.
+TEST_F(OrganizePresetsTest, DeletingManyRowsMovesEachRowThatStaysOnce)
+{
+    std::string shown;
+    const bool bounded = cmWorkOfGrowsAtMostNLogN(
+        [](int32 n) -> int64_t {
+            auto list = CmRef<FPresetList>::adopt(new FPresetList("L"));
+            std::vector<std::string> kept;
+            URowSelection rows;
+            for (int32 i = 0; i < n; ++i) {
+                const std::string name = "p" + std::to_string(i);
+                const bool readOnly = i % 4 == 2;
+                addTestPreset(*list, name.c_str(), i, !readOnly);
+                if (i % 2 == 0)
+                    rows.add(i);
+                if (i % 2 == 1 || readOnly)
+                    kept.push_back(name);
+            }
+            rows.addRange(n + 3, n + 9); // past the end
+            auto dialog = CmRef<UOrganizePresetsDialog>::adopt(new UOrganizePresetsDialog(list, nullptr));
+            const int64 before = cmSlotMoves();
+            dialog->deleteRows(rows);
+            const int64 moved = cmSlotMoves() - before;
+            EXPECT_EQ(rowsOf(*dialog->getStringList()), kept);
+            EXPECT_EQ(presetNamesOf(*dialog->getWorkingCopy()), kept);
+            EXPECT_EQ(list->countPresets(), n);
+            return moved + n;
+        },
+        300, 10, shown);
+    EXPECT_TRUE(bounded) << shown;
 }
 
 TEST_F(OrganizePresetsTest, TheButtonsActOnTheSelectedRows)

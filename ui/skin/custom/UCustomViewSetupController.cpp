@@ -23,6 +23,7 @@
 #include "ui/views/tables/UMatrixView.h"
 
 #include <cstring>
+#include <unordered_set>
 #include <vector>
 
 namespace ucustomviewsetup_detail {
@@ -45,33 +46,39 @@ UCustomItemListDef::UCustomItemListDef(UCustomViewSettings* listSettings, bool h
 {
 }
 
+void UCustomItemListDef::listRows() const
+{
+    rows.clear();
+    rowsListed = true;
+    if (!settings)
+        return;
+    CmLinkedListIterator it(&settings->getItems());
+    while (!it.done()) {
+        auto item = static_cast<UCustomSettingsItem*>(it.next());
+        if (!item->isFixed() && item->isHidden() == hidden)
+            rows.push_back(item);
+    }
+}
+
 UCustomSettingsItem* UCustomItemListDef::getItemAtRow(int32 row) const
 {
     if (!settings || row < 0)
         return nullptr;
-    CmLinkedListIterator it(&settings->getItems());
-    while (!it.done()) {
-        auto item = static_cast<UCustomSettingsItem*>(it.next());
-        if (item->isFixed() || item->isHidden() != hidden)
-            continue;
-        if (row-- == 0)
-            return item;
+    if (!rowsListed)
+        listRows();
+    UCustomSettingsItem* item = size_t(row) < rows.size() ? rows[size_t(row)] : nullptr;
+    // An item whose marks changed since the listing is listed anew.
+    if (item && (item->isFixed() || item->isHidden() != hidden)) {
+        listRows();
+        item = size_t(row) < rows.size() ? rows[size_t(row)] : nullptr;
     }
-    return nullptr;
+    return item;
 }
 
 int32 UCustomItemListDef::countRows() const
 {
-    int32 count = 0;
-    if (settings) {
-        CmLinkedListIterator it(&settings->getItems());
-        while (!it.done()) {
-            auto item = static_cast<UCustomSettingsItem*>(it.next());
-            if (!item->isFixed() && item->isHidden() == hidden)
-                ++count;
-        }
-    }
-    return count;
+    listRows();
+    return int32(rows.size());
 }
 
 void UCustomItemListDef::reload(bool redraw)
@@ -279,6 +286,10 @@ void UCustomViewSetupController::moveWithin(bool up)
         return; // the selection touches the end
     CmLinkedList moved;
     moved.setOwnership(CmContainer::kReferOnly);
+    std::unordered_set<const UCustomSettingsItem*> movedItems; // beside the list: one lookup per row
+    for (int32 row = first; row <= last; ++row)
+        if (view->isRowSelected(row))
+            movedItems.insert(shownList->getItemAtRow(row));
     if (up) {
         for (int32 row = first; row <= last; ++row)
             if (view->isRowSelected(row))
@@ -290,11 +301,12 @@ void UCustomViewSetupController::moveWithin(bool up)
                 moved.append(shownList->getItemAtRow(row));
         settings->moveItemsAfter(anchor, moved);
     }
+    shownList->itemsMoved();
     {
         UWindowUpdateLock lock(view);
         view->deselectAll();
         for (int32 row = 0; row < view->getRowCount(); ++row)
-            if (moved.containsIdentical(shownList->getItemAtRow(row)))
+            if (movedItems.count(shownList->getItemAtRow(row)))
                 view->selectRow(row);
     }
     view->invalidateRow(-1);

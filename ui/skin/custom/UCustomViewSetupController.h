@@ -9,6 +9,8 @@
 #include "ui/views/plugins/UDialogController.h"
 #include "ui/views/tables/UMatrixDef.h"
 
+#include <vector>
+
 class UCustomSettingsItem;
 class UCustomViewSettings;
 class UHandler;
@@ -25,9 +27,12 @@ public:
     UCustomItemListDef(const UCustomItemListDef&) = delete;
     ~UCustomItemListDef() {}
 
-    // The row-th listed item; null past the end.
+    // The row-th listed item; null past the end. The rows are listed once after each `countRows`,
+    // `reload` or `itemsMoved`, not walked for each row.
     UCustomSettingsItem* getItemAtRow(int32 row) const;
     int32 countRows() const;
+    // The settings' items changed order or marks without a reload yet.
+    void itemsMoved() { rowsListed = false; }
     // The view's row count follows the items; with redraw an unchanged count redraws every row.
     void reload(bool redraw);
     // Column 0: the item's title, 3 pixels in; an unavailable item in grey.
@@ -37,8 +42,12 @@ public:
     bool isHiddenList() const { return hidden; }
 
 private:
+    void listRows() const;
+
     UCustomViewSettings* settings; // not owned: the controller holds them
     bool hidden;
+    mutable std::vector<UCustomSettingsItem*> rows; // the listed items in row order
+    mutable bool rowsListed = false;
 };
 
 class UCustomViewSetupController : public UDialogController

@@ -3,6 +3,7 @@
 #include "core/CmTranslation.h"
 #include "core/containers/CmArray.h"
 #include "core/containers/CmContainer.h"
+#include "core/containers/CmNameIndex.h"
 #include "persistence/streams/FStream.h"
 #include "platform/files/FFileSystem.h"
 #include "ui/platform/drawing/UColor.h"
@@ -226,9 +227,36 @@ void UIDescription::applyToProgram(bool replacing)
 
 bool UIDescription::hasSchemeEntries() const { return root->hasScheme() && root->getScheme()->countChildren() > 0; }
 
+void UIDescription::indexTemplates(const UIElement* section) const
+{
+    if (section == indexedSection && section->getChildrenSerial() == indexedSerial)
+        return;
+    templatesByName.clear();
+    for (int32 i = 0; i < section->countChildren(); ++i) {
+        UIElement* child = section->getChild(i);
+        templatesByName[CmNameIndex::keyOf(child->getName().isEmpty() ? "" : child->getName().text())].push_back(child);
+    }
+    indexedSection = section;
+    indexedSerial = section->getChildrenSerial();
+}
+
 UIElement* UIDescription::findTemplate(const char* name) const
 {
-    UIElement* found = UIElement::findElement(root->getTemplates(), name, 0);
+    UISkinBudget::charge(1, name ? int64(std::strlen(name)) : 0);
+    UIElement* templates = root->getTemplates();
+    UIElement* found = nullptr;
+    if (UIDescriptionOptions & kUISortedSections) {
+        found = UIElement::findElement(templates, name, 0);
+    } else {
+        indexTemplates(templates);
+        auto entries = templatesByName.find(CmNameIndex::keyOf(name));
+        if (entries != templatesByName.end())
+            for (UIElement* child : entries->second)
+                if (UIElement::compareNames(child->getName(), name) == 0) {
+                    found = child;
+                    break;
+                }
+    }
     return (found && found->getType() == UITemplateElement::kType) ? found : nullptr;
 }
 

@@ -6,6 +6,8 @@
 #include "core/CmObject.h"
 #include "platform/files/FPath.h"
 
+#include <string>
+#include <unordered_map>
 #include <vector>
 
 class CmContainer;
@@ -73,6 +75,9 @@ public:
     // Translation files an application reads at most (each named file once), and their bytes together.
     enum : int32 { kMaxTranslationFiles = 100, kMaxTranslationBytes = 16 * 1024 * 1024 };
 
+    // The first child of the templates section by that name when it is a template: by a binary search in
+    // sorted sections, else through an index by name beside the section. One step of the skin budget in
+    // force, with the name's bytes.
     UIElement* findTemplate(const char* name) const;
     UIElement* findInfo(const char* name) const;
     UIElement* findScript(const char* name) const;
@@ -215,6 +220,13 @@ private:
     // The source of a derived bitmap: the element's file, else the bitmap its path names; one reference
     // for the caller, null when there is none.
     UBitmap* takeSourceBitmap(UIElement* element);
+
+    // The templates section's children by folded name, each name's in section order; made anew once the
+    // section or its children serial changed.
+    void indexTemplates(const UIElement* section) const;
+    mutable const UIElement* indexedSection = nullptr;
+    mutable uint64 indexedSerial = 0;
+    mutable std::unordered_map<std::string, std::vector<UIElement*>> templatesByName;
 
     // The section and derived elements whose bitmaps are being made, to find circles of names.
     std::vector<const UIElement*> sectionsInProgress;

@@ -8,6 +8,7 @@
 #include "ui/skin/model/UIStructureElements.h"
 
 #include <algorithm>
+#include <atomic>
 #include <cstdint>
 #include <cstring>
 #include <vector>
@@ -97,6 +98,12 @@ void uiMakeRoomForChild(UIElementArray& children)
 
 } // namespace
 
+void UIElement::childrenChanged()
+{
+    static std::atomic<uint64> serials{0};
+    childrenSerial = ++serials;
+}
+
 void UIElement::addChild(UIElement* child)
 {
     if (!child)
@@ -104,6 +111,7 @@ void UIElement::addChild(UIElement* child)
     child->parent = this;
     uiMakeRoomForChild(children);
     children.add(child);
+    childrenChanged();
 }
 
 std::vector<UIElement*> UIElement::releaseChildren()
@@ -113,6 +121,7 @@ std::vector<UIElement*> UIElement::releaseChildren()
     for (int32 i = 0; i < children.getCount(); ++i)
         released.push_back(children[i]);
     children.removeAll();
+    childrenChanged();
     return released;
 }
 
@@ -130,6 +139,7 @@ void UIElement::sortChildrenByName()
     for (int32 i = 0; i < children.getCount(); ++i)
         if (children[i]->getType() != kUICommentType)
             children[i] = sorted[next++];
+    childrenChanged();
 }
 
 void UIElement::addChildSorted(UIElement* child)
@@ -158,12 +168,16 @@ void UIElement::insertChild(UIElement* child, int32 index)
     for (int32 i = count; i > index; --i)
         children[i] = children[i - 1];
     children[index] = child;
+    childrenChanged();
 }
 
 bool UIElement::removeChild(UIElement* child)
 {
     int32 index = indexOfChild(child);
-    return index >= 0 && children.removeAt(index);
+    if (index < 0 || !children.removeAt(index))
+        return false;
+    childrenChanged();
+    return true;
 }
 
 int32 UIElement::removeChildrenOfType(int32 type)
@@ -175,6 +189,8 @@ int32 UIElement::removeChildrenOfType(int32 type)
         removed.push_back(child);
         return true;
     });
+    if (!removed.empty())
+        childrenChanged();
     for (UIElement* child : removed)
         delete child;
     return int32(removed.size());

@@ -90,6 +90,9 @@ public:
     int32 countChildren() const { return children.getCount(); }
     UIElement* getChild(int32 index) const;
     const UIElementArray& getChildren() const { return children; }
+    // Changes, process-wide unique, with every change of the children or of a child's name (0 before the
+    // first): an index kept beside the children holds while it stays.
+    uint64 getChildrenSerial() const { return childrenSerial; }
     UIElement* getParent() const { return parent; }
     void setParent(UIElement* element) { parent = element; }
     UIElement* getRoot();
@@ -131,8 +134,16 @@ public:
     int32 getIntProperty(const char* name, int32 dflt) const;
 
     const CmCString& getName() const { return name; }
-    void setName(const char* text) { name = text; }
-    void appendToName(const char* text) { name.append(text); }
+    void setName(const char* text)
+    {
+        name = text;
+        nameChanged();
+    }
+    void appendToName(const char* text)
+    {
+        name.append(text);
+        nameChanged();
+    }
     const CmCString& getData() const { return data; }
     void setData(const char* text) { data = text; }
 
@@ -144,6 +155,14 @@ protected:
 
 private:
     const UIElement* propertyAt(int32 index) const;
+    void childrenChanged();
+    void nameChanged()
+    {
+        if (parent)
+            parent->childrenChanged();
+    }
+
+    uint64 childrenSerial = 0;
 
     UIElement(const UIElement&) = delete;
     UIElement& operator=(const UIElement&) = delete;

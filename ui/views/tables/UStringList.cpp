@@ -162,6 +162,30 @@ void UStringList::removeString(int32 index)
     setRowCount(getStringCount());
 }
 
+int32 UStringList::removeStrings(const std::vector<int32>& rows)
+{
+    const int32 selected = selection.getValue();
+    bool selectedGone = false;
+    size_t next = 0;
+    int32 index = 0;
+    const int32 removed = strings.removeWhere([&](CmObject*) {
+        while (next < rows.size() && rows[next] < index)
+            ++next;
+        const bool gone = next < rows.size() && rows[next] == index;
+        selectedGone = selectedGone || (gone && index == selected);
+        ++index;
+        return gone;
+    });
+    if (removed == 0)
+        return 0;
+    // A selection of a row that stays is only held inside the shrunk maximum, as one by one.
+    if (selectedGone)
+        selection.setValue(-1);
+    selection.setMax(getStringCount() - 1);
+    setRowCount(getStringCount());
+    return removed;
+}
+
 void UStringList::removeAll()
 {
     strings.removeAll();

@@ -11,6 +11,8 @@
 #include "ui/views/tables/UMatrixDef.h"
 #include "ui/views/tables/UMatrixView.h"
 
+#include <vector>
+
 class CmContainer;
 class CmIterator;
 
@@ -57,6 +59,9 @@ public:
     void addStringSorted(const char* text);
     void setString(int32 index, const char* text);
     void removeString(int32 index);
+    // Takes out the strings at the rows (ascending, rows outside the list skipped) in one pass, as removing
+    // each with `removeString`, last first, does; the number taken out.
+    int32 removeStrings(const std::vector<int32>& rows);
     virtual void removeAll();
     // Copies of the container's strings replace the list's; the selection stays.
     void setStrings(const CmContainer& container);

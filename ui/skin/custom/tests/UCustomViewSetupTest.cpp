@@ -4,6 +4,8 @@
 #include "app/menus/UMenuItem.h"
 #include "core/CmRef.h"
 #include "core/containers/CmLinkedList.h"
+#include "core/containers/CmNodeSteps.h"
+#include "core/tests/CmWorkGrowth.h"
 #include "edit/presets/FPresetList.h"
 #include "edit/presets/UPresetListValue.h"
 #include "persistence/attributes/FAttributes.h"
@@ -290,4 +292,40 @@ TEST_F(UCustomViewSetupTest, ThePresetControlsStoreAndRecallTheItemState)
     auto other = CmRef<UCustomViewSetupController>::adopt(
         new UCustomViewSetupController(UCustomViewSettings::kSetupTemplate, unnamed.get()));
     EXPECT_EQ(other->getSubHandler("Preset"), nullptr);
+}
+
+// Each row of a list reaches its item without walking the items before it: reading every row of n items
+// and of ten times as many visits items a number of times that grows at most as n log n, and the rows
+// hold the items of the list's mark in order, fixed ones left out.
+TEST_F(UCustomViewSetupTest, EveryRowReachesItsItemWithoutWalkingTheItemsBefore)
+{
+    for (bool hiddenList : {false, true}) {
+        std::string shown;
+        EXPECT_TRUE(cmWorkOfGrowsAtMostNLogN(
+            [&](int32 n) -> int64_t {
+                auto many = CmRef<UCustomViewSettings>::adopt(new UCustomViewSettings("many", "Many"));
+                std::vector<std::string> expected;
+                for (int32 i = 0; i < n; ++i) {
+                    const std::string name = "i" + std::to_string(i);
+                    const uint16 flags = i % 3 == 1 ? UCustomSettingsItem::kHidden
+                                                    : (i % 5 == 4 ? UCustomSettingsItem::kFixed : 0);
+                    many->addItem(new UCustomSettingsItem(name.c_str(), name.c_str(), nullptr, flags));
+                    const bool hidden = (flags & UCustomSettingsItem::kHidden) != 0;
+                    if (!(flags & UCustomSettingsItem::kFixed) && hidden == hiddenList)
+                        expected.push_back(name);
+                }
+                auto list = CmRef<UCustomItemListDef>::adopt(new UCustomItemListDef(many.get(), hiddenList));
+                const int64 before = cmElementVisits();
+                const int32 count = list->countRows();
+                std::vector<std::string> listed;
+                for (int32 row = 0; row < count; ++row)
+                    listed.push_back(list->getRowText(row));
+                const int64 visited = cmElementVisits() - before;
+                EXPECT_EQ(listed, expected);
+                EXPECT_EQ(list->getItemAtRow(count), nullptr);
+                return visited + n;
+            },
+            300, 10, shown))
+            << (hiddenList ? "hidden: " : "shown: ") << shown;
+    }
 }

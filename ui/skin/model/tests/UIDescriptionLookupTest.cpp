@@ -1,8 +1,12 @@
+#include "core/CmTextComparisons.h"
 #include "core/containers/CmArray.h"
+#include "core/tests/CmWorkGrowth.h"
 #include "ui/platform/drawing/UColor.h"
 #include "ui/skin/builder/UIWizard.h"
 #include "ui/skin/files/UIDescriptionReader.h"
 #include "ui/skin/model/UIDescription.h"
+#include "ui/skin/model/UIDescriptionOptions.h"
+#include "ui/skin/model/UISkinBudget.h"
 #include "ui/skin/model/UISkinElement.h"
 #include "ui/skin/model/UIStructureElements.h"
 #include "ui/skin/model/UIViewElements.h"
@@ -11,6 +15,7 @@
 #include <gtest/gtest.h>
 
 #include <string>
+#include <vector>
 
 namespace {
 
@@ -134,4 +139,82 @@ TEST(UIDescriptionLookup, Properties)
     EXPECT_EQ(owner->getIntProperty("x", 5), 0);
     EXPECT_EQ(owner->getIntProperty("missing", 5), 5);
     description->decRef();
+}
+
+namespace {
+
+UIElement* uiAddTemplate(UIElement* templates, const std::string& name)
+{
+    UIElement* added = new UITemplateElement();
+    added->setName(name.c_str());
+    templates->addChild(added);
+    return added;
+}
+
+} // namespace
+
+// Unsorted, the first child of a name wins (none when it is no template), also after a rename, an
+// insertion before it and a removal; each lookup is a step of the skin budget in force, with its bytes.
+TEST(UIDescriptionLookup, TheFirstTemplateOfANameWinsAsTheSectionChanges)
+{
+    const uint32 saved = UIDescriptionOptions;
+    UIDescriptionOptions = saved & ~uint32(kUISortedSections);
+    auto description = new UIDescription();
+    UIElement* templates = description->getRoot()->getTemplates();
+    UIElement* first = uiAddTemplate(templates, "dup");
+    UIElement* second = uiAddTemplate(templates, "dup");
+    templates->addChild(new UIElement("plain"));
+    uiAddTemplate(templates, "plain");
+    EXPECT_EQ(description->findTemplate("dup"), first);
+    EXPECT_EQ(description->findTemplate("plain"), nullptr) << "the first of the name is no template";
+    EXPECT_EQ(description->findTemplate("none"), nullptr);
+    first->setName("other");
+    EXPECT_EQ(description->findTemplate("dup"), second);
+    EXPECT_EQ(description->findTemplate("other"), first);
+    UIElement* inserted = new UITemplateElement();
+    inserted->setName("dup");
+    templates->insertChild(inserted, 0);
+    EXPECT_EQ(description->findTemplate("dup"), inserted);
+    EXPECT_TRUE(templates->removeChild(inserted));
+    delete inserted;
+    EXPECT_EQ(description->findTemplate("dup"), second);
+    {
+        UISkinBudgetScope budget("lookups");
+        EXPECT_NE(description->findTemplate("other"), nullptr);
+        EXPECT_EQ(description->findTemplate("missing"), nullptr);
+        EXPECT_EQ(budget.budget().getSteps(), 2);
+        EXPECT_EQ(budget.budget().getBytes(), 5 + 7);
+    }
+    description->decRef();
+    UIDescriptionOptions = saved;
+}
+
+// Finding each of n templates and of ten times as many, sorted or not, compares a number of names that
+// grows at most as n log n.
+TEST(UIDescriptionLookup, EachTemplateIsFoundWithoutComparingTheOthers)
+{
+    const uint32 saved = UIDescriptionOptions;
+    for (bool sorted : {false, true}) {
+        UIDescriptionOptions = sorted ? (saved | uint32(kUISortedSections)) : (saved & ~uint32(kUISortedSections));
+        std::string shown;
+        const bool bounded = cmWorkOfGrowsAtMostNLogN(
+            [](int32 n) -> int64_t {
+                auto description = new UIDescription();
+                UIElement* templates = description->getRoot()->getTemplates();
+                std::vector<UIElement*> added;
+                for (int32 i = 0; i < n; ++i)
+                    added.push_back(uiAddTemplate(templates, "t" + std::to_string(n - i)));
+                description->sortSections();
+                const int64 before = cmTextComparisons();
+                for (int32 i = 0; i < n; ++i)
+                    EXPECT_EQ(description->findTemplate(("t" + std::to_string(n - i)).c_str()), added[size_t(i)]);
+                EXPECT_EQ(description->findTemplate("missing"), nullptr);
+                const int64 compared = cmTextComparisons() - before;
+                description->decRef();
+                return compared + n;
+            },
+            300, 10, shown);
+        EXPECT_TRUE(bounded) << (sorted ? "sorted: " : "unsorted: ") << shown;
+    }
+    UIDescriptionOptions = saved;
 }

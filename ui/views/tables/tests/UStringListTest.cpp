@@ -318,4 +318,58 @@ TEST_F(UStringListTest, RowsReachTheirStringsWithoutSteppingThroughTheOnesBefore
     }
 }
 
+// Removing many rows at once ends as removing each with removeString, last first: the same strings, the
+// same selection (gone with its row, else held inside the shrunk list) and row count; and each string
+// that stays moves at most once, for n rows and ten times as many.
+TEST_F(UStringListTest, RemovingManyRowsAtOnceEndsAsRemovingEachAndMovesEachStayingStringOnce)
+{
+    struct Case
+    {
+        std::vector<int32> rows;
+        int32 selected;
+    };
+    const Case cases[] = {
+        {{1, 3}, 2},        // a selection between the removed rows stays
+        {{0, 2, 4}, 2},     // the selected row goes
+        {{1}, 4},           // the last row selected is held inside the shrunk list
+        {{0, 1, 2, 3, 4}, 0},
+        {{3, 7, 9}, 1},     // rows past the end are skipped
+        {{}, 3},
+    };
+    auto filled = [](int32 count) {
+        auto list = CmRef<UStringList>::adopt(new UStringList(URect(0, 0, 120, 160), 0, 0, nullptr));
+        for (int32 i = 0; i < count; ++i)
+            list->appendString(("s" + std::to_string(i)).c_str());
+        return list;
+    };
+    for (const Case& c : cases) {
+        auto once = filled(5);
+        auto each = filled(5);
+        once->setSelectedIndex(c.selected);
+        each->setSelectedIndex(c.selected);
+        for (auto row = c.rows.rbegin(); row != c.rows.rend(); ++row)
+            each->removeString(*row);
+        once->removeStrings(c.rows);
+        EXPECT_EQ(rows(*once), rows(*each)) << c.selected;
+        EXPECT_EQ(once->getSelectedIndex(), each->getSelectedIndex()) << c.selected;
+        EXPECT_EQ(once->getRowCount(), each->getRowCount()) << c.selected;
+    }
+    std::string shown;
+    EXPECT_TRUE(cmWorkOfGrowsAtMostNLogN(
+        [&](int32 n) -> int64_t {
+            auto list = filled(n);
+            std::vector<int32> everyOther;
+            for (int32 row = 0; row < n; row += 2)
+                everyOther.push_back(row);
+            const int64 before = cmSlotMoves();
+            EXPECT_EQ(list->removeStrings(everyOther), int32(everyOther.size()));
+            const int64 moved = cmSlotMoves() - before;
+            EXPECT_EQ(list->getStringCount(), n / 2);
+            EXPECT_STREQ(list->getString(0).text(), "s1");
+            return moved + n;
+        },
+        300, 10, shown))
+        << shown;
+}
+
 } // namespace
