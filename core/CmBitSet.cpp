@@ -2,6 +2,7 @@
 
 #include "core/CmClassRecord.h"
 #include "core/containers/CmGrowth.h"
+#include "core/containers/CmNodeSteps.h"
 #include "persistence/attributes/FAttributes.h"
 #include "persistence/streams/FArchive.h"
 #include "persistence/streams/FStream.h"
@@ -17,9 +18,10 @@ int32 cmBitSetWordsFor(int32 bits) { return int32((int64(bits) + 31) / 32); }
 
 } // namespace
 
-CmBitSet::CmBitSet(int32 n) : bitCount(0), wordCount(0), words(nullptr) { setBitCount(n); }
+CmBitSet::CmBitSet(int32 n) : bitCount(0), wordCount(0), capacity(0), clearFrom(0), words(nullptr) { setBitCount(n); }
 
-CmBitSet::CmBitSet(const CmBitSet& other) : CmObject(other), bitCount(0), wordCount(0), words(nullptr)
+CmBitSet::CmBitSet(const CmBitSet& other)
+    : CmObject(other), bitCount(0), wordCount(0), capacity(0), clearFrom(0), words(nullptr)
 {
     *this = other;
 }
@@ -31,14 +33,16 @@ CmBitSet& CmBitSet::operator=(const CmBitSet& other)
     if (&other == this)
         return *this;
     CmObject::operator=(other);
-    if (other.wordCount != wordCount) {
+    if (other.wordCount != capacity) {
         delete[] words;
         words = other.wordCount ? new uint32[other.wordCount] : nullptr;
-        wordCount = other.wordCount;
+        capacity = other.wordCount;
     }
-    if (wordCount)
-        std::memcpy(words, other.words, size_t(wordCount) * 4);
+    if (capacity)
+        std::memcpy(words, other.words, size_t(capacity) * 4);
+    wordCount = other.wordCount;
     bitCount = other.bitCount;
+    clearFrom = other.clearFrom;
     return *this;
 }
 
@@ -49,6 +53,18 @@ void CmBitSet::maskLastWord()
         words[wordCount - 1] &= (uint32(1) << used) - 1;
 }
 
+void CmBitSet::reallocate(int32 size)
+{
+    uint32* block = new uint32[size]();
+    if (words) {
+        cmCountBytesCopied(int64(wordCount) * 4);
+        std::memcpy(block, words, size_t(wordCount) * 4);
+    }
+    delete[] words;
+    words = block;
+    capacity = size;
+}
+
 void CmBitSet::setBitCount(int32 n)
 {
     if (n < 0)
@@ -56,29 +72,28 @@ void CmBitSet::setBitCount(int32 n)
     if (n == 0) {
         delete[] words;
         words = nullptr;
-        bitCount = wordCount = 0;
+        bitCount = wordCount = capacity = clearFrom = 0;
         return;
     }
-    int32 w = cmBitSetWordsFor(n);
-    if (w == wordCount) {
-        if (n < bitCount) {
-            bitCount = n;
-            maskLastWord();
-        } else {
-            bitCount = n;
-        }
+    const int32 w = cmBitSetWordsFor(n);
+    if (n > bitCount) {
+        // The bits gained are clear: the words past the count are, and so are those above it in the last.
+        if (w > capacity)
+            reallocate(cmGrownSize<int32>(capacity, 4, w, INT32_MAX));
+        if (clearFrom > bitCount)
+            clearFrom = bitCount;
+        wordCount = w;
+        bitCount = n;
         return;
     }
-    uint32* block = new uint32[w]();
-    if (words) {
-        cmCountBytesCopied(int64(w < wordCount ? w : wordCount) * 4);
-        std::memcpy(block, words, size_t(w < wordCount ? w : wordCount) * 4);
-    }
-    delete[] words;
-    words = block;
+    if (w < wordCount)
+        std::memset(words + w, 0, size_t(wordCount - w) * 4);
     wordCount = w;
     bitCount = n;
     maskLastWord();
+    // A block far larger than the count is given back.
+    if (capacity > 4 && w < capacity / 4)
+        reallocate(w);
 }
 
 void CmBitSet::setBit(int32 i)
@@ -97,6 +112,8 @@ void CmBitSet::clearBit(int32 i)
     if (i >= bitCount)
         setBitCount(i + 1);
     words[i / 32] &= ~(uint32(1) << (i % 32));
+    if (i < clearFrom)
+        clearFrom = i;
 }
 
 void CmBitSet::toggleBit(int32 i)
@@ -125,6 +142,7 @@ void CmBitSet::clearAll()
 {
     for (int32 k = 0; k < wordCount; ++k)
         words[k] = 0;
+    clearFrom = 0;
 }
 
 bool CmBitSet::isEmpty() const
@@ -167,12 +185,29 @@ int32 CmBitSet::lastSet() const
 
 int32 CmBitSet::firstClear() const
 {
-    if (isEmpty())
-        return bitCount ? 0 : -2;
-    for (int32 i = 0; i < bitCount; ++i)
-        if (!isSet(i))
-            return i;
-    return -1;
+    if (bitCount == 0)
+        return -2;
+    int32 visited = 0;
+    int32 found = -1;
+    for (int32 k = clearFrom / 32; k < wordCount; ++k) {
+        ++visited;
+        uint32 word = words[k];
+        if (k == clearFrom / 32)
+            word |= (uint32(1) << (clearFrom % 32)) - 1;
+        if (word != 0xFFFFFFFFu) {
+            int32 i = k * 32;
+            while (word & 1) {
+                word >>= 1;
+                ++i;
+            }
+            if (i < bitCount)
+                found = i;
+            break;
+        }
+    }
+    cmCountElementVisits(visited);
+    clearFrom = found < 0 ? bitCount : found;
+    return found;
 }
 
 bool CmBitSet::operator==(const CmBitSet& other) const
@@ -235,6 +270,7 @@ bool CmBitSet::load(FArchive& archive)
     if (w)
         std::memcpy(words, scratch.data(), size_t(w) * 4);
     maskLastWord();
+    clearFrom = 0;
     return archive.getStatus() == kArchiveOk;
 }
 
@@ -281,5 +317,6 @@ bool CmBitSet::restoreAttributes(FAttributes& attributes)
         words[k] = word;
     }
     maskLastWord();
+    clearFrom = 0;
     return true;
 }

@@ -1,7 +1,8 @@
 // A growable set of bits indexed from 0, with a binary form (the bit count, then the words in
 // little-endian order) and an attribute form ("Bitsize", "Bits"). Bits at and above the bit count in the
 // last word are always clear, so bits gained by growing start clear and whole words can be compared.
-// No lock: a set shared between threads is guarded by its user.
+// The block holds more words than the count needs once the set grew: growing a bit at a time copies each
+// word a bounded number of times. No lock: a set shared between threads is guarded by its user.
 #pragma once
 
 #include "core/CmObject.h"
@@ -10,7 +11,7 @@ class CmBitSet : public CmObject
 {
     CM_CLASS(CmBitSet, CmObject)
 public:
-    CmBitSet() : bitCount(0), wordCount(0), words(nullptr) {}
+    CmBitSet() : bitCount(0), wordCount(0), capacity(0), clearFrom(0), words(nullptr) {}
     explicit CmBitSet(int32 bitCount);
     CmBitSet(const CmBitSet& other);
     CmBitSet& operator=(const CmBitSet& other);
@@ -39,6 +40,8 @@ public:
     int32 firstSet() const;
     int32 lastSet() const;
     // No bit set: 0, or -2 for a set without bits; else the lowest clear index, -1 when all are set.
+    // Searches from the lowest index that may be clear, so taking the lowest clear bit n times in a row
+    // visits each word a bounded number of times.
     int32 firstClear() const;
 
     bool operator==(const CmBitSet& other) const;
@@ -55,8 +58,12 @@ public:
 private:
     // Clears the bits of the last word at and above the bit count.
     void maskLastWord();
+    // Moves the words to a block of `size` words (at least the word count), the rest clear.
+    void reallocate(int32 size);
 
     int32 bitCount;
     int32 wordCount;
+    int32 capacity;          // words in the block; those past the word count are clear
+    mutable int32 clearFrom; // no bit below it is clear
     uint32* words;
 };

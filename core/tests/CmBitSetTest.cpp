@@ -8,6 +8,7 @@
 #include <cstring>
 #include <gtest/gtest.h>
 
+#include <functional>
 #include <string>
 
 namespace {
@@ -236,6 +237,62 @@ TEST(FIDSet, AllocatesTheLowestFreeIdAndGrows)
 
     FIDSet messenger(1000, 128);
     EXPECT_EQ(messenger.allocateId(), 1000);
+}
+
+// The lowest clear bit is found from where the last search stopped: every change that clears a bit below
+// it, or brings in clear bits, is seen by the next search.
+TEST(CmBitSet, FirstClearSeesEveryChangeBelowTheLastSearch)
+{
+    struct Case
+    {
+        const char* what;
+        std::function<void(CmBitSet&)> change;
+        int32 firstClear;
+    };
+    const Case cases[] = {
+        {"nothing", [](CmBitSet&) {}, -1},
+        {"a bit cleared", [](CmBitSet& s) { s.clearBit(37); }, 37},
+        {"a bit toggled", [](CmBitSet& s) { s.toggleBit(3); }, 3},
+        {"all cleared", [](CmBitSet& s) { s.clearAll(); }, 0},
+        {"grown", [](CmBitSet& s) { s.setBitCount(80); }, 70},
+        {"grown by a bit cleared beyond", [](CmBitSet& s) { s.clearBit(75); }, 70},
+        {"shrunk and grown", [](CmBitSet& s) { s.setBitCount(40); s.setBitCount(41); }, 40},
+        {"assigned", [](CmBitSet& s) { CmBitSet other(70); other.setAll(); other.clearBit(12); s = other; }, 12},
+        {"loaded", [](CmBitSet& s) {
+             FMemoryStream stream;
+             streamtest::fill(stream, std::string("\x46\0\0\0\xFF\xFF\xFF\xFF\xFF\xFE\xFF\xFF\xFF\xFF\xFF\xFF", 16));
+             streamtest::PlainArchive archive(&stream, false);
+             EXPECT_TRUE(s.load(archive));
+         }, 40},
+        {"restored", [](CmBitSet& s) {
+             CmBitSet stored(70);
+             stored.setAll();
+             stored.clearBit(65);
+             CmRef<FAttributes> attributes = cmNew<FAttributes>();
+             EXPECT_TRUE(stored.storeAttributes(*attributes));
+             EXPECT_TRUE(s.restoreAttributes(*attributes));
+         }, 65},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        CmBitSet set(70);
+        set.setAll();
+        EXPECT_EQ(set.firstClear(), -1);
+        c.change(set);
+        EXPECT_EQ(set.firstClear(), c.firstClear);
+        EXPECT_EQ(set.firstClear(), c.firstClear) << "a second search finds the same";
+    }
+
+    // Bits gained by growing start clear, whatever the block held before.
+    CmBitSet grown;
+    for (int32 i = 0; i < 1000; ++i)
+        grown.setBit(i);
+    grown.setBitCount(10);
+    EXPECT_EQ(grown.getWordCount(), 1);
+    grown.setBitCount(1000);
+    EXPECT_EQ(grown.countSet(), 10);
+    EXPECT_EQ(grown.firstClear(), 10);
+    EXPECT_EQ(grown.lastSet(), 9);
 }
 
 TEST(CmBitSet, AttributeForm)

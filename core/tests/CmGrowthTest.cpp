@@ -149,6 +149,17 @@ TEST(CmGrowth, BlocksAndTextsFilledALittleAtATimeCopyEachByteBoundedTimes)
              EXPECT_EQ(ids.countSet(), n);
              return copied;
          }},
+        {"CmBitSet::setBit in rising order", [](int32 n) {
+             CmBitSet bits;
+             int64_t copied = cmBytesCopiedBy([&] {
+                 for (int32 i = 0; i < 32 * n; ++i)
+                     bits.setBit(i);
+             });
+             EXPECT_EQ(bits.getBitCount(), 32 * n);
+             EXPECT_EQ(bits.getWordCount(), n);
+             EXPECT_EQ(bits.firstClear(), -1);
+             return copied;
+         }},
         {"FDependencies::addDependent", [](int32 n) {
              FDependencies dependencies;
              CmString subject("subject");
@@ -166,6 +177,29 @@ TEST(CmGrowth, BlocksAndTextsFilledALittleAtATimeCopyEachByteBoundedTimes)
         std::string shown;
         EXPECT_TRUE(cmWorkOfGrowsAtMostNLogN(c.fill, 2000, 10, shown)) << c.kind << ": " << shown;
     }
+}
+
+// Taking the lowest free identifier n times, with one in every four given back and taken again, visits
+// each word of the set a bounded number of times; the identifiers are the lowest free ones throughout.
+TEST(CmGrowth, IdentifiersTakenOneAfterAnotherSearchEachWordBoundedTimes)
+{
+    auto work = [](int32 n) {
+        FIDSet ids(0, 8);
+        const int64_t visits = cmElementVisits();
+        const int64_t copied = cmBytesCopiedBy([&] {
+            for (int32 i = 0; i < n; ++i) {
+                EXPECT_EQ(ids.allocateId(), i);
+                if (i % 4 == 3) {
+                    ids.releaseId(i - 2);
+                    EXPECT_EQ(ids.allocateId(), i - 2);
+                }
+            }
+        });
+        EXPECT_EQ(ids.countSet(), n);
+        return int64_t(cmElementVisits() - visits) + copied;
+    };
+    std::string shown;
+    EXPECT_TRUE(cmWorkOfGrowsAtMostNLogN(work, 2000, 10, shown)) << shown;
 }
 
 // A replacement shorter than the searched text replaces what the replacements make, as a search from the

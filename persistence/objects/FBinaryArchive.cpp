@@ -2,7 +2,7 @@
 
 #include "core/CmClassRecord.h"
 #include "core/CmRef.h"
-#include "core/containers/CmTHashTable.h"
+#include "core/containers/CmNodeSteps.h"
 #include "core/containers/CmTSortedArray.h"
 #include "persistence/archive/FFileReplacement.h"
 #include "persistence/streams/FStream.h"
@@ -30,12 +30,6 @@ struct FBinaryClassEntry
     int16 version = 0;
 };
 
-struct FBinaryWrittenEntry
-{
-    const void* pointer = nullptr;
-    int32 offset = 0;
-};
-
 struct FBinaryObjectOrder
 {
     static bool equals(const FBinaryObjectEntry& a, const FBinaryObjectEntry& b) { return a.offset == b.offset; }
@@ -54,12 +48,13 @@ struct FBinaryClassOrder
     }
 };
 
-struct FBinaryWrittenTraits
+// Each comparison of written pointers counts as an element visited.
+struct FBinaryWrittenSame
 {
-    static bool equals(const FBinaryWrittenEntry& a, const FBinaryWrittenEntry& b) { return a.pointer == b.pointer; }
-    static int32 compare(const FBinaryWrittenEntry& a, const FBinaryWrittenEntry& b)
+    bool operator()(const void* a, const void* b) const
     {
-        return a.pointer < b.pointer ? -1 : (a.pointer > b.pointer ? 1 : 0);
+        cmCountElementVisits(1);
+        return a == b;
     }
 };
 
@@ -69,12 +64,6 @@ const int32 kBinaryNullMarker = 0;
 const int32 kBinaryBaseMarker = -2;
 const int32 kBinaryClassMarker = -1;
 const uint32 kBinaryBackReferenceBit = 0x80000000u;
-const int32 kBinaryWrittenBuckets = 1000;
-
-int32 writtenBucketOf(const FBinaryWrittenEntry& entry, int32 buckets)
-{
-    return int32((uintptr_t(entry.pointer) >> 4) % uint32(buckets));
-}
 
 // Frees the text of FStream::readStr when it goes.
 struct ReadText
@@ -109,8 +98,7 @@ FBinaryArchive::FBinaryArchive(FStream* stream, bool writing)
 {
     tag = 0;
     if (writing) {
-        writtenMap = new CmTHashTable<FBinaryWrittenEntry, FBinaryWrittenTraits>(fbad::kBinaryWrittenBuckets);
-        writtenMap->setHashFunction(fbad::writtenBucketOf);
+        writtenMap = new std::unordered_map<const void*, int32, std::hash<const void*>, FBinaryWrittenSame>();
     } else {
         objectTable = new CmTSortedArray<FBinaryObjectEntry, FBinaryObjectOrder>(4096, 4096);
         classTable = new CmTSortedArray<FBinaryClassEntry, FBinaryClassOrder>(100, 100);
@@ -143,20 +131,11 @@ int32 FBinaryArchive::writtenOffset(const void* pointer) const
 {
     if (!writtenMap || !pointer)
         return 0;
-    FBinaryWrittenEntry key;
-    key.pointer = pointer;
-    if (!writtenMap->contains(key))
-        return 0;
-    return writtenMap->find(key)->offset;
+    auto found = writtenMap->find(pointer);
+    return found != writtenMap->end() ? found->second : 0;
 }
 
-void FBinaryArchive::noteWritten(const void* pointer, int32 offset)
-{
-    FBinaryWrittenEntry entry;
-    entry.pointer = pointer;
-    entry.offset = offset;
-    writtenMap->add(entry);
-}
+void FBinaryArchive::noteWritten(const void* pointer, int32 offset) { writtenMap->emplace(pointer, offset); }
 
 bool FBinaryArchive::writeDefinition(const CmClassRecord* record, int32 marker)
 {
@@ -171,11 +150,11 @@ bool FBinaryArchive::writeClassReference(const CmClassRecord* record)
 {
     if (!record)
         return false;
-    if (writtenMap->contains(FBinaryWrittenEntry{record, 0}))
+    if (writtenMap->count(record) != 0)
         return stream->writeInt32(int32(uint32(writtenOffset(record)) | fbad::kBinaryBackReferenceBit));
     bool ok = true;
     for (const CmClassRecord* base = record->getParent(); base; base = base->getParent()) {
-        if (writtenMap->contains(FBinaryWrittenEntry{base, 0}))
+        if (writtenMap->count(base) != 0)
             break;
         ok = writeDefinition(base, fbad::kBinaryBaseMarker) && ok;
     }
@@ -188,7 +167,7 @@ bool FBinaryArchive::writeObjectData(CmObject* object, bool allowReference)
         return false;
     if (!object)
         return stream->writeInt32(fbad::kBinaryNullMarker);
-    if (allowReference && writtenMap->contains(FBinaryWrittenEntry{object, 0}))
+    if (allowReference && writtenMap->count(object) != 0)
         return stream->writeInt32(writtenOffset(object));
     if (!writeClassReference(object->getClassRecord())) {
         setStatus(kArchiveReadFailed);

@@ -7,17 +7,17 @@
 
 #include "persistence/streams/FArchive.h"
 
+#include <unordered_map>
+
 class FFileType;
 class FNPath;
 struct FBinaryObjectEntry;
 struct FBinaryClassEntry;
-struct FBinaryWrittenEntry;
 template <class T> struct CmTTraits;
 template <class T, class Traits> class CmTSortedArray;
-template <class T, class Traits> class CmTHashTable;
 struct FBinaryObjectOrder;
 struct FBinaryClassOrder;
-struct FBinaryWrittenTraits;
+struct FBinaryWrittenSame;
 
 class FBinaryArchive : public FArchive
 {
@@ -75,6 +75,7 @@ private:
     int32 startPosition;
     CmTSortedArray<FBinaryObjectEntry, FBinaryObjectOrder>* objectTable;
     CmTSortedArray<FBinaryClassEntry, FBinaryClassOrder>* classTable;
-    CmTHashTable<FBinaryWrittenEntry, FBinaryWrittenTraits>* writtenMap;
+    // What was written (objects and class records) by where it was written; grows with its count.
+    std::unordered_map<const void*, int32, std::hash<const void*>, FBinaryWrittenSame>* writtenMap;
     int32 nesting;
 };

@@ -1,6 +1,7 @@
 #include "persistence/objects/FNode.h"
 
 #include "core/CmClassRecord.h"
+#include "core/CmTextComparisons.h"
 #include "core/CmTranslation.h"
 #include "core/containers/CmArray.h"
 #include "core/containers/CmNameIndex.h"
@@ -11,6 +12,7 @@
 #include <map>
 #include <set>
 #include <string>
+#include <unordered_set>
 
 CM_REGISTER_CLASS(FNode, 0);
 
@@ -83,6 +85,15 @@ private:
     std::map<std::string, int32> nextNumber;
 };
 
+// A node's children by name and by identity, kept beside its child list by every change of the list and
+// of a held child's name.
+class ChildNames
+{
+public:
+    CmNameIndex byName;
+    std::unordered_set<const FNode*> held;
+};
+
 } // namespace fnode_detail
 
 namespace fnd = fnode_detail;
@@ -98,6 +109,33 @@ FNode::~FNode()
     removeAllChildren();
     if (children)
         children->release();
+}
+
+void FNode::indexChild(FNode* child, int32 index)
+{
+    if (!childNames)
+        childNames.reset(new fnd::ChildNames);
+    childNames->held.insert(child);
+    const char* text = child->name.getText();
+    if (index == children->getCount() - 1 || !childNames->byName.find(text))
+        childNames->byName.append(text, child);
+    else
+        reindexName(text);
+}
+
+void FNode::reindexName(const char* text)
+{
+    if (const CmNameIndex::Entries* same = childNames->byName.find(text)) {
+        const CmNameIndex::Entries filed(*same);
+        for (CmObject* object : filed)
+            childNames->byName.remove(text, object);
+    }
+    const std::string key = CmNameIndex::keyOf(text);
+    for (int32 i = 0; i < countChildren(); ++i) {
+        FNode* child = getChild(i);
+        if (childNames->held.count(child) && CmNameIndex::keyOf(child->name.getText()) == key)
+            childNames->byName.append(text, child);
+    }
 }
 
 bool FNode::makeChildren()
@@ -117,32 +155,42 @@ const CmCString& FNode::getName() const { return name; }
 
 void FNode::setName(const char* text)
 {
+    // A node its parent holds is filed again under the name it ends with.
+    fnd::ChildNames* filed = parent && parent->childNames && parent->childNames->held.count(this)
+                                 ? parent->childNames.get()
+                                 : nullptr;
+    const CmCString before(name);
     if (!text) {
         name = "";
-        return;
-    }
-    if (!parent) {
+    } else if (!parent) {
         if (*text)
             name = text;
-        return;
-    }
-    FNode* holder = parent->findChildExact(text);
-    if (!holder || holder == this) {
-        name = text;
-        return;
-    }
-    char candidate[fnd::kCandidateSize];
-    for (int32 n = 2; n < fnd::kLastNumber; ++n) {
-        const bool cut = fnd::numbered(candidate, text, n);
-        FNode* other = parent->findChildExact(candidate);
-        if (other == this)
-            return;
-        if (!other) {
-            name = candidate;
-            return;
+    } else {
+        FNode* holder = parent->findChildExact(text);
+        if (!holder || holder == this) {
+            name = text;
+        } else {
+            char candidate[fnd::kCandidateSize];
+            for (int32 n = 2; n < fnd::kLastNumber; ++n) {
+                const bool cut = fnd::numbered(candidate, text, n);
+                FNode* other = parent->findChildExact(candidate);
+                if (other == this)
+                    break;
+                if (!other) {
+                    name = candidate;
+                    break;
+                }
+                if (cut)
+                    break; // every later candidate is cut to this same text
+            }
         }
-        if (cut)
-            return; // every later candidate is cut to this same text
+    }
+    if (filed && std::strcmp(before.getText(), name.getText()) != 0) {
+        filed->byName.remove(before.getText(), this);
+        if (filed->byName.find(name.getText()))
+            parent->reindexName(name.getText());
+        else
+            filed->byName.append(name.getText(), this);
     }
 }
 
@@ -176,10 +224,15 @@ FNode* FNode::getChild(int32 index) const
                                                                    : nullptr;
 }
 
+// Through the name index: the first child of the name in child order, as a walk over them would find.
 FNode* FNode::findChildExact(const char* text) const
 {
-    for (int32 i = 0; i < countChildren(); ++i) {
-        FNode* child = getChild(i);
+    const CmNameIndex::Entries* same = childNames ? childNames->byName.find(text ? text : "") : nullptr;
+    if (!same)
+        return nullptr;
+    for (CmObject* object : *same) {
+        auto child = static_cast<FNode*>(object);
+        cmCountTextComparison();
         if (fnd::sameName(child->getName(), text))
             return child;
     }
@@ -236,11 +289,13 @@ bool FNode::addChild(FNode* node)
 {
     if (!node || isSelfOrAncestor(node) || !makeChildren())
         return false;
-    for (int32 i = 0; i < children->getCount(); ++i)
-        if (node->isEqual(children->at(i)))
-            return true;
+    if (childNames && childNames->held.count(node))
+        return true;
     node->setParent(this);
-    return children->add(node);
+    if (!children->add(node))
+        return false;
+    indexChild(node, children->getCount() - 1);
+    return true;
 }
 
 bool FNode::insertChild(FNode* node, int32 index)
@@ -252,7 +307,10 @@ bool FNode::insertChild(FNode* node, int32 index)
     if (!node || index > children->getCount() || isSelfOrAncestor(node))
         return false;
     node->setParent(this);
-    return children->insertAt(index, node);
+    if (!children->insertAt(index, node))
+        return false;
+    indexChild(node, index);
+    return true;
 }
 
 bool FNode::removeChild(FNode* node)
@@ -260,7 +318,15 @@ bool FNode::removeChild(FNode* node)
     if (!node || !children)
         return false;
     node->parent = nullptr;
-    return children->remove(node);
+    if (!children->remove(node))
+        return false;
+    // The same node may stand in the list more than once (inserted again): it stays filed while it does.
+    if (childNames && children->findIdentical(node) < 0) {
+        childNames->held.erase(node);
+        while (childNames->byName.remove(node->name.getText(), node)) {
+        }
+    }
+    return true;
 }
 
 int32 FNode::indexOfChild(const FNode* node) const
@@ -280,6 +346,7 @@ void FNode::removeAllChildren()
         child->parent = nullptr;
         child->decRef();
     }
+    childNames.reset();
 }
 
 int32 FNode::getIndex() const { return parent ? parent->indexOfChild(this) : -1; }
@@ -342,6 +409,7 @@ bool FNode::restoreAttributes(FAttributes& attributes)
             continue;
         }
         held.add(child);
+        indexChild(child, children->getCount() - 1);
     }
     CmCString stored;
     if (attributes.getString("IDString", stored))

@@ -7,9 +7,14 @@
 #include "core/CmCString.h"
 #include "core/CmObject.h"
 
+#include <memory>
+
 class CmArray;
 class CmContainer;
 class FStream;
+namespace fnode_detail {
+class ChildNames;
+}
 
 class FNode : public CmObject
 {
@@ -77,8 +82,14 @@ public:
 private:
     bool isSelfOrAncestor(const FNode* node) const;
     bool makeChildren();
+    // Files the child, which now stands in the children at `index`, in the name index.
+    void indexChild(FNode* child, int32 index);
+    // Refiles the children of that name's key in the order of the children.
+    void reindexName(const char* text);
 
     CmCString name;
     FNode* parent;
     CmArray* children;
+    // The children by name (ASCII letters folded) in child order, and the children held, beside the list.
+    std::unique_ptr<fnode_detail::ChildNames> childNames;
 };

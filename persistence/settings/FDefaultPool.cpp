@@ -1,6 +1,7 @@
 #include "persistence/settings/FDefaultPool.h"
 
 #include "core/CmRef.h"
+#include "core/CmTextComparisons.h"
 #include "core/containers/CmTArray.h"
 #include "persistence/attributes/FAttributeValue.h"
 #include "persistence/attributes/FAttributes.h"
@@ -55,8 +56,11 @@ FDefaultPool::FDefaultPool(const FDefaultPool& other)
 {
     groups.setOwnership(CmContainer::kOwnsElements);
     groups.addAll(other.groups); // clones, the list owning them
-    for (CmLinkedListIterator it(&groups); !it.done();)
-        static_cast<FDefaults*>(it.next())->setPool(this);
+    for (CmLinkedListIterator it(&groups); !it.done();) {
+        auto defaults = static_cast<FDefaults*>(it.next());
+        defaults->setPool(this);
+        groupsByName.append(defaults->getName().text(), defaults);
+    }
     autoSaveObjects.addAll(other.autoSaveObjects);
 }
 
@@ -64,6 +68,7 @@ FDefaultPool::~FDefaultPool()
 {
     releasePending();
     autoSaveObjects.removeAll();
+    groupsByName.clear();
     groups.removeAll();
     if (this == fdpd::gInstance) {
         delete fdpd::gRestorers;
@@ -101,17 +106,43 @@ void FDefaultPool::releasePending()
 // Groups
 //------------------------------------------------------------------------------------------------------------
 
+void FDefaultPool::indexGroup(FDefaults* defaults)
+{
+    const char* name = defaults->getName().text();
+    const CmNameIndex::Entries* same = groupsByName.find(name);
+    if (!same) {
+        groupsByName.append(name, defaults);
+        return;
+    }
+    // Others of the key: they are filed again in the order the list now holds them.
+    const CmNameIndex::Entries others(*same);
+    for (CmObject* other : others)
+        groupsByName.remove(name, other);
+    const std::string key = CmNameIndex::keyOf(name);
+    for (CmLinkedListIterator it(&groups); !it.done();) {
+        auto group = static_cast<FDefaults*>(it.next());
+        if (CmNameIndex::keyOf(group->getName().text()) == key)
+            groupsByName.append(name, group);
+    }
+}
+
+// The groups are found through the name index: the first of the name in the list, as a walk would.
 FDefaults* FDefaultPool::getDefaults(const char* group, int32 version, bool create)
 {
     if (closed || isEmptyText(group))
         return nullptr;
-    for (CmLinkedListIterator it(&groups); !it.done();) {
-        FDefaults* defaults = static_cast<FDefaults*>(it.next());
-        if (defaults->getName().compare(group, kCaseDefault) == 0) {
-            if (defaults->getVersion() == version)
-                return defaults;
-            groups.removeObject(defaults); // another version: the stored group is discarded
-            break;
+    if (const CmNameIndex::Entries* named = groupsByName.find(group)) {
+        for (CmObject* object : *named) {
+            auto defaults = static_cast<FDefaults*>(object);
+            cmCountTextComparison();
+            if (defaults->getName().compare(group, kCaseDefault) == 0) {
+                if (defaults->getVersion() == version)
+                    return defaults;
+                // Another version: the stored group is discarded.
+                groupsByName.remove(defaults->getName().text(), defaults);
+                groups.removeObject(defaults);
+                break;
+            }
         }
     }
     if (!create)
@@ -119,16 +150,20 @@ FDefaults* FDefaultPool::getDefaults(const char* group, int32 version, bool crea
     FDefaults* made = new FDefaults(group, version);
     made->setPool(this);
     groups.addSorted(made);
+    indexGroup(made);
     return made;
 }
 
 void FDefaultPool::removeDefaults(const char* group, int32 version)
 {
-    if (isEmptyText(group))
+    const CmNameIndex::Entries* named = isEmptyText(group) ? nullptr : groupsByName.find(group);
+    if (!named)
         return;
-    for (CmLinkedListIterator it(&groups); !it.done();) {
-        FDefaults* defaults = static_cast<FDefaults*>(it.next());
+    for (CmObject* object : *named) {
+        auto defaults = static_cast<FDefaults*>(object);
+        cmCountTextComparison();
         if (defaults->getName().compare(group, kCaseDefault) == 0 && defaults->getVersion() == version) {
+            groupsByName.remove(defaults->getName().text(), defaults);
             groups.removeObject(defaults);
             return;
         }
@@ -249,6 +284,7 @@ bool FDefaultPool::storeAttributes(FAttributes& attributes)
 
 bool FDefaultPool::restoreAttributes(FAttributes& attributes)
 {
+    groupsByName.clear();
     groups.removeAll();
     for (;;) {
         FDefaults* defaults = new FDefaults();
@@ -258,6 +294,7 @@ bool FDefaultPool::restoreAttributes(FAttributes& attributes)
         }
         defaults->setPool(this);
         groups.append(defaults);
+        groupsByName.append(defaults->getName().text(), defaults);
     }
     releasePending();
     if (FAttributes* savers = attributes.getAttributes(fdpd::kAutoSavers)) {
@@ -339,6 +376,7 @@ bool FDefaultPool::addAutoSaveObject(CmObject* object) { return autoSaveObjects.
 
 void FDefaultPool::close()
 {
+    groupsByName.clear();
     groups.removeAll();
     autoSaveObjects.removeAll();
     closed = true;

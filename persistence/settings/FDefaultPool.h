@@ -11,6 +11,7 @@
 #include "core/CmCString.h"
 #include "core/CmObject.h"
 #include "core/containers/CmLinkedList.h"
+#include "core/containers/CmNameIndex.h"
 #include "persistence/settings/FDefaultsInterface.h"
 #include "persistence/settings/FStoredValue.h"
 
@@ -127,10 +128,13 @@ public:
 private:
     FDefaultPool& operator=(const FDefaultPool&) = delete;
     void releasePending();
+    // Files the group, which stands in the list, under its name in the index.
+    void indexGroup(FDefaults* defaults);
     // Each auto-save object loads itself from its binary value under the registry form's "AutoSavers".
     void restoreAutoSaversFromRegistry();
 
     CmLinkedList groups;
+    CmNameIndex groupsByName; // the groups by name, in list order
     CmLinkedList autoSaveObjects;
     FAttributes* pendingAutoSavers;
     bool loaded;

@@ -3,10 +3,15 @@
 
 #include "core/CmClassRecord.h"
 #include "core/CmRef.h"
+#include "core/containers/CmNodeSteps.h"
+#include "core/tests/CmWorkGrowth.h"
 #include "persistence/objects/FBinaryArchive.h"
 #include "platform/files/FFolderLocations.h"
 
 #include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
 
 using objarchivetest::ArcTestBase;
 using objarchivetest::ArcTestLeaf;
@@ -92,6 +97,39 @@ TEST_F(BinaryArchiveTest, SecondWritingOfAnObjectRefersToTheFirst)
     auto x = CmRef<CmObject>::adopt(plainReader.readObjectData("CmObject", false));
     auto y = CmRef<CmObject>::adopt(plainReader.readObjectData("CmObject", false));
     EXPECT_NE(x.get(), y.get());
+}
+
+// Writing n objects, each once and then again as a reference, finds what was written before with a bounded
+// number of comparisons per object; the references read back as the objects.
+TEST_F(BinaryArchiveTest, WritingManyObjectsLooksUpWhatWasWrittenInBoundedWork)
+{
+    auto work = [](int32_t n) {
+        std::vector<CmRef<ArcTestLeaf>> leaves;
+        for (int32_t i = 0; i < n; ++i)
+            leaves.push_back(cmNew<ArcTestLeaf>(i));
+        auto stream = cmNew<FMemoryStream>();
+        int64_t visits = 0;
+        {
+            FBinaryArchive archive(stream, true);
+            const int64_t before = cmElementVisits();
+            for (int32_t round = 0; round < 2; ++round)
+                for (auto& leaf : leaves)
+                    EXPECT_TRUE(archive.writeObjectData(leaf, true));
+            visits = cmElementVisits() - before;
+        }
+        stream->rewind();
+        FBinaryArchive reader(stream, false);
+        std::vector<CmRef<CmObject>> read;
+        for (int32_t i = 0; i < 2 * n; ++i)
+            read.push_back(CmRef<CmObject>::adopt(reader.readObject("ArcTestLeaf")));
+        for (int32_t i = 0; i < n; ++i) {
+            EXPECT_EQ(read[size_t(i)].get(), read[size_t(n + i)].get());
+            EXPECT_EQ(static_cast<ArcTestLeaf*>(read[size_t(i)].get())->value, i);
+        }
+        return visits + n;
+    };
+    std::string shown;
+    EXPECT_TRUE(cmWorkOfGrowsAtMostNLogN(work, 300, 10, shown)) << shown;
 }
 
 TEST_F(BinaryArchiveTest, NullObjectsAndClassHeaders)

@@ -4,6 +4,8 @@
 #include "persistence/tests/StoredFileMutations.h"
 
 #include "core/CmRef.h"
+#include "core/tests/CmCountedWork.h"
+#include "core/tests/CmWorkGrowth.h"
 #include "persistence/attributes/FAttributes.h"
 #include "persistence/settings/FDefaultPool.h"
 #include "persistence/settings/FDefaults.h"
@@ -164,6 +166,100 @@ TEST(FDefaultPool, GroupsStandInNameOrderWithoutCase)
         pool.getDefaults(name, 0, true);
     EXPECT_EQ(defaultPoolGroupNames(pool), (std::vector<std::string>{"A", "a0", "b", "B2", "c"}));
     EXPECT_EQ(pool.getDefaults("c", 0, false), pool.getGroups().at(4));
+}
+
+namespace {
+
+// A pool restored from groups stored in the given order, each holding its place as "at".
+void defaultPoolRestore(FDefaultPool& pool, const std::vector<std::pair<std::string, int32>>& stored)
+{
+    CmRef<FAttributes> attributes = cmNew<FAttributes>();
+    for (size_t i = 0; i < stored.size(); ++i) {
+        FDefaults group(stored[i].first.c_str(), stored[i].second);
+        group.setInt("at", int32(i));
+        EXPECT_TRUE(attributes->appendObject("Entries", &group, false));
+    }
+    EXPECT_TRUE(pool.restoreAttributes(*attributes));
+}
+
+int32 defaultPoolPlace(FDefaults* group)
+{
+    int32 at = -1;
+    return group && group->getInt("at", &at) ? at : -1;
+}
+
+} // namespace
+
+// Groups of names that differ in case only, in the order a file gave them: each lookup finds the first of
+// its name in the list order, in either case mode, through removals and additions.
+TEST(FDefaultPool, GroupsOfNamesDifferingInCaseAreFoundFirstInListOrder)
+{
+    struct CaseModeScope
+    {
+        const bool was = CmStringBuffer::isCaseSensitiveDefault();
+        ~CaseModeScope() { CmStringBuffer::setCaseSensitiveDefault(was); }
+    } scope;
+    struct Case
+    {
+        bool caseSensitive;
+        const char* name;
+        int32 version;
+        int32 place; // -1: none (a new group when made)
+    };
+    const Case cases[] = {
+        {true, "abc", 0, 0},  {true, "ABC", 1, 1},  {true, "Abc", 0, 2},  {true, "aBC", 0, -1},
+        {false, "ABC", 0, 0}, {false, "aBc", 0, 0}, {false, "zz", 0, -1},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        CmStringBuffer::setCaseSensitiveDefault(c.caseSensitive);
+        FDefaultPool pool;
+        defaultPoolRestore(pool, {{"abc", 0}, {"ABC", 1}, {"Abc", 0}, {"other", 0}});
+        EXPECT_EQ(defaultPoolPlace(pool.getDefaults(c.name, c.version, false)), c.place);
+        FDefaults* made = pool.getDefaults(c.name, c.version, true);
+        if (c.place < 0) {
+            ASSERT_NE(made, nullptr);
+            EXPECT_EQ(pool.getDefaults(c.name, c.version, false), made) << "the made group is found";
+            EXPECT_EQ(pool.getGroups().getCount(), 5);
+        }
+    }
+
+    // Case-sensitive: a version that differs discards that very group; the others of the key stay found.
+    CmStringBuffer::setCaseSensitiveDefault(true);
+    FDefaultPool pool;
+    defaultPoolRestore(pool, {{"abc", 0}, {"ABC", 1}, {"Abc", 0}});
+    FDefaults* renewed = pool.getDefaults("ABC", 2, true);
+    EXPECT_EQ(defaultPoolGroupNames(pool), (std::vector<std::string>{"abc", "Abc", "ABC"}));
+    EXPECT_EQ(pool.getDefaults("ABC", 2, false), renewed);
+    EXPECT_EQ(defaultPoolPlace(pool.getDefaults("abc", 0, false)), 0);
+    EXPECT_EQ(defaultPoolPlace(pool.getDefaults("Abc", 0, false)), 2);
+    pool.removeDefaults("abc", 0);
+    EXPECT_EQ(pool.getDefaults("abc", 0, false), nullptr);
+    EXPECT_EQ(defaultPoolPlace(pool.getDefaults("Abc", 0, false)), 2);
+    CmStringBuffer::setCaseSensitiveDefault(false);
+    EXPECT_EQ(defaultPoolPlace(pool.getDefaults("abc", 0, false)), 2) << "the first of the key in list order";
+    EXPECT_EQ(pool.getDefaults("abc", 2, false), nullptr) << "another version: discarded";
+    EXPECT_EQ(pool.getDefaults("ABC", 2, false), renewed);
+}
+
+// A store of n groups read from its file, each group then looked up: the names compared grow with n.
+TEST(FDefaultPool, LookingUpEachStoredGroupComparesABoundedNumberOfNames)
+{
+    auto work = [](int32_t n) {
+        std::vector<std::pair<std::string, int32>> stored;
+        for (int32_t i = 0; i < n; ++i)
+            stored.emplace_back("Group " + std::to_string(i), 0);
+        FDefaultPool pool;
+        defaultPoolRestore(pool, stored);
+        return cmListWorkOf(
+            [&](int32_t count) {
+                for (int32_t i = 0; i < count; ++i)
+                    EXPECT_EQ(defaultPoolPlace(pool.getDefaults(stored[size_t(i)].first.c_str(), 0, false)), i);
+            },
+            n);
+    };
+    std::string shown;
+    EXPECT_TRUE(cmWorkOfGrowsAtMostNLogN(work, 300, 10, shown)) << shown;
 }
 
 TEST(FDefaultPool, RemovingAGroupNeedsItsVersion)

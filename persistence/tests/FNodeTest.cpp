@@ -1,5 +1,7 @@
 #include "core/CmRef.h"
 #include "core/CmTranslation.h"
+#include "core/tests/CmCountedWork.h"
+#include "core/tests/CmWorkGrowth.h"
 #include "core/containers/CmArray.h"
 #include "persistence/attributes/FAttrXmlArchive.h"
 #include "persistence/attributes/FAttributes.h"
@@ -11,6 +13,7 @@
 #include <gtest/gtest.h>
 
 #include <cstring>
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -177,6 +180,73 @@ TEST(NodeTree, InsertRemoveAndReferences)
     EXPECT_EQ(root->countChildren(), 0);
     EXPECT_EQ(watched->getParent(), nullptr);
     EXPECT_EQ(watched->getRefCount(), 1) << "the parent's reference released";
+}
+
+// Children whose names differ in case only: a lookup finds the first of the name in child order through
+// insertions before the others, renames and removals, in either case mode.
+TEST(NodeTree, LookupsFindTheFirstOfTheNameInChildOrder)
+{
+    struct CaseModeScope
+    {
+        const bool was = CmStringBuffer::isCaseSensitiveDefault();
+        ~CaseModeScope() { CmStringBuffer::setCaseSensitiveDefault(was); }
+    } scope;
+    CmStringBuffer::setCaseSensitiveDefault(true);
+    auto root = cmNew<FNode>();
+    FNode* lower = add(root, "pad");
+    FNode* upper = add(root, "PAD");
+    FNode* front = new FNode("Pad", nullptr);
+    EXPECT_TRUE(root->insertChild(front, 0));
+    FNode* other = add(root, "Other");
+    struct Step
+    {
+        const char* what;
+        std::function<void()> change;
+        bool caseSensitive;
+        const char* name;
+        FNode* found;
+    };
+    const Step steps[] = {
+        {"as added", [] {}, true, "PAD", upper},
+        {"inserted first", [] {}, false, "pad", front},
+        {"renamed away", [&] { front->setName("Lead"); }, false, "pad", lower},
+        {"renamed back", [&] { front->setName("pAd"); }, false, "PAD", front},
+        {"renamed to one taken", [&] { other->setName("pad"); }, true, "pad 2", other},
+        {"removed", [&] { EXPECT_TRUE(root->removeChild(front)); front->decRef(); }, false, "Pad", lower},
+        {"removed again", [&] { EXPECT_TRUE(root->removeChild(lower)); lower->decRef(); }, true, "pad", nullptr},
+        {"the rest", [] {}, false, "pad", upper},
+    };
+    for (const Step& step : steps) {
+        SCOPED_TRACE(step.what);
+        step.change();
+        CmStringBuffer::setCaseSensitiveDefault(step.caseSensitive);
+        EXPECT_EQ(root->findChildExact(step.name), step.found);
+        CmStringBuffer::setCaseSensitiveDefault(true);
+    }
+    EXPECT_EQ(namesOf(*root), (std::vector<std::string>{"PAD", "pad 2"}));
+    EXPECT_TRUE(root->addChild(upper)) << "already a child";
+    EXPECT_EQ(root->countChildren(), 2);
+}
+
+// n children added by name (a tenth repeating a name, which is numbered) and each found again: the names
+// compared grow with n.
+TEST(NodeTree, AddingAndFindingManyChildrenComparesABoundedNumberOfNames)
+{
+    auto work = [](int32_t n) {
+        auto root = cmNew<FNode>();
+        return cmListWorkOf(
+            [&](int32_t count) {
+                std::vector<FNode*> added;
+                for (int32_t i = 0; i < count; ++i)
+                    added.push_back(add(root, ("Node " + std::to_string(i % 10 == 9 ? i - 1 : i)).c_str()));
+                EXPECT_STREQ(added[9]->getName().getText(), "Node 8 2");
+                for (FNode* child : added)
+                    EXPECT_EQ(root->findChildExact(child->getName().getText()), child);
+            },
+            n);
+    };
+    std::string shown;
+    EXPECT_TRUE(cmWorkOfGrowsAtMostNLogN(work, 200, 10, shown)) << shown;
 }
 
 TEST(NodeTree, CollectNodesOrders)

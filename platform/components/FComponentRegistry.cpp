@@ -6,6 +6,8 @@
 #include "core/CmRef.h"
 #include "core/containers/CmArray.h"
 #include "core/containers/CmLinkedList.h"
+#include "core/containers/CmNameIndex.h"
+#include "core/containers/CmNodeSteps.h"
 #include "persistence/registry/FRegistry.h"
 #include "persistence/settings/FDefaultPool.h"
 #include "persistence/settings/FDefaults.h"
@@ -76,6 +78,25 @@ CmLinkedList& failedModules()
     return *list;
 }
 
+// The failed modules' paths by folder and name, beside their list.
+CmNameIndex& failedModulesByPath()
+{
+    static CmNameIndex* index = new CmNameIndex();
+    return *index;
+}
+
+std::string failedKey(const FPath* path)
+{
+    return std::string(path->getFolderText().getText()) + "\n" + path->getNameText().getText();
+}
+
+void noteFailed(const FPath* path)
+{
+    auto copy = static_cast<FPath*>(path->clone());
+    failedModules().append(copy);
+    failedModulesByPath().append(failedKey(path).c_str(), copy);
+}
+
 const char* const kClassKeyFormat = "Class %02i - %s";
 
 CmCString classKey(int32 index, const char* word)
@@ -113,7 +134,14 @@ bool isHexIdentifier(const char* text)
 
 bool pathIsFailed(const FPath* path)
 {
-    return path && failedModules().find(path) != nullptr;
+    const CmNameIndex::Entries* same = path ? failedModulesByPath().find(failedKey(path).c_str()) : nullptr;
+    if (same)
+        for (CmObject* failed : *same) {
+            cmCountElementVisits(1);
+            if (failed->isEqual(path))
+                return true;
+        }
+    return false;
 }
 
 FInterface* registryGetter() { return FComponentRegistry::instance()->getInterface(); }
@@ -187,8 +215,10 @@ bool FComponentRegistry::registerComponent(FComponentDescription* description)
             place = low;
         }
     }
-    if (descriptions->insertAt(place, description))
+    if (descriptions->insertAt(place, description)) {
+        descriptionsById[std::string(description->getClassId().bytes(), 16)].push_back(description);
         return true;
+    }
     description->release();
     return false;
 }
@@ -254,10 +284,18 @@ FComponentDescription* FComponentRegistry::findComponentByName(const char* categ
 
 FComponentDescription* FComponentRegistry::findComponentById(const FUID& cid) const
 {
+    auto filed = descriptionsById.find(std::string(cid.bytes(), 16));
+    if (filed == descriptionsById.end())
+        return nullptr;
+    cmCountElementVisits(1);
+    if (filed->second.size() == 1)
+        return filed->second.front();
+    // Several carry it: the first of them in the list.
     CmIterator* it = descriptions->newIterator();
     FComponentDescription* found = nullptr;
     while (!found && !it->done()) {
         auto description = static_cast<FComponentDescription*>(it->next());
+        cmCountElementVisits(1);
         if (description->getClassId() == cid)
             found = description;
     }
@@ -487,8 +525,8 @@ CmObject* FComponentRegistry::adaptInstance(CmObject* wrapper, FComponentDescrip
     if (!wrapper || !description)
         return nullptr;
     CmLinkedList& list = fcrd::adapters();
-    for (int32 i = 0; i < list.getCount(); ++i) {
-        auto adapter = static_cast<FPluginWrapper*>(list.at(i));
+    for (CmLinkedListIterator it(&list); !it.done();) {
+        auto adapter = static_cast<FPluginWrapper*>(it.next());
         bool applies = (!adapter->category.isEmpty() &&
                         adapter->category.compare(description->getCategory(), kCaseDefault) == 0) ||
                        (adapter->iid.isValid() && fcrd::answers(wrapper, adapter->iid));
@@ -506,8 +544,8 @@ CmObject* FComponentRegistry::wrapInterface(FInterface* component)
     if (!component)
         return nullptr;
     CmLinkedList& list = fcrd::adapters();
-    for (int32 i = 0; i < list.getCount(); ++i) {
-        auto adapter = static_cast<FPluginWrapper*>(list.at(i));
+    for (CmLinkedListIterator it(&list); !it.done();) {
+        auto adapter = static_cast<FPluginWrapper*>(it.next());
         if (!adapter->iid.isValid())
             continue;
         void* found = nullptr;
@@ -738,7 +776,7 @@ bool FComponentRegistry::storeClassInfo(FDefaults* group, FModuleBase* moduleBas
     }
     module->decUseCount(0);
     if (!result && module->getPath())
-        fcrd::failedModules().append(module->getPath()->clone());
+        fcrd::noteFailed(module->getPath());
     return result;
 }
 

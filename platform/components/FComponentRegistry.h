@@ -11,6 +11,10 @@
 #include "platform/components/FModuleScanner.h"
 #include "platform/components/FPluginFactoryInterface.h"
 
+#include <string>
+#include <unordered_map>
+#include <vector>
+
 class CmArray;
 class FModule;
 
@@ -206,5 +210,8 @@ private:
 
     InterfacePart interfacePart;
     CmArray* descriptions;
+    // The descriptions by class identifier (its 16 bytes), beside the list: an identifier no description
+    // carries is answered without a walk, one that a single description carries by that description.
+    std::unordered_map<std::string, std::vector<FComponentDescription*>> descriptionsById;
     CmArray* viewComponents;
 };

@@ -2,7 +2,8 @@
 
 #include "core/CmRef.h"
 #include "core/CmTime.h"
-#include "core/containers/CmLinkedList.h"
+#include "core/CmTextComparisons.h"
+#include "core/containers/CmArray.h"
 #include "persistence/settings/FDefaultPool.h"
 #include "persistence/settings/FDefaults.h"
 #include "platform/components/FModuleBase.h"
@@ -16,9 +17,23 @@
 
 #include <algorithm>
 #include <cstring>
+#include <string>
+
+namespace {
+
+// The key a module is filed under: paths equal in either case mode give one key; no path gives "".
+std::string fmsPathKey(FModuleBase* module)
+{
+    FPath* path = module->getPath();
+    if (!path)
+        return std::string();
+    return std::string(path->getFolderText().getText()) + "\n" + path->getNameText().getText();
+}
+
+} // namespace
 
 FModuleScanner::FModuleScanner(const char* scannerName)
-    : modules(new CmLinkedList()), name(scannerName), cacheVersion(1), scanned(false), currentFolder(nullptr)
+    : modules(new CmArray(0, 16)), name(scannerName), cacheVersion(1), scanned(false), currentFolder(nullptr)
 {
     modules->setOwnership(CmContainer::kOwnsElements);
 }
@@ -91,14 +106,25 @@ bool FModuleScanner::addModuleFile(FPath* path)
     FModuleBase* module = createModule(path);
     if (!module)
         return false;
-    if (modules->find(module)) {
-        module->release();
-        return false;
-    }
+    // A module already taken for that file (FModuleBase::isEqual) is not taken again.
+    if (const CmNameIndex::Entries* same = modulesByPath.find(fmsPathKey(module).c_str()))
+        for (CmObject* taken : *same) {
+            cmCountTextComparison();
+            if (taken->isEqual(module)) {
+                module->release();
+                return false;
+            }
+        }
     if (restoreModule(module) || storeModule(module))
         return true;
     module->release();
     return false;
+}
+
+void FModuleScanner::takeModule(FModuleBase* module)
+{
+    modules->add(module);
+    modulesByPath.append(fmsPathKey(module).c_str(), module);
 }
 
 int32 FModuleScanner::countModules() const { return modules->getCount(); }
@@ -111,7 +137,8 @@ FModuleBase* FModuleScanner::detachModule(int32 index)
     if (!module)
         return nullptr;
     module->addRef();
-    modules->removeObject(module);
+    modulesByPath.remove(fmsPathKey(module).c_str(), module);
+    modules->removeAt(index);
     return module;
 }
 
@@ -162,13 +189,14 @@ bool FModuleScanner::restoreModule(FModuleBase* module)
 {
     CmCString key;
     makeCacheKey(key, module->getPath());
-    FDefaults* group = FDefaultPool::instance()->getDefaults(key.getText(), cacheVersion, true);
+    // No group is made for a module the cache does not hold: making and removing one walks the groups.
+    FDefaults* group = FDefaultPool::instance()->getDefaults(key.getText(), cacheVersion, false);
     if (!group)
         return false;
     int32 stored = 0;
     group->getInt("LastModified", &stored);
     if (uint32(stored) == moduleFileTime(module) && restoreClassInfo(group, module)) {
-        modules->append(module);
+        takeModule(module);
         return true;
     }
     FDefaultPool::instance()->removeDefaults(key.getText(), cacheVersion);
@@ -183,7 +211,7 @@ bool FModuleScanner::storeModule(FModuleBase* module)
     if (!group || !storeClassInfo(group, module))
         return false;
     group->setInt("LastModified", int32(moduleFileTime(module)));
-    modules->append(module);
+    takeModule(module);
     return true;
 }
 

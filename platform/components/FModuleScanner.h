@@ -5,8 +5,9 @@
 
 #include "core/CmCString.h"
 #include "core/CmTypes.h"
+#include "core/containers/CmNameIndex.h"
 
-class CmLinkedList;
+class CmArray;
 class FDefaults;
 class FFileType;
 class FModuleBase;
@@ -54,7 +55,7 @@ public:
 
     const CmCString& getName() const { return name; }
     FPath* getCurrentFolder() const { return currentFolder; }
-    const CmLinkedList& getModules() const { return *modules; }
+    const CmArray& getModules() const { return *modules; }
 
 protected:
     FModuleScanner(const FModuleScanner&) = delete;
@@ -63,8 +64,11 @@ protected:
     FPath* newScanFolder() const;
     // The module file's modification time in local seconds; 0 when it cannot be read.
     static uint32 moduleFileTime(FModuleBase* module);
+    // Appends the module to the list and files it under its path.
+    void takeModule(FModuleBase* module);
 
-    CmLinkedList* modules;
+    CmArray* modules;
+    CmNameIndex modulesByPath; // the modules by their path's folder and name, beside the list
     CmCString name;
     int32 cacheVersion;
     bool scanned;

@@ -268,12 +268,7 @@ FFileArchiveNode* FFileArchive::createEntry(FPath* path)
     for (const std::string& piece : folders) {
         if (piece.empty())
             continue;
-        FFileArchiveNode* child = nullptr;
-        for (FFileArchiveNode* c = node->getFirstChild(); c; c = c->nextSibling())
-            if (c->isFolder() && _stricmp(c->getNameText(), piece.c_str()) == 0) {
-                child = c;
-                break;
-            }
+        FFileArchiveNode* child = node->findChild(piece.c_str(), true);
         if (!child) {
             child = newNode(true);
             if (!child)
@@ -500,7 +495,7 @@ bool FFileArchive::rename(FPath* path, const char* newName)
     FFileArchiveNode* node = path ? findEntry(path) : nullptr;
     if (!node || node == root || node->isDeleted() || !FFileArchiveNode::isSafeName(newName))
         return false;
-    node->setName(newName);
+    node->rename(newName);
     return true;
 }
 

@@ -1,19 +1,23 @@
 #include "platform/files/FFileArchiveNode.h"
 
 #include "core/CmClassRecord.h"
+#include "core/CmTextComparisons.h"
+#include "core/containers/CmNameIndex.h"
 #include "platform/files/FNPath.h"
 
 #include <cstring>
 
 CM_REGISTER_CLASS_NOFACTORY(FFileArchiveNode, 0);
 
-FFileArchiveNode::FFileArchiveNode() : parent(nullptr), nodeFlags(0), replacement(nullptr)
+FFileArchiveNode::FFileArchiveNode()
+    : parent(nullptr), childOrder(0), nextChildOrder(0), nodeFlags(0), replacement(nullptr)
 {
     children.setOwnership(CmContainer::kOwnsElements);
 }
 
 FFileArchiveNode::FFileArchiveNode(const FFileArchiveNode& other)
-    : CmILink(), parent(other.parent), nodeFlags(other.nodeFlags), replacement(other.replacement)
+    : CmILink(), parent(other.parent), childOrder(other.childOrder), nextChildOrder(0), nodeFlags(other.nodeFlags),
+      replacement(other.replacement)
 {
     children.setOwnership(CmContainer::kOwnsElements);
     if (replacement)
@@ -58,17 +62,42 @@ bool FFileArchiveNode::addChild(FFileArchiveNode* child)
     if (!child || child == this)
         return false;
     child->parent = this;
-    return children.append(child);
+    if (!children.append(child))
+        return false;
+    child->childOrder = nextChildOrder++;
+    if (!names)
+        names.reset(new CmNameIndex);
+    names->append(child->getNameText(), child);
+    return true;
 }
 
-FFileArchiveNode* FFileArchiveNode::findChild(const char* name) const
+FFileArchiveNode* FFileArchiveNode::findChild(const char* name, bool foldersOnly) const
 {
-    if (!name)
+    const CmNameIndex::Entries* entries = name && names ? names->find(name) : nullptr;
+    if (!entries)
         return nullptr;
-    for (FFileArchiveNode* child = getFirstChild(); child; child = child->nextSibling())
+    for (CmObject* object : *entries) {
+        auto child = static_cast<FFileArchiveNode*>(object);
+        if (foldersOnly && !child->isFolder())
+            continue;
+        cmCountTextComparison();
         if (_stricmp(child->getNameText(), name) == 0)
             return child;
+    }
     return nullptr;
+}
+
+void FFileArchiveNode::rename(const char* name)
+{
+    // A node its parent does not hold (a copy keeps the parent pointer) is only renamed.
+    if (!parent || !parent->names || !parent->names->remove(getNameText(), this)) {
+        setName(name);
+        return;
+    }
+    setName(name);
+    const uint32 order = childOrder;
+    parent->names->insert(getNameText(), this,
+                          [order](CmObject* other) { return static_cast<FFileArchiveNode*>(other)->childOrder > order; });
 }
 
 int32 FFileArchiveNode::measure(bool countFolders, bool recurse, int64* total) const

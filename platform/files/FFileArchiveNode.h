@@ -7,6 +7,9 @@
 #include "core/containers/CmILink.h"
 #include "core/containers/CmILinkedList.h"
 
+#include <memory>
+
+class CmNameIndex;
 class FNPath;
 class FPath;
 
@@ -41,8 +44,12 @@ public:
 
     // Makes this node the child's parent and appends it (the list takes over the caller's reference).
     bool addChild(FFileArchiveNode* child);
-    // The first child whose name equals the text without regard to case.
-    FFileArchiveNode* findChild(const char* name) const;
+    // The first child whose name equals the text without regard to case; of the folders only when asked.
+    // A name index beside the children finds it without a walk over them.
+    FFileArchiveNode* findChild(const char* name, bool foldersOnly = false) const;
+    // Gives the node a new name, keeping the parent's index of its children's names up to date. A node
+    // with a parent is renamed here, never by setName alone.
+    void rename(const char* name);
     // Number of files below (and of folders when asked), adding the files' content lengths to *total.
     int32 measure(bool countFolders, bool recurse, int64* total) const;
     // The node's path inside the archive: "\" for the root, folders end with a backslash.
@@ -71,6 +78,9 @@ public:
 private:
     FFileArchiveNode* parent;
     CmILinkedList children;
+    std::unique_ptr<CmNameIndex> names; // the children by name, in list order
+    uint32 childOrder;                  // where the node stands among its parent's children
+    uint32 nextChildOrder;
     uint32 nodeFlags;
     FNPath* replacement;
 };

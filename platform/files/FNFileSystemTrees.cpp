@@ -8,7 +8,7 @@
 #include "platform/files/FNFolderWalker.h"
 #include "platform/files/FNPath.h"
 
-#include <algorithm>
+#include <set>
 #include <vector>
 
 namespace fnfs_trees_detail {
@@ -17,13 +17,13 @@ namespace fnfs_trees_detail {
 // the targets a copy writes into).
 struct FolderSet
 {
-    std::vector<FNFolderIdentity> closed;
-    bool contains(const FNFolderIdentity& id) const { return std::find(closed.begin(), closed.end(), id) != closed.end(); }
+    std::set<FNFolderIdentity> closed;
+    bool contains(const FNFolderIdentity& id) const { return closed.count(id) != 0; }
     void close(const FPath* folder)
     {
         FNFolderIdentity id;
         if (id.read(folder) && !contains(id))
-            closed.push_back(id);
+            closed.insert(id);
     }
 };
 
@@ -106,7 +106,7 @@ bool pruneEmpty(FNFileSystem& fs, FPath* folder, FolderSet& above)
     if (pushed) {
         if (above.contains(id))
             return false;
-        above.closed.push_back(id);
+        above.closed.insert(id);
     }
     bool empty = true;
     std::vector<CmRef<FPath>> emptied;
@@ -127,7 +127,7 @@ bool pruneEmpty(FNFileSystem& fs, FPath* folder, FolderSet& above)
         if (!fs.removeFolder(sub, false))
             empty = false;
     if (pushed)
-        above.closed.pop_back();
+        above.closed.erase(id);
     return empty;
 }
 
@@ -137,7 +137,7 @@ void findIn(FPath* folder, const char* name, CmLinkedList& results, FolderSet& s
     if (id.read(folder)) {
         if (seen.contains(id))
             return;
-        seen.closed.push_back(id);
+        seen.closed.insert(id);
     }
     std::vector<CmRef<FPath>> folders;
     {

@@ -7,7 +7,6 @@
 
 #include <windows.h>
 
-#include <algorithm>
 
 namespace fnfolderwalker_detail {
 
@@ -115,14 +114,13 @@ FPath* FNFolderWalker::next()
                 return nullptr;
             auto candidate = static_cast<FPath*>(head);
             FNFolderIdentity identity;
-            bool known = identity.read(candidate) &&
-                         std::find(listed.begin(), listed.end(), identity) != listed.end();
+            bool known = identity.read(candidate) && listed.count(identity) != 0;
             if (known || !FNFileSystem::instance()->folderExists(candidate)) {
                 candidate->release();
                 continue;
             }
             if (identity.volume || identity.indexHigh || identity.indexLow)
-                listed.push_back(identity);
+                listed.insert(identity);
             folder = candidate;
             iterator = new FNFileIterator(folder, 0);
         }

@@ -5,8 +5,9 @@
 #pragma once
 
 #include "core/CmTypes.h"
+#include "core/containers/CmNodeSteps.h"
 
-#include <vector>
+#include <set>
 
 class CmLinkedList;
 class FNFileIterator;
@@ -24,6 +25,14 @@ struct FNFolderIdentity
     bool operator==(const FNFolderIdentity& other) const
     {
         return volume == other.volume && indexHigh == other.indexHigh && indexLow == other.indexLow;
+    }
+    // The order of the sets of folders met; each comparison counts as an element visited.
+    bool operator<(const FNFolderIdentity& other) const
+    {
+        cmCountElementVisits(1);
+        if (volume != other.volume)
+            return volume < other.volume;
+        return indexHigh != other.indexHigh ? indexHigh < other.indexHigh : indexLow < other.indexLow;
     }
 };
 
@@ -55,5 +64,5 @@ private:
     CmLinkedList* pending;
     CmLinkedList* roots;
     FPath* folder;
-    std::vector<FNFolderIdentity> listed;
+    std::set<FNFolderIdentity> listed;
 };

@@ -1,4 +1,5 @@
 #include "core/CmDelegatingUnknown.h"
+#include "core/containers/CmNodeSteps.h"
 #include "core/tests/CmCountedWork.h"
 #include "core/tests/CmWorkGrowth.h"
 #include "platform/tests/FComponentTestSupport.h"
@@ -394,4 +395,38 @@ TEST(FComponentRegistry, ManyClassesAreFiledAndFoundInNLogN)
     };
     std::string shown;
     EXPECT_TRUE(cmWorkOfGrowsAtMostNLogN([&](int32 count) { return cmListWorkOf(fill, count); }, 300, 10, shown)) << shown;
+}
+
+// Classes registered with identifiers of their own are found by identifier with a bounded number of
+// descriptions compared; one that several carry (none, for built-in classes without one) is the first of
+// them in the list, as before.
+TEST(FComponentRegistry, ClassesAreFoundByTheirIdentifierWithoutAWalk)
+{
+    auto work = [](int32 count) {
+        FComponentRegistry registry;
+        auto idOf = [](int32 i) {
+            uint32 words[4] = {0x5EED0000u, uint32(i), 0x12345678u, uint32(i) * 2654435761u};
+            return FUID(words);
+        };
+        const int64 before = cmElementVisits();
+        for (int32 i = 0; i < count; ++i) {
+            const FUID id = idOf(i);
+            EXPECT_TRUE(registry.registerClass("Id Test", ("Class " + std::to_string(count - i)).c_str(), 1,
+                                               &createRegistryTestService, &id));
+        }
+        for (int32 i = 0; i < count; ++i) {
+            FComponentDescription* found = registry.findComponentById(idOf(i));
+            EXPECT_TRUE(found && found->getName() == ("Class " + std::to_string(count - i)).c_str()) << i;
+        }
+        EXPECT_EQ(registry.findComponentById(idOf(count)), nullptr);
+        return cmElementVisits() - before + count;
+    };
+    std::string shown;
+    EXPECT_TRUE(cmWorkOfGrowsAtMostNLogN(work, 300, 10, shown)) << shown;
+
+    FComponentRegistry registry;
+    registry.registerClass("Shared", "Later", 1, &createRegistryTestService, nullptr);
+    registry.registerClass("Shared", "Earlier", 1, &createRegistryTestService, nullptr);
+    ASSERT_NE(registry.findComponentById(FUID()), nullptr);
+    EXPECT_STREQ(registry.findComponentById(FUID())->getName().text(), "Earlier") << "first in the sorted list";
 }

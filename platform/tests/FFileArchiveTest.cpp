@@ -4,6 +4,8 @@
 
 #include "core/CmRef.h"
 #include "core/CmString.h"
+#include "core/tests/CmCountedWork.h"
+#include "core/tests/CmWorkGrowth.h"
 #include "persistence/streams/FMemoryStream.h"
 #include "platform/UAlert.h"
 #include "platform/files/FFileArchiveNode.h"
@@ -123,6 +125,82 @@ TEST_F(FileArchiveTest, FindsEntriesWhateverTheCase)
     EXPECT_EQ(archive->getRoot()->measure(false, true, &total), 4);
     EXPECT_EQ(total, 21);
     EXPECT_EQ(archive->getRoot()->measure(true, false, nullptr), 3);
+}
+
+// Siblings of one name: the first in the folder's order is found, whatever renames did since; a path's
+// folders are found among folders only; a copy of a tree finds what the tree finds.
+TEST_F(FileArchiveTest, FirstOfSameNamedSiblingsIsFoundThroughRenames)
+{
+    PlainArchiveNode* first = archive->addFile("\\Same\\a.txt", 0, 1);
+    PlainArchiveNode* second = archive->addFile("\\Same\\b.txt", 1, 1);
+    PlainArchiveNode* third = archive->addFile("\\Same\\A.TXT", 2, 1);
+    ASSERT_TRUE(first && second && third);
+    FPath a("\\same\\a.txt", FPath::kFile);
+    FPath b("\\Same\\b.txt", FPath::kFile);
+    struct Step
+    {
+        const char *from, *to;
+        PlainArchiveNode* foundAsA;
+    };
+    const Step steps[] = {
+        {nullptr, nullptr, first},
+        {"\\Same\\b.txt", "a.TXT", first},
+        {"\\Same\\a.txt", "c.txt", second},
+        {"\\Same\\c.txt", "a.txt", first},
+        {"\\Same\\a.txt", "d.txt", second},
+        {"\\Same\\a.txt", "e.txt", third},
+        {"\\Same\\e.txt", "A.txt", second},
+    };
+    for (const Step& step : steps) {
+        if (step.from) {
+            FPath from(step.from, FPath::kFile);
+            EXPECT_TRUE(archive->rename(&from, step.to)) << step.from;
+        }
+        EXPECT_EQ(archive->findEntry(&a), step.foundAsA) << (step.to ? step.to : "before renames");
+    }
+    EXPECT_EQ(archive->findEntry(&b), nullptr);
+
+    // A file named like a folder of the path: the folder is made beside it and then found.
+    ASSERT_NE(archive->addFile("\\Same\\Inner", 3, 1), nullptr);
+    PlainArchiveNode* inner = archive->addFile("\\Same\\inner\\x.txt", 4, 1);
+    ASSERT_NE(inner, nullptr);
+    EXPECT_EQ(archive->addFile("\\SAME\\INNER\\y.txt", 5, 1)->getParent(), inner->getParent());
+    FPath innerFile("\\Same\\Inner", FPath::kFile);
+    EXPECT_FALSE(archive->findEntry(&innerFile)->isFolder()) << "a path's last piece is the first of its name";
+
+    FFileArchiveNode* same = archive->getRoot()->findChild("same");
+    ASSERT_NE(same, nullptr);
+    CmRef<FFileArchiveNode> copy = CmRef<FFileArchiveNode>::adopt(static_cast<FFileArchiveNode*>(same->clone()));
+    ASSERT_NE(copy->findChild("A.TXT"), nullptr);
+    EXPECT_EQ(copy->findChild("A.TXT")->getOffset(), 1);
+    EXPECT_TRUE(copy->findChild("inner", true)->isFolder());
+    EXPECT_FALSE(copy->findChild("inner")->isFolder());
+    copy->rename("Elsewhere");
+    EXPECT_EQ(archive->getRoot()->findChild("Elsewhere"), nullptr) << "a copy is not its parent's child";
+    EXPECT_EQ(archive->getRoot()->findChild("SAME"), same);
+}
+
+// An archive of n entries in one folder is made and each entry found by comparing a bounded number of
+// names per entry.
+TEST_F(FileArchiveTest, EntriesOfALargeFolderAreFoundWithoutAWalkOverTheFolder)
+{
+    auto work = [](int32_t n) {
+        auto stream = cmNew<FMemoryStream>();
+        auto large = cmNew<PlainArchive>(stream.get());
+        return cmListWorkOf(
+            [&](int32_t count) {
+                for (int32_t i = 0; i < count; ++i)
+                    EXPECT_NE(large->addFile(("\\Folder\\entry" + std::to_string(i) + ".bin").c_str(), i, 1), nullptr);
+                for (int32_t i = 0; i < count; ++i) {
+                    FPath path(("\\FOLDER\\Entry" + std::to_string(i) + ".BIN").c_str(), FPath::kFile);
+                    FFileArchiveNode* node = large->findEntry(&path);
+                    EXPECT_TRUE(node && node->getOffset() == i) << i;
+                }
+            },
+            n);
+    };
+    std::string shown;
+    EXPECT_TRUE(cmWorkOfGrowsAtMostNLogN(work, 200, 10, shown)) << shown;
 }
 
 TEST_F(FileArchiveTest, EntriesOpenAsWindows)

@@ -1,4 +1,8 @@
 #include "core/containers/CmLinkedList.h"
+#include "core/containers/CmNodeSteps.h"
+#include "core/CmTextComparisons.h"
+#include "core/tests/CmWorkGrowth.h"
+#include "persistence/settings/FDefaultPool.h"
 #include "platform/components/FPluginComponent.h"
 #include "platform/files/FNFileSystem.h"
 #include "platform/tests/FileTestSupport.h"
@@ -7,8 +11,11 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdio>
 #include <memory>
 #include <set>
+#include <string>
+#include <vector>
 
 namespace {
 
@@ -417,6 +424,77 @@ TEST(FModuleFault, InstanceOfAFaultingFactoryIsNone)
     CmObject* made = run.createComponentById(nullptr, tool);
     ASSERT_NE(made, nullptr);
     made->release();
+}
+
+// A scanner that makes a plain module for any path and keeps its cache groups under a name of its own.
+class CountingScanner : public FModuleScanner
+{
+public:
+    CountingScanner() : FModuleScanner("~ScannerGrowthTest") {}
+    ~CountingScanner() override
+    {
+        CmCString key;
+        for (const std::string& file : files) {
+            CmRef<FPath> path = cmNew<FPath>(file.c_str(), FPath::kFile);
+            makeCacheKey(key, path);
+            FDefaultPool::instance()->removeDefaults(key.getText(), 1);
+        }
+    }
+    FModuleBase* createModule(FPath* path) override
+    {
+        files.push_back(path->getFullPathText().getText());
+        return new FModuleBase(path);
+    }
+    bool add(const std::string& file) { return addModuleFile(cmNew<FPath>(file.c_str(), FPath::kFile)); }
+    std::vector<std::string> files;
+};
+
+// A scan of n module files takes each once, refusing a file taken before, with a bounded number of
+// comparisons per file; the list is walked by index without steps.
+TEST(FModuleScanner, TakingEachOfManyModulesComparesABoundedNumberOfModules)
+{
+    auto work = [](int32_t n) {
+        CountingScanner scanner;
+        const int64_t before = cmNodeSteps() + cmTextComparisons() + cmElementVisits();
+        char file[64];
+        for (int32_t i = 0; i < n; ++i) {
+            std::snprintf(file, sizeof file, "C:\\Modules\\Folder%d\\Module%06d.dll", i % 7, i);
+            EXPECT_TRUE(scanner.add(file)) << file;
+            if (i % 5 == 0) {
+                EXPECT_FALSE(scanner.add(file)) << "taken before: " << file;
+            }
+        }
+        int32_t named = 0;
+        CmCString name;
+        for (int32_t i = 0; i < scanner.countModules(); ++i) {
+            scanner.getModule(i)->getName(name);
+            named += name.isEmpty() ? 0 : 1;
+        }
+        EXPECT_EQ(named, n);
+        return cmNodeSteps() + cmTextComparisons() + cmElementVisits() - before + n;
+    };
+    std::string shown;
+    EXPECT_TRUE(cmWorkOfGrowsAtMostNLogN(work, 200, 10, shown)) << shown;
+
+    // A module given back may be taken again; the others stay taken, in the default case mode.
+    struct CaseModeScope
+    {
+        const bool was = CmStringBuffer::isCaseSensitiveDefault();
+        ~CaseModeScope() { CmStringBuffer::setCaseSensitiveDefault(was); }
+    } scope;
+    CmStringBuffer::setCaseSensitiveDefault(false);
+    CountingScanner scanner;
+    ASSERT_TRUE(scanner.add("C:\\Modules\\One.dll"));
+    ASSERT_TRUE(scanner.add("C:\\Modules\\Two.dll"));
+    auto detached = CmRef<FModuleBase>::adopt(scanner.detachModule(0));
+    ASSERT_NE(detached.get(), nullptr);
+    EXPECT_TRUE(scanner.add("C:\\MODULES\\one.DLL"));
+    EXPECT_FALSE(scanner.add("c:\\modules\\two.dll"));
+    EXPECT_EQ(scanner.countModules(), 2);
+    EXPECT_EQ(scanner.indexOfModule("Two"), 0);
+    CmStringBuffer::setCaseSensitiveDefault(true);
+    EXPECT_TRUE(scanner.add("c:\\modules\\two.dll")) << "another file in the case-sensitive mode";
+    EXPECT_FALSE(scanner.add("C:\\Modules\\Two.dll"));
 }
 
 TEST(FModuleScanner, ModuleListOperations)

@@ -1,5 +1,7 @@
 #include "core/CmRef.h"
 #include "core/containers/CmLinkedList.h"
+#include "core/containers/CmNodeSteps.h"
+#include "core/tests/CmWorkGrowth.h"
 #include "platform/files/FFolderLocations.h"
 #include "platform/files/FNFileIterator.h"
 #include "platform/files/FNFolderWalker.h"
@@ -80,6 +82,28 @@ TEST_F(FolderTreeTest, WalkerListsAFolderAtATimeTheLastSubFolderNext)
 
     walker.restart();
     EXPECT_EQ(walk(walker), seen);
+}
+
+// A walk over n folders checks each against the folders listed before with a bounded number of
+// comparisons.
+TEST_F(FolderTreeTest, WalkerRecognisesListedFoldersWithoutAWalkOverThem)
+{
+    auto work = [this](int32_t n) {
+        const std::string top = "walk" + std::to_string(n);
+        makeFolder(top);
+        for (int32_t i = 0; i < n; ++i)
+            makeFolder(top + "\\f" + std::to_string(i));
+        CmRef<FNPath> start = cmNew<FNPath>(at(top).c_str(), FPath::kFolder);
+        FNFolderWalker walker(start.get());
+        const int64_t before = cmElementVisits() + cmNodeSteps();
+        int32_t entries = 0;
+        while (walker.next())
+            ++entries;
+        EXPECT_EQ(entries, n);
+        return cmElementVisits() + cmNodeSteps() - before + n;
+    };
+    std::string shown;
+    EXPECT_TRUE(cmWorkOfGrowsAtMostNLogN(work, 20, 10, shown)) << shown;
 }
 
 TEST_F(FolderTreeTest, WalkerStartsFromEveryRootOfAListAndSkipsMissingOnes)

@@ -3,6 +3,7 @@
 #include "platform/tests/FileTestSupport.h"
 
 #include "core/CmRef.h"
+#include "core/tests/CmWorkGrowth.h"
 #include "persistence/attributes/FAttributeValue.h"
 #include "persistence/attributes/FAttributes.h"
 #include "persistence/streams/FArchive.h"
@@ -149,6 +150,20 @@ TEST(FUrl, ReferencesResolveAgainstTheUrl)
         {"g.", "ftp://a/b/c/g."},
         {"g/../h", "ftp://a/b/c/h"},
         {"./g/.", "ftp://a/b/c/g/"},
+        {"../../../../g", "ftp://a/g"},
+        {"./../g", "ftp://a/b/g"},
+        {"g/./h", "ftp://a/b/c/g/h"},
+        {"g;x=1/./y", "ftp://a/b/c/g;x=1/y"},
+        {"g;x=1/../y", "ftp://a/b/c/y"},
+        {"g?y/./x", "ftp://a/b/c/g?y/./x"},
+        {".g", "ftp://a/b/c/.g"},
+        {"g..", "ftp://a/b/c/g.."},
+        {"..g", "ftp://a/b/c/..g"},
+        {"/a/b/c/./../../g", "ftp://a/a/g"},
+        {"mid/content=5/../6", "ftp://a/b/c/mid/6"},
+        {"g/..", "ftp://a/b/c/"},
+        {"/..", "ftp://a/"},
+        {"x//./..//y", "ftp://a/b/c/x//y"},
         {"  g  ", "ftp://a/b/c/g"},
         {"http://x:81/y", "http://x:81/y"},
         {"urltest://x/y/../z", "urltest://x:8123/z"},
@@ -169,6 +184,29 @@ TEST(FUrl, ReferencesResolveAgainstTheUrl)
     EXPECT_EQ(urlText(login), "ftp://other/z");
     EXPECT_STREQ(login.getUser().getText(), "");
     EXPECT_STREQ(login.getPassword().getText(), "");
+}
+
+// A long relative path of "." and ".." segments resolves in one pass: the bytes moved grow with it.
+TEST(FUrl, DotSegmentsOfALongPathAreRemovedInOnePass)
+{
+    urlTestRegister();
+    auto work = [](int32_t n) {
+        std::string reference;
+        for (int32_t i = 0; i < n; ++i)
+            reference += "seg/./gone/../";
+        reference += "end";
+        FUrl url("ftp://a/b/c");
+        const int64_t before = cmBytesCopied();
+        EXPECT_TRUE(url.resolveReference(reference.c_str()));
+        const int64_t moved = cmBytesCopied() - before;
+        std::string expected = "ftp://a/b/";
+        for (int32_t i = 0; i < n; ++i)
+            expected += "seg/";
+        EXPECT_EQ(urlText(url), expected + "end");
+        return moved;
+    };
+    std::string shown;
+    EXPECT_TRUE(cmWorkOfGrowsAtMostNLogN(work, 500, 10, shown)) << shown;
 }
 
 TEST(FUrl, EscapingAndUnescaping)

@@ -1,6 +1,7 @@
 #include "platform/url/FUrl.h"
 
 #include "core/CmClassRecord.h"
+#include "core/containers/CmGrowth.h"
 #include "core/containers/CmLinkedList.h"
 #include "persistence/attributes/FAttributes.h"
 #include "persistence/streams/FArchive.h"
@@ -108,33 +109,45 @@ UrlMetaHandler* urlFindProtocol(const CmCString& name, UrlMetaHandler* after)
     return found;
 }
 
-// RFC 3986, 5.2.4: the path without "." and ".." segments.
+// RFC 3986, 5.2.4: the path without "." and ".." segments. One pass over the input: where the rules
+// replace a leading "/." or "/.." by "/", that "/" is written over the input's last character.
 std::string urlWithoutDotSegments(std::string in)
 {
     std::string out;
-    while (!in.empty()) {
-        if (in.compare(0, 3, "../") == 0) {
-            in.erase(0, 3);
-        } else if (in.compare(0, 2, "./") == 0) {
-            in.erase(0, 2);
-        } else if (in.compare(0, 3, "/./") == 0) {
-            in.erase(0, 2);
-        } else if (in == "/.") {
-            in = "/";
-        } else if (in.compare(0, 4, "/../") == 0 || in == "/..") {
-            in = in.size() == 3 ? "/" : in.substr(3);
+    size_t i = 0;
+    const size_t size = in.size();
+    auto startsWith = [&](const char* prefix, size_t length) { return in.compare(i, length, prefix) == 0; };
+    auto isRest = [&](const char* rest, size_t length) { return size - i == length && startsWith(rest, length); };
+    int64 moved = 0;
+    while (i < size) {
+        if (startsWith("../", 3)) {
+            i += 3;
+        } else if (startsWith("./", 2)) {
+            i += 2;
+        } else if (startsWith("/./", 3)) {
+            i += 2;
+        } else if (isRest("/.", 2)) {
+            in[++i] = '/';
+        } else if (startsWith("/../", 4) || isRest("/..", 3)) {
+            if (size - i == 3)
+                in[i += 2] = '/';
+            else
+                i += 3;
             size_t last = out.rfind('/');
+            moved += int64(out.size() - (last == std::string::npos ? 0 : last));
             out.resize(last == std::string::npos ? 0 : last);
-        } else if (in == "." || in == "..") {
-            in.clear();
+        } else if (isRest(".", 1) || isRest("..", 2)) {
+            i = size;
         } else {
-            size_t next = in.find('/', 1);
-            if (in[0] != '/')
-                next = in.find('/');
-            out += in.substr(0, next);
-            in = next == std::string::npos ? std::string() : in.substr(next);
+            size_t next = in.find('/', in[i] == '/' ? i + 1 : i);
+            if (next == std::string::npos)
+                next = size;
+            out.append(in, i, next - i);
+            moved += int64(next - i);
+            i = next;
         }
     }
+    cmCountBytesCopied(moved);
     return out;
 }
 
