@@ -66,6 +66,8 @@ CmObject* CmObject::destroy(uint32 flags)
     return reinterpret_cast<CmObject*>(self);
 }
 
+CmObject::~CmObject() { FDependencies::objectGone(this); }
+
 bool CmObject::isEqual(const CmObject* other) const { return other == this; }
 
 int32 CmObject::compare(const CmObject* other) const

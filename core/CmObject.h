@@ -69,8 +69,9 @@ public:
     static const CmClassRecord* staticRecord();
     static const char* staticClassName() { return "CmObject"; }
 
-    // Not virtual: objects go through `destroy` (slot 8), which runs the most derived destructor.
-    ~CmObject() {}
+    // Not virtual: objects go through `destroy` (slot 8), which runs the most derived destructor. Drops
+    // what the dependency manager still keeps at the object's address.
+    ~CmObject();
 
 private:
     volatile int32 refCount;

@@ -41,12 +41,13 @@ FDependencies* FDependencies::instance()
 }
 
 FDependencies::FDependencies()
-    : lock("FLock"), queueHead(nullptr), queueTail(nullptr), running(nullptr), deliveryCalls(0)
+    : lock("FLock"), queueHead(nullptr), queueTail(nullptr), running(nullptr), deliveryCalls(0), registeredCount(0)
 {
 }
 
 FDependencies::FDependencies(const FDependencies& other)
-: CmObject(other), lock("FLock"), queueHead(nullptr), queueTail(nullptr), running(nullptr), deliveryCalls(0)
+: CmObject(other), lock("FLock"), queueHead(nullptr), queueTail(nullptr), running(nullptr), deliveryCalls(0),
+  registeredCount(0)
 {
     FDependencies& source = const_cast<FDependencies&>(other);
     FScopedLock held(source.lock);
@@ -59,6 +60,8 @@ FDependencies::FDependencies(const FDependencies& other)
         to.capacity = from.capacity;
         to.count = from.count;
         std::memcpy(to.pairs, from.pairs, sizeof(Pair) * size_t(from.count));
+        for (int32 i = 0; i < to.count; ++i)
+            pairAdded(to.pairs[i].subject, to.pairs[i].dependant);
     }
     for (Deferred* d = other.queueHead; d; d = d->next)
         appendDeferred(d->subject, d->code);
@@ -66,8 +69,9 @@ FDependencies::FDependencies(const FDependencies& other)
 
 FDependencies::~FDependencies()
 {
-    if (gProcessDependencies == this)
-        gProcessDependencies = nullptr;
+    // From here on objects that go no longer reach this manager.
+    FDependencies* self = this;
+    __atomic_compare_exchange_n(&gProcessDependencies, &self, nullptr, false, __ATOMIC_SEQ_CST, __ATOMIC_SEQ_CST);
     lock.lock();
     while (queueHead) {
         Deferred* d = queueHead;
@@ -81,6 +85,8 @@ FDependencies::~FDependencies()
         b.pairs = nullptr;
         b.count = b.capacity = 0;
     }
+    registry.clear();
+    __atomic_store_n(&registeredCount, 0, __ATOMIC_RELEASE);
     lock.unlock();
 }
 
@@ -135,6 +141,95 @@ void FDependencies::insertPair(CmObject* subject, CmObject* dependant)
     std::memmove(bucket.pairs + at + 1, bucket.pairs + at, sizeof(Pair) * size_t(bucket.count - at));
     bucket.pairs[at] = Pair{subject, dependant};
     ++bucket.count;
+    pairAdded(subject, dependant);
+}
+
+// ---- the registry of addresses
+
+void FDependencies::pairAdded(CmObject* subject, CmObject* dependant)
+{
+    ++registry[subject].asSubject;
+    registry[dependant].subjects.push_back(subject);
+    __atomic_store_n(&registeredCount, int32(registry.size()), __ATOMIC_RELEASE);
+}
+
+void FDependencies::pruneRegistration(Registry::iterator at)
+{
+    const Registration& r = at->second;
+    if (r.asSubject || r.queued || !r.subjects.empty())
+        return;
+    registry.erase(at);
+    __atomic_store_n(&registeredCount, int32(registry.size()), __ATOMIC_RELEASE);
+}
+
+void FDependencies::pairRemoved(const CmObject* subject, const CmObject* dependant)
+{
+    auto s = registry.find(subject);
+    if (s != registry.end()) {
+        --s->second.asSubject;
+        pruneRegistration(s);
+    }
+    auto d = registry.find(dependant);
+    if (d != registry.end()) {
+        std::vector<CmObject*>& subjects = d->second.subjects;
+        auto at = std::find(subjects.begin(), subjects.end(), subject);
+        if (at != subjects.end()) {
+            *at = subjects.back();
+            subjects.pop_back();
+        }
+        pruneRegistration(d);
+    }
+}
+
+void FDependencies::queuedChanged(const CmObject* subject, int32 delta)
+{
+    if (delta > 0) {
+        registry[subject].queued += delta;
+        __atomic_store_n(&registeredCount, int32(registry.size()), __ATOMIC_RELEASE);
+        return;
+    }
+    auto at = registry.find(subject);
+    if (at != registry.end()) {
+        at->second.queued += delta;
+        pruneRegistration(at);
+    }
+}
+
+void FDependencies::objectGone(CmObject* object)
+{
+    FDependencies* manager = __atomic_load_n(&gProcessDependencies, __ATOMIC_ACQUIRE);
+    if (!manager || __atomic_load_n(&manager->registeredCount, __ATOMIC_ACQUIRE) == 0)
+        return;
+    FScopedLock held(manager->lock);
+    manager->dropObject(object);
+}
+
+void FDependencies::dropObject(CmObject* object)
+{
+    auto at = registry.find(object);
+    if (at == registry.end())
+        return;
+    const bool asDependant = !at->second.subjects.empty();
+    const bool asSubject = at->second.asSubject > 0;
+    const bool queued = at->second.queued > 0;
+    if (asDependant) {
+        for (Running* r = running; r; r = r->next)
+            if (r->dependants)
+                skipInRunning(*r, object);
+        std::vector<CmObject*> subjects = at->second.subjects;
+        std::sort(subjects.begin(), subjects.end());
+        subjects.erase(std::unique(subjects.begin(), subjects.end()), subjects.end());
+        for (CmObject* subject : subjects)
+            removePairsWhere(bucketOf(buckets, subject), subject, object);
+    }
+    if (asSubject)
+        removePairsWhere(bucketOf(buckets, object), object, nullptr);
+    if (queued)
+        cancelDeferredLocked(object);
+    if (asDependant)
+        waitForOtherThreads([object](const Running& r) { return r.dependants && fdepLoad(&r.calling) == object; });
+    if (asSubject || queued)
+        waitForOtherThreads([object](const Running& r) { return !r.dependants && r.subject == object; });
 }
 
 // Removes the pairs matching the subject (any when null) and the dependant (any when null). With a subject
@@ -152,10 +247,12 @@ void FDependencies::removePairsWhere(Bucket& bucket, const CmObject* subject, co
     }
     int32 kept = begin;
     for (int32 i = begin; i < end; ++i) {
-        const Pair& p = bucket.pairs[i];
+        const Pair p = bucket.pairs[i];
         bool match = (!subject || p.subject == subject) && (!dependant || p.dependant == dependant);
         if (!match)
             bucket.pairs[kept++] = p;
+        else
+            pairRemoved(p.subject, p.dependant);
     }
     if (kept == end)
         return;
@@ -266,8 +363,15 @@ bool FDependencies::removeDependent(CmObject* subject, CmObject* dependant)
                 skipInRunning(*r, dependant);
     }
     if (!subject) {
-        for (Bucket& b : buckets)
-            removePairsWhere(b, nullptr, dependant);
+        // Only the subjects it is registered with.
+        auto at = registry.find(dependant);
+        if (at != registry.end() && !at->second.subjects.empty()) {
+            std::vector<CmObject*> subjects = at->second.subjects;
+            std::sort(subjects.begin(), subjects.end());
+            subjects.erase(std::unique(subjects.begin(), subjects.end()), subjects.end());
+            for (CmObject* s : subjects)
+                removePairsWhere(bucketOf(buckets, s), s, dependant);
+        }
     } else {
         Bucket& bucket = bucketOf(buckets, subject);
         removePairsWhere(bucket, subject, dependant);
@@ -338,6 +442,7 @@ bool FDependencies::signal(CmObject* subject, int32 changeCode)
 void FDependencies::appendDeferred(CmObject* subject, int32 code)
 {
     Deferred* d = new Deferred{nullptr, subject, code, 0};
+    queuedChanged(subject, 1);
     if (queueTail)
         queueTail->next = d;
     else
@@ -394,6 +499,7 @@ void FDependencies::cancelDeferredLocked(const CmObject* subject)
         Deferred* d = *link;
         if (d->subject == subject) {
             *link = d->next;
+            queuedChanged(subject, -1);
             delete d;
         } else {
             queueTail = d;
@@ -425,6 +531,7 @@ void FDependencies::removeFromQueue(Deferred* entry)
     *link = entry->next;
     if (queueTail == entry)
         queueTail = before;
+    queuedChanged(entry->subject, -1);
 }
 
 FDependencies::Deferred* FDependencies::takeDeliverable(CmObject* subject, uint32 call, Running& delivery)

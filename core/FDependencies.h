@@ -11,11 +11,16 @@
 // runs on another thread and is calling that very dependant, the removal waits until the call returns,
 // so that a dependant may unregister in its destructor and be freed. Likewise `cancelDeferred` waits for
 // a deferred delivery of the subject running on another thread.
+//
+// Every object's end (`CmObject::~CmObject`) drops what the process-wide manager still keeps at its
+// address: its pairs as subject and as dependant and its deferred signals, without telling anyone. An
+// address never registered costs one atomic read, or one hash look-up while anything is registered.
 #pragma once
 
 #include "core/CmObject.h"
 #include "core/threads/FLock.h"
 
+#include <unordered_map>
 #include <utility>
 #include <vector>
 
@@ -63,6 +68,10 @@ public:
     bool isQueued(const CmObject* subject, int32 changeCode);
     int32 queuedCount();
 
+    // Called by every object's end: the process-wide manager, if it still stands, drops the object's
+    // pairs and deferred signals silently, waiting like a removal for calls of it on other threads.
+    static void objectGone(CmObject* object);
+
     enum { kBucketCount = 256, kMaxNotified = 5000 };
 
 private:
@@ -98,6 +107,24 @@ private:
         std::vector<std::pair<CmObject*, int32>>* positions;
     };
 
+    // What the manager keeps at one address: pairs as subject, deferred signals, and for each pair in
+    // which it is the dependant the pair's subject.
+    struct Registration
+    {
+        int32 asSubject = 0;
+        int32 queued = 0;
+        std::vector<CmObject*> subjects;
+    };
+    typedef std::unordered_map<const CmObject*, Registration> Registry;
+
+    void pairAdded(CmObject* subject, CmObject* dependant);
+    void pairRemoved(const CmObject* subject, const CmObject* dependant);
+    void queuedChanged(const CmObject* subject, int32 delta);
+    // Erases the entry when nothing is left at its address.
+    void pruneRegistration(Registry::iterator at);
+    // Lock held.
+    void dropObject(CmObject* object);
+
     static Bucket& bucketOf(Bucket* buckets, const CmObject* subject);
     static int32 firstPairOf(const Bucket& bucket, const CmObject* subject);
     void insertPair(CmObject* subject, CmObject* dependant);
@@ -125,4 +152,6 @@ private:
     Deferred* queueTail;
     Running* running;
     uint32 deliveryCalls;
+    Registry registry;
+    int32 registeredCount; // registry's size, read without the lock by `objectGone`
 };

@@ -16,6 +16,7 @@
 #include <atomic>
 #include <functional>
 #include <memory>
+#include <new>
 #include <string>
 #include <vector>
 
@@ -457,6 +458,133 @@ TEST(DependenciesProcessWide, ObjectSlotsUseTheManager)
     // The manager's own deferSignal slot does nothing.
     CmObject* asObject = manager;
     asObject->deferSignal(1);
+}
+
+// ---- objects that go while the process-wide manager still keeps them
+
+namespace {
+
+// Logs its updates and its `changed` like the others; made in storage the test owns, so that a later
+// object can be made at the same address and be caught being told or telling through a stale pair.
+class GoneRecorder : public CmObject
+{
+    CM_CLASS_UNREGISTERED(GoneRecorder, CmObject)
+public:
+    explicit GoneRecorder(const char* name, bool tellsEnd = false) : name(name), tellsEnd(tellsEnd) {}
+    ~GoneRecorder()
+    {
+        if (tellsEnd)
+            signal(2);
+    }
+    void update(CmObject* subject, int32 code) override
+    {
+        const GoneRecorder* s = cmCast<GoneRecorder>(subject);
+        depLog().push_back(name + ":" + (s ? s->name : std::string("?")) + std::to_string(code));
+        if (onUpdate)
+            onUpdate();
+    }
+    void changed() override { depLog().push_back(name + "!"); }
+    std::string name;
+    bool tellsEnd;
+    std::function<void()> onUpdate;
+};
+
+struct GoneSlot
+{
+    alignas(GoneRecorder) unsigned char bytes[sizeof(GoneRecorder)];
+    GoneRecorder* make(const char* name, bool tellsEnd = false) { return new (bytes) GoneRecorder(name, tellsEnd); }
+    // Ends the object without freeing its storage.
+    static void end(GoneRecorder* object) { object->destroy(0); }
+};
+
+struct GoneRoad
+{
+    const char* road;
+    // Ends an object in the slot while registered, makes "N" in its place and returns it.
+    std::function<GoneRecorder*(GoneSlot&)> run;
+    DepLog expected;
+};
+
+} // namespace
+
+TEST(DependenciesProcessWide, AnObjectThatGoesLeavesNothingAtItsAddress)
+{
+    FDependencies* manager = FDependencies::instance();
+    ASSERT_NE(manager, nullptr);
+    GoneRecorder a("A"), s("S");
+    const GoneRoad roads[] = {
+        {"a subject goes with dependants left; the next one there signals",
+         [&](GoneSlot& slot) {
+             GoneRecorder* gone = slot.make("G");
+             gone->addDependent(&a);
+             GoneSlot::end(gone);
+             GoneRecorder* next = slot.make("N");
+             next->signal(1);
+             return next;
+         },
+         {"N!"}},
+        {"a subject that tells its end still tells it first",
+         [&](GoneSlot& slot) {
+             GoneRecorder* gone = slot.make("G", true);
+             gone->addDependent(&a);
+             GoneSlot::end(gone);
+             GoneRecorder* next = slot.make("N");
+             next->signal(1);
+             return next;
+         },
+         {"A:G2", "G!", "N!"}},
+        {"a dependant goes while registered; its subject signals",
+         [&](GoneSlot& slot) {
+             GoneRecorder* gone = slot.make("G");
+             s.addDependent(gone);
+             s.addDependent(gone);
+             GoneSlot::end(gone);
+             GoneRecorder* next = slot.make("N");
+             s.signal(1);
+             return next;
+         },
+         {"S!"}},
+        {"a subject goes with a deferred signal queued",
+         [&](GoneSlot& slot) {
+             GoneRecorder* gone = slot.make("G");
+             gone->addDependent(&a);
+             gone->deferSignal(4);
+             GoneSlot::end(gone);
+             GoneRecorder* next = slot.make("N");
+             EXPECT_FALSE(manager->isQueued(next, 4));
+             manager->deliverDeferred(next);
+             return next;
+         },
+         {}},
+        {"a dependant goes during a notification that has yet to reach it",
+         [&](GoneSlot& slot) {
+             GoneRecorder* gone = slot.make("G");
+             GoneRecorder* next = nullptr;
+             s.addDependent(&a);
+             s.addDependent(gone);
+             a.onUpdate = [&] {
+                 GoneSlot::end(gone);
+                 next = slot.make("N");
+             };
+             s.signal(1);
+             a.onUpdate = nullptr;
+             s.removeDependent(&a);
+             return next;
+         },
+         {"A:S1", "S!"}},
+    };
+    for (const GoneRoad& road : roads) {
+        SCOPED_TRACE(road.road);
+        depLog().clear();
+        GoneSlot slot;
+        GoneRecorder* next = road.run(slot);
+        ASSERT_NE(next, nullptr);
+        EXPECT_EQ(depLog(), road.expected);
+        EXPECT_EQ(manager->countDependents(next), 0);
+        EXPECT_EQ(manager->countDependents(&s), 0);
+        EXPECT_EQ(manager->countDependents(&a), 0);
+        GoneSlot::end(next);
+    }
 }
 
 // ---- threads
