@@ -140,26 +140,32 @@ void URowColumnLayout::flow(UView& c)
     for (int32 i = 0; i < c.countChildren(); ++i) {
         UView* child = c.getChild(i);
         URect r(child->getFrame());
-        if (downward) {
-            if (y == marginV || y + r.getHeight() <= availableHeight) {
-                r.offset(x - r.left, y - r.top);
-                y += r.getHeight() + spacingV;
-            } else {
-                x += spacingH + lineExtent;
-                r.offset(x - r.left, marginV - r.top);
-                y = marginV + r.getHeight() + spacingV;
-            }
-        } else {
-            if (x == marginH || x + r.getWidth() <= availableWidth) {
-                r.offset(x - r.left, y - r.top);
-                x += r.getWidth() + spacingH;
-            } else {
-                y += spacingV + lineExtent;
-                r.offset(marginH - r.left, y - r.top);
-                x = marginH + r.getWidth() + spacingH;
-            }
-        }
+        flowOne(r, x, y, lineExtent, availableWidth, availableHeight);
         child->setFrame(r, true);
+    }
+}
+
+void URowColumnLayout::flowOne(URect& r, int32& x, int32& y, int32 lineExtent, int32 availableWidth,
+                               int32 availableHeight) const
+{
+    if (has(kHorizontal)) {
+        if (y == marginV || y + r.getHeight() <= availableHeight) {
+            r.offset(x - r.left, y - r.top);
+            y += r.getHeight() + spacingV;
+        } else {
+            x += spacingH + lineExtent;
+            r.offset(x - r.left, marginV - r.top);
+            y = marginV + r.getHeight() + spacingV;
+        }
+    } else {
+        if (x == marginH || x + r.getWidth() <= availableWidth) {
+            r.offset(x - r.left, y - r.top);
+            x += r.getWidth() + spacingH;
+        } else {
+            y += spacingV + lineExtent;
+            r.offset(marginH - r.left, y - r.top);
+            x = marginH + r.getWidth() + spacingH;
+        }
     }
 }
 
@@ -401,25 +407,7 @@ void URowColumn::flowChildren()
     for (int32 i = from; i < count && i < countChildren(); ++i) {
         UView* child = getChild(i);
         URect r(child->getFrame());
-        if (downward) {
-            if (at.y == record.marginV || at.y + r.getHeight() <= availableHeight) {
-                r.offset(at.x - r.left, at.y - r.top);
-                at.y += r.getHeight() + record.spacingV;
-            } else {
-                at.x += record.spacingH + at.lineExtent;
-                r.offset(at.x - r.left, record.marginV - r.top);
-                at.y = record.marginV + r.getHeight() + record.spacingV;
-            }
-        } else {
-            if (at.x == record.marginH || at.x + r.getWidth() <= availableWidth) {
-                r.offset(at.x - r.left, at.y - r.top);
-                at.x += r.getWidth() + record.spacingH;
-            } else {
-                at.y += record.spacingV + at.lineExtent;
-                r.offset(record.marginH - r.left, at.y - r.top);
-                at.x = record.marginH + r.getWidth() + record.spacingH;
-            }
-        }
+        record.flowOne(r, at.x, at.y, at.lineExtent, availableWidth, availableHeight);
         watch.placing = child;
         child->setFrame(r, true);
         watch.placing = nullptr;

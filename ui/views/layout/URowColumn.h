@@ -71,6 +71,9 @@ struct URowColumnLayout
     // Places the children by the flags (nothing without children or while suspended).
     void layout(UView& container);
     void flow(UView& container);
+    // One step of a flow: the frame moved to the cursor (x, y), starting a new line past the available
+    // extent; the cursor then stands after it.
+    void flowOne(URect& r, int32& x, int32& y, int32 lineExtent, int32 availableWidth, int32 availableHeight) const;
     // From the child at the index on.
     void hideOverflow(UView& container, int32 from = 0);
     void alignCells(UView& container);
