@@ -139,7 +139,8 @@ private:
         GroupList() { setOwnership(kOwnsElements); }
         // After the last group, as restored: the index is kept while the list stays in order.
         bool append(FDefaults* group);
-        // Where CmLinkedList::addSorted puts it: after the equal ones, before them when it equals the first.
+        // Where CmLinkedList::addSorted puts it: after its equals; before the first when it equals the
+        // first and is below the last.
         bool addSorted(FDefaults* group);
         // Unlinks that very group and releases it.
         bool removeGroup(FDefaults* group);
