@@ -50,7 +50,7 @@ void FPlugDependencies::terminate()
 
 FInterface* FPlugDependencies::hostGetter() { return getInstance(); }
 
-FPlugDependencies::FPlugDependencies() : lock("FLock"), queueHead(nullptr), queueTail(nullptr) {}
+FPlugDependencies::FPlugDependencies() : lock("FLock"), queueHead(nullptr), queueTail(nullptr), pairCount(0) {}
 
 FPlugDependencies::~FPlugDependencies()
 {
@@ -63,6 +63,7 @@ FPlugDependencies::~FPlugDependencies()
     }
     for (Bucket& b : buckets)
         delete[] b.pairs;
+    __atomic_store_n(&pairCount, 0, __ATOMIC_RELEASE);
     lock.unlock();
 }
 
@@ -140,6 +141,7 @@ tresult CM_COMCALL FPlugDependencies::addDependent(FInterface* subject, FDepende
     std::memmove(bucket.pairs + at + 1, bucket.pairs + at, sizeof(Pair) * size_t(bucket.count - at));
     bucket.pairs[at] = Pair{key, dependant};
     ++bucket.count;
+    __atomic_store_n(&pairCount, pairCount + 1, __ATOMIC_RELEASE);
     return kResultOk;
 }
 
@@ -156,6 +158,7 @@ tresult CM_COMCALL FPlugDependencies::removeDependent(FInterface* subject, FDepe
             if (bucket.pairs[i].dependant == dependant) {
                 std::memmove(bucket.pairs + i, bucket.pairs + i + 1, sizeof(Pair) * size_t(bucket.count - i - 1));
                 --bucket.count;
+                __atomic_store_n(&pairCount, pairCount - 1, __ATOMIC_RELEASE);
                 break;
             }
         if (firstPairOf(bucket, key) < 0) {
@@ -178,6 +181,38 @@ tresult CM_COMCALL FPlugDependencies::removeDependent(FInterface* subject, FDepe
     for (FInterface* s : dropped)
         s->release();
     return kResultOk;
+}
+
+void FPlugDependencies::objectGone(const CmObject* object)
+{
+    FPlugDependencies* registry = current();
+    if (!registry || __atomic_load_n(&registry->pairCount, __ATOMIC_ACQUIRE) == 0)
+        return;
+    FScopedLock held(registry->lock);
+    const void* key = object;
+    Bucket& bucket = registry->bucketOf(key);
+    const int32 first = registry->firstPairOf(bucket, key);
+    if (first < 0)
+        return;
+    int32 end = first;
+    while (end < bucket.count && bucket.pairs[end].key == key)
+        ++end;
+    std::memmove(bucket.pairs + first, bucket.pairs + end, sizeof(Pair) * size_t(bucket.count - end));
+    bucket.count -= end - first;
+    __atomic_store_n(&registry->pairCount, registry->pairCount - (end - first), __ATOMIC_RELEASE);
+    // Signals wait only for keys with pairs. Their references are not given back: the object is ending.
+    Waiting** link = &registry->queueHead;
+    registry->queueTail = nullptr;
+    while (*link) {
+        Waiting* w = *link;
+        if (static_cast<const void*>(w->subject) == key) {
+            *link = w->next;
+            delete w;
+        } else {
+            registry->queueTail = w;
+            link = &w->next;
+        }
+    }
 }
 
 bool FPlugDependencies::isRegistered(const void* key, const FDependentInterface* dependant)

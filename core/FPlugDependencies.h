@@ -8,6 +8,8 @@
 #include "core/FInterface.h"
 #include "core/threads/FLock.h"
 
+class CmObject;
+
 // A component dependant: told with the subject's key and the change code.
 class FDependentInterface : public FInterface
 {
@@ -46,6 +48,10 @@ public:
 
     // The framework object behind the interface, else its IUnknown pointer (no reference kept); 0.
     static void* subjectKey(FInterface* subject);
+    // Called by every framework object's end: the registry, if it exists and holds pairs, drops the
+    // pairs keyed by the object and its waiting signals without telling anyone. One atomic read while
+    // nothing is registered.
+    static void objectGone(const CmObject* object);
 
     tresult CM_COMCALL queryInterface(const FUIDBytes iid, void** obj) override;
     uint32 CM_COMCALL addRef() override { return 1; }
@@ -97,4 +103,5 @@ private:
     Bucket buckets[kBucketCount];
     Waiting* queueHead;
     Waiting* queueTail;
+    int32 pairCount; // read without the lock by `objectGone`
 };

@@ -5,6 +5,7 @@
 
 #include <gtest/gtest.h>
 
+#include <new>
 #include <string>
 #include <vector>
 
@@ -210,4 +211,73 @@ TEST_F(PlugDependenciesTest, FrameworkSubjectsReachBothKindsOfDependants)
     plugLog().clear();
     subject.deferSignal(7);
     EXPECT_EQ(plugLog(), (PlugLogLines{"F!"})) << "no dependant left: changed at once";
+}
+
+namespace {
+
+// A framework subject made in storage the test owns, so that a later one can be made at its address.
+class PlugGoneSubject : public CmObject
+{
+    CM_CLASS_UNREGISTERED(PlugGoneSubject, CmObject)
+public:
+    explicit PlugGoneSubject(const char* name) : name(name) {}
+    void changed() override { plugLog().push_back(name + "!"); }
+    std::string name;
+};
+
+struct PlugGoneSlot
+{
+    alignas(PlugGoneSubject) unsigned char bytes[sizeof(PlugGoneSubject)];
+    PlugGoneSubject* make(const char* name) { return new (bytes) PlugGoneSubject(name); }
+    // Ends the object without freeing its storage.
+    static void end(PlugGoneSubject* object) { object->destroy(0); }
+};
+
+} // namespace
+
+// A framework subject that goes with component dependants or signals left takes them with it: a later
+// object made at its address tells nobody through the stale key.
+TEST_F(PlugDependenciesTest, AFrameworkSubjectThatGoesLeavesNoComponentDependantsAtItsAddress)
+{
+    struct Road
+    {
+        const char* road;
+        // Registers `c` on the subject that is about to go, and queues what the road queues.
+        void (*arm)(FPlugDependencies*, PlugGoneSubject*, PlugDependant*);
+    };
+    const Road roads[] = {
+        {"a component dependant registered",
+         [](FPlugDependencies* plug, PlugGoneSubject* gone, PlugDependant* c) { plug->addDependent(gone, c); }},
+        {"registered twice",
+         [](FPlugDependencies* plug, PlugGoneSubject* gone, PlugDependant* c) {
+             plug->addDependent(gone, c);
+             plug->addDependent(gone, c);
+         }},
+        {"a deferred signal waits for the component dependant",
+         [](FPlugDependencies* plug, PlugGoneSubject* gone, PlugDependant* c) {
+             plug->addDependent(gone, c);
+             plug->deferSignal(gone, 4);
+         }},
+    };
+    PlugDependant c("C"), other("O");
+    PlugGoneSubject stays("T");
+    plug->addDependent(&stays, &other);
+    for (const Road& road : roads) {
+        SCOPED_TRACE(road.road);
+        plugLog().clear();
+        PlugGoneSlot slot;
+        PlugGoneSubject* gone = slot.make("G");
+        road.arm(plug, gone, &c);
+        PlugGoneSlot::end(gone);
+        PlugGoneSubject* next = slot.make("N");
+        EXPECT_FALSE(plug->hasDependents(next));
+        EXPECT_FALSE(plug->isRegistered(next, &c));
+        EXPECT_FALSE(FDependencies::instance()->isQueued(next, 4));
+        FDependencies::instance()->deliverDeferred();
+        next->signal(1);
+        EXPECT_EQ(plugLog(), (PlugLogLines{"N!"})) << "nothing told through the stale key";
+        EXPECT_TRUE(plug->isRegistered(&stays, &other)) << "other keys stay";
+        PlugGoneSlot::end(next);
+    }
+    plug->removeDependent(&stays, &other);
 }
