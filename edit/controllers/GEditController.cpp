@@ -122,7 +122,8 @@ private:
     bool& flag;
 };
 
-// The first unit, in list order, for which `f` answers true (null when none): one walk over the list.
+// The first unit, in list order, for which `f` answers true (null when none): one walk over the list. For
+// questions only; walks whose calls may change the units use the still-listed walks.
 template <class F>
 GEditUnitController* firstUnit(const CmLinkedList& units, F f)
 {
@@ -437,14 +438,16 @@ UView* GEditController::createView(UIElement* element, UIDescription* descriptio
     if (gec::isToolGroupElement(element))
         return createToolGroup(gec::elementRect(element));
     UView* view = nullptr;
-    gec::firstUnit(units, [&](GEditUnitController* unit) { return (view = unit->createView(element, description)) != nullptr; });
+    CmStillListed<GEditUnitController>(units).until(
+        [&](GEditUnitController* unit) { return (view = unit->createView(element, description)) != nullptr; });
     return view;
 }
 
 UView* GEditController::viewCreated(UView* view, UIElement* element)
 {
     UView* answer = view;
-    gec::firstUnit(units, [&](GEditUnitController* unit) { return (answer = unit->viewCreated(view, element)) != view; });
+    CmStillListed<GEditUnitController>(units).until(
+        [&](GEditUnitController* unit) { return (answer = unit->viewCreated(view, element)) != view; });
     return answer;
 }
 
