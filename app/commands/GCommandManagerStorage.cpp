@@ -13,6 +13,7 @@
 #include "core/CmTranslation.h"
 #include "core/containers/CmArray.h"
 #include "core/containers/CmIterator.h"
+#include "core/containers/CmNameIndex.h"
 #include "persistence/attributes/FAttributes.h"
 #include "persistence/objects/FBinaryArchive.h"
 #include "persistence/settings/FDefaultPool.h"
@@ -27,6 +28,7 @@
 #include <map>
 #include <memory>
 #include <string>
+#include <unordered_map>
 #include <vector>
 
 namespace gcommandstorage {
@@ -189,6 +191,8 @@ void GCommandManager::restoreMacros(FAttributes& attributes)
         bool registered;
     };
     std::vector<Restored> made;
+    // The places in `made` by name, ASCII letters folded; the names are compared in the default mode.
+    std::unordered_map<std::string, std::vector<size_t>> madeByName;
     GCommandCategory* category = findCategory("Macro");
     for (CmRef<FAttributes>& entry : entriesOf(attributes, "Macros", kMaxStoredEntries)) {
         CmCString name;
@@ -196,13 +200,15 @@ void GCommandManager::restoreMacros(FAttributes& attributes)
             continue;
         // A name the file repeats stands for one macro: the last entry gives its steps.
         bool repeated = false;
-        for (Restored& restored : made)
-            if (restored.macro->getName() == name.text()) {
-                restored.entry = entry;
+        std::vector<size_t>& sameKey = madeByName[CmNameIndex::keyOf(name.text())];
+        for (size_t at : sameKey)
+            if (made[at].macro->getName() == name.text()) {
+                made[at].entry = entry;
                 repeated = true;
             }
         if (repeated)
             continue;
+        sameKey.push_back(made.size());
         GMacroCommand* existing = category ? cmCast<GMacroCommand>(category->findCommand(name.text())) : nullptr;
         if (existing)
             made.push_back({CmRef<GMacroCommand>(existing), entry, true});

@@ -528,6 +528,25 @@ TEST_F(KeyStorage, TheKeysOfManyCommandsAreRestoredReadAndStoredInNLogN)
              ASSERT_EQ(keyCount, manager()->getKeyCommandCount());
              EXPECT_STREQ("Command 0", manager()->findKeyCommand(keyOf(keys[0].c_str()))->getName().text());
          }},
+        {"stored macros, each name twice", [&](int32 count) {
+             manager()->addCommand("Big", nameOf(0).c_str());
+             const bool hadMacros = manager()->hasMacroSupport();
+             manager()->setMacroSupport(true);
+             auto stored = cmNew<FAttributes>();
+             for (int32 i = 0; i < count; ++i) {
+                 // Each name twice: one macro, whose steps are the last entry's.
+                 const std::string name = "Macro " + std::to_string(i / 2);
+                 stored->addSubAttributes("Macros", macroEntry(name.c_str(), {{"Big", i % 2 ? nameOf(0).c_str() : "None"}}));
+             }
+             EXPECT_TRUE(manager()->restoreAttributes(*stored));
+             GCommandCategory* macros = manager()->findCategory("Macro");
+             ASSERT_NE(nullptr, macros);
+             EXPECT_EQ(count / 2, macros->getCommandCount());
+             GMacroCommand* last = cmCast<GMacroCommand>(macros->findCommand(("Macro " + std::to_string(count / 2 - 1)).c_str()));
+             ASSERT_NE(nullptr, last);
+             EXPECT_EQ(1, last->getStepCount());
+             manager()->setMacroSupport(hadMacros);
+         }},
         {"storing every command with its keys", [&](int32 count) {
              for (int32 i = 0; i < count; ++i)
                  manager()->addCommandWithKey("Big", nameOf(i).c_str(), keyOf(keys[size_t(i % keyCount)].c_str()));

@@ -1,3 +1,4 @@
+#include "app/commands/GActionProcessor.h"
 #include "core/CmClassRecord.h"
 #include "core/CmRef.h"
 #include "core/GModel.h"
@@ -10,6 +11,7 @@
 #include "edit/selection/GSelection.h"
 #include "edit/tests/ArchiveRoundTrip.h"
 #include "edit/trees/GTree.h"
+#include "edit/trees/GTreeCommand.h"
 #include "edit/trees/GTreeEntry.h"
 #include "edit/trees/GTreeInformer.h"
 #include "edit/trees/GTreeIterator.h"
@@ -356,6 +358,65 @@ TEST(GTreeAdding, ObjectsAddedToASortedFolderAreMergedInOnePass)
         EXPECT_EQ(unsorted, 0);
         EXPECT_EQ(root->getRowCount(), -1);
         return int64_t(done);
+    };
+    std::string shown;
+    EXPECT_TRUE(cmWorkOfGrowsAtMostNLogN(work, 300, 10, shown)) << shown;
+}
+
+// An undoable insert of many objects into a sorted folder the informer does not fill (a macro of one
+// insert per object) places them where inserting them one at a time puts them, undo takes them out and
+// redo puts them back in the same places. The comparisons of the insert and of the redo grow as n log n,
+// though each of the lower half goes in before the whole upper half.
+TEST(GTreeAdding, AnInsertMacroIntoASortedFolderIsPlacedInOnePass)
+{
+    const auto work = [](int32 count) {
+        TreeModelData data;
+        auto tree = CmRef<GTree>::adopt(new GTree("root", nullptr, GTree::kSortEntries | GTree::kRetainData));
+        auto informer = CmRef<TestInformer>::adopt(new TestInformer(tree, data));
+        GTreeEntry* root = tree->getRoot();
+        const auto nameOf = [](int32 i) {
+            char name[16];
+            std::snprintf(name, sizeof name, "e%06d", i / 2); // names come in equal pairs
+            return std::string(name);
+        };
+        std::vector<CmRef<GModel>> held;
+        std::vector<std::pair<std::string, GModel*>> before;
+        CmArray present(0, 10);
+        for (int32 i = 1; i < count; i += 4) {
+            held.push_back(CmRef<GModel>::adopt(new GModel(nameOf(i).c_str())));
+            present.add(held.back());
+            before.emplace_back(nameOf(i), held.back().get());
+        }
+        EXPECT_TRUE(tree->addObjects(root, present));
+        std::vector<std::pair<std::string, GModel*>> expected = before;
+        auto macro = CmRef<GTreeMacroCommand>::adopt(new GTreeMacroCommand(tree));
+        for (int32 k = 0; k < count; ++k) {
+            const int32 i = (k + count / 2) % count;
+            held.push_back(CmRef<GModel>::adopt(new GModel(nameOf(i).c_str())));
+            macro->getCommands().add(new GTreeInsertCommand(tree, root, held.back(), nullptr, false));
+            expected.emplace_back(nameOf(i), held.back().get());
+        }
+        std::stable_sort(expected.begin(), expected.end(),
+                         [](const auto& x, const auto& y) { return x.first < y.first; });
+        const auto entriesBelow = [&] {
+            std::vector<std::pair<std::string, GModel*>> got;
+            for (GTreeEntry* e = root->getFirstSubEntry(); e; e = e->nextSibling())
+                got.emplace_back(tree->getDisplayName(e), static_cast<GModel*>(e->getDataObject()));
+            return got;
+        };
+        GActionProcessor processor;
+        int64 compares = informer->compares;
+        EXPECT_TRUE(macro->perform("Insert", &processor));
+        int64 done = informer->compares - compares;
+        EXPECT_EQ(entriesBelow(), expected);
+        EXPECT_TRUE(root->isExpanded());
+        processor.undo();
+        EXPECT_EQ(entriesBelow(), before);
+        compares = informer->compares;
+        processor.redo();
+        done += informer->compares - compares;
+        EXPECT_EQ(entriesBelow(), expected);
+        return int64_t(done + count);
     };
     std::string shown;
     EXPECT_TRUE(cmWorkOfGrowsAtMostNLogN(work, 300, 10, shown)) << shown;

@@ -4,12 +4,15 @@
 #include "app/commands/GActionProcessorBase.h"
 #include "core/CmClassRecord.h"
 #include "core/FMessage.h"
+#include "core/containers/CmArray.h"
 #include "core/containers/CmIDLinkedList.h"
 #include "core/containers/CmIterator.h"
 #include "edit/trees/GTree.h"
 #include "edit/trees/GTreeEntry.h"
 #include "edit/trees/GTreeInformer.h"
 
+#include <algorithm>
+#include <cstring>
 #include <vector>
 
 CM_REGISTER_CLASS_NOFACTORY(GTreeCommand, 0);
@@ -195,6 +198,59 @@ bool GTreeInsertCommand::execute()
     return entry != nullptr;
 }
 
+GTreeInsertCommand* GTreeInsertCommand::plainInsertOf(CmObject* command)
+{
+    if (!command || std::strcmp(command->getClassName(), "GTreeInsertCommand") != 0)
+        return nullptr;
+    auto insert = static_cast<GTreeInsertCommand*>(command);
+    const bool plain = insert->tree && insert->parent && insert->object && !insert->object->isTypeOf("GTreeEntry") &&
+                       insert->name.isEmpty();
+    return plain ? insert : nullptr;
+}
+
+void GTreeInsertCommand::executeAll(const std::vector<GTreeInsertCommand*>& run)
+{
+    if (run.empty())
+        return;
+    GTree* tree = run.front()->tree;
+    GTreeEntry* parent = run.front()->parent;
+    CmArray objects(0, int32(run.size()));
+    objects.setOwnership(CmContainer::kReferOnly);
+    const bool adopting = (tree->getFlags() & (GTree::kAdoptData | GTree::kRetainData)) == GTree::kAdoptData;
+    for (GTreeInsertCommand* command : run) {
+        command->checkFilled(parent);
+        if (adopting)
+            command->object->addRef();
+        objects.add(command->object);
+    }
+    std::vector<GTreeEntry*> made;
+    parent->createSubEntries(tree, objects, &made);
+    for (size_t i = 0; i < run.size(); ++i)
+        run[i]->inserted = i < made.size() ? made[i] : nullptr;
+    tree->setExpanded(parent, true);
+    run.front()->treeChanged();
+}
+
+void GTreeInsertCommand::redoAll(const std::vector<GTreeInsertCommand*>& run)
+{
+    if (run.empty())
+        return;
+    GTreeEntry* parent = run.front()->parent;
+    std::vector<GTreeEntry*> back;
+    for (GTreeInsertCommand* command : run) {
+        GTreeEntry* entry = command->inserted;
+        if (!entry || isListed(entry) || std::find(back.begin(), back.end(), entry) != back.end())
+            continue;
+        command->updateFolderBit(entry, parent);
+        entry->addRef(); // the parent's list takes it
+        back.push_back(entry);
+    }
+    for (GTreeEntry* refused : parent->addSubEntries(run.front()->tree, back))
+        if (refused)
+            refused->release();
+    run.front()->treeChanged();
+}
+
 bool GTreeInsertCommand::undo()
 {
     if (!tree || !inserted || !isListed(inserted))
@@ -333,15 +389,38 @@ std::vector<CmRef<GTreeCommand>> commandsOf(const CmLinkedList& list)
     return out;
 }
 
+// The plain inserts into one parent that follow one another from `from` on; they are placed together.
+std::vector<GTreeInsertCommand*> plainInsertRun(const std::vector<CmRef<GTreeCommand>>& order, size_t from)
+{
+    std::vector<GTreeInsertCommand*> run;
+    GTreeInsertCommand* first = GTreeInsertCommand::plainInsertOf(order[from]);
+    for (size_t j = from; first && j < order.size(); ++j) {
+        GTreeInsertCommand* next = GTreeInsertCommand::plainInsertOf(order[j]);
+        if (!next || next->getTree() != first->getTree() || next->getParentEntry() != first->getParentEntry())
+            break;
+        run.push_back(next);
+    }
+    return run;
+}
+
 } // namespace
 
 bool GTreeMacroCommand::execute()
 {
-    for (auto& command : commandsOf(commands)) {
-        command->execute();
-        command->setState(kDone);
-        if (!command->isUndoable())
-            commands.removeObject(command);
+    const auto order = commandsOf(commands);
+    for (size_t i = 0; i < order.size();) {
+        const std::vector<GTreeInsertCommand*> run = plainInsertRun(order, i);
+        if (run.size() > 1)
+            GTreeInsertCommand::executeAll(run);
+        else
+            order[i]->execute();
+        const size_t ran = std::max<size_t>(run.size(), 1);
+        for (size_t j = i; j < i + ran; ++j) {
+            order[j]->setState(kDone);
+            if (!order[j]->isUndoable())
+                commands.removeObject(order[j]);
+        }
+        i += ran;
     }
     if (commands.isEmpty())
         flags &= uint16(~kUndoable);
@@ -360,9 +439,17 @@ bool GTreeMacroCommand::undo()
 
 bool GTreeMacroCommand::redo()
 {
-    for (auto& command : commandsOf(commands)) {
-        command->redo();
-        command->setState(kDone);
+    const auto order = commandsOf(commands);
+    for (size_t i = 0; i < order.size();) {
+        const std::vector<GTreeInsertCommand*> run = plainInsertRun(order, i);
+        if (run.size() > 1)
+            GTreeInsertCommand::redoAll(run);
+        else
+            order[i]->redo();
+        const size_t ran = std::max<size_t>(run.size(), 1);
+        for (size_t j = i; j < i + ran; ++j)
+            order[j]->setState(kDone);
+        i += ran;
     }
     return true;
 }

@@ -17,6 +17,8 @@
 #include "core/CmRef.h"
 #include "core/containers/CmLinkedList.h"
 
+#include <vector>
+
 class FMessage;
 class GAction;
 class GActionProcessorBase;
@@ -101,6 +103,14 @@ public:
     GTreeEntry* getParentEntry() const { return parent; }
     GTreeEntry* getInsertedEntry() const { return inserted; }
     CmObject* getObject() const { return object; }
+
+    // The command as a plain insert of a data object without a name of its own, else null.
+    static GTreeInsertCommand* plainInsertOf(CmObject* command);
+    // Runs plain inserts into one parent as running them one after another does, the entries placed in
+    // one pass.
+    static void executeAll(const std::vector<GTreeInsertCommand*>& run);
+    // Puts their entries back as redoing them one after another does, in one pass.
+    static void redoAll(const std::vector<GTreeInsertCommand*>& run);
 
 private:
     CmRef<GTreeEntry> parent;

@@ -291,26 +291,47 @@ GTreeEntry* GTreeEntry::createSubEntry(GTree* tree, const char* text, CmObject* 
     return entry;
 }
 
-int32 GTreeEntry::createSubEntries(GTree* tree, CmContainer& objects)
+int32 GTreeEntry::createSubEntries(GTree* tree, CmContainer& objects, std::vector<GTreeEntry*>* made)
 {
     if (!tree)
         tree = getTree();
     int32 placed = 0;
     std::unique_ptr<CmIterator> it(objects.newIterator());
+    if (made)
+        made->clear();
     if (!isSorted()) {
-        while (it && !it->done())
-            placed += createSubEntry(tree, nullptr, it->next(), -1) ? 1 : 0;
+        while (it && !it->done()) {
+            GTreeEntry* entry = createSubEntry(tree, nullptr, it->next(), -1);
+            placed += entry ? 1 : 0;
+            if (made)
+                made->push_back(entry);
+        }
         return placed;
     }
     ensureSubEntries();
     std::vector<GTreeEntry*> added;
     while (it && !it->done())
         added.push_back(newSubEntry(tree, nullptr, it->next(), -1));
+    if (made)
+        *made = added;
+    std::vector<GTreeEntry*> refused;
+    placed = mergeSubEntries(tree, added, refused);
+    for (GTreeEntry* entry : refused) {
+        if (made)
+            std::replace(made->begin(), made->end(), entry, static_cast<GTreeEntry*>(nullptr));
+        entry->release();
+    }
+    return placed;
+}
+
+int32 GTreeEntry::mergeSubEntries(GTree* tree, std::vector<GTreeEntry*> added, std::vector<GTreeEntry*>& refused)
+{
     // Sorted among themselves (stably) and merged into the sorted list in one pass: each lands after the
-    // entries not greater than it and after those of its equals that came before it, where placing the
-    // objects one at a time in sort order would put it.
+    // entries not greater than it and after those of its equals that came before it, where placing them
+    // one at a time in sort order would put it.
     std::stable_sort(added.begin(), added.end(),
                      [tree](GTreeEntry* a, GTreeEntry* b) { return compareEntries(tree, a, b) < 0; });
+    int32 placed = 0;
     GTreeEntry* before = nullptr;
     GTreeEntry* next = getFirstSubEntry();
     for (GTreeEntry* entry : added) {
@@ -319,7 +340,7 @@ int32 GTreeEntry::createSubEntries(GTree* tree, CmContainer& objects)
             next = next->nextSibling();
         }
         if (!(before ? subEntries->insertAfter(before, entry) : subEntries->prepend(entry))) {
-            entry->release();
+            refused.push_back(entry);
             continue;
         }
         before = entry;
@@ -333,6 +354,39 @@ int32 GTreeEntry::createSubEntries(GTree* tree, CmContainer& objects)
         tree->setModified(true);
     invalidateRowCount();
     return placed;
+}
+
+std::vector<GTreeEntry*> GTreeEntry::addSubEntries(GTree* tree, const std::vector<GTreeEntry*>& entries)
+{
+    std::vector<GTreeEntry*> refused;
+    if (!tree)
+        tree = getTree();
+    if (!isSorted()) {
+        for (GTreeEntry* entry : entries)
+            if (!addSubEntry(tree, entry, -1))
+                refused.push_back(entry);
+        return refused;
+    }
+    ensureSubEntries();
+    std::vector<GTreeEntry*> added;
+    std::vector<CmObject*> formerParents;
+    for (GTreeEntry* entry : entries) {
+        if (!entry || entry == this) {
+            refused.push_back(entry);
+            continue;
+        }
+        formerParents.push_back(entry->parent);
+        entry->parent = this; // the sort direction comes from the parent
+        added.push_back(entry);
+    }
+    std::vector<GTreeEntry*> notPlaced;
+    mergeSubEntries(tree, added, notPlaced);
+    for (GTreeEntry* entry : notPlaced) {
+        const size_t at = size_t(std::find(added.begin(), added.end(), entry) - added.begin());
+        entry->parent = formerParents[at];
+        refused.push_back(entry);
+    }
+    return refused;
 }
 
 bool GTreeEntry::addSubEntry(GTree* tree, GTreeEntry* entry, int32 index)

@@ -92,10 +92,14 @@ public:
     // A new sub-entry at the index (-1: in sort order when sorted, else last); null when refused.
     GTreeEntry* createSubEntry(GTree* tree, const char* name, CmObject* data, int32 index);
     // New sub-entries over the objects, placed as createSubEntry with index -1 places them one after
-    // another, with work that grows as n log n in a sorted list; answers how many were placed.
-    int32 createSubEntries(GTree* tree, CmContainer& objects);
+    // another, with work that grows as n log n in a sorted list; answers how many were placed. `made`,
+    // when given, receives each object's entry in the objects' order (null where one was refused).
+    int32 createSubEntries(GTree* tree, CmContainer& objects, std::vector<GTreeEntry*>* made = nullptr);
     // Places an existing entry (the list takes over the caller's reference) and becomes its parent.
     bool addSubEntry(GTree* tree, GTreeEntry* entry, int32 index);
+    // Places existing entries as addSubEntry with index -1 places them one after another, in one pass in a
+    // sorted list; answers those refused (their references stay the caller's).
+    std::vector<GTreeEntry*> addSubEntries(GTree* tree, const std::vector<GTreeEntry*>& entries);
     bool removeSubEntry(GTreeEntry* entry);
     // Forgets the filling and releases every sub-entry.
     void clearSubEntries();
@@ -129,6 +133,9 @@ private:
     GTreeEntry* newSubEntry(GTree* tree, const char* text, CmObject* data, int32 index);
     bool placeSubEntry(GTree* tree, GTreeEntry* entry, int32 index);
     bool insertSorted(GTree* tree, GTreeEntry* entry);
+    // Merges entries not yet listed into the sorted list, each where placing them one at a time puts it;
+    // those the list refused go to `refused`. Answers how many were placed.
+    int32 mergeSubEntries(GTree* tree, std::vector<GTreeEntry*> added, std::vector<GTreeEntry*>& refused);
     CmIDLinkedList* ensureSubEntries();
     // The sub-entries in order, taken out of the list with the list's references.
     std::vector<GTreeEntry*> takeSubEntries();

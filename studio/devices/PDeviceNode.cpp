@@ -4,6 +4,8 @@
 #include "core/CmTranslation.h"
 #include "core/CmUID.h"
 #include "core/FMessage.h"
+#include "core/containers/CmIterator.h"
+#include "core/containers/CmNodeSteps.h"
 #include "persistence/attributes/FAttributes.h"
 #include "persistence/streams/FArchive.h"
 #include "persistence/streams/FStream.h"
@@ -39,6 +41,8 @@ int32 tellApplication(FMessage& message)
     CmObject* application = castInterface(FHostContext::application().receiver, "CmObject");
     return application ? application->handleMessage(message) : 0;
 }
+
+std::string classKey(const CmUID& id) { return std::string(id.bytes(), 16); }
 
 bool isHexDigits(const char* text, int32 count)
 {
@@ -110,8 +114,41 @@ tresult CM_COMCALL PDeviceNode::queryInterface(const FUIDBytes iid, void** obj)
 
 void PDeviceNode::addClassID(CmUID* id)
 {
-    if (id)
-        classIDs.prepend(id);
+    if (!id)
+        return;
+    classIDs.prepend(id);
+    classIDsChanged();
+}
+
+void PDeviceNode::classIDsChanged()
+{
+    if (PDeviceNode* parentNode = cmCast<PDeviceNode>(getParent()))
+        parentNode->dropClassIndex();
+}
+
+const std::vector<PDeviceNode*>* PDeviceNode::childrenOfClass(const CmUID& id)
+{
+    if (classIndexCount != countChildren()) {
+        classIndex.clear();
+        const int32 count = countChildren();
+        for (int32 i = 0; i < count; ++i) {
+            PDeviceNode* child = cmCast<PDeviceNode>(getChild(i));
+            if (!child)
+                continue;
+            CmIterator* it = child->classIDs.newIterator();
+            while (!it->done())
+                if (CmUID* carried = cmCast<CmUID>(it->next())) {
+                    std::vector<PDeviceNode*>& holders = classIndex[device_node::classKey(*carried)];
+                    if (holders.empty() || holders.back() != child)
+                        holders.push_back(child);
+                }
+            delete it;
+            cmCountElementVisits(child->classIDs.getCount());
+        }
+        classIndexCount = count;
+    }
+    const auto found = classIndex.find(device_node::classKey(id));
+    return found == classIndex.end() ? nullptr : &found->second;
 }
 
 CmUID* PDeviceNode::getClassID(int32 index) const { return cmCast<CmUID>(classIDs.at(index)); }
@@ -146,6 +183,7 @@ PDeviceNode* PDeviceNode::findGroupNode()
 
 bool PDeviceNode::addChild(FNode* node)
 {
+    dropClassIndex();
     if (!FNode::addChild(node))
         return false;
     if (PDeviceNode* child = cmCast<PDeviceNode>(node))
@@ -154,8 +192,21 @@ bool PDeviceNode::addChild(FNode* node)
     return true;
 }
 
+bool PDeviceNode::insertChild(FNode* node, int32 index)
+{
+    dropClassIndex();
+    return FNode::insertChild(node, index);
+}
+
+void PDeviceNode::removeAllChildren()
+{
+    dropClassIndex();
+    FNode::removeAllChildren();
+}
+
 bool PDeviceNode::removeChild(FNode* node)
 {
+    dropClassIndex();
     if (PDeviceNode* child = cmCast<PDeviceNode>(node))
         if (PDeviceAutomation* object = findAutomation())
             object->nodeRemoved(child);
@@ -480,12 +531,9 @@ PDeviceNode* PDeviceNode::resolvePath(CmCString& path, CmUID* found)
         }
         if (count == 0 || text[34 + count] != ']')
             return nullptr;
-        PDeviceNode* child = nullptr;
-        for (int32 i = 0; i < node->countChildren() && !child; ++i) {
-            PDeviceNode* candidate = cmCast<PDeviceNode>(node->getChild(i));
-            if (candidate && candidate->classIDs.contains(&id) && number-- == 0)
-                child = candidate;
-        }
+        const std::vector<PDeviceNode*>* holders = node->childrenOfClass(id);
+        cmCountElementVisits(1);
+        PDeviceNode* child = holders && number < int32(holders->size()) ? (*holders)[size_t(number)] : nullptr;
         if (!child)
             return nullptr;
         path = CmCString(text + 35 + count);
@@ -591,8 +639,10 @@ bool PDeviceNode::restoreAttributes(FAttributes& attributes)
         result = false;
     if (attributes.getString("ClassName", text))
         className = text;
+    dropClassIndex();
     if (!FNode::restoreAttributes(attributes))
         result = false;
+    dropClassIndex();
     if (getName().isEmpty())
         setName(getTitle().text());
     uint32 flagsValue = 0;
@@ -611,6 +661,7 @@ bool PDeviceNode::restoreAttributes(FAttributes& attributes)
             classIDs.append(id);
             id->release();
         }
+        classIDsChanged();
     }
     return result;
 }

@@ -12,6 +12,10 @@
 #include "ui/controls/values/UStringValue.h"
 #include "ui/controls/values/UValue.h"
 
+#include <string>
+#include <unordered_map>
+#include <vector>
+
 class CmUID;
 class PDevice;
 class PDeviceNode;
@@ -114,6 +118,8 @@ public:
     // The nearest automation object above hears of device nodes that come and go.
     bool addChild(FNode* node) override;
     bool removeChild(FNode* node) override;
+    bool insertChild(FNode* node, int32 index) override;
+    void removeAllChildren() override;
 
     // Slots after those of FNode.
     virtual bool askAncestors();
@@ -248,5 +254,15 @@ private:
         PDeviceNode* node;
     };
 
+    // The device-node children that carry the class identifier, in child order; the index is made on
+    // first need after a change of the children or of a child's identifiers.
+    const std::vector<PDeviceNode*>* childrenOfClass(const CmUID& id);
+    // This node's children or a child's identifiers changed.
+    void dropClassIndex() { classIndexCount = -1; }
+    // The parent's index no longer holds for this node's identifiers.
+    void classIDsChanged();
+
     InterfacePart nodeInterface;
+    std::unordered_map<std::string, std::vector<PDeviceNode*>> classIndex;
+    int32 classIndexCount = -1; // the children the index was made over; -1 while it must be made
 };

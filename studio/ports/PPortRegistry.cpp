@@ -6,6 +6,7 @@
 #include "core/FMessage.h"
 #include "core/FMessenger.h"
 #include "core/containers/CmGrowth.h"
+#include "core/containers/CmNodeSteps.h"
 #include "persistence/attributes/FAttributes.h"
 #include "persistence/settings/FDefaultPool.h"
 #include "persistence/settings/FSettingsFile.h"
@@ -83,6 +84,7 @@ PPortRegistry::~PPortRegistry()
     if (descriptors)
         descriptors->decRef();
     mappings.removeAll();
+    settingsByID.clear();
     settings.removeAll();
 }
 
@@ -112,8 +114,32 @@ bool PPortRegistry::addPort(PPort* port)
                 }
     }
     ports.add(port);
+    fileSerial(port);
     notify(port, kPortsChanged);
     return true;
+}
+
+void PPortRegistry::fileSerial(PPort* port)
+{
+    bySerial[port->getSerial()].push_back(port);
+    serialFiled[port] = port->getSerial();
+}
+
+void PPortRegistry::unfileSerial(PPort* port)
+{
+    const auto filed = serialFiled.find(port);
+    if (filed == serialFiled.end())
+        return;
+    const auto found = bySerial.find(filed->second);
+    serialFiled.erase(filed);
+    if (found == bySerial.end())
+        return;
+    std::vector<PPort*>& holders = found->second;
+    const auto at = std::find(holders.begin(), holders.end(), port);
+    if (at != holders.end())
+        holders.erase(at);
+    if (holders.empty())
+        bySerial.erase(found);
 }
 
 bool PPortRegistry::removePort(PPort* port)
@@ -124,6 +150,7 @@ bool PPortRegistry::removePort(PPort* port)
     const int32 index = ports.findIdentical(port);
     if (index >= 0)
         ports.removeAt(index);
+    unfileSerial(port);
     if (port_registry::isSystemPort(port))
         storePortSettings(port);
     notify(port, kPortsChanged);
@@ -139,11 +166,13 @@ PPort* PPortRegistry::getPort(int32 index) const
 
 PPort* PPortRegistry::findPortBySerial(uint32 serial) const
 {
-    for (int32 i = 0; i < ports.getCount(); ++i) {
-        PPort* port = static_cast<PPort*>(ports.at(i));
+    const auto found = bySerial.find(serial);
+    if (found == bySerial.end())
+        return nullptr;
+    cmCountElementVisits(int32(found->second.size()));
+    for (PPort* port : found->second)
         if (port->getSerial() == serial)
             return port;
-    }
     return nullptr;
 }
 
@@ -190,6 +219,7 @@ PAliasPort* PPortRegistry::createAliasPort(PPortDescriptor* descriptor)
     if (alias->getSerial() == 0xFFFFFFFFu)
         alias->setSerial(++port_registry::lastSerial);
     ports.add(alias);
+    fileSerial(alias);
     aliases.add(alias);
     notify(alias, kPortsChanged);
     return alias;
@@ -215,6 +245,7 @@ bool PPortRegistry::removeAliasIfUnused(PPort* port)
     const int32 registered = ports.findIdentical(port);
     if (registered >= 0)
         ports.removeAt(registered);
+    unfileSerial(port);
     port->setFlags(port->getFlags() & ~PPort::kPortIsRegistered);
     aliases.removeAt(index);
     notify(port, kPortsChanged);
@@ -279,13 +310,23 @@ void PPortRegistry::notify(PPort* port, int32 code)
 
 FAttributes* PPortRegistry::findSettings(const CmCString& id) const
 {
+    const CmNameIndex::Entries* filed = settingsByID.find(id.text());
+    if (!filed)
+        return nullptr;
     CmCString stored;
-    for (int32 i = 0; i < settings.getCount(); ++i) {
-        FAttributes* record = cmCast<FAttributes>(settings.at(i));
-        if (record && record->getString("ID", stored) && stored == id)
+    for (CmObject* object : *filed) {
+        FAttributes* record = static_cast<FAttributes*>(object);
+        if (record->getString("ID", stored) && stored == id)
             return record;
     }
     return nullptr;
+}
+
+void PPortRegistry::fileSettings(FAttributes* record)
+{
+    CmCString stored;
+    if (record && record->getString("ID", stored))
+        settingsByID.append(stored.text(), record);
 }
 
 PPortIDMapping* PPortRegistry::getMapping(int32 index) const
@@ -299,12 +340,15 @@ void PPortRegistry::storePortSettings(PPort* port)
     if (!port || !port->getPortID(id))
         return;
     FAttributes* record = findSettings(id);
-    if (!record) {
+    const bool made = !record;
+    if (made) {
         record = new FAttributes();
         settings.add(record);
     }
     record->removeAll();
     record->setCString("ID", id.text(), true);
+    if (made)
+        fileSettings(record);
     port->storeSettings(*record);
 }
 
@@ -314,12 +358,14 @@ void PPortRegistry::loadSetup()
     if (!loadAttributesFromFile(kSetupFile, kSetupRoot, root))
         return;
     settings.removeAll();
+    settingsByID.clear();
     const int32 count = root->getListCount("Settings");
     for (int32 i = 0; i < count; ++i) {
         FAttributes* record = root->getNextSubAttributes("Settings");
         if (!record)
             break;
         settings.add(record);
+        fileSettings(record);
     }
     mappings.removeAll();
     const int32 mappingCount = root->getListCount("Mappings");

@@ -11,8 +11,12 @@
 #include "core/CmListed.h"
 #include "core/CmObject.h"
 #include "core/containers/CmArray.h"
+#include "core/containers/CmNameIndex.h"
 #include "persistence/settings/FSettingsFile.h"
 #include "studio/ports/PPortInterface.h"
+
+#include <unordered_map>
+#include <vector>
 
 class FAttributes;
 class PAliasPort;
@@ -73,7 +77,7 @@ public:
     int32 getPortCount() const { return ports.getCount(); }
     // Null outside 0..count-1.
     PPort* getPort(int32 index) const;
-    // Null for 0 and for a number no registered port has.
+    // Null for 0 and for a number no registered port has (as given before it was registered).
     PPort* findPortBySerial(uint32 serial) const;
     // The registered port with that port ID (default case mode); with `resolve`, resolvePortID with alias
     // creation when there is none.
@@ -148,8 +152,19 @@ private:
         PPortRegistry* registry;
     };
 
+    // Files a port just registered under its serial number / takes it out.
+    void fileSerial(PPort* port);
+    void unfileSerial(PPort* port);
+    // Files a settings record under its "ID".
+    void fileSettings(FAttributes* record);
+
     InterfacePart interfacePart;
     CmArray ports;
+    // The registered ports by the serial number they had when registered, in registration order.
+    std::unordered_map<uint32, std::vector<PPort*>> bySerial;
+    std::unordered_map<const PPort*, uint32> serialFiled;
+    // The settings records by their "ID", in record order.
+    CmNameIndex settingsByID;
     CmArray aliases;
     CmArray mappings;
     CmArray settings;

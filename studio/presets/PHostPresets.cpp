@@ -19,7 +19,9 @@
 
 #include <cstdint>
 #include <cstring>
+#include <deque>
 #include <string>
+#include <unordered_map>
 #include <vector>
 
 CM_REGISTER_CLASS(PHostPresets, 0);
@@ -39,6 +41,41 @@ CmRef<FMemoryStream> binaryFormOf(CmObject* object)
 }
 
 std::string presetNameText(const char* name) { return name ? name : ""; }
+
+std::string bytesOf(const FMemoryStream& form)
+{
+    return std::string(reinterpret_cast<const char*>(form.getData()), size_t(form.getSize()));
+}
+
+// Positions still standing among n, counted in a tree of sums: how many stand before a position.
+class StandingPositions
+{
+public:
+    explicit StandingPositions(int32 count) : sums(size_t(count) + 1, 0)
+    {
+        for (int32 i = 1; i <= count; ++i) {
+            sums[size_t(i)] += 1;
+            const int32 up = i + (i & -i);
+            if (up <= count)
+                sums[size_t(up)] += sums[size_t(i)];
+        }
+    }
+    void drop(int32 position)
+    {
+        for (int32 i = position + 1; i < int32(sums.size()); i += i & -i)
+            --sums[size_t(i)];
+    }
+    int32 standingBefore(int32 position) const
+    {
+        int32 count = 0;
+        for (int32 i = position; i > 0; i -= i & -i)
+            count += sums[size_t(i)];
+        return count;
+    }
+
+private:
+    std::vector<int32> sums;
+};
 
 CmObject* contextObject(uint32 context)
 {
@@ -210,6 +247,50 @@ int32 PHostPresets::indexOfPreset(CmObject* data)
             return i;
     }
     return -1;
+}
+
+bool PHostPresets::removePresets(CmContainer& objects)
+{
+    if (objects.getCount() == 0)
+        return false;
+    // The presets still there with each binary form, first first, by their places before any removal.
+    const int32 count = countPresets();
+    std::unordered_map<std::string, std::deque<int32>> byForm;
+    for (int32 i = 0; i < count; ++i) {
+        CmRef<CmObject> preset = CmRef<CmObject>::adopt(getPresetData(i));
+        if (!preset)
+            continue;
+        if (CmRef<FMemoryStream> form = binaryFormOf(preset))
+            byForm[bytesOf(*form)].push_back(i);
+    }
+    StandingPositions standing(count);
+    int32 expected = count;
+    bool allRemoved = true;
+    for (int32 i = 0; i < objects.getCount(); ++i) {
+        CmObject* object = objects.at(i);
+        if (!object || !object->isTypeOf("FAttributes"))
+            continue;
+        if (countPresets() != expected) {
+            // Something else changed the list meanwhile: the rest one search each.
+            const int32 local = indexOfPreset(object);
+            if (local >= 0 && !removePreset(local))
+                allRemoved = false;
+            continue;
+        }
+        CmRef<FMemoryStream> wanted = binaryFormOf(object);
+        auto found = wanted ? byForm.find(bytesOf(*wanted)) : byForm.end();
+        if (found == byForm.end() || found->second.empty())
+            continue;
+        const int32 place = found->second.front();
+        if (!removePreset(standing.standingBefore(place))) {
+            allRemoved = false; // it stays the first of its form, as a search would find it again
+            continue;
+        }
+        found->second.pop_front();
+        standing.drop(place);
+        --expected;
+    }
+    return allRemoved;
 }
 
 bool PHostPresets::storePreset(CmObject* data, const char* name)

@@ -49,6 +49,9 @@ public:
     CmObject* getPresetData(int32 local) override;
     // The first own preset whose data is the same in binary form.
     int32 indexOfPreset(CmObject* data) override;
+    // As the bank's removal one object at a time (each takes the first preset still there whose binary
+    // form is its own), but the presets are read once for all the objects.
+    bool removePresets(CmContainer& objects) override;
     // The list opened first, so that the sub-banks mirror its sub-lists.
     int32 countSubBanks() override;
     FNode* getSubBank(int32 index) override;

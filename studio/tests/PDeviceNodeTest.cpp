@@ -3,6 +3,8 @@
 #include "core/CmString.h"
 #include "core/CmUID.h"
 #include "core/FDependencies.h"
+#include "core/containers/CmNodeSteps.h"
+#include "core/tests/CmWorkGrowth.h"
 #include "persistence/attributes/FAttributes.h"
 #include "persistence/objects/FBinaryArchive.h"
 #include "persistence/streams/FMemoryStream.h"
@@ -15,6 +17,7 @@
 #include <gtest/gtest.h>
 
 #include <cstring>
+#include <functional>
 #include <string>
 
 namespace {
@@ -132,6 +135,112 @@ TEST(PDeviceNode, ParameterAddressesResolveStepByStep)
         EXPECT_EQ(c.found, found.isValid());
     }
     root->release();
+}
+
+// The child a step "[id,number]" names: the number-th device-node child carrying the identifier.
+PDeviceNode* nthCarrying(PDeviceNode* parent, const CmUID& id, int32 number)
+{
+    for (int32 i = 0; i < parent->countChildren(); ++i)
+        if (PDeviceNode* child = cmCast<PDeviceNode>(parent->getChild(i)))
+            for (int32 j = 0; j < child->countClassIDs(); ++j)
+                if (child->getClassID(j)->isEqual(&id)) {
+                    if (number-- == 0)
+                        return child;
+                    break;
+                }
+    return nullptr;
+}
+
+TEST(PDeviceNode, AddressStepsFollowChangesOfTheChildrenAndTheirIdentifiers)
+{
+    const CmUID id(0x51515151, 0x52525252, 0x53535353, 0x54545454);
+    const std::string hex = hexOf(id);
+    PDeviceNode* root = new PDeviceNode("Root", nullptr, nullptr);
+    PDeviceNode* plain = new PDeviceNode("plain", nullptr, root);
+    root->addChild(plain);
+    for (const char* name : {"a", "b", "c"})
+        root->addChild(nodeWithClass(name, id, root));
+
+    auto attributesWithClass = [&](const char* name) {
+        PDeviceNode* model = nodeWithClass(name, id, nullptr);
+        auto attributes = cmNew<FAttributes>();
+        EXPECT_TRUE(model->storeAttributes(*attributes));
+        model->release();
+        return attributes;
+    };
+    struct Case
+    {
+        const char* change;
+        std::function<void()> apply;
+    };
+    const Case cases[] = {
+        {"nothing changed", [] {}},
+        {"a child without the identifier takes it", [&] {
+             CmUID* own = new CmUID(&id);
+             plain->addClassID(own);
+             own->release();
+         }},
+        {"a carrier inserted first", [&] { root->insertChild(nodeWithClass("first", id, root), 0); }},
+        {"a carrier removed", [&] {
+             FNode* gone = root->getChild(2);
+             ASSERT_TRUE(root->removeChild(gone));
+             gone->release();
+         }},
+        {"a carrier appended", [&] { root->addChild(nodeWithClass("last", id, root)); }},
+        {"a child restored with other identifiers", [&] {
+             PDeviceNode* child = cmCast<PDeviceNode>(root->getChild(1));
+             auto other = cmNew<FAttributes>();
+             PDeviceNode* model = new PDeviceNode("model", nullptr, nullptr);
+             EXPECT_TRUE(model->storeAttributes(*other));
+             model->release();
+             child->restoreAttributes(*other);
+         }},
+        {"a child restored with the identifier", [&] {
+             auto attributes = attributesWithClass("back");
+             cmCast<PDeviceNode>(root->getChild(1))->restoreAttributes(*attributes);
+         }},
+        {"all children removed, one added", [&] {
+             root->removeAllChildren();
+             root->addChild(nodeWithClass("only", id, root));
+         }},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.change);
+        c.apply();
+        for (int32 number = 0; number <= root->countChildren(); ++number) {
+            SCOPED_TRACE(number);
+            CmCString path(("[" + hex + "," + std::to_string(number) + "]").c_str());
+            EXPECT_EQ(nthCarrying(root, id, number), root->resolvePath(path, nullptr));
+        }
+    }
+    root->release();
+}
+
+TEST(PDeviceNode, ResolvingAnAddressPerChildDoesNotWalkTheOthers)
+{
+    const CmUID id(0x61616161, 0x62626262, 0x63636363, 0x64646464);
+    const std::string hex = hexOf(id);
+    std::string shown;
+    EXPECT_TRUE(cmWorkOfGrowsAtMostNLogN(
+        [&](int32 n) {
+            PDeviceNode* root = new PDeviceNode("Root", nullptr, nullptr);
+            for (int32 i = 0; i < n; ++i) {
+                const std::string name = "c" + std::to_string(i);
+                PDeviceNode* child = i % 2 ? new PDeviceNode(name.c_str(), nullptr, root)
+                                           : nodeWithClass(name.c_str(), id, root);
+                root->addChild(child);
+            }
+            const int64_t before = cmElementVisits();
+            for (int32 i = 0; i < n / 2; ++i) {
+                CmCString path(("[" + hex + "," + std::to_string(i) + "]").c_str());
+                EXPECT_EQ(root->getChild(2 * i), root->resolvePath(path, nullptr));
+            }
+            const int64_t visits = cmElementVisits() - before;
+            root->release();
+            return visits;
+        },
+        400, 10, shown))
+        << "visits: " << shown;
 }
 
 TEST(PDeviceNode, HandlerNamesReachSwitchesParametersAndSubnodes)

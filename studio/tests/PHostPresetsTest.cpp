@@ -4,6 +4,7 @@
 #include "core/CmRef.h"
 #include "core/GModel.h"
 #include "core/containers/CmArray.h"
+#include "core/tests/CmWorkGrowth.h"
 #include "edit/presets/FFilePresetList.h"
 #include "edit/presets/FPresetList.h"
 #include "edit/presets/FPresetPool.h"
@@ -19,7 +20,9 @@
 
 #include <gtest/gtest.h>
 
+#include <functional>
 #include <string>
+#include <utility>
 #include <vector>
 
 namespace {
@@ -213,6 +216,97 @@ TEST(PHostPresets, FindsAndRemovesPresetsByContent)
     EXPECT_EQ(bank->indexOfPreset(two), -1);
     CmArray none(0, 1);
     EXPECT_FALSE(bank->removePresets(none));
+}
+
+namespace {
+
+// A host bank that counts the presets it reads.
+class ReadCountingBank : public PHostPresets
+{
+    CM_CLASS_UNREGISTERED(ReadCountingBank, PHostPresets)
+public:
+    explicit ReadCountingBank(FPresetList* list) : PHostPresets(list, nullptr) {}
+    ~ReadCountingBank() {}
+    CmObject* getPresetData(int32 local) override
+    {
+        ++reads;
+        return PHostPresets::getPresetData(local);
+    }
+    int64_t reads = 0;
+};
+
+// Each change of the numbering a bank tells: where it began and by how much.
+class NumberingWatcher : public CmObject
+{
+public:
+    void update(CmObject* subject, int32 code) override
+    {
+        int32 position = 0, delta = 0;
+        if (code == 1)
+            if (PPresetBank* bank = cmCast<PPresetBank>(subject)) {
+                bank->getChangeInfo(position, delta);
+                heard.emplace_back(position, delta);
+            }
+    }
+    std::vector<std::pair<int32, int32>> heard;
+};
+
+// n presets whose values repeat (each third one cannot be removed), and objects to remove that hit some
+// values more often than they are stored, miss others and name values that are not stored at all.
+struct RemovalFixture
+{
+    explicit RemovalFixture(int32 n) : list(CmRef<FPresetList>::adopt(new FPresetList("Top"))), objects(0, n)
+    {
+        for (int32 i = 0; i < n; ++i)
+            list->addPreset(snapshotWith((i * 7) % (n / 4)).detach(), ("p" + std::to_string(i)).c_str(),
+                            i % 3 != 0, -1);
+        for (int32 i = 0; i < n / 2; ++i)
+            held.push_back(snapshotWith((i * 5) % (n / 3)));
+        for (const auto& object : held)
+            objects.add(object);
+        bank = CmRef<ReadCountingBank>::adopt(new ReadCountingBank(list));
+        bank->addDependent(&watcher);
+    }
+    ~RemovalFixture() { bank->removeDependent(&watcher); }
+    std::vector<std::string> names()
+    {
+        std::vector<std::string> out;
+        for (int32 i = 0; i < bank->countPresets(); ++i)
+            out.push_back(bank->getPresetName(i));
+        return out;
+    }
+    CmRef<FPresetList> list;
+    std::vector<CmRef<FAttribPreset>> held;
+    CmArray objects;
+    CmRef<ReadCountingBank> bank;
+    NumberingWatcher watcher;
+};
+
+} // namespace
+
+TEST(PHostPresets, RemovingManyReadsEachPresetOnceAndRemovesAsOneAtATime)
+{
+    // The bank's own removal, one search per object, is the reference: the same presets go, in the
+    // same order, with the same numbering changes told and the same answer.
+    RemovalFixture searched(120);
+    RemovalFixture batched(120);
+    const bool searchedAnswer = searched.bank->PPresetBank::removePresets(searched.objects);
+    EXPECT_EQ(batched.bank->removePresets(batched.objects), searchedAnswer);
+    EXPECT_FALSE(searchedAnswer); // some could not be removed
+    EXPECT_LT(batched.bank->countPresets(), 120);
+    EXPECT_EQ(batched.names(), searched.names());
+    EXPECT_EQ(batched.watcher.heard, searched.watcher.heard);
+
+    std::string shown;
+    EXPECT_TRUE(cmWorkOfGrowsAtMostNLogN(
+        [](int32 n) {
+            RemovalFixture fixture(n);
+            fixture.bank->reads = 0;
+            fixture.bank->removePresets(fixture.objects);
+            return fixture.bank->reads;
+        },
+        60, 10, shown))
+        << "presets read: " << shown;
 }
 
 TEST(PHostPresets, StoresUnderTheGivenNameAndAsksOnlyWithoutOne)

@@ -1,7 +1,10 @@
 // Port identifiers, the ports' stored settings and binary form, ordering keys, the registry's stored port
 // setup in "Port Setup", and connections changed while another thread delivers.
 #include "core/CmRef.h"
+#include "core/CmTextComparisons.h"
+#include "core/containers/CmNodeSteps.h"
 #include "core/tests/CmTestWait.h"
+#include "core/tests/CmWorkGrowth.h"
 #include "persistence/attributes/FAttributes.h"
 #include "persistence/objects/FBinaryArchive.h"
 #include "persistence/settings/FSettingsFile.h"
@@ -22,6 +25,7 @@
 
 #include <windows.h>
 
+#include <functional>
 #include <memory>
 #include <string>
 #include <vector>
@@ -160,6 +164,70 @@ TEST(PPort, StoredSettingsAndBinaryForm)
     port->disconnectAll();
     for (PPort* p : std::vector<PPort*>{port, partner, loaded})
         p->release();
+}
+
+TEST(PPortRegistry, PortsAndRecordsAreFoundWithoutAWalkOverTheOthers)
+{
+    // n system ports registered, stored as they go and registered again (each finds its record), then
+    // each found by its serial number: the texts compared and the elements visited grow as n log n.
+    std::string shown;
+    EXPECT_TRUE(cmWorkOfGrowsAtMostNLogN(
+        [](int32 n) {
+            PPortRegistry registry;
+            PDevice* device = new PDevice("Dev", nullptr);
+            std::vector<SetupTestPort*> ports;
+            for (int32 i = 0; i < n; ++i) {
+                ports.push_back(new SetupTestPort(device, ("P" + std::to_string(i)).c_str(), "system"));
+                ports.back()->setUserName(("Named " + std::to_string(i)).c_str());
+            }
+            const int64_t comparisons = cmTextComparisons();
+            const int64_t visits = cmElementVisits();
+            for (SetupTestPort* port : ports)
+                registry.addPort(port);
+            for (SetupTestPort* port : ports)
+                registry.removePort(port);
+            for (SetupTestPort* port : ports) {
+                port->setUserName(nullptr);
+                registry.addPort(port);
+            }
+            for (SetupTestPort* port : ports)
+                EXPECT_EQ(port, registry.findPortBySerial(port->getSerial()));
+            const int64_t work = cmTextComparisons() - comparisons + cmElementVisits() - visits;
+            EXPECT_EQ(n, registry.getSettingsCount());
+            EXPECT_STREQ(("Named " + std::to_string(n - 1)).c_str(), ports.back()->getUserName().text());
+            for (SetupTestPort* port : ports) {
+                registry.removePort(port);
+                port->release();
+            }
+            device->release();
+            return work;
+        },
+        100, 10, shown))
+        << shown;
+}
+
+TEST(PPortRegistry, TheFirstPortOfASerialNumberIsFoundUntilItGoes)
+{
+    PPortRegistry registry;
+    SetupTestPort* ports[] = {new SetupTestPort(nullptr, "A", "test"), new SetupTestPort(nullptr, "B", "test"),
+                              new SetupTestPort(nullptr, "C", "test")};
+    ports[0]->setSerial(7001);
+    ports[1]->setSerial(7001);
+    for (SetupTestPort* port : ports)
+        registry.addPort(port);
+    EXPECT_EQ(ports[0], registry.findPortBySerial(7001));
+    EXPECT_EQ(ports[2], registry.findPortBySerial(ports[2]->getSerial()));
+    EXPECT_EQ(nullptr, registry.findPortBySerial(0));
+    registry.removePort(ports[0]);
+    EXPECT_EQ(ports[1], registry.findPortBySerial(7001));
+    registry.removePort(ports[1]);
+    EXPECT_EQ(nullptr, registry.findPortBySerial(7001));
+    registry.addPort(ports[0]);
+    EXPECT_EQ(ports[0], registry.findPortBySerial(7001));
+    for (SetupTestPort* port : ports) {
+        registry.removePort(port);
+        port->release();
+    }
 }
 
 TEST(PPort, TakingOverConnectionsAndEnabling)
