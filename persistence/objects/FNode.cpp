@@ -12,7 +12,9 @@
 #include <map>
 #include <set>
 #include <string>
+#include <unordered_map>
 #include <unordered_set>
+#include <vector>
 
 CM_REGISTER_CLASS(FNode, 0);
 
@@ -56,6 +58,8 @@ public:
             add(node.getChild(i));
     }
     bool holds(const FNode* node) const { return nodes.count(node) != 0; }
+    // A child has a name equal to the text.
+    bool hasName(const char* text) const { return names.count(keyOf(text)) != 0; }
     void add(const FNode* node)
     {
         nodes.insert(node);
@@ -363,20 +367,40 @@ void FNode::collectNodes(CmContainer& container, bool recursive, bool includeSel
     }
 }
 
+// One pass: the children of one name (in the default case mode) in child order; the first keeps it and
+// each later one takes the name setName gives its name trimmed to letters, as a comparison of every pair
+// renamed them, first name first. A new name is free among the children and the name a child leaves stays
+// with the first of its name, so the names only grow and each name's numbering goes on where it ended.
 bool FNode::makeChildNamesUnique()
 {
-    bool unique = true;
-    for (int32 i = 0; i < countChildren(); ++i)
-        for (int32 j = i + 1; j < countChildren(); ++j) {
-            FNode* later = getChild(j);
-            if (!getChild(i)->hasSameName(later))
-                continue;
-            unique = false;
-            CmCString base(later->getName());
+    const int32 count = countChildren();
+    std::vector<std::string> keys(size_t(count > 0 ? count : 0));
+    std::unordered_map<std::string, std::vector<FNode*>> named;
+    for (int32 i = 0; i < count; ++i) {
+        keys[size_t(i)] = fnd::keyOf(getChild(i)->getName().getText());
+        named[keys[size_t(i)]].push_back(getChild(i));
+    }
+    if (named.size() == size_t(count))
+        return true;
+    fnd::ChildIndex index(*this);
+    char candidate[fnd::kCandidateSize];
+    for (int32 i = 0; i < count; ++i) {
+        const std::vector<FNode*>& same = named[keys[size_t(i)]];
+        if (same.size() < 2 || same.front() != getChild(i))
+            continue;
+        for (size_t later = 1; later < same.size(); ++later) {
+            CmCString base(same[later]->getName());
             base.trimToAlnum(true);
-            later->setName(base.getText());
+            // Its own base when no child has it, else the first free numbered form; none when cut short.
+            const char* unique = index.hasName(base.getText()) ? index.uniqueName(base.getText(), candidate)
+                                                              : base.getText();
+            if (!unique)
+                continue;
+            same[later]->setName(unique);
+            index.add(same[later]);
         }
-    return unique;
+    }
+    return false;
 }
 
 // ---- attributes ----

@@ -8,6 +8,8 @@
 #include "persistence/settings/FDefaults.h"
 #include "persistence/settings/FSettingsFile.h"
 
+#include <iterator>
+
 const char* const FDefaultPool::kFileName = "Defaults";
 const char* const FDefaultPool::kRootName = "Defaults";
 
@@ -47,18 +49,16 @@ namespace fdpd = fdefaultpool_detail;
 FDefaultPool::FDefaultPool()
     : pendingAutoSavers(nullptr), loaded(false), closed(false), readFromFile(false), registryVersion(-1)
 {
-    groups.setOwnership(CmContainer::kOwnsElements);
 }
 
 FDefaultPool::FDefaultPool(const FDefaultPool& other)
     : CmObject(other), FDefaultsInterface(), pendingAutoSavers(nullptr), loaded(other.loaded),
       closed(other.closed), readFromFile(false), registryVersion(other.registryVersion)
 {
-    groups.setOwnership(CmContainer::kOwnsElements);
-    groups.addAll(other.groups); // clones, the list owning them
-    for (CmLinkedListIterator it(&groups); !it.done();) {
-        auto defaults = static_cast<FDefaults*>(it.next());
+    for (CmLinkedListIterator it(&other.groups); !it.done();) {
+        auto defaults = static_cast<FDefaults*>(it.next()->clone()); // the list owns the clones
         defaults->setPool(this);
+        groups.append(defaults);
         groupsByName.append(defaults->getName().text(), defaults);
     }
     autoSaveObjects.addAll(other.autoSaveObjects);
@@ -114,16 +114,105 @@ void FDefaultPool::indexGroup(FDefaults* defaults)
         groupsByName.append(name, defaults);
         return;
     }
-    // Others of the key: they are filed again in the order the list now holds them.
+    // Others of the key: they are filed again in the order the list now holds them. Names of one key
+    // compare equal without regard to case, so they all stand among the group's equals.
     const CmNameIndex::Entries others(*same);
     for (CmObject* other : others)
         groupsByName.remove(name, other);
     const std::string key = CmNameIndex::keyOf(name);
-    for (CmLinkedListIterator it(&groups); !it.done();) {
-        auto group = static_cast<FDefaults*>(it.next());
+    for (FDefaults* group : groups.equalTo(defaults))
         if (CmNameIndex::keyOf(group->getName().text()) == key)
             groupsByName.append(name, group);
+}
+
+//------------------------------------------------------------------------------------------------------------
+// The group list and its order
+//------------------------------------------------------------------------------------------------------------
+
+bool FDefaultPool::GroupList::Less::operator()(const FDefaults* a, const FDefaults* b) const
+{
+    return a->compare(b) < 0;
+}
+
+bool FDefaultPool::GroupList::place(FDefaults* group, Order::iterator at)
+{
+    // The new node follows the node of the entry before `at` (the head when there is none).
+    Node* before = at == order.begin() ? nullptr : std::prev(at)->second;
+    if (!linkAfter(before, group))
+        return false;
+    Node* made = before ? before->next : head;
+    places[group] = order.emplace_hint(at, group, made);
+    return true;
+}
+
+bool FDefaultPool::GroupList::append(FDefaults* group)
+{
+    if (!group)
+        return false;
+    if (inOrder && tail && group->compare(tail->object) < 0) {
+        inOrder = false;
+        order.clear();
+        places.clear();
     }
+    if (!inOrder)
+        return CmLinkedList::append(group);
+    return place(group, order.end());
+}
+
+bool FDefaultPool::GroupList::addSorted(FDefaults* group)
+{
+    if (!group)
+        return false;
+    if (!inOrder)
+        return CmLinkedList::addSorted(group);
+    // As the list's sorted insertion: after the last when not below it, else before the first when not
+    // above it, else after its equals.
+    if (order.empty() || group->compare(tail->object) >= 0)
+        return place(group, order.end());
+    if (group->compare(head->object) <= 0)
+        return place(group, order.begin());
+    return place(group, order.upper_bound(group));
+}
+
+bool FDefaultPool::GroupList::removeGroup(FDefaults* group)
+{
+    if (!inOrder)
+        return removeObject(group);
+    auto found = places.find(group);
+    if (found == places.end())
+        return false;
+    const Order::iterator at = found->second;
+    Node* before = at == order.begin() ? nullptr : std::prev(at)->second;
+    Node* n = at->second;
+    places.erase(found);
+    order.erase(at);
+    releaseElement(unlinkAndFree(n, before));
+    return true;
+}
+
+void FDefaultPool::GroupList::removeAll()
+{
+    order.clear();
+    places.clear();
+    inOrder = true;
+    CmLinkedList::removeAll();
+}
+
+std::vector<FDefaults*> FDefaultPool::GroupList::equalTo(const FDefaults* group) const
+{
+    std::vector<FDefaults*> equal;
+    if (inOrder) {
+        const auto range = order.equal_range(group);
+        for (auto it = range.first; it != range.second; ++it)
+            equal.push_back(static_cast<FDefaults*>(it->second->object));
+        return equal;
+    }
+    for (CmLinkedListIterator it(this); !it.done();) {
+        auto other = static_cast<FDefaults*>(it.next());
+        if (other->compare(group) == 0)
+            equal.push_back(other);
+    }
+    return equal;
 }
 
 // The groups are found through the name index: the first of the name in the list, as a walk would.
@@ -140,7 +229,7 @@ FDefaults* FDefaultPool::getDefaults(const char* group, int32 version, bool crea
                     return defaults;
                 // Another version: the stored group is discarded.
                 groupsByName.remove(defaults->getName().text(), defaults);
-                groups.removeObject(defaults);
+                groups.removeGroup(defaults);
                 break;
             }
         }
@@ -164,7 +253,7 @@ void FDefaultPool::removeDefaults(const char* group, int32 version)
         cmCountTextComparison();
         if (defaults->getName().compare(group, kCaseDefault) == 0 && defaults->getVersion() == version) {
             groupsByName.remove(defaults->getName().text(), defaults);
-            groups.removeObject(defaults);
+            groups.removeGroup(defaults);
             return;
         }
     }

@@ -15,6 +15,10 @@
 #include "persistence/settings/FDefaultsInterface.h"
 #include "persistence/settings/FStoredValue.h"
 
+#include <map>
+#include <unordered_map>
+#include <vector>
+
 class FDefaults;
 
 class FDefaultPool : public CmObject, public FDefaultsInterface
@@ -126,6 +130,38 @@ public:
     static const char* const kRootName;
 
 private:
+    // The groups in name order: the list callers walk, with an ordered index of its nodes beside it, so
+    // that a group is inserted where the list's sorted insertion puts it, or removed, without a walk.
+    // A list restored out of name order keeps the walks (the index cannot tell their places).
+    class GroupList : public CmLinkedList
+    {
+    public:
+        GroupList() { setOwnership(kOwnsElements); }
+        // After the last group, as restored: the index is kept while the list stays in order.
+        bool append(FDefaults* group);
+        // Where CmLinkedList::addSorted puts it: after its equals; before the first when it equals the
+        // first and is below the last.
+        bool addSorted(FDefaults* group);
+        // Unlinks that very group and releases it.
+        bool removeGroup(FDefaults* group);
+        void removeAll() override;
+        // The groups whose names equal this one's without regard to case, in list order.
+        std::vector<FDefaults*> equalTo(const FDefaults* group) const;
+
+    private:
+        struct Less
+        {
+            bool operator()(const FDefaults* a, const FDefaults* b) const;
+        };
+        typedef std::multimap<const FDefaults*, Node*, Less> Order;
+
+        bool place(FDefaults* group, Order::iterator at);
+
+        Order order;                                                // the nodes in list order
+        std::unordered_map<const FDefaults*, Order::iterator> places; // each group's entry in order
+        bool inOrder = true;
+    };
+
     FDefaultPool& operator=(const FDefaultPool&) = delete;
     void releasePending();
     // Files the group, which stands in the list, under its name in the index.
@@ -133,7 +169,7 @@ private:
     // Each auto-save object loads itself from its binary value under the registry form's "AutoSavers".
     void restoreAutoSaversFromRegistry();
 
-    CmLinkedList groups;
+    GroupList groups;
     CmNameIndex groupsByName; // the groups by name, in list order
     CmLinkedList autoSaveObjects;
     FAttributes* pendingAutoSavers;

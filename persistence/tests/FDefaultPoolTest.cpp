@@ -262,6 +262,144 @@ TEST(FDefaultPool, LookingUpEachStoredGroupComparesABoundedNumberOfNames)
     EXPECT_TRUE(cmWorkOfGrowsAtMostNLogN(work, 300, 10, shown)) << shown;
 }
 
+namespace {
+
+// The groups of a list as "name/version", in list order.
+std::vector<std::string> defaultPoolListed(const CmLinkedList& list)
+{
+    std::vector<std::string> listed;
+    for (CmLinkedListIterator it(&list); !it.done();) {
+        auto group = static_cast<FDefaults*>(it.next());
+        listed.push_back(std::string(group->getName().text()) + "/" + std::to_string(group->getVersion()));
+    }
+    return listed;
+}
+
+// What the pool did with a plain list: the first group of the name, discarded for another version, a new
+// one by the list's sorted insertion, removal of the first of name and version.
+struct DefaultPoolListModel
+{
+    CmLinkedList list;
+    DefaultPoolListModel() { list.setOwnership(CmContainer::kOwnsElements); }
+    FDefaults* first(const char* name)
+    {
+        for (CmLinkedListIterator it(&list); !it.done();) {
+            auto group = static_cast<FDefaults*>(it.next());
+            if (group->getName().compare(name, kCaseDefault) == 0)
+                return group;
+        }
+        return nullptr;
+    }
+    void get(const char* name, int32 version)
+    {
+        if (FDefaults* found = first(name)) {
+            if (found->getVersion() == version)
+                return;
+            list.removeObject(found);
+        }
+        list.addSorted(new FDefaults(name, version));
+    }
+    void remove(const char* name, int32 version)
+    {
+        for (CmLinkedListIterator it(&list); !it.done();) {
+            auto group = static_cast<FDefaults*>(it.next());
+            if (group->getName().compare(name, kCaseDefault) == 0 && group->getVersion() == version) {
+                list.removeObject(group);
+                return;
+            }
+        }
+    }
+};
+
+} // namespace
+
+// Groups made and removed in a long mixed run, from stores read in name order, out of it and empty, in
+// both case modes: the list holds them as the list's own sorted insertion did (equal names after their
+// equals, before them when equal to the first), and each lookup finds the first of its name.
+TEST(FDefaultPool, GroupsStandWhereTheListsSortedInsertionPutsThem)
+{
+    struct CaseModeScope
+    {
+        const bool was = CmStringBuffer::isCaseSensitiveDefault();
+        ~CaseModeScope() { CmStringBuffer::setCaseSensitiveDefault(was); }
+    } scope;
+    const std::vector<std::pair<std::string, int32>> stores[] = {
+        {},
+        {{"abc", 0}, {"ABC", 1}, {"Abc", 0}, {"b", 0}, {"other", 0}},
+        {{"x", 0}, {"X", 0}, {"x", 1}},
+        {{"m", 0}, {"b", 0}, {"z", 0}, {"a", 0}, {"M", 0}}, // not in name order
+    };
+    const char* const names[] = {"a", "A", "abc", "ABC", "aBc", "b", "B", "m", "other", "x", "X", "zz",
+                                 "Components\\One", "components\\one", "Components\\Two"};
+    uint32 seed = 12345;
+    auto draw = [&seed](uint32 range) {
+        seed = seed * 1103515245u + 12345u;
+        return (seed >> 16) % range;
+    };
+    for (bool caseSensitive : {false, true}) {
+        CmStringBuffer::setCaseSensitiveDefault(caseSensitive);
+        for (const auto& stored : stores) {
+            SCOPED_TRACE(std::string(caseSensitive ? "case-sensitive, " : "without case, ") +
+                         std::to_string(stored.size()) + " stored");
+            FDefaultPool pool;
+            defaultPoolRestore(pool, stored);
+            DefaultPoolListModel model;
+            for (const auto& group : stored)
+                model.list.append(new FDefaults(group.first.c_str(), group.second));
+            for (int32 step = 0; step < 400; ++step) {
+                const char* name = names[draw(sizeof names / sizeof names[0])];
+                const int32 version = int32(draw(2));
+                if (draw(4) == 0) {
+                    pool.removeDefaults(name, version);
+                    model.remove(name, version);
+                } else {
+                    ASSERT_NE(pool.getDefaults(name, version, true), nullptr);
+                    model.get(name, version);
+                }
+                ASSERT_EQ(defaultPoolListed(pool.getGroups()), defaultPoolListed(model.list)) << "step " << step;
+                for (const char* looked : names) {
+                    const FDefaults* found = pool.getDefaults(looked, 0, false);
+                    const FDefaults* expected = model.first(looked);
+                    ASSERT_EQ(found ? pool.getGroups().findIndex(found) : -1,
+                              expected && expected->getVersion() == 0 ? model.list.findIndex(expected) : -1)
+                        << looked << " at step " << step;
+                    if (!found && expected)
+                        model.list.removeObject(const_cast<FDefaults*>(expected)); // discarded by the look-up
+                }
+            }
+        }
+    }
+}
+
+// Groups made between the first and the last (a first scan of many modules), then removed one by one:
+// the names compared grow with n, and the list stays in name order.
+TEST(FDefaultPool, MakingAndRemovingGroupsMidListComparesABoundedNumberOfNames)
+{
+    auto work = [](int32_t n) {
+        FDefaultPool pool;
+        pool.getDefaults("A first", 0, true);
+        pool.getDefaults("Z last", 0, true);
+        std::vector<std::string> made;
+        for (int32_t i = 0; i < n; ++i)
+            made.push_back("Components\\" + std::to_string((i * 7919) % n));
+        const int64_t work = cmListWorkOf(
+            [&](int32_t) {
+                for (const std::string& name : made)
+                    pool.getDefaults(name.c_str(), 0, true);
+                for (size_t i = 0; i < made.size(); i += 2)
+                    pool.removeDefaults(made[i].c_str(), 0);
+            },
+            n);
+        std::vector<std::string> listed = defaultPoolGroupNames(pool);
+        EXPECT_EQ(listed.size(), size_t(2 + n / 2));
+        for (size_t i = 1; i < listed.size(); ++i)
+            EXPECT_LT(_stricmp(listed[i - 1].c_str(), listed[i].c_str()), 0) << listed[i];
+        return work;
+    };
+    std::string shown;
+    EXPECT_TRUE(cmWorkOfGrowsAtMostNLogN(work, 300, 10, shown)) << shown;
+}
+
 TEST(FDefaultPool, RemovingAGroupNeedsItsVersion)
 {
     FDefaultPool pool;
@@ -499,6 +637,22 @@ TEST_F(DefaultPoolFiles, FileKeepsTheGroupOrder)
     FDefaultPool again;
     EXPECT_TRUE(again.load());
     EXPECT_EQ(defaultPoolGroupNames(again), (std::vector<std::string>{"A", "b", "c"}));
+
+    // Groups made in a store read from the file stand in name order in the file written next.
+    for (const char* name : {"B", "a", "bb", "0g"})
+        again.setInt(name, "k", 2);
+    again.removeDefaults("b", 0);
+    again.restoreAutoSavers();
+    EXPECT_TRUE(again.save(false));
+    text = defaultsText();
+    size_t at = 0;
+    for (const char* name : {"0g", "a", "A", "B", "bb", "c"}) {
+        const size_t found = text.find(std::string("value=\"") + name + "\"");
+        ASSERT_NE(found, std::string::npos) << name;
+        EXPECT_GT(found, at) << name;
+        at = found;
+    }
+    EXPECT_EQ(text.find("value=\"b\""), std::string::npos);
 }
 
 TEST_F(DefaultPoolFiles, MissingFileLeavesThePoolEmpty)

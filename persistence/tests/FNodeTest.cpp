@@ -295,6 +295,97 @@ TEST(NodeTree, MakeChildNamesUnique)
     EXPECT_EQ(copy->countChildren(), 0);
 }
 
+namespace {
+
+// Children named in the case-sensitive mode, so that names differing in case stand side by side.
+CmRef<FNode> nodeWithChildren(const std::vector<std::string>& names)
+{
+    const bool sensitive = CmStringBuffer::isCaseSensitiveDefault();
+    CmStringBuffer::setCaseSensitiveDefault(true);
+    auto root = cmNew<FNode>();
+    for (const std::string& name : names)
+        add(root, name.c_str());
+    CmStringBuffer::setCaseSensitiveDefault(sensitive);
+    return root;
+}
+
+// Every pair compared, the later of an equal pair renamed after its name trimmed to letters.
+bool renameEachEqualPair(FNode& node)
+{
+    bool unique = true;
+    for (int32 i = 0; i < node.countChildren(); ++i)
+        for (int32 j = i + 1; j < node.countChildren(); ++j) {
+            FNode* later = node.getChild(j);
+            if (!node.getChild(i)->hasSameName(later))
+                continue;
+            unique = false;
+            CmCString base(later->getName());
+            base.trimToAlnum(true);
+            later->setName(base.getText());
+        }
+    return unique;
+}
+
+} // namespace
+
+// Without regard to case, names that differed only in case become equal: the children are renamed as a
+// comparison of every pair renames them (the first name's group first, numbers going on where they ended).
+TEST(NodeTree, ChildNamesMadeUniqueAsEveryPairComparedMakesThem)
+{
+    std::vector<std::vector<std::string>> cases = {
+        {"Bass 2", "bass 2", "Keys"},
+        {"p", "p 2", "P 2", "P"},
+        {"x", "X", "x", "X 2", "x 3", "X"},
+        {"Pad", "pad", "PAD", "pAd", "Pad 2", "pad 3"},
+        {"a1", "A1", "b", "B", "1", "A"},
+        {"unique", "names", "only"},
+    };
+    uint32 seed = 7;
+    for (int round = 0; round < 4; ++round) {
+        const char* const parts[] = {"p", "P", "p 2", "P 2", "q", "Q 3", "q 3", "P 3"};
+        std::vector<std::string> names;
+        for (int i = 0; i < 20; ++i) {
+            seed = seed * 1103515245u + 12345u;
+            names.push_back(parts[(seed >> 16) % 8]);
+        }
+        cases.push_back(names);
+    }
+    const bool sensitive = CmStringBuffer::isCaseSensitiveDefault();
+    for (const auto& names : cases) {
+        CmRef<FNode> expected = nodeWithChildren(names);
+        CmRef<FNode> made = nodeWithChildren(names);
+        CmStringBuffer::setCaseSensitiveDefault(false);
+        const bool expectedUnique = renameEachEqualPair(*expected);
+        EXPECT_EQ(made->makeChildNamesUnique(), expectedUnique) << names[0];
+        EXPECT_EQ(namesOf(*made), namesOf(*expected));
+        EXPECT_TRUE(made->makeChildNamesUnique());
+        for (int32 i = 0; i < made->countChildren(); ++i)
+            EXPECT_EQ(made->findChildExact(made->getChild(i)->getName().getText()), made->getChild(i));
+        CmStringBuffer::setCaseSensitiveDefault(sensitive);
+    }
+}
+
+// n children of which half differ from another only in case: made unique in work that grows with n.
+TEST(NodeTree, MakingChildNamesUniqueComparesABoundedNumberOfNames)
+{
+    const bool sensitive = CmStringBuffer::isCaseSensitiveDefault();
+    auto work = [sensitive](int32_t n) {
+        std::vector<std::string> names;
+        for (int32_t i = 0; i < n / 2; ++i) {
+            names.push_back("item " + std::to_string(i));
+            names.push_back("ITEM " + std::to_string(i));
+        }
+        CmRef<FNode> root = nodeWithChildren(names);
+        CmStringBuffer::setCaseSensitiveDefault(false);
+        const int64_t counted = cmListWorkOf([&](int32_t) { EXPECT_FALSE(root->makeChildNamesUnique()); }, n);
+        EXPECT_TRUE(root->makeChildNamesUnique());
+        CmStringBuffer::setCaseSensitiveDefault(sensitive);
+        return counted;
+    };
+    std::string shown;
+    EXPECT_TRUE(cmWorkOfGrowsAtMostNLogN(work, 300, 10, shown)) << shown;
+}
+
 TEST(NodeTree, AttributeFormRestoresTheSubtree)
 {
     auto root = cmNew<FNode>("Root", nullptr);

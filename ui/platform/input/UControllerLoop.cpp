@@ -8,6 +8,7 @@
 #include "core/FDependencies.h"
 #include "core/FMessage.h"
 #include "core/FMessenger.h"
+#include "core/containers/CmNodeSteps.h"
 #include "core/threads/CmGuard.h"
 #include "core/threads/FLock.h"
 #include "platform/UAlert.h"
@@ -21,7 +22,6 @@
 #include "ui/platform/input/UTimer.h"
 #include "ui/platform/windows/UWindowPlane.h"
 
-#include <algorithm>
 #include <vector>
 
 namespace {
@@ -349,7 +349,7 @@ bool UController::idle(bool fromTimer)
 UTimer* UController::addTimer(CmObject* target, int32 argument, uint32 interval)
 {
     UTimer* timer = new UTimer(target, argument, interval);
-    UControllerState::get().timers.push_back(timer);
+    UControllerState::get().timers.insert(timer);
     timer->timerId = SetTimer(frameWindow, reinterpret_cast<UINT_PTR>(timer), interval, nullptr);
     return timer;
 }
@@ -358,8 +358,8 @@ void UController::removeTimer(UTimer* timer)
 {
     if (!timer)
         return;
-    std::vector<UTimer*>& timers = UControllerState::get().timers;
-    timers.erase(std::remove(timers.begin(), timers.end(), timer), timers.end());
+    cmCountElementVisits(1);
+    UControllerState::get().timers.erase(timer);
     if (timer->timerId) {
         KillTimer(frameWindow, timer->timerId);
         timer->timerId = 0;
@@ -369,7 +369,7 @@ void UController::removeTimer(UTimer* timer)
 
 void UController::stopAllTimers()
 {
-    std::vector<UTimer*>& timers = UControllerState::get().timers;
+    std::unordered_set<UTimer*>& timers = UControllerState::get().timers;
     for (UTimer* timer : timers) {
         if (timer->timerId && frameWindow)
             KillTimer(frameWindow, timer->timerId);
@@ -380,8 +380,8 @@ void UController::stopAllTimers()
 
 void UController::dispatchTimer(UTimer* timer)
 {
-    std::vector<UTimer*>& timers = UControllerState::get().timers;
-    if (std::find(timers.begin(), timers.end(), timer) == timers.end() || !timer->target)
+    cmCountElementVisits(1);
+    if (!UControllerState::get().timers.count(timer) || !timer->target)
         return;
     CmRef<FMessage> message = CmRef<FMessage>::adopt(new FMessage("Timer"));
     message->setObject("Timer", timer, false);

@@ -11,6 +11,7 @@
 
 #include <windows.h>
 
+#include <unordered_set>
 #include <vector>
 
 class UTimer;
@@ -50,7 +51,7 @@ struct UControllerState
     UWindowPlane* pendingPlane = nullptr;
     bool flushSuppressed = false;
     bool keyNotTaken = false;
-    std::vector<UTimer*> timers; // no references held
+    std::unordered_set<UTimer*> timers; // no references held
     CmListed<UIdleListener> idleListeners;
 
     // Cursor and mouse.

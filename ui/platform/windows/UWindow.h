@@ -9,6 +9,7 @@
 #include "ui/platform/windows/UWindowServices.h"
 #include "ui/views/layout/UView.h"
 
+#include <unordered_map>
 #include <vector>
 
 struct HRGN__;
@@ -369,7 +370,10 @@ protected:
     float opacity = 1.0f;
     UMenuBar* menuBar = nullptr;
     UWindowShape* windowShape = nullptr;
+    // The listeners in the order they came, null where one left (squeezed out when those are the most),
+    // and each listener's place there.
     std::vector<UWindowListener*> listeners;
+    std::unordered_map<UWindowListener*, size_t> listenerPlaces;
 
     // The services part: every operation goes to the window.
     class ServicesPart : public UWindowServices

@@ -3,14 +3,13 @@
 
 #include "app/menus/UMenuBar.h"
 #include "core/CmObject.h"
+#include "core/containers/CmNodeSteps.h"
 #include "ui/controls/handlers/FController.h"
 #include "ui/controls/values/UValueInterface.h"
 #include "ui/platform/input/UController.h"
 #include "ui/platform/windows/UDesktop.h"
 #include "ui/platform/windows/UWindow.h"
 #include "ui/platform/windows/UWindowPlane.h"
-
-#include <algorithm>
 
 CM_DEFINE_IID(UWindowServices, 0x3E11547F, 0x8AA4404F, 0xBBCAF854, 0xD6E2D081);
 
@@ -31,21 +30,41 @@ UWindow* UWindow::fromServices(UWindowServices* services)
 
 void UWindow::addListener(UWindowListener* listener)
 {
-    if (listener && std::find(listeners.begin(), listeners.end(), listener) == listeners.end())
+    cmCountElementVisits(1);
+    if (listener && listenerPlaces.emplace(listener, listeners.size()).second)
         listeners.push_back(listener);
 }
 
 void UWindow::removeListener(UWindowListener* listener)
 {
-    listeners.erase(std::remove(listeners.begin(), listeners.end(), listener), listeners.end());
+    cmCountElementVisits(1);
+    auto found = listenerPlaces.find(listener);
+    if (found == listenerPlaces.end())
+        return;
+    listeners[found->second] = nullptr;
+    listenerPlaces.erase(found);
+    if (listenerPlaces.size() * 2 >= listeners.size())
+        return;
+    // Most places are empty: the listeners close up, in their order.
+    cmCountElementVisits(int32(listeners.size()));
+    size_t kept = 0;
+    for (UWindowListener* stays : listeners)
+        if (stays) {
+            listenerPlaces[stays] = kept;
+            listeners[kept++] = stays;
+        }
+    listeners.resize(kept);
 }
 
 void UWindow::tellListeners()
 {
     std::vector<UWindowListener*> told;
     told.swap(listeners);
+    listenerPlaces.clear();
+    cmCountElementVisits(int32(told.size()));
     for (UWindowListener* listener : told)
-        listener->windowClosed(&services);
+        if (listener)
+            listener->windowClosed(&services);
 }
 
 //------------------------------------------------------------------------------------------------------------

@@ -4,6 +4,7 @@
 #include "core/CmString.h"
 #include "core/FMessage.h"
 #include "core/containers/CmLinkedList.h"
+#include "core/containers/CmNameIndex.h"
 #include "persistence/settings/FDefaultPool.h"
 #include "persistence/settings/FDefaults.h"
 #include "ui/controls/handlers/UControl.h"
@@ -162,14 +163,34 @@ void UTextFindConroller::update(CmObject* subject, int32 code)
     }
 }
 
+void UTextFindConroller::keyHistory()
+{
+    historyKeys.clear();
+    CmLinkedList entries;
+    entries.setOwnership(CmContainer::kOwnsElements);
+    historyValue->copyStringsTo(entries);
+    for (CmLinkedListIterator it(&entries); !it.done();)
+        ++historyKeys[CmNameIndex::keyOf(static_cast<CmString*>(it.next())->text())];
+    historyKeyed = historyValue->getCount();
+}
+
 void UTextFindConroller::remember(const char* text)
 {
-    for (int32 i = historyValue->getCount() - 1; i >= 0; --i) {
-        const char* entry = historyValue->getStringAt(i);
-        if (entry && CmCString(entry) == text)
-            historyValue->removeString(i);
+    if (historyValue->getCount() != historyKeyed)
+        keyHistory();
+    const std::string key = CmNameIndex::keyOf(text);
+    auto keyed = historyKeys.find(key);
+    // Entries equal to the text share its key: only then is the history walked to take them out.
+    while (keyed != historyKeys.end() && keyed->second > 0) {
+        const int32 at = historyValue->indexOfString(text);
+        if (at < 0)
+            break;
+        historyValue->removeString(at);
+        --keyed->second;
     }
     historyValue->prependString(text);
+    ++historyKeys[key];
+    historyKeyed = historyValue->getCount();
 }
 
 void UTextFindConroller::search(bool fromFindText)
@@ -193,8 +214,7 @@ void UTextFindConroller::close()
         window->postClose();
     history->removeAll();
     history->setOwnership(CmContainer::kOwnsElements);
-    for (int32 i = 0; i < historyValue->getCount(); ++i)
-        history->append(new CmString(historyValue->getStringAt(i)));
+    historyValue->copyStringsTo(*history);
     if (FDefaults* group = settingsGroup(name.getText())) {
         group->setInt(kMatchCaseKey, matchCase->getValue());
         group->setInt(kMatchWholeWordKey, matchWholeWord->getValue());

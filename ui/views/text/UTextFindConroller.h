@@ -8,6 +8,9 @@
 #include "ui/controls/handlers/FController.h"
 #include "ui/controls/values/UValueList.h"
 
+#include <string>
+#include <unordered_map>
+
 class CmLinkedList;
 class FDefaults;
 class UStringListValue;
@@ -58,6 +61,8 @@ public:
 private:
     // The text moves to the top of the history value.
     void remember(const char* text);
+    // Counts the history value's entries by key again.
+    void keyHistory();
     void search(bool fromFindText);
     void close();
     // The first focusable control below the view whose value is the value.
@@ -72,4 +77,8 @@ private:
     UValue* matchWholeWord;
     UValue* findNext;
     UStringListValue* historyValue;
+    // The history value's entries by their text with ASCII case folded (the key of equal texts in either
+    // case mode), and how many entries the counts cover: a search whose key is missing is not walked for.
+    std::unordered_map<std::string, int32> historyKeys;
+    int32 historyKeyed = 0;
 };

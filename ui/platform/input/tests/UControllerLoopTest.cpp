@@ -3,6 +3,8 @@
 #include "core/FDependencies.h"
 #include "core/FMessage.h"
 #include "core/FMessenger.h"
+#include "core/containers/CmNodeSteps.h"
+#include "core/tests/CmWorkGrowth.h"
 #include "core/threads/CmGuard.h"
 #include "platform/UAlert.h"
 #include "platform/crashlog/FCrashLog.h"
@@ -381,6 +383,43 @@ TEST_F(ControllerFixture, TheControllersEndStopsAndForgetsItsTimers)
     controller()->dispatchTimer(running);
     EXPECT_EQ(target->count, 0);
     running->decRef();
+}
+
+// Many timers (a skin of many scrolling displays): each tick, each removal and each message for a timer
+// already gone finds its timer without a walk over the others.
+TEST_F(ControllerFixture, EachTimerIsFoundWithoutAWalkOverTheOthers)
+{
+    auto work = [this](int32_t n) {
+        std::vector<int32> told;
+        CmRef<LogReceiver> target = cmNew<LogReceiver>();
+        target->action = [&told](FMessage& message) {
+            told.push_back(static_cast<UTimer*>(message.getObject("Timer"))->getArgument());
+        };
+        std::vector<UTimer*> timers;
+        const int64_t before = cmElementVisits();
+        for (int32 i = 0; i < n; ++i)
+            timers.push_back(controller()->addTimer(target.get(), i, 0x7FFFFFFF));
+        for (UTimer* timer : timers)
+            timer->incRef(); // readable after removal
+        for (int32 i = 0; i < n; i += 2)
+            controller()->removeTimer(timers[size_t(i)]);
+        for (UTimer* timer : timers)
+            controller()->dispatchTimer(timer);
+        for (int32 i = 1; i < n; i += 2)
+            controller()->removeTimer(timers[size_t(i)]);
+        for (UTimer* timer : timers)
+            controller()->dispatchTimer(timer);
+        const int64_t visits = cmElementVisits() - before;
+        for (UTimer* timer : timers)
+            timer->decRef();
+        std::vector<int32> expected;
+        for (int32 i = 1; i < n; i += 2)
+            expected.push_back(i);
+        EXPECT_EQ(told, expected);
+        return visits;
+    };
+    std::string shown;
+    EXPECT_TRUE(cmWorkOfGrowsAtMostNLogN(work, 200, 10, shown)) << shown;
 }
 
 TEST_F(ControllerFixture, PendingInputAndFlushing)

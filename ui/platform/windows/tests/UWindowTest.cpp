@@ -4,6 +4,8 @@
 #include "app/menus/UMenuBar.h"
 #include "core/CmRef.h"
 #include "core/FMessenger.h"
+#include "core/containers/CmNodeSteps.h"
+#include "core/tests/CmWorkGrowth.h"
 #include "persistence/attributes/FAttributes.h"
 #include "ui/controls/handlers/FController.h"
 #include "ui/controls/values/UIntValue.h"
@@ -536,6 +538,44 @@ TEST_F(WindowTest, ListenersHearOfTheCloseOnce)
     window->close();
     EXPECT_EQ(log, (Log{"close:w"})) << "the list was emptied";
     window->setController(nullptr);
+}
+
+// Many listeners coming, leaving (every other, from the back) and coming again: the close tells those
+// that stay once each, in the order they came, and no add or removal searches the others.
+TEST_F(WindowTest, ListenersComeAndGoWithoutASearchOverTheOthers)
+{
+    struct CountedListener : UWindowListener
+    {
+        void CM_COMCALL windowClosed(UWindowServices*) override { told->push_back(id); }
+        int32 id = 0;
+        std::vector<int32>* told = nullptr;
+    };
+    auto work = [this](int32_t n) {
+        LogWindow* window = make("w");
+        std::vector<CountedListener> listeners(static_cast<size_t>(n));
+        std::vector<int32> told;
+        const int64_t before = cmElementVisits();
+        for (int32 i = 0; i < n; ++i) {
+            listeners[size_t(i)].id = i;
+            listeners[size_t(i)].told = &told;
+            window->addListener(&listeners[size_t(i)]);
+            window->addListener(&listeners[size_t(i)]); // once only
+        }
+        for (int32 i = n - 1; i >= 0; i -= 2)
+            window->removeListener(&listeners[size_t(i)]);
+        window->removeListener(&listeners[size_t(n - 1)]); // gone already
+        window->addListener(&listeners[size_t(n - 1)]);    // comes again, last
+        window->close();
+        const int64_t visits = cmElementVisits() - before;
+        std::vector<int32> expected;
+        for (int32 i = 0; i < n; i += 2)
+            expected.push_back(i);
+        expected.push_back(n - 1);
+        EXPECT_EQ(told, expected);
+        return visits;
+    };
+    std::string shown;
+    EXPECT_TRUE(cmWorkOfGrowsAtMostNLogN(work, 300, 10, shown)) << shown;
 }
 
 TEST_F(WindowTest, MenuBarsAndWindowMenuEntries)

@@ -1,8 +1,11 @@
 // The find controller's history, options and searches, and the text file controller's view, open and save.
 #include "core/CmRef.h"
 #include "core/CmString.h"
+#include "core/CmTextComparisons.h"
 #include "core/FMessage.h"
 #include "core/containers/CmLinkedList.h"
+#include "core/containers/CmNodeSteps.h"
+#include "core/tests/CmWorkGrowth.h"
 #include "persistence/settings/FDefaultPool.h"
 #include "persistence/settings/FDefaults.h"
 #include "persistence/streams/FMemoryStream.h"
@@ -293,6 +296,85 @@ TEST(UTextFindConrollerTest, SearchesRememberTheirTextAndClosingStoresIt)
     auto next = CmRef<UTextFindConroller>::adopt(new UTextFindConroller(buffer.get(), name.c_str()));
     EXPECT_EQ(historyOf(*next), (std::vector<std::string>{"alpha", "beta", "gamma"}));
     EXPECT_EQ(static_cast<UStringValue*>(next->getObjectByName("findText"))->getText(), "alpha");
+}
+
+// A search takes every entry equal to its text out of the history (in the case mode in force), stored
+// repeats and entries added from outside too, and stands first; other entries keep their order.
+TEST(UTextFindConrollerTest, ASearchTakesItsEqualsOutOfTheHistory)
+{
+    struct CaseModeScope
+    {
+        const bool was = CmStringBuffer::isCaseSensitiveDefault();
+        ~CaseModeScope() { CmStringBuffer::setCaseSensitiveDefault(was); }
+    } scope;
+    struct Case
+    {
+        bool caseSensitive;
+        std::vector<const char*> stored;
+        const char* added; // by another party to the history value after the first search, or null
+        std::vector<const char*> searches;
+        std::vector<std::string> history;
+    };
+    const Case cases[] = {
+        {true, {"Beta", "beta", "alpha", "beta"}, nullptr, {"beta"}, {"beta", "Beta", "alpha"}},
+        // Without regard to case the find field keeps "Beta" (the last search) when "beta" is typed.
+        {false, {"Beta", "beta", "alpha", "beta"}, nullptr, {"beta"}, {"Beta", "alpha"}},
+        {true, {"a", "b"}, nullptr, {"c", "b", "C", "c"}, {"c", "C", "b", "a"}},
+        {false, {"a", "b"}, nullptr, {"c", "b", "C", "c"}, {"C", "b", "a"}},
+        {true, {"a", "b"}, "x", {"y", "x"}, {"x", "y", "a", "b"}},
+        {false, {}, "X", {"x", "y", "x"}, {"x", "y"}},
+    };
+    for (const Case& c : cases) {
+        CmStringBuffer::setCaseSensitiveDefault(c.caseSensitive);
+        const std::string name = freshGroup();
+        auto stored = new CmLinkedList();
+        stored->setOwnership(CmContainer::kOwnsElements);
+        for (const char* text : c.stored)
+            stored->append(new CmString(text));
+        group(name)->setObject("FindHistory", stored);
+        auto buffer = CmRef<UTextEditorBuffer>::adopt(new UTextEditorBuffer());
+        buffer->setText("a b c x y beta");
+        auto view = CmRef<UTextEditorView>::adopt(new UTextEditorView(URect(0, 0, 200, 100), buffer.get(), 0));
+        auto controller = CmRef<UTextFindConroller>::adopt(new UTextFindConroller(buffer.get(), name.c_str()));
+        auto* history = static_cast<UStringListValue*>(controller->getObjectByName("history"));
+        for (size_t i = 0; i < c.searches.size(); ++i) {
+            userSets(*controller, "findText", c.searches[i]);
+            userPresses(controller->getObjectByName("findNext"));
+            if (c.added && i == 0)
+                history->addString(c.added);
+        }
+        EXPECT_EQ(historyOf(*controller), c.history) << (c.caseSensitive ? "case-sensitive " : "") << c.searches[0];
+        EXPECT_EQ(history->getMax(), int32(c.history.size()) - 1);
+    }
+}
+
+// Many searches, each new text or one searched a little before: remembering each does not walk the
+// whole history, and closing stores it in order.
+TEST(UTextFindConrollerTest, RememberingASearchDoesNotWalkTheWholeHistory)
+{
+    auto work = [](int32_t n) {
+        const std::string name = freshGroup();
+        auto buffer = CmRef<UTextEditorBuffer>::adopt(new UTextEditorBuffer());
+        buffer->setText("text");
+        auto view = CmRef<UTextEditorView>::adopt(new UTextEditorView(URect(0, 0, 200, 100), buffer.get(), 0));
+        auto controller = CmRef<UTextFindConroller>::adopt(new UTextFindConroller(buffer.get(), name.c_str()));
+        const int64_t steps = cmNodeSteps(), visits = cmElementVisits(), comparisons = cmTextComparisons();
+        for (int32_t i = 0; i < n; ++i) {
+            userSets(*controller, "findText", ("search " + std::to_string(i)).c_str());
+            if (i % 10 == 9)
+                userSets(*controller, "findText", ("search " + std::to_string(i - 1)).c_str());
+        }
+        userPresses(controller->getObjectByName("close"));
+        const int64_t work =
+            cmNodeSteps() - steps + cmElementVisits() - visits + cmTextComparisons() - comparisons;
+        const std::vector<std::string> stored = textsOf(controller->getHistory());
+        EXPECT_EQ(stored.size(), size_t(n));
+        EXPECT_EQ(stored.front(), "search " + std::to_string(n - 2));
+        EXPECT_EQ(stored.back(), "search 0");
+        return work;
+    };
+    std::string shown;
+    EXPECT_TRUE(cmWorkOfGrowsAtMostNLogN(work, 200, 10, shown)) << shown;
 }
 
 TEST(UTextFindConrollerTest, ABufferWithoutViewIsNotSearched)
