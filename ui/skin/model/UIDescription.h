@@ -8,6 +8,7 @@
 
 #include <string>
 #include <unordered_map>
+#include <unordered_set>
 #include <vector>
 
 class CmContainer;
@@ -221,15 +222,27 @@ private:
     // for the caller, null when there is none.
     UBitmap* takeSourceBitmap(UIElement* element);
 
-    // The templates section's children by folded name, each name's in section order; made anew once the
-    // section or its children serial changed.
-    void indexTemplates(const UIElement* section) const;
-    mutable const UIElement* indexedSection = nullptr;
-    mutable uint64 indexedSerial = 0;
-    mutable std::unordered_map<std::string, std::vector<UIElement*>> templatesByName;
+    // A section's children by folded name, each name's in section order; made anew once the section or
+    // its children serial changed.
+    struct ChildIndex
+    {
+        const UIElement* section = nullptr;
+        uint64 serial = 0;
+        std::unordered_map<std::string, std::vector<UIElement*>> byName;
+        // The first child of the name and type (any type for 0), as a walk over the children finds it.
+        UIElement* find(const UIElement* container, const char* name, int32 type);
+    };
+    mutable ChildIndex templateIndex;
+    mutable ChildIndex resourceIndex;
+    // The first resource of the name and type, through the index unless sections are sorted.
+    UIElement* findResource(const char* name, int32 type) const;
 
-    // The section and derived elements whose bitmaps are being made, to find circles of names.
-    std::vector<const UIElement*> sectionsInProgress;
+    // The bitmap elements whose bitmaps are being made, to find circles of names; a chain of names deeper
+    // than a skin's elements may nest fails as a circle does.
+    // One more element of a chain of named bitmaps for its life; `entered` is false for an element
+    // already in the chain or past the deepest chain.
+    class BitmapChainLink;
+    std::unordered_set<const UIElement*> bitmapsInProgress;
 
     UISkinElement* root;
     FFileSystem* fileSystem;
