@@ -3,6 +3,7 @@
 #include "core/CmClassRecord.h"
 #include "core/CmRef.h"
 #include "core/FDependencies.h"
+#include "core/FPlugDependencies.h"
 
 #include <cstring>
 
@@ -66,7 +67,11 @@ CmObject* CmObject::destroy(uint32 flags)
     return reinterpret_cast<CmObject*>(self);
 }
 
-CmObject::~CmObject() { FDependencies::objectGone(this); }
+CmObject::~CmObject()
+{
+    FDependencies::objectGone(this);
+    FPlugDependencies::objectGone(this);
+}
 
 bool CmObject::isEqual(const CmObject* other) const { return other == this; }
 

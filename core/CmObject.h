@@ -70,7 +70,7 @@ public:
     static const char* staticClassName() { return "CmObject"; }
 
     // Not virtual: objects go through `destroy` (slot 8), which runs the most derived destructor. Drops
-    // what the dependency manager still keeps at the object's address.
+    // what the dependency manager and the component registry still keep at the object's address.
     ~CmObject();
 
 private:

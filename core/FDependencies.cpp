@@ -3,7 +3,6 @@
 #include "core/CmClassRecord.h"
 #include "core/CmRef.h"
 #include "core/FPlugDependencies.h"
-#include "core/containers/CmGrowth.h"
 #include "core/containers/CmNodeSteps.h"
 #include "core/threads/CmGuard.h"
 #include "platform/crashlog/FCrashLog.h"
@@ -12,7 +11,6 @@
 
 #include <algorithm>
 #include <climits>
-#include <cstring>
 #include <vector>
 
 CM_REGISTER_CLASS(FDependencies, 0);
@@ -41,28 +39,20 @@ FDependencies* FDependencies::instance()
 }
 
 FDependencies::FDependencies()
-    : lock("FLock"), queueHead(nullptr), queueTail(nullptr), running(nullptr), deliveryCalls(0), registeredCount(0)
+    : lock("FLock"), queueHead(nullptr), queueTail(nullptr), queueLength(0), running(nullptr), deliveryCalls(0),
+      registeredCount(0)
 {
 }
 
 FDependencies::FDependencies(const FDependencies& other)
-: CmObject(other), lock("FLock"), queueHead(nullptr), queueTail(nullptr), running(nullptr), deliveryCalls(0),
-  registeredCount(0)
+: CmObject(other), lock("FLock"), queueHead(nullptr), queueTail(nullptr), queueLength(0), running(nullptr),
+  deliveryCalls(0), registeredCount(0)
 {
     FDependencies& source = const_cast<FDependencies&>(other);
     FScopedLock held(source.lock);
-    for (int32 b = 0; b < kBucketCount; ++b) {
-        const Bucket& from = other.buckets[b];
-        if (!from.count)
-            continue;
-        Bucket& to = buckets[b];
-        to.pairs = new Pair[from.capacity];
-        to.capacity = from.capacity;
-        to.count = from.count;
-        std::memcpy(to.pairs, from.pairs, sizeof(Pair) * size_t(from.count));
-        for (int32 i = 0; i < to.count; ++i)
-            pairAdded(to.pairs[i].subject, to.pairs[i].dependant);
-    }
+    for (const auto& entry : other.registry)
+        for (Node* n = entry.second.firstAsSubject; n; n = n->next)
+            insertPair(n->subject, n->dependant);
     for (Deferred* d = other.queueHead; d; d = d->next)
         appendDeferred(d->subject, d->code);
 }
@@ -79,120 +69,152 @@ FDependencies::~FDependencies()
         delete d;
     }
     queueTail = nullptr;
+    queueLength = 0;
     running = nullptr;
-    for (Bucket& b : buckets) {
-        delete[] b.pairs;
-        b.pairs = nullptr;
-        b.count = b.capacity = 0;
-    }
+    for (auto& entry : registry)
+        for (Node* n = entry.second.firstAsSubject; n;) {
+            Node* next = n->next;
+            delete n;
+            n = next;
+        }
     registry.clear();
+    pairIndex.clear();
     __atomic_store_n(&registeredCount, 0, __ATOMIC_RELEASE);
     lock.unlock();
 }
 
-// ---- pairs
-
-FDependencies::Bucket& FDependencies::bucketOf(Bucket* table, const CmObject* subject)
-{
-    return table[(fdepAddress(subject) >> 12) & (kBucketCount - 1)];
-}
-
-int32 FDependencies::firstPairOf(const Bucket& bucket, const CmObject* subject)
-{
-    int32 low = 0, high = bucket.count - 1;
-    uintptr_t key = fdepAddress(subject);
-    int32 found = -1;
-    while (low <= high) {
-        int32 mid = (low + high) / 2;
-        uintptr_t at = fdepAddress(bucket.pairs[mid].subject);
-        if (at == key) {
-            found = mid;
-            break;
-        }
-        if (at < key)
-            low = mid + 1;
-        else
-            high = mid - 1;
-    }
-    while (found > 0 && bucket.pairs[found - 1].subject == subject)
-        --found;
-    return found;
-}
-
-void FDependencies::insertPair(CmObject* subject, CmObject* dependant)
-{
-    Bucket& bucket = bucketOf(buckets, subject);
-    if (bucket.count == bucket.capacity) {
-        const int32 capacity = cmGrownCapacity(bucket.capacity, 10);
-        Pair* grown = new Pair[capacity];
-        if (bucket.count) {
-            cmCountBytesCopied(int64(sizeof(Pair)) * bucket.count);
-            std::memcpy(grown, bucket.pairs, sizeof(Pair) * size_t(bucket.count));
-        }
-        delete[] bucket.pairs;
-        bucket.pairs = grown;
-        bucket.capacity = capacity;
-    }
-    // After the last pair whose subject is not above the new one.
-    uintptr_t key = fdepAddress(subject);
-    int32 at = bucket.count;
-    while (at > 0 && fdepAddress(bucket.pairs[at - 1].subject) > key)
-        --at;
-    std::memmove(bucket.pairs + at + 1, bucket.pairs + at, sizeof(Pair) * size_t(bucket.count - at));
-    bucket.pairs[at] = Pair{subject, dependant};
-    ++bucket.count;
-    pairAdded(subject, dependant);
-}
-
 // ---- the registry of addresses
 
-void FDependencies::pairAdded(CmObject* subject, CmObject* dependant)
+size_t FDependencies::PairHash::operator()(const PairKey& key) const
 {
-    ++registry[subject].asSubject;
-    registry[dependant].subjects.push_back(subject);
-    __atomic_store_n(&registeredCount, int32(registry.size()), __ATOMIC_RELEASE);
+    const uintptr_t s = fdepAddress(key.subject), d = fdepAddress(key.dependant);
+    return size_t(s ^ (d >> 3) * 0x9E3779B1u);
 }
 
-void FDependencies::pruneRegistration(Registry::iterator at)
+FDependencies::Registration* FDependencies::registrationOf(const CmObject* object)
 {
+    auto at = registry.find(object);
+    return at == registry.end() ? nullptr : &at->second;
+}
+
+FDependencies::Registration& FDependencies::registerAt(const CmObject* object)
+{
+    Registration& r = registry[object];
+    __atomic_store_n(&registeredCount, int32(registry.size()), __ATOMIC_RELEASE);
+    return r;
+}
+
+void FDependencies::prune(const CmObject* object)
+{
+    auto at = registry.find(object);
+    if (at == registry.end())
+        return;
     const Registration& r = at->second;
-    if (r.asSubject || r.queued || !r.subjects.empty())
+    if (r.firstAsSubject || r.firstAsDependant || r.firstQueued)
         return;
     registry.erase(at);
     __atomic_store_n(&registeredCount, int32(registry.size()), __ATOMIC_RELEASE);
 }
 
-void FDependencies::pairRemoved(const CmObject* subject, const CmObject* dependant)
+// ---- pairs
+
+namespace {
+
+template <class Registration, class Node> void fdepUnlinkFromSubject(Registration& r, Node* n)
 {
-    auto s = registry.find(subject);
-    if (s != registry.end()) {
-        --s->second.asSubject;
-        pruneRegistration(s);
-    }
-    auto d = registry.find(dependant);
-    if (d != registry.end()) {
-        std::vector<CmObject*>& subjects = d->second.subjects;
-        auto at = std::find(subjects.begin(), subjects.end(), subject);
-        if (at != subjects.end()) {
-            *at = subjects.back();
-            subjects.pop_back();
-        }
-        pruneRegistration(d);
-    }
+    (n->prev ? n->prev->next : r.firstAsSubject) = n->next;
+    (n->next ? n->next->prev : r.lastAsSubject) = n->prev;
+    --r.asSubject;
 }
 
-void FDependencies::queuedChanged(const CmObject* subject, int32 delta)
+template <class Registration, class Node> void fdepUnlinkFromDependant(Registration& r, Node* n)
 {
-    if (delta > 0) {
-        registry[subject].queued += delta;
-        __atomic_store_n(&registeredCount, int32(registry.size()), __ATOMIC_RELEASE);
+    (n->prevOfDependant ? n->prevOfDependant->nextOfDependant : r.firstAsDependant) = n->nextOfDependant;
+    if (n->nextOfDependant)
+        n->nextOfDependant->prevOfDependant = n->prevOfDependant;
+}
+
+} // namespace
+
+void FDependencies::insertPair(CmObject* subject, CmObject* dependant)
+{
+    Node* node = new Node{subject, dependant, nullptr, nullptr, nullptr, nullptr, nullptr};
+    Registration& s = registerAt(subject);
+    node->prev = s.lastAsSubject;
+    (s.lastAsSubject ? s.lastAsSubject->next : s.firstAsSubject) = node;
+    s.lastAsSubject = node;
+    ++s.asSubject;
+    Registration& d = registerAt(dependant);
+    node->nextOfDependant = d.firstAsDependant;
+    if (d.firstAsDependant)
+        d.firstAsDependant->prevOfDependant = node;
+    d.firstAsDependant = node;
+    Node*& first = pairIndex[PairKey{subject, dependant}];
+    node->nextOfPair = first;
+    first = node;
+}
+
+void FDependencies::removePair(const CmObject* subject, const CmObject* dependant)
+{
+    auto at = pairIndex.find(PairKey{subject, dependant});
+    if (at == pairIndex.end())
         return;
+    Registration& s = *registrationOf(subject);
+    Registration& d = *registrationOf(dependant);
+    int32 visited = 0;
+    for (Node* n = at->second; n; ++visited) {
+        Node* next = n->nextOfPair;
+        fdepUnlinkFromSubject(s, n);
+        fdepUnlinkFromDependant(d, n);
+        delete n;
+        n = next;
     }
-    auto at = registry.find(subject);
-    if (at != registry.end()) {
-        at->second.queued += delta;
-        pruneRegistration(at);
+    cmCountElementVisits(visited);
+    pairIndex.erase(at);
+    if (dependant != subject)
+        prune(dependant);
+    prune(subject);
+}
+
+void FDependencies::removeSubjectPairs(const CmObject* subject)
+{
+    Registration* s = registrationOf(subject);
+    if (!s || !s->firstAsSubject)
+        return;
+    int32 visited = 0;
+    for (Node* n = s->firstAsSubject; n; ++visited) {
+        Node* next = n->next;
+        fdepUnlinkFromDependant(*registrationOf(n->dependant), n);
+        pairIndex.erase(PairKey{subject, n->dependant});
+        if (n->dependant != subject)
+            prune(n->dependant);
+        delete n;
+        n = next;
     }
+    cmCountElementVisits(visited);
+    s->firstAsSubject = s->lastAsSubject = nullptr;
+    s->asSubject = 0;
+    prune(subject);
+}
+
+void FDependencies::removeDependantPairs(const CmObject* dependant)
+{
+    Registration* d = registrationOf(dependant);
+    if (!d || !d->firstAsDependant)
+        return;
+    int32 visited = 0;
+    for (Node* n = d->firstAsDependant; n; ++visited) {
+        Node* next = n->nextOfDependant;
+        fdepUnlinkFromSubject(*registrationOf(n->subject), n);
+        pairIndex.erase(PairKey{n->subject, dependant});
+        if (n->subject != dependant)
+            prune(n->subject);
+        delete n;
+        n = next;
+    }
+    cmCountElementVisits(visited);
+    d->firstAsDependant = nullptr;
+    prune(dependant);
 }
 
 void FDependencies::objectGone(CmObject* object)
@@ -206,58 +228,26 @@ void FDependencies::objectGone(CmObject* object)
 
 void FDependencies::dropObject(CmObject* object)
 {
-    auto at = registry.find(object);
-    if (at == registry.end())
+    const Registration* r = registrationOf(object);
+    if (!r)
         return;
-    const bool asDependant = !at->second.subjects.empty();
-    const bool asSubject = at->second.asSubject > 0;
-    const bool queued = at->second.queued > 0;
+    const bool asDependant = r->firstAsDependant != nullptr;
+    const bool asSubject = r->firstAsSubject != nullptr;
+    const bool queued = r->firstQueued != nullptr;
     if (asDependant) {
-        for (Running* r = running; r; r = r->next)
-            if (r->dependants)
-                skipInRunning(*r, object);
-        std::vector<CmObject*> subjects = at->second.subjects;
-        std::sort(subjects.begin(), subjects.end());
-        subjects.erase(std::unique(subjects.begin(), subjects.end()), subjects.end());
-        for (CmObject* subject : subjects)
-            removePairsWhere(bucketOf(buckets, subject), subject, object);
+        for (Running* run = running; run; run = run->next)
+            if (run->dependants)
+                skipInRunning(*run, object);
+        removeDependantPairs(object);
     }
     if (asSubject)
-        removePairsWhere(bucketOf(buckets, object), object, nullptr);
+        removeSubjectPairs(object);
     if (queued)
         cancelDeferredLocked(object);
     if (asDependant)
-        waitForOtherThreads([object](const Running& r) { return r.dependants && fdepLoad(&r.calling) == object; });
+        waitForOtherThreads([object](const Running& run) { return run.dependants && fdepLoad(&run.calling) == object; });
     if (asSubject || queued)
-        waitForOtherThreads([object](const Running& r) { return !r.dependants && r.subject == object; });
-}
-
-// Removes the pairs matching the subject (any when null) and the dependant (any when null). With a subject
-// only its own run of pairs is looked at.
-void FDependencies::removePairsWhere(Bucket& bucket, const CmObject* subject, const CmObject* dependant)
-{
-    int32 begin = 0, end = bucket.count;
-    if (subject) {
-        begin = firstPairOf(bucket, subject);
-        if (begin < 0)
-            return;
-        end = begin;
-        while (end < bucket.count && bucket.pairs[end].subject == subject)
-            ++end;
-    }
-    int32 kept = begin;
-    for (int32 i = begin; i < end; ++i) {
-        const Pair p = bucket.pairs[i];
-        bool match = (!subject || p.subject == subject) && (!dependant || p.dependant == dependant);
-        if (!match)
-            bucket.pairs[kept++] = p;
-        else
-            pairRemoved(p.subject, p.dependant);
-    }
-    if (kept == end)
-        return;
-    std::memmove(bucket.pairs + kept, bucket.pairs + end, sizeof(Pair) * size_t(bucket.count - end));
-    bucket.count -= end - kept;
+        waitForOtherThreads([object](const Running& run) { return !run.dependants && run.subject == object; });
 }
 
 void FDependencies::skipInRunning(Running& r, const CmObject* dependant)
@@ -292,7 +282,8 @@ bool FDependencies::hasDependents(const CmObject* subject)
     if (!subject)
         return false;
     FScopedLock held(lock);
-    return firstPairOf(bucketOf(buckets, subject), subject) >= 0;
+    const Registration* r = registrationOf(subject);
+    return r && r->firstAsSubject;
 }
 
 int32 FDependencies::countDependents(const CmObject* subject)
@@ -300,11 +291,8 @@ int32 FDependencies::countDependents(const CmObject* subject)
     if (!subject)
         return 0;
     FScopedLock held(lock);
-    const Bucket& bucket = bucketOf(buckets, subject);
-    int32 n = 0;
-    for (int32 i = firstPairOf(bucket, subject); i >= 0 && i < bucket.count && bucket.pairs[i].subject == subject; ++i)
-        ++n;
-    return n;
+    const Registration* r = registrationOf(subject);
+    return r ? r->asSubject : 0;
 }
 
 // ---- running calls
@@ -363,19 +351,14 @@ bool FDependencies::removeDependent(CmObject* subject, CmObject* dependant)
                 skipInRunning(*r, dependant);
     }
     if (!subject) {
-        // Only the subjects it is registered with.
-        auto at = registry.find(dependant);
-        if (at != registry.end() && !at->second.subjects.empty()) {
-            std::vector<CmObject*> subjects = at->second.subjects;
-            std::sort(subjects.begin(), subjects.end());
-            subjects.erase(std::unique(subjects.begin(), subjects.end()), subjects.end());
-            for (CmObject* s : subjects)
-                removePairsWhere(bucketOf(buckets, s), s, dependant);
-        }
+        removeDependantPairs(dependant);
+    } else if (!dependant) {
+        removeSubjectPairs(subject);
+        cancelDeferredLocked(subject);
     } else {
-        Bucket& bucket = bucketOf(buckets, subject);
-        removePairsWhere(bucket, subject, dependant);
-        if (!dependant || firstPairOf(bucket, subject) < 0)
+        removePair(subject, dependant);
+        const Registration* r = registrationOf(subject);
+        if (!r || !r->firstAsSubject)
             cancelDeferredLocked(subject);
     }
     if (dependant)
@@ -399,10 +382,9 @@ bool FDependencies::signal(CmObject* subject, int32 changeCode)
     std::vector<CmObject*> collected;
     Running record{nullptr, subject, nullptr, 0, nullptr, 0, nullptr};
     lock.lock();
-    const Bucket& bucket = bucketOf(buckets, subject);
-    for (int32 i = firstPairOf(bucket, subject);
-         i >= 0 && i < bucket.count && bucket.pairs[i].subject == subject && int32(collected.size()) < kMaxNotified; ++i)
-        collected.push_back(bucket.pairs[i].dependant);
+    if (const Registration* r = registrationOf(subject))
+        for (Node* n = r->firstAsSubject; n && int32(collected.size()) < kMaxNotified; n = n->next)
+            collected.push_back(n->dependant);
     const bool told = !collected.empty();
     if (told) {
         record.dependants = collected.data();
@@ -441,20 +423,21 @@ bool FDependencies::signal(CmObject* subject, int32 changeCode)
 
 void FDependencies::appendDeferred(CmObject* subject, int32 code)
 {
-    Deferred* d = new Deferred{nullptr, subject, code, 0};
-    queuedChanged(subject, 1);
-    if (queueTail)
-        queueTail->next = d;
-    else
-        queueHead = d;
+    Deferred* d = new Deferred{queueTail, nullptr, nullptr, subject, code, 0};
+    (queueTail ? queueTail->next : queueHead) = d;
     queueTail = d;
+    ++queueLength;
+    Registration& r = registerAt(subject);
+    (r.lastQueued ? r.lastQueued->nextOfSubject : r.firstQueued) = d;
+    r.lastQueued = d;
 }
 
-bool FDependencies::findDeferred(const CmObject* subject, int32 code) const
+bool FDependencies::findDeferred(const CmObject* subject, int32 code)
 {
-    for (Deferred* d = queueHead; d; d = d->next)
-        if (d->subject == subject && d->code == code)
-            return true;
+    if (const Registration* r = registrationOf(subject))
+        for (const Deferred* d = r->firstQueued; d; d = d->nextOfSubject)
+            if (d->code == code)
+                return true;
     return false;
 }
 
@@ -467,10 +450,7 @@ bool FDependencies::isQueued(const CmObject* subject, int32 changeCode)
 int32 FDependencies::queuedCount()
 {
     FScopedLock held(lock);
-    int32 n = 0;
-    for (Deferred* d = queueHead; d; d = d->next)
-        ++n;
-    return n;
+    return queueLength;
 }
 
 void FDependencies::deferSignal(CmObject* subject, int32 changeCode)
@@ -478,7 +458,8 @@ void FDependencies::deferSignal(CmObject* subject, int32 changeCode)
     if (!subject)
         return;
     lock.lock();
-    if (firstPairOf(bucketOf(buckets, subject), subject) < 0) {
+    const Registration* r = registrationOf(subject);
+    if (!r || !r->firstAsSubject) {
         FPlugDependencies* plug = FPlugDependencies::current();
         if (!plug || !plug->hasDependents(subject)) {
             lock.unlock();
@@ -493,19 +474,19 @@ void FDependencies::deferSignal(CmObject* subject, int32 changeCode)
 
 void FDependencies::cancelDeferredLocked(const CmObject* subject)
 {
-    Deferred** link = &queueHead;
-    queueTail = nullptr;
-    while (*link) {
-        Deferred* d = *link;
-        if (d->subject == subject) {
-            *link = d->next;
-            queuedChanged(subject, -1);
-            delete d;
-        } else {
-            queueTail = d;
-            link = &d->next;
-        }
+    Registration* r = registrationOf(subject);
+    if (!r || !r->firstQueued)
+        return;
+    for (Deferred* d = r->firstQueued; d;) {
+        Deferred* next = d->nextOfSubject;
+        (d->prev ? d->prev->next : queueHead) = d->next;
+        (d->next ? d->next->prev : queueTail) = d->prev;
+        --queueLength;
+        delete d;
+        d = next;
     }
+    r->firstQueued = r->lastQueued = nullptr;
+    prune(subject);
 }
 
 void FDependencies::cancelDeferred(CmObject* subject)
@@ -520,27 +501,32 @@ void FDependencies::cancelDeferred(CmObject* subject)
 
 void FDependencies::removeFromQueue(Deferred* entry)
 {
-    Deferred** link = &queueHead;
+    (entry->prev ? entry->prev->next : queueHead) = entry->next;
+    (entry->next ? entry->next->prev : queueTail) = entry->prev;
+    --queueLength;
+    // Among its subject's entries, which are one per code.
+    Registration& r = *registrationOf(entry->subject);
     Deferred* before = nullptr;
-    while (*link && *link != entry) {
-        before = *link;
-        link = &(*link)->next;
-    }
-    if (!*link)
-        return;
-    *link = entry->next;
-    if (queueTail == entry)
-        queueTail = before;
-    queuedChanged(entry->subject, -1);
+    for (Deferred* d = r.firstQueued; d != entry; d = d->nextOfSubject)
+        before = d;
+    (before ? before->nextOfSubject : r.firstQueued) = entry->nextOfSubject;
+    if (r.lastQueued == entry)
+        r.lastQueued = before;
+    prune(entry->subject);
 }
 
-FDependencies::Deferred* FDependencies::takeDeliverable(CmObject* subject, uint32 call, Running& delivery)
+FDependencies::Deferred* FDependencies::takeDeliverable(CmObject* subject, uint32 call, Running& delivery,
+                                                        bool& passedOver)
 {
-    for (Deferred* d = queueHead; d; d = d->next) {
-        if ((subject && d->subject != subject) || d->asideBy == call)
+    const Registration* r = subject ? registrationOf(subject) : nullptr;
+    if (subject && !r)
+        return nullptr;
+    for (Deferred* d = subject ? r->firstQueued : queueHead; d; d = subject ? d->nextOfSubject : d->next) {
+        if (d->asideBy == call)
             continue;
         if (isNotifying(d->subject)) {
             d->asideBy = call;
+            passedOver = true;
             continue;
         }
         // Taken and entered as running at once: a cancel from another thread either removes it first or
@@ -560,10 +546,11 @@ void FDependencies::deliverDeferred(CmObject* subject)
     if (call == 0)
         call = ++deliveryCalls;
     lock.unlock();
+    bool passedOver = false;
     for (;;) {
         Running delivery{nullptr, nullptr, nullptr, 0, nullptr, 0, nullptr};
         lock.lock();
-        Deferred* entry = takeDeliverable(subject, call, delivery);
+        Deferred* entry = takeDeliverable(subject, call, delivery, passedOver);
         lock.unlock();
         if (!entry)
             break;
@@ -584,6 +571,8 @@ void FDependencies::deliverDeferred(CmObject* subject)
         if (FPlugDependencies* plug = FPlugDependencies::current())
             plug->deliverDeferred();
     // What this call passed over waits for the next one.
+    if (!passedOver)
+        return;
     FScopedLock held(lock);
     for (Deferred* d = queueHead; d; d = d->next)
         if (d->asideBy == call)

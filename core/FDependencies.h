@@ -72,23 +72,28 @@ public:
     // pairs and deferred signals silently, waiting like a removal for calls of it on other threads.
     static void objectGone(CmObject* object);
 
-    enum { kBucketCount = 256, kMaxNotified = 5000 };
+    enum { kMaxNotified = 5000 };
 
 private:
-    struct Pair
+    // One registration of a pair; a pair registered twice has two. Each is linked into the subject's
+    // registrations (in registration order), the dependant's and those of the same pair, so that a
+    // removal reaches what it removes without a walk over the others.
+    struct Node
     {
         CmObject* subject;
         CmObject* dependant;
+        Node* prev;
+        Node* next;
+        Node* prevOfDependant;
+        Node* nextOfDependant;
+        Node* nextOfPair;
     };
-    struct Bucket
-    {
-        Pair* pairs = nullptr;
-        int32 count = 0;
-        int32 capacity = 0;
-    };
+    // A queued signal: in the queue (arrival order) and among its subject's entries (the same order).
     struct Deferred
     {
+        Deferred* prev;
         Deferred* next;
+        Deferred* nextOfSubject;
         CmObject* subject;
         int32 code;
         uint32 asideBy; // the delivery call that passed over it, 0 for none
@@ -107,32 +112,47 @@ private:
         std::vector<std::pair<CmObject*, int32>>* positions;
     };
 
-    // What the manager keeps at one address: pairs as subject, deferred signals, and for each pair in
-    // which it is the dependant the pair's subject.
+    // What the manager keeps at one address: its registrations as subject and as dependant and its
+    // queued signals. Erased when nothing is left.
     struct Registration
     {
+        Node* firstAsSubject = nullptr;
+        Node* lastAsSubject = nullptr;
         int32 asSubject = 0;
-        int32 queued = 0;
-        std::vector<CmObject*> subjects;
+        Node* firstAsDependant = nullptr;
+        Deferred* firstQueued = nullptr;
+        Deferred* lastQueued = nullptr;
     };
     typedef std::unordered_map<const CmObject*, Registration> Registry;
+    struct PairKey
+    {
+        const CmObject* subject;
+        const CmObject* dependant;
+        bool operator==(const PairKey& other) const { return subject == other.subject && dependant == other.dependant; }
+    };
+    struct PairHash
+    {
+        size_t operator()(const PairKey& key) const;
+    };
+    // The first registration of each pair.
+    typedef std::unordered_map<PairKey, Node*, PairHash> PairIndex;
 
-    void pairAdded(CmObject* subject, CmObject* dependant);
-    void pairRemoved(const CmObject* subject, const CmObject* dependant);
-    void queuedChanged(const CmObject* subject, int32 delta);
-    // Erases the entry when nothing is left at its address.
-    void pruneRegistration(Registry::iterator at);
+    Registration* registrationOf(const CmObject* object);
+    Registration& registerAt(const CmObject* object);
+    // Erases the address's entry when nothing is left at it.
+    void prune(const CmObject* object);
     // Lock held.
     void dropObject(CmObject* object);
 
-    static Bucket& bucketOf(Bucket* buckets, const CmObject* subject);
-    static int32 firstPairOf(const Bucket& bucket, const CmObject* subject);
     void insertPair(CmObject* subject, CmObject* dependant);
-    void removePairsWhere(Bucket& bucket, const CmObject* subject, const CmObject* dependant);
+    // Every registration of the pair, of the subject, or of the dependant.
+    void removePair(const CmObject* subject, const CmObject* dependant);
+    void removeSubjectPairs(const CmObject* subject);
+    void removeDependantPairs(const CmObject* dependant);
     // Stops the running notification from calling the dependant (every entry of it).
     static void skipInRunning(Running& record, const CmObject* dependant);
     void appendDeferred(CmObject* subject, int32 code);
-    bool findDeferred(const CmObject* subject, int32 code) const;
+    bool findDeferred(const CmObject* subject, int32 code);
     void cancelDeferredLocked(const CmObject* subject);
     bool isNotifying(const CmObject* subject) const;
     void pushRunning(Running& record);
@@ -143,15 +163,16 @@ private:
     // Unlinks the first entry a delivery call may run (of the subject, when given) and enters it as a
     // running delivery; entries of subjects whose notification runs are marked as passed over by the
     // call instead. Lock held. Null when none is left.
-    Deferred* takeDeliverable(CmObject* subject, uint32 call, Running& delivery);
+    Deferred* takeDeliverable(CmObject* subject, uint32 call, Running& delivery, bool& passedOver);
     void removeFromQueue(Deferred* entry);
 
     FLock lock;
-    Bucket buckets[kBucketCount];
+    Registry registry;
+    PairIndex pairIndex;
     Deferred* queueHead;
     Deferred* queueTail;
+    int32 queueLength;
     Running* running;
     uint32 deliveryCalls;
-    Registry registry;
     int32 registeredCount; // registry's size, read without the lock by `objectGone`
 };

@@ -2,9 +2,8 @@
 
 #include "core/CmObject.h"
 #include "core/FDependencies.h"
-#include "core/containers/CmGrowth.h"
+#include "core/containers/CmNodeSteps.h"
 
-#include <cstring>
 #include <vector>
 
 const FUID FDependentInterface::iid(0xF52B7AAE, 0xDE72416D, 0x8AF18ACE, 0x9DD7BD5E);
@@ -50,7 +49,10 @@ void FPlugDependencies::terminate()
 
 FInterface* FPlugDependencies::hostGetter() { return getInstance(); }
 
-FPlugDependencies::FPlugDependencies() : lock("FLock"), queueHead(nullptr), queueTail(nullptr) {}
+FPlugDependencies::FPlugDependencies()
+    : lock("FLock"), queueHead(nullptr), queueTail(nullptr), queueLength(0), pairCount(0)
+{
+}
 
 FPlugDependencies::~FPlugDependencies()
 {
@@ -61,8 +63,15 @@ FPlugDependencies::~FPlugDependencies()
         w->subject->release();
         delete w;
     }
-    for (Bucket& b : buckets)
-        delete[] b.pairs;
+    for (auto& entry : keys)
+        for (Node* n = entry.second.first; n;) {
+            Node* next = n->next;
+            delete n;
+            n = next;
+        }
+    keys.clear();
+    pairs.clear();
+    __atomic_store_n(&pairCount, 0, __ATOMIC_RELEASE);
     lock.unlock();
 }
 
@@ -91,29 +100,55 @@ void* FPlugDependencies::subjectKey(FInterface* subject)
     return nullptr;
 }
 
-FPlugDependencies::Bucket& FPlugDependencies::bucketOf(const void* key)
+size_t FPlugDependencies::PairHash::operator()(const PairKey& pair) const
 {
-    return buckets[(fplugAddress(key) >> 8) & (kBucketCount - 1)];
+    const uintptr_t k = fplugAddress(pair.key), d = fplugAddress(pair.dependant);
+    return size_t(k ^ (d >> 3) * 0x9E3779B1u);
 }
 
-int32 FPlugDependencies::firstPairOf(const Bucket& bucket, const void* key) const
+FPlugDependencies::Keyed* FPlugDependencies::keyedOf(const void* key)
 {
-    int32 low = 0, high = bucket.count - 1, found = -1;
-    while (low <= high) {
-        int32 mid = (low + high) / 2;
-        uintptr_t at = fplugAddress(bucket.pairs[mid].key);
-        if (at == fplugAddress(key)) {
-            found = mid;
-            break;
-        }
-        if (at < fplugAddress(key))
-            low = mid + 1;
-        else
-            high = mid - 1;
+    auto at = keys.find(key);
+    return at == keys.end() ? nullptr : &at->second;
+}
+
+void FPlugDependencies::pruneKey(const void* key)
+{
+    auto at = keys.find(key);
+    if (at != keys.end() && !at->second.first && !at->second.firstWaiting)
+        keys.erase(at);
+}
+
+void FPlugDependencies::unlinkWaiting(Waiting* w)
+{
+    (w->prev ? w->prev->next : queueHead) = w->next;
+    (w->next ? w->next->prev : queueTail) = w->prev;
+    --queueLength;
+}
+
+void FPlugDependencies::dropKey(const void* key, std::vector<FInterface*>* references)
+{
+    Keyed* keyed = keyedOf(key);
+    if (!keyed)
+        return;
+    int32 visited = 0;
+    for (Node* n = keyed->first; n; ++visited) {
+        Node* next = n->next;
+        pairs.erase(PairKey{key, n->dependant});
+        delete n;
+        n = next;
     }
-    while (found > 0 && bucket.pairs[found - 1].key == key)
-        --found;
-    return found;
+    __atomic_store_n(&pairCount, pairCount - visited, __ATOMIC_RELEASE);
+    for (Waiting* w = keyed->firstWaiting; w; ++visited) {
+        Waiting* next = w->nextOfKey;
+        unlinkWaiting(w);
+        if (references)
+            references->push_back(w->subject);
+        delete w;
+        w = next;
+    }
+    cmCountElementVisits(visited);
+    keys.erase(key);
 }
 
 tresult CM_COMCALL FPlugDependencies::addDependent(FInterface* subject, FDependentInterface* dependant)
@@ -122,24 +157,17 @@ tresult CM_COMCALL FPlugDependencies::addDependent(FInterface* subject, FDepende
     void* key = subjectKey(subject);
     if (!key)
         return kResultFalse;
-    Bucket& bucket = bucketOf(key);
-    if (bucket.count == bucket.capacity) {
-        const int32 capacity = cmGrownCapacity(bucket.capacity, 10);
-        Pair* grown = new Pair[capacity];
-        if (bucket.count) {
-            cmCountBytesCopied(int64(sizeof(Pair)) * bucket.count);
-            std::memcpy(grown, bucket.pairs, sizeof(Pair) * size_t(bucket.count));
-        }
-        delete[] bucket.pairs;
-        bucket.pairs = grown;
-        bucket.capacity = capacity;
+    Node* node = new Node{key, dependant, nullptr, nullptr, nullptr};
+    Keyed& keyed = keys[key];
+    node->prev = keyed.last;
+    (keyed.last ? keyed.last->next : keyed.first) = node;
+    keyed.last = node;
+    auto chain = pairs.emplace(PairKey{key, dependant}, PairChain{node, node});
+    if (!chain.second) {
+        chain.first->second.last->nextOfPair = node;
+        chain.first->second.last = node;
     }
-    int32 at = bucket.count;
-    while (at > 0 && fplugAddress(bucket.pairs[at - 1].key) > fplugAddress(key))
-        --at;
-    std::memmove(bucket.pairs + at + 1, bucket.pairs + at, sizeof(Pair) * size_t(bucket.count - at));
-    bucket.pairs[at] = Pair{key, dependant};
-    ++bucket.count;
+    __atomic_store_n(&pairCount, pairCount + 1, __ATOMIC_RELEASE);
     return kResultOk;
 }
 
@@ -151,58 +179,56 @@ tresult CM_COMCALL FPlugDependencies::removeDependent(FInterface* subject, FDepe
         void* key = subjectKey(subject);
         if (!key)
             return kResultFalse;
-        Bucket& bucket = bucketOf(key);
-        for (int32 i = firstPairOf(bucket, key); i >= 0 && i < bucket.count && bucket.pairs[i].key == key; ++i)
-            if (bucket.pairs[i].dependant == dependant) {
-                std::memmove(bucket.pairs + i, bucket.pairs + i + 1, sizeof(Pair) * size_t(bucket.count - i - 1));
-                --bucket.count;
-                break;
-            }
-        if (firstPairOf(bucket, key) < 0) {
-            // The subject's waiting signals go, each with the reference it held.
-            Waiting** link = &queueHead;
-            queueTail = nullptr;
-            while (*link) {
-                Waiting* w = *link;
-                if (w->subject == key) {
-                    *link = w->next;
-                    dropped.push_back(w->subject);
-                    delete w;
-                } else {
-                    queueTail = w;
-                    link = &w->next;
-                }
-            }
+        // The first registration of the pair.
+        auto chain = pairs.find(PairKey{key, dependant});
+        if (chain != pairs.end()) {
+            Node* node = chain->second.first;
+            if (!(chain->second.first = node->nextOfPair))
+                pairs.erase(chain);
+            Keyed& keyed = *keyedOf(key);
+            (node->prev ? node->prev->next : keyed.first) = node->next;
+            (node->next ? node->next->prev : keyed.last) = node->prev;
+            delete node;
+            cmCountElementVisits(1);
+            __atomic_store_n(&pairCount, pairCount - 1, __ATOMIC_RELEASE);
         }
+        // With the subject's last pair its waiting signals go, each with the reference it held.
+        const Keyed* keyed = keyedOf(key);
+        if (keyed && !keyed->first)
+            dropKey(key, &dropped);
     }
     for (FInterface* s : dropped)
         s->release();
     return kResultOk;
 }
 
+void FPlugDependencies::objectGone(const CmObject* object)
+{
+    FPlugDependencies* registry = current();
+    if (!registry || __atomic_load_n(&registry->pairCount, __ATOMIC_ACQUIRE) == 0)
+        return;
+    FScopedLock held(registry->lock);
+    // The references of its waiting signals are not given back: the object is ending.
+    registry->dropKey(object, nullptr);
+}
+
 bool FPlugDependencies::isRegistered(const void* key, const FDependentInterface* dependant)
 {
     FScopedLock held(lock);
-    const Bucket& bucket = bucketOf(key);
-    for (int32 i = firstPairOf(bucket, key); i >= 0 && i < bucket.count && bucket.pairs[i].key == key; ++i)
-        if (bucket.pairs[i].dependant == dependant)
-            return true;
-    return false;
+    return pairs.count(PairKey{key, dependant}) != 0;
 }
 
 bool FPlugDependencies::hasDependents(const void* key)
 {
     FScopedLock held(lock);
-    return firstPairOf(bucketOf(key), key) >= 0;
+    const Keyed* keyed = keyedOf(key);
+    return keyed && keyed->first;
 }
 
 int32 FPlugDependencies::queuedCount()
 {
     FScopedLock held(lock);
-    int32 n = 0;
-    for (Waiting* w = queueHead; w; w = w->next)
-        ++n;
-    return n;
+    return queueLength;
 }
 
 bool FPlugDependencies::notify(void* key, int32 changeCode)
@@ -210,10 +236,9 @@ bool FPlugDependencies::notify(void* key, int32 changeCode)
     std::vector<FDependentInterface*> collected;
     {
         FScopedLock held(lock);
-        const Bucket& bucket = bucketOf(key);
-        for (int32 i = firstPairOf(bucket, key);
-             i >= 0 && i < bucket.count && bucket.pairs[i].key == key && int32(collected.size()) < kMaxNotified; ++i)
-            collected.push_back(bucket.pairs[i].dependant);
+        if (const Keyed* keyed = keyedOf(key))
+            for (const Node* n = keyed->first; n && int32(collected.size()) < kMaxNotified; n = n->next)
+                collected.push_back(n->dependant);
     }
     // A dependant that an earlier one removed (a component removes itself before it goes) is not told.
     for (FDependentInterface* d : collected)
@@ -248,19 +273,20 @@ tresult CM_COMCALL FPlugDependencies::deferSignal(FInterface* subject, int32 cha
     void* key = subjectKey(subject);
     if (!key)
         return kResultFalse;
-    if (firstPairOf(bucketOf(key), key) < 0)
+    Keyed* keyed = keyedOf(key);
+    if (!keyed || !keyed->first)
         return kResultOk;
-    for (Waiting* w = queueHead; w; w = w->next)
-        if (w->subject == key && w->code == changeCode)
+    for (const Waiting* w = keyed->firstWaiting; w; w = w->nextOfKey)
+        if (w->code == changeCode)
             return kResultOk;
     FInterface* counted = static_cast<FInterface*>(key);
     counted->addRef();
-    Waiting* w = new Waiting{nullptr, counted, changeCode};
-    if (queueTail)
-        queueTail->next = w;
-    else
-        queueHead = w;
+    Waiting* w = new Waiting{queueTail, nullptr, nullptr, counted, changeCode};
+    (queueTail ? queueTail->next : queueHead) = w;
     queueTail = w;
+    ++queueLength;
+    (keyed->lastWaiting ? keyed->lastWaiting->nextOfKey : keyed->firstWaiting) = w;
+    keyed->lastWaiting = w;
     return kResultOk;
 }
 
@@ -273,9 +299,13 @@ void FPlugDependencies::deliverDeferred()
             w = queueHead;
             if (!w)
                 return;
-            queueHead = w->next;
-            if (!queueHead)
-                queueTail = nullptr;
+            unlinkWaiting(w);
+            // The oldest of its key's entries too.
+            Keyed& keyed = *keyedOf(w->subject);
+            keyed.firstWaiting = w->nextOfKey;
+            if (!keyed.firstWaiting)
+                keyed.lastWaiting = nullptr;
+            pruneKey(w->subject);
         }
         FInterface* subject = w->subject;
         int32 code = w->code;

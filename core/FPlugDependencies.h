@@ -8,6 +8,11 @@
 #include "core/FInterface.h"
 #include "core/threads/FLock.h"
 
+#include <unordered_map>
+#include <vector>
+
+class CmObject;
+
 // A component dependant: told with the subject's key and the change code.
 class FDependentInterface : public FInterface
 {
@@ -46,6 +51,10 @@ public:
 
     // The framework object behind the interface, else its IUnknown pointer (no reference kept); 0.
     static void* subjectKey(FInterface* subject);
+    // Called by every framework object's end: the registry, if it exists and holds pairs, drops the
+    // pairs keyed by the object and its waiting signals without telling anyone. One atomic read while
+    // nothing is registered.
+    static void objectGone(const CmObject* object);
 
     tresult CM_COMCALL queryInterface(const FUIDBytes iid, void** obj) override;
     uint32 CM_COMCALL addRef() override { return 1; }
@@ -64,7 +73,7 @@ public:
     bool isRegistered(const void* key, const FDependentInterface* dependant);
     int32 queuedCount();
 
-    enum { kBucketCount = 16, kMaxNotified = 5000 };
+    enum { kMaxNotified = 5000 };
 
 private:
     FPlugDependencies();
@@ -72,29 +81,60 @@ private:
     FPlugDependencies(const FPlugDependencies&) = delete;
     FPlugDependencies& operator=(const FPlugDependencies&) = delete;
 
-    struct Pair
+    // One registration of (key, dependant); linked into the key's registrations (registration order)
+    // and into those of the same pair, so that a removal reaches the first of the pair without a walk.
+    struct Node
     {
         void* key;
         FDependentInterface* dependant;
+        Node* prev;
+        Node* next;
+        Node* nextOfPair;
     };
-    struct Bucket
-    {
-        Pair* pairs = nullptr;
-        int32 count = 0;
-        int32 capacity = 0;
-    };
+    // A waiting signal: in the queue (arrival order) and among its key's entries (the same order).
     struct Waiting
     {
+        Waiting* prev;
         Waiting* next;
+        Waiting* nextOfKey;
         FInterface* subject; // holds one reference
         int32 code;
     };
+    // What the registry keeps for one key; erased when nothing is left.
+    struct Keyed
+    {
+        Node* first = nullptr;
+        Node* last = nullptr;
+        Waiting* firstWaiting = nullptr;
+        Waiting* lastWaiting = nullptr;
+    };
+    struct PairKey
+    {
+        const void* key;
+        const FDependentInterface* dependant;
+        bool operator==(const PairKey& other) const { return key == other.key && dependant == other.dependant; }
+    };
+    struct PairHash
+    {
+        size_t operator()(const PairKey& pair) const;
+    };
+    struct PairChain
+    {
+        Node* first;
+        Node* last;
+    };
 
-    Bucket& bucketOf(const void* key);
-    int32 firstPairOf(const Bucket& bucket, const void* key) const;
+    Keyed* keyedOf(const void* key);
+    void pruneKey(const void* key);
+    void unlinkWaiting(Waiting* w);
+    // Lock held: every pair and waiting signal of the key goes; the signals' references are handed out.
+    void dropKey(const void* key, std::vector<FInterface*>* references);
 
     FLock lock;
-    Bucket buckets[kBucketCount];
+    std::unordered_map<const void*, Keyed> keys;
+    std::unordered_map<PairKey, PairChain, PairHash> pairs;
     Waiting* queueHead;
     Waiting* queueTail;
+    int32 queueLength;
+    int32 pairCount; // read without the lock by `objectGone`
 };

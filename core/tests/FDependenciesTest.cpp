@@ -13,6 +13,7 @@
 
 #include <windows.h>
 
+#include <algorithm>
 #include <atomic>
 #include <functional>
 #include <memory>
@@ -211,6 +212,139 @@ TEST_F(DependenciesTest, LeavingDuringANotificationCostsNoWalkOfItsDependants)
         };
         std::string shown;
         EXPECT_TRUE(cmWorkOfGrowsAtMostNLogN(work, 300, 10, shown)) << c.leaving << ": " << shown;
+    }
+}
+
+// Dependants that leave one subject one at a time, in any order and by any road, cost each a step that
+// does not grow with the subject's other dependants; the ones that stay are told in registration order.
+TEST_F(DependenciesTest, LeavingOneByOneCostsNoWalkOfTheOthers)
+{
+    enum How { kByPair, kFromEverySubject, kObjectGoes, kWhileTold };
+    enum Order { kFrontToBack, kBackToFront, kEveryOtherFirst };
+    struct Case
+    {
+        const char* name;
+        How how;
+        Order order;
+    };
+    const Case cases[] = {
+        {"by pair, front to back", kByPair, kFrontToBack},
+        {"by pair, back to front", kByPair, kBackToFront},
+        {"by pair, every other first", kByPair, kEveryOtherFirst},
+        {"from every subject, back to front", kFromEverySubject, kBackToFront},
+        {"the objects go, front to back", kObjectGoes, kFrontToBack},
+        {"the objects go, every other first", kObjectGoes, kEveryOtherFirst},
+        {"each leaves while it is told", kWhileTold, kFrontToBack},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        // Objects that go drop their pairs from the process-wide manager only.
+        FDependencies* const manager = c.how == kObjectGoes ? FDependencies::instance() : deps.get();
+        ASSERT_NE(manager, nullptr);
+        const auto work = [&](int32 n) -> int64_t {
+            DepSubject s;
+            DepSubject other("T");
+            std::vector<DepDependant*> d;
+            for (int32 i = 0; i < n; ++i) {
+                d.push_back(new DepDependant(("D" + std::to_string(i)).c_str()));
+                manager->addDependent(&s, d.back());
+                if (i % 3 == 0)
+                    manager->addDependent(&other, d.back());
+            }
+            manager->addDependent(&s, d[0]); // told twice, at the end
+            // Every tenth stays.
+            std::vector<int32> leaving;
+            for (int32 i = 0; i < n; ++i)
+                if (i % 10)
+                    leaving.push_back(i);
+            if (c.order == kBackToFront)
+                std::reverse(leaving.begin(), leaving.end());
+            if (c.order == kEveryOtherFirst)
+                std::stable_partition(leaving.begin(), leaving.end(), [](int32 i) { return i % 2 == 1; });
+            const int64 before = cmElementVisits();
+            if (c.how == kWhileTold) {
+                for (int32 i : leaving) {
+                    DepDependant* self = d[size_t(i)];
+                    self->onUpdate = [manager, self, &s](CmObject*, int32) { manager->removeDependent(&s, self); };
+                }
+                manager->signal(&s, 1);
+            }
+            for (int32 i : leaving) {
+                DepDependant*& gone = d[size_t(i)];
+                if (c.how == kByPair)
+                    manager->removeDependent(&s, gone);
+                else if (c.how == kFromEverySubject)
+                    manager->removeDependent(nullptr, gone);
+                else if (c.how == kObjectGoes) {
+                    gone->decRef();
+                    gone = nullptr;
+                }
+            }
+            const int64 visits = cmElementVisits() - before;
+
+            depLog().clear();
+            manager->signal(&s, 1);
+            DepLog expected;
+            for (int32 i = 0; i < n; i += 10)
+                expected.push_back("D" + std::to_string(i) + ":S1");
+            expected.push_back("D0:S1");
+            EXPECT_EQ(depLog(), expected) << "n " << n;
+            const bool leftEverything = c.how == kFromEverySubject || c.how == kObjectGoes;
+            EXPECT_EQ(manager->countDependents(&other), leftEverything ? (n + 29) / 30 : (n + 2) / 3)
+                << "pairs with another subject stay unless the dependant left everything";
+            manager->removeDependent(&s, nullptr);
+            manager->removeDependent(&other, nullptr);
+            for (DepDependant* left : d)
+                if (left)
+                    left->decRef();
+            EXPECT_FALSE(manager->hasDependents(&s));
+            return visits;
+        };
+        std::string shown;
+        EXPECT_TRUE(cmWorkOfGrowsAtMostNLogN(work, 300, 10, shown)) << shown;
+    }
+}
+
+// One dependant of many subjects, which go or let it go one at a time: each costs a step that does not
+// grow with the dependant's other subjects.
+TEST_F(DependenciesTest, SubjectsLeavingOneDependantOneByOneCostNoWalkOfTheOthers)
+{
+    struct Case
+    {
+        const char* name;
+        bool subjectsGo; // else each subject removes the pair
+    };
+    const Case cases[] = {{"the pair is removed", false}, {"the subject goes", true}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        FDependencies* const manager = c.subjectsGo ? FDependencies::instance() : deps.get();
+        ASSERT_NE(manager, nullptr);
+        const auto work = [&](int32 n) -> int64_t {
+            DepDependant a("A");
+            std::vector<DepSubject*> subjects;
+            for (int32 i = 0; i < n; ++i) {
+                subjects.push_back(new DepSubject(("S" + std::to_string(i)).c_str()));
+                manager->addDependent(subjects.back(), &a);
+            }
+            const int64 before = cmElementVisits();
+            for (int32 i = n - 1; i > 0; --i) {
+                if (c.subjectsGo)
+                    subjects[size_t(i)]->decRef();
+                else {
+                    manager->removeDependent(subjects[size_t(i)], &a);
+                    subjects[size_t(i)]->decRef();
+                }
+            }
+            const int64 visits = cmElementVisits() - before;
+            depLog().clear();
+            manager->signal(subjects[0], 1);
+            EXPECT_EQ(depLog(), (DepLog{"A:S01"}));
+            manager->removeDependent(nullptr, &a);
+            subjects[0]->decRef();
+            return visits;
+        };
+        std::string shown;
+        EXPECT_TRUE(cmWorkOfGrowsAtMostNLogN(work, 300, 10, shown)) << shown;
     }
 }
 

@@ -2,9 +2,13 @@
 // from components, deferred component signals and the references they hold.
 #include "core/FDependencies.h"
 #include "core/FPlugDependencies.h"
+#include "core/containers/CmNodeSteps.h"
+#include "core/tests/CmWorkGrowth.h"
 
 #include <gtest/gtest.h>
 
+#include <memory>
+#include <new>
 #include <string>
 #include <vector>
 
@@ -210,4 +214,153 @@ TEST_F(PlugDependenciesTest, FrameworkSubjectsReachBothKindsOfDependants)
     plugLog().clear();
     subject.deferSignal(7);
     EXPECT_EQ(plugLog(), (PlugLogLines{"F!"})) << "no dependant left: changed at once";
+}
+
+namespace {
+
+// A framework subject made in storage the test owns, so that a later one can be made at its address.
+class PlugGoneSubject : public CmObject
+{
+    CM_CLASS_UNREGISTERED(PlugGoneSubject, CmObject)
+public:
+    explicit PlugGoneSubject(const char* name) : name(name) {}
+    void changed() override { plugLog().push_back(name + "!"); }
+    std::string name;
+};
+
+struct PlugGoneSlot
+{
+    alignas(PlugGoneSubject) unsigned char bytes[sizeof(PlugGoneSubject)];
+    PlugGoneSubject* make(const char* name) { return new (bytes) PlugGoneSubject(name); }
+    // Ends the object without freeing its storage.
+    static void end(PlugGoneSubject* object) { object->destroy(0); }
+};
+
+} // namespace
+
+// A framework subject that goes with component dependants or signals left takes them with it: a later
+// object made at its address tells nobody through the stale key.
+TEST_F(PlugDependenciesTest, AFrameworkSubjectThatGoesLeavesNoComponentDependantsAtItsAddress)
+{
+    struct Road
+    {
+        const char* road;
+        // Registers `c` on the subject that is about to go, and queues what the road queues.
+        void (*arm)(FPlugDependencies*, PlugGoneSubject*, PlugDependant*);
+    };
+    const Road roads[] = {
+        {"a component dependant registered",
+         [](FPlugDependencies* plug, PlugGoneSubject* gone, PlugDependant* c) { plug->addDependent(gone, c); }},
+        {"registered twice",
+         [](FPlugDependencies* plug, PlugGoneSubject* gone, PlugDependant* c) {
+             plug->addDependent(gone, c);
+             plug->addDependent(gone, c);
+         }},
+        {"a deferred signal waits for the component dependant",
+         [](FPlugDependencies* plug, PlugGoneSubject* gone, PlugDependant* c) {
+             plug->addDependent(gone, c);
+             plug->deferSignal(gone, 4);
+         }},
+    };
+    PlugDependant c("C"), other("O");
+    PlugGoneSubject stays("T");
+    plug->addDependent(&stays, &other);
+    for (const Road& road : roads) {
+        SCOPED_TRACE(road.road);
+        plugLog().clear();
+        PlugGoneSlot slot;
+        PlugGoneSubject* gone = slot.make("G");
+        road.arm(plug, gone, &c);
+        PlugGoneSlot::end(gone);
+        PlugGoneSubject* next = slot.make("N");
+        EXPECT_FALSE(plug->hasDependents(next));
+        EXPECT_FALSE(plug->isRegistered(next, &c));
+        EXPECT_FALSE(FDependencies::instance()->isQueued(next, 4));
+        FDependencies::instance()->deliverDeferred();
+        next->signal(1);
+        EXPECT_EQ(plugLog(), (PlugLogLines{"N!"})) << "nothing told through the stale key";
+        EXPECT_TRUE(plug->isRegistered(&stays, &other)) << "other keys stay";
+        PlugGoneSlot::end(next);
+    }
+    plug->removeDependent(&stays, &other);
+}
+
+// Component dependants of one subject that leave one at a time, and a notification that asks of each
+// whether it still stands, cost each a step that does not grow with the others; those that stay are told
+// in registration order, and waiting signals of many subjects are found and dropped per subject.
+TEST_F(PlugDependenciesTest, EachDependantAndSignalIsReachedWithoutAWalkOverTheOthers)
+{
+    enum Road { kFrontToBack, kBackToFront, kTold, kManySubjectsWaiting };
+    struct Case
+    {
+        const char* name;
+        Road road;
+    };
+    const Case cases[] = {
+        {"leaving front to back", kFrontToBack},
+        {"leaving back to front", kBackToFront},
+        {"told, each asked whether it stands", kTold},
+        {"many subjects defer, then lose their dependant", kManySubjectsWaiting},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const auto work = [&](int32 n) -> int64_t {
+            std::vector<std::unique_ptr<PlugDependant>> d;
+            for (int32 i = 0; i < n; ++i)
+                d.emplace_back(new PlugDependant(("D" + std::to_string(i)).c_str()));
+            std::vector<PlugSubject> subjects(c.road == kManySubjectsWaiting ? size_t(n) : 1);
+            for (int32 i = 0; i < n; ++i)
+                plug->addDependent(&subjects[subjects.size() > 1 ? size_t(i) : 0], d[size_t(i)].get());
+            plug->addDependent(&subjects[0], d[0].get()); // twice: the first registration leaves first
+            plugLog().clear();
+            const int64 before = cmElementVisits();
+            if (c.road == kTold) {
+                plug->signal(&subjects[0], 1);
+            } else if (c.road == kManySubjectsWaiting) {
+                for (int32 i = 0; i < n; ++i) {
+                    plug->deferSignal(&subjects[size_t(i)], 1);
+                    plug->deferSignal(&subjects[size_t(i)], 1);
+                }
+                for (int32 i = n - 1; i > 0; --i)
+                    plug->removeDependent(&subjects[size_t(i)], d[size_t(i)].get());
+            } else {
+                for (int32 k = 0; k < n; ++k) {
+                    const int32 i = c.road == kFrontToBack ? k : n - 1 - k;
+                    if (i % 10)
+                        plug->removeDependent(&subjects[0], d[size_t(i)].get());
+                }
+            }
+            const int64 visits = cmElementVisits() - before;
+
+            PlugLogLines expected;
+            if (c.road == kTold) {
+                for (int32 i = 0; i < n; ++i)
+                    expected.push_back("D" + std::to_string(i) + ":1");
+                expected.push_back("D0:1");
+            } else if (c.road == kManySubjectsWaiting) {
+                EXPECT_EQ(plug->queuedCount(), 1) << "each subject's one signal went with its last dependant";
+                for (size_t i = 1; i < subjects.size(); ++i)
+                    EXPECT_EQ(subjects[i].count, 1) << "its reference was given back";
+                FDependencies::instance()->deliverDeferred();
+                expected = {"D0:1", "D0:1"};
+            } else {
+                plug->signal(&subjects[0], 1);
+                for (int32 i = 0; i < n; i += 10)
+                    expected.push_back("D" + std::to_string(i) + ":1");
+                expected.push_back("D0:1");
+            }
+            EXPECT_EQ(plugLog(), expected) << "n " << n;
+            // The first registration of D0 leaves; the later one is told after the others.
+            plugLog().clear();
+            plug->removeDependent(&subjects[0], d[0].get());
+            plug->signal(&subjects[0], 2);
+            EXPECT_EQ(plugLog().back(), "D0:2");
+            for (int32 i = 0; i < n; ++i)
+                plug->removeDependent(&subjects[subjects.size() > 1 ? size_t(i) : 0], d[size_t(i)].get());
+            EXPECT_FALSE(plug->hasDependents(&subjects[0]));
+            return visits;
+        };
+        std::string shown;
+        EXPECT_TRUE(cmWorkOfGrowsAtMostNLogN(work, 300, 10, shown)) << shown;
+    }
 }
