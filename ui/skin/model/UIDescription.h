@@ -116,11 +116,13 @@ public:
     // cached.
     UBitmap* loadBitmapFile(UIElement* element, bool useMask);
     // A copy of the section's rectangle of its file, else of the bitmap resource its path names; a section
-    // that reaches itself through the resources it names gives none.
+    // that reaches itself through the resources it names, or only through a chain of names deeper than a
+    // skin's elements may nest, gives none (and is asked anew next time).
     UBitmap* getSectionBitmap(UIElement* element, bool useMask);
 
     // The film strip or nine-slice bitmap of such an element over the element's file, else over the
-    // bitmap its path names (cached); an element that reaches itself through the names gives none.
+    // bitmap its path names (cached); an element that reaches itself through the names, or through too
+    // deep a chain of them, gives none.
     UBitmap* getDerivedBitmap(UIElement* element);
     // The theme bitmap of a "themebitmap" element, tinted by the current colour theme's item of the
     // element's group (cached): over the element's file read as a 32-bit bitmap, else over the bitmap its
