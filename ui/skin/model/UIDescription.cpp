@@ -227,17 +227,32 @@ void UIDescription::applyToProgram(bool replacing)
 
 bool UIDescription::hasSchemeEntries() const { return root->hasScheme() && root->getScheme()->countChildren() > 0; }
 
-void UIDescription::indexTemplates(const UIElement* section) const
+UIElement* UIDescription::ChildIndex::find(const UIElement* container, const char* name, int32 type)
 {
-    if (section == indexedSection && section->getChildrenSerial() == indexedSerial)
-        return;
-    templatesByName.clear();
-    for (int32 i = 0; i < section->countChildren(); ++i) {
-        UIElement* child = section->getChild(i);
-        templatesByName[CmNameIndex::keyOf(child->getName().isEmpty() ? "" : child->getName().text())].push_back(child);
+    if (!container)
+        return nullptr;
+    if (container != section || container->getChildrenSerial() != serial) {
+        byName.clear();
+        for (int32 i = 0; i < container->countChildren(); ++i) {
+            UIElement* child = container->getChild(i);
+            byName[CmNameIndex::keyOf(child->getName().isEmpty() ? "" : child->getName().text())].push_back(child);
+        }
+        section = container;
+        serial = container->getChildrenSerial();
     }
-    indexedSection = section;
-    indexedSerial = section->getChildrenSerial();
+    auto entries = byName.find(CmNameIndex::keyOf(name ? name : ""));
+    if (entries != byName.end())
+        for (UIElement* child : entries->second)
+            if ((type == 0 || child->isType(type)) && UIElement::compareNames(child->getName(), name) == 0)
+                return child;
+    return nullptr;
+}
+
+UIElement* UIDescription::findResource(const char* name, int32 type) const
+{
+    if (UIDescriptionOptions & kUISortedSections)
+        return UIElement::findElement(root->getResources(), name, type);
+    return resourceIndex.find(root->getResources(), name, type);
 }
 
 UIElement* UIDescription::findTemplate(const char* name) const
@@ -245,18 +260,10 @@ UIElement* UIDescription::findTemplate(const char* name) const
     UISkinBudget::charge(1, name ? int64(std::strlen(name)) : 0);
     UIElement* templates = root->getTemplates();
     UIElement* found = nullptr;
-    if (UIDescriptionOptions & kUISortedSections) {
+    if (UIDescriptionOptions & kUISortedSections)
         found = UIElement::findElement(templates, name, 0);
-    } else {
-        indexTemplates(templates);
-        auto entries = templatesByName.find(CmNameIndex::keyOf(name));
-        if (entries != templatesByName.end())
-            for (UIElement* child : entries->second)
-                if (UIElement::compareNames(child->getName(), name) == 0) {
-                    found = child;
-                    break;
-                }
-    }
+    else
+        found = templateIndex.find(templates, name, 0);
     return (found && found->getType() == UITemplateElement::kType) ? found : nullptr;
 }
 
@@ -267,12 +274,12 @@ UIElement* UIDescription::findScript(const char* name) const
 
 UIElement* UIDescription::findBitmapElement(const char* name) const
 {
-    return UIElement::findElement(root->getResources(), name, UIBitmapElement::kType);
+    return findResource(name, UIBitmapElement::kType);
 }
 
 UIElement* UIDescription::findShapeElement(const char* name) const
 {
-    return UIElement::findElement(root->getResources(), name, UIShapeElement::kType);
+    return findResource(name, UIShapeElement::kType);
 }
 
 bool UIDescription::getInfo(const char* name, CmCString& out) const

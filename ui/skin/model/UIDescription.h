@@ -8,6 +8,7 @@
 
 #include <string>
 #include <unordered_map>
+#include <unordered_set>
 #include <vector>
 
 class CmContainer;
@@ -115,11 +116,13 @@ public:
     // cached.
     UBitmap* loadBitmapFile(UIElement* element, bool useMask);
     // A copy of the section's rectangle of its file, else of the bitmap resource its path names; a section
-    // that reaches itself through the resources it names gives none.
+    // that reaches itself through the resources it names, or only through a chain of names deeper than a
+    // skin's elements may nest, gives none (and is asked anew next time).
     UBitmap* getSectionBitmap(UIElement* element, bool useMask);
 
     // The film strip or nine-slice bitmap of such an element over the element's file, else over the
-    // bitmap its path names (cached); an element that reaches itself through the names gives none.
+    // bitmap its path names (cached); an element that reaches itself through the names, or through too
+    // deep a chain of them, gives none.
     UBitmap* getDerivedBitmap(UIElement* element);
     // The theme bitmap of a "themebitmap" element, tinted by the current colour theme's item of the
     // element's group (cached): over the element's file read as a 32-bit bitmap, else over the bitmap its
@@ -221,15 +224,27 @@ private:
     // for the caller, null when there is none.
     UBitmap* takeSourceBitmap(UIElement* element);
 
-    // The templates section's children by folded name, each name's in section order; made anew once the
-    // section or its children serial changed.
-    void indexTemplates(const UIElement* section) const;
-    mutable const UIElement* indexedSection = nullptr;
-    mutable uint64 indexedSerial = 0;
-    mutable std::unordered_map<std::string, std::vector<UIElement*>> templatesByName;
+    // A section's children by folded name, each name's in section order; made anew once the section or
+    // its children serial changed.
+    struct ChildIndex
+    {
+        const UIElement* section = nullptr;
+        uint64 serial = 0;
+        std::unordered_map<std::string, std::vector<UIElement*>> byName;
+        // The first child of the name and type (any type for 0), as a walk over the children finds it.
+        UIElement* find(const UIElement* container, const char* name, int32 type);
+    };
+    mutable ChildIndex templateIndex;
+    mutable ChildIndex resourceIndex;
+    // The first resource of the name and type, through the index unless sections are sorted.
+    UIElement* findResource(const char* name, int32 type) const;
 
-    // The section and derived elements whose bitmaps are being made, to find circles of names.
-    std::vector<const UIElement*> sectionsInProgress;
+    // The bitmap elements whose bitmaps are being made, to find circles of names; a chain of names deeper
+    // than a skin's elements may nest fails as a circle does.
+    // One more element of a chain of named bitmaps for its life; `entered` is false for an element
+    // already in the chain or past the deepest chain.
+    class BitmapChainLink;
+    std::unordered_set<const UIElement*> bitmapsInProgress;
 
     UISkinElement* root;
     FFileSystem* fileSystem;

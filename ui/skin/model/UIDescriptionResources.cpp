@@ -5,6 +5,7 @@
 #include "persistence/attributes/FAttrXmlArchive.h"
 #include "persistence/attributes/FAttributes.h"
 #include "core/CmRef.h"
+#include "core/containers/CmNodeSteps.h"
 #include "persistence/streams/FStream.h"
 #include "platform/files/FFileSystem.h"
 #include "ui/platform/bitmaps/UBitmapCollection.h"
@@ -24,11 +25,13 @@
 #include "ui/skin/schemes/UColorThemeBitmap.h"
 #include "ui/skin/model/UIAttributeValues.h"
 #include "ui/skin/model/UIResourceElements.h"
+#include "ui/skin/model/UISkinBudget.h"
 #include "ui/skin/model/UISkinElement.h"
 #include "ui/skin/model/UIStructureElements.h"
 #include "ui/skin/scripts/UIScriptContext.h"
 
-#include <algorithm>
+#include <unordered_set>
+#include <vector>
 
 namespace {
 
@@ -102,6 +105,31 @@ void UIDescription::loadSchemeCursors()
     }
 }
 
+class UIDescription::BitmapChainLink
+{
+public:
+    BitmapChainLink(UIDescription& owner, const UIElement* element)
+        : inProgress(owner.bitmapsInProgress), element(element)
+    {
+        cmCountElementVisits(1);
+        entered = int32(inProgress.size()) < UISkinBudget::kMaxDepth && inProgress.insert(element).second;
+    }
+    ~BitmapChainLink()
+    {
+        if (entered)
+            inProgress.erase(element);
+    }
+    bool isEntered() const { return entered; }
+
+private:
+    BitmapChainLink(const BitmapChainLink&) = delete;
+    BitmapChainLink& operator=(const BitmapChainLink&) = delete;
+
+    std::unordered_set<const UIElement*>& inProgress;
+    const UIElement* element;
+    bool entered;
+};
+
 UBitmap* UIDescription::readBitmapFile(UIElement* element, bool useMask) const
 {
     UIBitmapElement* bitmapElement = static_cast<UIBitmapElement*>(element);
@@ -167,9 +195,6 @@ UBitmap* UIDescription::getSectionBitmap(UIElement* element, bool useMask)
     UISectionElement* section = static_cast<UISectionElement*>(element);
     if (section->getBitmap())
         return static_cast<UBitmap*>(section->getBitmap());
-    // A section that names itself, directly or through other sections, fails instead of recursing.
-    if (std::find(sectionsInProgress.begin(), sectionsInProgress.end(), element) != sectionsInProgress.end())
-        return nullptr;
     const int32* r = section->getRect();
     URect rect(r[0], r[1], r[2], r[3]);
     UBitmap* copy = nullptr;
@@ -177,9 +202,11 @@ UBitmap* UIDescription::getSectionBitmap(UIElement* element, bool useMask)
         copy = file->copyRect(rect);
         file->decRef();
     } else {
-        sectionsInProgress.push_back(element);
+        // A section that names itself, directly or through other sections, fails instead of recursing.
+        BitmapChainLink link(*this, element);
+        if (!link.isEntered())
+            return nullptr;
         UBitmap* source = getBitmap(section->getPath().text(), useMask);
-        sectionsInProgress.pop_back();
         if (source && section->isReference()) {
             // Shares the source's pixels; takes neither mask nor alpha.
             UBitmap* shared = new UBitmapSection(source, rect);
@@ -205,11 +232,10 @@ UBitmap* UIDescription::takeSourceBitmap(UIElement* element)
 {
     if (UBitmap* file = readBitmapFile(element, true))
         return file;
-    if (std::find(sectionsInProgress.begin(), sectionsInProgress.end(), element) != sectionsInProgress.end())
+    BitmapChainLink link(*this, element);
+    if (!link.isEntered())
         return nullptr;
-    sectionsInProgress.push_back(element);
     UBitmap* named = getBitmap(static_cast<UIBitmapElement*>(element)->getPath().text(), true);
-    sectionsInProgress.pop_back();
     if (named)
         named->incRef();
     return named;

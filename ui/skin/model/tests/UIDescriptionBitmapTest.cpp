@@ -1,6 +1,9 @@
 // Bitmaps of a skin description: files read on first use and cached in their elements, sections of files
-// and of other bitmap resources, and sections that name themselves directly or in a circle.
+// and of other bitmap resources, sections that name themselves directly or in a circle, and chains of names.
 #include "core/CmRef.h"
+#include "core/CmTextComparisons.h"
+#include "core/containers/CmNodeSteps.h"
+#include "core/tests/CmWorkGrowth.h"
 #include "ui/platform/bitmaps/UBitmapSection.h"
 #include "ui/platform/drawing/UColor.h"
 #include "ui/platform/bitmaps/UDIBitmap.h"
@@ -8,6 +11,7 @@
 #include "ui/skin/model/UIDescription.h"
 #include "ui/skin/files/UIDescriptionReader.h"
 #include "ui/skin/model/UIResourceElements.h"
+#include "ui/skin/model/UISkinBudget.h"
 #include "ui/skin/model/UISkinElement.h"
 #include "ui/skin/tests/UISkinTestSupport.h"
 
@@ -124,6 +128,76 @@ TEST_F(UIDescriptionBitmaps, SectionsThatReachThemselvesFailInsteadOfRecursing)
     }
     // The guard is left behind each time: a sound section still builds afterwards.
     EXPECT_NE(description->getBitmap("fine", true), nullptr);
+}
+
+// Chains and circles of names, each element named once top-down: a chain as deep as a skin may nest
+// builds each section from the one below, a deeper one fails from its deep end without exhausting the
+// stack, a circle fails at each member. The links entered and the names compared grow with the elements.
+TEST_F(UIDescriptionBitmaps, ChainsOfNamesCostTheirLengthAndFailPastTheDeepestNesting)
+{
+    enum Shape { kChain, kSectionCircle, kStripCircle };
+    struct Case
+    {
+        const char* label;
+        Shape shape;
+        int32 n; // the elements of the smaller input; the larger has ten times as many
+    };
+    const int32 deepest = UISkinBudget::kMaxDepth;
+    const Case cases[] = {
+        {"chain within the deepest nesting", kChain, deepest / 10},
+        // Most of its sections lie past the deepest nesting at either size.
+        {"chain past the deepest nesting", kChain, deepest * 5 / 2},
+        {"circle of sections", kSectionCircle, deepest + 40},
+        {"circle of film strips", kStripCircle, deepest + 40},
+    };
+    const int32 wide = 2048;
+    files->files["img\\wide.bmp"] = bmpFile(wide, 2);
+    for (const Case& c : cases) {
+        std::string shown;
+        const bool bounded = cmWorkOfGrowsAtMostNLogN(
+            [&](int32 n) -> int64_t {
+                // Element i names element i - 1; the first names the file's bitmap, or the last in a circle.
+                std::string text = "<bitmap name=\"wide\" path=\"img/wide.bmp\"/>";
+                for (int32 i = 0; i < n; ++i) {
+                    const std::string below = i > 0 ? "e" + std::to_string(i - 1)
+                                                    : (c.shape == kChain ? "wide" : "e" + std::to_string(n - 1));
+                    if (c.shape == kStripCircle)
+                        text += "<filmstrip name=\"e" + std::to_string(i) + "\" path=\"" + below +
+                                "\" framecount=\"2\"/>";
+                    else
+                        text += "<section name=\"e" + std::to_string(i) + "\" path=\"" + below + "\" rect=\"0,0," +
+                                std::to_string(wide - i) + ",2\"/>";
+                }
+                CmRef<UIDescription> description = read(text);
+                const int64 visits = cmElementVisits();
+                const int64 comparisons = cmTextComparisons();
+                std::vector<UBitmap*> made(size_t(n), nullptr);
+                for (int32 i = n - 1; i >= 0; --i)
+                    made[size_t(i)] = description->getBitmap(("e" + std::to_string(i)).c_str(), true);
+                const int64 work = cmElementVisits() - visits + cmTextComparisons() - comparisons + n;
+                for (int32 i = 0; i < n; ++i) {
+                    // A chain of i + 1 sections from the file is built, a deeper one and a circle are not.
+                    const bool built = c.shape == kChain && i < deepest;
+                    EXPECT_EQ(made[size_t(i)] != nullptr, built) << c.label << " n=" << n << " e" << i;
+                    if (built && made[size_t(i)]) {
+                        EXPECT_EQ(made[size_t(i)]->getWidth(), wide - i) << c.label << " e" << i;
+                        EXPECT_EQ(made[size_t(i)]->getHeight(), 2) << c.label << " e" << i;
+                    }
+                }
+                if (c.shape == kChain && n > deepest + 10) {
+                    // A failure is not kept: once the sections below are built, a deeper one builds too.
+                    const std::string name = "e" + std::to_string(deepest + 10);
+                    UBitmap* later = description->getBitmap(name.c_str(), true);
+                    EXPECT_NE(later, nullptr) << c.label;
+                    if (later) {
+                        EXPECT_EQ(later->getWidth(), wide - deepest - 10) << c.label;
+                    }
+                }
+                return work;
+            },
+            c.n, 10, shown);
+        EXPECT_TRUE(bounded) << c.label << ": " << shown;
+    }
 }
 
 TEST_F(UIDescriptionBitmaps, PathsOutsideTheSkinAreNeverOpened)
