@@ -4,7 +4,8 @@
 // `FMessageHandlerInterface` gets the message's interface part, a framework object its `handleMessage`.
 // The messenger also keeps receivers under names and in numbered groups.
 //
-// Locks: `postLock` guards both queues and is never held while a handler runs; `deliveryLock` makes
+// Locks: `postLock` guards the queues and their index; it is never held while a handler runs nor while
+// anything is released, so an ending object may take it from its destructor. `deliveryLock` makes
 // delivery passes one at a time (a nested loop's pass on the delivering thread goes in) and is taken by a
 // send to a named receiver; `receiverLock` guards names and groups. They are always taken in that order:
 // delivery, receiver, post. Posting, cancelling and `hasPosted` take only `postLock`, so they never wait
