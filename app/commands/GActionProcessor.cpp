@@ -144,13 +144,7 @@ void GActionProcessor::clear()
 
 bool GActionProcessor::removeUsing(CmStack& stack, CmObject* executor)
 {
-    bool removed = false;
-    for (GAction* entry : entriesOf(stack))
-        if (entry->usesExecutor(executor)) {
-            stack.removeObject(entry);
-            removed = true;
-        }
-    return removed;
+    return stack.removeWhere([executor](CmObject* entry) { return static_cast<GAction*>(entry)->usesExecutor(executor); }) > 0;
 }
 
 bool GActionProcessor::removeActions(CmObject* executor)

@@ -237,6 +237,8 @@ void GCommandManager::restoreMacros(FAttributes& attributes)
         restored.macro->incRef();
         category->addCommand(restored.macro.get());
     }
+    // Unregistered steps are left out here, steps that would close a circle of macros when appended.
+    std::vector<GMacroCommand::RestoredStep> steps;
     for (Restored& restored : made) {
         GMacroCommand* macro = restored.macro.get();
         for (CmRef<FAttributes>& step : entriesOf(*restored.entry, "Commands", kMaxStoredSteps)) {
@@ -246,11 +248,11 @@ void GCommandManager::restoreMacros(FAttributes& attributes)
                 continue;
             if (!GCommand::canBeMacroStep(stepCategory.text(), stepName.text()))
                 continue;
-            // Unregistered steps and steps that would close a circle of macros are left out.
             if (GCommand* command = findCommand(stepCategory.text(), stepName.text()))
-                macro->appendCheckedCommand(command);
+                steps.push_back({macro, command});
         }
     }
+    GMacroCommand::appendRestoredSteps(steps);
 }
 
 bool GCommandManager::storedMacrosKeepRunBound(FAttributes& attributes) const

@@ -8,15 +8,18 @@
 #include "core/CmClassRecord.h"
 #include "core/CmHeldCopy.h"
 #include "core/CmRef.h"
+#include "core/containers/CmNodeSteps.h"
 #include "core/threads/CmGuard.h"
 #include "platform/crashlog/FCrashLog.h"
 #include "ui/platform/input/UController.h"
 #include "ui/platform/input/UWaitCursor.h"
 #include "ui/platform/windows/UDesktop.h"
 
+#include <algorithm>
 #include <map>
 #include <memory>
 #include <set>
+#include <unordered_map>
 #include <vector>
 
 CM_REGISTER_CLASS(GMacroCommand, 1);
@@ -73,6 +76,58 @@ int32 nodeOf(GMacroCommand* macro, GMacroRunBound& bound, std::map<const GMacroC
     nodes[macro] = node;
     pending.push_back(macro);
     return node;
+}
+
+// The strongly connected components of a graph given by each node's edges (repeats allowed), found
+// depth first without recursion: the component of each node.
+std::vector<int32> macroComponentsOf(const std::vector<std::vector<int32>>& edges)
+{
+    const size_t count = edges.size();
+    std::vector<int32> order(count, -1);
+    std::vector<int32> low(count, 0);
+    std::vector<int32> component(count, -1);
+    // Reached nodes whose component is not closed yet, and the depth-first path with each node's next edge.
+    std::vector<int32> open;
+    std::vector<std::pair<int32, size_t>> path;
+    int32 reached = 0;
+    int32 components = 0;
+    for (size_t root = 0; root < count; ++root) {
+        if (order[root] >= 0)
+            continue;
+        order[root] = low[root] = reached++;
+        open.push_back(int32(root));
+        path.emplace_back(int32(root), 0);
+        while (!path.empty()) {
+            const int32 node = path.back().first;
+            const std::vector<int32>& out = edges[size_t(node)];
+            if (path.back().second < out.size()) {
+                const int32 to = out[path.back().second++];
+                if (order[size_t(to)] < 0) {
+                    order[size_t(to)] = low[size_t(to)] = reached++;
+                    open.push_back(to);
+                    path.emplace_back(to, 0);
+                } else if (component[size_t(to)] < 0) {
+                    low[size_t(node)] = std::min(low[size_t(node)], order[size_t(to)]);
+                }
+                continue;
+            }
+            path.pop_back();
+            if (!path.empty()) {
+                const size_t parent = size_t(path.back().first);
+                low[parent] = std::min(low[parent], low[size_t(node)]);
+            }
+            if (low[size_t(node)] != order[size_t(node)])
+                continue;
+            int32 member = -1;
+            do {
+                member = open.back();
+                open.pop_back();
+                component[size_t(member)] = components;
+            } while (member != node);
+            ++components;
+        }
+    }
+    return component;
 }
 
 } // namespace
@@ -144,6 +199,7 @@ bool GMacroCommand::reaches(const GCommand* command) const
         pending.pop_back();
         if (!visited.insert(macro).second)
             continue;
+        cmCountElementVisits(macro->steps.getCount() + 1);
         for (CmArrayIterator it(&macro->steps); !it.done(); it.next()) {
             GCommand* step = static_cast<GCommand*>(it.current());
             if (step == command)
@@ -189,6 +245,111 @@ bool GMacroCommand::appendCheckedCommand(GCommand* command)
     return command && !wouldCloseCircle(command) && steps.add(command);
 }
 
+void GMacroCommand::appendRestoredSteps(const std::vector<RestoredStep>& restored)
+{
+    // The macros of the steps and every macro they reach through their present steps or the steps to
+    // append, as nodes; their edges are a superset of the steps between macros at any point of the restore.
+    std::unordered_map<const GMacroCommand*, int32> nodes;
+    std::vector<GMacroCommand*> macros;
+    std::vector<std::vector<int32>> edges;
+    std::vector<int32> unexplored;
+    auto nodeOf = [&](GMacroCommand* macro) {
+        auto placed = nodes.emplace(macro, int32(macros.size()));
+        if (placed.second) {
+            macros.push_back(macro);
+            edges.emplace_back();
+            unexplored.push_back(placed.first->second);
+        }
+        return placed.first->second;
+    };
+    // Per step: the nodes of its macro and of the macro it names (-1 for a plain command).
+    std::vector<std::pair<int32, int32>> ends(restored.size(), std::make_pair(-1, -1));
+    int64 edgeCount = 0;
+    for (size_t i = 0; i < restored.size(); ++i) {
+        if (!restored[i].macro || !restored[i].command)
+            continue;
+        const int32 from = nodeOf(restored[i].macro);
+        int32 to = -1;
+        if (GMacroCommand* inner = cmCast<GMacroCommand>(restored[i].command)) {
+            to = nodeOf(inner);
+            edges[size_t(from)].push_back(to);
+            ++edgeCount;
+        }
+        ends[i] = std::make_pair(from, to);
+    }
+    while (!unexplored.empty()) {
+        const int32 node = unexplored.back();
+        unexplored.pop_back();
+        const CmArray& present = macros[size_t(node)]->steps;
+        cmCountElementVisits(present.getCount() + 1);
+        for (int32 i = 0; i < present.getCount(); ++i)
+            if (GMacroCommand* inner = cmCast<GMacroCommand>(present.at(i))) {
+                const int32 to = nodeOf(inner);
+                edges[size_t(node)].push_back(to);
+                ++edgeCount;
+            }
+    }
+    const std::vector<int32> component = macroComponentsOf(edges);
+    cmCountElementVisits(int32(std::min<int64>(int64(macros.size()) + edgeCount, 0x7fffffff)));
+
+    // A step between two components can close no circle at any point: it is kept without a walk. A step
+    // inside a component needs the walk from the macro it names, confined to the component (every path
+    // back to the step's macro stays inside it). Whether it closes a circle depends on the steps kept
+    // before it, and some inputs (a long ring) need walks whose sum grows with the square of the input:
+    // these checks share work proportional to the input, and once it is spent the remaining steps inside
+    // components are left out, which never closes a circle.
+    const int64 budget = 32 * (int64(macros.size()) + edgeCount + int64(restored.size())) + 65536;
+    int64 spent = 0;
+    bool spentAll = false;
+    std::vector<uint32> walked(macros.size(), 0);
+    uint32 walk = 0;
+    std::vector<int32> pending;
+    for (size_t i = 0; i < restored.size(); ++i) {
+        GMacroCommand* macro = restored[i].macro;
+        GCommand* command = restored[i].command;
+        if (!macro || !command || command == macro)
+            continue;
+        const int32 from = ends[i].first;
+        const int32 to = ends[i].second;
+        if (to >= 0 && component[size_t(from)] == component[size_t(to)]) {
+            if (spentAll)
+                continue;
+            const int32 within = component[size_t(from)];
+            bool closes = false;
+            ++walk;
+            pending.assign(1, to);
+            walked[size_t(to)] = walk;
+            while (!pending.empty() && !closes && !spentAll) {
+                const CmArray& present = macros[size_t(pending.back())]->steps;
+                pending.pop_back();
+                const int64 cost = int64(present.getCount()) + 1;
+                if (spent + cost > budget) {
+                    spentAll = true;
+                    break;
+                }
+                spent += cost;
+                cmCountElementVisits(int32(cost));
+                for (int32 k = 0; k < present.getCount() && !closes; ++k) {
+                    CmObject* step = present.at(k);
+                    if (step == macro) {
+                        closes = true;
+                    } else if (GMacroCommand* inner = cmCast<GMacroCommand>(step)) {
+                        auto found = nodes.find(inner);
+                        if (found != nodes.end() && component[size_t(found->second)] == within &&
+                            walked[size_t(found->second)] != walk) {
+                            walked[size_t(found->second)] = walk;
+                            pending.push_back(found->second);
+                        }
+                    }
+                }
+            }
+            if (closes || spentAll)
+                continue;
+        }
+        macro->steps.add(command);
+    }
+}
+
 bool GMacroCommand::insertCommandAt(int32 index, GCommand* command)
 {
     return command && !wouldCloseCircle(command) && keepsRunBound(command) && steps.insertAt(index, command);
@@ -196,10 +357,7 @@ bool GMacroCommand::insertCommandAt(int32 index, GCommand* command)
 
 bool GMacroCommand::removeCommand(GCommand* command)
 {
-    bool removed = false;
-    while (command && steps.remove(command))
-        removed = true;
-    return removed;
+    return command && steps.removeWhere([command](CmObject* step) { return step == command; }) > 0;
 }
 
 bool GMacroCommand::removeCommandAt(int32 index) { return steps.removeAt(index); }

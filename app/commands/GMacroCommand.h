@@ -13,6 +13,8 @@
 #include "app/commands/GCommand.h"
 #include "core/containers/CmArray.h"
 
+#include <vector>
+
 class GAction;
 class GActionProcessorBase;
 
@@ -50,6 +52,16 @@ public:
     bool insertCommandAt(int32 index, GCommand* command);
     // The same without the bound, for a restore that checked the bound of the whole set it restores.
     bool appendCheckedCommand(GCommand* command);
+    // One stored step of a restore: the macro and the registered command it names.
+    struct RestoredStep
+    {
+        GMacroCommand* macro;
+        GCommand* command;
+    };
+    // Appends the steps in order, each kept or left out as appendCheckedCommand would at its turn, in work
+    // that grows with the steps and the macros they reach. A step inside a circle of the stored macros (only
+    // damaged or hand-made files make one) is left out once the work for such checks is spent.
+    static void appendRestoredSteps(const std::vector<RestoredStep>& restored);
     // With the command as one more step, no run of a registered macro or of this one fires more than the
     // bound.
     bool keepsRunBound(GCommand* added) const;

@@ -12,6 +12,8 @@
 #include "core/CmRef.h"
 #include "core/FMessage.h"
 #include "core/FMessenger.h"
+#include "core/containers/CmNodeSteps.h"
+#include "core/tests/CmWorkGrowth.h"
 #include "ui/platform/input/UController.h"
 #include "ui/platform/tests/UControllerTestSupport.h"
 
@@ -295,6 +297,32 @@ TEST(GActionProcessor, RemovalAndSearchReachIntoEntries)
     EXPECT_TRUE(processor->removeActions(kept.get()));
     EXPECT_EQ(nullptr, processor->getUndoAction());
     EXPECT_EQ((std::vector<int32>{1, 1}), signals.codes);
+}
+
+// Closing a document takes its changes out of a long history: one walk, whatever the count.
+TEST(GActionProcessor, RemovingTheActionsOfAnExecutorWalksTheHistoryOnce)
+{
+    auto removedFrom = [](int32 n, std::vector<std::string>* left) {
+        Log log;
+        auto processor = CmRef<ClockedProcessor>::adopt(new ClockedProcessor());
+        auto gone = CmRef<NamedExecutor>::adopt(new NamedExecutor(&log, "gone"));
+        auto kept = CmRef<NamedExecutor>::adopt(new NamedExecutor(&log, "kept"));
+        for (int32 i = 0; i < n; ++i) {
+            (i % 2 ? kept : gone)->run(std::to_string(i).c_str(), processor.get());
+            processor->now += 1000;
+        }
+        const int64_t before = cmElementVisits();
+        EXPECT_TRUE(processor->removeActions(gone.get()));
+        const int64_t visits = cmElementVisits() - before;
+        if (left)
+            *left = descriptions(processor->getUndoStack());
+        return visits;
+    };
+    std::vector<std::string> left;
+    removedFrom(6, &left);
+    EXPECT_EQ((std::vector<std::string>{"5", "3", "1"}), left);
+    std::string shown;
+    EXPECT_TRUE(cmWorkOfGrowsAtMostNLogN([&](int32 n) { return removedFrom(n, nullptr) + n; }, 100, 10, shown)) << shown;
 }
 
 TEST(GFilteredActionProcessor, UndoesOnlyWhatItsFilterAccepts)

@@ -9,6 +9,7 @@
 #include "app/tests/KeyCommandTestSupport.h"
 #include "core/CmRef.h"
 #include "core/CmString.h"
+#include "core/containers/CmNodeSteps.h"
 #include "core/tests/CmCountedWork.h"
 #include "core/tests/CmWorkGrowth.h"
 #include "persistence/attributes/FAttributes.h"
@@ -20,6 +21,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <functional>
 #include <memory>
 #include <string>
@@ -564,6 +566,220 @@ TEST_F(KeyStorage, TheKeysOfManyCommandsAreRestoredReadAndStoredInNLogN)
         };
         std::string shown;
         EXPECT_TRUE(cmWorkOfGrowsAtMostNLogN(work, 200, 10, shown)) << c.road << ": " << shown;
+    }
+}
+
+namespace {
+
+// Stored macros by index, in the order stored: macro i is "M<i>", a step -1 is the command Tools/Plain.
+typedef std::vector<std::pair<int, std::vector<int>>> IndexedMacros;
+typedef std::vector<std::vector<int>> IndexedSteps;
+
+std::string macroName(int i) { return "M" + std::to_string(i); }
+
+CmRef<FAttributes> storedMacros(const IndexedMacros& entries)
+{
+    auto stored = cmNew<FAttributes>();
+    for (const auto& entry : entries) {
+        FAttributes* macro = macroEntry(macroName(entry.first).c_str(), {});
+        for (int step : entry.second) {
+            FAttributes* stepEntry = new FAttributes();
+            stepEntry->setCString("Category", step < 0 ? "Tools" : "Macro", true);
+            stepEntry->setCString("Name", step < 0 ? "Plain" : macroName(step).c_str(), true);
+            macro->addSubAttributes("Commands", stepEntry);
+        }
+        stored->addSubAttributes("Macros", macro);
+    }
+    return stored;
+}
+
+// The steps the one-by-one rule keeps: the macros the file lists lose their steps, then each stored step
+// is appended in turn unless it names its own macro or a macro that already reaches it. `steps` holds
+// the steps of the registered macros before the restore.
+IndexedSteps keptOneByOne(const IndexedMacros& entries, IndexedSteps steps)
+{
+    for (const auto& entry : entries)
+        steps[size_t(entry.first)].clear();
+    for (const auto& entry : entries)
+        for (int step : entry.second) {
+            bool closes = step == entry.first;
+            std::vector<char> seen(steps.size(), 0);
+            std::vector<int> pending(step >= 0 ? 1 : 0, step);
+            while (!closes && !pending.empty()) {
+                const int at = pending.back();
+                pending.pop_back();
+                if (seen[size_t(at)]++)
+                    continue;
+                for (int inner : steps[size_t(at)]) {
+                    closes = closes || inner == entry.first;
+                    if (inner >= 0)
+                        pending.push_back(inner);
+                }
+            }
+            if (!closes)
+                steps[size_t(entry.first)].push_back(step);
+        }
+    return steps;
+}
+
+// The steps of the registered macros M0..M<count-1> by index; -2 for a step that is neither.
+IndexedSteps restoredSteps(GCommandManager& manager, int count)
+{
+    IndexedSteps steps(static_cast<size_t>(count));
+    for (int i = 0; i < count; ++i) {
+        GMacroCommand* macro = cmCast<GMacroCommand>(manager.findCommand("Macro", macroName(i).c_str()));
+        for (int k = 0; macro && k < macro->getStepCount(); ++k) {
+            const std::string name = macro->getStepAt(k)->getName().text();
+            const bool inner = cmCast<GMacroCommand>(macro->getStepAt(k)) != nullptr;
+            steps[size_t(i)].push_back(inner ? std::stoi(name.substr(1)) : name == "Plain" ? -1 : -2);
+        }
+    }
+    return steps;
+}
+
+// Some macro reaches itself through the steps (depth first, each macro finished once).
+bool anyCircle(const IndexedSteps& steps)
+{
+    std::vector<int> state(steps.size(), 0);
+    for (size_t root = 0; root < steps.size(); ++root) {
+        std::vector<std::pair<int, size_t>> path;
+        if (state[root] == 0) {
+            state[root] = 1;
+            path.emplace_back(int(root), 0);
+        }
+        while (!path.empty()) {
+            const std::vector<int>& out = steps[size_t(path.back().first)];
+            if (path.back().second == out.size()) {
+                state[size_t(path.back().first)] = 2;
+                path.pop_back();
+                continue;
+            }
+            const int to = out[path.back().second++];
+            if (to < 0)
+                continue;
+            if (state[size_t(to)] == 1)
+                return true;
+            if (state[size_t(to)] == 0) {
+                state[size_t(to)] = 1;
+                path.emplace_back(to, 0);
+            }
+        }
+    }
+    return false;
+}
+
+} // namespace
+
+// Restored macros keep every step the one-by-one rule keeps, and no step that would let a macro reach
+// itself, also where the circle runs through registered macros the file does not list.
+TEST_F(KeyStorage, RestoredMacrosKeepTheStepsTheOneByOneRuleKeeps)
+{
+    struct Case
+    {
+        const char* shape;
+        int count;
+        // Steps of registered macros before the restore (the file's own macros lose theirs).
+        IndexedSteps registered;
+        IndexedMacros stored;
+    };
+    const Case cases[] = {
+        {"a ring stored forward", 5, {}, {{0, {-1, 4}}, {1, {0}}, {2, {1}}, {3, {2, -1}}, {4, {3}}}},
+        {"a ring stored backward", 5, {}, {{4, {3}}, {3, {2}}, {2, {1}}, {1, {0}}, {0, {4, -1}}}},
+        {"two rings through one macro, chords and self steps", 7, {},
+         {{0, {1, 0, 4}}, {1, {2, 1}}, {2, {0, 3, 5}}, {3, {-1, 0}}, {4, {5, 0}}, {5, {6, 2}}, {6, {4, 0, -1}}}},
+        {"a repeated step and one that closes a circle later", 4, {},
+         {{0, {1, 1, 2}}, {1, {3, 3}}, {2, {-1}}, {3, {0, 2}}}},
+        {"a circle through registered macros the file does not list", 5, {{}, {}, {0}, {2}, {1, -1}},
+         {{0, {-1, 3}}, {1, {4, 0}}}},
+        {"registered macros whose steps lie outside every circle", 4, {{}, {-1}, {1, -1}, {}},
+         {{0, {2, 1}}, {3, {0, 2}}}},
+    };
+    for (const Case& c : cases) {
+        manager()->removeAll();
+        registerDefaults();
+        for (int i = 0; i < c.count; ++i)
+            manager()->addMacro(macroName(i).c_str(), nullptr);
+        IndexedSteps before(size_t(c.count));
+        for (size_t i = 0; i < c.registered.size(); ++i)
+            for (int step : c.registered[i]) {
+                ASSERT_TRUE(cmCast<GMacroCommand>(manager()->findCommand("Macro", macroName(int(i)).c_str()))
+                                ->addStep(step < 0 ? "Tools" : "Macro", step < 0 ? "Plain" : macroName(step).c_str()))
+                    << c.shape;
+                before[i].push_back(step);
+            }
+        ASSERT_TRUE(manager()->restoreAttributes(*storedMacros(c.stored))) << c.shape;
+        const IndexedSteps restored = restoredSteps(*manager(), c.count);
+        EXPECT_EQ(keptOneByOne(c.stored, before), restored) << c.shape;
+        EXPECT_FALSE(anyCircle(restored)) << c.shape;
+    }
+}
+
+// Restoring macros that name each other checks each step for a circle within its share of work: for n
+// macros and ten times as many, the steps the circle checks visit grow at most as n log n. The steps kept
+// are the one-by-one rule's, and a long ring keeps no circle.
+TEST_F(KeyStorage, MacrosThatNameEachOtherAreRestoredInNLogN)
+{
+    // Macro k lists macro k-1; M0 lists the plain command.
+    auto chain = [](int count) {
+        IndexedMacros entries;
+        for (int k = 0; k < count; ++k)
+            entries.push_back({k, {k > 0 ? k - 1 : -1}});
+        return entries;
+    };
+    struct Case
+    {
+        const char* shape;
+        // The one-by-one rule's steps at both sizes; otherwise at the small one (a long ring spends the
+        // share of work its circle checks have).
+        bool exact;
+        std::function<IndexedMacros(int count)> stored;
+    };
+    const Case cases[] = {
+        {"a chain stored forward", true, chain},
+        {"a chain stored backward", true, [&](int count) {
+             IndexedMacros entries = chain(count);
+             std::reverse(entries.begin(), entries.end());
+             return entries;
+         }},
+        {"a ring: the chain's first macro also lists its last", false, [&](int count) {
+             IndexedMacros entries = chain(count);
+             entries[0].second.push_back(count - 1);
+             return entries;
+         }},
+        {"a star: every macro lists the hub, stored before them, which lists the plain command", true,
+         [](int count) {
+             IndexedMacros entries(1, {0, {-1}});
+             for (int k = 1; k < count; ++k)
+                 entries.push_back({k, {0, -1}});
+             return entries;
+         }},
+        {"a star whose hub lists its first spoke too", true, [](int count) {
+             IndexedMacros entries(1, {0, {-1, 1}});
+             for (int k = 1; k < count; ++k)
+                 entries.push_back({k, {0}});
+             return entries;
+         }},
+    };
+    const int small = 200;
+    for (const Case& c : cases) {
+        auto work = [&](int32 count) -> int64_t {
+            manager()->removeAll();
+            registerDefaults();
+            const IndexedMacros entries = c.stored(count);
+            CmRef<FAttributes> stored = storedMacros(entries);
+            const int64 visits = cmElementVisits();
+            const int64_t listWork =
+                cmListWorkOf([&](int32) { EXPECT_TRUE(manager()->restoreAttributes(*stored)) << c.shape; }, count);
+            const int64_t done = listWork + (cmElementVisits() - visits);
+            const IndexedSteps restored = restoredSteps(*manager(), count);
+            EXPECT_FALSE(anyCircle(restored)) << c.shape << " of " << count;
+            if (c.exact || count == small) {
+                EXPECT_EQ(keptOneByOne(entries, IndexedSteps(size_t(count))), restored) << c.shape << " of " << count;
+            }
+            return done;
+        };
+        std::string shown;
+        EXPECT_TRUE(cmWorkOfGrowsAtMostNLogN(work, small, 10, shown)) << c.shape << ": " << shown;
     }
 }
 

@@ -11,6 +11,8 @@
 #include "app/tests/CommandTestSupport.h"
 #include "core/CmRef.h"
 #include "core/FMessage.h"
+#include "core/containers/CmSlotArray.h"
+#include "core/tests/CmWorkGrowth.h"
 #include "platform/crashlog/FCrashLog.h"
 #include "platform/crashlog/tests/FCrashLogTestFile.h"
 #include "ui/platform/input/UController.h"
@@ -227,6 +229,29 @@ TEST_F(MacroTest, StepListOperations)
     EXPECT_TRUE(macro->removeCommandAt(0));
     EXPECT_EQ(macro->getStepCount(), 0);
     EXPECT_STREQ(macro->getCategory().text(), "Macro");
+}
+
+// Taking every occurrence of a command out of a macro moves each other step at most once: for n steps and
+// ten times as many, the slots moved grow at most as n log n.
+TEST_F(MacroTest, EveryOccurrenceOfAStepLeavesInOnePass)
+{
+    auto work = [this](int32 count) -> int64_t {
+        manager()->removeAll();
+        GMacroCommand* macro = macroOf({"X", "Y"}, "Long");
+        GCommand* x = manager()->findCommand("Tools", "X");
+        GCommand* y = manager()->findCommand("Tools", "Y");
+        for (int32 i = 2; i < count; ++i)
+            EXPECT_TRUE(macro->appendCheckedCommand(i % 2 ? y : x));
+        const int64 moves = cmSlotMoves();
+        EXPECT_TRUE(macro->removeCommand(x));
+        const int64 done = cmSlotMoves() - moves;
+        EXPECT_EQ(count / 2, macro->getStepCount());
+        for (int32 i = 0; i < macro->getStepCount(); ++i)
+            EXPECT_EQ(y, macro->getStepAt(i));
+        return done + count;
+    };
+    std::string shown;
+    EXPECT_TRUE(cmWorkOfGrowsAtMostNLogN(work, 200, 10, shown)) << shown;
 }
 
 TEST_F(MacroTest, ARemovedCommandLeavesEveryMacro)

@@ -7,6 +7,8 @@
 #include "app/model/GApplication.h"
 #include "benchmarks/BenchmarkClock.h"
 #include "core/CmRef.h"
+#include "core/CmString.h"
+#include "core/containers/CmLinkedList.h"
 #include "persistence/attributes/FAttrXmlArchive.h"
 #include "persistence/attributes/FAttributes.h"
 #include "persistence/attributes/FIntList.h"
@@ -230,6 +232,23 @@ bool usageProfile(int32 n, double& took)
     });
 }
 
+// A linked list read by index: a loop forward, then one backward.
+bool linkedListByIndex(int32 n, double& took)
+{
+    CmLinkedList list;
+    list.setOwnership(CmContainer::kOwnsElements);
+    for (int32 i = 0; i < n; ++i)
+        list.append(new CmString("item"));
+    return timed(took, [&] {
+        bool ok = true;
+        for (int32 i = 0; i < n; ++i)
+            ok = list.at(i) != nullptr && ok;
+        for (int32 i = n - 1; i >= 0; --i)
+            ok = list.at(i) != nullptr && ok;
+        return ok;
+    });
+}
+
 // Six nested variables, each set to twelve copies of the one outside it, around a label titled with the
 // last, in a loop of 2500 passes.
 std::string longVariableSkin()
@@ -301,6 +320,7 @@ int main(int argc, char** argv)
         {"global named values", 2000, namedValues},
         {"translation keys sharing 40 bytes", 2000, translationKeys},
         {"usage profile counts, 5000 commands fired", 3000, usageProfile},
+        {"a linked list read by index, both ways", 20000, linkedListByIndex},
     };
     const int32 factor = 8;
     std::printf("Time at 8 n against time at n (best of 3); near 8 is linear, near 64 quadratic\n");

@@ -3,8 +3,10 @@
 // (CmILink, CmIDLink). The chain keeps head, tail and count; the lists add allocation, retaining and their
 // own insertion rules. It declares no virtual function of its own, so the lists keep the slots of CmContainer.
 // The searches by equality ask each element's own `isEqual` with the argument; a null argument finds nothing.
+// Access by index starts from the nearest of head, tail and the cursor where the last one ended.
 #pragma once
 
+#include "core/containers/CmChainCursor.h"
 #include "core/containers/CmContainer.h"
 #include "core/containers/CmNodeSteps.h"
 
@@ -47,8 +49,10 @@ public:
         int32 i = 0;
         if (object)
             for (const Node* n = head; n; n = n->next, ++i)
-                if (element(n)->isEqual(object))
+                if (element(n)->isEqual(object)) {
+                    cursor.found(i, n);
                     return i;
+                }
         return -1;
     }
     // Index of the iterator's current element itself, or -1.
@@ -58,8 +62,10 @@ public:
         int32 i = 0;
         if (object)
             for (const Node* n = head; n; n = n->next, ++i)
-                if (element(n) == object)
+                if (element(n) == object) {
+                    cursor.found(i, n);
                     return i;
+                }
         return -1;
     }
 
@@ -108,12 +114,7 @@ protected:
     {
         if (index < 0 || index >= size)
             return nullptr;
-        if (index > 0)
-            cmCountNodeSteps(index);
-        Node* n = head;
-        while (index-- > 0)
-            n = n->next;
-        return n;
+        return cursor.template nodeAt<Node, kDoubly>(head, tail, size, index);
     }
     Element* findElement(const CmObject* object) const
     {
@@ -130,6 +131,7 @@ protected:
         for (Node* n = head; n; previous = n, n = n->next, ++steps)
             if (element(n)->isEqual(object)) {
                 cmCountElementVisits(steps + 1);
+                cursor.found(steps, n);
                 if (before)
                     *before = previous;
                 return n;
@@ -147,6 +149,7 @@ protected:
         for (Node* n = head; n; previous = n, n = n->next, ++compared)
             if (element(n) == object) {
                 cmCountElementVisits(compared + 1);
+                cursor.found(compared, n);
                 if (before)
                     *before = previous;
                 return n;
@@ -172,6 +175,7 @@ protected:
         if (!following)
             tail = n;
         ++size;
+        cursor.linked<Node>(before, following);
         joinedWalks(element(n));
     }
     // Unlinks a node of this chain; `before` is its predecessor (a doubly linked node knows its own). The
@@ -192,6 +196,7 @@ protected:
         if (!following)
             tail = before;
         --size;
+        cursor.unlinked<Node>(n, before, following);
         leftWalks(element(n));
     }
     // The node before `n` (null at the head); `found` tells whether `n` is in the chain.
@@ -214,6 +219,7 @@ protected:
         Node* n = head;
         head = tail = nullptr;
         size = 0;
+        cursor.forget();
         walks.cleared();
         while (n) {
             Node* following = n->next;
@@ -224,6 +230,8 @@ protected:
 
     Node* head;
     Node* tail;
+    // Where the last access by index ended; whatever edits head, tail or the links corrects or forgets it.
+    CmChainCursor cursor;
 
 private:
     template <class T>

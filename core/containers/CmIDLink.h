@@ -18,6 +18,7 @@ public:
 
 private:
     friend class CmIDLinkedList;
+    friend class CmChainCursor;
     template <class>
     friend class CmChainList;
     template <class>

@@ -99,6 +99,8 @@ bool CmIDLinkedList::takeFrom(CmIDLinkedList& other)
     ownership = other.ownership;
     other.head = other.tail = nullptr;
     other.size = 0;
+    cursor.forget();
+    other.cursor.forget();
     return true;
 }
 
@@ -118,6 +120,8 @@ bool CmIDLinkedList::swap(CmIDLinkedList& other)
     other.tail = t;
     other.size = n;
     other.ownership = mode;
+    cursor.forget();
+    other.cursor.forget();
     return true;
 }
 
@@ -138,6 +142,8 @@ bool CmIDLinkedList::joinList(CmIDLinkedList& other, bool atTail)
     size += other.size;
     other.head = other.tail = nullptr;
     other.size = 0;
+    cursor.forget();
+    other.cursor.forget();
     return true;
 }
 
@@ -147,6 +153,7 @@ void CmIDLinkedList::removeAll()
         // The links keep their fields; nothing to release.
         head = tail = nullptr;
         size = 0;
+        cursor.forget();
         return;
     }
     dropAllNodes([this](CmIDLink* link) { releaseElement(link); });

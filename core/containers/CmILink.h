@@ -17,6 +17,7 @@ public:
 
 private:
     friend class CmILinkedList;
+    friend class CmChainCursor;
     template <class>
     friend class CmChainList;
     template <class>

@@ -46,9 +46,9 @@ bool CmILinkedList::insertBeforeCurrent(const CmIterator& iterator, CmILink* lin
 
 bool CmILinkedList::insertAt(int32 index, CmILink* link)
 {
-    CmILink* at = nodeAt(index);
-    CmILink* before = nullptr;
-    return at && link && holds(at, before) && linkAfter(before, link);
+    if (!link || index < 0 || index >= size)
+        return false;
+    return linkAfter(index > 0 ? nodeAt(index - 1) : nullptr, link);
 }
 
 CmILink* CmILinkedList::removeFirst()

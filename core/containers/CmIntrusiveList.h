@@ -31,10 +31,15 @@ public:
             return false;
         return unlink(cmCast<Link>(object));
     }
+    // The link before the one at the index is reached by index too, so that a singly linked chain needs no
+    // second walk from the head.
     bool removeAt(int32 index) override
     {
-        Link* link = this->nodeAt(index);
-        return link && unlink(link);
+        if (index < 0 || index >= this->size)
+            return false;
+        Link* before = index > 0 ? this->nodeAt(index - 1) : nullptr;
+        detach(before ? before->next : this->head, before);
+        return true;
     }
 
     // Insertions refuse null, count the link by the mode and overwrite its fields.
@@ -65,9 +70,7 @@ public:
         Link* before = nullptr;
         if (!holds(link, before))
             return false;
-        this->unchainNode(link, before);
-        clearFields(link);
-        this->releaseElement(link);
+        detach(link, before);
         return true;
     }
     Link* findEqual(const CmObject* object) const { return this->findElement(object); }
@@ -117,6 +120,13 @@ protected:
             before = this->predecessorOf(link, found);
             return found;
         }
+    }
+    // Unlinks a link of this list (`before` is its predecessor), clears its fields and releases it.
+    void detach(Link* link, Link* before)
+    {
+        this->unchainNode(link, before);
+        clearFields(link);
+        this->releaseElement(link);
     }
     static void clearFields(Link* link)
     {

@@ -8,6 +8,7 @@
 #include "core/containers/CmChainList.h"
 
 #include <new>
+#include <vector>
 
 template <class Node>
 class CmNodeList : public CmChainList<Node>
@@ -84,6 +85,27 @@ public:
         return unlinkAndFree(this->tail, before);
     }
     CmObject* getFirst() const { return this->head ? this->head->object : nullptr; }
+    // Unlinks every node whose element passes the test in one walk, then releases those elements by the
+    // mode in list order; answers how many went. The test must leave the list as it is.
+    template <class Test>
+    int32 removeWhere(Test test)
+    {
+        std::vector<CmObject*> gone;
+        int32 visited = 0;
+        Node* before = nullptr;
+        for (Node* n = this->head; n; ++visited) {
+            Node* following = n->next;
+            if (test(n->object))
+                gone.push_back(unlinkAndFree(n, before));
+            else
+                before = n;
+            n = following;
+        }
+        cmCountElementVisits(visited);
+        for (CmObject* object : gone)
+            this->releaseElement(object);
+        return int32(gone.size());
+    }
 
 protected:
     CmNodeList() {}

@@ -3,8 +3,9 @@
 
 #include "core/CmTypes.h"
 
-// The nodes that access by index into linked lists has stepped over: each such access walks from the
-// head, so a loop that reaches every element by index shows as work that grows with the list's square.
+// The nodes that access by index into linked lists has stepped over (from the head, the tail or the last
+// place reached), and those a table of a list's nodes was made from: an access pattern the lists do not
+// serve in constant steps shows as work that grows with the list's square.
 void cmCountNodeSteps(int32 steps);
 int64 cmNodeSteps();
 

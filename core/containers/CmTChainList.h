@@ -1,8 +1,10 @@
 // The chain under the two template lists of plain values (CmTList, CmTSList), and its iterator: head, tail
 // and count, insertion at either end, the searches and the removals. A node holds `next` and `value` and,
 // doubly linked, `previous`; where a singly linked chain needs a predecessor it walks from the head.
+// Access by index starts from the nearest of head, tail and the cursor where the last one ended.
 #pragma once
 
+#include "core/containers/CmChainCursor.h"
 #include "core/containers/CmNodeSteps.h"
 #include "core/containers/CmTContainer.h"
 
@@ -61,9 +63,13 @@ public:
     bool remove(const T& value) override
     {
         int32 i = 0;
-        for (Node* n = head; n; n = n->next, ++i)
-            if (Traits::equals(n->value, value))
+        for (Node *n = head, *before = nullptr; n; before = n, n = n->next, ++i)
+            if (Traits::equals(n->value, value)) {
+                // The node before is where `removeAt` looks first.
+                if (before)
+                    cursor.found(i - 1, before);
                 return removeAt(i);
+            }
         return false;
     }
     // Index 0 and count-1 are `removeFirst` and `removeLast`; otherwise the node's predecessor takes its
@@ -78,12 +84,7 @@ public:
         if (index == this->size - 1)
             return removeLast(value);
         Node* before = nodeAt(index - 1);
-        Node* n = before->next;
-        before->next = n->next;
-        if constexpr (kDoubly)
-            n->next->previous = before;
-        delete n;
-        --this->size;
+        unlinkAndFree(before->next, before);
         return true;
     }
     void removeAll() override
@@ -91,6 +92,7 @@ public:
         Node* n = head;
         head = tail = nullptr;
         this->size = 0;
+        cursor.forget();
         while (n) {
             Node* following = n->next;
             delete n;
@@ -140,30 +142,16 @@ public:
     {
         if (!head)
             return false;
-        Node* n = head;
-        out = n->value;
-        head = n->next;
-        if (!head)
-            tail = nullptr;
-        else if constexpr (kDoubly)
-            head->previous = nullptr;
-        delete n;
-        --this->size;
+        out = head->value;
+        unlinkAndFree(head, nullptr);
         return true;
     }
     bool removeLast(T& out)
     {
         if (!tail)
             return false;
-        Node* n = tail;
-        out = n->value;
-        tail = predecessorOf(n);
-        if (tail)
-            tail->next = nullptr;
-        else
-            head = nullptr;
-        delete n;
-        --this->size;
+        out = tail->value;
+        unlinkAndFree(tail, predecessorOf(tail));
         return true;
     }
     T* first() const { return head ? &head->value : this->spare; }
@@ -183,12 +171,7 @@ protected:
     {
         if (index < 0 || index >= this->size)
             return nullptr;
-        if (index > 0)
-            cmCountNodeSteps(index);
-        Node* n = head;
-        while (index-- > 0)
-            n = n->next;
-        return n;
+        return cursor.template nodeAt<Node, kDoubly>(head, tail, this->size, index);
     }
     // The node before `node`: its `previous`, or found by walking from the head; null at the head.
     Node* predecessorOf(const Node* node) const
@@ -224,11 +207,32 @@ protected:
         else if constexpr (kDoubly)
             following->previous = n;
         ++this->size;
+        cursor.linked<Node>(before, following);
         return true;
+    }
+    // Unlinks `n` (`before` is its predecessor) and frees it.
+    void unlinkAndFree(Node* n, Node* before)
+    {
+        Node* following = n->next;
+        if (before)
+            before->next = following;
+        else
+            head = following;
+        if (following) {
+            if constexpr (kDoubly)
+                following->previous = before;
+        } else {
+            tail = before;
+        }
+        --this->size;
+        cursor.unlinked<Node>(n, before, following);
+        delete n;
     }
 
     Node* head;
     Node* tail;
+    // Where the last access by index ended; whatever edits head, tail or the links corrects or forgets it.
+    CmChainCursor cursor;
 
 private:
     template <class N> static auto hasPrevious(int) -> decltype(std::declval<N*>()->previous, std::true_type());

@@ -281,9 +281,15 @@ TEST(CmGrowth, IndexAccessIntoALinkedListCountsTheNodesItSteps)
     for (int32 i = 0; i < 100; ++i)
         list.append(new CmString("item"));
     int64_t before = cmNodeSteps();
+    list.at(60);
+    EXPECT_EQ(cmNodeSteps() - before, 60) << "the first access walks from the head";
+    before = cmNodeSteps();
+    list.at(62);
+    EXPECT_EQ(cmNodeSteps() - before, 3) << "the next starts from the node before the last one reached";
+    before = cmNodeSteps();
     for (int32 i = 0; i < list.getCount(); ++i)
         list.at(i);
-    EXPECT_EQ(cmNodeSteps() - before, 99 * 100 / 2) << "each access walks from the head";
+    EXPECT_LE(cmNodeSteps() - before, 2 * 100) << "each access steps on from the one before";
     before = cmNodeSteps();
     std::unique_ptr<CmIterator> walk(list.newIterator());
     while (!walk->done())

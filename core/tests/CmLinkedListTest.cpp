@@ -1,5 +1,6 @@
 // The singly linked list, the stack and the queue.
 #include "core/CmRef.h"
+#include "core/containers/CmDLinkedList.h"
 #include "core/containers/CmLinkedList.h"
 #include "core/containers/CmQueue.h"
 #include "core/containers/CmStack.h"
@@ -291,6 +292,50 @@ TEST(CmQueue, FirstInFirstOut)
         CmRef<CmObject> copy = CmRef<CmObject>::adopt(queue->clone());
         EXPECT_TRUE(copy->isClass("CmQueue"));
         EXPECT_EQ(cmtest::aliveItems(), alive + 2);
+    }
+    EXPECT_EQ(cmtest::aliveItems(), alive);
+}
+
+// One walk takes out every element that passes the test, at the head, in the middle and at the tail,
+// releases each by the mode and leaves the ends right for the next additions.
+TEST(CmLinkedList, RemoveWhereTakesOutEveryMatchInOneWalk)
+{
+    const struct
+    {
+        const char* what;
+        std::vector<int32> values;
+        std::vector<int32> left;
+    } cases[] = {
+        {"none match", {1, 3, 5}, {1, 3, 5}},
+        {"all match", {2, 4, 6}, {}},
+        {"head and tail", {2, 1, 3, 4}, {1, 3}},
+        {"runs in the middle", {1, 2, 4, 3, 6, 8, 5}, {1, 3, 5}},
+        {"empty", {}, {}},
+    };
+    auto even = [](CmObject* e) { return static_cast<Item*>(e)->value % 2 == 0; };
+    const int32 alive = cmtest::aliveItems();
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        CmLinkedList singly;
+        CmDLinkedList doubly;
+        for (CmContainer* list : {static_cast<CmContainer*>(&singly), static_cast<CmContainer*>(&doubly)}) {
+            list->setOwnership(CmContainer::kOwnsElements);
+            for (int32 v : c.values)
+                list->add(new Item(v));
+        }
+        const int32 matches = int32(c.values.size() - c.left.size());
+        EXPECT_EQ(singly.removeWhere(even), matches);
+        EXPECT_EQ(doubly.removeWhere(even), matches);
+        EXPECT_EQ(cmtest::aliveItems(), alive + 2 * int32(c.left.size())) << "each match released";
+        EXPECT_TRUE(singly.add(new Item(9)) && doubly.add(new Item(9)) && singly.prepend(new Item(7)) &&
+                    doubly.prepend(new Item(7)));
+        std::vector<int32> expected = c.left;
+        expected.insert(expected.begin(), 7);
+        expected.push_back(9);
+        EXPECT_EQ(numbers(singly), expected);
+        EXPECT_EQ(numbers(doubly), expected);
+        std::vector<int32> backwards(expected.rbegin(), expected.rend());
+        EXPECT_EQ(numbersBackwards(doubly), backwards);
     }
     EXPECT_EQ(cmtest::aliveItems(), alive);
 }

@@ -40,6 +40,8 @@
 
 #include <cstdint>
 #include <cstdio>
+#include <string>
+#include <unordered_set>
 
 namespace geditcontroller {
 
@@ -119,6 +121,27 @@ public:
 private:
     bool& flag;
 };
+
+// The first unit, in list order, for which `f` answers true (null when none): one walk over the list. For
+// questions only; walks whose calls may change the units use the still-listed walks.
+template <class F>
+GEditUnitController* firstUnit(const CmLinkedList& units, F f)
+{
+    CmLinkedListIterator it(&units);
+    while (!it.done()) {
+        GEditUnitController* unit = static_cast<GEditUnitController*>(it.next());
+        if (f(unit))
+            return unit;
+    }
+    return nullptr;
+}
+
+// Each unit in list order; a unit that an earlier one's call took out of the list is not called.
+template <class F>
+void forEachUnit(const CmLinkedList& units, F f)
+{
+    cmForEachStillListed<GEditUnitController>(units, f);
+}
 
 } // namespace geditcontroller
 
@@ -206,9 +229,9 @@ bool GEditController::setActiveUnit(GEditUnitController* unit)
 
 UWindow* GEditController::getWindow() const
 {
-    for (int32 i = 0; i < units.getCount(); ++i)
-        if (UWindow* window = getUnitAt(i)->getWindow())
-            return window;
+    UWindow* window = nullptr;
+    if (gec::firstUnit(units, [&window](GEditUnitController* unit) { return (window = unit->getWindow()) != nullptr; }))
+        return window;
     UDesktop* desktop = UDesktop::getInstance();
     return desktop ? desktop->findWindowForController(this) : nullptr;
 }
@@ -381,8 +404,7 @@ bool GEditController::windowActivated(bool active)
     GApplication* application = cmCast<GApplication>(UApplication::getInstance());
     if (GActionProcessorBase* processor = application ? getActionProcessor() : nullptr)
         application->setActionProcessor(active ? processor : nullptr);
-    for (int32 i = 0; i < units.getCount(); ++i)
-        getUnitAt(i)->windowActivated(active);
+    gec::forEachUnit(units, [active](GEditUnitController* unit) { unit->windowActivated(active); });
     return true;
 }
 
@@ -394,58 +416,52 @@ CmObject* GEditController::getObjectByName(const char* name)
 {
     if (CmObject* value = windowController->getObjectByName(name))
         return value;
-    for (int32 i = 0; i < units.getCount(); ++i)
-        if (CmObject* found = getUnitAt(i)->getObjectByName(name))
-            return found;
-    return nullptr;
+    CmObject* found = nullptr;
+    gec::firstUnit(units, [&](GEditUnitController* unit) { return (found = unit->getObjectByName(name)) != nullptr; });
+    return found;
 }
 
 bool GEditController::testCondition(const char* name)
 {
-    for (int32 i = 0; i < units.getCount(); ++i)
-        if (getUnitAt(i)->testCondition(name))
-            return true;
-    return false;
+    return gec::firstUnit(units, [name](GEditUnitController* unit) { return unit->testCondition(name); }) != nullptr;
 }
 
 UHandler* GEditController::getSubHandler(const char* name)
 {
-    for (int32 i = 0; i < units.getCount(); ++i)
-        if (UHandler* handler = getUnitAt(i)->getSubHandler(name))
-            return handler;
-    return nullptr;
+    UHandler* handler = nullptr;
+    gec::firstUnit(units, [&](GEditUnitController* unit) { return (handler = unit->getSubHandler(name)) != nullptr; });
+    return handler;
 }
 
 UView* GEditController::createView(UIElement* element, UIDescription* description)
 {
     if (gec::isToolGroupElement(element))
         return createToolGroup(gec::elementRect(element));
-    for (int32 i = 0; i < units.getCount(); ++i)
-        if (UView* view = getUnitAt(i)->createView(element, description))
-            return view;
-    return nullptr;
+    UView* view = nullptr;
+    CmStillListed<GEditUnitController>(units).until(
+        [&](GEditUnitController* unit) { return (view = unit->createView(element, description)) != nullptr; });
+    return view;
 }
 
 UView* GEditController::viewCreated(UView* view, UIElement* element)
 {
-    for (int32 i = 0; i < units.getCount(); ++i) {
-        UView* answer = getUnitAt(i)->viewCreated(view, element);
-        if (answer != view)
-            return answer;
-    }
-    return view;
+    UView* answer = view;
+    CmStillListed<GEditUnitController>(units).until(
+        [&](GEditUnitController* unit) { return (answer = unit->viewCreated(view, element)) != view; });
+    return answer;
 }
 
 void GEditController::templateBuilt(UView* view, UIElement* element)
 {
-    for (int32 i = 0; i < units.getCount(); ++i)
-        getUnitAt(i)->templateBuilt(view, element);
+    gec::forEachUnit(units, [&](GEditUnitController* unit) { unit->templateBuilt(view, element); });
 }
 
 bool GEditController::storeAttributes(FAttributes& attributes)
 {
-    for (int32 i = 0; i < units.getCount(); ++i)
-        attributes.appendObject(gec::kUnitList, getUnitAt(i), false);
+    gec::firstUnit(units, [&attributes](GEditUnitController* unit) {
+        attributes.appendObject(gec::kUnitList, unit, false);
+        return false;
+    });
     return true;
 }
 
@@ -453,12 +469,13 @@ bool GEditController::restoreAttributes(FAttributes& attributes)
 {
     // Stored attributes are outside input: only a list of attribute sets counts, one item per unit at most.
     CmRef<GEditController> self(this);
-    for (int32 i = 0; i < units.getCount(); ++i) {
+    CmStillListed<GEditUnitController>(units).until([&attributes](GEditUnitController* unit) {
         auto item = CmRef<FAttributes>::adopt(attributes.getNextSubAttributes(gec::kUnitList));
         if (!item)
-            break;
-        getUnitAt(i)->restoreAttributes(*item);
-    }
+            return true;
+        unit->restoreAttributes(*item);
+        return false;
+    });
     attributes.resetList(gec::kUnitList);
     return true;
 }
@@ -611,28 +628,24 @@ int32 GEditController::handleMessage(FMessage& message)
 //------------------------------------------------------------------------------------------------------------
 bool GEditController::collectTools(CmLinkedList& out, bool withHidden) const
 {
-    for (int32 u = 0; u < units.getCount(); ++u) {
-        const CmLinkedList& tools = getUnitAt(u)->getTools();
-        for (int32 t = 0; t < tools.getCount(); ++t) {
-            GTool* tool = static_cast<GTool*>(tools.at(t));
-            if (!withHidden && tool->hasFlag(GTool::kHidden))
-                continue;
-            bool known = false;
-            for (int32 i = 0; i < out.getCount() && !known; ++i)
-                known = cmNameEquals(out.at(i)->getClassName(), tool->getClassName());
-            if (!known)
+    // The class names already in `out`, so that each tool is checked without a walk over the others.
+    std::unordered_set<std::string> known;
+    for (CmLinkedListIterator it(&out); !it.done();)
+        known.insert(it.next()->getClassName());
+    gec::firstUnit(units, [&](GEditUnitController* unit) {
+        for (CmLinkedListIterator it(&unit->getTools()); !it.done();) {
+            GTool* tool = static_cast<GTool*>(it.next());
+            if ((withHidden || !tool->hasFlag(GTool::kHidden)) && known.insert(tool->getClassName()).second)
                 out.add(tool);
         }
-    }
+        return false;
+    });
     return out.getCount() > 0;
 }
 
 bool GEditController::hasToolChoice() const
 {
-    for (int32 u = 0; u < units.getCount(); ++u)
-        if (getUnitAt(u)->getTools().getCount() > 1)
-            return true;
-    return false;
+    return gec::firstUnit(units, [](GEditUnitController* unit) { return unit->getTools().getCount() > 1; }) != nullptr;
 }
 
 void GEditController::resetToolIndex()
@@ -655,8 +668,7 @@ void GEditController::setToolIndex(int32 index)
 
 void GEditController::selectTool(GTool* tool)
 {
-    for (int32 u = 0; u < units.getCount(); ++u)
-        getUnitAt(u)->setTool(tool);
+    gec::forEachUnit(units, [tool](GEditUnitController* unit) { unit->setTool(tool); });
     updateToolCursor();
 }
 
@@ -675,15 +687,15 @@ void GEditController::update(CmObject* subject, int32 changeCode)
     GTool* changedTool = cmCast<GTool>(subject);
     if (!changedTool)
         return;
-    for (int32 u = 0; u < units.getCount(); ++u) {
-        std::unique_ptr<CmIterator> it(getUnitAt(u)->getViewers().newIterator());
+    gec::forEachUnit(units, [changedTool](GEditUnitController* unit) {
+        std::unique_ptr<CmIterator> it(unit->getViewers().newIterator());
         while (it && !it->done()) {
             GTool* tool = static_cast<GViewer*>(it->next())->getTool();
             if (tool && tool != changedTool && cmNameEquals(tool->getClassName(), changedTool->getClassName()) &&
                 tool->getCurrentOption() != changedTool->getCurrentOption())
                 tool->setOption(changedTool->getCurrentOption());
         }
-    }
+    });
     updateToolCursor();
 }
 
@@ -691,9 +703,11 @@ void GEditController::update(CmObject* subject, int32 changeCode)
 void GEditController::updateToolCursor()
 {
     GViewer* viewer = nullptr;
-    for (int32 u = 0; u < units.getCount() && !viewer; ++u)
-        if (GEditFrame* frame = getUnitAt(u)->getTarget())
+    gec::firstUnit(units, [&viewer](GEditUnitController* unit) {
+        if (GEditFrame* frame = unit->getTarget())
             viewer = frame->findViewerUnderMouse();
+        return viewer != nullptr;
+    });
     if (!viewer)
         return;
     UPoint where;
@@ -747,8 +761,7 @@ bool GEditController::interpretToolCommand(GAction* action, bool checkOnly)
     if (!action || !collectTools(tools, true))
         return false;
     GTool* current = nullptr;
-    for (int32 u = 0; u < units.getCount() && !current; ++u)
-        current = getUnitAt(u)->getCurrentTool();
+    gec::firstUnit(units, [&current](GEditUnitController* unit) { return (current = unit->getCurrentTool()) != nullptr; });
     if (!current)
         return false;
     int32 index = -1;

@@ -24,6 +24,7 @@
 
 #include <dlgs.h>
 
+#include <algorithm>
 #include <cstdio>
 #include <cstring>
 #include <string>
@@ -804,11 +805,17 @@ void UFileSelector::runOpenDialog()
     if (!pathtext::endsWith(folderText.c_str(), '\\'))
         folderText += '\\';
     const char* end = file.data() + file.size();
+    // Sorted once, equal paths in the dialog's order: each then joins the results at their end unless
+    // earlier results lie after it.
+    std::vector<FNPath*> named;
     for (; next < end && *next; next += std::strlen(next) + 1) {
         char full[1025];
         std::snprintf(full, sizeof full, "%s%s", folderText.c_str(), next);
-        addResult(new FNPath(full, FPath::kFile), true);
+        named.push_back(new FNPath(full, FPath::kFile));
     }
+    std::stable_sort(named.begin(), named.end(), [](const FNPath* a, const FNPath* b) { return a->compare(b) < 0; });
+    for (FNPath* path : named)
+        addResult(path, true);
     notify(results.getCount() > 0 ? "OkClicked" : "CancelClicked", nullptr, nullptr);
 }
 

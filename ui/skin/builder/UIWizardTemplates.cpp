@@ -285,8 +285,11 @@ void UIWizard::buildChildren(UView* parent, UIElement* element, UHandler* contro
             UView* view = buildView(parent, child, controller);
             if (!view)
                 continue;
-            if (!view->isTypeOf("URadioGroup"))
+            if (!view->isTypeOf("URadioGroup")) {
+                // Laid out once after its children where that places them as a layout at each one would.
+                URowColumnHold hold(view->isTypeOf("URowColumn") ? static_cast<URowColumn*>(view) : nullptr);
                 buildChildren(view, child, controller);
+            }
             // A template's view keeps the template's size.
             URect childFrame;
             if (child->isType(UIViewElement::kType))

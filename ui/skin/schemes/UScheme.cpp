@@ -152,24 +152,33 @@ UScheme::UScheme(const UScheme& other)
         fonts[i] = other.fonts[i];
     std::memcpy(metrics, other.metrics, sizeof metrics);
     namedColors.setOwnership(CmContainer::kOwnsElements);
-    for (CmLinkedListIterator it(&other.namedColors); !it.done(); it.next())
-        namedColors.append(new USkinColorEntry(*static_cast<USkinColorEntry*>(it.current())));
+    for (CmLinkedListIterator it(&other.namedColors); !it.done(); it.next()) {
+        USkinColorEntry* entry = new USkinColorEntry(*static_cast<USkinColorEntry*>(it.current()));
+        namedColors.append(entry);
+        colorNames.append(entry->getName().text(), entry);
+    }
 }
 
 UScheme::~UScheme() { namedColors.removeAll(); }
 
 bool UScheme::findColor(const char* name, UColor& out) const
 {
+    const USkinColorEntry* entry = findNamedEntry(name);
+    if (entry)
+        out = entry->getColor();
+    return entry != nullptr;
+}
+
+// The first entry in list order whose name equals the name in the default case mode.
+USkinColorEntry* UScheme::findNamedEntry(const char* name) const
+{
     if (!name)
         name = "";
-    for (CmLinkedListIterator it(&namedColors); !it.done(); it.next()) {
-        USkinColorEntry* entry = static_cast<USkinColorEntry*>(it.current());
-        if (entry->getName().compare(name, kCaseDefault) == 0) {
-            out = entry->getColor();
-            return true;
-        }
-    }
-    return false;
+    if (const CmNameIndex::Entries* same = colorNames.find(name))
+        for (CmObject* candidate : *same)
+            if (static_cast<USkinColorEntry*>(candidate)->getName().compare(name, kCaseDefault) == 0)
+                return static_cast<USkinColorEntry*>(candidate);
+    return nullptr;
 }
 
 const UColor& UScheme::getColor(int32 index) const { return brushes[uschemeValidIndex(index, kColorCount)].getColor(); }
@@ -235,16 +244,13 @@ void UScheme::setFont(int32 index, const UFont& font)
 
 void UScheme::setNamedColor(const char* name, const UColor& color)
 {
-    if (!name)
-        name = "";
-    for (CmLinkedListIterator it(&namedColors); !it.done(); it.next()) {
-        USkinColorEntry* entry = static_cast<USkinColorEntry*>(it.current());
-        if (entry->getName().compare(name, kCaseDefault) == 0) {
-            entry->setColor(color);
-            return;
-        }
+    if (USkinColorEntry* entry = findNamedEntry(name)) {
+        entry->setColor(color);
+        return;
     }
-    namedColors.append(new USkinColorEntry(name, color));
+    USkinColorEntry* entry = new USkinColorEntry(name ? name : "", color);
+    namedColors.append(entry);
+    colorNames.append(entry->getName().text(), entry);
 }
 
 void UScheme::getColorOrNamed(const char* name, int32 namedColor, UColor& out) const
@@ -256,6 +262,7 @@ void UScheme::getColorOrNamed(const char* name, int32 namedColor, UColor& out) c
 bool UScheme::reset()
 {
     skinDefined = false;
+    colorNames.clear();
     namedColors.removeAll();
     initColors();
     initFonts();

@@ -6,6 +6,7 @@
 
 #include "core/CmObject.h"
 #include "core/containers/CmLinkedList.h"
+#include "core/containers/CmNameIndex.h"
 #include "ui/platform/drawing/UBrush.h"
 #include "ui/platform/drawing/UColor.h"
 #include "ui/platform/drawing/UFont.h"
@@ -17,6 +18,7 @@ class UIElement;
 class UMenuItem;
 class UPoint;
 class URect;
+class USkinColorEntry;
 class UValue;
 class UView;
 
@@ -203,6 +205,9 @@ private:
     UColor transparentColor;
     bool skinDefined;
     CmLinkedList namedColors;
+    // The named colours by name beside the list, so that a skin's many names are not each a walk.
+    CmNameIndex colorNames;
+    USkinColorEntry* findNamedEntry(const char* name) const;
 };
 
 // Makes a scheme the current or the dialog scheme for the length of a scope and puts back the one there

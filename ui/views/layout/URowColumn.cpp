@@ -3,6 +3,7 @@
 #include "core/containers/CmArray.h"
 
 #include <algorithm>
+#include <unordered_set>
 #include <vector>
 
 //------------------------------------------------------------------------------------------------------------
@@ -79,8 +80,12 @@ URowColumnLayout::Stacked URowColumnLayout::stackFrom(UView& c, int32 from, Stac
     const bool row = has(kHorizontal);
     Stacked at = start;
     beforeLast = start;
+    if (watch && watch->states)
+        watch->states->resize(size_t(std::max(from, 0)));
     for (int32 i = from; i < c.countChildren(); ++i) {
         beforeLast = at;
+        if (watch && watch->states)
+            watch->states->push_back(at);
         UView* child = c.getChild(i);
         URect r(child->getFrame());
         if (r.isEmpty())
@@ -310,10 +315,15 @@ void URowColumn::layout()
     } else if (known && placed.inPlace == placed.count - 1 && placed.knowsBefore && !sameCross) {
         from = placed.inPlace;
         start = placed.before;
+    } else if (known && placed.inPlace > 0 && placed.inPlace < placed.count - 1 && !sameCross &&
+               size_t(placed.inPlace) < placed.states.size()) {
+        from = placed.inPlace;
+        start = placed.states[size_t(from)];
     }
     const uint32 changes = placed.changes;
     URowColumnLayout::Stacked before;
     watch = URowColumnLayout::StackWatch();
+    watch.states = &placed.states;
     layingOut = true;
     std::vector<std::pair<UView*, URect>> moved;
     moved.swap(placed.moved);
@@ -429,6 +439,7 @@ void URowColumn::forgetPlacement()
 {
     placed.moved.clear();
     placed.movedAt.clear();
+    placed.states.clear();
     placed.count = 0;
     placed.inPlace = 0;
     placed.knowsBefore = false;
@@ -440,6 +451,22 @@ void URowColumn::childrenReordered()
 {
     forgetPlacement();
     followersStale = true;
+}
+
+void URowColumn::childInserted(int32 index)
+{
+    followersStale = true;
+    const int32 count = countChildren();
+    if (!rowColumnLayout.stacksInLine() || rowColumnLayout.has(URowColumnLayout::kSameCross) || index <= 0 ||
+        index >= count - 1 || placed.count != count - 1 || getChild(count - 1) != placed.last ||
+        size_t(index) >= placed.states.size()) {
+        childrenReordered();
+        return;
+    }
+    placed.count = count;
+    placed.inPlace = std::min(placed.inPlace, index);
+    placed.knowsBefore = false;
+    ++placed.changes;
 }
 
 void URowColumn::childChanged(UView* child, ChildChange change, const URect& oldFrame)
@@ -500,10 +527,11 @@ bool URowColumn::insertViewBefore(UView* view, UView* position)
 {
     if (!UView::addView(view))
         return false;
-    if (position && position != view && indexOfChild(position) >= 0) {
+    const int32 index = position && position != view ? indexOfChild(position) : -1;
+    if (index >= 0) {
         children->removeAt(children->getCount() - 1);
-        children->insertAt(indexOfChild(position), view);
-        childrenReordered();
+        children->insertAt(index, view);
+        childInserted(index);
     }
     layout();
     return true;
@@ -516,9 +544,220 @@ bool URowColumn::insertViewAt(UView* view, int32 index)
     if (index + 1 < countChildren()) {
         children->removeAt(children->getCount() - 1);
         children->insertAt(index, view);
-        childrenReordered();
+        childInserted(index);
     }
     layout();
+    return true;
+}
+
+void URowColumn::addEach(const std::vector<Addition>& additions)
+{
+    if (addAtOnce(additions))
+        return;
+    for (const Addition& addition : additions) {
+        if (!addition.view)
+            continue;
+        if (!(addition.inFront ? insertViewAt(addition.view, 0) : addView(addition.view)))
+            addition.view->release();
+    }
+}
+
+namespace {
+
+// A child of a stacking filled at once: its frame when it joined and the container's size then. A child that
+// stretches along an axis (attached to both sides) grows there by every fitting after it joined; one empty
+// along an axis it does not stretch on is never stacked.
+struct Joined
+{
+    UView* view;
+    URect frame;
+    int64_t widthAt;
+    int64_t heightAt;
+    bool stretchesWidth;
+    bool stretchesHeight;
+    bool alwaysEmpty;
+};
+
+// The stacked children's extents along one axis, those of the stretching ones with the container's extent
+// taken out: a stretching child measures its own part plus the container's extent at the layout.
+struct Extents
+{
+    int64_t fixedSum = 0;
+    int64_t fixedLargest = INT64_MIN;
+    int64_t ownSum = 0;
+    int64_t ownLargest = INT64_MIN;
+    int64_t ownSmallest = INT64_MAX;
+    int64_t stretching = 0;
+
+    void add(int64_t extent, bool stretches, int64_t containerExtent)
+    {
+        if (!stretches) {
+            fixedSum += extent;
+            fixedLargest = std::max(fixedLargest, extent);
+            return;
+        }
+        const int64_t own = extent - containerExtent;
+        ownSum += own;
+        ownLargest = std::max(ownLargest, own);
+        ownSmallest = std::min(ownSmallest, own);
+        ++stretching;
+    }
+    // Every stretching child keeps a positive extent in a container of that extent.
+    bool allPositive(int64_t containerExtent) const { return stretching == 0 || ownSmallest + containerExtent > 0; }
+    int64_t sum(int64_t containerExtent) const { return fixedSum + ownSum + stretching * containerExtent; }
+    int64_t largest(int64_t containerExtent) const
+    {
+        return std::max(fixedLargest, stretching > 0 ? ownLargest + containerExtent : INT64_MIN);
+    }
+};
+
+bool fitsInt32(int64_t value) { return value > -(int64_t(1) << 30) && value < (int64_t(1) << 30); }
+
+// A frame moved and stretched by the attach rules for a change of the container's size.
+URect followed(const UView& view, URect r, int64_t dx, int64_t dy)
+{
+    if (view.hasFlag(UView::kAttachRight)) {
+        r.right += int32(dx);
+        if (!view.hasFlag(UView::kAttachLeft))
+            r.left += int32(dx);
+    }
+    if (view.hasFlag(UView::kAttachBottom)) {
+        r.bottom += int32(dy);
+        if (!view.hasFlag(UView::kAttachTop))
+            r.top += int32(dy);
+    }
+    return r;
+}
+
+} // namespace
+
+bool URowColumn::addAtOnce(const std::vector<Addition>& additions)
+{
+    // Between two layouts the fitting changes the container's size by (dx, dy) and the children follow:
+    // those attached to both sides of an axis stretch, those attached to the far side only move. Stacking
+    // sets each non-empty child's place anew and keeps its size, so a layout depends only on the children's
+    // sizes, and a stretching child's size is its size when it joined plus the container's growth since.
+    // Each layout is then worked out from sums and largest extents, and only the last one placed.
+    URowColumnLayout& record = rowColumnLayout;
+    const bool row = record.has(URowColumnLayout::kHorizontal);
+    if (getParent() || record.suspended || !record.stacksOnly() || record.cellSize >= 0 ||
+        (row ? record.spacingH : record.spacingV) < 0)
+        return false;
+    std::unordered_set<const UView*> seen;
+    for (const Addition& addition : additions)
+        if (!addition.view || addition.view == this || addition.view->getParent() || !seen.insert(addition.view).second)
+            return false;
+    if (additions.empty())
+        return true;
+    const bool follows = !record.has(URowColumnLayout::kSuspendAttach) && !hasFlag(kLayoutSuspended);
+
+    std::vector<Joined> front; // in the order they joined: the last one stands first
+    std::vector<Joined> rest;  // the children there before, then those added after them
+    Extents widths;
+    Extents heights;
+    int64_t stacked = 0;
+    int64_t width = getWidth();
+    int64_t height = getHeight();
+    const auto join = [&](UView* view, std::vector<Joined>& into) {
+        const URect& r = view->getFrame();
+        Joined joined{view, r, width, height, follows && view->hasFlag(kAttachLeft) && view->hasFlag(kAttachRight),
+                      follows && view->hasFlag(kAttachTop) && view->hasFlag(kAttachBottom), false};
+        joined.alwaysEmpty = (!joined.stretchesWidth && r.getWidth() <= 0) || (!joined.stretchesHeight && r.getHeight() <= 0);
+        if (!joined.alwaysEmpty) {
+            widths.add(r.getWidth(), joined.stretchesWidth, width);
+            heights.add(r.getHeight(), joined.stretchesHeight, height);
+            ++stacked;
+        }
+        into.push_back(joined);
+    };
+    for (int32 i = 0; i < countChildren(); ++i)
+        join(getChild(i), rest);
+
+    int64_t widthBefore = width;
+    int64_t heightBefore = height;
+    for (const Addition& addition : additions) {
+        join(addition.view, addition.inFront ? front : rest);
+        // A stretching child that the fittings made empty is passed over by the stacking: one by one.
+        if (!widths.allPositive(width) || !heights.allPositive(height))
+            return false;
+        int64_t largestRight = 0;
+        int64_t largestBottom = 0;
+        if (stacked > 0) {
+            largestRight = row ? record.marginH + widths.sum(width) + record.spacingH * (stacked - 1)
+                               : std::max<int64_t>(0, record.marginH + widths.largest(width));
+            largestBottom = row ? std::max<int64_t>(0, record.marginV + heights.largest(height))
+                                : record.marginV + heights.sum(height) + record.spacingV * (stacked - 1);
+        }
+        widthBefore = width;
+        heightBefore = height;
+        width = largestRight + record.marginH;
+        height = largestBottom + record.marginV;
+        if (!fitsInt32(width) || !fitsInt32(height))
+            return false;
+        if (!follows) { // nothing follows the fitting: the sizes stay as they came
+            widthBefore = width;
+            heightBefore = height;
+        }
+    }
+
+    // The frames after the last layout and its fitting.
+    std::vector<std::pair<UView*, URect>> frames;
+    frames.reserve(front.size() + rest.size());
+    int64_t position = row ? record.marginH : record.marginV;
+    const auto place = [&](const Joined& joined) {
+        URect r(joined.frame);
+        if (joined.alwaysEmpty) {
+            if (follows)
+                r = followed(*joined.view, r, width - joined.widthAt, height - joined.heightAt);
+        } else {
+            const int64_t w = r.getWidth() + (joined.stretchesWidth ? widthBefore - joined.widthAt : 0);
+            const int64_t h = r.getHeight() + (joined.stretchesHeight ? heightBefore - joined.heightAt : 0);
+            const int64_t left = row ? position : record.marginH;
+            const int64_t top = row ? record.marginV : position;
+            position += row ? w + record.spacingH : h + record.spacingV;
+            r.set(int32(left), int32(top), int32(left + w), int32(top + h));
+            if (follows)
+                r = followed(*joined.view, r, width - widthBefore, height - heightBefore);
+        }
+        frames.emplace_back(joined.view, r);
+    };
+    for (size_t k = front.size(); k-- > 0;)
+        place(front[k]);
+    for (const Joined& joined : rest)
+        place(joined);
+    for (const auto& placedFrame : frames)
+        if (!fitsInt32(placedFrame.second.left) || !fitsInt32(placedFrame.second.right) ||
+            !fitsInt32(placedFrame.second.top) || !fitsInt32(placedFrame.second.bottom))
+            return false;
+
+    // The children in their final order, the container's size without moving them, then their frames.
+    record.suspended = true;
+    const int32 before = countChildren();
+    std::vector<UView*> there;
+    there.reserve(size_t(before));
+    for (int32 i = 0; i < before; ++i)
+        there.push_back(getChild(i));
+    if (children)
+        children->removeAll();
+    for (size_t k = front.size(); k-- > 0;)
+        UView::insertView(front[k].view, countChildren());
+    for (UView* child : there)
+        children->add(child);
+    for (size_t k = size_t(before); k < rest.size(); ++k)
+        UView::insertView(rest[k].view, countChildren());
+    followersStale = true;
+    const bool wasSuspended = hasFlag(kLayoutSuspended);
+    setLayoutSuspended(true);
+    URect next(frame);
+    next.right = next.left + int32(width);
+    next.bottom = next.top + int32(height);
+    setFrame(next, true);
+    setLayoutSuspended(wasSuspended);
+    for (const auto& placedFrame : frames)
+        placedFrame.first->setFrame(placedFrame.second, true);
+    record.suspended = false;
+    forgetPlacement();
+    flowed = Flowed();
     return true;
 }
 
@@ -536,7 +775,7 @@ bool URowColumn::insertView(UView* child, int32 index)
     if (!UView::insertView(child, index))
         return false;
     if (index >= 0 && index < count)
-        childrenReordered();
+        childInserted(index);
     else if (!followersStale && child->hasFlag(kAttachAll | kResizeNotification))
         followers.add(child);
     return true;
@@ -557,6 +796,7 @@ bool URowColumn::removeView(UView* child)
         placed.count = countChildren();
         placed.inPlace = placed.count;
         placed.after = placed.before;
+        placed.states.resize(size_t(std::min<int32>(placed.count, int32(placed.states.size()))));
         placed.knowsBefore = false;
         placed.last = getLastChild();
         ++placed.changes;

@@ -57,10 +57,13 @@ struct URowColumnLayout
     }
     Stacked stackStart() const { return Stacked{has(kHorizontal) ? marginH : marginV, 0, 0}; }
     // Names each child while it takes its place, and tells whether every child took the frame it was given.
+    // With states, it keeps where the stacking stood before each child it placed (those before the first
+    // one placed stay).
     struct StackWatch
     {
         UView* placing = nullptr;
         bool exact = true;
+        std::vector<Stacked>* states = nullptr;
     };
     // Stacks the children from the index on, from where the stacking stands before that child; answers
     // where it ends and, in beforeLast, where it stood before the last child.
@@ -109,6 +112,17 @@ public:
     // Adds the view before the position view (at the end without one), then lays out.
     bool insertViewBefore(UView* view, UView* position);
     bool insertViewAt(UView* view, int32 index);
+    // Adds each view in turn (taking over the caller's reference), in front of the children or after them,
+    // and leaves every frame, its own too, where adding them one at a time with a layout after each puts
+    // them, also where each fitting of the container moves and stretches the children by their attach
+    // rules. A stacking that stands alone works the fittings between out beforehand and sets each frame
+    // once; otherwise, and where a child's emptiness would change between two fittings, one by one.
+    struct Addition
+    {
+        UView* view;
+        bool inFront;
+    };
+    void addEach(const std::vector<Addition>& additions);
     // The record's layout. A stacking places only the children after those still where it put them.
     void layout();
 
@@ -132,8 +146,14 @@ protected:
     void childChanged(UView* child, ChildChange change, const URect& oldFrame) override;
     // The children changed order or left otherwise than from the end: everything is placed anew.
     void childrenReordered();
+    // A child went in at the index: those before it stay where the stacking put them, the stacking goes
+    // on from it.
+    void childInserted(int32 index);
 
 private:
+    // addEach's one placing; false when the fittings between cannot be worked out (nothing is added then).
+    bool addAtOnce(const std::vector<Addition>& additions);
+
     // What the last stacking left: the children it placed (the last of them), where it stood before that
     // last child and after it, what it stacked by, how many leading children are still where it put them,
     // and those among them that were only moved since (by the attach rules), with the frames it gave them.
@@ -142,6 +162,7 @@ private:
     {
         std::vector<std::pair<UView*, URect>> moved;
         std::unordered_map<const UView*, size_t> movedAt;
+        std::vector<URowColumnLayout::Stacked> states; // where it stood before each child
         int32 count = 0;
         int32 inPlace = 0;
         bool knowsBefore = false;

@@ -1,8 +1,10 @@
 // Holds a row or column's layout while many children are added to it, and lays it out once at the end.
-// Only where one layout at the end places every child where a layout per child would: the container stands
+// Only where one layout at the end places every child where a layout per child would: a stacking that stands
 // alone (no parent to lay out again at each step) and fits itself without moving its children by their
-// attach rules (kSuspendAttach), and its children keep the sizes they bring (no kSameCross, kDistribute or
-// kAlignCells, which stretch them by what was there before). Otherwise the container lays out per child.
+// attach rules (kSuspendAttach), its children keeping the sizes they bring (no kSameCross, which stretches
+// them by what was there before); or a container of equal or lined-up cells that keeps its size, whose
+// every cell is set from all the children at once (kDistribute, or kAlignCells, whose cells only widen to
+// the widest), as far as it does not flow. Otherwise the container lays out per child.
 #pragma once
 
 #include "ui/views/layout/URowColumn.h"
@@ -35,6 +37,9 @@ public:
     static bool canHold(const URowColumn& container)
     {
         const URowColumnLayout& layout = container.getLayout();
+        if (!layout.has(URowColumnLayout::kFlow) &&
+            layout.has(URowColumnLayout::kDistribute | URowColumnLayout::kAlignCells))
+            return true;
         return !container.getParent() && layout.has(URowColumnLayout::kSuspendAttach) &&
                !layout.has(URowColumnLayout::kSameCross | URowColumnLayout::kDistribute |
                            URowColumnLayout::kAlignCells);

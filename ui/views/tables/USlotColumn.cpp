@@ -29,31 +29,16 @@ USlotColumn::USlotColumn(const URect& frame, void* context, USlotSource* source)
             }
         }
     }
-    bool follows = after && after->hasFlag(kAttachAll | kResizeNotification);
-    for (UView* view : front)
-        follows = follows || view->hasFlag(kAttachAll | kResizeNotification);
-    const auto addAfter = [this, after] {
-        if (after && !addView(after))
-            after->release();
-    };
-    if (follows) {
-        // Each fitting of the column moves such views: they are added and laid out one by one.
-        for (size_t k = 0; k < front.size(); ++k) {
-            if (k == afterAt && after)
-                addAfter();
-            insertViewAt(front[k], 0);
-        }
-        if (afterAt == front.size())
-            addAfter();
-        return;
+    // The views in the order they join: each in front, the empty slot after the last used one at the end.
+    std::vector<Addition> additions;
+    additions.reserve(front.size() + 1);
+    for (size_t k = 0; k <= front.size(); ++k) {
+        if (k == afterAt && after)
+            additions.push_back(Addition{after, false});
+        if (k < front.size())
+            additions.push_back(Addition{front[k], true});
     }
-    // The others keep their sizes whatever the column does: in their final order, laid out once.
-    getLayout().suspended = true;
-    for (size_t k = front.size(); k-- > 0;)
-        UView::addView(front[k]);
-    getLayout().suspended = false;
-    addAfter();
-    layout();
+    addEach(additions);
 }
 
 CmObject* USlotColumn::destroy(uint32 flags)

@@ -34,9 +34,10 @@ public:
         record.layout(*this);
         return true;
     }
-    bool insertInFront(UView* child)
+    bool insertInFront(UView* child) { return insertAt(child, 0); }
+    bool insertAt(UView* child, int32 index)
     {
-        if (!UView::insertView(child, 0))
+        if (!UView::insertView(child, index))
             return false;
         record.layout(*this);
         return true;
@@ -187,6 +188,16 @@ TEST(UContainerFillTest, EachAdditionLeavesTheFramesALayoutOfEveryChildGives)
                     last->release();
                 },
                 [&](UView& c, bool) { c.getChild(2)->setFrame(URect(1, 1, 40, 12), true); },
+                [&](UView& c, bool reference) {
+                    // Two children inserted near the end, one in the middle.
+                    for (int32 at : {c.countChildren() - 1, c.countChildren() - 3, c.countChildren() / 2}) {
+                        UView* child = fillChild(at, attach, kind.across(), unused);
+                        if (reference)
+                            static_cast<EveryChildLayout&>(c).insertAt(child, at);
+                        else
+                            static_cast<URowColumn&>(c).insertViewAt(child, at);
+                    }
+                },
             };
             for (int32 i = 0; i < 60; ++i) {
                 container->addView(fillChild(i, attach, kind.across(), unused));
@@ -233,6 +244,38 @@ TEST(UContainerFillTest, FramesSetWhileFillingGrowWithTheChildren)
             expected += child->hasFlag(UView::kAttachAll | UView::kResizeNotification) ? 1 : 0;
         }
         EXPECT_EQ(expected, following) << kind.name;
+    }
+}
+
+TEST(UContainerFillTest, InsertingNearTheEndMovesOnlyTheChildrenAfterTheInsertion)
+{
+    const int32 n = 150;
+    for (const Kind& kind : kinds) {
+        if (kind.flags & (L::kSameCross | L::kFlow))
+            continue; // placed anew at every insertion
+        int64 framesSet[2] = {0, 0};
+        for (int32 size : {n, 10 * n}) {
+            auto root = CmRef<UView>::adopt(new UView(URect(0, 0, 900, 900)));
+            auto container = CmRef<URowColumn>::adopt(makeContainer(kind));
+            if (kind.inParent) {
+                container->addRef();
+                root->addView(container.get());
+            }
+            int64 counted = 0;
+            fill(container.get(), kind, 3);
+            for (int32 i = 0; i < size; ++i) {
+                UView* child = fillChild(i, kind.attach, kind.across(), counted);
+                if (i % 2 == 0)
+                    container->insertViewAt(child, container->countChildren() - 2);
+                else
+                    container->insertViewBefore(child, container->getLastChild());
+            }
+            framesSet[size == n ? 0 : 1] = counted;
+            if (kind.inParent)
+                root->removeAllViews();
+        }
+        EXPECT_TRUE(cmWorkGrowsAtMostNLogN(framesSet[0], framesSet[1], n, 10))
+            << kind.name << ": " << framesSet[0] << " then " << framesSet[1];
     }
 }
 
@@ -316,11 +359,133 @@ TEST(UContainerFillTest, ASlotColumnShowsItsSlotsAsBeforeWithFramesSetThatGrowWi
             EXPECT_EQ(framesOf(*reference), framesOf(*grown)) << following;
             updated[size == n ? 0 : 1] = framesSet;
         }
-        // Views that follow the column's size are built one by one, as each fitting between moves them.
-        if (!following) {
-            EXPECT_TRUE(cmWorkGrowsAtMostNLogN(built[0], built[1], n, 10)) << built[0] << " then " << built[1];
-        }
+        EXPECT_TRUE(cmWorkGrowsAtMostNLogN(built[0], built[1], n, 10)) << following << ": " << built[0] << " then " << built[1];
         EXPECT_TRUE(cmWorkGrowsAtMostNLogN(updated[0], updated[1], n, 10)) << following << ": " << updated[0] << " then " << updated[1];
+    }
+}
+
+//------------------------------------------------------------------------------------------------------------
+// Many children added at once
+
+UView* attachedChild(const URect& r, int32 bits, int64& count)
+{
+    UView* child = new UFrameCountingView(r, count);
+    child->setAttach(bits);
+    return child;
+}
+
+const int32 kL = UView::kAttachLeft;
+const int32 kT = UView::kAttachTop;
+const int32 kR = UView::kAttachRight;
+const int32 kB = UView::kAttachBottom;
+
+URect sized(int32 i) { return URect(0, 0, 20 + i % 7, 10 + i % 5); }
+
+UView* movingWithWidth(int32 i, int64& count) { return attachedChild(sized(i), i % 3 == 0 ? kR : 0, count); }
+UView* stretchingAcross(int32 i, int64& count) { return attachedChild(sized(i), i % 4 == 0 ? kL | kR : 0, count); }
+UView* stretchingDown(int32 i, int64& count) { return attachedChild(sized(i), i % 4 == 0 ? kT | kB : 0, count); }
+UView* oneStretchingAlong(int32 i, int64& count)
+{
+    return attachedChild(sized(i), i == 2 ? kT | kB : i % 4 == 1 ? kB : 0, count);
+}
+// Attached on every side once, on the far sides now and then, told of resizes, and empty children that are
+// never stacked: one moving, one stretching across while it has no height.
+UView* mixed(int32 i, int64& count)
+{
+    if (i % 17 == 16)
+        return attachedChild(URect(3, 3, 3, 3), kR | kB, count);
+    if (i % 13 == 12)
+        return attachedChild(URect(2, 4, 30, 4), kL | kR, count);
+    UView* child = attachedChild(sized(i), i == 1 ? kL | kT | kR | kB : i % 5 == 0 ? kR | kB : 0, count);
+    if (i % 19 == 4)
+        child->setResizeNotify(true);
+    return child;
+}
+// Every child stretches along the row: the row doubles at each fitting, past what its frames can hold.
+UView* allStretchingAlong(int32 i, int64& count) { return attachedChild(sized(i), kL | kR, count); }
+// Stretching children that the first fittings of a wide column squeeze to nothing and the later widen again.
+UView* squeezed(int32 i, int64& count) { return attachedChild(sized(i), i % 4 == 0 ? kL | kR : 0, count); }
+// An empty child stretching on both axes: whether the stacking places it changes with the fittings.
+UView* emptyStretching(int32 i, int64& count)
+{
+    return attachedChild(i == 3 ? URect(0, 0, 0, 0) : sized(i), i == 3 ? kL | kT | kR | kB : 0, count);
+}
+
+struct AtOnceCase
+{
+    const char* name;
+    uint32 flags;
+    URect frame;
+    int32 margins[4]; // marginH, marginV, spacingH, spacingV
+    UView* (*child)(int32 i, int64& count);
+    bool placedOnce; // the fittings between are worked out, every frame set once
+};
+
+const AtOnceCase atOnceCases[] = {
+    {"column whose children move with its width", L::kVertical, URect(0, 0, 10, 10), {0, 0, 0, 0}, movingWithWidth, true},
+    {"column, children moving, with margins and spacing", L::kVertical, URect(5, 6, 15, 16), {3, 2, 4, 1},
+     movingWithWidth, true},
+    {"column wider than its children: the first fitting moves them left", L::kVertical, URect(0, 0, 200, 10),
+     {1, 1, 1, 1}, movingWithWidth, true},
+    {"column whose children stretch across it", L::kVertical, URect(0, 0, 10, 10), {2, 3, 0, 1}, stretchingAcross, true},
+    {"column with a child stretching along it", L::kVertical, URect(0, 0, 10, 10), {0, 2, 0, 3}, oneStretchingAlong,
+     true},
+    {"row whose children stretch across it", L::kHorizontal, URect(0, 0, 10, 10), {1, 2, 3, 4}, stretchingDown, true},
+    {"row of mixed attachments and empty children", L::kHorizontal, URect(0, 0, 10, 10), {2, 1, 3, 0}, mixed, true},
+    {"column of mixed attachments and empty children", L::kVertical, URect(0, 0, 60, 90), {2, 1, 0, 2}, mixed, true},
+    {"column keeping its children in place while it fits", L::kVertical | L::kSuspendAttach, URect(0, 0, 10, 10),
+     {1, 1, 1, 1}, mixed, true},
+    // Worked out one by one.
+    {"row doubling at each fitting", L::kHorizontal, URect(0, 0, 10, 10), {0, 0, 0, 0}, allStretchingAlong, false},
+    {"wide column squeezing its stretching children to nothing", L::kVertical, URect(0, 0, 200, 10), {0, 0, 0, 0},
+     squeezed, false},
+    {"column with an empty child stretching both ways", L::kVertical, URect(0, 0, 10, 10), {0, 0, 0, 0},
+     emptyStretching, false},
+    {"row hiding past its end", L::kHorizontal | L::kHideOverflow, URect(0, 0, 100, 30), {0, 0, 0, 0}, mixed, false},
+};
+
+// Child i joins in front, every sixth at the end.
+bool joinsInFront(int32 i) { return i % 6 != 5; }
+
+URowColumn* atOnceContainer(const AtOnceCase& c)
+{
+    URowColumn* container = new URowColumn(c.frame, int32(c.flags));
+    container->setMargins(c.margins[0], c.margins[1], c.margins[2], c.margins[3]);
+    container->addView(new UView(URect(0, 0, 12, 14))); // there before
+    return container;
+}
+
+TEST(UContainerFillTest, AddingManyAtOnceLeavesEveryFrameWhereAddingThemOneByOneDoes)
+{
+    const int32 n = 30;
+    for (const AtOnceCase& c : atOnceCases) {
+        int64 framesSet[2] = {0, 0};
+        for (int32 size : {n, 10 * n}) {
+            int64 unused = 0;
+            auto oneByOne = CmRef<URowColumn>::adopt(atOnceContainer(c));
+            for (int32 i = 0; i < size; ++i) {
+                UView* child = c.child(i, unused);
+                ASSERT_TRUE(joinsInFront(i) ? oneByOne->insertViewAt(child, 0) : oneByOne->addView(child));
+            }
+            int64 counted = 0;
+            auto atOnce = CmRef<URowColumn>::adopt(atOnceContainer(c));
+            std::vector<URowColumn::Addition> additions;
+            for (int32 i = 0; i < size; ++i)
+                additions.push_back(URowColumn::Addition{c.child(i, counted), joinsInFront(i)});
+            counted = 0;
+            atOnce->addEach(additions);
+            framesSet[size == n ? 0 : 1] = counted;
+            EXPECT_EQ(framesOf(*oneByOne), framesOf(*atOnce)) << c.name << " " << size;
+            // Laid out again as before, from the frames it was left with.
+            oneByOne->addView(new UView(URect(0, 0, 9, 9)));
+            atOnce->addView(new UView(URect(0, 0, 9, 9)));
+            EXPECT_EQ(framesOf(*oneByOne), framesOf(*atOnce)) << c.name << " " << size << " then one more";
+        }
+        if (c.placedOnce) {
+            EXPECT_LE(framesSet[0], n) << c.name;
+            EXPECT_TRUE(cmWorkGrowsAtMostNLogN(framesSet[0], framesSet[1], n, 10))
+                << c.name << ": " << framesSet[0] << " then " << framesSet[1];
+        }
     }
 }
 

@@ -468,6 +468,8 @@ TEST_F(UFileSelectorTest, OpenSeveralFiles)
         {"several are sorted", std::string("C:\\Music\0b.fxp\0A.fxp\0c.fxp\0", 27),
          {"C:\\Music\\A.fxp", "C:\\Music\\b.fxp", "C:\\Music\\c.fxp"}},
         {"a root folder keeps its backslash", std::string("C:\\\0y.fxp\0x.fxp\0", 16), {"C:\\x.fxp", "C:\\y.fxp"}},
+        {"names equal but for case keep the dialog's order", std::string("C:\\Music\0a.fxp\0B.fxp\0A.fxp\0", 27),
+         {"C:\\Music\\a.fxp", "C:\\Music\\A.fxp", "C:\\Music\\B.fxp"}},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);

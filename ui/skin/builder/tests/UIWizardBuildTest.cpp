@@ -2,6 +2,7 @@
 
 #include "core/CmRef.h"
 #include "core/containers/CmILinkedList.h"
+#include "core/tests/CmWorkGrowth.h"
 #include "platform/UAlert.h"
 #include "platform/startup/FInitializer.h"
 #include "platform/tests/FInitializerLookup.h"
@@ -517,6 +518,51 @@ TEST_F(UIWizardBuild, ARowOfManyViewsIsLaidOutOnceWhereALayoutPerViewPutsThem)
     }
     EXPECT_LE(framesSet[0], 4 * n);
     EXPECT_LE(double(framesSet[1]), 10.0 * std::log(10.0 * n) / std::log(double(n)) * double(framesSet[0]));
+}
+
+TEST_F(UIWizardBuild, ATableOfManyRowsLinesUpItsCellsOnceWithTheWidestOfEachColumn)
+{
+    const struct
+    {
+        const char* open;
+        const char* close;
+        const char* openLine;
+        const char* closeLine;
+    } cases[] = {
+        {"<col style='table' margin='0' spacing='1'>", "</col>", "<row margin='0' spacing='2'>", "</row>"},
+        {"<rowcol style='vertical|table' size='0,0,300,300'>", "</rowcol>", "<rowcol style='horizontal'>",
+         "</rowcol>"},
+    };
+    const int32 n = 40;
+    for (const auto& c : cases) {
+        int64 framesSet[2] = {0, 0};
+        for (int32 count : {n, 10 * n}) {
+            std::string rows;
+            int32 widest[3] = {0, 0, 0};
+            for (int32 i = 0; i < count; ++i) {
+                rows += c.openLine;
+                for (int32 k = 0; k < 3; ++k) {
+                    const int32 width = 5 + (i * 7 + k * 11) % 29;
+                    widest[k] = std::max(widest[k], width);
+                    rows += "<view size='0,0," + std::to_string(width) + ",8'/>";
+                }
+                rows += c.closeLine;
+            }
+            ASSERT_TRUE(load(std::string("<template name='t'>") + c.open + rows + c.close + "</template>"));
+            UIFrameCountingController counting;
+            auto view = build("t", &counting);
+            ASSERT_TRUE(view);
+            UView* table = view->getChild(0);
+            ASSERT_EQ(table->countChildren(), count) << c.open;
+            for (int32 i = 0; i < count; ++i)
+                for (int32 k = 0; k < 3; ++k)
+                    ASSERT_EQ(widest[k], table->getChild(i)->getChild(k)->getFrame().getWidth())
+                        << c.open << " " << count << " " << i;
+            framesSet[count == n ? 0 : 1] = counting.framesSet;
+        }
+        EXPECT_TRUE(cmWorkGrowsAtMostNLogN(framesSet[0], framesSet[1], n, 10))
+            << c.open << ": " << framesSet[0] << " then " << framesSet[1];
+    }
 }
 
 TEST_F(UIWizardBuild, SeparatorsInARowTakeTheirPlacesFromTheLaidOutNeighbours)

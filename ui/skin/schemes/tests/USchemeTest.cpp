@@ -1,6 +1,8 @@
 #include "app/help/UHelpButton.h"
 #include "core/CmLanguage.h"
 #include "core/CmRef.h"
+#include "core/CmTextComparisons.h"
+#include "core/tests/CmWorkGrowth.h"
 #include "ui/controls/handlers/UControl.h"
 #include "ui/controls/values/UIntValue.h"
 #include "ui/controls/sliders/UScrollBar.h"
@@ -14,6 +16,7 @@
 #include <windows.h>
 
 #include <cstring>
+#include <string>
 
 namespace {
 
@@ -206,6 +209,27 @@ TEST(UScheme, NamedColorsAreFoundByNameAndReplacedInPlace)
     EXPECT_FALSE(scheme->findColor("DataFieldDefault", out));
     // Named colours never touch the keys.
     EXPECT_EQ(scheme->getColor(UScheme::kColorButtonFace).getRGB(), systemColor(COLOR_BTNFACE).getRGB());
+}
+
+// A skin's scheme of many named colours: each setting and each look-up compares with its own name only.
+TEST(UScheme, ManyNamedColorsAreEachSetAndFoundWithoutAWalkOverTheOthers)
+{
+    auto work = [](int32 n) {
+        CmRef<UScheme> scheme = initialisedScheme();
+        const int64_t before = cmTextComparisons();
+        for (int32 pass = 0; pass < 2; ++pass)
+            for (int32 i = 0; i < n; ++i)
+                scheme->setNamedColor(("colour " + std::to_string(i)).c_str(), UColor(uint32(i + pass)));
+        UColor out;
+        int32 right = 0;
+        for (int32 i = 0; i < n; ++i)
+            right += scheme->findColor(("colour " + std::to_string(i)).c_str(), out) && out.getRGB() == uint32(i + 1);
+        EXPECT_EQ(right, n);
+        EXPECT_EQ(scheme->countNamedColors(), n);
+        return cmTextComparisons() - before + n;
+    };
+    std::string shown;
+    EXPECT_TRUE(cmWorkOfGrowsAtMostNLogN(work, 200, 10, shown)) << shown;
 }
 
 TEST(UScheme, CopyClonesTheNamedColorsAndEveryField)

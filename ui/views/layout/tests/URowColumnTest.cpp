@@ -4,6 +4,7 @@
 #include "core/CmBitSet.h"
 #include "core/CmRef.h"
 #include "core/FMessage.h"
+#include "core/tests/CmWorkGrowth.h"
 #include "persistence/attributes/FAttributes.h"
 #include "ui/views/layout/UExpandView.h"
 #include "ui/views/layout/URackView.h"
@@ -325,8 +326,11 @@ TEST(URowColumnTest, FillingAHeldContainerPlacesEveryChildAsALayoutPerChildWithW
         // The children's frames would depend on what the container did before: laid out per child.
         {"attach rules follow the fitting", URect(0, 0, 10, 10), L::kHorizontal, -1, false},
         {"same cross extent", URect(0, 0, 10, 10), L::kHorizontal | L::kSuspendAttach | L::kSameCross, -1, false},
-        {"distributing", URect(0, 0, 300, 40), L::kHorizontal | L::kSuspendAttach | L::kDistribute, -1, false},
-        {"lining up cells", URect(0, 0, 300, 40), L::kVertical | L::kSuspendAttach | L::kAlignCells, -1, false},
+        // Every cell is set from all the children at once.
+        {"distributing", URect(0, 0, 300, 40), L::kHorizontal | L::kSuspendAttach | L::kDistribute, -1, true},
+        {"distributing, the children following the fitting", URect(0, 0, 300, 40), L::kVertical | L::kDistribute, -1,
+         true},
+        {"lining up cells", URect(0, 0, 300, 40), L::kVertical | L::kSuspendAttach | L::kAlignCells, -1, true},
     };
     const int32 n = 150;
     for (const FillCase& c : cases) {
@@ -348,6 +352,76 @@ TEST(URowColumnTest, FillingAHeldContainerPlacesEveryChildAsALayoutPerChildWithW
         const double bound = 10.0 * std::log(10.0 * n) / std::log(double(n));
         EXPECT_LE(double(framesSet[1]), bound * double(framesSet[0])) << c.name;
         EXPECT_LE(framesSet[0], 4 * n) << c.name;
+    }
+}
+
+// Equal cells and lined-up cells filled under a hold, the container standing in a parent: each child carries
+// a child of its own attached to its far corner and one stretching with it, which end where the cell sizes
+// of a layout per child leave them; the table's lines are rows or columns of cells of varied sizes.
+TEST(URowColumnTest, HeldCellsEndAsALayoutPerChildLeavesThemWithFramesSetOnce)
+{
+    struct Case
+    {
+        const char* name;
+        uint32 flags;
+        bool lines; // the children are rows or columns of cells
+    };
+    const Case cases[] = {
+        {"equal cells in a row", L::kHorizontal | L::kDistribute, false},
+        {"equal cells in a column that lines up too", L::kVertical | L::kDistribute | L::kAlignCells, false},
+        {"lines of cells", L::kVertical | L::kAlignCells, true},
+        {"lines of cells in a row", L::kHorizontal | L::kAlignCells | L::kSuspendAttach, true},
+    };
+    // Child i: a cell with two children following it, or a line of cells.
+    const auto makeChild = [](int32 i, bool line, int64& count) -> UView* {
+        if (!line) {
+            UView* cell = new UFrameCountingView(URect(0, 0, 5 + i % 4, 3 + i % 5), count);
+            UView* corner = new UFrameCountingView(URect(1, 1, 3, 3), count);
+            corner->setAttach(UView::kAttachRight | UView::kAttachBottom);
+            UView* stretching = new UFrameCountingView(URect(0, 0, 2, 2), count);
+            stretching->setAttach(UView::kAttachAll);
+            cell->addView(corner);
+            cell->addView(stretching);
+            return cell;
+        }
+        URowColumn* cells = new URowColumn(URect(0, 0, 1, 1), i % 3 == 2 ? L::kVertical : L::kHorizontal);
+        for (int32 k = 0; k < 1 + (i * 5) % 7; ++k)
+            cells->addView(new UFrameCountingView(URect(0, 0, 4 + (i * 3 + k * 7) % 23, 2 + (i + k) % 9), count));
+        return cells;
+    };
+    const auto framesBelow = [](const UView& view) {
+        std::vector<URect> out{view.getFrame()};
+        for (int32 i = 0; i < view.countChildren(); ++i)
+            for (int32 k = -1; k < view.getChild(i)->countChildren(); ++k)
+                out.push_back(k < 0 ? view.getChild(i)->getFrame() : view.getChild(i)->getChild(k)->getFrame());
+        return out;
+    };
+    const int32 n = 40;
+    for (const Case& c : cases) {
+        int64 framesSet[2] = {0, 0};
+        for (int32 size : {n, 10 * n}) {
+            std::vector<URect> frames[2];
+            for (bool held : {false, true}) {
+                auto root = CmRef<UView>::adopt(new UView(URect(0, 0, 900, 900)));
+                auto* container = new URowColumn(URect(5, 5, 305, 125), int32(c.flags));
+                root->addView(container);
+                container->setMargins(3, 2, 1, 1);
+                int64 counted = 0;
+                {
+                    URowColumnHold hold(held ? container : nullptr);
+                    EXPECT_EQ(held, hold.isHolding()) << c.name;
+                    for (int32 i = 0; i < size; ++i) {
+                        container->addView(makeChild(i, c.lines, counted));
+                    }
+                }
+                frames[held ? 1 : 0] = framesBelow(*container);
+                if (held)
+                    framesSet[size == n ? 0 : 1] = counted;
+            }
+            EXPECT_EQ(frames[0], frames[1]) << c.name << " " << size;
+        }
+        EXPECT_TRUE(cmWorkGrowsAtMostNLogN(framesSet[0], framesSet[1], n, 10))
+            << c.name << ": " << framesSet[0] << " then " << framesSet[1];
     }
 }
 
