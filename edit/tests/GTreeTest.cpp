@@ -311,6 +311,41 @@ TEST(GTreeFilling, ASortedFillComparesAsASortDoes)
     EXPECT_TRUE(cmWorkOfGrowsAtMostNLogN(work, 300, 10, shown)) << shown;
 }
 
+// A sorted folder the informer does not fill, and the models put in it; names come in equal pairs.
+struct SortedFolderFill
+{
+    TreeModelData data;
+    CmRef<GTree> tree = CmRef<GTree>::adopt(new GTree("root", nullptr, GTree::kSortEntries | GTree::kRetainData));
+    CmRef<TestInformer> informer = CmRef<TestInformer>::adopt(new TestInformer(tree, data));
+    GTreeEntry* root = tree->getRoot();
+    std::vector<CmRef<GModel>> held;
+
+    static std::string nameOf(int32 i)
+    {
+        char name[16];
+        std::snprintf(name, sizeof name, "e%06d", i / 2);
+        return std::string(name);
+    }
+    // A new model named for i, held by the fixture.
+    GModel* model(int32 i)
+    {
+        held.push_back(CmRef<GModel>::adopt(new GModel(nameOf(i).c_str())));
+        return held.back().get();
+    }
+    // Adds the models of every fourth i from `first` below `count` at once; answers them in order.
+    std::vector<std::pair<std::string, GModel*>> addEveryFourth(int32 first, int32 count)
+    {
+        std::vector<std::pair<std::string, GModel*>> added;
+        CmArray objects(0, 10);
+        for (int32 i = first; i < count; i += 4) {
+            objects.add(model(i));
+            added.emplace_back(nameOf(i), held.back().get());
+        }
+        EXPECT_TRUE(tree->addObjects(root, objects));
+        return added;
+    }
+};
+
 // Objects added to a sorted folder that already holds entries land where adding them one at a time puts
 // them: after the entries not greater than them, equal ones in the order they came. The comparisons grow as
 // n log n for n objects and ten times as many, though each of the lower half goes in before the whole upper
@@ -318,30 +353,16 @@ TEST(GTreeFilling, ASortedFillComparesAsASortDoes)
 TEST(GTreeAdding, ObjectsAddedToASortedFolderAreMergedInOnePass)
 {
     const auto work = [](int32 count) {
-        TreeModelData data;
-        auto tree = CmRef<GTree>::adopt(new GTree("root", nullptr, GTree::kSortEntries | GTree::kRetainData));
-        auto informer = CmRef<TestInformer>::adopt(new TestInformer(tree, data));
-        GTreeEntry* root = tree->getRoot();
-        const auto nameOf = [](int32 i) {
-            char name[16];
-            std::snprintf(name, sizeof name, "e%06d", i / 2); // names come in equal pairs
-            return std::string(name);
-        };
-        std::vector<CmRef<GModel>> held;
-        std::vector<std::pair<std::string, GModel*>> expected;
-        CmArray before(0, 10);
-        for (int32 i = 0; i < count; i += 4) {
-            held.push_back(CmRef<GModel>::adopt(new GModel(nameOf(i).c_str())));
-            before.add(held.back());
-            expected.emplace_back(nameOf(i), held.back().get());
-        }
-        EXPECT_TRUE(tree->addObjects(root, before));
+        SortedFolderFill fill;
+        GTree* tree = fill.tree.get();
+        GTreeEntry* root = fill.root;
+        TestInformer* informer = fill.informer.get();
+        std::vector<std::pair<std::string, GModel*>> expected = fill.addEveryFourth(0, count);
         CmLinkedList added;
         for (int32 k = 0; k < count; ++k) {
             const int32 i = (k + count / 2) % count;
-            held.push_back(CmRef<GModel>::adopt(new GModel(nameOf(i).c_str())));
-            added.append(held.back());
-            expected.emplace_back(nameOf(i), held.back().get());
+            added.append(fill.model(i));
+            expected.emplace_back(fill.nameOf(i), fill.held.back().get());
         }
         std::stable_sort(expected.begin(), expected.end(),
                          [](const auto& x, const auto& y) { return x.first < y.first; });
@@ -370,31 +391,17 @@ TEST(GTreeAdding, ObjectsAddedToASortedFolderAreMergedInOnePass)
 TEST(GTreeAdding, AnInsertMacroIntoASortedFolderIsPlacedInOnePass)
 {
     const auto work = [](int32 count) {
-        TreeModelData data;
-        auto tree = CmRef<GTree>::adopt(new GTree("root", nullptr, GTree::kSortEntries | GTree::kRetainData));
-        auto informer = CmRef<TestInformer>::adopt(new TestInformer(tree, data));
-        GTreeEntry* root = tree->getRoot();
-        const auto nameOf = [](int32 i) {
-            char name[16];
-            std::snprintf(name, sizeof name, "e%06d", i / 2); // names come in equal pairs
-            return std::string(name);
-        };
-        std::vector<CmRef<GModel>> held;
-        std::vector<std::pair<std::string, GModel*>> before;
-        CmArray present(0, 10);
-        for (int32 i = 1; i < count; i += 4) {
-            held.push_back(CmRef<GModel>::adopt(new GModel(nameOf(i).c_str())));
-            present.add(held.back());
-            before.emplace_back(nameOf(i), held.back().get());
-        }
-        EXPECT_TRUE(tree->addObjects(root, present));
+        SortedFolderFill fill;
+        GTree* tree = fill.tree.get();
+        GTreeEntry* root = fill.root;
+        TestInformer* informer = fill.informer.get();
+        const std::vector<std::pair<std::string, GModel*>> before = fill.addEveryFourth(1, count);
         std::vector<std::pair<std::string, GModel*>> expected = before;
         auto macro = CmRef<GTreeMacroCommand>::adopt(new GTreeMacroCommand(tree));
         for (int32 k = 0; k < count; ++k) {
             const int32 i = (k + count / 2) % count;
-            held.push_back(CmRef<GModel>::adopt(new GModel(nameOf(i).c_str())));
-            macro->getCommands().add(new GTreeInsertCommand(tree, root, held.back(), nullptr, false));
-            expected.emplace_back(nameOf(i), held.back().get());
+            macro->getCommands().add(new GTreeInsertCommand(tree, root, fill.model(i), nullptr, false));
+            expected.emplace_back(fill.nameOf(i), fill.held.back().get());
         }
         std::stable_sort(expected.begin(), expected.end(),
                          [](const auto& x, const auto& y) { return x.first < y.first; });
