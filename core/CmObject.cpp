@@ -3,6 +3,7 @@
 #include "core/CmClassRecord.h"
 #include "core/CmRef.h"
 #include "core/FDependencies.h"
+#include "core/FMessenger.h"
 #include "core/FPlugDependencies.h"
 
 #include <cstring>
@@ -71,6 +72,7 @@ CmObject::~CmObject()
 {
     FDependencies::objectGone(this);
     FPlugDependencies::objectGone(this);
+    FMessenger::objectGone(this);
 }
 
 bool CmObject::isEqual(const CmObject* other) const { return other == this; }

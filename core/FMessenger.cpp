@@ -7,12 +7,15 @@
 #include "core/FMessage.h"
 #include "core/containers/CmBTreeDictionary.h"
 #include "core/containers/CmLinkedList.h"
-#include "core/containers/CmQueue.h"
+#include "core/containers/CmNameIndex.h"
+#include "core/containers/CmNodeSteps.h"
 #include "core/threads/CmGuard.h"
 #include "core/threads/FNotifiyInThread.h"
 #include "platform/components/FHostClassRegistry.h"
 #include "platform/crashlog/FCrashLog.h"
 
+#include <string>
+#include <unordered_map>
 #include <vector>
 
 CM_REGISTER_CLASS(FMessenger, 0);
@@ -23,6 +26,8 @@ const FUID FMessageHandlerInterface::iid(0x47082185, 0x6D5D4217, 0x928DE11D, 0xB
 namespace {
 
 FMessenger* gProcessMessenger = nullptr;
+// The process-wide messenger from its making to its end, also once the shut-down cleared the pointer.
+FMessenger* gStandingMessenger = nullptr;
 FMessenger::NetworkForwarder gNetworkForwarder = nullptr;
 
 // A posted message's name: a message without one counts as the empty name.
@@ -56,23 +61,6 @@ private:
 // Runs a receiver's handler under the crash guard: a fault inside it is reported and the messenger's
 // locks, queues and entries are left as they were. C++ exceptions pass through.
 template <class F> void fmessengerGuarded(F&& handler) { cmGuarded(handler, &showCrashMessage); }
-
-// Removes from the queue every entry for the receiver (of the message's name only, when given).
-void fmessengerCollect(CmQueue* queue, FInterface* receiver, const FMessage* message,
-                       std::vector<FPostedMessage*>& out)
-{
-    CmLinkedListIterator it(queue);
-    std::vector<FPostedMessage*> matching;
-    while (!it.done()) {
-        FPostedMessage* e = static_cast<FPostedMessage*>(it.next());
-        if (e->getReceiver() == receiver && (!message || fmessengerSameName(e->getMessage(), message)))
-            matching.push_back(e);
-    }
-    for (FPostedMessage* e : matching) {
-        queue->removeObject(e); // mode 0: unlinks only
-        out.push_back(e);
-    }
-}
 
 // The thread notifier's messages: "threadEntry" at once on the thread, "threadFinished" posted.
 void fmessengerThreadEntry(CmObject* target, int32 id)
@@ -113,6 +101,194 @@ const FHostClassRegistrar fmessengerRegistrar(&fmessengerRegisterHostClass);
 
 } // namespace
 
+// ---- the queues and their index
+
+// The three queues in posting order, and beside them each receiver's entries by name (ASCII case folded,
+// so that one key serves both case modes; a walk compares in the current mode) and each framework
+// object's entries. Every entry in a queue is in the index and no other. The posted queue holds the
+// entries numbered after the fence: a pass moves it whole behind the delivery queue and raises the fence.
+struct FMessenger::Waiting
+{
+    typedef FPostedMessage* Links[2];
+    typedef Links FPostedMessage::*Road;
+
+    struct Chain
+    {
+        FPostedMessage* first = nullptr;
+        FPostedMessage* last = nullptr;
+    };
+    struct Receiver;
+    struct Same
+    {
+        Chain chain;
+        Receiver* owner = nullptr;
+        const std::string* key = nullptr;
+    };
+    struct Receiver
+    {
+        FInterface* key = nullptr;
+        int32 waiting = 0; // in the posted or delivery queue
+        std::unordered_map<std::string, Same> names;
+    };
+
+    Chain posted, delivery, taken;
+    std::unordered_map<FInterface*, Receiver> receivers;
+    std::unordered_map<CmObject*, Chain> objects;
+    uint64 lastSerial = 0;
+    uint64 fence = 0;
+    int32 objectEntries = 0; // entries with a framework object; read without the lock by `objectGone`
+
+    static void link(Chain& chain, FPostedMessage* e, Road road)
+    {
+        Links& l = e->*road;
+        l[0] = chain.last;
+        l[1] = nullptr;
+        if (chain.last)
+            (chain.last->*road)[1] = e;
+        else
+            chain.first = e;
+        chain.last = e;
+    }
+
+    static void unlink(Chain& chain, FPostedMessage* e, Road road)
+    {
+        Links& l = e->*road;
+        if (l[0])
+            (l[0]->*road)[1] = l[1];
+        else
+            chain.first = l[1];
+        if (l[1])
+            (l[1]->*road)[0] = l[0];
+        else
+            chain.last = l[0];
+        l[0] = l[1] = nullptr;
+    }
+
+    static Same* sameOf(const FPostedMessage* e) { return static_cast<Same*>(e->sameGroup); }
+
+    Chain& queueOf(const FPostedMessage* e) { return e->taken ? taken : e->serial > fence ? posted : delivery; }
+
+    void add(FPostedMessage* e)
+    {
+        e->serial = ++lastSerial;
+        link(posted, e, &FPostedMessage::queueLinks);
+        Receiver& r = receivers[e->receiver];
+        r.key = e->receiver;
+        ++r.waiting;
+        auto named = r.names.emplace(CmNameIndex::keyOf(e->message->getName()), Same()).first;
+        Same& same = named->second;
+        same.owner = &r;
+        same.key = &named->first;
+        link(same.chain, e, &FPostedMessage::sameLinks);
+        e->sameGroup = &same;
+        if (e->object) {
+            link(objects[e->object], e, &FPostedMessage::objectLinks);
+            __atomic_add_fetch(&objectEntries, 1, __ATOMIC_RELEASE);
+        }
+    }
+
+    // Unlinks the entry from its queue and the index.
+    void forget(FPostedMessage* e)
+    {
+        Same* same = sameOf(e);
+        Receiver* r = same->owner;
+        if (!e->taken)
+            --r->waiting;
+        unlink(queueOf(e), e, &FPostedMessage::queueLinks);
+        e->taken = false;
+        e->sameGroup = nullptr;
+        unlink(same->chain, e, &FPostedMessage::sameLinks);
+        if (!same->chain.first) {
+            r->names.erase(r->names.find(*same->key));
+            if (r->names.empty())
+                receivers.erase(receivers.find(r->key));
+        }
+        if (e->object) {
+            auto found = objects.find(e->object);
+            unlink(found->second, e, &FPostedMessage::objectLinks);
+            if (!found->second.first)
+                objects.erase(found);
+            __atomic_sub_fetch(&objectEntries, 1, __ATOMIC_RELEASE);
+        }
+    }
+
+    // From the front of the delivery queue to the taken ones.
+    void take(FPostedMessage* e)
+    {
+        unlink(delivery, e, &FPostedMessage::queueLinks);
+        link(taken, e, &FPostedMessage::queueLinks);
+        e->taken = true;
+        --sameOf(e)->owner->waiting;
+    }
+
+    // The posted queue goes whole behind the delivery queue.
+    void startPass()
+    {
+        if (posted.first) {
+            if (delivery.last) {
+                delivery.last->queueLinks[1] = posted.first;
+                posted.first->queueLinks[0] = delivery.last;
+            } else {
+                delivery.first = posted.first;
+            }
+            delivery.last = posted.last;
+            posted = Chain();
+        }
+        fence = lastSerial;
+    }
+
+    // A message of that name waits for the receiver in the posted queue: the receiver's latest entries of
+    // the folded name, back to the first that left the posted queue.
+    bool postedNamed(FInterface* receiver, const FMessage* message) const
+    {
+        auto r = receivers.find(receiver);
+        if (r == receivers.end())
+            return false;
+        auto same = r->second.names.find(CmNameIndex::keyOf(message->getName()));
+        if (same == r->second.names.end())
+            return false;
+        int32 visited = 0;
+        bool found = false;
+        for (FPostedMessage* e = same->second.chain.last; !found && e && e->serial > fence; e = e->sameLinks[0]) {
+            ++visited;
+            found = fmessengerSameName(e->message, message);
+        }
+        cmCountElementVisits(visited);
+        return found;
+    }
+
+    // The receiver's (or the object's) entries, of the message's name only when given.
+    void find(void* key, bool byObject, const FMessage* message, std::vector<FPostedMessage*>& found) const
+    {
+        int32 visited = 0;
+        auto gather = [&](FPostedMessage* e, Road road) {
+            for (; e; e = (e->*road)[1]) {
+                ++visited;
+                if (!message || fmessengerSameName(e->message, message))
+                    found.push_back(e);
+            }
+        };
+        if (byObject) {
+            auto chain = objects.find(static_cast<CmObject*>(key));
+            if (chain != objects.end())
+                gather(chain->second.first, &FPostedMessage::objectLinks);
+        } else {
+            auto r = receivers.find(static_cast<FInterface*>(key));
+            if (r != receivers.end()) {
+                if (message) {
+                    auto same = r->second.names.find(CmNameIndex::keyOf(message->getName()));
+                    if (same != r->second.names.end())
+                        gather(same->second.chain.first, &FPostedMessage::sameLinks);
+                } else {
+                    for (const auto& same : r->second.names)
+                        gather(same.second.chain.first, &FPostedMessage::sameLinks);
+                }
+            }
+        }
+        cmCountElementVisits(visited);
+    }
+};
+
 // ---- entries
 
 FPostedMessage::FPostedMessage(const FPostedMessage& other)
@@ -135,6 +311,7 @@ FMessenger* FMessenger::instance()
     static FMessenger* const made = [] {
         static FMessenger messenger;
         gProcessMessenger = &messenger;
+        __atomic_store_n(&gStandingMessenger, &messenger, __ATOMIC_RELEASE);
         return &messenger;
     }();
     (void)made;
@@ -156,7 +333,7 @@ void FMessenger::installThreadHooks()
 
 FMessenger::FMessenger()
 : receivers(new CmBTreeDictionary(3)), postLock("FLock"), deliveryLock("FLock"), receiverLock("FLock"),
-  postedQueue(new CmQueue()), deliveryQueue(new CmQueue()), takenQueue(new CmQueue()), skipNext(false),
+  waiting(new Waiting()), skipNext(false),
   suspended(false), groups(nullptr), part(this)
 {
 }
@@ -167,6 +344,8 @@ FMessenger::~FMessenger()
 {
     if (gProcessMessenger == this)
         gProcessMessenger = nullptr;
+    if (__atomic_load_n(&gStandingMessenger, __ATOMIC_ACQUIRE) == this)
+        __atomic_store_n(&gStandingMessenger, nullptr, __ATOMIC_RELEASE);
     if (groups)
         groups->decRef();
     // The stored names go with the table; receivers are not counted.
@@ -177,12 +356,17 @@ FMessenger::~FMessenger()
     receivers->decRef();
     for (CmObject* n : names)
         n->decRef();
-    // Entries still waiting are released with their queues.
-    postedQueue->setOwnership(CmContainer::kOwnsElements);
-    deliveryQueue->setOwnership(CmContainer::kOwnsElements);
-    postedQueue->decRef();
-    deliveryQueue->decRef();
-    takenQueue->decRef();
+    // Entries still waiting are released; taken ones are their pass's.
+    std::vector<FPostedMessage*> left;
+    for (const Waiting::Chain* queue : {&waiting->posted, &waiting->delivery})
+        for (FPostedMessage* e = queue->first; e; e = e->queueLinks[1])
+            left.push_back(e);
+    while (FPostedMessage* e = waiting->taken.first)
+        waiting->forget(e);
+    for (FPostedMessage* e : left)
+        waiting->forget(e);
+    fmessengerRelease(left);
+    delete waiting;
 }
 
 tresult CM_COMCALL FMessenger::queryInterface(const FUIDBytes iidBytes, void** obj)
@@ -207,54 +391,66 @@ void FMessenger::post(FInterface* receiver, FMessage* message, bool unique)
     }
     // Asked here, on the posting thread that knows the receiver alive, never while a pass holds it.
     CmObject* object = castInterface(receiver, "CmObject");
-    bool duplicate = false;
+    FPostedMessage* entry = new FPostedMessage(message, receiver, object);
     postLock.lock();
-    if (unique) {
-        CmLinkedListIterator it(postedQueue);
-        while (!duplicate && !it.done()) {
-            FPostedMessage* e = static_cast<FPostedMessage*>(it.next());
-            duplicate = e->getReceiver() == receiver && fmessengerSameName(e->getMessage(), message);
-        }
-    }
+    const bool duplicate = unique && waiting->postedNamed(receiver, message);
     if (!duplicate)
-        postedQueue->enqueue(new FPostedMessage(message, receiver, object));
+        waiting->add(entry);
     postLock.unlock();
     // Released outside the lock: a message's values may run any destructor.
     if (duplicate)
-        message->decRef();
+        entry->decRef();
+}
+
+void FMessenger::collect(void* key, bool byObject, const FMessage* message, std::vector<FPostedMessage*>& removed,
+                         std::vector<FPostedMessage*>& recalled)
+{
+    std::vector<FPostedMessage*> found;
+    waiting->find(key, byObject, message, found);
+    for (FPostedMessage* e : found) {
+        (e->taken ? recalled : removed).push_back(e);
+        waiting->forget(e);
+    }
+}
+
+void FMessenger::giveBack(std::vector<FPostedMessage*>& removed, std::vector<FPostedMessage*>& recalled)
+{
+    // Recalled entries are still the pass's: only their holds are given back here.
+    for (FPostedMessage* e : recalled)
+        if (CmObject* object = e->getObject())
+            object->decRef();
+    recalled.clear();
+    fmessengerRelease(removed);
+}
+
+void FMessenger::objectGone(CmObject* object)
+{
+    FMessenger* messenger = __atomic_load_n(&gStandingMessenger, __ATOMIC_ACQUIRE);
+    if (!messenger || __atomic_load_n(&messenger->waiting->objectEntries, __ATOMIC_ACQUIRE) == 0)
+        return;
+    std::vector<FPostedMessage*> removed, recalled;
+    messenger->postLock.lock();
+    messenger->collect(object, true, nullptr, removed, recalled);
+    messenger->postLock.unlock();
+    giveBack(removed, recalled);
 }
 
 void FMessenger::cancelPosted(FInterface* receiver, FMessage* message)
 {
-    std::vector<FPostedMessage*> removed;
-    std::vector<FPostedMessage*> recalled; // still the pass's entries; only their holds are given back here
+    std::vector<FPostedMessage*> removed, recalled;
     postLock.lock();
-    if (!postedQueue->isEmpty() || !deliveryQueue->isEmpty() || !takenQueue->isEmpty()) {
-        fmessengerCollect(postedQueue, receiver, message, removed);
-        fmessengerCollect(deliveryQueue, receiver, message, removed);
-        fmessengerCollect(takenQueue, receiver, message, recalled);
-    }
+    collect(receiver, false, message, removed, recalled);
     postLock.unlock();
-    for (FPostedMessage* e : recalled)
-        if (CmObject* object = e->getObject())
-            object->decRef();
-    fmessengerRelease(removed);
+    giveBack(removed, recalled);
 }
 
 bool FMessenger::hasPosted(FInterface* receiver)
 {
-    if (!receiver) {
-        FScopedLock held(postLock);
-        return !postedQueue->isEmpty();
-    }
-    FScopedLock posting(postLock);
-    for (CmQueue* queue : {postedQueue, deliveryQueue}) {
-        CmLinkedListIterator it(queue);
-        while (!it.done())
-            if (static_cast<FPostedMessage*>(it.next())->getReceiver() == receiver)
-                return true;
-    }
-    return false;
+    FScopedLock held(postLock);
+    if (!receiver)
+        return waiting->posted.first != nullptr;
+    auto r = waiting->receivers.find(receiver);
+    return r != waiting->receivers.end() && r->second.waiting > 0;
 }
 
 void FMessenger::deliver(FPostedMessage* entry)
@@ -283,13 +479,12 @@ void FMessenger::dispatchPosted()
     {
         // Entries left in the delivery queue by a handler that threw go out with the next delivery.
         FScopedLock held(postLock);
-        if (postedQueue->isEmpty() && deliveryQueue->isEmpty())
+        if (!waiting->posted.first && !waiting->delivery.first)
             return;
     }
     FScopedLock delivery(deliveryLock);
     postLock.lock();
-    while (CmObject* e = postedQueue->dequeue())
-        deliveryQueue->enqueue(e);
+    waiting->startPass();
     postLock.unlock();
     CmObject* object = nullptr;
     while (FPostedMessage* entry = takeNextDelivery(object)) {
@@ -308,14 +503,15 @@ FPostedMessage* FMessenger::takeNextDelivery(CmObject*& held)
     FPostedMessage* entry = nullptr;
     held = nullptr;
     postLock.lock();
-    while (!entry && (entry = static_cast<FPostedMessage*>(deliveryQueue->dequeue()))) {
+    while (!entry && (entry = waiting->delivery.first)) {
         CmObject* object = entry->getObject();
         if (object && !object->tryIncRef()) {
-            going.push_back(entry); // its destructor is waiting to cancel it
+            waiting->forget(entry);
+            going.push_back(entry); // its destructor is on its way
             entry = nullptr;
         } else {
             held = object;
-            takenQueue->enqueue(entry);
+            waiting->take(entry);
         }
     }
     postLock.unlock();
@@ -326,7 +522,10 @@ FPostedMessage* FMessenger::takeNextDelivery(CmObject*& held)
 bool FMessenger::beginDelivery(FPostedMessage* entry)
 {
     FScopedLock held(postLock);
-    return takenQueue->removeObject(entry); // mode 0: unlinks only
+    if (!entry->taken)
+        return false;
+    waiting->forget(entry);
+    return true;
 }
 
 void FMessenger::skipNextDispatch() { skipNext = true; }

@@ -4,14 +4,18 @@
 // `FMessageHandlerInterface` gets the message's interface part, a framework object its `handleMessage`.
 // The messenger also keeps receivers under names and in numbered groups.
 //
-// Locks: `postLock` guards both queues and is never held while a handler runs; `deliveryLock` makes
+// Locks: `postLock` guards the queues and their index; it is never held while a handler runs nor while
+// anything is released, so an ending object may take it from its destructor. `deliveryLock` makes
 // delivery passes one at a time (a nested loop's pass on the delivering thread goes in) and is taken by a
 // send to a named receiver; `receiverLock` guards names and groups. They are always taken in that order:
 // delivery, receiver, post. Posting, cancelling and `hasPosted` take only `postLock`, so they never wait
 // for a running delivery, however long it takes (a modal loop inside a handler).
 // Handlers run under the crash guard: a fault is reported and leaves no lock held and no entry behind. A
 // send to a group walks a held copy of its members, without locks. The messenger holds no reference on
-// waiting receivers: an object that may have messages waiting cancels them before it goes. While a
+// waiting receivers: a component that may have messages waiting cancels them before it goes; when a
+// framework object ends, the process-wide messenger drops its messages itself (as a cancel from its
+// destructor would). Beside the queues an index under `postLock` finds a receiver's (or an object's)
+// entries, so posting, cancelling and asking cost what they find, not the length of the queues. While a
 // framework object's message is being delivered the pass holds a reference on it, so that a cancel from
 // another thread that returns at once cannot free it under its running handler; an object already on
 // its way out gets nothing more. A cancel that comes between the pass taking an entry and beginning its
@@ -27,7 +31,6 @@
 
 class CmBTreeDictionary;
 class CmLinkedList;
-class CmQueue;
 class FMessage;
 class FMessageInterface;
 
@@ -78,9 +81,19 @@ public:
     CmObject* getObject() const { return object; }
 
 private:
+    friend class FMessenger;
+
     FMessage* message;
     FInterface* receiver;
     CmObject* object;
+    // The messenger's bookkeeping, under its post lock: neighbours in the queue, among the receiver's
+    // entries of that name and among the object's entries; the group of that name; the posting number.
+    FPostedMessage* queueLinks[2] = {nullptr, nullptr};
+    FPostedMessage* sameLinks[2] = {nullptr, nullptr};
+    FPostedMessage* objectLinks[2] = {nullptr, nullptr};
+    void* sameGroup = nullptr;
+    uint64 serial = 0;
+    bool taken = false;
 };
 
 class FMessenger : public CmObject
@@ -155,6 +168,10 @@ public:
     // posted through the process-wide messenger. Done before the program's entry runs.
     static void installThreadHooks();
 
+    // Called as any framework object ends: the process-wide messenger, when it stands and has messages
+    // for framework objects waiting, drops those for this one.
+    static void objectGone(CmObject* object);
+
 private:
     class InterfacePart : public FMessengerInterface
     {
@@ -184,14 +201,20 @@ private:
     // held; the last answer.
     static int32 sendToHeld(const std::vector<CmRef<CmObject>>& receivers, FMessage* message);
 
+    struct Waiting;
+    // Removes the receiver's (or, with byObject, the object's) entries, of the message's name only when
+    // given: waiting ones into `removed`, those a pass took into `recalled`. postLock held.
+    void collect(void* key, bool byObject, const FMessage* message, std::vector<FPostedMessage*>& removed,
+                 std::vector<FPostedMessage*>& recalled);
+    static void giveBack(std::vector<FPostedMessage*>& removed, std::vector<FPostedMessage*>& recalled);
+
     CmBTreeDictionary* receivers;
     FLock postLock;
     FLock deliveryLock;
     FLock receiverLock;
-    CmQueue* postedQueue;
-    CmQueue* deliveryQueue;
-    // Entries a pass took and has not yet begun to deliver (not counted; postLock).
-    CmQueue* takenQueue;
+    // The posted, delivery and taken queues (a pass's entries it has not yet begun to deliver, not
+    // counted) and their index; postLock.
+    Waiting* waiting;
     volatile bool skipNext;
     volatile bool suspended;
     CmLinkedList* groups;

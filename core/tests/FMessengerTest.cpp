@@ -1,9 +1,12 @@
 // The messenger: posting and delivery passes, unique posting, skipping and suspending passes,
 // cancelling, component receivers, named receivers and groups, the component interface, receiver ids,
-// the thread notifier's messages, and threads that post, cancel and signal while the main thread runs
-// the UI loop's delivery calls.
+// the thread notifier's messages, threads that post, cancel and signal while the main thread runs the UI
+// loop's delivery calls, framework receivers that end without cancelling, and work that grows with the
+// waiting messages.
 #include "core/CmClassRecord.h"
+#include "core/tests/CmCountedWork.h"
 #include "core/tests/CmTestWait.h"
+#include "core/tests/CmWorkGrowth.h"
 #include "core/CmRef.h"
 #include "core/FDependencies.h"
 #include "core/FMessage.h"
@@ -1108,4 +1111,150 @@ TEST_F(MessengerTest, ANestedLoopsPassDeliversInPostingOrder)
     messenger->dispatchPosted();
     EXPECT_EQ(log, (MsgLog{"A:Modal", "B:Queued", "C:Inside", "closed"}));
     EXPECT_FALSE(messenger->hasPosted());
+}
+
+// ---- framework receivers that end without cancelling
+
+namespace {
+
+// Storage the test owns, so that a new receiver can be made where one ended.
+struct MsgSlot
+{
+    alignas(MsgReceiver) unsigned char bytes[sizeof(MsgReceiver)];
+    MsgReceiver* make(const char* name, MsgLog* log) { return new (bytes) MsgReceiver(name, log); }
+};
+
+} // namespace
+
+// A framework receiver ends with a message waiting and no cancel: the process-wide messenger drops the
+// message, so the next object at that address gets nothing of it, a unique post to that one is not taken
+// for a duplicate, and a pass that had taken the message gives its hold back to the ended one.
+TEST(FMessengerProcessWide, AReceiverThatEndsWithoutCancellingLeavesNothingAtItsAddress)
+{
+    FMessenger* messenger = FMessenger::instance();
+    ASSERT_NE(messenger, nullptr);
+    messenger->dispatchPosted(); // whatever earlier tests left
+    struct Road
+    {
+        const char* name;
+        bool unique;
+        bool taken; // a pass took the message before the receiver ended
+    };
+    const Road roads[] = {{"a posted message", false, false},
+                          {"a unique message", true, false},
+                          {"a message a running pass took", false, true}};
+    for (const Road& road : roads) {
+        SCOPED_TRACE(road.name);
+        MsgLog log;
+        MsgSlot slot;
+        MsgReceiver* gone = slot.make("G", &log);
+        MsgReceiver* next = nullptr;
+        if (!road.taken) {
+            messenger->post(gone, msgMake("Refresh"), road.unique);
+            gone->destroy(0);
+            next = slot.make("N", &log);
+            EXPECT_FALSE(messenger->hasPosted(next));
+            messenger->post(next, msgMake("Refresh", 1), road.unique);
+            messenger->dispatchPosted();
+            EXPECT_EQ(log, (MsgLog{"N:Refresh1"}));
+        } else {
+            // The pass drops a leaving receiver's message right after it took the next one, G's: the pause
+            // in that message stops the pass there.
+            HANDLE reached = CreateEventA(nullptr, TRUE, FALSE, nullptr);
+            HANDLE go = CreateEventA(nullptr, TRUE, FALSE, nullptr);
+            MsgLeaving leaving("L", &log);
+            leaving.decRef();
+            FMessage* dropped = msgMake("Dropped");
+            dropped->setObject("Pause", new MsgPause(reached, go), true);
+            messenger->post(&leaving, dropped);
+            messenger->post(gone, msgMake("Taken"));
+            std::function<void()> pass = [messenger] { messenger->dispatchPosted(); };
+            HANDLE passThread = CreateThread(nullptr, 0, &msgRunWork, &pass, 0, nullptr);
+            ASSERT_EQ(WaitForSingleObject(reached, testwait::kHangGuardMs), WAIT_OBJECT_0);
+            gone->destroy(0); // held by the pass, and ended all the same
+            next = slot.make("N", &log);
+            SetEvent(go);
+            ASSERT_EQ(WaitForSingleObject(passThread, testwait::kHangGuardMs), WAIT_OBJECT_0);
+            CloseHandle(passThread);
+            CloseHandle(reached);
+            CloseHandle(go);
+            EXPECT_TRUE(log.empty());
+        }
+        EXPECT_EQ(next->getRefCount(), 1) << "no hold taken or given back on the new object";
+        EXPECT_FALSE(messenger->hasPosted(next));
+        next->destroy(0);
+    }
+}
+
+// ---- work that grows with the waiting messages
+
+namespace {
+
+// List work as cmListWorkOf counts it, plus the elements walks visited.
+template <class Run> int64_t msgWorkOf(Run&& run, int32 n)
+{
+    const int64 visits = cmElementVisits();
+    const int64 listWork = cmListWorkOf(run, n);
+    return listWork + cmElementVisits() - visits;
+}
+
+} // namespace
+
+// n receivers with messages waiting: unique posts, cancels and receivers that end without cancelling each
+// cost what they find, not a walk of the queues; what stays is delivered in posting order.
+TEST(FMessengerProcessWide, PostingCancellingAndEndingCostNoWalkOfTheWaitingMessages)
+{
+    enum Road { kUniquePosts, kCancels, kEndings };
+    struct Case
+    {
+        const char* name;
+        Road road;
+    };
+    const Case cases[] = {{"each receiver posted to uniquely twice", kUniquePosts},
+                          {"every other receiver cancels, last first", kCancels},
+                          {"every other receiver ends without cancelling, last first", kEndings}};
+    FMessenger* messenger = FMessenger::instance();
+    ASSERT_NE(messenger, nullptr);
+    messenger->dispatchPosted(); // whatever earlier tests left
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const auto work = [&](int32 n) -> int64_t {
+            MsgLog log, expected;
+            MsgReceiver keeper("K", &log);
+            std::vector<MsgReceiver*> receivers;
+            for (int32 i = 0; i < n; ++i)
+                receivers.push_back(new MsgReceiver(("R" + std::to_string(i)).c_str(), &log));
+            const int64_t counted = msgWorkOf([&](int32) {
+                for (int32 i = 0; i < n; ++i) {
+                    messenger->post(receivers[size_t(i)], msgMake("Refresh", i), c.road == kUniquePosts);
+                    messenger->post(&keeper, msgMake("Keep", i));
+                }
+                for (int32 i = n - 1; i >= 0; --i) {
+                    MsgReceiver*& r = receivers[size_t(i)];
+                    if (c.road == kUniquePosts)
+                        messenger->post(r, msgMake("Refresh", n + i), true);
+                    else if (i % 2 == 1 && c.road == kCancels)
+                        messenger->cancelPosted(r);
+                    else if (i % 2 == 1) {
+                        r->decRef();
+                        r = nullptr;
+                    }
+                }
+                messenger->dispatchPosted();
+            }, n);
+            for (int32 i = 0; i < n; ++i) {
+                if (c.road == kUniquePosts || i % 2 == 0)
+                    expected.push_back("R" + std::to_string(i) + ":Refresh" + std::to_string(i));
+                expected.push_back("K:Keep" + std::to_string(i));
+            }
+            EXPECT_EQ(log, expected) << "n = " << n;
+            EXPECT_FALSE(messenger->hasPosted());
+            for (MsgReceiver* r : receivers)
+                if (r)
+                    r->decRef();
+            return counted;
+        };
+        std::string shown;
+        EXPECT_TRUE(cmWorkOfGrowsAtMostNLogN(work, 200, 10, shown)) << shown;
+    }
 }
