@@ -248,6 +248,19 @@ UIElement* UIDescription::ChildIndex::find(const UIElement* container, const cha
     return nullptr;
 }
 
+bool UIDescription::ChildIndex::isCurrent(const UIElement* container) const
+{
+    return container && container == section && container->getChildrenSerial() == serial;
+}
+
+void UIDescription::ChildIndex::appended(const UIElement* container, UIElement* child)
+{
+    if (!container || container != section)
+        return;
+    byName[CmNameIndex::keyOf(child->getName().isEmpty() ? "" : child->getName().text())].push_back(child);
+    serial = container->getChildrenSerial();
+}
+
 UIElement* UIDescription::findResource(const char* name, int32 type) const
 {
     if (UIDescriptionOptions & kUISortedSections)
@@ -269,7 +282,7 @@ UIElement* UIDescription::findTemplate(const char* name) const
 
 UIElement* UIDescription::findScript(const char* name) const
 {
-    return UIElement::findChild(root->getScripts(), name, UIScriptElement::kType, false);
+    return scriptIndex.find(root->getScripts(), name, UIScriptElement::kType);
 }
 
 UIElement* UIDescription::findBitmapElement(const char* name) const
@@ -287,11 +300,11 @@ bool UIDescription::getInfo(const char* name, CmCString& out) const
     if (!root->hasHeader())
         return false;
     UIElement* header = root->getHeader();
-    if (UIElement* info = UIElement::findChild(header, name, UIInfoElement::kType, false)) {
+    if (UIElement* info = headerIndex.find(header, name, UIInfoElement::kType)) {
         out = static_cast<UIInfoElement*>(info)->getValue();
         return true;
     }
-    if (UIElement* bitmap = UIElement::findChild(header, name, UIBitmapElement::kType, false)) {
+    if (UIElement* bitmap = headerIndex.find(header, name, UIBitmapElement::kType)) {
         out = static_cast<UIBitmapElement*>(bitmap)->getPath();
         return true;
     }
@@ -306,13 +319,18 @@ bool UIDescription::setInfo(const char* name, const char* value, bool create)
     }
     if (!create)
         return false;
-    root->getHeader()->addChild(new UIInfoElement(name, value));
+    UIElement* header = root->getHeader();
+    const bool indexed = headerIndex.isCurrent(header);
+    UIElement* info = new UIInfoElement(name, value);
+    header->addChild(info);
+    if (indexed)
+        headerIndex.appended(header, info);
     return true;
 }
 
 bool UIDescription::getColor(const char* name, UColor& out) const
 {
-    UIElement* found = UIElement::findChild(root->getScheme(), name, UIColorElement::kType, false);
+    UIElement* found = schemeIndex.find(root->getScheme(), name, UIColorElement::kType);
     if (!found)
         return false;
     out = static_cast<UIColorElement*>(found)->getColor();
@@ -322,17 +340,20 @@ bool UIDescription::getColor(const char* name, UColor& out) const
 void UIDescription::setColor(const char* name, const UColor& color)
 {
     UIElement* scheme = root->getScheme();
-    UIElement* found = UIElement::findChild(scheme, name, UIColorElement::kType, false);
+    UIElement* found = schemeIndex.find(scheme, name, UIColorElement::kType);
     if (!found) {
+        const bool indexed = schemeIndex.isCurrent(scheme);
         found = new UIColorElement(name);
         scheme->addChild(found);
+        if (indexed)
+            schemeIndex.appended(scheme, found);
     }
     static_cast<UIColorElement*>(found)->setColor(color);
 }
 
 bool UIDescription::getDefine(const char* name, int32& out) const
 {
-    UIElement* found = UIElement::findChild(root->getDefinitions(), name, UIDefineElement::kType, false);
+    UIElement* found = definitionIndex.find(root->getDefinitions(), name, UIDefineElement::kType);
     if (!found)
         return false;
     out = static_cast<UIDefineElement*>(found)->getValue();
@@ -390,7 +411,7 @@ UIElement* UIDescription::findInfo(const char* name) const
 {
     if (!root->hasHeader())
         return nullptr;
-    return UIElement::findChild(root->getHeader(), name, UIInfoElement::kType, false);
+    return headerIndex.find(root->getHeader(), name, UIInfoElement::kType);
 }
 
 const UITagRow* UIDescription::getTagTable() { return kUITagTable; }

@@ -233,9 +233,25 @@ private:
         std::unordered_map<std::string, std::vector<UIElement*>> byName;
         // The first child of the name and type (any type for 0), as a walk over the children finds it.
         UIElement* find(const UIElement* container, const char* name, int32 type);
+        // Whether the index stands for the container as it is now.
+        bool isCurrent(const UIElement* container) const;
+        // Takes in a child just appended to a container the index stood for before the append.
+        void appended(const UIElement* container, UIElement* child);
     };
     mutable ChildIndex templateIndex;
     mutable ChildIndex resourceIndex;
+    mutable ChildIndex schemeIndex;
+    mutable ChildIndex definitionIndex;
+    mutable ChildIndex headerIndex;
+    mutable ChildIndex scriptIndex;
+    // The collection elements among the resources, in section order; made anew as the index is.
+    struct CollectionList
+    {
+        const UIElement* section = nullptr;
+        uint64 serial = 0;
+        std::vector<UIElement*> members;
+    };
+    mutable CollectionList collectionList;
     // The first resource of the name and type, through the index unless sections are sorted.
     UIElement* findResource(const char* name, int32 type) const;
 

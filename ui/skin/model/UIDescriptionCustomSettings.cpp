@@ -18,7 +18,7 @@ UCustomViewSettings* UIDescription::getCustomSettings(const char* name)
 {
     if (!name || !root)
         return nullptr;
-    return createCustomSettings(UIElement::findChild(root->getResources(), name, UICustomSettingsElement::kType, false));
+    return createCustomSettings(resourceIndex.find(root->getResources(), name, UICustomSettingsElement::kType));
 }
 
 UCustomViewLayouts* UIDescription::getCustomLayouts(const char* prefix)

@@ -78,7 +78,7 @@ UCursor* UIDescription::getCursor(const char* name)
 {
     if (!name || !*name)
         return nullptr;
-    UIElement* element = UIElement::findElement(root->getResources(), name, UICursorElement::kType);
+    UIElement* element = findResource(name, UICursorElement::kType);
     if (element && element->getType() == UICursorElement::kType)
         return loadCursorFile(element);
     return UCursor::borrowCursorByName(name);
@@ -314,14 +314,14 @@ UBitmapCollection* UIDescription::getCollection(const char* name)
 {
     if (!name || !*name)
         return nullptr;
-    return getElementCollection(UIElement::findElement(root->getResources(), name, UICollectionElement::kType));
+    return getElementCollection(findResource(name, UICollectionElement::kType));
 }
 
 UBitmapFont* UIDescription::getBitmapFont(const char* name)
 {
     if (!name || !root)
         return nullptr;
-    return getElementBitmapFont(UIElement::findChild(root->getResources(), name, UIBitmapFontElement::kType, false));
+    return getElementBitmapFont(resourceIndex.find(root->getResources(), name, UIBitmapFontElement::kType));
 }
 
 UBitmapFont* UIDescription::getElementBitmapFont(UIElement* fontElement)
@@ -353,12 +353,19 @@ UBitmapCollection* UIDescription::getCollectionAt(int32 number)
     if (number < 0)
         return nullptr;
     UIElement* resources = root->getResources();
-    for (int32 i = 0; i < resources->countChildren(); ++i) {
-        UIElement* child = resources->getChild(i);
-        if (child->getType() == UICollectionElement::kType && number-- == 0)
-            return getElementCollection(child);
+    if (collectionList.section != resources || collectionList.serial != resources->getChildrenSerial()) {
+        collectionList.members.clear();
+        for (int32 i = 0; i < resources->countChildren(); ++i) {
+            UIElement* child = resources->getChild(i);
+            if (child->getType() == UICollectionElement::kType)
+                collectionList.members.push_back(child);
+        }
+        collectionList.section = resources;
+        collectionList.serial = resources->getChildrenSerial();
     }
-    return nullptr;
+    if (number >= int32(collectionList.members.size()))
+        return nullptr;
+    return getElementCollection(collectionList.members[size_t(number)]);
 }
 
 UBitmap* UIDescription::getPreviewBitmap()
@@ -420,7 +427,7 @@ UCompositeRegion* UIDescription::getShape(const char* name)
 UAnimation* UIDescription::createAnimation(const char* name, CmObject* target, UAnimatedBitmap* bitmap)
 {
     UIElement* found =
-        (name && *name) ? UIElement::findElement(root->getResources(), name, UIAnimationElement::kType) : nullptr;
+        (name && *name) ? findResource(name, UIAnimationElement::kType) : nullptr;
     if (found && found->getType() == UIAnimationElement::kType) {
         auto* element = static_cast<UIAnimationElement*>(found);
         CmCString stripName;

@@ -1,5 +1,6 @@
 #include "core/CmTextComparisons.h"
 #include "core/containers/CmArray.h"
+#include "core/containers/CmNodeSteps.h"
 #include "core/tests/CmWorkGrowth.h"
 #include "ui/platform/drawing/UColor.h"
 #include "ui/skin/builder/UIWizard.h"
@@ -13,6 +14,8 @@
 #include "ui/skin/tests/UISkinTestSupport.h"
 
 #include <gtest/gtest.h>
+
+#include <cstdio>
 
 #include <string>
 #include <vector>
@@ -217,4 +220,116 @@ TEST(UIDescriptionLookup, EachTemplateIsFoundWithoutComparingTheOthers)
         EXPECT_TRUE(bounded) << (sorted ? "sorted: " : "unsorted: ") << shown;
     }
     UIDescriptionOptions = saved;
+}
+
+namespace {
+
+// A kind of named lookup: the section it reads, one element of it (`%N` the name, `%V` a value from the
+// element's number) and the lookup, true when it answers the element whose number is `want` (true
+// whenever the answer shows no number).
+struct UINamedLookupKind
+{
+    const char* kind;
+    const char* open;
+    const char* element;
+    const char* close;
+    bool (*lookup)(UIDescription* description, const std::string& name, int32 want);
+};
+
+std::string uiFillElement(const char* pattern, const std::string& name, int32 number)
+{
+    std::string text(pattern);
+    for (size_t at; (at = text.find("%N")) != std::string::npos;)
+        text.replace(at, 2, name);
+    char value[16];
+    std::snprintf(value, sizeof value, "%06X", unsigned(number));
+    for (size_t at; (at = text.find("%V")) != std::string::npos;)
+        text.replace(at, 2, value);
+    return text;
+}
+
+const UINamedLookupKind kUINamedLookupKinds[] = {
+    {"colour", "<scheme>", "<color name=\"%N\" value=\"#%V\"/>", "</scheme>",
+     [](UIDescription* description, const std::string& name, int32 want) {
+         UColor color;
+         return description->getColor(name.c_str(), color) && color.getRGB() == uint32(want);
+     }},
+    {"set colour", "<scheme>", "<color name=\"%N\" value=\"#%V\"/>", "</scheme>",
+     [](UIDescription* description, const std::string& name, int32 want) {
+         description->setColor(name.c_str(), UColor(uint32(want) + 1));
+         description->setColor(("new " + name).c_str(), UColor(uint32(want) + 2));
+         UColor color, added;
+         return description->getColor(name.c_str(), color) && color.getRGB() == uint32(want) + 1 &&
+                description->getColor(("new " + name).c_str(), added) && added.getRGB() == uint32(want) + 2;
+     }},
+    {"define", "<definitions>", "<define name=\"%N\" value=\"#%V\"/>", "</definitions>",
+     [](UIDescription* description, const std::string& name, int32 want) {
+         int32 value = -1;
+         return description->getDefine(name.c_str(), value) && value == want;
+     }},
+    {"info", "<header>", "<info name=\"%N\" value=\"%V\"/>", "</header>",
+     [](UIDescription* description, const std::string& name, int32 want) {
+         UIElement* info = description->findInfo(name.c_str());
+         return info && uiFillElement("%V", name, want) == static_cast<UIInfoElement*>(info)->getValue().text();
+     }},
+    {"set info", "<header>", "<info name=\"%N\" value=\"%V\"/>", "</header>",
+     [](UIDescription* description, const std::string& name, int32 want) {
+         CmCString value;
+         return description->setInfo(("new " + name).c_str(), name.c_str(), true) &&
+                description->getInfo(("new " + name).c_str(), value) && name == value.text() &&
+                description->getInfo(name.c_str(), value) && uiFillElement("%V", name, want) == value.text();
+     }},
+    {"script", "<scripts>", "<script name=\"%N\">%V</script>", "</scripts>",
+     [](UIDescription* description, const std::string& name, int32 want) {
+         UIElement* script = description->findScript(name.c_str());
+         return script && uiFillElement("%V", name, want) == script->getText();
+     }},
+    {"collection", "<resources>", "<collection name=\"%N\"/>", "</resources>",
+     [](UIDescription* description, const std::string& name, int32) {
+         return description->getCollection(name.c_str()) == nullptr; // no bitmaps, no collection
+     }},
+    {"cursor", "<resources>", "<cursor name=\"%N\" path=\"%V.cur\"/>", "</resources>",
+     [](UIDescription* description, const std::string& name, int32) {
+         return description->getCursor(name.c_str()) == nullptr; // no file system, no file
+     }},
+    {"animation", "<resources>", "<animation name=\"%N\" bitmap=\"%V\"/>", "</resources>",
+     [](UIDescription* description, const std::string& name, int32) {
+         return description->createAnimation(name.c_str(), nullptr, nullptr) == nullptr; // no strip
+     }},
+};
+
+// A skin with n elements of the kind, "k1" to "kn" in reverse, each numbered as named, then two named
+// "twin", numbered 1 and 2.
+std::string uiNamedLookupSkin(const UINamedLookupKind& kind, int32 n)
+{
+    std::string text = std::string("<skin>") + kind.open;
+    for (int32 i = n; i >= 1; --i)
+        text += uiFillElement(kind.element, "k" + std::to_string(i), i);
+    text += uiFillElement(kind.element, "twin", 1) + uiFillElement(kind.element, "twin", 2);
+    return text + kind.close + "</skin>";
+}
+
+} // namespace
+
+// Each of n names of a section and of ten times as many is looked up once: the names compared grow at
+// most as n log n, and of two elements of one name the first answers.
+TEST(UIDescriptionLookup, EachNamedElementIsFoundWithoutComparingTheOthers)
+{
+    UIOptionsScope options(UIDescriptionOptions & ~uint32(kUISortedSections));
+    for (const UINamedLookupKind& kind : kUINamedLookupKinds) {
+        std::string shown;
+        const bool bounded = cmWorkOfGrowsAtMostNLogN(
+            [&kind](int32 n) -> int64_t {
+                UIDescription* description = uiReadSkin(uiNamedLookupSkin(kind, n));
+                const int64 before = cmTextComparisons() + cmElementVisits();
+                for (int32 i = 1; i <= n; ++i)
+                    EXPECT_TRUE(kind.lookup(description, "k" + std::to_string(i), i)) << kind.kind << " k" << i;
+                EXPECT_TRUE(kind.lookup(description, "twin", 1)) << kind.kind << ": the first of a name answers";
+                const int64 work = cmTextComparisons() + cmElementVisits() - before;
+                description->decRef();
+                return work + n;
+            },
+            300, 10, shown);
+        EXPECT_TRUE(bounded) << kind.kind << ": " << shown;
+    }
 }
