@@ -14,6 +14,7 @@
 #include "platform/files/FFolderLocations.h"
 #include "platform/files/FNFileSystem.h"
 #include "platform/files/FNPath.h"
+#include "core/tests/CmCaseModeScope.h"
 
 #include <windows.h>
 
@@ -194,11 +195,7 @@ int32 defaultPoolPlace(FDefaults* group)
 // its name in the list order, in either case mode, through removals and additions.
 TEST(FDefaultPool, GroupsOfNamesDifferingInCaseAreFoundFirstInListOrder)
 {
-    struct CaseModeScope
-    {
-        const bool was = CmStringBuffer::isCaseSensitiveDefault();
-        ~CaseModeScope() { CmStringBuffer::setCaseSensitiveDefault(was); }
-    } scope;
+    CmCaseModeScope scope;
     struct Case
     {
         bool caseSensitive;
@@ -318,11 +315,7 @@ struct DefaultPoolListModel
 // equals, before them when equal to the first), and each lookup finds the first of its name.
 TEST(FDefaultPool, GroupsStandWhereTheListsSortedInsertionPutsThem)
 {
-    struct CaseModeScope
-    {
-        const bool was = CmStringBuffer::isCaseSensitiveDefault();
-        ~CaseModeScope() { CmStringBuffer::setCaseSensitiveDefault(was); }
-    } scope;
+    CmCaseModeScope scope;
     const std::vector<std::pair<std::string, int32>> stores[] = {
         {},
         {{"abc", 0}, {"ABC", 1}, {"Abc", 0}, {"b", 0}, {"other", 0}},

@@ -9,6 +9,7 @@
 #include "persistence/objects/FNodeID.h"
 #include "persistence/objects/FTree.h"
 #include "persistence/streams/FMemoryStream.h"
+#include "core/tests/CmCaseModeScope.h"
 
 #include <gtest/gtest.h>
 
@@ -186,11 +187,7 @@ TEST(NodeTree, InsertRemoveAndReferences)
 // insertions before the others, renames and removals, in either case mode.
 TEST(NodeTree, LookupsFindTheFirstOfTheNameInChildOrder)
 {
-    struct CaseModeScope
-    {
-        const bool was = CmStringBuffer::isCaseSensitiveDefault();
-        ~CaseModeScope() { CmStringBuffer::setCaseSensitiveDefault(was); }
-    } scope;
+    CmCaseModeScope scope;
     CmStringBuffer::setCaseSensitiveDefault(true);
     auto root = cmNew<FNode>();
     FNode* lower = add(root, "pad");

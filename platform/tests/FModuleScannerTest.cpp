@@ -8,6 +8,7 @@
 #include "platform/tests/FileTestSupport.h"
 #include "platform/tests/ModuleFaultSupport.h"
 #include "platform/tests/StandinModuleSupport.h"
+#include "core/tests/CmCaseModeScope.h"
 
 #include <gtest/gtest.h>
 
@@ -477,11 +478,7 @@ TEST(FModuleScanner, TakingEachOfManyModulesComparesABoundedNumberOfModules)
     EXPECT_TRUE(cmWorkOfGrowsAtMostNLogN(work, 200, 10, shown)) << shown;
 
     // A module given back may be taken again; the others stay taken, in the default case mode.
-    struct CaseModeScope
-    {
-        const bool was = CmStringBuffer::isCaseSensitiveDefault();
-        ~CaseModeScope() { CmStringBuffer::setCaseSensitiveDefault(was); }
-    } scope;
+    CmCaseModeScope scope;
     CmStringBuffer::setCaseSensitiveDefault(false);
     CountingScanner scanner;
     ASSERT_TRUE(scanner.add("C:\\Modules\\One.dll"));

@@ -33,6 +33,7 @@
 #include "ui/views/text/UTextEditorView.h"
 #include "ui/views/text/UTextFindConroller.h"
 #include "ui/views/text/UTextStreamViewer.h"
+#include "core/tests/CmCaseModeScope.h"
 
 #include <gtest/gtest.h>
 #include <windows.h>
@@ -302,11 +303,7 @@ TEST(UTextFindConrollerTest, SearchesRememberTheirTextAndClosingStoresIt)
 // repeats and entries added from outside too, and stands first; other entries keep their order.
 TEST(UTextFindConrollerTest, ASearchTakesItsEqualsOutOfTheHistory)
 {
-    struct CaseModeScope
-    {
-        const bool was = CmStringBuffer::isCaseSensitiveDefault();
-        ~CaseModeScope() { CmStringBuffer::setCaseSensitiveDefault(was); }
-    } scope;
+    CmCaseModeScope scope;
     struct Case
     {
         bool caseSensitive;
