@@ -23,6 +23,7 @@
 #include <algorithm>
 #include <memory>
 #include <optional>
+#include <unordered_set>
 #include <utility>
 #include <vector>
 
@@ -814,12 +815,16 @@ void GTreeViewer::update(CmObject* subject, int32 code)
         CmRef<GTreeViewer> hold(this);
         bool openFound = false, currentFound = false;
         GTreeSelection* selection = getTreeSelection();
-        std::vector<GTreeEntry*> remaining = selection ? selection->getEntries() : std::vector<GTreeEntry*>();
+        // The selected entries that the tree no longer holds: each found entry leaves the set at once.
+        std::unordered_set<GTreeEntry*> remaining;
+        if (selection)
+            remaining.insert(selection->getEntries().begin(), selection->getEntries().end());
         GTreeIterator it(tree, GTreeIterator::kAll);
         for (GTreeEntry* e = it.getCurrent(); e; it.next(), e = it.getCurrent()) {
             openFound = openFound || e == openFolder;
             currentFound = currentFound || e == current;
-            remaining.erase(std::remove(remaining.begin(), remaining.end(), e), remaining.end());
+            if (!remaining.empty())
+                remaining.erase(e);
         }
         if (!openFound)
             openFolder = nullptr;

@@ -9,6 +9,8 @@
 #include "core/FMessenger.h"
 #include "core/containers/CmArray.h"
 #include "core/containers/CmLinkedList.h"
+#include "core/containers/CmNodeSteps.h"
+#include "core/tests/CmWorkGrowth.h"
 #include "core/tests/CmTripwireTestSupport.h"
 #include "edit/controllers/GEditController.h"
 #include "edit/controllers/GEditUnitController.h"
@@ -130,6 +132,34 @@ TEST_F(GTreeViewerRows, TheSelectionBoundsJoinTheSelectedEntries)
         EXPECT_TRUE(viewer->getSelectionBounds(viewer->getSelection(), bounds));
         EXPECT_EQ(URect(left, top, right, bottom), bounds);
     }
+}
+
+// The bounds of a selection of n shown rows, and of ten times as many, come from one walk over the rows.
+TEST_F(GTreeViewerRows, TheSelectionBoundsOfManyRowsTakeOneWalk)
+{
+    GTreeViewer* viewer = makeViewer(GTreeViewerBase::kMultiSelect);
+    GTreeSelection* selection = viewer->getTreeSelection();
+    ASSERT_NE(selection, nullptr);
+    const auto work = [&](int32 count) {
+        selection->removeAll();
+        GTreeEntry* folder = tree->addNamedEntry(tree->getRoot(), ("n" + std::to_string(count)).c_str(), -1);
+        std::vector<GTreeEntry*> made;
+        for (int32 i = 0; i < count; ++i)
+            made.push_back(tree->addNamedEntry(folder, ("e" + std::to_string(i)).c_str(), -1));
+        tree->setExpanded(folder, true);
+        for (GTreeEntry* e : made)
+            EXPECT_TRUE(selection->add(e));
+        const int64 before = cmElementVisits();
+        URect bounds;
+        EXPECT_TRUE(viewer->getSelectionBounds(selection, bounds));
+        const int64 visits = cmElementVisits() - before;
+        EXPECT_EQ(viewer->getRowTop(viewer->getEntryRow(made.front())), bounds.top);
+        EXPECT_EQ(viewer->getRowTop(viewer->getEntryRow(made.back())) + GTreeViewerBase::kRowHeight, bounds.bottom);
+        tree->setExpanded(folder, false);
+        return int64_t(visits);
+    };
+    std::string shown;
+    EXPECT_TRUE(cmWorkOfGrowsAtMostNLogN(work, 300, 10, shown)) << shown;
 }
 
 TEST_F(GTreeViewerRows, AnEntryWithoutNameHasNoRectangle)
@@ -721,6 +751,33 @@ TEST_F(GTreeViewerDrops, EntriesMoveWithinTheViewerIntoFoldersOnly)
     // The root: refused.
     viewer->showEntryRow(entry("Root"), false, false);
     EXPECT_EQ(0, dragTo(viewer, viewer, nameAt(viewer, 1)));
+}
+
+// Over a row that takes nothing, the rows above it are asked upwards: for n such rows below a folder, and
+// ten times as many, the rows are found in one walk.
+TEST_F(GTreeViewerDrops, TheRowsAboveADropAreFoundInOneWalk)
+{
+    GTreeViewer* viewer = makeViewer(GTreeViewerBase::kMultiSelect);
+    viewer->getSelection()->add(entry("Lead"));
+    const auto work = [&](int32 count) {
+        // Named leaves hold nothing and take nothing; the folder above them takes no model either.
+        GTreeEntry* folder = tree->addNamedEntry(tree->getRoot(), ("n" + std::to_string(count)).c_str(), -1);
+        for (int32 i = 0; i < count; ++i)
+            tree->addNamedEntry(folder, ("e" + std::to_string(i)).c_str(), -1);
+        tree->setExpanded(folder, true);
+        const int32 lastRow = viewer->getRowCount() - 1;
+        auto pack = CmRef<UDragPack>::adopt(new UDragPack(viewer->getSelection(), viewer, 0));
+        const int64 before = cmElementVisits();
+        EXPECT_TRUE(viewer->handleDrop(UPoint(10, viewer->getRowTop(lastRow) + 8), pack));
+        const int64 visits = cmElementVisits() - before;
+        GTreeEntry* target = informer->getDropTarget();
+        EXPECT_TRUE(target && viewer->getEntryRow(target) < viewer->getEntryRow(folder));
+        informer->setDropTarget(nullptr);
+        tree->setExpanded(folder, false);
+        return int64_t(visits);
+    };
+    std::string shown;
+    EXPECT_TRUE(cmWorkOfGrowsAtMostNLogN(work, 300, 10, shown)) << shown;
 }
 
 TEST_F(GTreeViewerDrops, AForeignDropInsertsCopiesWhereTheInformerAccepts)
