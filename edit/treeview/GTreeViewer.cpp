@@ -864,10 +864,12 @@ void GTreeViewer::update(CmObject* subject, int32 code)
                 editEntry = nullptr;
             GTreeSelection* selection = getTreeSelection();
             if (selection && selection->getCount() > 0 && entry->hasSubEntries()) {
-                std::vector<GTreeEntry*> entries = selection->getEntries();
-                for (GTreeEntry* e : entries)
-                    if (entry->containsEntry(e, true))
-                        selection->remove(e);
+                // The entries below it, gathered in one walk, leave the selection in one pass.
+                std::unordered_set<const GTreeEntry*> below;
+                GTreeIterator walk(tree, entry, GTreeIterator::kAll);
+                for (GTreeEntry* e = walk.getCurrent(); e; walk.next(), e = walk.getCurrent())
+                    below.insert(e);
+                selection->removeEntriesWhere([&](GTreeEntry* e) { return below.count(e) != 0; });
             }
             return;
         }

@@ -162,6 +162,36 @@ TEST_F(GTreeViewerRows, TheSelectionBoundsOfManyRowsTakeOneWalk)
     EXPECT_TRUE(cmWorkOfGrowsAtMostNLogN(work, 300, 10, shown)) << shown;
 }
 
+// A refill of a folder lets go of the selected entries below it in one pass: for n selected entries in the
+// folder, and ten times as many, the entries visited grow at most as n log n.
+TEST_F(GTreeViewerRows, ARefillLetsGoOfTheSelectedEntriesBelowItInOnePass)
+{
+    GTreeViewer* viewer = makeViewer(GTreeViewerBase::kMultiSelect);
+    GTreeSelection* selection = viewer->getTreeSelection();
+    ASSERT_NE(selection, nullptr);
+    GTreeEntry* keys = entry("Keys");
+    tree->setExpanded(keys, true);
+    const auto work = [&](int32 count) {
+        std::vector<std::string>& names = library.children["Keys"];
+        names.clear();
+        for (int32 i = 0; i < count; ++i)
+            names.push_back("k" + std::to_string(i));
+        informer->entryChanged(keys, true, true);
+        EXPECT_EQ(count, keys->countSubEntries(false));
+        for (GTreeEntry* e = keys->getFirstSubEntry(); e; e = e->nextSibling())
+            EXPECT_TRUE(selection->add(e));
+        selection->add(entry("Lead"));
+        const int64 before = cmElementVisits();
+        informer->entryChanged(keys, true, true);
+        const int64 visits = cmElementVisits() - before;
+        EXPECT_EQ((Names{"Lead"}), selected(viewer));
+        selection->removeAll();
+        return int64_t(visits);
+    };
+    std::string shown;
+    EXPECT_TRUE(cmWorkOfGrowsAtMostNLogN(work, 300, 10, shown)) << shown;
+}
+
 TEST_F(GTreeViewerRows, AnEntryWithoutNameHasNoRectangle)
 {
     // An entry over an object the informer does not name.
