@@ -192,6 +192,36 @@ TEST_F(GTreeViewerRows, ARefillLetsGoOfTheSelectedEntriesBelowItInOnePass)
     EXPECT_TRUE(cmWorkOfGrowsAtMostNLogN(work, 300, 10, shown)) << shown;
 }
 
+// A delete of n selected rows, and of ten times as many, finds the first of them in one walk over the rows;
+// that row is shown after the informer took the entries.
+TEST_F(GTreeViewerRows, ADeleteFindsTheFirstSelectedRowInOneWalk)
+{
+    GTreeViewer* viewer = makeViewer(GTreeViewerBase::kMultiSelect);
+    GTreeSelection* selection = viewer->getTreeSelection();
+    ASSERT_NE(selection, nullptr);
+    informer->deleteAnswer = 1; // the informer takes them itself
+    const auto work = [&](int32 count) {
+        selection->removeAll();
+        GTreeEntry* folder = tree->addNamedEntry(tree->getRoot(), ("n" + std::to_string(count)).c_str(), -1);
+        std::vector<GTreeEntry*> made;
+        for (int32 i = 0; i < count; ++i)
+            made.push_back(tree->addNamedEntry(folder, ("e" + std::to_string(i)).c_str(), -1));
+        tree->setExpanded(folder, true);
+        // Selected last first, so that the first row is the last one selected.
+        for (auto e = made.rbegin(); e != made.rend(); ++e)
+            EXPECT_TRUE(selection->add(*e));
+        const int64 before = cmElementVisits();
+        EXPECT_EQ(1, command(viewer, "Delete", true));
+        const int64 visits = cmElementVisits() - before;
+        EXPECT_EQ(count, informer->deleteAsked);
+        EXPECT_EQ(made.front(), viewer->getCurrentEntry());
+        tree->setExpanded(folder, false);
+        return int64_t(visits);
+    };
+    std::string shown;
+    EXPECT_TRUE(cmWorkOfGrowsAtMostNLogN(work, 300, 10, shown)) << shown;
+}
+
 TEST_F(GTreeViewerRows, AnEntryWithoutNameHasNoRectangle)
 {
     // An entry over an object the informer does not name.
