@@ -92,11 +92,13 @@ int32 GTreeViewer::getTreeColumnOffset() const
     if (!columns || !informer)
         return 0;
     const int32 treeColumn = informer->getTreeColumn();
+    std::vector<UColumn*> shown;
+    columns->collectVisibleColumns(shown);
     int32 offset = 0;
-    for (int32 i = 0; i < columns->countVisibleColumns(); ++i) {
-        if (columns->getVisibleColumnNumber(i) == treeColumn)
+    for (UColumn* column : shown) {
+        if (column->number == treeColumn)
             break;
-        offset += columns->getVisibleColumn(i)->width;
+        offset += column->width;
     }
     return offset;
 }
@@ -171,19 +173,21 @@ void GTreeViewer::drawContent(UDrawPort& port, const URect& updateRect)
         port.fillRect(updateRect);
     }
     drawGridLines(port, updateRect);
-    const int32 visibleColumns = columns ? columns->countVisibleColumns() : 0;
-    if (visibleColumns < 2) {
+    std::vector<UColumn*> shown;
+    if (columns)
+        columns->collectVisibleColumns(shown);
+    if (shown.size() < 2) {
         drawRows(port, updateRect, 0, getWidth(), informer->getTreeColumn());
         return;
     }
     int32 left = 0;
-    for (int32 i = 0; i < visibleColumns; ++i) {
-        const int32 width = columns->getVisibleColumn(i)->width;
+    for (UColumn* column : shown) {
+        const int32 width = column->width;
         if (left > getWidth() || left > updateRect.right)
             break;
         const int32 right = left + width - (hasViewerOption(kColumnLines) ? 1 : 0);
         if (right >= updateRect.left)
-            drawRows(port, updateRect, left, right, columns->getVisibleColumnNumber(i));
+            drawRows(port, updateRect, left, right, column->number);
         left += width;
     }
 }
@@ -191,13 +195,16 @@ void GTreeViewer::drawContent(UDrawPort& port, const URect& updateRect)
 void GTreeViewer::drawGridLines(UDrawPort& port, const URect& update)
 {
     const GTreeInformerStyle& style = informer->getStyle();
-    const int32 visibleColumns = columns ? columns->countVisibleColumns() : 0;
-    if (hasViewerOption(kColumnLines) && visibleColumns > 1) {
+    std::vector<UColumn*> shown;
+    if (columns && hasViewerOption(kColumnLines))
+        columns->collectVisibleColumns(shown);
+    const int32 visibleColumns = int32(shown.size());
+    if (visibleColumns > 1) {
         port.setPen(UPen(style.getColor(GTreeInformerStyle::kGridLines)));
         int32 x = 0;
         const int32 last = hasViewerOption(kLastColumnLine) ? visibleColumns : visibleColumns - 1;
         for (int32 i = 0; i < last; ++i) {
-            x += columns->getVisibleColumn(i)->width;
+            x += shown[size_t(i)]->width;
             if (x >= update.left) {
                 port.moveTo(UPoint(x - 1, update.top));
                 port.lineTo(UPoint(x - 1, update.bottom));

@@ -6,6 +6,8 @@
 #include "core/CmRef.h"
 #include "core/FMessage.h"
 #include "core/FMessenger.h"
+#include "core/tests/CmCountedWork.h"
+#include "core/tests/CmWorkGrowth.h"
 #include "edit/treeview/GFolderTitleView.h"
 #include "edit/treeview/GFolderViewer.h"
 #include "edit/treeview/GTreeSelection.h"
@@ -21,6 +23,7 @@
 #include "ui/platform/input/UKeyCode.h"
 #include "ui/platform/drawing/UPoint.h"
 #include "ui/platform/drawing/URect.h"
+#include "ui/platform/tests/DrawTestSupport.h"
 
 #include <gtest/gtest.h>
 
@@ -131,6 +134,35 @@ TEST_F(GFolderViewerTest, RowsFollowTheOpenFolderOfTheTreeViewer)
     treeViewer->showEntryRow(entry("Bass"), false, false);
     EXPECT_EQ((Names{"Bass 1", "Bass 2"}), folderRows());
     EXPECT_EQ("Bass 1", folderCurrent());
+}
+
+// A paint of the folder viewer takes the visible columns and their extents once per row, not by a walk
+// over the columns before each one: for 50 columns and ten times as many the counted work grows at most as
+// n log n.
+TEST_F(GFolderViewerTest, AWideColumnListIsPaintedInWorkThatGrowsWithTheColumns)
+{
+    treeViewer->showEntryRow(entry("Drums"), false, false);
+    auto work = [&](int32 n) {
+        informer->treeColumn = n - 1;
+        drawtest::Canvas canvas(2 * n + 100, 60);
+        window->setDrawDevice(canvas.device.get());
+        auto viewer = place(new GFolderViewer(URect(0, 0, 2 * n + 100, 60), treeViewer));
+        auto list = CmRef<UColumnList>::adopt(new UColumnList(3));
+        for (int32 i = 0; i < n; ++i)
+            list->addColumn(2, "c");
+        viewer->setColumnList(list);
+        EXPECT_EQ(3, viewer->getRowCount());
+        informer->cellsDrawn = 0;
+        const int64_t work = cmListWorkOf([&](int32) { viewer->draw(URect(0, 0, 2 * n, 60)); }, n);
+        // Every cell of the three rows, the names' too: their entries have data.
+        EXPECT_EQ(n * 3, informer->cellsDrawn);
+        window->removeView(viewer);
+        viewer->release();
+        window->setDrawDevice(nullptr);
+        return work;
+    };
+    std::string shown;
+    EXPECT_TRUE(cmWorkOfGrowsAtMostNLogN(work, 50, 10, shown)) << shown;
 }
 
 // The bounds of the folder viewer's selection are its whole rows, from the first to the last.

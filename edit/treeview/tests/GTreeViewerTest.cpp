@@ -10,6 +10,7 @@
 #include "core/containers/CmArray.h"
 #include "core/containers/CmLinkedList.h"
 #include "core/containers/CmNodeSteps.h"
+#include "core/tests/CmCountedWork.h"
 #include "core/tests/CmWorkGrowth.h"
 #include "core/tests/CmTripwireTestSupport.h"
 #include "edit/controllers/GEditController.h"
@@ -220,6 +221,60 @@ TEST_F(GTreeViewerRows, ADeleteFindsTheFirstSelectedRowInOneWalk)
     };
     std::string shown;
     EXPECT_TRUE(cmWorkOfGrowsAtMostNLogN(work, 300, 10, shown)) << shown;
+}
+
+// A tree viewer takes its visible columns once per paint or per placement of the tree column, not by a walk
+// over the columns before each one: for 50 columns and ten times as many the counted work grows at most as
+// n log n.
+TEST_F(GTreeViewerRows, WideColumnListsPaintAndPlaceTheTreeColumnInWorkThatGrowsWithTheColumns)
+{
+    struct Case
+    {
+        const char* what;
+        std::function<void(GTreeViewer*, int32 columns)> run;
+    };
+    const Case cases[] = {
+        {"a paint with column lines",
+         [&](GTreeViewer* viewer, int32 columns) {
+             informer->cellsDrawn = 0;
+             viewer->draw(URect(0, 0, 2 * columns, 120));
+             EXPECT_EQ((columns - 1) * viewer->getRowCount(), informer->cellsDrawn);
+         }},
+        {"the name of a row in the last column, and a hit on it",
+         [&](GTreeViewer* viewer, int32 columns) {
+             URect rect;
+             ASSERT_TRUE(viewer->getEntryRectOfRow(1, rect));
+             EXPECT_GE(rect.left, 2 * (columns - 1));
+             EXPECT_LT(rect.left, 2 * (columns - 1) + 64);
+             GTreeEntry* hit = nullptr;
+             int32 index = -1;
+             EXPECT_TRUE(viewer->hitTestEntry(UPoint(rect.left + 2, rect.top + 8), hit, index));
+             EXPECT_EQ(1, index);
+         }},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        auto work = [&](int32 n) {
+            informer->treeColumn = n - 1;
+            // The window holds every column, so that none is clipped away.
+            window->setFrame(URect(0, 0, 2 * n + 100, 400));
+            drawtest::Canvas canvas(2 * n + 100, 120);
+            window->setDrawDevice(canvas.device.get());
+            GTreeViewer* viewer = makeViewer(GTreeViewerBase::kColumnLines | GTreeViewerBase::kLastColumnLine,
+                                             URect(0, 0, 2 * n + 100, 120));
+            auto list = CmRef<UColumnList>::adopt(new UColumnList(3));
+            for (int32 i = 0; i < n; ++i)
+                list->addColumn(2, "c");
+            viewer->setColumnList(list);
+            const int64_t work = cmListWorkOf([&](int32) { c.run(viewer, n); }, n);
+            window->removeView(viewer);
+            viewer->release();
+            window->setDrawDevice(nullptr);
+            return work;
+        };
+        std::string shown;
+        EXPECT_TRUE(cmWorkOfGrowsAtMostNLogN(work, 50, 10, shown)) << shown;
+    }
 }
 
 TEST_F(GTreeViewerRows, AnEntryWithoutNameHasNoRectangle)

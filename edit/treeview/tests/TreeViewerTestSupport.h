@@ -123,6 +123,12 @@ public:
         return deleteAnswer;
     }
     int32 getTreeColumn() override { return treeColumn; }
+    // Counts the cells the viewers ask it to draw and leaves them to the viewer.
+    bool drawCell(GTreeEntry*, UDrawPort&, const URect&, int32, int32) override
+    {
+        ++cellsDrawn;
+        return false;
+    }
     // The folder viewer's columns ("Name" and "Size") when folderColumns is on.
     bool setupColumns(CmObject*, UColumnList* list, int32 which) override
     {
@@ -202,6 +208,7 @@ public:
     int32 editorColumn = -1;
     int32 deleteAnswer = 0;
     bool folderColumns = false;
+    int32 cellsDrawn = 0;
     int32 treeColumn = 0;
     bool keepByModel = false;
     bool endTrackingOnChange = false;
