@@ -3,6 +3,8 @@
 
 #include "core/CmClassRecord.h"
 #include "core/CmRef.h"
+#include "core/containers/CmArray.h"
+#include "core/containers/CmLinkedList.h"
 #include "core/containers/CmNodeSteps.h"
 #include "core/tests/CmWorkGrowth.h"
 #include "persistence/objects/FBinaryArchive.h"
@@ -328,6 +330,37 @@ TEST_F(BinaryArchiveTest, DeepNestingIsRefused)
     FBinaryArchive reader(stream, false);
     EXPECT_EQ(reader.readObject("CmObject"), nullptr);
     EXPECT_NE(reader.getStatus(), 0);
+}
+
+TEST_F(BinaryArchiveTest, ChainOfListsEachHoldingTheOneBeforeIsReadAndReleased)
+{
+    // Every list is stored side by side in the array, the one before as a reference: nested one deep, the
+    // chain still runs through all of them, and each list going releases the next.
+    const int32 lists = 20000;
+    auto array = cmNew<CmArray>();
+    array->setOwnership(CmContainer::kSharesElements);
+    CmLinkedList* before = nullptr;
+    for (int32 i = 0; i < lists; ++i) {
+        auto list = cmNew<CmLinkedList>();
+        list->setOwnership(CmContainer::kSharesElements);
+        list->add(before ? static_cast<CmObject*>(before) : cmNew<ArcTestLeaf>(7).get());
+        array->add(list);
+        before = list;
+    }
+    auto stream = written({array});
+    array.reset(); // the chain goes here, as the one read goes at the end
+    FBinaryArchive reader(stream, false);
+    auto read = CmRef<CmObject>::adopt(reader.readObject("CmArray"));
+    ASSERT_TRUE(read);
+    auto readArray = static_cast<CmArray*>(read.get());
+    ASSERT_EQ(readArray->getCount(), lists);
+    int32 length = 0;
+    CmObject* link = readArray->at(lists - 1);
+    for (; link && link->isClass("CmLinkedList"); link = static_cast<CmLinkedList*>(link)->at(0))
+        ++length;
+    EXPECT_EQ(length, lists);
+    ASSERT_TRUE(link && link->isClass("ArcTestLeaf"));
+    EXPECT_EQ(static_cast<ArcTestLeaf*>(link)->value, 7);
 }
 
 TEST_F(BinaryArchiveTest, MutatedArchivesNeverCrashOrLeak)
