@@ -263,6 +263,60 @@ TEST(FAttrXmlArchive, ObjectListsAndCycles)
     b->release();
 }
 
+namespace {
+
+// A document whose member "head" refers to the first of `length` stored objects, each linking to the
+// next, all written side by side as the writer defers objects.
+std::string linkedObjectsDocument(int32 length)
+{
+    std::string text = "<Doc>\r\n   <obj name=\"head\" ID=\"1\"/>\r\n";
+    for (int32 i = 1; i <= length; ++i) {
+        const std::string id = std::to_string(i);
+        text += "   <obj class=\"XmlArchTestNode\" ID=\"" + id + "\">\r\n      <int name=\"value\" value=\"" + id +
+                "\"/>\r\n";
+        if (i < length)
+            text += "      <obj name=\"link\" ID=\"" + std::to_string(i + 1) + "\"/>\r\n";
+        text += "   </obj>\r\n";
+    }
+    return text + "</Doc>\r\n";
+}
+
+} // namespace
+
+TEST(FAttrXmlArchive, ChainsOfStoredObjectsRestoreUpToTheBound)
+{
+    struct Case
+    {
+        const char* what;
+        int32 length;
+        bool restored;
+    };
+    const Case cases[] = {
+        {"a short chain", 8, true},
+        {"as deep as restoring goes", FXmlInstance::kMaxRestoring, true},
+        {"one deeper", FXmlInstance::kMaxRestoring + 1, false},
+        {"far deeper than the stack holds", 20000, false},
+    };
+    // Each read document also goes with its placeholders: a chain of them must go without recursion.
+    for (const Case& c : cases) {
+        ReadResult r = readDocument(linkedObjectsDocument(c.length));
+        ASSERT_TRUE(r.ok) << c.what;
+        const int32 refusedBefore = FXmlInstance::countRefusals();
+        CmRef<CmObject> head = CmRef<CmObject>::adopt(r.attributes->getObject("head", "XmlArchTestNode"));
+        EXPECT_EQ(FXmlInstance::countRefusals() != refusedBefore, !c.restored) << c.what;
+        if (!c.restored) {
+            EXPECT_FALSE(head) << c.what;
+            continue;
+        }
+        ASSERT_TRUE(head) << c.what;
+        int32 count = 0;
+        for (auto node = static_cast<XmlArchTestNode*>(head.get()); node;
+             node = static_cast<XmlArchTestNode*>(node->link))
+            EXPECT_EQ(node->value, ++count) << c.what;
+        EXPECT_EQ(count, c.length) << c.what;
+    }
+}
+
 TEST(FAttrXmlArchive, RootObjectsDocument)
 {
     auto shared = cmNew<XmlArchTestNode>();
