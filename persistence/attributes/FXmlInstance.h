@@ -24,7 +24,9 @@ public:
     // kMaxRestoring objects inside each other (stored objects that link to the next one in a chain): the
     // placeholder asked for stays as it is.
     CmObject* getObject(const char* expectedClass = nullptr) override;
-    enum : int32 { kMaxRestoring = 256 };
+    // A level of a small object takes some 180 bytes of stack: a 2 MiB stack (the program's and its
+    // threads') holds about 11,000, so the bound leaves room for objects that restore with more.
+    enum : int32 { kMaxRestoring = 2048 };
     // How many refusals there have been on this thread: a reader of a root that is not a placeholder
     // compares it before and after restoring.
     static int32 countRefusals();
