@@ -152,10 +152,29 @@ int32 CmArray::findInsertPosition(const CmObject* object, int32 from, int32 to) 
         else
             lo = mid + 1;
     }
-    // Past the elements the object does not compare below, so that it follows its equals.
-    while (mid < count && object->compare(data[mid]) >= 0)
-        ++mid;
-    return mid;
+    // Past the elements the object does not compare below, so that it follows its equals: steps that
+    // double from `mid`, then a binary search in the last step, so a long run of equals costs its log.
+    if (mid >= count || object->compare(data[mid]) < 0)
+        return mid;
+    int32 below = mid; // the object does not compare below data[below]
+    int32 above = count;
+    for (int64 step = 1; below + step < count; step *= 2) {
+        int32 probe = int32(below + step);
+        if (object->compare(data[probe]) < 0) {
+            above = probe;
+            break;
+        }
+        below = probe;
+    }
+    int32 l = below + 1, h = above;
+    while (l < h) {
+        int32 m = l + (h - l) / 2;
+        if (object->compare(data[m]) >= 0)
+            l = m + 1;
+        else
+            h = m;
+    }
+    return l;
 }
 
 bool CmArray::addSorted(CmObject* object)

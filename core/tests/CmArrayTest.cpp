@@ -3,6 +3,7 @@
 #include "core/containers/CmArray.h"
 #include "core/containers/CmLinkedList.h"
 #include "core/tests/CmContainerTestSupport.h"
+#include "core/tests/CmWorkGrowth.h"
 
 #include <gtest/gtest.h>
 
@@ -22,6 +23,25 @@ CmRef<CmArray> cmArrayTestOf(std::initializer_list<int32> values, int32 capacity
         a->add(new Item(v));
     return a;
 }
+
+// An item that counts the comparisons it is asked for, and remembers when it was made.
+class CmArrayTestCountedItem : public Item
+{
+    CM_CLASS_UNREGISTERED(CmArrayTestCountedItem, Item)
+public:
+    CmArrayTestCountedItem(int32 v, int32 made) : Item(v), made(made) {}
+    int32 compare(const CmObject* other) const override
+    {
+        ++compares();
+        return Item::compare(other);
+    }
+    static int64& compares()
+    {
+        static int64 counted = 0;
+        return counted;
+    }
+    int32 made;
+};
 
 } // namespace
 
@@ -145,6 +165,28 @@ TEST(CmArray, SortedInsertion)
     CmRef<CmArray> empty = cmNew<CmArray>();
     Item probe(1);
     EXPECT_EQ(empty->findInsertPosition(&probe), 0);
+}
+
+TEST(CmArray, SortedInsertionOfManyEqualsComparesInWorkThatGrowsWithThem)
+{
+    // n equal elements added in order between a smaller and a larger one: each goes after its equals.
+    auto work = [](int32 n) -> int64_t {
+        CmRef<CmArray> a = CmRef<CmArray>::adopt(new CmArray(0, 10));
+        a->setOwnership(CmContainer::kOwnsElements);
+        a->add(new CmArrayTestCountedItem(0, -1));
+        a->add(new CmArrayTestCountedItem(9, -1));
+        const int64 before = CmArrayTestCountedItem::compares();
+        for (int32 i = 0; i < n; ++i)
+            EXPECT_TRUE(a->addSorted(new CmArrayTestCountedItem(5, i)));
+        const int64 counted = CmArrayTestCountedItem::compares() - before;
+        EXPECT_EQ(a->getCount(), n + 2);
+        for (int32 i = 0; i < n; ++i)
+            EXPECT_EQ(static_cast<CmArrayTestCountedItem*>(a->at(i + 1))->made, i) << "in the order they came";
+        EXPECT_EQ(static_cast<CmArrayTestCountedItem*>(a->at(n + 1))->value, 9);
+        return counted;
+    };
+    std::string shown;
+    EXPECT_TRUE(cmWorkOfGrowsAtMostNLogN(work, 300, 10, shown)) << shown;
 }
 
 TEST(CmArray, SortAscending)

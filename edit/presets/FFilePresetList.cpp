@@ -211,25 +211,35 @@ int32 FFilePresetList::addPreset(CmObject* object, const char* name, bool modifi
     return presets.findIdentical(preset);
 }
 
+bool FFilePresetList::deletePresetFile(int32 index)
+{
+    FPreset* preset = presetAt(index);
+    auto path = preset ? cmCast<FPath>(preset->getObject()) : nullptr;
+    return path && preset->isModifiable() && FNFileSystem::instance()->deleteFile(path);
+}
+
 bool FFilePresetList::removePreset(int32 index)
 {
     scanIfNeeded();
-    FPreset* preset = presetAt(index);
-    auto path = preset ? cmCast<FPath>(preset->getObject()) : nullptr;
-    if (!path || !preset->isModifiable())
-        return false;
-    if (!FNFileSystem::instance()->deleteFile(path))
-        return false;
-    return presets.removeAt(index);
+    return deletePresetFile(index) && presets.removeAt(index);
 }
 
 std::vector<int32> FFilePresetList::removePresets(const std::vector<int32>& indexes)
 {
+    scanIfNeeded();
     std::vector<int32> removed;
     for (auto it = indexes.rbegin(); it != indexes.rend(); ++it)
-        if (removePreset(*it))
+        if (deletePresetFile(*it))
             removed.push_back(*it);
     std::reverse(removed.begin(), removed.end());
+    size_t next = 0;
+    int32 index = 0;
+    presets.removeWhere([&](CmObject*) {
+        const int32 at = index++;
+        while (next < removed.size() && removed[next] < at)
+            ++next;
+        return next < removed.size() && removed[next] == at;
+    });
     return removed;
 }
 

@@ -31,7 +31,7 @@ public:
     void clearPresetRenamed(int32 index) override;
     int32 addPreset(CmObject* object, const char* name, bool modifiable, int32 index) override;
     bool removePreset(int32 index) override;
-    // Each file deleted in turn, last first.
+    // Each file deleted in turn, last first; the presets whose files went leave the list in one pass.
     std::vector<int32> removePresets(const std::vector<int32>& indexes) override;
     void acquire() override;
     void releaseList() override;
@@ -56,6 +56,8 @@ private:
             scanFolder();
     }
     CmCString documentElement() const;
+    // Deletes the file of the preset at the index when the preset may be removed; the list keeps it.
+    bool deletePresetFile(int32 index);
 
     FPath* folder; // one reference
     bool scanned;

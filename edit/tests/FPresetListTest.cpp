@@ -1,5 +1,7 @@
 #include "core/CmRef.h"
 #include "core/containers/CmLinkedList.h"
+#include "core/containers/CmSlotArray.h"
+#include "core/tests/CmWorkGrowth.h"
 #include "edit/presets/FFilePresetList.h"
 #include "edit/presets/FPreset.h"
 #include "edit/presets/FPresetFiles.h"
@@ -17,6 +19,7 @@
 
 #include <windows.h>
 
+#include <cstdio>
 #include <fstream>
 #include <string>
 #include <vector>
@@ -304,6 +307,36 @@ TEST_F(PresetFolder, RenameAndRemoveWorkOnTheFiles)
     EXPECT_TRUE(list->removePreset(1));
     EXPECT_FALSE(exists(fileIn(*folder, "B.xml")));
     EXPECT_EQ(presetNamesOf(*list), (std::vector<std::string>{"C"}));
+}
+
+// Removing many presets of a folder deletes their files and takes the presets out of the list in one pass:
+// the places moved for n presets, every other one removed, and for ten times as many.
+TEST_F(PresetFolder, RemovingManyPresetsMovesTheOthersOnce)
+{
+    int32 round = 0;
+    const auto work = [&](int32 count) -> int64_t {
+        FNPath many(("Many " + std::to_string(++round)).c_str(), *folder, FPath::kFolder);
+        EXPECT_TRUE(FNFileSystem::instance()->createFolder(&many));
+        for (int32 i = 0; i < count; ++i) {
+            char name[32];
+            std::snprintf(name, sizeof name, "P%05d.xml", int(i));
+            writeFile(fileIn(many, name), "<x/>");
+        }
+        auto list = CmRef<FFilePresetList>::adopt(new FFilePresetList(static_cast<FPath*>(many.clone()), nullptr));
+        EXPECT_EQ(list->countPresets(), count);
+        std::vector<int32> odd;
+        for (int32 i = 1; i < count; i += 2)
+            odd.push_back(i);
+        const int64 before = cmSlotMoves();
+        EXPECT_EQ(list->removePresets(odd), odd);
+        const int64_t moves = cmSlotMoves() - before;
+        EXPECT_EQ(list->countPresets(), count - count / 2);
+        EXPECT_STREQ(list->getPresetName(1), "P00002");
+        EXPECT_EQ(countEntries(many), count - count / 2);
+        return moves;
+    };
+    std::string shown;
+    EXPECT_TRUE(cmWorkOfGrowsAtMostNLogN(work, 60, 10, shown)) << shown;
 }
 
 TEST_F(PresetFolder, ANewSubFolderIsNotMadeSoAddingFailsUntilItExists)

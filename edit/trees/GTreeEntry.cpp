@@ -3,6 +3,7 @@
 #include "core/CmClassRecord.h"
 #include "core/CmRef.h"
 #include "core/containers/CmIDLinkedList.h"
+#include "core/containers/CmNodeSteps.h"
 #include "core/containers/CmIterator.h"
 #include "edit/trees/GTree.h"
 #include "edit/trees/GTreeInformer.h"
@@ -211,9 +212,11 @@ bool GTreeEntry::containsEntry(const GTreeEntry* entry, bool deep) const
 {
     if (!entry)
         return false;
-    for (GTreeEntry* e = getFirstSubEntry(); e; e = e->nextSibling())
+    for (GTreeEntry* e = getFirstSubEntry(); e; e = e->nextSibling()) {
+        cmCountElementVisits(1);
         if (e == entry || (deep && e->containsEntry(entry, true)))
             return true;
+    }
     return false;
 }
 

@@ -1,6 +1,7 @@
 #include "edit/treeview/GTreeSelection.h"
 
 #include "core/containers/CmIterator.h"
+#include "core/containers/CmNodeSteps.h"
 #include "edit/treeview/GTreeViewerBase.h"
 #include "edit/trees/GTreeEntry.h"
 #include "edit/trees/GTreeInformer.h"
@@ -69,10 +70,35 @@ bool GTreeSelection::remove(const CmObject* object)
         return false;
     if (--found->second == 0)
         listed.erase(found);
-    entries.erase(std::find(entries.begin(), entries.end(), object));
+    const auto at = std::find(entries.begin(), entries.end(), object);
+    cmCountElementVisits(int32(at - entries.begin()) + 1);
+    entries.erase(at);
     size = int32(entries.size());
     noteChange();
     return true;
+}
+
+int32 GTreeSelection::removeEntriesWhere(const std::function<bool(GTreeEntry*)>& test)
+{
+    cmCountElementVisits(int32(entries.size()));
+    int32 removed = 0;
+    size_t kept = 0;
+    for (GTreeEntry* entry : entries) {
+        if (!test(entry)) {
+            entries[kept++] = entry;
+            continue;
+        }
+        auto found = listed.find(entry);
+        if (--found->second == 0)
+            listed.erase(found);
+        ++removed;
+    }
+    entries.resize(kept);
+    if (removed > 0) {
+        size = int32(entries.size());
+        noteChange();
+    }
+    return removed;
 }
 
 bool GTreeSelection::removeCurrent(CmIterator& iterator)

@@ -5,6 +5,7 @@
 
 #include "edit/selection/GSelection.h"
 
+#include <functional>
 #include <unordered_map>
 #include <vector>
 
@@ -22,6 +23,8 @@ public:
     bool removeCurrent(CmIterator& iterator) override;
     // That very entry.
     bool remove(const CmObject* entry) override;
+    // The entries the test picks, in one pass; the number removed.
+    int32 removeEntriesWhere(const std::function<bool(GTreeEntry*)>& test);
     void removeAll() override;
     // An entry in the list is the object or shows it.
     bool contains(const CmObject* object) const override;

@@ -23,6 +23,7 @@
 #include <algorithm>
 #include <memory>
 #include <optional>
+#include <unordered_set>
 #include <utility>
 #include <vector>
 
@@ -814,12 +815,16 @@ void GTreeViewer::update(CmObject* subject, int32 code)
         CmRef<GTreeViewer> hold(this);
         bool openFound = false, currentFound = false;
         GTreeSelection* selection = getTreeSelection();
-        std::vector<GTreeEntry*> remaining = selection ? selection->getEntries() : std::vector<GTreeEntry*>();
+        // The selected entries that the tree no longer holds: each found entry leaves the set at once.
+        std::unordered_set<GTreeEntry*> remaining;
+        if (selection)
+            remaining.insert(selection->getEntries().begin(), selection->getEntries().end());
         GTreeIterator it(tree, GTreeIterator::kAll);
         for (GTreeEntry* e = it.getCurrent(); e; it.next(), e = it.getCurrent()) {
             openFound = openFound || e == openFolder;
             currentFound = currentFound || e == current;
-            remaining.erase(std::remove(remaining.begin(), remaining.end(), e), remaining.end());
+            if (!remaining.empty())
+                remaining.erase(e);
         }
         if (!openFound)
             openFolder = nullptr;
@@ -859,10 +864,12 @@ void GTreeViewer::update(CmObject* subject, int32 code)
                 editEntry = nullptr;
             GTreeSelection* selection = getTreeSelection();
             if (selection && selection->getCount() > 0 && entry->hasSubEntries()) {
-                std::vector<GTreeEntry*> entries = selection->getEntries();
-                for (GTreeEntry* e : entries)
-                    if (entry->containsEntry(e, true))
-                        selection->remove(e);
+                // The entries below it, gathered in one walk, leave the selection in one pass.
+                std::unordered_set<const GTreeEntry*> below;
+                GTreeIterator walk(tree, entry, GTreeIterator::kAll);
+                for (GTreeEntry* e = walk.getCurrent(); e; walk.next(), e = walk.getCurrent())
+                    below.insert(e);
+                selection->removeEntriesWhere([&](GTreeEntry* e) { return below.count(e) != 0; });
             }
             return;
         }

@@ -9,6 +9,7 @@
 #include "core/containers/CmArray.h"
 #include "core/containers/CmContainer.h"
 #include "core/containers/CmIterator.h"
+#include "core/containers/CmNodeSteps.h"
 #include "edit/selection/GSelection.h"
 #include "edit/trees/GTree.h"
 #include "edit/trees/GTreeEntry.h"
@@ -173,6 +174,7 @@ bool GTreeViewerBase::locateRow(GTreeRow& row)
         return false;
     int32 index = 0;
     for (GTreeEntry* e = it->getCurrent(); e; it->next(), e = it->getCurrent(), ++index) {
+        cmCountElementVisits(1);
         if (row.entry ? e == row.entry : index == row.row) {
             row.row = index;
             row.entry = e;
@@ -181,6 +183,21 @@ bool GTreeViewerBase::locateRow(GTreeRow& row)
         }
     }
     return false;
+}
+
+std::vector<GTreeRow> GTreeViewerBase::locateRows(int32 first, int32 last)
+{
+    std::vector<GTreeRow> rows;
+    std::unique_ptr<GTreeIterator> it(first <= last ? newRowIterator() : nullptr);
+    GTreeEntry* e = it ? it->getCurrent() : nullptr;
+    for (int32 index = 0; e && index <= last; it->next(), e = it->getCurrent(), ++index) {
+        cmCountElementVisits(1);
+        if (index < first)
+            continue;
+        rows.emplace_back(index, e);
+        rows.back().depth = it->getDepth();
+    }
+    return rows;
 }
 
 bool GTreeViewerBase::getEntryRectOfRow(int32 index, URect& out)
@@ -449,14 +466,19 @@ URect GTreeViewerBase::getSelectedRowsBounds(bool wholeRows)
 {
     URect bounds(0, 0, 0, 0);
     GTreeSelection* selection = getTreeSelection();
-    if (!selection)
+    if (!selection || selection->getCount() == 0)
         return bounds;
+    // The shown rows in one walk, each asked whether it is selected.
+    std::unique_ptr<GTreeIterator> it(newRowIterator());
     bool any = false;
-    for (GTreeEntry* entry : selection->getEntries()) {
-        GTreeRow row(-1, entry);
-        URect rect;
-        if (!locateRow(row))
+    int32 index = 0;
+    for (GTreeEntry* e = it ? it->getCurrent() : nullptr; e; it->next(), e = it->getCurrent(), ++index) {
+        cmCountElementVisits(1);
+        if (!selection->containsEntry(e))
             continue;
+        GTreeRow row(index, e);
+        row.depth = it->getDepth();
+        URect rect;
         if (wholeRows)
             rect.set(0, getRowTop(row.row), getWidth(), getRowTop(row.row) + kRowHeight);
         else if (!getEntryRect(row, rect))

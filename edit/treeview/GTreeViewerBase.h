@@ -11,6 +11,8 @@
 #include "ui/controls/text/UKeySelector.h"
 #include "ui/platform/drawing/URect.h"
 
+#include <vector>
+
 class CmArray;
 class CmContainer;
 class CmIterator;
@@ -95,6 +97,8 @@ public:
     void setDragEnabled(bool on);
     // Fills the row from its entry or its index, with the depth; false when the walk ends first.
     bool locateRow(GTreeRow& row);
+    // The rows from index first to last that are shown, in order, found in one walk.
+    std::vector<GTreeRow> locateRows(int32 first, int32 last);
     bool getEntryRectOfRow(int32 row, URect& out);
     int32 getEntryRow(GTreeEntry* entry);
     bool selectEntry(GTreeEntry* entry, bool select);

@@ -11,11 +11,13 @@
 #include "core/FMessage.h"
 #include "core/containers/CmArray.h"
 #include "core/containers/CmIterator.h"
+#include "core/containers/CmNodeSteps.h"
 #include "edit/controllers/GEditController.h"
 #include "edit/trees/GTree.h"
 #include "edit/trees/GTreeCommand.h"
 #include "edit/trees/GTreeEntry.h"
 #include "edit/trees/GTreeInformer.h"
+#include "edit/trees/GTreeIterator.h"
 #include "edit/treeview/GTreeSelection.h"
 #include "ui/controls/handlers/UControl.h"
 #include "ui/controls/values/UValue.h"
@@ -143,11 +145,14 @@ void GTreeViewerBase::deleteSelection()
     GTree* tree = getTree();
     if (!selection || !tree || !informer)
         return;
+    // The first shown row that is selected, found in one walk.
     int32 firstRow = -1;
-    for (GTreeEntry* entry : selection->getEntries()) {
-        const int32 row = getEntryRow(entry);
-        if (row >= 0 && (firstRow < 0 || row < firstRow))
-            firstRow = row;
+    std::unique_ptr<GTreeIterator> rows(selection->getCount() > 0 ? newRowIterator() : nullptr);
+    GTreeEntry* e = rows ? rows->getCurrent() : nullptr;
+    for (int32 index = 0; e && firstRow < 0; rows->next(), e = rows->getCurrent(), ++index) {
+        cmCountElementVisits(1);
+        if (selection->containsEntry(e))
+            firstRow = index;
     }
     CmArray list(0, 10);
     GTreeEntry* firstParent = nullptr;

@@ -83,13 +83,11 @@ GTreeEntry* GTreeViewerBase::findDropTarget(const UPoint& where, UDragPack* pack
     };
     const int32 row = where.v < getRowTop(0) ? -1 : getRowAt(where.v);
     if (row >= 0 && row <= last) {
-        for (int32 r = row; r >= 0; --r) {
-            GTreeRow each(r, nullptr);
-            if (locateRow(each) && (accepted = passes(each.entry)))
-                return each.entry;
-            if (hasViewerOption(kDropOnRowOnly))
-                break;
-        }
+        // The row under the point, then the rows above it, found in one walk.
+        const std::vector<GTreeRow> rows = locateRows(hasViewerOption(kDropOnRowOnly) ? row : 0, row);
+        for (auto each = rows.rbegin(); each != rows.rend(); ++each)
+            if ((accepted = passes(each->entry)))
+                return each->entry;
         return nullptr;
     }
     GTreeEntry* root = tree->getRoot();

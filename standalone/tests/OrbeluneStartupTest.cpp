@@ -154,7 +154,7 @@ TEST_F(OrbeluneStartupTest, FailuresAtStartAreSaidAndTheProgramEndsCleanly)
         script.add("never reached", [] {});
         EXPECT_TRUE(runProgram(script));
         EXPECT_TRUE(script.done.empty());
-        ASSERT_EQ(1u, alerts.messages.size());
+        ASSERT_EQ(1u, alerts.messages.size()) << testing::PrintToString(alerts.messages);
         EXPECT_EQ(row.message, alerts.messages[0]);
         EXPECT_TRUE(alerts.questions.empty()) << "no quit question without an editor window";
         EXPECT_EQ(nullptr, DrexHost::getInstance());

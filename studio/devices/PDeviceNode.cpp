@@ -4,6 +4,7 @@
 #include "core/CmTranslation.h"
 #include "core/CmUID.h"
 #include "core/FMessage.h"
+#include "core/containers/CmGrowth.h"
 #include "core/containers/CmIterator.h"
 #include "core/containers/CmNodeSteps.h"
 #include "persistence/attributes/FAttributes.h"
@@ -498,13 +499,20 @@ void PDeviceNode::clearModified()
 
 PDeviceNode* PDeviceNode::resolvePath(CmCString& path, CmUID* found)
 {
+    // The steps are read in place; the rest of the path is copied once, when the node is reached.
+    const char* text = path.text();
+    auto reached = [&](PDeviceNode* node, const char* rest) {
+        const int32 length = int32(strlen(rest));
+        cmCountBytesCopied(length);
+        path = CmCString(rest, length);
+        return node;
+    };
     PDeviceNode* node = this;
     for (;;) {
-        const char* text = path.text();
-        const int32 length = (int32)strlen(text);
-        if (length == 0 || strncmp(text, "[Tag:", 5) == 0)
-            return node;
-        if (text[0] != '[' || length < 34 || !device_node::isHexDigits(text + 1, 32))
+        if (text[0] == 0 || strncmp(text, "[Tag:", 5) == 0)
+            return reached(node, text);
+        // The digits stop at the end of the text: a step is never read past it.
+        if (text[0] != '[' || !device_node::isHexDigits(text + 1, 32))
             return nullptr;
         char digits[33];
         memcpy(digits, text + 1, 32);
@@ -514,12 +522,12 @@ PDeviceNode* PDeviceNode::resolvePath(CmCString& path, CmUID* found)
         if (text[33] == ']') {
             if (!node->classIDs.contains(&id))
                 return nullptr;
-            path = CmCString(text + 34);
-            if (path.text()[0] == '[')
+            text += 34;
+            if (text[0] == '[')
                 continue;
             if (found)
                 *found = id;
-            return node;
+            return reached(node, text);
         }
         if (text[33] != ',')
             return nullptr;
@@ -536,11 +544,11 @@ PDeviceNode* PDeviceNode::resolvePath(CmCString& path, CmUID* found)
         PDeviceNode* child = holders && number < int32(holders->size()) ? (*holders)[size_t(number)] : nullptr;
         if (!child)
             return nullptr;
-        path = CmCString(text + 35 + count);
-        if (path.text()[0] != '[') {
+        text += 35 + count;
+        if (text[0] != '[') {
             if (found)
                 *found = id;
-            return child;
+            return reached(child, text);
         }
         node = child;
     }

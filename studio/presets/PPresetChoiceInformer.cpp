@@ -5,6 +5,7 @@
 #include "core/FMessage.h"
 #include "core/FMessenger.h"
 #include "core/containers/CmArray.h"
+#include "core/containers/CmNodeSteps.h"
 #include "edit/treeview/GTreeViewer.h"
 #include "edit/trees/GTree.h"
 #include "edit/trees/GTreeEntry.h"
@@ -71,6 +72,7 @@ bool PPresetChoiceInformer::nameMatches(const char* name) const
     const CmCString& filter = getFilterText();
     if (filter.isEmpty())
         return true;
+    cmCountElementVisits(1);
     return CmCString(name ? name : "").find(filter.text(), -1, kCaseInsensitive) >= 0;
 }
 
@@ -100,6 +102,22 @@ PBrowsePreset* PPresetChoiceInformer::getMatchingPreset(PPresetBank* bank, int32
             return new PBrowsePreset(bank, name, i);
     }
     return nullptr;
+}
+
+void PPresetChoiceInformer::addMatchingPresets(PPresetBank* bank, CmContainer& list)
+{
+    if (!bank)
+        return;
+    const bool whole = bankMatchesAsWhole(bank);
+    const int32 count = bank->countPresets();
+    for (int32 i = 0; i < count; ++i) {
+        const char* name = bank->getPresetName(i);
+        if (!whole && !nameMatches(name))
+            continue;
+        auto preset = new PBrowsePreset(bank, name, i);
+        if (!list.add(preset))
+            preset->release();
+    }
 }
 
 int32 PPresetChoiceInformer::countMatchingPresets(PPresetBank* bank)
@@ -330,11 +348,7 @@ bool PPresetChoiceInformer::fillSubEntries(CmObject* data, CmContainer& list, ui
                     sub->release();
             }
     }
-    const int32 matching = countMatchingPresets(bank);
-    for (int32 i = 0; i < matching; ++i)
-        if (PBrowsePreset* preset = getMatchingPreset(bank, i))
-            if (!list.add(preset))
-                preset->release();
+    addMatchingPresets(bank, list);
     return true;
 }
 

@@ -40,6 +40,9 @@ public:
     // The n-th preset of the bank that passes the filter, a new object for the caller; null beyond them.
     PBrowsePreset* getMatchingPreset(PPresetBank* bank, int32 n);
     int32 countMatchingPresets(PPresetBank* bank);
+    // The presets of the bank that pass the filter, in their order, each a new object the list holds: one
+    // pass over the bank.
+    void addMatchingPresets(PPresetBank* bank, CmContainer& list);
     // The highest banks below the bank (a top bank is never added) that match or hold a matching preset,
     // each with one reference for the list.
     void collectMatchingBanks(CmContainer& list, PPresetBank* bank);

@@ -243,6 +243,29 @@ TEST(PDeviceNode, ResolvingAnAddressPerChildDoesNotWalkTheOthers)
         << "visits: " << shown;
 }
 
+// A name of many steps, as a skin may give one, is read in place: the bytes copied and the steps taken for
+// n steps and ten times as many grow at most as n log n, and the name reaches the value after them.
+TEST(PDeviceNode, ALongAddressIsReadStepByStepInPlace)
+{
+    const std::string step = "[" + hexOf(PDeviceNode::nodeClassA()) + "]";
+    PDeviceNode* root = new PDeviceNode("Root", nullptr, nullptr);
+    std::string shown;
+    EXPECT_TRUE(cmWorkOfGrowsAtMostNLogN(
+        [&](int32 n) {
+            std::string name;
+            for (int32 i = 0; i < n; ++i)
+                name += step;
+            name += "deviceName";
+            const int64_t before = cmElementVisits() + cmNodeSteps();
+            CmObject* const title = root->getTitleValue();
+            const int64_t copied = cmBytesCopiedBy([&] { EXPECT_EQ(title, root->getObjectByName(name.c_str())); });
+            return copied + cmElementVisits() + cmNodeSteps() - before;
+        },
+        500, 10, shown))
+        << "work: " << shown;
+    root->release();
+}
+
 TEST(PDeviceNode, HandlerNamesReachSwitchesParametersAndSubnodes)
 {
     const CmUID id(0x5, 0x6, 0x7, 0x8);

@@ -5,6 +5,8 @@
 #include "core/FMessage.h"
 #include "core/FMessenger.h"
 #include "core/containers/CmArray.h"
+#include "core/containers/CmNodeSteps.h"
+#include "core/tests/CmWorkGrowth.h"
 #include "edit/treeview/GTreeSelection.h"
 #include "edit/treeview/GTreeViewer.h"
 #include "edit/trees/GTree.h"
@@ -147,6 +149,32 @@ TEST_F(PresetBrowserTest, AFilterShowsTheMatchingBanksFlatAndTheirPresets)
     EXPECT_EQ(preset->getIndex(), 0);
     EXPECT_EQ(informer->getMatchingPreset(leads, 1), nullptr);
     EXPECT_EQ(informer->countMatchingPresets(nullptr), 0);
+}
+
+TEST_F(PresetBrowserTest, AFilteredBankIsFilledInOnePassOverItsPresets)
+{
+    informer->setFilter("pad");
+    // A bank of n presets below the top, every other one matching: the names compared for n and 10 n.
+    auto comparedToFill = [&](int32 n) -> int64_t {
+        std::vector<std::string> names;
+        for (int32 i = 0; i < n; ++i)
+            names.push_back((i % 2 ? "Saw " : "Pad ") + std::to_string(i));
+        auto root = CmRef<TestBank>::adopt(new TestBank("Top", {}));
+        TestBank* bank = root->addBank("Many", names);
+        auto many = CmRef<BankNode>::adopt(new BankNode(root));
+        auto browser = CmRef<PPresetChoiceInformer>::adopt(new PPresetChoiceInformer(root, many));
+        CmArray list(0, 10);
+        list.setOwnership(CmContainer::kOwnsElements);
+        const int64 before = cmElementVisits();
+        EXPECT_TRUE(browser->fillSubEntries(bank, list, nullptr));
+        const int64_t compared = cmElementVisits() - before;
+        EXPECT_EQ(list.getCount(), (n + 1) / 2);
+        auto last = cmCast<PBrowsePreset>(list.at(list.getCount() - 1));
+        EXPECT_TRUE(last && last->getIndex() == (n - 1) / 2 * 2 && last->getName() == names[size_t(last->getIndex())]);
+        return compared;
+    };
+    std::string shown;
+    EXPECT_TRUE(cmWorkOfGrowsAtMostNLogN(comparedToFill, 1000, 10, shown)) << shown;
 }
 
 TEST_F(PresetBrowserTest, TheSameFilterAgainRefillsNothingAndANewOneRefillsTheShownTree)

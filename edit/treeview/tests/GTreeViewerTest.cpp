@@ -9,6 +9,8 @@
 #include "core/FMessenger.h"
 #include "core/containers/CmArray.h"
 #include "core/containers/CmLinkedList.h"
+#include "core/containers/CmNodeSteps.h"
+#include "core/tests/CmWorkGrowth.h"
 #include "core/tests/CmTripwireTestSupport.h"
 #include "edit/controllers/GEditController.h"
 #include "edit/controllers/GEditUnitController.h"
@@ -130,6 +132,94 @@ TEST_F(GTreeViewerRows, TheSelectionBoundsJoinTheSelectedEntries)
         EXPECT_TRUE(viewer->getSelectionBounds(viewer->getSelection(), bounds));
         EXPECT_EQ(URect(left, top, right, bottom), bounds);
     }
+}
+
+// The bounds of a selection of n shown rows, and of ten times as many, come from one walk over the rows.
+TEST_F(GTreeViewerRows, TheSelectionBoundsOfManyRowsTakeOneWalk)
+{
+    GTreeViewer* viewer = makeViewer(GTreeViewerBase::kMultiSelect);
+    GTreeSelection* selection = viewer->getTreeSelection();
+    ASSERT_NE(selection, nullptr);
+    const auto work = [&](int32 count) {
+        selection->removeAll();
+        GTreeEntry* folder = tree->addNamedEntry(tree->getRoot(), ("n" + std::to_string(count)).c_str(), -1);
+        std::vector<GTreeEntry*> made;
+        for (int32 i = 0; i < count; ++i)
+            made.push_back(tree->addNamedEntry(folder, ("e" + std::to_string(i)).c_str(), -1));
+        tree->setExpanded(folder, true);
+        for (GTreeEntry* e : made)
+            EXPECT_TRUE(selection->add(e));
+        const int64 before = cmElementVisits();
+        URect bounds;
+        EXPECT_TRUE(viewer->getSelectionBounds(selection, bounds));
+        const int64 visits = cmElementVisits() - before;
+        EXPECT_EQ(viewer->getRowTop(viewer->getEntryRow(made.front())), bounds.top);
+        EXPECT_EQ(viewer->getRowTop(viewer->getEntryRow(made.back())) + GTreeViewerBase::kRowHeight, bounds.bottom);
+        tree->setExpanded(folder, false);
+        return int64_t(visits);
+    };
+    std::string shown;
+    EXPECT_TRUE(cmWorkOfGrowsAtMostNLogN(work, 300, 10, shown)) << shown;
+}
+
+// A refill of a folder lets go of the selected entries below it in one pass: for n selected entries in the
+// folder, and ten times as many, the entries visited grow at most as n log n.
+TEST_F(GTreeViewerRows, ARefillLetsGoOfTheSelectedEntriesBelowItInOnePass)
+{
+    GTreeViewer* viewer = makeViewer(GTreeViewerBase::kMultiSelect);
+    GTreeSelection* selection = viewer->getTreeSelection();
+    ASSERT_NE(selection, nullptr);
+    GTreeEntry* keys = entry("Keys");
+    tree->setExpanded(keys, true);
+    const auto work = [&](int32 count) {
+        std::vector<std::string>& names = library.children["Keys"];
+        names.clear();
+        for (int32 i = 0; i < count; ++i)
+            names.push_back("k" + std::to_string(i));
+        informer->entryChanged(keys, true, true);
+        EXPECT_EQ(count, keys->countSubEntries(false));
+        for (GTreeEntry* e = keys->getFirstSubEntry(); e; e = e->nextSibling())
+            EXPECT_TRUE(selection->add(e));
+        selection->add(entry("Lead"));
+        const int64 before = cmElementVisits();
+        informer->entryChanged(keys, true, true);
+        const int64 visits = cmElementVisits() - before;
+        EXPECT_EQ((Names{"Lead"}), selected(viewer));
+        selection->removeAll();
+        return int64_t(visits);
+    };
+    std::string shown;
+    EXPECT_TRUE(cmWorkOfGrowsAtMostNLogN(work, 300, 10, shown)) << shown;
+}
+
+// A delete of n selected rows, and of ten times as many, finds the first of them in one walk over the rows;
+// that row is shown after the informer took the entries.
+TEST_F(GTreeViewerRows, ADeleteFindsTheFirstSelectedRowInOneWalk)
+{
+    GTreeViewer* viewer = makeViewer(GTreeViewerBase::kMultiSelect);
+    GTreeSelection* selection = viewer->getTreeSelection();
+    ASSERT_NE(selection, nullptr);
+    informer->deleteAnswer = 1; // the informer takes them itself
+    const auto work = [&](int32 count) {
+        selection->removeAll();
+        GTreeEntry* folder = tree->addNamedEntry(tree->getRoot(), ("n" + std::to_string(count)).c_str(), -1);
+        std::vector<GTreeEntry*> made;
+        for (int32 i = 0; i < count; ++i)
+            made.push_back(tree->addNamedEntry(folder, ("e" + std::to_string(i)).c_str(), -1));
+        tree->setExpanded(folder, true);
+        // Selected last first, so that the first row is the last one selected.
+        for (auto e = made.rbegin(); e != made.rend(); ++e)
+            EXPECT_TRUE(selection->add(*e));
+        const int64 before = cmElementVisits();
+        EXPECT_EQ(1, command(viewer, "Delete", true));
+        const int64 visits = cmElementVisits() - before;
+        EXPECT_EQ(count, informer->deleteAsked);
+        EXPECT_EQ(made.front(), viewer->getCurrentEntry());
+        tree->setExpanded(folder, false);
+        return int64_t(visits);
+    };
+    std::string shown;
+    EXPECT_TRUE(cmWorkOfGrowsAtMostNLogN(work, 300, 10, shown)) << shown;
 }
 
 TEST_F(GTreeViewerRows, AnEntryWithoutNameHasNoRectangle)
@@ -721,6 +811,33 @@ TEST_F(GTreeViewerDrops, EntriesMoveWithinTheViewerIntoFoldersOnly)
     // The root: refused.
     viewer->showEntryRow(entry("Root"), false, false);
     EXPECT_EQ(0, dragTo(viewer, viewer, nameAt(viewer, 1)));
+}
+
+// Over a row that takes nothing, the rows above it are asked upwards: for n such rows below a folder, and
+// ten times as many, the rows are found in one walk.
+TEST_F(GTreeViewerDrops, TheRowsAboveADropAreFoundInOneWalk)
+{
+    GTreeViewer* viewer = makeViewer(GTreeViewerBase::kMultiSelect);
+    viewer->getSelection()->add(entry("Lead"));
+    const auto work = [&](int32 count) {
+        // Named leaves hold nothing and take nothing; the folder above them takes no model either.
+        GTreeEntry* folder = tree->addNamedEntry(tree->getRoot(), ("n" + std::to_string(count)).c_str(), -1);
+        for (int32 i = 0; i < count; ++i)
+            tree->addNamedEntry(folder, ("e" + std::to_string(i)).c_str(), -1);
+        tree->setExpanded(folder, true);
+        const int32 lastRow = viewer->getRowCount() - 1;
+        auto pack = CmRef<UDragPack>::adopt(new UDragPack(viewer->getSelection(), viewer, 0));
+        const int64 before = cmElementVisits();
+        EXPECT_TRUE(viewer->handleDrop(UPoint(10, viewer->getRowTop(lastRow) + 8), pack));
+        const int64 visits = cmElementVisits() - before;
+        GTreeEntry* target = informer->getDropTarget();
+        EXPECT_TRUE(target && viewer->getEntryRow(target) < viewer->getEntryRow(folder));
+        informer->setDropTarget(nullptr);
+        tree->setExpanded(folder, false);
+        return int64_t(visits);
+    };
+    std::string shown;
+    EXPECT_TRUE(cmWorkOfGrowsAtMostNLogN(work, 300, 10, shown)) << shown;
 }
 
 TEST_F(GTreeViewerDrops, AForeignDropInsertsCopiesWhereTheInformerAccepts)

@@ -2,6 +2,7 @@
 
 #include "core/CmClassRecord.h"
 #include "core/CmTranslation.h"
+#include "core/containers/CmGrowth.h"
 #include "persistence/attributes/FAttributes.h"
 #include "persistence/streams/FArchive.h"
 #include "persistence/streams/FStream.h"
@@ -192,6 +193,9 @@ void UColorSet::addColor(const char* name, const UColor& color, int32 index)
 
 void UColorSet::removeEntry(int32 index)
 {
+    // The entries after it move up by one place.
+    if (index + 1 < countColors())
+        cmCountBytesCopied(int64(countColors() - index - 1) * int64(sizeof(uint32) + sizeof(CmCString)));
     colors.erase(colors.begin() + index);
     names.erase(names.begin() + index);
     flags = uint16(flags | kEntriesChanged);
@@ -207,8 +211,12 @@ void UColorSet::removeColor(int32 index)
 void UColorSet::removeAllColors()
 {
     const bool wasHeld = holdInternally();
-    while (countColors() > 0)
-        removeEntry(0);
+    // At once: taken from the front one by one, each entry would move all those left.
+    if (!colors.empty()) {
+        colors.clear();
+        names.clear();
+        flags = uint16(flags | kEntriesChanged);
+    }
     releaseInternal(wasHeld);
 }
 

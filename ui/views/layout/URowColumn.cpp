@@ -1,6 +1,7 @@
 #include "ui/views/layout/URowColumn.h"
 
 #include "core/containers/CmArray.h"
+#include "ui/views/layout/UViewChildChanges.h"
 
 #include <algorithm>
 #include <unordered_set>
@@ -531,6 +532,7 @@ bool URowColumn::insertViewBefore(UView* view, UView* position)
     if (index >= 0) {
         children->removeAt(children->getCount() - 1);
         children->insertAt(index, view);
+        uviewChildListChanged();
         childInserted(index);
     }
     layout();
@@ -544,6 +546,7 @@ bool URowColumn::insertViewAt(UView* view, int32 index)
     if (index + 1 < countChildren()) {
         children->removeAt(children->getCount() - 1);
         children->insertAt(index, view);
+        uviewChildListChanged();
         childInserted(index);
     }
     layout();
@@ -743,6 +746,7 @@ bool URowColumn::addAtOnce(const std::vector<Addition>& additions)
         UView::insertView(front[k].view, countChildren());
     for (UView* child : there)
         children->add(child);
+    uviewChildListChanged();
     for (size_t k = size_t(before); k < rest.size(); ++k)
         UView::insertView(rest[k].view, countChildren());
     followersStale = true;

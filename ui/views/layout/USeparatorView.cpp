@@ -6,6 +6,7 @@
 #include "core/FDependencies.h"
 #include "core/FMessage.h"
 #include "core/containers/CmArray.h"
+#include "core/containers/CmNodeSteps.h"
 #include "persistence/attributes/FAttributes.h"
 #include "ui/platform/bitmaps/UBitmap.h"
 #include "ui/platform/input/UController.h"
@@ -15,10 +16,14 @@
 #include "ui/platform/drawing/USprite.h"
 #include "ui/platform/windows/UWindow.h"
 #include "ui/skin/schemes/UScheme.h"
+#include "ui/views/layout/UViewChildChanges.h"
 
 #include <algorithm>
 #include <cstdint>
 #include <memory>
+#include <set>
+#include <tuple>
+#include <unordered_map>
 
 namespace {
 
@@ -47,6 +52,81 @@ void useparatorApply(UView* view, const URect& r, bool redraw)
         up->resizeChild(view, r, redraw);
     else
         view->setFrame(r, redraw);
+}
+
+// The horizontal bars of one parent by (top, place among the parent's bars).
+struct UseparatorChainIndex
+{
+    typedef std::tuple<int32, int32, USeparatorView*> Key;
+    std::set<Key> order;
+    std::unordered_map<const USeparatorView*, Key> keys;
+};
+
+// The indexes made since the children lists last changed, by parent.
+struct UseparatorChainIndexes
+{
+    uint64 changes = 0;
+    std::unordered_map<const UView*, UseparatorChainIndex> byParent;
+};
+
+UseparatorChainIndexes& useparatorChainIndexes()
+{
+    static UseparatorChainIndexes indexes;
+    if (indexes.changes != uviewChildListChanges()) {
+        indexes.byParent.clear();
+        indexes.changes = uviewChildListChanges();
+    }
+    return indexes;
+}
+
+void useparatorMakeChainIndex(UView* parent, UseparatorChainIndex& index)
+{
+    index.order.clear();
+    index.keys.clear();
+    CmArray bars;
+    parent->collectViews("USeparatorView", &bars, false);
+    cmCountElementVisits(parent->countChildren());
+    for (int32 i = 0; i < bars.getCount(); ++i) {
+        USeparatorView* bar = static_cast<USeparatorView*>(bars.at(i));
+        if (!(bar->getStyle() & USeparatorView::kHorizontal))
+            continue;
+        const UseparatorChainIndex::Key key(bar->getFrame().top, i, bar);
+        index.order.insert(key);
+        index.keys[bar] = key;
+    }
+}
+
+bool useparatorKeyHolds(const UseparatorChainIndex::Key& key)
+{
+    return std::get<0>(key) == std::get<2>(key)->getFrame().top;
+}
+
+// The parent's index, made when there is none yet.
+UseparatorChainIndex& useparatorChainIndexOf(UView* parent)
+{
+    UseparatorChainIndexes& indexes = useparatorChainIndexes();
+    auto found = indexes.byParent.find(parent);
+    if (found != indexes.byParent.end())
+        return found->second;
+    UseparatorChainIndex& index = indexes.byParent[parent];
+    useparatorMakeChainIndex(parent, index);
+    return index;
+}
+
+// A bar of an indexed parent that changed its top takes its new place.
+void useparatorChainBarMoved(UView* parent, USeparatorView* bar)
+{
+    UseparatorChainIndexes& indexes = useparatorChainIndexes();
+    auto found = indexes.byParent.find(parent);
+    if (found == indexes.byParent.end())
+        return;
+    UseparatorChainIndex& index = found->second;
+    auto key = index.keys.find(bar);
+    if (key == index.keys.end() || useparatorKeyHolds(key->second))
+        return;
+    index.order.erase(key->second);
+    std::get<0>(key->second) = bar->getFrame().top;
+    index.order.insert(key->second);
 }
 
 } // namespace
@@ -213,21 +293,35 @@ void USeparatorView::collectChain(std::vector<USeparatorView*>& out) const
     out.clear();
     if (!parent)
         return;
-    CmArray bars;
-    parent->collectViews("USeparatorView", &bars, false);
-    std::vector<USeparatorView*> all;
-    for (int32 i = 0; i < bars.getCount(); ++i) {
-        USeparatorView* bar = static_cast<USeparatorView*>(bars.at(i));
-        if (bar->style & kHorizontal)
-            all.push_back(bar);
+    UseparatorChainIndex& index = useparatorChainIndexOf(parent);
+    for (int32 pass = 0; pass < 2; ++pass) {
+        bool holds = true;
+        for (const UseparatorChainIndex::Key& key : index.order) {
+            if (std::get<2>(key) == this)
+                break;
+            holds = holds && useparatorKeyHolds(key);
+            out.push_back(std::get<2>(key));
+        }
+        cmCountElementVisits(int32(out.size()));
+        if (holds)
+            return;
+        // A top changed past the index: made again.
+        out.clear();
+        useparatorMakeChainIndex(parent, index);
     }
-    std::stable_sort(all.begin(), all.end(),
-                     [](const USeparatorView* a, const USeparatorView* b) { return a->frame.top < b->frame.top; });
-    for (USeparatorView* bar : all) {
-        if (bar == this)
-            break;
-        out.push_back(bar);
-    }
+}
+
+USeparatorView* USeparatorView::chainTop() const
+{
+    if (!parent)
+        return nullptr;
+    UseparatorChainIndex& index = useparatorChainIndexOf(parent);
+    if (!index.order.empty() && !useparatorKeyHolds(*index.order.begin()))
+        useparatorMakeChainIndex(parent, index);
+    if (index.order.empty())
+        return nullptr;
+    USeparatorView* top = std::get<2>(*index.order.begin());
+    return top == this ? nullptr : top;
 }
 
 void USeparatorView::moveChain(int32 delta, bool redraw)
@@ -382,10 +476,8 @@ bool USeparatorView::trackDrag(const UPoint& where)
     else if (style & kBeforeFromAfter)
         lower = upper - minBefore;
     if ((style & kChained) && horizontal()) {
-        std::vector<USeparatorView*> chain;
-        collectChain(chain);
-        if (!chain.empty() && chain.front()->beforeViews.getCount() > 0) {
-            USeparatorView* top = chain.front();
+        USeparatorView* top = chainTop();
+        if (top && top->beforeViews.getCount() > 0) {
             lower = before.bottom - (top->getBeforeView()->getFrame().getHeight() - top->minBefore);
         }
     }
@@ -436,6 +528,8 @@ bool USeparatorView::trackDrag(const UPoint& where)
 
 bool USeparatorView::sizeChanged(const URect& oldSize)
 {
+    if (parent && horizontal())
+        useparatorChainBarMoved(parent, this);
     const bool result = UView::sizeChanged(oldSize);
     if ((style & kDragging) || beforeViews.getCount() == 0 || afterViews.getCount() == 0)
         return result;
@@ -447,10 +541,8 @@ bool USeparatorView::sizeChanged(const URect& oldSize)
         delta = minBefore - beforeExtent;
         allowed = afterExtent - delta >= minAfter;
     } else if ((style & kChained) && horizontal()) {
-        std::vector<USeparatorView*> chain;
-        collectChain(chain);
-        if (!chain.empty() && chain.front()->beforeViews.getCount() > 0) {
-            USeparatorView* top = chain.front();
+        USeparatorView* top = chainTop();
+        if (top && top->beforeViews.getCount() > 0) {
             const int32 topExtent = top->getBeforeView()->getFrame().getHeight();
             if (topExtent < top->minBefore) {
                 delta = top->minBefore - topExtent;

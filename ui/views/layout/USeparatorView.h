@@ -78,8 +78,12 @@ private:
     int32& lo(URect& r) const { return horizontal() ? r.top : r.left; }
     int32& hi(URect& r) const { return horizontal() ? r.bottom : r.right; }
     int32 extent(const UView* view) const;
+    // The horizontal bars of the parent by their top (equal tops in child order) come from an index per
+    // parent, made again after any change to a children list and kept in order as bars move.
     // The chained bars above this one, topmost first.
     void collectChain(std::vector<USeparatorView*>& out) const;
+    // The first of the chain, null when this bar is the topmost.
+    USeparatorView* chainTop() const;
     void moveChain(int32 delta, bool redraw);
     bool trackDrag(const UPoint& where);
 

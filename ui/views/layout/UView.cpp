@@ -17,6 +17,7 @@
 #include "ui/skin/events/UIEventCollection.h"
 #include "ui/views/tables/UScrollView.h"
 #include "ui/views/display/UToolTip.h"
+#include "ui/views/layout/UViewChildChanges.h"
 
 #include <algorithm>
 #include <memory>
@@ -402,6 +403,14 @@ UView* UView::getScrollView() const
 // Tree
 //------------------------------------------------------------------------------------------------------------
 
+namespace {
+uint64 uviewChildListChangeCount = 0;
+}
+
+void uviewChildListChanged() { ++uviewChildListChangeCount; }
+
+uint64 uviewChildListChanges() { return uviewChildListChangeCount; }
+
 bool UView::addView(UView* child) { return insertView(child, countChildren()); }
 
 bool UView::insertView(UView* child, int32 index)
@@ -414,6 +423,7 @@ bool UView::insertView(UView* child, int32 index)
         index = children->getCount();
     if (!children->insertAt(index, child))
         return false;
+    uviewChildListChanged();
     child->parent = this;
     child->syncSize();
     if (child->isAttached() && child->hasFlag(kVisible))
@@ -432,6 +442,7 @@ bool UView::removeView(UView* child)
     if (!tellLeaving(child))
         return false;
     children->removeAt(children->findIdentical(child));
+    uviewChildListChanged();
     child->parent = nullptr;
     return true;
 }
@@ -458,6 +469,7 @@ void UView::removeAllViews()
         for (int32 i = 0; i < children->getCount(); ++i)
             leaving.push_back(static_cast<UView*>(children->at(i)));
         children->removeAll();
+        uviewChildListChanged();
         for (UView* child : leaving) {
             if (child->parent != this)
                 continue;
@@ -479,6 +491,7 @@ bool UView::bringToFront(UView* child)
     if (child && child->parent == this && child != getLastChild()) {
         children->removeAt(children->findIdentical(child));
         children->add(child);
+        uviewChildListChanged();
     }
     return true;
 }
@@ -490,6 +503,7 @@ bool UView::sendToBack(UView* child)
     if (child && child->parent == this && child != getFirstChild()) {
         children->removeAt(children->findIdentical(child));
         children->insertAt(0, child);
+        uviewChildListChanged();
     }
     return true;
 }

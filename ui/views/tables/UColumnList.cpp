@@ -182,6 +182,14 @@ UColumn* UColumnList::getVisibleColumn(int32 visiblePosition) const
     return nullptr;
 }
 
+void UColumnList::collectVisibleColumns(std::vector<UColumn*>& out) const
+{
+    out.clear();
+    for (int32 i = 0; i < getColumnCount(); ++i)
+        if (getColumn(i)->isVisible())
+            out.push_back(getColumn(i));
+}
+
 int32 UColumnList::getVisibleColumnNumber(int32 visiblePosition) const
 {
     UColumn* column = getVisibleColumn(visiblePosition);

@@ -8,6 +8,8 @@
 #include "core/CmObject.h"
 #include "core/containers/CmLinkedList.h"
 
+#include <vector>
+
 class CmBitSet;
 class UColumn;
 
@@ -84,6 +86,9 @@ public:
     UColumn* findColumn(int32 number) const;
     UColumn* findColumnByName(const char* name) const;
     UColumn* getVisibleColumn(int32 visiblePosition) const;
+    // The visible columns in their order, found in one walk: loops over the visible positions take them
+    // from here, as asking for each position walks the columns before it.
+    void collectVisibleColumns(std::vector<UColumn*>& out) const;
     int32 getVisibleColumnNumber(int32 visiblePosition) const;
     // -1 when hidden or absent.
     int32 getVisiblePosition(int32 number) const;

@@ -19,6 +19,7 @@
 #include "ui/views/tables/UScrollClient.h"
 
 #include <algorithm>
+#include <vector>
 
 namespace matrix_client {
 
@@ -109,10 +110,12 @@ bool UMatrixClient::getCellAt(const UPoint& where, int32& column, int32& row, UR
         return false;
     UColumnList* list = owner->getColumnList();
     const bool listMode = owner->isListMode();
-    const int32 visibleCount = list->countVisibleColumns();
+    std::vector<UColumn*> shown;
+    list->collectVisibleColumns(shown);
+    const int32 visibleCount = int32(shown.size());
     int32 x = 0;
     for (int32 p = 0; p < visibleCount; ++p) {
-        UColumn* c = list->getVisibleColumn(p);
+        UColumn* c = shown[size_t(p)];
         int32 right = x + c->width;
         if (listMode && p == visibleCount - 1)
             right = std::max(right, getWidth());
@@ -135,11 +138,13 @@ bool UMatrixClient::getCellRect(int32 columnPosition, int32 row, URect& out)
     UColumnList* list = owner->getColumnList();
     int32 left = 0;
     int32 right = 0;
-    const int32 visibleCount = list->countVisibleColumns();
+    std::vector<UColumn*> shown;
+    list->collectVisibleColumns(shown);
+    const int32 visibleCount = int32(shown.size());
     if (columnPosition < 0 || columnPosition >= visibleCount)
         return false;
     for (int32 p = 0; p <= columnPosition; ++p) {
-        UColumn* c = list->getVisibleColumn(p);
+        UColumn* c = shown[size_t(p)];
         left = right;
         right = left + c->width;
         if (owner->isListMode() && p == visibleCount - 1)
@@ -233,7 +238,9 @@ void UMatrixClient::drawRow(UDrawPort& port, int32 row, const URect& update, UFo
     port.getClipRect(outerClip);
     UColumnList* list = owner->getColumnList();
     const bool listMode = owner->isListMode();
-    const int32 visibleCount = list->countVisibleColumns();
+    std::vector<UColumn*> shown;
+    list->collectVisibleColumns(shown);
+    const int32 visibleCount = int32(shown.size());
     const bool sorting = hasOption(UMatrixView::kSortColumnColor) && list->hasFlag(UColumnList::kColumnsSortable);
     const int32 sortColumn = list->getSortingColumn() < 0 ? 0 : list->getSortingColumn();
     const bool focusShown = !(editing && !hideEditorForFocus) && hasStyle(UMatrixView::kCellFocus) &&
@@ -242,7 +249,7 @@ void UMatrixClient::drawRow(UDrawPort& port, int32 row, const URect& update, UFo
     getVisibleRect(visible);
     int32 x = 0;
     for (int32 p = 0; p < visibleCount; ++p) {
-        UColumn* c = list->getVisibleColumn(p);
+        UColumn* c = shown[size_t(p)];
         const bool last = listMode && p == visibleCount - 1;
         URect cell(x, rowRect.top, last ? std::max(width, x + c->width) : x + c->width, rowRect.bottom);
         if (hasStyle(UMatrixView::kRowLines) && !last)
@@ -327,11 +334,13 @@ void UMatrixClient::draw(const URect& updateRect)
                 if (twoColor && updateRect.left <= 0)
                     matrix_client::line(port, colors[kGridLightColor], 0, updateRect.top, 0, bottom);
                 UColumnList* list = owner->getColumnList();
-                const int32 visibleCount = list->countVisibleColumns();
+                std::vector<UColumn*> shown;
+                list->collectVisibleColumns(shown);
+                const int32 visibleCount = int32(shown.size());
                 const int32 stop = owner->isListMode() ? visibleCount - 1 : visibleCount;
                 int32 x = 0;
                 for (int32 p = 0; p < stop; ++p) {
-                    x += list->getVisibleColumn(p)->width;
+                    x += shown[size_t(p)]->width;
                     if (x >= updateRect.left) {
                         matrix_client::line(port, colors[kGridColor], x - 1, updateRect.top, x - 1, bottom);
                         if (twoColor)

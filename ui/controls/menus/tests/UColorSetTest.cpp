@@ -1,6 +1,7 @@
 #include "core/CmClassRecord.h"
 #include "core/CmRef.h"
 #include "core/FDependencies.h"
+#include "core/tests/CmWorkGrowth.h"
 #include "persistence/attributes/FAttributes.h"
 #include "persistence/streams/FMemoryStream.h"
 #include "persistence/tests/StreamTestSupport.h"
@@ -10,6 +11,9 @@
 #include "ui/skin/schemes/UScheme.h"
 
 #include <gtest/gtest.h>
+
+#include <functional>
+#include <string>
 
 using valuetest::TestArchive;
 
@@ -263,4 +267,52 @@ TEST(UColorSetTest, AttributeFormSkipsIncompleteEntries)
     CmRef<CmObject> made = CmRef<CmObject>::adopt(UColorSet::staticRecord()->createInstance());
     ASSERT_NE(nullptr, made.get());
     EXPECT_TRUE(made->isClass("UColorSet"));
+}
+
+// Entries replaced as a whole are dropped at once: a set of stored entries read into a full one, or reset
+// to another count of defaults, moves no entry once for each one taken out before it.
+TEST(UColorSetTest, ReplacingTheEntriesMovesWorkThatGrowsWithThem)
+{
+    struct Case
+    {
+        const char* name;
+        bool keepsCount; // the entries come back as many as they were
+        std::function<void(UColorSet&)> replace;
+    };
+    const Case cases[] = {
+        {"all removed", false, [](UColorSet& set) { set.removeAllColors(); }},
+        {"the binary form read into the set it came from", true,
+         [](UColorSet& set) {
+             CmRef<FMemoryStream> stream = CmRef<FMemoryStream>::adopt(new FMemoryStream());
+             {
+                 TestArchive writer(stream, true);
+                 ASSERT_TRUE(set.save(writer));
+             }
+             stream->rewind();
+             TestArchive reader(stream, false);
+             EXPECT_TRUE(set.load(reader));
+         }},
+        {"the attribute form restored into the set it came from", true,
+         [](UColorSet& set) {
+             CmRef<FAttributes> attributes = CmRef<FAttributes>::adopt(new FAttributes());
+             ASSERT_TRUE(set.storeAttributes(*attributes));
+             EXPECT_TRUE(set.restoreAttributes(*attributes));
+         }},
+        {"a reset to defaults of another count", true,
+         [](UColorSet& set) {
+             set.storeAsDefaults();
+             set.addColor("one more", UColor(uint32(1)), -1);
+             set.resetToDefaults();
+         }},
+    };
+    for (const Case& c : cases) {
+        std::string shown;
+        auto work = [&](int32 n) {
+            CmRef<UColorSet> set = makeSet("palette", n);
+            const int64 moved = cmBytesCopiedBy([&] { c.replace(*set); });
+            EXPECT_EQ(c.keepsCount ? n : 0, set->countColors()) << c.name;
+            return moved + n;
+        };
+        EXPECT_TRUE(cmWorkOfGrowsAtMostNLogN(work, 400, 10, shown)) << c.name << ": " << shown;
+    }
 }

@@ -3,6 +3,8 @@
 // position, the stored position and the minimums kept when the parent shrinks.
 #include "core/CmRef.h"
 #include "core/FMessage.h"
+#include "core/containers/CmNodeSteps.h"
+#include "core/tests/CmWorkGrowth.h"
 #include "persistence/attributes/FAttributes.h"
 #include "ui/controls/tests/GestureTestSupport.h"
 #include "ui/platform/bitmaps/UBitmap.h"
@@ -432,6 +434,70 @@ TEST_F(USeparatorViewTest, MovingAChainedBarMovesTheChainedBarsAboveIt)
     // The upper bar alone moves nothing below it.
     upper->moveBy(-5, true);
     EXPECT_EQ(208, lower->getFrame().top);
+}
+
+TEST_F(USeparatorViewTest, ChainedBarsResizeMoveAndRestoreInWorkThatGrowsWithTheirCount)
+{
+    // n panes of 60 one above the other, a chained bar between each two: bar k spans 60 (k + 1) -+ 2.
+    std::vector<USeparatorView*> bars;
+    std::vector<UView*> panes;
+    auto stack = [&](int32 n) {
+        container = place(new ResetParent(URect(0, 0, 100, 60 * n)));
+        bars.clear();
+        panes.clear();
+        for (int32 k = 0; k < n; ++k) {
+            panes.push_back(new UView(URect(0, 60 * k, 100, 60 * (k + 1))));
+            container->addView(panes.back());
+        }
+        for (int32 k = 0; k + 1 < n; ++k) {
+            bars.push_back(new USeparatorView(panes[size_t(k)], panes[size_t(k + 1)],
+                                              S::kHorizontal | S::kChained | S::kLive, nullptr));
+            container->addView(bars.back());
+        }
+    };
+    // Each bar's top moved by `shift`, the panes closed around them, the last pane down to `bottom`.
+    auto expectStack = [&](int32 shift, int32 bottom, const char* name) {
+        for (size_t k = 0; k < bars.size(); ++k) {
+            const int32 top = 60 * int32(k + 1) - 2 + shift;
+            EXPECT_EQ(top, bars[k]->getFrame().top) << name << ", bar " << k;
+            EXPECT_EQ(top, panes[k]->getFrame().bottom) << name << ", pane " << k;
+            EXPECT_EQ(top + 4, panes[k + 1]->getFrame().top) << name << ", pane " << k + 1;
+        }
+        EXPECT_EQ(bottom, panes.back()->getFrame().bottom) << name;
+    };
+    struct Case
+    {
+        const char* name;
+        int32 shift;                                  // of every bar
+        int32 grow;                                   // of the parent
+        std::function<void(USeparatorView*)> change;  // on the lowest bar, after the parent grew
+    } cases[] = {
+        {"the parent grows", 0, 40, nullptr},
+        {"the lowest bar moves up", -5, 0, [](USeparatorView* lowest) { lowest->moveBy(-5, true); }},
+        {"the lowest bar moves down", 6, 0, [](USeparatorView* lowest) { lowest->moveBy(6, true); }},
+        {"the lowest bar's stored position comes back", -7, 0,
+         [](USeparatorView* lowest) {
+             FAttributes stored;
+             stored.setInt("Position", int64(lowest->getPosition() - 7));
+             lowest->restoreAttributes(stored);
+         }},
+    };
+    for (const Case& c : cases) {
+        auto work = [&](int32 n) -> int64_t {
+            stack(n);
+            const int64 before = cmElementVisits() + cmNodeSteps();
+            if (c.grow)
+                container->setFrame(URect(0, 0, 100, 60 * n + c.grow));
+            if (c.change)
+                c.change(bars.back());
+            const int64 counted = cmElementVisits() + cmNodeSteps() - before;
+            expectStack(c.shift, 60 * n + c.grow, c.name);
+            window->removeAllViews();
+            return counted + n;
+        };
+        std::string shown;
+        EXPECT_TRUE(cmWorkOfGrowsAtMostNLogN(work, 20, 10, shown)) << c.name << ": " << shown;
+    }
 }
 
 TEST_F(USeparatorViewTest, AThinBarDrawsNothingAndAPlainOneAsksTheScheme)

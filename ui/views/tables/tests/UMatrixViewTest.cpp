@@ -5,6 +5,8 @@
 #include "core/FDependencies.h"
 #include "core/FMessage.h"
 #include "core/FMessenger.h"
+#include "core/tests/CmCountedWork.h"
+#include "core/tests/CmWorkGrowth.h"
 #include "ui/controls/values/UScrollValue.h"
 #include "ui/controls/text/UTextEdit.h"
 #include "ui/controls/values/UValue.h"
@@ -470,6 +472,50 @@ TEST_F(UMatrixViewBasics, DrawCellGetsNumbersInColumnOrderAndTheFocusMark)
     EXPECT_EQ(canvas.pixel(25, 0), 0x00FF00u);
     EXPECT_EQ(canvas.pixel(25, 15), drawtest::kWhite);
     EXPECT_EQ(canvas.pixel(5, 5), drawtest::kWhite);
+}
+
+// Each visible column of a wide table is taken once per row drawn or per point looked up, not found by a
+// walk over the columns before it.
+TEST_F(UMatrixViewBasics, WideTablesDrawAndFindCellsInWorkThatGrowsWithTheColumns)
+{
+    struct Case
+    {
+        const char* name;
+        std::function<void(UMatrixView&, RecordingDef&, int32 columns)> run;
+    };
+    const Case cases[] = {
+        {"a drawing pass over two rows with column lines",
+         [](UMatrixView& view, RecordingDef& def, int32 columns) {
+             drawtest::Canvas canvas(64, 20);
+             UMatrixClient* client = view.getMatrixClient();
+             def.drawn.clear();
+             client->setDrawDevice(canvas.device);
+             client->draw(URect(0, 0, 2 * columns, 20));
+             client->setDrawDevice(nullptr);
+             EXPECT_EQ(size_t(2 * columns), def.drawn.size());
+         }},
+        {"the cell under a point in the last column",
+         [](UMatrixView& view, RecordingDef&, int32 columns) {
+             int32 column = -1;
+             int32 row = -1;
+             URect cell;
+             EXPECT_TRUE(view.getMatrixClient()->getCellAt(UPoint(2 * columns - 1, 15), column, row, cell));
+             EXPECT_EQ(columns - 1, column);
+             EXPECT_EQ(1, row);
+         }},
+    };
+    for (const Case& c : cases) {
+        auto work = [&](int32 n) {
+            auto def = new RecordingDef();
+            auto view = CmRef<UMatrixView>::adopt(new UMatrixView(
+                URect(0, 0, 200, 100), UMatrixView::kColumnLines, def, columnsOf(std::vector<int32>(size_t(n), 2)), 16, 0));
+            view->setRowHeight(10);
+            view->setRowCount(2);
+            return cmListWorkOf([&](int32) { c.run(*view, *def, n); }, n);
+        };
+        std::string shown;
+        EXPECT_TRUE(cmWorkOfGrowsAtMostNLogN(work, 50, 10, shown)) << c.name << ": " << shown;
+    }
 }
 
 class UMatrixViewInput : public gesturetest::GestureFixture
