@@ -254,7 +254,7 @@ namespace cmcontainer_detail {
 // for the outermost one.
 thread_local int32 releasing = 0;
 thread_local std::vector<CmObject*>* waiting = nullptr;
-// Past the nesting archives read (256 objects), far short of what the stack holds.
+// Deep enough that ordinary nesting never waits, far short of what the stack holds.
 constexpr int32 kDeepReleases = 512;
 
 } // namespace cmcontainer_detail
