@@ -147,26 +147,22 @@ int32 splitText(const char* text, CmContainer* out, char separator, bool trim)
 {
     if (!out)
         return 0;
-    CmCString rest(text);
     out->setOwnership(CmContainer::kOwnsElements);
-    int32 index = rest.find(separator, kCaseDefault);
-    while (index >= 0) {
-        CmString* piece = new CmString(rest, index);
+    // One walk: each piece is copied from where it stands, the text is never cut.
+    CmCString whole(text);
+    const char* start = whole.text();
+    const int32 length = whole.length();
+    for (int32 from = 0; from <= length;) {
+        int32 index = whole.find(separator, kCaseDefault, from);
+        const int32 end = index >= 0 ? index : length;
+        CmString* piece = new CmString(start + from, end - from);
         if (trim)
             piece->trim();
         if (piece->isEmpty())
             piece->decRef();
         else if (!out->add(piece))
             piece->decRef();
-        rest.remove(0, index + 1);
-        index = rest.find(separator, kCaseDefault);
-    }
-    if (trim)
-        rest.trim();
-    if (!rest.isEmpty()) {
-        CmString* piece = new CmString(rest);
-        if (!out->add(piece))
-            piece->decRef();
+        from = end + 1;
     }
     return out->getCount();
 }

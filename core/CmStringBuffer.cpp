@@ -638,12 +638,14 @@ int32 CmStringBuffer::find(const char* needle, int32 length, CmCaseMode mode) co
     return cmsbd::findRun(text, this->length(), needle, length, mode, false);
 }
 
-int32 CmStringBuffer::find(char c, CmCaseMode mode) const
+int32 CmStringBuffer::find(char c, CmCaseMode mode) const { return find(c, mode, 0); }
+
+int32 CmStringBuffer::find(char c, CmCaseMode mode, int32 from) const
 {
-    if (!text)
+    if (!text || from < 0)
         return -1;
     bool sensitive = isCaseSensitive(mode);
-    for (const char* p = text; *p; p++)
+    for (const char* p = text + from; *p; p++)
         if (cmsbd::sameChar(*p, c, sensitive))
             return int32(p - text);
     return -1;

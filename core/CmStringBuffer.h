@@ -125,6 +125,8 @@ public:
     int32 find(const CmStringBuffer& other, int32 length = -1, CmCaseMode mode = kCaseDefault) const;
     int32 find(const char* text, int32 length = -1, CmCaseMode mode = kCaseDefault) const;
     int32 find(char c, CmCaseMode mode = kCaseDefault) const;
+    // From `from` on (0 up to the length): a loop over the text steps past each place found.
+    int32 find(char c, CmCaseMode mode, int32 from) const;
     int32 findLast(const CmStringBuffer& other, int32 length = -1, CmCaseMode mode = kCaseDefault) const;
     int32 findLast(const char* text, int32 length = -1, CmCaseMode mode = kCaseDefault) const;
     int32 findLast(char c, CmCaseMode mode = kCaseDefault) const;

@@ -22,6 +22,7 @@
 #include "core/CmTranslation.h"
 #include "core/containers/CmArray.h"
 #include "core/containers/CmIterator.h"
+#include "core/containers/CmNodeSteps.h"
 #include "ui/platform/input/UController.h"
 #include "ui/platform/windows/UDesktop.h"
 
@@ -84,6 +85,7 @@ template <class F> void forEachMenuItem(F visit)
         UMenu* menu = queue[next];
         for (int32 i = 0; i < menu->getItemCount(); ++i) {
             UMenuItem* item = menu->getItemAt(i);
+            cmCountElementVisits(1);
             if (UMenu* submenu = item->getSubMenu())
                 queue.push_back(submenu);
             else
@@ -332,6 +334,17 @@ void GCommandManager::updateMenuKeys(GCommand* command, const UKeyCode& key)
     forEachMenuItem([command, &shown](UMenuItem* item) {
         if (command && item->getTarget() == command)
             item->setKey(shown);
+    });
+}
+
+void GCommandManager::updateMenuKeys(const std::unordered_map<GCommand*, UKeyCode>& keys)
+{
+    if (keys.empty())
+        return;
+    forEachMenuItem([&keys](UMenuItem* item) {
+        auto found = keys.find(cmCast<GCommand>(item->getTarget()));
+        if (found != keys.end())
+            item->setKey(menuKeyOf(found->second));
     });
 }
 

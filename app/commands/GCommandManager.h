@@ -116,6 +116,8 @@ public:
     // Shows the key in every menu item whose target is the command, in the controller's menu bar and in
     // the menu bars of the desktop's windows.
     void updateMenuKeys(GCommand* command, const UKeyCode& key);
+    // The same for each command of the table with its key, in one walk over the menus.
+    void updateMenuKeys(const std::unordered_map<GCommand*, UKeyCode>& keys);
     // Every menu item whose target is a command shows that command's first key, or none.
     void refreshMenuKeys();
     // With macro support: a new menu "Macros" listing the macros, kept up to date; null otherwise.

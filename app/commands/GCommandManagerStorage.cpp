@@ -370,13 +370,16 @@ bool GCommandManager::load(FArchive& archive)
             appendPendingKeyCommand(record.detach());
         }
     }
+    // The first key of each command, shown in its menu items in one walk.
+    std::unordered_map<GCommand*, UKeyCode> shownKeys;
     for (int32 i = 0; i < keyCommands.getCount(); ++i) {
         GKeyCommand* binding = getKeyCommandAt(i);
         if (i > 0 && getKeyCommandAt(i - 1)->isEqual(binding))
             continue;
         if (GCommand* command = findCommand(binding->getCategory().text(), binding->getName().text()))
-            updateMenuKeys(command, binding->getKey());
+            shownKeys[command] = binding->getKey();
     }
+    updateMenuKeys(shownKeys);
     return archive.getStatus() == 0;
 }
 

@@ -21,6 +21,7 @@
 #include <cstdio>
 #include <cstring>
 #include <string>
+#include <unordered_map>
 #include <vector>
 
 namespace gkeycommandfiles {
@@ -139,6 +140,8 @@ bool readTextForm(GCommandManager& manager, FStream* stream)
     std::string command;
     std::string keyText;
     bool cleared = false;
+    // The last key read for each command, shown in its menu items once the file is read.
+    std::unordered_map<GCommand*, UKeyCode> shownKeys;
     std::string line;
     while (!atEnd(stream) && readTextLine(stream, line)) {
         if (line.empty() || line[0] == '#')
@@ -167,8 +170,9 @@ bool readTextForm(GCommandManager& manager, FStream* stream)
             continue;
         manager.removeKeyCommand(key);
         manager.addKeyCommand(category.c_str(), command.c_str(), key);
-        manager.updateMenuKeys(found, key);
+        shownKeys[found] = key;
     }
+    manager.updateMenuKeys(shownKeys);
     return true;
 }
 

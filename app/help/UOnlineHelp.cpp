@@ -245,6 +245,9 @@ bool UOnlineHelp::readHelpMap(const char* text, int32 length)
         std::string stored(prefix);
         stored.append(text + topic, size_t(topicLength));
         helpMap.insert(key.detach(), new CmString(stored.c_str(), int32(stored.size())));
+        // The buckets grow with the entries, so that a bucket holds a few of them whatever the map's size.
+        if (helpMap.getCount() > 2 * helpMap.getSize())
+            (void)helpMap.rehash(4 * helpMap.getCount() + 1);
     }
     return true;
 }

@@ -15,7 +15,7 @@ class UOnlineHelp : public CmObject
 {
     CM_CLASS_UNREGISTERED(UOnlineHelp, CmObject)
 public:
-    // Keys and topics longer than this are not taken.
+    // Keys and topics longer than this are not taken; the map starts with kMapBuckets buckets.
     enum : int32 { kMaxEntryLength = 255, kMapBuckets = 50 };
 
     // Starts the help viewer.

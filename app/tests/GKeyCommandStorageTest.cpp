@@ -5,7 +5,11 @@
 #include "app/commands/GCommand.h"
 #include "app/commands/GCommandCategory.h"
 #include "app/commands/GCommandManager.h"
+#include "app/commands/GKeyCommandFiles.h"
 #include "app/commands/GMacroCommand.h"
+#include "app/menus/UCommandMenuItem.h"
+#include "app/menus/UMenu.h"
+#include "app/menus/UMenuBar.h"
 #include "app/tests/KeyCommandTestSupport.h"
 #include "core/CmRef.h"
 #include "core/CmString.h"
@@ -405,6 +409,75 @@ std::vector<std::string>& shownAlerts()
 }
 
 } // namespace
+
+// Keys read from a file show in the menu items of their commands after one walk over the menus for the
+// whole file, not one per key read: n commands in a menu and n keys read, and ten times as many, visit
+// menu items that grow at most as n log n. Each item shows the last key read for its command.
+TEST_F(KeyStorage, KeysReadFromAFileReachTheMenuItemsInOneWalk)
+{
+    auto nameOf = [](int32 i) { return "Command " + std::to_string(i); };
+    // Named keys under modifier sets: distinct for up to 960 commands.
+    auto distinctKey = [](int32 i) { return UKeyCode(0, uint8(1 + i % 60), uint8(i / 60)); };
+    const char* const letters = "ABCDEFGHIJKLMNOPQRSTUVWXYZ";
+    auto letterKey = [&](int32 i) { return std::string("Ctrl+") + letters[i % 26]; };
+    struct Case
+    {
+        const char* road;
+        std::function<void(int32 count)> read;
+        std::function<UKeyCode(int32 i)> shown;
+    };
+    const Case cases[] = {
+        {"the older binary form",
+         [&](int32 count) {
+             std::vector<std::string> names;
+             for (int32 i = 0; i < count; ++i)
+                 names.push_back(nameOf(i));
+             std::vector<std::tuple<const char*, const char*, UKeyCode>> records;
+             for (int32 i = 0; i < count; ++i)
+                 records.emplace_back("Big", names[size_t(i)].c_str(), distinctKey(i));
+             const std::string bytes = binaryRecords(records, count);
+             auto stream = CmRef<FMemoryStream>::adopt(new FMemoryStream(const_cast<char*>(bytes.data()), int32(bytes.size())));
+             FBinaryArchive archive(stream.get(), false);
+             ASSERT_TRUE(manager()->load(archive));
+         },
+         distinctKey},
+        {"the text form, each key moving on to later commands",
+         [&](int32 count) {
+             std::string text = "Key commands\r\n# Key Commands File\r\n# Version: 1.1\r\n";
+             for (int32 i = 0; i < count; ++i)
+                 text += "\"Big\" \"" + nameOf(i) + "\" \"" + letterKey(i) + "\"\r\n";
+             ASSERT_TRUE(keytest::writeFile(userPath("many.key"), text));
+             FNPath path = userPath("many.key");
+             ASSERT_TRUE(readKeyCommandFile(*manager(), &path));
+         },
+         [&](int32 i) { return keyOf(letterKey(i).c_str()); }},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.road);
+        auto work = [&](int32 count) {
+            manager()->removeAll();
+            std::vector<UMenuItem*> items;
+            UMenu* menu = new UMenu("Big");
+            for (int32 i = 0; i < count; ++i)
+                items.push_back(menu->addItem(nameOf(i).c_str(), 0, manager()->addCommand("Big", nameOf(i).c_str())));
+            UMenuBar* bar = new UMenuBar();
+            bar->addMenu(menu);
+            controller()->setMenuBar(bar);
+            const int64_t before = cmElementVisits();
+            c.read(count);
+            const int64_t visits = cmElementVisits() - before;
+            for (int32 i = 0; i < count; ++i) {
+                UKeyCode key;
+                EXPECT_TRUE(items[size_t(i)]->getKey(key)) << i;
+                EXPECT_EQ(menuKeyOf(c.shown(i)).pack(), key.pack()) << i;
+            }
+            controller()->setMenuBar(nullptr);
+            return visits + count;
+        };
+        std::string shown;
+        EXPECT_TRUE(cmWorkOfGrowsAtMostNLogN(work, 90, 10, shown)) << shown;
+    }
+}
 
 TEST_F(KeyStorage, TheOlderBinaryFormIsReadIntoTheBindings)
 {

@@ -7,6 +7,8 @@
 #include "app/tests/HelpTestSupport.h"
 #include "core/CmLanguage.h"
 #include "core/CmRef.h"
+#include "core/tests/CmCountedWork.h"
+#include "core/tests/CmWorkGrowth.h"
 #include "ui/controls/values/UValue.h"
 #include "ui/platform/input/UKeyCode.h"
 #include "ui/platform/dialogs/UModalDialog.h"
@@ -135,6 +137,32 @@ TEST_F(OnlineHelpMap, MalformedBytesNeverCrash)
     (void)help.readHelpMap((bytes + bytes).data(), 512);
     EXPECT_TRUE(help.readHelpMap(nullptr, 5)) << "no text reads as an empty map";
     EXPECT_EQ(help.countHelpFiles(), 0);
+}
+
+// A map of many keys, each given twice: reading it and looking every key up searches a few entries per key,
+// and the first entry of each key stays.
+TEST_F(OnlineHelpMap, ALargeMapIsReadAndSearchedWithWorkThatGrowsWithIt)
+{
+    auto work = [](int32_t n) {
+        std::string map = "<manual>\n";
+        for (int32_t pass = 0; pass < 2; ++pass)
+            for (int32_t i = 0; i < n; ++i)
+                map += "topic " + std::to_string(i) + ": page" + std::to_string(i + pass * n) + ".htm\n";
+        UOnlineHelp help;
+        return cmListWorkOf(
+            [&](int32_t count) {
+                EXPECT_TRUE(help.readHelpMap(map.data(), int32(map.size())));
+                for (int32_t i = 0; i < count; ++i) {
+                    const char* topic = help.findTopic(("topic " + std::to_string(i)).c_str());
+                    ASSERT_NE(topic, nullptr) << i;
+                    EXPECT_EQ("[0]page" + std::to_string(i) + ".htm", topic);
+                }
+                EXPECT_EQ(help.findTopic(("topic " + std::to_string(count)).c_str()), nullptr);
+            },
+            n);
+    };
+    std::string shown;
+    EXPECT_TRUE(cmWorkOfGrowsAtMostNLogN(work, 2000, 10, shown)) << shown;
 }
 
 TEST_F(OnlineHelpMap, LoadingNeedsTheFileAndKeepsThePreviousMapWithoutIt)

@@ -6,6 +6,7 @@
 #include "core/containers/CmNodeSteps.h"
 
 #include <atomic>
+#include <new>
 #include <vector>
 
 CM_REGISTER_CLASS_NOFACTORY(CmContainer, 0);
@@ -247,10 +248,56 @@ void CmContainer::retainElement(CmObject* object) const
         object->incRef();
 }
 
+namespace cmcontainer_detail {
+
+// Element releases under way inside one another on this thread, and the elements whose release waits
+// for the outermost one.
+thread_local int32 releasing = 0;
+thread_local std::vector<CmObject*>* waiting = nullptr;
+// Deep enough that ordinary nesting never waits, far short of what the stack holds.
+constexpr int32 kDeepReleases = 512;
+
+} // namespace cmcontainer_detail
+
 void CmContainer::releaseElement(CmObject* object) const
 {
-    if (object && (ownership == kOwnsElements || ownership == kSharesElements))
-        object->decRef();
+    namespace ccd = cmcontainer_detail;
+    if (!object || (ownership != kOwnsElements && ownership != kSharesElements))
+        return;
+    // Containers that hold each other in a chain release it one inside the other, and a stored form makes
+    // such a chain of any length with one reference per object: past a depth a release waits for the
+    // outermost one, which makes the waiting ones in a loop, so the stack does not grow with the chain.
+    if (ccd::releasing >= ccd::kDeepReleases && ccd::waiting) {
+        try {
+            ccd::waiting->push_back(object);
+            return;
+        } catch (const std::bad_alloc&) {
+            // no room to wait in: released here
+        }
+    }
+    std::vector<CmObject*> queue;
+    struct Level
+    {
+        std::vector<CmObject*>* own;
+        explicit Level(std::vector<CmObject*>* queue) : own(ccd::waiting ? nullptr : queue)
+        {
+            ++ccd::releasing;
+            if (own)
+                ccd::waiting = own;
+        }
+        ~Level()
+        {
+            --ccd::releasing;
+            if (own)
+                ccd::waiting = nullptr;
+        }
+    } level(&queue);
+    object->decRef();
+    while (level.own && !queue.empty()) {
+        CmObject* next = queue.back();
+        queue.pop_back();
+        next->decRef();
+    }
 }
 
 namespace {

@@ -52,15 +52,15 @@ bool CmHashTable::Bucket::removeEqual(const CmObject* object, bool release)
     return found && removeIdentical(found, release);
 }
 
-void CmHashTable::Bucket::clear(bool release)
+void CmHashTable::Bucket::clear(const CmContainer* releaser)
 {
     Node* node = head;
     head = tail = nullptr;
     count = 0;
     while (node) {
         Node* next = node->next;
-        if (release)
-            node->object->decRef();
+        if (releaser)
+            releaser->releaseElement(node->object);
         delete node;
         node = next;
     }
@@ -229,7 +229,7 @@ bool CmHashTable::removeAt(int32 index)
 void CmHashTable::removeAll()
 {
     for (int32 i = 0; i < size; ++i)
-        buckets[i].clear(releases());
+        buckets[i].clear(this);
     count = 0;
 }
 
@@ -288,7 +288,7 @@ bool CmHashTable::rehash(int32 n)
             ++moved;
         }
     for (int32 i = 0; i < size; ++i)
-        buckets[i].clear(false);
+        buckets[i].clear(nullptr);
     delete[] buckets;
     buckets = block;
     size = n;

@@ -59,7 +59,8 @@ public:
         bool append(CmObject* object);
         bool removeIdentical(const CmObject* object, bool release);
         bool removeEqual(const CmObject* object, bool release);
-        void clear(bool release);
+        // Unlinks every node, then releases their elements through the container's mode (none when null).
+        void clear(const CmContainer* releaser);
         CmObject* find(const CmObject* object) const;
         bool contains(const CmObject* object) const { return find(object) != nullptr; }
         bool containsIdentical(const CmObject* object) const;

@@ -3,6 +3,8 @@
 #include "core/containers/CmArray.h"
 #include "core/containers/CmLinkedList.h"
 #include "core/tests/CmArchiveTestSupport.h"
+#include "core/tests/CmCaseModeScope.h"
+#include "core/tests/CmWorkGrowth.h"
 #include "persistence/attributes/FAttributes.h"
 #include "persistence/streams/FMemoryStream.h"
 
@@ -241,4 +243,31 @@ TEST(CmString, SplitText)
     EXPECT_EQ(splitText("x|y", array, '|', false), 3);
     EXPECT_EQ(cmStringPieces(*array), (std::vector<std::string>{"first", "x", "y"}));
     EXPECT_EQ(splitText("anything", nullptr, ',', false), 0);
+
+    // A letter separates in either case where the default mode ignores case.
+    CmCaseModeScope scope;
+    for (bool sensitive : {true, false}) {
+        CmStringBuffer::setCaseSensitiveDefault(sensitive);
+        auto list = cmNew<CmLinkedList>();
+        splitText("aXbxc", list, 'x', false);
+        const std::vector<std::string> pieces =
+            sensitive ? std::vector<std::string>{"aXb", "c"} : std::vector<std::string>{"a", "b", "c"};
+        EXPECT_EQ(cmStringPieces(*list), pieces);
+    }
+}
+
+// A descriptor of many pieces (a skin's text may hold a megabyte) is cut in one walk: the bytes moved grow
+// with the text, not with the text times its pieces.
+TEST(CmString, SplitTextWorkGrowsWithTheText)
+{
+    std::string shown;
+    auto work = [](int32 n) {
+        std::string text;
+        for (int32 i = 0; i < n; ++i)
+            text += i % 2 ? " ab :" : "::";
+        auto pieces = cmNew<CmArray>();
+        int64_t copied = cmBytesCopiedBy([&] { EXPECT_EQ(splitText(text.c_str(), pieces, ':', true), n / 2); });
+        return copied;
+    };
+    EXPECT_TRUE(cmWorkOfGrowsAtMostNLogN(work, 2000, 10, shown)) << shown;
 }

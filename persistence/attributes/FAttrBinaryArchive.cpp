@@ -44,6 +44,11 @@ CmObject* standIn(CmObject* object)
 
 namespace abd = attrbinary_detail;
 
+// An object's members are a container inside the one holding the object: a tree the writer takes (and the
+// reader follows) holds no object deeper than placeholders restore.
+static_assert(int32(FAttrBinaryArchive::kMaxNesting) <= int32(FXmlInstance::kMaxRestoring),
+              "objects restore as deep as containers nest");
+
 FAttrBinaryArchive::FAttrBinaryArchive(FStream* stream, bool writing, FArchive* outer)
     : FAttrArchive(stream, writing), outer(outer), streamEnd(kEndUnknown), nesting(0)
 {

@@ -171,8 +171,18 @@ FAttrXmlArchive::~FAttrXmlArchive() { CmBufferPool::instance().trim(0); }
 // Writing
 //------------------------------------------------------------------------------------------------------------
 
+bool FAttrXmlArchive::addWritten(CmObject* object, FAttrWrittenSet* written, int32 depth)
+{
+    if (depth >= FXmlInstance::kMaxRestoring) {
+        failWrite(kWriteErrorTooDeep); // the reader refuses to restore it
+        return false;
+    }
+    written->add(object, depth + 1);
+    return true;
+}
+
 bool FAttrXmlArchive::writeAttributes(FAttributes* attributes, FAttrWrittenSet* written, CmContainer* deferred,
-                                      int32 level)
+                                      int32 level, int32 depth)
 {
     if (!attributes)
         return false;
@@ -205,7 +215,7 @@ bool FAttrXmlArchive::writeAttributes(FAttributes* attributes, FAttrWrittenSet* 
             continue;
         if (axa::isExactly(object, "FAttributes")) {
             if (!line.text("<member name=\"").escaped(name).text("\">").open(level) ||
-                !writeAttributes(static_cast<FAttributes*>(object), written, deferred, level + 1) ||
+                !writeAttributes(static_cast<FAttributes*>(object), written, deferred, level + 1, depth) ||
                 !line.text("</member>").write(level))
                 return false;
             continue;
@@ -240,14 +250,14 @@ bool FAttrXmlArchive::writeAttributes(FAttributes* attributes, FAttrWrittenSet* 
                     }
                     if (!target)
                         continue;
-                    written->add(target);
-                    if (!writeObjectInstance(target, written, deferred, level + 1, nullptr))
+                    if (!addWritten(target, written, depth) ||
+                        !writeObjectInstance(target, written, deferred, level + 1, nullptr, depth + 1))
                         return false;
                 }
             } else if (FSubList* subList = cmCast<FSubList>(object)) {
                 for (int32 k = 0; k < count; ++k) {
                     if (!line.text("<item>").open(level + 1) ||
-                        !writeAttributes(subList->at(k), written, deferred, level + 2) ||
+                        !writeAttributes(subList->at(k), written, deferred, level + 2, depth) ||
                         !line.text("</item>").write(level + 1))
                         return false;
                 }
@@ -279,9 +289,10 @@ bool FAttrXmlArchive::writeAttributes(FAttributes* attributes, FAttrWrittenSet* 
                 return false;
             continue;
         }
-        written->add(target);
+        if (!addWritten(target, written, depth))
+            return false;
         if (level < kMaxInlineLevel) {
-            if (!writeObjectInstance(target, written, deferred, level, name))
+            if (!writeObjectInstance(target, written, deferred, level, name, depth + 1))
                 return false;
         } else {
             deferred->add(target);
@@ -293,7 +304,7 @@ bool FAttrXmlArchive::writeAttributes(FAttributes* attributes, FAttrWrittenSet* 
 }
 
 bool FAttrXmlArchive::writeObjectInstance(CmObject* object, FAttrWrittenSet* written, CmContainer* deferred, int32 level,
-                                          const char* name)
+                                          const char* name, int32 depth)
 {
     if (!object)
         return false;
@@ -308,7 +319,7 @@ bool FAttrXmlArchive::writeObjectInstance(CmObject* object, FAttrWrittenSet* wri
         line.text("name=\"").escaped(name).text("\" ");
     if (!line.text("ID=\"").number(id).text("\">").open(level))
         return false;
-    if (!writeAttributes(attributes, written, deferred, level + 1))
+    if (!writeAttributes(attributes, written, deferred, level + 1, depth))
         return false;
     return line.text("</obj>").write(level);
 }
@@ -323,7 +334,8 @@ bool FAttrXmlArchive::writeDeferred(FAttrWrittenSet* written, CmContainer* defer
         return false;
     while (CmObject* object = queue->removeFirst()) {
         CmRef<CmObject> held = CmRef<CmObject>::adopt(object); // the list's reference
-        if (!writeObjectInstance(object, written, deferred, 1, nullptr) || !line.write(0))
+        // Written flat, the object keeps the depth at which it was met.
+        if (!writeObjectInstance(object, written, deferred, 1, nullptr, written->depthOf(object)) || !line.write(0))
             return false;
     }
     return true;
@@ -351,7 +363,7 @@ bool FAttrXmlArchive::writeObjectDocument(const char* root, FAttributes* attribu
     CmLinkedList deferred;
     deferred.setOwnership(CmContainer::kSharesElements);
     axa::Line line(stream, writeError);
-    return line.text("<").text(root).text(">").write(0) && writeAttributes(attributes, &written, &deferred, 1) &&
+    return line.text("<").text(root).text(">").write(0) && writeAttributes(attributes, &written, &deferred, 1, 0) &&
            writeDeferred(&written, &deferred) && line.text("</").text(root).text(">").write(0);
 }
 
@@ -371,7 +383,7 @@ bool FAttrXmlArchive::writeRootObjectsDocument(const char* root)
         if (!line.text("<root name=\"").escaped(entry->getID()).text("\" ID=\"").number(identityOf(object)).text("\"/>").write(2))
             return false;
         if (!written.contains(object) && !axa::isUnresolvedReference(object)) {
-            written.add(object);
+            written.add(object, 1); // restored by itself
             deferred.add(object);
         }
     }
@@ -384,7 +396,7 @@ bool FAttrXmlArchive::writeRootObjectsDocument(const char* root)
         if (!object->storeAttributes(*attributes))
             return false;
         if (!line.text("<root name=\"").escaped(entry->getID()).text("\">").open(2) ||
-            !writeAttributes(attributes, &written, &deferred, 3) || !line.text("</root>").write(2))
+            !writeAttributes(attributes, &written, &deferred, 3, 0) || !line.text("</root>").write(2))
             return false;
     }
     return line.text("</rootObjects>").write(1) && writeDeferred(&written, &deferred) &&

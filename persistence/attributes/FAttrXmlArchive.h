@@ -28,10 +28,13 @@ public:
     [[nodiscard]] bool readObject(const char* root, FAttributes* attributes);
     [[nodiscard]] bool readRootObjects(const char* root);
 
-    // The recursive writers.
-    bool writeAttributes(FAttributes* attributes, FAttrWrittenSet* written, CmContainer* deferred, int32 level);
+    // The recursive writers. `depth` counts the objects a reader restores inside each other down to the
+    // attributes (0 for a document's own) or the object (itself included); an object deeper than the
+    // reader restores (FXmlInstance::kMaxRestoring) fails the write as too deep.
+    bool writeAttributes(FAttributes* attributes, FAttrWrittenSet* written, CmContainer* deferred, int32 level,
+                         int32 depth);
     bool writeObjectInstance(CmObject* object, FAttrWrittenSet* written, CmContainer* deferred, int32 level,
-                             const char* name);
+                             const char* name, int32 depth);
 
     // The parser's error of the last read (0 none) with its text and "Line %d".
     int32 getReadError() const { return readError; }
@@ -43,6 +46,8 @@ private:
     [[nodiscard]] bool writeRootObjectsDocument(const char* root);
     [[nodiscard]] bool read(const char* root, FAttributes* target);
     [[nodiscard]] bool writeDeferred(FAttrWrittenSet* written, CmContainer* deferred);
+    // Enters an object met first in attributes at `depth`; false (too deep) when a reader would not restore it.
+    [[nodiscard]] bool addWritten(CmObject* object, FAttrWrittenSet* written, int32 depth);
 
     int32 readError;
     int32 readLine;

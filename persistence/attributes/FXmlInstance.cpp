@@ -8,6 +8,7 @@
 namespace {
 
 thread_local FXmlInstance* innermostRestoring = nullptr;
+thread_local int32 restoringDepth = 0; // placeholders in the chain from innermostRestoring out
 thread_local int32 refusals = 0;
 
 } // namespace
@@ -56,6 +57,10 @@ CmObject* FXmlInstance::getObject(const char* expectedClass)
         return nullptr;
     if (object || !attributes)
         return object && (!expectedClass || object->isTypeOf(expectedClass)) ? object : nullptr;
+    if (restoringDepth >= kMaxRestoring) {
+        refuseRestoring(); // each restoring calls the next on the stack: a stored chain must not overflow it
+        return nullptr;
+    }
     CmClassRegistry* registry = CmClassRegistry::instance();
     CmObject* made = expectedClass && registry ? registry->createObjectOfClass(className.text(), expectedClass)
                                                : nullptr;
@@ -73,9 +78,11 @@ CmObject* FXmlInstance::getObject(const char* expectedClass)
                 self->restoring = true;
                 self->outer = innermostRestoring;
                 innermostRestoring = self;
+                ++restoringDepth;
             }
             ~Restoring()
             {
+                --restoringDepth;
                 innermostRestoring = self->outer;
                 self->outer = nullptr;
                 self->restoring = false;

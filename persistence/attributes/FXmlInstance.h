@@ -20,8 +20,13 @@ public:
     // null, and the placeholder stays as it is (so that it is written back unchanged). A request met while
     // the object restores itself comes from the object or a part of it, and an object the process cannot
     // hold fails to restore: either is refused, and so is every object whose restoring is under way on
-    // this thread; each of them answers null from then on.
+    // this thread; each of them answers null from then on. So is a request that would restore deeper than
+    // kMaxRestoring objects inside each other (stored objects that link to the next one in a chain): the
+    // placeholder asked for stays as it is.
     CmObject* getObject(const char* expectedClass = nullptr) override;
+    // A level of a small object takes some 180 bytes of stack: a 2 MiB stack (the program's and its
+    // threads') holds about 11,000, so the bound leaves room for objects that restore with more.
+    enum : int32 { kMaxRestoring = 2048 };
     // How many refusals there have been on this thread: a reader of a root that is not a placeholder
     // compares it before and after restoring.
     static int32 countRefusals();

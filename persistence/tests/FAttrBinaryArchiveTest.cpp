@@ -15,23 +15,35 @@
 using xmltest::contentsOf;
 using xmltest::streamOf;
 
-// An archived object with one value.
+// An archived object with one value and an optional link to another.
 class BinArchTestItem : public CmObject
 {
     CM_CLASS(BinArchTestItem, CmObject)
 public:
     BinArchTestItem() {}
+    ~BinArchTestItem()
+    {
+        if (link)
+            link->release();
+    }
     bool storeAttributes(FAttributes& a) override
     {
         a.setInt("v", value);
+        if (link)
+            a.setMemberObject("link", link, 2);
         return true;
     }
     bool restoreAttributes(FAttributes& a) override
     {
         value = a.getInt64Value("v");
+        CmObject* linked = a.getObject("link", "CmObject");
+        if (link)
+            link->release();
+        link = linked; // getObject handed us a reference
         return true;
     }
     int64 value = 0;
+    CmObject* link = nullptr;
 };
 CM_REGISTER_CLASS(BinArchTestItem, 0);
 
@@ -198,6 +210,57 @@ TEST(FAttrBinaryArchive, NestingIsFollowedToItsLimitOnly)
         bytes += one;
         auto read = cmNew<FAttributes>();
         EXPECT_EQ(readBinary(bytes, read), levels <= FAttrBinaryArchive::kMaxNesting) << levels;
+    }
+}
+
+TEST(FAttrBinaryArchive, ChainsOfObjectsAreWrittenOnlyAsDeepAsTheyRestore)
+{
+    // Each object's members are one container deeper, so the nesting bound ends a chain.
+    struct Case
+    {
+        int32 length;
+        bool fits;
+    };
+    const int32 longest = FAttrBinaryArchive::kMaxNesting - 1; // the outermost container holds the first
+    const Case cases[] = {{8, true}, {longest, true}, {longest + 1, false}};
+    for (const Case& c : cases) {
+        auto chain = cmNew<FAttributes>();
+        BinArchTestItem* last = nullptr;
+        for (int32 i = 1; i <= c.length; ++i) {
+            auto item = new BinArchTestItem();
+            item->value = i;
+            if (last)
+                last->link = item;
+            else
+                chain->setMemberObject("head", item, 1);
+            last = item;
+        }
+        // The stream holds attributes written before.
+        auto earlier = cmNew<FAttributes>();
+        earlier->setInt("v", 1);
+        auto stream = cmNew<FMemoryStream>();
+        FAttrBinaryArchive writer(stream, true);
+        ASSERT_TRUE(writer.write(earlier)) << c.length;
+        const std::string before = contentsOf(stream);
+
+        EXPECT_EQ(writer.write(chain), c.fits) << c.length;
+        const std::string after = contentsOf(stream);
+        if (!c.fits) {
+            EXPECT_EQ(writer.getWriteError(), FAttrArchive::kWriteErrorTooDeep) << c.length;
+            EXPECT_TRUE(after == before) << c.length;
+            continue;
+        }
+        ASSERT_EQ(after.compare(0, before.size(), before), 0) << c.length;
+        auto read = cmNew<FAttributes>();
+        ASSERT_TRUE(readBinary(after.substr(before.size()), read)) << c.length;
+        const int32 refusedBefore = FXmlInstance::countRefusals();
+        CmRef<CmObject> head = CmRef<CmObject>::adopt(read->getObject("head", "BinArchTestItem"));
+        EXPECT_EQ(FXmlInstance::countRefusals(), refusedBefore) << c.length;
+        int32 count = 0;
+        for (auto item = static_cast<BinArchTestItem*>(head.get()); item;
+             item = static_cast<BinArchTestItem*>(item->link))
+            EXPECT_EQ(item->value, ++count) << c.length;
+        EXPECT_EQ(count, c.length) << c.length;
     }
 }
 

@@ -263,6 +263,128 @@ TEST(FAttrXmlArchive, ObjectListsAndCycles)
     b->release();
 }
 
+namespace {
+
+// A document whose member "head" refers to the first of `length` stored objects, each linking to the
+// next, all written side by side as the writer defers objects.
+std::string linkedObjectsDocument(int32 length)
+{
+    std::string text = "<Doc>\r\n   <obj name=\"head\" ID=\"1\"/>\r\n";
+    for (int32 i = 1; i <= length; ++i) {
+        const std::string id = std::to_string(i);
+        text += "   <obj class=\"XmlArchTestNode\" ID=\"" + id + "\">\r\n      <int name=\"value\" value=\"" + id +
+                "\"/>\r\n";
+        if (i < length)
+            text += "      <obj name=\"link\" ID=\"" + std::to_string(i + 1) + "\"/>\r\n";
+        text += "   </obj>\r\n";
+    }
+    return text + "</Doc>\r\n";
+}
+
+} // namespace
+
+TEST(FAttrXmlArchive, ChainsOfStoredObjectsRestoreUpToTheBound)
+{
+    struct Case
+    {
+        const char* what;
+        int32 length;
+        bool restored;
+    };
+    const Case cases[] = {
+        {"a short chain", 8, true},
+        {"as deep as restoring goes", FXmlInstance::kMaxRestoring, true},
+        {"one deeper", FXmlInstance::kMaxRestoring + 1, false},
+        {"far deeper than the stack holds", 20000, false},
+    };
+    // Each read document also goes with its placeholders: a chain of them must go without recursion.
+    for (const Case& c : cases) {
+        ReadResult r = readDocument(linkedObjectsDocument(c.length));
+        ASSERT_TRUE(r.ok) << c.what;
+        const int32 refusedBefore = FXmlInstance::countRefusals();
+        CmRef<CmObject> head = CmRef<CmObject>::adopt(r.attributes->getObject("head", "XmlArchTestNode"));
+        EXPECT_EQ(FXmlInstance::countRefusals() != refusedBefore, !c.restored) << c.what;
+        if (!c.restored) {
+            EXPECT_FALSE(head) << c.what;
+            continue;
+        }
+        ASSERT_TRUE(head) << c.what;
+        int32 count = 0;
+        for (auto node = static_cast<XmlArchTestNode*>(head.get()); node;
+             node = static_cast<XmlArchTestNode*>(node->link))
+            EXPECT_EQ(node->value, ++count) << c.what;
+        EXPECT_EQ(count, c.length) << c.what;
+    }
+}
+
+namespace {
+
+// `length` linked objects valued from 1, the first of them the member "head".
+CmRef<FAttributes> linkedObjects(int32 length)
+{
+    auto attributes = cmNew<FAttributes>();
+    XmlArchTestNode* last = nullptr;
+    for (int32 i = 1; i <= length; ++i) {
+        auto node = new XmlArchTestNode();
+        node->value = i;
+        if (last)
+            last->link = node;
+        else
+            attributes->setMemberObject("head", node, 1);
+        last = node;
+    }
+    return attributes;
+}
+
+} // namespace
+
+TEST(FAttrXmlArchive, WriterRefusesChainsDeeperThanTheReaderRestores)
+{
+    struct Case
+    {
+        const char* what;
+        int32 length;
+        bool fits;
+    };
+    const Case cases[] = {
+        {"a short chain", 8, true},
+        {"as deep as restoring goes", FXmlInstance::kMaxRestoring, true},
+        {"one deeper", FXmlInstance::kMaxRestoring + 1, false},
+    };
+    for (const Case& c : cases) {
+        // The stream holds a document written before.
+        auto earlier = cmNew<FAttributes>();
+        earlier->setInt("value", 1);
+        auto stream = cmNew<FMemoryStream>();
+        FAttrXmlArchive writer(stream, true);
+        ASSERT_TRUE(writer.writeObject("Doc", earlier)) << c.what;
+        const std::string before = contentsOf(stream);
+
+        CmRef<FAttributes> chain = linkedObjects(c.length);
+        EXPECT_EQ(writer.writeObject("Doc", chain), c.fits) << c.what;
+        const std::string after = contentsOf(stream);
+        if (!c.fits) {
+            EXPECT_EQ(writer.getWriteError(), FAttrArchive::kWriteErrorTooDeep) << c.what;
+            EXPECT_STRNE(writer.getWriteErrorText(), "") << c.what;
+            EXPECT_TRUE(after == before) << c.what;
+            continue;
+        }
+        EXPECT_EQ(writer.getWriteError(), FAttrArchive::kWriteErrorNone) << c.what;
+        ASSERT_EQ(after.compare(0, before.size(), before), 0) << c.what;
+        ReadResult r = readDocument(after.substr(before.size()));
+        ASSERT_TRUE(r.ok) << c.what;
+        const int32 refusedBefore = FXmlInstance::countRefusals();
+        CmRef<CmObject> head = CmRef<CmObject>::adopt(r.attributes->getObject("head", "XmlArchTestNode"));
+        EXPECT_EQ(FXmlInstance::countRefusals(), refusedBefore) << c.what;
+        int32 count = 0;
+        for (auto node = static_cast<XmlArchTestNode*>(head.get()); node;
+             node = static_cast<XmlArchTestNode*>(node->link))
+            EXPECT_EQ(node->value, ++count) << c.what;
+        EXPECT_EQ(count, c.length) << c.what;
+    }
+    CmBufferPool::instance().trim(0);
+}
+
 TEST(FAttrXmlArchive, RootObjectsDocument)
 {
     auto shared = cmNew<XmlArchTestNode>();

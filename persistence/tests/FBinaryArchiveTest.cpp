@@ -3,6 +3,9 @@
 
 #include "core/CmClassRecord.h"
 #include "core/CmRef.h"
+#include "core/containers/CmArray.h"
+#include "core/containers/CmHashTable.h"
+#include "core/containers/CmLinkedList.h"
 #include "core/containers/CmNodeSteps.h"
 #include "core/tests/CmWorkGrowth.h"
 #include "persistence/objects/FBinaryArchive.h"
@@ -328,6 +331,49 @@ TEST_F(BinaryArchiveTest, DeepNestingIsRefused)
     FBinaryArchive reader(stream, false);
     EXPECT_EQ(reader.readObject("CmObject"), nullptr);
     EXPECT_NE(reader.getStatus(), 0);
+}
+
+TEST_F(BinaryArchiveTest, ChainOfContainersEachHoldingTheOneBeforeIsReadAndReleased)
+{
+    // Every container is stored side by side in the array, the one before as a reference: nested one deep,
+    // the chain still runs through all of them, and each container going releases the next.
+    struct Case
+    {
+        const char* kind;
+        CmContainer* (*make)();
+    };
+    const Case cases[] = {
+        {"CmLinkedList", [] { return static_cast<CmContainer*>(new CmLinkedList()); }},
+        {"CmArray", [] { return static_cast<CmContainer*>(new CmArray()); }},
+        {"CmHashTable", [] { return static_cast<CmContainer*>(new CmHashTable()); }},
+    };
+    const int32 length = 20000;
+    for (const Case& c : cases) {
+        auto array = cmNew<CmArray>();
+        array->setOwnership(CmContainer::kSharesElements);
+        CmContainer* before = nullptr;
+        for (int32 i = 0; i < length; ++i) {
+            auto container = CmRef<CmContainer>::adopt(c.make());
+            container->setOwnership(CmContainer::kSharesElements);
+            container->add(before ? static_cast<CmObject*>(before) : cmNew<ArcTestLeaf>(7).get());
+            array->add(container);
+            before = container;
+        }
+        auto stream = written({array});
+        array.reset(); // the chain goes here, as the one read goes at the end of the round
+        FBinaryArchive reader(stream, false);
+        auto read = CmRef<CmObject>::adopt(reader.readObject("CmArray"));
+        ASSERT_TRUE(read) << c.kind;
+        auto readArray = static_cast<CmArray*>(read.get());
+        ASSERT_EQ(readArray->getCount(), length) << c.kind;
+        int32 held = 0;
+        CmObject* link = readArray->at(length - 1);
+        for (; link && link->isClass(c.kind); link = static_cast<CmContainer*>(link)->at(0))
+            ++held;
+        EXPECT_EQ(held, length) << c.kind;
+        ASSERT_TRUE(link && link->isClass("ArcTestLeaf")) << c.kind;
+        EXPECT_EQ(static_cast<ArcTestLeaf*>(link)->value, 7) << c.kind;
+    }
 }
 
 TEST_F(BinaryArchiveTest, MutatedArchivesNeverCrashOrLeak)

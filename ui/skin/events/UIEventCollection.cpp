@@ -1,6 +1,7 @@
 #include "ui/skin/events/UIEventCollection.h"
 
 #include "core/CmRef.h"
+#include "core/containers/CmNodeSteps.h"
 #include "ui/platform/windows/UDesktop.h"
 #include "ui/platform/drawing/UPoint.h"
 #include "ui/platform/windows/UWindow.h"
@@ -40,8 +41,9 @@ UIEventCollection::~UIEventCollection()
     hoverView = nullptr;
     hoverSet = nullptr;
     while (!handlerSets.empty()) {
-        UIEventHandlerSet* set = handlerSets.back().second;
-        handlerSets.pop_back();
+        auto first = handlerSets.begin();
+        UIEventHandlerSet* set = first->second;
+        handlerSets.erase(first);
         set->decRef();
     }
 }
@@ -73,10 +75,9 @@ UIEventHandlerSet* UIEventCollection::getHandlerSet(UView* view) const
 {
     if (!view)
         return nullptr;
-    for (const auto& entry : handlerSets)
-        if (entry.first == view)
-            return entry.second;
-    return nullptr;
+    cmCountElementVisits(1);
+    auto found = handlerSets.find(view);
+    return found != handlerSets.end() ? found->second : nullptr;
 }
 
 void UIEventCollection::addHandler(UView* view, int32 kind, UIEventHandler* handler)
@@ -89,7 +90,7 @@ void UIEventCollection::addHandler(UView* view, int32 kind, UIEventHandler* hand
     UIEventHandlerSet* set = getHandlerSet(view);
     if (!set) {
         set = new UIEventHandlerSet();
-        handlerSets.emplace_back(view, set);
+        handlerSets.emplace(view, set);
     }
     set->setHandler(kind, handler);
 }
@@ -111,16 +112,15 @@ void UIEventCollection::removeView(UView* view)
         hoverView = nullptr;
         hoverSet = nullptr;
     }
-    for (auto entry = handlerSets.begin(); entry != handlerSets.end(); ++entry) {
-        if (entry->first != view)
-            continue;
-        UIEventHandlerSet* set = entry->second;
-        handlerSets.erase(entry);
-        if (set == hoverSet)
-            hoverSet = nullptr;
-        set->decRef();
+    cmCountElementVisits(1);
+    auto found = handlerSets.find(view);
+    if (found == handlerSets.end())
         return;
-    }
+    UIEventHandlerSet* set = found->second;
+    handlerSets.erase(found);
+    if (set == hoverSet)
+        hoverSet = nullptr;
+    set->decRef();
 }
 
 bool UIEventCollection::hasHandlers(UView* view) const { return getHandlerSet(view) != nullptr; }

@@ -5,8 +5,7 @@
 
 #include "core/CmObject.h"
 
-#include <utility>
-#include <vector>
+#include <unordered_map>
 
 class UIEventHandler;
 class UIEventHandlerSet;
@@ -73,7 +72,7 @@ private:
     bool ignores(UWindow* window) const;
 
     // Each view with its set (a reference of the collection's own); the view is not held.
-    std::vector<std::pair<UView*, UIEventHandlerSet*>> handlerSets;
+    std::unordered_map<UView*, UIEventHandlerSet*> handlerSets;
     UView* hoverView;
     UIEventHandlerSet* hoverSet;
     bool mouseEventsOn;

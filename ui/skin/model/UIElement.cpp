@@ -1,5 +1,6 @@
 #include "ui/skin/model/UIElement.h"
 
+#include "core/containers/CmNodeSteps.h"
 #include "persistence/xml/FXmlAttributeList.h"
 #include "ui/platform/drawing/UFont.h"
 #include "ui/skin/builder/UIWizard.h"
@@ -389,22 +390,28 @@ UIElement* UIElement::findViewElement(const char* viewName, bool honourVariants)
     return honourVariants ? findView(viewName) : findChild(this, viewName, kUIViewType, true);
 }
 
-const UIElement* UIElement::propertyAt(int32 index) const
+const std::vector<const UIElement*>& UIElement::listedProperties() const
 {
-    for (int32 i = 0; i < children.getCount(); ++i)
-        if (children[i]->getType() == kUIPropertyType && index-- == 0)
-            return children[i];
-    return nullptr;
+    if (!propertyList || propertyList->serial != childrenSerial) {
+        if (!propertyList)
+            propertyList.reset(new PropertyList());
+        propertyList->serial = childrenSerial;
+        propertyList->properties.clear();
+        cmCountElementVisits(children.getCount());
+        for (int32 i = 0; i < children.getCount(); ++i)
+            if (children[i]->getType() == kUIPropertyType)
+                propertyList->properties.push_back(children[i]);
+    }
+    return propertyList->properties;
 }
 
-int32 UIElement::countProperties() const
+const UIElement* UIElement::propertyAt(int32 index) const
 {
-    int32 count = 0;
-    for (int32 i = 0; i < children.getCount(); ++i)
-        if (children[i]->getType() == kUIPropertyType)
-            ++count;
-    return count;
+    const std::vector<const UIElement*>& properties = listedProperties();
+    return index >= 0 && size_t(index) < properties.size() ? properties[size_t(index)] : nullptr;
 }
+
+int32 UIElement::countProperties() const { return int32(listedProperties().size()); }
 
 const char* UIElement::getPropertyName(int32 index) const
 {

@@ -6,6 +6,7 @@
 #include "core/CmCString.h"
 #include "core/containers/CmTArray.h"
 
+#include <memory>
 #include <vector>
 
 class FStream;
@@ -124,7 +125,8 @@ public:
     bool getFont(UFont& out) const;
     UIElement* findViewElement(const char* name, bool honourVariants) const;
 
-    // The "property" children: their count, name and value texts by index, and values by name.
+    // The "property" children: their count, name and value texts by index, and values by name. The
+    // children are searched for properties once after each change of them, not at each ask by index.
     int32 countProperties() const;
     const char* getPropertyName(int32 index) const;
     const char* getPropertyValue(int32 index) const;
@@ -154,6 +156,13 @@ protected:
     CmCString data;
 
 private:
+    // The "property" children in order, as at the children's change of that serial.
+    struct PropertyList
+    {
+        uint64 serial = 0;
+        std::vector<const UIElement*> properties;
+    };
+    const std::vector<const UIElement*>& listedProperties() const;
     const UIElement* propertyAt(int32 index) const;
     void childrenChanged();
     void nameChanged()
@@ -163,6 +172,7 @@ private:
     }
 
     uint64 childrenSerial = 0;
+    mutable std::unique_ptr<PropertyList> propertyList;
 
     UIElement(const UIElement&) = delete;
     UIElement& operator=(const UIElement&) = delete;

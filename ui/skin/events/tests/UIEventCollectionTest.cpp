@@ -3,6 +3,8 @@
 // and animations played as handlers on an animated bitmap.
 #include "core/CmRef.h"
 #include "core/FMessage.h"
+#include "core/containers/CmNodeSteps.h"
+#include "core/tests/CmWorkGrowth.h"
 #include "ui/platform/bitmaps/UDelegatedBitmap.h"
 #include "ui/platform/windows/UWindow.h"
 #include "ui/platform/drawing/UPoint.h"
@@ -147,6 +149,41 @@ TEST(UIEventCollection, KeepsHandlerSetsPerViewUntilTheViewGoes)
     for (int32 kind = 0; kind < UIEventCollection::kKinds; ++kind)
         EXPECT_STREQ(names[kind], UIEventCollection::getAttributeName(kind));
     EXPECT_EQ(UIEventCollection::getAttributeName(6), nullptr);
+}
+
+// Many views with handlers, each run, then every other view forgotten and the rest run again: each view
+// reaches its own set, and no step searches the sets of the others.
+TEST(UIEventCollection, ManyViewsReachTheirSetsWithoutASearchOverTheOthers)
+{
+    struct CountedHandler : UIEventHandler
+    {
+        explicit CountedHandler(int32* runs) : runs(runs) {}
+        void execute() override { ++*runs; }
+        void stop(bool) override {}
+        int32* runs;
+    };
+    auto work = [](int32_t n) {
+        UIEventCollection events;
+        std::vector<CmRef<UView>> views;
+        std::vector<int32> runs(size_t(n), 0);
+        for (int32_t i = 0; i < n; ++i)
+            views.push_back(CmRef<UView>::adopt(new UView(URect(0, 0, 1, 1), "v")));
+        const int64_t before = cmElementVisits();
+        for (int32_t i = 0; i < n; ++i)
+            events.addHandler(views[size_t(i)], UIEventCollection::kSwitchOn, new CountedHandler(&runs[size_t(i)]));
+        for (int32_t i = 0; i < n; ++i)
+            EXPECT_TRUE(events.runEvent(views[size_t(i)], UIEventCollection::kSwitchOn));
+        for (int32_t i = 0; i < n; i += 2)
+            events.removeView(views[size_t(i)]);
+        for (int32_t i = 0; i < n; ++i)
+            EXPECT_EQ(events.runEvent(views[size_t(i)], UIEventCollection::kSwitchOn), i % 2 == 1) << i;
+        const int64_t visits = cmElementVisits() - before;
+        for (int32_t i = 0; i < n; ++i)
+            EXPECT_EQ(runs[size_t(i)], i % 2 == 1 ? 2 : 1) << i;
+        return visits;
+    };
+    std::string shown;
+    EXPECT_TRUE(cmWorkOfGrowsAtMostNLogN(work, 300, 10, shown)) << shown;
 }
 
 class UIEventMouse : public uctest::ControllerFixture

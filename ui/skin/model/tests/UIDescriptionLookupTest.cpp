@@ -144,6 +144,37 @@ TEST(UIDescriptionLookup, Properties)
     description->decRef();
 }
 
+// Every property of an element asked by index, as a plug view reads its element: the children are searched
+// once, not at each ask, so n properties among other children, and ten times as many, cost visits that
+// grow at most as n log n. A change of the children is seen by the next ask.
+TEST(UIDescriptionLookup, PropertiesAskedByIndexSearchTheChildrenOnce)
+{
+    auto work = [](int32_t n) {
+        std::string text = "<skin><templates><template name=\"t\">";
+        for (int32_t i = 0; i < n; ++i)
+            text += "<property name=\"p" + std::to_string(i) + "\" value=\"" + std::to_string(i) + "\"/><view/>";
+        UIDescription* description = uiReadSkin(text + "</template></templates></skin>");
+        UIElement* owner = description->findTemplate("t");
+        const int64_t before = cmElementVisits();
+        for (int32_t i = 0; i < owner->countProperties(); ++i) {
+            EXPECT_EQ("p" + std::to_string(i), owner->getPropertyName(i));
+            EXPECT_EQ(std::to_string(i), owner->getPropertyValue(i));
+        }
+        const int64_t visits = cmElementVisits() - before;
+        EXPECT_EQ(owner->countProperties(), n);
+        UIElement* first = owner->getChild(0);
+        EXPECT_TRUE(owner->removeChild(first));
+        delete first;
+        EXPECT_EQ(owner->countProperties(), n - 1);
+        EXPECT_STREQ(owner->getPropertyName(0), "p1");
+        EXPECT_EQ(owner->getPropertyName(n - 1), nullptr);
+        description->decRef();
+        return visits + n;
+    };
+    std::string shown;
+    EXPECT_TRUE(cmWorkOfGrowsAtMostNLogN(work, 200, 10, shown)) << shown;
+}
+
 namespace {
 
 UIElement* uiAddTemplate(UIElement* templates, const std::string& name)
