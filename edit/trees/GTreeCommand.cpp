@@ -13,6 +13,7 @@
 
 #include <algorithm>
 #include <cstring>
+#include <unordered_set>
 #include <vector>
 
 CM_REGISTER_CLASS_NOFACTORY(GTreeCommand, 0);
@@ -405,23 +406,38 @@ std::vector<GTreeInsertCommand*> plainInsertRun(const std::vector<CmRef<GTreeCom
 
 } // namespace
 
-bool GTreeMacroCommand::execute()
+void GTreeMacroCommand::runInOrder(bool again)
 {
     const auto order = commandsOf(commands);
+    // Ran and not undoable: they leave the list together afterwards, in one walk.
+    std::unordered_set<const CmObject*> finished;
     for (size_t i = 0; i < order.size();) {
         const std::vector<GTreeInsertCommand*> run = plainInsertRun(order, i);
-        if (run.size() > 1)
-            GTreeInsertCommand::executeAll(run);
-        else
+        if (run.size() > 1) {
+            if (again)
+                GTreeInsertCommand::redoAll(run);
+            else
+                GTreeInsertCommand::executeAll(run);
+        } else if (again) {
+            order[i]->redo();
+        } else {
             order[i]->execute();
+        }
         const size_t ran = std::max<size_t>(run.size(), 1);
         for (size_t j = i; j < i + ran; ++j) {
             order[j]->setState(kDone);
-            if (!order[j]->isUndoable())
-                commands.removeObject(order[j]);
+            if (!again && !order[j]->isUndoable())
+                finished.insert(order[j].get());
         }
         i += ran;
     }
+    if (!finished.empty())
+        commands.removeWhere([&finished](CmObject* command) { return finished.count(command) > 0; });
+}
+
+bool GTreeMacroCommand::execute()
+{
+    runInOrder(false);
     if (commands.isEmpty())
         flags &= uint16(~kUndoable);
     return true;
@@ -439,18 +455,7 @@ bool GTreeMacroCommand::undo()
 
 bool GTreeMacroCommand::redo()
 {
-    const auto order = commandsOf(commands);
-    for (size_t i = 0; i < order.size();) {
-        const std::vector<GTreeInsertCommand*> run = plainInsertRun(order, i);
-        if (run.size() > 1)
-            GTreeInsertCommand::redoAll(run);
-        else
-            order[i]->redo();
-        const size_t ran = std::max<size_t>(run.size(), 1);
-        for (size_t j = i; j < i + ran; ++j)
-            order[j]->setState(kDone);
-        i += ran;
-    }
+    runInOrder(true);
     return true;
 }
 

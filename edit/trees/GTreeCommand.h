@@ -187,5 +187,8 @@ public:
     CmLinkedList& getCommands() { return commands; }
 
 private:
+    // Runs (or, again, redoes) the commands in order, a run of plain inserts into one parent placed together.
+    void runInOrder(bool again);
+
     CmLinkedList commands;
 };
