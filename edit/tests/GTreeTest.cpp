@@ -429,6 +429,41 @@ TEST(GTreeAdding, AnInsertMacroIntoASortedFolderIsPlacedInOnePass)
     EXPECT_TRUE(cmWorkOfGrowsAtMostNLogN(work, 300, 10, shown)) << shown;
 }
 
+// A macro whose inserts into a filled folder cannot be undone (the informer fills it again) keeps only the
+// others; for n such inserts between n undoable ones, and ten times as many, the walks over the macro's
+// commands grow at most as n log n.
+TEST(GTreeAdding, AMacroLetsGoOfItsCommandsThatCannotBeUndoneInOneWalk)
+{
+    const auto work = [](int32 count) {
+        TreeModelData data;
+        data.children["filled"] = {};
+        auto tree = CmRef<GTree>::adopt(new GTree("root", nullptr, GTree::kRetainData));
+        auto informer = CmRef<TestInformer>::adopt(new TestInformer(tree, data));
+        GTreeEntry* root = tree->getRoot();
+        GTreeEntry* filled = root->createSubEntry(tree, nullptr, data.model("filled"), -1);
+        EXPECT_TRUE(tree->fillSubEntries(filled));
+        auto macro = CmRef<GTreeMacroCommand>::adopt(new GTreeMacroCommand(tree));
+        std::vector<CmRef<GModel>> models;
+        for (int32 i = 0; i < 2 * count; ++i) {
+            models.push_back(CmRef<GModel>::adopt(new GModel(("m" + std::to_string(i)).c_str())));
+            macro->getCommands().add(
+                new GTreeInsertCommand(tree, i % 2 ? filled : root, models.back().get(), nullptr, false));
+        }
+        GActionProcessor processor;
+        const int64 before = cmElementVisits();
+        EXPECT_TRUE(macro->perform("Insert", &processor));
+        const int64 visits = cmElementVisits() - before;
+        EXPECT_EQ(count, macro->getCommands().getCount());
+        int32 intoRoot = 0;
+        for (CmLinkedListIterator it(&macro->getCommands()); !it.done(); it.next())
+            intoRoot += static_cast<GTreeInsertCommand*>(it.current())->getParentEntry() == root ? 1 : 0;
+        EXPECT_EQ(count, intoRoot);
+        return int64_t(visits + count);
+    };
+    std::string shown;
+    EXPECT_TRUE(cmWorkOfGrowsAtMostNLogN(work, 300, 10, shown)) << shown;
+}
+
 TEST(GTreeFilling, RefreshFillsAgainAndKeepsExpansion)
 {
     TreeModelData data;
