@@ -26,41 +26,7 @@
 
 #include <algorithm>
 #include <memory>
-#include <unordered_map>
 #include <vector>
-
-namespace {
-
-struct ShownColumn
-{
-    int32 number;
-    int32 left;
-    int32 right;
-};
-
-// The visible columns in their order, each with the extent getColumnExtent gives its number (that of the
-// first column of the number), found in one walk over the columns.
-void collectShownColumns(const UColumnList& list, std::vector<ShownColumn>& out)
-{
-    out.clear();
-    std::unordered_map<int32, std::pair<int32, int32>> firstOfNumber;
-    std::vector<UColumn*> visible;
-    int32 edge = 0;
-    for (int32 i = 0; i < list.getColumnCount(); ++i) {
-        UColumn* column = list.getColumn(i);
-        firstOfNumber.emplace(column->number, std::make_pair(edge, edge + column->width));
-        if (column->isVisible()) {
-            visible.push_back(column);
-            edge += column->width;
-        }
-    }
-    for (UColumn* column : visible) {
-        const std::pair<int32, int32>& extent = firstOfNumber[column->number];
-        out.push_back({column->number, extent.first, extent.second});
-    }
-}
-
-} // namespace
 
 GFolderViewer::GFolderViewer(const URect& frame, GTreeViewer* viewer)
     : GTreeViewerBase(frame, viewer ? viewer->getInformer() : nullptr, 1), treeViewer(viewer), shownFolder(nullptr)
@@ -191,11 +157,11 @@ void GFolderViewer::drawRow(UDrawPort& port, GTreeEntry* entry, int32 top, int32
         if (name)
             port.drawStringInRect(name, URect(cell.left + icon, cell.top, cell.right, cell.bottom), 1, 3);
     };
-    std::vector<ShownColumn> shown;
+    std::vector<UColumnList::VisibleExtent> shown;
     if (columns)
-        collectShownColumns(*columns, shown);
+        columns->collectVisibleExtents(shown);
     if (shown.size() > 1) {
-        for (const ShownColumn& column : shown) {
+        for (const UColumnList::VisibleExtent& column : shown) {
             const int32 number = column.number;
             if (column.left > right)
                 break;

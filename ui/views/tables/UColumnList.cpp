@@ -11,6 +11,7 @@
 #include "ui/views/tables/UColumn.h"
 
 #include <cstring>
+#include <unordered_map>
 
 // Made by name through its own factory (no default constructor).
 CmClassRecord UColumnList::classRecord("UColumnList", UColumnList::Inherited::staticRecord(), &UColumnList::create, uint16(sizeof(UColumnList)), 1);
@@ -228,6 +229,27 @@ bool UColumnList::getColumnExtent(int32 number, int32& left, int32& right) const
         if (getColumn(i)->number == number)
             return getPositionExtent(i, left, right);
     return false;
+}
+
+void UColumnList::collectVisibleExtents(std::vector<VisibleExtent>& out) const
+{
+    out.clear();
+    // The extent of a number is that of its first column, hidden or not.
+    std::unordered_map<int32, std::pair<int32, int32>> firstOfNumber;
+    std::vector<UColumn*> visible;
+    int32 edge = 0;
+    for (int32 i = 0; i < getColumnCount(); ++i) {
+        UColumn* column = getColumn(i);
+        firstOfNumber.emplace(column->number, std::make_pair(edge, edge + column->width));
+        if (column->isVisible()) {
+            visible.push_back(column);
+            edge += column->width;
+        }
+    }
+    for (UColumn* column : visible) {
+        const std::pair<int32, int32>& extent = firstOfNumber[column->number];
+        out.push_back({column->number, extent.first, extent.second});
+    }
 }
 
 int32 UColumnList::getVisiblePositionAt(int32 x) const

@@ -94,6 +94,15 @@ public:
     int32 getVisiblePosition(int32 number) const;
     // The extent at the column's place (a hidden one gets the extent it would have); false when absent.
     bool getColumnExtent(int32 number, int32& left, int32& right) const;
+    // The visible columns in their order, each with the extent getColumnExtent gives its number, found in
+    // one walk over the columns.
+    struct VisibleExtent
+    {
+        int32 number;
+        int32 left;
+        int32 right;
+    };
+    void collectVisibleExtents(std::vector<VisibleExtent>& out) const;
     bool getPositionExtent(int32 position, int32& left, int32& right) const;
     // The first visible column whose right edge lies beyond x; -1 at or beyond the visible width.
     int32 getVisiblePositionAt(int32 x) const;
