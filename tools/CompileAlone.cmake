@@ -1,17 +1,75 @@
-# Writes the ninja file of the compile-alone check (run by tools/compile-alone.sh):
+# Writes the ninja files of the compile-alone check (run by tools/compile-alone.sh):
 #   cmake -DROOT=<source tree> -DDATABASE=<compile_commands.json> [-DWHOLE_DATABASE=<compile_commands.json>]
 #         -DOUT=<folder> -P CompileAlone.cmake
 # One syntax-only compile for each source of the source tree that the database names, test sources too
 # (with the flags of its target, but outside the unity batches and without the precompiled header), and
 # one for each header of the tree (test headers too) on its own, with the flags of a source in its folder
-# or the nearest folder above.
+# or the nearest folder above. Each group (tools/CompileAloneGroups.cmake) gets a ninja file of its own,
+# <OUT>/<group>/build.ninja; <OUT>/prelude/build.ninja makes what they share (below).
+#
+# The test framework's header costs several times what the rest of a test source does. A file that
+# includes it itself (outside any condition, and with no macro defined or undefined before it) gets it
+# first, precompiled: that changes nothing the file can see, since the header is guarded and includes
+# nothing of ours, but what comes before it in the file sees it too, so such a file vouches for no header
+# (below), and each header it includes before it is checked on its own or by another source.
+
+cmake_policy(VERSION 3.25)
+include("${CMAKE_CURRENT_LIST_DIR}/CompileAloneGroups.cmake")
+compile_alone_groups("${ROOT}" groups)
+
+# Whether a file (its first 200 lines) includes the test framework's header as the comment above says.
+function(takes_test_prelude path out)
+  set(result OFF)
+  set(depth 0)
+  file(STRINGS "${path}" lines LIMIT_COUNT 200)
+  foreach(line IN LISTS lines)
+    if(line MATCHES "^[ \t]*#[ \t]*if")
+      math(EXPR depth "${depth} + 1")
+    elseif(line MATCHES "^[ \t]*#[ \t]*endif")
+      math(EXPR depth "${depth} - 1")
+    elseif(depth EQUAL 0 AND line MATCHES "^[ \t]*#[ \t]*(define|undef)[ \t]")
+      break()
+    elseif(depth EQUAL 0 AND line MATCHES "^[ \t]*#[ \t]*include[ \t]*<gtest/gtest\\.h>")
+      set(result ON)
+      break()
+    endif()
+  endforeach()
+  set(${out} ${result} PARENT_SCOPE)
+endfunction()
+
+# The prelude of a set of flags: a header that includes the test framework's, precompiled with exactly
+# those flags (a precompiled header that does not fit is passed over by the compiler, which then reads the
+# header itself: slower, never wrong).
+set(preludes "")
+function(prelude_of flags out)
+  string(MD5 key "${flags}")
+  string(SUBSTRING "${key}" 0 12 key)
+  set(header "${OUT}/prelude/${key}/gtest-first.h")
+  if(NOT key IN_LIST preludes)
+    file(CONFIGURE OUTPUT "${header}" CONTENT "#include <gtest/gtest.h>\n" @ONLY)
+    string(APPEND prelude_edges "build ${key}/gtest-first.h.gch: prelude ${header}\n"
+           "  cmd = ${flags} -x c++-header ${header} -MD -MT ${key}/gtest-first.h.gch -MF ${header}.gch.d -o ${header}.gch\n")
+    set(prelude_edges "${prelude_edges}" PARENT_SCOPE)
+    set(preludes ${preludes} ${key} PARENT_SCOPE)
+  endif()
+  set(${out} "${header}" PARENT_SCOPE)
+endfunction()
+
+# Appends a syntax-only compile of a file to its group's ninja file.
+macro(add_compile group id file dir flags extra_inputs)
+  if(NOT "${group}" IN_LIST groups)
+    message(FATAL_ERROR "compile-alone: ${file} is in no group of the check (tools/CompileAloneGroups.cmake)")
+  endif()
+  string(APPEND edges_${group} "build ${id}.ok: alone ${file}${extra_inputs}\n  dir = ${dir}\n"
+         "  cmd = ${flags} -fsyntax-only -MD -MT ${id}.ok -MF ${OUT}/${group}/${id}.ok.d ${file} && touch ${OUT}/${group}/${id}.ok\n")
+endmacro()
 
 file(READ "${DATABASE}" database)
 string(JSON entries LENGTH "${database}")
 math(EXPR last "${entries} - 1")
 
 set(rules "rule alone\n  command = cd $dir && $cmd\n  depfile = $out.d\n  deps = gcc\n  description = $in\n\n")
-set(edges "")
+set(prelude_edges "")
 set(sources 0)
 foreach(i RANGE ${last})
   string(JSON file GET "${database}" ${i} file)
@@ -54,8 +112,15 @@ foreach(i RANGE ${last})
       set(up "${next}")
     endwhile()
   endif()
-  string(APPEND edges "build ${id}.ok: alone ${file}\n  dir = ${dir}\n"
-         "  cmd = ${flags} -fsyntax-only -MD -MT ${id}.ok -MF ${OUT}/${id}.ok.d ${file} && touch ${OUT}/${id}.ok\n")
+  compile_alone_group("${rel}" group)
+  takes_test_prelude("${file}" prelude)
+  if(prelude)
+    prelude_of("${flags}" header)
+    add_compile(${group} ${id} "${file}" "${dir}" "${flags} -include ${header}" "")
+    math(EXPR sources "${sources} + 1")
+    continue()
+  endif()
+  add_compile(${group} ${id} "${file}" "${dir}" "${flags}" "")
   math(EXPR sources "${sources} + 1")
   # A header that the source includes before anything else (comments and blank lines aside) compiles on
   # its own in this very check: it needs no check of its own. A product source vouches for product
@@ -126,11 +191,16 @@ foreach(header ${headers})
     endif()
     set(folder "${parent}")
   endwhile()
-  set(stub "${OUT}/${id}.cpp")
+  compile_alone_group("${rel}" group)
+  set(stub "${OUT}/${group}/${id}.cpp")
   # Written only when changed, so that ninja checks again only what changed.
   file(CONFIGURE OUTPUT "${stub}" CONTENT "#include \"${header}\"\n" @ONLY)
-  string(APPEND edges "build ${id}.ok: alone ${stub} | ${header}\n  dir = ${header_dir}\n"
-         "  cmd = ${header_flags} -fsyntax-only -MD -MT ${id}.ok -MF ${OUT}/${id}.ok.d ${stub} && touch ${OUT}/${id}.ok\n")
+  takes_test_prelude("${header}" prelude)
+  if(prelude)
+    prelude_of("${header_flags}" prelude_header)
+    string(APPEND header_flags " -include ${prelude_header}")
+  endif()
+  add_compile(${group} ${id} "${stub}" "${header_dir}" "${header_flags}" " | ${header}")
   math(EXPR header_count "${header_count} + 1")
 endforeach()
 
@@ -155,12 +225,22 @@ if(DEFINED WHOLE_DATABASE)
     cmake_path(GET WHOLE_DATABASE PARENT_PATH tree)
     cmake_path(RELATIVE_PATH file BASE_DIRECTORY "${tree}" OUTPUT_VARIABLE rel)
     string(MAKE_C_IDENTIFIER "whole ${rel}" id)
-    string(APPEND edges "build ${id}.ok: alone ${file}\n  dir = ${dir}\n"
-           "  cmd = ${flags} -fsyntax-only -MD -MT ${id}.ok -MF ${OUT}/${id}.ok.d ${file} && touch ${OUT}/${id}.ok\n")
+    add_compile(batches ${id} "${file}" "${dir}" "${flags}" "")
     math(EXPR batches "${batches} + 1")
   endforeach()
 endif()
 
-file(CONFIGURE OUTPUT "${OUT}/build.ninja" CONTENT "${rules}${edges}" @ONLY)
+# A group of an earlier run that no longer is one goes.
+file(GLOB earlier LIST_DIRECTORIES true RELATIVE "${OUT}" "${OUT}/*")
+foreach(group ${earlier})
+  if(IS_DIRECTORY "${OUT}/${group}" AND NOT group STREQUAL "prelude" AND NOT group IN_LIST groups)
+    file(REMOVE_RECURSE "${OUT}/${group}")
+  endif()
+endforeach()
+foreach(group ${groups})
+  file(CONFIGURE OUTPUT "${OUT}/${group}/build.ninja" CONTENT "${rules}${edges_${group}}" @ONLY)
+endforeach()
+file(CONFIGURE OUTPUT "${OUT}/prelude/build.ninja" CONTENT
+     "rule prelude\n  command = $cmd\n  depfile = $out.d\n  deps = gcc\n  description = $in\n\n${prelude_edges}" @ONLY)
 message(STATUS "compile-alone: ${sources} sources, ${header_count} headers (${vouched} more first in a source), "
                "${batches} targets' sources in one batch")
