@@ -107,6 +107,24 @@ HMODULE loadDriverFromAbove()
     return LoadLibraryA((folderAbove() + "DrexStandin.dll").c_str());
 }
 
+// The "Help" folder beside the program, there for the test's time.
+class HelpFolder
+{
+public:
+    HelpFolder() : path(besideProgram("Help")), made(CreateDirectoryA(path.c_str(), nullptr) != 0) {}
+    ~HelpFolder()
+    {
+        if (made)
+            RemoveDirectoryA(path.c_str());
+    }
+    HelpFolder(const HelpFolder&) = delete;
+    HelpFolder& operator=(const HelpFolder&) = delete;
+
+private:
+    std::string path;
+    bool made;
+};
+
 class OrbeluneLargeFilesTest : public ProgramFixture
 {
 protected:
@@ -149,8 +167,7 @@ TEST_F(OrbeluneLargeFilesTest, FilesTooLargeToHoldBesideTheProgramAreLeftAsDamag
         {"a translation file of 2 GB", "translation.xml", true},
         {"a help map of 2 GB", "Help\\help map.txt", false},
     };
-    const std::string helpFolder = besideProgram("Help");
-    const bool helpFolderMade = CreateDirectoryA(helpFolder.c_str(), nullptr) != 0;
+    HelpFolder helpFolder;
     for (const Row& row : rows) {
         SCOPED_TRACE(row.what);
         alerts.messages.clear();
@@ -181,18 +198,17 @@ TEST_F(OrbeluneLargeFilesTest, FilesTooLargeToHoldBesideTheProgramAreLeftAsDamag
         (void)own.loadResourceText(nullptr, "translation.xml", true);
         EXPECT_EQ(own.countLanguages(), translator.countLanguages());
         if (row.translation) {
-            ASSERT_EQ(1u, translationBoxes().size());
-            EXPECT_EQ(0u, translationBoxes()[0].find("An error occurred while parsing translation:\n"))
-                << translationBoxes()[0];
-            EXPECT_NE(std::string::npos, translationBoxes()[0].find("translation.xml")) << translationBoxes()[0];
+            EXPECT_EQ(1u, translationBoxes().size());
+            for (const std::string& box : translationBoxes()) {
+                EXPECT_EQ(0u, box.find("An error occurred while parsing translation:\n")) << box;
+                EXPECT_NE(std::string::npos, box.find("translation.xml")) << box;
+            }
         } else {
             EXPECT_TRUE(translationBoxes().empty()) << testing::PrintToString(translationBoxes());
         }
         EXPECT_TRUE(file.isFree());
         EXPECT_TRUE(file.remove()) << "the file can be deleted";
     }
-    if (helpFolderMade)
-        RemoveDirectoryA(helpFolder.c_str());
 }
 
 } // namespace
