@@ -75,6 +75,15 @@ foreach(i RANGE ${last})
   string(JSON file GET "${database}" ${i} file)
   string(JSON dir GET "${database}" ${i} directory)
   string(JSON cmd GET "${database}" ${i} command)
+  # Sources a target compiles, by language (for the batches below).
+  if(cmd MATCHES " -o ([^ ]*CMakeFiles/[^/ ]+\\.dir)/[^ ]+ -c [^ ]+\\.(c|cpp)$")
+    set(key "${CMAKE_MATCH_1}_${CMAKE_MATCH_2}")
+    string(MAKE_C_IDENTIFIER "${key}" key)
+    if(NOT DEFINED count_${key})
+      set(count_${key} 0)
+    endif()
+    math(EXPR count_${key} "${count_${key}} + 1")
+  endif()
   cmake_path(IS_PREFIX ROOT "${file}" NORMALIZE inside)
   if(NOT inside)
     continue()
@@ -207,8 +216,11 @@ endforeach()
 # Every grouping of a target's sources compiles: the database of a tree with one unity batch a target and
 # language (WHOLE_DATABASE) names a source that includes all of the target's sources in build order, with
 # the target's flags and precompiled header. A batch of any size is a run of that order; the sources that
-# may meet in one batch meet there, so that file-local names of two sources that clash show here.
+# may meet in one batch meet there, so that file-local names of two sources that clash show here. A target
+# with no more sources than the build's batches hold (BATCH_SIZE, when the build makes batches) is left
+# out: the build compiles that very batch.
 set(batches 0)
+set(built_whole 0)
 if(DEFINED WHOLE_DATABASE)
   file(READ "${WHOLE_DATABASE}" database)
   string(JSON entries LENGTH "${database}")
@@ -225,6 +237,17 @@ if(DEFINED WHOLE_DATABASE)
     cmake_path(GET WHOLE_DATABASE PARENT_PATH tree)
     cmake_path(RELATIVE_PATH file BASE_DIRECTORY "${tree}" OUTPUT_VARIABLE rel)
     string(MAKE_C_IDENTIFIER "whole ${rel}" id)
+    if(BATCH_SIZE GREATER 0 AND rel MATCHES "^(.*CMakeFiles/[^/]+\\.dir)/Unity/unity_[0-9]+_(cxx|c)\\.")
+      set(lang cpp)
+      if(CMAKE_MATCH_2 STREQUAL "c")
+        set(lang c)
+      endif()
+      string(MAKE_C_IDENTIFIER "${CMAKE_MATCH_1}_${lang}" key)
+      if(DEFINED count_${key} AND NOT count_${key} GREATER BATCH_SIZE)
+        math(EXPR built_whole "${built_whole} + 1")
+        continue()
+      endif()
+    endif()
     add_compile(batches ${id} "${file}" "${dir}" "${flags}" "")
     math(EXPR batches "${batches} + 1")
   endforeach()
@@ -243,4 +266,4 @@ endforeach()
 file(CONFIGURE OUTPUT "${OUT}/prelude/build.ninja" CONTENT
      "rule prelude\n  command = $cmd\n  depfile = $out.d\n  deps = gcc\n  description = $in\n\n${prelude_edges}" @ONLY)
 message(STATUS "compile-alone: ${sources} sources, ${header_count} headers (${vouched} more first in a source), "
-               "${batches} targets' sources in one batch")
+               "${batches} targets' sources in one batch (${built_whole} more that the build compiles in one)")

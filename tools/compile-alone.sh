@@ -33,8 +33,13 @@ prepare() {
         -DCMAKE_EXPORT_COMPILE_COMMANDS=ON >/dev/null
   wait "$whole" || { cat "$alone/whole.log" >&2; exit 1; }
   cp "$alone/tree/compile_commands.json" "$build/compile_commands.json"
+  # The build's batch size, where the build makes batches (its one-batch targets need no check of their own).
+  local batch=0
+  if grep -qx 'ORB_UNITY_BUILD:BOOL=ON' "$build/CMakeCache.txt" 2>/dev/null; then
+    batch="$(sed -n 's/^ORB_UNITY_BATCH_SIZE:STRING=//p' "$build/CMakeCache.txt")"
+  fi
   cmake -DROOT="$root" -DDATABASE="$alone/tree/compile_commands.json" -DWHOLE_DATABASE="$alone/whole/compile_commands.json" \
-        -DOUT="$alone/check" -P "$root/tools/CompileAlone.cmake"
+        -DOUT="$alone/check" -DBATCH_SIZE="${batch:-0}" -P "$root/tools/CompileAlone.cmake"
   ninja -C "$alone/check/prelude" -j "$1" --quiet
 }
 
