@@ -46,11 +46,12 @@ prepare() {
 case "$mode" in
   prepare)
     prepare 1
-    # The build's entries (ORB_COMPILE_ALONE_GROUPS, given by ctest) must cover every group.
+    # The build's entries (ORB_COMPILE_ALONE_GROUPS, given by ctest, separated by commas) must cover every
+    # group.
     if [ -n "${ORB_COMPILE_ALONE_GROUPS:-}" ]; then
       for file in "$alone"/check/*/build.ninja; do
         name="$(basename "$(dirname "$file")")"
-        [ "$name" = prelude ] || [[ ";$ORB_COMPILE_ALONE_GROUPS;" == *";$name;"* ]] ||
+        [ "$name" = prelude ] || [[ ",$ORB_COMPILE_ALONE_GROUPS," == *",$name,"* ]] ||
           { echo "compile-alone: the group $name has no test entry: configure the build again" >&2; exit 1; }
       done
     fi ;;
