@@ -5,7 +5,7 @@
 #   screen-tests.sh WINE_RUN PREFIX PROGRAM
 set -u
 wine_run=$1 prefix=$2 program=$3
-own='OnScreen/OnScreenRealMouse.*'
+own='*OnScreenRealMouse*'
 status=0
 "$wine_run" --x11 --prefix "$prefix" "$program" --gtest_color=no "--gtest_filter=OnScreen*:-$own" || status=1
 cases=$("$wine_run" --x11 --prefix "$prefix" "$program" --gtest_list_tests "--gtest_filter=$own" | tr -d '\r' |
