@@ -201,7 +201,10 @@ public:
     bool isDoubleClick();
     bool isDragStart();
     static UPoint getMousePosition();
-    static void setMousePosition(const UPoint& where);
+    // Puts the pointer at the screen point; refused (false) while a mouse button is held: moving the
+    // pointer then can end the press's hold on the mouse (Wine's X11 driver grabs the pointer for the warp
+    // and lets it go, which ends the X server's implicit grab of the press), and its release would be lost.
+    static bool setMousePosition(const UPoint& where);
     static UPoint getMouseDownPosition();
     static int32 getMouseDownButtons();
     // Written by the window message handling at every button press.
