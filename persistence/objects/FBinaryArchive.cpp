@@ -170,7 +170,7 @@ bool FBinaryArchive::writeObjectData(CmObject* object, bool allowReference)
         return stream->writeInt32(writtenOffset(object));
     NestedObject level(*this);
     if (!level.isEntered()) {
-        setStatus(kArchiveTooDeep); // the reader would refuse it
+        setStatus(kArchiveUnreadable); // the reader would refuse it
         return false;
     }
     if (!writeClassReference(object->getClassRecord())) {

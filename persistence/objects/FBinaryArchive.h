@@ -27,7 +27,7 @@ public:
     ~FBinaryArchive() override;
 
     // False, with the status set, when the object's save fails or the object stands deeper than kMaxNesting
-    // (kArchiveTooDeep), and once the status tells a failure.
+    // (kArchiveUnreadable), and once the status tells a failure.
     bool writeObjectData(CmObject* object, bool allowReference) override;
     CmObject* readObjectData(const char* expectedClass, bool allowReference) override;
     // Objects carry their sizes: one is passed over whole, whatever its class.

@@ -137,7 +137,7 @@ bool FObjectArchive::writeObjectData(CmObject* object, bool allowReference)
     }
     NestedObject level(*this);
     if (!level.isEntered()) {
-        setStatus(kArchiveTooDeep); // the reader would refuse it
+        setStatus(kArchiveUnreadable); // the reader would refuse it
         return false;
     }
     writeClassHeader(object->getClassRecord());

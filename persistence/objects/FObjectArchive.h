@@ -22,7 +22,7 @@ public:
     ~FObjectArchive() override;
 
     // False, with the status set, when the object's save fails or the object stands deeper than kMaxNesting
-    // (kArchiveTooDeep), and once the status tells a failure.
+    // (kArchiveUnreadable), and once the status tells a failure.
     bool writeObjectData(CmObject* object, bool allowReference) override;
     // A new object (one reference for the caller), a back reference (one more reference), or null.
     CmObject* readObjectData(const char* expectedClass, bool allowReference) override;

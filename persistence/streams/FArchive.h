@@ -11,7 +11,8 @@ class FStream;
 
 enum FArchiveStatus : int32 {
     kArchiveOk = 0,
-    kArchiveTooDeep = -101,       // a writer met an object nested deeper than the readers load
+    kArchiveUnreadable = -101,    // a writer refused what its reader refuses: an object nested deeper than
+                                  // kMaxNesting, a text longer than the readers take, a value outside its field
     kArchiveClassMismatch = -100, // a class name was missing or an object was not of the expected class
     kArchiveStreamFailed = -99,   // the stream failed (or a typed transfer on it came short)
     kArchiveReadFailed = -98,     // a read or a reference failed
@@ -22,7 +23,7 @@ class FArchive
 {
 public:
     // Objects inside each other that an archive loads: a reader refuses a deeper one as damaged, and a writer
-    // refuses to write one (kArchiveTooDeep), so that nothing is written that would not read back.
+    // refuses to write one (kArchiveUnreadable), so that nothing is written that would not read back.
     enum : int32 { kMaxNesting = 256 };
 
     FArchive(FStream* stream, bool writing);

@@ -1,6 +1,6 @@
 // The nesting limit of the two object archives over chains of objects inside each other: a chain as deep as
 // the readers load writes and reads back equal through each archive, one level deeper fails at the write
-// (status kArchiveTooDeep). A kind of chain gives a maker (a chain whose objects stand exactly `depth`
+// (status kArchiveUnreadable). A kind of chain gives a maker (a chain whose objects stand exactly `depth`
 // inside each other in the archive) and a check of a chain read back.
 #pragma once
 
@@ -66,7 +66,7 @@ inline void expectWritersStopAtTheReadersLimit(const ChainKind& kind)
                 status = archive->getStatus();
             }
             EXPECT_EQ(written, fits) << label;
-            EXPECT_EQ(status, fits ? int32(kArchiveOk) : int32(kArchiveTooDeep)) << label;
+            EXPECT_EQ(status, fits ? int32(kArchiveOk) : int32(kArchiveUnreadable)) << label;
             if (!fits)
                 continue;
             bytes->rewind();

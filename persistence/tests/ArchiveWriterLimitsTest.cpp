@@ -1,6 +1,7 @@
-// The object archives write no object deeper than their readers load: nested containers of each kind and
-// the test nodes round-trip at the limit and fail at the write one level deeper; a failed file save keeps
-// the file it would have replaced.
+// The object archives write nothing their readers refuse: nested containers of each kind and the test
+// nodes round-trip at the nesting limit and fail at the write one level deeper; a text as long as the
+// readers take round-trips, one character more fails at the write; a failed file save keeps the file it
+// would have replaced.
 #include "persistence/tests/ArchiveNestingSupport.h"
 #include "persistence/tests/ObjectArchiveTestSupport.h"
 
@@ -114,7 +115,7 @@ TEST(ArchiveNestingLimit, AWriterPassesOverNoObjectAfterTheRefusal)
         EXPECT_FALSE(archive->writeObject(text)) << writer.name;
         EXPECT_FALSE(archive->writeObject(nullptr)) << writer.name;
         EXPECT_EQ(bytes->getSize(), size) << writer.name;
-        EXPECT_EQ(archive->getStatus(), int32(kArchiveTooDeep)) << writer.name;
+        EXPECT_EQ(archive->getStatus(), int32(kArchiveUnreadable)) << writer.name;
     }
 }
 
@@ -161,4 +162,55 @@ TEST(ArchiveNestingLimit, AFileSaveOfAChainTooDeepKeepsThePreviousFileAndLeavesN
     ASSERT_EQ(deepest->getCount(), 1);
     EXPECT_EQ(kind.differs(deepest->at(0), FArchive::kMaxNesting), "");
     EXPECT_TRUE(FBinaryArchive::deleteObjectFile(name.c_str()));
+}
+
+TEST(StoredTextLimit, ATextAsLongAsTheReadersTakeRoundTripsAndOneCharacterMoreFailsAtTheWrite)
+{
+    const int32 longest = CmStringBuffer::kMaxStoredLength - 1; // the stored length counts the zero
+    for (int32 length : {longest, longest + 1}) {
+        const bool fits = length <= longest;
+        const std::string text(size_t(length), 'x');
+
+        // Written to a stream by itself.
+        auto bytes = CmRef<FMemoryStream>::adopt(new FMemoryStream());
+        EXPECT_EQ(CmCString(text.c_str()).writeTo(*bytes), fits) << length;
+        EXPECT_EQ(bytes->getSize(), fits ? int64(length) + 5 : 0) << "nothing of a refused text is written";
+        if (fits) {
+            bytes->rewind();
+            CmCString read;
+            EXPECT_TRUE(read.readFrom(*bytes));
+            EXPECT_EQ(read.length(), length);
+        }
+
+        // As an object of its own, and held by a container, through each archive.
+        for (int32 w = 0; w < archivenesting::kWriterCount; ++w) {
+            const archivenesting::Writer& writer = archivenesting::writers()[w];
+            for (bool held : {false, true}) {
+                const std::string label = std::string(writer.name) + (held ? ", held by an array, " : ", ") +
+                                          std::to_string(length);
+                CmRef<CmObject> object = CmRef<CmObject>::adopt(new CmString(text.c_str()));
+                if (held) {
+                    auto array = CmRef<CmArray>::adopt(new CmArray());
+                    array->setOwnership(CmContainer::kSharesElements);
+                    array->add(object);
+                    object = CmRef<CmObject>(array);
+                }
+                auto stream = CmRef<FMemoryStream>::adopt(new FMemoryStream());
+                {
+                    std::unique_ptr<FArchive> archive = writer.open(stream, true);
+                    EXPECT_EQ(archive->writeObject(object), fits) << label;
+                    EXPECT_EQ(archive->getStatus(), fits ? int32(kArchiveOk) : int32(kArchiveUnreadable)) << label;
+                }
+                if (!fits)
+                    continue;
+                stream->rewind();
+                std::unique_ptr<FArchive> reader = writer.open(stream, false);
+                auto read = CmRef<CmObject>::adopt(reader->readObject("CmObject"));
+                ASSERT_TRUE(read) << label;
+                CmObject* textRead = held ? static_cast<CmArray*>(read.get())->at(0) : read.get();
+                ASSERT_TRUE(cmCast<CmString>(textRead)) << label;
+                EXPECT_EQ(static_cast<CmString*>(textRead)->length(), length) << label;
+            }
+        }
+    }
 }
