@@ -1,5 +1,6 @@
-// Presets, multi-presets and tree folders inside each other through both object archives: as deep as the
-// readers load they write and read back equal, one level deeper the write fails and tells it.
+// Presets, multi-presets and tree folders through both object archives: inside each other as deep as the
+// readers load, and named as long as the readers take, they write and read back equal; one level deeper or
+// one character longer, the write fails and tells it.
 #include "core/CmRef.h"
 #include "edit/presets/FMultiPreset.h"
 #include "edit/presets/FPreset.h"
@@ -96,8 +97,45 @@ ChainKind treeFolderChain()
 
 } // namespace
 
-TEST(StoredChainsNesting, PresetsMultiPresetsAndTreeFoldersWriteAsDeepAsTheReadersLoadAndNoDeeper)
+TEST(StoredFormLimits, PresetsMultiPresetsAndTreeFoldersWriteAsDeepAsTheReadersLoadAndNoDeeper)
 {
     for (const ChainKind& kind : {multiPresetChain(), presetChain(), treeFolderChain()})
         archivenesting::expectWritersStopAtTheReadersLimit(kind);
+}
+
+TEST(StoredFormLimits, PresetsAndTreeFoldersNamedLongerThanTheReadersTakeFailAtTheWrite)
+{
+    const int32 longest = CmStringBuffer::kMaxStoredLength - 1;
+    for (int32 length : {longest, longest + 1}) {
+        const bool fits = length <= longest;
+        const std::string name(size_t(length), 'n');
+        auto preset = CmRef<FPreset>::adopt(new FPreset(new PresetTestValue(1), name.c_str()));
+        auto tree = CmRef<GTree>::adopt(new GTree("Root", nullptr, 0));
+        tree->addNamedEntry(tree->getRoot(), name.c_str(), -1);
+        for (CmObject* object : {static_cast<CmObject*>(preset.get()), static_cast<CmObject*>(tree.get())}) {
+            for (int32 w = 0; w < archivenesting::kWriterCount; ++w) {
+                const archivenesting::Writer& writer = archivenesting::writers()[w];
+                const std::string label =
+                    std::string(object->getClassName()) + " through the " + writer.name + ", " + std::to_string(length);
+                auto bytes = CmRef<FMemoryStream>::adopt(new FMemoryStream());
+                {
+                    std::unique_ptr<FArchive> archive = writer.open(bytes, true);
+                    EXPECT_EQ(archive->writeObject(object), fits) << label;
+                    EXPECT_EQ(archive->getStatus(), fits ? int32(kArchiveOk) : int32(kArchiveUnreadable)) << label;
+                }
+                if (!fits)
+                    continue;
+                bytes->rewind();
+                std::unique_ptr<FArchive> reader = writer.open(bytes, false);
+                auto read = CmRef<CmObject>::adopt(reader->readObject("CmObject"));
+                ASSERT_TRUE(read) << label;
+                const char* readName = nullptr;
+                if (FPreset* readPreset = cmCast<FPreset>(read))
+                    readName = readPreset->getName();
+                else if (GTree* readTree = cmCast<GTree>(read))
+                    readName = readTree->getRoot()->getFirstSubEntry()->getName();
+                EXPECT_EQ(name, readName ? readName : "") << label;
+            }
+        }
+    }
 }
