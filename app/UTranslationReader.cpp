@@ -411,9 +411,19 @@ CmCString UTranslationReader::buildReport() const
     return report;
 }
 
-void UTranslationReader::showError() const
+void UTranslationReader::showError() const { showReport(buildReport()); }
+
+void UTranslationReader::showFileError(const char* reason)
 {
-    CmCString report = buildReport();
+    CmCString report("An error occurred while parsing translation:\n");
+    if (reason)
+        report.append(reason);
+    report.append("\n\n");
+    showReport(report);
+}
+
+void UTranslationReader::showReport(const CmCString& report)
+{
     if (translationErrorHook()) {
         translationErrorHook()(report.text());
         return;

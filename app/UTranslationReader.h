@@ -30,6 +30,8 @@ public:
     CmCString buildReport() const;
     // Shows the report in a message box over the frame window (or hands it to the hook).
     void showError() const;
+    // The same box for a translation file that is not read at all: the heading and the reason.
+    static void showFileError(const char* reason);
     // Tests take the report instead of the message box; answers the hook replaced.
     static ErrorHook setErrorHook(ErrorHook hook);
 
@@ -39,6 +41,7 @@ private:
     UTranslationReader(const UTranslationReader&) = delete;
     UTranslationReader& operator=(const UTranslationReader&) = delete;
 
+    static void showReport(const CmCString& report);
     char* levelBuffer();
     void seek(const char* position);
     void skipWhitespace();

@@ -5,14 +5,15 @@
 #include "app/preferences/GPreferenceManager.h"
 #include "app/preferences/GPreferenceValue.h"
 #include "core/CmApplicationTexts.h"
+#include "core/CmByteBuffer.h"
 #include "core/CmLanguage.h"
 #include "core/CmTranslation.h"
 #include "persistence/registry/FRegistry.h"
-#include "persistence/streams/FStream.h"
 #include "platform/UAlert.h"
 #include "platform/components/FHostClassRegistry.h"
 #include "platform/files/FNFileSystem.h"
 #include "platform/files/FNPath.h"
+#include "platform/files/FWholeFile.h"
 #include "platform/startup/FInitializer.h"
 #include "ui/controls/values/UStringListValue.h"
 #include "ui/controls/values/UValue.h"
@@ -280,19 +281,28 @@ bool UTranslator::loadFile(const char* pathText, bool takeLanguageNames)
     if (!pathText)
         return false;
     FNPath path(pathText, FPath::kFile);
-    FNFileSystem* files = FNFileSystem::instance();
-    int64 size = files->getFileSize(&path);
-    if (size <= 0 || size > 0x7FFFFFFF)
+    CmByteBuffer text;
+    switch (FWholeFile::readFile(*FNFileSystem::instance(), path, FWholeFile::kDataFileLimit, text)) {
+    case FWholeFile::kRead:
+        return parse(reinterpret_cast<const char*>(text.data), int32(text.fill), takeLanguageNames);
+    case FWholeFile::kTooLarge: {
+        // Refused like a damaged file: told, and nothing of it is taken.
+        CmCString reason;
+        reason.format("The file \"%s\" holds more than the %u bytes a translation may hold.", pathText,
+                      unsigned(FWholeFile::kDataFileLimit));
+        UTranslationReader::showFileError(reason.text());
         return false;
-    FStream* stream = files->openStream(&path, kStreamRead, nullptr);
-    if (!stream)
+    }
+    case FWholeFile::kNoMemory: {
+        CmCString reason;
+        reason.format("There is not enough memory to read the file \"%s\".", pathText);
+        UTranslationReader::showFileError(reason.text());
         return false;
-    std::vector<char> text(size_t(size), 0);
-    int64 read = stream->read(text.data(), size);
-    files->closeStream(stream);
-    if (read != size)
+    }
+    default:
+        // Missing, empty or unreadable: the program's own translation serves.
         return false;
-    return parse(text.data(), int32(size), takeLanguageNames);
+    }
 }
 
 bool UTranslator::loadResourceText(HINSTANCE__* module, const char* name, bool takeLanguageNames)

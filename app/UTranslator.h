@@ -68,7 +68,8 @@ public:
     // the validation of the chosen language. Only the first call loads.
     void load();
     // Each loader takes a text only when it reads whole: a text with an error adds nothing and shows the
-    // reader's error box.
+    // reader's error box. A file past the data-file bound, or one that memory cannot hold, is refused in
+    // the same way, told in the same box; a missing, empty or unreadable one fails untold.
     [[nodiscard]] bool loadFile(const char* path, bool takeLanguageNames);
     // The RCDATA resource of the module (null: the program).
     [[nodiscard]] bool loadResourceText(HINSTANCE__* module, const char* name, bool takeLanguageNames);

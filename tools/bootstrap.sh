@@ -2,15 +2,17 @@
 # Installs what the build and the tests need on a Debian 12 machine, as root. Idempotent: quick when
 # everything is there. The DejaVu and Liberation fonts are the only ones that Wine finds for the programs
 # (tools/wine-fonts.conf names their folders). Wine's own fonts (fonts-wine, a recommendation that
-# --no-install-recommends skips) give the run command's caption buttons their symbols (Marlett). Also makes 32-bit x86 code runnable where the kernel cannot run it itself
-# (machines whose kernel has no IA-32 emulation): Wine's 32-bit loader then runs under qemu's user-mode
-# emulator, registered with binfmt_misc.
+# --no-install-recommends skips) give the run command's caption buttons their symbols (Marlett). xdotool
+# gives the on-screen tests a person's mouse and keys through the virtual X server (XTEST). Also makes
+# 32-bit x86 code runnable where the kernel cannot run it itself (machines whose kernel has no IA-32
+# emulation): Wine's 32-bit loader then runs under qemu's user-mode emulator, registered with binfmt_misc.
 set -euo pipefail
 
 as_root() { if [ "$(id -u)" -eq 0 ]; then "$@"; else sudo "$@"; fi; }
 
 packages=(wine wine32:i386 wine64 g++-mingw-w64-i686-posix mingw-w64-i686-dev libz-mingw-w64-dev
-          g++ cmake ninja-build xvfb xauth googletest fonts-dejavu-core fonts-dejavu-extra fonts-liberation fonts-wine)
+          g++ cmake ninja-build xvfb xauth xdotool googletest fonts-dejavu-core fonts-dejavu-extra fonts-liberation
+          fonts-wine)
 
 installed() { dpkg-query -W -f='${Status}' "$1" 2>/dev/null | grep -q "install ok installed"; }
 

@@ -1,6 +1,7 @@
 #include "app/help/UOnlineHelp.h"
 
 #include "app/help/UHelpViewer.h"
+#include "core/CmByteBuffer.h"
 #include "core/CmLanguage.h"
 #include "core/CmRef.h"
 #include "core/CmString.h"
@@ -10,8 +11,8 @@
 #include "platform/files/FFolderLocations.h"
 #include "platform/files/FNFileSystem.h"
 #include "platform/files/FNShell.h"
+#include "platform/files/FWholeFile.h"
 #include "platform/startup/FTerminator.h"
-#include "persistence/streams/FStream.h"
 #include "ui/platform/input/UController.h"
 #include "ui/platform/input/UKeyCode.h"
 
@@ -21,7 +22,6 @@
 #include <cstdlib>
 #include <cstring>
 #include <string>
-#include <vector>
 
 namespace uonlinehelp_detail {
 
@@ -155,23 +155,16 @@ bool UOnlineHelp::loadHelpMap(const FNPath& folder)
         uoh::processHelp = new UOnlineHelp();
     FNPath path(folder);
     path.descend("help map.txt", FPath::kFile);
-    FNFileSystem* files = FNFileSystem::instance();
-    FStream* stream = files->openStream(&path, kStreamRead | kStreamShareRead, nullptr);
-    if (!stream)
-        return false;
-    int64 size = files->getFileSize(&path);
-    std::vector<char> text;
-    bool complete = size >= 0 && size <= 0x7FFFFFFF;
-    if (complete && size > 0) {
-        text.resize(size_t(size));
-        complete = stream->read(text.data(), size) == size;
-    }
-    files->closeStream(stream);
-    if (!complete)
+    CmByteBuffer text;
+    const FWholeFile::Result read =
+        FWholeFile::readFile(*FNFileSystem::instance(), path, FWholeFile::kDataFileLimit, text);
+    // A map that does not read whole, one past the bound among them, counts as one that cannot be opened:
+    // the previous map stays.
+    if (read != FWholeFile::kRead && read != FWholeFile::kEmpty)
         return false;
     UOnlineHelp* help = uoh::processHelp;
     help->helpFolder = folder;
-    bool whole = help->readHelpMap(text.data(), int32(text.size()));
+    bool whole = help->readHelpMap(reinterpret_cast<const char*>(text.data), int32(text.fill));
     help->useLocalisedFiles();
     return whole;
 }

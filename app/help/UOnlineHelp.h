@@ -27,8 +27,9 @@ public:
     static UOnlineHelp* getInstance();
     // Reads "help map.txt" of the program's "Help" folder, creating the process-wide object first.
     [[nodiscard]] static bool loadHelpMap();
-    // The same from the help folder given. False when the file cannot be opened (the previous map stays)
-    // or when a ':' inside a topic ended the reading (the entries before it stay).
+    // The same from the help folder given. False when the file cannot be opened or read whole, a file past
+    // the data-file bound among them (the previous map stays), or when a ':' inside a topic ended the
+    // reading (the entries before it stay).
     [[nodiscard]] static bool loadHelpMap(const FNPath& helpFolder);
     // Releases the process-wide object; true (the terminator "UOnlineHelp").
     static bool releaseInstance();

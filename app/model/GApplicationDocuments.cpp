@@ -10,6 +10,7 @@
 #include "core/CmRef.h"
 #include "core/CmTranslation.h"
 #include "core/containers/CmLinkedList.h"
+#include "persistence/archive/FFileReplacement.h"
 #include "persistence/objects/FObjectArchive.h"
 #include "persistence/streams/FArchive.h"
 #include "persistence/streams/FStream.h"
@@ -20,8 +21,6 @@
 #include "ui/platform/input/UController.h"
 #include "ui/platform/input/UWaitCursor.h"
 #include "ui/platform/input/UKeyCode.h"
-
-#include <windows.h>
 
 #include <cstdio>
 
@@ -63,19 +62,6 @@ bool saveNamingPath(GApplication& model, GDocument& document, FPath* path)
     text.format(kNotSaved.getText(), path->getFullPathText().text());
     UAlert::show(text.text());
     return false;
-}
-
-// The new file beside the target, under a name no file has yet.
-CmRef<FNPath> siblingForWriting(const FNPath& target)
-{
-    CmCString name(target.getName());
-    name.append(".saving");
-    auto sibling = CmRef<FNPath>::adopt(new FNPath(target));
-    sibling->setName(name.text());
-    FNFileSystem* files = FNFileSystem::instance();
-    if (files->exists(sibling))
-        sibling->makeUnique();
-    return sibling;
 }
 
 // The document written into the file; true when every step succeeded and the file reads back as a
@@ -196,15 +182,12 @@ bool GApplication::saveDocument(CmObject* object, FNPath* path)
     FNPath* file = cmCast<FNPath>(target);
     if (!file)
         return false;
-    CmRef<FNPath> sibling = siblingForWriting(*file);
-    char from[FNPath::kMaxNativePath] = {};
-    char to[FNPath::kMaxNativePath] = {};
-    sibling->getNativePath(from);
-    file->getNativePath(to);
-    if (!*from || !*to)
+    // The new file beside the target (what an earlier save of it left there goes first).
+    auto sibling = CmRef<FNPath>::adopt(FFileReplacement::newSibling(file));
+    if (!sibling)
         return false;
     const bool written = writeDocumentFile(document, *sibling);
-    if (!written || !MoveFileExA(from, to, MOVEFILE_REPLACE_EXISTING | MOVEFILE_WRITE_THROUGH)) {
+    if (!written || !FFileReplacement::replace(sibling, file)) {
         FNFileSystem::instance()->deleteFile(sibling);
         return false;
     }

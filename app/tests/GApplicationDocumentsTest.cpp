@@ -137,6 +137,26 @@ TEST_F(GApplicationDocumentsTest, ADocumentHoldingWhatTheReaderRefusesIsNotSaved
     }
 }
 
+// The new file that a save ended by force left beside the document's file ("~" and the file's name) goes
+// with the next save of that file.
+TEST_F(GApplicationDocumentsTest, TheNextSaveRemovesWhatASaveEndedByForceLeft)
+{
+    ModelApp& model = make();
+    CmRef<FNPath> path = writeDocument("doc.txt", "first");
+    const std::string leftover = fileOf("~doc.txt");
+    HANDLE file = CreateFileA(leftover.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS, 0, nullptr);
+    ASSERT_NE(INVALID_HANDLE_VALUE, file);
+    CloseHandle(file);
+
+    auto second = CmRef<TextDocument>::adopt(new TextDocument("second"));
+    EXPECT_TRUE(model.saveDocument(second, path));
+    EXPECT_EQ((std::vector<std::string>{"doc.txt"}), leftovers(folder));
+    CmRef<TextDocument> back = read(path);
+    ASSERT_TRUE(back);
+    EXPECT_STREQ("second", back->content.text());
+    back->setPath(nullptr);
+}
+
 TEST_F(GApplicationDocumentsTest, ReadingTakesOnlyDocumentsThatOpen)
 {
     ModelApp& model = make();

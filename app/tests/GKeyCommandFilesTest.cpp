@@ -16,6 +16,7 @@
 #include "platform/UAlert.h"
 #include "platform/files/FFileSelectorRunner.h"
 #include "platform/files/FFileType.h"
+#include "platform/files/FNFileSystem.h"
 #include "platform/files/FNPath.h"
 #include "ui/platform/windows/UDesktop.h"
 #include "ui/platform/windows/UWindow.h"
@@ -196,6 +197,44 @@ TEST_F(KeyFiles, EveryKeyTheWriterWritesTheReaderReadsBack)
         GKeyCommand* found = manager()->findKeyCommand(key);
         ASSERT_NE(nullptr, found);
         EXPECT_STREQ("Run", found->getName().text());
+    }
+}
+
+// The saves of key-command files and key sets over the new file that an earlier save of the same file left
+// beside it when it was ended by force ("~" and the file's name): the save removes it, the target reads
+// back, and a set list does not show the leftover as a set.
+TEST_F(KeyFiles, EachKeyFileSaveRemovesWhatAForcedEndLeftBesideItsFile)
+{
+    ASSERT_TRUE(manager()->addKeyCommand("Tools", "Run", keyOf("F5")));
+    auto object = cmNew<FAttributes>();
+    ASSERT_TRUE(GAlternateKeySets::collectKeyCommands(*manager(), *object, nullptr));
+    FNPath setFolder = GAlternateKeySets::getSetFolder();
+    ASSERT_TRUE(FNFileSystem::instance()->createFolder(&setFolder));
+    GAlternateKeySets sets;
+    struct Row
+    {
+        const char* what;
+        FNPath target;
+        std::function<bool(FNPath&)> save;
+        std::function<bool(FNPath&)> readBack;
+    } rows[] = {
+        {"key-command file", userPath("keys.key"), [&](FNPath& path) { return writeKeyCommandFile(*manager(), &path); },
+         [&](FNPath& path) {
+             manager()->clearKeyCommands();
+             return readKeyCommandFile(*manager(), &path) && manager()->findKeyCommand(keyOf("F5")) != nullptr;
+         }},
+        {"key set", FNPath("Studio keys.xml", setFolder, FPath::kFile),
+         [&](FNPath&) { return sets.storeSet("Studio keys", *object); },
+         [&](FNPath&) { return sets.getCount() == 1 && sets.getName(0) == "Studio keys"; }},
+    };
+    for (Row& row : rows) {
+        SCOPED_TRACE(row.what);
+        FNPath leftover(row.target);
+        leftover.setName(("~" + std::string(row.target.getName().text())).c_str());
+        ASSERT_TRUE(keytest::writeFile(leftover, "<KeyCommands><half"));
+        EXPECT_TRUE(row.save(row.target));
+        EXPECT_FALSE(FNFileSystem::instance()->exists(&leftover));
+        EXPECT_TRUE(row.readBack(row.target));
     }
 }
 

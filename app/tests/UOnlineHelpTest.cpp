@@ -9,6 +9,8 @@
 #include "core/CmRef.h"
 #include "core/tests/CmCountedWork.h"
 #include "core/tests/CmWorkGrowth.h"
+#include "platform/files/FWholeFile.h"
+#include "platform/tests/SparseFile.h"
 #include "ui/controls/values/UValue.h"
 #include "ui/platform/input/UKeyCode.h"
 #include "ui/platform/dialogs/UModalDialog.h"
@@ -194,6 +196,31 @@ TEST_F(OnlineHelpMap, LoadingNeedsTheFileAndKeepsThePreviousMapWithoutIt)
     EXPECT_TRUE(UOnlineHelp::releaseInstance());
     EXPECT_EQ(UOnlineHelp::getInstance(), nullptr);
     EXPECT_EQ(takeLog(), (Log{"close all", "uninitialize 77"}));
+}
+
+// A map too large to hold is one that cannot be read: the previous map stays, nothing is told, and the
+// file is closed again.
+TEST_F(OnlineHelpMap, AMapTooLargeToHoldKeepsThePreviousMapAndIsClosed)
+{
+    writeFile("help map.txt", "<manual>\nMixer: mixer.htm\n");
+    ASSERT_TRUE(UOnlineHelp::loadHelpMap(folderPath()));
+    UOnlineHelp* help = UOnlineHelp::getInstance();
+    takeLog();
+    const int64 kTwoGigabytes = filetest::SparseFile::kTwoGigabytes;
+    const int64 lengths[] = {int64(FWholeFile::kDataFileLimit) + 1, kTwoGigabytes, 5 * kTwoGigabytes / 2};
+    for (int64 length : lengths) {
+        SCOPED_TRACE(length);
+        filetest::SparseFile map(folder + "\\help map.txt", length);
+        ASSERT_TRUE(map.isMade()) << "sparse, " << map.onDisk() << " bytes on disk";
+        bool loaded = true;
+        EXPECT_NO_THROW(loaded = UOnlineHelp::loadHelpMap(folderPath()));
+        EXPECT_FALSE(loaded);
+        EXPECT_EQ(help, UOnlineHelp::getInstance());
+        EXPECT_STREQ(help->findTopic("Mixer"), "[0]mixer.htm") << "the previous map stays";
+        EXPECT_EQ(help->countHelpFiles(), 1);
+        EXPECT_TRUE(map.isFree()) << "the file is closed";
+    }
+    EXPECT_EQ(takeLog(), Log{}) << "nothing is told";
 }
 
 TEST_F(OnlineHelpMap, LocalisedHelpFilesReplaceTheirNamesWhenPresent)

@@ -17,9 +17,11 @@
 #include "platform/files/FFileSystem.h"
 #include "platform/UAlert.h"
 #include "platform/files/FPath.h"
+#include "platform/files/FWholeFile.h"
 #include "platform/startup/FInitializer.h"
 #include "platform/tests/FInitializerLookup.h"
 #include "platform/tests/FStartupHooksAside.h"
+#include "platform/tests/SparseFile.h"
 #include "ui/platform/tests/UControllerTestSupport.h"
 #include "ui/controls/values/UIntValue.h"
 #include "ui/controls/values/UStringListValue.h"
@@ -448,6 +450,60 @@ TEST(UTranslatorLoad, AFileIsReadWholeAndAMissingOneFails)
     std::remove(path.c_str());
     EXPECT_FALSE(translator.loadFile(path.c_str(), true));
     EXPECT_FALSE(translator.loadFile(nullptr, true));
+}
+
+namespace {
+
+std::vector<std::string>& translationBoxes()
+{
+    static std::vector<std::string> boxes;
+    return boxes;
+}
+
+// The translation error boxes of a scope, recorded instead of shown.
+struct TranslationBoxScope
+{
+    TranslationBoxScope()
+        : previous(UTranslationReader::setErrorHook([](const char* report) { translationBoxes().push_back(report); }))
+    {
+        translationBoxes().clear();
+    }
+    ~TranslationBoxScope() { UTranslationReader::setErrorHook(previous); }
+    UTranslationReader::ErrorHook previous;
+};
+
+} // namespace
+
+// A translation file too large to hold is refused like a damaged one: its box tells it with the file's
+// path, nothing of it is taken, and the file is closed again.
+TEST(UTranslatorLoad, AFileTooLargeToHoldIsRefusedLikeADamagedOneAndClosed)
+{
+    char folder[MAX_PATH];
+    GetTempPathA(MAX_PATH, folder);
+    const std::string path =
+        std::string(folder) + "orb-translation-large-" + std::to_string(GetCurrentProcessId()) + ".xml";
+    const int64 kTwoGigabytes = filetest::SparseFile::kTwoGigabytes;
+    const int64 lengths[] = {int64(FWholeFile::kDataFileLimit) + 1, kTwoGigabytes, 5 * kTwoGigabytes / 2};
+    TranslationBoxScope boxes;
+    for (int64 length : lengths) {
+        SCOPED_TRACE(length);
+        translationBoxes().clear();
+        filetest::SparseFile file(path, length);
+        ASSERT_TRUE(file.isMade()) << "sparse, " << file.onDisk() << " bytes on disk";
+        UTranslator translator;
+        translator.setLanguageCode("de");
+        bool loaded = true;
+        EXPECT_NO_THROW(loaded = translator.loadFile(path.c_str(), true));
+        EXPECT_FALSE(loaded);
+        ASSERT_EQ(1u, translationBoxes().size());
+        const std::string& box = translationBoxes()[0];
+        EXPECT_EQ(0u, box.find("An error occurred while parsing translation:\n")) << box;
+        EXPECT_NE(std::string::npos, box.find(path)) << box;
+        EXPECT_NE(std::string::npos, box.find("16777216 bytes")) << box;
+        EXPECT_EQ(0, translator.countLanguages());
+        EXPECT_FALSE(translator.hasTranslations());
+        EXPECT_TRUE(file.isFree()) << "the file is closed";
+    }
 }
 
 TEST(UTranslatorInterface, ComponentsReachTheTranslatorThroughItsInterface)

@@ -21,6 +21,7 @@
 
 #include <cstdio>
 #include <fstream>
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -278,6 +279,51 @@ TEST_F(PresetFolder, PresetsAreFilesInNameOrder)
     CmLinkedList objects;
     EXPECT_FALSE(again->collectPresetObjects(objects));
     EXPECT_EQ(objects.getCount(), 0);
+}
+
+// The saves of preset files over the new file that an earlier save of the same file left beside it when it
+// was ended by force ("~" and the file's name): the save removes it and the target is the new file.
+TEST_F(PresetFolder, EachPresetSaveRemovesWhatAForcedEndLeftBesideItsFile)
+{
+    auto list = newList();
+    const std::string pool = fileIn(*outer, "Pool.xml");
+    struct Row
+    {
+        const char* what;
+        std::string target;
+        std::function<bool()> save;
+        std::function<void()> check;
+    } rows[] = {
+        {"a preset added to a folder", fileIn(*folder, "A.xml"), [&] { return addTestPreset(*list, "A", 7) == 0; },
+         [&] {
+             auto again = newList();
+             ASSERT_EQ(presetNamesOf(*again), (std::vector<std::string>{"A"}));
+             auto object = CmRef<CmObject>::adopt(again->getPresetObject(0));
+             EXPECT_EQ(static_cast<PresetTestValue*>(object.get())->value, 7);
+         }},
+        {"a document of root objects over an older file", pool,
+         [&] {
+             writeFile(pool, "an older file");
+             FNPath target(pool.c_str(), FPath::kFile);
+             return writePresetRootDocument(&target, "Pool", "Value", newTestValue(9).get());
+         },
+         [&] {
+             FNPath target(pool.c_str(), FPath::kFile);
+             auto back = newTestValue(0);
+             ASSERT_TRUE(readPresetRootObject(&target, "Pool", "Value", back.get(), nullptr));
+             EXPECT_EQ(back->value, 9);
+         }},
+    };
+    for (Row& row : rows) {
+        SCOPED_TRACE(row.what);
+        const std::string leftover = row.target.substr(0, row.target.rfind('\\') + 1) + "~" +
+                                     row.target.substr(row.target.rfind('\\') + 1);
+        writeFile(leftover, "<half of a new fi");
+        EXPECT_TRUE(row.save());
+        EXPECT_FALSE(exists(leftover));
+        row.check();
+    }
+    EXPECT_EQ(countEntries(*folder), 1);
 }
 
 TEST_F(PresetFolder, AnExistingNameIsNeverWrittenOver)

@@ -127,7 +127,8 @@ public:
     // failed or, for a bank, the plug-in did not select one of its programs (the bank stops there).
     // Readers answer 1 applied, 0 not applied, -1 when the stream cannot be read to its end or its bytes
     // held, or a call into the plug-in failed (a bank is then read past); the stream is read whole first,
-    // and a damaged or lying file is refused before the plug-in sees any of it.
+    // and a damaged or lying file is refused before the plug-in sees any of it (a bank as a whole when any
+    // of its programs is).
     [[nodiscard]] int32 writeProgram(FStreamer& stream);
     [[nodiscard]] int32 writeBank(FStreamer& stream);
     [[nodiscard]] int32 readProgram(FStreamer& stream);
@@ -135,9 +136,10 @@ public:
     // The files themselves, at a path the caller chose: 1 done, 0 refused (or a bank of a plug-in
     // without programs), -1 the file could not be opened, created or completely written, or the
     // plug-in failed while it was read or written. While a file
-    // is read or written, host opcode 48 answers its path. A save writes a new file in the target's
-    // folder that replaces the target only once it is complete, so a failed save leaves an existing
-    // file as it was and no partial file behind.
+    // is read or written, host opcode 48 answers its path. A save writes a new file beside the target
+    // ("~" and its name) that replaces the target only once it is complete, so a failed save leaves an
+    // existing file as it was and no partial file behind; one that a save ended by force left there goes
+    // with the next save of the target.
     [[nodiscard]] int32 saveProgramFile(const FNPath& path);
     [[nodiscard]] int32 loadProgramFile(const FNPath& path);
     [[nodiscard]] int32 saveBankFile(const FNPath& path);

@@ -3,16 +3,18 @@
 // chunk ("FBCh").
 //
 // Every size read from a file is bounded by what is left of its enclosing chunk and of the file, and a
-// chunk whose contents do not fit its size is refused before the plug-in is asked or changed; a bank is
-// walked once for this before any of its programs is applied. Every call into the plug-in goes through
-// the wrapper's door: the first one that fails ends the read or the write, which then fails. A file is
-// read whole before the plug-in is asked anything: one that cannot be read to its end, or not held in
-// memory, changes nothing.
+// chunk whose contents do not fit its size is refused before the plug-in is asked or changed. A bank is
+// walked once before any of its programs is applied: one whose programs are not all programs the plug-in
+// takes, each within its size and the bank, is refused whole; only the plug-in's own refusal of a program
+// ends a bank after some of its programs. Every call into the plug-in goes through the wrapper's door:
+// the first one that fails ends the read or the write, which then fails. A file is read whole before the
+// plug-in is asked anything: one that cannot be read to its end, or not held in memory, changes nothing.
 #include "engine/plugin/ZolPlug.h"
 
 #include "core/CmCString.h"
 #include "core/CmRef.h"
 #include "engine/plugin/ZolPlugList.h"
+#include "persistence/archive/FFileReplacement.h"
 #include "persistence/streams/FMemoryStream.h"
 #include "persistence/streams/FStream.h"
 #include "platform/UAlert.h"
@@ -20,8 +22,6 @@
 #include "platform/files/FFileType.h"
 #include "platform/files/FNFileSystem.h"
 #include "platform/files/FNPath.h"
-
-#include <windows.h>
 
 #include <cstdlib>
 #include <cstring>
@@ -266,39 +266,62 @@ private:
     bool ok;
 };
 
+// The head of one program chunk, read from the stream's position and checked: a program this plug-in
+// takes (of parameter values, or a program chunk for a plug-in of program chunks) whose contents fit its
+// size and end by limit. The stream is left before its values or its data.
+struct ProgramHead
+{
+    bool chunkProgram;
+    ChunkHeader header;
+    char name[kNameBytes];
+    int32 dataSize; // of a program chunk
+    int64 end;      // the position after the chunk
+
+    bool read(const ZolPlug& plug, FStreamer& s, int64 limit)
+    {
+        const int64 start = s.tell();
+        if (start < 0 || readTag(s) != kTagChunk)
+            return false;
+        const int32 size = readWord(s);
+        const uint32 kind = readTag(s);
+        chunkProgram = kind == kKindProgramChunk;
+        if (kind != kKindProgram && !(chunkProgram && plug.hasProgramChunks()))
+            return false;
+        header.read(s);
+        if (s.read(name, kNameBytes) != kNameBytes)
+            return false;
+        name[kNameBytes - 1] = 0;
+        int64 need;
+        if (chunkProgram) {
+            dataSize = readWord(s);
+            need = dataSize < 0 ? -1 : kProgramChunkHead + dataSize;
+        } else {
+            dataSize = 0;
+            need = header.count < 0 ? -1 : kProgramHead + 4 * int64(header.count);
+        }
+        if (!fits(start, size, need, limit))
+            return false;
+        end = start + 8 + need;
+        return true;
+    }
+};
+
 // Applies one program chunk that starts at the stream's position and must end by limit. Answers 1 when
 // the program was applied (or, for a program chunk, also when the plug-in refused it), 0 otherwise, and
 // -1 when a call into the plug-in failed (it faulted).
 int32 readProgramChunk(ZolPlug& plug, FMemoryStream& s, int64 limit)
 {
-    int64 start = s.tell();
-    if (readTag(s) != kTagChunk)
+    ProgramHead head;
+    if (!head.read(plug, s, limit))
         return 0;
-    int32 size = readWord(s);
-    uint32 kind = readTag(s);
-    ChunkHeader header;
-    bool chunkProgram = kind == kKindProgramChunk;
-    if (kind != kKindProgram && !(chunkProgram && plug.hasProgramChunks()))
-        return 0;
-
-    header.read(s);
-    char name[kNameBytes];
-    int32 dataSize = 0;
-    if (chunkProgram) {
-        if (s.read(name, kNameBytes) != kNameBytes)
-            std::memset(name, 0, sizeof(name));
-        dataSize = readWord(s);
-        if (dataSize < 0 || !fits(start, size, kProgramChunkHead + dataSize, limit))
-            return 0;
-    } else if (header.count < 0 || !fits(start, size, kProgramHead + 4 * int64(header.count), limit))
-        return 0;
+    const ChunkHeader& header = head.header;
+    const bool chunkProgram = head.chunkProgram;
+    const int32 dataSize = head.dataSize;
 
     // All that is applied is read before the plug-in is asked: a read that fails changes nothing.
     std::vector<float> values;
     const uint8* data = nullptr;
     if (!chunkProgram) {
-        if (s.read(name, kNameBytes) != kNameBytes)
-            return -1;
         values.resize(size_t(header.count));
         for (float& value : values)
             if (!s.readFloat(&value))
@@ -315,10 +338,9 @@ int32 readProgramChunk(ZolPlug& plug, FMemoryStream& s, int64 limit)
     bool accepted = answer > 0 || (answer == 0 && header.pluginId == plug.getEffect()->pluginId);
     if (!chunkProgram && !accepted)
         return 0;
-    name[kNameBytes - 1] = 0;
     int32 current = 0;
     if (accepted && !(plug.request(answer, kZolOpBeginSetProgram) && plug.request(current, kZolOpGetProgram) &&
-                      plug.request(answer, kZolOpSetProgramName, current, 0, name)))
+                      plug.request(answer, kZolOpSetProgramName, current, 0, head.name)))
         return -1;
 
     if (!chunkProgram) {
@@ -336,36 +358,15 @@ int32 readProgramChunk(ZolPlug& plug, FMemoryStream& s, int64 limit)
     return 1;
 }
 
-// Walks the programs of a bank as readProgramChunk would read them, without asking the plug-in: false
-// when one of them does not fit its size or the bank. The walk ends where reading would stop.
-bool bankProgramsFit(ZolPlug& plug, FStreamer& s, int32 count, int64 bankEnd)
+// Whether the count programs that follow the stream's position within a bank ending at bankEnd are each a
+// program this plug-in takes, within its size and the bank, one after the other; read without asking the
+// plug-in. A bank with one that is not is damaged as a whole.
+bool bankProgramsFit(const ZolPlug& plug, FStreamer& s, int32 count, int64 bankEnd)
 {
-    int64 position = s.tell();
     for (int32 i = 0; i < count; i++) {
-        if (s.seek(position, 0) != position)
+        ProgramHead head;
+        if (!head.read(plug, s, bankEnd) || s.seek(head.end, 0) != head.end)
             return false;
-        if (readTag(s) != kTagChunk)
-            return true;
-        int32 size = readWord(s);
-        uint32 kind = readTag(s);
-        ChunkHeader header;
-        header.read(s);
-        int64 need;
-        if (kind == kKindProgram) {
-            if (header.count < 0)
-                return false;
-            need = kProgramHead + 4 * int64(header.count);
-        } else if (kind == kKindProgramChunk && plug.hasProgramChunks()) {
-            s.seek(kNameBytes, 1);
-            int32 dataSize = readWord(s);
-            if (dataSize < 0)
-                return false;
-            need = kProgramChunkHead + dataSize;
-        } else
-            return true;
-        if (!fits(position, size, need, bankEnd))
-            return false;
-        position += 8 + need;
     }
     return true;
 }
@@ -392,7 +393,8 @@ private:
 typedef int32 (ZolPlug::*FileWriter)(FStreamer& stream);
 typedef int32 (ZolPlug::*FileReader)(FStreamer& stream);
 
-// Writes into a new file in the target's folder; only a complete file replaces the target.
+// Writes into a new file beside the target (the one that an earlier save of the target, ended before its
+// end, left there goes first); only a complete file replaces the target.
 int32 saveFile(ZolPlug& plug, const FNPath& path, FileWriter writer)
 {
     char target[FNPath::kMaxNativePath];
@@ -400,28 +402,26 @@ int32 saveFile(ZolPlug& plug, const FNPath& path, FileWriter writer)
         return -1;
     // The target's folders are made first, as the creation of any file makes them.
     FNFileSystem* files = FNFileSystem::instance();
-    char temporary[MAX_PATH];
-    if (!files->createFolder(const_cast<FNPath*>(&path)) ||
-        !GetTempFileNameA(path.getFolderText().getText(), "zol", 0, temporary))
+    if (!files->createFolder(const_cast<FNPath*>(&path)))
         return -1;
-    FNPath temporaryPath(temporary, FPath::kFile);
+    auto temporary = CmRef<FNPath>::adopt(FFileReplacement::newSibling(&path));
+    if (!temporary)
+        return -1;
     int32 error = 0;
-    FStream* stream = files->createStream(&temporaryPath, kStreamRead | kStreamWrite, &error);
-    if (!stream) {
-        DeleteFileA(temporary);
+    FStream* stream = files->createStream(temporary, kStreamRead | kStreamWrite, &error);
+    if (!stream)
         return -1;
-    }
     bool complete;
     {
         ChunkFileScope current(target);
         complete = (plug.*writer)(*stream) >= 0;
     }
-    stream->flush();
-    complete = complete && stream->isValid();
-    files->closeStream(stream);
-    if (complete && MoveFileExA(temporary, target, MOVEFILE_REPLACE_EXISTING | MOVEFILE_WRITE_THROUGH))
+    complete = stream->flush() && complete;
+    complete = stream->isValid() && complete;
+    complete = files->closeStream(stream) && complete;
+    if (complete && FFileReplacement::replace(temporary, const_cast<FNPath*>(&path)))
         return 1;
-    DeleteFileA(temporary);
+    files->deleteFile(temporary);
     return -1;
 }
 
@@ -724,7 +724,8 @@ int32 ZolPlug::readWholeBank(FMemoryStream& stream)
     if (!request(current, kZolOpGetProgram))
         return skipChunk(-1);
     for (int32 i = 0; i < header.count; i++) {
-        // A program the plug-in does not have ends the bank; one it does not select ends the read.
+        // A program the plug-in does not have ends the bank, as does one it refuses (the bank's programs
+        // were all found whole); one it does not select ends the read.
         if (i >= effect->programCount)
             break;
         if (!setProgram(i)) {

@@ -1,9 +1,10 @@
 #include "engine/rewire/ReWireDeviceDescription.h"
 
 #include "engine/rewire/ReWireDescriptionReader.h"
-#include "engine/rewire/iokit/IoFile.h"
-#include "engine/rewire/iokit/IoPath.h"
-#include "engine/rewire/iokit/IoStream.h"
+#include "core/CmByteBuffer.h"
+#include "platform/files/FNFileSystem.h"
+#include "platform/files/FNPath.h"
+#include "platform/files/FWholeFile.h"
 
 #include <climits>
 #include <cstdlib>
@@ -119,23 +120,11 @@ bool parseDescription(ReWireDeviceDescription& record, const char* text, int32 l
 
 bool readDescriptionFile(ReWireDeviceDescription& record, const char* pathText)
 {
-    IoPath path(pathText);
-    IoStream stream(path);
-    if (!stream.open(kIoRead))
+    if (!pathText)
         return false;
-    int64 size = stream.getSize();
-    if (size <= 0 || size > INT_MAX) {
-        stream.close();
+    FNPath path(pathText, FPath::kFile);
+    CmByteBuffer text;
+    if (FWholeFile::readFile(*FNFileSystem::instance(), path, FWholeFile::kDataFileLimit, text) != FWholeFile::kRead)
         return false;
-    }
-    char* bytes = (char*)calloc(1, (size_t)size);
-    if (!bytes) {
-        stream.close();
-        return false;
-    }
-    int32 got = stream.read(bytes, (int32)size);
-    bool result = got > 0 && parseDescription(record, bytes, got);
-    free(bytes);
-    stream.close();
-    return result;
+    return parseDescription(record, reinterpret_cast<const char*>(text.data), int32(text.fill));
 }

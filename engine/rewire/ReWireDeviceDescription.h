@@ -48,7 +48,7 @@ struct ReWireDeviceDescription
 };
 
 // Reads a description file whole and parses it into the record. False when the file cannot be
-// opened, is empty, cannot be read or does not parse.
+// opened, is empty, cannot be read, holds more than the data-file bound or does not parse.
 [[nodiscard]] bool readDescriptionFile(ReWireDeviceDescription& record, const char* pathText);
 // Parses `length` bytes of description text (no terminating NUL needed).
 bool parseDescription(ReWireDeviceDescription& record, const char* text, int32 length);

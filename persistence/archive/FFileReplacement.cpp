@@ -13,11 +13,17 @@ FNPath* FFileReplacement::newSibling(const FPath* target)
     name.append(target->getNameText().getText());
     FNPath* sibling = new FNPath(target->getFullPathText().getText(), FPath::kFile);
     sibling->setName(name.getText());
-    if (!sibling->makeUnique()) {
+    if (!removeLeftover(sibling)) {
         sibling->release();
         return nullptr;
     }
     return sibling;
+}
+
+bool FFileReplacement::removeLeftover(FPath* newFile)
+{
+    FNFileSystem* files = FNFileSystem::instance();
+    return newFile && (!files->exists(newFile) || files->deleteFile(newFile));
 }
 
 bool FFileReplacement::replace(FPath* replacement, FPath* target)

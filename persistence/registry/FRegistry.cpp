@@ -1,5 +1,6 @@
 #include "persistence/registry/FRegistry.h"
 
+#include "core/CmByteBuffer.h"
 #include "core/CmNumberRange.h"
 #include "core/CmStringBuffer.h"
 #include "platform/files/FPath.h"
@@ -189,15 +190,17 @@ int64 FRegistry::writeBinary(int32 root, const FPath* path, const void* data, in
 bool FRegistry::readString(int32 root, const FPath* path, CmCString& out)
 {
     int64 size = getMaxValueSize(root, path);
-    if (size <= 0)
+    // The largest value of the key sizes the block: memory that cannot be had is a failed read.
+    CmByteBuffer buffer;
+    if (size <= 0 || size > 0x7FFFFFFF || !buffer.setSize(uint32(size)))
         return false;
-    std::vector<char> buffer(size_t(size), 0);
-    int64 read = readValue(root, path, buffer.data(), size, kText);
+    int64 read = readValue(root, path, buffer.data, size, kText);
     if (read <= 0)
         return false;
-    const void* zero = std::memchr(buffer.data(), 0, size_t(read));
-    int32 length = zero ? int32(static_cast<const char*>(zero) - buffer.data()) : int32(read);
-    out.assign(buffer.data(), length);
+    const char* text = reinterpret_cast<const char*>(buffer.data);
+    const void* zero = std::memchr(text, 0, size_t(read));
+    int32 length = zero ? int32(static_cast<const char*>(zero) - text) : int32(read);
+    out.assign(text, length);
     return true;
 }
 

@@ -1,6 +1,7 @@
 #include "persistence/settings/FSettingsFile.h"
 
 #include "core/CmRef.h"
+#include "persistence/archive/FFileReplacement.h"
 #include "persistence/attributes/FAttrXmlArchive.h"
 #include "persistence/attributes/FAttributes.h"
 #include "persistence/streams/FStream.h"
@@ -273,7 +274,7 @@ FStream* createSettingsFile(const char* name, bool askBeforeReplace)
             return nullptr;
     }
     // What an earlier save left half written goes; the file itself is not touched.
-    if (system->exists(saving) && !system->deleteFile(saving))
+    if (!FFileReplacement::removeLeftover(saving))
         return nullptr;
     int32 error = 0;
     return system->createStream(saving, kStreamWrite, &error);

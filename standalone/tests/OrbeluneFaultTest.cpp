@@ -205,7 +205,7 @@ protected:
             EXPECT_EQ(told, alerts.messages);
             if (cell.outcome == kFileFails) {
                 EXPECT_EQ(fileBefore, fileText(chosenFile)) << "the file is whole";
-                EXPECT_FALSE(anyFile(folder, "zol*.tmp")) << "no temporary file is left";
+                EXPECT_FALSE(anyFile(folder, "~*")) << "no new file is left beside it";
                 HANDLE alone = CreateFileA(chosenFile.c_str(), GENERIC_READ | GENERIC_WRITE, 0, nullptr, OPEN_EXISTING,
                                            0, nullptr);
                 EXPECT_NE(INVALID_HANDLE_VALUE, alone) << "the file is not held open";

@@ -2,6 +2,7 @@
 // web items by their stored addresses, the About item, the one Preferences command and its dialog.
 #include "app/commands/GCommand.h"
 #include "app/links/GHTMLBrowser.h"
+#include "core/CmCString.h"
 #include "core/containers/CmLinkedList.h"
 #include "app/menus/UMenu.h"
 #include "app/menus/UMenuBar.h"
@@ -363,6 +364,85 @@ TEST_F(OrbeluneMenusTest, TheFileItemsSaveAndLoadProgramsAndBanksAndResetMidi)
     const bool ended = runProgram(script);
     PMmeMidiSystem::set(nullptr);
     DeleteFileA(program.c_str());
+    DeleteFileA(bank.c_str());
+    ASSERT_TRUE(ended) << script.stuckAt;
+    EXPECT_EQ(1u, script.done.size());
+}
+
+// Load Bank on a bank file whose second program chunk does not begin with the program tag: refused as a
+// whole and told, and every program of the plug-in stays as it was (none is taken from the file).
+TEST_F(OrbeluneMenusTest, ABankWhoseSecondProgramIsDamagedIsRefusedWholeAndTold)
+{
+    setInstrumentConfig("flags=16;programs=8;parameters=5");
+    char folder[MAX_PATH] = "";
+    GetTempPathA(MAX_PATH, folder);
+    const std::string bank = std::string(folder) + "orbelune-damaged-" + std::to_string(GetCurrentProcessId()) + ".fxb";
+    fileDialogs = FileDialogs();
+    LoopScript script;
+    script.add("the damaged bank", [&] {
+        ZolPlug* plug = OrbeluneApplication::getCurrent()->getPlugin();
+        ASSERT_NE(nullptr, plug);
+        const int32 programs = plug->getEffect()->programCount, parameters = plug->getParameterCount();
+        ASSERT_EQ(8, programs);
+        // Program p holds the values base + p / 10 + i / 100 and its name.
+        auto fill = [&](float base, const char* name) {
+            for (int32 p = 0; p < programs; ++p) {
+                ASSERT_TRUE(plug->setProgram(p));
+                for (int32 i = 0; i < parameters; ++i)
+                    ASSERT_TRUE(plug->setParameter(i, base + float(p) / 10.0f + float(i) / 100.0f));
+                plug->setProgramName(p, (std::string(name) + " " + std::to_string(p)).c_str());
+            }
+            ASSERT_TRUE(plug->setProgram(3));
+        };
+        auto programsOf = [&] {
+            std::vector<std::string> all;
+            const int32 selected = plug->getProgram();
+            for (int32 p = 0; p < programs; ++p) {
+                EXPECT_TRUE(plug->setProgram(p));
+                CmCString name;
+                plug->getProgramName(name);
+                std::string text = name.text();
+                for (int32 i = 0; i < parameters; ++i) {
+                    float value = -1.0f;
+                    EXPECT_TRUE(plug->getParameter(i, value));
+                    text += " " + std::to_string(value);
+                }
+                all.push_back(text);
+            }
+            EXPECT_TRUE(plug->setProgram(selected));
+            return all;
+        };
+        const FFileSelectorRunner systemDialogs = setFileSelectorRunner(&answerFileDialog);
+        fill(0.1f, "Saved");
+        fileDialogs.answers = {bank};
+        select(OrbeluneApplication::kSaveBankTag);
+        ASSERT_EQ(156 + 8 * (56 + 4 * 5), fileSize(bank));
+        // The second program chunk's tag.
+        HANDLE file = CreateFileA(bank.c_str(), GENERIC_WRITE, 0, nullptr, OPEN_EXISTING, 0, nullptr);
+        ASSERT_NE(INVALID_HANDLE_VALUE, file);
+        SetFilePointer(file, 156 + 56 + 4 * 5, nullptr, FILE_BEGIN);
+        DWORD written = 0;
+        WriteFile(file, "XcnK", 4, &written, nullptr);
+        CloseHandle(file);
+
+        fill(0.5f, "Own");
+        const std::vector<std::string> own = programsOf();
+        static std::vector<std::string> told;
+        told.clear();
+        const UAlert::ShowHook previousAlert = UAlert::setShowHook([](const char* text) { told.push_back(text); });
+        instrument()->clearLog();
+        fileDialogs.answers = {bank};
+        select(OrbeluneApplication::kLoadBankTag);
+        UAlert::setShowHook(previousAlert);
+        setFileSelectorRunner(systemDialogs);
+        EXPECT_EQ(std::vector<std::string>({"\"" + bank + "\" is not a bank file that standalone_tests can load."}),
+                  told);
+        EXPECT_EQ(0, dispatchCount(instrument(), kZolOpBeginLoadBank)) << "the plug-in was asked nothing";
+        EXPECT_EQ(0, dispatchCount(instrument(), kZolOpSetProgram));
+        EXPECT_EQ(3, plug->getProgram());
+        EXPECT_EQ(own, programsOf());
+    });
+    const bool ended = runProgram(script);
     DeleteFileA(bank.c_str());
     ASSERT_TRUE(ended) << script.stuckAt;
     EXPECT_EQ(1u, script.done.size());

@@ -13,6 +13,7 @@
 #include "platform/files/FNPath.h"
 #include "platform/UAlert.h"
 
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -370,6 +371,128 @@ TEST_F(ZolPlugFileDialogs, RefusedFilesAreTold)
         EXPECT_EQ(alerts(), std::vector<std::string>({told.text()}));
         DeleteFileA(native.c_str());
     }
+}
+
+// Every program of the plug-in as "name: values", the selected program selected again.
+std::vector<std::string> programsOf(ZolPlug* plug)
+{
+    const int32 selected = plug->getProgram();
+    std::vector<std::string> programs;
+    for (int32 p = 0; p < plug->getEffect()->programCount; p++) {
+        EXPECT_TRUE(plug->setProgram(p));
+        CmCString name;
+        plug->getProgramName(name);
+        std::string text = std::string(name.text()) + ":";
+        for (float value : parametersOf(plug))
+            text += " " + std::to_string(value);
+        programs.push_back(text);
+    }
+    EXPECT_TRUE(plug->setProgram(selected));
+    return programs;
+}
+
+// Gives program p the name "<prefix> p" and the values base + p + i / 10.
+void fillPrograms(ZolPlug* plug, const char* prefix, float base)
+{
+    for (int32 p = 0; p < plug->getEffect()->programCount; p++) {
+        ASSERT_TRUE(plug->setProgram(p));
+        std::vector<float> values;
+        for (int32 i = 0; i < plug->getParameterCount(); i++)
+            values.push_back(base + float(p) + float(i) / 10.0f);
+        setParameters(plug, values);
+        plug->setProgramName(p, (std::string(prefix) + " " + std::to_string(p)).c_str());
+    }
+}
+
+// Load Bank on a bank whose structure is damaged anywhere, a later program included: refused as a whole
+// before the plug-in is asked anything, told as a file the plug-in cannot load, and every program as it
+// was.
+TEST_F(ZolPlugFileDialogs, ADamagedBankIsRefusedWholeAndTold)
+{
+    const char* const config = "flags=16;programs=8;parameters=3";
+    ZolPlug* writer = load(config);
+    ZolPlug* plug = load(config);
+    ASSERT_TRUE(writer && plug);
+    fillPrograms(writer, "File", 0.0f);
+    fillPrograms(plug, "Own", 20.0f);
+    const Bytes whole = writeBankOf(writer);
+    const size_t kHead = 156, kProgram = 68; // a program of three values
+    ASSERT_EQ(whole.size(), kHead + 8 * kProgram);
+    auto programAt = [&](size_t p, size_t offset) { return kHead + p * kProgram + offset; };
+    auto tagWord = [](const char* tag) {
+        Bytes b;
+        putTag(b, tag);
+        return wordAt(b, 0);
+    };
+    auto cutTo = [](Bytes& bytes, size_t length, bool fixSize) {
+        bytes.resize(length);
+        if (fixSize)
+            setWordAt(bytes, 4, uint32_t(length - 8));
+    };
+    const std::string name = plug->getName();
+    const std::string path = folder + "Banks\\Damaged.fxb";
+    auto loadThroughTheDialog = [&](const Bytes& bytes) {
+        HANDLE h = CreateFileA(path.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS, 0, nullptr);
+        EXPECT_NE(h, INVALID_HANDLE_VALUE);
+        DWORD written = 0;
+        WriteFile(h, bytes.data(), DWORD(bytes.size()), &written, nullptr);
+        CloseHandle(h);
+        dialogs().answers.push_back(path);
+        alerts().clear();
+        return perform(plug, kLoadBank);
+    };
+
+    struct Case
+    {
+        const char* what;
+        std::function<void(Bytes&)> damage;
+    } cases[] = {
+        {"the second program's tag", [&](Bytes& b) { setWordAt(b, programAt(1, 0), tagWord("XcnK")); }},
+        {"the last program's tag", [&](Bytes& b) { setWordAt(b, programAt(7, 0), tagWord("CcnX")); }},
+        {"the second program's kind", [&](Bytes& b) { setWordAt(b, programAt(1, 8), tagWord("FxBk")); }},
+        {"a program chunk in a bank for parameter programs",
+         [&](Bytes& b) { setWordAt(b, programAt(3, 8), tagWord("FPCh")); }},
+        {"the last program's size past the end", [&](Bytes& b) { setWordAt(b, programAt(7, 4), 1000); }},
+        {"the second program's size below its values", [&](Bytes& b) { setWordAt(b, programAt(1, 4), 20); }},
+        {"the second program's count past the bank", [&](Bytes& b) { setWordAt(b, programAt(1, 24), 1000); }},
+        {"the second program's count negative", [&](Bytes& b) { setWordAt(b, programAt(1, 24), 0xFFFFFFFFu); }},
+        {"the bank's size past the end", [&](Bytes& b) { setWordAt(b, 4, 100000); }},
+        {"a count larger than the file holds", [&](Bytes& b) { setWordAt(b, 24, 9); }},
+        {"a count far larger than the file holds", [&](Bytes& b) { setWordAt(b, 24, 1000000); }},
+        {"cut in the middle of program 5", [&](Bytes& b) { cutTo(b, programAt(5, 30), false); }},
+        {"cut in the middle of program 5, its size cut with it", [&](Bytes& b) { cutTo(b, programAt(5, 30), true); }},
+        {"cut in the last program's values, its size cut with it",
+         [&](Bytes& b) { cutTo(b, programAt(7, kProgram - 2), true); }},
+        {"cut after the bank's head, its size cut with it", [&](Bytes& b) { cutTo(b, kHead, true); }},
+    };
+
+    // The whole file loads every program from it: the damages below are all that keeps them out.
+    plug->setProgram(5);
+    const std::vector<std::string> own = programsOf(plug);
+    EXPECT_EQ(loadThroughTheDialog(whole), 1);
+    EXPECT_TRUE(alerts().empty());
+    EXPECT_EQ(programsOf(plug), programsOf(writer));
+    fillPrograms(plug, "Own", 20.0f);
+    plug->setProgram(5);
+    ASSERT_EQ(programsOf(plug), own);
+
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        Bytes file = whole;
+        c.damage(file);
+        hook()->clearLog();
+        EXPECT_EQ(loadThroughTheDialog(file), 0);
+        CmCString told;
+        told.format("\"%s\" is not a bank file that %s can load.", path.c_str(), name.c_str());
+        EXPECT_EQ(alerts(), std::vector<std::string>({told.text()}));
+        // Nothing was asked of the plug-in, let alone applied.
+        EXPECT_TRUE(entriesOf(log(), kZolLogDispatch, kZolOpBeginLoadBank).empty());
+        EXPECT_TRUE(entriesOf(log(), kZolLogDispatch, kZolOpSetProgram).empty());
+        EXPECT_TRUE(entriesOf(log(), kZolLogSetParameter).empty());
+        EXPECT_EQ(plug->getProgram(), 5);
+        EXPECT_EQ(programsOf(plug), own);
+    }
+    DeleteFileA(path.c_str());
 }
 
 } // namespace

@@ -6,6 +6,8 @@
 #include "platform/files/FFileType.h"
 #include "platform/files/FNPath.h"
 
+#include <algorithm>
+#include <cstdlib>
 #include <fstream>
 #include <iterator>
 
@@ -334,6 +336,97 @@ TEST_F(ZolPlugFiles, LoadFailuresAndRefusals)
     EXPECT_EQ(empty->saveBankFile(pathOf("Empty.fxb")), 0);
     EXPECT_EQ(GetFileAttributesA((folder + "Empty.fxb").c_str()), INVALID_FILE_ATTRIBUTES);
 }
+
+// A save ended by force (the program ended from outside) at a moment its new file stands beside the target:
+// the target keeps what it held, and the file left beside it bears the one name the next save of the target
+// looks for, which removes it and replaces the target with a whole new file. The death test's child ends
+// itself at the plug-in's first call of the write.
+struct ForcedEndRow
+{
+    const char* what;
+    const char* plugin;
+    bool bank;
+    const char* point; // the plug-in's call at which the program ends
+};
+
+const ForcedEndRow kForcedEndRows[] = {
+    {"ProgramOfValues", "flags=16;programs=3;parameters=2", false, "op.5"}, // its name, before any byte
+    {"BankOfValues", "flags=16;programs=3;parameters=2", true, "op.3"},     // the current program, after the head
+    {"ProgramChunk", "flags=48;programs=3;parameters=2", false, "op.23"},
+    {"BankChunk", "flags=48;programs=3;parameters=2", true, "op.23"},
+};
+
+LONG CALLBACK endAtTheInstrumentsFault(EXCEPTION_POINTERS* pointers)
+{
+    if (pointers->ExceptionRecord->ExceptionCode == kZolInstrumentFaultCode)
+        TerminateProcess(GetCurrentProcess(), 3);
+    return EXCEPTION_CONTINUE_SEARCH;
+}
+
+class ZolPlugForcedEnd : public ZolPlugFixture, public ::testing::WithParamInterface<ForcedEndRow>
+{
+protected:
+    // The folder is the run's; the death test's child, which runs the test anew from its start, finds it in
+    // the environment it inherited.
+    void SetUp() override
+    {
+        ZolPlugFixture::SetUp();
+        char inherited[MAX_PATH] = "";
+        if (GetEnvironmentVariableA(kVariable, inherited, MAX_PATH) > 0) {
+            folder = inherited;
+        } else {
+            folder = makeTempFolder("ZolPlugForcedEnd");
+            owner = true;
+            SetEnvironmentVariableA(kVariable, folder.c_str());
+        }
+    }
+    void TearDown() override
+    {
+        if (owner) {
+            SetEnvironmentVariableA(kVariable, nullptr);
+            removeFolder(folder);
+        }
+        ZolPlugFixture::TearDown();
+    }
+
+    static constexpr const char* kVariable = "ZOLPLUG_FORCED_END_FOLDER";
+    std::string folder;
+    bool owner = false;
+};
+
+TEST_P(ZolPlugForcedEnd, LeavesTheTargetAndAFileTheNextSaveRemoves)
+{
+    GTEST_FLAG_SET(death_test_style, "threadsafe");
+    const ForcedEndRow& row = GetParam();
+    ZolPlug* plug = load(row.plugin);
+    ASSERT_NE(plug, nullptr);
+    const std::string name = row.bank ? "Sounds.fxb" : "Sound.fxp";
+    const std::string native = folder + name;
+    const FNPath path(native.c_str(), FPath::kFile);
+    auto save = [&] { return row.bank ? plug->saveBankFile(path) : plug->saveProgramFile(path); };
+    const Bytes old(100, 0x5A);
+    writeFileBytes(native, old);
+
+    EXPECT_EXIT(
+        {
+            AddVectoredExceptionHandler(1, &endAtTheInstrumentsFault);
+            configure(zolInstrumentFault(row.point, "raise").c_str());
+            (void)save();
+            std::exit(0); // the save ran to its end
+        },
+        ::testing::ExitedWithCode(3), "");
+    EXPECT_EQ(fileBytes(native), old);
+    std::vector<std::string> left = filesIn(folder);
+    std::sort(left.begin(), left.end());
+    EXPECT_EQ(left, std::vector<std::string>({name, "~" + name}));
+
+    EXPECT_EQ(save(), 1);
+    EXPECT_EQ(fileBytes(native), row.bank ? writeBankOf(plug) : writeProgramOf(plug));
+    EXPECT_EQ(filesIn(folder), std::vector<std::string>({name}));
+}
+
+INSTANTIATE_TEST_SUITE_P(ProgramsAndBanks, ZolPlugForcedEnd, ::testing::ValuesIn(kForcedEndRows),
+                         [](const ::testing::TestParamInfo<ForcedEndRow>& info) { return std::string(info.param.what); });
 
 } // namespace
 } // namespace zolplug_test

@@ -396,7 +396,10 @@ TEST_F(ZolPlugPrograms, PluginDecidesOnBanks)
     }
 }
 
-TEST_F(ZolPlugPrograms, BankStopsAtAProgramWithAWrongTag)
+// A whole bank whose program the plug-in refuses stops there, the selection coming back; a program chunk
+// in a bank answers 1 even when refused, and the bank reads on. (A damaged program refuses the whole bank:
+// DamagedFilesAreRefusedUntouched.)
+TEST_F(ZolPlugPrograms, BankStopsAtAProgramThePluginRefuses)
 {
     ZolPlug* writer = loadPlug(false, 3, 2);
     ZolPlug* reader = loadPlug(false, 3, 2);
@@ -404,7 +407,7 @@ TEST_F(ZolPlugPrograms, BankStopsAtAProgramWithAWrongTag)
     fillPrograms(writer);
     Bytes file = writeBankOf(writer);
     ASSERT_EQ(file.size(), 156u + 3 * 64);
-    file[156 + 64] = 'X';
+    setWordAt(file, 156 + 64 + 16, 0x0BADF00D); // the second program is of another plug-in
     for (int32_t p = 0; p < 3; p++) {
         reader->setProgram(p);
         setParameters(reader, {9.0f, 9.0f});
@@ -417,6 +420,30 @@ TEST_F(ZolPlugPrograms, BankStopsAtAProgramWithAWrongTag)
         reader->setProgram(p);
         EXPECT_EQ(parametersOf(reader), expected[size_t(p)]) << p;
     }
+
+    // A bank of three program chunks whose second the plug-in refuses: the first and the third are taken.
+    ZolPlug* chunks = loadPlug(true, 3, 2);
+    ASSERT_NE(chunks, nullptr);
+    Bytes bank;
+    putTag(bank, "CcnK");
+    putWord(bank, 0);
+    putTag(bank, "FxBk");
+    putWord(bank, 1);
+    putWord(bank, kTestId);
+    putWord(bank, 7);
+    putWord(bank, 3);
+    bank.resize(bank.size() + 128, 0);
+    for (int32_t p = 0; p < 3; p++) {
+        Bytes program = writeProgramOf(chunks);
+        if (p == 1)
+            setWordAt(program, 16, 0x0BADF00D);
+        bank.insert(bank.end(), program.begin(), program.end());
+    }
+    setWordAt(bank, 4, uint32_t(bank.size() - 8));
+    hook()->clearLog();
+    EXPECT_EQ(readBankFrom(chunks, bank), 1);
+    EXPECT_EQ(entriesOf(log(), kZolLogDispatch, kZolOpBeginLoadProgram, instance(chunks)).size(), 3u);
+    EXPECT_EQ(entriesOf(log(), kZolLogDispatch, kZolOpSetChunk, instance(chunks)).size(), 2u);
 }
 
 TEST_F(ZolPlugPrograms, FaultWhileReadingABankEndsTheRead)
@@ -479,6 +506,11 @@ TEST_F(ZolPlugPrograms, DamagedFilesAreRefusedUntouched)
         uint32_t value;
     };
     const uint32_t kCut = 0xFFFFFFFEu;
+    auto tagWord = [](const char* tag) {
+        Bytes b;
+        putTag(b, tag);
+        return wordAt(b, 0);
+    };
     Case cases[] = {
         {"program size beyond the file", &program, false, false, 4, 1000},
         {"program size below its values", &program, false, false, 4, 56},
@@ -497,6 +529,13 @@ TEST_F(ZolPlugPrograms, DamagedFilesAreRefusedUntouched)
         {"second program count lies", &bank, true, false, 156 + 68 + 24, 1000},
         {"second program size below its values", &bank, true, false, 156 + 68 + 4, 8},
         {"first program overruns the bank", &bank, true, false, 4, 284 - 4},
+        {"first program's tag wrong", &bank, true, false, 156, tagWord("XcnK")},
+        {"second program's tag wrong", &bank, true, false, 156 + 68, tagWord("CcnX")},
+        {"second program of another kind", &bank, true, false, 156 + 68 + 8, tagWord("FxBk")},
+        {"second program a chunk in a bank for parameter programs", &bank, true, false, 156 + 68 + 8,
+         tagWord("FPCh")},
+        {"second program's size past the file", &bank, true, false, 156 + 68 + 4, 1000},
+        {"bank cut in its second program", &bank, true, false, 156 + 68 + 30, kCut},
         {"bank cut short", &bank, true, false, 280, kCut},
         {"bank chunk size beyond the file", &chunkBank, true, true, 156, bankData + 1},
         {"bank chunk size huge", &chunkBank, true, true, 156, 0x7FFFFFFF},

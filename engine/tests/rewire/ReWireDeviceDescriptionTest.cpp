@@ -1,5 +1,7 @@
 #include "engine/rewire/ReWireDeviceDescription.h"
 #include "engine/tests/rewire/RwTestSupport.h"
+#include "platform/files/FWholeFile.h"
+#include "platform/tests/SparseFile.h"
 
 #include <gtest/gtest.h>
 
@@ -190,6 +192,26 @@ TEST(ReWireDeviceDescription, ReadsFiles)
     EXPECT_STREQ("OrbeluneIPC", d.deviceIPCName);
     // The file is released again: it can be replaced at once.
     EXPECT_TRUE(DeleteFileA(dir.file("good.rwdef").c_str()));
+}
+
+// A description too large to hold is not read: the record stays as it was and the file is closed again.
+TEST(ReWireDeviceDescription, AFileTooLargeToHoldIsNotReadAndIsClosed)
+{
+    rwtest::TempFolder dir;
+    const int64 kTwoGigabytes = filetest::SparseFile::kTwoGigabytes;
+    const int64 lengths[] = {int64(FWholeFile::kDataFileLimit) + 1, kTwoGigabytes, 5 * kTwoGigabytes / 2};
+    for (int64 length : lengths) {
+        SCOPED_TRACE(length);
+        filetest::SparseFile file(dir.file("large.rwdef"), length);
+        ASSERT_TRUE(file.isMade()) << "sparse, " << file.onDisk() << " bytes on disk";
+        ReWireDeviceDescription d;
+        ASSERT_TRUE(rwdesc_test::parse(d, rwdesc_test::kValid));
+        bool read = true;
+        EXPECT_NO_THROW(read = readDescriptionFile(d, file.getPath().c_str()));
+        EXPECT_FALSE(read);
+        EXPECT_STREQ("OrbeluneIPC", d.deviceIPCName) << "the record as it was";
+        EXPECT_TRUE(file.isFree()) << "the file is closed";
+    }
 }
 
 namespace rwdesc_test {

@@ -1,10 +1,10 @@
 #include "ui/skin/model/UIDescription.h"
 
+#include "core/CmByteBuffer.h"
 #include "core/CmTranslation.h"
 #include "core/containers/CmArray.h"
 #include "core/containers/CmContainer.h"
 #include "core/containers/CmNameIndex.h"
-#include "persistence/streams/FStream.h"
 #include "platform/files/FFileSystem.h"
 #include "ui/platform/drawing/UColor.h"
 #include "ui/skin/builder/UIWizard.h"
@@ -186,19 +186,13 @@ void UIDescription::loadTranslations()
         if (seen)
             continue;
         read.push_back(file);
-        const int64 size = fileSystem->getFileSize(file);
-        if (size <= 0 || size > kMaxTranslationBytes - bytes)
+        // A file past what is left of the budget is passed over.
+        CmByteBuffer text;
+        if (FWholeFile::readFile(*fileSystem, *file, uint32(kMaxTranslationBytes - bytes), text) != FWholeFile::kRead)
             continue;
-        FStream* stream = fileSystem->openStream(file, kStreamRead, nullptr);
-        if (!stream)
-            continue;
-        bytes += size;
-        std::vector<char> text(size_t(size) + 1, 0);
-        const int64 got = stream->read(text.data(), size);
-        fileSystem->closeStream(stream);
+        bytes += text.fill;
         // The translator tells of a text that does not read and takes nothing of it.
-        if (got > 0)
-            (void)CmTranslation::loadText(text.data(), int32(got), true);
+        (void)CmTranslation::loadText(reinterpret_cast<const char*>(text.data), int32(text.fill), true);
     }
 }
 

@@ -5,6 +5,7 @@
 
 #include "core/CmObject.h"
 #include "platform/files/FPath.h"
+#include "platform/files/FWholeFile.h"
 
 #include <string>
 #include <unordered_map>
@@ -74,7 +75,7 @@ public:
     // change neither.
     void applyToProgram(bool replacing);
     // Translation files an application reads at most (each named file once), and their bytes together.
-    enum : int32 { kMaxTranslationFiles = 100, kMaxTranslationBytes = 16 * 1024 * 1024 };
+    enum : int32 { kMaxTranslationFiles = 100, kMaxTranslationBytes = int32(FWholeFile::kDataFileLimit) };
 
     // The first child of the templates section by that name when it is a template: by a binary search in
     // sorted sections, else through an index by name beside the section. One step of the skin budget in

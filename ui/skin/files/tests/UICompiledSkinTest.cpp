@@ -1,4 +1,5 @@
 #include "ui/skin/files/UICompiledSkin.h"
+#include "ui/skin/files/UIDescriptionReader.h"
 
 #include "core/CmRef.h"
 #include "core/CmTime.h"
@@ -26,6 +27,7 @@
 #include <windows.h>
 
 #include <cstring>
+#include <fstream>
 #include <functional>
 #include <random>
 #include <string>
@@ -362,6 +364,55 @@ TEST_F(UICompiledSkinTest, TheCacheFileIsTakenOnlyWhileItIsCurrent)
     EXPECT_FALSE(CmRef<UIDescription>::adopt(loadCompiledSkin(skin, false)));
     folder.shiftTime("included.xml", -7200);
     EXPECT_TRUE(CmRef<UIDescription>::adopt(loadCompiledSkin(skin, false)));
+}
+
+// The skin saves over the new file that an earlier save of the same file left beside it when it was ended
+// by force ("~" and the file's name): the save removes it and the target reads back whole.
+TEST_F(UICompiledSkinTest, EachSkinSaveRemovesWhatAForcedEndLeftBesideItsFile)
+{
+    SkinTestFolder folder("skinleftovers");
+    CmRef<UIDescription> description = loadFullSkin(folder);
+    folder.shiftTime("skin.xml", -60);
+    folder.shiftTime("included.xml", -60);
+    const FNPath skin = folder.path("skin.xml");
+    CompiledSkinCache compiled(skin);
+    if (compiled.folderMissing) {
+        ASSERT_TRUE(compiled.makeFolder());
+    }
+    const FNPath copy = folder.path("copy.xml");
+    struct Row
+    {
+        const char* what;
+        FNPath target;
+        std::function<bool()> save;
+        std::function<CmRef<UIDescription>()> readBack;
+    } rows[] = {
+        {"the skin's text", copy, [&] { return description->saveAs(copy); },
+         [&] {
+             const std::string text = folder.read("copy.xml");
+             UIDescriptionReader reader(text.c_str(), int32(text.size()));
+             EXPECT_TRUE(reader.parse(nullptr)) << reader.getErrorText();
+             return CmRef<UIDescription>::adopt(reader.take(true));
+         }},
+        {"the skin's compiled copy", *compiled.file, [&] { return saveCompiledSkin(description.get(), skin); },
+         [&] { return CmRef<UIDescription>::adopt(loadCompiledSkin(skin, false)); }},
+    };
+    for (Row& row : rows) {
+        SCOPED_TRACE(row.what);
+        FNPath leftover(row.target);
+        leftover.setName(("~" + std::string(row.target.getName().text())).c_str());
+        const std::string native = leftover.getFullPathText().text();
+        {
+            std::ofstream half(native, std::ios::binary);
+            half << "<Skin><half";
+        }
+        ASSERT_TRUE(FNFileSystem::instance()->exists(&leftover));
+        EXPECT_TRUE(row.save());
+        EXPECT_FALSE(FNFileSystem::instance()->exists(&leftover));
+        CmRef<UIDescription> back = row.readBack();
+        ASSERT_TRUE(back);
+        EXPECT_EQ(fullskin::describeSections(description.get(), true), fullskin::describeSections(back.get(), true));
+    }
 }
 
 TEST_F(UICompiledSkinTest, ACacheServesOnlyTheSkinItWasMadeFrom)

@@ -1,5 +1,6 @@
 #include "core/CmTranslation.h"
 #include "persistence/streams/FMemoryStream.h"
+#include "persistence/tests/ClaimingStream.h"
 #include "platform/files/FFileSystem.h"
 #include "ui/skin/builder/UIWizard.h"
 #include "ui/skin/files/UIDescriptionReader.h"
@@ -13,6 +14,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdint>
 #include <cstdio>
 #include <cstring>
 #include <string>
@@ -511,6 +513,75 @@ TEST(UIDescriptionReader, HeaderTranslationsReachTheTranslatorOnlyWhenTheDescrip
     }
     EXPECT_EQ(files->opened, 1);
     EXPECT_EQ(files->closed, 1);
+    stream->decRef();
+    files->decRef();
+    CmTranslation::install(previous);
+}
+
+namespace {
+
+// Translation files whose streams claim lengths of their own: one claims 2 GB, one cannot tell its
+// length and never ends, one holds a small text.
+class UIClaimingFileSystem : public FFileSystem
+{
+    CM_CLASS_UNREGISTERED(UIClaimingFileSystem, FFileSystem)
+public:
+    int32 opened = 0;
+    int32 closed = 0;
+
+    FStream* openStream(FPath* path, int32, int32*) override
+    {
+        CmCString full;
+        path->getFullPath(full);
+        FStream* stream = nullptr;
+        if (full == "lang\\huge.xml")
+            stream = new streamtest::ClaimingStream(2000000000, 2000000000, -1);
+        else if (full == "lang\\endless.xml")
+            stream = new streamtest::ClaimingStream(-1, INT64_MAX, -1);
+        else if (full == "lang\\de.xml")
+            stream = new FMemoryStream();
+        if (!stream)
+            return nullptr;
+        if (full == "lang\\de.xml") {
+            stream->write("<Strings/>", 10);
+            stream->seek(0, 0);
+        }
+        ++opened;
+        return stream;
+    }
+    bool closeStream(FStream* stream) override
+    {
+        ++closed;
+        stream->decRef();
+        return true;
+    }
+};
+
+} // namespace
+
+// A skin's translation files are read within what is left of their budget: a file past it is passed over
+// without being read whole, the files after it still count, and every file opened is closed again.
+TEST(UIDescriptionReader, HeaderTranslationsPastTheirBudgetArePassedOver)
+{
+    const CmTranslationFunctions* previous = CmTranslation::install(&kUITestTranslation);
+    uiLoadedTranslations().clear();
+    UIClaimingFileSystem* files = new UIClaimingFileSystem();
+    const std::string text = "<skin><header><translations file=\"lang/huge.xml\"/>"
+                             "<translations file=\"lang/endless.xml\"/><translations file=\"lang/de.xml\"/>"
+                             "</header></skin>";
+    FMemoryStream* stream = new FMemoryStream();
+    stream->write(text.data(), int64(text.size()));
+    stream->seek(0, 0);
+    {
+        UIDescriptionReader reader(stream, files);
+        ASSERT_TRUE(reader.parse(nullptr));
+        UIDescription* description = reader.take(false);
+        EXPECT_NO_THROW(description->applyToProgram(false));
+        EXPECT_EQ(uiLoadedTranslations(), "<Strings/>|");
+        description->decRef();
+    }
+    EXPECT_EQ(files->opened, 3);
+    EXPECT_EQ(files->closed, 3);
     stream->decRef();
     files->decRef();
     CmTranslation::install(previous);

@@ -1,0 +1,159 @@
+// The new file that a save writes beside its target bears one name for every save of that target: what a
+// save ended by force left there is removed by the next save of the same file, which then replaces the
+// target with a whole new file. The helper itself, and a table over the saves of this library that write
+// through it.
+#include "platform/tests/FileTestSupport.h"
+#include "persistence/tests/ObjectArchiveTestSupport.h"
+
+#include "core/CmRef.h"
+#include "persistence/archive/FFileReplacement.h"
+#include "persistence/archive/FResourceArchive.h"
+#include "persistence/objects/FBinaryArchive.h"
+#include "platform/files/FFolderLocations.h"
+
+#include <gtest/gtest.h>
+
+#include <cstring>
+#include <functional>
+#include <string>
+#include <vector>
+
+namespace {
+
+using objarchivetest::ArcTestBase;
+
+// What a save ended by force leaves beside its target: its new file, part written.
+const char* const kLeftover = "half of a new file";
+
+class FileReplacementTest : public filetest::ScratchFolder
+{
+protected:
+    // The names of the files in the scratch folder that begin with "~".
+    std::vector<std::string> newFilesLeft() const
+    {
+        std::vector<std::string> names;
+        WIN32_FIND_DATAA data;
+        HANDLE find = FindFirstFileA(at("~*").c_str(), &data);
+        if (find != INVALID_HANDLE_VALUE) {
+            do
+                names.push_back(data.cFileName);
+            while (FindNextFileA(find, &data));
+            FindClose(find);
+        }
+        return names;
+    }
+};
+
+TEST_F(FileReplacementTest, TheNewFileHasOneNameAndWhatAnEarlierSaveLeftThereGoes)
+{
+    writeFile("Lead.fxb", "the person's file");
+    for (const char* left : {"", kLeftover}) {
+        SCOPED_TRACE(left);
+        writeFile("~Lead.fxb", left);
+        auto sibling = CmRef<FNPath>::adopt(FFileReplacement::newSibling(path("Lead.fxb")));
+        ASSERT_TRUE(sibling);
+        EXPECT_EQ(std::string(sibling->getFullPathText().text()), at("~Lead.fxb"));
+        EXPECT_FALSE(fileExists("~Lead.fxb"));
+        EXPECT_EQ(readFile("Lead.fxb"), "the person's file");
+    }
+
+    // A file of that name that cannot go (another program holds it open): no new file, nothing touched.
+    writeFile("~Lead.fxb", kLeftover);
+    HANDLE held = CreateFileA(at("~Lead.fxb").c_str(), GENERIC_READ, 0, nullptr, OPEN_EXISTING, 0, nullptr);
+    ASSERT_NE(held, INVALID_HANDLE_VALUE);
+    EXPECT_EQ(FFileReplacement::newSibling(path("Lead.fxb")), nullptr);
+    CloseHandle(held);
+    EXPECT_EQ(readFile("~Lead.fxb"), kLeftover);
+    EXPECT_EQ(readFile("Lead.fxb"), "the person's file");
+
+    // A target without a folder has no new file beside it.
+    FPath folderless("Lead.fxb", FPath::kFile);
+    EXPECT_EQ(FFileReplacement::newSibling(&folderless), nullptr);
+    EXPECT_EQ(FFileReplacement::newSibling(nullptr), nullptr);
+}
+
+// Each save of this library that replaces a file, over a new file that an earlier save of the same target
+// left when it was ended by force: the save succeeds, the leftover is gone and the target is the new file.
+TEST_F(FileReplacementTest, EachSaveRemovesWhatAForcedEndLeftBesideItsTarget)
+{
+    CreateDirectoryA(at("src").c_str(), nullptr);
+    writeFile("src\\a.txt", "first entry");
+    const std::string objectName = "replacement-test-" + std::to_string(GetCurrentProcessId());
+    CmCString settings;
+    ASSERT_TRUE(FFolderLocations::getFolder(FFolderLocations::kSettingsFolder, settings));
+    const std::string objectFile = std::string(settings.text()) + "\\" + objectName + ".bin";
+    const std::string objectLeftover = std::string(settings.text()) + "\\~" + objectName + ".bin";
+    auto writeNative = [](const std::string& native, const char* bytes) {
+        HANDLE h = CreateFileA(native.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS, 0, nullptr);
+        ASSERT_NE(h, INVALID_HANDLE_VALUE) << native;
+        DWORD written = 0;
+        WriteFile(h, bytes, DWORD(strlen(bytes)), &written, nullptr);
+        CloseHandle(h);
+    };
+    auto archiveHolds = [this](const char* file, const char* entry, const char* content) {
+        auto archive = cmNew<FResourceArchive>(path(file).get());
+        ASSERT_TRUE(archive->openArchive()) << file;
+        FPath inside(entry, FPath::kFile);
+        FStream* stream = archive->openStream(&inside, kStreamRead, nullptr);
+        ASSERT_NE(stream, nullptr) << entry;
+        char buffer[64] = {};
+        const int64 got = stream->read(buffer, sizeof buffer - 1);
+        archive->closeStream(stream);
+        EXPECT_EQ(std::string(buffer, size_t(got > 0 ? got : 0)), content);
+    };
+    auto build = [this](const char* file) {
+        auto archive = cmNew<FResourceArchive>(path(file).get());
+        return archive->writeDirectory(path("src", FPath::kFolder).get(), FResourceArchive::kRecurse, nullptr,
+                                       nullptr);
+    };
+
+    struct Row
+    {
+        const char* what;
+        std::string target;       // native
+        std::string leftover;     // native: the new file the save writes beside the target
+        std::function<void()> before; // the target the save replaces, when there is one
+        std::function<bool()> save;
+        std::function<void()> check; // the target holds the new file
+    } rows[] = {
+        {"resource archive built from a folder", at("built.rrf"), at("~built.rrf"), [] {},
+         [&] { return build("built.rrf"); }, [&] { archiveHolds("built.rrf", "\\a.txt", "first entry"); }},
+        {"resource archive built over an older one", at("older.rrf"), at("~older.rrf"),
+         [&] { ASSERT_TRUE(build("older.rrf")); writeFile("src\\a.txt", "second entry"); },
+         [&] { return build("older.rrf"); }, [&] { archiveHolds("older.rrf", "\\a.txt", "second entry"); }},
+        {"resource archive rewritten in place", at("edit.rrf"), at("~edit.rrf"), [&] { ASSERT_TRUE(build("edit.rrf")); },
+         [&] {
+             auto archive = cmNew<FResourceArchive>(path("edit.rrf").get());
+             FPath entry("\\a.txt", FPath::kFile);
+             return archive->openArchive() && archive->rename(&entry, "b.txt") && archive->saveArchive(0, nullptr, nullptr);
+         },
+         [&] { archiveHolds("edit.rrf", "\\b.txt", "second entry"); }},
+        {"resource archive rewritten into another file", at("copy.rrf"), at("~copy.rrf"),
+         [&] { writeFile("copy.rrf", "an older file"); },
+         [&] {
+             auto archive = cmNew<FResourceArchive>(path("edit.rrf").get());
+             return archive->openArchive() && archive->saveArchive(0, path("copy.rrf").get(), nullptr);
+         },
+         [&] { archiveHolds("copy.rrf", "\\b.txt", "second entry"); }},
+        {"object file in the settings folder", objectFile, objectLeftover,
+         [&] { ASSERT_TRUE(FBinaryArchive::saveObjectToFile(objectName.c_str(), cmNew<ArcTestBase>(1).get())); },
+         [&] { return FBinaryArchive::saveObjectToFile(objectName.c_str(), cmNew<ArcTestBase>(2).get()); },
+         [&] {
+             auto back = cmNew<ArcTestBase>();
+             ASSERT_TRUE(FBinaryArchive::loadObjectFromFile(objectName.c_str(), back));
+             EXPECT_EQ(back->value, 2);
+         }},
+    };
+    for (Row& row : rows) {
+        SCOPED_TRACE(row.what);
+        row.before();
+        writeNative(row.leftover, kLeftover);
+        EXPECT_TRUE(row.save());
+        EXPECT_EQ(GetFileAttributesA(row.leftover.c_str()), INVALID_FILE_ATTRIBUTES) << "the leftover is gone";
+        row.check();
+    }
+    EXPECT_EQ(newFilesLeft(), std::vector<std::string>());
+    FBinaryArchive::deleteObjectFile(objectName.c_str());
+}
+
+} // namespace
