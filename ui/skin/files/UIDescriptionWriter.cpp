@@ -17,6 +17,7 @@
 #include "platform/files/FNFileSystem.h"
 #include "platform/files/FNPath.h"
 #include "platform/files/FPath.h"
+#include "ui/skin/builder/UIWizard.h"
 #include "ui/skin/files/UIDescriptionReader.h"
 #include "ui/skin/model/UIDescriptionOptions.h"
 #include "ui/skin/model/UIElement.h"
@@ -191,10 +192,14 @@ bool UIDescription::writeXml(FStream* stream, WriteProgress* progress)
 
 bool UIDescription::saveAs(const FPath& target, WriteProgress* progress)
 {
-    // The new text replaces the target only when it was written whole and reads back.
+    // The new text replaces the target only when it was written whole and reads back; a file larger than
+    // the skin manager reads is not put in place.
     CmRef<FPath> destination = CmRef<FPath>::adopt(static_cast<FPath*>(target.clone()));
     return FFileReplacement::write(
-        destination.get(), [&](FStream& stream) { return writeXml(&stream, progress); },
+        destination.get(),
+        [&](FStream& stream) {
+            return writeXml(&stream, progress) && stream.tell() <= int64(UIWizard::kMaxSkinFileSize);
+        },
         [](FPath* written) {
             FNFileSystem* files = FNFileSystem::instance();
             FStream* check = files->openStream(written, kStreamRead | kStreamShareRead, nullptr);
