@@ -11,7 +11,7 @@
 // Script lines: connect MS | disconnected MS | expect ID MS | info FRAMES RATE | infoshort FRAMES RATE |
 // send ID SIZEWORD BYTES | control K F | event OFFSET CHANNEL STATUS D1 D2 | fill N OFFSET STEP STATUS D1 D2 |
 // eventcount N | block FRAMES REQUESTEDHEX SONGPOS RUNNING TEMPO NUM DEN [MS] | start MS | oversize | drop |
-// vanish | startvanish | quit | waitslave MS | sleep MS | signal NAME
+// vanish | startvanish | quit | waitslave MS | signal NAME
 // ("disconnected" waits until the panel has let go of the port; "signal" sets the named event NAME, for
 // example the one that ends a slave program that can no longer hear "quit").
 #include <windows.h>
@@ -427,14 +427,6 @@ bool runProcessCommand(Mixer& mixer, const std::string& c, const char* args)
         mixer.log("signal %s %d\n", name, event && SetEvent(event) ? 1 : 0);
         if (event)
             CloseHandle(event);
-    } else if (c == "sleep") {
-        int ms = 0;
-        sscanf(args, "%d", &ms);
-        DWORD until = GetTickCount() + ms;
-        while ((int32_t)(until - GetTickCount()) > 0) {
-            mixer.pump();
-            Sleep(5);
-        }
     } else {
         return false;
     }
