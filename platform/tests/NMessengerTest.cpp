@@ -241,10 +241,10 @@ protected:
         return where;
     }
 
-    // Delivers posted messages until the condition holds; false after five seconds.
+    // Delivers posted messages until the condition holds; false when only the hang guard ended the wait.
     static bool dispatchUntil(const std::function<bool()>& condition)
     {
-        for (int32 i = 0; i < 1000; ++i) {
+        for (const DWORD start = GetTickCount(); GetTickCount() - start < testwait::kHangGuardMs;) {
             FMessenger::instance()->dispatchPosted();
             if (condition())
                 return true;
@@ -420,14 +420,14 @@ TEST_F(NMessengerTest, ConnectionsWithoutAValidFreshSealPostNothing)
     };
     auto send = [&](const std::string& bytes) {
         auto stream = cmNew<NStream>();
-        stream->setTimeouts(2000, 2000);
+        stream->setTimeouts(testwait::kHangGuardMs, testwait::kHangGuardMs);
         ASSERT_TRUE(stream->connect("127.0.0.1", messenger.getPort(), 6));
         EXPECT_EQ(stream->write(bytes.data(), int64(bytes.size())), int64(bytes.size()));
         stream->close();
     };
     // A silent connection first: it waits on the delivery side, the listener takes the next one.
     auto silent = cmNew<NStream>();
-    silent->setTimeouts(2000, 2000);
+    silent->setTimeouts(testwait::kHangGuardMs, testwait::kHangGuardMs);
     ASSERT_TRUE(silent->connect("127.0.0.1", messenger.getPort(), 6));
     send(frame(sealed, uint32(sealed.size())));
     send(frame(sealed, uint32(sealed.size())));                 // replayed
